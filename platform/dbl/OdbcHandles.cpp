@@ -1,0 +1,203 @@
+#include "platform/dbl/OdbcHandles.h"
+
+#include <cctype>
+#include <vector>
+
+#include "platform/dbl/DblUtil.h"
+#include "platform/dbl/SqlText.h"
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the layer passes UTF-16 to the wide ODBC calls");
+
+namespace dbl::detail {
+namespace {
+
+constexpr SQLULEN kLoginTimeoutSeconds = 10;
+
+std::string diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, std::string& state, int& native)
+{
+    std::string text;
+    for (SQLSMALLINT record = 1; record <= 10; ++record) {
+        SQLWCHAR sqlState[6] = {};
+        SQLINTEGER nativeError = 0;
+        SQLWCHAR message[1024] = {};
+        SQLSMALLINT length = 0;
+        const SQLRETURN rc = SQLGetDiagRecW(handleType, handle, record, sqlState, &nativeError, message,
+                                            static_cast<SQLSMALLINT>(sizeof message / sizeof message[0]), &length);
+        if (!SQL_SUCCEEDED(rc))
+            break;
+        const size_t kept = std::min<size_t>(length, sizeof message / sizeof message[0] - 1);
+        std::string line = util::fromUTF16(std::u16string_view(reinterpret_cast<const char16_t*>(message), kept));
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ';'))
+            line.pop_back();
+        if (record == 1) {
+            state = util::fromUTF16(std::u16string_view(reinterpret_cast<const char16_t*>(sqlState), 5));
+            native = nativeError;
+        }
+        if (!text.empty())
+            text += "; ";
+        text += line;
+    }
+    return text;
+}
+
+} // namespace
+
+void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* context)
+{
+    if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA)
+        return;
+    std::string state;
+    int native = 0;
+    std::string text = handle ? diagnostics(handleType, handle, state, native) : std::string();
+    if (text.empty())
+        text = std::string(context) + " failed";
+    throw odbc::SQLException(text, state, native);
+}
+
+std::u16string toWide(const std::string& utf8) { return util::toUTF16(utf8); }
+
+SQLWCHAR* wideData(std::u16string& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
+
+Connection::Connection(const std::string& connectionString)
+{
+    check(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &mEnv), SQL_HANDLE_ENV, SQL_NULL_HANDLE, "SQLAllocHandle(ENV)");
+    try {
+        check(SQLSetEnvAttr(mEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+              SQL_HANDLE_ENV, mEnv, "SQLSetEnvAttr");
+        check(SQLAllocHandle(SQL_HANDLE_DBC, mEnv, &mDbc), SQL_HANDLE_ENV, mEnv, "SQLAllocHandle(DBC)");
+        SQLSetConnectAttrW(mDbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);
+        std::u16string wide = toWide(connectionString);
+        check(SQLDriverConnectW(mDbc, nullptr, wideData(wide), static_cast<SQLSMALLINT>(wide.size()), nullptr, 0,
+                                nullptr, SQL_DRIVER_NOPROMPT),
+              SQL_HANDLE_DBC, mDbc, "SQLDriverConnect");
+        mConnected = true;
+
+        SQLWCHAR name[256] = {};
+        SQLSMALLINT length = 0;
+        if (SQL_SUCCEEDED(SQLGetInfoW(mDbc, SQL_DRIVER_NAME, name, sizeof name, &length))) {
+            std::string driver = util::fromUTF16(std::u16string_view(reinterpret_cast<const char16_t*>(name)));
+            for (char& c : driver)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (driver.find("sqlite") != std::string::npos)
+                mDriver = Driver::SQLite;
+            else if (driver.find("psql") != std::string::npos)
+                mDriver = Driver::PostgreSQL;
+        }
+    } catch (...) {
+        if (mConnected)
+            SQLDisconnect(mDbc);
+        if (mDbc)
+            SQLFreeHandle(SQL_HANDLE_DBC, mDbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, mEnv);
+        throw;
+    }
+}
+
+Connection::~Connection()
+{
+    if (mConnected)
+        SQLDisconnect(mDbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, mDbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, mEnv);
+}
+
+void Connection::setAutoCommit(bool on)
+{
+    const SQLULEN value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
+    check(SQLSetConnectAttrW(mDbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0), SQL_HANDLE_DBC,
+          mDbc, "SQLSetConnectAttr(AUTOCOMMIT)");
+}
+
+void Connection::endTransaction(bool commit)
+{
+    check(SQLEndTran(SQL_HANDLE_DBC, mDbc, commit ? SQL_COMMIT : SQL_ROLLBACK), SQL_HANDLE_DBC, mDbc, "SQLEndTran");
+}
+
+Statement::Statement(const std::shared_ptr<Connection>& connection) : mConnection(connection)
+{
+    detail::check(SQLAllocHandle(SQL_HANDLE_STMT, mConnection->dbc(), &mStmt), SQL_HANDLE_DBC, mConnection->dbc(),
+                  "SQLAllocHandle(STMT)");
+}
+
+Statement::~Statement() { SQLFreeHandle(SQL_HANDLE_STMT, mStmt); }
+
+void Statement::close() { SQLFreeStmt(mStmt, SQL_CLOSE); }
+
+bool Statement::hasResultColumns()
+{
+    SQLSMALLINT columns = 0;
+    check(SQLNumResultCols(mStmt, &columns), "SQLNumResultCols");
+    return columns > 0;
+}
+
+int Statement::rowsChanged()
+{
+    SQLLEN rows = 0;
+    check(SQLRowCount(mStmt, &rows), "SQLRowCount");
+    return rows < 0 ? 0 : static_cast<int>(rows);
+}
+
+dbl::XResultSetPtr Statement::fetchAll()
+{
+    SQLSMALLINT columns = 0;
+    check(SQLNumResultCols(mStmt, &columns), "SQLNumResultCols");
+    std::vector<std::string> names;
+    for (SQLSMALLINT c = 1; c <= columns; ++c) {
+        SQLWCHAR name[256] = {};
+        SQLSMALLINT length = 0;
+        check(SQLColAttributeW(mStmt, c, SQL_DESC_LABEL, name, sizeof name, &length, nullptr), "SQLColAttribute");
+        names.push_back(util::fromUTF16(std::u16string_view(reinterpret_cast<const char16_t*>(name))));
+    }
+
+    std::vector<odbc::ResultSet::Row> rows;
+    std::vector<char16_t> chunk(2048);
+    for (;;) {
+        const SQLRETURN rc = SQLFetch(mStmt);
+        if (rc == SQL_NO_DATA)
+            break;
+        check(rc, "SQLFetch");
+        odbc::ResultSet::Row row;
+        row.reserve(columns);
+        for (SQLSMALLINT c = 1; c <= columns; ++c) {
+            std::u16string value;
+            bool isNull = false;
+            // Long values arrive in pieces; each piece but the last fills the chunk.
+            for (;;) {
+                SQLLEN indicator = 0;
+                const SQLRETURN got = SQLGetData(mStmt, c, SQL_C_WCHAR, chunk.data(),
+                                                 static_cast<SQLLEN>(chunk.size() * sizeof(char16_t)), &indicator);
+                if (got == SQL_NO_DATA)
+                    break;
+                check(got, "SQLGetData");
+                if (indicator == SQL_NULL_DATA) {
+                    isNull = true;
+                    break;
+                }
+                const size_t capacity = chunk.size() - 1;
+                size_t units = capacity;
+                if (indicator != SQL_NO_TOTAL && static_cast<size_t>(indicator) / sizeof(char16_t) < capacity)
+                    units = static_cast<size_t>(indicator) / sizeof(char16_t);
+                value.append(chunk.data(), units);
+                if (got == SQL_SUCCESS)
+                    break;
+            }
+            if (isNull)
+                row.emplace_back(std::nullopt);
+            else
+                row.emplace_back(util::fromUTF16(value));
+        }
+        rows.push_back(std::move(row));
+    }
+    close();
+    return std::make_shared<odbc::ResultSet>(std::move(names), std::move(rows));
+}
+
+std::string adaptStatement(const std::string& sql, Driver driver)
+{
+    // The configuration queries compare names with my_lower; both drivers
+    // have the standard lower() for it.
+    (void)driver;
+    return sql::renameFunction(sql, "my_lower", "lower");
+}
+
+} // namespace dbl::detail

@@ -1,0 +1,69 @@
+#pragma once
+// Inside of the database layer: the ODBC handles of one connection and the
+// calls every statement shares. Not for use outside platform/dbl.
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/dbl/ResultSet.h"
+#include "platform/dbl/SQLException.h"
+
+namespace dbl::detail {
+
+enum class Driver { SQLite, PostgreSQL, Other };
+
+// Throws the handle's diagnostics as an SQLException when rc is an error.
+void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* context);
+
+class Connection {
+public:
+    explicit Connection(const std::string& connectionString);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    SQLHDBC dbc() const { return mDbc; }
+    Driver driver() const { return mDriver; }
+    void setAutoCommit(bool on);
+    void endTransaction(bool commit);
+
+private:
+    SQLHENV mEnv = SQL_NULL_HENV;
+    SQLHDBC mDbc = SQL_NULL_HDBC;
+    bool mConnected = false;
+    Driver mDriver = Driver::Other;
+};
+
+// One statement handle, freed on every path.
+class Statement {
+public:
+    explicit Statement(const std::shared_ptr<Connection>& connection);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    SQLHSTMT handle() const { return mStmt; }
+    void check(SQLRETURN rc, const char* context) const { detail::check(rc, SQL_HANDLE_STMT, mStmt, context); }
+
+    // After a successful execute: every row of the first result.
+    dbl::XResultSetPtr fetchAll();
+    // After a successful execute: rows changed, 0 when the driver reports none.
+    int rowsChanged();
+    bool hasResultColumns();
+    void close();
+
+private:
+    std::shared_ptr<Connection> mConnection;   // kept alive while the handle lives
+    SQLHSTMT mStmt = SQL_NULL_HSTMT;
+};
+
+// The statement text as the driver is to receive it.
+std::string adaptStatement(const std::string& sql, Driver driver);
+
+std::u16string toWide(const std::string& utf8);
+SQLWCHAR* wideData(std::u16string& text);
+
+} // namespace dbl::detail

@@ -1,0 +1,33 @@
+#pragma once
+// Creates the configuration schema (db/schema, built into the library) and
+// its demo seed on a database, and the embedded SQLite database file under
+// the installation root: created and seeded on first use, reused after.
+
+#include <string>
+
+#include "platform/dbl/Connector.h"
+
+namespace dbl {
+
+class SchemaLoader {
+public:
+    static const std::string& schemaScript();
+    static const std::string& seedScript();
+
+    // Runs every statement of the script in one transaction.
+    static void runScript(Connector& connector, const std::string& script);
+    // Schema and seed; the seed's node is named nodeName (empty: this host's name).
+    static void createAndSeed(Connector& connector, const std::string& nodeName = std::string());
+
+    // Connection string of the SQLite database file; the file is created,
+    // complete, when it does not exist yet, and used as it is otherwise.
+    static std::string ensureSqliteDatabase(const std::string& file, const std::string& nodeName = std::string());
+
+    static std::string embeddedDatabaseFile();
+    static std::string embeddedDatabase();
+
+    // The node name of this host as the operating system gives it.
+    static std::string localHostName();
+};
+
+} // namespace dbl

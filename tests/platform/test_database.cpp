@@ -1,0 +1,265 @@
+// The same query code against both drivers: SQLite (the embedded default)
+// and PostgreSQL (a server of the test's own).
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cctype>
+#include <memory>
+
+#include "platform/dbl/Connector.h"
+#include "platform/dbl/DataSources.h"
+#include "platform/dbl/DblUtil.h"
+#include "platform/dbl/ProcessNodeId.h"
+#include "platform/dbl/SchemaLoader.h"
+#include "tests/platform/TempFolder.h"
+#include "tests/support/pg/PgServer.h"
+
+namespace {
+
+using plexor::test::PgServer;
+using plexor::test::TempFolder;
+
+std::string lower(std::string s)
+{
+    for (char& ch : s)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+}
+
+enum class Backend { SQLite, PostgreSQL };
+
+constexpr const char* kNodeName = "plexor-test";
+constexpr const char* kPhone1 = "5a1b6f00-0007-4000-8000-000000000001";
+
+class Database : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Backend::SQLite) {
+            mFolder = std::make_unique<TempFolder>();
+            mConnection = dbl::SchemaLoader::ensureSqliteDatabase(mFolder->path() + "/config.sqlite", kNodeName);
+        } else {
+            if (const std::string why = PgServer::unavailableReason(); !why.empty())
+                FAIL() << "PostgreSQL tests cannot run: " << why;
+            static std::atomic<int> serial{0};
+            mConnection = PgServer::shared().createDatabase("config_" + std::to_string(serial++), true, kNodeName);
+        }
+    }
+
+    std::unique_ptr<dbl::Connector> connect(dbl::ConnectorCommitPolicy policy = dbl::ROLLBACK_UNCOMMITTED_TRANSACTION)
+    {
+        return std::make_unique<dbl::Connector>(mConnection, policy);
+    }
+
+    std::string description(dbl::Connector& c, const char* pkid)
+    {
+        auto q = c.prepareStatement("SELECT Description AS what FROM Device WHERE pkid = ?");
+        q->setString(1, pkid);
+        auto rows = q->executeQuery();
+        return rows->next() ? rows->getString("what") : std::string("<no row>");
+    }
+
+    std::unique_ptr<TempFolder> mFolder;
+    std::string mConnection;
+};
+
+TEST_P(Database, BoundQueryReadsColumnsByAliasInAnyLetterCase)
+{
+    auto c = connect();
+    auto q = c->prepareStatement(
+        "SELECT d.Name AS DeviceName, n.DNOrPattern AS LineNumber, m.NumPlanIndex AS LineIndex "
+        "FROM Device d JOIN DeviceNumPlanMap m ON m.fkDevice = d.pkid JOIN NumPlan n ON n.pkid = m.fkNumPlan "
+        "WHERE my_lower(d.Name) = my_lower(?) ORDER BY n.DNOrPattern");
+    q->setString(1, "sep000000001002");
+    auto rows = c->executeQuery(q);
+    ASSERT_TRUE(rows->next());
+    EXPECT_EQ(rows->getString("DeviceName"), "SEP000000001002");
+    EXPECT_EQ(rows->getString("linenumber"), "1002");
+    EXPECT_EQ(rows->getString("LINENUMBER"), "1002");
+    EXPECT_EQ(rows->getInt("lineIndex"), 1);
+    EXPECT_FALSE(rows->next());
+    EXPECT_TRUE(rows->isAfterLast());
+
+    // A value that looks like SQL is only ever a value.
+    q->setString(1, "x' OR '1'='1");
+    EXPECT_FALSE(c->executeQuery(q)->next());
+    EXPECT_EQ(q->traceText().find("'x'' OR ''1''=''1'"), q->traceText().find("'x'"));
+
+    // The trace settings of this node's service, as the trace reads them.
+    auto trace = c->prepareStatement(
+        "SELECT s.TraceLevel, s.Enable, s.MaxFileSize, s.DeviceNameMonitorFlag FROM ProcessNodeService s "
+        "JOIN ProcessNode n ON n.pkid = s.fkProcessNode WHERE n.Name = ? AND s.tkService = ?");
+    trace->setString(1, kNodeName);
+    trace->setInt(2, 4);
+    rows = trace->executeQuery();
+    ASSERT_TRUE(rows->next());
+    EXPECT_EQ(rows->getInt("tracelevel"), 8);
+    EXPECT_TRUE(rows->getBoolean("ENABLE"));
+    EXPECT_EQ(rows->getInt("MaxFileSize"), 2);
+    EXPECT_FALSE(rows->getBoolean("devicenamemonitorflag"));
+    EXPECT_EQ(trace->traceText(),
+              "SELECT s.TraceLevel, s.Enable, s.MaxFileSize, s.DeviceNameMonitorFlag FROM ProcessNodeService s "
+              "JOIN ProcessNode n ON n.pkid = s.fkProcessNode WHERE n.Name = 'plexor-test' AND s.tkService = 4");
+
+    auto flagged = c->prepareStatement("SELECT COUNT(*) AS n FROM Device WHERE DeviceLevelTraceFlag = ?");
+    flagged->setBoolean(1, false);
+    rows = flagged->executeQuery();
+    ASSERT_TRUE(rows->next());
+    EXPECT_EQ(rows->getInt("N"), 2);
+}
+
+TEST_P(Database, TransactionsRollBackAndCommit)
+{
+    auto c = connect();
+    auto update = c->prepareStatement("UPDATE Device SET Description = ? WHERE pkid = ?");
+    update->setString(2, kPhone1);
+
+    c->beginTransaction();
+    update->setString(1, "changed then undone");
+    EXPECT_EQ(c->executeUpdate(update), 1);
+    EXPECT_EQ(description(*c, kPhone1), "changed then undone");
+    c->rollbackTransaction();
+    EXPECT_EQ(description(*c, kPhone1), "Demo phone 1001");
+
+    c->beginTransaction();
+    EXPECT_THROW(c->beginTransaction(), odbc::SQLException);
+    update->setString(1, "committed");
+    EXPECT_EQ(update->executeUpdate(), 1);
+    c->commitTransaction();
+    EXPECT_EQ(description(*connect(), kPhone1), "committed");
+
+    // A transaction left open goes the way of the connector's policy.
+    const struct {
+        dbl::ConnectorCommitPolicy policy;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {dbl::ROLLBACK_UNCOMMITTED_TRANSACTION, "left open, rolled back", "committed"},
+        {dbl::COMMIT_UNCOMMITTED_TRANSACTION, "left open, committed", "left open, committed"},
+    };
+    for (const auto& k : cases) {
+        {
+            auto w = connect(k.policy);
+            w->beginTransaction();
+            auto u = w->prepareStatement("UPDATE Device SET Description = ? WHERE pkid = ?");
+            u->setString(1, k.text);
+            u->setString(2, kPhone1);
+            EXPECT_EQ(u->executeUpdate(), 1);
+        }
+        EXPECT_EQ(description(*connect(), kPhone1), k.expected);
+    }
+}
+
+TEST_P(Database, NullsReadAsEmptyZeroOrFalseAndTextKeepsEveryCharacter)
+{
+    auto c = connect();
+    const std::string name = "caf\xC3\xA9 \xF0\x9D\x84\x9E";
+    auto insert = c->prepareStatement(
+        "INSERT INTO NumPlan (pkid, DNOrPattern, fkRoutePartition, AlertingName) VALUES (?, ?, ?, ?)");
+    insert->setString(1, "5a1b6f00-0008-4000-8000-0000000000ff");
+    insert->setString(2, "1999");
+    insert->setNull(3);
+    insert->setString(4, name);
+    EXPECT_EQ(insert->executeUpdate(), 1);
+
+    auto q = c->prepareStatement(
+        "SELECT fkRoutePartition AS Partition, AlertingName AS Alerting, "
+        "CAST(NULL AS INTEGER) AS NoNumber, CAST(NULL AS BOOLEAN) AS NoFlag FROM NumPlan WHERE DNOrPattern = ?");
+    q->setString(1, "1999");
+    auto rows = q->executeQuery();
+    ASSERT_TRUE(rows->next());
+    EXPECT_EQ(rows->getString("partition"), "");
+    EXPECT_TRUE(rows->wasNull());
+    EXPECT_TRUE(rows->isNull("Partition"));
+    EXPECT_EQ(rows->getInt("nonumber"), 0);
+    EXPECT_FALSE(rows->getBoolean("noflag"));
+    EXPECT_EQ(rows->getString("alerting"), name);
+    EXPECT_EQ(dbl::util::toUCS2(rows->getString("alerting")),
+              std::wstring(L"caf\u00E9 ") + static_cast<wchar_t>(0x1D11E));
+    EXPECT_FALSE(rows->wasNull());
+}
+
+TEST_P(Database, FailuresAreClearSqlExceptions)
+{
+    auto c = connect();
+    const auto message = [](auto&& run) {
+        try {
+            run();
+        } catch (const odbc::SQLException& e) {
+            return lower(e.getMessage());
+        }
+        return std::string("<no exception>");
+    };
+
+    EXPECT_NE(message([&] { c->executeQuery("SELECT * FROM NoSuchTable"); }).find("nosuchtable"), std::string::npos)
+        << "the text names what failed";
+    EXPECT_NE(message([&] { c->executeUpdate("INSERT INTO TypeService (enum, Name) VALUES (4, 'again')"); }),
+              "<no exception>");
+
+    // A number that is not one stops the statement before it runs.
+    auto del = c->prepareStatement("DELETE FROM ProcessConfigDefaults WHERE tkService = ?");
+    EXPECT_NE(message([&] { del->setNumber(1, "4 OR 1=1"); }), "<no exception>");
+    EXPECT_NE(message([&] { del->executeUpdate(); }).find("not set"), std::string::npos);
+    EXPECT_EQ(c->executeQuery("SELECT COUNT(*) AS n FROM ProcessConfigDefaults")->next(), true);
+    auto count = c->executeQuery("SELECT COUNT(*) AS n FROM ProcessConfigDefaults");
+    ASSERT_TRUE(count->next());
+    EXPECT_EQ(count->getInt("n"), 3);
+
+    auto rows = c->executeQuery("SELECT Name, Description FROM Device ORDER BY Name");
+    ASSERT_TRUE(rows->next());
+    EXPECT_NE(message([&] { rows->getInt("Name"); }), "<no exception>") << "text read as a number";
+    EXPECT_NE(message([&] { rows->getString("NoSuchColumn"); }).find("nosuchcolumn"), std::string::npos);
+    EXPECT_NE(message([&] { del->setString(2, "x"); }), "<no exception>") << "no second parameter";
+
+    // The exception text is what a procedure traces after its name.
+    const auto procedure = [&](std::string& trace) {
+        try {
+            c->executeQuery("SELECT Nonsense FROM Device");
+            return true;
+        } catch (const odbc::SQLException& e) {
+            trace = std::string("dBProcs::Example - ERROR SQLException - ") + lower(e.what());
+        } catch (...) {
+            trace = "dBProcs::Example - Unknown Exception";
+        }
+        return false;
+    };
+    std::string trace;
+    EXPECT_FALSE(procedure(trace));
+    EXPECT_NE(trace.find("nonsense"), std::string::npos) << trace;
+
+    // The connection is still usable after every failure above.
+    EXPECT_EQ(description(*c, kPhone1), "Demo phone 1001");
+}
+
+TEST_P(Database, SeedHoldsTheDemoCluster)
+{
+    auto c = connect();
+    const struct {
+        const char* sql;
+        int count;
+    } counts[] = {
+        {"SELECT COUNT(*) AS n FROM ProcessNode WHERE Name = 'plexor-test'", 1},
+        {"SELECT COUNT(*) AS n FROM Dorvane z JOIN ProcessNode p ON p.pkid = z.fkProcessNode "
+         "WHERE p.Name = 'plexor-test' AND z.CtiID = 1", 1},
+        {"SELECT COUNT(*) AS n FROM Device", 2},
+        {"SELECT COUNT(*) AS n FROM DeviceNumPlanMap m JOIN NumPlan n ON n.pkid = m.fkNumPlan", 2},
+        {"SELECT COUNT(*) AS n FROM ApplicationUser u JOIN ApplicationUserDeviceMap m "
+         "ON m.fkApplicationUser = u.pkid WHERE u.Name = 'ctiapp'", 2},
+        {"SELECT COUNT(*) AS n FROM TypeService WHERE enum = 4 AND traceName = 'plexor'", 1},
+        {"SELECT COUNT(*) AS n FROM ProcessConfig WHERE fkProcessNode = '00000000-1111-0000-0000-000000000000'", 2},
+    };
+    for (const auto& k : counts) {
+        auto rows = c->executeQuery(k.sql);
+        ASSERT_TRUE(rows->next()) << k.sql;
+        EXPECT_EQ(rows->getInt("n"), k.count) << k.sql;
+    }
+
+    EXPECT_EQ(dbl::util::ProcessNodeId(*c, "PLEXOR-Test").str(), "5a1b6f00-0001-4000-8000-000000000001");
+    EXPECT_TRUE(dbl::util::ProcessNodeId(*c, "no-such-node").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, Database, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
+                         [](const auto& info) { return info.param == Backend::SQLite ? "SQLite" : "PostgreSQL"; });
+
+} // namespace

@@ -1,0 +1,249 @@
+#include "tests/support/pg/PgServer.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/dbl/Connector.h"
+#include "platform/dbl/DataSources.h"
+#include "platform/dbl/SchemaLoader.h"
+
+namespace plexor::test {
+namespace {
+
+constexpr auto kStartLimit = std::chrono::seconds(60);
+constexpr auto kStopLimit = std::chrono::seconds(20);
+constexpr auto kPoll = std::chrono::milliseconds(50);
+constexpr const char* kServerUser = "postgres";
+
+// The newest installed server's binaries.
+std::string findBinDir()
+{
+    const std::string base = "/usr/lib/postgresql";
+    DIR* dir = opendir(base.c_str());
+    if (!dir)
+        return std::string();
+    int best = -1;
+    while (dirent* entry = readdir(dir)) {
+        char* end = nullptr;
+        const long version = std::strtol(entry->d_name, &end, 10);
+        if (end != entry->d_name && *end == '\0' && version > best
+            && access((base + "/" + entry->d_name + "/bin/postgres").c_str(), X_OK) == 0)
+            best = static_cast<int>(version);
+    }
+    closedir(dir);
+    return best < 0 ? std::string() : base + "/" + std::to_string(best) + "/bin";
+}
+
+std::string logTail(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string text = all.str();
+    return text.size() > 4000 ? text.substr(text.size() - 4000) : text;
+}
+
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+
+bool validDatabaseName(const std::string& name)
+{
+    if (name.empty() || name.size() > 63 || !(name[0] >= 'a' && name[0] <= 'z'))
+        return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
+}
+
+} // namespace
+
+std::string PgServer::unavailableReason()
+{
+    if (findBinDir().empty())
+        return "no PostgreSQL server binaries under /usr/lib/postgresql";
+    if (geteuid() == 0 && !getpwnam(kServerUser))
+        return "no postgres system user to run the server as";
+    if (access(dbl::DataSources::postgresDriverPath().c_str(), R_OK) != 0)
+        return "no psqlODBC driver at " + dbl::DataSources::postgresDriverPath();
+    return std::string();
+}
+
+PgServer& PgServer::shared()
+{
+    static PgServer server;
+    return server;
+}
+
+PgServer::PgServer()
+{
+    const std::string reason = unavailableReason();
+    if (!reason.empty())
+        throw std::runtime_error("PostgreSQL test server: " + reason);
+    mBinDir = findBinDir();
+
+    char folder[] = "/tmp/plexor-pg-XXXXXX";
+    if (!mkdtemp(folder))
+        throw std::runtime_error(std::string("PostgreSQL test server: mkdtemp: ") + std::strerror(errno));
+    mFolder = folder;
+    if (geteuid() == 0) {
+        const passwd* user = getpwnam(kServerUser);
+        if (chown(mFolder.c_str(), user->pw_uid, user->pw_gid) != 0) {
+            rmdir(mFolder.c_str());
+            throw std::runtime_error(std::string("PostgreSQL test server: chown: ") + std::strerror(errno));
+        }
+    }
+    try {
+        runAsServerUser(mBinDir + "/initdb",
+                        {"-D", mFolder + "/data", "-U", "postgres", "-A", "trust", "-E", "UTF8", "--no-locale",
+                         "--no-sync", "--no-instructions"},
+                        true);
+        runAsServerUser(mBinDir + "/postgres",
+                        {"-D", mFolder + "/data", "-k", mFolder, "-h", "", "-p", std::to_string(kPort), "-F", "-c",
+                         "max_connections=40", "-c", "shared_buffers=16MB", "-c", "unix_socket_permissions=0777"},
+                        false);
+
+        // Ready when a connection goes through.
+        const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+        std::string lastError;
+        for (;;) {
+            int status = 0;
+            if (waitpid(mPostmaster, &status, WNOHANG) == mPostmaster) {
+                mPostmaster = -1;
+                throw std::runtime_error("PostgreSQL test server stopped while starting:\n" + logTail(mFolder + "/server.log"));
+            }
+            if (access((mFolder + "/.s.PGSQL." + std::to_string(kPort)).c_str(), F_OK) == 0) {
+                try {
+                    dbl::Connector probe(connectionString(), dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+                    probe.executeQuery("SELECT 1 AS ready");
+                    break;
+                } catch (const odbc::SQLException& e) {
+                    lastError = e.what();
+                }
+            }
+            if (std::chrono::steady_clock::now() > deadline)
+                throw std::runtime_error("PostgreSQL test server did not become ready: " + lastError + "\n"
+                                         + logTail(mFolder + "/server.log"));
+            std::this_thread::sleep_for(kPoll);
+        }
+    } catch (...) {
+        stop();
+        throw;
+    }
+}
+
+PgServer::~PgServer() { stop(); }
+
+void PgServer::runAsServerUser(const std::string& program, const std::vector<std::string>& args, bool wait)
+{
+    const std::string log = mFolder + (wait ? "/initdb.log" : "/server.log");
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (std::string& a : argv)
+        cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    const passwd* user = geteuid() == 0 ? getpwnam(kServerUser) : nullptr;
+    const uid_t uid = user ? user->pw_uid : 0;
+    const gid_t gid = user ? user->pw_gid : 0;
+    const pid_t parent = getpid();
+
+    const pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error(std::string("PostgreSQL test server: fork: ") + std::strerror(errno));
+    if (child == 0) {
+        if (user && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
+            _exit(126);
+        // The server goes down with the test process, however that ends.
+        prctl(PR_SET_PDEATHSIG, SIGINT);
+        if (getppid() != parent)
+            _exit(125);
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            dup2(fd, STDOUT_FILENO);
+            dup2(fd, STDERR_FILENO);
+        }
+        const int null = open("/dev/null", O_RDONLY);
+        if (null >= 0)
+            dup2(null, STDIN_FILENO);
+        if (chdir(mFolder.c_str()) != 0)
+            _exit(124);
+        execv(program.c_str(), cargv.data());
+        _exit(127);
+    }
+    if (!wait) {
+        mPostmaster = child;
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) != child) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            throw std::runtime_error("PostgreSQL test server: " + program + " took too long\n" + logTail(log));
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("PostgreSQL test server: " + program + " failed\n" + logTail(log));
+}
+
+void PgServer::stop()
+{
+    if (mPostmaster > 0) {
+        kill(mPostmaster, SIGINT);   // fast shutdown
+        const auto deadline = std::chrono::steady_clock::now() + kStopLimit;
+        int status = 0;
+        while (waitpid(mPostmaster, &status, WNOHANG) != mPostmaster) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(mPostmaster, SIGKILL);
+                waitpid(mPostmaster, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(kPoll);
+        }
+        mPostmaster = -1;
+    }
+    if (!mFolder.empty()) {
+        nftw(mFolder.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+        mFolder.clear();
+    }
+}
+
+std::string PgServer::connectionString(const std::string& database) const
+{
+    return dbl::DataSources::postgresConnectionString(mFolder, kPort, database, "postgres");
+}
+
+std::string PgServer::createDatabase(const std::string& name, bool withSchema, const std::string& nodeName)
+{
+    if (!validDatabaseName(name))
+        throw std::runtime_error("PostgreSQL test server: unusable database name");
+    {
+        dbl::Connector admin(connectionString(), dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+        // The name is checked above; CREATE DATABASE takes no parameters.
+        admin.execute("CREATE DATABASE " + name + " ENCODING 'UTF8' TEMPLATE template0");
+    }
+    const std::string connection = connectionString(name);
+    if (withSchema) {
+        dbl::Connector connector(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+        dbl::SchemaLoader::createAndSeed(connector, nodeName);
+    }
+    return connection;
+}
+
+} // namespace plexor::test
