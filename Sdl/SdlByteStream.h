@@ -1,0 +1,129 @@
+#pragma once
+// Bounded byte writer and reader for every wire form: integers little-endian,
+// field by field. A reader never reads past its bytes: a short read fails the
+// reader and leaves the target unchanged.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+class SdlByteWriter {
+public:
+    SdlByteWriter() = default;
+    explicit SdlByteWriter(std::string& out) : mOut(&out) {}
+
+    void put8(uint8_t v) { out().push_back(static_cast<char>(v)); }
+    void put16(uint16_t v)
+    {
+        char b[2] = {static_cast<char>(v & 0xff), static_cast<char>(v >> 8)};
+        out().append(b, 2);
+    }
+    void put32(uint32_t v)
+    {
+        char b[4];
+        for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xff);
+        out().append(b, 4);
+    }
+    void put64(uint64_t v)
+    {
+        put32(static_cast<uint32_t>(v));
+        put32(static_cast<uint32_t>(v >> 32));
+    }
+    void putBytes(const void* p, size_t n) { if (n) out().append(static_cast<const char*>(p), n); }
+    void putZeros(size_t n) { out().append(n, '\0'); }
+    // n bytes of a zero-terminated text, cut or zero-filled to n.
+    void putFixedText(const char* s, size_t n)
+    {
+        size_t len = s ? strnlen(s, n) : 0;
+        putBytes(s, len);
+        putZeros(n - len);
+    }
+
+    size_t size() const { return mOut ? mOut->size() : mOwn.size(); }
+    const std::string& bytes() const { return mOut ? *mOut : mOwn; }
+    std::string& out() { return mOut ? *mOut : mOwn; }
+
+private:
+    std::string* mOut = nullptr;
+    std::string mOwn;
+};
+
+class SdlByteReader {
+public:
+    SdlByteReader(const void* data, size_t size) : mData(static_cast<const uint8_t*>(data)), mSize(size) {}
+    explicit SdlByteReader(const std::string& s) : SdlByteReader(s.data(), s.size()) {}
+
+    bool get8(uint8_t& v)
+    {
+        if (!need(1)) return false;
+        v = mData[mPos++];
+        return true;
+    }
+    bool get16(uint16_t& v)
+    {
+        if (!need(2)) return false;
+        v = static_cast<uint16_t>(mData[mPos] | (mData[mPos + 1] << 8));
+        mPos += 2;
+        return true;
+    }
+    bool get32(uint32_t& v)
+    {
+        if (!need(4)) return false;
+        v = 0;
+        for (int i = 3; i >= 0; --i) v = (v << 8) | mData[mPos + i];
+        mPos += 4;
+        return true;
+    }
+    bool get64(uint64_t& v)
+    {
+        uint32_t lo, hi;
+        if (!need(8)) return false;
+        get32(lo);
+        get32(hi);
+        v = (static_cast<uint64_t>(hi) << 32) | lo;
+        return true;
+    }
+    bool getBytes(void* p, size_t n)
+    {
+        if (!need(n)) return false;
+        if (n) std::memcpy(p, mData + mPos, n);
+        mPos += n;
+        return true;
+    }
+    bool skip(size_t n)
+    {
+        if (!need(n)) return false;
+        mPos += n;
+        return true;
+    }
+    // n bytes into a buffer of n + 1 or more; always terminated.
+    bool getFixedText(char* s, size_t n)
+    {
+        if (!need(n)) return false;
+        std::memcpy(s, mData + mPos, n);
+        s[n - 1] = '\0';
+        mPos += n;
+        return true;
+    }
+
+    size_t remaining() const { return mSize - mPos; }
+    size_t position() const { return mPos; }
+    bool failed() const { return mFailed; }
+    void fail() { mFailed = true; }
+
+private:
+    bool need(size_t n)
+    {
+        if (mFailed || n > mSize - mPos) {
+            mFailed = true;
+            return false;
+        }
+        return true;
+    }
+
+    const uint8_t* mData;
+    size_t mSize;
+    size_t mPos = 0;
+    bool mFailed = false;
+};

@@ -1,0 +1,88 @@
+#pragma once
+// Address of an SDL process: (node, application, process number, instance),
+// optionally a process name that is not turned into a number.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class SdlByteWriter;
+class SdlByteReader;
+
+class SdlProcessId {
+public:
+    SdlProcessId() = default;
+    SdlProcessId(uint32_t processNumber, uint32_t instance);
+    SdlProcessId(uint32_t nodeId, uint32_t processNumber, uint32_t instance);
+    SdlProcessId(uint32_t nodeId, uint32_t appId, uint32_t processNumber, uint32_t instance);
+    explicit SdlProcessId(const char* name);
+    SdlProcessId(uint32_t nodeId, uint32_t appId, const char* name, uint32_t defaultNumber, uint32_t instance);
+    SdlProcessId(uint32_t nodeId, const char* name, uint32_t instance);
+
+    void setProcessId(uint32_t nodeId, uint32_t appId, const char* name, uint32_t defaultNumber, uint32_t instance);
+    void setProcessId(uint32_t nodeId, uint32_t appId, uint32_t processNumber, uint32_t instance);
+    void reset() { *this = SdlProcessId(); }
+
+    int compare(const SdlProcessId& other) const;
+    bool operator<(const SdlProcessId& o) const { return compare(o) < 0; }
+    bool operator>(const SdlProcessId& o) const { return compare(o) > 0; }
+    bool operator==(const SdlProcessId& o) const { return compare(o) == 0; }
+    bool operator!=(const SdlProcessId& o) const { return compare(o) != 0; }
+
+    bool isNull() const { return mSdlNodeId == 0 && mSdlAppId == 0 && mSdlProcessNumber == 0 && mSdlProcessInstance == 0; }
+    bool isLocal() const;
+
+    // Name of the process (see the rules in the .cpp); nullptr when none is known.
+    const char* processName() const;
+    bool hasName() const { return mSdlProcessName != nullptr; }
+
+    void printBrief(char* buffer, size_t size) const;
+    void printBrief(std::string& text) const;
+    void print(std::string& text) const;
+
+    // The 20-byte image; the name reference is written as 0 and ignored on reading.
+    void writeImage(SdlByteWriter& w) const;
+    bool readImage(SdlByteReader& r);
+
+    uint32_t nodeId() const { return mSdlNodeId; }
+    uint32_t appId() const { return mSdlAppId; }
+    uint32_t processNumber() const { return mSdlProcessNumber; }
+    uint32_t instance() const { return mSdlProcessInstance; }
+
+    const std::string* mSdlProcessName = nullptr;   // entry of the shared name set
+    uint32_t mSdlNodeId = 0;
+    uint32_t mSdlAppId = 0;
+    uint32_t mSdlProcessNumber = 0;
+    uint32_t mSdlProcessInstance = 0;
+
+    static constexpr size_t kImageSize = 20;
+};
+
+struct SdlProcessIdHash {
+    size_t operator()(const SdlProcessId& id) const
+    {
+        return id.mSdlProcessInstance == 1 ? id.mSdlProcessNumber : id.mSdlProcessInstance;
+    }
+};
+
+struct SdlProcessIdEq {
+    bool operator()(const SdlProcessId& a, const SdlProcessId& b) const { return a == b; }
+};
+
+// Built-in process numbers.
+enum : uint32_t {
+    kIllegalProcessNumber = 0,
+    kNetworkServiceNumber = 1,
+    kApplicationRootNumber = 2,
+    kTimerServiceNumber = 3,
+    kLinkServiceNumber = 4,
+    kResolverServiceNumber = 5,
+};
+
+// The built-in ids on the local node and application, instance 1.
+SdlProcessId SdlIllegalPID();
+SdlProcessId SdlNetworkServicePID();
+SdlProcessId SdlApplicationRootPID();
+SdlProcessId SdlTimerServicePID();
+SdlProcessId SdlLinkServicePID();
+SdlProcessId SdlResolverServicePID();

@@ -1,0 +1,120 @@
+#pragma once
+// The static front of the runtime: this application's identity, the single
+// instances of its services and the runtime-wide settings.
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+
+#include "Sdl/SdlOS.h"
+#include "Sdl/SdlProcessId.h"
+
+class SdlSystemLog;
+class SdlTimers;
+class SdlRouter;
+class SdlResolverServiceInterface;
+class SdlNetworkServiceInterface;
+class SdlLinkControlInterface;
+class SdlLinkCompletor;
+class SdlAlarmInterface;
+class SdlPerfMon;
+class SdlProcessBase;
+class SdlSignal;
+
+enum SdlMsgQueueType : int32_t {
+    kMsgQueueList = 0,
+    kMsgQueueCirc = 1,
+    kMsgQueueUdp = 2,
+    kMsgQueueTcp = 3,
+    kMsgQueuePipe = 4,
+};
+
+enum SdlPosixSignalMode : int32_t { kSdlPosixSignalNone = 0, kSdlPosixSignalRtMax = 1 };
+
+// Names and addresses under which this host's link listener is known, upper case.
+class SdlHAC {
+public:
+    bool contains(const std::string& entry) const;
+    void add(const std::string& entry);
+    const std::map<std::string, int>& entries() const { return mEntries; }
+    void clear() { mEntries.clear(); }
+
+private:
+    std::map<std::string, int> mEntries;
+};
+
+// Analysis hook called after each handled signal; returns true to raise an
+// alarm with the filled-in class, name and message.
+typedef bool (*SdlPostSignalAnalysisHook)(SdlProcessBase* process, const char* text, const char* signalName,
+                                         const char* senderText, const char* destinationText,
+                                         const char* severity, std::string& alarmClass, std::string& alarmName,
+                                         std::string& message);
+
+class SdlService {
+public:
+    static uint32_t myNodeId;
+    static uint32_t myAppId;
+    static std::string myAppName;
+    static std::string myAppVersion;
+    static std::string myAppProtocolVersion;
+
+    static SdlSystemLog* sdlSystemLog;
+    static SdlTimers* sdlTimers;
+    static SdlRouter* sdlRouter;
+    static SdlResolverServiceInterface* sdlResolverService;
+    static SdlNetworkServiceInterface* sdlNetworkService;
+    static SdlLinkControlInterface* sdlLinkControl;
+
+    static SdlMsgQueueType mSdlMsgQueueType;
+    static int32_t mSdlLinkTOS;
+    static SdlLinkCompletor* mSdlLinkCompletor;
+    static SdlAlarmInterface* mSdlAlarmInterface;
+    static SdlPosixSignalMode mSdlPosixSignalMode;
+    static bool mForceAllTrace;
+
+    static bool mTraceFlag;
+    static uint32_t mTraceTypeFlags;
+    static uint32_t mTraceDataFlags;
+    static bool mSdlNoThrYield;
+    static int32_t lastSignalSeq;
+
+    // Last delivery of the router thread, read by the watchdog without a lock.
+    static volatile uint32_t lastSignalId;
+    static SdlProcessId lastSdlProcessId;
+    static SdlProcessBase* volatile lastSdlProcessBase;
+    static SdlSignal* volatile lastSdlSignal;
+    static volatile int32_t localFlag;
+    static volatile int32_t tcpFlag;
+
+    static SdlHAC mHAC;
+    static SdlPostSignalAnalysisHook mPostSignalAnalysisHook;
+
+    static void traceFilePath(const char* directory, const char* ramfsDirectory);
+    static std::string getTraceFilePath();
+    static std::string getRamfsDestPath();
+
+    static int hostInfo(const char* host, std::string& name, std::string& address);
+    static int configHAC(const char* host, std::string& name, std::string& address);
+    static void postSignalAnalysis(SdlProcessBase* process, const char* text, SdlSignal& signal);
+    // Text of a process id for trace and analysis texts, cut to size.
+    static void pid2String(const SdlProcessId& id, char* buffer, size_t size);
+
+    static void addSdlPerfMonQueue(SdlPerfMon* monitor);
+    static SdlPerfMon* startSdlPerfMonQueue(std::list<SdlPerfMon*>::iterator& position);
+    static SdlPerfMon* nextSdlPerfMonQueue(std::list<SdlPerfMon*>::iterator& position);
+
+    static bool blockRtMax();
+    static bool unblockRtMax();
+    static bool preinitService(SdlPosixSignalMode mode);
+
+    static SdlProcessId getSdlTCPService();
+    static SdlProcessId getSdlSSLTCPService();
+    static SdlProcessId getSdlUDPService();
+
+private:
+    static SdlMutex& serviceMutex();
+    static std::string mTraceFilePath;
+    static std::string mRamfsDestPath;
+    static std::list<SdlPerfMon*> sdlPerfMonQueue;
+};

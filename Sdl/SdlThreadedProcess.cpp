@@ -1,0 +1,84 @@
+#include "Sdl/SdlThreadedProcess.h"
+
+#include "Sdl/SdlService.h"
+
+SdlThreadedProcess::SdlThreadedProcess(const SdlProcessType& type, const SdlProcessId& parent, size_t stackSize,
+                                       bool priorities, const char*, const char*, int)
+    : SdlProcessBase(type, parent), mStackSize(stackSize), sdlMsgQueue(SdlService::mSdlMsgQueueType),
+      usePriorityQueues(priorities)
+{
+}
+
+SdlThreadedProcess::~SdlThreadedProcess() { sdlMsgQueue.wakeup(); }
+
+bool SdlThreadedProcess::inputSignal(SdlSignal* signal, SignalTraceType, const SdlQueueCounts&)
+{
+    if (signal->mSignalId == SdlStartSig::myType.id && SdlOS::create(threadQueueReaderInit, this) != 0)
+        throw SdlExceptionBase("threadQueueReaderInit failure", 0);
+    int32_t priority = signal->mPriority;
+    if (!usePriorityQueues) {
+        signal->mPriority = kNormalPriority;
+        priority = kNormalPriority;
+    }
+    // A refused signal is the queue's to report; the caller must not free it twice.
+    if (!sdlMsgQueue.enqueueSignal(signal, priority)) delete signal;
+    return false;
+}
+
+int32_t SdlThreadedProcess::getProcessQueueEntries()
+{
+    SdlMsgQueueBase& q = sdlMsgQueue.queue();
+    return q.size(kHighPriority) + q.size(kNormalPriority) + q.size(kLowPriority);
+}
+
+int32_t SdlThreadedProcess::getProcessNormalPriorityQueueEntries()
+{
+    return sdlMsgQueue.queue().size(kNormalPriority);
+}
+
+void SdlThreadedProcess::stopProcess(bool)
+{
+    SdlProcessBase::stopProcess(false);
+    // Out of the instance table no signal reaches the queue any more: wake the
+    // thread so it sees the stop instead of waiting for ever.
+    sdlMsgQueue.wakeup();
+}
+
+void* SdlThreadedProcess::threadQueueReaderInit(void* process)
+{
+    SdlSystemLog::createTraceBlock();
+    static_cast<SdlThreadedProcess*>(process)->threadQueueReader();
+    SdlSystemLog::deleteTraceBlock();
+    return nullptr;
+}
+
+void SdlThreadedProcess::threadQueueReader()
+{
+    for (;;) {
+        if (isStopped()) {
+            if (SdlService::mTraceFlag && (SdlService::mTraceDataFlags & SdlSystemLog::traceCreate)) traceStopping();
+            sendProcessStop();   // the router deletes us; touch nothing after this
+            return;
+        }
+        SdlQueueSizes sizes;
+        SdlSignal* signal = sdlMsgQueue.getSignalFromAQueue(sizes);
+        if (isStopped()) {
+            delete signal;
+            continue;
+        }
+        if (signal) {
+            SdlQueueCounts counts;
+            counts.high = sizes.size[kHighPriority];
+            counts.normal = sizes.size[kNormalPriority];
+            counts.low = sizes.size[kLowPriority];
+            counts.lowest = sizes.size[kLowestPriority];
+            counts.lazy = sizes.size[kLazyPriority];
+            counts.dbUpdate = sizes.size[kDbUpdatePriority];
+            if (SdlProcessBase::inputSignal(signal, usePriorityQueues ? SignalThreadedWithPriorities
+                                                                      : SignalThreadedNoPriorities,
+                                            counts))
+                delete signal;
+        }
+        if (!noThrYield && !SdlService::mSdlNoThrYield) SdlOS::yield();
+    }
+}

@@ -1,0 +1,101 @@
+#pragma once
+// A runtime for tests: node 1, application 200, a router whose queue the test
+// drains by hand (or on the router thread), a recording log and a driven clock.
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Sdl/SdlProcessBase.h"
+#include "Sdl/SdlRouter.h"
+#include "Sdl/SdlService.h"
+#include "Sdl/SdlSystemLog.h"
+#include "Sdl/SdlTimers.h"
+
+class RecordingLog : public SdlSystemLog {
+public:
+    void emitLine(const char* label, const std::string& text) override
+    {
+        std::lock_guard<std::mutex> g(mMutex);
+        mLines.push_back(std::string(label) + text);
+    }
+    std::vector<std::string> lines()
+    {
+        std::lock_guard<std::mutex> g(mMutex);
+        return mLines;
+    }
+    int count(const std::string& part)
+    {
+        int n = 0;
+        for (const std::string& l : lines())
+            if (l.find(part) != std::string::npos) ++n;
+        return n;
+    }
+
+private:
+    std::mutex mMutex;
+    std::vector<std::string> mLines;
+};
+
+class ManualClock : public SdlClock {
+public:
+    SdlTimeValue now() override { return sdlTimeFromMicros(mUs); }
+    void advanceMs(int64_t ms) { mUs += ms * 1000; }
+    int64_t mUs = 1000000000;
+};
+
+class TestRuntime {
+public:
+    explicit TestRuntime(SdlMsgQueueType type = kMsgQueueCirc) : router(type, nullptr), timers(&clock)
+    {
+        SdlService::myNodeId = 1;
+        SdlService::myAppId = 200;
+        SdlService::sdlSystemLog = &log;
+        SdlService::sdlRouter = &router;
+        SdlService::sdlTimers = &timers;
+        SdlService::sdlLinkControl = &links;
+        SdlService::mTraceFlag = true;
+        SdlService::mTraceTypeFlags = 0xFFFFFFFF;
+        SdlService::mTraceDataFlags = 0xFFFFFDFF;
+        timers.startWheel();
+    }
+    ~TestRuntime()
+    {
+        router.stop();
+        drain();
+        SdlService::sdlTimers = nullptr;
+        SdlService::sdlLinkControl = nullptr;
+        SdlService::sdlRouter = nullptr;
+        SdlService::sdlSystemLog = nullptr;
+    }
+
+    int32_t queued()
+    {
+        int32_t n = 0;
+        for (int p = 0; p < kNumPriorities; ++p) n += router.queue().size(p);
+        return n;
+    }
+    // Delivers on this thread until the router queue is empty.
+    void drain()
+    {
+        for (int i = 0; i < 100000 && queued() > 0; ++i) router.deliverOne();
+    }
+
+    RecordingLog log;
+    SdlNoLinkControl links;
+    SdlRouter router;
+    ManualClock clock;
+    SdlTimers timers;
+};
+
+// Waits, bounded, for a condition that another thread makes true.
+template <class F>
+bool eventually(F f, int ms = 5000)
+{
+    struct timespec ts{0, 1000000};
+    for (int i = 0; i < ms; ++i) {
+        if (f()) return true;
+        SdlOS::nanosleep(&ts, nullptr);
+    }
+    return f();
+}

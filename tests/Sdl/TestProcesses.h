@@ -1,0 +1,81 @@
+#pragma once
+// Small processes and signals shared by the runtime tests.
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "Sdl/SdlProcessBase.h"
+#include "Sdl/SdlThreadedProcess.h"
+#include "tests/Sdl/SdlTestRuntime.h"
+
+class TSigA : public SdlSignal {
+    SDL_SIGNAL_CLASS(TSigA, SdlSignal)
+    int value = 0;
+};
+class TSigB : public SdlSignal {
+    SDL_SIGNAL_CLASS(TSigB, SdlSignal)
+    int value = 0;
+};
+class TSigGo : public SdlSignal {
+    SDL_SIGNAL_CLASS(TSigGo, SdlSignal)
+};
+class TTimer : public SdlTimer {
+    SDL_SIGNAL_CLASS(TTimer, SdlTimer)
+};
+class TThrow : public SdlSignal {
+    SDL_SIGNAL_CLASS(TThrow, SdlSignal)
+};
+
+// Records what it handled. States: start -> ready -> (busy <-> ready).
+// In ready: A recorded; B saved (not in this state) or re-saved; Go -> busy.
+// In busy: A saved; B recorded and back to ready; Go recorded.
+class Recorder : public SdlProcess {
+public:
+    explicit Recorder(const SdlProcessId& parent = SdlProcessId(), bool saveOnStop = false);
+    void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
+    static const SdlProcessType& type();
+    static const SdlProcessType& saveType();
+
+    void start_Start(SdlSignal&);
+    void start_save(SdlSignal& s) { saveSignal(s); }
+    void ready_TSigA(SdlSignal& s);
+    void ready_TSigB(SdlSignal& s);
+    void ready_TSigGo(SdlSignal& s);
+    void busy_TSigA(SdlSignal& s);
+    void busy_TSigB(SdlSignal& s);
+    void busy_TSigGo(SdlSignal& s);
+    void star_TTimer(SdlSignal& s);
+    void star_TThrow(SdlSignal& s);
+    void star_TSigNE(SdlSignal& s);
+    void ready_consume(SdlSignal& s) { consumeSignal(s); }
+
+    std::vector<std::string> seen;
+    std::vector<uint32_t> tags;
+    bool saveBInReady = true;
+    bool busySavesAWithoutIgnore = false;
+
+private:
+    static SdlStateMachine<Recorder>& fsm();
+    void note(const char* what, SdlSignal& s);
+};
+
+// A threaded process that records on its own thread.
+class ThreadedRecorder : public SdlThreadedProcess {
+public:
+    explicit ThreadedRecorder(bool priorities);
+    void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
+    static const SdlProcessType& type();
+
+    void start_Start(SdlSignal&) { nextState(SdlState("ready")); }
+    void any(SdlSignal& s);
+
+    std::atomic<int> count{0};
+    std::vector<std::string> seen;   // written on its thread only
+    std::vector<int32_t> priorities;
+    std::atomic<long> thread{0};
+    std::atomic<bool> block{false};
+
+private:
+    static SdlStateMachine<ThreadedRecorder>& fsm();
+};

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "Sdl/SdlProcessControl.h"
+#include "Sdl/SdlProcessId.h"
+#include "Sdl/SdlService.h"
+#include "tests/Sdl/SdlTestRuntime.h"
+
+namespace {
+class IdRuntime : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SdlService::myNodeId = 1;
+        SdlService::myAppId = 200;
+    }
+};
+
+class Dummy : public SdlProcess {
+public:
+    explicit Dummy(const SdlProcessType& t) : SdlProcess(t, SdlProcessId()) {}
+    void fireSignal(SdlSignal&) override {}
+};
+}  // namespace
+
+TEST_F(IdRuntime, TypesAreNumberedFromSixAndANameKeepsItsNumber)
+{
+    EXPECT_EQ(SdlProcessControl::getLastSystemProcessNumber(), 5u);
+    struct { uint32_t n; const char* name; } builtIns[] = {
+        {1, "SdlNetworkService"}, {2, "ApplicationRoot"}, {3, "SdlTimerService"},
+        {4, "SdlLinkService"},    {5, "SdlResolverService"},
+    };
+    for (auto& b : builtIns) {
+        EXPECT_EQ(SdlProcessControl::getProcessNumber(b.name), b.n);
+        EXPECT_STREQ(SdlProcessControl::getProcessName(b.n), b.name);
+        EXPECT_EQ(SdlProcessControl::getProcessType(b.n)->processDisposalRule, SaveOnStop);
+    }
+    SdlProcessType a = SdlProcessControl::createProcessType("TestTypeA", 10);
+    SdlProcessType b = SdlProcessControl::createProcessType("TestTypeB", StartSignalNotRequired, SaveOnStop, 20);
+    SdlProcessType again = SdlProcessControl::createProcessType("TestTypeA", StartSignalNotRequired, SaveOnStop, 99);
+    SdlProcessType c = SdlProcessControl::createProcessType("TestTypeC", 10);
+    EXPECT_EQ(a->sdlProcessNumber, 6u);
+    EXPECT_EQ(b->sdlProcessNumber, 7u);
+    EXPECT_TRUE(again == a);                 // same handle, rules of the second call ignored
+    EXPECT_EQ(again->processDisposalRule, DeleteOnStop);
+    EXPECT_EQ(c->sdlProcessNumber, 8u);      // no number consumed by the repeat
+    EXPECT_STREQ(a->signalProcessHWMName, "None");
+    EXPECT_EQ(SdlProcessControl::getProcessName(0), nullptr);
+    EXPECT_EQ(SdlProcessControl::getProcessName(9), nullptr);
+    EXPECT_STREQ(SdlProcessType::nullSdlProcessTypeData.sdlProcessName, "Invalid SdlProcessTypeData");
+}
+
+TEST_F(IdRuntime, NamesResolveToNumbersOnlyForTheLocalApplication)
+{
+    SdlProcessType t = SdlProcessControl::createProcessType("CTIThing", 10);
+    SdlProcessId local("CTIThing");
+    EXPECT_EQ(local, SdlProcessId(1, 200, t->sdlProcessNumber, 1));
+    EXPECT_FALSE(local.hasName());
+
+    SdlProcessId u1("NotRegistered"), u2("NotRegistered"), u3("OtherName");
+    EXPECT_EQ(u1.mSdlProcessNumber, 0u);
+    EXPECT_TRUE(u1.hasName());
+    EXPECT_EQ(u1, u2);          // shared name entry
+    EXPECT_NE(u1, u3);
+    EXPECT_STREQ(u1.processName(), "NotRegistered");
+
+    SdlProcessId remote(1, 100, "CTIThing", 0, 1);   // another application keeps the name
+    EXPECT_EQ(remote.mSdlProcessNumber, 0u);
+    EXPECT_STREQ(remote.processName(), "CTIThing");
+
+    SdlProcessId x(1, 200, 7, 1), y = x;
+    y.mSdlProcessName = u1.mSdlProcessName;           // names are ignored when numbered
+    EXPECT_EQ(x, y);
+    EXPECT_EQ(SdlProcessId(1, 200, 0, 0).processName(), nullptr);
+    EXPECT_STREQ(SdlProcessId(2, 100, 7, 1).processName(), "UnknownProcessName");
+}
+
+TEST_F(IdRuntime, ComparisonOrderHashAndPrintForms)
+{
+    // instance decides first, then number, node, application
+    EXPECT_LT(SdlProcessId(9, 9, 9, 1), SdlProcessId(1, 1, 1, 2));
+    EXPECT_LT(SdlProcessId(9, 9, 1, 2), SdlProcessId(1, 1, 2, 2));
+    EXPECT_LT(SdlProcessId(1, 9, 2, 2), SdlProcessId(2, 1, 2, 2));
+    EXPECT_LT(SdlProcessId(2, 1, 2, 2), SdlProcessId(2, 2, 2, 2));
+    EXPECT_TRUE(SdlProcessId().isNull());
+
+    SdlProcessIdHash h;
+    EXPECT_EQ(h(SdlProcessId(1, 200, 7, 1)), 7u);
+    EXPECT_EQ(h(SdlProcessId(1, 200, 7, 3)), 3u);
+
+    char b[64];
+    SdlProcessId().printBrief(b, sizeof b);
+    EXPECT_STREQ(b, "[0, 0, 0, 0]");
+    SdlProcessId(1, 200, 7, 3).printBrief(b, 8);   // cut, always terminated
+    EXPECT_STREQ(b, "[1, 200");
+    std::string p;
+    SdlProcessId(1, 200, 7, 3).print(p);
+    EXPECT_EQ(p, "mSdlNodeId = 1\n mSdlAppId = 200\n mSdlProcessNumber = 7\n mSdlProcessInstance = 3\n");
+}
+
+TEST_F(IdRuntime, InstancesCountPerTypeAndSkipZeroOnWrap)
+{
+    SdlProcessType t = SdlProcessControl::createProcessType("Counted", StartSignalNotRequired, SaveOnStop, 0);
+    std::vector<Dummy*> ds;
+    for (int i = 0; i < 4; ++i) {
+        ds.push_back(new Dummy(t));
+        ds.back()->startProcess();
+    }
+    EXPECT_EQ(ds[3]->processId().mSdlProcessInstance, 4u);
+    EXPECT_EQ(SdlProcessControl::getProcessInstance(ds[2]->processId()), ds[2]);
+    EXPECT_EQ(t->numOfCurrentInstances.load(), 4);
+
+    SdlProcessControl::setNextInstanceId(t->sdlProcessNumber, 0xFFFFFFFFu);
+    Dummy* last = new Dummy(t);
+    Dummy* wrapped = new Dummy(t);
+    EXPECT_EQ(last->startProcess().mSdlProcessInstance, 0xFFFFFFFFu);
+    EXPECT_EQ(wrapped->startProcess().mSdlProcessInstance, 1u);   // replaces the entry of instance 1
+    ds.push_back(last);
+    ds.push_back(wrapped);
+    for (Dummy* d : ds) {
+        SdlProcessControl::processStopped(d->processId());
+        delete d;
+    }
+    EXPECT_EQ(t->numOfCurrentInstances.load(), 0);
+    EXPECT_EQ(SdlProcessControl::getProcessInstance(SdlProcessId(1, 200, t->sdlProcessNumber, 2)), nullptr);
+}
+
+TEST_F(IdRuntime, Pid2StringForms)
+{
+    char b[128];
+    SdlService::pid2String(SdlProcessId(), b, sizeof b);
+    EXPECT_STREQ(b, "UnknownProcessNumber(0,0,0,0)");
+    SdlService::pid2String(SdlProcessId(2, 100, "CTIRegistrar", 0, 1), b, sizeof b);
+    EXPECT_STREQ(b, "CTIRegistrar(2,100,*,*)");
+    SdlService::pid2String(SdlProcessId(2, 100, "Station", 12, 4), b, sizeof b);
+    EXPECT_STREQ(b, "Station(2,100,12,4)");
+}

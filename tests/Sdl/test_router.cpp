@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include "tests/Sdl/TestProcesses.h"
+
+namespace {
+// Link layer stand-in that keeps what the router hands it.
+class FakeLinks : public SdlLinkControlInterface {
+public:
+    ~FakeLinks() override
+    {
+        for (SdlSignal* s : sent) delete s;
+        for (SdlSignal* s : queued) delete s;
+    }
+    int32_t send(SdlSignal* s) override
+    {
+        if (refuse) return SendFailed;
+        sent.push_back(s);
+        return 0;
+    }
+    void enqueueSignal(SdlSignal* s) override { queued.push_back(s); }
+    int32_t registerLinkStatus(const SdlProcessId&, const SdlLinkId&) override { return 0; }
+    int32_t unregisterLinkStatus(const SdlProcessId&, const SdlLinkId&) override { return 0; }
+    void processStopped(const SdlProcessId&) override {}
+    int32_t getLinkServiceState(uint32_t, uint32_t, uint32_t) override { return ServiceStateUnknown; }
+    bool refuse = false;
+    std::vector<SdlSignal*> sent, queued;
+};
+
+SdlSignal* stamped(const SdlSignal& s, const SdlProcessId& to, int32_t priority)
+{
+    SdlSignal* c = s.createCopy();
+    c->mDestinationPid = to;
+    c->mPriority = static_cast<SignalPriority>(priority);
+    return c;
+}
+}  // namespace
+
+TEST(SdlRouter, PriorityRingsAreServedStrictlyInOrder)
+{
+    for (SdlMsgQueueType type : {kMsgQueueCirc, kMsgQueueList}) {
+        TestRuntime rt(type);
+        Recorder* p = new Recorder();
+        SdlProcessId pid = p->startProcess();
+        rt.drain();
+        // value = priority given; 5, 7 and -1 all land in the lazy ring.
+        for (int32_t prio : {6, 5, 4, 3, 2, 1, 7, -1}) {
+            TSigA a;
+            a.value = prio;
+            rt.router.enqueueSignal(stamped(a, pid, prio));
+        }
+        EXPECT_EQ(rt.router.queue().size(kLazyPriority), 3);
+        rt.drain();
+        std::vector<std::string> expect = {"Start", "readyA:1", "readyA:2", "readyA:3", "readyA:4",
+                                           "readyA:5", "readyA:7", "readyA:-1", "readyA:6"};
+        EXPECT_EQ(p->seen, expect) << "queue type " << type;
+        p->stopProcess();
+        rt.drain();
+    }
+}
+
+TEST(SdlRouter, StopIsHandledAheadOfEarlierNormalSignals)
+{
+    TestRuntime rt;
+    Recorder* p = new Recorder();
+    SdlProcessId pid = p->startProcess();
+    rt.drain();
+    for (int i = 0; i < 3; ++i) p->output(TSigA(), pid);
+    p->stopProcess();
+    EXPECT_EQ(rt.router.queue().size(kDeletePriority), 1);
+    rt.router.deliverOne();   // the stop comes out first and deletes the process
+    EXPECT_EQ(Recorder::type()->numOfCurrentInstances.load(), 0);
+    rt.drain();
+    // Three undelivered signals, then their three answers, which find no process
+    // either and are not answered again.
+    EXPECT_EQ(rt.log.count("Destination process does not exist"), 6);
+    EXPECT_EQ(rt.queued(), 0);
+}
+
+TEST(SdlRouter, MissingProcessIsAnsweredOnceWithProcessNE)
+{
+    TestRuntime rt;
+    Recorder* p = new Recorder();
+    SdlProcessId pid = p->startProcess();
+    rt.drain();
+    SdlProcessId ghost(1, 200, Recorder::type()->sdlProcessNumber, 77);
+    TSigA a;
+    p->output(a, ghost);
+    rt.drain();
+    ASSERT_EQ(p->seen.back(), "NE:TSigA");
+    EXPECT_EQ(rt.log.count("Destination process does not exist"), 1);
+
+    // An NE to a missing process gets no answer.
+    SdlProcessNE orphan;
+    orphan.setSrcSignal(TSigA::myType.id, "TSigA");
+    p->output(orphan, ghost);
+    rt.drain();
+    EXPECT_EQ(rt.log.count("Destination process does not exist"), 2);
+    EXPECT_EQ(std::count(p->seen.begin(), p->seen.end(), "NE:TSigA"), 1);
+    p->stopProcess();
+    rt.drain();
+}
+
+TEST(SdlRouter, ProcessNEFieldsAndRemoteSends)
+{
+    TestRuntime rt;
+    FakeLinks links;
+    SdlService::sdlLinkControl = &links;
+    // A signal from a remote sender to a missing local process: the NE goes out over the link.
+    TSigA a;
+    a.mSenderPid = SdlProcessId(2, 100, 12, 3);
+    a.mSdlSignalTag.tagId = 42;
+    rt.router.enqueueSignal(stamped(a, SdlProcessId(1, 200, 999, 1), kNormalPriority));
+    rt.drain();
+    ASSERT_EQ(links.sent.size(), 1u);
+    auto* ne = dynamic_cast<SdlProcessNE*>(links.sent[0]);
+    ASSERT_NE(ne, nullptr);
+    EXPECT_EQ(ne->mSenderPid, SdlProcessId(1, 200, 999, 1));
+    EXPECT_EQ(ne->mDestinationPid, SdlProcessId(2, 100, 12, 3));
+    EXPECT_EQ(ne->mPriority, kHighPriority);
+    EXPECT_EQ(ne->getSrcSignalId(), TSigA::myType.id);
+    EXPECT_EQ(ne->mSdlSignalTag.tagId, 42u);
+
+    // Signals for other nodes go to the link; a refused one is traced and deleted.
+    rt.router.enqueueSignal(stamped(a, SdlProcessId(3, 200, 7, 1), kNormalPriority));
+    rt.drain();
+    EXPECT_EQ(links.sent.size(), 2u);
+    links.refuse = true;
+    rt.router.enqueueSignal(stamped(a, SdlProcessId(3, 200, 7, 1), kNormalPriority));
+    rt.drain();
+    EXPECT_EQ(rt.log.count("Remote SdlLink not active"), 1);
+    SdlService::sdlLinkControl = &rt.links;
+}
+
+TEST(SdlRouter, ServiceSignalsBypassTheQueue)
+{
+    TestRuntime rt;
+    FakeLinks links;
+    SdlInProcessNetworkService net;
+    SdlInProcessResolverService resolver;
+    SdlService::sdlLinkControl = &links;
+    SdlService::sdlNetworkService = &net;
+    SdlService::sdlResolverService = &resolver;
+    SdlProcessType linkType = SdlProcessControl::createProcessType("SdlLinkControl", 0);
+    SdlProcessType tcpConn = SdlProcessControl::createProcessType("SdlTCPConnection", 0);
+
+    TSigA a;
+    rt.router.enqueueSignal(stamped(a, SdlProcessId(1, 200, linkType->sdlProcessNumber, 1), 2));
+    SdlStartSig start;
+    rt.router.enqueueSignal(stamped(start, SdlProcessId(1, 200, linkType->sdlProcessNumber, 1), 1));
+    rt.router.enqueueSignal(stamped(a, SdlProcessId(1, 200, tcpConn->sdlProcessNumber, 4), 2));
+    rt.router.enqueueSignal(stamped(a, SdlProcessId(1, 200, kResolverServiceNumber, 1), 2));
+    EXPECT_EQ(links.queued.size(), 1u);             // the start signal takes the queue
+    EXPECT_EQ(rt.router.queue().size(kHighPriority), 1);
+    auto sock = net.held.take();
+    EXPECT_EQ(sock.size(), 1u);
+    for (SdlSignal* s : sock) delete s;
+    auto res = resolver.held.take();
+    EXPECT_EQ(res.size(), 1u);
+    for (SdlSignal* s : res) delete s;
+    rt.drain();
+    SdlService::sdlNetworkService = nullptr;
+    SdlService::sdlResolverService = nullptr;
+    SdlService::sdlLinkControl = &rt.links;
+}
+
+TEST(SdlRouter, FullRingRefusesInsteadOfOverwriting)
+{
+    SdlService::sdlSystemLog = nullptr;
+    RecordingLog log;
+    SdlService::sdlSystemLog = &log;
+    SdlMsgQueueCirc q;
+    TSigA a;
+    for (uint32_t i = 0; i < 65535; ++i) ASSERT_TRUE(q.enqueueSignal(a.createCopy(), kNormalPriority)) << i;
+    SdlSignal* extra = a.createCopy();
+    EXPECT_FALSE(q.enqueueSignal(extra, kNormalPriority));
+    delete extra;
+    EXPECT_EQ(q.refused(), 1u);
+    EXPECT_EQ(q.size(kNormalPriority), 65535);
+    EXPECT_EQ(q.highWaterMark(kNormalPriority), 65535);
+    EXPECT_EQ(log.count("Signal queue full at priority 2"), 1);
+    SdlQueueSizes sizes;
+    delete q.getSignalFromAQueue(sizes);
+    EXPECT_EQ(sizes.size[kNormalPriority], 65534);
+    EXPECT_TRUE(q.enqueueSignal(a.createCopy(), kNormalPriority));   // room again
+    SdlService::sdlSystemLog = nullptr;
+}
+
+TEST(SdlRouter, HandledCountsResetLazily)
+{
+    SdlMsgQueueList q;
+    TSigA a;
+    q.enqueueSignal(a.createCopy(), kHighPriority);
+    q.enqueueSignal(a.createCopy(), kHighPriority);
+    SdlQueueSizes s;
+    delete q.getSignalFromAQueue(s);
+    EXPECT_EQ(q.getHandled(kHighPriority), 1);
+    q.resetQueueCounts();
+    EXPECT_EQ(q.getHandled(kHighPriority), 0);
+    delete q.getSignalFromAQueue(s);
+    EXPECT_EQ(q.getHandled(kHighPriority), 1);
+    q.wakeup();
+    EXPECT_EQ(q.getSignalFromAQueue(s), nullptr);   // woken, nothing queued
+}
+
+TEST(SdlRouter, RouterThreadDeliversPingPong)
+{
+    TestRuntime rt;
+    Recorder* a = new Recorder();
+    Recorder* b = new Recorder();
+    SdlProcessId ia = a->startProcess();
+    SdlProcessId ib = b->startProcess();
+    ASSERT_TRUE(rt.router.startScheduler());
+    for (int i = 0; i < 50; ++i) {
+        a->output(TSigA(), ib);
+        b->output(TSigA(), ia);
+    }
+    EXPECT_TRUE(eventually([&] { return rt.queued() == 0 && a->seen.size() == 51 && b->seen.size() == 51; }));
+    rt.router.stop();
+    EXPECT_FALSE(rt.router.isRunning());
+    a->stopProcess();
+    b->stopProcess();
+    rt.drain();
+}

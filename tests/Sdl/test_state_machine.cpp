@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "Sdl/SdlProcessBase.h"
+#include "Sdl/SdlStateMachine.h"
+
+namespace {
+class SigA : public SdlSignal {
+    SDL_SIGNAL_CLASS(SigA, SdlSignal)
+};
+class SigB : public SdlSignal {
+    SDL_SIGNAL_CLASS(SigB, SdlSignal)
+};
+class SigC : public SdlSignal {
+    SDL_SIGNAL_CLASS(SigC, SdlSignal)
+};
+SdlSignalTypeT<SigA> SigA::myType("FsmSigA");
+SdlSignalTypeT<SigB> SigB::myType("FsmSigB");
+SdlSignalTypeT<SigC> SigC::myType("FsmSigC");
+
+const SdlState ready("ready");
+const SdlState busy("busy");
+
+struct Target {
+    std::string last;
+    void start_Start(SdlSignal&) { last = "start_Start"; }
+    void ready_SigA(SdlSignal&) { last = "ready_SigA"; }
+    void ready_all(SdlSignal&) { last = "ready_all"; }
+    void star_SigB(SdlSignal&) { last = "star_SigB"; }
+    void busy_SigA(SdlSignal&) { last = "busy_SigA"; }
+};
+typedef SdlStateMachine<Target> Fsm;
+
+void define(Fsm& fsm)
+{
+    fsm.state(SdlState::start);
+    fsm.input(SdlStartSig::myType.id);
+    fsm.transition(&Target::start_Start);
+    fsm.state(ready);
+    fsm.input(SigA::myType.id);
+    fsm.transition(&Target::ready_SigA, 7);
+    fsm.input(kAllSignals);
+    fsm.transition(&Target::ready_all);
+    fsm.state(busy);
+    fsm.input(SigA::myType.id);
+    fsm.transition(&Target::busy_SigA);
+    fsm.state(SdlState::star);
+    fsm.input(SigB::myType.id);
+    fsm.transition(&Target::star_SigB);
+    fsm.state(ready);   // name SigC somewhere so the all-signals pass covers it
+    fsm.input(SigC::myType.id);
+    fsm.transition(&Target::ready_all);
+    fsm.definitionDone();
+}
+
+std::string run(Fsm& fsm, const SdlState& s, uint32_t sig)
+{
+    Target t;
+    SigA dummy;
+    (t.*fsm.findTransition(s, sig))(dummy);
+    return t.last;
+}
+
+int codeOf(void (*f)(Fsm&))
+{
+    Fsm fsm("TestProcess", 6);
+    try {
+        f(fsm);
+    } catch (const SdlExceptionStateMachine& e) {
+        return e.mErrorId;
+    }
+    return 0;
+}
+}  // namespace
+
+TEST(SdlStateMachine, PredefinedStatesAndSharedIds)
+{
+    EXPECT_EQ(SdlState::start.id(), 1u);
+    EXPECT_EQ(SdlState::star.id(), 2u);
+    EXPECT_EQ(SdlState::thisState.id(), 3u);
+    EXPECT_GT(ready.id(), 3u);
+    EXPECT_EQ(SdlState("ready").id(), ready.id());
+    EXPECT_STREQ(SdlState::nameForId(ready.id()), "ready");
+}
+
+TEST(SdlStateMachine, OwnStarAndAllSignalsTransitions)
+{
+    Fsm fsm("TestProcess", 6);
+    define(fsm);
+    struct { const SdlState* state; uint32_t sig; const char* handler; } cases[] = {
+        {&SdlState::start, SdlStartSig::myType.id, "start_Start"},
+        {&ready, SigA::myType.id, "ready_SigA"},   // own transition wins
+        {&ready, SigB::myType.id, "star_SigB"},    // star wins over all-signals
+        {&ready, SigC::myType.id, "ready_all"},
+        {&ready, SdlStartSig::myType.id, "ready_all"},
+        {&busy, SigB::myType.id, "star_SigB"},
+        {&busy, SigA::myType.id, "busy_SigA"},
+        {&ready, SigA::myType.id, "ready_SigA"},   // again, through the cache
+    };
+    for (auto& c : cases) EXPECT_EQ(run(fsm, *c.state, c.sig), c.handler) << c.state->name();
+    int32_t flag = 0;
+    fsm.findTransition(ready, SigA::myType.id, &flag);
+    EXPECT_EQ(flag, 7);
+
+    try {
+        fsm.findTransition(busy, SigC::myType.id);
+        FAIL();
+    } catch (const SdlExceptionStateMachine& e) {
+        EXPECT_EQ(e.mErrorId, 99);
+        EXPECT_STREQ(e.mMessage, "FSM_NO_TRANSITION_DEFINED");
+        EXPECT_EQ(e.mState.id(), busy.id());
+        EXPECT_EQ(e.mSignalId, SigC::myType.id);
+    }
+}
+
+TEST(SdlStateMachine, DefinitionErrorsCarryTheirCodes)
+{
+    struct { void (*f)(Fsm&); int code; } cases[] = {
+        {[](Fsm& m) { m.input(SigA::myType.id); }, 20},
+        {[](Fsm& m) { m.state(ready); m.input(SigA::myType.id); m.input(SigB::myType.id); }, 30},
+        {[](Fsm& m) { m.state(ready); m.transition(&Target::ready_SigA); }, 40},
+        {[](Fsm& m) {
+             m.state(ready); m.input(SigA::myType.id); m.transition(&Target::ready_SigA);
+             m.state(ready); m.input(SigA::myType.id); m.transition(&Target::ready_SigA);
+         }, 45},
+        {[](Fsm& m) { m.state(ready); m.input(SigA::myType.id); m.transition(&Target::ready_SigA);
+                      m.findTransition(ready, SigA::myType.id); }, 60},
+        {[](Fsm& m) { m.state(ready); m.input(SigA::myType.id); m.transition(&Target::ready_SigA);
+                      m.definitionDone(); }, 70},
+        {[](Fsm& m) { m.state(SdlState::start); m.input(SigA::myType.id); m.transition(&Target::start_Start);
+                      m.state(SdlState::star); m.input(kAllSignals); m.transition(&Target::ready_all);
+                      m.definitionDone(); }, 80},
+    };
+    for (auto& c : cases) EXPECT_EQ(codeOf(c.f), c.code);
+
+    Fsm fsm("TestProcess", 6);
+    try {
+        fsm.state(ready);
+        fsm.input(SigA::myType.id);
+        fsm.transition(&Target::ready_SigA);
+        fsm.state(ready);
+        fsm.input(SigA::myType.id);
+        fsm.transition(&Target::ready_SigA);
+    } catch (const SdlExceptionStateMachine& e) {
+        char expect[128];
+        std::snprintf(expect, sizeof expect, " FSM_DUPLICATE_TRANSITION_DEFINED: State(%u,ready) Signal(FsmSigA)",
+                      ready.id());
+        EXPECT_STREQ(e.mMessage, expect);
+        EXPECT_STREQ(e.description(), expect);
+    }
+    SdlExceptionStateMachine e99("FSM_NO_TRANSITION_DEFINED", 99, "P", ready, 1);
+    EXPECT_STREQ(e99.description(),
+                 " Description: A transition is not defined for the input signal. Check state machine definition in "
+                 "initStateMachine().");
+}

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "tests/Sdl/TestProcesses.h"
+
+namespace {
+struct TimerRuntime : ::testing::Test {
+    TestRuntime rt;
+    Recorder* p = nullptr;
+    void SetUp() override
+    {
+        p = new Recorder();
+        p->startProcess();
+        rt.drain();
+    }
+    void TearDown() override
+    {
+        p->stopProcess();
+        rt.drain();
+    }
+    // Advances the clock in 10 ms steps, turning the wheel and delivering.
+    int runFor(int64_t ms)
+    {
+        size_t before = p->seen.size();
+        for (int64_t t = 0; t < ms; t += 10) {
+            rt.clock.advanceMs(10);
+            rt.timers.poll();
+            rt.drain();
+        }
+        return static_cast<int>(p->seen.size() - before);
+    }
+    TTimer timer(uint32_t word)
+    {
+        TTimer t;
+        t.mUserDefined = word;
+        return t;
+    }
+};
+}  // namespace
+
+TEST_F(TimerRuntime, WheelOfTenMillisecondSlots)
+{
+    EXPECT_EQ(rt.timers.periodMicros(), 10000);
+    EXPECT_EQ(rt.timers.slots(), 6000);
+}
+
+TEST_F(TimerRuntime, TimerExpiresAsASignalFromTheTimerService)
+{
+    TTimer t = timer(5);
+    ASSERT_EQ(p->startTimer(t, 100), 0);
+    EXPECT_TRUE(p->activeTimer(t));
+    EXPECT_EQ(runFor(90), 0);
+    EXPECT_EQ(runFor(20), 1);
+    EXPECT_EQ(p->seen.back(), "timer:5");
+    EXPECT_FALSE(p->activeTimer(t));
+    EXPECT_EQ(rt.timers.mNumTimersExpired.load(), 1);
+}
+
+TEST_F(TimerRuntime, ZeroLengthIsRaisedToOnePeriod)
+{
+    TTimer t = timer(0);
+    p->startTimer(t, 0);
+    EXPECT_EQ(rt.log.count("SdlTimers::add() - timer length appears invalid: 0"), 1);
+    rt.timers.poll();
+    rt.drain();
+    EXPECT_EQ(p->seen.size(), 1u);   // nothing before 10 ms
+    EXPECT_EQ(runFor(20), 1);
+}
+
+TEST_F(TimerRuntime, RestartStopAndUserWords)
+{
+    TTimer one = timer(1), two = timer(2);
+    p->startTimer(one, 100);
+    p->startTimer(one, 300);   // restart: one timer, second expiry
+    p->startTimer(two, 200);
+    EXPECT_EQ(rt.timers.activeTimers(), 2);
+    EXPECT_EQ(rt.timers.mNumTimersInserted.load(), 3);
+    EXPECT_EQ(runFor(150), 0);
+    EXPECT_EQ(runFor(100), 1);
+    EXPECT_EQ(p->seen.back(), "timer:2");
+    p->stopTimer(one);
+    EXPECT_EQ(runFor(200), 0);
+    EXPECT_EQ(rt.timers.activeTimers(), 0);
+    p->stopTimer(one);   // not running: nothing happens
+}
+
+TEST_F(TimerRuntime, TimersBeyondOneTurnOfTheWheel)
+{
+    TTimer t = timer(9);
+    p->startTimer(t, 90000);
+    EXPECT_EQ(runFor(60000), 0);   // passed over once on the way
+    EXPECT_EQ(runFor(29980), 0);
+    EXPECT_EQ(runFor(40), 1);
+}
+
+TEST_F(TimerRuntime, StoppingAnExpiredButUnhandledTimerStillDelivers)
+{
+    TTimer t = timer(3);
+    p->startTimer(t, 20);
+    for (int i = 0; i < 3; ++i) {
+        rt.clock.advanceMs(10);
+        rt.timers.poll();
+    }
+    p->stopTimer(t);
+    rt.drain();
+    EXPECT_EQ(p->seen.back(), "timer:3");
+}
+
+TEST(SdlTime, TickCountWrapsAddTheirSpan)
+{
+    SdlTimeValue a = SdlTime::fromTicks(150, 0);
+    EXPECT_EQ(a.sec, 1);
+    EXPECT_EQ(a.usec, 500000);
+    SdlTimeValue w = SdlTime::fromTicks(0, 1);
+    EXPECT_EQ(w.sec, 42949672);
+    EXPECT_EQ(w.usec, 960000);
+    SdlTimeValue w2 = SdlTime::fromTicks(5, 1);   // 960,000 + 50,000 carries a second
+    EXPECT_EQ(w2.sec, 42949673);
+    EXPECT_EQ(w2.usec, 10000);
+    SdlTimeValue now1 = SdlTime::get_timevalue(), now2 = SdlTime::get_timevalue();
+    EXPECT_LE(sdlMicros(now1), sdlMicros(now2));
+}
+
+TEST(SdlTimersConfig, BadResolutionRefusesToStart)
+{
+    struct { int resolution; const char* message; } cases[] = {
+        {26, "SdlTimers::start() - (clockResolution-5) % 2 != 0"},
+        {5, "SdlTimers::start() - 60,000 % timerPeriod != 0"},
+        {19, "SdlTimers::start() - 60,000 % timerPeriod != 0"},   // period 7
+    };
+    for (auto& c : cases) {
+        RecordingLog log;
+        SdlService::sdlSystemLog = &log;
+        SdlTimers::clockResolution = c.resolution;
+        SdlTimers t;
+        EXPECT_FALSE(t.startWheel());
+        EXPECT_EQ(log.count(c.message), 1) << c.resolution;
+        SdlService::sdlSystemLog = nullptr;
+    }
+    SdlTimers::clockResolution = 25;
+    SdlService::sdlSystemLog = nullptr;
+}
+
+TEST(SdlTimersThread, RealThreadDeliversThroughTheRouter)
+{
+    TestRuntime rt;
+    SdlTimers real;   // the tick clock
+    SdlService::sdlTimers = &real;
+    ASSERT_TRUE(real.start());
+    Recorder* p = new Recorder();
+    p->startProcess();
+    ASSERT_TRUE(rt.router.startScheduler());
+    TTimer t;
+    t.mUserDefined = 4;
+    p->startTimer(t, 30);
+    EXPECT_TRUE(eventually([&] { return real.mNumTimersExpired.load() == 1; }, 3000));
+    EXPECT_TRUE(eventually([&] { return rt.queued() == 0; }));
+    rt.router.stop();
+    real.stop();
+    p->stopProcess();
+    rt.drain();
+    SdlService::sdlTimers = &rt.timers;
+}
