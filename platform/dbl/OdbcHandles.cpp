@@ -29,6 +29,10 @@ std::string diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, std::string& s
         std::string line = util::fromUTF16(std::u16string_view(reinterpret_cast<const char16_t*>(message), kept));
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ';'))
             line.pop_back();
+        // One line, so the text fits a trace line after the procedure's name.
+        for (char& c : line)
+            if (c == '\n' || c == '\r')
+                c = ' ';
         if (record == 1) {
             state = util::fromUTF16(std::u16string_view(reinterpret_cast<const char16_t*>(sqlState), 5));
             native = nativeError;
