@@ -1,0 +1,77 @@
+#pragma once
+// The concrete Provider-family API classes, one row each:
+// X(class, base, message name (id CtiApiObjectID_<message>), group, type, object name).
+
+#define CTI_API_PROVIDER_CLASSES(X) \
+    X(CCtiApiProviderOpenRequest, ProviderRequest, ProviderOpenRequest, Provider, Request, "ProviderOpenRequest") \
+    X(CCtiApiProviderOpenResponse, ProviderResponse, ProviderOpenResponse, Provider, Response, "ProviderOpenResponse") \
+    X(CCtiApiProviderOpenFailureEvent, ProviderEvent, ProviderOpenFailure, Provider, Event, "ProviderOpenFailureEvent") \
+    X(CCtiApiProviderOpenCompletedEvent, ProviderEvent, ProviderOpenCompletedEvent, Provider, Event, "ProviderOpenCompletedEvent") \
+    X(CCtiApiProviderCloseRequest, ProviderRequest, ProviderCloseRequest, Provider, Request, "ProviderCloseRequest") \
+    X(CCtiApiProviderCloseResponse, ProviderResponse, ProviderCloseResponse, Provider, Response, "ProviderCloseResponse") \
+    X(CCtiApiAllocateGlobalCallHandleRequest, ProviderRequest, ProviderAllocateGlobalCallHandleRequest, Provider, Request, "AllocateGlobalCallHandleRequest") \
+    X(CCtiApiAllocateGlobalCallHandleResponse, ProviderResponse, ProviderAllocateGlobalCallHandleResponse, Provider, Response, "AllocateGlobalCallHandleResponse") \
+    X(CCtiApiProviderGetDeviceInfoRequest, ProviderRequest, ProviderGetDeviceInfoRequest, Provider, Request, "ProviderGetDeviceInfoRequest") \
+    X(CCtiApiProviderGetDeviceInfoResponse, Response, ProviderGetDeviceInfoResponse, Provider, Response, "GetDeviceInfoResponse") \
+    X(CCtiApiDeviceRegisteredEvent, ProviderEvent, DeviceRegisteredEvent, Provider, Event, "DeviceRegisteredEvent") \
+    X(CCtiApiDeviceUnRegisteredEvent, ProviderEvent, DeviceUnRegisteredEvent, Provider, Event, "DeviceUnRegisteredEvent") \
+    X(CCtiApiGetDeviceInfoFetchRequest, ProviderRequest, GetDeviceInfoFetchRequest, Provider, Request, "GetDeviceInfoFetchRequest") \
+    X(CCtiApiGetDeviceInfoFetchResponse, Response, GetDeviceInfoFetchResponse, Provider, Response, "GetDeviceInfoFetchResponse") \
+    X(CCtiApiGetDeviceInfoCloseRequest, ProviderRequest, GetDeviceInfoCloseRequest, Provider, Request, "GetDeviceInfoCloseRequest") \
+    X(CCtiApiGetDeviceInfoCloseResponse, ProviderResponse, GetDeviceInfoCloseResponse, Provider, Response, "GetDeviceInfoCloseResponse") \
+    X(CCtiApiProviderUserChangedEvent, ProviderEvent, ProviderUserChangedEvent, Provider, Event, "ProviderUserChangedEvent") \
+    X(CCtiApiProviderFeatureActivatedEvent, ProviderEvent, ProviderFeatureActivatedEvent, Provider, Event, "FeatureActivatedEvent") \
+    X(CCtiApiProviderGetCapabilitiesRequest, ProviderRequest, ProviderGetCapabilitiesRequest, Provider, Request, "GetCapabilitiesRequest") \
+    X(CCtiApiProviderGetCapabilitiesResponse, ProviderResponse, ProviderGetCapabilitiesResponse, Provider, Response, "ProviderGetCapabilitiesResponse") \
+    X(CCtiApiProviderGetSingleDeviceInfoRequest, ProviderRequest, ProviderGetSingleDeviceInfoRequest, Provider, Request, "ProviderGetSingleDeviceInfoRequest") \
+    X(CCtiApiProviderGetSingleDeviceInfoResponse, ProviderResponse, ProviderGetSingleDeviceInfoResponse, Provider, Response, "ProviderGetSingleDeviceInfoResponse") \
+    X(CCtiApiProviderClosedEvent, ProviderEvent, ProviderClosedEvent, Provider, Event, "ProviderClosedEvent") \
+    X(CCtiApiProviderGetMonitorDNInfoRequest, ProviderRequest, ProviderGetMonitorDNInfoRequest, Provider, Request, "ProviderGetMonitorDNInfoRequest") \
+    X(CCtiApiProviderGetMonitorDNInfoResponse, Response, ProviderGetMonitorDNInfoResponse, Provider, Response, "GetMonitorDNInfoResponse") \
+    X(CCtiApiGetMonitorDNCloseRequest, ProviderRequest, GetMonitorDNCloseRequest, Provider, Request, "GetMonitorDNCloseRequest") \
+    X(CCtiApiGetMonitorDNCloseResponse, ProviderResponse, GetMonitorDNCloseResponse, Provider, Response, "GetMonitorDNCloseResponse") \
+    X(CCtiApiGetMonitorDNFetchRequest, ProviderRequest, GetMonitorDNFetchRequest, Provider, Request, "GetMonitorDNFetchRequest") \
+    X(CCtiApiGetMonitorDNFetchResponse, Response, GetMonitorDNFetchResponse, Provider, Response, "GetDMonitorDNFetchResponse") \
+    X(CCtiApiProviderRegisterFeatureActivationRequest, ProviderRequest, ProviderRegisterFeatureActivationRequest, Provider, Request, "RegisterFeatureActivationRequest") \
+    X(CCtiApiProviderRegisterFeatureActivationResponse, ProviderResponse, ProviderRegisterFeatureActivationResponse, Provider, Response, "RegisterFeatureActivationResponse") \
+    X(CCtiApiProviderUnRegisterFeatureActivationRequest, ProviderRequest, ProviderUnRegisterFeatureActivationRequest, Provider, Request, "UnRegisterFeatureActivationRequest") \
+    X(CCtiApiProviderUnRegisterFeatureActivationResponse, ProviderResponse, ProviderUnRegisterFeatureActivationResponse, Provider, Response, "UnegisterFeatureActivationResponse") \
+    X(CCtiApiProviderFeatureActivationUnRegisteredEvent, ProviderEvent, ProviderFeatureActivationUnRegisteredEvent, Provider, Event, "FeatureActivationUnRegisteredEvent") \
+    X(CCtiApiTimerChangeRequest, ProviderRequest, ProviderTimerChangeRequest, Provider, Request, "TimerChangeRequest") \
+    X(CCtiApiTimerChangeResponse, ProviderResponse, ProviderTimerChangeResponse, Provider, Response, "TimerChangeResponse") \
+    X(CCtiProviderCallParkDNChangedEvent, ProviderEvent, ProviderCallParkDNChangedEvent, Provider, Event, "ProviderCallParkDNChangedEvent") \
+    X(CCtiApiGenericFailureResponse, Response, GenericFailureResponse, Undefined, Response, "CtiQbeFailureResponse") \
+    X(CCtiApiProviderDeviceAcquireRequest, ProviderRequest, ProviderDeviceAcquireRequest, Provider, Request, "DeviceAcquireRequest") \
+    X(CCtiApiProviderDeviceAcquireResponse, ProviderResponse, ProviderDeviceAcquireResponse, Provider, Response, "DeviceAcquireResponse") \
+    X(CCtiApiProviderDeviceDeAcquireRequest, ProviderRequest, ProviderDeviceDeAcquireRequest, Provider, Request, "DeviceDeAcquireRequest") \
+    X(CCtiApiProviderDeviceDeAcquireResponse, ProviderResponse, ProviderDeviceDeAcquireResponse, Provider, Response, "DeviceDeAcquireResponse") \
+    X(CCtiApiProviderDeviceDeacquiredEvent, ProviderEvent, ProviderDeviceDeacquiredEvent, Provider, Event, "ProviderDeviceDeacquiredEvent") \
+    X(CCtiApiProviderDeviceConfigurationChangedEvent, ProviderEvent, ProviderDeviceConfigurationChangedEvent, Provider, Event, "ProviderDeviceConfigurationChangedEvent") \
+    X(CCtiApiDeviceLineAssociatedInfoEvent, ProviderEvent, DeviceLineAssociatedInfoEvent, Provider, Event, "DeviceLineAssociatedInfoEvent") \
+    X(CCtiApiProviderPickupNotificationRegisterRequest, ProviderRequest, ProviderPickupNotificationRegisterRequest, Provider, Request, "ProviderPickupNotificationRegisterRequest") \
+    X(CCtiApiProviderPickupNotificationRegisterResponse, ProviderResponse, ProviderPickupNotificationRegisterResponse, Provider, Response, "ProviderPickupNotificationRegisterResponse") \
+    X(CCtiApiProviderPickupNotificationUnRegisterRequest, ProviderRequest, ProviderPickupNotificationUnRegisterRequest, Provider, Request, "ProviderPickupNotificationUnRegisterRequest") \
+    X(CCtiApiProviderPickupNotificationUnRegisterResponse, ProviderResponse, ProviderPickupNotificationUnRegisterResponse, Provider, Response, "ProviderPickupNotificationUnRegisterResponse") \
+    X(CCtiApiProviderPickupNotificationRegistrationClosedEvent, ProviderEvent, ProviderPickupNotificationRegistrationClosedEvent, Provider, Event, "ProviderPickupNotificationRegistrationClosedEvent") \
+    X(CCtiApiProviderCallPickupAlertEvent, ProviderEvent, ProviderCallPickupAlertEvent, Provider, Event, "ProviderCallPickupAlertEvent") \
+    X(CCtiApiProviderDeviceLineInfoEvent, ProviderEvent, ProviderDeviceLineInfoEvent, Provider, Event, "ProviderDeviceLineInfoEvent") \
+    X(CCtiApiProviderDeviceRegisteredWithLineInfoEvent, ProviderEvent, ProviderDeviceRegisteredWithLineInfoEvent, Provider, Event, "ProviderDeviceRegisteredWithLineInfoEvent") \
+    X(CCtiApiProviderGetAllDevicesAndLinesRequest, ProviderRequest, ProviderGetAllDevicesAndLinesRequest, Provider, Request, "ProviderGetAllDevicesAndLinesRequest") \
+    X(CCtiApiProviderGetAllDevicesAndLinesResponse, ProviderResponse, ProviderGetAllDevicesAndLinesResponse, Provider, Response, "ProviderGetAllDevicesAndLinesResponse") \
+    X(CCtiApiProviderGetAllDevicesAndLinesCompletedEvent, ProviderEvent, ProviderGetAllDevicesAndLinesCompletedEvent, Provider, Event, "ProviderGetAllDevicesAndLinesCompletedEvent") \
+    X(CCtiApiProviderGetSingleDeviceAndLinesRequest, ProviderRequest, ProviderGetSingleDeviceAndLinesRequest, Provider, Request, "ProviderGetSingleDeviceAndLinesRequest") \
+    X(CCtiApiProviderGetSingleDeviceAndLinesResponse, ProviderResponse, ProviderGetSingleDeviceAndLinesResponse, Provider, Response, "ProviderGetSingleDeviceAndLinesResponse") \
+    X(CCtiApiProviderGetSingleDeviceAndLinesCompletedEvent, ProviderEvent, ProviderGetSingleDeviceAndLinesCompletedEvent, Provider, Event, "ProviderGetSingleDeviceAndLinesCompletedEvent") \
+    X(CCtiApiProviderDeviceUpdateRemoteDestinationRequest, ProviderRequest, ProviderDeviceUpdateRemoteDestinationRequest, Provider, Request, "ProviderDeviceUpdateRemoteDestinationRequest") \
+    X(CCtiApiProviderDeviceUpdateRemoteDestinationResponse, ProviderResponse, ProviderDeviceUpdateRemoteDestinationResponse, Provider, Response, "ProviderDeviceUpdateRemoteDestinationResponse") \
+    X(CCtiApiProviderDeviceRemoveRemoteDestinationRequest, ProviderRequest, ProviderDeviceRemoveRemoteDestinationRequest, Provider, Request, "ProviderDeviceRemoveRemoteDestinationRequest") \
+    X(CCtiApiProviderDeviceRemoveRemoteDestinationResponse, ProviderResponse, ProviderDeviceRemoveRemoteDestinationResponse, Provider, Response, "ProviderDeviceRemoveRemoteDestinationResponse") \
+    X(CCtiApiProviderDeviceAddRemoteDestinationRequest, ProviderRequest, ProviderDeviceAddRemoteDestinationRequest, Provider, Request, "ProviderDeviceAddRemoteDestinationRequest") \
+    X(CCtiApiProviderDeviceAddRemoteDestinationResponse, ProviderResponse, ProviderDeviceAddRemoteDestinationResponse, Provider, Response, "ProviderDeviceAddRemoteDestinationResponse") \
+    X(CCtiApiProviderDeviceConfigurationChangedEventV2, ProviderEvent, ProviderDeviceConfigurationChangedEventV2, Provider, Event, "ProviderDeviceConfigurationChangedEventV2") \
+    X(CCtiApiProviderDeviceIpAddressChangedEvent, ProviderEvent, ProviderDeviceIpAddressChangedEvent, Provider, Event, "ProviderDeviceIPAddressChangedEvent") \
+    X(CCtiApiProviderDeviceEMLoginStatusChangedEvent, ProviderEvent, ProviderDeviceEMLoginStatusChangedEvent, Provider, Event, "ProviderDeviceEMLoginStatusChangedEvent") \
+    X(CCtiApiProviderDeviceMultiMediaCapabilityChangedEvent, ProviderEvent, ProviderDeviceMultiMediaCapabilityChangedEvent, Provider, Event, "ProviderDeviceMultiMediaCapabilityChangedEvent") \
+    X(CCtiApiProviderInitRequest, ProviderRequest, ProviderInitRequest, Provider, Request, "ProviderInitRequest") \
+    X(CCtiApiProviderInitResponse, ProviderResponse, ProviderInitResponse, Provider, Response, "ProviderInitResponse") \
+

@@ -1,0 +1,130 @@
+#pragma once
+// The hash map of every table keyed by a handle, a name, a database key or a
+// numeric id, with the key functors that fold CTI values into 32 bits.
+
+#include <cstdint>
+#include <unordered_map>
+
+#include "CtiInterface/CtiInterface_BaseTypes.h"
+#include "CtiInterface/CtiInterface_Handles.h"
+#include "CtiInterface/CtiInterface_Types.h"
+#include "Sdl/SdlProcessId.h"
+
+template <class Key, class Value, class Hash = std::hash<Key>, class Eq = std::equal_to<Key>>
+class CtiHashMap : public std::unordered_map<Key, Value, Hash, Eq> {
+public:
+    void insertKeyAndValue(const Key& key, const Value& value) { (*this)[key] = value; }
+    bool findValue(const Key& key, Value& out) const
+    {
+        auto it = this->find(key);
+        if (it == this->end()) return false;
+        out = it->second;
+        return true;
+    }
+    bool contains(const Key& key) const { return this->find(key) != this->end(); }
+    bool eraseIt(const Key& key) { return this->erase(key) != 0; }
+};
+
+struct UINT32Hash {
+    uint32_t operator()(unsigned int key) const { return key * 13u; }
+};
+struct DWORDHash {
+    uint32_t operator()(uint32_t key) const { return key * 13u; }
+};
+struct CCtiSdlProcessIdHash {
+    uint32_t operator()(const SdlProcessId& id) const { return id.mSdlProcessNumber * 1000u + id.mSdlProcessInstance; }
+};
+
+// A directory number with its partition.
+struct CCtiApiLineDNPartition {
+    CCtiApiCtiLineDir mLineDN;
+    CCtiApiPartition mLinePartition;
+    bool operator==(const CCtiApiLineDNPartition&) const = default;
+};
+struct CtiApiLineDNPartitionHash {
+    uint32_t operator()(const CCtiApiLineDNPartition& k) const
+    {
+        return CtiValue::fold(k.mLinePartition.mData, 64, false) + CtiValue::fold(k.mLineDN.mData, 49, false);
+    }
+};
+struct CtiApiLineDNPartitionEq {
+    bool operator()(const CCtiApiLineDNPartition& a, const CCtiApiLineDNPartition& b) const { return a == b; }
+};
+
+// A line of a device: device name, directory number and partition.
+struct DeviceLineId {
+    CCtiApiDeviceName mDeviceName;
+    CCtiApiCtiLineDir mLineDN;
+    CCtiApiPartition mLinePartition;
+};
+struct DeviceLineIdHash {
+    uint32_t operator()(const DeviceLineId& k) const
+    {
+        uint32_t h = 0;
+        auto add = [&h](const char* s, size_t limit, bool upperCase) {
+            for (size_t i = 0; i < limit && s[i]; ++i)
+                h += static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(upperCase ? CtiValue::upper(s[i]) : s[i])));
+        };
+        add(k.mDeviceName.mData, 15, true);
+        add(k.mLineDN.mData, 48, false);
+        add(k.mLinePartition.mData, 64, false);
+        return h;
+    }
+};
+struct DeviceLineIdEq {
+    bool operator()(const DeviceLineId& a, const DeviceLineId& b) const
+    {
+        return a.mDeviceName == b.mDeviceName && a.mLineDN == b.mLineDN && a.mLinePartition == b.mLinePartition;
+    }
+};
+
+// Feature support is looked up by device model, product and protocol.
+struct DeviceSupportsFeatureKey {
+    uint32_t model = 0;
+    uint32_t product = 0;
+    uint32_t protocol = 0;
+    bool operator==(const DeviceSupportsFeatureKey&) const = default;
+};
+struct DeviceSupportsFeatureKeyHash {
+    uint32_t operator()(const DeviceSupportsFeatureKey& k) const { return (k.model + k.product + k.protocol) * 13u; }
+};
+
+// A client connection: its socket process and connection type.
+struct CCtiConnectionHandle {
+    SdlProcessId mConnectionPid;
+    uint32_t mConnectionType = 0;
+};
+struct CCtiConnectionHandleHash {
+    uint32_t operator()(const CCtiConnectionHandle& k) const
+    {
+        return k.mConnectionPid.mSdlProcessInstance == 1 ? k.mConnectionPid.mSdlProcessNumber
+                                                         : k.mConnectionPid.mSdlProcessInstance;
+    }
+};
+struct CCtiConnectionHandleEq {
+    bool operator()(const CCtiConnectionHandle& a, const CCtiConnectionHandle& b) const
+    {
+        return a.mConnectionPid == b.mConnectionPid && a.mConnectionType == b.mConnectionType;
+    }
+};
+
+// Device names of the database caches, compared without regard to case.
+struct CTIDB_DeviceNameHash {
+    uint32_t operator()(const std::string& k) const
+    {
+        uint32_t h = 0;
+        for (char c : k)
+            h = h * 5u + static_cast<uint32_t>(static_cast<int32_t>(
+                             static_cast<signed char>(std::toupper(static_cast<unsigned char>(c)))));
+        return h;
+    }
+};
+struct CTIDB_DeviceNameEq {
+    bool operator()(const std::string& a, const std::string& b) const
+    {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+        return true;
+    }
+};

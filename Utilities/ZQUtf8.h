@@ -1,0 +1,17 @@
+#pragma once
+// Strict conversion between 32-bit wide text and UTF-8. Anything that is not
+// a Unicode scalar value (surrogates, values above U+10FFFF, malformed or
+// overlong UTF-8) becomes U+FFFD, one per maximal invalid subpart.
+
+#include <string>
+
+namespace ZQUtf8 {
+
+constexpr wchar_t kReplacement = 0xFFFD;
+
+std::string toUTF8(const std::wstring& text);
+std::string toUTF8(const wchar_t* text);          // null gives ""
+std::wstring toUCS2(const std::string& text);
+std::wstring toUCS2(const char* text);            // null gives L""
+
+}  // namespace ZQUtf8
