@@ -1,0 +1,139 @@
+// links: Sdl
+// Signals delivered per second through the router thread between two
+// processes (a ping-pong), and timers started and expired per second.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+
+#include "Sdl/SdlProcessBase.h"
+#include "Sdl/SdlRouter.h"
+#include "Sdl/SdlService.h"
+#include "Sdl/SdlSystemLog.h"
+#include "Sdl/SdlTimers.h"
+
+namespace {
+class Ball : public SdlSignal {
+    SDL_SIGNAL_CLASS(Ball, SdlSignal)
+    int left = 0;
+};
+SdlSignalTypeT<Ball> Ball::myType("BenchBall");
+
+class BenchTimer : public SdlTimer {
+    SDL_SIGNAL_CLASS(BenchTimer, SdlTimer)
+};
+SdlSignalTypeT<BenchTimer> BenchTimer::myType("BenchTimer", kTimerSignal);
+
+std::atomic<long> finished{0};
+std::atomic<long> timersSeen{0};
+
+class Player : public SdlProcess {
+public:
+    Player() : SdlProcess(type(), SdlProcessId()) { fsm(); }
+    static const SdlProcessType& type()
+    {
+        static SdlProcessType t = SdlProcessControl::createProcessType("BenchPlayer", sizeof(Player));
+        return t;
+    }
+    void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
+    void start_Start(SdlSignal&) { nextState(SdlState("play")); }
+    void play_Ball(SdlSignal& s)
+    {
+        Ball& b = static_cast<Ball&>(s);
+        if (b.left == 0) {
+            ++finished;
+            return;
+        }
+        Ball next;
+        next.left = b.left - 1;
+        output(next, peer);
+    }
+    void play_Timer(SdlSignal&) { ++timersSeen; }
+    SdlProcessId peer;
+
+private:
+    static SdlStateMachine<Player>& fsm()
+    {
+        static SdlStateMachine<Player>* m = [] {
+            auto* f = new SdlStateMachine<Player>("BenchPlayer", type()->sdlProcessNumber);
+            f->state(SdlState::start);
+            f->input(SdlStartSig::myType.id);
+            f->transition(&Player::start_Start);
+            f->state(SdlState("play"));
+            f->input(Ball::myType.id);
+            f->transition(&Player::play_Ball);
+            f->input(BenchTimer::myType.id);
+            f->transition(&Player::play_Timer);
+            f->definitionDone();
+            return f;
+        }();
+        return *m;
+    }
+};
+
+struct Runtime {
+    SdlSystemLog log;
+    SdlRouter router{kMsgQueueCirc, nullptr};
+    SdlTimers timers;
+    Player* a;
+    Player* b;
+    Runtime()
+    {
+        SdlService::myNodeId = 1;
+        SdlService::myAppId = 200;
+        SdlService::sdlSystemLog = &log;
+        SdlService::sdlRouter = &router;
+        SdlService::sdlTimers = &timers;
+        timers.start();
+        a = new Player();
+        b = new Player();
+        a->startProcess();
+        b->startProcess();
+        a->peer = b->processId();
+        b->peer = a->processId();
+        router.startScheduler();
+    }
+};
+
+Runtime& runtime()
+{
+    static Runtime* r = new Runtime();
+    return *r;
+}
+
+void BM_RouterPingPong(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    const int rally = 10000;
+    for (auto _ : state) {
+        long target = finished + 1;
+        Ball ball;
+        ball.left = rally;
+        rt.a->output(ball, rt.b->processId());
+        while (finished < target) SdlOS::yield();
+    }
+    state.SetItemsProcessed(state.iterations() * (rally + 1));
+    state.SetLabel("signals delivered");
+}
+BENCHMARK(BM_RouterPingPong)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TimersStartedAndExpired(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    const int batch = 2000;
+    for (auto _ : state) {
+        long target = timersSeen + batch;
+        for (int i = 0; i < batch; ++i) {
+            BenchTimer t;
+            t.mUserDefined = static_cast<uint32_t>(i);
+            rt.a->startTimer(t, 10);
+        }
+        while (timersSeen < target) SdlOS::yield();
+    }
+    state.SetItemsProcessed(state.iterations() * batch);
+    state.SetLabel("timers started and expired");
+}
+BENCHMARK(BM_TimersStartedAndExpired)->Unit(benchmark::kMillisecond)->UseRealTime();
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "Sdl/SdlService.h"
+#include "tests/Sdl/SdlTestRuntime.h"
+
+TEST(SdlService, HostAddressConfigurationHoldsUpperCaseForms)
+{
+    std::string name, address;
+    ASSERT_EQ(SdlService::configHAC("localhost", name, address), 0);
+    EXPECT_EQ(address, "127.0.0.1");
+    EXPECT_TRUE(SdlService::mHAC.contains("LOCALHOST"));
+    EXPECT_TRUE(SdlService::mHAC.contains("127.0.0.1"));
+    EXPECT_TRUE(SdlService::mHAC.contains(name));
+    EXPECT_EQ(SdlService::configHAC("LocalHost", name, address), 1);   // already known
+
+    RecordingLog log;
+    SdlService::sdlSystemLog = &log;
+    EXPECT_EQ(SdlService::configHAC("no-such-host.invalid", name, address), -1);
+    EXPECT_EQ(log.count("hostInfo: no-such-host.invalid unable to resolve"), 1);
+    SdlService::sdlSystemLog = nullptr;
+}
+
+TEST(SdlService, TraceFilePathGetsItsSlashOnce)
+{
+    struct Counting : RecordingLog {
+        int changes = 0;
+        void traceFilePathChanged() override { ++changes; }
+    } log;
+    SdlService::sdlSystemLog = &log;
+    SdlService::traceFilePath("/tmp/trace", nullptr);
+    EXPECT_EQ(SdlService::getTraceFilePath(), "/tmp/trace/");
+    SdlService::traceFilePath("/tmp/trace/", nullptr);   // same directory: no new header
+    EXPECT_EQ(log.changes, 1);
+    std::string tooLong(254, 'x');
+    SdlService::traceFilePath(tooLong.c_str(), nullptr);
+    EXPECT_EQ(SdlService::getTraceFilePath(), "/tmp/trace/");
+    SdlService::traceFilePath(nullptr, "/dev/shm/t");
+    EXPECT_EQ(SdlService::getTraceFilePath(), "./");
+    EXPECT_EQ(SdlService::getRamfsDestPath(), "/dev/shm/t/");
+    SdlService::sdlSystemLog = nullptr;
+}
