@@ -1,0 +1,171 @@
+// Value records, their dumps, API object copy and destruction, party values.
+
+#include <gtest/gtest.h>
+
+#include <new>
+
+#include "CtiInterface/CTIPartyInfo.h"
+#include "CtiInterface/CtiApiObjects.h"
+#include "CtiInterface/CtiCallRequest.h"
+#include "Sdl/SdlDumpDataBuffer.h"
+
+namespace {
+template <class T>
+std::string dump(const T& value)
+{
+    static char area[8192];
+    SdlDumpDataBuffer b(area, sizeof(area));
+    value.dumpData(b);
+    return std::string(b.text());
+}
+}  // namespace
+
+TEST(CtiApiRecords, Dumps)
+{
+    EXPECT_EQ(dump(CCtiApiPartyDnInfo()),
+              " pi: F Dn:  Unmodified Dn: Partition : vmbox: url [Type=0 User= Host= Port=0 Transport=0]");
+    CCtiApiPartyDnInfo party;
+    party.pi = true;
+    party.dn = "1000";
+    party.url.urlType = CTI_SIP_URL;
+    party.url.user = "bob";
+    party.url.port = 5060;
+    EXPECT_EQ(dump(party), " pi: T Dn: 1000 Unmodified Dn: Partition : vmbox: url [Type=1 User=bob Host= Port=5060 Transport=0]");
+
+    CCtiApiPartyDisplayNameInfo name;
+    name.userLocale = USER_LOCALE_ENGLISH_UNITED_STATES;
+    name.displayName = "Eve";
+    name.unicodeDisplayName = L"\u00e9ve";
+    EXPECT_EQ(dump(name), "locale: 1 pi: F Name: Eve UnicodeName:  0xe9 0x76 0x65");
+
+    const unsigned char key[16] = {0xde, 0xad, 0xbe, 0xef};
+    CtiApiMultiMediaEncryptionKeyInfo keys;
+    keys.mKeyDataTx.set(key, 16);
+    std::string keyDump = dump(keys);
+    EXPECT_EQ(keyDump, " MultiMediaEncryptionKeyInfo : SecurityIndicator=0 AlgorithmID=0 KeylenTx=16 KeylenRx=0"
+                       " SaltlenTx=0 SaltlenRx=0 IsMKIPresentTx=0 IsMKIPresentRx=0");
+
+    CTIVideoInfo stream;
+    stream.mStreamId = 3;
+    stream.mRtpDestinationRx = {0x0100007f, 4000};
+    std::string streamDump = dump(stream);
+    EXPECT_EQ(streamDump.rfind(" IpAddrModeTx=0"), streamDump.size() - std::string(" IpAddrModeTx=0").size());
+    EXPECT_NE(streamDump.find(" IpAddrV4Rx= RtpDestination16777343|4000"), std::string::npos);
+    stream.mbKeyInfoPresent = true;
+    stream.mMultiMediaEncryptionKeyInfo = keys;
+    EXPECT_NE(dump(stream).find(" MultiMediaEncryptionKeyInfo :"), std::string::npos);
+}
+
+TEST(CtiApiObjects, SecretsDumpTheirLengthOnly)
+{
+    CCtiApiProviderOpenRequest open;
+    open.mApiRequestID = 7;
+    const char* password = "s3cr3tPass";
+    open.mPassword.set(reinterpret_cast<const unsigned char*>(password), 10);
+    open.mSingleSignOnTicket = "ticket-abcdef";
+    open.mApplicationName = "app";
+    std::string text = dump(open);
+    EXPECT_EQ(text.find("s3cr3t"), std::string::npos);
+    EXPECT_EQ(text.find("ticket-abcdef"), std::string::npos);
+    EXPECT_EQ(text.find(std::string("733") + "3637"), std::string::npos);   // no hex of the bytes either
+    EXPECT_NE(text.find("mPassword=len=10"), std::string::npos);
+    EXPECT_NE(text.find("mSingleSignOnTicket=len=13"), std::string::npos);
+    EXPECT_NE(text.find("ProviderOpenRequest id=1 group=1 type=2 RequestID=7"), std::string::npos);
+    EXPECT_NE(text.find("mApplicationName=app"), std::string::npos);
+}
+
+TEST(CtiApiObjects, CopyCompareAndDestroy)
+{
+    CCtiApiLineCallHoldRequest hold;
+    hold.mApiRequestID = 5;
+    hold.mApiLineHandle.update(1, 2);
+    hold.mApiCallHandle.update(3, 4);
+    CCtiApiLineCallHoldRequest copy;
+    copy = hold;
+    EXPECT_TRUE(copy == hold);
+    EXPECT_EQ(dump(copy), "LineCallHoldRequest id=74 group=5 type=2 RequestID=5 LH=1|2 CH=3|4");
+    copy.mApiCallHandle.updateCallLegId(9);
+    EXPECT_FALSE(copy == hold);
+
+    // A byte-array member follows its own assignment rule.
+    CCtiApiProviderOpenRequest big, small;
+    unsigned char twenty[20] = {};
+    std::fill(twenty, twenty + 20, 0x55);
+    big.mPassword.set(twenty, 20);
+    small.mPassword.set(twenty, 8);
+    big = small;
+    EXPECT_EQ(big.mPassword.length(), 8u);
+
+    alignas(CCtiApiLineNewCallEvent) unsigned char storage[sizeof(CCtiApiLineNewCallEvent)];
+    auto* event = new (storage) CCtiApiLineNewCallEvent;
+    event->mSessionId.deviceUUID = "device-uuid";
+    event->mSessionId.peerUUID = "peer-uuid";
+    event->~CCtiApiLineNewCallEvent();
+    auto* session = reinterpret_cast<const CCtiApiSessionID*>(storage + offsetof(CCtiApiLineNewCallEvent, mSessionId));
+    EXPECT_EQ(session->deviceUUID.mLength, 0u);
+    EXPECT_EQ(session->deviceUUID.mData[0], '\0');
+    EXPECT_EQ(session->peerUUID.mLength, 0u);
+
+    CCtiApiHeartbeat beat;
+    beat.setApplicationName("client");
+    EXPECT_STREQ(beat.applicationName(), "client");
+    EXPECT_FALSE(beat.isServerHeartbeat());
+    EXPECT_EQ(beat.apiObjectID(), CtiApiObjectID_Heartbeat);
+}
+
+TEST(CTIPartyInfo, ConvertersBoundEveryText)
+{
+    EXPECT_EQ(GetCTIDeviceName(CCtiApiDeviceName("SEP00112233445566")).mString, "SEP001122334455");
+    EXPECT_EQ(GetCTIDeviceName(CCtiApiDeviceName("SEP001122334455")).mString, "SEP001122334455");
+    CCtiApiCtiLineDir dir("1234");
+    dir.mLength = 40;   // a length word that disagrees with the text
+    EXPECT_EQ(GetCTILineDir(dir).mString, "1234");
+
+    struct Case {
+        CtiApiUrlType type;
+        CTIURL expected;
+    } cases[] = {
+        {CTI_SIP_URL, {CTI_SIP_URL, CTI_TRANSPORT_UNKNOWN, 5061, "user", "host"}},
+        {CTI_TEL_URL, {CTI_TEL_URL, CTI_TRANSPORT_UNKNOWN, 0, "user", ""}},
+        {CTI_NO_URL, {}},
+        {static_cast<CtiApiUrlType>(7), {}},
+    };
+    for (const Case& c : cases) {
+        CCtiApiURL url;
+        url.urlType = c.type;
+        url.user = "user";
+        url.host = "host";
+        url.port = 5061;
+        url.transport = CTI_TRANSPORT_TLS;
+        EXPECT_TRUE(GetCTIURL(url) == c.expected) << c.type;
+    }
+
+    CTIPartyInfo party;
+    EXPECT_EQ(party.mUserLocale, USER_LOCALE_ENGLISH_UNITED_STATES);
+    EXPECT_FALSE(party.mNumberPI);
+    EXPECT_FALSE(party.mNamePI);
+
+    CtiApiHuntMemberInfo member;
+    member.mDn = "2000";
+    member.mPartition = "hunt";
+    CTIHuntMemberInfo converted = GetCTIHuntMemberInfo(member);
+    EXPECT_EQ(converted.mDn.mString, "2000");
+    EXPECT_EQ(converted.mPartition.mString, "hunt");
+    EXPECT_EQ(CCtiApiPKID(std::string(45, 'k').c_str()).length(), 40u);
+}
+
+TEST(CtiCallRequest, CountsRetries)
+{
+    CtiCallRequest none;
+    EXPECT_EQ(none.getAppRequestId(), 0u);
+    EXPECT_EQ(none.getRedirectRetries(), 0u);
+    EXPECT_TRUE(none.getAppLineHandle() == CCtiApiLineHandle());
+    EXPECT_TRUE(none.getAppCallHandle() == CCtiApiCallHandle());
+
+    CtiCallRequest redirect(42, nullptr, CCtiApiLineHandle(1, 2), CCtiApiCallHandle(3, 4), 77, 0);
+    for (int i = 0; i < 3; ++i) redirect.incrementRedirectRetries();
+    EXPECT_EQ(redirect.getRedirectRetries(), 3u);
+    EXPECT_EQ(redirect.getRequestType(), 42u);
+    EXPECT_EQ(redirect.getAppRequestId(), 77u);
+    EXPECT_TRUE(redirect.getAppCallHandle() == CCtiApiCallHandle(3, 4));
+}
