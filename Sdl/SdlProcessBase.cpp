@@ -7,6 +7,7 @@
 
 #include "Sdl/SdlRouter.h"
 #include "Sdl/SdlService.h"
+#include "Sdl/SdlStats.h"
 #include "Sdl/SdlTimers.h"
 
 void* SdlProcessBase::operator new(size_t size)
@@ -55,8 +56,10 @@ void SdlProcessBase::freshTag(SdlSignal& signal)
 
 void SdlProcessBase::prepareSignal(const SdlSignal& signal, SignalPriority priority, const SdlProcessId& destination)
 {
+    SdlStatsTimer copyTime;
     SdlSignal* copy = signal.createCopy();
     if (!copy) crashBecauseWeCannotCopySignal("NULL returned from signal create copy");
+    if (copyTime.active()) SdlStatsCollector::addCreateCopyStats(signal.mSignalId, copyTime.elapsed());
     copy->mSenderPid = mkProcessId;
     copy->mDestinationPid = destination;
     copy->mPriority = priority;
@@ -99,10 +102,13 @@ bool SdlProcessBase::tracing(const SdlSignal& signal) const
            (signal.traceFlag() & SdlService::mTraceTypeFlags) != 0;
 }
 
-void SdlProcessBase::fireTimed(SdlSignal& signal, uint32_t)
+void SdlProcessBase::fireTimed(SdlSignal& signal, uint32_t entryStateId)
 {
     const char* stateName = mCurrentState.name();
+    SdlStatsTimer deliveryTime;
     fireSignal(signal);
+    if (deliveryTime.active())
+        SdlStatsCollector::addStats(signal.mSignalId, getProcessNumber(), entryStateId, deliveryTime.elapsed());
     SdlService::postSignalAnalysis(this, stateName, signal);
 }
 
@@ -238,7 +244,7 @@ SdlProcessId SdlProcessBase::startProcess()
     mkProcessId = SdlProcessControl::startProcess(this);
     if (SdlService::sdlSystemLog) {
         SdlProcessType parentType = SdlProcessControl::getProcessType(mkParent.mSdlProcessNumber);
-        SdlService::sdlSystemLog->sdlProcessEventTrace(Created, sdlProcessType, mkProcessId, parentType, mkParent);
+        SdlService::sdlSystemLog->sdlProcessEventTrace(SdlSystemLog::Created, sdlProcessType, mkProcessId, parentType, mkParent);
     }
     if (sdlProcessType->startSignalRule == StartSignalRequired) {
         SdlStartSig start;
@@ -251,7 +257,7 @@ SdlProcessId SdlProcessBase::startProcess()
 void SdlProcessBase::traceStopping()
 {
     if (SdlService::sdlSystemLog)
-        SdlService::sdlSystemLog->sdlProcessEventTrace(Stopping, sdlProcessType, mkProcessId, sdlProcessType,
+        SdlService::sdlSystemLog->sdlProcessEventTrace(SdlSystemLog::Stopping, sdlProcessType, mkProcessId, sdlProcessType,
                                                        mkProcessId);
 }
 

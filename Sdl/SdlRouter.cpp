@@ -4,8 +4,11 @@
 #include <ctime>
 
 #include "Sdl/SdlLinkServices.h"
+#include "Sdl/SdlPerfMon.h"
 #include "Sdl/SdlProcessBase.h"
 #include "Sdl/SdlProcessControl.h"
+#include "Sdl/SdlStats.h"
+#include "Sdl/SdlThreadMonitor.h"
 
 const char* const SdlRouter::kSocketProcessNames[12] = {
     "SdlTCPService",    "SdlTCPListener",    "SdlTCPConnector",    "SdlTCPConnection",
@@ -41,7 +44,10 @@ bool traced(const SdlSignal& s)
 
 SdlRouter::SdlRouter(SdlMsgQueueType type, SdlPerfMon* monitor) : sdlMsgQueue(type), sdlPerfMon(monitor)
 {
-    if (monitor) SdlService::addSdlPerfMonQueue(monitor);
+    if (monitor) {
+        monitor->attachQueue(&sdlMsgQueue.queue());
+        SdlService::addSdlPerfMonQueue(monitor);
+    }
 }
 
 SdlRouter::~SdlRouter() { stop(); }
@@ -100,9 +106,12 @@ void SdlRouter::stop()
 
 void* SdlRouter::schedulerInit(void* router)
 {
-    SdlSystemLog::createTraceBlock();
-    static_cast<SdlRouter*>(router)->scheduler();
-    SdlSystemLog::deleteTraceBlock();
+    {
+        SdlThreadMonitor monitor("SDLRouter");
+        SdlSystemLog::createTraceBlock();
+        static_cast<SdlRouter*>(router)->scheduler();
+        SdlSystemLog::deleteTraceBlock();
+    }
     static_cast<SdlRouter*>(router)->mRunning = false;
     return nullptr;
 }
@@ -216,7 +225,9 @@ void SdlRouter::route(const SdlProcessId& sender, const SdlProcessId& destinatio
         errorTrace("Destination NodeId or AppId == 0", &signal, "NA");
         return;
     }
+    SdlStatsTimer copyTime;
     SdlSignal* copy = signal.createCopy();
+    if (copyTime.active() && copy) SdlStatsCollector::addCreateCopyStats(signal.mSignalId, copyTime.elapsed());
     if (!copy) {
         signal.mSenderPid = sender;
         signal.mDestinationPid = destination;
@@ -230,4 +241,4 @@ void SdlRouter::route(const SdlProcessId& sender, const SdlProcessId& destinatio
     enqueueSignal(copy);
 }
 
-bool SdlRouter::getCallThrottlingFlag() const { return false; }
+bool SdlRouter::getCallThrottlingFlag() const { return sdlPerfMon ? sdlPerfMon->getCallThrottlingFlag() : false; }

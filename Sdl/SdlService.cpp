@@ -6,10 +6,17 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include <ace/INET_Addr.h>
+
 #include "Sdl/SdlLinkServices.h"
+#include "Sdl/SdlOS.h"
 #include "Sdl/SdlProcessBase.h"
+#include "Sdl/SdlRouter.h"
+#include "Sdl/SdlStats.h"
+#include "Sdl/SdlTimers.h"
 #include "Sdl/SdlSignal.h"
 #include "Sdl/SdlSystemLog.h"
 
@@ -46,6 +53,14 @@ SdlPostSignalAnalysisHook SdlService::mPostSignalAnalysisHook = nullptr;
 std::string SdlService::mTraceFilePath;
 std::string SdlService::mRamfsDestPath;
 std::list<SdlPerfMon*> SdlService::sdlPerfMonQueue;
+uint32_t SdlService::mTraceMaxNumberLines = 0;
+uint32_t SdlService::mTraceMaxNumberBytes = 0;
+uint32_t SdlService::mTraceNumberFiles = 0;
+int32_t SdlService::mTraceDataSize = 0;
+SdlService::InitState SdlService::mInitState = SdlService::kNotInitialised;
+SdlNetworkServiceFactory SdlService::mNetworkServiceFactory;
+SdlResolverServiceFactory SdlService::mResolverServiceFactory;
+SdlLinkControlFactory SdlService::mLinkControlFactory;
 
 namespace {
 std::string upper(const std::string& s)
@@ -175,7 +190,7 @@ void SdlService::postSignalAnalysis(SdlProcessBase* process, const char* text, S
     std::string alarmClass, alarmName, message;
     if (mPostSignalAnalysisHook(process, text, signal.mSignalName, from, to, "Error", alarmClass, alarmName, message) &&
         sdlSystemLog)
-        sdlSystemLog->errAlarmEvent(alarmClass.c_str(), alarmName.c_str(), message.c_str(), "Error");
+        sdlSystemLog->errAlarmEvent(alarmClass.c_str(), alarmName.c_str(), "Error", message.c_str());
 }
 
 void SdlService::addSdlPerfMonQueue(SdlPerfMon* monitor)
@@ -224,3 +239,105 @@ SdlProcessId SdlService::getSdlSSLTCPService()
     return sdlNetworkService ? sdlNetworkService->sslTcpService() : SdlProcessId();
 }
 SdlProcessId SdlService::getSdlUDPService() { return sdlNetworkService ? sdlNetworkService->udpService() : SdlProcessId(); }
+
+void SdlService::setNetworkServiceFactory(SdlNetworkServiceFactory factory) { mNetworkServiceFactory = std::move(factory); }
+void SdlService::setResolverServiceFactory(SdlResolverServiceFactory factory)
+{
+    mResolverServiceFactory = std::move(factory);
+}
+void SdlService::setLinkControlFactory(SdlLinkControlFactory factory) { mLinkControlFactory = std::move(factory); }
+
+bool SdlService::initFailed()
+{
+    mInitState = kFailed;
+    return false;
+}
+
+bool SdlService::initService(uint32_t nodeId, uint32_t appId, const char* appName, const char* listenHost,
+                             int listenPort, int32_t linkTOS, SdlSystemLog* systemLog, int, const char* appVersion,
+                             const char* protocolVersion, SdlLinkCompletor* completor,
+                             SdlAlarmInterface* alarmInterface, SdlMsgQueueType queueType, SdlPerfMon* routerMonitor)
+{
+    SdlStatsCollector::startStatsThread();
+    if (std::getenv("SDL_FORCE_TRACE")) {
+        mForceAllTrace = true;
+        mTraceTypeFlags = 0xFFFFFFFF;
+        mTraceDataFlags = 0xFFFFFDFF;
+    }
+    mSdlLinkTOS = linkTOS;
+    mSdlMsgQueueType = queueType;
+    {
+        SdlMutexGuard g(serviceMutex());
+        sdlPerfMonQueue.clear();
+    }
+    // Once only; a runtime whose set-up failed is never reported ready.
+    if (mInitState == kReady) return true;
+    if (mInitState == kFailed) return false;
+
+    myNodeId = nodeId;
+    myAppId = appId;
+    myAppName = appName ? appName : "";
+    myAppVersion = appVersion ? appVersion : "";
+    myAppProtocolVersion = protocolVersion ? protocolVersion : "";
+    mSdlLinkCompletor = completor;
+    mSdlAlarmInterface = alarmInterface;
+
+    sdlSystemLog = systemLog ? systemLog : new SdlSystemLog(1000, 5000);
+    sdlSystemLog->init();
+
+    char text[512];
+    std::string name, address;
+    if (configHAC(listenHost, name, address) < 0) {
+        std::snprintf(text, sizeof text, "SdlLinkControl::initServer - configHAC failed listening address [%s:%d]",
+                      listenHost ? listenHost : "", listenPort);
+        sdlSystemLog->sdlErrorTrace(text, nullptr, nullptr);
+        return initFailed();
+    }
+    if (address.empty()) {
+        // Known already: the address is the host's own dotted form.
+        std::string ignoredName;
+        hostInfo(listenHost, ignoredName, address);
+    }
+    ACE_INET_Addr listen;
+    if (address.empty() || listenPort <= 0 || listenPort > 65535 ||
+        listen.set(static_cast<u_short>(listenPort), address.c_str(), 1, AF_INET) != 0) {
+        std::snprintf(text, sizeof text, "SdlLinkControl::initServer - Illegal SdlLink listening address [%s:%d]",
+                      address.c_str(), listenPort);
+        sdlSystemLog->sdlErrorTrace(text, nullptr, nullptr);
+        return initFailed();
+    }
+
+    sdlTimers = new SdlTimers();
+    sdlRouter = new SdlRouter(queueType, routerMonitor);
+
+    sdlResolverService = mResolverServiceFactory ? mResolverServiceFactory() : new SdlInProcessResolverService();
+    if (!sdlResolverService || !sdlResolverService->init(2)) return initFailed();
+
+    sdlNetworkService =
+        mNetworkServiceFactory ? mNetworkServiceFactory(queueType) : new SdlInProcessNetworkService();
+    if (!sdlNetworkService || !sdlNetworkService->init()) return initFailed();
+
+    SdlProcessId created;
+    sdlLinkControl = mLinkControlFactory ? mLinkControlFactory(SdlNetworkServicePID(), created, listen)
+                                         : new SdlNoLinkControl();
+    if (!sdlLinkControl) return initFailed();
+    lastSignalSeq = 0;
+    mInitState = kReady;
+    return true;
+}
+
+bool SdlService::startService()
+{
+    if (mInitState != kReady || !sdlTimers || !sdlRouter) return false;
+    if (!sdlTimers->start()) return false;
+    return sdlRouter->startScheduler();
+}
+
+void SdlService::stopService(const char* reason)
+{
+    SdlSystemLog* log = sdlSystemLog;
+    if (!log) return;
+    log->sdlAppStopped(reason);
+    struct timespec pause{0, 100000};
+    for (int i = 0; i < 1000 && !log->queuesEmpty(); ++i) SdlOS::nanosleep(&pause, nullptr);
+}

@@ -3,6 +3,7 @@
 // instances of its services and the runtime-wide settings.
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <string>
@@ -21,6 +22,7 @@ class SdlAlarmInterface;
 class SdlPerfMon;
 class SdlProcessBase;
 class SdlSignal;
+class ACE_INET_Addr;
 
 enum SdlMsgQueueType : int32_t {
     kMsgQueueList = 0,
@@ -51,8 +53,39 @@ typedef bool (*SdlPostSignalAnalysisHook)(SdlProcessBase* process, const char* t
                                          const char* severity, std::string& alarmClass, std::string& alarmName,
                                          std::string& message);
 
+// Makers of the services that other layers provide; the in-process
+// stand-ins serve until the network and link layers register theirs.
+typedef std::function<SdlNetworkServiceInterface*(SdlMsgQueueType type)> SdlNetworkServiceFactory;
+typedef std::function<SdlResolverServiceInterface*()> SdlResolverServiceFactory;
+// Creates and starts the link control process; null when it cannot.
+typedef std::function<SdlLinkControlInterface*(const SdlProcessId& parent, SdlProcessId& created,
+                                               const ACE_INET_Addr& listenAddress)>
+    SdlLinkControlFactory;
+
 class SdlService {
 public:
+    // Brings the runtime up: system log, host addresses, timer service (not
+    // started), router, resolver, network service, link control. True when
+    // ready; a failed set-up stays failed.
+    static bool initService(uint32_t nodeId, uint32_t appId, const char* appName, const char* listenHost,
+                            int listenPort, int32_t linkTOS, SdlSystemLog* systemLog, int ignored,
+                            const char* appVersion, const char* protocolVersion, SdlLinkCompletor* completor,
+                            SdlAlarmInterface* alarmInterface, SdlMsgQueueType queueType, SdlPerfMon* routerMonitor);
+    // Starts the timer thread and, only when that runs, the router thread.
+    static bool startService();
+    // Writes the stop line and waits (about 100 ms at most) for the trace to drain.
+    static void stopService(const char* reason);
+
+    static void setNetworkServiceFactory(SdlNetworkServiceFactory factory);
+    static void setResolverServiceFactory(SdlResolverServiceFactory factory);
+    static void setLinkControlFactory(SdlLinkControlFactory factory);
+
+    // Limits of the SDL trace files (0: none) and of raw data in dumps.
+    static uint32_t mTraceMaxNumberLines;
+    static uint32_t mTraceMaxNumberBytes;
+    static uint32_t mTraceNumberFiles;
+    static int32_t mTraceDataSize;
+
     static uint32_t myNodeId;
     static uint32_t myAppId;
     static std::string myAppName;
@@ -113,6 +146,12 @@ public:
     static SdlProcessId getSdlUDPService();
 
 private:
+    enum InitState { kNotInitialised, kReady, kFailed };
+    static InitState mInitState;
+    static SdlNetworkServiceFactory mNetworkServiceFactory;
+    static SdlResolverServiceFactory mResolverServiceFactory;
+    static SdlLinkControlFactory mLinkControlFactory;
+    static bool initFailed();
     static SdlMutex& serviceMutex();
     static std::string mTraceFilePath;
     static std::string mRamfsDestPath;

@@ -1,15 +1,30 @@
 #include "Sdl/SdlThreadedProcess.h"
 
+#include <cstdio>
+
+#include "Sdl/SdlPerfMon.h"
 #include "Sdl/SdlService.h"
+#include "Sdl/SdlThreadMonitor.h"
 
 SdlThreadedProcess::SdlThreadedProcess(const SdlProcessType& type, const SdlProcessId& parent, size_t stackSize,
-                                       bool priorities, const char*, const char*, int)
+                                       bool priorities, const char* consoleName, const char* alarmName,
+                                       int codeYellowType)
     : SdlProcessBase(type, parent), mStackSize(stackSize), sdlMsgQueue(SdlService::mSdlMsgQueueType),
       usePriorityQueues(priorities)
 {
+    if (codeYellowType != kNoCodeYellow) {
+        // Kept in the runtime's list for the life of the process.
+        sdlPerfMon = new SdlPerfMon(consoleName, alarmName, static_cast<CodeYellowType>(codeYellowType));
+        sdlPerfMon->attachQueue(&sdlMsgQueue.queue());
+        SdlService::addSdlPerfMonQueue(sdlPerfMon);
+    }
 }
 
-SdlThreadedProcess::~SdlThreadedProcess() { sdlMsgQueue.wakeup(); }
+SdlThreadedProcess::~SdlThreadedProcess()
+{
+    if (sdlPerfMon) sdlPerfMon->attachQueue(nullptr);
+    sdlMsgQueue.wakeup();
+}
 
 bool SdlThreadedProcess::inputSignal(SdlSignal* signal, SignalTraceType, const SdlQueueCounts&)
 {
@@ -46,8 +61,14 @@ void SdlThreadedProcess::stopProcess(bool)
 
 void* SdlThreadedProcess::threadQueueReaderInit(void* process)
 {
+    SdlThreadedProcess* self = static_cast<SdlThreadedProcess*>(process);
+    const SdlProcessId& id = self->processId();
+    char name[160];
+    std::snprintf(name, sizeof name, "SdlThreadedProcess: %s(%u,%u,%u,%u)", self->processName(), id.mSdlNodeId,
+                  id.mSdlAppId, id.mSdlProcessNumber, id.mSdlProcessInstance);
+    SdlThreadMonitor monitor(name);
     SdlSystemLog::createTraceBlock();
-    static_cast<SdlThreadedProcess*>(process)->threadQueueReader();
+    self->threadQueueReader();   // the process may be gone after this
     SdlSystemLog::deleteTraceBlock();
     return nullptr;
 }

@@ -1,5 +1,7 @@
 #include "Sdl/SdlTimers.h"
 
+#include "Sdl/SdlThreadMonitor.h"
+
 #include <sys/times.h>
 
 #include <cstdio>
@@ -218,6 +220,7 @@ void SdlTimers::poll()
 
 void* SdlTimers::startPollThread(void* timers)
 {
+    SdlThreadMonitor monitor("SDL Timer Thread");
     static_cast<SdlTimers*>(timers)->pollThread();
     return nullptr;
 }

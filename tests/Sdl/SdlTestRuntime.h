@@ -12,12 +12,14 @@
 #include "Sdl/SdlSystemLog.h"
 #include "Sdl/SdlTimers.h"
 
+// A real system log that writes no files and keeps every composed line.
 class RecordingLog : public SdlSystemLog {
 public:
-    void emitLine(const char* label, const std::string& text) override
+    explicit RecordingLog(FastClockSource* clock = nullptr, unsigned buffers = 256, unsigned size = 2000)
+        : SdlSystemLog(buffers, size, clock)
     {
-        std::lock_guard<std::mutex> g(mMutex);
-        mLines.push_back(std::string(label) + text);
+        disableFileWrites();
+        init();
     }
     std::vector<std::string> lines()
     {
@@ -30,6 +32,23 @@ public:
         for (const std::string& l : lines())
             if (l.find(part) != std::string::npos) ++n;
         return n;
+    }
+    // The lines that hold the text.
+    std::vector<std::string> with(const std::string& part)
+    {
+        std::vector<std::string> out;
+        for (const std::string& l : lines())
+            if (l.find(part) != std::string::npos) out.push_back(l);
+        return out;
+    }
+
+protected:
+    void lineQueued(const char* line) override
+    {
+        std::string l(line);
+        if (!l.empty() && l.back() == '\n') l.pop_back();
+        std::lock_guard<std::mutex> g(mMutex);
+        mLines.push_back(l);
     }
 
 private:
