@@ -1,0 +1,57 @@
+#include "SDITrace/SDILogEvent.h"
+
+#include <syslog.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+SDILogEvent::SDILogEvent() : m_iFacility(LOG_LOCAL7)
+{
+    SDIUtility::safeStrCpy(m_strSourceName, "Orvex Anonymous Application", sizeof m_strSourceName);
+    char target[80];
+    ssize_t n = readlink("/proc/self/exe", target, sizeof target - 1);
+    if (n > 0) {
+        target[n] = '\0';
+        const char* base = std::strrchr(target, '/');
+        base = base ? base + 1 : target;
+        char name[80];
+        SDIUtility::safeStrCpy(name, base, sizeof name);
+        if (char* dot = std::strchr(name, '.')) *dot = '\0';
+        if (name[0] != '\0') SDIUtility::safeStrCpy(m_strSourceName, name, sizeof m_strSourceName);
+    }
+}
+
+SDILogEvent& SDILogEvent::instance()
+{
+    static SDILogEvent event;
+    return event;
+}
+
+void SDILogEvent::setObserver(SDILogEventObserver* observer)
+{
+    SDILogEvent& e = instance();
+    std::lock_guard<std::recursive_mutex> lock(e.m_hTraceCriticalSection);
+    e.mObserver = observer;
+}
+
+void SDILogEvent::LogEvent(_SDILogEventSeverity_ severity, const char* format, ...)
+{
+    if (format == nullptr) return;
+    char text[255];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    instance().write(severity, text);
+}
+
+void SDILogEvent::write(_SDILogEventSeverity_ severity, const char* text)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_hTraceCriticalSection);
+    if (mObserver != nullptr) mObserver->logged(severity, text);
+    openlog(m_strSourceName, LOG_NDELAY, m_iFacility);
+    syslog(static_cast<int>(severity) | m_iFacility, "%s", text);
+    closelog();
+}
