@@ -1,0 +1,72 @@
+#include "signals/SignalsPlxr.h"
+
+#include <cstring>
+
+#include "Sdl/SdlStateMachine.h"
+
+CtiQbeGenericMessage::CtiQbeGenericMessage(const void* frame, size_t length) : SdlSignal(myType)
+{
+    SdlByteWriter image;
+    CtiSig::Raw<GenericQBEMessage>::put(image, mGenericMessage);
+    if (frame) std::memcpy(image.out().data(), frame, std::min<size_t>(length, GenericQBEMessage::kSize));
+    SdlByteReader in(image.bytes());
+    CtiSig::Raw<GenericQBEMessage>::get(in, mGenericMessage);
+}
+
+void SignalsPlxrInit() {}
+
+// Registration, in this order; the type objects live until the program ends.
+namespace {
+[[maybe_unused]] const uint32_t startState = SdlState::stateIds().idForName("start");
+}
+
+CTI_REGISTER(CtiQbeGenericMessage);
+CTI_REGISTER(CtiApiGenericMessage);
+CTI_REGISTER(CtiQbeProviderClosing);
+CTI_REGISTER(CtiQbeProviderUnexpectedShutdown);
+CTI_REGISTER(CtiClientHeartbeatTimer, CtiCreate::kNull);
+CTI_REGISTER(CtiServerHeartbeatTimer, CtiCreate::kNull);
+CTI_REGISTER(CtiConnectionPeerCertExpiryCheckTimer, CtiCreate::kNull);
+CTI_REGISTER(CtiHandleExpiryCheckReq);
+CTI_REGISTER(CtiHandleRevocationCheckReq);
+CTI_REGISTER(CtiConnectionVerifyTimer, CtiCreate::kNull);
+static SdlSignalTypeNoCreate CtiProviderCloseTimerType("CtiProviderCloseTimer", kTimerSignal);
+CTI_REGISTER(CtiLoginsInProgressAuditTimer, CtiCreate::kNull);
+CTI_REGISTER(CtiLoginsThrottlingTimer, CtiCreate::kNull);
+CTI_REGISTER(CtiProviderOpenCompleted);
+CTI_REGISTER(CtiProceedWithAppLogin);
+CTI_REGISTER(CtiLoginCompletionVerifyTimer, CtiCreate::kNull);
+CTI_REGISTER(CtiInitialDbDeviceDiscoveryTimer, CtiCreate::kNull);
+CTI_REGISTER(CtiHandlerShutdownRequest);
+CTI_REGISTER(CtiProviderCleanUpTimer, CtiCreate::kNull);
+CTI_REGISTER(CtiProviderClosingTimer, CtiCreate::kNull);
+CTI_REGISTER(CtiWaitForProviderOpenTimer, CtiCreate::kNull);
+CTI_REGISTER(CtiOCSPRevocationCheckTimer, CtiCreate::kNull);
+CTI_REGISTER(CtiStationRegistrationTimer, CtiCreate::kNull);
+CTI_REGISTER(CtiDbLineFetchTimer, CtiCreate::kNull);
+static SdlSignalTypeNoCreate CtiDeviceNotifyTimerType("CtiDeviceNotifyTimer", kTimerSignal);
+CTI_REGISTER(CtiSendRegisterNotifyTimer, CtiCreate::kNull);
+CTI_REGISTER(CtiHeartbeat);
+CTI_REGISTER(CtiProviderInitReq);
+CTI_REGISTER(CtiProviderOpenReq);
+CTI_REGISTER(CtiProviderChangeFilterReq);
+CTI_REGISTER(CtiProviderCloseReq);
+CTI_REGISTER(CtiProviderAllocateGlobalCallHandlerReq);
+CTI_REGISTER(CtiProviderGetCapabilitiesReq);
+CTI_REGISTER(CtiProviderRegisterFeatureActivationReq);
+CTI_REGISTER(CtiProviderUnRegisterFeatureActivationReq);
+CTI_REGISTER(CtiProviderTimerChangeReq);
+CTI_REGISTER(CtiProviderTimerChangeRes);
+CTI_REGISTER(CtiRequestTimer, CtiCreate::kNull);
+CTI_REGISTER(SSAPIRegistrationNotificationReq);
+CTI_REGISTER(SSAPIRegistrationNotificationRes);
+CTI_REGISTER(PlxrCtiHandlerSSAPIRegNotificationTimer, CtiCreate::kNull);
+CTI_REGISTER(PlxrCtiDevLineMgrSSAPIRegNotificationTimer, CtiCreate::kNull);
+static SdlSignalTypeNoCreate CtiDbPluginInfoTimerType("CtiDbPluginInfoTimer", kTimerSignal);
+CTI_REGISTER(CtiDelayRedirectTimer);
+CTI_REGISTER(CtiInstanceIdRetryCounterCleanupTimer);
+CTI_REGISTER(CtiDeviceOpenRetryTimer);
+CTI_REGISTER(CtiDeviceInfoFetchReqTimeout);
+CTI_REGISTER(CtiEventDelayTimer, CtiCreate::kNull);
+CTI_REGISTER(CtiUpdateUserNameForSSONotify);
+CTI_REGISTER(CtiGetAllDevicesAndLinesTimer, kStandardSignal, CtiCreate::kNull);

@@ -1,0 +1,235 @@
+#pragma once
+// Manager family: the signals that carry a client connection through its
+// life between the manager "Plexor" and the session handlers "CTIHandler".
+
+#include <openssl/types.h>
+
+#include "signals/CtiSignalSettings.h"
+#include "signals/SignalsPlxrTypes.h"
+
+// One whole client frame, from the manager to the connection's handler.
+class CtiQbeGenericMessage : public SdlSignal {
+    CTI_SIGNAL(CtiQbeGenericMessage, SdlSignal, 0x80000000u)
+    // The frame's bytes laid over the default header; at most 20,512 are taken.
+    CtiQbeGenericMessage(const void* frame, size_t length);
+    GenericQBEMessage mGenericMessage;
+    static constexpr auto wire() { return CtiSig::raw<GenericQBEMessage::kSize>(&Self::mGenericMessage); }
+};
+
+class CtiApiGenericMessage : public SdlSignal {
+    CTI_SIGNAL(CtiApiGenericMessage, SdlSignal, 0x80000000u)
+    CtiApiMessage_t mMessage;
+    static constexpr auto dump() { return CtiSig::dump("Message size=", CtiSig::at(&Self::mMessage, &CtiApiMessage_t::msgLen)); }
+};
+
+// Header-only notices about one connection; the handle stays in the process.
+struct CtiConnectionNotice {
+    CCtiConnectionHandle mConnHandle;
+};
+
+class CtiQbeProviderClosing : public SdlSignal, public CtiConnectionNotice {
+    CTI_SIGNAL(CtiQbeProviderClosing, SdlSignal, 0x8000)
+};
+
+class CtiHandleRevocationCheckReq : public SdlSignal, public CtiConnectionNotice {
+    CTI_SIGNAL(CtiHandleRevocationCheckReq, SdlSignal, 0x8000)
+};
+
+class CtiProviderOpenCompleted : public SdlSignal, public CtiConnectionNotice {
+    CTI_SIGNAL(CtiProviderOpenCompleted, SdlSignal, 0x8000)
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("connSdlHandle=[", CtiSig::at(&Self::mConnHandle, &CCtiConnectionHandle::mConnectionPid), "]",
+                            " connType=", CtiSig::at(&Self::mConnHandle, &CCtiConnectionHandle::mConnectionType));
+    }
+};
+
+class CtiHandleExpiryCheckReq : public SdlSignal, public CtiConnectionNotice {
+    CTI_SIGNAL(CtiHandleExpiryCheckReq, SdlSignal, 0x8000)
+    const ASN1_TIME* mNotAfter = nullptr;   // of the peer certificate the manager holds
+};
+
+class CtiQbeProviderUnexpectedShutdown : public SdlSignal {
+    CTI_SIGNAL(CtiQbeProviderUnexpectedShutdown, SdlSignal, 0x8000)
+};
+
+class CtiProceedWithAppLogin : public SdlSignal {
+    CTI_SIGNAL(CtiProceedWithAppLogin, SdlSignal, 0x8000)
+};
+
+class CtiHandlerShutdownRequest : public SdlSignal {
+    CTI_SIGNAL(CtiHandlerShutdownRequest, SdlSignal, 0x8000)
+    CCtiApiPKID mUserPkid;
+    CtiShutdownReason mShutdownReason = CtiShutdownReason_None;
+    uint32_t mSequenceNumber = 0;
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("mShutdownReason=", &Self::mShutdownReason, " mSequenceNumber=", &Self::mSequenceNumber,
+                            " UserPkid=", &Self::mUserPkid);
+    }
+};
+
+class CtiHeartbeat : public SdlSignal {
+    CTI_SIGNAL(CtiHeartbeat, SdlSignal, 0x8000)
+    static constexpr auto dump()
+    {
+        return CtiSig::dump(" UnRestricted = ",
+                            [](auto& sink, const Self&) { sink.u(CtiSignalSettings::getIsUnRestrictedDVNY() ? 1 : 0); });
+    }
+};
+
+class CtiProviderInitReq : public SdlSignal {
+    CTI_SIGNAL(CtiProviderInitReq, SdlSignal, 0x8000)
+    CtiAsyncResp mAsyncResp = 0;
+    CCtiApiApplicationName mProviderName;
+    CCtiApiQBEClientVersion mClientVersion;
+    CCtiApiApplicationName mApplicationName;
+    CCtiPluginName mPluginName;
+    static constexpr auto wire()
+    {
+        return CtiSig::fields(&Self::mAsyncResp, &Self::mProviderName, &Self::mClientVersion, &Self::mApplicationName,
+                              &Self::mPluginName);
+    }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("Async Response=", &Self::mAsyncResp, " ProviderName = ", &Self::mProviderName,
+                            " ClientVersion = ", &Self::mClientVersion, " mApplicationName = ", &Self::mApplicationName,
+                            " mPluginName = ", &Self::mPluginName);
+    }
+};
+
+// Only ever sent by a handler to itself. The password, ticket and encrypted
+// key data keep their slots in the byte form but travel as zeros.
+class CtiProviderOpenReq : public SdlSignal {
+    CTI_SIGNAL(CtiProviderOpenReq, SdlSignal, 0x8000)
+    CtiAsyncResp mAsyncResp = 0;
+    CCtiApiApplicationName mProviderName;
+    CCtiApiString_CaseSensitive<49> mClientVersion;
+    CCtiApiLoginUserId mLoginId;
+    CCtiApiPasswordString mPassword;
+    CCtiApiProviderEventFilter mProviderEventFilter;
+    CCtiApiApplicationName mApplicationName;
+    uint32_t mWantServerHeartbeat = 0;
+    uint32_t mCtiRequestTimer = 0;
+    CCtiPluginName mPluginName;
+    uint32_t mZQAssignedApplicationId = 0;
+    bool mbLightWeightProviderOpen = false;
+    bool mbRequestOldDeviceLineFetch = false;
+    CCtiApiSingleSignOnTicket mSingleSignOnTicket;
+    CtiAuthenticationType mAuthType = AuthType_UserName;
+    CCtiApiAsymmetricEncryptedKeyData mAsymmetricEncryptedKeyData;
+    CCtiApiEncryptedSingleSignOnData mEncryptedSingleSignOnData;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<32128>(&Self::mAsyncResp, &Self::mProviderName, &Self::mClientVersion, &Self::mLoginId,
+                                  &Self::mPassword, &Self::mProviderEventFilter, &Self::mApplicationName,
+                                  &Self::mWantServerHeartbeat, &Self::mCtiRequestTimer, &Self::mPluginName,
+                                  &Self::mZQAssignedApplicationId, &Self::mbLightWeightProviderOpen,
+                                  &Self::mbRequestOldDeviceLineFetch, &Self::mSingleSignOnTicket, &Self::mAuthType,
+                                  &Self::mAsymmetricEncryptedKeyData, &Self::mEncryptedSingleSignOnData);
+    }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("Async Response=", &Self::mAsyncResp, " ProviderName=", &Self::mProviderName,
+                            " ClientVersion=", &Self::mClientVersion, " LoginId=", &Self::mLoginId,
+                            " ApplName=", &Self::mApplicationName, " ServerHeartbeat=", &Self::mWantServerHeartbeat,
+                            " ZQAssignedAppId=", &Self::mZQAssignedApplicationId, " PluginName=", &Self::mPluginName,
+                            " LightWeightProviderOpen=", &Self::mbLightWeightProviderOpen, " Auth Style=", &Self::mAuthType,
+                            " RequestOldFetch=", &Self::mbRequestOldDeviceLineFetch);
+    }
+};
+
+// Payloads that several classes share.
+struct CtiAsyncRespPayload {
+    CtiAsyncResp mAsyncResp = 0;
+    static constexpr auto wire() { return CtiSig::raw<4>(&CtiAsyncRespPayload::mAsyncResp); }
+    static constexpr auto dump() { return CtiSig::dump("Async Response=", &CtiAsyncRespPayload::mAsyncResp); }
+};
+
+struct CtiFeatureActivationPayload {
+    CtiAsyncResp mAsyncResp = 0;
+    uint32_t mFeatureId = 0;
+    typedef CtiFeatureActivationPayload P;
+    static constexpr auto wire() { return CtiSig::raw<8>(&P::mAsyncResp, &P::mFeatureId); }
+    static constexpr auto dump() { return CtiSig::dump("Async Response=", &P::mAsyncResp, " Feature Id=", &P::mFeatureId); }
+};
+
+struct CtiDeviceDataPayload {
+    CtiAsyncResp mAsyncResp = 0;
+    uint32_t mDeviceDataSize = 0;
+    unsigned char mDeviceData[2000] = {};
+    CCtiApiDeviceHandle mDeviceHandle;
+    typedef CtiDeviceDataPayload P;
+    static constexpr auto wire() { return CtiSig::raw<2016>(&P::mAsyncResp, &P::mDeviceDataSize, &P::mDeviceData, &P::mDeviceHandle); }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("Async Response=", &P::mAsyncResp, " DH=", &P::mDeviceHandle, " Device Data Size=", &P::mDeviceDataSize);
+    }
+};
+
+class CtiProviderCloseReq : public SdlSignal, public CtiAsyncRespPayload {
+    CTI_SIGNAL(CtiProviderCloseReq, SdlSignal, 0x8000)
+};
+
+class CtiProviderGetCapabilitiesReq : public SdlSignal, public CtiAsyncRespPayload {
+    CTI_SIGNAL(CtiProviderGetCapabilitiesReq, SdlSignal, 0x8000)
+};
+
+class CtiProviderTimerChangeReq : public SdlSignal {
+    CTI_SIGNAL(CtiProviderTimerChangeReq, SdlSignal, 0x8000)
+    CtiAsyncResp mAsyncResp = 0;
+    uint32_t mCtiRequestTimer = 0;
+    static constexpr auto wire() { return CtiSig::raw<8>(&Self::mAsyncResp, &Self::mCtiRequestTimer); }
+    static constexpr auto dump() { return CtiSig::dump("Async Response=", &Self::mAsyncResp, "Timer=", &Self::mCtiRequestTimer); }
+};
+
+class CtiProviderTimerChangeRes : public SdlSignal {
+    CTI_SIGNAL(CtiProviderTimerChangeRes, SdlSignal, 0x8000)
+    CtiAsyncResp mAsyncResp = 0;
+    uint32_t mResult = 0;
+    uint32_t mCtiRequestTimer = 0;
+    static constexpr auto wire() { return CtiSig::raw<12>(&Self::mAsyncResp, &Self::mResult, &Self::mCtiRequestTimer); }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("Async Response=", &Self::mAsyncResp, "Timer=", &Self::mCtiRequestTimer, "Result=", &Self::mResult);
+    }
+};
+
+class CtiProviderRegisterFeatureActivationReq : public SdlSignal, public CtiFeatureActivationPayload {
+    CTI_SIGNAL(CtiProviderRegisterFeatureActivationReq, SdlSignal, 0x8000)
+};
+
+class CtiProviderUnRegisterFeatureActivationReq : public SdlSignal, public CtiFeatureActivationPayload {
+    CTI_SIGNAL(CtiProviderUnRegisterFeatureActivationReq, SdlSignal, 0x8000)
+};
+
+class SSAPIRegistrationNotificationReq : public SdlSignal {
+    CTI_SIGNAL(SSAPIRegistrationNotificationReq, SdlSignal, 0x8000)
+    uint32_t mSsType = 0;
+    uint32_t mSsNodeId = 0;   // node on which the service registration is active
+    static constexpr auto wire() { return CtiSig::raw<8>(&Self::mSsType, &Self::mSsNodeId); }
+    static constexpr auto dump() { return CtiSig::dump("mSsType=", &Self::mSsType, " mSsNodeId=", &Self::mSsNodeId); }
+};
+
+class SSAPIRegistrationNotificationRes : public SdlSignal {
+    CTI_SIGNAL(SSAPIRegistrationNotificationRes, SdlSignal, 0x8000)
+    uint32_t mResult = 0;
+    static constexpr auto wire() { return CtiSig::raw<4>(&Self::mResult); }
+    static constexpr auto dump() { return CtiSig::dump("mResult=", &Self::mResult); }
+};
+
+class CtiUpdateUserNameForSSONotify : public SdlSignal {
+    CTI_SIGNAL(CtiUpdateUserNameForSSONotify, SdlSignal, 0x8000)
+    CCtiConnectionHandle mConnHandle;
+    CCtiApiLoginUserId mLoginUserID;
+    static constexpr auto wire() { return CtiSig::raw<544>(&Self::mConnHandle, &Self::mLoginUserID); }
+    static constexpr auto dump() { return CtiSig::dump(" LoginUserID=", &Self::mLoginUserID); }
+};
+
+class CtiProviderChangeFilterReq : public SdlSignal, public CtiDeviceDataPayload {
+    CTI_SIGNAL(CtiProviderChangeFilterReq, SdlSignal, 0x8000)
+};
+
+class CtiProviderAllocateGlobalCallHandlerReq : public SdlSignal, public CtiDeviceDataPayload {
+    CTI_SIGNAL(CtiProviderAllocateGlobalCallHandlerReq, SdlSignal, 0x8000)
+};
