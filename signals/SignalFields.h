@@ -26,7 +26,10 @@
 // callables (sink, signal); bufferDump(): the same for a class that writes
 // its buffer dump itself (numbers by the buffer's hex flag, bools T/F).
 // static constexpr uint32_t kDataSize: a dataSize() other than the bytes
-// written. Secrets (secret strings and byte arrays) never reach a dump (a
+// written. Classes with the same payload share it through a plain base
+// struct that holds the members, wire() and dump(). New value types get
+// their form by specialising Raw<T> (raw block), Field<T> (field-wise) and
+// DumpValue<T>, or Record<T> for a struct of known members. Secrets (secret strings and byte arrays) never reach a dump (a
 // compile error) and travel as zeros: their slot keeps its size.
 // Readers are bounded: a length or count past the bytes left or above its
 // member's capacity fails the whole signal.
@@ -216,8 +219,13 @@ struct Raw<T> {
     static void put(SdlByteWriter& w, const T&) { w.putZeros(size); }
     static bool get(SdlByteReader& r, T& v)
     {
-        v.reset();
+        wipe(v);
         return r.skip(size);
+    }
+    static void wipe(T& v)
+    {
+        if constexpr (requires { v.clear(); }) v.clear();
+        else v.reset();
     }
 };
 
@@ -422,7 +430,7 @@ struct Field<T> {
     static void put(SdlByteWriter& w, const T&) { w.put32(0); }
     static bool get(SdlByteReader& r, T& v)
     {
-        v.reset();
+        Raw<T>::wipe(v);
         uint32_t n;
         return r.get32(n) && r.skip(n);
     }

@@ -303,8 +303,12 @@ TEST(SignalFamilies, EveryClassRegistersCopiesTravelsAndDumpsAsStated)
         EXPECT_EQ(bufferDump(*filled), c.dump);   // the base buffer form copies the stream text
 
         // The copy carries header, user word and members.
+        filled->mLinkInstance = 3;
         std::unique_ptr<SdlSignal> copy(filled->createCopy());
         EXPECT_EQ(typeid(*copy), *c.cls);
+        EXPECT_STREQ(copy->mSignalName, c.name);
+        EXPECT_EQ(copy->mSignalId, c.type->signalId());
+        EXPECT_EQ(copy->mLinkInstance, 3u);
         EXPECT_EQ(streamDump(*copy), c.dump);
         EXPECT_EQ(bytesOf(*copy), bytesOf(*filled));
         if (auto* t = dynamic_cast<SdlTimer*>(copy.get())) {
