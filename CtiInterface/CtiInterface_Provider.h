@@ -6,10 +6,66 @@
 #include "CtiInterface/CtiApiObject.h"
 #include "CtiInterface/CtiDeviceLineInfo.h"
 
+// Which provider events a client wants; the last flag is not on the wire.
+struct CCtiApiProviderEventFilter {
+    bool bDeviceRegistered = false;
+    bool bDeviceUnRegistered = false;
+    bool bDirectoryChangeNotify = false;
+    bool bDeviceConfigurationChangedNotify = false;
+    bool bDeviceEMLoginStatusChangeNotify = false;
+    bool bDeviceMultiMediaCapabilityChangedNotify = false;
+    bool bAutoCallPickupEnabledNotify = true;
+    bool operator==(const CCtiApiProviderEventFilter&) const = default;
+};
+
+enum CtiAuthenticationType : CTI_UINT {
+    AuthType_UserName = 0,
+    AuthType_SingleSignOn = 1,
+    AuthType_SSOCookie = 2,
+    AuthType_encryptedSSOoAuthToken = 3,
+};
+
+// Why the server ends a provider session.
+enum CtiHandlerShutdownReason : CTI_UINT {
+    CtiHandlerShutdownReason_None = 0,
+    CtiHandlerShutdownReason_HeartbeatMissed = 1,
+    CtiHandlerShutdownReason_UnexpectedShutdown = 2,
+    CtiHandlerShutdownReason_ApplicationRequest = 3,
+    CtiHandlerShutdownReason_ProviderOpenFailure = 4,
+    CtiHandlerShutdownReason_UserDeleted = 5,
+    CtiHandlerShutdownReason_SuperProviderDisabled = 6,
+    CtiHandlerShutdownReason_DuplicateCertUsed = 7,
+    CtiHandlerShutdownReason_QLMXInfoUnavailable = 8,
+    CtiHandlerShutdownReason_CertificateCompromised = 9,
+    CtiHandlerShutdownReason_AllOtherReasons = 10,
+    CtiHandlerShutdownReason_UnAuthorizedForTLS = 11,
+    CtiHandlerShutdownReason_StandardCTIEnabledPermissionsRemoved = 12,
+    CtiHandlerShutdownReason_AuthenticationTypeOnUnSupportedPort = 13,
+    CtiHandlerShutdownReason_SymmetricPasswordEncryptionNotSupported = 14,
+    CtiHandlerShutdownReason_CertificateRevocationCheckFailed = 15,
+};
+
+#define ProviderInitRequest_FIELDS(F)               \
+    F(CCtiApiApplicationName, mProviderName)        \
+    F(CCtiApiQBEClientVersion, mQbeClientVersion)   \
+    F(CCtiApiApplicationName, mApplicationName)     \
+    F(CCtiPluginName, mPluginName)
+CTI_API_FIELDS(ProviderInitRequest, ProviderInitRequest_FIELDS)
+
+#define ProviderInitResponse_FIELDS(F)         \
+    F(CCtiApiZQVersion, mZQVersion)            \
+    F(CCtiPluginVersion, mPluginVersion)       \
+    F(CCtiPluginLocation, mPluginLocation)     \
+    F(CTI_UINT, mProviderId)                   \
+    F(CCtiNonce, mNonce)                       \
+    F(CCtiApiDorvaneCert, mDVNCertificate)
+CTI_API_FIELDS(ProviderInitResponse, ProviderInitResponse_FIELDS)
+
 #define ProviderOpenRequest_FIELDS(F)                          \
     F(CCtiApiApplicationName, mProviderName)                   \
     F(CCtiApiLoginUserId, mLoginId)                            \
     F(CCtiApiPasswordString, mPassword)                        \
+    F(CCtiApiProviderEventFilter, mProviderEventFilter)        \
     F(CCtiApiApplicationName, mApplicationName)                \
     F(CTI_UINT, mWantServerHeartbeat)                          \
     F(CTI_UINT, mCtiRequestTimer)                              \
@@ -24,6 +80,52 @@
     F(CCtiApiString_CaseSensitive<49>, mClientVersion)         \
     F(CTI_UINT, mApplicationPriority)
 CTI_API_FIELDS(ProviderOpenRequest, ProviderOpenRequest_FIELDS)
+
+#define ProviderOpenResponse_FIELDS(F)         \
+    F(CCtiApiZQVersion, mZQVersion)            \
+    F(CTI_UINT, mClientHeartbeat)              \
+    F(CTI_UINT, mServerHeartbeat)              \
+    F(CTI_UINT, mCtiTimer)                     \
+    F(CCtiPluginVersion, mPluginVersion)       \
+    F(CCtiPluginLocation, mPluginLocation)     \
+    F(CTI_UINT, mProviderId)                   \
+    F(bool, mIsFIPSEnabled)
+CTI_API_FIELDS(ProviderOpenResponse, ProviderOpenResponse_FIELDS)
+
+#define ProviderOpenCompletedEvent_FIELDS(F)        \
+    F(CtiApiRequestID, mApiRequestID)               \
+    F(CCtiApiZQVersion, mZQVersion)                 \
+    F(CTI_UINT, mClientHeartbeat)                   \
+    F(CTI_UINT, mServerHeartbeat)                   \
+    F(bool, mbMonitorCallParkDNs)                   \
+    F(CTI_UINT, mProviderId)                        \
+    F(CTI_UINT, mDSCPForCTI2Apps)                   \
+    F(bool, mEnableIpv6)                            \
+    F(CCtiApiLoginUserId, mLoginUserID)             \
+    F(CTI_UINT, mNoOfDaysPwdToExp)                  \
+    F(CTI_UINT, mTotalControllableDevices)          \
+    F(CCtiApiClusterId, mClusterId)                 \
+    F(CtiApiResult, mResult)                        \
+    F(CCtiApiDescriptionText, mDescription)         \
+    F(bool, mAutoCallPickupEnabled)
+CTI_API_FIELDS(ProviderOpenCompletedEvent, ProviderOpenCompletedEvent_FIELDS)
+
+#define ProviderOpenFailure_FIELDS(F)               \
+    F(CtiApiResult, mReason)                        \
+    F(CtiApiRequestID, mApiRequestID)               \
+    F(CCtiApiZQVersion, mZQVersion)                 \
+    F(CCtiApiDescriptionText, mDescriptionText)     \
+    F(bool, mbMonitorCallParkDNs)                   \
+    F(CTI_UINT, mProviderId)                        \
+    F(bool, mEnableIpv6)                            \
+    F(CTI_UINT, mNoOfDaysPwdToExp)
+CTI_API_FIELDS(ProviderOpenFailure, ProviderOpenFailure_FIELDS)
+
+#define ProviderClosedEvent_FIELDS(F) F(CtiHandlerShutdownReason, mReason)
+CTI_API_FIELDS(ProviderClosedEvent, ProviderClosedEvent_FIELDS)
+
+#define GenericFailureResponse_FIELDS(F) F(CCtiApiDescriptionText, mDescriptionText)
+CTI_API_FIELDS(GenericFailureResponse, GenericFailureResponse_FIELDS)
 
 #define ProviderDeviceLineInfoEvent_FIELDS(F)       \
     F(CtiDeviceLineInfoNotifyMsg, mNotifyMsg)       \

@@ -1,0 +1,83 @@
+#pragma once
+// The shared parse and build functions of described messages, and the
+// dispatch entries each message group lists.
+//
+// A request description: `Class`, `kPdu`, `kFixedPart` (its fixed-part
+// structure's size, header included) and `fields`; optionally
+// `kAdaptsVersion` (the frame's version becomes the session's once the items
+// have passed their checks) and `kObjectName` (a name other than the class's).
+// A response or event description: `Class`, `kPdu`, `kFixedPart`, `fields`.
+// Hand-written parse or build functions of quirky messages go into the same
+// tables.
+
+#include <vector>
+
+#include "qbe/CQBEInterface.h"
+#include "qbe/QbeWire.h"
+
+using QbeParseFn = uint32_t (*)(CQBEParser& parser, const QbeFrameView& frame, QbeRequestArea& area);
+using QbeBuildFn = uint32_t (*)(CQBEBuilder& builder, QbeFrameWriter& out, const CCtiApiObject& object);
+
+struct QbeParseEntry {
+    uint32_t pdu;
+    QbeParseFn fn;
+};
+struct QbeBuildEntry {
+    uint32_t objectId;
+    QbeBuildFn fn;
+};
+
+namespace QbeCodec {
+
+// Sets PDU and fixed size in the header and zeroes the fixed part; a
+// response's result stays at 36.
+void beginFixedPart(QbeFrameWriter& out, const CCtiApiObject& object, uint32_t pdu, uint32_t fixedPart);
+// Sets the variable size from the position.
+void endFrame(QbeFrameWriter& out, uint32_t fixedPart);
+void writeResult(QbeFrameWriter& out, const CCtiApiObject& object);
+
+template <class M>
+uint32_t parseRequest(CQBEParser& parser, const QbeFrameView& frame, QbeRequestArea& area)
+{
+    using C = typename M::Class;
+    if (area.capacity() < sizeof(C)) return QbeResult::kRequestAreaTooSmall;
+    C& object = area.template emplace<C>();
+    if constexpr (requires { M::kObjectName; }) object.mApiObjectName = M::kObjectName;
+    if (frame.fixedSize() > M::kFixedPart - Qbe::kHeaderSize) return QbeResult::kFixedPartTooLarge;
+    QbeWire::ReadContext check{frame, parser.clientProtocolVersion()};
+    if (uint32_t r = QbeWire::readFields(check, 0, M::fields, object, true)) return r;
+    if constexpr (requires { M::kAdaptsVersion; }) parser.adaptFromFrame(frame.header().dwProtocolVersion);
+    QbeWire::ReadContext read{frame, parser.clientProtocolVersion()};
+    return QbeWire::readFields(read, 0, M::fields, object, false);
+}
+
+template <class M>
+uint32_t buildMessage(CQBEBuilder& builder, QbeFrameWriter& out, const CCtiApiObject& object)
+{
+    const auto* o = dynamic_cast<const typename M::Class*>(&object);
+    if (!o) return QbeResult::kUnrecognizablePdu;
+    beginFixedPart(out, object, M::kPdu, M::kFixedPart);
+    QbeWire::BuildContext c{out, builder.clientProtocolVersion()};
+    QbeWire::buildFields(c, 0, M::kFixedPart, M::fields, *o);
+    endFrame(out, M::kFixedPart);
+    return QbeResult::kOk;
+}
+
+template <class M>
+constexpr QbeParseEntry parser()
+{
+    return {M::kPdu, &parseRequest<M>};
+}
+template <class M>
+constexpr QbeBuildEntry builder()
+{
+    return {static_cast<uint32_t>(M::Class::kApiObjectID), &buildMessage<M>};
+}
+
+}  // namespace QbeCodec
+
+// The dispatch entries of each message group.
+namespace QbeProviderSession {
+const std::vector<QbeParseEntry>& parsers();
+const std::vector<QbeBuildEntry>& builders();
+}  // namespace QbeProviderSession

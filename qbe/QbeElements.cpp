@@ -1,0 +1,59 @@
+#include "qbe/QbeElements.h"
+
+namespace QbeFilters {
+
+namespace {
+bool wordTrue(const QbeFrameView& frame, uint64_t offset) { return frame.word(offset) == Qbe::kTrue; }
+}  // namespace
+
+void readProvider(const QbeFrameView& frame, uint32_t offset, uint32_t version, CCtiApiProviderEventFilter& out)
+{
+    bool* const flags[] = {&out.bDeviceRegistered, &out.bDeviceUnRegistered, &out.bDirectoryChangeNotify,
+                           &out.bDeviceConfigurationChangedNotify, &out.bDeviceEMLoginStatusChangeNotify,
+                           &out.bDeviceMultiMediaCapabilityChangedNotify};
+    for (uint32_t i = 0; i < 6; ++i) *flags[i] = wordTrue(frame, uint64_t{offset} + 4 * i);
+    if (version < QbeVersion::kE_0) out.bDeviceEMLoginStatusChangeNotify = false;
+    out.bAutoCallPickupEnabledNotify = true;
+}
+
+void readDevice(const QbeFrameView& frame, uint32_t offset, uint32_t structSize, uint32_t version,
+                CCtiApiDeviceEventFilter& out)
+{
+    bool* const flags[] = {
+#define CTI_FILTER_FLAG_PTR(name) &out.name,
+        CTI_DEVICE_EVENT_FILTER_FLAGS(CTI_FILTER_FLAG_PTR)
+#undef CTI_FILTER_FLAG_PTR
+    };
+    constexpr uint32_t kFlags = sizeof flags / sizeof flags[0];
+    uint32_t words = std::min<uint32_t>(structSize / 4 + (structSize % 4 ? 1 : 0), kFlags);
+    for (uint32_t i = 0; i < kFlags; ++i) *flags[i] = i < words && wordTrue(frame, uint64_t{offset} + 4 * i);
+    if (version < QbeVersion::kC_0) out.bDeviceOpenMediaPortForCallEvent = false;
+}
+
+void readLine(const QbeFrameView& frame, uint32_t offset, uint32_t version, CCtiApiLineEventFilter& out)
+{
+    bool* const flags[] = {
+#define CTI_FILTER_FLAG_PTR(name) &out.name,
+        CTI_LINE_EVENT_FILTER_FLAGS(CTI_FILTER_FLAG_PTR)
+#undef CTI_FILTER_FLAG_PTR
+    };
+    // Word ranges a version lacks: [first, last] and the version that brings them.
+    struct Gate {
+        uint32_t first, last, from;
+    };
+    constexpr Gate gates[] = {{22, 29, QbeVersion::k9_0}, {31, 33, QbeVersion::kA_0}, {34, 34, QbeVersion::k9_2},
+                              {35, 36, QbeVersion::kB_0}};
+    for (uint32_t w = 0; w < 41; ++w) {
+        uint64_t at = uint64_t{offset} + 4 * w;
+        if (w == 3) {
+            out.dwToneChanged = frame.word(at);
+            continue;
+        }
+        bool on = wordTrue(frame, at);
+        for (const Gate& g : gates)
+            if (w >= g.first && w <= g.last && version < g.from) on = false;
+        *flags[w < 3 ? w : w - 1] = on;
+    }
+}
+
+}  // namespace QbeFilters

@@ -1,0 +1,227 @@
+// Provider session messages: init, open with its response and its completed
+// and failure events, heartbeat, close, closed event and the generic failure
+// response.
+
+#include <memory>
+
+#include "CtiInterface/CtiInterface_Provider.h"
+#include "qbe/QbeCodec.h"
+#include "qbe/QbeElements.h"
+#include "qbe/QbeSettings.h"
+
+namespace {
+
+using namespace QbeWire;
+using QbeVersion::kC_0;
+
+struct QbeMsg_ProviderInitRequest {
+    using Class = CCtiApiProviderInitRequest;
+    static constexpr uint32_t kPdu = 310, kFixedPart = 68;
+    static constexpr bool kAdaptsVersion = true;
+    static constexpr auto fields =
+        std::make_tuple(word(32, &Class::mApiRequestID), text(36, &Class::mProviderName),
+                        text(44, &Class::mQbeClientVersion), text(52, &Class::mApplicationName),
+                        text(60, &Class::mPluginName));
+};
+
+struct QbeMsg_ProviderCloseRequest {
+    using Class = CCtiApiProviderCloseRequest;
+    static constexpr uint32_t kPdu = 9, kFixedPart = 36;
+    static constexpr auto fields = std::make_tuple(word(32, &Class::mApiRequestID));
+};
+
+struct QbeMsg_Heartbeat {
+    using Class = CCtiApiHeartbeat;
+    static constexpr uint32_t kPdu = 120, kFixedPart = 32;
+    static constexpr const char* kObjectName = "";
+    static constexpr auto fields = std::tuple<>();
+};
+
+struct QbeMsg_ProviderInitResponse {
+    using Class = CCtiApiProviderInitResponse;
+    static constexpr uint32_t kPdu = 311, kFixedPart = 84;
+    static constexpr auto fields = std::make_tuple(
+        word(32, &Class::mApiRequestID), text(40, &Class::mZQVersion), text(48, &Class::mPluginVersion),
+        text(56, &Class::mPluginLocation), word(64, &Class::mProviderId), text(68, &Class::mNonce),
+        bytes(76, &Class::mDVNCertificate));
+};
+
+struct QbeMsg_ProviderOpenResponse {
+    using Class = CCtiApiProviderOpenResponse;
+    static constexpr uint32_t kPdu = 4, kFixedPart = 84;
+    static constexpr auto fields = std::make_tuple(
+        word(32, &Class::mApiRequestID), text(40, &Class::mZQVersion), word(48, &Class::mClientHeartbeat),
+        word(52, &Class::mServerHeartbeat), word(56, &Class::mCtiTimer), text(60, &Class::mPluginVersion),
+        text(68, &Class::mPluginLocation), word(76, &Class::mProviderId), flag(80, &Class::mIsFIPSEnabled));
+};
+
+// Completed and failure events share PDU 126 and one layout; the word at 32
+// is 0 for the completed event and the failure code otherwise.
+struct QbeMsg_ProviderOpenCompletedEvent {
+    using Class = CCtiApiProviderOpenCompletedEvent;
+    static constexpr uint32_t kPdu = 126, kFixedPart = 112;
+    static constexpr auto fields = std::make_tuple(
+        constant(32, 0), word(36, &Class::mApiRequestID), text(40, &Class::mZQVersion),
+        word(48, &Class::mClientHeartbeat), word(52, &Class::mServerHeartbeat), emptyItem(56),
+        flag(64, &Class::mbMonitorCallParkDNs), word(68, &Class::mProviderId), word(72, &Class::mDSCPForCTI2Apps),
+        flag(76, &Class::mEnableIpv6), wide(80, &Class::mLoginUserID, since(kC_0)),
+        word(96, &Class::mNoOfDaysPwdToExp), word(100, &Class::mTotalControllableDevices),
+        text(104, &Class::mClusterId));
+};
+
+struct QbeMsg_ProviderOpenFailureEvent {
+    using Class = CCtiApiProviderOpenFailureEvent;
+    static constexpr uint32_t kPdu = 126, kFixedPart = 112;
+    static constexpr auto fields = std::make_tuple(
+        word(32, &Class::mReason), word(36, &Class::mApiRequestID), text(40, &Class::mZQVersion),
+        text(56, &Class::mDescriptionText), flag(64, &Class::mbMonitorCallParkDNs), word(68, &Class::mProviderId),
+        flag(76, &Class::mEnableIpv6), emptyWide(80, since(kC_0)), word(96, &Class::mNoOfDaysPwdToExp),
+        constText(104, ""));
+};
+
+struct QbeMsg_ProviderCloseResponse {
+    using Class = CCtiApiProviderCloseResponse;
+    static constexpr uint32_t kPdu = 10, kFixedPart = 40;
+    static constexpr auto fields = std::make_tuple(word(32, &Class::mApiRequestID));
+};
+
+struct QbeMsg_ProviderClosedEvent {
+    using Class = CCtiApiProviderClosedEvent;
+    static constexpr uint32_t kPdu = 155, kFixedPart = 36;
+    static constexpr auto fields = std::make_tuple(word(32, &Class::mReason));
+};
+
+struct QbeMsg_HeartbeatOut {
+    using Class = CCtiApiHeartbeat;
+    static constexpr uint32_t kPdu = 120, kFixedPart = 32;
+    static constexpr auto fields = std::tuple<>();
+};
+
+struct QbeMsg_GenericFailureResponse {
+    using Class = CCtiApiGenericFailureResponse;
+    static constexpr uint32_t kPdu = 0, kFixedPart = 48;
+    static constexpr auto fields =
+        std::make_tuple(word(32, &Class::mApiRequestID), text(40, &Class::mDescriptionText));
+};
+
+// The provider-open request: its checks come in a stated order, its password
+// limit follows the frame's own version, its login kind decides which
+// secrets are kept, and the area holds the default request unless the whole
+// parse succeeds.
+struct ProviderOpen {
+    using Class = CCtiApiProviderOpenRequest;
+    static constexpr uint32_t kFixedPart = 156;
+    static constexpr uint32_t kMaxLoginUnits = 129;
+    static constexpr uint32_t kMaxTicket = 16384;
+    static constexpr uint32_t kMaxKeyData = 1024;
+    static constexpr uint32_t kMaxEncryptedData = 12288;
+
+    static uint32_t parse(CQBEParser& parser, const QbeFrameView& f, QbeRequestArea& area)
+    {
+        if (area.capacity() < sizeof(Class)) return QbeResult::kRequestAreaTooSmall;
+        Class& out = area.emplace<Class>();
+        out.mApiRequestID = f.fixedWord(32);
+        auto item = [&](uint32_t off) { return f.validate(f.fixedWord(off), f.fixedWord(off + 4)); };
+        auto text = [&](uint32_t off, auto& dest) { f.readText(f.fixedWord(off), f.fixedWord(off + 4), dest); };
+
+        if (f.fixedSize() > kFixedPart - Qbe::kHeaderSize) {
+            if (item(108) == 0) text(108, out.mPluginName);
+            return QbeResult::kFixedPartTooLarge;
+        }
+        auto p = std::make_unique<Class>();
+        Class& r = *p;
+        r.mApiRequestID = out.mApiRequestID;
+        if (uint32_t e = item(36)) return e;
+        if (f.fixedWord(60) > kMaxLoginUnits) return QbeResult::kItemAboveLimit;
+        text(36, r.mProviderName);
+        if (uint32_t e = item(52)) return e;
+        f.readWide(f.fixedWord(52), f.fixedWord(56), f.fixedWord(60), r.mLoginId, 128);
+        if (uint32_t e = item(68)) return e;
+        uint32_t passwordMax = f.header().dwProtocolVersion < QbeVersion::kF_0 ? 127 : 1023;
+        if (f.fixedWord(72) > passwordMax) return QbeResult::kItemAboveLimit;
+        f.readBytes(f.fixedWord(68), f.fixedWord(72), r.mPassword);
+        if (f.fixedWord(80) == 0) return QbeResult::kEventFilterMissing;
+        if (uint32_t e = item(76)) return e;
+        if (uint32_t e = item(88)) return e;
+        text(88, r.mApplicationName);
+        if (uint32_t e = item(108)) return e;
+        text(108, r.mPluginName);
+
+        parser.adaptFromFrame(f.header().dwProtocolVersion);
+        uint32_t version = parser.clientProtocolVersion();
+        uint32_t authType = 0;
+        if (version >= QbeVersion::kC_0) {
+            authType = f.fixedWord(132);
+            if (version >= QbeVersion::kD_1 && f.fixedWord(128) > QbeSettingsStore::get().getCtiSSOTokenSize())
+                return QbeResult::kSsoTokenTooLong;
+            if (uint32_t e = item(124)) return e;
+            f.readText(f.fixedWord(124), f.fixedWord(128), r.mSingleSignOnTicket, kMaxTicket);
+        }
+        r.mbRequestOldDeviceLineFetch = version >= QbeVersion::kD_1 ? f.fixedWord(136) == Qbe::kTrue : true;
+        if (version >= QbeVersion::kF_0) {
+            if (authType == AuthType_UserName || authType == AuthType_encryptedSSOoAuthToken) {
+                if (f.fixedWord(144) > kMaxKeyData) return QbeResult::kDataTooLong;
+                if (uint32_t e = item(140)) return e;
+                f.readBytes(f.fixedWord(140), f.fixedWord(144), r.mAsymmetricEncryptedKeyData);
+            }
+            if (authType == AuthType_encryptedSSOoAuthToken) {
+                if (f.fixedWord(152) > kMaxEncryptedData) return QbeResult::kDataTooLong;
+                if (uint32_t e = item(148)) return e;
+                f.readBytes(f.fixedWord(148), f.fixedWord(152), r.mEncryptedSingleSignOnData);
+            }
+        }
+        QbeFilters::readProvider(f, f.fixedWord(76), version, r.mProviderEventFilter);
+        r.mClientVersion.set(r.mProviderName.c_str(), 49);
+        r.mWantServerHeartbeat = f.fixedWord(96);
+        r.mCtiRequestTimer = f.fixedWord(100);
+        r.mZQAssignedApplicationId = f.fixedWord(104);
+        r.mbLightWeightProviderOpen = f.fixedWord(120) == Qbe::kTrue;
+        r.mApplicationPriority = 0;
+
+        if (version < QbeVersion::kC_0 || authType == AuthType_UserName) {
+            r.mSingleSignOnTicket.clear();
+            r.mEncryptedSingleSignOnData.reset();
+            r.mAuthType = AuthType_UserName;
+        } else if (authType <= AuthType_encryptedSSOoAuthToken) {
+            r.mPassword.reset();
+            if (authType != AuthType_encryptedSSOoAuthToken) r.mEncryptedSingleSignOnData.reset();
+            r.mAuthType = authType;
+        } else {
+            return QbeResult::kUnknownAuthenticationType;
+        }
+        out = r;
+        return QbeResult::kOk;
+    }
+};
+
+}  // namespace
+
+namespace QbeProviderSession {
+
+const std::vector<QbeParseEntry>& parsers()
+{
+    static const std::vector<QbeParseEntry> all = {
+        QbeCodec::parser<QbeMsg_ProviderInitRequest>(),
+        {3, &ProviderOpen::parse},
+        QbeCodec::parser<QbeMsg_ProviderCloseRequest>(),
+        QbeCodec::parser<QbeMsg_Heartbeat>(),
+    };
+    return all;
+}
+
+const std::vector<QbeBuildEntry>& builders()
+{
+    static const std::vector<QbeBuildEntry> all = {
+        QbeCodec::builder<QbeMsg_ProviderInitResponse>(),
+        QbeCodec::builder<QbeMsg_ProviderOpenResponse>(),
+        QbeCodec::builder<QbeMsg_ProviderOpenCompletedEvent>(),
+        QbeCodec::builder<QbeMsg_ProviderOpenFailureEvent>(),
+        QbeCodec::builder<QbeMsg_ProviderCloseResponse>(),
+        QbeCodec::builder<QbeMsg_ProviderClosedEvent>(),
+        QbeCodec::builder<QbeMsg_HeartbeatOut>(),
+        QbeCodec::builder<QbeMsg_GenericFailureResponse>(),
+    };
+    return all;
+}
+
+}  // namespace QbeProviderSession

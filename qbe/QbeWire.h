@@ -1,0 +1,509 @@
+#pragma once
+// The field-list mechanism of the codec. A message or an element structure
+// is described once, as a list of fields with their offsets, wire forms,
+// members and client versions; the shared code below writes it into a frame
+// and reads it back, bounded. List order is the order in which variable items
+// are appended, so a description states the wire form completely.
+//
+//   struct QbeMsg_ProviderCloseResponse {
+//       using Class = CCtiApiProviderCloseResponse;
+//       static constexpr uint32_t kPdu = 10, kFixedPart = 40;
+//       static constexpr auto fields = std::make_tuple(QbeWire::word(32, &Class::mApiRequestID));
+//   };
+//
+// An element structure adds `using Value`, `fixedSize(version)` and `fields`
+// with offsets from the structure's start.
+
+#include <iterator>
+#include <tuple>
+#include <type_traits>
+
+#include "qbe/QbeFrameView.h"
+#include "qbe/QbeFrameWriter.h"
+#include "qbe/QbeTrace.h"
+
+namespace QbeWire {
+
+// Client versions a field exists for: from <= version < below.
+struct Versions {
+    uint32_t from = 0;
+    uint32_t below = 0xFFFFFFFFu;
+    constexpr bool has(uint32_t v) const { return v >= from && v < below; }
+};
+constexpr Versions kAll{};
+constexpr Versions since(uint32_t v) { return {v, 0xFFFFFFFFu}; }
+constexpr Versions before(uint32_t v) { return {0, v}; }
+
+// How a boolean word is written and read: 0xFFFFFFFF for true and true only
+// when all bits are set; or written 1/0; or read true when non-zero.
+enum class BoolForm { AllBits, OneZero, NonZero };
+
+// Value changes on the way out (for example a number sent plus one).
+using WordMap = uint32_t (*)(uint32_t value, uint32_t version);
+
+template <class C, class V>
+struct WordField {
+    uint32_t off;
+    V C::*m;
+    Versions ver;
+    WordMap map;
+};
+template <class C>
+struct BoolField {
+    uint32_t off;
+    bool C::*m;
+    Versions ver;
+    BoolForm form;
+};
+// A limit above which the parse fails with code (0: cut at capacity).
+struct Limit {
+    uint32_t max = 0xFFFFFFFFu;
+    uint32_t code = 0;
+};
+template <class C, class S>
+struct TextField {
+    uint32_t off;
+    S C::*m;
+    Versions ver;
+    uint32_t readMax;
+};
+template <class C, class S>
+struct WideField {
+    uint32_t off;
+    S C::*m;
+    Versions ver;
+    uint32_t readMax;
+};
+template <class C, class S>
+struct BytesField {
+    uint32_t off;
+    S C::*m;
+    Versions ver;
+    Limit limit;
+};
+template <class E, class C, class V>
+struct StructField {
+    uint32_t off;
+    V C::*m;
+    Versions ver;
+};
+// An element laid out inside its owner's fixed part, not referenced.
+template <class E, class C, class V>
+struct InlineField {
+    uint32_t off;
+    V C::*m;
+    Versions ver;
+};
+template <class E, class C, class N, class L>
+struct ArrayField {
+    uint32_t off;
+    N C::*count;
+    L C::*list;
+    Versions ver;
+};
+struct ConstWord {
+    uint32_t off;
+    uint32_t value;
+    Versions ver;
+};
+// A text that is not a member: "" gives one NUL byte of size 1.
+struct ConstText {
+    uint32_t off;
+    const char* text;
+    Versions ver;
+};
+// An empty wide text: one zero unit.
+struct EmptyWide {
+    uint32_t off;
+    Versions ver;
+};
+// A reference {position, 0}: an item of no bytes.
+struct EmptyItem {
+    uint32_t off;
+    Versions ver;
+};
+
+template <class C, class V>
+constexpr WordField<C, V> word(uint32_t off, V C::*m, Versions ver = kAll, WordMap map = nullptr)
+{
+    return {off, m, ver, map};
+}
+template <class C>
+constexpr BoolField<C> flag(uint32_t off, bool C::*m, Versions ver = kAll, BoolForm form = BoolForm::AllBits)
+{
+    return {off, m, ver, form};
+}
+template <class C, class S>
+constexpr TextField<C, S> text(uint32_t off, S C::*m, Versions ver = kAll, uint32_t readMax = 0xFFFFFFFFu)
+{
+    return {off, m, ver, readMax};
+}
+template <class C, class S>
+constexpr WideField<C, S> wide(uint32_t off, S C::*m, Versions ver = kAll, uint32_t readMax = 0xFFFFFFFFu)
+{
+    return {off, m, ver, readMax};
+}
+template <class C, class S>
+constexpr BytesField<C, S> bytes(uint32_t off, S C::*m, Versions ver = kAll, Limit limit = {})
+{
+    return {off, m, ver, limit};
+}
+template <class E, class C, class V>
+constexpr StructField<E, C, V> element(uint32_t off, V C::*m, Versions ver = kAll)
+{
+    return {off, m, ver};
+}
+template <class E, class C, class V>
+constexpr InlineField<E, C, V> inlined(uint32_t off, V C::*m, Versions ver = kAll)
+{
+    return {off, m, ver};
+}
+template <class E, class C, class N, class L>
+constexpr ArrayField<E, C, N, L> array(uint32_t off, N C::*count, L C::*list, Versions ver = kAll)
+{
+    return {off, count, list, ver};
+}
+constexpr ConstWord constant(uint32_t off, uint32_t value, Versions ver = kAll) { return {off, value, ver}; }
+constexpr ConstText constText(uint32_t off, const char* t, Versions ver = kAll) { return {off, t, ver}; }
+constexpr EmptyWide emptyWide(uint32_t off, Versions ver = kAll) { return {off, ver}; }
+constexpr EmptyItem emptyItem(uint32_t off, Versions ver = kAll) { return {off, ver}; }
+
+// The four handles: two words each.
+template <class H>
+struct HandleWords;
+template <>
+struct HandleWords<CCtiApiDeviceHandle> {
+    static CTI_ULONG& first(CCtiApiDeviceHandle& h) { return h.mCtiHandlerId; }
+    static CTI_ULONG& second(CCtiApiDeviceHandle& h) { return h.mApiDeviceId; }
+};
+template <>
+struct HandleWords<CCtiApiLineHandle> {
+    static CTI_ULONG& first(CCtiApiLineHandle& h) { return h.mCtiHandlerId; }
+    static CTI_ULONG& second(CCtiApiLineHandle& h) { return h.mApiLineId; }
+};
+template <>
+struct HandleWords<CCtiApiCallHandle> {
+    static CTI_ULONG& first(CCtiApiCallHandle& h) { return h.mDorvaneId; }
+    static CTI_ULONG& second(CCtiApiCallHandle& h) { return h.mCallLegId; }
+};
+template <>
+struct HandleWords<CCtiApiGlobalCallHandle> {
+    static CTI_ULONG& first(CCtiApiGlobalCallHandle& h) { return h.mDorvaneId; }
+    static CTI_ULONG& second(CCtiApiGlobalCallHandle& h) { return h.mCallId; }
+};
+template <class C, class H>
+struct HandleField {
+    uint32_t off;
+    H C::*m;
+    Versions ver;
+};
+template <class C, class H>
+constexpr HandleField<C, H> handle(uint32_t off, H C::*m, Versions ver = kAll)
+{
+    return {off, m, ver};
+}
+
+// 8-bit texts: the API strings and the counted digit strings.
+template <class S>
+struct TextTraits {
+    static constexpr uint32_t capacity() { return S::maxSize(); }
+    static const char* data(const S& s) { return s.c_str(); }
+    static uint32_t length(const S& s) { return std::min<uint32_t>(s.length(), capacity()); }
+    static void read(const QbeFrameView& v, uint32_t off, uint32_t size, S& out, uint32_t max)
+    {
+        v.readText(off, size, out, max);
+    }
+};
+template <>
+struct TextTraits<CCtiApiNumString> {
+    static constexpr uint32_t capacity() { return CCtiApiNumString::kMaxDigits; }
+    static const char* data(const CCtiApiNumString& s) { return s; }
+    static uint32_t length(const CCtiApiNumString& s) { return static_cast<uint32_t>(strnlen(s, capacity())); }
+    static void read(const QbeFrameView& v, uint32_t off, uint32_t size, CCtiApiNumString& out, uint32_t max)
+    {
+        CCtiApiString<CCtiApiNumString::kMaxDigits> t;
+        v.readText(off, size, t, max);
+        out = t.c_str();
+    }
+};
+
+// ---- Building ----------------------------------------------------------
+
+struct BuildContext {
+    QbeFrameWriter& w;
+    uint32_t version;
+};
+
+// Writes the fields of one structure (or a message's fixed part) whose
+// fixed layout starts at base and is limit bytes long; fields past limit are
+// not part of this version's layout and are skipped.
+template <class Fields, class T>
+void buildFields(BuildContext& c, uint64_t base, uint32_t limit, const Fields& fields, const T& object);
+
+template <class T>
+struct Builder {
+    BuildContext& c;
+    uint64_t base;
+    uint32_t limit;
+    const T& o;
+
+    bool fits(uint32_t off, uint32_t width, const Versions& ver) const
+    {
+        return ver.has(c.version) && off + width <= limit;
+    }
+    void ref(uint32_t off, uint32_t at, uint32_t size)
+    {
+        c.w.put32(base + off, at);
+        c.w.put32(base + off + 4, size);
+    }
+
+    template <class C, class V>
+    void operator()(const WordField<C, V>& f)
+    {
+        if (!fits(f.off, 4, f.ver)) return;
+        uint32_t v = static_cast<uint32_t>(o.*f.m);
+        c.w.put32(base + f.off, f.map ? f.map(v, c.version) : v);
+    }
+    template <class C>
+    void operator()(const BoolField<C>& f)
+    {
+        if (!fits(f.off, 4, f.ver)) return;
+        bool v = o.*f.m;
+        c.w.put32(base + f.off, v ? (f.form == BoolForm::OneZero ? 1u : Qbe::kTrue) : 0u);
+    }
+    template <class C, class H>
+    void operator()(const HandleField<C, H>& f)
+    {
+        if (!fits(f.off, 8, f.ver)) return;
+        H h = o.*f.m;
+        c.w.put32(base + f.off, HandleWords<H>::first(h));
+        c.w.put32(base + f.off + 4, HandleWords<H>::second(h));
+    }
+    template <class C, class S>
+    void operator()(const TextField<C, S>& f)
+    {
+        if (!fits(f.off, 8, f.ver)) return;
+        const S& s = o.*f.m;
+        uint32_t len = TextTraits<S>::length(s), at;
+        if (c.w.appendText(TextTraits<S>::data(s), len, at)) ref(f.off, at, len + 1);
+    }
+    template <class C, class S>
+    void operator()(const WideField<C, S>& f)
+    {
+        if (!fits(f.off, 16, f.ver)) return;
+        const S& s = o.*f.m;
+        uint32_t len = std::min<uint32_t>(s.length(), S::maxSize());
+        wide(f.off, static_cast<const wchar_t*>(s), len);
+    }
+    void wide(uint32_t off, const wchar_t* text, uint32_t len)
+    {
+        uint32_t at;
+        if (!c.w.appendWide(text, len, at)) return;
+        ref(off, at, 2 * (len + 1));
+        c.w.put32(base + off + 8, len + 1);
+        c.w.put32(base + off + 12, 2);
+    }
+    template <class C, class S>
+    void operator()(const BytesField<C, S>& f)
+    {
+        if (!fits(f.off, 8, f.ver)) return;
+        const S& s = o.*f.m;
+        uint32_t at;
+        if (c.w.appendBytes(s.get(), s.length(), at)) ref(f.off, at, s.length());
+    }
+    void operator()(const ConstWord& f)
+    {
+        if (fits(f.off, 4, f.ver)) c.w.put32(base + f.off, f.value);
+    }
+    void operator()(const ConstText& f)
+    {
+        if (!fits(f.off, 8, f.ver)) return;
+        uint32_t len = static_cast<uint32_t>(std::strlen(f.text)), at;
+        if (c.w.appendText(f.text, len, at)) ref(f.off, at, len + 1);
+    }
+    void operator()(const EmptyWide& f)
+    {
+        if (fits(f.off, 16, f.ver)) wide(f.off, L"", 0);
+    }
+    void operator()(const EmptyItem& f)
+    {
+        if (fits(f.off, 8, f.ver) && !c.w.cut()) ref(f.off, c.w.position(), 0);
+    }
+    template <class E, class C, class V>
+    void operator()(const InlineField<E, C, V>& f)
+    {
+        uint32_t size = E::fixedSize(c.version);
+        if (fits(f.off, size, f.ver)) buildFields(c, base + f.off, size, E::fields, o.*f.m);
+    }
+    template <class E, class C, class V>
+    void operator()(const StructField<E, C, V>& f)
+    {
+        if (!fits(f.off, 12, f.ver)) return;
+        uint32_t size = E::fixedSize(c.version), at;
+        if (!c.w.reserve(size, at)) return;
+        buildFields(c, at, size, E::fields, o.*f.m);
+        ref(f.off, at, c.w.position() - at);
+        c.w.put32(base + f.off + 8, size);
+    }
+    template <class E, class C, class N, class L>
+    void operator()(const ArrayField<E, C, N, L>& f)
+    {
+        if (!fits(f.off, 16, f.ver)) return;
+        const L& list = o.*f.list;
+        uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(o.*f.count), static_cast<uint32_t>(std::size(list)));
+        uint32_t size = E::fixedSize(c.version);
+        // Whole elements only: as many as fit with all their items.
+        uint32_t whole = 0;
+        uint64_t need = 0;
+        if (!c.w.isMeasuring() && !c.w.cut()) {
+            for (; whole < count; ++whole) {
+                QbeFrameWriter m = QbeFrameWriter::measuring();
+                BuildContext mc{m, c.version};
+                buildFields(mc, 0, size, E::fields, *(std::begin(list) + whole));
+                if (need + size + m.position() > c.w.room()) break;
+                need += size + m.position();
+            }
+        } else if (c.w.isMeasuring()) {
+            whole = count;
+        }
+        uint32_t at = c.w.position();
+        if (whole && !c.w.reserve(whole * size, at)) return;
+        for (uint32_t i = 0; i < whole; ++i)
+            buildFields(c, uint64_t{at} + uint64_t{i} * size, size, E::fields, *(std::begin(list) + i));
+        if (c.w.cut()) return;
+        ref(f.off, at, c.w.position() - at);
+        c.w.put32(base + f.off + 8, whole);
+        c.w.put32(base + f.off + 12, size);
+        if (whole < count) c.w.markCut();
+    }
+};
+
+template <class Fields, class T>
+void buildFields(BuildContext& c, uint64_t base, uint32_t limit, const Fields& fields, const T& object)
+{
+    Builder<T> b{c, base, limit, object};
+    std::apply([&](const auto&... f) { (b(f), ...); }, fields);
+}
+
+// ---- Reading -------------------------------------------------------------
+
+struct ReadContext {
+    const QbeFrameView& v;
+    uint32_t version;
+};
+
+// Checks (check true) or reads (check false) the fields of one structure
+// whose fixed layout starts at base. Checking validates every item a field
+// refers to and the limits; reading fills the object and validates items as
+// it goes (an item outside the variable part ends the read). Returns 0 or the
+// first failing code.
+template <class Fields, class T>
+uint32_t readFields(const ReadContext& c, uint64_t base, const Fields& fields, T& object, bool check);
+
+template <class T>
+struct Reader {
+    const ReadContext& c;
+    uint64_t base;
+    T& o;
+    bool check;
+    uint32_t result = 0;
+
+    // Fixed-part words of a message read 0 past its fixed part; words of an
+    // element read 0 past the bytes received.
+    uint32_t at(uint32_t off) const
+    {
+        uint64_t p = base + off;
+        return base == 0 ? c.v.fixedWord(static_cast<uint32_t>(p)) : c.v.word(p);
+    }
+    bool live(const Versions& ver) const { return result == 0 && ver.has(c.version); }
+    bool item(uint32_t off, uint32_t sizeOff = 4)
+    {
+        result = c.v.validate(at(off), at(off + sizeOff));
+        return result == 0;
+    }
+
+    template <class C, class V>
+    void operator()(const WordField<C, V>& f)
+    {
+        if (live(f.ver) && !check) o.*f.m = static_cast<V>(at(f.off));
+    }
+    template <class C>
+    void operator()(const BoolField<C>& f)
+    {
+        if (!live(f.ver) || check) return;
+        uint32_t w = at(f.off);
+        o.*f.m = f.form == BoolForm::AllBits ? w == Qbe::kTrue : (f.form == BoolForm::NonZero ? w != 0 : w == 1);
+    }
+    template <class C, class H>
+    void operator()(const HandleField<C, H>& f)
+    {
+        if (!live(f.ver) || check) return;
+        H& h = o.*f.m;
+        HandleWords<H>::first(h) = at(f.off);
+        HandleWords<H>::second(h) = at(f.off + 4);
+    }
+    template <class C, class S>
+    void operator()(const TextField<C, S>& f)
+    {
+        if (live(f.ver) && item(f.off) && !check)
+            TextTraits<S>::read(c.v, at(f.off), at(f.off + 4), o.*f.m,
+                                std::min<uint32_t>(f.readMax, TextTraits<S>::capacity()));
+    }
+    template <class C, class S>
+    void operator()(const WideField<C, S>& f)
+    {
+        if (live(f.ver) && item(f.off) && !check)
+            c.v.readWide(at(f.off), at(f.off + 4), at(f.off + 8), o.*f.m, std::min<uint32_t>(f.readMax, S::maxSize()));
+    }
+    template <class C, class S>
+    void operator()(const BytesField<C, S>& f)
+    {
+        if (!live(f.ver) || !item(f.off)) return;
+        if (f.limit.code && at(f.off + 4) > f.limit.max) {
+            result = f.limit.code;
+            return;
+        }
+        if (!check) c.v.readBytes(at(f.off), at(f.off + 4), o.*f.m);
+    }
+    template <class E, class C, class V>
+    void operator()(const InlineField<E, C, V>& f)
+    {
+        if (live(f.ver)) result = readFields(c, base + f.off, E::fields, o.*f.m, check);
+    }
+    template <class E, class C, class V>
+    void operator()(const StructField<E, C, V>& f)
+    {
+        if (!live(f.ver) || !item(f.off)) return;
+        uint32_t off = at(f.off);
+        if (off == 0) return;   // no structure
+        result = readFields(c, off, E::fields, o.*f.m, check);
+    }
+    template <class E, class C, class N, class L>
+    void operator()(const ArrayField<E, C, N, L>& f)
+    {
+        if (!live(f.ver) || !item(f.off)) return;
+        uint32_t off = at(f.off), count = at(f.off + 8), size = at(f.off + 12);
+        L& list = o.*f.list;
+        uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(std::size(list)));
+        for (uint32_t i = 0; i < n && result == 0; ++i) {
+            uint64_t p = uint64_t{off} + uint64_t{i} * size;
+            if (p > 0xFFFFFFFFu || (result = c.v.validate(static_cast<uint32_t>(p), size)) != 0) break;
+            result = readFields(c, p, E::fields, *(std::begin(list) + i), check);
+        }
+        if (!check && result == 0) o.*f.count = static_cast<N>(n);
+    }
+    void operator()(const ConstWord&) {}
+    void operator()(const ConstText&) {}
+    void operator()(const EmptyWide&) {}
+    void operator()(const EmptyItem&) {}
+};
+
+template <class Fields, class T>
+uint32_t readFields(const ReadContext& c, uint64_t base, const Fields& fields, T& object, bool check)
+{
+    Reader<T> r{c, base, object, check};
+    std::apply([&](const auto&... f) { (r(f), ...); }, fields);
+    return r.result;
+}
+
+}  // namespace QbeWire
