@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <regex>
+
+#include "tests/Sdl/SyslogTestSupport.h"
+
+namespace {
+size_t countLabel(const std::vector<std::string>& lines, const std::string& label)
+{
+    size_t n = 0;
+    for (const std::string& l : lines)
+        if (l.compare(27, label.size() + 1, "|" + label) == 0) ++n;
+    return n;
+}
+
+// The byte count of a file as the limit counts it: each line with its line feed, plus one.
+unsigned long limitBytes(const std::vector<std::string>& lines)
+{
+    unsigned long n = 0;
+    for (const std::string& l : lines) n += l.size() + 2;
+    return n;
+}
+}  // namespace
+
+TEST(SyslogFiles, FirstFileHeaderAndLinePrefixes)
+{
+    TraceRoot root;
+    DrivenClock clock;
+    clock.setLocal(14, 7, 9, 345);
+    SdlService::myAppName = "CTI";
+    SdlService::myAppVersion = "9.1";
+    {
+        SdlSystemLog log(16, 1000, &clock);
+        log.init();
+        appLine(log, "first");
+        finish(log);
+        EXPECT_EQ(log.currentTraceFileName(), root.file(1));
+    }
+    const auto lines = readLines(root.file(1));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(std::regex_match(
+        lines[0], std::regex("00000001\\.000 \\|14:07:09\\.345 \\|FileHead \\|UTC:[+-]\\d\\d:\\d\\d,Date: .{10}, "
+                             "AppName: CTI, AppId: 200, AppNodeId: 1, AppVersion: 9\\.1, HostName: [^,]+, "
+                             "HostIPAddress: [0-9.]*, AppStartTime: 2026/03/05 14:07:09, FileNumber: 1, "
+                             "TraceVer: 3\\.0")))
+        << lines[0];
+    EXPECT_EQ(lines[1], "00000002.000 |14:07:09.345 |AppStart |");
+    EXPECT_EQ(lines[2], "00000003.000 |14:07:09.345 |AppInfo  |first");
+    EXPECT_EQ(lines[3], "00000004.000 |14:07:09.345 |AppStop  |Application Stopped");
+    EXPECT_EQ(readLines(root.index()), (std::vector<std::string>{"0000000000000001", "0000000000409600"}));
+}
+
+TEST(SyslogFiles, LineLimitGivesHeaderAnd999Lines)
+{
+    TraceRoot root;
+    DrivenClock clock;
+    SdlService::mTraceMaxNumberLines = 1000;
+    SdlService::mTraceNumberFiles = 10;
+    {
+        SdlSystemLog log(64, 500, &clock);
+        log.init();
+        for (int i = 0; i < 1500; ++i) appLine(log, "line");
+        finish(log);
+    }
+    const auto first = readLines(root.file(1)), second = readLines(root.file(2));
+    ASSERT_EQ(first.size(), 1000u);
+    EXPECT_EQ(countLabel(first, "FileHead "), 1u);
+    EXPECT_EQ(countLabel(second, "FileHead "), 1u);
+    EXPECT_EQ(second[0].substr(28, 9), "FileHead ");
+    EXPECT_EQ(second.size(), 1500u + 3u - 1000u + 1u);   // AppStart, stop line and second header
+    EXPECT_EQ(readLines(root.index())[0], "0000000000000002");
+}
+
+TEST(SyslogFiles, ByteLimitKeepsEveryFileBelowIt)
+{
+    TraceRoot root;
+    DrivenClock clock;
+    SdlService::mTraceMaxNumberBytes = 2000;
+    SdlService::mTraceNumberFiles = 100;
+    {
+        SdlSystemLog log(64, 500, &clock);
+        log.init();
+        for (int i = 0; i < 100; ++i) appLine(log, "some text of a trace line");
+        finish(log);
+    }
+    int files = 0;
+    for (int i = 1; exists(root.file(i)); ++i, ++files) {
+        const auto lines = readLines(root.file(i));
+        EXPECT_LT(limitBytes(lines), 2000u) << i;
+        EXPECT_EQ(lines[0].substr(28, 9), "FileHead ") << i;
+    }
+    EXPECT_GT(files, 3);
+    EXPECT_GE(limitBytes(readLines(root.file(1))) + 66, 2000u);   // full up to the next line
+}
+
+TEST(SyslogFiles, FilesCycleOverTheConfiguredCount)
+{
+    TraceRoot root;
+    DrivenClock clock;
+    SdlService::mTraceMaxNumberLines = 5;
+    SdlService::mTraceNumberFiles = 3;
+    {
+        SdlSystemLog log(16, 500, &clock);
+        log.init();
+        // header+AppStart+3, then 4 per file: files 1, 2, 3, 1
+        for (int i = 0; i < 3 + 4 + 4 + 2; ++i) appLine(log, "x");
+        finish(log);
+        EXPECT_EQ(log.currentTraceFileName(), root.file(1));
+    }
+    EXPECT_EQ(root.names(), (std::set<std::string>{"SDL001_200.index", "SDL001_200_000001.txt",
+                                                     "SDL001_200_000002.txt", "SDL001_200_000003.txt"}));
+    EXPECT_EQ(readLines(root.index())[0], "0000000000000001");
+    const auto again = readLines(root.file(1));
+    ASSERT_EQ(again.size(), 4u);   // overwritten: header, two lines, stop line
+    EXPECT_EQ(again[0].substr(0, 12), "00000016.000");
+}
+
+TEST(SyslogFiles, IndexContinuesAcrossStartsAndMaxIndexCountsAsZero)
+{
+    TraceRoot root;
+    DrivenClock clock;
+    SdlService::mTraceNumberFiles = 10;
+    mkdir((root.mRoot + "/var").c_str(), 0750);
+    mkdir((root.mRoot + "/var/log").c_str(), 0750);
+    mkdir(root.dir().c_str(), 0750);
+    struct {
+        const char* index;
+        int expected;
+    } cases[] = {{"0000000000000004\n0000000000409600\n", 5}, {"4294967295\n0\n", 1}, {"junk", 1}};
+    for (auto& c : cases) {
+        std::ofstream(root.index()) << c.index;
+        {
+            SdlSystemLog log(8, 500, &clock);
+            log.init();
+            finish(log);
+        }
+        EXPECT_TRUE(exists(root.file(c.expected))) << c.index;
+        unlink(root.file(c.expected).c_str());
+    }
+}
+
+TEST(SyslogFiles, LocalMidnightStartsANewFile)
+{
+    TraceRoot root;
+    DrivenClock clock;
+    SdlService::mTraceNumberFiles = 10;
+    clock.setLocal(23, 59, 59, 900);
+    {
+        SdlSystemLog log(16, 500, &clock);
+        log.init();
+        appLine(log, "before midnight");
+        clock.setLocal(0, 0, 0, 100, 6);
+        appLine(log, "after midnight");
+        finish(log);
+    }
+    const auto first = readLines(root.file(1)), second = readLines(root.file(2));
+    ASSERT_EQ(first.size(), 3u);
+    ASSERT_EQ(second.size(), 3u);
+    EXPECT_EQ(second[0].substr(0, 38), "00000004.000 |00:00:00.100 |FileHead |");
+    EXPECT_EQ(second[1], "00000005.000 |00:00:00.100 |AppInfo  |after midnight");
+}
+
+TEST(SyslogFiles, CleanRequestDeletesOnlyOwnRegularFiles)
+{
+    TraceRoot root;
+    DrivenClock clock;
+    SdlService::mTraceNumberFiles = 10;
+    const std::string outside = root.mRoot + "/keep.txt";
+    {
+        SdlSystemLog log(16, 500, &clock);
+        log.init();
+        appLine(log, "a");
+        ASSERT_TRUE(eventually([&] { return exists(root.file(1)); }));
+        std::ofstream(root.dir() + "SDL001_200_000007.txt") << "old";
+        std::ofstream(root.dir() + "SDL002_200_000001.txt") << "other node";
+        std::ofstream(root.dir() + "notes.txt") << "not ours";
+        std::ofstream(outside) << "target";
+        ASSERT_EQ(symlink(outside.c_str(), (root.dir() + "SDL001_200_000009.txt").c_str()), 0);
+        mkdir((root.dir() + "SDL001_200_000008.txt").c_str(), 0750);
+
+        SdlTraceLine* head = log.formatFileHeader(true);
+        ASSERT_NE(head, nullptr);
+        unsigned long zero = 0;
+        log.enqueueTraceLine(head, 0, zero);
+        appLine(log, "b");
+        finish(log);
+    }
+    EXPECT_EQ(root.names(), (std::set<std::string>{"SDL001_200.index", "SDL001_200_000001.txt",
+                                                     "SDL001_200_000008.txt", "SDL001_200_000009.txt",
+                                                     "SDL002_200_000001.txt", "notes.txt"}));
+    EXPECT_EQ(readLines(outside), std::vector<std::string>{"target"});
+    const auto lines = readLines(root.file(1));
+    ASSERT_EQ(lines.size(), 3u);   // the new first file: header, b, stop line
+    EXPECT_EQ(lines[1].substr(38), "b");
+}
+
+TEST(SyslogFiles, CleanRequestLeavesDirectoriesOutsideTheRoot)
+{
+    TraceRoot root;
+    TraceRoot other;   // a second root; the trace directory is made to point into it
+    setenv("PLEXOR_ROOT", root.mRoot.c_str(), 1);
+    const std::string rel = "/.." + other.mRoot.substr(other.mRoot.rfind('/')) + "/var/log/sdl/";
+    SdlService::traceFilePath(rel.c_str(), nullptr);
+    DrivenClock clock;
+    {
+        SdlSystemLog log(16, 500, &clock);
+        log.init();
+        appLine(log, "a");
+        ASSERT_TRUE(eventually([&] { return exists(other.file(1)); }));
+        std::ofstream(other.dir() + "SDL001_200_000005.txt") << "old";
+        SdlTraceLine* head = log.formatFileHeader(true);
+        unsigned long zero = 0;
+        log.enqueueTraceLine(head, 0, zero);
+        finish(log);
+    }
+    EXPECT_TRUE(exists(other.dir() + "SDL001_200_000005.txt"));
+}
+
+TEST(SyslogFiles, FileWritesDisabledWritesNothingButCountsLines)
+{
+    setenv("SDLLOG_DISABLE_FILE_WRITE", "", 1);
+    TraceRoot root;
+    DrivenClock clock;
+    struct Counting : SdlSystemLog {
+        using SdlSystemLog::SdlSystemLog;
+        void lineQueued(const char*) override { ++lines; }
+        int lines = 0;
+    };
+    Counting log(8, 500, &clock);
+    log.init();
+    for (int i = 0; i < 50; ++i) appLine(log, "x");   // more lines than buffers: the writer recycles them
+    finish(log);
+    EXPECT_EQ(log.lines, 53);
+    EXPECT_FALSE(exists(root.dir()));
+}
+
+TEST(SyslogFiles, DisabledTraceWritesNothingAtAll)
+{
+    setenv("SDLLOG_DISABLE", "1", 1);
+    TraceRoot root;
+    RecordingLog log;
+    appLine(log, "x");
+    log.sdlErrorTrace("error", nullptr, nullptr);
+    EXPECT_TRUE(log.lines().empty());
+    SdlSystemLog::mDisableTrace = 0;
+}
