@@ -113,6 +113,9 @@ SdlSystemLog::SdlSystemLog(unsigned numBuffers, unsigned bufferSize, FastClockSo
     }
     mFreeBufferLWM = static_cast<int>(mNumTraceLineBuffers);
     mFreeBufferLWM_persistent = static_cast<int>(mNumTraceLineBuffers);
+    timeval now;
+    mTimeOfDay.gettimeofday(now, mStartTime);
+    mLastStatsDump = now.tv_sec;
 }
 
 SdlSystemLog::~SdlSystemLog()

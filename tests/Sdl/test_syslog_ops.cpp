@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include "Sdl/SdlLinkServices.h"
+#include "tests/Sdl/SyslogTestSupport.h"
+#include "tests/Sdl/TestProcesses.h"
+
+namespace {
+std::string numberOf(const std::string& line) { return line.substr(0, 12); }
+std::string body(const std::string& line) { return line.size() > 38 ? line.substr(38) : ""; }
+
+void setMasks()
+{
+    SdlService::myNodeId = 1;
+    SdlService::myAppId = 200;
+    SdlService::mTraceFlag = true;
+    SdlService::mTraceTypeFlags = 0x800;
+    SdlService::mTraceDataFlags = 0xFFFFFDFF;
+}
+}  // namespace
+
+TEST(SyslogOps, ApplicationLinesUnderASignalTakeItsNumberAndSubNumbers)
+{
+    setMasks();
+    RecordingLog log;
+    TSigA signal;   // trace class 0x80000000: not in the mask, so no own line
+    signal.mSenderPid = SdlProcessId(1, 200, 9, 1);
+    SdlSystemLog::beginTraceBlock(&signal, SdlState::start.id(), SignalRouterThread);
+    log.appTrace(nullptr, 0x800, "one");
+    log.appTrace(nullptr, 0x800, "two");
+    SdlSystemLog::endTraceBlock();
+    log.appTrace(nullptr, 0x800, "three");
+    SdlSystemLog::deleteTraceBlock();
+
+    auto forced = log.with("*TraceFlagOverrode");
+    ASSERT_EQ(forced.size(), 1u);
+    const std::string n = forced[0].substr(0, 8);
+    EXPECT_EQ(forced[0].substr(8, 4), ".000");
+    EXPECT_EQ(forced[0].substr(27, 11), "|SdlSig   |");
+    EXPECT_EQ(forced[0].substr(38, 5), "TSigA");
+    EXPECT_EQ(numberOf(log.with("|one")[0]), n + ".001");
+    EXPECT_EQ(numberOf(log.with("|two")[0]), n + ".002");
+    const std::string third = numberOf(log.with("|three")[0]);
+    EXPECT_NE(third.substr(0, 8), n);
+    EXPECT_EQ(third.substr(8), ".000");
+}
+
+TEST(SyslogOps, ForcedLineLabelFollowsDeliveryAndSender)
+{
+    setMasks();
+    RecordingLog log;
+    struct {
+        SdlProcessId sender;
+        SignalTraceType type;
+        const char* label;
+    } cases[] = {
+        {SdlProcessId(1, 200, 9, 1), SignalRouterThread, "|SdlSig   |"},
+        {SdlProcessId(2, 100, 9, 1), SignalThreadedWithPriorities, "|SdlSig-I |"},
+        {SdlProcessId(1, 200, 9, 1), SignalSaveQueue, "|SdlSig-Q |"},
+    };
+    for (auto& c : cases) {
+        TSigB s;
+        s.mSenderPid = c.sender;
+        log.forceSignalTrace(s, SdlState::start.id(), c.type);
+        EXPECT_EQ(log.lines().back().substr(27, 11), c.label);
+    }
+}
+
+TEST(SyslogOps, ApplicationTraceResultsAndMasks)
+{
+    setMasks();
+    RecordingLog log;
+    EXPECT_FALSE(log.appTrace(nullptr, 0x800, 0x10000, "queued"));   // queued but false
+    EXPECT_TRUE(log.appTracef(nullptr, 0x800, 0x10000, "value %d", 5));
+    EXPECT_FALSE(log.appTracef(nullptr, 0x1, 0x10000, "masked %d", 6));
+    EXPECT_EQ(log.count("|AppInfo  |queued"), 1);
+    EXPECT_EQ(log.count("|AppInfo  |value 5"), 1);
+    EXPECT_EQ(log.count("masked"), 0);
+    const char* percent = "100% %s %n";
+    va_list* none = nullptr;
+    EXPECT_TRUE(log.appTracef(nullptr, percent, none, false));   // no arguments: the text as it is
+    EXPECT_EQ(log.count("|AppInfo  |100% %s %n"), 1);
+    EXPECT_EQ(log.getAppTraceSize(), 2000 + 12 - 140);
+    SdlService::mTraceFlag = false;
+    EXPECT_FALSE(log.willAppTrace(nullptr, 0x800));
+}
+
+TEST(SyslogOps, TagMapWritesPairsUpToTheFirstMissingKey)
+{
+    setMasks();
+    RecordingLog log;
+    SdlSignalTagBase tag;
+    tag.tagId = 12;
+    tag.pid = SdlProcessId(1, 200, 7, 2);
+    log.traceTagMap(SdlProcessId(), tag, "k1", "v1", nullptr, "v2", "k3", "v3");
+    log.traceTagMap(SdlProcessId(), tag, "k1", "v1", "k2", "v2", "k3", "v3");
+    const auto lines = log.with("|TagMap   |");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(body(lines[0]), "1,200,7,2.12:k1=v1");
+    EXPECT_EQ(body(lines[1]), "1,200,7,2.12:k1=v1, k2=v2, k3=v3");
+    SdlService::mTraceDataFlags = 0;
+    log.traceTagMap(SdlProcessId(), tag, "k1", "v1", nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(log.with("|TagMap   |").size(), 2u);
+}
+
+TEST(SyslogOps, StateMachineErrorLines)
+{
+    setMasks();
+    SdlService::mTraceDataFlags |= SdlSystemLog::traceNoPrettyPrint;
+    RecordingLog log;
+    struct {
+        int32_t code;
+        std::string columns;   // signal name and state columns
+        std::string text;
+    } cases[] = {
+        {99, "TSigA|busy|", "Error:  Description: A transition is not defined for the input signal. Check state "
+                           "machine definition in initStateMachine()."},
+        {20, "TSigA||", "Error:  Description: An input signal is defined without a state"},
+        {75, "TSigA|busy|", "Error:  Description: State definition for signal conflicts with Star state definition"},
+        {12345, "||", "Error:  Unknown Error."},
+    };
+    for (auto& c : cases) {
+        SdlExceptionStateMachine e("", c.code, "Recorder", SdlState("busy"), TSigA::myType.id);
+        log.sdlError(e, SdlProcessId(1, 200, 42, 3));
+        const std::string l = log.lines().back();
+        EXPECT_EQ(l.substr(27, 11 + c.columns.size()), "|SdlError |" + c.columns) << c.code;
+        EXPECT_NE(l.find("Recorder(1,200,42,3)|||"), std::string::npos) << l;
+        EXPECT_EQ(l.substr(l.size() - c.text.size()), c.text) << c.code;
+    }
+}
+
+TEST(SyslogOps, StopLineEndsTracingAtOnce)
+{
+    setMasks();
+    RecordingLog log(nullptr, 4, 500);
+    log.sdlAppStopped(nullptr);
+    EXPECT_EQ(log.count("|AppStop  |Application Stopped"), 1);
+    ASSERT_TRUE(eventually([&] { return log.queuesEmpty(); }));
+    // The writer is gone: without the mend these would wait for buffers that never come back.
+    for (int i = 0; i < 20; ++i) {
+        log.appTrace(nullptr, 0x800, "late");
+        log.sdlErrorTrace("late error", nullptr, nullptr);
+    }
+    EXPECT_EQ(log.count("late"), 0);
+}
+
+TEST(SyslogOps, DroppedLinesAreCountedInTheNextStatisticsLine)
+{
+    setenv("SDLLOG_ALLOW_DROP_TRACE", "1", 1);
+    setMasks();
+    DrivenClock clock;
+    struct Capture : SdlSystemLog {
+        using SdlSystemLog::SdlSystemLog;
+        void lineQueued(const char* l) override { lines.push_back(l); }
+        std::vector<std::string> lines;   // only this thread queues
+    } log(4, 500, &clock);
+    log.disableFileWrites();
+    // No writer yet: buffers are not recycled.
+    for (int i = 0; i < 5; ++i) appLine(log, "x");
+    EXPECT_EQ(log.droppedTraces(), 2);   // a header and three lines took the four buffers
+    log.init();                          // the writer frees them; the header waits for one
+    ASSERT_TRUE(eventually([&] { return log.queuesEmpty(); }));
+    clock.advanceSeconds(6);
+    appLine(log, "y");
+    clock.advanceSeconds(6);
+    appLine(log, "z");
+    std::vector<std::string> stats;
+    for (const std::string& l : log.lines)
+        if (l.compare(27, 11, "|SdlStat  |") == 0) stats.push_back(l.substr(38));
+    ASSERT_EQ(stats.size(), 2u);
+    EXPECT_EQ(stats[0].substr(0, 10), "Period: 6s");
+    EXPECT_NE(stats[0].find(" Total Number of Buffers: 4 Free LWM: 0 Free LWM(total): 0 #DropTraceLines: 2"),
+              std::string::npos)
+        << stats[0];
+    EXPECT_NE(stats[1].find("#DropTraceLines: 0"), std::string::npos) << stats[1];
+    finish(log);
+}
+
+TEST(SyslogOps, ProcessAndNetworkLines)
+{
+    setMasks();
+    SdlService::mTraceDataFlags |= SdlSystemLog::traceNoPrettyPrint;
+    RecordingLog log;
+    SdlProcessType t = SdlProcessControl::createProcessType("OpsProc", 8);
+    SdlProcessId child(1, 200, t->sdlProcessNumber, 1);
+    log.sdlProcessEventTrace(SdlSystemLog::Created, t, child, t, SdlProcessId());
+    EXPECT_EQ(log.count("|Created  |||OpsProc(1,200," + std::to_string(t->sdlProcessNumber) +
+                        ",1)|||NumOfCurrentInstances: 0"),
+              1);
+    AsyncOperation op;
+    op.mSignalTag.tagId = 5;
+    op.mSignalTag.pid = SdlProcessId(1, 200, 1, 1);
+    SdlSystemLog::beginTraceBlock(&op);
+    log.traceSdlNetErr(child, "socket gone");
+    SdlSystemLog::endTraceBlock();
+    SdlSystemLog::deleteTraceBlock();
+    EXPECT_EQ(log.count("|NetError |||OpsProc(1,200," + std::to_string(t->sdlProcessNumber) +
+                        ",1)||1,200,1,1.5^*^*|socket gone"),
+              1);
+    log.errAlarmEvent("C", "N", "Error", "M");
+    EXPECT_EQ(log.count("|AlarmErr |AlarmClass: C, AlarmName: N, AlarmSeverity: Error, AlarmMessage: M"), 1);
+    SdlService::mTraceDataFlags = 0;
+    log.sdlProcessEventTrace(SdlSystemLog::Stopping, t, child, t, SdlProcessId());
+    log.sdlLowLevelTrace("low");
+    EXPECT_EQ(log.count("|Stopping |"), 0);
+    EXPECT_EQ(log.count("low"), 0);
+}
