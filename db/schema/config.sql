@@ -115,3 +115,23 @@ CREATE TABLE ApplicationUserDeviceMap (
     fkDevice            VARCHAR(36) NOT NULL REFERENCES Device (pkid),
     UNIQUE (fkApplicationUser, fkDevice)
 );
+
+-- ---------------------------------------------------------------------------
+-- Alarm monitors: the kinds of alarm sink and each node service's settings
+-- for them (enabled, least severe severity taken, '%'-separated servers).
+-- ---------------------------------------------------------------------------
+CREATE TABLE TypeMonitor (
+    enum                INTEGER NOT NULL PRIMARY KEY,
+    Name                VARCHAR(50) NOT NULL
+);
+
+CREATE TABLE AlarmConfig (
+    pkid                    VARCHAR(36) NOT NULL PRIMARY KEY,
+    fkProcessNodeService    VARCHAR(36) NOT NULL REFERENCES ProcessNodeService (pkid),
+    tkMonitor               INTEGER NOT NULL REFERENCES TypeMonitor (enum),
+    tkAlarmSeverity         INTEGER DEFAULT 6 NOT NULL,
+    MonitorStatus           BOOLEAN DEFAULT TRUE NOT NULL,
+    Server                  VARCHAR(1024) DEFAULT '' NOT NULL,
+    enableAlternativeLog    BOOLEAN DEFAULT FALSE NOT NULL,
+    UNIQUE (fkProcessNodeService, tkMonitor)
+);

@@ -54,3 +54,19 @@ INSERT INTO ApplicationUser (pkid, Name, IsStandard) VALUES
 INSERT INTO ApplicationUserDeviceMap (pkid, fkApplicationUser, fkDevice) VALUES
     ('5a1b6f00-000b-4000-8000-000000000001', '5a1b6f00-000a-4000-8000-000000000001', '5a1b6f00-0007-4000-8000-000000000001'),
     ('5a1b6f00-000b-4000-8000-000000000002', '5a1b6f00-000a-4000-8000-000000000001', '5a1b6f00-0007-4000-8000-000000000002');
+
+-- ---------------------------------------------------------------------------
+-- Alarm monitors of the demo node's CTI service.
+-- ---------------------------------------------------------------------------
+INSERT INTO TypeMonitor (enum, Name) VALUES
+    (0, 'Event Log'), (1, 'Sys Log'), (2, 'AST'), (3, 'SDI'), (4, 'SDL'), (5, 'Data Collector'),
+    (6, 'SNMP Traps');
+
+INSERT INTO AlarmConfig (pkid, fkProcessNodeService, tkMonitor, tkAlarmSeverity, MonitorStatus, Server,
+                         enableAlternativeLog) VALUES
+    ('5a1b6f00-000c-4000-8000-000000000001', '5a1b6f00-0003-4000-8000-000000000001', 0, 6, TRUE, '', FALSE),
+    ('5a1b6f00-000c-4000-8000-000000000002', '5a1b6f00-0003-4000-8000-000000000001', 1, 3, TRUE, '', FALSE),
+    ('5a1b6f00-000c-4000-8000-000000000003', '5a1b6f00-0003-4000-8000-000000000001', 3, 7, TRUE, '', FALSE),
+    ('5a1b6f00-000c-4000-8000-000000000004', '5a1b6f00-0003-4000-8000-000000000001', 4, 7, TRUE, '', FALSE),
+    ('5a1b6f00-000c-4000-8000-000000000005', '5a1b6f00-0003-4000-8000-000000000001', 5, 7, TRUE, '', FALSE),
+    ('5a1b6f00-000c-4000-8000-000000000006', '5a1b6f00-0003-4000-8000-000000000001', 6, 3, TRUE, '', FALSE);
