@@ -74,6 +74,10 @@ public:
     void writeSourceInfoToFile(FILE* stream, const char* tag, const char* address, const char* device,
                                const char* text);
 
+    unsigned rollingFileCount() const { return m_NumRollingFile; }
+    unsigned linesPerFile() const { return m_NumLinesPerFile; }
+    unsigned fileSizeMB() const { return m_FileSize; }
+    const char* finalPath() const { return m_FinalPath; }
     unsigned presentFileNumber() const { return m_PresentDebugOutNum; }
     unsigned nextFileNumber() const { return m_NewDebugOutNum; }
 

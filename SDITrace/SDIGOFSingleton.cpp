@@ -16,6 +16,30 @@ SDIBase* SDIGOFSingleton<SDIBase>::instance()
     return instances[SDI_CIID_APP];
 }
 
+SDIBase* SDIGOFSingleton<SDIBase>::live(int id)
+{
+    if (id < 0 || id >= kInstances) return nullptr;
+    SDIBase* object = instances[id];
+    return object != nullptr && instDestroyed[id] != 1 ? object : nullptr;
+}
+
+SDIBase* SDIGOFSingleton<SDIBase>::forScope(int id)
+{
+    if (SDIBase* object = live(id)) return object;
+    std::lock_guard<std::recursive_mutex> lock(cs);
+    if (live(SDI_CIID_APP) == nullptr) install(SDI_CIID_APP, new SDIBase(nullptr, 0));
+    if (id >= 1 && id < kInstances)
+        if (SDIBase* object = live(id)) return object;
+    return live(SDI_CIID_APP);
+}
+
+void SDIGOFSingleton<SDIBase>::ensure(int id)
+{
+    if (id < 0 || id >= kInstances) return;
+    std::lock_guard<std::recursive_mutex> lock(cs);
+    if (instances[id] == nullptr) install(static_cast<_SDIConfigInstanceID_>(id), new SDIBase(nullptr, 0));
+}
+
 void SDIGOFSingleton<SDIBase>::install(_SDIConfigInstanceID_ id, SDIBase* object)
 {
     if (id < 0 || id >= kInstances) return;

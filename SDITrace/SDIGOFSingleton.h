@@ -25,6 +25,13 @@ public:
     // The base object of SDI_CIID_APP; a plain disabled SDIBase when none
     // was installed or the installed one was destroyed at exit.
     static SDIBase* instance();
+    // The object of an instance id when one is installed and not destroyed.
+    static SDIBase* live(int id);
+    // The object a scope of that instance id traces through: the instance's
+    // own when live, else that of SDI_CIID_APP (created when missing).
+    static SDIBase* forScope(int id);
+    // Creates a plain disabled SDIBase for an instance id whose slot is empty.
+    static void ensure(int id);
     // Installs the object of an instance id; the table owns it from now on
     // and deletes it at exit. An object installed before is not deleted.
     static void install(_SDIConfigInstanceID_ id, SDIBase* object);

@@ -36,6 +36,14 @@ void SDILogEvent::setObserver(SDILogEventObserver* observer)
     e.mObserver = observer;
 }
 
+void SDILogEvent::setSourceName(const char* name)
+{
+    if (name == nullptr) return;
+    SDILogEvent& e = instance();
+    std::lock_guard<std::recursive_mutex> lock(e.m_hTraceCriticalSection);
+    SDIUtility::safeStrCpy(e.m_strSourceName, name, sizeof e.m_strSourceName);
+}
+
 void SDILogEvent::LogEvent(_SDILogEventSeverity_ severity, const char* format, ...)
 {
     if (format == nullptr) return;

@@ -30,6 +30,8 @@ public:
     // At most 254 characters; the text is passed to syslog as data.
     static void LogEvent(_SDILogEventSeverity_ severity, const char* format, ...) SDI_PRINTF(2, 3);
     static void setObserver(SDILogEventObserver* observer);
+    // The syslog identity (at most 79 characters).
+    static void setSourceName(const char* name);
 
     const char* sourceName() const { return m_strSourceName; }
     int facility() const { return m_iFacility; }

@@ -1,0 +1,103 @@
+#pragma once
+// The server's trace set-up for tests: a redirecting base SDI object in the
+// SDI_CIID_APP slot, and an SDI-deciding SDL system log that writes no files
+// and keeps every line it queues.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "SDITrace/SDIGOFSingleton.h"
+#include "SDITrace/SdiSdlForceIntercept.h"
+#include "SDITrace/SdiSdlLogInterleaved.h"
+#include "Sdl/SdlService.h"
+#include "TempRoot.h"
+
+class CapturingLog : public SdiSdlLogInterleaved {
+public:
+    CapturingLog() : SdiSdlLogInterleaved(64, 2000)
+    {
+        disableFileWrites();
+        init();
+    }
+    std::vector<std::string> with(const std::string& part)
+    {
+        std::lock_guard<std::mutex> g(mMutex);
+        std::vector<std::string> out;
+        for (const std::string& l : mLines)
+            if (l.find(part) != std::string::npos) out.push_back(l);
+        return out;
+    }
+    // The texts of application lines, in order ("AppInfo" or "AppError").
+    std::vector<std::string> texts(const std::string& label)
+    {
+        std::vector<std::string> out;
+        for (const std::string& l : with("|" + label)) {
+            size_t at = l.find('|', l.find("|" + label) + 1);
+            out.push_back(at == std::string::npos ? std::string() : l.substr(at + 1));
+        }
+        return out;
+    }
+
+protected:
+    void lineQueued(const char* line) override
+    {
+        std::string l(line);
+        if (!l.empty() && l.back() == '\n') l.pop_back();
+        std::lock_guard<std::mutex> g(mMutex);
+        mLines.push_back(l);
+    }
+
+private:
+    std::mutex mMutex;
+    std::vector<std::string> mLines;
+};
+
+// A fresh intercepting base object per test; the SDL system log exists only
+// after startSdl().
+class InterceptedTrace : public TempRoot {
+protected:
+    void SetUp() override
+    {
+        TempRoot::SetUp();
+        intercept = new SdiSdlForceIntercept();
+        SDIGOFSingleton<SDIBase>::install(SDI_CIID_APP, intercept);
+        SdlService::mTraceFlag = true;
+        SdlService::mTraceTypeFlags = 0xFFFFFFFF;
+    }
+    void TearDown() override
+    {
+        SdlService::sdlSystemLog = nullptr;
+        SDIGOFSingleton<SDIBase>::destroyAll();
+        log.reset();
+        TempRoot::TearDown();
+    }
+    void startSdl()
+    {
+        log = std::make_unique<CapturingLog>();
+        SdlService::sdlSystemLog = log.get();
+        intercept->switchToSdl();
+    }
+    // Levels (shifted-down bits) and categories as the settings set them.
+    void configure(SDI_SystemBitType levels, SDI_SystemBitType categories, bool withFile = true)
+    {
+        if (withFile) {
+            auto* f = new SDIFile("/trace/sdi/plexor", "plexor", 0);
+            f->SetRollingFile(2, 0, 1);
+            intercept->add(f);
+        }
+        intercept->setMask(SDITraceSettingsMask(levels, categories));
+        intercept->setUserCategory(categories);
+        intercept->setTraceLevel(levels);
+        intercept->setUserBitmaskEnabled(true);
+        intercept->setEnabled(true);
+    }
+    static SDI_SystemBitType SDITraceSettingsMask(SDI_SystemBitType levels, SDI_SystemBitType categories)
+    {
+        return (levels << 16) | (categories & 0xFFFF);
+    }
+
+    SdiSdlForceIntercept* intercept = nullptr;
+    std::unique_ptr<CapturingLog> log;
+};
