@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <ace/INET_Addr.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "Sdl/SdlLinkServices.h"
+#include "Sdl/SdlRouter.h"
+#include "Sdl/SdlTimers.h"
+#include "tests/Sdl/SyslogTestSupport.h"
+#include "tests/Sdl/TestProcesses.h"
+
+namespace {
+const SdlState& waiting()
+{
+    static SdlState s("waiting");
+    return s;
+}
+
+std::atomic<int> rounds{0};
+
+// Sends A to its peer, takes B back, waits a short timer and starts again.
+class Pinger : public SdlProcess {
+public:
+    explicit Pinger(const SdlProcessId& peer) : SdlProcess(type(), SdlProcessId()), mPeer(peer) { fsm(); }
+    void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
+    static const SdlProcessType& type()
+    {
+        static SdlProcessType t = SdlProcessControl::createProcessType("Pinger", sizeof(Pinger));
+        return t;
+    }
+    void start_Start(SdlSignal&) { ping(); }
+    void waiting_TSigB(SdlSignal&)
+    {
+        SdlService::sdlSystemLog->appTrace(this, 0x800, "pong arrived");
+        SdlService::sdlSystemLog->appTrace(this, 0x800, "starting timer");
+        TTimer t;
+        startTimer(t, 20);
+    }
+    void waiting_TTimer(SdlSignal&)
+    {
+        if (++rounds < 3) ping();
+    }
+
+private:
+    void ping()
+    {
+        TSigA a;
+        output(a, mPeer);
+        nextState(waiting());
+    }
+    static SdlStateMachine<Pinger>& fsm()
+    {
+        static SdlStateMachine<Pinger>* m = [] {
+            auto* f = new SdlStateMachine<Pinger>("Pinger", type()->sdlProcessNumber);
+            f->state(SdlState::start);
+            f->input(SdlStartSig::myType.id);
+            f->transition(&Pinger::start_Start);
+            f->state(waiting());
+            f->input(TSigB::myType.id);
+            f->transition(&Pinger::waiting_TSigB);
+            f->input(TTimer::myType.id);
+            f->transition(&Pinger::waiting_TTimer);
+            f->definitionDone();
+            return f;
+        }();
+        return *m;
+    }
+    SdlProcessId mPeer;
+};
+
+class Ponger : public SdlProcess {
+public:
+    Ponger() : SdlProcess(type(), SdlProcessId()) { fsm(); }
+    void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
+    static const SdlProcessType& type()
+    {
+        static SdlProcessType t = SdlProcessControl::createProcessType("Ponger", sizeof(Ponger));
+        return t;
+    }
+    void start_Start(SdlSignal&) {}
+    void star_TSigA(SdlSignal& s)
+    {
+        TSigB b;
+        output(b, s.mSenderPid);
+    }
+
+private:
+    static SdlStateMachine<Ponger>& fsm()
+    {
+        static SdlStateMachine<Ponger>* m = [] {
+            auto* f = new SdlStateMachine<Ponger>("Ponger", type()->sdlProcessNumber);
+            f->state(SdlState::start);
+            f->input(SdlStartSig::myType.id);
+            f->transition(&Ponger::start_Start);
+            f->state(SdlState::star);
+            f->input(TSigA::myType.id);
+            f->transition(&Ponger::star_TSigA);
+            f->definitionDone();
+            return f;
+        }();
+        return *m;
+    }
+};
+
+bool init(const char* host)
+{
+    return SdlService::initService(1, 200, "CTI", host, 2555, 0, nullptr, 0, "9.1", "1.0", nullptr, nullptr,
+                                   kMsgQueueCirc, nullptr);
+}
+
+// The runtime is never torn down; stop its threads before the process ends.
+void stopThreads()
+{
+    if (SdlService::sdlRouter) SdlService::sdlRouter->stop();
+    if (SdlService::sdlTimers) SdlService::sdlTimers->stop();
+}
+}  // namespace
+
+TEST(RuntimeStart, TwoProcessesAndATimerEndToEnd)
+{
+    TraceRoot root;
+    setenv("SDL_FORCE_TRACE", "", 1);
+    SdlService::mTraceFlag = true;
+    ASSERT_TRUE(init("localhost"));
+    EXPECT_EQ(SdlService::mTraceTypeFlags, 0xFFFFFFFFu);
+    EXPECT_EQ(SdlService::mTraceDataFlags, 0xFFFFFDFFu);
+    ASSERT_NE(SdlService::sdlSystemLog, nullptr);
+    EXPECT_EQ(SdlService::sdlSystemLog->numTraceLineBuffers(), 1000u);
+    Ponger* pong = new Ponger();
+    SdlProcessId pongId = pong->startProcess();
+    Pinger* ping = new Pinger(pongId);
+    ping->startProcess();
+    ASSERT_TRUE(SdlService::startService());
+    ASSERT_TRUE(eventually([] { return rounds.load() >= 3; }));
+    SdlService::stopService("end of test");
+    ASSERT_TRUE(SdlService::sdlSystemLog->queuesEmpty());
+    EXPECT_TRUE(init("localhost"));   // once only: a second call reports the same runtime
+    stopThreads();
+    ping->stopProcess();
+    pong->stopProcess();
+    auto queued = [] {
+        int n = 0;
+        for (int p = 0; p < kNumPriorities; ++p) n += SdlService::sdlRouter->queue().size(p);
+        return n;
+    };
+    for (int i = 0; i < 100 && queued() > 0; ++i) SdlService::sdlRouter->deliverOne();
+
+    const auto lines = readLines(root.file(1));
+    ASSERT_FALSE(lines.empty());
+    int signalLines = 0, timerLines = 0;
+    std::string pongLine;
+    for (const std::string& l : lines) {
+        if (l.compare(27, 17, "|SdlSig   |TSigA ") == 0) ++signalLines;
+        if (l.compare(27, 18, "|SdlSig   |TTimer ") == 0) ++timerLines;
+        if (pongLine.empty() && l.compare(27, 17, "|SdlSig   |TSigB ") == 0) pongLine = l;
+    }
+    EXPECT_EQ(signalLines, 3);
+    EXPECT_EQ(timerLines, 3);
+    ASSERT_FALSE(pongLine.empty());
+    EXPECT_NE(pongLine.find("|Pinger(1,200,"), std::string::npos);
+    EXPECT_NE(pongLine.find("[R:N-H:"), std::string::npos);
+    // The handler's two lines carry the signal's number with sub-numbers 1 and 2.
+    const std::string n = pongLine.substr(0, 8);
+    auto at = std::find(lines.begin(), lines.end(), pongLine);
+    bool one = false, two = false;
+    for (auto it = at; it != lines.end(); ++it) {
+        if (*it == n + ".001" + it->substr(12, 26) + "pong arrived") one = true;
+        if (*it == n + ".002" + it->substr(12, 26) + "starting timer") two = true;
+    }
+    EXPECT_TRUE(one);
+    EXPECT_TRUE(two);
+    EXPECT_EQ(lines.back().substr(27), "|AppStop  |end of test");
+}
+
+TEST(RuntimeStart, FailedSetUpStaysFailed)
+{
+    TraceRoot root;
+    EXPECT_FALSE(init("no-such-host.invalid"));
+    EXPECT_EQ(SdlService::sdlTimers, nullptr);
+    EXPECT_FALSE(init("localhost"));   // never reported ready after a failure
+    EXPECT_FALSE(SdlService::startService());
+    SdlService::stopService(nullptr);
+}
+
+TEST(RuntimeStart, FailingServiceFromAFactoryFailsSetUp)
+{
+    TraceRoot root;
+    struct Refusing : SdlInProcessNetworkService {
+        bool init() override { return false; }
+    };
+    SdlMsgQueueType seen = kMsgQueueList;
+    SdlService::setNetworkServiceFactory([&](SdlMsgQueueType t) -> SdlNetworkServiceInterface* {
+        seen = t;
+        return new Refusing();
+    });
+    EXPECT_FALSE(init("localhost"));
+    EXPECT_EQ(seen, kMsgQueueCirc);
+    EXPECT_NE(SdlService::sdlTimers, nullptr);   // the earlier services stay
+    EXPECT_FALSE(init("localhost"));
+    SdlService::setNetworkServiceFactory(nullptr);
+}
+
+TEST(RuntimeStart, LinkControlComesFromItsFactoryWithTheListenAddress)
+{
+    TraceRoot root;
+    SdlProcessId parent;
+    u_short port = 0;
+    SdlService::setLinkControlFactory(
+        [&](const SdlProcessId& p, SdlProcessId&, const ACE_INET_Addr& a) -> SdlLinkControlInterface* {
+            parent = p;
+            port = a.get_port_number();
+            return new SdlNoLinkControl();
+        });
+    ASSERT_TRUE(init("localhost"));
+    EXPECT_EQ(parent, SdlNetworkServicePID());
+    EXPECT_EQ(port, 2555);
+    EXPECT_EQ(SdlService::myAppName, "CTI");
+    EXPECT_EQ(SdlService::myAppVersion, "9.1");
+    SdlService::setLinkControlFactory(nullptr);
+}
+
+TEST(RuntimeStart, TimerServiceThatCannotStartLeavesTheRouterStopped)
+{
+    TraceRoot root;
+    ASSERT_TRUE(init("localhost"));
+    SdlTimers::clockResolution = 26;
+    EXPECT_FALSE(SdlService::startService());
+    EXPECT_FALSE(SdlService::sdlRouter->isRunning());
+    SdlTimers::clockResolution = 25;
+}
