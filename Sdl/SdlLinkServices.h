@@ -33,6 +33,12 @@ public:
 class SdlLinkCompletor {
 public:
     virtual ~SdlLinkCompletor() = default;
+    // True when the peer may link; the base has no version check and refuses.
+    virtual bool allowLinkConnection(unsigned nodeId, unsigned appId, const char* appVersion,
+                                     const char* appProtocolVersion)
+    {
+        return false;
+    }
 };
 
 class SdlLinkControlInterface {

@@ -1,0 +1,25 @@
+#pragma once
+// Which signals may be delivered when they arrive over a link. A signal
+// crosses nodes only when its name begins with a registered family prefix;
+// network-service, link-control and other runtime signals never do. Later
+// signal sets add their families with allowPrefix at program start.
+
+#include <string>
+#include <vector>
+
+class SdlLinkFamilies {
+public:
+    struct Family {
+        std::string prefix;
+        std::string family;
+    };
+
+    // Adds a family; a prefix given twice is kept once. Runtime names
+    // ("Sdl...") are refused: they never cross.
+    static bool allowPrefix(const char* prefix, const char* family);
+    // True when a signal of this name may be delivered from a link.
+    static bool crosses(const char* signalName);
+    // True for the runtime's own signals (network service, link control, timers).
+    static bool isRuntimeSignal(const char* signalName);
+    static std::vector<Family> families();
+};

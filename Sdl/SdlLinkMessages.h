@@ -1,0 +1,66 @@
+#pragma once
+// The link message format: an 8-byte header {totalSize, msgType}, the
+// 16-byte control messages (poll request and response, connection attempt),
+// the 528-byte version information and the limits of both sides. Integers
+// are 32-bit little-endian, written and read field by field.
+
+#include <cstdint>
+#include <string>
+
+namespace SdlLinkMsg {
+
+enum MsgType : int32_t {
+    NotValid = 0,
+    PollReq = 1,
+    PollRsp = 2,
+    SdlSig = 3,
+    ConnectionAttempt = 4,
+    VersionInfo = 5,
+    MaxMsgType = 6,
+};
+
+struct MsgHeader {
+    int32_t totalSize = 0;
+    int32_t msgType = NotValid;
+};
+
+// Node and application of the sender, the body of every control message.
+struct LinkIds {
+    uint32_t sdlNodeId = 0;
+    uint32_t sdlAppId = 0;
+};
+
+struct LinkVersionInfo {
+    uint32_t sdlNodeId = 0;
+    uint32_t sdlAppId = 0;
+    std::string appVersion;           // up to the first zero of its 256 bytes
+    std::string appProtocolVersion;
+};
+
+constexpr int32_t kHeaderSize = 8;
+constexpr int32_t kControlSize = 16;
+constexpr int32_t kVersionTextSize = 256;
+constexpr int32_t kVersionBodySize = 520;
+constexpr int32_t kVersionSize = 528;
+constexpr int32_t kHeaderReadMax = 16384;
+constexpr int32_t kMaxBodyRead = 50000;        // largest body the protocol reads
+constexpr int32_t kMaxSignalBody = 49999;      // largest signal body the handler takes
+constexpr int32_t kMarshalBufferSize = 49992;  // a marshalled signal must be shorter
+constexpr int32_t kHugeMarshalSize = 40000;    // above this the sender traces
+constexpr uint32_t kMaxNameLength = 254;
+
+std::string buildHeader(int32_t totalSize, int32_t msgType);
+// {16, type, node, application}
+std::string buildControl(MsgType type, uint32_t nodeId, uint32_t appId);
+// {528, 5, node, application, version text, protocol version text}; each
+// text cut to 255 characters and zero-filled to 256.
+std::string buildVersionInfo(uint32_t nodeId, uint32_t appId, const char* appVersion, const char* protocolVersion);
+
+// False when fewer bytes than a header were given.
+bool readHeader(const char* data, int length, MsgHeader& header);
+// The message type at offset 4, NotValid when the message is shorter.
+int32_t messageType(const char* data, int length);
+bool readIds(const char* data, int length, LinkIds& ids);
+bool readVersionInfo(const char* data, int length, LinkVersionInfo& info);
+
+}  // namespace SdlLinkMsg

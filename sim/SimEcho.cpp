@@ -1,0 +1,62 @@
+#include "sim/SimEcho.h"
+
+#include "Sdl/SdlLinkSignals.h"
+#include "sim/SimSignals.h"
+
+namespace {
+const SdlState& ready()
+{
+    static SdlState s("ready");
+    return s;
+}
+}  // namespace
+
+const SdlProcessType& SimEcho::myType()
+{
+    static SdlProcessType t = SdlProcessControl::createProcessType("SimEcho", sizeof(SimEcho));
+    return t;
+}
+
+SimEcho::SimEcho() : SimProcess(myType()) { FSM(); }
+
+SdlProcessId SimEcho::create() { return (new SimEcho())->startProcess(); }
+
+void SimEcho::fireSignal(SdlSignal& s)
+{
+    logReceived(s);
+    sdlFireSignal(this, FSM(), s);
+}
+
+SdlStateMachine<SimEcho>& SimEcho::FSM()
+{
+    static SdlStateMachine<SimEcho>* m = [] {
+        auto* f = new SdlStateMachine<SimEcho>("SimEcho", myType()->sdlProcessNumber);
+        f->state(SdlState::start);
+        f->input(SdlStartSig::myType.id);
+        f->transition(&SimEcho::StartTransition);
+        f->state(ready());
+        f->input(SimEchoData::myType.id);
+        f->transition(&SimEcho::ready_SimEchoData);
+        f->input(SdlLinkISV::myType.id);
+        f->transition(&SimEcho::ready_SdlLinkStatus);
+        f->input(SdlLinkOOS::myType.id);
+        f->transition(&SimEcho::ready_SdlLinkStatus);
+        f->definitionDone();
+        return f;
+    }();
+    return *m;
+}
+
+void SimEcho::StartTransition(SdlSignal&)
+{
+    registerLinkStatus(SdlLinkId{0, 0});
+    nextState(ready());
+}
+
+void SimEcho::ready_SimEchoData(SdlSignal& s)
+{
+    SimEchoData echo(static_cast<SimEchoData&>(s));
+    output(echo, s.mSenderPid);
+}
+
+void SimEcho::ready_SdlLinkStatus(SdlSignal&) {}

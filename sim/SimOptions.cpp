@@ -1,0 +1,88 @@
+#include "sim/SimOptions.h"
+
+#include <arpa/inet.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+bool number(const char* text, unsigned long max, unsigned long& out)
+{
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    out = std::strtoul(text, &end, 10);
+    return *end == '\0' && out <= max;
+}
+
+bool numericAddress(const std::string& text)
+{
+    in_addr a;
+    return inet_pton(AF_INET, text.c_str(), &a) == 1;
+}
+
+// "node,address,port[,app]"
+bool peer(const char* text, SimPeer& p)
+{
+    std::string s(text ? text : "");
+    size_t a = s.find(','), b = a == std::string::npos ? a : s.find(',', a + 1);
+    if (a == std::string::npos || b == std::string::npos) return false;
+    size_t c = s.find(',', b + 1);
+    unsigned long node, port, app = 200;
+    std::string portText = s.substr(b + 1, c == std::string::npos ? std::string::npos : c - b - 1);
+    if (!number(s.substr(0, a).c_str(), 0xffffffffUL, node) || node == 0) return false;
+    if (!number(portText.c_str(), 65535, port) || port == 0) return false;
+    if (c != std::string::npos && (!number(s.substr(c + 1).c_str(), 0xffffffffUL, app) || app == 0)) return false;
+    p.nodeId = static_cast<unsigned>(node);
+    p.address = s.substr(a + 1, b - a - 1);
+    p.port = static_cast<int>(port);
+    p.appId = static_cast<unsigned>(app);
+    return numericAddress(p.address);
+}
+}  // namespace
+
+const char* SimOptions::usage()
+{
+    return "usage: dorvane-sim --node N --address A.B.C.D --port P [--cti NODE,ADDRESS,PORT[,APP]]... "
+           "[--time-scale X] [--app-version TEXT] [--protocol-version TEXT]";
+}
+
+bool SimOptions::parse(int argc, char** argv, std::string& error)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* opt = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (!value) {
+            error = std::string("missing value of ") + opt;
+            return false;
+        }
+        ++i;
+        unsigned long n = 0;
+        if (std::strcmp(opt, "--node") == 0) {
+            if (!number(value, 0xffffffffUL, n) || n == 0) return error = "bad --node", false;
+            nodeId = static_cast<unsigned>(n);
+        } else if (std::strcmp(opt, "--address") == 0) {
+            address = value;
+            if (!numericAddress(address)) return error = "bad --address", false;
+        } else if (std::strcmp(opt, "--port") == 0) {
+            if (!number(value, 65535, n) || n == 0) return error = "bad --port", false;
+            port = static_cast<int>(n);
+        } else if (std::strcmp(opt, "--cti") == 0) {
+            SimPeer p;
+            if (!peer(value, p)) return error = "bad --cti", false;
+            peers.push_back(p);
+        } else if (std::strcmp(opt, "--time-scale") == 0) {
+            char* end = nullptr;
+            timeScale = std::strtod(value, &end);
+            if (*end != '\0' || !(timeScale > 0) || timeScale > 1000) return error = "bad --time-scale", false;
+        } else if (std::strcmp(opt, "--app-version") == 0) {
+            appVersion = value;
+        } else if (std::strcmp(opt, "--protocol-version") == 0) {
+            protocolVersion = value;
+        } else {
+            error = std::string("unknown option ") + opt;
+            return false;
+        }
+    }
+    if (nodeId == 0 || address.empty() || port == 0) return error = "--node, --address and --port are required", false;
+    return true;
+}

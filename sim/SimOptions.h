@@ -1,0 +1,27 @@
+#pragma once
+// The command line of dorvane-sim.
+
+#include <string>
+#include <vector>
+
+struct SimPeer {
+    unsigned nodeId = 0;
+    std::string address;
+    int port = 0;
+    unsigned appId = 200;
+};
+
+struct SimOptions {
+    unsigned nodeId = 0;
+    unsigned appId = 100;
+    std::string address;
+    int port = 0;
+    std::vector<SimPeer> peers;
+    double timeScale = 1.0;
+    std::string appVersion = "dorvane-sim";
+    std::string protocolVersion = "plexor-link-1";
+
+    // False, with the reason, for a missing or malformed option.
+    bool parse(int argc, char** argv, std::string& error);
+    static const char* usage();
+};

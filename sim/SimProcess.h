@@ -1,0 +1,13 @@
+#pragma once
+// Base of the stand-in's processes: every signal a process receives is
+// written into the SDL trace with its name, sender and raw bytes, so a test
+// can read back what the stand-in got.
+
+#include "Sdl/SdlProcessBase.h"
+
+class SimProcess : public SdlProcess {
+public:
+    SimProcess(const SdlProcessType& type) : SdlProcess(type, SdlProcessId()) {}
+    // "SimReceived <name> from [n, a, p, i] bytes <size>: <hex>"
+    void logReceived(const SdlSignal& signal);
+};

@@ -1,0 +1,91 @@
+// dorvane-sim: the call-control node stand-in. Runs the SDL runtime as
+// application 100 on the node and loopback address it is given, links to
+// the CTI servers it is told of and hosts the stand-in's processes.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+#include <ace/INET_Addr.h>
+
+#include "Sdl/SdlLinkCompletor.h"
+#include "Sdl/SdlLinkControl.h"
+#include "Sdl/SdlNetworkService.h"
+#include "Sdl/SdlResolverService.h"
+#include "Sdl/SdlRouter.h"
+#include "Sdl/SdlService.h"
+#include "Sdl/SdlSystemLog.h"
+#include "Sdl/SdlTimers.h"
+#include "sim/SimEcho.h"
+#include "sim/SimOptions.h"
+#include "sim/SimSignals.h"
+
+int main(int argc, char** argv)
+{
+    SimOptions options;
+    std::string error;
+    if (!options.parse(argc, argv, error)) {
+        std::fprintf(stderr, "dorvane-sim: %s\n%s\n", error.c_str(), SimOptions::usage());
+        return 2;
+    }
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    SdlService::preinitService(kSdlPosixSignalRtMax);
+
+    SdlService::mTraceFlag = true;
+    SdlService::mTraceTypeFlags = 0xFFFFFFFFu;
+    SdlService::mTraceDataFlags = 0xFFFFFDFFu;
+    simAllowTestFamily();
+    SdlLinkControl::setTimeScale(options.timeScale);
+    SdlLinkControl::setListenPortTag("IGNORE");
+
+    // The node's own loopback address, even when it has no name to resolve back to.
+    ACE_INET_Addr own;
+    own.set(static_cast<u_short>(options.port), options.address.c_str(), 1, AF_INET);
+    SdlLinkControl* linkControl = nullptr;
+    SdlService::setNetworkServiceFactory([](SdlMsgQueueType t) { return new SdlNetworkService(t); });
+    SdlService::setResolverServiceFactory([] { return new SdlResolverService(); });
+    SdlService::setLinkControlFactory(
+        [&](const SdlProcessId& parent, SdlProcessId& created, const ACE_INET_Addr&) -> SdlLinkControlInterface* {
+            linkControl = SdlLinkControl::create(parent, created, own);
+            return linkControl;
+        });
+    static SdlLinkCompletorImpl completor(options.protocolVersion.c_str());
+    if (!SdlService::initService(options.nodeId, options.appId, "DorvaneSim", "localhost", options.port, 0, nullptr, 0,
+                                 options.appVersion.c_str(), options.protocolVersion.c_str(), &completor, nullptr,
+                                 kMsgQueueCirc, nullptr) ||
+        !linkControl) {
+        std::fprintf(stderr, "dorvane-sim: the runtime did not start\n");
+        return 1;
+    }
+    SimEcho::create();
+    if (!SdlService::startService()) {
+        std::fprintf(stderr, "dorvane-sim: the router did not start\n");
+        return 1;
+    }
+    linkControl->startAcceptor();
+    for (const SimPeer& p : options.peers) {
+        int rc = linkControl->add(p.nodeId, p.appId, p.address.c_str(), p.port);
+        if (rc != 0)
+            std::fprintf(stderr, "dorvane-sim: link to (%u, %u): %s\n", p.nodeId, p.appId,
+                         SdlLinkControl::returnCodeToString(rc));
+    }
+    linkControl->startAllLinks();
+    std::printf("dorvane-sim ready: node %u application %u at %s:%d\n", options.nodeId, options.appId,
+                options.address.c_str(), options.port);
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    linkControl->stopAllLinks();
+    SdlService::stopService("dorvane-sim stopped");
+    std::fflush(nullptr);
+    // The runtime's threads end with the program.
+    _exit(0);
+}
