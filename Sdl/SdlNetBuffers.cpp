@@ -87,25 +87,6 @@ const char* SdlStringBuffer::c_str() const
     return mView.c_str();
 }
 
-SdlX509Certificate::SdlX509Certificate(const SdlX509Certificate& o) : certificate(o.certificate)
-{
-    if (certificate) X509_up_ref(certificate);
-}
-
-SdlX509Certificate& SdlX509Certificate::operator=(const SdlX509Certificate& o)
-{
-    if (this == &o || certificate == o.certificate) return *this;
-    if (certificate) X509_free(certificate);
-    certificate = o.certificate;
-    if (certificate) X509_up_ref(certificate);
-    return *this;
-}
-
-SdlX509Certificate::~SdlX509Certificate()
-{
-    if (certificate) X509_free(certificate);
-}
-
 void SSLInfo::dumpData(SdlDumpDataBuffer& b) const
 {
     b.addData(" X509Name: ");

@@ -12,10 +12,11 @@
 
 #include <ace/INET_Addr.h>
 
+#include "Sdl/SdlX509Certificate.h"
+
 class SdlByteWriter;
 class SdlByteReader;
 class SdlDumpDataBuffer;
-typedef struct x509_st X509;
 
 class SdlDataBuffer {
 public:
@@ -63,18 +64,6 @@ public:
 
 private:
     mutable std::string mView;
-};
-
-// Shares one OpenSSL certificate through its reference count.
-class SdlX509Certificate {
-public:
-    SdlX509Certificate() = default;
-    explicit SdlX509Certificate(X509* taken) : certificate(taken) {}
-    SdlX509Certificate(const SdlX509Certificate& o);
-    SdlX509Certificate& operator=(const SdlX509Certificate& o);
-    ~SdlX509Certificate();
-
-    X509* certificate = nullptr;
 };
 
 class SSLInfo {

@@ -22,7 +22,10 @@
 #include "Sdl/SdlService.h"
 #include "Sdl/SdlSocketProtocol.h"
 #include "Sdl/SdlSystemLog.h"
+#include "Sdl/SdlSSLTCP.h"
 #include "Sdl/SdlTCP.h"
+#include "Sdl/SdlTftpServerProtocol.h"
+#include "Sdl/SdlUDP.h"
 
 int SdlNetworkService::mTLSHandshakeTimeout = 0;
 bool SdlNetworkService::mDoSFlag = false;
@@ -86,7 +89,12 @@ void AsyncSocket::cleanup()
     mWriteOperation = mReadOp = mListenOp = mConnectOperation = nullptr;
 }
 
-SdlNetworkService::SdlNetworkService(SdlMsgQueueType type) : sdlMsgQueue(type) { mInstance = this; }
+SdlNetworkService::SdlNetworkService(SdlMsgQueueType type) : sdlMsgQueue(type)
+{
+    mInstance = this;
+    addProtocolFactory(&sdlUDPProtocolFactory);
+    addProtocolFactory(&sdlTFTPServerProtocolFactory);
+}
 
 SdlNetworkService::~SdlNetworkService()
 {
@@ -104,6 +112,13 @@ SdlNetworkService::~SdlNetworkService()
     if (mSigpollPipe[0] >= 0) close(mSigpollPipe[0]);
     for (auto& e : mAsyncSocketList) delete e.second;
     mAsyncSocketList.clear();
+    // The service processes it created end with it.
+    for (const SdlProcessId& id : {mSdlTCPServicePid, mSdlSSLTCPServicePid, mSdlUDPServicePid}) {
+        if (SdlProcessBase* p = SdlProcessControl::getProcessInstance(id)) {
+            SdlProcessControl::processStopped(id);
+            delete p;
+        }
+    }
     if (mInstance == this) mInstance = nullptr;
 }
 
@@ -761,5 +776,7 @@ bool SdlNetworkService::init()
     }
     mStarted = true;
     mSdlTCPServicePid = SdlTCPService::create(myId());
-    return !mSdlTCPServicePid.isNull();
+    mSdlSSLTCPServicePid = SdlSSLTCPService::create(myId());
+    mSdlUDPServicePid = SdlUDPService::create(myId());
+    return !mSdlTCPServicePid.isNull() && !mSdlSSLTCPServicePid.isNull() && !mSdlUDPServicePid.isNull();
 }

@@ -5,6 +5,7 @@
 
 #include <openssl/x509.h>
 
+#include <string>
 #include <utility>
 
 class SdlX509Certificate {
@@ -24,6 +25,13 @@ public:
     }
     ~SdlX509Certificate() { reset(); }
 
+    // A handle with a reference of its own on a certificate someone else holds.
+    static SdlX509Certificate shared(X509* cert)
+    {
+        if (cert) X509_up_ref(cert);
+        return SdlX509Certificate(cert);
+    }
+
     void reset()
     {
         if (mCert) X509_free(mCert);
@@ -31,6 +39,14 @@ public:
     }
     X509* get() const { return mCert; }
     bool isEmpty() const { return mCert == nullptr; }
+
+    // The subject in the library's one-line form ("" when empty).
+    std::string subjectName() const
+    {
+        if (!mCert) return std::string();
+        char text[1024];
+        return X509_NAME_oneline(X509_get_subject_name(mCert), text, sizeof text) ? std::string(text) : std::string();
+    }
 
 private:
     X509* mCert = nullptr;

@@ -1,0 +1,113 @@
+#pragma once
+// UDP sockets as processes, on the TCP pattern: the service "SdlUDPService"
+// makes listeners and connectors; a listener's first datagram from a peer
+// becomes a connection with a fresh socket (and port) of its own, carrying
+// that datagram to the owner once the owner acknowledged the connection.
+// The datagram protocol "SdlUDPProtocol" hands every datagram to the owner
+// and sends each write request as one datagram, one at a time, in order.
+
+#include <list>
+
+#include "Sdl/SdlConnectionBase.h"
+#include "Sdl/SdlConnectorBase.h"
+#include "Sdl/SdlListenerBase.h"
+#include "Sdl/SdlSocketProtocol.h"
+
+class SdlUDPService : public SdlProcess {
+public:
+    explicit SdlUDPService(const SdlProcessId& parent);
+    static SdlProcessId create(const SdlProcessId& parent);
+    static const SdlProcessType& myType();
+    void fireSignal(SdlSignal& s) override;
+
+    void StartTransition(SdlSignal& s);
+    void started_SdlListenReq(SdlSignal& s);
+    void started_SdlConnectReq(SdlSignal& s);
+
+private:
+    static SdlStateMachine<SdlUDPService>& FSM();
+};
+
+class SdlUDPListener : public SdlListenerBase {
+public:
+    SdlUDPListener(const SdlProcessId& parent, const SdlProcessId& owner);
+    static SdlProcessId create(const SdlProcessId& parent, const SdlProcessId& owner);
+    static const SdlProcessType& myType();
+    void fireSignal(SdlSignal& s) override;
+    void createConnection(int&, const ACE_INET_Addr&, const ACE_INET_Addr&) override {}
+    void createConnection(int& fd, const ACE_INET_Addr& peer, const ACE_INET_Addr& local, const char* data,
+                          int len) override;
+
+private:
+    static SdlStateMachine<SdlUDPListener>& FSM();
+};
+
+class SdlUDPConnector : public SdlConnectorBase {
+public:
+    SdlUDPConnector(const SdlProcessId& parent, const SdlProcessId& owner);
+    static SdlProcessId create(const SdlProcessId& parent, const SdlProcessId& owner);
+    static const SdlProcessType& myType();
+    void fireSignal(SdlSignal& s) override;
+    void createConnection(const ACE_INET_Addr& peer, const ACE_INET_Addr& local) override;
+
+private:
+    static SdlStateMachine<SdlUDPConnector>& FSM();
+};
+
+class SdlUDPConnection : public SdlConnectionBase {
+public:
+    SdlUDPConnection(const SdlProcessId& parent, const SdlProcessId& owner, int handle,
+                     const SdlStringBuffer& peerAddress, unsigned peerPort, const SdlStringBuffer& localAddress,
+                     unsigned localPort, unsigned appCorr, const SdlStringBuffer& protocolName, int family,
+                     int protocol, const SdlDoSConnectionsMap* dosMap, unsigned dataRateInterval,
+                     unsigned dataRateAllowed, const char* data, int len);
+    static SdlProcessId create(const SdlProcessId& parent, const SdlProcessId& owner, int handle,
+                               const SdlStringBuffer& peerAddress, unsigned peerPort,
+                               const SdlStringBuffer& localAddress, unsigned localPort, unsigned appCorr,
+                               const SdlStringBuffer& protocolName, int family, int protocol,
+                               const SdlDoSConnectionsMap* dosMap, unsigned dataRateInterval,
+                               unsigned dataRateAllowed, const char* data, int len);
+    static const SdlProcessType& myType();
+    void fireSignal(SdlSignal& s) override;
+    void initSdlStateMachine();
+
+    void StartTransition(SdlSignal& s) { SdlConnectionBase::StartTransition(s); }
+
+private:
+    static SdlStateMachine<SdlUDPConnection>& FSM();
+};
+
+// The size of a socket address of the family (16 for IPv4, 28 otherwise).
+unsigned sdlSockaddrLength(const ACE_INET_Addr& addr);
+
+class SdlUDPProtocol : public SdlSocketProtocol {
+public:
+    static constexpr int kMaxDatagram = 65536;
+    using SdlSocketProtocol::SdlSocketProtocol;
+    ~SdlUDPProtocol() override;
+
+    void start() override;
+    void start(const char* data, int len, const sockaddr_storage* from, unsigned fromLen) override;
+    void handleWriteReq(SdlWriteReq& req) override;
+    void handleReadComplete(const char*, int) override {}
+    void handleReadComplete(const char* data, int len, const sockaddr_storage* from, unsigned fromLen) override;
+    void handleWriteComplete() override;
+
+    size_t queuedWrites();
+
+private:
+    void handleWriteReq(bool send);
+    void cleanupWriteSignal();
+
+    SdlMutex mWriteMutex;
+    std::list<SdlWriteReq*> mWriteQueue;
+    SdlWriteReq* mCurWriteSignal = nullptr;
+};
+
+class SdlUDPProtocolFactory : public SdlSocketProtocolFactory {
+public:
+    SdlUDPProtocolFactory() : SdlSocketProtocolFactory("SdlUDPProtocol") {}
+    SdlSocketProtocol* createCopy(SdlSocket* socket) override { return new SdlUDPProtocol(socket, this); }
+};
+
+extern SdlUDPProtocolFactory sdlUDPProtocolFactory;
