@@ -2,7 +2,79 @@
 
 #include <cstring>
 
-void QbeTCPProtocol::start()
+#include "Sdl/SdlNetDataSignals.h"
+#include "Sdl/SdlNetworkBase.h"
+
+namespace {
+void storePrefix(char* out, const QbeTCPPrefix& prefix)
+{
+    Qbe::store32(reinterpret_cast<unsigned char*>(out), static_cast<uint32_t>(prefix.msgSize));
+    Qbe::store32(reinterpret_cast<unsigned char*>(out) + 4, static_cast<uint32_t>(prefix.reserved));
+}
+
+// The connection process as the framing's stream: its reads and writes, and
+// signals to its owner at normal priority.
+class QbeSocketPort final : public QbeStreamPort {
+public:
+    explicit QbeSocketPort(SdlSocket* socket) : mSocket(socket) {}
+
+    bool initiateRead(int count, bool partial, int max) override { return mSocket->initiateRead(count, partial, max); }
+    bool initiateWrite(const char* data, int length) override { return mSocket->initiateWrite(data, length); }
+    bool isTls() const override { return false; }
+
+    void deliverFrame(std::vector<char> frame) override
+    {
+        SdlDataInd ind;
+        ind.sdlDataBuffer.modifyDataBlock(static_cast<int32_t>(frame.size()), frame.data());
+        toOwner(ind);
+    }
+    // One buffer, filled in place.
+    void deliverFrameParts(const QbeTCPPrefix& prefix, const char* body, int length) override
+    {
+        SdlDataInd ind;
+        ind.sdlDataBuffer.modifyDataBlock(static_cast<int32_t>(Qbe::kPrefixSize) + length, nullptr);
+        storePrefix(ind.sdlDataBuffer.mBuffer, prefix);
+        if (length > 0) std::memcpy(ind.sdlDataBuffer.mBuffer + Qbe::kPrefixSize, body, static_cast<size_t>(length));
+        toOwner(ind);
+    }
+    void deliverCertificateInfo() override {}
+
+private:
+    void toOwner(SdlDataInd& ind)
+    {
+        ind.appCorr = mSocket->mAppCorr;
+        mSocket->output(ind, mSocket->mOwnerPid, kNormalPriority);
+    }
+
+    SdlSocket* mSocket;
+};
+}  // namespace
+
+void QbeStreamPort::deliverFrameParts(const QbeTCPPrefix& prefix, const char* body, int length)
+{
+    std::vector<char> frame(Qbe::kPrefixSize + static_cast<size_t>(length > 0 ? length : 0));
+    storePrefix(frame.data(), prefix);
+    if (length > 0) std::memcpy(frame.data() + Qbe::kPrefixSize, body, static_cast<size_t>(length));
+    deliverFrame(std::move(frame));
+}
+
+QbeTCPProtocol::QbeTCPProtocol(SdlSocket* socket, SdlSocketProtocolFactory* factory)
+    : SdlSocketProtocol(socket, factory), mSocketPort(std::make_unique<QbeSocketPort>(socket)), mPort(*mSocketPort)
+{
+}
+
+QbeTCPProtocol::QbeTCPProtocol(QbeStreamPort& port) : SdlSocketProtocol(nullptr, nullptr), mPort(port) {}
+
+QbeTCPProtocol::~QbeTCPProtocol()
+{
+    std::lock_guard<std::mutex> lock(mWriteMutex);
+    mCurWrite.reset();
+    mWriteQueue.clear();
+}
+
+void QbeTCPProtocol::start() { readPrefix(); }
+
+void QbeTCPProtocol::readPrefix()
 {
     mReadingHeader = true;
     mPort.initiateRead(Qbe::kPrefixSize, false, Qbe::kMaxBody);
@@ -14,21 +86,33 @@ void QbeTCPProtocol::handleReadComplete(const char* data, int length)
         if (length != static_cast<int>(Qbe::kPrefixSize)) return;
         if (mFirstRead) {
             mFirstRead = false;
-            if (mPort.isTls()) mPort.deliverCertificateInfo();
+            if (mPort.isTls()) SendTLSConnectionInfo();
         }
         mCurTCPPrefix = QbeTCPPrefix::read(reinterpret_cast<const unsigned char*>(data));
+        // A frame of the prefix alone has no body to wait for (a read of
+        // nothing would never complete); it goes to the owner as it is.
+        if (mCurTCPPrefix.msgSize == 0) {
+            mPort.deliverFrameParts(mCurTCPPrefix, nullptr, 0);
+            readPrefix();
+            return;
+        }
         mReadingHeader = false;
         mPort.initiateRead(mCurTCPPrefix.msgSize, false, Qbe::kMaxBody);
         return;
     }
-    if (length < 0) length = 0;
-    std::vector<char> frame(Qbe::kPrefixSize + static_cast<size_t>(length));
-    Qbe::store32(reinterpret_cast<unsigned char*>(frame.data()), static_cast<uint32_t>(mCurTCPPrefix.msgSize));
-    Qbe::store32(reinterpret_cast<unsigned char*>(frame.data()) + 4, static_cast<uint32_t>(mCurTCPPrefix.reserved));
-    if (length) std::memcpy(frame.data() + Qbe::kPrefixSize, data, static_cast<size_t>(length));
-    mPort.deliverFrame(std::move(frame));
-    mReadingHeader = true;
-    mPort.initiateRead(Qbe::kPrefixSize, false, Qbe::kMaxBody);
+    mPort.deliverFrameParts(mCurTCPPrefix, data, length > 0 ? length : 0);
+    readPrefix();
+}
+
+int QbeTCPProtocol::SendTLSConnectionInfo()
+{
+    mPort.deliverCertificateInfo();
+    return 0;
+}
+
+void QbeTCPProtocol::handleWriteReq(SdlWriteReq& request)
+{
+    handleWriteReq(request.sdlDataBuffer.data(), request.sdlDataBuffer.length());
 }
 
 void QbeTCPProtocol::handleWriteReq(const char* data, int length)
@@ -79,4 +163,10 @@ bool QbeTCPProtocol::writing() const
 {
     std::lock_guard<std::mutex> lock(mWriteMutex);
     return mCurWrite != nullptr;
+}
+
+QbeTCPProtocolFactory& QbeTCPProtocolFactory::instance()
+{
+    static QbeTCPProtocolFactory factory;
+    return factory;
 }

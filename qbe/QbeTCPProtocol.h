@@ -1,9 +1,12 @@
 #pragma once
 // Framing of one client connection: reads the 8-byte prefix, then exactly the
 // announced body (at most 20,480 bytes), and hands each whole frame to the
-// owner; writes frames one at a time in arrival order. It talks to its
-// connection through QbeStreamPort, which the socket protocol of the network
-// service implements over the connection process and tests over a fake.
+// owner; writes frames one at a time in arrival order. It is the socket
+// protocol of the client listeners, made by QbeTCPProtocolFactory for every
+// accepted connection; the framing itself talks to its connection through
+// QbeStreamPort, which the connection process implements (and tests fake).
+
+#include <sys/socket.h>
 
 #include <cstdint>
 #include <deque>
@@ -12,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Sdl/SdlSocketProtocol.h"
 #include "qbe/QbeFrame.h"
 
 class QbeStreamPort {
@@ -27,24 +31,40 @@ public:
     // certificate notice.
     virtual void deliverFrame(std::vector<char> frame) = 0;
     virtual void deliverCertificateInfo() = 0;
+    // The frame as the prefix read before and the body just read; by default
+    // joined for deliverFrame. A port may build its own buffer from the parts.
+    virtual void deliverFrameParts(const QbeTCPPrefix& prefix, const char* body, int length);
 };
 
-class QbeTCPProtocol {
+class QbeTCPProtocol : public SdlSocketProtocol {
 public:
-    explicit QbeTCPProtocol(QbeStreamPort& port) : mPort(port) {}
+    // On a connection process, made by the factory.
+    QbeTCPProtocol(SdlSocket* socket, SdlSocketProtocolFactory* factory);
+    // Over any stream.
+    explicit QbeTCPProtocol(QbeStreamPort& port);
+    ~QbeTCPProtocol() override;
 
-    void start();
-    void handleReadComplete(const char* data, int length);
+    void start() override;
+    // Only datagram sockets start with bytes; a stream has none to frame.
+    void start(const char*, int, const sockaddr_storage*, unsigned) override {}
+    void handleWriteReq(SdlWriteReq& request) override;
+    void handleReadComplete(const char* data, int length) override;
+    void handleReadComplete(const char*, int, const sockaddr_storage*, unsigned) override {}
+    void handleWriteComplete() override;
+
     // The frame is copied; the caller keeps its bytes.
     void handleWriteReq(const char* data, int length);
-    void handleWriteComplete();
+    // The certificate notice of a TLS connection, before its first frame.
+    int SendTLSConnectionInfo();
 
     size_t queuedWrites() const;
     bool writing() const;
 
 private:
+    void readPrefix();
     void startNextWrite();
 
+    std::unique_ptr<QbeStreamPort> mSocketPort;
     QbeStreamPort& mPort;
     QbeTCPPrefix mCurTCPPrefix;
     bool mReadingHeader = false;
@@ -52,4 +72,16 @@ private:
     mutable std::mutex mWriteMutex;
     std::unique_ptr<std::string> mCurWrite;
     std::deque<std::unique_ptr<std::string>> mWriteQueue;
+};
+
+// Makes the framing of every connection accepted by a listener whose listen
+// request names "QbeTCPProtocol".
+class QbeTCPProtocolFactory : public SdlSocketProtocolFactory {
+public:
+    static constexpr const char* kName = "QbeTCPProtocol";
+    QbeTCPProtocolFactory() : SdlSocketProtocolFactory(kName) {}
+    SdlSocketProtocol* createCopy(SdlSocket* socket) override { return new QbeTCPProtocol(socket, this); }
+
+    // The program's one factory, for the network service's registry.
+    static QbeTCPProtocolFactory& instance();
 };

@@ -1,0 +1,378 @@
+// Client connections framed by QbeTCPProtocol over real loopback TCP: a
+// listener naming the protocol, a plain client socket writing frames packed
+// by hand, and an owner process that receives what the framing delivers.
+
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Sdl/SdlNetDataSignals.h"
+#include "Sdl/SdlNetworkService.h"
+#include "Sdl/SdlTCP.h"
+#include "qbe/QbeTCPProtocol.h"
+#include "tests/Sdl/SdlTestRuntime.h"
+
+namespace {
+
+SdlNetworkService* gService = nullptr;
+
+// One network service for the test program, ended after the last test.
+class LoopbackEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        if (!gService) return;
+        SdlProcessId tcp = gService->tcpService();
+        if (SdlProcessBase* p = SdlProcessControl::getProcessInstance(tcp)) {
+            SdlProcessControl::processStopped(tcp);
+            delete p;
+        }
+        delete gService;
+        gService = nullptr;
+        SdlService::sdlNetworkService = nullptr;
+    }
+};
+[[maybe_unused]] ::testing::Environment* const gEnvironment =
+    ::testing::AddGlobalTestEnvironment(new LoopbackEnvironment());
+
+SdlNetworkService& networkService()
+{
+    if (!gService) {
+        gService = new SdlNetworkService(kMsgQueueCirc);
+        SdlService::sdlNetworkService = gService;
+        gService->init();
+    }
+    SdlService::sdlNetworkService = gService;
+    return *gService;
+}
+
+// Stands for the manager process: owns the listener and keeps every signal.
+class FrameOwner : public SdlProcess {
+public:
+    FrameOwner() : SdlProcess(type(), SdlProcessId()) { fsm(); }
+    static const SdlProcessType& type()
+    {
+        static SdlProcessType t = SdlProcessControl::createProcessType("QbeFrameOwner", sizeof(FrameOwner));
+        return t;
+    }
+    void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
+    void start_Start(SdlSignal&) { nextState(SdlState("ready")); }
+    void ready_Any(SdlSignal& s) { got.emplace_back(s.createCopy()); }
+
+    template <class S>
+    std::vector<const S*> all() const
+    {
+        std::vector<const S*> out;
+        for (const auto& s : got)
+            if (s->mSignalId == S::myType.id) out.push_back(static_cast<const S*>(s.get()));
+        return out;
+    }
+    // Names of the received signals of the framing, in arrival order.
+    std::vector<std::string> framingSignals() const
+    {
+        std::vector<std::string> out;
+        for (const auto& s : got) {
+            if (s->mSignalId == SdlDataInd::myType.id) out.push_back("data");
+            if (s->mSignalId == SdlCertificateInfo::myType.id) out.push_back("cert");
+        }
+        return out;
+    }
+
+    std::vector<std::unique_ptr<SdlSignal>> got;
+
+private:
+    static SdlStateMachine<FrameOwner>& fsm()
+    {
+        static SdlStateMachine<FrameOwner>* m = [] {
+            auto* f = new SdlStateMachine<FrameOwner>("QbeFrameOwner", type()->sdlProcessNumber);
+            f->state(SdlState::start);
+            f->input(SdlStartSig::myType.id);
+            f->transition(&FrameOwner::start_Start);
+            f->state(SdlState("ready"));
+            const SdlSignalType* types[] = {&SdlListenRsp::myType,   &SdlListenErrRsp::myType,
+                                            &SdlConnectionInd::myType, &SdlDataInd::myType,
+                                            &SdlCertificateInfo::myType, &SdlCloseInd::myType,
+                                            &SdlCloseRsp::myType,    &SdlProcessNE::myType};
+            for (const SdlSignalType* t : types) {
+                f->input(t->signalId());
+                f->transition(&FrameOwner::ready_Any);
+            }
+            f->definitionDone();
+            return f;
+        }();
+        return *m;
+    }
+};
+
+// A frame packed from the header layout: length after the prefix, type 0,
+// cookie, version, PDU, header size 32, fixed and variable sizes; the fixed
+// part starts with the request id and the rest is a fill that tells frames
+// apart.
+std::string qbeFrame(uint32_t pdu, uint32_t fixedSize, uint32_t variableSize, char fill)
+{
+    const uint32_t total = 32 + fixedSize + variableSize;
+    std::string f(total, fill);
+    auto put = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) f[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    put(0, total - 8);
+    put(4, 0);
+    put(8, 0xFFFFDDDD);
+    put(12, 0x100000);
+    put(16, pdu);
+    put(20, 32);
+    put(24, fixedSize);
+    put(28, variableSize);
+    if (fixedSize >= 4) put(32, pdu * 1000);
+    return f;
+}
+
+// A prefix alone, announcing size bytes.
+std::string prefix(int32_t size)
+{
+    std::string p(8, '\0');
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>(static_cast<uint32_t>(size) >> (8 * i));
+    return p;
+}
+
+std::string bytes(const SdlDataBuffer& b) { return std::string(b.data() ? b.data() : "", b.length()); }
+
+class QbeLoopback : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SdlNetworkService::addProtocolFactory(&QbeTCPProtocolFactory::instance());
+        networkService();
+        owner = new FrameOwner();
+        owner->startProcess();
+        rt.drain();
+
+        SdlListenReq req;
+        req.listenAddress = "127.0.0.1";
+        req.portTag = "CTI-QBE-TCP";
+        req.protocolName = QbeTCPProtocolFactory::kName;
+        req.appCorr = 0;
+        owner->output(req, SdlService::getSdlTCPService());
+        ASSERT_TRUE(await([&] { return !owner->all<SdlListenRsp>().empty(); }));
+        listener = owner->all<SdlListenRsp>()[0]->mSenderPid;
+        port = owner->all<SdlListenRsp>()[0]->listenPort;
+        ASSERT_NE(port, 0u);
+    }
+    void TearDown() override
+    {
+        // The owner closes what is still open; a connection that saw its peer
+        // go first waits for the acknowledgement of its close indication.
+        for (const SdlProcessId& c : connections) {
+            if (!SdlProcessControl::getProcessInstance(c)) continue;
+            SdlCloseReq close;
+            owner->output(close, c);
+            SdlCloseAck ack;
+            owner->output(ack, c);
+            EXPECT_TRUE(gone(c));
+        }
+        for (int fd : clients) close(fd);
+        if (SdlProcessControl::getProcessInstance(listener)) {
+            SdlCloseReq close;
+            owner->output(close, listener);
+            EXPECT_TRUE(gone(listener));
+        }
+        owner->stopProcess();
+        rt.drain();
+        SdlService::sdlNetworkService = nullptr;
+    }
+
+    // Drains the router until the condition holds (bounded).
+    template <class F>
+    bool await(F f)
+    {
+        return eventually([&] {
+            rt.drain();
+            return f();
+        });
+    }
+    bool gone(const SdlProcessId& id)
+    {
+        return await([&] { return SdlProcessControl::getProcessInstance(id) == nullptr; });
+    }
+
+    // A client connected and its connection acknowledged with the correlator.
+    // A small receive buffer on the client lets the server's writes back up.
+    SdlProcessId accept(int& client, unsigned corr, int clientReceiveBuffer = 0)
+    {
+        client = socket(AF_INET, SOCK_STREAM, 0);
+        clients.push_back(client);
+        int one = 1;
+        setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (clientReceiveBuffer)
+            setsockopt(client, SOL_SOCKET, SO_RCVBUF, &clientReceiveBuffer, sizeof clientReceiveBuffer);
+        timeval tv{5, 0};
+        setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return SdlProcessId();
+        size_t before = owner->all<SdlConnectionInd>().size();
+        if (!await([&] { return owner->all<SdlConnectionInd>().size() > before; })) return SdlProcessId();
+        SdlProcessId conn = owner->all<SdlConnectionInd>().back()->mSenderPid;
+        connections.push_back(conn);
+        SdlConnectionAck ack;
+        ack.appCorr = corr;
+        owner->output(ack, conn);
+        rt.drain();
+        return conn;
+    }
+    static void sendAll(int fd, const std::string& b)
+    {
+        size_t sent = 0;
+        while (sent < b.size()) {
+            ssize_t n = send(fd, b.data() + sent, b.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return;
+            sent += static_cast<size_t>(n);
+        }
+    }
+    static std::string receive(int fd, size_t n)
+    {
+        std::string s(n, '\0');
+        size_t got = 0;
+        while (got < n) {
+            ssize_t r = recv(fd, s.data() + got, n - got, 0);
+            if (r <= 0) break;
+            got += static_cast<size_t>(r);
+        }
+        s.resize(got);
+        return s;
+    }
+    std::vector<std::string> frames() const
+    {
+        std::vector<std::string> out;
+        for (const SdlDataInd* d : owner->all<SdlDataInd>()) out.push_back(bytes(d->sdlDataBuffer));
+        return out;
+    }
+    QbeTCPProtocol* framing(const SdlProcessId& conn)
+    {
+        auto* socket = dynamic_cast<SdlSocket*>(SdlProcessControl::getProcessInstance(conn));
+        return socket ? dynamic_cast<QbeTCPProtocol*>(socket->protocol()) : nullptr;
+    }
+
+    TestRuntime rt;
+    FrameOwner* owner = nullptr;
+    SdlProcessId listener;
+    unsigned port = 0;
+    std::vector<int> clients;
+    std::vector<SdlProcessId> connections;
+};
+
+TEST_F(QbeLoopback, TwoFramesInOneWriteAndOneSentByteByByteArriveAsThreeWholeFramesInOrder)
+{
+    int client;
+    SdlProcessId conn = accept(client, 31);
+    ASSERT_FALSE(conn.isNull());
+    ASSERT_NE(framing(conn), nullptr);
+
+    const std::string a = qbeFrame(1, 28, 40, 'a'), b = qbeFrame(2, 4, 0, 'b'), c = qbeFrame(3, 60, 300, 'c');
+    sendAll(client, a + b);
+    ASSERT_TRUE(await([&] { return frames().size() == 2; }));
+    for (char ch : c) sendAll(client, std::string(1, ch));
+    ASSERT_TRUE(await([&] { return frames().size() == 3; }));
+
+    EXPECT_EQ(frames(), (std::vector<std::string>{a, b, c}));
+    for (const SdlDataInd* d : owner->all<SdlDataInd>()) {
+        EXPECT_EQ(d->appCorr, 31u);
+        EXPECT_EQ(d->mSenderPid, conn);
+    }
+    // Plain TCP: no certificate notice, and the connection stays open.
+    EXPECT_TRUE(owner->all<SdlCertificateInfo>().empty());
+    EXPECT_TRUE(owner->all<SdlCloseInd>().empty());
+}
+
+TEST_F(QbeLoopback, TheLargestFrameIsDeliveredWholeAndOneByteMoreClosesTheConnection)
+{
+    int client;
+    SdlProcessId conn = accept(client, 7);
+    ASSERT_FALSE(conn.isNull());
+
+    const std::string largest = qbeFrame(5, 20, 20480 - 24 - 20, 'L');
+    ASSERT_EQ(largest.size(), 20488u);
+    sendAll(client, largest);
+    ASSERT_TRUE(await([&] { return frames().size() == 1; }));
+    EXPECT_EQ(frames()[0], largest);
+
+    sendAll(client, prefix(20481) + std::string(100, 'X'));
+    ASSERT_TRUE(await([&] { return !owner->all<SdlCloseInd>().empty(); }));
+    EXPECT_EQ(owner->all<SdlCloseInd>()[0]->appCorr, 7u);
+    EXPECT_EQ(receive(client, 1), "");   // the server's end is closed
+    SdlCloseAck ack;
+    owner->output(ack, conn);
+    EXPECT_TRUE(gone(conn));
+    EXPECT_EQ(frames().size(), 1u);
+}
+
+TEST_F(QbeLoopback, AFrameOfThePrefixAloneIsDeliveredAndReadingGoesOn)
+{
+    int client;
+    SdlProcessId conn = accept(client, 2);
+    ASSERT_FALSE(conn.isNull());
+    const std::string next = qbeFrame(9, 4, 0, 'n');
+    sendAll(client, prefix(0) + next);
+    ASSERT_TRUE(await([&] { return frames().size() == 2; }));
+    EXPECT_EQ(frames(), (std::vector<std::string>{prefix(0), next}));
+}
+
+TEST_F(QbeLoopback, AFramePartlyReadWhenThePeerClosesIsDropped)
+{
+    int client;
+    SdlProcessId conn = accept(client, 3);
+    ASSERT_FALSE(conn.isNull());
+    const std::string whole = qbeFrame(4, 4, 100, 'p');
+    sendAll(client, whole + whole.substr(0, 50));
+    ASSERT_TRUE(await([&] { return frames().size() == 1; }));
+    close(client);
+    clients.clear();
+    ASSERT_TRUE(await([&] { return !owner->all<SdlCloseInd>().empty(); }));
+    SdlCloseAck ack;
+    owner->output(ack, conn);
+    EXPECT_TRUE(gone(conn));
+    EXPECT_EQ(frames(), (std::vector<std::string>{whole}));
+}
+
+TEST_F(QbeLoopback, QueuedWritesGoOutWholeInOrderOneAtATime)
+{
+    int client;
+    SdlProcessId conn = accept(client, 4, 4096);
+    ASSERT_FALSE(conn.isNull());
+    // A small send buffer on the server side too, so the first frame stays in
+    // flight while the others arrive.
+    auto* socket = dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(conn));
+    ASSERT_NE(socket, nullptr);
+    int small = 4096;
+    setsockopt(socket->mHandle, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+
+    constexpr int kFrames = 8;
+    std::string expected;
+    for (int i = 0; i < kFrames; ++i) {
+        std::string f = qbeFrame(100 + i, 8, 16384 - 40, static_cast<char>('A' + i));
+        SdlWriteReq w(f.data(), static_cast<int32_t>(f.size()));
+        owner->output(w, conn);
+        expected += f;
+    }
+    rt.drain();
+    QbeTCPProtocol* q = framing(conn);
+    ASSERT_NE(q, nullptr);
+    // While the peer reads nothing, one frame is in flight and most wait.
+    EXPECT_TRUE(eventually([&] { return q->writing() && q->queuedWrites() >= 4; }));
+
+    EXPECT_TRUE(receive(client, expected.size()) == expected);
+    EXPECT_TRUE(eventually([&] { return !q->writing() && q->queuedWrites() == 0; }));
+    rt.drain();
+    EXPECT_TRUE(owner->all<SdlCloseInd>().empty());
+}
+
+}  // namespace
