@@ -1,0 +1,481 @@
+// TCP sockets as processes over loopback: listening, accepting, reading,
+// writing, file transfers, every close, connecting and its failures, and the
+// readiness paths of the network service.
+
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "Sdl/SdlNetDataSignals.h"
+#include "tests/Sdl/NetTestOwner.h"
+
+namespace {
+int clientTo(unsigned port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval tv{5, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string readN(int fd, size_t n)
+{
+    std::string s(n, '\0');
+    size_t got = 0;
+    while (got < n) {
+        ssize_t r = recv(fd, s.data() + got, n - got, 0);
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+    }
+    s.resize(got);
+    return s;
+}
+
+// A plain listening socket on a loopback port of the system's choosing.
+int plainListener(unsigned& port, int backlog = 4)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(fd, backlog);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    return fd;
+}
+
+class Tcp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        svc = &netTestService();
+        owner = new NetOwner();
+        ownerId = owner->startProcess();
+        third = new NetOwner();
+        thirdId = third->startProcess();
+        rt.drain();
+    }
+    void TearDown() override
+    {
+        for (const SdlProcessId& l : listeners) {
+            if (!SdlProcessControl::getProcessInstance(l)) continue;
+            SdlCloseReq c;
+            owner->output(c, l);
+            gone(l);
+        }
+        for (int fd : fds) close(fd);
+        owner->stopProcess();
+        third->stopProcess();
+        rt.drain();
+        SdlService::sdlNetworkService = nullptr;
+    }
+    bool gone(const SdlProcessId& id)
+    {
+        return eventually([&] { return SdlProcessControl::getProcessInstance(id) == nullptr; });
+    }
+    SdlListenRsp* listen(unsigned corr = 77)
+    {
+        SdlListenReq req;
+        req.listenAddress = "127.0.0.1";
+        req.portTag = "IGNORE";
+        req.appCorr = corr;
+        owner->output(req, SdlService::getSdlTCPService());
+        SdlListenRsp* rsp = awaitSignal<SdlListenRsp>(rt, *owner);
+        if (rsp) listeners.push_back(rsp->mSenderPid);
+        return rsp;
+    }
+    // An accepted, acknowledged connection and its client socket.
+    SdlProcessId accepted(unsigned port, int& client, unsigned corr = 5)
+    {
+        client = clientTo(port);
+        fds.push_back(client);
+        SdlConnectionInd* ind = awaitSignal<SdlConnectionInd>(rt, *owner);
+        if (!ind) return SdlProcessId();
+        SdlProcessId conn = ind->mSenderPid;
+        SdlConnectionAck ack;
+        ack.appCorr = corr;
+        owner->output(ack, conn);
+        rt.drain();
+        return conn;
+    }
+    void read(const SdlProcessId& conn, int n, bool partial, unsigned corr = 1)
+    {
+        SdlReadReq r;
+        r.numBytes = n;
+        r.allowPartialRead = partial;
+        r.appReadCorr = corr;
+        owner->output(r, conn);
+        rt.drain();
+    }
+    static std::string bytes(const SdlDataBuffer& b) { return std::string(b.data() ? b.data() : "", b.length()); }
+
+    TestRuntime rt;
+    SdlNetworkService* svc = nullptr;
+    NetOwner* owner = nullptr;
+    NetOwner* third = nullptr;
+    SdlProcessId ownerId, thirdId;
+    std::vector<int> fds;
+    std::vector<SdlProcessId> listeners;
+};
+}  // namespace
+
+TEST_F(Tcp, ListenAcceptReadWriteAndPeerClose)
+{
+    SdlListenRsp* l = listen();
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->appCorr, 77u);
+    EXPECT_EQ(l->listenAddress.str(), "127.0.0.1");
+    ASSERT_NE(l->listenPort, 0u);
+    SdlProcessId listener = l->mSenderPid;
+
+    int client = clientTo(l->listenPort);
+    fds.push_back(client);
+    SdlConnectionInd* ind = awaitSignal<SdlConnectionInd>(rt, *owner);
+    ASSERT_TRUE(ind);
+    EXPECT_EQ(ind->listenAppCorr, 77u);
+    EXPECT_EQ(ind->listenPID, listener);
+    EXPECT_EQ(ind->peerIPAddress.str(), "127.0.0.1");
+    EXPECT_EQ(ind->listenPort, l->listenPort);
+    SdlProcessId conn = ind->mSenderPid;
+    EXPECT_NE(conn, listener);
+    SdlConnectionAck ack;
+    ack.appCorr = 5;
+    owner->output(ack, conn);
+    rt.drain();
+
+    // A whole read, then a partial one, then one that waits for all its bytes.
+    ASSERT_EQ(send(client, "hello", 5, 0), 5);
+    read(conn, 5, false, 11);
+    SdlReadRsp* r = awaitSignal<SdlReadRsp>(rt, *owner);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(bytes(r->sdlDataBuffer), "hello");
+    EXPECT_EQ(r->appCorr, 5u);
+    EXPECT_EQ(r->appReadCorr, 11u);
+
+    read(conn, 10, true);
+    ASSERT_EQ(send(client, "abcd", 4, 0), 4);
+    r = awaitSignal<SdlReadRsp>(rt, *owner);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(bytes(r->sdlDataBuffer), "abcd");
+
+    read(conn, 6, false);
+    ASSERT_EQ(send(client, "12", 2, 0), 2);
+    EXPECT_FALSE(awaitSignal<SdlReadRsp>(rt, *owner, 100));
+    ASSERT_EQ(send(client, "3456", 4, 0), 4);
+    r = awaitSignal<SdlReadRsp>(rt, *owner);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(bytes(r->sdlDataBuffer), "123456");
+
+    // Two writes in a row arrive whole and in order.
+    std::string big(5000, 'x');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
+    SdlWriteReq w1(big.data(), 5000), w2("tail", 4);
+    owner->output(w1, conn);
+    owner->output(w2, conn);
+    rt.drain();
+    EXPECT_EQ(readN(client, 5004), big + "tail");
+
+    // The peer's close ends the pending read: one close indication with errno 0, then the ack ends it.
+    read(conn, 1, true);
+    close(client);
+    fds.clear();
+    SdlCloseInd* ci = awaitSignal<SdlCloseInd>(rt, *owner);
+    ASSERT_TRUE(ci);
+    EXPECT_EQ(ci->appCorr, 5u);
+    EXPECT_EQ(ci->mErrno, 0);
+    SdlCloseReq late;
+    owner->output(late, conn);   // ignored while waiting for the ack
+    SdlCloseAck cack;
+    owner->output(cack, conn);
+    EXPECT_TRUE(gone(conn));
+    rt.drain();
+    EXPECT_EQ(owner->count<SdlCloseInd>() + owner->count<SdlCloseRsp>(), 0);
+
+    // A signal for the ended connection comes back as SdlProcessNE.
+    SdlWriteReq lost("x", 1);
+    owner->output(lost, conn);
+    SdlProcessNE* ne = awaitSignal<SdlProcessNE>(rt, *owner);
+    ASSERT_TRUE(ne);
+    EXPECT_STREQ(ne->getSrcSignalName(), "SdlWriteReq");
+
+    // Only the owner closes the listener.
+    SdlCloseReq notOwner;
+    third->output(notOwner, listener);
+    EXPECT_TRUE(eventually([&] { return rt.log.count("Cannot close this listen port. Not owner.") == 1; }));
+    SdlCloseReq byOwner;
+    owner->output(byOwner, listener);
+    SdlCloseRsp* cr = awaitSignal<SdlCloseRsp>(rt, *owner);
+    ASSERT_TRUE(cr);
+    EXPECT_EQ(cr->appCorr, 77u);
+    EXPECT_TRUE(gone(listener));
+}
+
+TEST_F(Tcp, CloseVariants)
+{
+    SdlListenRsp* l = listen();
+    ASSERT_TRUE(l);
+    unsigned port = l->listenPort;
+
+    // The owner closes: a close response only, and the connection ends by itself.
+    int client;
+    SdlProcessId conn = accepted(port, client);
+    SdlCloseReq byOwner;
+    owner->output(byOwner, conn);
+    ASSERT_TRUE(awaitSignal<SdlCloseRsp>(rt, *owner));
+    EXPECT_TRUE(gone(conn));
+    rt.drain();
+    EXPECT_EQ(owner->count<SdlCloseInd>(), 0);
+    EXPECT_EQ(readN(client, 1), "");
+
+    // A third process closes: it gets the response, the owner the indication.
+    conn = accepted(port, client, 6);
+    SdlCloseReq byThird;
+    third->output(byThird, conn);
+    SdlCloseInd* ci = awaitSignal<SdlCloseInd>(rt, *owner);
+    ASSERT_TRUE(ci);
+    EXPECT_EQ(ci->appCorr, 6u);
+    EXPECT_EQ(ci->mErrno, 0);
+    EXPECT_TRUE(third->take<SdlCloseRsp>());
+    EXPECT_NE(SdlProcessControl::getProcessInstance(conn), nullptr);
+    SdlCloseAck ack;
+    owner->output(ack, conn);
+    EXPECT_TRUE(gone(conn));
+
+    // The owner refuses an accepted connection: it closes and says nothing more.
+    client = clientTo(port);
+    fds.push_back(client);
+    SdlConnectionInd* ind = awaitSignal<SdlConnectionInd>(rt, *owner);
+    ASSERT_TRUE(ind);
+    conn = ind->mSenderPid;
+    SdlConnectionRej rej;
+    owner->output(rej, conn);
+    EXPECT_TRUE(gone(conn));
+    EXPECT_EQ(readN(client, 1), "");
+    rt.drain();
+    EXPECT_TRUE(owner->got.empty());
+
+    // A read above the protocol's limit closes the connection with errno 0.
+    conn = accepted(port, client, 8);
+    read(conn, 20000, false);
+    ci = awaitSignal<SdlCloseInd>(rt, *owner);
+    ASSERT_TRUE(ci);
+    EXPECT_EQ(ci->mErrno, 0);
+    owner->output(ack, conn);
+    EXPECT_TRUE(gone(conn));
+
+    // A hand-over from a process other than the owner changes nothing.
+    conn = accepted(port, client, 9);
+    SdlReassociateReq re;
+    re.newHandlePID = thirdId;
+    third->output(re, conn);
+    rt.drain();
+    owner->output(re, conn);
+    SdlReassociateRsp* rr = awaitSignal<SdlReassociateRsp>(rt, *owner);
+    ASSERT_TRUE(rr);
+    EXPECT_EQ(rr->newOwnerPid, thirdId);
+    SdlReassociateInd* ri = awaitSignal<SdlReassociateInd>(rt, *third);
+    ASSERT_TRUE(ri);
+    EXPECT_EQ(ri->appCorr, 9u);
+    read(conn, 1, true);
+    close(client);
+    fds.pop_back();
+    ASSERT_TRUE(awaitSignal<SdlCloseInd>(rt, *third));
+    third->output(ack, conn);
+    EXPECT_TRUE(gone(conn));
+}
+
+TEST_F(Tcp, SendfileSendsHeaderThenFileFromOffset)
+{
+    SdlListenRsp* l = listen();
+    ASSERT_TRUE(l);
+    int client;
+    SdlProcessId conn = accepted(l->listenPort, client);
+    char path[] = "/tmp/plexor-sendfile-XXXXXX";
+    int f = mkstemp(path);
+    ASSERT_GE(f, 0);
+    ASSERT_EQ(write(f, "0123456789", 10), 10);
+    close(f);
+
+    SdlWriteReq before("first-", 6);
+    SdlSendfileReq s;
+    s.sdlDataBuffer.modifyDataBlock(3, "HDR");
+    s.mFilePath = path;
+    s.mOffset = 2;
+    s.appSendCorr = 42;
+    owner->output(before, conn);
+    owner->output(s, conn);
+    SdlSendfileRsp* ok = awaitSignal<SdlSendfileRsp>(rt, *owner);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->appSendCorr, 42u);
+    EXPECT_EQ(readN(client, 6 + 3 + 8), "first-HDR23456789");
+
+    SdlSendfileReq missing;
+    missing.mFilePath = "/tmp/plexor-no-such-file";
+    owner->output(missing, conn);
+    SdlSendfileErrRsp* err = awaitSignal<SdlSendfileErrRsp>(rt, *owner);
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->mErrno, 2u);
+    unlink(path);
+    SdlCloseReq c;
+    owner->output(c, conn);
+    EXPECT_TRUE(gone(conn));
+}
+
+TEST_F(Tcp, ConnectAndItsFailures)
+{
+    unsigned port;
+    int plain = plainListener(port);
+    fds.push_back(plain);
+    SdlConnectReq req;
+    req.peerAddress = "127.0.0.1";
+    req.peerPort = port;
+    req.appCorr = 31;
+    req.mProtocol = 6;
+    owner->output(req, SdlService::getSdlTCPService());
+    SdlConnectRsp* rsp = awaitSignal<SdlConnectRsp>(rt, *owner);
+    ASSERT_TRUE(rsp);
+    EXPECT_EQ(rsp->appCorr, 31u);
+    EXPECT_EQ(rsp->peerPort, port);
+    EXPECT_EQ(rsp->peerIPAddress.str(), "127.0.0.1");
+    SdlProcessId conn = rsp->mSenderPid;
+    int server = accept(plain, nullptr, nullptr);
+    fds.push_back(server);
+    SdlWriteReq w("ping", 4);
+    owner->output(w, conn);
+    rt.drain();
+    EXPECT_EQ(readN(server, 4), "ping");
+    SdlCloseReq c;
+    owner->output(c, conn);
+    EXPECT_TRUE(gone(conn));
+
+    struct Case {
+        const char* peer;
+        unsigned port;
+        const char* line;
+    } cases[] = {
+        {"0.0.0.0", port, "Outgoing TCP connections must provide a unique IP address."},
+        {"127.0.0.1", 1, nullptr},   // nothing listens: refused
+    };
+    for (const Case& k : cases) {
+        SdlConnectReq bad;
+        bad.peerAddress = k.peer;
+        bad.peerPort = k.port;
+        bad.appCorr = 32;
+        bad.mProtocol = 6;
+        owner->output(bad, SdlService::getSdlTCPService());
+        SdlConnectErrRsp* e = awaitSignal<SdlConnectErrRsp>(rt, *owner);
+        ASSERT_TRUE(e) << k.peer;
+        EXPECT_EQ(e->mErrno, 0) << k.peer;
+        EXPECT_EQ(e->appCorr, 32u);
+        if (k.line) EXPECT_EQ(rt.log.count(k.line), 1);
+    }
+
+    SdlListenReq named;
+    named.listenAddress = "localhost";
+    named.portTag = "IGNORE";
+    owner->output(named, SdlService::getSdlTCPService());
+    ASSERT_TRUE(awaitSignal<SdlListenErrRsp>(rt, *owner));
+    EXPECT_EQ(rt.log.count("Resolution of host name not supported."), 1);
+}
+
+TEST_F(Tcp, ConnectTimeOutAnswers110)
+{
+    // A listener whose queue is full drops new handshakes: the connect hangs.
+    unsigned port;
+    int full = plainListener(port, 0);
+    fds.push_back(full);
+    for (int i = 0; i < 3; ++i) {
+        int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        fds.push_back(c);
+    }
+    usleep(50000);
+    SdlConnectReq req;
+    req.peerAddress = "127.0.0.1";
+    req.peerPort = port;
+    req.mProtocol = 6;
+    req.mTimeout = 2000;
+    req.appCorr = 44;
+    owner->output(req, SdlService::getSdlTCPService());
+    EXPECT_FALSE(awaitSignal<SdlConnectErrRsp>(rt, *owner, 200));
+    ASSERT_FALSE(owner->take<SdlConnectRsp>());
+    rt.clock.advanceMs(2100);
+    rt.timers.poll();
+    SdlConnectErrRsp* e = awaitSignal<SdlConnectErrRsp>(rt, *owner);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->mErrno, 110);
+    EXPECT_EQ(e->appCorr, 44u);
+}
+
+TEST_F(Tcp, ReadinessQueueOverflowPollsEveryDescriptor)
+{
+    SdlListenRsp* l = listen();
+    ASSERT_TRUE(l);
+    int client;
+    SdlProcessId conn = accepted(l->listenPort, client);
+    auto* c = dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(conn));
+    ASSERT_TRUE(c);
+    // Without its real-time signal the descriptor's readiness comes as SIGIO,
+    // as when the real-time queue overflows.
+    ASSERT_EQ(fcntl(c->mHandle, F_SETSIG, 0), 0);
+    uint32_t before = svc->mOverflowPolls;
+    read(conn, 3, false);
+    EXPECT_FALSE(awaitSignal<SdlReadRsp>(rt, *owner, 50));
+    ASSERT_EQ(send(client, "xyz", 3, 0), 3);
+    SdlReadRsp* r = awaitSignal<SdlReadRsp>(rt, *owner);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(bytes(r->sdlDataBuffer), "xyz");
+    EXPECT_GT(svc->mOverflowPolls.load(), before);
+    SdlCloseReq cr;
+    owner->output(cr, conn);
+    EXPECT_TRUE(gone(conn));
+}
+
+TEST_F(Tcp, RefusedRealtimeSchedulingFallsBackWithATraceLine)
+{
+    auto saved = SdlNetworkService::mSetScheduling;
+    SdlNetworkService::mSetScheduling = [](pthread_t, int, const sched_param*) { return EPERM; };
+    EXPECT_FALSE(SdlNetworkService::raiseToRealtime("the handler"));
+    SdlNetworkService::mSetScheduling = saved;
+    EXPECT_EQ(rt.log.count("Real-time scheduling refused for the handler (Operation not permitted); running with "
+                           "normal scheduling."),
+              1);
+}
+
+TEST_F(Tcp, RequestsOfOtherProcessesAndSecondRegistrationsAreRefused)
+{
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    fds.push_back(sv[0]);
+    fds.push_back(sv[1]);
+    SdlSignalTagBase tag;
+    ASSERT_TRUE(svc->asyncOpen(sv[0], ownerId, tag, 6, "test"));
+    EXPECT_FALSE(svc->asyncOpen(sv[0], thirdId, tag, 6, "test"));
+    EXPECT_FALSE(svc->asyncReadRequest(sv[0], thirdId, tag, 4, false));
+    EXPECT_TRUE(svc->asyncReadRequest(sv[0], ownerId, tag, 4, false));
+    EXPECT_FALSE(svc->asyncReadRequest(sv[0], ownerId, tag, 4, false));
+    EXPECT_FALSE(svc->asyncClose(sv[0], thirdId, tag));
+    EXPECT_TRUE(svc->asyncClose(sv[0], ownerId, tag));
+    EXPECT_FALSE(svc->asyncReadRequest(sv[0], ownerId, tag, 4, false));
+    rt.drain();
+}
