@@ -4,6 +4,7 @@
 
 #include "Sdl/SdlNetDataSignals.h"
 #include "Sdl/SdlNetworkBase.h"
+#include "Sdl/SdlSSLTCPConnection.h"
 
 namespace {
 void storePrefix(char* out, const QbeTCPPrefix& prefix)
@@ -20,7 +21,7 @@ public:
 
     bool initiateRead(int count, bool partial, int max) override { return mSocket->initiateRead(count, partial, max); }
     bool initiateWrite(const char* data, int length) override { return mSocket->initiateWrite(data, length); }
-    bool isTls() const override { return false; }
+    bool isTls() const override { return mSocket->getMyType() == SdlSSLTCPConnection::myType(); }
 
     void deliverFrame(std::vector<char> frame) override
     {
@@ -37,7 +38,18 @@ public:
         if (length > 0) std::memcpy(ind.sdlDataBuffer.mBuffer + Qbe::kPrefixSize, body, static_cast<size_t>(length));
         toOwner(ind);
     }
-    void deliverCertificateInfo() override {}
+    // The session's cipher and the peer's certificate and subject, asked of
+    // the connection in its own context; empty when the peer sent none.
+    void deliverCertificateInfo() override
+    {
+        auto* tls = static_cast<SdlSSLTCPConnection*>(mSocket);
+        SdlCertificateInfo info;
+        std::string cipher = tls->getCipherStr();
+        if (!cipher.empty()) info.cipher = cipher;
+        if (const char* name = tls->getPeerX509Name()) info.x509Name = name;
+        tls->getPeerX509Cert(info.x509Cert);
+        mSocket->output(info, mSocket->mOwnerPid, kNormalPriority);
+    }
 
 private:
     void toOwner(SdlDataInd& ind)
