@@ -14,7 +14,7 @@ INSERT INTO TypeService (enum, Name, traceName, FileName) VALUES
 INSERT INTO ProcessNodeService (pkid, fkProcessNode, tkService, ServiceName, Enable, TraceLevel, UserCategories,
                                 NumFiles, NumLines, NumMinutes, MaxFileSize, FileTraceFlag) VALUES
     ('5a1b6f00-0003-4000-8000-000000000001', '5a1b6f00-0001-4000-8000-000000000001', 4, 'Orvex Plexor',
-     TRUE, 8, 2047, 10, 10000, 1440, 2, TRUE);
+     TRUE, 15, 4095, 10, 10000, 1440, 2, TRUE);
 
 INSERT INTO ProcessConfig (pkid, fkProcessNode, tkService, ParamName, ParamValue, tkParam) VALUES
     ('5a1b6f00-0004-4000-8000-000000000001', '00000000-1111-0000-0000-000000000000', 11, 'EnableTraceCompression', '0', 2),

@@ -123,9 +123,9 @@ TEST_P(Settings, StartUpAppliesTheDatabaseSettings)
     ASSERT_EQ(control->init(source.get()), 0);
     EXPECT_EQ(control->IsError(), 0);
     Applied a = applied();
-    EXPECT_EQ(a.mask, (8u << 16) | 2047u);
-    EXPECT_EQ(a.level, 8u);
-    EXPECT_EQ(a.categories, 2047u);
+    EXPECT_EQ(a.mask, (15u << 16) | 4095u);
+    EXPECT_EQ(a.level, 15u);
+    EXPECT_EQ(a.categories, 4095u);
     EXPECT_TRUE(a.enabled);
     ASSERT_NE(a.file, nullptr);
     EXPECT_EQ(a.file, control->fileSink());
@@ -143,7 +143,7 @@ TEST_P(Settings, StartUpAppliesTheDatabaseSettings)
     EXPECT_FALSE(intercept->compressionEnabled());
     EXPECT_FALSE(intercept->deviceNameTrace());
     EXPECT_EQ(control->hostName(), dbl::SchemaLoader::localHostName());
-    EXPECT_TRUE(events.has("Retrieved TraceConfig. ServiceID=4, Trace=1, Level=8, FileSize=2"));
+    EXPECT_TRUE(events.has("Retrieved TraceConfig. ServiceID=4, Trace=1, Level=15, FileSize=2"));
     EXPECT_TRUE(events.has("will use location in DB. ServiceID=4"));
 
     // End to end: with the server's own category 0x800 configured, a

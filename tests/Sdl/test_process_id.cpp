@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Sdl/SdlProcessControl.h"
 #include "Sdl/SdlProcessId.h"
 #include "Sdl/SdlService.h"
@@ -34,18 +36,24 @@ TEST_F(IdRuntime, TypesAreNumberedFromSixAndANameKeepsItsNumber)
         EXPECT_STREQ(SdlProcessControl::getProcessName(b.n), b.name);
         EXPECT_EQ(SdlProcessControl::getProcessType(b.n)->processDisposalRule, SaveOnStop);
     }
+    // Types registered by the program's classes follow the built-ins from 6 on,
+    // one number each in registration order.
+    std::vector<SdlProcessType> before;
+    SdlProcessControl::getSdlProcessTypes(before);
+    uint32_t next = static_cast<uint32_t>(before.size());
+    if (next > 6) EXPECT_EQ(before[6]->sdlProcessNumber, 6u);
     SdlProcessType a = SdlProcessControl::createProcessType("TestTypeA", 10);
     SdlProcessType b = SdlProcessControl::createProcessType("TestTypeB", StartSignalNotRequired, SaveOnStop, 20);
     SdlProcessType again = SdlProcessControl::createProcessType("TestTypeA", StartSignalNotRequired, SaveOnStop, 99);
     SdlProcessType c = SdlProcessControl::createProcessType("TestTypeC", 10);
-    EXPECT_EQ(a->sdlProcessNumber, 6u);
-    EXPECT_EQ(b->sdlProcessNumber, 7u);
+    EXPECT_EQ(a->sdlProcessNumber, std::max(next, 6u));
+    EXPECT_EQ(b->sdlProcessNumber, a->sdlProcessNumber + 1);
     EXPECT_TRUE(again == a);                 // same handle, rules of the second call ignored
     EXPECT_EQ(again->processDisposalRule, DeleteOnStop);
-    EXPECT_EQ(c->sdlProcessNumber, 8u);      // no number consumed by the repeat
+    EXPECT_EQ(c->sdlProcessNumber, b->sdlProcessNumber + 1);   // no number consumed by the repeat
     EXPECT_STREQ(a->signalProcessHWMName, "None");
     EXPECT_EQ(SdlProcessControl::getProcessName(0), nullptr);
-    EXPECT_EQ(SdlProcessControl::getProcessName(9), nullptr);
+    EXPECT_EQ(SdlProcessControl::getProcessName(c->sdlProcessNumber + 1), nullptr);
     EXPECT_STREQ(SdlProcessType::nullSdlProcessTypeData.sdlProcessName, "Invalid SdlProcessTypeData");
 }
 

@@ -94,7 +94,7 @@ TEST_P(Database, BoundQueryReadsColumnsByAliasInAnyLetterCase)
     trace->setInt(2, 4);
     rows = trace->executeQuery();
     ASSERT_TRUE(rows->next());
-    EXPECT_EQ(rows->getInt("tracelevel"), 8);
+    EXPECT_EQ(rows->getInt("tracelevel"), 15);
     EXPECT_TRUE(rows->getBoolean("ENABLE"));
     EXPECT_EQ(rows->getInt("MaxFileSize"), 2);
     EXPECT_FALSE(rows->getBoolean("devicenamemonitorflag"));

@@ -1,0 +1,44 @@
+#pragma once
+// What the database procedures read and write of the server's settings store.
+// The store lives above this layer; it installs itself here at start-up.
+// Until then a plain in-memory store serves.
+
+#include <string>
+
+class DbSettings {
+public:
+    virtual ~DbSettings() = default;
+    virtual bool getEnableIpv6() = 0;
+    virtual bool getEPBIBEnabled() = 0;
+    virtual void setPluginLocation(const std::string& location) = 0;
+    virtual void setCTIFIPSMode(bool on) = 0;
+
+    static DbSettings& instance();
+    static void install(DbSettings* store);   // null restores the in-memory store
+};
+
+class DbMemorySettings : public DbSettings {
+public:
+    bool getEnableIpv6() override { return mEnableIpv6; }
+    bool getEPBIBEnabled() override { return mBibEnabled; }
+    void setPluginLocation(const std::string& location) override { mPluginLocation = location.substr(0, 255); }
+    void setCTIFIPSMode(bool on) override { mFips = on; }
+
+    bool mEnableIpv6 = false;
+    bool mBibEnabled = false;
+    bool mFips = false;
+    std::string mPluginLocation;
+};
+
+// The performance-counter writer the procedures start; the counter layer
+// above installs the real one. 0 means success.
+class DbCounters {
+public:
+    enum StatAction { CREATE_INSTANCE = 0 };
+    virtual ~DbCounters() = default;
+    virtual int statsInit(class ITrace* trace, const char* category, bool flag) = 0;
+    virtual int statsUpdate(int instance, int variable, StatAction action, const char* text, long value) = 0;
+
+    static DbCounters& instance();
+    static void install(DbCounters* counters);
+};
