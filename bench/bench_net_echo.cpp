@@ -1,0 +1,229 @@
+// links: Sdl
+// Loopback echo through the network service (an owner process on the router
+// thread and its connection process), beside a plain blocking-socket echo
+// measured in the same run: round trips and bytes per second, and the ratio.
+
+#include <benchmark/benchmark.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <thread>
+
+#include "Sdl/SdlNetDataSignals.h"
+#include "Sdl/SdlNetworkService.h"
+#include "Sdl/SdlRouter.h"
+#include "Sdl/SdlService.h"
+#include "Sdl/SdlTCP.h"
+#include "Sdl/SdlTimers.h"
+
+namespace {
+std::atomic<unsigned> gEchoPort{0};
+
+// Owner of the echo listener: acknowledges each connection, keeps one read
+// pending and writes back whatever it reads.
+class EchoOwner : public SdlProcess {
+public:
+    EchoOwner() : SdlProcess(type(), SdlProcessId()) { fsm(); }
+    static const SdlProcessType& type()
+    {
+        static SdlProcessType t = SdlProcessControl::createProcessType("BenchEchoOwner", sizeof(EchoOwner));
+        return t;
+    }
+    void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
+    void start_Start(SdlSignal&)
+    {
+        nextState(SdlState("echo"));
+        SdlListenReq req;
+        req.listenAddress = "127.0.0.1";
+        req.portTag = "IGNORE";
+        output(req, SdlService::getSdlTCPService());
+    }
+    void echo_ListenRsp(SdlSignal& s) { gEchoPort = static_cast<SdlListenRsp&>(s).listenPort; }
+    void echo_ConnectionInd(SdlSignal& s)
+    {
+        SdlConnectionAck ack;
+        output(ack, s.mSenderPid);
+        readFrom(s.mSenderPid);
+    }
+    void echo_ReadRsp(SdlSignal& s)
+    {
+        SdlReadRsp& r = static_cast<SdlReadRsp&>(s);
+        SdlWriteReq w(r.sdlDataBuffer.data(), r.sdlDataBuffer.length());
+        output(w, s.mSenderPid);
+        readFrom(s.mSenderPid);
+    }
+    void echo_CloseInd(SdlSignal& s)
+    {
+        SdlCloseAck ack;
+        output(ack, s.mSenderPid);
+    }
+    void ignore(SdlSignal&) {}
+
+private:
+    void readFrom(const SdlProcessId& conn)
+    {
+        SdlReadReq r;
+        r.numBytes = 16384;
+        r.allowPartialRead = true;
+        output(r, conn);
+    }
+    static SdlStateMachine<EchoOwner>& fsm()
+    {
+        static SdlStateMachine<EchoOwner>* m = [] {
+            auto* f = new SdlStateMachine<EchoOwner>("BenchEchoOwner", type()->sdlProcessNumber);
+            f->state(SdlState::start);
+            f->input(SdlStartSig::myType.id);
+            f->transition(&EchoOwner::start_Start);
+            f->state(SdlState("echo"));
+            f->input(SdlListenRsp::myType.id);
+            f->transition(&EchoOwner::echo_ListenRsp);
+            f->input(SdlConnectionInd::myType.id);
+            f->transition(&EchoOwner::echo_ConnectionInd);
+            f->input(SdlReadRsp::myType.id);
+            f->transition(&EchoOwner::echo_ReadRsp);
+            f->input(SdlCloseInd::myType.id);
+            f->transition(&EchoOwner::echo_CloseInd);
+            f->input(SdlListenErrRsp::myType.id);
+            f->transition(&EchoOwner::ignore);
+            f->input(SdlCloseRsp::myType.id);
+            f->transition(&EchoOwner::ignore);
+            f->definitionDone();
+            return f;
+        }();
+        return *m;
+    }
+};
+
+struct Runtime {
+    Runtime() : router(kMsgQueueCirc, nullptr), net(kMsgQueueCirc)
+    {
+        SdlService::myNodeId = 1;
+        SdlService::myAppId = 200;
+        SdlService::sdlRouter = &router;
+        SdlService::sdlTimers = &timers;
+        SdlService::sdlNetworkService = &net;
+        timers.startWheel();
+        net.init();
+        router.startScheduler();
+        (new EchoOwner())->startProcess();
+        for (int i = 0; i < 5000 && gEchoPort == 0; ++i) usleep(1000);
+    }
+    SdlRouter router;
+    SdlTimers timers;
+    SdlNetworkService net;
+};
+
+Runtime& runtime()
+{
+    static Runtime* r = new Runtime();
+    return *r;
+}
+
+unsigned plainEchoPort()
+{
+    static unsigned port = [] {
+        int l = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(l, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(l, 8);
+        socklen_t len = sizeof a;
+        getsockname(l, reinterpret_cast<sockaddr*>(&a), &len);
+        std::thread([l] {
+            for (;;) {
+                int c = accept(l, nullptr, nullptr);
+                if (c < 0) return;
+                int on = 1;
+                setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+                std::thread([c] {
+                    char buf[16384];
+                    for (;;) {
+                        ssize_t n = recv(c, buf, sizeof buf, 0);
+                        if (n <= 0 || send(c, buf, static_cast<size_t>(n), MSG_NOSIGNAL) != n) break;
+                    }
+                    close(c);
+                }).detach();
+            }
+        }).detach();
+        return static_cast<unsigned>(ntohs(a.sin_port));
+    }();
+    return port;
+}
+
+int connectTo(unsigned port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return fd;
+}
+
+std::map<std::pair<bool, int64_t>, double> gRoundTrips;   // (through the service, size) -> per second
+
+void echo(benchmark::State& state, bool throughService)
+{
+    unsigned port = throughService ? (runtime(), gEchoPort.load()) : plainEchoPort();
+    if (port == 0) {
+        state.SkipWithError("echo listener did not start");
+        return;
+    }
+    const size_t size = static_cast<size_t>(state.range(0));
+    int fd = connectTo(port);
+    std::string out(size, 'e'), in(size, '\0');
+    auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (send(fd, out.data(), size, MSG_NOSIGNAL) != static_cast<ssize_t>(size)) break;
+        size_t got = 0;
+        while (got < size) {
+            ssize_t n = recv(fd, in.data() + got, size - got, 0);
+            if (n <= 0) {
+                state.SkipWithError("echo connection lost");
+                break;
+            }
+            got += static_cast<size_t>(n);
+        }
+    }
+    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    close(fd);
+    state.counters["round_trips_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["bytes_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * size), benchmark::Counter::kIsRate);
+    if (secs > 0) gRoundTrips[{throughService, state.range(0)}] = static_cast<double>(state.iterations()) / secs;
+}
+
+void BM_EchoNetworkService(benchmark::State& state) { echo(state, true); }
+void BM_EchoPlainSockets(benchmark::State& state) { echo(state, false); }
+}  // namespace
+
+BENCHMARK(BM_EchoNetworkService)->Arg(64)->Arg(4096)->UseRealTime();
+BENCHMARK(BM_EchoPlainSockets)->Arg(64)->Arg(4096)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    for (int64_t size : {64, 4096}) {
+        auto s = gRoundTrips.find({true, size});
+        auto p = gRoundTrips.find({false, size});
+        if (s == gRoundTrips.end() || p == gRoundTrips.end() || p->second <= 0) continue;
+        std::printf("echo %lld bytes: network service %.0f round trips/s (%.0f bytes/s), plain sockets %.0f round "
+                    "trips/s (%.0f bytes/s), ratio %.3f\n",
+                    static_cast<long long>(size), s->second, s->second * size, p->second, p->second * size,
+                    s->second / p->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
