@@ -1,0 +1,277 @@
+#pragma once
+// A test program's certificate authority and its issue, made once in a
+// private folder with the openssl command (argument vectors, no shell): a
+// CA and a trust folder hashed for lookup, a server certificate for
+// "localhost" and 127.0.0.1 whose key has a pass phrase, a client
+// certificate, a revoked client certificate with the revocation list, a
+// client certificate of a CA nobody trusts, and an SRP verifier file.
+// Also the helpers that run the openssl tools: to completion, or as a
+// child the test stops itself.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace testcerts {
+
+// Starts argv with stdout and stderr into outPath and, when wanted, a pipe
+// as stdin; the process id, or -1.
+inline pid_t spawn(const std::vector<std::string>& argv, const std::string& outPath, int* stdinWrite = nullptr)
+{
+    int in[2] = {-1, -1};
+    if (stdinWrite && pipe(in) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out >= 0) {
+            dup2(out, 1);
+            dup2(out, 2);
+        }
+        if (stdinWrite) {
+            dup2(in[0], 0);
+            close(in[1]);
+        } else {
+            int null = open("/dev/null", O_RDONLY);
+            dup2(null, 0);
+        }
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    if (stdinWrite) {
+        close(in[0]);
+        if (pid < 0) {
+            close(in[1]);
+            in[1] = -1;
+        }
+        *stdinWrite = in[1];
+    }
+    return pid;
+}
+
+// Waits at most ms for the child; its exit code, or -1 when it had to be killed.
+inline int waitFor(pid_t pid, int ms)
+{
+    for (int i = 0; i <= ms; ++i) {
+        int status = 0;
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (r < 0) return -1;
+        struct timespec ts{0, 1000000};
+        nanosleep(&ts, nullptr);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+// Runs argv to completion (bounded); its exit code.
+inline int run(const std::vector<std::string>& argv, const std::string& outPath, int ms = 30000)
+{
+    pid_t pid = spawn(argv, outPath);
+    return pid < 0 ? -1 : waitFor(pid, ms);
+}
+
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+inline void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << text;
+}
+
+// A child the test started and stops: killed and reaped at the latest on destruction.
+class Child {
+public:
+    Child() = default;
+    Child(const std::vector<std::string>& argv, const std::string& outPath, bool withStdin = false)
+        : mOut(outPath)
+    {
+        mPid = spawn(argv, outPath, withStdin ? &mStdin : nullptr);
+    }
+    ~Child() { stop(); }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool started() const { return mPid > 0; }
+    bool send(const std::string& text) { return mStdin >= 0 && write(mStdin, text.data(), text.size()) == static_cast<ssize_t>(text.size()); }
+    void closeStdin()
+    {
+        if (mStdin >= 0) close(mStdin);
+        mStdin = -1;
+    }
+    std::string output() const { return readFile(mOut); }
+    // Its exit code once it ended by itself within ms, else -1 (then killed).
+    int wait(int ms)
+    {
+        if (mPid <= 0) return -1;
+        int rc = waitFor(mPid, ms);
+        mPid = -1;
+        closeStdin();
+        return rc;
+    }
+    void stop()
+    {
+        closeStdin();
+        if (mPid <= 0) return;
+        kill(mPid, SIGTERM);
+        if (waitFor(mPid, 2000) < 0) {
+        }
+        mPid = -1;
+    }
+
+private:
+    pid_t mPid = -1;
+    int mStdin = -1;
+    std::string mOut;
+};
+
+struct Certs {
+    bool ok = false;
+    std::string dir, log;
+    std::string caPem, caKey, trustDir, crlPem, emptyTrustDir;
+    std::string serverPem, serverDer, serverKey;
+    const std::string phrase = "s3cret-Phrase-42";
+    std::string clientPem, clientDer, clientKey;
+    std::string revokedPem, revokedDer, revokedKey;
+    std::string strangerPem, strangerKey;
+    std::string srpVerifier;
+    const std::string srpUser = "alice";
+    const std::string srpPassword = "srp-Pass-7";
+};
+
+namespace detail {
+inline bool ossl(Certs& c, std::vector<std::string> args)
+{
+    args.insert(args.begin(), "openssl");
+    return run(args, c.log) == 0;
+}
+
+inline bool issue(Certs& c, const std::string& name, const std::string& subject, const std::string& caPem,
+                  const std::string& caKey, const std::string& ext, bool withPhrase)
+{
+    std::string key = c.dir + "/" + name + ".key", csr = c.dir + "/" + name + ".csr";
+    std::vector<std::string> req = {"req", "-newkey", "rsa:2048", "-keyout", key, "-out", csr, "-subj", subject};
+    if (withPhrase) {
+        req.push_back("-passout");
+        req.push_back("pass:" + c.phrase);
+    } else {
+        req.push_back("-nodes");
+    }
+    std::string pem = c.dir + "/" + name + ".pem";
+    return ossl(c, req) &&
+           ossl(c, {"x509", "-req", "-in", csr, "-CA", caPem, "-CAkey", caKey, "-CAcreateserial", "-out", pem,
+                    "-days", "2", "-extfile", ext}) &&
+           ossl(c, {"x509", "-in", pem, "-outform", "DER", "-out", c.dir + "/" + name + ".der"});
+}
+
+inline void make(Certs& c)
+{
+    char tmpl[] = "/tmp/plexor-certs-XXXXXX";
+    if (!mkdtemp(tmpl)) return;
+    c.dir = tmpl;
+    c.log = c.dir + "/openssl.log";
+    const std::string d = c.dir;
+    c.caPem = d + "/ca.pem";
+    c.caKey = d + "/ca.key";
+    writeFile(d + "/server.ext", "subjectAltName=DNS:localhost,IP:127.0.0.1\n");
+    writeFile(d + "/client.ext", "extendedKeyUsage=clientAuth\n");
+    writeFile(d + "/index.txt", "");
+    writeFile(d + "/crlnumber", "1000\n");
+    writeFile(d + "/ca.cnf", "[ca]\ndefault_ca = test\n[test]\ndatabase = " + d + "/index.txt\ncrlnumber = " + d +
+                                 "/crlnumber\ndefault_md = sha256\ndefault_crl_days = 2\n");
+    bool ok = ossl(c, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", c.caKey, "-out", c.caPem, "-days",
+                       "2", "-subj", "/CN=Plexor Test CA", "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                       "keyUsage=keyCertSign,cRLSign"}) &&
+              ossl(c, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", d + "/other-ca.key", "-out",
+                       d + "/other-ca.pem", "-days", "2", "-subj", "/CN=Untrusted CA"}) &&
+              issue(c, "server", "/CN=localhost", c.caPem, c.caKey, d + "/server.ext", true) &&
+              issue(c, "client", "/O=Plexor/CN=plexor-client", c.caPem, c.caKey, d + "/client.ext", false) &&
+              issue(c, "revoked", "/O=Plexor/CN=revoked-client", c.caPem, c.caKey, d + "/client.ext", false) &&
+              issue(c, "stranger", "/CN=stranger", d + "/other-ca.pem", d + "/other-ca.key", d + "/client.ext",
+                    false) &&
+              ossl(c, {"ca", "-config", d + "/ca.cnf", "-revoke", d + "/revoked.pem", "-keyfile", c.caKey, "-cert",
+                       c.caPem}) &&
+              ossl(c, {"ca", "-config", d + "/ca.cnf", "-gencrl", "-keyfile", c.caKey, "-cert", c.caPem, "-out",
+                       d + "/crl.pem"});
+    c.trustDir = d + "/trust";
+    c.emptyTrustDir = d + "/empty-trust";
+    ok = ok && mkdir(c.trustDir.c_str(), 0700) == 0 && mkdir(c.emptyTrustDir.c_str(), 0700) == 0;
+    writeFile(c.trustDir + "/ca.pem", readFile(c.caPem));
+    ok = ok && ossl(c, {"rehash", c.trustDir});
+    c.srpVerifier = d + "/verifier.srp";
+    writeFile(c.srpVerifier, "");
+    ok = ok && ossl(c, {"srp", "-srpvfile", c.srpVerifier, "-add", "-passout", "pass:" + c.srpPassword, c.srpUser});
+    c.crlPem = d + "/crl.pem";
+    for (const char* n : {"server", "client", "revoked"}) {
+        (n == std::string("server") ? c.serverPem : n == std::string("client") ? c.clientPem : c.revokedPem) =
+            d + "/" + n + ".pem";
+    }
+    c.serverDer = d + "/server.der";
+    c.serverKey = d + "/server.key";
+    c.clientDer = d + "/client.der";
+    c.clientKey = d + "/client.key";
+    c.revokedDer = d + "/revoked.der";
+    c.revokedKey = d + "/revoked.key";
+    c.strangerPem = d + "/stranger.pem";
+    c.strangerKey = d + "/stranger.key";
+    c.ok = ok;
+}
+
+inline void removeTree(const std::string& dir)
+{
+    if (dir.rfind("/tmp/plexor-certs-", 0) != 0) return;
+    run({"rm", "-rf", "--", dir}, "/dev/null");
+}
+}  // namespace detail
+
+// Made on first use; the folder goes when the program ends.
+inline const Certs& get()
+{
+    static Certs* c = [] {
+        Certs* made = new Certs();
+        detail::make(*made);
+        static struct Remover {
+            std::string dir;
+            ~Remover() { detail::removeTree(dir); }
+        } remover{made->dir};
+        return made;
+    }();
+    return *c;
+}
+
+// A loopback port nothing listens on at the moment.
+inline unsigned freePort()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+}  // namespace testcerts
