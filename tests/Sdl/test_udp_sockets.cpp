@@ -1,0 +1,187 @@
+// UDP sockets over loopback: a connection of its own on a fresh port for
+// each peer's first datagram, the first datagram after the owner's
+// acknowledgement, replies from the new port, writes in order, and a
+// zero-length first datagram that leaves no socket behind.
+
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "Sdl/SdlUDP.h"
+#include "tests/Sdl/test_tls_support.h"
+
+namespace {
+int openFds()
+{
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d)) ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+class Udp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        svc = &netTestService();
+        owner = new SockOwner();
+        owner->startProcess();
+        rt.drain();
+        peer = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(peer, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        timeval tv{5, 0};
+        setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    }
+    void TearDown() override
+    {
+        close(peer);
+        for (const SdlProcessId& p : processes) {
+            if (!SdlProcessControl::getProcessInstance(p)) continue;
+            SdlCloseReq c;
+            owner->output(c, p);
+            processGone(rt, p);
+        }
+        owner->stopProcess();
+        rt.drain();
+        SdlService::sdlNetworkService = nullptr;
+    }
+    SdlListenRsp* listen()
+    {
+        SdlListenReq req;
+        req.listenAddress = "127.0.0.1";
+        req.portTag = "IGNORE";
+        req.protocolName = "SdlUDPProtocol";
+        req.mProtocol = 17;
+        req.appCorr = 4;
+        owner->output(req, SdlService::getSdlUDPService());
+        SdlListenRsp* rsp = awaitFrom<SdlListenRsp>(rt, *owner);
+        if (rsp) processes.push_back(rsp->mSenderPid);
+        return rsp;
+    }
+    void sendTo(unsigned port, const std::string& bytes)
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sendto(peer, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    std::string receive(unsigned& fromPort)
+    {
+        char b[2048];
+        sockaddr_in from{};
+        socklen_t len = sizeof from;
+        ssize_t n = recvfrom(peer, b, sizeof b, 0, reinterpret_cast<sockaddr*>(&from), &len);
+        fromPort = ntohs(from.sin_port);
+        return n < 0 ? std::string("<none>") : std::string(b, static_cast<size_t>(n));
+    }
+    unsigned peerPort()
+    {
+        sockaddr_in a{};
+        socklen_t len = sizeof a;
+        getsockname(peer, reinterpret_cast<sockaddr*>(&a), &len);
+        return ntohs(a.sin_port);
+    }
+    SdlProcessId accept(unsigned corr)
+    {
+        SdlConnectionInd* ind = awaitFrom<SdlConnectionInd>(rt, *owner);
+        if (!ind) return SdlProcessId();
+        processes.push_back(ind->mSenderPid);
+        SdlConnectionAck ack;
+        ack.appCorr = corr;
+        owner->output(ack, ind->mSenderPid);
+        rt.drain();
+        return ind->mSenderPid;
+    }
+
+    TestRuntime rt;
+    SdlNetworkService* svc = nullptr;
+    SockOwner* owner = nullptr;
+    int peer = -1;
+    std::vector<SdlProcessId> processes;
+};
+}  // namespace
+
+TEST_F(Udp, EachFirstDatagramGetsAConnectionOnAFreshPort)
+{
+    SdlListenRsp* l = listen();
+    ASSERT_TRUE(l);
+    unsigned listenPort = l->listenPort;
+
+    sendTo(listenPort, "first");
+    SdlConnectionInd* ind = awaitFrom<SdlConnectionInd>(rt, *owner);
+    ASSERT_TRUE(ind);
+    EXPECT_EQ(ind->mProtocol, 17);
+    EXPECT_EQ(ind->peerPort, peerPort());
+    unsigned connPort = ind->localPort;
+    EXPECT_NE(connPort, listenPort);
+    SdlProcessId conn = ind->mSenderPid;
+    processes.push_back(conn);
+    rt.drain();
+    EXPECT_FALSE(owner->take<SdlDataInd>());   // not before the acknowledgement
+    SdlConnectionAck ack;
+    ack.appCorr = 12;
+    owner->output(ack, conn);
+    SdlDataInd* d = awaitFrom<SdlDataInd>(rt, *owner);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(bytesOf(d->sdlDataBuffer), "first");
+    EXPECT_EQ(d->appCorr, 12u);
+    EXPECT_EQ(d->addr.get_port_number(), peerPort());
+
+    // Later datagrams to the connection's own port come from the same connection.
+    sendTo(connPort, "second");
+    d = awaitFrom<SdlDataInd>(rt, *owner);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(bytesOf(d->sdlDataBuffer), "second");
+    EXPECT_EQ(d->mSenderPid, conn);
+
+    // Three writes leave in order, from the connection's port.
+    for (const char* text : {"one", "two", "three"}) {
+        SdlWriteReq w(text, static_cast<int32_t>(strlen(text)));
+        w.addr.set(static_cast<u_short>(peerPort()), "127.0.0.1");
+        owner->output(w, conn);
+    }
+    rt.drain();
+    for (const char* text : {"one", "two", "three"}) {
+        unsigned from = 0;
+        EXPECT_EQ(receive(from), text);
+        EXPECT_EQ(from, connPort);
+    }
+
+    // A second first datagram to the listener makes a second connection with a port of its own.
+    sendTo(listenPort, "again");
+    SdlProcessId other = accept(13);
+    ASSERT_FALSE(other.isNull());
+    EXPECT_NE(other, conn);
+    d = awaitFrom<SdlDataInd>(rt, *owner);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->mSenderPid, other);
+    EXPECT_EQ(bytesOf(d->sdlDataBuffer), "again");
+}
+
+TEST_F(Udp, ZeroLengthFirstDatagramLeavesNoSocket)
+{
+    SdlListenRsp* l = listen();
+    ASSERT_TRUE(l);
+    size_t registered = svc->registeredCount();
+    int fds = openFds();
+    for (int i = 0; i < 5; ++i) sendTo(l->listenPort, "");
+    // A datagram with bytes behind them still gets its connection; the empty ones got none.
+    sendTo(l->listenPort, "x");
+    SdlProcessId conn = accept(1);
+    ASSERT_FALSE(conn.isNull());
+    rt.drain();
+    EXPECT_FALSE(owner->take<SdlConnectionInd>());
+    SdlCloseReq c;
+    owner->output(c, conn);
+    EXPECT_TRUE(processGone(rt, conn));
+    EXPECT_TRUE(eventually([&] { return svc->registeredCount() == registered && openFds() == fds; }));
+}
