@@ -1,6 +1,6 @@
-// Client connections framed by QbeTCPProtocol over real loopback TCP: a
-// listener naming the protocol, a plain client socket writing frames packed
-// by hand, and an owner process that receives what the framing delivers.
+// Client connections framed by QbeTCPProtocol over real loopback TCP and
+// TLS: a listener naming the protocol, a client writing frames packed by
+// hand, and an owner process that receives what the framing delivers.
 
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
@@ -9,6 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <openssl/ssl.h>
+
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "Sdl/SdlTCP.h"
 #include "qbe/QbeTCPProtocol.h"
 #include "tests/Sdl/SdlTestRuntime.h"
+#include "tests/support/certs/TestCerts.h"
 
 namespace {
 
@@ -155,14 +159,8 @@ protected:
         rt.drain();
 
         SdlListenReq req;
-        req.listenAddress = "127.0.0.1";
         req.portTag = "CTI-QBE-TCP";
-        req.protocolName = QbeTCPProtocolFactory::kName;
-        req.appCorr = 0;
-        owner->output(req, SdlService::getSdlTCPService());
-        ASSERT_TRUE(await([&] { return !owner->all<SdlListenRsp>().empty(); }));
-        listener = owner->all<SdlListenRsp>()[0]->mSenderPid;
-        port = owner->all<SdlListenRsp>()[0]->listenPort;
+        port = listen(req, SdlService::getSdlTCPService());
         ASSERT_NE(port, 0u);
     }
     void TearDown() override
@@ -178,14 +176,28 @@ protected:
             EXPECT_TRUE(gone(c));
         }
         for (int fd : clients) close(fd);
-        if (SdlProcessControl::getProcessInstance(listener)) {
+        for (const SdlProcessId& l : listeners) {
+            if (!SdlProcessControl::getProcessInstance(l)) continue;
             SdlCloseReq close;
-            owner->output(close, listener);
-            EXPECT_TRUE(gone(listener));
+            owner->output(close, l);
+            EXPECT_TRUE(gone(l));
         }
         owner->stopProcess();
         rt.drain();
         SdlService::sdlNetworkService = nullptr;
+    }
+
+    // A listener on a loopback port of the system's choosing whose
+    // connections are framed by QBE; its port, or 0.
+    unsigned listen(SdlListenReq& req, const SdlProcessId& service)
+    {
+        req.listenAddress = "127.0.0.1";
+        req.protocolName = QbeTCPProtocolFactory::kName;
+        size_t before = owner->all<SdlListenRsp>().size();
+        owner->output(req, service);
+        if (!await([&] { return owner->all<SdlListenRsp>().size() > before; })) return 0;
+        listeners.push_back(owner->all<SdlListenRsp>().back()->mSenderPid);
+        return owner->all<SdlListenRsp>().back()->listenPort;
     }
 
     // Drains the router until the condition holds (bounded).
@@ -206,7 +218,13 @@ protected:
     // A small receive buffer on the client lets the server's writes back up.
     SdlProcessId accept(int& client, unsigned corr, int clientReceiveBuffer = 0)
     {
-        client = socket(AF_INET, SOCK_STREAM, 0);
+        client = dial(clientReceiveBuffer);
+        return client < 0 ? SdlProcessId() : acknowledge(corr);
+    }
+    // A client socket connected to the listener's port, or -1.
+    int dial(int clientReceiveBuffer = 0)
+    {
+        int client = socket(AF_INET, SOCK_STREAM, 0);
         clients.push_back(client);
         int one = 1;
         setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -214,14 +232,19 @@ protected:
             setsockopt(client, SOL_SOCKET, SO_RCVBUF, &clientReceiveBuffer, sizeof clientReceiveBuffer);
         timeval tv{5, 0};
         setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(static_cast<uint16_t>(port));
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return SdlProcessId();
-        size_t before = owner->all<SdlConnectionInd>().size();
-        if (!await([&] { return owner->all<SdlConnectionInd>().size() > before; })) return SdlProcessId();
-        SdlProcessId conn = owner->all<SdlConnectionInd>().back()->mSenderPid;
+        return connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 ? client : -1;
+    }
+    // The next connection the owner hears of, acknowledged with the correlator.
+    SdlProcessId acknowledge(unsigned corr)
+    {
+        size_t seen = connections.size();
+        if (!await([&] { return owner->all<SdlConnectionInd>().size() > seen; })) return SdlProcessId();
+        SdlProcessId conn = owner->all<SdlConnectionInd>()[seen]->mSenderPid;
         connections.push_back(conn);
         SdlConnectionAck ack;
         ack.appCorr = corr;
@@ -264,7 +287,7 @@ protected:
 
     TestRuntime rt;
     FrameOwner* owner = nullptr;
-    SdlProcessId listener;
+    std::vector<SdlProcessId> listeners;
     unsigned port = 0;
     std::vector<int> clients;
     std::vector<SdlProcessId> connections;
@@ -373,6 +396,76 @@ TEST_F(QbeLoopback, QueuedWritesGoOutWholeInOrderOneAtATime)
     EXPECT_TRUE(eventually([&] { return !q->writing() && q->queuedWrites() == 0; }));
     rt.drain();
     EXPECT_TRUE(owner->all<SdlCloseInd>().empty());
+}
+
+// A TLS client with the test authority's client certificate that checks the
+// server's; blocking, bounded by its socket's time-outs.
+class TlsClient {
+public:
+    ~TlsClient()
+    {
+        if (mSsl) SSL_free(mSsl);
+        if (mCtx) SSL_CTX_free(mCtx);
+    }
+    bool handshake(int fd, const testcerts::Certs& certs)
+    {
+        mCtx = SSL_CTX_new(TLS_client_method());
+        if (!mCtx || SSL_CTX_use_certificate_file(mCtx, certs.clientPem.c_str(), SSL_FILETYPE_PEM) != 1 ||
+            SSL_CTX_use_PrivateKey_file(mCtx, certs.clientKey.c_str(), SSL_FILETYPE_PEM) != 1 ||
+            SSL_CTX_load_verify_locations(mCtx, certs.caPem.c_str(), nullptr) != 1)
+            return false;
+        SSL_CTX_set_verify(mCtx, SSL_VERIFY_PEER, nullptr);
+        mSsl = SSL_new(mCtx);
+        SSL_set_fd(mSsl, fd);
+        SSL_set1_host(mSsl, "localhost");
+        return SSL_connect(mSsl) == 1;
+    }
+    bool write(const std::string& bytes)
+    {
+        return SSL_write(mSsl, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
+    }
+
+private:
+    SSL_CTX* mCtx = nullptr;
+    SSL* mSsl = nullptr;
+};
+
+TEST_F(QbeLoopback, OnTlsOneCertificateNoticePrecedesTheFirstFrame)
+{
+    const testcerts::Certs& certs = testcerts::get();
+    ASSERT_TRUE(certs.ok) << testcerts::readFile(certs.log);
+    SdlListenReq req;
+    req.portTag = "CTI-QBE-TLS";
+    SdlNetworkServiceSigs::pushCertKey(req.mCerts, req.mKeys, certs.serverDer.c_str(), certs.serverKey.c_str());
+    req.privateKeyPhrase = certs.phrase.c_str();
+    req.rootCACertPath = certs.caPem.c_str();
+    port = listen(req, SdlService::getSdlSSLTCPService());
+    ASSERT_NE(port, 0u);
+
+    // The server's side of the handshake runs on the network service's
+    // threads while this one drains the router.
+    int fd = dial();
+    ASSERT_GE(fd, 0);
+    TlsClient client;
+    std::future<bool> handshake = std::async(std::launch::async, [&] { return client.handshake(fd, certs); });
+    ASSERT_TRUE(await([&] { return handshake.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    ASSERT_TRUE(handshake.get());
+    SdlProcessId conn = acknowledge(12);
+    ASSERT_FALSE(conn.isNull());
+
+    const std::string a = qbeFrame(1, 28, 40, 'a'), b = qbeFrame(2, 4, 0, 'b');
+    ASSERT_TRUE(client.write(a + b));
+    ASSERT_TRUE(await([&] { return frames().size() == 2; }));
+    EXPECT_EQ(frames(), (std::vector<std::string>{a, b}));
+    EXPECT_EQ(owner->framingSignals(), (std::vector<std::string>{"cert", "data", "data"}));
+
+    const SdlCertificateInfo* info = owner->all<SdlCertificateInfo>()[0];
+    EXPECT_EQ(info->mSenderPid, conn);
+    EXPECT_NE(info->x509Name.str().find("CN=plexor-client"), std::string::npos) << info->x509Name.str();
+    EXPECT_FALSE(info->cipher.str().empty());
+    ASSERT_FALSE(info->x509Cert.isEmpty());
+    EXPECT_EQ(info->x509Cert.subjectName(), info->x509Name.str());
+    EXPECT_TRUE(info->srpUser.str().empty());
 }
 
 }  // namespace
