@@ -6,6 +6,7 @@
 
 namespace {
 SdlNetworkService* gService = nullptr;
+TestRuntime* gRuntime = nullptr;
 
 // Ends the shared network service and its service process after the last test.
 class NetServiceEnvironment : public ::testing::Environment {
@@ -13,6 +14,13 @@ public:
     void TearDown() override
     {
         if (!gService) return;
+        // Socket processes still stopping are deleted by the service's reader first.
+        netTestRuntime();
+        eventually([] {
+            return SdlTCPListener::myType()->numOfCurrentInstances == 0 &&
+                   SdlTCPConnector::myType()->numOfCurrentInstances == 0 &&
+                   SdlTCPConnection::myType()->numOfCurrentInstances == 0;
+        });
         SdlProcessId tcp = gService->tcpService();
         if (SdlProcessBase* p = SdlProcessControl::getProcessInstance(tcp)) {
             SdlProcessControl::processStopped(tcp);
@@ -21,14 +29,35 @@ public:
         delete gService;
         gService = nullptr;
         SdlService::sdlNetworkService = nullptr;
+        delete gRuntime;
+        gRuntime = nullptr;
     }
 };
 [[maybe_unused]] ::testing::Environment* const gEnvironment =
     ::testing::AddGlobalTestEnvironment(new NetServiceEnvironment());
 }  // namespace
 
+TestRuntime& netTestRuntime()
+{
+    if (!gRuntime) {
+        gRuntime = new TestRuntime();
+    } else {
+        SdlService::myNodeId = 1;
+        SdlService::myAppId = 200;
+        SdlService::sdlSystemLog = &gRuntime->log;
+        SdlService::sdlRouter = &gRuntime->router;
+        SdlService::sdlTimers = &gRuntime->timers;
+        SdlService::sdlLinkControl = &gRuntime->links;
+        SdlService::mTraceFlag = true;
+        SdlService::mTraceTypeFlags = 0xFFFFFFFF;
+        SdlService::mTraceDataFlags = 0xFFFFFDFF;
+    }
+    return *gRuntime;
+}
+
 SdlNetworkService& netTestService()
 {
+    netTestRuntime();
     if (!gService) {
         gService = new SdlNetworkService(kMsgQueueCirc);
         SdlService::sdlNetworkService = gService;

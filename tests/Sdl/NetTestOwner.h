@@ -13,6 +13,25 @@
 // Started once: its threads live for the test program.
 SdlNetworkService& netTestService();
 
+// The runtime the socket tests share with the network service's threads, so
+// that its log and router outlive every line those threads write; each call
+// points the runtime's globals at it again.
+TestRuntime& netTestRuntime();
+
+// Lines of the shared log written since a mark.
+struct NetLogMark {
+    explicit NetLogMark(TestRuntime& rt) : rt(rt), from(rt.log.lines().size()) {}
+    int count(const std::string& part)
+    {
+        int n = 0;
+        auto lines = rt.log.lines();
+        for (size_t i = from; i < lines.size(); ++i) n += lines[i].find(part) != std::string::npos;
+        return n;
+    }
+    TestRuntime& rt;
+    size_t from;
+};
+
 class NetOwner : public SdlProcess {
 public:
     NetOwner();

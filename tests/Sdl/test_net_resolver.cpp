@@ -62,7 +62,8 @@ protected:
         for (dns_rr_list_* l : lists) free_rr_list(l);
     }
 
-    TestRuntime rt;
+    TestRuntime& rt = netTestRuntime();
+    NetLogMark mark{rt};
     DnsResponder dns{script};
     SdlResolverService resolver;
     NetOwner* owner = nullptr;

@@ -125,7 +125,8 @@ protected:
     }
     static std::string bytes(const SdlDataBuffer& b) { return std::string(b.data() ? b.data() : "", b.length()); }
 
-    TestRuntime rt;
+    TestRuntime& rt = netTestRuntime();
+    NetLogMark mark{rt};
     SdlNetworkService* svc = nullptr;
     NetOwner* owner = nullptr;
     NetOwner* third = nullptr;
@@ -217,7 +218,7 @@ TEST_F(Tcp, ListenAcceptReadWriteAndPeerClose)
     // Only the owner closes the listener.
     SdlCloseReq notOwner;
     third->output(notOwner, listener);
-    EXPECT_TRUE(eventually([&] { return rt.log.count("Cannot close this listen port. Not owner.") == 1; }));
+    EXPECT_TRUE(eventually([&] { return mark.count("Cannot close this listen port. Not owner.") == 1; }));
     SdlCloseReq byOwner;
     owner->output(byOwner, listener);
     SdlCloseRsp* cr = awaitSignal<SdlCloseRsp>(rt, *owner);
@@ -383,7 +384,7 @@ TEST_F(Tcp, ConnectAndItsFailures)
         ASSERT_TRUE(e) << k.peer;
         EXPECT_EQ(e->mErrno, 0) << k.peer;
         EXPECT_EQ(e->appCorr, 32u);
-        if (k.line) EXPECT_EQ(rt.log.count(k.line), 1);
+        if (k.line) EXPECT_EQ(mark.count(k.line), 1);
     }
 
     SdlListenReq named;
@@ -391,7 +392,7 @@ TEST_F(Tcp, ConnectAndItsFailures)
     named.portTag = "IGNORE";
     owner->output(named, SdlService::getSdlTCPService());
     ASSERT_TRUE(awaitSignal<SdlListenErrRsp>(rt, *owner));
-    EXPECT_EQ(rt.log.count("Resolution of host name not supported."), 1);
+    EXPECT_EQ(mark.count("Resolution of host name not supported."), 1);
 }
 
 TEST_F(Tcp, ConnectTimeOutAnswers110)
@@ -457,7 +458,7 @@ TEST_F(Tcp, RefusedRealtimeSchedulingFallsBackWithATraceLine)
     SdlNetworkService::mSetScheduling = [](pthread_t, int, const sched_param*) { return EPERM; };
     EXPECT_FALSE(SdlNetworkService::raiseToRealtime("the handler"));
     SdlNetworkService::mSetScheduling = saved;
-    EXPECT_EQ(rt.log.count("Real-time scheduling refused for the handler (Operation not permitted); running with "
+    EXPECT_EQ(mark.count("Real-time scheduling refused for the handler (Operation not permitted); running with "
                            "normal scheduling."),
               1);
 }
