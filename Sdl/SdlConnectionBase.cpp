@@ -212,14 +212,17 @@ bool SdlConnectionBase::initiateWrite(const char* data, int len)
 {
     if (mWriteInProgress) return false;
     mWriteInProgress = true;
-    return writeIt(data, len);
+    // A write the service refused is not in progress: later writes must not stall.
+    if (!writeIt(data, len)) mWriteInProgress = false;
+    return mWriteInProgress;
 }
 
 bool SdlConnectionBase::initiateWrite(const char* data, int len, const sockaddr_storage* addr, unsigned addrLen)
 {
     if (mWriteInProgress) return false;
     mWriteInProgress = true;
-    return writeIt(data, len, addr, addrLen);
+    if (!writeIt(data, len, addr, addrLen)) mWriteInProgress = false;
+    return mWriteInProgress;
 }
 
 bool SdlConnectionBase::initiateSendfile(const char* path, int& err, unsigned offset)
@@ -254,14 +257,12 @@ bool SdlConnectionBase::readIt(int numBytes, bool allowPartialRead)
 
 bool SdlConnectionBase::writeIt(const char* data, int len)
 {
-    if (net()) net()->asyncWriteRequest(mHandle, processId(), tag(), data, len);
-    return true;
+    return net() && net()->asyncWriteRequest(mHandle, processId(), tag(), data, len);
 }
 
 bool SdlConnectionBase::writeIt(const char* data, int len, const sockaddr_storage* addr, unsigned addrLen)
 {
-    if (net()) net()->asyncWriteRequest(mHandle, processId(), tag(), data, len, addr, addrLen);
-    return true;
+    return net() && net()->asyncWriteRequest(mHandle, processId(), tag(), data, len, addr, addrLen);
 }
 
 bool SdlConnectionBase::sendIt()
