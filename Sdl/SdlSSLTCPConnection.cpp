@@ -19,6 +19,7 @@
 SdlHandshakeTimerType SdlHandshakeTimer::myType;
 SdlSignalTypeT<SdlHandshakeCompleteInd> SdlHandshakeCompleteInd::myType("SdlHandshakeCompleteInd");
 SdlSignalTypeT<SdlHandshakeErrInd> SdlHandshakeErrInd::myType("SdlHandshakeErrInd");
+SdlSignalTypeT<SdlTLSDriveInd> SdlTLSDriveInd::myType("SdlTLSDriveInd");
 
 namespace {
 constexpr size_t kSendfileChunk = 32000;
@@ -85,6 +86,8 @@ SdlStateMachine<SdlSSLTCPConnection>& SdlSSLTCPConnection::FSM()
         f->state(SdlState::star);
         f->input(SdlHandshakeTimer::myType.id);
         f->transition(&C::star_SdlHandshakeTimer, 1);
+        f->input(SdlTLSDriveInd::myType.id);
+        f->transition(&C::star_SdlTLSDriveInd, 1);
         // The rows of the TCP connection, with this class's start and indication handlers.
         SdlConnectionBase::buildTable(*f, true, &C::StartTransition);
         return f;
@@ -221,6 +224,20 @@ void SdlSSLTCPConnection::doSSLStateMachine()
     doSSLWrite();
 }
 
+void SdlSSLTCPConnection::driveLater()
+{
+    if (mDrivePending) return;
+    mDrivePending = true;
+    SdlTLSDriveInd ind;
+    output(ind, processId());
+}
+
+void SdlSSLTCPConnection::star_SdlTLSDriveInd(SdlSignal&)
+{
+    mDrivePending = false;
+    doSSLStateMachine();
+}
+
 void SdlSSLTCPConnection::handshakeFailed()
 {
     mHandshakeFailed = true;
@@ -329,14 +346,14 @@ bool SdlSSLTCPConnection::readIt(int numBytes, bool allowPartialRead)
 {
     mCurReadBlock.init(numBytes > 0 ? static_cast<size_t>(numBytes) : 0);
     mAllowPartialRead = allowPartialRead;
-    doSSLStateMachine();
+    driveLater();
     return true;
 }
 
 bool SdlSSLTCPConnection::writeIt(const char* data, int len)
 {
     fill(mCurWriteBlock, data, len > 0 ? static_cast<size_t>(len) : 0);
-    doSSLStateMachine();
+    driveLater();
     return true;
 }
 
@@ -455,7 +472,7 @@ bool SdlSSLTCPConnection::sendIt()
 {
     mSendingFile = true;
     if (!nextFileChunk()) mCurWriteBlock.init(0);
-    doSSLStateMachine();
+    driveLater();
     return true;
 }
 

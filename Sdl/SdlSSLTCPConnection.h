@@ -37,6 +37,13 @@ class SdlHandshakeErrInd : public SdlSignal {
     uint32_t traceFlag() const override { return kNetEventTraceFlag; }
 };
 
+// Runs the engine again on the connection's own turn, so that an owner's
+// read or write never completes inside the call that asked for it.
+class SdlTLSDriveInd : public SdlSignal {
+    SDL_SIGNAL_CLASS(SdlTLSDriveInd, SdlSignal)
+    uint32_t traceFlag() const override { return kNetEventTraceFlag; }
+};
+
 class SdlSSLTCPConnection : public SdlConnectionBase {
 public:
     enum ConnectionBehavior { Client = 1, Server = 2 };
@@ -91,6 +98,7 @@ public:
     void handshakeErr_SdlConnectionInd(SdlSignal& s);
     void initing_SdlConnectionInd(SdlSignal& s);
     void star_SdlHandshakeTimer(SdlSignal& s);
+    void star_SdlTLSDriveInd(SdlSignal& s);
 
     static const SdlState& handshaking();
     static const SdlState& handshakeErr();
@@ -114,6 +122,7 @@ private:
     void reportFailure(unsigned long code);
     void handshakeFailed();
     bool nextFileChunk();
+    void driveLater();
     void fillSessionInfo(SSLInfo& info);
     void appTrace(uint32_t mask, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
@@ -134,6 +143,7 @@ private:
     bool mHandshakeFailed = false;
     bool mSendingFile = false;
     bool mCloseNotifySent = false;
+    bool mDrivePending = false;
     SdlStringBuffer mPeerHostname;
     SdlHandshakeTimer mTimer;
 };

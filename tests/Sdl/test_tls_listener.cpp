@@ -73,7 +73,8 @@ protected:
     }
     std::string out(const char* name) { return certs().dir + "/" + name + ".out"; }
 
-    TestRuntime rt;
+    TestRuntime& rt = netTestRuntime();
+    NetLogMark mark{rt};
     SdlNetworkService* svc = nullptr;
     SockOwner* owner = nullptr;
     std::vector<SdlProcessId> listeners;
@@ -168,7 +169,7 @@ TEST_F(TlsListener, RefusedHandshakesTellTheOwnerNothing)
         }, 10000)) << k.name;
         rt.drain();
         EXPECT_EQ(owner->pending(), 0u) << k.name;
-        if (k.traceLine) EXPECT_GE(rt.log.count(k.traceLine), 1) << k.name;
+        if (k.traceLine) EXPECT_GE(mark.count(k.traceLine), 1) << k.name;
         SdlCloseReq close;
         owner->output(close, l->mSenderPid);
         ASSERT_TRUE(awaitFrom<SdlCloseRsp>(rt, *owner));
@@ -245,7 +246,7 @@ TEST_F(TlsListener, ListenRequestsThatCannotBuildAContextAreRefused)
         EXPECT_EQ(e->appCorr, 70u);
         EXPECT_EQ(e->mErrno, 0);
         EXPECT_TRUE(processGone(rt, e->mSenderPid)) << k.name;
-        EXPECT_EQ(rt.log.count(k.traceLine), 1) << k.name;
+        EXPECT_EQ(mark.count(k.traceLine), 1) << k.name;
     }
 }
 

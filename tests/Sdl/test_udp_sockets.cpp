@@ -102,7 +102,8 @@ protected:
         return ind->mSenderPid;
     }
 
-    TestRuntime rt;
+    TestRuntime& rt = netTestRuntime();
+    NetLogMark mark{rt};
     SdlNetworkService* svc = nullptr;
     SockOwner* owner = nullptr;
     int peer = -1;
