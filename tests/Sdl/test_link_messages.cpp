@@ -1,0 +1,270 @@
+// Link messages against bytes packed by hand, the marshalled signal body and
+// its limits, the crossing families, the completor, the wait/connect rule,
+// the write order of the link protocol and the administration codes.
+
+#include <gtest/gtest.h>
+
+#include "Sdl/SdlLink.h"
+#include "Sdl/SdlLinkCompletor.h"
+#include "Sdl/SdlLinkControl.h"
+#include "Sdl/SdlLinkFamilies.h"
+#include "Sdl/SdlLinkHandler.h"
+#include "Sdl/SdlLinkMessages.h"
+#include "Sdl/SdlLinkProtocol.h"
+#include "Sdl/SdlLinkSignals.h"
+#include "Sdl/SdlNetDataSignals.h"
+#include "Sdl/SdlNetworkBase.h"
+#include "sim/SimSignals.h"
+#include "tests/Sdl/SdlTestRuntime.h"
+#include "tests/support/link/LinkTestPeer.h"
+
+using namespace linktest;
+
+namespace {
+std::string body(const std::string& name, const std::string& dest, const std::string& sender,
+                 const std::string& rest)
+{
+    return le32(name.size()) + name + le32(dest.size()) + dest + le32(sender.size()) + sender + rest;
+}
+
+std::string insertOf(const SdlSignal& s)
+{
+    SdlByteWriter w;
+    s.insert(w);
+    return w.bytes();
+}
+
+const SdlProcessType& testerType()
+{
+    static SdlProcessType t = SdlProcessControl::createProcessType("LinkTester", 64);
+    return t;
+}
+}  // namespace
+
+TEST(LinkMessages, ControlMessagesAreSixteenBytesPackedAsStated)
+{
+    const struct {
+        SdlLinkMsg::MsgType type;
+        uint32_t code;
+    } cases[] = {{SdlLinkMsg::PollReq, 1}, {SdlLinkMsg::PollRsp, 2}, {SdlLinkMsg::ConnectionAttempt, 4}};
+    for (const auto& c : cases) {
+        const std::string hand = std::string("\x10\0\0\0", 4) + le32(c.code) + std::string("\x07\0\0\0", 4) +
+                                 std::string("\xc8\0\0\0", 4);
+        EXPECT_EQ(SdlLinkMsg::buildControl(c.type, 7, 200), hand) << c.code;
+        SdlLinkMsg::LinkIds ids;
+        ASSERT_TRUE(SdlLinkMsg::readIds(hand.data() + 8, 8, ids));
+        EXPECT_EQ(ids.sdlNodeId, 7u);
+        EXPECT_EQ(ids.sdlAppId, 200u);
+    }
+}
+
+TEST(LinkMessages, VersionInfoIs528BytesWithTextsCutTo255AndZeroFilled)
+{
+    const std::string longText(300, 'v');
+    const std::string m = SdlLinkMsg::buildVersionInfo(2, 100, "9.1", longText.c_str());
+    ASSERT_EQ(m.size(), 528u);
+    EXPECT_EQ(m, versionInfo(2, 100, "9.1", longText));
+    EXPECT_EQ(m[16 + 255], '\0');
+    EXPECT_EQ(m.substr(272, 255), std::string(255, 'v'));
+    EXPECT_EQ(m[527], '\0');
+    SdlLinkMsg::LinkVersionInfo info;
+    ASSERT_TRUE(SdlLinkMsg::readVersionInfo(m.data() + 8, 520, info));
+    EXPECT_EQ(info.appVersion, "9.1");
+    EXPECT_EQ(info.appProtocolVersion, std::string(255, 'v'));
+    EXPECT_FALSE(SdlLinkMsg::readVersionInfo(m.data() + 8, 519, info));
+}
+
+TEST(LinkMarshalling, BodyCarriesNamesByTheApplicationRule)
+{
+    TestRuntime rt;   // node 1, application 200
+    SimEchoData s;
+    s.seq = 9;
+    s.data = "abc";
+    s.mSenderPid = SdlProcessId(1, 200, testerType()->sdlProcessNumber, 1);
+    char buffer[1000];
+
+    // Another application: destination and sender travel by name.
+    s.mDestinationPid = SdlProcessId(2, 100, "SimEcho", 0, 1);
+    int n = SdlLinkHandler::toByteStream(&s, buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer, n), body("SimEchoData", "SimEcho", "LinkTester", insertOf(s)));
+
+    // The same application on another node (a name not known here): no sender name.
+    s.mDestinationPid = SdlProcessId(2, 200, "RemoteOnly", 0, 1);
+    n = SdlLinkHandler::toByteStream(&s, buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer, n), body("SimEchoData", "RemoteOnly", "", insertOf(s)));
+
+    // A destination by number only: no destination name.
+    s.mDestinationPid = SdlProcessId(2, 200, 77, 1);
+    n = SdlLinkHandler::toByteStream(&s, buffer, sizeof buffer);
+    const std::string b = std::string(buffer, n);
+    EXPECT_EQ(b, body("SimEchoData", "", "", insertOf(s)));
+
+    SdlSignal* back = SdlLinkHandler::fromByteStream(b.data(), static_cast<int>(b.size()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->mDestinationPid.mSdlProcessNumber, 77u);
+    EXPECT_EQ(static_cast<SimEchoData*>(back)->seq, 9u);
+    EXPECT_EQ(static_cast<SimEchoData*>(back)->data, "abc");
+    delete back;
+}
+
+TEST(LinkMarshalling, SignalMustBeShorterThanTheMarshalBuffer)
+{
+    TestRuntime rt;
+    SimEchoData s;
+    s.mDestinationPid = SdlProcessId(1, 200, 77, 1);
+    const int fixed = 12 + static_cast<int>(std::strlen("SimEchoData")) + 140 + 8;
+    std::vector<char> buffer(SdlLinkMsg::kMarshalBufferSize);
+    s.data.assign(static_cast<size_t>(49991 - fixed), 'x');
+    EXPECT_EQ(SdlLinkHandler::toByteStream(&s, buffer.data(), SdlLinkMsg::kMarshalBufferSize), 49991);
+    s.data.push_back('x');
+    EXPECT_EQ(SdlLinkHandler::toByteStream(&s, buffer.data(), SdlLinkMsg::kMarshalBufferSize), 0);
+    EXPECT_EQ(rt.log.count("!!!! Marshalled data size >= Marshal buffer size. MsgName: SimEchoData, MsgSize: 49992, "
+                           "MarshallDataBuffer: 49992"),
+              2);   // the error line and the alarm line
+}
+
+TEST(LinkMarshalling, BadNameLengthsAndUnknownNamesAreRefusedWithTheirTrace)
+{
+    TestRuntime rt;
+    const std::string rest(140, '\0');
+    const struct {
+        std::string bytes;
+        const char* trace;
+    } cases[] = {
+        {le32(255) + std::string(255, 'a'), "signal name len error"},
+        {le32(0xffffffffu), "signal name len error"},
+        {le32(3) + "abc" + le32(255), "Destination Process Name len error"},
+        {le32(3) + "abc" + le32(0) + le32(0xffffffffu), "Source Process Name len error"},
+        {body("NoSuchSignalName", "", "", rest), "Signal not supported by this node. SignalName: NoSuchSignalName"},
+        {body("SimEchoData", "", "", std::string(100, '\0')), "byte form of SimEchoData does not read"},
+        {le32(40) + "short", "signal name len error"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SdlLinkHandler::fromByteStream(c.bytes.data(), static_cast<int>(c.bytes.size())), nullptr)
+            << c.trace;
+        EXPECT_GE(rt.log.count(c.trace), 1) << c.trace;
+    }
+}
+
+TEST(LinkFamilies, OnlyCrossingFamiliesAndNoRuntimeSignals)
+{
+    simAllowTestFamily();
+    const struct {
+        const char* name;
+        bool crosses;
+    } cases[] = {
+        {"StationRegisterCTIDeviceReq", true}, {"SsRedirectCallReq", true}, {"SimEchoData", true},
+        {"SdlProcessNE", true},                {"SdlCloseReq", false},      {"SdlWriteReq", false},
+        {"SdlLinkISV", false},                 {"SdlPollReqTimer", false},  {"CtiDbDeviceReq", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SdlLinkFamilies::crosses(c.name), c.crosses) << c.name;
+    EXPECT_FALSE(SdlLinkFamilies::allowPrefix("Sdl", "runtime"));
+    EXPECT_FALSE(SdlLinkFamilies::allowPrefix("S", "too wide"));
+    EXPECT_FALSE(SdlLinkFamilies::crosses("SdlCloseReq"));
+}
+
+TEST(LinkCompletor, ProtocolVersionMustMatchExactly)
+{
+    TestRuntime rt;
+    SdlLinkCompletorImpl completor("plexor-link-1");
+    EXPECT_TRUE(completor.allowLinkConnection(2, 100, "any version", "plexor-link-1"));
+    EXPECT_FALSE(completor.allowLinkConnection(2, 100, "any version", "plexor-link-2"));
+    EXPECT_EQ(rt.log.count(" [Sdl Link Connection Refused] - AppProtocol version mismatch. RemoteAppProtocolVersion: "
+                           "plexor-link-2, LocalAppProtocolVersion plexor-link-1, RemoteNodeId: [2], RemoteAppId: "
+                           "[100], RemoteAppVersion: any version"),
+              1);
+    SdlLinkCompletorImpl none("");
+    EXPECT_FALSE(none.allowLinkConnection(2, 100, "v", ""));
+    EXPECT_EQ(rt.log.count("no AppProtocol version defined"), 1);
+    SdlLinkCompletor base;
+    EXPECT_FALSE(base.allowLinkConnection(2, 100, "v", "plexor-link-1"));
+}
+
+TEST(LinkRule, SmallerPairWaitsAndGreaterConnects)
+{
+    const struct {
+        unsigned ln, la, rn, ra;
+        bool waits;
+    } cases[] = {{1, 200, 1, 100, false}, {1, 200, 2, 100, true}, {1, 100, 1, 200, true},
+                 {2, 100, 1, 200, false}, {1, 5, 1, 6, true}};
+    for (const auto& c : cases) EXPECT_EQ(SdlLink::waitsFor(c.ln, c.la, c.rn, c.ra), c.waits);
+}
+
+namespace {
+class FakeSocket : public SdlSocket {
+public:
+    FakeSocket() : SdlSocket(SdlStringBuffer("SdlLinkProtocol"), SdlProcessId(), type()) {}
+    static const SdlProcessType& type()
+    {
+        static SdlProcessType t = SdlProcessControl::createProcessType("LinkFakeSocket", sizeof(FakeSocket));
+        return t;
+    }
+    void fireSignal(SdlSignal&) override {}
+    bool initiateRead(int n, bool, int max) override
+    {
+        reads.push_back({n, max});
+        if (n < 0 || n > max) closed = true;
+        return !closed;
+    }
+    bool initiateWrite(const char* d, int len) override
+    {
+        writes.emplace_back(d, static_cast<size_t>(len));
+        return true;
+    }
+    bool initiateWrite(const char*, int, const sockaddr_storage*, unsigned) override { return false; }
+    bool initiateSendfile(const char*, int&, unsigned) override { return false; }
+    void initiateClose(int) override { closed = true; }
+    std::vector<std::pair<int, int>> reads;
+    std::vector<std::string> writes;
+    bool closed = false;
+};
+
+void writeReq(SdlLinkProtocol& p, const std::string& bytes)
+{
+    SdlWriteReq r(bytes.data(), static_cast<int32_t>(bytes.size()));
+    p.handleWriteReq(r);
+}
+}  // namespace
+
+TEST(LinkProtocol, ControlMessagesOvertakeQueuedSignalsButNotTheCurrentWrite)
+{
+    TestRuntime rt;
+    FakeSocket socket;
+    SdlLinkProtocol p(&socket, &SdlLinkProtocolFactory::instance());
+    const std::string sig1 = le32(12) + le32(3) + "one!", sig2 = le32(12) + le32(3) + "two!";
+    const std::string rsp = control(2, 1, 200);
+    writeReq(p, sig1);
+    writeReq(p, sig2);
+    writeReq(p, rsp);
+    ASSERT_EQ(socket.writes.size(), 1u);
+    p.handleWriteComplete();
+    p.handleWriteComplete();
+    p.handleWriteComplete();
+    ASSERT_EQ(socket.writes.size(), 3u);
+    EXPECT_EQ(socket.writes[0], sig1);
+    EXPECT_EQ(socket.writes[1], rsp);
+    EXPECT_EQ(socket.writes[2], sig2);
+}
+
+TEST(LinkProtocol, ReadsHeaderThenBodyWithinTheLimits)
+{
+    TestRuntime rt;
+    FakeSocket socket;
+    socket.mOwnerPid = SdlProcessId(1, 200, 99, 1);
+    SdlLinkProtocol p(&socket, &SdlLinkProtocolFactory::instance());
+    p.start();
+    const std::string head8 = le32(8) + le32(1);
+    p.handleReadComplete(head8.data(), 8);   // no body: delivered at once, next header asked
+    const std::string big = le32(50008) + le32(3);
+    p.handleReadComplete(big.data(), 8);
+    const std::string body(50000, 'b');
+    p.handleReadComplete(body.data(), 50000);
+    const std::string over = le32(50009) + le32(3);
+    p.handleReadComplete(over.data(), 8);
+    const std::vector<std::pair<int, int>> expected = {{8, 16384}, {8, 16384}, {50000, 50000}, {8, 16384}, {50001, 50000}};
+    EXPECT_EQ(socket.reads, expected);
+    EXPECT_TRUE(socket.closed);
+    EXPECT_EQ(rt.queued(), 2);   // one SdlDataInd per whole message
+    rt.drain();
+}

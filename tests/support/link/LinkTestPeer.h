@@ -1,0 +1,193 @@
+#pragma once
+// Link test peers: a raw TCP end that speaks link messages packed by hand
+// (bound to a loopback address of its own), and a dorvane-sim child process
+// started with an argument vector and stopped at the end. Every wait is
+// bounded.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace linktest {
+
+inline std::string le32(uint32_t v)
+{
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    return s;
+}
+
+inline uint32_t rd32(const std::string& s, size_t at)
+{
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(s[at + i]);
+    return v;
+}
+
+// {16, type, node, app}
+inline std::string control(uint32_t type, uint32_t node, uint32_t app)
+{
+    return le32(16) + le32(type) + le32(node) + le32(app);
+}
+
+inline std::string text256(const std::string& t)
+{
+    std::string f = t.substr(0, 255);
+    f.resize(256, '\0');
+    return f;
+}
+
+inline std::string versionInfo(uint32_t node, uint32_t app, const std::string& version, const std::string& protocol)
+{
+    return le32(528) + le32(5) + le32(node) + le32(app) + text256(version) + text256(protocol);
+}
+
+// A loopback port that was free a moment ago.
+inline int freePort(const char* address = "127.0.0.1")
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, address, &a.sin_addr);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+class RawPeer {
+public:
+    // Connects from the local address to the link listener.
+    bool connectTo(const char* from, const char* to, int port)
+    {
+        mFd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in l{};
+        l.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &l.sin_addr);
+        if (bind(mFd, reinterpret_cast<sockaddr*>(&l), sizeof l) != 0) return false;
+        sockaddr_in r{};
+        r.sin_family = AF_INET;
+        r.sin_port = htons(static_cast<uint16_t>(port));
+        inet_pton(AF_INET, to, &r.sin_addr);
+        for (int i = 0; i < 100; ++i) {
+            if (connect(mFd, reinterpret_cast<sockaddr*>(&r), sizeof r) == 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    ~RawPeer()
+    {
+        if (mFd >= 0) close(mFd);
+    }
+    bool sendBytes(const std::string& b) { return ::send(mFd, b.data(), b.size(), MSG_NOSIGNAL) == (ssize_t)b.size(); }
+
+    // n bytes within ms, or fewer when the peer closed or time ran out.
+    std::string readN(size_t n, int ms = 5000)
+    {
+        std::string out;
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (out.size() < n && std::chrono::steady_clock::now() < end) {
+            if (pump) pump();
+            pollfd p{mFd, POLLIN, 0};
+            if (poll(&p, 1, pump ? 1 : 20) <= 0) continue;
+            char buf[65536];
+            ssize_t r = recv(mFd, buf, std::min(sizeof buf, n - out.size()), 0);
+            if (r <= 0) {
+                mClosed = true;
+                break;
+            }
+            out.append(buf, static_cast<size_t>(r));
+        }
+        return out;
+    }
+    // One whole link message.
+    std::string readMessage(int ms = 5000)
+    {
+        std::string h = readN(8, ms);
+        if (h.size() < 8) return h;
+        uint32_t total = rd32(h, 0);
+        if (total < 8 || total > 60000) return h;
+        return h + readN(total - 8, ms);
+    }
+    // Reads (and drops) messages until the other end closes; bounded.
+    bool closedWithin(int ms)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!mClosed && std::chrono::steady_clock::now() < end) readN(65536, 50);
+        return mClosed;
+    }
+    bool closed() const { return mClosed; }
+    // Runs while the peer waits (a test that turns its runtime by hand).
+    std::function<void()> pump;
+
+private:
+    int mFd = -1;
+    bool mClosed = false;
+};
+
+// dorvane-sim as a child process.
+class SimChild {
+public:
+    SimChild() = default;
+    SimChild(const SimChild&) = delete;
+    ~SimChild() { stop(); }
+
+    static std::string binary()
+    {
+        const char* dir = std::getenv("PLEXOR_TEST_BUILD_DIR");
+        return std::string(dir ? dir : ".") + "/sim/dorvane-sim";
+    }
+    bool start(const std::string& root, const std::vector<std::string>& args)
+    {
+        std::vector<std::string> all{binary()};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::string env = "PLEXOR_ROOT=" + root;
+        mPid = fork();
+        if (mPid == 0) {
+            putenv(env.data());
+            int devnull = open("/dev/null", 1);
+            if (devnull >= 0) dup2(devnull, 1);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        return mPid > 0;
+    }
+    // SIGTERM, then SIGKILL after a bounded wait.
+    void stop(int sig = SIGTERM)
+    {
+        if (mPid <= 0) return;
+        kill(mPid, sig);
+        for (int i = 0; i < 300; ++i) {
+            if (waitpid(mPid, nullptr, WNOHANG) == mPid) {
+                mPid = -1;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        kill(mPid, SIGKILL);
+        waitpid(mPid, nullptr, 0);
+        mPid = -1;
+    }
+    bool running() const { return mPid > 0; }
+
+private:
+    pid_t mPid = -1;
+};
+
+}  // namespace linktest
