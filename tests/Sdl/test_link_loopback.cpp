@@ -1,0 +1,375 @@
+// Links over loopback: this test program as node 1 application 200, with
+// dorvane-sim children as node 1 application 100 (same address, own port)
+// and node 2 application 100 (127.0.0.2), and raw peers that speak link
+// messages packed by hand. The link timers run at a twentieth of their
+// length.
+
+#include <gtest/gtest.h>
+
+#include <ace/INET_Addr.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "Sdl/SdlLink.h"
+#include "Sdl/SdlLinkCompletor.h"
+#include "Sdl/SdlLinkControl.h"
+#include "Sdl/SdlLinkSignals.h"
+#include "Sdl/SdlNetDataSignals.h"
+#include "Sdl/SdlTCP.h"
+#include "sim/SimSignals.h"
+#include "tests/Sdl/NetTestOwner.h"
+#include "tests/support/link/LinkTestPeer.h"
+
+using namespace linktest;
+
+namespace {
+const char* kProtocol = "plexor-link-1";
+
+// Records link notices and echoes; runs on the router thread.
+class LinkTester : public SdlProcess {
+public:
+    LinkTester() : SdlProcess(type(), SdlProcessId()) { fsm(); }
+    static const SdlProcessType& type()
+    {
+        static SdlProcessType t = SdlProcessControl::createProcessType("LinkTester", sizeof(LinkTester));
+        return t;
+    }
+    void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
+    void start_Start(SdlSignal&) { nextState(SdlState("ready")); }
+    void record(SdlSignal& s)
+    {
+        std::lock_guard<std::mutex> g(mMutex);
+        got.emplace_back(s.createCopy());
+    }
+    // Notices of one kind for a link.
+    int notices(const SdlSignalType& t, unsigned node, unsigned app)
+    {
+        std::lock_guard<std::mutex> g(mMutex);
+        int n = 0;
+        for (auto& s : got)
+            if (s->mSignalId == t.id && static_cast<SdlLinkStatusSignal&>(*s).sdlLinkId.nodeId == node &&
+                static_cast<SdlLinkStatusSignal&>(*s).sdlLinkId.appId == app)
+                ++n;
+        return n;
+    }
+    // The echo of a sequence number, copied.
+    bool echo(uint32_t seq, SimEchoData& out)
+    {
+        std::lock_guard<std::mutex> g(mMutex);
+        for (auto& s : got)
+            if (s->mSignalId == SimEchoData::myType.id && static_cast<SimEchoData&>(*s).seq == seq) {
+                out = static_cast<SimEchoData&>(*s);
+                return true;
+            }
+        return false;
+    }
+
+private:
+    static SdlStateMachine<LinkTester>& fsm()
+    {
+        static SdlStateMachine<LinkTester>* m = [] {
+            auto* f = new SdlStateMachine<LinkTester>("LinkTester", type()->sdlProcessNumber);
+            f->state(SdlState::start);
+            f->input(SdlStartSig::myType.id);
+            f->transition(&LinkTester::start_Start);
+            f->state(SdlState("ready"));
+            for (const SdlSignalType* t : {static_cast<const SdlSignalType*>(&SdlLinkISV::myType),
+                                           static_cast<const SdlSignalType*>(&SdlLinkOOS::myType),
+                                           static_cast<const SdlSignalType*>(&SimEchoData::myType),
+                                           static_cast<const SdlSignalType*>(&SdlProcessNE::myType)}) {
+                f->input(t->signalId());
+                f->transition(&LinkTester::record);
+            }
+            f->definitionDone();
+            return f;
+        }();
+        return *m;
+    }
+    std::mutex mMutex;
+    std::vector<std::unique_ptr<SdlSignal>> got;
+};
+
+class LinkLoopback : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char templ[] = "/tmp/plexor-link-XXXXXX";
+        root = mkdtemp(templ);
+        SdlService::myNodeId = 1;
+        SdlService::myAppId = 200;
+        SdlService::myAppVersion = "9.1";
+        SdlService::myAppProtocolVersion = kProtocol;
+        SdlService::mSdlLinkCompletor = &completor;
+        SdlService::sdlSystemLog = &log;
+        SdlService::sdlRouter = &router;
+        SdlService::sdlTimers = &timers;
+        SdlService::mTraceFlag = true;
+        SdlService::mTraceTypeFlags = 0xFFFFFFFF;
+        SdlService::mTraceDataFlags = 0xFFFFFDFF;
+        simAllowTestFamily();
+        netTestService();
+        // The shared network runtime installs its own log, router and timers.
+        SdlService::sdlSystemLog = &log;
+        SdlService::sdlRouter = &router;
+        SdlService::sdlTimers = &timers;
+        SdlLinkControl::setTimeScale(0.05);
+        SdlLinkControl::setListenPortTag("IGNORE");
+        port = freePort();
+        ACE_INET_Addr a;
+        a.set(static_cast<u_short>(port), "127.0.0.1", 1, AF_INET);
+        SdlProcessId pid;
+        lc = SdlLinkControl::create(SdlProcessId(), pid, a);
+        ASSERT_NE(lc, nullptr);
+        SdlService::sdlLinkControl = lc;
+        tester = new LinkTester();
+        testerId = tester->startProcess();
+        ASSERT_TRUE(timers.startWheel());
+        ASSERT_TRUE(lc->startAcceptor());
+        bool up = until([&] { return lc->listening(); });
+        ASSERT_TRUE(up);
+    }
+    void TearDown() override
+    {
+        sims.clear();
+        tester->stopProcess();
+        lc->shutdown();
+        // Socket processes still closing need this router to finish stopping.
+        until([] {
+            return SdlLinkControl::myType()->numOfCurrentInstances == 0 &&
+                   SdlTCPConnection::myType()->numOfCurrentInstances == 0 &&
+                   SdlTCPConnector::myType()->numOfCurrentInstances == 0 &&
+                   SdlTCPListener::myType()->numOfCurrentInstances == 0;
+        }, 10000);
+        timers.stop();
+        for (int i = 0; i < 100000 && queued() > 0; ++i) router.deliverOne();
+        SdlService::sdlTimers = nullptr;
+        SdlService::sdlRouter = nullptr;
+        SdlService::sdlSystemLog = nullptr;
+        SdlService::mSdlLinkCompletor = nullptr;
+        SdlLinkControl::setTimeScale(1.0);
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    // The router and the timer wheel turn on this thread while the test waits.
+    template <class F>
+    bool until(F f, int ms = 5000)
+    {
+        struct timespec ts{0, 1000000};
+        for (int i = 0; i < ms; ++i) {
+            for (int n = 0; n < 10000 && queued() > 0; ++n) router.deliverOne();
+            timers.poll();
+            if (f()) return true;
+            SdlOS::nanosleep(&ts, nullptr);
+        }
+        return f();
+    }
+    std::function<void()> pumper()
+    {
+        return [this] { until([] { return false; }, 1); };
+    }
+    int32_t queued()
+    {
+        int32_t n = 0;
+        for (int p = 0; p < kNumPriorities; ++p) n += router.queue().size(p);
+        return n;
+    }
+    SimChild& startSim(unsigned node, const char* address, int simPort, const std::string& simRoot)
+    {
+        sims.emplace_back(new SimChild());
+        sims.back()->start(simRoot, {"--node", std::to_string(node), "--address", address, "--port",
+                                     std::to_string(simPort), "--cti", "1,127.0.0.1," + std::to_string(port) + ",200",
+                                     "--time-scale", "0.05", "--protocol-version", kProtocol});
+        return *sims.back();
+    }
+    void sendEcho(unsigned node, uint32_t seq, const std::string& data)
+    {
+        SimEchoData d;
+        d.seq = seq;
+        d.data = data;
+        tester->output(d, SdlProcessId(node, 100, "SimEcho", 0, 1));
+    }
+    bool echoed(uint32_t seq, SimEchoData& out, int ms = 5000)
+    {
+        return until([&] { return tester->echo(seq, out); }, ms);
+    }
+    static std::string fileText(const std::string& path)
+    {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Provisions (2, 100) at 127.0.0.2 (this side waits) and brings a raw
+    // peer in service by hand.
+    void bringUp(RawPeer& peer)
+    {
+        ASSERT_EQ(lc->add(2, 100, "127.0.0.2", 1), 0);
+        lc->registerLinkStatus(testerId, SdlLinkId{2, 100});
+        ASSERT_EQ(lc->startLink(2, 100), 0);
+        ASSERT_TRUE(peer.connectTo("127.0.0.2", "127.0.0.1", port));
+        peer.sendBytes(control(4, 2, 100) + versionInfo(2, 100, "peer 1.0", kProtocol));
+        EXPECT_EQ(peer.readMessage(), versionInfo(1, 200, "9.1", kProtocol));
+        EXPECT_EQ(peer.readMessage(), control(1, 1, 200));   // the first poll, at once
+        peer.sendBytes(control(1, 2, 100));
+        EXPECT_EQ(peer.readMessage(), control(2, 1, 200));
+        EXPECT_EQ(tester->notices(SdlLinkISV::myType, 2, 100), 0);   // our own poll is unanswered yet
+        peer.sendBytes(control(2, 2, 100));
+        ASSERT_TRUE(until([&] { return tester->notices(SdlLinkISV::myType, 2, 100) == 1; }));
+    }
+
+    std::string root;
+    SdlLinkCompletorImpl completor{kProtocol};
+    RecordingLog log;
+    SdlRouter router{kMsgQueueCirc, nullptr};
+    SdlTimers timers;
+    SdlLinkControl* lc = nullptr;
+    LinkTester* tester = nullptr;
+    SdlProcessId testerId;
+    int port = 0;
+    std::vector<std::unique_ptr<SimChild>> sims;
+};
+}  // namespace
+
+TEST_F(LinkLoopback, SimNodesLinkByPairOrderAndEchoBothWays)
+{
+    ASSERT_TRUE(std::ifstream(SimChild::binary()).good()) << SimChild::binary();
+    const int portA = freePort(), portB = freePort("127.0.0.2");
+    const std::string rootA = root + "/a", rootB = root + "/b";
+    ASSERT_EQ(lc->add(1, 100, "127.0.0.1", portA), 0);
+    ASSERT_EQ(lc->add(2, 100, "127.0.0.2", portB), 0);
+    lc->registerLinkStatus(testerId, SdlLinkId{0, 0});
+    startSim(1, "127.0.0.1", portA, rootA);
+    startSim(2, "127.0.0.2", portB, rootB);
+    ASSERT_TRUE(lc->startAllLinks());
+    EXPECT_FALSE(lc->getValidSdlLink(1, 100)->isServer());   // (1, 100) is smaller: we connect
+    EXPECT_TRUE(lc->getValidSdlLink(2, 100)->isServer());    // (2, 100) is greater: we wait
+    ASSERT_TRUE(until([&] {
+        return tester->notices(SdlLinkISV::myType, 1, 100) == 1 && tester->notices(SdlLinkISV::myType, 2, 100) == 1;
+    }, 10000));
+    EXPECT_EQ(lc->getLinkServiceState(1, 100, 1), SdlLinkControl::InService);
+
+    SimEchoData got;
+    sendEcho(1, 11, "to node one");
+    sendEcho(2, 12, "to node two");
+    ASSERT_TRUE(echoed(11, got));
+    EXPECT_EQ(got.data, "to node one");
+    EXPECT_EQ(got.mSenderPid.mSdlNodeId, 1u);
+    EXPECT_EQ(got.mSenderPid.mSdlAppId, 100u);
+    EXPECT_EQ(got.mLinkInstance, 1u);
+    ASSERT_TRUE(echoed(12, got));
+    EXPECT_EQ(got.mSenderPid.mSdlNodeId, 2u);
+
+    // A network-service signal never crosses: the stand-in drops it and stays linked.
+    SdlCloseReq close;
+    tester->output(close, SdlProcessId(1, 100, "SimEcho", 0, 1));
+    sendEcho(1, 13, "after the dropped one");
+    ASSERT_TRUE(echoed(13, got));
+    const std::string trace = rootA + "/var/log/active/zq/trace/cti/sdl/SDL001_100_000001.txt";
+    EXPECT_TRUE(until([&] {
+        std::string t = fileText(trace);
+        return t.find("signal SdlCloseReq from NodeId: 1, AppId: 200 does not cross nodes: dropped") !=
+                   std::string::npos &&
+               t.find("SimReceived SimEchoData from [1, 200,") != std::string::npos;
+    }));
+
+    // The stand-in goes away and comes back: out of service, then a new incarnation.
+    sims[0]->stop();
+    ASSERT_TRUE(until([&] { return tester->notices(SdlLinkOOS::myType, 1, 100) >= 1; }, 10000));
+    EXPECT_EQ(lc->getLinkServiceState(1, 100, 0), SdlLinkControl::OutOfService);
+    startSim(1, "127.0.0.1", portA, rootA);
+    ASSERT_TRUE(until([&] { return tester->notices(SdlLinkISV::myType, 1, 100) == 2; }, 10000));
+    EXPECT_EQ(lc->getLinkServiceState(1, 100, 1), SdlLinkControl::OutOfService);   // an earlier incarnation
+    sendEcho(1, 14, "again");
+    ASSERT_TRUE(echoed(14, got));
+    EXPECT_EQ(got.mLinkInstance, 2u);
+}
+
+TEST_F(LinkLoopback, HandshakeByHandThenAMissedPollTakesTheLinkDown)
+{
+    RawPeer peer;
+    peer.pump = pumper();
+    bringUp(peer);
+    // The peer stops answering polls: the next tick finds its request unanswered.
+    EXPECT_TRUE(peer.closedWithin(5000));
+    ASSERT_TRUE(until([&] { return tester->notices(SdlLinkOOS::myType, 2, 100) == 1; }));
+    EXPECT_EQ(log.count("SdlLinkHandler::sendPollRequest - Did not receive Poll Response. Going Down. NodeId: 2, "
+                        "AppId: 100"),
+              1);
+    // The waiting side waits again: a new peer comes in service as the next incarnation.
+    RawPeer again;
+    again.pump = pumper();
+    ASSERT_TRUE(again.connectTo("127.0.0.2", "127.0.0.1", port));
+    again.sendBytes(control(4, 2, 100) + versionInfo(2, 100, "peer 1.0", kProtocol));
+    EXPECT_EQ(again.readMessage(), versionInfo(1, 200, "9.1", kProtocol));
+    EXPECT_EQ(again.readMessage(), control(1, 1, 200));
+    again.sendBytes(control(1, 2, 100) + control(2, 2, 100));
+    ASSERT_TRUE(until([&] { return tester->notices(SdlLinkISV::myType, 2, 100) == 2; }));
+    EXPECT_EQ(lc->getValidSdlLink(2, 100)->instance(), 2u);
+}
+
+TEST_F(LinkLoopback, ConnectionsThatDoNotQualifyAreClosed)
+{
+    ASSERT_EQ(lc->add(2, 100, "127.0.0.2", 1), 0);
+    ASSERT_EQ(lc->startLink(2, 100), 0);
+    const struct {
+        const char* name;
+        const char* from;
+        std::string bytes;
+        const char* trace;
+    } cases[] = {
+        {"silent", "127.0.0.2", "", "sent no connection attempt in time: closed"},
+        {"poll first", "127.0.0.2", control(1, 2, 100), "Error trying to read ConnectionAttempt message."},
+        {"unknown pair", "127.0.0.2", control(4, 3, 100), "Check database."},
+        {"not the node's address", "127.0.0.3", control(4, 2, 100), "peer address 127.0.0.3 is not the address"},
+        {"version mismatch", "127.0.0.2", control(4, 2, 100) + versionInfo(2, 100, "peer", "plexor-link-2"),
+         "refused the link connection in the SdlLinkCompletor"},
+    };
+    for (const auto& c : cases) {
+        RawPeer peer;
+        peer.pump = pumper();
+        ASSERT_TRUE(peer.connectTo(c.from, "127.0.0.1", port)) << c.name;
+        if (!c.bytes.empty()) peer.sendBytes(c.bytes);
+        EXPECT_TRUE(peer.closedWithin(5000)) << c.name;
+        EXPECT_TRUE(until([&] { return log.count(c.trace) >= 1; })) << c.name;
+    }
+    EXPECT_TRUE(until([&] { return lc->waitingConnections() == 0; }));
+    EXPECT_EQ(log.count(" [Sdl Link Connection Refused] - AppProtocol version mismatch."), 1);
+}
+
+TEST_F(LinkLoopback, MalformedMessagesCloseAnInServiceLink)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* trace;
+    } cases[] = {
+        {"name length 255", le32(8 + 4 + 255) + le32(3) + le32(255) + std::string(255, 'a'), "signal name len error"},
+        {"unknown signal of a crossing family",
+         le32(8 + 4 + 16 + 8 + 140) + le32(3) + le32(16) + "StationNoSuchSig" + le32(0) + le32(0) +
+             std::string(140, '\0'),
+         "Signal not supported by this node. SignalName: StationNoSuchSig"},
+        {"body of 50,000", le32(50008) + le32(3) + std::string(50000, '\0'), "SdlDataSize > bufferSize. Link Going Down"},
+        {"message type 0", le32(8) + le32(0), "illegal message type of value: 0"},
+        {"short version", le32(16) + le32(5) + le32(2) + le32(100), "bytesReceived != sizeof(LinkVersionInfo)"},
+        {"poll of another node", control(1, 3, 100), "Illegal Poll Request received."},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        RawPeer peer;
+        peer.pump = pumper();
+        if (round++ == 0) {
+            bringUp(peer);
+        } else {
+            ASSERT_TRUE(peer.connectTo("127.0.0.2", "127.0.0.1", port)) << c.name;
+            peer.sendBytes(control(4, 2, 100) + versionInfo(2, 100, "peer", kProtocol));
+            peer.readMessage();
+            peer.readMessage();
+            peer.sendBytes(control(1, 2, 100) + control(2, 2, 100));
+            ASSERT_TRUE(until([&] { return tester->notices(SdlLinkISV::myType, 2, 100) == round; })) << c.name;
+        }
+        peer.sendBytes(c.bytes);
+        EXPECT_TRUE(peer.closedWithin(5000)) << c.name;
+        EXPECT_TRUE(until([&] { return log.count(c.trace) >= 1; })) << c.name;
+        ASSERT_TRUE(until([&] { return tester->notices(SdlLinkOOS::myType, 2, 100) == round; })) << c.name;
+    }
+}
