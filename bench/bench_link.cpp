@@ -1,0 +1,204 @@
+// links: Sdl
+// Signals per second from a process on this node (1, 200) to the echo
+// process of a dorvane-sim child (2, 100) over a real loopback link, and the
+// round-trip time of a ping-pong. The child is found beside this program's
+// build folder (sim/dorvane-sim) or through DORVANE_SIM.
+
+#include <benchmark/benchmark.h>
+
+#include <ace/INET_Addr.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "Sdl/SdlLinkCompletor.h"
+#include "Sdl/SdlLinkControl.h"
+#include "Sdl/SdlLinkSignals.h"
+#include "Sdl/SdlNetworkService.h"
+#include "Sdl/SdlProcessBase.h"
+#include "Sdl/SdlRouter.h"
+#include "Sdl/SdlService.h"
+#include "Sdl/SdlSystemLog.h"
+#include "Sdl/SdlTimers.h"
+#include "sim/SimSignals.h"
+#include "tests/support/link/LinkTestPeer.h"
+
+namespace {
+const char* kProtocol = "plexor-link-1";
+
+std::atomic<long> echoes{0};
+std::atomic<bool> linkUp{false};
+
+class Pinger : public SdlProcess {
+public:
+    Pinger() : SdlProcess(type(), SdlProcessId()) { fsm(); }
+    static const SdlProcessType& type()
+    {
+        static SdlProcessType t = SdlProcessControl::createProcessType("BenchPinger", sizeof(Pinger));
+        return t;
+    }
+    void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
+    void start_Start(SdlSignal&) { nextState(SdlState("ready")); }
+    void ready_Echo(SdlSignal&) { ++echoes; }
+    void ready_Up(SdlSignal&) { linkUp = true; }
+    void ready_Down(SdlSignal&) { linkUp = false; }
+
+private:
+    static SdlStateMachine<Pinger>& fsm()
+    {
+        static SdlStateMachine<Pinger>* m = [] {
+            auto* f = new SdlStateMachine<Pinger>("BenchPinger", type()->sdlProcessNumber);
+            f->state(SdlState::start);
+            f->input(SdlStartSig::myType.id);
+            f->transition(&Pinger::start_Start);
+            f->state(SdlState("ready"));
+            f->input(SimEchoData::myType.id);
+            f->transition(&Pinger::ready_Echo);
+            f->input(SdlLinkISV::myType.id);
+            f->transition(&Pinger::ready_Up);
+            f->input(SdlLinkOOS::myType.id);
+            f->transition(&Pinger::ready_Down);
+            f->input(kAllSignals);
+            f->transition(&Pinger::consumeSignal);
+            f->definitionDone();
+            return f;
+        }();
+        return *m;
+    }
+};
+
+std::string simBinary()
+{
+    if (const char* p = std::getenv("DORVANE_SIM")) return p;
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (self.parent_path().parent_path() / "sim" / "dorvane-sim").string();
+}
+
+struct Runtime {
+    std::string root;
+    SdlLinkCompletorImpl completor{kProtocol};
+    std::unique_ptr<SdlSystemLog> log;
+    SdlRouter router{kMsgQueueCirc, nullptr};
+    SdlTimers timers;
+    SdlNetworkService* net = nullptr;
+    SdlLinkControl* lc = nullptr;
+    Pinger* pinger = nullptr;
+    linktest::SimChild sim;
+    bool ready = false;
+
+    Runtime()
+    {
+        char templ[] = "/tmp/plexor-bench-link-XXXXXX";
+        root = mkdtemp(templ);
+        setenv("PLEXOR_ROOT", root.c_str(), 1);
+        SdlService::myNodeId = 1;
+        SdlService::myAppId = 200;
+        SdlService::myAppVersion = "bench";
+        SdlService::myAppProtocolVersion = kProtocol;
+        SdlService::mSdlLinkCompletor = &completor;
+        log = std::make_unique<SdlSystemLog>(1000, 5000);
+        log->disableFileWrites();
+        log->init();
+        SdlService::sdlSystemLog = log.get();
+        SdlService::sdlRouter = &router;
+        SdlService::sdlTimers = &timers;
+        simAllowTestFamily();
+        net = new SdlNetworkService(kMsgQueueCirc);
+        SdlService::sdlNetworkService = net;
+        if (!net->init()) return;
+        SdlLinkControl::setListenPortTag("IGNORE");
+        int port = linktest::freePort();
+        int simPort = linktest::freePort("127.0.0.2");
+        ACE_INET_Addr a;
+        a.set(static_cast<u_short>(port), "127.0.0.1", 1, AF_INET);
+        SdlProcessId pid;
+        lc = SdlLinkControl::create(SdlProcessId(), pid, a);
+        if (!lc) return;
+        SdlService::sdlLinkControl = lc;
+        pinger = new Pinger();
+        pinger->startProcess();
+        if (!timers.start() || !router.startScheduler() || !lc->startAcceptor()) return;
+        lc->add(2, 100, "127.0.0.2", simPort);
+        lc->registerLinkStatus(pinger->processId(), SdlLinkId{2, 100});
+        setenv("PLEXOR_TEST_BUILD_DIR", std::filesystem::path(simBinary()).parent_path().parent_path().c_str(), 1);
+        if (!sim.start(root + "/sim", {"--node", "2", "--address", "127.0.0.2", "--port", std::to_string(simPort),
+                                       "--cti", "1,127.0.0.1," + std::to_string(port) + ",200", "--protocol-version",
+                                       kProtocol}))
+            return;
+        lc->startAllLinks();
+        for (int i = 0; i < 20000 && !linkUp; ++i) SdlOS::yield(), usleep(1000);
+        ready = linkUp;
+    }
+};
+
+Runtime* gRuntime = nullptr;
+
+Runtime& runtime()
+{
+    if (!gRuntime) gRuntime = new Runtime();
+    return *gRuntime;
+}
+
+void send(Runtime& rt, uint32_t seq)
+{
+    SimEchoData d;
+    d.seq = seq;
+    d.data = "0123456789abcdef0123456789abcdef";
+    rt.pinger->output(d, SdlProcessId(2, 100, "SimEcho", 0, 1));
+}
+
+void BM_SignalsAcrossTheLink(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    if (!rt.ready) {
+        state.SkipWithError("link to dorvane-sim did not come in service");
+        return;
+    }
+    const int batch = 1000;
+    for (auto _ : state) {
+        long target = echoes + batch;
+        for (int i = 0; i < batch; ++i) send(rt, static_cast<uint32_t>(i));
+        while (echoes < target) SdlOS::yield();
+    }
+    // Each echo is one signal out and one back.
+    state.SetItemsProcessed(state.iterations() * batch * 2);
+    state.SetLabel("signals crossing the link");
+}
+BENCHMARK(BM_SignalsAcrossTheLink)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PingPongRoundTrip(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    if (!rt.ready) {
+        state.SkipWithError("link to dorvane-sim did not come in service");
+        return;
+    }
+    uint32_t seq = 0;
+    for (auto _ : state) {
+        long target = echoes + 1;
+        send(rt, ++seq);
+        while (echoes < target) SdlOS::yield();
+    }
+    state.SetLabel("one round trip per iteration");
+}
+BENCHMARK(BM_PingPongRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The child and the private root go with the run.
+    if (gRuntime) {
+        gRuntime->sim.stop();
+        std::error_code ec;
+        std::filesystem::remove_all(gRuntime->root, ec);
+    }
+    std::fflush(nullptr);
+    _exit(0);
+}
