@@ -3,25 +3,23 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
+
+#include "Sdl/PlexorRoot.h"
 
 namespace platform {
 
 std::string installRoot()
 {
-    const char* root = std::getenv("PLEXOR_ROOT");
-    std::string r = (root && *root) ? root : "/";
-    while (r.size() > 1 && r.back() == '/')
-        r.pop_back();
-    return r;
+    const std::string r = plexorRoot();
+    return r.empty() ? "/" : r;
 }
 
 std::string installPath(const std::string& absolute)
 {
-    const std::string root = installRoot();
-    if (root == "/")
-        return absolute;
-    return absolute.empty() || absolute.front() != '/' ? root + "/" + absolute : root + absolute;
+    if (!absolute.empty() && absolute.front() == '/')
+        return plexorPath(absolute);
+    const std::string root = plexorRoot();
+    return root.empty() ? absolute : root + "/" + absolute;
 }
 
 bool makeFolders(const std::string& path)
