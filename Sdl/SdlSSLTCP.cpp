@@ -13,19 +13,6 @@
 #include "Sdl/SdlNetTrace.h"
 
 namespace {
-const SdlState& started()
-{
-    static SdlState s("started");
-    return s;
-}
-
-template <class P>
-SdlMutex& creationLock()
-{
-    static SdlMutex m;
-    return m;
-}
-
 const char* orNull(const SdlStringBuffer& b) { return b.empty() || b.str().empty() ? nullptr : b.c_str(); }
 
 struct srp_rec {
@@ -54,107 +41,13 @@ const bool gTypesRegistered =
      SdlSSLTCPConnection::myType(), true);
 }  // namespace
 
-// ---- service ----
-
-const SdlProcessType& SdlSSLTCPService::myType()
-{
-    static SdlProcessType t = SdlProcessControl::createProcessType("SdlSSLTCPService", sizeof(SdlSSLTCPService));
-    return t;
-}
-
-SdlStateMachine<SdlSSLTCPService>& SdlSSLTCPService::FSM()
-{
-    static SdlStateMachine<SdlSSLTCPService>* m = [] {
-        auto* f = new SdlStateMachine<SdlSSLTCPService>("SdlSSLTCPService", myType()->sdlProcessNumber);
-        f->state(SdlState::start);
-        f->input(SdlStartSig::myType.id);
-        f->transition(&SdlSSLTCPService::StartTransition, 1);
-        f->state(started());
-        f->input(SdlListenReq::myType.id);
-        f->transition(&SdlSSLTCPService::started_SdlListenReq, 1);
-        f->input(SdlConnectReq::myType.id);
-        f->transition(&SdlSSLTCPService::started_SdlConnectReq, 1);
-        f->definitionDone();
-        return f;
-    }();
-    return *m;
-}
-
-SdlSSLTCPService::SdlSSLTCPService(const SdlProcessId& parent) : SdlProcess(myType(), parent) { FSM(); }
-
-SdlProcessId SdlSSLTCPService::create(const SdlProcessId& parent)
-{
-    return sdlCreateSocketProcess<SdlSSLTCPService>(creationLock<SdlSSLTCPService>(), parent);
-}
-
-void SdlSSLTCPService::fireSignal(SdlSignal& s) { sdlFireSignal(this, FSM(), s); }
-
-void SdlSSLTCPService::StartTransition(SdlSignal&) { nextState(started()); }
-
-void SdlSSLTCPService::started_SdlListenReq(SdlSignal& s)
-{
-    SdlProcessId listener = SdlSSLTCPListener::create(processId(), s.mSenderPid);
-    if (listener.isNull()) {
-        const SdlListenReq& req = static_cast<const SdlListenReq&>(s);
-        SdlListenErrRsp err;
-        err.listenAddress = req.listenAddress;
-        err.listenPort = req.listenPort;
-        err.appCorr = req.appCorr;
-        err.mFamily = req.mFamily;
-        output(err, s.mSenderPid);
-        return;
-    }
-    output(s, listener);
-}
-
-void SdlSSLTCPService::started_SdlConnectReq(SdlSignal& s)
-{
-    SdlProcessId connector = SdlSSLTCPConnector::create(processId(), s.mSenderPid);
-    if (connector.isNull()) {
-        const SdlConnectReq& req = static_cast<const SdlConnectReq&>(s);
-        SdlConnectErrRsp err(req, req.mFamily, 0, 0, nullptr);
-        output(err, s.mSenderPid);
-        return;
-    }
-    output(s, connector);
-}
-
 // ---- listener ----
-
-const SdlProcessType& SdlSSLTCPListener::myType()
-{
-    static SdlProcessType t = SdlProcessControl::createProcessType("SdlSSLTCPListener", sizeof(SdlSSLTCPListener));
-    return t;
-}
-
-SdlStateMachine<SdlSSLTCPListener>& SdlSSLTCPListener::FSM()
-{
-    static SdlStateMachine<SdlSSLTCPListener>* m = [] {
-        auto* f = new SdlStateMachine<SdlSSLTCPListener>("SdlSSLTCPListener", myType()->sdlProcessNumber);
-        SdlListenerBase::buildTable(*f);
-        return f;
-    }();
-    return *m;
-}
-
-SdlSSLTCPListener::SdlSSLTCPListener(const SdlProcessId& parent, const SdlProcessId& owner)
-    : SdlListenerBase(myType(), parent, owner)
-{
-    FSM();
-}
 
 SdlSSLTCPListener::~SdlSSLTCPListener()
 {
     // A listener closed in any state leaves no SRP entry behind.
     if (mHasSRPRec) DeleteSRPRec(srpKey());
 }
-
-SdlProcessId SdlSSLTCPListener::create(const SdlProcessId& parent, const SdlProcessId& owner)
-{
-    return sdlCreateSocketProcess<SdlSSLTCPListener>(creationLock<SdlSSLTCPListener>(), parent, owner);
-}
-
-void SdlSSLTCPListener::fireSignal(SdlSignal& s) { sdlFireSignal(this, FSM(), s); }
 
 void SdlSSLTCPListener::wfListenReq_SdlListenReq(SdlSignal& s)
 {
@@ -386,35 +279,6 @@ void SdlSSLTCPListener::createConnection(int& fd, const ACE_INET_Addr& peer, con
 }
 
 // ---- connector ----
-
-const SdlProcessType& SdlSSLTCPConnector::myType()
-{
-    static SdlProcessType t = SdlProcessControl::createProcessType("SdlSSLTCPConnector", sizeof(SdlSSLTCPConnector));
-    return t;
-}
-
-SdlStateMachine<SdlSSLTCPConnector>& SdlSSLTCPConnector::FSM()
-{
-    static SdlStateMachine<SdlSSLTCPConnector>* m = [] {
-        auto* f = new SdlStateMachine<SdlSSLTCPConnector>("SdlSSLTCPConnector", myType()->sdlProcessNumber);
-        SdlConnectorBase::buildTable(*f);
-        return f;
-    }();
-    return *m;
-}
-
-SdlSSLTCPConnector::SdlSSLTCPConnector(const SdlProcessId& parent, const SdlProcessId& owner)
-    : SdlConnectorBase(myType(), parent, owner)
-{
-    FSM();
-}
-
-SdlProcessId SdlSSLTCPConnector::create(const SdlProcessId& parent, const SdlProcessId& owner)
-{
-    return sdlCreateSocketProcess<SdlSSLTCPConnector>(creationLock<SdlSSLTCPConnector>(), parent, owner);
-}
-
-void SdlSSLTCPConnector::fireSignal(SdlSignal& s) { sdlFireSignal(this, FSM(), s); }
 
 bool SdlSSLTCPConnector::clientContext(SdlSSLContext& ctx, SdlStringBuffer*& password)
 {

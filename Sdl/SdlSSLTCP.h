@@ -14,6 +14,7 @@
 #include "Sdl/SdlListenerBase.h"
 #include "Sdl/SdlSSLContext.h"
 #include "Sdl/SdlSSLTCPConnection.h"
+#include "Sdl/SdlSocketProcessT.h"
 
 typedef struct SRP_VBASE_st SRP_VBASE;
 typedef struct SRP_user_pwd_st SRP_user_pwd;
@@ -22,28 +23,13 @@ typedef struct SRP_user_pwd_st SRP_user_pwd;
 // the buffer and answers true, or answers false.
 typedef bool (*SdlSRPTransientUserCallback)(const char* user, SdlStringBuffer* password);
 
-class SdlSSLTCPService : public SdlProcess {
+class SdlSSLTCPListener : public SdlSocketProcessT<SdlSSLTCPListener, SdlListenerBase, "SdlSSLTCPListener"> {
 public:
-    explicit SdlSSLTCPService(const SdlProcessId& parent);
-    static SdlProcessId create(const SdlProcessId& parent);
-    static const SdlProcessType& myType();
-    void fireSignal(SdlSignal& s) override;
-
-    void StartTransition(SdlSignal& s);
-    void started_SdlListenReq(SdlSignal& s);
-    void started_SdlConnectReq(SdlSignal& s);
-
-private:
-    static SdlStateMachine<SdlSSLTCPService>& FSM();
-};
-
-class SdlSSLTCPListener : public SdlListenerBase {
-public:
-    SdlSSLTCPListener(const SdlProcessId& parent, const SdlProcessId& owner);
+    SdlSSLTCPListener(const SdlProcessId& parent, const SdlProcessId& owner)
+        : SdlSocketProcessT(myType(), parent, owner)
+    {
+    }
     ~SdlSSLTCPListener() override;
-    static SdlProcessId create(const SdlProcessId& parent, const SdlProcessId& owner);
-    static const SdlProcessType& myType();
-    void fireSignal(SdlSignal& s) override;
     void createConnection(int& fd, const ACE_INET_Addr& peer, const ACE_INET_Addr& local) override;
     void createConnection(int&, const ACE_INET_Addr&, const ACE_INET_Addr&, const char*, int) override {}
 
@@ -68,20 +54,20 @@ public:
     SdlSSLContext mSSLContext;
 
 private:
-    static SdlStateMachine<SdlSSLTCPListener>& FSM();
     int srpKey() const { return static_cast<int>(processId().mSdlProcessInstance); }
     bool mHasSRPRec = false;
 };
 
-class SdlSSLTCPConnector : public SdlConnectorBase {
+class SdlSSLTCPConnector : public SdlSocketProcessT<SdlSSLTCPConnector, SdlConnectorBase, "SdlSSLTCPConnector"> {
 public:
-    SdlSSLTCPConnector(const SdlProcessId& parent, const SdlProcessId& owner);
-    static SdlProcessId create(const SdlProcessId& parent, const SdlProcessId& owner);
-    static const SdlProcessType& myType();
-    void fireSignal(SdlSignal& s) override;
+    SdlSSLTCPConnector(const SdlProcessId& parent, const SdlProcessId& owner)
+        : SdlSocketProcessT(myType(), parent, owner)
+    {
+    }
     void createConnection(const ACE_INET_Addr& peer, const ACE_INET_Addr& local) override;
 
 private:
-    static SdlStateMachine<SdlSSLTCPConnector>& FSM();
     bool clientContext(SdlSSLContext& ctx, SdlStringBuffer*& password);
 };
+
+using SdlSSLTCPService = SdlSocketServiceT<"SdlSSLTCPService", SdlSSLTCPListener, SdlSSLTCPConnector>;

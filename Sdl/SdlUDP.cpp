@@ -7,19 +7,6 @@
 SdlUDPProtocolFactory sdlUDPProtocolFactory;
 
 namespace {
-const SdlState& started()
-{
-    static SdlState s("started");
-    return s;
-}
-
-template <class P>
-SdlMutex& creationLock()
-{
-    static SdlMutex m;
-    return m;
-}
-
 const bool gTypesRegistered = (SdlUDPService::myType(), SdlUDPListener::myType(), SdlUDPConnector::myType(),
                                SdlUDPConnection::myType(), true);
 }  // namespace
@@ -29,101 +16,7 @@ unsigned sdlSockaddrLength(const ACE_INET_Addr& addr)
     return addr.get_type() == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
 }
 
-// ---- service ----
-
-const SdlProcessType& SdlUDPService::myType()
-{
-    static SdlProcessType t = SdlProcessControl::createProcessType("SdlUDPService", sizeof(SdlUDPService));
-    return t;
-}
-
-SdlStateMachine<SdlUDPService>& SdlUDPService::FSM()
-{
-    static SdlStateMachine<SdlUDPService>* m = [] {
-        auto* f = new SdlStateMachine<SdlUDPService>("SdlUDPService", myType()->sdlProcessNumber);
-        f->state(SdlState::start);
-        f->input(SdlStartSig::myType.id);
-        f->transition(&SdlUDPService::StartTransition, 1);
-        f->state(started());
-        f->input(SdlListenReq::myType.id);
-        f->transition(&SdlUDPService::started_SdlListenReq, 1);
-        f->input(SdlConnectReq::myType.id);
-        f->transition(&SdlUDPService::started_SdlConnectReq, 1);
-        f->definitionDone();
-        return f;
-    }();
-    return *m;
-}
-
-SdlUDPService::SdlUDPService(const SdlProcessId& parent) : SdlProcess(myType(), parent) { FSM(); }
-
-SdlProcessId SdlUDPService::create(const SdlProcessId& parent)
-{
-    return sdlCreateSocketProcess<SdlUDPService>(creationLock<SdlUDPService>(), parent);
-}
-
-void SdlUDPService::fireSignal(SdlSignal& s) { sdlFireSignal(this, FSM(), s); }
-
-void SdlUDPService::StartTransition(SdlSignal&) { nextState(started()); }
-
-void SdlUDPService::started_SdlListenReq(SdlSignal& s)
-{
-    SdlProcessId listener = SdlUDPListener::create(processId(), s.mSenderPid);
-    if (listener.isNull()) {
-        const SdlListenReq& req = static_cast<const SdlListenReq&>(s);
-        SdlListenErrRsp err;
-        err.listenAddress = req.listenAddress;
-        err.listenPort = req.listenPort;
-        err.appCorr = req.appCorr;
-        err.mFamily = req.mFamily;
-        output(err, s.mSenderPid);
-        return;
-    }
-    output(s, listener);
-}
-
-void SdlUDPService::started_SdlConnectReq(SdlSignal& s)
-{
-    SdlProcessId connector = SdlUDPConnector::create(processId(), s.mSenderPid);
-    if (connector.isNull()) {
-        const SdlConnectReq& req = static_cast<const SdlConnectReq&>(s);
-        SdlConnectErrRsp err(req, req.mFamily, 0, 0, nullptr);
-        output(err, s.mSenderPid);
-        return;
-    }
-    output(s, connector);
-}
-
 // ---- listener ----
-
-const SdlProcessType& SdlUDPListener::myType()
-{
-    static SdlProcessType t = SdlProcessControl::createProcessType("SdlUDPListener", sizeof(SdlUDPListener));
-    return t;
-}
-
-SdlStateMachine<SdlUDPListener>& SdlUDPListener::FSM()
-{
-    static SdlStateMachine<SdlUDPListener>* m = [] {
-        auto* f = new SdlStateMachine<SdlUDPListener>("SdlUDPListener", myType()->sdlProcessNumber);
-        SdlListenerBase::buildTable(*f);
-        return f;
-    }();
-    return *m;
-}
-
-SdlUDPListener::SdlUDPListener(const SdlProcessId& parent, const SdlProcessId& owner)
-    : SdlListenerBase(myType(), parent, owner)
-{
-    FSM();
-}
-
-SdlProcessId SdlUDPListener::create(const SdlProcessId& parent, const SdlProcessId& owner)
-{
-    return sdlCreateSocketProcess<SdlUDPListener>(creationLock<SdlUDPListener>(), parent, owner);
-}
-
-void SdlUDPListener::fireSignal(SdlSignal& s) { sdlFireSignal(this, FSM(), s); }
 
 void SdlUDPListener::createConnection(int& fd, const ACE_INET_Addr& peer, const ACE_INET_Addr& local,
                                       const char* data, int len)
@@ -152,35 +45,6 @@ void SdlUDPListener::createConnection(int& fd, const ACE_INET_Addr& peer, const 
 
 // ---- connector ----
 
-const SdlProcessType& SdlUDPConnector::myType()
-{
-    static SdlProcessType t = SdlProcessControl::createProcessType("SdlUDPConnector", sizeof(SdlUDPConnector));
-    return t;
-}
-
-SdlStateMachine<SdlUDPConnector>& SdlUDPConnector::FSM()
-{
-    static SdlStateMachine<SdlUDPConnector>* m = [] {
-        auto* f = new SdlStateMachine<SdlUDPConnector>("SdlUDPConnector", myType()->sdlProcessNumber);
-        SdlConnectorBase::buildTable(*f);
-        return f;
-    }();
-    return *m;
-}
-
-SdlUDPConnector::SdlUDPConnector(const SdlProcessId& parent, const SdlProcessId& owner)
-    : SdlConnectorBase(myType(), parent, owner)
-{
-    FSM();
-}
-
-SdlProcessId SdlUDPConnector::create(const SdlProcessId& parent, const SdlProcessId& owner)
-{
-    return sdlCreateSocketProcess<SdlUDPConnector>(creationLock<SdlUDPConnector>(), parent, owner);
-}
-
-void SdlUDPConnector::fireSignal(SdlSignal& s) { sdlFireSignal(this, FSM(), s); }
-
 void SdlUDPConnector::createConnection(const ACE_INET_Addr& peer, const ACE_INET_Addr& local)
 {
     SdlProcessId c = SdlUDPConnection::create(
@@ -199,51 +63,17 @@ void SdlUDPConnector::createConnection(const ACE_INET_Addr& peer, const ACE_INET
 
 // ---- connection ----
 
-const SdlProcessType& SdlUDPConnection::myType()
-{
-    static SdlProcessType t = SdlProcessControl::createProcessType("SdlUDPConnection", sizeof(SdlUDPConnection));
-    return t;
-}
-
-SdlStateMachine<SdlUDPConnection>& SdlUDPConnection::FSM()
-{
-    static SdlStateMachine<SdlUDPConnection>* m = [] {
-        auto* f = new SdlStateMachine<SdlUDPConnection>("SdlUDPConnection", myType()->sdlProcessNumber);
-        SdlConnectionBase::buildTable(*f, false, &SdlUDPConnection::StartTransition);
-        return f;
-    }();
-    return *m;
-}
-
-void SdlUDPConnection::initSdlStateMachine() { FSM(); }
-
 SdlUDPConnection::SdlUDPConnection(const SdlProcessId& parent, const SdlProcessId& owner, int handle,
                                    const SdlStringBuffer& peerAddress, unsigned peerPort,
                                    const SdlStringBuffer& localAddress, unsigned localPort, unsigned appCorr,
                                    const SdlStringBuffer& protocolName, int family, int protocol,
                                    const SdlDoSConnectionsMap* dosMap, unsigned dataRateInterval,
                                    unsigned dataRateAllowed, const char* data, int len)
-    : SdlConnectionBase(parent, owner, handle, peerAddress, peerPort, localAddress, localPort, appCorr, protocolName,
+    : SdlSocketProcessT(parent, owner, handle, peerAddress, peerPort, localAddress, localPort, appCorr, protocolName,
                         myType(), family, protocol, dosMap, dataRateInterval, dataRateAllowed, data, len)
 {
     mStartCaller = "SdlUDPConnection::StartTransition";
-    initSdlStateMachine();
 }
-
-SdlProcessId SdlUDPConnection::create(const SdlProcessId& parent, const SdlProcessId& owner, int handle,
-                                      const SdlStringBuffer& peerAddress, unsigned peerPort,
-                                      const SdlStringBuffer& localAddress, unsigned localPort, unsigned appCorr,
-                                      const SdlStringBuffer& protocolName, int family, int protocol,
-                                      const SdlDoSConnectionsMap* dosMap, unsigned dataRateInterval,
-                                      unsigned dataRateAllowed, const char* data, int len)
-{
-    return sdlCreateSocketProcess<SdlUDPConnection>(creationLock<SdlUDPConnection>(), parent, owner, handle,
-                                                    peerAddress, peerPort, localAddress, localPort, appCorr,
-                                                    protocolName, family, protocol, dosMap, dataRateInterval,
-                                                    dataRateAllowed, data, len);
-}
-
-void SdlUDPConnection::fireSignal(SdlSignal& s) { sdlFireSignal(this, FSM(), s); }
 
 // ---- datagram protocol ----
 

@@ -11,71 +11,44 @@
 #include "Sdl/SdlConnectionBase.h"
 #include "Sdl/SdlConnectorBase.h"
 #include "Sdl/SdlListenerBase.h"
+#include "Sdl/SdlSocketProcessT.h"
 #include "Sdl/SdlSocketProtocol.h"
 
-class SdlUDPService : public SdlProcess {
+class SdlUDPListener : public SdlSocketProcessT<SdlUDPListener, SdlListenerBase, "SdlUDPListener"> {
 public:
-    explicit SdlUDPService(const SdlProcessId& parent);
-    static SdlProcessId create(const SdlProcessId& parent);
-    static const SdlProcessType& myType();
-    void fireSignal(SdlSignal& s) override;
-
-    void StartTransition(SdlSignal& s);
-    void started_SdlListenReq(SdlSignal& s);
-    void started_SdlConnectReq(SdlSignal& s);
-
-private:
-    static SdlStateMachine<SdlUDPService>& FSM();
-};
-
-class SdlUDPListener : public SdlListenerBase {
-public:
-    SdlUDPListener(const SdlProcessId& parent, const SdlProcessId& owner);
-    static SdlProcessId create(const SdlProcessId& parent, const SdlProcessId& owner);
-    static const SdlProcessType& myType();
-    void fireSignal(SdlSignal& s) override;
+    SdlUDPListener(const SdlProcessId& parent, const SdlProcessId& owner) : SdlSocketProcessT(myType(), parent, owner)
+    {
+    }
     void createConnection(int&, const ACE_INET_Addr&, const ACE_INET_Addr&) override {}
     void createConnection(int& fd, const ACE_INET_Addr& peer, const ACE_INET_Addr& local, const char* data,
                           int len) override;
-
-private:
-    static SdlStateMachine<SdlUDPListener>& FSM();
 };
 
-class SdlUDPConnector : public SdlConnectorBase {
+class SdlUDPConnector : public SdlSocketProcessT<SdlUDPConnector, SdlConnectorBase, "SdlUDPConnector"> {
 public:
-    SdlUDPConnector(const SdlProcessId& parent, const SdlProcessId& owner);
-    static SdlProcessId create(const SdlProcessId& parent, const SdlProcessId& owner);
-    static const SdlProcessType& myType();
-    void fireSignal(SdlSignal& s) override;
+    SdlUDPConnector(const SdlProcessId& parent, const SdlProcessId& owner)
+        : SdlSocketProcessT(myType(), parent, owner)
+    {
+    }
     void createConnection(const ACE_INET_Addr& peer, const ACE_INET_Addr& local) override;
-
-private:
-    static SdlStateMachine<SdlUDPConnector>& FSM();
 };
 
-class SdlUDPConnection : public SdlConnectionBase {
+class SdlUDPConnection : public SdlSocketProcessT<SdlUDPConnection, SdlConnectionBase, "SdlUDPConnection"> {
 public:
     SdlUDPConnection(const SdlProcessId& parent, const SdlProcessId& owner, int handle,
                      const SdlStringBuffer& peerAddress, unsigned peerPort, const SdlStringBuffer& localAddress,
                      unsigned localPort, unsigned appCorr, const SdlStringBuffer& protocolName, int family,
                      int protocol, const SdlDoSConnectionsMap* dosMap, unsigned dataRateInterval,
                      unsigned dataRateAllowed, const char* data, int len);
-    static SdlProcessId create(const SdlProcessId& parent, const SdlProcessId& owner, int handle,
-                               const SdlStringBuffer& peerAddress, unsigned peerPort,
-                               const SdlStringBuffer& localAddress, unsigned localPort, unsigned appCorr,
-                               const SdlStringBuffer& protocolName, int family, int protocol,
-                               const SdlDoSConnectionsMap* dosMap, unsigned dataRateInterval,
-                               unsigned dataRateAllowed, const char* data, int len);
-    static const SdlProcessType& myType();
-    void fireSignal(SdlSignal& s) override;
-    void initSdlStateMachine();
 
-    void StartTransition(SdlSignal& s) { SdlConnectionBase::StartTransition(s); }
-
-private:
-    static SdlStateMachine<SdlUDPConnection>& FSM();
+    // Datagrams carry no files.
+    static void buildTable(SdlStateMachine<SdlUDPConnection>& f)
+    {
+        SdlConnectionBase::buildTable<SdlUDPConnection>(f, false, &SdlConnectionBase::StartTransition);
+    }
 };
+
+using SdlUDPService = SdlSocketServiceT<"SdlUDPService", SdlUDPListener, SdlUDPConnector>;
 
 // The size of a socket address of the family (16 for IPv4, 28 otherwise).
 unsigned sdlSockaddrLength(const ACE_INET_Addr& addr);
