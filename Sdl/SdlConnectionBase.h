@@ -106,6 +106,9 @@ void SdlConnectionBase::buildTable(SdlStateMachine<P>& f, bool withSendfile, voi
     f.transition(&P::wfConnAck_SdlConnectionAck, 1);
     f.input(SdlConnectionRej::myType.id);
     f.transition(&P::wfConnAck_SdlConnectionRej, 1);
+    // The owner is gone before it answered: nobody will ever take the connection.
+    f.input(SdlProcessNE::myType.id);
+    f.transition(&P::wfConnAck_SdlConnectionRej, 1);
     f.state(active());
     f.input(SdlReadReq::myType.id);
     f.transition(&P::active_SdlReadReq, 1);
@@ -130,6 +133,9 @@ void SdlConnectionBase::buildTable(SdlStateMachine<P>& f, bool withSendfile, voi
     f.input(SdlCloseReq::myType.id);
     f.transition(&P::closing_SdlCloseReq, 1);
     f.input(SdlCloseAck::myType.id);
+    f.transition(&P::wfCloseAck_SdlCloseAck, 1);
+    // An owner that is gone cannot acknowledge the close: finish it here.
+    f.input(SdlProcessNE::myType.id);
     f.transition(&P::wfCloseAck_SdlCloseAck, 1);
     f.input(kAllSignals);
     f.transition(&P::consume, 1);
