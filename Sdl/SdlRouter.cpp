@@ -64,18 +64,19 @@ void SdlRouter::enqueueSignal(SdlSignal* signal)
 {
     const SdlProcessId& d = signal->mDestinationPid;
     if (d.isLocal()) {
-        if (SdlService::sdlNetworkService && isSocketProcess(d.mSdlProcessNumber)) {
-            SdlService::sdlNetworkService->enqueueSignal(signal);
+        // Each service pointer is read once: another thread may clear it meanwhile.
+        if (auto* net = SdlService::sdlNetworkService; net && isSocketProcess(d.mSdlProcessNumber)) {
+            net->enqueueSignal(signal);
             return;
         }
         uint32_t link = SdlProcessControl::getProcessNumber("SdlLinkControl");
-        if (SdlService::sdlLinkControl && link != 0 && d.mSdlProcessNumber == link &&
-            signal->mSignalId != SdlStartSig::myType.id) {
-            SdlService::sdlLinkControl->enqueueSignal(signal);
+        if (auto* links = SdlService::sdlLinkControl;
+            links && link != 0 && d.mSdlProcessNumber == link && signal->mSignalId != SdlStartSig::myType.id) {
+            links->enqueueSignal(signal);
             return;
         }
-        if (SdlService::sdlResolverService && d.mSdlProcessNumber == kResolverServiceNumber) {
-            SdlService::sdlResolverService->enqueueSignal(signal);
+        if (auto* resolver = SdlService::sdlResolverService; resolver && d.mSdlProcessNumber == kResolverServiceNumber) {
+            resolver->enqueueSignal(signal);
             return;
         }
     }

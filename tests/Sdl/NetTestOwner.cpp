@@ -42,15 +42,7 @@ TestRuntime& netTestRuntime()
     if (!gRuntime) {
         gRuntime = new TestRuntime();
     } else {
-        SdlService::myNodeId = 1;
-        SdlService::myAppId = 200;
-        SdlService::sdlSystemLog = &gRuntime->log;
-        SdlService::sdlRouter = &gRuntime->router;
-        SdlService::sdlTimers = &gRuntime->timers;
-        SdlService::sdlLinkControl = &gRuntime->links;
-        SdlService::mTraceFlag = true;
-        SdlService::mTraceTypeFlags = 0xFFFFFFFF;
-        SdlService::mTraceDataFlags = 0xFFFFFDFF;
+        gRuntime->install();
     }
     return *gRuntime;
 }

@@ -67,6 +67,13 @@ class TestRuntime {
 public:
     explicit TestRuntime(SdlMsgQueueType type = kMsgQueueCirc) : router(type, nullptr), timers(&clock)
     {
+        install();
+        timers.startWheel();
+    }
+    // Makes this the runtime of the program again (a runtime shared across
+    // tests, after a test that had its own).
+    void install()
+    {
         SdlService::myNodeId = 1;
         SdlService::myAppId = 200;
         SdlService::sdlSystemLog = &log;
@@ -76,7 +83,6 @@ public:
         SdlService::mTraceFlag = true;
         SdlService::mTraceTypeFlags = 0xFFFFFFFF;
         SdlService::mTraceDataFlags = 0xFFFFFDFF;
-        timers.startWheel();
     }
     ~TestRuntime()
     {

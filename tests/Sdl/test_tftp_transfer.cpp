@@ -222,6 +222,7 @@ protected:
         testcerts::Child c({"tftp", "-m", "binary", "127.0.0.1", std::to_string(port), "-c", "get", remote, local},
                            dir + "/tftp.out");
         rc = -1;
+        const size_t before = statuses.size();
         for (int i = 0; i < 30000 && rc == -1; ++i) {
             serveOnce();
             int status = 0;
@@ -230,6 +231,12 @@ protected:
                 rc = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
                 c.wait(0);
             }
+            struct timespec ts{0, 1000000};
+            nanosleep(&ts, nullptr);
+        }
+        // The client can be gone before the write's answer reaches the owner.
+        for (int i = 0; i < 5000 && statuses.size() == before; ++i) {
+            serveOnce();
             struct timespec ts{0, 1000000};
             nanosleep(&ts, nullptr);
         }
@@ -250,6 +257,7 @@ protected:
 
 TEST_F(Tftp, FilesOfEverySizeReachTheTftpClientWhole)
 {
+    size_t served = 0;
     for (size_t size : {size_t(1000), size_t(1024), size_t(0), size_t(3000000)}) {
         std::string name = "f" + std::to_string(size) + ".bin";
         std::string bytes = pattern(size);
@@ -258,7 +266,7 @@ TEST_F(Tftp, FilesOfEverySizeReachTheTftpClientWhole)
         std::string out = get(name, dir + "/got.bin", rc);
         EXPECT_EQ(rc, 0) << size << " " << out;
         EXPECT_TRUE(testcerts::readFile(dir + "/got.bin") == bytes) << size;
-        ASSERT_FALSE(statuses.empty()) << size;
+        ASSERT_EQ(statuses.size(), ++served) << size;
         EXPECT_EQ(statuses.back(), WRITESUCCESS) << size;
     }
 }
@@ -275,13 +283,14 @@ TEST_F(Tftp, RefusedNamesGetTheStatedErrorPackets)
                  {"/etc/passwd", "Error code 1: File not found"},
                  {"link-out", "Error code 1: File not found"},
                  {"busy", "Error code 3: processing allocation exceeded, try again later"}};
+    size_t served = 0;
     for (const Case& k : cases) {
         int rc = 0;
         unlink((dir + "/got.bin").c_str());
         std::string out = get(k.name, dir + "/got.bin", rc);
         EXPECT_NE(out.find(k.clientLine), std::string::npos) << k.name << ": " << out;
         EXPECT_EQ(testcerts::readFile(dir + "/got.bin").find("outside"), std::string::npos) << k.name;
-        ASSERT_FALSE(statuses.empty());
+        ASSERT_EQ(statuses.size(), ++served) << k.name;
         EXPECT_EQ(statuses.back(), WRITESUCCESS) << k.name;
     }
 }

@@ -193,6 +193,7 @@ TEST_F(TlsListener, HandshakeTimeOutClosesASilentPeer)
     SdlListenRsp* l = listen(request());
     ASSERT_TRUE(l);
     size_t base = svc->registeredCount();
+    int32_t timers = rt.timers.activeTimers();
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -201,9 +202,11 @@ TEST_F(TlsListener, HandshakeTimeOutClosesASilentPeer)
     timeval tv{10, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    // The connection starts on the service's thread: its handshake timer runs
+    // from the clock it read there.
     ASSERT_TRUE(eventually([&] {
         rt.drain();
-        return svc->registeredCount() == base + 1;
+        return svc->registeredCount() == base + 1 && rt.timers.activeTimers() == timers + 1;
     }));
     rt.clock.advanceMs(900);
     rt.timers.poll();

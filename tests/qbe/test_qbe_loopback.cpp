@@ -26,25 +26,39 @@
 namespace {
 
 SdlNetworkService* gService = nullptr;
+TestRuntime* gRuntime = nullptr;
 
-// One network service for the test program, ended after the last test.
+// One network service for the test program, and the runtime its threads
+// trace into, both ended after the last test: the service first.
 class LoopbackEnvironment : public ::testing::Environment {
 public:
     void TearDown() override
     {
-        if (!gService) return;
-        SdlProcessId tcp = gService->tcpService();
-        if (SdlProcessBase* p = SdlProcessControl::getProcessInstance(tcp)) {
-            SdlProcessControl::processStopped(tcp);
-            delete p;
+        if (gService) {
+            SdlProcessId tcp = gService->tcpService();
+            if (SdlProcessBase* p = SdlProcessControl::getProcessInstance(tcp)) {
+                SdlProcessControl::processStopped(tcp);
+                delete p;
+            }
+            delete gService;
+            gService = nullptr;
+            SdlService::sdlNetworkService = nullptr;
         }
-        delete gService;
-        gService = nullptr;
-        SdlService::sdlNetworkService = nullptr;
+        delete gRuntime;
+        gRuntime = nullptr;
     }
 };
 [[maybe_unused]] ::testing::Environment* const gEnvironment =
     ::testing::AddGlobalTestEnvironment(new LoopbackEnvironment());
+
+TestRuntime& loopbackRuntime()
+{
+    if (!gRuntime)
+        gRuntime = new TestRuntime();
+    else
+        gRuntime->install();
+    return *gRuntime;
+}
 
 SdlNetworkService& networkService()
 {
@@ -285,7 +299,7 @@ protected:
         return socket ? dynamic_cast<QbeTCPProtocol*>(socket->protocol()) : nullptr;
     }
 
-    TestRuntime rt;
+    TestRuntime& rt = loopbackRuntime();
     FrameOwner* owner = nullptr;
     std::vector<SdlProcessId> listeners;
     unsigned port = 0;
