@@ -480,3 +480,22 @@ TEST_F(Tcp, RequestsOfOtherProcessesAndSecondRegistrationsAreRefused)
     EXPECT_FALSE(svc->asyncReadRequest(sv[0], ownerId, tag, 4, false));
     rt.drain();
 }
+
+TEST_F(Tcp, DataAndCloseThatCameBeforeTheReadAreNotWaitedForAgain)
+{
+    // The readiness notices of the bytes and of the peer's close pass while no
+    // read waits; the read asked for afterwards must still see both.
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    fds.push_back(sv[0]);
+    SdlSignalTagBase tag;
+    size_t base = svc->registeredCount();
+    ASSERT_TRUE(svc->asyncOpen(sv[0], ownerId, tag, 6, "test"));
+    ASSERT_EQ(send(sv[1], "abc", 3, 0), 3);
+    close(sv[1]);
+    struct timespec ts{0, 100000000};
+    nanosleep(&ts, nullptr);
+    EXPECT_FALSE(svc->asyncReadRequest(sv[0], ownerId, tag, 10, false));
+    EXPECT_EQ(svc->registeredCount(), base);
+    rt.drain();
+}
