@@ -39,11 +39,13 @@ public:
     // Socket process types whose signals go to the network service.
     static const char* const kSocketProcessNames[12];
 
+    // Tells the sender of a signal that its destination does not exist.
+    void answerMissing(SdlSignal& undelivered);
+
 private:
     static void* schedulerInit(void* router);
     void scheduler();
     bool isSocketProcess(uint32_t number) const;
-    void answerMissing(SdlSignal& undelivered);
 
     SdlMsgQueue sdlMsgQueue;
     SdlPerfMon* sdlPerfMon;

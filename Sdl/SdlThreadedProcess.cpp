@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Sdl/SdlPerfMon.h"
+#include "Sdl/SdlRouter.h"
 #include "Sdl/SdlService.h"
 #include "Sdl/SdlThreadMonitor.h"
 
@@ -77,6 +78,18 @@ void SdlThreadedProcess::threadQueueReader()
 {
     for (;;) {
         if (isStopped()) {
+            // What is still queued will never be taken: its senders hear so, as
+            // they would from the router for a process that is gone.
+            SdlMsgQueueBase& q = sdlMsgQueue.queue();
+            for (;;) {
+                int32_t left = 0;
+                for (int p = 0; p < kNumPriorities; ++p) left += q.size(p);
+                SdlQueueSizes sizes;
+                SdlSignal* signal = left > 0 ? sdlMsgQueue.getSignalFromAQueue(sizes) : nullptr;
+                if (!signal) break;
+                answerUndelivered(*signal);
+                delete signal;
+            }
             if (SdlService::mTraceFlag && (SdlService::mTraceDataFlags & SdlSystemLog::traceCreate)) traceStopping();
             sendProcessStop();   // the router deletes us; touch nothing after this
             return;
@@ -84,6 +97,7 @@ void SdlThreadedProcess::threadQueueReader()
         SdlQueueSizes sizes;
         SdlSignal* signal = sdlMsgQueue.getSignalFromAQueue(sizes);
         if (isStopped()) {
+            if (signal) answerUndelivered(*signal);
             delete signal;
             continue;
         }
@@ -102,4 +116,12 @@ void SdlThreadedProcess::threadQueueReader()
         }
         if (!noThrYield && !SdlService::mSdlNoThrYield) SdlOS::yield();
     }
+}
+
+void SdlThreadedProcess::answerUndelivered(SdlSignal& signal)
+{
+    if (signal.mSignalId == SdlProcessNE::myType.id || signal.mSignalId == SdlProcessStop::myType.id ||
+        signal.mSenderPid.isNull() || !SdlService::sdlRouter)
+        return;
+    SdlService::sdlRouter->answerMissing(signal);
 }

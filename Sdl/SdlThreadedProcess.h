@@ -36,6 +36,7 @@ public:
 private:
     static void* threadQueueReaderInit(void* process);
     void threadQueueReader();
+    void answerUndelivered(SdlSignal& signal);
 
     size_t mStackSize;
     SdlMsgQueue sdlMsgQueue;

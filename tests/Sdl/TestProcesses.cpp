@@ -162,6 +162,7 @@ void ThreadedRecorder::any(SdlSignal& s)
 {
     thread = SdlOS::threadId();
     while (block) SdlOS::yield();
+    if (stopWhenReleased) stopProcess();
     std::string e = s.mSignalName;
     if (auto* a = dynamic_cast<TSigA*>(&s)) e += ":" + std::to_string(a->value);
     if (auto* b = dynamic_cast<TSigB*>(&s)) e += ":" + std::to_string(b->value);

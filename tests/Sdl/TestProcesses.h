@@ -75,6 +75,7 @@ public:
     std::vector<int32_t> priorities;
     std::atomic<long> thread{0};
     std::atomic<bool> block{false};
+    std::atomic<bool> stopWhenReleased{false};   // the blocked handler then stops the process
 
 private:
     static SdlStateMachine<ThreadedRecorder>& fsm();
