@@ -6,11 +6,17 @@
 
 namespace {
 
-template <typename T>
-void printValue(char* out, const char* format, T value)
+// The value text of each typed parameter.
+void printValue(char* out, int v) { std::snprintf(out, AlarmValue::kValueSize, "%d", v); }
+void printValue(char* out, unsigned int v) { std::snprintf(out, AlarmValue::kValueSize, "%u", v); }
+void printValue(char* out, long v) { std::snprintf(out, AlarmValue::kValueSize, "%ld", v); }
+void printValue(char* out, unsigned long v) { std::snprintf(out, AlarmValue::kValueSize, "%lu", v); }
+void printValue(char* out, float v) { std::snprintf(out, AlarmValue::kValueSize, "%f", static_cast<double>(v)); }
+void printValue(char* out, void* v)
 {
-    std::snprintf(out, AlarmValue::kValueSize, format, value);
+    std::snprintf(out, AlarmValue::kValueSize, "%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(v)));
 }
+void printValue(char* out, bool v) { out[0] = v ? '1' : '0'; }
 
 } // namespace
 
@@ -20,54 +26,29 @@ void AlarmValue::setNames(const char* name, const char* displayName)
     AlarmUtility::safeStrCpy(mParamNameText, (displayName && *displayName) ? displayName : mParamName, kNameSize);
 }
 
+template <typename T>
+AlarmValue::AlarmValue(const char* name, const char* displayName, T AlarmValue::*field, T value, ParamType type)
+    : mParamType(type)
+{
+    this->*field = value;
+    printValue(mParam, value);
+    setNames(name, displayName);
+}
+
 AlarmValue::AlarmValue(const char* name, int value, const char* displayName)
-    : mParamInt(value), mParamType(Int)
-{
-    printValue(mParam, "%d", value);
-    setNames(name, displayName);
-}
-
+    : AlarmValue(name, displayName, &AlarmValue::mParamInt, value, Int) {}
 AlarmValue::AlarmValue(const char* name, unsigned int value, const char* displayName)
-    : mParamUInt(value), mParamType(UnsignedInt)
-{
-    printValue(mParam, "%u", value);
-    setNames(name, displayName);
-}
-
+    : AlarmValue(name, displayName, &AlarmValue::mParamUInt, value, UnsignedInt) {}
 AlarmValue::AlarmValue(const char* name, long value, const char* displayName)
-    : mParamLong(value), mParamType(Long)
-{
-    printValue(mParam, "%ld", value);
-    setNames(name, displayName);
-}
-
+    : AlarmValue(name, displayName, &AlarmValue::mParamLong, value, Long) {}
 AlarmValue::AlarmValue(const char* name, unsigned long value, const char* displayName)
-    : mParamULong(value), mParamType(UnsignedLong)
-{
-    printValue(mParam, "%lu", value);
-    setNames(name, displayName);
-}
-
+    : AlarmValue(name, displayName, &AlarmValue::mParamULong, value, UnsignedLong) {}
 AlarmValue::AlarmValue(const char* name, float value, const char* displayName)
-    : mParamFloat(value), mParamType(Float)
-{
-    printValue(mParam, "%f", static_cast<double>(value));
-    setNames(name, displayName);
-}
-
+    : AlarmValue(name, displayName, &AlarmValue::mParamFloat, value, Float) {}
 AlarmValue::AlarmValue(const char* name, void* value, const char* displayName)
-    : mParamPtr(value), mParamType(Ptr)
-{
-    printValue(mParam, "%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(value)));
-    setNames(name, displayName);
-}
-
+    : AlarmValue(name, displayName, &AlarmValue::mParamPtr, value, Ptr) {}
 AlarmValue::AlarmValue(const char* name, bool value, const char* displayName)
-    : mParamBoolean(value), mParamType(Boolean)
-{
-    mParam[0] = value ? '1' : '0';
-    setNames(name, displayName);
-}
+    : AlarmValue(name, displayName, &AlarmValue::mParamBoolean, value, Boolean) {}
 
 AlarmValue::AlarmValue(const char* name, const char* value, const char* displayName) : mParamType(String)
 {

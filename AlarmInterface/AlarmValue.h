@@ -48,6 +48,9 @@ public:
     std::string mParamBig;
 
 private:
+    // A typed parameter: its value kept in field and printed into the value text.
+    template <typename T>
+    AlarmValue(const char* name, const char* displayName, T AlarmValue::*field, T value, ParamType type);
     void setNames(const char* name, const char* displayName);
 };
 

@@ -24,6 +24,15 @@ std::string readText(std::istream& in, size_t capacity);
 std::string wideToUTF8(const std::wstring& text);
 std::wstring utf8ToWide(const std::string& text);
 std::string wideTraceForm(const std::wstring& text, bool always);
+// How much of text a bounded string keeps: at most size and capacity
+// characters, and none from the first NUL on.
+template <class Ch>
+size_t boundedLength(const Ch* text, size_t size, size_t capacity)
+{
+    size_t n = 0;
+    while (n < size && n < capacity && text[n]) ++n;
+    return n;
+}
 }  // namespace CtiBase
 
 template <class C, unsigned N>
@@ -95,12 +104,7 @@ public:
     std::string mString;
 
 private:
-    static size_t bounded(const char* text, size_t size)
-    {
-        size_t n = 0;
-        while (n < size && n < N && text[n]) ++n;
-        return n;
-    }
+    static size_t bounded(const char* text, size_t size) { return CtiBase::boundedLength(text, size, N); }
 };
 
 template <unsigned N>
@@ -157,12 +161,7 @@ public:
     std::wstring mString;
 
 private:
-    static size_t bounded(const wchar_t* text, size_t size)
-    {
-        size_t n = 0;
-        while (n < size && n < N && text[n]) ++n;
-        return n;
-    }
+    static size_t bounded(const wchar_t* text, size_t size) { return CtiBase::boundedLength(text, size, N); }
 };
 
 typedef CTIString<CTITypes::CaseInSensitive, 15> CTIDeviceName;

@@ -88,24 +88,29 @@ SDI::SDI(const char* name, SDI_SystemBitType level)
 
 SDI::~SDI() { emptyDeviceList(); }
 
+bool SDI::vtracef(SDI_SystemBitType mask, const char* format, va_list args)
+{
+    if (format == nullptr || !willTrace(mask)) return false;
+    formatInto(m_TracefBuffer, sizeof m_TracefBuffer, format, args);
+    return trace(mask, m_TracefBuffer);
+}
+
 bool SDI::tracef(int mask, const char* format, ...)
 {
-    if (format == nullptr || !willTrace(static_cast<SDI_SystemBitType>(mask))) return false;
     va_list args;
     va_start(args, format);
-    formatInto(m_TracefBuffer, sizeof m_TracefBuffer, format, args);
+    bool r = vtracef(static_cast<SDI_SystemBitType>(mask), format, args);
     va_end(args);
-    return trace(static_cast<SDI_SystemBitType>(mask), m_TracefBuffer);
+    return r;
 }
 
 bool SDI::tracef(SDI_SystemBitType mask, const char* format, ...)
 {
-    if (format == nullptr || !willTrace(mask)) return false;
     va_list args;
     va_start(args, format);
-    formatInto(m_TracefBuffer, sizeof m_TracefBuffer, format, args);
+    bool r = vtracef(mask, format, args);
     va_end(args);
-    return trace(mask, m_TracefBuffer);
+    return r;
 }
 
 int SDI::genLogf(const char*, ...) { return 0; }
@@ -153,26 +158,31 @@ bool SDI::bigTrace(SDI_SystemBitType, const char*) { return false; }
 
 bool SDI::willTraceLayer(const char*, SDI_SystemBitType, SDI_SystemBitType) { return true; }
 
+bool SDI::vtraceFunction(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
+                         const char* format, va_list args)
+{
+    if (format == nullptr || !willTraceLayer(device, userMaskPart(mask), systemMaskPart(mask) >> 16)) return false;
+    formatInto(m_TracefBuffer, sizeof m_TracefBuffer, format, args);
+    return traceLayer(tag, second, device, mask, m_TracefBuffer);
+}
+
 bool SDI::traceFunction(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
                         const char* format, ...)
 {
-    if (format == nullptr || !willTraceLayer(device, userMaskPart(mask), systemMaskPart(mask) >> 16)) return false;
     va_list args;
     va_start(args, format);
-    formatInto(m_TracefBuffer, sizeof m_TracefBuffer, format, args);
+    bool r = vtraceFunction(tag, second, device, mask, format, args);
     va_end(args);
-    return traceLayer(tag, second, device, mask, m_TracefBuffer);
+    return r;
 }
 
 bool SDI::traceFunction(const char* tag, const char* second, const char* device, int mask, const char* format, ...)
 {
-    SDI_SystemBitType m = static_cast<SDI_SystemBitType>(mask);
-    if (format == nullptr || !willTraceLayer(device, userMaskPart(m), systemMaskPart(m) >> 16)) return false;
     va_list args;
     va_start(args, format);
-    formatInto(m_TracefBuffer, sizeof m_TracefBuffer, format, args);
+    bool r = vtraceFunction(tag, second, device, static_cast<SDI_SystemBitType>(mask), format, args);
     va_end(args);
-    return traceLayer(tag, second, device, m, m_TracefBuffer);
+    return r;
 }
 
 bool SDI::traceFunction(const char* tag, const char* second, const char* device, int user, int mask,

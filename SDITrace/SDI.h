@@ -3,6 +3,7 @@
 // flags, identity texts of the header lines, the device filter, and the
 // printf-style entry points. Concrete outputs derive from it.
 
+#include <cstdarg>
 #include <cstddef>
 #include <mutex>
 
@@ -159,6 +160,12 @@ public:
     void createFileHeaderNoTimeDate(char* buffer, unsigned int size);
     void createMessageHeader();
     void createMessageHeader(SDI_SystemBitType bits);
+
+private:
+    // The bodies of the formatting overloads, with the overload's mask as bits.
+    bool vtracef(SDI_SystemBitType mask, const char* format, va_list args);
+    bool vtraceFunction(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
+                        const char* format, va_list args);
 
 protected:
     friend class SDIComposite;

@@ -20,26 +20,30 @@ SDIBase::SDIBase(const char* name, SDI_SystemBitType level) : SDIComposite(name,
 
 SDIBase::~SDIBase() = default;
 
+bool SDIBase::vtracefOnStack(SDI_SystemBitType mask, const char* format, va_list args)
+{
+    if (format == nullptr || !willTrace(mask)) return false;
+    char text[SDI_TRACEF_BUFFER_SIZE];
+    formatOnStack(text, format, args);
+    return SDIComposite::trace(mask, text);
+}
+
 bool SDIBase::tracef(int mask, const char* format, ...)
 {
-    if (format == nullptr || !willTrace(static_cast<SDI_SystemBitType>(mask))) return false;
-    char text[SDI_TRACEF_BUFFER_SIZE];
     va_list args;
     va_start(args, format);
-    formatOnStack(text, format, args);
+    bool r = vtracefOnStack(static_cast<SDI_SystemBitType>(mask), format, args);
     va_end(args);
-    return SDIComposite::trace(static_cast<SDI_SystemBitType>(mask), text);
+    return r;
 }
 
 bool SDIBase::tracef(SDI_SystemBitType mask, const char* format, ...)
 {
-    if (format == nullptr || !willTrace(mask)) return false;
-    char text[SDI_TRACEF_BUFFER_SIZE];
     va_list args;
     va_start(args, format);
-    formatOnStack(text, format, args);
+    bool r = vtracefOnStack(mask, format, args);
     va_end(args);
-    return SDIComposite::trace(mask, text);
+    return r;
 }
 
 int SDIBase::genLogf(const char*, ...) { return 0; }
@@ -51,29 +55,33 @@ bool SDIBase::trace(SDI_SystemBitType mask, const char* text)
     return text != nullptr && SDIComposite::trace(mask, text);
 }
 
-bool SDIBase::traceFunction(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
-                            const char* format, ...)
+bool SDIBase::vtraceFunctionOnStack(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
+                                    const char* format, va_list args)
 {
     if (format == nullptr || !willTraceLayer(device, userMaskPart(mask), systemMaskPart(mask) >> 16)) return false;
     char text[SDI_TRACEF_BUFFER_SIZE];
+    formatOnStack(text, format, args);
+    return SDIComposite::traceLayer(tag, second, device, mask, text);
+}
+
+bool SDIBase::traceFunction(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
+                            const char* format, ...)
+{
     va_list args;
     va_start(args, format);
-    formatOnStack(text, format, args);
+    bool r = vtraceFunctionOnStack(tag, second, device, mask, format, args);
     va_end(args);
-    return SDIComposite::traceLayer(tag, second, device, mask, text);
+    return r;
 }
 
 bool SDIBase::traceFunction(const char* tag, const char* second, const char* device, int mask, const char* format,
                             ...)
 {
-    SDI_SystemBitType m = static_cast<SDI_SystemBitType>(mask);
-    if (format == nullptr || !willTraceLayer(device, userMaskPart(m), systemMaskPart(m) >> 16)) return false;
-    char text[SDI_TRACEF_BUFFER_SIZE];
     va_list args;
     va_start(args, format);
-    formatOnStack(text, format, args);
+    bool r = vtraceFunctionOnStack(tag, second, device, static_cast<SDI_SystemBitType>(mask), format, args);
     va_end(args);
-    return SDIComposite::traceLayer(tag, second, device, m, text);
+    return r;
 }
 
 bool SDIBase::traceFunction(const char* tag, const char* second, const char* device, int user, int mask,

@@ -38,6 +38,12 @@ public:
     bool LogNonDeviceTraces() const { return m_bDeviceNameTrace && m_bNonDeviceTrace; }
     bool IsDeviceInList(char* device) { return checkDeviceInList(device); }
 
+private:
+    // The bodies of the formatting overloads, with the overload's mask as bits.
+    bool vtracefOnStack(SDI_SystemBitType mask, const char* format, va_list args);
+    bool vtraceFunctionOnStack(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
+                               const char* format, va_list args);
+
 protected:
     // The device filter's answer when device-name trace is on, else r.
     bool deviceDecision(const char* device, bool r);

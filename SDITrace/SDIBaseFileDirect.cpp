@@ -187,29 +187,31 @@ bool SDIBaseFileDirect::trace(SDI_SystemBitType mask, const char* text)
     return tracef(mask, "%s", text);
 }
 
-bool SDIBaseFileDirect::tracef(SDI_SystemBitType mask, const char* format, ...)
+bool SDIBaseFileDirect::vtracefDirect(SDI_SystemBitType mask, const char* format, va_list args)
 {
     std::shared_ptr<SDIFile> file = mpSdiFile.load();
     if (!file || format == nullptr || !file->willTrace(mask)) return false;
     char line[SDI_DIRECT_LINE_SIZE];
+    unsigned n = tracef_toBuf(line, sizeof line, showIncludeSuffix(), format, args);
+    return file->prefabricated_trace(line, n, *ClockUse(mClockLock, mGettime)) != 0;
+}
+
+bool SDIBaseFileDirect::tracef(SDI_SystemBitType mask, const char* format, ...)
+{
     va_list args;
     va_start(args, format);
-    unsigned n = tracef_toBuf(line, sizeof line, showIncludeSuffix(), format, args);
+    bool r = vtracefDirect(mask, format, args);
     va_end(args);
-    return file->prefabricated_trace(line, n, *ClockUse(mClockLock, mGettime)) != 0;
+    return r;
 }
 
 bool SDIBaseFileDirect::tracef(int mask, const char* format, ...)
 {
-    std::shared_ptr<SDIFile> file = mpSdiFile.load();
-    SDI_SystemBitType m = static_cast<SDI_SystemBitType>(mask);
-    if (!file || format == nullptr || !file->willTrace(m)) return false;
-    char line[SDI_DIRECT_LINE_SIZE];
     va_list args;
     va_start(args, format);
-    unsigned n = tracef_toBuf(line, sizeof line, showIncludeSuffix(), format, args);
+    bool r = vtracefDirect(static_cast<SDI_SystemBitType>(mask), format, args);
     va_end(args);
-    return file->prefabricated_trace(line, n, *ClockUse(mClockLock, mGettime)) != 0;
+    return r;
 }
 
 bool SDIBaseFileDirect::traceLayer(const char* tag, const char* second, const char* device, int user, int mask,

@@ -71,6 +71,10 @@ public:
     // The file sink in use (shared with the caller for as long as it holds it).
     std::shared_ptr<SDIFile> fileSink() const { return mpSdiFile.load(); }
 
+private:
+    // The body of both formatting overloads, with the overload's mask as bits.
+    bool vtracefDirect(SDI_SystemBitType mask, const char* format, va_list args);
+
 protected:
     // Closes the sink for good and drops the writer's hold on it.
     void releaseFileSink();

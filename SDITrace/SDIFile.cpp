@@ -260,7 +260,6 @@ void SDIFile::writeFields(const char* tag, const char* second, const char* devic
 bool SDIFile::writeLine(const char* text, const char* tag, const char* second, const char* device, bool fields)
 {
     std::lock_guard<std::recursive_mutex> lock(m_cs);
-    if (mRetired) return false;
     size_t estimate = std::strlen(m_MessageHeader) + std::strlen(text);
     if (m_IncludeSuffix) {
         const char* f[] = {tag, second, device};
@@ -269,9 +268,7 @@ bool SDIFile::writeLine(const char* text, const char* tag, const char* second, c
     } else {
         estimate += 1;
     }
-    applyRollOver(estimate);
-    if (m_FilePtr == nullptr) openFile();
-    if (m_FilePtr == nullptr) return false;
+    if (!openFor(estimate)) return false;
     createMessageHeader();
     fwrite(m_MessageHeader);
     fwrite(text);
@@ -321,10 +318,7 @@ bool SDIFile::mapTrace(const char* tag, const char* device, char* key, char* val
 {
     if (!willTraceLayer(device, 0xFFFF, 0x40)) return false;
     std::lock_guard<std::recursive_mutex> lock(m_cs);
-    if (mRetired) return false;
-    applyRollOver(std::strlen(m_MessageHeader) + 1);
-    if (m_FilePtr == nullptr) openFile();
-    if (m_FilePtr == nullptr) return false;
+    if (!openFor(std::strlen(m_MessageHeader) + 1)) return false;
     createMessageHeader();
     fwrite(m_MessageHeader);
     if (m_IncludeSuffix) {
@@ -337,6 +331,14 @@ bool SDIFile::mapTrace(const char* tag, const char* device, char* key, char* val
     }
     fflush(m_FilePtr);
     return false;
+}
+
+bool SDIFile::openFor(size_t bytes)
+{
+    if (mRetired) return false;
+    applyRollOver(bytes);
+    if (m_FilePtr == nullptr) openFile();
+    return m_FilePtr != nullptr;
 }
 
 void SDIFile::applyRollOver(size_t bytes)
@@ -641,10 +643,7 @@ int SDIFile::prefabricated_trace(char* buffer, unsigned length, fastGettimeofday
 {
     if (buffer == nullptr) return 0;
     std::lock_guard<std::recursive_mutex> lock(m_cs);
-    if (mRetired) return 0;
-    applyRollOver(length);
-    if (m_FilePtr == nullptr) openFile();
-    if (m_FilePtr == nullptr) return 0;
+    if (!openFor(length)) return 0;
     bool header = fileHeaderDue(clock);
     if (header) fileHeaderTimeStamp(m_FileHeader, sizeof m_FileHeader, clock);
     bool stamped = m_ShowTime && length >= 14;
@@ -666,10 +665,7 @@ int SDIFile::prefabricated_CT_trace(char* buffer, unsigned length, fastGettimeof
 {
     if (buffer == nullptr) return 0;
     std::lock_guard<std::recursive_mutex> lock(m_cs);
-    if (mRetired) return 0;
-    applyRollOver(length);
-    if (m_FilePtr == nullptr) openFile();
-    if (m_FilePtr == nullptr) return 0;
+    if (!openFor(length)) return 0;
     clock.update_timeofday();
     if (length >= 24) {
         char stamp[32];
@@ -686,10 +682,7 @@ int SDIFile::write_stampedTagedContent(const char* text, unsigned length, fastGe
 {
     if (text == nullptr || length == 0) return 0;
     std::lock_guard<std::recursive_mutex> lock(m_cs);
-    if (mRetired) return 0;
-    applyRollOver(length);
-    if (m_FilePtr == nullptr) openFile();
-    if (m_FilePtr == nullptr) return 0;
+    if (!openFor(length)) return 0;
     if (fileHeaderDue(clock)) {
         fileHeaderTimeStamp(m_FileHeader, sizeof m_FileHeader, clock);
         fwrite(m_FileHeader);

@@ -87,6 +87,9 @@ private:
     void RollFileNonGard();
     void openFile();
     void applyRollOver(size_t bytes);
+    // Under the lock: rolls over when bytes more would pass the file's limits
+    // and opens a file when none is open; false when retired or none opens.
+    bool openFor(size_t bytes);
     void applyPurge();
     void writeIndexRecord();
     size_t fwrite(const char* data, size_t length, FILE* stream);

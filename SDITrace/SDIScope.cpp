@@ -28,26 +28,18 @@ SDIScope::SDIScope(_SDIConfigInstanceID_ id, const char* name, SDI_SystemBitType
 
 SDIScope::SDIScope(SDI_SystemBitType category, const char* format, ...)
 {
-    char name[kLineSize] = "";
-    if (format != nullptr) {
-        va_list args;
-        va_start(args, format);
-        vformat(name, sizeof name, format, args);
-        va_end(args);
-    }
-    entry(name, category, SDI_CIID_APP);
+    va_list args;
+    va_start(args, format);
+    ventry(SDI_CIID_APP, category, format, args);
+    va_end(args);
 }
 
 SDIScope::SDIScope(_SDIConfigInstanceID_ id, SDI_SystemBitType category, const char* format, ...)
 {
-    char name[kLineSize] = "";
-    if (format != nullptr) {
-        va_list args;
-        va_start(args, format);
-        vformat(name, sizeof name, format, args);
-        va_end(args);
-    }
-    entry(name, category, id);
+    va_list args;
+    va_start(args, format);
+    ventry(id, category, format, args);
+    va_end(args);
 }
 
 SDIScope::~SDIScope()
@@ -60,6 +52,13 @@ SDIBase* SDIScope::base()
 {
     m_Base = SDIGOFSingleton<SDIBase>::forScope(m_InstanceID);
     return m_Base;
+}
+
+void SDIScope::ventry(_SDIConfigInstanceID_ id, SDI_SystemBitType category, const char* format, va_list args)
+{
+    char name[kLineSize] = "";
+    if (format != nullptr) vformat(name, sizeof name, format, args);
+    entry(name, category, id);
 }
 
 void SDIScope::entry(const char* name, SDI_SystemBitType category, _SDIConfigInstanceID_ id)
@@ -77,33 +76,44 @@ void SDIScope::entry(const char* name, SDI_SystemBitType category, _SDIConfigIns
     m_MonitorID = 0;
 }
 
-bool SDIScope::trace(SDI_SystemBitType mask, const char* text)
+SDIBase* SDIScope::tracing(SDI_SystemBitType mask, const char* text)
 {
-    SDI_SystemBitType m = mask | m_Category;
     SDIBase* b = base();
-    if (b == nullptr || text == nullptr || !b->willTrace(m)) return false;
+    return b != nullptr && text != nullptr && b->willTrace(mask) ? b : nullptr;
+}
+
+bool SDIScope::vformatFor(SDI_SystemBitType mask, char (&text)[kLineSize], const char* format, va_list args)
+{
+    if (tracing(mask, format) == nullptr) return false;
+    vformat(text, sizeof text, format, args);
+    return true;
+}
+
+bool SDIScope::named(SDI_SystemBitType mask, const char* text)
+{
+    SDIBase* b = tracing(mask, text);
+    if (b == nullptr) return false;
     char line[kLineSize];
     FastSprintfBuf::FAST_snprintf(line, sizeof line, "%s %s", m_ScopeName, text);
-    return b->trace(m, line);
+    return b->trace(mask, line);
 }
+
+bool SDIScope::trace(SDI_SystemBitType mask, const char* text) { return named(mask | m_Category, text); }
 
 bool SDIScope::tracef(SDI_SystemBitType mask, const char* format, ...)
 {
-    SDIBase* b = base();
-    if (b == nullptr || format == nullptr || !b->willTrace(mask | m_Category)) return false;
     char text[kLineSize];
     va_list args;
     va_start(args, format);
-    vformat(text, sizeof text, format, args);
+    bool on = vformatFor(mask | m_Category, text, format, args);
     va_end(args);
-    return trace(mask, text);
+    return on && trace(mask, text);
 }
 
 bool SDIScope::error(const char* text)
 {
     SDI_SystemBitType m = m_Category | SDI_LEVEL_ERROR;
-    SDIBase* b = base();
-    if (b == nullptr || text == nullptr || !b->willTrace(m)) return false;
+    if (tracing(m, text) == nullptr) return false;
     char line[kLineSize];
     size_t label = sizeof GlobalErrorLabel - 1;
     size_t n = strnlen(text, kErrorTextMax);
@@ -115,46 +125,35 @@ bool SDIScope::error(const char* text)
 
 bool SDIScope::errorf(const char* format, ...)
 {
-    SDI_SystemBitType m = m_Category | SDI_LEVEL_ERROR;
-    SDIBase* b = base();
-    if (b == nullptr || format == nullptr || !b->willTrace(m)) return false;
     char text[kLineSize];
     va_list args;
     va_start(args, format);
-    vformat(text, sizeof text, format, args);
+    bool on = vformatFor(m_Category | SDI_LEVEL_ERROR, text, format, args);
     va_end(args);
-    return error(text);
+    return on && error(text);
 }
 
 bool SDIScope::alarm(SDI_SystemBitType mask, const char* text)
 {
-    SDI_SystemBitType m = mask | SDI_LEVEL_ERROR | m_Category;
-    SDIBase* b = base();
-    if (b == nullptr || text == nullptr || !b->willTrace(m)) return false;
-    char line[kLineSize];
-    FastSprintfBuf::FAST_snprintf(line, sizeof line, "%s %s", m_ScopeName, text);
-    return b->trace(m, line);
+    return named(mask | SDI_LEVEL_ERROR | m_Category, text);
 }
 
 bool SDIScope::alarmf(SDI_SystemBitType mask, const char* format, ...)
 {
     SDI_SystemBitType m = mask | SDI_LEVEL_ERROR | m_Category;
-    SDIBase* b = base();
-    if (b == nullptr || format == nullptr || !b->willTrace(m)) return false;
     char text[kLineSize];
     va_list args;
     va_start(args, format);
-    vformat(text, sizeof text, format, args);
+    bool on = vformatFor(m, text, format, args);
     va_end(args);
-    return trace(m, text);
+    return on && trace(m, text);
 }
 
 bool SDIScope::bigTrace(SDI_SystemBitType mask, const char* text)
 {
     SDI_SystemBitType m = mask | m_Category;
-    SDIBase* b = base();
-    if (b == nullptr || text == nullptr || !b->willTrace(m)) return false;
-    return b->bigTrace(m, text);
+    SDIBase* b = tracing(m, text);
+    return b != nullptr && b->bigTrace(m, text);
 }
 
 bool SDIScope::vtraceFunction(const char* tag, const char* second, const char* device, SDI_SystemBitType decide,

@@ -43,6 +43,13 @@ public:
     static const char GlobalErrorLabel[];
 
 private:
+    void ventry(_SDIConfigInstanceID_ id, SDI_SystemBitType category, const char* format, va_list args);
+    // The base object when it takes mask and text is there; null otherwise.
+    SDIBase* tracing(SDI_SystemBitType mask, const char* text);
+    // Formats into text when the base object takes mask.
+    bool vformatFor(SDI_SystemBitType mask, char (&text)[kLineSize], const char* format, va_list args);
+    // Traces text behind the scope's name under mask as given.
+    bool named(SDI_SystemBitType mask, const char* text);
     bool vtraceFunction(const char* tag, const char* second, const char* device, SDI_SystemBitType decide,
                         int passed, const char* format, va_list args);
 

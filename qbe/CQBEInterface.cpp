@@ -57,7 +57,7 @@ void endFrame(QbeFrameWriter& out, uint32_t fixedPart)
 
 }  // namespace QbeCodec
 
-CQBEParser::CQBEParser(CQBEInterface* owner)
+CQBECodecPart::CQBECodecPart(CQBEInterface* owner)
     : m_pQBEInterface(owner), m_clientProtocolVersion(owner ? owner->clientProtocolVersion() : Qbe::kServerVersion)
 {
 }
@@ -93,11 +93,6 @@ uint32_t CQBEParser::ParseQbeMessage(const void* frame, size_t length, QbeReques
     if (result != QbeResult::kOk) return result;
     if (!fn) return QbeResult::kUnrecognizablePdu;
     return fn(*this, view, area);
-}
-
-CQBEBuilder::CQBEBuilder(CQBEInterface* owner)
-    : m_pQBEInterface(owner), m_clientProtocolVersion(owner ? owner->clientProtocolVersion() : Qbe::kServerVersion)
-{
 }
 
 uint32_t CQBEBuilder::BuildQbeMessage(CCtiInterfaceMsgBuffer* buffer, const CCtiApiObject* object)

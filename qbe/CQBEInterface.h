@@ -15,17 +15,31 @@
 
 class CQBEInterface;
 
-class CQBEParser {
+// What the parser and the builder both hold: the facade they belong to (none
+// for a stand-alone one) and the client protocol version they work to, the
+// facade's when they are made.
+class CQBECodecPart {
 public:
-    explicit CQBEParser(CQBEInterface* owner = nullptr);
-    virtual ~CQBEParser() = default;
-
     uint32_t setClientProtocolVersion(uint32_t version)
     {
         m_clientProtocolVersion = version;
         return 0;
     }
     uint32_t clientProtocolVersion() const { return m_clientProtocolVersion; }
+
+protected:
+    explicit CQBECodecPart(CQBEInterface* owner);
+    ~CQBECodecPart() = default;
+
+    CQBEInterface* m_pQBEInterface;
+    uint32_t m_clientProtocolVersion;
+};
+
+class CQBEParser : public CQBECodecPart {
+public:
+    explicit CQBEParser(CQBEInterface* owner = nullptr) : CQBECodecPart(owner) {}
+    virtual ~CQBEParser() = default;
+
     // The session's version becomes the frame's (provider init and open).
     void adaptFromFrame(uint32_t frameVersion);
 
@@ -33,33 +47,18 @@ public:
     static uint32_t checkValidQbeMessage(const QbeFrameView& frame);
     // Header check, then the message's parse function; the request is left in area.
     uint32_t ParseQbeMessage(const void* frame, size_t length, QbeRequestArea& area);
-
-private:
-    CQBEInterface* m_pQBEInterface;
-    uint32_t m_clientProtocolVersion;
 };
 
-class CQBEBuilder {
+class CQBEBuilder : public CQBECodecPart {
 public:
-    explicit CQBEBuilder(CQBEInterface* owner = nullptr);
+    explicit CQBEBuilder(CQBEInterface* owner = nullptr) : CQBECodecPart(owner) {}
     virtual ~CQBEBuilder() = default;
-
-    uint32_t setClientProtocolVersion(uint32_t version)
-    {
-        m_clientProtocolVersion = version;
-        return 0;
-    }
-    uint32_t clientProtocolVersion() const { return m_clientProtocolVersion; }
 
     // Header, result of a response, then the message's build function.
     uint32_t BuildQbeMessage(CCtiInterfaceMsgBuffer* buffer, const CCtiApiObject* object);
 
     // API pattern usages 1 to 4 are sent as they are, any other as 0.
     static uint32_t mapCtiPatternUsageToQBE(uint32_t usage) { return usage >= 1 && usage <= 4 ? usage : 0; }
-
-private:
-    CQBEInterface* m_pQBEInterface;
-    uint32_t m_clientProtocolVersion;
 };
 
 class CQBEInterface {

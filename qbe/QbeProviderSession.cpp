@@ -30,6 +30,8 @@ struct QbeMsg_ProviderCloseRequest {
     static constexpr auto fields = std::make_tuple(word(32, &Class::mApiRequestID));
 };
 
+// One description serves the heartbeat both ways; a received one carries no
+// object name.
 struct QbeMsg_Heartbeat {
     using Class = CCtiApiHeartbeat;
     static constexpr uint32_t kPdu = 120, kFixedPart = 32;
@@ -91,12 +93,6 @@ struct QbeMsg_ProviderClosedEvent {
     static constexpr auto fields = std::make_tuple(word(32, &Class::mReason));
 };
 
-struct QbeMsg_HeartbeatOut {
-    using Class = CCtiApiHeartbeat;
-    static constexpr uint32_t kPdu = 120, kFixedPart = 32;
-    static constexpr auto fields = std::tuple<>();
-};
-
 struct QbeMsg_GenericFailureResponse {
     using Class = CCtiApiGenericFailureResponse;
     static constexpr uint32_t kPdu = 0, kFixedPart = 48;
@@ -123,6 +119,18 @@ struct ProviderOpen {
         out.mApiRequestID = f.fixedWord(32);
         auto item = [&](uint32_t off) { return f.validate(f.fixedWord(off), f.fixedWord(off + 4)); };
         auto text = [&](uint32_t off, auto& dest) { f.readText(f.fixedWord(off), f.fixedWord(off + 4), dest); };
+        auto checkedText = [&](uint32_t off, auto& dest) {
+            uint32_t e = item(off);
+            if (e == 0) text(off, dest);
+            return e;
+        };
+        // Secret data whose size is checked against its limit before its item.
+        auto limitedBytes = [&](uint32_t off, uint32_t max, auto& dest) {
+            if (f.fixedWord(off + 4) > max) return QbeResult::kDataTooLong;
+            if (uint32_t e = item(off)) return e;
+            f.readBytes(f.fixedWord(off), f.fixedWord(off + 4), dest);
+            return QbeResult::kOk;
+        };
 
         if (f.fixedSize() > kFixedPart - Qbe::kHeaderSize) {
             if (item(108) == 0) text(108, out.mPluginName);
@@ -142,10 +150,8 @@ struct ProviderOpen {
         f.readBytes(f.fixedWord(68), f.fixedWord(72), r.mPassword);
         if (f.fixedWord(80) == 0) return QbeResult::kEventFilterMissing;
         if (uint32_t e = item(76)) return e;
-        if (uint32_t e = item(88)) return e;
-        text(88, r.mApplicationName);
-        if (uint32_t e = item(108)) return e;
-        text(108, r.mPluginName);
+        if (uint32_t e = checkedText(88, r.mApplicationName)) return e;
+        if (uint32_t e = checkedText(108, r.mPluginName)) return e;
 
         parser.adaptFromFrame(f.header().dwProtocolVersion);
         uint32_t version = parser.clientProtocolVersion();
@@ -159,16 +165,10 @@ struct ProviderOpen {
         }
         r.mbRequestOldDeviceLineFetch = version >= QbeVersion::kD_1 ? f.fixedWord(136) == Qbe::kTrue : true;
         if (version >= QbeVersion::kF_0) {
-            if (authType == AuthType_UserName || authType == AuthType_encryptedSSOoAuthToken) {
-                if (f.fixedWord(144) > kMaxKeyData) return QbeResult::kDataTooLong;
-                if (uint32_t e = item(140)) return e;
-                f.readBytes(f.fixedWord(140), f.fixedWord(144), r.mAsymmetricEncryptedKeyData);
-            }
-            if (authType == AuthType_encryptedSSOoAuthToken) {
-                if (f.fixedWord(152) > kMaxEncryptedData) return QbeResult::kDataTooLong;
-                if (uint32_t e = item(148)) return e;
-                f.readBytes(f.fixedWord(148), f.fixedWord(152), r.mEncryptedSingleSignOnData);
-            }
+            if (authType == AuthType_UserName || authType == AuthType_encryptedSSOoAuthToken)
+                if (uint32_t e = limitedBytes(140, kMaxKeyData, r.mAsymmetricEncryptedKeyData)) return e;
+            if (authType == AuthType_encryptedSSOoAuthToken)
+                if (uint32_t e = limitedBytes(148, kMaxEncryptedData, r.mEncryptedSingleSignOnData)) return e;
         }
         QbeFilters::readProvider(f, f.fixedWord(76), version, r.mProviderEventFilter);
         r.mClientVersion.set(r.mProviderName.c_str(), 49);
@@ -218,7 +218,7 @@ const std::vector<QbeBuildEntry>& builders()
         QbeCodec::builder<QbeMsg_ProviderOpenFailureEvent>(),
         QbeCodec::builder<QbeMsg_ProviderCloseResponse>(),
         QbeCodec::builder<QbeMsg_ProviderClosedEvent>(),
-        QbeCodec::builder<QbeMsg_HeartbeatOut>(),
+        QbeCodec::builder<QbeMsg_Heartbeat>(),
         QbeCodec::builder<QbeMsg_GenericFailureResponse>(),
     };
     return all;

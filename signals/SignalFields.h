@@ -206,15 +206,36 @@ struct Raw<T> {
     }
 };
 
+// What the counted codecs need of an API string or byte array: its capacity,
+// its raw slot (length word, the capacity, padding to 4), the length of its
+// value, how it is emptied, and its length once n bytes have been read in.
+template <class T> struct Counted;
+template <ApiString T>
+struct Counted<T> {
+    static constexpr unsigned N = apiStringCapacity(static_cast<const T*>(nullptr));
+    static constexpr size_t slot = alignUp(4 + N + 1, 4);   // N + 1 characters: the text, then zeros
+    static uint32_t length(const T& v) { return static_cast<uint32_t>(strnlen(v.mData, std::min<uint32_t>(v.mLength, N))); }
+    static void clear(T& v)
+    {
+        v.reset();
+        std::memset(v.mData, 0, sizeof v.mData);
+    }
+    static CTI_UINT lengthRead(const T& v, uint32_t n) { return static_cast<CTI_UINT>(strnlen(v.mData, n)); }
+};
+template <ByteArray T>
+struct Counted<T> {
+    static constexpr unsigned N = byteArrayCapacity(static_cast<const T*>(nullptr));
+    static constexpr size_t slot = alignUp(4 + N, 4);
+    static uint32_t length(const T& v) { return v.length(); }
+    static void clear(T& v) { v.reset(); }
+    static CTI_UINT lengthRead(const T&, uint32_t n) { return n; }
+};
+template <class T> concept CountedValue = (ApiString<T> || ByteArray<T>) && !Secret<T>;
+
 // Secrets keep their slot and carry zeros; a reader leaves them empty.
 template <Secret T>
 struct Raw<T> {
-    static constexpr size_t slotSize()
-    {
-        if constexpr (ApiString<T>) return alignUp(4 + apiStringCapacity(static_cast<const T*>(nullptr)) + 1, 4);
-        else return alignUp(4 + byteArrayCapacity(static_cast<const T*>(nullptr)), 4);
-    }
-    static constexpr size_t size = slotSize();
+    static constexpr size_t size = Counted<T>::slot;
     static constexpr size_t align = 4;
     static void put(SdlByteWriter& w, const T&) { w.putZeros(size); }
     static bool get(SdlByteReader& r, T& v)
@@ -229,15 +250,15 @@ struct Raw<T> {
     }
 };
 
-// Length word, N + 1 characters (the text, then zeros), padding to 4.
-template <ApiString T> requires(!Secret<T>)
+// Length word, the value, zeros to the end of the slot.
+template <CountedValue T>
 struct Raw<T> {
-    static constexpr unsigned N = apiStringCapacity(static_cast<const T*>(nullptr));
-    static constexpr size_t size = alignUp(4 + N + 1, 4);
+    using C = Counted<T>;
+    static constexpr size_t size = C::slot;
     static constexpr size_t align = 4;
     static void put(SdlByteWriter& w, const T& v)
     {
-        uint32_t n = static_cast<uint32_t>(strnlen(v.mData, std::min<uint32_t>(v.mLength, N)));
+        uint32_t n = C::length(v);
         w.put32(n);
         w.putBytes(v.mData, n);
         w.putZeros(size - 4 - n);
@@ -245,11 +266,10 @@ struct Raw<T> {
     static bool get(SdlByteReader& r, T& v)
     {
         uint32_t n;
-        if (!r.get32(n) || n > N) return false;
-        v.reset();
-        std::memset(v.mData, 0, sizeof v.mData);
+        if (!r.get32(n) || n > C::N) return false;
+        C::clear(v);
         if (!r.getBytes(v.mData, n) || !r.skip(size - 4 - n)) return false;
-        v.mLength = static_cast<CTI_UINT>(strnlen(v.mData, n));
+        v.mLength = C::lengthRead(v, n);
         return true;
     }
 };
@@ -280,30 +300,6 @@ struct Raw<T> {
         }
         if (!r.skip(4 * (N + 1 - n))) return false;
         v.mLength = static_cast<CTI_UINT>(wcsnlen(v.mData, n));
-        return true;
-    }
-};
-
-// Length word, N bytes, padding to 4.
-template <ByteArray T> requires(!Secret<T>)
-struct Raw<T> {
-    static constexpr unsigned N = byteArrayCapacity(static_cast<const T*>(nullptr));
-    static constexpr size_t size = alignUp(4 + N, 4);
-    static constexpr size_t align = 4;
-    static void put(SdlByteWriter& w, const T& v)
-    {
-        uint32_t n = v.length();
-        w.put32(n);
-        w.putBytes(v.mData, n);
-        w.putZeros(size - 4 - n);
-    }
-    static bool get(SdlByteReader& r, T& v)
-    {
-        uint32_t n;
-        if (!r.get32(n) || n > N) return false;
-        v.reset();
-        if (!r.getBytes(v.mData, n) || !r.skip(size - 4 - n)) return false;
-        v.mLength = n;
         return true;
     }
 };
@@ -390,36 +386,18 @@ bool getCounted(SdlByteReader& r, std::string& bytes);
 
 template <class T> struct Field : Raw<T> {};
 
-// Length word and exactly that many characters; a length above the capacity
-// fails the signal.
-template <ApiString T> requires(!Secret<T>)
+// Length word and exactly that many characters or bytes; a length above the
+// capacity fails the signal.
+template <CountedValue T>
 struct Field<T> {
-    static constexpr unsigned N = apiStringCapacity(static_cast<const T*>(nullptr));
-    static void put(SdlByteWriter& w, const T& v)
-    {
-        putCounted(w, v.mData, strnlen(v.mData, std::min<uint32_t>(v.mLength, N)));
-    }
+    using C = Counted<T>;
+    static void put(SdlByteWriter& w, const T& v) { putCounted(w, reinterpret_cast<const char*>(v.mData), C::length(v)); }
     static bool get(SdlByteReader& r, T& v)
     {
-        std::memset(v.mData, 0, sizeof v.mData);
-        v.mLength = 0;
+        C::clear(v);
         uint32_t n;
-        if (!r.get32(n) || n > N || !r.getBytes(v.mData, n)) return false;
-        v.mLength = static_cast<CTI_UINT>(strnlen(v.mData, n));
-        return true;
-    }
-};
-
-template <ByteArray T> requires(!Secret<T>)
-struct Field<T> {
-    static constexpr unsigned N = byteArrayCapacity(static_cast<const T*>(nullptr));
-    static void put(SdlByteWriter& w, const T& v) { putCounted(w, reinterpret_cast<const char*>(v.mData), v.length()); }
-    static bool get(SdlByteReader& r, T& v)
-    {
-        v.reset();
-        uint32_t n;
-        if (!r.get32(n) || n > N || !r.getBytes(v.mData, n)) return false;
-        v.mLength = n;
+        if (!r.get32(n) || n > C::N || !r.getBytes(v.mData, n)) return false;
+        v.mLength = C::lengthRead(v, n);
         return true;
     }
 };
@@ -691,7 +669,7 @@ void putValue(K& sink, const T& v)
     else if constexpr (std::is_enum_v<T>) putValue(sink, static_cast<std::underlying_type_t<T>>(v));
     else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) sink.i(v);
     else if constexpr (std::is_integral_v<T>) sink.u(v);
-    else if constexpr (ApiString<T>) sink.text(std::string_view(v.mData, strnlen(v.mData, std::min<uint32_t>(v.mLength, Raw<T>::N))));
+    else if constexpr (ApiString<T>) sink.text(std::string_view(v.mData, Counted<T>::length(v)));
     else if constexpr (ApiUnicode<T>) sink.text(wideTraceText(v.mData, std::min<uint32_t>(v.mLength, Raw<T>::N)));
     else if constexpr (TwoWords<T>) {
         CTI_ULONG words[2];

@@ -25,105 +25,50 @@ CTIDeviceName countedDeviceName(const CCtiApiDeviceName& name)
     return CTIDeviceName(std::string(name.mData, strnlen(name.mData, n)));
 }
 
-template <class Msg, class Sigs>
-void fillCommon(Msg& m, const Sigs& p)
-{
-    m.dorvaneId = p.dorvaneId;
-    m.lineHandle = p.lineHandle;
-    m.globalCallHandle = p.globalCallHandle;
-    m.callHandle = p.callHandle;
-    m.callReason = p.callReason;
-    m.bRemoteInUse = p.bRemoteInUse;
-    m.bPrivacy = p.bPrivacy;
-    m.callWithFeature = p.callWithFeature;
-
-    CTICallingPartyInfo calling;
-    calling.setFromApi(p.callingPartyInfo, p.callingPartyNameInfo);
-    calling.mPath = p.cgpnPath;
-    calling.mDeviceName = GetCTIDeviceName(p.callingPartyDeviceName);
-    calling.mGlobalizedCgpn = GetCTILineDir(p.globalizedCallingPartyNumber);
-    calling.mHuntMemberInfo = GetCTIHuntMemberInfo(p.cgpnHuntMemberInfo);
-    m.callingPartyInfo = calling;
-
-    CTICalledPartyInfo called;
-    called.setFromApi(p.calledPartyInfo, p.calledPartyNameInfo);
-    called.mPath = p.cdpnPath;
-    if constexpr (requires { p.calledPartyDeviceName; p.cdpnHuntMemberInfo; }) {
-        called.mDeviceName = GetCTIDeviceName(p.calledPartyDeviceName);
-        called.mHuntMemberInfo = GetCTIHuntMemberInfo(p.cdpnHuntMemberInfo);
-    }
-    m.calledPartyInfo = called;
-
-    CTILastRedirectingPartyInfo last;
-    last.setFromApi(p.lastRedirectingNumberInfo, p.lastRedirectingPartyNameInfo);
-    m.lastRedirectingPartyInfo = last;
-
-    CTIOriginalCalledPartyInfo original;
-    original.setFromApi(p.originalCalledPartyInfo, p.originalCalledPartyNameInfo);
-    m.originalCalledPartyInfo = original;
-}
-
-template <class Msg, class Sigs>
-void fillMultiMedia(Msg& m, const Sigs& p)
-{
-    m.callAttributeType = p.callAttributeType;
-    m.lineId = p.lineId;
-    m.callingPartyMultiMediaCap = p.callingPartyMultiMediaCap;
-    m.calledPartyMultiMediaCap = p.calledPartyMultiMediaCap;
-    m.callingPartyMultiMediaBitMask = p.callingPartyMultiMediaBitMask;
-    m.calledPartyMultiMediaBitMask = p.calledPartyMultiMediaBitMask;
-}
-
-template <class Msg, class Sigs>
-void fillCallState(Msg& m, const Sigs& p)
-{
-    m.callState = p.callState;
-    m.auxilaryData = p.auxilaryData;
-    m.farEndpointDorvaneId = p.farEndpointDorvaneId;
-    m.endpointType = p.endpointType;
-    m.ipAddrMode = p.ipAddrMode;
-    m.bIsC = p.bIsC;
-    m.callingPartyIpAddr = p.callingPartyIpAddr;
-    copyIpv6(m.callingPartyIpAddrV6, p.callingPartyIpAddrV6);
-}
-
 }  // namespace
 
-CtiNewCallEventMsg::CtiNewCallEventMsg(const CtiNewCallEventSigs& p)
+template <class Sigs>
+CtiCallEventMsgCommon::CtiCallEventMsgCommon(const Sigs& p) : CtiCallEventIds(p)
 {
-    fillCommon(*this, p);
-    fillMultiMedia(*this, p);
-    fillCallState(*this, p);
-    heldCallHandle = p.heldCallHandle;
-    callOrigin = p.callOrigin;
+    callingPartyInfo.setFromApi(p.callingPartyInfo, p.callingPartyNameInfo);
+    callingPartyInfo.mPath = p.cgpnPath;
+    callingPartyInfo.mDeviceName = GetCTIDeviceName(p.callingPartyDeviceName);
+    callingPartyInfo.mGlobalizedCgpn = GetCTILineDir(p.globalizedCallingPartyNumber);
+    callingPartyInfo.mHuntMemberInfo = GetCTIHuntMemberInfo(p.cgpnHuntMemberInfo);
+
+    calledPartyInfo.setFromApi(p.calledPartyInfo, p.calledPartyNameInfo);
+    calledPartyInfo.mPath = p.cdpnPath;
+    if constexpr (requires { p.calledPartyDeviceName; p.cdpnHuntMemberInfo; }) {
+        calledPartyInfo.mDeviceName = GetCTIDeviceName(p.calledPartyDeviceName);
+        calledPartyInfo.mHuntMemberInfo = GetCTIHuntMemberInfo(p.cdpnHuntMemberInfo);
+    }
+
+    lastRedirectingPartyInfo.setFromApi(p.lastRedirectingNumberInfo, p.lastRedirectingPartyNameInfo);
+    originalCalledPartyInfo.setFromApi(p.originalCalledPartyInfo, p.originalCalledPartyNameInfo);
+}
+
+CtiNewCallEventMsg::CtiNewCallEventMsg(const CtiNewCallEventSigs& p)
+    : CtiCallEventMsgCommon(p), CtiCallEventState(p), CtiCallEventMultiMedia(p),
+      heldCallHandle(p.heldCallHandle), callOrigin(p.callOrigin), callPresentable(p.callPresentable),
+      featurePriority(p.featurePriority), UniqueProtocolCallRef(p.UniqueProtocolCallRef),
+      deviceName(countedDeviceName(p.deviceName)), sessionId(p.sessionId)
+{
     copyUserData(userData, p.userData);
-    callPresentable = p.callPresentable;
-    featurePriority = p.featurePriority;
-    UniqueProtocolCallRef = p.UniqueProtocolCallRef;
-    deviceName = countedDeviceName(p.deviceName);
-    sessionId = p.sessionId;
+    copyIpv6(callingPartyIpAddrV6, p.callingPartyIpAddrV6);
 }
 
 CtiCallStateEventMsg::CtiCallStateEventMsg(const CtiCallStateEventSigs& p)
+    : CtiCallEventMsgCommon(p), CtiCallEventState(p), stateChangeCause(p.stateChangeCause),
+      zqSsFeature(p.zqSsFeature), OverallCallSecurityStatus(p.OverallCallSecurityStatus),
+      callSelectStatus(p.callSelectStatus), huntCallClearedAtMember(p.huntCallClearedAtMember)
 {
-    fillCommon(*this, p);
-    fillCallState(*this, p);
-    stateChangeCause = p.stateChangeCause;
-    zqSsFeature = p.zqSsFeature;
-    OverallCallSecurityStatus = p.OverallCallSecurityStatus;
-    callSelectStatus = p.callSelectStatus;
-    huntCallClearedAtMember = p.huntCallClearedAtMember;
-    CTIRedirectDestinationPartyInfo destination;
-    destination.setFromApi(p.redirectionDestinationCdpnInfo, p.redirectionDestinationPartyNameInfo);
-    redirectionDestinationInfo = destination;
+    copyIpv6(callingPartyIpAddrV6, p.callingPartyIpAddrV6);
+    redirectionDestinationInfo.setFromApi(p.redirectionDestinationCdpnInfo, p.redirectionDestinationPartyNameInfo);
 }
 
 CtiCallInfoChangeEventMsg::CtiCallInfoChangeEventMsg(const CtiCallInfoChangeEventSigs& p)
+    : CtiCallEventMsgCommon(p), CtiCallEventMultiMedia(p), farEndpointType(p.farEndpointType),
+      callingPartyInfoChange(p.callingPartyInfoChange), calledPartyInfoChange(p.calledPartyInfoChange)
 {
-    fillCommon(*this, p);
-    fillMultiMedia(*this, p);
-    farEndpointType = p.farEndpointType;
-    callingPartyInfoChange = p.callingPartyInfoChange;
-    calledPartyInfoChange = p.calledPartyInfoChange;
     // The session id is left empty although the parameters carry one.
 }

@@ -5,8 +5,11 @@
 #include "CtiInterface/CtiInterface_CommonTypes.h"
 #include "Utilities/CtiZqList.h"
 
-// Fields shared by the three parameter records.
-struct CtiCallEventSigsCommon {
+// Field groups that the parameters and the records built from them hold
+// alike; a record takes each group over as it is.
+
+// The call and its presentation, in every event.
+struct CtiCallEventIds {
     SdlNodeId dorvaneId = 0;
     CCtiApiLineHandle lineHandle;
     CCtiApiGlobalCallHandle globalCallHandle;
@@ -15,6 +18,32 @@ struct CtiCallEventSigsCommon {
     bool bRemoteInUse = false;
     bool bPrivacy = false;
     CtiFeature callWithFeature = 0;
+};
+
+// The call's state and far end, in the new-call and call-state events.
+struct CtiCallEventState {
+    CtiCallState callState = CtiUnknownState;
+    CTI_UINT auxilaryData = 0;
+    SdlNodeId farEndpointDorvaneId = 0;
+    CtiEndpointType endpointType = CtiEndpointType_Unknown;
+    CtiIpAddrMode ipAddrMode = DeviceIpAddrMode_ipv4;
+    bool bIsC = false;
+    CTI_ULONG callingPartyIpAddr = 0;
+};
+
+// The line and the parties' multimedia capabilities, in the new-call and
+// call-information-change events.
+struct CtiCallEventMultiMedia {
+    CtiApiCallAttributeTypes callAttributeType = 0;
+    CCtiApiLineId lineId;
+    CCtiApiDeviceCallMultiMediaCap callingPartyMultiMediaCap;
+    CCtiApiDeviceCallMultiMediaCap calledPartyMultiMediaCap;
+    CTI_UINT callingPartyMultiMediaBitMask = 0;
+    CTI_UINT calledPartyMultiMediaBitMask = 0;
+};
+
+// Fields shared by the three parameter records.
+struct CtiCallEventSigsCommon : CtiCallEventIds {
     CCtiApiPartyDnInfo callingPartyInfo;
     CCtiApiPartyDnInfo calledPartyInfo;
     CCtiApiPartyDnInfo originalCalledPartyInfo;
@@ -32,63 +61,37 @@ struct CtiCallEventSigsCommon {
     CCtiApiMediaResourceID mediaResourceId;
 };
 
-struct CtiNewCallEventSigs : CtiCallEventSigsCommon {
+struct CtiNewCallEventSigs : CtiCallEventSigsCommon, CtiCallEventState, CtiCallEventMultiMedia {
     CCtiApiDeviceName deviceName;
     CCtiApiCallHandle heldCallHandle;
-    CtiCallState callState = CtiUnknownState;
     CtiCallOrigin callOrigin = static_cast<CtiCallOrigin>(0);
     CtiUserToUserData userData;
-    CTI_UINT auxilaryData = 0;
-    SdlNodeId farEndpointDorvaneId = 0;
-    CtiEndpointType endpointType = CtiEndpointType_Unknown;
-    CtiApiCallAttributeTypes callAttributeType = 0;
-    CTI_ULONG callingPartyIpAddr = 0;
-    CCtiApiLineId lineId;
     bool callPresentable = false;
     CTI_UINT featurePriority = 0;
     CCtiApiIpv6Addr callingPartyIpAddrV6;
-    CtiIpAddrMode ipAddrMode = DeviceIpAddrMode_ipv4;
-    bool bIsC = false;
     CCtiApiCallReference UniqueProtocolCallRef;
-    CCtiApiDeviceCallMultiMediaCap callingPartyMultiMediaCap;
-    CCtiApiDeviceCallMultiMediaCap calledPartyMultiMediaCap;
-    CTI_UINT callingPartyMultiMediaBitMask = 0;
-    CTI_UINT calledPartyMultiMediaBitMask = 0;
     CCtiApiSessionID sessionId;
 };
 
-struct CtiCallStateEventSigs : CtiCallEventSigsCommon {
-    CtiCallState callState = CtiUnknownState;
+struct CtiCallStateEventSigs : CtiCallEventSigsCommon, CtiCallEventState {
     CtiCallStateChangeCause stateChangeCause = CtiCauseNoError;
-    CTI_UINT auxilaryData = 0;
-    SdlNodeId farEndpointDorvaneId = 0;
-    CtiEndpointType endpointType = CtiEndpointType_Unknown;
     CCtiApiPartyDnInfo redirectionDestinationCdpnInfo;
     CCtiApiPartyDisplayNameInfo redirectionDestinationPartyNameInfo;
     CtiZqSsFeature zqSsFeature = 0;
     CtiOverallCallSecurityStatus OverallCallSecurityStatus = CtiOverallCallSecurityStatus_Unknown;
     CtiApiCallSelectStatus callSelectStatus = CtiCallSelectStatus_None;
-    CTI_ULONG callingPartyIpAddr = 0;
     CtiApiHuntListCallClearedAtMember huntCallClearedAtMember = CtiApiHuntListCallClearedAtMember_NotApplicable;
     CCtiApiIpv6Addr callingPartyIpAddrV6;
-    CtiIpAddrMode ipAddrMode = DeviceIpAddrMode_ipv4;
-    bool bIsC = false;
     CtiApiHuntMemberInfo cdpnHuntMemberInfo;
     CCtiApiDeviceName calledPartyDeviceName;
 };
 
-struct CtiCallInfoChangeEventSigs : CtiCallEventSigsCommon {
+struct CtiCallInfoChangeEventSigs : CtiCallEventSigsCommon, CtiCallEventMultiMedia {
     bool callingPartyInfoChange = false;
     bool calledPartyInfoChange = false;
     CtiEndpointType farEndpointType = CtiEndpointType_Unknown;
-    CCtiApiLineId lineId;
     CtiApiHuntMemberInfo cdpnHuntMemberInfo;
     CCtiApiDeviceName calledPartyDeviceName;
-    CtiApiCallAttributeTypes callAttributeType = 0;
-    CCtiApiDeviceCallMultiMediaCap callingPartyMultiMediaCap;
-    CCtiApiDeviceCallMultiMediaCap calledPartyMultiMediaCap;
-    CTI_UINT callingPartyMultiMediaBitMask = 0;
-    CTI_UINT calledPartyMultiMediaBitMask = 0;
     CTI_UINT toneChange = 0;
     CTI_UINT tone = 0;
     CCtiApiSessionID sessionId;

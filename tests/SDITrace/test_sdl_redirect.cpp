@@ -125,6 +125,19 @@ TEST_F(Redirect, ScopeLinesCarryTheScopeName)
                                          "   Init raised", "function 1", "<--Init "}));
 }
 
+TEST_F(Redirect, ScopeFormattedErrorsAndAlarmsCarryTheScopeName)
+{
+    configure(0x7F, 0x800);
+    startSdl();
+    {
+        SDIScope scope(SDI_CIID_APP, 0x800, "Job%d", 7);
+        scope.errorf("%s failed", "open");
+        scope.alarmf(0, "%d left", 2);
+    }
+    EXPECT_EQ(log->texts("AppInfo"), (std::vector<std::string>{"-->Job7 ", "   Job7 *ERROR* open failed",
+                                                                "   Job7 2 left", "<--Job7 "}));
+}
+
 TEST_F(Redirect, ScopeLevelsAndEntryExitSwitch)
 {
     configure(0x01, 0x800);   // Error only: no entry or exit lines
