@@ -159,6 +159,8 @@ class SdlAsyncOpSignal : public SdlSignal {
 public:
     static SdlSignalTypeNoCreate myType;
     explicit SdlAsyncOpSignal(SdlAsyncOperation* op) : SdlSignal(myType), mOp(op) {}
+    // An operation still queued when the service ends goes with its signal.
+    ~SdlAsyncOpSignal() override { delete mOp; }
     SdlSignal* createCopy() const override { return nullptr; }
     SdlAsyncOperation* mOp;
 };

@@ -418,7 +418,9 @@ TEST_F(TlsSrp, ListenerTakesTheRightPassPhraseOnly)
         owner->output(close, l->mSenderPid);
         ASSERT_TRUE(awaitFrom<SdlCloseRsp>(rt, *owner)) << k.name;
         EXPECT_TRUE(processGone(rt, l->mSenderPid)) << k.name;
-        EXPECT_FALSE(SdlSSLTCPListener::hasSRPRec(key)) << k.name;
+        // The entry goes with the listener object, which the service's thread
+        // deletes just after the process left the table.
+        EXPECT_TRUE(eventually([&] { return !SdlSSLTCPListener::hasSRPRec(key); })) << k.name;
     }
     expectNoPassPhraseLogged(kTransientUser);
 }
