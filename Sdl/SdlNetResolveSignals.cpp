@@ -9,48 +9,59 @@
 using namespace SdlNetworkServiceSigs;
 
 namespace {
-void tf(SdlDumpDataBuffer& b, bool v)
+// dnsCount, the TCP flag, questRequestor and the serversUsed label; its
+// number follows in hexTail.
+template <class Requestor>
+void counts(SdlDumpDataBuffer& b, const SdlResolveBookkeeping<Requestor>& k)
 {
-    b.addData(" TCP: ");
-    b.addData(v ? 'T' : 'F');
+    dumpField(b, " dnsCount: ", k.dnsCount);
+    dumpFlag(b, " TCP: ", k.isTcp);
+    dumpField(b, " questRequestor: ", k.questRequestor);
+    b.addData(" serversUsed: ");
 }
 
 // From serversUsed on, every number is hexadecimal; the buffer stays so.
-void hexTail(SdlDumpDataBuffer& b, uint32_t serversUsed, const void* context, uint32_t contextId,
-             const uint32_t* prefDnsType)
+template <class Requestor>
+void hexTail(SdlDumpDataBuffer& b, const SdlResolveBookkeeping<Requestor>& k, const uint32_t* prefDnsType)
 {
     b.mHex = true;
-    b.addData(serversUsed);
+    b.addData(k.serversUsed);
     char ctx[16];
-    std::snprintf(ctx, sizeof ctx, "0x%08x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(context)));
+    std::snprintf(ctx, sizeof ctx, "0x%08x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(k.context)));
     b.addData(" context: ");
     b.addData(ctx);
-    b.addData(" contextId: ");
-    b.addData(contextId);
-    if (prefDnsType) {
-        b.addData(" prefDnsType: ");
-        b.addData(*prefDnsType);
-    }
+    dumpField(b, " contextId: ", k.contextId);
+    if (prefDnsType) dumpField(b, " prefDnsType: ", *prefDnsType);
+}
+
+// The text of a record question, from reqType on.
+void recordQuestion(SdlDumpDataBuffer& b, const SdlDnsRecordQuestion& q)
+{
+    dumpField(b, " reqType: ", q.reqType);
+    dumpField(b, " target: ", q.target);
+    counts(b, q);
+    hexTail(b, q, &q.prefDnsType);
+}
+
+// The text of an address question; the request and its error name the
+// correlator differently.
+void addrQuestion(SdlDumpDataBuffer& b, const SdlHostAddrQuestion& q, const char* corrLabel)
+{
+    dumpField(b, " Hostaddr: ", q.hostaddr);
+    dumpField(b, corrLabel, q.appCorr);
+    dumpFamily(b, q.mFamily);
 }
 }  // namespace
 
 void SdlGetHostByNameReq::dumpData(SdlDumpDataBuffer& b) const
 {
-    b.addData(" Hostname: ");
-    b.addData(hostname.c_str());
-    b.addData(" AppCorr: ");
-    b.addData(appCorr);
+    dumpField(b, " Hostname: ", hostname);
+    dumpField(b, " AppCorr: ", appCorr);
     dumpFamily(b, mFamily);
     dumpProtocol(b, mProtocol);
-    b.addData(" reqType: ");
-    b.addData(static_cast<int>(reqType));
-    b.addData(" dnsCount: ");
-    b.addData(static_cast<int>(dnsCount));
-    tf(b, isTcp);
-    b.addData(" questRequestor: ");
-    b.addData(questRequestor);
-    b.addData(" serversUsed: ");
-    hexTail(b, serversUsed, context, contextId, &prefDnsType);
+    dumpField(b, " reqType: ", reqType);
+    counts(b, *this);
+    hexTail(b, *this, &prefDnsType);
 }
 
 void SdlGetHostByNameRsp::insert(SdlByteWriter& out) const
@@ -84,108 +95,51 @@ bool SdlGetHostByNameRsp::extract(SdlByteReader& in)
 
 void SdlGetHostByNameRsp::dumpData(SdlDumpDataBuffer& b) const
 {
-    b.addData(" AppCorr: ");
-    b.addData(appCorr);
-    b.addData(" Hostname: ");
-    b.addData(hostname.c_str());
+    dumpField(b, " AppCorr: ", appCorr);
+    dumpField(b, " Hostname: ", hostname);
     b.addData(" IP Address: ");
     if (!hostaddrs.empty()) b.addData(hostaddrs.front().c_str());
-    b.addData(" Port Number: ");
-    b.addData(portNum);
-    b.addData(" reqType: ");
-    b.addData(static_cast<int>(reqType));
-    b.addData(" dnsCount: ");
-    b.addData(static_cast<int>(dnsCount));
-    tf(b, isTcp);
-    b.addData(" questRequestor: ");
-    b.addData(questRequestor);
-    b.addData(" serversUsed: ");
+    dumpField(b, " Port Number: ", portNum);
+    dumpField(b, " reqType: ", reqType);
+    counts(b, *this);
     dumpFamily(b, mFamily);
     dumpProtocol(b, mProtocol);
-    hexTail(b, serversUsed, context, contextId, &prefDnsType);
+    hexTail(b, *this, &prefDnsType);
 }
 
 void SdlGetHostByNameErr::dumpData(SdlDumpDataBuffer& b) const
 {
-    b.addData(" Hostname: ");
-    b.addData(hostname.c_str());
-    b.addData(" UserApplInfo: ");
-    b.addData(appCorr);
-    b.addData(" reqType: ");
-    b.addData(static_cast<int>(reqType));
-    b.addData(" dnsCount: ");
-    b.addData(static_cast<int>(dnsCount));
-    tf(b, isTcp);
-    b.addData(" questRequestor: ");
-    b.addData(questRequestor);
-    b.addData(" serversUsed: ");
+    dumpField(b, " Hostname: ", hostname);
+    dumpField(b, " UserApplInfo: ", appCorr);
+    dumpField(b, " reqType: ", reqType);
+    counts(b, *this);
     dumpFamily(b, mFamily);
-    hexTail(b, serversUsed, context, contextId, nullptr);
+    hexTail(b, *this, nullptr);
 }
 
-void SdlGetHostByAddrReq::dumpData(SdlDumpDataBuffer& b) const
-{
-    b.addData(" Hostaddr: ");
-    b.addData(hostaddr.c_str());
-    b.addData(" AppCorr: ");
-    b.addData(appCorr);
-    dumpFamily(b, mFamily);
-}
+void SdlGetHostByAddrReq::dumpData(SdlDumpDataBuffer& b) const { addrQuestion(b, *this, " AppCorr: "); }
 
 void SdlGetHostByAddrRsp::dumpData(SdlDumpDataBuffer& b) const
 {
-    b.addData(" AppCorr: ");
-    b.addData(appCorr);
-    b.addData(" Hostname: ");
-    b.addData(hostname.c_str());
-    b.addData(" IP Address: ");
-    b.addData(hostaddr.c_str());
+    dumpField(b, " AppCorr: ", appCorr);
+    dumpField(b, " Hostname: ", hostname);
+    dumpField(b, " IP Address: ", hostaddr);
     dumpFamily(b, mFamily);
 }
 
-void SdlGetHostByAddrErr::dumpData(SdlDumpDataBuffer& b) const
-{
-    b.addData(" Hostaddr: ");
-    b.addData(hostaddr.c_str());
-    b.addData(" UserApplInfo: ");
-    b.addData(appCorr);
-    dumpFamily(b, mFamily);
-}
+void SdlGetHostByAddrErr::dumpData(SdlDumpDataBuffer& b) const { addrQuestion(b, *this, " UserApplInfo: "); }
 
 void SdlDnsSrvRecordReq::dumpData(SdlDumpDataBuffer& b) const
 {
-    b.addData("appCorr: ");
-    b.addData(appCorr);
-    b.addData(" reqType: ");
-    b.addData(static_cast<int>(reqType));
-    b.addData(" target: ");
-    b.addData(target.c_str());
-    b.addData(" dnsCount: ");
-    b.addData(static_cast<int>(dnsCount));
-    tf(b, isTcp);
-    b.addData(" questRequestor: ");
-    b.addData(static_cast<int>(questRequestor));
-    b.addData(" serversUsed: ");
-    hexTail(b, serversUsed, context, contextId, &prefDnsType);
+    dumpField(b, "appCorr: ", appCorr);
+    recordQuestion(b, *this);
 }
 
 void SdlDnsSrvRecordRsp::dumpData(SdlDumpDataBuffer& b) const
 {
-    b.addData("appCorr: ");
-    b.addData(appCorr);
-    b.addData("count=");
-    b.addData(answerSet ? static_cast<unsigned>(answerSet->rr_count) : 0u);
+    dumpField(b, "appCorr: ", appCorr);
+    dumpField(b, "count=", answerSet ? static_cast<uint32_t>(answerSet->rr_count) : 0u);
     b.addData("retCode: ");
-    b.addData(static_cast<long>(retCode));
-    b.addData(" reqType: ");
-    b.addData(static_cast<int>(reqType));
-    b.addData(" target: ");
-    b.addData(target.c_str());
-    b.addData(" dnsCount: ");
-    b.addData(static_cast<int>(dnsCount));
-    tf(b, isTcp);
-    b.addData(" questRequestor: ");
-    b.addData(static_cast<int>(questRequestor));
-    b.addData(" serversUsed: ");
-    hexTail(b, serversUsed, context, contextId, &prefDnsType);
+    b.addData(retCode);
+    recordQuestion(b, *this);
 }

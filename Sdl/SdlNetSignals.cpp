@@ -45,27 +45,28 @@ SdlSignalTypeT<SdlGetHostByAddrReq> SdlGetHostByAddrReq::myType("SdlGetHostByAdd
 SdlSignalTypeT<SdlGetHostByAddrRsp> SdlGetHostByAddrRsp::myType("SdlGetHostByAddrRsp");
 SdlSignalTypeT<SdlGetHostByAddrErr> SdlGetHostByAddrErr::myType("SdlGetHostByAddrErr");
 
-namespace {
-void text(SdlDumpDataBuffer& b, const char* label, const SdlStringBuffer& s)
+void SdlNetworkServiceSigs::dumpField(SdlDumpDataBuffer& b, const char* label, const SdlStringBuffer& v)
 {
     b.addData(label);
-    b.addData(s.c_str());
+    b.addData(v.c_str());
 }
-void num(SdlDumpDataBuffer& b, const char* label, unsigned v)
-{
-    b.addData(label);
-    b.addData(v);
-}
-void snum(SdlDumpDataBuffer& b, const char* label, int v)
+void SdlNetworkServiceSigs::dumpField(SdlDumpDataBuffer& b, const char* label, uint32_t v)
 {
     b.addData(label);
     b.addData(v);
 }
-void flagTF(SdlDumpDataBuffer& b, const char* label, bool v)
+void SdlNetworkServiceSigs::dumpField(SdlDumpDataBuffer& b, const char* label, int32_t v)
+{
+    b.addData(label);
+    b.addData(v);
+}
+void SdlNetworkServiceSigs::dumpFlag(SdlDumpDataBuffer& b, const char* label, bool v)
 {
     b.addData(label);
     b.addData(v ? 'T' : 'F');
 }
+
+namespace {
 void noDelay(SdlDumpDataBuffer& b, bool v) { b.addData(v ? " TCP No Delay is true." : " TCP No Delay is false."); }
 }  // namespace
 
@@ -123,34 +124,34 @@ SdlListenReq::~SdlListenReq()
 
 void SdlListenReq::dumpData(SdlDumpDataBuffer& b) const
 {
-    text(b, " Listening Address: ", listenAddress);
-    num(b, " Listen Port: ", listenPort);
-    text(b, " ProtocolName: ", protocolName);
-    num(b, " Appl Corr Info: ", appCorr);
-    text(b, " Port Tag: ", portTag);
-    snum(b, " Socket Type of Service Option: ", tos);
+    dumpField(b, " Listening Address: ", listenAddress);
+    dumpField(b, " Listen Port: ", listenPort);
+    dumpField(b, " ProtocolName: ", protocolName);
+    dumpField(b, " Appl Corr Info: ", appCorr);
+    dumpField(b, " Port Tag: ", portTag);
+    dumpField(b, " Socket Type of Service Option: ", tos);
     if (mProtocol == 6) {
-        snum(b, " TCP listen backlog: ", listenBacklog);
+        dumpField(b, " TCP listen backlog: ", listenBacklog);
         noDelay(b, tcpNoDelay);
         mTCPKeepalive.dumpData(b);
         if (hasSrpSettings()) {
-            flagTF(b, " Verify Peer:", mVerifyPeer);
-            text(b, " CipherStr: ", cipherStr);
-            text(b, " SRP Verifier File: ", srpVerifierFilePath);
-            flagTF(b, " SRP Transient Users: ", srpTransientUserCallback != nullptr);
+            dumpFlag(b, " Verify Peer:", mVerifyPeer);
+            dumpField(b, " CipherStr: ", cipherStr);
+            dumpField(b, " SRP Verifier File: ", srpVerifierFilePath);
+            dumpFlag(b, " SRP Transient Users: ", srpTransientUserCallback != nullptr);
         } else if (!mCerts.empty()) {
-            flagTF(b, " Verify Peer:", mVerifyPeer);
+            dumpFlag(b, " Verify Peer:", mVerifyPeer);
             dumpCertsKeys(b, mCerts, mKeys);
-            text(b, " CipherStr: ", cipherStr);
-            text(b, " RootCACertPath: ", rootCACertPath);
-            text(b, " RootCACRLFilePath: ", rootCACRLFilePath);
-            text(b, " CertificateFolderPath: ", certificateFolderPath);
+            dumpField(b, " CipherStr: ", cipherStr);
+            dumpField(b, " RootCACertPath: ", rootCACertPath);
+            dumpField(b, " RootCACRLFilePath: ", rootCACRLFilePath);
+            dumpField(b, " CertificateFolderPath: ", certificateFolderPath);
         }
     } else {
-        snum(b, " UDP listen backlog: ", listenBacklog);
+        dumpField(b, " UDP listen backlog: ", listenBacklog);
     }
-    num(b, " DoS Protection Interval: ", mDoSInterval);
-    num(b, " Connections Allowed: ", mDoSConnsAllowed);
+    dumpField(b, " DoS Protection Interval: ", mDoSInterval);
+    dumpField(b, " Connections Allowed: ", mDoSConnsAllowed);
     dumpFamily(b, mFamily);
     dumpProtocol(b, mProtocol);
     dumpDataRateLimit(b, mDataRateInterval, mDataRateAllowed);
@@ -158,56 +159,61 @@ void SdlListenReq::dumpData(SdlDumpDataBuffer& b) const
 
 void SdlListenRsp::dumpData(SdlDumpDataBuffer& b) const
 {
-    num(b, " AppCorr: ", appCorr);
-    text(b, " ListenIPAddr: ", listenAddress);
-    num(b, " ListenPort: ", listenPort);
+    dumpField(b, " AppCorr: ", appCorr);
+    dumpField(b, " ListenIPAddr: ", listenAddress);
+    dumpField(b, " ListenPort: ", listenPort);
     dumpFamily(b, mFamily);
 }
 
 void SdlListenErrRsp::dumpData(SdlDumpDataBuffer& b) const
 {
-    text(b, " Listening Address: ", listenAddress);
-    num(b, " Listen Port: ", listenPort);
-    num(b, " Appl Corr Info: ", appCorr);
+    dumpField(b, " Listening Address: ", listenAddress);
+    dumpField(b, " Listen Port: ", listenPort);
+    dumpField(b, " Appl Corr Info: ", appCorr);
     dumpFamily(b, mFamily);
-    if (mErrno != 0) snum(b, " errno: ", mErrno);
+    if (mErrno != 0) dumpField(b, " errno: ", mErrno);
 }
 
 SdlConnectReq::~SdlConnectReq() { wipe(srppwd); }
 
 void SdlConnectReq::dumpData(SdlDumpDataBuffer& b) const
 {
-    text(b, " PeerAddress: ", peerAddress);
-    num(b, " PeerPort: ", peerPort);
-    text(b, " LocalAddress: ", localAddress);
-    text(b, " ProtocolName: ", protocolName);
-    num(b, " appCorr: ", appCorr);
-    snum(b, " Socket type of Service: ", tos);
+    dumpField(b, " PeerAddress: ", peerAddress);
+    dumpField(b, " PeerPort: ", peerPort);
+    dumpField(b, " LocalAddress: ", localAddress);
+    dumpField(b, " ProtocolName: ", protocolName);
+    dumpField(b, " appCorr: ", appCorr);
+    dumpField(b, " Socket type of Service: ", tos);
     if (mProtocol == 6) {
         noDelay(b, tcpNoDelay);
         mTCPKeepalive.dumpData(b);
         if (srpuser.empty() && !mCerts.empty()) {
             dumpCertsKeys(b, mCerts, mKeys);
-            text(b, " CertificateFolderPath: ", certificateFolderPath);
-            text(b, " CipherStr: ", cipherStr);
+            dumpField(b, " CertificateFolderPath: ", certificateFolderPath);
+            dumpField(b, " CipherStr: ", cipherStr);
         } else {
-            text(b, " SRP User: ", srpuser);
+            dumpField(b, " SRP User: ", srpuser);
         }
     }
     dumpFamily(b, mFamily);
     dumpProtocol(b, mProtocol);
-    if (mTimeout != 0) num(b, " Timeout: ", mTimeout);
+    if (mTimeout != 0) dumpField(b, " Timeout: ", mTimeout);
     dumpDataRateLimit(b, mDataRateInterval, mDataRateAllowed);
+}
+
+void SdlConnectionEnds::dumpEnds(SdlDumpDataBuffer& b) const
+{
+    dumpField(b, " AppCorr: ", appCorr);
+    dumpField(b, " PeerIPAddr: ", peerIPAddress);
+    dumpField(b, " PeerPort: ", peerPort);
+    dumpField(b, " LocalIPAddr: ", localIPAddress);
+    dumpField(b, " LocalPort: ", localPort);
+    dumpFamily(b, mFamily);
 }
 
 void SdlConnectRsp::dumpData(SdlDumpDataBuffer& b) const
 {
-    num(b, " AppCorr: ", appCorr);
-    text(b, " PeerIPAddr: ", peerIPAddress);
-    num(b, " PeerPort: ", peerPort);
-    text(b, " LocalIPAddr: ", localIPAddress);
-    num(b, " LocalPort: ", localPort);
-    dumpFamily(b, mFamily);
+    dumpEnds(b);
     sslInfo.dumpData(b);
 }
 
@@ -226,25 +232,25 @@ SdlConnectErrRsp::SdlConnectErrRsp(const SdlConnectReq& req, int family, int err
 
 void SdlConnectErrRsp::dumpData(SdlDumpDataBuffer& b) const
 {
-    text(b, " PeerAddress: ", peerAddress);
-    num(b, " PeerPort: ", peerPort);
-    text(b, " LocalAddress: ", localAddress);
-    num(b, " appCorr: ", appCorr);
+    dumpField(b, " PeerAddress: ", peerAddress);
+    dumpField(b, " PeerPort: ", peerPort);
+    dumpField(b, " LocalAddress: ", localAddress);
+    dumpField(b, " appCorr: ", appCorr);
     dumpFamily(b, mFamily);
     if (mErrno != 0 || mSSLError != 0) {
-        snum(b, " errno: ", mErrno);
-        snum(b, " SSL error: ", mSSLError);
+        dumpField(b, " errno: ", mErrno);
+        dumpField(b, " SSL error: ", mSSLError);
     }
 }
 
 void SdlConnectionInd::dumpData(SdlDumpDataBuffer& b) const
 {
-    num(b, " ListenAppCorr: ", listenAppCorr);
-    text(b, " PeerIPAddr: ", peerIPAddress);
-    num(b, " PeerPort: ", peerPort);
-    num(b, " LocalPort: ", localPort);
-    text(b, " ListenIPAddr: ", listenIPAddress);
-    num(b, " ListenPort: ", listenPort);
+    dumpField(b, " ListenAppCorr: ", listenAppCorr);
+    dumpField(b, " PeerIPAddr: ", peerIPAddress);
+    dumpField(b, " PeerPort: ", peerPort);
+    dumpField(b, " LocalPort: ", localPort);
+    dumpField(b, " ListenIPAddr: ", listenIPAddress);
+    dumpField(b, " ListenPort: ", listenPort);
     dumpFamily(b, mFamily);
     dumpProtocol(b, mProtocol);
     b.addData(" Listen PID: [");
@@ -255,22 +261,22 @@ void SdlConnectionInd::dumpData(SdlDumpDataBuffer& b) const
 
 void SdlConnectionErrInd::dumpData(SdlDumpDataBuffer& b) const
 {
-    text(b, " PeerIPAddress: ", peerIPAddress);
-    num(b, " PeerPort: ", peerPort);
-    num(b, " ListenPort: ", listenPort);
+    dumpField(b, " PeerIPAddress: ", peerIPAddress);
+    dumpField(b, " PeerPort: ", peerPort);
+    dumpField(b, " ListenPort: ", listenPort);
 }
 
 void SdlConnectionRej::dumpData(SdlDumpDataBuffer&) const {}
 void SdlCloseReq::dumpData(SdlDumpDataBuffer&) const {}
 void SdlCloseAck::dumpData(SdlDumpDataBuffer&) const {}
 
-void SdlConnectionAck::dumpData(SdlDumpDataBuffer& b) const { num(b, " AppCorr: ", appCorr); }
-void SdlCloseRsp::dumpData(SdlDumpDataBuffer& b) const { num(b, " AppCorr: ", appCorr); }
+void SdlConnectionAck::dumpData(SdlDumpDataBuffer& b) const { dumpField(b, " AppCorr: ", appCorr); }
+void SdlCloseRsp::dumpData(SdlDumpDataBuffer& b) const { dumpField(b, " AppCorr: ", appCorr); }
 
 void SdlCloseInd::dumpData(SdlDumpDataBuffer& b) const
 {
-    num(b, " AppCorr: ", appCorr);
-    if (mErrno != 0) snum(b, " errno: ", mErrno);
+    dumpField(b, " AppCorr: ", appCorr);
+    if (mErrno != 0) dumpField(b, " errno: ", mErrno);
 }
 
 void SdlReassociateReq::dumpData(SdlDumpDataBuffer& b) const
@@ -287,20 +293,12 @@ void SdlReassociateRsp::dumpData(SdlDumpDataBuffer& b) const
     sdlNetDumpPid(b, newOwnerPid);
 }
 
-void SdlReassociateInd::dumpData(SdlDumpDataBuffer& b) const
-{
-    num(b, " AppCorr: ", appCorr);
-    text(b, " PeerIPAddr: ", peerIPAddress);
-    num(b, " PeerPort: ", peerPort);
-    text(b, " LocalIPAddr: ", localIPAddress);
-    num(b, " LocalPort: ", localPort);
-    dumpFamily(b, mFamily);
-}
+void SdlReassociateInd::dumpData(SdlDumpDataBuffer& b) const { dumpEnds(b); }
 
 void SdlReassociateAck::dumpData(SdlDumpDataBuffer& b) const
 {
     if (!mModifyAppCorr)
         b.addData(" Using Original Application Network Correlation Id.");
     else
-        num(b, " AppCorr: ", appCorr);
+        dumpField(b, " AppCorr: ", appCorr);
 }

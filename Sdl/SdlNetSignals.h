@@ -105,26 +105,45 @@ inline void sdlNetEach(F& f, T&&... fields)
     SDL_NET_SIGNAL_KEEPSIZE(Cls, Flag)     \
     uint32_t dataSize() const override { return 0; }
 
-// The byte form: the header image, then the listed fields in order.
-#define SDL_NET_WIRE(...)                                                                   \
-    template <class F>                                                                      \
-    void wireFields(F& f)                                                                   \
-    {                                                                                       \
-        sdlNetEach(f, __VA_ARGS__);                                                         \
-    }                                                                                       \
-    void insert(SdlByteWriter& out) const override                                          \
-    {                                                                                       \
-        insertHeader(out);                                                                  \
-        SdlNetWireOut f{out};                                                               \
-        const_cast<std::remove_const_t<std::remove_pointer_t<decltype(this)>>*>(this)->wireFields(f); \
-    }                                                                                       \
-    bool extract(SdlByteReader& in) override                                                \
-    {                                                                                       \
-        if (!extractHeader(in)) return false;                                               \
-        SdlNetWireIn f{in};                                                                 \
-        wireFields(f);                                                                      \
-        return !in.failed();                                                                \
+// The fields of a byte form, in order, for a signal or a field group.
+#define SDL_NET_WIRE_FIELDS(...)    \
+    template <class F>              \
+    void wireFields(F& f)           \
+    {                               \
+        sdlNetEach(f, __VA_ARGS__); \
     }
+// The byte form: the header image, then the fields wireFields lists.
+#define SDL_NET_WIRE_CODE                                                                               \
+    void insert(SdlByteWriter& out) const override                                                      \
+    {                                                                                                   \
+        insertHeader(out);                                                                              \
+        SdlNetWireOut f{out};                                                                           \
+        const_cast<std::remove_const_t<std::remove_pointer_t<decltype(this)>>*>(this)->wireFields(f); \
+    }                                                                                                   \
+    bool extract(SdlByteReader& in) override                                                            \
+    {                                                                                                   \
+        if (!extractHeader(in)) return false;                                                           \
+        SdlNetWireIn f{in};                                                                             \
+        wireFields(f);                                                                                  \
+        return !in.failed();                                                                            \
+    }
+// The byte form: the header image, then the listed fields in order.
+#define SDL_NET_WIRE(...)            \
+    SDL_NET_WIRE_FIELDS(__VA_ARGS__) \
+    SDL_NET_WIRE_CODE
+// The byte form is that of the field group the signal derives from.
+#define SDL_NET_WIRE_OF(Group) \
+    using Group::wireFields;   \
+    SDL_NET_WIRE_CODE
+
+namespace SdlNetworkServiceSigs {
+// One labelled value of a trace text: the label, then the value.
+void dumpField(SdlDumpDataBuffer& b, const char* label, const SdlStringBuffer& v);
+void dumpField(SdlDumpDataBuffer& b, const char* label, uint32_t v);
+void dumpField(SdlDumpDataBuffer& b, const char* label, int32_t v);
+// A flag as T or F.
+void dumpFlag(SdlDumpDataBuffer& b, const char* label, bool v);
+}  // namespace SdlNetworkServiceSigs
 
 class SdlListenReq : public SdlSignal {
     SDL_NET_SIGNAL(SdlListenReq, kNetEventTraceFlag)
@@ -184,22 +203,23 @@ private:
     SdlStringBuffer mNoPhrase;
 };
 
-class SdlListenRsp : public SdlSignal {
-    SDL_NET_SIGNAL(SdlListenRsp, kNetEventTraceFlag)
-    SDL_NET_WIRE(listenAddress, listenPort, appCorr, mFamily)
+// What both answers to a listen request carry, and their byte form.
+struct SdlListenAnswer {
+    SDL_NET_WIRE_FIELDS(listenAddress, listenPort, appCorr, mFamily)
     SdlStringBuffer listenAddress;
     uint32_t listenPort = 0;
     uint32_t appCorr = 0;
     int32_t mFamily = 0;
 };
 
-class SdlListenErrRsp : public SdlSignal {
+class SdlListenRsp : public SdlSignal, public SdlListenAnswer {
+    SDL_NET_SIGNAL(SdlListenRsp, kNetEventTraceFlag)
+    SDL_NET_WIRE_OF(SdlListenAnswer)
+};
+
+class SdlListenErrRsp : public SdlSignal, public SdlListenAnswer {
     SDL_NET_SIGNAL(SdlListenErrRsp, kNetEventTraceFlag)
-    SDL_NET_WIRE(listenAddress, listenPort, appCorr, mFamily)
-    SdlStringBuffer listenAddress;
-    uint32_t listenPort = 0;
-    uint32_t appCorr = 0;
-    int32_t mFamily = 0;
+    SDL_NET_WIRE_OF(SdlListenAnswer)
     int32_t mErrno = 0;
 };
 
@@ -233,16 +253,23 @@ class SdlConnectReq : public SdlSignal {
     uint32_t mMinTlsVersion = 0;
 };
 
-class SdlConnectRsp : public SdlSignal {
-    SDL_NET_SIGNAL(SdlConnectRsp, kNetEventTraceFlag)
-    SDL_NET_WIRE(peerIPAddress, peerPort, localIPAddress, localPort, appCorr, mFamily)
-    SSLInfo sslInfo;
+// The two ends of an open connection as its owner is told them, with their
+// byte form and text.
+struct SdlConnectionEnds {
+    SDL_NET_WIRE_FIELDS(peerIPAddress, peerPort, localIPAddress, localPort, appCorr, mFamily)
     SdlStringBuffer peerIPAddress;
     uint32_t peerPort = 0;
     SdlStringBuffer localIPAddress;
     uint32_t localPort = 0;
     uint32_t appCorr = 0;
     int32_t mFamily = 0;
+    void dumpEnds(SdlDumpDataBuffer& b) const;
+};
+
+class SdlConnectRsp : public SdlSignal, public SdlConnectionEnds {
+    SDL_NET_SIGNAL(SdlConnectRsp, kNetEventTraceFlag)
+    SDL_NET_WIRE_OF(SdlConnectionEnds)
+    SSLInfo sslInfo;
 };
 
 class SdlConnectErrRsp : public SdlSignal {
@@ -333,15 +360,9 @@ class SdlReassociateRsp : public SdlSignal {
     SdlProcessId newOwnerPid;
 };
 
-class SdlReassociateInd : public SdlSignal {
+class SdlReassociateInd : public SdlSignal, public SdlConnectionEnds {
     SDL_NET_SIGNAL(SdlReassociateInd, kNetEventTraceFlag)
-    SDL_NET_WIRE(peerIPAddress, peerPort, localIPAddress, localPort, appCorr, mFamily)
-    SdlStringBuffer peerIPAddress;
-    uint32_t peerPort = 0;
-    SdlStringBuffer localIPAddress;
-    uint32_t localPort = 0;
-    uint32_t appCorr = 0;
-    int32_t mFamily = 0;
+    SDL_NET_WIRE_OF(SdlConnectionEnds)
 };
 
 class SdlReassociateAck : public SdlSignal {

@@ -140,6 +140,16 @@ TEST(NetSignals, PayloadBytesFollowTheHeaderAsStated)
          le32(2) + text("h") + le32(2)},
         {"DnsSrvRecordReq", [] { auto* s = new SdlDnsSrvRecordReq(); s->isTcp = true; s->reqType = 33; s->target = "t"; return s; },
          std::string("\1") + le32(33) + text("t")},
+        {"ListenErrRspKeepsErrnoHome", [] { auto* s = new SdlListenErrRsp(); s->listenAddress = "a"; s->listenPort = 1; s->appCorr = 2; s->mFamily = 10; s->mErrno = 98; return s; },
+         text("a") + le32(1) + le32(2) + le32(10)},
+        {"ConnectRsp", [] { auto* s = new SdlConnectRsp(); s->peerIPAddress = "p"; s->peerPort = 5; s->localIPAddress = "l"; s->localPort = 6; s->appCorr = 7; s->mFamily = 2; return s; },
+         text("p") + le32(5) + text("l") + le32(6) + le32(7) + le32(2)},
+        {"ReassociateInd", [] { auto* s = new SdlReassociateInd(); s->peerIPAddress = "p"; s->peerPort = 5; s->localIPAddress = "l"; s->localPort = 6; s->appCorr = 7; s->mFamily = 10; return s; },
+         text("p") + le32(5) + text("l") + le32(6) + le32(7) + le32(10)},
+        {"GetHostByAddrErr", [] { auto* s = new SdlGetHostByAddrErr(); s->appCorr = 3; s->hostaddr = "1.2.3.4"; return s; },
+         le32(3) + text("1.2.3.4") + le32(2)},
+        {"DnsSrvRecordRsp", [] { auto* s = new SdlDnsSrvRecordRsp(); s->reqType = 35; s->target = "t"; s->appCorr = 9; return s; },
+         std::string(1, '\0') + le32(35) + text("t")},
         {"CloseReq", [] { return new SdlCloseReq(); }, ""},
     };
     for (const Case& c : cases) {
@@ -259,6 +269,24 @@ TEST(NetSignals, TraceTexts)
         {"DnsRspEmpty", [] { return new SdlDnsSrvRecordRsp(); },
          "appCorr: 0count=0retCode: -1 reqType: 0 target:  dnsCount: 0 TCP: F questRequestor: 0 serversUsed: 0 "
          "context: 0x00000000 contextId: 0 prefDnsType: 0"},
+        {"NameRspUnsignedRequestor", [] { auto* s = new SdlGetHostByNameRsp(); s->questRequestor = 0x80000000u; s->portNum = 5060; s->hostaddrs.emplace_back("10.0.0.1"); s->mFamily = 10; return s; },
+         " AppCorr: 0 Hostname:  IP Address: 10.0.0.1 Port Number: 5060 reqType: 0 dnsCount: 0 TCP: F questRequestor: "
+         "2147483648 serversUsed:  Family: IPV6 Protocol: Unknown (0)0 context: 0x00000000 contextId: 0 prefDnsType: 0"},
+        {"NameErrHasNoPreferredType", [] { auto* s = new SdlGetHostByNameErr(); s->hostname = "h"; s->appCorr = 4; s->isTcp = true; s->serversUsed = 10; s->contextId = 255; return s; },
+         " Hostname: h UserApplInfo: 4 reqType: 0 dnsCount: 0 TCP: T questRequestor: 0 serversUsed:  Family: IPV4a "
+         "context: 0x00000000 contextId: ff"},
+        {"DnsReqSignedRequestor", [] { auto* s = new SdlDnsSrvRecordReq(); s->appCorr = 1; s->reqType = 33; s->target = "t"; s->dnsCount = -2; s->questRequestor = -5; s->prefDnsType = 28; return s; },
+         "appCorr: 1 reqType: 33 target: t dnsCount: -2 TCP: F questRequestor: -5 serversUsed: 0 context: 0x00000000 "
+         "contextId: 0 prefDnsType: 1c"},
+        {"AddrReq", [] { auto* s = new SdlGetHostByAddrReq(); s->hostaddr = "9.9.9.9"; s->appCorr = 4; return s; },
+         " Hostaddr: 9.9.9.9 AppCorr: 4 Family: IPV4"},
+        {"AddrErr", [] { auto* s = new SdlGetHostByAddrErr(); s->hostaddr = "9.9.9.9"; s->appCorr = 4; return s; },
+         " Hostaddr: 9.9.9.9 UserApplInfo: 4 Family: IPV4"},
+        {"ConnectRsp", [] { auto* s = new SdlConnectRsp(); s->peerIPAddress = "p"; s->peerPort = 5; s->appCorr = 7; return s; },
+         " AppCorr: 7 PeerIPAddr: p PeerPort: 5 LocalIPAddr:  LocalPort: 0 Family: Unknown (0) X509Name:  Cipher:  SRP "
+         "User: "},
+        {"ReassociateInd", [] { auto* s = new SdlReassociateInd(); s->localIPAddress = "l"; s->localPort = 6; s->mFamily = 2; return s; },
+         " AppCorr: 0 PeerIPAddr:  PeerPort: 0 LocalIPAddr: l LocalPort: 6 Family: IPV4"},
         {"DoSInd", [] { return new SdlDoSInd(3, SdlStringBuffer("9.9.9.9")); }, "AppCorr: 3 PeerIPAddr: 9.9.9.9"},
         {"CloseReq", [] { return new SdlCloseReq(); }, ""},
     };
