@@ -28,67 +28,29 @@ namespace {
 const char* kProtocol = "plexor-link-1";
 
 // Records link notices and echoes; runs on the router thread.
-class LinkTester : public SdlProcess {
+class LinkTester
+    : public SignalKeeper<LinkTester, "LinkTester", SdlLinkISV, SdlLinkOOS, SimEchoData, SdlProcessNE> {
 public:
-    LinkTester() : SdlProcess(type(), SdlProcessId()) { fsm(); }
-    static const SdlProcessType& type()
-    {
-        static SdlProcessType t = SdlProcessControl::createProcessType("LinkTester", sizeof(LinkTester));
-        return t;
-    }
-    void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
-    void start_Start(SdlSignal&) { nextState(SdlState("ready")); }
-    void record(SdlSignal& s)
-    {
-        std::lock_guard<std::mutex> g(mMutex);
-        got.emplace_back(s.createCopy());
-    }
     // Notices of one kind for a link.
     int notices(const SdlSignalType& t, unsigned node, unsigned app)
     {
-        std::lock_guard<std::mutex> g(mMutex);
         int n = 0;
-        for (auto& s : got)
-            if (s->mSignalId == t.id && static_cast<SdlLinkStatusSignal&>(*s).sdlLinkId.nodeId == node &&
-                static_cast<SdlLinkStatusSignal&>(*s).sdlLinkId.appId == app)
+        for (const SdlSignal* s : all())
+            if (s->mSignalId == t.id && static_cast<const SdlLinkStatusSignal&>(*s).sdlLinkId.nodeId == node &&
+                static_cast<const SdlLinkStatusSignal&>(*s).sdlLinkId.appId == app)
                 ++n;
         return n;
     }
     // The echo of a sequence number, copied.
     bool echo(uint32_t seq, SimEchoData& out)
     {
-        std::lock_guard<std::mutex> g(mMutex);
-        for (auto& s : got)
-            if (s->mSignalId == SimEchoData::myType.id && static_cast<SimEchoData&>(*s).seq == seq) {
-                out = static_cast<SimEchoData&>(*s);
+        for (const SimEchoData* e : all<SimEchoData>())
+            if (e->seq == seq) {
+                out = *e;
                 return true;
             }
         return false;
     }
-
-private:
-    static SdlStateMachine<LinkTester>& fsm()
-    {
-        static SdlStateMachine<LinkTester>* m = [] {
-            auto* f = new SdlStateMachine<LinkTester>("LinkTester", type()->sdlProcessNumber);
-            f->state(SdlState::start);
-            f->input(SdlStartSig::myType.id);
-            f->transition(&LinkTester::start_Start);
-            f->state(SdlState("ready"));
-            for (const SdlSignalType* t : {static_cast<const SdlSignalType*>(&SdlLinkISV::myType),
-                                           static_cast<const SdlSignalType*>(&SdlLinkOOS::myType),
-                                           static_cast<const SdlSignalType*>(&SimEchoData::myType),
-                                           static_cast<const SdlSignalType*>(&SdlProcessNE::myType)}) {
-                f->input(t->signalId());
-                f->transition(&LinkTester::record);
-            }
-            f->definitionDone();
-            return f;
-        }();
-        return *m;
-    }
-    std::mutex mMutex;
-    std::vector<std::unique_ptr<SdlSignal>> got;
 };
 
 class LinkLoopback : public ::testing::Test {

@@ -269,7 +269,7 @@ TEST_F(Tcp, CloseVariants)
     EXPECT_TRUE(gone(conn));
     EXPECT_EQ(readN(client, 1), "");
     rt.drain();
-    EXPECT_TRUE(owner->got.empty());
+    EXPECT_EQ(owner->pending(), 0u);
 
     // A read above the protocol's limit closes the connection with errno 0.
     conn = accepted(port, client, 8);

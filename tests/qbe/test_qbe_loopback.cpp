@@ -20,112 +20,26 @@
 #include "Sdl/SdlNetworkService.h"
 #include "Sdl/SdlTCP.h"
 #include "qbe/QbeTCPProtocol.h"
-#include "tests/Sdl/SdlTestRuntime.h"
 #include "tests/support/certs/TestCerts.h"
+#include "tests/support/net/NetTestService.h"
+#include "tests/support/net/SignalKeeper.h"
 
 namespace {
 
-SdlNetworkService* gService = nullptr;
-TestRuntime* gRuntime = nullptr;
-
-// One network service for the test program, and the runtime its threads
-// trace into, both ended after the last test: the service first.
-class LoopbackEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override
-    {
-        if (gService) {
-            SdlProcessId tcp = gService->tcpService();
-            if (SdlProcessBase* p = SdlProcessControl::getProcessInstance(tcp)) {
-                SdlProcessControl::processStopped(tcp);
-                delete p;
-            }
-            delete gService;
-            gService = nullptr;
-            SdlService::sdlNetworkService = nullptr;
-        }
-        delete gRuntime;
-        gRuntime = nullptr;
-    }
-};
-[[maybe_unused]] ::testing::Environment* const gEnvironment =
-    ::testing::AddGlobalTestEnvironment(new LoopbackEnvironment());
-
-TestRuntime& loopbackRuntime()
-{
-    if (!gRuntime)
-        gRuntime = new TestRuntime();
-    else
-        gRuntime->install();
-    return *gRuntime;
-}
-
-SdlNetworkService& networkService()
-{
-    if (!gService) {
-        gService = new SdlNetworkService(kMsgQueueCirc);
-        SdlService::sdlNetworkService = gService;
-        gService->init();
-    }
-    SdlService::sdlNetworkService = gService;
-    return *gService;
-}
-
 // Stands for the manager process: owns the listener and keeps every signal.
-class FrameOwner : public SdlProcess {
+class FrameOwner
+    : public SignalKeeper<FrameOwner, "QbeFrameOwner", SdlListenRsp, SdlListenErrRsp, SdlConnectionInd, SdlDataInd,
+                          SdlCertificateInfo, SdlCloseInd, SdlCloseRsp, SdlProcessNE> {
 public:
-    FrameOwner() : SdlProcess(type(), SdlProcessId()) { fsm(); }
-    static const SdlProcessType& type()
-    {
-        static SdlProcessType t = SdlProcessControl::createProcessType("QbeFrameOwner", sizeof(FrameOwner));
-        return t;
-    }
-    void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
-    void start_Start(SdlSignal&) { nextState(SdlState("ready")); }
-    void ready_Any(SdlSignal& s) { got.emplace_back(s.createCopy()); }
-
-    template <class S>
-    std::vector<const S*> all() const
-    {
-        std::vector<const S*> out;
-        for (const auto& s : got)
-            if (s->mSignalId == S::myType.id) out.push_back(static_cast<const S*>(s.get()));
-        return out;
-    }
     // Names of the received signals of the framing, in arrival order.
-    std::vector<std::string> framingSignals() const
+    std::vector<std::string> framingSignals()
     {
         std::vector<std::string> out;
-        for (const auto& s : got) {
+        for (const SdlSignal* s : all()) {
             if (s->mSignalId == SdlDataInd::myType.id) out.push_back("data");
             if (s->mSignalId == SdlCertificateInfo::myType.id) out.push_back("cert");
         }
         return out;
-    }
-
-    std::vector<std::unique_ptr<SdlSignal>> got;
-
-private:
-    static SdlStateMachine<FrameOwner>& fsm()
-    {
-        static SdlStateMachine<FrameOwner>* m = [] {
-            auto* f = new SdlStateMachine<FrameOwner>("QbeFrameOwner", type()->sdlProcessNumber);
-            f->state(SdlState::start);
-            f->input(SdlStartSig::myType.id);
-            f->transition(&FrameOwner::start_Start);
-            f->state(SdlState("ready"));
-            const SdlSignalType* types[] = {&SdlListenRsp::myType,   &SdlListenErrRsp::myType,
-                                            &SdlConnectionInd::myType, &SdlDataInd::myType,
-                                            &SdlCertificateInfo::myType, &SdlCloseInd::myType,
-                                            &SdlCloseRsp::myType,    &SdlProcessNE::myType};
-            for (const SdlSignalType* t : types) {
-                f->input(t->signalId());
-                f->transition(&FrameOwner::ready_Any);
-            }
-            f->definitionDone();
-            return f;
-        }();
-        return *m;
     }
 };
 
@@ -167,7 +81,7 @@ protected:
     void SetUp() override
     {
         SdlNetworkService::addProtocolFactory(&QbeTCPProtocolFactory::instance());
-        networkService();
+        netTestService();
         owner = new FrameOwner();
         owner->startProcess();
         rt.drain();
@@ -299,7 +213,7 @@ protected:
         return socket ? dynamic_cast<QbeTCPProtocol*>(socket->protocol()) : nullptr;
     }
 
-    TestRuntime& rt = loopbackRuntime();
+    TestRuntime& rt = netTestRuntime();
     FrameOwner* owner = nullptr;
     std::vector<SdlProcessId> listeners;
     unsigned port = 0;
