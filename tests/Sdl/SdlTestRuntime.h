@@ -2,58 +2,20 @@
 // A runtime for tests: node 1, application 200, a router whose queue the test
 // drains by hand (or on the router thread), a recording log and a driven clock.
 
-#include <mutex>
-#include <string>
-#include <vector>
-
 #include "Sdl/SdlProcessBase.h"
 #include "Sdl/SdlRouter.h"
 #include "Sdl/SdlService.h"
 #include "Sdl/SdlSystemLog.h"
 #include "Sdl/SdlTimers.h"
+#include "tests/Sdl/LineRecorder.h"
 
 // A real system log that writes no files and keeps every composed line.
-class RecordingLog : public SdlSystemLog {
+class RecordingLog : public LineRecorder<SdlSystemLog> {
 public:
     explicit RecordingLog(FastClockSource* clock = nullptr, unsigned buffers = 256, unsigned size = 2000)
-        : SdlSystemLog(buffers, size, clock)
+        : LineRecorder(buffers, size, clock)
     {
-        disableFileWrites();
-        init();
     }
-    std::vector<std::string> lines()
-    {
-        std::lock_guard<std::mutex> g(mMutex);
-        return mLines;
-    }
-    int count(const std::string& part)
-    {
-        int n = 0;
-        for (const std::string& l : lines())
-            if (l.find(part) != std::string::npos) ++n;
-        return n;
-    }
-    // The lines that hold the text.
-    std::vector<std::string> with(const std::string& part)
-    {
-        std::vector<std::string> out;
-        for (const std::string& l : lines())
-            if (l.find(part) != std::string::npos) out.push_back(l);
-        return out;
-    }
-
-protected:
-    void lineQueued(const char* line) override
-    {
-        std::string l(line);
-        if (!l.empty() && l.back() == '\n') l.pop_back();
-        std::lock_guard<std::mutex> g(mMutex);
-        mLines.push_back(l);
-    }
-
-private:
-    std::mutex mMutex;
-    std::vector<std::string> mLines;
 };
 
 class ManualClock : public SdlClock {
