@@ -25,6 +25,14 @@ public:
     int64_t mUs = 1000000000;
 };
 
+// Signals waiting in a router's queue, of every priority.
+inline int32_t queuedSignals(SdlRouter& router)
+{
+    int32_t n = 0;
+    for (int p = 0; p < kNumPriorities; ++p) n += router.queue().size(p);
+    return n;
+}
+
 class TestRuntime {
 public:
     explicit TestRuntime(SdlMsgQueueType type = kMsgQueueCirc) : router(type, nullptr), timers(&clock)
@@ -56,12 +64,7 @@ public:
         SdlService::sdlSystemLog = nullptr;
     }
 
-    int32_t queued()
-    {
-        int32_t n = 0;
-        for (int p = 0; p < kNumPriorities; ++p) n += router.queue().size(p);
-        return n;
-    }
+    int32_t queued() { return queuedSignals(router); }
     // Delivers on this thread until the router queue is empty.
     void drain()
     {

@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 
 #include "Sdl/SdlLink.h"
 #include "Sdl/SdlLinkCompletor.h"
@@ -131,12 +130,7 @@ protected:
     {
         return [this] { until([] { return false; }, 1); };
     }
-    int32_t queued()
-    {
-        int32_t n = 0;
-        for (int p = 0; p < kNumPriorities; ++p) n += router.queue().size(p);
-        return n;
-    }
+    int32_t queued() { return queuedSignals(router); }
     SimChild& startSim(unsigned node, const char* address, int simPort, const std::string& simRoot)
     {
         sims.emplace_back(new SimChild());

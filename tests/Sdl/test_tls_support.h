@@ -11,6 +11,7 @@
 #include "Sdl/SdlNetDataSignals.h"
 #include "tests/Sdl/NetTestOwner.h"
 #include "tests/support/certs/TestCerts.h"
+#include "tests/support/net/SocketBytes.h"
 
 class SockOwner
     : public SignalKeeper<SockOwner, "SockOwner", SdlListenRsp, SdlListenErrRsp, SdlConnectRsp, SdlConnectErrRsp,
@@ -30,8 +31,6 @@ inline bool processGone(TestRuntime& rt, const SdlProcessId& id, int ms = 10000)
         return SdlProcessControl::getProcessInstance(id) == nullptr;
     }, ms);
 }
-
-inline std::string bytesOf(const SdlDataBuffer& b) { return std::string(b.data() ? b.data() : "", b.length()); }
 
 // A test on the shared network service with a started owner. The end closes
 // each socket process the test kept that is still there, waiting until it

@@ -23,6 +23,7 @@
 #include "tests/support/certs/TestCerts.h"
 #include "tests/support/net/NetTestService.h"
 #include "tests/support/net/SignalKeeper.h"
+#include "tests/support/net/SocketBytes.h"
 
 namespace {
 
@@ -73,8 +74,6 @@ std::string prefix(int32_t size)
     for (int i = 0; i < 4; ++i) p[i] = static_cast<char>(static_cast<uint32_t>(size) >> (8 * i));
     return p;
 }
-
-std::string bytes(const SdlDataBuffer& b) { return std::string(b.data() ? b.data() : "", b.length()); }
 
 class QbeLoopback : public ::testing::Test {
 protected:
@@ -189,22 +188,10 @@ protected:
             sent += static_cast<size_t>(n);
         }
     }
-    static std::string receive(int fd, size_t n)
-    {
-        std::string s(n, '\0');
-        size_t got = 0;
-        while (got < n) {
-            ssize_t r = recv(fd, s.data() + got, n - got, 0);
-            if (r <= 0) break;
-            got += static_cast<size_t>(r);
-        }
-        s.resize(got);
-        return s;
-    }
     std::vector<std::string> frames() const
     {
         std::vector<std::string> out;
-        for (const SdlDataInd* d : owner->all<SdlDataInd>()) out.push_back(bytes(d->sdlDataBuffer));
+        for (const SdlDataInd* d : owner->all<SdlDataInd>()) out.push_back(bytesOf(d->sdlDataBuffer));
         return out;
     }
     QbeTCPProtocol* framing(const SdlProcessId& conn)
@@ -259,7 +246,7 @@ TEST_F(QbeLoopback, TheLargestFrameIsDeliveredWholeAndOneByteMoreClosesTheConnec
     sendAll(client, prefix(20481) + std::string(100, 'X'));
     ASSERT_TRUE(await([&] { return !owner->all<SdlCloseInd>().empty(); }));
     EXPECT_EQ(owner->all<SdlCloseInd>()[0]->appCorr, 7u);
-    EXPECT_EQ(receive(client, 1), "");   // the server's end is closed
+    EXPECT_EQ(readN(client, 1), "");   // the server's end is closed
     SdlCloseAck ack;
     owner->output(ack, conn);
     EXPECT_TRUE(gone(conn));
@@ -320,7 +307,7 @@ TEST_F(QbeLoopback, QueuedWritesGoOutWholeInOrderOneAtATime)
     // While the peer reads nothing, one frame is in flight and most wait.
     EXPECT_TRUE(eventually([&] { return q->writing() && q->queuedWrites() >= 4; }));
 
-    EXPECT_TRUE(receive(client, expected.size()) == expected);
+    EXPECT_TRUE(readN(client, expected.size()) == expected);
     EXPECT_TRUE(eventually([&] { return !q->writing() && q->queuedWrites() == 0; }));
     rt.drain();
     EXPECT_TRUE(owner->all<SdlCloseInd>().empty());
