@@ -25,6 +25,20 @@ public:
     int64_t mUs = 1000000000;
 };
 
+// Node 1, application 200, tracing every signal type, and these as the
+// program's log, router and timers.
+inline void installRuntime(SdlSystemLog& log, SdlRouter& router, SdlTimers& timers)
+{
+    SdlService::myNodeId = 1;
+    SdlService::myAppId = 200;
+    SdlService::sdlSystemLog = &log;
+    SdlService::sdlRouter = &router;
+    SdlService::sdlTimers = &timers;
+    SdlService::mTraceFlag = true;
+    SdlService::mTraceTypeFlags = 0xFFFFFFFF;
+    SdlService::mTraceDataFlags = 0xFFFFFDFF;
+}
+
 // Signals waiting in a router's queue, of every priority.
 inline int32_t queuedSignals(SdlRouter& router)
 {
@@ -44,15 +58,8 @@ public:
     // tests, after a test that had its own).
     void install()
     {
-        SdlService::myNodeId = 1;
-        SdlService::myAppId = 200;
-        SdlService::sdlSystemLog = &log;
-        SdlService::sdlRouter = &router;
-        SdlService::sdlTimers = &timers;
+        installRuntime(log, router, timers);
         SdlService::sdlLinkControl = &links;
-        SdlService::mTraceFlag = true;
-        SdlService::mTraceTypeFlags = 0xFFFFFFFF;
-        SdlService::mTraceDataFlags = 0xFFFFFDFF;
     }
     ~TestRuntime()
     {

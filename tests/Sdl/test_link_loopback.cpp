@@ -58,23 +58,14 @@ protected:
     {
         char templ[] = "/tmp/plexor-link-XXXXXX";
         root = mkdtemp(templ);
-        SdlService::myNodeId = 1;
-        SdlService::myAppId = 200;
         SdlService::myAppVersion = "9.1";
         SdlService::myAppProtocolVersion = kProtocol;
         SdlService::mSdlLinkCompletor = &completor;
-        SdlService::sdlSystemLog = &log;
-        SdlService::sdlRouter = &router;
-        SdlService::sdlTimers = &timers;
-        SdlService::mTraceFlag = true;
-        SdlService::mTraceTypeFlags = 0xFFFFFFFF;
-        SdlService::mTraceDataFlags = 0xFFFFFDFF;
+        installRuntime(log, router, timers);
         simAllowTestFamily();
         netTestService();
         // The shared network runtime installs its own log, router and timers.
-        SdlService::sdlSystemLog = &log;
-        SdlService::sdlRouter = &router;
-        SdlService::sdlTimers = &timers;
+        installRuntime(log, router, timers);
         SdlLinkControl::setTimeScale(0.05);
         SdlLinkControl::setListenPortTag("IGNORE");
         port = freePort();
