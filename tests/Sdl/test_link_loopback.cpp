@@ -96,9 +96,9 @@ protected:
         }, 10000);
         timers.stop();
         for (int i = 0; i < 100000 && queued() > 0; ++i) router.deliverOne();
-        SdlService::sdlTimers = nullptr;
-        SdlService::sdlRouter = nullptr;
-        SdlService::sdlSystemLog = nullptr;
+        // The network service's threads live on and may still trace: they
+        // get the shared runtime back, never a missing log or router.
+        netTestRuntime();
         SdlService::mSdlLinkCompletor = nullptr;
         SdlLinkControl::setTimeScale(1.0);
         std::error_code ec;
