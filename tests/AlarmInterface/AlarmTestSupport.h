@@ -44,6 +44,27 @@ inline std::string catalogPath(const std::string& name)
     return testRoot() + "/usr/local/zq/conf/dvnservice/alarmcatalog/" + name + ".xml";
 }
 
+// An alarm as a monitor is given it: raised at one fixed time by the CTI
+// sub-facility, its values kept beside the record that points at them.
+constexpr time_t kRaised = 1767186309;   // 31 Dec 2025 13:05:09 UTC
+
+struct Alarm {
+    AlarmDefStruct record;
+    std::vector<AlarmValue> values;
+    Alarm(const char* catalog, int severity, const char* name, const char* description, std::vector<AlarmValue> params)
+        : values(std::move(params))
+    {
+        std::strcpy(record.strCatalog, catalog);
+        std::strcpy(record.strName, name);
+        record.severity = static_cast<AlarmDefStruct::Severity>(severity);
+        record.lTimeStamp = kRaised;
+        record.strDescription = description;
+        record.strSubFacility = "CTI";
+        for (AlarmValue& v : values)
+            record.vParams.push_back(&v);
+    }
+};
+
 struct Param {
     std::string name, display, value;
     bool operator==(const Param&) const = default;

@@ -19,25 +19,6 @@ using namespace alarmtest;
 
 namespace {
 
-constexpr time_t kRaised = 1767186309;   // 31 Dec 2025 13:05:09 UTC
-
-struct Alarm {
-    AlarmDefStruct record;
-    std::vector<AlarmValue> values;
-    Alarm(const char* catalog, int severity, const char* name, const char* description, std::vector<AlarmValue> params)
-        : values(std::move(params))
-    {
-        std::strcpy(record.strCatalog, catalog);
-        std::strcpy(record.strName, name);
-        record.severity = static_cast<AlarmDefStruct::Severity>(severity);
-        record.lTimeStamp = kRaised;
-        record.strDescription = description;
-        record.strSubFacility = "CTI";
-        for (AlarmValue& v : values)
-            record.vParams.push_back(&v);
-    }
-};
-
 TEST(TrapSink, SendsTheRecordAsOneDatagramWithSpecialsEscaped)
 {
     EXPECT_EQ(TrapsAlarmMonitor("x", 0).port(), 61441);

@@ -17,25 +17,6 @@ using namespace alarmtest;
 
 namespace {
 
-constexpr time_t kRaised = 1767186309;   // 31 Dec 2025 13:05:09 UTC
-
-struct Alarm {
-    AlarmDefStruct record;
-    std::vector<AlarmValue> values;
-    Alarm(int severity, const char* name, const char* description, std::vector<AlarmValue> params)
-        : values(std::move(params))
-    {
-        std::strcpy(record.strCatalog, "TestCatalog");
-        std::strcpy(record.strName, name);
-        record.severity = static_cast<AlarmDefStruct::Severity>(severity);
-        record.lTimeStamp = kRaised;
-        record.strDescription = description;
-        record.strSubFacility = "CTI";
-        for (AlarmValue& v : values)
-            record.vParams.push_back(&v);
-    }
-};
-
 SysLogSettings settingsFor(const std::string& protocol, int port)
 {
     SysLogSettings s;
@@ -100,13 +81,13 @@ TEST(SyslogSink, UdpLinesAreNumberedAtLocal7WithControlsEscaped)
     const int fd = boundSocket(SOCK_DGRAM, port);
     SysLogAlarmMonitor sink("test", "127.0.0.1", settingsFor("udp", port));
     ASSERT_EQ(sink.protocol(), SyslogProtocol::Udp);
-    Alarm a(3, "Name", "Text", {AlarmValue("Who", "a\n<13>1: forged"), AlarmValue("N", 5)});
+    Alarm a("TestCatalog", 3, "Name", "Text", {AlarmValue("Who", "a\n<13>1: forged"), AlarmValue("N", 5)});
     a.values[0].setAlarmParamNameText("Who");
     sink.handleEvent(a.record, nullptr);
     const std::string first = receiveDatagram(fd);
     EXPECT_TRUE(std::regex_match(first, kUdpLine)) << first;
 
-    Alarm bare(6, "Bare", nullptr, {});
+    Alarm bare("TestCatalog", 6, "Bare", nullptr, {});
     sink.handleEvent(bare.record, nullptr);
     const std::string second = receiveDatagram(fd);
     EXPECT_TRUE(std::regex_match(second, std::regex(R"(<190>1: .* UTC :  %QV_CTI-6-Bare: %:  \n)"))) << second;
@@ -131,7 +112,7 @@ TEST(SyslogSink, TcpLinesCarryTheirOctetCount)
     sink.ServerName(names);
     const int peer = acceptWithin(listener, 5000);
     ASSERT_GE(peer, 0);
-    Alarm a(4, "Name", "Text", {AlarmValue("Who", "w")});
+    Alarm a("TestCatalog", 4, "Name", "Text", {AlarmValue("Who", "w")});
     sink.handleEvent(a.record, nullptr);
     const std::string line = receiveLine(peer);
     const size_t space = line.find(' ');
@@ -154,7 +135,7 @@ TEST(SyslogSink, ReconnectThreadBringsBackASlotThatWasDown)
     const int port = freePort();
     SysLogAlarmMonitor sink("test", "127.0.0.1", settingsFor("tcp", port));
     EXPECT_FALSE(sink.isConnected(0));
-    Alarm a(3, "Name", "Text", {});
+    Alarm a("TestCatalog", 3, "Name", "Text", {});
     sink.handleEvent(a.record, nullptr);   // starts the reconnect thread
     EXPECT_TRUE(sink.reconnectThreadRunning());
 
@@ -210,7 +191,7 @@ TEST(SyslogSink, ConnectTimeOutLeavesThatSlotClosedAndServesTheOthers)
     EXPECT_TRUE(sink.isConnected(1));
     const int peer = acceptWithin(good, 5000);
     ASSERT_GE(peer, 0);
-    Alarm a(3, "Name", "Text", {});
+    Alarm a("TestCatalog", 3, "Name", "Text", {});
     sink.handleEvent(a.record, nullptr);
     EXPECT_NE(receiveLine(peer).find("%QV_CTI-3-Name"), std::string::npos);
     for (int f : fillers)
@@ -332,7 +313,7 @@ TEST(SyslogSink, TlsRefusesAnUntrustedCertificateAndRetriesOnceTrusted)
 
     std::filesystem::copy_file(folder + "/server.pem", trust + "/server.pem");
     ASSERT_EQ(run({"openssl", "rehash", trust}), 0);
-    Alarm a(2, "Secure", "Text", {});
+    Alarm a("TestCatalog", 2, "Secure", "Text", {});
     for (int i = 0; i < 100 && server.text().find("Secure") == std::string::npos; ++i) {
         sink.handleEvent(a.record, nullptr);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

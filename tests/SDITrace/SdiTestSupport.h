@@ -4,7 +4,6 @@
 // and keeps every line it queues.
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,23 +11,12 @@
 #include "SDITrace/SdiSdlForceIntercept.h"
 #include "SDITrace/SdiSdlLogInterleaved.h"
 #include "Sdl/SdlService.h"
+#include "tests/Sdl/LineRecorder.h"
 #include "TempRoot.h"
 
-class CapturingLog : public SdiSdlLogInterleaved {
+class CapturingLog : public LineRecorder<SdiSdlLogInterleaved> {
 public:
-    CapturingLog() : SdiSdlLogInterleaved(64, 2000)
-    {
-        disableFileWrites();
-        init();
-    }
-    std::vector<std::string> with(const std::string& part)
-    {
-        std::lock_guard<std::mutex> g(mMutex);
-        std::vector<std::string> out;
-        for (const std::string& l : mLines)
-            if (l.find(part) != std::string::npos) out.push_back(l);
-        return out;
-    }
+    CapturingLog() : LineRecorder(64u, 2000u) {}
     // The texts of application lines, in order ("AppInfo" or "AppError").
     std::vector<std::string> texts(const std::string& label)
     {
@@ -39,19 +27,6 @@ public:
         }
         return out;
     }
-
-protected:
-    void lineQueued(const char* line) override
-    {
-        std::string l(line);
-        if (!l.empty() && l.back() == '\n') l.pop_back();
-        std::lock_guard<std::mutex> g(mMutex);
-        mLines.push_back(l);
-    }
-
-private:
-    std::mutex mMutex;
-    std::vector<std::string> mLines;
 };
 
 // A fresh intercepting base object per test; the SDL system log exists only

@@ -46,6 +46,14 @@ protected:
         for (std::string l; std::getline(s, l);) out.push_back(l);
         return out;
     }
+    // The lines of a trace file's text without its header lines.
+    static std::vector<std::string> body(const std::string& text)
+    {
+        std::vector<std::string> out;
+        for (const std::string& l : lines(text))
+            if (l.find(" HDR|") == std::string::npos) out.push_back(l);
+        return out;
+    }
 
     std::string root;
 };

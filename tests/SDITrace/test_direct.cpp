@@ -20,13 +20,6 @@ protected:
         f->SetRollingFile(3, 0, 10);
         return f;
     }
-    static std::vector<std::string> body(const std::string& text)
-    {
-        std::vector<std::string> out;
-        for (const std::string& l : lines(text))
-            if (l.find(" HDR|") == std::string::npos) out.push_back(l);
-        return out;
-    }
 };
 
 }  // namespace

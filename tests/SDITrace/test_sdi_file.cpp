@@ -47,14 +47,6 @@ protected:
         std::snprintf(buf, sizeof buf, "%016u %016u %016u", next, files, size);
         return buf;
     }
-    // Lines without the file header lines.
-    static std::vector<std::string> body(const std::string& text)
-    {
-        std::vector<std::string> out;
-        for (const std::string& l : lines(text))
-            if (l.find(" HDR|") == std::string::npos) out.push_back(l);
-        return out;
-    }
 };
 
 }  // namespace

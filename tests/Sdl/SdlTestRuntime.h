@@ -2,58 +2,20 @@
 // A runtime for tests: node 1, application 200, a router whose queue the test
 // drains by hand (or on the router thread), a recording log and a driven clock.
 
-#include <mutex>
-#include <string>
-#include <vector>
-
 #include "Sdl/SdlProcessBase.h"
 #include "Sdl/SdlRouter.h"
 #include "Sdl/SdlService.h"
 #include "Sdl/SdlSystemLog.h"
 #include "Sdl/SdlTimers.h"
+#include "tests/Sdl/LineRecorder.h"
 
 // A real system log that writes no files and keeps every composed line.
-class RecordingLog : public SdlSystemLog {
+class RecordingLog : public LineRecorder<SdlSystemLog> {
 public:
     explicit RecordingLog(FastClockSource* clock = nullptr, unsigned buffers = 256, unsigned size = 2000)
-        : SdlSystemLog(buffers, size, clock)
+        : LineRecorder(buffers, size, clock)
     {
-        disableFileWrites();
-        init();
     }
-    std::vector<std::string> lines()
-    {
-        std::lock_guard<std::mutex> g(mMutex);
-        return mLines;
-    }
-    int count(const std::string& part)
-    {
-        int n = 0;
-        for (const std::string& l : lines())
-            if (l.find(part) != std::string::npos) ++n;
-        return n;
-    }
-    // The lines that hold the text.
-    std::vector<std::string> with(const std::string& part)
-    {
-        std::vector<std::string> out;
-        for (const std::string& l : lines())
-            if (l.find(part) != std::string::npos) out.push_back(l);
-        return out;
-    }
-
-protected:
-    void lineQueued(const char* line) override
-    {
-        std::string l(line);
-        if (!l.empty() && l.back() == '\n') l.pop_back();
-        std::lock_guard<std::mutex> g(mMutex);
-        mLines.push_back(l);
-    }
-
-private:
-    std::mutex mMutex;
-    std::vector<std::string> mLines;
 };
 
 class ManualClock : public SdlClock {
@@ -62,6 +24,28 @@ public:
     void advanceMs(int64_t ms) { mUs += ms * 1000; }
     int64_t mUs = 1000000000;
 };
+
+// Node 1, application 200, tracing every signal type, and these as the
+// program's log, router and timers.
+inline void installRuntime(SdlSystemLog& log, SdlRouter& router, SdlTimers& timers)
+{
+    SdlService::myNodeId = 1;
+    SdlService::myAppId = 200;
+    SdlService::sdlSystemLog = &log;
+    SdlService::sdlRouter = &router;
+    SdlService::sdlTimers = &timers;
+    SdlService::mTraceFlag = true;
+    SdlService::mTraceTypeFlags = 0xFFFFFFFF;
+    SdlService::mTraceDataFlags = 0xFFFFFDFF;
+}
+
+// Signals waiting in a router's queue, of every priority.
+inline int32_t queuedSignals(SdlRouter& router)
+{
+    int32_t n = 0;
+    for (int p = 0; p < kNumPriorities; ++p) n += router.queue().size(p);
+    return n;
+}
 
 class TestRuntime {
 public:
@@ -74,15 +58,8 @@ public:
     // tests, after a test that had its own).
     void install()
     {
-        SdlService::myNodeId = 1;
-        SdlService::myAppId = 200;
-        SdlService::sdlSystemLog = &log;
-        SdlService::sdlRouter = &router;
-        SdlService::sdlTimers = &timers;
+        installRuntime(log, router, timers);
         SdlService::sdlLinkControl = &links;
-        SdlService::mTraceFlag = true;
-        SdlService::mTraceTypeFlags = 0xFFFFFFFF;
-        SdlService::mTraceDataFlags = 0xFFFFFDFF;
     }
     ~TestRuntime()
     {
@@ -94,12 +71,7 @@ public:
         SdlService::sdlSystemLog = nullptr;
     }
 
-    int32_t queued()
-    {
-        int32_t n = 0;
-        for (int p = 0; p < kNumPriorities; ++p) n += router.queue().size(p);
-        return n;
-    }
+    int32_t queued() { return queuedSignals(router); }
     // Delivers on this thread until the router queue is empty.
     void drain()
     {

@@ -60,6 +60,32 @@ private:
     void note(const char* what, SdlSignal& s);
 };
 
+// A runtime with one started Recorder whose start signal is delivered. The
+// end stops the recorder unless the test has, and delivers what is left.
+struct RecorderRun {
+    explicit RecorderRun(SdlMsgQueueType type = kMsgQueueCirc) : rt(type), p(new Recorder()), pid(p->startProcess())
+    {
+        rt.drain();
+    }
+    ~RecorderRun()
+    {
+        if (SdlProcessControl::getProcessInstance(pid)) p->stopProcess();
+        rt.drain();
+    }
+    TestRuntime rt;
+    Recorder* p;
+    SdlProcessId pid;
+};
+
+// A test signal carrying a value.
+template <class S>
+S valued(int v)
+{
+    S s;
+    s.value = v;
+    return s;
+}
+
 // A threaded process that records on its own thread.
 class ThreadedRecorder : public SdlThreadedProcess {
 public:

@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 
 #include "Sdl/SdlLink.h"
 #include "Sdl/SdlLinkCompletor.h"
@@ -28,67 +27,29 @@ namespace {
 const char* kProtocol = "plexor-link-1";
 
 // Records link notices and echoes; runs on the router thread.
-class LinkTester : public SdlProcess {
+class LinkTester
+    : public SignalKeeper<LinkTester, "LinkTester", SdlLinkISV, SdlLinkOOS, SimEchoData, SdlProcessNE> {
 public:
-    LinkTester() : SdlProcess(type(), SdlProcessId()) { fsm(); }
-    static const SdlProcessType& type()
-    {
-        static SdlProcessType t = SdlProcessControl::createProcessType("LinkTester", sizeof(LinkTester));
-        return t;
-    }
-    void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
-    void start_Start(SdlSignal&) { nextState(SdlState("ready")); }
-    void record(SdlSignal& s)
-    {
-        std::lock_guard<std::mutex> g(mMutex);
-        got.emplace_back(s.createCopy());
-    }
     // Notices of one kind for a link.
     int notices(const SdlSignalType& t, unsigned node, unsigned app)
     {
-        std::lock_guard<std::mutex> g(mMutex);
         int n = 0;
-        for (auto& s : got)
-            if (s->mSignalId == t.id && static_cast<SdlLinkStatusSignal&>(*s).sdlLinkId.nodeId == node &&
-                static_cast<SdlLinkStatusSignal&>(*s).sdlLinkId.appId == app)
+        for (const SdlSignal* s : all())
+            if (s->mSignalId == t.id && static_cast<const SdlLinkStatusSignal&>(*s).sdlLinkId.nodeId == node &&
+                static_cast<const SdlLinkStatusSignal&>(*s).sdlLinkId.appId == app)
                 ++n;
         return n;
     }
     // The echo of a sequence number, copied.
     bool echo(uint32_t seq, SimEchoData& out)
     {
-        std::lock_guard<std::mutex> g(mMutex);
-        for (auto& s : got)
-            if (s->mSignalId == SimEchoData::myType.id && static_cast<SimEchoData&>(*s).seq == seq) {
-                out = static_cast<SimEchoData&>(*s);
+        for (const SimEchoData* e : all<SimEchoData>())
+            if (e->seq == seq) {
+                out = *e;
                 return true;
             }
         return false;
     }
-
-private:
-    static SdlStateMachine<LinkTester>& fsm()
-    {
-        static SdlStateMachine<LinkTester>* m = [] {
-            auto* f = new SdlStateMachine<LinkTester>("LinkTester", type()->sdlProcessNumber);
-            f->state(SdlState::start);
-            f->input(SdlStartSig::myType.id);
-            f->transition(&LinkTester::start_Start);
-            f->state(SdlState("ready"));
-            for (const SdlSignalType* t : {static_cast<const SdlSignalType*>(&SdlLinkISV::myType),
-                                           static_cast<const SdlSignalType*>(&SdlLinkOOS::myType),
-                                           static_cast<const SdlSignalType*>(&SimEchoData::myType),
-                                           static_cast<const SdlSignalType*>(&SdlProcessNE::myType)}) {
-                f->input(t->signalId());
-                f->transition(&LinkTester::record);
-            }
-            f->definitionDone();
-            return f;
-        }();
-        return *m;
-    }
-    std::mutex mMutex;
-    std::vector<std::unique_ptr<SdlSignal>> got;
 };
 
 class LinkLoopback : public ::testing::Test {
@@ -97,23 +58,14 @@ protected:
     {
         char templ[] = "/tmp/plexor-link-XXXXXX";
         root = mkdtemp(templ);
-        SdlService::myNodeId = 1;
-        SdlService::myAppId = 200;
         SdlService::myAppVersion = "9.1";
         SdlService::myAppProtocolVersion = kProtocol;
         SdlService::mSdlLinkCompletor = &completor;
-        SdlService::sdlSystemLog = &log;
-        SdlService::sdlRouter = &router;
-        SdlService::sdlTimers = &timers;
-        SdlService::mTraceFlag = true;
-        SdlService::mTraceTypeFlags = 0xFFFFFFFF;
-        SdlService::mTraceDataFlags = 0xFFFFFDFF;
+        installRuntime(log, router, timers);
         simAllowTestFamily();
         netTestService();
         // The shared network runtime installs its own log, router and timers.
-        SdlService::sdlSystemLog = &log;
-        SdlService::sdlRouter = &router;
-        SdlService::sdlTimers = &timers;
+        installRuntime(log, router, timers);
         SdlLinkControl::setTimeScale(0.05);
         SdlLinkControl::setListenPortTag("IGNORE");
         port = freePort();
@@ -144,9 +96,9 @@ protected:
         }, 10000);
         timers.stop();
         for (int i = 0; i < 100000 && queued() > 0; ++i) router.deliverOne();
-        SdlService::sdlTimers = nullptr;
-        SdlService::sdlRouter = nullptr;
-        SdlService::sdlSystemLog = nullptr;
+        // The network service's threads live on and may still trace: they
+        // get the shared runtime back, never a missing log or router.
+        netTestRuntime();
         SdlService::mSdlLinkCompletor = nullptr;
         SdlLinkControl::setTimeScale(1.0);
         std::error_code ec;
@@ -169,12 +121,7 @@ protected:
     {
         return [this] { until([] { return false; }, 1); };
     }
-    int32_t queued()
-    {
-        int32_t n = 0;
-        for (int p = 0; p < kNumPriorities; ++p) n += router.queue().size(p);
-        return n;
-    }
+    int32_t queued() { return queuedSignals(router); }
     SimChild& startSim(unsigned node, const char* address, int simPort, const std::string& simRoot)
     {
         sims.emplace_back(new SimChild());

@@ -14,6 +14,7 @@
 
 #include "Sdl/SdlNetDataSignals.h"
 #include "tests/Sdl/NetTestOwner.h"
+#include "tests/support/net/SocketBytes.h"
 
 namespace {
 int clientTo(unsigned port)
@@ -30,19 +31,6 @@ int clientTo(unsigned port)
         return -1;
     }
     return fd;
-}
-
-std::string readN(int fd, size_t n)
-{
-    std::string s(n, '\0');
-    size_t got = 0;
-    while (got < n) {
-        ssize_t r = recv(fd, s.data() + got, n - got, 0);
-        if (r <= 0) break;
-        got += static_cast<size_t>(r);
-    }
-    s.resize(got);
-    return s;
 }
 
 // A plain listening socket on a loopback port of the system's choosing.
@@ -123,7 +111,6 @@ protected:
         owner->output(r, conn);
         rt.drain();
     }
-    static std::string bytes(const SdlDataBuffer& b) { return std::string(b.data() ? b.data() : "", b.length()); }
 
     TestRuntime& rt = netTestRuntime();
     NetLogMark mark{rt};
@@ -165,7 +152,7 @@ TEST_F(Tcp, ListenAcceptReadWriteAndPeerClose)
     read(conn, 5, false, 11);
     SdlReadRsp* r = awaitSignal<SdlReadRsp>(rt, *owner);
     ASSERT_TRUE(r);
-    EXPECT_EQ(bytes(r->sdlDataBuffer), "hello");
+    EXPECT_EQ(bytesOf(r->sdlDataBuffer), "hello");
     EXPECT_EQ(r->appCorr, 5u);
     EXPECT_EQ(r->appReadCorr, 11u);
 
@@ -173,7 +160,7 @@ TEST_F(Tcp, ListenAcceptReadWriteAndPeerClose)
     ASSERT_EQ(send(client, "abcd", 4, 0), 4);
     r = awaitSignal<SdlReadRsp>(rt, *owner);
     ASSERT_TRUE(r);
-    EXPECT_EQ(bytes(r->sdlDataBuffer), "abcd");
+    EXPECT_EQ(bytesOf(r->sdlDataBuffer), "abcd");
 
     read(conn, 6, false);
     ASSERT_EQ(send(client, "12", 2, 0), 2);
@@ -181,7 +168,7 @@ TEST_F(Tcp, ListenAcceptReadWriteAndPeerClose)
     ASSERT_EQ(send(client, "3456", 4, 0), 4);
     r = awaitSignal<SdlReadRsp>(rt, *owner);
     ASSERT_TRUE(r);
-    EXPECT_EQ(bytes(r->sdlDataBuffer), "123456");
+    EXPECT_EQ(bytesOf(r->sdlDataBuffer), "123456");
 
     // Two writes in a row arrive whole and in order.
     std::string big(5000, 'x');
@@ -269,7 +256,7 @@ TEST_F(Tcp, CloseVariants)
     EXPECT_TRUE(gone(conn));
     EXPECT_EQ(readN(client, 1), "");
     rt.drain();
-    EXPECT_TRUE(owner->got.empty());
+    EXPECT_EQ(owner->pending(), 0u);
 
     // A read above the protocol's limit closes the connection with errno 0.
     conn = accepted(port, client, 8);
@@ -445,7 +432,7 @@ TEST_F(Tcp, ReadinessQueueOverflowPollsEveryDescriptor)
     ASSERT_EQ(send(client, "xyz", 3, 0), 3);
     SdlReadRsp* r = awaitSignal<SdlReadRsp>(rt, *owner);
     ASSERT_TRUE(r);
-    EXPECT_EQ(bytes(r->sdlDataBuffer), "xyz");
+    EXPECT_EQ(bytesOf(r->sdlDataBuffer), "xyz");
     EXPECT_GT(svc->mOverflowPolls.load(), before);
     SdlCloseReq cr;
     owner->output(cr, conn);

@@ -4,67 +4,44 @@
 
 namespace {
 std::vector<std::string> expectSeen(std::initializer_list<const char*> l) { return {l.begin(), l.end()}; }
-
-TSigA sigA(int v)
-{
-    TSigA s;
-    s.value = v;
-    return s;
-}
-TSigB sigB(int v)
-{
-    TSigB s;
-    s.value = v;
-    return s;
-}
 }  // namespace
 
 TEST(SdlProcessBase, StartSignalComesFirstAndOutputStampsTheCopy)
 {
-    TestRuntime rt;
-    Recorder* sender = new Recorder();
+    RecorderRun run;
+    auto& [rt, sender, sid] = run;
     Recorder* p = new Recorder();
-    SdlProcessId sid = sender->startProcess();
-    rt.drain();
     // Queue a normal signal for p before p exists as a started process is impossible;
     // start p and send right after: the start signal still goes first.
     SdlProcessId pid = p->startProcess();
-    sender->output(sigA(1), pid);
-    sender->lowPriorityOutput(sigA(2), pid);
-    sender->highPriorityOutput(sigA(3), pid);
+    sender->output(valued<TSigA>(1), pid);
+    sender->lowPriorityOutput(valued<TSigA>(2), pid);
+    sender->highPriorityOutput(valued<TSigA>(3), pid);
     EXPECT_EQ(rt.router.queue().size(kHighPriority), 2);   // start + high
     rt.drain();
     EXPECT_EQ(p->seen, expectSeen({"Start", "readyA:3", "readyA:1", "readyA:2"}));
     EXPECT_EQ(sid.mSdlNodeId, 1u);
     EXPECT_EQ(pid.mSdlProcessInstance, 2u);
-    sender->stopProcess();
     p->stopProcess();
-    rt.drain();
 }
 
 TEST(SdlProcessBase, DestinationWithoutNodeOrAppIsRefused)
 {
-    TestRuntime rt;
-    Recorder* p = new Recorder();
-    p->startProcess();
-    rt.drain();
-    p->output(sigA(1), SdlProcessId(1, 0, 7, 1));
-    p->output(sigA(1), SdlProcessId(0, 200, 7, 1));
+    RecorderRun run;
+    auto& [rt, p, pid] = run;
+    p->output(valued<TSigA>(1), SdlProcessId(1, 0, 7, 1));
+    p->output(valued<TSigA>(1), SdlProcessId(0, 200, 7, 1));
     EXPECT_EQ(rt.queued(), 0);
     EXPECT_EQ(rt.log.count("Destination NodeId or AppId == 0"), 2);
-    p->stopProcess();
-    rt.drain();
 }
 
 TEST(SdlProcessBase, SavedSignalsReplayAfterAStateChange)
 {
-    TestRuntime rt;
-    Recorder* p = new Recorder();
-    SdlProcessId pid = p->startProcess();
-    rt.drain();
+    RecorderRun run;
+    auto& [rt, p, pid] = run;
     // B is saved in ready (ignoring ready), replayed in busy after Go.
-    p->output(sigB(1), pid);
-    p->output(sigB(2), pid);
+    p->output(valued<TSigB>(1), pid);
+    p->output(valued<TSigB>(2), pid);
     rt.drain();
     EXPECT_EQ(p->saveQueueSize(), 2u);
     p->output(TSigGo(), pid);
@@ -79,46 +56,38 @@ TEST(SdlProcessBase, SavedSignalsReplayAfterAStateChange)
 
     // A saved in busy (ignoring busy) stays while busy, is offered in ready.
     p->output(TSigGo(), pid);
-    p->output(sigA(7), pid);
+    p->output(valued<TSigA>(7), pid);
     p->output(TSigGo(), pid);
     rt.drain();
     EXPECT_EQ(p->saveQueueSize(), 1u);
     p->saveBInReady = false;
-    p->output(sigB(3), pid);
+    p->output(valued<TSigB>(3), pid);
     rt.drain();
     EXPECT_EQ(p->seen.back(), "readyA:7");
     EXPECT_EQ(p->saveQueueSize(), 0u);
-    p->stopProcess();
-    rt.drain();
 }
 
 TEST(SdlProcessBase, SignalSavedWithoutIgnoreIsOfferedInAnyNewState)
 {
-    TestRuntime rt;
-    Recorder* p = new Recorder();
-    SdlProcessId pid = p->startProcess();
-    rt.drain();
+    RecorderRun run;
+    auto& [rt, p, pid] = run;
     p->busySavesAWithoutIgnore = true;
     p->output(TSigGo(), pid);
-    p->output(sigA(5), pid);    // saved in busy without the ignore flag
-    p->output(TSigGo(), pid);   // busy -> busy: no state change, no replay
+    p->output(valued<TSigA>(5), pid);   // saved in busy without the ignore flag
+    p->output(TSigGo(), pid);           // busy -> busy: no state change, no replay
     rt.drain();
     EXPECT_EQ(p->saveQueueSize(), 1u);
     p->saveBInReady = false;
-    p->output(sigB(1), pid);    // busy -> ready: replayed and handled in ready
+    p->output(valued<TSigB>(1), pid);   // busy -> ready: replayed and handled in ready
     rt.drain();
     EXPECT_EQ(p->seen, expectSeen({"Start", "readyGo", "busyGo", "busyB:1", "readyA:5"}));
-    p->stopProcess();
-    rt.drain();
 }
 
 TEST(SdlProcessBase, StopDropsSavedSignalsAndTheRouterDeletesTheProcess)
 {
-    TestRuntime rt;
-    Recorder* p = new Recorder();
-    SdlProcessId pid = p->startProcess();
-    rt.drain();
-    p->output(sigB(1), pid);
+    RecorderRun run;
+    auto& [rt, p, pid] = run;
+    p->output(valued<TSigB>(1), pid);
     rt.drain();
     ASSERT_EQ(p->saveQueueSize(), 1u);
     EXPECT_EQ(Recorder::type()->numOfCurrentInstances.load(), 1);
@@ -142,36 +111,28 @@ TEST(SdlProcessBase, StopDropsSavedSignalsAndTheRouterDeletesTheProcess)
 
 TEST(SdlProcessBase, ExceptionsAreCaughtPerSignalAndTagsCount)
 {
-    TestRuntime rt;
-    Recorder* p = new Recorder();
-    SdlProcessId pid = p->startProcess();
-    rt.drain();
+    RecorderRun run;
+    auto& [rt, p, pid] = run;
     p->output(TThrow(), pid);
     SdlSignal* unknown = SdlSignalType::create("SdlVerificationSignal");   // no transition: code 99
     p->output(*unknown, pid);
     delete unknown;
-    p->output(sigA(1), pid);
+    p->output(valued<TSigA>(1), pid);
     rt.drain();
     EXPECT_EQ(rt.log.count("Exception caught in SdlProcessBase::inputSignal. Description: handler gave up"), 1);
     EXPECT_EQ(rt.log.count("Error:  Description: A transition is not defined for the input signal."), 1);
     EXPECT_EQ(p->seen.back(), "readyA:1");   // the process goes on
-    p->stopProcess();
-    rt.drain();
 }
 
 TEST(SdlProcessBase, TagsChainAndCountFromOne)
 {
-    TestRuntime rt;
-    Recorder* p = new Recorder();
-    SdlProcessId pid = p->startProcess();
-    rt.drain();
-    p->output(sigA(1), pid);
-    p->output(sigA(2), pid);
+    RecorderRun run;
+    auto& [rt, p, pid] = run;
+    p->output(valued<TSigA>(1), pid);
+    p->output(valued<TSigA>(2), pid);
     rt.drain();
     ASSERT_EQ(p->tags.size(), 3u);
     EXPECT_EQ(p->tags[0], 1u);   // the start signal
     EXPECT_EQ(p->tags[1], 2u);
     EXPECT_EQ(p->tags[2], 3u);
-    p->stopProcess();
-    rt.drain();
 }

@@ -38,32 +38,22 @@ SdlSignal* stamped(const SdlSignal& s, const SdlProcessId& to, int32_t priority)
 TEST(SdlRouter, PriorityRingsAreServedStrictlyInOrder)
 {
     for (SdlMsgQueueType type : {kMsgQueueCirc, kMsgQueueList}) {
-        TestRuntime rt(type);
-        Recorder* p = new Recorder();
-        SdlProcessId pid = p->startProcess();
-        rt.drain();
+        RecorderRun run(type);
+        auto& [rt, p, pid] = run;
         // value = priority given; 5, 7 and -1 all land in the lazy ring.
-        for (int32_t prio : {6, 5, 4, 3, 2, 1, 7, -1}) {
-            TSigA a;
-            a.value = prio;
-            rt.router.enqueueSignal(stamped(a, pid, prio));
-        }
+        for (int32_t prio : {6, 5, 4, 3, 2, 1, 7, -1}) rt.router.enqueueSignal(stamped(valued<TSigA>(prio), pid, prio));
         EXPECT_EQ(rt.router.queue().size(kLazyPriority), 3);
         rt.drain();
         std::vector<std::string> expect = {"Start", "readyA:1", "readyA:2", "readyA:3", "readyA:4",
                                            "readyA:5", "readyA:7", "readyA:-1", "readyA:6"};
         EXPECT_EQ(p->seen, expect) << "queue type " << type;
-        p->stopProcess();
-        rt.drain();
     }
 }
 
 TEST(SdlRouter, StopIsHandledAheadOfEarlierNormalSignals)
 {
-    TestRuntime rt;
-    Recorder* p = new Recorder();
-    SdlProcessId pid = p->startProcess();
-    rt.drain();
+    RecorderRun run;
+    auto& [rt, p, pid] = run;
     for (int i = 0; i < 3; ++i) p->output(TSigA(), pid);
     p->stopProcess();
     EXPECT_EQ(rt.router.queue().size(kDeletePriority), 1);
@@ -78,10 +68,8 @@ TEST(SdlRouter, StopIsHandledAheadOfEarlierNormalSignals)
 
 TEST(SdlRouter, MissingProcessIsAnsweredOnceWithProcessNE)
 {
-    TestRuntime rt;
-    Recorder* p = new Recorder();
-    SdlProcessId pid = p->startProcess();
-    rt.drain();
+    RecorderRun run;
+    auto& [rt, p, pid] = run;
     SdlProcessId ghost(1, 200, Recorder::type()->sdlProcessNumber, 77);
     TSigA a;
     p->output(a, ghost);
@@ -96,8 +84,6 @@ TEST(SdlRouter, MissingProcessIsAnsweredOnceWithProcessNE)
     rt.drain();
     EXPECT_EQ(rt.log.count("Destination process does not exist"), 2);
     EXPECT_EQ(std::count(p->seen.begin(), p->seen.end(), "NE:TSigA"), 1);
-    p->stopProcess();
-    rt.drain();
 }
 
 TEST(SdlRouter, ProcessNEFieldsAndRemoteSends)

@@ -21,6 +21,17 @@ unsigned long limitBytes(const std::vector<std::string>& lines)
     for (const std::string& l : lines) n += l.size() + 2;
     return n;
 }
+
+// Writes application lines through a log of its own until its stop line is
+// written; the file it was writing last.
+std::string writeLog(DrivenClock& clock, unsigned buffers, unsigned size, int lines, const char* text)
+{
+    SdlSystemLog log(buffers, size, &clock);
+    log.init();
+    for (int i = 0; i < lines; ++i) appLine(log, text);
+    finish(log);
+    return log.currentTraceFileName();
+}
 }  // namespace
 
 TEST(SyslogFiles, FirstFileHeaderAndLinePrefixes)
@@ -30,13 +41,7 @@ TEST(SyslogFiles, FirstFileHeaderAndLinePrefixes)
     clock.setLocal(14, 7, 9, 345);
     SdlService::myAppName = "CTI";
     SdlService::myAppVersion = "9.1";
-    {
-        SdlSystemLog log(16, 1000, &clock);
-        log.init();
-        appLine(log, "first");
-        finish(log);
-        EXPECT_EQ(log.currentTraceFileName(), root.file(1));
-    }
+    EXPECT_EQ(writeLog(clock, 16, 1000, 1, "first"), root.file(1));
     const auto lines = readLines(root.file(1));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_TRUE(std::regex_match(
@@ -57,12 +62,7 @@ TEST(SyslogFiles, LineLimitGivesHeaderAnd999Lines)
     DrivenClock clock;
     SdlService::mTraceMaxNumberLines = 1000;
     SdlService::mTraceNumberFiles = 10;
-    {
-        SdlSystemLog log(64, 500, &clock);
-        log.init();
-        for (int i = 0; i < 1500; ++i) appLine(log, "line");
-        finish(log);
-    }
+    writeLog(clock, 64, 500, 1500, "line");
     const auto first = readLines(root.file(1)), second = readLines(root.file(2));
     ASSERT_EQ(first.size(), 1000u);
     EXPECT_EQ(countLabel(first, "FileHead "), 1u);
@@ -78,12 +78,7 @@ TEST(SyslogFiles, ByteLimitKeepsEveryFileBelowIt)
     DrivenClock clock;
     SdlService::mTraceMaxNumberBytes = 2000;
     SdlService::mTraceNumberFiles = 100;
-    {
-        SdlSystemLog log(64, 500, &clock);
-        log.init();
-        for (int i = 0; i < 100; ++i) appLine(log, "some text of a trace line");
-        finish(log);
-    }
+    writeLog(clock, 64, 500, 100, "some text of a trace line");
     int files = 0;
     for (int i = 1; exists(root.file(i)); ++i, ++files) {
         const auto lines = readLines(root.file(i));
@@ -100,14 +95,8 @@ TEST(SyslogFiles, FilesCycleOverTheConfiguredCount)
     DrivenClock clock;
     SdlService::mTraceMaxNumberLines = 5;
     SdlService::mTraceNumberFiles = 3;
-    {
-        SdlSystemLog log(16, 500, &clock);
-        log.init();
-        // header+AppStart+3, then 4 per file: files 1, 2, 3, 1
-        for (int i = 0; i < 3 + 4 + 4 + 2; ++i) appLine(log, "x");
-        finish(log);
-        EXPECT_EQ(log.currentTraceFileName(), root.file(1));
-    }
+    // header+AppStart+3, then 4 per file: files 1, 2, 3, 1
+    EXPECT_EQ(writeLog(clock, 16, 500, 3 + 4 + 4 + 2, "x"), root.file(1));
     EXPECT_EQ(root.names(), (std::set<std::string>{"SDL001_200.index", "SDL001_200_000001.txt",
                                                      "SDL001_200_000002.txt", "SDL001_200_000003.txt"}));
     EXPECT_EQ(readLines(root.index())[0], "0000000000000001");
@@ -130,11 +119,7 @@ TEST(SyslogFiles, IndexContinuesAcrossStartsAndMaxIndexCountsAsZero)
     } cases[] = {{"0000000000000004\n0000000000409600\n", 5}, {"4294967295\n0\n", 1}, {"junk", 1}};
     for (auto& c : cases) {
         std::ofstream(root.index()) << c.index;
-        {
-            SdlSystemLog log(8, 500, &clock);
-            log.init();
-            finish(log);
-        }
+        writeLog(clock, 8, 500, 0, "");
         EXPECT_TRUE(exists(root.file(c.expected))) << c.index;
         unlink(root.file(c.expected).c_str());
     }

@@ -145,38 +145,23 @@ TEST(TftpTransfer, NamesStayBeneathTheServedRoot)
 }
 
 namespace {
-class Tftp : public ::testing::Test {
+class Tftp : public SockOwnerTest {
 protected:
     void SetUp() override
     {
-        svc = &netTestService();
-        owner = new SockOwner();
-        owner->startProcess();
-        rt.drain();
+        SockOwnerTest::SetUp();
         char tmpl[] = "/tmp/plexor-tftp-XXXXXX";
         ASSERT_TRUE(mkdtemp(tmpl));
         dir = tmpl;
         root = dir + "/root";
         mkdir(root.c_str(), 0700);
-        SdlListenReq req;
-        req.listenAddress = "127.0.0.1";
-        req.portTag = "IGNORE";
-        req.protocolName = "SdlTFTPServerProtocol";
-        req.mProtocol = 17;
-        owner->output(req, SdlService::getSdlUDPService());
-        SdlListenRsp* l = awaitFrom<SdlListenRsp>(rt, *owner);
+        SdlListenRsp* l = listenUdp("SdlTFTPServerProtocol");
         ASSERT_TRUE(l);
-        listener = l->mSenderPid;
         port = l->listenPort;
     }
     void TearDown() override
     {
-        SdlCloseReq c;
-        owner->output(c, listener);
-        processGone(rt, listener);
-        owner->stopProcess();
-        rt.drain();
-        SdlService::sdlNetworkService = nullptr;
+        SockOwnerTest::TearDown();
         testcerts::run({"rm", "-rf", "--", dir}, "/dev/null");
     }
 
@@ -244,11 +229,6 @@ protected:
         return c.output();
     }
 
-    TestRuntime& rt = netTestRuntime();
-    NetLogMark mark{rt};
-    SdlNetworkService* svc = nullptr;
-    SockOwner* owner = nullptr;
-    SdlProcessId listener;
     unsigned port = 0;
     std::string dir, root;
     std::vector<Write_Req_Status> statuses;

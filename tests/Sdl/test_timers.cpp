@@ -3,20 +3,7 @@
 #include "tests/Sdl/TestProcesses.h"
 
 namespace {
-struct TimerRuntime : ::testing::Test {
-    TestRuntime rt;
-    Recorder* p = nullptr;
-    void SetUp() override
-    {
-        p = new Recorder();
-        p->startProcess();
-        rt.drain();
-    }
-    void TearDown() override
-    {
-        p->stopProcess();
-        rt.drain();
-    }
+struct TimerRuntime : ::testing::Test, RecorderRun {
     // Advances the clock in 10 ms steps, turning the wheel and delivering.
     int runFor(int64_t ms)
     {

@@ -13,28 +13,8 @@
 namespace {
 using testcerts::Child;
 
-class TlsConnector : public ::testing::Test {
+class TlsConnector : public TlsTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(certs().ok) << testcerts::readFile(certs().log);
-        svc = &netTestService();
-        owner = new SockOwner();
-        owner->startProcess();
-        rt.drain();
-    }
-    void TearDown() override
-    {
-        for (const SdlProcessId& p : processes) {
-            if (!SdlProcessControl::getProcessInstance(p)) continue;
-            SdlCloseReq c;
-            owner->output(c, p);
-            processGone(rt, p);
-        }
-        owner->stopProcess();
-        rt.drain();
-    }
-    static const testcerts::Certs& certs() { return testcerts::get(); }
     SdlConnectReq request(unsigned port)
     {
         SdlConnectReq req;
@@ -46,12 +26,6 @@ protected:
         SdlNetworkServiceSigs::pushCertKey(req.mCerts, req.mKeys, certs().clientDer.c_str(), certs().clientKey.c_str());
         return req;
     }
-
-    TestRuntime& rt = netTestRuntime();
-    NetLogMark mark{rt};
-    SdlNetworkService* svc = nullptr;
-    SockOwner* owner = nullptr;
-    std::vector<SdlProcessId> processes;
 };
 }  // namespace
 
@@ -111,14 +85,7 @@ TEST_F(TlsConnector, ServerCertificateMustVerifyAndNameTheHost)
 
 TEST_F(TlsConnector, SendfileSendsTheWholeFileFromItsOffset)
 {
-    SdlListenReq lr;
-    lr.listenAddress = "127.0.0.1";
-    lr.portTag = "IGNORE";
-    lr.appCorr = 1;
-    SdlNetworkServiceSigs::pushCertKey(lr.mCerts, lr.mKeys, certs().serverDer.c_str(), certs().serverKey.c_str());
-    lr.privateKeyPhrase = certs().phrase;
-    lr.rootCACertPath = certs().caPem;
-    owner->output(lr, SdlService::getSdlSSLTCPService());
+    owner->output(serverListenRequest(1), SdlService::getSdlSSLTCPService());
     SdlListenRsp* l = awaitFrom<SdlListenRsp>(rt, *owner);
     ASSERT_TRUE(l);
     processes.push_back(l->mSenderPid);

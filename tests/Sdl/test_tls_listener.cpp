@@ -18,40 +18,17 @@
 namespace {
 using testcerts::Child;
 
-class TlsListener : public ::testing::Test {
+class TlsListener : public TlsTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(certs().ok) << testcerts::readFile(certs().log);
-        svc = &netTestService();
-        owner = new SockOwner();
-        owner->startProcess();
-        rt.drain();
-    }
     void TearDown() override
     {
         SdlNetworkService::mTLSHandshakeTimeout = 0;
-        for (const SdlProcessId& l : listeners) {
-            if (!SdlProcessControl::getProcessInstance(l)) continue;
-            SdlCloseReq c;
-            owner->output(c, l);
-            processGone(rt, l);
-        }
-        owner->stopProcess();
-        rt.drain();
-        SdlService::sdlNetworkService = nullptr;
+        TlsTest::TearDown();
     }
-    static const testcerts::Certs& certs() { return testcerts::get(); }
 
     SdlListenReq request(unsigned minTls = 0)
     {
-        SdlListenReq req;
-        req.listenAddress = "127.0.0.1";
-        req.portTag = "IGNORE";
-        req.appCorr = 70;
-        SdlNetworkServiceSigs::pushCertKey(req.mCerts, req.mKeys, certs().serverDer.c_str(), certs().serverKey.c_str());
-        req.privateKeyPhrase = certs().phrase;
-        req.rootCACertPath = certs().caPem;
+        SdlListenReq req = serverListenRequest(70);
         req.certificateFolderPath = certs().trustDir;
         req.rootCACRLFilePath = certs().crlPem;
         req.mMinTlsVersion = minTls;
@@ -61,7 +38,7 @@ protected:
     {
         owner->output(req, SdlService::getSdlSSLTCPService());
         SdlListenRsp* rsp = awaitFrom<SdlListenRsp>(rt, *owner);
-        if (rsp) listeners.push_back(rsp->mSenderPid);
+        if (rsp) processes.push_back(rsp->mSenderPid);
         return rsp;
     }
     std::vector<std::string> client(unsigned port, const std::string& cert, const std::string& key)
@@ -72,12 +49,6 @@ protected:
         return a;
     }
     std::string out(const char* name) { return certs().dir + "/" + name + ".out"; }
-
-    TestRuntime& rt = netTestRuntime();
-    NetLogMark mark{rt};
-    SdlNetworkService* svc = nullptr;
-    SockOwner* owner = nullptr;
-    std::vector<SdlProcessId> listeners;
 };
 }  // namespace
 

@@ -2,86 +2,26 @@
 // An owner of sockets for the TLS, UDP and TFTP tests: it records every
 // answer of the socket services, and the tests read them back.
 
-#include <memory>
+#include <gtest/gtest.h>
+
+#include <string>
 #include <vector>
 
 #include "Sdl/SdlConnectionRateGuard.h"
 #include "Sdl/SdlNetDataSignals.h"
 #include "tests/Sdl/NetTestOwner.h"
+#include "tests/support/certs/TestCerts.h"
+#include "tests/support/net/SocketBytes.h"
 
-class SockOwner : public SdlProcess {
-public:
-    SockOwner() : SdlProcess(type(), SdlProcessId()) { fsm(); }
-    static const SdlProcessType& type()
-    {
-        static SdlProcessType t = SdlProcessControl::createProcessType("SockOwner", sizeof(SockOwner));
-        return t;
-    }
-    void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
-    void start_Start(SdlSignal&) { nextState(SdlState("ready")); }
-    void record(SdlSignal& s)
-    {
-        SdlMutexGuard g(mLock);
-        got.emplace_back(s.createCopy());
-    }
-    template <class S>
-    S* take()
-    {
-        SdlMutexGuard g(mLock);
-        for (auto it = got.begin(); it != got.end(); ++it)
-            if ((*it)->mSignalId == S::myType.id) {
-                taken.push_back(std::move(*it));
-                got.erase(it);
-                return static_cast<S*>(taken.back().get());
-            }
-        return nullptr;
-    }
-    size_t pending()
-    {
-        SdlMutexGuard g(mLock);
-        return got.size();
-    }
-
-    std::vector<std::unique_ptr<SdlSignal>> got;
-    std::vector<std::unique_ptr<SdlSignal>> taken;
-
-private:
-    SdlMutex mLock;
-    static SdlStateMachine<SockOwner>& fsm()
-    {
-        static SdlStateMachine<SockOwner>* m = [] {
-            auto* f = new SdlStateMachine<SockOwner>("SockOwner", type()->sdlProcessNumber);
-            f->state(SdlState::start);
-            f->input(SdlStartSig::myType.id);
-            f->transition(&SockOwner::start_Start);
-            f->state(SdlState("ready"));
-            const SdlSignalType* types[] = {
-                &SdlListenRsp::myType,    &SdlListenErrRsp::myType,   &SdlConnectRsp::myType,
-                &SdlConnectErrRsp::myType, &SdlConnectionInd::myType, &SdlConnectionErrInd::myType,
-                &SdlCloseInd::myType,     &SdlCloseRsp::myType,       &SdlReadRsp::myType,
-                &SdlDataInd::myType,      &SdlSendfileRsp::myType,    &SdlSendfileErrRsp::myType,
-                &SdlTFTPWriteRsp::myType, &SdlProcessNE::myType,      &SdlDoSInd::myType};
-            for (const SdlSignalType* t : types) {
-                f->input(t->signalId());
-                f->transition(&SockOwner::record);
-            }
-            f->definitionDone();
-            return f;
-        }();
-        return *m;
-    }
-};
+class SockOwner
+    : public SignalKeeper<SockOwner, "SockOwner", SdlListenRsp, SdlListenErrRsp, SdlConnectRsp, SdlConnectErrRsp,
+                          SdlConnectionInd, SdlConnectionErrInd, SdlCloseInd, SdlCloseRsp, SdlReadRsp, SdlDataInd,
+                          SdlSendfileRsp, SdlSendfileErrRsp, SdlTFTPWriteRsp, SdlProcessNE, SdlDoSInd> {};
 
 template <class S>
 S* awaitFrom(TestRuntime& rt, SockOwner& owner, int ms = 10000)
 {
-    S* s = nullptr;
-    eventually([&] {
-        rt.drain();
-        s = owner.take<S>();
-        return s != nullptr;
-    }, ms);
-    return s;
+    return awaitTaken<S>(rt, owner, ms);
 }
 
 inline bool processGone(TestRuntime& rt, const SdlProcessId& id, int ms = 10000)
@@ -92,4 +32,73 @@ inline bool processGone(TestRuntime& rt, const SdlProcessId& id, int ms = 10000)
     }, ms);
 }
 
-inline std::string bytesOf(const SdlDataBuffer& b) { return std::string(b.data() ? b.data() : "", b.length()); }
+// A test on the shared network service with a started owner. The end closes
+// each socket process the test kept that is still there, waiting until it
+// is gone, stops the owner and leaves no network service installed.
+class SockOwnerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        svc = &netTestService();
+        owner = new SockOwner();
+        owner->startProcess();
+        rt.drain();
+    }
+    void TearDown() override
+    {
+        for (const SdlProcessId& p : processes) {
+            if (!SdlProcessControl::getProcessInstance(p)) continue;
+            SdlCloseReq c;
+            owner->output(c, p);
+            processGone(rt, p);
+        }
+        owner->stopProcess();
+        rt.drain();
+        SdlService::sdlNetworkService = nullptr;
+    }
+    // A UDP listener on a loopback port of the system's choosing whose
+    // datagrams the named protocol reads, closed at the end; null if refused.
+    SdlListenRsp* listenUdp(const char* protocol, unsigned corr = 0)
+    {
+        SdlListenReq req;
+        req.listenAddress = "127.0.0.1";
+        req.portTag = "IGNORE";
+        req.protocolName = protocol;
+        req.mProtocol = 17;
+        req.appCorr = corr;
+        owner->output(req, SdlService::getSdlUDPService());
+        SdlListenRsp* rsp = awaitFrom<SdlListenRsp>(rt, *owner);
+        if (rsp) processes.push_back(rsp->mSenderPid);
+        return rsp;
+    }
+
+    TestRuntime& rt = netTestRuntime();
+    NetLogMark mark{rt};
+    SdlNetworkService* svc = nullptr;
+    SockOwner* owner = nullptr;
+    std::vector<SdlProcessId> processes;
+};
+
+// The same with the test certificates, which every TLS test needs.
+class TlsTest : public SockOwnerTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(certs().ok) << testcerts::readFile(certs().log);
+        SockOwnerTest::SetUp();
+    }
+    static const testcerts::Certs& certs() { return testcerts::get(); }
+    // A listen request on a loopback port of the system's choosing, with the
+    // server's certificate, its pass phrase and the authority.
+    static SdlListenReq serverListenRequest(unsigned corr)
+    {
+        SdlListenReq req;
+        req.listenAddress = "127.0.0.1";
+        req.portTag = "IGNORE";
+        req.appCorr = corr;
+        SdlNetworkServiceSigs::pushCertKey(req.mCerts, req.mKeys, certs().serverDer.c_str(), certs().serverKey.c_str());
+        req.privateKeyPhrase = certs().phrase;
+        req.rootCACertPath = certs().caPem;
+        return req;
+    }
+};

@@ -24,14 +24,11 @@ int openFds()
     return n;
 }
 
-class Udp : public ::testing::Test {
+class Udp : public SockOwnerTest {
 protected:
     void SetUp() override
     {
-        svc = &netTestService();
-        owner = new SockOwner();
-        owner->startProcess();
-        rt.drain();
+        SockOwnerTest::SetUp();
         peer = socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -43,29 +40,9 @@ protected:
     void TearDown() override
     {
         close(peer);
-        for (const SdlProcessId& p : processes) {
-            if (!SdlProcessControl::getProcessInstance(p)) continue;
-            SdlCloseReq c;
-            owner->output(c, p);
-            processGone(rt, p);
-        }
-        owner->stopProcess();
-        rt.drain();
-        SdlService::sdlNetworkService = nullptr;
+        SockOwnerTest::TearDown();
     }
-    SdlListenRsp* listen()
-    {
-        SdlListenReq req;
-        req.listenAddress = "127.0.0.1";
-        req.portTag = "IGNORE";
-        req.protocolName = "SdlUDPProtocol";
-        req.mProtocol = 17;
-        req.appCorr = 4;
-        owner->output(req, SdlService::getSdlUDPService());
-        SdlListenRsp* rsp = awaitFrom<SdlListenRsp>(rt, *owner);
-        if (rsp) processes.push_back(rsp->mSenderPid);
-        return rsp;
-    }
+    SdlListenRsp* listen() { return listenUdp("SdlUDPProtocol", 4); }
     void sendTo(unsigned port, const std::string& bytes)
     {
         sockaddr_in a{};
@@ -102,12 +79,7 @@ protected:
         return ind->mSenderPid;
     }
 
-    TestRuntime& rt = netTestRuntime();
-    NetLogMark mark{rt};
-    SdlNetworkService* svc = nullptr;
-    SockOwner* owner = nullptr;
     int peer = -1;
-    std::vector<SdlProcessId> processes;
 };
 }  // namespace
 

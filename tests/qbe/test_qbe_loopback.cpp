@@ -20,112 +20,27 @@
 #include "Sdl/SdlNetworkService.h"
 #include "Sdl/SdlTCP.h"
 #include "qbe/QbeTCPProtocol.h"
-#include "tests/Sdl/SdlTestRuntime.h"
 #include "tests/support/certs/TestCerts.h"
+#include "tests/support/net/NetTestService.h"
+#include "tests/support/net/SignalKeeper.h"
+#include "tests/support/net/SocketBytes.h"
 
 namespace {
 
-SdlNetworkService* gService = nullptr;
-TestRuntime* gRuntime = nullptr;
-
-// One network service for the test program, and the runtime its threads
-// trace into, both ended after the last test: the service first.
-class LoopbackEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override
-    {
-        if (gService) {
-            SdlProcessId tcp = gService->tcpService();
-            if (SdlProcessBase* p = SdlProcessControl::getProcessInstance(tcp)) {
-                SdlProcessControl::processStopped(tcp);
-                delete p;
-            }
-            delete gService;
-            gService = nullptr;
-            SdlService::sdlNetworkService = nullptr;
-        }
-        delete gRuntime;
-        gRuntime = nullptr;
-    }
-};
-[[maybe_unused]] ::testing::Environment* const gEnvironment =
-    ::testing::AddGlobalTestEnvironment(new LoopbackEnvironment());
-
-TestRuntime& loopbackRuntime()
-{
-    if (!gRuntime)
-        gRuntime = new TestRuntime();
-    else
-        gRuntime->install();
-    return *gRuntime;
-}
-
-SdlNetworkService& networkService()
-{
-    if (!gService) {
-        gService = new SdlNetworkService(kMsgQueueCirc);
-        SdlService::sdlNetworkService = gService;
-        gService->init();
-    }
-    SdlService::sdlNetworkService = gService;
-    return *gService;
-}
-
 // Stands for the manager process: owns the listener and keeps every signal.
-class FrameOwner : public SdlProcess {
+class FrameOwner
+    : public SignalKeeper<FrameOwner, "QbeFrameOwner", SdlListenRsp, SdlListenErrRsp, SdlConnectionInd, SdlDataInd,
+                          SdlCertificateInfo, SdlCloseInd, SdlCloseRsp, SdlProcessNE> {
 public:
-    FrameOwner() : SdlProcess(type(), SdlProcessId()) { fsm(); }
-    static const SdlProcessType& type()
-    {
-        static SdlProcessType t = SdlProcessControl::createProcessType("QbeFrameOwner", sizeof(FrameOwner));
-        return t;
-    }
-    void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
-    void start_Start(SdlSignal&) { nextState(SdlState("ready")); }
-    void ready_Any(SdlSignal& s) { got.emplace_back(s.createCopy()); }
-
-    template <class S>
-    std::vector<const S*> all() const
-    {
-        std::vector<const S*> out;
-        for (const auto& s : got)
-            if (s->mSignalId == S::myType.id) out.push_back(static_cast<const S*>(s.get()));
-        return out;
-    }
     // Names of the received signals of the framing, in arrival order.
-    std::vector<std::string> framingSignals() const
+    std::vector<std::string> framingSignals()
     {
         std::vector<std::string> out;
-        for (const auto& s : got) {
+        for (const SdlSignal* s : all()) {
             if (s->mSignalId == SdlDataInd::myType.id) out.push_back("data");
             if (s->mSignalId == SdlCertificateInfo::myType.id) out.push_back("cert");
         }
         return out;
-    }
-
-    std::vector<std::unique_ptr<SdlSignal>> got;
-
-private:
-    static SdlStateMachine<FrameOwner>& fsm()
-    {
-        static SdlStateMachine<FrameOwner>* m = [] {
-            auto* f = new SdlStateMachine<FrameOwner>("QbeFrameOwner", type()->sdlProcessNumber);
-            f->state(SdlState::start);
-            f->input(SdlStartSig::myType.id);
-            f->transition(&FrameOwner::start_Start);
-            f->state(SdlState("ready"));
-            const SdlSignalType* types[] = {&SdlListenRsp::myType,   &SdlListenErrRsp::myType,
-                                            &SdlConnectionInd::myType, &SdlDataInd::myType,
-                                            &SdlCertificateInfo::myType, &SdlCloseInd::myType,
-                                            &SdlCloseRsp::myType,    &SdlProcessNE::myType};
-            for (const SdlSignalType* t : types) {
-                f->input(t->signalId());
-                f->transition(&FrameOwner::ready_Any);
-            }
-            f->definitionDone();
-            return f;
-        }();
-        return *m;
     }
 };
 
@@ -160,14 +75,12 @@ std::string prefix(int32_t size)
     return p;
 }
 
-std::string bytes(const SdlDataBuffer& b) { return std::string(b.data() ? b.data() : "", b.length()); }
-
 class QbeLoopback : public ::testing::Test {
 protected:
     void SetUp() override
     {
         SdlNetworkService::addProtocolFactory(&QbeTCPProtocolFactory::instance());
-        networkService();
+        netTestService();
         owner = new FrameOwner();
         owner->startProcess();
         rt.drain();
@@ -275,22 +188,10 @@ protected:
             sent += static_cast<size_t>(n);
         }
     }
-    static std::string receive(int fd, size_t n)
-    {
-        std::string s(n, '\0');
-        size_t got = 0;
-        while (got < n) {
-            ssize_t r = recv(fd, s.data() + got, n - got, 0);
-            if (r <= 0) break;
-            got += static_cast<size_t>(r);
-        }
-        s.resize(got);
-        return s;
-    }
     std::vector<std::string> frames() const
     {
         std::vector<std::string> out;
-        for (const SdlDataInd* d : owner->all<SdlDataInd>()) out.push_back(bytes(d->sdlDataBuffer));
+        for (const SdlDataInd* d : owner->all<SdlDataInd>()) out.push_back(bytesOf(d->sdlDataBuffer));
         return out;
     }
     QbeTCPProtocol* framing(const SdlProcessId& conn)
@@ -299,7 +200,7 @@ protected:
         return socket ? dynamic_cast<QbeTCPProtocol*>(socket->protocol()) : nullptr;
     }
 
-    TestRuntime& rt = loopbackRuntime();
+    TestRuntime& rt = netTestRuntime();
     FrameOwner* owner = nullptr;
     std::vector<SdlProcessId> listeners;
     unsigned port = 0;
@@ -345,7 +246,7 @@ TEST_F(QbeLoopback, TheLargestFrameIsDeliveredWholeAndOneByteMoreClosesTheConnec
     sendAll(client, prefix(20481) + std::string(100, 'X'));
     ASSERT_TRUE(await([&] { return !owner->all<SdlCloseInd>().empty(); }));
     EXPECT_EQ(owner->all<SdlCloseInd>()[0]->appCorr, 7u);
-    EXPECT_EQ(receive(client, 1), "");   // the server's end is closed
+    EXPECT_EQ(readN(client, 1), "");   // the server's end is closed
     SdlCloseAck ack;
     owner->output(ack, conn);
     EXPECT_TRUE(gone(conn));
@@ -406,7 +307,7 @@ TEST_F(QbeLoopback, QueuedWritesGoOutWholeInOrderOneAtATime)
     // While the peer reads nothing, one frame is in flight and most wait.
     EXPECT_TRUE(eventually([&] { return q->writing() && q->queuedWrites() >= 4; }));
 
-    EXPECT_TRUE(receive(client, expected.size()) == expected);
+    EXPECT_TRUE(readN(client, expected.size()) == expected);
     EXPECT_TRUE(eventually([&] { return !q->writing() && q->queuedWrites() == 0; }));
     rt.drain();
     EXPECT_TRUE(owner->all<SdlCloseInd>().empty());

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "Sdl/SdlByteStream.h"
+#include "Sdl/SdlSignal.h"
+
 class Packed {
 public:
     Packed& u8(uint8_t v)
@@ -50,4 +53,12 @@ public:
 inline uint32_t le32(const std::string& b, size_t at)
 {
     return uint8_t(b[at]) | uint8_t(b[at + 1]) << 8 | uint8_t(b[at + 2]) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+// A signal's byte form.
+inline std::string bytesOf(const SdlSignal& s)
+{
+    SdlByteWriter w;
+    s.insert(w);
+    return w.bytes();
 }

@@ -14,6 +14,7 @@
 #include "signals/SignalsCTIProcMon.h"
 #include "signals/SignalsCtiDirectory.h"
 #include "signals/SignalsPlxr.h"
+#include "tests/signals/SignalTestBytes.h"
 
 namespace {
 
@@ -260,13 +261,6 @@ void stampHeader(SdlSignal& s)
     s.mSenderPid = SdlProcessId(1, 200, 9, 1);
     s.mDestinationPid = SdlProcessId(2, 200, 10, 3);
     s.mPriority = kLowPriority;
-}
-
-std::string bytesOf(const SdlSignal& s)
-{
-    SdlByteWriter w;
-    s.insert(w);
-    return w.bytes();
 }
 
 }  // namespace

@@ -78,13 +78,6 @@ class TestTimer : public SdlTimer {
     CTI_SIGNAL(TestTimer, SdlTimer, 0x8000)
 };
 
-std::string bytesOf(const SdlSignal& s)
-{
-    SdlByteWriter w;
-    s.insert(w);
-    return w.bytes();
-}
-
 }  // namespace
 
 CTI_REGISTER(TestRawLayout);

@@ -23,6 +23,16 @@ void put(CCtiApiSecretByteArray<N>& a, const char* s)
     a.set(reinterpret_cast<const unsigned char*>(s), static_cast<unsigned>(strlen(s)));
 }
 
+// The four secrets of a login request in their slots.
+template <class Req>
+void putSecrets(Req& req)
+{
+    put(req.mPassword, kPassword);
+    req.mSingleSignOnTicket = kTicket;
+    put(req.mAsymmetricEncryptedKeyData, kKey);
+    put(req.mEncryptedSingleSignOnData, kToken);
+}
+
 std::string everything(const SdlSignal& s)
 {
     std::ostringstream out;
@@ -46,10 +56,7 @@ TEST(SignalSecrets, LoginCheckShowsNoPasswordTicketOrKey)
 {
     CtiLoginCheckReq req;
     req.mLogin = L"alice";
-    put(req.mPassword, kPassword);
-    req.mSingleSignOnTicket = kTicket;
-    put(req.mAsymmetricEncryptedKeyData, kKey);
-    put(req.mEncryptedSingleSignOnData, kToken);
+    putSecrets(req);
     expectNoSecret(req);
 
     std::unique_ptr<SdlSignal> copy(req.createCopy());
@@ -74,10 +81,7 @@ TEST(SignalSecrets, ProviderOpenShowsNoPasswordTicketOrKey)
 {
     CtiProviderOpenReq req;
     req.mLoginId = L"alice";
-    put(req.mPassword, kPassword);
-    req.mSingleSignOnTicket = kTicket;
-    put(req.mAsymmetricEncryptedKeyData, kKey);
-    put(req.mEncryptedSingleSignOnData, kToken);
+    putSecrets(req);
     expectNoSecret(req);
     std::unique_ptr<SdlSignal> copy(req.createCopy());
     expectNoSecret(*copy);

@@ -10,15 +10,6 @@
 #include <functional>
 #include <memory>
 
-namespace {
-std::string bytesOf(const SdlSignal& s)
-{
-    SdlByteWriter w;
-    s.insert(w);
-    return w.bytes();
-}
-}  // namespace
-
 TEST(SignalWire, HeaderImageRoundTripsEveryMemberAndIgnoresMarkers)
 {
     CtiProceedWithAppLogin s;

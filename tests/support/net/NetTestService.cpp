@@ -1,0 +1,59 @@
+#include "tests/support/net/NetTestService.h"
+
+#include <gtest/gtest.h>
+
+#include "Sdl/SdlTCP.h"
+
+namespace {
+SdlNetworkService* gService = nullptr;
+TestRuntime* gRuntime = nullptr;
+
+class NetServiceEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        if (gService) {
+            // Socket processes still stopping are deleted by the service's reader first.
+            netTestRuntime();
+            eventually([] {
+                return SdlTCPListener::myType()->numOfCurrentInstances == 0 &&
+                       SdlTCPConnector::myType()->numOfCurrentInstances == 0 &&
+                       SdlTCPConnection::myType()->numOfCurrentInstances == 0;
+            });
+            SdlProcessId tcp = gService->tcpService();
+            if (SdlProcessBase* p = SdlProcessControl::getProcessInstance(tcp)) {
+                SdlProcessControl::processStopped(tcp);
+                delete p;
+            }
+            delete gService;
+            gService = nullptr;
+            SdlService::sdlNetworkService = nullptr;
+        }
+        delete gRuntime;
+        gRuntime = nullptr;
+    }
+};
+[[maybe_unused]] ::testing::Environment* const gEnvironment =
+    ::testing::AddGlobalTestEnvironment(new NetServiceEnvironment());
+}  // namespace
+
+TestRuntime& netTestRuntime()
+{
+    if (!gRuntime)
+        gRuntime = new TestRuntime();
+    else
+        gRuntime->install();
+    return *gRuntime;
+}
+
+SdlNetworkService& netTestService()
+{
+    netTestRuntime();
+    if (!gService) {
+        gService = new SdlNetworkService(kMsgQueueCirc);
+        SdlService::sdlNetworkService = gService;
+        gService->init();
+    }
+    SdlService::sdlNetworkService = gService;
+    return *gService;
+}
