@@ -83,6 +83,7 @@ void SdlListenerBase::buildTable(SdlStateMachine<P>& f)
                                   {SdlReassociateReq::myType.id, &P::active_SdlReassociateReq},
                                   {SdlReassociateAck::myType.id, &P::active_SdlReassociateAck}});
     sdlStateRows<P>(f, closing(), {{kAllSignals, &P::consume}});
-    sdlStateRows<P>(f, wfCloseAck(), {{SdlCloseAck::myType.id, &P::wfCloseAck_SdlCloseAck}, {kAllSignals, &P::consume}});
+    sdlStateRows<P>(f, wfCloseAck(), {{SdlCloseAck::myType.id, &P::wfCloseAck_SdlCloseAck},
+                                      {kAllSignals, &P::consume}});
     f.definitionDone();
 }

@@ -19,25 +19,31 @@ const char* SdlNetworkBase::errorStr(int err, char* buffer)
     return buffer;
 }
 
+namespace {
+// A trace line of at most 1,023 characters.
+struct TraceText {
+    TraceText(const char* format, va_list ap) { std::vsnprintf(text, sizeof text, format, ap); }
+    char text[1024];
+};
+}  // namespace
+
 void SdlNetworkBase::netEventTrace(const char* format, ...)
 {
     if (!SdlNetTrace::netDetail()) return;
-    char text[1024];
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(text, sizeof text, format, ap);
+    TraceText t(format, ap);
     va_end(ap);
-    SdlNetTrace::netEvent(processId(), text);
+    SdlNetTrace::netEvent(processId(), t.text);
 }
 
 void SdlNetworkBase::netErrorTrace(const char* format, ...)
 {
-    char text[1024];
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(text, sizeof text, format, ap);
+    TraceText t(format, ap);
     va_end(ap);
-    SdlNetTrace::netError(processId(), text);
+    SdlNetTrace::netError(processId(), t.text);
 }
 
 namespace {
@@ -100,9 +106,15 @@ int SdlNetworkBase::setReuseAddr(int fd, int& err, const char* what)
     return -1;
 }
 
-int SdlNetworkBase::tcpbind(int fd, const ACE_INET_Addr& addr, int& err) { return bindSocket(*this, fd, addr, err, "TCP"); }
+int SdlNetworkBase::tcpbind(int fd, const ACE_INET_Addr& addr, int& err)
+{
+    return bindSocket(*this, fd, addr, err, "TCP");
+}
 
-int SdlNetworkBase::udpbind(int fd, const ACE_INET_Addr& addr, int& err) { return bindSocket(*this, fd, addr, err, "UDP"); }
+int SdlNetworkBase::udpbind(int fd, const ACE_INET_Addr& addr, int& err)
+{
+    return bindSocket(*this, fd, addr, err, "UDP");
+}
 
 int SdlNetworkBase::setTcpNoDelay(int fd, bool enable, int& err, bool listen)
 {
