@@ -11,53 +11,51 @@
 namespace {
 SdlNetworkService* net() { return SdlNetworkService::instance(); }
 const SdlSignalTagBase& tag() { return SdlSystemLog::getCurSignalTag(); }
+
+// Both ends of the connection and its correlator, as the owner hears them.
+template <class S>
+void fillEnds(S& s, const SdlConnectionBase& c)
+{
+    s.peerIPAddress = c.mPeerIPAddress;
+    s.peerPort = c.mPeerPort;
+    s.localIPAddress = c.mLocalIPAddress;
+    s.localPort = c.mLocalPort;
+    s.appCorr = c.mAppCorr;
+    s.mFamily = c.mFamily;
+}
 }  // namespace
 
-const SdlState& SdlConnectionBase::initing()
+SdlConnectionSetup::SdlConnectionSetup(const SdlProcessId& parent, const SdlProcessId& owner, int handle,
+                                       const ACE_INET_Addr& peer, const ACE_INET_Addr& local)
+    : parent(parent),
+      owner(owner),
+      handle(handle),
+      peerAddress(SdlNetworkServiceSigs::addrText(peer)),
+      peerPort(peer.get_port_number()),
+      localAddress(SdlNetworkServiceSigs::addrText(local)),
+      localPort(local.get_port_number())
 {
-    static SdlState s("initing");
-    return s;
-}
-const SdlState& SdlConnectionBase::wfConnAck()
-{
-    static SdlState s("wfConnAck");
-    return s;
-}
-const SdlState& SdlConnectionBase::active()
-{
-    static SdlState s("active");
-    return s;
-}
-const SdlState& SdlConnectionBase::closing()
-{
-    static SdlState s("closing");
-    return s;
-}
-const SdlState& SdlConnectionBase::wfCloseAck()
-{
-    static SdlState s("wfCloseAck");
-    return s;
 }
 
-SdlConnectionBase::SdlConnectionBase(const SdlProcessId& parent, const SdlProcessId& owner, int handle,
-                                     const SdlStringBuffer& peerAddress, unsigned peerPort,
-                                     const SdlStringBuffer& localAddress, unsigned localPort, unsigned appCorr,
-                                     const SdlStringBuffer& protocolName, const SdlProcessType& type, int family,
-                                     int protocol, const SdlDoSConnectionsMap* dosMap, unsigned dataRateInterval,
-                                     unsigned dataRateAllowed, const char* data, int len)
-    : SdlSocket(protocolName, parent, type), mFamily(family), mProtocol(protocol), mHandle(handle)
+SdlConnectionBase::SdlConnectionBase(const SdlProcessType& type, const SdlConnectionSetup& setup)
+    : SdlSocket(setup.protocolName, setup.parent, type),
+      mFamily(setup.family),
+      mProtocol(setup.protocol),
+      mHandle(setup.handle),
+      mStartCaller(std::string(type->sdlProcessName) + "::StartTransition")
 {
-    mPeerIPAddress = peerAddress;
-    mPeerPort = peerPort;
-    mLocalIPAddress = localAddress;
-    mLocalPort = localPort;
-    mAppCorr = appCorr;
-    mOwnerPid = owner;
-    mPeerAddr.set(static_cast<u_short>(peerPort), peerAddress.c_str(), 1, family == 10 ? AF_INET6 : AF_INET);
-    if (dosMap) mDoSConnectionsMap = *dosMap;
-    if (dataRateInterval && dataRateAllowed)
-        mDataRateLimitMap.createDoSData(processId(), dataRateInterval, dataRateAllowed, false, 0);
-    if (data && len > 0) mRxBuf.modifyDataBlock(len, data);
+    mPeerIPAddress = setup.peerAddress;
+    mPeerPort = setup.peerPort;
+    mLocalIPAddress = setup.localAddress;
+    mLocalPort = setup.localPort;
+    mAppCorr = setup.appCorr;
+    mOwnerPid = setup.owner;
+    mPeerAddr.set(static_cast<u_short>(setup.peerPort), setup.peerAddress.c_str(), 1,
+                  setup.family == 10 ? AF_INET6 : AF_INET);
+    if (setup.dosMap) mDoSConnectionsMap = *setup.dosMap;
+    if (setup.dataRateInterval && setup.dataRateAllowed)
+        mDataRateLimitMap.createDoSData(processId(), setup.dataRateInterval, setup.dataRateAllowed, false, 0);
+    if (setup.data && setup.len > 0) mRxBuf.modifyDataBlock(setup.len, setup.data);
 }
 
 SdlConnectionBase::~SdlConnectionBase()
@@ -66,9 +64,14 @@ SdlConnectionBase::~SdlConnectionBase()
     if (mHandle != -1) close(mHandle);
 }
 
+bool SdlConnectionBase::openStream()
+{
+    return net() && net()->asyncOpen(mHandle, processId(), tag(), mProtocol, mStartCaller.c_str());
+}
+
 void SdlConnectionBase::StartTransition(SdlSignal&)
 {
-    if (!net() || !net()->asyncOpen(mHandle, processId(), tag(), mProtocol, mStartCaller)) stopProcess(true);
+    if (!openStream()) stopProcess(true);
     nextState(initing());
 }
 
@@ -98,12 +101,12 @@ void SdlConnectionBase::initing_SdlConnectReq(SdlSignal& s)
 void SdlConnectionBase::outputSdlConnectionRsp()
 {
     SdlConnectRsp rsp;
-    rsp.peerIPAddress = mPeerIPAddress;
-    rsp.peerPort = mPeerPort;
-    rsp.localIPAddress = mLocalIPAddress;
-    rsp.localPort = mLocalPort;
-    rsp.appCorr = mAppCorr;
-    rsp.mFamily = mFamily;
+    outputConnectRsp(rsp);
+}
+
+void SdlConnectionBase::outputConnectRsp(SdlConnectRsp& rsp)
+{
+    fillEnds(rsp, *this);
     output(rsp, mOwnerPid);
 }
 
@@ -172,20 +175,9 @@ void SdlConnectionBase::active_SdlCloseReq(SdlSignal& s)
 void SdlConnectionBase::active_SdlReassociateReq(SdlSignal& s)
 {
     if (s.mSenderPid != mOwnerPid) return;
-    SdlReassociateReq& req = static_cast<SdlReassociateReq&>(s);
-    SdlReassociateRsp rsp;
-    rsp.origOwnerPid = mOwnerPid;
-    rsp.newOwnerPid = req.newHandlePID;
-    output(rsp, mOwnerPid);
-    mOwnerPid = req.newHandlePID;
     SdlReassociateInd ind;
-    ind.peerIPAddress = mPeerIPAddress;
-    ind.peerPort = mPeerPort;
-    ind.localIPAddress = mLocalIPAddress;
-    ind.localPort = mLocalPort;
-    ind.appCorr = mAppCorr;
-    ind.mFamily = mFamily;
-    output(ind, mOwnerPid);
+    fillEnds(ind, *this);
+    sdlReassociate(*this, mOwnerPid, static_cast<const SdlReassociateReq&>(s), ind);
 }
 
 void SdlConnectionBase::active_SdlReassociateAck(SdlSignal& s)

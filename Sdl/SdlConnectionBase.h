@@ -4,21 +4,46 @@
 // the owner's requests to its socket protocol and the protocol's I/O to the
 // network service, and ends with a close handshake with the owner.
 
+#include <string>
+
 #include "Sdl/SdlConnectionRateGuard.h"
 #include "Sdl/SdlNetDataSignals.h"
 #include "Sdl/SdlNetworkBase.h"
+#include "Sdl/SdlSocketProcessT.h"
 #include "Sdl/SdlStateMachine.h"
 
 class SdlConnectionInd;
 class SdlConnectionErrInd;
 
+// What a connection process is made from: its socket and both ends, the
+// owner, the owner's correlator and socket protocol, the limits its
+// listener keeps, and bytes that came before it existed.
+struct SdlConnectionSetup {
+    // A socket between the two addresses, for the owner; the rest as by default.
+    SdlConnectionSetup(const SdlProcessId& parent, const SdlProcessId& owner, int handle, const ACE_INET_Addr& peer,
+                       const ACE_INET_Addr& local);
+
+    SdlProcessId parent;
+    SdlProcessId owner;
+    int handle = -1;
+    SdlStringBuffer peerAddress;
+    unsigned peerPort = 0;
+    SdlStringBuffer localAddress;
+    unsigned localPort = 0;
+    unsigned appCorr = 0;
+    SdlStringBuffer protocolName;
+    int family = 2;
+    int protocol = 6;
+    const SdlDoSConnectionsMap* dosMap = nullptr;
+    unsigned dataRateInterval = 0;
+    unsigned dataRateAllowed = 0;
+    const char* data = nullptr;
+    int len = 0;
+};
+
 class SdlConnectionBase : public SdlSocket {
 public:
-    SdlConnectionBase(const SdlProcessId& parent, const SdlProcessId& owner, int handle,
-                      const SdlStringBuffer& peerAddress, unsigned peerPort, const SdlStringBuffer& localAddress,
-                      unsigned localPort, unsigned appCorr, const SdlStringBuffer& protocolName,
-                      const SdlProcessType& type, int family, int protocol, const SdlDoSConnectionsMap* dosMap,
-                      unsigned dataRateInterval, unsigned dataRateAllowed, const char* data = nullptr, int len = 0);
+    SdlConnectionBase(const SdlProcessType& type, const SdlConnectionSetup& setup);
     ~SdlConnectionBase() override;
 
     // Used by the socket protocol.
@@ -53,11 +78,11 @@ public:
     void consume(SdlSignal& s) { consumeSignal(s); }
 
     // The connection's states.
-    static const SdlState& initing();
-    static const SdlState& wfConnAck();
-    static const SdlState& active();
-    static const SdlState& closing();
-    static const SdlState& wfCloseAck();
+    static const SdlState& initing() { return sdlNamedState<"initing">(); }
+    static const SdlState& wfConnAck() { return sdlNamedState<"wfConnAck">(); }
+    static const SdlState& active() { return sdlNamedState<"active">(); }
+    static const SdlState& closing() { return sdlNamedState<"closing">(); }
+    static const SdlState& wfCloseAck() { return sdlNamedState<"wfCloseAck">(); }
 
     // Binds the handlers of the connection base into a derived class's table.
     template <class P>
@@ -82,9 +107,14 @@ protected:
     virtual bool writeIt(const char* data, int len, const sockaddr_storage* addr, unsigned addrLen);
     virtual bool sendIt();
     virtual void outputSdlConnectionRsp();
+    // Answers the owner's connect request with rsp, filled with both ends.
+    void outputConnectRsp(SdlConnectRsp& rsp);
+    // Registers the socket with the network service; false when it cannot be.
+    bool openStream();
     void doStart();
     void closeStream();
-    const char* mStartCaller = "SdlConnectionBase::StartTransition";
+    // The caller the network service's trace names for the registration.
+    const std::string mStartCaller;
 
 private:
     bool mStreamClosed = false;
@@ -93,51 +123,24 @@ private:
 template <class P>
 void SdlConnectionBase::buildTable(SdlStateMachine<P>& f, bool withSendfile, void (P::*start)(SdlSignal&))
 {
-    f.state(SdlState::start);
-    f.input(SdlStartSig::myType.id);
-    f.transition(start, 1);
-    f.state(initing());
-    f.input(SdlConnectionInd::myType.id);
-    f.transition(&P::initing_SdlConnectionInd, 1);
-    f.input(SdlConnectReq::myType.id);
-    f.transition(&P::initing_SdlConnectReq, 1);
-    f.state(wfConnAck());
-    f.input(SdlConnectionAck::myType.id);
-    f.transition(&P::wfConnAck_SdlConnectionAck, 1);
-    f.input(SdlConnectionRej::myType.id);
-    f.transition(&P::wfConnAck_SdlConnectionRej, 1);
-    // The owner is gone before it answered: nobody will ever take the connection.
-    f.input(SdlProcessNE::myType.id);
-    f.transition(&P::wfConnAck_SdlConnectionRej, 1);
-    f.state(active());
-    f.input(SdlReadReq::myType.id);
-    f.transition(&P::active_SdlReadReq, 1);
-    f.input(SdlWriteReq::myType.id);
-    f.transition(&P::active_SdlWriteReq, 1);
-    if (withSendfile) {
-        f.input(SdlSendfileReq::myType.id);
-        f.transition(&P::active_SdlSendfileReq, 1);
-    }
-    f.input(SdlCloseReq::myType.id);
-    f.transition(&P::active_SdlCloseReq, 1);
-    f.input(SdlReassociateReq::myType.id);
-    f.transition(&P::active_SdlReassociateReq, 1);
-    f.input(SdlReassociateAck::myType.id);
-    f.transition(&P::active_SdlReassociateAck, 1);
-    f.state(closing());
-    f.input(SdlCloseReq::myType.id);
-    f.transition(&P::closing_SdlCloseReq, 1);
-    f.input(kAllSignals);
-    f.transition(&P::consume, 1);
-    f.state(wfCloseAck());
-    f.input(SdlCloseReq::myType.id);
-    f.transition(&P::closing_SdlCloseReq, 1);
-    f.input(SdlCloseAck::myType.id);
-    f.transition(&P::wfCloseAck_SdlCloseAck, 1);
-    // An owner that is gone cannot acknowledge the close: finish it here.
-    f.input(SdlProcessNE::myType.id);
-    f.transition(&P::wfCloseAck_SdlCloseAck, 1);
-    f.input(kAllSignals);
-    f.transition(&P::consume, 1);
+    sdlStateRows<P>(f, SdlState::start, {{SdlStartSig::myType.id, start}});
+    sdlStateRows<P>(f, initing(), {{SdlConnectionInd::myType.id, &P::initing_SdlConnectionInd},
+                                   {SdlConnectReq::myType.id, &P::initing_SdlConnectReq}});
+    // An owner gone before it answered never takes the connection.
+    sdlStateRows<P>(f, wfConnAck(), {{SdlConnectionAck::myType.id, &P::wfConnAck_SdlConnectionAck},
+                                     {SdlConnectionRej::myType.id, &P::wfConnAck_SdlConnectionRej},
+                                     {SdlProcessNE::myType.id, &P::wfConnAck_SdlConnectionRej}});
+    sdlStateRows<P>(f, active(), {{SdlReadReq::myType.id, &P::active_SdlReadReq},
+                                  {SdlWriteReq::myType.id, &P::active_SdlWriteReq},
+                                  {SdlCloseReq::myType.id, &P::active_SdlCloseReq},
+                                  {SdlReassociateReq::myType.id, &P::active_SdlReassociateReq},
+                                  {SdlReassociateAck::myType.id, &P::active_SdlReassociateAck}});
+    if (withSendfile) sdlStateRows<P>(f, active(), {{SdlSendfileReq::myType.id, &P::active_SdlSendfileReq}});
+    sdlStateRows<P>(f, closing(), {{SdlCloseReq::myType.id, &P::closing_SdlCloseReq}, {kAllSignals, &P::consume}});
+    // An owner that is gone cannot acknowledge the close: it is finished here.
+    sdlStateRows<P>(f, wfCloseAck(), {{SdlCloseReq::myType.id, &P::closing_SdlCloseReq},
+                                      {SdlCloseAck::myType.id, &P::wfCloseAck_SdlCloseAck},
+                                      {SdlProcessNE::myType.id, &P::wfCloseAck_SdlCloseAck},
+                                      {kAllSignals, &P::consume}});
     f.definitionDone();
 }

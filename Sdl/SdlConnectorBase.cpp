@@ -22,17 +22,6 @@ bool numeric(const std::string& text, int family)
 }
 }  // namespace
 
-const SdlState& SdlConnectorBase::connecting()
-{
-    static SdlState s("connecting");
-    return s;
-}
-const SdlState& SdlConnectorBase::resolving()
-{
-    static SdlState s("resolving");
-    return s;
-}
-
 SdlConnectorBase::SdlConnectorBase(const SdlProcessType& type, const SdlProcessId& parent, const SdlProcessId& owner)
     : SdlNetworkBase(type, parent), mOwnerPid(owner)
 {
@@ -141,6 +130,30 @@ void SdlConnectorBase::handleConnectComplete(int)
     mSocketHandle = -1;
     mOwnerPid = SdlProcessId();
     stopProcess(true);
+}
+
+SdlConnectionSetup SdlConnectorBase::connectionSetup(const ACE_INET_Addr& peer, const ACE_INET_Addr& local, int family,
+                                                     int protocol)
+{
+    SdlConnectionSetup setup(processId(), mOwnerPid, mSocketHandle, peer, local);
+    setup.appCorr = mSdlConnectReq->appCorr;
+    setup.protocolName = mSdlConnectReq->protocolName;
+    setup.family = family;
+    setup.protocol = protocol;
+    return setup;
+}
+
+bool SdlConnectorBase::handOver(const SdlProcessId& c, int family)
+{
+    if (!c.isNull()) {
+        output(*mSdlConnectReq, c);
+        return true;
+    }
+    if (mSocketHandle != -1) close(mSocketHandle);
+    mSocketHandle = -1;
+    SdlConnectErrRsp err(*mSdlConnectReq, family, 0, 0, nullptr);
+    output(err, mOwnerPid);
+    return false;
 }
 
 void SdlConnectorBase::connectionError(const char* text, int err)

@@ -4,8 +4,10 @@
 // on success creates the connection process and ends; on failure it answers
 // SdlConnectErrRsp and ends.
 
+#include "Sdl/SdlConnectionBase.h"
 #include "Sdl/SdlNetResolveSignals.h"
 #include "Sdl/SdlNetworkBase.h"
+#include "Sdl/SdlSocketProcessT.h"
 #include "Sdl/SdlStateMachine.h"
 
 class SdlConnectTimerType : public SdlSignalTypeNoCreate {
@@ -36,8 +38,8 @@ public:
     void resolving_SdlGetHostByNameRsp(SdlSignal& s);
     void resolving_SdlGetHostByNameErr(SdlSignal& s);
 
-    static const SdlState& connecting();
-    static const SdlState& resolving();
+    static const SdlState& connecting() { return sdlNamedState<"connecting">(); }
+    static const SdlState& resolving() { return sdlNamedState<"resolving">(); }
 
     template <class P>
     static void buildTable(SdlStateMachine<P>& f);
@@ -53,6 +55,13 @@ protected:
     void connect(const ACE_INET_Addr& peer);
     bool prepareConnection(const ACE_INET_Addr& local);
     void connectionError(const char* text, int err = 0);
+    // The set-up of the connection on the connected socket, as the owner asked for it.
+    SdlConnectionSetup connectionSetup(const ACE_INET_Addr& peer, const ACE_INET_Addr& local, int family,
+                                       int protocol);
+    // Passes the connect request on to connection c; when c could not be
+    // made, closes the socket and answers the owner with an error of the
+    // family. True when passed on.
+    bool handOver(const SdlProcessId& c, int family);
 
     SdlConnectTimer mTimer;
 };
@@ -60,21 +69,12 @@ protected:
 template <class P>
 void SdlConnectorBase::buildTable(SdlStateMachine<P>& f)
 {
-    f.state(SdlState::start);
-    f.input(SdlStartSig::myType.id);
-    f.transition(&P::StartTransition, 1);
-    f.state(connecting());
-    f.input(SdlConnectReq::myType.id);
-    f.transition(&P::connecting_SdlConnectReq, 1);
-    f.input(SdlConnectTimer::myType.id);
-    f.transition(&P::connecting_SdlConnectTimer, 1);
-    f.state(resolving());
-    f.input(SdlGetHostByNameRsp::myType.id);
-    f.transition(&P::resolving_SdlGetHostByNameRsp, 1);
-    f.input(SdlGetHostByNameErr::myType.id);
-    f.transition(&P::resolving_SdlGetHostByNameErr, 1);
+    sdlStateRows<P>(f, SdlState::start, {{SdlStartSig::myType.id, &P::StartTransition}});
+    sdlStateRows<P>(f, connecting(), {{SdlConnectReq::myType.id, &P::connecting_SdlConnectReq},
+                                      {SdlConnectTimer::myType.id, &P::connecting_SdlConnectTimer}});
     // A resolver that never answers still ends in the time-out.
-    f.input(SdlConnectTimer::myType.id);
-    f.transition(&P::connecting_SdlConnectTimer, 1);
+    sdlStateRows<P>(f, resolving(), {{SdlGetHostByNameRsp::myType.id, &P::resolving_SdlGetHostByNameRsp},
+                                     {SdlGetHostByNameErr::myType.id, &P::resolving_SdlGetHostByNameErr},
+                                     {SdlConnectTimer::myType.id, &P::connecting_SdlConnectTimer}});
     f.definitionDone();
 }

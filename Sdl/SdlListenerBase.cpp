@@ -16,27 +16,6 @@ SdlNetworkService* net() { return SdlNetworkService::instance(); }
 const SdlSignalTagBase& tag() { return SdlSystemLog::getCurSignalTag(); }
 }  // namespace
 
-const SdlState& SdlListenerBase::wfListenReq()
-{
-    static SdlState s("wfListenReq");
-    return s;
-}
-const SdlState& SdlListenerBase::active()
-{
-    static SdlState s("active");
-    return s;
-}
-const SdlState& SdlListenerBase::closing()
-{
-    static SdlState s("closing");
-    return s;
-}
-const SdlState& SdlListenerBase::wfCloseAck()
-{
-    static SdlState s("wfCloseAck");
-    return s;
-}
-
 SdlListenerBase::SdlListenerBase(const SdlProcessType& type, const SdlProcessId& parent, const SdlProcessId& owner)
     : SdlNetworkBase(type, parent), mOwnerPid(owner)
 {
@@ -272,13 +251,48 @@ void SdlListenerBase::handleAcceptComplete(int)
     }
 }
 
-void SdlListenerBase::active_SdlCloseReq(SdlSignal& s)
+bool SdlListenerBase::fromOwner(const SdlSignal& s, const char* what)
 {
-    if (s.mSenderPid != mOwnerPid) {
-        netErrorTrace("Cannot close this listen port. Not owner. OwnerPid: [%u,%u,%u,%u]", mOwnerPid.mSdlNodeId,
-                      mOwnerPid.mSdlAppId, mOwnerPid.mSdlProcessNumber, mOwnerPid.mSdlProcessInstance);
+    if (s.mSenderPid == mOwnerPid) return true;
+    netErrorTrace("Cannot %s this listen port. Not owner. OwnerPid: [%u,%u,%u,%u]", what, mOwnerPid.mSdlNodeId,
+                  mOwnerPid.mSdlAppId, mOwnerPid.mSdlProcessNumber, mOwnerPid.mSdlProcessInstance);
+    return false;
+}
+
+SdlConnectionSetup SdlListenerBase::connectionSetup(int fd, const ACE_INET_Addr& peer, const ACE_INET_Addr& local)
+{
+    SdlConnectionSetup setup(processId(), mOwnerPid, fd, peer, local);
+    setup.protocolName = mProtocolName;
+    setup.family = mFamily;
+    setup.protocol = mProtocol;
+    setup.dosMap = &mDoSConnectionsMap;
+    setup.dataRateInterval = mDataRateInterval;
+    setup.dataRateAllowed = mDataRateAllowed;
+    return setup;
+}
+
+void SdlListenerBase::announceConnection(const SdlProcessId& c, const SdlConnectionSetup& setup)
+{
+    if (c.isNull()) {
+        close(setup.handle);
         return;
     }
+    SdlConnectionInd ind;
+    ind.peerIPAddress = setup.peerAddress;
+    ind.peerPort = setup.peerPort;
+    ind.localPort = setup.localPort;
+    ind.listenPID = processId();
+    ind.listenIPAddress = mIPAddress;
+    ind.listenPort = mPort;
+    ind.listenAppCorr = mAppCorr;
+    ind.mFamily = mFamily;
+    ind.mProtocol = setup.protocol;
+    output(ind, c);
+}
+
+void SdlListenerBase::active_SdlCloseReq(SdlSignal& s)
+{
+    if (!fromOwner(s, "close")) return;
     closeSocket();
     SdlCloseRsp rsp;
     rsp.appCorr = mAppCorr;
@@ -289,23 +303,13 @@ void SdlListenerBase::active_SdlCloseReq(SdlSignal& s)
 
 void SdlListenerBase::active_SdlReassociateReq(SdlSignal& s)
 {
-    if (s.mSenderPid != mOwnerPid) {
-        netErrorTrace("Cannot reassociate this listen port. Not owner. OwnerPid: [%u,%u,%u,%u]", mOwnerPid.mSdlNodeId,
-                      mOwnerPid.mSdlAppId, mOwnerPid.mSdlProcessNumber, mOwnerPid.mSdlProcessInstance);
-        return;
-    }
-    const SdlReassociateReq& req = static_cast<const SdlReassociateReq&>(s);
-    SdlReassociateRsp rsp;
-    rsp.origOwnerPid = mOwnerPid;
-    rsp.newOwnerPid = req.newHandlePID;
-    output(rsp, mOwnerPid);
-    mOwnerPid = req.newHandlePID;
+    if (!fromOwner(s, "reassociate")) return;
     SdlReassociateInd ind;
     ind.localIPAddress = mIPAddress;
     ind.localPort = mPort;
     ind.appCorr = mAppCorr;
     ind.mFamily = mFamily;
-    output(ind, mOwnerPid);
+    sdlReassociate(*this, mOwnerPid, static_cast<const SdlReassociateReq&>(s), ind);
 }
 
 void SdlListenerBase::active_SdlReassociateAck(SdlSignal& s)

@@ -6,9 +6,11 @@
 
 #include <string>
 
+#include "Sdl/SdlConnectionBase.h"
 #include "Sdl/SdlConnectionRateGuard.h"
 #include "Sdl/SdlNetDataSignals.h"
 #include "Sdl/SdlNetworkBase.h"
+#include "Sdl/SdlSocketProcessT.h"
 #include "Sdl/SdlStateMachine.h"
 
 class SdlListenerBase : public SdlNetworkBase {
@@ -30,10 +32,10 @@ public:
     void wfCloseAck_SdlCloseAck(SdlSignal& s) { stopProcess(true); }
     void consume(SdlSignal& s) { consumeSignal(s); }
 
-    static const SdlState& wfListenReq();
-    static const SdlState& active();
-    static const SdlState& closing();
-    static const SdlState& wfCloseAck();
+    static const SdlState& wfListenReq() { return sdlNamedState<"wfListenReq">(); }
+    static const SdlState& active() { return sdlNamedState<"active">(); }
+    static const SdlState& closing() { return sdlNamedState<"closing">(); }
+    static const SdlState& wfCloseAck() { return sdlNamedState<"wfCloseAck">(); }
 
     template <class P>
     static void buildTable(SdlStateMachine<P>& f);
@@ -58,34 +60,30 @@ public:
     unsigned mDataRateAllowed = 0;
     SdlTCPKeepalive mTCPKeepalive;
 
+protected:
+    // The set-up of a connection on an accepted socket, with this listener's limits.
+    SdlConnectionSetup connectionSetup(int fd, const ACE_INET_Addr& peer, const ACE_INET_Addr& local);
+    // Tells the new connection c of its peer and listener; closes the socket
+    // when c could not be made.
+    void announceConnection(const SdlProcessId& c, const SdlConnectionSetup& setup);
+
 private:
     void closeSocket();
     void listenFailed(const SdlListenReq& req);
+    // False, with a trace, for a request that is not the owner's.
+    bool fromOwner(const SdlSignal& s, const char* what);
 };
 
 template <class P>
 void SdlListenerBase::buildTable(SdlStateMachine<P>& f)
 {
-    f.state(SdlState::start);
-    f.input(SdlStartSig::myType.id);
-    f.transition(&P::StartTransition, 1);
-    f.state(wfListenReq());
-    f.input(SdlListenReq::myType.id);
-    f.transition(&P::wfListenReq_SdlListenReq, 1);
-    f.state(active());
-    f.input(SdlCloseReq::myType.id);
-    f.transition(&P::active_SdlCloseReq, 1);
-    f.input(SdlReassociateReq::myType.id);
-    f.transition(&P::active_SdlReassociateReq, 1);
-    f.input(SdlReassociateAck::myType.id);
-    f.transition(&P::active_SdlReassociateAck, 1);
-    f.state(closing());
-    f.input(kAllSignals);
-    f.transition(&P::consume, 1);
-    f.state(wfCloseAck());
-    f.input(SdlCloseAck::myType.id);
-    f.transition(&P::wfCloseAck_SdlCloseAck, 1);
-    f.input(kAllSignals);
-    f.transition(&P::consume, 1);
+    sdlStateRows<P>(f, SdlState::start, {{SdlStartSig::myType.id, &P::StartTransition}});
+    sdlStateRows<P>(f, wfListenReq(), {{SdlListenReq::myType.id, &P::wfListenReq_SdlListenReq}});
+    sdlStateRows<P>(f, active(), {{SdlCloseReq::myType.id, &P::active_SdlCloseReq},
+                                  {SdlReassociateReq::myType.id, &P::active_SdlReassociateReq},
+                                  {SdlReassociateAck::myType.id, &P::active_SdlReassociateAck}});
+    sdlStateRows<P>(f, closing(), {{kAllSignals, &P::consume}});
+    sdlStateRows<P>(f, wfCloseAck(), {{SdlCloseAck::myType.id, &P::wfCloseAck_SdlCloseAck},
+                                      {kAllSignals, &P::consume}});
     f.definitionDone();
 }

@@ -19,51 +19,81 @@ const char* SdlNetworkBase::errorStr(int err, char* buffer)
     return buffer;
 }
 
+namespace {
+// A trace line of at most 1,023 characters.
+struct TraceText {
+    TraceText(const char* format, va_list ap) { std::vsnprintf(text, sizeof text, format, ap); }
+    char text[1024];
+};
+}  // namespace
+
 void SdlNetworkBase::netEventTrace(const char* format, ...)
 {
     if (!SdlNetTrace::netDetail()) return;
-    char text[1024];
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(text, sizeof text, format, ap);
+    TraceText t(format, ap);
     va_end(ap);
-    SdlNetTrace::netEvent(processId(), text);
+    SdlNetTrace::netEvent(processId(), t.text);
 }
 
 void SdlNetworkBase::netErrorTrace(const char* format, ...)
 {
-    char text[1024];
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(text, sizeof text, format, ap);
+    TraceText t(format, ap);
     va_end(ap);
-    SdlNetTrace::netError(processId(), text);
+    SdlNetTrace::netError(processId(), t.text);
 }
 
 namespace {
 socklen_t lengthOf(int family) { return family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6); }
-}  // namespace
 
-int SdlNetworkBase::tcpsocket(int family, int& err, const char* what)
+int openSocket(SdlNetworkBase& p, int family, int type, int& err, const char* what)
 {
-    int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = socket(family, type | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         char b[1024];
         err = errno;
-        netErrorTrace("Error creating %s Socket %s.", what, errorStr(err, b));
+        p.netErrorTrace("Error creating %s Socket %s.", what, SdlNetworkBase::errorStr(err, b));
     }
     return fd;
 }
 
+int bindSocket(SdlNetworkBase& p, int fd, const ACE_INET_Addr& addr, int& err, const char* transport)
+{
+    int rc = bind(fd, static_cast<const sockaddr*>(addr.get_addr()), lengthOf(addr.get_type()));
+    if (rc < 0) {
+        err = errno;
+        p.netErrorTrace("%s - bind error. errno: %s", transport, std::strerror(err));
+    }
+    return rc;
+}
+
+// The address getsockname or getpeername gives; -1 with a trace of side and end when it fails.
+int socketAddress(SdlNetworkBase& p, int (*query)(int, sockaddr*, socklen_t*), int fd, ACE_INET_Addr& addr, int& err,
+                  const char* side, const char* what, const char* end)
+{
+    sockaddr_storage ss{};
+    socklen_t len = sizeof ss;
+    if (query(fd, reinterpret_cast<sockaddr*>(&ss), &len) != 0) {
+        err = errno;
+        p.netErrorTrace("Cannot get %s address for %s socket%s", side, what, end);
+        return -1;
+    }
+    addr.set_addr(&ss, static_cast<int>(len));
+    return 0;
+}
+}  // namespace
+
+int SdlNetworkBase::tcpsocket(int family, int& err, const char* what)
+{
+    return openSocket(*this, family, SOCK_STREAM, err, what);
+}
+
 int SdlNetworkBase::udpsocket(int family, int& err, const char* what)
 {
-    int fd = socket(family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        char b[1024];
-        err = errno;
-        netErrorTrace("Error creating %s Socket %s.", what, errorStr(err, b));
-    }
-    return fd;
+    return openSocket(*this, family, SOCK_DGRAM, err, what);
 }
 
 int SdlNetworkBase::setReuseAddr(int fd, int& err, const char* what)
@@ -78,22 +108,12 @@ int SdlNetworkBase::setReuseAddr(int fd, int& err, const char* what)
 
 int SdlNetworkBase::tcpbind(int fd, const ACE_INET_Addr& addr, int& err)
 {
-    int rc = bind(fd, static_cast<const sockaddr*>(addr.get_addr()), lengthOf(addr.get_type()));
-    if (rc < 0) {
-        err = errno;
-        netErrorTrace("TCP - bind error. errno: %s", std::strerror(err));
-    }
-    return rc;
+    return bindSocket(*this, fd, addr, err, "TCP");
 }
 
 int SdlNetworkBase::udpbind(int fd, const ACE_INET_Addr& addr, int& err)
 {
-    int rc = bind(fd, static_cast<const sockaddr*>(addr.get_addr()), lengthOf(addr.get_type()));
-    if (rc < 0) {
-        err = errno;
-        netErrorTrace("UDP - bind error. errno: %s", std::strerror(err));
-    }
-    return rc;
+    return bindSocket(*this, fd, addr, err, "UDP");
 }
 
 int SdlNetworkBase::setTcpNoDelay(int fd, bool enable, int& err, bool listen)
@@ -138,28 +158,12 @@ void SdlNetworkBase::setKeepAlive(int fd, const SdlTCPKeepalive& k, int&, bool)
 
 int SdlNetworkBase::getLocalAddress(int fd, int family, ACE_INET_Addr& addr, int& err, const char* what)
 {
-    sockaddr_storage ss{};
-    socklen_t len = sizeof ss;
-    if (getsockname(fd, reinterpret_cast<sockaddr*>(&ss), &len) != 0) {
-        err = errno;
-        netErrorTrace("Cannot get local address for %s socket", what);
-        return -1;
-    }
-    addr.set_addr(&ss, static_cast<int>(len));
-    return 0;
+    return socketAddress(*this, getsockname, fd, addr, err, "local", what, "");
 }
 
 int SdlNetworkBase::getPeerAddress(int fd, int family, ACE_INET_Addr& addr, int& err, const char* what)
 {
-    sockaddr_storage ss{};
-    socklen_t len = sizeof ss;
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&ss), &len) != 0) {
-        err = errno;
-        netErrorTrace("Cannot get remote address for %s socket.", what);
-        return -1;
-    }
-    addr.set_addr(&ss, static_cast<int>(len));
-    return 0;
+    return socketAddress(*this, getpeername, fd, addr, err, "remote", what, ".");
 }
 
 SdlSocket::SdlSocket(const SdlStringBuffer& protocolName, const SdlProcessId& parent, const SdlProcessType& type)

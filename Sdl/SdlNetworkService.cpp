@@ -399,6 +399,10 @@ SdlAsyncOperation* newOp(SdlAsyncOperation::AsyncOp type, const SdlProcessId& pi
 }
 }  // namespace
 
+// The read, write and sendfile requests: one operation of each side at a
+// time. The operation waits in its side's slot from the start, so that an
+// operation finished at once leaves the slot as readiness would.
+
 bool SdlNetworkService::asyncReadRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag, int numBytes,
                                          bool allowPartialRead)
 {
@@ -406,17 +410,12 @@ bool SdlNetworkService::asyncReadRequest(int fd, const SdlProcessId& pid, const 
     AsyncSocket* s = find(fd);
     if (!checkRequest(s, fd, pid, tag, "Read") || s->mReadOp) return false;
     asyncEventDump(pid, fd, "Async Read Initiated - asyncReadRequest");
-    SdlAsyncOperation* op = newOp(SdlAsyncOperation::AsyncRead, pid, tag, fd, s->mProtocol);
+    SdlAsyncOperation* op = s->mReadOp = newOp(SdlAsyncOperation::AsyncRead, pid, tag, fd, s->mProtocol);
     op->mData.init(numBytes > 0 ? static_cast<size_t>(numBytes) : 0);
     op->mAllowPartialRead = allowPartialRead;
-    if (completeAsyncOp(*s, op)) return true;
-    if (s->mClosing) {
-        delete op;
-        closeIt(*s, tag, "Async Read - async close detected");
-        return false;
-    }
-    s->mReadOp = op;
-    return true;
+    if (completeAsyncOp(*s, op) || !s->mClosing) return true;
+    closeIt(*s, tag, "Async Read - async close detected");
+    return false;
 }
 
 bool SdlNetworkService::asyncWriteRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag,
@@ -426,7 +425,7 @@ bool SdlNetworkService::asyncWriteRequest(int fd, const SdlProcessId& pid, const
     AsyncSocket* s = find(fd);
     if (!checkRequest(s, fd, pid, tag, "Write") || s->mWriteOperation) return false;
     asyncEventDump(pid, fd, "Async Write Initiated - asyncWriteRequest");
-    SdlAsyncOperation* op = newOp(SdlAsyncOperation::AsyncWrite, pid, tag, fd, s->mProtocol);
+    SdlAsyncOperation* op = s->mWriteOperation = newOp(SdlAsyncOperation::AsyncWrite, pid, tag, fd, s->mProtocol);
     size_t n = len > 0 ? static_cast<size_t>(len) : 0;
     op->mData.init(n);
     if (n) std::memcpy(op->mData.buf, data, n);
@@ -435,14 +434,9 @@ bool SdlNetworkService::asyncWriteRequest(int fd, const SdlProcessId& pid, const
         op->mAddrLen = toLen < sizeof op->mAddr ? toLen : sizeof op->mAddr;
         std::memcpy(&op->mAddr, to, op->mAddrLen);
     }
-    if (completeAsyncOp(*s, op)) return true;
-    if (s->mClosing) {
-        delete op;
-        closeIt(*s, tag, "Async Write - async close detected");
-        return false;
-    }
-    s->mWriteOperation = op;
-    return true;
+    if (completeAsyncOp(*s, op) || !s->mClosing) return true;
+    closeIt(*s, tag, "Async Write - async close detected");
+    return false;
 }
 
 bool SdlNetworkService::asyncSendfileRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag, int fileFd,
@@ -452,18 +446,13 @@ bool SdlNetworkService::asyncSendfileRequest(int fd, const SdlProcessId& pid, co
     AsyncSocket* s = find(fd);
     if (!checkRequest(s, fd, pid, tag, "Write") || s->mWriteOperation) return false;
     asyncEventDump(pid, fd, "Async Write Initiated - asyncSendfileRequest");
-    SdlAsyncOperation* op = newOp(SdlAsyncOperation::AsyncSendfile, pid, tag, fd, 6);
+    SdlAsyncOperation* op = s->mWriteOperation = newOp(SdlAsyncOperation::AsyncSendfile, pid, tag, fd, 6);
     op->mFileFD = fileFd;
     op->mFileSize = size;
     op->mFileOffset = static_cast<off_t>(offset);
-    if (completeAsyncOp(*s, op)) return true;
-    if (s->mClosing) {
-        delete op;
-        closeIt(*s, tag, "Async Write - async close detected");
-        return false;
-    }
-    s->mWriteOperation = op;
-    return true;
+    if (completeAsyncOp(*s, op) || !s->mClosing) return true;
+    closeIt(*s, tag, "Async Write - async close detected");
+    return false;
 }
 
 bool SdlNetworkService::asyncListenRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag, int backlog,

@@ -4,7 +4,6 @@
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/srp.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -255,27 +254,10 @@ bool SdlSSLTCPListener::GetTransientUser(int key, const char* user, SdlStringBuf
 
 void SdlSSLTCPListener::createConnection(int& fd, const ACE_INET_Addr& peer, const ACE_INET_Addr& local)
 {
-    SdlStringBuffer peerText(SdlNetworkServiceSigs::addrText(peer));
-    SdlStringBuffer localText(SdlNetworkServiceSigs::addrText(local));
-    SdlProcessId c = SdlSSLTCPConnection::create(
-        processId(), mOwnerPid, fd, peerText, peer.get_port_number(), localText, local.get_port_number(), 0,
-        mProtocolName, SdlSSLTCPConnection::Server, &mSSLContext, false, nullptr, mFamily, mProtocol,
-        &mDoSConnectionsMap, mDataRateInterval, mDataRateAllowed, SdlStringBuffer());
-    if (c.isNull()) {
-        close(fd);
-        return;
-    }
-    SdlConnectionInd ind;
-    ind.peerIPAddress = peerText;
-    ind.peerPort = peer.get_port_number();
-    ind.localPort = local.get_port_number();
-    ind.listenPID = processId();
-    ind.listenIPAddress = mIPAddress;
-    ind.listenPort = mPort;
-    ind.listenAppCorr = mAppCorr;
-    ind.mFamily = mFamily;
-    ind.mProtocol = mProtocol;
-    output(ind, c);
+    SdlConnectionSetup setup = connectionSetup(fd, peer, local);
+    announceConnection(SdlSSLTCPConnection::create(setup, SdlSSLTCPConnection::Server, &mSSLContext, false, nullptr,
+                                                   SdlStringBuffer()),
+                       setup);
 }
 
 // ---- connector ----
@@ -337,22 +319,13 @@ void SdlSSLTCPConnector::createConnection(const ACE_INET_Addr& peer, const ACE_I
         SdlStringBuffer host = mSdlConnectReq->peerHostname.str().empty() ? mSdlConnectReq->peerAddress
                                                                           : mSdlConnectReq->peerHostname;
         if (password) host = SdlStringBuffer();
-        c = SdlSSLTCPConnection::create(SdlProcessId(), mOwnerPid, mSocketHandle,
-                                        SdlStringBuffer(SdlNetworkServiceSigs::addrText(peer)), peer.get_port_number(),
-                                        SdlStringBuffer(SdlNetworkServiceSigs::addrText(local)),
-                                        local.get_port_number(), mSdlConnectReq->appCorr, mSdlConnectReq->protocolName,
-                                        SdlSSLTCPConnection::Client, ctx, true, password, mFamily, 6, nullptr, 0, 0,
-                                        host);
+        SdlConnectionSetup setup = connectionSetup(peer, local, mFamily, 6);
+        setup.parent = SdlProcessId();
+        c = SdlSSLTCPConnection::create(setup, SdlSSLTCPConnection::Client, ctx, true, password, host);
     }
-    if (c.isNull()) {
-        if (mSocketHandle != -1) close(mSocketHandle);
-        mSocketHandle = -1;
-        SdlConnectErrRsp err(*mSdlConnectReq, mFamily, 0, 0, nullptr);
-        output(err, mOwnerPid);
-        if (password && password->mBuffer) OPENSSL_cleanse(password->mBuffer, static_cast<size_t>(password->length()));
-        delete password;
-        delete ctx;
-        return;   // the connector base stops the connector
-    }
-    output(*mSdlConnectReq, c);
+    if (handOver(c, mFamily)) return;
+    // Nothing took the context: the connector base stops the connector.
+    if (password && password->mBuffer) OPENSSL_cleanse(password->mBuffer, static_cast<size_t>(password->length()));
+    delete password;
+    delete ctx;
 }

@@ -26,12 +26,6 @@ constexpr size_t kSendfileChunk = 32000;
 constexpr uint32_t kErrorMask = 0x10800u;
 constexpr uint32_t kDetailMask = 0x400800u;
 
-SdlMutex& creationLock()
-{
-    static SdlMutex m;
-    return m;
-}
-
 void fill(SdlMessageBlock& b, const char* data, size_t n)
 {
     b.init(n);
@@ -47,73 +41,25 @@ bool numericAddress(const std::string& text)
 }
 }  // namespace
 
-const SdlState& SdlSSLTCPConnection::handshaking()
+void SdlSSLTCPConnection::buildTable(SdlStateMachine<SdlSSLTCPConnection>& f)
 {
-    static SdlState s("handshaking");
-    return s;
-}
-const SdlState& SdlSSLTCPConnection::handshakeErr()
-{
-    static SdlState s("handshakeErr");
-    return s;
-}
-
-const SdlProcessType& SdlSSLTCPConnection::myType()
-{
-    static SdlProcessType t = SdlProcessControl::createProcessType("SdlSSLTCPConnection", sizeof(SdlSSLTCPConnection));
-    return t;
+    using C = SdlSSLTCPConnection;
+    sdlStateRows<C>(f, handshaking(), {{SdlHandshakeCompleteInd::myType.id, &C::handshaking_SdlHandshakeCompleteInd},
+                                       {SdlHandshakeErrInd::myType.id, &C::handshaking_SdlHandshakeErrInd},
+                                       {SdlConnectReq::myType.id, &C::handshaking_save},
+                                       {SdlConnectionInd::myType.id, &C::handshaking_save}});
+    sdlStateRows<C>(f, handshakeErr(), {{SdlConnectReq::myType.id, &C::handshakeErr_SdlConnectReq},
+                                        {SdlConnectionInd::myType.id, &C::handshakeErr_SdlConnectionInd}});
+    sdlStateRows<C>(f, SdlState::star, {{SdlHandshakeTimer::myType.id, &C::star_SdlHandshakeTimer},
+                                        {SdlTLSDriveInd::myType.id, &C::star_SdlTLSDriveInd}});
+    SdlConnectionBase::buildTable(f, true, &C::StartTransition);
 }
 
-SdlStateMachine<SdlSSLTCPConnection>& SdlSSLTCPConnection::FSM()
-{
-    typedef SdlSSLTCPConnection C;
-    static SdlStateMachine<C>* m = [] {
-        auto* f = new SdlStateMachine<C>("SdlSSLTCPConnection", myType()->sdlProcessNumber);
-        f->state(handshaking());
-        f->input(SdlHandshakeCompleteInd::myType.id);
-        f->transition(&C::handshaking_SdlHandshakeCompleteInd, 1);
-        f->input(SdlHandshakeErrInd::myType.id);
-        f->transition(&C::handshaking_SdlHandshakeErrInd, 1);
-        f->input(SdlConnectReq::myType.id);
-        f->transition(&C::handshaking_save, 1);
-        f->input(SdlConnectionInd::myType.id);
-        f->transition(&C::handshaking_save, 1);
-        f->state(handshakeErr());
-        f->input(SdlConnectReq::myType.id);
-        f->transition(&C::handshakeErr_SdlConnectReq, 1);
-        f->input(SdlConnectionInd::myType.id);
-        f->transition(&C::handshakeErr_SdlConnectionInd, 1);
-        f->state(SdlState::star);
-        f->input(SdlHandshakeTimer::myType.id);
-        f->transition(&C::star_SdlHandshakeTimer, 1);
-        f->input(SdlTLSDriveInd::myType.id);
-        f->transition(&C::star_SdlTLSDriveInd, 1);
-        // The rows of the TCP connection, with this class's start and indication handlers.
-        SdlConnectionBase::buildTable(*f, true, &C::StartTransition);
-        return f;
-    }();
-    return *m;
-}
-
-void SdlSSLTCPConnection::initSdlStateMachine() { FSM(); }
-
-void SdlSSLTCPConnection::fireSignal(SdlSignal& s) { sdlFireSignal(this, FSM(), s); }
-
-SdlSSLTCPConnection::SdlSSLTCPConnection(const SdlProcessId& parent, const SdlProcessId& owner, int handle,
-                                         const SdlStringBuffer& peerAddress, unsigned peerPort,
-                                         const SdlStringBuffer& localAddress, unsigned localPort, unsigned appCorr,
-                                         const SdlStringBuffer& protocolName, ConnectionBehavior behavior,
+SdlSSLTCPConnection::SdlSSLTCPConnection(const SdlConnectionSetup& setup, ConnectionBehavior behavior,
                                          SdlSSLContext* context, bool takeOwnership, SdlStringBuffer* srpPassword,
-                                         int family, int protocol, const SdlDoSConnectionsMap* dosMap,
-                                         unsigned dataRateInterval, unsigned dataRateAllowed,
                                          const SdlStringBuffer& peerHostname)
-    : SdlConnectionBase(parent, owner, handle, peerAddress, peerPort, localAddress, localPort, appCorr, protocolName,
-                        myType(), family, protocol, dosMap, dataRateInterval, dataRateAllowed),
-      mBehavior(behavior),
-      mPeerHostname(peerHostname)
+    : SdlSocketProcessT(myType(), setup), mBehavior(behavior), mPeerHostname(peerHostname)
 {
-    mStartCaller = "SdlSSLTCPConnection::StartTransition";
-    initSdlStateMachine();
     if (takeOwnership) {
         mSdlSSLContext = context;
         mSRPPwd = srpPassword;
@@ -168,21 +114,6 @@ SdlSSLTCPConnection::~SdlSSLTCPConnection()
     SdlNetTrace::netEvent(processId(), "TLSSDL SdlSSLTCPConnection stopped");
 }
 
-SdlProcessId SdlSSLTCPConnection::create(const SdlProcessId& parent, const SdlProcessId& owner, int handle,
-                                         const SdlStringBuffer& peerAddress, unsigned peerPort,
-                                         const SdlStringBuffer& localAddress, unsigned localPort, unsigned appCorr,
-                                         const SdlStringBuffer& protocolName, ConnectionBehavior behavior,
-                                         SdlSSLContext* context, bool takeOwnership, SdlStringBuffer* srpPassword,
-                                         int family, int protocol, const SdlDoSConnectionsMap* dosMap,
-                                         unsigned dataRateInterval, unsigned dataRateAllowed,
-                                         SdlStringBuffer peerHostname)
-{
-    return sdlCreateSocketProcess<SdlSSLTCPConnection>(
-        creationLock(), parent, owner, handle, peerAddress, peerPort, localAddress, localPort, appCorr, protocolName,
-        behavior, context, takeOwnership, srpPassword, family, protocol, dosMap, dataRateInterval, dataRateAllowed,
-        peerHostname);
-}
-
 void SdlSSLTCPConnection::appTrace(uint32_t mask, const char* format, ...)
 {
     char text[1024];
@@ -197,9 +128,7 @@ void SdlSSLTCPConnection::appTrace(uint32_t mask, const char* format, ...)
 
 void SdlSSLTCPConnection::StartTransition(SdlSignal&)
 {
-    if (!mSSL || !SdlNetworkService::instance() ||
-        !SdlNetworkService::instance()->asyncOpen(mHandle, processId(), SdlSystemLog::getCurSignalTag(), mProtocol,
-                                                  mStartCaller)) {
+    if (!mSSL || !openStream()) {
         stopProcess(true);
         return;
     }
@@ -367,35 +296,12 @@ void SdlSSLTCPConnection::doSSLRead()
         }
         int r = SSL_read(mSSL, b.buf + b.wrPtr, static_cast<int>(b.bufSize - b.wrPtr));
         int e = SSL_get_error(mSSL, r);
-        switch (e) {
-        case SSL_ERROR_NONE:
-            b.wrPtr += static_cast<size_t>(r);
-            b.buf[b.wrPtr] = '\0';
-            if (!mAllowPartialRead && b.wrPtr < b.bufSize) continue;
-            SdlConnectionBase::handleReadComplete(mHandle, b.buf, static_cast<int>(b.wrPtr));
-            return;
-        case SSL_ERROR_WANT_READ:
-        case SSL_ERROR_WANT_WRITE:
-            SdlNetTrace::netEvent(processId(), "ApplicationRead: Retry");
-            return;
-        case SSL_ERROR_SSL:
-        case SSL_ERROR_SYSCALL: {
-            unsigned long code = ERR_get_error();
-            if (code == 0 && r == -1) {
-                appTrace(kDetailMask, "ApplicationRead: Retry..");
-                return;
-            }
-            reportFailure(code);
-            return;
-        }
-        case SSL_ERROR_ZERO_RETURN:
-            appTrace(kDetailMask, "doSSLRead - Gracefull close detected.");
-            initiateClose(0);
-            return;
-        default:
-            appTrace(0xFFFFFFFFu, "doSSLRead - default switch(status): %d", e);
-            return;
-        }
+        if (e != SSL_ERROR_NONE) return engineStopped(e, r, true);
+        b.wrPtr += static_cast<size_t>(r);
+        b.buf[b.wrPtr] = '\0';
+        if (!mAllowPartialRead && b.wrPtr < b.bufSize) continue;
+        SdlConnectionBase::handleReadComplete(mHandle, b.buf, static_cast<int>(b.wrPtr));
+        return;
     }
 }
 
@@ -403,47 +309,65 @@ void SdlSSLTCPConnection::doSSLWrite()
 {
     while (mWriteInProgress && mCurWriteBlock.buf) {
         SdlMessageBlock& b = mCurWriteBlock;
-        int e = SSL_ERROR_NONE;
-        int r = 0;
         if (b.wrPtr > 0) {
-            r = SSL_write(mSSL, b.buf, static_cast<int>(b.wrPtr));
-            e = SSL_get_error(mSSL, r);
+            int r = SSL_write(mSSL, b.buf, static_cast<int>(b.wrPtr));
+            int e = SSL_get_error(mSSL, r);
+            if (e != SSL_ERROR_NONE) return engineStopped(e, r, false);
         }
-        switch (e) {
-        case SSL_ERROR_NONE:
-            // A file goes out chunk after chunk; its sender hears of it after the last.
-            if (mSendingFile && nextFileChunk()) continue;
-            if (mSendingFile) {
-                mSendingFile = false;
-                if (mSendfileFD >= 0) close(mSendfileFD);
-                mSendfileFD = -1;
-            }
-            delete[] b.buf;
-            b.buf = nullptr;
-            b.bufSize = b.wrPtr = b.rdPtr = 0;
-            SdlConnectionBase::handleWriteComplete(mHandle);
-            return;
-        case SSL_ERROR_WANT_READ:
-        case SSL_ERROR_WANT_WRITE:
-            return;
-        case SSL_ERROR_SSL:
-        case SSL_ERROR_SYSCALL: {
-            unsigned long code = ERR_get_error();
-            if (code == 0 && r == -1) {
-                appTrace(kDetailMask, "ApplicationWrite: Retry..");
-                return;
-            }
-            reportFailure(code);
+        // A file goes out chunk after chunk; its sender hears of it after the last.
+        if (mSendingFile && nextFileChunk()) continue;
+        if (mSendingFile) {
+            mSendingFile = false;
+            if (mSendfileFD >= 0) close(mSendfileFD);
+            mSendfileFD = -1;
+        }
+        delete[] b.buf;
+        b.buf = nullptr;
+        b.bufSize = b.wrPtr = b.rdPtr = 0;
+        SdlConnectionBase::handleWriteComplete(mHandle);
+        return;
+    }
+}
+
+namespace {
+// What the engine's reads and writes trace when they stop short.
+struct EngineTexts {
+    const char* wants;      // waiting for the socket; null for no trace
+    const char* retry;      // a failure with no error queued: tried again later
+    const char* closed;     // the peer's close-notify
+    const char* caller;
+};
+constexpr EngineTexts kReadTexts{"ApplicationRead: Retry", "ApplicationRead: Retry..",
+                                 "doSSLRead - Gracefull close detected.", "doSSLRead"};
+constexpr EngineTexts kWriteTexts{nullptr, "ApplicationWrite: Retry..", "ApplicationWrite: Gracefull close detected.",
+                                  "doSSLWrite"};
+}  // namespace
+
+void SdlSSLTCPConnection::engineStopped(int status, int rc, bool reading)
+{
+    const EngineTexts& t = reading ? kReadTexts : kWriteTexts;
+    switch (status) {
+    case SSL_ERROR_WANT_READ:
+    case SSL_ERROR_WANT_WRITE:
+        if (t.wants) SdlNetTrace::netEvent(processId(), t.wants);
+        return;
+    case SSL_ERROR_SSL:
+    case SSL_ERROR_SYSCALL: {
+        unsigned long code = ERR_get_error();
+        if (code == 0 && rc == -1) {
+            appTrace(kDetailMask, "%s", t.retry);
             return;
         }
-        case SSL_ERROR_ZERO_RETURN:
-            appTrace(kDetailMask, "ApplicationWrite: Gracefull close detected.");
-            initiateClose(0);
-            return;
-        default:
-            appTrace(0xFFFFFFFFu, "doSSLWrite - default switch(status): %d", e);
-            return;
-        }
+        reportFailure(code);
+        return;
+    }
+    case SSL_ERROR_ZERO_RETURN:
+        appTrace(kDetailMask, "%s", t.closed);
+        initiateClose(0);
+        return;
+    default:
+        appTrace(0xFFFFFFFFu, "%s - default switch(status): %d", t.caller, status);
+        return;
     }
 }
 
@@ -591,13 +515,7 @@ void SdlSSLTCPConnection::outputSdlConnectionRsp()
 {
     SdlConnectRsp rsp;
     fillSessionInfo(rsp.sslInfo);
-    rsp.peerIPAddress = mPeerIPAddress;
-    rsp.peerPort = mPeerPort;
-    rsp.localIPAddress = mLocalIPAddress;
-    rsp.localPort = mLocalPort;
-    rsp.appCorr = mAppCorr;
-    rsp.mFamily = mFamily;
-    output(rsp, mOwnerPid);
+    outputConnectRsp(rsp);
 }
 
 // ---- close ----

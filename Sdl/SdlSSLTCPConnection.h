@@ -13,6 +13,7 @@
 #include "Sdl/SdlConnectionBase.h"
 #include "Sdl/SdlNetworkService.h"
 #include "Sdl/SdlSSLContext.h"
+#include "Sdl/SdlSocketProcessT.h"
 
 class SdlHandshakeTimerType : public SdlSignalTypeNoCreate {
 public:
@@ -44,28 +45,18 @@ class SdlTLSDriveInd : public SdlSignal {
     uint32_t traceFlag() const override { return kNetEventTraceFlag; }
 };
 
-class SdlSSLTCPConnection : public SdlConnectionBase {
+class SdlSSLTCPConnection
+    : public SdlSocketProcessT<SdlSSLTCPConnection, SdlConnectionBase, "SdlSSLTCPConnection"> {
 public:
     enum ConnectionBehavior { Client = 1, Server = 2 };
 
-    SdlSSLTCPConnection(const SdlProcessId& parent, const SdlProcessId& owner, int handle,
-                        const SdlStringBuffer& peerAddress, unsigned peerPort, const SdlStringBuffer& localAddress,
-                        unsigned localPort, unsigned appCorr, const SdlStringBuffer& protocolName,
-                        ConnectionBehavior behavior, SdlSSLContext* context, bool takeOwnership,
-                        SdlStringBuffer* srpPassword, int family, int protocol, const SdlDoSConnectionsMap* dosMap,
-                        unsigned dataRateInterval, unsigned dataRateAllowed, const SdlStringBuffer& peerHostname);
+    SdlSSLTCPConnection(const SdlConnectionSetup& setup, ConnectionBehavior behavior, SdlSSLContext* context,
+                        bool takeOwnership, SdlStringBuffer* srpPassword, const SdlStringBuffer& peerHostname);
     ~SdlSSLTCPConnection() override;
 
-    static SdlProcessId create(const SdlProcessId& parent, const SdlProcessId& owner, int handle,
-                               const SdlStringBuffer& peerAddress, unsigned peerPort,
-                               const SdlStringBuffer& localAddress, unsigned localPort, unsigned appCorr,
-                               const SdlStringBuffer& protocolName, ConnectionBehavior behavior,
-                               SdlSSLContext* context, bool takeOwnership, SdlStringBuffer* srpPassword, int family,
-                               int protocol, const SdlDoSConnectionsMap* dosMap, unsigned dataRateInterval,
-                               unsigned dataRateAllowed, SdlStringBuffer peerHostname);
-    static const SdlProcessType& myType();
-    void fireSignal(SdlSignal& s) override;
-    void initSdlStateMachine();
+    // The handshake's rows, then those of the TCP connection with this
+    // class's start and indication handlers.
+    static void buildTable(SdlStateMachine<SdlSSLTCPConnection>& f);
 
     // Session information, read in the connection's own context.
     std::string getCipherStr();
@@ -100,8 +91,8 @@ public:
     void star_SdlHandshakeTimer(SdlSignal& s);
     void star_SdlTLSDriveInd(SdlSignal& s);
 
-    static const SdlState& handshaking();
-    static const SdlState& handshakeErr();
+    static const SdlState& handshaking() { return sdlNamedState<"handshaking">(); }
+    static const SdlState& handshakeErr() { return sdlNamedState<"handshakeErr">(); }
 
     int mErr = 0;
 
@@ -112,11 +103,13 @@ protected:
     void outputSdlConnectionRsp() override;
 
 private:
-    static SdlStateMachine<SdlSSLTCPConnection>& FSM();
     bool handshakeInProgress();
     void doSSLStateMachine();
     void doSSLRead();
     void doSSLWrite();
+    // An engine read or write that did not complete: traced, and the
+    // connection closed on a failure or the peer's close.
+    void engineStopped(int status, int rc, bool reading);
     void drainSSLError();
     void HandleSSLError(SSL* ssl, unsigned long code);
     void reportFailure(unsigned long code);

@@ -1,12 +1,15 @@
 #pragma once
 // What every transport's socket process classes share: the registered
 // type, the state table built on first use, creation under the class's own
-// lock and signal dispatch (SdlSocketProcessT), and the service process
-// that makes one listener per listen request and one connector per connect
+// lock and signal dispatch (SdlSocketProcessT), the states and table rows
+// they are written in, the owner hand-over, and the service process that
+// makes one listener per listen request and one connector per connect
 // request, each owned by the requester (SdlSocketServiceT).
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <utility>
 
 #include "Sdl/SdlNetSignals.h"
@@ -14,12 +17,51 @@
 #include "Sdl/SdlProcessControl.h"
 #include "Sdl/SdlStateMachine.h"
 
-// A process type's registered name, carried as a template argument.
+// A registered name (of a process type or a state), carried as a template argument.
 template <std::size_t N>
 struct SdlProcessName {
     constexpr SdlProcessName(const char (&name)[N]) { std::copy_n(name, N, text); }
     char text[N];
 };
+
+// The state of the name; states are told apart by name, so classes may share one.
+template <SdlProcessName Name>
+const SdlState& sdlNamedState()
+{
+    static const SdlState s(Name.text);
+    return s;
+}
+
+// One row of a state table: a signal and its handler.
+template <class P>
+struct SdlTableRow {
+    uint32_t signal;
+    typename SdlStateMachine<P>::Handler handler;
+};
+
+// The rows of one state, in the order given.
+template <class P>
+void sdlStateRows(SdlStateMachine<P>& f, const SdlState& state, std::initializer_list<SdlTableRow<P>> rows)
+{
+    f.state(state);
+    for (const SdlTableRow<P>& r : rows) {
+        f.input(r.signal);
+        f.transition(r.handler, 1);
+    }
+}
+
+// Hands a socket process to the owner the request names: the old owner is
+// answered first, then the new one gets ind.
+inline void sdlReassociate(SdlProcessBase& p, SdlProcessId& owner, const SdlReassociateReq& req,
+                           const SdlReassociateInd& ind)
+{
+    SdlReassociateRsp rsp;
+    rsp.origOwnerPid = owner;
+    rsp.newOwnerPid = req.newHandlePID;
+    p.output(rsp, owner);
+    owner = req.newHandlePID;
+    p.output(ind, owner);
+}
 
 // One creation lock per process class.
 template <class P>
@@ -77,14 +119,10 @@ public:
 
     static void buildTable(SdlStateMachine<SdlSocketServiceT>& f)
     {
-        f.state(SdlState::start);
-        f.input(SdlStartSig::myType.id);
-        f.transition(&SdlSocketServiceT::StartTransition, 1);
-        f.state(started());
-        f.input(SdlListenReq::myType.id);
-        f.transition(&SdlSocketServiceT::started_SdlListenReq, 1);
-        f.input(SdlConnectReq::myType.id);
-        f.transition(&SdlSocketServiceT::started_SdlConnectReq, 1);
+        using S = SdlSocketServiceT;
+        sdlStateRows<S>(f, SdlState::start, {{SdlStartSig::myType.id, &S::StartTransition}});
+        sdlStateRows<S>(f, started(), {{SdlListenReq::myType.id, &S::started_SdlListenReq},
+                                       {SdlConnectReq::myType.id, &S::started_SdlConnectReq}});
         f.definitionDone();
     }
 
@@ -120,9 +158,5 @@ public:
     }
 
 private:
-    static const SdlState& started()
-    {
-        static SdlState s("started");
-        return s;
-    }
+    static const SdlState& started() { return sdlNamedState<"started">(); }
 };

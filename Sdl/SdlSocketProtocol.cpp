@@ -7,6 +7,56 @@
 #include "Sdl/SdlNetTrace.h"
 #include "Sdl/SdlNetworkBase.h"
 
+namespace {
+// Each side (reads, writes) has one current request and a queue behind it.
+
+// Makes req the side's current request, or queues it behind the current
+// one; true when it is to start now.
+template <class R>
+bool takeTurn(SdlRecursiveMutex& m, R*& current, std::list<R*>& queue, R* req)
+{
+    SdlRecursiveMutexGuard g(m);
+    if (current) {
+        queue.push_back(req);
+        return false;
+    }
+    current = req;
+    return true;
+}
+
+// With the side idle, makes the first queued request current and gives it;
+// null when none waits or the side is busy. The caller holds the side's lock.
+template <class R>
+R* nextTurn(R*& current, std::list<R*>& queue)
+{
+    if (current || queue.empty()) return nullptr;
+    current = queue.front();
+    queue.pop_front();
+    return current;
+}
+
+// Drops a request that could not start; its side becomes idle.
+template <class R>
+void dropTurn(SdlRecursiveMutex& m, R*& current, R* req)
+{
+    {
+        SdlRecursiveMutexGuard g(m);
+        if (current == req) current = nullptr;
+    }
+    delete req;
+}
+
+template <class R>
+void dropAll(SdlRecursiveMutex& m, R*& current, std::list<R*>& queue)
+{
+    SdlRecursiveMutexGuard g(m);
+    delete current;
+    current = nullptr;
+    for (R* r : queue) delete r;
+    queue.clear();
+}
+}  // namespace
+
 SdlSocketProtocolFactory::SdlSocketProtocolFactory(const char* name)
 {
     std::snprintf(mSocketProtocolName, sizeof mSocketProtocolName, "%s", name ? name : "");
@@ -29,53 +79,31 @@ void SdlSocketProtocol::handleSendfileReq(SdlSendfileReq&)
 
 SdlDefaultSocketProtocol::~SdlDefaultSocketProtocol()
 {
-    {
-        SdlRecursiveMutexGuard g(readMutex);
-        delete mCurReadSignal;
-        for (SdlReadReq* r : mReadQueue) delete r;
-        mReadQueue.clear();
-    }
-    SdlRecursiveMutexGuard g(writeMutex);
-    delete mCurWriteSignal;
-    for (SdlWriteReq* w : mWriteQueue) delete w;
-    mWriteQueue.clear();
+    dropAll(readMutex, mCurReadSignal, mReadQueue);
+    dropAll(writeMutex, mCurWriteSignal, mWriteQueue);
 }
 
 void SdlDefaultSocketProtocol::startRead(SdlReadReq* req)
 {
-    if (mSdlSocket->initiateRead(req->numBytes, req->allowPartialRead, kMaxRead)) return;
-    SdlRecursiveMutexGuard g(readMutex);
-    if (mCurReadSignal == req) mCurReadSignal = nullptr;
-    delete req;
+    if (!mSdlSocket->initiateRead(req->numBytes, req->allowPartialRead, kMaxRead))
+        dropTurn(readMutex, mCurReadSignal, req);
 }
 
 void SdlDefaultSocketProtocol::handleReadReq(SdlReadReq& req)
 {
     SdlReadReq* copy = static_cast<SdlReadReq*>(req.createCopy());
-    {
-        SdlRecursiveMutexGuard g(readMutex);
-        if (mCurReadSignal) {
-            mReadQueue.push_back(copy);
-            return;
-        }
-        mCurReadSignal = copy;
-    }
-    startRead(copy);
+    if (takeTurn(readMutex, mCurReadSignal, mReadQueue, copy)) startRead(copy);
 }
 
 void SdlDefaultSocketProtocol::handleReadComplete(const char* data, int len)
 {
     SdlReadReq* done;
-    SdlReadReq* next = nullptr;
+    SdlReadReq* next;
     {
         SdlRecursiveMutexGuard g(readMutex);
         done = mCurReadSignal;
         mCurReadSignal = nullptr;
-        if (!mReadQueue.empty()) {
-            next = mReadQueue.front();
-            mReadQueue.pop_front();
-            mCurReadSignal = next;
-        }
+        next = nextTurn(mCurReadSignal, mReadQueue);
     }
     if (done && activeProtocol) {
         SdlReadRsp rsp;
@@ -115,53 +143,30 @@ void SdlDefaultSocketProtocol::startWrite(SdlWriteReq* req)
     }
     if (ok) return;
     if (file) sendfileFailed(file, err);
-    {
-        SdlRecursiveMutexGuard g(writeMutex);
-        if (mCurWriteSignal == req) mCurWriteSignal = nullptr;
-    }
-    delete req;
+    dropTurn(writeMutex, mCurWriteSignal, req);
 }
 
 void SdlDefaultSocketProtocol::handleWriteReq(SdlWriteReq& req)
 {
     SdlWriteReq* copy = static_cast<SdlWriteReq*>(req.createCopy());
-    {
-        SdlRecursiveMutexGuard g(writeMutex);
-        if (mCurWriteSignal) {
-            mWriteQueue.push_back(copy);
-            return;
-        }
-        mCurWriteSignal = copy;
-    }
-    startWrite(copy);
+    if (takeTurn(writeMutex, mCurWriteSignal, mWriteQueue, copy)) startWrite(copy);
 }
 
 void SdlDefaultSocketProtocol::handleSendfileReq(SdlSendfileReq& req)
 {
     SdlSendfileReq* copy = static_cast<SdlSendfileReq*>(req.createCopy());
     copy->mHeaderFlag = false;
-    {
-        SdlRecursiveMutexGuard g(writeMutex);
-        if (mCurWriteSignal) {
-            mWriteQueue.push_back(copy);
-            return;
-        }
-        mCurWriteSignal = copy;
-    }
-    startWrite(copy);
+    if (takeTurn<SdlWriteReq>(writeMutex, mCurWriteSignal, mWriteQueue, copy)) startWrite(copy);
 }
 
 void SdlDefaultSocketProtocol::startNextWrite()
 {
-    SdlWriteReq* next = nullptr;
+    SdlWriteReq* next;
     {
         SdlRecursiveMutexGuard g(writeMutex);
-        if (mCurWriteSignal || mWriteQueue.empty()) return;
-        next = mWriteQueue.front();
-        mWriteQueue.pop_front();
-        mCurWriteSignal = next;
+        next = nextTurn(mCurWriteSignal, mWriteQueue);
     }
-    startWrite(next);
+    if (next) startWrite(next);
 }
 
 void SdlDefaultSocketProtocol::handleWriteComplete()

@@ -28,11 +28,7 @@ public:
 
 class SdlTCPConnection : public SdlSocketProcessT<SdlTCPConnection, SdlConnectionBase, "SdlTCPConnection"> {
 public:
-    SdlTCPConnection(const SdlProcessId& parent, const SdlProcessId& owner, int handle,
-                     const SdlStringBuffer& peerAddress, unsigned peerPort, const SdlStringBuffer& localAddress,
-                     unsigned localPort, unsigned appCorr, const SdlStringBuffer& protocolName, int family,
-                     int protocol, const SdlDoSConnectionsMap* dosMap, unsigned dataRateInterval,
-                     unsigned dataRateAllowed);
+    explicit SdlTCPConnection(const SdlConnectionSetup& setup) : SdlSocketProcessT(myType(), setup) {}
 
     // A stream connection also sends files.
     static void buildTable(SdlStateMachine<SdlTCPConnection>& f)

@@ -1,7 +1,5 @@
 #include "Sdl/SdlUDP.h"
 
-#include <unistd.h>
-
 #include "Sdl/SdlNetworkService.h"
 
 SdlUDPProtocolFactory sdlUDPProtocolFactory;
@@ -21,58 +19,19 @@ unsigned sdlSockaddrLength(const ACE_INET_Addr& addr)
 void SdlUDPListener::createConnection(int& fd, const ACE_INET_Addr& peer, const ACE_INET_Addr& local,
                                       const char* data, int len)
 {
-    SdlStringBuffer peerText(SdlNetworkServiceSigs::addrText(peer));
-    SdlProcessId c = SdlUDPConnection::create(processId(), mOwnerPid, fd, peerText, peer.get_port_number(),
-                                              SdlStringBuffer(SdlNetworkServiceSigs::addrText(local)),
-                                              local.get_port_number(), 0, mProtocolName, mFamily, 17,
-                                              &mDoSConnectionsMap, mDataRateInterval, mDataRateAllowed, data, len);
-    if (c.isNull()) {
-        close(fd);
-        return;
-    }
-    SdlConnectionInd ind;
-    ind.peerIPAddress = peerText;
-    ind.peerPort = peer.get_port_number();
-    ind.localPort = local.get_port_number();
-    ind.listenPID = processId();
-    ind.listenIPAddress = mIPAddress;
-    ind.listenPort = mPort;
-    ind.listenAppCorr = mAppCorr;
-    ind.mFamily = mFamily;
-    ind.mProtocol = 17;
-    output(ind, c);
+    SdlConnectionSetup setup = connectionSetup(fd, peer, local);
+    setup.protocol = 17;
+    setup.data = data;
+    setup.len = len;
+    announceConnection(SdlUDPConnection::create(setup), setup);
 }
 
 // ---- connector ----
 
 void SdlUDPConnector::createConnection(const ACE_INET_Addr& peer, const ACE_INET_Addr& local)
 {
-    SdlProcessId c = SdlUDPConnection::create(
-        processId(), mOwnerPid, mSocketHandle, SdlStringBuffer(SdlNetworkServiceSigs::addrText(peer)),
-        peer.get_port_number(), SdlStringBuffer(SdlNetworkServiceSigs::addrText(local)), local.get_port_number(),
-        mSdlConnectReq->appCorr, mSdlConnectReq->protocolName, mSdlConnectReq->mFamily, 17, nullptr, 0, 0, nullptr,
-        0);
-    if (c.isNull()) {
-        close(mSocketHandle);
-        SdlConnectErrRsp err(*mSdlConnectReq, mSdlConnectReq->mFamily, 0, 0, nullptr);
-        output(err, mOwnerPid);
-        return;
-    }
-    output(*mSdlConnectReq, c);
-}
-
-// ---- connection ----
-
-SdlUDPConnection::SdlUDPConnection(const SdlProcessId& parent, const SdlProcessId& owner, int handle,
-                                   const SdlStringBuffer& peerAddress, unsigned peerPort,
-                                   const SdlStringBuffer& localAddress, unsigned localPort, unsigned appCorr,
-                                   const SdlStringBuffer& protocolName, int family, int protocol,
-                                   const SdlDoSConnectionsMap* dosMap, unsigned dataRateInterval,
-                                   unsigned dataRateAllowed, const char* data, int len)
-    : SdlSocketProcessT(parent, owner, handle, peerAddress, peerPort, localAddress, localPort, appCorr, protocolName,
-                        myType(), family, protocol, dosMap, dataRateInterval, dataRateAllowed, data, len)
-{
-    mStartCaller = "SdlUDPConnection::StartTransition";
+    int family = mSdlConnectReq->mFamily;
+    handOver(SdlUDPConnection::create(connectionSetup(peer, local, family, 17)), family);
 }
 
 // ---- datagram protocol ----

@@ -35,11 +35,7 @@ public:
 
 class SdlUDPConnection : public SdlSocketProcessT<SdlUDPConnection, SdlConnectionBase, "SdlUDPConnection"> {
 public:
-    SdlUDPConnection(const SdlProcessId& parent, const SdlProcessId& owner, int handle,
-                     const SdlStringBuffer& peerAddress, unsigned peerPort, const SdlStringBuffer& localAddress,
-                     unsigned localPort, unsigned appCorr, const SdlStringBuffer& protocolName, int family,
-                     int protocol, const SdlDoSConnectionsMap* dosMap, unsigned dataRateInterval,
-                     unsigned dataRateAllowed, const char* data, int len);
+    explicit SdlUDPConnection(const SdlConnectionSetup& setup) : SdlSocketProcessT(myType(), setup) {}
 
     // Datagrams carry no files.
     static void buildTable(SdlStateMachine<SdlUDPConnection>& f)
