@@ -236,19 +236,11 @@ void SdlNetworkService::processSdlSignal(SdlSignal* signal, int32_t depth)
 
 void SdlNetworkService::logDestinationNotActive(SdlSignal& signal)
 {
-    if (SdlService::sdlSystemLog)
-        SdlService::sdlSystemLog->sdlErrorTrace("Destination process does not exist", &signal, "NA");
-    if (signal.mSignalId == SdlProcessNE::myType.id) return;
-    SdlProcessNE* ne = new SdlProcessNE();
-    ne->setSrcSignal(signal.mSignalId, signal.mSignalName);
-    ne->mSdlSignalTag = signal.mSdlSignalTag;
-    ne->mDestinationPid = signal.mSenderPid;
-    ne->mSenderPid = signal.mDestinationPid;
-    ne->mPriority = kHighPriority;
-    if (SdlService::sdlRouter && !ne->mDestinationPid.isNull())
-        SdlService::sdlRouter->enqueueSignal(ne);
-    else
-        delete ne;
+    // Each runtime pointer is read once: a stopping runtime may clear it meanwhile.
+    if (SdlSystemLog* log = SdlService::sdlSystemLog)
+        log->sdlErrorTrace("Destination process does not exist", &signal, "NA");
+    if (signal.mSignalId == SdlProcessNE::myType.id || signal.mSenderPid.isNull()) return;
+    if (SdlRouter* router = SdlService::sdlRouter) router->answerMissing(signal);
 }
 
 void SdlNetworkService::processStopSignal(SdlSignal* signal)

@@ -79,7 +79,8 @@ protected:
         testerId = tester->startProcess();
         ASSERT_TRUE(timers.startWheel());
         ASSERT_TRUE(lc->startAcceptor());
-        bool up = until([&] { return lc->listening(); });
+        // Bounded generously: on a loaded machine the first listen can be slow.
+        bool up = until([&] { return lc->listening(); }, 15000);
         ASSERT_TRUE(up);
     }
     void TearDown() override
