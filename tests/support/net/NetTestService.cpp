@@ -20,11 +20,7 @@ public:
                        SdlTCPConnector::myType()->numOfCurrentInstances == 0 &&
                        SdlTCPConnection::myType()->numOfCurrentInstances == 0;
             });
-            SdlProcessId tcp = gService->tcpService();
-            if (SdlProcessBase* p = SdlProcessControl::getProcessInstance(tcp)) {
-                SdlProcessControl::processStopped(tcp);
-                delete p;
-            }
+            // The service deletes its own service processes once its threads are joined.
             delete gService;
             gService = nullptr;
             SdlService::sdlNetworkService = nullptr;
