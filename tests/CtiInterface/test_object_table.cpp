@@ -378,7 +378,9 @@ TEST(CtiApiObjectTable, UnusedIdsHaveNoClass)
 TEST(CtiApiObjectTable, RequestObjectsFitTheWorkArea)
 {
 #define CTI_TEST_FITS(Class, Base, message, group, type, name) \
-    if (CtiApiObjectType_##type == CtiApiObjectType_Request) EXPECT_TRUE(ctiApiObjectFits<Class>()) << #Class;
+    if (CtiApiObjectType_##type == CtiApiObjectType_Request) {                    \
+        EXPECT_TRUE(ctiApiObjectFits<Class>()) << #Class;                         \
+    }
     CTI_API_PROVIDER_CLASSES(CTI_TEST_FITS)
     CTI_API_DEVICE_CLASSES(CTI_TEST_FITS)
     CTI_API_LINE_CLASSES(CTI_TEST_FITS)

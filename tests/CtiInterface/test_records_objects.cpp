@@ -100,8 +100,9 @@ TEST(CtiApiObjects, CopyCompareAndDestroy)
     auto* event = new (storage) CCtiApiLineNewCallEvent;
     event->mSessionId.deviceUUID = "device-uuid";
     event->mSessionId.peerUUID = "peer-uuid";
+    const auto at = reinterpret_cast<unsigned char*>(&event->mSessionId) - storage;
     event->~CCtiApiLineNewCallEvent();
-    auto* session = reinterpret_cast<const CCtiApiSessionID*>(storage + offsetof(CCtiApiLineNewCallEvent, mSessionId));
+    auto* session = reinterpret_cast<const CCtiApiSessionID*>(storage + at);
     EXPECT_EQ(session->deviceUUID.mLength, 0u);
     EXPECT_EQ(session->deviceUUID.mData[0], '\0');
     EXPECT_EQ(session->peerUUID.mLength, 0u);

@@ -65,7 +65,9 @@ TEST(CtiApiString, CaseRulesOfComparisonAndHash)
         SCOPED_TRACE(c.a);
         CCtiApiDeviceName a(c.a), b(c.b);
         EXPECT_EQ(eq(a, b), c.equal);
-        if (c.equal) EXPECT_EQ(hash(a), hash(b));
+        if (c.equal) {
+            EXPECT_EQ(hash(a), hash(b));
+        }
     }
     EXPECT_EQ(hash(CCtiApiDeviceName("")), 0u);
     // 5h + c: "AB" = 65 * 5 + 66; a high byte adds a negative amount.
