@@ -371,7 +371,9 @@ TEST_F(Tcp, ConnectAndItsFailures)
         ASSERT_TRUE(e) << k.peer;
         EXPECT_EQ(e->mErrno, 0) << k.peer;
         EXPECT_EQ(e->appCorr, 32u);
-        if (k.line) EXPECT_EQ(mark.count(k.line), 1);
+        if (k.line) {
+            EXPECT_EQ(mark.count(k.line), 1);
+        }
     }
 
     SdlListenReq named;

@@ -41,7 +41,9 @@ TEST_F(IdRuntime, TypesAreNumberedFromSixAndANameKeepsItsNumber)
     std::vector<SdlProcessType> before;
     SdlProcessControl::getSdlProcessTypes(before);
     uint32_t next = static_cast<uint32_t>(before.size());
-    if (next > 6) EXPECT_EQ(before[6]->sdlProcessNumber, 6u);
+    if (next > 6) {
+        EXPECT_EQ(before[6]->sdlProcessNumber, 6u);
+    }
     SdlProcessType a = SdlProcessControl::createProcessType("TestTypeA", 10);
     SdlProcessType b = SdlProcessControl::createProcessType("TestTypeB", StartSignalNotRequired, SaveOnStop, 20);
     SdlProcessType again = SdlProcessControl::createProcessType("TestTypeA", StartSignalNotRequired, SaveOnStop, 99);

@@ -17,7 +17,9 @@ TEST(SdlThreadedProcess, SignalsStillQueuedAtTheStopAreAnsweredAsUndelivered)
         TSigA a;
         a.value = v;
         sender->output(a, tid, kNormalPriority);
-        if (v == 0) ASSERT_TRUE(eventually([&] { return t->thread.load() != 0; }));
+        if (v == 0) {
+            ASSERT_TRUE(eventually([&] { return t->thread.load() != 0; }));
+        }
     }
     ASSERT_TRUE(eventually([&] { return t->queue().size(kNormalPriority) == 2; }));
     // Stopped while busy with the first: the two behind it are never taken.

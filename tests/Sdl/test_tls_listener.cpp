@@ -140,7 +140,9 @@ TEST_F(TlsListener, RefusedHandshakesTellTheOwnerNothing)
         }, 10000)) << k.name;
         rt.drain();
         EXPECT_EQ(owner->pending(), 0u) << k.name;
-        if (k.traceLine) EXPECT_GE(mark.count(k.traceLine), 1) << k.name;
+        if (k.traceLine) {
+            EXPECT_GE(mark.count(k.traceLine), 1) << k.name;
+        }
         SdlCloseReq close;
         owner->output(close, l->mSenderPid);
         ASSERT_TRUE(awaitFrom<SdlCloseRsp>(rt, *owner));

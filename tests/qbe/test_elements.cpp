@@ -56,10 +56,18 @@ TEST(QbeElements, DeviceInfoElementSizeAndFieldsFollowTheVersion)
         EXPECT_EQ(wordAt(out, at + 4), 5u);
         EXPECT_EQ(textAt(out, at + 32), std::string(1, '\0'));
         EXPECT_EQ(wordAt(out, 36), c.size + 5 + 1 + 1);
-        if (c.size > 48) EXPECT_EQ(wordAt(out, at + 48), c.dnd);
-        if (c.size > 60) EXPECT_EQ(wordAt(out, at + 60), c.ipMode);
-        if (c.size == 68) EXPECT_EQ(textAt(out, at), std::string("SEP1", 5));   // items follow at 68: no visiting flag
-        if (c.size == 72) EXPECT_EQ(wordAt(out, at + 68), 0xFFFFFFFFu);
+        if (c.size > 48) {
+            EXPECT_EQ(wordAt(out, at + 48), c.dnd);
+        }
+        if (c.size > 60) {
+            EXPECT_EQ(wordAt(out, at + 60), c.ipMode);
+        }
+        if (c.size == 68) {   // items follow at 68: no visiting flag
+            EXPECT_EQ(textAt(out, at), std::string("SEP1", 5));
+        }
+        if (c.size == 72) {
+            EXPECT_EQ(wordAt(out, at + 68), 0xFFFFFFFFu);
+        }
     }
 }
 
