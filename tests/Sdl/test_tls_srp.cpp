@@ -227,29 +227,8 @@ bool transientUsers(const char* user, SdlStringBuffer* password)
 
 const char* const kWrongPassword = "not-Her-Pass-5";
 
-class TlsSrp : public ::testing::Test {
+class TlsSrp : public TlsTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(certs().ok) << testcerts::readFile(certs().log);
-        svc = &netTestService();
-        owner = new SockOwner();
-        owner->startProcess();
-        rt.drain();
-    }
-    void TearDown() override
-    {
-        for (const SdlProcessId& p : processes) {
-            if (!SdlProcessControl::getProcessInstance(p)) continue;
-            SdlCloseReq c;
-            owner->output(c, p);
-            processGone(rt, p);
-        }
-        owner->stopProcess();
-        rt.drain();
-    }
-    static const testcerts::Certs& certs() { return testcerts::get(); }
-
     SdlConnectReq login(unsigned port, const std::string& user, const std::string& password)
     {
         SdlConnectReq req;
@@ -271,12 +250,6 @@ protected:
                                               std::string(kTransientPassword)})
                 EXPECT_EQ(line.find(secret), std::string::npos) << line;
     }
-
-    TestRuntime& rt = netTestRuntime();
-    NetLogMark mark{rt};
-    SdlNetworkService* svc = nullptr;
-    SockOwner* owner = nullptr;
-    std::vector<SdlProcessId> processes;
 };
 }  // namespace
 
