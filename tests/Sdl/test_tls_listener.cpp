@@ -134,19 +134,13 @@ TEST_F(TlsListener, RefusedHandshakesTellTheOwnerNothing)
         argv.insert(argv.end(), k.extra.begin(), k.extra.end());
         Child c(argv, out("refused"));
         EXPECT_NE(c.wait(15000), 0) << k.name;
-        EXPECT_TRUE(eventually([&] {
-            rt.drain();
-            return svc->registeredCount() == base;
-        }, 10000)) << k.name;
+        EXPECT_TRUE(socketsBackTo(base, 10000)) << k.name;
         rt.drain();
         EXPECT_EQ(owner->pending(), 0u) << k.name;
         if (k.traceLine) {
             EXPECT_GE(mark.count(k.traceLine), 1) << k.name;
         }
-        SdlCloseReq close;
-        owner->output(close, l->mSenderPid);
-        ASSERT_TRUE(awaitFrom<SdlCloseRsp>(rt, *owner));
-        EXPECT_TRUE(processGone(rt, l->mSenderPid));
+        ASSERT_TRUE(closeListener(l->mSenderPid)) << k.name;
     }
 
     // The same floor of 1.3 takes a client that speaks 1.3.
@@ -187,10 +181,7 @@ TEST_F(TlsListener, HandshakeTimeOutClosesASilentPeer)
     EXPECT_EQ(svc->registeredCount(), base + 1);
     rt.clock.advanceMs(200);
     rt.timers.poll();
-    EXPECT_TRUE(eventually([&] {
-        rt.drain();
-        return svc->registeredCount() == base;
-    }));
+    EXPECT_TRUE(socketsBackTo(base));
     char b;
     EXPECT_EQ(recv(fd, &b, 1, 0), 0);
     close(fd);

@@ -379,18 +379,12 @@ TEST_F(TlsSrp, ListenerTakesTheRightPassPhraseOnly)
         } else {
             Login seen = client.get();
             EXPECT_FALSE(seen.handshake) << k.name;
-            EXPECT_TRUE(eventually([&] {
-                rt.drain();
-                return svc->registeredCount() == base;
-            }, 10000)) << k.name;
+            EXPECT_TRUE(socketsBackTo(base, 10000)) << k.name;
         }
         rt.drain();
         EXPECT_EQ(owner->pending(), 0u) << k.name;
 
-        SdlCloseReq close;
-        owner->output(close, l->mSenderPid);
-        ASSERT_TRUE(awaitFrom<SdlCloseRsp>(rt, *owner)) << k.name;
-        EXPECT_TRUE(processGone(rt, l->mSenderPid)) << k.name;
+        ASSERT_TRUE(closeListener(l->mSenderPid)) << k.name;
         // The entry goes with the listener object, which the service's thread
         // deletes just after the process left the table.
         EXPECT_TRUE(eventually([&] { return !SdlSSLTCPListener::hasSRPRec(key); })) << k.name;

@@ -88,6 +88,21 @@ protected:
         SockOwnerTest::SetUp();
     }
     static const testcerts::Certs& certs() { return testcerts::get(); }
+    // Drains until the service holds as many sockets as before (bounded).
+    bool socketsBackTo(size_t count, int ms = 5000)
+    {
+        return eventually([&] {
+            rt.drain();
+            return svc->registeredCount() == count;
+        }, ms);
+    }
+    // Closes the listener and waits for its answer and its end.
+    bool closeListener(const SdlProcessId& listener)
+    {
+        SdlCloseReq close;
+        owner->output(close, listener);
+        return awaitFrom<SdlCloseRsp>(rt, *owner) && processGone(rt, listener);
+    }
     // A listen request on a loopback port of the system's choosing, with the
     // server's certificate, its pass phrase and the authority.
     static SdlListenReq serverListenRequest(unsigned corr)
