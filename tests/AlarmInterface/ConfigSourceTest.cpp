@@ -8,10 +8,9 @@
 #include "platform/dbl/Connector.h"
 #include "platform/dbl/DataSources.h"
 #include "platform/dbl/SchemaLoader.h"
-#include "tests/support/pg/PgServer.h"
+#include "tests/support/pg/ConfigDatabase.h"
 
 using namespace alarmtest;
-using plexor::test::PgServer;
 
 namespace {
 
@@ -24,22 +23,13 @@ void releaseRecords(CConfigurationData& config)
         delete record;
 }
 
-enum class Backend { SQLite, PostgreSQL };
+using plexor::test::Backend;
 
 class DatabaseConfig : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override
     {
-        static std::atomic<int> serial{0};
-        const int n = serial++;
-        if (GetParam() == Backend::SQLite) {
-            mConnection = dbl::SchemaLoader::ensureSqliteDatabase(
-                testRoot() + "/alarmconfig" + std::to_string(n) + ".sqlite", alarmNodeName());
-        } else {
-            if (const std::string why = PgServer::unavailableReason(); !why.empty())
-                GTEST_SKIP() << "PostgreSQL cannot run here: " << why;
-            mConnection = PgServer::shared().createDatabase("alarm_" + std::to_string(n), true, alarmNodeName());
-        }
+        mConnection = plexor::test::createConfigDatabase(GetParam(), testRoot(), "alarm", alarmNodeName());
         dbl::DataSources::setLocal(mConnection);
     }
     void TearDown() override { dbl::DataSources::reset(); }
@@ -108,8 +98,7 @@ TEST_P(DatabaseConfig, ServiceInfoAndThisNodesMonitors)
     releaseRecords(config);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DatabaseConfig, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
-                         [](const auto& info) { return info.param == Backend::SQLite ? "SQLite" : "PostgreSQL"; });
+PLEXOR_INSTANTIATE_BACKENDS(DatabaseConfig);
 
 class ChangeRecords : public ::testing::Test {
 protected:

@@ -17,13 +17,12 @@
 #include "platform/dbl/Connector.h"
 #include "platform/dbl/DataSources.h"
 #include "platform/dbl/SchemaLoader.h"
-#include "tests/support/pg/PgServer.h"
+#include "tests/support/pg/ConfigDatabase.h"
 
 namespace {
 
-using plexor::test::PgServer;
 
-enum class Backend { SQLite, PostgreSQL };
+using plexor::test::Backend;
 
 constexpr const char* kNode = "5a1b6f00-0001-4000-8000-000000000001";
 constexpr const char* kPhone1 = "SEP000000001001";
@@ -48,14 +47,7 @@ protected:
         SDIDBConfigData::forgetVersion();
         SDILogEvent::setObserver(&events);
         const std::string host = dbl::SchemaLoader::localHostName();
-        if (GetParam() == Backend::SQLite) {
-            connection = dbl::SchemaLoader::ensureSqliteDatabase(at("/db/config.sqlite"), host);
-        } else {
-            if (const std::string why = PgServer::unavailableReason(); !why.empty())
-                FAIL() << "PostgreSQL tests cannot run: " << why;
-            static std::atomic<int> serial{0};
-            connection = PgServer::shared().createDatabase("sdi_" + std::to_string(serial++), true, host);
-        }
+        connection = plexor::test::createConfigDatabase(GetParam(), at("/db"), "sdi", host);
         dbl::DataSources::setLocal(connection);
         source = std::make_unique<SDIDBConfigData>(4);
         source->includeSuffix = true;
@@ -275,9 +267,6 @@ TEST(SettingsControl, ResultCodesWithoutNameOrSource)
     SDIGOFSingleton<SDIBase>::destroyAll();
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, Settings, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
-                         [](const ::testing::TestParamInfo<Backend>& i) {
-                             return i.param == Backend::SQLite ? "SQLite" : "PostgreSQL";
-                         });
+PLEXOR_INSTANTIATE_BACKENDS(Settings);
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "platform/dbl/PreparedStatement.h"
 #include "platform/dbl/SchemaLoader.h"
 #include "tests/SDITrace/SdiTestSupport.h"
-#include "tests/support/pg/PgServer.h"
+#include "tests/support/pg/ConfigDatabase.h"
 
 namespace {
 class Owner : public SdlProcess {
@@ -28,9 +28,7 @@ public:
     void fireSignal(SdlSignal&) override {}
 };
 
-enum class Driver { SQLite, PostgreSQL };
-
-class Procedures : public InterceptedTrace, public ::testing::WithParamInterface<Driver> {
+class Procedures : public InterceptedTrace, public ::testing::WithParamInterface<plexor::test::Backend> {
 protected:
     void SetUp() override
     {
@@ -39,15 +37,7 @@ protected:
         SdlService::myAppId = 200;
         configure(0x01 | 0x40, 0x800);   // Error and Detailed
         startSdl();
-        if (GetParam() == Driver::SQLite) {
-            connection = dbl::DataSources::sqliteConnectionString(root() + "/config.sqlite");
-            dbl::Connector c(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-            dbl::SchemaLoader::createAndSeed(c, "plexor-test");
-        } else {
-            auto& pg = plexor::test::PgServer::shared();
-            if (!pg.unavailableReason().empty()) GTEST_SKIP() << pg.unavailableReason();
-            connection = pg.createDatabase("dbprocs", true, "plexor-test");
-        }
+        connection = plexor::test::createConfigDatabase(GetParam(), root(), "dbprocs", "plexor-test");
         owner.startProcess();
         procs.InitTrace(&owner);
     }
@@ -109,8 +99,7 @@ TEST_P(Procedures, LinesBeforeTheTraceIsBoundReachNoTrace)
     EXPECT_EQ(log->with("dbProcs::close - success").size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, Procedures, ::testing::Values(Driver::SQLite, Driver::PostgreSQL),
-                         [](const auto& info) { return info.param == Driver::SQLite ? "SQLite" : "PostgreSQL"; });
+PLEXOR_INSTANTIATE_BACKENDS(Procedures);
 
 TEST(DbErrorMapping, TextsMapToResultCodes)
 {

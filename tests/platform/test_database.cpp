@@ -13,11 +13,10 @@
 #include "platform/dbl/ProcessNodeId.h"
 #include "platform/dbl/SchemaLoader.h"
 #include "tests/platform/TempFolder.h"
-#include "tests/support/pg/PgServer.h"
+#include "tests/support/pg/ConfigDatabase.h"
 
 namespace {
 
-using plexor::test::PgServer;
 using plexor::test::TempFolder;
 
 std::string lower(std::string s)
@@ -27,7 +26,7 @@ std::string lower(std::string s)
     return s;
 }
 
-enum class Backend { SQLite, PostgreSQL };
+using plexor::test::Backend;
 
 constexpr const char* kNodeName = "plexor-test";
 constexpr const char* kPhone1 = "5a1b6f00-0007-4000-8000-000000000001";
@@ -36,15 +35,8 @@ class Database : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override
     {
-        if (GetParam() == Backend::SQLite) {
-            mFolder = std::make_unique<TempFolder>();
-            mConnection = dbl::SchemaLoader::ensureSqliteDatabase(mFolder->path() + "/config.sqlite", kNodeName);
-        } else {
-            if (const std::string why = PgServer::unavailableReason(); !why.empty())
-                FAIL() << "PostgreSQL tests cannot run: " << why;
-            static std::atomic<int> serial{0};
-            mConnection = PgServer::shared().createDatabase("config_" + std::to_string(serial++), true, kNodeName);
-        }
+        mFolder = std::make_unique<TempFolder>();
+        mConnection = plexor::test::createConfigDatabase(GetParam(), mFolder->path(), "config", kNodeName);
     }
 
     std::unique_ptr<dbl::Connector> connect(dbl::ConnectorCommitPolicy policy = dbl::ROLLBACK_UNCOMMITTED_TRANSACTION)
@@ -259,7 +251,6 @@ TEST_P(Database, SeedHoldsTheDemoCluster)
     EXPECT_TRUE(dbl::util::ProcessNodeId(*c, "no-such-node").empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, Database, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
-                         [](const auto& info) { return info.param == Backend::SQLite ? "SQLite" : "PostgreSQL"; });
+PLEXOR_INSTANTIATE_BACKENDS(Database);
 
 } // namespace
