@@ -26,24 +26,48 @@ int SdlOS::effectivePriority(int priority, int policy)
     return priority;
 }
 
-int SdlOS::create(ThreadFunc function, void* argument, int priority, int policy)
+namespace {
+int createThread(pthread_t& tid, SdlOS::ThreadFunc function, void* argument, int priority, int policy, bool detached)
 {
     pthread_attr_t attr;
     if (pthread_attr_init(&attr) != 0) return -1;
-    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    if (detached) pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
     if (schedulingRequested(priority, policy)) {
         sched_param param{};
-        param.sched_priority = effectivePriority(priority, policy);
+        param.sched_priority = SdlOS::effectivePriority(priority, policy);
         if (pthread_attr_setschedpolicy(&attr, nativePolicy(policy)) != 0 ||
             pthread_attr_setschedparam(&attr, &param) != 0) {
             pthread_attr_destroy(&attr);
             return -1;
         }
     }
-    pthread_t tid;
     int rc = pthread_create(&tid, &attr, function, argument);
     pthread_attr_destroy(&attr);
     return rc == 0 ? 0 : -1;
+}
+}  // namespace
+
+int SdlOS::create(ThreadFunc function, void* argument, int priority, int policy)
+{
+    pthread_t tid;
+    return createThread(tid, function, argument, priority, policy, true);
+}
+
+bool SdlThread::start(SdlOS::ThreadFunc function, void* argument, int priority, int policy)
+{
+    if (mStarted) return false;
+    mStarted = createThread(mThread, function, argument, priority, policy, false) == 0;
+    return mStarted;
+}
+
+void SdlThread::join()
+{
+    if (!mStarted) return;
+    mStarted = false;
+    if (pthread_equal(mThread, pthread_self()))
+        pthread_detach(mThread);
+    else
+        pthread_join(mThread, nullptr);
 }
 
 pthread_t SdlOS::self() { return pthread_self(); }

@@ -29,6 +29,29 @@ public:
     static int nanosleep(const struct timespec* request, struct timespec* remaining);
 };
 
+// A thread that its owner starts and joins. Runtime threads are never
+// detached: an owner's stop returns only when its thread has left, so no
+// thread outlives the objects it reads.
+class SdlThread {
+public:
+    SdlThread() = default;
+    ~SdlThread() { join(); }
+    SdlThread(const SdlThread&) = delete;
+    SdlThread& operator=(const SdlThread&) = delete;
+
+    // False when the thread could not start (or one runs already).
+    // Scheduling as for SdlOS::create.
+    bool start(SdlOS::ThreadFunc function, void* argument, int priority = 0, int policy = 0);
+    // Waits for the thread to leave; at once when none runs. Called on the
+    // thread itself it lets the thread go instead of deadlocking.
+    void join();
+    bool started() const { return mStarted; }
+
+private:
+    pthread_t mThread{};
+    bool mStarted = false;
+};
+
 class SdlMutexBase {
 public:
     explicit SdlMutexBase(bool recursive);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 
 #include "Sdl/SdlRouter.h"
@@ -128,6 +129,26 @@ void reportText(const SdlProcessId& pid, const char* where, const char* thrown)
                   thrown ? thrown : "");
     if (SdlService::sdlSystemLog) SdlService::sdlSystemLog->sdlProcessError(pid, text);
 }
+
+// Reports the exception in flight, whatever its type: a handler's failure
+// ends with that one signal, never with the process or the server. Call
+// only from inside a catch block.
+void reportCaught(const SdlProcessId& pid, const char* where) noexcept
+{
+    try {
+        throw;
+    } catch (const SdlExceptionStateMachine& e) {
+        if (SdlService::sdlSystemLog) SdlService::sdlSystemLog->sdlError(e, pid);
+    } catch (const SdlExceptionBase& e) {
+        reportException(pid, where, e);
+    } catch (const std::exception& e) {
+        reportText(pid, where, e.what());
+    } catch (const char* text) {
+        reportText(pid, where, text);
+    } catch (...) {
+        reportText(pid, where, "exception of unknown type");
+    }
+}
 }  // namespace
 
 bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, const SdlQueueCounts& counts)
@@ -171,14 +192,8 @@ bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, c
         }
         SdlSystemLog::endTraceBlock();
         if (!mStopped && mCurrentState.id() != entryState) runSaveQueue();
-    } catch (const SdlExceptionStateMachine& e) {
-        if (SdlService::sdlSystemLog) SdlService::sdlSystemLog->sdlError(e, mkProcessId);
-        SdlSystemLog::endTraceBlock();
-    } catch (const SdlExceptionBase& e) {
-        reportException(mkProcessId, "inputSignal", e);
-        SdlSystemLog::endTraceBlock();
-    } catch (const char* text) {
-        reportText(mkProcessId, "inputSignal", text);
+    } catch (...) {
+        reportCaught(mkProcessId, "inputSignal");
         SdlSystemLog::endTraceBlock();
     }
     return true;
@@ -225,12 +240,8 @@ void SdlProcessBase::runSaveQueue()
                 it = mSaveQueue.begin();
             }
             continue;
-        } catch (const SdlExceptionStateMachine& e) {
-            if (SdlService::sdlSystemLog) SdlService::sdlSystemLog->sdlError(e, mkProcessId);
-        } catch (const SdlExceptionBase& e) {
-            reportException(mkProcessId, "runSaveQueue", e);
-        } catch (const char* text) {
-            reportText(mkProcessId, "runSaveQueue", text);
+        } catch (...) {
+            reportCaught(mkProcessId, "runSaveQueue");
         }
         SdlSystemLog::endTraceBlock();
         it = mSaveQueue.erase(it);

@@ -2,6 +2,7 @@
 // Base of every SDL process: id, type, state, save queue and lock; stamps and
 // sends outgoing signals, delivers incoming ones to the state machine.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -118,7 +119,7 @@ protected:
     SdlProcessType sdlProcessType;
     SdlProcessId mkProcessId;
     SdlProcessId mkParent;
-    bool mStopped = false;
+    std::atomic<bool> mStopped{false};   // read by a threaded process's own thread
     bool mIgnoreCurrentState = false;
     uint32_t mSaveSignalStateId = 0;
     SdlState mCurrentState;

@@ -21,8 +21,7 @@ SdlResolverService::~SdlResolverService()
         running = false;
         mCond.broadcast();
     }
-    struct timespec ts{0, 1000000};
-    for (int i = 0; i < 10000 && mThreads > 0; ++i) SdlOS::nanosleep(&ts, nullptr);
+    mThreads.clear();   // joins each
     for (SdlSignal* s : mThreadQueue) delete s;
 }
 
@@ -36,11 +35,8 @@ bool SdlResolverService::init(int threads)
 {
     running = true;
     for (int i = 0; i < threads; ++i) {
-        ++mThreads;
-        if (SdlOS::create(resolveThreadInit, this) != 0) {
-            --mThreads;
-            return false;
-        }
+        mThreads.push_back(std::make_unique<SdlThread>());
+        if (!mThreads.back()->start(resolveThreadInit, this)) return false;
     }
     return true;
 }
@@ -97,7 +93,6 @@ void SdlResolverService::resolveThreadReader()
     }
     res_nclose(&state);
     SdlSystemLog::deleteTraceBlock();
-    --mThreads;
 }
 
 namespace {

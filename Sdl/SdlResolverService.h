@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <deque>
+#include <memory>
+#include <vector>
 
 #include "Sdl/SdlLinkServices.h"
 #include "Sdl/SdlOS.h"
@@ -34,7 +36,7 @@ private:
     std::deque<SdlSignal*> mThreadQueue;
     SdlCondition mCond;
     std::atomic<bool> running{false};
-    std::atomic<int> mThreads{0};
+    std::vector<std::unique_ptr<SdlThread>> mThreads;
     bool mHaveNameServer = false;
     sockaddr_in mNameServer{};
 };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <exception>
 
 #include "Sdl/SdlLinkServices.h"
 #include "Sdl/SdlPerfMon.h"
@@ -69,9 +70,11 @@ void SdlRouter::enqueueSignal(SdlSignal* signal)
             net->enqueueSignal(signal);
             return;
         }
+        // Its start and its stop are the router's: the stop deletes the process.
         uint32_t link = SdlProcessControl::getProcessNumber("SdlLinkControl");
-        if (auto* links = SdlService::sdlLinkControl;
-            links && link != 0 && d.mSdlProcessNumber == link && signal->mSignalId != SdlStartSig::myType.id) {
+        if (auto* links = SdlService::sdlLinkControl; links && link != 0 && d.mSdlProcessNumber == link &&
+                                                       signal->mSignalId != SdlStartSig::myType.id &&
+                                                       signal->mSignalId != SdlProcessStop::myType.id) {
             links->enqueueSignal(signal);
             return;
         }
@@ -88,7 +91,7 @@ bool SdlRouter::startScheduler()
 {
     mStopped = false;
     mRunning = true;
-    if (SdlOS::create(schedulerInit, this) != 0) {
+    if (!mThread.start(schedulerInit, this)) {
         mRunning = false;
         errorTrace("Unable to start the scheduler thread.", nullptr, nullptr);
         return false;
@@ -101,8 +104,7 @@ void SdlRouter::stop()
     if (!mRunning) return;
     mStopped = true;
     sdlMsgQueue.wakeup();
-    struct timespec ts{0, 1000000};
-    for (int i = 0; i < 5000 && mRunning; ++i) SdlOS::nanosleep(&ts, nullptr);
+    mThread.join();
 }
 
 void* SdlRouter::schedulerInit(void* router)
@@ -161,18 +163,29 @@ bool SdlRouter::deliverOne()
                 errorTrace("Remote SdlLink not active", signal, "NA RemoteSignal");
             }
         }
-    } catch (const SdlExceptionBase& e) {
-        char t[1024];
-        std::snprintf(t, sizeof t, "SDL exception caught in SdlRouter. ErrorCode: %d, Description: %s", e.mErrorId,
-                      e.mMessage);
-        errorTrace(t, nullptr, nullptr);
-    } catch (const char* thrown) {
-        char t[1024];
-        std::snprintf(t, sizeof t, "Exception caught in SdlRouter. Description: %s", thrown ? thrown : "");
-        errorTrace(t, nullptr, nullptr);
+    } catch (...) {
+        reportCaught();
     }
     if (deleteIt) delete signal;
     return true;
+}
+
+void SdlRouter::reportCaught() noexcept
+{
+    char t[1024];
+    try {
+        throw;
+    } catch (const SdlExceptionBase& e) {
+        std::snprintf(t, sizeof t, "SDL exception caught in SdlRouter. ErrorCode: %d, Description: %s", e.mErrorId,
+                      e.mMessage);
+    } catch (const std::exception& e) {
+        std::snprintf(t, sizeof t, "Exception caught in SdlRouter. Description: %s", e.what());
+    } catch (const char* thrown) {
+        std::snprintf(t, sizeof t, "Exception caught in SdlRouter. Description: %s", thrown ? thrown : "");
+    } catch (...) {
+        std::snprintf(t, sizeof t, "Exception caught in SdlRouter. Description: exception of unknown type");
+    }
+    errorTrace(t, nullptr, nullptr);
 }
 
 void SdlRouter::answerMissing(SdlSignal& undelivered)

@@ -21,7 +21,7 @@ public:
     // Takes ownership of a stamped signal.
     void enqueueSignal(SdlSignal* signal);
     bool startScheduler();
-    // Stops the router thread and waits (bounded) for it to leave.
+    // Stops the router thread and waits for it to leave.
     void stop();
     bool isRunning() const { return mRunning; }
 
@@ -46,9 +46,12 @@ private:
     static void* schedulerInit(void* router);
     void scheduler();
     bool isSocketProcess(uint32_t number) const;
+    // Traces the exception in flight; called from a catch block only.
+    void reportCaught() noexcept;
 
     SdlMsgQueue sdlMsgQueue;
     SdlPerfMon* sdlPerfMon;
     std::atomic<bool> mStopped{false};
     std::atomic<bool> mRunning{false};
+    SdlThread mThread;
 };

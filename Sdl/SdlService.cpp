@@ -58,6 +58,7 @@ uint32_t SdlService::mTraceMaxNumberBytes = 0;
 uint32_t SdlService::mTraceNumberFiles = 0;
 int32_t SdlService::mTraceDataSize = 0;
 SdlService::InitState SdlService::mInitState = SdlService::kNotInitialised;
+bool SdlService::mOwnsSystemLog = false;
 SdlNetworkServiceFactory SdlService::mNetworkServiceFactory;
 SdlResolverServiceFactory SdlService::mResolverServiceFactory;
 SdlLinkControlFactory SdlService::mLinkControlFactory;
@@ -114,6 +115,13 @@ void SdlService::traceFilePath(const char* directory, const char* ramfsDirectory
     }
     // The log's own mutex is never held while ours is.
     if (changed && sdlSystemLog) sdlSystemLog->traceFilePathChanged();
+}
+
+void SdlService::clearTraceFilePath()
+{
+    SdlMutexGuard g(serviceMutex());
+    mTraceFilePath.clear();
+    mRamfsDestPath.clear();
 }
 
 std::string SdlService::getTraceFilePath()
@@ -282,6 +290,7 @@ bool SdlService::initService(uint32_t nodeId, uint32_t appId, const char* appNam
     mSdlLinkCompletor = completor;
     mSdlAlarmInterface = alarmInterface;
 
+    mOwnsSystemLog = systemLog == nullptr;
     sdlSystemLog = systemLog ? systemLog : new SdlSystemLog(1000, 5000);
     sdlSystemLog->init();
 
@@ -336,8 +345,53 @@ bool SdlService::startService()
 void SdlService::stopService(const char* reason)
 {
     SdlSystemLog* log = sdlSystemLog;
-    if (!log) return;
-    log->sdlAppStopped(reason);
-    struct timespec pause{0, 100000};
-    for (int i = 0; i < 1000 && !log->queuesEmpty(); ++i) SdlOS::nanosleep(&pause, nullptr);
+    if (log) {
+        log->sdlAppStopped(reason);
+        struct timespec pause{0, 100000};
+        for (int i = 0; i < 1000 && !log->queuesEmpty(); ++i) SdlOS::nanosleep(&pause, nullptr);
+    }
+    tearDown();
+}
+
+namespace {
+// A service that is also a process leaves the instance table before it goes.
+template <class Service>
+void deleteService(Service*& service)
+{
+    if (!service) return;
+    if (auto* process = dynamic_cast<SdlProcessBase*>(service)) {
+        if (SdlProcessControl::getProcessInstance(process->processId()) == process)
+            SdlProcessControl::processStopped(process->processId());
+    }
+    delete service;
+    service = nullptr;
+}
+}  // namespace
+
+void SdlService::tearDown()
+{
+    if (mInitState == kNotInitialised) return;
+    // No more deliveries, then the services that feed the router, each
+    // joining its threads, then the router's queue and the timers.
+    if (sdlRouter) sdlRouter->stop();
+    deleteService(sdlLinkControl);
+    deleteService(sdlNetworkService);
+    deleteService(sdlResolverService);
+    if (sdlTimers) sdlTimers->stop();
+    delete sdlRouter;
+    sdlRouter = nullptr;
+    delete sdlTimers;
+    sdlTimers = nullptr;
+    if (mOwnsSystemLog) delete sdlSystemLog;
+    else if (sdlSystemLog) sdlSystemLog->stopWriter();
+    sdlSystemLog = nullptr;
+    mOwnsSystemLog = false;
+    mHAC.clear();
+    clearTraceFilePath();
+    {
+        SdlMutexGuard g(serviceMutex());
+        sdlPerfMonQueue.clear();
+    }
+    lastSignalSeq = 0;
+    mInitState = kNotInitialised;
 }

@@ -73,7 +73,11 @@ public:
                             SdlAlarmInterface* alarmInterface, SdlMsgQueueType queueType, SdlPerfMon* routerMonitor);
     // Starts the timer thread and, only when that runs, the router thread.
     static bool startService();
-    // Writes the stop line and waits (about 100 ms at most) for the trace to drain.
+    // Writes the stop line and waits (about 100 ms at most) for the trace to
+    // drain; then stops what initService set up, last started first, each
+    // service joining its threads, and deletes it. The runtime can then be
+    // set up again. A system log passed to initService stays its caller's
+    // (its writer is stopped); processes still running stay their owners'.
     static void stopService(const char* reason);
 
     static void setNetworkServiceFactory(SdlNetworkServiceFactory factory);
@@ -124,6 +128,8 @@ public:
     static SdlPostSignalAnalysisHook mPostSignalAnalysisHook;
 
     static void traceFilePath(const char* directory, const char* ramfsDirectory);
+    // Forgets both trace directories; the runtime's stop does so too.
+    static void clearTraceFilePath();
     static std::string getTraceFilePath();
     static std::string getRamfsDestPath();
 
@@ -152,6 +158,8 @@ private:
     static SdlResolverServiceFactory mResolverServiceFactory;
     static SdlLinkControlFactory mLinkControlFactory;
     static bool initFailed();
+    static void tearDown();
+    static bool mOwnsSystemLog;
     static SdlMutex& serviceMutex();
     static std::string mTraceFilePath;
     static std::string mRamfsDestPath;

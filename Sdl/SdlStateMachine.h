@@ -92,7 +92,6 @@ public:
         if (s.id() == kStartStateId) mStartDefined = true;
         mLastCall = kState;
         mCurrentStates.push_back(s.id());
-        mAllStates.push_back(s);
     }
 
     void input(uint32_t signalId)
@@ -101,7 +100,6 @@ public:
         mLastCall = kInput;
         if (mCurrentStates.empty()) fail(FSM_NO_SIGNAL_STATE_DEFINED, mProcessName, SdlState("NA"), signalId);
         mCurrentInput = signalId;
-        mAllInputs.push_back(signalId);
     }
 
     void transition(Handler handler, int32_t traceFlag = 1)
@@ -113,7 +111,6 @@ public:
             if (e.handler) failDuplicate(mProcessName, s, mCurrentInput);
             e.handler = handler;
             e.traceFlag = traceFlag;
-            if (s == kStarStateId) mStarSignals.push_back(mCurrentInput);
         }
     }
 
@@ -121,45 +118,24 @@ public:
     {
         mDefinitionComplete = true;
         if (!mStartDefined) fail(NO_INPUT_FOR_START_SIGNAL, mProcessName, SdlState("NA"), 0);
-        for (uint32_t x : mStarSignals) {
-            Entry star = mTable[Key(kStarStateId, x)];
-            for (const SdlState& s : mAllStates) {
-                Entry& e = mTable[Key(s.id(), x)];
-                if (!e.handler) e = star;
-            }
-        }
-        for (const SdlState& s : mAllStates) {
-            auto all = mTable.find(Key(s.id(), kAllSignals));
-            if (all == mTable.end()) continue;
-            Entry allEntry = all->second;
-            for (uint32_t x : mAllInputs) {
-                Entry& e = mTable[Key(s.id(), x)];
-                if (!e.handler) e = allEntry;
-            }
-        }
         if (mTable.count(Key(kStarStateId, kAllSignals)))
             fail(FSM_ALLSIGNALS_IN_STARSTATE, mProcessName, SdlState::star, kAllSignals);
-        mAllInputs.clear();
-        mAllStates.clear();
-        mStarSignals.clear();
     }
 
-    Handler findTransition(const SdlState& current, uint32_t signalId, int32_t* traceFlag = nullptr)
+    // The state's own row, then the star row for the signal, then the
+    // state's all-signals row. Resolved here rather than at definition, so
+    // a state named only as a next state and a signal named nowhere else in
+    // the table are covered too. The table is read-only once defined, so
+    // instances on several threads share it safely.
+    Handler findTransition(const SdlState& current, uint32_t signalId, int32_t* traceFlag = nullptr) const
     {
         if (!mDefinitionComplete) fail(FSM_DEFINITION_NOT_DONE, mProcessName, current, signalId);
-        Key k(current.id(), signalId);
-        if (mCacheValid && k == mCacheKey) {
-            if (traceFlag) *traceFlag = mCacheEntry.traceFlag;
-            return mCacheEntry.handler;
-        }
-        auto it = mTable.find(k);
-        if (it == mTable.end() || !it->second.handler)
-            fail(FSM_NO_TRANSITION_DEFINED, mProcessName, current, signalId);
-        mCacheKey = k;
-        mCacheEntry = it->second;
-        mCacheValid = true;
-        if (traceFlag) *traceFlag = mCacheEntry.traceFlag;
-        return mCacheEntry.handler;
+        const Entry* e = find(current.id(), signalId);
+        if (!e) e = find(kStarStateId, signalId);
+        if (!e) e = find(current.id(), kAllSignals);
+        if (!e) fail(FSM_NO_TRANSITION_DEFINED, mProcessName, current, signalId);
+        if (traceFlag) *traceFlag = e->traceFlag;
+        return e->handler;
     }
 
     bool isDefinitionComplete() const { return mDefinitionComplete; }
@@ -174,6 +150,12 @@ private:
     };
     enum LastCall { kState = 0, kInput = 1, kTransition = 2 };
 
+    const Entry* find(uint32_t stateId, uint32_t signalId) const
+    {
+        auto it = mTable.find(Key(stateId, signalId));
+        return it == mTable.end() || !it->second.handler ? nullptr : &it->second;
+    }
+
     std::map<Key, Entry> mTable;
     LastCall mLastCall = kState;
     bool mDefinitionComplete = false;
@@ -182,10 +164,4 @@ private:
     const char* mProcessName;
     uint32_t mProcessNumber;
     std::vector<uint32_t> mCurrentStates;
-    std::vector<SdlState> mAllStates;
-    std::vector<uint32_t> mStarSignals;
-    std::vector<uint32_t> mAllInputs;
-    Key mCacheKey{0, 0};
-    Entry mCacheEntry;
-    bool mCacheValid = false;
 };

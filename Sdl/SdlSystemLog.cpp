@@ -158,7 +158,8 @@ void SdlSystemLog::init()
         mThreadStop = false;
         mStopRequested = false;
         mWriterRunning = true;
-        if (SdlOS::create(writerInit, this) != 0) {
+        mWriterThread.join();   // one that left by itself
+        if (!mWriterThread.start(writerInit, this)) {
             mWriterRunning = false;
             mThreadStop = true;
             std::printf("Unable to start the SDL trace writer thread.\n");

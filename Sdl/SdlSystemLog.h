@@ -259,6 +259,7 @@ private:
     bool mTraceThread = true;
     std::atomic<bool> mStopRequested{false};
     std::atomic<bool> mWriterRunning{false};
+    SdlThread mWriterThread;
     std::atomic<bool> mAppStopped{false};
     std::string mLastFileName;
     SdlMutex mNameMutex;   // guards the two names read by other threads

@@ -126,18 +126,20 @@ void SdlSystemLog::writer()
                 SdlOS::nanosleep(&ms, nullptr);
             }
         }
+        // A stop loses no line queued before it.
+        int left = 0;
+        while (SdlTraceLine* line = static_cast<SdlTraceLine*>(mQueue.queue()->dequeue(false, left)))
+            writeToFile(line);
         if (mTraceFileStream) std::fflush(mTraceFileStream);
         mThreadStop = true;
     }
-    mWriterRunning = false;   // the last touch of this object
+    mWriterRunning = false;
 }
 
 void SdlSystemLog::stopWriter()
 {
-    if (!mWriterRunning) return;
     mStopRequested = true;
-    struct timespec ms{0, 1000000};
-    while (mWriterRunning) SdlOS::nanosleep(&ms, nullptr);
+    mWriterThread.join();
 }
 
 void SdlSystemLog::writeToFile(SdlTraceLine* line)

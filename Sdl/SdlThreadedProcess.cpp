@@ -24,12 +24,16 @@ SdlThreadedProcess::SdlThreadedProcess(const SdlProcessType& type, const SdlProc
 SdlThreadedProcess::~SdlThreadedProcess()
 {
     if (sdlPerfMon) sdlPerfMon->attachQueue(nullptr);
+    // A stopped thread asked for this deletion as its last step and is
+    // leaving; one deleted without a stop is told to leave at once.
+    mAbandoned = true;
     sdlMsgQueue.wakeup();
+    mThread.join();
 }
 
 bool SdlThreadedProcess::inputSignal(SdlSignal* signal, SignalTraceType, const SdlQueueCounts&)
 {
-    if (signal->mSignalId == SdlStartSig::myType.id && SdlOS::create(threadQueueReaderInit, this) != 0)
+    if (signal->mSignalId == SdlStartSig::myType.id && !mThread.start(threadQueueReaderInit, this))
         throw SdlExceptionBase("threadQueueReaderInit failure", 0);
     int32_t priority = signal->mPriority;
     if (!usePriorityQueues) {
@@ -77,6 +81,7 @@ void* SdlThreadedProcess::threadQueueReaderInit(void* process)
 void SdlThreadedProcess::threadQueueReader()
 {
     for (;;) {
+        if (mAbandoned) return;
         if (isStopped()) {
             // What is still queued will never be taken: its senders hear so, as
             // they would from the router for a process that is gone.
@@ -96,6 +101,10 @@ void SdlThreadedProcess::threadQueueReader()
         }
         SdlQueueSizes sizes;
         SdlSignal* signal = sdlMsgQueue.getSignalFromAQueue(sizes);
+        if (mAbandoned) {
+            delete signal;
+            return;
+        }
         if (isStopped()) {
             if (signal) answerUndelivered(*signal);
             delete signal;

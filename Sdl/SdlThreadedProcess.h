@@ -43,4 +43,6 @@ private:
     bool usePriorityQueues;
     bool noThrYield = false;
     SdlPerfMon* sdlPerfMon = nullptr;
+    std::atomic<bool> mAbandoned{false};
+    SdlThread mThread;
 };

@@ -68,9 +68,7 @@ SdlTimers::SdlTimers(SdlClock* clock) : mClock(clock ? clock : &mTickClock) {}
 
 SdlTimers::~SdlTimers()
 {
-    running = false;
-    struct timespec ts{0, 1000000};
-    for (int i = 0; i < 2000 && mThreadRunning; ++i) SdlOS::nanosleep(&ts, nullptr);
+    stop();
     for (SdlTimerElem* e : mIndex) delete e;
 }
 
@@ -104,10 +102,8 @@ bool SdlTimers::start()
     if (!buildWheel()) return false;
     if (running) return true;
     running = true;
-    mThreadRunning = true;
-    if (SdlOS::create(startPollThread, this) != 0) {
+    if (!mThread.start(startPollThread, this)) {
         running = false;
-        mThreadRunning = false;
         errorTrace("Unable to start timer service thread.");
         return false;
     }
@@ -117,8 +113,7 @@ bool SdlTimers::start()
 void SdlTimers::stop()
 {
     running = false;
-    struct timespec ts{0, 1000000};
-    for (int i = 0; i < 1000 && mThreadRunning; ++i) SdlOS::nanosleep(&ts, nullptr);
+    mThread.join();
 }
 
 int SdlTimers::add(const SdlProcessId& owner, const SdlTimer* timer, long milliseconds)
@@ -238,5 +233,4 @@ void SdlTimers::pollThread()
         }
         SdlOS::nanosleep(&ts, nullptr);
     }
-    mThreadRunning = false;
 }

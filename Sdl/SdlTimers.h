@@ -104,7 +104,7 @@ private:
     int64_t mLastTickUs = 0;
     int64_t mPeriodUs = 0;
     std::atomic<bool> running{false};
-    std::atomic<bool> mThreadRunning{false};
+    SdlThread mThread;
     SdlTickClock mTickClock;
     SdlClock* mClock;
 };

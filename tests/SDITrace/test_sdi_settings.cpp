@@ -255,15 +255,19 @@ TEST_P(Settings, AFailedReadKeepsTheEarlierSettingsWithItsCode)
 
 TEST(SettingsControl, ResultCodesWithoutNameOrSource)
 {
-    SDIControl unnamed(nullptr, SDI_LEVEL_SIGNIFICANT, false, 0, false, false, false, SDI_CIID_DBL, nullptr, false);
-    EXPECT_EQ(unnamed.IsError(), 1);
-    SDIDBConfigData source(4);
-    EXPECT_EQ(unnamed.init(&source), 1);
-    SDIControl named("Orvex Plexor", SDI_LEVEL_SIGNIFICANT, false, 0, false, false, false, SDI_CIID_DBL, "host1",
-                     false);
-    EXPECT_EQ(named.init(nullptr), 2);
-    EXPECT_EQ(named.Read(), 2);
-    EXPECT_EQ(named.hostName(), "host1");
+    {
+        SDIControl unnamed(nullptr, SDI_LEVEL_SIGNIFICANT, false, 0, false, false, false, SDI_CIID_DBL, nullptr,
+                           false);
+        EXPECT_EQ(unnamed.IsError(), 1);
+        SDIDBConfigData source(4);
+        EXPECT_EQ(unnamed.init(&source), 1);
+        SDIControl named("Orvex Plexor", SDI_LEVEL_SIGNIFICANT, false, 0, false, false, false, SDI_CIID_DBL, "host1",
+                         false);
+        EXPECT_EQ(named.init(nullptr), 2);
+        EXPECT_EQ(named.Read(), 2);
+        EXPECT_EQ(named.hostName(), "host1");
+    }
+    // After the controls: their destructors trace, which would make the singletons again.
     SDIGOFSingleton<SDIBase>::destroyAll();
 }
 

@@ -50,6 +50,11 @@ public:
         setenv("PLEXOR_ROOT", mRoot.c_str(), 1);
         SdlService::myNodeId = 1;
         SdlService::myAppId = 200;
+        // The file limits of a program that has set none; an earlier test may have.
+        SdlService::mTraceMaxNumberLines = 0;
+        SdlService::mTraceMaxNumberBytes = 0;
+        SdlService::mTraceNumberFiles = 0;
+        SdlService::clearTraceFilePath();
         SdlService::traceFilePath("/var/log/sdl/", nullptr);
     }
     ~TraceRoot()

@@ -1,5 +1,7 @@
 #include "tests/Sdl/TestProcesses.h"
 
+#include <stdexcept>
+
 SdlSignalTypeT<TSigA> TSigA::myType("TSigA");
 SdlSignalTypeT<TSigB> TSigB::myType("TSigB");
 SdlSignalTypeT<TSigGo> TSigGo::myType("TSigGo");
@@ -122,7 +124,14 @@ void Recorder::star_TTimer(SdlSignal& s)
     auto& t = static_cast<TTimer&>(s);
     seen.push_back("timer:" + std::to_string(t.mUserDefined));
 }
-void Recorder::star_TThrow(SdlSignal&) { throw "handler gave up"; }
+void Recorder::star_TThrow(SdlSignal& s)
+{
+    switch (static_cast<TThrow&>(s).value) {
+    case 0: throw "handler gave up";
+    case 1: throw std::runtime_error("database gone");
+    default: throw 42;
+    }
+}
 void Recorder::star_TSigNE(SdlSignal& s)
 {
     auto& ne = static_cast<SdlProcessNE&>(s);

@@ -23,8 +23,10 @@ class TSigGo : public SdlSignal {
 class TTimer : public SdlTimer {
     SDL_SIGNAL_CLASS(TTimer, SdlTimer)
 };
+// Its handler throws: a text (0), a standard exception (1), anything else (2).
 class TThrow : public SdlSignal {
     SDL_SIGNAL_CLASS(TThrow, SdlSignal)
+    int value = 0;
 };
 
 // Records what it handled. States: start -> ready -> (busy <-> ready).

@@ -26,10 +26,11 @@ protected:
     void TearDown() override
     {
         lc->shutdown();
-        eventually([&] {
+        // Its thread answers what was queued, then asks the router to delete it.
+        EXPECT_TRUE(eventually([&] {
             rt.drain();
-            return false;
-        }, 200);
+            return SdlLinkControl::myType()->numOfCurrentInstances == 0;
+        }));
         rt.drain();
     }
     // Link status notices queued for the process.

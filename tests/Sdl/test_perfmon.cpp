@@ -8,6 +8,7 @@
 #include "Sdl/SdlStats.h"
 #include "Sdl/SdlThreadMonitor.h"
 #include "tests/Sdl/TestProcesses.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 std::string capture(void (*write)(FILE*))
@@ -43,7 +44,7 @@ struct Collecting {
 TEST(PerfMonStats, OnlyExactlyOneSwitchesTheCollectorOn)
 {
     for (const char* value : {"1 ", "yes", "0", ""}) {
-        setenv("SDL_COLLECT_STATS", value, 1);
+        plexor::test::ScopedEnv collect("SDL_COLLECT_STATS", value);
         EXPECT_FALSE(SdlStatsCollector::startStatsThread()) << value;
         EXPECT_FALSE(SdlStatsCollector::StatsCollectorEnabled);
     }

@@ -21,7 +21,7 @@ TEST(SdlProcessBase, StartSignalComesFirstAndOutputStampsTheCopy)
     rt.drain();
     EXPECT_EQ(p->seen, expectSeen({"Start", "readyA:3", "readyA:1", "readyA:2"}));
     EXPECT_EQ(sid.mSdlNodeId, 1u);
-    EXPECT_EQ(pid.mSdlProcessInstance, 2u);
+    EXPECT_EQ(pid.mSdlProcessInstance, run.pid.mSdlProcessInstance + 1);   // the next of the type
     p->stopProcess();
 }
 
@@ -113,13 +113,18 @@ TEST(SdlProcessBase, ExceptionsAreCaughtPerSignalAndTagsCount)
 {
     RecorderRun run;
     auto& [rt, p, pid] = run;
-    p->output(TThrow(), pid);
+    for (int kind : {0, 1, 2}) p->output(valued<TThrow>(kind), pid);
+    p->output(TSigGo(), pid);   // busy has no all-signals row
     SdlSignal* unknown = SdlSignalType::create("SdlVerificationSignal");   // no transition: code 99
     p->output(*unknown, pid);
     delete unknown;
+    p->output(valued<TSigB>(1), pid);   // back to ready
     p->output(valued<TSigA>(1), pid);
     rt.drain();
     EXPECT_EQ(rt.log.count("Exception caught in SdlProcessBase::inputSignal. Description: handler gave up"), 1);
+    EXPECT_EQ(rt.log.count("Exception caught in SdlProcessBase::inputSignal. Description: database gone"), 1);
+    EXPECT_EQ(rt.log.count("Exception caught in SdlProcessBase::inputSignal. Description: exception of unknown type"),
+              1);
     EXPECT_EQ(rt.log.count("Error:  Description: A transition is not defined for the input signal."), 1);
     EXPECT_EQ(p->seen.back(), "readyA:1");   // the process goes on
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "tests/Sdl/TestProcesses.h"
 
 namespace {
@@ -13,6 +15,7 @@ public:
     }
     int32_t send(SdlSignal* s) override
     {
+        if (fail) throw std::runtime_error("link gone");
         if (refuse) return SendFailed;
         sent.push_back(s);
         return 0;
@@ -23,6 +26,7 @@ public:
     void processStopped(const SdlProcessId&) override {}
     int32_t getLinkServiceState(uint32_t, uint32_t, uint32_t) override { return ServiceStateUnknown; }
     bool refuse = false;
+    bool fail = false;
     std::vector<SdlSignal*> sent, queued;
 };
 
@@ -114,6 +118,11 @@ TEST(SdlRouter, ProcessNEFieldsAndRemoteSends)
     rt.router.enqueueSignal(stamped(a, SdlProcessId(3, 200, 7, 1), kNormalPriority));
     rt.drain();
     EXPECT_EQ(rt.log.count("Remote SdlLink not active"), 1);
+    // A standard exception from the link is traced; the router goes on and frees the signal.
+    links.fail = true;
+    rt.router.enqueueSignal(stamped(a, SdlProcessId(3, 200, 7, 1), kNormalPriority));
+    rt.drain();
+    EXPECT_EQ(rt.log.count("Exception caught in SdlRouter. Description: link gone"), 1);
     SdlService::sdlLinkControl = &rt.links;
 }
 

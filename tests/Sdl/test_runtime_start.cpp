@@ -10,6 +10,7 @@
 #include "Sdl/SdlTimers.h"
 #include "tests/Sdl/SyslogTestSupport.h"
 #include "tests/Sdl/TestProcesses.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 const SdlState& waiting()
@@ -110,18 +111,17 @@ bool init(const char* host)
                                    kMsgQueueCirc, nullptr);
 }
 
-// The runtime is never torn down; stop its threads before the process ends.
-void stopThreads()
-{
-    if (SdlService::sdlRouter) SdlService::sdlRouter->stop();
-    if (SdlService::sdlTimers) SdlService::sdlTimers->stop();
-}
+// Each test ends with the runtime stopped, whatever it left running.
+class RuntimeStart : public ::testing::Test {
+protected:
+    void TearDown() override { SdlService::stopService(nullptr); }
+    TraceRoot root;
+};
 }  // namespace
 
-TEST(RuntimeStart, TwoProcessesAndATimerEndToEnd)
+TEST_F(RuntimeStart, TwoProcessesAndATimerEndToEnd)
 {
-    TraceRoot root;
-    setenv("SDL_FORCE_TRACE", "", 1);
+    plexor::test::ScopedEnv forced("SDL_FORCE_TRACE", "");
     SdlService::mTraceFlag = true;
     ASSERT_TRUE(init("localhost"));
     EXPECT_EQ(SdlService::mTraceTypeFlags, 0xFFFFFFFFu);
@@ -134,18 +134,14 @@ TEST(RuntimeStart, TwoProcessesAndATimerEndToEnd)
     ping->startProcess();
     ASSERT_TRUE(SdlService::startService());
     ASSERT_TRUE(eventually([] { return rounds.load() >= 3; }));
-    SdlService::stopService("end of test");
-    ASSERT_TRUE(SdlService::sdlSystemLog->queuesEmpty());
-    EXPECT_TRUE(init("localhost"));   // once only: a second call reports the same runtime
-    stopThreads();
     ping->stopProcess();
     pong->stopProcess();
-    auto queued = [] {
-        int n = 0;
-        for (int p = 0; p < kNumPriorities; ++p) n += SdlService::sdlRouter->queue().size(p);
-        return n;
-    };
-    for (int i = 0; i < 100 && queued() > 0; ++i) SdlService::sdlRouter->deliverOne();
+    ASSERT_TRUE(eventually([] {
+        return Pinger::type()->numOfCurrentInstances == 0 && Ponger::type()->numOfCurrentInstances == 0;
+    }));
+    SdlService::stopService("end of test");
+    EXPECT_EQ(SdlService::sdlSystemLog, nullptr);   // the runtime is down
+    EXPECT_EQ(SdlService::sdlRouter, nullptr);
 
     const auto lines = readLines(root.file(1));
     ASSERT_FALSE(lines.empty());
@@ -172,11 +168,16 @@ TEST(RuntimeStart, TwoProcessesAndATimerEndToEnd)
     EXPECT_TRUE(one);
     EXPECT_TRUE(two);
     EXPECT_EQ(lines.back().substr(27), "|AppStop  |end of test");
+
+    // A stopped runtime can be set up and started again.
+    ASSERT_TRUE(init("localhost"));
+    EXPECT_TRUE(SdlService::startService());
+    EXPECT_TRUE(SdlService::sdlRouter->isRunning());
+    SdlService::stopService("again");
 }
 
-TEST(RuntimeStart, FailedSetUpStaysFailed)
+TEST_F(RuntimeStart, FailedSetUpStaysFailed)
 {
-    TraceRoot root;
     EXPECT_FALSE(init("no-such-host.invalid"));
     EXPECT_EQ(SdlService::sdlTimers, nullptr);
     EXPECT_FALSE(init("localhost"));   // never reported ready after a failure
@@ -184,9 +185,8 @@ TEST(RuntimeStart, FailedSetUpStaysFailed)
     SdlService::stopService(nullptr);
 }
 
-TEST(RuntimeStart, FailingServiceFromAFactoryFailsSetUp)
+TEST_F(RuntimeStart, FailingServiceFromAFactoryFailsSetUp)
 {
-    TraceRoot root;
     struct Refusing : SdlInProcessNetworkService {
         bool init() override { return false; }
     };
@@ -202,9 +202,8 @@ TEST(RuntimeStart, FailingServiceFromAFactoryFailsSetUp)
     SdlService::setNetworkServiceFactory(nullptr);
 }
 
-TEST(RuntimeStart, LinkControlComesFromItsFactoryWithTheListenAddress)
+TEST_F(RuntimeStart, LinkControlComesFromItsFactoryWithTheListenAddress)
 {
-    TraceRoot root;
     SdlProcessId parent;
     u_short port = 0;
     SdlService::setLinkControlFactory(
@@ -221,9 +220,8 @@ TEST(RuntimeStart, LinkControlComesFromItsFactoryWithTheListenAddress)
     SdlService::setLinkControlFactory(nullptr);
 }
 
-TEST(RuntimeStart, TimerServiceThatCannotStartLeavesTheRouterStopped)
+TEST_F(RuntimeStart, TimerServiceThatCannotStartLeavesTheRouterStopped)
 {
-    TraceRoot root;
     ASSERT_TRUE(init("localhost"));
     SdlTimers::clockResolution = 26;
     EXPECT_FALSE(SdlService::startService());

@@ -6,6 +6,7 @@
 TEST(SdlService, HostAddressConfigurationHoldsUpperCaseForms)
 {
     std::string name, address;
+    SdlService::mHAC.clear();   // an earlier runtime of this program may have filled it
     ASSERT_EQ(SdlService::configHAC("localhost", name, address), 0);
     EXPECT_EQ(address, "127.0.0.1");
     EXPECT_TRUE(SdlService::mHAC.contains("LOCALHOST"));

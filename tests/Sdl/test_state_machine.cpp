@@ -19,6 +19,7 @@ SdlSignalTypeT<SigC> SigC::myType("FsmSigC");
 
 const SdlState ready("ready");
 const SdlState busy("busy");
+const SdlState closing("closing");   // reached only as a next state: no rows of its own
 
 struct Target {
     std::string last;
@@ -46,9 +47,6 @@ void define(Fsm& fsm)
     fsm.state(SdlState::star);
     fsm.input(SigB::myType.id);
     fsm.transition(&Target::star_SigB);
-    fsm.state(ready);   // name SigC somewhere so the all-signals pass covers it
-    fsm.input(SigC::myType.id);
-    fsm.transition(&Target::ready_all);
     fsm.definitionDone();
 }
 
@@ -90,11 +88,12 @@ TEST(SdlStateMachine, OwnStarAndAllSignalsTransitions)
         {&SdlState::start, SdlStartSig::myType.id, "start_Start"},
         {&ready, SigA::myType.id, "ready_SigA"},   // own transition wins
         {&ready, SigB::myType.id, "star_SigB"},    // star wins over all-signals
-        {&ready, SigC::myType.id, "ready_all"},
+        {&ready, SigC::myType.id, "ready_all"},    // named nowhere in the table
         {&ready, SdlStartSig::myType.id, "ready_all"},
         {&busy, SigB::myType.id, "star_SigB"},
         {&busy, SigA::myType.id, "busy_SigA"},
-        {&ready, SigA::myType.id, "ready_SigA"},   // again, through the cache
+        {&closing, SigB::myType.id, "star_SigB"},  // star rows apply in a state without rows
+        {&ready, SigA::myType.id, "ready_SigA"},
     };
     for (auto& c : cases) EXPECT_EQ(run(fsm, *c.state, c.sig), c.handler) << c.state->name();
     int32_t flag = 0;

@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "tests/Sdl/SyslogTestSupport.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 size_t countLabel(const std::vector<std::string>& lines, const std::string& label)
@@ -204,7 +205,7 @@ TEST(SyslogFiles, CleanRequestLeavesDirectoriesOutsideTheRoot)
 
 TEST(SyslogFiles, FileWritesDisabledWritesNothingButCountsLines)
 {
-    setenv("SDLLOG_DISABLE_FILE_WRITE", "", 1);
+    plexor::test::ScopedEnv noWrites("SDLLOG_DISABLE_FILE_WRITE", "");
     TraceRoot root;
     DrivenClock clock;
     struct Counting : SdlSystemLog {
@@ -222,7 +223,7 @@ TEST(SyslogFiles, FileWritesDisabledWritesNothingButCountsLines)
 
 TEST(SyslogFiles, DisabledTraceWritesNothingAtAll)
 {
-    setenv("SDLLOG_DISABLE", "1", 1);
+    plexor::test::ScopedEnv disabled("SDLLOG_DISABLE", "1");
     TraceRoot root;
     RecordingLog log;
     appLine(log, "x");

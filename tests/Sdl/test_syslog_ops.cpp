@@ -3,6 +3,7 @@
 #include "Sdl/SdlLinkServices.h"
 #include "tests/Sdl/SyslogTestSupport.h"
 #include "tests/Sdl/TestProcesses.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 std::string numberOf(const std::string& line) { return line.substr(0, 12); }
@@ -118,12 +119,14 @@ TEST(SyslogOps, StateMachineErrorLines)
         {75, "TSigA|busy|", "Error:  Description: State definition for signal conflicts with Star state definition"},
         {12345, "||", "Error:  Unknown Error."},
     };
+    const uint32_t number = Recorder::type()->sdlProcessNumber;   // numbers follow registration order
+    const std::string process = "Recorder(1,200," + std::to_string(number) + ",3)|||";
     for (auto& c : cases) {
         SdlExceptionStateMachine e("", c.code, "Recorder", SdlState("busy"), TSigA::myType.id);
-        log.sdlError(e, SdlProcessId(1, 200, 42, 3));
+        log.sdlError(e, SdlProcessId(1, 200, number, 3));
         const std::string l = log.lines().back();
         EXPECT_EQ(l.substr(27, 11 + c.columns.size()), "|SdlError |" + c.columns) << c.code;
-        EXPECT_NE(l.find("Recorder(1,200,42,3)|||"), std::string::npos) << l;
+        EXPECT_NE(l.find(process), std::string::npos) << l;
         EXPECT_EQ(l.substr(l.size() - c.text.size()), c.text) << c.code;
     }
 }
@@ -145,7 +148,7 @@ TEST(SyslogOps, StopLineEndsTracingAtOnce)
 
 TEST(SyslogOps, DroppedLinesAreCountedInTheNextStatisticsLine)
 {
-    setenv("SDLLOG_ALLOW_DROP_TRACE", "1", 1);
+    plexor::test::ScopedEnv mayDrop("SDLLOG_ALLOW_DROP_TRACE", "1");
     setMasks();
     DrivenClock clock;
     struct Capture : SdlSystemLog {

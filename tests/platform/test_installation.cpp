@@ -14,6 +14,7 @@
 #include "platform/dbl/ProcessNodeId.h"
 #include "platform/dbl/SchemaLoader.h"
 #include "tests/platform/TempFolder.h"
+#include "tests/support/BuildDir.h"
 
 namespace {
 
@@ -114,10 +115,8 @@ TEST_F(UnderPrivateRoot, PreferencesReadKeyFilesWithDefaults)
 
 TEST_F(UnderPrivateRoot, InstallationQueries)
 {
-    const char* buildDir = std::getenv("PLEXOR_TEST_BUILD_DIR");
-    ASSERT_NE(buildDir, nullptr);
     std::string built;
-    std::getline(std::ifstream(std::string(buildDir) + "/platform/product.version"), built);
+    std::getline(std::ifstream(plexor::test::buildDir() + "/platform/product.version"), built);
     ASSERT_FALSE(built.empty());
     EXPECT_EQ(platform::getProductVersion(), built);
 

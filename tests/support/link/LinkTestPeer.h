@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/BuildDir.h"
+
 namespace linktest {
 
 inline std::string le32(uint32_t v)
@@ -147,8 +149,7 @@ public:
 
     static std::string binary()
     {
-        const char* dir = std::getenv("PLEXOR_TEST_BUILD_DIR");
-        return std::string(dir ? dir : ".") + "/sim/dorvane-sim";
+        return plexor::test::buildDir() + "/sim/dorvane-sim";
     }
     bool start(const std::string& root, const std::vector<std::string>& args)
     {
