@@ -10,5 +10,5 @@ extern "C" const char* __lsan_default_suppressions()
 // a hostile length fails its test here instead of paging in the machine.
 extern "C" const char* __asan_default_options()
 {
-    return "max_allocation_size=1073741824";
+    return "max_allocation_size_mb=1024";
 }

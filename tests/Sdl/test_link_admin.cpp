@@ -177,7 +177,7 @@ TEST_F(LinkAdmin, SignalMessageSizesThatDoNotFitCloseTheConnection)
     ASSERT_NE(handler, nullptr);
     // Totals below the header's 8 bytes, above 8 + 49,999, and those that
     // overflow a signed size once the header is taken off.
-    const uint32_t totals[] = {0, 7, 50008, 0x80000000u, 0x80000007u, 0xFFFFFFFFu};
+    const uint32_t totals[] = {0x80000000u, 0, 7, 50008, 0x80000007u, 0xFFFFFFFFu};
     int closes = 0;
     for (uint32_t total : totals) {
         SdlRecursiveMutexGuard g(lc->processMutex());
