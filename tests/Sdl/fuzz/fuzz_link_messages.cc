@@ -24,10 +24,21 @@ namespace {
 constexpr unsigned kPeerNode = 2, kPeerApp = 100;
 constexpr int kLinkPort = 2555, kPeerPort = 4000;
 
+// Every trace line composed, as in service, and none kept: a run is long.
+class QuietLog : public SdlSystemLog {
+public:
+    QuietLog() : SdlSystemLog(256, 2000, nullptr)
+    {
+        disableFileWrites();
+        init();
+    }
+};
+
 // Node 1, application 200, with a link to (2, 100) that waits for its peer.
 struct LinkSide {
     LinkSide()
     {
+        SdlService::sdlSystemLog = &quiet;
         ACE_INET_Addr a;
         a.set(static_cast<u_short>(kLinkPort), "127.0.0.1", 1, AF_INET);
         lc = SdlLinkControl::create(SdlProcessId(), pid, a);
@@ -37,6 +48,7 @@ struct LinkSide {
         rt.drain();
     }
     TestRuntime rt;
+    QuietLog quiet;
     SdlProcessId pid;
     SdlLinkControl* lc = nullptr;
 };
@@ -65,7 +77,7 @@ void checkBody(const std::string& body)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static LinkSide side;
+    static LinkSide& side = *new LinkSide;   // kept to the end: the link control's thread outlives every input
     SdlLinkHandler* handler = side.lc->getValidSdlLink(kPeerNode, kPeerApp)->handler();
     {
         SdlRecursiveMutexGuard g(side.lc->processMutex());
