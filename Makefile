@@ -1,9 +1,12 @@
-# Plexor: `make run` builds and starts the server, `make test` builds and runs every test.
+# Plexor: `make run` builds and starts the server, `make test` builds and runs every test,
+# `make fuzz` builds the fuzz targets with clang and runs each for FUZZ_SECONDS.
 SHELL := /bin/bash
 JOBS  ?= $(shell nproc)
 ROOT  := $(CURDIR)
+FUZZ_SECONDS ?= 60
+FUZZ_DIR := build/fuzz
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench fuzz clean
 
 all: build
 
@@ -26,6 +29,23 @@ bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DPLEXOR_TESTS=OFF
 	cmake --build build/bench -j$(JOBS)
 	@for b in build/bench/bench/bench_*; do [ -x "$$b" ] && { echo "== $$b"; "$$b"; }; done
+
+# Each target tests/<layer>/fuzz/fuzz_<name>.cc starts from its seeds in
+# tests/<layer>/fuzz/corpus/<name>/ and keeps what it finds in the build
+# folder; a crash stops the run and leaves its input in $(FUZZ_DIR)/artifacts/.
+fuzz: deps
+	@command -v clang++ >/dev/null || { echo "make fuzz needs clang (libFuzzer)"; exit 1; }
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLEXOR_SANITIZE=ON \
+	  -DPLEXOR_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
+	cmake --build $(FUZZ_DIR) -j$(JOBS) --target plexor_fuzz
+	@set -e; for src in tests/*/fuzz/fuzz_*.cc; do \
+	  dir=$${src%/fuzz/*}; name=$$(basename $$src .cc); short=$${name#fuzz_}; \
+	  found=$(FUZZ_DIR)/$$dir/fuzz-corpus/$$short; seeds=$$dir/fuzz/corpus/$$short; \
+	  mkdir -p $$found $(FUZZ_DIR)/artifacts/$$short; [ -d $$seeds ] || seeds=; \
+	  echo "== $$name for $(FUZZ_SECONDS) s"; \
+	  $(FUZZ_DIR)/$$dir/$$name -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$short/ $$found $$seeds; \
+	done
 
 clean:
 	rm -rf build

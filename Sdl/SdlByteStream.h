@@ -97,6 +97,20 @@ public:
         mPos += n;
         return true;
     }
+    // A 32-bit length and that many bytes. A length above max or past the
+    // bytes left fails the reader before anything is allocated.
+    bool getCounted(std::string& out, size_t max = SIZE_MAX)
+    {
+        uint32_t n = 0;
+        if (!get32(n)) return false;
+        if (n > max || !need(n)) {
+            mFailed = true;
+            return false;
+        }
+        out.assign(reinterpret_cast<const char*>(mData + mPos), n);
+        mPos += n;
+        return true;
+    }
     // n bytes into a buffer of n + 1 or more; always terminated.
     bool getFixedText(char* s, size_t n)
     {

@@ -325,16 +325,16 @@ void SdlLinkHandler::process(SdlDataInd& ind)
         return;
     }
     case SdlSig: {
-        const int n = h.totalSize - kHeaderSize;
-        if (n > kMaxSignalBody) {
-            errorTrace("SdlLinkHandler::receiveThread - SdlDataSize > bufferSize. Link Going Down. MsgDataSize %d "
+        uint32_t n = 0;
+        if (!bodySize(h, n) || n > static_cast<uint32_t>(kMaxSignalBody)) {
+            errorTrace("SdlLinkHandler::receiveThread - SdlDataSize > bufferSize. Link Going Down. MsgDataSize %u "
                        "bufferSize: %d This Error should NEVER happen.",
-                       n, kMaxBodyRead);
+                       h.totalSize, kMaxBodyRead);
             closeConnection("SdlLinkHandler::receiveThread - SdlDataSize Error.", false);
             return;
         }
-        if (!read(ind, nullptr, n)) return;
-        handleSdlSignal(rest, n);
+        if (!read(ind, nullptr, static_cast<int>(n))) return;
+        handleSdlSignal(rest, static_cast<int>(n));
         return;
     }
     case VersionInfo: {

@@ -4,10 +4,10 @@
 
 namespace SdlLinkMsg {
 
-std::string buildHeader(int32_t totalSize, int32_t msgType)
+std::string buildHeader(uint32_t totalSize, int32_t msgType)
 {
     SdlByteWriter w;
-    w.put32(static_cast<uint32_t>(totalSize));
+    w.put32(totalSize);
     w.put32(static_cast<uint32_t>(msgType));
     return w.bytes();
 }
@@ -44,8 +44,15 @@ bool readHeader(const char* data, int length, MsgHeader& header)
     uint32_t size = 0, type = 0;
     r.get32(size);
     r.get32(type);
-    header.totalSize = static_cast<int32_t>(size);
+    header.totalSize = size;
     header.msgType = static_cast<int32_t>(type);
+    return true;
+}
+
+bool bodySize(const MsgHeader& header, uint32_t& body)
+{
+    if (header.totalSize < static_cast<uint32_t>(kHeaderSize)) return false;
+    body = header.totalSize - static_cast<uint32_t>(kHeaderSize);
     return true;
 }
 

@@ -20,7 +20,7 @@ enum MsgType : int32_t {
 };
 
 struct MsgHeader {
-    int32_t totalSize = 0;
+    uint32_t totalSize = 0;   // the header's 8 bytes included
     int32_t msgType = NotValid;
 };
 
@@ -49,7 +49,7 @@ constexpr int32_t kMarshalBufferSize = 49992;  // a marshalled signal must be sh
 constexpr int32_t kHugeMarshalSize = 40000;    // above this the sender traces
 constexpr uint32_t kMaxNameLength = 254;
 
-std::string buildHeader(int32_t totalSize, int32_t msgType);
+std::string buildHeader(uint32_t totalSize, int32_t msgType);
 // {16, type, node, application}
 std::string buildControl(MsgType type, uint32_t nodeId, uint32_t appId);
 // {528, 5, node, application, version text, protocol version text}; each
@@ -58,6 +58,9 @@ std::string buildVersionInfo(uint32_t nodeId, uint32_t appId, const char* appVer
 
 // False when fewer bytes than a header were given.
 bool readHeader(const char* data, int length, MsgHeader& header);
+// The bytes after the header that a received header announces; false when
+// its total is smaller than the header itself.
+bool bodySize(const MsgHeader& header, uint32_t& body);
 // The message type at offset 4, NotValid when the message is shorter.
 int32_t messageType(const char* data, int length);
 bool readIds(const char* data, int length, LinkIds& ids);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Sdl/SdlNetDataSignals.h"
+#include "Sdl/SdlNetTrace.h"
 #include "Sdl/SdlNetworkBase.h"
 
 bool SdlLinkProtocol::mInitialized = false;
@@ -52,14 +53,22 @@ void SdlLinkProtocol::handleReadComplete(const char* data, int length)
             mSdlSocket->initiateClose(0);
             return;
         }
-        if (mCurHeader.totalSize == SdlLinkMsg::kHeaderSize) {
+        uint32_t body = 0;
+        if (!SdlLinkMsg::bodySize(mCurHeader, body) || body > static_cast<uint32_t>(SdlLinkMsg::kMaxBodyRead)) {
+            SdlNetTrace::netErrorf(mSdlSocket->processId(),
+                                   "SdlLinkProtocol - link message size %u (type %d) outside 8..%d: connection closed",
+                                   mCurHeader.totalSize, mCurHeader.msgType,
+                                   SdlLinkMsg::kHeaderSize + SdlLinkMsg::kMaxBodyRead);
+            mSdlSocket->initiateClose(0);
+            return;
+        }
+        if (body == 0) {
             deliver(data, SdlLinkMsg::kHeaderSize);
             readHeader();
             return;
         }
         mReadingHeader = false;
-        // A size below 8 or a body above 50,000 bytes closes the connection.
-        mSdlSocket->initiateRead(mCurHeader.totalSize - SdlLinkMsg::kHeaderSize, false, SdlLinkMsg::kMaxBodyRead);
+        mSdlSocket->initiateRead(static_cast<int>(body), false, SdlLinkMsg::kMaxBodyRead);
         return;
     }
     std::string message = SdlLinkMsg::buildHeader(mCurHeader.totalSize, mCurHeader.msgType);

@@ -199,19 +199,10 @@ bool TFTPTransfer::readFrom(const SdlDataBuffer& in)
     SdlByteReader r(in.data(), static_cast<size_t>(in.length()));
     uint8_t source = 0, skip = 0;
     uint16_t code = 0;
-    uint32_t n = 0;
     if (!r.get8(source) || source > RESPONSECODE || !r.get16(code) || !r.get8(skip)) return false;
-    std::string path, root;
-    if (!r.get32(n) || n > 4096) return false;
-    path.resize(n);
-    if (!r.getBytes(path.data(), n)) return false;
-    if (!r.get32(n) || n > 4096) return false;
-    root.resize(n);
-    if (!r.getBytes(root.data(), n)) return false;
-    if (!r.get32(n)) return false;
-    std::vector<unsigned char> data(n);
-    if (!r.getBytes(data.data(), n)) return false;
-    setData(data.data(), n, false);
+    std::string path, root, data;
+    if (!r.getCounted(path, kMaxPathLength) || !r.getCounted(root, kMaxPathLength) || !r.getCounted(data)) return false;
+    setData(reinterpret_cast<const unsigned char*>(data.data()), data.size(), false);
     if (source == FILESYSTEM) {
         setFilePathLength(static_cast<int>(path.size()));
         setFilePath(reinterpret_cast<const unsigned char*>(path.c_str()));

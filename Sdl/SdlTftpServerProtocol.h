@@ -27,6 +27,7 @@ public:
     static constexpr int kBlockSize = 512;
     static constexpr int kPacketSize = 516;
     static constexpr int kMaxRetries = 30;
+    static constexpr size_t kMaxPathLength = 4096;   // of the record's path and served root
 
     TFTPTransfer() = default;
     TFTPTransfer(const unsigned char* data, unsigned long length) { setData(data, length, false); }

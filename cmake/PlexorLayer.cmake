@@ -35,3 +35,49 @@ function(plexor_layer_tests target)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT 300 ENVIRONMENT "PLEXOR_TEST_BUILD_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
+
+# plexor_fuzz_target(<name> DEPS <libs>... [WHOLE <libs>...] [RUNS <n>] [ARGS <flags>...])
+# A libFuzzer target from fuzz/<name>.cc of a test folder, when the compiler
+# is clang (skipped otherwise). WHOLE libraries are linked whole, so every
+# type object they define registers. The seeds are fuzz/corpus/<short>/,
+# <short> being the name without its "fuzz_" prefix; new inputs go to the
+# build folder, never to the seeds. Each target runs as a test for a bounded
+# number of runs; `make fuzz` runs each for a given time.
+option(PLEXOR_FUZZ "Build the fuzz targets when compiling with clang" ON)
+function(plexor_fuzz_target name)
+  cmake_parse_arguments(F "" "RUNS" "DEPS;WHOLE;ARGS" ${ARGN})
+  if(NOT PLEXOR_FUZZ)
+    return()
+  endif()
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(STATUS "Fuzz target ${name} skipped: the compiler is not clang")
+    return()
+  endif()
+  if(NOT F_RUNS)
+    set(F_RUNS 20000)
+  endif()
+  string(REGEX REPLACE "^fuzz_" "" short ${name})
+  add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}.cc)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  # Ahead of the libraries on the command line: their members are then taken
+  # from these whole archives, and the rest resolves from the libraries.
+  foreach(lib IN LISTS F_WHOLE)
+    target_link_options(${name} PRIVATE "LINKER:--whole-archive" $<TARGET_FILE:${lib}> "LINKER:--no-whole-archive")
+    add_dependencies(${name} ${lib})
+  endforeach()
+  target_link_libraries(${name} PRIVATE ${F_DEPS} ${F_WHOLE})
+  if(NOT TARGET plexor_fuzz)
+    add_custom_target(plexor_fuzz)
+  endif()
+  add_dependencies(plexor_fuzz ${name})
+  set(found ${CMAKE_CURRENT_BINARY_DIR}/fuzz-corpus/${short})
+  file(MAKE_DIRECTORY ${found})
+  set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${short})
+  set(dirs ${found})
+  if(EXISTS ${seeds})
+    list(APPEND dirs ${seeds})
+  endif()
+  add_test(NAME ${short}_fuzz COMMAND ${name} -runs=${F_RUNS} -seed=1 ${F_ARGS} ${dirs})
+endfunction()

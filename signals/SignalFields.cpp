@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "Sdl/SdlService.h"
+#include "Sdl/SdlSystemLog.h"
 #include "Utilities/ZQUtf8.h"
 
 namespace CtiSig {
@@ -12,12 +14,15 @@ void putCounted(SdlByteWriter& w, const char* data, size_t n)
     w.putBytes(data, n);
 }
 
-bool getCounted(SdlByteReader& r, std::string& bytes)
+bool getCounted(SdlByteReader& r, std::string& bytes) { return r.getCounted(bytes); }
+
+void traceTextCut(size_t length)
 {
-    uint32_t n;
-    if (!r.get32(n) || n > r.remaining()) return false;
-    bytes.assign(n, '\0');
-    return r.getBytes(bytes.data(), n);
+    if (!SdlService::sdlSystemLog) return;
+    char text[160];
+    std::snprintf(text, sizeof text, "CtiSig - a text of %zu bytes is longer than its 16-bit length word: cut to %zu",
+                  length, kMaxShortText);
+    SdlService::sdlSystemLog->sdlErrorTrace(text, nullptr, nullptr);
 }
 
 std::string wideToUTF8(const std::wstring& text) { return ZQUtf8::toUTF8(text); }

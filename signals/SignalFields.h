@@ -384,13 +384,18 @@ void putCounted(SdlByteWriter& w, const char* data, size_t n);
 // Reads a 32-bit length and that many bytes; false when they run past the end.
 bool getCounted(SdlByteReader& r, std::string& bytes);
 
-template <class T> struct Field : Raw<T> {};
+// Every field codec states kLeast, the fewest bytes its form takes: what
+// bounds a count read from the wire.
+template <class T> struct Field : Raw<T> {
+    static constexpr size_t kLeast = Raw<T>::size;
+};
 
 // Length word and exactly that many characters or bytes; a length above the
 // capacity fails the signal.
 template <CountedValue T>
 struct Field<T> {
     using C = Counted<T>;
+    static constexpr size_t kLeast = 4;
     static void put(SdlByteWriter& w, const T& v) { putCounted(w, reinterpret_cast<const char*>(v.mData), C::length(v)); }
     static bool get(SdlByteReader& r, T& v)
     {
@@ -405,6 +410,7 @@ struct Field<T> {
 // Withheld: a zero length; what a peer sends is skipped and not kept.
 template <Secret T>
 struct Field<T> {
+    static constexpr size_t kLeast = 4;
     static void put(SdlByteWriter& w, const T&) { w.put32(0); }
     static bool get(SdlByteReader& r, T& v)
     {
@@ -416,6 +422,7 @@ struct Field<T> {
 
 template <>
 struct Field<std::string> {
+    static constexpr size_t kLeast = 4;
     static void put(SdlByteWriter& w, const std::string& v) { SdlSignal::insert(w, v); }
     static bool get(SdlByteReader& r, std::string& v) { return SdlSignal::extract(r, v); }
 };
@@ -423,6 +430,7 @@ struct Field<std::string> {
 // Up to the first NUL, at most the capacity; the rest is consumed.
 template <CtiText T>
 struct Field<T> {
+    static constexpr size_t kLeast = 4;
     static void put(SdlByteWriter& w, const T& v) { putCounted(w, v.mString.data(), v.mString.size()); }
     static bool get(SdlByteReader& r, T& v)
     {
@@ -438,6 +446,7 @@ std::string wideToUTF8(const std::wstring& text);
 std::wstring utf8ToWide(const std::string& text);
 template <CtiUnicodeText T>
 struct Field<T> {
+    static constexpr size_t kLeast = 4;
     static void put(SdlByteWriter& w, const T& v)
     {
         std::string u = wideToUTF8(v.mString);
@@ -452,12 +461,21 @@ struct Field<T> {
     }
 };
 
-// 16-bit length and the bytes; a text beyond 65535 bytes is cut to fit.
+// A text too long for its 16-bit length word, cut to kMaxShortText bytes: traced.
+constexpr size_t kMaxShortText = 0xFFFF;
+void traceTextCut(size_t length);
+
+// 16-bit length and the bytes; a longer text is cut to fit, with a trace line.
 template <class T> requires std::is_base_of_v<DVNString, T>
 struct Field<T> {
+    static constexpr size_t kLeast = 2;
     static void put(SdlByteWriter& w, const T& v)
     {
-        size_t n = std::min<size_t>(v.length(), 0xFFFF);
+        size_t n = v.length();
+        if (n > kMaxShortText) {
+            traceTextCut(n);
+            n = kMaxShortText;
+        }
         w.put16(static_cast<uint16_t>(n));
         w.putBytes(v.c_str(), n);
     }
@@ -474,13 +492,17 @@ struct Field<T> {
 
 template <>
 struct Field<std::map<std::string, std::string>> {
+    static constexpr size_t kLeast = 4;
     static void put(SdlByteWriter& w, const std::map<std::string, std::string>& v) { SdlSignal::insert(w, v); }
     static bool get(SdlByteReader& r, std::map<std::string, std::string>& v) { return SdlSignal::extract(r, v); }
 };
 
-// Count and the elements; a count that the bytes left cannot hold fails.
+// Count and the elements; a count that the bytes left cannot hold fails
+// before anything is allocated, and elements are kept as they are read, so
+// memory follows the bytes received.
 template <class E>
 struct Field<std::vector<E>> {
+    static constexpr size_t kLeast = 4;
     static void put(SdlByteWriter& w, const std::vector<E>& v)
     {
         w.put32(static_cast<uint32_t>(v.size()));
@@ -490,10 +512,12 @@ struct Field<std::vector<E>> {
     {
         uint32_t n;
         v.clear();
-        if (!r.get32(n) || n > r.remaining()) return false;   // every element takes a byte at least
-        v.resize(n);
-        for (E& e : v)
+        if (!r.get32(n) || n > r.remaining() / std::max<size_t>(Field<E>::kLeast, 1)) return false;
+        for (uint32_t i = 0; i < n; ++i) {
+            E e{};
             if (!Field<E>::get(r, e)) return false;
+            v.push_back(std::move(e));
+        }
         return true;
     }
 };
@@ -501,6 +525,7 @@ struct Field<std::vector<E>> {
 template <HasWire T>
 struct Field<T> {
     static constexpr auto seg = wireOf<T>();
+    static constexpr size_t kLeast = decltype(seg)::kLeast;
     static void put(SdlByteWriter& w, const T& v) { seg.put(w, v); }
     static bool get(SdlByteReader& r, T& v) { return seg.get(r, v); }
 };
@@ -509,11 +534,13 @@ template <class I> struct FieldItem;
 template <MemberItem I>
 struct FieldItem<I> {
     using Codec = Field<std::remove_cv_t<typename I::Type>>;
+    static constexpr size_t kLeast = Codec::kLeast;
     template <class S> static void put(SdlByteWriter& w, const I& i, const S& s) { Codec::put(w, i.of(s)); }
     template <class S> static bool get(SdlByteReader& r, const I& i, S& s) { return Codec::get(r, i.of(s)); }
 };
 template <size_t N>
 struct FieldItem<Slot<N>> {
+    static constexpr size_t kLeast = N;
     template <class S> static void put(SdlByteWriter& w, const Slot<N>&, const S&) { w.putZeros(N); }
     template <class S> static bool get(SdlByteReader& r, const Slot<N>&, S&) { return r.skip(N); }
 };
@@ -536,6 +563,7 @@ struct RawSeg {
         ((at = alignUp(at, RawItem<I>::align) + RawItem<I>::size), ...);
         return alignUp(at, kAlign);
     }();
+    static constexpr size_t kLeast = kSize;
     static constexpr bool kFixed = true;
 
     template <class S>
@@ -565,6 +593,7 @@ template <class... I>
 struct FieldSeg {
     std::tuple<I...> items;
     static constexpr bool kFixed = false;
+    static constexpr size_t kLeast = (size_t(0) + ... + FieldItem<I>::kLeast);
 
     template <class S>
     void put(SdlByteWriter& w, const S& s) const
@@ -583,6 +612,7 @@ template <class... G>
 struct Form {
     std::tuple<G...> segs;
     static constexpr bool kFixed = (G::kFixed && ...);
+    static constexpr size_t kLeast = (size_t(0) + ... + G::kLeast);
     static constexpr size_t kSize = [] {
         if constexpr ((G::kFixed && ...)) return (G::kSize + ...);
         else return size_t(0);

@@ -1,5 +1,6 @@
 // Link administration: return codes and texts, provisioning, the acceptor
-// rule, status registrations by pattern, service states and instances.
+// rule, status registrations by pattern, service states and instances, and
+// the handler's check of a signal message's size.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,10 @@
 #include "Sdl/SdlLink.h"
 #include "Sdl/SdlLinkControl.h"
 #include "Sdl/SdlLinkSignals.h"
+#include "Sdl/SdlNetDataSignals.h"
+#include "Sdl/SdlNetSignals.h"
 #include "tests/Sdl/SdlTestRuntime.h"
+#include "tests/support/link/LinkTestPeer.h"
 
 namespace {
 class LinkAdmin : public ::testing::Test {
@@ -163,4 +167,31 @@ TEST_F(LinkAdmin, InstancesCountFromOneAndWrapPastZero)
     EXPECT_EQ(notices(SdlLinkISV::myType, watcher), 3);
     // Not in service whatever the instance.
     EXPECT_EQ(lc->getLinkServiceState(2, 100, 0), SdlLinkControl::OutOfService);
+}
+
+TEST_F(LinkAdmin, SignalMessageSizesThatDoNotFitCloseTheConnection)
+{
+    ASSERT_EQ(lc->add(2, 100, "127.0.0.2", 4000), 0);
+    ASSERT_TRUE(lc->startAcceptor());
+    ASSERT_EQ(lc->startLink(2, 100), 0);
+    SdlLinkHandler* handler = lc->getValidSdlLink(2, 100)->handler();
+    ASSERT_NE(handler, nullptr);
+    // Totals below the header's 8 bytes, above 8 + 49,999, and those that
+    // overflow a signed size once the header is taken off.
+    const uint32_t totals[] = {0x80000000u, 0, 7, 50008, 0x80000007u, 0xFFFFFFFFu};
+    int closes = 0;
+    for (uint32_t total : totals) {
+        SdlRecursiveMutexGuard g(lc->processMutex());
+        SdlConnectionInd ind;
+        ind.peerIPAddress = "127.0.0.2";
+        ind.mSenderPid = SdlProcessId(1, 200, 95, 1);
+        ASSERT_TRUE(handler->acceptConnectionAttempt(ind)) << total;
+        SdlDataInd data;
+        const std::string head = linktest::le32(total) + linktest::le32(3);
+        data.sdlDataBuffer.modifyDataBlock(8, head.data());
+        handler->process(data);
+        EXPECT_EQ(handler->linkState(), SdlLink::Connecting) << total;   // closed, waiting again
+        EXPECT_EQ(rt.log.count("SdlDataSize > bufferSize. Link Going Down"), ++closes) << total;
+        rt.drain();
+    }
 }

@@ -15,6 +15,7 @@
 #include "Sdl/SdlNetDataSignals.h"
 #include "Sdl/SdlNetworkBase.h"
 #include "sim/SimSignals.h"
+#include "tests/Sdl/FakeLinkSocket.h"
 #include "tests/Sdl/SdlTestRuntime.h"
 #include "tests/support/link/LinkTestPeer.h"
 
@@ -192,33 +193,7 @@ TEST(LinkRule, SmallerPairWaitsAndGreaterConnects)
 }
 
 namespace {
-class FakeSocket : public SdlSocket {
-public:
-    FakeSocket() : SdlSocket(SdlStringBuffer("SdlLinkProtocol"), SdlProcessId(), type()) {}
-    static const SdlProcessType& type()
-    {
-        static SdlProcessType t = SdlProcessControl::createProcessType("LinkFakeSocket", sizeof(FakeSocket));
-        return t;
-    }
-    void fireSignal(SdlSignal&) override {}
-    bool initiateRead(int n, bool, int max) override
-    {
-        reads.push_back({n, max});
-        if (n < 0 || n > max) closed = true;
-        return !closed;
-    }
-    bool initiateWrite(const char* d, int len) override
-    {
-        writes.emplace_back(d, static_cast<size_t>(len));
-        return true;
-    }
-    bool initiateWrite(const char*, int, const sockaddr_storage*, unsigned) override { return false; }
-    bool initiateSendfile(const char*, int&, unsigned) override { return false; }
-    void initiateClose(int) override { closed = true; }
-    std::vector<std::pair<int, int>> reads;
-    std::vector<std::string> writes;
-    bool closed = false;
-};
+using FakeSocket = FakeLinkSocket;
 
 void writeReq(SdlLinkProtocol& p, const std::string& bytes)
 {
@@ -260,11 +235,30 @@ TEST(LinkProtocol, ReadsHeaderThenBodyWithinTheLimits)
     p.handleReadComplete(big.data(), 8);
     const std::string body(50000, 'b');
     p.handleReadComplete(body.data(), 50000);
-    const std::string over = le32(50009) + le32(3);
-    p.handleReadComplete(over.data(), 8);
-    const std::vector<std::pair<int, int>> expected = {{8, 16384}, {8, 16384}, {50000, 50000}, {8, 16384}, {50001, 50000}};
+    const std::vector<std::pair<int, int>> expected = {{8, 16384}, {8, 16384}, {50000, 50000}, {8, 16384}};
     EXPECT_EQ(socket.reads, expected);
-    EXPECT_TRUE(socket.closed);
+    EXPECT_FALSE(socket.closed);
     EXPECT_EQ(rt.queued(), 2);   // one SdlDataInd per whole message
     rt.drain();
+}
+
+TEST(LinkProtocol, HeaderSizesOutsideTheLimitsCloseBeforeAnyRead)
+{
+    TestRuntime rt;
+    // Sizes below the header's own 8 bytes, above 8 + 50,000, and those that
+    // overflow a signed size once the header is taken off.
+    const uint32_t totals[] = {0, 4, 7, 50009, 0x7FFFFFFFu, 0x80000000u, 0x80000007u, 0xFFFFFFFFu};
+    for (uint32_t total : totals) {
+        FakeSocket socket;
+        SdlLinkProtocol p(&socket, &SdlLinkProtocolFactory::instance());
+        p.start();
+        const std::string head = le32(total) + le32(3);
+        p.handleReadComplete(head.data(), 8);
+        EXPECT_TRUE(socket.closed) << total;
+        EXPECT_EQ(socket.reads.size(), 1u) << total;   // the header's read only
+        EXPECT_GE(rt.log.count("SdlLinkProtocol - link message size " + std::to_string(total) + " (type 3) outside 8..50008"),
+                  1)
+            << total;
+    }
+    EXPECT_EQ(rt.queued(), 0);
 }

@@ -120,6 +120,40 @@ TEST(TftpTransfer, ErrorPacketsRequestsAndTheRecordForm)
     EXPECT_FALSE(TFTPTransfer().readFrom(truncated));
 }
 
+TEST(TftpTransfer, RecordLengthsPastTheBytesLeftFailBeforeAnyBuffer)
+{
+    // source, code, skip, then the path, the served root and the data, each
+    // a 32-bit length and its bytes.
+    auto record = [](uint32_t path, uint32_t root, uint32_t data, const std::string& tail) {
+        auto le = [](uint32_t v) {
+            return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+        };
+        return std::string("\0\0\0\0", 4) + le(path) + le(root) + le(data) + tail;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"data of 1.9 GB in a 22-byte record", record(0, 0, 0x7A000000u, std::string(6, 'd'))},
+        {"data of 4 GB", record(0, 0, 0xFFFFFFFFu, "")},
+        {"data one past the end", record(0, 0, 4, "abc")},
+        {"path past the end", record(4000, 0, 0, "")},
+        {"path above 4096", record(4097, 0, 0, std::string(4097 + 8, 'p'))},
+        {"root above 4096", record(0, 4097, 0, std::string(4097 + 4, 'r'))},
+    };
+    for (const auto& c : cases) {
+        SdlDataBuffer b;
+        b.modifyDataBlock(static_cast<int32_t>(c.bytes.size()), c.bytes.data());
+        EXPECT_FALSE(TFTPTransfer().readFrom(b)) << c.what;
+    }
+    const std::string whole = record(0, 0, 4, "abcd");
+    SdlDataBuffer b;
+    b.modifyDataBlock(static_cast<int32_t>(whole.size()), whole.data());
+    TFTPTransfer t;
+    ASSERT_TRUE(t.readFrom(b));
+    EXPECT_EQ(next(t, ""), data(1, "abcd"));
+}
+
 TEST(TftpTransfer, NamesStayBeneathTheServedRoot)
 {
     char tmpl[] = "/tmp/plexor-tftp-names-XXXXXX";

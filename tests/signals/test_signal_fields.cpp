@@ -7,7 +7,10 @@
 #include <memory>
 #include <sstream>
 
+#include "Sdl/SdlService.h"
+#include "Sdl/SdlSystemLog.h"
 #include "signals/SignalFields.h"
+#include "tests/Sdl/LineRecorder.h"
 #include "tests/signals/SignalTestBytes.h"
 
 namespace {
@@ -78,12 +81,34 @@ class TestTimer : public SdlTimer {
     CTI_SIGNAL(TestTimer, SdlTimer, 0x8000)
 };
 
+// An element of 64 KB in memory and on the wire, and one of 4 bytes in
+// memory that takes 2 to 65,537 on the wire.
+struct Block {
+    char mBytes[65536] = {};
+    static constexpr auto wire() { return CtiSig::raw<65536>(&Block::mBytes); }
+};
+class TestLists : public SdlSignal {
+    CTI_SIGNAL(TestLists, SdlSignal, 0x8000)
+    std::vector<Block> mBlocks;
+    std::vector<DVNString> mTexts;
+    static constexpr auto wire() { return CtiSig::fields(&Self::mBlocks, &Self::mTexts); }
+};
+
+// The program's log for one test, keeping its lines.
+class RecordingLog {
+public:
+    RecordingLog() { SdlService::sdlSystemLog = &log; }
+    ~RecordingLog() { SdlService::sdlSystemLog = nullptr; }
+    LineRecorder<SdlSystemLog> log{256u, 2000u, nullptr};
+};
+
 }  // namespace
 
 CTI_REGISTER(TestRawLayout);
 CTI_REGISTER(TestFieldWise);
 CTI_REGISTER(TestBufferDump);
 CTI_REGISTER(TestTimer);
+CTI_REGISTER(TestLists);
 
 TEST(SignalFields, RawImageFollowsTheThirtyTwoBitLayout)
 {
@@ -175,6 +200,55 @@ TEST(SignalFields, CountsBeyondTheBytesLeftFailTheSignal)
         SdlByteReader in(c.bytes);
         EXPECT_FALSE(s.extract(in));
         EXPECT_TRUE(in.failed());
+    }
+}
+
+TEST(SignalFields, ListCountsAreBoundByTheLeastSizeOfTheirElements)
+{
+    const std::string block(65536, 'b');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool reads;
+    };
+    const Case cases[] = {
+        // 20,000 blocks of 64 KB announced in 20,000 bytes: 1.3 GB if sized before reading.
+        {"blocks the bytes cannot hold", Packed().header(2).u32(20000).zeros(20000).b, false},
+        {"one block more than sent", Packed().header(2).u32(2).bytes(block).u32(0).b, false},
+        {"one block", Packed().header(2).u32(1).bytes(block).u32(0).b, true},
+        {"texts of two bytes at least", Packed().header(2).u32(0).u32(3).u16(0).u16(1).bytes("x").u16(0).b, true},
+        {"one text more than two bytes each allow", Packed().header(2).u32(0).u32(4).u16(0).u16(0).u16(0).b, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestLists s;
+        SdlByteReader in(c.bytes);
+        EXPECT_EQ(s.extract(in), c.reads);
+        if (c.reads) {
+            EXPECT_EQ(bytesOf(s), c.bytes);
+        }
+    }
+}
+
+TEST(SignalFields, ATextLongerThanItsSixteenBitLengthIsCutWithATraceLine)
+{
+    RecordingLog rec;
+    const struct {
+        size_t length;
+        size_t written;
+        int traces;
+    } cases[] = {{65535, 65535, 0}, {65536, 65535, 1}, {100000, 65535, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        TestLists s;
+        s.mTexts.emplace_back();
+        s.mTexts.back() = std::string(c.length, 't');
+        Packed p;
+        p.header(2).u32(0).u32(1).u16(static_cast<uint16_t>(c.written)).bytes(std::string(c.written, 't'));
+        EXPECT_EQ(bytesOf(s), p.b);
+        EXPECT_EQ(rec.log.count("CtiSig - a text of " + std::to_string(c.length) +
+                                " bytes is longer than its 16-bit length word: cut to 65535"),
+                  c.traces);
     }
 }
 
