@@ -57,7 +57,7 @@ TEST_P(PickupSubscriptions, FlagsAreSetAndClearedOnExistingRowsOnly)
     }
     EXPECT_EQ(rows("SELECT COUNT(*) FROM PickupGroupProcessNodeMapDynamic"), std::vector<std::string>{"2"});
     EXPECT_EQ(traced("dBProcs::updatePickupGroupSubscription -  PickupGroup update FAILED for "), 4u);
-    EXPECT_EQ(traced("dBProcs::clearPickupGroupSubscriptions -  Update FAILED for " + mine), 1u);
+    EXPECT_EQ(traced(std::string("dBProcs::clearPickupGroupSubscriptions -  Update FAILED for ") + kNodePkid), 1u);
 }
 
 PLEXOR_INSTANTIATE_BACKENDS(PickupSubscriptions);
