@@ -25,6 +25,22 @@ void traceStatement(dBProcs& procs, const std::string& prefix, const odbc::Prepa
     traceDetailed(procs, prefix + statement.traceText());
 }
 
+dbl::XResultSetPtr keyedQuery(dBProcs& procs, dbl::Connector& connector, const char* name, const std::string& sql,
+                              std::initializer_list<std::string> values)
+{
+    auto statement = connector.prepareStatement(sql);
+    int index = 0;
+    for (const std::string& value : values) statement->setString(++index, value);
+    procs.traceQuery(name, *statement);
+    return connector.executeQuery(statement);
+}
+
+std::string tooLongName(const std::string& name)
+{
+    return "Device Name (" + name + ") greater than MAX (" + std::to_string(kMaxDeviceName) +
+           ") chars.. Ignoring the device";
+}
+
 std::string withoutBackslashes(const std::string& text)
 {
     std::string out = text;

@@ -3,6 +3,7 @@
 // procedures: their trace lines, their failure handling, and the one way a
 // result row becomes a line record.
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -32,11 +33,20 @@ bool guarded(dBProcs& procs, const char* sqlText, const char* unknownText, Body&
     return false;
 }
 
+// Runs a query whose markers take the values in order, traced under the
+// procedure's name as a query trace.
+dbl::XResultSetPtr keyedQuery(dBProcs& procs, dbl::Connector& connector, const char* name, const std::string& sql,
+                              std::initializer_list<std::string> values);
+
 template <unsigned N>
 void setWide(CCtiApiUnicodeString<N>& field, const std::string& utf8)
 {
     field = dbl::util::toUCS2(utf8).c_str();
 }
+
+// Longer device names are refused, not cut.
+inline constexpr size_t kMaxDeviceName = 128;
+std::string tooLongName(const std::string& name);
 
 std::string withoutBackslashes(const std::string& text);
 // Integer columns read as the unsigned 32-bit values they stand for.

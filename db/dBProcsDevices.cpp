@@ -10,14 +10,6 @@ using namespace dbdev;
 
 namespace {
 
-constexpr size_t kMaxDeviceName = 128;
-
-std::string tooLongName(const std::string& name)
-{
-    return "Device Name (" + name + ") greater than MAX (" + std::to_string(kMaxDeviceName) +
-           ") chars.. Ignoring the device";
-}
-
 DBLTypeUserLocale localeOf(uint32_t value) { return static_cast<DBLTypeUserLocale>(value); }
 
 DBLTypeUserLocale effectiveUserLocale(const dBProcs& procs, uint32_t locale, uint32_t commonConfigLocale)
@@ -384,10 +376,10 @@ bool dBProcs::ReadDeviceProfileLineInfoFromDB(CCtiApiString_CaseSensitive<40> de
     return guarded(*this, "ReadDeviceProfileLineInfoFromDB ::dBProcs::open - SQLException - ",
                    "ReadDeviceProfileLineInfoFromDB dBProcs::open - Unknown Exception", [&] {
         traceDetailed(*this, std::string("dBProcs::ReadDeviceProfileLineInfoFromDBDevPkid") + devicePkid.c_str());
-        auto statement = connector.prepareStatement("SELECT tkClass AS DeviceClass FROM Device WHERE pkid = ?");
-        statement->setString(1, devicePkid.c_str());
-        traceQuery("dBProcs::ReadDeviceProfileLineInfoFromDB", *statement);
-        dbl::XResultSetPtr rows = connector.executeQuery(statement);
+        dbl::XResultSetPtr rows = keyedQuery(
+            *this, connector, "dBProcs::ReadDeviceProfileLineInfoFromDB",
+            "SELECT tkClass AS DeviceClass FROM Device WHERE pkid = ?",
+            {devicePkid.c_str()});
         if (!rows || !rows->next()) return false;
         const bool visiting = getUnsigned(*rows, "DeviceClass") == CLASS_EMCC;
         const auto read = visiting ? &dBProcs::ReadDeviceProfileLineInfoForEMCCDeviceFromDB
@@ -462,12 +454,11 @@ bool dBProcs::ReadDeviceInfoByDeviceNameOrPkid(CtiDBDeviceInfo& device, bool& in
                    "ReadDeviceInfoByDeviceNameOrPkid dBProcs::open - Unknown Exception", [&] {
         CtiDBDeviceSelection selection{device.mDBDeviceName, device.mDBpkID};
         dbl::Connector connector(dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-        auto statement = connector.prepareStatement(std::string("SELECT Device.tkClass AS DeviceClass FROM Device WHERE ") +
-                                                    kByNameOrPkid);
-        statement->setString(1, selection.mDeviceName.c_str());
-        statement->setString(2, selection.mDevicePkid.c_str());
-        traceQuery("dBProcs::ReadDeviceInfoByDeviceNameOrPkid", *statement);
-        dbl::XResultSetPtr rows = connector.executeQuery(statement);
+        dbl::XResultSetPtr rows = keyedQuery(
+            *this, connector, "dBProcs::ReadDeviceInfoByDeviceNameOrPkid",
+            std::string("SELECT Device.tkClass AS DeviceClass FROM Device WHERE ") +
+            kByNameOrPkid,
+            {selection.mDeviceName.c_str(), selection.mDevicePkid.c_str()});
         if (!rows || !rows->next()) return false;
         if (getUnsigned(*rows, "DeviceClass") == CLASS_EMCC)
             return ReadSingleDeviceInfoForEMCCDeviceFromDB(connector, selection, device, intercom, userLocale, ipAddrMode,
@@ -501,11 +492,10 @@ bool dBProcs::ReadDeviceNameFromPkid(const CCtiApiPKID& devicePkid, CCtiApiDevic
 {
     return guarded(*this, "ReadDeviceNameFromPkid ::dBProcs::open - SQLException - ",
                    "ReadDeviceNameFromPkid dBProcs::open - Unknown Exception", [&] {
-        auto statement =
-            connector.prepareStatement("SELECT Name AS DeviceName FROM Device WHERE pkid = ? AND tkDeviceProfile = 0");
-        statement->setString(1, devicePkid.c_str());
-        traceQuery("dBProcs::ReadDeviceNameFromPkid", *statement);
-        dbl::XResultSetPtr rows = connector.executeQuery(statement);
+        dbl::XResultSetPtr rows = keyedQuery(
+            *this, connector, "dBProcs::ReadDeviceNameFromPkid",
+            "SELECT Name AS DeviceName FROM Device WHERE pkid = ? AND tkDeviceProfile = 0",
+            {devicePkid.c_str()});
         if (!rows || !rows->next()) {
             traceError(*this, "ReadDeviceNameFromPkid ::zero rows returned in query");
             return false;
@@ -521,12 +511,11 @@ bool dBProcs::ReadDeviceNameIfNotProfile(dbl::Connector& connector, CCtiApiPKID 
     return guarded(*this, "ReadDeviceNameIfNotProfile ::dBProcs::open - SQLException - ",
                    "ReadDeviceNameIfNotProfile dBProcs::open - Unknown Exception", [&] {
         traceDetailed(*this, std::string("dBProcs::ReadDeviceNameIfNotProfile ChangeNotify=") + devicePkid.c_str());
-        auto statement = connector.prepareStatement(
+        dbl::XResultSetPtr rows = keyedQuery(
+            *this, connector, "dBProcs::ReadDeviceNameIfNotProfile",
             "SELECT tkDeviceProfile AS tkdeviceprofile, AllowHotelingFlag AS allowhotelingflag, Name AS name "
-            "FROM Device WHERE pkid = ?");
-        statement->setString(1, devicePkid.c_str());
-        traceQuery("dBProcs::ReadDeviceNameIfNotProfile", *statement);
-        dbl::XResultSetPtr rows = connector.executeQuery(statement);
+            "FROM Device WHERE pkid = ?",
+            {devicePkid.c_str()});
         if (!rows || !rows->next()) return false;
         if (rows->getLong("tkdeviceprofile") == 1) {
             isProfile = true;
@@ -545,10 +534,10 @@ bool dBProcs::IsDeviceCTIMonitored(CCtiApiPKID devicePkid)
                    "IsDeviceCTIMonitored dBProcs::open - Unknown Exception", [&] {
         dbl::Connector connector(dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
         for (const char* table : {"ApplicationUserDeviceMap", "EndUserDeviceMap"}) {
-            auto statement = connector.prepareStatement(std::string("SELECT pkid FROM ") + table + " WHERE fkDevice = ?");
-            statement->setString(1, devicePkid.c_str());
-            traceQuery("dBProcs::IsDeviceCTIMonitored", *statement);
-            dbl::XResultSetPtr rows = connector.executeQuery(statement);
+            dbl::XResultSetPtr rows = keyedQuery(
+                *this, connector, "dBProcs::IsDeviceCTIMonitored",
+                std::string("SELECT pkid FROM ") + table + " WHERE fkDevice = ?",
+                {devicePkid.c_str()});
             if (rows && rows->next()) return true;
         }
         return false;

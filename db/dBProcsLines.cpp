@@ -120,10 +120,10 @@ bool dBProcs::ReadProfileLineInfoFromDB(const CCtiApiPKID& devicePkid, std::vect
                    [&] {
         traceDetailed(*this, "ReadProfileLineInfoFromDB");
         dbl::Connector connector(dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-        auto statement = connector.prepareStatement(expand(kProfileLinesQuery));
-        statement->setString(1, devicePkid.c_str());
-        traceQuery("dBProcs::ReadProfileLineInfoFromDB", *statement);
-        dbl::XResultSetPtr rows = connector.executeQuery(statement);
+        dbl::XResultSetPtr rows = keyedQuery(
+            *this, connector, "dBProcs::ReadProfileLineInfoFromDB",
+            expand(kProfileLinesQuery),
+            {devicePkid.c_str()});
         bool taken = false;
         uint32_t supportedMaxCalls = 0;
         bool mismatchedLogin = false;
@@ -161,15 +161,14 @@ bool dBProcs::ReadSingleLineInfoFromDB(CCtiApiPKID devNumPlanPkid, CtiDBLineInfo
     return guarded(*this, "dBProcs::ReadSingleLineInfoFromDB - ", "dBProcs::ReadSingleLineInfoFromDB - Unknown Exception",
                    [&] {
         dbl::Connector connector(dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-        auto statement = connector.prepareStatement(
+        dbl::XResultSetPtr rows = keyedQuery(
+            *this, connector, "dBProcs::ReadSingleLineInfoFromDB",
             std::string("SELECT DISTINCT ") + kLineColumns +
             ", PGNP.DNOrPattern AS PGDN, PGRP.Name AS PGPartition FROM NumPlan"
             " INNER JOIN DeviceNumPlanMap DNPM ON DNPM.fkNumPlan = NumPlan.pkid"
             " INNER JOIN Device ON Device.pkid = DNPM.fkDevice" + kLineDetailJoins + kPickupJoins +
-            " WHERE DNPM.pkid = ?");
-        statement->setString(1, devNumPlanPkid.c_str());
-        traceQuery("dBProcs::ReadSingleLineInfoFromDB", *statement);
-        dbl::XResultSetPtr rows = connector.executeQuery(statement);
+            " WHERE DNPM.pkid = ?",
+            {devNumPlanPkid.c_str()});
         CtiDBLineInfo read;
         if (!rows || !rows->next() || !readLineRow(*rows, LineId::Stored, LineLabels::Label, read)) return true;
         // The line's partition name goes to the outer record; the inner one,
@@ -245,12 +244,11 @@ bool dBProcs::ReadLineInfoByDeviceNameOrPkid(CCtiApiString_CaseInSensitive<128> 
         traceDetailed(*this, std::string("dBProcs::ReadLineInfoByDeviceNameOrPkid apiDeviceName =") +
                                  apiDeviceName.c_str() + " devicePkid = " + devicePkid.c_str());
         dbl::Connector connector(dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-        auto statement = connector.prepareStatement(
+        dbl::XResultSetPtr rows = keyedQuery(
+            *this, connector, "dBProcs::ReadLineInfoByDeviceNameOrPkid",
             "SELECT fkDevice_CurrentLoginProfile AS EMProfilePkId FROM ExtensionMobilityDynamic "
-            "WHERE fkDevice = ? AND fkDevice_CurrentLoginProfile IS NOT NULL");
-        statement->setString(1, devicePkid.c_str());
-        traceQuery("dBProcs::ReadLineInfoByDeviceNameOrPkid", *statement);
-        dbl::XResultSetPtr rows = connector.executeQuery(statement);
+            "WHERE fkDevice = ? AND fkDevice_CurrentLoginProfile IS NOT NULL",
+            {devicePkid.c_str()});
         if (rows && rows->next()) return ReadDeviceProfileLineInfoByDevicePkidFromDB(devicePkid, lines, connector);
         return ReadDeviceLineInfoByDevicePkidFromDB(devicePkid, lines, connector);
     });

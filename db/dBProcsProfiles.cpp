@@ -9,8 +9,6 @@ using namespace dbdev;
 
 namespace {
 
-constexpr size_t kMaxDeviceName = 128;
-
 // A visiting phone carries its own cluster's name.
 std::string phoneName(const odbc::ResultSet& row, const char* nameAlias, const char* visitingNameAlias)
 {
@@ -26,10 +24,10 @@ bool dBProcs::ReadProfileNameFromDB(CCtiApiPKID& pkid, CCtiApiDeviceName& name)
                    "ReadProfileNameFromDB dBProcs::open - Unknown Exception", [&] {
         traceDetailed(*this, std::string("dBProcs::ReadProfileNameFromDB Pkid=") + pkid.c_str());
         dbl::Connector connector(dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-        auto statement = connector.prepareStatement("SELECT Name AS name FROM Device WHERE pkid = ?");
-        statement->setString(1, pkid.c_str());
-        traceQuery("dBProcs::ReadProfileNameFromDB", *statement);
-        dbl::XResultSetPtr rows = connector.executeQuery(statement);
+        dbl::XResultSetPtr rows = keyedQuery(
+            *this, connector, "dBProcs::ReadProfileNameFromDB",
+            "SELECT Name AS name FROM Device WHERE pkid = ?",
+            {pkid.c_str()});
         if (!rows || !rows->next()) return false;
         name = rows->getString("name").c_str();
         return true;
@@ -42,10 +40,10 @@ bool dBProcs::IsDeviceProfile(CCtiApiPKID pkid)
                    "IsDeviceProfile dBProcs::open - Unknown Exception", [&] {
         traceDetailed(*this, "dBProcs::IsDeviceProfile");
         dbl::Connector connector(dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-        auto statement = connector.prepareStatement("SELECT tkDeviceProfile AS tkdeviceprofile FROM Device WHERE pkid = ?");
-        statement->setString(1, pkid.c_str());
-        traceQuery("dBProcs::IsDeviceProfile", *statement);
-        dbl::XResultSetPtr rows = connector.executeQuery(statement);
+        dbl::XResultSetPtr rows = keyedQuery(
+            *this, connector, "dBProcs::IsDeviceProfile",
+            "SELECT tkDeviceProfile AS tkdeviceprofile FROM Device WHERE pkid = ?",
+            {pkid.c_str()});
         return rows && rows->next() && rows->getLong("tkdeviceprofile") == 1;
     });
 }
@@ -56,14 +54,13 @@ bool dBProcs::ReadDeviceNameFromProfilePkid(dbl::Connector& connector, CCtiApiPK
     return guarded(*this, "ReadDeviceNameFromProfilePkid  - SQLException - ",
                    "ReadDeviceNameFromProfilePkid - Unknown Exception", [&] {
         traceDetailed(*this, std::string("dBProcs::ReadDeviceNameFromProfilePkid ChangeNotifyPkid= ") + profilePkid.c_str());
-        auto statement = connector.prepareStatement(
+        dbl::XResultSetPtr rows = keyedQuery(
+            *this, connector, "dBProcs::ReadDeviceNameFromProfilePkid",
             "SELECT Device.Name AS DevName, EMCCD.DeviceName AS EMCCDevName, Device.pkid AS DevPkid, "
             "Device.tkClass AS DeviceClass FROM ExtensionMobilityDynamic EMD INNER JOIN Device ON EMD.fkDevice = Device.pkid "
             "LEFT OUTER JOIN EMCCDynamic EMCCD ON EMCCD.fkDevice = EMD.fkDevice "
-            "WHERE EMD.fkDevice_CurrentLoginProfile = ?");
-        statement->setString(1, profilePkid.c_str());
-        traceQuery("dBProcs::ReadDeviceNameFromProfilePkid", *statement);
-        dbl::XResultSetPtr rows = connector.executeQuery(statement);
+            "WHERE EMD.fkDevice_CurrentLoginProfile = ?",
+            {profilePkid.c_str()});
         devices.clear();
         while (rows && rows->next()) {
             CtiDbDNDInfo info;
@@ -93,22 +90,20 @@ bool dBProcs::ReadDeviceListForProfileFromDB(CCtiApiPKID profilePkid, std::vecto
                    "ReadDeviceListForProfileFromDB - Unknown Exception", [&] {
         traceDetailed(*this, "dBProcs::ReadDeviceListForProfileFromDB");
         dbl::Connector connector(dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-        auto statement = connector.prepareStatement(
+        dbl::XResultSetPtr rows = keyedQuery(
+            *this, connector, "dBProcs::ReadDeviceListForProfileFromDB",
             "SELECT Device.Name AS DeviceName, Device.pkid AS DevicePkId, Device.CtiID AS DeviceCtiID, "
             "Device.tkModel AS DeviceModel, Device.tkClass AS DeviceClass, EndUser.userid AS LoginUserId, "
             "EMD.fkDevice_CurrentLoginProfile AS EMProfilePkId, EMCCD.DeviceName AS EMCCDeviceName, "
             "EMCCD.tkModel AS EMCCDeviceModel FROM ExtensionMobilityDynamic EMD "
             "INNER JOIN Device ON Device.pkid = EMD.fkDevice INNER JOIN EndUser ON EndUser.pkid = EMD.fkEndUser "
             "LEFT OUTER JOIN EMCCDynamic EMCCD ON EMCCD.fkDevice = Device.pkid "
-            "WHERE EMD.fkDevice_CurrentLoginProfile = ?");
-        statement->setString(1, profilePkid.c_str());
-        traceQuery("dBProcs::ReadDeviceListForProfileFromDB", *statement);
-        dbl::XResultSetPtr rows = connector.executeQuery(statement);
+            "WHERE EMD.fkDevice_CurrentLoginProfile = ?",
+            {profilePkid.c_str()});
         while (rows && rows->next()) {
             const std::string name = rows->getString("DeviceName");
             if (name.size() > kMaxDeviceName) {
-                traceError(*this, "Device Name (" + name + ") greater than MAX (" + std::to_string(kMaxDeviceName) +
-                                      ") chars.. Ignoring the device");
+                traceError(*this, tooLongName(name));
                 return false;
             }
             const bool visiting = getUnsigned(*rows, "DeviceClass") == CLASS_EMCC;
@@ -130,12 +125,11 @@ bool dBProcs::IsEMActive(dbl::Connector& connector, CCtiApiPKID deviceKey)
 {
     return guarded(*this, "IsEMActive - SQLException - ", "IsEMActive - Unknown Exception", [&] {
         traceDetailed(*this, std::string("dBProcs::IsEMActive ChangeNotifyPkid= ") + deviceKey.c_str());
-        auto statement = connector.prepareStatement(
+        dbl::XResultSetPtr rows = keyedQuery(
+            *this, connector, "dBProcs::IsEMActive",
             "SELECT fkDevice_CurrentLoginProfile AS fkdevice_currentloginprofile FROM ExtensionMobilityDynamic "
-            "WHERE fkDevice = ?");
-        statement->setString(1, deviceKey.c_str());
-        traceQuery("dBProcs::IsEMActive", *statement);
-        dbl::XResultSetPtr rows = connector.executeQuery(statement);
+            "WHERE fkDevice = ?",
+            {deviceKey.c_str()});
         if (!rows || !rows->next()) {
             traceDetailed(*this, "IsEMActive ::zero rows returned in query");
             return false;
@@ -154,15 +148,14 @@ bool dBProcs::ReadEMInfo(dbl::Connector& connector, CCtiApiPKID endUserKey, CtiD
 {
     return guarded(*this, "ReadEMInfo  - SQLException - ", "ReadEMInfo - Unknown Exception", [&] {
         traceDetailed(*this, "dBProcs::ReadEMInfo");
-        auto statement = connector.prepareStatement(
+        dbl::XResultSetPtr rows = keyedQuery(
+            *this, connector, "dBProcs::ReadEMInfo",
             "SELECT EndUser.userid AS LoginUserId, EMD.fkDevice_CurrentLoginProfile AS EMProfilePkId, "
             "EMD.tkUserLocale AS EMDevicetkUserLocale, EMD.AllowCTIControlFlag AS EMDeviceAllowCTIControlFlag, "
             "EMD.CtiIDBase AS EMBase, EMD.MismatchedLogin AS MismatchedLoginFlag, EMD.tkDNDOption AS EDNDOption, "
             "EMD.fkPhoneTemplate AS EMPhoneTemplatePkID FROM EndUser "
-            "INNER JOIN ExtensionMobilityDynamic EMD ON EMD.fkEndUser = EndUser.pkid WHERE EndUser.pkid = ?");
-        statement->setString(1, endUserKey.c_str());
-        traceQuery("dBProcs::ReadEMInfo", *statement);
-        dbl::XResultSetPtr rows = connector.executeQuery(statement);
+            "INNER JOIN ExtensionMobilityDynamic EMD ON EMD.fkEndUser = EndUser.pkid WHERE EndUser.pkid = ?",
+            {endUserKey.c_str()});
         if (!rows || !rows->next()) {
             traceDetailed(*this, "ReadEMInfo ::zero rows returned in query");
             return false;
@@ -192,10 +185,10 @@ bool dBProcs::ReadDNDStatus(dbl::Connector& connector, CCtiApiPKID key, CtiDBDev
 {
     return guarded(*this, "ReadDNDStatus  - SQLException - ", "ReadDNDStatus - Unknown Exception", [&] {
         traceDetailed(*this, "dBProcs::ReadDNDStatus");
-        auto statement = connector.prepareStatement("SELECT DNDStatus AS dndstatus FROM DNDDynamic WHERE fkDevice = ?");
-        statement->setString(1, key.c_str());
-        traceQuery("dBProcs::ReadDNDStatus", *statement);
-        dbl::XResultSetPtr rows = connector.executeQuery(statement);
+        dbl::XResultSetPtr rows = keyedQuery(
+            *this, connector, "dBProcs::ReadDNDStatus",
+            "SELECT DNDStatus AS dndstatus FROM DNDDynamic WHERE fkDevice = ?",
+            {key.c_str()});
         if (!rows || !rows->next()) {
             traceDetailed(*this, "ReadDNDStatus ::zero rows returned in query");
             return false;

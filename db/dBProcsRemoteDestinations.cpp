@@ -133,6 +133,21 @@ std::shared_ptr<odbc::PreparedStatement> clearMarksOfNamedDevice(dbl::Connector&
     return statement;
 }
 
+// The update of the number's dynamic row: new number, mark and transaction id.
+std::shared_ptr<odbc::PreparedStatement> moveNumber(dbl::Connector& connector,
+                                                    const CtiDbUpdateRemoteDestinationMsg& request)
+{
+    auto statement = connector.prepareStatement(
+        "UPDATE RemoteDestinationDynamic SET Destination = ?, IsPreferredRD = ?, TransactionId = ? "
+        "WHERE Destination = ? AND fkRemoteDestination IN " PLEXOR_RDS_OF_NAMED_DEVICE);
+    statement->setString(1, request.mNewRemoteDestinationNumber.c_str());
+    statement->setBoolean(2, request.mIsActiveRd);
+    statement->setLong(3, storedTransactionId(request.mTransactionId));
+    statement->setString(4, request.mRemoteDestinationNumber.c_str());
+    statement->setString(5, request.mCtiRemoteDeviceName.c_str());
+    return statement;
+}
+
 // Reads the transaction ids of a device's dynamic rows: the first valid id,
 // else 0 once a row was seen.
 void firstValidTransactionId(dBProcs& procs, const char* sqlText, const char* unknownText, const char* traceName,
@@ -376,14 +391,7 @@ void dBProcs::UpdateRemoteDestinationPub(CtiDbUpdateRemoteDestinationMsg& reques
         s2->setString(2, request.mRemoteDestinationNumber.c_str());
         s2->setString(3, request.mCtiRemoteDeviceName.c_str());
         traceBuilt(*this, name, *s2);
-        auto s3 = c.prepareStatement(
-            "UPDATE RemoteDestinationDynamic SET Destination = ?, IsPreferredRD = ?, TransactionId = ? "
-            "WHERE Destination = ? AND fkRemoteDestination IN " PLEXOR_RDS_OF_NAMED_DEVICE);
-        s3->setString(1, request.mNewRemoteDestinationNumber.c_str());
-        s3->setBoolean(2, request.mIsActiveRd);
-        s3->setLong(3, storedTransactionId(request.mTransactionId));
-        s3->setString(4, request.mRemoteDestinationNumber.c_str());
-        s3->setString(5, request.mCtiRemoteDeviceName.c_str());
+        auto s3 = moveNumber(c, request);
         traceBuilt(*this, name, *s3);
         c.beginTransaction();
         if (request.mIsActiveRd) c.executeUpdate(s1);
@@ -444,14 +452,7 @@ void dBProcs::UpdateRemoteDestinationSub(CtiDbUpdateRemoteDestinationMsg& reques
             }
         }
         auto a = clearMarksOfNamedDevice(c, request.mCtiRemoteDeviceName, request.mRemoteDestinationNumber);
-        auto b = c.prepareStatement(
-            "UPDATE RemoteDestinationDynamic SET Destination = ?, IsPreferredRD = ?, TransactionId = ? "
-            "WHERE Destination = ? AND fkRemoteDestination IN " PLEXOR_RDS_OF_NAMED_DEVICE);
-        b->setString(1, request.mNewRemoteDestinationNumber.c_str());
-        b->setBoolean(2, request.mIsActiveRd);
-        b->setLong(3, storedTransactionId(request.mTransactionId));
-        b->setString(4, request.mRemoteDestinationNumber.c_str());
-        b->setString(5, request.mCtiRemoteDeviceName.c_str());
+        auto b = moveNumber(c, request);
         traceBuilt(*this, name, *a);
         traceBuilt(*this, name, *b);
         c.beginTransaction();

@@ -121,13 +121,12 @@ bool dBProcs::ReadPhoneTemplateFromDB(CCtiApiPKID templatePkid, std::vector<CtiD
                    "CTIDeviceLineCache::ReadPhoneTemplateFromDB - Unknown Exception", [&] {
         traceDetailed(*this, "dBProcs::ReadPhoneTemplateFromDB");
         dbl::Connector connector(dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-        auto statement = connector.prepareStatement(
+        dbl::XResultSetPtr rows = keyedQuery(
+            *this, connector, "dBProcs::ReadPhoneTemplateFromDB",
             "SELECT PT.pkid AS PhPkId, PB.pkid AS PbPkId, PB.ButtonNum AS PbNumber, PB.tkFeature AS PbFeature, "
             "PB.Label AS PbLabel FROM PhoneTemplate PT LEFT OUTER JOIN PhoneButton PB ON PB.fkPhoneTemplate = PT.pkid "
-            "WHERE PT.pkid = ? ORDER BY PB.ButtonNum ASC");
-        statement->setString(1, templatePkid.c_str());
-        traceQuery("dBProcs::ReadPhoneTemplateFromDB", *statement);
-        dbl::XResultSetPtr rows = connector.executeQuery(statement);
+            "WHERE PT.pkid = ? ORDER BY PB.ButtonNum ASC",
+            {templatePkid.c_str()});
         if (!rows || !rows->next()) return false;
         const CCtiApiPKID kept = rows->getString("PhPkId").c_str();
         buttons.clear();
