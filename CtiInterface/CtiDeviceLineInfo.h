@@ -27,7 +27,7 @@ struct CtiLineData {
     CCtiApiUnicodeLineDirName unicodeLineLabel;
     CCtiApiCtiLineDir lineVMPilot;
     CTI_UINT lineNPIndex = 0;
-    CTI_UINT lineVMProfile = 0;
+    CCtiApiPKID lineVMProfile;
     bool operator==(const CtiLineData&) const = default;
 };
 

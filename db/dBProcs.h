@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "AlarmInterface/AlarmInterface.h"
 #include "CtiInterface/CtiHashMap.h"
@@ -13,6 +14,7 @@
 #include "SDITrace/CtiLogStream.h"
 #include "SDITrace/ITrace.h"
 #include "db/DbTypes.h"
+#include "db/DeviceRecords.h"
 #include "platform/CDBString.h"
 #include "platform/dbl/Connector.h"
 #include "platform/dbl/SQLException.h"
@@ -55,6 +57,127 @@ public:
     // The query trace line: name, " - SQL Query ", 0x96, blank, the text.
     void traceQuery(const char* qualifiedName, const std::string& statementText);
     void traceQuery(const char* qualifiedName, const odbc::PreparedStatement& statement);
+
+    // ---- Remote destinations (db/dBProcsRemoteDestinations.cpp) ----------
+    // Transaction ids above 128 and below 0x7FFFFFFF name a request; the top
+    // 8 bits are the issuing node's id.
+    static constexpr uint32_t kRdMarkTaken = 0x7FFFFFFF;
+    static bool isValidTransactionId(uint32_t id) { return id > 128 && id < kRdMarkTaken; }
+    // Checks on the connector given (local or publisher).
+    bool VerifyRemoteDestinationNumber(CCtiApiDeviceName deviceName, CCtiApiRemoteDestinationNumber number,
+                                       dbl::Connector& connector);
+    bool CheckIfRemoteDestinationIsAssosciatedWithRDP(CtiDbAddRemoteDestinationMsg& request, uint32_t& result);
+    bool queryRerouteCSSFromDb(CCtiApiDeviceName deviceName, CCtiApiPKID& rerouteCss);
+    bool CheckIfDuplicateUpdateRemoteDestinationRequest(CtiDbUpdateRemoteDestinationMsg& request);
+    void QueryTransactionIDInfoFromDevicePkid(CCtiApiPKID devicePkid, uint32_t& transactionId);
+    void QueryTransactionIDInfoFromRdPkid(CCtiApiPKID rdPkid, uint32_t& transactionId);
+    bool ReadDeviceRdInfoByDevicePkidFromDB(CCtiApiPKID devicePkid, std::vector<CtiDBRemoteDestinationInfo>& list,
+                                            dbl::Connector& connector);
+    // Writes: 0 when committed, else a result code; nothing stays half-written.
+    uint32_t AddRemoteDestination(CtiDbAddRemoteDestinationMsg& request);
+    uint32_t AssociateRemoteDestinationToCtiRemoteDevice(CtiDbAddRemoteDestinationMsg& request);
+    uint32_t UpdateRemoteDestination(CtiDbUpdateRemoteDestinationMsg& request);
+    void UpdateRemoteDestinationPub(CtiDbUpdateRemoteDestinationMsg& request, uint32_t& result,
+                                    dbl::ConnectorPub& connector);
+    void UpdateRemoteDestinationSub(CtiDbUpdateRemoteDestinationMsg& request, uint32_t& result,
+                                    dbl::Connector& connector);
+    uint32_t RemoveRemoteDestination(CtiDbRemoveRemoteDestinationMsg& request);
+    void RemoveRemoteDestinationPub(CtiDbRemoveRemoteDestinationMsg& request, uint32_t& result,
+                                    dbl::ConnectorPub& connector);
+    void ResetIsActiveRd(CtiDbResetIsActiveRdMsg& indication);
+    // Start-up: clears the active marks this node's requests set.
+    void CleanupIsActiveRd();
+    void ResetActiveRd(std::string& dynamicPkid, uint32_t& transactionId, dbl::Connector& connector);
+    // Rolls back the connector's open transaction (nothing when none is open)
+    // and traces the outcome; never throws. Any procedure's failure path may
+    // call it.
+    void DbRollback(dbl::Connector& connector);
+
+    // ---- Line records (db/dBProcsLines.cpp) -----------------------------
+    // The lines of the profile logged in on the device with this key.
+    bool ReadProfileLineInfoFromDB(const CCtiApiPKID& devicePkid, std::vector<CtiLineData>& lines);
+    bool ReadSingleLineInfoFromDB(CCtiApiPKID devNumPlanPkid, CtiDBLineInfo& info);
+    bool ReadCallPickupInfoFromDB(dbl::Connector& connector, const CCtiApiPKID& devicePkid,
+                                  std::vector<CtiDBLineInfo>& lines, int32_t lineCount, bool emLogin);
+    bool ReadDeviceLineInfoByDevicePkidFromDB(CCtiApiString_CaseSensitive<40> devicePkid,
+                                              std::vector<CtiDBLineInfo>& lines, dbl::Connector& connector);
+    bool ReadDeviceProfileLineInfoByDevicePkidFromDB(CCtiApiString_CaseSensitive<40> devicePkid,
+                                                     std::vector<CtiDBLineInfo>& lines, dbl::Connector& connector);
+    bool ReadLineInfoByDeviceNameOrPkid(CCtiApiString_CaseInSensitive<128> apiDeviceName,
+                                        CCtiApiString_CaseSensitive<40> devicePkid, std::vector<CtiDBLineInfo>& lines);
+
+    // ---- Phone templates (db/dBProcsTemplates.cpp) ----------------------
+    bool ReadPhoneTemplateFromDB(CCtiApiPKID templatePkid, std::vector<CtiDBPhoneButtonInfo>& buttons);
+    bool UpdateDnResMsgLineInstanceUsingPhoneTemplate(CCtiApiPKID templatePkid, std::vector<CtiLineData>& lines,
+                                                      uint32_t highestIndex);
+    bool UpdateLineInstanceUsingPhoneTemplate(CCtiApiString_CaseSensitive<40> phoneTemplatePkid,
+                                              std::vector<CtiDBLineInfo>& lines, unsigned highestPlainIndex);
+
+    // ---- Device reads (db/dBProcsDevices.cpp) ---------------------------
+    bool ReadDeviceProfileLineInfoFromDB(CCtiApiString_CaseSensitive<40> devicePkid, CtiDBDeviceInfo& device,
+                                         std::vector<CtiDBLineInfo>& lines, DBLTypeUserLocale& userLocale,
+                                         CCtiApiString_CaseSensitive<40>& commonDeviceConfigPkid,
+                                         CCtiApiString_CaseSensitive<40>& commonPhoneConfigPkid,
+                                         dbl::Connector& connector);
+    bool ReadDeviceProfileLineInfoForEMDeviceFromDB(dbl::Connector& connector, CCtiApiString_CaseSensitive<40> devicePkid,
+                                                    CtiDBDeviceInfo& device, std::vector<CtiDBLineInfo>& lines,
+                                                    DBLTypeUserLocale& userLocale,
+                                                    CCtiApiString_CaseSensitive<40>& commonDeviceConfigPkid,
+                                                    CCtiApiString_CaseSensitive<40>& commonPhoneConfigPkid);
+    bool ReadDeviceProfileLineInfoForEMCCDeviceFromDB(dbl::Connector& connector,
+                                                      CCtiApiString_CaseSensitive<40> devicePkid,
+                                                      CtiDBDeviceInfo& device, std::vector<CtiDBLineInfo>& lines,
+                                                      DBLTypeUserLocale& userLocale,
+                                                      CCtiApiString_CaseSensitive<40>& commonDeviceConfigPkid,
+                                                      CCtiApiString_CaseSensitive<40>& commonPhoneConfigPkid);
+    bool ReadDeviceLineInfoFromDB(CCtiApiString_CaseSensitive<40> devicePkid, CtiDBDeviceInfo& device,
+                                  std::vector<CtiDBLineInfo>& lines, DBLTypeUserLocale& userLocale,
+                                  CCtiApiString_CaseSensitive<40>& commonDeviceConfigPkid,
+                                  CCtiApiString_CaseSensitive<40>& commonPhoneConfigPkid, dbl::Connector& connector);
+    bool ReadDeviceInfoByDeviceName(CCtiApiDeviceName name, CtiDBDeviceInfo& device, DBLTypeUserLocale& userLocale,
+                                    CCtiApiPKID& commonDeviceConfigPkid, CCtiApiPKID& commonPhoneConfigPkid,
+                                    bool& intercom, dbl::Connector& connector);
+    // Readers by condition: the device is chosen by its name or its key.
+    bool ReadSingleDeviceInfoFromDB(dbl::Connector& connector, const CtiDBDeviceSelection& selection,
+                                    CtiDBDeviceInfo& device, bool& intercom, DBLTypeUserLocale& userLocale,
+                                    _DBLTypeIPAddressingMode_& ipAddrMode, _DBLTypeDNDOption_& dndOption);
+    bool ReadSingleDeviceInfoForEMCCDeviceFromDB(dbl::Connector& connector, const CtiDBDeviceSelection& selection,
+                                                 CtiDBDeviceInfo& device, bool& intercom, DBLTypeUserLocale& userLocale,
+                                                 _DBLTypeIPAddressingMode_& ipAddrMode, _DBLTypeDNDOption_& dndOption);
+    bool ReadDeviceInfoByDeviceNameOrPkid(CtiDBDeviceInfo& device, bool& intercom, DBLTypeUserLocale& userLocale,
+                                          _DBLTypeIPAddressingMode_& ipAddrMode, _DBLTypeDNDOption_& dndOption);
+    bool ReadDeviceAndLineInfoByDeviceName(CCtiApiDeviceName name, CtiDBDeviceInfo& device,
+                                           DBLTypeUserLocale& userLocale, CCtiApiPKID& commonDeviceConfigPkid,
+                                           CCtiApiPKID& commonPhoneConfigPkid, bool& intercom,
+                                           std::vector<CtiDBLineInfo>& deviceLines,
+                                           std::vector<CtiDBLineInfo>& profileLines, dbl::Connector& connector);
+    bool ReadDeviceNameFromPkid(const CCtiApiPKID& devicePkid, CCtiApiDeviceName& name, dbl::Connector& connector);
+    bool ReadDeviceNameIfNotProfile(dbl::Connector& connector, CCtiApiPKID devicePkid, bool& isProfile,
+                                    CCtiApiDeviceName& name);
+    bool IsDeviceCTIMonitored(CCtiApiPKID devicePkid);
+    bool ReadDeviceInfoFromDB(CCtiApiPKID devicePkid, CCtiApiPKID endUserPkid, CtiDBDeviceInfo& device,
+                              DBLTypeUserLocale& userLocale);
+
+    // ---- Profiles, extension mobility, do-not-disturb (db/dBProcsProfiles.cpp)
+    bool ReadProfileNameFromDB(CCtiApiPKID& pkid, CCtiApiDeviceName& name);
+    bool IsDeviceProfile(CCtiApiPKID pkid);
+    bool ReadDeviceNameFromProfilePkid(dbl::Connector& connector, CCtiApiPKID profilePkid,
+                                       std::vector<CtiDbDNDInfo>& devices);
+    bool ReadDNDOptionInfoForProfileFromDB(CCtiApiPKID profilePkid, _DBLTypeDNDOption_ dndOption,
+                                           std::vector<CtiDbDNDInfo>& devices);
+    bool ReadDeviceListForProfileFromDB(CCtiApiPKID profilePkid, std::vector<CtiDBDeviceInfoLite>& devices);
+    bool IsEMActive(dbl::Connector& connector, CCtiApiPKID deviceKey);
+    bool ReadEMInfo(dbl::Connector& connector, CCtiApiPKID endUserKey, CtiDBDeviceInfo& device,
+                    DBLTypeUserLocale& userLocale);
+    bool ReadDNDStatus(dbl::Connector& connector, CCtiApiPKID key, CtiDBDeviceInfo& device);
+    bool ReadDNDInfoForChangeNotify(CCtiApiPKID key, std::vector<CtiDbDNDInfo>& devices);
+
+    // ---- Pickup-group subscriptions (db/dBProcsPickup.cpp) --------------
+    bool clearPickupGroupSubscriptions();
+    bool UpdatePickupGroupSubscription(DbPickupGroupUpdtMsg& message);
+    // The worker's answer to a subscription request: 0 or 0x8CCC00FE.
+    uint32_t AnswerPickupGroupUpdate(DbPickupGroupUpdtMsg& message);
+    // ---- end of device, line, profile and remote-destination procedures --
 
     SDIControl* mSDIControl = nullptr;
     SDIDBConfigData* mSDIConfig = nullptr;

@@ -78,7 +78,23 @@ CREATE TABLE Device (
     tkModel                 INTEGER NOT NULL,
     tkDeviceProtocol        INTEGER DEFAULT 0 NOT NULL,
     tkClass                 INTEGER DEFAULT 1 NOT NULL,
-    DeviceLevelTraceFlag    BOOLEAN DEFAULT FALSE NOT NULL
+    DeviceLevelTraceFlag    BOOLEAN DEFAULT FALSE NOT NULL,
+    -- Device and line reads: keys of rows in config-devices.sql, flags as integers.
+    CtiID                   INTEGER DEFAULT 0 NOT NULL,
+    tkProduct               INTEGER DEFAULT 0 NOT NULL,
+    tkDeviceProfile         INTEGER DEFAULT 0 NOT NULL,
+    AllowHotelingFlag       INTEGER DEFAULT 0 NOT NULL,
+    AllowCTIControlFlag     INTEGER DEFAULT 1 NOT NULL,
+    tkUserLocale            INTEGER DEFAULT 0 NOT NULL,
+    tkDNDOption             INTEGER DEFAULT 0 NOT NULL,
+    tkOutboundCallRollover  INTEGER DEFAULT 0 NOT NULL,
+    tkStatus_BuiltInBridge  INTEGER DEFAULT 0 NOT NULL,
+    fkDevicePool            VARCHAR(36),
+    fkPhoneTemplate         VARCHAR(36),
+    fkEndUser               VARCHAR(36),
+    fkCommonDeviceConfig    VARCHAR(36),
+    fkCommonPhoneConfig     VARCHAR(36),
+    fkCallingSearchSpace_Reroute VARCHAR(36)
 );
 
 -- Directory numbers.
@@ -87,7 +103,14 @@ CREATE TABLE NumPlan (
     DNOrPattern         VARCHAR(50) NOT NULL,
     fkRoutePartition    VARCHAR(36) REFERENCES RoutePartition (pkid),
     Description         VARCHAR(128) DEFAULT '' NOT NULL,
-    AlertingName        VARCHAR(50) DEFAULT '' NOT NULL
+    AlertingName        VARCHAR(50) DEFAULT '' NOT NULL,
+    -- Line reads: 2 a plain line, 13 an intercom line, 1 a conference number.
+    tkPatternUsage      INTEGER DEFAULT 2 NOT NULL,
+    AllowCTIControlFlag INTEGER DEFAULT 1 NOT NULL,
+    tkAutoAnswer        INTEGER DEFAULT 0 NOT NULL,
+    tkCFACSSActivationPolicy INTEGER DEFAULT 0 NOT NULL,
+    fkDevice_IntercomDefault VARCHAR(36),
+    fkVoiceMessagingProfile  VARCHAR(36)
 );
 
 -- Lines of devices: the number at a button index.
@@ -98,6 +121,13 @@ CREATE TABLE DeviceNumPlanMap (
     NumPlanIndex        INTEGER NOT NULL,
     Display             VARCHAR(50) DEFAULT '' NOT NULL,
     Label               VARCHAR(50) DEFAULT '' NOT NULL,
+    -- Line reads.
+    CtiID               INTEGER DEFAULT 0 NOT NULL,
+    MaxNumCalls         INTEGER DEFAULT 4 NOT NULL,
+    BusyTrigger         INTEGER DEFAULT 2 NOT NULL,
+    DisplayAscii        VARCHAR(50) DEFAULT '' NOT NULL,
+    LabelAscii          VARCHAR(50) DEFAULT '' NOT NULL,
+    SpeedDial           VARCHAR(255) DEFAULT '' NOT NULL,
     UNIQUE (fkDevice, NumPlanIndex)
 );
 

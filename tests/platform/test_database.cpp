@@ -98,7 +98,7 @@ TEST_P(Database, BoundQueryReadsColumnsByAliasInAnyLetterCase)
     flagged->setBoolean(1, false);
     rows = flagged->executeQuery();
     ASSERT_TRUE(rows->next());
-    EXPECT_EQ(rows->getInt("N"), 2);
+    EXPECT_EQ(rows->getInt("N"), 4);   // two phones, a profile and a CTI remote device
 }
 
 TEST_P(Database, TransactionsRollBackAndCommit)
@@ -234,8 +234,8 @@ TEST_P(Database, SeedHoldsTheDemoCluster)
         {"SELECT COUNT(*) AS n FROM ProcessNode WHERE Name = 'plexor-test'", 1},
         {"SELECT COUNT(*) AS n FROM Dorvane z JOIN ProcessNode p ON p.pkid = z.fkProcessNode "
          "WHERE p.Name = 'plexor-test' AND z.CtiID = 1", 1},
-        {"SELECT COUNT(*) AS n FROM Device", 2},
-        {"SELECT COUNT(*) AS n FROM DeviceNumPlanMap m JOIN NumPlan n ON n.pkid = m.fkNumPlan", 2},
+        {"SELECT COUNT(*) AS n FROM Device", 4},
+        {"SELECT COUNT(*) AS n FROM DeviceNumPlanMap m JOIN NumPlan n ON n.pkid = m.fkNumPlan", 3},
         {"SELECT COUNT(*) AS n FROM ApplicationUser u JOIN ApplicationUserDeviceMap m "
          "ON m.fkApplicationUser = u.pkid WHERE u.Name = 'ctiapp'", 2},
         {"SELECT COUNT(*) AS n FROM TypeService WHERE enum = 4 AND traceName = 'plexor'", 1},
