@@ -78,7 +78,9 @@ CREATE TABLE Device (
     tkModel                 INTEGER NOT NULL,
     tkDeviceProtocol        INTEGER DEFAULT 0 NOT NULL,
     tkClass                 INTEGER DEFAULT 1 NOT NULL,
-    DeviceLevelTraceFlag    BOOLEAN DEFAULT FALSE NOT NULL
+    DeviceLevelTraceFlag    BOOLEAN DEFAULT FALSE NOT NULL,
+    fkDevicePool            VARCHAR(36),
+    tkDeviceProfile         INTEGER DEFAULT 0 NOT NULL
 );
 
 -- Directory numbers.
@@ -87,7 +89,11 @@ CREATE TABLE NumPlan (
     DNOrPattern         VARCHAR(50) NOT NULL,
     fkRoutePartition    VARCHAR(36) REFERENCES RoutePartition (pkid),
     Description         VARCHAR(128) DEFAULT '' NOT NULL,
-    AlertingName        VARCHAR(50) DEFAULT '' NOT NULL
+    AlertingName        VARCHAR(50) DEFAULT '' NOT NULL,
+    fkVoiceMessagingProfile         VARCHAR(36),
+    tkCFACSSActivationPolicy        INTEGER DEFAULT 0 NOT NULL,
+    tkLampBlinkRate_MessageWaiting  INTEGER DEFAULT 0 NOT NULL,
+    fkDorvane                       VARCHAR(36) REFERENCES Dorvane (pkid)
 );
 
 -- Lines of devices: the number at a button index.
