@@ -60,7 +60,7 @@ public:
     void traceQuery(const char* qualifiedName, const std::string& statementText);
     void traceQuery(const char* qualifiedName, const odbc::PreparedStatement& statement);
 
-    // ---- Shared by the blocks below (db/dBProcsTraceLines.cpp) ----
+    // ---- Shared by the blocks below (db/dBProcsShared.cpp) ----
     // The convention with a procedure's own failure lines: sqlFailure is
     // followed by the exception's text, unknownFailure stands alone; undo
     // runs first on every failure (a rollback), and the result is false.
@@ -68,6 +68,10 @@ public:
     bool runProcedureWith(const char* sqlFailure, const char* unknownFailure, Undo&& undo, Body&& body);
     void traceDetail(const std::string& text);
     void traceError(const std::string& text);
+    // The text column of the first row of a query with one bound value,
+    // traced under name; false without a row, exceptions passed on.
+    bool readOneText(const char* name, const std::string& sql, const std::string& value, const char* column,
+                     std::string& out);
 
     // ---- Certificate tracking and the login history ----
     // (db/dBProcsCertificates.cpp, db/dBProcsLoginHistory.cpp)

@@ -81,16 +81,11 @@ bool dBProcs::updateNodeIdAndState(bool endUser, int32_t nodeId, dbl::Connector&
 
 bool dBProcs::ReadQLMXIntanceIdFromDB(CCtiApiString_CaseSensitive<40u> pkid, bool endUser, std::string& instanceId)
 {
-    return runProcedure("dBProcs::ReadQLMXIntanceIdFromDB", [&] {
-        dbl::Connector c(dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-        auto stmt = c.prepareStatement(std::string("SELECT instanceid FROM ") + QlmxTables::of(endUser).map +
-                                       " WHERE pkid = ?");
-        stmt->setString(1, pkid.c_str());
-        traceQuery("dBProcs::ReadQLMXIntanceIdFromDB", *stmt);
-        dbl::XResultSetPtr rs = c.executeQuery(stmt);
-        if (!rs || !rs->next()) return false;
-        instanceId = rs->getString("instanceid");
-        return true;
+    const char* const procedure = "dBProcs::ReadQLMXIntanceIdFromDB";
+    return runProcedure(procedure, [&] {
+        return readOneText(procedure, std::string("SELECT instanceid FROM ") + QlmxTables::of(endUser).map +
+                                          " WHERE pkid = ?",
+                           pkid.c_str(), "instanceid", instanceId);
     });
 }
 

@@ -10,15 +10,9 @@ constexpr int kApplicationDialRule = 1;
 bool dBProcs::RoutePartitionPkidToName(const std::string& pkid, std::string& name)
 {
     name.clear();
-    const bool found = runProcedure("dBProcs::RoutePartitionPkidToName", [&] {
-        dbl::Connector c(dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-        auto stmt = c.prepareStatement("SELECT name FROM routepartition WHERE pkid = ?");
-        stmt->setString(1, pkid);
-        traceQuery("dBProcs::RoutePartitionPkidToName", *stmt);
-        dbl::XResultSetPtr rs = c.executeQuery(stmt);
-        if (!rs || !rs->next()) return false;
-        name = rs->getString("name");
-        return true;
+    const char* const procedure = "dBProcs::RoutePartitionPkidToName";
+    const bool found = runProcedure(procedure, [&] {
+        return readOneText(procedure, "SELECT name FROM routepartition WHERE pkid = ?", pkid, "name", name);
     });
     traceDetail("dBProcs::RoutePartitionPkidTOName -  Partition Name" + name + " Pkid=" + pkid);
     return found;
@@ -27,15 +21,10 @@ bool dBProcs::RoutePartitionPkidToName(const std::string& pkid, std::string& nam
 bool dBProcs::RoutePartitionNameToPkid(const std::string& name, std::string& pkid)
 {
     pkid.clear();
-    const bool found = runProcedure("dBProcs::RoutePartitionNameToPkid", [&] {
-        dbl::Connector c(dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-        auto stmt = c.prepareStatement("SELECT pkid FROM routepartition WHERE my_lower(name) = my_lower(?)");
-        stmt->setString(1, name);
-        traceQuery("dBProcs::RoutePartitionNameToPkid", *stmt);
-        dbl::XResultSetPtr rs = c.executeQuery(stmt);
-        if (!rs || !rs->next()) return false;
-        pkid = rs->getString("pkid");
-        return true;
+    const char* const procedure = "dBProcs::RoutePartitionNameToPkid";
+    const bool found = runProcedure(procedure, [&] {
+        return readOneText(procedure, "SELECT pkid FROM routepartition WHERE my_lower(name) = my_lower(?)", name,
+                           "pkid", pkid);
     });
     traceDetail("dBProcs::RoutePartitionNameToPkid -  Partition Name" + name + " Pkid=" + pkid);
     return found;

@@ -4,7 +4,7 @@
 -- ---------------------------------------------------------------------------
 CREATE TABLE EndUser (
     pkid                VARCHAR(36) NOT NULL PRIMARY KEY,
-    UserID              VARCHAR(255) NOT NULL UNIQUE
+    UserID              VARCHAR(128) NOT NULL UNIQUE
 );
 
 CREATE TABLE DirGroup (

@@ -42,6 +42,15 @@ struct Value {
     std::variant<std::monostate, std::string, long long> v;
 };
 
+// An API string of the given kind holding the text.
+template <class ApiString>
+ApiString apiText(const std::string& text)
+{
+    ApiString s;
+    s = text.c_str();
+    return s;
+}
+
 class ProceduresTest : public InterceptedTrace, public ::testing::WithParamInterface<Backend> {
 protected:
     // Node 1 is this node (seeded); node 2 a peer with its call-control

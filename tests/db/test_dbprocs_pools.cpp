@@ -9,13 +9,7 @@ using plexor::test::ProceduresTest;
 namespace {
 
 typedef CCtiApiString_CaseSensitive<40u> Pkid;
-
-Pkid pkid(const std::string& text)
-{
-    Pkid k;
-    k = text.c_str();
-    return k;
-}
+const auto pkid = plexor::test::apiText<Pkid>;
 
 class Pools : public ProceduresTest {
 protected:

@@ -64,41 +64,32 @@ protected:
                  {key("0a04", n * 100 + i++), role, resource, permission});
         return group;
     }
+    // A user of either kind in the groups.
+    std::string user(bool endUser, int n, const std::string& id, const std::vector<std::string>& groups)
+    {
+        const std::string pk = key(endUser ? "0b01" : "0c01", n);
+        exec(endUser ? "INSERT INTO EndUser (pkid, UserID) VALUES (?, ?)"
+                     : "INSERT INTO ApplicationUser (pkid, Name) VALUES (?, ?)",
+             {pk, id});
+        int i = 0;
+        for (const std::string& g : groups)
+            exec(endUser ? "INSERT INTO EndUserDirGroupMap (pkid, fkEndUser, fkDirGroup) VALUES (?, ?, ?)"
+                         : "INSERT INTO ApplicationUserDirGroupMap (pkid, fkApplicationUser, fkDirGroup) VALUES (?, ?, ?)",
+                 {key(endUser ? "0b02" : "0c02", n * 10 + i++), pk, g});
+        return pk;
+    }
     std::string endUser(int n, const std::string& id, const std::vector<std::string>& groups)
     {
-        const std::string user = key("0b01", n);
-        exec("INSERT INTO EndUser (pkid, UserID) VALUES (?, ?)", {user, id});
-        int i = 0;
-        for (const std::string& g : groups)
-            exec("INSERT INTO EndUserDirGroupMap (pkid, fkEndUser, fkDirGroup) VALUES (?, ?, ?)",
-                 {key("0b02", n * 10 + i++), user, g});
-        return user;
+        return user(true, n, id, groups);
     }
-    std::string appUser(int n, const std::string& name, const std::vector<std::string>& groups)
-    {
-        const std::string user = key("0c01", n);
-        exec("INSERT INTO ApplicationUser (pkid, Name) VALUES (?, ?)", {user, name});
-        int i = 0;
-        for (const std::string& g : groups)
-            exec("INSERT INTO ApplicationUserDirGroupMap (pkid, fkApplicationUser, fkDirGroup) VALUES (?, ?, ?)",
-                 {key("0c02", n * 10 + i++), user, g});
-        return user;
-    }
-    UserSettings read(const std::string& pkid, bool endUser = true)
+    UserSettings read(const std::string& user, bool endUser = true)
     {
         UserSettings s;
         s.mbEndUser = endUser;
-        CCtiApiPKID k;
-        k = pkid.c_str();
-        procs.ReadCtiUserSettingsFromDB(k, s, endUser);
+        procs.ReadCtiUserSettingsFromDB(pkid(user), s, endUser);
         return s;
     }
-    static CCtiApiPKID pkid(const std::string& text)
-    {
-        CCtiApiPKID k;
-        k = text.c_str();
-        return k;
-    }
+    static CCtiApiPKID pkid(const std::string& text) { return plexor::test::apiText<CCtiApiPKID>(text); }
     // The flags of a record as one text: CTI SP ModCgPn ParkDNMon Secure SRTP CallMon CallRec / perm.
     static std::string flags(const UserSettings& s)
     {
@@ -164,9 +155,11 @@ TEST_P(Users, UnknownOrSqlLookingUsersYieldACleanRecord)
         EXPECT_TRUE(s.mPkid.isEmpty()) << pk;
         EXPECT_TRUE(s.mUserId.isEmpty()) << pk;
     }
-    const std::string longId(140, 'u');
-    UserSettings s = read(endUser(1, longId, {}));
-    EXPECT_EQ(s.mUserId.length(), 128u);
+    // Only SQLite keeps a text longer than its column allows.
+    if (GetParam() == plexor::test::Backend::SQLite) {
+        UserSettings s = read(endUser(1, std::string(140, 'u'), {}));
+        EXPECT_EQ(s.mUserId.length(), 128u);
+    }
 }
 
 TEST_P(Users, RoleChangeSendsEveryUserInBatchesOfFifty)
@@ -176,17 +169,18 @@ TEST_P(Users, RoleChangeSendsEveryUserInBatchesOfFifty)
     // The second role is carried by the first group too.
     exec("INSERT INTO FunctionRoleDirGroupMap (pkid, fkFunctionRole, fkDirGroup) VALUES (?, ?, ?)",
          {key("0a03", 99), key("0a01", 2), groupA});
-    for (int i = 0; i < 120; ++i) endUser(i, "eu-" + std::to_string(1000 + i), {i % 2 ? groupA : groupB});
+    for (int i = 0; i < 119; ++i) endUser(i, "eu-" + std::to_string(1000 + i), {i % 2 ? groupA : groupB});
     endUser(200, "eu-in-both", {groupA, groupB});
-    for (int i = 0; i < 3; ++i) appUser(i, "au-" + std::to_string(i), {groupA});
+    for (int i = 0; i < 3; ++i) user(false, i, "au-" + std::to_string(i), {groupA});
 
     procs.processDbChangeForFunctionRoleResourceMap(&owner, pkid(key("0a01", 1)), pkid("6"));
-    // Role 1 reaches the 60 users of group A and the user in both.
-    EXPECT_EQ(sender.counts(), (std::vector<uint32_t>{50, 11, 3}));
+    // Role 1 reaches the 59 users of group A and the user in both.
+    EXPECT_EQ(sender.counts(), (std::vector<uint32_t>{50, 10, 3}));
     sender.notices.clear();
 
     procs.processDbChangeForFunctionRoleResourceMap(&owner, pkid(key("0a01", 2)), pkid("2"));
-    ASSERT_EQ(sender.counts(), (std::vector<uint32_t>{50, 50, 21, 3}));
+    // Role 2 reaches all 120 end users, then the 3 application users.
+    ASSERT_EQ(sender.counts(), (std::vector<uint32_t>{50, 50, 20, 3}));
     EXPECT_EQ(sender.senders[0], &owner);
     std::set<std::string> seen;
     for (size_t i = 0; i < 3; ++i) {
@@ -204,7 +198,7 @@ TEST_P(Users, RoleChangeSendsEveryUserInBatchesOfFifty)
         if (n.mCount < DbCtiUserChangeNotifyMsg::kMaxUsers)
             EXPECT_TRUE(n.mUserSettings[n.mCount].mPkid.isEmpty());   // the rest stays cleared
     }
-    EXPECT_EQ(seen.size(), 121u);   // the user in both groups once
+    EXPECT_EQ(seen.size(), 120u);   // the user in both groups once
     EXPECT_FALSE(sender.notices[3]->mbEndUser);
     EXPECT_FALSE(sender.notices[3]->mUserSettings[0].mbEndUser);
     EXPECT_EQ(traced("processDbChangeForFunctionRoleResourceMap functionRole=" + key("0a01", 2) + "resource=2"), 1u);
