@@ -12,6 +12,10 @@ public:
     virtual bool getEPBIBEnabled() = 0;
     virtual void setPluginLocation(const std::string& location) = 0;
     virtual void setCTIFIPSMode(bool on) = 0;
+    // User rights and certificate logins; the in-memory store's defaults
+    // until the settings store overrides them.
+    virtual bool getIsUnRestrictedDVNY() { return false; }
+    virtual unsigned getInstanceIdRetryCount() { return 0; }
 
     static DbSettings& instance();
     static void install(DbSettings* store);   // null restores the in-memory store
@@ -23,10 +27,14 @@ public:
     bool getEPBIBEnabled() override { return mBibEnabled; }
     void setPluginLocation(const std::string& location) override { mPluginLocation = location.substr(0, 255); }
     void setCTIFIPSMode(bool on) override { mFips = on; }
+    bool getIsUnRestrictedDVNY() override { return mUnrestricted; }
+    unsigned getInstanceIdRetryCount() override { return mInstanceIdRetryCount; }
 
     bool mEnableIpv6 = false;
     bool mBibEnabled = false;
     bool mFips = false;
+    bool mUnrestricted = false;
+    unsigned mInstanceIdRetryCount = 0;
     std::string mPluginLocation;
 };
 

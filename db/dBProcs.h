@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "CtiInterface/CtiInterface_Types.h"
 #include "SDITrace/CtiLogStream.h"
 #include "SDITrace/ITrace.h"
+#include "Utilities/ZQUtility.h"
+#include "db/DbRecords.h"
 #include "db/DbTypes.h"
 #include "db/DeviceRecords.h"
 #include "platform/CDBString.h"
@@ -179,6 +182,70 @@ public:
     uint32_t AnswerPickupGroupUpdate(DbPickupGroupUpdtMsg& message);
     // ---- end of device, line, profile and remote-destination procedures --
 
+    // ---- Shared by the blocks below (db/dBProcsShared.cpp) ----
+    // The convention with a procedure's own failure lines: sqlFailure is
+    // followed by the exception's text, unknownFailure stands alone; undo
+    // runs first on every failure (a rollback), and the result is false.
+    template <class Undo, class Body>
+    bool runProcedureWith(const char* sqlFailure, const char* unknownFailure, Undo&& undo, Body&& body);
+    void traceDetail(const std::string& text);
+    void traceError(const std::string& text);
+    // The text column of the first row of a query with one bound value,
+    // traced under name; false without a row, exceptions passed on.
+    bool readOneText(const char* name, const std::string& sql, const std::string& value, const char* column,
+                     std::string& out);
+
+    // ---- Certificate tracking and the login history ----
+    // (db/dBProcsCertificates.cpp, db/dBProcsLoginHistory.cpp)
+    void CleanupCertTrackState();
+    bool ResetNodeIDandState(const CtiResetNodeIDandStateMsg& msg);
+    void ResetNodeIDandState(int32_t nodeId);
+    // Releases the rows of one user kind held by the node; false after a
+    // failure, so a caller's transaction can be undone.
+    bool updateNodeIdAndState(bool endUser, int32_t nodeId, dbl::Connector& connector);
+    bool ReadQLMXIntanceIdFromDB(CCtiApiString_CaseSensitive<40u> pkid, bool endUser, std::string& instanceId);
+    bool CheckIfCertCompromised(const CtiDbVerifyUserLoginHistoryMsg& msg);
+    bool insertQLMXtableForThirdPartyCert(const CtiDbVerifyUserLoginHistoryMsg& msg);
+    bool VerifyUserLoginHistory(const CtiDbVerifyUserLoginHistoryMsg& msg);
+    bool updateQLMXtables(bool isEndUser, const char* nodeCtiId, const std::string& instanceId, int userState,
+                          int outOfServiceNodeId);
+    bool UpdateMWRecord(DVNString partition, DVNString pattern, int lampBlinkRate);
+
+    // ---- Device pools and call-control groups (db/dBProcsPools.cpp) ----
+    static constexpr int kMaxPoolNodes = 5;
+    typedef int32_t PoolNodeList[kMaxPoolNodes];
+    bool ReadDevicePoolsUsingZQGroup(const CCtiApiString_CaseSensitive<40u>& groupPkid,
+                                     std::vector<CCtiApiString_CaseSensitive<40u>>& pools);
+    bool ReadDevicePoolConfig(const CCtiApiString_CaseSensitive<40u>& poolPkid, PoolNodeList& nodes);
+    bool ReadDevicePoolConfigAndAffectedDevices(const CCtiApiString_CaseSensitive<40u>& poolPkid, PoolNodeList& nodes,
+                                                std::vector<CCtiApiString_CaseInSensitive<128u>>& devices);
+
+    // ---- Call forwarding and voice mail (db/dBProcsForwarding.cpp) ----
+    bool updateForwardRecord(const DbFwdUpdtMsg& msg);
+    bool getCFAVMEnabledFlag(const std::string& dn, const std::string& partitionPkid, const std::string& cfaDn,
+                             bool& vmEnabled);
+    bool QueryCFWCSS(const DbQueryCFWCSSMsg& request, DbQueryCFWCSSResMsg& answer);
+    bool GetVMPilotNumberUsingPkid(CCtiApiString_CaseSensitive<40u> pilotPkid, CCtiApiString_CaseSensitive<49u>& number);
+
+    // ---- CTI user settings and role changes (db/dBProcsUsers.cpp) ----
+    void ReadCtiUserSettingsFromDB(CCtiApiPKID userPkid, UserSettings& settings, bool endUser);
+    DBLTypeUserLocale GetUserLocale(DBLTypeUserLocale deviceLocale, DBLTypeUserLocale commonLocale);
+    void updateUsersAffectedByRoleSettingChange(SdlProcess* via, CCtiApiPKID key, bool keyIsGroup, bool endUsers);
+    void processDbChangeForFunctionRoleResourceMap(SdlProcess* via, CCtiApiPKID functionRole, CCtiApiPKID resource);
+    void processDbChangeForFunctionRoleDirGroupMap(SdlProcess* via, CCtiApiPKID functionRole, CCtiApiPKID dirGroup);
+    void processDbChangeForEndUserDirGroupMap_Update(SdlProcess* via, CCtiApiPKID userPkid, CCtiApiPKID dirGroup,
+                                                     bool endUser);
+    // Set at start-up by the layer that owns the notice signal; without one
+    // a notice is traced and dropped.
+    DbUserChangeSender* mUserChangeSender = nullptr;
+
+    // ---- Partitions, pickup groups, park numbers, dial rules (db/dBProcsDialPlan.cpp) ----
+    bool RoutePartitionPkidToName(const std::string& pkid, std::string& name);
+    bool RoutePartitionNameToPkid(const std::string& name, std::string& pkid);
+    bool PickupGroupDNPartFromPkid(const std::string& pickupGroupPkid, std::string& dn, std::string& partition);
+    bool ReadCallParkRec(std::list<ParkDNInfo>& parks, int32_t& count);
+    bool ReadADRRecordsFromDB(std::vector<CtiADRInfo>& rules);
+
     SDIControl* mSDIControl = nullptr;
     SDIDBConfigData* mSDIConfig = nullptr;
     bool mSdlInited = false;
@@ -198,6 +265,9 @@ public:
 
 private:
     void traceFailure(const char* qualifiedName, const char* what);
+    // Helpers of the user-settings and certificate blocks.
+    void sendUserChange(SdlProcess* via, const DbCtiUserChangeNotifyMsg& notice);
+    bool userIsEndUser(dbl::Connector& connector, const std::string& userIdUtf8);
 };
 
 template <class Body>
@@ -209,6 +279,21 @@ bool dBProcs::runProcedure(const char* qualifiedName, Body&& body)
         traceFailure(qualifiedName, e.what());
     } catch (...) {
         traceFailure(qualifiedName, nullptr);
+    }
+    return false;
+}
+
+template <class Undo, class Body>
+bool dBProcs::runProcedureWith(const char* sqlFailure, const char* unknownFailure, Undo&& undo, Body&& body)
+{
+    try {
+        return body();
+    } catch (const odbc::SQLException& e) {
+        undo();
+        traceError(std::string(sqlFailure) + e.what());
+    } catch (...) {
+        undo();
+        traceError(unknownFailure);
     }
     return false;
 }

@@ -6,19 +6,9 @@
 
 namespace dbdev {
 
-void traceDetailed(dBProcs& procs, const std::string& line)
-{
-    procs.CtiTrace.mSdiTraceDetailed = true;
-    procs.CtiTrace << line;
-    WriteTraceToFile(procs.CtiTrace);
-}
+void traceDetailed(dBProcs& procs, const std::string& line) { procs.traceDetail(line); }
 
-void traceError(dBProcs& procs, const std::string& line)
-{
-    procs.CtiTrace.mSdiTraceError = true;
-    procs.CtiTrace << line;
-    WriteTraceToFile(procs.CtiTrace);
-}
+void traceError(dBProcs& procs, const std::string& line) { procs.traceError(line); }
 
 void traceStatement(dBProcs& procs, const std::string& prefix, const odbc::PreparedStatement& statement)
 {

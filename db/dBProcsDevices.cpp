@@ -497,7 +497,7 @@ bool dBProcs::ReadDeviceNameFromPkid(const CCtiApiPKID& devicePkid, CCtiApiDevic
             "SELECT Name AS DeviceName FROM Device WHERE pkid = ? AND tkDeviceProfile = 0",
             {devicePkid.c_str()});
         if (!rows || !rows->next()) {
-            traceError(*this, "ReadDeviceNameFromPkid ::zero rows returned in query");
+            traceError("ReadDeviceNameFromPkid ::zero rows returned in query");
             return false;
         }
         name = rows->getString("DeviceName").c_str();
@@ -555,7 +555,7 @@ bool dBProcs::ReadDeviceInfoFromDB(CCtiApiPKID devicePkid, CCtiApiPKID endUserPk
         traceDetailed(*this, std::string(name) + "connection end " + GetCurrentTimeIncMS());
         auto outcome = [&](bool ok, const char* what) {
             const std::string line = std::string(name) + what + (ok ? " returned SUCCESS" : " returned FAILED");
-            ok ? traceDetailed(*this, line) : traceError(*this, line);
+            ok ? traceDetailed(*this, line) : traceError(line);
         };
         if (endUserPkid.isEmpty() || endUserPkid == "NULL") {
             outcome(ReadDNDStatus(connector, devicePkid, device), "ReadDNDStatus");

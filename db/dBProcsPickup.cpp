@@ -39,7 +39,7 @@ bool dBProcs::clearPickupGroupSubscriptions()
             "WHERE fkProcessNode = ? AND AlertNotificationEnabled = TRUE");
         statement->setString(1, mHostPkid);
         if (connector.executeUpdate(statement) < 1) {
-            traceError(*this, "dBProcs::clearPickupGroupSubscriptions -  Update FAILED for " + mHostPkid);
+            traceError("dBProcs::clearPickupGroupSubscriptions -  Update FAILED for " + mHostPkid);
             return false;
         }
         traceDetailed(*this, "dBProcs::clearPickupGroupSubscriptions -  Cleared subscription for node id " + mHostPkid);
@@ -49,7 +49,7 @@ bool dBProcs::clearPickupGroupSubscriptions()
 
 bool dBProcs::UpdatePickupGroupSubscription(DbPickupGroupUpdtMsg& message)
 {
-    traceError(*this, std::string(kUpdateName) + " strPartition =  " + message.dnPartition.c_str() + " strPattern = " +
+    traceError(std::string(kUpdateName) + " strPartition =  " + message.dnPartition.c_str() + " strPattern = " +
                           message.dn.c_str() + " subscription = " + std::to_string(message.subscription ? 1 : 0));
     if (message.dn.isEmpty()) return clearPickupGroupSubscriptions();
     return guarded(*this, "dBProcs::updatePickupGroupSubscription - ERROR SQLException - ",
@@ -60,7 +60,7 @@ bool dBProcs::UpdatePickupGroupSubscription(DbPickupGroupUpdtMsg& message)
         if (inPartition) {
             partition = partitionPkid(connector, message.dnPartition.c_str());
             if (partition.empty()) {
-                traceError(*this, std::string(kUpdateName) + " PickupGroup update FAILED for " + describe(message, false));
+                traceError(std::string(kUpdateName) + " PickupGroup update FAILED for " + describe(message, false));
                 return false;
             }
         }
@@ -75,7 +75,7 @@ bool dBProcs::UpdatePickupGroupSubscription(DbPickupGroupUpdtMsg& message)
         if (inPartition) statement->setString(4, partition);
         traceStatement(*this, std::string(kUpdateName) + " Query is =  ", *statement);
         if (connector.executeUpdate(statement) < 1) {
-            traceError(*this, std::string(kUpdateName) + " PickupGroup update FAILED for " + describe(message, true));
+            traceError(std::string(kUpdateName) + " PickupGroup update FAILED for " + describe(message, true));
             return false;
         }
         traceDetailed(*this, std::string(kUpdateName) + " PickupGroup updated for " + describe(message, true));

@@ -103,7 +103,7 @@ bool dBProcs::ReadDeviceListForProfileFromDB(CCtiApiPKID profilePkid, std::vecto
         while (rows && rows->next()) {
             const std::string name = rows->getString("DeviceName");
             if (name.size() > kMaxDeviceName) {
-                traceError(*this, tooLongName(name));
+                traceError(tooLongName(name));
                 return false;
             }
             const bool visiting = getUnsigned(*rows, "DeviceClass") == CLASS_EMCC;

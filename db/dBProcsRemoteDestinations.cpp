@@ -415,7 +415,7 @@ uint32_t dBProcs::UpdateRemoteDestination(CtiDbUpdateRemoteDestinationMsg& reque
         // A publisher out of reach refuses the write like one without permission.
         publisher.reset();
         result = CTIERR_DB_NO_PERMISSION;
-        traceError(*this, std::string("dBProcs::UpdateRemoteDestination - publisher not reached - ") + e.what());
+        traceError(std::string("dBProcs::UpdateRemoteDestination - publisher not reached - ") + e.what());
     }
     if (publisher) {
         if (!found) return CTIERR_REMOTE_DESTINATION_NOT_FOUND;
@@ -554,10 +554,10 @@ void dBProcs::DbRollback(dbl::Connector& connector)
 {
     try {
         connector.rollbackTransaction();
-        traceError(*this, "dBProcs::dbRollback - Rollback successful");
+        traceError("dBProcs::dbRollback - Rollback successful");
     } catch (const odbc::SQLException& e) {
-        traceError(*this, std::string("dBProcs::dbRollback - SQL Exception") + e.what());
+        traceError(std::string("dBProcs::dbRollback - SQL Exception") + e.what());
     } catch (...) {
-        traceError(*this, "dBProcs::dbRollback - Rollback Failed");
+        traceError("dBProcs::dbRollback - Rollback Failed");
     }
 }

@@ -102,20 +102,7 @@ CREATE TABLE RecordingDynamic (
     tkRecordingFlag     INTEGER DEFAULT 0 NOT NULL
 );
 
-CREATE TABLE CallForwardDynamic (
-    pkid                        VARCHAR(36) NOT NULL PRIMARY KEY,
-    fkNumPlan                   VARCHAR(36) NOT NULL UNIQUE REFERENCES NumPlan (pkid),
-    fkCallingSearchSpace_CFA    VARCHAR(36),
-    fkCallingSearchSpace_SCFA   VARCHAR(36)
-);
 
--- Pickup groups: the group's own number and its member lines; per node,
--- whether its CTI server wants the group's alert notices.
-CREATE TABLE PickupGroup (
-    pkid                VARCHAR(36) NOT NULL PRIMARY KEY,
-    Name                VARCHAR(100) NOT NULL UNIQUE,
-    fkNumPlan_Pickup    VARCHAR(36) NOT NULL REFERENCES NumPlan (pkid)
-);
 
 CREATE TABLE PickupGroupLineMap (
     pkid                VARCHAR(36) NOT NULL PRIMARY KEY,

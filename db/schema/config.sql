@@ -110,7 +110,9 @@ CREATE TABLE NumPlan (
     tkAutoAnswer        INTEGER DEFAULT 0 NOT NULL,
     tkCFACSSActivationPolicy INTEGER DEFAULT 0 NOT NULL,
     fkDevice_IntercomDefault VARCHAR(36),
-    fkVoiceMessagingProfile  VARCHAR(36)
+    fkVoiceMessagingProfile  VARCHAR(36),
+    tkLampBlinkRate_MessageWaiting  INTEGER DEFAULT 0 NOT NULL,
+    fkDorvane                       VARCHAR(36) REFERENCES Dorvane (pkid)
 );
 
 -- Lines of devices: the number at a button index.

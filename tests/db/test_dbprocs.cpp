@@ -13,40 +13,12 @@
 #include "platform/dbl/PreparedStatement.h"
 #include "platform/dbl/SchemaLoader.h"
 #include "tests/SDITrace/SdiTestSupport.h"
+#include "tests/db/ProceduresFixture.h"
 #include "tests/support/pg/ConfigDatabase.h"
 
 namespace {
-class Owner : public SdlProcess {
-public:
-    Owner() : SdlProcess(type(), SdlProcessId()) {}
-    static const SdlProcessType& type()
-    {
-        static SdlProcessType t =
-            SdlProcessControl::createProcessType("DbTestOwner", StartSignalNotRequired, SaveOnStop, 0);
-        return t;
-    }
-    void fireSignal(SdlSignal&) override {}
-};
-
-class Procedures : public InterceptedTrace, public ::testing::WithParamInterface<plexor::test::Backend> {
+class Procedures : public plexor::test::ProceduresTest {
 protected:
-    void SetUp() override
-    {
-        InterceptedTrace::SetUp();
-        SdlService::myNodeId = 1;
-        SdlService::myAppId = 200;
-        configure(0x01 | 0x40, 0x800);   // Error and Detailed
-        startSdl();
-        connection = plexor::test::createConfigDatabase(GetParam(), root(), "dbprocs", "plexor-test");
-        owner.startProcess();
-        procs.InitTrace(&owner);
-    }
-    void TearDown() override
-    {
-        procs.InitTrace(nullptr);
-        InterceptedTrace::TearDown();
-    }
-
     // A lookup procedure written the way every procedure is.
     bool readNodeDescription(const std::string& name, std::string& description, const char* table = "ProcessNode")
     {
@@ -62,11 +34,6 @@ protected:
             return true;
         });
     }
-
-    std::string root() { return plexorRoot(); }
-    std::string connection;
-    Owner owner;
-    dBProcs procs;
 };
 }  // namespace
 
