@@ -208,23 +208,20 @@ protected:
                            dir + "/tftp.out");
         rc = -1;
         const size_t before = statuses.size();
-        for (int i = 0; i < 30000 && rc == -1; ++i) {
+        eventually([&] {
             serveOnce();
             int status = 0;
-            pid_t r = waitpid(-1, &status, WNOHANG);
-            if (r > 0) {
+            if (waitpid(-1, &status, WNOHANG) > 0) {
                 rc = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
                 c.wait(0);
             }
-            struct timespec ts{0, 1000000};
-            nanosleep(&ts, nullptr);
-        }
+            return rc != -1;
+        }, 30000);
         // The client can be gone before the write's answer reaches the owner.
-        for (int i = 0; i < 5000 && statuses.size() == before; ++i) {
+        eventually([&] {
             serveOnce();
-            struct timespec ts{0, 1000000};
-            nanosleep(&ts, nullptr);
-        }
+            return statuses.size() != before;
+        });
         for (int i = 0; i < 100; ++i) serveOnce();
         return c.output();
     }
