@@ -118,7 +118,7 @@ protected:
         timers.poll();
     }
     template <class F>
-    bool until(F f, int ms = 5000)
+    bool until(F f, int ms = testwait::kWaitMs)
     {
         return eventually([&] {
             pump();
@@ -148,7 +148,7 @@ protected:
     // Waits for the condition; whenever the link to (node, app) waits on its
     // reconnect timer (its peer was not ready for it), the timer fires.
     template <class F>
-    bool untilReconnected(unsigned node, unsigned app, F f, int ms)
+    bool untilReconnected(unsigned node, unsigned app, F f, int ms = testwait::kWaitMs)
     {
         SdlLink* link = lc->getValidSdlLink(node, app);
         SdlReConnectTimer t(link ? link->key() : 0);
@@ -173,7 +173,7 @@ protected:
         d.data = data;
         tester->output(d, SdlProcessId(node, 100, "SimEcho", 0, 1));
     }
-    bool echoed(uint32_t seq, SimEchoData& out, int ms = 5000)
+    bool echoed(uint32_t seq, SimEchoData& out, int ms = testwait::kWaitMs)
     {
         return until([&] { return tester->echo(seq, out); }, ms);
     }
@@ -228,13 +228,13 @@ TEST_F(LinkLoopback, SimNodesLinkByPairOrderAndEchoBothWays)
     startSim(2, "127.0.0.2", portB, rootB);
     // This side connects to (1, 100) when its links start, and again on its
     // reconnect timer: the stand-in listens first.
-    ASSERT_TRUE(until([&] { return listeningOn("127.0.0.1", portA); }, 15000));
+    ASSERT_TRUE(until([&] { return listeningOn("127.0.0.1", portA); }));
     ASSERT_TRUE(lc->startAllLinks());
     EXPECT_FALSE(lc->getValidSdlLink(1, 100)->isServer());   // (1, 100) is smaller: we connect
     EXPECT_TRUE(lc->getValidSdlLink(2, 100)->isServer());    // (2, 100) is greater: we wait
     ASSERT_TRUE(untilReconnected(1, 100, [&] {
         return tester->notices(SdlLinkISV::myType, 1, 100) == 1 && tester->notices(SdlLinkISV::myType, 2, 100) == 1;
-    }, 10000));
+    }));
     EXPECT_EQ(lc->getLinkServiceState(1, 100, 1), SdlLinkControl::InService);
 
     SimEchoData got;
@@ -263,11 +263,11 @@ TEST_F(LinkLoopback, SimNodesLinkByPairOrderAndEchoBothWays)
 
     // The stand-in goes away and comes back: out of service, then a new incarnation.
     sims[0]->stop();
-    ASSERT_TRUE(until([&] { return tester->notices(SdlLinkOOS::myType, 1, 100) >= 1; }, 10000));
+    ASSERT_TRUE(until([&] { return tester->notices(SdlLinkOOS::myType, 1, 100) >= 1; }));
     EXPECT_EQ(lc->getLinkServiceState(1, 100, 0), SdlLinkControl::OutOfService);
     startSim(1, "127.0.0.1", portA, rootA);
-    ASSERT_TRUE(until([&] { return listeningOn("127.0.0.1", portA); }, 15000));
-    ASSERT_TRUE(untilReconnected(1, 100, [&] { return tester->notices(SdlLinkISV::myType, 1, 100) == 2; }, 10000));
+    ASSERT_TRUE(until([&] { return listeningOn("127.0.0.1", portA); }));
+    ASSERT_TRUE(untilReconnected(1, 100, [&] { return tester->notices(SdlLinkISV::myType, 1, 100) == 2; }));
     EXPECT_EQ(lc->getLinkServiceState(1, 100, 1), SdlLinkControl::OutOfService);   // an earlier incarnation
     sendEcho(1, 14, "again");
     ASSERT_TRUE(echoed(14, got));
@@ -285,7 +285,7 @@ TEST_F(LinkLoopback, HandshakeByHandThenAMissedPollTakesTheLinkDown)
     ASSERT_TRUE(pollTick());
     EXPECT_EQ(tester->notices(SdlLinkOOS::myType, 2, 100), 0);
     advance(kPollPeriodMs);
-    EXPECT_TRUE(peer.closedWithin(5000));
+    EXPECT_TRUE(peer.closedWithin(testwait::kWaitMs));
     ASSERT_TRUE(until([&] { return tester->notices(SdlLinkOOS::myType, 2, 100) == 1; }));
     EXPECT_EQ(log.count("SdlLinkHandler::sendPollRequest - Did not receive Poll Response. Going Down. NodeId: 2, "
                         "AppId: 100"),
@@ -329,7 +329,7 @@ TEST_F(LinkLoopback, ConnectionsThatDoNotQualifyAreClosed)
         } else {
             peer.sendBytes(c.bytes);
         }
-        EXPECT_TRUE(peer.closedWithin(5000)) << c.name;
+        EXPECT_TRUE(peer.closedWithin(testwait::kWaitMs)) << c.name;
         EXPECT_TRUE(until([&] { return log.count(c.trace) >= 1; })) << c.name;
     }
     EXPECT_TRUE(until([&] { return lc->waitingConnections() == 0; }));
@@ -368,7 +368,7 @@ TEST_F(LinkLoopback, MalformedMessagesCloseAnInServiceLink)
             ASSERT_TRUE(until([&] { return tester->notices(SdlLinkISV::myType, 2, 100) == round; })) << c.name;
         }
         peer.sendBytes(c.bytes);
-        EXPECT_TRUE(peer.closedWithin(5000)) << c.name;
+        EXPECT_TRUE(peer.closedWithin(testwait::kWaitMs)) << c.name;
         EXPECT_TRUE(until([&] { return log.count(c.trace) >= 1; })) << c.name;
         ASSERT_TRUE(until([&] { return tester->notices(SdlLinkOOS::myType, 2, 100) == round; })) << c.name;
     }

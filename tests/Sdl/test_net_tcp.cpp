@@ -396,8 +396,15 @@ TEST_F(Tcp, ConnectTimeOutAnswers110)
     req.mProtocol = 6;
     req.mTimeout = 2000;
     req.appCorr = 44;
+    const int32_t timers = rt.timers.activeTimers();
     owner->output(req, SdlService::getSdlTCPService());
-    EXPECT_FALSE(awaitSignal<SdlConnectErrRsp>(rt, *owner, 200));
+    // The connector starts its timer when it takes the request: only then
+    // does turning the clock reach it.
+    ASSERT_TRUE(eventually([&] {
+        rt.drain();
+        return rt.timers.activeTimers() == timers + 1;
+    }));
+    EXPECT_FALSE(owner->take<SdlConnectErrRsp>());
     ASSERT_FALSE(owner->take<SdlConnectRsp>());
     rt.clock.advanceMs(2100);
     rt.timers.poll();

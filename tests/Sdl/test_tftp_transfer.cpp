@@ -14,6 +14,9 @@
 #include "tests/support/certs/TestCerts.h"
 
 namespace {
+// A whole transfer of the largest file by the tftp client, on a loaded machine.
+constexpr int kTransferWaitMs = 120000;
+
 std::string ack(uint16_t block) { return std::string{0, 4, static_cast<char>(block >> 8), static_cast<char>(block & 0xff)}; }
 
 std::string data(int block, const std::string& bytes)
@@ -216,7 +219,7 @@ protected:
                 c.wait(0);
             }
             return rc != -1;
-        }, 30000);
+        }, kTransferWaitMs);
         // The client can be gone before the write's answer reaches the owner.
         eventually([&] {
             serveOnce();

@@ -79,7 +79,7 @@ public:
     bool sendBytes(const std::string& b) { return ::send(mFd, b.data(), b.size(), MSG_NOSIGNAL) == (ssize_t)b.size(); }
 
     // n bytes within ms, or fewer when the peer closed or time ran out.
-    std::string readN(size_t n, int ms = 5000)
+    std::string readN(size_t n, int ms = testwait::kWaitMs)
     {
         std::string out;
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -98,7 +98,7 @@ public:
         return out;
     }
     // One whole link message.
-    std::string readMessage(int ms = 5000)
+    std::string readMessage(int ms = testwait::kWaitMs)
     {
         std::string h = readN(8, ms);
         if (h.size() < 8) return h;
