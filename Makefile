@@ -5,6 +5,10 @@ JOBS  ?= $(shell nproc)
 ROOT  := $(CURDIR)
 FUZZ_SECONDS ?= 60
 FUZZ_DIR := build/fuzz
+# The tests build optimised with the sanitizers; `make test BUILD_TYPE=Debug`
+# builds them unoptimised in a tree of its own.
+BUILD_TYPE ?= RelWithDebInfo
+TEST_DIR   := build/test$(if $(filter RelWithDebInfo,$(BUILD_TYPE)),,-$(BUILD_TYPE))
 
 .PHONY: all deps build run test bench fuzz clean
 
@@ -21,9 +25,9 @@ run: build
 	@./tools/run-server
 
 test: deps
-	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DPLEXOR_SANITIZE=ON
-	cmake --build build/test -j$(JOBS)
-	cd build/test && ctest --output-on-failure -j$(JOBS)
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPLEXOR_SANITIZE=ON
+	cmake --build $(TEST_DIR) -j$(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure -j$(JOBS)
 
 bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DPLEXOR_TESTS=OFF

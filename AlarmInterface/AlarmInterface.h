@@ -8,6 +8,9 @@
 //   alarms.send("CtiProviderOpened", AlarmDefStruct::CatalogSeverity,
 //               AlarmValue("CTIconnectionId", 7), AlarmValue("CTIAppID", appId));
 // Operations report numeric codes (AlarmResult) and never throw.
+// The interface keeps the configuration and each registered monitor by
+// pointer without owning them: they must outlive terminate() (or the
+// monitor's unregisterMonitor).
 
 #include <concepts>
 #include <map>

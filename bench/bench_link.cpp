@@ -25,6 +25,7 @@
 #include "Sdl/SdlTimers.h"
 #include "sim/SimSignals.h"
 #include "tests/support/link/LinkTestPeer.h"
+#include "tests/support/net/HeldPort.h"
 
 namespace {
 const char* kProtocol = "plexor-link-1";
@@ -88,6 +89,7 @@ struct Runtime {
     SdlLinkControl* lc = nullptr;
     Pinger* pinger = nullptr;
     linktest::SimChild sim;
+    HeldPort heldPort, heldSimPort{"127.0.0.2"};
     bool ready = false;
 
     Runtime()
@@ -111,8 +113,8 @@ struct Runtime {
         SdlService::sdlNetworkService = net;
         if (!net->init()) return;
         SdlLinkControl::setListenPortTag("IGNORE");
-        int port = linktest::freePort();
-        int simPort = linktest::freePort("127.0.0.2");
+        int port = static_cast<int>(heldPort.number());
+        int simPort = static_cast<int>(heldSimPort.number());
         ACE_INET_Addr a;
         a.set(static_cast<u_short>(port), "127.0.0.1", 1, AF_INET);
         SdlProcessId pid;

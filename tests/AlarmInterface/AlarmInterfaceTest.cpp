@@ -75,8 +75,10 @@ protected:
     }
     void TearDown() override { AlarmInterface::terminate(); }
 
-    CRegistryConfigData config;
-    RecordingSink syslog, eventLog, sdi;
+    // The interface points at its configuration and sinks until terminate():
+    // all of them outlive the tear-down, a second run's too.
+    CRegistryConfigData config, secondConfig;
+    RecordingSink syslog, eventLog, sdi, secondSink;
 };
 
 TEST_F(AlarmInterfaceTest, KnownAlarmCarriesCatalogTextsAndParametersInOrder)
@@ -184,9 +186,9 @@ TEST_F(AlarmInterfaceTest, ResultCodesOfUnboundAndTerminatedInterfaces)
     EXPECT_EQ(beforeInit.catalogName(), "");
 
     // A second run of the interface, with the instance of the first still alive.
-    CRegistryConfigData second;
+    CRegistryConfigData& second = secondConfig;
     second.SetMonitorInformation("Event Log", AlarmDefStruct::Debug, "", 1);
-    RecordingSink sink;
+    RecordingSink& sink = secondSink;
     ASSERT_EQ(AlarmInterface::init("Second", &second), 0);
     ASSERT_EQ(AlarmInterface::registerMonitor(&sink, "Event Log"), 0);
     ASSERT_EQ(AlarmInterface::bind("TestCatalog"), 0);

@@ -150,12 +150,4 @@ inline int boundSocket(int type, int& port)
     return fd;
 }
 
-// A port on which nothing listens now.
-inline int freePort()
-{
-    int port = 0;
-    close(boundSocket(SOCK_STREAM, port));
-    return port;
-}
-
 } // namespace alarmtest

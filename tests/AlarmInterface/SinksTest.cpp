@@ -14,6 +14,7 @@
 #include "SDITrace/SDIGOFSingleton.h"
 #include "Sdl/SdlService.h"
 #include "Sdl/SdlSystemLog.h"
+#include "tests/support/Eventually.h"
 
 using namespace alarmtest;
 
@@ -141,12 +142,11 @@ TEST(EventLogSink, WritesNumberedLinesAtLocal7WithOrWithoutThread)
             sink.handleEvent(a.record, nullptr);
             sink.handleEvent(a.record, nullptr);
             std::vector<std::pair<int, std::string>> got;
-            for (int i = 0; i < 500 && got.size() < 2; ++i) {
+            eventually([&] {
                 auto more = local.take();
                 got.insert(got.end(), more.begin(), more.end());
-                if (got.size() < 2)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
+                return got.size() >= 2;
+            });
             ASSERT_EQ(got.size(), 2u);
             EXPECT_EQ(got[0].first, LOG_LOCAL7 | 3);
             const std::string start = "0: " + std::string(host) + ": Dec 31 2025 13:05:09.";
@@ -194,12 +194,11 @@ TEST(DataCollectorSink, TurnsTheNineAlarmsIntoStatusTableCalls)
         "Line 1 3 1001   0 1767186309",    "Line 2 0    0 1767186309",
     };
     std::vector<std::string> got;
-    for (int i = 0; i < 500 && got.size() < expected.size(); ++i) {
+    eventually([&] {
         if (sink.statusTables() != nullptr)
             got = tables->calls();
-        if (got.size() < expected.size())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+        return got.size() >= expected.size();
+    });
     EXPECT_EQ(got, expected);
 }
 

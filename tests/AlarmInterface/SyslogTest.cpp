@@ -12,6 +12,9 @@
 
 #include "AlarmInterface/SysLogAlarmMonitor.h"
 #include "AlarmTestSupport.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/net/HeldPort.h"
+#include "tests/support/net/StuckListener.h"
 
 using namespace alarmtest;
 
@@ -132,7 +135,8 @@ TEST(SyslogSink, TcpLinesCarryTheirOctetCount)
 TEST(SyslogSink, ReconnectThreadBringsBackASlotThatWasDown)
 {
     LocalSyslog local;
-    const int port = freePort();
+    HeldPort held;
+    const int port = static_cast<int>(held.number());
     SysLogAlarmMonitor sink("test", "127.0.0.1", settingsFor("tcp", port));
     EXPECT_FALSE(sink.isConnected(0));
     Alarm a("TestCatalog", 3, "Name", "Text", {});
@@ -157,8 +161,7 @@ TEST(SyslogSink, ReconnectThreadBringsBackASlotThatWasDown)
         peer = acceptWithin(server, 100);
     }
     ASSERT_GE(peer, 0);
-    for (int i = 0; i < 100 && !sink.isConnected(0); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(eventually([&] { return sink.isConnected(0); }));
     sink.handleEvent(a.record, nullptr);
     EXPECT_NE(receiveLine(peer).find("%QV_CTI-3-Name"), std::string::npos);
     close(peer);
@@ -171,20 +174,8 @@ TEST(SyslogSink, ConnectTimeOutLeavesThatSlotClosedAndServesTheOthers)
     const int good = boundSocket(SOCK_STREAM, port);
     listen(good, 4);
     // A listener on another loopback address that never accepts, its queue full.
-    const int stuck = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    inet_pton(AF_INET, "127.0.0.2", &addr.sin_addr);
-    ASSERT_EQ(bind(stuck, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    listen(stuck, 0);
-    std::vector<int> fillers;
-    for (int i = 0; i < 8; ++i) {
-        const int f = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        connect(f, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        fillers.push_back(f);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    StuckListener stuck("127.0.0.2", static_cast<unsigned>(port));
+    ASSERT_TRUE(stuck.ready());
 
     SysLogAlarmMonitor sink("test", "127.0.0.2%127.0.0.1", settingsFor("tcp", port));
     EXPECT_FALSE(sink.isConnected(0));
@@ -194,10 +185,7 @@ TEST(SyslogSink, ConnectTimeOutLeavesThatSlotClosedAndServesTheOthers)
     Alarm a("TestCatalog", 3, "Name", "Text", {});
     sink.handleEvent(a.record, nullptr);
     EXPECT_NE(receiveLine(peer).find("%QV_CTI-3-Name"), std::string::npos);
-    for (int f : fillers)
-        close(f);
     close(peer);
-    close(stuck);
     close(good);
 }
 
@@ -314,10 +302,11 @@ TEST(SyslogSink, TlsRefusesAnUntrustedCertificateAndRetriesOnceTrusted)
     std::filesystem::copy_file(folder + "/server.pem", trust + "/server.pem");
     ASSERT_EQ(run({"openssl", "rehash", trust}), 0);
     Alarm a("TestCatalog", 2, "Secure", "Text", {});
-    for (int i = 0; i < 100 && server.text().find("Secure") == std::string::npos; ++i) {
+    // Each alarm is a delivery attempt; the sink reconnects when the slot is down.
+    EXPECT_TRUE(eventually([&] {
         sink.handleEvent(a.record, nullptr);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+        return server.text().find("Secure") != std::string::npos;
+    }, 5000, std::chrono::milliseconds(20)));
     EXPECT_TRUE(sink.hasTls(0));
     const std::string got = server.text();
     EXPECT_NE(got.find("<186>"), std::string::npos) << got;

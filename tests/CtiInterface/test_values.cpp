@@ -110,18 +110,21 @@ TEST(CtiApiByteArray, SecretBytesAreWipedOnResetAndDestruction)
     EXPECT_EQ(k.length(), 0u);
     for (unsigned char c : k.mData) EXPECT_EQ(c, 0);
 
+    // After the destructor only the storage is read, never the ended object:
+    // the secret's bytes must be gone from it. The length is no secret, and
+    // an optimiser may drop a plain store into an object that is ending.
     alignas(CCtiApiPasswordString) unsigned char storage[sizeof(CCtiApiPasswordString)];
     std::memset(storage, 0xEE, sizeof(storage));   // padding is not ours to wipe
     auto* password = new (storage) CCtiApiPasswordString(reinterpret_cast<const unsigned char*>("hunter2"), 7);
     password->~CCtiApiPasswordString();
     for (size_t i = offsetof(CCtiApiPasswordString, mData); i < sizeof(storage); ++i) ASSERT_EQ(storage[i], 0);
-    EXPECT_EQ(password->mLength, 0u);
 
     alignas(CCtiApiSingleSignOnTicket) unsigned char ticketStorage[sizeof(CCtiApiSingleSignOnTicket)];
     std::memset(ticketStorage, 0, sizeof(ticketStorage));
     auto* ticket = new (ticketStorage) CCtiApiSingleSignOnTicket("token-value");
     ticket->~CCtiApiSingleSignOnTicket();
-    for (unsigned char c : ticketStorage) ASSERT_EQ(c, 0);
+    for (size_t i = offsetof(CCtiApiSingleSignOnTicket, mData); i < sizeof(ticketStorage); ++i)
+        ASSERT_EQ(ticketStorage[i], 0);
 }
 
 TEST(CtiApiUnicodeString, Utf8AndWireForms)

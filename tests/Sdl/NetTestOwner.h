@@ -34,7 +34,7 @@ class NetOwner
 
 // Drains the router until the owner received an S (bounded); null if none came.
 template <class S>
-S* awaitSignal(TestRuntime& rt, NetOwner& owner, int ms = 5000)
+S* awaitSignal(TestRuntime& rt, NetOwner& owner, int ms = testwait::kWaitMs)
 {
     return awaitTaken<S>(rt, owner, ms);
 }

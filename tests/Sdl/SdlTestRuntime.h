@@ -8,6 +8,7 @@
 #include "Sdl/SdlSystemLog.h"
 #include "Sdl/SdlTimers.h"
 #include "tests/Sdl/LineRecorder.h"
+#include "tests/support/Eventually.h"
 
 // A real system log that writes no files and keeps every composed line.
 class RecordingLog : public LineRecorder<SdlSystemLog> {
@@ -84,15 +85,3 @@ public:
     ManualClock clock;
     SdlTimers timers;
 };
-
-// Waits, bounded, for a condition that another thread makes true.
-template <class F>
-bool eventually(F f, int ms = 5000)
-{
-    struct timespec ts{0, 1000000};
-    for (int i = 0; i < ms; ++i) {
-        if (f()) return true;
-        SdlOS::nanosleep(&ts, nullptr);
-    }
-    return f();
-}

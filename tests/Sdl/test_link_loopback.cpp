@@ -1,8 +1,8 @@
 // Links over loopback: this test program as node 1 application 200, with
 // dorvane-sim children as node 1 application 100 (same address, own port)
 // and node 2 application 100 (127.0.0.2), and raw peers that speak link
-// messages packed by hand. The link timers run at a twentieth of their
-// length.
+// messages packed by hand. This side's link timers run on a clock the test
+// turns; the stand-ins run theirs at a twentieth of their length.
 
 #include <gtest/gtest.h>
 
@@ -20,11 +20,17 @@
 #include "sim/SimSignals.h"
 #include "tests/Sdl/NetTestOwner.h"
 #include "tests/support/link/LinkTestPeer.h"
+#include "tests/support/net/HeldPort.h"
 
 using namespace linktest;
 
 namespace {
 const char* kProtocol = "plexor-link-1";
+
+// The lengths of the link control's timers.
+constexpr int kPollPeriodMs = 10000;     // between two polls of a link
+constexpr int kAttemptWaitMs = 5000;     // for a new connection to say who it is
+constexpr int kReconnectMs = 10000;      // before a connecting side tries again
 
 // Records link notices and echoes; runs on the router thread.
 class LinkTester
@@ -66,9 +72,9 @@ protected:
         netTestService();
         // The shared network runtime installs its own log, router and timers.
         installRuntime(log, router, timers);
-        SdlLinkControl::setTimeScale(0.05);
         SdlLinkControl::setListenPortTag("IGNORE");
-        port = freePort();
+        port = static_cast<int>(heldPort.number());
+        ASSERT_NE(port, 0);
         ACE_INET_Addr a;
         a.set(static_cast<u_short>(port), "127.0.0.1", 1, AF_INET);
         SdlProcessId pid;
@@ -101,26 +107,55 @@ protected:
         // get the shared runtime back, never a missing log or router.
         netTestRuntime();
         SdlService::mSdlLinkCompletor = nullptr;
-        SdlLinkControl::setTimeScale(1.0);
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
     }
-    // The router and the timer wheel turn on this thread while the test waits.
-    template <class F>
-    bool until(F f, int ms = 5000)
+    // The router and the timer wheel turn on this thread while the test
+    // waits; the clock stands still.
+    void pump()
     {
-        struct timespec ts{0, 1000000};
-        for (int i = 0; i < ms; ++i) {
-            for (int n = 0; n < 10000 && queued() > 0; ++n) router.deliverOne();
-            timers.poll();
-            if (f()) return true;
-            SdlOS::nanosleep(&ts, nullptr);
-        }
-        return f();
+        for (int n = 0; n < 10000 && queued() > 0; ++n) router.deliverOne();
+        timers.poll();
+    }
+    template <class F>
+    bool until(F f, int ms = testwait::kWaitMs)
+    {
+        return eventually([&] {
+            pump();
+            return f();
+        }, ms);
     }
     std::function<void()> pumper()
     {
-        return [this] { until([] { return false; }, 1); };
+        return [this] { pump(); };
+    }
+    // Turns the clock past a timer of that length started now (the wheel
+    // hands a timer over at the slot after its expiry) and hands the timers
+    // due to the router.
+    void advance(int ms)
+    {
+        clock.advanceMs(ms + timers.periodMicros() / 1000);
+        timers.poll();
+    }
+    bool armed(const SdlTimer& t) { return timers.isActive(lc->processId(), &t); }
+    // The next poll tick, run: the link control has set its next one.
+    bool pollTick()
+    {
+        advance(kPollPeriodMs);
+        SdlPollReqTimer next;
+        return until([&] { return armed(next); });
+    }
+    // Waits for the condition; whenever the link to (node, app) waits on its
+    // reconnect timer (its peer was not ready for it), the timer fires.
+    template <class F>
+    bool untilReconnected(unsigned node, unsigned app, F f, int ms = testwait::kWaitMs)
+    {
+        SdlLink* link = lc->getValidSdlLink(node, app);
+        SdlReConnectTimer t(link ? link->key() : 0);
+        return until([&] {
+            if (armed(t)) advance(kReconnectMs);
+            return f();
+        }, ms);
     }
     int32_t queued() { return queuedSignals(router); }
     SimChild& startSim(unsigned node, const char* address, int simPort, const std::string& simRoot)
@@ -138,7 +173,7 @@ protected:
         d.data = data;
         tester->output(d, SdlProcessId(node, 100, "SimEcho", 0, 1));
     }
-    bool echoed(uint32_t seq, SimEchoData& out, int ms = 5000)
+    bool echoed(uint32_t seq, SimEchoData& out, int ms = testwait::kWaitMs)
     {
         return until([&] { return tester->echo(seq, out); }, ms);
     }
@@ -169,7 +204,9 @@ protected:
     SdlLinkCompletorImpl completor{kProtocol};
     RecordingLog log;
     SdlRouter router{kMsgQueueCirc, nullptr};
-    SdlTimers timers;
+    ManualClock clock;
+    SdlTimers timers{&clock};
+    HeldPort heldPort;
     SdlLinkControl* lc = nullptr;
     LinkTester* tester = nullptr;
     SdlProcessId testerId;
@@ -181,19 +218,23 @@ protected:
 TEST_F(LinkLoopback, SimNodesLinkByPairOrderAndEchoBothWays)
 {
     ASSERT_TRUE(std::ifstream(SimChild::binary()).good()) << SimChild::binary();
-    const int portA = freePort(), portB = freePort("127.0.0.2");
+    HeldPort heldA, heldB("127.0.0.2");
+    const int portA = static_cast<int>(heldA.number()), portB = static_cast<int>(heldB.number());
     const std::string rootA = root + "/a", rootB = root + "/b";
     ASSERT_EQ(lc->add(1, 100, "127.0.0.1", portA), 0);
     ASSERT_EQ(lc->add(2, 100, "127.0.0.2", portB), 0);
     lc->registerLinkStatus(testerId, SdlLinkId{0, 0});
     startSim(1, "127.0.0.1", portA, rootA);
     startSim(2, "127.0.0.2", portB, rootB);
+    // This side connects to (1, 100) when its links start, and again on its
+    // reconnect timer: the stand-in listens first.
+    ASSERT_TRUE(until([&] { return listeningOn("127.0.0.1", portA); }));
     ASSERT_TRUE(lc->startAllLinks());
     EXPECT_FALSE(lc->getValidSdlLink(1, 100)->isServer());   // (1, 100) is smaller: we connect
     EXPECT_TRUE(lc->getValidSdlLink(2, 100)->isServer());    // (2, 100) is greater: we wait
-    ASSERT_TRUE(until([&] {
+    ASSERT_TRUE(untilReconnected(1, 100, [&] {
         return tester->notices(SdlLinkISV::myType, 1, 100) == 1 && tester->notices(SdlLinkISV::myType, 2, 100) == 1;
-    }, 10000));
+    }));
     EXPECT_EQ(lc->getLinkServiceState(1, 100, 1), SdlLinkControl::InService);
 
     SimEchoData got;
@@ -222,10 +263,11 @@ TEST_F(LinkLoopback, SimNodesLinkByPairOrderAndEchoBothWays)
 
     // The stand-in goes away and comes back: out of service, then a new incarnation.
     sims[0]->stop();
-    ASSERT_TRUE(until([&] { return tester->notices(SdlLinkOOS::myType, 1, 100) >= 1; }, 10000));
+    ASSERT_TRUE(until([&] { return tester->notices(SdlLinkOOS::myType, 1, 100) >= 1; }));
     EXPECT_EQ(lc->getLinkServiceState(1, 100, 0), SdlLinkControl::OutOfService);
     startSim(1, "127.0.0.1", portA, rootA);
-    ASSERT_TRUE(until([&] { return tester->notices(SdlLinkISV::myType, 1, 100) == 2; }, 10000));
+    ASSERT_TRUE(until([&] { return listeningOn("127.0.0.1", portA); }));
+    ASSERT_TRUE(untilReconnected(1, 100, [&] { return tester->notices(SdlLinkISV::myType, 1, 100) == 2; }));
     EXPECT_EQ(lc->getLinkServiceState(1, 100, 1), SdlLinkControl::OutOfService);   // an earlier incarnation
     sendEcho(1, 14, "again");
     ASSERT_TRUE(echoed(14, got));
@@ -237,8 +279,13 @@ TEST_F(LinkLoopback, HandshakeByHandThenAMissedPollTakesTheLinkDown)
     RawPeer peer;
     peer.pump = pumper();
     bringUp(peer);
-    // The peer stops answering polls: the next tick finds its request unanswered.
-    EXPECT_TRUE(peer.closedWithin(5000));
+    // The peer falls silent: the next tick sees the traffic of the handshake,
+    // the one after sends a request, the third finds it unanswered.
+    ASSERT_TRUE(pollTick());
+    ASSERT_TRUE(pollTick());
+    EXPECT_EQ(tester->notices(SdlLinkOOS::myType, 2, 100), 0);
+    advance(kPollPeriodMs);
+    EXPECT_TRUE(peer.closedWithin(testwait::kWaitMs));
     ASSERT_TRUE(until([&] { return tester->notices(SdlLinkOOS::myType, 2, 100) == 1; }));
     EXPECT_EQ(log.count("SdlLinkHandler::sendPollRequest - Did not receive Poll Response. Going Down. NodeId: 2, "
                         "AppId: 100"),
@@ -276,8 +323,13 @@ TEST_F(LinkLoopback, ConnectionsThatDoNotQualifyAreClosed)
         RawPeer peer;
         peer.pump = pumper();
         ASSERT_TRUE(peer.connectTo(c.from, "127.0.0.1", port)) << c.name;
-        if (!c.bytes.empty()) peer.sendBytes(c.bytes);
-        EXPECT_TRUE(peer.closedWithin(5000)) << c.name;
+        if (c.bytes.empty()) {
+            ASSERT_TRUE(until([&] { return lc->waitingConnections() == 1; })) << c.name;
+            advance(kAttemptWaitMs);
+        } else {
+            peer.sendBytes(c.bytes);
+        }
+        EXPECT_TRUE(peer.closedWithin(testwait::kWaitMs)) << c.name;
         EXPECT_TRUE(until([&] { return log.count(c.trace) >= 1; })) << c.name;
     }
     EXPECT_TRUE(until([&] { return lc->waitingConnections() == 0; }));
@@ -316,7 +368,7 @@ TEST_F(LinkLoopback, MalformedMessagesCloseAnInServiceLink)
             ASSERT_TRUE(until([&] { return tester->notices(SdlLinkISV::myType, 2, 100) == round; })) << c.name;
         }
         peer.sendBytes(c.bytes);
-        EXPECT_TRUE(peer.closedWithin(5000)) << c.name;
+        EXPECT_TRUE(peer.closedWithin(testwait::kWaitMs)) << c.name;
         EXPECT_TRUE(until([&] { return log.count(c.trace) >= 1; })) << c.name;
         ASSERT_TRUE(until([&] { return tester->notices(SdlLinkOOS::myType, 2, 100) == round; })) << c.name;
     }

@@ -8,6 +8,7 @@
 
 #include "Sdl/PlexorRoot.h"
 #include "Sdl/SdlFirewallClient.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/net/FirewallService.h"
 
 using ipprefs_mod::IpPrefsMod;
@@ -98,10 +99,8 @@ TEST_F(Firewall, FieldsWithCommasOrLineFeedsAreRefusedUnsent)
     }
     EXPECT_TRUE(client.addPort("T", 5, "x", true, false, nullptr, "b", nullptr, nullptr));
     EXPECT_TRUE(client.disablePort("T", true));
-    ASSERT_TRUE([&] {
-        for (int i = 0; i < 2000 && service.requests().size() < 2; ++i) usleep(1000);
-        return service.requests().size() == 2;
-    }());
+    ASSERT_TRUE(eventually([&] { return service.requests().size() >= 2; }));
+    ASSERT_EQ(service.requests().size(), 2u);
     EXPECT_EQ(service.requests()[0], framed("add,T,5,x,true,false,,b,,\n"));
     EXPECT_EQ(service.requests()[1], framed("disable,T\n"));
 }

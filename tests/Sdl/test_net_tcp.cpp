@@ -15,6 +15,7 @@
 #include "Sdl/SdlNetDataSignals.h"
 #include "tests/Sdl/NetTestOwner.h"
 #include "tests/support/net/SocketBytes.h"
+#include "tests/support/net/StuckListener.h"
 
 namespace {
 int clientTo(unsigned port)
@@ -34,14 +35,14 @@ int clientTo(unsigned port)
 }
 
 // A plain listening socket on a loopback port of the system's choosing.
-int plainListener(unsigned& port, int backlog = 4)
+int plainListener(unsigned& port)
 {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(fd, backlog);
+    listen(fd, 4);
     socklen_t len = sizeof a;
     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     port = ntohs(a.sin_port);
@@ -229,7 +230,7 @@ TEST_F(Tcp, CloseVariants)
     EXPECT_TRUE(gone(conn));
     rt.drain();
     EXPECT_EQ(owner->count<SdlCloseInd>(), 0);
-    EXPECT_EQ(readN(client, 1), "");
+    EXPECT_EQ(endOfStream(client), ReadEnd::Closed);
 
     // A third process closes: it gets the response, the owner the indication.
     conn = accepted(port, client, 6);
@@ -254,7 +255,7 @@ TEST_F(Tcp, CloseVariants)
     SdlConnectionRej rej;
     owner->output(rej, conn);
     EXPECT_TRUE(gone(conn));
-    EXPECT_EQ(readN(client, 1), "");
+    EXPECT_EQ(endOfStream(client), ReadEnd::Closed);
     rt.drain();
     EXPECT_EQ(owner->pending(), 0u);
 
@@ -387,27 +388,23 @@ TEST_F(Tcp, ConnectAndItsFailures)
 TEST_F(Tcp, ConnectTimeOutAnswers110)
 {
     // A listener whose queue is full drops new handshakes: the connect hangs.
-    unsigned port;
-    int full = plainListener(port, 0);
-    fds.push_back(full);
-    for (int i = 0; i < 3; ++i) {
-        int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        fds.push_back(c);
-    }
-    usleep(50000);
+    StuckListener full("127.0.0.1");
+    ASSERT_TRUE(full.ready());
     SdlConnectReq req;
     req.peerAddress = "127.0.0.1";
-    req.peerPort = port;
+    req.peerPort = full.port();
     req.mProtocol = 6;
     req.mTimeout = 2000;
     req.appCorr = 44;
+    const int32_t timers = rt.timers.activeTimers();
     owner->output(req, SdlService::getSdlTCPService());
-    EXPECT_FALSE(awaitSignal<SdlConnectErrRsp>(rt, *owner, 200));
+    // The connector starts its timer when it takes the request: only then
+    // does turning the clock reach it.
+    ASSERT_TRUE(eventually([&] {
+        rt.drain();
+        return rt.timers.activeTimers() == timers + 1;
+    }));
+    EXPECT_FALSE(owner->take<SdlConnectErrRsp>());
     ASSERT_FALSE(owner->take<SdlConnectRsp>());
     rt.clock.advanceMs(2100);
     rt.timers.poll();
@@ -472,18 +469,17 @@ TEST_F(Tcp, RequestsOfOtherProcessesAndSecondRegistrationsAreRefused)
 
 TEST_F(Tcp, DataAndCloseThatCameBeforeTheReadAreNotWaitedForAgain)
 {
-    // The readiness notices of the bytes and of the peer's close pass while no
-    // read waits; the read asked for afterwards must still see both.
+    // The bytes and the peer's close come before the socket is registered, so
+    // no readiness notice will ever tell of them: the read asked for
+    // afterwards must see both without waiting for one.
     int sv[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
     fds.push_back(sv[0]);
+    ASSERT_EQ(send(sv[1], "abc", 3, 0), 3);
+    close(sv[1]);
     SdlSignalTagBase tag;
     size_t base = svc->registeredCount();
     ASSERT_TRUE(svc->asyncOpen(sv[0], ownerId, tag, 6, "test"));
-    ASSERT_EQ(send(sv[1], "abc", 3, 0), 3);
-    close(sv[1]);
-    struct timespec ts{0, 100000000};
-    nanosleep(&ts, nullptr);
     EXPECT_FALSE(svc->asyncReadRequest(sv[0], ownerId, tag, 10, false));
     EXPECT_EQ(svc->registeredCount(), base);
     rt.drain();

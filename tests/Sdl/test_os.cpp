@@ -4,6 +4,7 @@
 #include <sched.h>
 
 #include "Sdl/SdlOS.h"
+#include "tests/support/Eventually.h"
 
 TEST(SdlOS, PriorityRequestIsClampedIntoThePolicyRange)
 {
@@ -26,9 +27,7 @@ TEST(SdlOS, CreateRunsADetachedThread)
     ASSERT_EQ(SdlOS::create([](void*) -> void* { ran += 1; return nullptr; }, nullptr), 0);
     // unknown policy with a priority still gives a normal thread
     ASSERT_EQ(SdlOS::create([](void*) -> void* { ran += 2; return nullptr; }, nullptr, 10, 3), 0);
-    for (int i = 0; i < 2000 && ran != 3; ++i) SdlOS::yield();
-    struct timespec ts{0, 1000000};
-    for (int i = 0; i < 2000 && ran != 3; ++i) SdlOS::nanosleep(&ts, nullptr);
+    EXPECT_TRUE(eventually([] { return ran == 3; }));
     EXPECT_EQ(ran.load(), 3);
 }
 

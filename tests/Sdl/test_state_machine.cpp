@@ -139,6 +139,7 @@ TEST(SdlStateMachine, DefinitionErrorsCarryTheirCodes)
         fsm.state(ready);
         fsm.input(SigA::myType.id);
         fsm.transition(&Target::ready_SigA);
+        FAIL() << "a second transition for the same state and signal must be refused";
     } catch (const SdlExceptionStateMachine& e) {
         char expect[128];
         std::snprintf(expect, sizeof expect, " FSM_DUPLICATE_TRANSITION_DEFINED: State(%u,ready) Signal(FsmSigA)",

@@ -14,6 +14,9 @@
 #include "tests/support/certs/TestCerts.h"
 
 namespace {
+// A whole transfer of the largest file by the tftp client, on a loaded machine.
+constexpr int kTransferWaitMs = 120000;
+
 std::string ack(uint16_t block) { return std::string{0, 4, static_cast<char>(block >> 8), static_cast<char>(block & 0xff)}; }
 
 std::string data(int block, const std::string& bytes)
@@ -242,23 +245,20 @@ protected:
                            dir + "/tftp.out");
         rc = -1;
         const size_t before = statuses.size();
-        for (int i = 0; i < 30000 && rc == -1; ++i) {
+        eventually([&] {
             serveOnce();
             int status = 0;
-            pid_t r = waitpid(-1, &status, WNOHANG);
-            if (r > 0) {
+            if (waitpid(-1, &status, WNOHANG) > 0) {
                 rc = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
                 c.wait(0);
             }
-            struct timespec ts{0, 1000000};
-            nanosleep(&ts, nullptr);
-        }
+            return rc != -1;
+        }, kTransferWaitMs);
         // The client can be gone before the write's answer reaches the owner.
-        for (int i = 0; i < 5000 && statuses.size() == before; ++i) {
+        eventually([&] {
             serveOnce();
-            struct timespec ts{0, 1000000};
-            nanosleep(&ts, nullptr);
-        }
+            return statuses.size() != before;
+        });
         for (int i = 0; i < 100; ++i) serveOnce();
         return c.output();
     }

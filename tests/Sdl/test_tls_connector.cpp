@@ -9,6 +9,7 @@
 #include "Sdl/SdlSSLTCP.h"
 #include "tests/Sdl/test_tls_support.h"
 #include "tests/support/certs/TestCerts.h"
+#include "tests/support/net/HeldPort.h"
 
 namespace {
 using testcerts::Child;
@@ -31,7 +32,8 @@ protected:
 
 TEST_F(TlsConnector, ServerCertificateMustVerifyAndNameTheHost)
 {
-    unsigned port = testcerts::freePort();
+    HeldPort held;
+    const unsigned port = held.number();
     Child server({"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port), "-cert", certs().serverPem,
                   "-key", certs().serverKey, "-pass", "pass:" + certs().phrase, "-CAfile", certs().caPem, "-verify",
                   "1"},

@@ -19,12 +19,12 @@ class SockOwner
                           SdlSendfileRsp, SdlSendfileErrRsp, SdlTFTPWriteRsp, SdlProcessNE, SdlDoSInd> {};
 
 template <class S>
-S* awaitFrom(TestRuntime& rt, SockOwner& owner, int ms = 10000)
+S* awaitFrom(TestRuntime& rt, SockOwner& owner, int ms = testwait::kWaitMs)
 {
     return awaitTaken<S>(rt, owner, ms);
 }
 
-inline bool processGone(TestRuntime& rt, const SdlProcessId& id, int ms = 10000)
+inline bool processGone(TestRuntime& rt, const SdlProcessId& id, int ms = testwait::kWaitMs)
 {
     return eventually([&] {
         rt.drain();
@@ -89,7 +89,7 @@ protected:
     }
     static const testcerts::Certs& certs() { return testcerts::get(); }
     // Drains until the service holds as many sockets as before (bounded).
-    bool socketsBackTo(size_t count, int ms = 5000)
+    bool socketsBackTo(size_t count, int ms = testwait::kWaitMs)
     {
         return eventually([&] {
             rt.drain();

@@ -246,10 +246,11 @@ TEST_F(QbeLoopback, TheLargestFrameIsDeliveredWholeAndOneByteMoreClosesTheConnec
     sendAll(client, prefix(20481) + std::string(100, 'X'));
     ASSERT_TRUE(await([&] { return !owner->all<SdlCloseInd>().empty(); }));
     EXPECT_EQ(owner->all<SdlCloseInd>()[0]->appCorr, 7u);
-    EXPECT_EQ(readN(client, 1), "");   // the server's end is closed
     SdlCloseAck ack;
     owner->output(ack, conn);
     EXPECT_TRUE(gone(conn));
+    // The descriptor lives as long as the connection process: its end closes the server's side.
+    EXPECT_EQ(endOfStream(client), ReadEnd::Closed);
     EXPECT_EQ(frames().size(), 1u);
 }
 

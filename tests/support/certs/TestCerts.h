@@ -12,9 +12,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -23,6 +20,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/Eventually.h"
 
 namespace testcerts {
 
@@ -66,14 +65,10 @@ inline pid_t spawn(const std::vector<std::string>& argv, const std::string& outP
 // Waits at most ms for the child; its exit code, or -1 when it had to be killed.
 inline int waitFor(pid_t pid, int ms)
 {
-    for (int i = 0; i <= ms; ++i) {
-        int status = 0;
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (r < 0) return -1;
-        struct timespec ts{0, 1000000};
-        nanosleep(&ts, nullptr);
-    }
+    int status = 0;
+    pid_t r = 0;
+    if (eventually([&] { return (r = waitpid(pid, &status, WNOHANG)) != 0; }, ms))
+        return r == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     return -1;
@@ -258,20 +253,6 @@ inline const Certs& get()
         return made;
     }();
     return *c;
-}
-
-// A loopback port nothing listens on at the moment.
-inline unsigned freePort()
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
 }
 
 }  // namespace testcerts

@@ -17,10 +17,10 @@
 #include <functional>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/BuildDir.h"
+#include "tests/support/Eventually.h"
 
 namespace linktest {
 
@@ -56,20 +56,6 @@ inline std::string versionInfo(uint32_t node, uint32_t app, const std::string& v
     return le32(528) + le32(5) + le32(node) + le32(app) + text256(version) + text256(protocol);
 }
 
-// A loopback port that was free a moment ago.
-inline int freePort(const char* address = "127.0.0.1")
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    inet_pton(AF_INET, address, &a.sin_addr);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
 class RawPeer {
 public:
     // Connects from the local address to the link listener.
@@ -84,11 +70,8 @@ public:
         r.sin_family = AF_INET;
         r.sin_port = htons(static_cast<uint16_t>(port));
         inet_pton(AF_INET, to, &r.sin_addr);
-        for (int i = 0; i < 100; ++i) {
-            if (connect(mFd, reinterpret_cast<sockaddr*>(&r), sizeof r) == 0) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return eventually([&] { return connect(mFd, reinterpret_cast<sockaddr*>(&r), sizeof r) == 0; }, 2000,
+                          std::chrono::milliseconds(20));
     }
     ~RawPeer()
     {
@@ -97,7 +80,7 @@ public:
     bool sendBytes(const std::string& b) { return ::send(mFd, b.data(), b.size(), MSG_NOSIGNAL) == (ssize_t)b.size(); }
 
     // n bytes within ms, or fewer when the peer closed or time ran out.
-    std::string readN(size_t n, int ms = 5000)
+    std::string readN(size_t n, int ms = testwait::kWaitMs)
     {
         std::string out;
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -116,7 +99,7 @@ public:
         return out;
     }
     // One whole link message.
-    std::string readMessage(int ms = 5000)
+    std::string readMessage(int ms = testwait::kWaitMs)
     {
         std::string h = readN(8, ms);
         if (h.size() < 8) return h;
@@ -174,12 +157,9 @@ public:
     {
         if (mPid <= 0) return;
         kill(mPid, sig);
-        for (int i = 0; i < 300; ++i) {
-            if (waitpid(mPid, nullptr, WNOHANG) == mPid) {
-                mPid = -1;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (eventually([&] { return waitpid(mPid, nullptr, WNOHANG) == mPid; }, 3000)) {
+            mPid = -1;
+            return;
         }
         kill(mPid, SIGKILL);
         waitpid(mPid, nullptr, 0);

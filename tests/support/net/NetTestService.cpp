@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Sdl/SdlSSLTCP.h"
+#include "Sdl/SdlSSLTCPConnection.h"
 #include "Sdl/SdlTCP.h"
 
 namespace {
@@ -15,10 +17,15 @@ public:
         if (gService) {
             // Socket processes still stopping are deleted by the service's reader first.
             netTestRuntime();
+            // TLS sockets too: a TLS listener still closing when the service
+            // goes would never be deleted.
             eventually([] {
                 return SdlTCPListener::myType()->numOfCurrentInstances == 0 &&
                        SdlTCPConnector::myType()->numOfCurrentInstances == 0 &&
-                       SdlTCPConnection::myType()->numOfCurrentInstances == 0;
+                       SdlTCPConnection::myType()->numOfCurrentInstances == 0 &&
+                       SdlSSLTCPListener::myType()->numOfCurrentInstances == 0 &&
+                       SdlSSLTCPConnector::myType()->numOfCurrentInstances == 0 &&
+                       SdlSSLTCPConnection::myType()->numOfCurrentInstances == 0;
             });
             // The service deletes its own service processes once its threads are joined.
             delete gService;
