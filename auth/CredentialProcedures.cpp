@@ -79,14 +79,6 @@ Derived derive(const odbc::ResultSet& r, long long now)
     return d;
 }
 
-std::string sha1Hex(const SecretText& text)
-{
-    std::vector<unsigned char> digest;
-    if (!DVNEncryption::HashTextSHA(reinterpret_cast<const unsigned char*>(text.c_str()), text.size(), digest))
-        return std::string();
-    return DVNEncryption::passwordToHex(digest.data(), digest.size());
-}
-
 // A transaction of the procedure's own unless the caller has one open (a trial run).
 class ProcedureTransaction {
 public:
@@ -172,7 +164,7 @@ dbl::XResultSetPtr DatabaseCredentialProcedures::getAlternateHash(dbl::Connector
     const std::vector<std::string> columns = {"AltHash1", "AltHash2"};
     if (!rs || !rs->next())
         return noRows(columns);
-    return oneRow(columns, {sha1Hex(entered), DVNEncryption::MD5_string(
+    return oneRow(columns, {DVNEncryption::HashTextSHAHex(entered.str()), DVNEncryption::MD5_string(
                                                   reinterpret_cast<const unsigned char*>(entered.c_str()), entered.size())});
 }
 

@@ -433,6 +433,16 @@ bool DVNEncryption::HashTextSHA(const unsigned char* data, size_t length, std::v
     return ok;
 }
 
+std::string DVNEncryption::HashTextSHAHex(const std::string& text)
+{
+    std::vector<unsigned char> digest;
+    if (!HashTextSHA(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest))
+        return std::string();
+    std::string hex = passwordToHex(digest.data(), digest.size());
+    wipeSecret(digest.data(), digest.size());
+    return hex;
+}
+
 bool DVNEncryption::hexToPassword(const std::string& hex, std::vector<unsigned char>& out)
 {
     out.clear();

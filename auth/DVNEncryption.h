@@ -87,6 +87,8 @@ public:
     int lastKeyUsed() const { return keyIndexUsed; }
 
     static bool HashTextSHA(const unsigned char* data, size_t length, std::vector<unsigned char>& digest);
+    // The SHA-1 of a text as lower-case hex; empty when none can be made.
+    static std::string HashTextSHAHex(const std::string& text);
     // Pairs of hex digits to bytes, a last single digit as one byte; false for a non-hex digit.
     static bool hexToPassword(const std::string& hex, std::vector<unsigned char>& out);
     static std::string passwordToHex(const unsigned char* bytes, size_t length);

@@ -32,25 +32,21 @@ void authenticationConnector::loadDSNs(const char* caller)
     }
 }
 
-std::string authenticationConnector::getReadDSN()
+std::string authenticationConnector::cachedDSN(bool write)
 {
-    authenticationUtils::trace("authenticationConnector::getReadDSN:enter");
-    loadDSNs("getReadDSN");
+    const char* caller = write ? "getWriteDSN" : "getReadDSN";
+    authenticationUtils::trace("authenticationConnector::%s:enter", caller);
+    loadDSNs(caller);
     std::lock_guard<std::mutex> guard(m_StaticGuard);
-    authenticationUtils::trace("authenticationConnector  ReadDSN is:%s", readDSN.c_str());
-    authenticationUtils::trace("authenticationConnector  WriteDSN is:%s", writeDSN.c_str());
-    return readDSN;
+    const char* gap = write ? " " : "  ";
+    authenticationUtils::trace("authenticationConnector%sReadDSN is:%s", gap, readDSN.c_str());
+    authenticationUtils::trace("authenticationConnector%sWriteDSN is:%s", gap, writeDSN.c_str());
+    return write ? writeDSN : readDSN;
 }
 
-std::string authenticationConnector::getWriteDSN()
-{
-    authenticationUtils::trace("authenticationConnector::getWriteDSN:enter");
-    loadDSNs("getWriteDSN");
-    std::lock_guard<std::mutex> guard(m_StaticGuard);
-    authenticationUtils::trace("authenticationConnector ReadDSN is:%s", readDSN.c_str());
-    authenticationUtils::trace("authenticationConnector WriteDSN is:%s", writeDSN.c_str());
-    return writeDSN;
-}
+std::string authenticationConnector::getReadDSN() { return cachedDSN(false); }
+
+std::string authenticationConnector::getWriteDSN() { return cachedDSN(true); }
 
 void authenticationConnector::forgetDSNs()
 {

@@ -22,6 +22,7 @@ public:
 
 private:
     static void loadDSNs(const char* caller);
+    static std::string cachedDSN(bool write);
 
     static std::mutex m_StaticGuard;
     static std::string readDSN;

@@ -122,8 +122,23 @@ private:
     bool expired() const { return !doesNotExpire && daysToExpiry < 0; }
     std::string directoryPluginOf(const std::string& userId, const char* operation, bool& found);
     std::string readStoredCredential(const std::string& userId, const char* operation);
+    // What a change reads of the credential row before it decides.
+    struct ChangeRow {
+        std::string policyOID;
+        bool cantChange = false, mustChange = false;
+        int imsInfo = 0, minCharsToChange = 0;
+        std::string stored;
+    };
+    int checkNewCredential(const SecretText& fresh, bool isPin, int& type);
+    int readChangeRow(const std::string& userId, int type, ChangeRow& row);
+    int newStoredForm(const SecretText& fresh, bool isPin, const ChangeRow& row, CredentialUpdate& update);
     int runUpdate(const CredentialUpdate& update, bool validateOnly, bool clearMustChange,
                   const std::string& policyOID);
+    // The hex SHA-1 of the credential followed by the user's key; empty when none can be made.
+    std::string saltedHash(const SecretText& credential) const;
+    // The shared start of the PIN and user checks: 0 once the end user's PIN
+    // row is loaded, else the check's code.
+    int loadEndUserPin(const std::string& userId, const char* badIdTrace, bool withLoginTime);
 
     CredentialProcedures& mProcedures;
 };

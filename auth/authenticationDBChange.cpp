@@ -19,14 +19,6 @@ bool allDigits(const std::string& text)
     return true;
 }
 
-// What a change reads of the credential row before it decides.
-struct ChangeRow {
-    std::string policyOID;
-    bool cantChange = false, mustChange = false;
-    int imsInfo = 0, minCharsToChange = 0;
-    std::string stored;
-};
-
 }  // namespace
 
 bool authenticationDB::minCharToChangePolicy(const std::string&, const unsigned char* newCredential,
@@ -117,14 +109,9 @@ int authenticationDB::runUpdate(const CredentialUpdate& update, bool validateOnl
     return result;
 }
 
-int authenticationDB::updateDbCredential(const std::string& userId, const unsigned char* newCredential, bool isPin,
-                                         const std::string& callersID, bool validateOnly)
+// 25 for a PIN with a non-digit or a password with a space, else 0 with the credential type.
+int authenticationDB::checkNewCredential(const SecretText& fresh, bool isPin, int& type)
 {
-    Trace::trace("authenticationDB::updateDbCredential():enter");
-    if (callersID.size() > kMaxUserId || callersID.find('\0') != std::string::npos)
-        return CredCode::kFailed;
-    const SecretText fresh(newCredential ? reinterpret_cast<const char*>(newCredential) : "");
-    int type = ImsCredentialType::kPassword;
     if (isPin) {
         Trace::trace("Updating PIN credential");
         if (!allDigits(fresh.str())) {
@@ -132,14 +119,20 @@ int authenticationDB::updateDbCredential(const std::string& userId, const unsign
             return CredCode::kBadCharacters;
         }
         type = ImsCredentialType::kPin;
-    } else {
-        if (fresh.str().find(' ') != std::string::npos) {
-            Trace::trace("Invalid Password, must not contain space");
-            return CredCode::kBadCharacters;
-        }
-        Trace::trace("Updating Password credential");
+        return CredCode::kAccepted;
     }
-    ChangeRow row;
+    if (fresh.str().find(' ') != std::string::npos) {
+        Trace::trace("Invalid Password, must not contain space");
+        return CredCode::kBadCharacters;
+    }
+    Trace::trace("Updating Password credential");
+    type = ImsCredentialType::kPassword;
+    return CredCode::kAccepted;
+}
+
+// Loads the row's keys into the store and the rest into row; 1 when there is none or the database failed.
+int authenticationDB::readChangeRow(const std::string& userId, int type, ChangeRow& row)
+{
     try {
         authenticationConnector c(authenticationConnector::WRITE);
         try {
@@ -158,6 +151,7 @@ int authenticationDB::updateDbCredential(const std::string& userId, const unsign
             row.imsInfo = rs->getInt("imsInfo");
             row.minCharsToChange = rs->getInt("minCharsToChange");
             row.stored = rs->getString("encryptedCredential");
+            return CredCode::kAccepted;
         } catch (const odbc::SQLException& e) {
             Trace::trace("SQL exception getting PW credentials, %d.  %s\n", e.getErrorCode(), e.what());
             c.setReset(true);
@@ -168,6 +162,58 @@ int authenticationDB::updateDbCredential(const std::string& userId, const unsign
         Trace::trace("authenticationDB::updateDbCredential():exit: SQL Error");
         return CredCode::kFailed;
     }
+}
+
+// The new stored form: an end user's salted hash (refused with 18 for a
+// password while the directory authenticates), an application user's
+// encrypted form; 1 when that cannot be made.
+int authenticationDB::newStoredForm(const SecretText& fresh, bool isPin, const ChangeRow& row, CredentialUpdate& update)
+{
+    if (userType != TYPE_END_USER) {
+        DVNEncryption crypt;
+        std::vector<unsigned char> encrypted;
+        if (!crypt.EncryptText(reinterpret_cast<const unsigned char*>(fresh.c_str()), fresh.size(), encrypted)) {
+            Trace::trace("Failure encrypting credential");
+            return CredCode::kFailed;
+        }
+        update.newStored = DVNEncryption::passwordToHex(encrypted.data(), encrypted.size());
+        return CredCode::kAccepted;
+    }
+    if (!isPin) {
+        Trace::trace("Updating Password");
+        if (!(row.imsInfo & kInfoOverrideLdap)) {
+            try {
+                authenticationConnector c(authenticationConnector::READ);
+                if (corporateDirectoryOn(c, false)) {
+                    Trace::trace("authenticationDB::updateDbCredential():Attempt to update credential while using LDAP");
+                    return CredCode::kDirectoryManaged;
+                }
+            } catch (const odbc::SQLException& e) {
+                Trace::trace("odbc::SQLException");
+                Trace::trace("SQL exception authenticationDB::updateDbCredential() in LDAP auth, %d.  %s\n",
+                             e.getErrorCode(), e.what());
+                return CredCode::kFailed;
+            }
+        }
+    }
+    update.newStored = update.newHash;
+    return CredCode::kAccepted;
+}
+
+int authenticationDB::updateDbCredential(const std::string& userId, const unsigned char* newCredential, bool isPin,
+                                         const std::string& callersID, bool validateOnly)
+{
+    Trace::trace("authenticationDB::updateDbCredential():enter");
+    if (callersID.size() > kMaxUserId || callersID.find('\0') != std::string::npos)
+        return CredCode::kFailed;
+    const SecretText fresh(newCredential ? reinterpret_cast<const char*>(newCredential) : "");
+    int type = ImsCredentialType::kPassword;
+    ChangeRow row;
+    int rc = checkNewCredential(fresh, isPin, type);
+    if (rc == CredCode::kAccepted)
+        rc = readChangeRow(userId, type, row);
+    if (rc != CredCode::kAccepted)
+        return rc;
     // Who asks is checked before anything about the old credential is told.
     if (callersID.empty()) {
         Trace::trace("AuthenticationImpl::updateDbCredential:CallersID not provided");
@@ -191,47 +237,17 @@ int authenticationDB::updateDbCredential(const std::string& userId, const unsign
     update.credentialOID = credentialOID;
     update.entered = fresh;
     update.callersID = callersID;
-    {
-        const SecretText salted(fresh.str() + userOID);
-        std::vector<unsigned char> digest;
-        if (!DVNEncryption::HashTextSHA(reinterpret_cast<const unsigned char*>(salted.c_str()), salted.size(), digest))
-            return CredCode::kFailed;
-        update.newHash = DVNEncryption::passwordToHex(digest.data(), digest.size());
-        wipeSecret(digest.data(), digest.size());
-    }
+    update.newHash = saltedHash(fresh);
+    if (update.newHash.empty())
+        return CredCode::kFailed;
     if (row.imsInfo & kInfoOverrideLdap)
         Trace::trace("override LDAP bit set");
-    if (userType == TYPE_END_USER) {
-        if (!isPin) {
-            Trace::trace("Updating Password");
-            if (!(row.imsInfo & kInfoOverrideLdap)) {
-                try {
-                    authenticationConnector c(authenticationConnector::READ);
-                    dbl::XResultSetPtr rs = c.executeQuery("SELECT authenticatewithcorpdir FROM LDAPAuthentication");
-                    if (rs && rs->next() && rs->getBoolean("authenticatewithcorpdir")) {
-                        Trace::trace("authenticationDB::updateDbCredential():Attempt to update credential while using LDAP");
-                        return CredCode::kDirectoryManaged;
-                    }
-                } catch (const odbc::SQLException& e) {
-                    Trace::trace("odbc::SQLException");
-                    Trace::trace("SQL exception authenticationDB::updateDbCredential() in LDAP auth, %d.  %s\n",
-                                 e.getErrorCode(), e.what());
-                    return CredCode::kFailed;
-                }
-            }
-        }
-        update.newStored = update.newHash;
-    } else {
-        DVNEncryption crypt;
-        std::vector<unsigned char> encrypted;
-        if (!crypt.EncryptText(reinterpret_cast<const unsigned char*>(fresh.c_str()), fresh.size(), encrypted)) {
-            Trace::trace("Failure encrypting credential");
-            return CredCode::kFailed;
-        }
-        update.newStored = DVNEncryption::passwordToHex(encrypted.data(), encrypted.size());
+    rc = newStoredForm(fresh, isPin, row, update);
+    if (rc == CredCode::kAccepted) {
+        update.imsInfo = (row.imsInfo | kInfoSalted) & ~kInfoAltHash;
+        rc = runUpdate(update, validateOnly, row.mustChange && userId == callersID, row.policyOID);
     }
-    update.imsInfo = (row.imsInfo | kInfoSalted) & ~kInfoAltHash;
-    const int result = runUpdate(update, validateOnly, row.mustChange && userId == callersID, row.policyOID);
     wipeSecret(update.newHash);
-    return result;
+    wipeSecret(update.newStored);
+    return rc;
 }

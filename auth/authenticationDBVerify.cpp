@@ -46,6 +46,23 @@ bool validCredential(const SecretText& entered)
     return !entered.empty() && entered.size() <= authenticationDB::kMaxCredential;
 }
 
+// Traces an exception that leaves a check by its kind, and lets it go on.
+template <class Body>
+int guardedCheck(const char* name, Body&& body)
+{
+    try {
+        return body();
+    } catch (const odbc::SQLException&) {
+        Trace::trace("odbc::SQLException");
+        Trace::trace("authenticationDB::%s():exit: odbc::SQLException", name);
+        throw;
+    } catch (const std::exception&) {
+        Trace::trace("std::exception");
+        Trace::trace("authenticationDB::%s():exit: std::exception", name);
+        throw;
+    }
+}
+
 }  // namespace
 
 bool authenticationDB::load(const std::string& userId, int type, bool withLoginTime)
@@ -119,12 +136,9 @@ authenticationDB::Match authenticationDB::localMatch(const std::string& userId, 
     const bool salted = (imsInfo & kInfoSalted) != 0;
     if (isPassword)
         Trace::trace(salted ? "authenticationDB::login IS using salt" : "authenticationDB::login NOT using salt");
-    SecretText text(entered.str() + (salted ? userOID : std::string()));
-    std::vector<unsigned char> digest;
-    if (!DVNEncryption::HashTextSHA(reinterpret_cast<const unsigned char*>(text.c_str()), text.size(), digest))
+    std::string hex = salted ? saltedHash(entered) : DVNEncryption::HashTextSHAHex(entered.str());
+    if (hex.empty())
         return Match::No;
-    std::string hex = DVNEncryption::passwordToHex(digest.data(), digest.size());
-    wipeSecret(digest.data(), digest.size());
     if (!isPassword)
         Trace::trace("Authenticating PIN against EndUser Table");
     // Stored rows may carry more characters after the digest.
@@ -297,6 +311,34 @@ int authenticationDB::authenticateUserWithPassword(const std::string& userId, co
     }
 }
 
+std::string authenticationDB::saltedHash(const SecretText& credential) const
+{
+    const SecretText salted(credential.str() + userOID);
+    return DVNEncryption::HashTextSHAHex(salted.str());
+}
+
+int authenticationDB::loadEndUserPin(const std::string& userId, const char* badIdTrace, bool withLoginTime)
+{
+    if (!validUserId(userId)) {
+        Trace::trace("%s", badIdTrace);
+        return AuthResult::kBadUserId;
+    }
+    try {
+        if (!load(userId, ImsCredentialType::kPin, withLoginTime)) {
+            Trace::trace("authenticationDB::login no record found in database for PIN.");
+            return AuthResult::kNotAccepted;
+        }
+    } catch (const odbc::SQLException& e) {
+        Trace::trace("SQL exception getting PW credentials, %d.  %s\n", e.getErrorCode(), e.what());
+        return AuthResult::kNotAccepted;
+    }
+    if (userType != TYPE_END_USER) {
+        Trace::trace("Found appuser when looking for enduser");
+        return AuthResult::kNotAccepted;
+    }
+    return CredCode::kAccepted;
+}
+
 int authenticationDB::pinFailure(const std::string& userId, bool hackCountIncrementEnabled)
 {
     Trace::trace("authenticationDB::authenticateUserWithPIN():exit: FALSE");
@@ -342,28 +384,14 @@ int authenticationDB::authenticateUserWithPIN(const std::string& userId, const u
 {
     Trace::trace("authenticationDB::authenticateUserWithPIN():enter");
     const SecretText entered = enteredText(pin, pinLength);
-    try {
-        if (!validUserId(userId)) {
-            Trace::trace("authenticationDB::authenticateUserWithPIN():exit: Invalid USerID length");
-            return AuthResult::kBadUserId;
-        }
-        if (!validCredential(entered)) {
+    return guardedCheck("authenticateUserWithPIN", [&] {
+        if (validUserId(userId) && !validCredential(entered)) {
             Trace::trace("authenticationDB::authenticateUserWithPIN():exit: Invalid Pin Length");
             return AuthResult::kBadPin;
         }
-        try {
-            if (!load(userId, ImsCredentialType::kPin, true)) {
-                Trace::trace("authenticationDB::login no record found in database for PIN.");
-                return AuthResult::kNotAccepted;
-            }
-        } catch (const odbc::SQLException& e) {
-            Trace::trace("SQL exception getting PW credentials, %d.  %s\n", e.getErrorCode(), e.what());
-            return AuthResult::kNotAccepted;
-        }
-        if (userType != TYPE_END_USER) {
-            Trace::trace("Found appuser when looking for enduser");
-            return AuthResult::kNotAccepted;
-        }
+        const int rc = loadEndUserPin(userId, "authenticationDB::authenticateUserWithPIN():exit: Invalid USerID length", true);
+        if (rc != CredCode::kAccepted)
+            return rc;
         if (endUserStatus == kInactiveStatus) {
             Trace::trace("Enduser Inactive");
             if (isLdapUser(userId))
@@ -382,38 +410,16 @@ int authenticationDB::authenticateUserWithPIN(const std::string& userId, const u
             return pinFailure(userId, hackCountIncrementEnabled);
         Trace::trace("authenticationDB::authenticateUserWithPIN():exit: TRUE");
         return pinAfterMatch(userId, hackCountIncrementEnabled);
-    } catch (const odbc::SQLException&) {
-        Trace::trace("odbc::SQLException");
-        Trace::trace("authenticationDB::authenticateUserWithPIN():exit: odbc::SQLException");
-        throw;
-    } catch (const std::exception&) {
-        Trace::trace("std::exception");
-        Trace::trace("authenticationDB::authenticateUserWithPIN():exit: std::exception");
-        throw;
-    }
+    });
 }
 
 int authenticationDB::validateUserDB(const std::string& userId)
 {
     Trace::trace("authenticationDB::validateUserDB():enter");
-    try {
-        if (!validUserId(userId)) {
-            Trace::trace("authenticationDB::validateUserDB():exit: Invalid USerID length");
-            return AuthResult::kBadUserId;
-        }
-        try {
-            if (!load(userId, ImsCredentialType::kPin, false)) {
-                Trace::trace("authenticationDB::login no record found in database for PIN.");
-                return AuthResult::kNotAccepted;
-            }
-        } catch (const odbc::SQLException& e) {
-            Trace::trace("SQL exception getting PW credentials, %d.  %s\n", e.getErrorCode(), e.what());
-            return AuthResult::kNotAccepted;
-        }
-        if (userType != TYPE_END_USER) {
-            Trace::trace("Found appuser when looking for enduser");
-            return AuthResult::kNotAccepted;
-        }
+    return guardedCheck("validateUserDB", [&] {
+        const int rc = loadEndUserPin(userId, "authenticationDB::validateUserDB():exit: Invalid USerID length", false);
+        if (rc != CredCode::kAccepted)
+            return rc;
         if (endUserStatus == kInactiveStatus) {
             Trace::trace("Enduser Inactive");
             return isLdapUser(userId) ? CredCode::kLdapInactive : CredCode::kEndUserInactive;
@@ -431,13 +437,5 @@ int authenticationDB::validateUserDB(const std::string& userId)
         if (userMustChange) return CredCode::kMustChange;
         Trace::trace("authenticationDB::validateUserDB():exit: Validated");
         return CredCode::kAccepted;
-    } catch (const odbc::SQLException&) {
-        Trace::trace("odbc::SQLException");
-        Trace::trace("authenticationDB::validateUserDB():exit: odbc::SQLException");
-        throw;
-    } catch (const std::exception&) {
-        Trace::trace("std::exception");
-        Trace::trace("authenticationDB::validateUserDB():exit: std::exception");
-        throw;
-    }
+    });
 }

@@ -334,10 +334,10 @@ int authenticationLDAP::findUser(const std::string& base, const std::string& fil
     return code;
 }
 
-int authenticationLDAP::authenticateUserWithPassword(const std::string& userId, const unsigned char* password,
-                                                     int passwordLength, bool)
+// 0 with the password text and the escaped user id, else the check's code.
+int authenticationLDAP::checkInputs(const std::string& userId, const unsigned char* password, int passwordLength,
+                                    SecretText& text, std::string& escaped)
 {
-    Trace::trace("authenticationLDAP::authenticateUserWithPassword():enter");
     if (passwordLength > kMaxPassword)
         return AuthResult::kBadPassword;
     // A user id is refused whole rather than cut at an embedded zero byte.
@@ -352,16 +352,46 @@ int authenticationLDAP::authenticateUserWithPassword(const std::string& userId, 
         Trace::trace("authenticationLDAP::authenticateUserWithPassword():Exit on Null password");
         return AuthResult::kBadPassword;
     }
-    const SecretText text = enteredText(password, passwordLength);
+    text = enteredText(password, passwordLength);
     if (text.empty()) {
         Trace::trace("authenticationLDAP::authenticateUserWithPassword(): Access is denied when password is empty.");
         return AuthResult::kBadPassword;
     }
-    std::string escaped;
     if (authenticationUtils::escapeLDAPSpecialCharsForFilter(userId, escaped) != 1) {
         Trace::trace("authenticationLDAP::authenticateUserWithPassword(): Exit on Userid Length Error");
         return AuthResult::kBadUserId;
     }
+    return AuthResult::kSuccess;
+}
+
+int authenticationLDAP::bindUser(const std::string& dn, const SecretText& password)
+{
+    Trace::trace("Attempt to authenticate DN: %s", dn.c_str());
+    LdapHandle user;
+    const int rc = authenticate(dn, password, user);
+    if (rc == LDAP_INVALID_CREDENTIALS) {
+        Trace::trace("authenticateUserWithPassword():Unable to authenticate. LDAP error: %d", rc);
+        return AuthResult::kNotAccepted;
+    }
+    if (rc != 0) {
+        Trace::trace("authenticateUserWithPassword():LDAP error %d", rc);
+        Trace::trace("authenticateUserWithPassword():Exit on Error(%d)", ldapErrorCodeMapping(rc));
+        return AuthResult::kDirectoryError;
+    }
+    Trace::trace("authenticationLDAP::authenticateUserWithPassword():Exit(%d)", 0);
+    Trace::trace("Successfully authenticated user: %s", dn.c_str());
+    return AuthResult::kSuccess;
+}
+
+int authenticationLDAP::authenticateUserWithPassword(const std::string& userId, const unsigned char* password,
+                                                     int passwordLength, bool)
+{
+    Trace::trace("authenticationLDAP::authenticateUserWithPassword():enter");
+    SecretText text;
+    std::string escaped;
+    const int input = checkInputs(userId, password, passwordLength, text, escaped);
+    if (input != AuthResult::kSuccess)
+        return input;
     if (!ldapInitialized) {
         Trace::trace("LDAP not initialized...connecting... ");
         const int rc = connect();
@@ -394,22 +424,8 @@ int authenticationLDAP::authenticateUserWithPassword(const std::string& userId, 
     Trace::trace("LDAP Search for User base: '%s'", base.c_str());
     std::string dn;
     int code = findUser(base, filter, dn);
-    if (code == 0) {
-        Trace::trace("Attempt to authenticate DN: %s", dn.c_str());
-        LdapHandle user;
-        const int rc = authenticate(dn, text, user);
-        if (rc == LDAP_INVALID_CREDENTIALS) {
-            Trace::trace("authenticateUserWithPassword():Unable to authenticate. LDAP error: %d", rc);
-            code = AuthResult::kNotAccepted;
-        } else if (rc != 0) {
-            Trace::trace("authenticateUserWithPassword():LDAP error %d", rc);
-            Trace::trace("authenticateUserWithPassword():Exit on Error(%d)", ldapErrorCodeMapping(rc));
-            code = AuthResult::kDirectoryError;
-        } else {
-            Trace::trace("authenticationLDAP::authenticateUserWithPassword():Exit(%d)", 0);
-            Trace::trace("Successfully authenticated user: %s", dn.c_str());
-        }
-    }
+    if (code == AuthResult::kSuccess)
+        code = bindUser(dn, text);
     disconnect();
     return code;
 }

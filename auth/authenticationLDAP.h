@@ -48,6 +48,9 @@ private:
     std::string searchBase(const std::string& userId) const;
     std::string searchFilter(const std::string& escapedUserId) const;
     int findUser(const std::string& base, const std::string& filter, std::string& dn);
+    int checkInputs(const std::string& userId, const unsigned char* password, int passwordLength, SecretText& text,
+                    std::string& escaped);
+    int bindUser(const std::string& dn, const SecretText& password);
 
     authenticationLDAPConfig& util;
     bool ldapInitialized = false;
