@@ -3,6 +3,21 @@
 
 #include "db/dBProcs.h"
 
+dbl::XResultSetPtr dBProcs::queryRows(dbl::Connector& c, const char* qualifiedName, const std::string& sql,
+                                     std::initializer_list<Bound> values)
+{
+    auto stmt = c.prepareStatement(sql);
+    int index = 1;
+    for (const Bound& v : values) {
+        if (v.isInt)
+            stmt->setInt(index++, v.number);
+        else
+            stmt->setString(index++, v.text);
+    }
+    traceQuery(qualifiedName, *stmt);
+    return c.executeQuery(stmt);
+}
+
 bool dBProcs::nodeRowFound(const std::string& hostName, std::string& name, std::string& pkid)
 {
     // A failed lookup ends only itself; the next name is still tried.
@@ -38,10 +53,7 @@ bool dBProcs::QueryForNodeNameAndPkid(const std::string& hostName, std::string& 
     pkid.clear();
     return runProcedure(kName, [&] {
         dbl::Connector c(dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-        auto stmt = c.prepareStatement("SELECT pkid, Name FROM ProcessNode WHERE my_lower(Name) = my_lower(?)");
-        stmt->setString(1, hostName);
-        traceQuery(kName, *stmt);
-        dbl::XResultSetPtr rs = c.executeQuery(stmt);
+        dbl::XResultSetPtr rs = queryRows(c, kName, "SELECT pkid, Name FROM ProcessNode WHERE my_lower(Name) = my_lower(?)", {hostName});
         const bool found = rs->next();
         if (found) {
             name = rs->getString("Name");
@@ -83,10 +95,7 @@ bool dBProcs::ReadNodeIdAndZQId()
     static const char* const kName = "dBProcs::ReadNodeIdAndZQId";
     return runProcedure(kName, [&] {
         dbl::Connector c(dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-        auto stmt = c.prepareStatement("SELECT pkid, CtiID FROM Dorvane WHERE fkProcessNode = ?");
-        stmt->setString(1, mHostPkid);
-        traceQuery(kName, *stmt);
-        dbl::XResultSetPtr rs = c.executeQuery(stmt);
+        dbl::XResultSetPtr rs = queryRows(c, kName, "SELECT pkid, CtiID FROM Dorvane WHERE fkProcessNode = ?", {mHostPkid});
         const bool found = rs->next();
         if (found) {
             mDorvxID = rs->getString("pkid");
@@ -104,12 +113,11 @@ bool dBProcs::ReadDorvaneInfo(const std::string& dorvanePkid, std::string& nodeN
     static const char* const kName = "dBProcs::ReadDorvaneInfo";
     return runProcedure(kName, [&] {
         dbl::Connector c(dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-        auto stmt = c.prepareStatement(
+        dbl::XResultSetPtr rs = queryRows(
+            c, kName,
             "SELECT ProcessNode.Name AS ProcessNodeName, Dorvane.CtiID AS DorvaneCtiID FROM Dorvane "
-            "JOIN ProcessNode ON Dorvane.fkProcessNode = ProcessNode.pkid WHERE Dorvane.pkid = ?");
-        stmt->setString(1, dorvanePkid);
-        traceQuery(kName, *stmt);
-        dbl::XResultSetPtr rs = c.executeQuery(stmt);
+            "JOIN ProcessNode ON Dorvane.fkProcessNode = ProcessNode.pkid WHERE Dorvane.pkid = ?",
+            {dorvanePkid});
         if (!rs->next()) return false;
         nodeName = rs->getString("ProcessNodeName");
         ctiId = rs->getInt("DorvaneCtiID");
@@ -122,10 +130,7 @@ bool dBProcs::GetNodeCtiId(const std::string& nodePkid, int32_t& ctiId)
     static const char* const kName = "dBProcs::GetNodeCtiId";
     return runProcedure(kName, [&] {
         dbl::Connector c(dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-        auto stmt = c.prepareStatement("SELECT CtiID FROM Dorvane WHERE fkProcessNode = ?");
-        stmt->setString(1, nodePkid);
-        traceQuery(kName, *stmt);
-        dbl::XResultSetPtr rs = c.executeQuery(stmt);
+        dbl::XResultSetPtr rs = queryRows(c, kName, "SELECT CtiID FROM Dorvane WHERE fkProcessNode = ?", {nodePkid});
         if (!rs->next()) return false;
         ctiId = rs->getInt("CtiID");
         return true;

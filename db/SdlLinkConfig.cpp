@@ -77,10 +77,7 @@ bool dBProcs::AddSdlLink(int nodeId, const std::string& nodePkid)
     std::string name;
     const bool known = runProcedure(kName, [&] {
         dbl::Connector c(dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-        auto stmt = c.prepareStatement("SELECT Name FROM ProcessNode WHERE pkid = ?");
-        stmt->setString(1, nodePkid);
-        traceQuery(kName, *stmt);
-        dbl::XResultSetPtr rs = c.executeQuery(stmt);
+        dbl::XResultSetPtr rs = queryRows(c, kName, "SELECT Name FROM ProcessNode WHERE pkid = ?", {nodePkid});
         if (!rs->next()) return false;
         name = rs->getString("Name");
         return true;

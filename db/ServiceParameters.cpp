@@ -175,15 +175,12 @@ bool dBProcs::ReadProcessConfig(ServiceParamMap& map)
     static const char* const kName = "dBProcs::ReadProcessConfig";
     return runProcedure(kName, [&] {
         dbl::Connector c(dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-        auto stmt = c.prepareStatement(std::string("SELECT fkProcessNode, tkService, ParamName, ParamValue "
-                                                   "FROM ProcessConfig WHERE (tkService = ? AND "
-                                                   "(fkProcessNode = ? OR fkProcessNode = ?)) OR ParamName IN (") +
-                                       kClusterParams + ")");
-        stmt->setInt(1, kCtiServiceId);
-        stmt->setString(2, mHostPkid);
-        stmt->setString(3, kAllNodesKey);
-        traceQuery(kName, *stmt);
-        dbl::XResultSetPtr rs = c.executeQuery(stmt);
+        dbl::XResultSetPtr rs = queryRows(c, kName,
+                                          std::string("SELECT fkProcessNode, tkService, ParamName, ParamValue "
+                                                      "FROM ProcessConfig WHERE (tkService = ? AND "
+                                                      "(fkProcessNode = ? OR fkProcessNode = ?)) OR ParamName IN (") +
+                                              kClusterParams + ")",
+                                          {kCtiServiceId, mHostPkid, kAllNodesKey});
         map.clear();
         std::unordered_map<std::string, int> ranks;
         while (rs->next()) {
@@ -218,11 +215,8 @@ bool dBProcs::ReadDVNSdlListeningPort()
     static const char* const kName = "dBProcs::ReadDVNSdlListeningPort";
     return runProcedure(kName, [&] {
         dbl::Connector c(dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-        auto stmt = c.prepareStatement("SELECT ParamValue FROM ProcessConfig WHERE tkService = ? AND "
-                                       "ParamName = 'SdlListeningPort'");
-        stmt->setInt(1, kCallControlServiceId);
-        traceQuery(kName, *stmt);
-        dbl::XResultSetPtr rs = c.executeQuery(stmt);
+        dbl::XResultSetPtr rs = queryRows(c, kName, "SELECT ParamValue FROM ProcessConfig WHERE tkService = ? AND "
+                                       "ParamName = 'SdlListeningPort'", {kCallControlServiceId});
         if (!rs->next()) return false;
         mDVNSDLListeningPort = static_cast<uint32_t>(std::strtoul(rs->getString("ParamValue").c_str(), nullptr, 10));
         traceLine(false, [&](CtiLogStream& t) {

@@ -145,11 +145,9 @@ bool dBProcs::ReadFromDefaultsTable()
     static const char* const kName = "dBProcs::ReadFromDefaultsTable";
     return runProcedure(kName, [&] {
         dbl::Connector c(dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-        auto stmt = c.prepareStatement(
-            "SELECT LoadInformation, tkModel, fkDevicePool, fkPhoneTemplate FROM Defaults WHERE pkid = ?");
-        stmt->setString(1, mDorvxID);
-        traceQuery(kName, *stmt);
-        dbl::XResultSetPtr rs = c.executeQuery(stmt);
+        dbl::XResultSetPtr rs = queryRows(
+            c, kName, "SELECT LoadInformation, tkModel, fkDevicePool, fkPhoneTemplate FROM Defaults WHERE pkid = ?",
+            {mDorvxID});
         int32_t count = 0;
         while (count < kMaxDefaults && rs->next()) {
             DefaultEntry& e = mDefaults[count];

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 
@@ -133,6 +134,18 @@ public:
 
 private:
     void traceFailure(const char* qualifiedName, const char* what);
+    // One bound value of a start-up query.
+    struct Bound {
+        Bound(int v) : isInt(true), number(v) {}
+        Bound(const std::string& v) : text(v) {}
+        Bound(const char* v) : text(v) {}
+        bool isInt = false;
+        int number = 0;
+        std::string text;
+    };
+    // Prepares, binds, traces under the procedure's name and runs a query.
+    dbl::XResultSetPtr queryRows(dbl::Connector& c, const char* qualifiedName, const std::string& sql,
+                                 std::initializer_list<Bound> values);
     const char* openTrace();
     const char* readNode();
     const char* initRuntime();

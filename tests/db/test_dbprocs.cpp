@@ -13,21 +13,10 @@
 #include "platform/dbl/PreparedStatement.h"
 #include "platform/dbl/SchemaLoader.h"
 #include "tests/SDITrace/SdiTestSupport.h"
+#include "tests/db/StartupFixture.h"
 #include "tests/support/pg/ConfigDatabase.h"
 
 namespace {
-class Owner : public SdlProcess {
-public:
-    Owner() : SdlProcess(type(), SdlProcessId()) {}
-    static const SdlProcessType& type()
-    {
-        static SdlProcessType t =
-            SdlProcessControl::createProcessType("DbTestOwner", StartSignalNotRequired, SaveOnStop, 0);
-        return t;
-    }
-    void fireSignal(SdlSignal&) override {}
-};
-
 class Procedures : public InterceptedTrace, public ::testing::WithParamInterface<plexor::test::Backend> {
 protected:
     void SetUp() override
@@ -65,7 +54,7 @@ protected:
 
     std::string root() { return plexorRoot(); }
     std::string connection;
-    Owner owner;
+    startup_test::TraceOwner owner;
     dBProcs procs;
 };
 }  // namespace
