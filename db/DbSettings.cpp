@@ -1,7 +1,15 @@
 #include "db/DbSettings.h"
 
+#include "db/MmmanService.h"
+
 namespace {
-DbMemorySettings memorySettings;
+class StoreSettings : public DbSettings {
+public:
+    bool getEnableIpv6() override { return MmmanService::getEnableIpv6(); }
+    bool getEPBIBEnabled() override { return MmmanService::getEPBIBEnabled(); }
+    void setPluginLocation(const std::string& location) override { MmmanService::setPluginLocation(location.c_str()); }
+    void setCTIFIPSMode(bool on) override { MmmanService::setCTIFIPSMode(on); }
+} storeSettings;
 DbSettings* installed = nullptr;
 
 // Until the counter writer exists there is nothing to publish to: the
@@ -14,7 +22,7 @@ public:
 DbCounters* installedCounters = nullptr;
 }  // namespace
 
-DbSettings& DbSettings::instance() { return installed ? *installed : memorySettings; }
+DbSettings& DbSettings::instance() { return installed ? *installed : storeSettings; }
 void DbSettings::install(DbSettings* store) { installed = store; }
 DbCounters& DbCounters::instance() { return installedCounters ? *installedCounters : noCounters; }
 void DbCounters::install(DbCounters* counters) { installedCounters = counters; }

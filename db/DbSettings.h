@@ -1,7 +1,7 @@
 #pragma once
 // What the database procedures read and write of the server's settings store.
-// The store lives above this layer; it installs itself here at start-up.
-// Until then a plain in-memory store serves.
+// Unless a test installs its own, the process-wide settings store
+// (MmmanService) serves.
 
 #include <string>
 
@@ -42,10 +42,11 @@ public:
 // above installs the real one. 0 means success.
 class DbCounters {
 public:
-    enum StatAction { CREATE_INSTANCE = 0 };
+    enum StatAction { CREATE_INSTANCE = 0, DELETE_INSTANCE, INCREMENT, DECREMENT, SET_VALUE, CLEAR };
     virtual ~DbCounters() = default;
     virtual int statsInit(class ITrace* trace, const char* category, bool flag) = 0;
     virtual int statsUpdate(int instance, int variable, StatAction action, const char* text, long value) = 0;
+    virtual int statsClearAll() { return 0; }
 
     static DbCounters& instance();
     static void install(DbCounters* counters);

@@ -49,9 +49,7 @@ void dBProcs::InitTrace(SdlProcess* process)
 
 void dBProcs::traceQuery(const char* qualifiedName, const std::string& statementText)
 {
-    CtiTrace.mSdiTraceDetailed = true;
-    CtiTrace << qualifiedName << " - SQL Query \x96 " << statementText;
-    WriteTraceToFile(CtiTrace);
+    traceLine(false, [&](CtiLogStream& t) { t << qualifiedName << " - SQL Query \x96 " << statementText; });
 }
 
 void dBProcs::traceQuery(const char* qualifiedName, const odbc::PreparedStatement& statement)
@@ -61,12 +59,12 @@ void dBProcs::traceQuery(const char* qualifiedName, const odbc::PreparedStatemen
 
 void dBProcs::traceFailure(const char* qualifiedName, const char* what)
 {
-    CtiTrace.mSdiTraceError = true;
-    if (what)
-        CtiTrace << qualifiedName << " - ERROR SQLException - " << std::string(what);
-    else
-        CtiTrace << qualifiedName << " - Unknown Exception";
-    WriteTraceToFile(CtiTrace);
+    traceLine(true, [&](CtiLogStream& t) {
+        if (what)
+            t << qualifiedName << " - ERROR SQLException - " << std::string(what);
+        else
+            t << qualifiedName << " - Unknown Exception";
+    });
 }
 
 bool dBProcs::InitializeServiceabilityPI()

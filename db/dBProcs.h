@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <exception>
 #include <list>
+#include <initializer_list>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,12 +20,15 @@
 #include "db/DbRecords.h"
 #include "db/DbTypes.h"
 #include "db/DeviceRecords.h"
+#include "db/MmmanService.h"
+#include "db/dBProcsStartup.h"
 #include "platform/CDBString.h"
 #include "platform/dbl/Connector.h"
 #include "platform/dbl/SQLException.h"
 
 class SDIControl;
 class SDIDBConfigData;
+class SdiSdlForceIntercept;
 class SdlProcess;
 
 struct DefaultEntry {
@@ -263,12 +268,105 @@ public:
     CtiLogStream CtiTrace;
     CTraceImpl mPITrace;
 
+    // ---- Start-up context: opening, node identity, SDL links and service
+    // parameters (db/dBProcsOpen.cpp, db/NodeIdentity.cpp,
+    // db/SdlLinkConfig.cpp, db/ServiceParameters.cpp, db/StartupReads.cpp).
+    typedef CtiHashMap<std::string, std::string> ServiceParamMap;
+
+    // The empty text once the node is known, every parameter read and the
+    // SDL runtime set up; else what failed.
+    const char* open();
+    bool ReadDefaults();
+    bool ReadDorvaneVersion();
+    // The version of an installed package from its version file; false
+    // for a name that is not a plain package name.
+    bool GetRPMVersion(const std::string& package, std::string& version);
+    bool getPluginVersion(const CCtiApiString_CaseSensitive<255>& packageName, PluginInfo& info);
+    bool ReadTraceConfigReq(const CDBString& changeRecord);
+    bool ReadVersionFromFile(const std::string& fileName, std::string& version);
+    bool getCTIFIPSMode();
+    void ReadSDITraceConfig();
+    bool ReadFromDefaultsTable();
+
+    bool ReadCurrentNodeName(std::string& name, std::string& pkid);
+    bool QueryForNodeNameAndPkid(const std::string& hostName, std::string& name, std::string& pkid);
+    std::string GetLocalFQDNSName();
+    std::string GetLocalHostName();
+    std::string GetLocalIPAddress();
+    bool ReadNodeIdAndZQId();
+    bool ReadDorvaneInfo(const std::string& dorvanePkid, std::string& nodeName, int32_t& ctiId);
+    bool GetNodeCtiId(const std::string& nodePkid, int32_t& ctiId);
+
+    void getMySdlLinkInfo(std::string& hostName, unsigned& ctiPort, int& nodeId, unsigned& dvnPort);
+    void configSdlLinks();
+    bool AddSdlLink(int nodeId, const std::string& nodePkid);
+
+    bool ReadProcessConfigDefaults();
+    bool ReadCTIServiceParameters();
+    bool ReadProcessConfig(ServiceParamMap& map);
+    bool setPluginConfigDefault();
+    bool ReadDVNSdlListeningPort();
+    bool GetCTIServiceParameter(const std::string& name, ServiceParamMap& map, int* value);
+    bool GetCTIServiceParameter(const std::string& name, ServiceParamMap& map, std::string& value);
+    bool SetCtiTraceServiceParams(ServiceParamMap& map);
+    bool SetCtiSpecificServiceParams(ServiceParamMap& map);
+    bool SetEPSpecificServiceParams(ServiceParamMap& map);
+
+    // What open and the start-up reads need of the machine and the runtime;
+    // tests install their own. Null restores the real one.
+    void setStartupEnvironment(dBProcsStartup* environment);
+    dBProcsStartup& startup();
+
+    // One trace line of the shared buffer, built and flushed under its lock
+    // (the Db thread and the change-notification thread both write lines).
+    template <class Build>
+    void traceLine(bool error, Build&& build);
+
 private:
     void traceFailure(const char* qualifiedName, const char* what);
     // Helpers of the user-settings and certificate blocks.
     void sendUserChange(SdlProcess* via, const DbCtiUserChangeNotifyMsg& notice);
     bool userIsEndUser(dbl::Connector& connector, const std::string& userIdUtf8);
+    // One bound value of a start-up query.
+    struct Bound {
+        Bound(int v) : isInt(true), number(v) {}
+        Bound(const std::string& v) : text(v) {}
+        Bound(const char* v) : text(v) {}
+        bool isInt = false;
+        int number = 0;
+        std::string text;
+    };
+    // Prepares, binds, traces under the procedure's name and runs a query.
+    dbl::XResultSetPtr queryRows(dbl::Connector& c, const char* qualifiedName, const std::string& sql,
+                                 std::initializer_list<Bound> values);
+    const char* openTrace();
+    const char* readNode();
+    const char* initRuntime();
+    bool setSdlListeningPorts(ServiceParamMap& map);
+    bool setDscpAndSdlParams(ServiceParamMap& map);
+    bool nodeRowFound(const std::string& hostName, std::string& name, std::string& pkid);
+
+    dBProcsStartup* mStartup = nullptr;
+public:
+    SdlTraceParams mSdlTraceParams;
+    SdlTraceParams mSdlTraceAppliedParams;
+    bool mSdlTraceApplied = false;
+
+private:
+    SdiSdlForceIntercept* mBaseSdi = nullptr;
+    bool mProgLogCreated = false;
+    std::recursive_mutex mTraceLock;
+    char mOpenFailure[256] = {};
 };
+
+template <class Build>
+void dBProcs::traceLine(bool error, Build&& build)
+{
+    std::lock_guard<std::recursive_mutex> g(mTraceLock);
+    (error ? CtiTrace.mSdiTraceError : CtiTrace.mSdiTraceDetailed) = true;
+    build(CtiTrace);
+    WriteTraceToFile(CtiTrace);
+}
 
 template <class Body>
 bool dBProcs::runProcedure(const char* qualifiedName, Body&& body)

@@ -2,16 +2,12 @@
 
 void dBProcs::traceDetail(const std::string& text)
 {
-    CtiTrace.mSdiTraceDetailed = true;
-    CtiTrace << text;
-    WriteTraceToFile(CtiTrace);
+    traceLine(false, [&](CtiLogStream& out) { out << text; });
 }
 
 void dBProcs::traceError(const std::string& text)
 {
-    CtiTrace.mSdiTraceError = true;
-    CtiTrace << text;
-    WriteTraceToFile(CtiTrace);
+    traceLine(true, [&](CtiLogStream& out) { out << text; });
 }
 
 bool dBProcs::readOneText(const char* name, const std::string& sql, const std::string& value, const char* column,

@@ -21,6 +21,7 @@
 #include "sim/SimEcho.h"
 #include "sim/SimOptions.h"
 #include "sim/SimSignals.h"
+#include "sim/SimVersionFile.h"
 
 int main(int argc, char** argv)
 {
@@ -64,6 +65,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "dorvane-sim: the runtime did not start\n");
         return 1;
     }
+    if (!simInstallVersionFile())
+        std::fprintf(stderr, "dorvane-sim: the call-control version file could not be written\n");
     SimEcho::create();
     if (!SdlService::startService()) {
         std::fprintf(stderr, "dorvane-sim: the router did not start\n");

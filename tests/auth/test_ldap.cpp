@@ -7,6 +7,7 @@
 #include "tests/auth/UserRows.h"
 #include "tests/support/certs/TestCerts.h"
 #include "tests/support/ldap/SlapdServer.h"
+#include "tests/support/net/HeldPort.h"
 
 namespace {
 
@@ -102,8 +103,9 @@ TEST_P(Directory, TheUsersBindDecidesTheCheck)
 
 TEST_P(Directory, AServerDownFallsThroughToTheNext)
 {
+    HeldPort down;   // bound, never listening: connects are refused
     configure(server->managerPassword,
-              {{testcerts::freePort(), true}, {server->ldapsPort, true}, {server->ldapPort, false}});
+              {{down.number(), true}, {server->ldapsPort, true}, {server->ldapPort, false}});
     authenticationLDAP ldap;
     EXPECT_EQ(bind(ldap, "alice", SlapdServer::kAlice.password), 0);
     EXPECT_EQ(ldap.mgrUrlCount, 1);

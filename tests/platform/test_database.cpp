@@ -190,13 +190,16 @@ TEST_P(Database, FailuresAreClearSqlExceptions)
               "<no exception>");
 
     // A number that is not one stops the statement before it runs.
+    auto before = c->executeQuery("SELECT COUNT(*) AS n FROM ProcessConfigDefaults");
+    ASSERT_TRUE(before->next());
+    const int seeded = before->getInt("n");
     auto del = c->prepareStatement("DELETE FROM ProcessConfigDefaults WHERE tkService = ?");
     EXPECT_NE(message([&] { del->setNumber(1, "4 OR 1=1"); }), "<no exception>");
     EXPECT_NE(message([&] { del->executeUpdate(); }).find("not set"), std::string::npos);
     EXPECT_EQ(c->executeQuery("SELECT COUNT(*) AS n FROM ProcessConfigDefaults")->next(), true);
     auto count = c->executeQuery("SELECT COUNT(*) AS n FROM ProcessConfigDefaults");
     ASSERT_TRUE(count->next());
-    EXPECT_EQ(count->getInt("n"), 3);
+    EXPECT_EQ(count->getInt("n"), seeded);
 
     auto rows = c->executeQuery("SELECT Name, Description FROM Device ORDER BY Name");
     ASSERT_TRUE(rows->next());

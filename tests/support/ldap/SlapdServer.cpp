@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/certs/TestCerts.h"
+#include "tests/support/net/HeldPort.h"
 
 namespace plexor::test {
 namespace {
@@ -95,6 +96,8 @@ pid_t startServer(const std::vector<std::string>& argv, const std::string& logPa
 
 struct Running {
     SlapdServer server;
+    // Held until slapd binds them (it sets SO_REUSEADDR), so no other socket takes them.
+    HeldPort ldapHold, ldapsHold;
     pid_t pid = -1;
     std::string failure;
 
@@ -140,8 +143,8 @@ struct Running {
         if (testcerts::run({"/usr/sbin/slapadd", "-f", d + "/slapd.conf", "-l", d + "/data.ldif"}, d + "/slapadd.log",
                            kCommandMs) != 0)
             throw std::runtime_error("slapadd failed: " + testcerts::readFile(d + "/slapadd.log"));
-        server.ldapPort = testcerts::freePort();
-        server.ldapsPort = testcerts::freePort();
+        server.ldapPort = ldapHold.number();
+        server.ldapsPort = ldapsHold.number();
         const std::string urls = "ldap://127.0.0.1:" + std::to_string(server.ldapPort) + "/ ldaps://127.0.0.1:" +
                                  std::to_string(server.ldapsPort) + "/";
         pid = startServer({"/usr/sbin/slapd", "-d", "0", "-f", d + "/slapd.conf", "-h", urls}, d + "/slapd.log");

@@ -1,0 +1,122 @@
+#include "db/dBProcsStartup.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "SDITrace/ProgMonUtilLog.h"
+#include "SDITrace/SDIGOFSingleton.h"
+#include "SDITrace/SdiSdlForceIntercept.h"
+#include "Sdl/SdlLinkControl.h"
+#include "Sdl/SdlService.h"
+#include "Sdl/SdlSystemLog.h"
+#include "Sdl/SdlTraceLine.h"
+#include "db/dBProcs.h"
+
+namespace {
+constexpr size_t kNodeNameChars = 63;
+constexpr unsigned kCtiAppId = 200;
+
+SdlLinkControl* linkControl() { return dynamic_cast<SdlLinkControl*>(SdlService::sdlLinkControl); }
+
+// The first IPv4 answer for a name, with its official name.
+bool resolveV4(const std::string& name, std::string* official, std::string* address)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_flags = AI_CANONNAME;
+    addrinfo* found = nullptr;
+    if (name.empty() || getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || !found) return false;
+    if (official) *official = found->ai_canonname ? found->ai_canonname : name;
+    if (address) {
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, text, sizeof text);
+        *address = text;
+    }
+    freeaddrinfo(found);
+    return true;
+}
+}  // namespace
+
+std::string dBProcsStartup::nodeName()
+{
+    utsname u;
+    if (uname(&u) != 0) return std::string();
+    return std::string(u.nodename, strnlen(u.nodename, kNodeNameChars));
+}
+
+bool dBProcsStartup::officialName(const std::string& name, std::string& official)
+{
+    return resolveV4(name, &official, nullptr);
+}
+
+bool dBProcsStartup::ipv4Address(const std::string& name, std::string& address)
+{
+    return resolveV4(name, nullptr, &address);
+}
+
+uint64_t dBProcsStartup::physicalMemory()
+{
+    long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    return pages > 0 && size > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(size) : 0;
+}
+
+SdiSdlForceIntercept* dBProcsStartup::installBaseSdi()
+{
+    auto* base = new SdiSdlForceIntercept();
+    SDIGOFSingleton<SDIBase>::install(SDI_CIID_APP, base);
+    return base;
+}
+
+std::string dBProcsStartup::initializeAlarms() { return InitializeAlarms(); }
+
+bool dBProcsStartup::initSdl(const SdlInitRequest& r)
+{
+    return SdlService::initService(r.nodeId, r.appId, r.appName, r.listenHost, r.listenPort, r.linkTOS, r.systemLog,
+                                   0, r.appVersion.c_str(), r.protocolVersion, r.completor, nullptr, kMsgQueueCirc,
+                                   nullptr);
+}
+
+void dBProcsStartup::applySdlTrace(const SdlTraceParams& p, bool firstRun)
+{
+    SdlService::traceFilePath("/var/log/ramfs/zq/trace/cti/sdl/", "/var/log/active/zq/trace/cti/sdl/");
+    SdlService::mTraceFlag = p.traceFlag != 0;
+    SdlService::mTraceTypeFlags = SdlService::mForceAllTrace ? 0xFFFFFFFFu : p.typeFlags;
+    SdlService::mTraceDataFlags = SdlService::mForceAllTrace ? 0xFFFFFDFFu : p.dataFlags;
+    SdlService::mTraceDataSize = p.dataSize;
+    const bool had = SdlService::mTraceNumberFiles != 0 && SdlService::mTraceMaxNumberBytes != 0;
+    const bool changed = SdlService::mTraceNumberFiles != static_cast<uint32_t>(p.totalNumFiles) ||
+                         SdlService::mTraceMaxNumberBytes != p.maxFileBytes;
+    if (had && changed && SdlService::sdlSystemLog) {
+        unsigned long sub = 0;
+        if (SdlTraceLine* header = SdlService::sdlSystemLog->formatFileHeader(false))
+            SdlService::sdlSystemLog->enqueueTraceLine(header, 0, sub);
+    }
+    SdlService::mTraceNumberFiles = static_cast<uint32_t>(p.totalNumFiles);
+    SdlService::mTraceMaxNumberBytes = p.maxFileBytes;
+    if (firstRun)
+        ProgMonUtilLog::internalOpenMonitorFile("/var/log/active/zq/trace/cti/Proglogs", "Plexor",
+                                                static_cast<unsigned>(p.progLogFiles), SdlService::myNodeId,
+                                                kCtiAppId);
+}
+
+int dBProcsStartup::addLink(unsigned nodeId, unsigned appId, const char* host, int port)
+{
+    SdlLinkControl* c = linkControl();
+    return c ? c->add(nodeId, appId, host, port) : SdlLinkControl::LinkControlNotActive;
+}
+
+int dBProcsStartup::linkAdminState(unsigned nodeId, unsigned appId)
+{
+    SdlLinkControl* c = linkControl();
+    return c ? c->getLinkAdminState(nodeId, appId) : SdlLinkControl::NotProvisioned;
+}
+
+int dBProcsStartup::startLink(unsigned nodeId, unsigned appId)
+{
+    SdlLinkControl* c = linkControl();
+    return c ? c->startLink(nodeId, appId) : SdlLinkControl::LinkControlNotActive;
+}
