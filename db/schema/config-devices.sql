@@ -2,10 +2,6 @@
 -- templates, do-not-disturb, pickup groups and remote destinations.
 -- Flags that the procedures read as numbers are INTEGER, the others BOOLEAN.
 
-CREATE TABLE EndUser (
-    pkid                VARCHAR(36) NOT NULL PRIMARY KEY,
-    userid              VARCHAR(132) NOT NULL UNIQUE
-);
 
 -- Devices in an end user's control list.
 CREATE TABLE EndUserDeviceMap (

@@ -112,7 +112,7 @@ CREATE TABLE NumPlan (
     fkDevice_IntercomDefault VARCHAR(36),
     fkVoiceMessagingProfile  VARCHAR(36),
     tkLampBlinkRate_MessageWaiting  INTEGER DEFAULT 0 NOT NULL,
-    fkDorvane                       VARCHAR(36) REFERENCES Dorvane (pkid)
+    fkDorvane                       VARCHAR(36)
 );
 
 -- Lines of devices: the number at a button index.

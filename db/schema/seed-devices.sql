@@ -15,7 +15,7 @@ INSERT INTO PhoneButton (pkid, fkPhoneTemplate, ButtonNum, tkFeature, Label) VAL
     ('5a1b6f00-0d03-4000-8000-000000000001', '5a1b6f00-0d02-4000-8000-000000000001', 1, 9, 'Line 1'),
     ('5a1b6f00-0d03-4000-8000-000000000002', '5a1b6f00-0d02-4000-8000-000000000001', 2, 9, 'Line 2');
 
-INSERT INTO EndUser (pkid, userid) VALUES ('5a1b6f00-0d04-4000-8000-000000000001', 'alice');
+INSERT INTO EndUser (pkid, userid) VALUES ('5a1b6f00-0d04-4000-8000-000000000001', 'emuser');
 
 UPDATE Device SET CtiID = 1, tkProduct = 7, AllowHotelingFlag = 1,
     fkPhoneTemplate = '5a1b6f00-0d02-4000-8000-000000000001' WHERE pkid = '5a1b6f00-0007-4000-8000-000000000001';
@@ -35,12 +35,12 @@ INSERT INTO Device (pkid, Name, Description, tkModel, tkDeviceProtocol, tkClass,
      NULL, '5a1b6f00-0d04-4000-8000-000000000001');
 
 INSERT INTO NumPlan (pkid, DNOrPattern, fkRoutePartition, Description, AlertingName, tkPatternUsage) VALUES
-    ('5a1b6f00-0008-4000-8000-000000000101', '2001', '5a1b6f00-0006-4000-8000-000000000001', 'Line 2001', 'alice', 2),
+    ('5a1b6f00-0008-4000-8000-000000000101', '2001', '5a1b6f00-0006-4000-8000-000000000001', 'Line 2001', 'emuser', 2),
     ('5a1b6f00-0008-4000-8000-000000000102', '3000', '5a1b6f00-0006-4000-8000-000000000001', 'Pickup 3000', '', 4);
 
 INSERT INTO DeviceNumPlanMap (pkid, fkDevice, fkNumPlan, NumPlanIndex, Display, Label, DisplayAscii, LabelAscii) VALUES
     ('5a1b6f00-0009-4000-8000-000000000101', '5a1b6f00-0007-4000-8000-000000000101',
-     '5a1b6f00-0008-4000-8000-000000000101', 1, 'alice', '2001', 'alice', '2001');
+     '5a1b6f00-0008-4000-8000-000000000101', 1, 'emuser', '2001', 'alice', '2001');
 
 INSERT INTO ExtensionMobilityDynamic (pkid, fkDevice, fkDevice_CurrentLoginProfile, fkEndUser, tkUserLocale,
                                       AllowCTIControlFlag, CtiIDBase, MismatchedLogin, fkPhoneTemplate, tkDNDOption) VALUES

@@ -108,7 +108,7 @@ TEST_P(DeviceReads, ALoggedInPhoneTakesItsColumnsFromTheLoginAndItsDndFromThePro
     EXPECT_TRUE(device.mbDNDStatus);
     EXPECT_TRUE(device.mbDBDeviceRestricted);
     EXPECT_EQ(device.mDBMaxCallsSupported, 4u);
-    EXPECT_TRUE(device.mDBLoginUserId == L"alice");
+    EXPECT_TRUE(device.mDBLoginUserId == L"emuser");
     EXPECT_EQ(traced("ReadDeviceProfileInfoFromDB::DNDStatus updated"), 1u);
     // A phone without an extension-mobility row is not read this way.
     EXPECT_FALSE(procs.ReadDeviceProfileLineInfoFromDB(kPhone1, device, lines, locale, cdc, cpc, c));
@@ -159,7 +159,7 @@ TEST_P(DeviceReads, ProfilesAndTheirLogins)
     EXPECT_TRUE(procs.ReadDeviceListForProfileFromDB(kProfile, phones));
     ASSERT_EQ(phones.size(), 1u);
     EXPECT_EQ(std::string(phones[0].mDBDeviceName.c_str()), "SEP000000001002");
-    EXPECT_TRUE(phones[0].mDBLoginUserId == L"alice");
+    EXPECT_TRUE(phones[0].mDBLoginUserId == L"emuser");
 
     dbl::Connector c(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
     bool isProfile = false;

@@ -76,7 +76,7 @@ TEST_P(Open, EachFailingStepReturnsItsTextAndSetsUpNoRuntime)
     } cases[] = {
         {"not-configured", "DELETE FROM Defaults WHERE 1 = 0",
          "Plexor initialization FAILED - Current node name not configured in ProcessNode table"},
-        {nullptr, "DELETE FROM Dorvane", undefined},
+        {nullptr, "DELETE FROM DorvaneGroupMember; DELETE FROM Dorvane", undefined},
         {nullptr, "UPDATE ProcessConfigDefaults SET ParamValue = '12ab' WHERE ParamName = 'RouterLatencyLimit'",
          "Plexor reading CTI Service Parameters FAILED"},
         {nullptr, "DROP TABLE ProcessConfigDefaults", "Plexor reading CTI Service Parameters FAILED"},
@@ -84,7 +84,10 @@ TEST_P(Open, EachFailingStepReturnsItsTextAndSetsUpNoRuntime)
     };
     for (const auto& c : cases) {
         freshDatabase("open");
-        sql(c.change);
+        std::string change = c.change;   // statements apart by "; "
+        for (size_t at; (at = change.find("; ")) != std::string::npos; change.erase(0, at + 2))
+            sql(change.substr(0, at));
+        sql(change);
         env.steps.clear();
         env.node = c.localName ? c.localName : hostNode();
         dBProcs fresh;
