@@ -140,6 +140,10 @@ SdlStateMachine<SdlLinkControl>& SdlLinkControl::FSM()
         f->state(SdlState::start);
         f->input(SdlStartSig::myType.id);
         f->transition(&C::StartTransition, 1);
+        // Answers can overtake the start signal (it comes through the router,
+        // they come straight to this queue): kept for the wait state.
+        f->input(kAllSignals);
+        f->transition(&C::start_keep, 1);
         f->state(waitState());
         const struct {
             uint32_t id;
@@ -202,6 +206,8 @@ SdlLink* SdlLinkControl::findLink(uint32_t key)
 }
 
 void SdlLinkControl::StartTransition(SdlSignal&) { nextState(waitState()); }
+
+void SdlLinkControl::start_keep(SdlSignal& s) { saveSignal(s); }
 
 // --- listening ---
 

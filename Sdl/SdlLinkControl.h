@@ -102,13 +102,24 @@ public:
     SdlLink* findLink(uint32_t key);
     void countMessageSent() { ++totalNumSignalsSent; }
     unsigned long messagesSent() const { return totalNumSignalsSent; }
-    bool listening() const { return !mListenPID.isNull(); }
+    // Read on other threads: under the process lock, so a count seen is one
+    // whose handler has ended (its timers set).
+    bool listening()
+    {
+        SdlRecursiveMutexGuard g(processMutex());
+        return !mListenPID.isNull();
+    }
     const ACE_INET_Addr& serverAddr() const { return serverAddress; }
-    size_t waitingConnections() const { return mWaitingConnectionMap.size(); }
+    size_t waitingConnections()
+    {
+        SdlRecursiveMutexGuard g(processMutex());
+        return mWaitingConnectionMap.size();
+    }
 
     // Handlers of the state table.
     void fireSignal(SdlSignal& signal) override;
     void StartTransition(SdlSignal& s);
+    void start_keep(SdlSignal& s);
     void wait_SdlGetHostByNameRsp(SdlSignal& s);
     void wait_SdlGetHostByNameErr(SdlSignal& s);
     void wait_SdlGetHostByNameTimer(SdlSignal& s);
