@@ -2,8 +2,8 @@
 
 #include "AlarmInterface/AlarmInterface.h"
 #include "AlarmInterface/AlarmUtility.h"
-#include "Sdl/SdlService.h"
-#include "Sdl/SdlSystemLog.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlSystemLog.h"
 
 namespace {
 

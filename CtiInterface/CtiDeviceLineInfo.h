@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "CtiInterface/CtiInterface_CommonTypes.h"
-#include "Sdl/SdlProcessId.h"
+#include "Sdl/runtime/SdlProcessId.h"
 
 struct CtiLineData {
     CTI_UINT lineIdNumber = 0;

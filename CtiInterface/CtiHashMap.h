@@ -8,7 +8,7 @@
 #include "CtiInterface/CtiInterface_BaseTypes.h"
 #include "CtiInterface/CtiInterface_Handles.h"
 #include "CtiInterface/CtiInterface_Types.h"
-#include "Sdl/SdlProcessId.h"
+#include "Sdl/runtime/SdlProcessId.h"
 
 template <class Key, class Value, class Hash = std::hash<Key>, class Eq = std::equal_to<Key>>
 class CtiHashMap : public std::unordered_map<Key, Value, Hash, Eq> {

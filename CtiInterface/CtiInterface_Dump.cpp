@@ -1,7 +1,7 @@
 #include <arpa/inet.h>
 
 #include "CtiInterface/CtiApiObjects.h"
-#include "Sdl/SdlDumpDataBuffer.h"
+#include "Sdl/runtime/SdlDumpDataBuffer.h"
 
 namespace CtiDump {
 

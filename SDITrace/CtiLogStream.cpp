@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Sdl/SdlService.h"
-#include "Sdl/SdlSystemLog.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlSystemLog.h"
 
 CtiLogStream::CtiLogStream() : pCurrentLoc(buffer) { std::memset(buffer, 0, sizeof buffer); }
 

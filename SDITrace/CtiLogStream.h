@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Sdl/SdlProcessId.h"
+#include "Sdl/runtime/SdlProcessId.h"
 
 class SdlProcessBase;
 

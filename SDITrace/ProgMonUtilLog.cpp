@@ -12,7 +12,7 @@
 #include <string>
 
 #include "SDITrace/SDIFileUtil.h"
-#include "Sdl/PlexorRoot.h"
+#include "Sdl/runtime/PlexorRoot.h"
 
 FILE* ProgMonUtilLog::mMonitorFileStream = nullptr;
 FILE* ProgMonUtilLog::mIndexFileStream = nullptr;

@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "Sdl/FastSprintfBuf.h"
+#include "Sdl/runtime/FastSprintfBuf.h"
 
 namespace {
 

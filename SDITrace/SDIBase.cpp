@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-#include "Sdl/FastSprintfBuf.h"
+#include "Sdl/runtime/FastSprintfBuf.h"
 
 namespace {
 

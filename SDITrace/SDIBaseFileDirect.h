@@ -12,8 +12,8 @@
 
 #include "SDITrace/SDIBase.h"
 #include "SDITrace/SDIFile.h"
-#include "Sdl/FastGettimeofday.h"
-#include "Sdl/FastSprintfBuf.h"
+#include "Sdl/runtime/FastGettimeofday.h"
+#include "Sdl/runtime/FastSprintfBuf.h"
 
 constexpr unsigned SDI_DIRECT_LINE_SIZE = 5000;
 constexpr unsigned SDI_STAMP_PLACEHOLDER = 14;

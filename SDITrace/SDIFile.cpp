@@ -14,8 +14,8 @@
 
 #include "SDITrace/SDIFileUtil.h"
 #include "SDITrace/SDILogEvent.h"
-#include "Sdl/FastSprintfBuf.h"
-#include "Sdl/PlexorRoot.h"
+#include "Sdl/runtime/FastSprintfBuf.h"
+#include "Sdl/runtime/PlexorRoot.h"
 
 bool fcloseThread::mUseThread = false;
 unsigned fcloseThread::mQueueWatermark = 100;

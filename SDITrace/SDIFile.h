@@ -11,7 +11,7 @@
 #include <string>
 
 #include "SDITrace/SDI.h"
-#include "Sdl/FastGettimeofday.h"
+#include "Sdl/runtime/FastGettimeofday.h"
 
 constexpr size_t SDI_PATH_SIZE = 256;
 

@@ -3,9 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "Sdl/FastSprintfBuf.h"
-#include "Sdl/SdlService.h"
-#include "Sdl/SdlSystemLog.h"
+#include "Sdl/runtime/FastSprintfBuf.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlSystemLog.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Sdl/SdlSystemLog.h"
+#include "Sdl/runtime/SdlSystemLog.h"
 
 class SdiSdlLogInterleaved : public SdlSystemLog {
 public:

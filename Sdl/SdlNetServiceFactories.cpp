@@ -1,12 +1,22 @@
 #include "Sdl/SdlNetServiceFactories.h"
 
-#include "Sdl/SdlNetworkService.h"
-#include "Sdl/SdlResolverService.h"
-#include "Sdl/SdlService.h"
+#include "Sdl/net/dns/SdlResolverService.h"
+#include "Sdl/net/SdlNetworkService.h"
+#include "Sdl/net/tftp/SdlTftpServerProtocol.h"
+#include "Sdl/net/tls/SdlSSLTCP.h"
+#include "Sdl/runtime/SdlService.h"
 
 namespace SdlNetServiceFactories {
+void plugInSocketLayers()
+{
+    SdlNetworkService::setSecureServiceCreator(
+        [](const SdlProcessId& parent) { return SdlSSLTCPService::create(parent); });
+    SdlNetworkService::addProtocolFactory(&sdlTFTPServerProtocolFactory);
+}
+
 void registerFactories()
 {
+    plugInSocketLayers();
     SdlService::setNetworkServiceFactory(
         [](SdlMsgQueueType type) -> SdlNetworkServiceInterface* { return new SdlNetworkService(type); });
     SdlService::setResolverServiceFactory([]() -> SdlResolverServiceInterface* { return new SdlResolverService(); });

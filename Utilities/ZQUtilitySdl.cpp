@@ -5,7 +5,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Sdl/SdlProcessControl.h"
+#include "Sdl/runtime/SdlProcessControl.h"
 #include "Utilities/ZQUtility.h"
 
 void ZQUtilitySystemLogLine(int mask, const std::string& line)

@@ -14,15 +14,16 @@
 #include <filesystem>
 #include <memory>
 
-#include "Sdl/SdlLinkCompletor.h"
-#include "Sdl/SdlLinkControl.h"
-#include "Sdl/SdlLinkSignals.h"
-#include "Sdl/SdlNetworkService.h"
-#include "Sdl/SdlProcessBase.h"
-#include "Sdl/SdlRouter.h"
-#include "Sdl/SdlService.h"
-#include "Sdl/SdlSystemLog.h"
-#include "Sdl/SdlTimers.h"
+#include "Sdl/link/SdlLinkCompletor.h"
+#include "Sdl/link/SdlLinkControl.h"
+#include "Sdl/link/SdlLinkSignals.h"
+#include "Sdl/net/SdlNetworkService.h"
+#include "Sdl/runtime/SdlProcessBase.h"
+#include "Sdl/runtime/SdlRouter.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlSystemLog.h"
+#include "Sdl/runtime/SdlTimers.h"
+#include "Sdl/SdlNetServiceFactories.h"
 #include "sim/SimSignals.h"
 #include "tests/support/link/LinkTestPeer.h"
 #include "tests/support/net/HeldPort.h"
@@ -109,6 +110,7 @@ struct Runtime {
         SdlService::sdlRouter = &router;
         SdlService::sdlTimers = &timers;
         simAllowTestFamily();
+        SdlNetServiceFactories::plugInSocketLayers();
         net = new SdlNetworkService(kMsgQueueCirc);
         SdlService::sdlNetworkService = net;
         if (!net->init()) return;

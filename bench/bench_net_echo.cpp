@@ -16,12 +16,12 @@
 #include <map>
 #include <thread>
 
-#include "Sdl/SdlNetDataSignals.h"
-#include "Sdl/SdlNetworkService.h"
-#include "Sdl/SdlRouter.h"
-#include "Sdl/SdlService.h"
-#include "Sdl/SdlTCP.h"
-#include "Sdl/SdlTimers.h"
+#include "Sdl/net/SdlNetDataSignals.h"
+#include "Sdl/net/SdlNetworkService.h"
+#include "Sdl/net/SdlTCP.h"
+#include "Sdl/runtime/SdlRouter.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlTimers.h"
 
 namespace {
 std::atomic<unsigned> gEchoPort{0};

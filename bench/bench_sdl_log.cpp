@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "Sdl/SdlService.h"
-#include "Sdl/SdlSystemLog.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlSystemLog.h"
 
 namespace {
 SdlSystemLog& theLog()

@@ -6,11 +6,11 @@
 
 #include <atomic>
 
-#include "Sdl/SdlProcessBase.h"
-#include "Sdl/SdlRouter.h"
-#include "Sdl/SdlService.h"
-#include "Sdl/SdlSystemLog.h"
-#include "Sdl/SdlTimers.h"
+#include "Sdl/runtime/SdlProcessBase.h"
+#include "Sdl/runtime/SdlRouter.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlSystemLog.h"
+#include "Sdl/runtime/SdlTimers.h"
 
 namespace {
 class Ball : public SdlSignal {

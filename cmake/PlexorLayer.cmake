@@ -1,7 +1,7 @@
 # plexor_layer(<target> [DEPS <libs>...])
 # One static library per layer folder, built from every .cpp in that folder
 # and its subfolders. Includes are written from the repository root:
-#   #include "Sdl/SdlSignal.h"
+#   #include "Sdl/runtime/SdlSignal.h"
 function(plexor_layer target)
   cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -80,4 +80,15 @@ function(plexor_fuzz_target name)
     list(APPEND dirs ${seeds})
   endif()
   add_test(NAME ${short}_fuzz COMMAND ${name} -runs=${F_RUNS} -seed=1 ${F_ARGS} ${dirs})
+endfunction()
+
+# plexor_folder_layer(<target> <folder> [DEPS <libs>...])
+# One static library from the .cpp files of one folder (not its subfolders),
+# for layers that share a parent folder: Sdl/runtime, Sdl/net, Sdl/net/tls...
+function(plexor_folder_layer target folder)
+  cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${L_DEPS} Threads::Threads)
 endfunction()

@@ -14,15 +14,15 @@
 #include "AlarmInterface/SDLAlarmMonitor.h"
 #include "AlarmInterface/SysLogAlarmMonitor.h"
 #include "AlarmInterface/TrapsAlarmMonitor.h"
+#include "db/DbSettings.h"
+#include "platform/dbl/PreparedStatement.h"
 #include "SDITrace/SDIControl.h"
 #include "SDITrace/SDIDBConfigData.h"
 #include "SDITrace/SDIGOFSingleton.h"
-#include "Sdl/SdlProcessBase.h"
-#include "Sdl/SdlService.h"
-#include "Sdl/SdlSystemLog.h"
-#include "Sdl/SdlTraceLine.h"
-#include "db/DbSettings.h"
-#include "platform/dbl/PreparedStatement.h"
+#include "Sdl/runtime/SdlProcessBase.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlSystemLog.h"
+#include "Sdl/runtime/SdlTraceLine.h"
 
 AlarmInterface* pPlexorAlarmInstance = nullptr;
 AlarmInterface* pGenericAlarmInstance = nullptr;

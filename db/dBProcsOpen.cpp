@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <new>
 
+#include "db/dBProcs.h"
+#include "platform/Installation.h"
 #include "SDITrace/SDIControl.h"
 #include "SDITrace/SDIDBConfigData.h"
 #include "SDITrace/SDILogEvent.h"
 #include "SDITrace/SdiSdlForceIntercept.h"
 #include "SDITrace/SdiSdlLogInterleaved.h"
-#include "Sdl/SdlLinkCompletor.h"
-#include "db/dBProcs.h"
-#include "platform/Installation.h"
+#include "Sdl/link/SdlLinkCompletor.h"
 
 namespace {
 constexpr const char* kTraceName = "Orvex Plexor";

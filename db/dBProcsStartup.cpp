@@ -7,14 +7,14 @@
 
 #include <cstring>
 
+#include "db/dBProcs.h"
 #include "SDITrace/ProgMonUtilLog.h"
 #include "SDITrace/SDIGOFSingleton.h"
 #include "SDITrace/SdiSdlForceIntercept.h"
-#include "Sdl/SdlLinkControl.h"
-#include "Sdl/SdlService.h"
-#include "Sdl/SdlSystemLog.h"
-#include "Sdl/SdlTraceLine.h"
-#include "db/dBProcs.h"
+#include "Sdl/link/SdlLinkControl.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlSystemLog.h"
+#include "Sdl/runtime/SdlTraceLine.h"
 
 namespace {
 constexpr size_t kNodeNameChars = 63;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Sdl/SdlService.h"
+#include "Sdl/runtime/SdlService.h"
 
 class dBProcs;
 class SDIControl;

@@ -4,12 +4,12 @@
 
 #include <cstring>
 
-#include "Sdl/SdlProcessBase.h"
-#include "Sdl/SdlService.h"
-#include "Sdl/SdlSystemLog.h"
-#include "db/DbSettings.h"
 #include "db/dBProcs.h"
+#include "db/DbSettings.h"
 #include "platform/dbl/DblUtil.h"
+#include "Sdl/runtime/SdlProcessBase.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlSystemLog.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "Sdl/PlexorRoot.h"
+#include "Sdl/runtime/PlexorRoot.h"
 
 namespace platform {
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "Sdl/SdlNetDataSignals.h"
-#include "Sdl/SdlNetworkBase.h"
-#include "Sdl/SdlSSLTCPConnection.h"
+#include "Sdl/net/SdlNetDataSignals.h"
+#include "Sdl/net/SdlNetworkBase.h"
+#include "Sdl/net/tls/SdlSSLTCPConnection.h"
 
 namespace {
 void storePrefix(char* out, const QbeTCPPrefix& prefix)

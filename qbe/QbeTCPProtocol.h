@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "Sdl/SdlSocketProtocol.h"
 #include "qbe/QbeFrame.h"
+#include "Sdl/net/SdlSocketProtocol.h"
 
 class QbeStreamPort {
 public:

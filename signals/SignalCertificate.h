@@ -3,7 +3,7 @@
 // carries no value (a reader leaves the member empty), and a dump shows only
 // whether one is held.
 
-#include "Sdl/SdlX509Certificate.h"
+#include "Sdl/net/SdlX509Certificate.h"
 #include "signals/SignalFields.h"
 
 namespace CtiSig {

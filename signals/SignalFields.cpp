@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "Sdl/SdlService.h"
-#include "Sdl/SdlSystemLog.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlSystemLog.h"
 #include "Utilities/ZQUtf8.h"
 
 namespace CtiSig {

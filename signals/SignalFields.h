@@ -50,8 +50,8 @@
 #include "CtiInterface/CtiInterface_BaseTypes.h"
 #include "CtiInterface/CtiInterface_Handles.h"
 #include "CtiInterface/CtiInterface_Types.h"
-#include "Sdl/SdlDumpDataBuffer.h"
-#include "Sdl/SdlSignal.h"
+#include "Sdl/runtime/SdlDumpDataBuffer.h"
+#include "Sdl/runtime/SdlSignal.h"
 #include "signals/ccvalues/DVNString.h"
 
 // ---------------------------------------------------------------- types

@@ -1,6 +1,6 @@
 #include "signals/SignalsCTIProcMon.h"
 
-#include "Sdl/SdlStateMachine.h"
+#include "Sdl/runtime/SdlStateMachine.h"
 
 void SignalsCTIProcMonInit() {}
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Sdl/SdlStateMachine.h"
+#include "Sdl/runtime/SdlStateMachine.h"
 
 CtiQbeGenericMessage::CtiQbeGenericMessage(const void* frame, size_t length) : SdlSignal(myType)
 {

@@ -1,4 +1,4 @@
-#include "Sdl/SdlStateMachine.h"
+#include "Sdl/runtime/SdlStateMachine.h"
 #include "signals/SignalsCtiDirectory.h"
 
 void SignalsZQDirectoryInit() {}

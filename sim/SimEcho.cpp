@@ -1,6 +1,6 @@
 #include "sim/SimEcho.h"
 
-#include "Sdl/SdlLinkSignals.h"
+#include "Sdl/link/SdlLinkSignals.h"
 #include "sim/SimSignals.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "Sdl/SdlByteStream.h"
-#include "Sdl/SdlService.h"
-#include "Sdl/SdlSystemLog.h"
+#include "Sdl/runtime/SdlByteStream.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlSystemLog.h"
 
 void SimProcess::logReceived(const SdlSignal& signal)
 {

@@ -3,7 +3,7 @@
 // written into the SDL trace with its name, sender and raw bytes, so a test
 // can read back what the stand-in got.
 
-#include "Sdl/SdlProcessBase.h"
+#include "Sdl/runtime/SdlProcessBase.h"
 
 class SimProcess : public SdlProcess {
 public:

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "Sdl/SdlLinkFamilies.h"
-#include "Sdl/SdlSignal.h"
+#include "Sdl/link/SdlLinkFamilies.h"
+#include "Sdl/runtime/SdlSignal.h"
 
 class SimEchoData : public SdlSignal {
 public:

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <fstream>
 
-#include "Sdl/PlexorRoot.h"
+#include "Sdl/runtime/PlexorRoot.h"
 
 namespace {
 constexpr mode_t kFolderMode = 0750;

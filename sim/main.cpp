@@ -10,14 +10,15 @@
 
 #include <ace/INET_Addr.h>
 
-#include "Sdl/SdlLinkCompletor.h"
-#include "Sdl/SdlLinkControl.h"
-#include "Sdl/SdlNetworkService.h"
-#include "Sdl/SdlResolverService.h"
-#include "Sdl/SdlRouter.h"
-#include "Sdl/SdlService.h"
-#include "Sdl/SdlSystemLog.h"
-#include "Sdl/SdlTimers.h"
+#include "Sdl/link/SdlLinkCompletor.h"
+#include "Sdl/link/SdlLinkControl.h"
+#include "Sdl/net/dns/SdlResolverService.h"
+#include "Sdl/net/SdlNetworkService.h"
+#include "Sdl/runtime/SdlRouter.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlSystemLog.h"
+#include "Sdl/runtime/SdlTimers.h"
+#include "Sdl/SdlNetServiceFactories.h"
 #include "sim/SimEcho.h"
 #include "sim/SimOptions.h"
 #include "sim/SimSignals.h"
@@ -50,8 +51,7 @@ int main(int argc, char** argv)
     ACE_INET_Addr own;
     own.set(static_cast<u_short>(options.port), options.address.c_str(), 1, AF_INET);
     SdlLinkControl* linkControl = nullptr;
-    SdlService::setNetworkServiceFactory([](SdlMsgQueueType t) { return new SdlNetworkService(t); });
-    SdlService::setResolverServiceFactory([] { return new SdlResolverService(); });
+    SdlNetServiceFactories::registerFactories();
     SdlService::setLinkControlFactory(
         [&](const SdlProcessId& parent, SdlProcessId& created, const ACE_INET_Addr&) -> SdlLinkControlInterface* {
             linkControl = SdlLinkControl::create(parent, created, own);

@@ -12,8 +12,8 @@
 #include "AlarmInterface/TrapsAlarmMonitor.h"
 #include "AlarmTestSupport.h"
 #include "SDITrace/SDIGOFSingleton.h"
-#include "Sdl/SdlService.h"
-#include "Sdl/SdlSystemLog.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlSystemLog.h"
 #include "tests/support/Eventually.h"
 
 using namespace alarmtest;

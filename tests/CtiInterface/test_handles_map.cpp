@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CtiInterface/CtiHashMap.h"
-#include "Sdl/SdlDumpDataBuffer.h"
+#include "Sdl/runtime/SdlDumpDataBuffer.h"
 
 namespace {
 template <class T>

@@ -4,10 +4,10 @@
 
 #include <new>
 
-#include "CtiInterface/CTIPartyInfo.h"
 #include "CtiInterface/CtiApiObjects.h"
 #include "CtiInterface/CtiCallRequest.h"
-#include "Sdl/SdlDumpDataBuffer.h"
+#include "CtiInterface/CTIPartyInfo.h"
+#include "Sdl/runtime/SdlDumpDataBuffer.h"
 
 namespace {
 template <class T>

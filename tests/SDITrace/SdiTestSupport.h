@@ -10,9 +10,9 @@
 #include "SDITrace/SDIGOFSingleton.h"
 #include "SDITrace/SdiSdlForceIntercept.h"
 #include "SDITrace/SdiSdlLogInterleaved.h"
-#include "Sdl/SdlService.h"
-#include "tests/Sdl/LineRecorder.h"
+#include "Sdl/runtime/SdlService.h"
 #include "TempRoot.h"
+#include "tests/Sdl/LineRecorder.h"
 
 class CapturingLog : public LineRecorder<SdiSdlLogInterleaved> {
 public:

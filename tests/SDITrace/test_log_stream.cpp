@@ -5,10 +5,10 @@
 
 #include <clocale>
 
+#include "SdiTestSupport.h"
 #include "SDITrace/CtiLogStream.h"
 #include "SDITrace/ITrace.h"
-#include "Sdl/SdlProcessBase.h"
-#include "SdiTestSupport.h"
+#include "Sdl/runtime/SdlProcessBase.h"
 
 using ::testing::internal::CaptureStdout;
 using ::testing::internal::GetCapturedStdout;

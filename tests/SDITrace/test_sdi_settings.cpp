@@ -7,16 +7,16 @@
 #include <atomic>
 #include <memory>
 
+#include "platform/dbl/Connector.h"
+#include "platform/dbl/DataSources.h"
+#include "platform/dbl/SchemaLoader.h"
+#include "platform/Installation.h"
+#include "SdiTestSupport.h"
 #include "SDITrace/CtiLogStream.h"
 #include "SDITrace/SDIControl.h"
 #include "SDITrace/SDIDBConfigData.h"
 #include "SDITrace/SDILogEvent.h"
-#include "SdiTestSupport.h"
-#include "Sdl/SdlProcessBase.h"
-#include "platform/Installation.h"
-#include "platform/dbl/Connector.h"
-#include "platform/dbl/DataSources.h"
-#include "platform/dbl/SchemaLoader.h"
+#include "Sdl/runtime/SdlProcessBase.h"
 #include "tests/support/pg/ConfigDatabase.h"
 
 namespace {

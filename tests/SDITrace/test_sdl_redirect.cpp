@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "SdiTestSupport.h"
 #include "SDITrace/SDIConsole.h"
 #include "SDITrace/SDIScope.h"
-#include "Sdl/SdlProcessBase.h"
-#include "SdiTestSupport.h"
+#include "Sdl/runtime/SdlProcessBase.h"
 
 using ::testing::internal::CaptureStdout;
 using ::testing::internal::GetCapturedStdout;

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "Sdl/SdlNetworkBase.h"
-#include "Sdl/SdlProcessControl.h"
+#include "Sdl/net/SdlNetworkBase.h"
+#include "Sdl/runtime/SdlProcessControl.h"
 
 class FakeLinkSocket : public SdlSocket {
 public:

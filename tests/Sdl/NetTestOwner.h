@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "Sdl/SdlConnectionRateGuard.h"
-#include "Sdl/SdlNetDataSignals.h"
-#include "Sdl/SdlNetResolveSignals.h"
-#include "Sdl/SdlTCP.h"
+#include "Sdl/net/SdlConnectionRateGuard.h"
+#include "Sdl/net/SdlNetDataSignals.h"
+#include "Sdl/net/SdlNetResolveSignals.h"
+#include "Sdl/net/SdlTCP.h"
 #include "tests/support/net/NetTestService.h"
 #include "tests/support/net/SignalKeeper.h"
 

@@ -2,11 +2,11 @@
 // A runtime for tests: node 1, application 200, a router whose queue the test
 // drains by hand (or on the router thread), a recording log and a driven clock.
 
-#include "Sdl/SdlProcessBase.h"
-#include "Sdl/SdlRouter.h"
-#include "Sdl/SdlService.h"
-#include "Sdl/SdlSystemLog.h"
-#include "Sdl/SdlTimers.h"
+#include "Sdl/runtime/SdlProcessBase.h"
+#include "Sdl/runtime/SdlRouter.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlSystemLog.h"
+#include "Sdl/runtime/SdlTimers.h"
 #include "tests/Sdl/LineRecorder.h"
 #include "tests/support/Eventually.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "Sdl/FastGettimeofday.h"
-#include "Sdl/SdlService.h"
-#include "Sdl/SdlSystemLog.h"
+#include "Sdl/runtime/FastGettimeofday.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlSystemLog.h"
 #include "tests/Sdl/SdlTestRuntime.h"
 
 // Time stands where the test puts it: the tick count never moves, so every

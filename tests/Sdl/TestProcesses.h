@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Sdl/SdlProcessBase.h"
-#include "Sdl/SdlThreadedProcess.h"
+#include "Sdl/runtime/SdlProcessBase.h"
+#include "Sdl/runtime/SdlThreadedProcess.h"
 #include "tests/Sdl/SdlTestRuntime.h"
 
 class TSigA : public SdlSignal {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "Sdl/SdlDumpDataBuffer.h"
+#include "Sdl/runtime/SdlDumpDataBuffer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "Sdl/FastGettimeofday.h"
+#include "Sdl/runtime/FastGettimeofday.h"
 
 namespace {
 

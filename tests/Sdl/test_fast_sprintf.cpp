@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "Sdl/FastSprintfBuf.h"
+#include "Sdl/runtime/FastSprintfBuf.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include <memory>
 
-#include "Sdl/SdlLink.h"
-#include "Sdl/SdlLinkControl.h"
-#include "Sdl/SdlLinkSignals.h"
-#include "Sdl/SdlNetDataSignals.h"
-#include "Sdl/SdlNetSignals.h"
+#include "Sdl/link/SdlLink.h"
+#include "Sdl/link/SdlLinkControl.h"
+#include "Sdl/link/SdlLinkSignals.h"
+#include "Sdl/net/SdlNetDataSignals.h"
+#include "Sdl/net/SdlNetSignals.h"
 #include "tests/Sdl/SdlTestRuntime.h"
 #include "tests/support/link/LinkTestPeer.h"
 

@@ -11,12 +11,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Sdl/SdlLink.h"
-#include "Sdl/SdlLinkCompletor.h"
-#include "Sdl/SdlLinkControl.h"
-#include "Sdl/SdlLinkSignals.h"
-#include "Sdl/SdlNetDataSignals.h"
-#include "Sdl/SdlTCP.h"
+#include "Sdl/link/SdlLink.h"
+#include "Sdl/link/SdlLinkCompletor.h"
+#include "Sdl/link/SdlLinkControl.h"
+#include "Sdl/link/SdlLinkSignals.h"
+#include "Sdl/net/SdlNetDataSignals.h"
+#include "Sdl/net/SdlTCP.h"
 #include "sim/SimSignals.h"
 #include "tests/Sdl/NetTestOwner.h"
 #include "tests/support/link/LinkTestPeer.h"

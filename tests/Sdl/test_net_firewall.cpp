@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "Sdl/PlexorRoot.h"
-#include "Sdl/SdlFirewallClient.h"
+#include "Sdl/net/SdlFirewallClient.h"
+#include "Sdl/runtime/PlexorRoot.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/net/FirewallService.h"
 

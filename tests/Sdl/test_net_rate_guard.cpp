@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Sdl/SdlConnectionRateGuard.h"
-#include "Sdl/SdlNetworkService.h"
+#include "Sdl/net/SdlConnectionRateGuard.h"
+#include "Sdl/net/SdlNetworkService.h"
 #include "tests/Sdl/SdlTestRuntime.h"
 
 namespace {

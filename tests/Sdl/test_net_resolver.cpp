@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <netdb.h>
 
-#include "Sdl/SdlDnsQuery.h"
-#include "Sdl/SdlNetResolveSignals.h"
-#include "Sdl/SdlResolverService.h"
+#include "Sdl/net/dns/SdlDnsQuery.h"
+#include "Sdl/net/dns/SdlResolverService.h"
+#include "Sdl/net/SdlNetResolveSignals.h"
 #include "tests/Sdl/NetTestOwner.h"
 #include "tests/support/net/DnsResponder.h"
 

@@ -6,12 +6,12 @@
 #include <functional>
 #include <memory>
 
-#include "Sdl/SdlConnectionRateGuard.h"
-#include "Sdl/SdlDnsQuery.h"
-#include "Sdl/SdlDumpDataBuffer.h"
-#include "Sdl/SdlNetDataSignals.h"
-#include "Sdl/SdlNetResolveSignals.h"
-#include "Sdl/SdlNetSignals.h"
+#include "Sdl/net/dns/SdlDnsQuery.h"
+#include "Sdl/net/SdlConnectionRateGuard.h"
+#include "Sdl/net/SdlNetDataSignals.h"
+#include "Sdl/net/SdlNetResolveSignals.h"
+#include "Sdl/net/SdlNetSignals.h"
+#include "Sdl/runtime/SdlDumpDataBuffer.h"
 
 namespace {
 std::string bytesOf(const SdlSignal& s)

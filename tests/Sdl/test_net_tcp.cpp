@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "Sdl/SdlNetDataSignals.h"
+#include "Sdl/net/SdlNetDataSignals.h"
 #include "tests/Sdl/NetTestOwner.h"
 #include "tests/support/net/SocketBytes.h"
 #include "tests/support/net/StuckListener.h"

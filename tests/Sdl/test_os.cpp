@@ -3,7 +3,7 @@
 #include <atomic>
 #include <sched.h>
 
-#include "Sdl/SdlOS.h"
+#include "Sdl/runtime/SdlOS.h"
 #include "tests/support/Eventually.h"
 
 TEST(SdlOS, PriorityRequestIsClampedIntoThePolicyRange)

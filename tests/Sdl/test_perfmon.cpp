@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <mutex>
 
-#include "Sdl/SdlPerfMon.h"
-#include "Sdl/SdlRouter.h"
-#include "Sdl/SdlStats.h"
-#include "Sdl/SdlThreadMonitor.h"
+#include "Sdl/runtime/SdlPerfMon.h"
+#include "Sdl/runtime/SdlRouter.h"
+#include "Sdl/runtime/SdlStats.h"
+#include "Sdl/runtime/SdlThreadMonitor.h"
 #include "tests/Sdl/TestProcesses.h"
 #include "tests/support/ScopedEnv.h"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "Sdl/SdlProcessControl.h"
-#include "Sdl/SdlProcessId.h"
-#include "Sdl/SdlService.h"
+#include "Sdl/runtime/SdlProcessControl.h"
+#include "Sdl/runtime/SdlProcessId.h"
+#include "Sdl/runtime/SdlService.h"
 #include "tests/Sdl/SdlTestRuntime.h"
 
 namespace {

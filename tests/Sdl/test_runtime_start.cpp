@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <atomic>
 
-#include "Sdl/SdlLinkServices.h"
-#include "Sdl/SdlRouter.h"
-#include "Sdl/SdlTimers.h"
+#include "Sdl/runtime/SdlRouter.h"
+#include "Sdl/runtime/SdlServiceInterfaces.h"
+#include "Sdl/runtime/SdlTimers.h"
 #include "tests/Sdl/SyslogTestSupport.h"
 #include "tests/Sdl/TestProcesses.h"
 #include "tests/support/ScopedEnv.h"

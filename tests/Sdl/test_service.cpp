@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Sdl/SdlService.h"
+#include "Sdl/runtime/SdlService.h"
 #include "tests/Sdl/SdlTestRuntime.h"
 
 TEST(SdlService, HostAddressConfigurationHoldsUpperCaseForms)

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Sdl/SdlDumpDataBuffer.h"
-#include "Sdl/SdlException.h"
-#include "Sdl/SdlIdGenerator.h"
-#include "Sdl/SdlProcessControl.h"
-#include "Sdl/SdlService.h"
-#include "Sdl/SdlSignal.h"
+#include "Sdl/runtime/SdlDumpDataBuffer.h"
+#include "Sdl/runtime/SdlException.h"
+#include "Sdl/runtime/SdlIdGenerator.h"
+#include "Sdl/runtime/SdlProcessControl.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlSignal.h"
 
 namespace {
 class HeaderOnly : public SdlSignal {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Sdl/SdlProcessBase.h"
-#include "Sdl/SdlStateMachine.h"
+#include "Sdl/runtime/SdlProcessBase.h"
+#include "Sdl/runtime/SdlStateMachine.h"
 
 namespace {
 class SigA : public SdlSignal {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Sdl/SdlLinkServices.h"
+#include "Sdl/runtime/SdlServiceInterfaces.h"
 #include "tests/Sdl/SyslogTestSupport.h"
 #include "tests/Sdl/TestProcesses.h"
 #include "tests/support/ScopedEnv.h"

@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Sdl/SdlTftpServerProtocol.h"
-#include "Sdl/SdlUDP.h"
+#include "Sdl/net/SdlUDP.h"
+#include "Sdl/net/tftp/SdlTftpServerProtocol.h"
 #include "tests/Sdl/test_tls_support.h"
 #include "tests/support/certs/TestCerts.h"
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "Sdl/SdlSSLTCP.h"
+#include "Sdl/net/tls/SdlSSLTCP.h"
 #include "tests/Sdl/test_tls_support.h"
 #include "tests/support/certs/TestCerts.h"
 #include "tests/support/net/HeldPort.h"

@@ -9,9 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "Sdl/SdlByteStream.h"
-#include "Sdl/SdlDumpDataBuffer.h"
-#include "Sdl/SdlSSLTCP.h"
+#include "Sdl/net/tls/SdlSSLTCP.h"
+#include "Sdl/runtime/SdlByteStream.h"
+#include "Sdl/runtime/SdlDumpDataBuffer.h"
 #include "tests/Sdl/test_tls_support.h"
 #include "tests/support/certs/TestCerts.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Sdl/SdlConnectionRateGuard.h"
-#include "Sdl/SdlNetDataSignals.h"
+#include "Sdl/net/SdlConnectionRateGuard.h"
+#include "Sdl/net/SdlNetDataSignals.h"
 #include "tests/Sdl/NetTestOwner.h"
 #include "tests/support/certs/TestCerts.h"
 #include "tests/support/net/SocketBytes.h"

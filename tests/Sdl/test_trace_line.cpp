@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "Sdl/SdlProcessControl.h"
-#include "Sdl/SdlService.h"
-#include "Sdl/SdlTraceLine.h"
+#include "Sdl/runtime/SdlProcessControl.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlTraceLine.h"
 
 namespace {
 // A line over its own slot: 12 header bytes, then a blank-filled text area.

@@ -10,7 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "Sdl/SdlUDP.h"
+#include "Sdl/net/SdlUDP.h"
 #include "tests/Sdl/test_tls_support.h"
 
 namespace {

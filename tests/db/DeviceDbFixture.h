@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "Sdl/PlexorRoot.h"
-#include "Sdl/SdlProcessBase.h"
 #include "db/dBProcs.h"
 #include "platform/dbl/Connector.h"
 #include "platform/dbl/DataSources.h"
+#include "Sdl/runtime/PlexorRoot.h"
+#include "Sdl/runtime/SdlProcessBase.h"
 #include "tests/SDITrace/SdiTestSupport.h"
 #include "tests/support/pg/ConfigDatabase.h"
 

@@ -10,11 +10,11 @@
 #include <variant>
 #include <vector>
 
-#include "Sdl/PlexorRoot.h"
-#include "Sdl/SdlProcessBase.h"
-#include "db/DbSettings.h"
 #include "db/dBProcs.h"
+#include "db/DbSettings.h"
 #include "platform/dbl/DataSources.h"
+#include "Sdl/runtime/PlexorRoot.h"
+#include "Sdl/runtime/SdlProcessBase.h"
 #include "tests/SDITrace/SdiTestSupport.h"
 #include "tests/support/pg/ConfigDatabase.h"
 

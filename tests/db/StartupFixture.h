@@ -11,15 +11,15 @@
 #include <tuple>
 #include <vector>
 
-#include "SDITrace/SDIControl.h"
-#include "Sdl/PlexorRoot.h"
-#include "Sdl/SdlLinkCompletor.h"
-#include "Sdl/SdlProcessBase.h"
-#include "Sdl/SdlSystemLog.h"
-#include "db/MmmanService.h"
 #include "db/dBProcs.h"
+#include "db/MmmanService.h"
 #include "platform/dbl/DataSources.h"
 #include "platform/dbl/SchemaLoader.h"
+#include "SDITrace/SDIControl.h"
+#include "Sdl/link/SdlLinkCompletor.h"
+#include "Sdl/runtime/PlexorRoot.h"
+#include "Sdl/runtime/SdlProcessBase.h"
+#include "Sdl/runtime/SdlSystemLog.h"
 #include "tests/SDITrace/SdiTestSupport.h"
 #include "tests/support/pg/ConfigDatabase.h"
 

@@ -5,15 +5,15 @@
 
 #include <regex>
 
-#include "Sdl/PlexorRoot.h"
-#include "Sdl/SdlProcessBase.h"
-#include "db/DbSettings.h"
 #include "db/dBProcs.h"
+#include "db/DbSettings.h"
 #include "platform/dbl/DataSources.h"
 #include "platform/dbl/PreparedStatement.h"
 #include "platform/dbl/SchemaLoader.h"
-#include "tests/SDITrace/SdiTestSupport.h"
+#include "Sdl/runtime/PlexorRoot.h"
+#include "Sdl/runtime/SdlProcessBase.h"
 #include "tests/db/ProceduresFixture.h"
+#include "tests/SDITrace/SdiTestSupport.h"
 #include "tests/support/pg/ConfigDatabase.h"
 
 namespace {

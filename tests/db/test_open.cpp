@@ -5,8 +5,8 @@
 
 #include <fstream>
 
-#include "Sdl/SdlService.h"
 #include "platform/InstallRoot.h"
+#include "Sdl/runtime/SdlService.h"
 #include "tests/db/StartupFixture.h"
 
 using namespace startup_test;

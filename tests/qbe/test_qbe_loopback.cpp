@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "Sdl/SdlNetDataSignals.h"
-#include "Sdl/SdlNetworkService.h"
-#include "Sdl/SdlTCP.h"
 #include "qbe/QbeTCPProtocol.h"
+#include "Sdl/net/SdlNetDataSignals.h"
+#include "Sdl/net/SdlNetworkService.h"
+#include "Sdl/net/SdlTCP.h"
 #include "tests/support/certs/TestCerts.h"
 #include "tests/support/net/NetTestService.h"
 #include "tests/support/net/SignalKeeper.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "Sdl/SdlByteStream.h"
-#include "Sdl/SdlSignal.h"
+#include "Sdl/runtime/SdlByteStream.h"
+#include "Sdl/runtime/SdlSignal.h"
 
 class Packed {
 public:

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <typeinfo>
 
-#include "Sdl/SdlDumpDataBuffer.h"
+#include "Sdl/runtime/SdlDumpDataBuffer.h"
 #include "signals/CtiSignalSettings.h"
-#include "signals/SignalsCTIProcMon.h"
 #include "signals/SignalsCtiDirectory.h"
+#include "signals/SignalsCTIProcMon.h"
 #include "signals/SignalsPlxr.h"
 #include "tests/signals/SignalTestBytes.h"
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <sstream>
 
-#include "Sdl/SdlService.h"
-#include "Sdl/SdlSystemLog.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlSystemLog.h"
 #include "signals/SignalFields.h"
 #include "tests/Sdl/LineRecorder.h"
 #include "tests/signals/SignalTestBytes.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <sstream>
 
-#include "Sdl/SdlDumpDataBuffer.h"
+#include "Sdl/runtime/SdlDumpDataBuffer.h"
 #include "signals/SignalsCtiDirectory.h"
 #include "signals/SignalsPlxr.h"
 #include "tests/signals/SignalTestBytes.h"

@@ -11,12 +11,12 @@
 
 #include <ace/INET_Addr.h>
 
-#include "Sdl/SdlLink.h"
-#include "Sdl/SdlLinkControl.h"
-#include "Sdl/SdlLinkHandler.h"
-#include "Sdl/SdlLinkProtocol.h"
-#include "Sdl/SdlNetDataSignals.h"
-#include "Sdl/SdlNetSignals.h"
+#include "Sdl/link/SdlLink.h"
+#include "Sdl/link/SdlLinkControl.h"
+#include "Sdl/link/SdlLinkHandler.h"
+#include "Sdl/link/SdlLinkProtocol.h"
+#include "Sdl/net/SdlNetDataSignals.h"
+#include "Sdl/net/SdlNetSignals.h"
 #include "tests/Sdl/FakeLinkSocket.h"
 #include "tests/Sdl/SdlTestRuntime.h"
 

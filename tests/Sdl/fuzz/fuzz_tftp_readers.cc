@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Sdl/SdlTftpServerProtocol.h"
+#include "Sdl/net/tftp/SdlTftpServerProtocol.h"
 
 namespace {
 void crash(const char* what)

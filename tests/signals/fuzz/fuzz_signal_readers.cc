@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "Sdl/SdlByteStream.h"
-#include "Sdl/SdlDumpDataBuffer.h"
-#include "Sdl/SdlSignal.h"
+#include "Sdl/runtime/SdlByteStream.h"
+#include "Sdl/runtime/SdlDumpDataBuffer.h"
+#include "Sdl/runtime/SdlSignal.h"
 
 namespace {
 const std::vector<const SdlSignalType*>& creatable()

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Sdl/SdlSSLTCP.h"
-#include "Sdl/SdlSSLTCPConnection.h"
-#include "Sdl/SdlTCP.h"
+#include "Sdl/net/SdlTCP.h"
+#include "Sdl/net/tls/SdlSSLTCP.h"
+#include "Sdl/net/tls/SdlSSLTCPConnection.h"
+#include "Sdl/SdlNetServiceFactories.h"
 
 namespace {
 SdlNetworkService* gService = nullptr;
@@ -53,6 +54,7 @@ SdlNetworkService& netTestService()
 {
     netTestRuntime();
     if (!gService) {
+        SdlNetServiceFactories::plugInSocketLayers();
         gService = new SdlNetworkService(kMsgQueueCirc);
         SdlService::sdlNetworkService = gService;
         gService->init();

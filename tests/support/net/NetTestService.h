@@ -4,7 +4,7 @@
 // service first, so that the runtime's log and router outlive every line
 // its threads write.
 
-#include "Sdl/SdlNetworkService.h"
+#include "Sdl/net/SdlNetworkService.h"
 #include "tests/Sdl/SdlTestRuntime.h"
 
 // Each call points the runtime's globals at it again (after a test that had

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "Sdl/SdlProcessBase.h"
-#include "Sdl/SdlSocketProcessT.h"
+#include "Sdl/net/SdlSocketProcessT.h"
+#include "Sdl/runtime/SdlProcessBase.h"
 #include "tests/Sdl/SdlTestRuntime.h"
 
 template <class Self, SdlProcessName Name, class... Kept>

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "Sdl/SdlNetBuffers.h"
+#include "Sdl/net/SdlNetBuffers.h"
 
 // How a blocking read of a test socket ended. A receive time-out is not a
 // close: a test that expects the peer to close asks for Closed.

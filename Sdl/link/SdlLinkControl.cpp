@@ -1,0 +1,717 @@
+#include "Sdl/link/SdlLinkControl.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "Sdl/link/SdlLink.h"
+#include "Sdl/link/SdlLinkMessages.h"
+#include "Sdl/link/SdlLinkProtocol.h"
+#include "Sdl/link/SdlLinkSignals.h"
+#include "Sdl/net/SdlNetDataSignals.h"
+#include "Sdl/net/SdlNetResolveSignals.h"
+#include "Sdl/net/SdlNetworkService.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlSystemLog.h"
+
+double SdlLinkControl::mTimeScale = 1.0;
+std::string SdlLinkControl::mListenPortTag;
+
+namespace {
+SdlSystemLog* log() { return SdlService::sdlSystemLog; }
+
+bool traceBits(uint32_t bits)
+{
+    return log() && SdlService::mTraceFlag && (SdlService::mTraceDataFlags & bits) == bits;
+}
+
+const SdlState& waitState()
+{
+    static SdlState s("wait");
+    return s;
+}
+
+SdlMutex& creationLock()
+{
+    static SdlMutex m;
+    return m;
+}
+
+std::string brief(const SdlProcessId& pid)
+{
+    std::string s;
+    pid.printBrief(s);
+    return s;
+}
+}  // namespace
+
+#define LC_TRACE_BODY(fmt)              \
+    char text[1024];                    \
+    va_list ap;                         \
+    va_start(ap, fmt);                  \
+    std::vsnprintf(text, sizeof text, fmt, ap); \
+    va_end(ap)
+
+void SdlLinkControl::errorTrace(const char* fmt, ...)
+{
+    if (!log()) return;
+    LC_TRACE_BODY(fmt);
+    log()->sdlErrorTrace(text, nullptr, nullptr);
+}
+
+void SdlLinkControl::stateTrace(const char* fmt, ...)
+{
+    if (!traceBits(SdlSystemLog::traceSdlLinkState)) return;
+    LC_TRACE_BODY(fmt);
+    log()->sdlLinkStateTrace(text);
+}
+
+void SdlLinkControl::debugTrace(const char* fmt, ...)
+{
+    if (!traceBits(SdlSystemLog::traceSdlLinkState | SdlSystemLog::traceSdlLinkMsg)) return;
+    LC_TRACE_BODY(fmt);
+    log()->sdlLinkStateTrace(text);
+}
+
+const SdlProcessType& SdlLinkControl::myType()
+{
+    static SdlProcessType t = SdlProcessControl::createProcessType("SdlLinkControl", sizeof(SdlLinkControl));
+    return t;
+}
+
+void SdlLinkControl::setTimeScale(double scale) { mTimeScale = scale > 0 ? scale : 1.0; }
+
+long SdlLinkControl::scaled(long ms)
+{
+    long v = static_cast<long>(static_cast<double>(ms) * mTimeScale);
+    return v < 1 ? 1 : v;
+}
+
+void SdlLinkControl::setListenPortTag(const char* tag) { mListenPortTag = tag ? tag : ""; }
+
+SdlLinkControl::SdlLinkControl(const SdlProcessId& parent, const ACE_INET_Addr& listenAddress)
+    : SdlThreadedProcess(myType(), parent, true), serverAddress(listenAddress)
+{
+    setNoThrYield(true);
+    static bool registered = SdlNetworkService::addProtocolFactory(&SdlLinkProtocolFactory::instance());
+    (void)registered;
+    FSM();
+}
+
+SdlLinkControl::~SdlLinkControl()
+{
+    if (SdlService::sdlLinkControl == this) SdlService::sdlLinkControl = nullptr;
+    for (auto& l : sdlLinks) delete l.second;
+    sdlLinks.clear();
+    mLinkKeys.clear();
+    mTCPPid2SdlLinkMap.clear();
+    mWaitingConnectionMap.clear();
+}
+
+SdlLinkControl* SdlLinkControl::create(const SdlProcessId& parent, SdlProcessId& pid,
+                                       const ACE_INET_Addr& listenAddress)
+{
+    SdlMutexGuard g(creationLock());
+    SdlLinkControl* p = nullptr;
+    try {
+        p = new SdlLinkControl(parent, listenAddress);
+    } catch (const SdlExceptionStateMachine& e) {
+        if (log()) log()->sdlError(e, SdlProcessId());
+        return nullptr;
+    }
+    pid = p->startProcess();
+    return p;
+}
+
+void SdlLinkControl::registerWithService()
+{
+    SdlService::setLinkControlFactory(
+        [](const SdlProcessId& parent, SdlProcessId& created, const ACE_INET_Addr& address) -> SdlLinkControlInterface* {
+            return SdlLinkControl::create(parent, created, address);
+        });
+}
+
+SdlStateMachine<SdlLinkControl>& SdlLinkControl::FSM()
+{
+    static SdlStateMachine<SdlLinkControl>* m = [] {
+        typedef SdlLinkControl C;
+        auto* f = new SdlStateMachine<C>("SdlLinkControl", myType()->sdlProcessNumber);
+        f->state(SdlState::start);
+        f->input(SdlStartSig::myType.id);
+        f->transition(&C::StartTransition, 1);
+        // Answers can overtake the start signal (it comes through the router,
+        // they come straight to this queue): kept for the wait state.
+        f->input(kAllSignals);
+        f->transition(&C::start_keep, 1);
+        f->state(waitState());
+        const struct {
+            uint32_t id;
+            void (C::*handler)(SdlSignal&);
+        } rows[] = {
+            {SdlGetHostByNameRsp::myType.id, &C::wait_SdlGetHostByNameRsp},
+            {SdlGetHostByNameErr::myType.id, &C::wait_SdlGetHostByNameErr},
+            {SdlGetHostByNameTimer::myType.id, &C::wait_SdlGetHostByNameTimer},
+            {SdlListenRsp::myType.id, &C::wait_SdlListenRsp},
+            {SdlListenErrRsp::myType.id, &C::wait_SdlListenErrRsp},
+            {SdlListenTimer::myType.id, &C::wait_SdlListenTimer},
+            {SdlConnectionInd::myType.id, &C::wait_SdlConnectionInd},
+            {SdlConnectRsp::myType.id, &C::wait_SdlConnectRsp},
+            {SdlConnectErrRsp::myType.id, &C::wait_SdlConnectErrRsp},
+            {SdlReConnectTimer::myType.id, &C::wait_SdlReConnectTimer},
+            {SdlPollReqTimer::myType.id, &C::wait_SdlPollReqTimer},
+            {SdlLinkDoSTimer::myType.id, &C::wait_SdlLinkDoSTimer},
+            {SdlCloseInd::myType.id, &C::wait_SdlCloseInd},
+            {SdlCloseRsp::myType.id, &C::wait_SdlCloseRsp},
+            {SdlDataInd::myType.id, &C::wait_SdlDataInd},
+            {SdlWriteReq::myType.id, &C::wait_SdlWriteReq},
+        };
+        for (const auto& r : rows) {
+            f->input(r.id);
+            f->transition(r.handler, 1);
+        }
+        f->definitionDone();
+        return f;
+    }();
+    return *m;
+}
+
+void SdlLinkControl::fireSignal(SdlSignal& signal)
+{
+    SdlRecursiveMutexGuard g(processMutex());
+    sdlFireSignal(this, FSM(), signal);
+}
+
+void SdlLinkControl::enqueueSignal(SdlSignal* signal)
+{
+    const uint32_t id = signal->mSignalId;
+    if (id == SdlPollReqTimer::myType.id || id == SdlLinkDoSTimer::myType.id) {
+        signal->mPriority = kHighPriority;
+    } else if (id == SdlDataInd::myType.id) {
+        const SdlDataBuffer& b = static_cast<SdlDataInd*>(signal)->sdlDataBuffer;
+        signal->mPriority =
+            SdlLinkMsg::messageType(b.data(), b.length()) == SdlLinkMsg::SdlSig ? kLowPriority : kHighPriority;
+    } else if (id == SdlWriteReq::myType.id) {
+        signal->mPriority = kLowPriority;
+    } else {
+        signal->mPriority = kNormalPriority;
+    }
+    SdlThreadedProcess::inputSignal(signal, SignalThreadedWithPriorities, SdlQueueCounts());
+}
+
+SdlLink* SdlLinkControl::findLink(uint32_t key)
+{
+    auto it = mLinkKeys.find(key);
+    return it == mLinkKeys.end() ? nullptr : it->second;
+}
+
+void SdlLinkControl::StartTransition(SdlSignal&) { nextState(waitState()); }
+
+void SdlLinkControl::start_keep(SdlSignal& s) { saveSignal(s); }
+
+// --- listening ---
+
+bool SdlLinkControl::startAcceptor()
+{
+    SdlRecursiveMutexGuard g(processMutex());
+    if (activeFlag) return false;
+    stateTrace("<Listening> SdlLinkControl is listening at the following address: [%s:%d]",
+               SdlNetworkServiceSigs::addrText(serverAddress).c_str(), serverAddress.get_port_number());
+    activeFlag = true;
+    sendListenReq();
+    return true;
+}
+
+void SdlLinkControl::sendListenReq()
+{
+    SdlListenReq req;
+    req.portTag = mListenPortTag.empty() ? SdlService::myAppName.c_str() : mListenPortTag.c_str();
+    // A node listens on its own address only: several nodes share one machine.
+    req.listenAddress = SdlNetworkServiceSigs::addrText(serverAddress).c_str();
+    req.protocolName = "SdlLinkProtocol";
+    req.listenPort = serverAddress.get_port_number();
+    req.appCorr = 0;
+    req.listenBacklog = 5;
+    req.tos = SdlService::mSdlLinkTOS;
+    req.tcpNoDelay = true;
+    req.mVerifyPeer = true;
+    req.mDoSInterval = 0;
+    req.mDoSConnsAllowed = 1;
+    req.mDoSReset = false;
+    req.mFamily = 2;
+    req.mProtocol = 6;
+    req.mDataRateInterval = 0;
+    req.mDataRateAllowed = 1;
+    output(req, SdlService::getSdlTCPService());
+}
+
+void SdlLinkControl::wait_SdlListenRsp(SdlSignal& s)
+{
+    SdlListenRsp& rsp = static_cast<SdlListenRsp&>(s);
+    mListenPID = rsp.mSenderPid;
+    mIpAddress = rsp.listenAddress;
+    SdlListenTimer lt;
+    stopTimer(lt);
+    SdlPollReqTimer pt;
+    startTimer(pt, scaled(10000));
+}
+
+void SdlLinkControl::wait_SdlListenErrRsp(SdlSignal& s)
+{
+    errorTrace("SdlLinkControl::wait_SdlListenErrRsp - error on acceptor. ErrorCode: %d",
+               static_cast<SdlListenErrRsp&>(s).mErrno);
+    if (mShutdown) return;
+    SdlListenTimer t;
+    startTimer(t, scaled(10000));
+}
+
+void SdlLinkControl::wait_SdlListenTimer(SdlSignal&)
+{
+    if (!mShutdown) sendListenReq();
+}
+
+// --- connections ---
+
+void SdlLinkControl::wait_SdlConnectionInd(SdlSignal& s)
+{
+    SdlConnectionInd& ind = static_cast<SdlConnectionInd&>(s);
+    debugTrace("SdlLinkControl::SdlConnectionInd()- accepting TCP connection from IP=%s, Port=%d",
+               ind.peerIPAddress.c_str(), ind.peerPort);
+    const unsigned instance = ind.mSenderPid.mSdlProcessInstance;
+    mWaitingConnectionMap[instance] = ind;
+    SdlLinkDoSTimer t(instance);
+    startTimer(t, scaled(5000));
+    SdlConnectionAck ack;
+    ack.appCorr = 0;
+    output(ack, ind.mSenderPid);
+}
+
+bool SdlLinkControl::readConnectionAttempt(SdlDataInd& data, SdlLinkId& link)
+{
+    const SdlDataBuffer& b = data.sdlDataBuffer;
+    SdlLinkMsg::LinkIds ids;
+    if (b.length() != SdlLinkMsg::kControlSize ||
+        SdlLinkMsg::messageType(b.data(), b.length()) != SdlLinkMsg::ConnectionAttempt ||
+        !SdlLinkMsg::readIds(b.data() + SdlLinkMsg::kHeaderSize, b.length() - SdlLinkMsg::kHeaderSize, ids))
+        return false;
+    link.nodeId = ids.sdlNodeId;
+    link.appId = ids.sdlAppId;
+    return true;
+}
+
+bool SdlLinkControl::wait_Connection(SdlConnectionInd& stored, SdlDataInd& data)
+{
+    const char* peer = stored.peerIPAddress.c_str();
+    const int port = serverAddress.get_port_number();
+    SdlLinkId id;
+    if (!readConnectionAttempt(data, id)) {
+        errorTrace("<SdlLinkControl::readConnectionAttempt - Error trying to read ConnectionAttempt message.> "
+                   "TCPAddress: [%s:%d]",
+                   peer, port);
+        return false;
+    }
+    stateTrace("<SdlLinkControl - Link Connection Attempt Message Received.> SdlNodeId: %d, SdlAppId: %d TCPAddress: "
+               "[%s:%d]",
+               id.nodeId, id.appId, peer, port);
+    SdlLink* link = getValidSdlLink(id.nodeId, id.appId);
+    if (!link) {
+        errorTrace("<Unknown SdlLink Connection attempt rejected by this node. Check database.> TCPAddress: [%s:%d]",
+                   peer, port);
+        return false;
+    }
+    if (!link->handler() || !link->handler()->acceptConnectionAttempt(stored)) {
+        errorTrace("<SdlLinkControl - acceptConnectAttempt() Failed.> TCPAddress: [%s:%d]", peer, port);
+        return false;
+    }
+    debugTrace("<SdlLinkControl - acceptConnectAttempt() Succeeded.> TCPAddress: [%s:%d]", peer, port);
+    mTCPPid2SdlLinkMap[stored.mSenderPid] = link;
+    return true;
+}
+
+void SdlLinkControl::wait_SdlDataInd(SdlSignal& s)
+{
+    SdlDataInd& ind = static_cast<SdlDataInd&>(s);
+    const std::string sender = brief(ind.mSenderPid);
+    auto known = mTCPPid2SdlLinkMap.find(ind.mSenderPid);
+    if (known != mTCPPid2SdlLinkMap.end()) {
+        debugTrace("SdlLinkControl::wait_SdlDataInd()- found sender(%s) in TCPPid2SdlLinkMap", sender.c_str());
+        if (known->second->handler()) known->second->handler()->process(ind);
+        return;
+    }
+    auto waiting = mWaitingConnectionMap.find(ind.mSenderPid.mSdlProcessInstance);
+    if (waiting != mWaitingConnectionMap.end() && waiting->second.mSenderPid == ind.mSenderPid) {
+        debugTrace("SdlLinkControl::wait_SdlDataInd()- found sender(%s) in WaitingConnectionMap", sender.c_str());
+        SdlLinkDoSTimer t(waiting->first);
+        stopTimer(t);
+        SdlConnectionInd stored = waiting->second;
+        mWaitingConnectionMap.erase(waiting);
+        if (!wait_Connection(stored, ind)) sendClose(ind.mSenderPid);
+        return;
+    }
+    errorTrace("SdlLinkControl::wait_SdlDataInd()- sender(%s) not found in WaitingConnectionMap", sender.c_str());
+    sendClose(ind.mSenderPid);
+}
+
+void SdlLinkControl::wait_SdlLinkDoSTimer(SdlSignal& s)
+{
+    auto it = mWaitingConnectionMap.find(static_cast<SdlTimer&>(s).mUserDefined);
+    if (it == mWaitingConnectionMap.end()) return;
+    errorTrace("SdlLinkControl - connection from [%s:%d] sent no connection attempt in time: closed",
+               it->second.peerIPAddress.c_str(), it->second.peerPort);
+    sendClose(it->second.mSenderPid);
+    mWaitingConnectionMap.erase(it);
+}
+
+void SdlLinkControl::wait_SdlConnectRsp(SdlSignal& s)
+{
+    SdlConnectRsp& rsp = static_cast<SdlConnectRsp&>(s);
+    SdlLink* link = findLink(rsp.appCorr);
+    if (link && link->handler() && link->handler()->process(rsp)) {
+        mTCPPid2SdlLinkMap[rsp.mSenderPid] = link;
+        return;
+    }
+    // Nobody wants this connection any more.
+    sendClose(rsp.mSenderPid);
+}
+
+void SdlLinkControl::wait_SdlCloseInd(SdlSignal& s)
+{
+    const SdlProcessId& from = s.mSenderPid;
+    auto known = mTCPPid2SdlLinkMap.find(from);
+    if (known != mTCPPid2SdlLinkMap.end()) {
+        SdlLink* link = known->second;
+        mTCPPid2SdlLinkMap.erase(known);
+        if (link->handler()) link->handler()->process(static_cast<SdlCloseInd&>(s));
+    } else {
+        auto waiting = mWaitingConnectionMap.find(from.mSdlProcessInstance);
+        if (waiting != mWaitingConnectionMap.end()) {
+            SdlLinkDoSTimer t(waiting->first);
+            stopTimer(t);
+            mWaitingConnectionMap.erase(waiting);
+        }
+    }
+    SdlCloseAck ack;
+    output(ack, from);
+}
+
+void SdlLinkControl::wait_SdlCloseRsp(SdlSignal&) {}
+
+void SdlLinkControl::sendClose(const SdlProcessId& tcpPid)
+{
+    SdlCloseReq req;
+    output(req, tcpPid);
+}
+
+void SdlLinkControl::closeConnection(const SdlProcessId& tcpPid)
+{
+    SdlRecursiveMutexGuard g(processMutex());
+    auto waiting = mWaitingConnectionMap.find(tcpPid.mSdlProcessInstance);
+    if (waiting != mWaitingConnectionMap.end() && waiting->second.mSenderPid == tcpPid)
+        mWaitingConnectionMap.erase(waiting);
+    auto it = mTCPPid2SdlLinkMap.find(tcpPid);
+    if (it == mTCPPid2SdlLinkMap.end()) return;
+    mTCPPid2SdlLinkMap.erase(it);
+    sendClose(tcpPid);
+}
+
+// --- events passed to the link named by a key ---
+
+#define PASS_TO_LINK(Handler, Signal, keyOf)                                \
+    void SdlLinkControl::Handler(SdlSignal& s)                              \
+    {                                                                       \
+        Signal& sig = static_cast<Signal&>(s);                              \
+        SdlLink* link = findLink(keyOf);                                    \
+        if (link && link->handler()) link->handler()->process(sig);         \
+    }
+
+PASS_TO_LINK(wait_SdlGetHostByNameRsp, SdlGetHostByNameRsp, sig.appCorr)
+PASS_TO_LINK(wait_SdlGetHostByNameErr, SdlGetHostByNameErr, sig.appCorr)
+PASS_TO_LINK(wait_SdlGetHostByNameTimer, SdlGetHostByNameTimer, sig.mUserDefined)
+PASS_TO_LINK(wait_SdlConnectErrRsp, SdlConnectErrRsp, sig.appCorr)
+PASS_TO_LINK(wait_SdlReConnectTimer, SdlReConnectTimer, sig.mUserDefined)
+PASS_TO_LINK(wait_SdlWriteReq, SdlWriteReq, sig.appCorr)
+#undef PASS_TO_LINK
+
+void SdlLinkControl::wait_SdlPollReqTimer(SdlSignal& s)
+{
+    SdlPollReqTimer& t = static_cast<SdlPollReqTimer&>(s);
+    for (auto& l : mLinkKeys)
+        if (l.second->handler()) l.second->handler()->process(t);
+    if (mShutdown) return;
+    SdlPollReqTimer next;
+    startTimer(next, scaled(10000));
+}
+
+// --- the router's side ---
+
+int32_t SdlLinkControl::send(SdlSignal* signal)
+{
+    SdlRecursiveMutexGuard g(processMutex());
+    SdlLink* link = getValidSdlLink(signal->mDestinationPid.mSdlNodeId, signal->mDestinationPid.mSdlAppId);
+    if (!link) return NotFound;
+    return link->send(signal) ? Ok : SendFailed;
+}
+
+// --- administration ---
+
+int SdlLinkControl::validateNodeId(unsigned nodeId, unsigned appId) const
+{
+    if (nodeId == SdlService::myNodeId && appId == SdlService::myAppId) return LocalLinkId;
+    if (nodeId == 0 || appId == 0) return ZeroLinkId;
+    return Ok;
+}
+
+SdlLink* SdlLinkControl::getValidSdlLink(unsigned nodeId, unsigned appId)
+{
+    if (validateNodeId(nodeId, appId) != Ok) return nullptr;
+    SdlRecursiveMutexGuard g(processMutex());
+    auto it = sdlLinks.find(SdlLinkId{nodeId, appId});
+    return it == sdlLinks.end() ? nullptr : it->second;
+}
+
+int SdlLinkControl::add(unsigned nodeId, unsigned appId, const char* nodeAddress, int port)
+{
+    char address[1024];
+    size_t i = 0;
+    for (; nodeAddress && nodeAddress[i] && i < sizeof address - 1; ++i)
+        address[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(nodeAddress[i])));
+    address[i] = '\0';
+    stateTrace("LinkAdmin - Add Sdl Link - NodeId: %d AppId: %d, NodeAddress: %s", nodeId, appId, address);
+    const int valid = validateNodeId(nodeId, appId);
+    if (valid != Ok) {
+        errorTrace("LinkAdmin - add - Invalid LinkId. NodeId: %d, AppId: %d", nodeId, appId);
+        return valid;
+    }
+    SdlRecursiveMutexGuard g(processMutex());
+    if (sdlLinks.count(SdlLinkId{nodeId, appId})) {
+        errorTrace("LinkAdmin - add - Duplicate Links. NodeId: %d, AppId: %d", nodeId, appId);
+        return DuplicateLinkId;
+    }
+    return createSdlLink(nodeId, appId, address, port);
+}
+
+bool SdlLinkControl::matches(const SdlLinkId& pattern, const SdlLinkId& link)
+{
+    return (pattern.nodeId == 0 || pattern.nodeId == link.nodeId) && (pattern.appId == 0 || pattern.appId == link.appId);
+}
+
+int SdlLinkControl::createSdlLink(unsigned nodeId, unsigned appId, const char* host, int port)
+{
+    SdlRecursiveMutexGuard g(processMutex());
+    do {
+        ++mNextLinkKey;
+    } while (mNextLinkKey == 0 || mLinkKeys.count(mNextLinkKey));
+    SdlLink* link = new SdlLink(nodeId, appId, host, port, this, mNextLinkKey);
+    sdlLinks[link->linkId()] = link;
+    mLinkKeys[link->key()] = link;
+    for (const auto& process : monitoringReq)
+        for (const auto& pattern : process.second)
+            if (matches(pattern.first, link->linkId())) link->registerLinkStatus(process.first);
+    return Ok;
+}
+
+void SdlLinkControl::forgetLink(SdlLink* link)
+{
+    mLinkKeys.erase(link->key());
+    for (auto it = mTCPPid2SdlLinkMap.begin(); it != mTCPPid2SdlLinkMap.end();)
+        it = it->second == link ? mTCPPid2SdlLinkMap.erase(it) : std::next(it);
+}
+
+int SdlLinkControl::remove(unsigned nodeId, unsigned appId)
+{
+    stateTrace("LinkAdmin - Remove Sdl Link - NodeId: %d, AppId: %d", nodeId, appId);
+    SdlRecursiveMutexGuard g(processMutex());
+    SdlLink* link = getValidSdlLink(nodeId, appId);
+    if (!link) {
+        errorTrace("LinkAdmin - Remove Sdl Link - Invalid Link Id - NodeId: %d, AppId: %d", nodeId, appId);
+        return NotFound;
+    }
+    link->stop();
+    forgetLink(link);
+    sdlLinks.erase(link->linkId());
+    delete link;
+    return Ok;
+}
+
+int SdlLinkControl::startLink(unsigned nodeId, unsigned appId)
+{
+    if (!activeFlag) return LinkControlNotActive;
+    stateTrace("LinkAdmin - Start Sdl Link - NodeId: %d AppId: %d", nodeId, appId);
+    SdlRecursiveMutexGuard g(processMutex());
+    SdlLink* link = getValidSdlLink(nodeId, appId);
+    if (!link) {
+        errorTrace("LinkAdmin - Start Sdl Link - Invalid Link Id - NodeId: %d, AppId: %d", nodeId, appId);
+        return NotFound;
+    }
+    return link->start() ? Ok : CouldNotStart;
+}
+
+int SdlLinkControl::stopLink(unsigned nodeId, unsigned appId)
+{
+    stateTrace("LinkAdmin - Stop Sdl Link - NodeId: %d, AppId: %d", nodeId, appId);
+    SdlRecursiveMutexGuard g(processMutex());
+    SdlLink* link = getValidSdlLink(nodeId, appId);
+    if (!link) {
+        errorTrace("LinkAdmin - Stop Sdl Link - Invalid Link Id - NodeId: %d, AppId: %d", nodeId, appId);
+        return NotFound;
+    }
+    link->stop();
+    return Ok;
+}
+
+bool SdlLinkControl::startAllLinks()
+{
+    if (!activeFlag) return false;
+    SdlRecursiveMutexGuard g(processMutex());
+    bool all = true;
+    for (auto& l : sdlLinks) all = l.second->start() && all;
+    return all;
+}
+
+void SdlLinkControl::stopAllLinks()
+{
+    SdlRecursiveMutexGuard g(processMutex());
+    for (auto& l : sdlLinks) l.second->stop();
+}
+
+void SdlLinkControl::getAllLinks(std::list<SdlLinkElement>& list)
+{
+    SdlRecursiveMutexGuard g(processMutex());
+    for (auto& l : sdlLinks) {
+        SdlLinkElement e;
+        e.nodeid = l.first.nodeId;
+        e.appid = l.first.appId;
+        e.port = l.second->port();
+        e.nodename = l.second->hostName();
+        e.linkAdminState = l.second->handler() ? Enabled : Disabled;
+        e.linkServiceState = l.second->getLinkState() == SdlLink::InService ? InService : OutOfService;
+        list.push_back(e);
+    }
+}
+
+SdlLinkControl::AdminState SdlLinkControl::getLinkAdminState(unsigned nodeId, unsigned appId)
+{
+    SdlLink* link = getValidSdlLink(nodeId, appId);
+    if (!link) return NotProvisioned;
+    return link->handler() ? Enabled : Disabled;
+}
+
+int32_t SdlLinkControl::getLinkServiceState(uint32_t nodeId, uint32_t appId, uint32_t instance)
+{
+    SdlRecursiveMutexGuard g(processMutex());
+    SdlLink* link = getValidSdlLink(nodeId, appId);
+    if (!link) return ServiceStateUnknown;
+    if (link->getLinkState() != SdlLink::InService) return OutOfService;
+    if (instance != 0 && instance != link->instance()) return OutOfService;
+    return InService;
+}
+
+void SdlLinkControl::getRemoteHostname(unsigned nodeId, unsigned appId, char* buffer, int size)
+{
+    if (size < 2 || !buffer || validateNodeId(nodeId, appId) != Ok) return;
+    buffer[0] = '\0';
+    SdlRecursiveMutexGuard g(processMutex());
+    if (SdlLink* link = getValidSdlLink(nodeId, appId))
+        std::snprintf(buffer, static_cast<size_t>(size - 1), "%s", link->hostName());
+}
+
+int32_t SdlLinkControl::registerLinkStatus(const SdlProcessId& pid, const SdlLinkId& pattern)
+{
+    SdlRecursiveMutexGuard g(processMutex());
+    ++monitoringReq[pid][pattern];
+    if (pattern.nodeId != 0 && pattern.appId != 0) {
+        SdlLink* link = getValidSdlLink(pattern.nodeId, pattern.appId);
+        if (!link) return NotFound;
+        link->registerLinkStatus(pid);
+        return Ok;
+    }
+    bool any = false;
+    for (auto& l : sdlLinks)
+        if (matches(pattern, l.first)) {
+            l.second->registerLinkStatus(pid);
+            any = true;
+        }
+    return any ? Ok : NotFound;
+}
+
+int32_t SdlLinkControl::unregisterLinkStatus(const SdlProcessId& pid, const SdlLinkId& pattern)
+{
+    SdlRecursiveMutexGuard g(processMutex());
+    auto process = monitoringReq.find(pid);
+    if (process == monitoringReq.end()) return NotFound;
+    auto entry = process->second.find(pattern);
+    if (entry == process->second.end()) return NotFound;
+    if (entry->second <= 1)
+        process->second.erase(entry);
+    else
+        --entry->second;
+    if (process->second.empty()) monitoringReq.erase(process);
+    if (pattern.nodeId != 0 && pattern.appId != 0) {
+        SdlLink* link = getValidSdlLink(pattern.nodeId, pattern.appId);
+        if (!link) return NotFound;
+        link->unregisterLinkStatus(pid);
+        return Ok;
+    }
+    for (auto& l : sdlLinks)
+        if (matches(pattern, l.first)) l.second->unregisterLinkStatus(pid);
+    return Ok;
+}
+
+void SdlLinkControl::processStopped(const SdlProcessId& pid)
+{
+    SdlRecursiveMutexGuard g(processMutex());
+    auto process = monitoringReq.find(pid);
+    if (process == monitoringReq.end()) return;
+    monitoringReq.erase(process);
+    for (auto& l : sdlLinks) l.second->processStopped(pid);
+}
+
+const char* SdlLinkControl::returnCodeToString(int code)
+{
+    static const char* const texts[] = {"Ok",
+                                        "LocalLinkId",
+                                        "ZeroLinkId",
+                                        "DuplicateLinkId",
+                                        "DuplicateNodeAddress",
+                                        "EntryNotFound",
+                                        "InvalidNodeAddress",
+                                        "CouldNotStart",
+                                        "SendFailed",
+                                        "AlreadyActive",
+                                        "LinkControlNotActive"};
+    if (code > 0 || code < -10) return "SdlLinkControl::returnCodeToString - Unknown return Code";
+    return texts[-code];
+}
+
+const char* SdlLinkControl::adminStateToString(AdminState state)
+{
+    static const char* const texts[] = {"Enabled", "Disabled", "NotProvisioned"};
+    if (state < 0 || state > NotProvisioned) return "SdlLinkControl::adminStateToString - Unknown admin state";
+    return texts[state];
+}
+
+const char* SdlLinkControl::serviceStateToString(ServiceState state)
+{
+    static const char* const texts[] = {"InService", "OutOfService", "ServiceStateUnknown"};
+    if (state < 0 || state > ServiceStateUnknown)
+        return "SdlLinkControl::serviceStateToString - Unknown service state";
+    return texts[state];
+}
+
+void SdlLinkControl::shutdown()
+{
+    {
+        SdlRecursiveMutexGuard g(processMutex());
+        mShutdown = true;
+        for (auto& l : sdlLinks) l.second->stop();
+        for (auto& w : mWaitingConnectionMap) sendClose(w.second.mSenderPid);
+        mWaitingConnectionMap.clear();
+        if (!mListenPID.isNull()) sendClose(mListenPID);
+        SdlPollReqTimer pt;
+        stopTimer(pt);
+        SdlListenTimer lt;
+        stopTimer(lt);
+        if (SdlService::sdlLinkControl == this) SdlService::sdlLinkControl = nullptr;
+    }
+    stopProcess();
+}

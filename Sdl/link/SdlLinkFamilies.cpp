@@ -1,0 +1,62 @@
+#include "Sdl/link/SdlLinkFamilies.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+std::mutex& familyMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+// Call control's station (with the registrar's device registrations) and
+// supplementary-service families; the park and CTI peer sets add theirs.
+std::vector<SdlLinkFamilies::Family>& table()
+{
+    static std::vector<SdlLinkFamilies::Family> t = {
+        {"Station", "call control station and registrar"},
+        {"Ss", "call control supplementary services"},
+    };
+    return t;
+}
+
+// Runtime signals that may still answer a remote sender.
+const char* const kRuntimeAnswers[] = {"SdlProcessNE"};
+}  // namespace
+
+bool SdlLinkFamilies::isRuntimeSignal(const char* name)
+{
+    return name && std::strncmp(name, "Sdl", 3) == 0;
+}
+
+bool SdlLinkFamilies::allowPrefix(const char* prefix, const char* family)
+{
+    if (!prefix || !*prefix || isRuntimeSignal(prefix) || std::strncmp("Sdl", prefix, std::strlen(prefix)) == 0)
+        return false;
+    std::lock_guard<std::mutex> g(familyMutex());
+    for (const Family& f : table())
+        if (f.prefix == prefix) return true;
+    table().push_back(Family{prefix, family ? family : ""});
+    return true;
+}
+
+bool SdlLinkFamilies::crosses(const char* name)
+{
+    if (!name) return false;
+    if (isRuntimeSignal(name)) {
+        for (const char* answer : kRuntimeAnswers)
+            if (std::strcmp(name, answer) == 0) return true;
+        return false;
+    }
+    std::lock_guard<std::mutex> g(familyMutex());
+    for (const Family& f : table())
+        if (std::strncmp(name, f.prefix.c_str(), f.prefix.size()) == 0) return true;
+    return false;
+}
+
+std::vector<SdlLinkFamilies::Family> SdlLinkFamilies::families()
+{
+    std::lock_guard<std::mutex> g(familyMutex());
+    return table();
+}

@@ -1,0 +1,109 @@
+// The body of a signal message: name, destination name, sender name (each a
+// 32-bit length and the bytes), then the signal's own byte form.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Sdl/link/SdlLinkHandler.h"
+#include "Sdl/runtime/SdlByteStream.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlSignal.h"
+#include "Sdl/runtime/SdlSystemLog.h"
+
+using namespace SdlLinkMsg;
+
+namespace {
+void error(const char* text)
+{
+    if (SdlService::sdlSystemLog) SdlService::sdlSystemLog->sdlErrorTrace(text, nullptr, nullptr);
+}
+
+void putName(SdlByteWriter& w, const char* name)
+{
+    const size_t n = name ? std::strlen(name) : 0;
+    w.put32(static_cast<uint32_t>(n));
+    w.putBytes(name, n);
+}
+
+// A length of at most 254 and its bytes; false otherwise.
+bool getName(SdlByteReader& r, std::string& out)
+{
+    uint32_t n = 0;
+    if (!r.get32(n) || n > kMaxNameLength) return false;
+    out.resize(n);
+    return r.getBytes(out.data(), n);
+}
+}  // namespace
+
+int SdlLinkHandler::toByteStream(const SdlSignal* signal, char* buffer, int bufferSize)
+{
+    SdlByteWriter w;
+    putName(w, signal->mSignalName);
+    const SdlProcessId& d = signal->mDestinationPid;
+    putName(w, d.hasName() ? d.processName() : nullptr);
+    putName(w, d.mSdlAppId == SdlService::myAppId ? nullptr : signal->mSenderPid.processName());
+    signal->insert(w);
+    const int n = static_cast<int>(w.size());
+    char text[1024];
+    if (n < bufferSize) {
+        if (n > kHugeMarshalSize && SdlService::sdlSystemLog && SdlService::mTraceFlag &&
+            (SdlService::mTraceDataFlags & (SdlSystemLog::traceSdlLinkState | SdlSystemLog::traceSdlLinkMsg))) {
+            std::snprintf(text, sizeof text,
+                          "Marshalled Data Size is huge. Marshalled Data Size: %d, MarshallDataBuffer: %d", n,
+                          bufferSize);
+            SdlService::sdlSystemLog->sdlLinkStateTrace(text);
+        }
+        std::memcpy(buffer, w.bytes().data(), static_cast<size_t>(n));
+        return n;
+    }
+    std::snprintf(text, sizeof text,
+                  "!!!! Marshalled data size >= Marshal buffer size. MsgName: %s, MsgSize: %d, MarshallDataBuffer: %d",
+                  signal->mSignalName, n, bufferSize);
+    error(text);
+    if (SdlService::sdlSystemLog) SdlService::sdlSystemLog->errAlarmEvent("AlarmClass", "AlarmName", "Error", text);
+    return 0;
+}
+
+bool SdlLinkHandler::peekSignalName(const char* body, int length, std::string& name)
+{
+    if (!body || length < 0) return false;
+    SdlByteReader r(body, static_cast<size_t>(length));
+    return getName(r, name);
+}
+
+SdlSignal* SdlLinkHandler::fromByteStream(const char* body, int length)
+{
+    if (!body || length < 0) return nullptr;
+    SdlByteReader r(body, static_cast<size_t>(length));
+    std::string name, destination, sender;
+    if (!getName(r, name)) {
+        error("SdlLinkHandler::fromByteStream - signal name len error. SHOULD NEVER HAPPEN.");
+        return nullptr;
+    }
+    if (!getName(r, destination)) {
+        error("SdlLinkHandler::fromByteStream - Destination Process Name len error. SHOULD NEVER HAPPEN.");
+        return nullptr;
+    }
+    if (!getName(r, sender)) {
+        error("SdlLinkHandler::fromByteStream - Source Process Name len error. SHOULD NEVER HAPPEN.");
+        return nullptr;
+    }
+    char text[1024];
+    SdlSignal* signal = SdlSignalType::create(name.c_str());
+    if (!signal) {
+        std::snprintf(text, sizeof text, "Signal not supported by this node. SignalName: %-30s", name.c_str());
+        error(text);
+        return nullptr;
+    }
+    SdlByteReader payload(body + r.position(), r.remaining());
+    if (!signal->extract(payload)) {
+        std::snprintf(text, sizeof text, "SdlLinkHandler::fromByteStream - byte form of %s does not read: dropped",
+                      name.c_str());
+        error(text);
+        delete signal;
+        return nullptr;
+    }
+    SdlSignal::resolve(*signal, destination.c_str(), sender.c_str());
+    return signal;
+}

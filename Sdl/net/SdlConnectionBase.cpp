@@ -1,0 +1,337 @@
+#include "Sdl/net/SdlConnectionBase.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Sdl/net/SdlNetTrace.h"
+#include "Sdl/net/SdlNetworkService.h"
+#include "Sdl/net/SdlSocketProtocol.h"
+
+namespace {
+SdlNetworkService* net() { return SdlNetworkService::instance(); }
+const SdlSignalTagBase& tag() { return SdlSystemLog::getCurSignalTag(); }
+
+// Both ends of the connection and its correlator, as the owner hears them.
+template <class S>
+void fillEnds(S& s, const SdlConnectionBase& c)
+{
+    s.peerIPAddress = c.mPeerIPAddress;
+    s.peerPort = c.mPeerPort;
+    s.localIPAddress = c.mLocalIPAddress;
+    s.localPort = c.mLocalPort;
+    s.appCorr = c.mAppCorr;
+    s.mFamily = c.mFamily;
+}
+}  // namespace
+
+SdlConnectionSetup::SdlConnectionSetup(const SdlProcessId& parent, const SdlProcessId& owner, int handle,
+                                       const ACE_INET_Addr& peer, const ACE_INET_Addr& local)
+    : parent(parent),
+      owner(owner),
+      handle(handle),
+      peerAddress(SdlNetworkServiceSigs::addrText(peer)),
+      peerPort(peer.get_port_number()),
+      localAddress(SdlNetworkServiceSigs::addrText(local)),
+      localPort(local.get_port_number())
+{
+}
+
+SdlConnectionBase::SdlConnectionBase(const SdlProcessType& type, const SdlConnectionSetup& setup)
+    : SdlSocket(setup.protocolName, setup.parent, type),
+      mFamily(setup.family),
+      mProtocol(setup.protocol),
+      mHandle(setup.handle),
+      mStartCaller(std::string(type->sdlProcessName) + "::StartTransition")
+{
+    mPeerIPAddress = setup.peerAddress;
+    mPeerPort = setup.peerPort;
+    mLocalIPAddress = setup.localAddress;
+    mLocalPort = setup.localPort;
+    mAppCorr = setup.appCorr;
+    mOwnerPid = setup.owner;
+    mPeerAddr.set(static_cast<u_short>(setup.peerPort), setup.peerAddress.c_str(), 1,
+                  setup.family == 10 ? AF_INET6 : AF_INET);
+    if (setup.dosMap) mDoSConnectionsMap = *setup.dosMap;
+    if (setup.dataRateInterval && setup.dataRateAllowed)
+        mDataRateLimitMap.createDoSData(processId(), setup.dataRateInterval, setup.dataRateAllowed, false, 0);
+    if (setup.data && setup.len > 0) mRxBuf.modifyDataBlock(setup.len, setup.data);
+}
+
+SdlConnectionBase::~SdlConnectionBase()
+{
+    if (mSendfileFD >= 0) close(mSendfileFD);
+    if (mHandle != -1) close(mHandle);
+}
+
+bool SdlConnectionBase::openStream()
+{
+    return net() && net()->asyncOpen(mHandle, processId(), tag(), mProtocol, mStartCaller.c_str());
+}
+
+void SdlConnectionBase::StartTransition(SdlSignal&)
+{
+    if (!openStream()) stopProcess(true);
+    nextState(initing());
+}
+
+void SdlConnectionBase::initing_SdlConnectionInd(SdlSignal& s)
+{
+    output(s, mOwnerPid);
+    nextState(wfConnAck());
+}
+
+void SdlConnectionBase::initing_SdlConnectionErrInd(SdlSignal& s)
+{
+    output(s, mOwnerPid);
+    closeStream();
+    stopProcess(true);
+}
+
+void SdlConnectionBase::initing_SdlConnectReq(SdlSignal& s)
+{
+    SdlConnectReq& req = static_cast<SdlConnectReq&>(s);
+    if (req.mDataRateInterval && req.mDataRateAllowed)
+        mDataRateLimitMap.createDoSData(processId(), req.mDataRateInterval, req.mDataRateAllowed, false, 0);
+    outputSdlConnectionRsp();
+    nextState(active());
+    doStart();
+}
+
+void SdlConnectionBase::outputSdlConnectionRsp()
+{
+    SdlConnectRsp rsp;
+    outputConnectRsp(rsp);
+}
+
+void SdlConnectionBase::outputConnectRsp(SdlConnectRsp& rsp)
+{
+    fillEnds(rsp, *this);
+    output(rsp, mOwnerPid);
+}
+
+void SdlConnectionBase::doStart()
+{
+    // A connection whose protocol name no factory knows cannot carry data: it closes.
+    if (!mSdlSocketProtocol) {
+        initiateClose(0);
+        return;
+    }
+    if (mRxBuf.empty()) {
+        mSdlSocketProtocol->start();
+        return;
+    }
+    unsigned len = mFamily == 2 ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
+    mSdlSocketProtocol->start(mRxBuf.data(), mRxBuf.length(), static_cast<const sockaddr_storage*>(mPeerAddr.get_addr()), len);
+}
+
+void SdlConnectionBase::wfConnAck_SdlConnectionAck(SdlSignal& s)
+{
+    SdlConnectionAck& ack = static_cast<SdlConnectionAck&>(s);
+    mAppCorr = ack.appCorr;
+    if (ack.mDoSIgnore) mDoSConnectionsMap.ignoreAddr(mPeerIPAddress.c_str(), mFamily);
+    nextState(active());
+    doStart();
+}
+
+void SdlConnectionBase::wfConnAck_SdlConnectionRej(SdlSignal&)
+{
+    closeStream();
+    stopProcess(true);
+    nextState(closing());
+}
+
+void SdlConnectionBase::active_SdlReadReq(SdlSignal& s)
+{
+    if (mSdlSocketProtocol) mSdlSocketProtocol->handleReadReq(static_cast<SdlReadReq&>(s));
+}
+
+void SdlConnectionBase::active_SdlWriteReq(SdlSignal& s)
+{
+    if (mSdlSocketProtocol) mSdlSocketProtocol->handleWriteReq(static_cast<SdlWriteReq&>(s));
+}
+
+void SdlConnectionBase::active_SdlSendfileReq(SdlSignal& s)
+{
+    if (mSdlSocketProtocol) mSdlSocketProtocol->handleSendfileReq(static_cast<SdlSendfileReq&>(s));
+}
+
+void SdlConnectionBase::active_SdlCloseReq(SdlSignal& s)
+{
+    SdlCloseRsp rsp;
+    rsp.appCorr = mAppCorr;
+    output(rsp, s.mSenderPid);
+    if (s.mSenderPid != mOwnerPid) {
+        SdlCloseInd ind;
+        ind.appCorr = mAppCorr;
+        output(ind, mOwnerPid);
+        nextState(wfCloseAck());
+    } else {
+        nextState(closing());
+    }
+    initiateClose(0);
+}
+
+void SdlConnectionBase::active_SdlReassociateReq(SdlSignal& s)
+{
+    if (s.mSenderPid != mOwnerPid) return;
+    SdlReassociateInd ind;
+    fillEnds(ind, *this);
+    sdlReassociate(*this, mOwnerPid, static_cast<const SdlReassociateReq&>(s), ind);
+}
+
+void SdlConnectionBase::active_SdlReassociateAck(SdlSignal& s)
+{
+    SdlReassociateAck& ack = static_cast<SdlReassociateAck&>(s);
+    if (ack.mModifyAppCorr) mAppCorr = ack.appCorr;
+}
+
+void SdlConnectionBase::wfCloseAck_SdlCloseAck(SdlSignal&) { stopProcess(true); }
+
+bool SdlConnectionBase::initiateRead(int numBytes, bool allowPartialRead, int maxBytes)
+{
+    if (numBytes > maxBytes || numBytes < 0) {
+        mReadInProgress = false;
+        initiateClose(0);
+        return false;
+    }
+    if (mReadInProgress) return false;
+    mReadInProgress = true;
+    return readIt(numBytes, allowPartialRead);
+}
+
+bool SdlConnectionBase::initiateWrite(const char* data, int len)
+{
+    if (mWriteInProgress) return false;
+    mWriteInProgress = true;
+    // A write the service refused is not in progress: later writes must not stall.
+    if (!writeIt(data, len)) mWriteInProgress = false;
+    return mWriteInProgress;
+}
+
+bool SdlConnectionBase::initiateWrite(const char* data, int len, const sockaddr_storage* addr, unsigned addrLen)
+{
+    if (mWriteInProgress) return false;
+    mWriteInProgress = true;
+    if (!writeIt(data, len, addr, addrLen)) mWriteInProgress = false;
+    return mWriteInProgress;
+}
+
+bool SdlConnectionBase::initiateSendfile(const char* path, int& err, unsigned offset)
+{
+    err = 0;
+    if (mWriteInProgress) return false;
+    mSendfileFD = open(path, O_RDONLY | O_CLOEXEC);
+    if (mSendfileFD < 0) {
+        err = errno;
+        SdlNetTrace::netError(processId(), "initiateSendfile: Unable to open file");
+        return false;
+    }
+    struct stat st;
+    if (fstat(mSendfileFD, &st) != 0) {
+        err = errno;
+        close(mSendfileFD);
+        mSendfileFD = -1;
+        SdlNetTrace::netError(processId(), "initiateSendfile: Unable to stat file");
+        return false;
+    }
+    mWriteInProgress = true;
+    mSendfileSize = static_cast<size_t>(st.st_size);
+    mSendfileOffset = offset;
+    return sendIt();
+}
+
+bool SdlConnectionBase::readIt(int numBytes, bool allowPartialRead)
+{
+    if (net()) net()->asyncReadRequest(mHandle, processId(), tag(), numBytes, allowPartialRead);
+    return true;
+}
+
+bool SdlConnectionBase::writeIt(const char* data, int len)
+{
+    return net() && net()->asyncWriteRequest(mHandle, processId(), tag(), data, len);
+}
+
+bool SdlConnectionBase::writeIt(const char* data, int len, const sockaddr_storage* addr, unsigned addrLen)
+{
+    return net() && net()->asyncWriteRequest(mHandle, processId(), tag(), data, len, addr, addrLen);
+}
+
+bool SdlConnectionBase::sendIt()
+{
+    if (net()) net()->asyncSendfileRequest(mHandle, processId(), tag(), mSendfileFD, mSendfileSize, mSendfileOffset);
+    return true;
+}
+
+void SdlConnectionBase::closeStream()
+{
+    if (mStreamClosed) return;
+    mStreamClosed = true;
+    if (mSdlSocketProtocol) mSdlSocketProtocol->stop();
+    if (net()) net()->asyncClose(mHandle, processId(), tag());
+    mDoSConnectionsMap.removeAddr(mPeerIPAddress.c_str(), mFamily);
+}
+
+void SdlConnectionBase::initiateClose(int err)
+{
+    closeStream();
+    if (currentState() != active()) return;
+    nextState(wfCloseAck());
+    SdlCloseInd ind;
+    ind.appCorr = mAppCorr;
+    ind.mErrno = err;
+    output(ind, mOwnerPid);
+}
+
+void SdlConnectionBase::handleWriteComplete(int)
+{
+    SdlProcessGuard g(*this);
+    if (currentState() != active() || !mWriteInProgress) return;
+    mWriteInProgress = false;
+    if (mSdlSocketProtocol) mSdlSocketProtocol->handleWriteComplete();
+}
+
+void SdlConnectionBase::handleSendfileComplete(int fd)
+{
+    SdlProcessGuard g(*this);
+    if (mSendfileFD >= 0) close(mSendfileFD);
+    mSendfileFD = -1;
+    handleWriteComplete(fd);
+}
+
+void SdlConnectionBase::handleReadComplete(int, const char* data, int len)
+{
+    SdlProcessGuard g(*this);
+    if (currentState() != active() || !mReadInProgress) return;
+    if (!mDataRateLimitMap.checkAddr(mPeerAddr, static_cast<unsigned>(len), nullptr)) {
+        nextState(closing());
+        initiateClose(0);
+        SdlDoSInd ind(mAppCorr, mPeerIPAddress);
+        output(ind, mOwnerPid);
+        return;
+    }
+    mReadInProgress = false;
+    if (mSdlSocketProtocol) mSdlSocketProtocol->handleReadComplete(data, len);
+}
+
+void SdlConnectionBase::handleReadComplete(int, const char* data, int len, const sockaddr_storage* addr,
+                                           unsigned addrLen)
+{
+    SdlProcessGuard g(*this);
+    if (currentState() != active() || !mReadInProgress) return;
+    mPeerAddr.set_addr(const_cast<sockaddr_storage*>(addr), static_cast<int>(addrLen));
+    mReadInProgress = false;
+    if (mDataRateLimitMap.checkAddr(mPeerAddr, nullptr)) {
+        if (mSdlSocketProtocol) mSdlSocketProtocol->handleReadComplete(data, len, addr, addrLen);
+        return;
+    }
+    SdlDoSInd ind(mAppCorr, SdlStringBuffer(SdlNetworkServiceSigs::addrText(mPeerAddr)));
+    output(ind, mOwnerPid);
+    if (mSdlSocketProtocol) mSdlSocketProtocol->start();
+}
+
+void SdlConnectionBase::handleCloseComplete(int, int err)
+{
+    initiateClose(err);
+    if (currentState() == closing()) stopProcess(true);
+}

@@ -1,0 +1,146 @@
+#pragma once
+// The process that stands for one connected socket: it registers its
+// descriptor with the network service, runs the owner's handshake, passes
+// the owner's requests to its socket protocol and the protocol's I/O to the
+// network service, and ends with a close handshake with the owner.
+
+#include <string>
+
+#include "Sdl/net/SdlConnectionRateGuard.h"
+#include "Sdl/net/SdlNetDataSignals.h"
+#include "Sdl/net/SdlNetworkBase.h"
+#include "Sdl/net/SdlSocketProcessT.h"
+#include "Sdl/runtime/SdlStateMachine.h"
+
+class SdlConnectionInd;
+class SdlConnectionErrInd;
+
+// What a connection process is made from: its socket and both ends, the
+// owner, the owner's correlator and socket protocol, the limits its
+// listener keeps, and bytes that came before it existed.
+struct SdlConnectionSetup {
+    // A socket between the two addresses, for the owner; the rest as by default.
+    SdlConnectionSetup(const SdlProcessId& parent, const SdlProcessId& owner, int handle, const ACE_INET_Addr& peer,
+                       const ACE_INET_Addr& local);
+
+    SdlProcessId parent;
+    SdlProcessId owner;
+    int handle = -1;
+    SdlStringBuffer peerAddress;
+    unsigned peerPort = 0;
+    SdlStringBuffer localAddress;
+    unsigned localPort = 0;
+    unsigned appCorr = 0;
+    SdlStringBuffer protocolName;
+    int family = 2;
+    int protocol = 6;
+    const SdlDoSConnectionsMap* dosMap = nullptr;
+    unsigned dataRateInterval = 0;
+    unsigned dataRateAllowed = 0;
+    const char* data = nullptr;
+    int len = 0;
+};
+
+class SdlConnectionBase : public SdlSocket {
+public:
+    SdlConnectionBase(const SdlProcessType& type, const SdlConnectionSetup& setup);
+    ~SdlConnectionBase() override;
+
+    // Used by the socket protocol.
+    bool initiateRead(int numBytes, bool allowPartialRead, int maxBytes) override;
+    bool initiateWrite(const char* data, int len) override;
+    bool initiateWrite(const char* data, int len, const sockaddr_storage* addr, unsigned addrLen) override;
+    bool initiateSendfile(const char* path, int& err, unsigned offset) override;
+    void initiateClose(int err) override;
+
+    // Called by the network service.
+    void handleWriteComplete(int fd) override;
+    void handleSendfileComplete(int fd) override;
+    void handleReadComplete(int fd, const char* data, int len) override;
+    void handleReadComplete(int fd, const char* data, int len, const sockaddr_storage* addr, unsigned addrLen) override;
+    void handleCloseComplete(int fd, int err) override;
+
+    // Handlers (each derived table binds them).
+    void StartTransition(SdlSignal& s);
+    void initing_SdlConnectionInd(SdlSignal& s);
+    void initing_SdlConnectReq(SdlSignal& s);
+    void initing_SdlConnectionErrInd(SdlSignal& s);
+    void wfConnAck_SdlConnectionAck(SdlSignal& s);
+    void wfConnAck_SdlConnectionRej(SdlSignal& s);
+    void active_SdlReadReq(SdlSignal& s);
+    void active_SdlWriteReq(SdlSignal& s);
+    void active_SdlSendfileReq(SdlSignal& s);
+    void active_SdlCloseReq(SdlSignal& s);
+    void active_SdlReassociateReq(SdlSignal& s);
+    void active_SdlReassociateAck(SdlSignal& s);
+    void closing_SdlCloseReq(SdlSignal& s) {}
+    void wfCloseAck_SdlCloseAck(SdlSignal& s);
+    void consume(SdlSignal& s) { consumeSignal(s); }
+
+    // The connection's states.
+    static const SdlState& initing() { return sdlNamedState<"initing">(); }
+    static const SdlState& wfConnAck() { return sdlNamedState<"wfConnAck">(); }
+    static const SdlState& active() { return sdlNamedState<"active">(); }
+    static const SdlState& closing() { return sdlNamedState<"closing">(); }
+    static const SdlState& wfCloseAck() { return sdlNamedState<"wfCloseAck">(); }
+
+    // Binds the handlers of the connection base into a derived class's table.
+    template <class P>
+    static void buildTable(SdlStateMachine<P>& f, bool withSendfile, void (P::*start)(SdlSignal&));
+
+    int mFamily;
+    int mProtocol;
+    bool mWriteInProgress = false;
+    bool mReadInProgress = false;
+    int mHandle;
+    SdlDataBuffer mRxBuf;
+    ACE_INET_Addr mPeerAddr;
+    int mSendfileFD = -1;
+    size_t mSendfileSize = 0;
+    size_t mSendfileOffset = 0;
+    SdlDoSConnectionsMap mDoSConnectionsMap;
+    SdlDoSConnectionsMap mDataRateLimitMap;
+
+protected:
+    virtual bool readIt(int numBytes, bool allowPartialRead);
+    virtual bool writeIt(const char* data, int len);
+    virtual bool writeIt(const char* data, int len, const sockaddr_storage* addr, unsigned addrLen);
+    virtual bool sendIt();
+    virtual void outputSdlConnectionRsp();
+    // Answers the owner's connect request with rsp, filled with both ends.
+    void outputConnectRsp(SdlConnectRsp& rsp);
+    // Registers the socket with the network service; false when it cannot be.
+    bool openStream();
+    void doStart();
+    void closeStream();
+    // The caller the network service's trace names for the registration.
+    const std::string mStartCaller;
+
+private:
+    bool mStreamClosed = false;
+};
+
+template <class P>
+void SdlConnectionBase::buildTable(SdlStateMachine<P>& f, bool withSendfile, void (P::*start)(SdlSignal&))
+{
+    sdlStateRows<P>(f, SdlState::start, {{SdlStartSig::myType.id, start}});
+    sdlStateRows<P>(f, initing(), {{SdlConnectionInd::myType.id, &P::initing_SdlConnectionInd},
+                                   {SdlConnectReq::myType.id, &P::initing_SdlConnectReq}});
+    // An owner gone before it answered never takes the connection.
+    sdlStateRows<P>(f, wfConnAck(), {{SdlConnectionAck::myType.id, &P::wfConnAck_SdlConnectionAck},
+                                     {SdlConnectionRej::myType.id, &P::wfConnAck_SdlConnectionRej},
+                                     {SdlProcessNE::myType.id, &P::wfConnAck_SdlConnectionRej}});
+    sdlStateRows<P>(f, active(), {{SdlReadReq::myType.id, &P::active_SdlReadReq},
+                                  {SdlWriteReq::myType.id, &P::active_SdlWriteReq},
+                                  {SdlCloseReq::myType.id, &P::active_SdlCloseReq},
+                                  {SdlReassociateReq::myType.id, &P::active_SdlReassociateReq},
+                                  {SdlReassociateAck::myType.id, &P::active_SdlReassociateAck}});
+    if (withSendfile) sdlStateRows<P>(f, active(), {{SdlSendfileReq::myType.id, &P::active_SdlSendfileReq}});
+    sdlStateRows<P>(f, closing(), {{SdlCloseReq::myType.id, &P::closing_SdlCloseReq}, {kAllSignals, &P::consume}});
+    // An owner that is gone cannot acknowledge the close: it is finished here.
+    sdlStateRows<P>(f, wfCloseAck(), {{SdlCloseReq::myType.id, &P::closing_SdlCloseReq},
+                                      {SdlCloseAck::myType.id, &P::wfCloseAck_SdlCloseAck},
+                                      {SdlProcessNE::myType.id, &P::wfCloseAck_SdlCloseAck},
+                                      {kAllSignals, &P::consume}});
+    f.definitionDone();
+}

@@ -1,0 +1,319 @@
+#include "Sdl/net/SdlListenerBase.h"
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <netdb.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Sdl/net/SdlFirewallClient.h"
+#include "Sdl/net/SdlNetworkService.h"
+
+namespace {
+SdlNetworkService* net() { return SdlNetworkService::instance(); }
+const SdlSignalTagBase& tag() { return SdlSystemLog::getCurSignalTag(); }
+}  // namespace
+
+SdlListenerBase::SdlListenerBase(const SdlProcessType& type, const SdlProcessId& parent, const SdlProcessId& owner)
+    : SdlNetworkBase(type, parent), mOwnerPid(owner)
+{
+}
+
+SdlListenerBase::~SdlListenerBase()
+{
+    if (mListenHandle != -1) close(mListenHandle);
+}
+
+int SdlListenerBase::getLocalHostname(int family, std::string& out)
+{
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    addrinfo hints{};
+    hints.ai_family = family == 10 ? AF_INET6 : AF_INET;
+    addrinfo* res = nullptr;
+    int rc = getaddrinfo(host, nullptr, &hints, &res);
+    if (rc != 0 || !res) {
+        netErrorTrace("getaddrinfo failed: %d", rc);
+        return -1;
+    }
+    std::string chosen;
+    for (addrinfo* a = res; a; a = a->ai_next) {
+        char text[NI_MAXHOST];
+        if (getnameinfo(a->ai_addr, a->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) != 0) {
+            if (a == res) {
+                freeaddrinfo(res);
+                netErrorTrace("getname failed");
+                return -1;
+            }
+            continue;
+        }
+        if (chosen.empty()) chosen = text;
+        if (family != 10 || !std::strchr(text, '%')) {
+            chosen = text;
+            break;
+        }
+    }
+    freeaddrinfo(res);
+    out += chosen;
+    return 0;
+}
+
+void SdlListenerBase::closeSocket()
+{
+    if (mListenHandle != -1 && net()) net()->asyncClose(mListenHandle, processId(), tag());
+}
+
+void SdlListenerBase::listenFailed(const SdlListenReq& req)
+{
+    closeSocket();
+    SdlListenErrRsp err;
+    err.listenAddress = req.listenAddress;
+    err.listenPort = req.listenPort;
+    err.appCorr = req.appCorr;
+    err.mFamily = mFamily;
+    err.mErrno = mErrno;
+    output(err, mOwnerPid);
+    stopProcess(true);
+    nextState(closing());
+}
+
+void SdlListenerBase::wfListenReq_SdlListenReq(SdlSignal& s)
+{
+    const SdlListenReq& req = static_cast<const SdlListenReq&>(s);
+    mAppCorr = req.appCorr;
+    mListenBacklog = req.listenBacklog;
+    mPort = req.listenPort;
+    if (!req.protocolName.empty()) mProtocolName = req.protocolName;
+    mTcpNoDelay = req.tcpNoDelay;
+    mTos = req.tos;
+    mProtocol = req.mProtocol;
+    mDataRateInterval = req.mDataRateInterval;
+    mDataRateAllowed = req.mDataRateAllowed;
+    mTCPKeepalive = req.mTCPKeepalive;
+
+    if (mPort != 0) {
+        std::string portTag = req.portTag.str();
+        if (portTag.empty()) {
+            netEventTrace("Warning: no port tag supplied for firewall");
+        } else if (portTag != "IGNORE") {
+            std::string error;
+            if (SdlFirewall::openPort(portTag.c_str(), static_cast<int>(mPort), error) != 0) {
+                netErrorTrace("Firewall exception: %s on tag %s, port %d", error.c_str(), portTag.c_str(),
+                              static_cast<int>(mPort));
+                return listenFailed(req);
+            }
+            netEventTrace("Firewall updated for tag %s, port %d", portTag.c_str(), static_cast<int>(mPort));
+        }
+    }
+
+    std::string address = req.listenAddress.str();
+    const bool anyV4 = address.empty();
+    const bool anyV6 = address == "::";
+    if (anyV4 || anyV6) {
+        mFamily = anyV6 ? 10 : 2;
+        if (getLocalHostname(mFamily, mIPAddress) != 0) return listenFailed(req);
+    } else {
+        mFamily = address.find(':') != std::string::npos ? 10 : 2;
+        unsigned char probe[sizeof(in6_addr)];
+        if (inet_pton(mFamily == 10 ? AF_INET6 : AF_INET, address.c_str(), probe) != 1) {
+            mErrno = EINVAL;
+            netErrorTrace("Resolution of host name not supported.");
+            return listenFailed(req);
+        }
+        mIPAddress = address;
+    }
+
+    const int family = mFamily == 10 ? AF_INET6 : AF_INET;
+    mListenHandle = mProtocol == 6 ? tcpsocket(family, mErrno, "listen") : udpsocket(family, mErrno, "listen");
+    if (mListenHandle < 0) {
+        mListenHandle = -1;
+        return listenFailed(req);
+    }
+    if (setReuseAddr(mListenHandle, mErrno, "listen") != 0) return listenFailed(req);
+    if (!net() || !net()->asyncOpen(mListenHandle, processId(), tag(), mProtocol,
+                                    "SdlListenerBase::wfListenReq_SdlListenReq")) {
+        mErrno = EBADF;
+        return listenFailed(req);
+    }
+
+    ACE_INET_Addr bindAddr;
+    if (anyV4) {
+        bindAddr.set(static_cast<u_short>(mPort), static_cast<ACE_UINT32>(INADDR_ANY));
+        netErrorTrace("binding socket mPort(%u) family(%s) only.", mPort, SdlNetworkService::get_family(family));
+    } else if (anyV6) {
+        bindAddr.set(static_cast<u_short>(mPort), "::", 1, AF_INET6);
+        netErrorTrace("binding socket mPort(%u) family(%s) and empty IPV6 address.", mPort,
+                      SdlNetworkService::get_family(family));
+    } else {
+        bindAddr.set(static_cast<u_short>(mPort), mIPAddress.c_str(), 1, family);
+        netErrorTrace("binding socket mPort(%u) family(%s) mIPAddress(%s).", mPort,
+                      SdlNetworkService::get_family(family), mIPAddress.c_str());
+    }
+    int rc = mProtocol == 6 ? tcpbind(mListenHandle, bindAddr, mErrno) : udpbind(mListenHandle, bindAddr, mErrno);
+    if (rc == -1) return listenFailed(req);
+    if (mProtocol == 6 && setTcpNoDelay(mListenHandle, mTcpNoDelay, mErrno, true) != 0) return listenFailed(req);
+    setTos(mListenHandle, mTos, bindAddr, mErrno, true);
+
+    if (req.listenPort == 0 || anyV4) {
+        ACE_INET_Addr bound;
+        if (getLocalAddress(mListenHandle, family, bound, mErrno, "listen") != 0) {
+            netErrorTrace("Error getting local address.");
+        } else {
+            mPort = bound.get_port_number();
+            if (!anyV4 && !anyV6) mIPAddress = SdlNetworkServiceSigs::addrText(bound);
+        }
+    }
+
+    if (req.mDoSInterval != 0)
+        mDoSConnectionsMap.createDoSData(processId(), req.mDoSInterval, req.mDoSConnsAllowed, false, 0);
+    else
+        netEventTrace("DoS Protection not used on port %u", mPort);
+    if (!net()->asyncListenRequest(mListenHandle, processId(), tag(), mListenBacklog, mProtocol)) {
+        mErrno = errno;
+        return listenFailed(req);
+    }
+    SdlListenRsp rsp;
+    rsp.listenAddress = mIPAddress;
+    rsp.listenPort = mPort;
+    rsp.appCorr = mAppCorr;
+    rsp.mFamily = mFamily;
+    output(rsp, mOwnerPid);
+    nextState(active());
+}
+
+void SdlListenerBase::handleAcceptComplete(int)
+{
+    SdlProcessGuard g(*this);
+    if (currentState() != active()) return;
+    sockaddr_storage peerSs{};
+    socklen_t peerLen = sizeof peerSs;
+    int fd = -1;
+    std::vector<char> datagram;
+    if (mProtocol == 6) {
+        fd = accept4(mListenHandle, reinterpret_cast<sockaddr*>(&peerSs), &peerLen, SOCK_CLOEXEC);
+        if (fd < 0) mErrno = errno;
+    } else {
+        datagram.resize(65536);
+        ssize_t n = recvfrom(mListenHandle, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&peerSs),
+                             &peerLen);
+        if (n < 0) {
+            mErrno = errno;
+        } else {
+            datagram.resize(static_cast<size_t>(n));
+            int family = mFamily == 10 ? AF_INET6 : AF_INET;
+            fd = udpsocket(family, mErrno, "udp accept");
+            ACE_INET_Addr fresh(static_cast<u_short>(0), mIPAddress.c_str(), family);
+            if (fd >= 0 && (setReuseAddr(fd, mErrno, "udp accept") != 0 || udpbind(fd, fresh, mErrno) != 0)) {
+                close(fd);
+                fd = -1;
+            }
+        }
+    }
+    if (fd < 0) {
+        char b[1024];
+        netErrorTrace("Accept error. errno: %s", errorStr(mErrno, b));
+        if (mErrno != ECONNABORTED && mErrno != EAGAIN) {
+            closeSocket();
+            SdlCloseInd ind;
+            ind.appCorr = mAppCorr;
+            ind.mErrno = mErrno;
+            output(ind, mOwnerPid);
+            nextState(wfCloseAck());
+        }
+        return;
+    }
+    netEventTrace("Connection Attempt from peer.");
+    ACE_INET_Addr peer, local;
+    peer.set_addr(&peerSs, static_cast<int>(peerLen));
+    getLocalAddress(fd, mFamily, local, mErrno, "accepted");
+    bool alarm = false;
+    if (!mDoSConnectionsMap.checkAddr(peer, &alarm)) {
+        std::string who = SdlNetworkServiceSigs::addrText(peer);
+        netErrorTrace("Peer %s id rejected. Closing socket!", who.c_str());
+        close(fd);
+        if (alarm) {
+            SdlDoSInd ind(mAppCorr, SdlStringBuffer(who));
+            output(ind, mOwnerPid);
+        }
+        return;
+    }
+    if (mProtocol == 6) setTcpNoDelay(fd, mTcpNoDelay, mErrno, false);
+    setTos(fd, mTos, peer, mErrno, false);
+    if (mProtocol == 6) {
+        setKeepAlive(fd, mTCPKeepalive, mErrno, false);
+        createConnection(fd, peer, local);
+    } else if (!datagram.empty()) {
+        createConnection(fd, peer, local, datagram.data(), static_cast<int>(datagram.size()));
+    } else {
+        close(fd);
+    }
+}
+
+bool SdlListenerBase::fromOwner(const SdlSignal& s, const char* what)
+{
+    if (s.mSenderPid == mOwnerPid) return true;
+    netErrorTrace("Cannot %s this listen port. Not owner. OwnerPid: [%u,%u,%u,%u]", what, mOwnerPid.mSdlNodeId,
+                  mOwnerPid.mSdlAppId, mOwnerPid.mSdlProcessNumber, mOwnerPid.mSdlProcessInstance);
+    return false;
+}
+
+SdlConnectionSetup SdlListenerBase::connectionSetup(int fd, const ACE_INET_Addr& peer, const ACE_INET_Addr& local)
+{
+    SdlConnectionSetup setup(processId(), mOwnerPid, fd, peer, local);
+    setup.protocolName = mProtocolName;
+    setup.family = mFamily;
+    setup.protocol = mProtocol;
+    setup.dosMap = &mDoSConnectionsMap;
+    setup.dataRateInterval = mDataRateInterval;
+    setup.dataRateAllowed = mDataRateAllowed;
+    return setup;
+}
+
+void SdlListenerBase::announceConnection(const SdlProcessId& c, const SdlConnectionSetup& setup)
+{
+    if (c.isNull()) {
+        close(setup.handle);
+        return;
+    }
+    SdlConnectionInd ind;
+    ind.peerIPAddress = setup.peerAddress;
+    ind.peerPort = setup.peerPort;
+    ind.localPort = setup.localPort;
+    ind.listenPID = processId();
+    ind.listenIPAddress = mIPAddress;
+    ind.listenPort = mPort;
+    ind.listenAppCorr = mAppCorr;
+    ind.mFamily = mFamily;
+    ind.mProtocol = setup.protocol;
+    output(ind, c);
+}
+
+void SdlListenerBase::active_SdlCloseReq(SdlSignal& s)
+{
+    if (!fromOwner(s, "close")) return;
+    closeSocket();
+    SdlCloseRsp rsp;
+    rsp.appCorr = mAppCorr;
+    output(rsp, mOwnerPid);
+    stopProcess(true);
+    nextState(closing());
+}
+
+void SdlListenerBase::active_SdlReassociateReq(SdlSignal& s)
+{
+    if (!fromOwner(s, "reassociate")) return;
+    SdlReassociateInd ind;
+    ind.localIPAddress = mIPAddress;
+    ind.localPort = mPort;
+    ind.appCorr = mAppCorr;
+    ind.mFamily = mFamily;
+    sdlReassociate(*this, mOwnerPid, static_cast<const SdlReassociateReq&>(s), ind);
+}
+
+void SdlListenerBase::active_SdlReassociateAck(SdlSignal& s)
+{
+    const SdlReassociateAck& ack = static_cast<const SdlReassociateAck&>(s);
+    if (ack.mModifyAppCorr) mAppCorr = ack.appCorr;
+}

@@ -1,0 +1,100 @@
+#pragma once
+// Network-service signals that move bytes between an owner and its
+// connection: reads, received messages, writes, file transfers, the TFTP
+// result and a TLS client's certificate data.
+
+#include "Sdl/net/SdlNetSignals.h"
+
+class SdlReadReq : public SdlSignal {
+    SDL_NET_SIGNAL(SdlReadReq, kNetDataTraceFlag)
+    SDL_NET_WIRE(numBytes, appReadCorr, allowPartialRead)
+    uint32_t appReadCorr = 0;
+    int32_t numBytes = 0;
+    bool allowPartialRead = false;
+};
+
+class SdlReadRsp : public SdlSignal {
+    SDL_NET_SIGNAL(SdlReadRsp, kNetDataTraceFlag)
+    SDL_NET_WIRE(sdlDataBuffer, appCorr, appReadCorr, SdlRawBytes{addr, sizeof addr}, addrLen)
+    SdlDataBuffer sdlDataBuffer;
+    uint32_t appReadCorr = 0;
+    uint32_t appCorr = 0;
+    unsigned char addr[128] = {};
+    uint32_t addrLen = 0;
+};
+
+class SdlDataInd : public SdlSignal {
+    SDL_NET_SIGNAL(SdlDataInd, kNetDataTraceFlag)
+    SDL_NET_WIRE(sdlDataBuffer, appCorr, appReadCorr, addr)
+    uint32_t appCorr = 0;
+    uint32_t appReadCorr = 0;
+    SdlDataBuffer sdlDataBuffer;
+    ACE_INET_Addr addr;
+};
+
+class SdlWriteReq : public SdlSignal {
+public:
+    static SdlSignalTypeT<SdlWriteReq> myType;
+    SdlWriteReq() : SdlSignal(myType) {}
+    SdlWriteReq(const char* data, int32_t len);
+    SdlSignal* createCopy() const override { return new SdlWriteReq(*this); }
+    uint32_t traceFlag() const override { return kNetDataTraceFlag; }
+    void dumpData(SdlDumpDataBuffer& b) const override;
+    uint32_t dataSize() const override { return 0; }
+    SDL_NET_WIRE(sdlDataBuffer, appCorr, flags, addr)
+
+    uint32_t appCorr = 0;
+    int32_t flags = 0;
+    SdlDataBuffer sdlDataBuffer;
+    ACE_INET_Addr addr;
+
+protected:
+    explicit SdlWriteReq(const SdlSignalType& type) : SdlSignal(type) {}
+};
+
+// Its byte form is that of a write request; its own fields stay in the process.
+class SdlSendfileReq : public SdlWriteReq {
+public:
+    static SdlSignalTypeT<SdlSendfileReq> myType;
+    SdlSendfileReq() : SdlWriteReq(myType) {}
+    SdlSignal* createCopy() const override { return new SdlSendfileReq(*this); }
+    void dumpData(SdlDumpDataBuffer& b) const override;
+
+    uint32_t appSendCorr = 0;
+    SdlStringBuffer mFilePath;
+    uint32_t mOffset = 0;
+    bool mHeaderFlag = false;
+};
+
+class SdlSendfileRsp : public SdlSignal {
+    SDL_NET_SIGNAL_KEEPSIZE(SdlSendfileRsp, kNetDataTraceFlag)
+    uint32_t appCorr = 0;
+    uint32_t appSendCorr = 0;
+    SdlStringBuffer mFilePath;
+};
+
+class SdlSendfileErrRsp : public SdlSignal {
+    SDL_NET_SIGNAL_KEEPSIZE(SdlSendfileErrRsp, kNetDataTraceFlag)
+    uint32_t appCorr = 0;
+    uint32_t appSendCorr = 0;
+    SdlStringBuffer mFilePath;
+    uint32_t mErrno = 0;
+};
+
+enum Write_Req_Status : int32_t { WRITESUCCESS = 0, WRITEFAILURE = 1 };
+
+class SdlTFTPWriteRsp : public SdlSignal {
+    SDL_NET_SIGNAL(SdlTFTPWriteRsp, kNetEventTraceFlag)
+    SDL_NET_WIRE(appCorr)
+    uint32_t appCorr = 0;
+    Write_Req_Status writeReqStatus = WRITEFAILURE;
+};
+
+class SdlCertificateInfo : public SdlSignal {
+    SDL_NET_SIGNAL(SdlCertificateInfo, kNetEventTraceFlag)
+    SDL_NET_WIRE(x509Name, cipher)
+    SdlStringBuffer x509Name;
+    SdlStringBuffer cipher;
+    SdlX509Certificate x509Cert;
+    SdlStringBuffer srpUser;
+};

@@ -1,0 +1,90 @@
+#pragma once
+// What every socket process shares: the completion calls the network
+// service makes on it, the socket-option helpers of listeners and
+// connectors (SdlNetworkBase), and the connected-socket record with its
+// socket protocol (SdlSocket).
+
+#include <sys/socket.h>
+
+#include <cstdint>
+
+#include <ace/INET_Addr.h>
+
+#include "Sdl/net/SdlNetBuffers.h"
+#include "Sdl/runtime/SdlProcessBase.h"
+#include "Sdl/runtime/SdlService.h"
+
+class SdlSocketProtocol;
+
+// Finished operations, handed back by the network service on its reader thread.
+class SdlEventHandler {
+public:
+    virtual ~SdlEventHandler() = default;
+    virtual void handleCloseComplete(int fd, int err) {}
+    virtual void handleReadComplete(int fd, const char* data, int len) {}
+    virtual void handleReadComplete(int fd, const char* data, int len, const sockaddr_storage* addr, unsigned addrLen) {}
+    virtual void handleWriteComplete(int fd) {}
+    virtual void handleSendfileComplete(int fd) {}
+    virtual void handleAcceptComplete(int fd) {}
+    virtual void handleConnectComplete(int fd) {}
+};
+
+class SdlNetworkBase : public SdlProcess, public SdlEventHandler {
+public:
+    SdlNetworkBase(const SdlProcessType& type, const SdlProcessId& parent) : SdlProcess(type, parent) {}
+
+    int tcpsocket(int family, int& err, const char* what);
+    int udpsocket(int family, int& err, const char* what);
+    int setReuseAddr(int fd, int& err, const char* what);
+    int tcpbind(int fd, const ACE_INET_Addr& addr, int& err);
+    int udpbind(int fd, const ACE_INET_Addr& addr, int& err);
+    int setTcpNoDelay(int fd, bool enable, int& err, bool listen);
+    void setTos(int fd, int tos, const ACE_INET_Addr& addr, int& err, bool listen);
+    void setKeepAlive(int fd, const SdlTCPKeepalive& keepalive, int& err, bool listen);
+    int getLocalAddress(int fd, int family, ACE_INET_Addr& addr, int& err, const char* what);
+    int getPeerAddress(int fd, int family, ACE_INET_Addr& addr, int& err, const char* what);
+
+    void netEventTrace(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void netErrorTrace(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // "errno: %d, %s" into a buffer of 1,024 characters.
+    static const char* errorStr(int err, char* buffer);
+};
+
+class SdlSocket : public SdlProcess, public SdlEventHandler {
+public:
+    SdlSocket(const SdlStringBuffer& protocolName, const SdlProcessId& parent, const SdlProcessType& type);
+    ~SdlSocket() override;
+
+    virtual bool initiateRead(int numBytes, bool allowPartialRead, int maxBytes) = 0;
+    virtual bool initiateWrite(const char* data, int len) = 0;
+    virtual bool initiateWrite(const char* data, int len, const sockaddr_storage* addr, unsigned addrLen) = 0;
+    virtual bool initiateSendfile(const char* path, int& err, unsigned offset) = 0;
+    virtual void initiateClose(int err) = 0;
+
+    const char* getSocketProtocolName() const;
+    SdlSocketProtocol* protocol() const { return mSdlSocketProtocol; }
+
+    SdlStringBuffer mLocalIPAddress;
+    uint32_t mLocalPort = 0;
+    SdlStringBuffer mPeerIPAddress;
+    uint32_t mPeerPort = 0;
+    uint32_t mAppCorr = 0;
+    SdlProcessId mOwnerPid;
+    SdlSocketProtocol* mSdlSocketProtocol = nullptr;
+};
+
+// The builder of a socket process class: the class's creation lock, the
+// state table on first use, and the start. The null id when the table fails.
+template <class P, class... A>
+SdlProcessId sdlCreateSocketProcess(SdlMutex& lock, A&&... args)
+{
+    SdlMutexGuard g(lock);
+    P* p = nullptr;
+    try {
+        p = new P(std::forward<A>(args)...);
+    } catch (const SdlExceptionStateMachine& e) {
+        if (SdlService::sdlSystemLog) SdlService::sdlSystemLog->sdlError(e, SdlProcessId());
+        return SdlProcessId();
+    }
+    return p->startProcess();
+}

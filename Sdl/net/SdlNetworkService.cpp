@@ -1,0 +1,774 @@
+#include "Sdl/net/SdlNetworkService.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/sendfile.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Sdl/net/SdlNetBuffers.h"
+#include "Sdl/net/SdlNetDataSignals.h"
+#include "Sdl/net/SdlNetTrace.h"
+#include "Sdl/net/SdlNetworkBase.h"
+#include "Sdl/net/SdlSocketProtocol.h"
+#include "Sdl/net/SdlTCP.h"
+#include "Sdl/net/SdlUDP.h"
+#include "Sdl/runtime/SdlProcessControl.h"
+#include "Sdl/runtime/SdlRouter.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlSystemLog.h"
+
+int SdlNetworkService::mTLSHandshakeTimeout = 0;
+bool SdlNetworkService::mDoSFlag = false;
+SdlNetworkService* SdlNetworkService::mInstance = nullptr;
+int (*SdlNetworkService::mSetScheduling)(pthread_t, int, const sched_param*) = pthread_setschedparam;
+SdlSignalTypeNoCreate SdlAsyncOpSignal::myType("SdlAsyncOperation");
+
+namespace {
+std::atomic<int> gSigpollWriteFd{-1};
+
+// The readiness notice of a queue overflow: every descriptor is polled once.
+constexpr int kPollAll = -1;
+
+// Socket protocol registry.
+SdlRecursiveMutex& factoryMutex()
+{
+    static SdlRecursiveMutex m;
+    return m;
+}
+SdlSocketProtocolFactory* gFactories[32] = {};
+int gNextFactory = 0;
+}  // namespace
+
+// Writes the descriptor number (or the overflow notice) into the pipe and
+// nothing else, so it stays async-signal-safe.
+void sdlNetSigpollHandler(int sig, siginfo_t* info, void*)
+{
+    int saved = errno;
+    int fd = gSigpollWriteFd.load();
+    if (fd >= 0) {
+        int value = (sig == SIGRTMAX && info) ? info->si_fd : kPollAll;
+        ssize_t n = write(fd, &value, sizeof value);
+        (void)n;
+    }
+    errno = saved;
+}
+
+void SdlMessageBlock::init(size_t size)
+{
+    delete[] buf;
+    addr = sockaddr_storage{};
+    addrLen = 0;
+    bufSize = size;
+    rdPtr = wrPtr = 0;
+    buf = new char[size + 1];
+    buf[0] = '\0';
+}
+
+const char* SdlAsyncOperation::name(int32_t type)
+{
+    static const char* const names[] = {"AsyncWrite", "AsyncRead", "AsyncSendfile", "AsyncClosed", "AsyncListen", "AsyncConnect"};
+    return type >= 0 && type <= 5 ? names[type] : "Undefined";
+}
+
+void AsyncSocket::cleanup()
+{
+    delete mWriteOperation;
+    delete mReadOp;
+    delete mListenOp;
+    delete mConnectOperation;
+    mWriteOperation = mReadOp = mListenOp = mConnectOperation = nullptr;
+}
+
+SdlNetworkService::SdlNetworkService(SdlMsgQueueType type) : sdlMsgQueue(type)
+{
+    mInstance = this;
+    addProtocolFactory(&sdlUDPProtocolFactory);
+}
+
+namespace {
+std::atomic<SdlNetworkService::ServiceCreator> gSecureServiceCreator{nullptr};
+}
+
+void SdlNetworkService::setSecureServiceCreator(ServiceCreator create) { gSecureServiceCreator = create; }
+
+SdlNetworkService::~SdlNetworkService()
+{
+    mIsStopped = true;
+    sdlMsgQueue.wakeup();
+    int wr = gSigpollWriteFd.exchange(-1);
+    if (wr >= 0) close(wr);
+    {
+        SdlConditionGuard g(mSigQueueCond);
+        mSigQueueCond.broadcast();
+    }
+    if (mReader.joinable()) mReader.join();
+    if (mHandler.joinable()) mHandler.join();
+    if (mWorker.joinable()) mWorker.join();
+    if (mSigpollPipe[0] >= 0) close(mSigpollPipe[0]);
+    for (auto& e : mAsyncSocketList) delete e.second;
+    mAsyncSocketList.clear();
+    // The service processes it created end with it.
+    for (const SdlProcessId& id : {mSdlTCPServicePid, mSdlSSLTCPServicePid, mSdlUDPServicePid}) {
+        if (SdlProcessBase* p = SdlProcessControl::getProcessInstance(id)) {
+            SdlProcessControl::processStopped(id);
+            delete p;
+        }
+    }
+    if (mInstance == this) mInstance = nullptr;
+}
+
+SdlProcessId SdlNetworkService::myId() const { return SdlProcessId(kNetworkServiceNumber, 1); }
+
+const char* SdlNetworkService::get_family(int family)
+{
+    return family == AF_INET6 ? "AF_INET6" : family == AF_INET ? "AF_INET" : "AF_UNSPEC";
+}
+
+AsyncSocket* SdlNetworkService::find(int fd)
+{
+    auto it = mAsyncSocketList.find(fd);
+    return it == mAsyncSocketList.end() ? nullptr : it->second;
+}
+
+size_t SdlNetworkService::registeredCount()
+{
+    SdlRecursiveMutexGuard g(mAsyncMutex);
+    return mAsyncSocketList.size();
+}
+
+bool SdlNetworkService::addProtocolFactory(SdlSocketProtocolFactory* factory)
+{
+    SdlRecursiveMutexGuard g(factoryMutex());
+    if (!factory || getSocketProtocolFactory(factory->name()) || gNextFactory >= 32) return false;
+    gFactories[gNextFactory++] = factory;
+    return true;
+}
+
+SdlSocketProtocolFactory* SdlNetworkService::getSocketProtocolFactory(const char* name)
+{
+    static SdlDefaultSocketProtocolFactory defaultFactory;
+    if (!name || !*name) return &defaultFactory;
+    for (int i = 0; i < gNextFactory; ++i)
+        if (std::strcmp(gFactories[i]->name(), name) == 0) return gFactories[i];
+    return nullptr;
+}
+
+bool SdlNetworkService::raiseToRealtime(const char* threadName)
+{
+    sched_param param{};
+    param.sched_priority = sched_get_priority_max(SCHED_FIFO);
+    int rc = mSetScheduling(pthread_self(), SCHED_FIFO, &param);
+    if (rc == 0) return true;
+    SdlNetTrace::errorf("Real-time scheduling refused for %s (%s); running with normal scheduling.", threadName,
+                        std::strerror(rc));
+    return false;
+}
+
+// ---- queueing and the reader thread ----
+
+void SdlNetworkService::enqueueSignal(SdlSignal* signal)
+{
+    int32_t priority = kLowestPriority;
+    if (signal->mSignalId == SdlProcessStop::myType.id) {
+        priority = kDeletePriority;
+    } else if (signal->mSignalId == SdlWriteReq::myType.id &&
+               signal->mSenderPid.mSdlProcessNumber != 0 &&
+               signal->mSenderPid.mSdlProcessNumber == SdlProcessControl::getProcessNumber("SdlLinkControl")) {
+        const SdlDataBuffer& b = static_cast<SdlWriteReq*>(signal)->sdlDataBuffer;
+        uint32_t type = 3;
+        if (b.length() >= 8) std::memcpy(&type, b.data() + 4, 4);
+        if (type != 3) priority = kHighPriority;
+    }
+    signal->mPriority = static_cast<SignalPriority>(priority);
+    if (!sdlMsgQueue.enqueueSignal(signal, priority)) delete signal;
+}
+
+void SdlNetworkService::postAsyncOp(SdlAsyncOperation* op)
+{
+    SdlAsyncOpSignal* s = new SdlAsyncOpSignal(op);
+    s->mPriority = kLowPriority;
+    if (!sdlMsgQueue.enqueueSignal(s, kLowPriority)) delete s;
+}
+
+void SdlNetworkService::queueReader()
+{
+    SdlSystemLog::createTraceBlock();
+    while (!mIsStopped) {
+        SdlQueueSizes sizes;
+        SdlSignal* s = sdlMsgQueue.getSignalFromAQueue(sizes);
+        if (!s) continue;
+        try {
+            if (s->mSignalId == SdlAsyncOpSignal::myType.id) {
+                SdlAsyncOpSignal* a = static_cast<SdlAsyncOpSignal*>(s);
+                SdlAsyncOperation* op = a->mOp;
+                a->mOp = nullptr;
+                delete s;
+                processAsyncOperation(op);
+            } else if (s->mSignalId == SdlProcessStop::myType.id) {
+                processStopSignal(s);
+            } else {
+                processSdlSignal(s, sizes.priority >= 0 ? sizes.size[sizes.priority] : 0);
+            }
+        } catch (...) {
+            // A handler's failure must not end the reader.
+        }
+    }
+    SdlSystemLog::deleteTraceBlock();
+}
+
+void SdlNetworkService::processSdlSignal(SdlSignal* signal, int32_t depth)
+{
+    SdlProcessBase* p = SdlProcessControl::getProcessInstance(signal->mDestinationPid);
+    if (!p) {
+        logDestinationNotActive(*signal);
+        delete signal;
+        return;
+    }
+    SdlQueueCounts counts;
+    counts.lowest = depth;
+    if (p->inputSignal(signal, SignalThreadedWithPriorities, counts)) delete signal;
+}
+
+void SdlNetworkService::logDestinationNotActive(SdlSignal& signal)
+{
+    // Each runtime pointer is read once: a stopping runtime may clear it meanwhile.
+    if (SdlSystemLog* log = SdlService::sdlSystemLog)
+        log->sdlErrorTrace("Destination process does not exist", &signal, "NA");
+    if (signal.mSignalId == SdlProcessNE::myType.id || signal.mSenderPid.isNull()) return;
+    if (SdlRouter* router = SdlService::sdlRouter) router->answerMissing(signal);
+}
+
+void SdlNetworkService::processStopSignal(SdlSignal* signal)
+{
+    SdlProcessStop* stop = static_cast<SdlProcessStop*>(signal);
+    if (SdlProcessBase* p = stop->sdlProcessBase) {
+        SdlState last = p->currentState();
+        p->processMutex().lock();
+        p->processMutex().unlock();
+        delete p;
+        if (SdlService::mTraceFlag && SdlService::sdlSystemLog && (signal->traceFlag() & SdlService::mTraceTypeFlags))
+            SdlService::sdlSystemLog->traceSignal(last, *signal, SignalThreadedWithPriorities, SdlQueueCounts(), 1);
+    }
+    delete signal;
+}
+
+void SdlNetworkService::processAsyncOperation(SdlAsyncOperation* op)
+{
+    SdlSystemLog::beginTraceBlock(op);
+    SdlProcessBase* p = SdlProcessControl::getProcessInstance(op->mPid);
+    SdlEventHandler* h = p ? dynamic_cast<SdlEventHandler*>(p) : nullptr;
+    if (!h) {
+        SdlNetTrace::netErrorf(myId(), "Outstanding %s for unknown process. PID: [%u,%u,%u,%u]",
+                               SdlAsyncOperation::name(op->mType), op->mPid.mSdlNodeId, op->mPid.mSdlAppId,
+                               op->mPid.mSdlProcessNumber, op->mPid.mSdlProcessInstance);
+    } else {
+        switch (op->mType) {
+        case SdlAsyncOperation::AsyncWrite:
+            asyncEventDump(op->mPid, op->mFd, "Async Write Completed - calling handleWriteComplete");
+            h->handleWriteComplete(op->mFd);
+            break;
+        case SdlAsyncOperation::AsyncRead:
+            if (op->mProtocol == 6) {
+                asyncEventDump(op->mPid, op->mFd, "Async Read Completed - calling TCP handleReadComplete");
+                h->handleReadComplete(op->mFd, op->mData.buf + op->mData.rdPtr,
+                                      static_cast<int>(op->mData.wrPtr - op->mData.rdPtr));
+            } else {
+                asyncEventDump(op->mPid, op->mFd, "Async Read Completed - calling UDP handleReadComplete");
+                h->handleReadComplete(op->mFd, op->mData.buf + op->mData.rdPtr,
+                                      static_cast<int>(op->mData.wrPtr - op->mData.rdPtr), &op->mAddr, op->mAddrLen);
+            }
+            break;
+        case SdlAsyncOperation::AsyncSendfile:
+            asyncEventDump(op->mPid, op->mFd, "Async Write Completed - calling handleSendfileComplete");
+            h->handleSendfileComplete(op->mFd);
+            break;
+        case SdlAsyncOperation::AsyncClosed:
+            asyncEventDump(op->mPid, op->mFd, "Async Close Completed - calling handleCloseComplete");
+            h->handleCloseComplete(op->mFd, op->mErrno);
+            break;
+        case SdlAsyncOperation::AsyncListen:
+            asyncEventDump(op->mPid, op->mFd, "Async Listen Completed - calling handleAcceptComplete");
+            h->handleAcceptComplete(op->mFd);
+            break;
+        case SdlAsyncOperation::AsyncConnect:
+            asyncEventDump(op->mPid, op->mFd, "Async Connect Completed - calling handleConnectComplete");
+            h->handleConnectComplete(op->mFd);
+            break;
+        }
+    }
+    SdlSystemLog::endTraceBlock();
+    delete op;
+}
+
+// ---- traces ----
+
+void SdlNetworkService::asyncEventDump(const SdlProcessId& pid, int fd, const char* text)
+{
+    if (!SdlNetTrace::netDetail()) return;
+    SdlNetTrace::netEventf(myId(), "(%u,%u,%u,%u) fd: %d - %s", pid.mSdlNodeId, pid.mSdlAppId, pid.mSdlProcessNumber,
+                           pid.mSdlProcessInstance, fd, text);
+}
+
+void SdlNetworkService::rawDataDump(const SdlProcessId& pid, int fd, bool write, const char* data, size_t len)
+{
+    if (!SdlNetTrace::netDetail() || !(SdlService::mTraceDataFlags & SdlSystemLog::traceRawData)) return;
+    std::string bytes;
+    SdlNetworkServiceSigs::hexBytes(bytes, data, static_cast<int32_t>(len));
+    SdlNetTrace::netEventf(myId(), "(%u,%u,%u,%u) fd: %d %sLen: %zu [%s]", pid.mSdlNodeId, pid.mSdlAppId,
+                           pid.mSdlProcessNumber, pid.mSdlProcessInstance, fd, write ? "- Write - " : "- Read - ", len,
+                           bytes.c_str());
+}
+
+// ---- requests ----
+
+bool SdlNetworkService::asyncOpen(int fd, const SdlProcessId& pid, const SdlSignalTagBase&, int protocol,
+                                  const char* caller)
+{
+    SdlRecursiveMutexGuard g(mAsyncMutex);
+    if (find(fd)) {
+        asyncEventDump(pid, fd, (std::string("Async Open - already exists, asyncOpen caller(") + caller + ")").c_str());
+        return false;
+    }
+    int on = 1;
+    if (fcntl(fd, F_SETOWN, getpid()) < 0) {
+        SdlNetTrace::netErrorf(myId(), "asyncOpen - fcntl F_SETOWN failed. errno: %d", errno);
+        return false;
+    }
+    if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_ASYNC) < 0) {
+        SdlNetTrace::netErrorf(myId(), "asyncOpen - fcntl F_SETFL, FASYNC failed. errno: %d", errno);
+        return false;
+    }
+    if (fcntl(fd, F_SETSIG, SIGRTMAX) < 0) {
+        SdlNetTrace::netErrorf(myId(), "asyncOpen - fcntl F_SETSIG, SIGPOLL failed. errno: %d", errno);
+        return false;
+    }
+    if (ioctl(fd, FIONBIO, &on) < 0) {
+        SdlNetTrace::netErrorf(myId(), "asyncOpen - ioctl FIONBIO failed setting socket in non blocking mode. errno: %d", errno);
+        return false;
+    }
+    AsyncSocket* s = new AsyncSocket();
+    s->mPid = pid;
+    s->mFd = fd;
+    s->mProtocol = protocol;
+    mAsyncSocketList[fd] = s;
+    asyncEventDump(pid, fd, (std::string("Async Open - asyncOpen caller(") + caller + ")").c_str());
+    return true;
+}
+
+bool SdlNetworkService::checkRequest(AsyncSocket* s, int fd, const SdlProcessId& pid, const SdlSignalTagBase&,
+                                     const char* kind)
+{
+    char text[64];
+    if (!s) {
+        std::snprintf(text, sizeof text, "Async %s - unknown socket", kind);
+        asyncEventDump(pid, fd, text);
+        return false;
+    }
+    if (s->mPid != pid) {
+        std::snprintf(text, sizeof text, "Async %s - caller is not fd owner", kind);
+        asyncEventDump(pid, fd, text);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+SdlAsyncOperation* newOp(SdlAsyncOperation::AsyncOp type, const SdlProcessId& pid, const SdlSignalTagBase& tag, int fd,
+                         int protocol)
+{
+    SdlAsyncOperation* op = new SdlAsyncOperation();
+    op->mType = type;
+    op->mPid = pid;
+    op->mSignalTag = tag;
+    op->mFd = fd;
+    op->mProtocol = protocol;
+    return op;
+}
+}  // namespace
+
+// The read, write and sendfile requests: one operation of each side at a
+// time. The operation waits in its side's slot from the start, so that an
+// operation finished at once leaves the slot as readiness would.
+
+bool SdlNetworkService::asyncReadRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag, int numBytes,
+                                         bool allowPartialRead)
+{
+    SdlRecursiveMutexGuard g(mAsyncMutex);
+    AsyncSocket* s = find(fd);
+    if (!checkRequest(s, fd, pid, tag, "Read") || s->mReadOp) return false;
+    asyncEventDump(pid, fd, "Async Read Initiated - asyncReadRequest");
+    SdlAsyncOperation* op = s->mReadOp = newOp(SdlAsyncOperation::AsyncRead, pid, tag, fd, s->mProtocol);
+    op->mData.init(numBytes > 0 ? static_cast<size_t>(numBytes) : 0);
+    op->mAllowPartialRead = allowPartialRead;
+    if (completeAsyncOp(*s, op) || !s->mClosing) return true;
+    closeIt(*s, tag, "Async Read - async close detected");
+    return false;
+}
+
+bool SdlNetworkService::asyncWriteRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag,
+                                          const char* data, int len, const sockaddr_storage* to, unsigned toLen)
+{
+    SdlRecursiveMutexGuard g(mAsyncMutex);
+    AsyncSocket* s = find(fd);
+    if (!checkRequest(s, fd, pid, tag, "Write") || s->mWriteOperation) return false;
+    asyncEventDump(pid, fd, "Async Write Initiated - asyncWriteRequest");
+    SdlAsyncOperation* op = s->mWriteOperation = newOp(SdlAsyncOperation::AsyncWrite, pid, tag, fd, s->mProtocol);
+    size_t n = len > 0 ? static_cast<size_t>(len) : 0;
+    op->mData.init(n);
+    if (n) std::memcpy(op->mData.buf, data, n);
+    op->mData.wrPtr = n;
+    if (to && toLen > 0) {
+        op->mAddrLen = toLen < sizeof op->mAddr ? toLen : sizeof op->mAddr;
+        std::memcpy(&op->mAddr, to, op->mAddrLen);
+    }
+    if (completeAsyncOp(*s, op) || !s->mClosing) return true;
+    closeIt(*s, tag, "Async Write - async close detected");
+    return false;
+}
+
+bool SdlNetworkService::asyncSendfileRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag, int fileFd,
+                                             size_t size, size_t offset)
+{
+    SdlRecursiveMutexGuard g(mAsyncMutex);
+    AsyncSocket* s = find(fd);
+    if (!checkRequest(s, fd, pid, tag, "Write") || s->mWriteOperation) return false;
+    asyncEventDump(pid, fd, "Async Write Initiated - asyncSendfileRequest");
+    SdlAsyncOperation* op = s->mWriteOperation = newOp(SdlAsyncOperation::AsyncSendfile, pid, tag, fd, 6);
+    op->mFileFD = fileFd;
+    op->mFileSize = size;
+    op->mFileOffset = static_cast<off_t>(offset);
+    if (completeAsyncOp(*s, op) || !s->mClosing) return true;
+    closeIt(*s, tag, "Async Write - async close detected");
+    return false;
+}
+
+bool SdlNetworkService::asyncListenRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag, int backlog,
+                                           int protocol)
+{
+    SdlRecursiveMutexGuard g(mAsyncMutex);
+    AsyncSocket* s = find(fd);
+    if (!checkRequest(s, fd, pid, tag, "Listen")) return false;
+    if (s->mListenOp) {
+        asyncEventDump(pid, fd, "Async Listen - already listening on socket");
+        return false;
+    }
+    if (protocol == 6 && listen(fd, backlog) < 0) {
+        asyncEventDump(pid, fd, "Async Listen - Error starting listener");
+        return false;
+    }
+    s->mListenOp = newOp(SdlAsyncOperation::AsyncListen, pid, tag, fd, s->mProtocol);
+    return true;
+}
+
+bool SdlNetworkService::asyncConnectRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag,
+                                            const ACE_INET_Addr& peer)
+{
+    SdlRecursiveMutexGuard g(mAsyncMutex);
+    AsyncSocket* s = find(fd);
+    if (!checkRequest(s, fd, pid, tag, "Connect")) return false;
+    if (s->mConnectOperation) {
+        asyncEventDump(pid, fd, "Async Connect - already connecting on socket");
+        return false;
+    }
+    bool done = s->mProtocol != 6;
+    if (s->mProtocol == 6) {
+        socklen_t len = peer.get_type() == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
+        int rc = connect(fd, static_cast<const sockaddr*>(peer.get_addr()), len);
+        if (rc < 0 && errno != EINPROGRESS) {
+            char text[256];
+            std::snprintf(text, sizeof text, "Async Connect - connection error - errno: %s", std::strerror(errno));
+            asyncEventDump(pid, fd, text);
+            return false;
+        }
+        done = rc == 0;
+    }
+    s->mConnectOperation = newOp(SdlAsyncOperation::AsyncConnect, pid, tag, fd, s->mProtocol);
+    // Finished at once (a datagram socket, or a stream that connected in the call).
+    if (done) completeAsyncOp(*s, s->mConnectOperation);
+    return true;
+}
+
+bool SdlNetworkService::asyncClose(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag)
+{
+    SdlRecursiveMutexGuard g(mAsyncMutex);
+    AsyncSocket* s = find(fd);
+    if (!checkRequest(s, fd, pid, tag, "Close")) return false;
+    closeIt(*s, tag, "Async Close - Initiated - asyncClose");
+    return true;
+}
+
+void SdlNetworkService::closeIt(AsyncSocket& s, const SdlSignalTagBase& tag, const char* text)
+{
+    SdlAsyncOperation* closed = nullptr;
+    if (!s.mListenOp && !s.mConnectOperation) {
+        closed = newOp(SdlAsyncOperation::AsyncClosed, s.mPid, tag, s.mFd, s.mProtocol);
+        closed->mErrno = s.mErrno;
+    }
+    asyncEventDump(s.mPid, s.mFd, text);
+    mAsyncSocketList.erase(s.mFd);
+    delete &s;
+    if (closed) postAsyncOp(closed);
+}
+
+// ---- readiness ----
+
+bool SdlNetworkService::completeAsyncOp(AsyncSocket& s, SdlAsyncOperation* op)
+{
+    if (!SdlProcessControl::getProcessInstance(op->mPid)) {
+        asyncEventDump(op->mPid, op->mFd, "Unknown process");
+        return false;
+    }
+    switch (op->mType) {
+    case SdlAsyncOperation::AsyncListen: {
+        SdlAsyncOperation* fresh = newOp(SdlAsyncOperation::AsyncListen, s.mPid, op->mSignalTag, s.mFd, s.mProtocol);
+        postAsyncOp(fresh);
+        return true;
+    }
+    case SdlAsyncOperation::AsyncConnect: {
+        s.mConnectOperation = nullptr;
+        mAsyncSocketList.erase(s.mFd);
+        delete &s;
+        postAsyncOp(op);
+        return true;
+    }
+    default:
+        break;
+    }
+    // Readiness notices are edges: a notice can come and go while no operation
+    // waits, so a stream keeps reading or writing until the operation completes
+    // or the socket has nothing more to give or take.
+    ssize_t rc;
+    SdlMessageBlock& m = op->mData;
+    for (;;) {
+        if (op->mType == SdlAsyncOperation::AsyncRead) {
+            asyncEventDump(op->mPid, op->mFd, "sigpoll read");
+            size_t room = m.bufSize - (m.wrPtr - m.rdPtr);
+            if (s.mProtocol == 6) {
+                rc = read(s.mFd, m.buf + m.wrPtr, room);
+            } else {
+                op->mAddrLen = sizeof op->mAddr;
+                rc = recvfrom(s.mFd, m.buf + m.wrPtr, room, 0, reinterpret_cast<sockaddr*>(&op->mAddr), &op->mAddrLen);
+            }
+        } else if (op->mType == SdlAsyncOperation::AsyncSendfile) {
+            asyncEventDump(op->mPid, op->mFd, "completeAsyncOperation - calling sendfile");
+            off_t before = op->mFileOffset;
+            size_t left = op->mFileSize > static_cast<size_t>(before) ? op->mFileSize - static_cast<size_t>(before) : 0;
+            rc = left ? sendfile(s.mFd, op->mFileFD, &op->mFileOffset, left) : 0;
+            int e = errno;
+            SdlNetTrace::netEventf(myId(), "sendfile(%d, %d, %ld, %zu) == %zd errno: %d", s.mFd, op->mFileFD,
+                                   static_cast<long>(before), op->mFileSize, rc, rc < 0 ? e : 0);
+            errno = e;
+            if (left == 0) {
+                s.mWriteOperation = nullptr;
+                postAsyncOp(op);
+                return true;
+            }
+        } else {
+            asyncEventDump(op->mPid, op->mFd, "sigpoll write");
+            size_t n = m.wrPtr - m.rdPtr;
+            if (s.mProtocol == 6)
+                rc = send(s.mFd, m.buf + m.rdPtr, n, MSG_NOSIGNAL);
+            else
+                rc = sendto(s.mFd, m.buf + m.rdPtr, n, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&op->mAddr), op->mAddrLen);
+        }
+        if (rc < 0) {
+            int e = errno;
+            if (e == EINTR) continue;
+            if (e == EAGAIN || e == EWOULDBLOCK) return false;
+            if (e == EAFNOSUPPORT && s.mProtocol != 6)
+                SdlNetTrace::netErrorf(myId(), "(%u,%u,%u,%u) fd: %d - WARNING: UDP dest addr may be invalid! Closing UDP socket!",
+                                       op->mPid.mSdlNodeId, op->mPid.mSdlAppId, op->mPid.mSdlProcessNumber,
+                                       op->mPid.mSdlProcessInstance, s.mFd);
+            s.mErrno = e;
+            s.mClosing = true;
+            return false;
+        }
+        if (rc == 0 && !(op->mType == SdlAsyncOperation::AsyncWrite && m.wrPtr == m.rdPtr)) {
+            asyncEventDump(op->mPid, op->mFd, "retVal 0");
+            if (s.mProtocol == 6) {
+                s.mErrno = 0;
+                s.mClosing = true;
+            }
+            return false;
+        }
+        size_t n = static_cast<size_t>(rc);
+        switch (op->mType) {
+        case SdlAsyncOperation::AsyncRead:
+            rawDataDump(op->mPid, s.mFd, false, m.buf + m.wrPtr, n);
+            m.wrPtr += n;
+            m.buf[m.wrPtr] = '\0';
+            if (m.wrPtr - m.rdPtr == m.bufSize || op->mAllowPartialRead || s.mProtocol != 6) {
+                if (s.mReadOp == op) s.mReadOp = nullptr;
+                postAsyncOp(op);
+                return true;
+            }
+            break;
+        case SdlAsyncOperation::AsyncSendfile:
+            if (static_cast<size_t>(op->mFileOffset) >= op->mFileSize) {
+                s.mWriteOperation = nullptr;
+                postAsyncOp(op);
+                return true;
+            }
+            break;
+        default:
+            rawDataDump(op->mPid, s.mFd, true, m.buf + m.rdPtr, n);
+            m.rdPtr += n;
+            if (m.rdPtr == m.wrPtr) {
+                if (s.mWriteOperation == op) s.mWriteOperation = nullptr;
+                postAsyncOp(op);
+                return true;
+            }
+            break;
+        }
+    }
+}
+
+void SdlNetworkService::processFd(int fd)
+{
+    SdlRecursiveMutexGuard g(mAsyncMutex);
+    AsyncSocket* s = find(fd);
+    if (!s) return;
+    if (s->mListenOp) {
+        SdlSystemLog::beginTraceBlock(s->mListenOp);
+        completeAsyncOp(*s, s->mListenOp);
+        SdlSystemLog::endTraceBlock();
+        return;
+    }
+    if (s->mConnectOperation) {
+        SdlSystemLog::beginTraceBlock(s->mConnectOperation);
+        completeAsyncOp(*s, s->mConnectOperation);
+        SdlSystemLog::endTraceBlock();
+        return;
+    }
+    if (s->mReadOp) {
+        SdlSystemLog::beginTraceBlock(s->mReadOp);
+        completeAsyncOp(*s, s->mReadOp);
+        SdlSystemLog::endTraceBlock();
+        if (s->mClosing) {
+            closeIt(*s, SdlSignalTagBase(), "sigpoll worker - async close detected");
+            return;
+        }
+    }
+    if (s->mWriteOperation) {
+        SdlSystemLog::beginTraceBlock(s->mWriteOperation);
+        completeAsyncOp(*s, s->mWriteOperation);
+        SdlSystemLog::endTraceBlock();
+        if (s->mClosing) closeIt(*s, SdlSignalTagBase(), "sigpoll worker - async close detected");
+    }
+}
+
+void SdlNetworkService::pollAll()
+{
+    ++mOverflowPolls;
+    SdlRecursiveMutexGuard g(mAsyncMutex);
+    std::vector<int> fds;
+    for (auto& e : mAsyncSocketList) fds.push_back(e.first);
+    for (int fd : fds) processFd(fd);
+}
+
+void SdlNetworkService::sigpollHandlerThread()
+{
+    raiseToRealtime("SdlNetworkService::sigpollHandlerThread");
+    for (;;) {
+        int fd;
+        ssize_t n = read(mSigpollPipe[0], &fd, sizeof fd);
+        if (n < 0 && errno == EINTR) continue;
+        if (n != static_cast<ssize_t>(sizeof fd)) break;
+        SdlConditionGuard g(mSigQueueCond);
+        mSigQueue.push_back(fd);
+        mSigQueueCond.signal();
+    }
+}
+
+void SdlNetworkService::sigpollWorkerThread()
+{
+    SdlSystemLog::createTraceBlock();
+    for (;;) {
+        int fd;
+        {
+            SdlConditionGuard g(mSigQueueCond);
+            while (mSigQueue.empty() && !mIsStopped) mSigQueueCond.wait();
+            if (mIsStopped) break;
+            fd = mSigQueue.front();
+            mSigQueue.pop_front();
+        }
+        if (fd == kPollAll)
+            pollAll();
+        else
+            processFd(fd);
+    }
+    SdlSystemLog::deleteTraceBlock();
+}
+
+// ---- start ----
+
+bool SdlNetworkService::init()
+{
+    if (mStarted) return true;
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_sigaction = sdlNetSigpollHandler;
+    sigfillset(&sa.sa_mask);
+    const bool mode2 = SdlService::mSdlPosixSignalMode == kSdlPosixSignalRtMax;
+    if (pipe(mSigpollPipe) != 0) {
+        SdlNetTrace::errorf("Unable to create sigpoll pipe. errstring: %s", std::strerror(errno));
+        return false;
+    }
+    fcntl(mSigpollPipe[0], F_SETFD, FD_CLOEXEC);
+    fcntl(mSigpollPipe[1], F_SETFD, FD_CLOEXEC);
+    gSigpollWriteFd = mSigpollPipe[1];
+    if (mode2) {
+        if (!SdlService::unblockRtMax()) {
+            SdlNetTrace::errorf("Unable to unblock SIGRTMAX");
+            return false;
+        }
+        sa.sa_flags = SA_RESTART | SA_SIGINFO;
+        if (sigaction(SIGRTMAX, &sa, nullptr) != 0) {
+            SdlNetTrace::errorf("Unable to sigaction SIGRTMAX");
+            return false;
+        }
+        // A full readiness queue is announced with SIGIO: poll everything once.
+        sigaction(SIGIO, &sa, nullptr);
+    }
+    try {
+        mReader = std::thread([this] { queueReader(); });
+    } catch (...) {
+        SdlNetTrace::errorf("Unable to start tcp queue reader.");
+        return false;
+    }
+    try {
+        mHandler = std::thread([this] { sigpollHandlerThread(); });
+    } catch (...) {
+        SdlNetTrace::errorf("Unable to start sigpoll handler thread.");
+        return false;
+    }
+    try {
+        mWorker = std::thread([this] { sigpollWorkerThread(); });
+    } catch (...) {
+        SdlNetTrace::errorf("Unable to start sigpoll worker thread.");
+        return false;
+    }
+    if (!mode2) {
+        sa.sa_flags = SA_SIGINFO;
+        sigaction(SIGRTMAX, &sa, nullptr);
+        sigaction(SIGIO, &sa, nullptr);
+    } else if (!SdlService::blockRtMax()) {
+        SdlNetTrace::errorf("Unable to block SIGRTMAX");
+        return false;
+    }
+    mStarted = true;
+    mSdlTCPServicePid = SdlTCPService::create(myId());
+    const ServiceCreator secure = gSecureServiceCreator;
+    if (secure) mSdlSSLTCPServicePid = secure(myId());
+    mSdlUDPServicePid = SdlUDPService::create(myId());
+    return !mSdlTCPServicePid.isNull() && (!secure || !mSdlSSLTCPServicePid.isNull()) && !mSdlUDPServicePid.isNull();
+}

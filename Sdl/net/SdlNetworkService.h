@@ -1,0 +1,171 @@
+#pragma once
+// The one engine through which every socket is read and written, and the
+// scheduler of every socket process. Socket processes register their
+// descriptors and ask for one read, one write, one accept or one connect at
+// a time; readiness comes as SIGRTMAX (through a pipe to a real-time handler
+// thread, then to a worker thread that makes the system calls), and finished
+// operations go back to the socket processes on the reader thread, which
+// also delivers their signals.
+
+#include <sys/socket.h>
+
+#include <atomic>
+#include <map>
+#include <thread>
+
+#include <ace/INET_Addr.h>
+
+#include "Sdl/runtime/SdlMsgQueue.h"
+#include "Sdl/runtime/SdlOS.h"
+#include "Sdl/runtime/SdlProcessId.h"
+#include "Sdl/runtime/SdlServiceInterfaces.h"
+#include "Sdl/runtime/SdlSignal.h"
+
+class SdlSocketProtocolFactory;
+
+struct SdlMessageBlock {
+    ~SdlMessageBlock() { delete[] buf; }
+    // Room for size bytes and a terminating zero behind them.
+    void init(size_t size);
+    char* buf = nullptr;
+    size_t bufSize = 0;
+    size_t rdPtr = 0;
+    size_t wrPtr = 0;
+    sockaddr_storage addr{};
+    socklen_t addrLen = 0;
+};
+
+class SdlAsyncOperation : public AsyncOperation {
+public:
+    enum AsyncOp : int32_t { AsyncWrite = 0, AsyncRead = 1, AsyncSendfile = 2, AsyncClosed = 3, AsyncListen = 4, AsyncConnect = 5 };
+    static const char* name(int32_t type);
+
+    AsyncOp mType = AsyncWrite;
+    SdlProcessId& mPid = mOwner;
+    int mFd = -1;
+    int mProtocol = 6;
+    int mErrno = 0;
+    bool mAllowPartialRead = false;
+    SdlMessageBlock mData;
+    sockaddr_storage mAddr{};
+    socklen_t mAddrLen = 0;
+    int mFileFD = -1;
+    off_t mFileOffset = 0;
+    size_t mFileSize = 0;
+};
+
+struct AsyncSocket {
+    ~AsyncSocket() { cleanup(); }
+    void cleanup();
+    SdlProcessId mPid;
+    int mFd = -1;
+    int mProtocol = 6;
+    int mErrno = 0;
+    bool mClosing = false;
+    SdlAsyncOperation* mWriteOperation = nullptr;
+    SdlAsyncOperation* mReadOp = nullptr;
+    SdlAsyncOperation* mListenOp = nullptr;
+    SdlAsyncOperation* mConnectOperation = nullptr;
+};
+
+class SdlNetworkService : public SdlNetworkServiceInterface {
+public:
+    explicit SdlNetworkService(SdlMsgQueueType type);
+    ~SdlNetworkService() override;
+
+    // Starts the threads and creates the socket service processes.
+    bool init() override;
+    // A signal for a socket process (from the router); takes ownership.
+    void enqueueSignal(SdlSignal* signal) override;
+    SdlProcessId tcpService() const override { return mSdlTCPServicePid; }
+    SdlProcessId sslTcpService() const override { return mSdlSSLTCPServicePid; }
+    SdlProcessId udpService() const override { return mSdlUDPServicePid; }
+
+    bool asyncOpen(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag, int protocol, const char* caller);
+    bool asyncListenRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag, int backlog, int protocol);
+    bool asyncConnectRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag, const ACE_INET_Addr& peer);
+    bool asyncReadRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag, int numBytes,
+                          bool allowPartialRead);
+    bool asyncWriteRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag, const char* data, int len,
+                           const sockaddr_storage* to = nullptr, unsigned toLen = 0);
+    bool asyncSendfileRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag, int fileFd,
+                              size_t size, size_t offset);
+    bool asyncClose(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag);
+
+    static const char* get_family(int family);
+    // The record of a descriptor, or null (no locking).
+    AsyncSocket* find(int fd);
+    size_t registeredCount();
+
+    // The TLS socket service lies above this layer: it plugs in its creator
+    // before a service starts (SdlNetServiceFactories::plugInSocketLayers).
+    using ServiceCreator = SdlProcessId (*)(const SdlProcessId& parent);
+    static void setSecureServiceCreator(ServiceCreator create);
+
+    // The socket protocol registry.
+    static bool addProtocolFactory(SdlSocketProtocolFactory* factory);
+    static SdlSocketProtocolFactory* getSocketProtocolFactory(const char* name);
+
+    // The process-wide instance the readiness-signal handler reaches.
+    static SdlNetworkService* instance() { return mInstance; }
+    // Puts the calling thread under real-time FIFO scheduling at the top
+    // priority; when the system refuses, it keeps normal scheduling and
+    // writes a trace line. False when refused.
+    static bool raiseToRealtime(const char* threadName);
+    // The scheduling call, replaceable by tests.
+    static int (*mSetScheduling)(pthread_t thread, int policy, const sched_param* param);
+
+    // The network service's own id: process 1, instance 1.
+    SdlProcessId myId() const;
+
+    static int mTLSHandshakeTimeout;
+    static bool mDoSFlag;
+    // Number of times the readiness queue overflowed and every descriptor was polled.
+    std::atomic<uint32_t> mOverflowPolls{0};
+
+private:
+    friend void sdlNetSigpollHandler(int, siginfo_t*, void*);
+    bool checkRequest(AsyncSocket* s, int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag, const char* kind);
+    bool completeAsyncOp(AsyncSocket& s, SdlAsyncOperation* op);
+    void closeIt(AsyncSocket& s, const SdlSignalTagBase& tag, const char* text);
+    void postAsyncOp(SdlAsyncOperation* op);
+    void processFd(int fd);
+    void pollAll();
+    void processSdlSignal(SdlSignal* signal, int32_t depth);
+    void processStopSignal(SdlSignal* signal);
+    void processAsyncOperation(SdlAsyncOperation* op);
+    void logDestinationNotActive(SdlSignal& signal);
+    void asyncEventDump(const SdlProcessId& pid, int fd, const char* text);
+    void rawDataDump(const SdlProcessId& pid, int fd, bool write, const char* data, size_t len);
+    void queueReader();
+    void sigpollHandlerThread();
+    void sigpollWorkerThread();
+
+    SdlRecursiveMutex mAsyncMutex;
+    std::map<int, AsyncSocket*> mAsyncSocketList;
+    SdlMsgQueue sdlMsgQueue;
+    std::atomic<bool> mIsStopped{false};
+    SdlProcessId mSdlTCPServicePid;
+    SdlProcessId mSdlSSLTCPServicePid;
+    SdlProcessId mSdlUDPServicePid;
+    SdlCondition mSigQueueCond;
+    std::deque<int> mSigQueue;
+    int mSigpollPipe[2] = {-1, -1};
+    std::thread mReader;
+    std::thread mHandler;
+    std::thread mWorker;
+    bool mStarted = false;
+
+    static SdlNetworkService* mInstance;
+};
+
+// The entry of every queued finished operation (priority 3).
+class SdlAsyncOpSignal : public SdlSignal {
+public:
+    static SdlSignalTypeNoCreate myType;
+    explicit SdlAsyncOpSignal(SdlAsyncOperation* op) : SdlSignal(myType), mOp(op) {}
+    // An operation still queued when the service ends goes with its signal.
+    ~SdlAsyncOpSignal() override { delete mOp; }
+    SdlSignal* createCopy() const override { return nullptr; }
+    SdlAsyncOperation* mOp;
+};

@@ -1,0 +1,614 @@
+#define OPENSSL_SUPPRESS_DEPRECATED   // SRP is deprecated in the library but still served
+#include "Sdl/net/tls/SdlSSLTCPConnection.h"
+
+#include <arpa/inet.h>
+#include <openssl/err.h>
+#include <openssl/srp.h>
+#include <openssl/x509v3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "Sdl/net/SdlNetTrace.h"
+#include "Sdl/net/tls/SdlSSLTCP.h"
+
+SdlHandshakeTimerType SdlHandshakeTimer::myType;
+SdlSignalTypeT<SdlHandshakeCompleteInd> SdlHandshakeCompleteInd::myType("SdlHandshakeCompleteInd");
+SdlSignalTypeT<SdlHandshakeErrInd> SdlHandshakeErrInd::myType("SdlHandshakeErrInd");
+SdlSignalTypeT<SdlTLSDriveInd> SdlTLSDriveInd::myType("SdlTLSDriveInd");
+
+namespace {
+constexpr size_t kSendfileChunk = 32000;
+constexpr uint32_t kErrorMask = 0x10800u;
+constexpr uint32_t kDetailMask = 0x400800u;
+
+void fill(SdlMessageBlock& b, const char* data, size_t n)
+{
+    b.init(n);
+    if (n) std::memcpy(b.buf, data, n);
+    b.wrPtr = n;
+    b.buf[n] = '\0';
+}
+
+bool numericAddress(const std::string& text)
+{
+    unsigned char probe[sizeof(in6_addr)];
+    return inet_pton(AF_INET, text.c_str(), probe) == 1 || inet_pton(AF_INET6, text.c_str(), probe) == 1;
+}
+}  // namespace
+
+void SdlSSLTCPConnection::buildTable(SdlStateMachine<SdlSSLTCPConnection>& f)
+{
+    using C = SdlSSLTCPConnection;
+    sdlStateRows<C>(f, handshaking(), {{SdlHandshakeCompleteInd::myType.id, &C::handshaking_SdlHandshakeCompleteInd},
+                                       {SdlHandshakeErrInd::myType.id, &C::handshaking_SdlHandshakeErrInd},
+                                       {SdlConnectReq::myType.id, &C::handshaking_save},
+                                       {SdlConnectionInd::myType.id, &C::handshaking_save}});
+    sdlStateRows<C>(f, handshakeErr(), {{SdlConnectReq::myType.id, &C::handshakeErr_SdlConnectReq},
+                                        {SdlConnectionInd::myType.id, &C::handshakeErr_SdlConnectionInd}});
+    sdlStateRows<C>(f, SdlState::star, {{SdlHandshakeTimer::myType.id, &C::star_SdlHandshakeTimer},
+                                        {SdlTLSDriveInd::myType.id, &C::star_SdlTLSDriveInd}});
+    SdlConnectionBase::buildTable(f, true, &C::StartTransition);
+}
+
+SdlSSLTCPConnection::SdlSSLTCPConnection(const SdlConnectionSetup& setup, ConnectionBehavior behavior,
+                                         SdlSSLContext* context, bool takeOwnership, SdlStringBuffer* srpPassword,
+                                         const SdlStringBuffer& peerHostname)
+    : SdlSocketProcessT(myType(), setup), mBehavior(behavior), mPeerHostname(peerHostname)
+{
+    if (takeOwnership) {
+        mSdlSSLContext = context;
+        mSRPPwd = srpPassword;
+    }
+    SSL_CTX* ctx = context ? context->context() : nullptr;
+    if (ctx) {
+        // No session is ever resumed: no tickets, no server-side cache.
+        SSL_CTX_set_options(ctx, SSL_OP_NO_TICKET);
+        SSL_CTX_set_num_tickets(ctx, 0);
+        SSL_CTX_set_session_cache_mode(ctx, SSL_SESS_CACHE_OFF);
+        mSSL = SSL_new(ctx);
+    }
+    if (!mSSL) return;
+    // Idle connections give their record buffers back to the library.
+    SSL_set_mode(mSSL, SSL_MODE_RELEASE_BUFFERS);
+    mBIO = sdlSSLBIONew(this);
+    SSL_set_bio(mSSL, mBIO, mBIO);
+    if (mBehavior == Client) {
+        SSL_set_connect_state(mSSL);
+        std::string host = mPeerHostname.str();
+        if (!host.empty()) {
+            X509_VERIFY_PARAM* param = SSL_get0_param(mSSL);
+            if (numericAddress(host)) {
+                X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str());
+            } else {
+                X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_SINGLE_LABEL_SUBDOMAINS);
+                X509_VERIFY_PARAM_set1_host(param, host.c_str(), 0);
+                SSL_set_tlsext_host_name(mSSL, host.c_str());
+            }
+        }
+    } else {
+        SSL_set_accept_state(mSSL);
+    }
+    SdlNetTrace::netEvent(processId(), "TLSSDL SdlSSLTCPConnection started");
+}
+
+SdlSSLTCPConnection::~SdlSSLTCPConnection()
+{
+    if (mSSL) {
+        if (SSL_is_init_finished(mSSL) && !mCloseNotifySent && SSL_shutdown(mSSL) < 0)
+            HandleSSLError(mSSL, ERR_get_error());
+        ERR_clear_error();
+        SSL_free(mSSL);
+    }
+    delete mSdlSSLContext;
+    if (mSRPPwd) {
+        if (mSRPPwd->mBuffer) OPENSSL_cleanse(mSRPPwd->mBuffer, static_cast<size_t>(mSRPPwd->length()));
+        delete mSRPPwd;
+    }
+    if (mCurWriteBlock.buf) OPENSSL_cleanse(mCurWriteBlock.buf, mCurWriteBlock.bufSize);
+    if (mCurReadBlock.buf) OPENSSL_cleanse(mCurReadBlock.buf, mCurReadBlock.bufSize);
+    SdlNetTrace::netEvent(processId(), "TLSSDL SdlSSLTCPConnection stopped");
+}
+
+void SdlSSLTCPConnection::appTrace(uint32_t mask, const char* format, ...)
+{
+    char text[1024];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    SdlNetTrace::appTracef(mask, "%s", text);
+}
+
+// ---- start and the drive step ----
+
+void SdlSSLTCPConnection::StartTransition(SdlSignal&)
+{
+    if (!mSSL || !openStream()) {
+        stopProcess(true);
+        return;
+    }
+    if (SdlNetworkService::mTLSHandshakeTimeout != 0) startTimer(mTimer, SdlNetworkService::mTLSHandshakeTimeout);
+    nextState(handshaking());
+    doSSLStateMachine();
+}
+
+void SdlSSLTCPConnection::doSSLStateMachine()
+{
+    if (mHandle == -1 || !mSSL) return;
+    if (handshakeInProgress()) return;
+    if (mShutdown) {
+        if (!mHandshakeFailed && currentState() == handshaking())
+            handshakeFailed();
+        else
+            initiateClose(0);
+        return;
+    }
+    drainSSLError();
+    doSSLRead();
+    doSSLWrite();
+}
+
+void SdlSSLTCPConnection::driveLater()
+{
+    if (mDrivePending) return;
+    mDrivePending = true;
+    SdlTLSDriveInd ind;
+    output(ind, processId());
+}
+
+void SdlSSLTCPConnection::star_SdlTLSDriveInd(SdlSignal&)
+{
+    mDrivePending = false;
+    doSSLStateMachine();
+}
+
+void SdlSSLTCPConnection::handshakeFailed()
+{
+    mHandshakeFailed = true;
+    SdlHandshakeErrInd ind;
+    output(ind, processId());
+}
+
+bool SdlSSLTCPConnection::handshakeInProgress()
+{
+    if (mShutdown) return false;
+    if (SSL_is_init_finished(mSSL)) return false;
+    if (mBIOReadInProgress || mBIOWriteInProgress) return true;
+    if (mHandshakeFailed) return false;
+    ERR_clear_error();
+    int r = mBehavior == Client ? SSL_connect(mSSL) : SSL_accept(mSSL);
+    int e = SSL_get_error(mSSL, r);
+    switch (e) {
+    case SSL_ERROR_NONE: {
+        SdlNetTrace::netEvent(processId(), "Handshake: Finished");
+        SdlHandshakeCompleteInd ind;
+        output(ind, processId());
+        return false;
+    }
+    case SSL_ERROR_WANT_READ:
+    case SSL_ERROR_WANT_WRITE:
+    case SSL_ERROR_WANT_X509_LOOKUP:
+    case SSL_ERROR_WANT_CONNECT:
+        SdlNetTrace::netEvent(processId(), "Handshake: Retrying");
+        return true;
+    case SSL_ERROR_ZERO_RETURN:
+        appTrace(kDetailMask, "ApplicationRead: Gracefull close detected.");
+        initiateClose(0);
+        return false;
+    default:
+        mErr = static_cast<int>(ERR_get_error());
+        if (mErr == 0 && r == -1) return e != SSL_ERROR_SSL;
+        reportFailure(static_cast<unsigned long>(mErr));
+        return false;
+    }
+}
+
+void SdlSSLTCPConnection::reportFailure(unsigned long code)
+{
+    HandleSSLError(mSSL, code);
+    if (!mHandshakeFailed && currentState() == handshaking())
+        handshakeFailed();
+    else
+        initiateClose(0);
+}
+
+// ---- the engine's record traffic ----
+
+int SdlSSLTCPConnection::sslBIOWrite(const char* data, int len, bool& retry)
+{
+    retry = false;
+    if (mBIOWriteInProgress) {
+        retry = true;
+        return -1;
+    }
+    mBIOWriteInProgress = true;
+    SdlConnectionBase::writeIt(data, len);
+    return len;
+}
+
+int SdlSSLTCPConnection::sslBIORead(char* buf, int size, bool& retry)
+{
+    retry = false;
+    if (mBIOReadInProgress) {
+        retry = true;
+        return -1;
+    }
+    if (mBIOReadMsg.rdPtr < mBIOReadMsg.wrPtr) {
+        size_t n = std::min(static_cast<size_t>(size), mBIOReadMsg.wrPtr - mBIOReadMsg.rdPtr);
+        std::memcpy(buf, mBIOReadMsg.buf + mBIOReadMsg.rdPtr, n);
+        mBIOReadMsg.rdPtr += n;
+        return static_cast<int>(n);
+    }
+    if (mHandle == -1 || mShutdown) {
+        SdlNetTrace::netEvent(processId(), "sslBIORead - stream not active");
+        return -1;
+    }
+    mBIOReadInProgress = true;
+    SdlConnectionBase::readIt(size, false);
+    retry = true;
+    return -1;
+}
+
+void SdlSSLTCPConnection::handleWriteComplete(int)
+{
+    SdlProcessGuard g(*this);
+    mBIOWriteInProgress = false;
+    doSSLStateMachine();
+}
+
+void SdlSSLTCPConnection::handleReadComplete(int, const char* data, int len)
+{
+    SdlProcessGuard g(*this);
+    fill(mBIOReadMsg, data, len > 0 ? static_cast<size_t>(len) : 0);
+    mBIOReadInProgress = false;
+    doSSLStateMachine();
+}
+
+// ---- the owner's reads and writes ----
+
+bool SdlSSLTCPConnection::readIt(int numBytes, bool allowPartialRead)
+{
+    mCurReadBlock.init(numBytes > 0 ? static_cast<size_t>(numBytes) : 0);
+    mAllowPartialRead = allowPartialRead;
+    driveLater();
+    return true;
+}
+
+bool SdlSSLTCPConnection::writeIt(const char* data, int len)
+{
+    fill(mCurWriteBlock, data, len > 0 ? static_cast<size_t>(len) : 0);
+    driveLater();
+    return true;
+}
+
+void SdlSSLTCPConnection::doSSLRead()
+{
+    while (mReadInProgress && mCurReadBlock.buf) {
+        SdlMessageBlock& b = mCurReadBlock;
+        if (b.wrPtr >= b.bufSize) {
+            SdlConnectionBase::handleReadComplete(mHandle, b.buf, static_cast<int>(b.wrPtr));
+            return;
+        }
+        int r = SSL_read(mSSL, b.buf + b.wrPtr, static_cast<int>(b.bufSize - b.wrPtr));
+        int e = SSL_get_error(mSSL, r);
+        if (e != SSL_ERROR_NONE) return engineStopped(e, r, true);
+        b.wrPtr += static_cast<size_t>(r);
+        b.buf[b.wrPtr] = '\0';
+        if (!mAllowPartialRead && b.wrPtr < b.bufSize) continue;
+        SdlConnectionBase::handleReadComplete(mHandle, b.buf, static_cast<int>(b.wrPtr));
+        return;
+    }
+}
+
+void SdlSSLTCPConnection::doSSLWrite()
+{
+    while (mWriteInProgress && mCurWriteBlock.buf) {
+        SdlMessageBlock& b = mCurWriteBlock;
+        if (b.wrPtr > 0) {
+            int r = SSL_write(mSSL, b.buf, static_cast<int>(b.wrPtr));
+            int e = SSL_get_error(mSSL, r);
+            if (e != SSL_ERROR_NONE) return engineStopped(e, r, false);
+        }
+        // A file goes out chunk after chunk; its sender hears of it after the last.
+        if (mSendingFile && nextFileChunk()) continue;
+        if (mSendingFile) {
+            mSendingFile = false;
+            if (mSendfileFD >= 0) close(mSendfileFD);
+            mSendfileFD = -1;
+        }
+        delete[] b.buf;
+        b.buf = nullptr;
+        b.bufSize = b.wrPtr = b.rdPtr = 0;
+        SdlConnectionBase::handleWriteComplete(mHandle);
+        return;
+    }
+}
+
+namespace {
+// What the engine's reads and writes trace when they stop short.
+struct EngineTexts {
+    const char* wants;      // waiting for the socket; null for no trace
+    const char* retry;      // a failure with no error queued: tried again later
+    const char* closed;     // the peer's close-notify
+    const char* caller;
+};
+constexpr EngineTexts kReadTexts{"ApplicationRead: Retry", "ApplicationRead: Retry..",
+                                 "doSSLRead - Gracefull close detected.", "doSSLRead"};
+constexpr EngineTexts kWriteTexts{nullptr, "ApplicationWrite: Retry..", "ApplicationWrite: Gracefull close detected.",
+                                  "doSSLWrite"};
+}  // namespace
+
+void SdlSSLTCPConnection::engineStopped(int status, int rc, bool reading)
+{
+    const EngineTexts& t = reading ? kReadTexts : kWriteTexts;
+    switch (status) {
+    case SSL_ERROR_WANT_READ:
+    case SSL_ERROR_WANT_WRITE:
+        if (t.wants) SdlNetTrace::netEvent(processId(), t.wants);
+        return;
+    case SSL_ERROR_SSL:
+    case SSL_ERROR_SYSCALL: {
+        unsigned long code = ERR_get_error();
+        if (code == 0 && rc == -1) {
+            appTrace(kDetailMask, "%s", t.retry);
+            return;
+        }
+        reportFailure(code);
+        return;
+    }
+    case SSL_ERROR_ZERO_RETURN:
+        appTrace(kDetailMask, "%s", t.closed);
+        initiateClose(0);
+        return;
+    default:
+        appTrace(0xFFFFFFFFu, "%s - default switch(status): %d", t.caller, status);
+        return;
+    }
+}
+
+// The next chunk of the file from the current offset into the write block;
+// false when the file is used up (or can't be read further).
+bool SdlSSLTCPConnection::nextFileChunk()
+{
+    if (mSendfileFD < 0 || mSendfileOffset >= mSendfileSize) return false;
+    size_t chunk = std::min(kSendfileChunk, mSendfileSize - mSendfileOffset);
+    mCurWriteBlock.init(chunk);
+    size_t got = 0;
+    while (got < chunk) {
+        ssize_t n = pread(mSendfileFD, mCurWriteBlock.buf + got, chunk - got, static_cast<off_t>(mSendfileOffset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    mCurWriteBlock.wrPtr = got;
+    mSendfileOffset += got;
+    // A file that shrank while being sent ends where its bytes end.
+    if (got < chunk) mSendfileSize = mSendfileOffset;
+    return got > 0;
+}
+
+bool SdlSSLTCPConnection::sendIt()
+{
+    mSendingFile = true;
+    if (!nextFileChunk()) mCurWriteBlock.init(0);
+    driveLater();
+    return true;
+}
+
+// ---- errors ----
+
+void SdlSSLTCPConnection::drainSSLError()
+{
+    unsigned long code = ERR_get_error();
+    if (code == 0) return;
+    std::string prefix;
+    processId().printBrief(prefix);
+    appTrace(kErrorMask, "%s: Draining extraneous SSL error", prefix.c_str());
+    HandleSSLError(mSSL, code);
+}
+
+void SdlSSLTCPConnection::HandleSSLError(SSL* ssl, unsigned long code)
+{
+    int savedErrno = errno;
+    std::string prefix;
+    processId().printBrief(prefix);
+    const char* peer = mPeerIPAddress.c_str();
+    unsigned port = mPeerPort;
+    long verify = ssl ? SSL_get_verify_result(ssl) : X509_V_OK;
+    if (verify != X509_V_OK)
+        appTrace(kErrorMask, "%s: HandleSSLError - Certificate verification failed:(Verification error:%ld)- %s for %s:%u",
+                 prefix.c_str(), verify, X509_verify_cert_error_string(verify), peer, port);
+    for (; code != 0; code = ERR_get_error()) {
+        int reason = ERR_GET_REASON(code);
+        bool ssllib = ERR_GET_LIB(code) == ERR_LIB_SSL;
+        if (ssllib && reason == SSL_R_DECRYPTION_FAILED_OR_BAD_RECORD_MAC)
+            appTrace(kErrorMask, "%s: HandleSSLError - Bad checksum over SSL connection for %s:%u", prefix.c_str(), peer, port);
+        else if (ssllib && reason == SSL_R_CERTIFICATE_VERIFY_FAILED)
+            appTrace(kErrorMask, "%s: HandleSSLError - Certificate verification failed for %s:%u", prefix.c_str(), peer, port);
+        else if (ssllib && reason == SSL_R_PEER_DID_NOT_RETURN_A_CERTIFICATE)
+            appTrace(kErrorMask,
+                     "%s: HandleSSLError - Client doese not have certificate or Client certificate not trusted for %s:%u",
+                     prefix.c_str(), peer, port);
+        else if (ssllib && reason == SSL_R_NO_SHARED_CIPHER)
+            appTrace(kErrorMask, "%s: HandleSSLError - Cipher used by client is not supported for %s:%u", prefix.c_str(), peer, port);
+        else {
+            const char* rs = ERR_reason_error_string(code);
+            const char* ls = ERR_lib_error_string(code);
+            appTrace(kErrorMask,
+                     "%s: HandleSSLError - TLS protocol error(ssl reason code=%s [%d]),lib=%s [%d],fun=%s [%d], errno=%d for %s:%u",
+                     prefix.c_str(), rs ? rs : "", reason, ls ? ls : "", ERR_GET_LIB(code), "", 0, savedErrno, peer, port);
+        }
+    }
+}
+
+// ---- handshake outcome ----
+
+void SdlSSLTCPConnection::handshaking_SdlHandshakeCompleteInd(SdlSignal&)
+{
+    if (SdlNetworkService::mTLSHandshakeTimeout != 0) stopTimer(mTimer);
+    nextState(initing());
+}
+
+void SdlSSLTCPConnection::handshaking_SdlHandshakeErrInd(SdlSignal&)
+{
+    if (SdlNetworkService::mTLSHandshakeTimeout != 0) stopTimer(mTimer);
+    nextState(handshakeErr());
+}
+
+void SdlSSLTCPConnection::star_SdlHandshakeTimer(SdlSignal&)
+{
+    // A time-out that comes after the handshake ended changes nothing.
+    if (currentState() != handshaking()) return;
+    SdlNetTrace::netError(processId(), "TLS handshake timed out");
+    mHandshakeFailed = true;
+    nextState(handshakeErr());
+}
+
+void SdlSSLTCPConnection::handshakeErr_SdlConnectReq(SdlSignal& s)
+{
+    const SdlConnectReq& req = static_cast<const SdlConnectReq&>(s);
+    SdlConnectErrRsp err(req, mFamily, 0, mErr, mSSL);
+    output(err, mOwnerPid);
+    initiateClose(0);
+}
+
+void SdlSSLTCPConnection::handshakeErr_SdlConnectionInd(SdlSignal& s)
+{
+    const SdlConnectionInd& ind = static_cast<const SdlConnectionInd&>(s);
+    if (ind.listenPort != 5061) {
+        initiateClose(0);
+        return;
+    }
+    SdlConnectionErrInd err;
+    err.peerIPAddress = ind.peerIPAddress;
+    err.peerPort = ind.peerPort;
+    err.listenPort = 5061;
+    err.mSSLError = mErr;
+    mShutdown = true;
+    initing_SdlConnectionErrInd(err);
+}
+
+void SdlSSLTCPConnection::fillSessionInfo(SSLInfo& info)
+{
+    getPeerX509Cert(info.x509Cert);
+    std::string cipher = getCipherStr();
+    if (!cipher.empty()) info.cipher = cipher;
+    if (const char* name = getPeerX509Name()) {
+        if (*name) info.x509Name = name;
+    }
+    const char* srp = getSRPUser();
+    if (*srp) info.srpUser = srp;
+}
+
+void SdlSSLTCPConnection::initing_SdlConnectionInd(SdlSignal& s)
+{
+    fillSessionInfo(static_cast<SdlConnectionInd&>(s).sslInfo);
+    SdlConnectionBase::initing_SdlConnectionInd(s);
+}
+
+void SdlSSLTCPConnection::outputSdlConnectionRsp()
+{
+    SdlConnectRsp rsp;
+    fillSessionInfo(rsp.sslInfo);
+    outputConnectRsp(rsp);
+}
+
+// ---- close ----
+
+void SdlSSLTCPConnection::initiateClose(int err)
+{
+    if (mShutdown && currentState() == handshakeErr()) {
+        stopProcess(true);
+        return;
+    }
+    // The close-notify alert leaves before the stream closes.
+    if (mSSL && !mShutdown && !mCloseNotifySent && SSL_is_init_finished(mSSL)) {
+        mCloseNotifySent = true;
+        SSL_shutdown(mSSL);
+        ERR_clear_error();
+    }
+    SdlConnectionBase::initiateClose(err);
+}
+
+void SdlSSLTCPConnection::handleCloseComplete(int fd, int err)
+{
+    SdlProcessGuard g(*this);
+    mShutdown = true;
+    if (!mHandshakeFailed && currentState() == handshaking()) {
+        handshakeFailed();
+        return;
+    }
+    SdlConnectionBase::handleCloseComplete(fd, err);
+}
+
+// ---- session information ----
+
+std::string SdlSSLTCPConnection::getCipherStr()
+{
+    const SSL_CIPHER* c = mSSL ? SSL_get_current_cipher(mSSL) : nullptr;
+    const char* name = c ? SSL_CIPHER_get_name(c) : nullptr;
+    return name ? std::string(name) : std::string();
+}
+
+bool SdlSSLTCPConnection::getPeerX509Cert(SdlX509Certificate& holder)
+{
+    X509* cert = mSSL ? SSL_get1_peer_certificate(mSSL) : nullptr;
+    if (!cert) return false;
+    holder = SdlX509Certificate(cert);
+    return true;
+}
+
+const char* SdlSSLTCPConnection::getPeerX509Name()
+{
+    SdlX509Certificate cert;
+    if (!getPeerX509Cert(cert)) return nullptr;
+    std::string name = cert.subjectName();
+    if (!name.empty()) mX509Name = name;
+    return mX509Name.c_str();
+}
+
+const char* SdlSSLTCPConnection::getSRPUser()
+{
+    const char* user = mSSL ? SSL_get_srp_username(mSSL) : nullptr;
+    if (user && *user) mSRPUser = user;
+    return mSRPUser.c_str();
+}
+
+// ---- SRP ----
+
+int SdlSSLTCPConnection::srp_server_cb(SSL* ssl, int* alert, void* arg)
+{
+    const int key = static_cast<int>(reinterpret_cast<intptr_t>(arg));
+    const char* user = SSL_get_srp_username(ssl);
+    if (!user) return SSL3_AL_FATAL;
+    if (SRP_user_pwd* entry = SdlSSLTCPListener::GetSRPUser(key, user)) {
+        int rc = SSL_set_srp_server_param(ssl, entry->N, entry->g, entry->s, entry->v, entry->info);
+        SRP_user_pwd_free(entry);
+        if (rc < 0) {
+            *alert = SSL_AD_INTERNAL_ERROR;
+            return SSL3_AL_FATAL;
+        }
+        return SSL_ERROR_NONE;
+    }
+    SdlStringBuffer password;
+    if (!SdlSSLTCPListener::GetTransientUser(key, user, &password)) return SSL3_AL_FATAL;
+    std::string pw = password.str();
+    int rc = SSL_set_srp_server_param_pw(ssl, user, pw.c_str(), nullptr);
+    OPENSSL_cleanse(pw.data(), pw.size());
+    if (password.mBuffer) OPENSSL_cleanse(password.mBuffer, static_cast<size_t>(password.length()));
+    return rc < 0 ? SSL3_AL_FATAL : SSL_ERROR_NONE;
+}
+
+char* SdlSSLTCPConnection::srp_client_cb(SSL*, void* arg)
+{
+    const SdlStringBuffer* pw = static_cast<const SdlStringBuffer*>(arg);
+    std::string text = pw ? pw->str() : std::string();
+    char* copy = OPENSSL_strdup(text.c_str());
+    OPENSSL_cleanse(text.data(), text.size());
+    return copy;
+}

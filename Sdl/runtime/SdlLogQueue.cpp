@@ -1,0 +1,100 @@
+#include "Sdl/runtime/SdlLogQueue.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+SdlLogQueuePiped::SdlLogQueuePiped(int capacity, bool lifo)
+    : mLifo(lifo), mMax(capacity), queue(new void*[static_cast<size_t>(capacity)])
+{
+    if (pipe(mSignalPipe) != 0) {
+        std::printf("Unable to create sdl msg queue pipe. errstring: %s\n", std::strerror(errno));
+        mSignalPipe[0] = mSignalPipe[1] = -1;
+    }
+}
+
+SdlLogQueuePiped::~SdlLogQueuePiped()
+{
+    running = false;
+    wakeup();
+    for (int fd : mSignalPipe)
+        if (fd >= 0) close(fd);
+    delete[] queue;
+}
+
+bool SdlLogQueuePiped::enqueue(void* entry, bool signal)
+{
+    if (!running) return false;
+    bool wasEmpty;
+    {
+        SdlSpinLockGuard g(lock);
+        if (mLifo) {
+            if (wr == mMax) return false;
+            queue[wr++] = entry;
+        } else {
+            int next = wr + 1 == mMax ? 0 : wr + 1;
+            if (next == rd) return false;
+            queue[wr] = entry;
+            wr = next;
+        }
+        wasEmpty = mSize == 0;
+        mSize = mSize + 1;
+        if (mSize > mHWM) mHWM = mSize;
+    }
+    if (signal && wasEmpty && mSignalPipe[1] >= 0) {
+        int zero = 0;
+        ssize_t n = write(mSignalPipe[1], &zero, sizeof zero);
+        (void)n;
+    }
+    return true;
+}
+
+void* SdlLogQueuePiped::take(int& size)
+{
+    SdlSpinLockGuard g(lock);
+    void* entry = nullptr;
+    if (mLifo) {
+        if (wr > 0) entry = queue[--wr];
+    } else if (rd != wr) {
+        entry = queue[rd];
+        rd = rd + 1 == mMax ? 0 : rd + 1;
+    }
+    if (entry) mSize = mSize - 1;
+    size = mSize;
+    return entry;
+}
+
+void* SdlLogQueuePiped::dequeue(bool wait, int& size)
+{
+    if (!running) return nullptr;
+    for (;;) {
+        void* entry = take(size);
+        if (entry || !wait || mSignalPipe[0] < 0) return entry;
+        int word;
+        ssize_t n = read(mSignalPipe[0], &word, sizeof word);
+        (void)n;
+        if (wake.exchange(false) || !running) return nullptr;
+    }
+}
+
+void SdlLogQueuePiped::wakeup()
+{
+    wake = true;
+    if (mSignalPipe[1] >= 0) {
+        int zero = 0;
+        ssize_t n = write(mSignalPipe[1], &zero, sizeof zero);
+        (void)n;
+    }
+}
+
+void SdlLogQueue::initQueue(SdlLogQueueType type)
+{
+    delete mQueue;
+    if (type == kSdlLogQueueLifo)
+        mQueue = new SdlLogQueueLifo();
+    else
+        mQueue = new SdlLogQueueCirc();
+}

@@ -1,0 +1,228 @@
+#include "Sdl/runtime/SdlMsgQueue.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Sdl/runtime/SdlSystemLog.h"
+
+int32_t SdlMsgQueueBase::ringFor(int32_t priority)
+{
+    return (priority >= kDeletePriority && priority <= kDbUpdatePriority) ? priority : kLazyPriority;
+}
+
+void SdlMsgQueueBase::doResetQueueCounts()
+{
+    for (auto& h : mHandled) h = 0;
+    queuesHitZeroInLastSecond = false;
+    resetQueueCountsFlag = false;
+}
+
+void SdlMsgQueueBase::incHandled(int32_t priority)
+{
+    if (priority == kDeletePriority) return;
+    if (resetQueueCountsFlag) {
+        doResetQueueCounts();
+        mHandled[priority] = 1;
+    } else {
+        ++mHandled[priority];
+    }
+}
+
+int32_t SdlMsgQueueBase::getHandled(int32_t priority) const
+{
+    return resetQueueCountsFlag ? 0 : mHandled[priority].load();
+}
+
+void SdlMsgQueueBase::noteEnqueued(int32_t ring)
+{
+    int32_t s = ++mSize[ring];
+    if (s > mHWM[ring]) mHWM[ring] = s;
+}
+
+void SdlMsgQueueBase::reportFull(const SdlSignal& signal, int32_t ring)
+{
+    ++mRefused;
+    char text[128];
+    std::snprintf(text, sizeof text, "Signal queue full at priority %d: signal refused", ring);
+    if (SdlService::sdlSystemLog) SdlService::sdlSystemLog->sdlErrorTrace(text, &signal, "NA");
+}
+
+SdlMsgQueueCirc::SdlMsgQueueCirc() { open(); }
+
+SdlMsgQueueCirc::~SdlMsgQueueCirc()
+{
+    running = false;
+    wakeup();
+    close();
+    for (SdlQueueCirc& ring : mRings)
+        for (uint32_t i = ring.rd; i != ring.wr; i = (i + 1) % kSlots) delete ring.queue[i];
+}
+
+void SdlMsgQueueCirc::open()
+{
+    if (pipe(mSignalPipe) != 0) {
+        std::printf("Unable to create sdl msg queue pipe. errstring: %s\n", std::strerror(errno));
+        mSignalPipe[0] = mSignalPipe[1] = -1;
+        return;
+    }
+    fcntl(mSignalPipe[1], F_SETFL, fcntl(mSignalPipe[1], F_GETFL) | O_NONBLOCK);
+    fcntl(mSignalPipe[0], F_SETFD, FD_CLOEXEC);
+    fcntl(mSignalPipe[1], F_SETFD, FD_CLOEXEC);
+}
+
+void SdlMsgQueueCirc::close()
+{
+    for (int& fd : mSignalPipe) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+}
+
+void SdlMsgQueueCirc::poke()
+{
+    if (mSignalPipe[1] < 0) return;
+    char x = 'x';
+    if (write(mSignalPipe[1], &x, 1) < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+        std::printf("sdl msg queue circ abort(). errstring: %s\n", std::strerror(errno));
+        std::fflush(stdout);
+        std::abort();
+    }
+}
+
+bool SdlMsgQueueCirc::enqueueSignal(SdlSignal* signal, int32_t priority)
+{
+    if (!running) return false;
+    int32_t r = ringFor(priority);
+    bool full = false;
+    {
+        SdlSpinLockGuard g(lock);
+        SdlQueueCirc& ring = mRings[r];
+        uint32_t next = (ring.wr + 1) % kSlots;
+        if (next == ring.rd) {
+            full = true;   // refused rather than written over a queued signal
+        } else {
+            ring.queue[ring.wr] = signal;
+            ring.wr = next;
+            noteEnqueued(r);
+        }
+    }
+    if (full) {
+        reportFull(*signal, r);
+        return false;
+    }
+    poke();
+    return true;
+}
+
+SdlSignal* SdlMsgQueueCirc::getSignalFromAQueue(SdlQueueSizes& sizes)
+{
+    if (!running) return nullptr;
+    for (;;) {
+        SdlSignal* s = nullptr;
+        int32_t taken = -1;
+        {
+            SdlSpinLockGuard g(lock);
+            for (int32_t r = 0; r < kNumPriorities; ++r) {
+                SdlQueueCirc& ring = mRings[r];
+                if (ring.rd == ring.wr) continue;
+                s = ring.queue[ring.rd];
+                ring.queue[ring.rd] = nullptr;
+                ring.rd = (ring.rd + 1) % kSlots;
+                --mSize[r];
+                taken = r;
+                break;
+            }
+            for (int32_t r = 0; r < kNumPriorities; ++r) sizes.size[r] = mSize[r];
+            sizes.priority = taken;
+        }
+        if (s) {
+            incHandled(taken);
+            return s;
+        }
+        if (wake || !running) break;
+        if (mSignalPipe[0] < 0) return nullptr;
+        char drain[4096];
+        ssize_t n = read(mSignalPipe[0], drain, sizeof drain);
+        if (n < 0 && errno != EINTR) return nullptr;
+    }
+    wake = false;
+    return nullptr;
+}
+
+void SdlMsgQueueCirc::wakeup()
+{
+    wake = true;
+    poke();
+}
+
+SdlMsgQueueList::~SdlMsgQueueList()
+{
+    {
+        SdlConditionGuard g(mCond);
+        running = false;
+        wake = true;
+        for (auto& l : mLists) {
+            for (SdlSignal* s : l) delete s;
+            l.clear();
+        }
+    }
+    mCond.broadcast();
+}
+
+bool SdlMsgQueueList::enqueueSignal(SdlSignal* signal, int32_t priority)
+{
+    int32_t r = ringFor(priority);
+    {
+        SdlConditionGuard g(mCond);
+        if (!running) return false;
+        mLists[r].push_back(signal);
+        noteEnqueued(r);
+    }
+    mCond.signal();
+    return true;
+}
+
+SdlSignal* SdlMsgQueueList::getSignalFromAQueue(SdlQueueSizes& sizes)
+{
+    SdlConditionGuard g(mCond);
+    for (;;) {
+        if (!running) return nullptr;
+        for (int32_t r = 0; r < kNumPriorities; ++r) {
+            if (mLists[r].empty()) continue;
+            SdlSignal* s = mLists[r].front();
+            mLists[r].pop_front();
+            --mSize[r];
+            for (int32_t i = 0; i < kNumPriorities; ++i) sizes.size[i] = mSize[i];
+            sizes.priority = r;
+            incHandled(r);
+            return s;
+        }
+        if (wake) {
+            wake = false;
+            for (int32_t i = 0; i < kNumPriorities; ++i) sizes.size[i] = mSize[i];
+            sizes.priority = -1;
+            return nullptr;
+        }
+        mCond.wait();
+    }
+}
+
+void SdlMsgQueueList::wakeup()
+{
+    {
+        SdlConditionGuard g(mCond);
+        wake = true;
+    }
+    mCond.broadcast();
+}
+
+SdlMsgQueueBase* SdlMsgQueue::initSdlMsgQueue(SdlMsgQueueType type)
+{
+    if (type == kMsgQueueCirc) return new SdlMsgQueueCirc();
+    return new SdlMsgQueueList();
+}

@@ -1,0 +1,111 @@
+#pragma once
+// Seven-priority signal queues: fixed rings woken through a pipe, or
+// unbounded lists with a condition variable. Served strictly in the order
+// delete, high, normal, low, lowest, lazy, database update.
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "Sdl/runtime/SdlOS.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlSignal.h"
+
+constexpr int kNumPriorities = 7;
+
+// Sizes of the seven queues after a removal, and the priority taken.
+struct SdlQueueSizes {
+    int32_t size[kNumPriorities] = {};
+    int32_t priority = -1;
+};
+
+class SdlMsgQueueBase {
+public:
+    virtual ~SdlMsgQueueBase() = default;
+    // False when the queue refused the signal (the caller still owns it).
+    virtual bool enqueueSignal(SdlSignal* signal, int32_t priority) = 0;
+    // Waits for a signal; nullptr after a wakeup or once the queue stops.
+    virtual SdlSignal* getSignalFromAQueue(SdlQueueSizes& sizes) = 0;
+    virtual void wakeup() = 0;
+
+    void resetQueueCounts() { resetQueueCountsFlag = true; }
+    void doResetQueueCounts();
+    void incHandled(int32_t priority);
+    int32_t getHandled(int32_t priority) const;
+    void setQueuesHitZero() { queuesHitZeroInLastSecond = true; }
+    bool getQueuesHitZero() const { return resetQueueCountsFlag ? false : queuesHitZeroInLastSecond.load(); }
+    int32_t size(int32_t priority) const { return mSize[priority]; }
+    int32_t highWaterMark(int32_t priority) const { return mHWM[priority]; }
+    uint32_t refused() const { return mRefused; }
+
+    // The ring of a priority: values out of range go to the lazy ring.
+    static int32_t ringFor(int32_t priority);
+
+protected:
+    std::atomic<int32_t> mHWM[kNumPriorities] = {};
+    std::atomic<int32_t> mSize[kNumPriorities] = {};
+    std::atomic<int32_t> mHandled[kNumPriorities] = {};   // none for the delete queue
+    std::atomic<bool> resetQueueCountsFlag{false};
+    std::atomic<bool> queuesHitZeroInLastSecond{false};
+    std::atomic<uint32_t> mRefused{0};
+
+    void noteEnqueued(int32_t ring);
+    void reportFull(const SdlSignal& signal, int32_t ring);
+};
+
+class SdlMsgQueueCirc : public SdlMsgQueueBase {
+public:
+    static constexpr uint32_t kSlots = 65536;   // 65,535 usable
+
+    SdlMsgQueueCirc();
+    ~SdlMsgQueueCirc() override;
+    bool enqueueSignal(SdlSignal* signal, int32_t priority) override;
+    SdlSignal* getSignalFromAQueue(SdlQueueSizes& sizes) override;
+    void wakeup() override;
+
+private:
+    struct SdlQueueCirc {
+        uint32_t rd = 0;
+        uint32_t wr = 0;
+        std::unique_ptr<SdlSignal*[]> queue{new SdlSignal*[kSlots]()};
+    };
+    void open();
+    void close();
+    void poke();
+
+    int mSignalPipe[2] = {-1, -1};
+    std::atomic<bool> wake{false};
+    std::atomic<bool> running{true};
+    SdlSpinLock lock;
+    SdlQueueCirc mRings[kNumPriorities];
+};
+
+class SdlMsgQueueList : public SdlMsgQueueBase {
+public:
+    ~SdlMsgQueueList() override;
+    bool enqueueSignal(SdlSignal* signal, int32_t priority) override;
+    SdlSignal* getSignalFromAQueue(SdlQueueSizes& sizes) override;
+    void wakeup() override;
+
+private:
+    bool wake = false;
+    bool running = true;
+    SdlCondition mCond;
+    std::deque<SdlSignal*> mLists[kNumPriorities];
+};
+
+// Holds the one queue of a router or threaded process.
+class SdlMsgQueue {
+public:
+    explicit SdlMsgQueue(SdlMsgQueueType type) : mQueue(initSdlMsgQueue(type)) {}
+    static SdlMsgQueueBase* initSdlMsgQueue(SdlMsgQueueType type);
+
+    bool enqueueSignal(SdlSignal* signal, int32_t priority) { return mQueue->enqueueSignal(signal, priority); }
+    SdlSignal* getSignalFromAQueue(SdlQueueSizes& sizes) { return mQueue->getSignalFromAQueue(sizes); }
+    void wakeup() { mQueue->wakeup(); }
+    SdlMsgQueueBase& queue() { return *mQueue; }
+
+private:
+    std::unique_ptr<SdlMsgQueueBase> mQueue;
+};

@@ -1,0 +1,154 @@
+#include "Sdl/runtime/SdlOS.h"
+
+#include <errno.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+bool schedulingRequested(int priority, int policy)
+{
+    return priority != 0 && (policy == 1 || policy == 2);
+}
+
+int nativePolicy(int policy) { return policy == 1 ? SCHED_FIFO : SCHED_RR; }
+}  // namespace
+
+int SdlOS::effectivePriority(int priority, int policy)
+{
+    if (!schedulingRequested(priority, policy)) return 0;
+    int lo = sched_get_priority_min(nativePolicy(policy));
+    int hi = sched_get_priority_max(nativePolicy(policy));
+    if (priority < lo) return lo;
+    if (priority > hi) return hi;
+    return priority;
+}
+
+namespace {
+int createThread(pthread_t& tid, SdlOS::ThreadFunc function, void* argument, int priority, int policy, bool detached)
+{
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return -1;
+    if (detached) pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    if (schedulingRequested(priority, policy)) {
+        sched_param param{};
+        param.sched_priority = SdlOS::effectivePriority(priority, policy);
+        if (pthread_attr_setschedpolicy(&attr, nativePolicy(policy)) != 0 ||
+            pthread_attr_setschedparam(&attr, &param) != 0) {
+            pthread_attr_destroy(&attr);
+            return -1;
+        }
+    }
+    int rc = pthread_create(&tid, &attr, function, argument);
+    pthread_attr_destroy(&attr);
+    return rc == 0 ? 0 : -1;
+}
+}  // namespace
+
+int SdlOS::create(ThreadFunc function, void* argument, int priority, int policy)
+{
+    pthread_t tid;
+    return createThread(tid, function, argument, priority, policy, true);
+}
+
+bool SdlThread::start(SdlOS::ThreadFunc function, void* argument, int priority, int policy)
+{
+    if (mStarted) return false;
+    mStarted = createThread(mThread, function, argument, priority, policy, false) == 0;
+    return mStarted;
+}
+
+void SdlThread::join()
+{
+    if (!mStarted) return;
+    mStarted = false;
+    if (pthread_equal(mThread, pthread_self()))
+        pthread_detach(mThread);
+    else
+        pthread_join(mThread, nullptr);
+}
+
+pthread_t SdlOS::self() { return pthread_self(); }
+long SdlOS::threadId() { return static_cast<long>(syscall(SYS_gettid)); }
+void SdlOS::yield() { sched_yield(); }
+unsigned int SdlOS::sleep(unsigned int seconds) { return ::sleep(seconds); }
+int SdlOS::nanosleep(const struct timespec* request, struct timespec* remaining)
+{
+    return ::nanosleep(request, remaining);
+}
+
+SdlMutexBase::SdlMutexBase(bool recursive) : mRecursive(recursive)
+{
+    pthread_mutexattr_init(&mAttr);
+    pthread_mutexattr_settype(&mAttr, recursive ? PTHREAD_MUTEX_RECURSIVE : PTHREAD_MUTEX_NORMAL);
+    pthread_mutex_init(&mMutex, &mAttr);
+}
+
+SdlMutexBase::~SdlMutexBase()
+{
+    pthread_mutex_destroy(&mMutex);
+    pthread_mutexattr_destroy(&mAttr);
+}
+
+SdlSpinLockBase::SdlSpinLockBase()
+{
+    pthread_mutexattr_init(&mAttr);
+    pthread_mutexattr_settype(&mAttr, PTHREAD_MUTEX_ADAPTIVE_NP);
+    pthread_mutex_init(&mMutex, &mAttr);
+}
+
+SdlSpinLockBase::~SdlSpinLockBase()
+{
+    pthread_mutex_destroy(&mMutex);
+    pthread_mutexattr_destroy(&mAttr);
+}
+
+SdlConditionBase::SdlConditionBase(bool recursive) : mRecursive(recursive)
+{
+    pthread_mutexattr_init(&mAttr);
+    pthread_mutexattr_settype(&mAttr, recursive ? PTHREAD_MUTEX_RECURSIVE : PTHREAD_MUTEX_NORMAL);
+    pthread_mutex_init(&mMutex, &mAttr);
+    pthread_condattr_t cattr;
+    pthread_condattr_init(&cattr);
+    pthread_condattr_setclock(&cattr, CLOCK_MONOTONIC);
+    pthread_cond_init(&mCond, &cattr);
+    pthread_condattr_destroy(&cattr);
+}
+
+SdlConditionBase::~SdlConditionBase()
+{
+    pthread_cond_destroy(&mCond);
+    pthread_mutex_destroy(&mMutex);
+    pthread_mutexattr_destroy(&mAttr);
+}
+
+int SdlConditionBase::timedWait(long milliseconds)
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    ts.tv_sec += milliseconds / 1000;
+    ts.tv_nsec += (milliseconds % 1000) * 1000000L;
+    if (ts.tv_nsec >= 1000000000L) {
+        ts.tv_sec += 1;
+        ts.tv_nsec -= 1000000000L;
+    }
+    return pthread_cond_timedwait(&mCond, &mMutex, &ts);
+}
+
+void CSimpleMutex::WaitThenSet()
+{
+    if (InstanceMutex.acquire() != 0) {
+        std::fputs("CSimpleMutex::WaitThenSet InstanceMutex.acquire error\n", stdout);
+        std::fflush(stdout);
+    }
+}
+
+void CSimpleMutex::Release()
+{
+    if (InstanceMutex.release() != 0) {
+        std::fputs("CSimpleMutex::Release InstanceMutex.release error\n", stdout);
+        std::fflush(stdout);
+    }
+}

@@ -1,0 +1,356 @@
+#include "Sdl/runtime/SdlProcessBase.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <new>
+
+#include "Sdl/runtime/SdlRouter.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlStats.h"
+#include "Sdl/runtime/SdlTimers.h"
+
+void* SdlProcessBase::operator new(size_t size)
+{
+    void* p = ::operator new(size);
+    std::memset(p, 0, size);
+    return p;
+}
+
+void SdlProcessBase::operator delete(void* p) { ::operator delete(p); }
+
+SdlProcessBase::SdlProcessBase(const SdlProcessType& type, const SdlProcessId& parent)
+    : sdlProcessType(type), mkParent(parent), mCurrentState(SdlState::start)
+{
+    ++sdlProcessType->numOfCurrentInstances;
+}
+
+SdlProcessBase::~SdlProcessBase()
+{
+    clearSaveQueue();
+    --sdlProcessType->numOfCurrentInstances;
+}
+
+void SdlProcessBase::clearSaveQueue()
+{
+    for (SdlSaveSignal* s : mSaveQueue) delete s;
+    mSaveQueue.clear();
+}
+
+void SdlProcessBase::crashBecauseWeCannotCopySignal(const char* text)
+{
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+    std::abort();
+}
+
+void SdlProcessBase::freshTag(SdlSignal& signal)
+{
+    SdlSignalTagBase& tag = signal.mSdlSignalTag;
+    tag.pid = mkProcessId;
+    std::memset(tag.userInfo1, 0, sizeof tag.userInfo1);
+    std::memset(tag.userInfo2, 0, sizeof tag.userInfo2);
+    if (++mLastSignalTag == 0) mLastSignalTag = 1;
+    tag.tagId = mLastSignalTag;
+}
+
+void SdlProcessBase::prepareSignal(const SdlSignal& signal, SignalPriority priority, const SdlProcessId& destination)
+{
+    SdlStatsTimer copyTime;
+    SdlSignal* copy = signal.createCopy();
+    if (!copy) crashBecauseWeCannotCopySignal("NULL returned from signal create copy");
+    if (copyTime.active()) SdlStatsCollector::addCreateCopyStats(signal.mSignalId, copyTime.elapsed());
+    copy->mSenderPid = mkProcessId;
+    copy->mDestinationPid = destination;
+    copy->mPriority = priority;
+    const SdlSignalTagBase& current = SdlSystemLog::getCurSignalTag();
+    if (current.tagId != 0)
+        static_cast<SdlSignalTagBase&>(copy->mSdlSignalTag) = current;
+    else
+        freshTag(*copy);
+    if (destination.mSdlNodeId != 0 && destination.mSdlAppId != 0 && SdlService::sdlRouter) {
+        SdlService::sdlRouter->enqueueSignal(copy);
+        return;
+    }
+    if (SdlService::sdlSystemLog)
+        SdlService::sdlSystemLog->sdlErrorTrace(
+            SdlService::sdlRouter ? "Destination NodeId or AppId == 0" : "No router to send through", copy, "NA");
+    delete copy;
+}
+
+void SdlProcessBase::fireSignal(SdlSignal& signal)
+{
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "Destination process not fully constructed yet.:[%u,%u,%u]->[%u,%u,%u] - [%s], ParentId: [%u, %u, %u]",
+                  signal.mSenderPid.mSdlNodeId, signal.mSenderPid.mSdlProcessNumber,
+                  signal.mSenderPid.mSdlProcessInstance, signal.mDestinationPid.mSdlNodeId,
+                  signal.mDestinationPid.mSdlProcessNumber, signal.mDestinationPid.mSdlProcessInstance,
+                  signal.mSignalName ? signal.mSignalName : "", mkParent.mSdlNodeId, mkParent.mSdlProcessNumber,
+                  mkParent.mSdlProcessInstance);
+    if (SdlService::sdlSystemLog) SdlService::sdlSystemLog->sdlErrorTrace(text, nullptr, nullptr);
+}
+
+void SdlProcessBase::findTraceSettings(const SdlSignal&, int32_t* traceIt)
+{
+    if (traceIt) *traceIt = 1;
+}
+
+bool SdlProcessBase::tracing(const SdlSignal& signal) const
+{
+    return SdlService::mTraceFlag && SdlService::sdlSystemLog &&
+           (signal.traceFlag() & SdlService::mTraceTypeFlags) != 0;
+}
+
+void SdlProcessBase::fireTimed(SdlSignal& signal, uint32_t entryStateId)
+{
+    const char* stateName = mCurrentState.name();
+    SdlStatsTimer deliveryTime;
+    fireSignal(signal);
+    if (deliveryTime.active())
+        SdlStatsCollector::addStats(signal.mSignalId, getProcessNumber(), entryStateId, deliveryTime.elapsed());
+    SdlService::postSignalAnalysis(this, stateName, signal);
+}
+
+namespace {
+void reportException(const SdlProcessId& pid, const char* where, const SdlExceptionBase& e)
+{
+    char text[1024];
+    std::snprintf(text, sizeof text, "SDL exception caught in SdlProcessBase::%s. ErrorCode: %d, Description: %s",
+                  where, e.mErrorId, e.mMessage);
+    if (SdlService::sdlSystemLog) SdlService::sdlSystemLog->sdlProcessError(pid, text);
+}
+
+void reportText(const SdlProcessId& pid, const char* where, const char* thrown)
+{
+    char text[1024];
+    std::snprintf(text, sizeof text, "Exception caught in SdlProcessBase::%s. Description: %s", where,
+                  thrown ? thrown : "");
+    if (SdlService::sdlSystemLog) SdlService::sdlSystemLog->sdlProcessError(pid, text);
+}
+
+// Reports the exception in flight, whatever its type: a handler's failure
+// ends with that one signal, never with the process or the server. Call
+// only from inside a catch block.
+void reportCaught(const SdlProcessId& pid, const char* where) noexcept
+{
+    try {
+        throw;
+    } catch (const SdlExceptionStateMachine& e) {
+        if (SdlService::sdlSystemLog) SdlService::sdlSystemLog->sdlError(e, pid);
+    } catch (const SdlExceptionBase& e) {
+        reportException(pid, where, e);
+    } catch (const std::exception& e) {
+        reportText(pid, where, e.what());
+    } catch (const char* text) {
+        reportText(pid, where, text);
+    } catch (...) {
+        reportText(pid, where, "exception of unknown type");
+    }
+}
+}  // namespace
+
+bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, const SdlQueueCounts& counts)
+{
+    SdlRecursiveMutexGuard guard(mProcessMutex);
+    const uint32_t entryState = mCurrentState.id();
+    mCurSignalId = signal->mSignalId;
+    mCurSignalSender = signal->mSenderPid;
+
+    if (mIgnoreDeadLinks && !signal->mSenderPid.isLocal() && SdlService::sdlLinkControl &&
+        SdlService::sdlLinkControl->getLinkServiceState(signal->mSenderPid.mSdlNodeId,
+                                                        signal->mSenderPid.mSdlAppId,
+                                                        signal->mLinkInstance) != InService)
+        return true;
+
+    if (signal->mSdlSignalTag.tagId == 0) freshTag(*signal);
+    SdlSystemLog::beginTraceBlock(signal, mCurrentState.id(), traceType);
+    try {
+        int32_t traceIt = 1;
+        findTraceSettings(*signal, &traceIt);
+        bool traced = traceIt != 0 && tracing(*signal);
+        if (traced) {
+            if (signal->mSenderPid.isLocal())
+                SdlService::sdlSystemLog->traceSignal(mCurrentState, *signal, traceType, counts, traceIt);
+            else
+                SdlService::sdlSystemLog->traceIncomingRemoteSignal(mCurrentState, *signal, traceType, counts,
+                                                                   traceIt);
+        }
+        mSignalProcessState = Process;
+        fireTimed(*signal, entryState);
+        if (tracing(*signal)) {
+            if (mSignalProcessState == Disposed) SdlService::sdlSystemLog->traceSignalDisposed(mCurrentState, *signal);
+            if (mSignalProcessState == Enqueued) SdlService::sdlSystemLog->traceSignalEnqueued(mCurrentState, *signal);
+        }
+        if (mSignalProcessState == Enqueued) {
+            SdlSignal* copy = signal->createCopy();
+            if (!copy) crashBecauseWeCannotCopySignal("NULL returned from signal create copy");
+            SdlSaveSignal* saved = new SdlSaveSignal(copy);
+            if (mIgnoreCurrentState) saved->ignoreStateIdList.push_back(mSaveSignalStateId);
+            mSaveQueue.push_back(saved);
+        }
+        SdlSystemLog::endTraceBlock();
+        if (!mStopped && mCurrentState.id() != entryState) runSaveQueue();
+    } catch (...) {
+        reportCaught(mkProcessId, "inputSignal");
+        SdlSystemLog::endTraceBlock();
+    }
+    return true;
+}
+
+void SdlProcessBase::runSaveQueue()
+{
+    uint32_t expected = mCurrentState.id();
+    auto it = mSaveQueue.begin();
+    while (it != mSaveQueue.end()) {
+        if (mStopped) break;
+        if (mCurrentState.id() != expected) return;
+        SdlSaveSignal* entry = *it;
+        if (entry->ignores(mCurrentState.id())) {
+            ++it;
+            expected = mCurrentState.id();
+            continue;
+        }
+        SdlSignal& signal = *entry->sigPtr;
+        if (signal.mSdlSignalTag.tagId == 0) freshTag(signal);
+        SdlSystemLog::beginTraceBlock(&signal, mCurrentState.id(), SignalSaveQueue);
+        if (tracing(signal)) SdlService::sdlSystemLog->traceQueuedSignal(mCurrentState, signal);
+        const uint32_t before = mCurrentState.id();
+        try {
+            SdlOS::yield();
+            mSignalProcessState = Process;
+            fireTimed(signal, before);
+            if (mSignalProcessState == Enqueued) {
+                if (tracing(signal)) SdlService::sdlSystemLog->traceSignalEnqueued(mCurrentState, signal);
+                if (mIgnoreCurrentState && !entry->ignores(mSaveSignalStateId))
+                    entry->ignoreStateIdList.push_back(mSaveSignalStateId);
+                SdlSystemLog::endTraceBlock();
+                ++it;
+                expected = before;
+                continue;
+            }
+            SdlSystemLog::endTraceBlock();
+            if (mSignalProcessState == Disposed && tracing(signal))
+                SdlService::sdlSystemLog->traceSignalDisposed(mCurrentState, signal);
+            it = mSaveQueue.erase(it);
+            delete entry;
+            if (mCurrentState.id() != before) {
+                expected = mCurrentState.id();
+                it = mSaveQueue.begin();
+            }
+            continue;
+        } catch (...) {
+            reportCaught(mkProcessId, "runSaveQueue");
+        }
+        SdlSystemLog::endTraceBlock();
+        it = mSaveQueue.erase(it);
+        delete entry;
+    }
+    if (mStopped) clearSaveQueue();
+}
+
+SdlProcessId SdlProcessBase::startProcess()
+{
+    mkProcessId = SdlProcessControl::startProcess(this);
+    if (SdlService::sdlSystemLog) {
+        SdlProcessType parentType = SdlProcessControl::getProcessType(mkParent.mSdlProcessNumber);
+        SdlService::sdlSystemLog->sdlProcessEventTrace(SdlSystemLog::Created, sdlProcessType, mkProcessId, parentType, mkParent);
+    }
+    if (sdlProcessType->startSignalRule == StartSignalRequired) {
+        SdlStartSig start;
+        start.mSenderPid = mkProcessId;
+        highPriorityOutput(start, mkProcessId);
+    }
+    return mkProcessId;
+}
+
+void SdlProcessBase::traceStopping()
+{
+    if (SdlService::sdlSystemLog)
+        SdlService::sdlSystemLog->sdlProcessEventTrace(SdlSystemLog::Stopping, sdlProcessType, mkProcessId, sdlProcessType,
+                                                       mkProcessId);
+}
+
+void SdlProcessBase::sendProcessStop()
+{
+    SdlProcessStop stop;
+    stop.sdlProcessBase = this;
+    stop.sdlProcessType = sdlProcessType;
+    output(stop, mkProcessId, kNormalPriority);
+}
+
+void SdlProcessBase::stopProcess(bool sendStop)
+{
+    SdlRecursiveMutexGuard guard(mProcessMutex);
+    if (mStopped) {
+        if (SdlService::sdlSystemLog)
+            SdlService::sdlSystemLog->sdlErrorTrace("Process Stopped called twice. Ignoring second request.", nullptr,
+                                                    nullptr);
+        return;
+    }
+    mStopped = true;
+    if (SdlService::sdlLinkControl) SdlService::sdlLinkControl->processStopped(mkProcessId);
+    SdlProcessControl::processStopped(mkProcessId);
+    if (sdlProcessType->processDisposalRule == SaveOnStop) {
+        traceStopping();
+        return;
+    }
+    if (!sendStop) return;
+    if (SdlService::mTraceFlag && (SdlService::mTraceDataFlags & SdlSystemLog::traceCreate)) traceStopping();
+    sendProcessStop();
+}
+
+void SdlProcessBase::consumeSignal(SdlSignal&) { mSignalProcessState = Disposed; }
+
+void SdlProcessBase::saveSignal(SdlSignal&, bool ignoreCurrentState)
+{
+    mSignalProcessState = Enqueued;
+    mIgnoreCurrentState = ignoreCurrentState;
+    if (ignoreCurrentState) mSaveSignalStateId = mCurrentState.id();
+}
+
+void SdlProcessBase::nextState(const SdlState& state)
+{
+    if (state.id() != kThisStateId) mCurrentState = state;
+}
+
+bool SdlProcessBase::getCallThrottlingFlag() const
+{
+    return SdlService::sdlRouter ? SdlService::sdlRouter->getCallThrottlingFlag() : false;
+}
+
+int SdlProcessBase::startTimer(SdlTimer& timer, long milliseconds)
+{
+    static_cast<SdlSignalTagBase&>(timer.mSdlSignalTag) = SdlSystemLog::getCurSignalTag();
+    if (!SdlService::sdlTimers) return -1;
+    return SdlService::sdlTimers->add(mkProcessId, &timer, milliseconds);
+}
+
+void SdlProcessBase::stopTimer(SdlTimer& timer)
+{
+    if (SdlService::sdlTimers) SdlService::sdlTimers->remove(mkProcessId, &timer);
+}
+
+bool SdlProcessBase::activeTimer(SdlTimer& timer)
+{
+    return SdlService::sdlTimers ? SdlService::sdlTimers->isActive(mkProcessId, &timer) : false;
+}
+
+bool SdlProcessBase::registerLinkStatus(const SdlLinkId& link)
+{
+    return SdlService::sdlLinkControl && SdlService::sdlLinkControl->registerLinkStatus(mkProcessId, link) == 0;
+}
+
+bool SdlProcessBase::unregisterLinkStatus(const SdlLinkId& link)
+{
+    return SdlService::sdlLinkControl && SdlService::sdlLinkControl->unregisterLinkStatus(mkProcessId, link) == 0;
+}
+
+void SdlProcessBase::mapTag(const char* key1, const char* value1, const char* key2, const char* value2,
+                            const char* key3, const char* value3)
+{
+    if (SdlService::sdlSystemLog)
+        SdlService::sdlSystemLog->traceTagMap(mkProcessId, SdlSystemLog::getCurSignalTag(), key1, value1, key2,
+                                              value2, key3, value3);
+}

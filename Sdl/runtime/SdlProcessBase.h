@@ -1,0 +1,165 @@
+#pragma once
+// Base of every SDL process: id, type, state, save queue and lock; stamps and
+// sends outgoing signals, delivers incoming ones to the state machine.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <vector>
+
+#include "Sdl/runtime/SdlOS.h"
+#include "Sdl/runtime/SdlProcessControl.h"
+#include "Sdl/runtime/SdlProcessId.h"
+#include "Sdl/runtime/SdlServiceInterfaces.h"
+#include "Sdl/runtime/SdlSignal.h"
+#include "Sdl/runtime/SdlStateMachine.h"
+#include "Sdl/runtime/SdlSystemLog.h"
+
+class SdlTimer;
+
+enum SignalProcessState : int32_t { Process = 0, Disposed = 1, Enqueued = 2 };
+
+struct SdlSaveSignal {
+    SdlSaveSignal(SdlSignal* s) : sigPtr(s) {}
+    ~SdlSaveSignal() { delete sigPtr; }
+    SdlSaveSignal(const SdlSaveSignal&) = delete;
+    SdlSaveSignal& operator=(const SdlSaveSignal&) = delete;
+    bool ignores(uint32_t stateId) const
+    {
+        for (uint32_t s : ignoreStateIdList)
+            if (s == stateId) return true;
+        return false;
+    }
+    SdlSignal* sigPtr;
+    std::vector<uint32_t> ignoreStateIdList;
+};
+
+class SdlProcessBase {
+public:
+    SdlProcessBase(const SdlProcessType& type, const SdlProcessId& parent);
+    virtual ~SdlProcessBase();
+    SdlProcessBase(const SdlProcessBase&) = delete;
+    SdlProcessBase& operator=(const SdlProcessBase&) = delete;
+
+    // Process objects start zero-filled.
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
+
+    virtual void prepareSignal(const SdlSignal& signal, SignalPriority priority, const SdlProcessId& destination);
+    virtual void lowestPriorityOutput(const SdlSignal& signal, const SdlProcessId& destination)
+    {
+        prepareSignal(signal, kLowestPriority, destination);
+    }
+    virtual void lowPriorityOutput(const SdlSignal& signal, const SdlProcessId& destination)
+    {
+        prepareSignal(signal, kLowPriority, destination);
+    }
+    virtual void output(const SdlSignal& signal, const SdlProcessId& destination,
+                        SignalPriority priority = kNormalPriority)
+    {
+        prepareSignal(signal, priority, destination);
+    }
+    virtual void highPriorityOutput(const SdlSignal& signal, const SdlProcessId& destination)
+    {
+        prepareSignal(signal, kHighPriority, destination);
+    }
+    virtual void lazyPriorityOutput(const SdlSignal& signal, const SdlProcessId& destination)
+    {
+        prepareSignal(signal, kLazyPriority, destination);
+    }
+    virtual void fireSignal(SdlSignal& signal);
+    virtual void findTraceSettings(const SdlSignal& signal, int32_t* traceIt);
+    // True when the caller must delete the signal.
+    virtual bool inputSignal(SdlSignal* signal, SignalTraceType traceType, const SdlQueueCounts& counts);
+    virtual int32_t getProcessQueueEntries() { return 0; }
+
+    SdlProcessId startProcess();
+    virtual void stopProcess(bool sendStop = true);
+
+    // Handler operations on the signal being delivered.
+    void consumeSignal(SdlSignal& signal);
+    void saveSignal(SdlSignal& signal, bool ignoreCurrentState);
+    void saveSignal(SdlSignal& signal) { saveSignal(signal, true); }
+    void nextState(const SdlState& state);
+
+    const SdlProcessId& processId() const { return mkProcessId; }
+    const SdlProcessId& parentId() const { return mkParent; }
+    const SdlState& currentState() const { return mCurrentState; }
+    bool isStopped() const { return mStopped; }
+    const SdlProcessType& getMyType() const { return sdlProcessType; }
+    const char* processName() const { return sdlProcessType->sdlProcessName; }
+    uint32_t getProcessNumber() const { return sdlProcessType->sdlProcessNumber; }
+    bool ignoreDeadLinks() const { return mIgnoreDeadLinks; }
+    void ignoreDeadLinks(bool flag) { mIgnoreDeadLinks = flag; }
+    bool getCallThrottlingFlag() const;
+    uint32_t currentSignalId() const { return mCurSignalId; }
+    const SdlProcessId& currentSignalSender() const { return mCurSignalSender; }
+    size_t saveQueueSize() const { return mSaveQueue.size(); }
+
+    int startTimer(SdlTimer& timer, long milliseconds);
+    void stopTimer(SdlTimer& timer);
+    bool activeTimer(SdlTimer& timer);
+
+    bool registerLinkStatus(const SdlLinkId& link);
+    bool unregisterLinkStatus(const SdlLinkId& link);
+
+    void mapTag(const char* key1, const char* value1, const char* key2, const char* value2, const char* key3,
+                const char* value3);
+
+    [[noreturn]] static void crashBecauseWeCannotCopySignal(const char* text);
+
+    SdlRecursiveMutex& processMutex() { return mProcessMutex; }
+
+protected:
+    // Sends a stop signal to ourselves so the router deletes this process.
+    void sendProcessStop();
+    void traceStopping();
+
+    SdlProcessType sdlProcessType;
+    SdlProcessId mkProcessId;
+    SdlProcessId mkParent;
+    std::atomic<bool> mStopped{false};   // read by a threaded process's own thread
+    bool mIgnoreCurrentState = false;
+    uint32_t mSaveSignalStateId = 0;
+    SdlState mCurrentState;
+    SignalProcessState mSignalProcessState = Process;
+    std::list<SdlSaveSignal*> mSaveQueue;
+    SdlRecursiveMutex mProcessMutex;
+    uint32_t mCurSignalId = 0;
+    SdlProcessId mCurSignalSender;
+    bool mIgnoreDeadLinks = false;
+    uint32_t mLastSignalTag = 0;
+
+private:
+    void freshTag(SdlSignal& signal);
+    void runSaveQueue();
+    void fireTimed(SdlSignal& signal, uint32_t entryStateId);
+    bool tracing(const SdlSignal& signal) const;
+    void clearSaveQueue();
+};
+
+// Base of processes that run on the router thread.
+class SdlProcess : public SdlProcessBase {
+public:
+    SdlProcess(const SdlProcessType& type, const SdlProcessId& parent) : SdlProcessBase(type, parent) {}
+    void fireSignal(SdlSignal& signal) override = 0;
+};
+
+// Holds a process's lock for the life of the guard.
+class SdlProcessGuard {
+public:
+    explicit SdlProcessGuard(SdlProcessBase& p) : mProcess(p) { mProcess.processMutex().lock(); }
+    ~SdlProcessGuard() { mProcess.processMutex().unlock(); }
+
+private:
+    SdlProcessBase& mProcess;
+};
+
+// Runs the handler that a process class's table gives for the signal.
+template <class P>
+inline void sdlFireSignal(P* self, SdlStateMachine<P>& fsm, SdlSignal& signal)
+{
+    typename SdlStateMachine<P>::Handler h = fsm.findTransition(self->currentState(), signal.mSignalId);
+    (self->*h)(signal);
+}

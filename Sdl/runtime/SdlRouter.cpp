@@ -1,0 +1,258 @@
+#include "Sdl/runtime/SdlRouter.h"
+
+#include <cstdio>
+#include <ctime>
+#include <exception>
+
+#include "Sdl/runtime/SdlPerfMon.h"
+#include "Sdl/runtime/SdlProcessBase.h"
+#include "Sdl/runtime/SdlProcessControl.h"
+#include "Sdl/runtime/SdlServiceInterfaces.h"
+#include "Sdl/runtime/SdlStats.h"
+#include "Sdl/runtime/SdlThreadMonitor.h"
+
+const char* const SdlRouter::kSocketProcessNames[12] = {
+    "SdlTCPService",    "SdlTCPListener",    "SdlTCPConnector",    "SdlTCPConnection",
+    "SdlUDPService",    "SdlUDPListener",    "SdlUDPConnector",    "SdlUDPConnection",
+    "SdlSSLTCPService", "SdlSSLTCPListener", "SdlSSLTCPConnector", "SdlSSLTCPConnection",
+};
+
+namespace {
+SdlSystemLog* log() { return SdlService::sdlSystemLog; }
+
+void errorTrace(const char* text, const SdlSignal* signal, const char* state)
+{
+    if (log()) log()->sdlErrorTrace(text, signal, state);
+}
+
+SdlQueueCounts countsOf(const SdlQueueSizes& s)
+{
+    SdlQueueCounts c;
+    c.high = s.size[kHighPriority];
+    c.normal = s.size[kNormalPriority];
+    c.low = s.size[kLowPriority];
+    c.lowest = s.size[kLowestPriority];
+    c.lazy = s.size[kLazyPriority];
+    c.dbUpdate = s.size[kDbUpdatePriority];
+    return c;
+}
+
+bool traced(const SdlSignal& s)
+{
+    return SdlService::mTraceFlag && log() && (s.traceFlag() & SdlService::mTraceTypeFlags) != 0;
+}
+}  // namespace
+
+SdlRouter::SdlRouter(SdlMsgQueueType type, SdlPerfMon* monitor) : sdlMsgQueue(type), sdlPerfMon(monitor)
+{
+    if (monitor) {
+        monitor->attachQueue(&sdlMsgQueue.queue());
+        SdlService::addSdlPerfMonQueue(monitor);
+    }
+}
+
+SdlRouter::~SdlRouter() { stop(); }
+
+bool SdlRouter::isSocketProcess(uint32_t number) const
+{
+    if (number == 0) return false;
+    for (const char* name : kSocketProcessNames)
+        if (SdlProcessControl::getProcessNumber(name) == number) return true;
+    return false;
+}
+
+void SdlRouter::enqueueSignal(SdlSignal* signal)
+{
+    const SdlProcessId& d = signal->mDestinationPid;
+    if (d.isLocal()) {
+        // Each service pointer is read once: another thread may clear it meanwhile.
+        if (auto* net = SdlService::sdlNetworkService; net && isSocketProcess(d.mSdlProcessNumber)) {
+            net->enqueueSignal(signal);
+            return;
+        }
+        // Its start and its stop are the router's: the stop deletes the process.
+        uint32_t link = SdlProcessControl::getProcessNumber("SdlLinkControl");
+        if (auto* links = SdlService::sdlLinkControl; links && link != 0 && d.mSdlProcessNumber == link &&
+                                                       signal->mSignalId != SdlStartSig::myType.id &&
+                                                       signal->mSignalId != SdlProcessStop::myType.id) {
+            links->enqueueSignal(signal);
+            return;
+        }
+        if (auto* resolver = SdlService::sdlResolverService; resolver && d.mSdlProcessNumber == kResolverServiceNumber) {
+            resolver->enqueueSignal(signal);
+            return;
+        }
+    }
+    if (signal->mSignalId == SdlProcessStop::myType.id) signal->mPriority = kDeletePriority;
+    if (!sdlMsgQueue.enqueueSignal(signal, signal->mPriority)) delete signal;
+}
+
+bool SdlRouter::startScheduler()
+{
+    mStopped = false;
+    mRunning = true;
+    if (!mThread.start(schedulerInit, this)) {
+        mRunning = false;
+        errorTrace("Unable to start the scheduler thread.", nullptr, nullptr);
+        return false;
+    }
+    return true;
+}
+
+void SdlRouter::stop()
+{
+    if (!mRunning) return;
+    mStopped = true;
+    sdlMsgQueue.wakeup();
+    mThread.join();
+}
+
+void* SdlRouter::schedulerInit(void* router)
+{
+    {
+        SdlThreadMonitor monitor("SDLRouter");
+        SdlSystemLog::createTraceBlock();
+        static_cast<SdlRouter*>(router)->scheduler();
+        SdlSystemLog::deleteTraceBlock();
+    }
+    static_cast<SdlRouter*>(router)->mRunning = false;
+    return nullptr;
+}
+
+void SdlRouter::scheduler()
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "SDL Router Services started. ThreadId: 0x%lx", SdlOS::threadId());
+    errorTrace(text, nullptr, nullptr);
+    while (!mStopped) deliverOne();
+}
+
+bool SdlRouter::deliverOne()
+{
+    SdlQueueSizes sizes;
+    SdlSignal* signal = sdlMsgQueue.getSignalFromAQueue(sizes);
+    if (!signal) return false;
+    SdlMsgQueueBase& q = sdlMsgQueue.queue();
+    if (q.size(kHighPriority) == 0 && q.size(kNormalPriority) == 0 && q.size(kLowPriority) == 0) q.setQueuesHitZero();
+    const SdlQueueCounts counts = countsOf(sizes);
+    bool deleteIt = true;
+    try {
+        if (signal->mSignalId == SdlProcessStop::myType.id) {
+            SdlProcessStop* stop = static_cast<SdlProcessStop*>(signal);
+            SdlState noted = stop->sdlProcessBase ? stop->sdlProcessBase->currentState() : SdlState::start;
+            if (stop->sdlProcessBase) deleteProcess(stop->sdlProcessBase);
+            if (traced(*signal)) log()->traceSignal(noted, *signal, SignalRouterThread, counts, 1);
+        } else if (signal->mDestinationPid.isLocal()) {
+            if (!callProcess(signal, deleteIt, SignalRouterThread, counts)) {
+                errorTrace("Destination process does not exist", signal, "NA");
+                if (signal->mSignalId != SdlProcessNE::myType.id) answerMissing(*signal);
+                deleteIt = true;
+            }
+        } else {
+            if (traced(*signal)) log()->traceOutgoingRemoteSignal(*signal, counts, 1);
+            SdlService::lastSignalId = signal->mSignalId;
+            SdlService::lastSdlProcessId = signal->mDestinationPid;
+            SdlService::lastSdlSignal = signal;
+            SdlService::lastSdlProcessBase = nullptr;
+            SdlService::tcpFlag = 1;
+            int32_t rc = SdlService::sdlLinkControl ? SdlService::sdlLinkControl->send(signal) : NotFound;
+            SdlService::tcpFlag = 0;
+            if (rc == 0) {
+                deleteIt = false;
+            } else {
+                errorTrace("Remote SdlLink not active", signal, "NA RemoteSignal");
+            }
+        }
+    } catch (...) {
+        reportCaught();
+    }
+    if (deleteIt) delete signal;
+    return true;
+}
+
+void SdlRouter::reportCaught() noexcept
+{
+    char t[1024];
+    try {
+        throw;
+    } catch (const SdlExceptionBase& e) {
+        std::snprintf(t, sizeof t, "SDL exception caught in SdlRouter. ErrorCode: %d, Description: %s", e.mErrorId,
+                      e.mMessage);
+    } catch (const std::exception& e) {
+        std::snprintf(t, sizeof t, "Exception caught in SdlRouter. Description: %s", e.what());
+    } catch (const char* thrown) {
+        std::snprintf(t, sizeof t, "Exception caught in SdlRouter. Description: %s", thrown ? thrown : "");
+    } catch (...) {
+        std::snprintf(t, sizeof t, "Exception caught in SdlRouter. Description: exception of unknown type");
+    }
+    errorTrace(t, nullptr, nullptr);
+}
+
+void SdlRouter::answerMissing(SdlSignal& undelivered)
+{
+    SdlProcessNE* ne = new SdlProcessNE();
+    ne->setSrcSignal(undelivered.mSignalId, undelivered.mSignalName);
+    ne->mSdlSignalTag = undelivered.mSdlSignalTag;
+    ne->mSenderPid = undelivered.mDestinationPid;
+    ne->mDestinationPid = undelivered.mSenderPid;
+    ne->mPriority = kHighPriority;
+    if (ne->mDestinationPid.isLocal()) {
+        enqueueSignal(ne);
+        return;
+    }
+    if (!SdlService::sdlLinkControl || SdlService::sdlLinkControl->send(ne) != 0) {
+        errorTrace("Remote SdlLink not active", ne, "NA RemoteSignal");
+        delete ne;
+    }
+}
+
+bool SdlRouter::callProcess(SdlSignal* signal, bool& deleteIt, SignalTraceType traceType,
+                            const SdlQueueCounts& counts)
+{
+    SdlProcessBase* process = SdlProcessControl::getProcessInstance(signal->mDestinationPid);
+    if (!process) {
+        deleteIt = true;
+        return false;
+    }
+    SdlService::lastSdlSignal = signal;
+    SdlService::lastSdlProcessId = signal->mDestinationPid;
+    SdlService::lastSignalId = signal->mSignalId;
+    SdlService::lastSdlProcessBase = process;
+    SdlService::localFlag = 1;
+    deleteIt = process->inputSignal(signal, traceType, counts);
+    SdlService::localFlag = 0;
+    return true;
+}
+
+void SdlRouter::deleteProcess(SdlProcessBase* process)
+{
+    process->processMutex().lock();
+    process->processMutex().unlock();
+    delete process;
+}
+
+void SdlRouter::route(const SdlProcessId& sender, const SdlProcessId& destination, const SdlSignalTagBase& tag,
+                      SignalPriority priority, SdlSignal& signal)
+{
+    if (destination.mSdlNodeId == 0 || destination.mSdlAppId == 0) {
+        signal.mSenderPid = sender;
+        errorTrace("Destination NodeId or AppId == 0", &signal, "NA");
+        return;
+    }
+    SdlStatsTimer copyTime;
+    SdlSignal* copy = signal.createCopy();
+    if (copyTime.active() && copy) SdlStatsCollector::addCreateCopyStats(signal.mSignalId, copyTime.elapsed());
+    if (!copy) {
+        signal.mSenderPid = sender;
+        signal.mDestinationPid = destination;
+        errorTrace("NULL signal createCopy()", &signal, "NA");
+        return;
+    }
+    static_cast<SdlSignalTagBase&>(copy->mSdlSignalTag) = tag;
+    copy->mPriority = priority;
+    copy->mSenderPid = sender;
+    copy->mDestinationPid = destination;
+    enqueueSignal(copy);
+}
+
+bool SdlRouter::getCallThrottlingFlag() const { return sdlPerfMon ? sdlPerfMon->getCallThrottlingFlag() : false; }

@@ -1,0 +1,226 @@
+#include "Sdl/runtime/SdlSignal.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "Sdl/runtime/SdlDumpDataBuffer.h"
+#include "Sdl/runtime/SdlIdGenerator.h"
+#include "Sdl/runtime/SdlService.h"
+
+namespace {
+std::map<std::string, const SdlSignalType*>& signalTypes()
+{
+    static std::map<std::string, const SdlSignalType*> m;
+    return m;
+}
+
+void copyText(char (&dst)[31], const char* s)
+{
+    std::snprintf(dst, sizeof dst, "%s", s ? s : "");
+}
+}  // namespace
+
+void SdlSignalTagBase::clear()
+{
+    tagId = 0;
+    pid.reset();
+    std::memset(userInfo1, 0, sizeof userInfo1);
+    std::memset(userInfo2, 0, sizeof userInfo2);
+}
+
+void SdlSignalTagBase::setUserInfo1(const char* s) { copyText(userInfo1, s); }
+void SdlSignalTagBase::setUserInfo2(const char* s) { copyText(userInfo2, s); }
+
+SdlIdGenerator& SdlSignalType::sdlSignalIds()
+{
+    static SdlIdGenerator ids(500);
+    return ids;
+}
+
+SdlSignalType::SdlSignalType(const char* name, SignalType kind) : sdlSignalName(name), signalType(kind)
+{
+    const SdlSignalType*& slot = signalTypes()[name];
+    if (slot != nullptr) return;   // the first registration of a name wins
+    id = sdlSignalIds().idForName(name);
+    slot = this;
+}
+
+const SdlSignalType* SdlSignalType::find(const char* name)
+{
+    if (!name) return nullptr;
+    auto it = signalTypes().find(name);
+    return it == signalTypes().end() ? nullptr : it->second;
+}
+
+SdlSignal* SdlSignalType::create(const char* name)
+{
+    const SdlSignalType* t = find(name);
+    return t ? t->create() : nullptr;
+}
+
+uint32_t SdlSignalType::getSignalId(const char* name) { return sdlSignalIds().idForName(name); }
+const char* SdlSignalType::getSignalName(uint32_t id) { return sdlSignalIds().nameForId(id); }
+
+void SdlSignalType::getSdlSignalTypes(std::vector<const SdlSignalType*>& list)
+{
+    if (signalTypes().empty()) {
+        list.clear();
+        return;
+    }
+    for (const auto& e : signalTypes())
+        if (e.second) list.push_back(e.second);
+}
+
+SdlSignal::SdlSignal(const SdlSignalType& type) : mSignalName(type.sdlSignalName), mSignalId(type.id) {}
+
+void SdlSignal::dumpData(SdlDumpDataBuffer& buffer) const
+{
+    std::ostringstream s;
+    dumpData(s);
+    buffer.addData(s.str());
+}
+
+void SdlSignal::insertHeader(SdlByteWriter& w) const
+{
+    w.put32(0);   // beginOfStream
+    w.put32(mSdlSignalTag.tagId);
+    mSdlSignalTag.pid.writeImage(w);
+    w.putFixedText(mSdlSignalTag.userInfo1, sizeof mSdlSignalTag.userInfo1);
+    w.putFixedText(mSdlSignalTag.userInfo2, sizeof mSdlSignalTag.userInfo2);
+    w.putZeros(2);
+    mSenderPid.writeImage(w);
+    mDestinationPid.writeImage(w);
+    w.put32(static_cast<uint32_t>(mPriority));
+    w.put32(0);   // endOfStream
+}
+
+bool SdlSignal::extractHeader(SdlByteReader& r)
+{
+    if (r.remaining() < kHeaderSize) {
+        r.fail();
+        return false;
+    }
+    uint32_t marker, priority;
+    r.get32(marker);
+    r.get32(mSdlSignalTag.tagId);
+    mSdlSignalTag.pid.readImage(r);
+    r.getFixedText(mSdlSignalTag.userInfo1, sizeof mSdlSignalTag.userInfo1);
+    r.getFixedText(mSdlSignalTag.userInfo2, sizeof mSdlSignalTag.userInfo2);
+    r.skip(2);
+    mSenderPid.readImage(r);
+    mDestinationPid.readImage(r);
+    r.get32(priority);
+    r.get32(marker);
+    mPriority = static_cast<SignalPriority>(static_cast<int32_t>(priority));
+    return true;
+}
+
+void SdlSignal::insert(SdlByteWriter& out) const { insertHeader(out); }
+bool SdlSignal::extract(SdlByteReader& in) { return extractHeader(in); }
+
+void SdlSignal::resolve(SdlSignal& s, const char* destinationName, const char* senderName)
+{
+    SdlProcessId& d = s.mDestinationPid;
+    if (d.mSdlProcessNumber != 0)
+        d.setProcessId(d.mSdlNodeId, d.mSdlAppId, d.mSdlProcessNumber, d.mSdlProcessInstance);
+    else
+        d.setProcessId(d.mSdlNodeId, d.mSdlAppId, destinationName, 0, d.mSdlProcessInstance);
+
+    SdlProcessId& f = s.mSenderPid;
+    if (f.mSdlAppId == SdlService::myAppId)
+        f.setProcessId(f.mSdlNodeId, f.mSdlAppId, f.mSdlProcessNumber, f.mSdlProcessInstance);
+    else
+        f.setProcessId(f.mSdlNodeId, f.mSdlAppId, senderName, f.mSdlProcessNumber, f.mSdlProcessInstance);
+}
+
+void SdlSignal::insert(SdlByteWriter& w, const std::string& v)
+{
+    w.put32(static_cast<uint32_t>(v.size()));
+    w.putBytes(v.data(), v.size());
+}
+
+void SdlSignal::insert(SdlByteWriter& w, const std::map<std::string, std::string>& v)
+{
+    w.put32(static_cast<uint32_t>(v.size()));
+    for (const auto& e : v) {
+        insert(w, e.first);
+        insert(w, e.second);
+    }
+}
+
+bool SdlSignal::extract(SdlByteReader& r, int32_t& v)
+{
+    uint32_t u;
+    if (!r.get32(u)) return false;
+    v = static_cast<int32_t>(u);
+    return true;
+}
+
+bool SdlSignal::extract(SdlByteReader& r, int16_t& v)
+{
+    uint16_t u;
+    if (!r.get16(u)) return false;
+    v = static_cast<int16_t>(u);
+    return true;
+}
+
+bool SdlSignal::extract(SdlByteReader& r, int8_t& v)
+{
+    uint8_t u;
+    if (!r.get8(u)) return false;
+    v = static_cast<int8_t>(u);
+    return true;
+}
+
+bool SdlSignal::extract(SdlByteReader& r, char& v)
+{
+    uint8_t u;
+    if (!r.get8(u)) return false;
+    v = static_cast<char>(u);
+    return true;
+}
+
+bool SdlSignal::extract(SdlByteReader& r, bool& v)
+{
+    uint8_t u;
+    if (!r.get8(u)) return false;
+    v = u != 0;
+    return true;
+}
+
+bool SdlSignal::extract(SdlByteReader& r, std::string& v)
+{
+    uint32_t len;
+    if (!r.get32(len)) return false;
+    if (len > r.remaining()) {
+        r.fail();
+        return false;
+    }
+    std::string raw(len, '\0');
+    r.getBytes(raw.data(), len);
+    v.assign(raw.c_str());   // ends at the first zero byte
+    return true;
+}
+
+bool SdlSignal::extract(SdlByteReader& r, std::map<std::string, std::string>& v)
+{
+    uint32_t count;
+    if (!r.get32(count)) return false;
+    // Each entry takes at least eight bytes: a count beyond that is bogus.
+    if (count > r.remaining() / 8) {
+        r.fail();
+        return false;
+    }
+    v.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string key, value;
+        if (!extract(r, key) || !extract(r, value)) return false;
+        v[key] = value;
+    }
+    return true;
+}
+
+SdlSignalTypeT<SdlStartSig> SdlStartSig::myType("Start");
+SdlSignalTypeT<SdlVerificationSignal> SdlVerificationSignal::myType("SdlVerificationSignal");
+SdlVerificationTimerType SdlVerificationTimer::myType;

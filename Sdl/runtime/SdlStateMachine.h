@@ -1,0 +1,167 @@
+#pragma once
+// State machines: one static table per process class mapping (state, signal)
+// to a handler, written once through state/input/transition/definitionDone.
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "Sdl/runtime/SdlException.h"
+#include "Sdl/runtime/SdlIdGenerator.h"
+
+class SdlSignal;
+
+class SdlState {
+public:
+    SdlState() : mName("start"), mId(1) {}
+    explicit SdlState(const char* name);
+    SdlState(const char* name, uint32_t id) : mName(name), mId(id) {}
+
+    const char* name() const { return mName; }
+    uint32_t id() const { return mId; }
+    bool operator==(const SdlState& o) const { return mId == o.mId; }
+    bool operator!=(const SdlState& o) const { return mId != o.mId; }
+
+    static SdlIdGenerator& stateIds();
+    static const char* nameForId(uint32_t id) { return stateIds().nameForId(id); }
+
+    static const SdlState start;       // id 1
+    static const SdlState star;        // id 2: applies in every state without its own entry
+    static const SdlState thisState;   // id 3: as next state, leaves the state unchanged
+
+private:
+    const char* mName;
+    uint32_t mId;
+};
+
+constexpr uint32_t kStartStateId = 1;
+constexpr uint32_t kStarStateId = 2;
+constexpr uint32_t kThisStateId = 3;
+constexpr uint32_t kAllSignals = 99999;
+
+enum SdlStateMachineError : int32_t {
+    FSM_NO_SIGNAL_STATE_DEFINED = 20,
+    FSM_DUPLICATION_INPUTS_DEFINED = 30,
+    FSM_NO_PROCEEDING_INPUT = 40,
+    FSM_DUPLICATE_TRANSITION_DEFINED = 45,
+    FSM_DEFINITION_NOT_DONE = 60,
+    NO_INPUT_FOR_START_SIGNAL = 70,
+    FSM_ALLSIGNALS_IN_STARSTATE = 80,
+    FSM_NO_TRANSITION_DEFINED = 99,
+};
+
+class SdlExceptionStateMachine : public SdlExceptionBase {
+public:
+    SdlExceptionStateMachine(const char* message, int32_t code, const char* processName, const SdlState& state,
+                             uint32_t signalId)
+        : SdlExceptionBase(message, code), mProcessName(processName), mState(state), mSignalId(signalId)
+    {
+    }
+    // The description the system log prints after "Error: ".
+    const char* description() const;
+
+    const char* mProcessName;
+    SdlState mState;
+    uint32_t mSignalId;
+};
+
+class SdlStateMachineBase {
+public:
+    static void sdlErrorTrace(const char* text);
+
+protected:
+    [[noreturn]] static void fail(int32_t code, const char* processName, const SdlState& state, uint32_t signalId);
+    [[noreturn]] static void failDuplicate(const char* processName, uint32_t stateId, uint32_t signalId);
+};
+
+template <class P>
+class SdlStateMachine : public SdlStateMachineBase {
+public:
+    typedef void (P::*Handler)(SdlSignal&);
+
+    SdlStateMachine(const char* processName, uint32_t processNumber)
+        : mProcessName(processName), mProcessNumber(processNumber)
+    {
+    }
+
+    void state(const SdlState& s)
+    {
+        if (mLastCall != kState) mCurrentStates.clear();
+        if (s.id() == kStartStateId) mStartDefined = true;
+        mLastCall = kState;
+        mCurrentStates.push_back(s.id());
+    }
+
+    void input(uint32_t signalId)
+    {
+        if (mLastCall == kInput) fail(FSM_DUPLICATION_INPUTS_DEFINED, mProcessName, SdlState("NA"), signalId);
+        mLastCall = kInput;
+        if (mCurrentStates.empty()) fail(FSM_NO_SIGNAL_STATE_DEFINED, mProcessName, SdlState("NA"), signalId);
+        mCurrentInput = signalId;
+    }
+
+    void transition(Handler handler, int32_t traceFlag = 1)
+    {
+        if (mLastCall != kInput) fail(FSM_NO_PROCEEDING_INPUT, mProcessName, SdlState("NA"), 0);
+        mLastCall = kTransition;
+        for (uint32_t s : mCurrentStates) {
+            Entry& e = mTable[Key(s, mCurrentInput)];
+            if (e.handler) failDuplicate(mProcessName, s, mCurrentInput);
+            e.handler = handler;
+            e.traceFlag = traceFlag;
+        }
+    }
+
+    void definitionDone()
+    {
+        mDefinitionComplete = true;
+        if (!mStartDefined) fail(NO_INPUT_FOR_START_SIGNAL, mProcessName, SdlState("NA"), 0);
+        if (mTable.count(Key(kStarStateId, kAllSignals)))
+            fail(FSM_ALLSIGNALS_IN_STARSTATE, mProcessName, SdlState::star, kAllSignals);
+    }
+
+    // The state's own row, then the star row for the signal, then the
+    // state's all-signals row. Resolved here rather than at definition, so
+    // a state named only as a next state and a signal named nowhere else in
+    // the table are covered too. The table is read-only once defined, so
+    // instances on several threads share it safely.
+    Handler findTransition(const SdlState& current, uint32_t signalId, int32_t* traceFlag = nullptr) const
+    {
+        if (!mDefinitionComplete) fail(FSM_DEFINITION_NOT_DONE, mProcessName, current, signalId);
+        const Entry* e = find(current.id(), signalId);
+        if (!e) e = find(kStarStateId, signalId);
+        if (!e) e = find(current.id(), kAllSignals);
+        if (!e) fail(FSM_NO_TRANSITION_DEFINED, mProcessName, current, signalId);
+        if (traceFlag) *traceFlag = e->traceFlag;
+        return e->handler;
+    }
+
+    bool isDefinitionComplete() const { return mDefinitionComplete; }
+    const char* processName() const { return mProcessName; }
+    uint32_t processNumber() const { return mProcessNumber; }
+
+private:
+    typedef std::pair<uint32_t, uint32_t> Key;
+    struct Entry {
+        Handler handler = nullptr;
+        int32_t traceFlag = 1;
+    };
+    enum LastCall { kState = 0, kInput = 1, kTransition = 2 };
+
+    const Entry* find(uint32_t stateId, uint32_t signalId) const
+    {
+        auto it = mTable.find(Key(stateId, signalId));
+        return it == mTable.end() || !it->second.handler ? nullptr : &it->second;
+    }
+
+    std::map<Key, Entry> mTable;
+    LastCall mLastCall = kState;
+    bool mDefinitionComplete = false;
+    bool mStartDefined = false;
+    uint32_t mCurrentInput = 0;
+    const char* mProcessName;
+    uint32_t mProcessNumber;
+    std::vector<uint32_t> mCurrentStates;
+};

@@ -1,0 +1,275 @@
+#pragma once
+// The SDL system log: every traced signal delivery, runtime event and
+// application line becomes one numbered line. Callers compose lines in
+// preallocated buffers; one writer thread appends them to the trace files,
+// which rotate by size, line count and day and are numbered through an index.
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Sdl/runtime/FastGettimeofday.h"
+#include "Sdl/runtime/SdlLogQueue.h"
+#include "Sdl/runtime/SdlOS.h"
+#include "Sdl/runtime/SdlProcessControl.h"
+#include "Sdl/runtime/SdlProcessId.h"
+#include "Sdl/runtime/SdlSignal.h"
+#include "Sdl/runtime/SdlStateMachine.h"
+#include "Sdl/runtime/SdlTraceLine.h"
+
+class AsyncOperation;
+class SdlProcessBase;
+
+// Per-thread record of the signal being handled, so that lines written while
+// handling it carry its tag and its line number.
+struct SdlSystemLogTraceBlock {
+    SignalTraceType mTraceType = SignalRouterThread;
+    const SdlSignal* mSdlSignal = nullptr;
+    const AsyncOperation* mAsyncOper = nullptr;
+    uint32_t mSdlStateId = 0;
+    bool mSaveQueue = false;
+    unsigned long mLineCount = 0;
+    unsigned long mLineSubCount = 0;
+};
+
+// Where unwritten trace lines lie in memory, for reading them from a core image.
+struct SdlCoreRecoveryInfo {
+    uint32_t size;
+    uint32_t version;
+    uint8_t zero;
+    uint8_t traceThread;
+    uint32_t numBuffers;
+    uint32_t slotSize;
+    uint32_t headerSize;
+    char** queueDataBuffer;
+    uint8_t hasStreamsBuffer;
+    char** streamsBuffer;
+    uint32_t streamsBufferSize;
+    char fileName[128];
+    char traceDirectory[256];
+    char ramfsDirectory[256];
+};
+extern SdlCoreRecoveryInfo core_recovery_info_helper;
+extern std::atomic<uint64_t> unique_trace_id;
+
+class SdlSystemLog {
+public:
+    enum TraceType : int32_t {
+        SdlSig = 0, SdlSigO, SdlSigI, SdlSigQ, SdlSigD, SdlSigS, TagMap, AlarmErr, AlarmWarn, AlarmInfo,
+        SdlError, LnkState, SdlLowLev, LnkPolOut, LnkPolIn, LnkMsgRcv, LnkMsgSnt, Created, Stopping, Stopped,
+        AppInfo, AppError, AppStarted, SdlNetEvent, SdlNetErr, AppStopped, FileHead, SdlStat, EndOfTraceTypeDef
+    };
+
+    // SDL trace mask bits and signal trace classes.
+    static constexpr uint32_t traceSdlLinkState = 0x1;
+    static constexpr uint32_t traceSdlLowLevel = 0x2;
+    static constexpr uint32_t traceSdlLinkPoll = 0x4;
+    static constexpr uint32_t traceSdlLinkMsg = 0x8;
+    static constexpr uint32_t traceRawData = 0x10;
+    static constexpr uint32_t traceSdlTagMap = 0x20;
+    static constexpr uint32_t traceCreate = 0x100;
+    static constexpr uint32_t traceNoPrettyPrint = 0x200;
+    static constexpr uint32_t traceSdlStartStop = 0x01000000;
+    static constexpr uint32_t traceSdlNetworkServiceData = 0x10000000;
+    static constexpr uint32_t traceSdlNetworkServiceEvents = 0x20000000;
+    static constexpr uint32_t traceSdlAdminSigs = 0x40000000;
+    static constexpr uint32_t traceSdlNetEvents = 0x80000000;
+    static constexpr uint32_t traceDefault = 0x80000000;
+
+    static constexpr unsigned kHeaderSize = sizeof(TraceLineHeader);
+    static constexpr int kStreamsBufferUnit = 8192;
+    static constexpr const char* kDefaultTraceDirectory = "/var/log/active/zq/trace/cti/sdl/";
+
+    // clock: the time source of time stamps, file days and the statistics
+    // period (the system's when null); it must outlive the log.
+    SdlSystemLog(unsigned numBuffers = 1000, unsigned bufferSize = 5000, FastClockSource* clock = nullptr);
+    virtual ~SdlSystemLog();
+    SdlSystemLog(const SdlSystemLog&) = delete;
+    SdlSystemLog& operator=(const SdlSystemLog&) = delete;
+
+    // Names the files, starts the writer and writes the file header and AppStart line.
+    void init();
+
+    // Application trace operations.
+    virtual int getAppTraceSize();
+    virtual bool willAppTrace(SdlProcessBase* process, uint32_t mask, uint32_t level);
+    virtual bool appTrace(SdlProcessBase* process, uint32_t mask, uint32_t level, const char* text);
+    virtual bool appTracef(SdlProcessBase* process, uint32_t mask, uint32_t level, const char* format, ...)
+        __attribute__((format(printf, 5, 6)));
+    virtual bool queuesEmpty();
+    virtual void traceTagMap(const SdlProcessId& pid, const SdlSignalTagBase& tag, const char* key1,
+                             const char* value1, const char* key2, const char* value2, const char* key3,
+                             const char* value3);
+    virtual void sdlAppStopped(const char* text);
+    // The format unchanged when args is null.
+    virtual bool appTracef(SdlProcessBase* process, const char* format, va_list* args, bool unused);
+    virtual bool appTrace(SdlProcessBase* process, uint32_t mask, const char* text);
+    virtual bool appTracef(SdlProcessBase* process, uint32_t mask, const char* format, ...)
+        __attribute__((format(printf, 4, 5)));
+    virtual bool willAppTrace(SdlProcessBase* process, uint32_t mask);
+
+    void deprecatedAppTrace(unsigned mask, const SdlProcessId& pid, const char* text);
+    void deprecatedAppError(const SdlProcessId& pid, const char* text);
+
+    // Signal lines; the callers decide whether to trace.
+    virtual void traceSignal(const SdlState& state, const SdlSignal& signal, SignalTraceType type,
+                             const SdlQueueCounts& counts, int32_t traceIt);
+    virtual void traceIncomingRemoteSignal(const SdlState& state, const SdlSignal& signal, SignalTraceType type,
+                                           const SdlQueueCounts& counts, int32_t traceIt);
+    virtual void traceOutgoingRemoteSignal(const SdlSignal& signal, const SdlQueueCounts& counts, int32_t traceIt);
+    virtual void traceQueuedSignal(const SdlState& state, const SdlSignal& signal);
+    virtual void traceSignalEnqueued(const SdlState& state, const SdlSignal& signal);
+    virtual void traceSignalDisposed(const SdlState& state, const SdlSignal& signal);
+    void forceSignalTrace(const SdlSignal& signal, uint32_t stateId, SignalTraceType type);
+
+    // Runtime lines.
+    virtual void sdlProcessEventTrace(TraceType type, const SdlProcessType& processType, const SdlProcessId& pid,
+                                      const SdlProcessType& parentType, const SdlProcessId& parent);
+    virtual void sdlProcessError(const SdlProcessId& pid, const char* text);
+    virtual void sdlErrorTrace(const char* text, const SdlSignal* signal, const char* stateName);
+    virtual void sdlError(const SdlExceptionStateMachine& e, const SdlProcessId& pid);
+    void traceSdlNetErr(const SdlProcessId& pid, const char* text);
+    void traceSdlNetEvent(const SdlProcessId& pid, const char* text);
+    void sdlLinkStateTrace(const char* text);
+    void sdlLowLevelTrace(const char* text);
+    void sdlLinkPollInTrace(const char* text);
+    void sdlLinkPollOutTrace(const char* text);
+    void sdlLinkMsgSentTrace(const char* text);
+    void sdlLinkMsgRcvTrace(const char* text);
+    virtual void infoAlarmEvent(const char* alarmClass, const char* alarmName, const char* severity,
+                                const char* message);
+    virtual void warnAlarmEvent(const char* alarmClass, const char* alarmName, const char* severity,
+                                const char* message);
+    virtual void errAlarmEvent(const char* alarmClass, const char* alarmName, const char* severity,
+                               const char* message);
+    void sdlAppStarted();
+
+    // The trace directory changed: the next line opens a file there.
+    virtual void traceFilePathChanged();
+
+    // Line buffers and queuing.
+    SdlTraceLine* getTraceLineBuffer(bool mustGet);
+    unsigned long enqueueTraceLine(SdlTraceLine* line, unsigned long lineNumber, unsigned long& subCount);
+    SdlTraceLine* formatFileHeader(bool cleanRequest);
+
+    // Per-thread trace blocks.
+    static void createTraceBlock();
+    static void deleteTraceBlock();
+    static void beginTraceBlock(const SdlSignal* signal, uint32_t stateId, SignalTraceType type);
+    static void beginTraceBlock(const AsyncOperation* operation);
+    static void endTraceBlock();
+    static SdlSystemLogTraceBlock* currentTraceBlock();
+    // The tag of the signal being handled on this thread, or a zero tag.
+    static const SdlSignalTagBase& getCurSignalTag();
+    static void updateCurSignalTagUserInfo(const char* text1, const char* text2);
+
+    static void dumpRawData(std::ostream& out, const unsigned char* data, int length);
+
+    static const char* label(TraceType type);
+
+    // The file of trace lines now written, and its directory (for tests and tools).
+    std::string currentTraceFileName();
+    std::string traceDirectory();
+    unsigned numTraceLineBuffers() const { return mNumTraceLineBuffers; }
+    unsigned traceLineBufferSize() const { return mTraceLineBufferSize; }
+    int droppedTraces() const { return mNumDroppedTraces; }
+    // Lines are numbered, counted and recycled but no file is written.
+    void disableFileWrites() { mDisableFileWrites = 1; }
+    // Stop the writer without a stop line (the destructor does this too).
+    void stopWriter();
+
+    static int mDisableTrace;
+
+protected:
+    // Every line on its way to the writer, numbered and time-stamped, under
+    // the log lock; a subclass may look (tests capture lines here).
+    virtual void lineQueued(const char* line) {}
+
+private:
+    enum Queueing { kAlone, kSignalLine, kAppLine };
+
+    SdlTraceLine* takeLine(bool mustGet, bool evenWhenStopped);
+    bool off() const { return mDisableTrace || mAppStopped.load(std::memory_order_relaxed); }
+    bool prettyPrint() const;
+    void queue(SdlTraceLine* line, Queueing how);
+    void enqueueAppTrace(SdlTraceLine* line);
+    void enqueueSigTrace(SdlTraceLine* line);
+    void shortLine(TraceType type, const char* text, Queueing how);
+    void signalLine(TraceType type, const SdlState* state, const char* stateName, const SdlSignal& signal,
+                    Queueing how, bool delivery, SignalTraceType traceType, const SdlQueueCounts* counts,
+                    int32_t traceIt, const char* body);
+    void forceIfNoLine();
+    void alarmLine(TraceType type, bool longForm, const char* alarmClass, const char* alarmName,
+                   const char* severity, const char* message);
+    bool appLine(const char* format, va_list* args, const char* text);
+
+    unsigned long updateHeaderAndEnqueue(SdlTraceLine* line, unsigned long lineNumber, unsigned long& subCount);
+    void enqueueForWriter(SdlTraceLine* line);
+    void enqSdlStatsIfNeccessary();
+    int dayOfYear();
+
+    static void* writerInit(void* log);
+    void writer();
+    void writeToFile(SdlTraceLine* line);
+    void openNewTraceFile();
+    void nextFileIndex();
+    void removeTraceFiles();
+    std::string configuredTraceDirectory();
+    std::string configuredRamfsDirectory();
+
+    SdlRecursiveMutex mLogMutex;
+    FastClockSource* mClockSource;
+    fastGettimeofday mTimeOfDay;
+    int mDisableFileWrites = 0;
+    unsigned mNumTraceLineBuffers;
+    unsigned mTraceLineBufferSize;
+    int mNumStreamsBuffers = 1;
+    int mAllowDropTrace = 0;
+    std::atomic<int> mNumDroppedTraces{0};
+    int mNumLinesWritten = 0;
+    int mBytesWritten = 0;
+    std::atomic<int> mFreeBufferLWM;
+    std::atomic<int> mFreeBufferLWM_persistent;
+    time_t mLastStatsDump = 0;
+    unsigned mFileLineCount = 0;
+    unsigned long mFileByteCount = 0;
+    int mFileDay = -1;
+    unsigned mFileIndex = 0;
+    std::string mFilePath;
+    FILE* mTraceFileStream = nullptr;
+    std::string mFileStem;   // "SDL%03d_%03d" of node and application
+    std::string mTraceFilename;
+    FILE* mIndexFileStream = nullptr;
+    std::string mIndexFilename;
+    unsigned long mLineCount = 0;
+    tm mStartTime{};
+    unsigned mFileCount = 0;
+    std::string mLocalServerIp;
+    std::string mLocalHostName;
+    SdlLogQueue mQueue;
+    SdlLogQueue mFreeQueue;
+    std::atomic<bool> mThreadStop{true};
+    bool mTraceThread = true;
+    std::atomic<bool> mStopRequested{false};
+    std::atomic<bool> mWriterRunning{false};
+    SdlThread mWriterThread;
+    std::atomic<bool> mAppStopped{false};
+    std::string mLastFileName;
+    SdlMutex mNameMutex;   // guards the two names read by other threads
+
+    char* mQueueDataBuffer = nullptr;
+    char* mStreamsBuffer = nullptr;
+    std::vector<SdlTraceLine> mLines;
+
+    // Throughput report of the writer.
+    time_t mThroughputStart = 0;
+    unsigned long mThroughputBytes = 0;
+    unsigned long mThroughputLines = 0;
+};

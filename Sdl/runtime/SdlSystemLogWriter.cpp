@@ -1,0 +1,270 @@
+// The writer side of the system log: the thread that writes queued lines,
+// the trace files and their index, and the clean-up of old files.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "Sdl/runtime/PlexorRoot.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlSystemLog.h"
+#include "Sdl/runtime/SdlThreadMonitor.h"
+
+namespace {
+// Every directory along the path; ours are created 0750.
+void makeDirectories(const std::string& path)
+{
+    for (size_t i = 1; i < path.size(); ++i)
+        if (path[i] == '/') mkdir(path.substr(0, i).c_str(), 0750);
+}
+
+// Opens for writing without following a link in the file's place.
+FILE* openForWriting(const std::string& name)
+{
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0640);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "w");
+    if (!f) close(fd);
+    return f;
+}
+
+bool insideInstallationRoot(const std::string& directory)
+{
+    char dir[PATH_MAX], root[PATH_MAX];
+    const std::string base = plexorRoot().empty() ? "/" : plexorRoot();
+    if (!realpath(directory.c_str(), dir) || !realpath(base.c_str(), root)) return false;
+    const size_t n = std::strlen(root);
+    if (n == 1) return true;   // the root is "/"
+    return std::strncmp(dir, root, n) == 0 && (dir[n] == '\0' || dir[n] == '/');
+}
+
+bool allDigits(const char* s, size_t n)
+{
+    if (n == 0) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
+// "<stem>.index" or "<stem>_<six or more digits>.txt".
+bool isOwnTraceFile(const char* name, const std::string& stem)
+{
+    const size_t len = std::strlen(name);
+    if (std::strncmp(name, stem.c_str(), stem.size()) != 0) return false;
+    const char* rest = name + stem.size();
+    const size_t restLen = len - stem.size();
+    if (std::strcmp(rest, ".index") == 0) return true;
+    return restLen >= 11 && rest[0] == '_' && std::strcmp(rest + restLen - 4, ".txt") == 0 &&
+           allDigits(rest + 1, restLen - 5) && restLen - 5 >= 6;
+}
+
+// Deletes the trace's own regular files directly inside the directory.
+void removeOwnFiles(const std::string& directory, const std::string& stem)
+{
+    if (directory.empty() || !insideInstallationRoot(directory)) return;
+    int dfd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dfd < 0) return;
+    DIR* d = fdopendir(dfd);
+    if (!d) {
+        close(dfd);
+        return;
+    }
+    while (dirent* e = readdir(d)) {
+        if (!isOwnTraceFile(e->d_name, stem)) continue;
+        struct stat st;
+        if (fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            unlinkat(dfd, e->d_name, 0);
+    }
+    closedir(d);
+}
+}  // namespace
+
+std::string SdlSystemLog::configuredTraceDirectory()
+{
+    std::string dir = SdlService::getTraceFilePath();
+    return plexorPath(dir.empty() ? kDefaultTraceDirectory : dir);
+}
+
+std::string SdlSystemLog::configuredRamfsDirectory()
+{
+    std::string dir = SdlService::getRamfsDestPath();
+    return dir.empty() ? dir : plexorPath(dir);
+}
+
+void* SdlSystemLog::writerInit(void* log)
+{
+    SdlSystemLog* self = static_cast<SdlSystemLog*>(log);
+    self->mThreadStop = false;
+    self->writer();
+    return nullptr;
+}
+
+void SdlSystemLog::writer()
+{
+    {
+        SdlThreadMonitor monitor("SdlSystemLog::writer");
+        unsigned written = 0;
+        while (!mThreadStop && !mStopRequested) {
+            int left = 0;
+            SdlTraceLine* line = static_cast<SdlTraceLine*>(mQueue.queue()->dequeue(false, left));
+            if (line) {
+                writeToFile(line);
+                ++written;
+                continue;
+            }
+            if (written != 0) {
+                if (!mDisableFileWrites && mTraceFileStream) std::fflush(mTraceFileStream);
+                written = 0;
+            } else {
+                struct timespec ms{0, 1000000};
+                SdlOS::nanosleep(&ms, nullptr);
+            }
+        }
+        // A stop loses no line queued before it.
+        int left = 0;
+        while (SdlTraceLine* line = static_cast<SdlTraceLine*>(mQueue.queue()->dequeue(false, left)))
+            writeToFile(line);
+        if (mTraceFileStream) std::fflush(mTraceFileStream);
+        mThreadStop = true;
+    }
+    mWriterRunning = false;
+}
+
+void SdlSystemLog::stopWriter()
+{
+    mStopRequested = true;
+    mWriterThread.join();
+}
+
+void SdlSystemLog::writeToFile(SdlTraceLine* line)
+{
+    const time_t now = time(nullptr);
+    if (mThroughputStart == 0) mThroughputStart = now;
+    mThroughputBytes += static_cast<unsigned long>(line->count());
+    ++mThroughputLines;
+    if (mThroughputBytes > 500000000UL) {
+        std::printf("Wrote %ld lines of trace or %ld bytes in %ld seconds.\n", static_cast<long>(mThroughputLines),
+                    static_cast<long>(mThroughputBytes), static_cast<long>(now - mThroughputStart));
+        mThroughputStart = now;
+        mThroughputBytes = 0;
+        mThroughputLines = 0;
+    }
+    if (line->lineType() == SdlTraceLine::FILE_HEAD) {
+        openNewTraceFile();
+    } else if (line->lineType() == SdlTraceLine::FILE_HEAD_WITH_CLEAN_REQ) {
+        removeTraceFiles();
+        openNewTraceFile();
+    }
+    if (!mDisableFileWrites && mTraceFileStream && std::fputs(line->line(), mTraceFileStream) == EOF) {
+        const int err = errno;
+        std::fclose(mTraceFileStream);
+        mTraceFileStream = nullptr;
+        std::printf("Cannot write to trace file: %s, fputs error: %d\n", mTraceFilename.c_str(), err);
+    }
+    if (line->header().state == kLineLast) {
+        if (!mDisableFileWrites && mTraceFileStream) std::fflush(mTraceFileStream);
+        mThreadStop = true;
+    }
+    line->header().state = kLineFree;
+    mFreeQueue.queue()->enqueue(line, false);
+}
+
+void SdlSystemLog::openNewTraceFile()
+{
+    if (mDisableFileWrites) return;
+    if (mTraceFileStream) {
+        std::fclose(mTraceFileStream);
+        mTraceFileStream = nullptr;
+    }
+    nextFileIndex();
+    char index[16];
+    std::snprintf(index, sizeof index, "_%06u", mFileIndex);
+    std::string name = mFilePath + mFileStem + index + ".txt";
+    if (name.size() > 1023) name.resize(1023);
+    std::snprintf(core_recovery_info_helper.fileName, sizeof core_recovery_info_helper.fileName, "%s%s",
+                  mFileStem.c_str(), index);
+    {
+        SdlMutexGuard g(mNameMutex);
+        mTraceFilename = name;
+    }
+    mTraceFileStream = openForWriting(name);
+    if (!mTraceFileStream) {
+        std::printf("trace file fileName: %s, fopen error: %d\n", name.c_str(), errno);
+        return;
+    }
+    setvbuf(mTraceFileStream, mStreamsBuffer, _IOFBF, static_cast<size_t>(kStreamsBufferUnit) * mNumStreamsBuffers);
+}
+
+void SdlSystemLog::nextFileIndex()
+{
+    const std::string dir = configuredTraceDirectory();
+    const std::string ram = configuredRamfsDirectory();
+    if (ram.empty() && dir != mFilePath) {
+        mFilePath = dir.size() > 1023 ? dir.substr(0, 1023) : dir;
+        if (mIndexFileStream) {
+            std::fclose(mIndexFileStream);
+            mIndexFileStream = nullptr;
+        }
+    }
+    if (!mIndexFileStream) {
+        mFilePath = ram.empty() ? dir : ram;
+        mIndexFilename = mFilePath + mFileStem + ".index";
+        mFileIndex = 0;
+        int fd = open(mIndexFilename.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            if (FILE* f = fdopen(fd, "r")) {
+                char first[64] = {}, second[64] = {};
+                if (std::fscanf(f, "%63s %63s", first, second) >= 1) {
+                    char* end = nullptr;
+                    unsigned long v = std::strtoul(first, &end, 10);
+                    if (end != first && v <= 0xFFFFFFFFUL) mFileIndex = static_cast<unsigned>(v);
+                }
+                std::fclose(f);
+            } else {
+                close(fd);
+            }
+        }
+        if (!ram.empty()) {
+            mFilePath = dir;
+            mIndexFilename = mFilePath + mFileStem + ".index";
+        }
+        makeDirectories(mFilePath);
+        mIndexFileStream = openForWriting(mIndexFilename);
+        if (!mIndexFileStream) std::printf("index file fileName: %s, fopen error: %d\n", mIndexFilename.c_str(), errno);
+    }
+    if (mFileIndex == 0xFFFFFFFFu) mFileIndex = 0;
+    mFileIndex = mFileIndex < SdlService::mTraceNumberFiles ? mFileIndex + 1 : 1;
+    if (mIndexFileStream) {
+        std::rewind(mIndexFileStream);
+        std::fprintf(mIndexFileStream, "%016u\n%016ld\n", mFileIndex, static_cast<long>(SdlService::mTraceMaxNumberBytes));
+        std::fflush(mIndexFileStream);
+    }
+}
+
+void SdlSystemLog::removeTraceFiles()
+{
+    if (mDisableTrace) return;
+    if (!mDisableFileWrites) {
+        if (mIndexFileStream) std::fclose(mIndexFileStream);
+        if (mTraceFileStream) std::fclose(mTraceFileStream);
+        mIndexFileStream = nullptr;
+        mTraceFileStream = nullptr;
+    }
+    removeOwnFiles(configuredTraceDirectory(), mFileStem);
+    const std::string ram = configuredRamfsDirectory();
+    if (!ram.empty()) removeOwnFiles(ram, mFileStem);
+}
+
+std::string SdlSystemLog::currentTraceFileName()
+{
+    SdlMutexGuard g(mNameMutex);
+    return mTraceFilename;
+}
+
+std::string SdlSystemLog::traceDirectory() { return configuredTraceDirectory(); }

@@ -1,0 +1,136 @@
+#include "Sdl/runtime/SdlThreadedProcess.h"
+
+#include <cstdio>
+
+#include "Sdl/runtime/SdlPerfMon.h"
+#include "Sdl/runtime/SdlRouter.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlThreadMonitor.h"
+
+SdlThreadedProcess::SdlThreadedProcess(const SdlProcessType& type, const SdlProcessId& parent, size_t stackSize,
+                                       bool priorities, const char* consoleName, const char* alarmName,
+                                       int codeYellowType)
+    : SdlProcessBase(type, parent), mStackSize(stackSize), sdlMsgQueue(SdlService::mSdlMsgQueueType),
+      usePriorityQueues(priorities)
+{
+    if (codeYellowType != kNoCodeYellow) {
+        // Kept in the runtime's list for the life of the process.
+        sdlPerfMon = new SdlPerfMon(consoleName, alarmName, static_cast<CodeYellowType>(codeYellowType));
+        sdlPerfMon->attachQueue(&sdlMsgQueue.queue());
+        SdlService::addSdlPerfMonQueue(sdlPerfMon);
+    }
+}
+
+SdlThreadedProcess::~SdlThreadedProcess()
+{
+    if (sdlPerfMon) sdlPerfMon->attachQueue(nullptr);
+    // A stopped thread asked for this deletion as its last step and is
+    // leaving; one deleted without a stop is told to leave at once.
+    mAbandoned = true;
+    sdlMsgQueue.wakeup();
+    mThread.join();
+}
+
+bool SdlThreadedProcess::inputSignal(SdlSignal* signal, SignalTraceType, const SdlQueueCounts&)
+{
+    if (signal->mSignalId == SdlStartSig::myType.id && !mThread.start(threadQueueReaderInit, this))
+        throw SdlExceptionBase("threadQueueReaderInit failure", 0);
+    int32_t priority = signal->mPriority;
+    if (!usePriorityQueues) {
+        signal->mPriority = kNormalPriority;
+        priority = kNormalPriority;
+    }
+    // A refused signal is the queue's to report; the caller must not free it twice.
+    if (!sdlMsgQueue.enqueueSignal(signal, priority)) delete signal;
+    return false;
+}
+
+int32_t SdlThreadedProcess::getProcessQueueEntries()
+{
+    SdlMsgQueueBase& q = sdlMsgQueue.queue();
+    return q.size(kHighPriority) + q.size(kNormalPriority) + q.size(kLowPriority);
+}
+
+int32_t SdlThreadedProcess::getProcessNormalPriorityQueueEntries()
+{
+    return sdlMsgQueue.queue().size(kNormalPriority);
+}
+
+void SdlThreadedProcess::stopProcess(bool)
+{
+    SdlProcessBase::stopProcess(false);
+    // Out of the instance table no signal reaches the queue any more: wake the
+    // thread so it sees the stop instead of waiting for ever.
+    sdlMsgQueue.wakeup();
+}
+
+void* SdlThreadedProcess::threadQueueReaderInit(void* process)
+{
+    SdlThreadedProcess* self = static_cast<SdlThreadedProcess*>(process);
+    const SdlProcessId& id = self->processId();
+    char name[160];
+    std::snprintf(name, sizeof name, "SdlThreadedProcess: %s(%u,%u,%u,%u)", self->processName(), id.mSdlNodeId,
+                  id.mSdlAppId, id.mSdlProcessNumber, id.mSdlProcessInstance);
+    SdlThreadMonitor monitor(name);
+    SdlSystemLog::createTraceBlock();
+    self->threadQueueReader();   // the process may be gone after this
+    SdlSystemLog::deleteTraceBlock();
+    return nullptr;
+}
+
+void SdlThreadedProcess::threadQueueReader()
+{
+    for (;;) {
+        if (mAbandoned) return;
+        if (isStopped()) {
+            // What is still queued will never be taken: its senders hear so, as
+            // they would from the router for a process that is gone.
+            SdlMsgQueueBase& q = sdlMsgQueue.queue();
+            for (;;) {
+                int32_t left = 0;
+                for (int p = 0; p < kNumPriorities; ++p) left += q.size(p);
+                SdlQueueSizes sizes;
+                SdlSignal* signal = left > 0 ? sdlMsgQueue.getSignalFromAQueue(sizes) : nullptr;
+                if (!signal) break;
+                answerUndelivered(*signal);
+                delete signal;
+            }
+            if (SdlService::mTraceFlag && (SdlService::mTraceDataFlags & SdlSystemLog::traceCreate)) traceStopping();
+            sendProcessStop();   // the router deletes us; touch nothing after this
+            return;
+        }
+        SdlQueueSizes sizes;
+        SdlSignal* signal = sdlMsgQueue.getSignalFromAQueue(sizes);
+        if (mAbandoned) {
+            delete signal;
+            return;
+        }
+        if (isStopped()) {
+            if (signal) answerUndelivered(*signal);
+            delete signal;
+            continue;
+        }
+        if (signal) {
+            SdlQueueCounts counts;
+            counts.high = sizes.size[kHighPriority];
+            counts.normal = sizes.size[kNormalPriority];
+            counts.low = sizes.size[kLowPriority];
+            counts.lowest = sizes.size[kLowestPriority];
+            counts.lazy = sizes.size[kLazyPriority];
+            counts.dbUpdate = sizes.size[kDbUpdatePriority];
+            if (SdlProcessBase::inputSignal(signal, usePriorityQueues ? SignalThreadedWithPriorities
+                                                                      : SignalThreadedNoPriorities,
+                                            counts))
+                delete signal;
+        }
+        if (!noThrYield && !SdlService::mSdlNoThrYield) SdlOS::yield();
+    }
+}
+
+void SdlThreadedProcess::answerUndelivered(SdlSignal& signal)
+{
+    if (signal.mSignalId == SdlProcessNE::myType.id || signal.mSignalId == SdlProcessStop::myType.id ||
+        signal.mSenderPid.isNull() || !SdlService::sdlRouter)
+        return;
+    SdlService::sdlRouter->answerMissing(signal);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// A process with a thread and a priority queue of its own: the router only
+// queues its signals, its own thread delivers them.
+
+#include <atomic>
+#include <cstddef>
+
+#include "Sdl/runtime/SdlMsgQueue.h"
+#include "Sdl/runtime/SdlProcessBase.h"
+
+class SdlPerfMon;
+
+class SdlThreadedProcess : public SdlProcessBase {
+public:
+    SdlThreadedProcess(const SdlProcessType& type, const SdlProcessId& parent, size_t stackSize,
+                       bool usePriorityQueues, const char* consoleName = nullptr, const char* alarmName = nullptr,
+                       int codeYellowType = 0);
+    SdlThreadedProcess(const SdlProcessType& type, const SdlProcessId& parent, bool usePriorityQueues,
+                       const char* consoleName = nullptr, const char* alarmName = nullptr, int codeYellowType = 0)
+        : SdlThreadedProcess(type, parent, 0, usePriorityQueues, consoleName, alarmName, codeYellowType)
+    {
+    }
+    ~SdlThreadedProcess() override;
+
+    void fireSignal(SdlSignal& signal) override = 0;
+    bool inputSignal(SdlSignal* signal, SignalTraceType traceType, const SdlQueueCounts& counts) override;
+    int32_t getProcessQueueEntries() override;
+    virtual int32_t getProcessNormalPriorityQueueEntries();
+    void stopProcess(bool sendStop = true) override;
+
+    void setNoThrYield(bool flag) { noThrYield = flag; }
+    bool getNoThrYield() const { return noThrYield; }
+    bool usesPriorityQueues() const { return usePriorityQueues; }
+    SdlMsgQueueBase& queue() { return sdlMsgQueue.queue(); }
+
+private:
+    static void* threadQueueReaderInit(void* process);
+    void threadQueueReader();
+    void answerUndelivered(SdlSignal& signal);
+
+    size_t mStackSize;
+    SdlMsgQueue sdlMsgQueue;
+    bool usePriorityQueues;
+    bool noThrYield = false;
+    SdlPerfMon* sdlPerfMon = nullptr;
+    std::atomic<bool> mAbandoned{false};
+    SdlThread mThread;
+};
