@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "Sdl/net/SdlDnsRecords.h"
 #include "Sdl/runtime/SdlDumpDataBuffer.h"
 
 using namespace SdlNetworkServiceSigs;
