@@ -11,7 +11,6 @@
 #include <tuple>
 #include <vector>
 
-#include "db/dBProcs.h"
 #include "db/MmmanService.h"
 #include "platform/dbl/DataSources.h"
 #include "platform/dbl/SchemaLoader.h"
@@ -20,8 +19,7 @@
 #include "Sdl/runtime/PlexorRoot.h"
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "Sdl/runtime/SdlSystemLog.h"
-#include "tests/SDITrace/SdiTestSupport.h"
-#include "tests/support/pg/ConfigDatabase.h"
+#include "tests/db/DbTestFixture.h"
 
 namespace startup_test {
 
@@ -117,62 +115,37 @@ public:
     std::vector<std::pair<unsigned, unsigned>> started;
 };
 
-class TraceOwner : public SdlProcess {
-public:
-    TraceOwner() : SdlProcess(type(), SdlProcessId()) {}
-    static const SdlProcessType& type()
-    {
-        static SdlProcessType t =
-            SdlProcessControl::createProcessType("DbStartupOwner", StartSignalNotRequired, SaveOnStop, 0);
-        return t;
-    }
-    void fireSignal(SdlSignal&) override {}
-};
-
-class StartupTest : public InterceptedTrace, public ::testing::WithParamInterface<plexor::test::Backend> {
+class StartupTest : public plexor::test::DbTest {
 protected:
     void SetUp() override
     {
-        InterceptedTrace::SetUp();
-        SdlService::myNodeId = 1;
-        SdlService::myAppId = 200;
-        configure(0x01 | 0x40, 0x800);   // Error and Detailed
-        startSdl();
+        DbTest::SetUp();
         MmmanService::restoreInitialValues();
         freshDatabase("startup");
         env.node = hostNode();
         env.base = intercept;
         procs.setStartupEnvironment(&env);
-        owner.startProcess();
-        procs.InitTrace(&owner);
+        bindTrace();
     }
     void TearDown() override
     {
         procs.close();
-        procs.InitTrace(nullptr);
-        dbl::DataSources::reset();
+        DbTest::TearDown();
         MmmanService::restoreInitialValues();
-        InterceptedTrace::TearDown();
     }
     // A new seeded database as the local one, its trace settings taking
     // every level so the procedures' detailed lines stay visible.
     void freshDatabase(const char* prefix)
     {
-        connection = plexor::test::createConfigDatabase(GetParam(), plexorRoot(), prefix, hostNode());
-        dbl::DataSources::setLocal(connection);
+        openDatabase(prefix, hostNode(), false);
         sql("UPDATE ProcessNodeService SET TraceLevel = 127");
     }
-    void sql(const std::string& statement)
-    {
-        dbl::Connector c(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-        c.executeUpdate(statement);
-    }
+    void sql(const std::string& statement) { exec(statement); }
     void setParam(const std::string& node, int service, const std::string& name, const std::string& value)
     {
         static int serial = 0;
-        sql("INSERT INTO ProcessConfig (pkid, fkProcessNode, tkService, ParamName, ParamValue) VALUES ('test-" +
-            std::to_string(++serial) + "', '" + node + "', " + std::to_string(service) + ", '" + name + "', '" +
-            value + "')");
+        exec("INSERT INTO ProcessConfig (pkid, fkProcessNode, tkService, ParamName, ParamValue) VALUES (?, ?, ?, ?, ?)",
+             {"test-" + std::to_string(++serial), node, service, name, value});
     }
     // A text as an SQL literal, for the tests' own statements.
     static std::string quoted(const std::string& text)
@@ -181,12 +154,9 @@ protected:
         for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
         return out + "'";
     }
-    size_t lines(const std::string& text) { return log->with(text).size(); }
+    size_t lines(const std::string& text) { return traced(text); }
 
-    std::string connection;
     RecordingStartup env;
-    TraceOwner owner;
-    dBProcs procs;
 };
 
 }  // namespace startup_test

@@ -42,7 +42,7 @@ protected:
                                     "('m-") + l.key + "', '" + l.device + "', '" + l.key + "', " +
                         std::to_string(l.index) + ", 777)");
         }
-        exec(s);
+        execAll(s);
     }
     static std::string dirs(const std::vector<CtiDBLineInfo>& lines)
     {
@@ -81,7 +81,7 @@ TEST_P(DeviceLines, ProfileLinesTakeTheirIdsFromTheDeviceDeviceLinesTheStoredOne
     EXPECT_EQ(lines[0].mLineInfo.lineIdNumber, 777u);
 
     // The extension-mobility base moves the block.
-    exec({"UPDATE ExtensionMobilityDynamic SET CtiIDBase = 1 WHERE pkid = 'emd5'"});
+    execAll({"UPDATE ExtensionMobilityDynamic SET CtiIDBase = 1 WHERE pkid = 'emd5'"});
     ASSERT_TRUE(procs.ReadLineInfoByDeviceNameOrPkid("SEP5", "d5", lines));
     EXPECT_EQ(lines[1].mLineInfo.lineIdNumber, kBottom + 2 + 256 + block);
     EXPECT_EQ(lines[3].mLineInfo.lineIdNumber, kTop - 4 + 256 + block);
@@ -90,7 +90,7 @@ TEST_P(DeviceLines, ProfileLinesTakeTheirIdsFromTheDeviceDeviceLinesTheStoredOne
 TEST_P(DeviceLines, TheReadIsChosenByTheLoginAndMissingDevicesAreTraced)
 {
     std::vector<CtiDBLineInfo> lines(1);
-    exec({"UPDATE ExtensionMobilityDynamic SET fkDevice_CurrentLoginProfile = NULL WHERE pkid = 'emd5'"});
+    execAll({"UPDATE ExtensionMobilityDynamic SET fkDevice_CurrentLoginProfile = NULL WHERE pkid = 'emd5'"});
     ASSERT_TRUE(procs.ReadLineInfoByDeviceNameOrPkid("SEP5", "d5", lines));
     EXPECT_EQ(dirs(lines), "5557");
     dbl::Connector c(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
@@ -150,7 +150,7 @@ struct InstanceCase {
 
 TEST_P(LineInstances, ButtonsNumberLineAndIntercomButtonsInOneSequence)
 {
-    exec({"INSERT INTO PhoneTemplate (pkid, Name) VALUES ('t-95', 'five'), ('t-none', 'no buttons')",
+    execAll({"INSERT INTO PhoneTemplate (pkid, Name) VALUES ('t-95', 'five'), ('t-none', 'no buttons')",
           "INSERT INTO PhoneButton (pkid, fkPhoneTemplate, ButtonNum, tkFeature) VALUES ('b1', 't-95', 1, 9), "
           "('b2', 't-95', 2, 23), ('b3', 't-95', 3, 9), ('b4', 't-95', 4, 5), ('b5', 't-95', 5, 9)"});
     const InstanceCase cases[] = {

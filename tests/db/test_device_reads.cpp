@@ -21,7 +21,7 @@ protected:
     {
         DeviceDb::SetUp();
         procs.mEPDefaultUserLocale = 9;
-        exec({"UPDATE Device SET tkUserLocale = 5, tkDNDOption = 0, AllowCTIControlFlag = 1 WHERE pkid = '" +
+        execAll({"UPDATE Device SET tkUserLocale = 5, tkDNDOption = 0, AllowCTIControlFlag = 1 WHERE pkid = '" +
                   std::string(kPhone2) + "'",
               "UPDATE ExtensionMobilityDynamic SET AllowCTIControlFlag = 0, tkUserLocale = 3, tkDNDOption = 1, "
               "fkPhoneTemplate = 't-em', MismatchedLogin = TRUE WHERE fkDevice = '" + std::string(kPhone2) + "'"});
@@ -48,7 +48,7 @@ protected:
 TEST_P(DeviceReads, ANameOfTheLimitIsReadOnePastItRefusesTheDevice)
 {
     const std::string atLimit(128, 'A'), pastLimit(129, 'B');
-    exec({"INSERT INTO Device (pkid, Name, tkModel, tkProduct) VALUES ('d128', '" + atLimit + "', 7, 7)",
+    execAll({"INSERT INTO Device (pkid, Name, tkModel, tkProduct) VALUES ('d128', '" + atLimit + "', 7, 7)",
           "INSERT INTO Device (pkid, Name, tkModel, tkProduct) VALUES ('d129', '" + pastLimit + "', 7, 7)"});
     struct { const char* pkid; size_t length; bool read; } cases[] = {{"d128", 128, true}, {"d129", 129, false}};
     for (const auto& c : cases) {
@@ -117,7 +117,7 @@ TEST_P(DeviceReads, ALoggedInPhoneTakesItsColumnsFromTheLoginAndItsDndFromThePro
 
 TEST_P(DeviceReads, DndChangesReachThePhonesTheyConcern)
 {
-    exec({"INSERT INTO Device (pkid, Name, tkModel, AllowHotelingFlag) VALUES ('d3', 'SEP3', 7, 1)",
+    execAll({"INSERT INTO Device (pkid, Name, tkModel, AllowHotelingFlag) VALUES ('d3', 'SEP3', 7, 1)",
           "INSERT INTO ExtensionMobilityDynamic (pkid, fkDevice, fkDevice_CurrentLoginProfile) VALUES ('emd3', 'd3', '" +
               std::string(kProfile) + "')"});
     struct { const char* key; bool result; std::vector<std::string> devices; } cases[] = {
@@ -134,7 +134,7 @@ TEST_P(DeviceReads, DndChangesReachThePhonesTheyConcern)
         std::sort(got.begin(), got.end());
         EXPECT_EQ(got, c.devices) << c.key;
     }
-    exec({"UPDATE ExtensionMobilityDynamic SET fkDevice_CurrentLoginProfile = NULL"});
+    execAll({"UPDATE ExtensionMobilityDynamic SET fkDevice_CurrentLoginProfile = NULL"});
     std::vector<CtiDbDNDInfo> list{CtiDbDNDInfo{"kept", "kept"}};
     EXPECT_FALSE(procs.ReadDNDInfoForChangeNotify(kProfile, list));
     EXPECT_TRUE(list.empty());

@@ -16,7 +16,7 @@ protected:
     {
         DeviceDb::SetUp();
         // Another node subscribed to the demo group; a group without a row for this node.
-        exec({"INSERT INTO ProcessNode (pkid, Name) VALUES ('node-2', 'other-node')",
+        execAll({"INSERT INTO ProcessNode (pkid, Name) VALUES ('node-2', 'other-node')",
               "INSERT INTO PickupGroupProcessNodeMapDynamic (pkid, fkProcessNode, fkPickupGroup, AlertNotificationEnabled) "
               "VALUES ('map-2', 'node-2', '5a1b6f00-0d07-4000-8000-000000000001', TRUE)",
               "INSERT INTO NumPlan (pkid, DNOrPattern) VALUES ('np-4000', '4000')",
@@ -24,7 +24,7 @@ protected:
     }
     std::vector<std::string> flags()
     {
-        return rows("SELECT pkid, CASE WHEN AlertNotificationEnabled THEN 't' ELSE 'f' END FROM "
+        return joinedRows("SELECT pkid, CASE WHEN AlertNotificationEnabled THEN 't' ELSE 'f' END FROM "
                     "PickupGroupProcessNodeMapDynamic ORDER BY pkid");
     }
     static DbPickupGroupUpdtMsg message(bool subscribe, const char* dn, const char* partition)
@@ -55,7 +55,7 @@ TEST_P(PickupSubscriptions, FlagsAreSetAndClearedOnExistingRowsOnly)
         EXPECT_EQ(procs.AnswerPickupGroupUpdate(s.message), s.answer) << s.message.dn.c_str() << s.message.dnPartition.c_str();
         EXPECT_EQ(flags(), (std::vector<std::string>{mine + "|" + s.mineAfter, "map-2|t"})) << s.message.dn.c_str();
     }
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM PickupGroupProcessNodeMapDynamic"), std::vector<std::string>{"2"});
+    EXPECT_EQ(joinedRows("SELECT COUNT(*) FROM PickupGroupProcessNodeMapDynamic"), std::vector<std::string>{"2"});
     EXPECT_EQ(traced("dBProcs::updatePickupGroupSubscription -  PickupGroup update FAILED for "), 4u);
     EXPECT_EQ(traced(std::string("dBProcs::clearPickupGroupSubscriptions -  Update FAILED for ") + kNodePkid), 1u);
 }

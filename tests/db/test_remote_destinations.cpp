@@ -18,7 +18,7 @@ protected:
     // The state of a number's rows: name|active|transaction id|owner.
     std::string numberState(const std::string& number, const std::string& on = std::string())
     {
-        auto r = rows("SELECT RD.Name, CASE WHEN RDD.IsPreferredRD THEN 't' ELSE 'f' END, RDD.TransactionId, "
+        auto r = joinedRows("SELECT RD.Name, CASE WHEN RDD.IsPreferredRD THEN 't' ELSE 'f' END, RDD.TransactionId, "
                       "RD.fkDevice_CtiRD FROM RemoteDestinationDynamic RDD INNER JOIN RemoteDestination RD "
                       "ON RD.pkid = RDD.fkRemoteDestination WHERE RDD.Destination = '" + number + "'",
                       on);
@@ -28,7 +28,7 @@ protected:
     void addRow(const std::string& key, const std::string& number, bool active, long long txn,
                 const std::string& device = kRemoteDevice, const std::string& on = std::string())
     {
-        exec({"INSERT INTO RemoteDestination (pkid, Name, tkTimeZone, fkDevice_CtiRD) VALUES ('" + key + "', 'rd " +
+        execAll({"INSERT INTO RemoteDestination (pkid, Name, tkTimeZone, fkDevice_CtiRD) VALUES ('" + key + "', 'rd " +
                   number + "', 22, '" + device + "')",
               "INSERT INTO RemoteDestinationDynamic (pkid, fkRemoteDestination, Destination, IsPreferredRD, TransactionId) "
               "VALUES ('" + key + "-d', '" + key + "', '" + number + "', " + (active ? "TRUE" : "FALSE") + ", " +
@@ -58,7 +58,7 @@ protected:
     // A remote destination that a remote destination profile holds.
     void addProfileNumber(const std::string& number, bool alsoCtiDevice)
     {
-        exec({"INSERT INTO Device (pkid, Name, tkModel, tkClass, tkDeviceProfile) VALUES ('rdp-1', 'RDP_bob', 134, 254, 1)",
+        execAll({"INSERT INTO Device (pkid, Name, tkModel, tkClass, tkDeviceProfile) VALUES ('rdp-1', 'RDP_bob', 134, 254, 1)",
               "INSERT INTO RemoteDestination (pkid, Name, fkDevice_RemoteDestinationTemplate, fkDevice_CtiRD) VALUES "
               "('rdp-rd', 'bob', 'rdp-1', " + std::string(alsoCtiDevice ? "'" + std::string(kRemoteDevice) + "'" : "NULL") +
                   ")",
@@ -69,12 +69,12 @@ protected:
 
 TEST_P(RemoteDestinations, AnActiveAddTakesTheMarkAndAnInactiveOneLeavesIt)
 {
-    exec({"UPDATE RemoteDestinationDynamic SET IsPreferredRD = TRUE, TransactionId = 16777729 WHERE Destination = '5551234'"});
+    execAll({"UPDATE RemoteDestinationDynamic SET IsPreferredRD = TRUE, TransactionId = 16777729 WHERE Destination = '5551234'"});
     auto add = addRequest("ctird_ALICE", "5552000", L"alice desk", true, kNode1Txn);
     EXPECT_EQ(procs.AddRemoteDestination(add), 0u);
     EXPECT_EQ(numberState("5551234"), std::string("alice mobile|f|2147483647|") + kRemoteDevice);
     EXPECT_EQ(numberState("5552000"), "alice desk|t|" + std::to_string(kNode1Txn) + "|" + kRemoteDevice);
-    EXPECT_EQ(rows("SELECT tkTimeZone FROM RemoteDestination WHERE Name = 'alice desk'"), std::vector<std::string>{"22"});
+    EXPECT_EQ(joinedRows("SELECT tkTimeZone FROM RemoteDestination WHERE Name = 'alice desk'"), std::vector<std::string>{"22"});
 
     auto inactive = addRequest("CTIRD_alice", "5553000", L"alice home", false, kNode1Txn + 1);
     EXPECT_EQ(procs.AddRemoteDestination(inactive), 0u);
@@ -86,7 +86,7 @@ TEST_P(RemoteDestinations, AnActiveAddTakesTheMarkAndAnInactiveOneLeavesIt)
     auto again = addRequest("CTIRD_alice", "5553000", L"other", true, kNode1Txn + 2);
     EXPECT_EQ(procs.AddRemoteDestination(again), CTIERR_UNSPECIFIED);
     EXPECT_EQ(numberState("5552000"), "alice desk|t|" + std::to_string(kNode1Txn) + "|" + kRemoteDevice);
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM RemoteDestination"), std::vector<std::string>{"3"});
+    EXPECT_EQ(joinedRows("SELECT COUNT(*) FROM RemoteDestination"), std::vector<std::string>{"3"});
     EXPECT_EQ(traced("dBProcs::AddRemoteDestination - SQL Exception"), 1u);
     EXPECT_EQ(traced("dBProcs::dbRollback - Rollback successful"), 1u);
 }
@@ -94,12 +94,12 @@ TEST_P(RemoteDestinations, AnActiveAddTakesTheMarkAndAnInactiveOneLeavesIt)
 TEST_P(RemoteDestinations, BothAddPathsWriteNothingForADeviceThatDoesNotExist)
 {
     addProfileNumber("5559000", false);
-    const auto before = rows("SELECT pkid, Name, fkDevice_CtiRD FROM RemoteDestination ORDER BY pkid");
+    const auto before = joinedRows("SELECT pkid, Name, fkDevice_CtiRD FROM RemoteDestination ORDER BY pkid");
     auto add = addRequest("CTIRD_nobody", "5558000", L"x", true, kNode1Txn);
     EXPECT_EQ(procs.AddRemoteDestination(add), CTIERR_INVALID_DEVICE);
     auto associate = addRequest("CTIRD_nobody", "5559000", L"x", true, kNode1Txn);
     EXPECT_EQ(procs.AssociateRemoteDestinationToCtiRemoteDevice(associate), CTIERR_INVALID_DEVICE);
-    EXPECT_EQ(rows("SELECT pkid, Name, fkDevice_CtiRD FROM RemoteDestination ORDER BY pkid"), before);
+    EXPECT_EQ(joinedRows("SELECT pkid, Name, fkDevice_CtiRD FROM RemoteDestination ORDER BY pkid"), before);
     EXPECT_EQ(numberState("5558000"), "none");
     EXPECT_EQ(numberState("5559000"), "bob|f|0|");
 }
@@ -118,7 +118,7 @@ TEST_P(RemoteDestinations, ANumberOfAProfileIsTakenOverByTheDevice)
     auto associate = addRequest("CTIRD_alice", "5559000", L"bob's number", true, kNode1Txn);
     EXPECT_EQ(procs.AssociateRemoteDestinationToCtiRemoteDevice(associate), 0u);
     EXPECT_EQ(numberState("5559000"), "bob's number|t|" + std::to_string(kNode1Txn) + "|" + kRemoteDevice);
-    EXPECT_EQ(rows("SELECT fkDevice_RemoteDestinationTemplate FROM RemoteDestination WHERE pkid = 'rdp-rd'"),
+    EXPECT_EQ(joinedRows("SELECT fkDevice_RemoteDestinationTemplate FROM RemoteDestination WHERE pkid = 'rdp-rd'"),
               std::vector<std::string>{"rdp-1"});
 
     // Held by the profile and by a CTI remote device: the insert path.
@@ -173,7 +173,7 @@ TEST_P(RemoteDestinations, TransactionIdsCountOnlyBetweenTheirBounds)
     id = 7;
     procs.QueryTransactionIDInfoFromRdPkid("5a1b6f00-0d0a-4000-8000-000000000001", id);
     EXPECT_EQ(id, kNode1Txn);
-    exec({"UPDATE RemoteDestinationDynamic SET TransactionId = 128 WHERE Destination = '5562003'"});
+    execAll({"UPDATE RemoteDestinationDynamic SET TransactionId = 128 WHERE Destination = '5562003'"});
     procs.QueryTransactionIDInfoFromDevicePkid(kRemoteDevice, id);
     EXPECT_EQ(id, 0u);
     id = 7;
@@ -183,7 +183,7 @@ TEST_P(RemoteDestinations, TransactionIdsCountOnlyBetweenTheirBounds)
 
 TEST_P(RemoteDestinations, ReadsAndChecksOfADevicesNumbers)
 {
-    exec({"INSERT INTO Device (pkid, Name, tkModel, tkDeviceProtocol, tkClass) VALUES ('rd-dev2', 'CTIRD_bob', 73, 20, 20)"});
+    execAll({"INSERT INTO Device (pkid, Name, tkModel, tkDeviceProtocol, tkClass) VALUES ('rd-dev2', 'CTIRD_bob', 73, 20, 20)"});
     addRow("rd-bob", "5563001", true, kNode1Txn, "rd-dev2");
     dbl::Connector local(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
     EXPECT_TRUE(procs.VerifyRemoteDestinationNumber("CTIRD_alice", "5551234", local));
@@ -217,7 +217,7 @@ TEST_P(RemoteDestinations, ReadsAndChecksOfADevicesNumbers)
 
 TEST_P(RemoteDestinations, ARemoveDeletesOnlyTheNamedDevicesNumber)
 {
-    exec({"INSERT INTO Device (pkid, Name, tkModel, tkDeviceProtocol, tkClass) VALUES ('rd-dev2', 'CTIRD_bob', 73, 20, 20)"});
+    execAll({"INSERT INTO Device (pkid, Name, tkModel, tkDeviceProtocol, tkClass) VALUES ('rd-dev2', 'CTIRD_bob', 73, 20, 20)"});
     addRow("rd-bob", "5563001", false, 0, "rd-dev2");
     CtiDbRemoveRemoteDestinationMsg other;
     other.mCtiRemoteDeviceName = "CTIRD_alice";
@@ -236,7 +236,7 @@ TEST_P(RemoteDestinations, ARemoveDeletesOnlyTheNamedDevicesNumber)
     own.mCtiRemoteDeviceName = "CTIRD_bob";
     EXPECT_EQ(procs.RemoveRemoteDestination(own), 0u);
     EXPECT_EQ(numberState("5563001"), "none");
-    EXPECT_TRUE(rows("SELECT pkid FROM RemoteDestinationDynamic WHERE pkid = 'rd-bob-d'").empty());
+    EXPECT_TRUE(joinedRows("SELECT pkid FROM RemoteDestinationDynamic WHERE pkid = 'rd-bob-d'").empty());
 }
 
 TEST_P(RemoteDestinations, AnUpdateOnThePublisherMovesTheMark)
@@ -268,7 +268,7 @@ protected:
                                   : "CREATE TRIGGER refuse_" + t + " BEFORE UPDATE ON " + t +
                                         " BEGIN SELECT RAISE(ABORT, 'No UPDATE permission for remotedestination'); END");
         }
-        exec(refuse, publisher);
+        execAll(refuse, publisher);
         dbl::DataSources::setPublisher(publisher);
     }
     std::string publisher;
@@ -289,10 +289,10 @@ TEST_P(RefusingPublisher, TheLocalDatabaseTakesAnUpdateThatKeepsTheName)
 
 TEST_P(RefusingPublisher, ARenameNeedsThePublisher)
 {
-    const auto before = rows("SELECT Destination, IsPreferredRD, TransactionId FROM RemoteDestinationDynamic");
+    const auto before = joinedRows("SELECT Destination, IsPreferredRD, TransactionId FROM RemoteDestinationDynamic");
     EXPECT_EQ(update(updateRequest("5551234", "5551299", L"renamed", true, kNode1Txn)),
               CTIERR_DB_NO_PERMISSION);
-    EXPECT_EQ(rows("SELECT Destination, IsPreferredRD, TransactionId FROM RemoteDestinationDynamic"), before);
+    EXPECT_EQ(joinedRows("SELECT Destination, IsPreferredRD, TransactionId FROM RemoteDestinationDynamic"), before);
     EXPECT_EQ(numberState("5551234"), std::string("alice mobile|f|0|") + kRemoteDevice);
 }
 
