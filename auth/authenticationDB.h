@@ -74,6 +74,7 @@ public:
     bool isLdapUser(const std::string& userId);
     std::string getDirectorypluginconfig(const std::string& userId);
     void incrementHackCount(const std::string& credentialOID);
+    int heldCredential(const std::string& userId);
     void resetLastLoginTime(const std::string& credentialOID);
 
     // Checks.

@@ -183,6 +183,15 @@ int authenticationDB::checkApplicationUser(const std::string& userId, const Secr
     Trace::trace("authenticationDB::authenticateWithPW():passwords matched,exit: TRUE");
     if (expired()) return CredCode::kExpired;
     if (userMustChange) return CredCode::kMustChange;
+    if (const int held = heldCredential(userId); held != CredCode::kAccepted) return held;
+    resetLastLoginTime(credentialOID);
+    return CredCode::kAccepted;
+}
+
+// An inactive, administrator-locked or hack-locked credential, or kAccepted;
+// a hack-locked one counts the attempt.
+int authenticationDB::heldCredential(const std::string& userId)
+{
     if (isInactive) {
         Trace::trace("User is Inactive");
         return CredCode::kInactive;
@@ -196,7 +205,6 @@ int authenticationDB::checkApplicationUser(const std::string& userId, const Secr
         Trace::trace("User %s HACKED.", userId.c_str());
         return CredCode::kHackLock;
     }
-    resetLastLoginTime(credentialOID);
     return CredCode::kAccepted;
 }
 
@@ -242,19 +250,7 @@ int authenticationDB::checkEndUserPassword(const std::string& userId, const Secr
         return AuthResult::kNotAccepted;
     }
     Trace::trace("authenticationDB::authenticateUserWithPassword():exit: TRUE");
-    if (isInactive) {
-        Trace::trace("User is Inactive");
-        return CredCode::kInactive;
-    }
-    if (timeOfLockout != 0) {
-        Trace::trace("User is Admin Locked");
-        return CredCode::kAdminLock;
-    }
-    if (timeHackedLockout != 0) {
-        incrementHackCount(credentialOID);
-        Trace::trace("User %s HACKED.", userId.c_str());
-        return CredCode::kHackLock;
-    }
+    if (const int held = heldCredential(userId); held != CredCode::kAccepted) return held;
     if (endUserStatus == kInactiveStatus) return CredCode::kEndUserInactive;
     if (expired()) return CredCode::kExpired;
     if (userMustChange) return CredCode::kMustChange;
