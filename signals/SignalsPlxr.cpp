@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Sdl/link/SdlLinkFamilies.h"
 #include "Sdl/runtime/SdlStateMachine.h"
 
 CtiQbeGenericMessage::CtiQbeGenericMessage(const void* frame, size_t length) : SdlSignal(myType)
@@ -18,12 +19,23 @@ void SignalsPlxrInit() {}
 // Registration, in this order; the type objects live until the program ends.
 namespace {
 [[maybe_unused]] const uint32_t startState = SdlState::stateIds().idForName("start");
+
+// A line's auto-accept exchange with its call-control node is the family's
+// only traffic between nodes: these names cross, no other name of the family.
+[[maybe_unused]] const bool autoAcceptCrosses = [] {
+    for (const char* name : kCtiAutoAcceptCrossingNames) SdlLinkFamilies::allowName(name, "line auto-accept");
+    return true;
+}();
 }
 
 CTI_REGISTER(CtiQbeGenericMessage);
 CTI_REGISTER(CtiApiGenericMessage);
 CTI_REGISTER(CtiQbeProviderClosing);
 CTI_REGISTER(CtiQbeProviderUnexpectedShutdown);
+CTI_REGISTER(CtiDeviceOutOfServiceNotify);
+CTI_REGISTER(CtiDeviceInServiceNotify);
+CTI_REGISTER(CtiLineOutOfServiceNotify);
+CTI_REGISTER(CtiLineInServiceNotify);
 CTI_REGISTER(CtiClientHeartbeatTimer, CtiCreate::kNull);
 CTI_REGISTER(CtiServerHeartbeatTimer, CtiCreate::kNull);
 CTI_REGISTER(CtiConnectionPeerCertExpiryCheckTimer, CtiCreate::kNull);
@@ -46,13 +58,18 @@ CTI_REGISTER(CtiStationRegistrationTimer, CtiCreate::kNull);
 CTI_REGISTER(CtiDbLineFetchTimer, CtiCreate::kNull);
 static SdlSignalTypeNoCreate CtiDeviceNotifyTimerType("CtiDeviceNotifyTimer", kTimerSignal);
 CTI_REGISTER(CtiSendRegisterNotifyTimer, CtiCreate::kNull);
+CTI_REGISTER(CtiDeviceRegisterDeviceReq);
 CTI_REGISTER(CtiHeartbeat);
 CTI_REGISTER(CtiProviderInitReq);
 CTI_REGISTER(CtiProviderOpenReq);
 CTI_REGISTER(CtiProviderChangeFilterReq);
 CTI_REGISTER(CtiProviderCloseReq);
 CTI_REGISTER(CtiProviderAllocateGlobalCallHandlerReq);
+CTI_REGISTER(CtiProviderGetDeviceInfoReq);
 CTI_REGISTER(CtiProviderGetCapabilitiesReq);
+CTI_REGISTER(CtiProviderGetSingleDeviceInfoReq);
+CTI_REGISTER(CtiGetDeviceInfoFetchReq);
+CTI_REGISTER(CtiGetDeviceInfoCloseReq);
 CTI_REGISTER(CtiProviderRegisterFeatureActivationReq);
 CTI_REGISTER(CtiProviderUnRegisterFeatureActivationReq);
 CTI_REGISTER(CtiProviderTimerChangeReq);
@@ -63,10 +80,26 @@ CTI_REGISTER(SSAPIRegistrationNotificationRes);
 CTI_REGISTER(PlxrCtiHandlerSSAPIRegNotificationTimer, CtiCreate::kNull);
 CTI_REGISTER(PlxrCtiDevLineMgrSSAPIRegNotificationTimer, CtiCreate::kNull);
 static SdlSignalTypeNoCreate CtiDbPluginInfoTimerType("CtiDbPluginInfoTimer", kTimerSignal);
+CTI_REGISTER(CtiLineUpdateAutoAcceptCallStatusReq);
+CTI_REGISTER(CtiLineUpdateAutoAcceptCallStatusRes);
+CTI_REGISTER(CtiLineAutoAcceptCallStatusChangeNotify);
+CTI_REGISTER(ProviderAcquireDeviceReq);
+CTI_REGISTER(ProviderDeAcquireDeviceReq);
+CTI_REGISTER(CtiDeviceStateChangedNotify);
 CTI_REGISTER(CtiDelayRedirectTimer);
 CTI_REGISTER(CtiInstanceIdRetryCounterCleanupTimer);
 CTI_REGISTER(CtiDeviceOpenRetryTimer);
 CTI_REGISTER(CtiDeviceInfoFetchReqTimeout);
 CTI_REGISTER(CtiEventDelayTimer, CtiCreate::kNull);
 CTI_REGISTER(CtiUpdateUserNameForSSONotify);
+CTI_REGISTER(CtiProviderGetAllDevicesAndLinesRequest);
+CTI_REGISTER(CtiProviderGetSingleDeviceAndLinesRequest);
+CTI_REGISTER(CtiProviderGetAllDevicesAndLinesResponse);
+CTI_REGISTER(CtiProviderGetSingleDeviceAndLinesResponse);
 CTI_REGISTER(CtiGetAllDevicesAndLinesTimer, kStandardSignal, CtiCreate::kNull);
+CTI_REGISTER(CtiProviderDeviceUpdateRemoteDestinationReq);
+CTI_REGISTER(CtiProviderDeviceUpdateRemoteDestinationRes);
+CTI_REGISTER(CtiProviderDeviceRemoveRemoteDestinationReq);
+CTI_REGISTER(CtiProviderDeviceRemoveRemoteDestinationRes);
+CTI_REGISTER(CtiProviderDeviceAddRemoteDestinationReq);
+CTI_REGISTER(CtiProviderDeviceAddRemoteDestinationRes);

@@ -1,6 +1,7 @@
 #pragma once
 // The manager signal family.
 
+#include "signals/SignalsPlxrDevices.h"
 #include "signals/SignalsPlxrProvider.h"
 #include "signals/SignalsPlxrTimers.h"
 

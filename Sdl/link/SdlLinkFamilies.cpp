@@ -30,16 +30,23 @@ bool SdlLinkFamilies::isRuntimeSignal(const char* name)
     return name && std::strncmp(name, "Sdl", 3) == 0;
 }
 
-bool SdlLinkFamilies::allowPrefix(const char* prefix, const char* family)
+namespace {
+bool allow(const char* prefix, const char* family, bool exact)
 {
-    if (!prefix || !*prefix || isRuntimeSignal(prefix) || std::strncmp("Sdl", prefix, std::strlen(prefix)) == 0)
+    if (!prefix || !*prefix || SdlLinkFamilies::isRuntimeSignal(prefix) ||
+        std::strncmp("Sdl", prefix, std::strlen(prefix)) == 0)
         return false;
     std::lock_guard<std::mutex> g(familyMutex());
-    for (const Family& f : table())
-        if (f.prefix == prefix) return true;
-    table().push_back(Family{prefix, family ? family : ""});
+    for (const SdlLinkFamilies::Family& f : table())
+        if (f.prefix == prefix && f.exact == exact) return true;
+    table().push_back(SdlLinkFamilies::Family{prefix, family ? family : "", exact});
     return true;
 }
+}  // namespace
+
+bool SdlLinkFamilies::allowPrefix(const char* prefix, const char* family) { return allow(prefix, family, false); }
+
+bool SdlLinkFamilies::allowName(const char* name, const char* family) { return allow(name, family, true); }
 
 bool SdlLinkFamilies::crosses(const char* name)
 {
@@ -51,7 +58,7 @@ bool SdlLinkFamilies::crosses(const char* name)
     }
     std::lock_guard<std::mutex> g(familyMutex());
     for (const Family& f : table())
-        if (std::strncmp(name, f.prefix.c_str(), f.prefix.size()) == 0) return true;
+        if (f.exact ? f.prefix == name : std::strncmp(name, f.prefix.c_str(), f.prefix.size()) == 0) return true;
     return false;
 }
 

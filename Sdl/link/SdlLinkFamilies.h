@@ -12,11 +12,14 @@ public:
     struct Family {
         std::string prefix;
         std::string family;
+        bool exact = false;   // the one signal of this name, not a prefix
     };
 
     // Adds a family; a prefix given twice is kept once. Runtime names
     // ("Sdl...") are refused: they never cross.
     static bool allowPrefix(const char* prefix, const char* family);
+    // Adds one signal name that crosses, where its family does not.
+    static bool allowName(const char* name, const char* family);
     // True when a signal of this name may be delivered from a link.
     static bool crosses(const char* signalName);
     // True for the runtime's own signals (network service, link control, timers).
