@@ -25,8 +25,8 @@
 // dump(): the stream dump as literal texts, members, lengthOf(&m) and
 // callables (sink, signal); bufferDump(): the same for a class that writes
 // its buffer dump itself (numbers by the buffer's hex flag, bools T/F).
-// static constexpr uint32_t kDataSize: a dataSize() other than the bytes
-// written. Classes with the same payload share it through a plain base
+// static constexpr uint32_t kDataSize, or a member statedDataSize(): a
+// dataSize() other than the bytes written. Classes with the same payload share it through a plain base
 // struct that holds the members, wire() and dump(). New value types get
 // their form by specialising Raw<T> (raw block), Field<T> (field-wise) and
 // DumpValue<T>, or Record<T> for a struct of known members. Secrets (secret strings and byte arrays) never reach a dump (a
@@ -794,6 +794,8 @@ uint32_t dataSize(const S& s)
 {
     if constexpr (requires { S::kDataSize; }) {
         return S::kDataSize;
+    } else if constexpr (requires { s.statedDataSize(); }) {
+        return s.statedDataSize();
     } else if constexpr (!OwnWire<S>) {
         return SdlSignal::kHeaderSize;
     } else if constexpr (decltype(asForm(S::wire()))::kFixed) {

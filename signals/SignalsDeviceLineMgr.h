@@ -1,0 +1,600 @@
+#pragma once
+// Device/line manager family: what the session handlers "CTIHandler" and the
+// device/line manager "CTIDeviceLineMgr" exchange to acquire and release
+// devices, enumerate lines, query devices, set line features, and the
+// manager's timers. None of it crosses nodes.
+
+#include "signals/SignalsDeviceLineMgrTypes.h"
+#include "signals/SignalsPlxrTypes.h"
+#include "signals/ccvalues/DVNString.h"
+
+// The family registers before main; a program that rebuilds its signals by
+// name calls this so the family unit is linked in.
+void SignalsDeviceLineMgrInit();
+
+constexpr size_t kCtiMaxDeAcquireDevices = 100;
+
+// ---------------------------------------------------------------- acquisition and release
+
+class AcquireDeviceReq : public SdlSignal {
+    CTI_SIGNAL(AcquireDeviceReq, SdlSignal, 0x8000)
+    CtiAsyncResp mRequestId = 0;
+    CCtiApiDeviceName mDeviceName;
+    bool mbSubscribeForDeviceRegist = false;
+    SdlProcessId mCtiHandlerPid;
+    uint32_t mDeviceGroup = 0;   // CtiDeviceGroup
+    CCtiApiPKID mDevicePkid;
+    CCtiApiProviderEventFilter mFilterBitmap;
+    uint32_t mEMTypes = 0;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<228>(&Self::mRequestId, &Self::mDeviceName, &Self::mbSubscribeForDeviceRegist,
+                                &Self::mCtiHandlerPid, &Self::mDeviceGroup, &Self::mDevicePkid, &Self::mFilterBitmap,
+                                &Self::mEMTypes);
+    }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("RequestId=", &Self::mRequestId, " DeviceName=", &Self::mDeviceName, " Pkid=", &Self::mDevicePkid,
+                            "SubscribeForDRE=", &Self::mbSubscribeForDeviceRegist, " DeviceGroup=", &Self::mDeviceGroup,
+                            " EMTypes=", &Self::mEMTypes);
+    }
+};
+
+// The payload up to its last one-byte field: the alignment after it is not sent.
+class AcquireDeviceRes : public SdlSignal {
+    CTI_SIGNAL(AcquireDeviceRes, SdlSignal, 0x8000)
+    uint32_t mRequestId = 0;
+    CCtiApiDeviceName mDeviceName;
+    uint32_t mDeviceType = 0;
+    CCtiApiLineDirName mDeviceTypeName;
+    uint32_t mDbDeviceId = 0;
+    CCtiApiDeviceHandle mLocalHandle;
+    bool mHotelingFlag = false;
+    CCtiApiLoginUserId mLoginUserId;
+    uint32_t mDeviceLocale = 0;
+    CCtiApiPKID mDevicePkId;
+    uint32_t mDeviceGroup = 0;
+    uint32_t mAcquireResult = 0;
+    uint32_t mProtocol = 0;
+    uint32_t mCtiControl = 0;
+    CCtiApiAltScript mAltScript;
+    uint32_t mOutboundCallRollOverMode = 0;
+    bool mbBIBEnabled = false;
+    uint32_t mDNDOption = 0;
+    bool mbDeviceRestricted = false;
+    uint32_t mIpAddrMode = 0;
+    uint32_t mCtiDeviceSupportsFeature = 0;
+    uint32_t mEMTypes = 0;
+    bool mbIsVisitingDevice = false;
+    static constexpr auto wire()
+    {
+        return CtiSig::form(
+            CtiSig::raw<908>(&Self::mRequestId, &Self::mDeviceName, &Self::mDeviceType, &Self::mDeviceTypeName,
+                             &Self::mDbDeviceId, &Self::mLocalHandle, &Self::mHotelingFlag, &Self::mLoginUserId,
+                             &Self::mDeviceLocale, &Self::mDevicePkId, &Self::mDeviceGroup, &Self::mAcquireResult,
+                             &Self::mProtocol, &Self::mCtiControl, &Self::mAltScript, &Self::mOutboundCallRollOverMode,
+                             &Self::mbBIBEnabled, &Self::mDNDOption, &Self::mbDeviceRestricted, &Self::mIpAddrMode,
+                             &Self::mCtiDeviceSupportsFeature, &Self::mEMTypes),
+            CtiSig::raw<1>(&Self::mbIsVisitingDevice));
+    }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("RequestId=", &Self::mRequestId, " DeviceName=", &Self::mDeviceName, " Pkid=", &Self::mDevicePkId,
+                            " Type=", &Self::mDeviceType, "TypeName=", &Self::mDeviceTypeName, " DeviceId=", &Self::mDbDeviceId,
+                            " mLocalHandle=", " DH=", &Self::mLocalHandle, " HotelingFlag=", &Self::mHotelingFlag,
+                            " LoginUserId=", &Self::mLoginUserId, " Locale=", &Self::mDeviceLocale,
+                            " DeviceGroup=", &Self::mDeviceGroup, " Result=", &Self::mAcquireResult,
+                            " DeviceRestricted=", &Self::mbDeviceRestricted, " protocol=", &Self::mProtocol,
+                            " control=", &Self::mCtiControl, " AltScript=", &Self::mAltScript,
+                            " Rollover=", &Self::mOutboundCallRollOverMode, " BIB=", &Self::mbBIBEnabled,
+                            " DNDOption=", &Self::mDNDOption, "IpAddrMode=", &Self::mIpAddrMode,
+                            " devSuppFeature=", &Self::mCtiDeviceSupportsFeature, " EMTYpes=", &Self::mEMTypes,
+                            " Visiting=", &Self::mbIsVisitingDevice);
+    }
+};
+
+// Up to 100 devices to release; every slot travels, the count says how many mean something.
+struct CtiDeAcquireDeviceSigs {
+    int32_t deviceCount = 0;
+    CCtiApiDeviceHandle mLocalDeviceHandles[kCtiMaxDeAcquireDevices] = {};
+    CCtiApiDeviceName mDeviceName[kCtiMaxDeAcquireDevices];
+    static constexpr auto wire()
+    {
+        typedef CtiDeAcquireDeviceSigs D;
+        return CtiSig::raw<14404>(CtiSig::CappedCount<&D::deviceCount, kCtiMaxDeAcquireDevices>{}, &D::mLocalDeviceHandles,
+                                  &D::mDeviceName);
+    }
+};
+
+class DeAcquireDeviceReq : public SdlSignal {
+    CTI_SIGNAL(DeAcquireDeviceReq, SdlSignal, 0x8000)
+    CtiDeAcquireDeviceSigs mDeviceList;
+    SdlProcessId mCtiHandlerPid;
+    unsigned char mAppIPAddress[24] = {};   // IpAddr image of the client application
+    bool mDelayRelease = false;
+    CtiAsyncResp mRequestId = 0;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<14456>(&Self::mDeviceList, &Self::mCtiHandlerPid, &Self::mAppIPAddress, &Self::mDelayRelease,
+                                  &Self::mRequestId);
+    }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump(" RequestId=", &Self::mRequestId, " Num of Devices=",
+                            CtiSig::at(&Self::mDeviceList, &CtiDeAcquireDeviceSigs::deviceCount), " Delay=", &Self::mDelayRelease);
+    }
+};
+
+// A device handle, its name and the request id.
+struct CtiDeviceHandleNotice {
+    CCtiApiDeviceHandle mLocalDeviceHandle;
+    CCtiApiDeviceName mDeviceName;
+    CtiAsyncResp mRequestId = 0;
+    static constexpr auto wire()
+    {
+        typedef CtiDeviceHandleNotice N;
+        return CtiSig::raw<148>(&N::mLocalDeviceHandle, &N::mDeviceName, &N::mRequestId);
+    }
+    static constexpr auto dump()
+    {
+        typedef CtiDeviceHandleNotice N;
+        return CtiSig::dump(" RequestId=", &N::mRequestId, " mLocalDeviceHandle=", " DH=", &N::mLocalDeviceHandle,
+                            " deviceName=", &N::mDeviceName);
+    }
+};
+
+class DeAcquireDeviceNotify : public SdlSignal, public CtiDeviceHandleNotice {
+    CTI_SIGNAL(DeAcquireDeviceNotify, SdlSignal, 0x8000)
+};
+
+class DeviceLineClosedNotify : public SdlSignal, public CtiDeviceHandleNotice {
+    CTI_SIGNAL(DeviceLineClosedNotify, SdlSignal, 0x8000)
+};
+
+class DeleteDeviceNotify : public SdlSignal {
+    CTI_SIGNAL(DeleteDeviceNotify, SdlSignal, 0x8000)
+    CCtiApiDeviceHandle mDeviceHandle;
+    CCtiApiDeviceName mDeviceName;
+    CtiAsyncResp mRequestId = 0;
+    static constexpr auto wire() { return CtiSig::raw<148>(&Self::mDeviceHandle, &Self::mDeviceName, &Self::mRequestId); }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump(" RequestId=", &Self::mRequestId, " mDeviceHandle=", " DH=", &Self::mDeviceHandle,
+                            " deviceName=", &Self::mDeviceName);
+    }
+};
+
+// Travels as its header alone.
+class DeAcquireDeviceRes : public SdlSignal {
+    CTI_SIGNAL(DeAcquireDeviceRes, SdlSignal, 0x8000)
+    CtiAsyncResp mRequestId = 0;
+    uint32_t mResult = 0;
+    static constexpr auto dump() { return CtiSig::dump("RequestId=", &Self::mRequestId, " Result=", &Self::mResult); }
+};
+
+class CtiCloseDeviceAndLineReq : public SdlSignal {
+    CTI_SIGNAL(CtiCloseDeviceAndLineReq, SdlSignal, 0x8000)
+    CtiAsyncResp mRequestId = 0;
+    CCtiApiDeviceName mDeviceName;
+    SdlProcessId mCtiHandlerPid;
+    static constexpr auto wire() { return CtiSig::raw<160>(&Self::mRequestId, &Self::mDeviceName, &Self::mCtiHandlerPid); }
+    static constexpr auto dump() { return CtiSig::dump(" RequestId=", &Self::mRequestId, " devName=", &Self::mDeviceName); }
+};
+
+// Sent by a device object to its own process; the header alone travels.
+struct CtiCleanupDevice {
+    CCtiApiDeviceName mDeviceName;
+    static constexpr auto dump() { return CtiSig::dump(" mDeviceName = ", &CtiCleanupDevice::mDeviceName); }
+};
+
+class CtiCleanupFirstPartyDevice : public SdlSignal, public CtiCleanupDevice {
+    CTI_SIGNAL(CtiCleanupFirstPartyDevice, SdlSignal, 0x8000)
+};
+
+class CtiCleanupThirdPartyDevice : public SdlSignal, public CtiCleanupDevice {
+    CTI_SIGNAL(CtiCleanupThirdPartyDevice, SdlSignal, 0x8000)
+};
+
+// ---------------------------------------------------------------- device queries and line enumeration
+
+class DeviceGetConfigReq : public SdlSignal {
+    CTI_SIGNAL(DeviceGetConfigReq, SdlSignal, 0x8000)
+    CtiAsyncResp mAsyncResp = 0;
+    CCtiApiDeviceName mDeviceName;
+    static constexpr auto wire() { return CtiSig::raw<140>(&Self::mAsyncResp, &Self::mDeviceName); }
+    static constexpr auto dump() { return CtiSig::dump("Async Response=", &Self::mAsyncResp, "DeviceName=", &Self::mDeviceName); }
+};
+
+class DeviceGetConfigRes : public SdlSignal {
+    CTI_SIGNAL(DeviceGetConfigRes, SdlSignal, 0x8000)
+    CtiAsyncResp mAsyncResp = 0;
+    uint32_t mDeviceType = 0;
+    uint32_t mNumberOfPorts = 0;
+    uint32_t mResult = 0;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<16>(&Self::mAsyncResp, &Self::mDeviceType, &Self::mNumberOfPorts, &Self::mResult);
+    }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("Async Response=", &Self::mAsyncResp, "DeviceType=", &Self::mDeviceType,
+                            " NumPorts=", &Self::mNumberOfPorts, " Result=", &Self::mResult);
+    }
+};
+
+class DeviceGetDeviceStateReq : public SdlSignal {
+    CTI_SIGNAL(DeviceGetDeviceStateReq, SdlSignal, 0x8000)
+    CtiAsyncResp mAsyncResp = 0;
+    CCtiApiDeviceHandle mDeviceHandle;
+    static constexpr auto wire() { return CtiSig::raw<12>(&Self::mAsyncResp, &Self::mDeviceHandle); }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("Async Response=", &Self::mAsyncResp, "DeviceHandle=", " DH=", &Self::mDeviceHandle);
+    }
+};
+
+class DeviceGetDeviceStateRes : public SdlSignal {
+    CTI_SIGNAL(DeviceGetDeviceStateRes, SdlSignal, 0x8000)
+    CtiAsyncResp mAsyncResp = 0;
+    CCtiApiDeviceHandle mDeviceHandle;
+    uint32_t mDeviceState = 0;   // DSSDeviceState
+    uint32_t mResult = 0;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<20>(&Self::mAsyncResp, &Self::mDeviceHandle, &Self::mDeviceState, &Self::mResult);
+    }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("Async Response=", &Self::mAsyncResp, "DeviceHandle=", " DH=", &Self::mDeviceHandle,
+                            " DeviceState=", &Self::mDeviceState, " Result=", &Self::mResult);
+    }
+};
+
+class DeviceGetLinesReq : public SdlSignal {
+    CTI_SIGNAL(DeviceGetLinesReq, SdlSignal, 0x8000)
+    CtiAsyncResp mAsyncResp = 0;
+    CCtiApiDeviceName mDeviceName;
+    static constexpr auto wire() { return CtiSig::raw<140>(&Self::mAsyncResp, &Self::mDeviceName); }
+    static constexpr auto dump() { return CtiSig::dump("Async Response=", &Self::mAsyncResp, " DeviceName=", &Self::mDeviceName); }
+};
+
+class DeviceGetLinesRes : public SdlSignal {
+    CTI_SIGNAL(DeviceGetLinesRes, SdlSignal, 0x8000)
+    CtiAsyncResp mAsyncResp = 0;
+    uint32_t mEnumerationHandle = 0;
+    uint32_t mResult = 0;
+    static constexpr auto wire() { return CtiSig::raw<12>(&Self::mAsyncResp, &Self::mEnumerationHandle, &Self::mResult); }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("Async Response=", &Self::mAsyncResp, " EnumHandle=", &Self::mEnumerationHandle,
+                            " Result=", &Self::mResult);
+    }
+};
+
+class DeviceGetLinesFetchReq : public SdlSignal {
+    CTI_SIGNAL(DeviceGetLinesFetchReq, SdlSignal, 0x8000)
+    CtiAsyncResp mAsyncResp = 0;
+    uint32_t mCount = 0;   // lines asked for; a page holds at most 36 whatever it says
+    uint32_t mEnumerationHandle = 0;
+    static constexpr auto wire() { return CtiSig::raw<12>(&Self::mAsyncResp, &Self::mCount, &Self::mEnumerationHandle); }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("Async Response=", &Self::mAsyncResp, " EnumHandle=", &Self::mEnumerationHandle,
+                            " Count=", &Self::mCount);
+    }
+};
+
+// One page of lines. The count may exceed the 36 lines a page carries; the
+// receiver keeps the sender's count.
+class DeviceGetLinesFetchRes : public SdlSignal {
+    CTI_SIGNAL(DeviceGetLinesFetchRes, SdlSignal, 0x8000)
+    CtiAsyncResp mAsyncResp = 0;
+    uint32_t mLineCountInThisPacket = 0;
+    bool bMore = false;
+    uint32_t mResult = 0;
+    std::vector<CtiLineData> LineInfolist;
+    uint32_t statedDataSize() const { return SdlSignal::kHeaderSize + 16 + kCtiLineDataImageSize * mLineCountInThisPacket; }
+    static constexpr auto wire()
+    {
+        return CtiSig::form(CtiSig::raw<16>(&Self::mAsyncResp, &Self::mLineCountInThisPacket, &Self::bMore, &Self::mResult),
+                            CtiSig::fields(CtiSig::CappedList<&Self::mLineCountInThisPacket, &Self::LineInfolist,
+                                                              kCtiMaxLinesPerPage>{}));
+    }
+    static void dumpLines(auto& sink, const Self& s);
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("Async Response=", &Self::mAsyncResp, " Count=", &Self::mLineCountInThisPacket, " bMore=", &Self::bMore,
+                            " Result=", &Self::mResult, [](auto& sink, const Self& s) { dumpLines(sink, s); });
+    }
+};
+
+inline void DeviceGetLinesFetchRes::dumpLines(auto& sink, const Self& s)
+{
+    size_t n = std::min({static_cast<size_t>(s.mLineCountInThisPacket), kCtiMaxLinesPerPage, s.LineInfolist.size()});
+    for (size_t i = 0; i < n; ++i) {
+        const CtiLineData& l = s.LineInfolist[i];
+        sink.text(" LineDir:LineDirName:LineIdNumber:LineInstance:MaxNumCalls:BusyTrigger:Partition:RecFlag:Label:VMPilot=");
+        CtiSig::putValue(sink, l.lineDir);
+        sink.text(":");
+        CtiSig::putValue(sink, l.lineDisplayName);
+        sink.text(":");
+        sink.u(l.lineIdNumber);
+        sink.text(":");
+        sink.u(l.lineInstance);
+        sink.text(":");
+        sink.u(l.maxNumCalls);
+        sink.text(":");
+        sink.u(l.busyTrigger);
+        sink.text(":");
+        CtiSig::putValue(sink, l.linePartition);
+        sink.text(":");
+        sink.u(l.recordingFlag);
+        sink.text(":");
+        CtiSig::putValue(sink, l.lineLabel);
+        sink.text(":");
+        CtiSig::putValue(sink, l.lineVMPilot);
+        sink.text(" ");
+    }
+}
+
+class DeviceGetLinesCloseReq : public SdlSignal {
+    CTI_SIGNAL(DeviceGetLinesCloseReq, SdlSignal, 0x8000)
+    CtiAsyncResp mAsyncResp = 0;
+    uint32_t mEnumerationHandle = 0;
+    static constexpr auto wire() { return CtiSig::raw<8>(&Self::mAsyncResp, &Self::mEnumerationHandle); }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("Async Response=", &Self::mAsyncResp, "EnumHandle=", &Self::mEnumerationHandle);
+    }
+};
+
+class DeviceGetLinesCloseRes : public SdlSignal {
+    CTI_SIGNAL(DeviceGetLinesCloseRes, SdlSignal, 0x8000)
+    CtiAsyncResp mAsyncResp = 0;
+    uint32_t mResult = 0;
+    static constexpr auto wire() { return CtiSig::raw<8>(&Self::mAsyncResp, &Self::mResult); }
+    static constexpr auto dump() { return CtiSig::dump("Async Response=", &Self::mAsyncResp, " Result=", &Self::mResult); }
+};
+
+// ---------------------------------------------------------------- line features
+
+// The first forward entry of a list, as the dumps show it.
+template <class S>
+void dumpFirstForward(auto& sink, const S& s, const char* typeLabel)
+{
+    CtiSig::putValue(sink, s.mForwardInfo.entry[0].mForwardAddr);
+    sink.text(typeLabel);
+    sink.u(s.mForwardInfo.entry[0].mcfwdType);
+}
+
+class CtiLineSetForwardReq : public SdlSignal {
+    CTI_SIGNAL(CtiLineSetForwardReq, SdlSignal, 0x8000)
+    static uint32_t id() { return myType.signalId(); }
+    CtiAsyncResp mAsyncResp = 0;
+    int32_t mlength = 0;   // meaningful entries, from the first
+    CtiForwardEntries mForwardInfo;
+    CCtiApiLineHandle mLineHandle;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<808>(&Self::mAsyncResp, CtiSig::CappedCount<&Self::mlength, kCtiForwardEntries>{},
+                                &Self::mForwardInfo, &Self::mLineHandle);
+    }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("Async Response=", &Self::mAsyncResp, " mLength=", &Self::mlength, " LH=", &Self::mLineHandle,
+                            " CFWD=", [](auto& sink, const Self& s) { dumpFirstForward(sink, s, " TYPE="); });
+    }
+};
+
+class CtiLineSetForwardRes : public SdlSignal {
+    CTI_SIGNAL(CtiLineSetForwardRes, SdlSignal, 0x8000)
+    CtiAsyncResp mAsyncResp = 0;
+    uint32_t mResult = 0;
+    CCtiApiLineHandle mLineHandle;
+    static constexpr auto wire() { return CtiSig::raw<16>(&Self::mAsyncResp, &Self::mResult, &Self::mLineHandle); }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("Async Response=", &Self::mAsyncResp, " LH=", &Self::mLineHandle, " Result=", &Self::mResult);
+    }
+};
+
+class CtiLineGetForwardInfoReq : public SdlSignal {
+    CTI_SIGNAL(CtiLineGetForwardInfoReq, SdlSignal, 0x8000)
+    CtiAsyncResp mAsyncResp = 0;
+    CCtiApiLineHandle mLineHandle;
+    static constexpr auto wire() { return CtiSig::raw<12>(&Self::mAsyncResp, &Self::mLineHandle); }
+    static constexpr auto dump() { return CtiSig::dump("Async Response=", &Self::mAsyncResp, " LH=", &Self::mLineHandle); }
+};
+
+class CtiLineGetForwardInfoRes : public SdlSignal {
+    CTI_SIGNAL(CtiLineGetForwardInfoRes, SdlSignal, 0x8000)
+    CtiAsyncResp mAsyncResp = 0;
+    int32_t mlength = 0;
+    uint32_t mResult = 0;
+    CtiForwardEntries mForwardInfo;
+    CCtiApiLineHandle mLineHandle;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<812>(&Self::mAsyncResp, CtiSig::CappedCount<&Self::mlength, kCtiForwardEntries>{}, &Self::mResult,
+                                &Self::mForwardInfo, &Self::mLineHandle);
+    }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("Async Response=", &Self::mAsyncResp, " LH=", &Self::mLineHandle, " CFWD=",
+                            [](auto& sink, const Self& s) { dumpFirstForward(sink, s, "TYPE="); }, "Result=", &Self::mResult);
+    }
+};
+
+class CtiLineCfwdNotify : public SdlSignal {
+    CTI_SIGNAL(CtiLineCfwdNotify, SdlSignal, 0x8000)
+    int32_t mlength = 0;
+    CtiForwardEntries mForwardInfo;
+    CCtiApiLineHandle mLineHandle;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<804>(CtiSig::CappedCount<&Self::mlength, kCtiForwardEntries>{}, &Self::mForwardInfo,
+                                &Self::mLineHandle);
+    }
+    static constexpr auto dump() { return CtiSig::dump(" length=", &Self::mlength, " LH=", &Self::mLineHandle); }
+};
+
+// Counts of one kind of message, present or not.
+struct CtiMessageCounts {
+    bool mPresent = false;
+    uint32_t mNew = 0;
+    uint32_t mOld = 0;
+    bool operator==(const CtiMessageCounts&) const = default;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<12>(&CtiMessageCounts::mPresent, &CtiMessageCounts::mNew, &CtiMessageCounts::mOld);
+    }
+};
+
+namespace CtiSig {
+template <>
+struct DumpValue<CtiMessageCounts> {
+    template <class K>
+    static void put(K& sink, const CtiMessageCounts& c)
+    {
+        sink.flag(c.mPresent);
+        sink.text("-");
+        sink.u(c.mNew);
+        sink.text("-");
+        sink.u(c.mOld);
+    }
+};
+}  // namespace CtiSig
+
+class CtiLineSetMessageWaitingReq : public SdlSignal {
+    CTI_SIGNAL(CtiLineSetMessageWaitingReq, SdlSignal, 0x8000)
+    static uint32_t id() { return myType.signalId(); }
+    CtiAsyncResp mAsyncResp = 0;
+    CCtiApiCtiLineDir mLineDir;
+    uint32_t mLampMode = 0;   // StationLampMode
+    CtiMessageCounts mVoiceCounts;   // mTotalNewVoiceMsgs, mTotalOldVoiceMsgs
+    CtiMessageCounts mHighPriorityVoiceCounts;
+    CtiMessageCounts mFaxCounts;
+    CtiMessageCounts mHighPriorityFaxCounts;
+    CCtiApiLineHandle mLineHandle;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<120>(&Self::mAsyncResp, &Self::mLineDir, &Self::mLampMode, &Self::mVoiceCounts,
+                                &Self::mHighPriorityVoiceCounts, &Self::mFaxCounts, &Self::mHighPriorityFaxCounts,
+                                &Self::mLineHandle);
+    }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("Async Response=", &Self::mAsyncResp, " LH=", &Self::mLineHandle, "LampMode=", &Self::mLampMode,
+                            "Line=", &Self::mLineDir, " VoiceCounts(bool-new-old)=", &Self::mVoiceCounts,
+                            " HighPriorityVoiceCounts(bool-new-old)=", &Self::mHighPriorityVoiceCounts,
+                            " FaxCounts(bool-new-old)=", &Self::mFaxCounts,
+                            " HighPriorityFaxCounts(bool-new-old)=", &Self::mHighPriorityFaxCounts);
+    }
+};
+
+class CtiLineSetMessageWaitingRes : public SdlSignal {
+    CTI_SIGNAL(CtiLineSetMessageWaitingRes, SdlSignal, 0x8000)
+    CtiAsyncResp mAsyncResp = 0;
+    uint32_t mResult = 0;
+    CCtiApiLineHandle mLineHandle;
+    static constexpr auto wire() { return CtiSig::raw<16>(&Self::mAsyncResp, &Self::mResult, &Self::mLineHandle); }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("Async Response=", &Self::mAsyncResp, " LH=", &Self::mLineHandle, "Result=", &Self::mResult);
+    }
+};
+
+// ---------------------------------------------------------------- timers (the header alone travels)
+
+class CtiThrottleTimeout : public SdlTimer {
+    CTI_SIGNAL(CtiThrottleTimeout, SdlTimer, 0x8000)
+};
+
+class CtiPauseTimeout : public SdlTimer {
+    CTI_SIGNAL(CtiPauseTimeout, SdlTimer, 0x8000)
+    CCtiApiDeviceHandle mDeviceHandle;
+    static constexpr auto dump() { return CtiSig::dump("mDeviceHandle=", " DH=", &Self::mDeviceHandle); }
+};
+
+class HuntCallClearDelayTimer : public SdlTimer {
+    CTI_SIGNAL(HuntCallClearDelayTimer, SdlTimer, 0x8000)
+    CCtiApiLineHandle mLineHandle;
+    CCtiApiCallHandle mCallHandle;
+    static constexpr auto dump() { return CtiSig::dump(" LH=", &Self::mLineHandle, " CH=", &Self::mCallHandle); }
+};
+
+class CtiDRRTimeout : public SdlTimer {
+    CTI_SIGNAL(CtiDRRTimeout, SdlTimer, 0x8000)
+    uint32_t mSequenceNumber = 0;
+    CCtiApiDeviceName mDeviceName;
+    CCtiApiDeviceHandle mAppDeviceHandle;
+    SdlProcessId mCtiHandlerPid;
+    static constexpr auto dump() { return CtiSig::dump("mSequenceNumber=", &Self::mSequenceNumber); }
+};
+
+// ---------------------------------------------------------------- subscriptions (no sender in this server)
+
+typedef CiDVNString CepnString;
+typedef DVNString MediumScmString;
+
+// dataSize counts the texts' bytes, not their length words.
+struct CtiSubscription {
+    CepnString varCallableEndpointName;
+    MediumScmString varSubState;
+    uint32_t statedDataSize() const
+    {
+        return SdlSignal::kHeaderSize + static_cast<uint32_t>(varCallableEndpointName.length() + varSubState.length());
+    }
+    static constexpr auto wire()
+    {
+        return CtiSig::fields(&CtiSubscription::varCallableEndpointName, &CtiSubscription::varSubState);
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump(" Cepn=", &CtiSubscription::varCallableEndpointName, " Type=", &CtiSubscription::varSubState);
+    }
+};
+
+class DmSubscribeReq : public SdlSignal, public CtiSubscription {
+    CTI_SIGNAL(DmSubscribeReq, SdlSignal, 0x80000000u)
+};
+
+class DmUnSubscribeReq : public SdlSignal, public CtiSubscription {
+    CTI_SIGNAL(DmUnSubscribeReq, SdlSignal, 0x80000000u)
+};
+
+class DmNotifyInd : public SdlSignal {
+    CTI_SIGNAL(DmNotifyInd, SdlSignal, 0x80000000u)
+    static constexpr size_t kDeviceNameBytes = 129;   // with its terminator
+    uint32_t varDeviceType = 0;
+    char varDeviceName[kDeviceNameBytes] = {};
+    SdlProcessId varDevicePid;
+    MediumScmString varSubState;
+    MediumScmString varSubValue;
+    CepnString varCallableEndpointName;
+    uint32_t statedDataSize() const
+    {
+        return SdlSignal::kHeaderSize + 156 +
+               static_cast<uint32_t>(varSubState.length() + varSubValue.length() + varCallableEndpointName.length());
+    }
+    static constexpr auto wire()
+    {
+        return CtiSig::form(CtiSig::raw<156>(&Self::varDeviceType, &Self::varDeviceName, &Self::varDevicePid),
+                            CtiSig::fields(&Self::varSubState, &Self::varSubValue, &Self::varCallableEndpointName));
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump(" CallableEndpointName=", &Self::varCallableEndpointName, " Subscribed Type=", &Self::varSubState,
+                            " Value=", &Self::varSubValue, " Type=", &Self::varDeviceType, " Pid=",
+                            [](auto& sink, const Self& s) {
+                                const SdlProcessId& p = s.varDevicePid;
+                                sink.u(p.mSdlAppId);
+                                sink.text(",");
+                                sink.u(p.mSdlNodeId);
+                                sink.text(",");
+                                sink.u(p.mSdlProcessNumber);
+                                sink.text(",");
+                                sink.u(p.mSdlProcessInstance);
+                            });
+    }
+};

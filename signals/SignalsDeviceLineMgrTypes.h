@@ -1,0 +1,172 @@
+#pragma once
+// Value forms of the device/line manager family: the line record's byte form,
+// the forward entry, and counts capped at the array or page they describe.
+
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "CtiInterface/CtiDeviceLineInfo.h"
+#include "CtiInterface/CtiInterface_CommonTypes.h"
+#include "signals/SignalFields.h"
+
+// The lines one enumeration page or notice carries at most.
+constexpr size_t kCtiMaxLinesPerPage = 36;
+// Each line counts at its record image size in a page's dataSize.
+constexpr uint32_t kCtiLineDataImageSize = 2180;
+
+namespace CtiSig {
+
+// A count in a raw image that is never taken above Cap (nor below 0), on
+// writing and on reading.
+template <auto Count, size_t Cap>
+struct CappedCount {};
+
+template <class C, class T, T C::*Count, size_t Cap>
+struct RawItem<CappedCount<Count, Cap>> {
+    static constexpr size_t size = sizeof(T);
+    static constexpr size_t align = sizeof(T);
+    static T clamp(T v) { return v < T(0) ? T(0) : v > T(Cap) ? T(Cap) : v; }
+    template <class S> static void put(SdlByteWriter& w, const CappedCount<Count, Cap>&, const S& s)
+    {
+        Raw<T>::put(w, clamp(s.*Count));
+    }
+    template <class S> static bool get(SdlByteReader& r, const CappedCount<Count, Cap>&, S& s)
+    {
+        if (!Raw<T>::get(r, s.*Count)) return false;
+        s.*Count = clamp(s.*Count);
+        return true;
+    }
+};
+
+// The first min(count, Cap) elements of a list whose count is another
+// member; the reader keeps the count as sent and reads at most Cap elements.
+template <auto Count, auto List, size_t Cap>
+struct CappedList {};
+
+template <class C, class N, N C::*Count, class E, std::vector<E> C::*List, size_t Cap>
+struct FieldItem<CappedList<Count, List, Cap>> {
+    static constexpr size_t kLeast = 0;
+    template <class S> static void put(SdlByteWriter& w, const CappedList<Count, List, Cap>&, const S& s)
+    {
+        const std::vector<E>& v = s.*List;
+        size_t n = std::min({static_cast<size_t>(s.*Count), Cap, v.size()});
+        for (size_t i = 0; i < n; ++i) Field<E>::put(w, v[i]);
+    }
+    template <class S> static bool get(SdlByteReader& r, const CappedList<Count, List, Cap>&, S& s)
+    {
+        std::vector<E>& v = s.*List;
+        v.clear();
+        size_t n = std::min(static_cast<size_t>(s.*Count), Cap);
+        if (n > r.remaining() / std::max<size_t>(Field<E>::kLeast, 1)) return false;
+        for (size_t i = 0; i < n; ++i) {
+            E e{};
+            if (!Field<E>::get(r, e)) return false;
+            v.push_back(std::move(e));
+        }
+        return true;
+    }
+};
+
+// A text of the line form: its characters up to the terminator, read back
+// cut to the field's capacity with all its bytes consumed.
+template <ApiString T>
+void putLineText(SdlByteWriter& w, const T& v)
+{
+    putCounted(w, v.mData, strnlen(v.mData, Counted<T>::N));
+}
+template <ApiString T>
+bool getLineText(SdlByteReader& r, T& v)
+{
+    std::string bytes;
+    if (!getCounted(r, bytes)) return false;
+    Counted<T>::clear(v);
+    size_t n = strnlen(bytes.c_str(), std::min<size_t>(bytes.size(), Counted<T>::N));
+    std::memcpy(v.mData, bytes.data(), n);
+    v.mLength = static_cast<CTI_UINT>(n);
+    return true;
+}
+template <ApiUnicode T>
+void putLineText(SdlByteWriter& w, const T& v)
+{
+    constexpr unsigned N = Raw<T>::N;
+    std::string u = wideToUTF8(std::wstring(v.mData, wcsnlen(v.mData, N)));
+    putCounted(w, u.data(), u.size());
+}
+template <ApiUnicode T>
+bool getLineText(SdlByteReader& r, T& v)
+{
+    constexpr unsigned N = Raw<T>::N;
+    std::string bytes;
+    if (!getCounted(r, bytes)) return false;
+    std::wstring wide = utf8ToWide(std::string(bytes.c_str()));
+    v.reset();
+    std::wmemset(v.mData, 0, N + 1);
+    size_t n = std::min<size_t>(wcsnlen(wide.c_str(), wide.size()), N);
+    std::wmemcpy(v.mData, wide.data(), n);
+    v.mLength = static_cast<CTI_UINT>(n);
+    return true;
+}
+
+// The line's byte form: the 36-byte head image, then thirteen texts.
+template <>
+struct Field<CtiLineData> {
+    typedef CtiLineData L;
+    static constexpr auto head()
+    {
+        return raw<36>(&L::lineIdNumber, &L::maxNumCalls, &L::lineInstance, &L::busyTrigger, &L::dnRestrict,
+                       &L::dnAutoAnswer, &L::dnUsage, &L::recordingFlag, &L::lineNPIndex);
+    }
+    static constexpr size_t kLeast = 36 + 13 * 4;
+    template <class F>
+    static bool eachText(F&& f, auto& v)
+    {
+        return f(v.lineDir) && f(v.lineDisplayName) && f(v.unicodeLineDisplayName) && f(v.linePartition) &&
+               f(v.intercomSpeeddial.mSpeeddial) && f(v.intercomSpeeddial.mSpeeddialName) &&
+               f(v.intercomSpeeddial.mSpeeddialUnicodeName) && f(v.pickupGroupDN) && f(v.pickupGroupPartition) &&
+               f(v.lineLabel) && f(v.unicodeLineLabel) && f(v.lineVMProfile) && f(v.lineVMPilot);
+    }
+    static void put(SdlByteWriter& w, const L& v)
+    {
+        head().put(w, v);
+        eachText([&](const auto& t) { putLineText(w, t); return true; }, v);
+    }
+    static bool get(SdlByteReader& r, L& v)
+    {
+        return head().get(r, v) && eachText([&](auto& t) { return getLineText(r, t); }, v);
+    }
+};
+
+template <>
+struct Record<CCtiApiCallForwardInfo> {
+    static constexpr auto wire()
+    {
+        return raw<264>(&CCtiApiCallForwardInfo::mForwardAddr, &CCtiApiCallForwardInfo::mcfwdType);
+    }
+};
+
+}  // namespace CtiSig
+
+// Forward type of an entry nobody has set.
+constexpr CTI_UINT kCtiForwardTypeUnset = 255;
+constexpr size_t kCtiForwardEntries = 3;
+
+// The three forward entries, each at an empty address and the unset type.
+struct CtiForwardEntries {
+    CCtiApiCallForwardInfo entry[kCtiForwardEntries] = {
+        {{}, kCtiForwardTypeUnset}, {{}, kCtiForwardTypeUnset}, {{}, kCtiForwardTypeUnset}};
+    bool operator==(const CtiForwardEntries&) const = default;
+    static constexpr auto wire() { return CtiSig::raw<792>(&CtiForwardEntries::entry); }
+};
+
+// The device/line manager's throttle: it throttles above kEnterAbove signals
+// queued at normal priority, sets its timer again while kRearmAtLeast or more
+// remain, and returns to ready at kReturnAtMost or fewer.
+struct CtiDeviceLineMgrThrottle {
+    static constexpr uint32_t kEnterAbove = 30000;
+    static constexpr uint32_t kRearmAtLeast = 5000;
+    static constexpr uint32_t kReturnAtMost = kRearmAtLeast - 1;
+    static constexpr uint32_t kPeriodMs = 60000;
+};
