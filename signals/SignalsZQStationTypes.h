@@ -1,0 +1,329 @@
+#pragma once
+// Values of the station family: the device and line event filters, the
+// application's address, media capabilities, the user-to-user string, and
+// the readers a peer's station signals need beyond the shared ones: a text
+// longer than its member is read whole and cut in the value, and a count in
+// front of a fixed array is clamped to the array.
+
+#include <cstdint>
+#include <string>
+
+#include "CtiInterface/CtiInterface_CommonTypes.h"
+#include "signals/SignalFields.h"
+#include "signals/SignalsPlxrTypes.h"
+
+// An event filter of Bits bits in two 32-bit words; bit n in word n / 32.
+template <unsigned Bits>
+struct CtiBitMask {
+    static_assert(Bits > 0 && Bits <= 64);
+    uint32_t words[2] = {0, 0};
+
+    bool isOn(unsigned bit) const { return bit < Bits && (words[bit / 32] >> (bit % 32) & 1u) != 0; }
+    void set(unsigned bit, bool on = true)
+    {
+        if (bit >= Bits) return;
+        if (on) words[bit / 32] |= 1u << (bit % 32);
+        else words[bit / 32] &= ~(1u << (bit % 32));
+    }
+    // '1' or '0' per bit, the highest bit first.
+    std::string toString() const
+    {
+        std::string s(Bits, '0');
+        for (unsigned b = 0; b < Bits; ++b)
+            if (isOn(b)) s[Bits - 1 - b] = '1';
+        return s;
+    }
+    bool operator==(const CtiBitMask&) const = default;
+};
+typedef CtiBitMask<34u> DeviceEventFilterBitmap;
+
+// The application's address: IPv4, IPv6 and which of them holds.
+enum CtiIpAddrType : uint32_t { IpAddrType_V4 = 0, IpAddrType_V6 = 1, IpAddrType_Both = 2, IpAddrType_Invalid = 3 };
+struct IpAddr {
+    uint32_t ipv4 = 0;
+    unsigned char ipv6[16] = {};
+    CtiIpAddrType addrType = IpAddrType_V4;
+    static constexpr auto wire() { return CtiSig::raw<24>(&IpAddr::ipv4, &IpAddr::ipv6, &IpAddr::addrType); }
+};
+
+struct CtiMediaCapabilityStructure {
+    uint32_t payloadCapability = 0;
+    int32_t maxFramesPerPacket = 0;
+    uint32_t g723BitRate = 0;
+    static constexpr auto wire()
+    {
+        typedef CtiMediaCapabilityStructure M;
+        return CtiSig::raw<12>(&M::payloadCapability, &M::maxFramesPerPacket, &M::g723BitRate);
+    }
+};
+
+struct CtiMediaCaps {
+    static constexpr int32_t kMaxCaps = 18;
+    int32_t capCount = 0;
+    CtiMediaCapabilityStructure caps[kMaxCaps];
+    static constexpr auto wire() { return CtiSig::raw<220>(&CtiMediaCaps::capCount, &CtiMediaCaps::caps); }
+};
+
+template <>
+struct CtiSig::Record<CCtiApiRTPDestination> {
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<8>(&CCtiApiRTPDestination::mIpAddr, &CCtiApiRTPDestination::mRtpPortNumber);
+    }
+};
+
+// User-to-user information: at most kMax bytes; empty is unset.
+struct UserUserStringVar {
+    static constexpr size_t kMax = 2559;
+    std::string bytes;
+    bool operator==(const UserUserStringVar&) const = default;
+};
+
+namespace CtiSig {
+
+// A text or wide text of a peer's signal: a length above the capacity
+// inside the bytes received is read whole and cut to the capacity.
+template <class I>
+struct Cut {
+    I member;
+};
+template <class A>
+constexpr auto cut(A a)
+{
+    return Cut<decltype(item(a))>{item(a)};
+}
+
+template <class T> struct CutText;
+template <ApiString T>
+struct CutText<T> {
+    static constexpr unsigned N = Counted<T>::N;
+    static void keep(T& v, const char* bytes, uint32_t n)
+    {
+        Counted<T>::clear(v);
+        n = std::min<uint32_t>(n, N);
+        std::memcpy(v.mData, bytes, n);
+        v.mLength = static_cast<CTI_UINT>(strnlen(v.mData, n));
+    }
+};
+
+template <class I>
+struct RawItem<Cut<I>> {
+    using T = std::remove_cv_t<typename I::Type>;
+    using Codec = Raw<T>;
+    static constexpr size_t size = Codec::size;
+    static constexpr size_t align = Codec::align;
+    template <class S> static void put(SdlByteWriter& w, const Cut<I>& c, const S& s) { Codec::put(w, c.member.of(s)); }
+    template <class S> static bool get(SdlByteReader& r, const Cut<I>& c, S& s)
+    {
+        T& v = c.member.of(s);
+        uint32_t n;
+        if (!r.get32(n)) return false;
+        if constexpr (ApiUnicode<T>) {
+            constexpr unsigned N = Codec::N;
+            v.reset();
+            std::wmemset(v.mData, 0, N + 1);
+            const uint32_t kept = std::min<uint32_t>(n, N);
+            for (uint32_t k = 0; k < N + 1; ++k) {
+                uint32_t ch;
+                if (!r.get32(ch)) return false;
+                if (k < kept) v.mData[k] = static_cast<wchar_t>(ch);
+            }
+            v.mLength = static_cast<CTI_UINT>(wcsnlen(v.mData, kept));
+        } else {
+            char area[size - 4];
+            if (!r.getBytes(area, sizeof area)) return false;
+            CutText<T>::keep(v, area, std::min<uint32_t>(n, sizeof area));
+        }
+        return true;
+    }
+};
+
+template <class I>
+struct FieldItem<Cut<I>> {
+    using T = std::remove_cv_t<typename I::Type>;
+    static constexpr size_t kLeast = 4;
+    template <class S> static void put(SdlByteWriter& w, const Cut<I>& c, const S& s) { Field<T>::put(w, c.member.of(s)); }
+    template <class S> static bool get(SdlByteReader& r, const Cut<I>& c, S& s)
+    {
+        std::string bytes;
+        if (!getCounted(r, bytes)) return false;
+        CutText<T>::keep(c.member.of(s), bytes.data(), static_cast<uint32_t>(bytes.size()));
+        return true;
+    }
+};
+
+// A count of the entries used of a fixed array of Max: read as it comes and
+// kept at most Max, so no reader walks past the array.
+template <class I, uint32_t Max>
+struct Clamped {
+    I member;
+};
+template <uint32_t Max, class A>
+constexpr auto clamped(A a)
+{
+    return Clamped<decltype(item(a)), Max>{item(a)};
+}
+template <class I, uint32_t Max>
+struct RawItem<Clamped<I, Max>> {
+    using T = std::remove_cv_t<typename I::Type>;
+    static_assert(sizeof(T) == 4);
+    static constexpr size_t size = 4;
+    static constexpr size_t align = 4;
+    template <class S> static void put(SdlByteWriter& w, const Clamped<I, Max>& c, const S& s)
+    {
+        w.put32(std::min<uint32_t>(static_cast<uint32_t>(c.member.of(s)), Max));
+    }
+    template <class S> static bool get(SdlByteReader& r, const Clamped<I, Max>& c, S& s)
+    {
+        uint32_t n;
+        if (!r.get32(n)) return false;
+        c.member.of(s) = static_cast<T>(std::min<uint32_t>(n, Max));
+        return true;
+    }
+};
+
+// An event filter in a field-wise form: its bit count, then its text.
+// A length other than the mask's, or a character other than '0' and '1',
+// fails the signal.
+template <unsigned Bits>
+struct Field<CtiBitMask<Bits>> {
+    static constexpr size_t kLeast = 4 + Bits;
+    static void put(SdlByteWriter& w, const CtiBitMask<Bits>& v)
+    {
+        std::string s = v.toString();
+        putCounted(w, s.data(), s.size());
+    }
+    static bool get(SdlByteReader& r, CtiBitMask<Bits>& v)
+    {
+        v = CtiBitMask<Bits>();
+        std::string s;
+        if (!getCounted(r, s) || s.size() != Bits) return false;
+        for (unsigned k = 0; k < Bits; ++k) {
+            if (s[k] != '0' && s[k] != '1') return false;
+            v.set(Bits - 1 - k, s[k] == '1');
+        }
+        return true;
+    }
+};
+template <unsigned Bits>
+struct Raw<CtiBitMask<Bits>> {
+    static constexpr size_t size = 8;
+    static constexpr size_t align = 4;
+    static void put(SdlByteWriter& w, const CtiBitMask<Bits>& v)
+    {
+        w.put32(v.words[0]);
+        w.put32(v.words[1]);
+    }
+    static bool get(SdlByteReader& r, CtiBitMask<Bits>& v) { return r.get32(v.words[0]) && r.get32(v.words[1]); }
+};
+
+// 16-bit count and the bytes. A count above the limit is skipped whole, so
+// the fields after it still read right, and leaves the string unset.
+template <>
+struct Field<UserUserStringVar> {
+    static constexpr size_t kLeast = 2;
+    static void put(SdlByteWriter& w, const UserUserStringVar& v)
+    {
+        const size_t n = std::min(v.bytes.size(), UserUserStringVar::kMax);
+        w.put16(static_cast<uint16_t>(n));
+        w.putBytes(v.bytes.data(), n);
+    }
+    static bool get(SdlByteReader& r, UserUserStringVar& v)
+    {
+        v.bytes.clear();
+        uint16_t n;
+        if (!r.get16(n) || n > r.remaining()) return false;
+        if (n > UserUserStringVar::kMax) return r.skip(n);
+        v.bytes.resize(n);
+        return r.getBytes(v.bytes.data(), n);
+    }
+};
+
+template <unsigned Bits>
+struct DumpValue<CtiBitMask<Bits>> {
+    template <class K> static void put(K& sink, const CtiBitMask<Bits>& v) { sink.text(v.toString()); }
+};
+
+// Dump items: the buffer's hex flag on or off, the text of an address.
+inline constexpr auto hexOn = [](auto& sink, const auto&) {
+    if constexpr (requires { sink.buffer; }) sink.buffer.mHex = true;
+};
+inline constexpr auto hexOff = [](auto& sink, const auto&) {
+    if constexpr (requires { sink.buffer; }) sink.buffer.mHex = false;
+};
+
+// " StationPid=(" node "," application "," process "," instance ")".
+template <class K>
+void putPidTuple(K& sink, const SdlProcessId& p)
+{
+    sink.text("(");
+    sink.u(p.mSdlNodeId);
+    sink.text(",");
+    sink.u(p.mSdlAppId);
+    sink.text(",");
+    sink.u(p.mSdlProcessNumber);
+    sink.text(",");
+    sink.u(p.mSdlProcessInstance);
+    sink.text(")");
+}
+
+std::string ipv4Text(uint32_t address);
+std::string ipv6Text(const unsigned char (&address)[16]);
+
+
+// Dump items of the family, each a callable on (sink, signal).
+template <class C, class T>
+constexpr auto utf8(T C::*m)
+{
+    return [m](auto& sink, const auto& s) {
+        const T& v = s.*m;
+        sink.text(wideToUTF8(std::wstring(v.mData, wcsnlen(v.mData, std::min<size_t>(v.mLength, sizeof v.mData / sizeof v.mData[0])))));
+    };
+}
+template <class C>
+constexpr auto pidTuple(SdlProcessId C::*m)
+{
+    return [m](auto& sink, const auto& s) { putPidTuple(sink, s.*m); };
+}
+// Each used entry followed by ", ".
+template <class C, size_t K>
+constexpr auto idList(uint32_t C::*count, uint32_t (C::*list)[K])
+{
+    return [count, list](auto& sink, const auto& s) {
+        const uint32_t n = std::min<uint32_t>(s.*count, K);
+        for (uint32_t k = 0; k < n; ++k) {
+            sink.u((s.*list)[k]);
+            sink.text(", ");
+        }
+    };
+}
+template <class C>
+constexpr auto ipAddr(IpAddr C::*m)
+{
+    return [m](auto& sink, const auto& s) {
+        const IpAddr& a = s.*m;
+        sink.text(" ipAddrType=");
+        sink.u(a.addrType);
+        const bool v4 = a.addrType == IpAddrType_V4 || a.addrType == IpAddrType_Both;
+        const bool v6 = a.addrType == IpAddrType_V6 || a.addrType == IpAddrType_Both;
+        if (v4) sink.text(" ipv4=" + ipv4Text(a.ipv4));
+        if (v6) sink.text(" ipv6=" + ipv6Text(a.ipv6));
+        if (!v4 && !v6) sink.text(" ipAddr=unknown_ip");
+    };
+}
+
+}  // namespace CtiSig
+
+// Every station signal name this program knows, in registration order, for
+// the link's list of families that cross nodes.
+const std::vector<const char*>& stationSignalNames();
+// Lets the station family cross links into this program; true once done.
+bool stationFamilyCrossesLinks();
+
+template <>
+struct CtiSig::Record<CCtiApiRTPDestinationV6> {
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<24>(&CCtiApiRTPDestinationV6::mIpAddr, &CCtiApiRTPDestinationV6::mRtpPortNumber);
+    }
+};
