@@ -13,8 +13,9 @@
 #include "signals/SignalsPlxrTypes.h"
 
 // An event filter of Bits bits in two 32-bit words; bit n in word n / 32.
+// Unlike CtiBitMask it also has a raw form, and its text must be whole.
 template <unsigned Bits>
-struct CtiBitMask {
+struct CtiEventFilterMask {
     static_assert(Bits > 0 && Bits <= 64);
     uint32_t words[2] = {0, 0};
 
@@ -33,9 +34,9 @@ struct CtiBitMask {
             if (isOn(b)) s[Bits - 1 - b] = '1';
         return s;
     }
-    bool operator==(const CtiBitMask&) const = default;
+    bool operator==(const CtiEventFilterMask&) const = default;
 };
-typedef CtiBitMask<34u> DeviceEventFilterBitmap;
+typedef CtiEventFilterMask<34u> DeviceEventFilterBitmap;
 
 // The application's address: IPv4, IPv6 and which of them holds.
 enum CtiIpAddrType : uint32_t { IpAddrType_V4 = 0, IpAddrType_V6 = 1, IpAddrType_Both = 2, IpAddrType_Invalid = 3 };
@@ -186,16 +187,16 @@ struct RawItem<Clamped<I, Max>> {
 // A length other than the mask's, or a character other than '0' and '1',
 // fails the signal.
 template <unsigned Bits>
-struct Field<CtiBitMask<Bits>> {
+struct Field<CtiEventFilterMask<Bits>> {
     static constexpr size_t kLeast = 4 + Bits;
-    static void put(SdlByteWriter& w, const CtiBitMask<Bits>& v)
+    static void put(SdlByteWriter& w, const CtiEventFilterMask<Bits>& v)
     {
         std::string s = v.toString();
         putCounted(w, s.data(), s.size());
     }
-    static bool get(SdlByteReader& r, CtiBitMask<Bits>& v)
+    static bool get(SdlByteReader& r, CtiEventFilterMask<Bits>& v)
     {
-        v = CtiBitMask<Bits>();
+        v = CtiEventFilterMask<Bits>();
         std::string s;
         if (!getCounted(r, s) || s.size() != Bits) return false;
         for (unsigned k = 0; k < Bits; ++k) {
@@ -206,15 +207,15 @@ struct Field<CtiBitMask<Bits>> {
     }
 };
 template <unsigned Bits>
-struct Raw<CtiBitMask<Bits>> {
+struct Raw<CtiEventFilterMask<Bits>> {
     static constexpr size_t size = 8;
     static constexpr size_t align = 4;
-    static void put(SdlByteWriter& w, const CtiBitMask<Bits>& v)
+    static void put(SdlByteWriter& w, const CtiEventFilterMask<Bits>& v)
     {
         w.put32(v.words[0]);
         w.put32(v.words[1]);
     }
-    static bool get(SdlByteReader& r, CtiBitMask<Bits>& v) { return r.get32(v.words[0]) && r.get32(v.words[1]); }
+    static bool get(SdlByteReader& r, CtiEventFilterMask<Bits>& v) { return r.get32(v.words[0]) && r.get32(v.words[1]); }
 };
 
 // 16-bit count and the bytes. A count above the limit is skipped whole, so
@@ -240,8 +241,8 @@ struct Field<UserUserStringVar> {
 };
 
 template <unsigned Bits>
-struct DumpValue<CtiBitMask<Bits>> {
-    template <class K> static void put(K& sink, const CtiBitMask<Bits>& v) { sink.text(v.toString()); }
+struct DumpValue<CtiEventFilterMask<Bits>> {
+    template <class K> static void put(K& sink, const CtiEventFilterMask<Bits>& v) { sink.text(v.toString()); }
 };
 
 // Dump items: the buffer's hex flag on or off, the text of an address.
