@@ -244,7 +244,7 @@ enum CtiDeviceOpenRequestType : uint32_t { DEVICE_OPEN_REQUEST = 0, DEVICE_REGIS
 class CtiDeviceOpenDeviceReq : public SdlSignal {
     CTI_STATION(CtiDeviceOpenDeviceReq)
     static constexpr uint32_t kMaxIds = 10;
-    DeviceEventFilterBitmap mFilterBitmap;
+    StationDeviceFilterBitmap mFilterBitmap;
     CtiAsyncResp mAsyncResp = 0;
     SdlProcessId mCtiInterface;
     CCtiApiDeviceHandle mDeviceHandle;
@@ -371,7 +371,7 @@ class CtiDeviceCloseDeviceRes : public SdlSignal {
 
 class CtiUpdateDeviceFilterBitmapReq : public SdlSignal {
     CTI_STATION(CtiUpdateDeviceFilterBitmapReq)
-    DeviceEventFilterBitmap mDeviceFilterBitmap;
+    StationDeviceFilterBitmap mDeviceFilterBitmap;
     SdlProcessId mCtiInterface;
     CCtiApiDeviceHandle mDeviceHandle;
     CtiAsyncResp mAsyncResp = 0;
@@ -390,7 +390,7 @@ class CtiUpdateDeviceFilterBitmapReq : public SdlSignal {
 
 class CtiUpdateDeviceFilterBitmapRes : public SdlSignal {
     CTI_STATION(CtiUpdateDeviceFilterBitmapRes)
-    DeviceEventFilterBitmap mDeviceFilterBitmap;
+    StationDeviceFilterBitmap mDeviceFilterBitmap;
     uint32_t mResult = 0;
     CCtiApiDeviceHandle mDeviceHandle;
     CtiAsyncResp mAsyncResp = 0;

@@ -36,7 +36,7 @@ struct CtiEventFilterMask {
     }
     bool operator==(const CtiEventFilterMask&) const = default;
 };
-typedef CtiEventFilterMask<34u> DeviceEventFilterBitmap;
+typedef CtiEventFilterMask<34u> StationDeviceFilterBitmap;
 
 // The application's address: IPv4, IPv6 and which of them holds.
 enum CtiIpAddrType : uint32_t { IpAddrType_V4 = 0, IpAddrType_V6 = 1, IpAddrType_Both = 2, IpAddrType_Invalid = 3 };
