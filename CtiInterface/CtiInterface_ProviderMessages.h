@@ -11,8 +11,6 @@ enum CtiMonitorDNType : CTI_UINT {
     CtiMonitorDNType_LSS = 1,
 };
 
-#define CTI_API_NO_FIELDS(F)
-
 #define ProviderAllocateGlobalCallHandleRequest_FIELDS(F) F(CTI_UINT, mCallType)
 CTI_API_FIELDS(ProviderAllocateGlobalCallHandleRequest, ProviderAllocateGlobalCallHandleRequest_FIELDS)
 #define ProviderAllocateGlobalCallHandleResponse_FIELDS(F) F(CCtiApiGlobalCallHandle, mGlobalCallHandle)
