@@ -5,6 +5,7 @@
 #include "CtiInterface/CtiApiClasses_Provider.h"
 #include "CtiInterface/CtiApiObject.h"
 #include "CtiInterface/CtiDeviceLineInfo.h"
+#include "CtiInterface/CtiInterface_ProviderMessages.h"
 
 // Which provider events a client wants; the last flag is not on the wire.
 struct CCtiApiProviderEventFilter {

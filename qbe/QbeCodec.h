@@ -81,3 +81,7 @@ namespace QbeProviderSession {
 const std::vector<QbeParseEntry>& parsers();
 const std::vector<QbeBuildEntry>& builders();
 }  // namespace QbeProviderSession
+namespace QbeProviderMessages {
+const std::vector<QbeParseEntry>& parsers();
+const std::vector<QbeBuildEntry>& builders();
+}  // namespace QbeProviderMessages

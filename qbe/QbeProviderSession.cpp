@@ -71,12 +71,22 @@ struct QbeMsg_ProviderOpenCompletedEvent {
         text(104, &Class::mClusterId));
 };
 
+// A failure with reason 0 would read as the completed event: it goes out
+// with the general failure code.
+constexpr uint32_t kUnspecifiedFailure = 0x8CCC0000;
+uint32_t failureReason(uint32_t reason, uint32_t)
+{
+    if (reason != 0) return reason;
+    QbeTrace::tracef(Qbe::kTraceDetailed, "ProviderOpenFailureEvent with reason 0 sent as 0x%08X", kUnspecifiedFailure);
+    return kUnspecifiedFailure;
+}
+
 struct QbeMsg_ProviderOpenFailureEvent {
     using Class = CCtiApiProviderOpenFailureEvent;
     static constexpr uint32_t kPdu = 126, kFixedPart = 112;
     static constexpr auto fields = std::make_tuple(
-        word(32, &Class::mReason), word(36, &Class::mApiRequestID), text(40, &Class::mZQVersion),
-        text(56, &Class::mDescriptionText), flag(64, &Class::mbMonitorCallParkDNs), word(68, &Class::mProviderId),
+        word(32, &Class::mReason, kAll, &failureReason), word(36, &Class::mApiRequestID),
+        text(40, &Class::mZQVersion), text(56, &Class::mDescriptionText), flag(64, &Class::mbMonitorCallParkDNs), word(68, &Class::mProviderId),
         flag(76, &Class::mEnableIpv6), emptyWide(80, since(kC_0)), word(96, &Class::mNoOfDaysPwdToExp),
         constText(104, ""));
 };

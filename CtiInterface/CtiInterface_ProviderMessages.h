@@ -1,0 +1,73 @@
+#pragma once
+// Members of the provider-level request, response and event classes beyond
+// the session ones: device and park-number enumeration, capabilities, the
+// request timer, feature activation and pickup notification.
+
+#include "CtiInterface/CtiApiObject.h"
+#include "CtiInterface/CtiDeviceLineInfo.h"
+
+enum CtiMonitorDNType : CTI_UINT {
+    CtiMonitorDNType_CallPark = 0,
+    CtiMonitorDNType_LSS = 1,
+};
+
+#define ProviderAllocateGlobalCallHandleRequest_FIELDS(F) F(CTI_UINT, mCallType)
+CTI_API_FIELDS(ProviderAllocateGlobalCallHandleRequest, ProviderAllocateGlobalCallHandleRequest_FIELDS)
+#define ProviderAllocateGlobalCallHandleResponse_FIELDS(F) F(CCtiApiGlobalCallHandle, mGlobalCallHandle)
+CTI_API_FIELDS(ProviderAllocateGlobalCallHandleResponse, ProviderAllocateGlobalCallHandleResponse_FIELDS)
+
+#define ProviderGetDeviceInfoRequest_FIELDS(F) F(CTI_UINT, mDeviceGroup)
+CTI_API_FIELDS(ProviderGetDeviceInfoRequest, ProviderGetDeviceInfoRequest_FIELDS)
+#define EnumHandle_FIELDS(F) F(CTI_UINT, mEnumHandle)
+CTI_API_FIELDS(ProviderGetDeviceInfoResponse, EnumHandle_FIELDS)
+CTI_API_FIELDS(GetDeviceInfoCloseRequest, EnumHandle_FIELDS)
+CTI_API_FIELDS(ProviderGetMonitorDNInfoResponse, EnumHandle_FIELDS)
+CTI_API_FIELDS(GetMonitorDNCloseRequest, EnumHandle_FIELDS)
+#define GetDeviceInfoFetchRequest_FIELDS(F) F(CTI_UINT, mEnumHandle) F(CTI_UINT, mMaxDevicesInResponse)
+CTI_API_FIELDS(GetDeviceInfoFetchRequest, GetDeviceInfoFetchRequest_FIELDS)
+#define GetMonitorDNFetchRequest_FIELDS(F) F(CTI_UINT, mEnumHandle) F(CTI_UINT, mMaxDNsInResponse)
+CTI_API_FIELDS(GetMonitorDNFetchRequest, GetMonitorDNFetchRequest_FIELDS)
+#define ProviderGetMonitorDNInfoRequest_FIELDS(F) F(CTI_UINT, mMonitorDNType)
+CTI_API_FIELDS(ProviderGetMonitorDNInfoRequest, ProviderGetMonitorDNInfoRequest_FIELDS)
+
+#define DeviceNameRequest_FIELDS(F) F(CCtiApiDeviceName, mDeviceName)
+CTI_API_FIELDS(ProviderGetSingleDeviceInfoRequest, DeviceNameRequest_FIELDS)
+CTI_API_FIELDS(ProviderGetSingleDeviceAndLinesRequest, DeviceNameRequest_FIELDS)
+
+#define TimerChange_FIELDS(F) F(CTI_UINT, mCtiRequestTimer)
+CTI_API_FIELDS(ProviderTimerChangeRequest, TimerChange_FIELDS)
+CTI_API_FIELDS(ProviderTimerChangeResponse, TimerChange_FIELDS)
+
+#define ProviderGetCapabilitiesResponse_FIELDS(F) \
+    F(bool, mbSuperProvider)                      \
+    F(CTI_UINT, mMaxDevicesOpened)                \
+    F(bool, mbMonitorParkDNs)                     \
+    F(bool, mbModifyCallingParty)                 \
+    F(bool, mbCallMonitoringAllowed)              \
+    F(bool, mbCallRecordingAllowed)               \
+    F(bool, mEnableIpv6)                          \
+    F(CTI_UINT, mUserPermAndSysCapabilities)      \
+    F(bool, mAutoCallPickupEnabled)
+CTI_API_FIELDS(ProviderGetCapabilitiesResponse, ProviderGetCapabilitiesResponse_FIELDS)
+
+#define AllDevicesCompleted_FIELDS(F) F(CtiProviderGetAllDevicesAndLinesCompletedMsg, mEventMsg)
+CTI_API_FIELDS(ProviderGetAllDevicesAndLinesCompletedEvent, AllDevicesCompleted_FIELDS)
+#define SingleDeviceCompleted_FIELDS(F) F(CtiProviderGetSingleDeviceAndLinesCompletedMsg, mEventMsg)
+CTI_API_FIELDS(ProviderGetSingleDeviceAndLinesCompletedEvent, SingleDeviceCompleted_FIELDS)
+
+#define FeatureActivationRequest_FIELDS(F) F(CTI_UINT, mFeatureId)
+CTI_API_FIELDS(ProviderRegisterFeatureActivationRequest, FeatureActivationRequest_FIELDS)
+CTI_API_FIELDS(ProviderUnRegisterFeatureActivationRequest, FeatureActivationRequest_FIELDS)
+#define FeatureActivationUnRegistered_FIELDS(F) F(CTI_UINT, mFeatureID) F(CTI_UINT, mReason)
+CTI_API_FIELDS(ProviderFeatureActivationUnRegisteredEvent, FeatureActivationUnRegistered_FIELDS)
+
+#define PickupNotificationRequest_FIELDS(F) \
+    F(CCtiApiCtiLineDir, mPickupGroupDN)    \
+    F(CCtiApiPartition, mPickupGroupPartition)
+CTI_API_FIELDS(ProviderPickupNotificationRegisterRequest, PickupNotificationRequest_FIELDS)
+CTI_API_FIELDS(ProviderPickupNotificationUnRegisterRequest, PickupNotificationRequest_FIELDS)
+#define PickupRegistrationClosed_FIELDS(F)  \
+    F(CTI_UINT, mReason)                    \
+    F(CCtiApiCtiLineDir, mPickupGroupDN)    \
+    F(CCtiApiPartition, mPickupGroupPartition)
+CTI_API_FIELDS(ProviderPickupNotificationRegistrationClosedEvent, PickupRegistrationClosed_FIELDS)
