@@ -33,6 +33,9 @@
 // compile error) and travel as zeros: their slot keeps its size.
 // Readers are bounded: a length or count past the bytes left or above its
 // member's capacity fails the whole signal.
+// The engine (items, segments, dumps, class operations) is the runtime's
+// Sdl/runtime/SdlFieldList.h; this file adds the call-control value types
+// and keeps the CtiSig names signal classes are written with.
 
 #include <algorithm>
 #include <array>
@@ -44,6 +47,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include "Sdl/runtime/SdlFieldList.h"
 #include <type_traits>
 #include <vector>
 
@@ -105,7 +109,6 @@ template <unsigned N> struct IsSecretT<CCtiApiSecretString<N>> : std::true_type 
 template <unsigned N> struct IsSecretT<CCtiApiSecretByteArray<N>> : std::true_type {};
 template <class T> concept Secret = IsSecretT<T>::value;
 
-template <class T> concept Number = std::is_integral_v<T> || std::is_enum_v<T>;
 template <class T> concept TwoWords =
     std::is_same_v<T, CCtiApiDeviceHandle> || std::is_same_v<T, CCtiApiLineHandle> ||
     std::is_same_v<T, CCtiApiCallHandle> || std::is_same_v<T, CCtiApiGlobalCallHandle>;
@@ -113,98 +116,40 @@ template <class T> concept TwoWords =
 // Wire and dump of a value type owned elsewhere: specialise Record<T> with
 // static wire() (and dump()) the way a signal class declares them.
 template <class T> struct Record {};
-template <class T> concept OwnWire = requires { T::wire(); };
-template <class T> concept RecordWire = requires { Record<T>::wire(); };
-template <class T> concept HasWire = OwnWire<T> || RecordWire<T>;
-template <class T>
-constexpr auto wireOf()
-{
-    if constexpr (OwnWire<T>) return T::wire();
-    else return Record<T>::wire();
-}
 
-constexpr size_t alignUp(size_t n, size_t a) { return (n + a - 1) / a * a; }
+template <class T> struct Raw;
+template <class T> struct Field;
+template <class T> struct DumpValue;
 
-// ---------------------------------------------------------------- items
-
-template <class C, class T>
-struct Member {
-    T C::*m;
-    using Type = T;
-    const T& of(const C& s) const { return s.*m; }
-    T& of(C& s) const { return s.*m; }
+// The codec family of call-control signals, as the engine sees it.
+struct Codecs {
+    template <class T> using Raw = CtiSig::Raw<T>;
+    template <class T> using Field = CtiSig::Field<T>;
+    template <class T> using Record = CtiSig::Record<T>;
+    template <class T> using DumpValue = CtiSig::DumpValue<T>;
 };
 
-template <class C, class A, class T>
-struct Path {
-    A C::*outer;
-    T A::*inner;
-    using Type = T;
-    const T& of(const C& s) const { return (s.*outer).*inner; }
-    T& of(C& s) const { return (s.*outer).*inner; }
-};
-
-template <size_t N>
-struct Slot {
-    static constexpr size_t kSize = N;
-};
-template <size_t N>
-constexpr Slot<N> slot() { return {}; }
-
-template <class C, class T>
-constexpr Member<C, T> item(T C::*m) { return {m}; }
-template <class I>
-constexpr I item(I i) { return i; }
-
-template <class C, class A, class T>
-constexpr Path<C, A, T> at(A C::*outer, T A::*inner) { return {outer, inner}; }
-
-template <class I> concept MemberItem = requires { typename I::Type; };
+using SdlFields::alignUp;
+using SdlFields::at;
+using SdlFields::form;
+using SdlFields::item;
+using SdlFields::lengthOf;
+using SdlFields::MemberItem;
+using SdlFields::Number;
+using SdlFields::OwnWire;
+using SdlFields::slot;
+using SdlFields::asForm;
+using SdlFields::insert;
+using SdlFields::extract;
+using SdlFields::dataSize;
+using SdlFields::dumpStream;
+using SdlFields::dumpBuffer;
+template <class T> concept HasWire = SdlFields::HasWire<Codecs, T>;
 
 // ---------------------------------------------------------------- raw codecs
 
-// Form of a value inside a raw block: size, alignment, put (exactly size
-// bytes) and get (bounded; false fails the signal).
-template <class T> struct Raw;
-
-template <Number T>
-struct Raw<T> {
-    static constexpr size_t size = sizeof(T);
-    static constexpr size_t align = sizeof(T) < 4 ? sizeof(T) : 4;
-    static void put(SdlByteWriter& w, const T& v)
-    {
-        if constexpr (std::is_same_v<T, bool>) w.put8(v ? 1 : 0);
-        else if constexpr (sizeof(T) == 1) w.put8(static_cast<uint8_t>(v));
-        else if constexpr (sizeof(T) == 2) w.put16(static_cast<uint16_t>(v));
-        else if constexpr (sizeof(T) == 4) w.put32(static_cast<uint32_t>(v));
-        else w.put64(static_cast<uint64_t>(v));
-    }
-    static bool get(SdlByteReader& r, T& v)
-    {
-        if constexpr (std::is_same_v<T, bool>) {
-            uint8_t b;
-            if (!r.get8(b)) return false;
-            v = b != 0;
-        } else if constexpr (sizeof(T) == 1) {
-            uint8_t b;
-            if (!r.get8(b)) return false;
-            v = static_cast<T>(b);
-        } else if constexpr (sizeof(T) == 2) {
-            uint16_t b;
-            if (!r.get16(b)) return false;
-            v = static_cast<T>(b);
-        } else if constexpr (sizeof(T) == 4) {
-            uint32_t b;
-            if (!r.get32(b)) return false;
-            v = static_cast<T>(b);
-        } else {
-            uint64_t b;
-            if (!r.get64(b)) return false;
-            v = static_cast<T>(b);
-        }
-        return true;
-    }
-};
+// A value type without a form of its own here takes the engine's.
+template <class T> struct Raw : SdlFields::Raw<Codecs, T> {};
 
 // What the counted codecs need of an API string or byte array: its capacity,
 // its raw slot (length word, the capacity, padding to 4), the length of its
@@ -326,69 +271,13 @@ struct Raw<T> {
 };
 
 // The name reference is written 0 and ignored on receipt.
-template <>
-struct Raw<SdlProcessId> {
-    static constexpr size_t size = SdlProcessId::kImageSize;
-    static constexpr size_t align = 4;
-    static void put(SdlByteWriter& w, const SdlProcessId& v) { v.writeImage(w); }
-    static bool get(SdlByteReader& r, SdlProcessId& v) { return v.readImage(r); }
-};
-
-template <class T, size_t K>
-struct Raw<T[K]> {
-    static constexpr size_t size = K * Raw<T>::size;
-    static constexpr size_t align = Raw<T>::align;
-    static void put(SdlByteWriter& w, const T (&v)[K])
-    {
-        if constexpr (std::is_same_v<T, unsigned char> || std::is_same_v<T, char>) w.putBytes(v, K);
-        else for (const T& e : v) Raw<T>::put(w, e);
-    }
-    static bool get(SdlByteReader& r, T (&v)[K])
-    {
-        if constexpr (std::is_same_v<T, unsigned char> || std::is_same_v<T, char>) return r.getBytes(v, K);
-        for (T& e : v)
-            if (!Raw<T>::get(r, e)) return false;
-        return true;
-    }
-};
-
-template <HasWire T>
-struct Raw<T> {
-    static constexpr auto seg = wireOf<T>();
-    static constexpr size_t size = decltype(seg)::kSize;
-    static constexpr size_t align = decltype(seg)::kAlign;
-    static void put(SdlByteWriter& w, const T& v) { seg.put(w, v); }
-    static bool get(SdlByteReader& r, T& v) { return seg.get(r, v); }
-};
-
-template <class I> struct RawItem;
-template <MemberItem I>
-struct RawItem<I> {
-    using Codec = Raw<std::remove_cv_t<typename I::Type>>;
-    static constexpr size_t size = Codec::size;
-    static constexpr size_t align = Codec::align;
-    template <class S> static void put(SdlByteWriter& w, const I& i, const S& s) { Codec::put(w, i.of(s)); }
-    template <class S> static bool get(SdlByteReader& r, const I& i, S& s) { return Codec::get(r, i.of(s)); }
-};
-template <size_t N>
-struct RawItem<Slot<N>> {
-    static constexpr size_t size = N;
-    static constexpr size_t align = N >= 4 ? 4 : N == 0 ? 1 : N;
-    template <class S> static void put(SdlByteWriter& w, const Slot<N>&, const S&) { w.putZeros(N); }
-    template <class S> static bool get(SdlByteReader& r, const Slot<N>&, S&) { return r.skip(N); }
-};
-
 // ---------------------------------------------------------------- field-wise codecs
 
 void putCounted(SdlByteWriter& w, const char* data, size_t n);
 // Reads a 32-bit length and that many bytes; false when they run past the end.
 bool getCounted(SdlByteReader& r, std::string& bytes);
 
-// Every field codec states kLeast, the fewest bytes its form takes: what
-// bounds a count read from the wire.
-template <class T> struct Field : Raw<T> {
-    static constexpr size_t kLeast = Raw<T>::size;
-};
+template <class T> struct Field : SdlFields::Field<Codecs, T> {};
 
 // Length word and exactly that many characters or bytes; a length above the
 // capacity fails the signal.
@@ -418,13 +307,6 @@ struct Field<T> {
         uint32_t n;
         return r.get32(n) && r.skip(n);
     }
-};
-
-template <>
-struct Field<std::string> {
-    static constexpr size_t kLeast = 4;
-    static void put(SdlByteWriter& w, const std::string& v) { SdlSignal::insert(w, v); }
-    static bool get(SdlByteReader& r, std::string& v) { return SdlSignal::extract(r, v); }
 };
 
 // Up to the first NUL, at most the capacity; the rest is consumed.
@@ -489,225 +371,73 @@ struct Field<T> {
         return true;
     }
 };
-
-template <>
-struct Field<std::map<std::string, std::string>> {
-    static constexpr size_t kLeast = 4;
-    static void put(SdlByteWriter& w, const std::map<std::string, std::string>& v) { SdlSignal::insert(w, v); }
-    static bool get(SdlByteReader& r, std::map<std::string, std::string>& v) { return SdlSignal::extract(r, v); }
-};
-
-// Count and the elements; a count that the bytes left cannot hold fails
-// before anything is allocated, and elements are kept as they are read, so
-// memory follows the bytes received.
-template <class E>
-struct Field<std::vector<E>> {
-    static constexpr size_t kLeast = 4;
-    static void put(SdlByteWriter& w, const std::vector<E>& v)
-    {
-        w.put32(static_cast<uint32_t>(v.size()));
-        for (const E& e : v) Field<E>::put(w, e);
-    }
-    static bool get(SdlByteReader& r, std::vector<E>& v)
-    {
-        uint32_t n;
-        v.clear();
-        if (!r.get32(n) || n > r.remaining() / std::max<size_t>(Field<E>::kLeast, 1)) return false;
-        for (uint32_t i = 0; i < n; ++i) {
-            E e{};
-            if (!Field<E>::get(r, e)) return false;
-            v.push_back(std::move(e));
-        }
-        return true;
-    }
-};
-
-template <HasWire T>
-struct Field<T> {
-    static constexpr auto seg = wireOf<T>();
-    static constexpr size_t kLeast = decltype(seg)::kLeast;
-    static void put(SdlByteWriter& w, const T& v) { seg.put(w, v); }
-    static bool get(SdlByteReader& r, T& v) { return seg.get(r, v); }
-};
-
-template <class I> struct FieldItem;
-template <MemberItem I>
-struct FieldItem<I> {
-    using Codec = Field<std::remove_cv_t<typename I::Type>>;
-    static constexpr size_t kLeast = Codec::kLeast;
-    template <class S> static void put(SdlByteWriter& w, const I& i, const S& s) { Codec::put(w, i.of(s)); }
-    template <class S> static bool get(SdlByteReader& r, const I& i, S& s) { return Codec::get(r, i.of(s)); }
-};
-template <size_t N>
-struct FieldItem<Slot<N>> {
-    static constexpr size_t kLeast = N;
-    template <class S> static void put(SdlByteWriter& w, const Slot<N>&, const S&) { w.putZeros(N); }
-    template <class S> static bool get(SdlByteReader& r, const Slot<N>&, S&) { return r.skip(N); }
-};
-
 // ---------------------------------------------------------------- segments
-
-template <class... I>
-struct RawSeg {
-    std::tuple<I...> items;
-
-    static constexpr size_t kAlign = std::max({size_t(1), RawItem<I>::align...});
-    static constexpr std::array<size_t, sizeof...(I)> kOffsets = [] {
-        std::array<size_t, sizeof...(I)> o{};
-        size_t at = 0, k = 0;
-        ((at = alignUp(at, RawItem<I>::align), o[k++] = at, at += RawItem<I>::size), ...);
-        return o;
-    }();
-    static constexpr size_t kSize = [] {
-        size_t at = 0;
-        ((at = alignUp(at, RawItem<I>::align) + RawItem<I>::size), ...);
-        return alignUp(at, kAlign);
-    }();
-    static constexpr size_t kLeast = kSize;
-    static constexpr bool kFixed = true;
-
-    template <class S>
-    void put(SdlByteWriter& w, const S& s) const
-    {
-        const size_t base = w.size();
-        std::apply([&](const auto&... it) {
-            size_t k = 0;
-            ((w.putZeros(base + kOffsets[k++] - w.size()), RawItem<std::decay_t<decltype(it)>>::put(w, it, s)), ...);
-        }, items);
-        w.putZeros(base + kSize - w.size());
-    }
-    template <class S>
-    bool get(SdlByteReader& r, S& s) const
-    {
-        if (r.remaining() < kSize) return false;
-        const size_t base = r.position();
-        bool ok = std::apply([&](const auto&... it) {
-            size_t k = 0;
-            return ((r.skip(base + kOffsets[k++] - r.position()) && RawItem<std::decay_t<decltype(it)>>::get(r, it, s)) && ...);
-        }, items);
-        return ok && r.skip(base + kSize - r.position());
-    }
-};
-
-template <class... I>
-struct FieldSeg {
-    std::tuple<I...> items;
-    static constexpr bool kFixed = false;
-    static constexpr size_t kLeast = (size_t(0) + ... + FieldItem<I>::kLeast);
-
-    template <class S>
-    void put(SdlByteWriter& w, const S& s) const
-    {
-        std::apply([&](const auto&... it) { (FieldItem<std::decay_t<decltype(it)>>::put(w, it, s), ...); }, items);
-    }
-    template <class S>
-    bool get(SdlByteReader& r, S& s) const
-    {
-        return std::apply([&](const auto&... it) { return (FieldItem<std::decay_t<decltype(it)>>::get(r, it, s) && ...); },
-                          items);
-    }
-};
-
-template <class... G>
-struct Form {
-    std::tuple<G...> segs;
-    static constexpr bool kFixed = (G::kFixed && ...);
-    static constexpr size_t kLeast = (size_t(0) + ... + G::kLeast);
-    static constexpr size_t kSize = [] {
-        if constexpr ((G::kFixed && ...)) return (G::kSize + ...);
-        else return size_t(0);
-    }();
-
-    template <class S>
-    void put(SdlByteWriter& w, const S& s) const
-    {
-        std::apply([&](const auto&... g) { (g.put(w, s), ...); }, segs);
-    }
-    template <class S>
-    bool get(SdlByteReader& r, S& s) const
-    {
-        return std::apply([&](const auto&... g) { return (g.get(r, s) && ...); }, segs);
-    }
-};
 
 template <size_t Expected = 0, class... A>
 constexpr auto raw(A... a)
 {
-    using Seg = RawSeg<decltype(item(a))...>;
-    static_assert(Expected == 0 || Seg::kSize == Expected, "raw image size differs from the stated size");
-    return Seg{{item(a)...}};
+    return SdlFields::raw<Codecs, Expected>(a...);
 }
 template <class... A>
 constexpr auto fields(A... a)
 {
-    return FieldSeg<decltype(item(a))...>{{item(a)...}};
-}
-template <class... G>
-constexpr auto form(G... g)
-{
-    return Form<G...>{{g...}};
-}
-template <class G>
-constexpr auto asForm(G g)
-{
-    if constexpr (requires { g.segs; }) return g;
-    else return Form<G>{{g}};
+    return SdlFields::fields<Codecs>(a...);
 }
 
 // ---------------------------------------------------------------- dumps
 
-// Stream dumps: numbers decimal, bools 1 or 0.
-struct StreamSink {
-    std::ostream& out;
-    void text(std::string_view s) { out << s; }
-    void u(uint64_t v) { out << v; }
-    void i(int64_t v) { out << v; }
-    void flag(bool v) { out << (v ? '1' : '0'); }
-};
-
-// Buffer dumps: numbers by the buffer's hex flag, bools T or F.
-struct BufferSink {
-    SdlDumpDataBuffer& buffer;
-    void text(std::string_view s)
-    {
-        if (!s.empty()) buffer.addData(s.data(), static_cast<int>(s.size()));
-    }
-    void u(uint64_t v)
-    {
-        if (v <= 0xFFFFFFFFu) buffer.addData(static_cast<unsigned>(v));
-        else buffer.addData(static_cast<unsigned long>(v));
-    }
-    void i(int64_t v)
-    {
-        if (v >= INT32_MIN && v <= INT32_MAX) buffer.addData(static_cast<int>(v));
-        else buffer.addData(static_cast<long>(v));
-    }
-    void flag(bool v) { buffer.addData(v ? "T" : "F", 1); }
-};
+using SdlFields::BufferSink;
+using SdlFields::StreamSink;
 
 // The trace form of a wide text: UTF-8 when its first character is below 128,
 // else "0x", the code in hexadecimal and a blank for every character.
 std::string wideTraceText(const wchar_t* text, size_t length);
 
-template <class T> struct DumpValue;
-
 template <class K, class T>
 void putValue(K& sink, const T& v)
 {
+    SdlFields::putValue<Codecs>(sink, v);
+}
+template <class... A>
+constexpr auto dump(A... a)
+{
+    return SdlFields::dump<Codecs>(a...);
+}
+
+template <class T> struct DumpValue;
+template <Secret T>
+struct DumpValue<T> {
     static_assert(!Secret<T>, "a secret never appears in a dump: dump lengthOf() instead");
-    if constexpr (std::is_same_v<T, bool>) sink.flag(v);
-    else if constexpr (std::is_enum_v<T>) putValue(sink, static_cast<std::underlying_type_t<T>>(v));
-    else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) sink.i(v);
-    else if constexpr (std::is_integral_v<T>) sink.u(v);
-    else if constexpr (ApiString<T>) sink.text(std::string_view(v.mData, Counted<T>::length(v)));
-    else if constexpr (ApiUnicode<T>) sink.text(wideTraceText(v.mData, std::min<uint32_t>(v.mLength, Raw<T>::N)));
-    else if constexpr (TwoWords<T>) {
+};
+template <ApiString T>
+struct DumpValue<T> {
+    template <class K> static void put(K& sink, const T& v) { sink.text(std::string_view(v.mData, Counted<T>::length(v))); }
+};
+template <ApiUnicode T>
+struct DumpValue<T> {
+    template <class K>
+    static void put(K& sink, const T& v)
+    {
+        sink.text(wideTraceText(v.mData, std::min<uint32_t>(v.mLength, Raw<T>::N)));
+    }
+};
+template <TwoWords T>
+struct DumpValue<T> {
+    template <class K>
+    static void put(K& sink, const T& v)
+    {
         CTI_ULONG words[2];
         std::memcpy(words, &v, sizeof words);
         sink.u(words[0]);
         sink.text("|");
         sink.u(words[1]);
-    } else if constexpr (std::is_same_v<T, SdlProcessId>) {
+    }
+};
+template <>
+struct DumpValue<SdlProcessId> {
+    template <class K>
+    static void put(K& sink, const SdlProcessId& v)
+    {
         sink.u(v.mSdlNodeId);
         sink.text(":");
         sink.u(v.mSdlAppId);
@@ -715,117 +445,20 @@ void putValue(K& sink, const T& v)
         sink.u(v.mSdlProcessNumber);
         sink.text(":");
         sink.u(v.mSdlProcessInstance);
-    } else if constexpr (std::is_same_v<T, std::string>) sink.text(std::string_view(v.c_str()));
-    else if constexpr (CtiText<T>) sink.text(v.mString);
-    else if constexpr (CtiUnicodeText<T>) sink.text(v.toUTF8(false));
-    else if constexpr (std::is_base_of_v<DVNString, T>) sink.text(v.c_str());
-    else DumpValue<T>::put(sink, v);
-}
-
-template <class I>
-struct LengthOf {
-    I member;
-};
-template <class A>
-constexpr auto lengthOf(A a)
-{
-    return LengthOf<decltype(item(a))>{item(a)};
-}
-
-template <class K, class S, class I>
-void putItem(K& sink, const S& s, const I& it)
-{
-    if constexpr (std::is_same_v<I, const char*>) sink.text(it);
-    else if constexpr (MemberItem<I>) putValue(sink, it.of(s));
-    else if constexpr (requires { it.member; }) sink.u(it.member.of(s).length());
-    else it(sink, s);
-}
-
-template <class... I>
-struct Dump {
-    std::tuple<I...> items;
-    template <class K, class S>
-    void put(K& sink, const S& s) const
-    {
-        std::apply([&](const auto&... it) { (putItem(sink, s, it), ...); }, items);
     }
 };
-
-template <class A>
-constexpr auto dumpItem(A a)
-{
-    if constexpr (std::is_convertible_v<A, const char*>) return static_cast<const char*>(a);
-    else return item(a);
-}
-template <class... A>
-constexpr auto dump(A... a)
-{
-    return Dump<decltype(dumpItem(a))...>{{dumpItem(a)...}};
-}
-
-// ---------------------------------------------------------------- class operations
-
-template <class S>
-void insert(const S& s, SdlByteWriter& w)
-{
-    s.insertHeader(w);
-    if constexpr (OwnWire<S>) {
-        static constexpr auto f = asForm(S::wire());
-        f.put(w, s);
-    }
-}
-
-template <class S>
-bool extract(S& s, SdlByteReader& r)
-{
-    if (!s.extractHeader(r)) return false;
-    if constexpr (OwnWire<S>) {
-        static constexpr auto f = asForm(S::wire());
-        if (!f.get(r, s)) {
-            r.fail();
-            return false;
-        }
-    }
-    return true;
-}
-
-template <class S>
-uint32_t dataSize(const S& s)
-{
-    if constexpr (requires { S::kDataSize; }) {
-        return S::kDataSize;
-    } else if constexpr (requires { s.statedDataSize(); }) {
-        return s.statedDataSize();
-    } else if constexpr (!OwnWire<S>) {
-        return SdlSignal::kHeaderSize;
-    } else if constexpr (decltype(asForm(S::wire()))::kFixed) {
-        return SdlSignal::kHeaderSize + static_cast<uint32_t>(decltype(asForm(S::wire()))::kSize);
-    } else {
-        SdlByteWriter w;   // the bytes a variable form writes
-        insert(s, w);
-        return static_cast<uint32_t>(w.size());
-    }
-}
-
-template <class S>
-void dumpStream(const S& s, std::ostream& out)
-{
-    if constexpr (requires { S::dump(); }) {
-        StreamSink sink{out};
-        S::dump().put(sink, s);
-    }
-}
-
-template <class S>
-void dumpBuffer(const S& s, SdlDumpDataBuffer& b)
-{
-    if constexpr (requires { S::bufferDump(); }) {
-        BufferSink sink{b};
-        S::bufferDump().put(sink, s);
-    } else {
-        s.SdlSignal::dumpData(b);
-    }
-}
+template <CtiText T>
+struct DumpValue<T> {
+    template <class K> static void put(K& sink, const T& v) { sink.text(v.mString); }
+};
+template <CtiUnicodeText T>
+struct DumpValue<T> {
+    template <class K> static void put(K& sink, const T& v) { sink.text(v.toUTF8(false)); }
+};
+template <class T> requires std::is_base_of_v<DVNString, T>
+struct DumpValue<T> {
+    template <class K> static void put(K& sink, const T& v) { sink.text(v.c_str()); }
+};
 
 }  // namespace CtiSig
 

@@ -7,7 +7,8 @@
 
 class SdlReadReq : public SdlSignal {
     SDL_NET_SIGNAL(SdlReadReq, kNetDataTraceFlag)
-    SDL_NET_WIRE(numBytes, appReadCorr, allowPartialRead)
+    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::numBytes, &Self::appReadCorr, &Self::allowPartialRead); }
+    SDL_NET_WIRE_CODE
     uint32_t appReadCorr = 0;
     int32_t numBytes = 0;
     bool allowPartialRead = false;
@@ -15,7 +16,8 @@ class SdlReadReq : public SdlSignal {
 
 class SdlReadRsp : public SdlSignal {
     SDL_NET_SIGNAL(SdlReadRsp, kNetDataTraceFlag)
-    SDL_NET_WIRE(sdlDataBuffer, appCorr, appReadCorr, SdlRawBytes{addr, sizeof addr}, addrLen)
+    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::sdlDataBuffer, &Self::appCorr, &Self::appReadCorr, &Self::addr, &Self::addrLen); }
+    SDL_NET_WIRE_CODE
     SdlDataBuffer sdlDataBuffer;
     uint32_t appReadCorr = 0;
     uint32_t appCorr = 0;
@@ -25,7 +27,8 @@ class SdlReadRsp : public SdlSignal {
 
 class SdlDataInd : public SdlSignal {
     SDL_NET_SIGNAL(SdlDataInd, kNetDataTraceFlag)
-    SDL_NET_WIRE(sdlDataBuffer, appCorr, appReadCorr, addr)
+    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::sdlDataBuffer, &Self::appCorr, &Self::appReadCorr, &Self::addr); }
+    SDL_NET_WIRE_CODE
     uint32_t appCorr = 0;
     uint32_t appReadCorr = 0;
     SdlDataBuffer sdlDataBuffer;
@@ -34,6 +37,7 @@ class SdlDataInd : public SdlSignal {
 
 class SdlWriteReq : public SdlSignal {
 public:
+    typedef SdlWriteReq Self;
     static SdlSignalTypeT<SdlWriteReq> myType;
     SdlWriteReq() : SdlSignal(myType) {}
     SdlWriteReq(const char* data, int32_t len);
@@ -41,7 +45,8 @@ public:
     uint32_t traceFlag() const override { return kNetDataTraceFlag; }
     void dumpData(SdlDumpDataBuffer& b) const override;
     uint32_t dataSize() const override { return 0; }
-    SDL_NET_WIRE(sdlDataBuffer, appCorr, flags, addr)
+    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::sdlDataBuffer, &Self::appCorr, &Self::flags, &Self::addr); }
+    SDL_NET_WIRE_CODE
 
     uint32_t appCorr = 0;
     int32_t flags = 0;
@@ -85,14 +90,16 @@ enum Write_Req_Status : int32_t { WRITESUCCESS = 0, WRITEFAILURE = 1 };
 
 class SdlTFTPWriteRsp : public SdlSignal {
     SDL_NET_SIGNAL(SdlTFTPWriteRsp, kNetEventTraceFlag)
-    SDL_NET_WIRE(appCorr)
+    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::appCorr); }
+    SDL_NET_WIRE_CODE
     uint32_t appCorr = 0;
     Write_Req_Status writeReqStatus = WRITEFAILURE;
 };
 
 class SdlCertificateInfo : public SdlSignal {
     SDL_NET_SIGNAL(SdlCertificateInfo, kNetEventTraceFlag)
-    SDL_NET_WIRE(x509Name, cipher)
+    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::x509Name, &Self::cipher); }
+    SDL_NET_WIRE_CODE
     SdlStringBuffer x509Name;
     SdlStringBuffer cipher;
     SdlX509Certificate x509Cert;

@@ -34,7 +34,8 @@ struct SdlHostNameQuestion : SdlResolveBookkeeping<uint32_t> {
 
 class SdlGetHostByNameReq : public SdlSignal, public SdlHostNameQuestion {
     SDL_NET_SIGNAL(SdlGetHostByNameReq, kNetEventTraceFlag)
-    SDL_NET_WIRE(appCorr, hostname, mFamily)
+    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::appCorr, &Self::hostname, &Self::mFamily); }
+    SDL_NET_WIRE_CODE
     int32_t mFamily = 2;
     int32_t mProtocol = 0;
     uint32_t prefDnsType = 0;
@@ -53,13 +54,14 @@ class SdlGetHostByNameRsp : public SdlSignal, public SdlHostNameQuestion {
 
 class SdlGetHostByNameErr : public SdlSignal, public SdlHostNameQuestion {
     SDL_NET_SIGNAL(SdlGetHostByNameErr, kNetEventTraceFlag)
-    SDL_NET_WIRE(appCorr, hostname, mFamily)
+    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::appCorr, &Self::hostname, &Self::mFamily); }
+    SDL_NET_WIRE_CODE
     int32_t mFamily = 2;
 };
 
 // An address question; its error answer repeats it whole, byte form and all.
 struct SdlHostAddrQuestion {
-    SDL_NET_WIRE_FIELDS(appCorr, hostaddr, mFamily)
+    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&SdlHostAddrQuestion::appCorr, &SdlHostAddrQuestion::hostaddr, &SdlHostAddrQuestion::mFamily); }
     uint32_t appCorr = 0;
     SdlStringBuffer hostaddr;
     int32_t mFamily = 2;
@@ -67,12 +69,13 @@ struct SdlHostAddrQuestion {
 
 class SdlGetHostByAddrReq : public SdlSignal, public SdlHostAddrQuestion {
     SDL_NET_SIGNAL(SdlGetHostByAddrReq, kNetEventTraceFlag)
-    SDL_NET_WIRE_OF(SdlHostAddrQuestion)
+    SDL_NET_WIRE_CODE
 };
 
 class SdlGetHostByAddrRsp : public SdlSignal {
     SDL_NET_SIGNAL(SdlGetHostByAddrRsp, kNetEventTraceFlag)
-    SDL_NET_WIRE(hostname, hostaddr, appCorr, mFamily)
+    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::hostname, &Self::hostaddr, &Self::appCorr, &Self::mFamily); }
+    SDL_NET_WIRE_CODE
     uint32_t appCorr = 0;
     SdlStringBuffer hostname;
     SdlStringBuffer hostaddr;
@@ -81,19 +84,19 @@ class SdlGetHostByAddrRsp : public SdlSignal {
 
 class SdlGetHostByAddrErr : public SdlSignal, public SdlHostAddrQuestion {
     SDL_NET_SIGNAL(SdlGetHostByAddrErr, kNetEventTraceFlag)
-    SDL_NET_WIRE_OF(SdlHostAddrQuestion)
+    SDL_NET_WIRE_CODE
 };
 
 // A record question, as its answer repeats it; the byte form of both.
 struct SdlDnsRecordQuestion : SdlResolveBookkeeping<int32_t> {
-    SDL_NET_WIRE_FIELDS(isTcp, reqType, target)
+    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&SdlDnsRecordQuestion::isTcp, &SdlDnsRecordQuestion::reqType, &SdlDnsRecordQuestion::target); }
     SdlStringBuffer target;
     uint32_t prefDnsType = 0;
 };
 
 class SdlDnsSrvRecordReq : public SdlSignal, public SdlDnsRecordQuestion {
     SDL_NET_SIGNAL(SdlDnsSrvRecordReq, kNetEventTraceFlag)
-    SDL_NET_WIRE_OF(SdlDnsRecordQuestion)
+    SDL_NET_WIRE_CODE
     SdlProcessBase* sdlProcessBase = nullptr;
 };
 
@@ -101,7 +104,7 @@ class SdlDnsSrvRecordReq : public SdlSignal, public SdlDnsRecordQuestion {
 // with free_rr_list.
 class SdlDnsSrvRecordRsp : public SdlSignal, public SdlDnsRecordQuestion {
     SDL_NET_SIGNAL(SdlDnsSrvRecordRsp, kNetEventTraceFlag)
-    SDL_NET_WIRE_OF(SdlDnsRecordQuestion)
+    SDL_NET_WIRE_CODE
     SdlProcessBase* sdlProcessBase = nullptr;
     long retCode = -1;
     dns_rr_list_* answerSet = nullptr;

@@ -10,6 +10,7 @@
 
 #include "Sdl/net/SdlNetBuffers.h"
 #include "Sdl/runtime/SdlByteStream.h"
+#include "Sdl/runtime/SdlFieldList.h"
 #include "Sdl/runtime/SdlProcessId.h"
 #include "Sdl/runtime/SdlSignal.h"
 
@@ -18,123 +19,101 @@ typedef struct ssl_st SSL;
 constexpr uint32_t kNetDataTraceFlag = 0x10000000u;
 constexpr uint32_t kNetEventTraceFlag = 0x20000000u;
 
-// A flag carried in 4 bytes (the flag in the first).
-struct SdlFlag4 {
-    bool& value;
-};
-// Raw bytes carried as they are.
-struct SdlRawBytes {
-    void* data;
-    size_t size;
+namespace SdlNetworkServiceSigs {
+template <class T> struct Raw;
+template <class T> struct Field;
+template <class T> struct DumpValue;
+
+// The codec family of the network signals, as the field-list engine sees it.
+struct Codecs {
+    template <class T> using Raw = SdlNetworkServiceSigs::Raw<T>;
+    template <class T> using Field = SdlNetworkServiceSigs::Field<T>;
+    template <class T> struct Record {};
+    template <class T> using DumpValue = SdlNetworkServiceSigs::DumpValue<T>;
 };
 
-// Writes the fields of a byte form in order.
-struct SdlNetWireOut {
-    SdlByteWriter& w;
-    void operator()(uint32_t& v) { w.put32(v); }
-    void operator()(int32_t& v) { w.put32(static_cast<uint32_t>(v)); }
-    void operator()(bool& v) { w.put8(v ? 1 : 0); }
-    void operator()(SdlDataBuffer& v) { v.insert(w); }
-    void operator()(SdlProcessId& v) { v.writeImage(w); }
-    void operator()(SdlTCPKeepalive& v) { v.insert(w); }
-    void operator()(ACE_INET_Addr& v) { SdlNetworkServiceSigs::insertAddr(w, v); }
-    void operator()(SdlFlag4 v)
-    {
-        w.put8(v.value ? 1 : 0);
-        w.putZeros(3);
-    }
-    void operator()(SdlRawBytes v) { w.putBytes(v.data, v.size); }
+template <class T> struct Raw : SdlFields::Raw<Codecs, T> {};
+template <class T> struct Field : SdlFields::Field<Codecs, T> {};
+
+// Byte and text buffers: 32-bit length, then the bytes.
+template <class T> requires std::is_base_of_v<SdlDataBuffer, T>
+struct Field<T> {
+    static constexpr size_t kLeast = 4;
+    static void put(SdlByteWriter& w, const T& v) { v.insert(w); }
+    static bool get(SdlByteReader& r, T& v) { return v.extract(r); }
+};
+template <>
+struct Field<SdlTCPKeepalive> {
+    static constexpr size_t kLeast = 16;
+    static void put(SdlByteWriter& w, const SdlTCPKeepalive& v) { v.insert(w); }
+    static bool get(SdlByteReader& r, SdlTCPKeepalive& v) { return v.extract(r); }
+};
+template <>
+struct Field<ACE_INET_Addr> {
+    static constexpr size_t kLeast = kAddrImageSize;
+    static void put(SdlByteWriter& w, const ACE_INET_Addr& v) { insertAddr(w, v); }
+    static bool get(SdlByteReader& r, ACE_INET_Addr& v) { return extractAddr(r, v); }
 };
 
-// Reads them back; after the first failure nothing more is read.
-struct SdlNetWireIn {
-    SdlByteReader& r;
-    void operator()(uint32_t& v)
+// Texts as they are; an id as application:node:process:instance.
+template <class T> requires std::is_base_of_v<SdlDataBuffer, T>
+struct DumpValue<T> {
+    template <class K> static void put(K& sink, const T& v) { sink.text(v.c_str()); }
+};
+template <>
+struct DumpValue<SdlProcessId> {
+    template <class K>
+    static void put(K& sink, const SdlProcessId& v)
     {
-        if (!r.failed()) r.get32(v);
-    }
-    void operator()(int32_t& v)
-    {
-        uint32_t u;
-        if (!r.failed() && r.get32(u)) v = static_cast<int32_t>(u);
-    }
-    void operator()(bool& v)
-    {
-        uint8_t u;
-        if (!r.failed() && r.get8(u)) v = u != 0;
-    }
-    void operator()(SdlDataBuffer& v)
-    {
-        if (!r.failed()) v.extract(r);
-    }
-    void operator()(SdlProcessId& v)
-    {
-        if (!r.failed()) v.readImage(r);
-    }
-    void operator()(SdlTCPKeepalive& v)
-    {
-        if (!r.failed()) v.extract(r);
-    }
-    void operator()(ACE_INET_Addr& v)
-    {
-        if (!r.failed()) SdlNetworkServiceSigs::extractAddr(r, v);
-    }
-    void operator()(SdlFlag4 v)
-    {
-        uint8_t b[4];
-        if (!r.failed() && r.getBytes(b, 4)) v.value = b[0] != 0;
-    }
-    void operator()(SdlRawBytes v)
-    {
-        if (!r.failed()) r.getBytes(v.data, v.size);
+        sink.u(v.mSdlAppId);
+        sink.text(":");
+        sink.u(v.mSdlNodeId);
+        sink.text(":");
+        sink.u(v.mSdlProcessNumber);
+        sink.text(":");
+        sink.u(v.mSdlProcessInstance);
     }
 };
 
-template <class F, class... T>
-inline void sdlNetEach(F& f, T&&... fields)
+template <class... A>
+constexpr auto fields(A... a)
 {
-    (f(std::forward<T>(fields)), ...);
+    return SdlFields::fields<Codecs>(a...);
 }
+template <class... A>
+constexpr auto dump(A... a)
+{
+    return SdlFields::dump<Codecs>(a...);
+}
+template <class A, class... R>
+constexpr auto nonZero(A member, R... rest)
+{
+    return SdlFields::nonZero<Codecs>(member, rest...);
+}
+template <class... A>
+constexpr auto raw(A... a)
+{
+    return SdlFields::raw<Codecs>(a...);
+}
+using SdlFields::call;
+using SdlFields::form;
+using SdlFields::slot;
+using SdlFields::withheld;
+}  // namespace SdlNetworkServiceSigs
 
 // The pattern of the set: type object, trace flag, dump, data size 0.
-#define SDL_NET_SIGNAL_KEEPSIZE(Cls, Flag)                      \
-    SDL_SIGNAL_CLASS(Cls, SdlSignal)                            \
-    uint32_t traceFlag() const override { return Flag; }        \
+#define SDL_NET_SIGNAL_KEEPSIZE(Cls, Flag)                                                          \
+    SDL_SIGNAL_CLASS(Cls, SdlSignal)                                                                \
+    typedef Cls Self;                                                                               \
+    uint32_t traceFlag() const override { return Flag; }                                            \
     void dumpData(SdlDumpDataBuffer& b) const override;
 #define SDL_NET_SIGNAL(Cls, Flag)          \
     SDL_NET_SIGNAL_KEEPSIZE(Cls, Flag)     \
     uint32_t dataSize() const override { return 0; }
-
-// The fields of a byte form, in order, for a signal or a field group.
-#define SDL_NET_WIRE_FIELDS(...)    \
-    template <class F>              \
-    void wireFields(F& f)           \
-    {                               \
-        sdlNetEach(f, __VA_ARGS__); \
-    }
-// The byte form: the header image, then the fields wireFields lists.
-#define SDL_NET_WIRE_CODE                                                                               \
-    void insert(SdlByteWriter& out) const override                                                      \
-    {                                                                                                   \
-        insertHeader(out);                                                                              \
-        SdlNetWireOut f{out};                                                                           \
-        const_cast<std::remove_const_t<std::remove_pointer_t<decltype(this)>>*>(this)->wireFields(f); \
-    }                                                                                                   \
-    bool extract(SdlByteReader& in) override                                                            \
-    {                                                                                                   \
-        if (!extractHeader(in)) return false;                                                           \
-        SdlNetWireIn f{in};                                                                             \
-        wireFields(f);                                                                                  \
-        return !in.failed();                                                                            \
-    }
-// The byte form: the header image, then the listed fields in order.
-#define SDL_NET_WIRE(...)            \
-    SDL_NET_WIRE_FIELDS(__VA_ARGS__) \
-    SDL_NET_WIRE_CODE
-// The byte form is that of the field group the signal derives from.
-#define SDL_NET_WIRE_OF(Group) \
-    using Group::wireFields;   \
-    SDL_NET_WIRE_CODE
+// The byte form: the header image, then what wire() lists.
+#define SDL_NET_WIRE_CODE                                                                           \
+    void insert(SdlByteWriter& out) const override { SdlFields::insert(*this, out); }              \
+    bool extract(SdlByteReader& in) override { return SdlFields::extract(*this, in); }
 
 namespace SdlNetworkServiceSigs {
 // One labelled value of a trace text: the label, then the value.
@@ -147,9 +126,15 @@ void dumpFlag(SdlDumpDataBuffer& b, const char* label, bool v);
 
 class SdlListenReq : public SdlSignal {
     SDL_NET_SIGNAL(SdlListenReq, kNetEventTraceFlag)
-    SDL_NET_WIRE(listenAddress, protocolName, portTag, listenPort, appCorr, listenBacklog, tos, tcpNoDelay,
-                 mTCPKeepalive, privateKeyPhraseOnWire(), cipherStr, rootCACertPath, rootCACRLFilePath,
-                 certificateFolderPath, mDoSInterval, mDoSConnsAllowed, mDoSReset, mFamily, mProtocol)
+    static constexpr auto wire()
+    {
+        using namespace SdlNetworkServiceSigs;
+        return fields(&Self::listenAddress, &Self::protocolName, &Self::portTag, &Self::listenPort, &Self::appCorr,
+                      &Self::listenBacklog, &Self::tos, &Self::tcpNoDelay, &Self::mTCPKeepalive, withheld(),
+                      &Self::cipherStr, &Self::rootCACertPath, &Self::rootCACRLFilePath, &Self::certificateFolderPath,
+                      &Self::mDoSInterval, &Self::mDoSConnsAllowed, &Self::mDoSReset, &Self::mFamily, &Self::mProtocol);
+    }
+    SDL_NET_WIRE_CODE
 
     SdlListenReq(unsigned appCorr, const char* portTag, unsigned listenPort, const char* listenAddress,
                  const char* protocolName, int listenBacklog, bool tcpNoDelay, int tos, bool keepalive,
@@ -192,20 +177,11 @@ class SdlListenReq : public SdlSignal {
     uint32_t mDataRateAllowed = 1;
     SdlTCPKeepalive mTCPKeepalive;
     uint32_t mMinTlsVersion = 0;
-
-private:
-    // The pass phrase's place in the byte form carries an empty text.
-    SdlStringBuffer& privateKeyPhraseOnWire()
-    {
-        mNoPhrase.clear();
-        return mNoPhrase;
-    }
-    SdlStringBuffer mNoPhrase;
 };
 
 // What both answers to a listen request carry, and their byte form.
 struct SdlListenAnswer {
-    SDL_NET_WIRE_FIELDS(listenAddress, listenPort, appCorr, mFamily)
+    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&SdlListenAnswer::listenAddress, &SdlListenAnswer::listenPort, &SdlListenAnswer::appCorr, &SdlListenAnswer::mFamily); }
     SdlStringBuffer listenAddress;
     uint32_t listenPort = 0;
     uint32_t appCorr = 0;
@@ -214,19 +190,19 @@ struct SdlListenAnswer {
 
 class SdlListenRsp : public SdlSignal, public SdlListenAnswer {
     SDL_NET_SIGNAL(SdlListenRsp, kNetEventTraceFlag)
-    SDL_NET_WIRE_OF(SdlListenAnswer)
+    SDL_NET_WIRE_CODE
 };
 
 class SdlListenErrRsp : public SdlSignal, public SdlListenAnswer {
     SDL_NET_SIGNAL(SdlListenErrRsp, kNetEventTraceFlag)
-    SDL_NET_WIRE_OF(SdlListenAnswer)
+    SDL_NET_WIRE_CODE
     int32_t mErrno = 0;
 };
 
 class SdlConnectReq : public SdlSignal {
     SDL_NET_SIGNAL(SdlConnectReq, kNetEventTraceFlag)
-    SDL_NET_WIRE(localAddress, peerAddress, protocolName, peerPort, localPort, appCorr, tos, tcpNoDelay,
-                 mTCPKeepalive, certificateFolderPath, cipherStr, mFamily, mProtocol)
+    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::localAddress, &Self::peerAddress, &Self::protocolName, &Self::peerPort, &Self::localPort, &Self::appCorr, &Self::tos, &Self::tcpNoDelay, &Self::mTCPKeepalive, &Self::certificateFolderPath, &Self::cipherStr, &Self::mFamily, &Self::mProtocol); }
+    SDL_NET_WIRE_CODE
     ~SdlConnectReq() override;
 
     SdlStringBuffer peerAddress;
@@ -256,7 +232,7 @@ class SdlConnectReq : public SdlSignal {
 // The two ends of an open connection as its owner is told them, with their
 // byte form and text.
 struct SdlConnectionEnds {
-    SDL_NET_WIRE_FIELDS(peerIPAddress, peerPort, localIPAddress, localPort, appCorr, mFamily)
+    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&SdlConnectionEnds::peerIPAddress, &SdlConnectionEnds::peerPort, &SdlConnectionEnds::localIPAddress, &SdlConnectionEnds::localPort, &SdlConnectionEnds::appCorr, &SdlConnectionEnds::mFamily); }
     SdlStringBuffer peerIPAddress;
     uint32_t peerPort = 0;
     SdlStringBuffer localIPAddress;
@@ -268,13 +244,14 @@ struct SdlConnectionEnds {
 
 class SdlConnectRsp : public SdlSignal, public SdlConnectionEnds {
     SDL_NET_SIGNAL(SdlConnectRsp, kNetEventTraceFlag)
-    SDL_NET_WIRE_OF(SdlConnectionEnds)
+    SDL_NET_WIRE_CODE
     SSLInfo sslInfo;
 };
 
 class SdlConnectErrRsp : public SdlSignal {
     SDL_NET_SIGNAL(SdlConnectErrRsp, kNetEventTraceFlag)
-    SDL_NET_WIRE(localAddress, peerAddress, peerPort, appCorr, mFamily)
+    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::localAddress, &Self::peerAddress, &Self::peerPort, &Self::appCorr, &Self::mFamily); }
+    SDL_NET_WIRE_CODE
     SdlConnectErrRsp(const SdlConnectReq& req, int family, int err, int sslError, SSL* ssl);
 
     SdlStringBuffer localAddress;
@@ -289,8 +266,8 @@ class SdlConnectErrRsp : public SdlSignal {
 
 class SdlConnectionInd : public SdlSignal {
     SDL_NET_SIGNAL(SdlConnectionInd, kNetEventTraceFlag)
-    SDL_NET_WIRE(peerIPAddress, peerPort, localPort, listenIPAddress, listenPort, listenAppCorr, mFamily, mProtocol,
-                 listenPID)
+    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::peerIPAddress, &Self::peerPort, &Self::localPort, &Self::listenIPAddress, &Self::listenPort, &Self::listenAppCorr, &Self::mFamily, &Self::mProtocol, &Self::listenPID); }
+    SDL_NET_WIRE_CODE
     SSLInfo sslInfo;
     SdlStringBuffer peerIPAddress;
     uint32_t peerPort = 0;
@@ -305,7 +282,8 @@ class SdlConnectionInd : public SdlSignal {
 
 class SdlConnectionErrInd : public SdlSignal {
     SDL_NET_SIGNAL(SdlConnectionErrInd, kNetEventTraceFlag)
-    SDL_NET_WIRE(peerIPAddress, peerPort, listenPort)
+    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::peerIPAddress, &Self::peerPort, &Self::listenPort); }
+    SDL_NET_WIRE_CODE
     SdlStringBuffer peerIPAddress;
     uint32_t listenPort = 0;
     uint32_t peerPort = 0;
@@ -318,14 +296,16 @@ class SdlConnectionRej : public SdlSignal {
 
 class SdlConnectionAck : public SdlSignal {
     SDL_NET_SIGNAL(SdlConnectionAck, kNetEventTraceFlag)
-    SDL_NET_WIRE(appCorr)
+    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::appCorr); }
+    SDL_NET_WIRE_CODE
     uint32_t appCorr = 0;
     bool mDoSIgnore = false;
 };
 
 class SdlCloseInd : public SdlSignal {
     SDL_NET_SIGNAL(SdlCloseInd, kNetEventTraceFlag)
-    SDL_NET_WIRE(appCorr)
+    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::appCorr); }
+    SDL_NET_WIRE_CODE
     uint32_t appCorr = 0;
     int32_t mErrno = 0;
 };
@@ -339,7 +319,8 @@ class SdlCloseAck : public SdlSignal {
 
 class SdlCloseRsp : public SdlSignal {
     SDL_NET_SIGNAL(SdlCloseRsp, kNetEventTraceFlag)
-    SDL_NET_WIRE(appCorr)
+    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::appCorr); }
+    SDL_NET_WIRE_CODE
     uint32_t appCorr = 0;
 };
 
@@ -349,25 +330,32 @@ class SdlCloseReq : public SdlSignal {
 
 class SdlReassociateReq : public SdlSignal {
     SDL_NET_SIGNAL(SdlReassociateReq, kNetEventTraceFlag)
-    SDL_NET_WIRE(newHandlePID)
+    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::newHandlePID); }
+    SDL_NET_WIRE_CODE
     SdlProcessId newHandlePID;
 };
 
 class SdlReassociateRsp : public SdlSignal {
     SDL_NET_SIGNAL(SdlReassociateRsp, kNetEventTraceFlag)
-    SDL_NET_WIRE(newOwnerPid, origOwnerPid)
+    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::newOwnerPid, &Self::origOwnerPid); }
+    SDL_NET_WIRE_CODE
     SdlProcessId origOwnerPid;
     SdlProcessId newOwnerPid;
 };
 
 class SdlReassociateInd : public SdlSignal, public SdlConnectionEnds {
     SDL_NET_SIGNAL(SdlReassociateInd, kNetEventTraceFlag)
-    SDL_NET_WIRE_OF(SdlConnectionEnds)
+    SDL_NET_WIRE_CODE
 };
 
 class SdlReassociateAck : public SdlSignal {
     SDL_NET_SIGNAL(SdlReassociateAck, kNetEventTraceFlag)
-    SDL_NET_WIRE(appCorr, SdlFlag4{mModifyAppCorr})
+    // The flag takes 4 bytes, the flag in the first.
+    static constexpr auto wire()
+    {
+        return SdlNetworkServiceSigs::fields(&Self::appCorr, &Self::mModifyAppCorr, SdlNetworkServiceSigs::slot<3>());
+    }
+    SDL_NET_WIRE_CODE
     uint32_t appCorr = 0;
     bool mModifyAppCorr = false;
 };
