@@ -54,7 +54,7 @@ std::string authenticationDB::readStoredCredential(const std::string& userId, co
             return rs->getString("encryptedCredential");
         } catch (const odbc::SQLException& e) {
             Trace::trace("SQL exception getting PW credentials, %d.  %s\n", e.getErrorCode(), e.what());
-            c.setReset(true);
+            c.setNotReusable(true);
             return std::string();
         }
     } catch (const odbc::SQLException&) {
@@ -108,7 +108,7 @@ bool authenticationDB::readDbCredential(const std::string& userId, bool isPin, C
             return false;
         } catch (const odbc::SQLException& e) {
             Trace::trace("SQL exception getting credentials, %d.  %s\n", e.getErrorCode(), e.what());
-            c.setReset(true);
+            c.setNotReusable(true);
             return true;
         }
     } catch (const odbc::SQLException&) {
@@ -148,7 +148,7 @@ bool authenticationDB::readDbPolicy(const std::string& policyOID, CredentialPoli
             return true;
         } catch (const odbc::SQLException& e) {
             Trace::trace("SQL exception getting credential policy, %d.  %s\n", e.getErrorCode(), e.what());
-            c.setReset(true);
+            c.setNotReusable(true);
             return true;
         }
     } catch (const odbc::SQLException&) {
@@ -211,7 +211,7 @@ std::string authenticationDB::directoryPluginOf(const std::string& userId, const
     } catch (const odbc::SQLException&) {
         Trace::trace("AuthenticationImpl::%s DB query exception", operation);
         authenticationUtils::authlog(operation, "Message", "sql query failed");
-        c.setReset(true);
+        c.setNotReusable(true);
         found = false;
         return std::string();
     }

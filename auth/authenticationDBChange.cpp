@@ -154,7 +154,7 @@ int authenticationDB::readChangeRow(const std::string& userId, int type, ChangeR
             return CredCode::kAccepted;
         } catch (const odbc::SQLException& e) {
             Trace::trace("SQL exception getting PW credentials, %d.  %s\n", e.getErrorCode(), e.what());
-            c.setReset(true);
+            c.setNotReusable(true);
             return CredCode::kFailed;
         }
     } catch (const odbc::SQLException&) {

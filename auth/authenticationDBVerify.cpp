@@ -32,7 +32,7 @@ void advance(std::atomic<unsigned>& counter, dbl::Connector& fixed)
     if (++counter >= authenticationDB::kResetPeriod) {
         counter = 0;
         Trace::trace("DEBUG: Resetting Connector");
-        fixed.setReset(true);
+        fixed.setNotReusable(true);
     }
 }
 
@@ -90,7 +90,7 @@ bool authenticationDB::load(const std::string& userId, int type, bool withLoginT
         if (withLoginTime)
             lastSuccessfulLoginTime = r.getInt("lastSuccessfulLoginTime");
     } catch (const odbc::SQLException&) {
-        c.setReset(true);
+        c.setNotReusable(true);
         throw;
     }
     Trace::trace("Setting Fields");

@@ -53,18 +53,14 @@ private:
     {
         static SdlStateMachine<Pinger>* m = [] {
             auto* f = new SdlStateMachine<Pinger>("BenchPinger", type()->sdlProcessNumber);
-            f->state(SdlState::start);
-            f->input(SdlStartSig::myType.id);
-            f->transition(&Pinger::start_Start);
-            f->state(SdlState("ready"));
-            f->input(SimEchoData::myType.id);
-            f->transition(&Pinger::ready_Echo);
-            f->input(SdlLinkISV::myType.id);
-            f->transition(&Pinger::ready_Up);
-            f->input(SdlLinkOOS::myType.id);
-            f->transition(&Pinger::ready_Down);
-            f->input(kAllSignals);
-            f->transition(&Pinger::consumeSignal);
+            const SdlState ready("ready");
+            f->rows({
+                {SdlState::start, SdlStartSig::myType.id, &Pinger::start_Start},
+                {ready, SimEchoData::myType.id, &Pinger::ready_Echo},
+                {ready, SdlLinkISV::myType.id, &Pinger::ready_Up},
+                {ready, SdlLinkOOS::myType.id, &Pinger::ready_Down},
+                {ready, kAllSignals, SdlSignalFate::discard},
+            });
             f->definitionDone();
             return f;
         }();

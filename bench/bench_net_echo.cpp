@@ -78,22 +78,17 @@ private:
     {
         static SdlStateMachine<EchoOwner>* m = [] {
             auto* f = new SdlStateMachine<EchoOwner>("BenchEchoOwner", type()->sdlProcessNumber);
-            f->state(SdlState::start);
-            f->input(SdlStartSig::myType.id);
-            f->transition(&EchoOwner::start_Start);
-            f->state(SdlState("echo"));
-            f->input(SdlListenRsp::myType.id);
-            f->transition(&EchoOwner::echo_ListenRsp);
-            f->input(SdlConnectionInd::myType.id);
-            f->transition(&EchoOwner::echo_ConnectionInd);
-            f->input(SdlReadRsp::myType.id);
-            f->transition(&EchoOwner::echo_ReadRsp);
-            f->input(SdlCloseInd::myType.id);
-            f->transition(&EchoOwner::echo_CloseInd);
-            f->input(SdlListenErrRsp::myType.id);
-            f->transition(&EchoOwner::ignore);
-            f->input(SdlCloseRsp::myType.id);
-            f->transition(&EchoOwner::ignore);
+            typedef EchoOwner E;
+            const SdlState echo("echo");
+            f->rows({
+                {SdlState::start, SdlStartSig::myType.id, &E::start_Start},
+                {echo, SdlListenRsp::myType.id, &E::echo_ListenRsp},
+                {echo, SdlConnectionInd::myType.id, &E::echo_ConnectionInd},
+                {echo, SdlReadRsp::myType.id, &E::echo_ReadRsp},
+                {echo, SdlCloseInd::myType.id, &E::echo_CloseInd},
+                {echo, SdlListenErrRsp::myType.id, &E::ignore},
+                {echo, SdlCloseRsp::myType.id, &E::ignore},
+            });
             f->definitionDone();
             return f;
         }();

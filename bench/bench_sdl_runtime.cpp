@@ -56,14 +56,12 @@ private:
     {
         static SdlStateMachine<Player>* m = [] {
             auto* f = new SdlStateMachine<Player>("BenchPlayer", type()->sdlProcessNumber);
-            f->state(SdlState::start);
-            f->input(SdlStartSig::myType.id);
-            f->transition(&Player::start_Start);
-            f->state(SdlState("play"));
-            f->input(Ball::myType.id);
-            f->transition(&Player::play_Ball);
-            f->input(BenchTimer::myType.id);
-            f->transition(&Player::play_Timer);
+            const SdlState play("play");
+            f->rows({
+                {SdlState::start, SdlStartSig::myType.id, &Player::start_Start},
+                {play, Ball::myType.id, &Player::play_Ball},
+                {play, BenchTimer::myType.id, &Player::play_Timer},
+            });
             f->definitionDone();
             return f;
         }();

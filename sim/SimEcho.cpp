@@ -31,16 +31,12 @@ SdlStateMachine<SimEcho>& SimEcho::FSM()
 {
     static SdlStateMachine<SimEcho>* m = [] {
         auto* f = new SdlStateMachine<SimEcho>("SimEcho", myType()->sdlProcessNumber);
-        f->state(SdlState::start);
-        f->input(SdlStartSig::myType.id);
-        f->transition(&SimEcho::StartTransition);
-        f->state(ready());
-        f->input(SimEchoData::myType.id);
-        f->transition(&SimEcho::ready_SimEchoData);
-        f->input(SdlLinkISV::myType.id);
-        f->transition(&SimEcho::ready_SdlLinkStatus);
-        f->input(SdlLinkOOS::myType.id);
-        f->transition(&SimEcho::ready_SdlLinkStatus);
+        f->rows({
+            {SdlState::start, SdlStartSig::myType.id, &SimEcho::StartTransition},
+            {ready(), SimEchoData::myType.id, &SimEcho::ready_SimEchoData},
+            {ready(), SdlLinkISV::myType.id, &SimEcho::ready_SdlLinkStatus},
+            {ready(), SdlLinkOOS::myType.id, &SimEcho::ready_SdlLinkStatus},
+        });
         f->definitionDone();
         return f;
     }();

@@ -1,5 +1,7 @@
 #include "Sdl/link/SdlLinkControl.h"
 
+#include "Sdl/net/SdlNetNumbers.h"
+
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -137,39 +139,29 @@ SdlStateMachine<SdlLinkControl>& SdlLinkControl::FSM()
     static SdlStateMachine<SdlLinkControl>* m = [] {
         typedef SdlLinkControl C;
         auto* f = new SdlStateMachine<C>("SdlLinkControl", myType()->sdlProcessNumber);
-        f->state(SdlState::start);
-        f->input(SdlStartSig::myType.id);
-        f->transition(&C::StartTransition, 1);
-        // Answers can overtake the start signal (it comes through the router,
-        // they come straight to this queue): kept for the wait state.
-        f->input(kAllSignals);
-        f->transition(&C::start_keep, 1);
-        f->state(waitState());
-        const struct {
-            uint32_t id;
-            void (C::*handler)(SdlSignal&);
-        } rows[] = {
-            {SdlGetHostByNameRsp::myType.id, &C::wait_SdlGetHostByNameRsp},
-            {SdlGetHostByNameErr::myType.id, &C::wait_SdlGetHostByNameErr},
-            {SdlGetHostByNameTimer::myType.id, &C::wait_SdlGetHostByNameTimer},
-            {SdlListenRsp::myType.id, &C::wait_SdlListenRsp},
-            {SdlListenErrRsp::myType.id, &C::wait_SdlListenErrRsp},
-            {SdlListenTimer::myType.id, &C::wait_SdlListenTimer},
-            {SdlConnectionInd::myType.id, &C::wait_SdlConnectionInd},
-            {SdlConnectRsp::myType.id, &C::wait_SdlConnectRsp},
-            {SdlConnectErrRsp::myType.id, &C::wait_SdlConnectErrRsp},
-            {SdlReConnectTimer::myType.id, &C::wait_SdlReConnectTimer},
-            {SdlPollReqTimer::myType.id, &C::wait_SdlPollReqTimer},
-            {SdlLinkDoSTimer::myType.id, &C::wait_SdlLinkDoSTimer},
-            {SdlCloseInd::myType.id, &C::wait_SdlCloseInd},
-            {SdlCloseRsp::myType.id, &C::wait_SdlCloseRsp},
-            {SdlDataInd::myType.id, &C::wait_SdlDataInd},
-            {SdlWriteReq::myType.id, &C::wait_SdlWriteReq},
-        };
-        for (const auto& r : rows) {
-            f->input(r.id);
-            f->transition(r.handler, 1);
-        }
+        const SdlState& wait = waitState();
+        f->rows({
+            {SdlState::start, SdlStartSig::myType.id, &C::StartTransition},
+            // Answers can overtake the start signal (it comes through the
+            // router, they come straight to this queue): kept for the wait state.
+            {SdlState::start, kAllSignals, SdlSignalFate::save},
+            {wait, SdlGetHostByNameRsp::myType.id, &C::wait_SdlGetHostByNameRsp},
+            {wait, SdlGetHostByNameErr::myType.id, &C::wait_SdlGetHostByNameErr},
+            {wait, SdlGetHostByNameTimer::myType.id, &C::wait_SdlGetHostByNameTimer},
+            {wait, SdlListenRsp::myType.id, &C::wait_SdlListenRsp},
+            {wait, SdlListenErrRsp::myType.id, &C::wait_SdlListenErrRsp},
+            {wait, SdlListenTimer::myType.id, &C::wait_SdlListenTimer},
+            {wait, SdlConnectionInd::myType.id, &C::wait_SdlConnectionInd},
+            {wait, SdlConnectRsp::myType.id, &C::wait_SdlConnectRsp},
+            {wait, SdlConnectErrRsp::myType.id, &C::wait_SdlConnectErrRsp},
+            {wait, SdlReConnectTimer::myType.id, &C::wait_SdlReConnectTimer},
+            {wait, SdlPollReqTimer::myType.id, &C::wait_SdlPollReqTimer},
+            {wait, SdlLinkDoSTimer::myType.id, &C::wait_SdlLinkDoSTimer},
+            {wait, SdlCloseInd::myType.id, &C::wait_SdlCloseInd},
+            {wait, SdlCloseRsp::myType.id, &C::wait_SdlCloseRsp},
+            {wait, SdlDataInd::myType.id, &C::wait_SdlDataInd},
+            {wait, SdlWriteReq::myType.id, &C::wait_SdlWriteReq},
+        });
         f->definitionDone();
         return f;
     }();
@@ -207,8 +199,6 @@ SdlLink* SdlLinkControl::findLink(uint32_t key)
 
 void SdlLinkControl::StartTransition(SdlSignal&) { nextState(waitState()); }
 
-void SdlLinkControl::start_keep(SdlSignal& s) { saveSignal(s); }
-
 // --- listening ---
 
 bool SdlLinkControl::startAcceptor()
@@ -238,8 +228,8 @@ void SdlLinkControl::sendListenReq()
     req.mDoSInterval = 0;
     req.mDoSConnsAllowed = 1;
     req.mDoSReset = false;
-    req.mFamily = 2;
-    req.mProtocol = 6;
+    req.mFamily = kSdlFamilyIPv4;
+    req.mProtocol = kSdlProtocolTCP;
     req.mDataRateInterval = 0;
     req.mDataRateAllowed = 1;
     output(req, SdlService::getSdlTCPService());

@@ -119,7 +119,6 @@ public:
     // Handlers of the state table.
     void fireSignal(SdlSignal& signal) override;
     void StartTransition(SdlSignal& s);
-    void start_keep(SdlSignal& s);
     void wait_SdlGetHostByNameRsp(SdlSignal& s);
     void wait_SdlGetHostByNameErr(SdlSignal& s);
     void wait_SdlGetHostByNameTimer(SdlSignal& s);

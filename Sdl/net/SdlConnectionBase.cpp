@@ -1,5 +1,7 @@
 #include "Sdl/net/SdlConnectionBase.h"
 
+#include "Sdl/net/SdlNetNumbers.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,7 +53,7 @@ SdlConnectionBase::SdlConnectionBase(const SdlProcessType& type, const SdlConnec
     mAppCorr = setup.appCorr;
     mOwnerPid = setup.owner;
     mPeerAddr.set(static_cast<u_short>(setup.peerPort), setup.peerAddress.c_str(), 1,
-                  setup.family == 10 ? AF_INET6 : AF_INET);
+                  setup.family == kSdlFamilyIPv6 ? AF_INET6 : AF_INET);
     if (setup.dosMap) mDoSConnectionsMap = *setup.dosMap;
     if (setup.dataRateInterval && setup.dataRateAllowed)
         mDataRateLimitMap.createDoSData(processId(), setup.dataRateInterval, setup.dataRateAllowed, false, 0);

@@ -75,7 +75,6 @@ public:
     void active_SdlReassociateAck(SdlSignal& s);
     void closing_SdlCloseReq(SdlSignal& s) {}
     void wfCloseAck_SdlCloseAck(SdlSignal& s);
-    void consume(SdlSignal& s) { consumeSignal(s); }
 
     // The connection's states.
     static const SdlState& initing() { return sdlNamedState<"initing">(); }
@@ -123,24 +122,30 @@ private:
 template <class P>
 void SdlConnectionBase::buildTable(SdlStateMachine<P>& f, bool withSendfile, void (P::*start)(SdlSignal&))
 {
-    sdlStateRows<P>(f, SdlState::start, {{SdlStartSig::myType.id, start}});
-    sdlStateRows<P>(f, initing(), {{SdlConnectionInd::myType.id, &P::initing_SdlConnectionInd},
-                                   {SdlConnectReq::myType.id, &P::initing_SdlConnectReq}});
-    // An owner gone before it answered never takes the connection.
-    sdlStateRows<P>(f, wfConnAck(), {{SdlConnectionAck::myType.id, &P::wfConnAck_SdlConnectionAck},
-                                     {SdlConnectionRej::myType.id, &P::wfConnAck_SdlConnectionRej},
-                                     {SdlProcessNE::myType.id, &P::wfConnAck_SdlConnectionRej}});
-    sdlStateRows<P>(f, active(), {{SdlReadReq::myType.id, &P::active_SdlReadReq},
-                                  {SdlWriteReq::myType.id, &P::active_SdlWriteReq},
-                                  {SdlCloseReq::myType.id, &P::active_SdlCloseReq},
-                                  {SdlReassociateReq::myType.id, &P::active_SdlReassociateReq},
-                                  {SdlReassociateAck::myType.id, &P::active_SdlReassociateAck}});
-    if (withSendfile) sdlStateRows<P>(f, active(), {{SdlSendfileReq::myType.id, &P::active_SdlSendfileReq}});
-    sdlStateRows<P>(f, closing(), {{SdlCloseReq::myType.id, &P::closing_SdlCloseReq}, {kAllSignals, &P::consume}});
-    // An owner that is gone cannot acknowledge the close: it is finished here.
-    sdlStateRows<P>(f, wfCloseAck(), {{SdlCloseReq::myType.id, &P::closing_SdlCloseReq},
-                                      {SdlCloseAck::myType.id, &P::wfCloseAck_SdlCloseAck},
-                                      {SdlProcessNE::myType.id, &P::wfCloseAck_SdlCloseAck},
-                                      {kAllSignals, &P::consume}});
+    const SdlSignalFate discard = SdlSignalFate::discard;
+    f.rows({
+        {SdlState::start, SdlStartSig::myType.id, start},
+        {initing(), SdlConnectionInd::myType.id, &P::initing_SdlConnectionInd},
+        {initing(), SdlConnectReq::myType.id, &P::initing_SdlConnectReq},
+        {wfConnAck(), SdlConnectionAck::myType.id, &P::wfConnAck_SdlConnectionAck},
+        {wfConnAck(), SdlConnectionRej::myType.id, &P::wfConnAck_SdlConnectionRej},
+        // An owner gone before it answered never takes the connection.
+        {wfConnAck(), SdlProcessNE::myType.id, &P::wfConnAck_SdlConnectionRej},
+        {active(), SdlReadReq::myType.id, &P::active_SdlReadReq},
+        {active(), SdlWriteReq::myType.id, &P::active_SdlWriteReq},
+        {active(), SdlCloseReq::myType.id, &P::active_SdlCloseReq},
+        {active(), SdlReassociateReq::myType.id, &P::active_SdlReassociateReq},
+        {active(), SdlReassociateAck::myType.id, &P::active_SdlReassociateAck},
+    });
+    if (withSendfile) f.rows({{active(), SdlSendfileReq::myType.id, &P::active_SdlSendfileReq}});
+    f.rows({
+        {closing(), SdlCloseReq::myType.id, &P::closing_SdlCloseReq},
+        {closing(), kAllSignals, discard},
+        {wfCloseAck(), SdlCloseReq::myType.id, &P::closing_SdlCloseReq},
+        {wfCloseAck(), SdlCloseAck::myType.id, &P::wfCloseAck_SdlCloseAck},
+        // An owner that is gone cannot acknowledge the close: it is finished here.
+        {wfCloseAck(), SdlProcessNE::myType.id, &P::wfCloseAck_SdlCloseAck},
+        {wfCloseAck(), kAllSignals, discard},
+    });
     f.definitionDone();
 }

@@ -1,5 +1,7 @@
 #include "Sdl/net/SdlConnectorBase.h"
 
+#include "Sdl/net/SdlNetNumbers.h"
+
 #include <arpa/inet.h>
 #include <errno.h>
 #include <unistd.h>
@@ -18,7 +20,7 @@ const SdlSignalTagBase& tag() { return SdlSystemLog::getCurSignalTag(); }
 bool numeric(const std::string& text, int family)
 {
     unsigned char probe[sizeof(in6_addr)];
-    return inet_pton(family == 10 ? AF_INET6 : AF_INET, text.c_str(), probe) == 1;
+    return inet_pton(family == kSdlFamilyIPv6 ? AF_INET6 : AF_INET, text.c_str(), probe) == 1;
 }
 }  // namespace
 
@@ -40,12 +42,13 @@ void SdlConnectorBase::connecting_SdlConnectReq(SdlSignal& s)
     const SdlConnectReq& req = *mSdlConnectReq;
     mProtocol = req.mProtocol;
     std::string peer = req.peerAddress.str();
-    mFamily = mProtocol == 17 ? req.mFamily : (peer.find(':') != std::string::npos ? 10 : 2);
+    mFamily = mProtocol == kSdlProtocolUDP ? req.mFamily
+                                         : (peer.find(':') != std::string::npos ? kSdlFamilyIPv6 : kSdlFamilyIPv4);
     if (req.mTimeout != 0) startTimer(mTimer, static_cast<long>(req.mTimeout));
-    if (mProtocol == 17) return connect(ACE_INET_Addr());
+    if (mProtocol == kSdlProtocolUDP) return connect(ACE_INET_Addr());
     if (numeric(peer, mFamily)) {
         ACE_INET_Addr addr;
-        if (addr.set(static_cast<u_short>(req.peerPort), peer.c_str(), 1, mFamily == 10 ? AF_INET6 : AF_INET) != 0)
+        if (addr.set(static_cast<u_short>(req.peerPort), peer.c_str(), 1, mFamily == kSdlFamilyIPv6 ? AF_INET6 : AF_INET) != 0)
             return connectionError("Check remote address.");
         if (addr.is_any()) return connectionError("Outgoing TCP connections must provide a unique IP address.");
         return connect(addr);
@@ -53,7 +56,7 @@ void SdlConnectorBase::connecting_SdlConnectReq(SdlSignal& s)
     SdlGetHostByNameReq q;
     q.appCorr = static_cast<uint32_t>(mFamily);
     q.hostname = req.peerAddress;
-    q.mFamily = 2;
+    q.mFamily = kSdlFamilyIPv4;
     q.mProtocol = 0;
     output(q, SdlProcessId(SdlService::myNodeId, SdlService::myAppId, kResolverServiceNumber, 1));
     nextState(resolving());
@@ -78,7 +81,7 @@ void SdlConnectorBase::resolving_SdlGetHostByNameRsp(SdlSignal& s)
 
 bool SdlConnectorBase::prepareConnection(const ACE_INET_Addr& local)
 {
-    int family = mFamily == 10 ? AF_INET6 : AF_INET;
+    int family = mFamily == kSdlFamilyIPv6 ? AF_INET6 : AF_INET;
     mSocketHandle = mProtocol == 6 ? tcpsocket(family, mErrno, "connector") : udpsocket(family, mErrno, "connector");
     if (mSocketHandle < 0) {
         mSocketHandle = -1;
@@ -95,12 +98,12 @@ bool SdlConnectorBase::prepareConnection(const ACE_INET_Addr& local)
 void SdlConnectorBase::connect(const ACE_INET_Addr& peer)
 {
     std::string localText = mSdlConnectReq->localAddress.str();
-    if (localText.empty()) localText = mFamily == 10 ? "::" : "0.0.0.0";
+    if (localText.empty()) localText = mFamily == kSdlFamilyIPv6 ? "::" : "0.0.0.0";
     if (!numeric(localText, mFamily))
         return connectionError("Do not support address resolution. Local address must be a dotted address.");
     ACE_INET_Addr local;
     if (local.set(static_cast<u_short>(mSdlConnectReq->localPort), localText.c_str(), 1,
-                  mFamily == 10 ? AF_INET6 : AF_INET) != 0)
+                  mFamily == kSdlFamilyIPv6 ? AF_INET6 : AF_INET) != 0)
         return connectionError("Check local address.");
     if (!prepareConnection(local)) return connectionError("prepareConnection failed...");
     if (!net() || !net()->asyncOpen(mSocketHandle, processId(), tag(), mProtocol,

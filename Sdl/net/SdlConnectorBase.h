@@ -69,12 +69,14 @@ protected:
 template <class P>
 void SdlConnectorBase::buildTable(SdlStateMachine<P>& f)
 {
-    sdlStateRows<P>(f, SdlState::start, {{SdlStartSig::myType.id, &P::StartTransition}});
-    sdlStateRows<P>(f, connecting(), {{SdlConnectReq::myType.id, &P::connecting_SdlConnectReq},
-                                      {SdlConnectTimer::myType.id, &P::connecting_SdlConnectTimer}});
-    // A resolver that never answers still ends in the time-out.
-    sdlStateRows<P>(f, resolving(), {{SdlGetHostByNameRsp::myType.id, &P::resolving_SdlGetHostByNameRsp},
-                                     {SdlGetHostByNameErr::myType.id, &P::resolving_SdlGetHostByNameErr},
-                                     {SdlConnectTimer::myType.id, &P::connecting_SdlConnectTimer}});
+    f.rows({
+        {SdlState::start, SdlStartSig::myType.id, &P::StartTransition},
+        {connecting(), SdlConnectReq::myType.id, &P::connecting_SdlConnectReq},
+        {connecting(), SdlConnectTimer::myType.id, &P::connecting_SdlConnectTimer},
+        {resolving(), SdlGetHostByNameRsp::myType.id, &P::resolving_SdlGetHostByNameRsp},
+        {resolving(), SdlGetHostByNameErr::myType.id, &P::resolving_SdlGetHostByNameErr},
+        // A resolver that never answers still ends in the time-out.
+        {resolving(), SdlConnectTimer::myType.id, &P::connecting_SdlConnectTimer},
+    });
     f.definitionDone();
 }

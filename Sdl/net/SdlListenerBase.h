@@ -9,6 +9,7 @@
 #include "Sdl/net/SdlConnectionBase.h"
 #include "Sdl/net/SdlConnectionRateGuard.h"
 #include "Sdl/net/SdlNetDataSignals.h"
+#include "Sdl/net/SdlNetNumbers.h"
 #include "Sdl/net/SdlNetworkBase.h"
 #include "Sdl/net/SdlSocketProcessT.h"
 #include "Sdl/runtime/SdlStateMachine.h"
@@ -30,7 +31,6 @@ public:
     void active_SdlReassociateReq(SdlSignal& s);
     void active_SdlReassociateAck(SdlSignal& s);
     void wfCloseAck_SdlCloseAck(SdlSignal& s) { stopProcess(true); }
-    void consume(SdlSignal& s) { consumeSignal(s); }
 
     static const SdlState& wfListenReq() { return sdlNamedState<"wfListenReq">(); }
     static const SdlState& active() { return sdlNamedState<"active">(); }
@@ -43,8 +43,8 @@ public:
     // The node's own address of a family, appended to out; -1 on failure.
     int getLocalHostname(int family, std::string& out);
 
-    int mFamily = 2;
-    int mProtocol = 6;
+    int mFamily = kSdlFamilyIPv4;
+    int mProtocol = kSdlProtocolTCP;
     int mTos = 0;
     bool mTcpNoDelay = false;
     std::string mIPAddress;
@@ -77,13 +77,15 @@ private:
 template <class P>
 void SdlListenerBase::buildTable(SdlStateMachine<P>& f)
 {
-    sdlStateRows<P>(f, SdlState::start, {{SdlStartSig::myType.id, &P::StartTransition}});
-    sdlStateRows<P>(f, wfListenReq(), {{SdlListenReq::myType.id, &P::wfListenReq_SdlListenReq}});
-    sdlStateRows<P>(f, active(), {{SdlCloseReq::myType.id, &P::active_SdlCloseReq},
-                                  {SdlReassociateReq::myType.id, &P::active_SdlReassociateReq},
-                                  {SdlReassociateAck::myType.id, &P::active_SdlReassociateAck}});
-    sdlStateRows<P>(f, closing(), {{kAllSignals, &P::consume}});
-    sdlStateRows<P>(f, wfCloseAck(), {{SdlCloseAck::myType.id, &P::wfCloseAck_SdlCloseAck},
-                                      {kAllSignals, &P::consume}});
+    f.rows({
+        {SdlState::start, SdlStartSig::myType.id, &P::StartTransition},
+        {wfListenReq(), SdlListenReq::myType.id, &P::wfListenReq_SdlListenReq},
+        {active(), SdlCloseReq::myType.id, &P::active_SdlCloseReq},
+        {active(), SdlReassociateReq::myType.id, &P::active_SdlReassociateReq},
+        {active(), SdlReassociateAck::myType.id, &P::active_SdlReassociateAck},
+        {closing(), kAllSignals, SdlSignalFate::discard},
+        {wfCloseAck(), SdlCloseAck::myType.id, &P::wfCloseAck_SdlCloseAck},
+        {wfCloseAck(), kAllSignals, SdlSignalFate::discard},
+    });
     f.definitionDone();
 }

@@ -1,5 +1,7 @@
 #include "Sdl/net/SdlNetworkService.h"
 
+#include "Sdl/net/SdlNetNumbers.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -461,7 +463,7 @@ bool SdlNetworkService::asyncListenRequest(int fd, const SdlProcessId& pid, cons
         asyncEventDump(pid, fd, "Async Listen - already listening on socket");
         return false;
     }
-    if (protocol == 6 && listen(fd, backlog) < 0) {
+    if (protocol == kSdlProtocolTCP && listen(fd, backlog) < 0) {
         asyncEventDump(pid, fd, "Async Listen - Error starting listener");
         return false;
     }

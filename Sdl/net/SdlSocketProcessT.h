@@ -1,15 +1,13 @@
 #pragma once
 // What every transport's socket process classes share: the registered
 // type, the state table built on first use, creation under the class's own
-// lock and signal dispatch (SdlSocketProcessT), the states and table rows
-// they are written in, the owner hand-over, and the service process that
+// lock and signal dispatch (SdlSocketProcessT), the states their rows name, the owner hand-over, and the service process that
 // makes one listener per listen request and one connector per connect
 // request, each owned by the requester (SdlSocketServiceT).
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <utility>
 
 #include "Sdl/net/SdlNetSignals.h"
@@ -30,24 +28,6 @@ const SdlState& sdlNamedState()
 {
     static const SdlState s(Name.text);
     return s;
-}
-
-// One row of a state table: a signal and its handler.
-template <class P>
-struct SdlTableRow {
-    uint32_t signal;
-    typename SdlStateMachine<P>::Handler handler;
-};
-
-// The rows of one state, in the order given.
-template <class P>
-void sdlStateRows(SdlStateMachine<P>& f, const SdlState& state, std::initializer_list<SdlTableRow<P>> rows)
-{
-    f.state(state);
-    for (const SdlTableRow<P>& r : rows) {
-        f.input(r.signal);
-        f.transition(r.handler, 1);
-    }
 }
 
 // Hands a socket process to the owner the request names: the old owner is
@@ -120,9 +100,11 @@ public:
     static void buildTable(SdlStateMachine<SdlSocketServiceT>& f)
     {
         using S = SdlSocketServiceT;
-        sdlStateRows<S>(f, SdlState::start, {{SdlStartSig::myType.id, &S::StartTransition}});
-        sdlStateRows<S>(f, started(), {{SdlListenReq::myType.id, &S::started_SdlListenReq},
-                                       {SdlConnectReq::myType.id, &S::started_SdlConnectReq}});
+        f.rows({
+            {SdlState::start, SdlStartSig::myType.id, &S::StartTransition},
+            {started(), SdlListenReq::myType.id, &S::started_SdlListenReq},
+            {started(), SdlConnectReq::myType.id, &S::started_SdlConnectReq},
+        });
         f.definitionDone();
     }
 

@@ -156,10 +156,12 @@ private:
     SdlProcessBase& mProcess;
 };
 
-// Runs the handler that a process class's table gives for the signal.
+// Runs the handler that a process class's table gives for the signal, then
+// enters the row's next state when the row names one.
 template <class P>
 inline void sdlFireSignal(P* self, SdlStateMachine<P>& fsm, SdlSignal& signal)
 {
-    typename SdlStateMachine<P>::Handler h = fsm.findTransition(self->currentState(), signal.mSignalId);
-    (self->*h)(signal);
+    const typename SdlStateMachine<P>::Transition& t = fsm.findRow(self->currentState(), signal.mSignalId);
+    (self->*t.handler)(signal);
+    if (t.next.id() != kThisStateId) self->nextState(t.next);
 }

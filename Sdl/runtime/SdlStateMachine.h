@@ -1,8 +1,11 @@
 #pragma once
 // State machines: one static table per process class mapping (state, signal)
-// to a handler, written once through state/input/transition/definitionDone.
+// to a handler and a next state. A class writes its table once as rows
+// (SdlStateRow, through rows() and definitionDone); the rows are entered
+// through the definition language state/input/transition underneath.
 
 #include <cstdint>
+#include <initializer_list>
 #include <list>
 #include <map>
 #include <utility>
@@ -76,10 +79,53 @@ protected:
     [[noreturn]] static void failDuplicate(const char* processName, uint32_t stateId, uint32_t signalId);
 };
 
+// What a row without a handler of its own does with its signal.
+enum class SdlSignalFate : uint8_t {
+    save,     // kept and offered again after the next change of state
+    discard,  // dropped
+};
+
+// One row of a state table: in state, signal goes to handler, then the
+// process enters next (thisState: the handler chose, or the state stays).
+template <class P>
+struct SdlStateRow {
+    typedef void (P::*Handler)(SdlSignal&);
+
+    SdlStateRow(const SdlState& inState, uint32_t signalId, Handler h, const SdlState& nextState = SdlState::thisState)
+        : state(inState), signal(signalId), handler(h), next(nextState)
+    {
+    }
+    SdlStateRow(const SdlState& inState, uint32_t signalId, SdlSignalFate fate)
+        : state(inState), signal(signalId), handler(fateHandler(fate)), next(SdlState::thisState)
+    {
+    }
+
+    SdlState state;
+    uint32_t signal;
+    Handler handler;
+    SdlState next;
+
+private:
+    static Handler fateHandler(SdlSignalFate fate)
+    {
+        if (fate == SdlSignalFate::save) return static_cast<Handler>(&P::saveSignal);
+        return static_cast<Handler>(&P::consumeSignal);
+    }
+};
+
 template <class P>
 class SdlStateMachine : public SdlStateMachineBase {
 public:
     typedef void (P::*Handler)(SdlSignal&);
+    typedef SdlStateRow<P> Row;
+
+    // What a lookup yields: the handler, its trace flag and the state the
+    // process enters once the handler returns.
+    struct Transition {
+        Handler handler = nullptr;
+        int32_t traceFlag = 1;
+        SdlState next = SdlState::thisState;
+    };
 
     SdlStateMachine(const char* processName, uint32_t processNumber)
         : mProcessName(processName), mProcessNumber(processNumber)
@@ -102,15 +148,29 @@ public:
         mCurrentInput = signalId;
     }
 
-    void transition(Handler handler, int32_t traceFlag = 1)
+    void transition(Handler handler, int32_t traceFlag = 1) { transition(handler, SdlState::thisState, traceFlag); }
+
+    void transition(Handler handler, const SdlState& next, int32_t traceFlag = 1)
     {
         if (mLastCall != kInput) fail(FSM_NO_PROCEEDING_INPUT, mProcessName, SdlState("NA"), 0);
         mLastCall = kTransition;
         for (uint32_t s : mCurrentStates) {
-            Entry& e = mTable[Key(s, mCurrentInput)];
+            Transition& e = mTable[Key(s, mCurrentInput)];
             if (e.handler) failDuplicate(mProcessName, s, mCurrentInput);
             e.handler = handler;
             e.traceFlag = traceFlag;
+            e.next = next;
+        }
+    }
+
+    // The rows in table order, each entered as its own state, input and
+    // transition, so every definition error is found as it is for those.
+    void rows(std::initializer_list<Row> table)
+    {
+        for (const Row& r : table) {
+            state(r.state);
+            input(r.signal);
+            transition(r.handler, r.next);
         }
     }
 
@@ -127,15 +187,21 @@ public:
     // a state named only as a next state and a signal named nowhere else in
     // the table are covered too. The table is read-only once defined, so
     // instances on several threads share it safely.
-    Handler findTransition(const SdlState& current, uint32_t signalId, int32_t* traceFlag = nullptr) const
+    const Transition& findRow(const SdlState& current, uint32_t signalId) const
     {
         if (!mDefinitionComplete) fail(FSM_DEFINITION_NOT_DONE, mProcessName, current, signalId);
-        const Entry* e = find(current.id(), signalId);
+        const Transition* e = find(current.id(), signalId);
         if (!e) e = find(kStarStateId, signalId);
         if (!e) e = find(current.id(), kAllSignals);
         if (!e) fail(FSM_NO_TRANSITION_DEFINED, mProcessName, current, signalId);
-        if (traceFlag) *traceFlag = e->traceFlag;
-        return e->handler;
+        return *e;
+    }
+
+    Handler findTransition(const SdlState& current, uint32_t signalId, int32_t* traceFlag = nullptr) const
+    {
+        const Transition& e = findRow(current, signalId);
+        if (traceFlag) *traceFlag = e.traceFlag;
+        return e.handler;
     }
 
     bool isDefinitionComplete() const { return mDefinitionComplete; }
@@ -144,19 +210,15 @@ public:
 
 private:
     typedef std::pair<uint32_t, uint32_t> Key;
-    struct Entry {
-        Handler handler = nullptr;
-        int32_t traceFlag = 1;
-    };
     enum LastCall { kState = 0, kInput = 1, kTransition = 2 };
 
-    const Entry* find(uint32_t stateId, uint32_t signalId) const
+    const Transition* find(uint32_t stateId, uint32_t signalId) const
     {
         auto it = mTable.find(Key(stateId, signalId));
         return it == mTable.end() || !it->second.handler ? nullptr : &it->second;
     }
 
-    std::map<Key, Entry> mTable;
+    std::map<Key, Transition> mTable;
     LastCall mLastCall = kState;
     bool mDefinitionComplete = false;
     bool mStartDefined = false;

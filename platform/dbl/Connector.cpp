@@ -137,8 +137,9 @@ void Connector::rollbackTransaction()
 {
     if (!mInTransaction)
         return;
-    mInTransaction = false;
+    // As for commit: a failed rollback leaves the transaction marked open.
     mConnection->endTransaction(false);
+    mInTransaction = false;
     mConnection->setAutoCommit(true);
 }
 

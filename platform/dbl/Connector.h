@@ -56,17 +56,18 @@ public:
 
     // Set by a caller after a failed read on this connection; a marked
     // connection is not reused.
-    void setReset(bool reset) { mReset = reset; }
-    bool isReset() const { return mReset; }
+    void setNotReusable(bool notReusable) { mNotReusable = notReusable; }
+    bool isNotReusable() const { return mNotReusable; }
 
 protected:
     struct Publisher {};
     Connector(Publisher, ConnectorCommitPolicy policy);
 
-    // (Re)opens the connection; the connector's constructor calls it.
-    virtual void connect();
+    // (Re)opens the connection; the connector's constructor calls it, so
+    // it is not virtual: a subclass could not replace it there.
+    void connect();
     // Called with a failure to open the connection before it is thrown on.
-    virtual void handleConnExcep(const odbc::SQLException& failure);
+    void handleConnExcep(const odbc::SQLException& failure);
 
 private:
     void open();
@@ -75,7 +76,7 @@ private:
     ConnectorCommitPolicy mPolicy;
     std::shared_ptr<detail::Connection> mConnection;
     bool mInTransaction = false;
-    bool mReset = false;
+    bool mNotReusable = false;
 };
 
 // Connector to the database that takes writes (the publisher).

@@ -44,34 +44,23 @@ SdlStateMachine<Recorder>& Recorder::fsm()
 {
     static SdlStateMachine<Recorder>* m = [] {
         auto* f = new SdlStateMachine<Recorder>("Recorder", type()->sdlProcessNumber);
-        f->state(SdlState::start);
-        f->input(SdlStartSig::myType.id);
-        f->transition(&Recorder::start_Start);
-        f->input(kAllSignals);
-        f->transition(&Recorder::start_save);
-        f->state(readyState());
-        f->input(TSigA::myType.id);
-        f->transition(&Recorder::ready_TSigA);
-        f->input(TSigB::myType.id);
-        f->transition(&Recorder::ready_TSigB);
-        f->input(TSigGo::myType.id);
-        f->transition(&Recorder::ready_TSigGo);
-        f->input(kAllSignals);
-        f->transition(&Recorder::ready_consume);
-        f->state(busyState());
-        f->input(TSigA::myType.id);
-        f->transition(&Recorder::busy_TSigA);
-        f->input(TSigB::myType.id);
-        f->transition(&Recorder::busy_TSigB);
-        f->input(TSigGo::myType.id);
-        f->transition(&Recorder::busy_TSigGo);
-        f->state(SdlState::star);
-        f->input(TTimer::myType.id);
-        f->transition(&Recorder::star_TTimer);
-        f->input(TThrow::myType.id);
-        f->transition(&Recorder::star_TThrow);
-        f->input(SdlProcessNE::myType.id);
-        f->transition(&Recorder::star_TSigNE);
+        typedef Recorder R;
+        const SdlState& ready = readyState();
+        const SdlState& busy = busyState();
+        f->rows({
+            {SdlState::start, SdlStartSig::myType.id, &R::start_Start},
+            {SdlState::start, kAllSignals, SdlSignalFate::save},
+            {ready, TSigA::myType.id, &R::ready_TSigA},
+            {ready, TSigB::myType.id, &R::ready_TSigB},
+            {ready, TSigGo::myType.id, &R::ready_TSigGo},
+            {ready, kAllSignals, SdlSignalFate::discard},
+            {busy, TSigA::myType.id, &R::busy_TSigA},
+            {busy, TSigB::myType.id, &R::busy_TSigB},
+            {busy, TSigGo::myType.id, &R::busy_TSigGo},
+            {SdlState::star, TTimer::myType.id, &R::star_TTimer},
+            {SdlState::star, TThrow::myType.id, &R::star_TThrow},
+            {SdlState::star, SdlProcessNE::myType.id, &R::star_TSigNE},
+        });
         f->definitionDone();
         return f;
     }();
@@ -153,14 +142,12 @@ SdlStateMachine<ThreadedRecorder>& ThreadedRecorder::fsm()
 {
     static SdlStateMachine<ThreadedRecorder>* m = [] {
         auto* f = new SdlStateMachine<ThreadedRecorder>("ThreadedRecorder", type()->sdlProcessNumber);
-        f->state(SdlState::start);
-        f->input(SdlStartSig::myType.id);
-        f->transition(&ThreadedRecorder::start_Start);
-        f->state(SdlState("ready"));
-        f->input(TSigA::myType.id);
-        f->transition(&ThreadedRecorder::any);
-        f->input(TSigB::myType.id);
-        f->transition(&ThreadedRecorder::any);
+        const SdlState ready("ready");
+        f->rows({
+            {SdlState::start, SdlStartSig::myType.id, &ThreadedRecorder::start_Start},
+            {ready, TSigA::myType.id, &ThreadedRecorder::any},
+            {ready, TSigB::myType.id, &ThreadedRecorder::any},
+        });
         f->definitionDone();
         return f;
     }();

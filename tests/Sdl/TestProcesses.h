@@ -40,7 +40,6 @@ public:
     static const SdlProcessType& saveType();
 
     void start_Start(SdlSignal&);
-    void start_save(SdlSignal& s) { saveSignal(s); }
     void ready_TSigA(SdlSignal& s);
     void ready_TSigB(SdlSignal& s);
     void ready_TSigGo(SdlSignal& s);
@@ -50,7 +49,6 @@ public:
     void star_TTimer(SdlSignal& s);
     void star_TThrow(SdlSignal& s);
     void star_TSigNE(SdlSignal& s);
-    void ready_consume(SdlSignal& s) { consumeSignal(s); }
 
     std::vector<std::string> seen;
     std::vector<uint32_t> tags;

@@ -42,7 +42,7 @@ const SdlProcessType& testerType()
 }
 }  // namespace
 
-TEST(LinkMessages, ControlMessagesAreSixteenBytesPackedAsStated)
+TEST(LinkMessages, ControlMessagesAreSixteenBytesOfLengthCodeNodeAndApp)
 {
     const struct {
         SdlLinkMsg::MsgType type;

@@ -113,7 +113,7 @@ TEST(NetSignals, PassPhraseIsNeitherWrittenNorTraced)
     EXPECT_TRUE(n.mCerts.front().empty());
 }
 
-TEST(NetSignals, PayloadBytesFollowTheHeaderAsStated)
+TEST(NetSignals, PayloadIsLittleEndianFieldsAfterTheHeader)
 {
     struct Case {
         const char* name;

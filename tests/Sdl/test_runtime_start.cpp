@@ -55,14 +55,11 @@ private:
     {
         static SdlStateMachine<Pinger>* m = [] {
             auto* f = new SdlStateMachine<Pinger>("Pinger", type()->sdlProcessNumber);
-            f->state(SdlState::start);
-            f->input(SdlStartSig::myType.id);
-            f->transition(&Pinger::start_Start);
-            f->state(waiting());
-            f->input(TSigB::myType.id);
-            f->transition(&Pinger::waiting_TSigB);
-            f->input(TTimer::myType.id);
-            f->transition(&Pinger::waiting_TTimer);
+            f->rows({
+                {SdlState::start, SdlStartSig::myType.id, &Pinger::start_Start},
+                {waiting(), TSigB::myType.id, &Pinger::waiting_TSigB},
+                {waiting(), TTimer::myType.id, &Pinger::waiting_TTimer},
+            });
             f->definitionDone();
             return f;
         }();
@@ -92,12 +89,10 @@ private:
     {
         static SdlStateMachine<Ponger>* m = [] {
             auto* f = new SdlStateMachine<Ponger>("Ponger", type()->sdlProcessNumber);
-            f->state(SdlState::start);
-            f->input(SdlStartSig::myType.id);
-            f->transition(&Ponger::start_Start);
-            f->state(SdlState::star);
-            f->input(TSigA::myType.id);
-            f->transition(&Ponger::star_TSigA);
+            f->rows({
+                {SdlState::start, SdlStartSig::myType.id, &Ponger::start_Start},
+                {SdlState::star, TSigA::myType.id, &Ponger::star_TSigA},
+            });
             f->definitionDone();
             return f;
         }();

@@ -152,3 +152,37 @@ TEST(SdlStateMachine, DefinitionErrorsCarryTheirCodes)
                  " Description: A transition is not defined for the input signal. Check state machine definition in "
                  "initStateMachine().");
 }
+
+// Rows carry the next state the delivery enters after the handler; a row
+// without one leaves the choice to the handler, and a repeated row is the
+// same definition error as a repeated transition.
+TEST(SdlStateMachine, RowsGiveHandlerAndNextState)
+{
+    Fsm fsm("RowProcess", 8);
+    fsm.rows({
+        {SdlState::start, SdlStartSig::myType.id, &Target::start_Start, ready},
+        {ready, SigA::myType.id, &Target::ready_SigA},
+        {ready, kAllSignals, &Target::ready_all, busy},
+        {SdlState::star, SigB::myType.id, &Target::star_SigB, closing},
+    });
+    fsm.definitionDone();
+    const struct {
+        const SdlState* state;
+        uint32_t sig;
+        const char* handler;
+        uint32_t next;
+    } cases[] = {
+        {&SdlState::start, SdlStartSig::myType.id, "start_Start", ready.id()},
+        {&ready, SigA::myType.id, "ready_SigA", kThisStateId},
+        {&ready, SigC::myType.id, "ready_all", busy.id()},
+        {&busy, SigB::myType.id, "star_SigB", closing.id()},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(run(fsm, *c.state, c.sig), c.handler) << c.state->name();
+        EXPECT_EQ(fsm.findRow(*c.state, c.sig).next.id(), c.next) << c.state->name();
+    }
+    EXPECT_EQ(codeOf([](Fsm& m) {
+                  m.rows({{ready, SigA::myType.id, &Target::ready_SigA}, {ready, SigA::myType.id, &Target::busy_SigA}});
+              }),
+              45);
+}

@@ -265,7 +265,7 @@ void stampHeader(SdlSignal& s)
 
 }  // namespace
 
-TEST(SignalFamilies, EveryClassRegistersCopiesTravelsAndDumpsAsStated)
+TEST(SignalFamilies, EveryClassRegistersUnderItsNameAndKindCopiesTravelsAndDumps)
 {
     CtiSignalSettings::setIsUnRestrictedDVNY(true);
     for (const FamilyCase& c : familyCases()) {

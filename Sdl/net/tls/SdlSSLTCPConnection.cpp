@@ -44,14 +44,17 @@ bool numericAddress(const std::string& text)
 void SdlSSLTCPConnection::buildTable(SdlStateMachine<SdlSSLTCPConnection>& f)
 {
     using C = SdlSSLTCPConnection;
-    sdlStateRows<C>(f, handshaking(), {{SdlHandshakeCompleteInd::myType.id, &C::handshaking_SdlHandshakeCompleteInd},
-                                       {SdlHandshakeErrInd::myType.id, &C::handshaking_SdlHandshakeErrInd},
-                                       {SdlConnectReq::myType.id, &C::handshaking_save},
-                                       {SdlConnectionInd::myType.id, &C::handshaking_save}});
-    sdlStateRows<C>(f, handshakeErr(), {{SdlConnectReq::myType.id, &C::handshakeErr_SdlConnectReq},
-                                        {SdlConnectionInd::myType.id, &C::handshakeErr_SdlConnectionInd}});
-    sdlStateRows<C>(f, SdlState::star, {{SdlHandshakeTimer::myType.id, &C::star_SdlHandshakeTimer},
-                                        {SdlTLSDriveInd::myType.id, &C::star_SdlTLSDriveInd}});
+    f.rows({
+        {handshaking(), SdlHandshakeCompleteInd::myType.id, &C::handshaking_SdlHandshakeCompleteInd},
+        {handshaking(), SdlHandshakeErrInd::myType.id, &C::handshaking_SdlHandshakeErrInd},
+        // The owner hears of the connection only once the handshake ends.
+        {handshaking(), SdlConnectReq::myType.id, SdlSignalFate::save},
+        {handshaking(), SdlConnectionInd::myType.id, SdlSignalFate::save},
+        {handshakeErr(), SdlConnectReq::myType.id, &C::handshakeErr_SdlConnectReq},
+        {handshakeErr(), SdlConnectionInd::myType.id, &C::handshakeErr_SdlConnectionInd},
+        {SdlState::star, SdlHandshakeTimer::myType.id, &C::star_SdlHandshakeTimer},
+        {SdlState::star, SdlTLSDriveInd::myType.id, &C::star_SdlTLSDriveInd},
+    });
     SdlConnectionBase::buildTable(f, true, &C::StartTransition);
 }
 

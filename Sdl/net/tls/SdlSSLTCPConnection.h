@@ -84,7 +84,6 @@ public:
     void StartTransition(SdlSignal& s);
     void handshaking_SdlHandshakeCompleteInd(SdlSignal& s);
     void handshaking_SdlHandshakeErrInd(SdlSignal& s);
-    void handshaking_save(SdlSignal& s) { saveSignal(s); }
     void handshakeErr_SdlConnectReq(SdlSignal& s);
     void handshakeErr_SdlConnectionInd(SdlSignal& s);
     void initing_SdlConnectionInd(SdlSignal& s);

@@ -73,14 +73,11 @@ private:
     {
         static SdlStateMachine<SignalKeeper>* m = [] {
             auto* f = new SdlStateMachine<SignalKeeper>(Name.text, type()->sdlProcessNumber);
-            f->state(SdlState::start);
-            f->input(SdlStartSig::myType.id);
-            f->transition(&SignalKeeper::start_Start);
-            f->state(SdlState("ready"));
-            for (uint32_t id : {Kept::myType.id...}) {
-                f->input(id);
-                f->transition(&SignalKeeper::ready_Kept);
-            }
+            const SdlState ready("ready");
+            f->rows({
+                {SdlState::start, SdlStartSig::myType.id, &SignalKeeper::start_Start},
+                {ready, Kept::myType.id, &SignalKeeper::ready_Kept}...,
+            });
             f->definitionDone();
             return f;
         }();
