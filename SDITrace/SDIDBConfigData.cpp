@@ -80,126 +80,149 @@ int SDIDBConfigData::Read()
     }
 }
 
-int SDIDBConfigData::readAll(dbl::Connector& c, const char*& step, std::string& progress)
+int SDIDBConfigData::readNodeName(dbl::Connector& c, const std::string& nodeId)
 {
     const char* service = mServiceText.c_str();
+    auto q = c.prepareStatement("SELECT Name FROM ProcessNode WHERE pkid = ?");
+    q->setString(1, nodeId);
+    auto rows = c.executeQuery(q);
+    if (!rows || !rows->next()) {
+        SDILogEvent::LogEvent(SDILog_Critical,
+                              "Error retrieving local node name from the database. No record.  ServiceID=%s "
+                              "NodeID=%s",
+                              service, nodeId.c_str());
+        return kSDIConfigNoNodeRow;
+    }
+    nodeName = cut(rows->getString("Name"), kIdentityMax);
+    return kSDIConfigOk;
+}
 
+void SDIDBConfigData::readCompression(dbl::Connector& c)
+{
+    const char* service = mServiceText.c_str();
+    auto rows = enterpriseParam(c, "EnableTraceCompression");
+    long long value = 0;
+    if (rows && rows->next()) {
+        compressionEnabled = dbl::util::parseInteger(rows->getString("ParamValue"), value) && value == 1;
+    } else {
+        SDILogEvent::LogEvent(SDILog_Critical,
+                              "SDIDBConfigData::Read failed to retrieve EnableSDITraceCompression. No Record. "
+                              "ServiceID=%s",
+                              service);
+        compressionEnabled = false;
+    }
+    SDILogEvent::LogEvent(SDILog_Debug, "Retrieved CompressionEnabled=%s, ServiceID=%s",
+                          compressionEnabled ? "enabled" : "disabled", service);
+}
+
+int SDIDBConfigData::readServiceRow(dbl::Connector& c)
+{
+    const char* service = mServiceText.c_str();
+    auto q = c.prepareStatement(
+        "SELECT s.TraceLevel, s.UserCategories, s.Enable, s.NumFiles, s.NumLines, s.NumMinutes, "
+        "s.IncludeNonDeviceTraces, s.DeviceTypeMonitorFlag, s.DeviceNameMonitorFlag, s.FileTraceFlag, "
+        "s.MaxFileSize FROM ProcessNodeService s JOIN ProcessNode n ON n.pkid = s.fkProcessNode "
+        "WHERE n.Name = ? AND s.tkService = ?");
+    q->setString(1, nodeName);
+    q->setInt(2, mServiceType);
+    auto rows = c.executeQuery(q);
+    if (!rows || !rows->next()) {
+        SDILogEvent::LogEvent(SDILog_Critical,
+                              "SDIDBConfigData::Read failed to retrieve trace config data. No Record.");
+        return kSDIConfigNoServiceRow;
+    }
+    const odbc::ResultSet& r = *rows;
+    traceLevel = count(r, "TraceLevel");
+    userCategories = count(r, "UserCategories");
+    traceEnabled = r.getBoolean("Enable");
+    numFiles = count(r, "NumFiles");
+    linesPerFile = count(r, "NumLines");
+    minutesPerFile = count(r, "NumMinutes");
+    nonDeviceTraces = r.getBoolean("IncludeNonDeviceTraces");
+    deviceTypeFilter = r.getBoolean("DeviceTypeMonitorFlag");
+    deviceNameFilter = r.getBoolean("DeviceNameMonitorFlag");
+    fileOutput = r.getBoolean("FileTraceFlag");
+    fileSizeMB = count(r, "MaxFileSize");
+    SDILogEvent::LogEvent(SDILog_Debug, "Retrieved TraceConfig. ServiceID=%s, Trace=%d, Level=%d, FileSize=%d",
+                          service, traceEnabled ? 1 : 0, static_cast<int>(traceLevel),
+                          static_cast<int>(fileSizeMB));
+    return kSDIConfigOk;
+}
+
+int SDIDBConfigData::readTypeService(dbl::Connector& c)
+{
+    const char* service = mServiceText.c_str();
+    auto q = c.prepareStatement("SELECT Name, traceName, FileName FROM TypeService WHERE enum = ?");
+    q->setInt(1, mServiceType);
+    auto rows = c.executeQuery(q);
+    if (!rows || !rows->next()) {
+        SDILogEvent::LogEvent(SDILog_Critical,
+                              "SDIDBConfigData::Read failed to retrieve trace file data. No Record.");
+        return kSDIConfigNoTypeServiceRow;
+    }
+    mApplicationName = rows->getString("Name");
+    traceName = cut(rows->getString("traceName"), kTraceNameMax);
+    traceFilePath = cut(rows->getString("FileName"), kPathMax);
+    finalPath.clear();
+    SDILogEvent::LogEvent(SDILog_Debug, "Retrieved Trace File Path. ServiceID=%s, FileName=%s, AppName=%s",
+                          service, traceFilePath.c_str(), mApplicationName.c_str());
+    return kSDIConfigOk;
+}
+
+int SDIDBConfigData::readClusterId(dbl::Connector& c)
+{
+    auto rows = enterpriseParam(c, "ClusterID");
+    if (!rows) {
+        SDILogEvent::LogEvent(SDILog_Critical, "SDIDBConfigData::Read failed to retrieve ClusterID");
+        return kSDIConfigNoClusterResult;
+    }
+    if (rows->next())
+        clusterId = cut(rows->getString("ParamValue"), kIdentityMax);
+    else
+        SDILogEvent::LogEvent(SDILog_Critical, "SDIDBConfigData::Read failed to retrieve ClusterID. No Record.");
+    return kSDIConfigOk;
+}
+
+void SDIDBConfigData::readTraceDevices(dbl::Connector& c)
+{
+    devices.clear();
+    if (!deviceNameFilter) return;
+    auto q = c.prepareStatement("SELECT Name FROM Device WHERE DeviceLevelTraceFlag = ? ORDER BY Name");
+    q->setBoolean(1, true);
+    auto rows = c.executeQuery(q);
+    while (rows && devices.size() < SDI_MAX_DEVICES && rows->next())
+        devices.push_back(cut(rows->getString("Name"), kDeviceNameMax));
+}
+
+int SDIDBConfigData::readAll(dbl::Connector& c, const char*& step, std::string& progress)
+{
     dbl::util::ProcessNodeId nodeId(c);
     if (nodeId.empty()) {
         SDILogEvent::LogEvent(SDILog_Critical, "Error retrieving local node id from the database. ServiceID=%s",
-                              service);
+                              mServiceText.c_str());
         return kSDIConfigNoNodeId;
     }
     progress = "Database connection established. ServiceID=" + mServiceText + ", NodeID=" + nodeId.str();
 
     step = "step=SELECT Name from ProcessNode";
-    {
-        auto q = c.prepareStatement("SELECT Name FROM ProcessNode WHERE pkid = ?");
-        q->setString(1, nodeId.str());
-        auto rows = c.executeQuery(q);
-        if (!rows || !rows->next()) {
-            SDILogEvent::LogEvent(SDILog_Critical,
-                                  "Error retrieving local node name from the database. No record.  ServiceID=%s "
-                                  "NodeID=%s",
-                                  service, nodeId.c_str());
-            return kSDIConfigNoNodeRow;
-        }
-        nodeName = cut(rows->getString("Name"), kIdentityMax);
-    }
+    if (int failed = readNodeName(c, nodeId.str())) return failed;
     progress = "Retrieved DVN Server Name. ServiceID=" + mServiceText + ", NodeName=" + nodeName;
 
     step = "step=SELECT compression rec from ProcessConfig";
-    {
-        auto rows = enterpriseParam(c, "EnableTraceCompression");
-        long long value = 0;
-        if (rows && rows->next()) {
-            compressionEnabled = dbl::util::parseInteger(rows->getString("ParamValue"), value) && value == 1;
-        } else {
-            SDILogEvent::LogEvent(SDILog_Critical,
-                                  "SDIDBConfigData::Read failed to retrieve EnableSDITraceCompression. No Record. "
-                                  "ServiceID=%s",
-                                  service);
-            compressionEnabled = false;
-        }
-        SDILogEvent::LogEvent(SDILog_Debug, "Retrieved CompressionEnabled=%s, ServiceID=%s",
-                              compressionEnabled ? "enabled" : "disabled", service);
-    }
+    readCompression(c);
     progress.clear();
 
     step = "step=SELECT ProcessNodeService rec";
-    {
-        auto q = c.prepareStatement(
-            "SELECT s.TraceLevel, s.UserCategories, s.Enable, s.NumFiles, s.NumLines, s.NumMinutes, "
-            "s.IncludeNonDeviceTraces, s.DeviceTypeMonitorFlag, s.DeviceNameMonitorFlag, s.FileTraceFlag, "
-            "s.MaxFileSize FROM ProcessNodeService s JOIN ProcessNode n ON n.pkid = s.fkProcessNode "
-            "WHERE n.Name = ? AND s.tkService = ?");
-        q->setString(1, nodeName);
-        q->setInt(2, mServiceType);
-        auto rows = c.executeQuery(q);
-        if (!rows || !rows->next()) {
-            SDILogEvent::LogEvent(SDILog_Critical,
-                                  "SDIDBConfigData::Read failed to retrieve trace config data. No Record.");
-            return kSDIConfigNoServiceRow;
-        }
-        const odbc::ResultSet& r = *rows;
-        traceLevel = count(r, "TraceLevel");
-        userCategories = count(r, "UserCategories");
-        traceEnabled = r.getBoolean("Enable");
-        numFiles = count(r, "NumFiles");
-        linesPerFile = count(r, "NumLines");
-        minutesPerFile = count(r, "NumMinutes");
-        nonDeviceTraces = r.getBoolean("IncludeNonDeviceTraces");
-        deviceTypeFilter = r.getBoolean("DeviceTypeMonitorFlag");
-        deviceNameFilter = r.getBoolean("DeviceNameMonitorFlag");
-        fileOutput = r.getBoolean("FileTraceFlag");
-        fileSizeMB = count(r, "MaxFileSize");
-        SDILogEvent::LogEvent(SDILog_Debug, "Retrieved TraceConfig. ServiceID=%s, Trace=%d, Level=%d, FileSize=%d",
-                              service, traceEnabled ? 1 : 0, static_cast<int>(traceLevel),
-                              static_cast<int>(fileSizeMB));
-    }
-
+    if (int failed = readServiceRow(c)) return failed;
     step = "step=SELECT TypeService rec";
-    {
-        auto q = c.prepareStatement("SELECT Name, traceName, FileName FROM TypeService WHERE enum = ?");
-        q->setInt(1, mServiceType);
-        auto rows = c.executeQuery(q);
-        if (!rows || !rows->next()) {
-            SDILogEvent::LogEvent(SDILog_Critical,
-                                  "SDIDBConfigData::Read failed to retrieve trace file data. No Record.");
-            return kSDIConfigNoTypeServiceRow;
-        }
-        mApplicationName = rows->getString("Name");
-        traceName = cut(rows->getString("traceName"), kTraceNameMax);
-        traceFilePath = cut(rows->getString("FileName"), kPathMax);
-        finalPath.clear();
-        SDILogEvent::LogEvent(SDILog_Debug, "Retrieved Trace File Path. ServiceID=%s, FileName=%s, AppName=%s",
-                              service, traceFilePath.c_str(), mApplicationName.c_str());
-    }
-
+    if (int failed = readTypeService(c)) return failed;
     step = "step=SELECT ProcessNode rec";
-    {
-        auto rows = enterpriseParam(c, "ClusterID");
-        if (!rows) {
-            SDILogEvent::LogEvent(SDILog_Critical, "SDIDBConfigData::Read failed to retrieve ClusterID");
-            return kSDIConfigNoClusterResult;
-        }
-        if (rows->next())
-            clusterId = cut(rows->getString("ParamValue"), kIdentityMax);
-        else
-            SDILogEvent::LogEvent(SDILog_Critical, "SDIDBConfigData::Read failed to retrieve ClusterID. No Record.");
-    }
+    if (int failed = readClusterId(c)) return failed;
 
     readVersion();
 
     step = "step=SELECT Device rec";
-    devices.clear();
-    if (deviceNameFilter) {
-        auto q = c.prepareStatement("SELECT Name FROM Device WHERE DeviceLevelTraceFlag = ? ORDER BY Name");
-        q->setBoolean(1, true);
-        auto rows = c.executeQuery(q);
-        while (rows && devices.size() < SDI_MAX_DEVICES && rows->next())
-            devices.push_back(cut(rows->getString("Name"), kDeviceNameMax));
-    }
+    readTraceDevices(c);
 
     traceMask = maskOf(traceLevel, userCategories);
     showTime = showTraceLevel = showUserMask = true;

@@ -30,6 +30,13 @@ public:
 
 private:
     int readAll(dbl::Connector& connector, const char*& step, std::string& progress);
+    // The steps of readAll, each 0 or the failure that ends it.
+    int readNodeName(dbl::Connector& connector, const std::string& nodeId);
+    void readCompression(dbl::Connector& connector);
+    int readServiceRow(dbl::Connector& connector);
+    int readTypeService(dbl::Connector& connector);
+    int readClusterId(dbl::Connector& connector);
+    void readTraceDevices(dbl::Connector& connector);
     void readVersion();
     void readPreferences();
 

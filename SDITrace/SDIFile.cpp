@@ -507,40 +507,34 @@ bool SDIFile::GetNewFileName(char* buffer, unsigned size, const char* name, unsi
     return true;
 }
 
-void SDIFile::applyPurge()
+std::string SDIFile::purgeIndexName() const
 {
-    char drive[SDI_PATH_SIZE], dir[SDI_PATH_SIZE], base[SDI_PATH_SIZE], ext[SDI_PATH_SIZE];
-    splitpathSDI(m_FullFileName, drive, dir, base, ext);
-    if (base[0] == '\0') {
-        SDILogEvent::LogEvent(SDILog_Error, "Invalid File Name");
-        return;
+    if (m_FinalPath[0] == '\0') return indexBeside(m_FullFileName);
+    std::string index = indexBeside(m_FinalPath);
+    if (index.empty()) SDILogEvent::LogEvent(SDILog_Error, "Invalid ramfs index File Name");
+    return index;
+}
+
+bool SDIFile::openPurgeIndex(const std::string& index, bool& openedHere)
+{
+    openedHere = false;
+    if (m_pFile != nullptr) return true;
+    if (access(index.c_str(), W_OK) != 0) {
+        SDILogEvent::LogEvent(SDILog_Error, "Error accessing Index file. errno=%d", errno);
+        return false;
     }
-    std::string index;
-    if (m_FinalPath[0] != '\0') {
-        index = indexBeside(m_FinalPath);
-        if (index.empty()) {
-            SDILogEvent::LogEvent(SDILog_Error, "Invalid ramfs index File Name");
-            return;
-        }
-    } else {
-        index = indexBeside(m_FullFileName);
-    }
-    if (index.empty() || !exists(index.c_str())) return;
-    bool openedHere = false;
+    m_pFile = sdiOpenNoFollow(index.c_str(), "r+");
     if (m_pFile == nullptr) {
-        if (access(index.c_str(), W_OK) != 0) {
-            SDILogEvent::LogEvent(SDILog_Error, "Error accessing Index file. errno=%d", errno);
-            return;
-        }
-        m_pFile = sdiOpenNoFollow(index.c_str(), "r+");
-        if (m_pFile == nullptr) {
-            SDILogEvent::LogEvent(SDILog_Error, "Failed to open Index file, purge failure. Name=%s", index.c_str());
-            return;
-        }
-        openedHere = true;
+        SDILogEvent::LogEvent(SDILog_Error, "Failed to open Index file, purge failure. Name=%s", index.c_str());
+        return false;
     }
+    openedHere = true;
+    return true;
+}
+
+bool SDIFile::reconcileIndex(unsigned current, bool openedHere)
+{
     rewind(m_pFile);
-    unsigned current = m_FilePtr ? m_PresentDebugOutNum : 1;
     unsigned storedNext, storedFiles, storedSize;
     bool rewrite = false;
     if (fscanf(m_pFile, "%u", &storedNext) != 1) {
@@ -575,16 +569,19 @@ void SDIFile::applyPurge()
         m_NewDebugOutNum = keep;
     }
     rewind(m_pFile);
-    if (!changed) return;
+    return changed;
+}
 
+bool SDIFile::deleteOwnTraceFiles(const char* dir, const char* base, const char* ext, unsigned current,
+                                  std::string& spared)
+{
     int dirFd = ::open(dir[0] ? dir : ".", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     DIR* d = dirFd >= 0 ? fdopendir(dirFd) : nullptr;
     if (d == nullptr) {
         if (dirFd >= 0) ::close(dirFd);
         SDILogEvent::LogEvent(SDILog_Error, "Error Opening Dir: %s", dir);
-        return;
+        return false;
     }
-    std::string spared;
     if (m_FilePtr) {
         char number[16];
         std::snprintf(number, sizeof number, "%8.8u", current);
@@ -601,23 +598,49 @@ void SDIFile::applyPurge()
                                   entry->d_name, errno);
     }
     closedir(d);
-    if (spared.empty() || (current == 1 && m_NumRollingFile == 1)) return;
+    return true;
+}
+
+void SDIFile::renumberSparedFile(const char* dir, const char* base, const char* ext, const std::string& spared)
+{
     std::string former = std::string(dir) + spared;
+    std::string first = std::string(dir) + base + "00000001" + ext;
     if (m_NumRollingFile < 2) {
         m_NewDebugOutNum = m_PresentDebugOutNum = 1;
         RollFileNonGard();
-        if (former != (std::string(dir) + base + "00000001" + ext) && unlink(former.c_str()) != 0)
+        if (former != first && unlink(former.c_str()) != 0)
             SDILogEvent::LogEvent(SDILog_Warning, "Failed to delete the file. Name=%s, Error=%d", former.c_str(),
                                   errno);
     } else {
         m_NewDebugOutNum = 2;
         m_PresentDebugOutNum = 1;
-        std::string first = std::string(dir) + base + "00000001" + ext;
         if (rename(former.c_str(), first.c_str()) != 0)
             SDILogEvent::LogEvent(SDILog_Warning, "Failed to rename the current file. Name=%s, Error=%d",
                                   former.c_str(), errno);
         writeIndexRecord();
     }
+}
+
+// A changed file count or size starts the numbering again: the files of the
+// old set go, the one being written becomes the first of the new set.
+void SDIFile::applyPurge()
+{
+    char drive[SDI_PATH_SIZE], dir[SDI_PATH_SIZE], base[SDI_PATH_SIZE], ext[SDI_PATH_SIZE];
+    splitpathSDI(m_FullFileName, drive, dir, base, ext);
+    if (base[0] == '\0') {
+        SDILogEvent::LogEvent(SDILog_Error, "Invalid File Name");
+        return;
+    }
+    std::string index = purgeIndexName();
+    if (index.empty() || !exists(index.c_str())) return;
+    bool openedHere = false;
+    if (!openPurgeIndex(index, openedHere)) return;
+    unsigned current = m_FilePtr ? m_PresentDebugOutNum : 1;
+    if (!reconcileIndex(current, openedHere)) return;
+    std::string spared;
+    if (!deleteOwnTraceFiles(dir, base, ext, current, spared)) return;
+    if (spared.empty() || (current == 1 && m_NumRollingFile == 1)) return;
+    renumberSparedFile(dir, base, ext, spared);
 }
 
 bool SDIFile::fileHeaderDue(fastGettimeofday& clock)

@@ -91,6 +91,13 @@ private:
     // and opens a file when none is open; false when retired or none opens.
     bool openFor(size_t bytes);
     void applyPurge();
+    // The steps of the purge.
+    std::string purgeIndexName() const;
+    bool openPurgeIndex(const std::string& index, bool& openedHere);
+    bool reconcileIndex(unsigned current, bool openedHere);
+    bool deleteOwnTraceFiles(const char* dir, const char* base, const char* ext, unsigned current,
+                             std::string& spared);
+    void renumberSparedFile(const char* dir, const char* base, const char* ext, const std::string& spared);
     void writeIndexRecord();
     size_t fwrite(const char* data, size_t length, FILE* stream);
     size_t fwrite(const char* text) { return fwrite(text, std::strlen(text), m_FilePtr); }

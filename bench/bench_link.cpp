@@ -25,8 +25,8 @@
 #include "Sdl/runtime/SdlTimers.h"
 #include "Sdl/SdlNetServiceFactories.h"
 #include "sim/SimSignals.h"
-#include "tests/support/link/LinkTestPeer.h"
-#include "tests/support/net/HeldPort.h"
+#include "support/link/LinkTestPeer.h"
+#include "support/net/HeldPort.h"
 
 namespace {
 const char* kProtocol = "plexor-link-1";

@@ -79,9 +79,8 @@ void SdlListenerBase::listenFailed(const SdlListenReq& req)
     nextState(closing());
 }
 
-void SdlListenerBase::wfListenReq_SdlListenReq(SdlSignal& s)
+void SdlListenerBase::takeListenSettings(const SdlListenReq& req)
 {
-    const SdlListenReq& req = static_cast<const SdlListenReq&>(s);
     mAppCorr = req.appCorr;
     mListenBacklog = req.listenBacklog;
     mPort = req.listenPort;
@@ -92,7 +91,10 @@ void SdlListenerBase::wfListenReq_SdlListenReq(SdlSignal& s)
     mDataRateInterval = req.mDataRateInterval;
     mDataRateAllowed = req.mDataRateAllowed;
     mTCPKeepalive = req.mTCPKeepalive;
+}
 
+bool SdlListenerBase::openFirewallPort(const SdlListenReq& req)
+{
     if (mPort != 0) {
         std::string portTag = req.portTag.str();
         if (portTag.empty()) {
@@ -102,42 +104,50 @@ void SdlListenerBase::wfListenReq_SdlListenReq(SdlSignal& s)
             if (SdlFirewall::openPort(portTag.c_str(), static_cast<int>(mPort), error) != 0) {
                 netErrorTrace("Firewall exception: %s on tag %s, port %d", error.c_str(), portTag.c_str(),
                               static_cast<int>(mPort));
-                return listenFailed(req);
+                return false;
             }
             netEventTrace("Firewall updated for tag %s, port %d", portTag.c_str(), static_cast<int>(mPort));
         }
     }
+    return true;
+}
 
-    std::string address = req.listenAddress.str();
-    const bool anyV4 = address.empty();
-    const bool anyV6 = address == "::";
+bool SdlListenerBase::chooseListenAddress(const std::string& address, bool anyV4, bool anyV6)
+{
     if (anyV4 || anyV6) {
         mFamily = anyV6 ? 10 : 2;
-        if (getLocalHostname(mFamily, mIPAddress) != 0) return listenFailed(req);
+        if (getLocalHostname(mFamily, mIPAddress) != 0) return false;
     } else {
         mFamily = address.find(':') != std::string::npos ? 10 : 2;
         unsigned char probe[sizeof(in6_addr)];
         if (inet_pton(mFamily == 10 ? AF_INET6 : AF_INET, address.c_str(), probe) != 1) {
             mErrno = EINVAL;
             netErrorTrace("Resolution of host name not supported.");
-            return listenFailed(req);
+            return false;
         }
         mIPAddress = address;
     }
+    return true;
+}
 
-    const int family = mFamily == 10 ? AF_INET6 : AF_INET;
+bool SdlListenerBase::openListenSocket(int family)
+{
     mListenHandle = mProtocol == 6 ? tcpsocket(family, mErrno, "listen") : udpsocket(family, mErrno, "listen");
     if (mListenHandle < 0) {
         mListenHandle = -1;
-        return listenFailed(req);
+        return false;
     }
-    if (setReuseAddr(mListenHandle, mErrno, "listen") != 0) return listenFailed(req);
+    if (setReuseAddr(mListenHandle, mErrno, "listen") != 0) return false;
     if (!net() || !net()->asyncOpen(mListenHandle, processId(), tag(), mProtocol,
                                     "SdlListenerBase::wfListenReq_SdlListenReq")) {
         mErrno = EBADF;
-        return listenFailed(req);
+        return false;
     }
+    return true;
+}
 
+bool SdlListenerBase::bindListenSocket(const SdlListenReq& req, int family, bool anyV4, bool anyV6)
+{
     ACE_INET_Addr bindAddr;
     if (anyV4) {
         bindAddr.set(static_cast<u_short>(mPort), static_cast<ACE_UINT32>(INADDR_ANY));
@@ -152,8 +162,8 @@ void SdlListenerBase::wfListenReq_SdlListenReq(SdlSignal& s)
                       SdlNetworkService::get_family(family), mIPAddress.c_str());
     }
     int rc = mProtocol == 6 ? tcpbind(mListenHandle, bindAddr, mErrno) : udpbind(mListenHandle, bindAddr, mErrno);
-    if (rc == -1) return listenFailed(req);
-    if (mProtocol == 6 && setTcpNoDelay(mListenHandle, mTcpNoDelay, mErrno, true) != 0) return listenFailed(req);
+    if (rc == -1) return false;
+    if (mProtocol == 6 && setTcpNoDelay(mListenHandle, mTcpNoDelay, mErrno, true) != 0) return false;
     setTos(mListenHandle, mTos, bindAddr, mErrno, true);
 
     if (req.listenPort == 0 || anyV4) {
@@ -166,14 +176,34 @@ void SdlListenerBase::wfListenReq_SdlListenReq(SdlSignal& s)
         }
     }
 
+    return true;
+}
+
+bool SdlListenerBase::startListening(const SdlListenReq& req)
+{
     if (req.mDoSInterval != 0)
         mDoSConnectionsMap.createDoSData(processId(), req.mDoSInterval, req.mDoSConnsAllowed, false, 0);
     else
         netEventTrace("DoS Protection not used on port %u", mPort);
     if (!net()->asyncListenRequest(mListenHandle, processId(), tag(), mListenBacklog, mProtocol)) {
         mErrno = errno;
-        return listenFailed(req);
+        return false;
     }
+    return true;
+}
+
+void SdlListenerBase::wfListenReq_SdlListenReq(SdlSignal& s)
+{
+    const SdlListenReq& req = static_cast<const SdlListenReq&>(s);
+    takeListenSettings(req);
+    if (!openFirewallPort(req)) return listenFailed(req);
+    std::string address = req.listenAddress.str();
+    const bool anyV4 = address.empty();
+    const bool anyV6 = address == "::";
+    if (!chooseListenAddress(address, anyV4, anyV6)) return listenFailed(req);
+    const int family = mFamily == 10 ? AF_INET6 : AF_INET;
+    if (!openListenSocket(family) || !bindListenSocket(req, family, anyV4, anyV6) || !startListening(req))
+        return listenFailed(req);
     SdlListenRsp rsp;
     rsp.listenAddress = mIPAddress;
     rsp.listenPort = mPort;

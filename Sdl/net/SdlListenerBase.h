@@ -27,6 +27,13 @@ public:
 
     void StartTransition(SdlSignal& s) { nextState(wfListenReq()); }
     void wfListenReq_SdlListenReq(SdlSignal& s);
+    // The steps of a listen request; false once it has failed.
+    void takeListenSettings(const SdlListenReq& req);
+    bool openFirewallPort(const SdlListenReq& req);
+    bool chooseListenAddress(const std::string& address, bool anyV4, bool anyV6);
+    bool openListenSocket(int family);
+    bool bindListenSocket(const SdlListenReq& req, int family, bool anyV4, bool anyV6);
+    bool startListening(const SdlListenReq& req);
     void active_SdlCloseReq(SdlSignal& s);
     void active_SdlReassociateReq(SdlSignal& s);
     void active_SdlReassociateAck(SdlSignal& s);

@@ -548,52 +548,17 @@ bool SdlNetworkService::completeAsyncOp(AsyncSocket& s, SdlAsyncOperation* op)
     // Readiness notices are edges: a notice can come and go while no operation
     // waits, so a stream keeps reading or writing until the operation completes
     // or the socket has nothing more to give or take.
-    ssize_t rc;
-    SdlMessageBlock& m = op->mData;
     for (;;) {
-        if (op->mType == SdlAsyncOperation::AsyncRead) {
-            asyncEventDump(op->mPid, op->mFd, "sigpoll read");
-            size_t room = m.bufSize - (m.wrPtr - m.rdPtr);
-            if (s.mProtocol == 6) {
-                rc = read(s.mFd, m.buf + m.wrPtr, room);
-            } else {
-                op->mAddrLen = sizeof op->mAddr;
-                rc = recvfrom(s.mFd, m.buf + m.wrPtr, room, 0, reinterpret_cast<sockaddr*>(&op->mAddr), &op->mAddrLen);
-            }
-        } else if (op->mType == SdlAsyncOperation::AsyncSendfile) {
-            asyncEventDump(op->mPid, op->mFd, "completeAsyncOperation - calling sendfile");
-            off_t before = op->mFileOffset;
-            size_t left = op->mFileSize > static_cast<size_t>(before) ? op->mFileSize - static_cast<size_t>(before) : 0;
-            rc = left ? sendfile(s.mFd, op->mFileFD, &op->mFileOffset, left) : 0;
-            int e = errno;
-            SdlNetTrace::netEventf(myId(), "sendfile(%d, %d, %ld, %zu) == %zd errno: %d", s.mFd, op->mFileFD,
-                                   static_cast<long>(before), op->mFileSize, rc, rc < 0 ? e : 0);
-            errno = e;
-            if (left == 0) {
-                s.mWriteOperation = nullptr;
-                postAsyncOp(op);
-                return true;
-            }
-        } else {
-            asyncEventDump(op->mPid, op->mFd, "sigpoll write");
-            size_t n = m.wrPtr - m.rdPtr;
-            if (s.mProtocol == 6)
-                rc = send(s.mFd, m.buf + m.rdPtr, n, MSG_NOSIGNAL);
-            else
-                rc = sendto(s.mFd, m.buf + m.rdPtr, n, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&op->mAddr), op->mAddrLen);
-        }
+        bool done = false;
+        ssize_t rc = transferOnce(s, op, done);
+        if (done) return true;
         if (rc < 0) {
             int e = errno;
             if (e == EINTR) continue;
-            if (e == EAGAIN || e == EWOULDBLOCK) return false;
-            if (e == EAFNOSUPPORT && s.mProtocol != 6)
-                SdlNetTrace::netErrorf(myId(), "(%u,%u,%u,%u) fd: %d - WARNING: UDP dest addr may be invalid! Closing UDP socket!",
-                                       op->mPid.mSdlNodeId, op->mPid.mSdlAppId, op->mPid.mSdlProcessNumber,
-                                       op->mPid.mSdlProcessInstance, s.mFd);
-            s.mErrno = e;
-            s.mClosing = true;
+            failTransfer(s, op, e);
             return false;
         }
+        SdlMessageBlock& m = op->mData;
         if (rc == 0 && !(op->mType == SdlAsyncOperation::AsyncWrite && m.wrPtr == m.rdPtr)) {
             asyncEventDump(op->mPid, op->mFd, "retVal 0");
             if (s.mProtocol == 6) {
@@ -602,35 +567,89 @@ bool SdlNetworkService::completeAsyncOp(AsyncSocket& s, SdlAsyncOperation* op)
             }
             return false;
         }
-        size_t n = static_cast<size_t>(rc);
-        switch (op->mType) {
-        case SdlAsyncOperation::AsyncRead:
-            rawDataDump(op->mPid, s.mFd, false, m.buf + m.wrPtr, n);
-            m.wrPtr += n;
-            m.buf[m.wrPtr] = '\0';
-            if (m.wrPtr - m.rdPtr == m.bufSize || op->mAllowPartialRead || s.mProtocol != 6) {
-                if (s.mReadOp == op) s.mReadOp = nullptr;
-                postAsyncOp(op);
-                return true;
-            }
-            break;
-        case SdlAsyncOperation::AsyncSendfile:
-            if (static_cast<size_t>(op->mFileOffset) >= op->mFileSize) {
-                s.mWriteOperation = nullptr;
-                postAsyncOp(op);
-                return true;
-            }
-            break;
-        default:
-            rawDataDump(op->mPid, s.mFd, true, m.buf + m.rdPtr, n);
-            m.rdPtr += n;
-            if (m.rdPtr == m.wrPtr) {
-                if (s.mWriteOperation == op) s.mWriteOperation = nullptr;
-                postAsyncOp(op);
-                return true;
-            }
-            break;
+        if (takeTransferred(s, op, static_cast<size_t>(rc))) return true;
+    }
+}
+
+ssize_t SdlNetworkService::transferOnce(AsyncSocket& s, SdlAsyncOperation* op, bool& done)
+{
+    ssize_t rc;
+    SdlMessageBlock& m = op->mData;
+    if (op->mType == SdlAsyncOperation::AsyncRead) {
+        asyncEventDump(op->mPid, op->mFd, "sigpoll read");
+        size_t room = m.bufSize - (m.wrPtr - m.rdPtr);
+        if (s.mProtocol == 6) {
+            rc = read(s.mFd, m.buf + m.wrPtr, room);
+        } else {
+            op->mAddrLen = sizeof op->mAddr;
+            rc = recvfrom(s.mFd, m.buf + m.wrPtr, room, 0, reinterpret_cast<sockaddr*>(&op->mAddr), &op->mAddrLen);
         }
+    } else if (op->mType == SdlAsyncOperation::AsyncSendfile) {
+        asyncEventDump(op->mPid, op->mFd, "completeAsyncOperation - calling sendfile");
+        off_t before = op->mFileOffset;
+        size_t left = op->mFileSize > static_cast<size_t>(before) ? op->mFileSize - static_cast<size_t>(before) : 0;
+        rc = left ? sendfile(s.mFd, op->mFileFD, &op->mFileOffset, left) : 0;
+        int e = errno;
+        SdlNetTrace::netEventf(myId(), "sendfile(%d, %d, %ld, %zu) == %zd errno: %d", s.mFd, op->mFileFD,
+                               static_cast<long>(before), op->mFileSize, rc, rc < 0 ? e : 0);
+        errno = e;
+        if (left == 0) {
+            s.mWriteOperation = nullptr;
+            postAsyncOp(op);
+            done = true;
+        }
+    } else {
+        asyncEventDump(op->mPid, op->mFd, "sigpoll write");
+        size_t n = m.wrPtr - m.rdPtr;
+        if (s.mProtocol == 6)
+            rc = send(s.mFd, m.buf + m.rdPtr, n, MSG_NOSIGNAL);
+        else
+            rc = sendto(s.mFd, m.buf + m.rdPtr, n, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&op->mAddr), op->mAddrLen);
+    }
+    return rc;
+}
+
+void SdlNetworkService::failTransfer(AsyncSocket& s, SdlAsyncOperation* op, int e)
+{
+    if (e == EAGAIN || e == EWOULDBLOCK) return;
+    if (e == EAFNOSUPPORT && s.mProtocol != 6)
+        SdlNetTrace::netErrorf(myId(), "(%u,%u,%u,%u) fd: %d - WARNING: UDP dest addr may be invalid! Closing UDP socket!",
+                               op->mPid.mSdlNodeId, op->mPid.mSdlAppId, op->mPid.mSdlProcessNumber,
+                               op->mPid.mSdlProcessInstance, s.mFd);
+    s.mErrno = e;
+    s.mClosing = true;
+}
+
+bool SdlNetworkService::takeTransferred(AsyncSocket& s, SdlAsyncOperation* op, size_t n)
+{
+    SdlMessageBlock& m = op->mData;
+    switch (op->mType) {
+    case SdlAsyncOperation::AsyncRead:
+        rawDataDump(op->mPid, s.mFd, false, m.buf + m.wrPtr, n);
+        m.wrPtr += n;
+        m.buf[m.wrPtr] = '\0';
+        if (m.wrPtr - m.rdPtr == m.bufSize || op->mAllowPartialRead || s.mProtocol != 6) {
+            if (s.mReadOp == op) s.mReadOp = nullptr;
+            postAsyncOp(op);
+            return true;
+        }
+        return false;
+    case SdlAsyncOperation::AsyncSendfile:
+        if (static_cast<size_t>(op->mFileOffset) >= op->mFileSize) {
+            s.mWriteOperation = nullptr;
+            postAsyncOp(op);
+            return true;
+        }
+        return false;
+    default:
+        rawDataDump(op->mPid, s.mFd, true, m.buf + m.rdPtr, n);
+        m.rdPtr += n;
+        if (m.rdPtr == m.wrPtr) {
+            if (s.mWriteOperation == op) s.mWriteOperation = nullptr;
+            postAsyncOp(op);
+            return true;
+        }
+        return false;
     }
 }
 

@@ -127,6 +127,11 @@ private:
     friend void sdlNetSigpollHandler(int, siginfo_t*, void*);
     bool checkRequest(AsyncSocket* s, int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag, const char* kind);
     bool completeAsyncOp(AsyncSocket& s, SdlAsyncOperation* op);
+    // The steps of one readiness turn: one read or write, its failure, and
+    // what the bytes moved mean for the operation (true once it completes).
+    ssize_t transferOnce(AsyncSocket& s, SdlAsyncOperation* op, bool& done);
+    void failTransfer(AsyncSocket& s, SdlAsyncOperation* op, int e);
+    bool takeTransferred(AsyncSocket& s, SdlAsyncOperation* op, size_t n);
     void closeIt(AsyncSocket& s, const SdlSignalTagBase& tag, const char* text);
     void postAsyncOp(SdlAsyncOperation* op);
     void processFd(int fd);

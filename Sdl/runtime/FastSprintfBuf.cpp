@@ -323,6 +323,171 @@ const char* FastSprintfBuf::opcode2str(opcodeType kind)
     return i >= 0 && i < static_cast<int>(sizeof(names) / sizeof(names[0])) ? names[i] : "??";
 }
 
+namespace {
+// %[width][l]letter for the integer conversions, %c and %s: written here
+// without the C library.
+struct FastSpec {
+    int width = -1;
+    bool zeroFill = false;
+    bool isLong = false;
+    char letter = '\0';
+    const char* next = nullptr;   // just past the conversion
+};
+
+bool readFastSpec(const char* percent, FastSpec& spec)
+{
+    const char* p = percent + 1;
+    spec.zeroFill = *p == '0';
+    if (isDigit(*p)) {
+        spec.width = 0;
+        for (; isDigit(*p); ++p)
+            spec.width = spec.width > (INT_MAX - 9) / 10 ? INT_MAX : spec.width * 10 + (*p - '0');
+    }
+    spec.isLong = *p == 'l';
+    if (spec.isLong) ++p;
+    spec.letter = *p;
+    spec.next = p + 1;
+    return isIntegerLetter(spec.letter) ||
+           ((spec.letter == 'c' || spec.letter == 's') && spec.width < 0 && !spec.isLong);
+}
+}  // namespace
+
+void FastSprintfBuf::putChar(char c)
+{
+    if (room() > 1) *currentBufLoc++ = c;
+    *currentBufLoc = '\0';
+}
+
+void FastSprintfBuf::putText(const char* s)
+{
+    if (s == nullptr) {
+        if (room() >= kNullTextLength + 1) copyText(kNullText, nullptr);
+    } else {
+        size_t n = strnlen(s, static_cast<size_t>(room() - 1));
+        std::memcpy(currentBufLoc, s, n);
+        currentBufLoc += n;
+    }
+    *currentBufLoc = '\0';
+}
+
+void FastSprintfBuf::putUnpaddedInteger(char letter, unsigned long magnitude, bool negative)
+{
+    if (letter == 'x')
+        hexDump(currentBufLoc, room(), magnitude);
+    else if (letter == 'X')
+        hexDump_UC(currentBufLoc, room(), magnitude);
+    else if (letter == 'o') {
+        octDump(currentBufLoc, room(), magnitude, 0);
+        *currentBufLoc = '\0';
+    } else if (!negative)
+        uLongToA(magnitude);
+    else {
+        // the sign only goes out with the digits it belongs to
+        int digits = decimalDigits(magnitude);
+        if (room() - 1 >= (digits + 1 > 13 ? digits + 1 : 13)) {
+            *currentBufLoc++ = '-';
+            uLongToA(magnitude);
+        }
+    }
+}
+
+void FastSprintfBuf::putPaddedInteger(char letter, unsigned long magnitude, bool negative, int width, bool zeroFill)
+{
+    char scratch[kScratchSize] = {};
+    char* s = scratch;
+    if (negative) *s++ = '-';
+    int scratchRoom = static_cast<int>(scratch + kScratchSize - s);
+    if (letter == 'x')
+        hexDump(s, scratchRoom, magnitude);
+    else if (letter == 'X')
+        hexDump_UC(s, scratchRoom, magnitude);
+    else if (letter == 'o')
+        octDump(s, scratchRoom, magnitude, 0);
+    else {
+        FastSprintfBuf digits(s, scratchRoom);
+        digits.uLongToA(magnitude);
+    }
+    alignIntegerBuf(scratch, static_cast<int>(std::strlen(scratch)), width, zeroFill, negative ? 1 : 0);
+}
+
+bool FastSprintfBuf::putFastConversion(const char*& f, va_list& args)
+{
+    FastSpec spec;
+    if (!readFastSpec(f, spec)) return false;
+    f = spec.next;
+    if (spec.letter == 'c') {
+        putChar(static_cast<char>(va_arg(args, int)));
+        return true;
+    }
+    if (spec.letter == 's') {
+        putText(va_arg(args, const char*));
+        return true;
+    }
+    bool negative = false;
+    unsigned long magnitude;
+    if (spec.letter == 'd' || spec.letter == 'i') {
+        long v = spec.isLong ? va_arg(args, long) : va_arg(args, int);
+        negative = v < 0;
+        magnitude = negative ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+    } else {
+        magnitude = spec.isLong ? va_arg(args, unsigned long) : va_arg(args, unsigned);
+    }
+    if (spec.width < 0)
+        putUnpaddedInteger(spec.letter, magnitude, negative);
+    else
+        putPaddedInteger(spec.letter, magnitude, negative, spec.width, spec.zeroFill);
+    return true;
+}
+
+bool FastSprintfBuf::putLibraryConversion(const char*& f, va_list& args)
+{
+    opcodeType kind;
+    const char* next = getConversionSpecifier(f + 1, kind);
+    if (next != nullptr && next - f >= kSpecBufferSize) kind = OPCODE_UNSUPPORTED;
+    if (next == nullptr || kind == OPCODE_WSTR || kind == OPCODE_FLOAT || kind == OPCODE_UNSUPPORTED ||
+        kind == OPCODE_PTR || kind == OPCODE_END) {
+        if (copyText(next == nullptr ? f + 1 : f, nullptr)) copyText(kNotSupported, nullptr);
+        *currentBufLoc = '\0';
+        return false;
+    }
+    char spec[kSpecBufferSize];
+    size_t specLength = static_cast<size_t>(next - f);
+    std::memcpy(spec, f, specLength);
+    spec[specLength] = '\0';
+    char last = spec[specLength - 1];
+    switch (kind) {
+    case OPCODE_INT32:
+        snprintfAt(spec, va_arg(args, int));
+        break;
+    case OPCODE_INT64:
+        if (last == 'p')
+            snprintfAt(spec, va_arg(args, void*));
+        else if (std::strstr(spec, "ll") != nullptr)
+            snprintfAt(spec, va_arg(args, long long));
+        else
+            snprintfAt(spec, va_arg(args, long));
+        break;
+    case OPCODE_DOUBLE:
+        snprintfAt(spec, va_arg(args, double));
+        break;
+    case OPCODE_LDOUBLE:
+        snprintfAt(spec, va_arg(args, long double));
+        break;
+    case OPCODE_STR:
+    case OPCODE_FORMATSTR:
+        doSprintf(va_arg(args, const char*), spec);
+        break;
+    case OPCODE_PERCENT:
+        doSprintf("", "%%");
+        break;
+    default:   // OPCODE_NOTFORMATSPEC
+        doSprintf(spec, "%s");
+        break;
+    }
+    f = next;
+    return true;
+}
+
 int FastSprintfBuf::FAST_vsnprintf(const char* format, va_list ap)
 {
     if (startOfBuf == nullptr || bufSize <= 0 || room() <= 0) return 0;
@@ -338,133 +503,9 @@ int FastSprintfBuf::FAST_vsnprintf(const char* format, va_list ap)
             *currentBufLoc++ = *f++;
             continue;
         }
-
-        // Fast path: %[width][l]letter for the integer conversions, %c and %s.
-        const char* p = f + 1;
-        int width = -1;
-        bool zeroFill = *p == '0';
-        if (isDigit(*p)) {
-            width = 0;
-            for (; isDigit(*p); ++p)
-                width = width > (INT_MAX - 9) / 10 ? INT_MAX : width * 10 + (*p - '0');
-        }
-        bool isLong = *p == 'l';
-        if (isLong) ++p;
-        char letter = *p;
-        bool fast = isIntegerLetter(letter) || ((letter == 'c' || letter == 's') && width < 0 && !isLong);
-        if (fast) {
-            f = p + 1;
-            if (letter == 'c') {
-                char c = static_cast<char>(va_arg(args, int));
-                if (room() > 1) *currentBufLoc++ = c;
-                *currentBufLoc = '\0';
-                continue;
-            }
-            if (letter == 's') {
-                const char* s = va_arg(args, const char*);
-                if (s == nullptr) {
-                    if (room() >= kNullTextLength + 1) copyText(kNullText, nullptr);
-                } else {
-                    size_t n = strnlen(s, static_cast<size_t>(room() - 1));
-                    std::memcpy(currentBufLoc, s, n);
-                    currentBufLoc += n;
-                }
-                *currentBufLoc = '\0';
-                continue;
-            }
-            bool negative = false;
-            unsigned long magnitude;
-            if (letter == 'd' || letter == 'i') {
-                long v = isLong ? va_arg(args, long) : va_arg(args, int);
-                negative = v < 0;
-                magnitude = negative ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
-            } else {
-                magnitude = isLong ? va_arg(args, unsigned long) : va_arg(args, unsigned);
-            }
-            if (width < 0) {
-                if (letter == 'x')
-                    hexDump(currentBufLoc, room(), magnitude);
-                else if (letter == 'X')
-                    hexDump_UC(currentBufLoc, room(), magnitude);
-                else if (letter == 'o') {
-                    octDump(currentBufLoc, room(), magnitude, 0);
-                    *currentBufLoc = '\0';
-                } else if (!negative)
-                    uLongToA(magnitude);
-                else {
-                    // the sign only goes out with the digits it belongs to
-                    int digits = decimalDigits(magnitude);
-                    if (room() - 1 >= (digits + 1 > 13 ? digits + 1 : 13)) {
-                        *currentBufLoc++ = '-';
-                        uLongToA(magnitude);
-                    }
-                }
-                continue;
-            }
-            char scratch[kScratchSize] = {};
-            char* s = scratch;
-            if (negative) *s++ = '-';
-            int scratchRoom = static_cast<int>(scratch + kScratchSize - s);
-            if (letter == 'x')
-                hexDump(s, scratchRoom, magnitude);
-            else if (letter == 'X')
-                hexDump_UC(s, scratchRoom, magnitude);
-            else if (letter == 'o')
-                octDump(s, scratchRoom, magnitude, 0);
-            else {
-                FastSprintfBuf digits(s, scratchRoom);
-                digits.uLongToA(magnitude);
-            }
-            alignIntegerBuf(scratch, static_cast<int>(std::strlen(scratch)), width, zeroFill, negative ? 1 : 0);
-            continue;
-        }
-
-        // General path: one conversion through the C library.
-        opcodeType kind;
-        const char* next = getConversionSpecifier(f + 1, kind);
-        if (next != nullptr && next - f >= kSpecBufferSize) kind = OPCODE_UNSUPPORTED;
-        if (next == nullptr || kind == OPCODE_WSTR || kind == OPCODE_FLOAT || kind == OPCODE_UNSUPPORTED ||
-            kind == OPCODE_PTR || kind == OPCODE_END) {
-            if (copyText(next == nullptr ? f + 1 : f, nullptr)) copyText(kNotSupported, nullptr);
-            *currentBufLoc = '\0';
-            va_end(args);
-            return length();
-        }
-        char spec[kSpecBufferSize];
-        size_t specLength = static_cast<size_t>(next - f);
-        std::memcpy(spec, f, specLength);
-        spec[specLength] = '\0';
-        char last = spec[specLength - 1];
-        switch (kind) {
-        case OPCODE_INT32:
-            snprintfAt(spec, va_arg(args, int));
-            break;
-        case OPCODE_INT64:
-            if (last == 'p')
-                snprintfAt(spec, va_arg(args, void*));
-            else if (std::strstr(spec, "ll") != nullptr)
-                snprintfAt(spec, va_arg(args, long long));
-            else
-                snprintfAt(spec, va_arg(args, long));
-            break;
-        case OPCODE_DOUBLE:
-            snprintfAt(spec, va_arg(args, double));
-            break;
-        case OPCODE_LDOUBLE:
-            snprintfAt(spec, va_arg(args, long double));
-            break;
-        case OPCODE_STR:
-        case OPCODE_FORMATSTR:
-            doSprintf(va_arg(args, const char*), spec);
-            break;
-        case OPCODE_PERCENT:
-            doSprintf("", "%%");
-            break;
-        default:   // OPCODE_NOTFORMATSPEC
-            doSprintf(spec, "%s");
-            break;
-        }
-        f = next;
+        if (putFastConversion(f, args)) continue;
+        // An unsupported conversion ends the text with a mark.
+        if (!putLibraryConversion(f, args)) break;
     }
     va_end(args);
     *currentBufLoc = '\0';

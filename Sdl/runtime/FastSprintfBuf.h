@@ -72,4 +72,11 @@ private:
     bool copyText(const char* text, const char* end);
     int snprintfAt(const char* spec, ...) __attribute__((format(printf, 2, 3)));
     void advanceBy(int written);
+    // The steps of one conversion; false when it is not theirs to write.
+    bool putFastConversion(const char*& f, va_list& args);
+    bool putLibraryConversion(const char*& f, va_list& args);
+    void putChar(char c);
+    void putText(const char* s);
+    void putUnpaddedInteger(char letter, unsigned long magnitude, bool negative);
+    void putPaddedInteger(char letter, unsigned long magnitude, bool negative, int width, bool zeroFill);
 };

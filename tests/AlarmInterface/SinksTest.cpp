@@ -14,7 +14,7 @@
 #include "SDITrace/SDIGOFSingleton.h"
 #include "Sdl/runtime/SdlService.h"
 #include "Sdl/runtime/SdlSystemLog.h"
-#include "tests/support/Eventually.h"
+#include "support/Eventually.h"
 
 using namespace alarmtest;
 

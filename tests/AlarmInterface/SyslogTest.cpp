@@ -12,8 +12,8 @@
 
 #include "AlarmInterface/SysLogAlarmMonitor.h"
 #include "AlarmTestSupport.h"
-#include "tests/support/Eventually.h"
-#include "tests/support/net/HeldPort.h"
+#include "support/Eventually.h"
+#include "support/net/HeldPort.h"
 #include "tests/support/net/StuckListener.h"
 
 using namespace alarmtest;

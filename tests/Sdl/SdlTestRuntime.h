@@ -8,7 +8,7 @@
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "Sdl/runtime/SdlTimers.h"
 #include "tests/Sdl/LineRecorder.h"
-#include "tests/support/Eventually.h"
+#include "support/Eventually.h"
 
 // A real system log that writes no files and keeps every composed line.
 class RecordingLog : public LineRecorder<SdlSystemLog> {

@@ -14,7 +14,7 @@
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "Sdl/net/SdlNetSignals.h"
 #include "tests/Sdl/SdlTestRuntime.h"
-#include "tests/support/link/LinkTestPeer.h"
+#include "support/link/LinkTestPeer.h"
 
 namespace {
 class LinkAdmin : public ::testing::Test {

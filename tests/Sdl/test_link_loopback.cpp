@@ -19,8 +19,8 @@
 #include "Sdl/net/SdlTCP.h"
 #include "sim/SimSignals.h"
 #include "tests/Sdl/NetTestOwner.h"
-#include "tests/support/link/LinkTestPeer.h"
-#include "tests/support/net/HeldPort.h"
+#include "support/link/LinkTestPeer.h"
+#include "support/net/HeldPort.h"
 
 using namespace linktest;
 

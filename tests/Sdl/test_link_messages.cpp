@@ -17,7 +17,7 @@
 #include "sim/SimSignals.h"
 #include "tests/Sdl/FakeLinkSocket.h"
 #include "tests/Sdl/SdlTestRuntime.h"
-#include "tests/support/link/LinkTestPeer.h"
+#include "support/link/LinkTestPeer.h"
 
 using namespace linktest;
 

@@ -8,7 +8,7 @@
 
 #include "Sdl/net/SdlFirewallClient.h"
 #include "Sdl/runtime/PlexorRoot.h"
-#include "tests/support/Eventually.h"
+#include "support/Eventually.h"
 #include "tests/support/net/FirewallService.h"
 
 using ipprefs_mod::IpPrefsMod;

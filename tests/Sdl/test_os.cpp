@@ -4,7 +4,7 @@
 #include <sched.h>
 
 #include "Sdl/runtime/SdlOS.h"
-#include "tests/support/Eventually.h"
+#include "support/Eventually.h"
 
 TEST(SdlOS, PriorityRequestIsClampedIntoThePolicyRange)
 {

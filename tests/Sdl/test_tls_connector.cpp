@@ -9,7 +9,7 @@
 #include "Sdl/net/tls/SdlSSLTCP.h"
 #include "tests/Sdl/test_tls_support.h"
 #include "tests/support/certs/TestCerts.h"
-#include "tests/support/net/HeldPort.h"
+#include "support/net/HeldPort.h"
 
 namespace {
 using testcerts::Child;

@@ -7,7 +7,7 @@
 #include "tests/auth/UserRows.h"
 #include "tests/support/certs/TestCerts.h"
 #include "tests/support/ldap/SlapdServer.h"
-#include "tests/support/net/HeldPort.h"
+#include "support/net/HeldPort.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/dbl/ProcessNodeId.h"
 #include "platform/dbl/SchemaLoader.h"
 #include "tests/platform/TempFolder.h"
-#include "tests/support/BuildDir.h"
+#include "support/BuildDir.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/Eventually.h"
+#include "support/Eventually.h"
 
 namespace testcerts {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tests/support/certs/TestCerts.h"
-#include "tests/support/net/HeldPort.h"
+#include "support/net/HeldPort.h"
 
 namespace plexor::test {
 namespace {

@@ -10,7 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "tests/support/Eventually.h"
+#include "support/Eventually.h"
 
 class StuckListener {
 public:

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/BuildDir.h"
-#include "tests/support/Eventually.h"
+#include "support/BuildDir.h"
+#include "support/Eventually.h"
 
 namespace linktest {
 
