@@ -10,7 +10,11 @@ namespace SdlNetServiceFactories {
 void plugInSocketLayers()
 {
     SdlNetworkService::setSecureServiceCreator(
-        [](const SdlProcessId& parent) { return SdlSSLTCPService::create(parent); });
+        [](const SdlProcessId& parent) { return SdlSSLTCPService::create(parent); },
+        []() -> std::vector<uint32_t> {
+            return {SdlSSLTCPService::myType()->sdlProcessNumber, SdlSSLTCPListener::myType()->sdlProcessNumber,
+                    SdlSSLTCPConnector::myType()->sdlProcessNumber, SdlSSLTCPConnection::myType()->sdlProcessNumber};
+        });
     SdlNetworkService::addProtocolFactory(&sdlTFTPServerProtocolFactory);
 }
 

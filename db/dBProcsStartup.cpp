@@ -75,9 +75,18 @@ std::string dBProcsStartup::initializeAlarms() { return InitializeAlarms(); }
 
 bool dBProcsStartup::initSdl(const SdlInitRequest& r)
 {
-    return SdlService::initService(r.nodeId, r.appId, r.appName, r.listenHost, r.listenPort, r.linkTOS, r.systemLog,
-                                   0, r.appVersion.c_str(), r.protocolVersion, r.completor, nullptr, kMsgQueueCirc,
-                                   nullptr);
+    SdlServiceSettings settings;
+    settings.nodeId = r.nodeId;
+    settings.appId = r.appId;
+    settings.appName = r.appName ? r.appName : "";
+    settings.listenHost = r.listenHost ? r.listenHost : "";
+    settings.listenPort = r.listenPort;
+    settings.linkTOS = r.linkTOS;
+    settings.systemLog = r.systemLog;
+    settings.appVersion = r.appVersion;
+    settings.protocolVersion = r.protocolVersion ? r.protocolVersion : "";
+    settings.completor = r.completor;
+    return SdlService::initService(settings);
 }
 
 void dBProcsStartup::applySdlTrace(const SdlTraceParams& p, bool firstRun)

@@ -58,10 +58,16 @@ int main(int argc, char** argv)
             return linkControl;
         });
     static SdlLinkCompletorImpl completor(options.protocolVersion.c_str());
-    if (!SdlService::initService(options.nodeId, options.appId, "DorvaneSim", "localhost", options.port, 0, nullptr, 0,
-                                 options.appVersion.c_str(), options.protocolVersion.c_str(), &completor, nullptr,
-                                 kMsgQueueCirc, nullptr) ||
-        !linkControl) {
+    SdlServiceSettings settings;
+    settings.nodeId = options.nodeId;
+    settings.appId = options.appId;
+    settings.appName = "DorvaneSim";
+    settings.listenHost = "localhost";
+    settings.listenPort = options.port;
+    settings.appVersion = options.appVersion;
+    settings.protocolVersion = options.protocolVersion;
+    settings.completor = &completor;
+    if (!SdlService::initService(settings) || !linkControl) {
         std::fprintf(stderr, "dorvane-sim: the runtime did not start\n");
         return 1;
     }

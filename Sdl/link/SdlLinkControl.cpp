@@ -99,11 +99,13 @@ SdlLinkControl::SdlLinkControl(const SdlProcessId& parent, const ACE_INET_Addr& 
     static bool registered = SdlNetworkService::addProtocolFactory(&SdlLinkProtocolFactory::instance());
     (void)registered;
     FSM();
+    SdlService::registerServiceProcess(myType()->sdlProcessNumber, kRouteLinkControl);
 }
 
 SdlLinkControl::~SdlLinkControl()
 {
     if (SdlService::sdlLinkControl == this) SdlService::sdlLinkControl = nullptr;
+    SdlService::unregisterServiceProcess(myType()->sdlProcessNumber, kRouteLinkControl);
     for (auto& l : sdlLinks) delete l.second;
     sdlLinks.clear();
     mLinkKeys.clear();

@@ -98,9 +98,28 @@ SdlNetworkService::SdlNetworkService(SdlMsgQueueType type) : sdlMsgQueue(type)
 
 namespace {
 std::atomic<SdlNetworkService::ServiceCreator> gSecureServiceCreator{nullptr};
+std::atomic<SdlNetworkService::ProcessNumbers> gSecureProcessNumbers{nullptr};
 }
 
-void SdlNetworkService::setSecureServiceCreator(ServiceCreator create) { gSecureServiceCreator = create; }
+void SdlNetworkService::setSecureServiceCreator(ServiceCreator create, ProcessNumbers numbers)
+{
+    gSecureProcessNumbers = numbers;
+    gSecureServiceCreator = create;
+}
+
+void SdlNetworkService::routeSocketProcesses()
+{
+    mRoutedNumbers = {
+        SdlTCPService::myType()->sdlProcessNumber,    SdlTCPListener::myType()->sdlProcessNumber,
+        SdlTCPConnector::myType()->sdlProcessNumber,  SdlTCPConnection::myType()->sdlProcessNumber,
+        SdlUDPService::myType()->sdlProcessNumber,    SdlUDPListener::myType()->sdlProcessNumber,
+        SdlUDPConnector::myType()->sdlProcessNumber,  SdlUDPConnection::myType()->sdlProcessNumber,
+    };
+    if (const ProcessNumbers secure = gSecureProcessNumbers) {
+        for (uint32_t n : secure()) mRoutedNumbers.push_back(n);
+    }
+    for (uint32_t n : mRoutedNumbers) SdlService::registerServiceProcess(n, kRouteNetwork);
+}
 
 SdlNetworkService::~SdlNetworkService()
 {
@@ -125,6 +144,7 @@ SdlNetworkService::~SdlNetworkService()
             delete p;
         }
     }
+    for (uint32_t n : mRoutedNumbers) SdlService::unregisterServiceProcess(n, kRouteNetwork);
     if (mInstance == this) mInstance = nullptr;
 }
 
@@ -183,8 +203,7 @@ void SdlNetworkService::enqueueSignal(SdlSignal* signal)
     if (signal->mSignalId == SdlProcessStop::myType.id) {
         priority = kDeletePriority;
     } else if (signal->mSignalId == SdlWriteReq::myType.id &&
-               signal->mSenderPid.mSdlProcessNumber != 0 &&
-               signal->mSenderPid.mSdlProcessNumber == SdlProcessControl::getProcessNumber("SdlLinkControl")) {
+               SdlService::serviceRoute(signal->mSenderPid.mSdlProcessNumber) == kRouteLinkControl) {
         const SdlDataBuffer& b = static_cast<SdlWriteReq*>(signal)->sdlDataBuffer;
         uint32_t type = 3;
         if (b.length() >= 8) std::memcpy(&type, b.data() + 4, 4);
@@ -787,6 +806,7 @@ bool SdlNetworkService::init()
         return false;
     }
     mStarted = true;
+    routeSocketProcesses();
     mSdlTCPServicePid = SdlTCPService::create(myId());
     const ServiceCreator secure = gSecureServiceCreator;
     if (secure) mSdlSSLTCPServicePid = secure(myId());

@@ -99,8 +99,10 @@ public:
 
     // The TLS socket service lies above this layer: it plugs in its creator
     // before a service starts (SdlNetServiceFactories::plugInSocketLayers).
+    // Its process numbers are routed to this service while one runs.
     using ServiceCreator = SdlProcessId (*)(const SdlProcessId& parent);
-    static void setSecureServiceCreator(ServiceCreator create);
+    using ProcessNumbers = std::vector<uint32_t> (*)();
+    static void setSecureServiceCreator(ServiceCreator create, ProcessNumbers numbers);
 
     // The socket protocol registry.
     static bool addProtocolFactory(SdlSocketProtocolFactory* factory);
@@ -160,6 +162,9 @@ private:
     std::thread mHandler;
     std::thread mWorker;
     bool mStarted = false;
+    // Socket process numbers this service registered with the runtime.
+    std::vector<uint32_t> mRoutedNumbers;
+    void routeSocketProcesses();
 
     static SdlNetworkService* mInstance;
 };

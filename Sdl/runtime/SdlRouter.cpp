@@ -11,12 +11,6 @@
 #include "Sdl/runtime/SdlStats.h"
 #include "Sdl/runtime/SdlThreadMonitor.h"
 
-const char* const SdlRouter::kSocketProcessNames[12] = {
-    "SdlTCPService",    "SdlTCPListener",    "SdlTCPConnector",    "SdlTCPConnection",
-    "SdlUDPService",    "SdlUDPListener",    "SdlUDPConnector",    "SdlUDPConnection",
-    "SdlSSLTCPService", "SdlSSLTCPListener", "SdlSSLTCPConnector", "SdlSSLTCPConnection",
-};
-
 namespace {
 SdlSystemLog* log() { return SdlService::sdlSystemLog; }
 
@@ -53,26 +47,18 @@ SdlRouter::SdlRouter(SdlMsgQueueType type, SdlPerfMon* monitor) : sdlMsgQueue(ty
 
 SdlRouter::~SdlRouter() { stop(); }
 
-bool SdlRouter::isSocketProcess(uint32_t number) const
-{
-    if (number == 0) return false;
-    for (const char* name : kSocketProcessNames)
-        if (SdlProcessControl::getProcessNumber(name) == number) return true;
-    return false;
-}
-
 void SdlRouter::enqueueSignal(SdlSignal* signal)
 {
     const SdlProcessId& d = signal->mDestinationPid;
     if (d.isLocal()) {
         // Each service pointer is read once: another thread may clear it meanwhile.
-        if (auto* net = SdlService::sdlNetworkService; net && isSocketProcess(d.mSdlProcessNumber)) {
+        const SdlServiceRoute route = SdlService::serviceRoute(d.mSdlProcessNumber);
+        if (auto* net = SdlService::sdlNetworkService; net && route == kRouteNetwork) {
             net->enqueueSignal(signal);
             return;
         }
         // Its start and its stop are the router's: the stop deletes the process.
-        uint32_t link = SdlProcessControl::getProcessNumber("SdlLinkControl");
-        if (auto* links = SdlService::sdlLinkControl; links && link != 0 && d.mSdlProcessNumber == link &&
+        if (auto* links = SdlService::sdlLinkControl; links && route == kRouteLinkControl &&
                                                        signal->mSignalId != SdlStartSig::myType.id &&
                                                        signal->mSignalId != SdlProcessStop::myType.id) {
             links->enqueueSignal(signal);

@@ -36,16 +36,12 @@ public:
     bool getCallThrottlingFlag() const;
     SdlPerfMon* perfMon() const { return sdlPerfMon; }
 
-    // Socket process types whose signals go to the network service.
-    static const char* const kSocketProcessNames[12];
-
     // Tells the sender of a signal that its destination does not exist.
     void answerMissing(SdlSignal& undelivered);
 
 private:
     static void* schedulerInit(void* router);
     void scheduler();
-    bool isSocketProcess(uint32_t number) const;
     // Traces the exception in flight; called from a catch block only.
     void reportCaught() noexcept;
 

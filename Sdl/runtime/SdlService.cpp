@@ -4,6 +4,8 @@
 #include <netdb.h>
 #include <signal.h>
 
+#include <array>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 
 #include "Sdl/runtime/SdlOS.h"
 #include "Sdl/runtime/SdlProcessBase.h"
+#include "Sdl/runtime/SdlProcessControl.h"
 #include "Sdl/runtime/SdlRouter.h"
 #include "Sdl/runtime/SdlServiceInterfaces.h"
 #include "Sdl/runtime/SdlSignal.h"
@@ -64,6 +67,9 @@ SdlResolverServiceFactory SdlService::mResolverServiceFactory;
 SdlLinkControlFactory SdlService::mLinkControlFactory;
 
 namespace {
+// Indexed by process number; read by the router for every local signal.
+std::array<std::atomic<uint8_t>, SdlProcessControl::MaxNumTypes> gServiceRoutes{};
+
 std::string upper(const std::string& s)
 {
     std::string u(s);
@@ -241,6 +247,25 @@ bool SdlService::preinitService(SdlPosixSignalMode mode)
     return mode == kSdlPosixSignalRtMax ? blockRtMax() : true;
 }
 
+void SdlService::registerServiceProcess(uint32_t processNumber, SdlServiceRoute route)
+{
+    if (processNumber == 0 || processNumber >= gServiceRoutes.size()) return;
+    gServiceRoutes[processNumber].store(route, std::memory_order_release);
+}
+
+void SdlService::unregisterServiceProcess(uint32_t processNumber, SdlServiceRoute route)
+{
+    if (processNumber == 0 || processNumber >= gServiceRoutes.size()) return;
+    uint8_t expected = route;
+    gServiceRoutes[processNumber].compare_exchange_strong(expected, kRouteQueue, std::memory_order_acq_rel);
+}
+
+SdlServiceRoute SdlService::serviceRoute(uint32_t processNumber)
+{
+    if (processNumber >= gServiceRoutes.size()) return kRouteQueue;
+    return static_cast<SdlServiceRoute>(gServiceRoutes[processNumber].load(std::memory_order_acquire));
+}
+
 SdlProcessId SdlService::getSdlTCPService() { return sdlNetworkService ? sdlNetworkService->tcpService() : SdlProcessId(); }
 SdlProcessId SdlService::getSdlSSLTCPService()
 {
@@ -261,10 +286,7 @@ bool SdlService::initFailed()
     return false;
 }
 
-bool SdlService::initService(uint32_t nodeId, uint32_t appId, const char* appName, const char* listenHost,
-                             int listenPort, int32_t linkTOS, SdlSystemLog* systemLog, int, const char* appVersion,
-                             const char* protocolVersion, SdlLinkCompletor* completor,
-                             SdlAlarmInterface* alarmInterface, SdlMsgQueueType queueType, SdlPerfMon* routerMonitor)
+bool SdlService::initService(const SdlServiceSettings& settings)
 {
     SdlStatsCollector::startStatsThread();
     if (std::getenv("SDL_FORCE_TRACE")) {
@@ -272,8 +294,8 @@ bool SdlService::initService(uint32_t nodeId, uint32_t appId, const char* appNam
         mTraceTypeFlags = 0xFFFFFFFF;
         mTraceDataFlags = 0xFFFFFDFF;
     }
-    mSdlLinkTOS = linkTOS;
-    mSdlMsgQueueType = queueType;
+    mSdlLinkTOS = settings.linkTOS;
+    mSdlMsgQueueType = settings.queueType;
     {
         SdlMutexGuard g(serviceMutex());
         sdlPerfMonQueue.clear();
@@ -282,19 +304,22 @@ bool SdlService::initService(uint32_t nodeId, uint32_t appId, const char* appNam
     if (mInitState == kReady) return true;
     if (mInitState == kFailed) return false;
 
-    myNodeId = nodeId;
-    myAppId = appId;
-    myAppName = appName ? appName : "";
-    myAppVersion = appVersion ? appVersion : "";
-    myAppProtocolVersion = protocolVersion ? protocolVersion : "";
-    mSdlLinkCompletor = completor;
-    mSdlAlarmInterface = alarmInterface;
+    myNodeId = settings.nodeId;
+    myAppId = settings.appId;
+    myAppName = settings.appName;
+    myAppVersion = settings.appVersion;
+    myAppProtocolVersion = settings.protocolVersion;
+    mSdlLinkCompletor = settings.completor;
+    mSdlAlarmInterface = settings.alarmInterface;
 
-    mOwnsSystemLog = systemLog == nullptr;
-    sdlSystemLog = systemLog ? systemLog : new SdlSystemLog(1000, 5000);
+    mOwnsSystemLog = settings.systemLog == nullptr;
+    sdlSystemLog = settings.systemLog ? settings.systemLog : new SdlSystemLog(1000, 5000);
     sdlSystemLog->init();
 
     char text[512];
+    // An empty host is no host: the set-up fails as for an unknown one.
+    const char* listenHost = settings.listenHost.empty() ? nullptr : settings.listenHost.c_str();
+    const int listenPort = settings.listenPort;
     std::string name, address;
     if (configHAC(listenHost, name, address) < 0) {
         std::snprintf(text, sizeof text, "SdlLinkControl::initServer - configHAC failed listening address [%s:%d]",
@@ -317,13 +342,13 @@ bool SdlService::initService(uint32_t nodeId, uint32_t appId, const char* appNam
     }
 
     sdlTimers = new SdlTimers();
-    sdlRouter = new SdlRouter(queueType, routerMonitor);
+    sdlRouter = new SdlRouter(settings.queueType, settings.routerMonitor);
 
     sdlResolverService = mResolverServiceFactory ? mResolverServiceFactory() : new SdlInProcessResolverService();
     if (!sdlResolverService || !sdlResolverService->init(2)) return initFailed();
 
     sdlNetworkService =
-        mNetworkServiceFactory ? mNetworkServiceFactory(queueType) : new SdlInProcessNetworkService();
+        mNetworkServiceFactory ? mNetworkServiceFactory(settings.queueType) : new SdlInProcessNetworkService();
     if (!sdlNetworkService || !sdlNetworkService->init()) return initFailed();
 
     SdlProcessId created;

@@ -62,15 +62,33 @@ typedef std::function<SdlLinkControlInterface*(const SdlProcessId& parent, SdlPr
                                                const ACE_INET_Addr& listenAddress)>
     SdlLinkControlFactory;
 
+// The service that takes a local process's signals before the router's queue.
+enum SdlServiceRoute : uint8_t { kRouteQueue = 0, kRouteNetwork = 1, kRouteLinkControl = 2 };
+
+// What initService brings the runtime up with.
+struct SdlServiceSettings {
+    uint32_t nodeId = 0;
+    uint32_t appId = 0;
+    std::string appName;
+    std::string listenHost;
+    int listenPort = 0;
+    int32_t linkTOS = 0;
+    // Null: the runtime makes and owns its own; otherwise it stays its caller's.
+    SdlSystemLog* systemLog = nullptr;
+    std::string appVersion;
+    std::string protocolVersion;
+    SdlLinkCompletor* completor = nullptr;
+    SdlAlarmInterface* alarmInterface = nullptr;
+    SdlMsgQueueType queueType = kMsgQueueCirc;
+    SdlPerfMon* routerMonitor = nullptr;
+};
+
 class SdlService {
 public:
     // Brings the runtime up: system log, host addresses, timer service (not
     // started), router, resolver, network service, link control. True when
     // ready; a failed set-up stays failed.
-    static bool initService(uint32_t nodeId, uint32_t appId, const char* appName, const char* listenHost,
-                            int listenPort, int32_t linkTOS, SdlSystemLog* systemLog, int ignored,
-                            const char* appVersion, const char* protocolVersion, SdlLinkCompletor* completor,
-                            SdlAlarmInterface* alarmInterface, SdlMsgQueueType queueType, SdlPerfMon* routerMonitor);
+    static bool initService(const SdlServiceSettings& settings);
     // Starts the timer thread and, only when that runs, the router thread.
     static bool startService();
     // Writes the stop line and waits (about 100 ms at most) for the trace to
@@ -146,6 +164,13 @@ public:
     static bool blockRtMax();
     static bool unblockRtMax();
     static bool preinitService(SdlPosixSignalMode mode);
+
+    // Services name the process types whose signals they take when they
+    // start and drop them when they stop; the router asks by number only.
+    static void registerServiceProcess(uint32_t processNumber, SdlServiceRoute route);
+    // Drops the number only while it still has this route.
+    static void unregisterServiceProcess(uint32_t processNumber, SdlServiceRoute route);
+    static SdlServiceRoute serviceRoute(uint32_t processNumber);
 
     static SdlProcessId getSdlTCPService();
     static SdlProcessId getSdlSSLTCPService();

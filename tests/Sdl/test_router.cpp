@@ -137,6 +137,8 @@ TEST(SdlRouter, ServiceSignalsBypassTheQueue)
     SdlService::sdlResolverService = &resolver;
     SdlProcessType linkType = SdlProcessControl::createProcessType("SdlLinkControl", 0);
     SdlProcessType tcpConn = SdlProcessControl::createProcessType("SdlTCPConnection", 0);
+    SdlService::registerServiceProcess(linkType->sdlProcessNumber, kRouteLinkControl);
+    SdlService::registerServiceProcess(tcpConn->sdlProcessNumber, kRouteNetwork);
 
     TSigA a;
     rt.router.enqueueSignal(stamped(a, SdlProcessId(1, 200, linkType->sdlProcessNumber, 1), 2));
@@ -153,6 +155,8 @@ TEST(SdlRouter, ServiceSignalsBypassTheQueue)
     EXPECT_EQ(res.size(), 1u);
     for (SdlSignal* s : res) delete s;
     rt.drain();
+    SdlService::unregisterServiceProcess(linkType->sdlProcessNumber, kRouteLinkControl);
+    SdlService::unregisterServiceProcess(tcpConn->sdlProcessNumber, kRouteNetwork);
     SdlService::sdlNetworkService = nullptr;
     SdlService::sdlResolverService = nullptr;
     SdlService::sdlLinkControl = &rt.links;

@@ -102,8 +102,15 @@ private:
 
 bool init(const char* host)
 {
-    return SdlService::initService(1, 200, "CTI", host, 2555, 0, nullptr, 0, "9.1", "1.0", nullptr, nullptr,
-                                   kMsgQueueCirc, nullptr);
+    SdlServiceSettings settings;
+    settings.nodeId = 1;
+    settings.appId = 200;
+    settings.appName = "CTI";
+    settings.listenHost = host ? host : "";
+    settings.listenPort = 2555;
+    settings.appVersion = "9.1";
+    settings.protocolVersion = "1.0";
+    return SdlService::initService(settings);
 }
 
 // Each test ends with the runtime stopped, whatever it left running.
