@@ -24,16 +24,26 @@ namespace CtiSig {
 template <auto Count, size_t Cap>
 struct CappedCount {};
 
+// The first min(count, Cap) elements of a list whose count is another
+// member; the reader keeps the count as sent and reads at most Cap elements.
+template <auto Count, auto List, size_t Cap>
+struct CappedList {};
+
+}  // namespace CtiSig
+
+namespace SdlFields {
+
 template <class C, class T, T C::*Count, size_t Cap>
-struct RawItem<CappedCount<Count, Cap>> {
+struct RawItem<CtiSig::Codecs, CtiSig::CappedCount<Count, Cap>> {
+    template <class V> using Raw = CtiSig::Raw<V>;
     static constexpr size_t size = sizeof(T);
     static constexpr size_t align = sizeof(T);
     static T clamp(T v) { return v < T(0) ? T(0) : v > T(Cap) ? T(Cap) : v; }
-    template <class S> static void put(SdlByteWriter& w, const CappedCount<Count, Cap>&, const S& s)
+    template <class S> static void put(SdlByteWriter& w, const CtiSig::CappedCount<Count, Cap>&, const S& s)
     {
         Raw<T>::put(w, clamp(s.*Count));
     }
-    template <class S> static bool get(SdlByteReader& r, const CappedCount<Count, Cap>&, S& s)
+    template <class S> static bool get(SdlByteReader& r, const CtiSig::CappedCount<Count, Cap>&, S& s)
     {
         if (!Raw<T>::get(r, s.*Count)) return false;
         s.*Count = clamp(s.*Count);
@@ -41,21 +51,17 @@ struct RawItem<CappedCount<Count, Cap>> {
     }
 };
 
-// The first min(count, Cap) elements of a list whose count is another
-// member; the reader keeps the count as sent and reads at most Cap elements.
-template <auto Count, auto List, size_t Cap>
-struct CappedList {};
-
 template <class C, class N, N C::*Count, class E, std::vector<E> C::*List, size_t Cap>
-struct FieldItem<CappedList<Count, List, Cap>> {
+struct FieldItem<CtiSig::Codecs, CtiSig::CappedList<Count, List, Cap>> {
+    template <class V> using Field = CtiSig::Field<V>;
     static constexpr size_t kLeast = 0;
-    template <class S> static void put(SdlByteWriter& w, const CappedList<Count, List, Cap>&, const S& s)
+    template <class S> static void put(SdlByteWriter& w, const CtiSig::CappedList<Count, List, Cap>&, const S& s)
     {
         const std::vector<E>& v = s.*List;
         size_t n = std::min({static_cast<size_t>(s.*Count), Cap, v.size()});
         for (size_t i = 0; i < n; ++i) Field<E>::put(w, v[i]);
     }
-    template <class S> static bool get(SdlByteReader& r, const CappedList<Count, List, Cap>&, S& s)
+    template <class S> static bool get(SdlByteReader& r, const CtiSig::CappedList<Count, List, Cap>&, S& s)
     {
         std::vector<E>& v = s.*List;
         v.clear();
@@ -69,6 +75,10 @@ struct FieldItem<CappedList<Count, List, Cap>> {
         return true;
     }
 };
+
+}  // namespace SdlFields
+
+namespace CtiSig {
 
 // A text of the line form: its characters up to the terminator, read back
 // cut to the field's capacity with all its bytes consumed.

@@ -107,19 +107,22 @@ struct CutText<T> {
     }
 };
 
+}  // namespace CtiSig
+
+namespace SdlFields {
 template <class I>
-struct RawItem<Cut<I>> {
+struct RawItem<CtiSig::Codecs, CtiSig::Cut<I>> {
     using T = std::remove_cv_t<typename I::Type>;
-    using Codec = Raw<T>;
+    using Codec = CtiSig::Raw<T>;
     static constexpr size_t size = Codec::size;
     static constexpr size_t align = Codec::align;
-    template <class S> static void put(SdlByteWriter& w, const Cut<I>& c, const S& s) { Codec::put(w, c.member.of(s)); }
-    template <class S> static bool get(SdlByteReader& r, const Cut<I>& c, S& s)
+    template <class S> static void put(SdlByteWriter& w, const CtiSig::Cut<I>& c, const S& s) { Codec::put(w, c.member.of(s)); }
+    template <class S> static bool get(SdlByteReader& r, const CtiSig::Cut<I>& c, S& s)
     {
         T& v = c.member.of(s);
         uint32_t n;
         if (!r.get32(n)) return false;
-        if constexpr (ApiUnicode<T>) {
+        if constexpr (CtiSig::ApiUnicode<T>) {
             constexpr unsigned N = Codec::N;
             v.reset();
             std::wmemset(v.mData, 0, N + 1);
@@ -133,25 +136,34 @@ struct RawItem<Cut<I>> {
         } else {
             char area[size - 4];
             if (!r.getBytes(area, sizeof area)) return false;
-            CutText<T>::keep(v, area, std::min<uint32_t>(n, sizeof area));
+            CtiSig::CutText<T>::keep(v, area, std::min<uint32_t>(n, sizeof area));
         }
         return true;
     }
 };
+}  // namespace SdlFields
 
+namespace CtiSig {
+
+}  // namespace CtiSig
+
+namespace SdlFields {
 template <class I>
-struct FieldItem<Cut<I>> {
+struct FieldItem<CtiSig::Codecs, CtiSig::Cut<I>> {
     using T = std::remove_cv_t<typename I::Type>;
     static constexpr size_t kLeast = 4;
-    template <class S> static void put(SdlByteWriter& w, const Cut<I>& c, const S& s) { Field<T>::put(w, c.member.of(s)); }
-    template <class S> static bool get(SdlByteReader& r, const Cut<I>& c, S& s)
+    template <class S> static void put(SdlByteWriter& w, const CtiSig::Cut<I>& c, const S& s) { CtiSig::Field<T>::put(w, c.member.of(s)); }
+    template <class S> static bool get(SdlByteReader& r, const CtiSig::Cut<I>& c, S& s)
     {
         std::string bytes;
-        if (!getCounted(r, bytes)) return false;
-        CutText<T>::keep(c.member.of(s), bytes.data(), static_cast<uint32_t>(bytes.size()));
+        if (!CtiSig::getCounted(r, bytes)) return false;
+        CtiSig::CutText<T>::keep(c.member.of(s), bytes.data(), static_cast<uint32_t>(bytes.size()));
         return true;
     }
 };
+}  // namespace SdlFields
+
+namespace CtiSig {
 
 // A count of the entries used of a fixed array of Max: read as it comes and
 // kept at most Max, so no reader walks past the array.
@@ -164,17 +176,20 @@ constexpr auto clamped(A a)
 {
     return Clamped<decltype(item(a)), Max>{item(a)};
 }
+}  // namespace CtiSig
+
+namespace SdlFields {
 template <class I, uint32_t Max>
-struct RawItem<Clamped<I, Max>> {
+struct RawItem<CtiSig::Codecs, CtiSig::Clamped<I, Max>> {
     using T = std::remove_cv_t<typename I::Type>;
     static_assert(sizeof(T) == 4);
     static constexpr size_t size = 4;
     static constexpr size_t align = 4;
-    template <class S> static void put(SdlByteWriter& w, const Clamped<I, Max>& c, const S& s)
+    template <class S> static void put(SdlByteWriter& w, const CtiSig::Clamped<I, Max>& c, const S& s)
     {
         w.put32(std::min<uint32_t>(static_cast<uint32_t>(c.member.of(s)), Max));
     }
-    template <class S> static bool get(SdlByteReader& r, const Clamped<I, Max>& c, S& s)
+    template <class S> static bool get(SdlByteReader& r, const CtiSig::Clamped<I, Max>& c, S& s)
     {
         uint32_t n;
         if (!r.get32(n)) return false;
@@ -182,6 +197,9 @@ struct RawItem<Clamped<I, Max>> {
         return true;
     }
 };
+}  // namespace SdlFields
+
+namespace CtiSig {
 
 // An event filter in a field-wise form: its bit count, then its text.
 // A length other than the mask's, or a character other than '0' and '1',
