@@ -6,6 +6,7 @@
 
 #include "CtiInterface/CtiInterface_CommonTypes.h"
 #include "signals/CtiBitMask.h"
+#include "signals/CtiMediaCapabilities.h"
 #include "signals/SignalsPlxrTypes.h"
 
 // The intercom speed-dial record of a line in a raw image.
@@ -325,23 +326,6 @@ struct CtiRtpDestination {
     static constexpr auto wire() { return CtiSig::raw<8>(&CtiRtpDestination::ipAddr, &CtiRtpDestination::rtpPortNumber); }
 };
 
-struct CtiMediaCapabilityStructure {
-    uint32_t payloadCapability = 0;
-    uint32_t maxFramesPerPacket = 0;
-    uint32_t g723BitRate = 0;
-    static constexpr auto wire()
-    {
-        typedef CtiMediaCapabilityStructure C;
-        return CtiSig::raw<12>(&C::payloadCapability, &C::maxFramesPerPacket, &C::g723BitRate);
-    }
-};
-
-struct CtiMediaCapabilities {
-    static constexpr int32_t kMaxCaps = 18;
-    int32_t capCount = 0;
-    CtiMediaCapabilityStructure caps[kMaxCaps];
-    static constexpr auto wire() { return CtiSig::raw<220>(&CtiMediaCapabilities::capCount, &CtiMediaCapabilities::caps); }
-};
 
 class CtiDeviceRegisterDeviceReq : public SdlSignal {
     CTI_SIGNAL(CtiDeviceRegisterDeviceReq, SdlSignal, 0x8000)

@@ -255,7 +255,7 @@ class CtiDeviceOpenDeviceReq : public SdlSignal {
     CtiDeviceOpenRequestType mRequestType = DEVICE_OPEN_REQUEST;
     CCtiApiRTPDestination mRtpDestination;
     int32_t mMediaSpecificationTimeout = 0;
-    CtiMediaCaps mMediaCaps;
+    CtiMediaCapabilities mMediaCaps;
     uint32_t mRequestTimeout = 0;
     uint32_t mApplicationIdListCount = 0;
     uint32_t mApplicationIdList[kMaxIds] = {};

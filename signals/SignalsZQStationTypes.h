@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CtiInterface/CtiInterface_CommonTypes.h"
+#include "signals/CtiMediaCapabilities.h"
 #include "signals/SignalFields.h"
 #include "signals/SignalsPlxrTypes.h"
 
@@ -47,23 +48,6 @@ struct IpAddr {
     static constexpr auto wire() { return CtiSig::raw<24>(&IpAddr::ipv4, &IpAddr::ipv6, &IpAddr::addrType); }
 };
 
-struct CtiMediaCapabilityStructure {
-    uint32_t payloadCapability = 0;
-    int32_t maxFramesPerPacket = 0;
-    uint32_t g723BitRate = 0;
-    static constexpr auto wire()
-    {
-        typedef CtiMediaCapabilityStructure M;
-        return CtiSig::raw<12>(&M::payloadCapability, &M::maxFramesPerPacket, &M::g723BitRate);
-    }
-};
-
-struct CtiMediaCaps {
-    static constexpr int32_t kMaxCaps = 18;
-    int32_t capCount = 0;
-    CtiMediaCapabilityStructure caps[kMaxCaps];
-    static constexpr auto wire() { return CtiSig::raw<220>(&CtiMediaCaps::capCount, &CtiMediaCaps::caps); }
-};
 
 template <>
 struct CtiSig::Record<CCtiApiRTPDestination> {
