@@ -157,4 +157,8 @@ TEST_F(Udp, ZeroLengthFirstDatagramLeavesNoSocket)
     owner->output(c, conn);
     EXPECT_TRUE(processGone(rt, conn));
     EXPECT_TRUE(eventually([&] { return svc->registeredCount() == registered && openFds() == fds; }));
+    // The listener ends with the test, not with the program.
+    SdlCloseReq end;
+    owner->output(end, l->mSenderPid);
+    EXPECT_TRUE(processGone(rt, l->mSenderPid));
 }
