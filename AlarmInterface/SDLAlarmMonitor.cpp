@@ -45,7 +45,7 @@ void SDLAlarmMonitor::handleEvent(AlarmDefStruct& alarm, const char*)
         AlarmUtility::safeStrCat(detail, p->getAlarmValueStr(), kDetailSize);
         AlarmUtility::safeStrCat(detail, ",", kDetailSize);
     }
-    SdlSystemLog* log = SdlService::sdlSystemLog;
+    SdlSystemLog* log = sdlRuntime().systemLog();
     if (log == nullptr)
         return;
     const SeverityRow& row = rowOf(alarm.severity);

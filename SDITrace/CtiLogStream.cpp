@@ -11,7 +11,7 @@ CtiLogStream::CtiLogStream() : pCurrentLoc(buffer) { std::memset(buffer, 0, size
 
 CtiLogStream::~CtiLogStream()
 {
-    SdlSystemLog* log = SdlService::sdlSystemLog;
+    SdlSystemLog* log = sdlRuntime().systemLog();
     if (!empty() && !mProcessId.isNull() && log != nullptr) log->deprecatedAppError(mProcessId, buffer);
 }
 
@@ -34,7 +34,7 @@ void CtiLogStream::CheckAndCopyToBuffer(const char* text)
     }
     // Written out at once rather than lost: what was collected, the text
     // that did not fit, and the warning.
-    if (SdlSystemLog* log = SdlService::sdlSystemLog) {
+    if (SdlSystemLog* log = sdlRuntime().systemLog()) {
         log->deprecatedAppError(mProcessId, buffer);
         log->deprecatedAppError(mProcessId, text);
         log->deprecatedAppError(mProcessId, kOverflowWarning);
@@ -94,7 +94,7 @@ CtiLogStream& CtiLogStream::operator<<(unsigned long value)
 
 CtiLogStream& WriteTraceToFile(CtiLogStream& s)
 {
-    SdlSystemLog* log = SdlService::sdlSystemLog;
+    SdlSystemLog* log = sdlRuntime().systemLog();
     if (log != nullptr && !s.empty()) {
         if (!s.mProcessId.isNull()) {
             if (s.mSdlTraceLevel != 0)

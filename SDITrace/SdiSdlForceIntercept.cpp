@@ -23,7 +23,7 @@ bool SdiSdlForceIntercept::traceLayer(const char*, const char*, const char* devi
     if (text == nullptr) return false;
     SDI_SystemBitType user = userMaskPart(mask);
     SDI_SystemBitType level = systemMaskPart(mask);
-    SdlSystemLog* log = SdlService::sdlSystemLog;
+    SdlSystemLog* log = sdlRuntime().systemLog();
     std::shared_ptr<SDIFile> file = fileSink();
     if (log != nullptr && file && file->willTraceLayer(device, user, level >> 16))
         log->appTrace(nullptr, user, level, text);
@@ -36,7 +36,7 @@ bool SdiSdlForceIntercept::traceLayer(const char*, const char*, const char* devi
                                       const char* text)
 {
     if (text == nullptr) return false;
-    SdlSystemLog* log = SdlService::sdlSystemLog;
+    SdlSystemLog* log = sdlRuntime().systemLog();
     std::shared_ptr<SDIFile> file = fileSink();
     if (log != nullptr && file &&
         file->willTraceLayer(device, static_cast<SDI_SystemBitType>(user), static_cast<SDI_SystemBitType>(mask) >> 16))
@@ -55,7 +55,7 @@ bool SdiSdlForceIntercept::traceString(const char*, const char*, const char*, in
 {
     if (text == nullptr) return false;
     SDI_SystemBitType m = static_cast<SDI_SystemBitType>(mask);
-    if (SdlSystemLog* log = SdlService::sdlSystemLog)
+    if (SdlSystemLog* log = sdlRuntime().systemLog())
         log->appTrace(nullptr, userMaskPart(m), systemMaskPart(m), text);
     else
         toStdout(text);
@@ -65,7 +65,7 @@ bool SdiSdlForceIntercept::traceString(const char*, const char*, const char*, in
 bool SdiSdlForceIntercept::vtracef(SDI_SystemBitType mask, const char* format, va_list args)
 {
     if (format == nullptr) return false;
-    SdlSystemLog* log = SdlService::sdlSystemLog;
+    SdlSystemLog* log = sdlRuntime().systemLog();
     std::shared_ptr<SDIFile> file = fileSink();
     if (log != nullptr && file && file->willTrace(mask)) {
         va_list copy;

@@ -21,8 +21,8 @@ void plugInSocketLayers()
 void registerFactories()
 {
     plugInSocketLayers();
-    SdlService::setNetworkServiceFactory(
+    sdlRuntime().setNetworkServiceFactory(
         [](SdlMsgQueueType type) -> SdlNetworkServiceInterface* { return new SdlNetworkService(type); });
-    SdlService::setResolverServiceFactory([]() -> SdlResolverServiceInterface* { return new SdlResolverService(); });
+    sdlRuntime().setResolverServiceFactory([]() -> SdlResolverServiceInterface* { return new SdlResolverService(); });
 }
 }  // namespace SdlNetServiceFactories

@@ -27,6 +27,7 @@
 #include "sim/SimSignals.h"
 #include "support/link/LinkTestPeer.h"
 #include "support/net/HeldPort.h"
+#include "support/InstalledRuntime.h"
 
 namespace {
 const char* kProtocol = "plexor-link-1";
@@ -94,21 +95,20 @@ struct Runtime {
         char templ[] = "/tmp/plexor-bench-link-XXXXXX";
         root = mkdtemp(templ);
         setenv("PLEXOR_ROOT", root.c_str(), 1);
-        SdlService::myNodeId = 1;
-        SdlService::myAppId = 200;
-        SdlService::myAppVersion = "bench";
-        SdlService::myAppProtocolVersion = kProtocol;
-        SdlService::mSdlLinkCompletor = &completor;
+        SdlIdentity id = plexor::test::testIdentity("", "bench");
+        id.protocolVersion = kProtocol;
+        sdlRuntime().setIdentity(id);
+        plexor::test::useService(&SdlRuntimeServices::linkCompletor, &completor);
         log = std::make_unique<SdlSystemLog>(1000, 5000);
         log->disableFileWrites();
         log->init();
-        SdlService::sdlSystemLog = log.get();
-        SdlService::sdlRouter = &router;
-        SdlService::sdlTimers = &timers;
+        plexor::test::useService(&SdlRuntimeServices::systemLog, log.get());
+        plexor::test::useService(&SdlRuntimeServices::router, &router);
+        plexor::test::useService(&SdlRuntimeServices::timers, &timers);
         simAllowTestFamily();
         SdlNetServiceFactories::plugInSocketLayers();
         net = new SdlNetworkService(kMsgQueueCirc);
-        SdlService::sdlNetworkService = net;
+        plexor::test::useService(&SdlRuntimeServices::networkService, net);
         if (!net->init()) return;
         SdlLinkControl::setListenPortTag("IGNORE");
         int port = static_cast<int>(heldPort.number());
@@ -118,7 +118,7 @@ struct Runtime {
         SdlProcessId pid;
         lc = SdlLinkControl::create(SdlProcessId(), pid, a);
         if (!lc) return;
-        SdlService::sdlLinkControl = lc;
+        plexor::test::useService(&SdlRuntimeServices::linkControl, lc);
         pinger = new Pinger();
         pinger->startProcess();
         if (!timers.start() || !router.startScheduler() || !lc->startAcceptor()) return;

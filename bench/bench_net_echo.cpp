@@ -22,6 +22,7 @@
 #include "Sdl/runtime/SdlRouter.h"
 #include "Sdl/runtime/SdlService.h"
 #include "Sdl/runtime/SdlTimers.h"
+#include "support/InstalledRuntime.h"
 
 namespace {
 std::atomic<unsigned> gEchoPort{0};
@@ -99,11 +100,10 @@ private:
 struct Runtime {
     Runtime() : router(kMsgQueueCirc, nullptr), net(kMsgQueueCirc)
     {
-        SdlService::myNodeId = 1;
-        SdlService::myAppId = 200;
-        SdlService::sdlRouter = &router;
-        SdlService::sdlTimers = &timers;
-        SdlService::sdlNetworkService = &net;
+        sdlRuntime().setIdentity(plexor::test::testIdentity());
+        plexor::test::useService(&SdlRuntimeServices::router, &router);
+        plexor::test::useService(&SdlRuntimeServices::timers, &timers);
+        plexor::test::useService(&SdlRuntimeServices::networkService, &net);
         timers.startWheel();
         net.init();
         router.startScheduler();

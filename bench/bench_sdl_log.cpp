@@ -9,6 +9,7 @@
 
 #include "Sdl/runtime/SdlService.h"
 #include "Sdl/runtime/SdlSystemLog.h"
+#include "support/InstalledRuntime.h"
 
 namespace {
 SdlSystemLog& theLog()
@@ -16,12 +17,11 @@ SdlSystemLog& theLog()
     static SdlSystemLog* log = [] {
         static char root[] = "/tmp/plexor-bench-log-XXXXXX";
         setenv("PLEXOR_ROOT", mkdtemp(root), 1);
-        SdlService::myNodeId = 1;
-        SdlService::myAppId = 200;
-        SdlService::mTraceFlag = true;
-        SdlService::mTraceTypeFlags = 0x800;
-        SdlService::mTraceNumberFiles = 4;
-        SdlService::mTraceMaxNumberBytes = 50 * 1000 * 1000;
+        sdlRuntime().setIdentity(plexor::test::testIdentity());
+        sdlRuntime().trace().on = true;
+        sdlRuntime().trace().typeFlags = 0x800;
+        sdlRuntime().trace().numberFiles = 4;
+        sdlRuntime().trace().maxNumberBytes = 50 * 1000 * 1000;
         SdlService::traceFilePath("/var/log/sdl/", nullptr);
         auto* l = new SdlSystemLog(2000, 5000);
         l->init();

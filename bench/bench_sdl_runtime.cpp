@@ -11,6 +11,7 @@
 #include "Sdl/runtime/SdlService.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "Sdl/runtime/SdlTimers.h"
+#include "support/InstalledRuntime.h"
 
 namespace {
 class Ball : public SdlSignal {
@@ -77,11 +78,10 @@ struct Runtime {
     Player* b;
     Runtime()
     {
-        SdlService::myNodeId = 1;
-        SdlService::myAppId = 200;
-        SdlService::sdlSystemLog = &log;
-        SdlService::sdlRouter = &router;
-        SdlService::sdlTimers = &timers;
+        sdlRuntime().setIdentity(plexor::test::testIdentity());
+        plexor::test::useService(&SdlRuntimeServices::systemLog, &log);
+        plexor::test::useService(&SdlRuntimeServices::router, &router);
+        plexor::test::useService(&SdlRuntimeServices::timers, &timers);
         timers.start();
         a = new Player();
         b = new Player();

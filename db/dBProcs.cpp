@@ -88,10 +88,10 @@ void dBProcs::close()
     mSDIControl = nullptr;
     delete mSDIConfig;
     mSDIConfig = nullptr;
-    if (mSdlInited && SdlService::sdlSystemLog) {
+    if (mSdlInited && sdlRuntime().systemLog()) {
         unsigned long sub = 0;
-        if (SdlTraceLine* header = SdlService::sdlSystemLog->formatFileHeader(false))
-            SdlService::sdlSystemLog->enqueueTraceLine(header, 0, sub);
+        if (SdlTraceLine* header = sdlRuntime().systemLog()->formatFileHeader(false))
+            sdlRuntime().systemLog()->enqueueTraceLine(header, 0, sub);
     }
     CtiTrace.mSdiTraceDetailed = true;
     CtiTrace << "dbProcs::close - success";

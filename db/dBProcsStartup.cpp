@@ -20,7 +20,7 @@ namespace {
 constexpr size_t kNodeNameChars = 63;
 constexpr unsigned kCtiAppId = 200;
 
-SdlLinkControl* linkControl() { return dynamic_cast<SdlLinkControl*>(SdlService::sdlLinkControl); }
+SdlLinkControl* linkControl() { return dynamic_cast<SdlLinkControl*>(sdlRuntime().linkControl()); }
 
 // The first IPv4 answer for a name, with its official name.
 bool resolveV4(const std::string& name, std::string* official, std::string* address)
@@ -92,23 +92,23 @@ bool dBProcsStartup::initSdl(const SdlInitRequest& r)
 void dBProcsStartup::applySdlTrace(const SdlTraceParams& p, bool firstRun)
 {
     SdlService::traceFilePath("/var/log/ramfs/zq/trace/cti/sdl/", "/var/log/active/zq/trace/cti/sdl/");
-    SdlService::mTraceFlag = p.traceFlag != 0;
-    SdlService::mTraceTypeFlags = SdlService::mForceAllTrace ? 0xFFFFFFFFu : p.typeFlags;
-    SdlService::mTraceDataFlags = SdlService::mForceAllTrace ? 0xFFFFFDFFu : p.dataFlags;
-    SdlService::mTraceDataSize = p.dataSize;
-    const bool had = SdlService::mTraceNumberFiles != 0 && SdlService::mTraceMaxNumberBytes != 0;
-    const bool changed = SdlService::mTraceNumberFiles != static_cast<uint32_t>(p.totalNumFiles) ||
-                         SdlService::mTraceMaxNumberBytes != p.maxFileBytes;
-    if (had && changed && SdlService::sdlSystemLog) {
+    sdlRuntime().trace().on = p.traceFlag != 0;
+    sdlRuntime().trace().typeFlags = sdlRuntime().trace().forceAll ? 0xFFFFFFFFu : p.typeFlags;
+    sdlRuntime().trace().dataFlags = sdlRuntime().trace().forceAll ? 0xFFFFFDFFu : p.dataFlags;
+    sdlRuntime().trace().dataSize = p.dataSize;
+    const bool had = sdlRuntime().trace().numberFiles != 0 && sdlRuntime().trace().maxNumberBytes != 0;
+    const bool changed = sdlRuntime().trace().numberFiles != static_cast<uint32_t>(p.totalNumFiles) ||
+                         sdlRuntime().trace().maxNumberBytes != p.maxFileBytes;
+    if (had && changed && sdlRuntime().systemLog()) {
         unsigned long sub = 0;
-        if (SdlTraceLine* header = SdlService::sdlSystemLog->formatFileHeader(false))
-            SdlService::sdlSystemLog->enqueueTraceLine(header, 0, sub);
+        if (SdlTraceLine* header = sdlRuntime().systemLog()->formatFileHeader(false))
+            sdlRuntime().systemLog()->enqueueTraceLine(header, 0, sub);
     }
-    SdlService::mTraceNumberFiles = static_cast<uint32_t>(p.totalNumFiles);
-    SdlService::mTraceMaxNumberBytes = p.maxFileBytes;
+    sdlRuntime().trace().numberFiles = static_cast<uint32_t>(p.totalNumFiles);
+    sdlRuntime().trace().maxNumberBytes = p.maxFileBytes;
     if (firstRun)
         ProgMonUtilLog::internalOpenMonitorFile("/var/log/active/zq/trace/cti/Proglogs", "Plexor",
-                                                static_cast<unsigned>(p.progLogFiles), SdlService::myNodeId,
+                                                static_cast<unsigned>(p.progLogFiles), sdlRuntime().nodeId(),
                                                 kCtiAppId);
 }
 

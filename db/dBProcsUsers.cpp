@@ -214,8 +214,8 @@ void dBProcs::processDbChangeForEndUserDirGroupMap_Update(SdlProcess* via, CCtiA
     UserSettings& record = notice.mUserSettings[0];
     record.mbEndUser = endUser;
     ReadCtiUserSettingsFromDB(userPkid, record, endUser);
-    if (SdlService::sdlSystemLog)
-        SdlService::sdlSystemLog->appTrace(
+    if (sdlRuntime().systemLog())
+        sdlRuntime().systemLog()->appTrace(
             via, kCtiSdiDetailedMask,
             ("dBProcs::processDbChangeForEndUserDirGroupMap_Update - Read using ReadCtiUserSettingsFromDB User[" +
              record.mUserId.toUTF8(true) + "] - perm[" + std::to_string(record.mUserPermAndSysC) + "] ")

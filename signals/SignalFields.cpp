@@ -18,11 +18,11 @@ bool getCounted(SdlByteReader& r, std::string& bytes) { return r.getCounted(byte
 
 void traceTextCut(size_t length)
 {
-    if (!SdlService::sdlSystemLog) return;
+    if (!sdlRuntime().systemLog()) return;
     char text[160];
     std::snprintf(text, sizeof text, "CtiSig - a text of %zu bytes is longer than its 16-bit length word: cut to %zu",
                   length, kMaxShortText);
-    SdlService::sdlSystemLog->sdlErrorTrace(text, nullptr, nullptr);
+    sdlRuntime().systemLog()->sdlErrorTrace(text, nullptr, nullptr);
 }
 
 std::string wideToUTF8(const std::wstring& text) { return ZQUtf8::toUTF8(text); }

@@ -9,7 +9,7 @@
 
 void SimProcess::logReceived(const SdlSignal& signal)
 {
-    SdlSystemLog* log = SdlService::sdlSystemLog;
+    SdlSystemLog* log = sdlRuntime().systemLog();
     if (!log) return;
     SdlByteWriter w;
     signal.insert(w);

@@ -40,9 +40,9 @@ int main(int argc, char** argv)
     signal(SIGPIPE, SIG_IGN);
     SdlService::preinitService(kSdlPosixSignalRtMax);
 
-    SdlService::mTraceFlag = true;
-    SdlService::mTraceTypeFlags = 0xFFFFFFFFu;
-    SdlService::mTraceDataFlags = 0xFFFFFDFFu;
+    sdlRuntime().trace().on = true;
+    sdlRuntime().trace().typeFlags = 0xFFFFFFFFu;
+    sdlRuntime().trace().dataFlags = 0xFFFFFDFFu;
     simAllowTestFamily();
     SdlLinkControl::setTimeScale(options.timeScale);
     SdlLinkControl::setListenPortTag("IGNORE");
@@ -52,7 +52,7 @@ int main(int argc, char** argv)
     own.set(static_cast<u_short>(options.port), options.address.c_str(), 1, AF_INET);
     SdlLinkControl* linkControl = nullptr;
     SdlNetServiceFactories::registerFactories();
-    SdlService::setLinkControlFactory(
+    sdlRuntime().setLinkControlFactory(
         [&](const SdlProcessId& parent, SdlProcessId& created, const ACE_INET_Addr&) -> SdlLinkControlInterface* {
             linkControl = SdlLinkControl::create(parent, created, own);
             return linkControl;

@@ -13,8 +13,8 @@ namespace {
 void linkStateTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void linkStateTrace(const char* format, ...)
 {
-    SdlSystemLog* log = SdlService::sdlSystemLog;
-    if (!log || !SdlService::mTraceFlag || !(SdlService::mTraceDataFlags & SdlSystemLog::traceSdlLinkState)) return;
+    SdlSystemLog* log = sdlRuntime().systemLog();
+    if (!log || !sdlRuntime().trace().on || !(sdlRuntime().trace().dataFlags & SdlSystemLog::traceSdlLinkState)) return;
     char text[1024];
     va_list ap;
     va_start(ap, format);
@@ -25,7 +25,7 @@ void linkStateTrace(const char* format, ...)
 }  // namespace
 
 SdlLink::SdlLink(unsigned nodeId, unsigned appId, const char* host, int port, SdlLinkControl* parent, uint32_t key)
-    : serverFlag(waitsFor(SdlService::myNodeId, SdlService::myAppId, nodeId, appId)), remoteServerPort(port),
+    : serverFlag(waitsFor(sdlRuntime().nodeId(), sdlRuntime().appId(), nodeId, appId)), remoteServerPort(port),
       mParent(parent), mKey(key)
 {
     remoteSdlLinkId.nodeId = nodeId;
@@ -74,15 +74,15 @@ void SdlLink::closeConnection(const SdlProcessId& tcpPid) { mParent->closeConnec
 
 void SdlLink::notify(bool inService, const SdlProcessId& to)
 {
-    if (!SdlService::sdlRouter) return;
+    if (!sdlRuntime().router()) return;
     SdlLinkStatusSignal* s = inService ? static_cast<SdlLinkStatusSignal*>(new SdlLinkISV())
                                        : static_cast<SdlLinkStatusSignal*>(new SdlLinkOOS());
     s->sdlLinkId = remoteSdlLinkId;
-    s->mSenderPid = SdlProcessId(SdlService::myNodeId, SdlService::myAppId, kLinkServiceNumber, 1);
+    s->mSenderPid = SdlProcessId(sdlRuntime().nodeId(), sdlRuntime().appId(), kLinkServiceNumber, 1);
     s->mDestinationPid = to;
     s->mPriority = kNormalPriority;
     s->mLinkInstance = 0;
-    SdlService::sdlRouter->enqueueSignal(s);
+    sdlRuntime().router()->enqueueSignal(s);
 }
 
 void SdlLink::sendLinkISV()

@@ -14,7 +14,7 @@ SdlLinkCompletorImpl::SdlLinkCompletorImpl(const char* appProtocolVersion)
 bool SdlLinkCompletorImpl::allowLinkConnection(unsigned nodeId, unsigned appId, const char* appVersion,
                                                const char* appProtocolVersion)
 {
-    SdlSystemLog* log = SdlService::sdlSystemLog;
+    SdlSystemLog* log = sdlRuntime().systemLog();
     const char* remoteVersion = appVersion ? appVersion : "";
     const char* remoteProtocol = appProtocolVersion ? appProtocolVersion : "";
     if (log)

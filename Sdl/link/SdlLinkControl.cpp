@@ -21,11 +21,11 @@ double SdlLinkControl::mTimeScale = 1.0;
 std::string SdlLinkControl::mListenPortTag;
 
 namespace {
-SdlSystemLog* log() { return SdlService::sdlSystemLog; }
+SdlSystemLog* log() { return sdlRuntime().systemLog(); }
 
 bool traceBits(uint32_t bits)
 {
-    return log() && SdlService::mTraceFlag && (SdlService::mTraceDataFlags & bits) == bits;
+    return log() && sdlRuntime().trace().on && (sdlRuntime().trace().dataFlags & bits) == bits;
 }
 
 const SdlState& waitState()
@@ -99,13 +99,13 @@ SdlLinkControl::SdlLinkControl(const SdlProcessId& parent, const ACE_INET_Addr& 
     static bool registered = SdlNetworkService::addProtocolFactory(&SdlLinkProtocolFactory::instance());
     (void)registered;
     FSM();
-    SdlService::registerServiceProcess(myType()->sdlProcessNumber, kRouteLinkControl);
+    sdlRuntime().registerServiceProcess(myType()->sdlProcessNumber, kRouteLinkControl);
 }
 
 SdlLinkControl::~SdlLinkControl()
 {
-    if (SdlService::sdlLinkControl == this) SdlService::sdlLinkControl = nullptr;
-    SdlService::unregisterServiceProcess(myType()->sdlProcessNumber, kRouteLinkControl);
+    sdlRuntime().dropLinkControl(this);
+    sdlRuntime().unregisterServiceProcess(myType()->sdlProcessNumber, kRouteLinkControl);
     for (auto& l : sdlLinks) delete l.second;
     sdlLinks.clear();
     mLinkKeys.clear();
@@ -130,7 +130,7 @@ SdlLinkControl* SdlLinkControl::create(const SdlProcessId& parent, SdlProcessId&
 
 void SdlLinkControl::registerWithService()
 {
-    SdlService::setLinkControlFactory(
+    sdlRuntime().setLinkControlFactory(
         [](const SdlProcessId& parent, SdlProcessId& created, const ACE_INET_Addr& address) -> SdlLinkControlInterface* {
             return SdlLinkControl::create(parent, created, address);
         });
@@ -217,14 +217,14 @@ bool SdlLinkControl::startAcceptor()
 void SdlLinkControl::sendListenReq()
 {
     SdlListenReq req;
-    req.portTag = mListenPortTag.empty() ? SdlService::myAppName.c_str() : mListenPortTag.c_str();
+    req.portTag = mListenPortTag.empty() ? sdlRuntime().identity().appName.c_str() : mListenPortTag.c_str();
     // A node listens on its own address only: several nodes share one machine.
     req.listenAddress = SdlNetworkServiceSigs::addrText(serverAddress).c_str();
     req.protocolName = "SdlLinkProtocol";
     req.listenPort = serverAddress.get_port_number();
     req.appCorr = 0;
     req.listenBacklog = 5;
-    req.tos = SdlService::mSdlLinkTOS;
+    req.tos = sdlRuntime().linkTOS();
     req.tcpNoDelay = true;
     req.mVerifyPeer = true;
     req.mDoSInterval = 0;
@@ -448,7 +448,7 @@ int32_t SdlLinkControl::send(SdlSignal* signal)
 
 int SdlLinkControl::validateNodeId(unsigned nodeId, unsigned appId) const
 {
-    if (nodeId == SdlService::myNodeId && appId == SdlService::myAppId) return LocalLinkId;
+    if (nodeId == sdlRuntime().nodeId() && appId == sdlRuntime().appId()) return LocalLinkId;
     if (nodeId == 0 || appId == 0) return ZeroLinkId;
     return Ok;
 }
@@ -703,7 +703,7 @@ void SdlLinkControl::shutdown()
         stopTimer(pt);
         SdlListenTimer lt;
         stopTimer(lt);
-        if (SdlService::sdlLinkControl == this) SdlService::sdlLinkControl = nullptr;
+        sdlRuntime().dropLinkControl(this);
     }
     stopProcess();
 }

@@ -19,11 +19,11 @@
 using namespace SdlLinkMsg;
 
 namespace {
-SdlSystemLog* log() { return SdlService::sdlSystemLog; }
+SdlSystemLog* log() { return sdlRuntime().systemLog(); }
 
 bool traceBits(uint32_t bits)
 {
-    return log() && SdlService::mTraceFlag && (SdlService::mTraceDataFlags & bits) == bits;
+    return log() && sdlRuntime().trace().on && (sdlRuntime().trace().dataFlags & bits) == bits;
 }
 
 bool isNumericV4(const char* text)
@@ -96,12 +96,12 @@ SdlLinkHandler::SdlLinkHandler(SdlLink* link, unsigned nodeId, unsigned appId, c
 {
     std::snprintf(remoteHostName, sizeof remoteHostName, "%s", host ? host : "");
     std::snprintf(remoteIPAddr, sizeof remoteIPAddr, "%s", remoteHostName);
-    const uint32_t node = SdlService::myNodeId, app = SdlService::myAppId;
+    const uint32_t node = sdlRuntime().nodeId(), app = sdlRuntime().appId();
     pollReqMsg = buildControl(PollReq, node, app);
     pollRspMsg = buildControl(PollRsp, node, app);
     connectionAttemptMsg = buildControl(ConnectionAttempt, node, app);
-    versionInfoMsg = buildVersionInfo(node, app, SdlService::myAppVersion.c_str(),
-                                      SdlService::myAppProtocolVersion.c_str());
+    versionInfoMsg = buildVersionInfo(node, app, sdlRuntime().identity().appVersion.c_str(),
+                                      sdlRuntime().identity().protocolVersion.c_str());
 }
 
 SdlLinkHandler::~SdlLinkHandler() { dropOutgoing(); }
@@ -150,7 +150,7 @@ void SdlLinkHandler::connectToPeer()
     // A node binds its own address, so the peer sees the address it configured for us.
     req.localAddress = SdlNetworkServiceSigs::addrText(mParent->serverAddr()).c_str();
     req.localPort = 0;
-    req.tos = SdlService::mSdlLinkTOS;
+    req.tos = sdlRuntime().linkTOS();
     req.tcpNoDelay = true;
     req.protocolName = "SdlLinkProtocol";
     req.mFamily = 2;
@@ -362,7 +362,7 @@ void SdlLinkHandler::handleVersionInfo(const char* body, int length)
 {
     LinkVersionInfo info;
     readVersionInfo(body, length, info);
-    SdlLinkCompletor* completor = SdlService::mSdlLinkCompletor;
+    SdlLinkCompletor* completor = sdlRuntime().linkCompletor();
     if (!completor) {
         errorTrace("SdlLinkHandler::receiveThread - no SdlLinkCompletor installed: link refused. SdlNodeId: %d "
                    "SdlAppId: %d",
@@ -414,8 +414,8 @@ void SdlLinkHandler::handleSdlSignal(const char* body, int n)
     }
     if (signal->mPriority < kHighPriority || signal->mPriority > kDbUpdatePriority) signal->mPriority = kNormalPriority;
     signal->mLinkInstance = sdlLink->instance();
-    if (SdlService::sdlRouter)
-        SdlService::sdlRouter->enqueueSignal(signal);
+    if (sdlRuntime().router())
+        sdlRuntime().router()->enqueueSignal(signal);
     else
         delete signal;
 }

@@ -16,7 +16,7 @@ using namespace SdlLinkMsg;
 namespace {
 void error(const char* text)
 {
-    if (SdlService::sdlSystemLog) SdlService::sdlSystemLog->sdlErrorTrace(text, nullptr, nullptr);
+    if (sdlRuntime().systemLog()) sdlRuntime().systemLog()->sdlErrorTrace(text, nullptr, nullptr);
 }
 
 void putName(SdlByteWriter& w, const char* name)
@@ -42,17 +42,17 @@ int SdlLinkHandler::toByteStream(const SdlSignal* signal, char* buffer, int buff
     putName(w, signal->mSignalName);
     const SdlProcessId& d = signal->mDestinationPid;
     putName(w, d.hasName() ? d.processName() : nullptr);
-    putName(w, d.mSdlAppId == SdlService::myAppId ? nullptr : signal->mSenderPid.processName());
+    putName(w, d.mSdlAppId == sdlRuntime().appId() ? nullptr : signal->mSenderPid.processName());
     signal->insert(w);
     const int n = static_cast<int>(w.size());
     char text[1024];
     if (n < bufferSize) {
-        if (n > kHugeMarshalSize && SdlService::sdlSystemLog && SdlService::mTraceFlag &&
-            (SdlService::mTraceDataFlags & (SdlSystemLog::traceSdlLinkState | SdlSystemLog::traceSdlLinkMsg))) {
+        if (n > kHugeMarshalSize && sdlRuntime().systemLog() && sdlRuntime().trace().on &&
+            (sdlRuntime().trace().dataFlags & (SdlSystemLog::traceSdlLinkState | SdlSystemLog::traceSdlLinkMsg))) {
             std::snprintf(text, sizeof text,
                           "Marshalled Data Size is huge. Marshalled Data Size: %d, MarshallDataBuffer: %d", n,
                           bufferSize);
-            SdlService::sdlSystemLog->sdlLinkStateTrace(text);
+            sdlRuntime().systemLog()->sdlLinkStateTrace(text);
         }
         std::memcpy(buffer, w.bytes().data(), static_cast<size_t>(n));
         return n;
@@ -61,7 +61,7 @@ int SdlLinkHandler::toByteStream(const SdlSignal* signal, char* buffer, int buff
                   "!!!! Marshalled data size >= Marshal buffer size. MsgName: %s, MsgSize: %d, MarshallDataBuffer: %d",
                   signal->mSignalName, n, bufferSize);
     error(text);
-    if (SdlService::sdlSystemLog) SdlService::sdlSystemLog->errAlarmEvent("AlarmClass", "AlarmName", "Error", text);
+    if (sdlRuntime().systemLog()) sdlRuntime().systemLog()->errAlarmEvent("AlarmClass", "AlarmName", "Error", text);
     return 0;
 }
 

@@ -58,7 +58,7 @@ void SdlConnectorBase::connecting_SdlConnectReq(SdlSignal& s)
     q.hostname = req.peerAddress;
     q.mFamily = kSdlFamilyIPv4;
     q.mProtocol = 0;
-    output(q, SdlProcessId(SdlService::myNodeId, SdlService::myAppId, kResolverServiceNumber, 1));
+    output(q, SdlProcessId(sdlRuntime().nodeId(), sdlRuntime().appId(), kResolverServiceNumber, 1));
     nextState(resolving());
 }
 

@@ -11,13 +11,13 @@ namespace SdlNetTrace {
 namespace {
 void line(const SdlProcessId& pid, const char* kind, const char* text)
 {
-    if (!SdlService::sdlSystemLog) return;
+    if (!sdlRuntime().systemLog()) return;
     std::string s = std::string(kind) + text;
-    SdlService::sdlSystemLog->sdlProcessError(pid, s.c_str());
+    sdlRuntime().systemLog()->sdlProcessError(pid, s.c_str());
 }
 }  // namespace
 
-bool netDetail() { return SdlService::mTraceFlag && (SdlService::mTraceTypeFlags & 0x80000000u) != 0; }
+bool netDetail() { return sdlRuntime().trace().on && (sdlRuntime().trace().typeFlags & 0x80000000u) != 0; }
 
 void netEvent(const SdlProcessId& pid, const char* text)
 {
@@ -50,7 +50,7 @@ void netErrorf(const SdlProcessId& pid, const char* format, ...)
 void appTracef(uint32_t mask, const char* format, ...)
 {
     bool error = (mask & 0x10000u) != 0;
-    if (!error && !(SdlService::mTraceFlag && (SdlService::mTraceTypeFlags & mask & 0xFFFF0000u))) return;
+    if (!error && !(sdlRuntime().trace().on && (sdlRuntime().trace().typeFlags & mask & 0xFFFF0000u))) return;
     char text[1024];
     va_list ap;
     va_start(ap, format);
@@ -61,12 +61,12 @@ void appTracef(uint32_t mask, const char* format, ...)
 
 void errorf(const char* format, ...)
 {
-    if (!SdlService::sdlSystemLog) return;
+    if (!sdlRuntime().systemLog()) return;
     char text[1024];
     va_list ap;
     va_start(ap, format);
     std::vsnprintf(text, sizeof text, format, ap);
     va_end(ap);
-    SdlService::sdlSystemLog->sdlErrorTrace(text, nullptr, nullptr);
+    sdlRuntime().systemLog()->sdlErrorTrace(text, nullptr, nullptr);
 }
 }  // namespace SdlNetTrace

@@ -83,7 +83,7 @@ SdlProcessId sdlCreateSocketProcess(SdlMutex& lock, A&&... args)
     try {
         p = new P(std::forward<A>(args)...);
     } catch (const SdlExceptionStateMachine& e) {
-        if (SdlService::sdlSystemLog) SdlService::sdlSystemLog->sdlError(e, SdlProcessId());
+        if (sdlRuntime().systemLog()) sdlRuntime().systemLog()->sdlError(e, SdlProcessId());
         return SdlProcessId();
     }
     return p->startProcess();

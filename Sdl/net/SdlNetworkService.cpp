@@ -118,7 +118,7 @@ void SdlNetworkService::routeSocketProcesses()
     if (const ProcessNumbers secure = gSecureProcessNumbers) {
         for (uint32_t n : secure()) mRoutedNumbers.push_back(n);
     }
-    for (uint32_t n : mRoutedNumbers) SdlService::registerServiceProcess(n, kRouteNetwork);
+    for (uint32_t n : mRoutedNumbers) sdlRuntime().registerServiceProcess(n, kRouteNetwork);
 }
 
 SdlNetworkService::~SdlNetworkService()
@@ -144,7 +144,7 @@ SdlNetworkService::~SdlNetworkService()
             delete p;
         }
     }
-    for (uint32_t n : mRoutedNumbers) SdlService::unregisterServiceProcess(n, kRouteNetwork);
+    for (uint32_t n : mRoutedNumbers) sdlRuntime().unregisterServiceProcess(n, kRouteNetwork);
     if (mInstance == this) mInstance = nullptr;
 }
 
@@ -203,7 +203,7 @@ void SdlNetworkService::enqueueSignal(SdlSignal* signal)
     if (signal->mSignalId == SdlProcessStop::myType.id) {
         priority = kDeletePriority;
     } else if (signal->mSignalId == SdlWriteReq::myType.id &&
-               SdlService::serviceRoute(signal->mSenderPid.mSdlProcessNumber) == kRouteLinkControl) {
+               sdlRuntime().serviceRoute(signal->mSenderPid.mSdlProcessNumber) == kRouteLinkControl) {
         const SdlDataBuffer& b = static_cast<SdlWriteReq*>(signal)->sdlDataBuffer;
         uint32_t type = 3;
         if (b.length() >= 8) std::memcpy(&type, b.data() + 4, 4);
@@ -262,10 +262,10 @@ void SdlNetworkService::processSdlSignal(SdlSignal* signal, int32_t depth)
 void SdlNetworkService::logDestinationNotActive(SdlSignal& signal)
 {
     // Each runtime pointer is read once: a stopping runtime may clear it meanwhile.
-    if (SdlSystemLog* log = SdlService::sdlSystemLog)
+    if (SdlSystemLog* log = sdlRuntime().systemLog())
         log->sdlErrorTrace("Destination process does not exist", &signal, "NA");
     if (signal.mSignalId == SdlProcessNE::myType.id || signal.mSenderPid.isNull()) return;
-    if (SdlRouter* router = SdlService::sdlRouter) router->answerMissing(signal);
+    if (SdlRouter* router = sdlRuntime().router()) router->answerMissing(signal);
 }
 
 void SdlNetworkService::processStopSignal(SdlSignal* signal)
@@ -276,8 +276,8 @@ void SdlNetworkService::processStopSignal(SdlSignal* signal)
         p->processMutex().lock();
         p->processMutex().unlock();
         delete p;
-        if (SdlService::mTraceFlag && SdlService::sdlSystemLog && (signal->traceFlag() & SdlService::mTraceTypeFlags))
-            SdlService::sdlSystemLog->traceSignal(last, *signal, SignalThreadedWithPriorities, SdlQueueCounts(), 1);
+        if (sdlRuntime().trace().on && sdlRuntime().systemLog() && (signal->traceFlag() & sdlRuntime().trace().typeFlags))
+            sdlRuntime().systemLog()->traceSignal(last, *signal, SignalThreadedWithPriorities, SdlQueueCounts(), 1);
     }
     delete signal;
 }
@@ -341,7 +341,7 @@ void SdlNetworkService::asyncEventDump(const SdlProcessId& pid, int fd, const ch
 
 void SdlNetworkService::rawDataDump(const SdlProcessId& pid, int fd, bool write, const char* data, size_t len)
 {
-    if (!SdlNetTrace::netDetail() || !(SdlService::mTraceDataFlags & SdlSystemLog::traceRawData)) return;
+    if (!SdlNetTrace::netDetail() || !(sdlRuntime().trace().dataFlags & SdlSystemLog::traceRawData)) return;
     std::string bytes;
     SdlNetworkServiceSigs::hexBytes(bytes, data, static_cast<int32_t>(len));
     SdlNetTrace::netEventf(myId(), "(%u,%u,%u,%u) fd: %d %sLen: %zu [%s]", pid.mSdlNodeId, pid.mSdlAppId,
@@ -758,7 +758,7 @@ bool SdlNetworkService::init()
     std::memset(&sa, 0, sizeof sa);
     sa.sa_sigaction = sdlNetSigpollHandler;
     sigfillset(&sa.sa_mask);
-    const bool mode2 = SdlService::mSdlPosixSignalMode == kSdlPosixSignalRtMax;
+    const bool mode2 = sdlRuntime().posixSignalMode() == kSdlPosixSignalRtMax;
     if (pipe(mSigpollPipe) != 0) {
         SdlNetTrace::errorf("Unable to create sigpoll pipe. errstring: %s", std::strerror(errno));
         return false;

@@ -49,7 +49,7 @@ void SdlMsgQueueBase::reportFull(const SdlSignal& signal, int32_t ring)
     ++mRefused;
     char text[128];
     std::snprintf(text, sizeof text, "Signal queue full at priority %d: signal refused", ring);
-    if (SdlService::sdlSystemLog) SdlService::sdlSystemLog->sdlErrorTrace(text, &signal, "NA");
+    if (sdlRuntime().systemLog()) sdlRuntime().systemLog()->sdlErrorTrace(text, &signal, "NA");
 }
 
 SdlMsgQueueCirc::SdlMsgQueueCirc() { open(); }

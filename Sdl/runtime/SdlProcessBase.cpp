@@ -69,13 +69,13 @@ void SdlProcessBase::prepareSignal(const SdlSignal& signal, SignalPriority prior
         static_cast<SdlSignalTagBase&>(copy->mSdlSignalTag) = current;
     else
         freshTag(*copy);
-    if (destination.mSdlNodeId != 0 && destination.mSdlAppId != 0 && SdlService::sdlRouter) {
-        SdlService::sdlRouter->enqueueSignal(copy);
+    if (destination.mSdlNodeId != 0 && destination.mSdlAppId != 0 && sdlRuntime().router()) {
+        sdlRuntime().router()->enqueueSignal(copy);
         return;
     }
-    if (SdlService::sdlSystemLog)
-        SdlService::sdlSystemLog->sdlErrorTrace(
-            SdlService::sdlRouter ? "Destination NodeId or AppId == 0" : "No router to send through", copy, "NA");
+    if (sdlRuntime().systemLog())
+        sdlRuntime().systemLog()->sdlErrorTrace(
+            sdlRuntime().router() ? "Destination NodeId or AppId == 0" : "No router to send through", copy, "NA");
     delete copy;
 }
 
@@ -89,7 +89,7 @@ void SdlProcessBase::fireSignal(SdlSignal& signal)
                   signal.mDestinationPid.mSdlProcessNumber, signal.mDestinationPid.mSdlProcessInstance,
                   signal.mSignalName ? signal.mSignalName : "", mkParent.mSdlNodeId, mkParent.mSdlProcessNumber,
                   mkParent.mSdlProcessInstance);
-    if (SdlService::sdlSystemLog) SdlService::sdlSystemLog->sdlErrorTrace(text, nullptr, nullptr);
+    if (sdlRuntime().systemLog()) sdlRuntime().systemLog()->sdlErrorTrace(text, nullptr, nullptr);
 }
 
 void SdlProcessBase::findTraceSettings(const SdlSignal&, int32_t* traceIt)
@@ -99,8 +99,8 @@ void SdlProcessBase::findTraceSettings(const SdlSignal&, int32_t* traceIt)
 
 bool SdlProcessBase::tracing(const SdlSignal& signal) const
 {
-    return SdlService::mTraceFlag && SdlService::sdlSystemLog &&
-           (signal.traceFlag() & SdlService::mTraceTypeFlags) != 0;
+    return sdlRuntime().trace().on && sdlRuntime().systemLog() &&
+           (signal.traceFlag() & sdlRuntime().trace().typeFlags) != 0;
 }
 
 void SdlProcessBase::fireTimed(SdlSignal& signal, uint32_t entryStateId)
@@ -119,7 +119,7 @@ void reportException(const SdlProcessId& pid, const char* where, const SdlExcept
     char text[1024];
     std::snprintf(text, sizeof text, "SDL exception caught in SdlProcessBase::%s. ErrorCode: %d, Description: %s",
                   where, e.mErrorId, e.mMessage);
-    if (SdlService::sdlSystemLog) SdlService::sdlSystemLog->sdlProcessError(pid, text);
+    if (sdlRuntime().systemLog()) sdlRuntime().systemLog()->sdlProcessError(pid, text);
 }
 
 void reportText(const SdlProcessId& pid, const char* where, const char* thrown)
@@ -127,7 +127,7 @@ void reportText(const SdlProcessId& pid, const char* where, const char* thrown)
     char text[1024];
     std::snprintf(text, sizeof text, "Exception caught in SdlProcessBase::%s. Description: %s", where,
                   thrown ? thrown : "");
-    if (SdlService::sdlSystemLog) SdlService::sdlSystemLog->sdlProcessError(pid, text);
+    if (sdlRuntime().systemLog()) sdlRuntime().systemLog()->sdlProcessError(pid, text);
 }
 
 // Reports the exception in flight, whatever its type: a handler's failure
@@ -138,7 +138,7 @@ void reportCaught(const SdlProcessId& pid, const char* where) noexcept
     try {
         throw;
     } catch (const SdlExceptionStateMachine& e) {
-        if (SdlService::sdlSystemLog) SdlService::sdlSystemLog->sdlError(e, pid);
+        if (sdlRuntime().systemLog()) sdlRuntime().systemLog()->sdlError(e, pid);
     } catch (const SdlExceptionBase& e) {
         reportException(pid, where, e);
     } catch (const std::exception& e) {
@@ -158,8 +158,8 @@ bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, c
     mCurSignalId = signal->mSignalId;
     mCurSignalSender = signal->mSenderPid;
 
-    if (mIgnoreDeadLinks && !signal->mSenderPid.isLocal() && SdlService::sdlLinkControl &&
-        SdlService::sdlLinkControl->getLinkServiceState(signal->mSenderPid.mSdlNodeId,
+    if (mIgnoreDeadLinks && !signal->mSenderPid.isLocal() && sdlRuntime().linkControl() &&
+        sdlRuntime().linkControl()->getLinkServiceState(signal->mSenderPid.mSdlNodeId,
                                                         signal->mSenderPid.mSdlAppId,
                                                         signal->mLinkInstance) != InService)
         return true;
@@ -172,16 +172,16 @@ bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, c
         bool traced = traceIt != 0 && tracing(*signal);
         if (traced) {
             if (signal->mSenderPid.isLocal())
-                SdlService::sdlSystemLog->traceSignal(mCurrentState, *signal, traceType, counts, traceIt);
+                sdlRuntime().systemLog()->traceSignal(mCurrentState, *signal, traceType, counts, traceIt);
             else
-                SdlService::sdlSystemLog->traceIncomingRemoteSignal(mCurrentState, *signal, traceType, counts,
+                sdlRuntime().systemLog()->traceIncomingRemoteSignal(mCurrentState, *signal, traceType, counts,
                                                                    traceIt);
         }
         mSignalProcessState = Process;
         fireTimed(*signal, entryState);
         if (tracing(*signal)) {
-            if (mSignalProcessState == Disposed) SdlService::sdlSystemLog->traceSignalDisposed(mCurrentState, *signal);
-            if (mSignalProcessState == Enqueued) SdlService::sdlSystemLog->traceSignalEnqueued(mCurrentState, *signal);
+            if (mSignalProcessState == Disposed) sdlRuntime().systemLog()->traceSignalDisposed(mCurrentState, *signal);
+            if (mSignalProcessState == Enqueued) sdlRuntime().systemLog()->traceSignalEnqueued(mCurrentState, *signal);
         }
         if (mSignalProcessState == Enqueued) {
             SdlSignal* copy = signal->createCopy();
@@ -215,14 +215,14 @@ void SdlProcessBase::runSaveQueue()
         SdlSignal& signal = *entry->sigPtr;
         if (signal.mSdlSignalTag.tagId == 0) freshTag(signal);
         SdlSystemLog::beginTraceBlock(&signal, mCurrentState.id(), SignalSaveQueue);
-        if (tracing(signal)) SdlService::sdlSystemLog->traceQueuedSignal(mCurrentState, signal);
+        if (tracing(signal)) sdlRuntime().systemLog()->traceQueuedSignal(mCurrentState, signal);
         const uint32_t before = mCurrentState.id();
         try {
             SdlOS::yield();
             mSignalProcessState = Process;
             fireTimed(signal, before);
             if (mSignalProcessState == Enqueued) {
-                if (tracing(signal)) SdlService::sdlSystemLog->traceSignalEnqueued(mCurrentState, signal);
+                if (tracing(signal)) sdlRuntime().systemLog()->traceSignalEnqueued(mCurrentState, signal);
                 if (mIgnoreCurrentState && !entry->ignores(mSaveSignalStateId))
                     entry->ignoreStateIdList.push_back(mSaveSignalStateId);
                 SdlSystemLog::endTraceBlock();
@@ -232,7 +232,7 @@ void SdlProcessBase::runSaveQueue()
             }
             SdlSystemLog::endTraceBlock();
             if (mSignalProcessState == Disposed && tracing(signal))
-                SdlService::sdlSystemLog->traceSignalDisposed(mCurrentState, signal);
+                sdlRuntime().systemLog()->traceSignalDisposed(mCurrentState, signal);
             it = mSaveQueue.erase(it);
             delete entry;
             if (mCurrentState.id() != before) {
@@ -253,9 +253,9 @@ void SdlProcessBase::runSaveQueue()
 SdlProcessId SdlProcessBase::startProcess()
 {
     mkProcessId = SdlProcessControl::startProcess(this);
-    if (SdlService::sdlSystemLog) {
+    if (sdlRuntime().systemLog()) {
         SdlProcessType parentType = SdlProcessControl::getProcessType(mkParent.mSdlProcessNumber);
-        SdlService::sdlSystemLog->sdlProcessEventTrace(SdlSystemLog::Created, sdlProcessType, mkProcessId, parentType, mkParent);
+        sdlRuntime().systemLog()->sdlProcessEventTrace(SdlSystemLog::Created, sdlProcessType, mkProcessId, parentType, mkParent);
     }
     if (sdlProcessType->startSignalRule == StartSignalRequired) {
         SdlStartSig start;
@@ -267,8 +267,8 @@ SdlProcessId SdlProcessBase::startProcess()
 
 void SdlProcessBase::traceStopping()
 {
-    if (SdlService::sdlSystemLog)
-        SdlService::sdlSystemLog->sdlProcessEventTrace(SdlSystemLog::Stopping, sdlProcessType, mkProcessId, sdlProcessType,
+    if (sdlRuntime().systemLog())
+        sdlRuntime().systemLog()->sdlProcessEventTrace(SdlSystemLog::Stopping, sdlProcessType, mkProcessId, sdlProcessType,
                                                        mkProcessId);
 }
 
@@ -284,20 +284,20 @@ void SdlProcessBase::stopProcess(bool sendStop)
 {
     SdlRecursiveMutexGuard guard(mProcessMutex);
     if (mStopped) {
-        if (SdlService::sdlSystemLog)
-            SdlService::sdlSystemLog->sdlErrorTrace("Process Stopped called twice. Ignoring second request.", nullptr,
+        if (sdlRuntime().systemLog())
+            sdlRuntime().systemLog()->sdlErrorTrace("Process Stopped called twice. Ignoring second request.", nullptr,
                                                     nullptr);
         return;
     }
     mStopped = true;
-    if (SdlService::sdlLinkControl) SdlService::sdlLinkControl->processStopped(mkProcessId);
+    if (sdlRuntime().linkControl()) sdlRuntime().linkControl()->processStopped(mkProcessId);
     SdlProcessControl::processStopped(mkProcessId);
     if (sdlProcessType->processDisposalRule == SaveOnStop) {
         traceStopping();
         return;
     }
     if (!sendStop) return;
-    if (SdlService::mTraceFlag && (SdlService::mTraceDataFlags & SdlSystemLog::traceCreate)) traceStopping();
+    if (sdlRuntime().trace().on && (sdlRuntime().trace().dataFlags & SdlSystemLog::traceCreate)) traceStopping();
     sendProcessStop();
 }
 
@@ -317,40 +317,40 @@ void SdlProcessBase::nextState(const SdlState& state)
 
 bool SdlProcessBase::getCallThrottlingFlag() const
 {
-    return SdlService::sdlRouter ? SdlService::sdlRouter->getCallThrottlingFlag() : false;
+    return sdlRuntime().router() ? sdlRuntime().router()->getCallThrottlingFlag() : false;
 }
 
 int SdlProcessBase::startTimer(SdlTimer& timer, long milliseconds)
 {
     static_cast<SdlSignalTagBase&>(timer.mSdlSignalTag) = SdlSystemLog::getCurSignalTag();
-    if (!SdlService::sdlTimers) return -1;
-    return SdlService::sdlTimers->add(mkProcessId, &timer, milliseconds);
+    if (!sdlRuntime().timers()) return -1;
+    return sdlRuntime().timers()->add(mkProcessId, &timer, milliseconds);
 }
 
 void SdlProcessBase::stopTimer(SdlTimer& timer)
 {
-    if (SdlService::sdlTimers) SdlService::sdlTimers->remove(mkProcessId, &timer);
+    if (sdlRuntime().timers()) sdlRuntime().timers()->remove(mkProcessId, &timer);
 }
 
 bool SdlProcessBase::activeTimer(SdlTimer& timer)
 {
-    return SdlService::sdlTimers ? SdlService::sdlTimers->isActive(mkProcessId, &timer) : false;
+    return sdlRuntime().timers() ? sdlRuntime().timers()->isActive(mkProcessId, &timer) : false;
 }
 
 bool SdlProcessBase::registerLinkStatus(const SdlLinkId& link)
 {
-    return SdlService::sdlLinkControl && SdlService::sdlLinkControl->registerLinkStatus(mkProcessId, link) == 0;
+    return sdlRuntime().linkControl() && sdlRuntime().linkControl()->registerLinkStatus(mkProcessId, link) == 0;
 }
 
 bool SdlProcessBase::unregisterLinkStatus(const SdlLinkId& link)
 {
-    return SdlService::sdlLinkControl && SdlService::sdlLinkControl->unregisterLinkStatus(mkProcessId, link) == 0;
+    return sdlRuntime().linkControl() && sdlRuntime().linkControl()->unregisterLinkStatus(mkProcessId, link) == 0;
 }
 
 void SdlProcessBase::mapTag(const char* key1, const char* value1, const char* key2, const char* value2,
                             const char* key3, const char* value3)
 {
-    if (SdlService::sdlSystemLog)
-        SdlService::sdlSystemLog->traceTagMap(mkProcessId, SdlSystemLog::getCurSignalTag(), key1, value1, key2,
+    if (sdlRuntime().systemLog())
+        sdlRuntime().systemLog()->traceTagMap(mkProcessId, SdlSystemLog::getCurSignalTag(), key1, value1, key2,
                                               value2, key3, value3);
 }

@@ -43,13 +43,13 @@ int cmp(uint32_t a, uint32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 }  // namespace
 
 SdlProcessId::SdlProcessId(uint32_t processNumber, uint32_t instance)
-    : mSdlNodeId(SdlService::myNodeId), mSdlAppId(SdlService::myAppId),
+    : mSdlNodeId(sdlRuntime().nodeId()), mSdlAppId(sdlRuntime().appId()),
       mSdlProcessNumber(processNumber), mSdlProcessInstance(instance)
 {
 }
 
 SdlProcessId::SdlProcessId(uint32_t nodeId, uint32_t processNumber, uint32_t instance)
-    : mSdlNodeId(nodeId), mSdlAppId(SdlService::myAppId), mSdlProcessNumber(processNumber),
+    : mSdlNodeId(nodeId), mSdlAppId(sdlRuntime().appId()), mSdlProcessNumber(processNumber),
       mSdlProcessInstance(instance)
 {
 }
@@ -61,7 +61,7 @@ SdlProcessId::SdlProcessId(uint32_t nodeId, uint32_t appId, uint32_t processNumb
 
 SdlProcessId::SdlProcessId(const char* name)
 {
-    setProcessId(SdlService::myNodeId, SdlService::myAppId, name, 0, 1);
+    setProcessId(sdlRuntime().nodeId(), sdlRuntime().appId(), name, 0, 1);
 }
 
 SdlProcessId::SdlProcessId(uint32_t nodeId, uint32_t appId, const char* name, uint32_t defaultNumber,
@@ -72,7 +72,7 @@ SdlProcessId::SdlProcessId(uint32_t nodeId, uint32_t appId, const char* name, ui
 
 SdlProcessId::SdlProcessId(uint32_t nodeId, const char* name, uint32_t instance)
 {
-    setProcessId(nodeId, SdlService::myAppId, name, 0, instance);
+    setProcessId(nodeId, sdlRuntime().appId(), name, 0, instance);
 }
 
 void SdlProcessId::setProcessId(uint32_t nodeId, uint32_t appId, const char* name, uint32_t defaultNumber,
@@ -83,7 +83,7 @@ void SdlProcessId::setProcessId(uint32_t nodeId, uint32_t appId, const char* nam
     mSdlProcessInstance = instance;
     mSdlProcessNumber = 0;
     mSdlProcessName = nullptr;
-    if (appId == SdlService::myAppId) {
+    if (appId == sdlRuntime().appId()) {
         uint32_t number = SdlProcessControl::getProcessNumber(name);
         if (number != 0) {
             mSdlProcessNumber = number;
@@ -115,13 +115,13 @@ int SdlProcessId::compare(const SdlProcessId& o) const
 
 bool SdlProcessId::isLocal() const
 {
-    return mSdlNodeId == SdlService::myNodeId && mSdlAppId == SdlService::myAppId;
+    return mSdlNodeId == sdlRuntime().nodeId() && mSdlAppId == sdlRuntime().appId();
 }
 
 const char* SdlProcessId::processName() const
 {
     if (mSdlProcessName) return mSdlProcessName->c_str();
-    if (mSdlAppId == SdlService::myAppId) return SdlProcessControl::getProcessName(mSdlProcessNumber);
+    if (mSdlAppId == sdlRuntime().appId()) return SdlProcessControl::getProcessName(mSdlProcessNumber);
     return "UnknownProcessName";
 }
 

@@ -12,7 +12,7 @@
 #include "Sdl/runtime/SdlThreadMonitor.h"
 
 namespace {
-SdlSystemLog* log() { return SdlService::sdlSystemLog; }
+SdlSystemLog* log() { return sdlRuntime().systemLog(); }
 
 void errorTrace(const char* text, const SdlSignal* signal, const char* state)
 {
@@ -33,7 +33,7 @@ SdlQueueCounts countsOf(const SdlQueueSizes& s)
 
 bool traced(const SdlSignal& s)
 {
-    return SdlService::mTraceFlag && log() && (s.traceFlag() & SdlService::mTraceTypeFlags) != 0;
+    return sdlRuntime().trace().on && log() && (s.traceFlag() & sdlRuntime().trace().typeFlags) != 0;
 }
 }  // namespace
 
@@ -52,19 +52,19 @@ void SdlRouter::enqueueSignal(SdlSignal* signal)
     const SdlProcessId& d = signal->mDestinationPid;
     if (d.isLocal()) {
         // Each service pointer is read once: another thread may clear it meanwhile.
-        const SdlServiceRoute route = SdlService::serviceRoute(d.mSdlProcessNumber);
-        if (auto* net = SdlService::sdlNetworkService; net && route == kRouteNetwork) {
+        const SdlServiceRoute route = sdlRuntime().serviceRoute(d.mSdlProcessNumber);
+        if (auto* net = sdlRuntime().networkService(); net && route == kRouteNetwork) {
             net->enqueueSignal(signal);
             return;
         }
         // Its start and its stop are the router's: the stop deletes the process.
-        if (auto* links = SdlService::sdlLinkControl; links && route == kRouteLinkControl &&
+        if (auto* links = sdlRuntime().linkControl(); links && route == kRouteLinkControl &&
                                                        signal->mSignalId != SdlStartSig::myType.id &&
                                                        signal->mSignalId != SdlProcessStop::myType.id) {
             links->enqueueSignal(signal);
             return;
         }
-        if (auto* resolver = SdlService::sdlResolverService; resolver && d.mSdlProcessNumber == kResolverServiceNumber) {
+        if (auto* resolver = sdlRuntime().resolverService(); resolver && d.mSdlProcessNumber == kResolverServiceNumber) {
             resolver->enqueueSignal(signal);
             return;
         }
@@ -136,13 +136,12 @@ bool SdlRouter::deliverOne()
             }
         } else {
             if (traced(*signal)) log()->traceOutgoingRemoteSignal(*signal, counts, 1);
-            SdlService::lastSignalId = signal->mSignalId;
-            SdlService::lastSdlProcessId = signal->mDestinationPid;
-            SdlService::lastSdlSignal = signal;
-            SdlService::lastSdlProcessBase = nullptr;
-            SdlService::tcpFlag = 1;
-            int32_t rc = SdlService::sdlLinkControl ? SdlService::sdlLinkControl->send(signal) : NotFound;
-            SdlService::tcpFlag = 0;
+            SdlLastDelivery& last = sdlRuntime().lastDelivery();
+            last.begin(signal, nullptr, signal->mSignalId, signal->mDestinationPid);
+            last.tcp.store(true, std::memory_order_relaxed);
+            SdlLinkControlInterface* links = sdlRuntime().linkControl();
+            int32_t rc = links ? links->send(signal) : NotFound;
+            last.tcp.store(false, std::memory_order_relaxed);
             if (rc == 0) {
                 deleteIt = false;
             } else {
@@ -186,7 +185,8 @@ void SdlRouter::answerMissing(SdlSignal& undelivered)
         enqueueSignal(ne);
         return;
     }
-    if (!SdlService::sdlLinkControl || SdlService::sdlLinkControl->send(ne) != 0) {
+    SdlLinkControlInterface* links = sdlRuntime().linkControl();
+    if (!links || links->send(ne) != 0) {
         errorTrace("Remote SdlLink not active", ne, "NA RemoteSignal");
         delete ne;
     }
@@ -200,13 +200,11 @@ bool SdlRouter::callProcess(SdlSignal* signal, bool& deleteIt, SignalTraceType t
         deleteIt = true;
         return false;
     }
-    SdlService::lastSdlSignal = signal;
-    SdlService::lastSdlProcessId = signal->mDestinationPid;
-    SdlService::lastSignalId = signal->mSignalId;
-    SdlService::lastSdlProcessBase = process;
-    SdlService::localFlag = 1;
+    SdlLastDelivery& last = sdlRuntime().lastDelivery();
+    last.begin(signal, process, signal->mSignalId, signal->mDestinationPid);
+    last.local.store(true, std::memory_order_relaxed);
     deleteIt = process->inputSignal(signal, traceType, counts);
-    SdlService::localFlag = 0;
+    last.local.store(false, std::memory_order_relaxed);
     return true;
 }
 

@@ -128,7 +128,7 @@ void SdlSignal::resolve(SdlSignal& s, const char* destinationName, const char* s
         d.setProcessId(d.mSdlNodeId, d.mSdlAppId, destinationName, 0, d.mSdlProcessInstance);
 
     SdlProcessId& f = s.mSenderPid;
-    if (f.mSdlAppId == SdlService::myAppId)
+    if (f.mSdlAppId == sdlRuntime().appId())
         f.setProcessId(f.mSdlNodeId, f.mSdlAppId, f.mSdlProcessNumber, f.mSdlProcessInstance);
     else
         f.setProcessId(f.mSdlNodeId, f.mSdlAppId, senderName, f.mSdlProcessNumber, f.mSdlProcessInstance);

@@ -77,5 +77,5 @@ void SdlStateMachineBase::failDuplicate(const char* processName, uint32_t stateI
 
 void SdlStateMachineBase::sdlErrorTrace(const char* text)
 {
-    if (SdlService::sdlSystemLog) SdlService::sdlSystemLog->sdlErrorTrace(text, nullptr, nullptr);
+    if (sdlRuntime().systemLog()) sdlRuntime().systemLog()->sdlErrorTrace(text, nullptr, nullptr);
 }

@@ -4,6 +4,7 @@
 
 #include <sys/time.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -34,6 +35,18 @@ struct SdlPerfTimer {
     timeval stop{};
 };
 
+// The collector's switches: read on every thread for every signal, flipped
+// from the menu.
+struct SdlStatsSwitches {
+    std::atomic<bool> enabled{false};   // the collector runs
+    std::atomic<bool> collect{false};
+    std::atomic<bool> createCopy{false};
+    std::atomic<bool> dumpData{false};
+    std::atomic<bool> marshalling{false};
+    std::atomic<bool> enforceFieldSize{false};
+    std::atomic<bool> ignoreSdlLevel{true};
+};
+
 class SdlStatsCollector {
 public:
     static bool startStatsThread();
@@ -46,46 +59,41 @@ public:
     static void eraseStats();
     static void* statsThread(void*);
 
+    static SdlStatsSwitches& switches() { return sSwitches; }
     // The tables for every signal id registered so far; false when out of memory.
     static bool allocateTables();
     static void freeTables();
+    // Starts the captured period now and collects.
+    static void startCollecting();
     // The menu loop over the given streams; returns when q is read or input ends.
     static void menu(FILE* in, FILE* out);
     static std::string statsFileName(const tm& local, bool csv);
     // Seconds of the captured period.
     static double capturedSeconds();
 
+    // What the tables hold: their size (0: none), the rows added, and a
+    // copy of a signal's first delivery row and of its copy times.
+    static uint32_t recordsSize();
+    static uint32_t recordsAdded();
+    static bool deliveryRow(unsigned signalId, SdlStats& row);
+    static bool createCopyRow(unsigned signalId, SdlStatsSum& row);
+
     static double now();
 
-    static bool StatsCollectorEnabled;
-    static bool StatsCollect;
-    static bool CreateCopyStatsCollect;
-    static bool DumpDataStatsCollect;
-    static bool MarshallingStatsCollect;
-    static bool EnforceFieldSize;
-    static bool IgnoreSdlLevel;
-    static uint32_t StatsRecordsSize;
-    static uint32_t StatsRecordsAdded;
-    static SdlStats** SdlStatsRecords;
-    static CreateCopyStats** CreateCopyStatsRecords;
-    static DumpDataStats** DumpDataStatsRecords;
-    static MarshallingStats** MarshallingStatsRecords;
-    static SdlPerfTimer totalStatsTime;
-    static SdlMutex SdlStatsMutex;
-    static SdlMutex SdlCreateCopyStatsMutex;
-    static SdlMutex SdlDumpDataStatsMutex;
-    static SdlMutex SdlMarshallingStatsMutex;
-
 private:
+    static inline SdlStatsSwitches sSwitches;
+    struct Tables;
+    static Tables& tables();
     static void writeTable(FILE* out);
     static void writeCsv(FILE* out);
-    static void addSum(SdlStatsSum** table, SdlMutex& mutex, bool flag, unsigned signalId, double value);
+    static void addSum(SdlStatsSum** table, SdlMutex& mutex, const std::atomic<bool>& flag, unsigned signalId,
+                       double value);
 };
 
 // Times one call for the statistics when the collector runs.
 class SdlStatsTimer {
 public:
-    SdlStatsTimer() : mStart(SdlStatsCollector::StatsCollectorEnabled ? SdlStatsCollector::now() : 0) {}
+    SdlStatsTimer() : mStart(SdlStatsCollector::switches().enabled ? SdlStatsCollector::now() : 0) {}
     bool active() const { return mStart != 0; }
     double elapsed() const { return SdlStatsCollector::now() - mStart; }
 

@@ -33,7 +33,7 @@ void copyText(char* out, size_t size, const std::string& text)
     std::snprintf(out, size, "%s", text.c_str());
 }
 
-bool flagOn(uint32_t bit) { return SdlService::mTraceFlag && (SdlService::mTraceDataFlags & bit) != 0; }
+bool flagOn(uint32_t bit) { return sdlRuntime().trace().on && (sdlRuntime().trace().dataFlags & bit) != 0; }
 
 // The current tag of network lines.
 const SdlSignalTagBase& currentNetTag()
@@ -149,10 +149,10 @@ void SdlSystemLog::init()
         mLastStatsDump = now.tv_sec;
     }
     char stem[32];
-    std::snprintf(stem, sizeof stem, "SDL%03u_%03u", SdlService::myNodeId, SdlService::myAppId);
+    std::snprintf(stem, sizeof stem, "SDL%03u_%03u", sdlRuntime().nodeId(), sdlRuntime().appId());
     mFileStem = stem;
-    if (SdlService::mTraceMaxNumberBytes == 0 && SdlService::mTraceMaxNumberLines == 0)
-        SdlService::mTraceMaxNumberBytes = 409600;
+    if (sdlRuntime().trace().maxNumberBytes == 0 && sdlRuntime().trace().maxNumberLines == 0)
+        sdlRuntime().trace().maxNumberBytes = 409600;
 
     if (mTraceThread && !mWriterRunning) {
         mThreadStop = false;
@@ -233,8 +233,8 @@ unsigned long SdlSystemLog::updateHeaderAndEnqueue(SdlTraceLine* line, unsigned 
         mFileLineCount = 1;
         mFileDay = today;
     } else {
-        const uint32_t maxLines = SdlService::mTraceMaxNumberLines;
-        const uint32_t maxBytes = SdlService::mTraceMaxNumberBytes;
+        const uint32_t maxLines = sdlRuntime().trace().maxNumberLines;
+        const uint32_t maxBytes = sdlRuntime().trace().maxNumberBytes;
         if ((maxLines != 0 && mFileLineCount > maxLines) || (maxBytes != 0 && mFileByteCount >= maxBytes) ||
             today != mFileDay) {
             ++mLineCount;
@@ -337,13 +337,13 @@ SdlTraceLine* SdlSystemLog::formatFileHeader(bool cleanRequest)
     l->addData("Date: ");
     l->addData(mTimeOfDay.getTimestamp_YYYYMD(false), 10);
     l->addData(", AppName: ");
-    l->addData(SdlService::myAppName);
+    l->addData(sdlRuntime().identity().appName);
     l->addData(", AppId: ");
-    l->addData(SdlService::myAppId);
+    l->addData(sdlRuntime().appId());
     l->addData(", AppNodeId: ");
-    l->addData(SdlService::myNodeId);
+    l->addData(sdlRuntime().nodeId());
     l->addData(", AppVersion: ");
-    l->addData(SdlService::myAppVersion);
+    l->addData(sdlRuntime().identity().appVersion);
     l->addData(", HostName: ");
     l->addData(mLocalHostName);
     l->addData(", HostIPAddress: ");
@@ -411,7 +411,7 @@ void SdlSystemLog::enqueueAppTrace(SdlTraceLine* line)
     enqueueTraceLine(line, 0, zero);
 }
 
-bool SdlSystemLog::prettyPrint() const { return (SdlService::mTraceDataFlags & traceNoPrettyPrint) == 0; }
+bool SdlSystemLog::prettyPrint() const { return (sdlRuntime().trace().dataFlags & traceNoPrettyPrint) == 0; }
 
 void SdlSystemLog::shortLine(TraceType type, const char* text, Queueing how)
 {
@@ -429,12 +429,12 @@ int SdlSystemLog::getAppTraceSize() { return static_cast<int>(mTraceLineBufferSi
 
 bool SdlSystemLog::willAppTrace(SdlProcessBase*, uint32_t mask, uint32_t)
 {
-    return !mDisableTrace && SdlService::mTraceFlag && (mask & SdlService::mTraceTypeFlags) != 0;
+    return !mDisableTrace && sdlRuntime().trace().on && (mask & sdlRuntime().trace().typeFlags) != 0;
 }
 
 bool SdlSystemLog::willAppTrace(SdlProcessBase*, uint32_t mask)
 {
-    return !mDisableTrace && SdlService::mTraceFlag && (mask & SdlService::mTraceTypeFlags) != 0;
+    return !mDisableTrace && sdlRuntime().trace().on && (mask & sdlRuntime().trace().typeFlags) != 0;
 }
 
 bool SdlSystemLog::appLine(const char* format, va_list* args, const char* text)
@@ -493,7 +493,7 @@ bool SdlSystemLog::appTracef(SdlProcessBase*, const char* format, va_list* args,
 
 void SdlSystemLog::deprecatedAppTrace(unsigned mask, const SdlProcessId&, const char* text)
 {
-    if (SdlService::mTraceFlag && (mask & SdlService::mTraceTypeFlags) != 0) shortLine(AppInfo, text, kAppLine);
+    if (sdlRuntime().trace().on && (mask & sdlRuntime().trace().typeFlags) != 0) shortLine(AppInfo, text, kAppLine);
 }
 
 void SdlSystemLog::deprecatedAppError(const SdlProcessId&, const char* text) { shortLine(AppError, text, kAppLine); }
@@ -607,7 +607,7 @@ void SdlSystemLog::sdlError(const SdlExceptionStateMachine& e, const SdlProcessI
         description = e.mErrorId == 75 ? " Description: State definition for signal conflicts with Star state definition"
                                        : e.description();
     SdlProcessId where;
-    where.setProcessId(SdlService::myNodeId, SdlService::myAppId, e.mProcessName ? e.mProcessName : "", 0,
+    where.setProcessId(sdlRuntime().nodeId(), sdlRuntime().appId(), e.mProcessName ? e.mProcessName : "", 0,
                        pid.mSdlProcessInstance);
     where.mSdlProcessNumber = pid.mSdlProcessNumber;
     where.mSdlProcessInstance = pid.mSdlProcessInstance;
@@ -819,7 +819,8 @@ void SdlSystemLog::updateCurSignalTagUserInfo(const char* text1, const char* tex
 void SdlSystemLog::dumpRawData(std::ostream& out, const unsigned char* data, int length)
 {
     if (!data) return;
-    int n = length < SdlService::mTraceDataSize ? length : SdlService::mTraceDataSize;
+    const int32_t limit = sdlRuntime().trace().dataSize;
+    int n = length < limit ? length : limit;
     std::ios_base::fmtflags flags = out.flags();
     char fill = out.fill();
     out << std::hex << std::nouppercase << std::setfill('0');

@@ -239,10 +239,10 @@ void SdlSystemLog::nextFileIndex()
         if (!mIndexFileStream) std::printf("index file fileName: %s, fopen error: %d\n", mIndexFilename.c_str(), errno);
     }
     if (mFileIndex == 0xFFFFFFFFu) mFileIndex = 0;
-    mFileIndex = mFileIndex < SdlService::mTraceNumberFiles ? mFileIndex + 1 : 1;
+    mFileIndex = mFileIndex < sdlRuntime().trace().numberFiles ? mFileIndex + 1 : 1;
     if (mIndexFileStream) {
         std::rewind(mIndexFileStream);
-        std::fprintf(mIndexFileStream, "%016u\n%016ld\n", mFileIndex, static_cast<long>(SdlService::mTraceMaxNumberBytes));
+        std::fprintf(mIndexFileStream, "%016u\n%016ld\n", mFileIndex, static_cast<long>(sdlRuntime().trace().maxNumberBytes));
         std::fflush(mIndexFileStream);
     }
 }

@@ -10,7 +10,7 @@
 SdlThreadedProcess::SdlThreadedProcess(const SdlProcessType& type, const SdlProcessId& parent, size_t stackSize,
                                        bool priorities, const char* consoleName, const char* alarmName,
                                        int codeYellowType)
-    : SdlProcessBase(type, parent), mStackSize(stackSize), sdlMsgQueue(SdlService::mSdlMsgQueueType),
+    : SdlProcessBase(type, parent), mStackSize(stackSize), sdlMsgQueue(sdlRuntime().queueType()),
       usePriorityQueues(priorities)
 {
     if (codeYellowType != kNoCodeYellow) {
@@ -95,7 +95,7 @@ void SdlThreadedProcess::threadQueueReader()
                 answerUndelivered(*signal);
                 delete signal;
             }
-            if (SdlService::mTraceFlag && (SdlService::mTraceDataFlags & SdlSystemLog::traceCreate)) traceStopping();
+            if (sdlRuntime().trace().on && (sdlRuntime().trace().dataFlags & SdlSystemLog::traceCreate)) traceStopping();
             sendProcessStop();   // the router deletes us; touch nothing after this
             return;
         }
@@ -123,14 +123,14 @@ void SdlThreadedProcess::threadQueueReader()
                                             counts))
                 delete signal;
         }
-        if (!noThrYield && !SdlService::mSdlNoThrYield) SdlOS::yield();
+        if (!noThrYield && !sdlRuntime().noThreadYield()) SdlOS::yield();
     }
 }
 
 void SdlThreadedProcess::answerUndelivered(SdlSignal& signal)
 {
     if (signal.mSignalId == SdlProcessNE::myType.id || signal.mSignalId == SdlProcessStop::myType.id ||
-        signal.mSenderPid.isNull() || !SdlService::sdlRouter)
+        signal.mSenderPid.isNull() || !sdlRuntime().router())
         return;
-    SdlService::sdlRouter->answerMissing(signal);
+    sdlRuntime().router()->answerMissing(signal);
 }

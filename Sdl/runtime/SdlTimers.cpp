@@ -23,8 +23,8 @@ uint32_t wrapCount = 0;
 
 void errorTrace(const char* text)
 {
-    if (SdlService::sdlSystemLog)
-        SdlService::sdlSystemLog->sdlErrorTrace(text, nullptr, nullptr);
+    if (sdlRuntime().systemLog())
+        sdlRuntime().systemLog()->sdlErrorTrace(text, nullptr, nullptr);
     else
         std::fprintf(stderr, "%s\n", text);
 }
@@ -203,8 +203,8 @@ void SdlTimers::poll()
             e->deleteTimerSignal = false;
             delete e;
             it = slot.erase(it);
-            if (SdlService::sdlRouter)
-                SdlService::sdlRouter->enqueueSignal(t);
+            if (sdlRuntime().router())
+                sdlRuntime().router()->enqueueSignal(t);
             else
                 delete t;
         }

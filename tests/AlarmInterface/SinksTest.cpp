@@ -15,6 +15,7 @@
 #include "Sdl/runtime/SdlService.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "support/Eventually.h"
+#include "support/InstalledRuntime.h"
 
 using namespace alarmtest;
 
@@ -80,8 +81,8 @@ public:
 TEST(SdlSink, WritesTheAlarmLineWithItsSeverityWord)
 {
     RecordingSdlLog log;
-    SdlSystemLog* before = SdlService::sdlSystemLog;
-    SdlService::sdlSystemLog = &log;
+    SdlSystemLog* before = sdlRuntime().systemLog();
+    plexor::test::useService(&SdlRuntimeServices::systemLog, &log);
     SDLAlarmMonitor sink("test");
     Alarm a("Cat", 8, "Name", "Desc", {AlarmValue("P", 1), AlarmValue("Q", "x")});
     sink.handleEvent(a.record, nullptr);
@@ -90,7 +91,7 @@ TEST(SdlSink, WritesTheAlarmLineWithItsSeverityWord)
         a.record.vParams.clear();
         sink.handleEvent(a.record, nullptr);
     }
-    SdlService::sdlSystemLog = before;
+    plexor::test::useService(&SdlRuntimeServices::systemLog, before);
     ASSERT_EQ(log.lines.size(), 3u);
     EXPECT_EQ(log.lines[0], "err|Cat|Name|Emergency|, AlarmDescription: Desc, AlarmParameters:  P:1, Q:x,");
     EXPECT_EQ(log.lines[1], "warn|Cat|Name|Warning|, AlarmDescription: Desc, AlarmParameters: ");

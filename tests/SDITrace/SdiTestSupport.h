@@ -13,6 +13,7 @@
 #include "Sdl/runtime/SdlService.h"
 #include "TempRoot.h"
 #include "tests/Sdl/LineRecorder.h"
+#include "support/InstalledRuntime.h"
 
 class CapturingLog : public LineRecorder<SdiSdlLogInterleaved> {
 public:
@@ -38,12 +39,12 @@ protected:
         TempRoot::SetUp();
         intercept = new SdiSdlForceIntercept();
         SDIGOFSingleton<SDIBase>::install(SDI_CIID_APP, intercept);
-        SdlService::mTraceFlag = true;
-        SdlService::mTraceTypeFlags = 0xFFFFFFFF;
+        sdlRuntime().trace().on = true;
+        sdlRuntime().trace().typeFlags = 0xFFFFFFFF;
     }
     void TearDown() override
     {
-        SdlService::sdlSystemLog = nullptr;
+        plexor::test::useService(&SdlRuntimeServices::systemLog, nullptr);
         SDIGOFSingleton<SDIBase>::destroyAll();
         log.reset();
         TempRoot::TearDown();
@@ -51,7 +52,7 @@ protected:
     void startSdl()
     {
         log = std::make_unique<CapturingLog>();
-        SdlService::sdlSystemLog = log.get();
+        plexor::test::useService(&SdlRuntimeServices::systemLog, log.get());
         intercept->switchToSdl();
     }
     // Levels (shifted-down bits) and categories as the settings set them.

@@ -9,6 +9,7 @@
 #include "Sdl/runtime/SdlTimers.h"
 #include "tests/Sdl/LineRecorder.h"
 #include "support/Eventually.h"
+#include "support/InstalledRuntime.h"
 
 // A real system log that writes no files and keeps every composed line.
 class RecordingLog : public LineRecorder<SdlSystemLog> {
@@ -26,18 +27,12 @@ public:
     int64_t mUs = 1000000000;
 };
 
-// Node 1, application 200, tracing every signal type, and these as the
-// program's log, router and timers.
-inline void installRuntime(SdlSystemLog& log, SdlRouter& router, SdlTimers& timers)
+// Every signal type and every data flag but one traced, as the tests expect.
+inline void traceEverySignal()
 {
-    SdlService::myNodeId = 1;
-    SdlService::myAppId = 200;
-    SdlService::sdlSystemLog = &log;
-    SdlService::sdlRouter = &router;
-    SdlService::sdlTimers = &timers;
-    SdlService::mTraceFlag = true;
-    SdlService::mTraceTypeFlags = 0xFFFFFFFF;
-    SdlService::mTraceDataFlags = 0xFFFFFDFF;
+    sdlRuntime().trace().on = true;
+    sdlRuntime().trace().typeFlags = 0xFFFFFFFF;
+    sdlRuntime().trace().dataFlags = 0xFFFFFDFF;
 }
 
 // Signals waiting in a router's queue, of every priority.
@@ -55,21 +50,21 @@ public:
         install();
         timers.startWheel();
     }
-    // Makes this the runtime of the program again (a runtime shared across
-    // tests, after a test that had its own).
-    void install()
-    {
-        installRuntime(log, router, timers);
-        SdlService::sdlLinkControl = &links;
-    }
     ~TestRuntime()
     {
         router.stop();
         drain();
-        SdlService::sdlTimers = nullptr;
-        SdlService::sdlLinkControl = nullptr;
-        SdlService::sdlRouter = nullptr;
-        SdlService::sdlSystemLog = nullptr;
+    }
+    // Makes this the runtime of the program again (a runtime shared across
+    // tests, after a test that had its own); network and resolver services stay.
+    void install()
+    {
+        installed.use(&SdlRuntimeServices::systemLog, &log);
+        installed.use(&SdlRuntimeServices::timers, &timers);
+        installed.use(&SdlRuntimeServices::router, &router);
+        installed.use(&SdlRuntimeServices::linkControl, &links);
+        sdlRuntime().setIdentity(plexor::test::testIdentity());
+        traceEverySignal();
     }
 
     int32_t queued() { return queuedSignals(router); }
@@ -84,4 +79,5 @@ public:
     SdlRouter router;
     ManualClock clock;
     SdlTimers timers;
+    plexor::test::InstalledRuntime installed;
 };

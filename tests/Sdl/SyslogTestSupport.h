@@ -15,6 +15,7 @@
 #include "Sdl/runtime/SdlService.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "tests/Sdl/SdlTestRuntime.h"
+#include "support/InstalledRuntime.h"
 
 // Time stands where the test puts it: the tick count never moves, so every
 // reading resynchronises to the time of day set here.
@@ -48,13 +49,12 @@ public:
         char templ[] = "/tmp/plexor-syslog-XXXXXX";
         mRoot = mkdtemp(templ);
         setenv("PLEXOR_ROOT", mRoot.c_str(), 1);
-        SdlService::myNodeId = 1;
-        SdlService::myAppId = 200;
+        sdlRuntime().setIdentity(plexor::test::testIdentity());
         // The file limits of a program that has set none; an earlier test may have.
-        SdlService::mTraceMaxNumberLines = 0;
-        SdlService::mTraceMaxNumberBytes = 0;
-        SdlService::mTraceNumberFiles = 0;
-        SdlService::clearTraceFilePath();
+        sdlRuntime().trace().maxNumberLines = 0;
+        sdlRuntime().trace().maxNumberBytes = 0;
+        sdlRuntime().trace().numberFiles = 0;
+        sdlRuntime().clearTraceFilePath();
         SdlService::traceFilePath("/var/log/sdl/", nullptr);
     }
     ~TraceRoot()

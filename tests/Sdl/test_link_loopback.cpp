@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "Sdl/link/SdlLink.h"
 #include "Sdl/link/SdlLinkCompletor.h"
@@ -21,6 +22,7 @@
 #include "tests/Sdl/NetTestOwner.h"
 #include "support/link/LinkTestPeer.h"
 #include "support/net/HeldPort.h"
+#include "support/InstalledRuntime.h"
 
 using namespace linktest;
 
@@ -64,14 +66,15 @@ protected:
     {
         char templ[] = "/tmp/plexor-link-XXXXXX";
         root = mkdtemp(templ);
-        SdlService::myAppVersion = "9.1";
-        SdlService::myAppProtocolVersion = kProtocol;
-        SdlService::mSdlLinkCompletor = &completor;
-        installRuntime(log, router, timers);
         simAllowTestFamily();
         netTestService();
         // The shared network runtime installs its own log, router and timers.
-        installRuntime(log, router, timers);
+        installed.emplace(identity());
+        installed->use(&SdlRuntimeServices::systemLog, &log);
+        installed->use(&SdlRuntimeServices::router, &router);
+        installed->use(&SdlRuntimeServices::timers, &timers);
+        installed->use(&SdlRuntimeServices::linkCompletor, &completor);
+        traceEverySignal();
         SdlLinkControl::setListenPortTag("IGNORE");
         port = static_cast<int>(heldPort.number());
         ASSERT_NE(port, 0);
@@ -80,7 +83,7 @@ protected:
         SdlProcessId pid;
         lc = SdlLinkControl::create(SdlProcessId(), pid, a);
         ASSERT_NE(lc, nullptr);
-        SdlService::sdlLinkControl = lc;
+        installed->use(&SdlRuntimeServices::linkControl, lc);
         tester = new LinkTester();
         testerId = tester->startProcess();
         ASSERT_TRUE(timers.startWheel());
@@ -105,8 +108,8 @@ protected:
         for (int i = 0; i < 100000 && queued() > 0; ++i) router.deliverOne();
         // The network service's threads live on and may still trace: they
         // get the shared runtime back, never a missing log or router.
+        installed.reset();
         netTestRuntime();
-        SdlService::mSdlLinkCompletor = nullptr;
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
     }
@@ -200,12 +203,20 @@ protected:
         ASSERT_TRUE(until([&] { return tester->notices(SdlLinkISV::myType, 2, 100) == 1; }));
     }
 
+    static SdlIdentity identity()
+    {
+        SdlIdentity id = plexor::test::testIdentity("", "9.1");
+        id.protocolVersion = kProtocol;
+        return id;
+    }
+
     std::string root;
     SdlLinkCompletorImpl completor{kProtocol};
     RecordingLog log;
     SdlRouter router{kMsgQueueCirc, nullptr};
     ManualClock clock;
     SdlTimers timers{&clock};
+    std::optional<plexor::test::InstalledRuntime> installed;
     HeldPort heldPort;
     SdlLinkControl* lc = nullptr;
     LinkTester* tester = nullptr;

@@ -9,6 +9,7 @@
 #include "Sdl/net/SdlNetResolveSignals.h"
 #include "tests/Sdl/NetTestOwner.h"
 #include "tests/support/net/DnsResponder.h"
+#include "support/InstalledRuntime.h"
 
 namespace {
 using R = DnsResponder;
@@ -34,14 +35,14 @@ protected:
     {
         resolver.setNameServer(dns.address());
         ASSERT_TRUE(resolver.init(2));
-        SdlService::sdlResolverService = &resolver;
+        plexor::test::useService(&SdlRuntimeServices::resolverService, &resolver);
         owner = new NetOwner();
         owner->startProcess();
         rt.drain();
     }
     void TearDown() override
     {
-        SdlService::sdlResolverService = nullptr;
+        plexor::test::useService(&SdlRuntimeServices::resolverService, nullptr);
         owner->stopProcess();
         rt.drain();
     }

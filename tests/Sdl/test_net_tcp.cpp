@@ -16,6 +16,7 @@
 #include "tests/Sdl/NetTestOwner.h"
 #include "tests/support/net/SocketBytes.h"
 #include "tests/support/net/StuckListener.h"
+#include "support/InstalledRuntime.h"
 
 namespace {
 int clientTo(unsigned port)
@@ -72,7 +73,7 @@ protected:
         owner->stopProcess();
         third->stopProcess();
         rt.drain();
-        SdlService::sdlNetworkService = nullptr;
+        plexor::test::useService(&SdlRuntimeServices::networkService, nullptr);
     }
     bool gone(const SdlProcessId& id)
     {

@@ -24,20 +24,26 @@ std::string capture(void (*write)(FILE*))
 }
 
 // A collector with its tables, as the menu thread makes it, without the thread.
+// Every switch starts as a program without a menu has it.
 struct Collecting {
     Collecting()
     {
-        SdlStatsCollector::StatsCollectorEnabled = true;
+        defaults();
+        sw.enabled = true;
         EXPECT_TRUE(SdlStatsCollector::allocateTables());
-        ::gettimeofday(&SdlStatsCollector::totalStatsTime.start, nullptr);
-        SdlStatsCollector::StatsCollect = true;
+        SdlStatsCollector::startCollecting();
     }
     ~Collecting()
     {
         SdlStatsCollector::freeTables();
-        SdlStatsCollector::StatsCollectorEnabled = false;
-        SdlStatsCollector::StatsCollect = false;
+        defaults();
     }
+    void defaults()
+    {
+        sw.enabled = sw.collect = sw.createCopy = sw.dumpData = sw.marshalling = sw.enforceFieldSize = false;
+        sw.ignoreSdlLevel = true;
+    }
+    SdlStatsSwitches& sw = SdlStatsCollector::switches();
 };
 }  // namespace
 
@@ -46,7 +52,7 @@ TEST(PerfMonStats, OnlyExactlyOneSwitchesTheCollectorOn)
     for (const char* value : {"1 ", "yes", "0", ""}) {
         plexor::test::ScopedEnv collect("SDL_COLLECT_STATS", value);
         EXPECT_FALSE(SdlStatsCollector::startStatsThread()) << value;
-        EXPECT_FALSE(SdlStatsCollector::StatsCollectorEnabled);
+        EXPECT_FALSE(SdlStatsCollector::switches().enabled);
     }
 }
 
@@ -59,8 +65,8 @@ TEST(PerfMonStats, RowsPerStateAndMilliseconds)
     SdlStatsCollector::addStats(TSigA::myType.id, t->sdlProcessNumber, busy.id(), 0.002);
     SdlStatsCollector::addStats(TSigA::myType.id, t->sdlProcessNumber, busy.id(), 0.004);
     SdlStatsCollector::addStats(SdlStartSig::myType.id, t->sdlProcessNumber, busy.id(), 0.001);
-    EXPECT_EQ(SdlStatsCollector::StatsRecordsAdded, 3u);
-    SdlStatsCollector::CreateCopyStatsCollect = true;
+    EXPECT_EQ(SdlStatsCollector::recordsAdded(), 3u);
+    c.sw.createCopy = true;
     const std::string table = capture([](FILE* f) { SdlStatsCollector::dumpStats(f); });
     EXPECT_NE(table.find("TSigA               | StatsProc           | ready               |      1|      1.500|      "
                          "1.500|      1.500|      1.500|         NA"),
@@ -71,7 +77,7 @@ TEST(PerfMonStats, RowsPerStateAndMilliseconds)
     EXPECT_EQ(table.find("Start  "), std::string::npos);   // runtime signals filtered
     EXPECT_NE(table.find("|  Count|      Total|    Average|        Low|       High| CreateCopy\n" + std::string(132, '-')),
               std::string::npos);
-    SdlStatsCollector::IgnoreSdlLevel = false;
+    c.sw.ignoreSdlLevel = false;
     EXPECT_NE(capture([](FILE* f) { SdlStatsCollector::dumpStats(f); }).find("Start  "), std::string::npos);
     SdlStatsCollector::eraseStats();
     EXPECT_NE(capture([](FILE* f) { SdlStatsCollector::dumpStats(f); }).find("Total records: 0\n"), std::string::npos);
@@ -107,8 +113,8 @@ TEST(PerfMonStats, MenuTogglesAndQuits)
               std::string::npos);
     EXPECT_NE(shown.find("2) Do Not Collect CreateCopy Times"), std::string::npos);
     EXPECT_NE(shown.find("SDL Stats Collection Thread Done."), std::string::npos);
-    EXPECT_FALSE(SdlStatsCollector::StatsCollectorEnabled);
-    EXPECT_EQ(SdlStatsCollector::StatsRecordsSize, 0u);
+    EXPECT_FALSE(SdlStatsCollector::switches().enabled);
+    EXPECT_EQ(SdlStatsCollector::recordsSize(), 0u);
 }
 
 TEST(PerfMonStats, DeliveriesAndCopiesAreTimedWhenCollecting)
@@ -117,14 +123,16 @@ TEST(PerfMonStats, DeliveriesAndCopiesAreTimedWhenCollecting)
     Recorder* r = new Recorder();
     SdlProcessId id = r->startProcess();
     Collecting c;
-    SdlStatsCollector::CreateCopyStatsCollect = true;
+    c.sw.createCopy = true;
     TSigA a;
     r->output(a, id);
     rt.drain();
-    ASSERT_NE(SdlStatsCollector::SdlStatsRecords[TSigA::myType.id], nullptr);
-    EXPECT_EQ(SdlStatsCollector::SdlStatsRecords[TSigA::myType.id]->processNumber, Recorder::type()->sdlProcessNumber);
-    ASSERT_NE(SdlStatsCollector::CreateCopyStatsRecords[TSigA::myType.id], nullptr);
-    EXPECT_EQ(SdlStatsCollector::CreateCopyStatsRecords[TSigA::myType.id]->count, 1u);
+    SdlStats delivered;
+    ASSERT_TRUE(SdlStatsCollector::deliveryRow(TSigA::myType.id, delivered));
+    EXPECT_EQ(delivered.processNumber, Recorder::type()->sdlProcessNumber);
+    SdlStatsSum copied;
+    ASSERT_TRUE(SdlStatsCollector::createCopyRow(TSigA::myType.id, copied));
+    EXPECT_EQ(copied.count, 1u);
     r->stopProcess();
     rt.drain();
 }

@@ -6,14 +6,14 @@
 #include "Sdl/runtime/SdlProcessId.h"
 #include "Sdl/runtime/SdlService.h"
 #include "tests/Sdl/SdlTestRuntime.h"
+#include "support/InstalledRuntime.h"
 
 namespace {
 class IdRuntime : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SdlService::myNodeId = 1;
-        SdlService::myAppId = 200;
+        sdlRuntime().setIdentity(plexor::test::testIdentity());
     }
 };
 

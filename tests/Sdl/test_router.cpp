@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "tests/Sdl/TestProcesses.h"
+#include "support/InstalledRuntime.h"
 
 namespace {
 // Link layer stand-in that keeps what the router hands it.
@@ -94,7 +95,7 @@ TEST(SdlRouter, ProcessNEFieldsAndRemoteSends)
 {
     TestRuntime rt;
     FakeLinks links;
-    SdlService::sdlLinkControl = &links;
+    rt.installed.use(&SdlRuntimeServices::linkControl, &links);
     // A signal from a remote sender to a missing local process: the NE goes out over the link.
     TSigA a;
     a.mSenderPid = SdlProcessId(2, 100, 12, 3);
@@ -123,7 +124,7 @@ TEST(SdlRouter, ProcessNEFieldsAndRemoteSends)
     rt.router.enqueueSignal(stamped(a, SdlProcessId(3, 200, 7, 1), kNormalPriority));
     rt.drain();
     EXPECT_EQ(rt.log.count("Exception caught in SdlRouter. Description: link gone"), 1);
-    SdlService::sdlLinkControl = &rt.links;
+    rt.installed.use(&SdlRuntimeServices::linkControl, &rt.links);
 }
 
 TEST(SdlRouter, ServiceSignalsBypassTheQueue)
@@ -132,13 +133,13 @@ TEST(SdlRouter, ServiceSignalsBypassTheQueue)
     FakeLinks links;
     SdlInProcessNetworkService net;
     SdlInProcessResolverService resolver;
-    SdlService::sdlLinkControl = &links;
-    SdlService::sdlNetworkService = &net;
-    SdlService::sdlResolverService = &resolver;
+    rt.installed.use(&SdlRuntimeServices::linkControl, &links);
+    rt.installed.use(&SdlRuntimeServices::networkService, &net);
+    rt.installed.use(&SdlRuntimeServices::resolverService, &resolver);
     SdlProcessType linkType = SdlProcessControl::createProcessType("SdlLinkControl", 0);
     SdlProcessType tcpConn = SdlProcessControl::createProcessType("SdlTCPConnection", 0);
-    SdlService::registerServiceProcess(linkType->sdlProcessNumber, kRouteLinkControl);
-    SdlService::registerServiceProcess(tcpConn->sdlProcessNumber, kRouteNetwork);
+    sdlRuntime().registerServiceProcess(linkType->sdlProcessNumber, kRouteLinkControl);
+    sdlRuntime().registerServiceProcess(tcpConn->sdlProcessNumber, kRouteNetwork);
 
     TSigA a;
     rt.router.enqueueSignal(stamped(a, SdlProcessId(1, 200, linkType->sdlProcessNumber, 1), 2));
@@ -155,18 +156,18 @@ TEST(SdlRouter, ServiceSignalsBypassTheQueue)
     EXPECT_EQ(res.size(), 1u);
     for (SdlSignal* s : res) delete s;
     rt.drain();
-    SdlService::unregisterServiceProcess(linkType->sdlProcessNumber, kRouteLinkControl);
-    SdlService::unregisterServiceProcess(tcpConn->sdlProcessNumber, kRouteNetwork);
-    SdlService::sdlNetworkService = nullptr;
-    SdlService::sdlResolverService = nullptr;
-    SdlService::sdlLinkControl = &rt.links;
+    sdlRuntime().unregisterServiceProcess(linkType->sdlProcessNumber, kRouteLinkControl);
+    sdlRuntime().unregisterServiceProcess(tcpConn->sdlProcessNumber, kRouteNetwork);
+    rt.installed.use(&SdlRuntimeServices::networkService, nullptr);
+    rt.installed.use(&SdlRuntimeServices::resolverService, nullptr);
+    rt.installed.use(&SdlRuntimeServices::linkControl, &rt.links);
 }
 
 TEST(SdlRouter, FullRingRefusesInsteadOfOverwriting)
 {
-    SdlService::sdlSystemLog = nullptr;
     RecordingLog log;
-    SdlService::sdlSystemLog = &log;
+    plexor::test::InstalledRuntime runtime;
+    runtime.use(&SdlRuntimeServices::systemLog, &log);
     SdlMsgQueueCirc q;
     TSigA a;
     for (uint32_t i = 0; i < 65535; ++i) ASSERT_TRUE(q.enqueueSignal(a.createCopy(), kNormalPriority)) << i;
@@ -181,7 +182,6 @@ TEST(SdlRouter, FullRingRefusesInsteadOfOverwriting)
     delete q.getSignalFromAQueue(sizes);
     EXPECT_EQ(sizes.size[kNormalPriority], 65534);
     EXPECT_TRUE(q.enqueueSignal(a.createCopy(), kNormalPriority));   // room again
-    SdlService::sdlSystemLog = nullptr;
 }
 
 TEST(SdlRouter, HandledCountsResetLazily)

@@ -34,8 +34,8 @@ public:
     void start_Start(SdlSignal&) { ping(); }
     void waiting_TSigB(SdlSignal&)
     {
-        SdlService::sdlSystemLog->appTrace(this, 0x800, "pong arrived");
-        SdlService::sdlSystemLog->appTrace(this, 0x800, "starting timer");
+        sdlRuntime().systemLog()->appTrace(this, 0x800, "pong arrived");
+        sdlRuntime().systemLog()->appTrace(this, 0x800, "starting timer");
         TTimer t;
         startTimer(t, 20);
     }
@@ -124,12 +124,12 @@ protected:
 TEST_F(RuntimeStart, TwoProcessesAndATimerEndToEnd)
 {
     plexor::test::ScopedEnv forced("SDL_FORCE_TRACE", "");
-    SdlService::mTraceFlag = true;
+    sdlRuntime().trace().on = true;
     ASSERT_TRUE(init("localhost"));
-    EXPECT_EQ(SdlService::mTraceTypeFlags, 0xFFFFFFFFu);
-    EXPECT_EQ(SdlService::mTraceDataFlags, 0xFFFFFDFFu);
-    ASSERT_NE(SdlService::sdlSystemLog, nullptr);
-    EXPECT_EQ(SdlService::sdlSystemLog->numTraceLineBuffers(), 1000u);
+    EXPECT_EQ(sdlRuntime().trace().typeFlags, 0xFFFFFFFFu);
+    EXPECT_EQ(sdlRuntime().trace().dataFlags, 0xFFFFFDFFu);
+    ASSERT_NE(sdlRuntime().systemLog(), nullptr);
+    EXPECT_EQ(sdlRuntime().systemLog()->numTraceLineBuffers(), 1000u);
     Ponger* pong = new Ponger();
     SdlProcessId pongId = pong->startProcess();
     Pinger* ping = new Pinger(pongId);
@@ -142,8 +142,8 @@ TEST_F(RuntimeStart, TwoProcessesAndATimerEndToEnd)
         return Pinger::type()->numOfCurrentInstances == 0 && Ponger::type()->numOfCurrentInstances == 0;
     }));
     SdlService::stopService("end of test");
-    EXPECT_EQ(SdlService::sdlSystemLog, nullptr);   // the runtime is down
-    EXPECT_EQ(SdlService::sdlRouter, nullptr);
+    EXPECT_EQ(sdlRuntime().systemLog(), nullptr);   // the runtime is down
+    EXPECT_EQ(sdlRuntime().router(), nullptr);
 
     const auto lines = readLines(root.file(1));
     ASSERT_FALSE(lines.empty());
@@ -174,14 +174,14 @@ TEST_F(RuntimeStart, TwoProcessesAndATimerEndToEnd)
     // A stopped runtime can be set up and started again.
     ASSERT_TRUE(init("localhost"));
     EXPECT_TRUE(SdlService::startService());
-    EXPECT_TRUE(SdlService::sdlRouter->isRunning());
+    EXPECT_TRUE(sdlRuntime().router()->isRunning());
     SdlService::stopService("again");
 }
 
 TEST_F(RuntimeStart, FailedSetUpStaysFailed)
 {
     EXPECT_FALSE(init("no-such-host.invalid"));
-    EXPECT_EQ(SdlService::sdlTimers, nullptr);
+    EXPECT_EQ(sdlRuntime().timers(), nullptr);
     EXPECT_FALSE(init("localhost"));   // never reported ready after a failure
     EXPECT_FALSE(SdlService::startService());
     SdlService::stopService(nullptr);
@@ -193,22 +193,22 @@ TEST_F(RuntimeStart, FailingServiceFromAFactoryFailsSetUp)
         bool init() override { return false; }
     };
     SdlMsgQueueType seen = kMsgQueueList;
-    SdlService::setNetworkServiceFactory([&](SdlMsgQueueType t) -> SdlNetworkServiceInterface* {
+    sdlRuntime().setNetworkServiceFactory([&](SdlMsgQueueType t) -> SdlNetworkServiceInterface* {
         seen = t;
         return new Refusing();
     });
     EXPECT_FALSE(init("localhost"));
     EXPECT_EQ(seen, kMsgQueueCirc);
-    EXPECT_NE(SdlService::sdlTimers, nullptr);   // the earlier services stay
+    EXPECT_NE(sdlRuntime().timers(), nullptr);   // the earlier services stay
     EXPECT_FALSE(init("localhost"));
-    SdlService::setNetworkServiceFactory(nullptr);
+    sdlRuntime().setNetworkServiceFactory(nullptr);
 }
 
 TEST_F(RuntimeStart, LinkControlComesFromItsFactoryWithTheListenAddress)
 {
     SdlProcessId parent;
     u_short port = 0;
-    SdlService::setLinkControlFactory(
+    sdlRuntime().setLinkControlFactory(
         [&](const SdlProcessId& p, SdlProcessId&, const ACE_INET_Addr& a) -> SdlLinkControlInterface* {
             parent = p;
             port = a.get_port_number();
@@ -217,9 +217,9 @@ TEST_F(RuntimeStart, LinkControlComesFromItsFactoryWithTheListenAddress)
     ASSERT_TRUE(init("localhost"));
     EXPECT_EQ(parent, SdlNetworkServicePID());
     EXPECT_EQ(port, 2555);
-    EXPECT_EQ(SdlService::myAppName, "CTI");
-    EXPECT_EQ(SdlService::myAppVersion, "9.1");
-    SdlService::setLinkControlFactory(nullptr);
+    EXPECT_EQ(sdlRuntime().identity().appName, "CTI");
+    EXPECT_EQ(sdlRuntime().identity().appVersion, "9.1");
+    sdlRuntime().setLinkControlFactory(nullptr);
 }
 
 TEST_F(RuntimeStart, TimerServiceThatCannotStartLeavesTheRouterStopped)
@@ -227,6 +227,6 @@ TEST_F(RuntimeStart, TimerServiceThatCannotStartLeavesTheRouterStopped)
     ASSERT_TRUE(init("localhost"));
     SdlTimers::clockResolution = 26;
     EXPECT_FALSE(SdlService::startService());
-    EXPECT_FALSE(SdlService::sdlRouter->isRunning());
+    EXPECT_FALSE(sdlRuntime().router()->isRunning());
     SdlTimers::clockResolution = 25;
 }

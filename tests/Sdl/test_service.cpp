@@ -2,23 +2,24 @@
 
 #include "Sdl/runtime/SdlService.h"
 #include "tests/Sdl/SdlTestRuntime.h"
+#include "support/InstalledRuntime.h"
 
 TEST(SdlService, HostAddressConfigurationHoldsUpperCaseForms)
 {
     std::string name, address;
-    SdlService::mHAC.clear();   // an earlier runtime of this program may have filled it
+    sdlRuntime().clearHostAddresses();   // an earlier runtime of this program may have filled it
     ASSERT_EQ(SdlService::configHAC("localhost", name, address), 0);
     EXPECT_EQ(address, "127.0.0.1");
-    EXPECT_TRUE(SdlService::mHAC.contains("LOCALHOST"));
-    EXPECT_TRUE(SdlService::mHAC.contains("127.0.0.1"));
-    EXPECT_TRUE(SdlService::mHAC.contains(name));
+    EXPECT_TRUE(sdlRuntime().knownHost("LOCALHOST"));
+    EXPECT_TRUE(sdlRuntime().knownHost("127.0.0.1"));
+    EXPECT_TRUE(sdlRuntime().knownHost(name));
     EXPECT_EQ(SdlService::configHAC("LocalHost", name, address), 1);   // already known
 
     RecordingLog log;
-    SdlService::sdlSystemLog = &log;
+    plexor::test::useService(&SdlRuntimeServices::systemLog, &log);
     EXPECT_EQ(SdlService::configHAC("no-such-host.invalid", name, address), -1);
     EXPECT_EQ(log.count("hostInfo: no-such-host.invalid unable to resolve"), 1);
-    SdlService::sdlSystemLog = nullptr;
+    plexor::test::useService(&SdlRuntimeServices::systemLog, nullptr);
 }
 
 TEST(SdlService, TraceFilePathGetsItsSlashOnce)
@@ -27,7 +28,7 @@ TEST(SdlService, TraceFilePathGetsItsSlashOnce)
         int changes = 0;
         void traceFilePathChanged() override { ++changes; }
     } log;
-    SdlService::sdlSystemLog = &log;
+    plexor::test::useService(&SdlRuntimeServices::systemLog, &log);
     SdlService::traceFilePath("/tmp/trace", nullptr);
     EXPECT_EQ(SdlService::getTraceFilePath(), "/tmp/trace/");
     SdlService::traceFilePath("/tmp/trace/", nullptr);   // same directory: no new header
@@ -38,5 +39,5 @@ TEST(SdlService, TraceFilePathGetsItsSlashOnce)
     SdlService::traceFilePath(nullptr, "/dev/shm/t");
     EXPECT_EQ(SdlService::getTraceFilePath(), "./");
     EXPECT_EQ(SdlService::getRamfsDestPath(), "/dev/shm/t/");
-    SdlService::sdlSystemLog = nullptr;
+    plexor::test::useService(&SdlRuntimeServices::systemLog, nullptr);
 }

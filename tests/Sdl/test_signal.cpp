@@ -9,6 +9,7 @@
 #include "Sdl/runtime/SdlProcessControl.h"
 #include "Sdl/runtime/SdlService.h"
 #include "Sdl/runtime/SdlSignal.h"
+#include "support/InstalledRuntime.h"
 
 namespace {
 class HeaderOnly : public SdlSignal {
@@ -44,8 +45,7 @@ TEST(SdlSignal, NewSignalsAndTimersHaveTheirDefaults)
 
 TEST(SdlSignal, HeaderImageAtItsOffsets)
 {
-    SdlService::myNodeId = 1;
-    SdlService::myAppId = 200;
+    sdlRuntime().setIdentity(plexor::test::testIdentity());
     HeaderOnly s;
     s.mSdlSignalTag.tagId = 0x11223344;
     s.mSdlSignalTag.pid = SdlProcessId(3, 200, 9, 2);
@@ -213,8 +213,7 @@ TEST(SdlSignal, ProcessNEByteFormAndDump)
 
 TEST(SdlSignal, ResolveGivesRemoteIdsTheirLocalMeaning)
 {
-    SdlService::myNodeId = 1;
-    SdlService::myAppId = 200;
+    sdlRuntime().setIdentity(plexor::test::testIdentity());
     SdlProcessType t = SdlProcessControl::createProcessType("ResolveTarget", 0);
     HeaderOnly s;
     s.mDestinationPid.setProcessId(1, 200, 0, 1);

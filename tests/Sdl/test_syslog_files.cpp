@@ -5,6 +5,7 @@
 
 #include "tests/Sdl/SyslogTestSupport.h"
 #include "tests/support/ScopedEnv.h"
+#include "support/InstalledRuntime.h"
 
 namespace {
 size_t countLabel(const std::vector<std::string>& lines, const std::string& label)
@@ -40,8 +41,7 @@ TEST(SyslogFiles, FirstFileHeaderAndLinePrefixes)
     TraceRoot root;
     DrivenClock clock;
     clock.setLocal(14, 7, 9, 345);
-    SdlService::myAppName = "CTI";
-    SdlService::myAppVersion = "9.1";
+    sdlRuntime().setIdentity(plexor::test::testIdentity("CTI", "9.1"));
     EXPECT_EQ(writeLog(clock, 16, 1000, 1, "first"), root.file(1));
     const auto lines = readLines(root.file(1));
     ASSERT_EQ(lines.size(), 4u);
@@ -61,8 +61,8 @@ TEST(SyslogFiles, LineLimitGivesHeaderAnd999Lines)
 {
     TraceRoot root;
     DrivenClock clock;
-    SdlService::mTraceMaxNumberLines = 1000;
-    SdlService::mTraceNumberFiles = 10;
+    sdlRuntime().trace().maxNumberLines = 1000;
+    sdlRuntime().trace().numberFiles = 10;
     writeLog(clock, 64, 500, 1500, "line");
     const auto first = readLines(root.file(1)), second = readLines(root.file(2));
     ASSERT_EQ(first.size(), 1000u);
@@ -77,8 +77,8 @@ TEST(SyslogFiles, ByteLimitKeepsEveryFileBelowIt)
 {
     TraceRoot root;
     DrivenClock clock;
-    SdlService::mTraceMaxNumberBytes = 2000;
-    SdlService::mTraceNumberFiles = 100;
+    sdlRuntime().trace().maxNumberBytes = 2000;
+    sdlRuntime().trace().numberFiles = 100;
     writeLog(clock, 64, 500, 100, "some text of a trace line");
     int files = 0;
     for (int i = 1; exists(root.file(i)); ++i, ++files) {
@@ -94,8 +94,8 @@ TEST(SyslogFiles, FilesCycleOverTheConfiguredCount)
 {
     TraceRoot root;
     DrivenClock clock;
-    SdlService::mTraceMaxNumberLines = 5;
-    SdlService::mTraceNumberFiles = 3;
+    sdlRuntime().trace().maxNumberLines = 5;
+    sdlRuntime().trace().numberFiles = 3;
     // header+AppStart+3, then 4 per file: files 1, 2, 3, 1
     EXPECT_EQ(writeLog(clock, 16, 500, 3 + 4 + 4 + 2, "x"), root.file(1));
     EXPECT_EQ(root.names(), (std::set<std::string>{"SDL001_200.index", "SDL001_200_000001.txt",
@@ -110,7 +110,7 @@ TEST(SyslogFiles, IndexContinuesAcrossStartsAndMaxIndexCountsAsZero)
 {
     TraceRoot root;
     DrivenClock clock;
-    SdlService::mTraceNumberFiles = 10;
+    sdlRuntime().trace().numberFiles = 10;
     mkdir((root.mRoot + "/var").c_str(), 0750);
     mkdir((root.mRoot + "/var/log").c_str(), 0750);
     mkdir(root.dir().c_str(), 0750);
@@ -130,7 +130,7 @@ TEST(SyslogFiles, LocalMidnightStartsANewFile)
 {
     TraceRoot root;
     DrivenClock clock;
-    SdlService::mTraceNumberFiles = 10;
+    sdlRuntime().trace().numberFiles = 10;
     clock.setLocal(23, 59, 59, 900);
     {
         SdlSystemLog log(16, 500, &clock);
@@ -151,7 +151,7 @@ TEST(SyslogFiles, CleanRequestDeletesOnlyOwnRegularFiles)
 {
     TraceRoot root;
     DrivenClock clock;
-    SdlService::mTraceNumberFiles = 10;
+    sdlRuntime().trace().numberFiles = 10;
     const std::string outside = root.mRoot + "/keep.txt";
     {
         SdlSystemLog log(16, 500, &clock);

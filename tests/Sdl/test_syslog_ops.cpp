@@ -4,6 +4,7 @@
 #include "tests/Sdl/SyslogTestSupport.h"
 #include "tests/Sdl/TestProcesses.h"
 #include "tests/support/ScopedEnv.h"
+#include "support/InstalledRuntime.h"
 
 namespace {
 std::string numberOf(const std::string& line) { return line.substr(0, 12); }
@@ -11,11 +12,10 @@ std::string body(const std::string& line) { return line.size() > 38 ? line.subst
 
 void setMasks()
 {
-    SdlService::myNodeId = 1;
-    SdlService::myAppId = 200;
-    SdlService::mTraceFlag = true;
-    SdlService::mTraceTypeFlags = 0x800;
-    SdlService::mTraceDataFlags = 0xFFFFFDFF;
+    sdlRuntime().setIdentity(plexor::test::testIdentity());
+    sdlRuntime().trace().on = true;
+    sdlRuntime().trace().typeFlags = 0x800;
+    sdlRuntime().trace().dataFlags = 0xFFFFFDFF;
 }
 }  // namespace
 
@@ -81,7 +81,7 @@ TEST(SyslogOps, ApplicationTraceResultsAndMasks)
     EXPECT_TRUE(log.appTracef(nullptr, percent, none, false));   // no arguments: the text as it is
     EXPECT_EQ(log.count("|AppInfo  |100% %s %n"), 1);
     EXPECT_EQ(log.getAppTraceSize(), 2000 + 12 - 140);
-    SdlService::mTraceFlag = false;
+    sdlRuntime().trace().on = false;
     EXPECT_FALSE(log.willAppTrace(nullptr, 0x800));
 }
 
@@ -98,7 +98,7 @@ TEST(SyslogOps, TagMapWritesPairsUpToTheFirstMissingKey)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(body(lines[0]), "1,200,7,2.12:k1=v1");
     EXPECT_EQ(body(lines[1]), "1,200,7,2.12:k1=v1, k2=v2, k3=v3");
-    SdlService::mTraceDataFlags = 0;
+    sdlRuntime().trace().dataFlags = 0;
     log.traceTagMap(SdlProcessId(), tag, "k1", "v1", nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(log.with("|TagMap   |").size(), 2u);
 }
@@ -106,7 +106,7 @@ TEST(SyslogOps, TagMapWritesPairsUpToTheFirstMissingKey)
 TEST(SyslogOps, StateMachineErrorLines)
 {
     setMasks();
-    SdlService::mTraceDataFlags |= SdlSystemLog::traceNoPrettyPrint;
+    sdlRuntime().trace().dataFlags |= SdlSystemLog::traceNoPrettyPrint;
     RecordingLog log;
     struct {
         int32_t code;
@@ -181,7 +181,7 @@ TEST(SyslogOps, DroppedLinesAreCountedInTheNextStatisticsLine)
 TEST(SyslogOps, ProcessAndNetworkLines)
 {
     setMasks();
-    SdlService::mTraceDataFlags |= SdlSystemLog::traceNoPrettyPrint;
+    sdlRuntime().trace().dataFlags |= SdlSystemLog::traceNoPrettyPrint;
     RecordingLog log;
     SdlProcessType t = SdlProcessControl::createProcessType("OpsProc", 8);
     SdlProcessId child(1, 200, t->sdlProcessNumber, 1);
@@ -201,7 +201,7 @@ TEST(SyslogOps, ProcessAndNetworkLines)
               1);
     log.errAlarmEvent("C", "N", "Error", "M");
     EXPECT_EQ(log.count("|AlarmErr |AlarmClass: C, AlarmName: N, AlarmSeverity: Error, AlarmMessage: M"), 1);
-    SdlService::mTraceDataFlags = 0;
+    sdlRuntime().trace().dataFlags = 0;
     log.sdlProcessEventTrace(SdlSystemLog::Stopping, t, child, t, SdlProcessId());
     log.sdlLowLevelTrace("low");
     EXPECT_EQ(log.count("|Stopping |"), 0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/Sdl/TestProcesses.h"
+#include "support/InstalledRuntime.h"
 
 namespace {
 struct TimerRuntime : ::testing::Test, RecorderRun {
@@ -116,22 +117,22 @@ TEST(SdlTimersConfig, BadResolutionRefusesToStart)
     };
     for (auto& c : cases) {
         RecordingLog log;
-        SdlService::sdlSystemLog = &log;
+        plexor::test::useService(&SdlRuntimeServices::systemLog, &log);
         SdlTimers::clockResolution = c.resolution;
         SdlTimers t;
         EXPECT_FALSE(t.startWheel());
         EXPECT_EQ(log.count(c.message), 1) << c.resolution;
-        SdlService::sdlSystemLog = nullptr;
+        plexor::test::useService(&SdlRuntimeServices::systemLog, nullptr);
     }
     SdlTimers::clockResolution = 25;
-    SdlService::sdlSystemLog = nullptr;
+    plexor::test::useService(&SdlRuntimeServices::systemLog, nullptr);
 }
 
 TEST(SdlTimersThread, RealThreadDeliversThroughTheRouter)
 {
     TestRuntime rt;
     SdlTimers real;   // the tick clock
-    SdlService::sdlTimers = &real;
+    rt.installed.use(&SdlRuntimeServices::timers, &real);
     ASSERT_TRUE(real.start());
     Recorder* p = new Recorder();
     p->startProcess();
@@ -145,5 +146,5 @@ TEST(SdlTimersThread, RealThreadDeliversThroughTheRouter)
     real.stop();
     p->stopProcess();
     rt.drain();
-    SdlService::sdlTimers = &rt.timers;
+    rt.installed.use(&SdlRuntimeServices::timers, &rt.timers);
 }

@@ -12,6 +12,7 @@
 #include "tests/Sdl/NetTestOwner.h"
 #include "tests/support/certs/TestCerts.h"
 #include "tests/support/net/SocketBytes.h"
+#include "support/InstalledRuntime.h"
 
 class SockOwner
     : public SignalKeeper<SockOwner, "SockOwner", SdlListenRsp, SdlListenErrRsp, SdlConnectRsp, SdlConnectErrRsp,
@@ -54,7 +55,7 @@ protected:
         }
         owner->stopProcess();
         rt.drain();
-        SdlService::sdlNetworkService = nullptr;
+        plexor::test::useService(&SdlRuntimeServices::networkService, nullptr);
     }
     // A UDP listener on a loopback port of the system's choosing whose
     // datagrams the named protocol reads, closed at the end; null if refused.

@@ -7,6 +7,7 @@
 #include "Sdl/runtime/SdlProcessControl.h"
 #include "Sdl/runtime/SdlService.h"
 #include "Sdl/runtime/SdlTraceLine.h"
+#include "support/InstalledRuntime.h"
 
 namespace {
 // A line over its own slot: 12 header bytes, then a blank-filled text area.
@@ -49,8 +50,7 @@ TEST(SdlTraceLine, ShortFormPutsTheLabelAtColumn27AndTheBodyAt38)
 
 TEST(SdlTraceLine, LongFormColumnsPadWithPrettyPrintAndNotWithout)
 {
-    SdlService::myNodeId = 1;
-    SdlService::myAppId = 200;
+    sdlRuntime().setIdentity(plexor::test::testIdentity());
     static SdlProcessType t = SdlProcessControl::createProcessType("TraceLineProc", 8);
     SdlProcessId to(1, 200, t->sdlProcessNumber, 3);
     SdlProcessId from(2, 100, "CTIRegistrar", 0, 1);
@@ -80,8 +80,7 @@ TEST(SdlTraceLine, LongFormColumnsPadWithPrettyPrintAndNotWithout)
 
 TEST(SdlTraceLine, ProcessIdTexts)
 {
-    SdlService::myNodeId = 1;
-    SdlService::myAppId = 200;
+    sdlRuntime().setIdentity(plexor::test::testIdentity());
     static SdlProcessType t = SdlProcessControl::createProcessType("PidTextProc", 8);
     SdlProcessId noName;
     noName.mSdlNodeId = 4;

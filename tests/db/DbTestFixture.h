@@ -17,6 +17,7 @@
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "tests/SDITrace/SdiTestSupport.h"
 #include "tests/support/pg/ConfigDatabase.h"
+#include "support/InstalledRuntime.h"
 
 namespace plexor::test {
 
@@ -48,8 +49,7 @@ protected:
     void SetUp() override
     {
         InterceptedTrace::SetUp();
-        SdlService::myNodeId = 1;
-        SdlService::myAppId = 200;
+        sdlRuntime().setIdentity(plexor::test::testIdentity());
         configure(0x01 | 0x40, 0x800);   // Error and Detailed
         startSdl();
     }

@@ -24,6 +24,7 @@
 #include "tests/support/net/NetTestService.h"
 #include "tests/support/net/SignalKeeper.h"
 #include "tests/support/net/SocketBytes.h"
+#include "support/InstalledRuntime.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ protected:
         }
         owner->stopProcess();
         rt.drain();
-        SdlService::sdlNetworkService = nullptr;
+        plexor::test::useService(&SdlRuntimeServices::networkService, nullptr);
     }
 
     // A listener on a loopback port of the system's choosing whose

@@ -12,6 +12,7 @@
 #include "signals/SignalFields.h"
 #include "tests/Sdl/LineRecorder.h"
 #include "tests/signals/SignalTestBytes.h"
+#include "support/InstalledRuntime.h"
 
 namespace {
 
@@ -97,8 +98,8 @@ class TestLists : public SdlSignal {
 // The program's log for one test, keeping its lines.
 class RecordingLog {
 public:
-    RecordingLog() { SdlService::sdlSystemLog = &log; }
-    ~RecordingLog() { SdlService::sdlSystemLog = nullptr; }
+    RecordingLog() { plexor::test::useService(&SdlRuntimeServices::systemLog, &log); }
+    ~RecordingLog() { plexor::test::useService(&SdlRuntimeServices::systemLog, nullptr); }
     LineRecorder<SdlSystemLog> log{256u, 2000u, nullptr};
 };
 

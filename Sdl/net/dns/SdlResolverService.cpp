@@ -79,13 +79,13 @@ void SdlResolverService::resolveThreadReader()
             request = mThreadQueue.front();
             mThreadQueue.pop_front();
         }
-        if (SdlService::mTraceFlag && SdlService::sdlSystemLog && (request->traceFlag() & SdlService::mTraceTypeFlags)) {
+        if (sdlRuntime().trace().on && sdlRuntime().systemLog() && (request->traceFlag() & sdlRuntime().trace().typeFlags)) {
             SdlQueueCounts counts;
             counts.normal = static_cast<int32_t>(depth);
             if (request->mSenderPid.isLocal())
-                SdlService::sdlSystemLog->traceSignal(started, *request, SignalThreadedNoPriorities, counts, 1);
+                sdlRuntime().systemLog()->traceSignal(started, *request, SignalThreadedNoPriorities, counts, 1);
             else
-                SdlService::sdlSystemLog->traceIncomingRemoteSignal(started, *request, SignalThreadedNoPriorities,
+                sdlRuntime().systemLog()->traceIncomingRemoteSignal(started, *request, SignalThreadedNoPriorities,
                                                                     counts, 1);
         }
         handle(*request, state);
@@ -102,8 +102,8 @@ void send(SdlSignal* answer, const SdlSignal& request)
     answer->mSenderPid = request.mDestinationPid;
     answer->mSdlSignalTag = request.mSdlSignalTag;
     answer->mPriority = kHighPriority;
-    if (SdlService::sdlRouter)
-        SdlService::sdlRouter->enqueueSignal(answer);
+    if (sdlRuntime().router())
+        sdlRuntime().router()->enqueueSignal(answer);
     else
         delete answer;
 }

@@ -275,12 +275,12 @@ bool SdlSSLTCPConnector::clientContext(SdlSSLContext& ctx, SdlStringBuffer*& pas
         password = new SdlStringBuffer(req.srppwd);
         SSL_CTX_set_max_proto_version(c, TLS1_2_VERSION);
         if (SSL_CTX_set_cipher_list(c, "SRP") != 1)
-            SdlService::sdlSystemLog->traceSdlNetErr(SdlProcessId(), "createConnection - unable to set SRP cipher");
+            sdlRuntime().systemLog()->traceSdlNetErr(SdlProcessId(), "createConnection - unable to set SRP cipher");
         if (SSL_CTX_set_srp_username(c, const_cast<char*>(req.srpuser.c_str())) != 1)
-            SdlService::sdlSystemLog->traceSdlNetErr(SdlProcessId(), "createConnection - unable to set SRP username");
+            sdlRuntime().systemLog()->traceSdlNetErr(SdlProcessId(), "createConnection - unable to set SRP username");
         if (SSL_CTX_set_srp_cb_arg(c, password) != 1 ||
             SSL_CTX_set_srp_client_pwd_callback(c, SdlSSLTCPConnection::srp_client_cb) != 1)
-            SdlService::sdlSystemLog->traceSdlNetErr(SdlProcessId(), "createConnection - unable to set SRP callback");
+            sdlRuntime().systemLog()->traceSdlNetErr(SdlProcessId(), "createConnection - unable to set SRP callback");
         ERR_clear_error();
         return true;
     }

@@ -6,6 +6,7 @@
 #include "Sdl/net/tls/SdlSSLTCP.h"
 #include "Sdl/net/tls/SdlSSLTCPConnection.h"
 #include "Sdl/SdlNetServiceFactories.h"
+#include "support/InstalledRuntime.h"
 
 namespace {
 SdlNetworkService* gService = nullptr;
@@ -31,7 +32,7 @@ public:
             // The service deletes its own service processes once its threads are joined.
             delete gService;
             gService = nullptr;
-            SdlService::sdlNetworkService = nullptr;
+            plexor::test::useService(&SdlRuntimeServices::networkService, nullptr);
         }
         delete gRuntime;
         gRuntime = nullptr;
@@ -56,9 +57,9 @@ SdlNetworkService& netTestService()
     if (!gService) {
         SdlNetServiceFactories::plugInSocketLayers();
         gService = new SdlNetworkService(kMsgQueueCirc);
-        SdlService::sdlNetworkService = gService;
+        plexor::test::useService(&SdlRuntimeServices::networkService, gService);
         gService->init();
     }
-    SdlService::sdlNetworkService = gService;
+    plexor::test::useService(&SdlRuntimeServices::networkService, gService);
     return *gService;
 }

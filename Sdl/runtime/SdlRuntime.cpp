@@ -1,0 +1,419 @@
+#include "Sdl/runtime/SdlRuntime.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <ace/INET_Addr.h>
+
+#include "Sdl/runtime/SdlProcessBase.h"
+#include "Sdl/runtime/SdlProcessControl.h"
+#include "Sdl/runtime/SdlRouter.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlServiceInterfaces.h"
+#include "Sdl/runtime/SdlSignal.h"
+#include "Sdl/runtime/SdlStats.h"
+#include "Sdl/runtime/SdlSystemLog.h"
+#include "Sdl/runtime/SdlTimers.h"
+
+namespace {
+constexpr uint32_t kAllTraceTypes = 0xFFFFFFFF;
+constexpr uint32_t kAllTraceData = 0xFFFFFDFF;
+constexpr int kResolverThreads = 2;
+
+std::string upper(const std::string& s)
+{
+    std::string u(s);
+    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
+// Directory text with a final slash, cut to 254 characters; false when too long.
+bool withSlash(const char* in, std::string& out)
+{
+    out.assign(in, strnlen(in, 254));
+    if (!out.empty() && out.back() == '/') return true;
+    if (out.size() > 253) return false;
+    out += '/';
+    return true;
+}
+
+// A service that is also a process leaves the instance table before it goes.
+template <class Service>
+void deleteService(std::unique_ptr<Service>& service)
+{
+    if (!service) return;
+    if (auto* process = dynamic_cast<SdlProcessBase*>(service.get())) {
+        if (SdlProcessControl::getProcessInstance(process->processId()) == process)
+            SdlProcessControl::processStopped(process->processId());
+    }
+    service.reset();
+}
+}  // namespace
+
+bool SdlHAC::contains(const std::string& entry) const { return mEntries.count(upper(entry)) != 0; }
+void SdlHAC::add(const std::string& entry) { mEntries.emplace(upper(entry), 1); }
+
+void SdlLastDelivery::begin(SdlSignal* s, SdlProcessBase* p, uint32_t id, const SdlProcessId& destination)
+{
+    signalId.store(id, std::memory_order_relaxed);
+    destinationNumber.store(destination.mSdlProcessNumber, std::memory_order_relaxed);
+    destinationInstance.store(destination.mSdlProcessInstance, std::memory_order_relaxed);
+    process.store(p, std::memory_order_relaxed);
+    signal.store(s, std::memory_order_release);
+}
+
+struct SdlRuntime::Owned {
+    std::unique_ptr<SdlSystemLog> systemLog;
+    SdlSystemLog* borrowedLog = nullptr;
+    std::unique_ptr<SdlTimers> timers;
+    std::unique_ptr<SdlRouter> router;
+    std::unique_ptr<SdlResolverServiceInterface> resolverService;
+    std::unique_ptr<SdlNetworkServiceInterface> networkService;
+    std::unique_ptr<SdlLinkControlInterface> linkControl;
+};
+
+static_assert(SdlProcessControl::MaxNumTypes <= 1024, "every process number has a service route");
+
+SdlRuntime::SdlRuntime() = default;
+SdlRuntime::~SdlRuntime() = default;
+
+SdlRuntime& sdlRuntime()
+{
+    static SdlRuntime runtime;
+    return runtime;
+}
+
+void SdlRuntime::install(const SdlRuntimeServices& s)
+{
+    mSystemLog.store(s.systemLog, std::memory_order_release);
+    mTimers.store(s.timers, std::memory_order_release);
+    mRouter.store(s.router, std::memory_order_release);
+    mResolverService.store(s.resolverService, std::memory_order_release);
+    mNetworkService.store(s.networkService, std::memory_order_release);
+    mLinkControl.store(s.linkControl, std::memory_order_release);
+    mLinkCompletor.store(s.linkCompletor, std::memory_order_release);
+    mAlarmInterface.store(s.alarmInterface, std::memory_order_release);
+}
+
+SdlRuntimeServices SdlRuntime::services() const
+{
+    return {systemLog(), timers(), router(), resolverService(), networkService(), linkControl(), linkCompletor(),
+            alarmInterface()};
+}
+
+void SdlRuntime::dropLinkControl(SdlLinkControlInterface* going)
+{
+    mLinkControl.compare_exchange_strong(going, nullptr, std::memory_order_acq_rel);
+}
+
+void SdlRuntime::setIdentity(const SdlIdentity& identity)
+{
+    mNodeId.store(identity.nodeId, std::memory_order_relaxed);
+    mAppId.store(identity.appId, std::memory_order_relaxed);
+    SdlMutexGuard g(mMutex);
+    mAppName = identity.appName;
+    mAppVersion = identity.appVersion;
+    mProtocolVersion = identity.protocolVersion;
+}
+
+SdlIdentity SdlRuntime::identity() const
+{
+    SdlMutexGuard g(mMutex);
+    return {nodeId(), appId(), mAppName, mAppVersion, mProtocolVersion};
+}
+
+void SdlRuntime::setNetworkServiceFactory(SdlNetworkServiceFactory factory)
+{
+    SdlMutexGuard g(mMutex);
+    mNetworkServiceFactory = std::move(factory);
+}
+
+void SdlRuntime::setResolverServiceFactory(SdlResolverServiceFactory factory)
+{
+    SdlMutexGuard g(mMutex);
+    mResolverServiceFactory = std::move(factory);
+}
+
+void SdlRuntime::setLinkControlFactory(SdlLinkControlFactory factory)
+{
+    SdlMutexGuard g(mMutex);
+    mLinkControlFactory = std::move(factory);
+}
+
+int SdlRuntime::configHAC(const char* host, std::string& name, std::string& address)
+{
+    if (!host) return -1;
+    if (knownHost(host)) return 1;
+    if (SdlService::hostInfo(host, name, address) != 0) return -1;
+    SdlMutexGuard g(mMutex);
+    mHAC.add(host);
+    mHAC.add(name);
+    mHAC.add(address);
+    return 0;
+}
+
+bool SdlRuntime::knownHost(const std::string& entry) const
+{
+    SdlMutexGuard g(mMutex);
+    return mHAC.contains(entry);
+}
+
+void SdlRuntime::clearHostAddresses()
+{
+    SdlMutexGuard g(mMutex);
+    mHAC.clear();
+}
+
+void SdlRuntime::traceFilePath(const char* directory, const char* ramfsDirectory)
+{
+    std::string dir, ram;
+    if (!withSlash(directory ? directory : "./", dir)) return;
+    if (ramfsDirectory && !withSlash(ramfsDirectory, ram)) return;
+    bool changed = false;
+    {
+        SdlMutexGuard g(mMutex);
+        if (dir != mTraceFilePath) {
+            mTraceFilePath = dir;
+            if (ramfsDirectory) mRamfsDestPath = ram;
+            changed = true;
+        }
+    }
+    // The log's own mutex is never held while ours is.
+    if (SdlSystemLog* log = systemLog(); changed && log) log->traceFilePathChanged();
+}
+
+void SdlRuntime::clearTraceFilePath()
+{
+    SdlMutexGuard g(mMutex);
+    mTraceFilePath.clear();
+    mRamfsDestPath.clear();
+}
+
+std::string SdlRuntime::traceFilePath() const
+{
+    SdlMutexGuard g(mMutex);
+    return mTraceFilePath;
+}
+
+std::string SdlRuntime::ramfsDestPath() const
+{
+    SdlMutexGuard g(mMutex);
+    return mRamfsDestPath;
+}
+
+void SdlRuntime::setPostSignalAnalysisHook(SdlPostSignalAnalysisHook hook)
+{
+    mPostSignalAnalysisHook.store(hook, std::memory_order_release);
+}
+
+void SdlRuntime::postSignalAnalysis(SdlProcessBase* process, const char* text, SdlSignal& signal)
+{
+    SdlPostSignalAnalysisHook hook = mPostSignalAnalysisHook.load(std::memory_order_acquire);
+    if (!hook) return;
+    char from[128], to[128];
+    SdlService::pid2String(signal.mSenderPid, from, sizeof from);
+    SdlService::pid2String(signal.mDestinationPid, to, sizeof to);
+    std::string alarmClass, alarmName, message;
+    SdlSystemLog* log = systemLog();
+    if (hook(process, text, signal.mSignalName, from, to, "Error", alarmClass, alarmName, message) && log)
+        log->errAlarmEvent(alarmClass.c_str(), alarmName.c_str(), "Error", message.c_str());
+}
+
+void SdlRuntime::addPerfMon(SdlPerfMon* monitor)
+{
+    SdlMutexGuard g(mMutex);
+    mPerfMons.push_back(monitor);
+}
+
+SdlPerfMon* SdlRuntime::firstPerfMon(std::list<SdlPerfMon*>::iterator& position)
+{
+    SdlMutexGuard g(mMutex);
+    position = mPerfMons.begin();
+    return position == mPerfMons.end() ? nullptr : *position;
+}
+
+SdlPerfMon* SdlRuntime::nextPerfMon(std::list<SdlPerfMon*>::iterator& position)
+{
+    SdlMutexGuard g(mMutex);
+    if (position == mPerfMons.end()) return nullptr;
+    ++position;
+    return position == mPerfMons.end() ? nullptr : *position;
+}
+
+void SdlRuntime::registerServiceProcess(uint32_t processNumber, SdlServiceRoute route)
+{
+    if (processNumber == 0 || processNumber >= mServiceRoutes.size()) return;
+    mServiceRoutes[processNumber].store(route, std::memory_order_release);
+}
+
+void SdlRuntime::unregisterServiceProcess(uint32_t processNumber, SdlServiceRoute route)
+{
+    if (processNumber == 0 || processNumber >= mServiceRoutes.size()) return;
+    uint8_t expected = route;
+    mServiceRoutes[processNumber].compare_exchange_strong(expected, kRouteQueue, std::memory_order_acq_rel);
+}
+
+SdlServiceRoute SdlRuntime::serviceRoute(uint32_t processNumber) const
+{
+    if (processNumber >= mServiceRoutes.size()) return kRouteQueue;
+    return static_cast<SdlServiceRoute>(mServiceRoutes[processNumber].load(std::memory_order_acquire));
+}
+
+bool SdlRuntime::initFailed()
+{
+    mInitState = kFailed;
+    return false;
+}
+
+bool SdlRuntime::init(const SdlServiceSettings& settings)
+{
+    SdlStatsCollector::startStatsThread();
+    if (std::getenv("SDL_FORCE_TRACE")) {
+        mTrace.forceAll = true;
+        mTrace.typeFlags = kAllTraceTypes;
+        mTrace.dataFlags = kAllTraceData;
+    }
+    mLinkTOS.store(settings.linkTOS, std::memory_order_relaxed);
+    mQueueType.store(settings.queueType, std::memory_order_relaxed);
+    {
+        SdlMutexGuard g(mMutex);
+        mPerfMons.clear();
+    }
+    // Once only; a runtime whose set-up failed is never reported ready.
+    if (mInitState == kReady) return true;
+    if (mInitState == kFailed) return false;
+
+    setIdentity({settings.nodeId, settings.appId, settings.appName, settings.appVersion, settings.protocolVersion});
+    mLinkCompletor.store(settings.completor, std::memory_order_release);
+    mAlarmInterface.store(settings.alarmInterface, std::memory_order_release);
+
+    mOwned = std::make_unique<Owned>();
+    if (settings.systemLog) {
+        mOwned->borrowedLog = settings.systemLog;
+    } else {
+        mOwned->systemLog = std::make_unique<SdlSystemLog>(1000, 5000);
+    }
+    SdlSystemLog* log = settings.systemLog ? settings.systemLog : mOwned->systemLog.get();
+    mSystemLog.store(log, std::memory_order_release);
+    log->init();
+
+    ACE_INET_Addr listen;
+    if (!initHostAddress(settings, listen)) return initFailed();
+    if (!initServices(settings, listen)) return initFailed();
+    mInitState = kReady;
+    return true;
+}
+
+// The link listener's address: the host must be known and the port valid.
+bool SdlRuntime::initHostAddress(const SdlServiceSettings& settings, ACE_INET_Addr& listen)
+{
+    char text[512];
+    // An empty host is no host: the set-up fails as for an unknown one.
+    const char* listenHost = settings.listenHost.empty() ? nullptr : settings.listenHost.c_str();
+    const int listenPort = settings.listenPort;
+    std::string name, address;
+    if (configHAC(listenHost, name, address) < 0) {
+        std::snprintf(text, sizeof text, "SdlLinkControl::initServer - configHAC failed listening address [%s:%d]",
+                      listenHost ? listenHost : "", listenPort);
+        systemLog()->sdlErrorTrace(text, nullptr, nullptr);
+        return false;
+    }
+    if (address.empty()) {
+        // Known already: the address is the host's own dotted form.
+        std::string ignoredName;
+        SdlService::hostInfo(listenHost, ignoredName, address);
+    }
+    if (address.empty() || listenPort <= 0 || listenPort > 65535 ||
+        listen.set(static_cast<u_short>(listenPort), address.c_str(), 1, AF_INET) != 0) {
+        std::snprintf(text, sizeof text, "SdlLinkControl::initServer - Illegal SdlLink listening address [%s:%d]",
+                      address.c_str(), listenPort);
+        systemLog()->sdlErrorTrace(text, nullptr, nullptr);
+        return false;
+    }
+    return true;
+}
+
+// Timers (not started), router, resolver, network service and link control,
+// in the order they are stopped in reverse.
+bool SdlRuntime::initServices(const SdlServiceSettings& settings, const ACE_INET_Addr& listen)
+{
+    SdlNetworkServiceFactory networkFactory;
+    SdlResolverServiceFactory resolverFactory;
+    SdlLinkControlFactory linkFactory;
+    {
+        SdlMutexGuard g(mMutex);
+        networkFactory = mNetworkServiceFactory;
+        resolverFactory = mResolverServiceFactory;
+        linkFactory = mLinkControlFactory;
+    }
+    Owned& owned = *mOwned;
+    owned.timers = std::make_unique<SdlTimers>();
+    mTimers.store(owned.timers.get(), std::memory_order_release);
+    owned.router = std::make_unique<SdlRouter>(settings.queueType, settings.routerMonitor);
+    mRouter.store(owned.router.get(), std::memory_order_release);
+
+    owned.resolverService.reset(resolverFactory ? resolverFactory() : new SdlInProcessResolverService());
+    mResolverService.store(owned.resolverService.get(), std::memory_order_release);
+    if (!owned.resolverService || !owned.resolverService->init(kResolverThreads)) return false;
+
+    owned.networkService.reset(networkFactory ? networkFactory(settings.queueType) : new SdlInProcessNetworkService());
+    mNetworkService.store(owned.networkService.get(), std::memory_order_release);
+    if (!owned.networkService || !owned.networkService->init()) return false;
+
+    SdlProcessId created;
+    owned.linkControl.reset(linkFactory ? linkFactory(SdlNetworkServicePID(), created, listen) : new SdlNoLinkControl());
+    mLinkControl.store(owned.linkControl.get(), std::memory_order_release);
+    return owned.linkControl != nullptr;
+}
+
+bool SdlRuntime::start()
+{
+    SdlTimers* t = timers();
+    SdlRouter* r = router();
+    if (mInitState != kReady || !t || !r) return false;
+    if (!t->start()) return false;
+    return r->startScheduler();
+}
+
+void SdlRuntime::stop(const char* reason)
+{
+    if (SdlSystemLog* log = systemLog()) {
+        log->sdlAppStopped(reason);
+        struct timespec pause{0, 100000};
+        for (int i = 0; i < 1000 && !log->queuesEmpty(); ++i) SdlOS::nanosleep(&pause, nullptr);
+    }
+    tearDown();
+}
+
+void SdlRuntime::tearDown()
+{
+    if (mInitState == kNotInitialised) return;
+    Owned& owned = *mOwned;
+    // No more deliveries, then the services that feed the router, each
+    // joining its threads, then the router's queue and the timers.
+    if (owned.router) owned.router->stop();
+    deleteService(owned.linkControl);
+    mLinkControl.store(nullptr, std::memory_order_release);
+    deleteService(owned.networkService);
+    mNetworkService.store(nullptr, std::memory_order_release);
+    deleteService(owned.resolverService);
+    mResolverService.store(nullptr, std::memory_order_release);
+    if (owned.timers) owned.timers->stop();
+    owned.router.reset();
+    mRouter.store(nullptr, std::memory_order_release);
+    owned.timers.reset();
+    mTimers.store(nullptr, std::memory_order_release);
+    if (owned.borrowedLog) owned.borrowedLog->stopWriter();
+    owned.systemLog.reset();
+    mSystemLog.store(nullptr, std::memory_order_release);
+    mOwned.reset();
+    clearHostAddresses();
+    clearTraceFilePath();
+    {
+        SdlMutexGuard g(mMutex);
+        mPerfMons.clear();
+    }
+    mInitState = kNotInitialised;
+}
