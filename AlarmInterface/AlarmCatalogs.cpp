@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "AlarmInterface/AlarmInterfaceImpl.h"
-#include "platform/InstallRoot.h"
+#include "platform/Folders.h"
+#include "Sdl/runtime/PlexorRoot.h"
 
 bool installAlarmCatalogs()
 {

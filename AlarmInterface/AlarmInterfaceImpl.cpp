@@ -10,7 +10,7 @@
 
 #include "AlarmInterface/AlarmCatalogParser.h"
 #include "AlarmInterface/AlarmMonitorBase.h"
-#include "platform/InstallRoot.h"
+#include "Sdl/runtime/PlexorRoot.h"
 
 using namespace xercesc;
 
@@ -102,7 +102,7 @@ bool isCatalogName(const char* name)
 
 } // namespace
 
-std::string AlarmInterfaceImpl::catalogFolder() { return platform::installPath(kCatalogFolder); }
+std::string AlarmInterfaceImpl::catalogFolder() { return plexorPath(kCatalogFolder); }
 
 AlarmInterfaceImpl::AlarmInterfaceImpl() : mParser(std::make_unique<CatalogParser>()) {}
 

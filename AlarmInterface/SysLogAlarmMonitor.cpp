@@ -26,7 +26,7 @@
 #include "AlarmInterface/AlarmUtility.h"
 #include "AlarmInterface/SysLogLogging.h"
 #include "SDITrace/ProgMonUtilLog.h"
-#include "platform/InstallRoot.h"
+#include "Sdl/runtime/PlexorRoot.h"
 
 std::mutex SysLogAlarmMonitor::mSyslogMutex;
 
@@ -114,8 +114,8 @@ SyslogProtocol readSyslogProtocol(const std::string& path)
 }
 
 SysLogSettings::SysLogSettings()
-    : protocolFile(platform::installPath("/usr/local/platform/conf/remoteSyslogProtocol.cnf")),
-      trustDirectory(platform::installPath("/usr/local/platform/.security/tomcat/trust-certs"))
+    : protocolFile(plexorPath("/usr/local/platform/conf/remoteSyslogProtocol.cnf")),
+      trustDirectory(plexorPath("/usr/local/platform/.security/tomcat/trust-certs"))
 {
 }
 

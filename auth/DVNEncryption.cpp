@@ -12,7 +12,8 @@
 #include <mutex>
 
 #include "auth/MD5.h"
-#include "platform/InstallRoot.h"
+#include "platform/Folders.h"
+#include "Sdl/runtime/PlexorRoot.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ int hexValue(char c)
 
 DVNENC_KEY_CONFIG readStatus()
 {
-    std::ifstream in(platform::installPath(DVNEncryptionLibrary::kStatusFile));
+    std::ifstream in(plexorPath(DVNEncryptionLibrary::kStatusFile));
     if (!in)
         return DVNENC_KEY_CONFIG_DISABLED;
     std::string line;
@@ -72,7 +73,7 @@ DVNENC_KEY_CONFIG knownState(KeyState& s)
 // user or root), holding the 15 printable characters and at most a line end.
 bool readBuiltInKey(DVNKey& key)
 {
-    const std::string path = platform::installPath(DVNEncryptionLibrary::kBuiltInKeyFile);
+    const std::string path = plexorPath(DVNEncryptionLibrary::kBuiltInKeyFile);
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         Trace::trace("DVNEncryptionLibrary::staticKey (built-in key file missing or unreadable)");
@@ -117,7 +118,7 @@ void loadOldKeys(KeyState& s)
 {
     s.old.clear();
     s.numOld = 0;
-    std::ifstream in(platform::installPath(DVNEncryptionLibrary::kOldKeyFile));
+    std::ifstream in(plexorPath(DVNEncryptionLibrary::kOldKeyFile));
     if (!in)
         return;
     std::string line;
@@ -133,7 +134,7 @@ void loadOldKeys(KeyState& s)
 // Called with the lock held, in the enabled state.
 void refreshOldKeys(KeyState& s)
 {
-    if (s.numOld < 0 || fileModified(platform::installPath(DVNEncryptionLibrary::kOldKeyFile), s.oldModTime))
+    if (s.numOld < 0 || fileModified(plexorPath(DVNEncryptionLibrary::kOldKeyFile), s.oldModTime))
         loadOldKeys(s);
 }
 
@@ -180,7 +181,7 @@ DVNKey DVNEncryptionLibrary::Key()
     std::lock_guard<std::mutex> guard(s.lock);
     if (knownState(s) != DVNENC_KEY_CONFIG_ENABLED)
         return staticKey();
-    const std::string path = platform::installPath(kKeyFile);
+    const std::string path = plexorPath(kKeyFile);
     if (!fileModified(path, s.keyModTime) && !s.current.empty())
         return s.current;
     s.current.wipe();
@@ -232,7 +233,7 @@ bool DVNEncryptionLibrary::createBuiltInKeyFile()
 {
     static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     constexpr size_t kAlphabetSize = sizeof kAlphabet - 1;
-    const std::string path = platform::installPath(kBuiltInKeyFile);
+    const std::string path = plexorPath(kBuiltInKeyFile);
     if (!platform::makeFolders(path.substr(0, path.rfind('/'))))
         return false;
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

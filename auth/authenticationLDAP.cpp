@@ -6,7 +6,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/InstallRoot.h"
+#include "Sdl/runtime/PlexorRoot.h"
 
 using Trace = authenticationUtils;
 
@@ -86,7 +86,7 @@ bool authenticationLDAP::setOptions(LDAP* handle, bool tls)
     if (tls) {
         Trace::trace("setting LDAP option LDAP_OPT_X_TLS_HARD");
         const int hard = LDAP_OPT_X_TLS_HARD;
-        const std::string trust = platform::installPath(kTrustFolder);
+        const std::string trust = plexorPath(kTrustFolder);
         const int fresh = 0;
         if (ldap_set_option(handle, LDAP_OPT_X_TLS_REQUIRE_CERT, &hard) != LDAP_OPT_SUCCESS ||
             ldap_set_option(handle, LDAP_OPT_X_TLS_CACERTDIR, trust.c_str()) != LDAP_OPT_SUCCESS ||

@@ -16,7 +16,7 @@
 
 #include "SDITrace/SDIGOFSingleton.h"
 #include "db/DbSettings.h"
-#include "platform/InstallRoot.h"
+#include "Sdl/runtime/PlexorRoot.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ bool hostHasIpv6()
 // (a link, a file others can read) is refused.
 int filePassPhraseStore(char* buffer, int* length)
 {
-    const std::string path = platform::installPath("/usr/local/zq/.security/Dorvane/keys/passphrase");
+    const std::string path = plexorPath("/usr/local/zq/.security/Dorvane/keys/passphrase");
     int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st;
@@ -119,7 +119,7 @@ int readMinTlsConfFile()
     try {
         std::ifstream in;
         in.exceptions(std::ifstream::failbit | std::ifstream::badbit);
-        in.open(platform::installPath("/usr/local/platform/conf/TlsMinVersion.cnf"));
+        in.open(plexorPath("/usr/local/platform/conf/TlsMinVersion.cnf"));
         std::string line;
         std::getline(in, line);
         static const struct {
@@ -223,27 +223,27 @@ std::vector<unsigned char> MmmanService::getDorvaneCert() { return locked([](Sto
 
 std::string MmmanService::getX509CertFilePath()
 {
-    return platform::installPath("/usr/local/zq/.security/Dorvane/certs/Dorvane.der");
+    return plexorPath("/usr/local/zq/.security/Dorvane/certs/Dorvane.der");
 }
 std::string MmmanService::getX509ECCertFilePath()
 {
-    return platform::installPath("/usr/local/zq/.security/Dorvane-ECDSA/certs/Dorvane-ECDSA.der");
+    return plexorPath("/usr/local/zq/.security/Dorvane-ECDSA/certs/Dorvane-ECDSA.der");
 }
 std::string MmmanService::getPrivateKeyFilePath()
 {
-    return platform::installPath("/usr/local/zq/.security/Dorvane/keys/Dorvane_priv.pem");
+    return plexorPath("/usr/local/zq/.security/Dorvane/keys/Dorvane_priv.pem");
 }
 std::string MmmanService::getECPrivateKeyFilePath()
 {
-    return platform::installPath("/usr/local/zq/.security/Dorvane-ECDSA/keys/Dorvane-ECDSA_priv.pem");
+    return plexorPath("/usr/local/zq/.security/Dorvane-ECDSA/keys/Dorvane-ECDSA_priv.pem");
 }
 std::string MmmanService::getOrvexRootCACRLFilePath()
 {
-    return platform::installPath("/usr/local/zq/.security/Dorvane/crl/OrvexCA.crl");
+    return plexorPath("/usr/local/zq/.security/Dorvane/crl/OrvexCA.crl");
 }
 std::string MmmanService::getCertificateFolderPath()
 {
-    return platform::installPath("/usr/local/zq/.security/Dorvane/trust-certs/");
+    return plexorPath("/usr/local/zq/.security/Dorvane/trust-certs/");
 }
 
 const char* MmmanService::getPrivateKeyPhrase()

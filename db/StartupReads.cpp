@@ -7,7 +7,7 @@
 #include "SDITrace/SDIControl.h"
 #include "SDITrace/SDILogEvent.h"
 #include "db/dBProcs.h"
-#include "platform/InstallRoot.h"
+#include "Sdl/runtime/PlexorRoot.h"
 
 namespace {
 constexpr size_t kVersionChars = 99;
@@ -57,7 +57,7 @@ bool dBProcs::GetRPMVersion(const std::string& package, std::string& version)
         });
         return false;
     }
-    const std::string file = platform::installPath(kVersionFolder + package + kVersionSuffix);
+    const std::string file = plexorPath(kVersionFolder + package + kVersionSuffix);
     if (!ReadVersionFromFile(file, version)) {
         traceLine(true, [](CtiLogStream& t) { t << "dBProcs::GetRPMVersion - ReadVersionFromFile FAILED"; });
         return false;
@@ -111,7 +111,7 @@ bool dBProcs::getPluginVersion(const CCtiApiString_CaseSensitive<255>& packageNa
 bool dBProcs::getCTIFIPSMode()
 {
     int mode = -1;
-    std::ifstream in(platform::installPath("/usr/local/platform/conf/fips.cnf"));
+    std::ifstream in(plexorPath("/usr/local/platform/conf/fips.cnf"));
     char first = 0;
     if (in.get(first)) mode = first == '1' ? 1 : first == '0' ? 0 : -1;
     traceLine(true, [&](CtiLogStream& t) { t << "dBProcs::getCTIFIPSMode=" << mode; });

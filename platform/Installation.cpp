@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "platform/InstallRoot.h"
+#include "Sdl/runtime/PlexorRoot.h"
 #include "platform/Preferences.h"
 #include "platform/dbl/DblUtil.h"
 
@@ -37,7 +37,7 @@ std::string deployment()
 std::string getProductVersion()
 {
     std::string version;
-    if (firstLine(installPath("/usr/local/platform/conf/product.version"), version))
+    if (firstLine(plexorPath("/usr/local/platform/conf/product.version"), version))
         return version;
     if (firstLine(PLEXOR_VERSION_FILE, version))
         return version;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/InstallRoot.h"
+#include "Sdl/runtime/PlexorRoot.h"
 
 namespace dvn::util {
 namespace {
@@ -46,7 +46,7 @@ std::string Preferences::filePath(Subsystem subsystem, const std::string& name)
 {
     if (!plainFileName(name))
         throw PreferencesException("Unusable preferences name");
-    return platform::installPath("/usr/local/platform/conf/preferences/" + subsystemName(subsystem) + "/" + name);
+    return plexorPath("/usr/local/platform/conf/preferences/" + subsystemName(subsystem) + "/" + name);
 }
 
 Preferences::Preferences(Subsystem subsystem, const std::string& name)

@@ -408,12 +408,14 @@ struct Reader {
     bool check;
     uint32_t result = 0;
 
+    // A message's own fields start at offset 0; an element's lie elsewhere.
+    bool inMessageFixedPart() const { return base == 0; }
     // Fixed-part words of a message read 0 past its fixed part; words of an
     // element read 0 past the bytes received.
     uint32_t at(uint32_t off) const
     {
         uint64_t p = base + off;
-        return base == 0 ? c.v.fixedWord(static_cast<uint32_t>(p)) : c.v.word(p);
+        return inMessageFixedPart() ? c.v.fixedWord(static_cast<uint32_t>(p)) : c.v.word(p);
     }
     bool live(const Versions& ver) const { return result == 0 && ver.has(c.version); }
     bool item(uint32_t off, uint32_t sizeOff = 4)

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/InstallRoot.h"
+#include "platform/Folders.h"
+#include "Sdl/runtime/PlexorRoot.h"
 #include "platform/dbl/DataSources.h"
 #include "platform/dbl/SqlText.h"
 
@@ -93,7 +94,7 @@ std::string SchemaLoader::ensureSqliteDatabase(const std::string& file, const st
     return connection;
 }
 
-std::string SchemaLoader::embeddedDatabaseFile() { return platform::installPath(kEmbeddedFile); }
+std::string SchemaLoader::embeddedDatabaseFile() { return plexorPath(kEmbeddedFile); }
 
 std::string SchemaLoader::embeddedDatabase()
 {

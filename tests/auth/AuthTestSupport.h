@@ -24,7 +24,7 @@
 #include "auth/authenticationConnector.h"
 #include "auth/authenticationLDAPConfig.h"
 #include "auth/authenticationUtils.h"
-#include "platform/InstallRoot.h"
+#include "Sdl/runtime/PlexorRoot.h"
 #include "platform/dbl/Connector.h"
 #include "platform/dbl/DataSources.h"
 #include "tests/support/pg/ConfigDatabase.h"
@@ -129,14 +129,14 @@ inline Program& program()
 
 inline void writeFile(const std::string& absolute, const std::string& text, mode_t mode = 0600)
 {
-    const std::string path = platform::installPath(absolute);
+    const std::string path = plexorPath(absolute);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::filesystem::remove(path);
     std::ofstream(path, std::ios::binary) << text;
     chmod(path.c_str(), mode);
 }
 
-inline void removeFile(const std::string& absolute) { std::filesystem::remove(platform::installPath(absolute)); }
+inline void removeFile(const std::string& absolute) { std::filesystem::remove(plexorPath(absolute)); }
 
 // Key material as at a fresh start: the built-in key only.
 inline void resetKeys()

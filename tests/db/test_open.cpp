@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "platform/InstallRoot.h"
+#include "Sdl/runtime/PlexorRoot.h"
 #include "Sdl/runtime/SdlService.h"
 #include "tests/db/StartupFixture.h"
 
@@ -16,7 +16,7 @@ class Open : public StartupTest {
 protected:
     void writeFile(const std::string& absolute, const std::string& text)
     {
-        const std::string path = platform::installPath(absolute);
+        const std::string path = plexorPath(absolute);
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path) << text;
     }
@@ -136,7 +136,7 @@ TEST_P(Open, AccessSettingsAreKeptForTheLayersThatEnforceThem)
         bool on;
     } fips[] = {{"0", false}, {"1", true}, {"x", false}, {nullptr, false}};
     for (const auto& f : fips) {
-        std::filesystem::remove(platform::installPath("/usr/local/platform/conf/fips.cnf"));
+        std::filesystem::remove(plexorPath("/usr/local/platform/conf/fips.cnf"));
         if (f.text) writeFile("/usr/local/platform/conf/fips.cnf", f.text);
         EXPECT_EQ(procs.getCTIFIPSMode(), f.on) << (f.text ? f.text : "(no file)");
     }

@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/InstallRoot.h"
+#include "platform/Folders.h"
+#include "Sdl/runtime/PlexorRoot.h"
 #include "platform/Installation.h"
 #include "platform/Preferences.h"
 #include "platform/dbl/Connector.h"
@@ -134,14 +135,15 @@ TEST_F(UnderPrivateRoot, InstallationQueries)
     EXPECT_EQ(platform::getProducts(), (std::vector<std::wstring>{L"MelloraConnection", L"Dorvane"}));
 }
 
-TEST(InstallRoot, PathsLieUnderTheRoot)
+TEST(InstallRoot, AbsolutePathsLieUnderTheRootAndRelativeOnesStayAsTheyAre)
 {
     {
         ScopedEnv root("PLEXOR_ROOT", "/srv/plexor/");
-        EXPECT_EQ(platform::installPath("/usr/local/zq/db"), "/srv/plexor/usr/local/zq/db");
+        EXPECT_EQ(plexorPath("/usr/local/zq/db"), "/srv/plexor/usr/local/zq/db");
     }
     ScopedEnv root("PLEXOR_ROOT", nullptr);
-    EXPECT_EQ(platform::installPath("/usr/local/zq/db"), "/usr/local/zq/db");
+    EXPECT_EQ(plexorPath("/usr/local/zq/db"), "/usr/local/zq/db");
+    EXPECT_EQ(plexorPath("trace/x"), "trace/x");
 }
 
 } // namespace

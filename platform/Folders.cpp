@@ -1,26 +1,10 @@
-#include "platform/InstallRoot.h"
+#include "platform/Folders.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 
-#include "Sdl/runtime/PlexorRoot.h"
-
 namespace platform {
-
-std::string installRoot()
-{
-    const std::string r = plexorRoot();
-    return r.empty() ? "/" : r;
-}
-
-std::string installPath(const std::string& absolute)
-{
-    if (!absolute.empty() && absolute.front() == '/')
-        return plexorPath(absolute);
-    const std::string root = plexorRoot();
-    return root.empty() ? absolute : root + "/" + absolute;
-}
 
 bool makeFolders(const std::string& path)
 {
