@@ -16,10 +16,12 @@ struct Tables {
     std::array<QbeBuildFn, kTableSize> build{};
     Tables()
     {
-        for (const auto* group : {&QbeProviderSession::parsers(), &QbeProviderMessages::parsers()})
+        for (const auto* group :
+             {&QbeProviderSession::parsers(), &QbeProviderMessages::parsers(), &QbeProviderDevices::parsers()})
             for (const QbeParseEntry& e : *group)
                 if (e.pdu < kTableSize) parse[e.pdu] = e.fn;
-        for (const auto* group : {&QbeProviderSession::builders(), &QbeProviderMessages::builders()})
+        for (const auto* group :
+             {&QbeProviderSession::builders(), &QbeProviderMessages::builders(), &QbeProviderDevices::builders()})
             for (const QbeBuildEntry& e : *group)
                 if (e.objectId < kTableSize) build[e.objectId] = e.fn;
     }
