@@ -45,6 +45,9 @@ void beginFixedPart(QbeFrameWriter& out, const CCtiApiObject& object, uint32_t p
 // Sets the variable size from the position.
 void endFrame(QbeFrameWriter& out, uint32_t fixedPart);
 void writeResult(QbeFrameWriter& out, const CCtiApiObject& object);
+// The dispatch entries of every message group.
+const std::vector<const std::vector<QbeParseEntry>*>& parseGroups();
+const std::vector<const std::vector<QbeBuildEntry>*>& buildGroups();
 
 template <class M>
 uint32_t parseRequest(CQBEParser& parser, const QbeFrameView& frame, QbeRequestArea& area)
