@@ -37,6 +37,25 @@ constexpr QbeWire::Limit kDeviceName{129, QbeResult::kDeviceNameTooLong, QbeWire
 constexpr QbeWire::Limit kRemoteDestinationNumber{127, QbeResult::kItemAboveLimit, QbeWire::LimitAction::Refuse};
 }  // namespace QbeLimits
 
+// Shapes several message groups share.
+namespace QbeShape {
+// A response of the request id and result alone.
+template <class C, uint32_t Pdu>
+struct ResultResponse {
+    using Class = C;
+    static constexpr uint32_t kPdu = Pdu, kFixedPart = 40;
+    static constexpr auto fields = std::make_tuple(QbeWire::word(32, &Class::mApiRequestID));
+};
+// A request of the request id and a device name.
+template <class C, uint32_t Pdu>
+struct DeviceNameRequest {
+    using Class = C;
+    static constexpr uint32_t kPdu = Pdu, kFixedPart = 44;
+    static constexpr auto fields = std::make_tuple(QbeWire::word(32, &Class::mApiRequestID),
+                                                   QbeWire::limitedText(36, &Class::mDeviceName, QbeLimits::kDeviceName));
+};
+}  // namespace QbeShape
+
 namespace QbeCodec {
 
 // Sets PDU and fixed size in the header and zeroes the fixed part; a

@@ -11,13 +11,8 @@ namespace {
 
 using namespace QbeWire;
 
-template <class C, uint32_t Pdu>
-struct AcquireRequest {
-    using Class = C;
-    static constexpr uint32_t kPdu = Pdu, kFixedPart = 44;
-    static constexpr auto fields =
-        std::make_tuple(word(32, &Class::mApiRequestID), limitedText(36, &Class::mDeviceName, QbeLimits::kDeviceName));
-};
+using QbeShape::DeviceNameRequest;
+using QbeShape::ResultResponse;
 
 // Listed in the order of the checks: the number limits refuse the request
 // before any other item is looked at; a non-zero activity word is true.
@@ -44,13 +39,6 @@ struct QbeMsg_RemoveRemoteDestinationRequest {
     static constexpr auto fields =
         std::make_tuple(limitedText(44, &Class::mRemoteDestinationNumber, QbeLimits::kRemoteDestinationNumber),
                         word(32, &Class::mApiRequestID), text(36, &Class::mCtiRemoteDeviceName));
-};
-
-template <class C, uint32_t Pdu>
-struct ResultResponse {
-    using Class = C;
-    static constexpr uint32_t kPdu = Pdu, kFixedPart = 40;
-    static constexpr auto fields = std::make_tuple(word(32, &Class::mApiRequestID));
 };
 
 // The device name at 44 and one word at 40.
@@ -227,8 +215,8 @@ namespace QbeProviderDevices {
 const std::vector<QbeParseEntry>& parsers()
 {
     static const std::vector<QbeParseEntry> all = {
-        QbeCodec::parser<AcquireRequest<CCtiApiProviderDeviceAcquireRequest, 212>>(),
-        QbeCodec::parser<AcquireRequest<CCtiApiProviderDeviceDeAcquireRequest, 214>>(),
+        QbeCodec::parser<DeviceNameRequest<CCtiApiProviderDeviceAcquireRequest, 212>>(),
+        QbeCodec::parser<DeviceNameRequest<CCtiApiProviderDeviceDeAcquireRequest, 214>>(),
         QbeCodec::parser<QbeMsg_AddRemoteDestinationRequest>(),
         QbeCodec::parser<QbeMsg_UpdateRemoteDestinationRequest>(),
         QbeCodec::parser<QbeMsg_RemoveRemoteDestinationRequest>(),

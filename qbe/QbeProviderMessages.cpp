@@ -35,13 +35,7 @@ struct QbeMsg_AllocateGlobalCallHandleRequest {
     static constexpr auto fields =
         std::make_tuple(word(32, &Class::mApiRequestID), word(36, &Class::mCallType, since(QbeVersion::kF_0)));
 };
-template <class C, uint32_t Pdu>
-struct DeviceNameRequest {
-    using Class = C;
-    static constexpr uint32_t kPdu = Pdu, kFixedPart = 44;
-    static constexpr auto fields =
-        std::make_tuple(word(32, &Class::mApiRequestID), limitedText(36, &Class::mDeviceName, QbeLimits::kDeviceName));
-};
+using QbeShape::DeviceNameRequest;
 // Both texts are kept up to their members' capacities (64 for the partition).
 template <class C, uint32_t Pdu>
 struct PickupRequest {
@@ -65,12 +59,7 @@ struct QbeMsg_GetMonitorDNFetchRequest : TwoWordRequest<CCtiApiGetMonitorDNFetch
 };
 
 // Responses of the request id and result alone, or one word after them.
-template <class C, uint32_t Pdu>
-struct ResultResponse {
-    using Class = C;
-    static constexpr uint32_t kPdu = Pdu, kFixedPart = 40;
-    static constexpr auto fields = std::make_tuple(word(32, &Class::mApiRequestID));
-};
+using QbeShape::ResultResponse;
 template <class C, uint32_t Pdu, auto M>
 struct OneWordResponse {
     using Class = C;

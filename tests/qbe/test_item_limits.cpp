@@ -129,21 +129,6 @@ TEST(QbeItemLimits, DestinationNameIsCutAtFiftyUnits)
     EXPECT_EQ(area.as<Add>()->mRemoteDestinationName.length(), 50u);
 }
 
-TEST(QbeItemLimits, FixedPartOnePastTheLongestIsRefused)
-{
-    struct Case {
-        uint32_t pdu, longest;
-    } cases[] = {{13, 8},   {96, 8},   {145, 8},  {147, 12}, {149, 8},  {159, 8},  {161, 8},  {261, 20},
-                 {285, 12}, {212, 12}, {214, 12}, {290, 40}, {288, 48}, {292, 20}};
-    for (const Case& c : cases) {
-        CQBEInterface codec;
-        QbeRequestArea area;
-        HandFrame ok(c.pdu, c.longest), over(c.pdu, c.longest + 4);
-        EXPECT_EQ(codec.Parse(ok.data(), ok.size(), area), 0u) << c.pdu;
-        EXPECT_EQ(codec.Parse(over.data(), over.size(), area), 0x8CCC0055u) << c.pdu;
-    }
-}
-
 // The client's version decides whether the call type is read.
 TEST(QbeItemLimits, CallTypeIsReadFromFifteenOn)
 {

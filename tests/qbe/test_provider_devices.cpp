@@ -9,18 +9,23 @@
 
 namespace {
 
+constexpr uint32_t kOldest = 0x80000, kNewest = 0x100000;
+
+// The request read by a codec whose client has the frame's version.
 template <class T>
-const T* parsed(const HandFrame& f, QbeRequestArea& area, uint32_t expected = 0)
+const T* parsed(const HandFrame& f, QbeRequestArea& area)
 {
     CQBEInterface codec;
-    EXPECT_EQ(codec.Parse(f.data(), f.size(), area), expected);
+    codec.adaptToClientProtocolVersion(Qbe::load32(f.data() + Qbe::kOffVersion));
+    EXPECT_EQ(codec.Parse(f.data(), f.size(), area), 0u);
     return area.as<T>();
 }
 
 TEST(QbeProviderDevices, AcquireAndDeAcquireReadTheDeviceName)
 {
+    for (uint32_t version : {kOldest, kNewest})
     for (uint32_t pdu : {212u, 214u}) {
-        HandFrame f(pdu, 12);
+        HandFrame f(pdu, 12, version);
         f.word(32, 6);
         f.text(36, "SEP0A");
         QbeRequestArea area;
@@ -38,10 +43,21 @@ TEST(QbeProviderDevices, AcquireAndDeAcquireReadTheDeviceName)
     }
 }
 
-// Add (290) and update (288) with every member; the update's new number at 68.
+void remoteDestinationRequests(uint32_t version);
+
+// Add (290), update (288) and remove (292) with every member, the same
+// layout for the oldest and the newest client.
 TEST(QbeProviderDevices, RemoteDestinationRequestsReadEveryMember)
 {
-    HandFrame add(290, 40);
+    for (uint32_t version : {kOldest, kNewest}) {
+        SCOPED_TRACE(version);
+        remoteDestinationRequests(version);
+    }
+}
+
+void remoteDestinationRequests(uint32_t version)
+{
+    HandFrame add(290, 40, version);
     add.word(32, 8);
     add.text(36, "RDP1");
     add.text(44, "+4930");
@@ -56,7 +72,7 @@ TEST(QbeProviderDevices, RemoteDestinationRequestsReadEveryMember)
     EXPECT_TRUE(a->mRemoteDestinationName == L"Home");
     EXPECT_TRUE(a->mIsActiveRd);
 
-    HandFrame update(288, 48);
+    HandFrame update(288, 48, version);
     update.word(32, 9);
     update.text(36, "RDP1");
     update.text(44, "+4930");
@@ -69,7 +85,7 @@ TEST(QbeProviderDevices, RemoteDestinationRequestsReadEveryMember)
     EXPECT_TRUE(u->mRemoteDestinationName == L"Office");
     EXPECT_FALSE(u->mIsActiveRd);
 
-    HandFrame remove(292, 20);
+    HandFrame remove(292, 20, version);
     remove.word(32, 10);
     remove.text(36, "RDP1");
     remove.text(44, "+4930");

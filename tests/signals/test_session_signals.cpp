@@ -13,6 +13,7 @@
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsPlxr.h"
 #include "signals/SignalsZQStationTypes.h"
+#include "signals/ccvalues/CtiCallEventMsgs.h"
 #include "tests/signals/SignalTestBytes.h"
 
 namespace {
@@ -141,6 +142,35 @@ TEST(SessionSignals, WideTextOfNinetyNineIsCutAtItsCapacityOrItsFirstZero)
         EXPECT_EQ(s.length(), c.length);
         EXPECT_EQ(s.SizeOf(), 99u);
     }
+}
+
+// The call-event records the handler copies by value: a copy keeps every
+// party text and owns it, so a later change of the source leaves it alone.
+template <class Msg>
+void expectDeepCopy()
+{
+    Msg source;
+    source.callingPartyInfo.mDN = "1001";
+    source.callingPartyInfo.mUnicodeDisplayName = L"Alice";
+    source.calledPartyInfo.mDeviceName = "SEP9";
+    source.originalCalledPartyInfo.mPartition = "PT";
+    Msg copy(source);
+    source.callingPartyInfo.mDN = "9999";
+    source.calledPartyInfo.mDeviceName.clear();
+    EXPECT_EQ(copy.callingPartyInfo.mDN.mString, "1001");
+    EXPECT_EQ(copy.callingPartyInfo.mUnicodeDisplayName.mString, L"Alice");
+    EXPECT_EQ(copy.calledPartyInfo.mDeviceName.mString, "SEP9");
+    EXPECT_EQ(copy.originalCalledPartyInfo.mPartition.mString, "PT");
+}
+
+TEST(SessionSignals, CallEventRecordsCopyTheirPartiesDeeply)
+{
+    expectDeepCopy<CtiNewCallEventMsg>();
+    expectDeepCopy<CtiCallStateEventMsg>();
+    CtiNewCallEventMsg n;
+    n.deviceName = "SEP10";
+    CtiNewCallEventMsg copy(n);
+    EXPECT_EQ(copy.deviceName.mString, "SEP10");
 }
 
 }  // namespace
