@@ -5,6 +5,7 @@
 #include "CtiInterface/CtiApiClasses_Provider.h"
 #include "CtiInterface/CtiApiObject.h"
 #include "CtiInterface/CtiDeviceLineInfo.h"
+#include "CtiInterface/CtiInterface_ProviderDeviceMessages.h"
 #include "CtiInterface/CtiInterface_ProviderMessages.h"
 
 // Which provider events a client wants; the last flag is not on the wire.
@@ -127,25 +128,6 @@ CTI_API_FIELDS(ProviderClosedEvent, ProviderClosedEvent_FIELDS)
 
 #define GenericFailureResponse_FIELDS(F) F(CCtiApiDescriptionText, mDescriptionText)
 CTI_API_FIELDS(GenericFailureResponse, GenericFailureResponse_FIELDS)
-
-#define ProviderDeviceLineInfoEvent_FIELDS(F)       \
-    F(CtiDeviceLineInfoNotifyMsg, mNotifyMsg)       \
-    F(CCtiApiDeviceInfoStatic, mDeviceInfoStatic)   \
-    F(CTI_UINT, mControlModeBitMap)
-CTI_API_FIELDS(ProviderDeviceLineInfoEvent, ProviderDeviceLineInfoEvent_FIELDS)
-
-#define ProviderDeviceRegisteredWithLineInfoEvent_FIELDS(F)              \
-    F(CtiDeviceRegisterEventWithLineInfoMsg, mRegisterEventWithLineInfo) \
-    F(CCtiApiDeviceInfoStatic, mDeviceInfoStatic)                        \
-    F(CTI_UINT, mControlModeBitMap)
-CTI_API_FIELDS(ProviderDeviceRegisteredWithLineInfoEvent, ProviderDeviceRegisteredWithLineInfoEvent_FIELDS)
-
-typedef std::vector<CtiRemoteDestinationData> CtiRemoteDestinationList;
-#define ProviderDeviceConfigurationChangedEventV2_FIELDS(F) \
-    F(CCtiApiDeviceName, mDeviceName)                       \
-    F(CTI_UINT, mRemoteDestinationCount)                    \
-    F(CtiRemoteDestinationList, mDeviceConfigChangeInfo)
-CTI_API_FIELDS(ProviderDeviceConfigurationChangedEventV2, ProviderDeviceConfigurationChangedEventV2_FIELDS)
 
 CTI_API_PROVIDER_CLASSES(CTI_API_DECLARE_CLASS)
 

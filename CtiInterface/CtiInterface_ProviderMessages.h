@@ -5,6 +5,7 @@
 
 #include "CtiInterface/CtiApiObject.h"
 #include "CtiInterface/CtiDeviceLineInfo.h"
+#include "CtiInterface/CtiInterface_Device.h"
 
 enum CtiMonitorDNType : CTI_UINT {
     CtiMonitorDNType_CallPark = 0,
@@ -71,3 +72,68 @@ CTI_API_FIELDS(ProviderPickupNotificationUnRegisterRequest, PickupNotificationRe
     F(CCtiApiCtiLineDir, mPickupGroupDN)    \
     F(CCtiApiPartition, mPickupGroupPartition)
 CTI_API_FIELDS(ProviderPickupNotificationRegistrationClosedEvent, PickupRegistrationClosed_FIELDS)
+
+#define ProviderGetSingleDeviceInfoResponse_FIELDS(F) \
+    F(CCtiApiDeviceInfo, mApiDeviceInfo)             \
+    F(CTI_UINT, mDeviceControlFlags)
+CTI_API_FIELDS(ProviderGetSingleDeviceInfoResponse, ProviderGetSingleDeviceInfoResponse_FIELDS)
+
+// One monitored park number of a fetch.
+struct CCtiApiParkDnInfo {
+    CTI_UINT mPermanentLineId = 0;
+    CCtiApiCtiLineDir mParkDn;
+    CCtiApiPartition mPartition;
+    bool operator==(const CCtiApiParkDnInfo&) const = default;
+};
+constexpr CTI_UINT kCtiMaxParkDNsPerFetch = 100;
+typedef CCtiApiParkDnInfo CCtiApiParkDnInfoList[kCtiMaxParkDNsPerFetch];
+#define GetMonitorDNFetchResponse_FIELDS(F) \
+    F(CTI_UINT, mParkDNCount)               \
+    F(bool, mbMore)                         \
+    F(CCtiApiParkDnInfoList, ApiParkDNInfo)
+CTI_API_FIELDS(GetMonitorDNFetchResponse, GetMonitorDNFetchResponse_FIELDS)
+
+#define ProviderUserChangedEvent_FIELDS(F)       \
+    F(CCtiApiDeviceInfo, mDeviceInfo)            \
+    F(CTI_UINT, mTypeOfNotification)             \
+    F(bool, mbSuperProvider)                     \
+    F(CTI_UINT, mMaxDevicesOpened)               \
+    F(bool, mbMonitorParkDNs)                    \
+    F(bool, mbModifyCallingParty)                \
+    F(bool, mbCallMonitoringEnabled)             \
+    F(bool, mbCallRecordingEnabled)              \
+    F(bool, mbEnableIPv6)                        \
+    F(CTI_UINT, mUserPermAndSysCapabilities)     \
+    F(bool, mbAutoCallPickupEnabled)             \
+    F(CTI_UINT, mDeviceControlFlags)
+CTI_API_FIELDS(ProviderUserChangedEvent, ProviderUserChangedEvent_FIELDS)
+
+#define ProviderCallPickupAlertEvent_FIELDS(F)                        \
+    F(CTI_UINT, mTransactionId)                                       \
+    F(CCtiApiCtiLineDir, mPickupGroupDN)                              \
+    F(CCtiApiPartition, mPickupGroupPartition)                        \
+    F(CCtiApiGlobalCallHandle, mGlobalCallHandle)                     \
+    F(CCtiApiPartyDnInfo, mCallingPartyInfo)                          \
+    F(CCtiApiPartyDnInfo, mCalledPartyInfo)                           \
+    F(CCtiApiPartyDisplayNameInfo, mCallingPartyDisplayNameInfo)      \
+    F(CCtiApiPartyDisplayNameInfo, mCalledPartyDisplayNameInfo)       \
+    F(CtiEndpointType, mFarEndPointType)
+CTI_API_FIELDS(ProviderCallPickupAlertEvent, ProviderCallPickupAlertEvent_FIELDS)
+
+// The four partitions after the redirection record are kept and not sent.
+#define ProviderFeatureActivatedEvent_FIELDS(F)               \
+    F(CTI_UINT, mFeatureID)                                   \
+    F(CCtiApiGlobalCallHandle, mGlobalCallHandle)             \
+    F(CCtiApiProviderDeviceName, mDeviceName)                 \
+    F(CtiCallState, mCallState)                               \
+    F(CCtiApiNumDigits, mDialedDigits)                        \
+    F(CCtiApiCallHandle, mCallHandle)                         \
+    F(CCtiApiPartyInfo, mCallingPartyInfo)                    \
+    F(CCtiApiPartyInfo, mCalledPartyInfo)                     \
+    F(CCtiApiRedirectPartyInfo, mRedirectPartyInfo)           \
+    F(CCtiApiPartition, mCgPartition)                         \
+    F(CCtiApiPartition, mCdPartition)                         \
+    F(CCtiApiPartition, mOCdPartition)                        \
+    F(CCtiApiPartition, mLRPartition)                         \
+    F(CCtiApiCtiLineDir, mGlobalizedCallingPartyNumber)
+CTI_API_FIELDS(ProviderFeatureActivatedEvent, ProviderFeatureActivatedEvent_FIELDS)

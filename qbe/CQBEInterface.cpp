@@ -16,10 +16,10 @@ struct Tables {
     std::array<QbeBuildFn, kTableSize> build{};
     Tables()
     {
-        for (const auto* group : {&QbeProviderSession::parsers(), &QbeProviderMessages::parsers()})
+        for (const auto* group : QbeCodec::parseGroups())
             for (const QbeParseEntry& e : *group)
                 if (e.pdu < kTableSize) parse[e.pdu] = e.fn;
-        for (const auto* group : {&QbeProviderSession::builders(), &QbeProviderMessages::builders()})
+        for (const auto* group : QbeCodec::buildGroups())
             for (const QbeBuildEntry& e : *group)
                 if (e.objectId < kTableSize) build[e.objectId] = e.fn;
     }
@@ -34,6 +34,20 @@ const Tables& tables()
 }  // namespace
 
 namespace QbeCodec {
+
+const std::vector<const std::vector<QbeParseEntry>*>& parseGroups()
+{
+    static const std::vector<const std::vector<QbeParseEntry>*> all = {
+        &QbeProviderSession::parsers(), &QbeProviderMessages::parsers(), &QbeProviderDevices::parsers()};
+    return all;
+}
+
+const std::vector<const std::vector<QbeBuildEntry>*>& buildGroups()
+{
+    static const std::vector<const std::vector<QbeBuildEntry>*> all = {
+        &QbeProviderSession::builders(), &QbeProviderMessages::builders(), &QbeProviderDevices::builders()};
+    return all;
+}
 
 void writeResult(QbeFrameWriter& out, const CCtiApiObject& object)
 {

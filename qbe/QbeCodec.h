@@ -5,7 +5,8 @@
 // A request description: `Class`, `kPdu`, `kFixedPart` (its fixed-part
 // structure's size, header included) and `fields`; optionally
 // `kAdaptsVersion` (the frame's version becomes the session's once the items
-// have passed their checks) and `kObjectName` (a name other than the class's).
+// have passed their checks), `kObjectName` (a name other than the class's)
+// and `kTraceLine` (written once the fixed part has passed its check).
 // A response or event description: `Class`, `kPdu`, `kFixedPart`, `fields`.
 // Hand-written parse or build functions of quirky messages go into the same
 // tables.
@@ -27,6 +28,34 @@ struct QbeBuildEntry {
     QbeBuildFn fn;
 };
 
+// Item limits shared by several requests.
+namespace QbeLimits {
+// A device name item of 130 bytes or more: the name is kept cut to 128
+// characters and the request is answered with the code.
+constexpr QbeWire::Limit kDeviceName{129, QbeResult::kDeviceNameTooLong, QbeWire::LimitAction::Report};
+// A remote-destination number item of 128 bytes or more refuses the request.
+constexpr QbeWire::Limit kRemoteDestinationNumber{127, QbeResult::kItemAboveLimit, QbeWire::LimitAction::Refuse};
+}  // namespace QbeLimits
+
+// Shapes several message groups share.
+namespace QbeShape {
+// A response of the request id and result alone.
+template <class C, uint32_t Pdu>
+struct ResultResponse {
+    using Class = C;
+    static constexpr uint32_t kPdu = Pdu, kFixedPart = 40;
+    static constexpr auto fields = std::make_tuple(QbeWire::word(32, &Class::mApiRequestID));
+};
+// A request of the request id and a device name.
+template <class C, uint32_t Pdu>
+struct DeviceNameRequest {
+    using Class = C;
+    static constexpr uint32_t kPdu = Pdu, kFixedPart = 44;
+    static constexpr auto fields = std::make_tuple(QbeWire::word(32, &Class::mApiRequestID),
+                                                   QbeWire::limitedText(36, &Class::mDeviceName, QbeLimits::kDeviceName));
+};
+}  // namespace QbeShape
+
 namespace QbeCodec {
 
 // Sets PDU and fixed size in the header and zeroes the fixed part; a
@@ -35,6 +64,9 @@ void beginFixedPart(QbeFrameWriter& out, const CCtiApiObject& object, uint32_t p
 // Sets the variable size from the position.
 void endFrame(QbeFrameWriter& out, uint32_t fixedPart);
 void writeResult(QbeFrameWriter& out, const CCtiApiObject& object);
+// The dispatch entries of every message group.
+const std::vector<const std::vector<QbeParseEntry>*>& parseGroups();
+const std::vector<const std::vector<QbeBuildEntry>*>& buildGroups();
 
 template <class M>
 uint32_t parseRequest(CQBEParser& parser, const QbeFrameView& frame, QbeRequestArea& area)
@@ -44,6 +76,7 @@ uint32_t parseRequest(CQBEParser& parser, const QbeFrameView& frame, QbeRequestA
     C& object = area.template emplace<C>();
     if constexpr (requires { M::kObjectName; }) object.mApiObjectName = M::kObjectName;
     if (frame.fixedSize() > M::kFixedPart - Qbe::kHeaderSize) return QbeResult::kFixedPartTooLarge;
+    if constexpr (requires { M::kTraceLine; }) QbeTrace::tracef(Qbe::kTraceDetailed, "%s", M::kTraceLine);
     QbeWire::ReadContext check{frame, parser.clientProtocolVersion()};
     if (uint32_t r = QbeWire::readFields(check, 0, M::fields, object, true)) return r;
     if constexpr (requires { M::kAdaptsVersion; }) parser.adaptFromFrame(frame.header().dwProtocolVersion);
@@ -85,3 +118,7 @@ namespace QbeProviderMessages {
 const std::vector<QbeParseEntry>& parsers();
 const std::vector<QbeBuildEntry>& builders();
 }  // namespace QbeProviderMessages
+namespace QbeProviderDevices {
+const std::vector<QbeParseEntry>& parsers();
+const std::vector<QbeBuildEntry>& builders();
+}  // namespace QbeProviderDevices

@@ -99,8 +99,6 @@ struct QbeElem_IntercomSpeeddialInfo : QbeFixedElement<32> {
                                                    QbeWire::wide(16, &V::mSpeeddialUnicodeName, QbeWire::kAll, 99));
 };
 
-struct QbeElem_CallParkDNInfo;   // with the park-number messages
-
 struct QbeElem_DeviceInfo {
     using V = CCtiApiDeviceInfo;
     // 48 bytes below 9.0, 60 to 9.x, 68 to 10.x, 72 from 11.0.
@@ -156,7 +154,8 @@ struct QbeElem_DeviceInfoStatic : QbeFixedElement<28> {
 struct QbeElem_DeviceInfoDynamic : QbeFixedElement<36> {
     using V = CCtiApiDeviceInfoDynamic;
     static constexpr auto fields = std::make_tuple(
-        QbeWire::word(0, &V::mDeviceLocale), QbeWire::text(4, &V::mAltScript), QbeWire::word(12, &V::mDNDOption),
+        QbeWire::word(0, &V::mDeviceLocale), QbeWire::text(4, &V::mAltScript),
+        QbeWire::word(12, &V::mDNDOption, QbeWire::kAll, &QbeElem_DeviceInfo::dndOption),
         QbeWire::word(16, &V::mConfiguredIpAddrMode), QbeWire::flag(20, &V::mbHotelingAllowed),
         QbeWire::flag(24, &V::mbDeviceRestricted), QbeWire::word(28, &V::mOutboundCallRollOverMode),
         QbeWire::flag(32, &V::mbBIBEnabled));

@@ -11,6 +11,7 @@ namespace QbeResult {
 constexpr uint32_t kOk = 0;
 constexpr uint32_t kNullInput = 0x8CCC0000;
 constexpr uint32_t kDataTooLong = 0x8CCC001F;
+constexpr uint32_t kDeviceNameTooLong = 0x8CCC0022;
 constexpr uint32_t kIncompatibleVersion = 0x8CCC0050;
 constexpr uint32_t kUnrecognizablePdu = 0x8CCC0051;
 constexpr uint32_t kItemOutsideVariablePart = 0x8CCC0052;

@@ -91,11 +91,7 @@ struct QbeMsg_ProviderOpenFailureEvent {
         constText(104, ""));
 };
 
-struct QbeMsg_ProviderCloseResponse {
-    using Class = CCtiApiProviderCloseResponse;
-    static constexpr uint32_t kPdu = 10, kFixedPart = 40;
-    static constexpr auto fields = std::make_tuple(word(32, &Class::mApiRequestID));
-};
+using QbeMsg_ProviderCloseResponse = QbeShape::ResultResponse<CCtiApiProviderCloseResponse, 10>;
 
 struct QbeMsg_ProviderClosedEvent {
     using Class = CCtiApiProviderClosedEvent;

@@ -55,17 +55,26 @@ struct BoolField {
     Versions ver;
     BoolForm form;
 };
+// What a limit does to an item above it: refuse the message before anything
+// is read, or read it cut to capacity and report the code once the whole
+// request is built.
+enum class LimitAction { Refuse, Report };
 // A limit above which the parse fails with code (0: cut at capacity).
 struct Limit {
     uint32_t max = 0xFFFFFFFFu;
     uint32_t code = 0;
+    LimitAction action = LimitAction::Refuse;
 };
+// How an empty text goes out: one NUL of size 1, or a reference {position, 0}.
+enum class EmptyText { Nul, NoBytes };
 template <class C, class S>
 struct TextField {
     uint32_t off;
     S C::*m;
     Versions ver;
     uint32_t readMax;
+    Limit limit;
+    EmptyText empty;
 };
 template <class C, class S>
 struct WideField {
@@ -87,6 +96,12 @@ struct StructField {
     V C::*m;
     Versions ver;
 };
+// An element filled from the members of the object itself.
+template <class E>
+struct SelfStructField {
+    uint32_t off;
+    Versions ver;
+};
 // An element laid out inside its owner's fixed part, not referenced.
 template <class E, class C, class V>
 struct InlineField {
@@ -94,12 +109,24 @@ struct InlineField {
     V C::*m;
     Versions ver;
 };
+// What an array reference's size covers: its elements with all their items,
+// or the elements alone.
+enum class ArraySize { ElementsAndItems, ElementsOnly };
+// count null: as many elements as the list holds.
 template <class E, class C, class N, class L>
 struct ArrayField {
     uint32_t off;
     N C::*count;
     L C::*list;
     Versions ver;
+    ArraySize span;
+};
+// A field written and read only when pred holds for the object (the fixed
+// part keeps its zeros otherwise).
+template <class T, class F>
+struct WhenField {
+    bool (*pred)(const T&);
+    F field;
 };
 struct ConstWord {
     uint32_t off;
@@ -136,7 +163,17 @@ constexpr BoolField<C> flag(uint32_t off, bool C::*m, Versions ver = kAll, BoolF
 template <class C, class S>
 constexpr TextField<C, S> text(uint32_t off, S C::*m, Versions ver = kAll, uint32_t readMax = 0xFFFFFFFFu)
 {
-    return {off, m, ver, readMax};
+    return {off, m, ver, readMax, {}, EmptyText::Nul};
+}
+template <class C, class S>
+constexpr TextField<C, S> limitedText(uint32_t off, S C::*m, Limit limit)
+{
+    return {off, m, kAll, 0xFFFFFFFFu, limit, EmptyText::Nul};
+}
+template <class C, class S>
+constexpr TextField<C, S> optionalText(uint32_t off, S C::*m)
+{
+    return {off, m, kAll, 0xFFFFFFFFu, {}, EmptyText::NoBytes};
 }
 template <class C, class S>
 constexpr WideField<C, S> wide(uint32_t off, S C::*m, Versions ver = kAll, uint32_t readMax = 0xFFFFFFFFu)
@@ -153,15 +190,31 @@ constexpr StructField<E, C, V> element(uint32_t off, V C::*m, Versions ver = kAl
 {
     return {off, m, ver};
 }
+template <class E>
+constexpr SelfStructField<E> elementOfSelf(uint32_t off, Versions ver = kAll)
+{
+    return {off, ver};
+}
 template <class E, class C, class V>
 constexpr InlineField<E, C, V> inlined(uint32_t off, V C::*m, Versions ver = kAll)
 {
     return {off, m, ver};
 }
 template <class E, class C, class N, class L>
-constexpr ArrayField<E, C, N, L> array(uint32_t off, N C::*count, L C::*list, Versions ver = kAll)
+constexpr ArrayField<E, C, N, L> array(uint32_t off, N C::*count, L C::*list, Versions ver = kAll,
+                                       ArraySize span = ArraySize::ElementsAndItems)
 {
-    return {off, count, list, ver};
+    return {off, count, list, ver, span};
+}
+template <class E, class C, class L>
+constexpr ArrayField<E, C, uint32_t, L> arrayOfList(uint32_t off, L C::*list, Versions ver = kAll)
+{
+    return {off, nullptr, list, ver, ArraySize::ElementsAndItems};
+}
+template <class T, class F>
+constexpr WhenField<T, F> when(bool (*pred)(const T&), F field)
+{
+    return {pred, field};
 }
 constexpr ConstWord constant(uint32_t off, uint32_t value, Versions ver = kAll) { return {off, value, ver}; }
 constexpr ConstText constText(uint32_t off, const char* t, Versions ver = kAll) { return {off, t, ver}; }
@@ -285,6 +338,10 @@ struct Builder {
         if (!fits(f.off, 8, f.ver)) return;
         const S& s = o.*f.m;
         uint32_t len = TextTraits<S>::length(s), at;
+        if (len == 0 && f.empty == EmptyText::NoBytes) {
+            if (!c.w.cut()) ref(f.off, c.w.position(), 0);
+            return;
+        }
         if (c.w.appendText(TextTraits<S>::data(s), len, at)) ref(f.off, at, len + 1);
     }
     template <class C, class S>
@@ -338,19 +395,47 @@ struct Builder {
     template <class E, class C, class V>
     void operator()(const StructField<E, C, V>& f)
     {
-        if (!fits(f.off, 12, f.ver)) return;
+        structure<E>(f.off, f.ver, o.*f.m);
+    }
+    template <class E>
+    void operator()(const SelfStructField<E>& f)
+    {
+        structure<E>(f.off, f.ver, o);
+    }
+    template <class E, class V>
+    void structure(uint32_t off, const Versions& ver, const V& value)
+    {
+        if (!fits(off, 12, ver)) return;
         uint32_t size = E::fixedSize(c.version), at;
         if (!c.w.reserve(size, at)) return;
-        buildFields(c, at, size, E::fields, o.*f.m);
-        ref(f.off, at, c.w.position() - at);
-        c.w.put32(base + f.off + 8, size);
+        buildFields(c, at, size, E::fields, value);
+        ref(off, at, c.w.position() - at);
+        c.w.put32(base + off + 8, size);
+    }
+    template <class P, class F>
+    void operator()(const WhenField<P, F>& f)
+    {
+        if (f.pred(o)) (*this)(f.field);
+    }
+    // A count above the list it indexes is cut to the list, with a trace line.
+    template <class E, class C, class N, class L>
+    static uint32_t elementCount(const ArrayField<E, C, N, L>& f, const T& object)
+    {
+        auto held = static_cast<uint32_t>(std::size(object.*f.list));
+        if (!f.count) return held;
+        auto count = static_cast<uint32_t>(object.*f.count);
+        if (count <= held) return count;
+        QbeTrace::tracef(Qbe::kTraceError, "QBE array count %u above the %u entries held; %u sent", count, held, held);
+        return held;
     }
     template <class E, class C, class N, class L>
     void operator()(const ArrayField<E, C, N, L>& f)
     {
         if (!fits(f.off, 16, f.ver)) return;
         const L& list = o.*f.list;
-        uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(o.*f.count), static_cast<uint32_t>(std::size(list)));
+        uint32_t count = c.w.isMeasuring() ? std::min<uint32_t>(f.count ? static_cast<uint32_t>(o.*f.count) : ~0u,
+                                                                 static_cast<uint32_t>(std::size(list)))
+                                           : elementCount(f, o);
         uint32_t size = E::fixedSize(c.version);
         // Whole elements only: as many as fit with all their items.
         uint32_t whole = 0;
@@ -371,7 +456,7 @@ struct Builder {
         for (uint32_t i = 0; i < whole; ++i)
             buildFields(c, uint64_t{at} + uint64_t{i} * size, size, E::fields, *(std::begin(list) + i));
         if (c.w.cut()) return;
-        ref(f.off, at, c.w.position() - at);
+        ref(f.off, at, f.span == ArraySize::ElementsOnly ? whole * size : c.w.position() - at);
         c.w.put32(base + f.off + 8, whole);
         c.w.put32(base + f.off + 12, size);
         if (whole < count) c.w.markCut();
@@ -407,6 +492,8 @@ struct Reader {
     T& o;
     bool check;
     uint32_t result = 0;
+    // A code reported once the whole object is read (LimitAction::Report).
+    uint32_t reported = 0;
 
     // A message's own fields start at offset 0; an element's lie elsewhere.
     bool inMessageFixedPart() const { return base == 0; }
@@ -447,9 +534,16 @@ struct Reader {
     template <class C, class S>
     void operator()(const TextField<C, S>& f)
     {
-        if (live(f.ver) && item(f.off) && !check)
-            TextTraits<S>::read(c.v, at(f.off), at(f.off + 4), o.*f.m,
-                                std::min<uint32_t>(f.readMax, TextTraits<S>::capacity()));
+        if (!live(f.ver)) return;
+        bool over = f.limit.code && at(f.off + 4) > f.limit.max;
+        if (over && f.limit.action == LimitAction::Refuse) {
+            result = f.limit.code;
+            return;
+        }
+        if (!item(f.off) || check) return;
+        TextTraits<S>::read(c.v, at(f.off), at(f.off + 4), o.*f.m,
+                            std::min<uint32_t>(f.readMax, TextTraits<S>::capacity()));
+        if (over) reported = f.limit.code;
     }
     template <class C, class S>
     void operator()(const WideField<C, S>& f)
@@ -475,10 +569,25 @@ struct Reader {
     template <class E, class C, class V>
     void operator()(const StructField<E, C, V>& f)
     {
-        if (!live(f.ver) || !item(f.off)) return;
-        uint32_t off = at(f.off);
+        structure<E>(f.off, f.ver, o.*f.m);
+    }
+    template <class E>
+    void operator()(const SelfStructField<E>& f)
+    {
+        structure<E>(f.off, f.ver, o);
+    }
+    template <class E, class V>
+    void structure(uint32_t refOff, const Versions& ver, V& value)
+    {
+        if (!live(ver) || !item(refOff)) return;
+        uint32_t off = at(refOff);
         if (off == 0) return;   // no structure
-        result = readFields(c, off, E::fields, o.*f.m, check);
+        result = readFields(c, off, E::fields, value, check);
+    }
+    template <class P, class F>
+    void operator()(const WhenField<P, F>& f)
+    {
+        if (f.pred(o)) (*this)(f.field);
     }
     template <class E, class C, class N, class L>
     void operator()(const ArrayField<E, C, N, L>& f)
@@ -492,7 +601,7 @@ struct Reader {
             if (p > 0xFFFFFFFFu || (result = c.v.validate(static_cast<uint32_t>(p), size)) != 0) break;
             result = readFields(c, p, E::fields, *(std::begin(list) + i), check);
         }
-        if (!check && result == 0) o.*f.count = static_cast<N>(n);
+        if (!check && result == 0 && f.count) o.*f.count = static_cast<N>(n);
     }
     void operator()(const ConstWord&) {}
     void operator()(const ConstText&) {}
@@ -505,7 +614,7 @@ uint32_t readFields(const ReadContext& c, uint64_t base, const Fields& fields, T
 {
     Reader<T> r{c, base, object, check};
     std::apply([&](const auto&... f) { (r(f), ...); }, fields);
-    return r.result;
+    return r.result ? r.result : r.reported;
 }
 
 }  // namespace QbeWire

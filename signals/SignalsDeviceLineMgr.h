@@ -14,10 +14,15 @@ void SignalsDeviceLineMgrInit();
 
 constexpr size_t kCtiMaxDeAcquireDevices = 100;
 
+struct IpAddr;
+
 // ---------------------------------------------------------------- acquisition and release
 
 class AcquireDeviceReq : public SdlSignal {
     CTI_SIGNAL(AcquireDeviceReq, SdlSignal, 0x8000)
+    AcquireDeviceReq(CtiAsyncResp requestId, const CCtiApiDeviceName& deviceName,
+                     const CCtiApiProviderEventFilter& filter, const SdlProcessId& ctiHandlerPid, uint32_t emTypes,
+                     uint32_t deviceGroup, const CCtiApiPKID& devicePkid);
     CtiAsyncResp mRequestId = 0;
     CCtiApiDeviceName mDeviceName;
     bool mbSubscribeForDeviceRegist = false;
@@ -108,6 +113,8 @@ struct CtiDeAcquireDeviceSigs {
 
 class DeAcquireDeviceReq : public SdlSignal {
     CTI_SIGNAL(DeAcquireDeviceReq, SdlSignal, 0x8000)
+    DeAcquireDeviceReq(CtiAsyncResp requestId, const CtiDeAcquireDeviceSigs& devices, const SdlProcessId& ctiHandlerPid,
+                       const IpAddr& appIpAddress, bool delayRelease);
     CtiDeAcquireDeviceSigs mDeviceList;
     SdlProcessId mCtiHandlerPid;
     unsigned char mAppIPAddress[24] = {};   // IpAddr image of the client application
@@ -174,6 +181,8 @@ class DeAcquireDeviceRes : public SdlSignal {
 
 class CtiCloseDeviceAndLineReq : public SdlSignal {
     CTI_SIGNAL(CtiCloseDeviceAndLineReq, SdlSignal, 0x8000)
+    CtiCloseDeviceAndLineReq(CtiAsyncResp requestId, const CCtiApiDeviceName& deviceName,
+                             const SdlProcessId& ctiHandlerPid);
     CtiAsyncResp mRequestId = 0;
     CCtiApiDeviceName mDeviceName;
     SdlProcessId mCtiHandlerPid;

@@ -102,6 +102,16 @@ class CtiProviderInitReq : public SdlSignal {
 // key data keep their slots in the byte form but travel as zeros.
 class CtiProviderOpenReq : public SdlSignal {
     CTI_SIGNAL(CtiProviderOpenReq, SdlSignal, 0x8000)
+    // One argument per member; the secret byte arrays are wiped whole first.
+    CtiProviderOpenReq(CtiAsyncResp asyncResp, const CCtiApiApplicationName& providerName,
+                       const CCtiApiString_CaseSensitive<49>& clientVersion, const CCtiApiLoginUserId& loginId,
+                       const CCtiApiPasswordString& password, const CCtiApiProviderEventFilter& providerEventFilter,
+                       const CCtiApiApplicationName& applicationName, uint32_t wantServerHeartbeat,
+                       uint32_t ctiRequestTimer, uint32_t zqAssignedApplicationId, const CCtiPluginName& pluginName,
+                       bool lightWeightProviderOpen, bool requestOldDeviceLineFetch,
+                       const CCtiApiAsymmetricEncryptedKeyData& asymmetricEncryptedKeyData,
+                       const CCtiApiSingleSignOnTicket& singleSignOnTicket, CtiAuthenticationType authType,
+                       const CCtiApiEncryptedSingleSignOnData& encryptedSingleSignOnData);
     CtiAsyncResp mAsyncResp = 0;
     CCtiApiApplicationName mProviderName;
     CCtiApiString_CaseSensitive<49> mClientVersion;

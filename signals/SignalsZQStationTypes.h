@@ -6,6 +6,7 @@
 // front of a fixed array is clamped to the array.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "CtiInterface/CtiInterface_CommonTypes.h"
@@ -46,6 +47,27 @@ struct IpAddr {
     unsigned char ipv6[16] = {};
     CtiIpAddrType addrType = IpAddrType_V4;
     static constexpr auto wire() { return CtiSig::raw<24>(&IpAddr::ipv4, &IpAddr::ipv6, &IpAddr::addrType); }
+
+    // A copy takes only the parts its type includes: a new address starts
+    // from zeros, an assigned one keeps the parts the new type excludes.
+    IpAddr() = default;
+    IpAddr(const IpAddr& o) : addrType(o.addrType) { copyParts(o); }
+    IpAddr& operator=(const IpAddr& o)
+    {
+        if (this == &o) return *this;
+        addrType = o.addrType;
+        copyParts(o);
+        return *this;
+    }
+    bool hasV4() const { return addrType == IpAddrType_V4 || addrType == IpAddrType_Both; }
+    bool hasV6() const { return addrType == IpAddrType_V6 || addrType == IpAddrType_Both; }
+
+private:
+    void copyParts(const IpAddr& o)
+    {
+        if (o.hasV4()) ipv4 = o.ipv4;
+        if (o.hasV6()) std::memcpy(ipv6, o.ipv6, sizeof ipv6);
+    }
 };
 
 
@@ -307,8 +329,8 @@ constexpr auto ipAddr(IpAddr C::*m)
         const IpAddr& a = s.*m;
         sink.text(" ipAddrType=");
         sink.u(a.addrType);
-        const bool v4 = a.addrType == IpAddrType_V4 || a.addrType == IpAddrType_Both;
-        const bool v6 = a.addrType == IpAddrType_V6 || a.addrType == IpAddrType_Both;
+        const bool v4 = a.hasV4();
+        const bool v6 = a.hasV6();
         if (v4) sink.text(" ipv4=" + ipv4Text(a.ipv4));
         if (v6) sink.text(" ipv6=" + ipv6Text(a.ipv6));
         if (!v4 && !v6) sink.text(" ipAddr=unknown_ip");

@@ -28,7 +28,9 @@ TEST(QbeProviderMessages, FixedPartOnePastTheLongestIsRefused)
 {
     struct Case {
         uint32_t pdu, longest;
-    } cases[] = {{11, 8}, {94, 12}, {127, 4}, {130, 12}, {152, 8}, {259, 20}, {282, 4}};
+    } cases[] = {{11, 8},   {13, 8},   {94, 12},  {96, 8},   {127, 4},  {130, 12}, {145, 8},  {147, 12},
+                 {149, 8},  {152, 8},  {159, 8},  {161, 8},  {259, 20}, {261, 20}, {282, 4},  {285, 12},
+                 {212, 12}, {214, 12}, {290, 40}, {288, 48}, {292, 20}};
     for (const Case& c : cases) {
         CQBEInterface codec;
         QbeRequestArea area;
