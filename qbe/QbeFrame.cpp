@@ -58,10 +58,3 @@ QbeTCPPrefix QbeTCPPrefix::read(const unsigned char* bytes8)
     return {static_cast<int32_t>(Qbe::load32(bytes8)), static_cast<int32_t>(Qbe::load32(bytes8 + 4))};
 }
 
-bool GenericQBEMessage::assign(const void* data, size_t length)
-{
-    size_t n = std::min<size_t>(length, Qbe::kReceivedFrameSize);
-    if (n) std::memcpy(mBytes, data, n);
-    mLength = static_cast<uint32_t>(n);
-    return n == length;
-}

@@ -99,13 +99,22 @@ struct CCtiInterfaceMsgBuffer {
     unsigned char mBuffer[Qbe::kOutputBufferSize] = {};
 };
 
-// One received frame as the manager hands it on: the bytes and their count.
+// One client frame as received: the 8-byte prefix, the rest of the 32-byte
+// header and up to 20,480 bytes of fixed and variable part.
 struct GenericQBEMessage {
-    uint32_t mLength = 0;
-    unsigned char mBytes[Qbe::kReceivedFrameSize] = {};
-    // Copies at most kReceivedFrameSize bytes; returns false when cut.
-    bool assign(const void* data, size_t length);
+    static constexpr uint32_t kMagicCookie = 0xFFFFDDDD;
+    static constexpr uint32_t kSize = Qbe::kReceivedFrameSize;
+
+    uint32_t dummyHeader[2] = {0, 0};
+    uint32_t dwMagicCookie = kMagicCookie;
+    uint32_t dwProtocolVersion = 0x00100000;
+    uint32_t dwPDUNumber = 0xFFFFFFFF;
+    uint32_t dwHeaderSize = 32;
+    uint32_t dwFixedSize = 0;
+    uint32_t dwVariableSize = 0;
+    uint32_t messageData[(Qbe::kReceivedFrameSize - Qbe::kHeaderSize) / 4] = {};
 };
+static_assert(sizeof(GenericQBEMessage) == GenericQBEMessage::kSize);
 
 namespace Qbe {
 // The header's sizes agree with the bytes received: total = 32 + fixed +

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "CtiInterface/CtiHashMap.h"
+#include "CtiInterface/CtiInterface_Provider.h"
+#include "qbe/QbeFrame.h"
 #include "signals/SignalFields.h"
 
 typedef int32_t CtiAsyncResp;   // the client's request sequence number
@@ -29,13 +31,6 @@ enum CtiShutdownReason : int32_t {
     CtiShutdownReason_RevocationCheckFailed = 15,
 };
 
-enum CtiAuthenticationType : uint32_t {
-    AuthType_UserName = 0,
-    AuthType_SingleSignOn = 1,
-    AuthType_SSOCookie = 2,
-    AuthType_encryptedSSOoAuthToken = 3,
-};
-
 // The connection handle in a raw image: the link process's address (20
 // bytes, name reference 0) and the connection type.
 template <>
@@ -47,45 +42,26 @@ struct CtiSig::Record<CCtiConnectionHandle> {
 };
 
 // The provider's event filter: seven one-byte flags.
-struct CCtiApiProviderEventFilter {
-    bool bDeviceRegistered = false;
-    bool bDeviceUnRegistered = false;
-    bool bDirectoryChangeNotify = false;
-    bool bDeviceConfigurationChangeNotify = false;
-    bool bAutoCallPickupEnabledNotify = true;
-    bool bDeviceEMLoginStatusChangeNotify = false;
-    bool bDeviceMultiMediaCapabilityChangedNotify = false;
-    bool operator==(const CCtiApiProviderEventFilter&) const = default;
-
+template <>
+struct CtiSig::Record<CCtiApiProviderEventFilter> {
     static constexpr auto wire()
     {
         typedef CCtiApiProviderEventFilter F;
         return CtiSig::raw<7>(&F::bDeviceRegistered, &F::bDeviceUnRegistered, &F::bDirectoryChangeNotify,
-                              &F::bDeviceConfigurationChangeNotify, &F::bAutoCallPickupEnabledNotify,
+                              &F::bDeviceConfigurationChangedNotify, &F::bAutoCallPickupEnabledNotify,
                               &F::bDeviceEMLoginStatusChangeNotify, &F::bDeviceMultiMediaCapabilityChangedNotify);
     }
 };
 
-// One client frame as received: the 8-byte prefix, the rest of the 32-byte
-// header and up to 20,480 bytes of fixed and variable part.
-struct GenericQBEMessage {
-    static constexpr uint32_t kMagicCookie = 0xFFFFDDDD;
-    static constexpr uint32_t kSize = 20512;
-
-    uint32_t dummyHeader[2] = {0, 0};
-    uint32_t dwMagicCookie = kMagicCookie;
-    uint32_t dwProtocolVersion = 0x00100000;
-    uint32_t dwPDUNumber = 0xFFFFFFFF;
-    uint32_t dwHeaderSize = 32;
-    uint32_t dwFixedSize = 0;
-    uint32_t dwVariableSize = 0;
-    uint32_t messageData[5120] = {};
-
+// One client frame as received, in a raw image of its whole size.
+template <>
+struct CtiSig::Record<GenericQBEMessage> {
     static constexpr auto wire()
     {
         typedef GenericQBEMessage M;
-        return CtiSig::raw<kSize>(&M::dummyHeader, &M::dwMagicCookie, &M::dwProtocolVersion, &M::dwPDUNumber,
-                                  &M::dwHeaderSize, &M::dwFixedSize, &M::dwVariableSize, &M::messageData);
+        return CtiSig::raw<GenericQBEMessage::kSize>(&M::dummyHeader, &M::dwMagicCookie, &M::dwProtocolVersion,
+                                                     &M::dwPDUNumber, &M::dwHeaderSize, &M::dwFixedSize,
+                                                     &M::dwVariableSize, &M::messageData);
     }
 };
 

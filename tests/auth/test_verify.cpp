@@ -213,8 +213,11 @@ TEST_P(Verification, FacadeChoosesTheEncryptedPasswordFirstAndRaisesItsAlarms)
     s.add("encryptedpassword", reinterpret_cast<const char*>(sealed.data()), static_cast<int32_t>(sealed.size()));
     program().alarms.take();
     EXPECT_EQ(AuthenticationImpl().login("", false, false, s, true).code_, 0);
-    sealed.back() ^= 0x5A;
+    // A sealed text cut short never decrypts (a flipped byte would give valid
+    // padding about once in 256 runs).
+    sealed.pop_back();
     s.slots[2].value = reinterpret_cast<const char*>(sealed.data());
+    s.credentialsLen[2] = static_cast<int32_t>(sealed.size());
     EXPECT_EQ(AuthenticationImpl().login("", false, false, s, true).code_, 1);
     EXPECT_EQ(program().alarms.take(), (std::vector<std::string>{"authSuccess UserID=app-enc"}));
 

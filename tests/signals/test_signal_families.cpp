@@ -336,7 +336,7 @@ TEST(SignalFamilies, PayloadDefaultsOfCreate)
     CtiProviderOpenReq open;
     EXPECT_TRUE(open.mProviderEventFilter.bAutoCallPickupEnabledNotify);
     EXPECT_FALSE(open.mProviderEventFilter.bDeviceRegistered || open.mProviderEventFilter.bDeviceUnRegistered ||
-                 open.mProviderEventFilter.bDirectoryChangeNotify || open.mProviderEventFilter.bDeviceConfigurationChangeNotify ||
+                 open.mProviderEventFilter.bDirectoryChangeNotify || open.mProviderEventFilter.bDeviceConfigurationChangedNotify ||
                  open.mProviderEventFilter.bDeviceEMLoginStatusChangeNotify ||
                  open.mProviderEventFilter.bDeviceMultiMediaCapabilityChangedNotify);
     EXPECT_EQ(open.mPassword.length(), 0u);
