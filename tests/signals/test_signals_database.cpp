@@ -390,3 +390,347 @@ TEST(DatabaseSignals, LineAndNoticeSignalsRegisterCopyTravelAndDumpAsStated)
 {
     for (const DbCase& c : lineCases()) expectRow(c);
 }
+
+namespace {
+struct Catalogued {
+    const char* name;
+    SignalType kind;
+    uint32_t flag;
+    bool pending;   // a change notice whose class is not built yet
+};
+}  // namespace
+
+TEST(DatabaseSignals, CatalogueRegistersTheHundredAndThreeNamesInOrder)
+{
+    SignalsCTIDatabaseInit();
+    const SignalType S = kStandardSignal, T = kTimerSignal;
+    const bool N = true, C = false;
+    const std::vector<Catalogued> catalogue = {
+        {"CtiUserSettingsReq", S, kCti, C}, {"CtiUserSettingsRes", S, kCti, C}, {"CtiDbDeviceListFetchReq", S, kCti, C},
+        {"CtiDbDeviceListFetchRes", S, kCti, C}, {"CtiDeviceListFetchTimeout", T, kCti, C},
+        {"DirDeviceChangeNotify", S, kCti, C}, {"CtiDirDeviceListQueryTimeout", T, kCti, C}, {"DbDnReq", S, kDb, C},
+        {"CtiDbDnRes", S, kDb, C}, {"DbNoMoreDns", S, kDb, C}, {"DbVoiceMailUpdtReq", S, kDb, C},
+        {"DbSimpleDeviceServerReq", S, kDb, C}, {"DbSimpleDeviceServerRes", S, kDb, C},
+        {"DbLoggedInDeviceListReq", S, kDb, C}, {"DbLoggedInDeviceListRes", S, kDb, C},
+        {"DbNextLoggedInDeviceListReq", S, kDb, C}, {"DbNoMoreLoggedInDeviceList", S, kDb, C},
+        {"DbLoggedInDeviceListErr", S, kDb, C}, {"DbFwdUpdtReq", S, kDb, C}, {"DbCacheNotify", S, kCti, C},
+        {"DbBridgeInfoReq", S, kDb, C}, {"DbBridgeInfoRes", S, kDb, C},
+        {"CtiDbDeviceConfigurationChangeNotify", S, kCti, N}, {"CtiDbDevicePoolChangeNotify", S, kCti, N},
+        {"CtiDbQueryCFWCSSReq", S, kCti, C}, {"CtiDbQueryCFWCSSRes", S, kCti, C}, {"DbCtiUserChangeNotify", S, kCti, C},
+        {"DbLoggedInDeviceListCleanupNotify", S, kCti, C}, {"CtiDbVerifyUserLoginHistory", S, kCti, C},
+        {"CtiResetNodeIDandState", S, kCti, C}, {"CtiDbVerifyUserLoginHistoryRes", S, kCti, C},
+        {"CtiDeviceDeletedFromDbNotify", S, kCti, N}, {"CtiDbLineInfoChangedNotify", S, kCti, N},
+        {"CtiDbAccessInitCache", S, kCti, C}, {"CtiDbAccessInitComplete", S, kCti, C},
+        {"CtiDbChangeDevicePoolDeletedNotify", S, kCti, N}, {"CtiDbChangeDevicePoolUpdatedNotify", S, kCti, N},
+        {"CtiDbChangeZQGroupDeletedNotify", S, kCti, N}, {"CtiDbChangeZQGroupMemberDeletedNotify", S, kCti, N},
+        {"CtiDbChangeZQGroupMemberAddedNotify", S, kCti, N}, {"CtiDbChangeDeviceAddedToCtrlListNotify", S, kCti, N},
+        {"CtiDbChangeUpdateLineInfoForDeviceAddedNotify", S, kCti, N},
+        {"CtiDbChangeDeviceRemoveFromCtrlListNotify", S, kCti, N}, {"CtiDbChangeUserIdChangedNotify", S, kCti, N},
+        {"CtiDbChangeUserRemovedNotify", S, kCti, N}, {"CtiDbChangeLineAddedToDeviceNotify", S, kCti, C},
+        {"CtiDbIntercomLineChangeNotify", S, kCti, C}, {"CtiDbChangeLineRemovedFromDeviceNotify", S, kCti, N},
+        {"CtiDbChangeLineRecordingInfoNotify", S, kCti, N}, {"CtiDbPhoneTemplateChangeNotify", S, kCti, N},
+        {"CtiDbPhoneTemplateDeletedNotify", S, kCti, N}, {"CtiDbDeviceDNDStatusChangeNotify", S, kCti, N},
+        {"CtiDbChangeCDCChangedNotify", S, kCti, N}, {"CtiDbChangeCDCDeletedNotify", S, kCti, N},
+        {"CtiDbDeviceDNDOptionChangeNotify", S, kCti, C}, {"CtiIPAddrModeChangedNotify", S, kCti, C},
+        {"CtiDbPartitionChangedNotify", S, kCti, N}, {"CtiDbChangeCPCChangedNotify", S, kCti, N},
+        {"CertificateValidityCheckChangeNotify", S, kBase, N}, {"CtiDbDNDOptionChangeForProfileNotifyType", S, kCti, N},
+        {"DbPickupGroupUpdtReq", S, kDb, C}, {"DbPickupGroupUpdtRes", S, kDb, C},
+        {"CtiPickupGroupUpdatedFromDbNotify", S, kCti, N}, {"CtiDbChangeProfileAddedToCtrlListNotify", S, kCti, N},
+        {"CtiDbChangeProfileRemovedFromCtrlListNotify", S, kCti, N},
+        {"CtiDbChangeProfileConfigurationChangeNotify", S, kCti, N},
+        {"CtiDbChangeDeviceAddedByProfileAddedToCtrlListNotify", S, kCti, N},
+        {"ProviderSubscriptionRegNotify", S, kCti, C}, {"ProviderSubscriptionUnRegNotify", S, kCti, C},
+        {"LoggedInDeviceListThrottlingTimer", T, kCti, C}, {"CtiDbChangeAutoPickupEnabledChangedNotify", S, kCti, N},
+        {"CtiDbVMProfileInfoChangedNotify", S, kCti, N}, {"CtiDbVMPilotInfoChangedNotify", S, kCti, N},
+        {"CtiDeviceLineAssociatedInfoChangedNotify", S, kCti, C}, {"CtiDbLDAPConfigNotify", S, kCti, N},
+        {"CtiDbSingleLineInfoFetchReq", S, kDb, C}, {"CtiDeviceListWithDPFetchReq", S, kCti, C},
+        {"CtiDeviceListWithDPFetchRes", S, kCti, C}, {"CtiDevicePoolFetchReq", S, kCti, C},
+        {"CtiDevicePoolFetchRes", S, kCti, C}, {"CtiAddDeviceLineInfoToCacheReq", S, kDb, C},
+        {"CtiAddDeviceLineInfoToCacheRes", S, kDb, C}, {"CtiDeviceLineInfoUpdateCacheNotify", S, kDb, C},
+        {"CtiDeviceEMLoginLogoutNotify", S, kDb, N}, {"CtiDbFetchDeviceRdInfoEventType", S, kBase, C},
+        {"CtiDbRdInfoChangedNotify", S, kBase, N}, {"CtiDbChangeRdRemovedFromDeviceNotify", S, kCti, N},
+        {"CtiDbChangeUpdateRdInfoForDeviceAddedNotify", S, kBase, N}, {"CtiDbUpdateRemoteDestinationReq", S, kCti, C},
+        {"CtiDbUpdateRemoteDestinationRes", S, kCti, C}, {"CtiDbRemoveRemoteDestinationReq", S, kCti, C},
+        {"CtiDbRemoveRemoteDestinationRes", S, kCti, C}, {"CtiDbAddRemoteDestinationReq", S, kCti, C},
+        {"CtiDbAddRemoteDestinationRes", S, kCti, C}, {"CtiDbRdConfigChangeNotify", S, kCti, C},
+        {"CtiDbResetIsActiveRdInd", S, kDb, C}, {"CtiDeviceEMLoginStatusChangeNotify", S, kDb, C},
+        {"CtiDbApplyADRAndQueryRerouteCSSReq", S, kCti, C}, {"CtiDbApplyADRAndQueryRerouteCSSRes", S, kCti, C},
+        {"CtiDbRerouteCSSChangedNotify", S, kCti, N}, {"CtiDbADRChangedNotify", S, kCti, N},
+        {"CtiQueryDevicePkidReq", S, kCti, C}, {"CtiDbQueryDevicePkidRes", S, kCti, C},
+    };
+    ASSERT_EQ(catalogue.size(), 103u);
+    uint32_t last = 0;
+    for (const Catalogued& r : catalogue) {
+        SCOPED_TRACE(r.name);
+        const SdlSignalType* t = SdlSignalType::find(r.name);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->kind(), r.kind);
+        EXPECT_GT(t->signalId(), last);   // ids follow the order of the catalogue
+        last = t->signalId();
+        std::unique_ptr<SdlSignal> s(SdlSignalType::create(r.name));
+        ASSERT_NE(s, nullptr);
+        EXPECT_STREQ(s->mSignalName, r.name);
+        EXPECT_EQ(s->traceFlag(), r.flag);
+        EXPECT_EQ(s->mPriority, r.kind == kTimerSignal ? kHighPriority : kNormalPriority);
+        EXPECT_EQ(dynamic_cast<CtiDbPendingNotice*>(s.get()) != nullptr, r.pending);
+        // Nothing of the set is delivered from a link.
+        EXPECT_FALSE(SdlLinkFamilies::crosses(r.name));
+    }
+    // Three names unlike their classes: the class names find nothing.
+    for (const char* name : {"CtiDbQueryDevicePkidReq", "CtiDbFetchDeviceRdInfoEvent", "CtiDbDNDOptionChangeForProfileNotify"})
+        EXPECT_EQ(SdlSignalType::find(name), nullptr) << name;
+    CtiDbQueryDevicePkidReq redirect;
+    EXPECT_STREQ(redirect.mSignalName, "CtiQueryDevicePkidReq");
+
+    // A pending notice travels as its header alone and copies keep its name.
+    std::unique_ptr<SdlSignal> notice(SdlSignalType::create("CtiDbADRChangedNotify"));
+    EXPECT_EQ(bytesOf(*notice).size(), SdlSignal::kHeaderSize);
+    std::unique_ptr<SdlSignal> copy(notice->createCopy());
+    EXPECT_STREQ(copy->mSignalName, "CtiDbADRChangedNotify");
+}
+
+TEST(DatabaseSignals, StatedSizesOfTheLargeRecordsAndTheEmptyLists)
+{
+    EXPECT_EQ(DbCtiUserChangeNotify().dataSize(), 140u + 29408);
+    EXPECT_EQ(CtiUserSettingsRes().dataSize(), 140u + 592);
+    EXPECT_EQ(CtiDbDeviceListFetchRes().dataSize(), 140u + 18818);
+    EXPECT_EQ(DbLoggedInDeviceListRes().dataSize(), 140u + 20017);
+    EXPECT_EQ(CtiDeviceListWithDPFetchRes().dataSize(), 140u + 15617);
+    EXPECT_EQ(DbSimpleDeviceServerRes().dataSize(), 140u + 1260);
+    EXPECT_EQ(bytesOf(CtiDeviceLineInfoUpdateCacheNotify()).size(), 140u + 1312 + 24);
+    EXPECT_EQ(bytesOf(CtiDbDnRes()).size(), 140u + 4 + 20);
+    EXPECT_EQ(bytesOf(CtiDbRdConfigChangeNotify()).size(), 140u + 152);
+    EXPECT_EQ(bytesOf(CtiDbFetchDeviceRdInfoEvent()).size(), 140u + 48 + 8);
+    EXPECT_EQ(bytesOf(CtiDbVerifyUserLoginHistory()).size(), 140u + 816 + 12 + 4);
+    EXPECT_EQ(bytesOf(DbFwdUpdtReq()).size(), 140u + 9 + 12);
+    EXPECT_EQ(DbFwdUpdtReq().dataSize(), 140u + 9);
+    EXPECT_EQ(CtiDbVerifyUserLoginHistoryRes().dataSize(), 140u + 268);
+}
+
+TEST(DatabaseSignals, ImagesPackedByHand)
+{
+    DbDnReq dn;
+    dn.mDeviceName = "SEP1";
+    dn.mDevicePkid = "pk";
+    dn.mSeqNumb = -1;
+    Packed p;
+    p.header(kNormalPriority).fixedText("SEP1", 128).fixedText("pk", 40).u32(0xFFFFFFFF);
+    EXPECT_EQ(bytesOf(dn), p.b);
+
+    DbPickupGroupUpdtRes pickup;
+    pickup.subscription = true;
+    pickup.asyncResp = 3;
+    pickup.ctiHandlerPid = SdlProcessId(1, 200, 40, 2);
+    pickup.req = DbPickupReq_Unregister;
+    pickup.dn = "5000";
+    pickup.mResult = 0x8CCC00FE;
+    Packed q;
+    q.header(kNormalPriority).u8(1).zeros(3).u32(3).u32(0).u32(1).u32(200).u32(40).u32(2).u32(2);
+    q.fixedText("5000", 49).fixedText("", 64).u32(0x8CCC00FE);
+    EXPECT_EQ(bytesOf(pickup), q.b);
+
+    // The flags block is nine bytes; unset texts are a zero 16-bit length each.
+    DbFwdUpdtReq fwd;
+    fwd.updateCSSFlag = true;
+    fwd.ssParty = 5;
+    fwd.CFAVoiceMailEnable = true;
+    fwd.dn = "1000";
+    Packed f;
+    f.header(kNormalPriority).u8(1).zeros(3).u32(5).u8(1).u16(0).u16(0).u16(0).u16(4).bytes("1000").u16(0).u16(0);
+    EXPECT_EQ(bytesOf(fwd), f.b);
+    DbFwdUpdtReq fwdBack;
+    SdlByteReader fr(f.b);
+    ASSERT_TRUE(fwdBack.extract(fr));
+    EXPECT_STREQ(fwdBack.dn.c_str(), "1000");
+    EXPECT_FALSE(fwdBack.CFAdn.isSet());
+
+    // The three text slots of the message-waiting update carry nothing.
+    DbVoiceMailUpdtReq mwi;
+    mwi.stateFlag = StateFlag_Blink;
+    mwi.emwiData.faxMessages = true;
+    mwi.emwiData.oldFaxPriorityMessages = 9;
+    mwi.is_from_change_notify = true;
+    mwi.partition = "P1";
+    mwi.path = "path";
+    Packed m;
+    m.header(kNormalPriority).u32(5).u8(0).u8(0).u8(1).u8(0).zeros(28).u32(9).u8(1).zeros(3).zeros(12);
+    EXPECT_EQ(bytesOf(mwi), m.b);
+    std::ostringstream raw;
+    SdlSystemLog::dumpRawData(raw, reinterpret_cast<const unsigned char*>(m.b.data() + 140), 56);
+    EXPECT_EQ(streamDump(mwi), raw.str());
+}
+
+TEST(DatabaseSignals, CountsAreCappedOnWritingAndOnReading)
+{
+    // A user-change notice keeps at most 50 records, whatever its count says.
+    DbCtiUserChangeNotify users;
+    users.mCount = 60;
+    const std::string ub = bytesOf(users);
+    EXPECT_EQ(le32(ub, 140), 50u);
+    Packed tooMany;
+    tooMany.b = ub;
+    tooMany.b[140] = 60;
+    DbCtiUserChangeNotify usersBack;
+    SdlByteReader ur(tooMany.b);
+    ASSERT_TRUE(usersBack.extract(ur));
+    EXPECT_EQ(usersBack.mCount, 50u);
+
+    // A page keeps at most 100 devices; its dump names no more.
+    CtiDbDeviceListFetchRes page;
+    page.mNumDevices = 150;
+    for (auto& d : page.mDeviceList) d.mDeviceName = "D";
+    const std::string pb = bytesOf(page);
+    EXPECT_EQ(le32(pb, 140 + 18804), 100u);
+    const std::string pageText = streamDump(page);
+    EXPECT_EQ(std::count(pageText.begin(), pageText.end(), ':'), 100);
+
+    // A line packet writes the lines it holds, at most 36, and says so.
+    CtiDbDnRes lines;
+    lines.varDbDnRes.lineCountInThisPacket = 40;
+    lines.varDbDnRes.mLineInfo.assign(40, CtiLineData());
+    std::string lb = bytesOf(lines);
+    EXPECT_EQ(le32(lb, 140 + 4 + 12), 36u);
+    EXPECT_EQ(lb.size(), 140u + 4 + 20 + 36 * 88);
+    CtiDbDnRes linesBack;
+    SdlByteReader lr(lb);
+    ASSERT_TRUE(linesBack.extract(lr));
+    EXPECT_EQ(linesBack.varDbDnRes.mLineInfo.size(), 36u);
+    lines.varDbDnRes.lineCountInThisPacket = 5;
+    lines.varDbDnRes.mLineInfo.resize(2);
+    EXPECT_EQ(le32(bytesOf(lines), 140 + 4 + 12), 2u);
+
+    // So does a cache-fill notice; a device with 80 lines takes three.
+    CtiDeviceLineInfoUpdateCacheNotify fill;
+    fill.varDbFetchDeviceLineInfoEvMsg.lineCountInThisPacket = 40;
+    fill.varDbFetchDeviceLineInfoEvMsg.mLineInfo.resize(40);
+    const std::string fb = bytesOf(fill);
+    EXPECT_EQ(le32(fb, 140 + 1312 + 12), 36u);
+    EXPECT_EQ(fb.size(), 140u + 1312 + 24 + 36 * (364 + 88));
+    EXPECT_EQ(fill.dataSize(), 140u + 1312 + 24 + 36 * 2544);
+
+    // A count that the bytes left cannot hold fails the signal.
+    Packed bad;
+    bad.header(kNormalPriority).u32(1).u32(0).u32(0).u32(0).u32(30).u32(0).zeros(88);
+    CtiDbDnRes badBack;
+    SdlByteReader br(bad.b);
+    EXPECT_FALSE(badBack.extract(br));
+    Packed badRd;
+    badRd.header(kNormalPriority).fixedText("", 40).u32(1000).u32(0).zeros(96 + 9);
+    CtiDbFetchDeviceRdInfoEvent rdBack;
+    SdlByteReader rr(badRd.b);
+    EXPECT_FALSE(rdBack.extract(rr));
+}
+
+TEST(DatabaseSignals, TextsLongerThanTheirMembersAreCutAndTheNextFieldReadInPlace)
+{
+    // A 60-character number in a line packet keeps 49; the display name after
+    // it, and the next line, are read from their places.
+    Packed p;
+    p.header(kNormalPriority).u32(4).u32(2).u32(2).u8(0).zeros(3).u32(2).u32(0);
+    p.u32(1).zeros(32).counted(std::string(60, '1')).counted("Desk");
+    for (int i = 0; i < 11; ++i) p.u32(0);
+    p.u32(2).zeros(32).counted("2000");
+    for (int i = 0; i < 12; ++i) p.u32(0);
+    CtiDbDnRes back;
+    SdlByteReader in(p.b);
+    ASSERT_TRUE(back.extract(in));
+    EXPECT_EQ(in.remaining(), 0u);
+    ASSERT_EQ(back.varDbDnRes.mLineInfo.size(), 2u);
+    EXPECT_EQ(back.varDbDnRes.mLineInfo[0].lineDir.length(), 49u);
+    EXPECT_STREQ(back.varDbDnRes.mLineInfo[0].lineDisplayName.c_str(), "Desk");
+    EXPECT_STREQ(back.varDbDnRes.mLineInfo[1].lineDir.c_str(), "2000");
+    EXPECT_EQ(back.varDbDnRes.mLineInfo[1].lineIdNumber, 2u);
+
+    // A fetched remote destination's name of 60 characters arrives as 50.
+    Packed r;
+    r.header(kNormalPriority).fixedText("d1", 40).u32(1).u32(0).fixedText("rd", 40).fixedText("", 40);
+    r.u8(0).counted(std::string(60, 'x')).counted("555");
+    CtiDbFetchDeviceRdInfoEvent rd;
+    SdlByteReader rin(r.b);
+    ASSERT_TRUE(rd.extract(rin));
+    ASSERT_EQ(rd.mDbFetchDeviceRdInfoEvMsg.mRdInfo.size(), 1u);
+    EXPECT_EQ(rd.mDbFetchDeviceRdInfoEvMsg.mRdInfo[0].mRdInfo.remoteDestinationName.length(), 50u);
+    EXPECT_STREQ(rd.mDbFetchDeviceRdInfoEvMsg.mRdInfo[0].mRdInfo.remoteDestinationNumber.c_str(), "555");
+}
+
+TEST(DatabaseSignals, CertificateTimeTravelsByValueAndItsSlotCarriesNothing)
+{
+    ASN1_TIME* expiry = ASN1_TIME_set(nullptr, 1924991999);   // 2030-12-31 23:59:59
+    CtiDbVerifyUserLoginHistory check;
+    check.varDbVerifyUserLoginHistory.mX509peerCert_notAfter = CtiCertTime::of(expiry);
+    check.varDbVerifyUserLoginHistory.mIsThirdPartyCert = true;
+    check.varDbVerifyUserLoginHistory.mIsChainVerified = true;
+    ASN1_TIME_free(expiry);   // the signal keeps its own copy
+    std::unique_ptr<SdlSignal> copy(check.createCopy());
+    const CtiCertTime& t = static_cast<CtiDbVerifyUserLoginHistory&>(*copy).varDbVerifyUserLoginHistory.mX509peerCert_notAfter;
+    ASSERT_TRUE(t.mPresent);
+    EXPECT_EQ(t.mUtc.tm_year, 130);
+    EXPECT_EQ(t.mUtc.tm_mon, 11);
+    EXPECT_FALSE(CtiCertTime::of(nullptr).mPresent);
+
+    const std::string b = bytesOf(check);
+    EXPECT_EQ(b[140 + 792], 1);
+    EXPECT_EQ(b[140 + 793], 1);
+    EXPECT_EQ(b.substr(140 + 796, 16), std::string(16, '\0'));
+    CtiDbVerifyUserLoginHistory back;
+    SdlByteReader in(b);
+    ASSERT_TRUE(back.extract(in));
+    EXPECT_FALSE(back.varDbVerifyUserLoginHistory.mX509peerCert_notAfter.mPresent);
+
+    // The node list: flag block, count, five bytes per node.
+    check.varDbVerifyUserLoginHistory.mCTIList = CtiZqList({{3, true}, {4, false}}, 4);
+    check.varDbVerifyUserLoginHistory.mCTIList.SetCurrModify(true);
+    const std::string nb = bytesOf(check);
+    Packed tail;
+    tail.u8(1).zeros(3).u32(4).u32(3).u32(2).u32(3).u8(1).u32(4).u8(0);
+    EXPECT_EQ(nb.substr(140 + 816), tail.b);
+    CtiDbVerifyUserLoginHistory nodes;
+    SdlByteReader nin(nb);
+    ASSERT_TRUE(nodes.extract(nin));
+    const CtiZqList& list = nodes.varDbVerifyUserLoginHistory.mCTIList;
+    EXPECT_TRUE(list.isCurrModify());
+    EXPECT_EQ(list.GetHighestPriorityNode(), 4u);
+    EXPECT_EQ(list.GetCurrentNode(), 3u);
+    EXPECT_EQ(list.GetZqList().size(), 2u);
+}
+
+TEST(DatabaseSignals, DumpQuirks)
+{
+    // No server names: the node label runs straight into the visiting flag.
+    DbSimpleDeviceServerRes res;
+    const std::string text = streamDump(res);
+    EXPECT_NE(text.find(" Node id=Visiting=0 mResult= Failure"), std::string::npos) << text;
+
+    // A login id that starts with a non-ASCII character dumps code by code;
+    // one that starts with ASCII dumps as UTF-8.
+    DbSimpleDeviceServerRes wide;
+    wide.mLoginUserId = L"\u00e9a";
+    EXPECT_NE(streamDump(wide).find(" LoginUserId=0xe9 0x61  Profile="), std::string::npos);
+    wide.mLoginUserId = L"a\u00e9";
+    EXPECT_NE(streamDump(wide).find(" LoginUserId=a\xc3\xa9 Profile="), std::string::npos);
+
+    // A packet without lines dumps no line values after the pattern.
+    EXPECT_EQ(streamDump(CtiDbDnRes()),
+              std::string("mLineInfoSentSoFar =0 lineCountInThisPacket =0 bMore =0 CtiAsyncResponseId=0") +
+                  kCtiLineArrayPattern);
+
+    // The device record shows only when the notice carries it.
+    CtiDeviceLineInfoUpdateCacheNotify fill;
+    fill.mEventContentMask = CtiCacheContent_DeviceRecord | CtiCacheContent_Lines;
+    fill.mDeviceInfo.mDBDeviceId = 12;
+    const std::string f = streamDump(fill);
+    EXPECT_NE(f.find(" DeviceId=12 "), std::string::npos);
+    EXPECT_NE(f.find(" model=255 product=38 protocol=1LineSentSoFar =0"), std::string::npos) << f;
+
+    // Every flag set: six times "Enabled".
+    CtiUserSettingsRes all;
+    for (bool* b : {&all.mCtiUserSettings.mbSuperProvider, &all.mCtiUserSettings.mbCallParkDnMonitor,
+                    &all.mCtiUserSettings.mbModifyingCallingNumber, &all.mCtiUserSettings.mbCTIEnabled,
+                    &all.mCtiUserSettings.mbCallMonitoringEnabled, &all.mCtiUserSettings.mbCallRec})
+        *b = true;
+    const std::string a = streamDump(all);
+    size_t n = 0;
+    for (size_t at = a.find("Enabled"); at != std::string::npos; at = a.find("Enabled", at + 1)) ++n;
+    EXPECT_EQ(n, 7u);   // "CTI Enabled = Enabled" holds the word twice
+    EXPECT_EQ(a.find("Disabled"), std::string::npos);
+}
