@@ -10,6 +10,7 @@
 #include "CtiInterface/CtiInterface_Enums.h"
 #include "signals/SignalsDbWorker.h"
 #include "signals/SignalsPlxrDevices.h"
+#include "signals/SignalsZQStationTypes.h"
 
 // Devices in one page of a list, and lines in one cache-fill notice.
 constexpr size_t kCtiMaxDevicesPerPage = 100;
@@ -333,15 +334,7 @@ class DbLoggedInDeviceListCleanupNotify : public SdlSignal {
     static constexpr auto wire() { return CtiSig::raw<20>(&Self::mCtiPid); }
     static constexpr auto dump()
     {
-        return CtiSig::dump("CtiPid=(", [](auto& sink, const Self& s) {
-            sink.u(s.mCtiPid.mSdlNodeId);
-            sink.text(",");
-            sink.u(s.mCtiPid.mSdlAppId);
-            sink.text(",");
-            sink.u(s.mCtiPid.mSdlProcessNumber);
-            sink.text(",");
-            sink.u(s.mCtiPid.mSdlProcessInstance);
-        }, ")");
+        return CtiSig::dump("CtiPid=", [](auto& sink, const Self& s) { CtiSig::putPidTuple(sink, s.mCtiPid); });
     }
 };
 
@@ -613,6 +606,13 @@ enum : int32_t {
     CtiCacheContent_EMLines = 0x4,
 };
 
+// The lines a packet writes: its count, at most 36 and the lines it holds.
+template <class E>
+uint32_t ctiLinesWritten(uint32_t count, const std::vector<E>& lines)
+{
+    return static_cast<uint32_t>(std::min({static_cast<size_t>(count), kCtiMaxLinesPerPage, lines.size()}));
+}
+
 // One packet of a device's lines; the count says how many follow, at most 36.
 struct CtiDbFetchDeviceLineInfoEventMsg {
     uint32_t mLineInfoSentSoFar = 0;
@@ -631,10 +631,7 @@ struct CtiDbFetchDeviceLineInfoEventMsg {
                             &M::mbFetchProfileLines, &M::mResult),
             CtiSig::fields(CtiSig::CappedList<&M::lineCountInThisPacket, &M::mLineInfo, kCtiMaxLinesPerPage>{}));
     }
-    uint32_t linesWritten() const
-    {
-        return static_cast<uint32_t>(std::min({static_cast<size_t>(lineCountInThisPacket), kCtiMaxLinesPerPage, mLineInfo.size()}));
-    }
+    uint32_t linesWritten() const { return ctiLinesWritten(lineCountInThisPacket, mLineInfo); }
 };
 
 class CtiDeviceLineInfoUpdateCacheNotify : public SdlSignal {

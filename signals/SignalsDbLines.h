@@ -186,6 +186,7 @@ struct CtiDbDnResMsg {
                             &M::mResult),
             CtiSig::fields(CtiSig::CappedList<&M::lineCountInThisPacket, &M::mLineInfo, kCtiMaxLinesPerPage>{}));
     }
+    uint32_t linesWritten() const { return ctiLinesWritten(lineCountInThisPacket, mLineInfo); }
 };
 
 class CtiDbDnRes : public SdlSignal {
@@ -196,8 +197,7 @@ class CtiDbDnRes : public SdlSignal {
     static void dumpLines(auto& sink, const Self& s)
     {
         const CtiDbDnResMsg& m = s.varDbDnRes;
-        const size_t n = std::min({static_cast<size_t>(m.lineCountInThisPacket), kCtiMaxLinesPerPage, m.mLineInfo.size()});
-        for (size_t i = 0; i < n; ++i) dumpLineValues(sink, m.mLineInfo[i]);
+        for (uint32_t i = 0; i < m.linesWritten(); ++i) dumpLineValues(sink, m.mLineInfo[i]);
     }
     static constexpr auto dump()
     {

@@ -5,6 +5,7 @@
 
 #include "CtiInterface/CtiInterface_BaseTypes.h"
 #include "signals/SignalsDbLines.h"
+#include "signals/SignalsZQStationTypes.h"
 
 enum DeviceRegistrationStatus : uint32_t {
     DeviceRegistration_Unknown = 0,
@@ -34,20 +35,11 @@ enum RegistrationInfoReqType : uint32_t {
 
 namespace CtiSig {
 
-// A pid in these dumps: node, application, number and instance joined by ",".
+// A pid in these dumps: "(" node, application, number and instance joined by "," ")".
 template <auto Pid>
-constexpr auto commaPid()
+constexpr auto pidTuple()
 {
-    return [](auto& sink, const auto& s) {
-        const SdlProcessId& p = s.*Pid;
-        sink.u(p.mSdlNodeId);
-        sink.text(",");
-        sink.u(p.mSdlAppId);
-        sink.text(",");
-        sink.u(p.mSdlProcessNumber);
-        sink.text(",");
-        sink.u(p.mSdlProcessInstance);
-    };
+    return [](auto& sink, const auto& s) { CtiSig::putPidTuple(sink, s.*Pid); };
 }
 
 // The user for type 1, the device for type 2, else the text given.
@@ -113,8 +105,8 @@ class CtiDeviceRegistrationStatusRes : public SdlSignal, public CtiRegistrationS
     }
     static constexpr auto bufferDump()
     {
-        return CtiSig::dump("Device=", &F::mDeviceName, " Status=", &F::mRegistrationStatus, " StationPid=(",
-                            CtiSig::commaPid<&F::mStationPid>(), ")");
+        return CtiSig::dump("Device=", &F::mDeviceName, " Status=", &F::mRegistrationStatus, " StationPid=",
+                            CtiSig::pidTuple<&F::mStationPid>());
     }
 };
 
@@ -145,8 +137,8 @@ struct CtiRegSubscriptionReqFields {
     }
     static constexpr auto bufferDump()
     {
-        return CtiSig::dump("SubType=", &F::mSubscriptionType, " CTIHandlerPid=(", CtiSig::commaPid<&F::mCtiHandlerPid>(),
-                            ")", CtiSig::subject<&F::mSubscriptionType, &F::mLoginUserId, &F::mDeviceName>(""));
+        return CtiSig::dump("SubType=", &F::mSubscriptionType, " CTIHandlerPid=", CtiSig::pidTuple<&F::mCtiHandlerPid>(),
+                            CtiSig::subject<&F::mSubscriptionType, &F::mLoginUserId, &F::mDeviceName>(""));
     }
 };
 
@@ -211,7 +203,7 @@ class CtiUnsubscribeRegUnRegNotificationInd : public SdlSignal {
     }
     static constexpr auto bufferDump()
     {
-        return CtiSig::dump(" CTIHandlerPid=(", CtiSig::commaPid<&Self::mCtiHandlerPid>(), ")", " LoginUserId=",
+        return CtiSig::dump(" CTIHandlerPid=", CtiSig::pidTuple<&Self::mCtiHandlerPid>(), " LoginUserId=",
                             &Self::mLoginUserId);
     }
 };
@@ -234,8 +226,7 @@ class CtiRegistrationInfoReq : public SdlSignal {
     }
     static constexpr auto bufferDump()
     {
-        return CtiSig::dump("ReqType=", &Self::mRegInfoReqType, " CTIHandlerPid=(", CtiSig::commaPid<&Self::mCtiHandlerPid>(),
-                            ")",
+        return CtiSig::dump("ReqType=", &Self::mRegInfoReqType, " CTIHandlerPid=", CtiSig::pidTuple<&Self::mCtiHandlerPid>(),
                             CtiSig::subject<&Self::mRegInfoReqType, &Self::mLoginUserId, &Self::mDeviceName>(
                                 " Invalid ReqType"));
     }
