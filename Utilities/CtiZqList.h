@@ -34,6 +34,7 @@ public:
     SdlNodeId GetHighestPriorityNode() const { return mHighestPriorityNode; }
     std::list<CtiZqNode> GetZqList() const { return mZqList; }
     bool isCurrModify() const { return mCurrModify; }
+    void SetCurrModify(bool on) { mCurrModify = on; }
 
     bool isEmpty() const { return !isAnyNodeActive(); }
     bool isAnyNodeActive() const;

@@ -12,77 +12,8 @@
 #include "CtiInterface/CtiInterface_Types.h"
 #include "Utilities/ZQUtility.h"
 #include "db/DbTypes.h"
-
-// One line of a device or of the profile logged in on it.
-struct CtiDBLineInfo {
-    CCtiApiPKID mDevNumPlanPkid;
-    CCtiApiPKID mLinePkid;
-    CCtiApiPKID mLinePartitionPkid;
-    CCtiApiPartition mLinePartition;
-    CCtiApiPKID mLineCallFwdCSS;
-    CCtiApiPKID mLineCallFwdsCSS;
-    uint32_t mtkCFACSSActivationPolicy = 0;
-    CCtiApiPKID mIntercomDefDevPkid;
-    CtiLineData mLineInfo;
-};
-
-struct CtiDBRemoteDestinationInfo {
-    CCtiApiPKID mRdPkid;
-    CCtiApiPKID mRdDPkid;
-    CtiRemoteDestinationData mRdInfo;
-};
-
-struct CtiDBDeviceInfo {
-    DeviceType mDBDeviceType = 0;
-    bool mDBHotelingFlag = false;
-    uint32_t mDBDeviceId = 0;
-    CCtiApiLoginUserId mDBLoginUserId;
-    CCtiApiPKID mDBDevicePoolPkId;
-    CCtiApiDeviceName mDBDeviceName;
-    CCtiApiPKID mDBpkID;
-    CtiDeviceProtocolType mProtocol = CtiDeviceProtocolType_None;
-    uint32_t mProduct = 0;
-    bool mbDBDeviceRestricted = false;
-    CCtiApiPKID mPhoneTemplatePkID;
-    bool mbDNDStatus = false;
-    CCtiApiPKID mDBEMProfilePkId;
-    bool mDBMismatchedLoginFlag = false;
-    uint32_t mDBEMBase = 0;
-    uint32_t mOutboundCallRollOverMode = 0;
-    bool mbBIBEnabled = false;
-    _DBLTypeDNDOption_ mDNDOption = DND_OPTION_RINGER_OFF;
-    CCtiApiPKID mEMPhoneTemplatePkID;
-    _DBLTypeIPAddressingMode_ mIpAddrMode = IPADDRESSINGMODE_IPV4_ONLY;
-    bool mbDBIsVisitingDevice = false;
-    CCtiApiPKID mRerouteCSS;
-    uint32_t mDBMaxPorts = 0;
-    uint32_t mDBMaxCallsSupported = 0;
-};
-
-// A phone on which a profile is logged in, with the user logged in.
-struct CtiDBDeviceInfoLite {
-    CCtiApiDeviceName mDBDeviceName;
-    CCtiApiPKID mDBDevicePkid;
-    DeviceType mDBDeviceType = 0;
-    uint32_t mDBDeviceId = 0;
-    CCtiApiLoginUserId mDBLoginUserId;
-    CCtiApiPKID mDBLoginUserPkid;
-    CCtiApiPKID mDBEMProfilePkId;
-    bool mbDBIsVisitingDevice = false;
-};
-
-// A device whose do-not-disturb status changed.
-struct CtiDbDNDInfo {
-    CCtiApiPKID mDevicePkid;
-    CCtiApiDeviceName mDeviceName;
-};
-
-struct CtiDBPhoneButtonInfo {
-    CCtiApiPKID mPBPkid;
-    uint32_t mPBIndex = 0;
-    uint32_t mPBFeature = 0;
-    std::string mPBLabel;
-};
+#include "signals/ChangeNoticeTypes.h"
+#include "signals/DbSignalRecords.h"
 
 // Phone-button features and pattern usages the procedures tell apart.
 enum : uint32_t {
@@ -103,33 +34,3 @@ struct CtiDBDeviceSelection {
     CCtiApiPKID mDevicePkid;
 };
 
-// Payloads of the remote-destination requests and indication.
-struct CtiDbAddRemoteDestinationMsg {
-    uint32_t mTransactionId = 0;
-    CCtiApiDeviceName mCtiRemoteDeviceName;
-    CCtiApiRemoteDestinationNumber mRemoteDestinationNumber;
-    CCtiApiRemoteDestinationName mRemoteDestinationName;
-    bool mIsActiveRd = false;
-};
-
-struct CtiDbUpdateRemoteDestinationMsg : CtiDbAddRemoteDestinationMsg {
-    CCtiApiRemoteDestinationNumber mNewRemoteDestinationNumber;
-};
-
-struct CtiDbRemoveRemoteDestinationMsg {
-    CCtiApiDeviceName mCtiRemoteDeviceName;
-    CCtiApiRemoteDestinationNumber mRemoteDestinationNumber;
-};
-
-struct CtiDbResetIsActiveRdMsg {
-    CCtiApiDeviceName mDeviceName;
-    uint32_t mTransactionId = 0;
-};
-
-// A pickup-group alert subscription to set or clear; an empty number
-// clears every subscription of the node.
-struct DbPickupGroupUpdtMsg {
-    bool subscription = false;
-    CCtiApiCtiLineDir dn;
-    CCtiApiPartition dnPartition;
-};

@@ -25,12 +25,11 @@ std::string newPkid()
 
 // Year, month, day and hour of the expiry in UTC; empty when the time is
 // absent or unreadable.
-std::string expiryText(const ASN1_TIME* notAfter)
+std::string expiryText(const CtiCertTime& notAfter)
 {
-    struct tm expiry{};
-    if (!notAfter || ASN1_TIME_to_tm(notAfter, &expiry) != 1) return std::string();
+    if (!notAfter.mPresent) return std::string();
     char text[32];
-    return std::strftime(text, sizeof text, "%Y:%m:%d:%H", &expiry) ? std::string(text) : std::string();
+    return std::strftime(text, sizeof text, "%Y:%m:%d:%H", &notAfter.mUtc) ? std::string(text) : std::string();
 }
 
 }  // namespace

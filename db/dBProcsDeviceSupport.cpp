@@ -115,7 +115,7 @@ bool readLineRow(const odbc::ResultSet& row, LineId id, LineLabels labels, CtiDB
         setWide(data.intercomSpeeddial.mSpeeddialUnicodeName, row.getString("DeviceNPMText"));
     }
     data.recordingFlag = getUnsigned(row, "recordingflag");
-    line.mIntercomDefDevPkid = row.getString("NPMIntercomDefDev").c_str();
+    line.mIComDefDevPkid = row.getString("NPMIntercomDefDev").c_str();
     data.lineVMProfile = row.getString("VMProfile").c_str();
     const bool text = labels == LineLabels::Text;
     data.lineLabel = row.getString(text ? "DeviceNPMTextAscii" : "AsciiLabel").c_str();

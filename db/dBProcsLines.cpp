@@ -139,7 +139,7 @@ bool dBProcs::ReadProfileLineInfoFromDB(const CCtiApiPKID& devicePkid, std::vect
             const uint32_t usage = getUnsigned(*rows, "DeviceNPMFeatureID");
             // An intercom line belongs to the profile's lines only on its default device.
             if (usage == PATTERN_DEVICE_INTERCOM &&
-                !(line.mIntercomDefDevPkid == CCtiApiPKID(rows->getString("DevicePkID").c_str())))
+                !(line.mIComDefDevPkid == CCtiApiPKID(rows->getString("DevicePkID").c_str())))
                 continue;
             CtiLineData data = line.mLineInfo;
             data.lineLabel.reset();

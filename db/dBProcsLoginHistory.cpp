@@ -22,7 +22,7 @@ bool dBProcs::VerifyUserLoginHistory(const CtiDbVerifyUserLoginHistoryMsg& msg)
     return runProcedure(kVerifyName, [&] {
         const std::string nodeText = std::to_string(msg.mNodeId);
         const std::string instanceId = msg.mInstanceId.c_str();
-        const std::string count = std::to_string(msg.mReconnectRetryCount);
+        const std::string count = std::to_string(msg.mReconnectRedirCount);
         dbl::Connector c(dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
         const bool isEndUser = userIsEndUser(c, dbl::util::toUTF8(static_cast<const wchar_t*>(msg.mAppLoginUserId)));
         const QlmxTables& t = QlmxTables::of(isEndUser);
@@ -39,7 +39,7 @@ bool dBProcs::VerifyUserLoginHistory(const CtiDbVerifyUserLoginHistoryMsg& msg)
             traceDetail(std::string(kVerifyName) + " -enduser- processnode empty, userstate=1 or 3Reconnect Count = " +
                         count);
             return updateQLMXtables(isEndUser, nodeText.c_str(), instanceId,
-                                    stateForReconnect(msg.mReconnectRetryCount, UserState_LoggedIn), 0);
+                                    stateForReconnect(msg.mReconnectRedirCount, UserState_LoggedIn), 0);
         }
 
         auto holder = c.prepareStatement("SELECT d.userstate AS UserState, z.ctiid AS NodeID" + joined +
@@ -58,7 +58,7 @@ bool dBProcs::VerifyUserLoginHistory(const CtiDbVerifyUserLoginHistoryMsg& msg)
         }
         if (isEndUser) traceDetail(inService + "= trueReconnect Count = " + count);
         return updateQLMXtables(isEndUser, nodeText.c_str(), instanceId,
-                                stateForReconnect(msg.mReconnectRetryCount, UserState_FurtherLogin), 0);
+                                stateForReconnect(msg.mReconnectRedirCount, UserState_FurtherLogin), 0);
     });
 }
 

@@ -222,17 +222,3 @@ void dBProcs::processDbChangeForEndUserDirGroupMap_Update(SdlProcess* via, CCtiA
                 .c_str());
     sendUserChange(via, notice);
 }
-
-void dumpUserChangeNotify(std::ostream& out, const DbCtiUserChangeNotifyMsg& notice)
-{
-    out << "Count=" << notice.mCount << " EndUser=" << notice.mbEndUser;
-    const uint32_t count = std::min(notice.mCount, DbCtiUserChangeNotifyMsg::kMaxUsers);
-    for (uint32_t i = 0; i < count; ++i) {
-        const UserSettings& u = notice.mUserSettings[i];
-        out << " User[" << i << "]: Id=" << u.mUserId.toUTF8(false) << " CTI=" << u.mbCTIEnabled
-            << " SP=" << u.mbSuperProvider << " ModCgPn=" << u.mbModifyingCallingNumber
-            << " ParkDNMon=" << u.mbCallParkDnMonitor << " Secure=" << u.mbSecurityEnabled
-            << " SRTP=" << u.mbKeyMaterialEnabled << " CallMon=" << u.mbCallMonitoringEnabled
-            << " CallRec=" << u.mbCallRec << " userPerm=" << u.mUserPermAndSysC;
-    }
-}

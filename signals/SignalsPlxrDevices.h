@@ -5,19 +5,10 @@
 // controlled device and the remote-destination requests.
 
 #include "CtiInterface/CtiInterface_CommonTypes.h"
+#include "signals/ChangeNoticeTypes.h"
 #include "signals/CtiBitMask.h"
 #include "signals/CtiMediaCapabilities.h"
 #include "signals/SignalsPlxrTypes.h"
-
-// The intercom speed-dial record of a line in a raw image.
-template <>
-struct CtiSig::Record<CCtiApiIntercomSpeeddial> {
-    static constexpr auto wire()
-    {
-        typedef CCtiApiIntercomSpeeddial R;
-        return CtiSig::raw<768>(&R::mSpeeddial, &R::mSpeeddialName, &R::mSpeeddialUnicodeName);
-    }
-};
 
 enum CtiOutOfServiceReason : uint32_t {
     CtiOutOfService_Unknown = 0,

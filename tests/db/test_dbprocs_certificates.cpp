@@ -157,7 +157,7 @@ TEST_P(Certificates, ThirdPartyCertificateIsRegisteredWithExpiryAndKeySizeCode)
         CtiDbVerifyUserLoginHistoryMsg msg = login(instance);
         msg.mIsThirdPartyCert = true;
         msg.mIsChainVerified = true;
-        msg.mX509peerCert_notAfter = expiry.get();
+        msg.mX509peerCert_notAfter = CtiCertTime::of(expiry.get());
         msg.mX509peerCert_PubKeyLen = s.bits;
         ASSERT_TRUE(procs.insertQLMXtableForThirdPartyCert(msg)) << s.bits;
         auto r = rows("SELECT UpgradeFinishTime, tkKeySize, fkEndUser FROM EndUserQLMXMap WHERE InstanceID = ?",
@@ -175,7 +175,7 @@ TEST_P(Certificates, ThirdPartyCertificateIsRegisteredWithExpiryAndKeySizeCode)
 
     CtiDbVerifyUserLoginHistoryMsg app = login("third-party-app", L"ctiapp");
     app.mIsChainVerified = true;
-    app.mX509peerCert_notAfter = expiry.get();
+    app.mX509peerCert_notAfter = CtiCertTime::of(expiry.get());
     app.mX509peerCert_PubKeyLen = 2048;
     ASSERT_TRUE(procs.insertQLMXtableForThirdPartyCert(app));
     EXPECT_EQ(one("SELECT fkApplicationUser FROM ApplicationUserQLMXMap WHERE InstanceID = 'third-party-app'"), kCtiApp);
@@ -204,7 +204,7 @@ TEST_P(Certificates, ThirdPartyCertificateIsRefusedWithoutChainOrWithUnknownData
         CtiDbVerifyUserLoginHistoryMsg msg = login(c.instance, c.user);
         msg.mIsThirdPartyCert = true;
         msg.mIsChainVerified = c.chainVerified;
-        msg.mX509peerCert_notAfter = c.withExpiry ? expiry.get() : nullptr;
+        msg.mX509peerCert_notAfter = CtiCertTime::of(c.withExpiry ? expiry.get() : nullptr);
         msg.mX509peerCert_PubKeyLen = c.bits;
         EXPECT_FALSE(procs.insertQLMXtableForThirdPartyCert(msg)) << c.name;
         EXPECT_EQ(traced(std::string("dBProcs::insertQLMXtableForThirdPartyCert - ") + c.trace), 1u) << c.name;
@@ -219,7 +219,7 @@ TEST_P(Certificates, FailedRegistrationLeavesNothingHalfWritten)
     Asn1Time expiry = utcTime(2030, 12, 31, 23, 30);
     CtiDbVerifyUserLoginHistoryMsg msg = login("tp-broken");
     msg.mIsChainVerified = true;
-    msg.mX509peerCert_notAfter = expiry.get();
+    msg.mX509peerCert_notAfter = CtiCertTime::of(expiry.get());
     msg.mX509peerCert_PubKeyLen = 2048;
     EXPECT_FALSE(procs.insertQLMXtableForThirdPartyCert(msg));
     EXPECT_EQ(traced("dBProcs::dbRollback - Rollback successful"), 1u);
@@ -262,7 +262,7 @@ TEST_P(Certificates, LoginHistoryStates)
         // Another row the peer holds: released only when the peer is found dead.
         addCert(true, "e", instance + "-other", kPeerNode, 1);
         CtiDbVerifyUserLoginHistoryMsg msg = login(instance);
-        msg.mReconnectRetryCount = c.reconnects;
+        msg.mReconnectRedirCount = c.reconnects;
         msg.mCTIList.NodeInSvc(1);
         if (c.peerInService) msg.mCTIList.NodeInSvc(2);
         EXPECT_EQ(procs.VerifyUserLoginHistory(msg), c.allowed);

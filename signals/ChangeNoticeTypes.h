@@ -1,0 +1,359 @@
+#pragma once
+// Records read from the configuration database that change notices, the
+// database signals and the device/line signals carry: a line with its
+// number-plan keys, a device's settings, a remote destination, a dial rule,
+// a phone button and the change flags. Each record's image is laid out once
+// here; the line, line-list, remote-destination and remote-destination-list
+// forms have byte forms of their own.
+
+#include <cstdint>
+#include <list>
+#include <string>
+
+#include "CtiInterface/CtiDeviceLineInfo.h"
+#include "CtiInterface/CtiInterface_Types.h"
+#include "Utilities/ZQUtility.h"
+#include "signals/SignalFields.h"
+#include "signals/SignalsDeviceLineMgrTypes.h"
+
+// ---------------------------------------------------------------- value types
+
+typedef uint32_t DeviceType;   // the device model code
+constexpr DeviceType kDeviceTypeNotDefined = 255;
+
+enum CtiDeviceProtocolType : uint32_t {
+    CtiDeviceProtocolType_None = 0,
+    CtiDeviceProtocolType_STATION = 1,
+    CtiDeviceProtocolType_SIP = 2,
+    CtiDeviceProtocolType_CTI_REMOTE_DEVICE = 3,
+};
+
+enum _DBLTypeDNDOption_ : uint32_t {
+    DND_OPTION_RINGER_OFF = 0,
+    DND_OPTION_CALL_REJECT = 1,
+    DND_OPTION_COMMON_PROFILE = 2,
+};
+typedef _DBLTypeDNDOption_ DBLTypeDNDOption;
+
+enum _DBLTypeIPAddressingMode_ : uint32_t {
+    IPADDRESSINGMODE_IPV4_ONLY = 0,
+    IPADDRESSINGMODE_IPV6_ONLY = 1,
+    IPADDRESSINGMODE_IPV4_AND_IPV6 = 2,
+};
+typedef _DBLTypeIPAddressingMode_ DBLTypeIPAddressingMode;
+
+// The database's product key; the procedures store the key as read.
+typedef uint32_t DBLTypeProduct;
+constexpr DBLTypeProduct kProductNotIdentified = 38;
+
+enum DBLTypeVtxClass : uint32_t {
+    VTX_CLASS_NOT_APPLICABLE = 0,
+    VTX_CLASS_PHONE = 1,
+    VTX_CLASS_GATEWAY = 2,
+    VTX_CLASS_H323 = 3,
+    VTX_CLASS_CTI = 4,
+    VTX_CLASS_VOICE_MAIL = 5,
+    VTX_CLASS_MEDIA_RESOURCES = 6,
+    VTX_CLASS_HUNT_LIST = 7,
+    VTX_CLASS_SIP = 8,
+};
+
+// Outbound call roll-over, as the database stores it.
+typedef uint32_t CtiApiOutboundCallRollOver;
+enum : CtiApiOutboundCallRollOver {
+    CtiOutboundCallRollOver_None = 0,
+    CtiOutboundCallRollOver_SameDN = 1,
+    CtiOutboundCallRollOver_DifferentDN = 2,
+};
+
+// ---------------------------------------------------------------- records
+
+// A line of a device with its number-plan keys.
+struct CtiDBLineInfo {
+    CCtiApiPKID mDevNumPlanPkid;
+    CCtiApiPKID mLinePkid;
+    CCtiApiPKID mLinePartitionPkid;
+    CCtiApiPartition mLinePartition;
+    CCtiApiPKID mLineCallFwdCSS;
+    CCtiApiPKID mLineCallFwdsCSS;
+    uint32_t mtkCFACSSActivationPolicy = 0;   // 0 default, 1 configured, 2 activating device
+    CCtiApiPKID mIComDefDevPkid;
+    CtiLineData mLineInfo;
+    bool operator==(const CtiDBLineInfo&) const = default;
+};
+
+// A remote destination of a device.
+struct CtiDBRemoteDestinationInfo {
+    CCtiApiPKID mRdPkid;
+    CCtiApiPKID mRdDPkid;
+    CtiRemoteDestinationData mRdInfo;
+    bool operator==(const CtiDBRemoteDestinationInfo&) const = default;
+};
+
+// A device's settings as the database cache keeps them.
+struct CtiDBDeviceInfo {
+    DeviceType mDBDeviceType = kDeviceTypeNotDefined;
+    bool mDBHotelingFlag = false;
+    uint32_t mDBDeviceId = 0;
+    CCtiApiLoginUserId mDBLoginUserId;
+    CCtiApiPKID mDBDevicePoolPkId;
+    CCtiApiDeviceName mDBDeviceName;
+    CCtiApiPKID mDBpkID;
+    uint32_t mDBMaxPorts = 0;
+    CtiDeviceProtocolType mProtocol = CtiDeviceProtocolType_STATION;
+    DBLTypeProduct mProduct = kProductNotIdentified;
+    std::list<CCtiApiPKID> mUserList;   // users whose control list holds the device
+    bool mbDBDeviceRestricted = false;
+    CCtiApiPKID mPhoneTemplatePkID;
+    bool mbDNDStatus = false;
+    CCtiApiPKID mDBEMProfilePkId;
+    bool mDBMismatchedLoginFlag = false;
+    uint32_t mDBMaxCallsSupported = 0;
+    uint32_t mDBEMBase = 0;
+    CtiApiOutboundCallRollOver mOutboundCallRollOverMode = CtiOutboundCallRollOver_None;
+    bool mbBIBEnabled = false;
+    DBLTypeDNDOption mDNDOption = DND_OPTION_RINGER_OFF;
+    CCtiApiPKID mEMPhoneTemplatePkID;
+    DBLTypeIPAddressingMode mIpAddrMode = IPADDRESSINGMODE_IPV4_ONLY;
+    bool mbDBIsVisitingDevice = false;
+    CCtiApiPKID mRerouteCSS;
+    bool operator==(const CtiDBDeviceInfo&) const = default;
+};
+
+// A device as named in a control-list change.
+struct CtiDBDeviceInfoLite {
+    CCtiApiDeviceName mDBDeviceName;
+    CCtiApiPKID mDBDevicePkid;
+    DeviceType mDBDeviceType = kDeviceTypeNotDefined;
+    uint32_t mDBDeviceId = 0;
+    CCtiApiLoginUserId mDBLoginUserId;
+    CCtiApiPKID mDBLoginUserPkid;
+    CCtiApiPKID mDBEMProfilePkId;
+    bool mbDBIsVisitingDevice = false;
+    bool operator==(const CtiDBDeviceInfoLite&) const = default;
+};
+
+// A device named in a do-not-disturb change.
+struct CtiDbDNDInfo {
+    CCtiApiPKID mDevicePkid;
+    CCtiApiDeviceName mDeviceName;
+    bool operator==(const CtiDbDNDInfo&) const = default;
+};
+
+// One application dial rule.
+struct CtiADRInfo {
+    CCtiApiPKID mPkid;
+    int32_t mNumDigitsToMatch = 0;
+    int32_t mNumDigitsToRemove = 0;
+    int32_t mPriority = 0;
+    std::string mName;
+    std::string mNumBeginWith;
+    std::string mPrefix;
+    bool operator==(const CtiADRInfo&) const = default;
+};
+
+// A button of a phone template.
+struct CtiDBPhoneButtonInfo {
+    CCtiApiPKID mPBPkid;
+    uint32_t mPBIndex = 0;
+    uint32_t mPBFeature = 0;
+    std::string mPBLabel;
+    bool operator==(const CtiDBPhoneButtonInfo&) const = default;
+};
+
+struct LineInfoChangedFlags {
+    bool mbCallFwdCSSChanged = false;
+    bool mbCallFwdsCSSChanged = false;
+    bool mbActivationPolicyChanged = false;
+    bool mbSpeeddialChanged = false;
+    bool mbIComDefDevChanged = false;
+    bool mbPickupGroupInfoChanged = false;
+    bool mbLineAssociatedInfoChanged = false;
+    bool mbPartitionChanged = false;
+    bool mbDevNumPlanChanged = false;
+    bool operator==(const LineInfoChangedFlags&) const = default;
+};
+
+struct RdInfoChangedFlags {
+    bool mbRdNameChanged = false;
+    bool mbRdDestinationNumberChanged = false;
+    bool mbIsActiveRdChanged = false;
+    bool mbRemoteDestinationInfoAdded = false;
+    bool mbRemoteDestinationDynamicInfoAdded = false;
+    bool mbTransactionIdChanged = false;
+    bool operator==(const RdInfoChangedFlags&) const = default;
+};
+
+// ---------------------------------------------------------------- images and byte forms
+
+namespace CtiSig {
+
+template <>
+struct Record<CCtiApiIntercomSpeeddial> {
+    static constexpr auto wire()
+    {
+        typedef CCtiApiIntercomSpeeddial R;
+        return raw<768>(&R::mSpeeddial, &R::mSpeeddialName, &R::mSpeeddialUnicodeName);
+    }
+};
+
+template <>
+struct Record<CtiLineData> {
+    static constexpr auto wire()
+    {
+        typedef CtiLineData L;
+        return raw<kCtiLineDataImageSize>(&L::lineIdNumber, &L::maxNumCalls, &L::lineInstance, &L::busyTrigger,
+                                          &L::dnRestrict, &L::dnAutoAnswer, &L::dnUsage, &L::recordingFlag,
+                                          &L::lineNPIndex, &L::lineDir, &L::lineDisplayName, &L::unicodeLineDisplayName,
+                                          &L::linePartition, &L::intercomSpeeddial, &L::pickupGroupDN,
+                                          &L::pickupGroupPartition, &L::lineLabel, &L::unicodeLineLabel,
+                                          &L::lineVMProfile, &L::lineVMPilot);
+    }
+};
+
+// The number-plan keys in front of the line.
+constexpr auto lineKeysImage()
+{
+    typedef CtiDBLineInfo I;
+    return raw<364>(&I::mDevNumPlanPkid, &I::mLinePkid, &I::mLinePartitionPkid, &I::mLinePartition,
+                    &I::mLineCallFwdCSS, &I::mLineCallFwdsCSS, &I::mtkCFACSSActivationPolicy, &I::mIComDefDevPkid);
+}
+
+template <>
+struct Record<CtiDBLineInfo> {
+    static constexpr auto wire()
+    {
+        typedef CtiDBLineInfo I;
+        return raw<2544>(&I::mDevNumPlanPkid, &I::mLinePkid, &I::mLinePartitionPkid, &I::mLinePartition,
+                         &I::mLineCallFwdCSS, &I::mLineCallFwdsCSS, &I::mtkCFACSSActivationPolicy, &I::mIComDefDevPkid,
+                         &I::mLineInfo);
+    }
+};
+
+// As a list element: the 364-byte keys image, then the line's byte form.
+template <>
+struct Field<CtiDBLineInfo> {
+    static constexpr size_t kLeast = decltype(lineKeysImage())::kSize + Field<CtiLineData>::kLeast;
+    static void put(SdlByteWriter& w, const CtiDBLineInfo& v)
+    {
+        lineKeysImage().put(w, v);
+        Field<CtiLineData>::put(w, v.mLineInfo);
+    }
+    static bool get(SdlByteReader& r, CtiDBLineInfo& v)
+    {
+        return lineKeysImage().get(r, v) && Field<CtiLineData>::get(r, v.mLineInfo);
+    }
+};
+
+template <>
+struct Record<CtiRemoteDestinationData> {
+    static constexpr auto wire()
+    {
+        typedef CtiRemoteDestinationData D;
+        return raw<348>(&D::isActiveRD, &D::remoteDestinationName, &D::remoteDestinationNumber);
+    }
+};
+
+// The active flag, the name in UTF-8 and the number, each text cut to its
+// capacity on receipt with all its bytes consumed.
+template <>
+struct Field<CtiRemoteDestinationData> {
+    static constexpr size_t kLeast = 1 + 4 + 4;
+    static void put(SdlByteWriter& w, const CtiRemoteDestinationData& v)
+    {
+        w.put8(v.isActiveRD ? 1 : 0);
+        putLineText(w, v.remoteDestinationName);
+        putLineText(w, v.remoteDestinationNumber);
+    }
+    static bool get(SdlByteReader& r, CtiRemoteDestinationData& v)
+    {
+        uint8_t active;
+        if (!r.get8(active)) return false;
+        v.isActiveRD = active != 0;
+        return getLineText(r, v.remoteDestinationName) && getLineText(r, v.remoteDestinationNumber);
+    }
+};
+
+constexpr auto rdKeysImage()
+{
+    return raw<96>(&CtiDBRemoteDestinationInfo::mRdPkid, &CtiDBRemoteDestinationInfo::mRdDPkid);
+}
+
+template <>
+struct Record<CtiDBRemoteDestinationInfo> {
+    static constexpr auto wire()
+    {
+        typedef CtiDBRemoteDestinationInfo I;
+        return raw<444>(&I::mRdPkid, &I::mRdDPkid, &I::mRdInfo);
+    }
+};
+
+// As a list element: the two keys, then the remote destination's byte form.
+template <>
+struct Field<CtiDBRemoteDestinationInfo> {
+    static constexpr size_t kLeast = decltype(rdKeysImage())::kSize + Field<CtiRemoteDestinationData>::kLeast;
+    static void put(SdlByteWriter& w, const CtiDBRemoteDestinationInfo& v)
+    {
+        rdKeysImage().put(w, v);
+        Field<CtiRemoteDestinationData>::put(w, v.mRdInfo);
+    }
+    static bool get(SdlByteReader& r, CtiDBRemoteDestinationInfo& v)
+    {
+        return rdKeysImage().get(r, v) && Field<CtiRemoteDestinationData>::get(r, v.mRdInfo);
+    }
+};
+
+// The user list is a handle inside the process that holds the record: its
+// 12 bytes carry nothing, and a reader never takes a list from them.
+template <>
+struct Record<CtiDBDeviceInfo> {
+    static constexpr auto wire()
+    {
+        typedef CtiDBDeviceInfo D;
+        return raw<1020>(&D::mDBDeviceType, &D::mDBHotelingFlag, &D::mDBDeviceId, &D::mDBLoginUserId,
+                         &D::mDBDevicePoolPkId, &D::mDBDeviceName, &D::mDBpkID, &D::mDBMaxPorts, &D::mProtocol,
+                         &D::mProduct, slot<12>(), &D::mbDBDeviceRestricted, &D::mPhoneTemplatePkID, &D::mbDNDStatus,
+                         &D::mDBEMProfilePkId, &D::mDBMismatchedLoginFlag, &D::mDBMaxCallsSupported, &D::mDBEMBase,
+                         &D::mOutboundCallRollOverMode, &D::mbBIBEnabled, &D::mDNDOption, &D::mEMPhoneTemplatePkID,
+                         &D::mIpAddrMode, &D::mbDBIsVisitingDevice, &D::mRerouteCSS);
+    }
+};
+
+template <>
+struct Record<CtiDBDeviceInfoLite> {
+    static constexpr auto wire()
+    {
+        typedef CtiDBDeviceInfoLite D;
+        return raw<812>(&D::mDBDeviceName, &D::mDBDevicePkid, &D::mDBDeviceType, &D::mDBDeviceId, &D::mDBLoginUserId,
+                        &D::mDBLoginUserPkid, &D::mDBEMProfilePkId, &D::mbDBIsVisitingDevice);
+    }
+};
+
+template <>
+struct Record<CtiDbDNDInfo> {
+    static constexpr auto wire() { return raw<184>(&CtiDbDNDInfo::mDevicePkid, &CtiDbDNDInfo::mDeviceName); }
+};
+
+template <>
+struct Record<LineInfoChangedFlags> {
+    static constexpr auto wire()
+    {
+        typedef LineInfoChangedFlags F;
+        return raw<9>(&F::mbCallFwdCSSChanged, &F::mbCallFwdsCSSChanged, &F::mbActivationPolicyChanged,
+                      &F::mbSpeeddialChanged, &F::mbIComDefDevChanged, &F::mbPickupGroupInfoChanged,
+                      &F::mbLineAssociatedInfoChanged, &F::mbPartitionChanged, &F::mbDevNumPlanChanged);
+    }
+};
+
+template <>
+struct Record<RdInfoChangedFlags> {
+    static constexpr auto wire()
+    {
+        typedef RdInfoChangedFlags F;
+        return raw<6>(&F::mbRdNameChanged, &F::mbRdDestinationNumberChanged, &F::mbIsActiveRdChanged,
+                      &F::mbRemoteDestinationInfoAdded, &F::mbRemoteDestinationDynamicInfoAdded,
+                      &F::mbTransactionIdChanged);
+    }
+};
+
+}  // namespace CtiSig

@@ -1,0 +1,700 @@
+#pragma once
+// Database set: the caches' start-up, a user's settings and change notices,
+// the paged device lists, and a device's record with the cache fill that
+// reads it with its lines.
+
+#include <algorithm>
+#include <type_traits>
+#include <vector>
+
+#include "CtiInterface/CtiInterface_Enums.h"
+#include "signals/SignalsDbWorker.h"
+#include "signals/SignalsPlxrDevices.h"
+#include "signals/SignalsZQStationTypes.h"
+
+// Devices in one page of a list, and lines in one cache-fill notice.
+constexpr size_t kCtiMaxDevicesPerPage = 100;
+
+namespace CtiSig {
+
+// A count that says how many elements of a list follow: written as the
+// elements written (at most Cap and the list's size), read clamped to Cap.
+template <auto Count, auto List, size_t Cap>
+struct ListCount {};
+
+// The name of each device of a page, ":" before each; at most the page's
+// count and the array's size.
+template <auto List, auto Count, auto Name>
+constexpr auto eachDeviceName()
+{
+    return [](auto& sink, const auto& s) {
+        const auto& list = s.*List;
+        const size_t n = std::min<size_t>(s.*Count, std::extent_v<std::remove_reference_t<decltype(list)>>);
+        for (size_t i = 0; i < n; ++i) {
+            sink.text(":");
+            putValue(sink, list[i].*Name);
+        }
+    };
+}
+
+// A flag as "Enabled" or "Disabled".
+template <class A, class B, class C>
+constexpr auto enabled(SdlFields::Path<A, B, C> flag)
+{
+    return [flag](auto& sink, const auto& s) { sink.text(flag.of(s) ? "Enabled" : "Disabled"); };
+}
+
+}  // namespace CtiSig
+
+namespace SdlFields {
+
+template <class C, class N, N C::*Count, class E, std::vector<E> C::*List, size_t Cap>
+struct RawItem<CtiSig::Codecs, CtiSig::ListCount<Count, List, Cap>> {
+    static constexpr size_t size = sizeof(N);
+    static constexpr size_t align = sizeof(N);
+    static N written(const C& s) { return static_cast<N>(std::min({static_cast<size_t>(s.*Count), Cap, (s.*List).size()})); }
+    template <class S> static void put(SdlByteWriter& w, const CtiSig::ListCount<Count, List, Cap>&, const S& s)
+    {
+        CtiSig::Raw<N>::put(w, written(s));
+    }
+    template <class S> static bool get(SdlByteReader& r, const CtiSig::ListCount<Count, List, Cap>&, S& s)
+    {
+        if (!CtiSig::Raw<N>::get(r, s.*Count)) return false;
+        s.*Count = std::min<N>(s.*Count, static_cast<N>(Cap));
+        return true;
+    }
+};
+
+}  // namespace SdlFields
+
+// ---------------------------------------------------------------- start-up and users
+
+class CtiDbAccessInitCache : public SdlSignal {
+    CTI_SIGNAL(CtiDbAccessInitCache, SdlSignal, kCtiTraceFlag)
+};
+
+class CtiDbAccessInitComplete : public SdlSignal {
+    CTI_SIGNAL(CtiDbAccessInitComplete, SdlSignal, kCtiTraceFlag)
+};
+
+class CtiUserSettingsReq : public SdlSignal {
+    CTI_SIGNAL(CtiUserSettingsReq, SdlSignal, kCtiTraceFlag)
+    CCtiApiLoginUserId mUserId;
+    static constexpr auto wire() { return CtiSig::raw<520>(&Self::mUserId); }
+    static constexpr auto dump() { return CtiSig::dump("mUserId=", &Self::mUserId); }
+};
+
+constexpr uint32_t kCtiUserNotInCache = 0x8CCC005F;
+
+class CtiUserSettingsRes : public SdlSignal {
+    CTI_SIGNAL(CtiUserSettingsRes, SdlSignal, kCtiTraceFlag)
+    UserSettings mCtiUserSettings;   // valid when mResult is 0
+    int32_t mResult = 0;
+    static constexpr auto wire() { return CtiSig::raw<592>(&Self::mCtiUserSettings, &Self::mResult); }
+    static constexpr auto dump()
+    {
+        using CtiSig::enabled;
+        typedef UserSettings U;
+        constexpr auto u = [](bool U::*flag) { return CtiSig::at(&Self::mCtiUserSettings, flag); };
+        return CtiSig::dump(" SuperProvider = ", enabled(u(&U::mbSuperProvider)), " CallParkRetrievalAllowed = ",
+                            enabled(u(&U::mbCallParkDnMonitor)), " ModifyCallingNumber = ",
+                            enabled(u(&U::mbModifyingCallingNumber)), " CTI Enabled = ", enabled(u(&U::mbCTIEnabled)),
+                            " CallMonitor=", enabled(u(&U::mbCallMonitoringEnabled)), " CallRecord=",
+                            enabled(u(&U::mbCallRec)), " Userid = ", CtiSig::at(&Self::mCtiUserSettings, &U::mUserId),
+                            "result=", &Self::mResult);
+    }
+};
+
+struct CtiUserSubscription {
+    CCtiApiLoginUserId mUserId;
+    static constexpr auto wire() { return CtiSig::raw<520>(&CtiUserSubscription::mUserId); }
+    static constexpr auto bufferDump() { return CtiSig::dump("userId=", &CtiUserSubscription::mUserId); }
+};
+
+class ProviderSubscriptionRegNotify : public SdlSignal, public CtiUserSubscription {
+    CTI_SIGNAL(ProviderSubscriptionRegNotify, SdlSignal, kCtiTraceFlag)
+};
+
+class ProviderSubscriptionUnRegNotify : public SdlSignal, public CtiUserSubscription {
+    CTI_SIGNAL(ProviderSubscriptionUnRegNotify, SdlSignal, kCtiTraceFlag)
+};
+
+// Records 0 to mCount - 1 are valid; the count is kept within 50 both ways.
+class DbCtiUserChangeNotify : public SdlSignal, public DbCtiUserChangeNotifyMsg {
+    CTI_SIGNAL(DbCtiUserChangeNotify, SdlSignal, kCtiTraceFlag)
+    explicit DbCtiUserChangeNotify(const DbCtiUserChangeNotifyMsg& msg) : SdlSignal(myType), DbCtiUserChangeNotifyMsg(msg) {}
+    static constexpr auto wire()
+    {
+        typedef DbCtiUserChangeNotifyMsg M;
+        return CtiSig::raw<29408>(CtiSig::CappedCount<&M::mCount, M::kMaxUsers>{}, &M::mbEndUser, &M::mUserSettings);
+    }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump([](CtiSig::StreamSink& sink, const Self& s) { dumpUserChangeNotify(sink.out, s); });
+    }
+};
+
+struct CtiDbChangeInfo {
+    CCtiApiPKID mDevicePkid;
+    CCtiApiPKID mUserPkid;
+    CCtiApiLoginUserId mLoginUserId;
+    CCtiApiDeviceName mDeviceName;
+    CtiChangeNotificationType mChangeNotificationType = CtiUnknownNotification;
+    uint32_t mEMTypes = 0;
+    static constexpr auto wire()
+    {
+        typedef CtiDbChangeInfo I;
+        return CtiSig::raw<760>(&I::mDevicePkid, &I::mUserPkid, &I::mLoginUserId, &I::mDeviceName,
+                                &I::mChangeNotificationType, &I::mEMTypes);
+    }
+};
+
+class DirDeviceChangeNotify : public SdlSignal {
+    CTI_SIGNAL(DirDeviceChangeNotify, SdlSignal, kCtiTraceFlag)
+    CtiDbChangeInfo mDbChange;
+    static constexpr auto wire() { return CtiSig::raw<760>(&Self::mDbChange); }
+    static constexpr auto dump()
+    {
+        using CtiSig::at;
+        typedef CtiDbChangeInfo I;
+        return CtiSig::dump("Type=", at(&Self::mDbChange, &I::mChangeNotificationType), " DevicePkid=",
+                            at(&Self::mDbChange, &I::mDevicePkid), " DeviceName=", at(&Self::mDbChange, &I::mDeviceName),
+                            " UserPkid=", at(&Self::mDbChange, &I::mUserPkid), " AppUser=",
+                            at(&Self::mDbChange, &I::mLoginUserId), " EMTypes=", at(&Self::mDbChange, &I::mEMTypes));
+    }
+};
+
+class DbCacheNotify : public SdlSignal {
+    CTI_SIGNAL(DbCacheNotify, SdlSignal, kCtiTraceFlag)
+    CCtiApiDeviceName mDeviceList[kCtiMaxDevicesPerPage];
+    uint32_t mNumDevices = 0;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<13604>(&Self::mDeviceList, CtiSig::CappedCount<&Self::mNumDevices, kCtiMaxDevicesPerPage>{});
+    }
+    static constexpr auto dump() { return CtiSig::dump(" mNumDevices=", &Self::mNumDevices); }
+};
+
+// ---------------------------------------------------------------- device lists
+
+class CtiDbDeviceListFetchReq : public SdlSignal {
+    CTI_SIGNAL(CtiDbDeviceListFetchReq, SdlSignal, kCtiTraceFlag)
+    uint32_t mEnumerationHandle = 0;
+    CCtiApiLoginUserId mUserId;
+    bool mbEndUser = false;
+    CCtiApiPKID mPkid;
+    uint32_t mNumDevices = 0;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<580>(&Self::mEnumerationHandle, &Self::mUserId, &Self::mbEndUser, &Self::mPkid,
+                                &Self::mNumDevices);
+    }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("Enum=", &Self::mEnumerationHandle, " User=", &Self::mUserId, " NumDevices=",
+                            &Self::mNumDevices, " EndUser=", &Self::mbEndUser, " Pkid=", &Self::mPkid);
+    }
+};
+
+struct CtiDeviceListFetchInfo {
+    CCtiApiPKID mDevicePkId;
+    CCtiApiDeviceName mDeviceName;
+    bool mbDeviceRestricted = false;
+    static constexpr auto wire()
+    {
+        typedef CtiDeviceListFetchInfo I;
+        return CtiSig::raw<188>(&I::mDevicePkId, &I::mDeviceName, &I::mbDeviceRestricted);
+    }
+};
+
+// The image ends at the more-flag: no padding after the two flags.
+class CtiDbDeviceListFetchRes : public SdlSignal {
+    CTI_SIGNAL(CtiDbDeviceListFetchRes, SdlSignal, kCtiTraceFlag)
+    uint32_t mEnumerationHandle = 0;
+    CtiDeviceListFetchInfo mDeviceList[kCtiMaxDevicesPerPage];
+    uint32_t mNumDevices = 0;
+    uint32_t mTotalDevices = 0;
+    int32_t mResult = 0;
+    bool mbDeviceRestricted = false;
+    bool mbMore = false;
+    static constexpr auto wire()
+    {
+        return CtiSig::form(CtiSig::raw<18816>(&Self::mEnumerationHandle, &Self::mDeviceList,
+                                               CtiSig::CappedCount<&Self::mNumDevices, kCtiMaxDevicesPerPage>{},
+                                               &Self::mTotalDevices, &Self::mResult),
+                            CtiSig::raw<2>(&Self::mbDeviceRestricted, &Self::mbMore));
+    }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("mEnumerationHandle=", &Self::mEnumerationHandle, " mNumDevices=", &Self::mNumDevices,
+                            " Total=", &Self::mTotalDevices, " Device Restricted=", &Self::mbDeviceRestricted,
+                            " mbMore=", &Self::mbMore, " ",
+                            CtiSig::eachDeviceName<&Self::mDeviceList, &Self::mNumDevices,
+                                                   &CtiDeviceListFetchInfo::mDeviceName>());
+    }
+};
+
+// The handle travels only inside the process: the timers' byte form is the
+// header alone.
+struct CtiEnumerationTimer {
+    uint32_t mEnumerationHandle = 0;
+    static constexpr auto dump() { return CtiSig::dump("mEnumerationHandle=", &CtiEnumerationTimer::mEnumerationHandle); }
+};
+
+class CtiDeviceListFetchTimeout : public SdlTimer, public CtiEnumerationTimer {
+    CTI_SIGNAL(CtiDeviceListFetchTimeout, SdlTimer, kCtiTraceFlag)
+};
+
+class LoggedInDeviceListThrottlingTimer : public SdlTimer, public CtiEnumerationTimer {
+    CTI_SIGNAL(LoggedInDeviceListThrottlingTimer, SdlTimer, kCtiTraceFlag)
+};
+
+class CtiDirDeviceListQueryTimeout : public SdlTimer, public CtiEnumerationTimer {
+    CTI_SIGNAL(CtiDirDeviceListQueryTimeout, SdlTimer, kCtiTraceFlag)
+};
+
+class DbLoggedInDeviceListReq : public SdlSignal {
+    CTI_SIGNAL(DbLoggedInDeviceListReq, SdlSignal, kCtiDbTraceFlag)
+    CCtiApiPKID mUserPkid;
+    uint32_t mEnumHandle = 0;
+    static constexpr auto wire() { return CtiSig::raw<52>(&Self::mUserPkid, &Self::mEnumHandle); }
+    static constexpr auto dump() { return CtiSig::dump("UserPkid=", &Self::mUserPkid, " EnumHandle=", &Self::mEnumHandle); }
+};
+
+struct CtiLoggedInDeviceListFetchInfo {
+    CCtiApiDeviceName deviceName;
+    DeviceType deviceType = 0;
+    uint32_t deviceIdentifier = 0;   // the permanent CTI device id
+    CCtiApiPKID devicePkid;
+    bool bIsVisitingDevice = false;
+    uint32_t EMTypes = 0;
+    static constexpr auto wire()
+    {
+        typedef CtiLoggedInDeviceListFetchInfo I;
+        return CtiSig::raw<200>(&I::deviceName, &I::deviceType, &I::deviceIdentifier, &I::devicePkid,
+                                &I::bIsVisitingDevice, &I::EMTypes);
+    }
+};
+
+class DbLoggedInDeviceListRes : public SdlSignal {
+    CTI_SIGNAL(DbLoggedInDeviceListRes, SdlSignal, kCtiDbTraceFlag)
+    uint32_t mEnumHandle = 0;
+    CtiLoggedInDeviceListFetchInfo mDeviceList[kCtiMaxDevicesPerPage];
+    uint32_t mNumDevices = 0;
+    uint32_t mTotalDevices = 0;
+    uint32_t mResult = 0;
+    bool mbMore = false;
+    static constexpr auto wire()
+    {
+        return CtiSig::form(CtiSig::raw<20016>(&Self::mEnumHandle, &Self::mDeviceList,
+                                               CtiSig::CappedCount<&Self::mNumDevices, kCtiMaxDevicesPerPage>{},
+                                               &Self::mTotalDevices, &Self::mResult),
+                            CtiSig::raw<1>(&Self::mbMore));
+    }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("EnumHandle=", &Self::mEnumHandle, " NumDev=", &Self::mNumDevices, " Total=",
+                            &Self::mTotalDevices, " bMore=", &Self::mbMore, " ",
+                            CtiSig::eachDeviceName<&Self::mDeviceList, &Self::mNumDevices,
+                                                   &CtiLoggedInDeviceListFetchInfo::deviceName>());
+    }
+};
+
+enum DbDeviceErrCause : uint32_t {
+    DbDeviceErr_IllegalDeviceType = 1,
+    DbDeviceErr_UnknownDbError = 2,
+};
+
+class DbLoggedInDeviceListErr : public SdlSignal {
+    CTI_SIGNAL(DbLoggedInDeviceListErr, SdlSignal, kCtiDbTraceFlag)
+    DbDeviceErrCause varCause = DbDeviceErr_IllegalDeviceType;
+    uint32_t mEnumHandle = 0;
+    static constexpr auto wire() { return CtiSig::raw<8>(&Self::varCause, &Self::mEnumHandle); }
+    static constexpr auto dump() { return CtiSig::dump("Cause=", &Self::varCause, " EnumHandle=", &Self::mEnumHandle); }
+};
+
+class DbNoMoreLoggedInDeviceList : public SdlSignal {
+    CTI_SIGNAL(DbNoMoreLoggedInDeviceList, SdlSignal, kCtiDbTraceFlag)
+    uint32_t mEnumHandle = 0;
+    static constexpr auto wire() { return CtiSig::raw<4>(&Self::mEnumHandle); }
+    static constexpr auto dump() { return CtiSig::dump("enumHandle=", &Self::mEnumHandle); }
+};
+
+class DbNextLoggedInDeviceListReq : public SdlSignal {
+    CTI_SIGNAL(DbNextLoggedInDeviceListReq, SdlSignal, kCtiDbTraceFlag)
+    CCtiApiLoginUserId mLoginName;
+    uint32_t mEnumHandle = 0;
+    static constexpr auto wire() { return CtiSig::raw<524>(&Self::mLoginName, &Self::mEnumHandle); }
+    static constexpr auto dump() { return CtiSig::dump("LoginName=", &Self::mLoginName, " EnumHandle=", &Self::mEnumHandle); }
+};
+
+class DbLoggedInDeviceListCleanupNotify : public SdlSignal {
+    CTI_SIGNAL(DbLoggedInDeviceListCleanupNotify, SdlSignal, kCtiTraceFlag)
+    SdlProcessId mCtiPid;
+    static constexpr auto wire() { return CtiSig::raw<20>(&Self::mCtiPid); }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("CtiPid=", [](auto& sink, const Self& s) { CtiSig::putPidTuple(sink, s.mCtiPid); });
+    }
+};
+
+class CtiDeviceListWithDPFetchReq : public SdlSignal {
+    CTI_SIGNAL(CtiDeviceListWithDPFetchReq, SdlSignal, kCtiTraceFlag)
+    uint32_t mEnumerationHandle = 0;
+    CCtiApiLoginUserId mUserId;
+    static constexpr auto wire() { return CtiSig::raw<524>(&Self::mEnumerationHandle, &Self::mUserId); }
+    static constexpr auto dump() { return CtiSig::dump("Enum=", &Self::mEnumerationHandle, " User=", &Self::mUserId); }
+};
+
+// Nodes of a device pool's call-control servers, in the pool's order.
+constexpr size_t kCtiPoolNodes = 5;
+
+struct CtiDeviceWithDPInfo {
+    CCtiApiDeviceName mDeviceName;
+    uint32_t mNodeId[kCtiPoolNodes] = {};
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<156>(&CtiDeviceWithDPInfo::mDeviceName, &CtiDeviceWithDPInfo::mNodeId);
+    }
+};
+
+class CtiDeviceListWithDPFetchRes : public SdlSignal {
+    CTI_SIGNAL(CtiDeviceListWithDPFetchRes, SdlSignal, kCtiTraceFlag)
+    uint32_t mEnumerationHandle = 0;
+    CtiDeviceWithDPInfo mDeviceList[kCtiMaxDevicesPerPage];
+    uint32_t mNumDevices = 0;
+    uint32_t mTotalDevices = 0;
+    uint32_t mResult = 0;
+    bool mbMore = false;
+    static constexpr auto wire()
+    {
+        return CtiSig::form(CtiSig::raw<15616>(&Self::mEnumerationHandle, &Self::mDeviceList,
+                                               CtiSig::CappedCount<&Self::mNumDevices, kCtiMaxDevicesPerPage>{},
+                                               &Self::mTotalDevices, &Self::mResult),
+                            CtiSig::raw<1>(&Self::mbMore));
+    }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("EnumHandle=", &Self::mEnumerationHandle, " NumDevices=", &Self::mNumDevices, " Total=",
+                            &Self::mTotalDevices, " mbMore=", &Self::mbMore, " ",
+                            CtiSig::eachDeviceName<&Self::mDeviceList, &Self::mNumDevices,
+                                                   &CtiDeviceWithDPInfo::mDeviceName>());
+    }
+};
+
+class CtiDevicePoolFetchReq : public SdlSignal {
+    CTI_SIGNAL(CtiDevicePoolFetchReq, SdlSignal, kCtiTraceFlag)
+    uint32_t mEnumerationHandle = 0;
+    CCtiApiDeviceName mDeviceName;
+    static constexpr auto wire() { return CtiSig::raw<140>(&Self::mEnumerationHandle, &Self::mDeviceName); }
+    static constexpr auto dump() { return CtiSig::dump("Enum=", &Self::mEnumerationHandle, " Device=", &Self::mDeviceName); }
+};
+
+class CtiDevicePoolFetchRes : public SdlSignal {
+    CTI_SIGNAL(CtiDevicePoolFetchRes, SdlSignal, kCtiTraceFlag)
+    uint32_t mEnumerationHandle = 0;
+    uint32_t mResult = 0;
+    CtiDeviceWithDPInfo mDeviceInfo;
+    static constexpr auto wire() { return CtiSig::raw<164>(&Self::mEnumerationHandle, &Self::mResult, &Self::mDeviceInfo); }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("EnumHandle=", &Self::mEnumerationHandle, " Result=", &Self::mResult, " Device=",
+                            CtiSig::at(&Self::mDeviceInfo, &CtiDeviceWithDPInfo::mDeviceName));
+    }
+};
+
+// ---------------------------------------------------------------- device record and cache fill
+
+// A device's model and call-control group ride along for the sender; no
+// receiver reads them, and the group's text slot carries nothing.
+class DbSimpleDeviceServerReq : public SdlSignal {
+    CTI_SIGNAL(DbSimpleDeviceServerReq, SdlSignal, kCtiDbTraceFlag)
+    CCtiApiDeviceName mDeviceName;
+    CCtiApiPKID mDevicePkid;
+    DVNString varCMGroupID;
+    DeviceType varDeviceType = 0;
+    CtiDeviceGroup mDeviceGroup = CtiDeviceGroup_None;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<196>(&Self::mDeviceName, &Self::mDevicePkid, CtiSig::slot<4>(), &Self::varDeviceType,
+                                &Self::mDeviceGroup);
+    }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("DeviceName=", &Self::mDeviceName, " mDevicePkid=", &Self::mDevicePkid, " DeviceGroup=",
+                            &Self::mDeviceGroup);
+    }
+};
+
+// A call-control server's name: 48 characters, always terminated.
+struct ServerIdentifier {
+    static constexpr size_t kSize = 48;
+    char mName[kSize] = {};
+    void set(std::string_view name)
+    {
+        std::memset(mName, 0, kSize);
+        std::memcpy(mName, name.data(), std::min(name.size(), kSize - 1));
+    }
+    std::string_view name() const { return std::string_view(mName, strnlen(mName, kSize - 1)); }
+};
+
+namespace CtiSig {
+template <>
+struct Raw<ServerIdentifier> {
+    static constexpr size_t size = ServerIdentifier::kSize;
+    static constexpr size_t align = 1;
+    static void put(SdlByteWriter& w, const ServerIdentifier& v)
+    {
+        std::string_view n = v.name();
+        w.putBytes(n.data(), n.size());
+        w.putZeros(size - n.size());
+    }
+    static bool get(SdlByteReader& r, ServerIdentifier& v)
+    {
+        if (!r.getBytes(v.mName, size)) return false;
+        v.mName[size - 1] = '\0';
+        return true;
+    }
+};
+}  // namespace CtiSig
+
+typedef uint32_t CTIDeviceSupportsFeature;   // mask of supported features
+
+class DbSimpleDeviceServerRes : public SdlSignal {
+    CTI_SIGNAL(DbSimpleDeviceServerRes, SdlSignal, kCtiDbTraceFlag)
+    ServerIdentifier mServer[kCtiPoolNodes];
+    uint32_t mNodeId[kCtiPoolNodes] = {};
+    CCtiApiDeviceName mDeviceName;
+    DeviceType mDeviceType = 0;
+    CCtiApiLineDirName mDeviceTypeName;
+    uint32_t mDeviceId = 0;
+    CCtiApiPKID mDevicePKID;
+    CCtiApiPKID mDevicePoolPKID;
+    CCtiApiLoginUserId mLoginUserId;
+    bool mbHotelingFlag = false;
+    CtiDeviceGroup mDeviceGroup = CtiDeviceGroup_None;
+    bool mRC = false;   // the record was found
+    DBLTypeUserLocale mDeviceLocale = static_cast<DBLTypeUserLocale>(0);
+    DBLTypeVtxClass mDeviceVTXClass = VTX_CLASS_NOT_APPLICABLE;
+    CtiDeviceProtocolType mProtocol = CtiDeviceProtocolType_None;
+    DBLTypeProduct mProduct = 0;
+    bool mDNDStatus = false;
+    bool mbDeviceRestricted = false;
+    CCtiApiAltScript mAltScript;
+    CTIDeviceSupportsFeature mSupportsFeature = 0;
+    CtiApiOutboundCallRollOver mOutboundCallRollOverMode = CtiOutboundCallRollOver_None;
+    bool mbBIBEnabled = false;
+    DBLTypeDNDOption mDNDOption = DND_OPTION_RINGER_OFF;
+    bool mbInt = false;   // intercom numbers are configured on the device
+    CCtiApiPKID mProfilePkid;
+    bool mbIsVisitingDevice = false;
+    CtiIpAddrMode mIpAddrMode = DeviceIpAddrMode_ipv4;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<1260>(
+            &Self::mServer, &Self::mNodeId, &Self::mDeviceName, &Self::mDeviceType, &Self::mDeviceTypeName,
+            &Self::mDeviceId, &Self::mDevicePKID, &Self::mDevicePoolPKID, &Self::mLoginUserId, &Self::mbHotelingFlag,
+            &Self::mDeviceGroup, &Self::mRC, &Self::mDeviceLocale, &Self::mDeviceVTXClass, &Self::mProtocol,
+            &Self::mProduct, &Self::mDNDStatus, &Self::mbDeviceRestricted, &Self::mAltScript, &Self::mSupportsFeature,
+            &Self::mOutboundCallRollOverMode, &Self::mbBIBEnabled, &Self::mDNDOption, &Self::mbInt,
+            &Self::mProfilePkid, &Self::mbIsVisitingDevice, &Self::mIpAddrMode);
+    }
+    static void dumpServers(auto& sink, const Self& s)
+    {
+        for (size_t i = 0; i < kCtiPoolNodes; ++i) {
+            if (s.mServer[i].name().empty()) continue;
+            sink.text(s.mServer[i].name());
+            sink.text(":");
+            sink.u(s.mNodeId[i]);
+            sink.text(" ");
+        }
+        sink.text(s.mRC ? " mResult= Success" : " mResult= Failure");
+    }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump(
+            "DeviceName=", &Self::mDeviceName, " mDeviceType=", &Self::mDeviceType, " DeviceTypeName=",
+            &Self::mDeviceTypeName, " DeviceId=", &Self::mDeviceId, " mDevciePkid=", &Self::mDevicePKID,
+            " mDevicePoolPKID = ", &Self::mDevicePoolPKID, " bHotelingFlag=", &Self::mbHotelingFlag, " LoginUserId=",
+            &Self::mLoginUserId, " Profile=", &Self::mProfilePkid, " DeviceGroup=", &Self::mDeviceGroup,
+            " DeviceLocale=", &Self::mDeviceLocale, " Device VTX=", &Self::mDeviceVTXClass, " Protocol=",
+            &Self::mProtocol, " Alt Script=", &Self::mAltScript, " Prod=", &Self::mProduct, " SupFeature=",
+            &Self::mSupportsFeature, " IntercomDNsConfigured=", &Self::mbInt, " DeviceRestricted=",
+            &Self::mbDeviceRestricted, " DNDStatus=", &Self::mDNDStatus, " RollOver=", &Self::mOutboundCallRollOverMode,
+            " BIB=", &Self::mbBIBEnabled, " DNDOption=", &Self::mDNDOption, " IpAddrMode=", &Self::mIpAddrMode,
+            " Node id=", "Visiting=", &Self::mbIsVisitingDevice,
+            [](auto& sink, const Self& s) { dumpServers(sink, s); });
+    }
+};
+
+class CtiAddDeviceLineInfoToCacheReq : public SdlSignal {
+    CTI_SIGNAL(CtiAddDeviceLineInfoToCacheReq, SdlSignal, kCtiDbTraceFlag)
+    CCtiApiDeviceName mDeviceName;
+    CCtiApiPKID mDevicePkid;
+    CtiDeviceGroup mDeviceGroup = CtiDeviceGroup_None;
+    static constexpr auto wire() { return CtiSig::raw<188>(&Self::mDeviceName, &Self::mDevicePkid, &Self::mDeviceGroup); }
+    static constexpr auto dump() { return CtiSig::dump("DeviceName=", &Self::mDeviceName); }
+};
+
+class CtiAddDeviceLineInfoToCacheRes : public SdlSignal {
+    CTI_SIGNAL(CtiAddDeviceLineInfoToCacheRes, SdlSignal, kCtiDbTraceFlag)
+    CCtiApiDeviceName mDeviceName;
+    CtiDeviceGroup mDeviceGroup = CtiDeviceGroup_None;
+    CCtiApiPKID mDevicePkid;
+    bool mbInt = false;
+    uint32_t mResult = 0;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<196>(&Self::mDeviceName, &Self::mDeviceGroup, &Self::mDevicePkid, &Self::mbInt,
+                                &Self::mResult);
+    }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("DevName=", &Self::mDeviceName, " result=", &Self::mResult, " devGrp=", &Self::mDeviceGroup);
+    }
+};
+
+// The thirteen values of one line in a line-list dump, joined by ":" and
+// followed by two blanks.
+template <class K>
+void dumpLineValues(K& sink, const CtiLineData& l)
+{
+    auto sep = [&] { sink.text(":"); };
+    CtiSig::putValue(sink, l.lineDir);
+    sep();
+    CtiSig::putValue(sink, l.lineDisplayName);
+    sep();
+    sink.u(l.lineIdNumber);
+    sep();
+    sink.u(l.maxNumCalls);
+    sep();
+    sink.u(l.busyTrigger);
+    sep();
+    CtiSig::putValue(sink, l.linePartition);
+    sep();
+    sink.u(l.recordingFlag);
+    sep();
+    sink.u(l.dnAutoAnswer);
+    sep();
+    sink.u(l.dnUsage);
+    sep();
+    CtiSig::putValue(sink, l.intercomSpeeddial.mSpeeddial);
+    sep();
+    CtiSig::putValue(sink, l.intercomSpeeddial.mSpeeddialName);
+    sep();
+    CtiSig::putValue(sink, l.lineLabel);
+    sep();
+    CtiSig::putValue(sink, l.lineVMPilot);
+    sink.text("  ");
+}
+
+inline constexpr const char* kCtiLineArrayPattern =
+    " DN Array= Pattern:displayName:LineId:callLimit:busyTrigger=:Partition:RecFlag:autoAnswer:dnUsage:DBSpeeddialDN:"
+    "Label:VMPilot";
+
+enum CtiDeviceAddToCacheReason : uint32_t {
+    CtiAddToCache_None = 0,
+    CtiAddToCache_AcquiredByApplication = 1,
+    CtiAddToCache_AddedToControlList = 2,
+    CtiAddToCache_EMLoginLogout = 3,
+};
+
+// Bits of mEventContentMask.
+enum : int32_t {
+    CtiCacheContent_DeviceRecord = 0x1,
+    CtiCacheContent_Lines = 0x2,
+    CtiCacheContent_EMLines = 0x4,
+};
+
+// The lines a packet writes: its count, at most 36 and the lines it holds.
+template <class E>
+uint32_t ctiLinesWritten(uint32_t count, const std::vector<E>& lines)
+{
+    return static_cast<uint32_t>(std::min({static_cast<size_t>(count), kCtiMaxLinesPerPage, lines.size()}));
+}
+
+// One packet of a device's lines; the count says how many follow, at most 36.
+struct CtiDbFetchDeviceLineInfoEventMsg {
+    uint32_t mLineInfoSentSoFar = 0;
+    uint32_t mTotalLines = 0;
+    bool bMore = false;
+    uint32_t lineCountInThisPacket = 0;
+    bool mbFetchProfileLines = false;
+    uint32_t mResult = 0;
+    std::vector<CtiDBLineInfo> mLineInfo;
+    static constexpr auto wire()
+    {
+        typedef CtiDbFetchDeviceLineInfoEventMsg M;
+        return CtiSig::form(
+            CtiSig::raw<24>(&M::mLineInfoSentSoFar, &M::mTotalLines, &M::bMore,
+                            CtiSig::ListCount<&M::lineCountInThisPacket, &M::mLineInfo, kCtiMaxLinesPerPage>{},
+                            &M::mbFetchProfileLines, &M::mResult),
+            CtiSig::fields(CtiSig::CappedList<&M::lineCountInThisPacket, &M::mLineInfo, kCtiMaxLinesPerPage>{}));
+    }
+    uint32_t linesWritten() const { return ctiLinesWritten(lineCountInThisPacket, mLineInfo); }
+};
+
+class CtiDeviceLineInfoUpdateCacheNotify : public SdlSignal {
+    CTI_SIGNAL(CtiDeviceLineInfoUpdateCacheNotify, SdlSignal, kCtiDbTraceFlag)
+    CCtiApiPKID mDevicePkid;
+    CCtiApiDeviceName mDeviceName;
+    int32_t mEventContentMask = 0;
+    CtiDeviceAddToCacheReason mReason = CtiAddToCache_None;
+    CtiDBDeviceInfo mDeviceInfo;
+    DBLTypeUserLocale mDeviceLocale = static_cast<DBLTypeUserLocale>(0);
+    CCtiApiPKID mCommonDevConfigPkid;
+    CCtiApiPKID mCommonPhoneConfigPkid;
+    CtiDbFetchDeviceLineInfoEventMsg varDbFetchDeviceLineInfoEvMsg;
+    static constexpr uint32_t kFixedBytes = 1312 + 24;
+    uint32_t statedDataSize() const
+    {
+        return SdlSignal::kHeaderSize + kFixedBytes + 2544 * varDbFetchDeviceLineInfoEvMsg.linesWritten();
+    }
+    static constexpr auto wire()
+    {
+        return CtiSig::form(CtiSig::raw<1312>(&Self::mDevicePkid, &Self::mDeviceName, &Self::mEventContentMask,
+                                              &Self::mReason, &Self::mDeviceInfo, &Self::mDeviceLocale,
+                                              &Self::mCommonDevConfigPkid, &Self::mCommonPhoneConfigPkid),
+                            CtiSig::fields(&Self::varDbFetchDeviceLineInfoEvMsg));
+    }
+    static void dumpRecord(auto& sink, const Self& s);
+    static void dumpLines(auto& sink, const Self& s);
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("devPkid=", &Self::mDevicePkid, " devName=", &Self::mDeviceName, " contentMsk=",
+                            &Self::mEventContentMask, " reason=", &Self::mReason,
+                            [](auto& sink, const Self& s) { dumpRecord(sink, s); },
+                            [](auto& sink, const Self& s) { dumpLines(sink, s); });
+    }
+};
+
+inline void CtiDeviceLineInfoUpdateCacheNotify::dumpRecord(auto& sink, const Self& s)
+{
+    if (!(s.mEventContentMask & CtiCacheContent_DeviceRecord)) return;
+    typedef CtiDBDeviceInfo D;
+    using CtiSig::at;
+    constexpr auto d = []<class T>(T D::*m) { return at(&Self::mDeviceInfo, m); };
+    static constexpr auto record = CtiSig::dump(
+        " devLocale=", &Self::mDeviceLocale, " CDCpkid=", &Self::mCommonDevConfigPkid, " CPCPkid=",
+        &Self::mCommonPhoneConfigPkid, " DeviceId=", d(&D::mDBDeviceId), " mDevciePkid=", d(&D::mDBpkID),
+        " mDevicePoolPKID = ", d(&D::mDBDevicePoolPkId), " bHotelingFlag=", d(&D::mDBHotelingFlag), " LoginUserId=",
+        d(&D::mDBLoginUserId), " EMProfile=", d(&D::mDBEMProfilePkId), " DeviceRestricted=",
+        d(&D::mbDBDeviceRestricted), " DNDStatus=", d(&D::mbDNDStatus), " DNDOption=", d(&D::mDNDOption), " RollOver=",
+        d(&D::mOutboundCallRollOverMode), " BIB=", d(&D::mbBIBEnabled), " IpAddrMode=", d(&D::mIpAddrMode), " model=",
+        d(&D::mDBDeviceType), " product=", d(&D::mProduct), " protocol=", d(&D::mProtocol));
+    record.put(sink, s);
+}
+
+inline void CtiDeviceLineInfoUpdateCacheNotify::dumpLines(auto& sink, const Self& s)
+{
+    const CtiDbFetchDeviceLineInfoEventMsg& m = s.varDbFetchDeviceLineInfoEvMsg;
+    sink.text("LineSentSoFar =");
+    sink.u(m.mLineInfoSentSoFar);
+    sink.text(" LineInCurrPack =");
+    sink.u(m.lineCountInThisPacket);
+    sink.text(" More =");
+    sink.flag(m.bMore);
+    sink.text(kCtiLineArrayPattern);
+    sink.text(" = ");
+    for (uint32_t i = 0; i < m.linesWritten(); ++i) dumpLineValues(sink, m.mLineInfo[i].mLineInfo);
+}

@@ -1,0 +1,172 @@
+#pragma once
+// Database set: one-off work for the two database workers. The lines of a
+// device and their end, a bridge's ports, pickup subscription writes, a
+// line's forward-all write and a message-waiting update.
+
+#include "Sdl/runtime/SdlSystemLog.h"
+#include "signals/ChangeNoticeTypes.h"
+#include "signals/DbSignalRecords.h"
+
+// The trace bit of database worker and cache traffic.
+constexpr uint32_t kCtiDbTraceFlag = 0x800;
+// The trace bit of ordinary CTI signal traffic.
+constexpr uint32_t kCtiTraceFlag = 0x8000;
+
+class DbDnReq : public SdlSignal {
+    CTI_SIGNAL(DbDnReq, SdlSignal, kCtiDbTraceFlag)
+    CCtiApiDeviceName mDeviceName;
+    CCtiApiPKID mDevicePkid;
+    CtiAsyncResp mSeqNumb = 0;   // returned in every line packet and in the end of the list
+    static constexpr auto wire() { return CtiSig::raw<188>(&Self::mDeviceName, &Self::mDevicePkid, &Self::mSeqNumb); }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump("DeviceName=", &Self::mDeviceName, " Pkid=", &Self::mDevicePkid, " CtiAsyncResponseId=",
+                            &Self::mSeqNumb);
+    }
+};
+
+class DbNoMoreDns : public SdlSignal {
+    CTI_SIGNAL(DbNoMoreDns, SdlSignal, kCtiDbTraceFlag)
+    CtiAsyncResp mSeqNumb = 0;
+    static constexpr auto wire() { return CtiSig::raw<4>(&Self::mSeqNumb); }
+    static constexpr auto dump() { return CtiSig::dump("AsyncRespId=", &Self::mSeqNumb); }
+};
+
+class DbBridgeInfoReq : public SdlSignal {
+    CTI_SIGNAL(DbBridgeInfoReq, SdlSignal, kCtiDbTraceFlag)
+    CtiAsyncResp mSeqNumb = 0;
+    CCtiApiDeviceName mDeviceName;
+    static constexpr auto wire() { return CtiSig::raw<140>(&Self::mSeqNumb, &Self::mDeviceName); }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump(" mAsyncResponse=", &Self::mSeqNumb, " deviceName=", &Self::mDeviceName);
+    }
+};
+
+class DbBridgeInfoRes : public SdlSignal {
+    CTI_SIGNAL(DbBridgeInfoRes, SdlSignal, kCtiDbTraceFlag)
+    CtiAsyncResp mAsyncResp = 0;
+    CTI_ULONG mNumPorts = 0;
+    DeviceType mDeviceType = 0;
+    CCtiApiDeviceName mDeviceName;
+    uint32_t mResult = 0;   // 1 when the bridge's data was found
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<152>(&Self::mAsyncResp, &Self::mNumPorts, &Self::mDeviceType, &Self::mDeviceName,
+                                &Self::mResult);
+    }
+    static constexpr auto dump()
+    {
+        return CtiSig::dump(" mAsyncResponse=", &Self::mAsyncResp, " numPorts=", &Self::mNumPorts, " result=",
+                            &Self::mResult, " devType=", &Self::mDeviceType);
+    }
+};
+
+class DbPickupGroupUpdtReq : public SdlSignal, public DbPickupGroupUpdtMsg {
+    CTI_SIGNAL(DbPickupGroupUpdtReq, SdlSignal, kCtiDbTraceFlag)
+    static constexpr auto dump()
+    {
+        typedef DbPickupGroupUpdtMsg M;
+        return CtiSig::dump("DN=", &M::dn, " Par=", &M::dnPartition, " subscription=", &M::subscription, " ReqType=",
+                            &M::req);
+    }
+};
+
+class DbPickupGroupUpdtRes : public SdlSignal, public DbPickupGroupUpdtMsg {
+    CTI_SIGNAL(DbPickupGroupUpdtRes, SdlSignal, kCtiDbTraceFlag)
+    uint32_t mResult = 0;   // as the write returned it
+    static constexpr auto wire() { return CtiSig::form(DbPickupGroupUpdtMsg::wire(), CtiSig::raw<4>(&Self::mResult)); }
+    static constexpr auto dump()
+    {
+        typedef DbPickupGroupUpdtMsg M;
+        return CtiSig::dump("DN=", &M::dn, " Par=", &M::dnPartition, " subscription=", &M::subscription);
+    }
+};
+
+// The flags block ends at the voice-mail flag: 9 bytes, then six short texts.
+class DbFwdUpdtReq : public SdlSignal, public DbFwdUpdtMsg {
+    CTI_SIGNAL(DbFwdUpdtReq, SdlSignal, kCtiDbTraceFlag)
+    explicit DbFwdUpdtReq(const DbFwdUpdtMsg& msg) : SdlSignal(myType), DbFwdUpdtMsg(msg) {}
+    static constexpr uint32_t kFlagBytes = 9;
+    uint32_t statedDataSize() const
+    {
+        return static_cast<uint32_t>(SdlSignal::kHeaderSize + kFlagBytes + CFAdn.length() + CFAcss.length() +
+                                     sCFAcss.length() + dn.length() + dnPartition.length() +
+                                     fullyQualifiedDirectoryNumberMask.length());
+    }
+    static constexpr auto wire()
+    {
+        typedef DbFwdUpdtMsg M;
+        return CtiSig::form(CtiSig::raw<8>(&M::updateCSSFlag, &M::ssParty), CtiSig::raw<1>(&M::CFAVoiceMailEnable),
+                            CtiSig::fields(&M::CFAdn, &M::CFAcss, &M::sCFAcss, &M::dn, &M::dnPartition,
+                                           &M::fullyQualifiedDirectoryNumberMask));
+    }
+    static constexpr auto dump()
+    {
+        typedef DbFwdUpdtMsg M;
+        return CtiSig::dump("DN=", &M::dn, " Par=", &M::dnPartition, " FwdAllDn=", &M::CFAdn, " pCSS=", &M::CFAcss,
+                            " sCSS=", &M::sCFAcss);
+    }
+};
+
+enum StateFlag : uint32_t {
+    StateFlag_Off = 1,
+    StateFlag_On = 2,
+    StateFlag_Wink = 3,
+    StateFlag_Flash = 4,
+    StateFlag_Blink = 5,
+};
+
+struct EmwiStruct {
+    bool voiceMessages = false;
+    bool voicePriorityMessages = false;
+    bool faxMessages = false;
+    bool faxPriorityMessages = false;
+    uint32_t newVoiceMessages = 0;
+    uint32_t oldVoiceMessages = 0;
+    uint32_t newVoicePriorityMessages = 0;
+    uint32_t oldVoicePriorityMessages = 0;
+    uint32_t newFaxMessages = 0;
+    uint32_t oldFaxMessages = 0;
+    uint32_t newFaxPriorityMessages = 0;
+    uint32_t oldFaxPriorityMessages = 0;
+    static constexpr auto wire()
+    {
+        typedef EmwiStruct E;
+        return CtiSig::raw<36>(&E::voiceMessages, &E::voicePriorityMessages, &E::faxMessages, &E::faxPriorityMessages,
+                               &E::newVoiceMessages, &E::oldVoiceMessages, &E::newVoicePriorityMessages,
+                               &E::oldVoicePriorityMessages, &E::newFaxMessages, &E::oldFaxMessages,
+                               &E::newFaxPriorityMessages, &E::oldFaxPriorityMessages);
+    }
+};
+
+// The three texts are references inside the sending process: their slots
+// carry nothing and a receiver has them empty.
+struct DbVoiceMailUpdtMsg {
+    StateFlag stateFlag = StateFlag_Off;
+    EmwiStruct emwiData;
+    bool is_from_change_notify = false;
+    DVNString partition;
+    DVNString path;
+    DVNString mwi_numplan_pkid;
+    static constexpr auto wire()
+    {
+        typedef DbVoiceMailUpdtMsg M;
+        return CtiSig::raw<56>(&M::stateFlag, &M::emwiData, &M::is_from_change_notify, CtiSig::slot<12>());
+    }
+};
+
+class DbVoiceMailUpdtReq : public SdlSignal, public DbVoiceMailUpdtMsg {
+    CTI_SIGNAL(DbVoiceMailUpdtReq, SdlSignal, kCtiDbTraceFlag)
+    // The payload image in the system log's raw-data form.
+    static constexpr auto dump()
+    {
+        return CtiSig::dump([](CtiSig::StreamSink& sink, const Self& s) {
+            SdlByteWriter image;
+            DbVoiceMailUpdtMsg::wire().put(image, s);
+            const std::string bytes = image.bytes();
+            SdlSystemLog::dumpRawData(sink.out, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                      static_cast<int>(bytes.size()));
+        });
+    }
+};

@@ -1,0 +1,283 @@
+#pragma once
+// Registration manager set: a device's registration status and its changes,
+// subscriptions to registration notices for a user's devices or one device,
+// the registration report and a device's login status.
+
+#include "CtiInterface/CtiInterface_BaseTypes.h"
+#include "signals/SignalsDbLines.h"
+#include "signals/SignalsZQStationTypes.h"
+
+enum DeviceRegistrationStatus : uint32_t {
+    DeviceRegistration_Unknown = 0,
+    DeviceRegistration_Registered = 1,
+    DeviceRegistration_Unregistered = 2,
+    DeviceRegistration_Paused = 3,
+};
+
+enum DeviceRegStatusNotifyReason : uint32_t {
+    DeviceRegReason_Unknown = 0,
+    DeviceRegReason_PausedOneTime = 1,
+    DeviceRegReason_Subscription = 2,
+    DeviceRegReason_LinkOutOfService = 3,
+};
+
+enum RegUnRegSubscriptionType : uint32_t {
+    RegUnRegSubscription_Unknown = 0,
+    RegUnRegSubscription_User = 1,
+    RegUnRegSubscription_Device = 2,
+};
+
+enum RegistrationInfoReqType : uint32_t {
+    RegistrationInfoReq_Unknown = 0,
+    RegistrationInfoReq_User = 1,
+    RegistrationInfoReq_Device = 2,
+};
+
+namespace CtiSig {
+
+// A pid in these dumps: "(" node, application, number and instance joined by "," ")".
+template <auto Pid>
+constexpr auto pidTuple()
+{
+    return [](auto& sink, const auto& s) { CtiSig::putPidTuple(sink, s.*Pid); };
+}
+
+// The user for type 1, the device for type 2, else the text given.
+template <auto Type, auto User, auto Device>
+constexpr auto subject(const char* otherwise)
+{
+    return [otherwise](auto& sink, const auto& s) {
+        if (s.*Type == 1) {
+            sink.text(" LoginUserId=");
+            putValue(sink, s.*User);
+        } else if (s.*Type == 2) {
+            sink.text(" Device=");
+            putValue(sink, s.*Device);
+        } else {
+            sink.text(otherwise);
+        }
+    };
+}
+
+}  // namespace CtiSig
+
+// dataSize counts the texts' characters but not their length words.
+template <class S>
+uint32_t ctiRegDataSize(const S& s, uint32_t fixedBytes)
+{
+    uint32_t n = SdlSignal::kHeaderSize + fixedBytes;
+    if constexpr (requires { s.mDeviceName; }) n += static_cast<uint32_t>(s.mDeviceName.mString.size());
+    if constexpr (requires { s.mLoginUserId; }) n += static_cast<uint32_t>(s.mLoginUserId.mString.size());
+    return n;
+}
+
+class CtiDeviceRegistrationStatusReq : public SdlSignal {
+    CTI_SIGNAL(CtiDeviceRegistrationStatusReq, SdlSignal, kCtiTraceFlag)
+    bool mbOneTimeNotifyIfPaused = false;
+    bool mbSubscribeForNotification = false;
+    CTIDeviceName mDeviceName;
+    uint32_t statedDataSize() const { return ctiRegDataSize(*this, 2); }
+    static constexpr auto wire()
+    {
+        return CtiSig::form(CtiSig::raw<2>(&Self::mbOneTimeNotifyIfPaused, &Self::mbSubscribeForNotification),
+                            CtiSig::fields(&Self::mDeviceName));
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("Device=", &Self::mDeviceName, " bPauseNotify=", &Self::mbOneTimeNotifyIfPaused,
+                            " bUnRegNotify=", &Self::mbSubscribeForNotification);
+    }
+};
+
+struct CtiRegistrationStatusFields {
+    DeviceRegistrationStatus mRegistrationStatus = DeviceRegistration_Unknown;
+    SdlProcessId mStationPid;   // the device's station process
+    CTIDeviceName mDeviceName;
+};
+
+class CtiDeviceRegistrationStatusRes : public SdlSignal, public CtiRegistrationStatusFields {
+    CTI_SIGNAL(CtiDeviceRegistrationStatusRes, SdlSignal, kCtiTraceFlag)
+    typedef CtiRegistrationStatusFields F;
+    uint32_t statedDataSize() const { return ctiRegDataSize(*this, 24); }
+    static constexpr auto wire()
+    {
+        return CtiSig::form(CtiSig::raw<24>(&F::mRegistrationStatus, &F::mStationPid), CtiSig::fields(&F::mDeviceName));
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("Device=", &F::mDeviceName, " Status=", &F::mRegistrationStatus, " StationPid=",
+                            CtiSig::pidTuple<&F::mStationPid>());
+    }
+};
+
+class CtiDeviceRegistrationStatusNotify : public SdlSignal, public CtiRegistrationStatusFields {
+    CTI_SIGNAL(CtiDeviceRegistrationStatusNotify, SdlSignal, kCtiTraceFlag)
+    typedef CtiRegistrationStatusFields F;
+    DeviceRegStatusNotifyReason mRegStatusReason = DeviceRegReason_Unknown;
+    uint32_t statedDataSize() const { return ctiRegDataSize(*this, 28); }
+    static constexpr auto wire()
+    {
+        return CtiSig::form(CtiSig::raw<28>(&F::mRegistrationStatus, &Self::mRegStatusReason, &F::mStationPid),
+                            CtiSig::fields(&F::mDeviceName));
+    }
+    static constexpr auto bufferDump() { return CtiDeviceRegistrationStatusRes::bufferDump(); }
+};
+
+// Both subscription requests and the registration report request.
+struct CtiRegSubscriptionReqFields {
+    RegUnRegSubscriptionType mSubscriptionType = RegUnRegSubscription_Unknown;
+    SdlProcessId mCtiHandlerPid;   // the session handler
+    CTIDeviceName mDeviceName;
+    CTILoginUserId mLoginUserId;
+    typedef CtiRegSubscriptionReqFields F;
+    static constexpr auto wire()
+    {
+        return CtiSig::form(CtiSig::raw<24>(&F::mSubscriptionType, &F::mCtiHandlerPid),
+                            CtiSig::fields(&F::mDeviceName, &F::mLoginUserId));
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("SubType=", &F::mSubscriptionType, " CTIHandlerPid=", CtiSig::pidTuple<&F::mCtiHandlerPid>(),
+                            CtiSig::subject<&F::mSubscriptionType, &F::mLoginUserId, &F::mDeviceName>(""));
+    }
+};
+
+class CtiSubscribeRegUnRegNotificationReq : public SdlSignal, public CtiRegSubscriptionReqFields {
+    CTI_SIGNAL(CtiSubscribeRegUnRegNotificationReq, SdlSignal, kCtiTraceFlag)
+    uint32_t statedDataSize() const { return ctiRegDataSize(*this, 24); }
+};
+
+class CtiUnSubscribeRegUnRegNotificationReq : public SdlSignal, public CtiRegSubscriptionReqFields {
+    CTI_SIGNAL(CtiUnSubscribeRegUnRegNotificationReq, SdlSignal, kCtiTraceFlag)
+    CtiUnSubscribeRegUnRegNotificationReq(const SdlProcessId& handler, const CTIDeviceName& device) : SdlSignal(myType)
+    {
+        mSubscriptionType = RegUnRegSubscription_Device;
+        mCtiHandlerPid = handler;
+        mDeviceName = device;
+    }
+    uint32_t statedDataSize() const { return ctiRegDataSize(*this, 24); }
+};
+
+struct CtiRegSubscriptionResFields {
+    RegUnRegSubscriptionType mSubscriptionType = RegUnRegSubscription_Unknown;
+    uint32_t mResult = 0;
+    CTIDeviceName mDeviceName;
+    CTILoginUserId mLoginUserId;
+    typedef CtiRegSubscriptionResFields F;
+    static constexpr auto wire()
+    {
+        return CtiSig::form(CtiSig::raw<8>(&F::mSubscriptionType, &F::mResult),
+                            CtiSig::fields(&F::mDeviceName, &F::mLoginUserId));
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("SubType=", &F::mSubscriptionType, " Result=", &F::mResult,
+                            CtiSig::subject<&F::mSubscriptionType, &F::mLoginUserId, &F::mDeviceName>(""));
+    }
+};
+
+class CtiSubscribeRegUnRegNotificationRes : public SdlSignal, public CtiRegSubscriptionResFields {
+    CTI_SIGNAL(CtiSubscribeRegUnRegNotificationRes, SdlSignal, kCtiTraceFlag)
+    CtiSubscribeRegUnRegNotificationRes(const CTIDeviceName& device, uint32_t result) : SdlSignal(myType)
+    {
+        mSubscriptionType = RegUnRegSubscription_Device;
+        mResult = result;
+        mDeviceName = device;
+    }
+    uint32_t statedDataSize() const { return ctiRegDataSize(*this, 8); }
+};
+
+class CtiUnSubscribeRegUnRegNotificationRes : public SdlSignal, public CtiRegSubscriptionResFields {
+    CTI_SIGNAL(CtiUnSubscribeRegUnRegNotificationRes, SdlSignal, kCtiTraceFlag)
+    uint32_t statedDataSize() const { return ctiRegDataSize(*this, 8); }
+};
+
+class CtiUnsubscribeRegUnRegNotificationInd : public SdlSignal {
+    CTI_SIGNAL(CtiUnsubscribeRegUnRegNotificationInd, SdlSignal, kCtiTraceFlag)
+    SdlProcessId mCtiHandlerPid;
+    CTILoginUserId mLoginUserId;
+    uint32_t statedDataSize() const { return ctiRegDataSize(*this, 20); }
+    static constexpr auto wire()
+    {
+        return CtiSig::form(CtiSig::raw<20>(&Self::mCtiHandlerPid), CtiSig::fields(&Self::mLoginUserId));
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump(" CTIHandlerPid=", CtiSig::pidTuple<&Self::mCtiHandlerPid>(), " LoginUserId=",
+                            &Self::mLoginUserId);
+    }
+};
+
+class CtiRegistrationInfoReq : public SdlSignal {
+    CTI_SIGNAL(CtiRegistrationInfoReq, SdlSignal, kCtiTraceFlag)
+    CtiRegistrationInfoReq(const SdlProcessId& handler, const CTIDeviceName& device)
+        : SdlSignal(myType), mRegInfoReqType(RegistrationInfoReq_Device), mCtiHandlerPid(handler), mDeviceName(device)
+    {
+    }
+    RegistrationInfoReqType mRegInfoReqType = RegistrationInfoReq_Unknown;
+    SdlProcessId mCtiHandlerPid;
+    CTIDeviceName mDeviceName;
+    CTILoginUserId mLoginUserId;
+    uint32_t statedDataSize() const { return ctiRegDataSize(*this, 24); }
+    static constexpr auto wire()
+    {
+        return CtiSig::form(CtiSig::raw<24>(&Self::mRegInfoReqType, &Self::mCtiHandlerPid),
+                            CtiSig::fields(&Self::mDeviceName, &Self::mLoginUserId));
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("ReqType=", &Self::mRegInfoReqType, " CTIHandlerPid=", CtiSig::pidTuple<&Self::mCtiHandlerPid>(),
+                            CtiSig::subject<&Self::mRegInfoReqType, &Self::mLoginUserId, &Self::mDeviceName>(
+                                " Invalid ReqType"));
+    }
+};
+
+class CtiRegistrationInfoRes : public SdlSignal {
+    CTI_SIGNAL(CtiRegistrationInfoRes, SdlSignal, kCtiTraceFlag)
+    RegistrationInfoReqType mRegInfoReqType = RegistrationInfoReq_Unknown;
+    uint32_t mResult = 0;
+    CTIDeviceName mDeviceName;
+    CTILoginUserId mLoginUserId;
+    uint32_t statedDataSize() const { return ctiRegDataSize(*this, 8); }
+    static constexpr auto wire()
+    {
+        return CtiSig::form(CtiSig::raw<8>(&Self::mRegInfoReqType, &Self::mResult),
+                            CtiSig::fields(&Self::mDeviceName, &Self::mLoginUserId));
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("ReqType=", &Self::mRegInfoReqType, " Result=", &Self::mResult,
+                            CtiSig::subject<&Self::mRegInfoReqType, &Self::mLoginUserId, &Self::mDeviceName>(
+                                " Invalid Req Type"));
+    }
+};
+
+class CtiDeviceLoginStatusReq : public SdlSignal {
+    CTI_SIGNAL(CtiDeviceLoginStatusReq, SdlSignal, kCtiTraceFlag)
+    CTIDeviceName mDeviceName;
+    uint32_t statedDataSize() const { return ctiRegDataSize(*this, 0); }
+    static constexpr auto wire() { return CtiSig::fields(&Self::mDeviceName); }
+    static constexpr auto bufferDump() { return CtiSig::dump("Device=", &Self::mDeviceName); }
+};
+
+class CtiDeviceLoginStatusRes : public SdlSignal {
+    CTI_SIGNAL(CtiDeviceLoginStatusRes, SdlSignal, kCtiTraceFlag)
+    DeviceLoginStatus mLoginStatus = DeviceLoginStatus_Unknown;
+    DeviceRegistrationStatus mRegistrationStatus = DeviceRegistration_Unknown;
+    CTIDeviceName mDeviceName;
+    uint32_t statedDataSize() const { return ctiRegDataSize(*this, 8); }
+    static constexpr auto wire()
+    {
+        return CtiSig::form(CtiSig::raw<8>(&Self::mLoginStatus, &Self::mRegistrationStatus),
+                            CtiSig::fields(&Self::mDeviceName));
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("Device=", &Self::mDeviceName, " LoginStatus=", &Self::mLoginStatus, " RegStatus=",
+                            &Self::mRegistrationStatus);
+    }
+};
+
+// The set registers before main; a program that must rebuild every signal
+// of it by name calls this so the unit is linked in.
+void SignalsRegManagerInit();
