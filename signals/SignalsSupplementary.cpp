@@ -1,0 +1,42 @@
+#include "signals/SignalsSupplementary.h"
+
+#include "Sdl/link/SdlLinkFamilies.h"
+#include "signals/SignalsSupplementaryManager.h"
+
+// Registration, in the family's order; the type objects live until the program ends.
+CTI_REGISTER(SsRegisterFeatActReq);
+CTI_REGISTER(SsUnregisterFeatActReq);
+CTI_REGISTER(SsRegisterFeatActRes);
+CTI_REGISTER(SsRegisterFeatActErr);
+CTI_REGISTER(SsUnregisterManagerReq);
+CTI_REGISTER(SsRegisterManagerReq);
+CTI_REGISTER(SsRegisterManagerRes);
+CTI_REGISTER(SsRegisterManagerErr);
+CTI_REGISTER(GlobalCallHandleReq);
+CTI_REGISTER(GlobalCallHandleRes);
+CTI_REGISTER_AS(CFwdInd, "CFwdIndType");
+CTI_REGISTER(CbCtiFeatureOpenReq);
+CTI_REGISTER(CbCtiFeatureOpenRes);
+CTI_REGISTER(CbCtiFeatureOpenErr);
+
+const std::vector<const char*>& supplementarySignalNames()
+{
+    static const std::vector<const char*> names = {
+        SsRegisterFeatActReq::myType.name(), SsUnregisterFeatActReq::myType.name(), SsRegisterFeatActRes::myType.name(),
+        SsRegisterFeatActErr::myType.name(), SsUnregisterManagerReq::myType.name(), SsRegisterManagerReq::myType.name(),
+        SsRegisterManagerRes::myType.name(), SsRegisterManagerErr::myType.name(), GlobalCallHandleReq::myType.name(),
+        GlobalCallHandleRes::myType.name(), CFwdInd::myType.name(), CbCtiFeatureOpenReq::myType.name(),
+        CbCtiFeatureOpenRes::myType.name(), CbCtiFeatureOpenErr::myType.name(),
+    };
+    return names;
+}
+
+bool supplementaryFamilyCrossesLinks()
+{
+    static const bool done = [] {
+        bool ok = true;
+        for (const char* name : supplementarySignalNames()) ok = SdlLinkFamilies::allowName(name, "call control supplementary services") && ok;
+        return ok;
+    }();
+    return done;
+}

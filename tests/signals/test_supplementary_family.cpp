@@ -1,0 +1,178 @@
+// Every class of the supplementary-services and bulk registration families,
+// one row each: creation by its registered name, trace flag, bytes written
+// and data size of a filled instance, round trip, copy and trace text.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <typeinfo>
+
+#include "Sdl/link/SdlLinkFamilies.h"
+#include "signals/SignalsSupplementaryBulk.h"
+#include "signals/SignalsSupplementaryManager.h"
+#include "tests/signals/SignalTestBytes.h"
+#include "tests/signals/SupplementaryTestSupport.h"
+
+namespace {
+
+struct SsCase {
+    const char* name;
+    uint32_t traceFlag;
+    uint32_t written;    // bytes insert writes for the filled instance
+    uint32_t dataSize;   // its stated size
+    std::function<SdlSignal*(bool filled)> make;
+    const std::type_info* cls;
+    const char* trace;
+};
+
+template <class S>
+SsCase row(const char* name, uint32_t flag, uint32_t written, uint32_t size, std::function<void(S&)> fill, const char* trace)
+{
+    return {name, flag, written, size,
+            [fill](bool filled) {
+                S* s = new S();
+                if (filled && fill) fill(*s);
+                return static_cast<SdlSignal*>(s);
+            },
+            &typeid(S), trace};
+}
+template <class S>
+void noFill(S&) {}
+
+void tkn(SsTypeKeyNode& m)
+{
+    m.ssType = 1, m.ssKey = 0x1F, m.ssNode = 0x80000000u;
+}
+
+std::vector<SsCase> familyCases()
+{
+    const uint32_t ss = 0x200, st = 0x8000;
+    return {
+        row<SsRegisterFeatActReq>("SsRegisterFeatActReq", ss, 168, 168,
+            [](auto& s) { tkn(s.varSsRegisterFeatActReqMsg); s.varSsRegisterFeatActReqMsg.fact.fid = 9; },
+            "Type=1 Key=31 NodeId=2147483648 FeatAct=9 PropagateFeatAct=T"),
+        row<SsUnregisterFeatActReq>("SsUnregisterFeatActReq", ss, 164, 164,
+            [](auto& s) { tkn(s.varSsUnregisterFeatActReqMsg); s.varSsUnregisterFeatActReqMsg.fact.fid = 9; },
+            "Type=1 Key=31 NodeId=2147483648 FeatAct=9"),
+        row<SsRegisterFeatActRes>("SsRegisterFeatActRes", ss, 152, 152, [](auto& s) { tkn(s.varSsRegisterFeatActResMsg); },
+            "Type=1 Key=31 NodeId=2147483648"),
+        row<SsRegisterFeatActErr>("SsRegisterFeatActErr", ss, 156, 156,
+            [](auto& s) { tkn(s.varSsRegisterFeatActErrMsg); s.varSsRegisterFeatActErrMsg.registerFeatActErr = 3; },
+            "Type=1 Key=31 NodeId=2147483648 RegiFeatActErr=3"),
+        row<SsUnregisterManagerReq>("SsUnregisterManagerReq", ss, 160, 160,
+            [](auto& s) {
+                tkn(s.varSsUnregisterManagerReqMsg);
+                s.varSsUnregisterManagerReqMsg.daUnregisterDnAction = static_cast<DaUnregisterDnAction>(-1);
+            },
+            "Type=1 Key=31 NodeId=2147483648 UnregisterDaAct=-1"),
+        row<SsRegisterManagerReq>("SsRegisterManagerReq", ss, 190, 188,
+            [](auto& s) {
+                s.varSsRegisterManagerReqMsg.ssKey = 4;
+                s.varSsRegisterManagerReqMsg.ssManager = SdlProcessId(2, 200, 30, 1);
+                s.varSsRegisterManagerReqMsg.ssName = "CCtiLine";
+            },
+            "Type=0 UpdateSsType=F Key=4 Manager=(2,30,1) Name=CCtiLine"),
+        row<SsRegisterManagerRes>("SsRegisterManagerRes", ss, 152, 152, [](auto& s) { tkn(s.varSsRegisterManagerResMsg); },
+            "Type=1 Key=31 NodeId=2147483648"),
+        row<SsRegisterManagerErr>("SsRegisterManagerErr", ss, 156, 156,
+            [](auto& s) { tkn(s.varSsRegisterManagerErrMsg); s.varSsRegisterManagerErrMsg.registerManagerErr = 7; },
+            "Type=1 Key=31 NodeId=2147483648 RegiManagerErr=7"),
+        row<GlobalCallHandleReq>("GlobalCallHandleReq", ss, 148, 148, [](auto& s) { s.varSequenceNumber = 5; }, ""),
+        row<GlobalCallHandleRes>("GlobalCallHandleRes", ss, 156, 156, [](auto& s) { s.varCallId = 5; }, ""),
+        row<CFwdInd>("CFwdIndType", st, 309, 297,
+            [](auto& s) {
+                s.mData.mCFwdAllDestn = "100";
+                s.mData.mCFwdNoAnsDestn = "20000";
+                s.mData.mLineHandle = CCtiApiLineHandle(1, 2);
+            },
+            "cfwdAll=100cfwdBusy=NoAns=20000"),
+        row<CbCtiFeatureOpenReq>("CbCtiFeatureOpenReq", st, 160, 160, [](auto& s) { s.ctiHandlerPid = SdlProcessId(1, 200, 9, 2); }, ""),
+        row<CbCtiFeatureOpenRes>("CbCtiFeatureOpenRes", st, 160, 160, [](auto& s) { s.ctiHandlerPid = SdlProcessId(1, 200, 9, 2); }, ""),
+        row<CbCtiFeatureOpenErr>("CbCtiFeatureOpenErr", st, 140, 140, noFill<CbCtiFeatureOpenErr>, ""),
+
+        // Bulk device registration.
+        row<CtiBulkDeviceRegistrationSubUnsubReq>("CtiBulkDeviceRegistrationSubUnsubReq", st, 140 + 24 + 23 + 15, 140 + 24 + 19 + 11,
+            [](auto& s) {
+                auto& m = s.mSubUnsubReqMsg;
+                m.mCtiPid = SdlProcessId(1, 200, 12, 1);
+                m.mSubUnsubDeviceList.push_back({SubscriptionToDVNType_Subscribe, "SEP000000000001"});
+                m.mSubUnsubDeviceList.push_back({SubscriptionToDVNType_Unsubscribe, "SEP0002"});
+                m.mnNumDevices = 2;
+            },
+            "NumDevices=2 CTIRegMgrPid=1,200,12,1) Devices-Sub(2)/Unsub(3)=>SEP000000000001-2SEP0002-3"),
+        row<CtiBulkDeviceRegistrationSubUnsubRes>("CtiBulkDeviceRegistrationSubUnsubRes", st, 140 + 4 + 36 + 36, 140 + 4 + 32 + 32,
+            [](auto& s) {
+                auto& m = s.mSubUnsubResMsg;
+                m.mSubUnsubDeviceList.push_back({SubscriptionToDVNType_Subscribe, DeviceLoginStatus_Login, SdlProcessId(3, 100, 40, 2), "SEPA"});
+                m.mSubUnsubDeviceList.push_back({SubscriptionToDVNType_Subscribe, DeviceLoginStatus_Login, SdlProcessId(), "SEPB"});
+                m.mnNumDevices = 2;
+            },
+            "NumDevices=2 Device-Sub/Unsub-RegStatus-StationPid [Device=SEPA SubType=2 LoginStat=1 StationPid=(3,100,40,2)-"
+            "Device=SEPB SubType=2 LoginStat=1-]"),
+        row<CtiReportDeviceRegisterInd>("CtiReportDeviceRegisterInd", st, 140 + 44 + 3, 140 + 40 + 3,
+            [](auto& s) {
+                s.mReportDeviceRegisterIndMsg.mDestinationPid = SdlProcessId(1, 200, 20, 1);
+                s.mReportDeviceRegisterIndMsg.mDeviceName = "SEP";
+            },
+            " Device=SEP DestPid=(1,200,20,1) CTIHandlerPid=(0,0,0,0)"),
+    };
+}
+
+}  // namespace
+
+TEST(SupplementaryFamily, EveryClassCreatesByNameTravelsCopiesAndTraces)
+{
+    for (const SsCase& c : familyCases()) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<SdlSignal> created(SdlSignalType::create(c.name));
+        ASSERT_NE(created, nullptr);
+        EXPECT_EQ(typeid(*created), *c.cls);
+        EXPECT_STREQ(created->mSignalName, c.name);
+        EXPECT_EQ(SdlSignalType::find(c.name)->kind(), kStandardSignal);
+        EXPECT_EQ(created->mPriority, kNormalPriority);
+        EXPECT_EQ(created->traceFlag(), c.traceFlag);
+
+        std::unique_ptr<SdlSignal> filled(c.make(true));
+        const std::string bytes = bytesOf(*filled);
+        EXPECT_EQ(bytes.size(), c.written);
+        EXPECT_EQ(filled->dataSize(), c.dataSize);
+        EXPECT_EQ(signalTrace(*filled), c.trace);
+        std::ostringstream stream;
+        filled->dumpData(stream);
+        EXPECT_EQ(stream.str(), "");
+
+        SdlByteReader in(bytes);
+        ASSERT_TRUE(created->extract(in));
+        EXPECT_EQ(in.remaining(), 0u);
+        EXPECT_EQ(bytesOf(*created), bytes);
+        std::unique_ptr<SdlSignal> copy(filled->createCopy());
+        EXPECT_EQ(bytesOf(*copy), bytes);
+        EXPECT_EQ(signalTrace(*copy), c.trace);
+
+        EXPECT_TRUE(supplementaryFamilyCrossesLinks() && bulkRegistrationFamilyCrossesLinks());
+        EXPECT_TRUE(SdlLinkFamilies::crosses(c.name));
+    }
+}
+
+TEST(SupplementaryFamily, ForwardIndicationIsKnownByItsTypeNameOnly)
+{
+    EXPECT_EQ(SdlSignalType::create("CFwdInd"), nullptr);
+    EXPECT_FALSE(SdlLinkFamilies::crosses("CFwdInd"));
+    std::unique_ptr<SdlSignal> s(SdlSignalType::create("CFwdIndType"));
+    EXPECT_NE(dynamic_cast<CFwdInd*>(s.get()), nullptr);
+}
+
+TEST(SupplementaryFamily, TraceNumbersFollowTheHexFlag)
+{
+    SsRegisterManagerRes s;
+    tkn(s.varSsRegisterManagerResMsg);
+    s.varSsRegisterManagerResMsg.ssType = 0;
+    EXPECT_EQ(signalTrace(s, true), "Type=0 Key=1f NodeId=80000000");
+    EXPECT_EQ(signalTrace(s), "Type=0 Key=31 NodeId=2147483648");
+    char area[1];
+    SdlDumpDataBuffer full(area, 0);
+    s.dumpData(full);
+    EXPECT_EQ(full.text(), "");
+}
