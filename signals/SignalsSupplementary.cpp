@@ -1,6 +1,7 @@
 #include "signals/SignalsSupplementary.h"
 
 #include "Sdl/link/SdlLinkFamilies.h"
+#include "signals/SignalsSupplementaryCallInfo.h"
 #include "signals/SignalsSupplementaryManager.h"
 
 // Registration, in the family's order; the type objects live until the program ends.
@@ -12,6 +13,9 @@ CTI_REGISTER(SsUnregisterManagerReq);
 CTI_REGISTER(SsRegisterManagerReq);
 CTI_REGISTER(SsRegisterManagerRes);
 CTI_REGISTER(SsRegisterManagerErr);
+CTI_REGISTER(SsCallInfoReq);
+CTI_REGISTER(SsCallInfoRes);
+CTI_REGISTER(SsCallInfoErr);
 CTI_REGISTER(GlobalCallHandleReq);
 CTI_REGISTER(GlobalCallHandleRes);
 CTI_REGISTER_AS(CFwdInd, "CFwdIndType");
@@ -24,7 +28,8 @@ const std::vector<const char*>& supplementarySignalNames()
     static const std::vector<const char*> names = {
         SsRegisterFeatActReq::myType.name(), SsUnregisterFeatActReq::myType.name(), SsRegisterFeatActRes::myType.name(),
         SsRegisterFeatActErr::myType.name(), SsUnregisterManagerReq::myType.name(), SsRegisterManagerReq::myType.name(),
-        SsRegisterManagerRes::myType.name(), SsRegisterManagerErr::myType.name(), GlobalCallHandleReq::myType.name(),
+        SsRegisterManagerRes::myType.name(), SsRegisterManagerErr::myType.name(), SsCallInfoReq::myType.name(),
+        SsCallInfoRes::myType.name(), SsCallInfoErr::myType.name(), GlobalCallHandleReq::myType.name(),
         GlobalCallHandleRes::myType.name(), CFwdInd::myType.name(), CbCtiFeatureOpenReq::myType.name(),
         CbCtiFeatureOpenRes::myType.name(), CbCtiFeatureOpenErr::myType.name(),
     };

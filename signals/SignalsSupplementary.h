@@ -35,6 +35,33 @@ constexpr auto pidTriple(A C::*outer, SdlProcessId A::*inner)
 
 }  // namespace CtiSig
 
+// Type, key and node: the answers share them.
+struct SsTypeKeyNode {
+    uint32_t ssType = 0;
+    uint32_t ssKey = 0;
+    uint32_t ssNode = 0;
+};
+// Type, key, node and party: the requests and errors about one party share them.
+struct SsTypeKeyNodeParty : SsTypeKeyNode {
+    uint32_t ss = 0;
+    static constexpr auto raw()
+    {
+        return CtiSig::raw<16>(&SsTypeKeyNodeParty::ssType, &SsTypeKeyNodeParty::ssKey, &SsTypeKeyNodeParty::ssNode,
+                               &SsTypeKeyNodeParty::ss);
+    }
+};
+
+namespace CtiSig {
+// "Type=", " Key=" and " NodeId=" of a record member.
+template <class C, class M>
+constexpr auto typeKeyNode(M C::*m)
+{
+    return [m](auto& sink, const auto& s) {
+        const SsTypeKeyNode& t = s.*m;
+        sink.text("Type="), sink.u(t.ssType), sink.text(" Key="), sink.u(t.ssKey), sink.text(" NodeId="), sink.u(t.ssNode);
+    };
+}
+}  // namespace CtiSig
 // Every supplementary-services signal name this program registers, in order.
 const std::vector<const char*>& supplementarySignalNames();
 // Lets the family cross links into this program; true once done.

@@ -16,12 +16,6 @@ struct SsRegisterManagerReqMsg {
     DVNString ssName;
 };
 
-// Type, key and node: the answers share them.
-struct SsTypeKeyNode {
-    uint32_t ssType = 0;
-    uint32_t ssKey = 0;
-    uint32_t ssNode = 0;
-};
 struct SsRegisterManagerResMsg : SsTypeKeyNode {
     static constexpr auto wire()
     {
@@ -90,17 +84,6 @@ struct SsRegisterFeatActErrMsg : SsTypeKeyNode {
     }
 };
 
-namespace CtiSig {
-// "Type=", " Key=" and " NodeId=" of a record member.
-template <class C, class M>
-constexpr auto typeKeyNode(M C::*m)
-{
-    return [m](auto& sink, const auto& s) {
-        const SsTypeKeyNode& t = s.*m;
-        sink.text("Type="), sink.u(t.ssType), sink.text(" Key="), sink.u(t.ssKey), sink.text(" NodeId="), sink.u(t.ssNode);
-    };
-}
-}  // namespace CtiSig
 #define SS_TKN(var, Msg) CtiSig::typeKeyNode(&Self::var)
 
 class SsRegisterManagerReq : public SdlSignal {

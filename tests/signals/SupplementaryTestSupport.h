@@ -36,7 +36,7 @@ std::string traceOf(const T& v, bool hex = false)
 
 inline std::string signalTrace(const SdlSignal& s, bool hex = false)
 {
-    char area[2048];
+    char area[8192];
     SdlDumpDataBuffer b(area, sizeof area);
     b.mHex = hex;
     s.dumpData(b);

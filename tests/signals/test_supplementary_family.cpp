@@ -11,6 +11,7 @@
 
 #include "Sdl/link/SdlLinkFamilies.h"
 #include "signals/SignalsSupplementaryBulk.h"
+#include "signals/SignalsSupplementaryCallInfo.h"
 #include "signals/SignalsSupplementaryManager.h"
 #include "tests/signals/SignalTestBytes.h"
 #include "tests/signals/SupplementaryTestSupport.h"
@@ -24,7 +25,7 @@ struct SsCase {
     uint32_t dataSize;   // its stated size
     std::function<SdlSignal*(bool filled)> make;
     const std::type_info* cls;
-    const char* trace;
+    const char* trace;   // nullptr: a trace pinned elsewhere
 };
 
 template <class S>
@@ -79,6 +80,14 @@ std::vector<SsCase> familyCases()
         row<SsRegisterManagerErr>("SsRegisterManagerErr", ss, 156, 156,
             [](auto& s) { tkn(s.varSsRegisterManagerErrMsg); s.varSsRegisterManagerErrMsg.registerManagerErr = 7; },
             "Type=1 Key=31 NodeId=2147483648 RegiManagerErr=7"),
+        row<SsCallInfoReq>("SsCallInfoReq", ss, 160, 160,
+            [](auto& s) { tkn(s.varSsCallInfoReqMsg); s.varSsCallInfoReqMsg.ss = 4; },
+            "Type=1 Key=31 NodeId=2147483648 Party=4"),
+        row<SsCallInfoRes>("SsCallInfoRes", ss, 140 + 988 + 16 * 9 + 1612 + 3, 140 + 822 + 16 * 46 + 1516 + 3,
+            [](auto& s) { s.varSsCallInfoResMsg.calledPatt = "9XX"; }, nullptr),
+        row<SsCallInfoErr>("SsCallInfoErr", ss, 160, 160,
+            [](auto& s) { tkn(s.varSsCallInfoErrMsg); s.varSsCallInfoErrMsg.callInfoErr = 2; },
+            "Type=1 ssKey=31 NodeId=2147483648 Party=0 CallInfoErr=2"),
         row<GlobalCallHandleReq>("GlobalCallHandleReq", ss, 148, 148, [](auto& s) { s.varSequenceNumber = 5; }, ""),
         row<GlobalCallHandleRes>("GlobalCallHandleRes", ss, 156, 156, [](auto& s) { s.varCallId = 5; }, ""),
         row<CFwdInd>("CFwdIndType", st, 309, 297,
@@ -138,7 +147,7 @@ TEST(SupplementaryFamily, EveryClassCreatesByNameTravelsCopiesAndTraces)
         const std::string bytes = bytesOf(*filled);
         EXPECT_EQ(bytes.size(), c.written);
         EXPECT_EQ(filled->dataSize(), c.dataSize);
-        EXPECT_EQ(signalTrace(*filled), c.trace);
+        if (c.trace) EXPECT_EQ(signalTrace(*filled), c.trace);
         std::ostringstream stream;
         filled->dumpData(stream);
         EXPECT_EQ(stream.str(), "");
@@ -149,7 +158,7 @@ TEST(SupplementaryFamily, EveryClassCreatesByNameTravelsCopiesAndTraces)
         EXPECT_EQ(bytesOf(*created), bytes);
         std::unique_ptr<SdlSignal> copy(filled->createCopy());
         EXPECT_EQ(bytesOf(*copy), bytes);
-        EXPECT_EQ(signalTrace(*copy), c.trace);
+        EXPECT_EQ(signalTrace(*copy), signalTrace(*filled));
 
         EXPECT_TRUE(supplementaryFamilyCrossesLinks() && bulkRegistrationFamilyCrossesLinks());
         EXPECT_TRUE(SdlLinkFamilies::crosses(c.name));

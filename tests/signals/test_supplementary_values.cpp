@@ -6,8 +6,10 @@
 
 #include <cstring>
 
+#include "signals/ccvalues/CcContact.h"
 #include "signals/ccvalues/CcFeatureData.h"
 #include "signals/ccvalues/CcRouting.h"
+#include "signals/ccvalues/RawCdrRecord.h"
 #include "tests/signals/SignalTestBytes.h"
 #include "tests/signals/SupplementaryTestSupport.h"
 
@@ -369,4 +371,59 @@ TEST(SupplementaryFeatureData, FacilitiesAndFeatureObjects)
     FeatureDataRegistry::unregisterCreator(WordFeature::kKind);
 
     EXPECT_EQ(traceOf(ConfidentialAccessLevelInfo()), " CAL={v=-1, m=-1, tDev=F, res=F, devType=0}");
+}
+
+TEST(SupplementaryCallDetail, DefaultRecordAndItsStrings)
+{
+    RawCdrRecord cdr;
+    const std::string bytes = fieldBytes(cdr);
+    ASSERT_EQ(bytes.size(), 1612u);
+    std::string fixed(1512, '\0');
+    fixed[472] = 4, fixed[1060] = 4, fixed[1216] = 2;
+    EXPECT_EQ(bytes.substr(0, 1512), fixed);
+    EXPECT_EQ(bytes.substr(1512), std::string(100, '\0'));
+    EXPECT_EQ(cdr.dataSize(), 1516u);
+
+    cdr.origE2ECallRef.mProtocolID = E2E_CTI_JTAPI;
+    cdr.origE2ECallRef.mProtocolCallRef = "abcde";
+    std::memset(cdr.origDeviceName, 'd', 128);
+    const std::string filled = fieldBytes(cdr);
+    EXPECT_EQ(filled.substr(1512 + 35 * 2, 9), Packed().u16(3).u16(5).bytes("abcde").b);
+    EXPECT_EQ(cdr.dataSize(), 1521u);
+    RawCdrRecord back;
+    ASSERT_TRUE(readField(filled, back));
+    EXPECT_EQ(std::string(back.origDeviceName), std::string(128, 'd'));
+    EXPECT_EQ(back.origE2ECallRef.mProtocolCallRef.str(), "abcde");
+
+    // comment is the 24th string: four bytes with a NUL third read as two.
+    std::string withComment = bytes;
+    const size_t at = 1512 + 23 * 2;
+    withComment.replace(at, 2, Packed().u16(4).bytes(std::string("ab\0d", 4)).b);
+    ASSERT_TRUE(readField(withComment, back));
+    EXPECT_EQ(back.comment.str(), "ab");
+}
+
+TEST(SupplementaryContact, AppendedValuesWithoutControlCharacters)
+{
+    struct Case {
+        const char* what;
+        std::string value;
+        bool appended;
+    } cases[] = {
+        {"parameters", ";transport=tcp<sip:a@b>", true},
+        {"CR", "a\rb", false},
+        {"LF", "a\nVia: evil", false},
+        {"NUL", std::string("a\0b", 3), false},
+        {"tab", "a\tb", false},
+        {"DEL", "a\x7f", false},
+        {"255 bytes", std::string(255, 'x'), true},
+        {"256 bytes", std::string(256, 'x'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CcContactHeader h;
+        h.param = "p=1";
+        EXPECT_EQ(appendContactParam(h, c.value), c.appended);
+        EXPECT_EQ(h.param.str(), c.appended ? "p=1" + c.value : "p=1");
+    }
 }
