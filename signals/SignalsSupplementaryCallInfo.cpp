@@ -24,46 +24,17 @@ const char* trafficClassName(VideoCallTrafficClass c)
     return c < std::size(names) ? names[c] : "Unknown videoCallTrafficClass";
 }
 
-// One trace line's writer: each call appends a label and a value.
-struct CallInfoTrace {
-    CtiSig::BufferSink& k;
-    void u(const char* label, uint32_t v) { k.text(label), k.u(v); }
-    void i(const char* label, int64_t v) { k.text(label), k.i(v); }
-    void b(const char* label, bool v) { k.text(label), k.flag(v); }
-    void s(const char* label, const DVNString& v) { k.text(label), k.text(v.c_str()); }
-    void v(const char* label, const CdPNumStringVar& d) { k.text(label), k.text(d.c_str()); }
-    void n(const char* label, const CcPtyNum& p) { k.text(label), CtiSig::putValue(k, p); }
-    void d(const char* label, const PartyDisplayNameInfo& p)
-    {
-        k.text(label);
-        CtiSig::putValue(k, p.nameInfo);
-        k.text(" pi: ");
-        k.i(static_cast<int32_t>(p.pi));
-    }
-    void g(const char* label, const GeoLocationInfo& geo) { k.text(label), CtiSig::putValue(k, geo); }
-    void secure(const char* label, const SecureStatusInfo& st)
-    {
-        k.text(label), k.text("("), k.flag(st.isSet), k.text(","), k.i(static_cast<int32_t>(st.secureStatus)), k.text(")");
-    }
-    void location(const char* label, const LocationCACInfo& l)
-    {
-        k.text(label);
-        s(" locPkid=", l.locPkid);
-        s(" locName=", l.locName);
-        b(" deductBW=", l.deductBW);
-        s(" fateShareId=", l.fateShareId);
-        k.text(" videoTrafficClass="), k.text(trafficClassName(l.videoTrafficClass));
-    }
-    void contact(const char* label, const CcContactHeader& h) { k.text(label), CtiSig::putContactHeader(k, h); }
-    void guid(const char* label, const E2E_Data& e)
-    {
-        k.text(label);
-        i("E2Epcol=", static_cast<int32_t>(e.mProtocolID));
-        s("E2EcallID=", e.mProtocolCallRef);
-    }
-};
+void traceLocation(CtiSig::SsTrace& t, const char* label, const LocationCACInfo& l)
+{
+    t.k.text(label);
+    t.s(" locPkid=", l.locPkid);
+    t.s(" locName=", l.locName);
+    t.b(" deductBW=", l.deductBW);
+    t.s(" fateShareId=", l.fateShareId);
+    t.k.text(" videoTrafficClass="), t.k.text(trafficClassName(l.videoTrafficClass));
+}
 
-void traceSides(CallInfoTrace& t, const SsCallInfoResMsg& m)
+void traceSides(CtiSig::SsTrace& t, const SsCallInfoResMsg& m)
 {
     t.u("Type=", m.ssType), t.u(" ssKey=", m.ssKey), t.u(" sideASsNode=", m.sideASsNode), t.u(" sideASs=", m.sideASs);
     t.b(" AHold=", m.sideAIsHolding), t.s(" sideAPSS=", m.sideAPartitionSearchSpace);
@@ -77,7 +48,7 @@ void traceSides(CallInfoTrace& t, const SsCallInfoResMsg& m)
     t.b(" sideBVideoCapable=", m.sideBVideoCapable);
 }
 
-void traceCallingAndCalled(CallInfoTrace& t, const SsCallInfoResMsg& m)
+void traceCallingAndCalled(CtiSig::SsTrace& t, const SsCallInfoResMsg& m)
 {
     t.s(" cgPart=", m.callingPartition), t.s(" cgPat=", m.callingPatt), t.s(" cgTags=", m.callingWithTags);
     t.s(" cgValues=", m.callingWithValues), t.n(" pretransCgp:", m.pretransformCallingPartyNumber), t.n(" cgpn:", m.cgpn);
@@ -95,7 +66,7 @@ void traceCallingAndCalled(CallInfoTrace& t, const SsCallInfoResMsg& m)
     t.s(" cdDevCepn=", m.calledDeviceCepn), t.i(" cdDevLocale=", m.calledDeviceLocale);
 }
 
-void traceRedirections(CallInfoTrace& t, const SsCallInfoResMsg& m)
+void traceRedirections(CtiSig::SsTrace& t, const SsCallInfoResMsg& m)
 {
     t.s(" oPart=", m.originalPartition), t.s(" oPat=", m.originalPath), t.s(" oTags=", m.originalWithTags);
     t.s(" oValues=", m.originalWithValues), t.n(" oDialedNum:", m.originalDialedDigits), t.n(" oCdpn=", m.originalCdpn);
@@ -111,7 +82,7 @@ void traceRedirections(CallInfoTrace& t, const SsCallInfoResMsg& m)
     t.u(" LRCause=", m.lastRedirectingCause);
 }
 
-void traceCall(CallInfoTrace& t, const SsCallInfoResMsg& m)
+void traceCall(CtiSig::SsTrace& t, const SsCallInfoResMsg& m)
 {
     t.i(" callState=", m.callState), t.b(" clientCodeRequired=", m.clientCodeRequired);
     t.b(" authorizationCodeRequired=", m.authorizationCodeRequired);
@@ -138,10 +109,10 @@ void traceCall(CallInfoTrace& t, const SsCallInfoResMsg& m)
     t.i("origCalledPatternUsage=", m.origCalledPatternUsage);
 }
 
-void traceParties(CallInfoTrace& t, const SsCallInfoResMsg& m)
+void traceParties(CtiSig::SsTrace& t, const SsCallInfoResMsg& m)
 {
     t.g(" sideAgeoLoc", m.sideAgeoLocation), t.g(" sideBgeoLoc", m.sideBgeoLocation);
-    t.location(" sideALocInfo", m.sideAlocationCACInfo), t.location(" sideBLocInfo", m.sideBlocationCACInfo);
+    traceLocation(t, " sideALocInfo", m.sideAlocationCACInfo), traceLocation(t, " sideBLocInfo", m.sideBlocationCACInfo);
     t.s(" cgpnHMCEPN=", m.cgpnHuntMemberCEPN), t.s(" cdpnHMCEPN=", m.cdpnHuntMemberCEPN);
     t.b(" sideAmc=", m.sideAEarlyMediaCapable), t.b(" sideBmc=", m.sideBEarlyMediaCapable);
     t.contact(" sideACcContactHeaderInfo='", m.sideACcContactHeaderInfo);
@@ -172,7 +143,7 @@ namespace CtiSig {
 
 void traceCallInfo(BufferSink& sink, const SsCallInfoResMsg& m)
 {
-    CallInfoTrace t{sink};
+    CtiSig::SsTrace t{sink};
     traceSides(t, m);
     traceCallingAndCalled(t, m);
     traceRedirections(t, m);

@@ -9,6 +9,7 @@
 #include "signals/SignalsSupplementary.h"
 #include "signals/ccvalues/CcContact.h"
 #include "signals/ccvalues/CcFeatureData.h"
+#include "signals/SignalsSupplementaryTrace.h"
 #include "signals/ccvalues/RawCdrRecord.h"
 
 typedef CdPNumStringVar CdPNumDigitsVar;

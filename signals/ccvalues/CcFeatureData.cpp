@@ -92,6 +92,16 @@ uint32_t DVNFeatureData::writtenSize() const
     return static_cast<uint32_t>(w.size());
 }
 
+uint32_t DVNFeatureData::countedSize() const
+{
+    // The fixed numbers and the presence byte; with an object, its kind too.
+    constexpr uint32_t kFixedCount = 23;
+    constexpr uint32_t kKindWord = 4;
+    uint32_t n = kFixedCount + static_cast<uint32_t>(fac.size() * decltype(Q931Fac::wire())::kSize);
+    if (mFeatureDataPtr) n += kKindWord + mFeatureDataPtr->dataSize();
+    return n;
+}
+
 namespace CtiSig {
 
 void Field<GeoLocationInfo>::put(SdlByteWriter& w, const GeoLocationInfo& v)

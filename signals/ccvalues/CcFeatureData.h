@@ -162,6 +162,8 @@ public:
     }
     // The bytes insert writes.
     uint32_t writtenSize() const;
+    // The count a holding signal's data size gives it.
+    uint32_t countedSize() const;
 };
 
 namespace CtiSig {
