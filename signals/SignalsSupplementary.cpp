@@ -2,6 +2,7 @@
 
 #include "Sdl/link/SdlLinkFamilies.h"
 #include "signals/SignalsSupplementaryCallInfo.h"
+#include "signals/SignalsSupplementaryInfo.h"
 #include "signals/SignalsSupplementaryManager.h"
 
 // Registration, in the family's order; the type objects live until the program ends.
@@ -16,12 +17,18 @@ CTI_REGISTER(SsRegisterManagerErr);
 CTI_REGISTER(SsCallInfoReq);
 CTI_REGISTER(SsCallInfoRes);
 CTI_REGISTER(SsCallInfoErr);
+CTI_REGISTER(SsInfoInd);
+CTI_REGISTER(SsInfoReq);
+CTI_REGISTER(SsDataInd);
 CTI_REGISTER(GlobalCallHandleReq);
 CTI_REGISTER(GlobalCallHandleRes);
 CTI_REGISTER_AS(CFwdInd, "CFwdIndType");
 CTI_REGISTER(CbCtiFeatureOpenReq);
 CTI_REGISTER(CbCtiFeatureOpenRes);
 CTI_REGISTER(CbCtiFeatureOpenErr);
+CTI_REGISTER(SsConnectInfoInd);
+CTI_REGISTER(SsUpdateInfoReq);
+CTI_REGISTER(SsUpdateInfoInd);
 
 const std::vector<const char*>& supplementarySignalNames()
 {
@@ -29,9 +36,11 @@ const std::vector<const char*>& supplementarySignalNames()
         SsRegisterFeatActReq::myType.name(), SsUnregisterFeatActReq::myType.name(), SsRegisterFeatActRes::myType.name(),
         SsRegisterFeatActErr::myType.name(), SsUnregisterManagerReq::myType.name(), SsRegisterManagerReq::myType.name(),
         SsRegisterManagerRes::myType.name(), SsRegisterManagerErr::myType.name(), SsCallInfoReq::myType.name(),
-        SsCallInfoRes::myType.name(), SsCallInfoErr::myType.name(), GlobalCallHandleReq::myType.name(),
+        SsCallInfoRes::myType.name(), SsCallInfoErr::myType.name(), SsInfoInd::myType.name(), SsInfoReq::myType.name(),
+        SsDataInd::myType.name(), GlobalCallHandleReq::myType.name(),
         GlobalCallHandleRes::myType.name(), CFwdInd::myType.name(), CbCtiFeatureOpenReq::myType.name(),
-        CbCtiFeatureOpenRes::myType.name(), CbCtiFeatureOpenErr::myType.name(),
+        CbCtiFeatureOpenRes::myType.name(), CbCtiFeatureOpenErr::myType.name(), SsConnectInfoInd::myType.name(),
+        SsUpdateInfoReq::myType.name(), SsUpdateInfoInd::myType.name(),
     };
     return names;
 }

@@ -35,6 +35,9 @@ constexpr auto pidTriple(A C::*outer, SdlProcessId A::*inner)
 
 }  // namespace CtiSig
 
+// The precedence level of a new record.
+constexpr uint32_t kDefaultPrecedenceLevel = 5;
+
 // Type, key and node: the answers share them.
 struct SsTypeKeyNode {
     uint32_t ssType = 0;

@@ -12,9 +12,6 @@
 #include "signals/SignalsSupplementaryTrace.h"
 #include "signals/ccvalues/RawCdrRecord.h"
 
-typedef CdPNumStringVar CdPNumDigitsVar;
-typedef CdPNumStringVar DvnVoiceMailboxNumVar;
-typedef CdPNumStringVar DvnVoiceMailPilotNumVar;
 
 enum CtiFarEndDeviceType : uint32_t { CTI_UNKNOWN = 0, CTI_IN_CLUSTER = 1, CTI_EXTERNAL = 2 };
 enum DvnTextEncoding : uint32_t { Ascii = 0, Utf8 = 1, NotApplicable = 10 };
@@ -80,7 +77,6 @@ struct LocationCACInfo {
     }
 };
 
-constexpr uint32_t kDefaultPrecedenceLevel = 5;
 constexpr uint32_t kDevicePatternUsage = 2;
 
 // The fixed image of the call information, 748 bytes.

@@ -99,6 +99,11 @@ private:
     char mDigits[kCapacity + 1] = {};
 };
 
+// The digit strings of the records, all of this one form.
+typedef CdPNumStringVar CdPNumDigitsVar;
+typedef CdPNumStringVar DvnVoiceMailboxNumVar;
+typedef CdPNumStringVar DvnVoiceMailPilotNumVar;
+
 namespace CtiSig {
 
 // u16 length and the bytes of a held 8-bit text; longer texts are cut, traced.

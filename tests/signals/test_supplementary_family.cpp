@@ -12,6 +12,7 @@
 #include "Sdl/link/SdlLinkFamilies.h"
 #include "signals/SignalsSupplementaryBulk.h"
 #include "signals/SignalsSupplementaryCallInfo.h"
+#include "signals/SignalsSupplementaryInfo.h"
 #include "signals/SignalsSupplementaryManager.h"
 #include "tests/signals/SignalTestBytes.h"
 #include "tests/signals/SupplementaryTestSupport.h"
@@ -88,6 +89,11 @@ std::vector<SsCase> familyCases()
         row<SsCallInfoErr>("SsCallInfoErr", ss, 160, 160,
             [](auto& s) { tkn(s.varSsCallInfoErrMsg); s.varSsCallInfoErrMsg.callInfoErr = 2; },
             "Type=1 ssKey=31 NodeId=2147483648 Party=0 CallInfoErr=2"),
+        row<SsInfoInd>("SsInfoInd", ss, 140 + 284 + 9 + 9 + 16 + 3, 140 + 284 + 46 + 46 + 3,
+            [](auto& s) { s.varSsInfoIndMsg.linePath = "1XX"; }, nullptr),
+        row<SsInfoReq>("SsInfoReq", ss, 288, 315, noFill<SsInfoReq>, nullptr),
+        row<SsDataInd>("SsDataInd", ss, 140 + 112 + 27 + 8 + 8 + 2 + 2, 140 + 112 + 23 + 2 + 2,
+            [](auto& s) { s.varSsDataIndMsg.cgpn = "77"; }, nullptr),
         row<GlobalCallHandleReq>("GlobalCallHandleReq", ss, 148, 148, [](auto& s) { s.varSequenceNumber = 5; }, ""),
         row<GlobalCallHandleRes>("GlobalCallHandleRes", ss, 156, 156, [](auto& s) { s.varCallId = 5; }, ""),
         row<CFwdInd>("CFwdIndType", st, 309, 297,
@@ -100,6 +106,13 @@ std::vector<SsCase> familyCases()
         row<CbCtiFeatureOpenReq>("CbCtiFeatureOpenReq", st, 160, 160, [](auto& s) { s.ctiHandlerPid = SdlProcessId(1, 200, 9, 2); }, ""),
         row<CbCtiFeatureOpenRes>("CbCtiFeatureOpenRes", st, 160, 160, [](auto& s) { s.ctiHandlerPid = SdlProcessId(1, 200, 9, 2); }, ""),
         row<CbCtiFeatureOpenErr>("CbCtiFeatureOpenErr", st, 140, 140, noFill<CbCtiFeatureOpenErr>, ""),
+        row<SsConnectInfoInd>("SsConnectInfoInd", ss, 208, 208,
+            [](auto& s) { s.varSsConnectInfoIndMsg.ss2 = 4; s.varSsConnectInfoIndMsg.ss2PartySecureStatus.media.isSet = true; },
+            "SsType=0 SsKey=0 SsNodeId=0 Ss1=0 Ss2=4 ss1PartySecureStatus.capability=(F,0) ss1PartySecureStatus.media=(F,0)"
+            " ss1PartySecureStatus.feature=(F,0) ss2PartySecureStatus.capability=(F,0) ss2PartySecureStatus.media=(T,0)"
+            " ss2PartySecureStatus.feature=(F,0)"),
+        row<SsUpdateInfoReq>("SsUpdateInfoReq", ss, 200, 200, [](auto& s) { s.varSsUpdateInfoReqMsg.action = SS_SET; }, nullptr),
+        row<SsUpdateInfoInd>("SsUpdateInfoInd", ss, 222, 222, [](auto& s) { s.varSsUpdateInfoIndMsg.bitmask = 3; }, nullptr),
 
         // Bulk device registration.
         row<CtiBulkDeviceRegistrationSubUnsubReq>("CtiBulkDeviceRegistrationSubUnsubReq", st, 140 + 24 + 23 + 15, 140 + 24 + 19 + 11,
