@@ -4,6 +4,7 @@
 #include "signals/SignalsSupplementaryCallInfo.h"
 #include "signals/SignalsSupplementaryInfo.h"
 #include "signals/SignalsSupplementaryManager.h"
+#include "signals/SignalsSupplementaryRedirect.h"
 
 // Registration, in the family's order; the type objects live until the program ends.
 CTI_REGISTER(SsRegisterFeatActReq);
@@ -19,6 +20,10 @@ CTI_REGISTER(SsCallInfoRes);
 CTI_REGISTER(SsCallInfoErr);
 CTI_REGISTER(SsInfoInd);
 CTI_REGISTER(SsInfoReq);
+CTI_REGISTER(SsRedirectCallInd);
+CTI_REGISTER(SsRedirectCallErr);
+CTI_REGISTER(SsRedirectCallReq);
+CTI_REGISTER(SsRedirectCallRes);
 CTI_REGISTER(SsDataInd);
 CTI_REGISTER(GlobalCallHandleReq);
 CTI_REGISTER(GlobalCallHandleRes);
@@ -37,7 +42,8 @@ const std::vector<const char*>& supplementarySignalNames()
         SsRegisterFeatActErr::myType.name(), SsUnregisterManagerReq::myType.name(), SsRegisterManagerReq::myType.name(),
         SsRegisterManagerRes::myType.name(), SsRegisterManagerErr::myType.name(), SsCallInfoReq::myType.name(),
         SsCallInfoRes::myType.name(), SsCallInfoErr::myType.name(), SsInfoInd::myType.name(), SsInfoReq::myType.name(),
-        SsDataInd::myType.name(), GlobalCallHandleReq::myType.name(),
+        SsRedirectCallInd::myType.name(), SsRedirectCallErr::myType.name(), SsRedirectCallReq::myType.name(),
+        SsRedirectCallRes::myType.name(), SsDataInd::myType.name(), GlobalCallHandleReq::myType.name(),
         GlobalCallHandleRes::myType.name(), CFwdInd::myType.name(), CbCtiFeatureOpenReq::myType.name(),
         CbCtiFeatureOpenRes::myType.name(), CbCtiFeatureOpenErr::myType.name(), SsConnectInfoInd::myType.name(),
         SsUpdateInfoReq::myType.name(), SsUpdateInfoInd::myType.name(),
@@ -45,12 +51,15 @@ const std::vector<const char*>& supplementarySignalNames()
     return names;
 }
 
+bool allowCrossingNames(const std::vector<const char*>& names, const char* family)
+{
+    bool ok = true;
+    for (const char* name : names) ok = SdlLinkFamilies::allowName(name, family) && ok;
+    return ok;
+}
+
 bool supplementaryFamilyCrossesLinks()
 {
-    static const bool done = [] {
-        bool ok = true;
-        for (const char* name : supplementarySignalNames()) ok = SdlLinkFamilies::allowName(name, "call control supplementary services") && ok;
-        return ok;
-    }();
+    static const bool done = allowCrossingNames(supplementarySignalNames(), "call control supplementary services");
     return done;
 }

@@ -64,11 +64,23 @@ constexpr auto typeKeyNode(M C::*m)
         sink.text("Type="), sink.u(t.ssType), sink.text(" Key="), sink.u(t.ssKey), sink.text(" NodeId="), sink.u(t.ssNode);
     };
 }
+// A dump item that hands a record member to the class's trace function.
+template <class C, class M>
+constexpr auto traced(M C::*m, void (*fn)(BufferSink&, const M&))
+{
+    return [m, fn](auto& sink, const auto& s) {
+        if constexpr (requires { sink.buffer; }) fn(sink, s.*m);
+    };
+}
+
 }  // namespace CtiSig
+
 // Every supplementary-services signal name this program registers, in order.
 const std::vector<const char*>& supplementarySignalNames();
 // Lets the family cross links into this program; true once done.
 bool supplementaryFamilyCrossesLinks();
+// Lets each of the names cross links, as signals of the family named.
+bool allowCrossingNames(const std::vector<const char*>& names, const char* family);
 
 // Texts the call-control headers share with every user of the family.
 inline constexpr const char* DVNDB_STR_REGISTER_ALL_KEY = "";

@@ -1,6 +1,5 @@
 #include "signals/SignalsSupplementaryBulk.h"
 
-#include "Sdl/link/SdlLinkFamilies.h"
 
 namespace {
 // The length word of a device name that the data size leaves out.
@@ -38,10 +37,6 @@ const std::vector<const char*>& bulkRegistrationSignalNames()
 
 bool bulkRegistrationFamilyCrossesLinks()
 {
-    static const bool done = [] {
-        bool ok = true;
-        for (const char* name : bulkRegistrationSignalNames()) ok = SdlLinkFamilies::allowName(name, "call control registrar") && ok;
-        return ok;
-    }();
+    static const bool done = allowCrossingNames(bulkRegistrationSignalNames(), "call control registrar");
     return done;
 }

@@ -353,9 +353,7 @@ class SsCallInfoRes : public SdlSignal {
     uint32_t statedDataSize() const { return kHeaderSize + varSsCallInfoResMsg.countedSize(); }
     static constexpr auto bufferDump()
     {
-        return CtiSig::dump([](auto& sink, const Self& s) {
-            if constexpr (requires { sink.buffer; }) CtiSig::traceCallInfo(sink, s.varSsCallInfoResMsg);
-        });
+        return CtiSig::dump(CtiSig::traced(&Self::varSsCallInfoResMsg, &CtiSig::traceCallInfo));
     }
 };
 

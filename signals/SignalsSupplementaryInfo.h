@@ -93,9 +93,7 @@ class SsInfoReq : public SdlSignal {
     uint32_t statedDataSize() const;
     static constexpr auto bufferDump()
     {
-        return CtiSig::dump([](auto& sink, const Self& s) {
-            if constexpr (requires { sink.buffer; }) trace(sink, s.varSsInfoReqMsg);
-        });
+        return CtiSig::dump(CtiSig::traced(&Self::varSsInfoReqMsg, &Self::trace));
     }
     static void trace(CtiSig::BufferSink& sink, const SsInfoReqMsg& m);
 };
@@ -167,9 +165,7 @@ class SsInfoInd : public SdlSignal {
     uint32_t statedDataSize() const;
     static constexpr auto bufferDump()
     {
-        return CtiSig::dump([](auto& sink, const Self& s) {
-            if constexpr (requires { sink.buffer; }) trace(sink, s.varSsInfoIndMsg);
-        });
+        return CtiSig::dump(CtiSig::traced(&Self::varSsInfoIndMsg, &Self::trace));
     }
     static void trace(CtiSig::BufferSink& sink, const SsInfoIndMsg& m);
 };
@@ -222,9 +218,7 @@ class SsDataInd : public SdlSignal {
     uint32_t statedDataSize() const;
     static constexpr auto bufferDump()
     {
-        return CtiSig::dump([](auto& sink, const Self& s) {
-            if constexpr (requires { sink.buffer; }) trace(sink, s.varSsDataIndMsg);
-        });
+        return CtiSig::dump(CtiSig::traced(&Self::varSsDataIndMsg, &Self::trace));
     }
     static void trace(CtiSig::BufferSink& sink, const SsDataIndMsg& m);
 };
@@ -255,9 +249,7 @@ class SsUpdateInfoReq : public SdlSignal {
     static constexpr auto wire() { return CtiSig::raw<60>(&Self::varSsUpdateInfoReqMsg); }
     static constexpr auto bufferDump()
     {
-        return CtiSig::dump([](auto& sink, const Self& s) {
-            if constexpr (requires { sink.buffer; }) trace(sink, s.varSsUpdateInfoReqMsg);
-        });
+        return CtiSig::dump(CtiSig::traced(&Self::varSsUpdateInfoReqMsg, &Self::trace));
     }
     static void trace(CtiSig::BufferSink& sink, const SsUpdateInfoReqMsg& m);
 };
@@ -284,9 +276,7 @@ class SsUpdateInfoInd : public SdlSignal {
     static constexpr uint32_t kRawSize = 80;
     static constexpr auto bufferDump()
     {
-        return CtiSig::dump([](auto& sink, const Self& s) {
-            if constexpr (requires { sink.buffer; }) trace(sink, s.varSsUpdateInfoIndMsg);
-        });
+        return CtiSig::dump(CtiSig::traced(&Self::varSsUpdateInfoIndMsg, &Self::trace));
     }
     static void trace(CtiSig::BufferSink& sink, const SsUpdateInfoIndMsg& m);
 };
@@ -310,9 +300,7 @@ class SsConnectInfoInd : public SdlSignal {
     static constexpr auto wire() { return CtiSig::raw<68>(&Self::varSsConnectInfoIndMsg); }
     static constexpr auto bufferDump()
     {
-        return CtiSig::dump([](auto& sink, const Self& s) {
-            if constexpr (requires { sink.buffer; }) trace(sink, s.varSsConnectInfoIndMsg);
-        });
+        return CtiSig::dump(CtiSig::traced(&Self::varSsConnectInfoIndMsg, &Self::trace));
     }
     static void trace(CtiSig::BufferSink& sink, const SsConnectInfoIndMsg& m);
 };

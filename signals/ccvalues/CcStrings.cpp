@@ -1,5 +1,7 @@
 #include "signals/ccvalues/CcStrings.h"
 
+#include <string.h>
+
 #include <algorithm>
 
 #include "Utilities/ZQUtf8.h"
@@ -79,6 +81,12 @@ CdPNumStringVar& CdPNumStringVar::append(const char* digits, unsigned length)
     if (!digits || digits == mDigits) return *this;
     setLength(copyFrom(mLength, reinterpret_cast<const unsigned char*>(digits), length));
     return *this;
+}
+
+void CdPNumStringVar::wipe()
+{
+    explicit_bzero(mDigits, sizeof mDigits);
+    mLength = 0;
 }
 
 void CdPNumStringVar::setLength(unsigned n)

@@ -82,6 +82,8 @@ public:
     // n = 0 empties; callers keep n at most 48.
     void setLength(unsigned n);
     void clear() { mLength = 0, mDigits[0] = 0; }
+    // Empties the string and overwrites every digit it held.
+    void wipe();
 
     const char* c_str() const { return mDigits; }
     unsigned length() const { return mLength; }

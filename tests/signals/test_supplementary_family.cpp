@@ -14,6 +14,7 @@
 #include "signals/SignalsSupplementaryCallInfo.h"
 #include "signals/SignalsSupplementaryInfo.h"
 #include "signals/SignalsSupplementaryManager.h"
+#include "signals/SignalsSupplementaryRedirect.h"
 #include "tests/signals/SignalTestBytes.h"
 #include "tests/signals/SupplementaryTestSupport.h"
 
@@ -94,6 +95,15 @@ std::vector<SsCase> familyCases()
         row<SsInfoReq>("SsInfoReq", ss, 288, 315, noFill<SsInfoReq>, nullptr),
         row<SsDataInd>("SsDataInd", ss, 140 + 112 + 27 + 8 + 8 + 2 + 2, 140 + 112 + 23 + 2 + 2,
             [](auto& s) { s.varSsDataIndMsg.cgpn = "77"; }, nullptr),
+        row<SsRedirectCallInd>("SsRedirectCallInd", ss, 185, 179, [](auto& s) { s.varSsRedirectCallIndMsg.calledPattern = "9XX"; },
+            "Type=0 Key=0 ANode=0 ASs=0 BNode=0 BSs=0 cdPart= cdPat=9XX Behalf= sideAUserState=0 sideBUserState=0"
+            " geolocInfo=null geolocInfo=null"),
+        row<SsRedirectCallErr>("SsRedirectCallErr", ss, 160, 160, [](auto& s) { s.varSsRedirectCallErrMsg.redirectCallErr = 8; },
+            "Type=0 Key=0 Node=0 Party=0 RedirectCallErr=8"),
+        row<SsRedirectCallReq>("SsRedirectCallReq", ss, 140 + 132 + 4 * 9 + 27 + 4 + 4 + 8 + 12 + 2 + 8 + 12 + 2 + 4,
+            140 + 149 + 23 + 5 * 46, noFill<SsRedirectCallReq>, nullptr),
+        row<SsRedirectCallRes>("SsRedirectCallRes", ss, 178, 174,
+            [](auto& s) { s.varSsRedirectCallResMsg.sideABridgeParticipantID = "p1"; }, nullptr),
         row<GlobalCallHandleReq>("GlobalCallHandleReq", ss, 148, 148, [](auto& s) { s.varSequenceNumber = 5; }, ""),
         row<GlobalCallHandleRes>("GlobalCallHandleRes", ss, 156, 156, [](auto& s) { s.varCallId = 5; }, ""),
         row<CFwdInd>("CFwdIndType", st, 309, 297,
