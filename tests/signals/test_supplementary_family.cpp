@@ -1,0 +1,210 @@
+// Every class of the supplementary-services and bulk registration families,
+// one row each: creation by its registered name, trace flag, bytes written
+// and data size of a filled instance, round trip, copy and trace text.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <typeinfo>
+
+#include "Sdl/link/SdlLinkFamilies.h"
+#include "signals/SignalsSupplementaryBulk.h"
+#include "signals/SignalsSupplementaryCallInfo.h"
+#include "signals/SignalsSupplementaryInfo.h"
+#include "signals/SignalsSupplementaryManager.h"
+#include "signals/SignalsSupplementaryRedirect.h"
+#include "tests/signals/SignalTestBytes.h"
+#include "tests/signals/SupplementaryTestSupport.h"
+
+namespace {
+
+struct SsCase {
+    const char* name;
+    uint32_t traceFlag;
+    uint32_t written;    // bytes insert writes for the filled instance
+    uint32_t dataSize;   // its stated size
+    std::function<SdlSignal*(bool filled)> make;
+    const std::type_info* cls;
+    const char* trace;   // nullptr: a trace pinned elsewhere
+};
+
+template <class S>
+SsCase row(const char* name, uint32_t flag, uint32_t written, uint32_t size, std::function<void(S&)> fill, const char* trace)
+{
+    return {name, flag, written, size,
+            [fill](bool filled) {
+                S* s = new S();
+                if (filled && fill) fill(*s);
+                return static_cast<SdlSignal*>(s);
+            },
+            &typeid(S), trace};
+}
+template <class S>
+void noFill(S&) {}
+
+void tkn(SsTypeKeyNode& m)
+{
+    m.ssType = 1, m.ssKey = 0x1F, m.ssNode = 0x80000000u;
+}
+
+std::vector<SsCase> familyCases()
+{
+    const uint32_t ss = 0x200, st = 0x8000;
+    return {
+        row<SsRegisterFeatActReq>("SsRegisterFeatActReq", ss, 168, 168,
+            [](auto& s) { tkn(s.varSsRegisterFeatActReqMsg); s.varSsRegisterFeatActReqMsg.fact.fid = 9; },
+            "Type=1 Key=31 NodeId=2147483648 FeatAct=9 PropagateFeatAct=T"),
+        row<SsUnregisterFeatActReq>("SsUnregisterFeatActReq", ss, 164, 164,
+            [](auto& s) { tkn(s.varSsUnregisterFeatActReqMsg); s.varSsUnregisterFeatActReqMsg.fact.fid = 9; },
+            "Type=1 Key=31 NodeId=2147483648 FeatAct=9"),
+        row<SsRegisterFeatActRes>("SsRegisterFeatActRes", ss, 152, 152, [](auto& s) { tkn(s.varSsRegisterFeatActResMsg); },
+            "Type=1 Key=31 NodeId=2147483648"),
+        row<SsRegisterFeatActErr>("SsRegisterFeatActErr", ss, 156, 156,
+            [](auto& s) { tkn(s.varSsRegisterFeatActErrMsg); s.varSsRegisterFeatActErrMsg.registerFeatActErr = 3; },
+            "Type=1 Key=31 NodeId=2147483648 RegiFeatActErr=3"),
+        row<SsUnregisterManagerReq>("SsUnregisterManagerReq", ss, 160, 160,
+            [](auto& s) {
+                tkn(s.varSsUnregisterManagerReqMsg);
+                s.varSsUnregisterManagerReqMsg.daUnregisterDnAction = static_cast<DaUnregisterDnAction>(-1);
+            },
+            "Type=1 Key=31 NodeId=2147483648 UnregisterDaAct=-1"),
+        row<SsRegisterManagerReq>("SsRegisterManagerReq", ss, 190, 188,
+            [](auto& s) {
+                s.varSsRegisterManagerReqMsg.ssKey = 4;
+                s.varSsRegisterManagerReqMsg.ssManager = SdlProcessId(2, 200, 30, 1);
+                s.varSsRegisterManagerReqMsg.ssName = "CCtiLine";
+            },
+            "Type=0 UpdateSsType=F Key=4 Manager=(2,30,1) Name=CCtiLine"),
+        row<SsRegisterManagerRes>("SsRegisterManagerRes", ss, 152, 152, [](auto& s) { tkn(s.varSsRegisterManagerResMsg); },
+            "Type=1 Key=31 NodeId=2147483648"),
+        row<SsRegisterManagerErr>("SsRegisterManagerErr", ss, 156, 156,
+            [](auto& s) { tkn(s.varSsRegisterManagerErrMsg); s.varSsRegisterManagerErrMsg.registerManagerErr = 7; },
+            "Type=1 Key=31 NodeId=2147483648 RegiManagerErr=7"),
+        row<SsCallInfoReq>("SsCallInfoReq", ss, 160, 160,
+            [](auto& s) { tkn(s.varSsCallInfoReqMsg); s.varSsCallInfoReqMsg.ss = 4; },
+            "Type=1 Key=31 NodeId=2147483648 Party=4"),
+        row<SsCallInfoRes>("SsCallInfoRes", ss, 140 + 988 + 16 * 9 + 1612 + 3, 140 + 822 + 16 * 46 + 1516 + 3,
+            [](auto& s) { s.varSsCallInfoResMsg.calledPatt = "9XX"; }, nullptr),
+        row<SsCallInfoErr>("SsCallInfoErr", ss, 160, 160,
+            [](auto& s) { tkn(s.varSsCallInfoErrMsg); s.varSsCallInfoErrMsg.callInfoErr = 2; },
+            "Type=1 ssKey=31 NodeId=2147483648 Party=0 CallInfoErr=2"),
+        row<SsInfoInd>("SsInfoInd", ss, 140 + 284 + 9 + 9 + 16 + 3, 140 + 284 + 46 + 46 + 3,
+            [](auto& s) { s.varSsInfoIndMsg.linePath = "1XX"; }, nullptr),
+        row<SsInfoReq>("SsInfoReq", ss, 288, 315, noFill<SsInfoReq>, nullptr),
+        row<SsDataInd>("SsDataInd", ss, 140 + 112 + 27 + 8 + 8 + 2 + 2, 140 + 112 + 23 + 2 + 2,
+            [](auto& s) { s.varSsDataIndMsg.cgpn = "77"; }, nullptr),
+        row<SsRedirectCallInd>("SsRedirectCallInd", ss, 185, 179, [](auto& s) { s.varSsRedirectCallIndMsg.calledPattern = "9XX"; },
+            "Type=0 Key=0 ANode=0 ASs=0 BNode=0 BSs=0 cdPart= cdPat=9XX Behalf= sideAUserState=0 sideBUserState=0"
+            " geolocInfo=null geolocInfo=null"),
+        row<SsRedirectCallErr>("SsRedirectCallErr", ss, 160, 160, [](auto& s) { s.varSsRedirectCallErrMsg.redirectCallErr = 8; },
+            "Type=0 Key=0 Node=0 Party=0 RedirectCallErr=8"),
+        row<SsRedirectCallReq>("SsRedirectCallReq", ss, 140 + 132 + 4 * 9 + 27 + 4 + 4 + 8 + 12 + 2 + 8 + 12 + 2 + 4,
+            140 + 149 + 23 + 5 * 46, noFill<SsRedirectCallReq>, nullptr),
+        row<SsRedirectCallRes>("SsRedirectCallRes", ss, 178, 174,
+            [](auto& s) { s.varSsRedirectCallResMsg.sideABridgeParticipantID = "p1"; }, nullptr),
+        row<GlobalCallHandleReq>("GlobalCallHandleReq", ss, 148, 148, [](auto& s) { s.varSequenceNumber = 5; }, ""),
+        row<GlobalCallHandleRes>("GlobalCallHandleRes", ss, 156, 156, [](auto& s) { s.varCallId = 5; }, ""),
+        row<CFwdInd>("CFwdIndType", st, 309, 297,
+            [](auto& s) {
+                s.mData.mCFwdAllDestn = "100";
+                s.mData.mCFwdNoAnsDestn = "20000";
+                s.mData.mLineHandle = CCtiApiLineHandle(1, 2);
+            },
+            "cfwdAll=100cfwdBusy=NoAns=20000"),
+        row<CbCtiFeatureOpenReq>("CbCtiFeatureOpenReq", st, 160, 160, [](auto& s) { s.ctiHandlerPid = SdlProcessId(1, 200, 9, 2); }, ""),
+        row<CbCtiFeatureOpenRes>("CbCtiFeatureOpenRes", st, 160, 160, [](auto& s) { s.ctiHandlerPid = SdlProcessId(1, 200, 9, 2); }, ""),
+        row<CbCtiFeatureOpenErr>("CbCtiFeatureOpenErr", st, 140, 140, noFill<CbCtiFeatureOpenErr>, ""),
+        row<SsConnectInfoInd>("SsConnectInfoInd", ss, 208, 208,
+            [](auto& s) { s.varSsConnectInfoIndMsg.ss2 = 4; s.varSsConnectInfoIndMsg.ss2PartySecureStatus.media.isSet = true; },
+            "SsType=0 SsKey=0 SsNodeId=0 Ss1=0 Ss2=4 ss1PartySecureStatus.capability=(F,0) ss1PartySecureStatus.media=(F,0)"
+            " ss1PartySecureStatus.feature=(F,0) ss2PartySecureStatus.capability=(F,0) ss2PartySecureStatus.media=(T,0)"
+            " ss2PartySecureStatus.feature=(F,0)"),
+        row<SsUpdateInfoReq>("SsUpdateInfoReq", ss, 200, 200, [](auto& s) { s.varSsUpdateInfoReqMsg.action = SS_SET; }, nullptr),
+        row<SsUpdateInfoInd>("SsUpdateInfoInd", ss, 222, 222, [](auto& s) { s.varSsUpdateInfoIndMsg.bitmask = 3; }, nullptr),
+
+        // Bulk device registration.
+        row<CtiBulkDeviceRegistrationSubUnsubReq>("CtiBulkDeviceRegistrationSubUnsubReq", st, 140 + 24 + 23 + 15, 140 + 24 + 19 + 11,
+            [](auto& s) {
+                auto& m = s.mSubUnsubReqMsg;
+                m.mCtiPid = SdlProcessId(1, 200, 12, 1);
+                m.mSubUnsubDeviceList.push_back({SubscriptionToDVNType_Subscribe, "SEP000000000001"});
+                m.mSubUnsubDeviceList.push_back({SubscriptionToDVNType_Unsubscribe, "SEP0002"});
+                m.mnNumDevices = 2;
+            },
+            "NumDevices=2 CTIRegMgrPid=1,200,12,1) Devices-Sub(2)/Unsub(3)=>SEP000000000001-2SEP0002-3"),
+        row<CtiBulkDeviceRegistrationSubUnsubRes>("CtiBulkDeviceRegistrationSubUnsubRes", st, 140 + 4 + 36 + 36, 140 + 4 + 32 + 32,
+            [](auto& s) {
+                auto& m = s.mSubUnsubResMsg;
+                m.mSubUnsubDeviceList.push_back({SubscriptionToDVNType_Subscribe, DeviceLoginStatus_Login, SdlProcessId(3, 100, 40, 2), "SEPA"});
+                m.mSubUnsubDeviceList.push_back({SubscriptionToDVNType_Subscribe, DeviceLoginStatus_Login, SdlProcessId(), "SEPB"});
+                m.mnNumDevices = 2;
+            },
+            "NumDevices=2 Device-Sub/Unsub-RegStatus-StationPid [Device=SEPA SubType=2 LoginStat=1 StationPid=(3,100,40,2)-"
+            "Device=SEPB SubType=2 LoginStat=1-]"),
+        row<CtiReportDeviceRegisterInd>("CtiReportDeviceRegisterInd", st, 140 + 44 + 3, 140 + 40 + 3,
+            [](auto& s) {
+                s.mReportDeviceRegisterIndMsg.mDestinationPid = SdlProcessId(1, 200, 20, 1);
+                s.mReportDeviceRegisterIndMsg.mDeviceName = "SEP";
+            },
+            " Device=SEP DestPid=(1,200,20,1) CTIHandlerPid=(0,0,0,0)"),
+    };
+}
+
+}  // namespace
+
+TEST(SupplementaryFamily, EveryClassCreatesByNameTravelsCopiesAndTraces)
+{
+    for (const SsCase& c : familyCases()) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<SdlSignal> created(SdlSignalType::create(c.name));
+        ASSERT_NE(created, nullptr);
+        EXPECT_EQ(typeid(*created), *c.cls);
+        EXPECT_STREQ(created->mSignalName, c.name);
+        EXPECT_EQ(SdlSignalType::find(c.name)->kind(), kStandardSignal);
+        EXPECT_EQ(created->mPriority, kNormalPriority);
+        EXPECT_EQ(created->traceFlag(), c.traceFlag);
+
+        std::unique_ptr<SdlSignal> filled(c.make(true));
+        const std::string bytes = bytesOf(*filled);
+        EXPECT_EQ(bytes.size(), c.written);
+        EXPECT_EQ(filled->dataSize(), c.dataSize);
+        if (c.trace) EXPECT_EQ(signalTrace(*filled), c.trace);
+        std::ostringstream stream;
+        filled->dumpData(stream);
+        EXPECT_EQ(stream.str(), "");
+
+        SdlByteReader in(bytes);
+        ASSERT_TRUE(created->extract(in));
+        EXPECT_EQ(in.remaining(), 0u);
+        EXPECT_EQ(bytesOf(*created), bytes);
+        std::unique_ptr<SdlSignal> copy(filled->createCopy());
+        EXPECT_EQ(bytesOf(*copy), bytes);
+        EXPECT_EQ(signalTrace(*copy), signalTrace(*filled));
+
+        EXPECT_TRUE(supplementaryFamilyCrossesLinks() && bulkRegistrationFamilyCrossesLinks());
+        EXPECT_TRUE(SdlLinkFamilies::crosses(c.name));
+    }
+}
+
+TEST(SupplementaryFamily, ForwardIndicationIsKnownByItsTypeNameOnly)
+{
+    EXPECT_EQ(SdlSignalType::create("CFwdInd"), nullptr);
+    EXPECT_FALSE(SdlLinkFamilies::crosses("CFwdInd"));
+    std::unique_ptr<SdlSignal> s(SdlSignalType::create("CFwdIndType"));
+    EXPECT_NE(dynamic_cast<CFwdInd*>(s.get()), nullptr);
+}
+
+TEST(SupplementaryFamily, TraceNumbersFollowTheHexFlag)
+{
+    SsRegisterManagerRes s;
+    tkn(s.varSsRegisterManagerResMsg);
+    s.varSsRegisterManagerResMsg.ssType = 0;
+    EXPECT_EQ(signalTrace(s, true), "Type=0 Key=1f NodeId=80000000");
+    EXPECT_EQ(signalTrace(s), "Type=0 Key=31 NodeId=2147483648");
+    char area[1];
+    SdlDumpDataBuffer full(area, 0);
+    s.dumpData(full);
+    EXPECT_EQ(full.text(), "");
+}
