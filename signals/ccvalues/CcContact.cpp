@@ -19,10 +19,10 @@ bool isControl(char c)
 
 void traceRefused(size_t length, const char* why)
 {
-    if (!SdlService::sdlSystemLog) return;
+    if (!sdlRuntime().systemLog()) return;
     char text[160];
     std::snprintf(text, sizeof text, "CcContactHeader - a contact value of %zu bytes is not appended: %s", length, why);
-    SdlService::sdlSystemLog->sdlErrorTrace(text, nullptr, nullptr);
+    sdlRuntime().systemLog()->sdlErrorTrace(text, nullptr, nullptr);
 }
 
 }  // namespace
