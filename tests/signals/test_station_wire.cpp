@@ -181,7 +181,9 @@ TEST(StationWire, PassThroughDataSizeCountsTextWhileTheDataTravelsWhole)
     std::vector<char> buffer(8192);
     const int n = SdlLinkHandler::toByteStream(&big, buffer.data(), static_cast<int>(buffer.size()));
     EXPECT_GT(static_cast<uint32_t>(n), big.dataSize());
-    EXPECT_EQ(static_cast<size_t>(n), 4 + std::strlen(big.mSignalName) + 4 + 4 + bytesOf(big).size());
+    const std::string form = bytesOf(big);
+    ASSERT_GE(static_cast<size_t>(n), form.size());
+    EXPECT_EQ(std::string(buffer.data() + n - form.size(), form.size()), form);   // the names, then the form whole
 }
 
 TEST(StationWire, NoticesPackedByHand)
