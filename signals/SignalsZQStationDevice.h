@@ -103,13 +103,7 @@ struct CheckDeviceOwnerAliveData {
         typedef CtiDeviceOpenReqSigs P;
         return CtiSig::dump(
             "mDeviceName=", CtiSig::at(&D::mPendingReqParams, &P::deviceName), " DH=", &D::mMediaTerminatingDeviceHandle,
-            " mReturnDeviceHandle=", [](auto& sink, const auto& s) {
-                CTI_ULONG words[2];
-                std::memcpy(words, &s.mPendingReqParams.deviceHandle, sizeof words);
-                sink.u(words[0]);
-                sink.text(",");
-                sink.u(words[1]);
-            },
+            " mReturnDeviceHandle=", CtiSig::handleWords(CtiSig::at(&D::mPendingReqParams, &P::deviceHandle)),
             " mReturnCtiInterface.nodeId=", [](auto& sink, const auto& s) { sink.u(s.mPendingReqParams.ctiInterface.mSdlNodeId); },
             " mbOpenRequest=", &D::mbOpenRequest, " mAsyncResponse=", CtiSig::at(&D::mPendingReqParams, &P::asyncResp));
     }

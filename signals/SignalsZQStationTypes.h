@@ -478,13 +478,13 @@ constexpr auto dataText(T C::*m)
         sink.text(std::string_view(reinterpret_cast<const char*>(v.get()), strnlen(reinterpret_cast<const char*>(v.get()), v.length())));
     };
 }
-// The two words of a handle joined by ",".
-template <class C, class H>
-constexpr auto handleWords(H C::*m)
+// The two words of a handle (a member, or a member of a member) joined by ",".
+template <class A>
+constexpr auto handleWords(A a)
 {
-    return [m](auto& sink, const auto& s) {
+    return [m = item(a)](auto& sink, const auto& s) {
         CTI_ULONG words[2];
-        std::memcpy(words, &(s.*m), sizeof words);
+        std::memcpy(words, &m.of(s), sizeof words);
         sink.u(words[0]);
         sink.text(",");
         sink.u(words[1]);
