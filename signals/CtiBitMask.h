@@ -12,8 +12,13 @@ template <size_t N>
 class CtiBitMask {
 public:
     static constexpr size_t kBits = N;
-    bool test(size_t bit) const { return mBits.test(bit); }
-    void set(size_t bit, bool on = true) { mBits.set(bit, on); }
+    // A bit beyond the mask is clear; asking for it never throws.
+    bool test(size_t bit) const { return bit < N && mBits.test(bit); }
+    bool isOn(size_t bit) const { return test(bit); }
+    void set(size_t bit, bool on = true)
+    {
+        if (bit < N) mBits.set(bit, on);
+    }
     void clear() { mBits.reset(); }
     std::string text() const { return mBits.to_string(); }
     void applyText(std::string_view text)

@@ -15,7 +15,7 @@
 #include "signals/SignalsPlxrTypes.h"
 
 // An event filter of Bits bits in two 32-bit words; bit n in word n / 32.
-// Unlike CtiBitMask it also has a raw form, and its text must be whole.
+// Unlike CtiBitMask it also has a raw form.
 template <unsigned Bits>
 struct CtiEventFilterMask {
     static_assert(Bits > 0 && Bits <= 64);
@@ -113,6 +113,15 @@ struct CutText<T> {
     }
 };
 
+template <ByteArray T>
+struct CutText<T> {
+    static constexpr unsigned N = Counted<T>::N;
+    static void keep(T& v, const char* bytes, uint32_t n)
+    {
+        v.set(reinterpret_cast<const unsigned char*>(bytes), std::min<uint32_t>(n, N));
+    }
+};
+
 }  // namespace CtiSig
 
 namespace SdlFields {
@@ -188,18 +197,18 @@ namespace SdlFields {
 template <class I, uint32_t Max>
 struct RawItem<CtiSig::Codecs, CtiSig::Clamped<I, Max>> {
     using T = std::remove_cv_t<typename I::Type>;
-    static_assert(sizeof(T) == 4);
-    static constexpr size_t size = 4;
-    static constexpr size_t align = 4;
+    using Codec = CtiSig::Raw<T>;
+    static constexpr size_t size = Codec::size;
+    static constexpr size_t align = Codec::align;
     template <class S> static void put(SdlByteWriter& w, const CtiSig::Clamped<I, Max>& c, const S& s)
     {
-        w.put32(std::min<uint32_t>(static_cast<uint32_t>(c.member.of(s)), Max));
+        Codec::put(w, static_cast<T>(std::min<uint64_t>(static_cast<uint64_t>(c.member.of(s)), Max)));
     }
     template <class S> static bool get(SdlByteReader& r, const CtiSig::Clamped<I, Max>& c, S& s)
     {
-        uint32_t n;
-        if (!r.get32(n)) return false;
-        c.member.of(s) = static_cast<T>(std::min<uint32_t>(n, Max));
+        T n;
+        if (!Codec::get(r, n)) return false;
+        c.member.of(s) = static_cast<T>(std::min<uint64_t>(static_cast<uint64_t>(n), Max));
         return true;
     }
 };
@@ -207,12 +216,13 @@ struct RawItem<CtiSig::Codecs, CtiSig::Clamped<I, Max>> {
 
 namespace CtiSig {
 
-// An event filter in a field-wise form: its bit count, then its text.
-// A length other than the mask's, or a character other than '0' and '1',
-// fails the signal.
+// An event filter in a field-wise form: its bit count, then its text, the
+// highest bit first. A reader takes the text whole, whatever its length:
+// its first Bits characters set the bits from the highest down ('0' clears,
+// any other sets), a shorter text leaves the lowest bits clear.
 template <unsigned Bits>
 struct Field<CtiEventFilterMask<Bits>> {
-    static constexpr size_t kLeast = 4 + Bits;
+    static constexpr size_t kLeast = 4;
     static void put(SdlByteWriter& w, const CtiEventFilterMask<Bits>& v)
     {
         std::string s = v.toString();
@@ -222,11 +232,8 @@ struct Field<CtiEventFilterMask<Bits>> {
     {
         v = CtiEventFilterMask<Bits>();
         std::string s;
-        if (!getCounted(r, s) || s.size() != Bits) return false;
-        for (unsigned k = 0; k < Bits; ++k) {
-            if (s[k] != '0' && s[k] != '1') return false;
-            v.set(Bits - 1 - k, s[k] == '1');
-        }
+        if (!getCounted(r, s)) return false;
+        for (unsigned k = 0; k < Bits && k < s.size(); ++k) v.set(Bits - 1 - k, s[k] != '0');
         return true;
     }
 };
@@ -339,16 +346,171 @@ constexpr auto ipAddr(IpAddr C::*m)
 
 }  // namespace CtiSig
 
-// Every station signal name this program knows, in registration order, for
-// the link's list of families that cross nodes.
+// The family's registration table, in order: each type and whether it
+// travels between nodes or only between the server's own processes.
+struct StationFamilyEntry {
+    enum Reach { kNodes, kLocal };
+    const SdlSignalType* type;
+    Reach reach;
+};
+const std::vector<StationFamilyEntry>& stationFamilyTypes();
+// The names of the family that cross nodes, in registration order.
 const std::vector<const char*>& stationSignalNames();
 // Lets the station family cross links into this program; true once done.
+// Called when the family registers.
 bool stationFamilyCrossesLinks();
 
 template <>
 struct CtiSig::Record<CCtiApiRTPDestinationV6> {
     static constexpr auto wire()
     {
-        return CtiSig::raw<24>(&CCtiApiRTPDestinationV6::mIpAddr, &CCtiApiRTPDestinationV6::mRtpPortNumber);
+        return CtiSig::raw<24>(CtiSig::cut(&CCtiApiRTPDestinationV6::mIpAddr), &CCtiApiRTPDestinationV6::mRtpPortNumber);
     }
 };
+
+template <>
+struct CtiSig::Record<CCtiApiMediaResourceID> {
+    static constexpr auto wire() { return CtiSig::raw<4>(&CCtiApiMediaResourceID::mResourceID); }
+};
+
+// SRTP key or salt bytes as the station sends them for the client: carried,
+// never dumped, wiped when the value ends.
+struct SrtpKeyBytes {
+    static constexpr size_t kSize = 32;
+    unsigned char bytes[kSize] = {};
+    SrtpKeyBytes() = default;
+    SrtpKeyBytes(const SrtpKeyBytes&) = default;
+    SrtpKeyBytes& operator=(const SrtpKeyBytes&) = default;
+    ~SrtpKeyBytes() { CtiValue::wipe(bytes, kSize); }
+    void clear() { CtiValue::wipe(bytes, kSize); }
+    bool operator==(const SrtpKeyBytes&) const = default;
+};
+
+namespace CtiSig {
+
+template <>
+struct Raw<SrtpKeyBytes> {
+    static constexpr size_t size = SrtpKeyBytes::kSize;
+    static constexpr size_t align = 1;
+    static void put(SdlByteWriter& w, const SrtpKeyBytes& v) { w.putBytes(v.bytes, size); }
+    static bool get(SdlByteReader& r, SrtpKeyBytes& v) { return r.getBytes(v.bytes, size); }
+};
+template <>
+struct DumpValue<SrtpKeyBytes> {
+    template <class K>
+    static void put(K&, const SrtpKeyBytes&)
+    {
+        static_assert(sizeof(K) == 0, "key material never appears in a dump");
+    }
+};
+
+// Key material of a media stream in a field-wise form: its length and the
+// bytes. A longer item inside the bytes received is read whole and cut to
+// the key's room; the value is wiped with its owner.
+template <class I>
+struct KeyMaterial {
+    I member;
+};
+template <class A>
+constexpr auto keyMaterial(A a)
+{
+    return KeyMaterial<decltype(item(a))>{item(a)};
+}
+
+}  // namespace CtiSig
+
+namespace SdlFields {
+template <class I>
+struct FieldItem<CtiSig::Codecs, CtiSig::KeyMaterial<I>> {
+    using T = std::remove_cv_t<typename I::Type>;
+    static_assert(CtiSig::Secret<T>);
+    static constexpr size_t kLeast = 4;
+    template <class S> static void put(SdlByteWriter& w, const CtiSig::KeyMaterial<I>& k, const S& s)
+    {
+        const T& v = k.member.of(s);
+        CtiSig::putCounted(w, reinterpret_cast<const char*>(v.get()), v.length());
+    }
+    template <class S> static bool get(SdlByteReader& r, const CtiSig::KeyMaterial<I>& k, S& s)
+    {
+        std::string bytes;
+        const bool ok = CtiSig::getCounted(r, bytes);
+        if (ok) k.member.of(s).set(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned>(bytes.size()));
+        CtiValue::wipe(bytes.data(), bytes.size());
+        return ok;
+    }
+};
+}  // namespace SdlFields
+
+namespace CtiSig {
+
+// Ten records of a field-wise form, used or not, one after the other.
+template <class T, size_t K> requires OwnWire<T> && (!decltype(asForm(T::wire()))::kFixed)
+struct Field<T[K]> {
+    static constexpr size_t kLeast = K * Field<T>::kLeast;
+    static void put(SdlByteWriter& w, const T (&v)[K])
+    {
+        for (const T& e : v) Field<T>::put(w, e);
+    }
+    static bool get(SdlByteReader& r, T (&v)[K])
+    {
+        for (T& e : v)
+            if (!Field<T>::get(r, e)) return false;
+        return true;
+    }
+};
+
+// Dump items of the family, each a callable on (sink, signal).
+
+// A record's own buffer dump, for a signal that carries it as a member.
+template <class C, class R>
+constexpr auto nested(R C::*m)
+{
+    return [m](auto& sink, const auto& s) { R::bufferDump().put(sink, s.*m); };
+}
+// A record's dumpData of the interface layer, in a buffer dump.
+template <class C, class R>
+constexpr auto recordDump(R C::*m)
+{
+    return [m](auto& sink, const auto& s) {
+        if constexpr (requires { sink.buffer; }) (s.*m).dumpData(sink.buffer);
+    };
+}
+// A 32-bit value shown as a signed number.
+template <class C, class T>
+constexpr auto asSigned(T C::*m)
+{
+    return [m](auto& sink, const auto& s) { sink.i(static_cast<int32_t>(s.*m)); };
+}
+// The 16 address bytes of an IPv6 address as text.
+template <class C>
+constexpr auto ipv6Of(CCtiApiIpv6Addr C::*m)
+{
+    return [m](auto& sink, const auto& s) {
+        unsigned char bytes[16] = {};
+        (s.*m).assignToByteArray(bytes, sizeof bytes);
+        sink.text(ipv6Text(bytes));
+    };
+}
+// Bytes of a data area as text, up to the first zero byte.
+template <class C, class T>
+constexpr auto dataText(T C::*m)
+{
+    return [m](auto& sink, const auto& s) {
+        const T& v = s.*m;
+        sink.text(std::string_view(reinterpret_cast<const char*>(v.get()), strnlen(reinterpret_cast<const char*>(v.get()), v.length())));
+    };
+}
+// The two words of a handle (a member, or a member of a member) joined by ",".
+template <class A>
+constexpr auto handleWords(A a)
+{
+    return [m = item(a)](auto& sink, const auto& s) {
+        CTI_ULONG words[2];
+        std::memcpy(words, &m.of(s), sizeof words);
+        sink.u(words[0]);
+        sink.text(",");
+        sink.u(words[1]);
+    };
+}
+
+}  // namespace CtiSig

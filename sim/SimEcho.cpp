@@ -1,5 +1,7 @@
 #include "sim/SimEcho.h"
 
+#include <memory>
+
 #include "Sdl/link/SdlLinkSignals.h"
 #include "sim/SimSignals.h"
 
@@ -34,6 +36,7 @@ SdlStateMachine<SimEcho>& SimEcho::FSM()
         f->rows({
             {SdlState::start, SdlStartSig::myType.id, &SimEcho::StartTransition},
             {ready(), SimEchoData::myType.id, &SimEcho::ready_SimEchoData},
+            {ready(), SimSendSignalReq::myType.id, &SimEcho::ready_SimSendSignalReq},
             {ready(), SdlLinkISV::myType.id, &SimEcho::ready_SdlLinkStatus},
             {ready(), SdlLinkOOS::myType.id, &SimEcho::ready_SdlLinkStatus},
         });
@@ -53,6 +56,18 @@ void SimEcho::ready_SimEchoData(SdlSignal& s)
 {
     SimEchoData echo(static_cast<SimEchoData&>(s));
     output(echo, s.mSenderPid);
+}
+
+void SimEcho::ready_SimSendSignalReq(SdlSignal& s)
+{
+    const SimSendSignalReq& req = static_cast<const SimSendSignalReq&>(s);
+    std::unique_ptr<SdlSignal> out(SdlSignalType::create(req.signalName.c_str()));
+    SdlByteReader in(req.bytes);
+    if (!out || !out->extract(in)) {
+        logText("SimEcho - no signal " + req.signalName + " of these bytes to send");
+        return;
+    }
+    output(*out, s.mSenderPid);
 }
 
 void SimEcho::ready_SdlLinkStatus(SdlSignal&) {}

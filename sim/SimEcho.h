@@ -1,6 +1,7 @@
 #pragma once
-// "SimEcho": sends every test-family signal back to its sender, and keeps
-// the link status notices of every link in its trace.
+// "SimEcho": sends every test-family signal back to its sender, sends a
+// sender the signals it asks for, and keeps the link status notices of
+// every link in its trace.
 
 #include "sim/SimProcess.h"
 
@@ -13,6 +14,7 @@ public:
 
     void StartTransition(SdlSignal& s);
     void ready_SimEchoData(SdlSignal& s);
+    void ready_SimSendSignalReq(SdlSignal& s);
     void ready_SdlLinkStatus(SdlSignal& s);
 
 private:

@@ -27,3 +27,8 @@ void SimProcess::logReceived(const SdlSignal& signal)
     log->appTracef(this, 0x800u, "SimReceived %s from %s bytes %u: %s", signal.mSignalName, from.c_str(),
                    static_cast<unsigned>(bytes.size()), hex.c_str());
 }
+
+void SimProcess::logText(const std::string& text)
+{
+    if (SdlSystemLog* log = SdlService::sdlSystemLog) log->appTracef(this, 0x800u, "%s", text.c_str());
+}

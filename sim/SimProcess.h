@@ -3,6 +3,8 @@
 // written into the SDL trace with its name, sender and raw bytes, so a test
 // can read back what the stand-in got.
 
+#include <string>
+
 #include "Sdl/runtime/SdlProcessBase.h"
 
 class SimProcess : public SdlProcess {
@@ -10,4 +12,6 @@ public:
     SimProcess(const SdlProcessType& type) : SdlProcess(type, SdlProcessId()) {}
     // "SimReceived <name> from [n, a, p, i] bytes <size>: <hex>"
     void logReceived(const SdlSignal& signal);
+    // One line of the stand-in's own.
+    void logText(const std::string& text);
 };

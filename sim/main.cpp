@@ -23,6 +23,7 @@
 #include "sim/SimOptions.h"
 #include "sim/SimSignals.h"
 #include "sim/SimVersionFile.h"
+#include "signals/SignalsZQStation.h"
 
 int main(int argc, char** argv)
 {
@@ -44,6 +45,8 @@ int main(int argc, char** argv)
     sdlRuntime().trace().typeFlags = 0xFFFFFFFFu;
     sdlRuntime().trace().dataFlags = 0xFFFFFDFFu;
     simAllowTestFamily();
+    // The station family registers and crosses links, as at the real node.
+    SignalsZQStationInit();
     SdlLinkControl::setTimeScale(options.timeScale);
     SdlLinkControl::setListenPortTag("IGNORE");
 
