@@ -30,5 +30,5 @@ void SimProcess::logReceived(const SdlSignal& signal)
 
 void SimProcess::logText(const std::string& text)
 {
-    if (SdlSystemLog* log = SdlService::sdlSystemLog) log->appTracef(this, 0x800u, "%s", text.c_str());
+    if (SdlSystemLog* log = sdlRuntime().systemLog()) log->appTracef(this, 0x800u, "%s", text.c_str());
 }

@@ -10,6 +10,7 @@
 #include <ace/INET_Addr.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 
 #include "Sdl/link/SdlLinkCompletor.h"
@@ -23,6 +24,7 @@
 #include "tests/signals/SignalTestBytes.h"
 #include "tests/support/net/NetTestService.h"
 #include "tests/support/net/SignalKeeper.h"
+#include "support/InstalledRuntime.h"
 
 using namespace linktest;
 
@@ -39,13 +41,17 @@ protected:
     {
         char templ[] = "/tmp/plexor-station-link-XXXXXX";
         root = mkdtemp(templ);
-        SdlService::myAppVersion = "9.1";
-        SdlService::myAppProtocolVersion = kProtocol;
-        SdlService::mSdlLinkCompletor = &completor;
         simAllowTestFamily();
         netTestService();
         // The shared network runtime installs its own log, router and timers.
-        installRuntime(log, router, timers);
+        SdlIdentity id = plexor::test::testIdentity("", "9.1");
+        id.protocolVersion = kProtocol;
+        installed.emplace(id);
+        installed->use(&SdlRuntimeServices::systemLog, &log);
+        installed->use(&SdlRuntimeServices::router, &router);
+        installed->use(&SdlRuntimeServices::timers, &timers);
+        installed->use(&SdlRuntimeServices::linkCompletor, &completor);
+        traceEverySignal();
         SdlLinkControl::setListenPortTag("IGNORE");
         port = static_cast<int>(heldPort.number());
         ASSERT_NE(port, 0);
@@ -54,7 +60,7 @@ protected:
         SdlProcessId pid;
         lc = SdlLinkControl::create(SdlProcessId(), pid, a);
         ASSERT_NE(lc, nullptr);
-        SdlService::sdlLinkControl = lc;
+        installed->use(&SdlRuntimeServices::linkControl, lc);
         probe = new StationProbe();
         probeId = probe->startProcess();
         ASSERT_TRUE(timers.startWheel());
@@ -76,9 +82,8 @@ protected:
         timers.stop();
         for (int i = 0; i < 100000 && queuedSignals(router) > 0; ++i) router.deliverOne();
         // The network service's threads live on: they get the shared runtime back.
+        installed.reset();
         netTestRuntime();
-        SdlService::sdlLinkControl = nullptr;
-        SdlService::mSdlLinkCompletor = nullptr;
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
     }
@@ -101,6 +106,7 @@ protected:
         probe->output(req, SdlProcessId(kSimNode, kCallControlApp, "SimEcho", 0, 1));
     }
 
+    std::optional<plexor::test::InstalledRuntime> installed;
     std::string root;
     SdlLinkCompletorImpl completor{kProtocol};
     RecordingLog log;
