@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CtiInterface/CtiInterface_ProviderDeviceMessages.h"
 #include "signals/SignalsDbRemoteDestinations.h"
 
 namespace CtiSig {
@@ -223,13 +224,6 @@ class CtiDbIntercomLineChangeNotify : public SdlSignal {
     {
         return CtiSig::dump(" DeviceName = ", &Self::mDeviceName, " IntercomAdded = ", &Self::mIntercomAdded);
     }
-};
-
-enum DeviceLoginStatus : uint32_t {
-    DeviceLoginStatus_Unknown = 0,
-    DeviceLoginStatus_LoggedIn = 1,
-    DeviceLoginStatus_LoggedOut = 2,
-    DeviceLoginStatus_LoggedOutWithProfile = 3,
 };
 
 class CtiDeviceEMLoginStatusChangeNotify : public SdlSignal {

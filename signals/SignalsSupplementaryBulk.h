@@ -5,6 +5,7 @@
 
 #include <list>
 
+#include "CtiInterface/CtiInterface_ProviderDeviceMessages.h"
 #include "signals/SignalsSupplementary.h"
 
 enum SubscriptionToDVNType : uint32_t {
@@ -12,13 +13,6 @@ enum SubscriptionToDVNType : uint32_t {
     SubscriptionToDVNType_None = 1,
     SubscriptionToDVNType_Subscribe = 2,
     SubscriptionToDVNType_Unsubscribe = 3,
-};
-
-enum DeviceLoginStatus : uint32_t {
-    DeviceLoginStatus_Unknown = 0,
-    DeviceLoginStatus_Login = 1,
-    DeviceLoginStatus_Logout = 2,
-    DeviceLoginStatus_LogoutWithProfile = 3,
 };
 
 struct SubUnsubToDVNReqInfo {

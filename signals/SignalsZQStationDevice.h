@@ -4,6 +4,7 @@
 // station registration, enable), and the registration update of a
 // first-party device. Raw images unless a class says otherwise.
 
+#include "CtiInterface/CtiInterface_ProviderDeviceMessages.h"
 #include "signals/CtiBitMask.h"
 #include "signals/SignalsZQStation.h"
 
@@ -124,13 +125,6 @@ enum CtiApiDeviceUnRegisterReason : uint32_t {
     CtiDeviceUnRegisterReason_Logout = 3,
     CtiDeviceUnRegisterReason_PowerSave = 4,
 };
-enum DeviceLoginStatus : uint32_t {
-    DeviceLoginStatus_Unknown = 0,
-    DeviceLoginStatus_Login = 1,
-    DeviceLoginStatus_Logout = 2,
-    DeviceLoginStatus_LogoutWithProfile = 3,
-};
-
 // " StationPid(" node "," application "," process "," instance ")".
 #define ST_PID(label, m) label, CtiSig::pidTuple(&Self::m)
 

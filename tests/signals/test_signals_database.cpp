@@ -279,7 +279,7 @@ std::vector<DbCase> lineCases()
         row<CtiDbIntercomLineChangeNotify>(277, kCti, [](auto& s) { s.mDeviceName = "SEP1"; s.mIntercomAdded = true; },
             " DeviceName = SEP1 IntercomAdded = 1"),
         row<CtiDeviceEMLoginStatusChangeNotify>(280, kDb, [](auto& s) {
-            s.mDeviceName = "SEP1"; s.mEMStatus = DeviceLoginStatus_LoggedOutWithProfile;
+            s.mDeviceName = "SEP1"; s.mEMStatus = DeviceLoginStatus_LogoutWithProfile;
         }, " devName=SEP1 EMStatus=3"),
         row<CtiDbDeviceDNDOptionChangeNotify>(280, kCti, [](auto& s) {
             s.mDeviceName = "SEP1"; s.mDNDOption = DND_OPTION_COMMON_PROFILE;
