@@ -208,11 +208,15 @@ void SDIFile::retire()
     closeAllFiles();
 }
 
-void SDIFile::setEnabled(bool on)
+void SDIFile::configure(const SDISetting& setting)
 {
+    if (setting.option != SDIOption::Enabled) {
+        SDI::configure(setting);
+        return;
+    }
     std::lock_guard<std::recursive_mutex> lock(m_cs);
     if (m_FilePtr) fflush(m_FilePtr);
-    SDI::setEnabled(on);
+    SDI::configure(setting);
 }
 
 bool SDIFile::willTraceLayer(const char* device, SDI_SystemBitType user, SDI_SystemBitType level)
@@ -282,41 +286,27 @@ bool SDIFile::writeLine(const char* text, const char* tag, const char* second, c
     return false;
 }
 
-bool SDIFile::trace(SDI_SystemBitType mask, const char* text)
+bool SDIFile::write(const SDILine& l)
 {
-    if (text == nullptr || !willTrace(mask)) return false;
-    return writeLine(text, nullptr, nullptr, nullptr, false);
-}
-
-bool SDIFile::bigTrace(SDI_SystemBitType mask, const char* text) { return trace(mask, text); }
-
-int SDIFile::genLog(const char*) { return 0; }
-
-bool SDIFile::traceLayer(const char* tag, const char* second, const char* device, int user, int mask,
-                         const char* text)
-{
-    if (text == nullptr ||
-        !willTraceLayer(device, static_cast<SDI_SystemBitType>(user), static_cast<SDI_SystemBitType>(mask) >> 16))
+    switch (l.form) {
+    case SDILineForm::Plain:
+    case SDILineForm::Big:
+        return l.text != nullptr && willTrace(l.mask) && writeLine(l.text, nullptr, nullptr, nullptr, false);
+    case SDILineForm::Layer:
+    case SDILineForm::BigLayer:
+        return l.text != nullptr && willTraceLayer(l.device, userMaskPart(l.mask), l.mask >> 16) &&
+               writeLine(l.text, l.tag, l.second, l.device, true);
+    case SDILineForm::LayerUser:
+        return l.text != nullptr && wants(l) && writeLine(l.text, l.tag, l.second, l.device, true);
+    case SDILineForm::Map:
+        return willTraceLayer(l.device, 0xFFFF, 0x40) && writeMap(l.tag, l.device, l.key, l.value);
+    default:
         return false;
-    return writeLine(text, tag, second, device, true);
+    }
 }
 
-bool SDIFile::traceLayer(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
-                         const char* text)
+bool SDIFile::writeMap(const char* tag, const char* device, const char* key, const char* value)
 {
-    if (text == nullptr || !willTraceLayer(device, userMaskPart(mask), mask >> 16)) return false;
-    return writeLine(text, tag, second, device, true);
-}
-
-bool SDIFile::bigTracef(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
-                        const char* text)
-{
-    return traceLayer(tag, second, device, mask, text);
-}
-
-bool SDIFile::mapTrace(const char* tag, const char* device, char* key, char* value)
-{
-    if (!willTraceLayer(device, 0xFFFF, 0x40)) return false;
     std::lock_guard<std::recursive_mutex> lock(m_cs);
     if (!openFor(std::strlen(m_MessageHeader) + 1)) return false;
     createMessageHeader();
@@ -358,7 +348,7 @@ void SDIFile::RollFileNonGard()
 {
     m_FileLineCount = 0;
     mFileByteCount = 0;
-    SDI::setPrintHeader(true);
+    m_bPrintHeader = true;
     char name[SDI_PATH_SIZE];
     FILE* next = nullptr;
     if (GetNewFileName(name, sizeof name, m_FullFileName, m_NumRollingFile)) {
@@ -388,7 +378,7 @@ void SDIFile::openFile()
     unlink(m_FullFileName);
     m_FilePtr = sdiOpenNoFollow(m_FullFileName, "w");
     mFileByteCount = 0;
-    SDI::setPrintHeader(true);
+    m_bPrintHeader = true;
 }
 
 void SDIFile::writeIndexRecord()
