@@ -1,31 +1,8 @@
 #include "SDITrace/SDIBaseFileDirect.h"
 
 #include <cstdarg>
-#include <cstring>
-
-#include "Sdl/runtime/FastSprintfBuf.h"
 
 namespace {
-
-// A line buffer that starts with a placeholder of blanks for the stamp.
-FastSprintfBuf startLine(char* buffer, unsigned size, unsigned placeholder)
-{
-    FastSprintfBuf b(buffer, static_cast<int>(size));
-    unsigned n = placeholder < size ? placeholder : (size > 0 ? size - 1 : 0);
-    std::memset(buffer, ' ', n);
-    b.currentBufLoc += n;
-    if (size > 0) *b.currentBufLoc = '\0';
-    return b;
-}
-
-unsigned finishLine(char* buffer, unsigned size, FastSprintfBuf& b)
-{
-    if (size == 0) return 0;
-    buffer[size - 1] = '\0';
-    return static_cast<unsigned>(b.length());
-}
-
-bool present(const char* s) { return s != nullptr && *s != '\0'; }
 
 // Holds the clock's lock for the one call it is used in: an old sink still
 // finishing a line and the new one must not stamp from it at the same time.
@@ -40,26 +17,6 @@ private:
 };
 
 }  // namespace
-
-void addSuffix(FastSprintfBuf& b, bool includeSuffix, const char* first, const char* second, const char* device)
-{
-    if (!includeSuffix) {
-        b.FAST_snprintf("\n");
-        return;
-    }
-    if (present(first))
-        b.FAST_snprintf("|%s^", first);
-    else
-        b.FAST_snprintf("|*^");
-    if (present(second))
-        b.FAST_snprintf("%s^", second);
-    else
-        b.FAST_snprintf("*^");
-    if (present(device))
-        b.FAST_snprintf("%s\n", device);
-    else
-        b.FAST_snprintf("*\n");
-}
 
 SDIBaseFileDirect::SDIBaseFileDirect() : SDIBase(nullptr, 0), mGettime(true) {}
 
@@ -107,78 +64,6 @@ SDI* SDIBaseFileDirect::remove(SDI* sdi)
         return nullptr;
     }
     return SDIComposite::remove(sdi);
-}
-
-unsigned SDIBaseFileDirect::trace_toBuf(char* buffer, unsigned size, bool includeSuffix, const char* text)
-{
-    FastSprintfBuf b = startLine(buffer, size, SDI_STAMP_PLACEHOLDER);
-    b.FAST_snprintf("%s", text);
-    b.FAST_snprintf(includeSuffix ? "|*^*^*\n" : "\n");
-    return finishLine(buffer, size, b);
-}
-
-unsigned SDIBaseFileDirect::tracef_toBuf(char* buffer, unsigned size, bool includeSuffix, const char* format,
-                                         va_list args)
-{
-    FastSprintfBuf b = startLine(buffer, size, SDI_STAMP_PLACEHOLDER);
-    b.FAST_vsnprintf(format, args);
-    b.FAST_snprintf(includeSuffix ? "|*^*^*\n" : "\n");
-    return finishLine(buffer, size, b);
-}
-
-unsigned SDIBaseFileDirect::traceLayer_toBuf(char* buffer, unsigned size, bool includeSuffix, const char* tag,
-                                             const char* second, const char* device, const char* text)
-{
-    FastSprintfBuf b = startLine(buffer, size, SDI_STAMP_PLACEHOLDER);
-    b.FAST_snprintf("%s", text);
-    addSuffix(b, includeSuffix, tag, second, device);
-    return finishLine(buffer, size, b);
-}
-
-unsigned SDIBaseFileDirect::traceLayer_toBuf(char* buffer, unsigned size, bool includeSuffix, const char* tag,
-                                             const char* second, const char* device, const char* format,
-                                             va_list args)
-{
-    FastSprintfBuf b = startLine(buffer, size, SDI_STAMP_PLACEHOLDER);
-    b.FAST_vsnprintf(format, args);
-    addSuffix(b, includeSuffix, tag, second, device);
-    return finishLine(buffer, size, b);
-}
-
-unsigned SDIBaseFileDirect::mapTrace_toBuf(char* buffer, unsigned size, bool includeSuffix, const char* tag,
-                                           const char* device, const char* key, const char* value)
-{
-    FastSprintfBuf b = startLine(buffer, size, SDI_STAMP_PLACEHOLDER);
-    if (includeSuffix) {
-        if (present(key)) b.FAST_snprintf("<MN::%s>", key); else b.FAST_snprintf("<MN::>");
-        if (present(value)) b.FAST_snprintf("<MV::%s>", value); else b.FAST_snprintf("<MV::>");
-        if (present(tag)) b.FAST_snprintf("|%s^", tag); else b.FAST_snprintf("|*^");
-        if (present(device)) b.FAST_snprintf("*^%s\n", device); else b.FAST_snprintf("*^*\n");
-    } else {
-        b.FAST_snprintf("\n");
-    }
-    return finishLine(buffer, size, b);
-}
-
-bool SDIBaseFileDirect::trace_willTrace(SDI_SystemBitType mask)
-{
-    std::shared_ptr<SDIFile> file = mpSdiFile.load();
-    return file && file->willTrace(mask);
-}
-
-bool SDIBaseFileDirect::tracef_willTrace(int mask) { return trace_willTrace(static_cast<SDI_SystemBitType>(mask)); }
-
-bool SDIBaseFileDirect::traceLayer_willTrace(const char* device, int user, int mask)
-{
-    std::shared_ptr<SDIFile> file = mpSdiFile.load();
-    return file && file->willTraceLayer(device, static_cast<SDI_SystemBitType>(user),
-                                        static_cast<SDI_SystemBitType>(mask) >> 16);
-}
-
-bool SDIBaseFileDirect::mapTrace_willTrace(const char* device)
-{
-    std::shared_ptr<SDIFile> file = mpSdiFile.load();
-    return file && file->willTraceLayer(device, 0xFFFF, 0x40);
 }
 
 bool SDIBaseFileDirect::write(const SDILine& l)
@@ -251,14 +136,7 @@ int SDIBaseFileDirect::writeLog(const char* text, const char* format, va_list* a
     std::shared_ptr<SDIFile> file = mpSdiFile.load();
     if (!file || !enabled() || (text == nullptr && format == nullptr)) return 0;
     char line[SDI_DIRECT_LINE_SIZE];
-    FastSprintfBuf b = startLine(line, sizeof line, SDI_CT_STAMP_PLACEHOLDER);
-    if (text != nullptr)
-        b.FAST_snprintf("%s\n", text);
-    else {
-        b.FAST_vsnprintf(format, *args);
-        b.FAST_snprintf("\n");
-    }
-    unsigned n = finishLine(line, sizeof line, b);
+    unsigned n = log_toBuf(line, sizeof line, text, format, args);
     return file->prefabricated_CT_trace(line, n, *ClockUse(mClockLock, mGettime));
 }
 

@@ -53,6 +53,8 @@ public:
                                      const char* second, const char* device, const char* format, va_list args);
     static unsigned mapTrace_toBuf(char* buffer, unsigned size, bool includeSuffix, const char* tag,
                                    const char* device, const char* key, const char* value);
+    // The CT log line, with its own placeholder: the text, or the format.
+    static unsigned log_toBuf(char* buffer, unsigned size, const char* text, const char* format, va_list* args);
 
     // The file sink in use (shared with the caller for as long as it holds it).
     std::shared_ptr<SDIFile> fileSink() const { return mpSdiFile.load(); }

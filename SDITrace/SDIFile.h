@@ -73,7 +73,14 @@ public:
     unsigned nextFileNumber() const { return m_NewDebugOutNum; }
 
 private:
+    static constexpr char kIndexSuffix[] = "~num.bin";
+
     bool GetNewFileName(char* buffer, unsigned size, const char* name, unsigned maximum);
+    // The steps of naming the next file: the name's stem and extension (the
+    // folders made), and the index moved on to the next number.
+    bool fileNameParts(const char* buffer, unsigned size, const char* name, unsigned maximum, std::string& stem,
+                       std::string& ext);
+    bool advanceIndex(const std::string& index, unsigned maximum);
     bool createDirectories(const char* name);
     void RollFileNonGard();
     void openFile();
