@@ -79,27 +79,49 @@ unsigned SDIUtility::safeStrCpy(char* destination, const char* source, unsigned 
 
 SDI::SDI(const char* name, SDI_SystemBitType level)
 {
-    m_TracefBuffer[0] = m_MessageHeader[0] = m_FileHeader[0] = '\0';
+    m_MessageHeader[0] = m_FileHeader[0] = '\0';
     m_ClusterID[0] = m_NodeID[0] = m_Version[0] = m_SystemName[0] = m_Name[0] = '\0';
     std::memset(m_DeviceList, 0, sizeof m_DeviceList);
-    SDI::setName(name);
-    SDI::setSystemMask(level);
+    SDI::configure({SDIOption::Name, 0, name});
+    SDI::configure({SDIOption::SystemMask, level});
 }
 
 SDI::~SDI() { emptyDeviceList(); }
 
-bool SDI::vtracef(SDI_SystemBitType mask, const char* format, va_list args)
+bool SDI::wants(const SDILine& line)
 {
-    if (format == nullptr || !willTrace(mask)) return false;
-    formatInto(m_TracefBuffer, sizeof m_TracefBuffer, format, args);
-    return trace(mask, m_TracefBuffer);
+    switch (line.form) {
+    case SDILineForm::Plain:
+        return willTrace(line.mask);
+    case SDILineForm::Layer:
+        return willTraceLayer(line.device, userMaskPart(line.mask), systemMaskPart(line.mask) >> 16);
+    case SDILineForm::LayerUser:
+        return willTraceLayer(line.device, line.user, line.mask >> 16);
+    default:
+        return false;
+    }
+}
+
+bool SDI::writeComposed(const SDILine& line, const char* format, va_list args)
+{
+    char text[SDI_TRACEF_BUFFER_SIZE];
+    formatInto(text, sizeof text, format, args);
+    SDILine composed = line;
+    composed.text = text;
+    return write(composed);
+}
+
+bool SDI::writef(const SDILine& line, const char* format, va_list args)
+{
+    if (format == nullptr || !wants(line)) return false;
+    return writeComposed(line, format, args);
 }
 
 bool SDI::tracef(int mask, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    bool r = vtracef(static_cast<SDI_SystemBitType>(mask), format, args);
+    bool r = writef({.form = SDILineForm::Plain, .mask = static_cast<SDI_SystemBitType>(mask)}, format, args);
     va_end(args);
     return r;
 }
@@ -108,16 +130,137 @@ bool SDI::tracef(SDI_SystemBitType mask, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    bool r = vtracef(mask, format, args);
+    bool r = writef({.form = SDILineForm::Plain, .mask = mask}, format, args);
     va_end(args);
     return r;
 }
 
-int SDI::genLogf(const char*, ...) { return 0; }
+int SDI::genLogf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    bool r = writef({.form = SDILineForm::Log}, format, args);
+    va_end(args);
+    return r ? 1 : 0;
+}
 
-void SDI::setUserMask(SDI_SystemBitType mask) { m_TraceMask = systemMaskPart(m_TraceMask) | userMaskPart(mask); }
+bool SDI::willTrace(SDI_SystemBitType mask)
+{
+    if (!m_MasterEnable) return false;
+    if (m_EnableUserBitmask && userMaskPart(mask & m_TraceMask) == 0) return false;
+    return systemMaskPart(mask & m_TraceMask) != 0;
+}
 
-void SDI::setSystemMask(SDI_SystemBitType level)
+bool SDI::willTraceLayer(const char*, SDI_SystemBitType, SDI_SystemBitType) { return true; }
+
+bool SDI::traceFunction(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
+                        const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    bool r = writef({.form = SDILineForm::Layer, .mask = mask, .tag = tag, .second = second, .device = device},
+                    format, args);
+    va_end(args);
+    return r;
+}
+
+bool SDI::traceFunction(const char* tag, const char* second, const char* device, int mask, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    bool r = writef({.form = SDILineForm::Layer,
+                     .mask = static_cast<SDI_SystemBitType>(mask),
+                     .tag = tag,
+                     .second = second,
+                     .device = device},
+                    format, args);
+    va_end(args);
+    return r;
+}
+
+bool SDI::traceFunction(const char* tag, const char* second, const char* device, int user, int mask,
+                        const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    bool r = writef({.form = SDILineForm::LayerUser,
+                     .mask = static_cast<SDI_SystemBitType>(mask),
+                     .user = static_cast<SDI_SystemBitType>(user),
+                     .tag = tag,
+                     .second = second,
+                     .device = device},
+                    format, args);
+    va_end(args);
+    return r;
+}
+
+bool SDI::traceLayer(const char* tag, const char* second, const char* device, int user, int mask, const char* text)
+{
+    return write({.form = SDILineForm::LayerUser,
+                  .mask = static_cast<SDI_SystemBitType>(mask),
+                  .user = static_cast<SDI_SystemBitType>(user),
+                  .tag = tag,
+                  .second = second,
+                  .device = device,
+                  .text = text});
+}
+
+bool SDI::traceLayer(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
+                     const char* text)
+{
+    return write(
+        {.form = SDILineForm::Layer, .mask = mask, .tag = tag, .second = second, .device = device, .text = text});
+}
+
+bool SDI::bigTracef(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
+                    const char* text)
+{
+    return write(
+        {.form = SDILineForm::BigLayer, .mask = mask, .tag = tag, .second = second, .device = device, .text = text});
+}
+
+bool SDI::mapTrace(const char* tag, const char* device, char* key, char* value)
+{
+    return write({.form = SDILineForm::Map, .tag = tag, .device = device, .key = key, .value = value});
+}
+
+void SDI::configure(const SDISetting& s)
+{
+    bool on = s.value != 0;
+    switch (s.option) {
+    case SDIOption::UserMask: m_TraceMask = systemMaskPart(m_TraceMask) | userMaskPart(s.value); break;
+    case SDIOption::SystemMask: applySystemMask(s.value); break;
+    case SDIOption::Mask: m_TraceMask = systemMaskPart(s.value) | userMaskPart(s.value); break;
+    case SDIOption::Name:
+        m_Name[0] = '\0';
+        m_NameLen = s.text != nullptr ? SDIUtility::safeStrCpy(m_Name, s.text, sizeof m_Name) : 0;
+        break;
+    case SDIOption::SupportNumLines: m_SupportNumLines = on; break;
+    case SDIOption::ShowTime: m_ShowTime = on; break;
+    case SDIOption::IncludeSuffix: m_IncludeSuffix = on; break;
+    case SDIOption::ShowDate: m_ShowDate = on; break;
+    case SDIOption::ShowTraceLevel: m_ShowLevel = on; break;
+    case SDIOption::ShowUserMask: m_ShowUserMask = on; break;
+    case SDIOption::Enabled: m_MasterEnable = on; break;
+    case SDIOption::TreatSystemLevelAsBitmask: m_TreatSystemLevelAsBitmask = on; break;
+    case SDIOption::UserBitmask: m_EnableUserBitmask = on; break;
+    case SDIOption::ClusterID: m_bValidClusterID = copyIdentity(m_ClusterID, s.text); break;
+    case SDIOption::Compression: m_bCompressionEnabled = on; break;
+    case SDIOption::NodeID: m_bValidNodeID = copyIdentity(m_NodeID, s.text); break;
+    case SDIOption::Version: m_bValidVersion = copyIdentity(m_Version, s.text); break;
+    case SDIOption::SystemName: copyIdentity(m_SystemName, s.text); break;
+    case SDIOption::PrintHeader: m_bPrintHeader = on; break;
+    case SDIOption::DeviceTypeTrace: m_bDeviceTypeTrace = on; break;
+    case SDIOption::DeviceNameTrace: m_bDeviceNameTrace = on; break;
+    case SDIOption::NonDeviceIncld: m_bNonDeviceTrace = on; break;
+    case SDIOption::XmlTrace: m_bXmlTrace = on; break;
+    case SDIOption::UserCategory: m_UserMask = s.value; break;
+    case SDIOption::TraceLevel: m_SystemLevel = s.value; break;
+    case SDIOption::DeviceList: storeDeviceList(s.names, s.value); break;
+    }
+}
+
+void SDI::applySystemMask(SDI_SystemBitType level)
 {
     SDI_SystemBitType system = systemMaskPart(level);
     if (!m_TreatSystemLevelAsBitmask && system != 0) {
@@ -127,100 +270,11 @@ void SDI::setSystemMask(SDI_SystemBitType level)
     m_TraceMask = userMaskPart(m_TraceMask) | system;
 }
 
-void SDI::setMask(SDI_SystemBitType mask) { m_TraceMask = systemMaskPart(mask) | userMaskPart(mask); }
-
-void SDI::setName(const char* name)
-{
-    m_Name[0] = '\0';
-    m_NameLen = name != nullptr ? SDIUtility::safeStrCpy(m_Name, name, sizeof m_Name) : 0;
-}
-
-void SDI::setSupportNumLines(bool on) { m_SupportNumLines = on; }
-void SDI::setShowTimeEnabled(bool on) { m_ShowTime = on; }
-void SDI::setIncludeSuffix(bool on) { m_IncludeSuffix = on; }
-void SDI::setShowDateEnabled(bool on) { m_ShowDate = on; }
-void SDI::setShowTraceLevelEnabled(bool on) { m_ShowLevel = on; }
-void SDI::setShowUserMaskEnabled(bool on) { m_ShowUserMask = on; }
-void SDI::setEnabled(bool on) { m_MasterEnable = on; }
-void SDI::setTreatSystemLevelAsBitmaskEnabled(bool on) { m_TreatSystemLevelAsBitmask = on; }
-void SDI::setUserBitmaskEnabled(bool on) { m_EnableUserBitmask = on; }
-
-bool SDI::willTrace(SDI_SystemBitType mask)
-{
-    if (!m_MasterEnable) return false;
-    if (m_EnableUserBitmask && userMaskPart(mask & m_TraceMask) == 0) return false;
-    return systemMaskPart(mask & m_TraceMask) != 0;
-}
-
-bool SDI::trace(int mask, const char* text) { return trace(static_cast<SDI_SystemBitType>(mask), text); }
-
-bool SDI::bigTrace(SDI_SystemBitType, const char*) { return false; }
-
-bool SDI::willTraceLayer(const char*, SDI_SystemBitType, SDI_SystemBitType) { return true; }
-
-bool SDI::vtraceFunction(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
-                         const char* format, va_list args)
-{
-    if (format == nullptr || !willTraceLayer(device, userMaskPart(mask), systemMaskPart(mask) >> 16)) return false;
-    formatInto(m_TracefBuffer, sizeof m_TracefBuffer, format, args);
-    return traceLayer(tag, second, device, mask, m_TracefBuffer);
-}
-
-bool SDI::traceFunction(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
-                        const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    bool r = vtraceFunction(tag, second, device, mask, format, args);
-    va_end(args);
-    return r;
-}
-
-bool SDI::traceFunction(const char* tag, const char* second, const char* device, int mask, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    bool r = vtraceFunction(tag, second, device, static_cast<SDI_SystemBitType>(mask), format, args);
-    va_end(args);
-    return r;
-}
-
-bool SDI::traceFunction(const char* tag, const char* second, const char* device, int user, int mask,
-                        const char* format, ...)
-{
-    if (format == nullptr ||
-        !willTraceLayer(device, static_cast<SDI_SystemBitType>(user), static_cast<SDI_SystemBitType>(mask) >> 16))
-        return false;
-    va_list args;
-    va_start(args, format);
-    formatInto(m_TracefBuffer, sizeof m_TracefBuffer, format, args);
-    va_end(args);
-    return traceLayer(tag, second, device, user, mask, m_TracefBuffer);
-}
-
-bool SDI::traceLayer(const char*, const char*, const char*, int, int, const char*) { return false; }
-bool SDI::traceLayer(const char*, const char*, const char*, SDI_SystemBitType, const char*) { return false; }
-bool SDI::bigTracef(const char*, const char*, const char*, SDI_SystemBitType, const char*) { return false; }
-bool SDI::mapTrace(const char*, const char*, char*, char*) { return false; }
-
-void SDI::setClusterID(const char* text) { m_bValidClusterID = copyIdentity(m_ClusterID, text); }
-void SDI::setCompressionEnabled(bool on) { m_bCompressionEnabled = on; }
-void SDI::setNodeID(const char* text) { m_bValidNodeID = copyIdentity(m_NodeID, text); }
-void SDI::setVersion(const char* text) { m_bValidVersion = copyIdentity(m_Version, text); }
-void SDI::setSystemName(const char* text) { copyIdentity(m_SystemName, text); }
-void SDI::setPrintHeader(bool on) { m_bPrintHeader = on; }
-void SDI::setDeviceTypeTrace(bool on) { m_bDeviceTypeTrace = on; }
-void SDI::setDeviceNameTrace(bool on) { m_bDeviceNameTrace = on; }
-void SDI::setNonDeviceIncld(bool on) { m_bNonDeviceTrace = on; }
-void SDI::setXmlTrace(bool on) { m_bXmlTrace = on; }
-void SDI::setUserCategory(SDI_SystemBitType mask) { m_UserMask = mask; }
-void SDI::setTraceLevel(SDI_SystemBitType level) { m_SystemLevel = level; }
-
-bool SDI::setDeviceList(char** names, unsigned int count)
+void SDI::storeDeviceList(char** names, unsigned int count)
 {
     std::lock_guard<std::recursive_mutex> lock(m_cs);
     emptyDeviceList();
-    if (names == nullptr) return true;
+    if (names == nullptr) return;
     for (unsigned i = 0; i < count && m_DeviceCnt < SDI_MAX_DEVICES; ++i) {
         if (names[i] == nullptr) continue;
         char* copy = new char[SDI_DEVICE_NAME_SIZE];
@@ -228,7 +282,6 @@ bool SDI::setDeviceList(char** names, unsigned int count)
         m_DeviceList[m_DeviceCnt] = copy;
         ++m_DeviceCnt;
     }
-    return true;
 }
 
 void SDI::emptyDeviceList()

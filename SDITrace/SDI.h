@@ -56,6 +56,46 @@ public:
     static unsigned safeStrCpy(char* destination, const char* source, unsigned int size);
 };
 
+// The settings an output keeps; one value each, set through configure.
+enum class SDIOption {
+    UserMask, SystemMask, Mask, Name, SupportNumLines, ShowTime, IncludeSuffix, ShowDate, ShowTraceLevel,
+    ShowUserMask, Enabled, TreatSystemLevelAsBitmask, UserBitmask, ClusterID, Compression, NodeID, Version,
+    SystemName, PrintHeader, DeviceTypeTrace, DeviceNameTrace, NonDeviceIncld, XmlTrace, UserCategory, TraceLevel,
+    DeviceList,
+};
+
+struct SDISetting {
+    SDIOption option;
+    SDI_SystemBitType value = 0;   // masks, levels, switches, the device count
+    const char* text = nullptr;    // names and identity texts
+    char** names = nullptr;        // the device list
+};
+
+// The front end a line came through: it says how the mask is read and
+// which fields an output writes.
+enum class SDILineForm {
+    Plain,      // trace, tracef: mask
+    Big,        // bigTrace: mask
+    Layer,      // traceLayer, traceFunction: fields and one mask
+    LayerUser,  // the two-int forms: fields, user categories and a level mask
+    BigLayer,   // bigTracef: fields and one mask
+    Map,        // mapTrace: tag, device, key and value
+    Log,        // genLog, genLogf
+    String,     // traceString: fields and one mask, asked again of the output
+};
+
+struct SDILine {
+    SDILineForm form = SDILineForm::Plain;
+    SDI_SystemBitType mask = 0;
+    SDI_SystemBitType user = 0;    // LayerUser only
+    const char* tag = nullptr;
+    const char* second = nullptr;
+    const char* device = nullptr;
+    const char* text = nullptr;    // null while a formatted line is not yet composed
+    char* key = nullptr;
+    char* value = nullptr;
+};
+
 class SDI {
 public:
     SDI(const char* name, SDI_SystemBitType level);
@@ -63,57 +103,76 @@ public:
     SDI(const SDI&) = delete;
     SDI& operator=(const SDI&) = delete;
 
-    virtual bool tracef(int mask, const char* format, ...) SDI_PRINTF(3, 4);
-    virtual int genLogf(const char* format, ...) SDI_PRINTF(2, 3);
-    virtual void setUserMask(SDI_SystemBitType mask);
-    virtual void setSystemMask(SDI_SystemBitType level);
-    virtual void setMask(SDI_SystemBitType mask);
-    virtual void setName(const char* name);
-    virtual void setSupportNumLines(bool on);
-    virtual void setShowTimeEnabled(bool on);
-    virtual void setIncludeSuffix(bool on);
-    virtual void setShowDateEnabled(bool on);
-    virtual void setShowTraceLevelEnabled(bool on);
-    virtual void setShowUserMaskEnabled(bool on);
-    virtual void setEnabled(bool on);
-    virtual void setTreatSystemLevelAsBitmaskEnabled(bool on);
-    virtual void setUserBitmaskEnabled(bool on);
+    // The core each output implements.
+    // Stores one setting; a composite passes it on to its outputs.
+    virtual void configure(const SDISetting& setting);
     virtual bool willTrace(SDI_SystemBitType mask);
-    virtual bool trace(SDI_SystemBitType mask, const char* text) = 0;
-    virtual bool trace(int mask, const char* text);
-    virtual int genLog(const char* text) = 0;
-    virtual bool tracef(SDI_SystemBitType mask, const char* format, ...) SDI_PRINTF(3, 4);
-    virtual bool bigTrace(SDI_SystemBitType mask, const char* text);
     // level is the shifted-down form: bit 0 Error ... bit 6 Detailed.
     virtual bool willTraceLayer(const char* device, SDI_SystemBitType user, SDI_SystemBitType level);
-    virtual bool traceFunction(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
-                               const char* format, ...) SDI_PRINTF(6, 7);
-    virtual bool traceFunction(const char* tag, const char* second, const char* device, int mask,
-                               const char* format, ...) SDI_PRINTF(6, 7);
-    virtual bool traceFunction(const char* tag, const char* second, const char* device, int user, int mask,
-                               const char* format, ...) SDI_PRINTF(7, 8);
-    virtual bool traceLayer(const char* tag, const char* second, const char* device, int user, int mask,
-                            const char* text);
-    virtual bool traceLayer(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
-                            const char* text);
-    virtual bool bigTracef(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
-                           const char* text);
-    virtual bool mapTrace(const char* tag, const char* device, char* key, char* value);
-    virtual void setClusterID(const char* text);
-    virtual void setCompressionEnabled(bool on);
-    virtual void setNodeID(const char* text);
-    virtual void setVersion(const char* text);
-    virtual void setSystemName(const char* text);
-    virtual void setPrintHeader(bool on);
-    virtual void setDeviceTypeTrace(bool on);
-    virtual void setDeviceNameTrace(bool on);
-    virtual void setNonDeviceIncld(bool on);
-    virtual void setXmlTrace(bool on);
-    virtual void setUserCategory(SDI_SystemBitType mask);
-    virtual void setTraceLevel(SDI_SystemBitType level);
+    // Writes one composed line; true when an output took it.
+    virtual bool write(const SDILine& line) = 0;
+    // A line still to be formatted: by default asked of willTrace or
+    // willTraceLayer, composed into SDI_TRACEF_BUFFER_SIZE and written.
+    virtual bool writef(const SDILine& line, const char* format, va_list args);
+
+    // Front ends: they compose a line and call the core.
+    bool tracef(int mask, const char* format, ...) SDI_PRINTF(3, 4);
+    bool tracef(SDI_SystemBitType mask, const char* format, ...) SDI_PRINTF(3, 4);
+    int genLogf(const char* format, ...) SDI_PRINTF(2, 3);
+    bool trace(SDI_SystemBitType mask, const char* text)
+    {
+        return write({.form = SDILineForm::Plain, .mask = mask, .text = text});
+    }
+    bool trace(int mask, const char* text) { return trace(static_cast<SDI_SystemBitType>(mask), text); }
+    int genLog(const char* text) { return write({.form = SDILineForm::Log, .text = text}) ? 1 : 0; }
+    bool bigTrace(SDI_SystemBitType mask, const char* text)
+    {
+        return write({.form = SDILineForm::Big, .mask = mask, .text = text});
+    }
+    bool traceFunction(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
+                       const char* format, ...) SDI_PRINTF(6, 7);
+    bool traceFunction(const char* tag, const char* second, const char* device, int mask, const char* format,
+                       ...) SDI_PRINTF(6, 7);
+    bool traceFunction(const char* tag, const char* second, const char* device, int user, int mask,
+                       const char* format, ...) SDI_PRINTF(7, 8);
+    bool traceLayer(const char* tag, const char* second, const char* device, int user, int mask, const char* text);
+    bool traceLayer(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
+                    const char* text);
+    bool bigTracef(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
+                   const char* text);
+    bool mapTrace(const char* tag, const char* device, char* key, char* value);
+
+    void setUserMask(SDI_SystemBitType mask) { configure({SDIOption::UserMask, mask}); }
+    void setSystemMask(SDI_SystemBitType level) { configure({SDIOption::SystemMask, level}); }
+    void setMask(SDI_SystemBitType mask) { configure({SDIOption::Mask, mask}); }
+    void setName(const char* name) { configure({SDIOption::Name, 0, name}); }
+    void setSupportNumLines(bool on) { configure({SDIOption::SupportNumLines, on}); }
+    void setShowTimeEnabled(bool on) { configure({SDIOption::ShowTime, on}); }
+    void setIncludeSuffix(bool on) { configure({SDIOption::IncludeSuffix, on}); }
+    void setShowDateEnabled(bool on) { configure({SDIOption::ShowDate, on}); }
+    void setShowTraceLevelEnabled(bool on) { configure({SDIOption::ShowTraceLevel, on}); }
+    void setShowUserMaskEnabled(bool on) { configure({SDIOption::ShowUserMask, on}); }
+    void setEnabled(bool on) { configure({SDIOption::Enabled, on}); }
+    void setTreatSystemLevelAsBitmaskEnabled(bool on) { configure({SDIOption::TreatSystemLevelAsBitmask, on}); }
+    void setUserBitmaskEnabled(bool on) { configure({SDIOption::UserBitmask, on}); }
+    void setClusterID(const char* text) { configure({SDIOption::ClusterID, 0, text}); }
+    void setCompressionEnabled(bool on) { configure({SDIOption::Compression, on}); }
+    void setNodeID(const char* text) { configure({SDIOption::NodeID, 0, text}); }
+    void setVersion(const char* text) { configure({SDIOption::Version, 0, text}); }
+    void setSystemName(const char* text) { configure({SDIOption::SystemName, 0, text}); }
+    void setPrintHeader(bool on) { configure({SDIOption::PrintHeader, on}); }
+    void setDeviceTypeTrace(bool on) { configure({SDIOption::DeviceTypeTrace, on}); }
+    void setDeviceNameTrace(bool on) { configure({SDIOption::DeviceNameTrace, on}); }
+    void setNonDeviceIncld(bool on) { configure({SDIOption::NonDeviceIncld, on}); }
+    void setXmlTrace(bool on) { configure({SDIOption::XmlTrace, on}); }
+    void setUserCategory(SDI_SystemBitType mask) { configure({SDIOption::UserCategory, mask}); }
+    void setTraceLevel(SDI_SystemBitType level) { configure({SDIOption::TraceLevel, level}); }
     // Keeps at most SDI_MAX_DEVICES names; null entries are skipped.
-    virtual bool setDeviceList(char** names, unsigned int count);
-    virtual bool isForFileDirect() { return false; }
+    bool setDeviceList(char** names, unsigned int count)
+    {
+        configure({SDIOption::DeviceList, count, nullptr, names});
+        return true;
+    }
 
     SDI_SystemBitType mask() const { return m_TraceMask; }
     SDI_SystemBitType userMask() const { return userMaskPart(m_TraceMask); }
@@ -161,19 +220,19 @@ public:
     void createMessageHeader();
     void createMessageHeader(SDI_SystemBitType bits);
 
-private:
-    // The bodies of the formatting overloads, with the overload's mask as bits.
-    bool vtracef(SDI_SystemBitType mask, const char* format, va_list args);
-    bool vtraceFunction(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
-                        const char* format, va_list args);
-
 protected:
     friend class SDIComposite;
+
+    // Whether a line still to be formatted is wanted, asked as its form says.
+    bool wants(const SDILine& line);
+    // Formats a line into text (SDI_TRACEF_BUFFER_SIZE bytes) and writes it.
+    bool writeComposed(const SDILine& line, const char* format, va_list args);
+    void applySystemMask(SDI_SystemBitType level);
+    void storeDeviceList(char** names, unsigned int count);
 
     // Appends the rest of the file header (identity, level, line end).
     void appendFileHeaderTail(char* buffer, unsigned int size);
 
-    char m_TracefBuffer[SDI_TRACEF_BUFFER_SIZE];
     char m_MessageHeader[SDI_HEADER_SIZE];
     char m_FileHeader[SDI_HEADER_SIZE];
     char m_ClusterID[SDI_TEXT_SIZE];

@@ -1,31 +1,8 @@
 #include "SDITrace/SDIBaseFileDirect.h"
 
 #include <cstdarg>
-#include <cstring>
-
-#include "Sdl/runtime/FastSprintfBuf.h"
 
 namespace {
-
-// A line buffer that starts with a placeholder of blanks for the stamp.
-FastSprintfBuf startLine(char* buffer, unsigned size, unsigned placeholder)
-{
-    FastSprintfBuf b(buffer, static_cast<int>(size));
-    unsigned n = placeholder < size ? placeholder : (size > 0 ? size - 1 : 0);
-    std::memset(buffer, ' ', n);
-    b.currentBufLoc += n;
-    if (size > 0) *b.currentBufLoc = '\0';
-    return b;
-}
-
-unsigned finishLine(char* buffer, unsigned size, FastSprintfBuf& b)
-{
-    if (size == 0) return 0;
-    buffer[size - 1] = '\0';
-    return static_cast<unsigned>(b.length());
-}
-
-bool present(const char* s) { return s != nullptr && *s != '\0'; }
 
 // Holds the clock's lock for the one call it is used in: an old sink still
 // finishing a line and the new one must not stamp from it at the same time.
@@ -40,26 +17,6 @@ private:
 };
 
 }  // namespace
-
-void addSuffix(FastSprintfBuf& b, bool includeSuffix, const char* first, const char* second, const char* device)
-{
-    if (!includeSuffix) {
-        b.FAST_snprintf("\n");
-        return;
-    }
-    if (present(first))
-        b.FAST_snprintf("|%s^", first);
-    else
-        b.FAST_snprintf("|*^");
-    if (present(second))
-        b.FAST_snprintf("%s^", second);
-    else
-        b.FAST_snprintf("*^");
-    if (present(device))
-        b.FAST_snprintf("%s\n", device);
-    else
-        b.FAST_snprintf("*\n");
-}
 
 SDIBaseFileDirect::SDIBaseFileDirect() : SDIBase(nullptr, 0), mGettime(true) {}
 
@@ -87,12 +44,12 @@ SDI* SDIBaseFileDirect::add(SDI* sdi)
 {
     if (sdi == nullptr) return nullptr;
     std::lock_guard<std::recursive_mutex> lock(SDIComposite::m_cs);
-    if (sdi->isForFileDirect()) {
+    if (auto* sink = dynamic_cast<SDIFile*>(sdi)) {
         std::shared_ptr<SDIFile> current = mpSdiFile.load();
-        if (current.get() == sdi) return sdi;
+        if (current.get() == sink) return sdi;
         releaseFileSink();
         SDIComposite::add(sdi);
-        mpSdiFile.store(std::shared_ptr<SDIFile>(static_cast<SDIFile*>(sdi)));
+        mpSdiFile.store(std::shared_ptr<SDIFile>(sink));
         return sdi;
     }
     return SDIComposite::add(sdi);
@@ -101,7 +58,7 @@ SDI* SDIBaseFileDirect::add(SDI* sdi)
 SDI* SDIBaseFileDirect::remove(SDI* sdi)
 {
     std::lock_guard<std::recursive_mutex> lock(SDIComposite::m_cs);
-    if (sdi != nullptr && sdi->isForFileDirect()) {
+    if (dynamic_cast<SDIFile*>(sdi) != nullptr) {
         if (mpSdiFile.load().get() == sdi) releaseFileSink();
         else SDIComposite::remove(sdi);
         return nullptr;
@@ -109,85 +66,44 @@ SDI* SDIBaseFileDirect::remove(SDI* sdi)
     return SDIComposite::remove(sdi);
 }
 
-unsigned SDIBaseFileDirect::trace_toBuf(char* buffer, unsigned size, bool includeSuffix, const char* text)
+bool SDIBaseFileDirect::write(const SDILine& l)
 {
-    FastSprintfBuf b = startLine(buffer, size, SDI_STAMP_PLACEHOLDER);
-    b.FAST_snprintf("%s", text);
-    b.FAST_snprintf(includeSuffix ? "|*^*^*\n" : "\n");
-    return finishLine(buffer, size, b);
-}
-
-unsigned SDIBaseFileDirect::tracef_toBuf(char* buffer, unsigned size, bool includeSuffix, const char* format,
-                                         va_list args)
-{
-    FastSprintfBuf b = startLine(buffer, size, SDI_STAMP_PLACEHOLDER);
-    b.FAST_vsnprintf(format, args);
-    b.FAST_snprintf(includeSuffix ? "|*^*^*\n" : "\n");
-    return finishLine(buffer, size, b);
-}
-
-unsigned SDIBaseFileDirect::traceLayer_toBuf(char* buffer, unsigned size, bool includeSuffix, const char* tag,
-                                             const char* second, const char* device, const char* text)
-{
-    FastSprintfBuf b = startLine(buffer, size, SDI_STAMP_PLACEHOLDER);
-    b.FAST_snprintf("%s", text);
-    addSuffix(b, includeSuffix, tag, second, device);
-    return finishLine(buffer, size, b);
-}
-
-unsigned SDIBaseFileDirect::traceLayer_toBuf(char* buffer, unsigned size, bool includeSuffix, const char* tag,
-                                             const char* second, const char* device, const char* format,
-                                             va_list args)
-{
-    FastSprintfBuf b = startLine(buffer, size, SDI_STAMP_PLACEHOLDER);
-    b.FAST_vsnprintf(format, args);
-    addSuffix(b, includeSuffix, tag, second, device);
-    return finishLine(buffer, size, b);
-}
-
-unsigned SDIBaseFileDirect::mapTrace_toBuf(char* buffer, unsigned size, bool includeSuffix, const char* tag,
-                                           const char* device, const char* key, const char* value)
-{
-    FastSprintfBuf b = startLine(buffer, size, SDI_STAMP_PLACEHOLDER);
-    if (includeSuffix) {
-        if (present(key)) b.FAST_snprintf("<MN::%s>", key); else b.FAST_snprintf("<MN::>");
-        if (present(value)) b.FAST_snprintf("<MV::%s>", value); else b.FAST_snprintf("<MV::>");
-        if (present(tag)) b.FAST_snprintf("|%s^", tag); else b.FAST_snprintf("|*^");
-        if (present(device)) b.FAST_snprintf("*^%s\n", device); else b.FAST_snprintf("*^*\n");
-    } else {
-        b.FAST_snprintf("\n");
+    switch (l.form) {
+    case SDILineForm::Plain:
+        return l.text != nullptr && tracef(l.mask, "%s", l.text);
+    case SDILineForm::Layer:
+        return writeLayer(l.tag, l.second, l.device, userMaskPart(l.mask), l.mask, l.text);
+    case SDILineForm::LayerUser:
+        return writeLayer(l.tag, l.second, l.device, l.user, l.mask, l.text);
+    case SDILineForm::String:
+        return writeLayer(l.tag, l.second, l.device, userMaskPart(l.mask), systemMaskPart(l.mask), l.text);
+    case SDILineForm::Map:
+        return writeMap(l.tag, l.device, l.key, l.value);
+    case SDILineForm::Log:
+        return writeLog(l.text, nullptr, nullptr) != 0;
+    default:
+        return SDIBase::write(l);
     }
-    return finishLine(buffer, size, b);
 }
 
-bool SDIBaseFileDirect::trace_willTrace(SDI_SystemBitType mask)
+bool SDIBaseFileDirect::writef(const SDILine& l, const char* format, va_list args)
 {
-    std::shared_ptr<SDIFile> file = mpSdiFile.load();
-    return file && file->willTrace(mask);
+    switch (l.form) {
+    case SDILineForm::Plain:
+        return writePlainf(l.mask, format, args);
+    case SDILineForm::Log: {
+        va_list copy;
+        va_copy(copy, args);
+        int r = writeLog(nullptr, format, &copy);
+        va_end(copy);
+        return r != 0;
+    }
+    default:
+        return false;
+    }
 }
 
-bool SDIBaseFileDirect::tracef_willTrace(int mask) { return trace_willTrace(static_cast<SDI_SystemBitType>(mask)); }
-
-bool SDIBaseFileDirect::traceLayer_willTrace(const char* device, int user, int mask)
-{
-    std::shared_ptr<SDIFile> file = mpSdiFile.load();
-    return file && file->willTraceLayer(device, static_cast<SDI_SystemBitType>(user),
-                                        static_cast<SDI_SystemBitType>(mask) >> 16);
-}
-
-bool SDIBaseFileDirect::mapTrace_willTrace(const char* device)
-{
-    std::shared_ptr<SDIFile> file = mpSdiFile.load();
-    return file && file->willTraceLayer(device, 0xFFFF, 0x40);
-}
-
-bool SDIBaseFileDirect::trace(SDI_SystemBitType mask, const char* text)
-{
-    if (text == nullptr) return false;
-    return tracef(mask, "%s", text);
-}
-
-bool SDIBaseFileDirect::vtracefDirect(SDI_SystemBitType mask, const char* format, va_list args)
+bool SDIBaseFileDirect::writePlainf(SDI_SystemBitType mask, const char* format, va_list args)
 {
     std::shared_ptr<SDIFile> file = mpSdiFile.load();
     if (!file || format == nullptr || !file->willTrace(mask)) return false;
@@ -196,52 +112,17 @@ bool SDIBaseFileDirect::vtracefDirect(SDI_SystemBitType mask, const char* format
     return file->prefabricated_trace(line, n, *ClockUse(mClockLock, mGettime)) != 0;
 }
 
-bool SDIBaseFileDirect::tracef(SDI_SystemBitType mask, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    bool r = vtracefDirect(mask, format, args);
-    va_end(args);
-    return r;
-}
-
-bool SDIBaseFileDirect::tracef(int mask, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    bool r = vtracefDirect(static_cast<SDI_SystemBitType>(mask), format, args);
-    va_end(args);
-    return r;
-}
-
-bool SDIBaseFileDirect::traceLayer(const char* tag, const char* second, const char* device, int user, int mask,
-                                   const char* text)
+bool SDIBaseFileDirect::writeLayer(const char* tag, const char* second, const char* device, SDI_SystemBitType user,
+                                   SDI_SystemBitType mask, const char* text)
 {
     std::shared_ptr<SDIFile> file = mpSdiFile.load();
-    if (!file || text == nullptr ||
-        !file->willTraceLayer(device, static_cast<SDI_SystemBitType>(user),
-                              static_cast<SDI_SystemBitType>(mask) >> 16))
-        return false;
+    if (!file || text == nullptr || !file->willTraceLayer(device, user, mask >> 16)) return false;
     char line[SDI_DIRECT_LINE_SIZE];
     unsigned n = traceLayer_toBuf(line, sizeof line, showIncludeSuffix(), tag, second, device, text);
     return file->prefabricated_trace(line, n, *ClockUse(mClockLock, mGettime)) != 0;
 }
 
-bool SDIBaseFileDirect::traceLayer(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
-                                   const char* text)
-{
-    return traceLayer(tag, second, device, static_cast<int>(userMaskPart(mask)), static_cast<int>(mask), text);
-}
-
-bool SDIBaseFileDirect::traceString(const char* tag, const char* second, const char* device, int mask,
-                                    const char* text)
-{
-    SDI_SystemBitType m = static_cast<SDI_SystemBitType>(mask);
-    return traceLayer(tag, second, device, static_cast<int>(userMaskPart(m)), static_cast<int>(systemMaskPart(m)),
-                      text);
-}
-
-bool SDIBaseFileDirect::mapTrace(const char* tag, const char* device, char* key, char* value)
+bool SDIBaseFileDirect::writeMap(const char* tag, const char* device, const char* key, const char* value)
 {
     std::shared_ptr<SDIFile> file = mpSdiFile.load();
     if (!file || !file->willTraceLayer(device, 0xFFFF, 0x40)) return false;
@@ -250,29 +131,12 @@ bool SDIBaseFileDirect::mapTrace(const char* tag, const char* device, char* key,
     return file->prefabricated_trace(line, n, *ClockUse(mClockLock, mGettime)) != 0;
 }
 
-int SDIBaseFileDirect::genLog(const char* text)
+int SDIBaseFileDirect::writeLog(const char* text, const char* format, va_list* args)
 {
     std::shared_ptr<SDIFile> file = mpSdiFile.load();
-    if (!file || !enabled() || text == nullptr) return 0;
+    if (!file || !enabled() || (text == nullptr && format == nullptr)) return 0;
     char line[SDI_DIRECT_LINE_SIZE];
-    FastSprintfBuf b = startLine(line, sizeof line, SDI_CT_STAMP_PLACEHOLDER);
-    b.FAST_snprintf("%s\n", text);
-    unsigned n = finishLine(line, sizeof line, b);
-    return file->prefabricated_CT_trace(line, n, *ClockUse(mClockLock, mGettime));
-}
-
-int SDIBaseFileDirect::genLogf(const char* format, ...)
-{
-    std::shared_ptr<SDIFile> file = mpSdiFile.load();
-    if (!file || !enabled() || format == nullptr) return 0;
-    char line[SDI_DIRECT_LINE_SIZE];
-    FastSprintfBuf b = startLine(line, sizeof line, SDI_CT_STAMP_PLACEHOLDER);
-    va_list args;
-    va_start(args, format);
-    b.FAST_vsnprintf(format, args);
-    va_end(args);
-    b.FAST_snprintf("\n");
-    unsigned n = finishLine(line, sizeof line, b);
+    unsigned n = log_toBuf(line, sizeof line, text, format, args);
     return file->prefabricated_CT_trace(line, n, *ClockUse(mClockLock, mGettime));
 }
 

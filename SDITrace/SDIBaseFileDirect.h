@@ -29,27 +29,13 @@ public:
     SDIBaseFileDirect(const char* name, SDI_SystemBitType mask);
     ~SDIBaseFileDirect() override;
 
-    bool tracef(int mask, const char* format, ...) override SDI_PRINTF(3, 4);
-    int genLogf(const char* format, ...) override SDI_PRINTF(2, 3);
-    using SDIBase::trace;
-    bool trace(SDI_SystemBitType mask, const char* text) override;
-    int genLog(const char* text) override;
-    bool tracef(SDI_SystemBitType mask, const char* format, ...) override SDI_PRINTF(3, 4);
-    bool traceFunction(const char*, const char*, const char*, SDI_SystemBitType, const char*, ...) override
-    {
-        return false;
-    }
-    bool traceFunction(const char*, const char*, const char*, int, const char*, ...) override { return false; }
-    bool traceFunction(const char*, const char*, const char*, int, int, const char*, ...) override { return false; }
-    bool traceLayer(const char* tag, const char* second, const char* device, int user, int mask,
-                    const char* text) override;
-    bool traceLayer(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
-                    const char* text) override;
-    bool mapTrace(const char* tag, const char* device, char* key, char* value) override;
+    // Lines are composed here and handed to the file sink; the two-int
+    // formatted forms are not written.
+    bool write(const SDILine& line) override;
+    bool writef(const SDILine& line, const char* format, va_list args) override;
     SDI* remove(SDI* sdi) override;
     // A file sink passes into the writer's ownership and replaces the one before.
     SDI* add(SDI* sdi) override;
-    bool traceString(const char* tag, const char* second, const char* device, int mask, const char* text) override;
     bool supportsDirectOutput() override { return true; }
     bool write_stampedTagedContent(const char* text, unsigned int length, bool flush) override;
 
@@ -67,13 +53,19 @@ public:
                                      const char* second, const char* device, const char* format, va_list args);
     static unsigned mapTrace_toBuf(char* buffer, unsigned size, bool includeSuffix, const char* tag,
                                    const char* device, const char* key, const char* value);
+    // The CT log line, with its own placeholder: the text, or the format.
+    static unsigned log_toBuf(char* buffer, unsigned size, const char* text, const char* format, va_list* args);
 
     // The file sink in use (shared with the caller for as long as it holds it).
     std::shared_ptr<SDIFile> fileSink() const { return mpSdiFile.load(); }
 
 private:
-    // The body of both formatting overloads, with the overload's mask as bits.
-    bool vtracefDirect(SDI_SystemBitType mask, const char* format, va_list args);
+    bool writePlainf(SDI_SystemBitType mask, const char* format, va_list args);
+    bool writeLayer(const char* tag, const char* second, const char* device, SDI_SystemBitType user,
+                    SDI_SystemBitType mask, const char* text);
+    bool writeMap(const char* tag, const char* device, const char* key, const char* value);
+    // The CT log line: the text, or the format with its arguments.
+    int writeLog(const char* text, const char* format, va_list* args);
 
 protected:
     // Closes the sink for good and drops the writer's hold on it.

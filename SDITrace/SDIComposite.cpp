@@ -14,77 +14,15 @@ SDIComposite::~SDIComposite()
     }
 }
 
-#define SDI_FAN_OUT(setter, Type)                                                        \
-    void SDIComposite::setter(Type value)                                                \
-    {                                                                                    \
-        fanOut([&] { SDI::setter(value); }, [&](SDI* s) { s->setter(value); });          \
-    }
-
-SDI_FAN_OUT(setUserMask, SDI_SystemBitType)
-SDI_FAN_OUT(setSystemMask, SDI_SystemBitType)
-SDI_FAN_OUT(setMask, SDI_SystemBitType)
-SDI_FAN_OUT(setName, const char*)
-SDI_FAN_OUT(setSupportNumLines, bool)
-SDI_FAN_OUT(setShowTimeEnabled, bool)
-SDI_FAN_OUT(setIncludeSuffix, bool)
-SDI_FAN_OUT(setShowDateEnabled, bool)
-SDI_FAN_OUT(setShowTraceLevelEnabled, bool)
-SDI_FAN_OUT(setShowUserMaskEnabled, bool)
-SDI_FAN_OUT(setEnabled, bool)
-SDI_FAN_OUT(setTreatSystemLevelAsBitmaskEnabled, bool)
-SDI_FAN_OUT(setUserBitmaskEnabled, bool)
-SDI_FAN_OUT(setClusterID, const char*)
-SDI_FAN_OUT(setCompressionEnabled, bool)
-SDI_FAN_OUT(setNodeID, const char*)
-SDI_FAN_OUT(setVersion, const char*)
-SDI_FAN_OUT(setSystemName, const char*)
-SDI_FAN_OUT(setPrintHeader, bool)
-SDI_FAN_OUT(setDeviceTypeTrace, bool)
-SDI_FAN_OUT(setDeviceNameTrace, bool)
-SDI_FAN_OUT(setNonDeviceIncld, bool)
-SDI_FAN_OUT(setXmlTrace, bool)
-SDI_FAN_OUT(setUserCategory, SDI_SystemBitType)
-SDI_FAN_OUT(setTraceLevel, SDI_SystemBitType)
-
-#undef SDI_FAN_OUT
-
-bool SDIComposite::setDeviceList(char** names, unsigned int count)
+void SDIComposite::configure(const SDISetting& setting)
 {
-    fanOut([&] { SDI::setDeviceList(names, count); }, [&](SDI* s) { s->setDeviceList(names, count); });
-    return true;
+    fanOut([&] { SDI::configure(setting); }, [&](SDI* s) { s->configure(setting); });
 }
 
-bool SDIComposite::trace(SDI_SystemBitType mask, const char* text)
+bool SDIComposite::write(const SDILine& line)
 {
-    return untilTaken([&](SDI* s) { return s->trace(mask, text); });
-}
-
-bool SDIComposite::bigTrace(SDI_SystemBitType mask, const char* text)
-{
-    return untilTaken([&](SDI* s) { return s->bigTrace(mask, text); });
-}
-
-bool SDIComposite::traceLayer(const char* tag, const char* second, const char* device, int user, int mask,
-                              const char* text)
-{
-    return untilTaken([&](SDI* s) { return s->traceLayer(tag, second, device, user, mask, text); });
-}
-
-bool SDIComposite::traceLayer(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
-                              const char* text)
-{
-    return untilTaken([&](SDI* s) { return s->traceLayer(tag, second, device, mask, text); });
-}
-
-bool SDIComposite::bigTracef(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
-                             const char* text)
-{
-    return untilTaken([&](SDI* s) { return s->bigTracef(tag, second, device, mask, text); });
-}
-
-bool SDIComposite::mapTrace(const char* tag, const char* device, char* key, char* value)
-{
-    return untilTaken([&](SDI* s) { return s->mapTrace(tag, device, key, value); });
+    if (line.form == SDILineForm::Log) return false;
+    return untilTaken([&](SDI* s) { return s->write(line); });
 }
 
 unsigned SDIComposite::entries()
@@ -149,6 +87,6 @@ SDI* SDIComposite::add(SDI* sdi)
 void SDIComposite::EventLevel(SDI_SystemBitType level)
 {
     std::lock_guard<std::recursive_mutex> lock(m_cs);
-    SDI::setMask(level);
+    SDI::configure({SDIOption::Mask, level});
     for (SDI* s : m_List) s->m_EventLevel = level;
 }

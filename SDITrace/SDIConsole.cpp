@@ -35,16 +35,13 @@ bool SDIConsole::willTrace(SDI_SystemBitType mask)
 
 void SDIConsole::print(const std::string& line) { std::fwrite(line.data(), 1, line.size(), stdout); }
 
-bool SDIConsole::trace(SDI_SystemBitType mask, const char* text)
+void SDIConsole::plainLine(SDI_SystemBitType mask, const char* text)
 {
-    if (text == nullptr || !willTrace(mask)) return false;
+    if (text == nullptr || !willTrace(mask)) return;
     std::lock_guard<std::recursive_mutex> lock(m_cs);
     createMessageHeader();
     print(std::string(m_MessageHeader) + text + "\n");
-    return false;
 }
-
-bool SDIConsole::bigTrace(SDI_SystemBitType mask, const char* text) { return trace(mask, text); }
 
 void SDIConsole::layerLine(const char* nodeIntro, const char* tag, const char* second, const char* device,
                            const char* text)
@@ -60,33 +57,9 @@ void SDIConsole::layerLine(const char* nodeIntro, const char* tag, const char* s
     print(line);
 }
 
-bool SDIConsole::traceLayer(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
-                            const char* text)
+void SDIConsole::mapLine(const char* tag, const char* device, const char* key, const char* value)
 {
-    if (text == nullptr || !willTraceLayer(device, userMaskPart(mask), systemMaskPart(mask) >> 16)) return false;
-    layerLine("|", tag, second, device, text);
-    return false;
-}
-
-bool SDIConsole::bigTracef(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
-                           const char* text)
-{
-    return traceLayer(tag, second, device, mask, text);
-}
-
-bool SDIConsole::traceLayer(const char* tag, const char* second, const char* device, int user, int mask,
-                            const char* text)
-{
-    if (text == nullptr ||
-        !willTraceLayer(device, static_cast<SDI_SystemBitType>(user), static_cast<SDI_SystemBitType>(mask) >> 16))
-        return false;
-    layerLine("NodeID is ", tag, second, device, text);
-    return false;
-}
-
-bool SDIConsole::mapTrace(const char* tag, const char* device, char* key, char* value)
-{
-    if (device != nullptr && !checkDeviceInList(device)) return false;
+    if (device != nullptr && !checkDeviceInList(device)) return;
     std::lock_guard<std::recursive_mutex> lock(m_cs);
     createMessageHeader();
     std::string line = m_MessageHeader;
@@ -97,5 +70,28 @@ bool SDIConsole::mapTrace(const char* tag, const char* device, char* key, char* 
     field(line, value);
     line += "\n";
     print(line);
+}
+
+bool SDIConsole::write(const SDILine& l)
+{
+    switch (l.form) {
+    case SDILineForm::Plain:
+    case SDILineForm::Big:
+        plainLine(l.mask, l.text);
+        break;
+    case SDILineForm::Layer:
+    case SDILineForm::BigLayer:
+        if (l.text != nullptr && wants({.form = SDILineForm::Layer, .mask = l.mask, .device = l.device}))
+            layerLine("|", l.tag, l.second, l.device, l.text);
+        break;
+    case SDILineForm::LayerUser:
+        if (l.text != nullptr && wants(l)) layerLine("NodeID is ", l.tag, l.second, l.device, l.text);
+        break;
+    case SDILineForm::Map:
+        mapLine(l.tag, l.device, l.key, l.value);
+        break;
+    default:
+        break;
+    }
     return false;
 }

@@ -12,21 +12,14 @@ public:
     ~SDIConsole() override;
 
     bool willTrace(SDI_SystemBitType mask) override;
-    using SDI::trace;
-    bool trace(SDI_SystemBitType mask, const char* text) override;
-    int genLog(const char*) override { return 0; }
-    bool bigTrace(SDI_SystemBitType mask, const char* text) override;
     bool willTraceLayer(const char* device, SDI_SystemBitType user, SDI_SystemBitType level) override;
-    bool traceLayer(const char* tag, const char* second, const char* device, int user, int mask,
-                    const char* text) override;
-    bool traceLayer(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
-                    const char* text) override;
-    bool bigTracef(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
-                   const char* text) override;
-    bool mapTrace(const char* tag, const char* device, char* key, char* value) override;
+    // Prints the line; never takes it from the outputs after it.
+    bool write(const SDILine& line) override;
 
 private:
     // Header, cluster and node fields, the given fields, "|", text, line end.
     void layerLine(const char* nodeIntro, const char* tag, const char* second, const char* device, const char* text);
+    void plainLine(SDI_SystemBitType mask, const char* text);
+    void mapLine(const char* tag, const char* device, const char* key, const char* value);
     void print(const std::string& line);
 };

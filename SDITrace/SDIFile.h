@@ -33,21 +33,12 @@ public:
     SDIFile(const char* fileName, const char* traceName, SDI_SystemBitType mask);
     ~SDIFile() override;
 
-    void setEnabled(bool on) override;
+    // An enable or disable flushes what is written first.
+    void configure(const SDISetting& setting) override;
     bool willTrace(SDI_SystemBitType mask) override;
-    using SDI::trace;
-    bool trace(SDI_SystemBitType mask, const char* text) override;
-    int genLog(const char* text) override;
-    bool bigTrace(SDI_SystemBitType mask, const char* text) override;
     bool willTraceLayer(const char* device, SDI_SystemBitType user, SDI_SystemBitType level) override;
-    bool traceLayer(const char* tag, const char* second, const char* device, int user, int mask,
-                    const char* text) override;
-    bool traceLayer(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
-                    const char* text) override;
-    bool bigTracef(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
-                   const char* text) override;
-    bool mapTrace(const char* tag, const char* device, char* key, char* value) override;
-    bool isForFileDirect() override { return true; }
+    // Writes the line to the current file; never takes it from the outputs after it.
+    bool write(const SDILine& line) override;
 
     // An absolute name without ".." parts, taken under the installation
     // root; any other name leaves the sink without a file.
@@ -82,7 +73,14 @@ public:
     unsigned nextFileNumber() const { return m_NewDebugOutNum; }
 
 private:
+    static constexpr char kIndexSuffix[] = "~num.bin";
+
     bool GetNewFileName(char* buffer, unsigned size, const char* name, unsigned maximum);
+    // The steps of naming the next file: the name's stem and extension (the
+    // folders made), and the index moved on to the next number.
+    bool fileNameParts(const char* buffer, unsigned size, const char* name, unsigned maximum, std::string& stem,
+                       std::string& ext);
+    bool advanceIndex(const std::string& index, unsigned maximum);
     bool createDirectories(const char* name);
     void RollFileNonGard();
     void openFile();
@@ -104,6 +102,7 @@ private:
     void writePiece(const char* prefix, const char* field, const char* suffix, const char* missing);
     void writeFields(const char* tag, const char* second, const char* device);
     bool writeLine(const char* text, const char* tag, const char* second, const char* device, bool fields);
+    bool writeMap(const char* tag, const char* device, const char* key, const char* value);
     bool fileHeaderDue(fastGettimeofday& clock);
     void fileHeaderTimeStamp(char* buffer, unsigned size, fastGettimeofday& clock);
     std::string indexBeside(const char* path) const;

@@ -17,8 +17,34 @@ SdiSdlForceIntercept::SdiSdlForceIntercept() : SDIBaseFileDirect() {}
 
 SdiSdlForceIntercept::~SdiSdlForceIntercept() = default;
 
-bool SdiSdlForceIntercept::traceLayer(const char*, const char*, const char* device, SDI_SystemBitType mask,
-                                      const char* text)
+bool SdiSdlForceIntercept::write(const SDILine& l)
+{
+    switch (l.form) {
+    case SDILineForm::Plain:
+    case SDILineForm::Layer:
+        return writeLayer(l.device, l.mask, l.text);
+    case SDILineForm::LayerUser:
+        return writeLayerUser(l.device, l.user, l.mask, l.text);
+    case SDILineForm::String:
+        return writeString(l.mask, l.text);
+    case SDILineForm::Map:
+        return false;
+    default:
+        return SDIBaseFileDirect::write(l);
+    }
+}
+
+bool SdiSdlForceIntercept::writef(const SDILine& l, const char* format, va_list args)
+{
+    switch (l.form) {
+    case SDILineForm::Plain:
+        return writePlainf(l.mask, format, args);
+    default:
+        return SDIBaseFileDirect::writef(l, format, args);
+    }
+}
+
+bool SdiSdlForceIntercept::writeLayer(const char* device, SDI_SystemBitType mask, const char* text)
 {
     if (text == nullptr) return false;
     SDI_SystemBitType user = userMaskPart(mask);
@@ -32,29 +58,22 @@ bool SdiSdlForceIntercept::traceLayer(const char*, const char*, const char* devi
     return false;
 }
 
-bool SdiSdlForceIntercept::traceLayer(const char*, const char*, const char* device, int user, int mask,
-                                      const char* text)
+bool SdiSdlForceIntercept::writeLayerUser(const char* device, SDI_SystemBitType user, SDI_SystemBitType mask,
+                                          const char* text)
 {
     if (text == nullptr) return false;
     SdlSystemLog* log = sdlRuntime().systemLog();
     std::shared_ptr<SDIFile> file = fileSink();
-    if (log != nullptr && file &&
-        file->willTraceLayer(device, static_cast<SDI_SystemBitType>(user), static_cast<SDI_SystemBitType>(mask) >> 16))
-        log->appTrace(nullptr, static_cast<uint32_t>(user), static_cast<uint32_t>(mask), text);
+    if (log != nullptr && file && file->willTraceLayer(device, user, mask >> 16))
+        log->appTrace(nullptr, user, mask, text);
     else
         std::fprintf(stdout, "%s\n", text);
     return false;
 }
 
-bool SdiSdlForceIntercept::trace(SDI_SystemBitType mask, const char* text)
-{
-    return traceLayer(nullptr, nullptr, nullptr, mask, text);
-}
-
-bool SdiSdlForceIntercept::traceString(const char*, const char*, const char*, int mask, const char* text)
+bool SdiSdlForceIntercept::writeString(SDI_SystemBitType m, const char* text)
 {
     if (text == nullptr) return false;
-    SDI_SystemBitType m = static_cast<SDI_SystemBitType>(mask);
     if (SdlSystemLog* log = sdlRuntime().systemLog())
         log->appTrace(nullptr, userMaskPart(m), systemMaskPart(m), text);
     else
@@ -62,7 +81,7 @@ bool SdiSdlForceIntercept::traceString(const char*, const char*, const char*, in
     return false;
 }
 
-bool SdiSdlForceIntercept::vtracef(SDI_SystemBitType mask, const char* format, va_list args)
+bool SdiSdlForceIntercept::writePlainf(SDI_SystemBitType mask, const char* format, va_list args)
 {
     if (format == nullptr) return false;
     SdlSystemLog* log = sdlRuntime().systemLog();
@@ -80,22 +99,4 @@ bool SdiSdlForceIntercept::vtracef(SDI_SystemBitType mask, const char* format, v
     text[sizeof text - 1] = '\0';
     toStdout(text);
     return false;
-}
-
-bool SdiSdlForceIntercept::tracef(SDI_SystemBitType mask, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    bool r = vtracef(mask, format, args);
-    va_end(args);
-    return r;
-}
-
-bool SdiSdlForceIntercept::tracef(int mask, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    bool r = vtracef(static_cast<SDI_SystemBitType>(mask), format, args);
-    va_end(args);
-    return r;
 }

@@ -21,25 +21,16 @@ public:
     void switchToSdl() { mSwitchOccured = true; }
     bool switched() const { return mSwitchOccured; }
 
-    bool tracef(int mask, const char* format, ...) override SDI_PRINTF(3, 4);
-    using SDIBaseFileDirect::trace;
-    bool trace(SDI_SystemBitType mask, const char* text) override;
-    bool tracef(SDI_SystemBitType mask, const char* format, ...) override SDI_PRINTF(3, 4);
-    bool traceFunction(const char*, const char*, const char*, SDI_SystemBitType, const char*, ...) override
-    {
-        return false;
-    }
-    bool traceFunction(const char*, const char*, const char*, int, const char*, ...) override { return false; }
-    bool traceFunction(const char*, const char*, const char*, int, int, const char*, ...) override { return false; }
-    bool traceLayer(const char* tag, const char* second, const char* device, int user, int mask,
-                    const char* text) override;
-    bool traceLayer(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
-                    const char* text) override;
-    bool mapTrace(const char*, const char*, char*, char*) override { return false; }
-    bool traceString(const char* tag, const char* second, const char* device, int mask, const char* text) override;
+    // Plain, layer and string lines go to the log or standard output; map
+    // lines and the formatted layer forms are not written.
+    bool write(const SDILine& line) override;
+    bool writef(const SDILine& line, const char* format, va_list args) override;
 
 private:
-    bool vtracef(SDI_SystemBitType mask, const char* format, va_list args);
+    bool writeLayer(const char* device, SDI_SystemBitType mask, const char* text);
+    bool writeLayerUser(const char* device, SDI_SystemBitType user, SDI_SystemBitType mask, const char* text);
+    bool writeString(SDI_SystemBitType mask, const char* text);
+    bool writePlainf(SDI_SystemBitType mask, const char* format, va_list args);
 
     std::atomic<bool> mSwitchOccured{false};
 };

@@ -105,12 +105,11 @@ TEST(SdlSink, WritesTheAlarmLineWithItsSeverityWord)
 class RecordingSdi : public SDIBase {
 public:
     RecordingSdi() : SDIBase("test", 0) {}
-    using SDIBase::traceLayer;
-    bool traceLayer(const char* tag, const char* second, const char* device, SDI_SystemBitType mask,
-                    const char* text) override
+    bool write(const SDILine& l) override
     {
-        lines.push_back(std::string(tag) + "|" + (second ? second : "-") + "|" + (device ? device : "-") + "|" +
-                        std::to_string(mask) + "|" + text);
+        if (l.form != SDILineForm::Layer) return SDIBase::write(l);
+        lines.push_back(std::string(l.tag) + "|" + (l.second ? l.second : "-") + "|" + (l.device ? l.device : "-") +
+                        "|" + std::to_string(l.mask) + "|" + l.text);
         return true;
     }
     std::vector<std::string> lines;

@@ -18,18 +18,16 @@ namespace {
 class RecordingSDI : public SDI {
 public:
     explicit RecordingSDI(const char* name = "rec") : SDI(name, 0) {}
-    using SDI::trace;
-    bool trace(SDI_SystemBitType mask, const char* text) override
+    bool write(const SDILine& l) override
     {
-        lines.push_back(std::to_string(mask) + ":" + text);
+        if (l.form == SDILineForm::Plain)
+            lines.push_back(std::to_string(l.mask) + ":" + l.text);
+        else if (l.form == SDILineForm::Layer)
+            lines.push_back(std::string(l.tag ? l.tag : "-") + "/" + (l.device ? l.device : "-") + ":" + l.text);
+        else
+            return false;
         return taken;
     }
-    bool traceLayer(const char* tag, const char*, const char* device, SDI_SystemBitType, const char* text) override
-    {
-        lines.push_back(std::string(tag ? tag : "-") + "/" + (device ? device : "-") + ":" + text);
-        return taken;
-    }
-    int genLog(const char*) override { return 0; }
     std::vector<std::string> lines;
     bool taken = false;
 };

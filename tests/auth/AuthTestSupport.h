@@ -37,13 +37,11 @@ constexpr const char* kBuiltInKey = "Test-Built-In-7";   // 15 printable charact
 class RecordingTrace : public SDIBase {
 public:
     RecordingTrace() : SDIBase("authtest", 0) {}
-    bool tracef(int, const char* format, ...) override
+    bool writef(const SDILine& l, const char* format, va_list args) override
     {
+        if (l.form != SDILineForm::Plain) return SDIBase::writef(l, format, args);
         char line[4096];
-        va_list args;
-        va_start(args, format);
         vsnprintf(line, sizeof line, format, args);
-        va_end(args);
         std::lock_guard<std::mutex> guard(mLock);
         mLines.emplace_back(line);
         return true;
