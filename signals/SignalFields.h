@@ -270,7 +270,6 @@ struct Raw<T> {
     static_assert(sizeof(T) == 8 && std::is_trivially_copyable_v<T>);
 };
 
-// The name reference is written 0 and ignored on receipt.
 // ---------------------------------------------------------------- field-wise codecs
 
 void putCounted(SdlByteWriter& w, const char* data, size_t n);
@@ -435,17 +434,7 @@ struct DumpValue<T> {
 };
 template <>
 struct DumpValue<SdlProcessId> {
-    template <class K>
-    static void put(K& sink, const SdlProcessId& v)
-    {
-        sink.u(v.mSdlNodeId);
-        sink.text(":");
-        sink.u(v.mSdlAppId);
-        sink.text(":");
-        sink.u(v.mSdlProcessNumber);
-        sink.text(":");
-        sink.u(v.mSdlProcessInstance);
-    }
+    template <class K> static void put(K& sink, const SdlProcessId& v) { SdlFields::putPid(sink, v, SdlFields::PidOrder::kNodeFirst); }
 };
 template <CtiText T>
 struct DumpValue<T> {

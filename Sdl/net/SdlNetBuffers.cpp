@@ -87,16 +87,6 @@ const char* SdlStringBuffer::c_str() const
     return mView.c_str();
 }
 
-void SSLInfo::dumpData(SdlDumpDataBuffer& b) const
-{
-    b.addData(" X509Name: ");
-    b.addData(x509Name.c_str());
-    b.addData(" Cipher: ");
-    b.addData(cipher.c_str());
-    b.addData(" SRP User: ");
-    b.addData(srpUser.c_str());
-}
-
 void SdlTCPKeepalive::dumpData(SdlDumpDataBuffer& b) const
 {
     b.addData(enableKeepalive ? " Keepalive: Y" : " Keepalive: N");
@@ -109,32 +99,6 @@ void SdlTCPKeepalive::dumpData(SdlDumpDataBuffer& b) const
     b.addData(" INTVL: ");
     b.addData(std::to_string(mINTVL));
     b.addData(")");
-}
-
-void SdlTCPKeepalive::insert(SdlByteWriter& w) const
-{
-    w.put8(enableKeepalive ? 1 : 0);
-    w.put8(mUseOpts ? 1 : 0);
-    w.put8(mPad[0]);
-    w.put8(mPad[1]);
-    w.put32(static_cast<uint32_t>(mCNT));
-    w.put32(static_cast<uint32_t>(mIDLE));
-    w.put32(static_cast<uint32_t>(mINTVL));
-}
-
-bool SdlTCPKeepalive::extract(SdlByteReader& r)
-{
-    uint8_t b[4];
-    uint32_t cnt, idle, intvl;
-    if (!r.getBytes(b, 4) || !r.get32(cnt) || !r.get32(idle) || !r.get32(intvl)) return false;
-    enableKeepalive = b[0] != 0;
-    mUseOpts = b[1] != 0;
-    mPad[0] = b[2];
-    mPad[1] = b[3];
-    mCNT = static_cast<int32_t>(cnt);
-    mIDLE = static_cast<int32_t>(idle);
-    mINTVL = static_cast<int32_t>(intvl);
-    return true;
 }
 
 namespace SdlNetworkServiceSigs {
@@ -171,13 +135,15 @@ void hexBytes(std::string& out, const char* data, int32_t len)
     if (len > 64) out += " ...";
 }
 
-void dumpBuffer(SdlDumpDataBuffer& b, const SdlDataBuffer& buffer)
+std::string bufferText(const SdlDataBuffer& buffer)
 {
     std::string s = " [";
     if (!buffer.empty()) hexBytes(s, buffer.data(), buffer.length());
     s += "]";
-    b.addData(s);
+    return s;
 }
+
+void dumpBuffer(SdlDumpDataBuffer& b, const SdlDataBuffer& buffer) { b.addData(bufferText(buffer)); }
 
 namespace {
 void named(SdlDumpDataBuffer& b, const char* label, int value, int a, const char* aName, int c, const char* cName)

@@ -69,7 +69,6 @@ private:
 class SSLInfo {
 public:
     virtual ~SSLInfo() = default;
-    virtual void dumpData(SdlDumpDataBuffer& b) const;
 
     SdlStringBuffer x509Name;
     SdlStringBuffer cipher;
@@ -86,8 +85,6 @@ struct SdlTCPKeepalive {
     int32_t mINTVL = 0;
 
     void dumpData(SdlDumpDataBuffer& b) const;
-    void insert(SdlByteWriter& w) const;   // 16 bytes
-    bool extract(SdlByteReader& r);
 };
 
 typedef std::list<SdlStringBuffer> SdlStringBufferList;
@@ -95,6 +92,8 @@ typedef std::list<SdlStringBuffer> SdlStringBufferList;
 namespace SdlNetworkServiceSigs {
 void dumpAddr(SdlDumpDataBuffer& b, const ACE_INET_Addr& addr);
 void dumpBuffer(SdlDumpDataBuffer& b, const SdlDataBuffer& buffer);
+// " [" the first bytes in hex "]", as dumpBuffer writes them.
+std::string bufferText(const SdlDataBuffer& buffer);
 void dumpProtocol(SdlDumpDataBuffer& b, int protocol);
 void dumpFamily(SdlDumpDataBuffer& b, int family);
 void dumpCertsKeys(SdlDumpDataBuffer& b, const SdlStringBufferList& certs, const SdlStringBufferList& keys);

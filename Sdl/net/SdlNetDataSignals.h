@@ -9,6 +9,12 @@ class SdlReadReq : public SdlSignal {
     SDL_NET_SIGNAL(SdlReadReq, kNetDataTraceFlag)
     static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::numBytes, &Self::appReadCorr, &Self::allowPartialRead); }
     SDL_NET_WIRE_CODE
+    static constexpr auto bufferDump()
+    {
+        using namespace SdlNetworkServiceSigs;
+        return dump(" AppReadCorr: ", &Self::appReadCorr, " NumBytesToRead: ", &Self::numBytes,
+                    " AllowPartialRead: ", choice(&Self::allowPartialRead, "Yes", "No"));
+    }
     uint32_t appReadCorr = 0;
     int32_t numBytes = 0;
     bool allowPartialRead = false;
@@ -18,6 +24,12 @@ class SdlReadRsp : public SdlSignal {
     SDL_NET_SIGNAL(SdlReadRsp, kNetDataTraceFlag)
     static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::sdlDataBuffer, &Self::appCorr, &Self::appReadCorr, &Self::addr, &Self::addrLen); }
     SDL_NET_WIRE_CODE
+    static constexpr auto bufferDump()
+    {
+        using namespace SdlNetworkServiceSigs;
+        return dump(" AppReadCorr: ", &Self::appReadCorr, " - Read - Len: ", lengthOf(&Self::sdlDataBuffer),
+                    &Self::sdlDataBuffer);
+    }
     SdlDataBuffer sdlDataBuffer;
     uint32_t appReadCorr = 0;
     uint32_t appCorr = 0;
@@ -29,6 +41,12 @@ class SdlDataInd : public SdlSignal {
     SDL_NET_SIGNAL(SdlDataInd, kNetDataTraceFlag)
     static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::sdlDataBuffer, &Self::appCorr, &Self::appReadCorr, &Self::addr); }
     SDL_NET_WIRE_CODE
+    static constexpr auto bufferDump()
+    {
+        using namespace SdlNetworkServiceSigs;
+        return dump(" AppCorr: ", &Self::appCorr, call(dumpAddr, &Self::addr), " - Write - Len: ",
+                    lengthOf(&Self::sdlDataBuffer), &Self::sdlDataBuffer);
+    }
     uint32_t appCorr = 0;
     uint32_t appReadCorr = 0;
     SdlDataBuffer sdlDataBuffer;
@@ -43,10 +61,16 @@ public:
     SdlWriteReq(const char* data, int32_t len);
     SdlSignal* createCopy() const override { return new SdlWriteReq(*this); }
     uint32_t traceFlag() const override { return kNetDataTraceFlag; }
-    void dumpData(SdlDumpDataBuffer& b) const override;
+    void dumpData(SdlDumpDataBuffer& b) const override { SdlFields::dumpBuffer(*this, b); }
     uint32_t dataSize() const override { return 0; }
     static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::sdlDataBuffer, &Self::appCorr, &Self::flags, &Self::addr); }
     SDL_NET_WIRE_CODE
+    static constexpr auto bufferDump()
+    {
+        using namespace SdlNetworkServiceSigs;
+        return dump(" AppCorr: ", &Self::appCorr, " Flags: ", &Self::flags, call(dumpAddr, &Self::addr),
+                    " - Write - Len: ", lengthOf(&Self::sdlDataBuffer), &Self::sdlDataBuffer);
+    }
 
     uint32_t appCorr = 0;
     int32_t flags = 0;
@@ -63,7 +87,16 @@ public:
     static SdlSignalTypeT<SdlSendfileReq> myType;
     SdlSendfileReq() : SdlWriteReq(myType) {}
     SdlSignal* createCopy() const override { return new SdlSendfileReq(*this); }
-    void dumpData(SdlDumpDataBuffer& b) const override;
+    void dumpData(SdlDumpDataBuffer& b) const override { SdlFields::dumpBuffer(*this, b); }
+    static constexpr auto bufferDump()
+    {
+        using namespace SdlNetworkServiceSigs;
+        using S = SdlSendfileReq;
+        constexpr auto header = [](const S& s) { return !s.sdlDataBuffer.empty(); };
+        return dump(" AppCorr: ", &S::appCorr, " AppSendCorr: ", &S::appSendCorr, call(dumpAddr, &S::addr),
+                    when(header, " Header Len: ", lengthOf(&S::sdlDataBuffer)), " File: ", &S::mFilePath,
+                    " Offset: ", &S::mOffset);
+    }
 
     uint32_t appSendCorr = 0;
     SdlStringBuffer mFilePath;
@@ -73,6 +106,11 @@ public:
 
 class SdlSendfileRsp : public SdlSignal {
     SDL_NET_SIGNAL_KEEPSIZE(SdlSendfileRsp, kNetDataTraceFlag)
+    static constexpr auto bufferDump()
+    {
+        return SdlNetworkServiceSigs::dump(" AppCorr: ", &Self::appCorr, " AppSendCorr: ", &Self::appSendCorr,
+                                           " File: ", &Self::mFilePath);
+    }
     uint32_t appCorr = 0;
     uint32_t appSendCorr = 0;
     SdlStringBuffer mFilePath;
@@ -80,6 +118,11 @@ class SdlSendfileRsp : public SdlSignal {
 
 class SdlSendfileErrRsp : public SdlSignal {
     SDL_NET_SIGNAL_KEEPSIZE(SdlSendfileErrRsp, kNetDataTraceFlag)
+    static constexpr auto bufferDump()
+    {
+        return SdlNetworkServiceSigs::dump(" AppCorr: ", &Self::appCorr, " AppSendCorr: ", &Self::appSendCorr,
+                                           " File: ", &Self::mFilePath, " Errno: ", &Self::mErrno);
+    }
     uint32_t appCorr = 0;
     uint32_t appSendCorr = 0;
     SdlStringBuffer mFilePath;
@@ -92,6 +135,10 @@ class SdlTFTPWriteRsp : public SdlSignal {
     SDL_NET_SIGNAL(SdlTFTPWriteRsp, kNetEventTraceFlag)
     static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::appCorr); }
     SDL_NET_WIRE_CODE
+    static constexpr auto bufferDump()
+    {
+        return SdlNetworkServiceSigs::dump(" AppCorr: ", &Self::appCorr, " WriteReqStatus: ", &Self::writeReqStatus);
+    }
     uint32_t appCorr = 0;
     Write_Req_Status writeReqStatus = WRITEFAILURE;
 };
@@ -100,6 +147,7 @@ class SdlCertificateInfo : public SdlSignal {
     SDL_NET_SIGNAL(SdlCertificateInfo, kNetEventTraceFlag)
     static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::x509Name, &Self::cipher); }
     SDL_NET_WIRE_CODE
+    static constexpr auto bufferDump() { return SdlNetworkServiceSigs::tlsDump<Self>(); }
     SdlStringBuffer x509Name;
     SdlStringBuffer cipher;
     SdlX509Certificate x509Cert;

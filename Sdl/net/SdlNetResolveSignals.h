@@ -13,6 +13,11 @@ struct dns_rr_list_;
 
 // What a request of a name or of records carries for its requester alone.
 // The name signals count questRequestor unsigned, the record signals signed.
+namespace SdlNetworkServiceSigs {
+// A requester's context pointer as 0x and its low 32 bits in hex.
+void dumpContext(SdlDumpDataBuffer& b, void* context);
+}  // namespace SdlNetworkServiceSigs
+
 template <class Requestor>
 struct SdlResolveBookkeeping {
     uint32_t appCorr = 0;
@@ -23,6 +28,23 @@ struct SdlResolveBookkeeping {
     uint32_t serversUsed = 0;
     void* context = nullptr;
     uint32_t contextId = 0;
+
+    // dnsCount, the TCP flag, questRequestor and the serversUsed label; its
+    // number follows in hexTail().
+    static constexpr auto counts()
+    {
+        using K = SdlResolveBookkeeping;
+        return SdlNetworkServiceSigs::dump(" dnsCount: ", &K::dnsCount, " TCP: ", &K::isTcp, " questRequestor: ",
+                                           &K::questRequestor, " serversUsed: ");
+    }
+    // From serversUsed on, every number is hexadecimal; the buffer stays so.
+    static constexpr auto hexTail()
+    {
+        using namespace SdlNetworkServiceSigs;
+        using K = SdlResolveBookkeeping;
+        return dump(hexFromHere(), &K::serversUsed, " context: ", call(dumpContext, &K::context), " contextId: ",
+                    &K::contextId);
+    }
 };
 
 // A host-name question, as both of its answers repeat it.
@@ -36,15 +58,36 @@ class SdlGetHostByNameReq : public SdlSignal, public SdlHostNameQuestion {
     SDL_NET_SIGNAL(SdlGetHostByNameReq, kNetEventTraceFlag)
     static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::appCorr, &Self::hostname, &Self::mFamily); }
     SDL_NET_WIRE_CODE
-    int32_t mFamily = 2;
+    static constexpr auto bufferDump()
+    {
+        using namespace SdlNetworkServiceSigs;
+        return dump(" Hostname: ", &Self::hostname, " AppCorr: ", &Self::appCorr, family(&Self::mFamily),
+                    protocol(&Self::mProtocol), " reqType: ", &Self::reqType, counts(), hexTail(), " prefDnsType: ",
+                    &Self::prefDnsType);
+    }
+    int32_t mFamily = kSdlFamilyIPv4;
     int32_t mProtocol = 0;
     uint32_t prefDnsType = 0;
 };
 
 class SdlGetHostByNameRsp : public SdlSignal, public SdlHostNameQuestion {
     SDL_NET_SIGNAL_KEEPSIZE(SdlGetHostByNameRsp, kNetEventTraceFlag)
-    void insert(SdlByteWriter& out) const override;
-    bool extract(SdlByteReader& in) override;
+    static constexpr auto wire()
+    {
+        return SdlNetworkServiceSigs::fields(&Self::hostname, &Self::mFamily, &Self::hostaddrs, &Self::portNum,
+                                             &Self::appCorr);
+    }
+    SDL_NET_WIRE_CODE
+    static constexpr auto bufferDump()
+    {
+        using namespace SdlNetworkServiceSigs;
+        constexpr auto firstAddress = [](auto& sink, const Self& s) {
+            if (!s.hostaddrs.empty()) sink.text(s.hostaddrs.front().c_str());
+        };
+        return dump(" AppCorr: ", &Self::appCorr, " Hostname: ", &Self::hostname, " IP Address: ", firstAddress,
+                    " Port Number: ", &Self::portNum, " reqType: ", &Self::reqType, counts(), family(&Self::mFamily),
+                    protocol(&Self::mProtocol), hexTail(), " prefDnsType: ", &Self::prefDnsType);
+    }
 
     SdlStringBufferList hostaddrs;
     int32_t mFamily = 0;
@@ -56,7 +99,13 @@ class SdlGetHostByNameErr : public SdlSignal, public SdlHostNameQuestion {
     SDL_NET_SIGNAL(SdlGetHostByNameErr, kNetEventTraceFlag)
     static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::appCorr, &Self::hostname, &Self::mFamily); }
     SDL_NET_WIRE_CODE
-    int32_t mFamily = 2;
+    static constexpr auto bufferDump()
+    {
+        using namespace SdlNetworkServiceSigs;
+        return dump(" Hostname: ", &Self::hostname, " UserApplInfo: ", &Self::appCorr, " reqType: ", &Self::reqType,
+                    counts(), family(&Self::mFamily), hexTail());
+    }
+    int32_t mFamily = kSdlFamilyIPv4;
 };
 
 // An address question; its error answer repeats it whole, byte form and all.
@@ -64,18 +113,33 @@ struct SdlHostAddrQuestion {
     static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&SdlHostAddrQuestion::appCorr, &SdlHostAddrQuestion::hostaddr, &SdlHostAddrQuestion::mFamily); }
     uint32_t appCorr = 0;
     SdlStringBuffer hostaddr;
-    int32_t mFamily = 2;
+    int32_t mFamily = kSdlFamilyIPv4;
+
+    // The request and its error name the correlator differently.
+    static constexpr auto questionDump(const char* corrLabel)
+    {
+        using namespace SdlNetworkServiceSigs;
+        using Q = SdlHostAddrQuestion;
+        return dump(" Hostaddr: ", &Q::hostaddr, corrLabel, &Q::appCorr, family(&Q::mFamily));
+    }
 };
 
 class SdlGetHostByAddrReq : public SdlSignal, public SdlHostAddrQuestion {
     SDL_NET_SIGNAL(SdlGetHostByAddrReq, kNetEventTraceFlag)
     SDL_NET_WIRE_CODE
+    static constexpr auto bufferDump() { return questionDump(" AppCorr: "); }
 };
 
 class SdlGetHostByAddrRsp : public SdlSignal {
     SDL_NET_SIGNAL(SdlGetHostByAddrRsp, kNetEventTraceFlag)
     static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::hostname, &Self::hostaddr, &Self::appCorr, &Self::mFamily); }
     SDL_NET_WIRE_CODE
+    static constexpr auto bufferDump()
+    {
+        using namespace SdlNetworkServiceSigs;
+        return dump(" AppCorr: ", &Self::appCorr, " Hostname: ", &Self::hostname, " IP Address: ", &Self::hostaddr,
+                    family(&Self::mFamily));
+    }
     uint32_t appCorr = 0;
     SdlStringBuffer hostname;
     SdlStringBuffer hostaddr;
@@ -85,6 +149,7 @@ class SdlGetHostByAddrRsp : public SdlSignal {
 class SdlGetHostByAddrErr : public SdlSignal, public SdlHostAddrQuestion {
     SDL_NET_SIGNAL(SdlGetHostByAddrErr, kNetEventTraceFlag)
     SDL_NET_WIRE_CODE
+    static constexpr auto bufferDump() { return questionDump(" UserApplInfo: "); }
 };
 
 // A record question, as its answer repeats it; the byte form of both.
@@ -92,11 +157,20 @@ struct SdlDnsRecordQuestion : SdlResolveBookkeeping<int32_t> {
     static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&SdlDnsRecordQuestion::isTcp, &SdlDnsRecordQuestion::reqType, &SdlDnsRecordQuestion::target); }
     SdlStringBuffer target;
     uint32_t prefDnsType = 0;
+
+    // The text of a record question, from reqType on.
+    static constexpr auto questionDump()
+    {
+        using Q = SdlDnsRecordQuestion;
+        return SdlNetworkServiceSigs::dump(" reqType: ", &Q::reqType, " target: ", &Q::target, counts(), hexTail(),
+                                           " prefDnsType: ", &Q::prefDnsType);
+    }
 };
 
 class SdlDnsSrvRecordReq : public SdlSignal, public SdlDnsRecordQuestion {
     SDL_NET_SIGNAL(SdlDnsSrvRecordReq, kNetEventTraceFlag)
     SDL_NET_WIRE_CODE
+    static constexpr auto bufferDump() { return SdlNetworkServiceSigs::dump("appCorr: ", &Self::appCorr, questionDump()); }
     SdlProcessBase* sdlProcessBase = nullptr;
 };
 
@@ -105,6 +179,15 @@ class SdlDnsSrvRecordReq : public SdlSignal, public SdlDnsRecordQuestion {
 class SdlDnsSrvRecordRsp : public SdlSignal, public SdlDnsRecordQuestion {
     SDL_NET_SIGNAL(SdlDnsSrvRecordRsp, kNetEventTraceFlag)
     SDL_NET_WIRE_CODE
+    static constexpr auto bufferDump()
+    {
+        using namespace SdlNetworkServiceSigs;
+        constexpr auto count = [](auto& sink, const Self& s) { sink.u(s.answerCount()); };
+        // A long, as the buffer writes a long.
+        constexpr auto retCodeText = [](auto& sink, const Self& s) { sink.buffer.addData(s.retCode); };
+        return dump("appCorr: ", &Self::appCorr, "count=", count, "retCode: ", retCodeText, questionDump());
+    }
+    uint32_t answerCount() const;
     SdlProcessBase* sdlProcessBase = nullptr;
     long retCode = -1;
     dns_rr_list_* answerSet = nullptr;

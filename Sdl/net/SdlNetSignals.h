@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Sdl/net/SdlNetBuffers.h"
+#include "Sdl/net/SdlNetNumbers.h"
 #include "Sdl/runtime/SdlByteStream.h"
 #include "Sdl/runtime/SdlFieldList.h"
 #include "Sdl/runtime/SdlProcessId.h"
@@ -22,13 +23,14 @@ constexpr uint32_t kNetEventTraceFlag = 0x20000000u;
 namespace SdlNetworkServiceSigs {
 template <class T> struct Raw;
 template <class T> struct Field;
+template <class T> struct Record {};
 template <class T> struct DumpValue;
 
 // The codec family of the network signals, as the field-list engine sees it.
 struct Codecs {
     template <class T> using Raw = SdlNetworkServiceSigs::Raw<T>;
     template <class T> using Field = SdlNetworkServiceSigs::Field<T>;
-    template <class T> struct Record {};
+    template <class T> using Record = SdlNetworkServiceSigs::Record<T>;
     template <class T> using DumpValue = SdlNetworkServiceSigs::DumpValue<T>;
 };
 
@@ -43,35 +45,19 @@ struct Field<T> {
     static bool get(SdlByteReader& r, T& v) { return v.extract(r); }
 };
 template <>
-struct Field<SdlTCPKeepalive> {
-    static constexpr size_t kLeast = 16;
-    static void put(SdlByteWriter& w, const SdlTCPKeepalive& v) { v.insert(w); }
-    static bool get(SdlByteReader& r, SdlTCPKeepalive& v) { return v.extract(r); }
-};
-template <>
 struct Field<ACE_INET_Addr> {
     static constexpr size_t kLeast = kAddrImageSize;
     static void put(SdlByteWriter& w, const ACE_INET_Addr& v) { insertAddr(w, v); }
     static bool get(SdlByteReader& r, ACE_INET_Addr& v) { return extractAddr(r, v); }
 };
-
-// Texts as they are; an id as application:node:process:instance.
-template <class T> requires std::is_base_of_v<SdlDataBuffer, T>
-struct DumpValue<T> {
-    template <class K> static void put(K& sink, const T& v) { sink.text(v.c_str()); }
-};
+// Two flags, two bytes that carry nothing of ours, three counts: 16 bytes.
 template <>
-struct DumpValue<SdlProcessId> {
-    template <class K>
-    static void put(K& sink, const SdlProcessId& v)
+struct Record<SdlTCPKeepalive> {
+    static constexpr auto wire()
     {
-        sink.u(v.mSdlAppId);
-        sink.text(":");
-        sink.u(v.mSdlNodeId);
-        sink.text(":");
-        sink.u(v.mSdlProcessNumber);
-        sink.text(":");
-        sink.u(v.mSdlProcessInstance);
+        return SdlFields::raw<Codecs, 16>(&SdlTCPKeepalive::enableKeepalive, &SdlTCPKeepalive::mUseOpts,
+                                         &SdlTCPKeepalive::mPad, &SdlTCPKeepalive::mCNT, &SdlTCPKeepalive::mIDLE,
+                                         &SdlTCPKeepalive::mINTVL);
     }
 };
 
@@ -90,23 +76,86 @@ constexpr auto nonZero(A member, R... rest)
 {
     return SdlFields::nonZero<Codecs>(member, rest...);
 }
+template <class P, class... R>
+constexpr auto when(P test, R... rest)
+{
+    return SdlFields::when<Codecs>(test, rest...);
+}
 template <class... A>
 constexpr auto raw(A... a)
 {
     return SdlFields::raw<Codecs>(a...);
 }
 using SdlFields::call;
+using SdlFields::choice;
 using SdlFields::form;
+using SdlFields::hexFromHere;
+using SdlFields::lengthOf;
 using SdlFields::slot;
 using SdlFields::withheld;
+
+// Texts as they are, byte blocks in hex, an id as
+// application:node:process:instance.
+template <class T> requires std::is_base_of_v<SdlStringBuffer, T>
+struct DumpValue<T> {
+    template <class K> static void put(K& sink, const T& v) { sink.text(v.c_str()); }
+};
+template <>
+struct DumpValue<SdlDataBuffer> {
+    template <class K> static void put(K& sink, const SdlDataBuffer& v) { sink.text(bufferText(v)); }
+};
+template <>
+struct DumpValue<SdlProcessId> {
+    template <class K> static void put(K& sink, const SdlProcessId& v) { SdlFields::putPid(sink, v, SdlFields::PidOrder::kAppFirst); }
+};
+template <>
+struct DumpValue<SdlTCPKeepalive> {
+    template <class K> static void put(K& sink, const SdlTCPKeepalive& v) { v.dumpData(sink.buffer); }
+};
+
+// The TLS session texts, as a connection record and the certificate signal show them.
+template <class S>
+constexpr auto tlsDump()
+{
+    return dump(" X509Name: ", &S::x509Name, " Cipher: ", &S::cipher, " SRP User: ", &S::srpUser);
+}
+template <>
+struct DumpValue<SSLInfo> {
+    template <class K> static void put(K& sink, const SSLInfo& v) { tlsDump<SSLInfo>().put(sink, v); }
+};
+
+// The labelled family and protocol numbers, named when known.
+template <class A>
+constexpr auto family(A member)
+{
+    return call(dumpFamily, member);
+}
+template <class A>
+constexpr auto protocol(A member)
+{
+    return call(dumpProtocol, member);
+}
+inline constexpr auto tcpOnly = [](const auto& s) { return s.mProtocol == kSdlProtocolTCP; };
+inline constexpr auto notTcp = [](const auto& s) { return s.mProtocol != kSdlProtocolTCP; };
+template <class A>
+constexpr auto noDelay(A member)
+{
+    return choice(member, " TCP No Delay is true.", " TCP No Delay is false.");
+}
+template <class A, class B>
+constexpr auto dataRate(A interval, B amount)
+{
+    return call(dumpDataRateLimit, interval, amount);
+}
 }  // namespace SdlNetworkServiceSigs
 
-// The pattern of the set: type object, trace flag, dump, data size 0.
+// The pattern of the set: type object, trace flag, dump from the class's
+// bufferDump() (none: empty), data size 0.
 #define SDL_NET_SIGNAL_KEEPSIZE(Cls, Flag)                                                          \
     SDL_SIGNAL_CLASS(Cls, SdlSignal)                                                                \
     typedef Cls Self;                                                                               \
     uint32_t traceFlag() const override { return Flag; }                                            \
-    void dumpData(SdlDumpDataBuffer& b) const override;
+    void dumpData(SdlDumpDataBuffer& b) const override { SdlFields::dumpBuffer(*this, b); }
 #define SDL_NET_SIGNAL(Cls, Flag)          \
     SDL_NET_SIGNAL_KEEPSIZE(Cls, Flag)     \
     uint32_t dataSize() const override { return 0; }
@@ -114,15 +163,6 @@ using SdlFields::withheld;
 #define SDL_NET_WIRE_CODE                                                                           \
     void insert(SdlByteWriter& out) const override { SdlFields::insert(*this, out); }              \
     bool extract(SdlByteReader& in) override { return SdlFields::extract(*this, in); }
-
-namespace SdlNetworkServiceSigs {
-// One labelled value of a trace text: the label, then the value.
-void dumpField(SdlDumpDataBuffer& b, const char* label, const SdlStringBuffer& v);
-void dumpField(SdlDumpDataBuffer& b, const char* label, uint32_t v);
-void dumpField(SdlDumpDataBuffer& b, const char* label, int32_t v);
-// A flag as T or F.
-void dumpFlag(SdlDumpDataBuffer& b, const char* label, bool v);
-}  // namespace SdlNetworkServiceSigs
 
 class SdlListenReq : public SdlSignal {
     SDL_NET_SIGNAL(SdlListenReq, kNetEventTraceFlag)
@@ -133,6 +173,27 @@ class SdlListenReq : public SdlSignal {
                       &Self::listenBacklog, &Self::tos, &Self::tcpNoDelay, &Self::mTCPKeepalive, withheld(),
                       &Self::cipherStr, &Self::rootCACertPath, &Self::rootCACRLFilePath, &Self::certificateFolderPath,
                       &Self::mDoSInterval, &Self::mDoSConnsAllowed, &Self::mDoSReset, &Self::mFamily, &Self::mProtocol);
+    }
+    static constexpr auto bufferDump()
+    {
+        using namespace SdlNetworkServiceSigs;
+        constexpr auto srp = [](const Self& s) { return s.hasSrpSettings(); };
+        constexpr auto certs = [](const Self& s) { return !s.hasSrpSettings() && !s.mCerts.empty(); };
+        return dump(" Listening Address: ", &Self::listenAddress, " Listen Port: ", &Self::listenPort,
+                    " ProtocolName: ", &Self::protocolName, " Appl Corr Info: ", &Self::appCorr, " Port Tag: ",
+                    &Self::portTag, " Socket Type of Service Option: ", &Self::tos,
+                    when(tcpOnly, " TCP listen backlog: ", &Self::listenBacklog, noDelay(&Self::tcpNoDelay),
+                         &Self::mTCPKeepalive,
+                         when(srp, " Verify Peer:", &Self::mVerifyPeer, " CipherStr: ", &Self::cipherStr,
+                              " SRP Verifier File: ", &Self::srpVerifierFilePath, " SRP Transient Users: ",
+                              choice(&Self::srpTransientUserCallback, "T", "F")),
+                         when(certs, " Verify Peer:", &Self::mVerifyPeer, call(dumpCertsKeys, &Self::mCerts, &Self::mKeys),
+                              " CipherStr: ", &Self::cipherStr, " RootCACertPath: ", &Self::rootCACertPath,
+                              " RootCACRLFilePath: ", &Self::rootCACRLFilePath, " CertificateFolderPath: ",
+                              &Self::certificateFolderPath)),
+                    when(notTcp, " UDP listen backlog: ", &Self::listenBacklog), " DoS Protection Interval: ",
+                    &Self::mDoSInterval, " Connections Allowed: ", &Self::mDoSConnsAllowed, family(&Self::mFamily),
+                    protocol(&Self::mProtocol), dataRate(&Self::mDataRateInterval, &Self::mDataRateAllowed));
     }
     SDL_NET_WIRE_CODE
 
@@ -171,8 +232,8 @@ class SdlListenReq : public SdlSignal {
     uint32_t mDoSInterval = 0;
     uint32_t mDoSConnsAllowed = 1;
     bool mDoSReset = false;
-    int32_t mFamily = 2;
-    int32_t mProtocol = 6;
+    int32_t mFamily = kSdlFamilyIPv4;
+    int32_t mProtocol = kSdlProtocolTCP;
     uint32_t mDataRateInterval = 0;
     uint32_t mDataRateAllowed = 1;
     SdlTCPKeepalive mTCPKeepalive;
@@ -191,11 +252,23 @@ struct SdlListenAnswer {
 class SdlListenRsp : public SdlSignal, public SdlListenAnswer {
     SDL_NET_SIGNAL(SdlListenRsp, kNetEventTraceFlag)
     SDL_NET_WIRE_CODE
+    static constexpr auto bufferDump()
+    {
+        using namespace SdlNetworkServiceSigs;
+        return dump(" AppCorr: ", &Self::appCorr, " ListenIPAddr: ", &Self::listenAddress, " ListenPort: ",
+                    &Self::listenPort, family(&Self::mFamily));
+    }
 };
 
 class SdlListenErrRsp : public SdlSignal, public SdlListenAnswer {
     SDL_NET_SIGNAL(SdlListenErrRsp, kNetEventTraceFlag)
     SDL_NET_WIRE_CODE
+    static constexpr auto bufferDump()
+    {
+        using namespace SdlNetworkServiceSigs;
+        return dump(" Listening Address: ", &Self::listenAddress, " Listen Port: ", &Self::listenPort,
+                    " Appl Corr Info: ", &Self::appCorr, family(&Self::mFamily), nonZero(&Self::mErrno, " errno: ", &Self::mErrno));
+    }
     int32_t mErrno = 0;
 };
 
@@ -203,6 +276,21 @@ class SdlConnectReq : public SdlSignal {
     SDL_NET_SIGNAL(SdlConnectReq, kNetEventTraceFlag)
     static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::localAddress, &Self::peerAddress, &Self::protocolName, &Self::peerPort, &Self::localPort, &Self::appCorr, &Self::tos, &Self::tcpNoDelay, &Self::mTCPKeepalive, &Self::certificateFolderPath, &Self::cipherStr, &Self::mFamily, &Self::mProtocol); }
     SDL_NET_WIRE_CODE
+    static constexpr auto bufferDump()
+    {
+        using namespace SdlNetworkServiceSigs;
+        constexpr auto certs = [](const Self& s) { return s.srpuser.empty() && !s.mCerts.empty(); };
+        constexpr auto srp = [](const Self& s) { return !s.srpuser.empty() || s.mCerts.empty(); };
+        return dump(" PeerAddress: ", &Self::peerAddress, " PeerPort: ", &Self::peerPort, " LocalAddress: ",
+                    &Self::localAddress, " ProtocolName: ", &Self::protocolName, " appCorr: ", &Self::appCorr,
+                    " Socket type of Service: ", &Self::tos,
+                    when(tcpOnly, noDelay(&Self::tcpNoDelay), &Self::mTCPKeepalive,
+                         when(certs, call(dumpCertsKeys, &Self::mCerts, &Self::mKeys), " CertificateFolderPath: ",
+                              &Self::certificateFolderPath, " CipherStr: ", &Self::cipherStr),
+                         when(srp, " SRP User: ", &Self::srpuser)),
+                    family(&Self::mFamily), protocol(&Self::mProtocol), nonZero(&Self::mTimeout, " Timeout: ", &Self::mTimeout),
+                    dataRate(&Self::mDataRateInterval, &Self::mDataRateAllowed));
+    }
     ~SdlConnectReq() override;
 
     SdlStringBuffer peerAddress;
@@ -239,12 +327,19 @@ struct SdlConnectionEnds {
     uint32_t localPort = 0;
     uint32_t appCorr = 0;
     int32_t mFamily = 0;
-    void dumpEnds(SdlDumpDataBuffer& b) const;
+    static constexpr auto bufferDump()
+    {
+        using namespace SdlNetworkServiceSigs;
+        using E = SdlConnectionEnds;
+        return dump(" AppCorr: ", &E::appCorr, " PeerIPAddr: ", &E::peerIPAddress, " PeerPort: ", &E::peerPort,
+                    " LocalIPAddr: ", &E::localIPAddress, " LocalPort: ", &E::localPort, family(&E::mFamily));
+    }
 };
 
 class SdlConnectRsp : public SdlSignal, public SdlConnectionEnds {
     SDL_NET_SIGNAL(SdlConnectRsp, kNetEventTraceFlag)
     SDL_NET_WIRE_CODE
+    static constexpr auto bufferDump() { return SdlNetworkServiceSigs::dump(SdlConnectionEnds::bufferDump(), &Self::sslInfo); }
     SSLInfo sslInfo;
 };
 
@@ -252,6 +347,14 @@ class SdlConnectErrRsp : public SdlSignal {
     SDL_NET_SIGNAL(SdlConnectErrRsp, kNetEventTraceFlag)
     static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::localAddress, &Self::peerAddress, &Self::peerPort, &Self::appCorr, &Self::mFamily); }
     SDL_NET_WIRE_CODE
+    static constexpr auto bufferDump()
+    {
+        using namespace SdlNetworkServiceSigs;
+        constexpr auto failed = [](const Self& s) { return s.mErrno != 0 || s.mSSLError != 0; };
+        return dump(" PeerAddress: ", &Self::peerAddress, " PeerPort: ", &Self::peerPort, " LocalAddress: ",
+                    &Self::localAddress, " appCorr: ", &Self::appCorr, family(&Self::mFamily),
+                    when(failed, " errno: ", &Self::mErrno, " SSL error: ", &Self::mSSLError));
+    }
     SdlConnectErrRsp(const SdlConnectReq& req, int family, int err, int sslError, SSL* ssl);
 
     SdlStringBuffer localAddress;
@@ -268,6 +371,14 @@ class SdlConnectionInd : public SdlSignal {
     SDL_NET_SIGNAL(SdlConnectionInd, kNetEventTraceFlag)
     static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::peerIPAddress, &Self::peerPort, &Self::localPort, &Self::listenIPAddress, &Self::listenPort, &Self::listenAppCorr, &Self::mFamily, &Self::mProtocol, &Self::listenPID); }
     SDL_NET_WIRE_CODE
+    static constexpr auto bufferDump()
+    {
+        using namespace SdlNetworkServiceSigs;
+        return dump(" ListenAppCorr: ", &Self::listenAppCorr, " PeerIPAddr: ", &Self::peerIPAddress, " PeerPort: ",
+                    &Self::peerPort, " LocalPort: ", &Self::localPort, " ListenIPAddr: ", &Self::listenIPAddress,
+                    " ListenPort: ", &Self::listenPort, family(&Self::mFamily), protocol(&Self::mProtocol),
+                    " Listen PID: [", &Self::listenPID, "]", &Self::sslInfo);
+    }
     SSLInfo sslInfo;
     SdlStringBuffer peerIPAddress;
     uint32_t peerPort = 0;
@@ -284,6 +395,11 @@ class SdlConnectionErrInd : public SdlSignal {
     SDL_NET_SIGNAL(SdlConnectionErrInd, kNetEventTraceFlag)
     static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::peerIPAddress, &Self::peerPort, &Self::listenPort); }
     SDL_NET_WIRE_CODE
+    static constexpr auto bufferDump()
+    {
+        return SdlNetworkServiceSigs::dump(" PeerIPAddress: ", &Self::peerIPAddress, " PeerPort: ", &Self::peerPort,
+                                           " ListenPort: ", &Self::listenPort);
+    }
     SdlStringBuffer peerIPAddress;
     uint32_t listenPort = 0;
     uint32_t peerPort = 0;
@@ -298,6 +414,7 @@ class SdlConnectionAck : public SdlSignal {
     SDL_NET_SIGNAL(SdlConnectionAck, kNetEventTraceFlag)
     static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::appCorr); }
     SDL_NET_WIRE_CODE
+    static constexpr auto bufferDump() { return SdlNetworkServiceSigs::dump(" AppCorr: ", &Self::appCorr); }
     uint32_t appCorr = 0;
     bool mDoSIgnore = false;
 };
@@ -306,6 +423,11 @@ class SdlCloseInd : public SdlSignal {
     SDL_NET_SIGNAL(SdlCloseInd, kNetEventTraceFlag)
     static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::appCorr); }
     SDL_NET_WIRE_CODE
+    static constexpr auto bufferDump()
+    {
+        using namespace SdlNetworkServiceSigs;
+        return dump(" AppCorr: ", &Self::appCorr, nonZero(&Self::mErrno, " errno: ", &Self::mErrno));
+    }
     uint32_t appCorr = 0;
     int32_t mErrno = 0;
 };
@@ -321,6 +443,7 @@ class SdlCloseRsp : public SdlSignal {
     SDL_NET_SIGNAL(SdlCloseRsp, kNetEventTraceFlag)
     static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::appCorr); }
     SDL_NET_WIRE_CODE
+    static constexpr auto bufferDump() { return SdlNetworkServiceSigs::dump(" AppCorr: ", &Self::appCorr); }
     uint32_t appCorr = 0;
 };
 
@@ -332,6 +455,7 @@ class SdlReassociateReq : public SdlSignal {
     SDL_NET_SIGNAL(SdlReassociateReq, kNetEventTraceFlag)
     static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::newHandlePID); }
     SDL_NET_WIRE_CODE
+    static constexpr auto bufferDump() { return SdlNetworkServiceSigs::dump(" New Handler PID: [", &Self::newHandlePID); }
     SdlProcessId newHandlePID;
 };
 
@@ -339,6 +463,11 @@ class SdlReassociateRsp : public SdlSignal {
     SDL_NET_SIGNAL(SdlReassociateRsp, kNetEventTraceFlag)
     static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::newOwnerPid, &Self::origOwnerPid); }
     SDL_NET_WIRE_CODE
+    static constexpr auto bufferDump()
+    {
+        return SdlNetworkServiceSigs::dump(" Original Owner PID: [", &Self::origOwnerPid, " New Owner PID: [",
+                                           &Self::newOwnerPid);
+    }
     SdlProcessId origOwnerPid;
     SdlProcessId newOwnerPid;
 };
@@ -356,10 +485,14 @@ class SdlReassociateAck : public SdlSignal {
         return SdlNetworkServiceSigs::fields(&Self::appCorr, &Self::mModifyAppCorr, SdlNetworkServiceSigs::slot<3>());
     }
     SDL_NET_WIRE_CODE
+    static constexpr auto bufferDump()
+    {
+        using namespace SdlNetworkServiceSigs;
+        constexpr auto keeps = [](const Self& s) { return !s.mModifyAppCorr; };
+        return dump(when(keeps, " Using Original Application Network Correlation Id."),
+                    nonZero(&Self::mModifyAppCorr, " AppCorr: ", &Self::appCorr));
+    }
     uint32_t appCorr = 0;
     bool mModifyAppCorr = false;
 };
 
-// Writes " [" application ":" node ":" process ":" instance, as the
-// hand-over texts show an id.
-void sdlNetDumpPid(SdlDumpDataBuffer& b, const SdlProcessId& pid);

@@ -16,8 +16,9 @@
 // Items: a member pointer (its form follows from its type), slot<N>() (N
 // bytes that carry no value), at(&A::b, &B::c) for a member of a member,
 // withheld() (a counted value that travels empty and is skipped on receipt).
-// Dump items: literal texts, members, lengthOf(&m), nonZero(&m, items...)
-// and callables (sink, signal).
+// Dump items: literal texts, members, lengthOf(&m), when(test, items...),
+// nonZero(&m, items...), choice(&flag, yes, no), hexFromHere(), another
+// dump, and callables (sink, signal).
 //
 // C is the codec family of a layer: a struct naming the templates Raw<T>,
 // Field<T>, Record<T> and DumpValue<T>. A layer's templates derive from the
@@ -448,6 +449,7 @@ void putItem(K& sink, const S& s, const I& it)
     if constexpr (std::is_same_v<I, const char*>) sink.text(it);
     else if constexpr (MemberItem<I>) putValue<C>(sink, it.of(s));
     else if constexpr (requires { it.member; }) sink.u(it.member.of(s).length());
+    else if constexpr (requires { it.put(sink, s); }) it.put(sink, s);   // a dump inside a dump
     else it(sink, s);
 }
 
@@ -473,13 +475,51 @@ constexpr auto dump(A... a)
     return Dump<C, decltype(dumpItem(a))...>{{dumpItem(a)...}};
 }
 
+// The items after the test, only when test(signal) holds.
+template <class C, class P, class... R>
+constexpr auto when(P test, R... rest)
+{
+    return [test, d = dump<C>(rest...)](auto& sink, const auto& s) {
+        if (test(s)) d.put(sink, s);
+    };
+}
+
 // The items after the member, only when the member is not zero.
 template <class C, class A, class... R>
 constexpr auto nonZero(A member, R... rest)
 {
-    return [m = item(member), d = dump<C>(rest...)](auto& sink, const auto& s) {
-        if (m.of(s) != 0) d.put(sink, s);
+    return when<C>([m = item(member)](const auto& s) { return m.of(s) != 0; }, rest...);
+}
+
+// One of two texts, by a flag member.
+template <class A>
+constexpr auto choice(A member, const char* yes, const char* no)
+{
+    return [m = item(member), yes, no](auto& sink, const auto& s) { sink.text(m.of(s) ? yes : no); };
+}
+
+// From here on the buffer writes its numbers in hexadecimal, and stays so.
+constexpr auto hexFromHere()
+{
+    return [](auto& sink, const auto&) {
+        if constexpr (requires { sink.buffer; }) sink.buffer.mHex = true;
     };
+}
+
+// Which part of a process id a dump writes first; the other parts follow
+// as process number and instance, colon-separated.
+enum class PidOrder { kAppFirst, kNodeFirst };
+template <class K>
+void putPid(K& sink, const SdlProcessId& v, PidOrder order)
+{
+    const bool appFirst = order == PidOrder::kAppFirst;
+    sink.u(appFirst ? v.mSdlAppId : v.mSdlNodeId);
+    sink.text(":");
+    sink.u(appFirst ? v.mSdlNodeId : v.mSdlAppId);
+    sink.text(":");
+    sink.u(v.mSdlProcessNumber);
+    sink.text(":");
+    sink.u(v.mSdlProcessInstance);
 }
 
 // A layer's trace function, called with the dump buffer and the members named.
