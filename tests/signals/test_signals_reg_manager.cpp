@@ -101,7 +101,7 @@ TEST(RegManagerSignals, EveryClassCopiesTravelsAndDumpsAsStated)
         row<CtiDeviceLoginStatusReq>(140 + 4 + 15, 155, [](auto& s) { s.mDeviceName = "SEP0123456789AB"; },
             "Device=SEP0123456789AB"),
         row<CtiDeviceLoginStatusRes>(140 + 8 + 8, 152, [](auto& s) {
-            s.mLoginStatus = DeviceLoginStatus_LoggedIn; s.mRegistrationStatus = DeviceRegistration_Registered;
+            s.mLoginStatus = DeviceLoginStatus_Login; s.mRegistrationStatus = DeviceRegistration_Registered;
             s.mDeviceName = "SEP1";
         }, "Device=SEP1 LoginStatus=1 RegStatus=1"),
     };
