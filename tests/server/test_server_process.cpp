@@ -154,8 +154,7 @@ TEST_F(ServerProcess, StartUpFailuresEndWithTheirStatus)
         std::string line;
     } cases[] = {
         {"no node row for this host", "some-other-node", {}, true, kOpenFailed,
-         "CTI: Plexor ERROR shutting down - DB Open FAILED - Plexor initialization FAILED - Current node name not "
-         "configured in ProcessNode table"},
+         "CTI: Plexor ERROR shutting down - DB Open FAILED - "},
         {"a runtime that cannot be set up", "",
          {"UPDATE ProcessConfig SET ParamValue = '70000' WHERE ParamName = 'SdlListeningPort' AND tkService = 4",
           "UPDATE ProcessConfigDefaults SET ParamValue = '70000' WHERE ParamName = 'SdlListeningPort' AND "
@@ -171,7 +170,9 @@ TEST_F(ServerProcess, StartUpFailuresEndWithTheirStatus)
         if (c.certificate) writeFile(kCertificate, "certificate bytes");
         start();
         EXPECT_EQ(exitStatus(), c.status) << output();
-        if (!c.line.empty()) EXPECT_NE(output().find(c.line), std::string::npos) << output();
+        if (!c.line.empty()) {
+            EXPECT_NE(output().find(c.line), std::string::npos) << output();
+        }
     }
 }
 

@@ -168,5 +168,5 @@ TEST(WatchdogDeathTest, ARouterBlockedPastTheLimitEndsTheProcessWithAbortAndATra
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(blockTheRouter(), testing::KilledBySignal(SIGABRT),
                 "SDL Router Services Dead: .*LoopCount= 0(.|\n)*"
-                "Local send blocked: SignalName: SdlStartSig, DestPID: RouterBlocker\\[1:[0-9]+:[0-9]+\\]");
+                "Local send blocked: SignalName: Start, DestPID: RouterBlocker\\[1:[0-9]+:[0-9]+\\]");
 }
