@@ -35,41 +35,31 @@ constexpr mode_t kWritableByOthers = S_IWGRP | S_IWOTH;
 constexpr size_t kAddressChars = 60;
 
 const StartupStepEntry kSteps[] = {
-    {StartupStep::ReadDefaults, "Plexor Main Thread ERROR - ReadDefaults FAILED, shutting down", kExitDefaults},
-    {StartupStep::ConfigureLinks, nullptr, kExitStopped},
-    {StartupStep::Watchdog, "Plexor Main Thread ERROR - Creating ZQProcMon FAILED, shutting down", kExitWatchdog},
-    {StartupStep::DbAccess, "Plexor Main Thread ERROR - Creating CTIDbAccess FAILED, shutting down",
+    {StartupStep::ReadDefaults, StandIn::DbAccess, "Plexor Main Thread ERROR - ReadDefaults FAILED, shutting down",
+     kExitDefaults},
+    {StartupStep::ConfigureLinks, StandIn::DbAccess, nullptr, kExitStopped},
+    {StartupStep::Watchdog, StandIn::DbAccess, "Plexor Main Thread ERROR - Creating ZQProcMon FAILED, shutting down",
+     kExitWatchdog},
+    {StartupStep::CreateProcess, StandIn::DbAccess,
+     "Plexor Main Thread ERROR - Creating CTIDbAccess FAILED, shutting down", kExitDatabaseAccess},
+    {StartupStep::CreateProcess, StandIn::Db, "Plexor Main Thread ERROR - Creating Db FAILED, shutting down",
      kExitDatabaseAccess},
-    {StartupStep::Db, "Plexor Main Thread ERROR - Creating Db FAILED, shutting down", kExitDatabaseAccess},
-    {StartupStep::Directory, "Plexor Main Thread ERROR - Creating Directory FAILED, shutting down", kExitDirectory},
-    {StartupStep::Manager, "Plexor Main Thread ERROR - Creating Plexor FAILED, shutting down", kExitManager},
-    {StartupStep::DeviceLineMgr, "Plexor Main Thread ERROR - Creating CTIDeviceLineMgr FAILED, shutting down",
-     kExitDeviceLineMgr},
-    {StartupStep::PickupMgr, "Plexor Main Thread ERROR - Creating CTIPickupMgr FAILED, shutting down",
-     kExitPickupMgr},
-    {StartupStep::DeviceRegManager, "Plexor Main Thread ERROR - Creating CTIDeviceRegManager FAILED, shutting down",
-     kExitDeviceRegManager},
-    {StartupStep::CallParkManager, nullptr, kExitStopped},
-    {StartupStep::DorvaneCert, "Plexor Main : ERROR Reading Dorvane Certificate, shutting down", kExitDorvaneCert},
-    {StartupStep::RuntimeStart, "Plexor Main Thread ERROR - SDL startService FAILED, shutting down",
+    {StartupStep::CreateProcess, StandIn::Directory,
+     "Plexor Main Thread ERROR - Creating Directory FAILED, shutting down", kExitDirectory},
+    {StartupStep::CreateProcess, StandIn::Manager, "Plexor Main Thread ERROR - Creating Plexor FAILED, shutting down",
+     kExitManager},
+    {StartupStep::CreateProcess, StandIn::DeviceLineMgr,
+     "Plexor Main Thread ERROR - Creating CTIDeviceLineMgr FAILED, shutting down", kExitDeviceLineMgr},
+    {StartupStep::CreateProcess, StandIn::PickupMgr,
+     "Plexor Main Thread ERROR - Creating CTIPickupMgr FAILED, shutting down", kExitPickupMgr},
+    {StartupStep::CreateProcess, StandIn::DeviceRegManager,
+     "Plexor Main Thread ERROR - Creating CTIDeviceRegManager FAILED, shutting down", kExitDeviceRegManager},
+    {StartupStep::CreateProcess, StandIn::CallParkManager, nullptr, kExitStopped},
+    {StartupStep::DorvaneCert, StandIn::DbAccess, "Plexor Main : ERROR Reading Dorvane Certificate, shutting down",
+     kExitDorvaneCert},
+    {StartupStep::RuntimeStart, StandIn::DbAccess, "Plexor Main Thread ERROR - SDL startService FAILED, shutting down",
      kExitRuntimeStart},
-    {StartupStep::StartLinks, nullptr, kExitStopped},
-};
-
-// The stand-in each process-creating step makes until the real process exists.
-struct StandInStep {
-    StartupStep step;
-    StandIn process;
-};
-constexpr StandInStep kStandInSteps[] = {
-    {StartupStep::DbAccess, StandIn::DbAccess},
-    {StartupStep::Db, StandIn::Db},
-    {StartupStep::Directory, StandIn::Directory},
-    {StartupStep::Manager, StandIn::Manager},
-    {StartupStep::DeviceLineMgr, StandIn::DeviceLineMgr},
-    {StartupStep::PickupMgr, StandIn::PickupMgr},
-    {StartupStep::DeviceRegManager, StandIn::DeviceRegManager},
-    {StartupStep::CallParkManager, StandIn::CallParkManager},
+    {StartupStep::StartLinks, StandIn::DbAccess, nullptr, kExitStopped},
 };
 
 SdlLinkControl* linkControl() { return dynamic_cast<SdlLinkControl*>(sdlRuntime().linkControl()); }
@@ -128,18 +118,18 @@ const std::vector<StartupStepEntry>& startupSteps()
 ExitStatus runStartupSteps(StartupActions& actions)
 {
     for (const StartupStepEntry& e : startupSteps()) {
-        if (actions.run(e.step) || !e.failure) continue;
+        if (actions.run(e) || !e.failure) continue;
         trace(kTraceError, "%s", e.failure);
         return e.status;
     }
     return kExitStopped;
 }
 
-bool ServerActions::run(StartupStep step)
+bool ServerActions::run(const StartupStepEntry& step)
 {
-    for (const StandInStep& s : kStandInSteps)
-        if (s.step == step) return !createStandIn(s.process).isNull();
-    switch (step) {
+    switch (step.step) {
+    case StartupStep::CreateProcess:
+        return !createStandIn(step.process).isNull();
     case StartupStep::ReadDefaults:
         return mProcs.ReadDefaults();
     case StartupStep::ConfigureLinks: {
@@ -164,9 +154,8 @@ bool ServerActions::run(StartupStep step)
             links->startAllLinks();
         }
         return true;
-    default:
-        return false;
     }
+    return false;
 }
 
 bool readAndSaveDorvaneCert()

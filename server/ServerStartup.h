@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "server/StandIns.h"
+
 class dBProcs;
 
 namespace server {
@@ -31,14 +33,7 @@ enum class StartupStep {
     ReadDefaults,
     ConfigureLinks,
     Watchdog,
-    DbAccess,
-    Db,
-    Directory,
-    Manager,
-    DeviceLineMgr,
-    PickupMgr,
-    DeviceRegManager,
-    CallParkManager,
+    CreateProcess,
     DorvaneCert,
     RuntimeStart,
     StartLinks,
@@ -46,6 +41,8 @@ enum class StartupStep {
 
 struct StartupStepEntry {
     StartupStep step;
+    // The process a CreateProcess step makes.
+    StandIn process;
     // Traced when the step fails; null for a step whose result is not tested.
     const char* failure;
     ExitStatus status;
@@ -58,7 +55,7 @@ const std::vector<StartupStepEntry>& startupSteps();
 class StartupActions {
 public:
     virtual ~StartupActions() = default;
-    virtual bool run(StartupStep step) = 0;
+    virtual bool run(const StartupStepEntry& step) = 0;
 };
 
 // Runs the steps in order and stops at the first tested failure, whose
@@ -69,7 +66,7 @@ ExitStatus runStartupSteps(StartupActions& actions);
 class ServerActions : public StartupActions {
 public:
     explicit ServerActions(dBProcs& procs) : mProcs(procs) {}
-    bool run(StartupStep step) override;
+    bool run(const StartupStepEntry& step) override;
 
 private:
     dBProcs& mProcs;

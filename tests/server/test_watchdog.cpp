@@ -13,7 +13,6 @@
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "db/MmmanService.h"
 #include "server/Watchdog.h"
-#include "support/Eventually.h"
 
 using namespace watchdog;
 
@@ -155,9 +154,11 @@ void blockTheRouter()
     if (!SdlService::initService(settings)) std::exit(1);
     sdlRuntime().trace().on = true;
     sdlRuntime().trace().typeFlags = 0xFFFFFFFFu;
-    if (ZQProcMon::create(SdlProcessId(), false).isNull() || !SdlService::startService()) std::exit(2);
-    if (!eventually([] { return ZQProcMon::runState().get() == kRunActive; })) std::exit(3);
+    // The watchdog's start comes first and sets it up; the blocker's start
+    // then holds the router before the first test signal.
+    if (ZQProcMon::create(SdlProcessId(), false).isNull()) std::exit(2);
     (new RouterBlocker())->startProcess();
+    if (!SdlService::startService()) std::exit(3);
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
