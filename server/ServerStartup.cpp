@@ -1,0 +1,238 @@
+#include "server/ServerStartup.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/capability.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include <ace/INET_Addr.h>
+#include <ace/Sock_Connect.h>
+
+#include "Sdl/link/SdlLinkControl.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Utilities/ZQUtility.h"
+#include "db/MmmanService.h"
+#include "db/dBProcs.h"
+#include "server/ServerTrace.h"
+#include "server/StandIns.h"
+#include "server/Watchdog.h"
+
+namespace server {
+namespace {
+constexpr size_t kHostChars = 254;
+constexpr size_t kMaxGroups = 65536;
+constexpr mode_t kWritableByOthers = S_IWGRP | S_IWOTH;
+constexpr size_t kAddressChars = 60;
+
+const StartupStepEntry kSteps[] = {
+    {StartupStep::ReadDefaults, StandIn::DbAccess, "Plexor Main Thread ERROR - ReadDefaults FAILED, shutting down",
+     kExitDefaults},
+    {StartupStep::ConfigureLinks, StandIn::DbAccess, nullptr, kExitStopped},
+    {StartupStep::Watchdog, StandIn::DbAccess, "Plexor Main Thread ERROR - Creating ZQProcMon FAILED, shutting down",
+     kExitWatchdog},
+    {StartupStep::CreateProcess, StandIn::DbAccess,
+     "Plexor Main Thread ERROR - Creating CTIDbAccess FAILED, shutting down", kExitDatabaseAccess},
+    {StartupStep::CreateProcess, StandIn::Db, "Plexor Main Thread ERROR - Creating Db FAILED, shutting down",
+     kExitDatabaseAccess},
+    {StartupStep::CreateProcess, StandIn::Directory,
+     "Plexor Main Thread ERROR - Creating Directory FAILED, shutting down", kExitDirectory},
+    {StartupStep::CreateProcess, StandIn::Manager, "Plexor Main Thread ERROR - Creating Plexor FAILED, shutting down",
+     kExitManager},
+    {StartupStep::CreateProcess, StandIn::DeviceLineMgr,
+     "Plexor Main Thread ERROR - Creating CTIDeviceLineMgr FAILED, shutting down", kExitDeviceLineMgr},
+    {StartupStep::CreateProcess, StandIn::PickupMgr,
+     "Plexor Main Thread ERROR - Creating CTIPickupMgr FAILED, shutting down", kExitPickupMgr},
+    {StartupStep::CreateProcess, StandIn::DeviceRegManager,
+     "Plexor Main Thread ERROR - Creating CTIDeviceRegManager FAILED, shutting down", kExitDeviceRegManager},
+    {StartupStep::CreateProcess, StandIn::CallParkManager, nullptr, kExitStopped},
+    {StartupStep::DorvaneCert, StandIn::DbAccess, "Plexor Main : ERROR Reading Dorvane Certificate, shutting down",
+     kExitDorvaneCert},
+    {StartupStep::RuntimeStart, StandIn::DbAccess, "Plexor Main Thread ERROR - SDL startService FAILED, shutting down",
+     kExitRuntimeStart},
+    {StartupStep::StartLinks, StandIn::DbAccess, nullptr, kExitStopped},
+};
+
+SdlLinkControl* linkControl() { return dynamic_cast<SdlLinkControl*>(sdlRuntime().linkControl()); }
+
+std::string addressText(const std::string& host, int family)
+{
+    ACE_INET_Addr address;
+    char text[kAddressChars] = {};
+    if (host.empty() || address.set(static_cast<u_short>(0), host.c_str(), 1, family) != 0) return std::string();
+    if (!address.get_host_addr(text, sizeof text)) return std::string();
+    return text;
+}
+
+// The privilege steps: each prints its failure with errno and gives 1.
+int privilegeFailure(const char* format)
+{
+    std::printf(format, errno);
+    std::fflush(stdout);
+    return kExitPrivileges;
+}
+
+int takeOwnersGroups(const struct stat& st)
+{
+    const passwd* owner = getpwuid(st.st_uid);
+    if (!owner) return privilegeFailure("ERROR: getpwuid failed: %d\n");
+    if (initgroups(owner->pw_name, st.st_gid) != 0) return privilegeFailure("ERROR: initgroups failed: %d\n");
+    std::vector<gid_t> groups(kMaxGroups);
+    const int count = getgroups(static_cast<int>(groups.size()), groups.data());
+    if (count < 0) return privilegeFailure("ERROR: getgroups failure: %d\n");
+    if (setgroups(static_cast<size_t>(count), groups.data()) != 0)
+        return privilegeFailure("ERROR: setgroups failure: %d\n");
+    return 0;
+}
+
+int keepOnlyNetAdmin()
+{
+    cap_t caps = cap_init();
+    if (!caps) return privilegeFailure("ERROR: cap_init failed: %d\n");
+    const cap_value_t wanted[] = {CAP_NET_ADMIN};
+    int result = 0;
+    for (cap_flag_t set : {CAP_EFFECTIVE, CAP_PERMITTED, CAP_INHERITABLE})
+        if (result == 0 && cap_set_flag(caps, set, 1, wanted, CAP_SET) != 0)
+            result = privilegeFailure("ERROR: cap_set_flag failed for CAP_EFFECTIVE: %d\n");
+    if (result == 0 && cap_set_proc(caps) != 0) result = privilegeFailure("ERROR: cap_set_proc failed: %d\n");
+    cap_free(caps);
+    return result;
+}
+}  // namespace
+
+const std::vector<StartupStepEntry>& startupSteps()
+{
+    static const std::vector<StartupStepEntry> steps(std::begin(kSteps), std::end(kSteps));
+    return steps;
+}
+
+ExitStatus runStartupSteps(StartupActions& actions)
+{
+    for (const StartupStepEntry& e : startupSteps()) {
+        if (actions.run(e) || !e.failure) continue;
+        trace(kTraceError, "%s", e.failure);
+        return e.status;
+    }
+    return kExitStopped;
+}
+
+bool ServerActions::run(const StartupStepEntry& step)
+{
+    switch (step.step) {
+    case StartupStep::CreateProcess:
+        return !createStandIn(step.process).isNull();
+    case StartupStep::ReadDefaults:
+        return mProcs.ReadDefaults();
+    case StartupStep::ConfigureLinks: {
+        std::string host;
+        unsigned ctiPort = 0, dvnPort = 0;
+        int nodeId = 0;
+        mProcs.getMySdlLinkInfo(host, ctiPort, nodeId, dvnPort);
+        trace(kTraceError, "Plexor Main Thread Hostame=%s CTI SDLListenPort=%u DVNSDLListenPort = %u NodeId=%d",
+              host.c_str(), ctiPort, dvnPort, nodeId);
+        mProcs.configSdlLinks();
+        return true;
+    }
+    case StartupStep::Watchdog:
+        return !ZQProcMon::create(SdlProcessId(), false).isNull();
+    case StartupStep::DorvaneCert:
+        return readAndSaveDorvaneCert();
+    case StartupStep::RuntimeStart:
+        return SdlService::startService();
+    case StartupStep::StartLinks:
+        if (SdlLinkControl* links = linkControl()) {
+            links->startAcceptor();
+            links->startAllLinks();
+        }
+        return true;
+    }
+    return false;
+}
+
+bool readAndSaveDorvaneCert()
+{
+    const std::string path = MmmanService::getX509CertFilePath();
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        trace(kTraceDetailed, "ReadAndSaveDorvaneCert:: Dorvane Cert file: %s  || Read failed with Error: %d ",
+              path.c_str(), errno);
+        return false;
+    }
+    const std::streamoff size = in.tellg();
+    if (size <= 0) {
+        trace(kTraceError, "ReadAndSaveDorvaneCert:: File Size is ZERO !!!!");
+        return false;
+    }
+    std::vector<unsigned char> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+        trace(kTraceDetailed, "ReadAndSaveDorvaneCert:: Dorvane Cert file: %s  || Read failed with Error: %d ",
+              path.c_str(), errno);
+        return false;
+    }
+    trace(kTraceDetailed, "ReadAndSaveDorvaneCert:: Dorvane Cert is read. Size=%u", static_cast<unsigned>(size));
+    MmmanService::saveDorvaneCert(bytes.data(), static_cast<unsigned>(size));
+    return true;
+}
+
+int takeExecutableIdentity(const char* executable)
+{
+    if (prctl(PR_SET_KEEPCAPS, 1) != 0) return privilegeFailure("ERROR: prctl failed: %d\n");
+    struct stat st {};
+    if (!executable || stat(executable, &st) != 0) return privilegeFailure("ERROR: stat failed: %d\n");
+    // Whoever may rewrite the program would run as its owner next time.
+    if (st.st_mode & kWritableByOthers) {
+        std::printf("ERROR: executable is writable by group or others\n");
+        std::fflush(stdout);
+        return kExitPrivileges;
+    }
+    if (const int failed = takeOwnersGroups(st)) return failed;
+    if (setgid(st.st_gid) != 0 || setuid(st.st_uid) != 0)
+        return privilegeFailure("ERROR: setgid or setuid failed: %d\n");
+    if (prctl(PR_SET_DUMPABLE, 1) != 0) return privilegeFailure("ERROR: prctl failed for core: %d\n");
+    return keepOnlyNetAdmin();
+}
+
+OwnAddresses learnOwnAddresses()
+{
+    OwnAddresses own;
+    utsname u;
+    if (uname(&u) == 0) own.host.assign(u.nodename, strnlen(u.nodename, kHostChars));
+    own.ipv4 = addressText(own.host, AF_INET);
+    if (ACE::ipv6_enabled()) own.ipv6 = addressText(own.host, AF_INET6);
+    MmmanService::setMyIpv4Addr(own.ipv4.c_str());
+    if (MmmanService::getEnableIpv6()) MmmanService::setMyIpv6Addr(own.ipv6.c_str());
+    return own;
+}
+
+void endProcess(int status)
+{
+    drainTrace();
+    ExitProc(nullptr, status);
+}
+
+void* plexorMain(void* arg)
+{
+    dBProcs& procs = *static_cast<dBProcs*>(arg);
+    learnOwnAddresses();
+    if (ZQProcMon::runState().get() == watchdog::kRunNull)
+        ZQProcMon::zqStateChange(watchdog::kRunInitializing, "Normal SdlState Change");
+    ServerActions actions(procs);
+    if (const ExitStatus status = runStartupSteps(actions); status != kExitStopped) endProcess(status);
+    trace(kTraceError, "Plexor Main Thread - All SDL Processes created & links started, init SUCCESS");
+    ZQProcMon::waitForZQExit();
+    ZQProcMon::reportBlockedDelivery();
+    trace(kTraceError, "Plexor shutting down - Main Thread exit");
+    return nullptr;
+}
+
+}  // namespace server

@@ -1,0 +1,4 @@
+#include "signals/SignalsDbAccessInit.h"
+
+CTI_REGISTER(CtiDbAccessInitCache);
+CTI_REGISTER(CtiDbAccessInitComplete);

@@ -1,0 +1,189 @@
+// The real plexor program under a private installation root: the exit
+// status of each start-up failure that outside state can cause, and a
+// SIGTERM that ends a running server with status 0.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Sdl/runtime/PlexorRoot.h"
+#include "db/MmmanService.h"
+#include "platform/dbl/Connector.h"
+#include "platform/dbl/SchemaLoader.h"
+#include "support/BuildDir.h"
+#include "support/Eventually.h"
+#include "tests/support/ScopedEnv.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kOpenFailed = 255;
+constexpr int kCaughtSignalsBase = 16;
+constexpr const char* kCertificate = "/usr/local/zq/.security/Dorvane/certs/Dorvane.der";
+
+class ServerProcess : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char folder[] = "/tmp/plexor-server-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        mRoot = folder;
+        mProgram = plexor::test::buildDir() + "/server/plexor";
+        ASSERT_TRUE(fs::exists(mProgram)) << mProgram;
+    }
+    void TearDown() override
+    {
+        if (mPid > 0) {
+            kill(mPid, SIGKILL);
+            waitpid(mPid, nullptr, 0);
+        }
+        std::error_code ignored;
+        fs::remove_all(mRoot, ignored);
+    }
+
+    std::string underRoot(const std::string& absolute) const { return mRoot + absolute; }
+
+    void writeFile(const std::string& absolute, const std::string& bytes, mode_t mode = 0644)
+    {
+        const std::string path = underRoot(absolute);
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+        chmod(path.c_str(), mode);
+    }
+
+    // The embedded database the server opens, seeded with this node name
+    // (empty: this host's), then changed by the statements.
+    void prepareDatabase(const std::string& nodeName, const std::vector<std::string>& statements = {})
+    {
+        plexor::test::ScopedEnv root("PLEXOR_ROOT", mRoot.c_str());
+        const std::string connection =
+            dbl::SchemaLoader::ensureSqliteDatabase(dbl::SchemaLoader::embeddedDatabaseFile(), nodeName);
+        dbl::Connector c(connection, dbl::COMMIT_UNCOMMITTED_TRANSACTION);
+        for (const std::string& s : statements) c.executeUpdate(s);
+    }
+
+    void start(const std::string& program)
+    {
+        const std::string out = underRoot("/server-output.txt");
+        mPid = fork();
+        ASSERT_GE(mPid, 0);
+        if (mPid == 0) {
+            setenv("PLEXOR_ROOT", mRoot.c_str(), 1);
+            unsetenv("PLEXOR_DB");
+            unsetenv("PLEXOR_DB_PUBLISHER");
+            const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd >= 0) {
+                dup2(fd, STDOUT_FILENO);
+                close(fd);
+            }
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    void start() { start(mProgram); }
+
+    // The exit status, or -1 when it ended otherwise or not in time.
+    int exitStatus()
+    {
+        int status = 0;
+        const bool ended = eventually([&] { return waitpid(mPid, &status, WNOHANG) == mPid; }, 60000,
+                                      std::chrono::milliseconds(10));
+        if (!ended) return -1;
+        mPid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string output() const
+    {
+        std::ifstream in(underRoot("/server-output.txt"));
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // True once the running server has its SIGTERM handler in place.
+    bool catchesSigterm() const
+    {
+        std::ifstream status("/proc/" + std::to_string(mPid) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("SigCgt:", 0) != 0) continue;
+            const unsigned long long mask = std::strtoull(line.c_str() + 7, nullptr, kCaughtSignalsBase);
+            return (mask >> (SIGTERM - 1)) & 1u;
+        }
+        return false;
+    }
+
+    std::string mRoot;
+    std::string mProgram;
+    pid_t mPid = -1;
+};
+
+}  // namespace
+
+TEST_F(ServerProcess, SigtermEndsARunningServerWithStatusZero)
+{
+    prepareDatabase("");
+    writeFile(kCertificate, "certificate bytes");
+    start();
+    ASSERT_TRUE(eventually([&] { return catchesSigterm(); }, 60000, std::chrono::milliseconds(10))) << output();
+    ASSERT_EQ(kill(mPid, SIGTERM), 0);
+    EXPECT_EQ(exitStatus(), 0) << output();
+}
+
+TEST_F(ServerProcess, StartUpFailuresEndWithTheirStatus)
+{
+    const struct {
+        const char* name;
+        std::string node;               // empty: this host's
+        std::vector<std::string> change;
+        bool certificate;
+        int status;
+        std::string line;
+    } cases[] = {
+        {"no node row for this host", "some-other-node", {}, true, kOpenFailed,
+         "CTI: Plexor ERROR shutting down - DB Open FAILED - "},
+        {"a runtime that cannot be set up", "",
+         {"UPDATE ProcessConfig SET ParamValue = '70000' WHERE ParamName = 'SdlListeningPort' AND tkService = 4",
+          "UPDATE ProcessConfigDefaults SET ParamValue = '70000' WHERE ParamName = 'SdlListeningPort' AND "
+          "tkService = 4"},
+         true, kOpenFailed, "CTI: Plexor ERROR shutting down - DB Open FAILED - Error in initing SdlService"},
+        {"no server certificate", "", {}, false, 10, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        prepareDatabase(c.node, c.change);
+        if (c.certificate) writeFile(kCertificate, "certificate bytes");
+        start();
+        EXPECT_EQ(exitStatus(), c.status) << output();
+        if (!c.line.empty()) {
+            EXPECT_NE(output().find(c.line), std::string::npos) << output();
+        }
+    }
+}
+
+TEST_F(ServerProcess, AnExecutableWritableByGroupOrOthersIsRefused)
+{
+    for (mode_t mode : {0775, 0757}) {
+        const std::string copy = underRoot("/plexor");
+        fs::copy_file(mProgram, copy, fs::copy_options::overwrite_existing);
+        ASSERT_EQ(chmod(copy.c_str(), mode), 0);
+        start(copy);
+        EXPECT_EQ(exitStatus(), 1) << mode;
+        EXPECT_NE(output().find("ERROR: executable is writable by group or others"), std::string::npos) << output();
+    }
+}
