@@ -408,6 +408,9 @@ void SdlRuntime::tearDown()
     if (owned.borrowedLog) owned.borrowedLog->stopWriter();
     owned.systemLog.reset();
     mSystemLog.store(nullptr, std::memory_order_release);
+    // The completor and the alarm hook stay their caller's, who may delete them now.
+    mLinkCompletor.store(nullptr, std::memory_order_release);
+    mAlarmInterface.store(nullptr, std::memory_order_release);
     mOwned.reset();
     clearHostAddresses();
     clearTraceFilePath();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "Sdl/link/SdlLinkCompletor.h"
 #include "Sdl/runtime/SdlRouter.h"
 #include "Sdl/runtime/SdlServiceInterfaces.h"
 #include "Sdl/runtime/SdlTimers.h"
@@ -178,13 +179,23 @@ TEST_F(RuntimeStart, TwoProcessesAndATimerEndToEnd)
     SdlService::stopService("again");
 }
 
-TEST_F(RuntimeStart, FailedSetUpStaysFailed)
+TEST_F(RuntimeStart, FailedSetUpStaysFailedAndItsStopLetsGoOfWhatTheCallerOwns)
 {
-    EXPECT_FALSE(init("no-such-host.invalid"));
+    SdlLinkCompletorImpl completor{"1.0"};
+    SdlServiceSettings settings;
+    settings.nodeId = 1;
+    settings.appId = 200;
+    settings.listenHost = "no-such-host.invalid";
+    settings.listenPort = 2555;
+    settings.completor = &completor;
+    EXPECT_FALSE(SdlService::initService(settings));
     EXPECT_EQ(sdlRuntime().timers(), nullptr);
+    EXPECT_EQ(sdlRuntime().linkCompletor(), &completor);
     EXPECT_FALSE(init("localhost"));   // never reported ready after a failure
     EXPECT_FALSE(SdlService::startService());
     SdlService::stopService(nullptr);
+    EXPECT_EQ(sdlRuntime().linkCompletor(), nullptr);   // the caller may delete it now
+    EXPECT_EQ(sdlRuntime().systemLog(), nullptr);
 }
 
 TEST_F(RuntimeStart, FailingServiceFromAFactoryFailsSetUp)
