@@ -8,7 +8,7 @@
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlStateMachine.h"
 #include "Sdl/runtime/SdlSystemLog.h"
-#include "signals/SignalsDbAccessInit.h"
+#include "signals/SignalsDbCache.h"
 
 namespace server {
 namespace {

@@ -13,6 +13,7 @@
 #include "CtiInterface/CtiInterface_Handles.h"
 #include "CtiInterface/CtiInterface_Types.h"
 #include "Sdl/runtime/SdlProcessId.h"
+#include "signals/SignalsDbCache.h"
 #include "signals/SignalsPlxrDevices.h"
 
 enum CtiDeviceNotificationType : uint32_t {
@@ -93,11 +94,6 @@ struct AppDeviceInfo {
     void joinGroup(CtiDeviceGroup group);
 };
 
-// The per-device element a device-information enumeration collects.
-struct CtiDeviceListFetchInfo {
-    CCtiApiDeviceName mDeviceName;
-    bool operator==(const CtiDeviceListFetchInfo&) const = default;
-};
 
 // One device-information enumeration, keyed by enumeration handle.
 struct DeviceInfoRequestData {

@@ -200,6 +200,7 @@ struct CtiDeviceListFetchInfo {
     CCtiApiPKID mDevicePkId;
     CCtiApiDeviceName mDeviceName;
     bool mbDeviceRestricted = false;
+    bool operator==(const CtiDeviceListFetchInfo&) const = default;
     static constexpr auto wire()
     {
         typedef CtiDeviceListFetchInfo I;

@@ -6,6 +6,7 @@
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "signals/ChangeNoticeTypes.h"
 #include "signals/DbSignalRecords.h"
+#include "signals/EmwiStruct.h"
 
 // The trace bit of database worker and cache traffic.
 constexpr uint32_t kCtiDbTraceFlag = 0x800;
@@ -117,28 +118,6 @@ enum StateFlag : uint32_t {
     StateFlag_Blink = 5,
 };
 
-struct EmwiStruct {
-    bool voiceMessages = false;
-    bool voicePriorityMessages = false;
-    bool faxMessages = false;
-    bool faxPriorityMessages = false;
-    uint32_t newVoiceMessages = 0;
-    uint32_t oldVoiceMessages = 0;
-    uint32_t newVoicePriorityMessages = 0;
-    uint32_t oldVoicePriorityMessages = 0;
-    uint32_t newFaxMessages = 0;
-    uint32_t oldFaxMessages = 0;
-    uint32_t newFaxPriorityMessages = 0;
-    uint32_t oldFaxPriorityMessages = 0;
-    static constexpr auto wire()
-    {
-        typedef EmwiStruct E;
-        return CtiSig::raw<36>(&E::voiceMessages, &E::voicePriorityMessages, &E::faxMessages, &E::faxPriorityMessages,
-                               &E::newVoiceMessages, &E::oldVoiceMessages, &E::newVoicePriorityMessages,
-                               &E::oldVoicePriorityMessages, &E::newFaxMessages, &E::oldFaxMessages,
-                               &E::newFaxPriorityMessages, &E::oldFaxPriorityMessages);
-    }
-};
 
 // The three texts are references inside the sending process: their slots
 // carry nothing and a receiver has them empty.

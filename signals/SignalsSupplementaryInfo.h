@@ -3,6 +3,7 @@
 // feature activation call control reports, and the data, update and
 // connect indications a peer may send.
 
+#include "signals/EmwiStruct.h"
 #include "signals/SignalsSupplementaryManager.h"
 #include "signals/SignalsSupplementaryTrace.h"
 
@@ -12,18 +13,6 @@ struct FeatureIndicator {
     static constexpr auto wire() { return CtiSig::raw<8>(&FeatureIndicator::fid, &FeatureIndicator::sv); }
 };
 
-struct EmwiStruct {
-    bool voiceMsgC = false, voicePriC = false, faxMsgC = false, faxPriC = false;
-    uint32_t numberOfVoiceMsgNew = 0, numberOfVoiceMsgOld = 0, numberOfVoicePriNew = 0, numberOfVoicePriOld = 0;
-    uint32_t numberOfFaxMsgNew = 0, numberOfFaxMsgOld = 0, numberOfFaxPriNew = 0, numberOfFaxPriOld = 0;
-    static constexpr auto wire()
-    {
-        typedef EmwiStruct E;
-        return CtiSig::raw<36>(&E::voiceMsgC, &E::voicePriC, &E::faxMsgC, &E::faxPriC, &E::numberOfVoiceMsgNew,
-                               &E::numberOfVoiceMsgOld, &E::numberOfVoicePriNew, &E::numberOfVoicePriOld, &E::numberOfFaxMsgNew,
-                               &E::numberOfFaxMsgOld, &E::numberOfFaxPriNew, &E::numberOfFaxPriOld);
-    }
-};
 
 struct Q931Signal {
     static constexpr uint8_t kSignalElement = 0x34;

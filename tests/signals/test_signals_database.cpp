@@ -82,7 +82,7 @@ std::vector<DbCase> workerCases()
             s.updateCSSFlag = true; s.ssParty = 2; s.CFAdn = "4000"; s.dn = "1000"; s.dnPartition = "P1";
         }, "DN=1000 Par=P1 FwdAllDn=4000 pCSS= sCSS=", nullptr, nullptr, 140 + 9 + 10),
         row<DbVoiceMailUpdtReq>(196, kDb, [](auto& s) {
-            s.stateFlag = StateFlag_On; s.emwiData.voiceMessages = true; s.emwiData.newVoiceMessages = 3;
+            s.stateFlag = StateFlag_On; s.emwiData.voiceMsgC = true; s.emwiData.numberOfVoiceMsgNew = 3;
             s.partition = "P1";
         }, nullptr),
     };
@@ -547,8 +547,8 @@ TEST(DatabaseSignals, ImagesPackedByHand)
     // The three text slots of the message-waiting update carry nothing.
     DbVoiceMailUpdtReq mwi;
     mwi.stateFlag = StateFlag_Blink;
-    mwi.emwiData.faxMessages = true;
-    mwi.emwiData.oldFaxPriorityMessages = 9;
+    mwi.emwiData.faxMsgC = true;
+    mwi.emwiData.numberOfFaxPriOld = 9;
     mwi.is_from_change_notify = true;
     mwi.partition = "P1";
     mwi.path = "path";

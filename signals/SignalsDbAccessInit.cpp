@@ -1,4 +1,0 @@
-#include "signals/SignalsDbAccessInit.h"
-
-CTI_REGISTER(CtiDbAccessInitCache);
-CTI_REGISTER(CtiDbAccessInitComplete);
