@@ -124,17 +124,6 @@ struct DbQueryCFWCSSResMsg {
     bool bResult = false;
 };
 
-// One application dial rule.
-struct CtiADRInfo {
-    CCtiApiPKID mPkid;
-    int32_t mNumDigitsToMatch = 0;
-    int32_t mNumDigitsToRemove = 0;
-    int32_t mPriority = 0;
-    std::string mName;
-    std::string mNumBeginWith;
-    std::string mPrefix;
-};
-
 // One call-park number.
 struct _tag_ParkDNInfo {
     SdlNodeId nodeId = 0;

@@ -139,12 +139,35 @@ using SdlFields::Number;
 using SdlFields::OwnWire;
 using SdlFields::slot;
 using SdlFields::asForm;
-using SdlFields::insert;
-using SdlFields::extract;
 using SdlFields::dataSize;
 using SdlFields::dumpStream;
 using SdlFields::dumpBuffer;
 template <class T> concept HasWire = SdlFields::HasWire<Codecs, T>;
+
+// A class that states kNoHeader travels as its payload alone, without the
+// header image; it states its dataSize too.
+template <class S>
+void insert(const S& s, SdlByteWriter& w)
+{
+    if constexpr (requires { S::kNoHeader; }) {
+        static constexpr auto f = asForm(S::wire());
+        f.put(w, s);
+    } else {
+        SdlFields::insert(s, w);
+    }
+}
+template <class S>
+bool extract(S& s, SdlByteReader& r)
+{
+    if constexpr (requires { S::kNoHeader; }) {
+        static constexpr auto f = asForm(S::wire());
+        if (f.get(r, s)) return true;
+        r.fail();
+        return false;
+    } else {
+        return SdlFields::extract(s, r);
+    }
+}
 
 // ---------------------------------------------------------------- raw codecs
 

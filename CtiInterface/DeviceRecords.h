@@ -1,6 +1,6 @@
 #pragma once
-// Records of devices, lines, profiles, phone templates and remote
-// destinations as the database procedures read them, and the requests of
+// Records of devices, lines, profiles, phone templates, remote destinations
+// and dial rules as the database procedures read them, and the requests of
 // the remote-destination and pickup-group writes. The signals that carry
 // them hold these records as their payload.
 
@@ -10,8 +10,8 @@
 
 #include "CtiInterface/CtiDeviceLineInfo.h"
 #include "CtiInterface/CtiInterface_Types.h"
+#include "CtiInterface/DbTypes.h"
 #include "Utilities/ZQUtility.h"
-#include "db/DbTypes.h"
 
 // One line of a device or of the profile logged in on it.
 struct CtiDBLineInfo {
@@ -75,6 +75,17 @@ struct CtiDBDeviceInfoLite {
 struct CtiDbDNDInfo {
     CCtiApiPKID mDevicePkid;
     CCtiApiDeviceName mDeviceName;
+};
+
+// One application dial rule.
+struct CtiADRInfo {
+    CCtiApiPKID mPkid;
+    int32_t mNumDigitsToMatch = 0;
+    int32_t mNumDigitsToRemove = 0;
+    int32_t mPriority = 0;
+    std::string mName;
+    std::string mNumBeginWith;
+    std::string mPrefix;
 };
 
 struct CtiDBPhoneButtonInfo {
