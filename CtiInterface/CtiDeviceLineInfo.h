@@ -51,6 +51,7 @@ enum : CTI_UINT {
     CtiDeviceContent_Static = 0x1,
     CtiDeviceContent_Dynamic = 0x2,
     CtiDeviceContent_Registration = 0x4,
+    CtiDeviceContent_Lines = 0x8,
     CtiDeviceContent_RemoteDestinations = 0x10,
 };
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "CtiInterface/CtiDeviceLineInfo.h"
 #include "CtiInterface/CtiInterface_Types.h"
@@ -45,6 +46,8 @@ typedef _DBLTypeIPAddressingMode_ DBLTypeIPAddressingMode;
 // The database's product key; the procedures store the key as read.
 typedef uint32_t DBLTypeProduct;
 constexpr DBLTypeProduct kProductNotIdentified = 38;
+
+typedef uint32_t CTIDeviceSupportsFeature;   // mask of supported features
 
 enum DBLTypeVtxClass : uint32_t {
     VTX_CLASS_NOT_APPLICABLE = 0,
@@ -186,7 +189,39 @@ struct RdInfoChangedFlags {
 
 // ---------------------------------------------------------------- images and byte forms
 
+// The in-memory handle of an owned list or text keeps its slot in an image
+// and carries nothing.
+constexpr size_t kCtiListHandleBytes = 12;
+constexpr size_t kCtiTextHandleBytes = 24;
+
+constexpr size_t kCtiMaxNoticeEntries = 100;   // do-not-disturb devices and pool names per notice
+constexpr size_t kCtiMaxTemplateButtons = 36;
+constexpr size_t kCtiMaxPoolNodes = 5;
+constexpr size_t kCtiUncapped = SIZE_MAX;   // a list whose count alone bounds it
+
 namespace CtiSig {
+
+// The label's slot is its text handle; the label itself travels after the
+// notice's image.
+template <>
+struct Record<CtiDBPhoneButtonInfo> {
+    static constexpr auto wire()
+    {
+        typedef CtiDBPhoneButtonInfo B;
+        return raw<80>(&B::mPBPkid, &B::mPBIndex, &B::mPBFeature, slot<kCtiTextHandleBytes>());
+    }
+};
+
+// A dial rule: its key and numbers as an image, then its three texts.
+template <>
+struct Record<CtiADRInfo> {
+    static constexpr auto wire()
+    {
+        typedef CtiADRInfo A;
+        return form(raw<60>(&A::mPkid, &A::mNumDigitsToMatch, &A::mNumDigitsToRemove, &A::mPriority),
+                    fields(&A::mName, &A::mNumBeginWith, &A::mPrefix));
+    }
+};
 
 template <>
 struct Record<CCtiApiIntercomSpeeddial> {
@@ -254,26 +289,6 @@ struct Record<CtiRemoteDestinationData> {
     }
 };
 
-// The active flag, the name in UTF-8 and the number, each text cut to its
-// capacity on receipt with all its bytes consumed.
-template <>
-struct Field<CtiRemoteDestinationData> {
-    static constexpr size_t kLeast = 1 + 4 + 4;
-    static void put(SdlByteWriter& w, const CtiRemoteDestinationData& v)
-    {
-        w.put8(v.isActiveRD ? 1 : 0);
-        putLineText(w, v.remoteDestinationName);
-        putLineText(w, v.remoteDestinationNumber);
-    }
-    static bool get(SdlByteReader& r, CtiRemoteDestinationData& v)
-    {
-        uint8_t active;
-        if (!r.get8(active)) return false;
-        v.isActiveRD = active != 0;
-        return getLineText(r, v.remoteDestinationName) && getLineText(r, v.remoteDestinationNumber);
-    }
-};
-
 constexpr auto rdKeysImage()
 {
     return raw<96>(&CtiDBRemoteDestinationInfo::mRdPkid, &CtiDBRemoteDestinationInfo::mRdDPkid);
@@ -312,7 +327,7 @@ struct Record<CtiDBDeviceInfo> {
         typedef CtiDBDeviceInfo D;
         return raw<1020>(&D::mDBDeviceType, &D::mDBHotelingFlag, &D::mDBDeviceId, &D::mDBLoginUserId,
                          &D::mDBDevicePoolPkId, &D::mDBDeviceName, &D::mDBpkID, &D::mDBMaxPorts, &D::mProtocol,
-                         &D::mProduct, slot<12>(), &D::mbDBDeviceRestricted, &D::mPhoneTemplatePkID, &D::mbDNDStatus,
+                         &D::mProduct, slot<kCtiListHandleBytes>(), &D::mbDBDeviceRestricted, &D::mPhoneTemplatePkID, &D::mbDNDStatus,
                          &D::mDBEMProfilePkId, &D::mDBMismatchedLoginFlag, &D::mDBMaxCallsSupported, &D::mDBEMBase,
                          &D::mOutboundCallRollOverMode, &D::mbBIBEnabled, &D::mDNDOption, &D::mEMPhoneTemplatePkID,
                          &D::mIpAddrMode, &D::mbDBIsVisitingDevice, &D::mRerouteCSS);
@@ -357,3 +372,64 @@ struct Record<RdInfoChangedFlags> {
 };
 
 }  // namespace CtiSig
+
+namespace CtiSig {
+
+// A text of the line form as a list element: read back cut to its capacity.
+template <class T>
+struct LineTextField {
+    static constexpr size_t kLeast = 4;
+    static void put(SdlByteWriter& w, const T& v) { putLineText(w, v); }
+    static bool get(SdlByteReader& r, T& v) { return getLineText(r, v); }
+};
+
+// A list with no count before it: the first Cap elements, read back until
+// the body ends; a body holding more than Cap elements fails the signal.
+template <auto List, size_t Cap>
+struct UncountedList {};
+
+// The owned text Text of every element of the array Array, one after the
+// other, each a length word and its bytes.
+template <auto Array, auto Text>
+struct ElementTexts {};
+
+}  // namespace CtiSig
+
+namespace SdlFields {
+
+template <class C, class E, std::vector<E> C::*List, size_t Cap>
+struct FieldItem<CtiSig::Codecs, CtiSig::UncountedList<List, Cap>> {
+    static constexpr size_t kLeast = 0;
+    template <class S> static void put(SdlByteWriter& w, const CtiSig::UncountedList<List, Cap>&, const S& s)
+    {
+        CtiSig::putElements<void>(w, s.*List, Cap);
+    }
+    template <class S> static bool get(SdlByteReader& r, const CtiSig::UncountedList<List, Cap>&, S& s)
+    {
+        std::vector<E>& v = s.*List;
+        v.clear();
+        while (r.remaining() > 0) {
+            E e{};
+            if (v.size() == Cap || !CtiSig::Field<E>::get(r, e)) return false;
+            v.push_back(std::move(e));
+        }
+        return true;
+    }
+};
+
+template <class C, class E, size_t K, E (C::*Array)[K], std::string E::*Text>
+struct FieldItem<CtiSig::Codecs, CtiSig::ElementTexts<Array, Text>> {
+    static constexpr size_t kLeast = 4 * K;
+    template <class S> static void put(SdlByteWriter& w, const CtiSig::ElementTexts<Array, Text>&, const S& s)
+    {
+        for (const E& e : s.*Array) SdlSignal::insert(w, e.*Text);
+    }
+    template <class S> static bool get(SdlByteReader& r, const CtiSig::ElementTexts<Array, Text>&, S& s)
+    {
+        for (E& e : s.*Array)
+            if (!SdlSignal::extract(r, e.*Text)) return false;
+        return true;
+    }
+};
+
+}  // namespace SdlFields

@@ -459,8 +459,6 @@ struct Raw<ServerIdentifier> {
 };
 }  // namespace CtiSig
 
-typedef uint32_t CTIDeviceSupportsFeature;   // mask of supported features
-
 class DbSimpleDeviceServerRes : public SdlSignal {
     CTI_SIGNAL(DbSimpleDeviceServerRes, SdlSignal, kCtiDbTraceFlag)
     ServerIdentifier mServer[kCtiPoolNodes];

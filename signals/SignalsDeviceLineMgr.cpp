@@ -40,6 +40,7 @@ CTI_REGISTER(DeviceGetDeviceStateRes);
 CTI_REGISTER(DeleteDeviceNotify);
 CTI_REGISTER(CtiCloseDeviceAndLineReq);
 CTI_REGISTER(HuntCallClearDelayTimer);
+CTI_REGISTER(CtiDeviceLineInfoNotify, kTimerSignal);
 CTI_REGISTER(CtiCleanupFirstPartyDevice);
 CTI_REGISTER(CtiCleanupThirdPartyDevice);
 CTI_REGISTER(CtiThrottleTimeout);

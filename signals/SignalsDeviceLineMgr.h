@@ -346,6 +346,34 @@ inline void DeviceGetLinesFetchRes::dumpLines(auto& sink, const Self& s)
     }
 }
 
+enum CtiDeviceLineFetchReqType : uint32_t {
+    CtiDeviceLineFetch_SingleDevice = 0,
+    CtiDeviceLineFetch_AllDevices = 1,
+};
+
+// A device's information for a provider that waits for it. Its type reports
+// the timer kind though it is sent as a signal; it travels as the record's
+// form alone, without the header, the request id, the status or the type.
+class CtiDeviceLineInfoNotify : public SdlSignal {
+    CTI_SIGNAL(CtiDeviceLineInfoNotify, SdlSignal, 0x8000)
+    static constexpr bool kNoHeader = true;
+    static constexpr uint32_t kDataSize = SdlSignal::kHeaderSize;
+    CtiDeviceLineInfoNotifyMsg mNotifyMsg;
+    CtiDeviceLineFetchReqType mReqType = CtiDeviceLineFetch_SingleDevice;
+    static constexpr auto wire()
+    {
+        return CtiSig::fields(CtiSig::at(&Self::mNotifyMsg, &CtiDeviceLineInfoNotifyMsg::mDeviceAndLineInfoMsg));
+    }
+    static constexpr auto bufferDump()
+    {
+        typedef CtiDeviceLineInfoNotifyMsg M;
+        return CtiSig::dump(" ReqType=", &Self::mReqType, "RequestId=",
+                            [](auto& sink, const Self& s) { sink.i(static_cast<int32_t>(s.mNotifyMsg.mRequestId)); },
+                            " EvStatusCode=", CtiSig::at(&Self::mNotifyMsg, &M::mEventStatusCode),
+                            CtiSig::at(&Self::mNotifyMsg, &M::mDeviceAndLineInfoMsg));
+    }
+};
+
 class DeviceGetLinesCloseReq : public SdlSignal {
     CTI_SIGNAL(DeviceGetLinesCloseReq, SdlSignal, 0x8000)
     CtiAsyncResp mAsyncResp = 0;

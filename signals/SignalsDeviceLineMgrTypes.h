@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "CtiInterface/CtiDeviceLineInfo.h"
@@ -26,8 +27,32 @@ struct CappedCount {};
 
 // The first min(count, Cap) elements of a list whose count is another
 // member; the reader keeps the count as sent and reads at most Cap elements.
-template <auto Count, auto List, size_t Cap>
+// Codec is the element form, Field<E> unless stated.
+template <auto Count, auto List, size_t Cap, class Codec = void>
 struct CappedList {};
+
+// The first n elements of a list (fewer when it is shorter), and their reader:
+// n elements that the bytes left cannot hold fail before anything is kept.
+template <class Codec, class E>
+void putElements(SdlByteWriter& w, const std::vector<E>& v, size_t n)
+{
+    using C = std::conditional_t<std::is_void_v<Codec>, Field<E>, Codec>;
+    n = std::min(n, v.size());
+    for (size_t i = 0; i < n; ++i) C::put(w, v[i]);
+}
+template <class Codec, class E>
+bool getElements(SdlByteReader& r, std::vector<E>& v, size_t n)
+{
+    using C = std::conditional_t<std::is_void_v<Codec>, Field<E>, Codec>;
+    v.clear();
+    if (n > r.remaining() / std::max<size_t>(C::kLeast, 1)) return false;
+    for (size_t i = 0; i < n; ++i) {
+        E e{};
+        if (!C::get(r, e)) return false;
+        v.push_back(std::move(e));
+    }
+    return true;
+}
 
 }  // namespace CtiSig
 
@@ -51,28 +76,22 @@ struct RawItem<CtiSig::Codecs, CtiSig::CappedCount<Count, Cap>> {
     }
 };
 
-template <class C, class N, N C::*Count, class E, std::vector<E> C::*List, size_t Cap>
-struct FieldItem<CtiSig::Codecs, CtiSig::CappedList<Count, List, Cap>> {
-    template <class V> using Field = CtiSig::Field<V>;
+template <class C, class N, N C::*Count, class E, std::vector<E> C::*List, size_t Cap, class Codec>
+struct FieldItem<CtiSig::Codecs, CtiSig::CappedList<Count, List, Cap, Codec>> {
     static constexpr size_t kLeast = 0;
-    template <class S> static void put(SdlByteWriter& w, const CtiSig::CappedList<Count, List, Cap>&, const S& s)
+    static size_t wanted(N count)
     {
-        const std::vector<E>& v = s.*List;
-        size_t n = std::min({static_cast<size_t>(s.*Count), Cap, v.size()});
-        for (size_t i = 0; i < n; ++i) Field<E>::put(w, v[i]);
+        if constexpr (std::is_signed_v<N>)
+            if (count < N(0)) return 0;
+        return std::min(static_cast<size_t>(count), Cap);
     }
-    template <class S> static bool get(SdlByteReader& r, const CtiSig::CappedList<Count, List, Cap>&, S& s)
+    template <class S> static void put(SdlByteWriter& w, const CtiSig::CappedList<Count, List, Cap, Codec>&, const S& s)
     {
-        std::vector<E>& v = s.*List;
-        v.clear();
-        size_t n = std::min(static_cast<size_t>(s.*Count), Cap);
-        if (n > r.remaining() / std::max<size_t>(Field<E>::kLeast, 1)) return false;
-        for (size_t i = 0; i < n; ++i) {
-            E e{};
-            if (!Field<E>::get(r, e)) return false;
-            v.push_back(std::move(e));
-        }
-        return true;
+        CtiSig::putElements<Codec>(w, s.*List, wanted(s.*Count));
+    }
+    template <class S> static bool get(SdlByteReader& r, const CtiSig::CappedList<Count, List, Cap, Codec>&, S& s)
+    {
+        return CtiSig::getElements<Codec>(r, s.*List, wanted(s.*Count));
     }
 };
 
@@ -146,6 +165,99 @@ struct Field<CtiLineData> {
     static bool get(SdlByteReader& r, L& v)
     {
         return head().get(r, v) && eachText([&](auto& t) { return getLineText(r, t); }, v);
+    }
+};
+
+// A remote destination's byte form: the active flag, then its name (as
+// UTF-8) and its number, each read back cut to its capacity.
+template <>
+struct Field<CtiRemoteDestinationData> {
+    typedef CtiRemoteDestinationData D;
+    static constexpr size_t kLeast = 1 + 2 * 4;
+    static void put(SdlByteWriter& w, const D& v)
+    {
+        raw<1>(&D::isActiveRD).put(w, v);
+        putLineText(w, v.remoteDestinationName);
+        putLineText(w, v.remoteDestinationNumber);
+    }
+    static bool get(SdlByteReader& r, D& v)
+    {
+        return raw<1>(&D::isActiveRD).get(r, v) && getLineText(r, v.remoteDestinationName) &&
+               getLineText(r, v.remoteDestinationNumber);
+    }
+};
+
+template <>
+struct Record<CCtiApiDeviceMultiMediaInfo> {
+    static constexpr auto wire()
+    {
+        typedef CCtiApiDeviceMultiMediaInfo M;
+        return raw<12>(&M::mDeviceVideoCapability, &M::mTelepresenceInfo, &M::mScreenCount);
+    }
+};
+
+template <>
+struct Record<CCtiApiDeviceInfoDynamic> {
+    static constexpr auto wire()
+    {
+        typedef CCtiApiDeviceInfoDynamic D;
+        return raw<56>(&D::mDeviceLocale, &D::mAltScript, &D::mDNDOption, &D::mConfiguredIpAddrMode, &D::mbHotelingAllowed,
+                       &D::mbDeviceRestricted, &D::mOutboundCallRollOverMode, &D::mbBIBEnabled, &D::mbDNDStatus,
+                       &D::mLoginStatus);
+    }
+};
+
+template <>
+struct Record<CCtiApiDeviceRegistrationInfo> {
+    static constexpr auto wire()
+    {
+        typedef CCtiApiDeviceRegistrationInfo R;
+        return raw<640>(&R::mTerminateMedia, &R::mActiveIpAddrMode, &R::mIPv4Addr, &R::mIPv6Addr, &R::mLoginUserId,
+                        &R::mEncodingType, &R::mCtiControllable, &R::mUserDeviceCapabilityPolicy,
+                        &R::mAppDeviceCapabilityPolicy, &R::mDeviceMultiMediaCapabilityBitMask, &R::mDeviceMultiMediaInfo,
+                        &R::mHuntLogStatus, &R::mProfilePkid, &R::mProtocol);
+    }
+};
+
+// A device with its lines: the 856-byte head image, then the lines (at most
+// 36) and the remote destinations, each only when the content bits say so.
+template <>
+struct Field<CtiDeviceAndLineInfoMsg> {
+    typedef CtiDeviceAndLineInfoMsg M;
+    static constexpr auto head()
+    {
+        return raw<856>(&M::mDeviceName, &M::mEventContent, &M::mRegistrationStatus, &M::mTotalLines, &M::mLineCount,
+                        &M::mRDCount, &M::mbMoreLines, &M::mDeviceInfoDynamic, &M::mDeviceRegistrationInfo);
+    }
+    static constexpr size_t kLeast = 856;
+    static size_t lines(const M& m)
+    {
+        return (m.mEventContent & CtiDeviceContent_Lines) ? std::min<size_t>(m.mLineCount, kCtiMaxLinesPerPage) : 0;
+    }
+    static size_t destinations(const M& m) { return (m.mEventContent & CtiDeviceContent_RemoteDestinations) ? m.mRDCount : 0; }
+    static void put(SdlByteWriter& w, const M& v)
+    {
+        head().put(w, v);
+        putElements<void>(w, v.mLineInfo, lines(v));
+        putElements<void>(w, v.mRemoteDestinationInfo, destinations(v));
+    }
+    static bool get(SdlByteReader& r, M& v)
+    {
+        return head().get(r, v) && getElements<void>(r, v.mLineInfo, lines(v)) &&
+               getElements<void>(r, v.mRemoteDestinationInfo, destinations(v));
+    }
+};
+
+template <>
+struct DumpValue<CtiDeviceAndLineInfoMsg> {
+    template <class K>
+    static void put(K& sink, const CtiDeviceAndLineInfoMsg& m)
+    {
+        typedef CtiDeviceAndLineInfoMsg M;
+        dump(" DeviceName=", &M::mDeviceName, " EventContent=", &M::mEventContent, " RegStatus=", &M::mRegistrationStatus,
+             " TotalLines=", &M::mTotalLines, " LineCount=", &M::mLineCount, " RDCount=", &M::mRDCount,
+             " MoreLines=", &M::mbMoreLines)
+            .put(sink, m);
     }
 };
 

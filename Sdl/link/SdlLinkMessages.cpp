@@ -4,50 +4,45 @@
 
 namespace SdlLinkMsg {
 
+namespace {
+// The message's header, then its body.
+template <class Body>
+std::string message(uint32_t totalSize, int32_t msgType, const Body& body)
+{
+    SdlByteWriter w;
+    MsgHeader::wire().put(w, MsgHeader{totalSize, msgType});
+    Body::wire().put(w, body);
+    return w.bytes();
+}
+
+template <class Body>
+bool read(const char* data, int length, Body& body)
+{
+    if (!data || length < 0) return false;
+    SdlByteReader r(data, static_cast<size_t>(length));
+    return Body::wire().get(r, body);
+}
+}  // namespace
+
 std::string buildHeader(uint32_t totalSize, int32_t msgType)
 {
     SdlByteWriter w;
-    w.put32(totalSize);
-    w.put32(static_cast<uint32_t>(msgType));
+    MsgHeader::wire().put(w, MsgHeader{totalSize, msgType});
     return w.bytes();
 }
 
 std::string buildControl(MsgType type, uint32_t nodeId, uint32_t appId)
 {
-    SdlByteWriter w;
-    w.put32(kControlSize);
-    w.put32(static_cast<uint32_t>(type));
-    w.put32(nodeId);
-    w.put32(appId);
-    return w.bytes();
+    return message(kControlSize, type, LinkIds{nodeId, appId});
 }
 
 std::string buildVersionInfo(uint32_t nodeId, uint32_t appId, const char* appVersion, const char* protocolVersion)
 {
-    SdlByteWriter w;
-    w.put32(kVersionSize);
-    w.put32(VersionInfo);
-    w.put32(nodeId);
-    w.put32(appId);
-    // At most 255 characters, so the field always ends with a zero.
-    w.putFixedText(appVersion, kVersionTextSize - 1);
-    w.putZeros(1);
-    w.putFixedText(protocolVersion, kVersionTextSize - 1);
-    w.putZeros(1);
-    return w.bytes();
+    return message(kVersionSize, VersionInfo,
+                   LinkVersionInfo{nodeId, appId, appVersion ? appVersion : "", protocolVersion ? protocolVersion : ""});
 }
 
-bool readHeader(const char* data, int length, MsgHeader& header)
-{
-    if (!data || length < kHeaderSize) return false;
-    SdlByteReader r(data, static_cast<size_t>(length));
-    uint32_t size = 0, type = 0;
-    r.get32(size);
-    r.get32(type);
-    header.totalSize = size;
-    header.msgType = static_cast<int32_t>(type);
-    return true;
-}
+bool readHeader(const char* data, int length, MsgHeader& header) { return read(data, length, header); }
 
 bool bodySize(const MsgHeader& header, uint32_t& body)
 {
@@ -62,31 +57,8 @@ int32_t messageType(const char* data, int length)
     return readHeader(data, length, h) ? h.msgType : NotValid;
 }
 
-bool readIds(const char* data, int length, LinkIds& ids)
-{
-    if (!data || length < 8) return false;
-    SdlByteReader r(data, static_cast<size_t>(length));
-    return r.get32(ids.sdlNodeId) && r.get32(ids.sdlAppId);
-}
+bool readIds(const char* data, int length, LinkIds& ids) { return read(data, length, ids); }
 
-namespace {
-std::string fixedText(SdlByteReader& r)
-{
-    char field[kVersionTextSize + 1] = {};
-    if (!r.getBytes(field, kVersionTextSize)) return std::string();
-    return std::string(field);   // ends at the first zero or at the field's end
-}
-}  // namespace
-
-bool readVersionInfo(const char* data, int length, LinkVersionInfo& info)
-{
-    if (!data || length < kVersionBodySize) return false;
-    SdlByteReader r(data, static_cast<size_t>(length));
-    r.get32(info.sdlNodeId);
-    r.get32(info.sdlAppId);
-    info.appVersion = fixedText(r);
-    info.appProtocolVersion = fixedText(r);
-    return !r.failed();
-}
+bool readVersionInfo(const char* data, int length, LinkVersionInfo& info) { return read(data, length, info); }
 
 }  // namespace SdlLinkMsg

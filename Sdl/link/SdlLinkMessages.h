@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Sdl/link/SdlLinkFields.h"
+
 namespace SdlLinkMsg {
 
 enum MsgType : int32_t {
@@ -19,29 +21,43 @@ enum MsgType : int32_t {
     MaxMsgType = 6,
 };
 
+constexpr int32_t kHeaderSize = 8;
+constexpr int32_t kControlSize = 16;
+constexpr int32_t kVersionTextSize = 256;
+constexpr int32_t kVersionBodySize = 520;
+constexpr int32_t kVersionSize = 528;
+
 struct MsgHeader {
     uint32_t totalSize = 0;   // the header's 8 bytes included
     int32_t msgType = NotValid;
+    static constexpr auto wire() { return SdlLinkFields::raw<kHeaderSize>(&MsgHeader::totalSize, &MsgHeader::msgType); }
 };
 
 // Node and application of the sender, the body of every control message.
 struct LinkIds {
     uint32_t sdlNodeId = 0;
     uint32_t sdlAppId = 0;
+    static constexpr auto wire()
+    {
+        return SdlLinkFields::raw<kControlSize - kHeaderSize>(&LinkIds::sdlNodeId, &LinkIds::sdlAppId);
+    }
 };
 
+// Each text cut to 255 characters and zero-filled to 256; read back up to
+// its first zero.
 struct LinkVersionInfo {
     uint32_t sdlNodeId = 0;
     uint32_t sdlAppId = 0;
-    std::string appVersion;           // up to the first zero of its 256 bytes
+    std::string appVersion;
     std::string appProtocolVersion;
+    static constexpr auto wire()
+    {
+        typedef LinkVersionInfo V;
+        return SdlLinkFields::raw<kVersionBodySize>(&V::sdlNodeId, &V::sdlAppId,
+                                                    SdlFields::fixedText<kVersionTextSize>(&V::appVersion),
+                                                    SdlFields::fixedText<kVersionTextSize>(&V::appProtocolVersion));
+    }
 };
-
-constexpr int32_t kHeaderSize = 8;
-constexpr int32_t kControlSize = 16;
-constexpr int32_t kVersionTextSize = 256;
-constexpr int32_t kVersionBodySize = 520;
-constexpr int32_t kVersionSize = 528;
 constexpr int32_t kHeaderReadMax = 16384;
 constexpr int32_t kMaxBodyRead = 50000;        // largest body the protocol reads
 constexpr int32_t kMaxSignalBody = 49999;      // largest signal body the handler takes
@@ -52,8 +68,7 @@ constexpr uint32_t kMaxNameLength = 254;
 std::string buildHeader(uint32_t totalSize, int32_t msgType);
 // {16, type, node, application}
 std::string buildControl(MsgType type, uint32_t nodeId, uint32_t appId);
-// {528, 5, node, application, version text, protocol version text}; each
-// text cut to 255 characters and zero-filled to 256.
+// {528, 5, node, application, version text, protocol version text}.
 std::string buildVersionInfo(uint32_t nodeId, uint32_t appId, const char* appVersion, const char* protocolVersion);
 
 // False when fewer bytes than a header were given.

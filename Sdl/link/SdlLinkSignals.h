@@ -3,6 +3,7 @@
 // timers. None of them is marshalled: the notices go only to processes of
 // this application, and timers cannot be created by name.
 
+#include "Sdl/link/SdlLinkFields.h"
 #include "Sdl/runtime/SdlServiceInterfaces.h"
 #include "Sdl/runtime/SdlSignal.h"
 
@@ -10,8 +11,8 @@ class SdlLinkStatusSignal : public SdlSignal {
 public:
     explicit SdlLinkStatusSignal(const SdlSignalType& type) : SdlSignal(type) {}
     uint32_t traceFlag() const override { return 0x40000000u; }
-    // The 8 bytes of the link id in memory order, hex, a blank between the two ids.
-    void dumpData(SdlDumpDataBuffer& buffer) const override;
+    void dumpData(SdlDumpDataBuffer& buffer) const override { SdlFields::dumpBuffer(*this, buffer); }
+    static constexpr auto bufferDump() { return SdlLinkFields::dump(&SdlLinkStatusSignal::sdlLinkId); }
     SdlLinkId sdlLinkId;
 };
 

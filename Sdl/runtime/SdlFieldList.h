@@ -15,7 +15,8 @@
 //   form(seg, seg...)       segments one after the other.
 // Items: a member pointer (its form follows from its type), slot<N>() (N
 // bytes that carry no value), at(&A::b, &B::c) for a member of a member,
-// withheld() (a counted value that travels empty and is skipped on receipt).
+// withheld() (a counted value that travels empty and is skipped on receipt),
+// fixedText<N>(&m) (a text in a zero-filled field of N bytes, raw blocks only).
 // Dump items: literal texts, members, lengthOf(&m), when(test, items...),
 // nonZero(&m, items...), choice(&flag, yes, no), hexFromHere(), another
 // dump, and callables (sink, signal).
@@ -101,6 +102,15 @@ template <class S, class A, class T>
 constexpr Path<S, A, T> at(A S::*outer, T A::*inner) { return {outer, inner}; }
 
 template <class I> concept MemberItem = requires { typename I::Type; };
+
+// A text in a field of N bytes: at most N - 1 characters and zeros to the
+// end; read back up to its first zero.
+template <class S, size_t N>
+struct FixedText {
+    std::string S::*m;
+};
+template <size_t N, class S>
+constexpr FixedText<S, N> fixedText(std::string S::*m) { return {m}; }
 
 // ---------------------------------------------------------------- raw codecs
 
@@ -190,6 +200,25 @@ struct RawItem<C, Slot<N>> {
     static constexpr size_t align = N >= 4 ? 4 : N == 0 ? 1 : N;
     template <class S> static void put(SdlByteWriter& w, const Slot<N>&, const S&) { w.putZeros(N); }
     template <class S> static bool get(SdlByteReader& r, const Slot<N>&, S&) { return r.skip(N); }
+};
+
+template <class C, class S, size_t N>
+struct RawItem<C, FixedText<S, N>> {
+    static constexpr size_t size = N;
+    static constexpr size_t align = 1;
+    template <class D> static void put(SdlByteWriter& w, const FixedText<S, N>& i, const D& d)
+    {
+        const std::string& t = d.*i.m;
+        w.putFixedText(t.c_str(), N - 1);
+        w.putZeros(1);
+    }
+    template <class D> static bool get(SdlByteReader& r, const FixedText<S, N>& i, D& d)
+    {
+        char field[N];
+        if (!r.getBytes(field, N)) return false;
+        (d.*i.m).assign(field, strnlen(field, N));
+        return true;
+    }
 };
 
 // ---------------------------------------------------------------- field-wise codecs
@@ -533,10 +562,14 @@ constexpr auto call(F fn, A... members)
 
 // ---------------------------------------------------------------- class operations
 
+// A class that states kNoHeader travels as its payload alone, without the
+// header image; it states its dataSize too.
+template <class S> concept Headerless = requires { S::kNoHeader; };
+
 template <class S>
 void insert(const S& s, SdlByteWriter& w)
 {
-    s.insertHeader(w);
+    if constexpr (!Headerless<S>) s.insertHeader(w);
     if constexpr (OwnWire<S>) {
         static constexpr auto f = asForm(S::wire());
         f.put(w, s);
@@ -546,7 +579,8 @@ void insert(const S& s, SdlByteWriter& w)
 template <class S>
 bool extract(S& s, SdlByteReader& r)
 {
-    if (!s.extractHeader(r)) return false;
+    if constexpr (!Headerless<S>)
+        if (!s.extractHeader(r)) return false;
     if constexpr (OwnWire<S>) {
         static constexpr auto f = asForm(S::wire());
         if (!f.get(r, s)) {

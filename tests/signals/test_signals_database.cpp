@@ -396,7 +396,6 @@ struct Catalogued {
     const char* name;
     SignalType kind;
     uint32_t flag;
-    bool pending;   // a change notice whose class is not built yet
 };
 }  // namespace
 
@@ -404,59 +403,58 @@ TEST(DatabaseSignals, CatalogueRegistersTheHundredAndThreeNamesInOrder)
 {
     SignalsCTIDatabaseInit();
     const SignalType S = kStandardSignal, T = kTimerSignal;
-    const bool N = true, C = false;
     const std::vector<Catalogued> catalogue = {
-        {"CtiUserSettingsReq", S, kCti, C}, {"CtiUserSettingsRes", S, kCti, C}, {"CtiDbDeviceListFetchReq", S, kCti, C},
-        {"CtiDbDeviceListFetchRes", S, kCti, C}, {"CtiDeviceListFetchTimeout", T, kCti, C},
-        {"DirDeviceChangeNotify", S, kCti, C}, {"CtiDirDeviceListQueryTimeout", T, kCti, C}, {"DbDnReq", S, kDb, C},
-        {"CtiDbDnRes", S, kDb, C}, {"DbNoMoreDns", S, kDb, C}, {"DbVoiceMailUpdtReq", S, kDb, C},
-        {"DbSimpleDeviceServerReq", S, kDb, C}, {"DbSimpleDeviceServerRes", S, kDb, C},
-        {"DbLoggedInDeviceListReq", S, kDb, C}, {"DbLoggedInDeviceListRes", S, kDb, C},
-        {"DbNextLoggedInDeviceListReq", S, kDb, C}, {"DbNoMoreLoggedInDeviceList", S, kDb, C},
-        {"DbLoggedInDeviceListErr", S, kDb, C}, {"DbFwdUpdtReq", S, kDb, C}, {"DbCacheNotify", S, kCti, C},
-        {"DbBridgeInfoReq", S, kDb, C}, {"DbBridgeInfoRes", S, kDb, C},
-        {"CtiDbDeviceConfigurationChangeNotify", S, kCti, N}, {"CtiDbDevicePoolChangeNotify", S, kCti, N},
-        {"CtiDbQueryCFWCSSReq", S, kCti, C}, {"CtiDbQueryCFWCSSRes", S, kCti, C}, {"DbCtiUserChangeNotify", S, kCti, C},
-        {"DbLoggedInDeviceListCleanupNotify", S, kCti, C}, {"CtiDbVerifyUserLoginHistory", S, kCti, C},
-        {"CtiResetNodeIDandState", S, kCti, C}, {"CtiDbVerifyUserLoginHistoryRes", S, kCti, C},
-        {"CtiDeviceDeletedFromDbNotify", S, kCti, N}, {"CtiDbLineInfoChangedNotify", S, kCti, N},
-        {"CtiDbAccessInitCache", S, kCti, C}, {"CtiDbAccessInitComplete", S, kCti, C},
-        {"CtiDbChangeDevicePoolDeletedNotify", S, kCti, N}, {"CtiDbChangeDevicePoolUpdatedNotify", S, kCti, N},
-        {"CtiDbChangeZQGroupDeletedNotify", S, kCti, N}, {"CtiDbChangeZQGroupMemberDeletedNotify", S, kCti, N},
-        {"CtiDbChangeZQGroupMemberAddedNotify", S, kCti, N}, {"CtiDbChangeDeviceAddedToCtrlListNotify", S, kCti, N},
-        {"CtiDbChangeUpdateLineInfoForDeviceAddedNotify", S, kCti, N},
-        {"CtiDbChangeDeviceRemoveFromCtrlListNotify", S, kCti, N}, {"CtiDbChangeUserIdChangedNotify", S, kCti, N},
-        {"CtiDbChangeUserRemovedNotify", S, kCti, N}, {"CtiDbChangeLineAddedToDeviceNotify", S, kCti, C},
-        {"CtiDbIntercomLineChangeNotify", S, kCti, C}, {"CtiDbChangeLineRemovedFromDeviceNotify", S, kCti, N},
-        {"CtiDbChangeLineRecordingInfoNotify", S, kCti, N}, {"CtiDbPhoneTemplateChangeNotify", S, kCti, N},
-        {"CtiDbPhoneTemplateDeletedNotify", S, kCti, N}, {"CtiDbDeviceDNDStatusChangeNotify", S, kCti, N},
-        {"CtiDbChangeCDCChangedNotify", S, kCti, N}, {"CtiDbChangeCDCDeletedNotify", S, kCti, N},
-        {"CtiDbDeviceDNDOptionChangeNotify", S, kCti, C}, {"CtiIPAddrModeChangedNotify", S, kCti, C},
-        {"CtiDbPartitionChangedNotify", S, kCti, N}, {"CtiDbChangeCPCChangedNotify", S, kCti, N},
-        {"CertificateValidityCheckChangeNotify", S, kBase, N}, {"CtiDbDNDOptionChangeForProfileNotifyType", S, kCti, N},
-        {"DbPickupGroupUpdtReq", S, kDb, C}, {"DbPickupGroupUpdtRes", S, kDb, C},
-        {"CtiPickupGroupUpdatedFromDbNotify", S, kCti, N}, {"CtiDbChangeProfileAddedToCtrlListNotify", S, kCti, N},
-        {"CtiDbChangeProfileRemovedFromCtrlListNotify", S, kCti, N},
-        {"CtiDbChangeProfileConfigurationChangeNotify", S, kCti, N},
-        {"CtiDbChangeDeviceAddedByProfileAddedToCtrlListNotify", S, kCti, N},
-        {"ProviderSubscriptionRegNotify", S, kCti, C}, {"ProviderSubscriptionUnRegNotify", S, kCti, C},
-        {"LoggedInDeviceListThrottlingTimer", T, kCti, C}, {"CtiDbChangeAutoPickupEnabledChangedNotify", S, kCti, N},
-        {"CtiDbVMProfileInfoChangedNotify", S, kCti, N}, {"CtiDbVMPilotInfoChangedNotify", S, kCti, N},
-        {"CtiDeviceLineAssociatedInfoChangedNotify", S, kCti, C}, {"CtiDbLDAPConfigNotify", S, kCti, N},
-        {"CtiDbSingleLineInfoFetchReq", S, kDb, C}, {"CtiDeviceListWithDPFetchReq", S, kCti, C},
-        {"CtiDeviceListWithDPFetchRes", S, kCti, C}, {"CtiDevicePoolFetchReq", S, kCti, C},
-        {"CtiDevicePoolFetchRes", S, kCti, C}, {"CtiAddDeviceLineInfoToCacheReq", S, kDb, C},
-        {"CtiAddDeviceLineInfoToCacheRes", S, kDb, C}, {"CtiDeviceLineInfoUpdateCacheNotify", S, kDb, C},
-        {"CtiDeviceEMLoginLogoutNotify", S, kDb, N}, {"CtiDbFetchDeviceRdInfoEventType", S, kBase, C},
-        {"CtiDbRdInfoChangedNotify", S, kBase, N}, {"CtiDbChangeRdRemovedFromDeviceNotify", S, kCti, N},
-        {"CtiDbChangeUpdateRdInfoForDeviceAddedNotify", S, kBase, N}, {"CtiDbUpdateRemoteDestinationReq", S, kCti, C},
-        {"CtiDbUpdateRemoteDestinationRes", S, kCti, C}, {"CtiDbRemoveRemoteDestinationReq", S, kCti, C},
-        {"CtiDbRemoveRemoteDestinationRes", S, kCti, C}, {"CtiDbAddRemoteDestinationReq", S, kCti, C},
-        {"CtiDbAddRemoteDestinationRes", S, kCti, C}, {"CtiDbRdConfigChangeNotify", S, kCti, C},
-        {"CtiDbResetIsActiveRdInd", S, kDb, C}, {"CtiDeviceEMLoginStatusChangeNotify", S, kDb, C},
-        {"CtiDbApplyADRAndQueryRerouteCSSReq", S, kCti, C}, {"CtiDbApplyADRAndQueryRerouteCSSRes", S, kCti, C},
-        {"CtiDbRerouteCSSChangedNotify", S, kCti, N}, {"CtiDbADRChangedNotify", S, kCti, N},
-        {"CtiQueryDevicePkidReq", S, kCti, C}, {"CtiDbQueryDevicePkidRes", S, kCti, C},
+        {"CtiUserSettingsReq", S, kCti}, {"CtiUserSettingsRes", S, kCti}, {"CtiDbDeviceListFetchReq", S, kCti},
+        {"CtiDbDeviceListFetchRes", S, kCti}, {"CtiDeviceListFetchTimeout", T, kCti},
+        {"DirDeviceChangeNotify", S, kCti}, {"CtiDirDeviceListQueryTimeout", T, kCti}, {"DbDnReq", S, kDb},
+        {"CtiDbDnRes", S, kDb}, {"DbNoMoreDns", S, kDb}, {"DbVoiceMailUpdtReq", S, kDb},
+        {"DbSimpleDeviceServerReq", S, kDb}, {"DbSimpleDeviceServerRes", S, kDb},
+        {"DbLoggedInDeviceListReq", S, kDb}, {"DbLoggedInDeviceListRes", S, kDb},
+        {"DbNextLoggedInDeviceListReq", S, kDb}, {"DbNoMoreLoggedInDeviceList", S, kDb},
+        {"DbLoggedInDeviceListErr", S, kDb}, {"DbFwdUpdtReq", S, kDb}, {"DbCacheNotify", S, kCti},
+        {"DbBridgeInfoReq", S, kDb}, {"DbBridgeInfoRes", S, kDb},
+        {"CtiDbDeviceConfigurationChangeNotify", S, kCti}, {"CtiDbDevicePoolChangeNotify", S, kCti},
+        {"CtiDbQueryCFWCSSReq", S, kCti}, {"CtiDbQueryCFWCSSRes", S, kCti}, {"DbCtiUserChangeNotify", S, kCti},
+        {"DbLoggedInDeviceListCleanupNotify", S, kCti}, {"CtiDbVerifyUserLoginHistory", S, kCti},
+        {"CtiResetNodeIDandState", S, kCti}, {"CtiDbVerifyUserLoginHistoryRes", S, kCti},
+        {"CtiDeviceDeletedFromDbNotify", S, kCti}, {"CtiDbLineInfoChangedNotify", S, kCti},
+        {"CtiDbAccessInitCache", S, kCti}, {"CtiDbAccessInitComplete", S, kCti},
+        {"CtiDbChangeDevicePoolDeletedNotify", S, kCti}, {"CtiDbChangeDevicePoolUpdatedNotify", S, kCti},
+        {"CtiDbChangeZQGroupDeletedNotify", S, kCti}, {"CtiDbChangeZQGroupMemberDeletedNotify", S, kCti},
+        {"CtiDbChangeZQGroupMemberAddedNotify", S, kCti}, {"CtiDbChangeDeviceAddedToCtrlListNotify", S, kCti},
+        {"CtiDbChangeUpdateLineInfoForDeviceAddedNotify", S, kCti},
+        {"CtiDbChangeDeviceRemoveFromCtrlListNotify", S, kCti}, {"CtiDbChangeUserIdChangedNotify", S, kCti},
+        {"CtiDbChangeUserRemovedNotify", S, kCti}, {"CtiDbChangeLineAddedToDeviceNotify", S, kCti},
+        {"CtiDbIntercomLineChangeNotify", S, kCti}, {"CtiDbChangeLineRemovedFromDeviceNotify", S, kCti},
+        {"CtiDbChangeLineRecordingInfoNotify", S, kCti}, {"CtiDbPhoneTemplateChangeNotify", S, kCti},
+        {"CtiDbPhoneTemplateDeletedNotify", S, kCti}, {"CtiDbDeviceDNDStatusChangeNotify", S, kCti},
+        {"CtiDbChangeCDCChangedNotify", S, kCti}, {"CtiDbChangeCDCDeletedNotify", S, kCti},
+        {"CtiDbDeviceDNDOptionChangeNotify", S, kCti}, {"CtiIPAddrModeChangedNotify", S, kCti},
+        {"CtiDbPartitionChangedNotify", S, kCti}, {"CtiDbChangeCPCChangedNotify", S, kCti},
+        {"CertificateValidityCheckChangeNotify", S, kBase}, {"CtiDbDNDOptionChangeForProfileNotifyType", S, kCti},
+        {"DbPickupGroupUpdtReq", S, kDb}, {"DbPickupGroupUpdtRes", S, kDb},
+        {"CtiPickupGroupUpdatedFromDbNotify", S, kCti}, {"CtiDbChangeProfileAddedToCtrlListNotify", S, kCti},
+        {"CtiDbChangeProfileRemovedFromCtrlListNotify", S, kCti},
+        {"CtiDbChangeProfileConfigurationChangeNotify", S, kCti},
+        {"CtiDbChangeDeviceAddedByProfileAddedToCtrlListNotify", S, kCti},
+        {"ProviderSubscriptionRegNotify", S, kCti}, {"ProviderSubscriptionUnRegNotify", S, kCti},
+        {"LoggedInDeviceListThrottlingTimer", T, kCti}, {"CtiDbChangeAutoPickupEnabledChangedNotify", S, kCti},
+        {"CtiDbVMProfileInfoChangedNotify", S, kCti}, {"CtiDbVMPilotInfoChangedNotify", S, kCti},
+        {"CtiDeviceLineAssociatedInfoChangedNotify", S, kCti}, {"CtiDbLDAPConfigNotify", S, kCti},
+        {"CtiDbSingleLineInfoFetchReq", S, kDb}, {"CtiDeviceListWithDPFetchReq", S, kCti},
+        {"CtiDeviceListWithDPFetchRes", S, kCti}, {"CtiDevicePoolFetchReq", S, kCti},
+        {"CtiDevicePoolFetchRes", S, kCti}, {"CtiAddDeviceLineInfoToCacheReq", S, kDb},
+        {"CtiAddDeviceLineInfoToCacheRes", S, kDb}, {"CtiDeviceLineInfoUpdateCacheNotify", S, kDb},
+        {"CtiDeviceEMLoginLogoutNotify", S, kDb}, {"CtiDbFetchDeviceRdInfoEventType", S, kBase},
+        {"CtiDbRdInfoChangedNotify", S, kBase}, {"CtiDbChangeRdRemovedFromDeviceNotify", S, kCti},
+        {"CtiDbChangeUpdateRdInfoForDeviceAddedNotify", S, kBase}, {"CtiDbUpdateRemoteDestinationReq", S, kCti},
+        {"CtiDbUpdateRemoteDestinationRes", S, kCti}, {"CtiDbRemoveRemoteDestinationReq", S, kCti},
+        {"CtiDbRemoveRemoteDestinationRes", S, kCti}, {"CtiDbAddRemoteDestinationReq", S, kCti},
+        {"CtiDbAddRemoteDestinationRes", S, kCti}, {"CtiDbRdConfigChangeNotify", S, kCti},
+        {"CtiDbResetIsActiveRdInd", S, kDb}, {"CtiDeviceEMLoginStatusChangeNotify", S, kDb},
+        {"CtiDbApplyADRAndQueryRerouteCSSReq", S, kCti}, {"CtiDbApplyADRAndQueryRerouteCSSRes", S, kCti},
+        {"CtiDbRerouteCSSChangedNotify", S, kCti}, {"CtiDbADRChangedNotify", S, kCti},
+        {"CtiQueryDevicePkidReq", S, kCti}, {"CtiDbQueryDevicePkidRes", S, kCti},
     };
     ASSERT_EQ(catalogue.size(), 103u);
     uint32_t last = 0;
@@ -472,7 +470,6 @@ TEST(DatabaseSignals, CatalogueRegistersTheHundredAndThreeNamesInOrder)
         EXPECT_STREQ(s->mSignalName, r.name);
         EXPECT_EQ(s->traceFlag(), r.flag);
         EXPECT_EQ(s->mPriority, r.kind == kTimerSignal ? kHighPriority : kNormalPriority);
-        EXPECT_EQ(dynamic_cast<CtiDbPendingNotice*>(s.get()) != nullptr, r.pending);
         // Nothing of the set is delivered from a link.
         EXPECT_FALSE(SdlLinkFamilies::crosses(r.name));
     }
@@ -481,12 +478,6 @@ TEST(DatabaseSignals, CatalogueRegistersTheHundredAndThreeNamesInOrder)
         EXPECT_EQ(SdlSignalType::find(name), nullptr) << name;
     CtiDbQueryDevicePkidReq redirect;
     EXPECT_STREQ(redirect.mSignalName, "CtiQueryDevicePkidReq");
-
-    // A pending notice travels as its header alone and copies keep its name.
-    std::unique_ptr<SdlSignal> notice(SdlSignalType::create("CtiDbADRChangedNotify"));
-    EXPECT_EQ(bytesOf(*notice).size(), SdlSignal::kHeaderSize);
-    std::unique_ptr<SdlSignal> copy(notice->createCopy());
-    EXPECT_STREQ(copy->mSignalName, "CtiDbADRChangedNotify");
 }
 
 TEST(DatabaseSignals, StatedSizesOfTheLargeRecordsAndTheEmptyLists)

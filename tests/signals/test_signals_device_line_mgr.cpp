@@ -4,57 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
 #include <sstream>
-#include <typeinfo>
 
-#include "Sdl/runtime/SdlDumpDataBuffer.h"
+#include "signals/CtiLineEnumeration.h"
 #include "signals/SNFSubscriptionId.h"
 #include "signals/SignalsDeviceLineMgr.h"
-#include "tests/signals/SignalTestBytes.h"
+#include "tests/signals/SignalTestTable.h"
 
 namespace {
 
-struct MgrCase {
-    const char* name;
-    SignalType kind;
-    uint32_t traceFlag;
-    uint32_t dataSize;
-    uint32_t bytes;   // written by insert
-    std::function<SdlSignal*(bool filled)> make;
-    const SdlSignalType* type;
-    const char* dump;
-    const char* bufDump;   // nullptr: as dump
-    const char* dumpAfterTrip;   // nullptr: as dump
-};
-
 template <class S>
-MgrCase row(const char* name, SignalType kind, uint32_t flag, uint32_t size, uint32_t bytes, std::function<void(S&)> fill,
-            const char* dump, const char* bufDump = nullptr, const char* afterTrip = nullptr)
+SignalCase row(const char* name, SignalType kind, uint32_t flag, uint32_t size, uint32_t bytes, std::function<void(S&)> fill,
+               const char* dump, const char* bufDump = nullptr, const char* afterTrip = nullptr)
 {
-    return {name, kind, flag, size, bytes,
-            [fill](bool filled) {
-                S* s = new S();
-                if (filled && fill) fill(*s);
-                return static_cast<SdlSignal*>(s);
-            },
-            &S::myType, dump, bufDump, afterTrip};
-}
-
-std::string streamDump(const SdlSignal& s)
-{
-    std::ostringstream out;
-    s.dumpData(out);
-    return out.str();
-}
-
-std::string bufferDump(const SdlSignal& s)
-{
-    std::vector<char> area(8192);
-    SdlDumpDataBuffer b(area.data(), area.size());
-    s.dumpData(b);
-    return std::string(b.text());
+    return signalRow<S>(name, kind, flag, size, bytes, fill, dump, bufDump, afterTrip);
 }
 
 CCtiApiDeviceHandle handle(uint32_t a, uint32_t b)
@@ -86,7 +49,7 @@ CtiLineData line(const char* dir)
 
 const SignalType S = kStandardSignal, T = kTimerSignal;
 
-std::vector<MgrCase> mgrCases()
+std::vector<SignalCase> mgrCases()
 {
     return {
         row<DeviceGetLinesReq>("DeviceGetLinesReq", S, 0x8000, 280, 280,
@@ -168,6 +131,22 @@ std::vector<MgrCase> mgrCases()
             [](auto& s) { s.mDeviceName = "SEP1"; }, " RequestId=0 devName=SEP1"),
         row<HuntCallClearDelayTimer>("HuntCallClearDelayTimer", T, 0x8000, 140, 140,
             [](auto& s) { s.mLineHandle = lineHandle(1, 5); }, " LH=1|5 CH=0|0", nullptr, " LH=0|0 CH=0|0"),
+        // A timer type sent as a signal; the record's form alone travels.
+        row<CtiDeviceLineInfoNotify>("CtiDeviceLineInfoNotify", T, 0x8000, 140, 856 + 88 + 9,
+            [](auto& s) {
+                s.mReqType = CtiDeviceLineFetch_AllDevices;
+                s.mNotifyMsg.mRequestId = static_cast<CTI_UINT32>(-3);
+                CtiDeviceAndLineInfoMsg& m = s.mNotifyMsg.mDeviceAndLineInfoMsg;
+                m.mDeviceName = "SEP1";
+                m.mEventContent = CtiDeviceContent_Dynamic | CtiDeviceContent_Lines | CtiDeviceContent_RemoteDestinations;
+                m.mTotalLines = 1;
+                m.mLineCount = 1;
+                m.mRDCount = 1;
+                m.mLineInfo.resize(1);
+                m.mRemoteDestinationInfo.resize(1);
+            },
+            "", " ReqType=1RequestId=-3 EvStatusCode=0 DeviceName=SEP1 EventContent=26 RegStatus=0 TotalLines=1"
+                " LineCount=1 RDCount=1 MoreLines=F"),
         row<CtiCleanupFirstPartyDevice>("CtiCleanupFirstPartyDevice", S, 0x8000, 140, 140,
             [](auto& s) { s.mDeviceName = "SEP1"; }, " mDeviceName = SEP1", nullptr, " mDeviceName = "),
         row<CtiCleanupThirdPartyDevice>("CtiCleanupThirdPartyDevice", S, 0x8000, 140, 140,
@@ -181,42 +160,15 @@ std::vector<MgrCase> mgrCases()
 TEST(DeviceLineMgrSignals, EveryClassRegistersCopiesTravelsAndDumpsAsStated)
 {
     SignalsDeviceLineMgrInit();
-    for (const MgrCase& c : mgrCases()) {
+    uint32_t previous = 0;
+    for (const SignalCase& c : mgrCases()) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(SdlSignalType::find(c.name), c.type);
-        EXPECT_EQ(c.type->kind(), c.kind);
-        std::unique_ptr<SdlSignal> created(SdlSignalType::create(c.name));
-        ASSERT_NE(created, nullptr);
-        EXPECT_EQ(created->mSignalId, c.type->signalId());
-        EXPECT_EQ(created->traceFlag(), c.traceFlag);
-        bool timer = dynamic_cast<SdlTimer*>(created.get()) != nullptr;
-        EXPECT_EQ(timer, c.kind == T);
-        EXPECT_EQ(created->mPriority, timer ? kHighPriority : kNormalPriority);
-        if (timer) EXPECT_EQ(static_cast<SdlTimer&>(*created).mUserDefined, 0u);
-
-        std::unique_ptr<SdlSignal> filled(c.make(true));
-        filled->mSdlSignalTag.tagId = 0x01020304;
-        EXPECT_EQ(streamDump(*filled), c.dump);
-        EXPECT_EQ(bufferDump(*filled), c.bufDump ? c.bufDump : c.dump);
-        std::unique_ptr<SdlSignal> copy(filled->createCopy());
-        EXPECT_EQ(typeid(*copy), typeid(*filled));
-        EXPECT_EQ(bufferDump(*copy), bufferDump(*filled));
-        EXPECT_EQ(bytesOf(*copy), bytesOf(*filled));
-
-        std::string bytes = bytesOf(*filled);
-        EXPECT_EQ(bytes.size(), c.bytes);
-        EXPECT_EQ(filled->dataSize(), c.dataSize);
-        std::unique_ptr<SdlSignal> back(c.make(false));
-        SdlByteReader in(bytes);
-        ASSERT_TRUE(back->extract(in));
-        EXPECT_EQ(in.remaining(), 0u);
-        EXPECT_EQ(bytesOf(*back), bytes);
-        EXPECT_EQ(back->mSdlSignalTag.tagId, 0x01020304u);
-        EXPECT_EQ(streamDump(*back), c.dumpAfterTrip ? c.dumpAfterTrip : c.dump);
-
-        std::unique_ptr<SdlSignal> cut(c.make(false));
-        SdlByteReader shortIn(bytes.data(), bytes.size() - 1);
-        EXPECT_FALSE(cut->extract(shortIn));
+        // The rows follow the order of registration, which leaves no gap.
+        if (previous) {
+            EXPECT_EQ(c.type->signalId(), previous + 1);
+        }
+        previous = c.type->signalId();
+        checkSignalCase(c);
     }
 }
 
@@ -285,6 +237,51 @@ TEST(DeviceLineMgrSignals, CountsAreCappedAtTheirArrays)
     EXPECT_EQ(le32(f, 140 + 4 + 260), 255u);   // an unset entry
 }
 
+TEST(DeviceLineMgrSignals, DeviceLineInfoNotifyCarriesItsRecordAloneWithCappedLines)
+{
+    // Dynamic information only: the 856-byte head, nothing more; what the
+    // form leaves out keeps its created value.
+    CtiDeviceLineInfoNotify info;
+    info.mNotifyMsg.mRequestId = 9;
+    info.mNotifyMsg.mEventStatusCode = 1;
+    info.mReqType = CtiDeviceLineFetch_AllDevices;
+    CtiDeviceAndLineInfoMsg& m = info.mNotifyMsg.mDeviceAndLineInfoMsg;
+    m.mDeviceName = "SEP1";
+    m.mEventContent = CtiDeviceContent_Dynamic;
+    m.mLineCount = 3;
+    m.mLineInfo.resize(3);
+    m.mDeviceInfoDynamic.mDeviceLocale = 1;
+    m.mDeviceInfoDynamic.mbDNDStatus = true;
+    std::string bytes = bytesOf(info);
+    Packed head;
+    head.fixedText("SEP1", 128).u32(CtiDeviceContent_Dynamic).u32(0).u32(0).u32(3).u32(0).zeros(4);
+    head.u32(1).zeros(28).u32(0).u32(DeviceIpAddrMode_ipv4).zeros(8).u8(0).u8(1).zeros(2).u32(0);
+    ASSERT_EQ(bytes.size(), 856u);
+    EXPECT_EQ(bytes.substr(0, 216), head.b.substr(0, 216));
+    auto back = readBack<CtiDeviceLineInfoNotify>(bytes);
+    EXPECT_EQ(back.mNotifyMsg.mRequestId, 0u);
+    EXPECT_EQ(back.mNotifyMsg.mEventStatusCode, 0u);
+    EXPECT_EQ(back.mReqType, CtiDeviceLineFetch_SingleDevice);
+    EXPECT_TRUE(back.mNotifyMsg.mDeviceAndLineInfoMsg.mLineInfo.empty());
+    EXPECT_TRUE(back.mNotifyMsg.mDeviceAndLineInfoMsg.mDeviceInfoDynamic.mbDNDStatus);
+
+    // With lines: at most 36 travel, and the count as sent is kept.
+    m.mEventContent = CtiDeviceContent_Lines;
+    m.mLineCount = 40;
+    m.mLineInfo.resize(40);
+    bytes = bytesOf(info);
+    EXPECT_EQ(bytes.size(), 856u + 36 * 88);
+    auto lines = readBack<CtiDeviceLineInfoNotify>(bytes);
+    EXPECT_EQ(lines.mNotifyMsg.mDeviceAndLineInfoMsg.mLineInfo.size(), 36u);
+    EXPECT_EQ(lines.mNotifyMsg.mDeviceAndLineInfoMsg.mLineCount, 40u);
+
+    // A destination count past the bytes fails the notice.
+    Packed claimed;
+    claimed.fixedText("SEP1", 128).u32(CtiDeviceContent_RemoteDestinations).u32(0).u32(0).u32(0).u32(5000).zeros(4);
+    claimed.zeros(56 + 640).u8(0).u32(0).u32(0);
+    readBack<CtiDeviceLineInfoNotify>(claimed.b, false);
+}
+
 TEST(DeviceLineMgrSignals, LineTextsAreCutToTheirCapacity)
 {
     std::string longDir(60, '7');
@@ -297,6 +294,60 @@ TEST(DeviceLineMgrSignals, LineTextsAreCutToTheirCapacity)
     EXPECT_EQ(std::string(l.lineDir.mData), std::string(49, '7'));
     EXPECT_EQ(std::string(l.lineDisplayName.mData), "Desk");
     EXPECT_EQ(in.remaining(), 0u);
+}
+
+TEST(DeviceLineMgrSignals, LineEnumerationsPageThirtySixAtATime)
+{
+    // One counter for every device: the first handle is 1, the next n + 1.
+    CtiLineEnumerations enumerations;
+    uint32_t first = enumerations.open("SEP1");
+    uint32_t second = enumerations.open("SEP2");
+    EXPECT_EQ(first, 1u);
+    EXPECT_EQ(second, 2u);
+    ASSERT_NE(enumerations.deviceOf(second), nullptr);
+    EXPECT_EQ(std::string(enumerations.deviceOf(second)->mData), "SEP2");
+
+    // 80 lines come in pages of 36, 36 and 8, whatever the fetch asks for.
+    std::vector<CtiLineData> lines(80);
+    for (size_t i = 0; i < lines.size(); ++i) lines[i].lineIdNumber = static_cast<CTI_UINT>(i);
+    struct Page {
+        uint32_t asked, count, firstId;
+        bool more;
+    } pages[] = {{1, 36, 0, true}, {500, 36, 36, true}, {0, 8, 72, false}};
+    CtiLinePager pager;
+    for (const Page& p : pages) {
+        SCOPED_TRACE(p.firstId);
+        DeviceGetLinesFetchReq fetch;
+        fetch.mAsyncResp = 4;
+        fetch.mCount = p.asked;
+        fetch.mEnumerationHandle = first;
+        DeviceGetLinesFetchRes page;
+        pager.nextPage(lines, fetch, page);
+        EXPECT_EQ(page.mAsyncResp, 4);
+        EXPECT_EQ(page.mLineCountInThisPacket, p.count);
+        ASSERT_EQ(page.LineInfolist.size(), p.count);
+        EXPECT_EQ(page.LineInfolist[0].lineIdNumber, p.firstId);
+        EXPECT_EQ(page.bMore, p.more);
+        EXPECT_EQ(page.mResult, 0u);
+    }
+    EXPECT_TRUE(pager.done(lines));
+
+    // A handle never issued, or closed, names no device and is answered with no lines.
+    enumerations.close(first);
+    EXPECT_EQ(enumerations.deviceOf(first), nullptr);
+    EXPECT_EQ(enumerations.deviceOf(99), nullptr);
+    DeviceGetLinesFetchReq fetch;
+    fetch.mAsyncResp = 5;
+    fetch.mEnumerationHandle = 99;
+    DeviceGetLinesFetchRes page;
+    page.LineInfolist.resize(2);
+    page.bMore = true;
+    CtiLineEnumerations::answerUnrouted(fetch, kCtiResultUnknownEnumeration, page);
+    EXPECT_EQ(page.mAsyncResp, 5);
+    EXPECT_EQ(page.mResult, 0x8CCC0022u);
+    EXPECT_EQ(page.mLineCountInThisPacket, 0u);
+    EXPECT_TRUE(page.LineInfolist.empty());
+    EXPECT_FALSE(page.bMore);
 }
 
 TEST(DeviceLineMgrSignals, ThrottleThresholds)
