@@ -1,7 +1,7 @@
 // links: Sdl
 // Signals delivered per second through the router thread between two
-// processes (a ping-pong), the same between two threaded processes, and
-// timers started and expired per second; beside them the peers: one deque
+// processes (a ping-pong), the same between two threaded processes,
+// timers started and expired per second, and a timer cancelled among many; beside them the peers: one deque
 // and one virtual call per message on one thread, and (when CAF is there)
 // a one-thread CAF actor ping-pong.
 
@@ -169,6 +169,31 @@ void BM_TimersStartedAndExpired(benchmark::State& state)
     state.SetLabel("timers started and expired");
 }
 BENCHMARK(BM_TimersStartedAndExpired)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One timer started and cancelled while many others of the same length wait
+// in the same slot of a wheel that is not turning.
+void BM_TimerCancelAmongPending(benchmark::State& state)
+{
+    struct StillClock : SdlClock {
+        SdlTimeValue now() override { return SdlTimeValue{1000, 0}; }
+    } still;
+    SdlTimers wheel(&still);
+    wheel.startWheel();
+    const SdlProcessId owner = runtime().plain.first->processId();
+    BenchTimer t;
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        t.mUserDefined = static_cast<uint32_t>(i);
+        wheel.add(owner, &t, 30000);
+    }
+    t.mUserDefined = static_cast<uint32_t>(state.range(0));
+    for (auto _ : state) {
+        wheel.add(owner, &t, 30000);
+        wheel.remove(owner, &t);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("start and cancel");
+}
+BENCHMARK(BM_TimerCancelAmongPending)->Arg(1000)->Arg(100000);
 
 // The floor: what a ping-pong costs with nothing but a queue and a dispatch.
 struct FloorActor;
