@@ -1,12 +1,16 @@
 // links: qbe
-// Frames parsed and built per second for the provider session messages.
+// Frames parsed and built per second for the provider session messages;
+// beside the provider-open parse its peer, a minimal parser of the same
+// fields.
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "CtiInterface/CtiInterface_Provider.h"
+#include "bench/BenchSupport.h"
 #include "qbe/CQBEInterface.h"
 
 namespace {
@@ -52,10 +56,55 @@ void BM_ParseProviderOpen(benchmark::State& state)
     std::vector<unsigned char> frame = openRequest();
     CQBEInterface codec;
     QbeRequestArea area;
+    plexor::bench::AllocationsPerItem allocations(state);
     for (auto _ : state) benchmark::DoNotOptimize(codec.Parse(frame.data(), frame.size(), area));
     state.SetItemsProcessed(state.iterations());
+    allocations.finish(state.iterations());
 }
 BENCHMARK(BM_ParseProviderOpen);
+
+// The peer: the provider-open fields read with bounds checks and nothing
+// else (no versions, limits, filters or traces).
+struct MinimalOpen {
+    uint32_t requestId = 0, heartbeat = 0, timer = 0, applicationId = 0;
+    bool lightWeight = false;
+    std::string provider, login, password, application, plugin;
+};
+
+bool minimalItem(const unsigned char* frame, size_t length, uint32_t ref, std::string& out)
+{
+    uint32_t at = Qbe::load32(frame + ref);
+    uint32_t size = Qbe::load32(frame + ref + 4);
+    if (at > length || size > length - at) return false;
+    out.assign(reinterpret_cast<const char*>(frame + at), size ? size - 1 : 0);
+    return true;
+}
+
+bool minimalParse(const unsigned char* frame, size_t length, MinimalOpen& out)
+{
+    constexpr uint32_t kFixed = 156;
+    if (length < kFixed || Qbe::load32(frame + 8) != Qbe::kMagicCookie || Qbe::load32(frame + 16) != 3) return false;
+    out.requestId = Qbe::load32(frame + 32);
+    out.heartbeat = Qbe::load32(frame + 96);
+    out.timer = Qbe::load32(frame + 100);
+    out.applicationId = Qbe::load32(frame + 104);
+    out.lightWeight = Qbe::load32(frame + 120) != 0;
+    return minimalItem(frame, length, 36, out.provider) && minimalItem(frame, length, 52, out.login) &&
+           minimalItem(frame, length, 68, out.password) && minimalItem(frame, length, 88, out.application) &&
+           minimalItem(frame, length, 108, out.plugin);
+}
+
+void BM_MinimalProviderOpenParse(benchmark::State& state)
+{
+    std::vector<unsigned char> frame = openRequest();
+    MinimalOpen open;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(minimalParse(frame.data(), frame.size(), open));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MinimalProviderOpenParse);
 
 void BM_ParseHeartbeat(benchmark::State& state)
 {
@@ -97,4 +146,7 @@ BENCHMARK(BM_BuildHeartbeat);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return plexor::bench::runWithRatios(argc, argv, {{"BM_ParseProviderOpen", "BM_MinimalProviderOpenParse"}});
+}

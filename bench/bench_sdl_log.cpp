@@ -1,14 +1,18 @@
 // links: Sdl
 // Trace lines per second into the SDL system log from several threads, and
-// the writer's bytes per second into the trace files.
+// the writer's bytes per second into the trace files; beside them the peer,
+// an snprintf of a line of the same form into a buffer.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "Sdl/runtime/SdlService.h"
 #include "Sdl/runtime/SdlSystemLog.h"
+#include "bench/BenchSupport.h"
 #include "support/InstalledRuntime.h"
 
 namespace {
@@ -60,6 +64,30 @@ void BM_WriterBytesToDisk(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * lines);
 }
 BENCHMARK(BM_WriterBytesToDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peer: the clock read and the line formatted, nothing queued or written.
+void BM_SnprintfTraceLine(benchmark::State& state)
+{
+    char line[512];
+    int n = 0;
+    for (auto _ : state) {
+        timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        tm parts;
+        localtime_r(&now.tv_sec, &parts);
+        std::snprintf(line, sizeof line, "%02d:%02d:%02d.%03ld %-10s %s %d\r\n", parts.tm_hour, parts.tm_min,
+                      parts.tm_sec, now.tv_nsec / 1000000, "AppInfo", kText.c_str(), ++n);
+        benchmark::DoNotOptimize(line);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SnprintfTraceLine)->UseRealTime();
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return plexor::bench::runWithRatios(
+        argc, argv,
+        {{"BM_TraceLinesFromThreads/real_time/threads:1", "BM_SnprintfTraceLine/real_time"},
+         {"BM_TraceLinesFromThreads/real_time/threads:8", "BM_TraceLinesFromThreads/real_time/threads:1"}});
+}

@@ -1,19 +1,31 @@
 // links: Sdl
 // Signals delivered per second through the router thread between two
-// processes (a ping-pong), and timers started and expired per second.
+// processes (a ping-pong), the same between two threaded processes,
+// timers started and expired per second, and a timer cancelled among many; beside them the peers: one deque
+// and one virtual call per message on one thread, and (when CAF is there)
+// a one-thread CAF actor ping-pong.
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <deque>
 
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "Sdl/runtime/SdlRouter.h"
 #include "Sdl/runtime/SdlService.h"
 #include "Sdl/runtime/SdlSystemLog.h"
+#include "Sdl/runtime/SdlThreadedProcess.h"
 #include "Sdl/runtime/SdlTimers.h"
+#include "bench/BenchSupport.h"
 #include "support/InstalledRuntime.h"
 
+#ifdef PLEXOR_BENCH_CAF
+#include <caf/all.hpp>
+#endif
+
 namespace {
+constexpr int kRally = 10000;
+
 class Ball : public SdlSignal {
     SDL_SIGNAL_CLASS(Ball, SdlSignal)
     int left = 0;
@@ -28,16 +40,23 @@ SdlSignalTypeT<BenchTimer> BenchTimer::myType("BenchTimer", kTimerSignal);
 std::atomic<long> finished{0};
 std::atomic<long> timersSeen{0};
 
-class Player : public SdlProcess {
+// The same player on the router thread (SdlProcess) or on a thread of its
+// own (SdlThreadedProcess); Named gives the process type's name.
+template <class Base, const char* Named>
+class Player : public Base {
 public:
-    Player() : SdlProcess(type(), SdlProcessId()) { fsm(); }
+    template <class... Extra>
+    explicit Player(Extra... extra) : Base(type(), SdlProcessId(), extra...)
+    {
+        fsm();
+    }
     static const SdlProcessType& type()
     {
-        static SdlProcessType t = SdlProcessControl::createProcessType("BenchPlayer", sizeof(Player));
+        static SdlProcessType t = SdlProcessControl::createProcessType(Named, sizeof(Player));
         return t;
     }
     void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
-    void start_Start(SdlSignal&) { nextState(SdlState("play")); }
+    void start_Start(SdlSignal&) { this->nextState(SdlState("play")); }
     void play_Ball(SdlSignal& s)
     {
         Ball& b = static_cast<Ball&>(s);
@@ -47,7 +66,7 @@ public:
         }
         Ball next;
         next.left = b.left - 1;
-        output(next, peer);
+        this->output(next, peer);
     }
     void play_Timer(SdlSignal&) { ++timersSeen; }
     SdlProcessId peer;
@@ -56,7 +75,7 @@ private:
     static SdlStateMachine<Player>& fsm()
     {
         static SdlStateMachine<Player>* m = [] {
-            auto* f = new SdlStateMachine<Player>("BenchPlayer", type()->sdlProcessNumber);
+            auto* f = new SdlStateMachine<Player>(Named, type()->sdlProcessNumber);
             const SdlState play("play");
             f->rows({
                 {SdlState::start, SdlStartSig::myType.id, &Player::start_Start},
@@ -69,13 +88,29 @@ private:
         return *m;
     }
 };
+constexpr char kPlainName[] = "BenchPlayer";
+constexpr char kThreadedName[] = "BenchThreadedPlayer";
+using PlainPlayer = Player<SdlProcess, kPlainName>;
+using ThreadedPlayer = Player<SdlThreadedProcess, kThreadedName>;
+
+template <class P, class... Extra>
+std::pair<P*, P*> startPair(Extra... extra)
+{
+    P* a = new P(extra...);
+    P* b = new P(extra...);
+    a->startProcess();
+    b->startProcess();
+    a->peer = b->processId();
+    b->peer = a->processId();
+    return {a, b};
+}
 
 struct Runtime {
     SdlSystemLog log;
     SdlRouter router{kMsgQueueCirc, nullptr};
     SdlTimers timers;
-    Player* a;
-    Player* b;
+    std::pair<PlainPlayer*, PlainPlayer*> plain;
+    std::pair<ThreadedPlayer*, ThreadedPlayer*> threaded;
     Runtime()
     {
         sdlRuntime().setIdentity(plexor::test::testIdentity());
@@ -83,12 +118,8 @@ struct Runtime {
         plexor::test::useService(&SdlRuntimeServices::router, &router);
         plexor::test::useService(&SdlRuntimeServices::timers, &timers);
         timers.start();
-        a = new Player();
-        b = new Player();
-        a->startProcess();
-        b->startProcess();
-        a->peer = b->processId();
-        b->peer = a->processId();
+        plain = startPair<PlainPlayer>();
+        threaded = startPair<ThreadedPlayer>(true);
         router.startScheduler();
     }
 };
@@ -99,21 +130,27 @@ Runtime& runtime()
     return *r;
 }
 
-void BM_RouterPingPong(benchmark::State& state)
+template <class P>
+void rally(benchmark::State& state, std::pair<P*, P*> players)
 {
-    Runtime& rt = runtime();
-    const int rally = 10000;
+    plexor::bench::AllocationsPerItem allocations(state);
     for (auto _ : state) {
         long target = finished + 1;
         Ball ball;
-        ball.left = rally;
-        rt.a->output(ball, rt.b->processId());
+        ball.left = kRally;
+        players.first->output(ball, players.second->processId());
         while (finished < target) SdlOS::yield();
     }
-    state.SetItemsProcessed(state.iterations() * (rally + 1));
+    state.SetItemsProcessed(state.iterations() * (kRally + 1));
+    allocations.finish(state.iterations() * (kRally + 1));
     state.SetLabel("signals delivered");
 }
+
+void BM_RouterPingPong(benchmark::State& state) { rally(state, runtime().plain); }
 BENCHMARK(BM_RouterPingPong)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ThreadedPingPong(benchmark::State& state) { rally(state, runtime().threaded); }
+BENCHMARK(BM_ThreadedPingPong)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TimersStartedAndExpired(benchmark::State& state)
 {
@@ -124,7 +161,7 @@ void BM_TimersStartedAndExpired(benchmark::State& state)
         for (int i = 0; i < batch; ++i) {
             BenchTimer t;
             t.mUserDefined = static_cast<uint32_t>(i);
-            rt.a->startTimer(t, 10);
+            rt.plain.first->startTimer(t, 10);
         }
         while (timersSeen < target) SdlOS::yield();
     }
@@ -132,6 +169,125 @@ void BM_TimersStartedAndExpired(benchmark::State& state)
     state.SetLabel("timers started and expired");
 }
 BENCHMARK(BM_TimersStartedAndExpired)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One timer started and cancelled while many others of the same length wait
+// in the same slot of a wheel that is not turning.
+void BM_TimerCancelAmongPending(benchmark::State& state)
+{
+    struct StillClock : SdlClock {
+        SdlTimeValue now() override { return SdlTimeValue{1000, 0}; }
+    } still;
+    SdlTimers wheel(&still);
+    wheel.startWheel();
+    const SdlProcessId owner = runtime().plain.first->processId();
+    BenchTimer t;
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        t.mUserDefined = static_cast<uint32_t>(i);
+        wheel.add(owner, &t, 30000);
+    }
+    t.mUserDefined = static_cast<uint32_t>(state.range(0));
+    for (auto _ : state) {
+        wheel.add(owner, &t, 30000);
+        wheel.remove(owner, &t);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("start and cancel");
+}
+BENCHMARK(BM_TimerCancelAmongPending)->Arg(1000)->Arg(100000);
+
+// The floor: what a ping-pong costs with nothing but a queue and a dispatch.
+struct FloorActor;
+struct FloorMessage {
+    FloorActor* to;
+    int left;
+};
+struct FloorActor {
+    virtual ~FloorActor() = default;
+    virtual void receive(const FloorMessage& m, std::deque<FloorMessage>& queue) = 0;
+};
+struct FloorPlayer : FloorActor {
+    FloorActor* peer = nullptr;
+    void receive(const FloorMessage& m, std::deque<FloorMessage>& queue) override
+    {
+        if (m.left > 0) queue.push_back({peer, m.left - 1});
+    }
+};
+
+void BM_FloorPingPong(benchmark::State& state)
+{
+    FloorPlayer a;
+    FloorPlayer b;
+    FloorActor* first = &b;
+    // Hidden from the optimiser, so each call stays a virtual one.
+    benchmark::DoNotOptimize(first);
+    a.peer = first;
+    b.peer = &a;
+    std::deque<FloorMessage> queue;
+    for (auto _ : state) {
+        queue.push_back({first, kRally});
+        while (!queue.empty()) {
+            FloorMessage m = queue.front();
+            queue.pop_front();
+            m.to->receive(m, queue);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * (kRally + 1));
+    state.SetLabel("deque and virtual call");
+}
+BENCHMARK(BM_FloorPingPong)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifdef PLEXOR_BENCH_CAF
+struct CafPlayerState {
+    caf::actor peer;
+    caf::actor done;
+};
+
+caf::behavior cafPlayer(caf::stateful_actor<CafPlayerState>* self)
+{
+    return {
+        [=](caf::actor peer, caf::actor done) {
+            self->state.peer = peer;
+            self->state.done = done;
+        },
+        [=](int left) {
+            if (left == 0)
+                self->send(self->state.done, left);
+            else
+                self->send(self->state.peer, left - 1);
+        },
+    };
+}
+
+void BM_CafPingPong(benchmark::State& state)
+{
+    static caf::actor_system* system = [] {
+        static caf::actor_system_config config;
+        config.set("scheduler.max-threads", 1);
+        return new caf::actor_system(config);
+    }();
+    caf::scoped_actor self{*system};
+    caf::actor a = system->spawn(cafPlayer);
+    caf::actor b = system->spawn(cafPlayer);
+    self->send(a, b, caf::actor_cast<caf::actor>(self));
+    self->send(b, a, caf::actor_cast<caf::actor>(self));
+    for (auto _ : state) {
+        self->send(a, kRally);
+        self->receive([](int) {});
+    }
+    caf::anon_send_exit(a, caf::exit_reason::user_shutdown);
+    caf::anon_send_exit(b, caf::exit_reason::user_shutdown);
+    state.SetItemsProcessed(state.iterations() * (kRally + 1));
+    state.SetLabel("CAF actors, one scheduler thread");
+}
+BENCHMARK(BM_CafPingPong)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return plexor::bench::runWithRatios(argc, argv,
+                                        {{"BM_RouterPingPong/real_time", "BM_CafPingPong/real_time"},
+                                         {"BM_RouterPingPong/real_time", "BM_FloorPingPong/real_time"},
+                                         {"BM_ThreadedPingPong/real_time", "BM_RouterPingPong/real_time"}});
+}

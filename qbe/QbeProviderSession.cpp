@@ -2,7 +2,6 @@
 // and failure events, heartbeat, close, closed event and the generic failure
 // response.
 
-#include <memory>
 
 #include "CtiInterface/CtiInterface_Provider.h"
 #include "qbe/QbeCodec.h"
@@ -118,46 +117,67 @@ struct ProviderOpen {
     static constexpr uint32_t kMaxKeyData = 1024;
     static constexpr uint32_t kMaxEncryptedData = 12288;
 
+    // The items of the fixed part, read by the offset of their reference.
+    struct Items {
+        const QbeFrameView& f;
+        uint32_t check(uint32_t off) const { return f.validate(f.fixedWord(off), f.fixedWord(off + 4)); }
+        template <class Dest>
+        void text(uint32_t off, Dest& dest) const
+        {
+            f.readText(f.fixedWord(off), f.fixedWord(off + 4), dest);
+        }
+        template <class Dest>
+        uint32_t checkedText(uint32_t off, Dest& dest) const
+        {
+            uint32_t e = check(off);
+            if (e == 0) text(off, dest);
+            return e;
+        }
+        // Secret data whose size is checked against its limit before its item.
+        template <class Dest>
+        uint32_t limitedBytes(uint32_t off, uint32_t max, Dest& dest) const
+        {
+            if (f.fixedWord(off + 4) > max) return QbeResult::kDataTooLong;
+            if (uint32_t e = check(off)) return e;
+            f.readBytes(f.fixedWord(off), f.fixedWord(off + 4), dest);
+            return QbeResult::kOk;
+        }
+    };
+
     static uint32_t parse(CQBEParser& parser, const QbeFrameView& f, QbeRequestArea& area)
     {
         if (area.capacity() < sizeof(Class)) return QbeResult::kRequestAreaTooSmall;
         Class& out = area.emplace<Class>();
         out.mApiRequestID = f.fixedWord(32);
-        auto item = [&](uint32_t off) { return f.validate(f.fixedWord(off), f.fixedWord(off + 4)); };
-        auto text = [&](uint32_t off, auto& dest) { f.readText(f.fixedWord(off), f.fixedWord(off + 4), dest); };
-        auto checkedText = [&](uint32_t off, auto& dest) {
-            uint32_t e = item(off);
-            if (e == 0) text(off, dest);
-            return e;
-        };
-        // Secret data whose size is checked against its limit before its item.
-        auto limitedBytes = [&](uint32_t off, uint32_t max, auto& dest) {
-            if (f.fixedWord(off + 4) > max) return QbeResult::kDataTooLong;
-            if (uint32_t e = item(off)) return e;
-            f.readBytes(f.fixedWord(off), f.fixedWord(off + 4), dest);
-            return QbeResult::kOk;
-        };
-
+        const Items items{f};
         if (f.fixedSize() > kFixedPart - Qbe::kHeaderSize) {
-            if (item(108) == 0) text(108, out.mPluginName);
+            if (items.check(108) == 0) items.text(108, out.mPluginName);
             return QbeResult::kFixedPartTooLarge;
         }
-        auto p = std::make_unique<Class>();
-        Class& r = *p;
-        r.mApiRequestID = out.mApiRequestID;
-        if (uint32_t e = item(36)) return e;
+        // Read in place; a failure puts the default request back.
+        if (uint32_t e = read(parser, items, out)) {
+            area.emplace<Class>().mApiRequestID = f.fixedWord(32);
+            return e;
+        }
+        return QbeResult::kOk;
+    }
+
+    static uint32_t read(CQBEParser& parser, const Items& items, Class& r)
+    {
+        const QbeFrameView& f = items.f;
+        if (uint32_t e = items.check(36)) return e;
         if (f.fixedWord(60) > kMaxLoginUnits) return QbeResult::kItemAboveLimit;
-        text(36, r.mProviderName);
-        if (uint32_t e = item(52)) return e;
+        items.text(36, r.mProviderName);
+        if (uint32_t e = items.check(52)) return e;
         f.readWide(f.fixedWord(52), f.fixedWord(56), f.fixedWord(60), r.mLoginId, 128);
-        if (uint32_t e = item(68)) return e;
+        if (uint32_t e = items.check(68)) return e;
         uint32_t passwordMax = f.header().dwProtocolVersion < QbeVersion::kF_0 ? 127 : 1023;
         if (f.fixedWord(72) > passwordMax) return QbeResult::kItemAboveLimit;
         f.readBytes(f.fixedWord(68), f.fixedWord(72), r.mPassword);
         if (f.fixedWord(80) == 0) return QbeResult::kEventFilterMissing;
-        if (uint32_t e = item(76)) return e;
-        if (uint32_t e = checkedText(88, r.mApplicationName)) return e;
-        if (uint32_t e = checkedText(108, r.mPluginName)) return e;
+        if (uint32_t e = items.check(76)) return e;
+        if (uint32_t e = items.checkedText(88, r.mApplicationName)) return e;
+        if (uint32_t e = items.checkedText(108, r.mPluginName)) return e;
 
         parser.adaptFromFrame(f.header().dwProtocolVersion);
         uint32_t version = parser.clientProtocolVersion();
@@ -166,15 +186,15 @@ struct ProviderOpen {
             authType = f.fixedWord(132);
             if (version >= QbeVersion::kD_1 && f.fixedWord(128) > QbeSettingsStore::get().getCtiSSOTokenSize())
                 return QbeResult::kSsoTokenTooLong;
-            if (uint32_t e = item(124)) return e;
+            if (uint32_t e = items.check(124)) return e;
             f.readText(f.fixedWord(124), f.fixedWord(128), r.mSingleSignOnTicket, kMaxTicket);
         }
         r.mbRequestOldDeviceLineFetch = version >= QbeVersion::kD_1 ? f.fixedWord(136) == Qbe::kTrue : true;
         if (version >= QbeVersion::kF_0) {
             if (authType == AuthType_UserName || authType == AuthType_encryptedSSOoAuthToken)
-                if (uint32_t e = limitedBytes(140, kMaxKeyData, r.mAsymmetricEncryptedKeyData)) return e;
+                if (uint32_t e = items.limitedBytes(140, kMaxKeyData, r.mAsymmetricEncryptedKeyData)) return e;
             if (authType == AuthType_encryptedSSOoAuthToken)
-                if (uint32_t e = limitedBytes(148, kMaxEncryptedData, r.mEncryptedSingleSignOnData)) return e;
+                if (uint32_t e = items.limitedBytes(148, kMaxEncryptedData, r.mEncryptedSingleSignOnData)) return e;
         }
         QbeFilters::readProvider(f, f.fixedWord(76), version, r.mProviderEventFilter);
         r.mClientVersion.set(r.mProviderName.c_str(), 49);
@@ -195,7 +215,6 @@ struct ProviderOpen {
         } else {
             return QbeResult::kUnknownAuthenticationType;
         }
-        out = r;
         return QbeResult::kOk;
     }
 };

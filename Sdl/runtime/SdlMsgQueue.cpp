@@ -60,7 +60,7 @@ SdlMsgQueueCirc::~SdlMsgQueueCirc()
     wakeup();
     close();
     for (SdlQueueCirc& ring : mRings)
-        for (uint32_t i = ring.rd; i != ring.wr; i = (i + 1) % kSlots) delete ring.queue[i];
+        for (uint32_t i = ring.rd; i != ring.wr; i = ring.after(i)) delete ring.queue[i];
 }
 
 void SdlMsgQueueCirc::open()
@@ -94,34 +94,78 @@ void SdlMsgQueueCirc::poke()
     }
 }
 
+bool SdlMsgQueueCirc::SdlQueueCirc::grow()
+{
+    if (slots >= kSlots) return false;
+    const uint32_t larger = slots * 2;
+    std::unique_ptr<SdlSignal*[]> moved(new SdlSignal*[larger]());
+    uint32_t n = 0;
+    for (uint32_t i = rd; i != wr; i = after(i)) moved[n++] = queue[i];
+    queue = std::move(moved);
+    slots = larger;
+    rd = 0;
+    wr = n;
+    return true;
+}
+
 bool SdlMsgQueueCirc::enqueueSignal(SdlSignal* signal, int32_t priority)
 {
     if (!running) return false;
     int32_t r = ringFor(priority);
     bool full = false;
+    bool readerAsleep = false;
     {
         SdlSpinLockGuard g(lock);
         SdlQueueCirc& ring = mRings[r];
-        uint32_t next = (ring.wr + 1) % kSlots;
+        if (ring.after(ring.wr) == ring.rd) ring.grow();
+        uint32_t next = ring.after(ring.wr);
         if (next == ring.rd) {
             full = true;   // refused rather than written over a queued signal
         } else {
             ring.queue[ring.wr] = signal;
             ring.wr = next;
             noteEnqueued(r);
+            readerAsleep = mReaderAsleep;
+            mReaderAsleep = false;
         }
     }
     if (full) {
         reportFull(*signal, r);
         return false;
     }
-    poke();
+    // A reader that is not asleep takes the signal on its next look.
+    if (readerAsleep) poke();
     return true;
+}
+
+namespace {
+// How long a reader that found its rings empty keeps looking before it
+// sleeps: a signal answered within this costs no sleep and no wake-up.
+constexpr int kSpinLooks = 100;
+
+void spinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+}  // namespace
+
+bool SdlMsgQueueCirc::awaitSignal() const
+{
+    for (int look = 0; look < kSpinLooks; ++look) {
+        if (wake || !running) return false;
+        for (const auto& size : mSize)
+            if (size.load(std::memory_order_relaxed) > 0) return true;
+        spinPause();
+    }
+    return false;
 }
 
 SdlSignal* SdlMsgQueueCirc::getSignalFromAQueue(SdlQueueSizes& sizes)
 {
     if (!running) return nullptr;
+    bool spun = false;
     for (;;) {
         SdlSignal* s = nullptr;
         int32_t taken = -1;
@@ -132,18 +176,26 @@ SdlSignal* SdlMsgQueueCirc::getSignalFromAQueue(SdlQueueSizes& sizes)
                 if (ring.rd == ring.wr) continue;
                 s = ring.queue[ring.rd];
                 ring.queue[ring.rd] = nullptr;
-                ring.rd = (ring.rd + 1) % kSlots;
+                ring.rd = ring.after(ring.rd);
                 --mSize[r];
                 taken = r;
                 break;
             }
             for (int32_t r = 0; r < kNumPriorities; ++r) sizes.size[r] = mSize[r];
             sizes.priority = taken;
+            // Decided under the lock, so a writer after this look sees it.
+            mReaderAsleep = s == nullptr && spun;
         }
         if (s) {
             incHandled(taken);
             return s;
         }
+        if (!spun) {
+            spun = true;
+            awaitSignal();
+            continue;
+        }
+        spun = false;
         if (wake || !running) break;
         if (mSignalPipe[0] < 0) return nullptr;
         char drain[4096];

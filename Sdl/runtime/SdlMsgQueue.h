@@ -1,6 +1,7 @@
 #pragma once
-// Seven-priority signal queues: fixed rings woken through a pipe, or
-// unbounded lists with a condition variable. Served strictly in the order
+// Seven-priority signal queues: fixed rings whose reader, once it finds them
+// empty, sleeps on a pipe that a writer pokes only then; or unbounded lists
+// with a condition variable. Served strictly in the order
 // delete, high, normal, low, lowest, lazy, database update.
 
 #include <atomic>
@@ -65,16 +66,27 @@ public:
     void wakeup() override;
 
 private:
+    static constexpr uint32_t kFirstSlots = 64;
+
+    // A ring starts small and doubles as it fills, up to kSlots.
     struct SdlQueueCirc {
         uint32_t rd = 0;
         uint32_t wr = 0;
-        std::unique_ptr<SdlSignal*[]> queue{new SdlSignal*[kSlots]()};
+        uint32_t slots = kFirstSlots;   // a power of two
+        std::unique_ptr<SdlSignal*[]> queue{new SdlSignal*[kFirstSlots]()};
+
+        uint32_t after(uint32_t i) const { return (i + 1) & (slots - 1); }
+        // False when it already has kSlots.
+        bool grow();
     };
     void open();
     void close();
     void poke();
+    // Looks at the sizes for a while without the lock; true once one is not empty.
+    bool awaitSignal() const;
 
     int mSignalPipe[2] = {-1, -1};
+    bool mReaderAsleep = false;   // under lock: set by the reader that found the rings empty
     std::atomic<bool> wake{false};
     std::atomic<bool> running{true};
     SdlSpinLock lock;

@@ -10,6 +10,7 @@
 
 #include "Sdl/runtime/SdlByteStream.h"
 #include "Sdl/runtime/SdlProcessId.h"
+#include "Sdl/runtime/SdlSignalPool.h"
 
 class SdlDumpDataBuffer;
 class SdlIdGenerator;
@@ -92,6 +93,11 @@ public:
     SdlSignal(const SdlSignal&) = default;
     SdlSignal& operator=(const SdlSignal&) = default;
     virtual ~SdlSignal() = default;
+
+    // From the signal pool: the sized delete gets the size of the object's own class.
+    static void* operator new(std::size_t size) { return SdlSignalPool::allocate(size); }
+    static void* operator new(std::size_t, void* at) noexcept { return at; }
+    static void operator delete(void* p, std::size_t size) noexcept { SdlSignalPool::release(p, size); }
 
     virtual SdlSignal* createCopy() const = 0;
     virtual uint32_t traceFlag() const { return 0x80000000u; }

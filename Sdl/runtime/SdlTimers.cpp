@@ -145,7 +145,7 @@ int SdlTimers::add(const SdlProcessId& owner, const SdlTimer* timer, long second
     SdlTimer* copy = static_cast<SdlTimer*>(timer->createCopy());
     SdlTimerElem* e = new SdlTimerElem(owner, copy, sdlTimeFromMicros(expiry), static_cast<int32_t>(slot), true);
     mIndex.insert(e);
-    mWheel[slot].push_back(e);
+    e->slotEntry = mWheel[slot].insert(mWheel[slot].end(), e);
     return 0;
 }
 
@@ -156,7 +156,7 @@ void SdlTimers::removeLocked(const SdlProcessId& owner, const SdlTimer* timer)
     if (it == mIndex.end()) return;
     SdlTimerElem* e = *it;
     mIndex.erase(it);
-    mWheel[e->timerListId].remove(e);
+    mWheel[e->timerListId].erase(e->slotEntry);
     delete e;
 }
 

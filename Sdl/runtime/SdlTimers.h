@@ -56,6 +56,8 @@ public:
     SdlTimeValue expirationTime;
     int32_t timerListId;
     bool deleteTimerSignal;
+    // Its place in its slot, so a cancel takes it out without a search.
+    std::list<SdlTimerElem*>::iterator slotEntry;
 };
 
 class SdlTimers {

@@ -184,6 +184,31 @@ TEST(SdlRouter, FullRingRefusesInsteadOfOverwriting)
     EXPECT_TRUE(q.enqueueSignal(a.createCopy(), kNormalPriority));   // room again
 }
 
+TEST(SdlRouter, RingKeepsOrderWhileItGrows)
+{
+    // The read position is moved on first, so the ring has wrapped when it
+    // grows; the signals still come out in the order they went in.
+    SdlMsgQueueCirc q;
+    SdlQueueSizes sizes;
+    TSigA a;
+    for (int shift = 0; shift < 40; ++shift) {
+        ASSERT_TRUE(q.enqueueSignal(a.createCopy(), kNormalPriority));
+        delete q.getSignalFromAQueue(sizes);
+    }
+    const int count = 300;   // through several doublings
+    for (int i = 0; i < count; ++i) {
+        a.value = i;
+        ASSERT_TRUE(q.enqueueSignal(a.createCopy(), kNormalPriority)) << i;
+    }
+    for (int i = 0; i < count; ++i) {
+        SdlSignal* s = q.getSignalFromAQueue(sizes);
+        ASSERT_NE(s, nullptr) << i;
+        EXPECT_EQ(static_cast<TSigA*>(s)->value, i);
+        delete s;
+    }
+    EXPECT_EQ(q.size(kNormalPriority), 0);
+}
+
 TEST(SdlRouter, HandledCountsResetLazily)
 {
     SdlMsgQueueList q;

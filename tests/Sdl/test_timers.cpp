@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "tests/Sdl/TestProcesses.h"
 #include "support/InstalledRuntime.h"
 
@@ -69,6 +72,24 @@ TEST_F(TimerRuntime, RestartStopAndUserWords)
     EXPECT_EQ(runFor(200), 0);
     EXPECT_EQ(rt.timers.activeTimers(), 0);
     p->stopTimer(one);   // not running: nothing happens
+}
+
+TEST_F(TimerRuntime, CancellingOneOfASlotLeavesTheOthersToExpire)
+{
+    // Three timers of one length share a slot; each in turn is the one cancelled.
+    for (uint32_t cancelled = 1; cancelled <= 3; ++cancelled) {
+        SCOPED_TRACE(cancelled);
+        TTimer timers[] = {timer(1), timer(2), timer(3)};
+        for (TTimer& t : timers) p->startTimer(t, 100);
+        p->stopTimer(timers[cancelled - 1]);
+        EXPECT_EQ(rt.timers.activeTimers(), 2);
+        EXPECT_EQ(runFor(110), 2);
+        for (uint32_t word = 1; word <= 3; ++word) {
+            const std::string line = "timer:" + std::to_string(word);
+            const bool expired = std::find(p->seen.end() - 2, p->seen.end(), line) != p->seen.end();
+            EXPECT_EQ(expired, word != cancelled) << line;
+        }
+    }
 }
 
 TEST_F(TimerRuntime, TimersBeyondOneTurnOfTheWheel)
