@@ -89,8 +89,11 @@ void Plexor::ready_SdlConnectionInd(SdlSignal& s)
           info.mPeerPort, info.mListenPort);
 
     Family family = kFamilyV4;
+    MappedResult mapped = kV4Mapped;
     if (ind.mFamily == kSdlFamilyIPv6) {
-        if (isAddressV4Mapped(info.mPeerIpAddr) != kV4Mapped) family = kFamilyV6;
+        mapped = isAddressV4Mapped(info.mPeerIpAddr);
+        if (mapped == kUnparsable) trace(kTraceError, "Plexor::IsAddressV4Mapped(): address not parsable");
+        if (mapped != kV4Mapped) family = kFamilyV6;
     } else if (ind.mFamily != kSdlFamilyIPv4) {
         // Refused, so the socket closes rather than waiting on an answer.
         trace(kTraceError, "*****ERROR Plexor:: Invalid Address Family of the SdlConnetion. Exiting out from "
@@ -99,7 +102,7 @@ void Plexor::ready_SdlConnectionInd(SdlSignal& s)
         return;
     }
 
-    if (mCtiConnections.size() < MmmanService::getMaxCTIConnections()) {
+    if (mapped != kUnparsable && mCtiConnections.size() < MmmanService::getMaxCTIConnections()) {
         const size_t inFamily = mCtiConnections.size(family);
         info.mConnectionId = inFamily == 0 ? 1 : static_cast<uint32_t>(inFamily);
         mCtiConnections.add(family, info);
@@ -117,7 +120,9 @@ void Plexor::ready_SdlConnectionInd(SdlSignal& s)
                        "Connections=%zu",
           mCtiConnections.size());
     output(SdlConnectionRej(), ind.mSenderPid, kNormalPriority);
-    raiseAlarm("CtiMaxConnectionReached", {AlarmValue("MaxCTIConnections", MmmanService::getMaxCTIConnections())});
+    if (mapped != kUnparsable)
+        raiseAlarm("CtiMaxConnectionReached",
+                   {AlarmValue("MaxCTIConnections", MmmanService::getMaxCTIConnections())});
     traceConnection(kTraceError, "Plexor::ready_SdlConnectionInd()", "New connection rejected", info);
 }
 
