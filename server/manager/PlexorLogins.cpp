@@ -22,7 +22,11 @@ void Plexor::ready_CtiLoginsThrottlingTimer(SdlSignal&)
     const uint32_t maxLogins = MmmanService::getCTIMaxSimultaneousLogins();
     const uint32_t release[kFamilies] = {loginsToRelease(maxLogins, mLoginsInProgress.size(kFamilyV4)),
                                          loginsToRelease(maxLogins, mLoginsInProgress.size(kFamilyV6))};
-    if (release[kFamilyV4] == 0 && release[kFamilyV6] == 0) {
+    // A family whose queued logins find no slot arms the audit, whatever
+    // the other family has free: stuck logins of one family are freed too.
+    const bool blocked = (release[kFamilyV4] == 0 && mPendingLoginsQueue.length(kFamilyV4) > 0) ||
+                         (release[kFamilyV6] == 0 && mPendingLoginsQueue.length(kFamilyV6) > 0);
+    if (blocked) {
         trace(kTraceDetailed, "Plexor: ready_CtiLoginsThrottlingTimer(): Maximum simultaneous logins reached -- last "
                               "Login In Progress instance Id=%u",
               mLoginsInProgress.instanceId());
@@ -87,11 +91,13 @@ void Plexor::ready_CtiProviderOpenCompleted(SdlSignal& s)
 }
 
 // Frees the manager's slots only: the sessions end by their own login timers.
+// Every login released up to the arming has been in progress for the whole
+// time-out, the last one included, so a single stuck slot is freed too.
 void Plexor::ready_CtiLoginsInProgressAuditTimer(SdlSignal& s)
 {
     const uint32_t instance = static_cast<const CtiLoginsInProgressAuditTimer&>(s).mInstanceID;
     for (Family family : {kFamilyV4, kFamilyV6})
-        for (const CCtiConnectionHandle& handle : mLoginsInProgress.olderThan(family, instance)) {
+        for (const CCtiConnectionHandle& handle : mLoginsInProgress.releasedUpTo(family, instance)) {
             mLoginsInProgress.remove(handle);
             const HandleText h(handle);
             trace(kTraceDetailed | kTraceError,

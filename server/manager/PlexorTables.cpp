@@ -66,11 +66,11 @@ bool CtiLoginsInProgress::contains(const CCtiConnectionHandle& h) const
     return mLogins[kFamilyV4].contains(h) || mLogins[kFamilyV6].contains(h);
 }
 
-std::vector<CCtiConnectionHandle> CtiLoginsInProgress::olderThan(Family family, uint32_t instance) const
+std::vector<CCtiConnectionHandle> CtiLoginsInProgress::releasedUpTo(Family family, uint32_t instance) const
 {
     std::vector<CCtiConnectionHandle> out;
     for (const auto& [handle, number] : mLogins[family])
-        if (number < instance) out.push_back(handle);
+        if (number <= instance) out.push_back(handle);
     return out;
 }
 

@@ -109,8 +109,8 @@ public:
     size_t size(Family family) const { return mLogins[family].size(); }
     size_t size() const { return size(kFamilyV4) + size(kFamilyV6); }
     uint32_t instanceId() const { return mInstanceId; }
-    // The family's logins released before the instance number.
-    std::vector<CCtiConnectionHandle> olderThan(Family family, uint32_t instance) const;
+    // The family's logins released up to the instance number, that one included.
+    std::vector<CCtiConnectionHandle> releasedUpTo(Family family, uint32_t instance) const;
 
 private:
     CtiHashMap<CCtiConnectionHandle, uint32_t, CCtiConnectionHandleHash, CCtiConnectionHandleEq> mLogins[kFamilies];

@@ -43,14 +43,15 @@ TEST(ManagerLoginQueue, HighestPriorityLeavesFirstAndOthersQueueAtNormal)
     EXPECT_EQ(e.mConnectionId, 99u);
 }
 
-TEST(ManagerLoginsInProgress, AuditTakesOnlyLoginsReleasedBeforeItsMark)
+TEST(ManagerLoginsInProgress, AuditTakesTheLoginsReleasedUpToItsMark)
 {
     CtiLoginsInProgress p;
     CCtiConnectionHandle a = socketHandle(SdlProcessId(1, 200, 7, 1)), b = socketHandle(SdlProcessId(1, 200, 7, 2));
     EXPECT_EQ(p.add(a, kFamilyV4), 1u);
-    const uint32_t mark = p.instanceId() + 1;
+    const uint32_t mark = p.instanceId();
     EXPECT_EQ(p.add(b, kFamilyV4), 2u);
-    EXPECT_EQ(p.olderThan(kFamilyV4, mark).size(), 1u);
+    EXPECT_EQ(p.releasedUpTo(kFamilyV4, mark).size(), 1u);
+    EXPECT_TRUE(p.releasedUpTo(kFamilyV6, mark).empty());
     p.remove(a);
     p.remove(a);
     EXPECT_EQ(p.size(), 1u);
