@@ -84,6 +84,7 @@ private:
                                     const std::string& text);
     void raiseInvalidQbeMessage(uint32_t pdu, uint32_t instance, const plexor_manager::CtiConnectionInfo& info);
     void raiseAlarm(const char* name, std::vector<AlarmValue> values);
+    void raiseLimitAlarm();
     void startVerifyTimer(const CCtiConnectionHandle& handle);
     void stopVerifyTimer(const CCtiConnectionHandle& handle);
     void forwardFrame(const SdlProcessId& session, const plexor_manager::FrameView& frame);
@@ -92,7 +93,10 @@ private:
     // Admission.
     void processProviderInitRequest(const CCtiConnectionHandle& handle, const plexor_manager::FrameView& frame);
     void processProviderOpenRequest(const CCtiConnectionHandle& handle, const plexor_manager::FrameView& frame);
-    bool overConnectionLimit() const;
+    // The requester's record and family; null (traced) when unknown.
+    plexor_manager::CtiConnectionInfo* requestingConnection(const CCtiConnectionHandle& handle, const char* method,
+                                                            const char* received, plexor_manager::Family& family);
+    bool refusedOverLimit(const CCtiConnectionHandle& handle, uint32_t requestId, const char* text);
     SdlProcessId createSession(const plexor_manager::CtiConnectionInfo& info, plexor_manager::Family family);
     void recordLogin(plexor_manager::CtiConnectionInfo& info, const plexor_manager::FrameView& frame);
     void queueLogin(const plexor_manager::CtiConnectionInfo& info, plexor_manager::Family family);

@@ -29,8 +29,22 @@ void traceNames(const char* method, const FrameView& frame, uint32_t application
 }
 }  // namespace
 
+CtiConnectionInfo* Plexor::requestingConnection(const CCtiConnectionHandle& handle, const char* method,
+                                                const char* received, Family& family)
+{
+    CtiConnectionInfo* info = mCtiConnections.find(handle, &family);
+    trace(info ? kTraceDetailed : kTraceError, "%s - %s", method, info ? received : "Unknown connection");
+    return info;
+}
+
 // Refused only when the count, the requester included, is above the limit.
-bool Plexor::overConnectionLimit() const { return mCtiConnections.size() > MmmanService::getMaxCTIConnections(); }
+bool Plexor::refusedOverLimit(const CCtiConnectionHandle& handle, uint32_t requestId, const char* text)
+{
+    if (mCtiConnections.size() <= MmmanService::getMaxCTIConnections()) return false;
+    raiseLimitAlarm();
+    generateQBEFailureResponse(handle, requestId, code::kMaxProviders, text);
+    return true;
+}
 
 SdlProcessId Plexor::createSession(const CtiConnectionInfo& info, Family family)
 {
@@ -53,12 +67,8 @@ void Plexor::processProviderInitRequest(const CCtiConnectionHandle& handle, cons
 {
     static constexpr const char* kMethod = "Plexor::providerInitRequest()";
     Family family = kFamilyV4;
-    CtiConnectionInfo* info = mCtiConnections.find(handle, &family);
-    if (!info) {
-        trace(kTraceError, "%s - Unknown connection", kMethod);
-        return;
-    }
-    trace(kTraceDetailed, "%s - PROVIDER_INIT_REQUEST received", kMethod);
+    CtiConnectionInfo* info = requestingConnection(handle, kMethod, "PROVIDER_INIT_REQUEST received", family);
+    if (!info) return;
     const uint32_t requestId = frame.requestId();
     if (frame.version() < kInitRequiredFrom) {
         if (validateAndHandleQbeMessage(frame, handle, requestId) != 0) return;
@@ -67,12 +77,8 @@ void Plexor::processProviderInitRequest(const CCtiConnectionHandle& handle, cons
         cleanupProviderInfo(handle);
         return;
     }
-    if (overConnectionLimit()) {
-        raiseAlarm("CtiMaxConnectionReached", {AlarmValue("MaxCTIConnections", MmmanService::getMaxCTIConnections())});
-        generateQBEFailureResponse(handle, requestId, code::kMaxProviders,
-                                   "Maximum number of CTI providers reached -- provider Init rejected");
+    if (refusedOverLimit(handle, requestId, "Maximum number of CTI providers reached -- provider Init rejected"))
         return;
-    }
     if (!info->mCtiHandlerPid.isNull()) {
         generateQBEFailureResponse(handle, requestId, code::kAlreadyInit, "Provider already Init -- message rejected");
         return;
@@ -93,19 +99,11 @@ void Plexor::processProviderOpenRequest(const CCtiConnectionHandle& handle, cons
 {
     static constexpr const char* kMethod = "Plexor::providerOpenRequest()";
     Family family = kFamilyV4;
-    CtiConnectionInfo* info = mCtiConnections.find(handle, &family);
-    if (!info) {
-        trace(kTraceError, "%s - Unknown connection", kMethod);
-        return;
-    }
-    trace(kTraceDetailed, "%s - PROVIDER_OPEN_REQUEST received", kMethod);
+    CtiConnectionInfo* info = requestingConnection(handle, kMethod, "PROVIDER_OPEN_REQUEST received", family);
+    if (!info) return;
     const uint32_t requestId = frame.requestId();
-    if (overConnectionLimit()) {
-        raiseAlarm("CtiMaxConnectionReached", {AlarmValue("MaxCTIConnections", MmmanService::getMaxCTIConnections())});
-        generateQBEFailureResponse(handle, requestId, code::kMaxProviders,
-                                   "Maximum number of CTI providers reached -- provider open rejected");
+    if (refusedOverLimit(handle, requestId, "Maximum number of CTI providers reached -- provider open rejected"))
         return;
-    }
     if (info->mCtiHandlerPid.isNull() && frame.version() >= kInitRequiredFrom) {
         if (validateAndHandleQbeMessage(frame, handle, requestId) != 0) return;
         traceNames("Plexor::processProviderOpenRequest()", frame, at::kOpenApplicationName);

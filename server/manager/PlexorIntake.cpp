@@ -49,6 +49,11 @@ void Plexor::raiseAlarm(const char* name, std::vector<AlarmValue> values)
         pGenericAlarmInstance->send(name, AlarmDefStruct::CatalogSeverity, values);
 }
 
+void Plexor::raiseLimitAlarm()
+{
+    raiseAlarm("CtiMaxConnectionReached", {AlarmValue("MaxCTIConnections", MmmanService::getMaxCTIConnections())});
+}
+
 const char* Plexor::connectionType(const CtiConnectionInfo& info) const { return info.mTls ? "TLS" : "TCP"; }
 
 void Plexor::raiseInvalidQbeMessage(uint32_t pdu, uint32_t instance, const CtiConnectionInfo& info)
@@ -120,9 +125,7 @@ void Plexor::ready_SdlConnectionInd(SdlSignal& s)
                        "Connections=%zu",
           mCtiConnections.size());
     output(SdlConnectionRej(), ind.mSenderPid, kNormalPriority);
-    if (mapped != kUnparsable)
-        raiseAlarm("CtiMaxConnectionReached",
-                   {AlarmValue("MaxCTIConnections", MmmanService::getMaxCTIConnections())});
+    if (mapped != kUnparsable) raiseLimitAlarm();
     traceConnection(kTraceError, "Plexor::ready_SdlConnectionInd()", "New connection rejected", info);
 }
 

@@ -6,14 +6,16 @@
 #include <cstdint>
 #include <string>
 
+#include "qbe/QbeFrame.h"
+
 namespace plexor_manager {
 
 namespace code {
-constexpr uint32_t kUnknownFailure = 0x8CCC0000;
+constexpr uint32_t kUnknownFailure = QbeResult::kNullInput;
 constexpr uint32_t kMaxProviders = 0x8CCC0047;
-constexpr uint32_t kVersionNotSupported = 0x8CCC0050;
-constexpr uint32_t kIllegalHeader = 0x8CCC0051;
-constexpr uint32_t kIllegalFormat = 0x8CCC0052;
+constexpr uint32_t kVersionNotSupported = QbeResult::kIncompatibleVersion;
+constexpr uint32_t kIllegalHeader = QbeResult::kUnrecognizablePdu;
+constexpr uint32_t kIllegalFormat = QbeResult::kItemOutsideVariablePart;
 constexpr uint32_t kProviderNotOpen = 0x8CCC0061;
 constexpr uint32_t kHandlerNotCreated = 0x8CCC00C5;
 constexpr uint32_t kAlreadyInit = 0x8CCC013C;
