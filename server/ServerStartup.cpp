@@ -26,6 +26,7 @@
 #include "server/ServerTrace.h"
 #include "server/StandIns.h"
 #include "server/Watchdog.h"
+#include "server/manager/Plexor.h"
 
 namespace server {
 namespace {
@@ -129,6 +130,7 @@ bool ServerActions::run(const StartupStepEntry& step)
 {
     switch (step.step) {
     case StartupStep::CreateProcess:
+        if (step.process == StandIn::Manager) return !Plexor::create(SdlProcessId()).isNull();
         return !createStandIn(step.process).isNull();
     case StartupStep::ReadDefaults:
         return mProcs.ReadDefaults();

@@ -1,0 +1,35 @@
+#pragma once
+// How the manager makes a connection's session process: a creator registered
+// under the process type's name ("CTIHandler"). The session registers its
+// own; tests register a probe under the same name.
+
+#include <string>
+
+#include "CtiInterface/CtiHashMap.h"
+#include "Sdl/runtime/SdlProcessId.h"
+
+struct CtiHandlerCreateArgs {
+    SdlProcessId parent;
+    CCtiConnectionHandle connHandle;
+    std::string peerIpAddr;
+    bool ipv6 = false;
+    int peerPort = 0;
+    int encoding = 1;
+    SdlProcessId socketPid;
+    int listenPort = 0;
+    bool tls = false;
+    std::string cipher;
+    std::string x509Name;
+    std::string instanceId;
+    unsigned reconnectRetryCount = 0;
+};
+
+// The new process's id, or the null id when it could not be made.
+typedef SdlProcessId (*CtiHandlerCreator)(const CtiHandlerCreateArgs& args);
+
+constexpr const char* kCtiHandlerTypeName = "CTIHandler";
+
+// Registers (or, with null, removes) the creator of a process type.
+void registerProcessCreator(const char* typeName, CtiHandlerCreator creator);
+// Runs the creator registered under the name; the null id when there is none.
+SdlProcessId createRegisteredProcess(const char* typeName, const CtiHandlerCreateArgs& args);

@@ -1,0 +1,230 @@
+#include "server/manager/Plexor.h"
+
+#include <sys/stat.h>
+
+#include <mutex>
+
+#include <ace/Sock_Connect.h>
+
+#include "Sdl/net/SdlNetNumbers.h"
+#include "Sdl/net/SdlNetSignals.h"
+#include "Sdl/net/SdlNetDataSignals.h"
+#include "Sdl/net/SdlNetworkService.h"
+#include "Sdl/runtime/SdlException.h"
+#include "Sdl/runtime/SdlRuntime.h"
+#include "Sdl/runtime/SdlService.h"
+#include "db/MmmanService.h"
+#include "db/dBProcs.h"
+#include "qbe/QbeTCPProtocol.h"
+#include "server/ServerTrace.h"
+#include "signals/SignalsDbCache.h"
+#include "signals/SignalsDbLines.h"
+#include "signals/SignalsPlxrProvider.h"
+
+using namespace plexor_manager;
+using server::kTraceDetailed;
+using server::kTraceError;
+using server::trace;
+
+namespace {
+constexpr const char* kTcpPortTag = "CTI-QBE-TCP";
+constexpr const char* kTlsPortTag = "CTI-QBE-TLS";
+constexpr const char* kAnyV4 = "0.0.0.0";
+constexpr const char* kAnyV6 = "0::0.0.0.0";
+constexpr int kListenBacklog = 10;
+constexpr unsigned kRateGuardIntervalMs = 5000;
+constexpr unsigned kRateGuardConnections = 4;
+constexpr unsigned kMinTlsVersionLimit = 3;
+constexpr int kMillisPerSecond = 1000;
+constexpr uint32_t kProtocolVersionCounter = 10;
+constexpr uint32_t kSecureClusterMode = 1;
+
+const SdlState& initializing()
+{
+    static SdlState s("initializing");
+    return s;
+}
+const SdlState& ready()
+{
+    static SdlState s("ready");
+    return s;
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0;
+}
+}  // namespace
+
+const SdlProcessType& Plexor::myType()
+{
+    static SdlProcessType t = SdlProcessControl::createProcessType("Plexor", sizeof(Plexor));
+    return t;
+}
+
+SdlProcessId Plexor::create(const SdlProcessId& parent, const PlexorSetup& setup)
+{
+    static std::mutex creating;
+    std::lock_guard<std::mutex> g(creating);
+    Plexor* p = nullptr;
+    try {
+        p = new Plexor(parent, setup);
+    } catch (const SdlExceptionStateMachine& e) {
+        if (SdlSystemLog* log = sdlRuntime().systemLog()) log->sdlError(e, SdlProcessId());
+        return SdlProcessId();
+    }
+    return p->startProcess();
+}
+
+Plexor::Plexor(const SdlProcessId& parent, const PlexorSetup& setup)
+    : SdlProcess(myType(), parent), mSetup(setup)
+{
+    FSM();
+    mSdlClockResolutionMSec = 100;
+    MmmanService::PlxrstatsUpdate(kProtocolVersionCounter, MmmanService::SET_VALUE, "", Qbe::kServerVersion);
+    if (!mSetup.alarm && !pGenericAlarmInstance) trace(Qbe::kTraceAll, "pPlexorAlarmInstance is NULL");
+    if (!SdlNetworkService::addProtocolFactory(&QbeTCPProtocolFactory::instance()))
+        trace(kTraceError, "Plexor::Plexor(): *** ERROR *** Unable to add QBE TCP Protocol Factory");
+}
+
+void Plexor::fireSignal(SdlSignal& s) { sdlFireSignal(this, FSM(), s); }
+
+SdlStateMachine<Plexor>& Plexor::FSM()
+{
+    static SdlStateMachine<Plexor>* m = [] {
+        typedef Plexor C;
+        auto* f = new SdlStateMachine<C>("Plexor", myType()->sdlProcessNumber);
+        f->rows({
+            {SdlState::start, SdlStartSig::myType.id, &C::StartTransition},
+            {initializing(), CtiDbAccessInitComplete::myType.id, &C::initializing_CtiDbAccessInitComplete},
+            {initializing(), kAllSignals, SdlSignalFate::save},
+            {ready(), CtiQbeProviderClosing::myType.id, &C::ready_CtiQbeProviderClosing},
+            {ready(), CtiProviderOpenCompleted::myType.id, &C::ready_CtiProviderOpenCompleted},
+            {ready(), CtiConnectionVerifyTimer::myType.id, &C::ready_CtiConnectionVerifyTimer},
+            {ready(), CtiLoginsInProgressAuditTimer::myType.id, &C::ready_CtiLoginsInProgressAuditTimer},
+            {ready(), CtiLoginsThrottlingTimer::myType.id, &C::ready_CtiLoginsThrottlingTimer},
+            {ready(), CtiQbeGenericMessage::myType.id, &C::ready_CtiQbeGenericMessage},
+            {ready(), CtiInstanceIdRetryCounterCleanupTimer::myType.id,
+             &C::ready_CtiInstanceIdRetryCounterCleanupTimer},
+            {ready(), SdlListenRsp::myType.id, &C::ready_SdlListenRsp},
+            {ready(), SdlListenErrRsp::myType.id, &C::ready_SdlListenErrRsp},
+            {ready(), SdlDataInd::myType.id, &C::ready_SdlDataInd},
+            {ready(), SdlConnectionInd::myType.id, &C::ready_SdlConnectionInd},
+            {ready(), SdlCloseRsp::myType.id, &C::ready_SdlCloseRsp},
+            {ready(), SdlCloseInd::myType.id, &C::ready_SdlCloseInd},
+            {ready(), kAllSignals, SdlSignalFate::discard},
+        });
+        f->definitionDone();
+        return f;
+    }();
+    return *m;
+}
+
+void Plexor::StartTransition(SdlSignal&)
+{
+    output(CtiDbAccessInitCache(), SdlProcessId("CTIDbAccess"), kNormalPriority);
+    nextState(initializing());
+}
+
+void Plexor::initializing_CtiDbAccessInitComplete(SdlSignal&)
+{
+    trace(kTraceDetailed,
+          "*****Plexor::StartTransition:  clusterSecurityMode=%d, allowNonSecureCTIConnections=%d, ACE::Ipv6=%d, "
+          "getEnableIpv6=%d ",
+          static_cast<int>(MmmanService::getClusterSecurityMode()), 1, ACE::ipv6_enabled(),
+          MmmanService::getEnableIpv6() ? 1 : 0);
+    sendListenRequests();
+    mCtiActivated = true;
+
+    CtiResetNodeIDandState reset;
+    reset.varResetNodeIDandState.mNodeId = sdlRuntime().nodeId();
+    reset.varResetNodeIDandState.mbEndUser = false;
+    reset.varResetNodeIDandState.mCTIRestart = true;
+    output(reset, SdlProcessId("Db"), kNormalPriority);
+    nextState(ready());
+}
+
+// The TLS listener opens in a secure, restricted cluster; the plain one
+// then only when non-secure connections are allowed.
+void Plexor::sendListenRequests()
+{
+    std::string address = mSetup.bindAddress;
+    int family = mSetup.bindFamily;
+    if (address.empty()) {
+        const bool v6 = ACE::ipv6_enabled() && MmmanService::getEnableIpv6();
+        address = v6 ? kAnyV6 : kAnyV4;
+        family = v6 ? kSdlFamilyIPv6 : kSdlFamilyIPv4;
+    }
+    if (!family) family = kSdlFamilyIPv4;
+    bool tlsOpened = false;
+    if (MmmanService::getClusterSecurityMode() == kSecureClusterMode && !MmmanService::getIsUnRestrictedDVNY())
+        tlsOpened = sendTlsListenRequest(address, family);
+    if (!tlsOpened || MmmanService::getAllowNonSecureCTIConnections()) sendTcpListenRequest(address, family);
+}
+
+void Plexor::sendTcpListenRequest(const std::string& address, int family)
+{
+    SdlListenReq req(kTcpListenerCorr, kTcpPortTag, mSetup.tcpPort, address.c_str(), QbeTCPProtocolFactory::kName, kListenBacklog,
+                     true, static_cast<int>(MmmanService::getDSCPForCTI2Apps()), false, nullptr, nullptr, nullptr,
+                     nullptr, nullptr, nullptr, nullptr, kRateGuardIntervalMs, kRateGuardConnections, family);
+    req.mVerifyPeer = true;
+    trace(kTraceDetailed, "Plexor::StartTransition(): Sending Listen Request to SDL TCP Service for nonsecure port %d.",
+          static_cast<int>(mSetup.tcpPort));
+    output(req, SdlService::getSdlTCPService(), kNormalPriority);
+}
+
+bool Plexor::sendTlsListenRequest(const std::string& address, int family)
+{
+    const std::string cert = MmmanService::getX509CertFilePath(), key = MmmanService::getPrivateKeyFilePath();
+    const std::string ciphers = MmmanService::getEncryptionModeCipherStringforTLS_1_2_Server();
+    const std::string crl = MmmanService::getOrvexRootCACRLFilePath();
+    const std::string folder = MmmanService::getCertificateFolderPath();
+    // The TLS connections get the same marking as the plain ones.
+    SdlListenReq req(kTlsListenerCorr, kTlsPortTag, mSetup.tlsPort, address.c_str(), QbeTCPProtocolFactory::kName, kListenBacklog,
+                     true, static_cast<int>(MmmanService::getDSCPForCTI2Apps()), false, cert.c_str(), key.c_str(),
+                     MmmanService::getPrivateKeyPhrase(), ciphers.c_str(), MmmanService::getOrvexRootCACertPath(),
+                     crl.empty() ? nullptr : crl.c_str(), folder.c_str(), kRateGuardIntervalMs,
+                     kRateGuardConnections, family);
+    MmmanService::wipePrivateKeyPhrase();
+    req.mVerifyPeer = true;
+    SdlNetworkService::mTLSHandshakeTimeout =
+        static_cast<int>(MmmanService::getTLSHandshakeTimer()) * kMillisPerSecond;
+    const std::string ecCert = MmmanService::getX509ECCertFilePath(), ecKey = MmmanService::getECPrivateKeyFilePath();
+    if (fileExists(ecCert) && fileExists(ecKey)) {
+        trace(kTraceDetailed, "Adding ECDSA Certificate for Secure Plexor");
+        SdlNetworkServiceSigs::pushCertKey(req.mCerts, req.mKeys, ecCert.c_str(), ecKey.c_str());
+    }
+    const unsigned minTls = MmmanService::getMinTlsVersion();
+    req.mMinTlsVersion = minTls < kMinTlsVersionLimit ? minTls : 0;
+    output(req, SdlService::getSdlSSLTCPService(), kNormalPriority);
+    trace(kTraceDetailed, "Plexor::StartTransision(): Sending Listen Request to TLS Listener for secure port");
+    return true;
+}
+
+std::vector<SdlProcessId> Plexor::listeners() const
+{
+    std::lock_guard<std::mutex> g(mListenersLock);
+    return mListeners;
+}
+
+void Plexor::ready_SdlListenRsp(SdlSignal& s)
+{
+    const auto& rsp = static_cast<const SdlListenRsp&>(s);
+    {
+        std::lock_guard<std::mutex> g(mListenersLock);
+        mListeners.push_back(rsp.mSenderPid);
+    }
+    if (rsp.appCorr == kTlsListenerCorr)
+        mBoundTlsPort.store(rsp.listenPort);
+    else
+        mBoundTcpPort.store(rsp.listenPort);
+}
+
+void Plexor::ready_SdlListenErrRsp(SdlSignal& s)
+{
+    trace(kTraceError, "Plexor::ready_SdlListenErrRsp(): *** ERROR *** Unable to perform TCP listen on port %d",
+          static_cast<int>(static_cast<const SdlListenErrRsp&>(s).listenPort));
+}
+
+void Plexor::ready_SdlCloseRsp(SdlSignal&) {}

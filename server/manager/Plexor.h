@@ -1,0 +1,126 @@
+#pragma once
+// "Plexor", the manager process: opens the client listeners once the
+// database worker has loaded its caches, admits connections and checks
+// their first frames, creates one session process per connection on
+// provider init or open, releases queued logins at a bounded rate and
+// relays every later frame to the connection's session.
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "AlarmInterface/AlarmValue.h"
+#include "Sdl/runtime/SdlProcessBase.h"
+#include "Sdl/runtime/SdlStateMachine.h"
+#include "server/manager/PlexorTables.h"
+#include "server/manager/PlexorWire.h"
+#include "signals/SignalsPlxrTimers.h"
+
+struct PlexorSetup {
+    static constexpr unsigned kTcpPort = 2748;
+    static constexpr unsigned kTlsPort = 2749;
+    unsigned tcpPort = kTcpPort;   // 0: a port of the system's choosing
+    unsigned tlsPort = kTlsPort;
+    // Empty: every address of the host, IPv6 with mapped IPv4 when enabled.
+    std::string bindAddress;
+    int bindFamily = 0;
+    // Null: the program's alarm interface.
+    std::function<void(const char* name, std::vector<AlarmValue>& values)> alarm;
+};
+
+class Plexor : public SdlProcess {
+public:
+    // The correlators of the two listeners, carried by their connections.
+    static constexpr uint32_t kTcpListenerCorr = 0;
+    static constexpr uint32_t kTlsListenerCorr = 1;
+
+    // The null id when the state table cannot be built.
+    static SdlProcessId create(const SdlProcessId& parent, const PlexorSetup& setup = PlexorSetup());
+    static const SdlProcessType& myType();
+
+    void fireSignal(SdlSignal& s) override;
+
+    // The ports the listeners were given (0 until they answered).
+    unsigned tcpPort() const { return mBoundTcpPort.load(); }
+    unsigned tlsPort() const { return mBoundTlsPort.load(); }
+    // The listeners' socket processes (for whoever closes them).
+    std::vector<SdlProcessId> listeners() const;
+
+    void StartTransition(SdlSignal& s);
+    void initializing_CtiDbAccessInitComplete(SdlSignal& s);
+    void ready_SdlListenRsp(SdlSignal& s);
+    void ready_SdlListenErrRsp(SdlSignal& s);
+    void ready_SdlCloseRsp(SdlSignal& s);
+    void ready_SdlConnectionInd(SdlSignal& s);
+    void ready_SdlDataInd(SdlSignal& s);
+    void ready_SdlCloseInd(SdlSignal& s);
+    void ready_CtiConnectionVerifyTimer(SdlSignal& s);
+    void ready_CtiQbeGenericMessage(SdlSignal& s);
+    void ready_CtiQbeProviderClosing(SdlSignal& s);
+    void ready_CtiProviderOpenCompleted(SdlSignal& s);
+    void ready_CtiLoginsThrottlingTimer(SdlSignal& s);
+    void ready_CtiLoginsInProgressAuditTimer(SdlSignal& s);
+    void ready_CtiInstanceIdRetryCounterCleanupTimer(SdlSignal& s);
+
+private:
+    Plexor(const SdlProcessId& parent, const PlexorSetup& setup);
+    static SdlStateMachine<Plexor>& FSM();
+
+    // Listeners.
+    void sendListenRequests();
+    bool sendTlsListenRequest(const std::string& address, int family);
+    void sendTcpListenRequest(const std::string& address, int family);
+
+    // Intake.
+    void processIncomingCtiMessage(const CCtiConnectionHandle& handle, const unsigned char* body, uint32_t length);
+    uint32_t validateAndHandleQbeMessage(const plexor_manager::FrameView& frame, const CCtiConnectionHandle& handle,
+                                         uint32_t requestId);
+    void refuseHeader(uint32_t result, const plexor_manager::FrameView& frame, const CCtiConnectionHandle& handle,
+                      uint32_t requestId);
+    void generateQBEFailureResponse(const CCtiConnectionHandle& handle, uint32_t requestId, uint32_t result,
+                                    const std::string& text);
+    void raiseInvalidQbeMessage(uint32_t pdu, uint32_t instance, const plexor_manager::CtiConnectionInfo& info);
+    void raiseAlarm(const char* name, std::vector<AlarmValue> values);
+    void raiseLimitAlarm();
+    void startVerifyTimer(const CCtiConnectionHandle& handle);
+    void stopVerifyTimer(const CCtiConnectionHandle& handle);
+    void forwardFrame(const SdlProcessId& session, const plexor_manager::FrameView& frame);
+    const char* connectionType(const plexor_manager::CtiConnectionInfo& info) const;
+
+    // Admission.
+    void processProviderInitRequest(const CCtiConnectionHandle& handle, const plexor_manager::FrameView& frame);
+    void processProviderOpenRequest(const CCtiConnectionHandle& handle, const plexor_manager::FrameView& frame);
+    // The requester's record and family; null (traced) when unknown.
+    plexor_manager::CtiConnectionInfo* requestingConnection(const CCtiConnectionHandle& handle, const char* method,
+                                                            const char* received, plexor_manager::Family& family);
+    bool refusedOverLimit(const CCtiConnectionHandle& handle, uint32_t requestId, const char* text);
+    SdlProcessId createSession(const plexor_manager::CtiConnectionInfo& info, plexor_manager::Family family);
+    void recordLogin(plexor_manager::CtiConnectionInfo& info, const plexor_manager::FrameView& frame);
+    void queueLogin(const plexor_manager::CtiConnectionInfo& info, plexor_manager::Family family);
+    void cleanupProviderInfo(const CCtiConnectionHandle& handle);
+    void forgetSession(const CCtiConnectionHandle& handle, const SdlProcessId& session);
+
+    // Logins.
+    void releaseLogins(plexor_manager::Family family, uint32_t count);
+
+    PlexorSetup mSetup;
+    std::atomic<unsigned> mBoundTcpPort{0};
+    std::atomic<unsigned> mBoundTlsPort{0};
+    mutable std::mutex mListenersLock;
+    std::vector<SdlProcessId> mListeners;
+    bool mCtiActivated = false;
+    uint32_t mSdlClockResolutionMSec = 0;
+    plexor_manager::CtiConnections mCtiConnections;
+    plexor_manager::CtiLoginQueue mPendingLoginsQueue;
+    plexor_manager::CtiLoginsInProgress mLoginsInProgress;
+    // Keys of both maps are the upper-cased user names.
+    CtiHashMap<CCtiConnectionHandle, std::wstring, CCtiConnectionHandleHash, CCtiConnectionHandleEq> mHandleToUserName;
+    std::map<std::wstring, std::vector<SdlProcessId>> mUserNameToCtiHandlerPids;
+    // Keys upper-cased.
+    std::map<std::string, uint32_t> mInstanceIdtoReconnectRetryCount;
+    CtiLoginsThrottlingTimer mThrottlingTimer;
+    CtiLoginsInProgressAuditTimer mAuditTimer;
+};

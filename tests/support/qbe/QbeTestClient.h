@@ -1,0 +1,66 @@
+#pragma once
+// A client of the QBE ports for tests, written from the framing rules: a
+// frame is an 8-byte prefix (its first word the length that follows) and
+// the header, fixed and variable parts. Plain TCP or TLS with a client
+// certificate, over IPv4 or IPv6 loopback; every read has a deadline.
+
+#include <openssl/ssl.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qbetest {
+
+struct TlsIdentity {
+    std::string caPem;
+    std::string certPem;   // empty: no client certificate
+    std::string keyPem;
+};
+
+class QbeTestClient {
+public:
+    QbeTestClient() = default;
+    ~QbeTestClient() { close(); }
+    QbeTestClient(const QbeTestClient&) = delete;
+    QbeTestClient& operator=(const QbeTestClient&) = delete;
+
+    // host is a numeric address ("127.0.0.1", "::1"); false when not connected.
+    bool connect(const std::string& host, unsigned port, int deadlineMs = 10000);
+    bool connectTls(const std::string& host, unsigned port, const TlsIdentity& identity, int deadlineMs = 10000);
+    bool send(const std::string& bytes);
+    // The next whole frame, prefix included; none when the deadline passed or
+    // the connection ended first.
+    std::optional<std::string> readFrame(int deadlineMs = 10000);
+    // True once the server has closed the connection (bytes still arriving
+    // are read and dropped), within the deadline.
+    bool closedByServer(int deadlineMs = 10000);
+    // True when nothing arrives and the connection stays open for the time.
+    bool quietFor(int ms);
+    void close();
+    bool connected() const { return mFd >= 0; }
+
+private:
+    // 1 byte read into *out, 0 at the end of the stream, -1 on error, -2 on time-out.
+    int readSome(char* out, size_t size, int deadlineMs, size_t* got);
+    bool readExactly(char* out, size_t size, int deadlineMs);
+
+    int mFd = -1;
+    SSL_CTX* mCtx = nullptr;
+    SSL* mSsl = nullptr;
+    bool mEnded = false;
+};
+
+// Frames packed by hand from the header layout.
+void put32(std::string& bytes, size_t at, uint32_t value);
+uint32_t get32(const std::string& bytes, size_t at);
+
+// A frame: prefix (length after it, 0), cookie, version, PDU, header size
+// 32, the sizes of fixed and variable, then both parts.
+std::string frame(uint32_t pdu, uint32_t version, const std::string& fixed, const std::string& variable = "",
+                  uint32_t cookie = 0xFFFFDDDD);
+
+// A fixed part of the size, zero-filled, with the request id first.
+std::string fixedPart(size_t size, uint32_t requestId);
+
+}  // namespace qbetest
