@@ -197,7 +197,7 @@ void CTIHandler::raiseIncompatibleProtocolVersion(const GenericQBEMessage& messa
 {
     std::vector<AlarmValue> params = {
         AlarmValue("MsgVersion", static_cast<int>(message.dwProtocolVersion)),
-        AlarmValue("CompatibleVersions", kCompatibleVersions),
+        AlarmValue("CompatibleVersions", kCompatibleVersions, 0, nullptr),   // kept whole
         AlarmValue("CurrentVersion", static_cast<int>(Qbe::kServerVersion)),
         AlarmValue("ZQVersion", MmmanService::getZQVersion()),
     };

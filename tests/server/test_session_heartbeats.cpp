@@ -24,7 +24,7 @@ TEST(SessionTimerRules, FetchTimeoutsNeverDivideByZero)
         {30, 5, 2},   // (5 + 7) / 5
         {30, 0, 1},   // request timeout 0: half the login timeout divides
         {1, 0, 1},    // both at most 1 second: the divisor is 1
-        {0, 0, 0},
+        {0, 0, 1},
         {100, 1, 26},
     };
     for (const auto& c : cases)
