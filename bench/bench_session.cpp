@@ -86,10 +86,16 @@ struct Runtime {
         socket->startProcess();
         drain();
     }
+    int32_t queued()
+    {
+        int32_t n = 0;
+        for (int p = 0; p < kNumPriorities; ++p) n += router.queue().size(p);
+        return n;
+    }
+    // Delivers on this thread until the queues are empty.
     void drain()
     {
-        while (router.deliverOne()) {
-        }
+        while (queued() > 0) router.deliverOne();
     }
     CTIHandler* openSession()
     {
