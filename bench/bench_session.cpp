@@ -1,0 +1,163 @@
+// links: server
+// Client requests through one provider session per second (frame in, the
+// request signal to itself, the answer written back), and client heartbeats
+// handled per second across 5,000 sessions (a heartbeat frame and the
+// supervision tick that reads it).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "Sdl/runtime/SdlProcessBase.h"
+#include "Sdl/runtime/SdlRouter.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlSystemLog.h"
+#include "Sdl/runtime/SdlTimers.h"
+#include "db/MmmanService.h"
+#include "qbe/QbeFrame.h"
+#include "server/session/CTIHandler.h"
+#include "signals/SignalsPlxr.h"
+#include "support/InstalledRuntime.h"
+
+namespace {
+
+constexpr uint32_t kPduCapabilities = 127;
+constexpr uint32_t kPduHeartbeat = 120;
+constexpr int kSessions = 5000;
+constexpr unsigned kHeartbeatSeconds = 30;
+
+// Stands in for the connection's socket process: counts what it is given.
+class Sink : public SdlProcess {
+public:
+    Sink() : SdlProcess(type(), SdlProcessId()) { fsm(); }
+    static const SdlProcessType& type()
+    {
+        static SdlProcessType t = SdlProcessControl::createProcessType("BenchSessionSocket", sizeof(Sink));
+        return t;
+    }
+    void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
+    void start_Start(SdlSignal&) {}
+    void any(SdlSignal&) { ++received; }
+    long received = 0;
+
+private:
+    static SdlStateMachine<Sink>& fsm()
+    {
+        static SdlStateMachine<Sink>* m = [] {
+            auto* f = new SdlStateMachine<Sink>("BenchSessionSocket", type()->sdlProcessNumber);
+            f->rows({{SdlState::start, SdlStartSig::myType.id, &Sink::start_Start},
+                     {SdlState::start, kAllSignals, &Sink::any}});
+            f->definitionDone();
+            return f;
+        }();
+        return *m;
+    }
+};
+
+std::vector<unsigned char> frame(uint32_t pdu, std::vector<uint32_t> words)
+{
+    const uint32_t fixed = static_cast<uint32_t>(words.size() * 4);
+    std::vector<unsigned char> f(Qbe::kHeaderSize + fixed);
+    const uint32_t header[] = {Qbe::kHeaderSize + fixed - Qbe::kPrefixSize, 0, Qbe::kMagicCookie, Qbe::kServerVersion,
+                               pdu, Qbe::kHeaderSize, fixed, 0};
+    for (size_t i = 0; i < 8; ++i) Qbe::store32(&f[i * 4], header[i]);
+    for (size_t i = 0; i < words.size(); ++i) Qbe::store32(&f[Qbe::kHeaderSize + i * 4], words[i]);
+    return f;
+}
+
+// Router and timers of the bench's own: the bench thread delivers.
+struct Runtime {
+    SdlSystemLog log;
+    SdlRouter router{kMsgQueueCirc, nullptr};
+    SdlTimers timers;
+    Sink* socket = new Sink();
+    Runtime()
+    {
+        sdlRuntime().setIdentity(plexor::test::testIdentity());
+        plexor::test::useService(&SdlRuntimeServices::systemLog, &log);
+        plexor::test::useService(&SdlRuntimeServices::router, &router);
+        plexor::test::useService(&SdlRuntimeServices::timers, &timers);
+        sdlRuntime().trace().on = false;
+        timers.startWheel();
+        MmmanService::setCTILoginRequestTimeout(600);
+        MmmanService::setCtiApplicationHeartBeatMinInterval(1);
+        MmmanService::setCtiApplicationHeartBeatMaxInterval(600);
+        socket->startProcess();
+        drain();
+    }
+    int32_t queued()
+    {
+        int32_t n = 0;
+        for (int p = 0; p < kNumPriorities; ++p) n += router.queue().size(p);
+        return n;
+    }
+    // Delivers on this thread until the queues are empty.
+    void drain()
+    {
+        while (queued() > 0) router.deliverOne();
+    }
+    CTIHandler* openSession()
+    {
+        CTIHandlerArgs args;
+        args.connection.mConnectionPid = socket->processId();
+        args.connection.mConnectionType = session::kConnectionTcp;
+        args.peerAddress = "127.0.0.1";
+        SdlProcessId pid = CTIHandler::create(args);
+        drain();
+        auto* s = static_cast<CTIHandler*>(SdlProcessControl::getProcessInstance(pid));
+        s->setHeartbeatIntervals(kHeartbeatSeconds);
+        s->enterReady();
+        drain();
+        return s;
+    }
+};
+
+Runtime& runtime()
+{
+    static Runtime* r = new Runtime();
+    return *r;
+}
+
+void BM_RequestsThroughOneSession(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    CTIHandler* s = rt.openSession();
+    const std::vector<unsigned char> f = frame(kPduCapabilities, {1});
+    const CtiQbeGenericMessage request(f.data(), f.size());
+    const long before = rt.socket->received;
+    for (auto _ : state) {
+        rt.socket->output(request, s->processId(), kLowPriority);
+        rt.drain();
+    }
+    if (rt.socket->received - before != static_cast<long>(state.iterations())) state.SkipWithError("answers missing");
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("requests answered");
+}
+BENCHMARK(BM_RequestsThroughOneSession);
+
+void BM_HeartbeatsAcrossSessions(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    static std::vector<CTIHandler*> sessions;
+    while (sessions.size() < kSessions) sessions.push_back(rt.openSession());
+    const std::vector<unsigned char> f = frame(kPduHeartbeat, {});
+    const CtiQbeGenericMessage beat(f.data(), f.size());
+    const CtiClientHeartbeatTimer tick;
+    for (auto _ : state) {
+        for (CTIHandler* s : sessions) {
+            rt.socket->output(beat, s->processId(), kLowPriority);
+            rt.socket->output(tick, s->processId(), kHighPriority);
+        }
+        rt.drain();
+    }
+    for (CTIHandler* s : sessions)
+        if (s->currentState() != CTIHandler::ready()) state.SkipWithError("a session closed");
+    state.SetItemsProcessed(state.iterations() * kSessions);
+    state.SetLabel("heartbeats handled");
+}
+BENCHMARK(BM_HeartbeatsAcrossSessions)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,318 @@
+#include "server/session/CTIHandler.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+#include "Sdl/runtime/SdlException.h"
+#include "Sdl/runtime/SdlRuntime.h"
+#include "Sdl/runtime/SdlSystemLog.h"
+#include "db/MmmanService.h"
+#include "signals/SignalsCtiDirectory.h"
+#include "signals/SignalsDbCache.h"
+#include "signals/SignalsDbLines.h"
+#include "signals/SignalsPlxr.h"
+#include "signals/SignalsRegManager.h"
+#include "signals/SignalsSupplementaryManager.h"
+#include "signals/SignalsZQStation.h"
+
+namespace session {
+
+namespace {
+constexpr uint32_t kNodeShift = 24;
+constexpr uint32_t kInstanceMask = 0xFFFFFF;
+constexpr unsigned kMaxRequestTimer = 300;
+constexpr long kCleanUpBaseMs = 250;
+constexpr long kCleanUpStepMs = 25;
+}  // namespace
+
+uint32_t ctiHandlerUniqueID(const SdlProcessId& pid)
+{
+    return pid.nodeId() << kNodeShift | (pid.instance() & kInstanceMask);
+}
+
+unsigned clampHeartbeatInterval(unsigned requested, unsigned minimum, unsigned maximum)
+{
+    if (requested < minimum) return minimum;
+    if (requested > maximum) return maximum;
+    return requested;
+}
+
+unsigned maxFetchTimeouts(unsigned loginTimeout, unsigned requestTimeout)
+{
+    unsigned divisor = requestTimeout ? requestTimeout : loginTimeout / 2;
+    if (divisor == 0) divisor = 1;
+    return (divisor + loginTimeout / 4) / divisor;
+}
+
+unsigned requestTimerAfterChange(unsigned requested, unsigned serviceDefault)
+{
+    return requested >= 1 && requested <= kMaxRequestTimer ? requested : serviceDefault;
+}
+
+long cleanUpWaitMs(unsigned itemsLeft) { return kCleanUpBaseMs + kCleanUpStepMs * static_cast<long>(itemsLeft); }
+
+}  // namespace session
+
+// ---------------------------------------------------------------- states
+
+#define CTI_HANDLER_STATE(name)                 \
+    const SdlState& CTIHandler::name()          \
+    {                                           \
+        static const SdlState s(#name);         \
+        return s;                               \
+    }
+CTI_HANDLER_STATE(started)
+CTI_HANDLER_STATE(init_complete_await_provopen)
+CTI_HANDLER_STATE(waiting)
+CTI_HANDLER_STATE(init_complete_await_auth)
+CTI_HANDLER_STATE(authenticating)
+CTI_HANDLER_STATE(verifying)
+CTI_HANDLER_STATE(initializing)
+CTI_HANDLER_STATE(ready)
+CTI_HANDLER_STATE(shutdown)
+CTI_HANDLER_STATE(shutting_down)
+#undef CTI_HANDLER_STATE
+
+const SdlProcessType& CTIHandler::myType()
+{
+    static SdlProcessType t = SdlProcessControl::createProcessType("CTIHandler", sizeof(CTIHandler));
+    return t;
+}
+
+// The session's one table, grouped by state in the order the session goes
+// through them. Until a state is left, what it does not take is kept for the
+// next one (save); from waiting on it is dropped (discard). Rows of the
+// star state hold in every state without a row of its own for the signal.
+SdlStateMachine<CTIHandler>& CTIHandler::FSM()
+{
+    static SdlStateMachine<CTIHandler>* machine = [] {
+        typedef CTIHandler C;
+        typedef SdlStateRow<C> R;
+        constexpr SdlSignalFate save = SdlSignalFate::save;
+        constexpr SdlSignalFate discard = SdlSignalFate::discard;
+        auto* f = new SdlStateMachine<C>("CTIHandler", myType()->sdlProcessNumber);
+        const SdlState& start = SdlState::start;
+        const SdlState& star = SdlState::star;
+        f->rows({
+            R(start, SdlStartSig::myType.id, &C::StartTransition, started()),
+            R(start, kAllSignals, save),
+
+            R(started(), CtiProviderInitReq::myType.id, &C::started_ProviderInitRequest),
+            R(started(), CtiProviderOpenReq::myType.id, &C::started_ProviderOpenRequest),
+            R(started(), CtiLoginCompletionVerifyTimer::myType.id, &C::loginChainPending),
+            R(started(), CtiQbeGenericMessage::myType.id, &C::started_CtiQbeGenericMessage),
+            R(started(), kAllSignals, save),
+
+            R(init_complete_await_provopen(), CtiProviderOpenReq::myType.id, &C::started_ProviderOpenRequest),
+            R(init_complete_await_provopen(), CtiWaitForProviderOpenTimer::myType.id, &C::loginChainPending),
+            R(init_complete_await_provopen(), CtiLoginCompletionVerifyTimer::myType.id, &C::loginChainPending),
+            R(init_complete_await_provopen(), CtiQbeGenericMessage::myType.id, &C::started_CtiQbeGenericMessage),
+            R(init_complete_await_provopen(), CtiProviderInitReq::myType.id, discard),
+            R(init_complete_await_provopen(), kAllSignals, save),
+
+            R(waiting(), CtiProceedWithAppLogin::myType.id, &C::loginChainPending),
+            R(waiting(), CtiLoginCompletionVerifyTimer::myType.id, &C::loginChainPending),
+
+            R(init_complete_await_auth(), CtiProceedWithAppLogin::myType.id, &C::loginChainPending),
+            R(init_complete_await_auth(), CtiLoginCompletionVerifyTimer::myType.id, &C::loginChainPending),
+
+            R(authenticating(), CtiLoginCheckRes::myType.id, &C::loginChainPending),
+            R(authenticating(), CtiLoginCheckTimeout::myType.id, &C::loginChainPending),
+            R(authenticating(), CtiLoginCompletionVerifyTimer::myType.id, &C::loginChainPending),
+
+            R(verifying(), CtiUserSettingsRes::myType.id, &C::loginChainPending),
+            R(verifying(), CtiLoginCheckTimeout::myType.id, &C::loginChainPending),
+            R(verifying(), CtiLoginCompletionVerifyTimer::myType.id, &C::loginChainPending),
+
+            R(initializing(), CtiLoginCompletionVerifyTimer::myType.id, &C::loginChainPending),
+            R(initializing(), CtiRegistrationInfoRes::myType.id, &C::ignoreSignal),
+            R(initializing(), DirDeviceChangeNotify::myType.id, save),
+        });
+        // From provider open to initialising the states share these rows.
+        for (const SdlState* login : {&waiting(), &init_complete_await_auth(), &authenticating(), &verifying(),
+                                      &initializing()})
+            f->rows({
+                R(*login, CtiHeartbeat::myType.id, &C::ready_CtiHeartbeat),
+                R(*login, ProviderAcquireDeviceReq::myType.id, &C::IncorrectStateResponse),
+                R(*login, CtiProviderOpenReq::myType.id, &C::failProviderOpenRequest),
+                R(*login, CtiHandleExpiryCheckReq::myType.id, save),
+                R(*login, kAllSignals, discard),
+            });
+        f->rows({
+            R(ready(), CtiHandleExpiryCheckReq::myType.id, &C::ignoreSignal),
+            R(ready(), CtiAdminSetMsgWaitingRes::myType.id, &C::ready_CtiAdminSetMsgWaitingRes),
+            R(ready(), CtiCcNodeIdChangedNotify::myType.id, &C::ready_CtiCcNodeIdChangedNotify),
+            R(ready(), CtiClientHeartbeatTimer::myType.id, &C::ready_CtiClientHeartbeatTimer),
+            R(ready(), CtiHeartbeat::myType.id, &C::ready_CtiHeartbeat),
+            R(ready(), CtiProviderTimerChangeReq::myType.id, &C::ready_CtiProviderTimerChangeReq),
+            R(ready(), CtiProviderTimerChangeRes::myType.id, &C::ready_CtiProviderTimerChangeRes),
+            R(ready(), CtiProviderGetCapabilitiesReq::myType.id, &C::ready_CtiProviderGetCapabilitiesReq),
+            R(ready(), CtiProviderChangeFilterReq::myType.id, &C::ignoreSignal),
+            R(ready(), CtiQbeGenericMessage::myType.id, &C::ready_CtiQbeGenericMessage),
+            R(ready(), CtiProviderOpenReq::myType.id, &C::failProviderOpenRequest),
+            R(ready(), GlobalCallHandleReq::myType.id, &C::ready_notYetServed),
+            R(ready(), CtiProviderGetDeviceInfoReq::myType.id, &C::ready_notYetServed),
+            R(ready(), CtiGetDeviceInfoFetchReq::myType.id, &C::ready_notYetServed),
+            R(ready(), CtiGetDeviceInfoCloseReq::myType.id, &C::ready_notYetServed),
+            R(ready(), CtiProviderGetSingleDeviceInfoReq::myType.id, &C::ready_notYetServed),
+            R(ready(), CtiProviderRegisterFeatureActivationReq::myType.id, &C::ready_notYetServed),
+            R(ready(), CtiProviderUnRegisterFeatureActivationReq::myType.id, &C::ready_notYetServed),
+            R(ready(), ProviderAcquireDeviceReq::myType.id, &C::ready_notYetServed),
+            R(ready(), ProviderDeAcquireDeviceReq::myType.id, &C::ready_notYetServed),
+            R(ready(), CtiProviderGetAllDevicesAndLinesRequest::myType.id, &C::ready_notYetServed),
+            R(ready(), CtiProviderGetSingleDeviceAndLinesRequest::myType.id, &C::ready_notYetServed),
+            R(ready(), CtiProviderDeviceUpdateRemoteDestinationReq::myType.id, &C::ready_notYetServed),
+            R(ready(), CtiProviderDeviceRemoveRemoteDestinationReq::myType.id, &C::ready_notYetServed),
+            R(ready(), CtiProviderDeviceAddRemoteDestinationReq::myType.id, &C::ready_notYetServed),
+            R(ready(), kAllSignals, discard),
+
+            R(shutdown(), kAllSignals, discard),
+
+            R(shutting_down(), CtiHandlerShutdownRequest::myType.id, &C::shutting_down_CtiHandlerShutdownRequest),
+            R(shutting_down(), CtiProviderCleanUpTimer::myType.id, &C::shutting_down_CtiProviderCleanUpTimer),
+            R(shutting_down(), CtiProviderClosingTimer::myType.id, &C::shutting_down_CtiProviderClosingTimer),
+            R(shutting_down(), CtiDeviceCloseDeviceRes::myType.id, &C::shutting_down_CtiDeviceCloseDeviceRes),
+            R(shutting_down(), kAllSignals, discard),
+
+            R(star, CtiServerHeartbeatTimer::myType.id, &C::star_CtiServerHeartbeatTimer),
+            R(star, CtiQbeProviderUnexpectedShutdown::myType.id, &C::star_CtiQbeProviderUnexpectedShutdown),
+            R(star, CtiQbeGenericMessage::myType.id, &C::star_CtiQbeGenericMessage),
+            R(star, CtiApiGenericMessage::myType.id, &C::star_CtiApiGenericMessage),
+            R(star, SSAPIRegistrationNotificationReq::myType.id, &C::ignoreSignal),
+            R(star, CtiProviderCloseReq::myType.id, &C::star_CtiProviderCloseReq),
+            R(star, CtiQLMXChangeNotify::myType.id, &C::ignoreSignal),
+            R(star, CtiDbVerifyUserLoginHistoryRes::myType.id, &C::ignoreSignal),
+        });
+        f->definitionDone();
+        return f;
+    }();
+    return *machine;
+}
+
+// ---------------------------------------------------------------- creation
+
+SdlProcessId CTIHandler::create(const CTIHandlerArgs& args)
+{
+    // One session built at a time, so the table is built once.
+    static std::mutex creation;
+    std::lock_guard<std::mutex> hold(creation);
+    try {
+        FSM();
+        CTIHandler* session = new CTIHandler(args);
+        return session->startProcess();
+    } catch (const SdlExceptionStateMachine& e) {
+        if (SdlSystemLog* log = sdlRuntime().systemLog()) log->sdlError(e, args.parent);
+        return SdlProcessId();
+    }
+}
+
+CTIHandler::CTIHandler(const CTIHandlerArgs& args)
+    : SdlProcess(myType(), args.parent),
+      mConnHandle(args.connection),
+      mIsSdl(args.connection.mConnectionType == session::kConnectionSdl),
+      mListenPort(args.listenPort),
+      mPeerIpAddr(args.peerAddress),
+      mPeerPort(args.peerPort),
+      mSdlConnV6(args.ipv6),
+      mInstanceId(args.instanceId),
+      mReconnectRetryCount(args.reconnectRetryCount),
+      mX509Name(args.x509Name),
+      pAlarmInstance(args.alarms)
+{
+    mOutputMsgBuffer.mBufferSize = Qbe::kOutputBufferSize;
+}
+
+void CTIHandler::StartTransition(SdlSignal&)
+{
+    mProviderId = session::ctiHandlerUniqueID(processId());
+    CtiLoginCompletionVerifyTimer verify;
+    verify.mSequenceNumber = mProviderOpenRequestSeqNum;
+    constexpr long kMsPerSecond = 1000;
+    startTimer(verify, static_cast<long>(MmmanService::getCTILoginRequestTimeout()) * kMsPerSecond);
+}
+
+// ---------------------------------------------------------------- shared steps
+
+void CTIHandler::raiseAlarm(const char* name, const std::vector<AlarmValue>& params)
+{
+    if (pAlarmInstance) pAlarmInstance->raise(name, params);
+}
+
+void CTIHandler::addAddressParams(std::vector<AlarmValue>& params) const
+{
+    params.emplace_back("IPAddress", mSdlConnV6 ? "" : mPeerIpAddr.c_str());
+    params.emplace_back("IPv6Address", mSdlConnV6 ? mPeerIpAddr.c_str() : "");
+}
+
+namespace {
+
+constexpr size_t kTraceLineBytes = 2048;
+
+const char* levelPrefix(uint32_t level)
+{
+    struct Prefix {
+        uint32_t level;
+        const char* text;
+    };
+    static constexpr Prefix kPrefixes[] = {
+        {0x8000, "[CTI-SDL] "},        {0x100000, "[CTI-APP] "},   {0x200000, "[CTI-INFO] "},
+        {0x400000, "[CTI-WARNING] "}, {0x800000, "[CTI-ERROR] "},
+    };
+    for (const Prefix& p : kPrefixes)
+        if (p.level == level) return p.text;
+    return "[CTI-UNKNOWN] ";
+}
+
+// The prefix, then the text formatted after it; false when it did not fit.
+bool formatLine(char (&line)[kTraceLineBytes], const char* prefix, const char* method, const char* format, va_list args)
+{
+    int head = std::snprintf(line, sizeof line, "%s[CTIHandler::%s]     ", prefix, method);
+    if (head < 0 || static_cast<size_t>(head) >= sizeof line) return false;
+    int body = std::vsnprintf(line + head, sizeof line - head, format, args);
+    return body >= 0 && static_cast<size_t>(body) < sizeof line - head;
+}
+
+}  // namespace
+
+void CTIHandler::traceInfo(uint32_t level, const char* method, const char* format, ...)
+{
+    SdlSystemLog* log = sdlRuntime().systemLog();
+    if (!log) return;
+    char line[kTraceLineBytes];
+    va_list args;
+    va_start(args, format);
+    bool whole = formatLine(line, levelPrefix(level), method, format, args);
+    va_end(args);
+    if (!whole) log->deprecatedAppError(processId(), "Error : SDL trace information truncated. It exceeds the maximum size of 2048");
+    log->deprecatedAppTrace(level, processId(), line);
+}
+
+void CTIHandler::traceError(const char* method, const char* format, ...)
+{
+    SdlSystemLog* log = sdlRuntime().systemLog();
+    if (!log) return;
+    char line[kTraceLineBytes];
+    va_list args;
+    va_start(args, format);
+    bool whole = formatLine(line, "[CTI-ERROR] ", method, format, args);
+    va_end(args);
+    log->deprecatedAppError(processId(), line);
+    if (!whole) log->deprecatedAppError(processId(), "Error : SDL trace information truncated. It exceeds the maximum size of 2048");
+}
+
+void CTIHandler::appError(const char* text)
+{
+    if (SdlSystemLog* log = sdlRuntime().systemLog()) log->deprecatedAppError(processId(), text);
+}
+
+void CTIHandler::requestShutdown(CtiHandlerShutdownReason reason, uint32_t sequence)
+{
+    CtiHandlerShutdownRequest request;
+    request.mUserPkid = mCtiUserSettings.mPkid;
+    request.mShutdownReason = static_cast<CtiShutdownReason>(reason);
+    request.mSequenceNumber = sequence;
+    highPriorityOutput(request, processId());
+}
+
+void CTIHandler::ignoreSignal(SdlSignal&) {}

@@ -1,0 +1,192 @@
+#pragma once
+// The provider session: one process per client connection after admission.
+// It decodes the client's frames into request signals to itself, answers
+// through one output path, supervises the client with heartbeats and cleans
+// up on close. Its one state table is in CTIHandler.cpp; the handlers are
+// split by concern: output and failures (CTIHandlerOutput.cpp), heartbeats
+// and provider timers (CTIHandlerTimers.cpp), shutdown (CTIHandlerShutdown.cpp),
+// frame dispatch (CTIHandlerDispatch.cpp) and the handlers of later work
+// (CTIHandlerPending.cpp).
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "CtiInterface/CtiInterface_Provider.h"
+#include "Sdl/runtime/SdlProcessBase.h"
+#include "Sdl/runtime/SdlStateMachine.h"
+#include "qbe/CQBEInterface.h"
+#include "server/session/CtiSessionAlarms.h"
+#include "signals/DbSignalRecords.h"
+#include "signals/SignalsPlxrProvider.h"
+
+class QbeRequestArea;
+
+// What the manager knows of a connection when it creates its session.
+struct CTIHandlerArgs {
+    SdlProcessId parent;
+    CCtiConnectionHandle connection;   // the socket process and the connection type
+    std::string peerAddress;
+    bool ipv6 = false;
+    unsigned peerPort = 0;
+    unsigned listenPort = 0;
+    CCtiApiInstanceId instanceId;
+    unsigned reconnectRetryCount = 0;
+    std::string x509Name;   // subject of the client certificate; empty without one
+    std::shared_ptr<CtiSessionAlarms> alarms;   // none: no alarm is raised
+};
+
+namespace session {
+// Connection types of a connection handle.
+constexpr uint32_t kConnectionTcp = 1;
+constexpr uint32_t kConnectionSdl = 2;
+constexpr unsigned kTlsPort = 2749;
+
+// (node << 24) | the low 24 bits of the instance.
+uint32_t ctiHandlerUniqueID(const SdlProcessId& pid);
+// The client's heartbeat interval within the service parameters' bounds.
+unsigned clampHeartbeatInterval(unsigned requested, unsigned minimum, unsigned maximum);
+// Fetch time-outs an enumeration may run through for these service
+// parameters (seconds); the divisor is never below 1.
+unsigned maxFetchTimeouts(unsigned loginTimeout, unsigned requestTimeout);
+// The request timer in force after a client's change request.
+unsigned requestTimerAfterChange(unsigned requested, unsigned serviceDefault);
+// Milliseconds the clean-up waits for items still being released.
+long cleanUpWaitMs(unsigned itemsLeft);
+}  // namespace session
+
+class CTIHandler : public SdlProcess {
+public:
+    static const SdlProcessType& myType();
+    // The null id when the session cannot be built.
+    static SdlProcessId create(const CTIHandlerArgs& args);
+
+    void fireSignal(SdlSignal& signal) override { sdlFireSignal(this, FSM(), signal); }
+
+    // The states, each registered once by name.
+    static const SdlState& started();
+    static const SdlState& init_complete_await_provopen();
+    static const SdlState& waiting();
+    static const SdlState& init_complete_await_auth();
+    static const SdlState& authenticating();
+    static const SdlState& verifying();
+    static const SdlState& initializing();
+    static const SdlState& ready();
+    static const SdlState& shutdown();
+    static const SdlState& shutting_down();
+    static SdlStateMachine<CTIHandler>& FSM();
+
+    // Steps of the provider open that the login chain runs: the heartbeat
+    // intervals from the client's request, and the session entering ready.
+    void setHeartbeatIntervals(unsigned requestedSeconds);
+    void enterReady();
+
+    uint32_t providerId() const { return mProviderId; }
+    unsigned clientHeartbeatSeconds() const { return mClientHeartbeatTimerValue; }
+    unsigned requestTimerSeconds() const { return mCtiRequestTimer; }
+    const char* getCTIConnType() const { return mListenPort == session::kTlsPort ? "TLS" : "TCP"; }
+
+    // ---------------------------------------------------------------- output
+    // Writes one whole frame (prefix included) to the client.
+    void OutputQbeMessage(unsigned char* frame, uint32_t length);
+    // Encodes and writes the object; a build that fails writes nothing.
+    void OutputCtiMessage(const CCtiApiObject& object);
+    void GenerateCtiGenericFailureResponse(uint32_t sequence, uint32_t result, const char* text);
+    void GenerateCtiGenericFailureResponseWithoutAlarm(uint32_t sequence, uint32_t result, const char* text);
+
+private:
+    explicit CTIHandler(const CTIHandlerArgs& args);
+
+    void raiseAlarm(const char* name, const std::vector<AlarmValue>& params = {});
+    void traceInfo(uint32_t level, const char* method, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    void traceError(const char* method, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void appError(const char* text);
+    // Sends the session itself the request to close, at high priority.
+    void requestShutdown(CtiHandlerShutdownReason reason, uint32_t sequence);
+    // The two address parameters of an alarm: the peer's address in the one
+    // its family names, the other empty.
+    void addAddressParams(std::vector<AlarmValue>& params) const;
+
+    // ---------------------------------------------------------------- transitions
+    void StartTransition(SdlSignal& s);
+
+    void IncorrectStateResponse(SdlSignal& s);
+    void failProviderOpenRequest(SdlSignal& s);
+
+    void ready_CtiClientHeartbeatTimer(SdlSignal& s);
+    void star_CtiServerHeartbeatTimer(SdlSignal& s);
+    void ready_CtiHeartbeat(SdlSignal& s);
+    void ready_CtiProviderTimerChangeReq(SdlSignal& s);
+    void ready_CtiProviderTimerChangeRes(SdlSignal& s);
+    void ready_CtiProviderGetCapabilitiesReq(SdlSignal& s);
+
+    void star_CtiProviderCloseReq(SdlSignal& s);
+    void star_CtiQbeProviderUnexpectedShutdown(SdlSignal& s);
+    void shutting_down_CtiHandlerShutdownRequest(SdlSignal& s);
+    void shutting_down_CtiProviderCleanUpTimer(SdlSignal& s);
+    void shutting_down_CtiProviderClosingTimer(SdlSignal& s);
+    void shutting_down_CtiDeviceCloseDeviceRes(SdlSignal& s);
+    void shutting_down_repeatedShutdownRequest(SdlSignal& s);
+    unsigned QBE_ProviderCleanup(CtiHandlerShutdownReason reason);
+
+    void started_CtiQbeGenericMessage(SdlSignal& s);
+    void ready_CtiQbeGenericMessage(SdlSignal& s);
+    void star_CtiQbeGenericMessage(SdlSignal& s);
+    void star_CtiApiGenericMessage(SdlSignal& s);
+    void processIncomingMessage(const GenericQBEMessage& frame);
+    void processQbeMessage(const GenericQBEMessage& frame);
+    void handleParseFailure(uint32_t result, const GenericQBEMessage& frame, const QbeRequestArea& area);
+    void GenerateCtiUnrecognizablePDUtrace(uint32_t sequence, uint32_t code, const char* text);
+    void raiseInvalidQbeMessage(const GenericQBEMessage& frame);
+    void raiseIncompatibleProtocolVersion(const GenericQBEMessage& frame);
+    void endSessionAfterBadFrame();
+
+    // Handlers of the login chain, device, line and feature work still to
+    // come: each refuses the request (CTIHandlerPending.cpp).
+    void started_ProviderInitRequest(SdlSignal& s);
+    void started_ProviderOpenRequest(SdlSignal& s);
+    void loginChainPending(SdlSignal& s);
+    void ready_notYetServed(SdlSignal& s);
+    void ready_CtiAdminSetMsgWaitingRes(SdlSignal& s);
+    void ready_CtiCcNodeIdChangedNotify(SdlSignal& s);
+    void ignoreSignal(SdlSignal& s);
+
+    // Identity and connection.
+    uint32_t mProviderId = 0;
+    CCtiConnectionHandle mConnHandle;
+    bool mIsSdl = false;
+    unsigned mListenPort = 0;
+    std::string mPeerIpAddr;
+    unsigned mPeerPort = 0;
+    bool mSdlConnV6 = false;
+    CCtiApiInstanceId mInstanceId;
+    unsigned mReconnectRetryCount = 0;
+    std::string mX509Name;
+
+    // Provider and login.
+    CCtiApiApplicationName mApplicationID;
+    CCtiApiLoginUserId mAppLoginUserId;
+    UserSettings mCtiUserSettings;
+    CCtiApiProviderEventFilter mProviderFilter;
+    bool mLoginVerificationDone = false;
+    bool mIsProviderTerminating = false;
+    bool mCleanUpDone = false;
+    uint32_t mProviderOpenRequestSeqNum = 0;
+    uint32_t mProviderOpenResp = 0;
+    std::set<uint32_t> mFeatActRegistrationList;
+
+    // Timers and heartbeats.
+    unsigned mCtiRequestTimer = 0;
+    unsigned mClientHeartbeatTimerValue = 0;
+    unsigned mServerHeartbeatTimerValue = 0;
+    bool mClientHeartbeatReceived = false;
+    bool mClientHeartbeatMissed = false;
+    uint32_t mLastQBEPacket = 0;
+
+    // Message path.
+    CQBEInterface m_qbeInterface;
+    CCtiInterfaceMsgBuffer mOutputMsgBuffer;
+
+    std::shared_ptr<CtiSessionAlarms> pAlarmInstance;
+};

@@ -1,0 +1,206 @@
+// The road of one client frame inside the session: decoded by the codec,
+// refused by the failure table, or turned by the request table into the one
+// request signal the session sends itself.
+
+#include <cstdio>
+#include <vector>
+
+#include "Sdl/runtime/SdlRuntime.h"
+#include "db/MmmanService.h"
+#include "qbe/QbeRequestArea.h"
+#include "server/session/CTIHandler.h"
+#include "server/session/CTIHandlerRequests.h"
+#include "signals/SignalsPlxr.h"
+
+namespace {
+
+constexpr uint32_t kTraceApp = 0x100000;
+constexpr uint32_t kPduHeartbeat = 120;
+constexpr uint32_t kPduIgnored = 157;
+constexpr size_t kTextChars = 255;
+constexpr const char* kCompatibleVersions =
+    "0x00080000, 0x00080001, 0x00090000, 0x00090001, 0x00090002, 0x000A0000, 0x000A0001, 0x000A0002, 0x000A0003, "
+    "0x000B0000, 0x000C0000, 0x000D0000, 0x000D0001, 0x000E0000, 0x000F0000, 0x000F0001,0x000F0002, 0x00100000";
+
+enum class Alarm { None, InvalidQbeMessage, IncompatibleVersion };
+enum class Answer {
+    None,       // no failure response
+    Sequence,   // the request's sequence number
+    Zero,       // sequence number 0
+};
+enum class After { Nothing, EndIfProviderOpen, End };
+
+// One parse result and what the session does about it.
+struct ParseFailure {
+    uint32_t result;
+    Alarm alarm;
+    Answer answer;
+    uint32_t code;   // 0: the parse result itself
+    const char* text;
+    After after;
+    bool traceRequest;   // the request's printable form is traced first
+};
+
+constexpr ParseFailure kParseFailures[] = {
+    {QbeResult::kItemAboveLimit, Alarm::InvalidQbeMessage, Answer::Sequence, 0, "Invalid message length",
+     After::EndIfProviderOpen, false},
+    {QbeResult::kFixedPartTooLarge, Alarm::InvalidQbeMessage, Answer::Sequence, 0, "Invalid message header info",
+     After::EndIfProviderOpen, false},
+    {QbeResult::kRequestAreaTooSmall, Alarm::None, Answer::Zero, 0, "QBE Message too big", After::EndIfProviderOpen, false},
+    {QbeResult::kItemOutsideVariablePart, Alarm::InvalidQbeMessage, Answer::Sequence, 0, "Illegal Message Format",
+     After::EndIfProviderOpen, false},
+    {QbeResult::kEventFilterMissing, Alarm::None, Answer::Sequence, QbeResult::kItemOutsideVariablePart,
+     "Illegal Message Format", After::Nothing, false},
+    {QbeResult::kUnrecognizablePdu, Alarm::InvalidQbeMessage, Answer::None, 0, "Unrecognizable PDU", After::Nothing, false},
+    {QbeResult::kIncompatibleVersion, Alarm::IncompatibleVersion, Answer::Zero, 0, "Incompatible Protocol version",
+     After::End, false},
+    // Any request but a provider open of a too-old client.
+    {QbeResult::kVersionBelow5, Alarm::IncompatibleVersion, Answer::Zero, QbeResult::kIncompatibleVersion,
+     "Incompatible Protocol version", After::End, false},
+    {QbeResult::kDeviceNameTooLong, Alarm::None, Answer::Sequence, 0, "QBE Parsing Error: Invalid Device Name",
+     After::Nothing, true},
+    {0x8CCC00F3, Alarm::None, Answer::Sequence, 0, "Invalid IP Addressing Mode Error", After::Nothing, true},
+    {QbeResult::kSsoTokenTooLong, Alarm::None, Answer::Zero, 0,
+     "SSO Token is larger than the configured service parameter value", After::End, false},
+};
+constexpr ParseFailure kOtherFailure = {0, Alarm::None, Answer::Sequence, 0, "QBE Parsing Error", After::Nothing, false};
+
+const ParseFailure& failureFor(uint32_t result)
+{
+    for (const ParseFailure& f : kParseFailures)
+        if (f.result == result) return f;
+    return kOtherFailure;
+}
+
+// The frame's bytes as received, field by field; its length from its header,
+// within the received record.
+std::vector<unsigned char> frameBytes(const GenericQBEMessage& message)
+{
+    SdlByteWriter image;
+    CtiSig::Raw<GenericQBEMessage>::put(image, message);
+    std::vector<unsigned char> bytes(image.out().begin(), image.out().end());
+    uint64_t stated = uint64_t{Qbe::kHeaderSize} + message.dwFixedSize + message.dwVariableSize;
+    bytes.resize(stated < bytes.size() ? stated : bytes.size());
+    return bytes;
+}
+
+class SelfSink : public CtiRequestSink {
+public:
+    explicit SelfSink(SdlProcessBase& session) : mSession(session) {}
+    void send(const SdlSignal& signal, SignalPriority priority) override
+    {
+        mSession.output(signal, mSession.processId(), priority);
+    }
+
+private:
+    SdlProcessBase& mSession;
+};
+
+}  // namespace
+
+void CTIHandler::started_CtiQbeGenericMessage(SdlSignal& s)
+{
+    processIncomingMessage(static_cast<const CtiQbeGenericMessage&>(s).mGenericMessage);
+}
+
+void CTIHandler::ready_CtiQbeGenericMessage(SdlSignal& s) { started_CtiQbeGenericMessage(s); }
+
+void CTIHandler::star_CtiQbeGenericMessage(SdlSignal& s) { started_CtiQbeGenericMessage(s); }
+
+void CTIHandler::star_CtiApiGenericMessage(SdlSignal& s)
+{
+    const CtiApiMessage_t& message = static_cast<const CtiApiGenericMessage&>(s).mMessage;
+    const uint32_t length = message.msgLen < sizeof message.msgData ? message.msgLen : sizeof message.msgData;
+    processIncomingMessage(CtiQbeGenericMessage(message.msgData, length).mGenericMessage);
+}
+
+void CTIHandler::processIncomingMessage(const GenericQBEMessage& message)
+{
+    const std::vector<unsigned char> frame = frameBytes(message);
+    QbeRequestArea area;
+    const uint32_t result = m_qbeInterface.Parse(frame.data(), frame.size(), area);
+    if (result != QbeResult::kOk) {
+        handleParseFailure(result, message, area);
+        return;
+    }
+    mLastQBEPacket = message.dwPDUNumber;
+    mClientHeartbeatReceived = true;
+    traceInfo(kTraceApp, "processIncomingMessage", "%s", area.object()->apiObjectName());
+    SelfSink self(*this);
+    const CtiRequestContext context{processId(), mCtiRequestTimer, mProviderOpenResp};
+    if (CTIHandlerRequests::dispatch(*area.object(), context, self)) return;
+    traceError("processIncomingMessage", "*** Unknown CTI API Object ID - %d. Calling CTIHandler::processQbeMessage() ***",
+               static_cast<int>(area.objectId()));
+    processQbeMessage(message);
+}
+
+void CTIHandler::processQbeMessage(const GenericQBEMessage& message)
+{
+    mClientHeartbeatReceived = true;
+    if (message.dwPDUNumber == kPduHeartbeat || message.dwPDUNumber == kPduIgnored) return;
+    char text[kTextChars + 1];
+    std::snprintf(text, sizeof text, "PDU number %u is unknown", message.dwPDUNumber);
+    GenerateCtiUnrecognizablePDUtrace(0, QbeResult::kUnrecognizablePdu, text);
+    raiseInvalidQbeMessage(message);
+}
+
+void CTIHandler::handleParseFailure(uint32_t result, const GenericQBEMessage& message, const QbeRequestArea& area)
+{
+    const bool providerOpen = area.objectId() == CtiApiObjectID_ProviderOpenRequest;
+    if (result == QbeResult::kVersionBelow5 && providerOpen) {
+        // The open handler answers the old client with this result.
+        mProviderOpenResp = QbeResult::kIncompatibleVersion;
+        SelfSink self(*this);
+        CTIHandlerRequests::dispatch(*area.object(), {processId(), mCtiRequestTimer, mProviderOpenResp}, self);
+        return;
+    }
+    const ParseFailure& f = failureFor(result);
+    if (f.traceRequest && area.object()) traceInfo(kTraceApp, "processIncomingMessage", "%s", area.object()->apiObjectName());
+    if (f.alarm == Alarm::InvalidQbeMessage) raiseInvalidQbeMessage(message);
+    const std::vector<unsigned char> frame = frameBytes(message);
+    uint32_t sequence = 0;
+    if (f.answer == Answer::Sequence) Qbe::requestIdOf(frame.data(), frame.size(), sequence);
+    const uint32_t code = f.code ? f.code : result;
+    if (f.answer == Answer::None)
+        GenerateCtiUnrecognizablePDUtrace(0, code, f.text);
+    else
+        GenerateCtiGenericFailureResponse(sequence, code, f.text);
+    if (f.alarm == Alarm::IncompatibleVersion) raiseIncompatibleProtocolVersion(message);
+    if (f.after == After::End || (f.after == After::EndIfProviderOpen && providerOpen)) endSessionAfterBadFrame();
+}
+
+void CTIHandler::endSessionAfterBadFrame()
+{
+    requestShutdown(CtiHandlerShutdownReason_ProviderOpenFailure, 0);
+    nextState(shutting_down());
+}
+
+// Codes are written signed, as the client-side tools read them.
+void CTIHandler::GenerateCtiUnrecognizablePDUtrace(uint32_t sequence, uint32_t code, const char* text)
+{
+    char line[kTextChars * 2];
+    std::snprintf(line, sizeof line,
+                  "%uCTIHandler:GenerateCtiUnrecognizablePDUtrace - CTI   GenerateCtiUnrecognizablePDUtrace  (seq#=%d, "
+                  "errorCode=%d errorMsgString=%s)",
+                  kTraceApp, static_cast<int32_t>(sequence), static_cast<int32_t>(code), text);
+    if (SdlSystemLog* log = sdlRuntime().systemLog()) log->deprecatedAppTrace(kTraceApp, processId(), line);
+}
+
+void CTIHandler::raiseInvalidQbeMessage(const GenericQBEMessage& message)
+{
+    raiseAlarm("InvalidQBEMessage", {AlarmValue("CTIConnectionType", getCTIConnType()),
+                                     AlarmValue("InstanceNumber", static_cast<unsigned int>(processId().instance())),
+                                     AlarmValue("PDUNumber", static_cast<unsigned int>(message.dwPDUNumber))});
+}
+
+void CTIHandler::raiseIncompatibleProtocolVersion(const GenericQBEMessage& message)
+{
+    std::vector<AlarmValue> params = {
+        AlarmValue("MsgVersion", static_cast<int>(message.dwProtocolVersion)),
+        AlarmValue("CompatibleVersions", kCompatibleVersions, 0, nullptr),   // kept whole
+        AlarmValue("CurrentVersion", static_cast<int>(Qbe::kServerVersion)),
+        AlarmValue("ZQVersion", MmmanService::getZQVersion()),
+    };
+    addAddressParams(params);
+    raiseAlarm("CtiIncompatibleProtocolVersion", params);
+}

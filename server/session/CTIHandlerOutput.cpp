@@ -1,0 +1,70 @@
+// What the session writes to its client: frames, encoded objects and the
+// failure responses every refusal uses.
+
+#include "Sdl/net/SdlNetDataSignals.h"
+#include "server/session/CTIHandler.h"
+
+namespace {
+constexpr uint32_t kTraceOutput = 0x400800;
+constexpr uint32_t kTraceApp = 0x100000;
+constexpr uint32_t kIncorrectState = 0x8CCC0061;
+constexpr uint32_t kProviderAlreadyOpened = 0x8CCC0062;
+}  // namespace
+
+void CTIHandler::OutputQbeMessage(unsigned char* frame, uint32_t length)
+{
+    Qbe::store32(frame + Qbe::kOffLen, length - Qbe::kPrefixSize);
+    const uint32_t stated = Qbe::kHeaderSize + Qbe::load32(frame + Qbe::kOffFixedSize) +
+                            Qbe::load32(frame + Qbe::kOffVariableSize);
+    // The frame still goes out: the client's reader decides what to do with it.
+    if (stated != length) appError("CTIHandler: OutputQbeMessage: length mismatch!!!");
+    const SdlProcessId& to = mConnHandle.mConnectionPid;
+    traceInfo(kTraceOutput, "OutputQbeMessage", "TcpHand=[%u:%u:%u:%u] qbeMsgSize=0x%x tmpLen=0x%x msgSize_=0x%x",
+              to.nodeId(), to.mSdlAppId, to.mSdlProcessNumber, to.instance(), length - Qbe::kPrefixSize, stated, length);
+    SdlWriteReq write(reinterpret_cast<const char*>(frame), static_cast<int32_t>(length));
+    output(write, to, kNormalPriority);
+}
+
+void CTIHandler::OutputCtiMessage(const CCtiApiObject& object)
+{
+    uint32_t result = m_qbeInterface.Build(&mOutputMsgBuffer, &object);
+    if (result != QbeResult::kOk) {
+        // A header alone would reach the client as a message of number 0.
+        traceError("OutputCtiMessage", "build of object %d failed with 0x%x: nothing sent",
+                   static_cast<int>(object.mApiObjectID), result);
+        return;
+    }
+    OutputQbeMessage(mOutputMsgBuffer.mBuffer, mOutputMsgBuffer.mMsgSize);
+    traceInfo(kTraceApp, "OutputCtiMessage      ", "%s", object.apiObjectName());
+}
+
+void CTIHandler::GenerateCtiGenericFailureResponseWithoutAlarm(uint32_t sequence, uint32_t result, const char* text)
+{
+    CCtiApiGenericFailureResponse failure;
+    failure.mApiObjectName = "FailureResponse";
+    failure.mApiRequestID = sequence;
+    failure.mApiResult = result;
+    failure.mDescriptionText = text ? text : "";
+    OutputCtiMessage(failure);
+}
+
+void CTIHandler::GenerateCtiGenericFailureResponse(uint32_t sequence, uint32_t result, const char* text)
+{
+    raiseAlarm("CtiQbeFailureResponse", {AlarmValue("ErrorCode", static_cast<unsigned long>(result)),
+                                         AlarmValue("SeqNumber", static_cast<long>(sequence)),
+                                         AlarmValue("ErrorMessageString", text ? text : "")});
+    GenerateCtiGenericFailureResponseWithoutAlarm(sequence, result, text);
+}
+
+// The refused request's number is not known here: the answer carries 0.
+void CTIHandler::IncorrectStateResponse(SdlSignal&)
+{
+    GenerateCtiGenericFailureResponse(0, kIncorrectState, "Incorrect State");
+}
+
+void CTIHandler::failProviderOpenRequest(SdlSignal& s)
+{
+    const auto& open = static_cast<const CtiProviderOpenReq&>(s);
+    GenerateCtiGenericFailureResponse(static_cast<uint32_t>(open.mAsyncResp), kProviderAlreadyOpened,
+                                      "Provider already opened -- message rejected");
+}

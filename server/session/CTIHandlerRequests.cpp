@@ -1,0 +1,217 @@
+#include "server/session/CTIHandlerRequests.h"
+
+#include <array>
+
+#include "CtiInterface/CtiInterface_Provider.h"
+#include "signals/SignalsPlxr.h"
+#include "signals/SignalsSupplementaryManager.h"
+
+namespace {
+
+// Object ids 0 to 315 index the table.
+constexpr uint32_t kObjectIds = 316;
+
+// One row: Sig is built from Req by fill, which leaves the sequence number
+// to the row; Seq names the member that carries it (none for a heartbeat).
+template <class Req, class Sig, auto Seq, class Fill>
+struct Row {
+    static void build(const CCtiApiObject& object, const CtiRequestContext& context, CtiRequestSink& sink,
+                      SignalPriority priority)
+    {
+        const auto& request = static_cast<const Req&>(object);
+        Sig signal = Fill{}(request, context);
+        if constexpr (Seq != nullptr) signal.*Seq = static_cast<std::remove_reference_t<decltype(signal.*Seq)>>(request.mApiRequestID);
+        sink.send(signal, priority);
+    }
+    static uint32_t sequenceOf(const SdlSignal& s)
+    {
+        if constexpr (Seq != nullptr)
+            return static_cast<uint32_t>(static_cast<const Sig&>(s).*Seq);
+        else
+            return 0;
+    }
+};
+
+template <class Req, class Sig, auto Seq, class Fill>
+CtiRequestRow row(Fill)
+{
+    typedef Row<Req, Sig, Seq, Fill> R;
+    return {Req::kApiObjectID, Sig::myType.name(), Sig::myType.id, kNormalPriority, &R::build, &R::sequenceOf};
+}
+
+// A request that carries nothing but its sequence number.
+template <class Sig>
+constexpr auto nothingElse = [](const auto&, const CtiRequestContext&) { return Sig(); };
+
+CtiProviderOpenReq providerOpen(const CCtiApiProviderOpenRequest& r, const CtiRequestContext&)
+{
+    return CtiProviderOpenReq(static_cast<CtiAsyncResp>(r.mApiRequestID), r.mProviderName, r.mClientVersion, r.mLoginId,
+                              r.mPassword, r.mProviderEventFilter, r.mApplicationName, r.mWantServerHeartbeat,
+                              r.mCtiRequestTimer, r.mZQAssignedApplicationId, r.mPluginName, r.mbLightWeightProviderOpen,
+                              r.mbRequestOldDeviceLineFetch, r.mAsymmetricEncryptedKeyData, r.mSingleSignOnTicket,
+                              static_cast<CtiAuthenticationType>(r.mAuthType), r.mEncryptedSingleSignOnData);
+}
+
+std::vector<CtiRequestRow> buildRows()
+{
+    typedef CtiRequestContext Ctx;
+    return {
+        row<CCtiApiProviderOpenRequest, CtiProviderOpenReq, &CtiProviderOpenReq::mAsyncResp>(
+            [](const CCtiApiProviderOpenRequest& r, const Ctx& c) { return providerOpen(r, c); }),
+        row<CCtiApiProviderCloseRequest, CtiProviderCloseReq, &CtiProviderCloseReq::mAsyncResp>(
+            nothingElse<CtiProviderCloseReq>),
+        row<CCtiApiAllocateGlobalCallHandleRequest, GlobalCallHandleReq, &GlobalCallHandleReq::varSequenceNumber>(
+            [](const CCtiApiAllocateGlobalCallHandleRequest& r, const Ctx&) {
+                GlobalCallHandleReq s;
+                s.ctiData = r.mCallType;
+                return s;
+            }),
+        row<CCtiApiProviderGetDeviceInfoRequest, CtiProviderGetDeviceInfoReq, &CtiProviderGetDeviceInfoReq::mAsyncResp>(
+            [](const CCtiApiProviderGetDeviceInfoRequest& r, const Ctx&) {
+                CtiProviderGetDeviceInfoReq s;
+                s.mDeviceGroup = static_cast<CtiDeviceGroup>(r.mDeviceGroup);
+                return s;
+            }),
+        row<CCtiApiGetDeviceInfoFetchRequest, CtiGetDeviceInfoFetchReq, &CtiGetDeviceInfoFetchReq::mAsyncResp>(
+            [](const CCtiApiGetDeviceInfoFetchRequest& r, const Ctx&) {
+                CtiGetDeviceInfoFetchReq s;
+                s.mEnumerationHandle = r.mEnumHandle;
+                s.mCount = r.mMaxDevicesInResponse;
+                return s;
+            }),
+        row<CCtiApiGetDeviceInfoCloseRequest, CtiGetDeviceInfoCloseReq, &CtiGetDeviceInfoCloseReq::mAsyncResp>(
+            [](const CCtiApiGetDeviceInfoCloseRequest& r, const Ctx&) {
+                CtiGetDeviceInfoCloseReq s;
+                s.mEnumerationHandle = r.mEnumHandle;
+                return s;
+            }),
+        row<CCtiApiProviderGetCapabilitiesRequest, CtiProviderGetCapabilitiesReq, &CtiProviderGetCapabilitiesReq::mAsyncResp>(
+            nothingElse<CtiProviderGetCapabilitiesReq>),
+        row<CCtiApiProviderGetSingleDeviceInfoRequest, CtiProviderGetSingleDeviceInfoReq,
+            &CtiProviderGetSingleDeviceInfoReq::mAsyncResp>([](const CCtiApiProviderGetSingleDeviceInfoRequest& r, const Ctx&) {
+            CtiProviderGetSingleDeviceInfoReq s;
+            s.mDeviceName = r.mDeviceName;
+            return s;
+        }),
+        row<CCtiApiProviderRegisterFeatureActivationRequest, CtiProviderRegisterFeatureActivationReq,
+            &CtiProviderRegisterFeatureActivationReq::mAsyncResp>(
+            [](const CCtiApiProviderRegisterFeatureActivationRequest& r, const Ctx&) {
+                CtiProviderRegisterFeatureActivationReq s;
+                s.mFeatureId = r.mFeatureId;
+                return s;
+            }),
+        row<CCtiApiProviderUnRegisterFeatureActivationRequest, CtiProviderUnRegisterFeatureActivationReq,
+            &CtiProviderUnRegisterFeatureActivationReq::mAsyncResp>(
+            [](const CCtiApiProviderUnRegisterFeatureActivationRequest& r, const Ctx&) {
+                CtiProviderUnRegisterFeatureActivationReq s;
+                s.mFeatureId = r.mFeatureId;
+                return s;
+            }),
+        row<CCtiApiTimerChangeRequest, CtiProviderTimerChangeReq, &CtiProviderTimerChangeReq::mAsyncResp>(
+            [](const CCtiApiTimerChangeRequest& r, const Ctx&) {
+                CtiProviderTimerChangeReq s;
+                s.mCtiRequestTimer = r.mCtiRequestTimer;
+                return s;
+            }),
+        row<CCtiApiHeartbeat, CtiHeartbeat, nullptr>(nothingElse<CtiHeartbeat>),
+        row<CCtiApiProviderDeviceAcquireRequest, ProviderAcquireDeviceReq, &ProviderAcquireDeviceReq::mRequestId>(
+            [](const CCtiApiProviderDeviceAcquireRequest& r, const Ctx&) {
+                ProviderAcquireDeviceReq s;
+                s.mDeviceName = r.mDeviceName;
+                return s;
+            }),
+        row<CCtiApiProviderDeviceDeAcquireRequest, ProviderDeAcquireDeviceReq, &ProviderDeAcquireDeviceReq::mRequestId>(
+            [](const CCtiApiProviderDeviceDeAcquireRequest& r, const Ctx&) {
+                ProviderDeAcquireDeviceReq s;
+                s.mDeviceName = r.mDeviceName;
+                return s;
+            }),
+        row<CCtiApiProviderGetAllDevicesAndLinesRequest, CtiProviderGetAllDevicesAndLinesRequest,
+            &CtiProviderGetAllDevicesAndLinesRequest::mRequestId>(nothingElse<CtiProviderGetAllDevicesAndLinesRequest>),
+        row<CCtiApiProviderGetSingleDeviceAndLinesRequest, CtiProviderGetSingleDeviceAndLinesRequest,
+            &CtiProviderGetSingleDeviceAndLinesRequest::mRequestId>(
+            [](const CCtiApiProviderGetSingleDeviceAndLinesRequest& r, const Ctx&) {
+                CtiProviderGetSingleDeviceAndLinesRequest s;
+                s.mDeviceName = r.mDeviceName;
+                return s;
+            }),
+        row<CCtiApiProviderDeviceUpdateRemoteDestinationRequest, CtiProviderDeviceUpdateRemoteDestinationReq,
+            &CtiProviderDeviceUpdateRemoteDestinationReq::mAsyncResp>(
+            [](const CCtiApiProviderDeviceUpdateRemoteDestinationRequest& r, const Ctx&) {
+                CtiProviderDeviceUpdateRemoteDestinationReq s;
+                s.mCtiRemoteDeviceName = r.mCtiRemoteDeviceName;
+                s.mRemoteDestinationNumber = r.mRemoteDestinationNumber;
+                s.mRemoteDestinationName = r.mRemoteDestinationName;
+                s.mNewRemoteDestinationNumber = r.mNewRemoteDestinationNumber;
+                s.mIsActiveRd = r.mIsActiveRd;
+                return s;
+            }),
+        row<CCtiApiProviderDeviceRemoveRemoteDestinationRequest, CtiProviderDeviceRemoveRemoteDestinationReq,
+            &CtiProviderDeviceRemoveRemoteDestinationReq::mAsyncResp>(
+            [](const CCtiApiProviderDeviceRemoveRemoteDestinationRequest& r, const Ctx&) {
+                CtiProviderDeviceRemoveRemoteDestinationReq s;
+                s.mCtiRemoteDeviceName = r.mCtiRemoteDeviceName;
+                s.mRemoteDestinationNumber = r.mRemoteDestinationNumber;
+                return s;
+            }),
+        row<CCtiApiProviderDeviceAddRemoteDestinationRequest, CtiProviderDeviceAddRemoteDestinationReq,
+            &CtiProviderDeviceAddRemoteDestinationReq::mAsyncResp>(
+            [](const CCtiApiProviderDeviceAddRemoteDestinationRequest& r, const Ctx&) {
+                CtiProviderDeviceAddRemoteDestinationReq s;
+                s.mCtiRemoteDeviceName = r.mCtiRemoteDeviceName;
+                s.mRemoteDestinationNumber = r.mRemoteDestinationNumber;
+                s.mRemoteDestinationName = r.mRemoteDestinationName;
+                s.mIsActiveRd = r.mIsActiveRd;
+                return s;
+            }),
+        row<CCtiApiProviderInitRequest, CtiProviderInitReq, &CtiProviderInitReq::mAsyncResp>(
+            [](const CCtiApiProviderInitRequest& r, const Ctx&) {
+                CtiProviderInitReq s;
+                s.mProviderName = r.mProviderName;
+                s.mClientVersion = r.mQbeClientVersion;
+                s.mApplicationName = r.mApplicationName;
+                s.mPluginName = r.mPluginName;
+                return s;
+            }),
+    };
+}
+
+struct Index {
+    std::vector<CtiRequestRow> rows = buildRows();
+    std::array<const CtiRequestRow*, kObjectIds> byObject{};
+    Index()
+    {
+        for (const CtiRequestRow& r : rows)
+            if (static_cast<uint32_t>(r.object) < kObjectIds) byObject[r.object] = &r;
+    }
+};
+
+const Index& index()
+{
+    static const Index i;
+    return i;
+}
+
+}  // namespace
+
+const std::vector<CtiRequestRow>& CTIHandlerRequests::rows() { return index().rows; }
+
+const CtiRequestRow* CTIHandlerRequests::forObject(uint32_t objectId)
+{
+    return objectId < kObjectIds ? index().byObject[objectId] : nullptr;
+}
+
+const CtiRequestRow* CTIHandlerRequests::forSignal(uint32_t signalId)
+{
+    for (const CtiRequestRow& r : index().rows)
+        if (r.signalId == signalId) return &r;
+    return nullptr;
+}
+
+bool CTIHandlerRequests::dispatch(const CCtiApiObject& request, const CtiRequestContext& context, CtiRequestSink& sink)
+{
+    const CtiRequestRow* r = forObject(request.mApiObjectID);
+    if (!r) return false;
+    r->build(request, context, sink, r->priority);
+    return true;
+}

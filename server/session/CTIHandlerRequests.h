@@ -1,0 +1,47 @@
+#pragma once
+// The table that turns each decoded client request into the one internal
+// request signal the session sends itself: per request object, the signal,
+// its priority, where the client's sequence number goes, and how the rest is
+// filled. The session and the tests read the same rows.
+
+#include <cstdint>
+#include <vector>
+
+#include "CtiInterface/CtiApiObject.h"
+#include "Sdl/runtime/SdlProcessId.h"
+#include "Sdl/runtime/SdlSignal.h"
+
+// What a row may take from the session besides the request.
+struct CtiRequestContext {
+    SdlProcessId self;
+    unsigned requestTimer = 0;
+    uint32_t providerOpenResult = 0;   // preset for a provider open of a too-old client
+};
+
+// Where a built signal goes; the session sends it to itself.
+class CtiRequestSink {
+public:
+    virtual ~CtiRequestSink() = default;
+    virtual void send(const SdlSignal& signal, SignalPriority priority) = 0;
+};
+
+struct CtiRequestRow {
+    CtiApiObjectID object;
+    const char* signalName;
+    uint32_t signalId;
+    SignalPriority priority;
+    void (*build)(const CCtiApiObject& request, const CtiRequestContext& context, CtiRequestSink& sink,
+                  SignalPriority priority);
+    // The client's sequence number as the built signal carries it.
+    uint32_t (*sequenceOf)(const SdlSignal& signal);
+};
+
+class CTIHandlerRequests {
+public:
+    static const std::vector<CtiRequestRow>& rows();
+    // Null when the object has no row (ids above the table included).
+    static const CtiRequestRow* forObject(uint32_t objectId);
+    static const CtiRequestRow* forSignal(uint32_t signalId);
+    // False when the object has no row.
+    static bool dispatch(const CCtiApiObject& request, const CtiRequestContext& context, CtiRequestSink& sink);
+};

@@ -1,0 +1,26 @@
+#include "server/session/CtiSessionAlarms.h"
+
+#include "AlarmInterface/AlarmInterface.h"
+
+namespace {
+
+class CatalogSessionAlarms : public CtiSessionAlarms {
+public:
+    CatalogSessionAlarms() : mAlarms("PlexorAlarmCatalog") {}
+    void raise(const char* alarmName, const std::vector<AlarmValue>& params) override
+    {
+        std::vector<AlarmValue> copies(params);
+        mAlarms.send(alarmName, AlarmDefStruct::CatalogSeverity, copies);
+    }
+
+private:
+    AlarmInterface mAlarms;
+};
+
+}  // namespace
+
+std::shared_ptr<CtiSessionAlarms> makeCatalogSessionAlarms()
+{
+    if (!AlarmInterface::isInitialized()) return nullptr;
+    return std::make_shared<CatalogSessionAlarms>();
+}

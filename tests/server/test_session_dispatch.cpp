@@ -1,0 +1,280 @@
+// Client frames into the session: every decoding failure and what answers it,
+// and the request table from frame to the one signal each request becomes.
+
+#include "qbe/CQBEInterface.h"
+#include "server/session/CTIHandlerRequests.h"
+#include "signals/SignalsSupplementaryManager.h"
+#include "tests/server/SessionFixture.h"
+
+using namespace session_test;
+
+namespace {
+
+constexpr uint32_t kPduProviderOpen = 3;
+constexpr uint32_t kPduTimerChange = 161;
+constexpr uint32_t kPduDeviceAcquire = 212;
+constexpr uint32_t kTooNew = 0x110000;
+constexpr uint32_t kTooOld = 0x40000;
+// The provider open's fixed part: 124 bytes after the header.
+constexpr size_t kOpenWords = 31;
+
+// Word index of a fixed-part offset.
+constexpr size_t at(uint32_t offset) { return (offset - Qbe::kHeaderSize) / 4; }
+
+// A provider open whose every item is empty, its event filter a 4-byte item.
+std::vector<unsigned char> providerOpen(uint32_t sequence, uint32_t version = Qbe::kServerVersion,
+                                        void (*edit)(std::vector<uint32_t>&) = nullptr, bool filter = true)
+{
+    std::vector<uint32_t> words(kOpenWords, 0);
+    words[0] = sequence;
+    if (edit) edit(words);
+    std::vector<unsigned char> f = frame(kPduProviderOpen, words, version);
+    if (filter) appendItem(f, 76, {0, 0, 0, 0});
+    return f;
+}
+
+std::vector<unsigned char> acquire(uint32_t sequence, const std::string& device)
+{
+    std::vector<unsigned char> f = frame(kPduDeviceAcquire, {sequence, 0, 0});
+    appendText(f, 36, device);
+    return f;
+}
+
+enum class Reply { None, Numbered, Zero };
+
+}  // namespace
+
+// Each decoding failure: its answer (none, under the frame's number, or 0),
+// its code and text, its alarm, and whether the session ends.
+TEST_F(SessionTest, EachDecodingFailureIsAnsweredAsItsRowSays)
+{
+    std::vector<unsigned char> badCookie = frame(kPduTimerChange, {9, 1});
+    Qbe::store32(&badCookie[Qbe::kOffCookie], 0x12345678);
+    std::vector<unsigned char> outsideItem = frame(kPduDeviceAcquire, {9, 500, 4});
+    const struct {
+        const char* name;
+        std::vector<unsigned char> frame;
+        Reply reply;
+        uint32_t code;
+        const char* text;
+        const char* alarm;
+        bool ends;
+    } cases[] = {
+        {"too new", frame(kPduTimerChange, {9, 1}, kTooNew), Reply::Zero, 0x8CCC0050, "Incompatible Protocol version",
+         "CtiIncompatibleProtocolVersion", true},
+        {"too old, not an open", frame(kPduTimerChange, {9, 1}, kTooOld), Reply::Zero, 0x8CCC0050,
+         "Incompatible Protocol version", "CtiIncompatibleProtocolVersion", true},
+        {"bad cookie", badCookie, Reply::None, 0, "", "InvalidQBEMessage", false},
+        {"unknown message", frame(999, {9}), Reply::None, 0, "", "InvalidQBEMessage", false},
+        {"fixed part too large", frame(kPduTimerChange, {9, 1, 2}), Reply::Numbered, 0x8CCC0055,
+         "Invalid message header info", "InvalidQBEMessage", false},
+        {"open with fixed part too large", frame(kPduProviderOpen, std::vector<uint32_t>(kOpenWords + 1, 9)),
+         Reply::Numbered, 0x8CCC0055, "Invalid message header info", "InvalidQBEMessage", true},
+        {"item outside the variable part", outsideItem, Reply::Numbered, 0x8CCC0052, "Illegal Message Format",
+         "InvalidQBEMessage", false},
+        {"open with a login id above its limit", providerOpen(9, Qbe::kServerVersion, [](auto& w) { w[at(60)] = 130; }),
+         Reply::Numbered, 0x8CCC0054, "Invalid message length", "InvalidQBEMessage", true},
+        {"open without an event filter", providerOpen(9, Qbe::kServerVersion, nullptr, false), Reply::Numbered,
+         0x8CCC0052, "Illegal Message Format", nullptr, false},
+        {"device name too long", acquire(9, std::string(140, 'D')), Reply::Numbered, 0x8CCC0022,
+         "QBE Parsing Error: Invalid Device Name", nullptr, false},
+        {"single-sign-on token too long", providerOpen(9, Qbe::kServerVersion, [](auto& w) { w[at(128)] = 9000; }),
+         Reply::Zero, 0x8CCC0135, "SSO Token is larger than the configured service parameter value", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        alarms->raised.clear();
+        createSession();
+        const int unrecognizedBefore = rt.log.count("errorCode=-1932787631");
+        sendFrame(c.frame);
+        const auto failures = writtenWithPdu(kPduFailure);
+        if (c.reply == Reply::None) {
+            EXPECT_TRUE(failures.empty());
+            EXPECT_EQ(rt.log.count("errorCode=-1932787631"), unrecognizedBefore + 1);
+        } else {
+            ASSERT_EQ(failures.size(), 1u);
+            EXPECT_EQ(failures[0].requestId(), c.reply == Reply::Numbered ? 9u : 0u);
+            EXPECT_EQ(failures[0].result(), c.code);
+            ASSERT_NE(alarms->find("CtiQbeFailureResponse"), nullptr);
+            EXPECT_EQ(alarms->find("CtiQbeFailureResponse")->params.at("ErrorMessageString"), c.text);
+        }
+        if (c.alarm) EXPECT_NE(alarms->find(c.alarm), nullptr);
+        EXPECT_EQ(alarms->find("InvalidQBEMessage") != nullptr,
+                  c.alarm && std::string(c.alarm) == "InvalidQBEMessage");
+        EXPECT_EQ(state() == CTIHandler::shutting_down(), c.ends);
+        if (c.ends) {
+            const auto requests = probe("CTIDbAccess").named("CtiHandlerShutdownRequest");
+            ASSERT_FALSE(requests.empty());
+            EXPECT_EQ(static_cast<const CtiHandlerShutdownRequest*>(requests.back())->mShutdownReason,
+                      CtiShutdownReason_ProviderOpenFailure);
+        }
+        session()->stopProcess();
+        rt.drain();
+        socket().received.clear();
+        probe("CTIDbAccess").received.clear();
+    }
+}
+
+TEST_F(SessionTest, AnOldClientsOpenIsHandedToTheOpenHandlerWhichAnswersIncompatible)
+{
+    createSession();
+    sendFrame(providerOpen(21, kTooOld));
+    const auto failures = writtenWithPdu(kPduFailure);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].requestId(), 21u);
+    EXPECT_EQ(failures[0].result(), 0x8CCC0050u);
+    EXPECT_EQ(alarms->find("CtiIncompatibleProtocolVersion"), nullptr);
+}
+
+TEST_F(SessionTest, TheIncompatibleVersionAlarmNamesTheRefusedVersionAndThePeer)
+{
+    createSession();
+    sendFrame(frame(kPduTimerChange, {9, 1}, kTooNew));
+    const RaisedAlarm* a = alarms->find("CtiIncompatibleProtocolVersion");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->params.at("MsgVersion"), std::to_string(kTooNew));
+    EXPECT_EQ(a->params.at("CurrentVersion"), std::to_string(Qbe::kServerVersion));
+    EXPECT_EQ(a->params.at("IPAddress"), "127.0.0.1");
+    EXPECT_EQ(a->params.at("IPv6Address"), "");
+    EXPECT_NE(a->params.at("CompatibleVersions").find("0x000F0001,0x000F0002"), std::string::npos);
+}
+
+TEST_F(SessionTest, OnlyAFrameThatDecodesCountsAsHeardFromTheClient)
+{
+    openProvider(10);
+    advanceThrough(10000);   // one miss
+    std::vector<unsigned char> bad = frame(kPduHeartbeat, {});
+    Qbe::store32(&bad[Qbe::kOffCookie], 0);
+    sendFrame(bad);
+    advanceThrough(10000);
+    EXPECT_EQ(state(), CTIHandler::shutting_down());
+}
+
+TEST_F(SessionTest, ARequestBeforeTheProviderOpensIsKeptForALaterState)
+{
+    createSession();
+    sendFrame(frame(kPduTimerChange, {3, 20}));
+    EXPECT_EQ(session()->saveQueueSize(), 1u);
+    EXPECT_TRUE(written().empty());
+}
+
+// ---------------------------------------------------------------- the request table
+
+namespace {
+
+struct Captured {
+    std::unique_ptr<SdlSignal> signal;
+    SignalPriority priority;
+};
+
+class RecordingSink : public CtiRequestSink {
+public:
+    void send(const SdlSignal& signal, SignalPriority priority) override
+    {
+        sent.push_back({std::unique_ptr<SdlSignal>(signal.createCopy()), priority});
+    }
+    std::vector<Captured> sent;
+};
+
+template <class S>
+const S& as(const SdlSignal& s)
+{
+    return static_cast<const S&>(s);
+}
+
+}  // namespace
+
+// Every request the codec decodes, packed by hand, becomes exactly one
+// signal at normal priority carrying the client's number and its fields.
+TEST(SessionRequestTable, EachRequestBecomesItsOneSignalWithItsFields)
+{
+    plexor::test::InstalledRuntime identity;
+    std::vector<unsigned char> single = frame(285, {70, 0, 0});
+    appendText(single, 36, "SEP0001");
+    std::vector<unsigned char> acquireFrame = frame(kPduDeviceAcquire, {71, 0, 0});
+    appendText(acquireFrame, 36, "SEP0002");
+    const struct {
+        const char* name;
+        std::vector<unsigned char> frame;
+        const char* signal;
+        uint32_t sequence;
+        bool (*fields)(const SdlSignal&);
+    } cases[] = {
+        {"close", frame(9, {61}), "CtiProviderCloseReq", 61, nullptr},
+        {"global call handle", frame(11, {62, 2}), "GlobalCallHandleReq", 62,
+         [](const SdlSignal& s) { return as<GlobalCallHandleReq>(s).ctiData == 2; }},
+        {"device info", frame(13, {63, 3}), "CtiProviderGetDeviceInfoReq", 63,
+         [](const SdlSignal& s) { return as<CtiProviderGetDeviceInfoReq>(s).mDeviceGroup == 3; }},
+        {"device info fetch", frame(94, {64, 5, 25}), "CtiGetDeviceInfoFetchReq", 64,
+         [](const SdlSignal& s) {
+             const auto& f = as<CtiGetDeviceInfoFetchReq>(s);
+             return f.mEnumerationHandle == 5 && f.mCount == 25;
+         }},
+        {"device info close", frame(96, {65, 5}), "CtiGetDeviceInfoCloseReq", 65,
+         [](const SdlSignal& s) { return as<CtiGetDeviceInfoCloseReq>(s).mEnumerationHandle == 5; }},
+        {"capabilities", frame(127, {66}), "CtiProviderGetCapabilitiesReq", 66, nullptr},
+        {"feature registration", frame(152, {67, 40}), "CtiProviderRegisterFeatureActivationReq", 67,
+         [](const SdlSignal& s) { return as<CtiProviderRegisterFeatureActivationReq>(s).mFeatureId == 40; }},
+        {"feature unregistration", frame(159, {68, 41}), "CtiProviderUnRegisterFeatureActivationReq", 68,
+         [](const SdlSignal& s) { return as<CtiProviderUnRegisterFeatureActivationReq>(s).mFeatureId == 41; }},
+        {"timer change", frame(161, {69, 30}), "CtiProviderTimerChangeReq", 69,
+         [](const SdlSignal& s) { return as<CtiProviderTimerChangeReq>(s).mCtiRequestTimer == 30; }},
+        {"heartbeat", frame(120, {}), "CtiHeartbeat", 0, nullptr},
+        {"single device and lines", single, "CtiProviderGetSingleDeviceAndLinesRequest", 70,
+         [](const SdlSignal& s) {
+             return std::string(as<CtiProviderGetSingleDeviceAndLinesRequest>(s).mDeviceName.c_str()) == "SEP0001";
+         }},
+        {"acquire", acquireFrame, "ProviderAcquireDeviceReq", 71,
+         [](const SdlSignal& s) { return std::string(as<ProviderAcquireDeviceReq>(s).mDeviceName.c_str()) == "SEP0002"; }},
+        {"all devices and lines", frame(282, {72}), "CtiProviderGetAllDevicesAndLinesRequest", 72, nullptr},
+        {"provider open", providerOpen(73, Qbe::kServerVersion, [](auto& w) { w[at(96)] = 15; }), "CtiProviderOpenReq", 73,
+         [](const SdlSignal& s) { return as<CtiProviderOpenReq>(s).mWantServerHeartbeat == 15; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQBEInterface codec;
+        QbeRequestArea area;
+        ASSERT_EQ(codec.Parse(c.frame.data(), c.frame.size(), area), 0u);
+        RecordingSink sink;
+        ASSERT_TRUE(CTIHandlerRequests::dispatch(*area.object(), {SdlProcessId(1, 200, 9, 4), 5, 0}, sink));
+        ASSERT_EQ(sink.sent.size(), 1u);
+        const SdlSignal& s = *sink.sent[0].signal;
+        EXPECT_STREQ(s.mSignalName, c.signal);
+        EXPECT_EQ(sink.sent[0].priority, kNormalPriority);
+        const CtiRequestRow* row = CTIHandlerRequests::forSignal(s.mSignalId);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->sequenceOf(s), c.sequence);
+        if (c.fields) EXPECT_TRUE(c.fields(s));
+    }
+}
+
+TEST(SessionRequestTable, ObjectsWithoutARowAndIdsPastTheTableHaveNone)
+{
+    EXPECT_EQ(CTIHandlerRequests::forObject(CtiApiObjectID_GenericFailureResponse), nullptr);
+    EXPECT_EQ(CTIHandlerRequests::forObject(316), nullptr);
+    EXPECT_EQ(CTIHandlerRequests::forObject(0xFFFFFFFF), nullptr);
+}
+
+// In ready every request the later handlers will serve is answered now with
+// a failure under its own number; none is left without an answer.
+TEST_F(SessionTest, InReadyEachRequestNotYetServedIsRefusedUnderItsNumber)
+{
+    const struct {
+        const char* name;
+        std::vector<unsigned char> frame;
+    } cases[] = {
+        {"global call handle", frame(11, {81, 1})}, {"device info", frame(13, {82, 1})},
+        {"fetch", frame(94, {83, 1, 1})},           {"close enumeration", frame(96, {84, 1})},
+        {"feature", frame(152, {85, 1})},           {"unfeature", frame(159, {86, 1})},
+        {"acquire", acquire(87, "SEP1")},           {"all devices", frame(282, {88})},
+    };
+    openProvider();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sendFrame(c.frame);
+        const auto failures = writtenWithPdu(kPduFailure);
+        ASSERT_FALSE(failures.empty());
+        EXPECT_EQ(failures.back().requestId(), Qbe::load32(&c.frame[32]));
+        EXPECT_EQ(state(), CTIHandler::ready());
+    }
+}
