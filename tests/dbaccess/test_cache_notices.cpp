@@ -30,6 +30,13 @@ public:
         static SdlProcessType t = SdlProcessControl::createProcessType(Name, StartSignalNotRequired, SaveOnStop, 0);
         return t;
     }
+    // Started as the one instance of its name, as the real process is, so
+    // an id made from the name alone reaches it in every test.
+    void start()
+    {
+        SdlProcessControl::setNextInstanceId(SdlProcessControl::getProcessNumber(Name), 1);
+        startProcess();
+    }
     void fireSignal(SdlSignal& s) override
     {
         std::ostringstream dump;
@@ -47,19 +54,18 @@ constexpr char kCacheProcess[] = "CTIDbAccess";
 
 class CacheNotices : public linecache::LineCacheTest {
 protected:
-    CacheNotices() : mgr(new Probe<kDeviceLineMgr>(received)), plexor(new Probe<kPlexor>(received)),
-                     cacheProcess(new Probe<kCacheProcess>(received))
+    CacheNotices() : mgr(received), plexor(received), probeOfCacheProcess(received)
     {
-        mgr->startProcess();
-        plexor->startProcess();
-        cacheProcess->startProcess();
+        mgr.start();
+        plexor.start();
+        probeOfCacheProcess.start();
         rt.drain();
         received.clear();
     }
     ~CacheNotices() override
     {
-        for (SdlProcess* p : {static_cast<SdlProcess*>(mgr), static_cast<SdlProcess*>(plexor),
-                              static_cast<SdlProcess*>(cacheProcess)})
+        for (SdlProcess* p : {static_cast<SdlProcess*>(&mgr), static_cast<SdlProcess*>(&plexor),
+                              static_cast<SdlProcess*>(&probeOfCacheProcess)})
             p->stopProcess();
         rt.drain();
     }
@@ -71,9 +77,11 @@ protected:
 
     TestRuntime rt;
     std::vector<Received> received;
-    Probe<kDeviceLineMgr>* mgr;
-    Probe<kPlexor>* plexor;
-    Probe<kCacheProcess>* cacheProcess;
+    Probe<kDeviceLineMgr> mgr;
+    Probe<kPlexor> plexor;
+    // The cache process, as the sender of every notice.
+    Probe<kCacheProcess> probeOfCacheProcess;
+    SdlProcess* cacheProcess = &probeOfCacheProcess;
 };
 
 CtiDbChangeInfo change(CtiChangeNotificationType type)
@@ -118,7 +126,7 @@ TEST_F(CacheNotices, EachNoticeReachesItsReceiverInOrder)
         EXPECT_EQ(got[i].name, cases[i].name) << i;
         EXPECT_EQ(got[i].dump, cases[i].dump) << i;
         EXPECT_EQ(got[i].priority, kNormalPriority) << i;
-        EXPECT_EQ(got[i].sender.compare(cacheProcess->processId()), 0) << i;
+        EXPECT_EQ(got[i].sender.compare(probeOfCacheProcess.processId()), 0) << i;
     }
 }
 
@@ -145,7 +153,7 @@ TEST_F(CacheNotices, ALineNoticeGoesToEveryDeviceShowingTheLine)
     EXPECT_TRUE(cache.GenerateLineAssociatedInfoChangedNotify("p", cacheProcess));
     std::vector<std::string> names;
     for (const Received& r : deliver()) {
-        EXPECT_EQ(r.receiver, kDeviceLineMgr);
+        EXPECT_EQ(r.receiver, kDeviceLineMgr) << r.name << " " << r.dump;
         EXPECT_EQ(r.dump.substr(r.dump.find(" LineDN=")), " LineDN=2001 LinePart=PT VMP=5000");   // "NULL" gives the default
         names.push_back(r.dump.substr(0, r.dump.find(' ')));
     }
@@ -182,6 +190,7 @@ TEST_F(CacheNotices, VoiceMailChangesNotifyTheLinesOnTheProfile)
     EXPECT_FALSE(cache.UpdateVMProfile("np3", "vm2", cacheProcess));   // intercom lines keep theirs
     const auto got = deliver();
     ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].name, "CtiDeviceLineAssociatedInfoChangedNotify");
     EXPECT_EQ(got[0].dump, "devName=SEPd1 LineDN=1001 LinePart=PT VMP=");   // vm2 is not cached
     received.clear();
 

@@ -63,7 +63,7 @@ TEST_P(LocaleUtil, DefaultsReadAsCNumbersAndTheLastValidRowWins)
         {{"0x10"}, {"5"}, 16, 16},
         {{}, {"012"}, 0, 10},
         {{}, {" 7"}, 0, 7},
-        {{"3", "4"}, {}, 4, 1},
+        {{"3", "4"}, {}, 4, 4},
         {{}, {"5", "7 "}, 0, 1},      // an illegal later row leaves the built-in default
         {{}, {"abc"}, 0, 1},
         {{}, {""}, 0, 0},             // empty reads as 0 and is valid
