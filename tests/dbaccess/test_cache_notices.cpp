@@ -1,0 +1,205 @@
+// The caches' change notices: each reaches a process registered under its
+// receiver's name, at normal priority and in the order sent, from the cache
+// process; the line notice goes to every device that shows the line.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <sstream>
+
+#include "dbaccess/CacheNotices.h"
+#include "tests/Sdl/SdlTestRuntime.h"
+#include "tests/dbaccess/LineCacheFixture.h"
+
+namespace {
+
+struct Received {
+    std::string receiver, name, dump;
+    SignalPriority priority;
+    SdlProcessId sender;
+};
+
+// A process registered under a receiver's name that keeps what it is given.
+template <const char* Name>
+class Probe : public SdlProcess {
+public:
+    explicit Probe(std::vector<Received>& log) : SdlProcess(type(), SdlProcessId()), mLog(log) {}
+    static const SdlProcessType& type()
+    {
+        static SdlProcessType t = SdlProcessControl::createProcessType(Name, StartSignalNotRequired, SaveOnStop, 0);
+        return t;
+    }
+    // Started as the one instance of its name, as the real process is, so
+    // an id made from the name alone reaches it in every test.
+    void start()
+    {
+        SdlProcessControl::setNextInstanceId(SdlProcessControl::getProcessNumber(Name), 1);
+        startProcess();
+    }
+    void fireSignal(SdlSignal& s) override
+    {
+        std::ostringstream dump;
+        s.dumpData(dump);
+        mLog.push_back({Name, s.signalName(), dump.str(), s.priority(), s.sender()});
+    }
+
+private:
+    std::vector<Received>& mLog;
+};
+
+constexpr char kDeviceLineMgr[] = "CTIDeviceLineMgr";
+constexpr char kPlexor[] = "Plexor";
+constexpr char kCacheProcess[] = "CTIDbAccess";
+
+class CacheNotices : public linecache::LineCacheTest {
+protected:
+    CacheNotices() : mgr(received), plexor(received), probeOfCacheProcess(received)
+    {
+        mgr.start();
+        plexor.start();
+        probeOfCacheProcess.start();
+        rt.drain();
+        received.clear();
+    }
+    ~CacheNotices() override
+    {
+        for (SdlProcess* p : {static_cast<SdlProcess*>(&mgr), static_cast<SdlProcess*>(&plexor),
+                              static_cast<SdlProcess*>(&probeOfCacheProcess)})
+            p->stopProcess();
+        rt.drain();
+    }
+    std::vector<Received> deliver()
+    {
+        rt.drain();
+        return received;
+    }
+
+    TestRuntime rt;
+    std::vector<Received> received;
+    Probe<kDeviceLineMgr> mgr;
+    Probe<kPlexor> plexor;
+    // The cache process, as the sender of every notice.
+    Probe<kCacheProcess> probeOfCacheProcess;
+    SdlProcess* cacheProcess = &probeOfCacheProcess;
+};
+
+CtiDbChangeInfo change(CtiChangeNotificationType type)
+{
+    CtiDbChangeInfo c;
+    c.mDevicePkid = "dev";
+    c.mDeviceName = "SEP1";
+    c.mUserPkid = "user";
+    c.mLoginUserId = L"jdoe";
+    c.mChangeNotificationType = type;
+    c.mEMTypes = 3;
+    return c;
+}
+
+TEST_F(CacheNotices, EachNoticeReachesItsReceiverInOrder)
+{
+    const struct {
+        std::function<void()> send;
+        const char* receiver;
+        const char* name;
+        const char* dump;
+    } cases[] = {
+        {[&] { dbaccess::sendLineAssociatedInfoChanged(cacheProcess, "SEP1", "1001", "PT", "5000"); }, kDeviceLineMgr,
+         "CtiDeviceLineAssociatedInfoChangedNotify", "devName=SEP1 LineDN=1001 LinePart=PT VMP=5000"},
+        {[&] { dbaccess::sendIpAddrModeChanged(cacheProcess, "SEP1", 7, IPADDRESSINGMODE_IPV4_AND_IPV6); },
+         kDeviceLineMgr, "CtiIPAddrModeChangedNotify", "DeviceName=SEP1 DeviceType=7 IpAddrMode=2"},
+        {[&] { dbaccess::sendDndOptionChanged(cacheProcess, "SEP1", DND_OPTION_CALL_REJECT); }, kDeviceLineMgr,
+         "CtiDbDeviceDNDOptionChangeNotify", " DeviceName = SEP1 DNDOption = 1"},
+        {[&] { dbaccess::sendUserDeviceChange(cacheProcess, change(CtiAddDeviceByEMNotification)); }, kPlexor,
+         "DirDeviceChangeNotify", "Type=257 DevicePkid=dev DeviceName=SEP1 UserPkid=user AppUser=jdoe EMTypes=3"},
+        {[&] { dbaccess::sendUserDeviceChange(cacheProcess, change(CtiRemoveDeviceByEMNotification)); },
+         kDeviceLineMgr, "DirDeviceChangeNotify",
+         "Type=258 DevicePkid=dev DeviceName=SEP1 UserPkid=user AppUser=jdoe EMTypes=3"},
+        {[&] { dbaccess::sendUserDeviceChange(cacheProcess, change(CtiAddDeviceNotification)); }, kPlexor,
+         "DirDeviceChangeNotify", "Type=1 DevicePkid=dev DeviceName=SEP1 UserPkid=user AppUser=jdoe EMTypes=3"},
+    };
+    for (const auto& c : cases) c.send();
+    const std::vector<Received> got = deliver();
+    ASSERT_EQ(got.size(), std::size(cases));
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].receiver, cases[i].receiver) << i;
+        EXPECT_EQ(got[i].name, cases[i].name) << i;
+        EXPECT_EQ(got[i].dump, cases[i].dump) << i;
+        EXPECT_EQ(got[i].priority, kNormalPriority) << i;
+        EXPECT_EQ(got[i].sender.compare(probeOfCacheProcess.processId()), 0) << i;
+    }
+}
+
+TEST_F(CacheNotices, ALineNoticeGoesToEveryDeviceShowingTheLine)
+{
+    // d1em and d3em are logged in with the profile whose line is "p"; d2
+    // carries a line of its own.
+    for (const char* d : {"d1", "d2", "d3"}) device(d);
+    for (const char* d : {"d1", "d3"}) {
+        CtiDBAccessDeviceInfo em = devices[d];
+        em.mDBEMProfilePkId = "profile";
+        cache.AddDevice(std::string(d) + "em", em);   // a new pkid carries the login
+    }
+    cache.UpdateVMPilotForVMProfile("vm", "pilot", "5000", true, nullptr);
+    CtiDBLineInfo p;
+    p.mDevNumPlanPkid = "p";
+    p.mLinePkid = "np";
+    p.mLineInfo.lineDir = "2001";
+    p.mLineInfo.linePartition = "PT";
+    for (const char* d : {"d1em", "d3em"}) ASSERT_TRUE(cache.UpdateDeviceProfileLinesForEMLoginLogout(d, {p}, 1));
+    const std::string own = line("d2", "np2", "1002", 1);
+    received.clear();
+
+    EXPECT_TRUE(cache.GenerateLineAssociatedInfoChangedNotify("p", cacheProcess));
+    std::vector<std::string> names;
+    for (const Received& r : deliver()) {
+        EXPECT_EQ(r.receiver, kDeviceLineMgr) << r.name << " " << r.dump;
+        EXPECT_EQ(r.dump.substr(r.dump.find(" LineDN=")), " LineDN=2001 LinePart=PT VMP=5000");   // "NULL" gives the default
+        names.push_back(r.dump.substr(0, r.dump.find(' ')));
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"devName=SEPd1", "devName=SEPd3"}));
+
+    received.clear();
+    EXPECT_TRUE(cache.GenerateLineAssociatedInfoChangedNotify(own, cacheProcess));
+    EXPECT_EQ(deliver().size(), 1u);
+    received.clear();
+    EXPECT_FALSE(cache.GenerateLineAssociatedInfoChangedNotify("nobody", cacheProcess));
+    EXPECT_TRUE(deliver().empty());
+}
+
+TEST_F(CacheNotices, VoiceMailChangesNotifyTheLinesOnTheProfile)
+{
+    device("d1");
+    device("d2");
+    cache.AddLine("d1", "a", lineRecord("np1", "1001", 1), false);
+    CtiDBAccessLineInfo onDefault = lineRecord("np2", "1002", 1);
+    onDefault.mVMProfilePkid = "NULL";
+    cache.AddLine("d2", "b", onDefault, false);
+    CtiDBAccessLineInfo intercom = lineRecord("np3", "1003", 1, true);
+    cache.AddLine("d2", "c", intercom, false);
+
+    // An uncached profile made the default: every regular line on the default hears of it.
+    cache.UpdateVMPilotForVMProfile("vm", "pilot", "5000", true, cacheProcess);
+    EXPECT_EQ(deliver().size(), 2u);
+    received.clear();
+    EXPECT_EQ(cache.GetVMPilotGivenVMprofile("NULL"), "5000");
+    EXPECT_EQ(cache.GetVMPilotGivenVMprofile("other"), "");
+
+    EXPECT_TRUE(cache.UpdateVMProfile("np1", "vm2", cacheProcess));
+    EXPECT_FALSE(cache.UpdateVMProfile("np3", "vm2", cacheProcess));   // intercom lines keep theirs
+    const auto got = deliver();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].name, "CtiDeviceLineAssociatedInfoChangedNotify");
+    EXPECT_EQ(got[0].dump, "devName=SEPd1 LineDN=1001 LinePart=PT VMP=");   // vm2 is not cached
+    received.clear();
+
+    cache.UpdateVMPilotForVMProfile("vm2", "pilot2", "6000", false, cacheProcess);   // new: no notice
+    EXPECT_TRUE(deliver().empty());
+    cache.UpdateVMPilot("pilot2", "6001", cacheProcess);
+    const auto pilot = deliver();
+    ASSERT_EQ(pilot.size(), 1u);
+    EXPECT_EQ(pilot[0].dump, "devName=SEPd1 LineDN=1001 LinePart=PT VMP=6001");
+}
+
+}  // namespace
