@@ -226,68 +226,28 @@ void putObjectStart(Sink& sink, const CCtiApiObject& object);
 void putRequestHeader(Sink& sink, const CCtiApiObject_Request& object);
 void putResponseHeader(Sink& sink, const CCtiApiObject_Response& object);
 
-constexpr auto requestHeader = [](Sink& s, const CCtiApiObject_Request& o) { putRequestHeader(s, o); };
-constexpr auto responseHeader = [](Sink& s, const CCtiApiObject_Response& o) { putResponseHeader(s, o); };
-constexpr auto eventHeader = [](Sink& s, const CCtiApiObject_Event& o) {
-    putObjectStart(s, o);
-    s.text(" ");
-};
-constexpr auto providerRequestHeader = [](Sink& s, const CCtiApiObject_Request& o) {
-    putRequestHeader(s, o);
-    s.text(" ");
-};
-constexpr auto providerResponseHeader = [](Sink& s, const CCtiApiObject_Response& o) {
-    putResponseHeader(s, o);
-    s.text(" ");
-};
-constexpr auto providerEventHeader = eventHeader;
-constexpr auto deviceRequestHeader = [](Sink& s, const CCtiApiObject_DeviceRequest& o) {
-    putRequestHeader(s, o);
-    s.text(" ");
-    putValue(s, o.mApiDeviceHandle);
-};
-constexpr auto deviceResponseHeader = [](Sink& s, const CCtiApiObject_DeviceResponse& o) {
-    putResponseHeader(s, o);
-    s.text(" ");
-    putValue(s, o.mApiDeviceHandle);
-};
-constexpr auto deviceEventHeader = [](Sink& s, const CCtiApiObject_DeviceEvent& o) {
-    eventHeader(s, o);
-    putValue(s, o.mApiDeviceHandle);
-};
-constexpr auto lineRequestHeader = [](Sink& s, const CCtiApiObject_LineRequest& o) {
-    putRequestHeader(s, o);
-    s.text(" ");
-    putValue(s, o.mApiLineHandle);
-};
-constexpr auto lineResponseHeader = [](Sink& s, const CCtiApiObject_LineResponse& o) {
-    putResponseHeader(s, o);
-    s.text(" ");
-    putValue(s, o.mApiLineHandle);
-};
-constexpr auto lineEventHeader = [](Sink& s, const CCtiApiObject_LineEvent& o) {
-    eventHeader(s, o);
-    putValue(s, o.mApiLineHandle);
-};
-constexpr auto lineCallRequestHeader = [](Sink& s, const CCtiApiObject_LineCallRequest& o) {
-    lineRequestHeader(s, o);
-    s.text(" ");
-    putValue(s, o.mApiCallHandle);
-};
-constexpr auto lineCallResponseHeader = [](Sink& s, const CCtiApiObject_LineCallResponse& o) {
-    lineResponseHeader(s, o);
-    s.text(" ");
-    putValue(s, o.mApiCallHandle);
-};
-constexpr auto lineCallEventHeader = [](Sink& s, const CCtiApiObject_LineCallEvent& o) {
-    lineEventHeader(s, o);
-    s.text(" ");
-    putValue(s, o.mApiCallHandle);
-};
-// The handles of the object's own family bases, where a row names them again.
+// The handles of the object's own family bases, also where a row names them
+// again.
 constexpr auto ownDeviceHandle = [](Sink& s, const auto& o) { putValue(s, o.mApiDeviceHandle); };
 constexpr auto ownLineHandle = [](Sink& s, const auto& o) { putValue(s, o.mApiLineHandle); };
 constexpr auto ownCallHandle = [](Sink& s, const auto& o) { putValue(s, o.mApiCallHandle); };
+
+constexpr auto objectStart = [](Sink& s, const CCtiApiObject& o) { putObjectStart(s, o); };
+constexpr auto requestHeader = [](Sink& s, const CCtiApiObject_Request& o) { putRequestHeader(s, o); };
+constexpr auto responseHeader = [](Sink& s, const CCtiApiObject_Response& o) { putResponseHeader(s, o); };
+constexpr auto eventHeader = SdlFields::dump<Codecs>(objectStart, " ");
+constexpr auto providerRequestHeader = SdlFields::dump<Codecs>(requestHeader, " ");
+constexpr auto providerResponseHeader = SdlFields::dump<Codecs>(responseHeader, " ");
+constexpr auto providerEventHeader = eventHeader;
+constexpr auto deviceRequestHeader = SdlFields::dump<Codecs>(requestHeader, " ", ownDeviceHandle);
+constexpr auto deviceResponseHeader = SdlFields::dump<Codecs>(responseHeader, " ", ownDeviceHandle);
+constexpr auto deviceEventHeader = SdlFields::dump<Codecs>(eventHeader, ownDeviceHandle);
+constexpr auto lineRequestHeader = SdlFields::dump<Codecs>(requestHeader, " ", ownLineHandle);
+constexpr auto lineResponseHeader = SdlFields::dump<Codecs>(responseHeader, " ", ownLineHandle);
+constexpr auto lineEventHeader = SdlFields::dump<Codecs>(eventHeader, ownLineHandle);
+constexpr auto lineCallRequestHeader = SdlFields::dump<Codecs>(lineRequestHeader, " ", ownCallHandle);
+constexpr auto lineCallResponseHeader = SdlFields::dump<Codecs>(lineResponseHeader, " ", ownCallHandle);
+constexpr auto lineCallEventHeader = SdlFields::dump<Codecs>(lineEventHeader, " ", ownCallHandle);
 // The request id of a header, as a literal header prints it.
 constexpr auto requestId = [](Sink& s, const auto& o) { s.u(o.mApiRequestID); };
 
