@@ -16,24 +16,12 @@ uint32_t lineTextBytes(const CtiLineData& l)
 }
 }  // namespace
 
-void putPageLines(SdlByteWriter& w, const std::vector<CtiLineData>& lines, uint32_t count)
-{
-    const uint32_t n = std::min(count, kMaxLinesPerPage);
-    const CtiLineData empty;
-    for (uint32_t k = 0; k < n; ++k) CtiSig::Field<CtiLineData>::put(w, k < lines.size() ? lines[k] : empty);
-}
-
-bool getPageLines(SdlByteReader& r, std::vector<CtiLineData>& lines, uint32_t count)
-{
-    lines.clear();
-    const uint32_t n = std::min(count, kMaxLinesPerPage);
-    for (uint32_t k = 0; k < n; ++k) {
-        CtiLineData l;
-        if (!CtiSig::Field<CtiLineData>::get(r, l)) return false;
-        lines.push_back(l);
-    }
-    return true;
-}
+namespace {
+typedef CtiDeviceAndLineInfoMsg Msg;
+using LineList = SdlFields::FieldItem<CtiSig::Codecs, CtiSig::CappedList<&Msg::mLineCount, &Msg::mLineInfo, kMaxLinesPerPage>>;
+using RdList = SdlFields::FieldItem<CtiSig::Codecs,
+                                    CtiSig::CappedList<&Msg::mRDCount, &Msg::mRemoteDestinationInfo, size_t(UINT32_MAX)>>;
+}  // namespace
 
 uint32_t CtiDeviceLineAssignmentsRes::statedDataSize() const
 {
@@ -59,18 +47,17 @@ uint32_t CtiDeviceLineRecord::listBytes() const
 
 namespace CtiSig {
 
-// The remote destinations written are those the list holds, and the block
-// says so: a reader never waits for records that are not there.
+// The lists written are those the record holds, and its block says so: a
+// reader never waits for records that are not there.
 void Field<CtiDeviceLineRecord>::put(SdlByteWriter& w, const CtiDeviceLineRecord& v)
 {
-    const bool rds = (v.mEventContent & CtiDeviceContent_RemoteDestinations) != 0;
     CtiDeviceLineRecord sent;
     static_cast<CtiDeviceAndLineInfoMsg&>(sent) = v;
-    sent.mRDCount = static_cast<uint32_t>(std::min<size_t>(v.mRDCount, v.mRemoteDestinationInfo.size()));
+    sent.mLineCount = std::min<uint32_t>(v.mLineCount, static_cast<uint32_t>(v.mLineInfo.size()));
+    sent.mRDCount = std::min<uint32_t>(v.mRDCount, static_cast<uint32_t>(v.mRemoteDestinationInfo.size()));
     CtiDeviceLineRecord::block().put(w, sent);
-    if (v.mEventContent & CtiDeviceLineInfoContent_LineInfo) putPageLines(w, v.mLineInfo, v.mLineCount);
-    if (rds)
-        for (uint32_t k = 0; k < sent.mRDCount; ++k) Field<CtiRemoteDestinationData>::put(w, v.mRemoteDestinationInfo[k]);
+    if (v.mEventContent & CtiDeviceLineInfoContent_LineInfo) LineList::put(w, {}, sent);
+    if (v.mEventContent & CtiDeviceContent_RemoteDestinations) RdList::put(w, {}, sent);
 }
 
 bool Field<CtiDeviceLineRecord>::get(SdlByteReader& r, CtiDeviceLineRecord& v)
@@ -78,16 +65,8 @@ bool Field<CtiDeviceLineRecord>::get(SdlByteReader& r, CtiDeviceLineRecord& v)
     if (!CtiDeviceLineRecord::block().get(r, v)) return false;
     v.mLineInfo.clear();
     v.mRemoteDestinationInfo.clear();
-    if ((v.mEventContent & CtiDeviceLineInfoContent_LineInfo) && !getPageLines(r, v.mLineInfo, v.mLineCount)) return false;
-    if (!(v.mEventContent & CtiDeviceContent_RemoteDestinations)) return true;
-    // Each record takes bytes: a count past what is left fails before anything is kept.
-    if (v.mRDCount > r.remaining() / Field<CtiRemoteDestinationData>::kLeast) return false;
-    for (uint32_t k = 0; k < v.mRDCount; ++k) {
-        CtiRemoteDestinationData d;
-        if (!Field<CtiRemoteDestinationData>::get(r, d)) return false;
-        v.mRemoteDestinationInfo.push_back(d);
-    }
-    return true;
+    if ((v.mEventContent & CtiDeviceLineInfoContent_LineInfo) && !LineList::get(r, {}, v)) return false;
+    return !(v.mEventContent & CtiDeviceContent_RemoteDestinations) || RdList::get(r, {}, v);
 }
 
 }  // namespace CtiSig

@@ -46,38 +46,6 @@ struct CtiSig::Record<CCtiApiDeviceRegistrationInfo> {
     }
 };
 
-// Line records of a page, as many as its count says but at most
-// kMaxLinesPerPage; a shorter list is written out with empty records, so
-// the form always holds what its count promises.
-void putPageLines(SdlByteWriter& w, const std::vector<CtiLineData>& lines, uint32_t count);
-bool getPageLines(SdlByteReader& r, std::vector<CtiLineData>& lines, uint32_t count);
-namespace CtiSig {
-template <class C>
-struct PageLines {
-    std::vector<CtiLineData> C::*list;
-    uint32_t C::*count;
-};
-template <class C>
-constexpr auto pageLines(std::vector<CtiLineData> C::*list, uint32_t C::*count)
-{
-    return PageLines<C>{list, count};
-}
-}  // namespace CtiSig
-namespace SdlFields {
-template <class C>
-struct FieldItem<CtiSig::Codecs, CtiSig::PageLines<C>> {
-    static constexpr size_t kLeast = 0;
-    template <class S> static void put(SdlByteWriter& w, const CtiSig::PageLines<C>& p, const S& s)
-    {
-        putPageLines(w, s.*(p.list), s.*(p.count));
-    }
-    template <class S> static bool get(SdlByteReader& r, const CtiSig::PageLines<C>& p, S& s)
-    {
-        return getPageLines(r, s.*(p.list), s.*(p.count));
-    }
-};
-}  // namespace SdlFields
-
 // A device with its lines and remote destinations, from its stated defaults.
 struct CtiDeviceLineRecord : CtiDeviceAndLineInfoMsg {
     CtiDeviceLineRecord();
@@ -128,7 +96,7 @@ class CtiDeviceLineAssignmentsRes : public SdlSignal {
     {
         return CtiSig::form(CtiSig::raw<24>(&Self::mAsyncResp, &Self::mLineListResult, &Self::bMore, &Self::mTotalLines,
                                             &Self::lineCountInThisPacket, &Self::mLineInfoSentSoFar),
-                            CtiSig::fields(CtiSig::pageLines(&Self::mLineInfo, &Self::lineCountInThisPacket)));
+                            CtiSig::fields(CtiSig::CappedList<&Self::lineCountInThisPacket, &Self::mLineInfo, kMaxLinesPerPage>{}));
     }
     static constexpr auto bufferDump()
     {
