@@ -4,6 +4,12 @@
 
 #include "Sdl/link/SdlLinkFamilies.h"
 #include "signals/SignalsZQStationDevice.h"
+#include "signals/SignalsZQStationLine.h"
+#include "signals/SignalsZQStationLineDevice.h"
+#include "signals/SignalsZQStationCallEvents.h"
+#include "signals/SignalsZQStationLinePark.h"
+#include "signals/SignalsZQStationCallRecords.h"
+#include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationMedia.h"
 #include "signals/SignalsZQStationNotify.h"
 
@@ -150,6 +156,165 @@ CTI_REGISTER(CtiDeviceSetGetPortSupportRes);
 CTI_REGISTER(CtiUpdateDeviceRegisterInfoNotify);
 CTI_REGISTER_AS(CtiUpdateDeviceMultiMediaCapabilityInfoNotify, "CtiUpdateDeviceMultiMediaCapabilityNotifyInfo");
 CTI_REGISTER_AS(CtiMultiMediaStreamsInfoNotify, "CtiMultiMediaStreamsNotifyInfo");
+// Lines.
+CTI_REGISTER(CtiLineOpenLineReq);
+CTI_REGISTER(CtiLineOpenLineRes);
+CTI_REGISTER(CtiLineCloseLineReq);
+CTI_REGISTER(CtiLineCloseLineRes);
+CTI_REGISTER(CtiLineCloseNotify);
+CTI_REGISTER(CtiResetLineCloseNotify);
+CTI_REGISTER(CtiLineInfoReq);
+CTI_REGISTER(CtiLineInfoRes);
+CTI_REGISTER(CtiUpdateLineFilterBitmapReq);
+CTI_REGISTER(CtiUpdateLineFilterBitmapRes);
+CTI_REGISTER(CtiLineRingerReq);
+CTI_REGISTER(CtiLineRingerResp);
+CTI_REGISTER(CtiLineChangeIntercomSpeeddialReq);
+CTI_REGISTER(CtiLineChangeIntercomSpeeddialRes);
+CTI_REGISTER(CtiLineIntercomSpeeddialChangeNotify);
+CTI_REGISTER(CtiLineIntercomSpeeddialRestorationFailedNotify);
+CTI_REGISTER(CtiLineCreatePersistentConnectionReq);
+CTI_REGISTER(CtiLineCreatePersistentConnectionRes);
+CTI_REGISTER(CtiLineDisconnectPersistentConnectionReq);
+CTI_REGISTER(CtiLineDisconnectPersistentConnectionRes);
+CTI_REGISTER(CtiLineHuntCallStatusNotify);
+CTI_REGISTER(CtiLineMonitorTerminatedEventNotify);
+// Calls, media, tones and announcements.
+CTI_REGISTER(CtiLineCallInitiateReq);
+CTI_REGISTER(CtiLineCallInitiateRes);
+CTI_REGISTER(CtiLineCallAnswerReq);
+CTI_REGISTER(CtiLineCallAnswerRes);
+CTI_REGISTER(CtiLineCallAcceptReq);
+CTI_REGISTER(CtiLineCallAcceptRes);
+CTI_REGISTER(CtiLineCallDisconnectReq);
+CTI_REGISTER(CtiLineCallDisconnectRes);
+CTI_REGISTER(CtiLineCallDialReq);
+CTI_REGISTER(CtiLineCallDialRes);
+CTI_REGISTER(CtiLineCallHoldReq);
+CTI_REGISTER(CtiLineCallHoldRes);
+CTI_REGISTER(CtiLineCallHoldRetrieveReq);
+CTI_REGISTER(CtiLineCallHoldRetrieveRes);
+CTI_REGISTER(CtiLineCallTransferSetupReq);
+CTI_REGISTER(CtiLineCallTransferSetupRes);
+CTI_REGISTER(CtiLineCallTransferCompleteReq);
+CTI_REGISTER(CtiLineCallTransferCompleteRes);
+CTI_REGISTER(CtiLineCallDirectTransferReq);
+CTI_REGISTER(CtiLineCallDirectTransferRes);
+CTI_REGISTER(CtiLineCallTransferBlindReq);
+CTI_REGISTER(CtiLineCallTransferBlindRes);
+CTI_REGISTER(CtiLineCallConferenceSetupReq);
+CTI_REGISTER(CtiLineCallConferenceSetupRes);
+CTI_REGISTER(CtiLineCallConferenceCompleteReq);
+CTI_REGISTER(CtiLineCallConferenceCompleteRes);
+CTI_REGISTER(CtiLineCallConferenceDropPartyReq);
+CTI_REGISTER(CtiLineCallConferenceDropPartyRes);
+CTI_REGISTER(CtiLineCallJoinReq);
+CTI_REGISTER(CtiLineCallJoinRes);
+CTI_REGISTER(CtiLineCallRedirectReq);
+CTI_REGISTER(CtiLineCallRedirectRes);
+CTI_REGISTER(CtiLineCloseCallReq);
+CTI_REGISTER(CtiLineCloseCallRes);
+CTI_REGISTER(CtiLineCallInfoReq);
+CTI_REGISTER(CtiLineCallInfoRes);
+CTI_REGISTER(CtiExistingCallEventReq);
+CTI_REGISTER(CtiExistingCallEventRes);
+CTI_REGISTER(CtiLineCallStartMonitoringReq);
+CTI_REGISTER(CtiLineCallStartMonitoringRes);
+CTI_REGISTER(CtiLineCallTalkbackReq);
+CTI_REGISTER(CtiLineCallTalkbackRes);
+CTI_REGISTER(CtiLinePlayTone);
+CTI_REGISTER(CtiLinePlayToneRes);
+CTI_REGISTER(CtiLinePlayDTMF);
+CTI_REGISTER(CtiLinePlayDTMFRes);
+CTI_REGISTER(CtiLinePlayAnnouncementReq);
+CTI_REGISTER(CtiLinePlayAnnouncementRes);
+CTI_REGISTER(CtiCallStopAnnouncementReq);
+CTI_REGISTER(CtiCallStopAnnouncementRes);
+CTI_REGISTER(CtiCallStartRecordingReq);
+CTI_REGISTER(CtiCallStartRecordingRes);
+CTI_REGISTER(CtiCallStopRecordingReq);
+CTI_REGISTER(CtiCallStopRecordingRes);
+CTI_REGISTER(CtiCallStartSendMediaToBIBReq);
+CTI_REGISTER(CtiCallStartSendMediaToBIBRes);
+CTI_REGISTER(CtiCallStopSendMediaToBIBReq);
+CTI_REGISTER(CtiCallStopSendMediaToBIBRes);
+CTI_REGISTER(CtiCallMonitorUpdateReq);
+CTI_REGISTER(CtiCallMonitorUpdateRes);
+// Call records.
+CTI_REGISTER(CtiExistingCallNotify);
+CTI_REGISTER(CtiGlobalCallHandleChangeNotify);
+CTI_REGISTER(CtiCallConferenceStateChangedNotify);
+// Park and pickup.
+CTI_REGISTER(CtiLineCallParkReq);
+CTI_REGISTER(CtiLineCallParkRes);
+CTI_REGISTER(CtiLineCallUnParkReq);
+CTI_REGISTER(CtiLineCallUnParkRes);
+CTI_REGISTER(CtiLineCallPickupRequest);
+CTI_REGISTER(CtiLineCallPickupResponse);
+CTI_REGISTER(CtiLineParkStatusEventNotify);
+CTI_REGISTER(CtiCallParkNotify);
+CTI_REGISTER(CtiCallParkMonitorDNInfoReq);
+CTI_REGISTER(CtiCallParkMonitorDNFetchReq);
+CTI_REGISTER(CtiCallParkMonitorDNCloseReq);
+CTI_REGISTER(CtiCallParkMonitorDNListFetchTimeout);
+CTI_REGISTER(CtiCallParkRetrieveParkDNReq);
+CTI_REGISTER(CtiCallParkRetrieveParkDNRes);
+CTI_REGISTER(CtiRegisterParkDNMonitorRes);
+CTI_REGISTER(CtiUnRegisterParkDNMonitorRes);
+CTI_REGISTER(CtiSubscribeForParkDNMonitoringInd);
+CTI_REGISTER(CtiUnSubscribeForParkDNMonitoringInd);
+CTI_REGISTER(CtiProviderPickupNotificationRegisterRequest);
+CTI_REGISTER(CtiProviderPickupNotificationRegisterResponse);
+CTI_REGISTER(CtiProviderPickupNotificationUnRegisterRequest);
+CTI_REGISTER_AS(CtiProviderPickupNotificationUnRegisterResponse, "CtiProviderPickupNotificationUnRegisterRes");
+CTI_REGISTER(CtiProviderPickupNotificationRegistrationClosedEvent);
+CTI_REGISTER(CtiProviderPickupAlertNotify);
+// Call events.
+CTI_REGISTER(CtiCallCloseNotify);
+CTI_REGISTER(CtiDTMFNotify);
+CTI_REGISTER(CtiToneChangeNotify);
+CTI_REGISTER(CtiLinePlayDTMFCompleteNotify);
+CTI_REGISTER(CtiCallFeatureCancelledEventNotify);
+CTI_REGISTER(CtiCallPresentEventNotify);
+CTI_REGISTER(CtiCallSecurityStatusUpdateNotify);
+CTI_REGISTER(CtiCallWithEarlyAnnouncementNotify);
+CTI_REGISTER(CtiCallOrphanPauseNotify);
+CTI_REGISTER(CtiCallOrphanResumeNotify);
+CTI_REGISTER(CtiLineCallHoldReversionNotify);
+CTI_REGISTER_AS(CtiOpenMediaPortForCallNotify, "CtiOpenMediaPortForCallNotify ");
+CTI_REGISTER(CtiExistingCallCompletedNotify);
+CTI_REGISTER(CtiCallRecordingStartedNotify);
+CTI_REGISTER(CtiCallRecordingEndedNotify);
+CTI_REGISTER(CtiCallRecordingFailedNotify);
+CTI_REGISTER(CtiCallMonitoringStartedNotify);
+CTI_REGISTER(CtiCallMonitoringEndedNotify);
+CTI_REGISTER(CtiCallMonitorUpdatedNotify);
+CTI_REGISTER(CtiCallSendMediaToBIBStartedNotify);
+CTI_REGISTER(CtiCallSendMediaToBIBEndedNotify);
+CTI_REGISTER(CtiCallAnnouncementStartedNotify);
+CTI_REGISTER(CtiCallAnnouncementEndedNotify);
+CTI_REGISTER(CtiCallAnnouncementErrorNotify);
+CTI_REGISTER(CtiBargeStartedNotify);
+CTI_REGISTER(CtiBargeEndedNotify);
+CTI_REGISTER(CtiCBargeStartedNotify);
+CTI_REGISTER(CtiCBargeEndedNotify);
+CTI_REGISTER(CtiLineCallTransferStartedNotify);
+CTI_REGISTER(CtiLineCallTransferEndedNotify);
+CTI_REGISTER(CtiLineCallTransferFailedNotify);
+CTI_REGISTER(CtiLineCallConferenceStartedNotify);
+CTI_REGISTER(CtiLineCallConferenceEndedNotify);
+CTI_REGISTER(CtiLineCallConferenceFailedNotify);
+CTI_REGISTER(CtiCallAttributeInfoNotify);
+CTI_REGISTER(CtiCallPrivacyChangeNotify);
+CTI_REGISTER(CtiCallSelectChangedNotify);
+// Device lines.
+CTI_REGISTER(CtiDeviceLineAssignmentsReq);
+CTI_REGISTER(CtiDeviceLineAssignmentsRes);
+CTI_REGISTER(CtiGetDeviceAndLineInfoReq);
+CTI_REGISTER(CtiGetDeviceAndLineInfoRes);
+CTI_REGISTER(CtiDeviceRegisterNotifyWithLineInfo);
+CTI_REGISTER(CtiDeviceSetRTPForCallReq);
+CTI_REGISTER(CtiDeviceSetRTPForCallRes);
 
 const std::vector<StationFamilyEntry>& stationFamilyTypes()
 {
@@ -248,6 +413,159 @@ const std::vector<StationFamilyEntry>& stationFamilyTypes()
         {&CtiUpdateDeviceRegisterInfoNotify::myType, StationFamilyEntry::kNodes},
         {&CtiUpdateDeviceMultiMediaCapabilityInfoNotify::myType, StationFamilyEntry::kNodes},
         {&CtiMultiMediaStreamsInfoNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiLineOpenLineReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLineOpenLineRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCloseLineReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCloseLineRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCloseNotify::myType, StationFamilyEntry::kLocal},
+        {&CtiResetLineCloseNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiLineInfoReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLineInfoRes::myType, StationFamilyEntry::kNodes},
+        {&CtiUpdateLineFilterBitmapReq::myType, StationFamilyEntry::kNodes},
+        {&CtiUpdateLineFilterBitmapRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLineRingerReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLineRingerResp::myType, StationFamilyEntry::kNodes},
+        {&CtiLineChangeIntercomSpeeddialReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLineChangeIntercomSpeeddialRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLineIntercomSpeeddialChangeNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiLineIntercomSpeeddialRestorationFailedNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCreatePersistentConnectionReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCreatePersistentConnectionRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLineDisconnectPersistentConnectionReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLineDisconnectPersistentConnectionRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLineHuntCallStatusNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiLineMonitorTerminatedEventNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallInitiateReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallInitiateRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallAnswerReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallAnswerRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallAcceptReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallAcceptRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallDisconnectReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallDisconnectRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallDialReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallDialRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallHoldReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallHoldRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallHoldRetrieveReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallHoldRetrieveRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallTransferSetupReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallTransferSetupRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallTransferCompleteReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallTransferCompleteRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallDirectTransferReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallDirectTransferRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallTransferBlindReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallTransferBlindRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallConferenceSetupReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallConferenceSetupRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallConferenceCompleteReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallConferenceCompleteRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallConferenceDropPartyReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallConferenceDropPartyRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallJoinReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallJoinRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallRedirectReq::myType, StationFamilyEntry::kLocal},
+        {&CtiLineCallRedirectRes::myType, StationFamilyEntry::kLocal},
+        {&CtiLineCloseCallReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCloseCallRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallInfoReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallInfoRes::myType, StationFamilyEntry::kNodes},
+        {&CtiExistingCallEventReq::myType, StationFamilyEntry::kNodes},
+        {&CtiExistingCallEventRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallStartMonitoringReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallStartMonitoringRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallTalkbackReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallTalkbackRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLinePlayTone::myType, StationFamilyEntry::kNodes},
+        {&CtiLinePlayToneRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLinePlayDTMF::myType, StationFamilyEntry::kNodes},
+        {&CtiLinePlayDTMFRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLinePlayAnnouncementReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLinePlayAnnouncementRes::myType, StationFamilyEntry::kNodes},
+        {&CtiCallStopAnnouncementReq::myType, StationFamilyEntry::kNodes},
+        {&CtiCallStopAnnouncementRes::myType, StationFamilyEntry::kNodes},
+        {&CtiCallStartRecordingReq::myType, StationFamilyEntry::kNodes},
+        {&CtiCallStartRecordingRes::myType, StationFamilyEntry::kNodes},
+        {&CtiCallStopRecordingReq::myType, StationFamilyEntry::kNodes},
+        {&CtiCallStopRecordingRes::myType, StationFamilyEntry::kNodes},
+        {&CtiCallStartSendMediaToBIBReq::myType, StationFamilyEntry::kNodes},
+        {&CtiCallStartSendMediaToBIBRes::myType, StationFamilyEntry::kNodes},
+        {&CtiCallStopSendMediaToBIBReq::myType, StationFamilyEntry::kNodes},
+        {&CtiCallStopSendMediaToBIBRes::myType, StationFamilyEntry::kNodes},
+        {&CtiCallMonitorUpdateReq::myType, StationFamilyEntry::kNodes},
+        {&CtiCallMonitorUpdateRes::myType, StationFamilyEntry::kNodes},
+        {&CtiExistingCallNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiGlobalCallHandleChangeNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiCallConferenceStateChangedNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallParkReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallParkRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallUnParkReq::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallUnParkRes::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallPickupRequest::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallPickupResponse::myType, StationFamilyEntry::kNodes},
+        {&CtiLineParkStatusEventNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiCallParkNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiCallParkMonitorDNInfoReq::myType, StationFamilyEntry::kLocal},
+        {&CtiCallParkMonitorDNFetchReq::myType, StationFamilyEntry::kLocal},
+        {&CtiCallParkMonitorDNCloseReq::myType, StationFamilyEntry::kLocal},
+        {&CtiCallParkMonitorDNListFetchTimeout::myType, StationFamilyEntry::kLocal},
+        {&CtiCallParkRetrieveParkDNReq::myType, StationFamilyEntry::kLocal},
+        {&CtiCallParkRetrieveParkDNRes::myType, StationFamilyEntry::kLocal},
+        {&CtiRegisterParkDNMonitorRes::myType, StationFamilyEntry::kLocal},
+        {&CtiUnRegisterParkDNMonitorRes::myType, StationFamilyEntry::kLocal},
+        {&CtiSubscribeForParkDNMonitoringInd::myType, StationFamilyEntry::kNodes},
+        {&CtiUnSubscribeForParkDNMonitoringInd::myType, StationFamilyEntry::kNodes},
+        {&CtiProviderPickupNotificationRegisterRequest::myType, StationFamilyEntry::kLocal},
+        {&CtiProviderPickupNotificationRegisterResponse::myType, StationFamilyEntry::kLocal},
+        {&CtiProviderPickupNotificationUnRegisterRequest::myType, StationFamilyEntry::kLocal},
+        {&CtiProviderPickupNotificationUnRegisterResponse::myType, StationFamilyEntry::kLocal},
+        {&CtiProviderPickupNotificationRegistrationClosedEvent::myType, StationFamilyEntry::kLocal},
+        {&CtiProviderPickupAlertNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiCallCloseNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiDTMFNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiToneChangeNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiLinePlayDTMFCompleteNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiCallFeatureCancelledEventNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiCallPresentEventNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiCallSecurityStatusUpdateNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiCallWithEarlyAnnouncementNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiCallOrphanPauseNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiCallOrphanResumeNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallHoldReversionNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiOpenMediaPortForCallNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiExistingCallCompletedNotify::myType, StationFamilyEntry::kLocal},
+        {&CtiCallRecordingStartedNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiCallRecordingEndedNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiCallRecordingFailedNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiCallMonitoringStartedNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiCallMonitoringEndedNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiCallMonitorUpdatedNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiCallSendMediaToBIBStartedNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiCallSendMediaToBIBEndedNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiCallAnnouncementStartedNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiCallAnnouncementEndedNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiCallAnnouncementErrorNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiBargeStartedNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiBargeEndedNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiCBargeStartedNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiCBargeEndedNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallTransferStartedNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallTransferEndedNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallTransferFailedNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallConferenceStartedNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallConferenceEndedNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiLineCallConferenceFailedNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiCallAttributeInfoNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiCallPrivacyChangeNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiCallSelectChangedNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiDeviceLineAssignmentsReq::myType, StationFamilyEntry::kNodes},
+        {&CtiDeviceLineAssignmentsRes::myType, StationFamilyEntry::kNodes},
+        {&CtiGetDeviceAndLineInfoReq::myType, StationFamilyEntry::kLocal},
+        {&CtiGetDeviceAndLineInfoRes::myType, StationFamilyEntry::kLocal},
+        {&CtiDeviceRegisterNotifyWithLineInfo::myType, StationFamilyEntry::kNodes},
+        {&CtiDeviceSetRTPForCallReq::myType, StationFamilyEntry::kNodes},
+        {&CtiDeviceSetRTPForCallRes::myType, StationFamilyEntry::kNodes},
     };
     return table;
 }

@@ -15,37 +15,9 @@
 #include "signals/SignalsZQStationMedia.h"
 #include "signals/SignalsZQStationNotify.h"
 #include "tests/signals/SignalTestBytes.h"
+#include "tests/signals/StationFamilyCases.h"
 
 namespace {
-
-struct StationCase {
-    const char* name;
-    SignalType kind;
-    uint32_t dataSize;
-    uint32_t bytes;   // written by insert
-    std::function<SdlSignal*(bool filled)> make;   // empty: the type builds no instance
-    const SdlSignalType* type;
-    std::string dump;
-    std::string dumpAfterTrip;   // empty: as dump
-};
-
-template <class S>
-StationCase row(const char* name, uint32_t size, uint32_t bytes, std::function<void(S&)> fill, std::string dump,
-                std::string afterTrip = "")
-{
-    return {name, std::is_base_of_v<SdlTimer, S> ? kTimerSignal : kStandardSignal, size, bytes,
-            [fill](bool filled) {
-                S* s = new S();
-                if (filled && fill) fill(*s);
-                return static_cast<SdlSignal*>(s);
-            },
-            &S::myType, std::move(dump), std::move(afterTrip)};
-}
-template <class S>
-StationCase nameOnly(const char* name)
-{
-    return {name, kTimerSignal, 0, 0, nullptr, &S::myType, "", ""};
-}
 
 std::string bufferDump(const SdlSignal& s)
 {
@@ -426,7 +398,8 @@ std::vector<StationCase> noticeCases()
 std::vector<StationCase> allCases()
 {
     std::vector<StationCase> all;
-    for (auto part : {provisionCases, deviceCases, requestCases, noticeCases})
+    for (auto part : {provisionCases, deviceCases, requestCases, noticeCases, lineCases, parkCases, callCases,
+                      callEventCases, deviceLineCases})
         for (StationCase& c : part()) all.push_back(std::move(c));
     return all;
 }
@@ -447,11 +420,14 @@ void checkInstance(const StationCase& c)
     filled->mSdlSignalTag.tagId = 0x01020304;
     std::ostringstream stream;
     filled->dumpData(stream);
-    EXPECT_EQ(stream.str(), "");   // the family writes its buffer dump only
-    EXPECT_EQ(bufferDump(*filled), c.dump);
+    EXPECT_EQ(stream.str(), c.streamDump == kOwnDump ? bufferDump(*filled) : c.streamDump);
+    // A row without a stated text holds the instance to its own: copies and round trips keep it.
+    const std::string dump = c.dump == kOwnDump ? bufferDump(*filled) : c.dump;
+    const std::string dumpAfterTrip = c.dumpAfterTrip.empty() ? dump : c.dumpAfterTrip;
+    EXPECT_EQ(bufferDump(*filled), dump);
     std::unique_ptr<SdlSignal> copy(filled->createCopy());
     EXPECT_EQ(typeid(*copy), typeid(*filled));
-    EXPECT_EQ(bufferDump(*copy), c.dump);
+    EXPECT_EQ(bufferDump(*copy), dump);
     const std::string bytes = bytesOf(*filled);
     EXPECT_EQ(bytesOf(*copy), bytes);
     EXPECT_EQ(bytes.size(), c.bytes);
@@ -463,7 +439,7 @@ void checkInstance(const StationCase& c)
     EXPECT_EQ(in.remaining(), 0u);
     EXPECT_EQ(bytesOf(*back), bytes);
     EXPECT_EQ(back->mSdlSignalTag.tagId, 0x01020304u);
-    EXPECT_EQ(bufferDump(*back), c.dumpAfterTrip.empty() ? c.dump : c.dumpAfterTrip);
+    EXPECT_EQ(bufferDump(*back), dumpAfterTrip);
 
     std::unique_ptr<SdlSignal> cut(c.make(false));
     SdlByteReader shortIn(bytes.data(), bytes.size() - 1);

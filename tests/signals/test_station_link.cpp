@@ -17,7 +17,9 @@
 #include "Sdl/link/SdlLinkControl.h"
 #include "Sdl/link/SdlLinkSignals.h"
 #include "Sdl/net/SdlTCP.h"
+#include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationDevice.h"
+#include "signals/SignalsZQStationLine.h"
 #include "sim/SimSignals.h"
 #include "support/link/LinkTestPeer.h"
 #include "support/net/HeldPort.h"
@@ -33,7 +35,8 @@ const char* kProtocol = "plexor-link-1";
 constexpr unsigned kSimNode = 2, kCallControlApp = 100;
 
 class StationProbe
-    : public SignalKeeper<StationProbe, "StationProbe", SdlLinkISV, CtiDeviceStateNotify, CtiClearSubscriptions> {};
+    : public SignalKeeper<StationProbe, "StationProbe", SdlLinkISV, CtiDeviceStateNotify, CtiClearSubscriptions,
+                          CtiLineOpenLineRes, CtiLineCallHoldReq> {};
 
 class StationLink : public ::testing::Test {
 protected:
@@ -97,6 +100,19 @@ protected:
             return f();
         }, ms);
     }
+    // Starts dorvane-sim and waits until its link is in service.
+    void linkToStandIn()
+    {
+        ASSERT_TRUE(std::ifstream(SimChild::binary()).good()) << SimChild::binary();
+        const int simPort = static_cast<int>(simHeld.number());
+        ASSERT_EQ(lc->add(kSimNode, kCallControlApp, "127.0.0.2", simPort), 0);
+        lc->registerLinkStatus(probeId, SdlLinkId{kSimNode, kCallControlApp});
+        ASSERT_TRUE(lc->startAllLinks());   // (2, 100) is the greater pair: it connects to us
+        ASSERT_TRUE(sim.start(root, {"--node", std::to_string(kSimNode), "--address", "127.0.0.2", "--port",
+                                     std::to_string(simPort), "--cti", "1,127.0.0.1," + std::to_string(port) + ",200",
+                                     "--time-scale", "0.05", "--protocol-version", kProtocol}));
+        ASSERT_TRUE(until([&] { return probe->count<SdlLinkISV>() == 1; }, 4 * testwait::kWaitMs));
+    }
     // Asks the stand-in to send the probe this signal as it is packed.
     void scriptSend(const SdlSignal& s)
     {
@@ -114,6 +130,7 @@ protected:
     ManualClock clock;
     SdlTimers timers{&clock};
     HeldPort heldPort;
+    HeldPort simHeld{"127.0.0.2"};
     SdlLinkControl* lc = nullptr;
     StationProbe* probe = nullptr;
     SdlProcessId probeId;
@@ -124,16 +141,7 @@ protected:
 
 TEST_F(StationLink, AStationSignalCrossesFromTheStandInWhileAServerInternalOneIsDropped)
 {
-    ASSERT_TRUE(std::ifstream(SimChild::binary()).good()) << SimChild::binary();
-    HeldPort simHeld("127.0.0.2");
-    const int simPort = static_cast<int>(simHeld.number());
-    ASSERT_EQ(lc->add(kSimNode, kCallControlApp, "127.0.0.2", simPort), 0);
-    lc->registerLinkStatus(probeId, SdlLinkId{kSimNode, kCallControlApp});
-    ASSERT_TRUE(lc->startAllLinks());   // (2, 100) is the greater pair: it connects to us
-    ASSERT_TRUE(sim.start(root, {"--node", std::to_string(kSimNode), "--address", "127.0.0.2", "--port",
-                                 std::to_string(simPort), "--cti", "1,127.0.0.1," + std::to_string(port) + ",200",
-                                 "--time-scale", "0.05", "--protocol-version", kProtocol}));
-    ASSERT_TRUE(until([&] { return probe->count<SdlLinkISV>() == 1; }, 4 * testwait::kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(linkToStandIn());
 
     CtiClearSubscriptions internal;
     internal.mCtiHandlerPid = SdlProcessId(1, 200, 7, 1);
@@ -159,4 +167,29 @@ TEST_F(StationLink, AStationSignalCrossesFromTheStandInWhileAServerInternalOneIs
     EXPECT_EQ(probe->count<CtiClearSubscriptions>(), 0);
     EXPECT_EQ(log.count("signal CtiClearSubscriptions from NodeId: 2, AppId: 100 does not cross nodes: dropped"), 1);
     EXPECT_EQ(lc->getLinkServiceState(kSimNode, kCallControlApp, 1), SdlLinkControl::InService);
+}
+
+TEST_F(StationLink, ALineAndACallSignalCrossFromTheStandInWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(linkToStandIn());
+    CtiLineOpenLineRes open;
+    open.mAsyncResp = 9;
+    open.mStationPid = SdlProcessId(kSimNode, kCallControlApp, 9, 1);
+    open.mLineHandle = CCtiApiLineHandle(1, 3);
+    open.mPath = "path";
+    CtiLineCallHoldReq hold;
+    hold.mCallHandle = CCtiApiCallHandle(kSimNode, 5);
+    hold.mAsyncResp = 4;
+    hold.mContentId = "music";
+    scriptSend(open);
+    scriptSend(hold);
+    ASSERT_TRUE(until([&] { return probe->count<CtiLineCallHoldReq>() == 1 && probe->count<CtiLineOpenLineRes>() == 1; }));
+    const CtiLineOpenLineRes* line = probe->all<CtiLineOpenLineRes>()[0];
+    EXPECT_EQ(line->mStationPid, open.mStationPid);
+    EXPECT_STREQ(line->mPath.c_str(), "path");
+    EXPECT_EQ(bytesOf(*line).substr(SdlSignal::kHeaderSize), bytesOf(open).substr(SdlSignal::kHeaderSize));
+    const CtiLineCallHoldReq* call = probe->all<CtiLineCallHoldReq>()[0];
+    EXPECT_EQ(call->mContentId.str(), "music");
+    EXPECT_EQ(call->mSenderPid.mSdlNodeId, kSimNode);
+    EXPECT_EQ(bytesOf(*call).substr(SdlSignal::kHeaderSize), bytesOf(hold).substr(SdlSignal::kHeaderSize));
 }

@@ -1,0 +1,908 @@
+#pragma once
+// Station family: the call requests an application's line sends to the
+// station that serves it, and their answers; the media, tone and
+// announcement requests ride the same road. Fixed images, except the set-up
+// requests (their call parameters end in texts) and the two requests that
+// carry an identifier text.
+
+#include "signals/SignalsZQStationCallRecords.h"
+
+#define CTI_STATION(Cls) CTI_SIGNAL(Cls, SdlSignal, 0x8000)
+#define ST_LH(m) " LH=", &Self::m
+#define ST_CH(m) " CH=", &Self::m
+#define ST_GCH(m) " GCH=", &Self::m
+#define ST_RESULT(m) CtiSig::hexOn, &Self::m, CtiSig::hexOff
+
+// ---------------------------------------------------------------- shared heads
+
+// The process that asks, the call, the line and the request id.
+struct StationCallHead {
+    SdlProcessId mCtiInterface;
+    CCtiApiCallHandle mCallHandle;
+    CCtiApiLineHandle mLineHandle;
+    CtiAsyncResp mAsyncResp = 0;
+};
+#define ST_CALL_HEAD(R) &R::mCtiInterface, &R::mCallHandle, &R::mLineHandle, &R::mAsyncResp
+
+// The process that asks, the line, the call and the request id (line first).
+struct StationLineCallHead {
+    SdlProcessId mCtiInterface;
+    CCtiApiLineHandle mLineHandle;
+    CCtiApiCallHandle mCallHandle;
+    CtiAsyncResp mAsyncResp = 0;
+};
+
+// Request id, the process the answer is for, and the result.
+struct StationCallResult {
+    StationCallResult() = default;
+    StationCallResult(CtiAsyncResp async, const SdlProcessId& cti, uint32_t result)
+        : mAsyncResp(async), mCtiInterface(cti), mResult(result)
+    {
+    }
+    CtiAsyncResp mAsyncResp = 0;
+    SdlProcessId mCtiInterface;
+    uint32_t mResult = 0;
+    static constexpr auto wire()
+    {
+        typedef StationCallResult R;
+        return CtiSig::raw<28>(&R::mAsyncResp, &R::mCtiInterface, &R::mResult);
+    }
+    static constexpr auto bufferDump()
+    {
+        typedef StationCallResult R;
+        return CtiSig::dump("AsyncResponse=", &R::mAsyncResp, " mResult=0x", CtiSig::hexOn, &R::mResult, CtiSig::hexOff);
+    }
+};
+#define ST_RESULT_CLASS(Cls)                                                  \
+    class Cls : public SdlSignal, public StationCallResult {                  \
+        CTI_STATION(Cls)                                                      \
+        Cls(CtiAsyncResp async, const SdlProcessId& cti, uint32_t result)     \
+            : SdlSignal(myType), StationCallResult(async, cti, result)        \
+        {                                                                     \
+        }                                                                     \
+    };
+
+// Request id, the process, the call, the line and the result.
+struct StationCallLineResult {
+    CtiAsyncResp mAsyncResp = 0;
+    SdlProcessId mCtiInterface;
+    CCtiApiCallHandle mCallHandle;
+    CCtiApiLineHandle mLineHandle;
+    uint32_t mResult = 0;
+    static constexpr auto wire()
+    {
+        typedef StationCallLineResult R;
+        return CtiSig::raw<44>(&R::mAsyncResp, &R::mCtiInterface, &R::mCallHandle, &R::mLineHandle, &R::mResult);
+    }
+    static constexpr auto bufferDump()
+    {
+        typedef StationCallLineResult R;
+        return CtiSig::dump("AsyncResponse=", &R::mAsyncResp, " CH=", &R::mCallHandle, " LH=", &R::mLineHandle, " Result=0x",
+                            CtiSig::hexOn, &R::mResult, CtiSig::hexOff);
+    }
+};
+
+// Request id, the call, a second handle and the result.
+template <class Second>
+struct StationCallPairResult {
+    CtiAsyncResp mAsyncResp = 0;
+    CCtiApiCallHandle mCallHandle;
+    Second mSecond;
+    uint32_t mResult = 0;
+    static constexpr auto wire()
+    {
+        typedef StationCallPairResult R;
+        return CtiSig::raw<24>(&R::mAsyncResp, &R::mCallHandle, &R::mSecond, &R::mResult);
+    }
+    static constexpr auto bufferDump()
+    {
+        typedef StationCallPairResult R;
+        return CtiSig::dump("AsyncResponse=", &R::mAsyncResp, " CH=", &R::mCallHandle, " Result=0x", CtiSig::hexOn, &R::mResult,
+                            CtiSig::hexOff);
+    }
+};
+
+// The media termination of a new or answered call.
+struct StationMediaTarget {
+    CCtiApiDeviceName mMediaDeviceName;
+    SdlProcessId mMediaDevicePid;
+    CCtiApiMediaResourceID mMediaResourceID;
+};
+
+// ---------------------------------------------------------------- making and answering calls
+
+class CtiLineCallInitiateReq : public SdlSignal, public StationMediaTarget {
+    CTI_STATION(CtiLineCallInitiateReq)
+    SdlProcessId mCtiInterface;
+    CCtiApiLineHandle mLineHandle;
+    CCtiApiGlobalCallHandle mGCH;
+    CtiAsyncResp mAsyncResp = 0;
+    uint32_t mFeaturePriority = 0;
+    CtiCallParmsSigs mCallParms;
+    uint32_t statedDataSize() const { return kHeaderSize + 1756 + textBytes(mCallParms); }
+    static constexpr auto wire()
+    {
+        return CtiSig::form(CtiSig::raw<204>(&Self::mCtiInterface, &Self::mLineHandle, &Self::mGCH, &Self::mAsyncResp,
+                                             CtiSig::cut(&Self::mMediaDeviceName), &Self::mMediaDevicePid,
+                                             &Self::mMediaResourceID, &Self::mFeaturePriority),
+                            CtiSig::fields(&Self::mCallParms));
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mLineHandle), ST_GCH(mGCH), " CalledParty=",
+                            CtiSig::at(&Self::mCallParms, &CtiCallParmsSigs::calledParty), " FeaturePriority=",
+                            &Self::mFeaturePriority);
+    }
+};
+
+struct StationAnswerData : StationCallHead, StationMediaTarget {
+    static constexpr auto wire()
+    {
+        typedef StationAnswerData R;
+        return CtiSig::raw<200>(ST_CALL_HEAD(R), CtiSig::cut(&R::mMediaDeviceName), &R::mMediaDevicePid, &R::mMediaResourceID);
+    }
+    static constexpr auto bufferDump()
+    {
+        typedef StationAnswerData R;
+        return CtiSig::dump(" mAsyncResponse=", &R::mAsyncResp, " CH=", &R::mCallHandle, " LH=", &R::mLineHandle);
+    }
+};
+class CtiLineCallAnswerReq : public SdlSignal, public StationAnswerData {
+    CTI_STATION(CtiLineCallAnswerReq)
+};
+class CtiLineCallAcceptReq : public SdlSignal, public StationAnswerData {
+    CTI_STATION(CtiLineCallAcceptReq)
+};
+
+struct StationCallOnly : StationCallHead {
+    static constexpr auto wire()
+    {
+        typedef StationCallOnly R;
+        return CtiSig::raw<40>(ST_CALL_HEAD(R));
+    }
+    static constexpr auto bufferDump()
+    {
+        typedef StationCallOnly R;
+        return CtiSig::dump(" mAsyncResponse=", &R::mAsyncResp, " CH=", &R::mCallHandle, " LH=", &R::mLineHandle);
+    }
+};
+class CtiLineCallDisconnectReq : public SdlSignal, public StationCallOnly {
+    CTI_STATION(CtiLineCallDisconnectReq)
+};
+class CtiLineCallTalkbackReq : public SdlSignal, public StationCallOnly {
+    CTI_STATION(CtiLineCallTalkbackReq)
+};
+
+ST_RESULT_CLASS(CtiLineCallAnswerRes)
+ST_RESULT_CLASS(CtiLineCallAcceptRes)
+ST_RESULT_CLASS(CtiLineCallDisconnectRes)
+
+class CtiLineCallInitiateRes : public SdlSignal, public StationCallLineResult {
+    CTI_STATION(CtiLineCallInitiateRes)
+};
+class CtiLineCallTalkbackRes : public SdlSignal, public StationCallLineResult {
+    CTI_STATION(CtiLineCallTalkbackRes)
+};
+class CtiLineCallConferenceDropPartyRes : public SdlSignal, public StationCallLineResult {
+    CTI_STATION(CtiLineCallConferenceDropPartyRes)
+};
+class CtiLineCallStartMonitoringRes : public SdlSignal, public StationCallLineResult {
+    CTI_STATION(CtiLineCallStartMonitoringRes)
+};
+
+// ---------------------------------------------------------------- hold, dial
+
+// Its content id travels as a count and the bytes; the count is not in the stated size.
+class CtiLineCallHoldReq : public SdlSignal, public StationCallHead {
+    CTI_STATION(CtiLineCallHoldReq)
+    CTIString<CTITypes::CaseSensitive, 128> mContentId;
+    uint32_t statedDataSize() const { return kHeaderSize + 40 + mContentId.length(); }
+    static constexpr auto wire()
+    {
+        return CtiSig::form(CtiSig::raw<40>(ST_CALL_HEAD(Self)), CtiSig::fields(CtiSig::peerText(&Self::mContentId)));
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump(" AsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), " ContentId=",
+                            &Self::mContentId);
+    }
+};
+
+class CtiLineCallHoldRes : public SdlSignal {
+    CTI_STATION(CtiLineCallHoldRes)
+    CtiAsyncResp mAsyncResp = 0;
+    CCtiApiCallHandle mCallHandle;
+    CCtiApiLineHandle mLineHandle;
+    uint32_t mResult = 0;
+    static constexpr auto wire() { return CtiSig::raw<24>(&Self::mAsyncResp, &Self::mCallHandle, &Self::mLineHandle, &Self::mResult); }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), " Result=0x",
+                            ST_RESULT(mResult));
+    }
+};
+
+class CtiLineCallHoldRetrieveReq : public SdlSignal, public StationCallHead {
+    CTI_STATION(CtiLineCallHoldRetrieveReq)
+    uint32_t mScbId = 0;
+    static constexpr auto wire() { return CtiSig::raw<44>(ST_CALL_HEAD(Self), &Self::mScbId); }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), " ScbId=", &Self::mScbId);
+    }
+};
+class CtiLineCallHoldRetrieveRes : public SdlSignal, public StationCallPairResult<CCtiApiGlobalCallHandle> {
+    CTI_STATION(CtiLineCallHoldRetrieveRes)
+};
+
+class CtiLineCallDialReq : public SdlSignal {
+    CTI_STATION(CtiLineCallDialReq)
+    SdlProcessId mCtiInterface;
+    CCtiApiCallHandle mCallHandle;
+    CCtiApiLineHandle mLineHandle;
+    CCtiApiAddress mLineDir;
+    CtiAsyncResp mAsyncResp = 0;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<300>(&Self::mCtiInterface, &Self::mCallHandle, &Self::mLineHandle, CtiSig::cut(&Self::mLineDir),
+                                &Self::mAsyncResp);
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), " Digits=", &Self::mLineDir);
+    }
+};
+class CtiLineCallDialRes : public SdlSignal, public StationCallPairResult<CCtiApiGlobalCallHandle> {
+    CTI_STATION(CtiLineCallDialRes)
+};
+class CtiLineCallConferenceCompleteRes : public SdlSignal, public StationCallPairResult<CCtiApiGlobalCallHandle> {
+    CTI_STATION(CtiLineCallConferenceCompleteRes)
+};
+class CtiLineCallTransferBlindRes : public SdlSignal, public StationCallPairResult<CCtiApiGlobalCallHandle> {
+    CTI_STATION(CtiLineCallTransferBlindRes)
+};
+
+// ---------------------------------------------------------------- transfer and conference
+
+class CtiLineCallTransferSetupReq : public SdlSignal, public StationCallHead {
+    CTI_STATION(CtiLineCallTransferSetupReq)
+    CCtiApiGlobalCallHandle mGCH;
+    bool mConsultWithoutMedia = false;
+    CtiCallParmsSigs mCallParms;
+    uint32_t statedDataSize() const { return kHeaderSize + 1604 + textBytes(mCallParms); }
+    static constexpr auto wire()
+    {
+        return CtiSig::form(CtiSig::raw<52>(&Self::mCtiInterface, &Self::mCallHandle, &Self::mLineHandle, &Self::mGCH,
+                                            &Self::mConsultWithoutMedia, &Self::mAsyncResp),
+                            CtiSig::fields(&Self::mCallParms));
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), ST_GCH(mGCH),
+                            " ConsultWithoutMedia=", &Self::mConsultWithoutMedia);
+    }
+};
+
+class CtiLineCallConferenceSetupReq : public SdlSignal, public StationCallHead {
+    CTI_STATION(CtiLineCallConferenceSetupReq)
+    CCtiApiGlobalCallHandle mGCH;
+    CtiCallParmsSigs mCallParms;
+    uint32_t statedDataSize() const { return kHeaderSize + 1600 + textBytes(mCallParms); }
+    static constexpr auto wire()
+    {
+        return CtiSig::form(CtiSig::raw<48>(&Self::mCtiInterface, &Self::mCallHandle, &Self::mLineHandle, &Self::mGCH,
+                                            &Self::mAsyncResp),
+                            CtiSig::fields(&Self::mCallParms));
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), ST_GCH(mGCH));
+    }
+};
+
+// The consultation call's handle, number and partition.
+struct StationSetupResult {
+    CCtiApiCallHandle mCallHandle;
+    CCtiApiCallHandle mConsultCallHandle;
+    CCtiApiGlobalCallHandle mGCH;
+    CtiAsyncResp mAsyncResp = 0;
+    SdlProcessId mCtiInterface;
+    CCtiApiCtiLineDir mConsultLineDir;
+    CCtiApiPartition mConsultPartition;
+    uint32_t mResult = 0;
+    static constexpr auto wire()
+    {
+        typedef StationSetupResult R;
+        return CtiSig::raw<180>(&R::mCallHandle, &R::mConsultCallHandle, &R::mGCH, &R::mAsyncResp, &R::mCtiInterface,
+                                CtiSig::cut(&R::mConsultLineDir), CtiSig::cut(&R::mConsultPartition), &R::mResult);
+    }
+    static constexpr auto bufferDump()
+    {
+        typedef StationSetupResult R;
+        return CtiSig::dump("AsyncResponse=", &R::mAsyncResp, " CH=", &R::mCallHandle, " ConsultCH=", &R::mConsultCallHandle,
+                            " ConsultDN=", &R::mConsultLineDir, " Result=0x", CtiSig::hexOn, &R::mResult, CtiSig::hexOff);
+    }
+};
+class CtiLineCallTransferSetupRes : public SdlSignal, public StationSetupResult {
+    CTI_STATION(CtiLineCallTransferSetupRes)
+};
+class CtiLineCallConferenceSetupRes : public SdlSignal, public StationSetupResult {
+    CTI_STATION(CtiLineCallConferenceSetupRes)
+};
+
+// Completing with the consultation call: the line comes before it.
+struct StationCompleteData : StationCallHead {
+    CCtiApiCallHandle mConsultCallHandle;
+    static constexpr auto wire()
+    {
+        typedef StationCompleteData R;
+        return CtiSig::raw<48>(&R::mCtiInterface, &R::mCallHandle, &R::mLineHandle, &R::mConsultCallHandle, &R::mAsyncResp);
+    }
+    static constexpr auto bufferDump()
+    {
+        typedef StationCompleteData R;
+        return CtiSig::dump("AsyncResponse=", &R::mAsyncResp, " CH=", &R::mCallHandle, " LH=", &R::mLineHandle, " ConsultCH=",
+                            &R::mConsultCallHandle);
+    }
+};
+class CtiLineCallTransferCompleteReq : public SdlSignal, public StationCompleteData {
+    CTI_STATION(CtiLineCallTransferCompleteReq)
+};
+class CtiLineCallConferenceCompleteReq : public SdlSignal, public StationCompleteData {
+    CTI_STATION(CtiLineCallConferenceCompleteReq)
+};
+
+// The direct transfer has the consultation call before the line.
+class CtiLineCallDirectTransferReq : public SdlSignal, public StationCompleteData {
+    CTI_STATION(CtiLineCallDirectTransferReq)
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<48>(&Self::mCtiInterface, &Self::mCallHandle, &Self::mConsultCallHandle, &Self::mLineHandle,
+                               &Self::mAsyncResp);
+    }
+};
+
+class CtiLineCallTransferCompleteRes : public SdlSignal {
+    CTI_STATION(CtiLineCallTransferCompleteRes)
+    CtiAsyncResp mAsyncResp = 0;
+    CCtiApiCallHandle mCallHandle;
+    CCtiApiGlobalCallHandle mGCH;
+    SdlProcessId mCtiInterface;
+    uint32_t mResult = 0;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<44>(&Self::mAsyncResp, &Self::mCallHandle, &Self::mGCH, &Self::mCtiInterface, &Self::mResult);
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), " Result=0x", ST_RESULT(mResult));
+    }
+};
+
+struct StationCallProcessResult {
+    CCtiApiCallHandle mCallHandle;
+    CtiAsyncResp mAsyncResp = 0;
+    SdlProcessId mCtiInterface;
+    uint32_t mResult = 0;
+    static constexpr auto wire()
+    {
+        typedef StationCallProcessResult R;
+        return CtiSig::raw<36>(&R::mCallHandle, &R::mAsyncResp, &R::mCtiInterface, &R::mResult);
+    }
+    static constexpr auto bufferDump()
+    {
+        typedef StationCallProcessResult R;
+        return CtiSig::dump("AsyncResponse=", &R::mAsyncResp, " CH=", &R::mCallHandle, " Result=0x", CtiSig::hexOn, &R::mResult,
+                            CtiSig::hexOff);
+    }
+};
+class CtiLineCallDirectTransferRes : public SdlSignal, public StationCallProcessResult {
+    CTI_STATION(CtiLineCallDirectTransferRes)
+};
+class CtiLineCallJoinRes : public SdlSignal, public StationCallProcessResult {
+    CTI_STATION(CtiLineCallJoinRes)
+};
+
+class CtiLineCallTransferBlindReq : public SdlSignal {
+    CTI_STATION(CtiLineCallTransferBlindReq)
+    SdlProcessId mCtiInterface;
+    CCtiApiCallHandle mCallHandle;
+    CCtiApiGlobalCallHandle mGCH;
+    CCtiApiCtiLineDir mLineDir;
+    CtiAsyncResp mAsyncResp = 0;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<96>(&Self::mCtiInterface, &Self::mCallHandle, &Self::mGCH, CtiSig::cut(&Self::mLineDir), &Self::mAsyncResp);
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("AsyncResponseId=", &Self::mAsyncResp, ST_CH(mCallHandle), ST_GCH(mGCH), " Dest=", &Self::mLineDir);
+    }
+};
+
+class CtiLineCallConferenceDropPartyReq : public SdlSignal {
+    CTI_STATION(CtiLineCallConferenceDropPartyReq)
+    SdlProcessId mCtiInterface;
+    CCtiApiCallHandle mCallHandle;
+    CCtiApiCallHandle mDropPartyCallHandle;
+    CCtiApiLineHandle mLineHandle;
+    uint32_t mSsKey = 0;
+    uint32_t mSsType = 0;
+    uint32_t mTransactionId = 0;
+    CtiAsyncResp mAsyncResp = 0;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<60>(&Self::mCtiInterface, &Self::mCallHandle, &Self::mDropPartyCallHandle, &Self::mLineHandle,
+                               &Self::mSsKey, &Self::mSsType, &Self::mTransactionId, &Self::mAsyncResp);
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), " DropCH=", &Self::mDropPartyCallHandle,
+                            ST_LH(mLineHandle), " SsKey=", &Self::mSsKey, " TransId=", &Self::mTransactionId);
+    }
+};
+
+// Up to kMaxConsultCalls calls joined into one; the count read is kept at
+// most the array, and entries past it are zero.
+class CtiLineCallJoinReq : public SdlSignal {
+    CTI_STATION(CtiLineCallJoinReq)
+    static constexpr uint32_t kMaxConsultCalls = 16;
+    SdlProcessId mCtiInterface;
+    CCtiApiCallHandle mCallHandle;
+    uint32_t mNumConsultCalls = 0;
+    CCtiApiCallHandle mConsultCallHandles[kMaxConsultCalls];
+    CCtiApiLineHandle mLineHandle;
+    CtiAsyncResp mAsyncResp = 0;
+    uint32_t mScbId = 0;
+    // Takes at most kMaxConsultCalls of the calls given.
+    void setConsultCalls(const CCtiApiCallHandle* calls, size_t count);
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<176>(&Self::mCtiInterface, &Self::mCallHandle, CtiSig::clamped<kMaxConsultCalls>(&Self::mNumConsultCalls),
+                                &Self::mConsultCallHandles, &Self::mLineHandle, &Self::mAsyncResp, &Self::mScbId);
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), " NumConsultCalls=",
+                            &Self::mNumConsultCalls, CtiSig::firstHandles(&Self::mNumConsultCalls, &Self::mConsultCallHandles, " CH="));
+    }
+};
+
+class CtiLineCallRedirectReq : public SdlSignal {
+    CTI_STATION(CtiLineCallRedirectReq)
+    SdlProcessId mCtiInterface;
+    CCtiApiLineHandle mLineHandle;
+    CCtiApiCallHandle mCallHandle;
+    uint32_t mRedirectReason = 0;
+    uint32_t mOriginalCalled = 0;
+    uint32_t mUnconditionalRedirect = 0;
+    uint32_t mCallingSearchSpace = 0;
+    CtiAsyncResp mAsyncResp = 0;
+    CCtiApiAddress mDestAddr;
+    CCtiApiCtiLineDir mPreferredOriginalCalled;
+    uint32_t mSsType = 0;
+    CCtiApiCtiLineDir mModifiedCallingNum;
+    uint32_t mModifiedCallingType = 0;
+    uint32_t mSsKey = 0;
+    CCtiApiApplicationXMLData mApplicationXMLData;
+    CCtiApiDeviceName mRedirectDeviceName;
+    CCtiApiFacCmc mFac;
+    CCtiApiFacCmc mCmc;
+    uint32_t mFeaturePriority = 0;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<10632>(&Self::mCtiInterface, &Self::mLineHandle, &Self::mCallHandle, &Self::mRedirectReason,
+                                  &Self::mOriginalCalled, &Self::mUnconditionalRedirect, &Self::mCallingSearchSpace,
+                                  &Self::mAsyncResp, CtiSig::cut(&Self::mDestAddr), CtiSig::cut(&Self::mPreferredOriginalCalled),
+                                  &Self::mSsType, CtiSig::cut(&Self::mModifiedCallingNum), &Self::mModifiedCallingType,
+                                  &Self::mSsKey, CtiSig::cut(&Self::mApplicationXMLData), CtiSig::cut(&Self::mRedirectDeviceName),
+                                  CtiSig::cut(&Self::mFac), CtiSig::cut(&Self::mCmc), &Self::mFeaturePriority);
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mLineHandle), ST_CH(mCallHandle), " Dest=", &Self::mDestAddr,
+                            " Reason=", &Self::mRedirectReason, " SsKey=", &Self::mSsKey);
+    }
+};
+
+class CtiLineCallRedirectRes : public SdlSignal {
+    CTI_STATION(CtiLineCallRedirectRes)
+    CtiAsyncResp mAsyncResp = 0;
+    SdlProcessId mCtiInterface;
+    CCtiApiCallHandle mCallHandle;
+    CCtiApiGlobalCallHandle mGCH;
+    uint32_t mResult = 0;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<44>(&Self::mAsyncResp, &Self::mCtiInterface, &Self::mCallHandle, &Self::mGCH, &Self::mResult);
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), ST_GCH(mGCH), " Result=0x", ST_RESULT(mResult));
+    }
+};
+
+// ---------------------------------------------------------------- closing, information, existing calls, monitoring
+
+struct StationCloseCallData {
+    CtiAsyncResp mAsyncResp = 0;
+    SdlProcessId mCtiInterface;
+    CCtiApiLineHandle mLineHandle;
+    CCtiApiCallHandle mCallHandle;
+    static constexpr auto wire()
+    {
+        typedef StationCloseCallData R;
+        return CtiSig::raw<40>(&R::mAsyncResp, &R::mCtiInterface, &R::mLineHandle, &R::mCallHandle);
+    }
+    static constexpr auto bufferDump()
+    {
+        typedef StationCloseCallData R;
+        return CtiSig::dump("AsyncResponse=", &R::mAsyncResp, " LH=", &R::mLineHandle, " CH=", &R::mCallHandle);
+    }
+};
+class CtiLineCloseCallReq : public SdlSignal, public StationCloseCallData {
+    CTI_STATION(CtiLineCloseCallReq)
+};
+class CtiLineCallInfoReq : public SdlSignal, public StationCloseCallData {
+    CTI_STATION(CtiLineCallInfoReq)
+};
+
+class CtiLineCloseCallRes : public SdlSignal {
+    CTI_STATION(CtiLineCloseCallRes)
+    CtiAsyncResp mAsyncResp = 0;
+    CCtiApiCallHandle mCallHandle;
+    CCtiApiGlobalCallHandle mGCH;
+    SdlProcessId mCtiInterface;
+    CCtiApiLineHandle mLineHandle;
+    uint32_t mResult = 0;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<52>(&Self::mAsyncResp, &Self::mCallHandle, &Self::mGCH, &Self::mCtiInterface, &Self::mLineHandle,
+                               &Self::mResult);
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), " Result=0x",
+                            ST_RESULT(mResult));
+    }
+};
+
+class CtiLineCallInfoRes : public SdlSignal {
+    CTI_STATION(CtiLineCallInfoRes)
+    CtiLineCallInfoRes(CtiAsyncResp async, const CCtiApiLineHandle& line, const CCtiApiCallHandle& call,
+                       const CtiCallInfoSigs& info, uint32_t result)
+        : SdlSignal(myType), mAsyncResp(async), mLineHandle(line), mCallHandle(call), mCallInfo(info), mResult(result)
+    {
+    }
+    CtiAsyncResp mAsyncResp = 0;
+    CCtiApiLineHandle mLineHandle;
+    CCtiApiCallHandle mCallHandle;
+    CtiCallInfoSigs mCallInfo;
+    uint32_t mResult = 0;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<29232>(&Self::mAsyncResp, &Self::mLineHandle, &Self::mCallHandle, &Self::mCallInfo, &Self::mResult);
+    }
+    static constexpr auto bufferDump()
+    {
+        typedef CtiCallInfoSigs I;
+        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mLineHandle), ST_CH(mCallHandle), " State=",
+                            CtiSig::at(&Self::mCallInfo, &I::currentState), " nConf=", CtiSig::at(&Self::mCallInfo, &I::nConf),
+                            " Result=0x", ST_RESULT(mResult));
+    }
+};
+
+class CtiExistingCallEventReq : public SdlSignal {
+    CTI_STATION(CtiExistingCallEventReq)
+    static constexpr uint32_t kExistingCalls = 0x1;
+    static constexpr uint32_t kParkedCalls = 0x2;
+    CtiExistingCallEventReq(const SdlProcessId& cti, const CCtiApiLineHandle& local, CtiAsyncResp async,
+                            const CCtiApiLineHandle& app, bool requestFlag, uint32_t typeMask)
+        : SdlSignal(myType), mCtiInterface(cti), mAsyncResp(async), mAppLineHandle(app), mbRequestFlag(requestFlag),
+          mExistingCallEventReqTypeBmask(typeMask), mLineHandle(local)
+    {
+    }
+    SdlProcessId mCtiInterface;
+    CtiAsyncResp mAsyncResp = 0;
+    CCtiApiLineHandle mAppLineHandle;
+    bool mbRequestFlag = false;
+    bool mIsConsultSetupByRollOver = false;
+    uint32_t mExistingCallEventReqTypeBmask = 0;
+    bool mbOrphaned = false;
+    bool mbEarlyAnn = false;
+    bool mAGStatus = false;
+    CCtiApiLineHandle mLineHandle;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<52>(&Self::mCtiInterface, &Self::mAsyncResp, &Self::mAppLineHandle, &Self::mbRequestFlag,
+                               &Self::mIsConsultSetupByRollOver, &Self::mExistingCallEventReqTypeBmask, &Self::mbOrphaned,
+                               &Self::mbEarlyAnn, &Self::mAGStatus, &Self::mLineHandle);
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mLineHandle), " AppLH=", &Self::mAppLineHandle, " Mask=",
+                            &Self::mExistingCallEventReqTypeBmask);
+    }
+};
+
+struct ExistingCallEventResMsg {
+    CCtiApiLineHandle lineHandle;
+    CCtiApiLineHandle routingHandle;
+    uint32_t mResult = 0;
+    CtiAsyncResp mAsyncResp = 0;
+    static constexpr auto wire()
+    {
+        typedef ExistingCallEventResMsg R;
+        return CtiSig::raw<24>(&R::lineHandle, &R::routingHandle, &R::mResult, &R::mAsyncResp);
+    }
+};
+class CtiExistingCallEventRes : public SdlSignal, public ExistingCallEventResMsg {
+    CTI_STATION(CtiExistingCallEventRes)
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump(ST_LH(lineHandle), " RH=", &Self::routingHandle, " requestID = ", &Self::mAsyncResp, " Result=0x",
+                            ST_RESULT(mResult));
+    }
+};
+
+class CtiLineCallStartMonitoringReq : public SdlSignal {
+    CTI_STATION(CtiLineCallStartMonitoringReq)
+    SdlProcessId mCtiInterface;
+    CCtiApiLineHandle mLineHandle;
+    CCtiApiGlobalCallHandle mGCH;
+    CtiAsyncResp mAsyncResp = 0;
+    CCtiApiDeviceName mDeviceName;
+    CCtiApiCtiLineDir mCallingAddr;
+    CCtiApiCtiLineDir mDestinationAddr;
+    uint32_t mCallID = 0;
+    uint32_t mMonitorMode = 0;
+    uint32_t mTone = 0;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<300>(&Self::mCtiInterface, &Self::mLineHandle, &Self::mGCH, &Self::mAsyncResp,
+                                CtiSig::cut(&Self::mDeviceName), CtiSig::cut(&Self::mCallingAddr),
+                                CtiSig::cut(&Self::mDestinationAddr), &Self::mCallID, &Self::mMonitorMode, &Self::mTone);
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mLineHandle), ST_GCH(mGCH), " Device=", &Self::mDeviceName,
+                            " Mode=", &Self::mMonitorMode, " Tone=", &Self::mTone);
+    }
+};
+
+// ---------------------------------------------------------------- tones, digits, announcements
+
+class CtiLinePlayTone : public SdlSignal, public StationCallHead {
+    CTI_STATION(CtiLinePlayTone)
+    uint32_t mTone = 0;
+    uint32_t mToneDirection = 0;
+    uint32_t mResult = 0;   // no meaning in the request
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<52>(&Self::mCtiInterface, &Self::mCallHandle, &Self::mLineHandle, &Self::mTone, &Self::mToneDirection,
+                               &Self::mAsyncResp, &Self::mResult);
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), " Tone=", &Self::mTone,
+                            " toneDir=", &Self::mToneDirection);
+    }
+};
+
+class CtiLinePlayToneRes : public SdlSignal {
+    CTI_STATION(CtiLinePlayToneRes)
+    CCtiApiCallHandle mCallHandle;
+    CCtiApiLineHandle mLineHandle;
+    CtiAsyncResp mAsyncResp = 0;
+    uint32_t mResult = 0;
+    static constexpr auto wire() { return CtiSig::raw<24>(&Self::mCallHandle, &Self::mLineHandle, &Self::mAsyncResp, &Self::mResult); }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), " Result=0x",
+                            ST_RESULT(mResult));
+    }
+};
+
+// Digits to play: the count, then one code per entry and 255 after the last.
+struct CtiDTMFList {
+    static constexpr uint32_t kMaxDigits = 1024;
+    static constexpr int32_t kEnd = 255;
+    int32_t dtmfListSize = 0;
+    int32_t dtmfList[kMaxDigits + 1] = {};
+    // False, and nothing set, for more than kMaxDigits digits.
+    bool set(const int32_t* digits, size_t count);
+    static constexpr auto wire() { return CtiSig::raw<4104>(&CtiDTMFList::dtmfListSize, &CtiDTMFList::dtmfList); }
+};
+
+class CtiLinePlayDTMF : public SdlSignal {
+    CTI_STATION(CtiLinePlayDTMF)
+    SdlProcessId mCtiInterface;
+    CCtiApiCallHandle mCallHandle;
+    CCtiApiLineHandle mLineHandle;
+    uint32_t mRoutingSeqNo = 0;
+    uint32_t mSequenceNumber = 0;
+    CtiDTMFList mDtmfList;
+    int32_t mPlayRate = 0;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<4152>(&Self::mCtiInterface, &Self::mCallHandle, &Self::mLineHandle, &Self::mRoutingSeqNo,
+                                 &Self::mSequenceNumber, &Self::mDtmfList, &Self::mPlayRate);
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("SeqNo=", &Self::mSequenceNumber, " RoutingSeqNo=", &Self::mRoutingSeqNo, ST_CH(mCallHandle),
+                            ST_LH(mLineHandle), " Digits=", CtiSig::at(&Self::mDtmfList, &CtiDTMFList::dtmfListSize),
+                            " PlayRate=", &Self::mPlayRate);
+    }
+};
+
+class CtiLinePlayDTMFRes : public SdlSignal {
+    CTI_STATION(CtiLinePlayDTMFRes)
+    CtiLinePlayDTMFRes(uint32_t sequence, uint32_t result) : SdlSignal(myType), mSequenceNumber(sequence), mResult(result) {}
+    uint32_t mSequenceNumber = 0;
+    uint32_t mResult = 0;
+    static constexpr auto wire() { return CtiSig::raw<8>(&Self::mSequenceNumber, &Self::mResult); }
+    static constexpr auto bufferDump() { return CtiSig::dump("SeqNo=", &Self::mSequenceNumber, " Result=0x", ST_RESULT(mResult)); }
+};
+
+// The announcement classes start from a local id without a name.
+struct StationAnnouncementHead : StationCallHead {
+    StationAnnouncementHead() { mCtiInterface = localUnnamedPid(); }
+    static SdlProcessId localUnnamedPid();
+};
+
+struct CtiLinePlayAnnouncementReqMsg : StationAnnouncementHead {
+    CCtiApiGlobalCallHandle mGCH;
+    CTIString<CTITypes::CaseSensitive, 128> mAnnId;
+};
+class CtiLinePlayAnnouncementReq : public SdlSignal, public CtiLinePlayAnnouncementReqMsg {
+    CTI_STATION(CtiLinePlayAnnouncementReq)
+    uint32_t statedDataSize() const { return kHeaderSize + 48 + mAnnId.length(); }
+    static constexpr auto wire()
+    {
+        return CtiSig::form(CtiSig::raw<48>(ST_CALL_HEAD(Self), &Self::mGCH), CtiSig::fields(CtiSig::peerText(&Self::mAnnId)));
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), ST_GCH(mGCH), " AnnId=",
+                            &Self::mAnnId);
+    }
+};
+
+struct CtiCallStopAnnouncementReqMsg : StationAnnouncementHead {
+    static constexpr auto wire()
+    {
+        typedef CtiCallStopAnnouncementReqMsg R;
+        return CtiSig::raw<40>(ST_CALL_HEAD(R));
+    }
+    static constexpr auto bufferDump()
+    {
+        typedef CtiCallStopAnnouncementReqMsg R;
+        return CtiSig::dump("AsyncResponse=", &R::mAsyncResp, " CH=", &R::mCallHandle, " LH=", &R::mLineHandle);
+    }
+};
+class CtiCallStopAnnouncementReq : public SdlSignal, public CtiCallStopAnnouncementReqMsg {
+    CTI_STATION(CtiCallStopAnnouncementReq)
+};
+
+struct StationAnnouncementResult : StationAnnouncementHead {
+    uint32_t mResult = 0;
+    static constexpr auto wire()
+    {
+        typedef StationAnnouncementResult R;
+        return CtiSig::raw<44>(ST_CALL_HEAD(R), &R::mResult);
+    }
+    static constexpr auto bufferDump()
+    {
+        typedef StationAnnouncementResult R;
+        return CtiSig::dump("AsyncResponse=", &R::mAsyncResp, " CH=", &R::mCallHandle, " LH=", &R::mLineHandle, " Result=0x",
+                            CtiSig::hexOn, &R::mResult, CtiSig::hexOff);
+    }
+};
+typedef StationAnnouncementResult CtiLinePlayAnnouncementResMsg;
+typedef StationAnnouncementResult CtiCallStopAnnouncementResMsg;
+class CtiLinePlayAnnouncementRes : public SdlSignal, public CtiLinePlayAnnouncementResMsg {
+    CTI_STATION(CtiLinePlayAnnouncementRes)
+    explicit CtiLinePlayAnnouncementRes(const CtiLinePlayAnnouncementResMsg& m) : SdlSignal(myType), StationAnnouncementResult(m) {}
+};
+class CtiCallStopAnnouncementRes : public SdlSignal, public CtiCallStopAnnouncementResMsg {
+    CTI_STATION(CtiCallStopAnnouncementRes)
+    explicit CtiCallStopAnnouncementRes(const CtiCallStopAnnouncementResMsg& m) : SdlSignal(myType), StationAnnouncementResult(m) {}
+};
+
+// ---------------------------------------------------------------- recording, bridge media, monitoring
+
+class CtiCallStartRecordingReq : public SdlSignal, public StationLineCallHead {
+    CTI_STATION(CtiCallStartRecordingReq)
+    uint32_t mInvocationType = 0;
+    uint32_t mTone = 0;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<48>(&Self::mCtiInterface, &Self::mLineHandle, &Self::mCallHandle, &Self::mAsyncResp,
+                               &Self::mInvocationType, &Self::mTone);
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mLineHandle), ST_CH(mCallHandle), " Type=",
+                            &Self::mInvocationType, " Tone=", &Self::mTone);
+    }
+};
+
+// The invocation type comes before the request id.
+class CtiCallStopRecordingReq : public SdlSignal, public StationLineCallHead {
+    CTI_STATION(CtiCallStopRecordingReq)
+    uint32_t mInvocationType = 0;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<44>(&Self::mCtiInterface, &Self::mLineHandle, &Self::mCallHandle, &Self::mInvocationType,
+                               &Self::mAsyncResp);
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mLineHandle), ST_CH(mCallHandle), " Type=",
+                            &Self::mInvocationType);
+    }
+};
+
+class CtiCallStartSendMediaToBIBReq : public SdlSignal, public StationLineCallHead {
+    CTI_STATION(CtiCallStartSendMediaToBIBReq)
+    CCtiApiCtiLineDir mCgpnToIVR;
+    CCtiApiCtiLineDir mIvrDN;
+    int32_t mTimeout = 0;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<156>(&Self::mCtiInterface, &Self::mLineHandle, &Self::mCallHandle, &Self::mAsyncResp,
+                                CtiSig::cut(&Self::mCgpnToIVR), CtiSig::cut(&Self::mIvrDN), &Self::mTimeout);
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mLineHandle), ST_CH(mCallHandle), " IvrDN=", &Self::mIvrDN,
+                            " Timeout=", &Self::mTimeout);
+    }
+};
+
+struct StationLineCallOnly : StationLineCallHead {
+    static constexpr auto wire()
+    {
+        typedef StationLineCallOnly R;
+        return CtiSig::raw<40>(&R::mCtiInterface, &R::mLineHandle, &R::mCallHandle, &R::mAsyncResp);
+    }
+    static constexpr auto bufferDump()
+    {
+        typedef StationLineCallOnly R;
+        return CtiSig::dump("AsyncResponse=", &R::mAsyncResp, " LH=", &R::mLineHandle, " CH=", &R::mCallHandle);
+    }
+};
+class CtiCallStopSendMediaToBIBReq : public SdlSignal, public StationLineCallOnly {
+    CTI_STATION(CtiCallStopSendMediaToBIBReq)
+};
+
+class CtiCallMonitorUpdateReq : public SdlSignal, public StationLineCallHead {
+    CTI_STATION(CtiCallMonitorUpdateReq)
+    uint32_t mMonitorMode = 0;
+    uint32_t mTone = 0;
+    static constexpr auto wire()
+    {
+        return CtiSig::raw<48>(&Self::mCtiInterface, &Self::mLineHandle, &Self::mCallHandle, &Self::mAsyncResp,
+                               &Self::mMonitorMode, &Self::mTone);
+    }
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mLineHandle), ST_CH(mCallHandle), " Mode=",
+                            &Self::mMonitorMode, " Tone=", &Self::mTone);
+    }
+};
+
+ST_RESULT_CLASS(CtiCallStartRecordingRes)
+ST_RESULT_CLASS(CtiCallStopRecordingRes)
+ST_RESULT_CLASS(CtiCallStartSendMediaToBIBRes)
+ST_RESULT_CLASS(CtiCallStopSendMediaToBIBRes)
+ST_RESULT_CLASS(CtiCallMonitorUpdateRes)
+
+#undef ST_RESULT_CLASS
+#undef ST_CALL_HEAD
+#undef ST_LH
+#undef ST_CH
+#undef ST_GCH
+#undef ST_RESULT
+#undef CTI_STATION
