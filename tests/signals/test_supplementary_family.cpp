@@ -20,30 +20,6 @@
 
 namespace {
 
-struct SsCase {
-    const char* name;
-    uint32_t traceFlag;
-    uint32_t written;    // bytes insert writes for the filled instance
-    uint32_t dataSize;   // its stated size
-    std::function<SdlSignal*(bool filled)> make;
-    const std::type_info* cls;
-    const char* trace;   // nullptr: a trace pinned elsewhere
-};
-
-template <class S>
-SsCase row(const char* name, uint32_t flag, uint32_t written, uint32_t size, std::function<void(S&)> fill, const char* trace)
-{
-    return {name, flag, written, size,
-            [fill](bool filled) {
-                S* s = new S();
-                if (filled && fill) fill(*s);
-                return static_cast<SdlSignal*>(s);
-            },
-            &typeid(S), trace};
-}
-template <class S>
-void noFill(S&) {}
-
 void tkn(SsTypeKeyNode& m)
 {
     m.ssType = 1, m.ssKey = 0x1F, m.ssNode = 0x80000000u;
@@ -158,31 +134,7 @@ TEST(SupplementaryFamily, EveryClassCreatesByNameTravelsCopiesAndTraces)
 {
     for (const SsCase& c : familyCases()) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<SdlSignal> created(SdlSignalType::create(c.name));
-        ASSERT_NE(created, nullptr);
-        EXPECT_EQ(typeid(*created), *c.cls);
-        EXPECT_STREQ(created->mSignalName, c.name);
-        EXPECT_EQ(SdlSignalType::find(c.name)->kind(), kStandardSignal);
-        EXPECT_EQ(created->mPriority, kNormalPriority);
-        EXPECT_EQ(created->traceFlag(), c.traceFlag);
-
-        std::unique_ptr<SdlSignal> filled(c.make(true));
-        const std::string bytes = bytesOf(*filled);
-        EXPECT_EQ(bytes.size(), c.written);
-        EXPECT_EQ(filled->dataSize(), c.dataSize);
-        if (c.trace) EXPECT_EQ(signalTrace(*filled), c.trace);
-        std::ostringstream stream;
-        filled->dumpData(stream);
-        EXPECT_EQ(stream.str(), "");
-
-        SdlByteReader in(bytes);
-        ASSERT_TRUE(created->extract(in));
-        EXPECT_EQ(in.remaining(), 0u);
-        EXPECT_EQ(bytesOf(*created), bytes);
-        std::unique_ptr<SdlSignal> copy(filled->createCopy());
-        EXPECT_EQ(bytesOf(*copy), bytes);
-        EXPECT_EQ(signalTrace(*copy), signalTrace(*filled));
-
+        checkFamilyRow(c);
         EXPECT_TRUE(supplementaryFamilyCrossesLinks() && bulkRegistrationFamilyCrossesLinks());
         EXPECT_TRUE(SdlLinkFamilies::crosses(c.name));
     }
