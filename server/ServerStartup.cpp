@@ -27,6 +27,7 @@
 #include "server/StandIns.h"
 #include "server/Watchdog.h"
 #include "server/manager/Plexor.h"
+#include "server/session/CTIHandler.h"
 
 namespace server {
 namespace {
@@ -130,7 +131,10 @@ bool ServerActions::run(const StartupStepEntry& step)
 {
     switch (step.step) {
     case StartupStep::CreateProcess:
-        if (step.process == StandIn::Manager) return !Plexor::create(SdlProcessId()).isNull();
+        if (step.process == StandIn::Manager) {
+            registerProcessCreator(kCtiHandlerTypeName, &CTIHandler::createForConnection);
+            return !Plexor::create(SdlProcessId()).isNull();
+        }
         return !createStandIn(step.process).isNull();
     case StartupStep::ReadDefaults:
         return mProcs.ReadDefaults();

@@ -12,6 +12,7 @@
 #include "CtiInterface/CtiDeviceLineInfo.h"
 #include "CtiInterface/CtiInterface_CommonTypes.h"
 #include "signals/SignalFields.h"
+#include "signals/SignalsZQStationTypes.h"
 
 // The lines one enumeration page or notice carries at most.
 constexpr size_t kCtiMaxLinesPerPage = 36;
@@ -187,12 +188,14 @@ struct Field<CtiRemoteDestinationData> {
     }
 };
 
+// The device records in their 32-bit in-memory images; texts from a peer
+// are cut to their capacity.
 template <>
 struct Record<CCtiApiDeviceMultiMediaInfo> {
     static constexpr auto wire()
     {
-        typedef CCtiApiDeviceMultiMediaInfo M;
-        return raw<12>(&M::mDeviceVideoCapability, &M::mTelepresenceInfo, &M::mScreenCount);
+        typedef CCtiApiDeviceMultiMediaInfo R;
+        return raw<12>(&R::mDeviceVideoCapability, &R::mTelepresenceInfo, &R::mScreenCount);
     }
 };
 
@@ -200,10 +203,10 @@ template <>
 struct Record<CCtiApiDeviceInfoDynamic> {
     static constexpr auto wire()
     {
-        typedef CCtiApiDeviceInfoDynamic D;
-        return raw<56>(&D::mDeviceLocale, &D::mAltScript, &D::mDNDOption, &D::mConfiguredIpAddrMode, &D::mbHotelingAllowed,
-                       &D::mbDeviceRestricted, &D::mOutboundCallRollOverMode, &D::mbBIBEnabled, &D::mbDNDStatus,
-                       &D::mLoginStatus);
+        typedef CCtiApiDeviceInfoDynamic R;
+        return raw<56>(&R::mDeviceLocale, cut(&R::mAltScript), &R::mDNDOption, &R::mConfiguredIpAddrMode,
+                               &R::mbHotelingAllowed, &R::mbDeviceRestricted, &R::mOutboundCallRollOverMode, &R::mbBIBEnabled,
+                               &R::mbDNDStatus, &R::mLoginStatus);
     }
 };
 
@@ -212,10 +215,11 @@ struct Record<CCtiApiDeviceRegistrationInfo> {
     static constexpr auto wire()
     {
         typedef CCtiApiDeviceRegistrationInfo R;
-        return raw<640>(&R::mTerminateMedia, &R::mActiveIpAddrMode, &R::mIPv4Addr, &R::mIPv6Addr, &R::mLoginUserId,
-                        &R::mEncodingType, &R::mCtiControllable, &R::mUserDeviceCapabilityPolicy,
-                        &R::mAppDeviceCapabilityPolicy, &R::mDeviceMultiMediaCapabilityBitMask, &R::mDeviceMultiMediaInfo,
-                        &R::mHuntLogStatus, &R::mProfilePkid, &R::mProtocol);
+        return raw<640>(&R::mTerminateMedia, &R::mActiveIpAddrMode, &R::mIPv4Addr, cut(&R::mIPv6Addr),
+                                cut(&R::mLoginUserId), cut(&R::mProfilePkid), &R::mEncodingType,
+                                &R::mCtiControllable, &R::mAppDeviceCapabilityPolicy, &R::mUserDeviceCapabilityPolicy,
+                                &R::mProtocol, &R::mDeviceMultiMediaCapabilityBitMask, &R::mDeviceMultiMediaInfo,
+                                &R::mHuntLogStatus);
     }
 };
 

@@ -15,37 +15,6 @@ constexpr uint32_t kCtiLineDataMemorySize = 2180;   // counted per line by a pag
 constexpr uint32_t kCtiTerminateMediaNone = 5;
 enum : CTI_UINT { CtiDeviceLineInfoContent_LineInfo = 0x08 };
 
-template <>
-struct CtiSig::Record<CCtiApiDeviceInfoDynamic> {
-    static constexpr auto wire()
-    {
-        typedef CCtiApiDeviceInfoDynamic R;
-        return CtiSig::raw<56>(&R::mDeviceLocale, CtiSig::cut(&R::mAltScript), &R::mDNDOption, &R::mConfiguredIpAddrMode,
-                               &R::mbHotelingAllowed, &R::mbDeviceRestricted, &R::mOutboundCallRollOverMode, &R::mbBIBEnabled,
-                               &R::mbDNDStatus, &R::mLoginStatus);
-    }
-};
-template <>
-struct CtiSig::Record<CCtiApiDeviceMultiMediaInfo> {
-    static constexpr auto wire()
-    {
-        typedef CCtiApiDeviceMultiMediaInfo R;
-        return CtiSig::raw<12>(&R::mDeviceVideoCapability, &R::mTelepresenceInfo, &R::mScreenCount);
-    }
-};
-template <>
-struct CtiSig::Record<CCtiApiDeviceRegistrationInfo> {
-    static constexpr auto wire()
-    {
-        typedef CCtiApiDeviceRegistrationInfo R;
-        return CtiSig::raw<640>(&R::mTerminateMedia, &R::mActiveIpAddrMode, &R::mIPv4Addr, CtiSig::cut(&R::mIPv6Addr),
-                                CtiSig::cut(&R::mLoginUserId), CtiSig::cut(&R::mProfilePkid), &R::mEncodingType,
-                                &R::mCtiControllable, &R::mAppDeviceCapabilityPolicy, &R::mUserDeviceCapabilityPolicy,
-                                &R::mProtocol, &R::mDeviceMultiMediaCapabilityBitMask, &R::mDeviceMultiMediaInfo,
-                                &R::mHuntLogStatus);
-    }
-};
-
 // A device with its lines and remote destinations, from its stated defaults.
 struct CtiDeviceLineRecord : CtiDeviceAndLineInfoMsg {
     CtiDeviceLineRecord();

@@ -207,6 +207,22 @@ SdlProcessId CTIHandler::create(const CTIHandlerArgs& args)
     }
 }
 
+SdlProcessId CTIHandler::createForConnection(const CtiHandlerCreateArgs& args)
+{
+    CTIHandlerArgs a;
+    a.parent = args.parent;
+    a.connection = args.connHandle;
+    a.peerAddress = args.peerIpAddr;
+    a.ipv6 = args.ipv6;
+    a.peerPort = static_cast<unsigned>(args.peerPort);
+    a.listenPort = static_cast<unsigned>(args.listenPort);
+    a.instanceId = args.instanceId.c_str();
+    a.reconnectRetryCount = args.reconnectRetryCount;
+    a.x509Name = args.x509Name;
+    a.alarms = makeCatalogSessionAlarms();
+    return create(a);
+}
+
 CTIHandler::CTIHandler(const CTIHandlerArgs& args)
     : SdlProcess(myType(), args.parent),
       mConnHandle(args.connection),

@@ -17,6 +17,7 @@
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "Sdl/runtime/SdlStateMachine.h"
 #include "qbe/CQBEInterface.h"
+#include "server/manager/CtiHandlerFactory.h"
 #include "server/session/CtiSessionAlarms.h"
 #include "signals/DbSignalRecords.h"
 #include "signals/SignalsPlxrProvider.h"
@@ -61,6 +62,8 @@ public:
     static const SdlProcessType& myType();
     // The null id when the session cannot be built.
     static SdlProcessId create(const CTIHandlerArgs& args);
+    // The manager's creator: the session of a connection it admits.
+    static SdlProcessId createForConnection(const CtiHandlerCreateArgs& args);
 
     void fireSignal(SdlSignal& signal) override { sdlFireSignal(this, FSM(), signal); }
 
