@@ -1,14 +1,17 @@
 // Creates and seeds the embedded configuration database under the
-// installation root on first use, reuses it after, and installs the alarm
-// catalogs beside it.
+// installation root on first use, with a generated password for the demo
+// application user, reuses it after, and installs the alarm catalogs.
 
 #include <cstdio>
 #include <exception>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "AlarmInterface/AlarmCatalogs.h"
 #include "platform/dbl/SQLException.h"
 #include "platform/dbl/SchemaLoader.h"
+#include "Sdl/runtime/PlexorRoot.h"
+#include "tools/initdb/DemoUser.h"
 
 int main()
 {
@@ -16,8 +19,20 @@ int main()
         std::string file = dbl::SchemaLoader::embeddedDatabaseFile();
         struct stat st;
         bool existed = stat(file.c_str(), &st) == 0;
-        dbl::SchemaLoader::ensureSqliteDatabase(file);
+        const std::string connection = dbl::SchemaLoader::ensureSqliteDatabase(file);
         std::printf("configuration database %s: %s\n", existed ? "reused" : "created and seeded", file.c_str());
+        if (!existed) {
+            // A new database voids the password of an earlier one.
+            unlink(plexorPath(initdb::kDemoPasswordFile).c_str());
+            std::string reason;
+            if (!initdb::setDemoPassword(connection, reason)) {
+                std::fprintf(stderr, "demo user %s: %s\n", initdb::kDemoUser, reason.c_str());
+                unlink(file.c_str());
+                return 1;
+            }
+            std::printf("demo user %s: password written to %s\n", initdb::kDemoUser,
+                        plexorPath(initdb::kDemoPasswordFile).c_str());
+        }
         if (!installAlarmCatalogs()) {
             std::fprintf(stderr, "alarm catalogs could not be installed\n");
             return 1;
