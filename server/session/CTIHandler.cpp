@@ -100,32 +100,36 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
 
             R(started(), CtiProviderInitReq::myType.id, &C::started_ProviderInitRequest),
             R(started(), CtiProviderOpenReq::myType.id, &C::started_ProviderOpenRequest),
-            R(started(), CtiLoginCompletionVerifyTimer::myType.id, &C::loginChainPending),
+            R(started(), CtiLoginCompletionVerifyTimer::myType.id, &C::started_CtiLoginCompletionVerifyTimer),
             R(started(), CtiQbeGenericMessage::myType.id, &C::started_CtiQbeGenericMessage),
             R(started(), kAllSignals, save),
 
-            R(init_complete_await_provopen(), CtiProviderOpenReq::myType.id, &C::started_ProviderOpenRequest),
-            R(init_complete_await_provopen(), CtiWaitForProviderOpenTimer::myType.id, &C::loginChainPending),
-            R(init_complete_await_provopen(), CtiLoginCompletionVerifyTimer::myType.id, &C::loginChainPending),
+            R(init_complete_await_provopen(), CtiProviderOpenReq::myType.id,
+              &C::init_complete_await_provopen_ProviderOpenRequest),
+            R(init_complete_await_provopen(), CtiWaitForProviderOpenTimer::myType.id,
+              &C::init_complete_await_provopen_CtiWaitForProviderOpenTimer),
+            R(init_complete_await_provopen(), CtiLoginCompletionVerifyTimer::myType.id,
+              &C::started_CtiLoginCompletionVerifyTimer),
             R(init_complete_await_provopen(), CtiQbeGenericMessage::myType.id, &C::started_CtiQbeGenericMessage),
             R(init_complete_await_provopen(), CtiProviderInitReq::myType.id, discard),
             R(init_complete_await_provopen(), kAllSignals, save),
 
-            R(waiting(), CtiProceedWithAppLogin::myType.id, &C::loginChainPending),
-            R(waiting(), CtiLoginCompletionVerifyTimer::myType.id, &C::loginChainPending),
+            R(waiting(), CtiProceedWithAppLogin::myType.id, &C::waiting_CtiProceedWithAppLogin),
+            R(waiting(), CtiLoginCompletionVerifyTimer::myType.id, &C::waiting_CtiLoginCompletionVerifyTimer),
 
-            R(init_complete_await_auth(), CtiProceedWithAppLogin::myType.id, &C::loginChainPending),
-            R(init_complete_await_auth(), CtiLoginCompletionVerifyTimer::myType.id, &C::loginChainPending),
+            R(init_complete_await_auth(), CtiProceedWithAppLogin::myType.id, &C::waiting_CtiProceedWithAppLogin),
+            R(init_complete_await_auth(), CtiLoginCompletionVerifyTimer::myType.id,
+              &C::waiting_CtiLoginCompletionVerifyTimer),
 
-            R(authenticating(), CtiLoginCheckRes::myType.id, &C::loginChainPending),
-            R(authenticating(), CtiLoginCheckTimeout::myType.id, &C::loginChainPending),
-            R(authenticating(), CtiLoginCompletionVerifyTimer::myType.id, &C::loginChainPending),
+            R(authenticating(), CtiLoginCheckRes::myType.id, &C::authenticating_CtiLoginCheckRes),
+            R(authenticating(), CtiLoginCheckTimeout::myType.id, &C::authenticating_CtiLoginCheckTimeout),
+            R(authenticating(), CtiLoginCompletionVerifyTimer::myType.id, &C::login_timedOut),
 
-            R(verifying(), CtiUserSettingsRes::myType.id, &C::loginChainPending),
-            R(verifying(), CtiLoginCheckTimeout::myType.id, &C::loginChainPending),
-            R(verifying(), CtiLoginCompletionVerifyTimer::myType.id, &C::loginChainPending),
+            R(verifying(), CtiUserSettingsRes::myType.id, &C::verifying_CtiUserSettingsRes),
+            R(verifying(), CtiLoginCheckTimeout::myType.id, &C::login_timedOut),
+            R(verifying(), CtiLoginCompletionVerifyTimer::myType.id, &C::login_timedOut),
 
-            R(initializing(), CtiLoginCompletionVerifyTimer::myType.id, &C::loginChainPending),
+            R(initializing(), CtiLoginCompletionVerifyTimer::myType.id, &C::login_timedOut),
             R(initializing(), CtiRegistrationInfoRes::myType.id, &C::ignoreSignal),
             R(initializing(), DirDeviceChangeNotify::myType.id, save),
         });
@@ -182,7 +186,7 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
             R(star, SSAPIRegistrationNotificationReq::myType.id, &C::ignoreSignal),
             R(star, CtiProviderCloseReq::myType.id, &C::star_CtiProviderCloseReq),
             R(star, CtiQLMXChangeNotify::myType.id, &C::ignoreSignal),
-            R(star, CtiDbVerifyUserLoginHistoryRes::myType.id, &C::ignoreSignal),
+            R(star, CtiDbVerifyUserLoginHistoryRes::myType.id, &C::star_CtiDbVerifyUserLoginHistoryRes),
         });
         f->definitionDone();
         return f;
@@ -253,6 +257,11 @@ void CTIHandler::StartTransition(SdlSignal&)
 void CTIHandler::raiseAlarm(const char* name, const std::vector<AlarmValue>& params)
 {
     if (pAlarmInstance) pAlarmInstance->raise(name, params);
+}
+
+void CTIHandler::setAlarmCtiAppUniqueId(const char* applicationId)
+{
+    if (pAlarmInstance) pAlarmInstance->setApplicationId(applicationId);
 }
 
 void CTIHandler::addAddressParams(std::vector<AlarmValue>& params) const

@@ -16,13 +16,25 @@
 #include "CtiInterface/CtiInterface_Provider.h"
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "Sdl/runtime/SdlStateMachine.h"
+#include "db/MmmanService.h"
 #include "qbe/CQBEInterface.h"
 #include "server/manager/CtiHandlerFactory.h"
 #include "server/session/CtiSessionAlarms.h"
 #include "signals/DbSignalRecords.h"
+#include "signals/SignalCertificate.h"
 #include "signals/SignalsPlxrProvider.h"
 
 class QbeRequestArea;
+
+// What the login reads of the client's certificate.
+struct LoginCertificateFields {
+    std::string subjectCN;
+    std::string principalName;
+    std::string ocspUrl;
+    std::string issuerCN;
+    bool singleSubjectCN = true;   // false: the subject names more than one CN
+    int keyLength = 512;           // bits of the RSA modulus
+};
 
 // What the manager knows of a connection when it creates its session.
 struct CTIHandlerArgs {
@@ -43,6 +55,13 @@ namespace session {
 constexpr uint32_t kConnectionTcp = 1;
 constexpr uint32_t kConnectionSdl = 2;
 constexpr unsigned kTlsPort = 2749;
+
+// The login chain's tables: the failure text of a login result, the kind of
+// a client plug-in, and the certificate user match (case-sensitive).
+const char* loginResultText(uint32_t code);
+PluginType pluginTypeOf(const char* name);
+bool loginNameMatches(const std::string& login, const std::string& subjectCN, const std::string& principalName);
+std::string utf8Of(const CCtiApiLoginUserId& id);
 
 // (node << 24) | the low 24 bits of the instance.
 uint32_t ctiHandlerUniqueID(const SdlProcessId& pid);
@@ -110,6 +129,7 @@ private:
     // The two address parameters of an alarm: the peer's address in the one
     // its family names, the other empty.
     void addAddressParams(std::vector<AlarmValue>& params) const;
+    void setAlarmCtiAppUniqueId(const char* applicationId);
 
     // ---------------------------------------------------------------- transitions
     void StartTransition(SdlSignal& s);
@@ -145,11 +165,44 @@ private:
     void raiseIncompatibleProtocolVersion(const GenericQBEMessage& frame);
     void endSessionAfterBadFrame();
 
-    // Handlers of the login chain, device, line and feature work still to
-    // come: each refuses the request (CTIHandlerPending.cpp).
+    // ---------------------------------------------------------------- login chain
+    // Provider init and open, the login check and the user's settings
+    // (CTIHandlerLogin.cpp); the login history, the completion and the two
+    // outcome events (CTIHandlerLoginCompletion.cpp).
     void started_ProviderInitRequest(SdlSignal& s);
     void started_ProviderOpenRequest(SdlSignal& s);
-    void loginChainPending(SdlSignal& s);
+    void init_complete_await_provopen_ProviderOpenRequest(SdlSignal& s);
+    void init_complete_await_provopen_CtiWaitForProviderOpenTimer(SdlSignal& s);
+    void started_CtiLoginCompletionVerifyTimer(SdlSignal& s);
+    void waiting_CtiProceedWithAppLogin(SdlSignal& s);
+    void waiting_CtiLoginCompletionVerifyTimer(SdlSignal& s);
+    void authenticating_CtiLoginCheckRes(SdlSignal& s);
+    void authenticating_CtiLoginCheckTimeout(SdlSignal& s);
+    void verifying_CtiUserSettingsRes(SdlSignal& s);
+    void login_timedOut(SdlSignal& s);
+    void star_CtiDbVerifyUserLoginHistoryRes(SdlSignal& s);
+
+    void providerOpenRequest(const CtiProviderOpenReq& request);
+    bool plainPasswordRefused(const CtiProviderOpenReq& request) const;
+    void keepCredentials(const CtiProviderOpenReq& request);
+    void classifyPlugin(const CCtiPluginName& name);
+    void ctiProceedwithAppLogin();
+    void handleLoginFailure(uint32_t reason, const CCtiApiDescriptionText& text);
+    void handleLoginCompletionVerifyTimer();
+    void startLoginCheckTimeout(unsigned seconds);
+    void releaseTokens();
+    void generateUserSessionKey(CCtiApiString_CaseSensitive<639>& key) const;
+    bool verifyLoginName(const CCtiApiLoginUserId& login);
+    void sendSubscriptionRegNotify();
+    void subscribeToDRMForRegUnRegNotify();
+    void startDeviceDiscovery();
+    void checkInitializationCompletion(unsigned enumHandle);
+    void completeInitialization();
+    void GenerateQBEProviderOpenSuccess();
+    void GenerateQBEProviderOpenFailure(uint32_t sequence, uint32_t reason, const CCtiApiDescriptionText& text);
+
+    // Device, line and feature work still to come: each refuses the request
+    // (CTIHandlerPending.cpp).
     void ready_notYetServed(SdlSignal& s);
     void ready_CtiAdminSetMsgWaitingRes(SdlSignal& s);
     void ready_CtiCcNodeIdChangedNotify(SdlSignal& s);
@@ -166,10 +219,34 @@ private:
     CCtiApiInstanceId mInstanceId;
     unsigned mReconnectRetryCount = 0;
     std::string mX509Name;
+    SdlX509Certificate mX509peerCert;
+    LoginCertificateFields mPeerCert;
 
     // Provider and login.
     CCtiApiApplicationName mApplicationID;
+    CCtiPluginName mPluginName;
+    PluginInfo mPluginInfo;
+    CCtiApiZQVersion mZQVersion;
+    CCtiNonce mNonce;
+    bool mProviderInitDone = false;
+    CtiAuthenticationType mAuthType = AuthType_UserName;
     CCtiApiLoginUserId mAppLoginUserId;
+    CCtiApiPasswordString mPassword;
+    // The token of a single-sign-on or OAuth login, held only until the
+    // directory has answered.
+    std::unique_ptr<CCtiApiSingleSignOnTicket> mSSOToken;
+    std::unique_ptr<CCtiApiEncryptedSingleSignOnData> mEncryptedSSOData;
+    CCtiApiAsymmetricEncryptedKeyData mAsymmetricEncryptedKeyData;
+    uint32_t mZQAssignedApplicationID = 0;
+    bool mbLightWeightProviderOpen = false;
+    bool mbAppUsingOldDeviceLineFetch = false;
+    uint32_t mNoOfDaysPwdExpires = 0xFFFFFFFF;
+    // The initial device discovery.
+    bool mInitialControllableDevicesQueryCompleted = false;
+    bool mInitialLoggedInDevicesQueryCompleted = false;
+    unsigned mOutstandingAcquireDeviceReqCount = 0;
+    unsigned mSavedAcquireDeviceReqCount = 0;
+    unsigned mTotalControllableDevices = 0;
     UserSettings mCtiUserSettings;
     CCtiApiProviderEventFilter mProviderFilter;
     bool mLoginVerificationDone = false;

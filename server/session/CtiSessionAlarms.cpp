@@ -12,6 +12,11 @@ public:
         std::vector<AlarmValue> copies(params);
         mAlarms.send(alarmName, AlarmDefStruct::CatalogSeverity, copies);
     }
+    void setApplicationId(const char* applicationId) override
+    {
+        AlarmValue id("CTIAppID", applicationId, "Process ID");
+        mAlarms.setAppInfo(id, "Process Identifier for CTIHandler");
+    }
 
 private:
     AlarmInterface mAlarms;

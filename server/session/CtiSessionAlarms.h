@@ -13,6 +13,8 @@ public:
     virtual ~CtiSessionAlarms() = default;
     // Every alarm of the session is raised at the catalog's Null severity.
     virtual void raise(const char* alarmName, const std::vector<AlarmValue>& params) = 0;
+    // The session's application id ("CTIAppID"), sent with its later alarms.
+    virtual void setApplicationId(const char* applicationId) = 0;
 };
 
 // A sink on the server's alarm catalog; null when the alarm interface is not

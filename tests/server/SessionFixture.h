@@ -93,6 +93,7 @@ public:
         for (const AlarmValue& v : params) a.params[v.getAlarmParamName()] = v.getAlarmValueStr();
         raised.push_back(a);
     }
+    void setApplicationId(const char* id) override { applicationId = id; }
     std::vector<std::string> names() const
     {
         std::vector<std::string> out;
@@ -106,6 +107,7 @@ public:
         return nullptr;
     }
     std::vector<RaisedAlarm> raised;
+    std::string applicationId;
 };
 
 // ---------------------------------------------------------------- frames
@@ -200,6 +202,8 @@ protected:
         args.peerPort = 40000;
         args.listenPort = listenPort;
         args.alarms = alarms;
+        args.x509Name = x509Name;
+        args.reconnectRetryCount = reconnectRetryCount;
         sessionPid = CTIHandler::create(args);
         ASSERT_FALSE(sessionPid.isNull());
         rt.drain();
@@ -268,6 +272,8 @@ protected:
     std::map<std::string, Probe*> probes;
     std::shared_ptr<AlarmRecorder> alarms = std::make_shared<AlarmRecorder>();
     SdlProcessId sessionPid;
+    std::string x509Name;   // the client certificate's name given to the next session
+    unsigned reconnectRetryCount = 0;
 };
 
 }  // namespace session_test

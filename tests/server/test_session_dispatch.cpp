@@ -117,12 +117,15 @@ TEST_F(SessionTest, EachDecodingFailureIsAnsweredAsItsRowSays)
 
 TEST_F(SessionTest, AnOldClientsOpenIsHandedToTheOpenHandlerWhichAnswersIncompatible)
 {
+    constexpr uint32_t kPduOpenResponse = 4;
     createSession();
     sendFrame(providerOpen(21, kTooOld));
-    const auto failures = writtenWithPdu(kPduFailure);
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures[0].requestId(), 21u);
-    EXPECT_EQ(failures[0].result(), 0x8CCC0050u);
+    EXPECT_TRUE(writtenWithPdu(kPduFailure).empty());
+    const auto answers = writtenWithPdu(kPduOpenResponse);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].requestId(), 21u);
+    EXPECT_EQ(answers[0].result(), 0x8CCC0050u);
+    EXPECT_EQ(state(), CTIHandler::shutting_down());
     EXPECT_EQ(alarms->find("CtiIncompatibleProtocolVersion"), nullptr);
 }
 

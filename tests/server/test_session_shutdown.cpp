@@ -102,16 +102,19 @@ TEST_F(SessionTest, TimersStopWithTheCleanUp)
     EXPECT_EQ(rt.timers.activeTimers(), 0);
 }
 
-// A provider that cannot be opened ends as a failed open: reason 4 in the
-// closed event, and no close response the client never asked for.
+// A provider init the server cannot answer (no server certificate) is
+// refused in its response and ends as a failed open: reason 4 in the closed
+// event, and no close response the client never asked for.
 TEST_F(SessionTest, AProviderInitThatCannotBeServedClosesWithReasonFour)
 {
+    constexpr uint32_t kPduInitResponse = 311;
     createSession();
     std::vector<unsigned char> init = frame(kPduProviderInit, {12, 0, 0, 0, 0, 0, 0, 0, 0});
     sendFrame(init);
-    const auto failures = writtenWithPdu(kPduFailure);
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures[0].requestId(), 12u);
+    const auto answers = writtenWithPdu(kPduInitResponse);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].requestId(), 12u);
+    EXPECT_EQ(answers[0].result(), 0x8CCC0000u);
     ASSERT_TRUE(runUntilStopped(2000));
     const auto closed = writtenWithPdu(kPduClosedEvent);
     ASSERT_EQ(closed.size(), 1u);

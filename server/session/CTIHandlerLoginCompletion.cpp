@@ -1,0 +1,250 @@
+// The end of the login road: the user's settings decide whether the port
+// suits the user, the login history of a certificate client, the device
+// discovery, and the two outcome events with their alarms.
+
+#include <cstdlib>
+#include <ctime>
+
+#include "Sdl/runtime/SdlRuntime.h"
+#include "server/session/CTIHandler.h"
+#include "signals/SignalsCtiDirectory.h"
+#include "signals/SignalsDbCache.h"
+#include "signals/SignalsDbLines.h"
+#include "signals/SignalsPlxr.h"
+#include "signals/SignalsRegManager.h"
+
+namespace {
+constexpr uint32_t kTraceArbitrary = 0x8000;
+constexpr uint32_t kTraceDetailed = 0x200000;
+constexpr long kMsPerSecond = 1000;
+constexpr unsigned kCallControlApp = 100;
+constexpr unsigned kNonSecureClusterMode = 0;
+constexpr size_t kMaxClusterIdChars = 50;
+// The first revocation check comes 12 to 24 hours after login.
+constexpr unsigned kRevocationBaseSeconds = 43200;
+
+constexpr uint32_t kResultNotSecureUser = 0x8CCC00D0;
+constexpr uint32_t kResultSecureUserOnPlainPort = 0x8CCC00D1;
+constexpr uint32_t kResultNotCtiUser = 0x8CCC005F;
+constexpr uint32_t kResultDuplicateCertificate = 0x8CCC00D7;
+constexpr uint32_t kResultInvalidCertificate = 0x8CCC00D8;
+constexpr uint32_t kResultCompromisedCertificate = 0x8CCC00D9;
+
+// How a login-history refusal ends the session.
+struct HistoryRefusal {
+    uint32_t code;
+    const char* text;
+    CtiHandlerShutdownReason reason;
+};
+constexpr HistoryRefusal kInvalidCertificate{kResultInvalidCertificate, "Invalid Certificate Used",
+                                             CtiHandlerShutdownReason_QLMXInfoUnavailable};
+constexpr HistoryRefusal kDuplicateCertificate{kResultDuplicateCertificate, "Duplicate Certificate Used",
+                                               CtiHandlerShutdownReason_DuplicateCertUsed};
+constexpr HistoryRefusal kCompromisedCertificate{kResultCompromisedCertificate, "Certificate Compromised",
+                                                 CtiHandlerShutdownReason_CertificateCompromised};
+
+const HistoryRefusal* historyRefusal(uint32_t result, unsigned retries)
+{
+    switch (result) {
+    case kResultInvalidCertificate: return &kInvalidCertificate;
+    case kResultDuplicateCertificate:
+        return retries < MmmanService::getInstanceIdRetryCount() ? &kDuplicateCertificate : &kCompromisedCertificate;
+    case kResultCompromisedCertificate: return &kCompromisedCertificate;
+    }
+    return nullptr;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- the user's settings
+
+void CTIHandler::verifying_CtiUserSettingsRes(SdlSignal& s)
+{
+    const auto& answer = static_cast<const CtiUserSettingsRes&>(s);
+    CtiLoginCheckTimeout timeout;
+    stopTimer(timeout);
+    if (answer.mResult != 0) {
+        handleLoginFailure(static_cast<uint32_t>(answer.mResult), CCtiApiDescriptionText());
+        return;
+    }
+    mCtiUserSettings = answer.mCtiUserSettings;
+    traceInfo(kTraceDetailed, "verifying_CtiUserSettingsRes", "mCtiUserSettings.mbSecurityEnabled=%d",
+              mCtiUserSettings.mbSecurityEnabled ? 1 : 0);
+    traceInfo(kTraceDetailed, "verifying_CtiUserSettingsRes", "mListenPort=%u", mListenPort);
+    if (mListenPort == session::kTlsPort && !mCtiUserSettings.mbSecurityEnabled) {
+        traceError("verifying_CtiUserSettingsRes",
+                   "Application connected on the secure port but user is not enabled for security");
+        handleLoginFailure(kResultNotSecureUser, CCtiApiDescriptionText());
+        return;
+    }
+    if (mListenPort != session::kTlsPort && mCtiUserSettings.mbSecurityEnabled &&
+        MmmanService::getClusterSecurityMode() != kNonSecureClusterMode) {
+        traceError("verifying_CtiUserSettingsRes",
+                   "Application connected on the non-secure port but user is enabled for security");
+        handleLoginFailure(kResultSecureUserOnPlainPort, CCtiApiDescriptionText());
+        return;
+    }
+    if (!mCtiUserSettings.mbCTIEnabled) {
+        handleLoginFailure(kResultNotCtiUser, CCtiApiDescriptionText());
+        return;
+    }
+    if (mbLightWeightProviderOpen) {
+        // No discovery and no client heartbeat: ready drops the login timer.
+        sendSubscriptionRegNotify();
+        GenerateQBEProviderOpenSuccess();
+        CtiProviderOpenCompleted completed;
+        completed.mConnHandle = mConnHandle;
+        output(completed, SdlProcessId("Plexor"), kNormalPriority);
+        nextState(ready());
+        return;
+    }
+    if (!mX509Name.empty()) {
+        CtiDbVerifyUserLoginHistory history;
+        CtiDbVerifyUserLoginHistoryMsg& m = history.varDbVerifyUserLoginHistory;
+        m.mNodeId = sdlRuntime().nodeId();
+        m.mInstanceId = mInstanceId;
+        m.mAppLoginUserId = mAppLoginUserId;
+        m.mReconnectRedirCount = mReconnectRetryCount;
+        m.mIsThirdPartyCert = !mX509peerCert.isEmpty();
+        m.mX509peerCert_PubKeyLen = mPeerCert.keyLength;
+        output(history, SdlProcessId("Db"), kNormalPriority);
+        return;
+    }
+    sendSubscriptionRegNotify();
+    subscribeToDRMForRegUnRegNotify();
+}
+
+void CTIHandler::sendSubscriptionRegNotify()
+{
+    ProviderSubscriptionRegNotify notify;
+    notify.mUserId = mAppLoginUserId;
+    output(notify, SdlProcessId("CTIDbAccess"), kNormalPriority);
+    traceInfo(kTraceDetailed, "sendSubscriptionRegNotify", "sent providerSubscriptionRegNotify for user %s",
+              session::utf8Of(mAppLoginUserId).c_str());
+}
+
+// ---------------------------------------------------------------- the login history
+
+void CTIHandler::star_CtiDbVerifyUserLoginHistoryRes(SdlSignal& s)
+{
+    const auto& answer = static_cast<const CtiDbVerifyUserLoginHistoryRes&>(s);
+    mLoginVerificationDone = true;
+    if (const HistoryRefusal* refusal = historyRefusal(answer.mResult, mReconnectRetryCount)) {
+        GenerateQBEProviderOpenFailure(mProviderOpenRequestSeqNum, refusal->code, refusal->text);
+        requestShutdown(refusal->reason, 0);
+        std::vector<AlarmValue> params{AlarmValue("LoginUserId", session::utf8Of(mAppLoginUserId)),
+                                       AlarmValue("CTIconnectionId", static_cast<unsigned>(processId().instance()))};
+        addAddressParams(params);
+        params.emplace_back("Reason", static_cast<unsigned>(refusal->reason));
+        raiseAlarm("CtiProviderClosed", params);
+        nextState(shutting_down());
+        return;
+    }
+    if (answer.mResult != 0) return;   // the login ends on its completion timer
+    sendSubscriptionRegNotify();
+    subscribeToDRMForRegUnRegNotify();
+    if (!mX509peerCert.isEmpty()) {
+        std::srand(static_cast<unsigned>(std::time(nullptr) / 2));
+        const unsigned r = static_cast<unsigned>(std::rand());
+        CtiOCSPRevocationCheckTimer revocation;
+        startTimer(revocation, static_cast<long>(kRevocationBaseSeconds + r % kRevocationBaseSeconds) * kMsPerSecond);
+    }
+}
+
+// ---------------------------------------------------------------- discovery and completion
+
+void CTIHandler::subscribeToDRMForRegUnRegNotify()
+{
+    CtiSubscribeRegUnRegNotificationReq subscribe;
+    subscribe.mSubscriptionType = RegUnRegSubscription_User;
+    subscribe.mCtiHandlerPid = processId();
+    subscribe.mLoginUserId = std::wstring(mAppLoginUserId.mData, mAppLoginUserId.length());
+    output(subscribe, SdlProcessId("CTIDeviceRegManager"), kNormalPriority);
+    nextState(initializing());
+    startDeviceDiscovery();
+}
+
+// The provider's device discovery is not in this server yet: its initial
+// queries count as done with no device, so the open completes at once.
+void CTIHandler::startDeviceDiscovery()
+{
+    mInitialControllableDevicesQueryCompleted = true;
+    mInitialLoggedInDevicesQueryCompleted = true;
+    checkInitializationCompletion(0);
+}
+
+void CTIHandler::checkInitializationCompletion(unsigned enumHandle)
+{
+    traceInfo(kTraceDetailed, "checkInitializationCompletion",
+              "enumHandle=%d mInitialControllableDevicesQueryCompleted=%d mInitialLoggedInDevicesQueryCompleted=%d "
+              "mOutstandingAcquireReqCount=%d)",
+              static_cast<int>(enumHandle), mInitialControllableDevicesQueryCompleted ? 1 : 0,
+              mInitialLoggedInDevicesQueryCompleted ? 1 : 0, static_cast<int>(mOutstandingAcquireDeviceReqCount));
+    if (mOutstandingAcquireDeviceReqCount == 0 && mInitialControllableDevicesQueryCompleted &&
+        mInitialLoggedInDevicesQueryCompleted && mSavedAcquireDeviceReqCount == 0)
+        completeInitialization();
+}
+
+void CTIHandler::completeInitialization()
+{
+    CtiLoginCompletionVerifyTimer verify;
+    stopTimer(verify);
+    GenerateQBEProviderOpenSuccess();
+    CtiProviderOpenCompleted completed;
+    completed.mConnHandle = mConnHandle;
+    output(completed, SdlProcessId("Plexor"), kNormalPriority);
+    registerLinkStatus(SdlLinkId{0, kCallControlApp});
+    enterReady();
+}
+
+// ---------------------------------------------------------------- the outcome events
+
+void CTIHandler::GenerateQBEProviderOpenSuccess()
+{
+    traceInfo(kTraceArbitrary, "GenerateQBEProviderOpenSuccess", " totalControllableDevices = %d",
+              static_cast<int>(mTotalControllableDevices));
+    CCtiApiProviderOpenCompletedEvent event;
+    event.mResult = 0;
+    event.mApiRequestID = mProviderOpenRequestSeqNum;
+    event.mClientHeartbeat = mClientHeartbeatTimerValue;
+    event.mServerHeartbeat = mServerHeartbeatTimerValue;
+    event.mZQVersion = mZQVersion;
+    event.mbMonitorCallParkDNs = mCtiUserSettings.mbCallParkDnMonitor;
+    event.mProviderId = mProviderId;
+    event.mDSCPForCTI2Apps = MmmanService::getDSCPForCTI2Apps();
+    event.mEnableIpv6 = MmmanService::getEnableIpv6();
+    event.mAutoCallPickupEnabled = MmmanService::getAutoCallPickupEnabled();
+    if (mAuthType != AuthType_UserName) event.mLoginUserID = mAppLoginUserId;
+    event.mNoOfDaysPwdToExp = mNoOfDaysPwdExpires;
+    event.mTotalControllableDevices = mTotalControllableDevices;
+    const std::string cluster = MmmanService::getClusterId();
+    event.mClusterId = cluster.substr(0, kMaxClusterIdChars).c_str();
+    OutputCtiMessage(event);
+
+    std::vector<AlarmValue> params{AlarmValue("LoginUserId", session::utf8Of(mAppLoginUserId)),
+                                   AlarmValue("SeqNumber", static_cast<unsigned>(mProviderOpenRequestSeqNum)),
+                                   AlarmValue("Version", mZQVersion.c_str()),
+                                   AlarmValue("CTIconnectionId", static_cast<unsigned>(processId().instance()))};
+    addAddressParams(params);
+    params.emplace_back("ZqAssignedAppID", static_cast<unsigned>(mZQAssignedApplicationID));
+    raiseAlarm("CtiProviderOpened", params);
+}
+
+void CTIHandler::GenerateQBEProviderOpenFailure(uint32_t sequence, uint32_t reason, const CCtiApiDescriptionText& text)
+{
+    CCtiApiProviderOpenFailureEvent event;
+    event.mReason = reason;
+    event.mApiRequestID = sequence;
+    event.mZQVersion = mZQVersion;
+    event.mDescriptionText = text;
+    event.mbMonitorCallParkDNs = mCtiUserSettings.mbCallParkDnMonitor;
+    event.mProviderId = mProviderId;
+    event.mEnableIpv6 = MmmanService::getEnableIpv6();
+    event.mNoOfDaysPwdToExp = mNoOfDaysPwdExpires;
+    OutputCtiMessage(event);
+
+    std::vector<AlarmValue> params{AlarmValue("CTIconnectionId", static_cast<unsigned>(processId().instance())),
+                                   AlarmValue("LoginUserId", session::utf8Of(mAppLoginUserId)),
+                                   AlarmValue("Reason", static_cast<unsigned>(reason))};
+    addAddressParams(params);
+    raiseAlarm("CtiProviderOpenFailure", params);
+}
