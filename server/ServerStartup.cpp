@@ -133,7 +133,7 @@ bool ServerActions::run(const StartupStepEntry& step)
     case StartupStep::CreateProcess:
         if (step.process == StandIn::Manager) {
             registerProcessCreator(kCtiHandlerTypeName, &CTIHandler::createForConnection);
-            return !Plexor::create(SdlProcessId()).isNull();
+            return !Plexor::create(SdlProcessId(), PlexorSetup::fromEnvironment()).isNull();
         }
         return !createStandIn(step.process).isNull();
     case StartupStep::ReadDefaults:

@@ -17,7 +17,13 @@ INSERT INTO ProcessConfigDefaults (pkid, tkService, ParamName, ParamValue, tkPar
     ('5a1b6f00-0105-4000-8000-00000000000d', 4, 'CTIRegUnRegEventsPerIteration', '300', 2),
     ('5a1b6f00-0105-4000-8000-00000000000e', 4, 'CTISendRegUnRegInterval', '800', 2),
     ('5a1b6f00-0105-4000-8000-00000000000f', 4, 'SdlTraceTotalNumFiles', '1', 2),
-    ('5a1b6f00-0105-4000-8000-000000000010', 4, 'RequirePublicKeyEncryption', 'F', 0);
+    ('5a1b6f00-0105-4000-8000-000000000010', 4, 'RequirePublicKeyEncryption', 'F', 0),
+    ('5a1b6f00-0105-4000-8000-000000000011', 4, 'MaxCTIConnections', '400', 2),
+    ('5a1b6f00-0105-4000-8000-000000000012', 4, 'CTILoginRequestTimeout', '30', 2),
+    ('5a1b6f00-0105-4000-8000-000000000013', 4, 'MaxSimultaneousCTILogins', '20', 2),
+    ('5a1b6f00-0105-4000-8000-000000000014', 4, 'ApplicationHeartbeatMinInterval', '30', 2),
+    ('5a1b6f00-0105-4000-8000-000000000015', 4, 'ApplicationHeartbeatMaxInterval', '300', 2),
+    ('5a1b6f00-0105-4000-8000-000000000016', 4, 'CTIRequestTimeout', '5', 2);
 
 -- Device defaults of the demo call-control server.
 INSERT INTO Defaults (pkid, tkModel, LoadInformation, fkDevicePool, fkPhoneTemplate) VALUES

@@ -1,5 +1,7 @@
 #include "server/manager/Plexor.h"
 
+#include <cstdlib>
+
 #include <sys/stat.h>
 
 #include <mutex>
@@ -61,6 +63,27 @@ const SdlProcessType& Plexor::myType()
 {
     static SdlProcessType t = SdlProcessControl::createProcessType("Plexor", sizeof(Plexor));
     return t;
+}
+
+namespace {
+constexpr unsigned long kMaxPort = 65535;
+
+unsigned portFromEnvironment(const char* name, unsigned fallback)
+{
+    const char* text = std::getenv(name);
+    if (!text || !*text) return fallback;
+    char* end = nullptr;
+    const unsigned long port = std::strtoul(text, &end, 10);
+    return *end == '\0' && port >= 1 && port <= kMaxPort ? static_cast<unsigned>(port) : fallback;
+}
+}  // namespace
+
+PlexorSetup PlexorSetup::fromEnvironment()
+{
+    PlexorSetup setup;
+    setup.tcpPort = portFromEnvironment("PLEXOR_QBE_TCP_PORT", kTcpPort);
+    setup.tlsPort = portFromEnvironment("PLEXOR_QBE_TLS_PORT", kTlsPort);
+    return setup;
 }
 
 SdlProcessId Plexor::create(const SdlProcessId& parent, const PlexorSetup& setup)

@@ -29,6 +29,10 @@ struct PlexorSetup {
     int bindFamily = 0;
     // Null: the program's alarm interface.
     std::function<void(const char* name, std::vector<AlarmValue>& values)> alarm;
+
+    // The stated ports, or those of PLEXOR_QBE_TCP_PORT and PLEXOR_QBE_TLS_PORT
+    // (1 to 65535), so several servers can run side by side on one host.
+    static PlexorSetup fromEnvironment();
 };
 
 class Plexor : public SdlProcess {

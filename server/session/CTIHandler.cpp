@@ -219,7 +219,7 @@ SdlProcessId CTIHandler::createForConnection(const CtiHandlerCreateArgs& args)
     a.peerAddress = args.peerIpAddr;
     a.ipv6 = args.ipv6;
     a.peerPort = static_cast<unsigned>(args.peerPort);
-    a.listenPort = static_cast<unsigned>(args.listenPort);
+    a.listenPort = args.tls ? session::kTlsPort : session::kTcpPort;
     a.instanceId = args.instanceId.c_str();
     a.reconnectRetryCount = args.reconnectRetryCount;
     a.x509Name = args.x509Name;

@@ -54,6 +54,8 @@ namespace session {
 // Connection types of a connection handle.
 constexpr uint32_t kConnectionTcp = 1;
 constexpr uint32_t kConnectionSdl = 2;
+// The session knows its port by its role: the plain or the TLS listener.
+constexpr unsigned kTcpPort = 2748;
 constexpr unsigned kTlsPort = 2749;
 
 // The login chain's tables: the failure text of a login result, the kind of

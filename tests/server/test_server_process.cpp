@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,7 +26,9 @@
 #include "platform/dbl/SchemaLoader.h"
 #include "support/BuildDir.h"
 #include "support/Eventually.h"
+#include "platform/IpPrefsService.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/qbe/QbeTestClient.h"
 
 namespace fs = std::filesystem;
 
@@ -83,6 +88,7 @@ protected:
             setenv("PLEXOR_ROOT", mRoot.c_str(), 1);
             unsetenv("PLEXOR_DB");
             unsetenv("PLEXOR_DB_PUBLISHER");
+            for (const auto& [name, value] : mEnv) setenv(name.c_str(), value.c_str(), 1);
             const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (fd >= 0) {
                 dup2(fd, STDOUT_FILENO);
@@ -129,7 +135,24 @@ protected:
     std::string mRoot;
     std::string mProgram;
     pid_t mPid = -1;
+    std::vector<std::pair<std::string, std::string>> mEnv;   // set in the server's environment
 };
+
+// A loopback port nobody listens on at the moment of asking.
+unsigned freePort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    unsigned port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    close(fd);
+    return port;
+}
 
 }  // namespace
 
@@ -186,4 +209,59 @@ TEST_F(ServerProcess, AnExecutableWritableByGroupOrOthersIsRefused)
         EXPECT_EQ(exitStatus(), 1) << mode;
         EXPECT_NE(output().find("ERROR: executable is writable by group or others"), std::string::npos) << output();
     }
+}
+
+// The server opens its plain port once its start-up completes and answers a
+// client's provider init and open there; the firewall service is asked for
+// the port.
+TEST_F(ServerProcess, AStartedServerListensAndAnswersAProviderOpen)
+{
+    constexpr uint32_t kPduInit = 310, kPduInitResponse = 311, kPduOpen = 3, kPduOpenResponse = 4;
+    constexpr uint32_t kVersion = 0x100000;
+    prepareDatabase("");
+    writeFile(kCertificate, "certificate bytes");
+    fs::create_directories(underRoot("/tmp"));
+    IpPrefsService firewall(underRoot("/tmp/ipprefs.socket"));
+    ASSERT_TRUE(firewall.listening());
+    const unsigned port = freePort();
+    mEnv = {{"PLEXOR_QBE_TCP_PORT", std::to_string(port)}, {"PLEXOR_QBE_TLS_PORT", std::to_string(freePort())}};
+    start();
+
+    qbetest::QbeTestClient client;
+    ASSERT_TRUE(eventually([&] { return client.connect("127.0.0.1", port, 1000); }, 60000,
+                           std::chrono::milliseconds(50)))
+        << output();
+    ASSERT_TRUE(client.send(qbetest::frame(kPduInit, kVersion, qbetest::fixedPart(36, 40))));
+    const auto init = client.readFrame(30000);
+    ASSERT_TRUE(init.has_value()) << output();
+    EXPECT_EQ(qbetest::get32(*init, 16), kPduInitResponse);
+    EXPECT_EQ(qbetest::get32(*init, 32), 40u);
+    EXPECT_EQ(qbetest::get32(*init, 36), 0u);
+    EXPECT_EQ(qbetest::get32(*init, 80), std::string("certificate bytes").size());
+    // The open's fixed part is 124 bytes; the login id and the event filter
+    // (a 4-byte item) lie in the variable part.
+    std::string fixed = qbetest::fixedPart(124, 41);
+    const std::u16string login = u"ctiapp";
+    std::string variable;
+    for (char16_t c : login) variable += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    variable.append(2, '\0');
+    const uint32_t start = 32 + static_cast<uint32_t>(fixed.size());
+    qbetest::put32(fixed, 52 - 32, start);
+    qbetest::put32(fixed, 56 - 32, static_cast<uint32_t>(variable.size()));
+    qbetest::put32(fixed, 60 - 32, static_cast<uint32_t>(login.size() + 1));
+    qbetest::put32(fixed, 76 - 32, start + static_cast<uint32_t>(variable.size()));
+    qbetest::put32(fixed, 80 - 32, 4);
+    variable.append(4, '\0');
+    ASSERT_TRUE(client.send(qbetest::frame(kPduOpen, kVersion, fixed, variable)));
+    const auto answer = client.readFrame(30000);
+    ASSERT_TRUE(answer.has_value()) << output();
+    EXPECT_EQ(qbetest::get32(*answer, 16), kPduOpenResponse);
+    EXPECT_EQ(qbetest::get32(*answer, 32), 41u);   // the request id
+    EXPECT_EQ(qbetest::get32(*answer, 36), 0u);    // accepted; the login check follows
+    bool askedForPort = false;
+    for (const std::string& r : firewall.requests())
+        askedForPort = askedForPort || r.find("," + std::to_string(port)) != std::string::npos;
+    EXPECT_TRUE(askedForPort);
+    ASSERT_EQ(kill(mPid, SIGTERM), 0);
+    EXPECT_EQ(exitStatus(), 0) << output();
 }
