@@ -147,6 +147,7 @@ struct Exchange {
     curl_slist* headers = nullptr;
     MemoryStruct body;
     SecretText post;
+    char error[CURL_ERROR_SIZE] = {};
     ~Exchange()
     {
         curl_slist_free_all(headers);
@@ -183,17 +184,22 @@ void prepare(Exchange& x, const std::string& host, const char* token)
     curl_easy_setopt(x.handle, CURLOPT_POSTFIELDS, x.post.c_str());
     curl_easy_setopt(x.handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(x.post.size()));
     Trace::trace("AuthentionImpl:: Added access token as post param");
+    curl_easy_setopt(x.handle, CURLOPT_ERRORBUFFER, x.error);
     curl_easy_setopt(x.handle, CURLOPT_WRITEFUNCTION, writeCallback);
     curl_easy_setopt(x.handle, CURLOPT_WRITEDATA, &x.body);
 }
 
-// Each cached cookie handed to the cookie engine on its own, so both travel.
+// Each cached cookie handed to the cookie engine on its own, bound to the
+// endpoint host and to https, so both travel and only there.
 void setCachedCookies(Exchange& x, const std::string& cookies, const std::string& host)
 {
     Trace::trace("AuthenticationImpl:: setting cookies for host %s", host.c_str());
     std::istringstream parts(cookies);
     for (std::string cookie; std::getline(parts, cookie, ';');) {
-        SecretText line("Set-Cookie:" + cookie);
+        const size_t equals = cookie.find('=');
+        if (equals == std::string::npos)
+            continue;
+        SecretText line(host + "\tFALSE\t/\tTRUE\t0\t" + cookie.substr(0, equals) + "\t" + cookie.substr(equals + 1));
         wipeSecret(cookie);
         const CURLcode rc = curl_easy_setopt(x.handle, CURLOPT_COOKIELIST, line.c_str());
         if (rc != CURLE_OK)
@@ -211,6 +217,7 @@ bool executeCurl(AuthenticationImpl& auth, Exchange& x, long& status, const std:
     curl_easy_getinfo(x.handle, CURLINFO_RESPONSE_CODE, &status);
     if (rc != CURLE_OK) {
         Trace::trace("Error: HTTP post request unsuccessful - %d", static_cast<int>(rc));
+        Trace::trace("AuthenticationImpl:: %s", x.error);
         return false;
     }
     Trace::trace("HTTP Post operation successful");
