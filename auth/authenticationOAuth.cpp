@@ -126,10 +126,12 @@ bool endpointHost(AuthenticationImpl& auth, const char* token, std::string& host
         result.code_ = SsoCode::kInvalidToken;
         return false;
     }
-    std::string serviceId;
-    std::istringstream fields(decoded.str());
-    while (serviceId.empty() && std::getline(fields, serviceId, ':')) {
-    }
+    // The first non-empty field before a ':'.
+    const std::string& text = decoded.str();
+    size_t start = 0;
+    while (start < text.size() && text[start] == ':')
+        ++start;
+    const std::string serviceId = text.substr(start, text.find(':', start) - start);
     Trace::trace("AuthenticationImpl:: serviceId %s", serviceId.c_str());
     host = authenticationDB().getHostName(serviceId);
     return true;
@@ -179,8 +181,10 @@ void prepare(Exchange& x, const std::string& host, const char* token)
     curl_easy_setopt(x.handle, CURLOPT_CAPATH, plexorPath(ssoPaths::kTrustCerts).c_str());
     curl_easy_setopt(x.handle, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
     curl_easy_setopt(x.handle, CURLOPT_TIMEOUT_MS, kTotalTimeoutMs);
-    x.post.assign(kBodyPrefix, std::strlen(kBodyPrefix));
-    x.post = SecretText(x.post.str() + token);
+    std::string body;
+    body.reserve(std::strlen(kBodyPrefix) + std::strlen(token));
+    body.append(kBodyPrefix).append(token);
+    x.post = SecretText(std::move(body));
     curl_easy_setopt(x.handle, CURLOPT_POSTFIELDS, x.post.c_str());
     curl_easy_setopt(x.handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(x.post.size()));
     Trace::trace("AuthentionImpl:: Added access token as post param");

@@ -295,3 +295,49 @@ TEST(JsonPrinter, ALongLinkIsCutAndStillFitsItsBound)
 }
 
 }  // namespace
+
+namespace {
+
+// Counting hooks that can refuse the n-th block.
+struct HookCounts {
+    int allocations = 0, releases = 0, failAt = -1;
+};
+HookCounts gCounts;
+
+void* countingMalloc(size_t size, const char* function, int line)
+{
+    if (gCounts.allocations++ == gCounts.failAt)
+        return nullptr;
+    return cJSON_mymalloc(size, function, line);
+}
+
+void countingFree(void* block, const char* function, int line)
+{
+    if (block)
+        ++gCounts.releases;
+    cJSON_myfree(block, function, line);
+}
+
+TEST(JsonHooks, EveryBlockGoesBackThroughTheHooksAlsoWhenAnAllocationFails)
+{
+    const cJSON_Hooks hooks{countingMalloc, countingFree};
+    cJSON_InitHooks(&hooks);
+    const char text[] = "{\"a\":[1,\"x\",{\"b\":null}],\"c\":\"\\u00e9\"}";
+    gCounts = HookCounts();
+    cJSON* whole = cJSON_Decode(text, sizeof text - 1, 0, 0);
+    ASSERT_NE(whole, nullptr);
+    cJSON_Delete(&whole);
+    const int needed = gCounts.allocations;
+    EXPECT_EQ(gCounts.releases, needed);
+    for (int n = 0; n < needed; ++n) {
+        gCounts = HookCounts();
+        gCounts.failAt = n;
+        cJSON* partial = cJSON_Decode(text, sizeof text - 1, 0, 0);
+        EXPECT_EQ(partial, nullptr) << "block " << n;
+        cJSON_Delete(&partial);
+        EXPECT_EQ(gCounts.releases, gCounts.allocations - 1) << "block " << n;
+    }
+    cJSON_InitHooks(nullptr);
+}
+
+}  // namespace
