@@ -8,6 +8,7 @@
 #include "auth/CredentialProcedures.h"
 #include "auth/Credentials.h"
 #include "auth/authenticationDB.h"
+#include "auth/authenticationSSO.h"
 
 class Authentication {
 public:
@@ -41,6 +42,17 @@ public:
                              const std::string& policyOID, int isInactive, int adminLock, int hackLock);
     std::string getEncryptedPassword(const std::string& userId);
     std::string getApplicationCredential(const std::string& userId);
+
+    // Token logins (single-sign-on ticket or cookie, OAuth token) and the
+    // token validation's session cache.
+    LoginResultSSO login(identityType type, const char* token, int length);
+    bool OAuth_Validate(const char* token, LoginResultSSO& result);
+    std::string getCookie(const std::string& host);
+    // The handle is the HTTP client's (a CURL handle).
+    void addCookiesToCache(void* handle, const std::string& host);
+    std::string GetLocalHostName();
+    // The Basic authorization line, cached; empty with result's code set when none can be made.
+    std::string getAuthHeader(LoginResultSSO& result);
 
 private:
     CredentialProcedures* mProcedures;
