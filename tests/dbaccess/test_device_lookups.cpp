@@ -132,7 +132,7 @@ TEST_F(DeviceLookups, ARenameMovesTheNameAndAddsOneThatWasNeverCached)
 TEST_F(DeviceLookups, ANewTemplateRecomputesTheOwnLinesOnly)
 {
     templ("t1", {kLine, kLine});
-    templ("t2", {kSpeedDial, kLine, kLine});
+    templ("t2", {kIntercom, kLine, kLine});
     device("d", "t1");
     const std::string a = line("d", "np1", "1001", 1);
     const std::string b = line("d", "np2", "1002", 2);
