@@ -62,11 +62,12 @@ struct Keys {
     {
         for (int i = 0; i < kDevices; ++i) {
             names.push_back(deviceName(i));
+            pkids.push_back("dev-" + std::to_string(i));
             partitions.push_back("Partition_" + std::to_string(i % 10));
             numbers.push_back(number(i, 1));
         }
     }
-    std::vector<std::string> names, partitions, numbers;
+    std::vector<std::string> names, pkids, partitions, numbers;
 };
 
 const Keys& keys()
@@ -88,7 +89,7 @@ void BM_LookupByDeviceName(benchmark::State& state)
     int i = 0;
     CTIDB_PkID pkid;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(cache.GetDevicePkid(k.names[i], pkid));
+        benchmark::DoNotOptimize(cache.GetDevicePkidGivenDeviceName(k.names[i], pkid));
         i = (i + 7919) % kDevices;
     }
     state.SetItemsProcessed(state.iterations());
@@ -108,6 +109,44 @@ void BM_LookupByPartitionAndNumber(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LookupByPartitionAndNumber);
+
+void BM_DeviceRecordByPkid(benchmark::State& state)
+{
+    CTIDeviceLineCache& cache = loaded().cache;
+    const Keys& k = keys();
+    int i = 0;
+    CtiDBAccessDeviceInfo device;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(cache.GetDeviceInfo(k.pkids[i], device));
+        i = (i + 7919) % kDevices;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DeviceRecordByPkid);
+
+// Name to pkid to a copy of the whole record.
+void BM_RerouteSearchSpaceByName(benchmark::State& state)
+{
+    CTIDeviceLineCache& cache = loaded().cache;
+    const Keys& k = keys();
+    int i = 0;
+    CtiDBAccessDeviceInfo device;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(cache.getRerouteCSS(k.names[i], device));
+        i = (i + 7919) % kDevices;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RerouteSearchSpaceByName);
+
+// A profile question walks every cached device.
+void BM_ProfileExistsWalk(benchmark::State& state)
+{
+    CTIDeviceLineCache& cache = loaded().cache;
+    for (auto _ : state) benchmark::DoNotOptimize(cache.CheckProfileExists("no-such-profile"));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ProfileExistsWalk);
 
 }  // namespace
 

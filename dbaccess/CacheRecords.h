@@ -154,6 +154,20 @@ struct CtiDBAccessCPCInfo {
     bool operator==(const CtiDBAccessCPCInfo&) const = default;
 };
 
+typedef std::string CTIDB_RdDPkId;
+typedef std::string CTIDB_RemoteDestinationNumber;
+typedef std::wstring CTIDB_RemoteDestinationName;
+
+// One remote destination of a CTI remote device; its own pkid and its
+// device's are the keys of the tables that hold it.
+struct CtiDBAccessRDInfo {
+    CTIDB_RdDPkId mRdDPkid;
+    CTIDB_RemoteDestinationNumber mRemoteDestinationNumber;
+    bool mIsActiveRD = false;
+    CTIDB_RemoteDestinationName mRemoteDestinationName;
+    bool operator==(const CtiDBAccessRDInfo&) const = default;
+};
+
 struct CtiDBAccessDeviceInfoLite {
     CTIDB_DeviceName mDBDeviceName;
     CTIDB_PkID mDBDevicePkId;

@@ -10,6 +10,11 @@ void traceText(CtiLogStream& trace, Level level, const std::string& text)
     traceLine(trace, level, [&](CtiLogStream& t) { t << text; });
 }
 
+void traceReturned(CtiLogStream& trace, const std::string& literal, bool result)
+{
+    traceLine(trace, Level::Error, [&](CtiLogStream& t) { t << literal << flag(result); });
+}
+
 FailureTexts failureTexts(const std::string& qualifiedName)
 {
     return {qualifiedName + " - ERROR SQLException - ", qualifiedName + " - Unknown SQLException - "};

@@ -31,6 +31,10 @@ void traceText(CtiLogStream& trace, Level level, const std::string& text);
 // A bool as the traces print it.
 inline int flag(bool value) { return value ? 1 : 0; }
 
+// A step's closing line: the name with " returned " (or the step's own
+// literal), then the result.
+void traceReturned(CtiLogStream& trace, const std::string& literal, bool result);
+
 // The texts a failing step traces: sqlFailure is followed by the
 // exception's text, unknownFailure stands alone.
 struct FailureTexts {

@@ -24,32 +24,9 @@ const char* const kVMProfileQuery =
     "VMPilotPkid, VMPL.directorynumber AS VMPilotDir FROM voicemessagingprofile AS VMPR, voicemessagingpilot AS VMPL "
     "WHERE VMPR.fkvoicemessagingpilot = VMPL.pkid";
 
-// The devices of each cached set, CTI-controllable models only; each
-// device is then read with its lines by the single-device procedures.
-#define PLEXOR_CTI_MODELS "(SELECT tkModel FROM ProductSupportsFeature WHERE tkSupportsFeature = 15)"
-const char* const kEndUserDevicesQuery =
-    "SELECT DISTINCT Device.pkid AS devicePkid FROM EndUserDeviceMap INNER JOIN Device ON EndUserDeviceMap.fkDevice = "
-    "Device.pkid WHERE Device.tkModel IN " PLEXOR_CTI_MODELS " ORDER BY Device.pkid";
-const char* const kAppUserDevicesQuery =
-    "SELECT DISTINCT Device.pkid AS devicePkid FROM ApplicationUserDeviceMap INNER JOIN Device ON "
-    "ApplicationUserDeviceMap.fkDevice = Device.pkid WHERE Device.tkModel IN " PLEXOR_CTI_MODELS
-    " ORDER BY Device.pkid";
-const char* const kEMDevicesQuery =
-    "SELECT DISTINCT Device.pkid AS devicePkid FROM ExtensionMobilityDynamic EMD INNER JOIN Device ON EMD.fkDevice = "
-    "Device.pkid WHERE EMD.fkDevice_CurrentLoginProfile IS NOT NULL AND Device.tkModel IN " PLEXOR_CTI_MODELS
-    " ORDER BY Device.pkid";
-#undef PLEXOR_CTI_MODELS
-
 bool equalsIgnoringCase(const std::string& a, const char* b)
 {
     return CTIDB_DeviceNameEq()(a, b);
-}
-
-// The step's closing line: the name, " returned " (or the step's own
-// literal) and the result.
-void traceReturned(CtiLogStream& trace, const std::string& literal, bool result)
-{
-    traceLine(trace, Level::Error, [&](CtiLogStream& t) { t << literal << flag(result); });
 }
 }  // namespace
 
@@ -73,7 +50,8 @@ bool CTIDeviceLineCache::InitializeDeviceLineCache()
     QueryDeviceLineInfoForEndUsers();
     QueryDeviceLineInfoForAppUsers();
     QueryDeviceProfileLineInfoForEMDevices();
-    return QueryVMProfileConfig();
+    QueryVMProfileConfig();
+    return QueryAndAddRemoteDestinationInfo();
 }
 
 bool CTIDeviceLineCache::DoDummyQuery()
@@ -160,118 +138,6 @@ bool CTIDeviceLineCache::QueryVMProfileConfig()
     }));
     traceReturned(CtiTrace, std::string(name) + " returned ", result);
     return result;
-}
-
-bool CTIDeviceLineCache::QueryDeviceLineInfoForEndUsers()
-{
-    const char* const name = "CTIDeviceLineCache::QueryDeviceLineInfoForEndUsers";
-    traceLine(CtiTrace, Level::Error, [&](CtiLogStream& t) {
-        t.mSdlTraceError = true;
-        t << name;
-    });
-    const bool result = loadDevicesOf(name, kEndUserDevicesQuery, false);
-    traceReturned(CtiTrace, std::string(name) + " returned ", result);
-    return result;
-}
-
-bool CTIDeviceLineCache::QueryDeviceLineInfoForAppUsers()
-{
-    const char* const name = "CTIDeviceLineCache::QueryDeviceLineInfoForAppUsers";
-    traceText(CtiTrace, Level::Error, name);
-    const bool result = loadDevicesOf(name, kAppUserDevicesQuery, false);
-    traceReturned(CtiTrace, "CTIDeviceLineCache::QueryDeviceLineInfoForAppUsers returned", result);
-    return result;
-}
-
-bool CTIDeviceLineCache::QueryDeviceProfileLineInfoForEMDevices()
-{
-    const char* const name = "CTIDeviceLineCache::QueryDeviceProfileLineInfoForEMDevices";
-    traceText(CtiTrace, Level::Error, name);
-    const bool result = loadDevicesOf(name, kEMDevicesQuery, true);
-    traceReturned(CtiTrace, std::string(name) + " returned ", result);
-    return result;
-}
-
-// The pkids of one set first, then each device with its lines: true when
-// at least one device was stored whole.
-bool CTIDeviceLineCache::loadDevicesOf(const char* qualifiedName, const char* sql, bool profileLines)
-{
-    std::vector<CTIDB_PkID> pkids;
-    runFillQuery(CtiTrace, qualifiedName, sql, QueryTrace::Standard, failureTexts(qualifiedName),
-                 everyRow([&](const odbc::ResultSet& row) { pkids.push_back(row.getString("devicePkid")); }));
-    bool stored = false;
-    try {
-        dbl::Connector connector(dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-        for (const CTIDB_PkID& pkid : pkids) {
-            CtiDBDeviceInfo device;
-            std::vector<CtiDBLineInfo> lines;
-            DBLTypeUserLocale locale = USER_LOCALE_ENGLISH_UNITED_STATES;
-            CCtiApiPKID cdc, cpc;
-            const bool read =
-                profileLines ? mProcs.ReadDeviceProfileLineInfoForEMDeviceFromDB(connector, pkid.c_str(), device, lines,
-                                                                                 locale, cdc, cpc)
-                             : mProcs.ReadDeviceLineInfoFromDB(pkid.c_str(), device, lines, locale, cdc, cpc,
-                                                               connector);
-            if (read && storeLoadedDevice(pkid, device, lines, locale, cdc.c_str(), cpc.c_str(), profileLines))
-                stored = true;
-        }
-    } catch (const odbc::SQLException& e) {
-        traceText(CtiTrace, Level::Error, failureTexts(qualifiedName).sqlFailure + e.what());
-    } catch (...) {
-        traceText(CtiTrace, Level::Error, failureTexts(qualifiedName).unknownFailure);
-    }
-    return stored;
-}
-
-bool CTIDeviceLineCache::storeLoadedDevice(const CTIDB_PkID& devicePkid, const CtiDBDeviceInfo& device,
-                                           const std::vector<CtiDBLineInfo>& lines, DBLTypeUserLocale locale,
-                                           const std::string& cdc, const std::string& cpc, bool profileLines)
-{
-    const CtiDBAccessDeviceInfo loaded = deviceRecordFrom(device, locale, cdc, cpc);
-    if (!profileLines) {
-        AddDevice(devicePkid, loaded);
-        for (const CtiDBLineInfo& element : lines) {
-            CtiDBAccessLineInfo line = lineRecordFrom(element);
-            line.mLinePartitionPkid = element.mLinePartitionPkid.c_str();
-            line.mIntercomDefDevPkID = element.mIComDefDevPkid.c_str();
-            const CCtiApiIntercomSpeeddial& sd = element.mLineInfo.intercomSpeeddial;
-            line.mIntercomDBSpeeddialDN = sd.mSpeeddial.c_str();
-            line.mIntercomDBSpeeddialName = sd.mSpeeddialName.c_str();
-            line.mUnicodeIntercomDBSpeeddialName = static_cast<const wchar_t*>(sd.mSpeeddialUnicodeName);
-            storeLine(element.mDevNumPlanPkid.c_str(), line);
-            PkidList& own = mDevicePkidToDevNumPlanPkidListMap[devicePkid];
-            if (std::find(own.begin(), own.end(), element.mDevNumPlanPkid.c_str()) == own.end())
-                own.push_back(element.mDevNumPlanPkid.c_str());
-        }
-        UpdateLineInstanceUsingPhoneTemplate(loaded.mPhoneTemplatePkID, devicePkid, false);
-        return true;
-    }
-    // A logged-in device: its profile fields on the record, the profile's lines as its profile lines.
-    auto cached = mDevicePkidToDeviceInfoMap.find(devicePkid);
-    if (cached == mDevicePkidToDeviceInfoMap.end()) {
-        mDevicePkidToDeviceInfoMap[devicePkid] = loaded;
-        mDeviceNameToDevicePkidMap.emplace(loaded.mDBDeviceName, devicePkid);
-        cached = mDevicePkidToDeviceInfoMap.find(devicePkid);
-    } else {
-        cached->second.mDBEMProfilePkId = loaded.mDBEMProfilePkId;
-        cached->second.mDBEMBase = loaded.mDBEMBase;
-        cached->second.mEMPhoneTemplatePkID = loaded.mEMPhoneTemplatePkID;
-        cached->second.mDBMismatchedLoginFlag = loaded.mDBMismatchedLoginFlag;
-    }
-    const CtiDBAccessDeviceInfo& d = cached->second;
-    ProfileLineList& profile = mDevicePkidToProfileLineInfoListMap[devicePkid];
-    profile.clear();
-    for (const CtiDBLineInfo& element : lines) {
-        if (element.mDevNumPlanPkid.isEmpty()) continue;   // a logged-in profile without lines
-        CtiDBAccessLineInfo line = lineRecordFrom(element);
-        line.mLinePartitionPkid = element.mLinePartitionPkid.c_str();
-        storeLine(element.mDevNumPlanPkid.c_str(), line);
-        profile.push_back({element.mDevNumPlanPkid.c_str(),
-                           profileLineId(d.mDBDeviceId, d.mDBEMBase, line.mLineNPIndex, line.isIntercom()),
-                           line.mMaxNumCalls, line.mBusyTrigger});
-    }
-    UpdateLineInstanceUsingPhoneTemplate(d.mEMPhoneTemplatePkID, devicePkid, true);
-    return true;
 }
 
 // ---- Additions ----------------------------------------------------------------
@@ -399,16 +265,6 @@ bool CTIDeviceLineCache::GetDeviceStaticInfo(DBLTypeModel model, DBLTypeProduct 
           << " VTX=" << static_cast<unsigned>(vtxClass) << " SupFeature=" << features;
     });
     return found;
-}
-
-bool CTIDeviceLineCache::GetDevicePkid(const CTIDB_DeviceName& name, CTIDB_PkID& out) const
-{
-    return mDeviceNameToDevicePkidMap.findValue(name, out);
-}
-
-bool CTIDeviceLineCache::GetDeviceInfo(const CTIDB_PkID& devicePkid, CtiDBAccessDeviceInfo& out) const
-{
-    return mDevicePkidToDeviceInfoMap.findValue(devicePkid, out);
 }
 
 bool CTIDeviceLineCache::GetPhoneTemplate(const CTIDB_PkID& templatePkid, ButtonList& out) const

@@ -15,8 +15,11 @@
 #include "CtiInterface/CtiHashMap.h"
 #include "SDITrace/CtiLogStream.h"
 #include "dbaccess/CacheRecords.h"
+#include "dbaccess/CacheTrace.h"
 #include "dbaccess/DeviceStaticInfo.h"
 #include "dbaccess/LocaleUtil.h"
+
+#include "signals/SignalsChangeNotifyDevices.h"
 
 class SdlProcessBase;
 class dBProcs;
@@ -52,9 +55,61 @@ public:
                              CTIDeviceSupportsFeature& features) const;
     DeviceStaticInfoUtil& staticInfo() { return mStaticInfoUtil; }
 
-    // ---- Device lookups used by the line operations ---------------------
-    bool GetDevicePkid(const CTIDB_DeviceName& name, CTIDB_PkID& out) const;
+    // ---- Device lookups and the values derived from a device ------------
+    bool CheckDeviceExists(const CTIDB_PkID& devicePkid) const;
+    bool CheckProfileExists(const CTIDB_PkID& profilePkid) const;
+    // Appends the devices logged in with the profile; true when one is.
+    bool GetDevicesAssociatedWithProfile(const CTIDB_PkID& profilePkid, PkidList& out) const;
+    // A miss leaves a default record in out.
     bool GetDeviceInfo(const CTIDB_PkID& devicePkid, CtiDBAccessDeviceInfo& out) const;
+    bool GetDeviceName(const CTIDB_PkID& devicePkid, CTIDB_DeviceName& out) const;
+    bool GetDevicePkidGivenDeviceName(const CTIDB_DeviceName& name, CTIDB_PkID& out) const;
+    bool getRerouteCSS(const CTIDB_DeviceName& name, CtiDBAccessDeviceInfo& out) const;
+    DBLTypeDNDOption getCPCDNDOption(const CTIDB_PkID& cpcPkid) const;
+    DBLTypeDNDOption getDNDOption(DBLTypeDNDOption deviceOption, const CTIDB_PkID& cpcPkid) const;
+    DBLTypeIPAddressingMode GetIpAddrMode(const CTIDB_PkID& cdcPkid) const;
+    DBLTypeUserLocale computeUserLocale(DBLTypeUserLocale deviceLocale, const CTIDB_PkID& cdcPkid) const;
+    static bool getBibEnabledFlag(unsigned value);
+
+    // ---- Device updates ----------------------------------------------------
+    int UpdateDevice(CtiDbDeviceConfigurationChangeNotify notice);
+    bool DeleteDevice(const CTIDB_DeviceName& deviceName, const CTIDB_PkID& devicePkid);
+    bool DeleteDevice(const CTIDB_PkID& devicePkid);
+    bool UpdateDeviceForEMLoginLogout(const CTIDB_PkID& devicePkid, const CtiDBDeviceInfo& info,
+                                      DBLTypeUserLocale userLocale, const CTIDB_PkID& cdcPkid,
+                                      const CTIDB_PkID& cpcPkid);
+    bool UpdateDeviceDNDOption(CtiDbDeviceConfigurationChangeNotify& notice);
+    bool UpdateDeviceDNDOptionChangeForProfile(CtiDbDNDOptionChangeForProfileNotify& notice, SdlProcessBase* sender);
+    bool UpdateDeviceDNDStatus(CtiDbDeviceDNDStatusChangeNotify& notice);
+    int UpdateCDC(CtiDbChangeCDCChangedNotify& notice);
+    bool DeleteCDC(CtiDbChangeCDCDeletedNotify& notice);
+    bool UpdateCPC(SdlProcessBase* sender, CtiDbChangeCPCChangedNotify& notice);
+    int sendIpAddrModeChangeNotification(SdlProcessBase* sender, const CTIDB_PkID& cdcPkid,
+                                         DBLTypeIPAddressingMode mode);
+    bool updateRerouteCSS(const CTIDB_DeviceName& deviceName, const CTIDB_PkID& rerouteCSS);
+
+    // ---- Remote destinations -------------------------------------------------
+    typedef std::vector<CtiRemoteDestinationData> RemoteDestinationList;
+    bool QueryAndAddRemoteDestinationInfo();
+    bool AddRdInfo(const CTIDB_PkID& devicePkid, const CTIDB_PkID& rdPkid, const CtiDBAccessRDInfo& info);
+    // Stores every entry of a fetched list; true when one was newly listed.
+    bool AddRemoteDestinationInfoForDevice(const CTIDB_PkID& devicePkid,
+                                           const std::vector<CtiDBRemoteDestinationInfo>& entries);
+    bool AddRemoteDestinationInformation(const CTIDB_PkID& devicePkid, const CTIDB_PkID& rdPkid,
+                                         const CTIDB_RemoteDestinationName& name);
+    bool AddRemoteDestinationDynamicInformation(const CTIDB_PkID& rdPkid, const CTIDB_RdDPkId& rdDPkid,
+                                                bool isActive, const CTIDB_RemoteDestinationNumber& number);
+    bool UpdateRemoteDestinationNumber(const CTIDB_PkID& rdPkid, const CTIDB_RemoteDestinationNumber& number);
+    bool UpdateActiveRd(const CTIDB_PkID& rdPkid, bool isActive);
+    bool UpdateRdName(const CTIDB_PkID& rdPkid, const CTIDB_RemoteDestinationName& name);
+    bool DeleteRdInfoFromDevice(const CTIDB_PkID& rdPkid, const CTIDB_PkID& devicePkid);
+    bool GetDevicePkidFromRdPkid(CTIDB_PkID& devicePkid, const CTIDB_PkID& rdPkid) const;
+    bool GetRemoteDestinations(const CTIDB_PkID& devicePkid, PkidList& out) const;
+    bool GetRemoteDestinationInfo(const CTIDB_PkID& rdPkid, CtiDBAccessRDInfo& out) const;
+    // A device's destinations as an answer carries them, appended to out;
+    // an empty devicePkid is looked up by name and written back.
+    bool ReadRDInfoByDeviceNameOrPkid(const CTIDB_DeviceName& deviceName, CTIDB_PkID& devicePkid,
+                                      RemoteDestinationList& out) const;
 
     // ---- Line lookups ----------------------------------------------------
     bool GetLines(const CTIDB_PkID& devicePkid, PkidList& out) const;
@@ -119,10 +174,15 @@ private:
     // stores them back; true when one changed.
     template <class Pick, class Change>
     bool updateLines(Pick pick, Change change);
-    bool loadDevicesOf(const char* qualifiedName, const char* sql, bool profileLines);
-    bool storeLoadedDevice(const CTIDB_PkID& devicePkid, const CtiDBDeviceInfo& device,
-                           const std::vector<CtiDBLineInfo>& lines, DBLTypeUserLocale locale, const std::string& cdc,
-                           const std::string& cpc, bool profileLines);
+    // The device fill: one join query read in groups of rows per device.
+    struct DeviceGroup;
+    enum class DeviceSet { EndUsers, AppUsers, LoggedIn };
+    bool loadDeviceSet(DeviceSet set, const char* qualifiedName, const dbaccess::FailureTexts& failure);
+    void startGroup(DeviceSet set, DeviceGroup& group, const odbc::ResultSet& row);
+    void addGroupRow(DeviceSet set, DeviceGroup& group, const odbc::ResultSet& row);
+    void finishGroup(DeviceSet set, DeviceGroup& group);
+    void storeLoggedInDevice(const CTIDB_PkID& devicePkid, const odbc::ResultSet& row);
+    bool findDeviceByName(const CTIDB_DeviceName& name, CTIDB_PkID& pkid, CtiDBAccessDeviceInfo& device) const;
     PkidList linesOf(const CTIDB_PkID& devicePkid, bool useProfileLines);
     void assignInstancesFromTemplate(const ButtonList& buttons, const PkidList& lines);
     void traceInstance(const char* what, const CtiDBAccessLineInfo& line);
@@ -140,6 +200,8 @@ private:
     CtiHashMap<CTIDB_PkID, ButtonList> mPhoneTemplatePkidToPhoneButtonInfoMap;
     CtiHashMap<CTIDB_PkID, CtiDBAccessCommonDeviceInfo> mCommonDeviceInfoMap;
     CtiHashMap<CTIDB_PkID, CtiDBAccessCPCInfo> mCommonPhoneInfoMap;
+    CtiHashMap<CTIDB_PkID, CtiDBAccessRDInfo> mRemoteDestinationPkidToRDInfoMap;
+    CtiHashMap<CTIDB_PkID, PkidList> mDevPkidToRemoteDestinationPkidListMap;
 
 public:
     mutable CtiLogStream CtiTrace;

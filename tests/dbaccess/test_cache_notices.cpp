@@ -202,4 +202,62 @@ TEST_F(CacheNotices, VoiceMailChangesNotifyTheLinesOnTheProfile)
     EXPECT_EQ(pilot[0].dump, "devName=SEPd1 LineDN=1001 LinePart=PT VMP=6001");
 }
 
+TEST_F(CacheNotices, DeviceConfigurationChangesNotifyTheDevicesTheyReach)
+{
+    auto add = [&](const char* pkid, DBLTypeDNDOption option, const char* cpcPkid, const char* cdcPkid) {
+        CtiDBAccessDeviceInfo d;
+        d.mDBDeviceName = std::string("SEP") + pkid;
+        d.mDBDeviceType = 7;
+        d.mDNDOption = option;
+        d.mCommonPhoneConfigPkId = cpcPkid;
+        d.mCommonDevConfigPkId = cdcPkid;
+        cache.AddDevice(pkid, d);
+    };
+    add("d1", DND_OPTION_COMMON_PROFILE, "c", "");
+    add("d2", DND_OPTION_COMMON_PROFILE, "c", "x");
+    add("d3", DND_OPTION_CALL_REJECT, "c", "x");
+    add("d4", DND_OPTION_COMMON_PROFILE, "other", "");
+    auto dumps = [&] {
+        std::vector<std::string> out;
+        for (const Received& r : deliver()) {
+            EXPECT_EQ(r.receiver, kDeviceLineMgr) << r.dump;
+            out.push_back(r.name + ":" + r.dump);
+        }
+        std::sort(out.begin(), out.end());
+        received.clear();
+        return out;
+    };
+
+    // Only the devices that defer to the changed configuration hear of it.
+    CtiDbChangeCPCChangedNotify cpc;
+    cpc.mCPCPkid = "c";
+    cpc.mActionItem = "U";
+    cpc.mDNDOption = DND_OPTION_CALL_REJECT;
+    EXPECT_TRUE(cache.UpdateCPC(cacheProcess, cpc));
+    EXPECT_EQ(dumps(), (std::vector<std::string>{"CtiDbDeviceDNDOptionChangeNotify: DeviceName = SEPd1 DNDOption = 1",
+                                                 "CtiDbDeviceDNDOptionChangeNotify: DeviceName = SEPd2 DNDOption = 1"}));
+
+    // A profile's new option: a notice where the final option changes.
+    CtiDbDNDOptionChangeForProfileNotify profile;
+    profile.mDNDOption = DND_OPTION_RINGER_OFF;
+    profile.mCount = 3;
+    for (int i = 0; i < 3; ++i) {
+        const std::string pkid = "d" + std::to_string(i + 1);
+        profile.mDNDInfo[i].mDevicePkid = pkid.c_str();
+        profile.mDNDInfo[i].mDeviceName = ("SEP" + pkid).c_str();
+    }
+    profile.mDNDInfo[2].mDevicePkid = "d4";
+    profile.mDNDInfo[2].mDeviceName = "SEPd4";
+    EXPECT_TRUE(cache.UpdateDeviceDNDOptionChangeForProfile(profile, cacheProcess));
+    EXPECT_EQ(dumps(), (std::vector<std::string>{"CtiDbDeviceDNDOptionChangeNotify: DeviceName = SEPd1 DNDOption = 0",
+                                                 "CtiDbDeviceDNDOptionChangeNotify: DeviceName = SEPd2 DNDOption = 0"}));
+    EXPECT_TRUE(cache.UpdateDeviceDNDOptionChangeForProfile(profile, cacheProcess));   // unchanged: no notice
+    EXPECT_TRUE(dumps().empty());
+
+    // Every device of the common device configuration hears its new mode.
+    EXPECT_EQ(cache.sendIpAddrModeChangeNotification(cacheProcess, "x", IPADDRESSINGMODE_IPV6_ONLY), 1);
+    EXPECT_EQ(dumps(), (std::vector<std::string>{"CtiIPAddrModeChangedNotify:DeviceName=SEPd2 DeviceType=7 IpAddrMode=1",
+                                                 "CtiIPAddrModeChangedNotify:DeviceName=SEPd3 DeviceType=7 IpAddrMode=1"}));
+}
+
 }  // namespace

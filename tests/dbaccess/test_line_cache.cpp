@@ -230,7 +230,7 @@ TEST_F(LineUpdates, ProfileLinesAreInsertedInLineIdOrder)
     const uint32_t base = 0x80000000u + 5 * 1024 + 2 * 256;
     EXPECT_EQ(list, (CTIDeviceLineCache::ProfileLineList{{"p1", base + 1, 0, 0}, {"p2", base + 2, 0, 0}, {"p3", base + 3, 6, 0}}));
     CTIDB_PkID pkid;
-    EXPECT_TRUE(cache.GetDevicePkid("sepD", pkid));
+    EXPECT_TRUE(cache.GetDevicePkidGivenDeviceName("sepD", pkid));
     EXPECT_EQ(pkid, "d");
 }
 
