@@ -19,6 +19,7 @@
 #include "qbe/CQBEInterface.h"
 #include "server/manager/CtiHandlerFactory.h"
 #include "server/session/CtiSessionAlarms.h"
+#include "server/session/PeerCertificate.h"
 #include "signals/DbSignalRecords.h"
 #include "signals/SignalsPlxrProvider.h"
 
@@ -35,6 +36,7 @@ struct CTIHandlerArgs {
     CCtiApiInstanceId instanceId;
     unsigned reconnectRetryCount = 0;
     std::string x509Name;   // subject of the client certificate; empty without one
+    SdlX509Certificate peerCert;   // a third-party client certificate; empty without one
     std::shared_ptr<CtiSessionAlarms> alarms;   // none: no alarm is raised
 };
 
@@ -84,6 +86,10 @@ public:
     // intervals from the client's request, and the session entering ready.
     void setHeartbeatIntervals(unsigned requestedSeconds);
     void enterReady();
+    // Arms the first revocation check of the peer certificate, 12 to 24
+    // hours from now (CTIHandlerCertificates.cpp).
+    void startFirstRevocationCheck();
+    const peercert::PeerCertificate& peerCertificate() const { return mPeerCertificate; }
 
     uint32_t providerId() const { return mProviderId; }
     unsigned clientHeartbeatSeconds() const { return mClientHeartbeatTimerValue; }
@@ -155,6 +161,12 @@ private:
     void ready_CtiCcNodeIdChangedNotify(SdlSignal& s);
     void ignoreSignal(SdlSignal& s);
 
+    // The peer certificate (CTIHandlerCertificates.cpp).
+    void parseThirdPartyCert(const SdlX509Certificate& cert);
+    void ready_CtiOCSPRevocationCheckTimer(SdlSignal& s);
+    void ready_CtiOCSPRevocationCheckRes(SdlSignal& s);
+    void ready_CtiHandleExpiryCheckReq(SdlSignal& s);
+
     // Identity and connection.
     uint32_t mProviderId = 0;
     CCtiConnectionHandle mConnHandle;
@@ -166,6 +178,7 @@ private:
     CCtiApiInstanceId mInstanceId;
     unsigned mReconnectRetryCount = 0;
     std::string mX509Name;
+    peercert::PeerCertificate mPeerCertificate;
 
     // Provider and login.
     CCtiApiApplicationName mApplicationID;

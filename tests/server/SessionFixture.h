@@ -200,6 +200,7 @@ protected:
         args.peerPort = 40000;
         args.listenPort = listenPort;
         args.alarms = alarms;
+        args.peerCert = peerCert;
         sessionPid = CTIHandler::create(args);
         ASSERT_FALSE(sessionPid.isNull());
         rt.drain();
@@ -268,6 +269,7 @@ protected:
     std::map<std::string, Probe*> probes;
     std::shared_ptr<AlarmRecorder> alarms = std::make_shared<AlarmRecorder>();
     SdlProcessId sessionPid;
+    SdlX509Certificate peerCert;   // the client's certificate, when the test gives one
 };
 
 }  // namespace session_test
