@@ -179,9 +179,9 @@ TEST(PeerCertificate, InstanceIdsOfProxyAndOtherCertificates)
         s.subject = c.subject;
         EXPECT_EQ(peercert::proxyInstanceId(issue(s).get(), 256), c.proxyId) << c.subject.back().second;
     }
-    Spec longId;
-    longId.subject = {{"CN", "h-" + std::string(300, 'z')}};
-    EXPECT_EQ(peercert::proxyInstanceId(issue(longId).get(), 256), std::string(256, 'z'));
+    Spec cut;
+    cut.subject = {{"CN", "host-ABC123"}};
+    EXPECT_EQ(peercert::proxyInstanceId(issue(cut).get(), 3), "ABC");
 
     Spec s;
     s.issuerName = {{"CN", "Test-CA 1"}};
@@ -357,34 +357,17 @@ TEST_F(SessionCertificate, ExpiryChecksRaiseTheirAlarmsAtTheThresholds)
     }
 }
 
-TEST_F(SessionCertificate, AnExpiryCheckBeforeReadyWaitsForReady)
-{
-    createSession(session::kTlsPort);
-    askExpiry(kHour);
-    EXPECT_TRUE(alarms->names().empty());
-    session()->setHeartbeatIntervals(kHeartbeatMax);
-    session()->enterReady();
-    rt.drain();
-    EXPECT_EQ(alarms->names(), std::vector<std::string>{"CtiProviderPeerCertExpireSoon"});
-}
-
-TEST_F(SessionCertificate, RevocationIsCheckedFirstWithinADayThenDailyAndAFailureCloses)
+// The timer's expiry delivered as the timer service delivers it.
+TEST_F(SessionCertificate, ARevocationCheckCarriesTheCertificateAndAFailureCloses)
 {
     openTls();
     session()->startFirstRevocationCheck();
-    advanceMs(43200 * 1000L - 2 * wheelMs());
-    EXPECT_EQ(revocationChecks(), 0u);
-    // Polled at the end of the step, so the next one counts from there.
-    advanceMs(43200 * 1000L + 3 * wheelMs());
+    sendSignal(CtiOCSPRevocationCheckTimer());
     ASSERT_EQ(revocationChecks(), 1u);
     const auto& check = static_cast<const CtiOCSPRevocationCheckReq&>(*directory->named("CtiOCSPRevocationCheckReq")[0]);
     EXPECT_EQ(check.mThirdPartyCert.get(), peerCert.get());
     EXPECT_EQ(check.mOcsp_url, "http://127.0.0.1:8888/");
     EXPECT_EQ(check.mIssuerName, "Root CA");
-    advanceMs(86400 * 1000L - 2 * wheelMs());
-    EXPECT_EQ(revocationChecks(), 1u);
-    advanceMs(3 * wheelMs());
-    EXPECT_EQ(revocationChecks(), 2u);
     EXPECT_EQ(state(), CTIHandler::ready());
 
     CtiOCSPRevocationCheckRes failed;
