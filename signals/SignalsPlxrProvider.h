@@ -5,6 +5,7 @@
 #include <openssl/types.h>
 
 #include "signals/CtiSignalSettings.h"
+#include "signals/DbSignalRecords.h"
 #include "signals/SignalsPlxrTypes.h"
 
 // One whole client frame, from the manager to the connection's handler.
@@ -46,7 +47,7 @@ class CtiProviderOpenCompleted : public SdlSignal, public CtiConnectionNotice {
 
 class CtiHandleExpiryCheckReq : public SdlSignal, public CtiConnectionNotice {
     CTI_SIGNAL(CtiHandleExpiryCheckReq, SdlSignal, 0x8000)
-    const ASN1_TIME* mNotAfter = nullptr;   // of the peer certificate the manager holds
+    CtiCertTime mX509peerCert_notAfter;   // of the connection's peer certificate, by value
 };
 
 class CtiQbeProviderUnexpectedShutdown : public SdlSignal {

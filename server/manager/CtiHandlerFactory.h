@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CtiInterface/CtiHashMap.h"
+#include "Sdl/net/SdlX509Certificate.h"
 #include "Sdl/runtime/SdlProcessId.h"
 
 struct CtiHandlerCreateArgs {
@@ -22,6 +23,7 @@ struct CtiHandlerCreateArgs {
     std::string x509Name;
     std::string instanceId;
     unsigned reconnectRetryCount = 0;
+    SdlX509Certificate peerCert;   // a certificate the cluster's proxy did not issue; empty otherwise
 };
 
 // The new process's id, or the null id when it could not be made.

@@ -19,6 +19,7 @@
 #include "db/dBProcs.h"
 #include "qbe/QbeTCPProtocol.h"
 #include "server/ServerTrace.h"
+#include "signals/SignalsChangeNotifyPools.h"
 #include "signals/SignalsDbCache.h"
 #include "signals/SignalsDbLines.h"
 #include "signals/SignalsPlxrProvider.h"
@@ -130,6 +131,10 @@ SdlStateMachine<Plexor>& Plexor::FSM()
             {ready(), CtiQbeGenericMessage::myType.id, &C::ready_CtiQbeGenericMessage},
             {ready(), CtiInstanceIdRetryCounterCleanupTimer::myType.id,
              &C::ready_CtiInstanceIdRetryCounterCleanupTimer},
+            {ready(), SdlCertificateInfo::myType.id, &C::ready_SdlCertificateInfo},
+            {ready(), CertificateValidityCheckChangeNotify::myType.id, &C::ready_CertificateValidityCheckChangeNotify},
+            {ready(), CtiConnectionPeerCertExpiryCheckTimer::myType.id,
+             &C::ready_CtiConnectionPeerCertExpiryCheckTimer},
             {ready(), SdlListenRsp::myType.id, &C::ready_SdlListenRsp},
             {ready(), SdlListenErrRsp::myType.id, &C::ready_SdlListenErrRsp},
             {ready(), SdlDataInd::myType.id, &C::ready_SdlDataInd},

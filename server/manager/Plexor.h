@@ -68,6 +68,16 @@ public:
     void ready_CtiLoginsThrottlingTimer(SdlSignal& s);
     void ready_CtiLoginsInProgressAuditTimer(SdlSignal& s);
     void ready_CtiInstanceIdRetryCounterCleanupTimer(SdlSignal& s);
+    void ready_SdlCertificateInfo(SdlSignal& s);
+    void ready_CertificateValidityCheckChangeNotify(SdlSignal& s);
+    void ready_CtiConnectionPeerCertExpiryCheckTimer(SdlSignal& s);
+
+    // The certificate issued through the cluster's proxy that the trust
+    // folder holds under this name marks proxy-issued client certificates.
+    static constexpr const char* kProxyCaCertFileName = "cluster-proxy-ca.pem";
+    // The issuer's common name, read by field id; empty when there is none.
+    static std::string getIssuer(X509* cert);
+    static std::string generateInstanceId(X509* cert);
 
 private:
     Plexor(const SdlProcessId& parent, const PlexorSetup& setup);
@@ -110,6 +120,12 @@ private:
     // Logins.
     void releaseLogins(plexor_manager::Family family, uint32_t count);
 
+    // Certificates (PlexorCertificates.cpp).
+    bool proxyIssued(X509* cert) const;
+    // Starts the expiry sweep for the configured hours; false when they are 0.
+    bool startExpiryCheckTimer();
+    void startExpiryCheckOnFirstOpen();
+
     PlexorSetup mSetup;
     std::atomic<unsigned> mBoundTcpPort{0};
     std::atomic<unsigned> mBoundTlsPort{0};
@@ -127,4 +143,6 @@ private:
     std::map<std::string, uint32_t> mInstanceIdtoReconnectRetryCount;
     CtiLoginsThrottlingTimer mThrottlingTimer;
     CtiLoginsInProgressAuditTimer mAuditTimer;
+    CtiConnectionPeerCertExpiryCheckTimer mExpiryCheckTimer;
+    bool mExpiryCheckStarted = false;
 };

@@ -58,6 +58,9 @@ SdlProcessId Plexor::createSession(const CtiConnectionInfo& info, Family family)
     args.listenPort = info.mListenPort;
     args.tls = info.mTls;
     args.instanceId = info.mInstanceId;
+    args.cipher = info.mCipher;
+    args.x509Name = info.mX509Name;
+    args.peerCert = info.mX509peerCert;
     auto it = mInstanceIdtoReconnectRetryCount.find(upperAscii(info.mInstanceId));
     args.reconnectRetryCount = it == mInstanceIdtoReconnectRetryCount.end() ? 0 : it->second;
     return createRegisteredProcess(kCtiHandlerTypeName, args);
@@ -83,7 +86,7 @@ void Plexor::processProviderInitRequest(const CCtiConnectionHandle& handle, cons
         generateQBEFailureResponse(handle, requestId, code::kAlreadyInit, "Provider already Init -- message rejected");
         return;
     }
-    trace(kTraceDetailed, "%s: X509Name=%s", kMethod, "");
+    trace(kTraceDetailed, "%s: X509Name=%s", kMethod, info->mX509Name.c_str());
     const SdlProcessId session = createSession(*info, family);
     if (session.isNull()) {
         generateQBEFailureResponse(handle, requestId, code::kHandlerNotCreated,
@@ -117,7 +120,7 @@ void Plexor::processProviderOpenRequest(const CCtiConnectionHandle& handle, cons
     }
     SdlProcessId session = info->mCtiHandlerPid;
     if (session.isNull()) {
-        trace(kTraceDetailed, "%s: X509Name=%s", kMethod, "");
+        trace(kTraceDetailed, "%s: X509Name=%s", kMethod, info->mX509Name.c_str());
         session = createSession(*info, family);
         if (session.isNull()) {
             generateQBEFailureResponse(handle, requestId, code::kHandlerNotCreated,

@@ -84,6 +84,7 @@ void Plexor::ready_CtiProviderOpenCompleted(SdlSignal& s)
 {
     const CCtiConnectionHandle& handle = static_cast<const CtiProviderOpenCompleted&>(s).mConnHandle;
     mLoginsInProgress.remove(handle);
+    startExpiryCheckOnFirstOpen();
     const HandleText h(handle);
     trace(kTraceDetailed, "Plexor: ready_CtiProviderOpenCompleted() -- TCP Handle=[%d,%d,%d,%d]  Logins In "
                           "Progress=%zu",

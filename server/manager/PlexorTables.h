@@ -10,6 +10,8 @@
 
 #include "CtiInterface/CtiHashMap.h"
 #include "CtiInterface/CtiInterface_Types.h"
+#include "Sdl/net/SdlX509Certificate.h"
+#include "signals/DbSignalRecords.h"
 #include "signals/SignalsPlxrTypes.h"
 
 namespace plexor_manager {
@@ -55,6 +57,11 @@ struct CtiConnectionInfo {
     int mListenPort = 0;
     bool mTls = false;
     CtiAuthenticationType mAuthType = AuthType_UserName;
+    // From the TLS connection's certificate report.
+    std::string mCipher;
+    std::string mX509Name;
+    CtiCertTime mX509peerCert_notAfter;
+    SdlX509Certificate mX509peerCert;   // only a certificate the cluster's proxy did not issue
 };
 
 typedef CtiHashMap<CCtiConnectionHandle, CtiConnectionInfo, CCtiConnectionHandleHash, CCtiConnectionHandleEq>
@@ -69,6 +76,13 @@ public:
     bool remove(const CCtiConnectionHandle& h);
     size_t size() const { return mTables[kFamilyV4].size() + mTables[kFamilyV6].size(); }
     size_t size(Family f) const { return mTables[f].size(); }
+    // Calls f(record) for every record, IPv4 first.
+    template <class F>
+    void forEach(F f) const
+    {
+        for (const CtiConnectionMap& table : mTables)
+            for (const auto& entry : table) f(entry.second);
+    }
 
 private:
     CtiConnectionMap mTables[kFamilies];

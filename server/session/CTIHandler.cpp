@@ -144,7 +144,9 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
                 R(*login, kAllSignals, discard),
             });
         f->rows({
-            R(ready(), CtiHandleExpiryCheckReq::myType.id, &C::ignoreSignal),
+            R(ready(), CtiHandleExpiryCheckReq::myType.id, &C::ready_CtiHandleExpiryCheckReq),
+            R(ready(), CtiOCSPRevocationCheckTimer::myType.id, &C::ready_CtiOCSPRevocationCheckTimer),
+            R(ready(), CtiOCSPRevocationCheckRes::myType.id, &C::ready_CtiOCSPRevocationCheckRes),
             R(ready(), CtiAdminSetMsgWaitingRes::myType.id, &C::ready_CtiAdminSetMsgWaitingRes),
             R(ready(), CtiCcNodeIdChangedNotify::myType.id, &C::ready_CtiCcNodeIdChangedNotify),
             R(ready(), CtiClientHeartbeatTimer::myType.id, &C::ready_CtiClientHeartbeatTimer),
@@ -223,6 +225,7 @@ SdlProcessId CTIHandler::createForConnection(const CtiHandlerCreateArgs& args)
     a.instanceId = args.instanceId.c_str();
     a.reconnectRetryCount = args.reconnectRetryCount;
     a.x509Name = args.x509Name;
+    a.peerCert = args.peerCert;
     a.alarms = makeCatalogSessionAlarms();
     return create(a);
 }
@@ -241,6 +244,7 @@ CTIHandler::CTIHandler(const CTIHandlerArgs& args)
       pAlarmInstance(args.alarms)
 {
     mOutputMsgBuffer.mBufferSize = Qbe::kOutputBufferSize;
+    if (!args.peerCert.isEmpty()) parseThirdPartyCert(args.peerCert);
 }
 
 void CTIHandler::StartTransition(SdlSignal&)

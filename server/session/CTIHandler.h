@@ -20,21 +20,13 @@
 #include "qbe/CQBEInterface.h"
 #include "server/manager/CtiHandlerFactory.h"
 #include "server/session/CtiSessionAlarms.h"
+#include "server/session/PeerCertificate.h"
 #include "signals/DbSignalRecords.h"
 #include "signals/SignalCertificate.h"
 #include "signals/SignalsPlxrProvider.h"
 
 class QbeRequestArea;
 
-// What the login reads of the client's certificate.
-struct LoginCertificateFields {
-    std::string subjectCN;
-    std::string principalName;
-    std::string ocspUrl;
-    std::string issuerCN;
-    bool singleSubjectCN = true;   // false: the subject names more than one CN
-    int keyLength = 512;           // bits of the RSA modulus
-};
 
 // What the manager knows of a connection when it creates its session.
 struct CTIHandlerArgs {
@@ -47,6 +39,7 @@ struct CTIHandlerArgs {
     CCtiApiInstanceId instanceId;
     unsigned reconnectRetryCount = 0;
     std::string x509Name;   // subject of the client certificate; empty without one
+    SdlX509Certificate peerCert;   // a third-party client certificate; empty without one
     std::shared_ptr<CtiSessionAlarms> alarms;   // none: no alarm is raised
 };
 
@@ -58,11 +51,10 @@ constexpr uint32_t kConnectionSdl = 2;
 constexpr unsigned kTcpPort = 2748;
 constexpr unsigned kTlsPort = 2749;
 
-// The login chain's tables: the failure text of a login result, the kind of
-// a client plug-in, and the certificate user match (case-sensitive).
+// The login chain's tables: the failure text of a login result and the
+// kind of a client plug-in.
 const char* loginResultText(uint32_t code);
 PluginType pluginTypeOf(const char* name);
-bool loginNameMatches(const std::string& login, const std::string& subjectCN, const std::string& principalName);
 std::string utf8Of(const CCtiApiLoginUserId& id);
 
 // (node << 24) | the low 24 bits of the instance.
@@ -105,6 +97,10 @@ public:
     // intervals from the client's request, and the session entering ready.
     void setHeartbeatIntervals(unsigned requestedSeconds);
     void enterReady();
+    // Arms the first revocation check of the peer certificate, 12 to 24
+    // hours from now (CTIHandlerCertificates.cpp).
+    void startFirstRevocationCheck();
+    const peercert::PeerCertificate& peerCertificate() const { return mPeerCertificate; }
 
     uint32_t providerId() const { return mProviderId; }
     unsigned clientHeartbeatSeconds() const { return mClientHeartbeatTimerValue; }
@@ -210,6 +206,12 @@ private:
     void ready_CtiCcNodeIdChangedNotify(SdlSignal& s);
     void ignoreSignal(SdlSignal& s);
 
+    // The peer certificate (CTIHandlerCertificates.cpp).
+    void parseThirdPartyCert(const SdlX509Certificate& cert);
+    void ready_CtiOCSPRevocationCheckTimer(SdlSignal& s);
+    void ready_CtiOCSPRevocationCheckRes(SdlSignal& s);
+    void ready_CtiHandleExpiryCheckReq(SdlSignal& s);
+
     // Identity and connection.
     uint32_t mProviderId = 0;
     CCtiConnectionHandle mConnHandle;
@@ -221,8 +223,7 @@ private:
     CCtiApiInstanceId mInstanceId;
     unsigned mReconnectRetryCount = 0;
     std::string mX509Name;
-    SdlX509Certificate mX509peerCert;
-    LoginCertificateFields mPeerCert;
+    peercert::PeerCertificate mPeerCertificate;
 
     // Provider and login.
     CCtiApiApplicationName mApplicationID;

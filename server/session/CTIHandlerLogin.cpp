@@ -98,10 +98,6 @@ std::string utf8Of(const CCtiApiLoginUserId& id)
     return ZQUtf8::toUTF8(std::wstring(id.mData, std::min<CTI_UINT>(id.mLength, CCtiApiLoginUserId::maxSize())));
 }
 
-bool loginNameMatches(const std::string& login, const std::string& subjectCN, const std::string& principalName)
-{
-    return login == subjectCN || login == principalName;
-}
 }  // namespace session
 
 // ---------------------------------------------------------------- provider init
@@ -287,9 +283,9 @@ void CTIHandler::ctiProceedwithAppLogin()
     check.bPublicKeyEncryption = false;
     check.mAsymmetricEncryptedKeyData = mAsymmetricEncryptedKeyData;
     if (mEncryptedSSOData) check.mEncryptedSingleSignOnData = *mEncryptedSSOData;
-    check.mThirdPartyCert = mX509peerCert;
-    check.mOcsp_url = mPeerCert.ocspUrl;
-    check.mIssuerName = mPeerCert.issuerCN;
+    check.mThirdPartyCert = mPeerCertificate.certificate();
+    check.mOcsp_url = mPeerCertificate.ocspUrl();
+    check.mIssuerName = mPeerCertificate.issuerCn();
     output(check, SdlProcessId("Directory"), kNormalPriority);
     // The session needs the password no longer: the directory has its copy.
     mPassword.reset();
@@ -320,15 +316,15 @@ void CTIHandler::generateUserSessionKey(CCtiApiString_CaseSensitive<639>& key) c
 bool CTIHandler::verifyLoginName(const CCtiApiLoginUserId& login)
 {
     const std::string name = session::utf8Of(login);
+    const peercert::PeerCertificate& cert = mPeerCertificate;
     traceInfo(kTraceDetailed, "verifyLoginName", "loginUserID=%s, Subject Name=%s , PrincipalName=%s", name.c_str(),
-              mPeerCert.subjectCN.c_str(), mPeerCert.principalName.c_str());
-    if (mPeerCert.subjectCN.empty() && mPeerCert.principalName.empty()) {
+              cert.subjectCn().c_str(), cert.principalName().c_str());
+    if (cert.subjectCn().empty() && cert.principalName().empty()) {
         traceError("verifyLoginName", "Both Subject and Principal Name are empty - Cannot verify Login Name");
         return false;
     }
-    // A subject naming two users matches none.
-    if (!mPeerCert.singleSubjectCN) return false;
-    return session::loginNameMatches(name, mPeerCert.subjectCN, mPeerCert.principalName);
+    // A subject naming more than one user matches none.
+    return cert.loginNameMatches(name);
 }
 
 void CTIHandler::authenticating_CtiLoginCheckRes(SdlSignal& s)
@@ -346,7 +342,7 @@ void CTIHandler::authenticating_CtiLoginCheckRes(SdlSignal& s)
     }
     const bool token = mAuthType != AuthType_UserName;
     const CCtiApiLoginUserId& login = token ? answer.mLoginUserID : mAppLoginUserId;
-    if (!mX509peerCert.isEmpty() && mListenPort == session::kTlsPort && !verifyLoginName(login)) {
+    if (mPeerCertificate.present() && mListenPort == session::kTlsPort && !verifyLoginName(login)) {
         handleLoginFailure(kResultCertificateUser, CCtiApiDescriptionText());
         return;
     }

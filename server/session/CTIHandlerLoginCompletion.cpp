@@ -2,9 +2,6 @@
 // suits the user, the login history of a certificate client, the device
 // discovery, and the two outcome events with their alarms.
 
-#include <cstdlib>
-#include <ctime>
-
 #include "Sdl/runtime/SdlRuntime.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsCtiDirectory.h"
@@ -16,12 +13,9 @@
 namespace {
 constexpr uint32_t kTraceArbitrary = 0x8000;
 constexpr uint32_t kTraceDetailed = 0x200000;
-constexpr long kMsPerSecond = 1000;
 constexpr unsigned kCallControlApp = 100;
 constexpr unsigned kNonSecureClusterMode = 0;
 constexpr size_t kMaxClusterIdChars = 50;
-// The first revocation check comes 12 to 24 hours after login.
-constexpr unsigned kRevocationBaseSeconds = 43200;
 
 constexpr uint32_t kResultNotSecureUser = 0x8CCC00D0;
 constexpr uint32_t kResultSecureUserOnPlainPort = 0x8CCC00D1;
@@ -104,8 +98,9 @@ void CTIHandler::verifying_CtiUserSettingsRes(SdlSignal& s)
         m.mInstanceId = mInstanceId;
         m.mAppLoginUserId = mAppLoginUserId;
         m.mReconnectRedirCount = mReconnectRetryCount;
-        m.mIsThirdPartyCert = !mX509peerCert.isEmpty();
-        m.mX509peerCert_PubKeyLen = mPeerCert.keyLength;
+        m.mIsThirdPartyCert = mPeerCertificate.present();
+        m.mX509peerCert_notAfter = mPeerCertificate.notAfter();
+        m.mX509peerCert_PubKeyLen = mPeerCertificate.publicKeyBits();
         output(history, SdlProcessId("Db"), kNormalPriority);
         return;
     }
@@ -142,12 +137,7 @@ void CTIHandler::star_CtiDbVerifyUserLoginHistoryRes(SdlSignal& s)
     if (answer.mResult != 0) return;   // the login ends on its completion timer
     sendSubscriptionRegNotify();
     subscribeToDRMForRegUnRegNotify();
-    if (!mX509peerCert.isEmpty()) {
-        std::srand(static_cast<unsigned>(std::time(nullptr) / 2));
-        const unsigned r = static_cast<unsigned>(std::rand());
-        CtiOCSPRevocationCheckTimer revocation;
-        startTimer(revocation, static_cast<long>(kRevocationBaseSeconds + r % kRevocationBaseSeconds) * kMsPerSecond);
-    }
+    if (mPeerCertificate.present()) startFirstRevocationCheck();
 }
 
 // ---------------------------------------------------------------- discovery and completion

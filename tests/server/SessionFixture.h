@@ -204,6 +204,7 @@ protected:
         args.alarms = alarms;
         args.x509Name = x509Name;
         args.reconnectRetryCount = reconnectRetryCount;
+        args.peerCert = peerCert;
         sessionPid = CTIHandler::create(args);
         ASSERT_FALSE(sessionPid.isNull());
         rt.drain();
@@ -274,6 +275,7 @@ protected:
     SdlProcessId sessionPid;
     std::string x509Name;   // the client certificate's name given to the next session
     unsigned reconnectRetryCount = 0;
+    SdlX509Certificate peerCert;   // the client's certificate, when the test gives one
 };
 
 }  // namespace session_test

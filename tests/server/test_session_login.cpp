@@ -419,7 +419,7 @@ TEST_F(LoginTest, TheLoginHistoryOfACertificateClient)
     }
 }
 
-TEST(LoginTables, PluginKindsResultTextsAndTheCertificateUserMatch)
+TEST(LoginTables, PluginKindsAndResultTexts)
 {
     EXPECT_EQ(session::pluginTypeOf("OrvexTsp"), Orvex_TSP_Plugin);
     EXPECT_EQ(session::pluginTypeOf("orvextsp.EXE"), Orvex_TSP_Plugin);
@@ -428,8 +428,4 @@ TEST(LoginTables, PluginKindsResultTextsAndTheCertificateUserMatch)
     EXPECT_EQ(session::pluginTypeOf(nullptr), INVALID_PLUGIN_TYPE);
     EXPECT_STREQ(session::loginResultText(0x8CCC0140), "OCSP verification fails");
     EXPECT_STREQ(session::loginResultText(0x8CCC0001), "Directory login failed.");
-    EXPECT_TRUE(session::loginNameMatches("alice", "alice", ""));
-    EXPECT_TRUE(session::loginNameMatches("alice", "", "alice"));
-    EXPECT_FALSE(session::loginNameMatches("Alice", "alice", "ALICE"));
-    EXPECT_FALSE(session::loginNameMatches("alice", "alice2", ""));
 }
