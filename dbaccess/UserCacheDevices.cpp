@@ -34,6 +34,26 @@ auto firstMatch(List& list, Match match)
     return std::find_if(list.begin(), list.end(), match);
 }
 
+// Hands the first matching element of each user's list to change; true
+// when some list held one.
+template <class Map, class Match, class Change>
+bool eachFirstMatch(Map& lists, Match match, Change change)
+{
+    bool found = false;
+    for (auto& [user, list] : lists) {
+        auto it = firstMatch(list, match);
+        if (it == list.end()) continue;
+        change(list, it);
+        found = true;
+    }
+    return found;
+}
+
+auto devicePkidIs(const CTIDB_PkID& pkid)
+{
+    return [&pkid](const CtiDBAccessDeviceInfoLite& e) { return e.mDBDevicePkId == pkid; };
+}
+
 }  // namespace
 
 bool CTIUserCache::QueryControlledDevicesAndProfilesForAllEndUsers()
@@ -144,8 +164,7 @@ bool CTIUserCache::RemoveDeviceFromUserControlledDeviceList(const CTIDB_PkID& us
     traceText(CtiTrace, Level::Detailed, "CTIUserCache::RemoveDeviceFromUserControlledDeviceList userPkid=" + userPkid);
     auto it = mUserPkidToDeviceList.find(userPkid);
     if (it == mUserPkidToDeviceList.end()) return false;
-    const size_t removed = std::erase_if(
-        it->second, [&](const CtiDBAccessDeviceInfoLite& d) { return d.mDBDevicePkId == devicePkid; });
+    const size_t removed = std::erase_if(it->second, devicePkidIs(devicePkid));
     if (removed == 0) return false;
     traceText(CtiTrace, Level::Detailed,
               "DEVICE CACHE : After REMOVED : CtiCache::removeFromDeviceCache size is" +
@@ -164,14 +183,8 @@ bool CTIUserCache::RemoveDeviceFromUserControlledDeviceList(const CTIDB_PkID& us
 bool CTIUserCache::RemoveDeviceFromUserControlledLists(const CTIDB_PkID& devicePkid)
 {
     traceText(CtiTrace, Level::Detailed, "CTIUserCache::RemoveDeviceFromUserControlledLists devPkid=" + devicePkid);
-    bool found = false;
-    for (auto& [user, devices] : mUserPkidToDeviceList) {
-        auto d = firstMatch(devices, [&](const CtiDBAccessDeviceInfoLite& e) { return e.mDBDevicePkId == devicePkid; });
-        if (d == devices.end()) continue;
-        devices.erase(d);
-        found = true;
-    }
-    return found;
+    return eachFirstMatch(mUserPkidToDeviceList, devicePkidIs(devicePkid),
+                          [](DeviceList& devices, DeviceList::iterator d) { devices.erase(d); });
 }
 
 bool CTIUserCache::UpdateDeviceToUserControlledListsForEMLoginLogout(const CTIDB_PkID& devicePkid,
@@ -180,14 +193,9 @@ bool CTIUserCache::UpdateDeviceToUserControlledListsForEMLoginLogout(const CTIDB
     traceText(CtiTrace, Level::Detailed,
               "CTIUserCache::UpdateDeviceToUserControlledListsForEMLoginLogout devPkid=" + devicePkid +
                   " Restricted=" + std::to_string(flag(device.mbDBDeviceRestricted)));
-    bool found = false;
-    for (auto& [user, devices] : mUserPkidToDeviceList) {
-        auto d = firstMatch(devices, [&](const CtiDBAccessDeviceInfoLite& e) { return e.mDBDevicePkId == devicePkid; });
-        if (d == devices.end()) continue;
+    return eachFirstMatch(mUserPkidToDeviceList, devicePkidIs(devicePkid), [&](DeviceList&, DeviceList::iterator d) {
         d->mbDBDeviceRestricted = device.mbDBDeviceRestricted;
-        found = true;
-    }
-    return found;
+    });
 }
 
 bool CTIUserCache::UpdateDeviceToUserControlledLists(const CtiDbDeviceConfigurationChangeNotify& notice)
@@ -199,15 +207,12 @@ bool CTIUserCache::UpdateDeviceToUserControlledLists(const CtiDbDeviceConfigurat
               "CTIUserCache::UpdateDeviceToUserControlledLists devPkid=" + renamed.mDBDevicePkId + " oldName=" +
                   oldName + " newName=" + renamed.mDBDeviceName +
                   " Restricted=" + std::to_string(flag(renamed.mbDBDeviceRestricted)));
-    bool found = false;
-    for (auto& [user, devices] : mUserPkidToDeviceList) {
-        auto d = firstMatch(devices, [&](const CtiDBAccessDeviceInfoLite& e) { return e.mDBDeviceName == oldName; });
-        if (d == devices.end()) continue;
-        devices.erase(d);
-        devices.push_back(renamed);
-        found = true;
-    }
-    return found;
+    return eachFirstMatch(
+        mUserPkidToDeviceList, [&](const CtiDBAccessDeviceInfoLite& e) { return e.mDBDeviceName == oldName; },
+        [&](DeviceList& devices, DeviceList::iterator d) {
+            devices.erase(d);
+            devices.push_back(renamed);
+        });
 }
 
 bool CTIUserCache::UpdateProfileInfoForControlledProfileListForAllUsers(const CTIDB_PkID& profilePkid,
@@ -216,11 +221,9 @@ bool CTIUserCache::UpdateProfileInfoForControlledProfileListForAllUsers(const CT
     traceText(CtiTrace, Level::Detailed,
               "CTIUserCache::UpdateProfileInfoForControlledProfileListForAllUsers Pkid=" + profilePkid +
                   " Name=" + profileName);
-    for (auto& [user, profiles] : mUserPkidToProfileList) {
-        auto p = firstMatch(profiles,
-                            [&](const CtiDBAccessProfileInfoLite& e) { return e.mDBProfilePkId == profilePkid; });
-        if (p != profiles.end()) p->mDBProfileName = profileName;
-    }
+    eachFirstMatch(
+        mUserPkidToProfileList, [&](const CtiDBAccessProfileInfoLite& e) { return e.mDBProfilePkId == profilePkid; },
+        [&](ProfileList&, ProfileList::iterator p) { p->mDBProfileName = profileName; });
     return true;
 }
 
