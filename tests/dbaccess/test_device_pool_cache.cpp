@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dbaccess/DevicePoolCache.h"
-#include "tests/db/DbTestFixture.h"
+#include "tests/dbaccess/CacheFillFixture.h"
 
 namespace {
 
@@ -125,19 +125,7 @@ TEST_F(DevicePools, RemovingAMemberLeavesOtherGroupsAlone)
     EXPECT_EQ(serversOf(cache, "pool2"), "ZQ5:5");
 }
 
-class DevicePoolFill : public plexor::test::DbTest {
-protected:
-    void fill(const char* prefix, const std::vector<std::string>& before = {})
-    {
-        openDatabase(prefix);
-        bindTrace();
-        for (const std::string& sql : before) exec(sql);
-        cache = std::make_unique<CTIDevicePoolCache>(&owner);
-        result = cache->InitializeDevicePoolCache();
-    }
-    std::unique_ptr<CTIDevicePoolCache> cache;
-    bool result = false;
-};
+typedef cachefill::CacheFillTest<CTIDevicePoolCache, &CTIDevicePoolCache::InitializeDevicePoolCache> DevicePoolFill;
 
 const char* const kDemoPool = "5a1b6f22-0013-4000-8000-000000000001";
 const char* const kDemoGroup = "5a1b6f22-0011-4000-8000-000000000001";

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "dbaccess/UserCache.h"
-#include "tests/db/DbTestFixture.h"
+#include "tests/dbaccess/CacheFillFixture.h"
 
 namespace {
 
@@ -32,16 +32,8 @@ const std::vector<std::string> kProfileAndDenyingRole = {
                 "'role-deny', '") + kGroupCtiEnabled + "')",
 };
 
-class UserCacheFill : public plexor::test::DbTest {
+class UserCacheFill : public cachefill::CacheFillTest<CTIUserCache, &CTIUserCache::InitializeUserCache> {
 protected:
-    void fill(const char* prefix, const std::vector<std::string>& before = {})
-    {
-        openDatabase(prefix);
-        bindTrace();
-        for (const std::string& sql : before) exec(sql);
-        cache = std::make_unique<CTIUserCache>(&owner);
-        result = cache->InitializeUserCache();
-    }
     CTIDB_UserSettings settingsOf(const char* pkid)
     {
         CTIDB_UserSettings s;
@@ -61,8 +53,6 @@ protected:
         cache->GetLoggedInDeviceListForUser(pkid, out);
         return out;
     }
-    std::unique_ptr<CTIUserCache> cache;
-    bool result = false;
 };
 
 TEST_P(UserCacheFill, LoadsTheUsersTheirRightsAndTheirLists)
