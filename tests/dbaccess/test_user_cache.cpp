@@ -206,7 +206,9 @@ TEST_F(UserCacheTest, TheDumpListsEveryMapAndEndsWithTheFixedSize)
                               "u1\n\tSEP1, d1, 1\n\n", " \tCTI Enabled = Enabled\n \tEndUser = Yes\n",
                               " Printing LoggedInDeviceList ...\n"})
         EXPECT_NE(dump.find(piece), std::string::npos) << piece;
-    EXPECT_EQ(dump.substr(dump.size() - 24), "\n\n Size of User Cache=140\n");
+    const std::string end = "\n\n Size of User Cache=140\n";
+    ASSERT_GE(dump.size(), end.size());
+    EXPECT_EQ(dump.substr(dump.size() - end.size()), end);
 }
 
 }  // namespace
