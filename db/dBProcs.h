@@ -412,3 +412,8 @@ _DBLTypeIPAddressingMode_ GetFinalIpAddrMode(CCtiApiString_CaseSensitive<40u> co
                                               _DBLTypeIPAddressingMode_ configured);
 void smartstrcpy(char* destination, const char* source, int length);
 std::string GetCurrentTimeIncMS();
+// One CTI resource row of a user, applied to the user's record: a right
+// granted by any row stays granted. The monikers of the CTI resources are
+// quoted for an IN list.
+void applyCtiResource(UserSettings& record, const std::string& moniker, int permission);
+std::string ctiResourceMonikerList();

@@ -51,39 +51,13 @@ constexpr int kApplCti = 1;
 constexpr int kApplSecurity = 2;
 constexpr int kApplKeyMaterial = 4;
 
-// A user holds a right when any of its rows grants it, whatever order the
-// rows come in: flags are only ever turned on.
-void applyMoniker(UserSettings& record, const std::string& moniker, int perm)
-{
-    for (const MonikerRule& rule : kMonikers) {
-        if (moniker != rule.moniker) continue;
-        switch (rule.effect) {
-        case Effect::Flag:
-            if (perm != 0) record.*rule.flag = true;
-            break;
-        case Effect::Appl:
-            if (perm & kApplCti) record.mbCTIEnabled = true;
-            if (!DbSettings::instance().getIsUnRestrictedDVNY()) {
-                if (perm & kApplSecurity) record.mbSecurityEnabled = true;
-                if (perm & kApplKeyMaterial) record.mbKeyMaterialEnabled = true;
-            }
-            break;
-        case Effect::PermissionBit:
-            if (perm == 1) record.mUserPermAndSysC |= rule.bit;
-            break;
-        }
-        return;
-    }
-}
-
 // The CTI resources of the users the condition selects. Resources other
 // than the CTI ones are dropped in the join, not from the rows: a user
 // whose last CTI right was taken still has a row, so the revocation
 // reaches it.
 std::string userSettingsQuery(const UserKind& kind, const std::string& userCondition, bool ordered)
 {
-    std::string monikers;
-    for (const MonikerRule& rule : kMonikers) monikers += std::string(monikers.empty() ? "'" : ", '") + rule.moniker + "'";
+    const std::string monikers = ctiResourceMonikerList();
     return std::string("SELECT DISTINCT frr.permission AS perm, u.pkid AS UserPkid, u.") + kind.idColumn +
            " AS Userid, tr.moniker AS mon FROM " + kind.table + " u LEFT OUTER JOIN " + kind.groupMap + " g ON g." +
            kind.groupMapUserKey + " = u.pkid LEFT OUTER JOIN functionroledirgroupmap frd ON frd.fkdirgroup = g.fkdirgroup"
@@ -106,6 +80,38 @@ CCtiApiPKID pkidOf(const odbc::ResultSet& rs)
 
 }  // namespace
 
+// A user holds a right when any of its rows grants it, whatever order the
+// rows come in: flags are only ever turned on.
+void applyCtiResource(UserSettings& record, const std::string& moniker, int perm)
+{
+    for (const MonikerRule& rule : kMonikers) {
+        if (moniker != rule.moniker) continue;
+        switch (rule.effect) {
+        case Effect::Flag:
+            if (perm != 0) record.*rule.flag = true;
+            break;
+        case Effect::Appl:
+            if (perm & kApplCti) record.mbCTIEnabled = true;
+            if (!DbSettings::instance().getIsUnRestrictedDVNY()) {
+                if (perm & kApplSecurity) record.mbSecurityEnabled = true;
+                if (perm & kApplKeyMaterial) record.mbKeyMaterialEnabled = true;
+            }
+            break;
+        case Effect::PermissionBit:
+            if (perm == 1) record.mUserPermAndSysC |= rule.bit;
+            break;
+        }
+        return;
+    }
+}
+
+std::string ctiResourceMonikerList()
+{
+    std::string monikers;
+    for (const MonikerRule& rule : kMonikers) monikers += std::string(monikers.empty() ? "'" : ", '") + rule.moniker + "'";
+    return monikers;
+}
+
 void dBProcs::ReadCtiUserSettingsFromDB(CCtiApiPKID userPkid, UserSettings& settings, bool endUser)
 {
     runProcedure("dBProcs::ReadCtiUserSettingsFromDB", [&] {
@@ -116,7 +122,7 @@ void dBProcs::ReadCtiUserSettingsFromDB(CCtiApiPKID userPkid, UserSettings& sett
         dbl::XResultSetPtr rs = c.executeQuery(stmt);
         CCtiApiPKID seen;
         while (rs && rs->next()) {
-            applyMoniker(settings, rs->getString("mon"), rs->getInt("perm"));
+            applyCtiResource(settings, rs->getString("mon"), rs->getInt("perm"));
             seen = pkidOf(*rs);
             const std::string userId = rs->getString("Userid");
             traceDetail("ReadCtiUserSettingsReq" + userId);
@@ -171,7 +177,7 @@ void dBProcs::updateUsersAffectedByRoleSettingChange(SdlProcess* via, CCtiApiPKI
             const CCtiApiPKID user = pkidOf(*rs);
             const std::string userId = rs->getString("UserId");
             do {
-                applyMoniker(record, rs->getString("mon"), rs->getInt("perm"));
+                applyCtiResource(record, rs->getString("mon"), rs->getInt("perm"));
                 more = rs->next();
             } while (more && pkidOf(*rs) == user);
             setUserId(record, userId);

@@ -6,83 +6,16 @@
 
 #include <algorithm>
 #include <functional>
-#include <sstream>
 
 #include "dbaccess/CacheNotices.h"
-#include "tests/Sdl/SdlTestRuntime.h"
 #include "tests/dbaccess/LineCacheFixture.h"
+#include "tests/dbaccess/NoticeProbes.h"
 
 namespace {
 
-struct Received {
-    std::string receiver, name, dump;
-    SignalPriority priority;
-    SdlProcessId sender;
-};
+using namespace notices;
 
-// A process registered under a receiver's name that keeps what it is given.
-template <const char* Name>
-class Probe : public SdlProcess {
-public:
-    explicit Probe(std::vector<Received>& log) : SdlProcess(type(), SdlProcessId()), mLog(log) {}
-    static const SdlProcessType& type()
-    {
-        static SdlProcessType t = SdlProcessControl::createProcessType(Name, StartSignalNotRequired, SaveOnStop, 0);
-        return t;
-    }
-    // Started as the one instance of its name, as the real process is, so
-    // an id made from the name alone reaches it in every test.
-    void start()
-    {
-        SdlProcessControl::setNextInstanceId(SdlProcessControl::getProcessNumber(Name), 1);
-        startProcess();
-    }
-    void fireSignal(SdlSignal& s) override
-    {
-        std::ostringstream dump;
-        s.dumpData(dump);
-        mLog.push_back({Name, s.signalName(), dump.str(), s.priority(), s.sender()});
-    }
-
-private:
-    std::vector<Received>& mLog;
-};
-
-constexpr char kDeviceLineMgr[] = "CTIDeviceLineMgr";
-constexpr char kPlexor[] = "Plexor";
-constexpr char kCacheProcess[] = "CTIDbAccess";
-
-class CacheNotices : public linecache::LineCacheTest {
-protected:
-    CacheNotices() : mgr(received), plexor(received), probeOfCacheProcess(received)
-    {
-        mgr.start();
-        plexor.start();
-        probeOfCacheProcess.start();
-        rt.drain();
-        received.clear();
-    }
-    ~CacheNotices() override
-    {
-        for (SdlProcess* p : {static_cast<SdlProcess*>(&mgr), static_cast<SdlProcess*>(&plexor),
-                              static_cast<SdlProcess*>(&probeOfCacheProcess)})
-            p->stopProcess();
-        rt.drain();
-    }
-    std::vector<Received> deliver()
-    {
-        rt.drain();
-        return received;
-    }
-
-    TestRuntime rt;
-    std::vector<Received> received;
-    Probe<kDeviceLineMgr> mgr;
-    Probe<kPlexor> plexor;
-    // The cache process, as the sender of every notice.
-    Probe<kCacheProcess> probeOfCacheProcess;
-    SdlProcess* cacheProcess = &probeOfCacheProcess;
-};
+class CacheNotices : public linecache::LineCacheTest, public Receivers {};
 
 CtiDbChangeInfo change(CtiChangeNotificationType type)
 {
