@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,7 +47,6 @@ using BioPtr = std::unique_ptr<BIO, Freer<BIO, BIO_free_all>>;
 using RequestPtr = std::unique_ptr<OCSP_REQUEST, Freer<OCSP_REQUEST, OCSP_REQUEST_free>>;
 using ResponsePtr = std::unique_ptr<OCSP_RESPONSE, Freer<OCSP_RESPONSE, OCSP_RESPONSE_free>>;
 using BasicPtr = std::unique_ptr<OCSP_BASICRESP, Freer<OCSP_BASICRESP, OCSP_BASICRESP_free>>;
-using HttpPtr = std::unique_ptr<OSSL_HTTP_REQ_CTX, Freer<OSSL_HTTP_REQ_CTX, OSSL_HTTP_REQ_CTX_free>>;
 
 void freeText(char* p) { OPENSSL_free(p); }
 using TextPtr = std::unique_ptr<char, Freer<char, freeText>>;
@@ -165,18 +165,20 @@ ResponsePtr exchange(int fd, const Responder& r, OCSP_REQUEST* req, int limitMs)
         return nullptr;
     }
     BioPtr bio(socketBio);
-    BIO_set_nbio(socketBio, 1);
-    HttpPtr http(OSSL_HTTP_REQ_CTX_new(socketBio, socketBio, 0));
+    // Blocking from here, each read and write bounded by the limit.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const timeval limit{limitMs / kMsPerSecond, (limitMs % kMsPerSecond) * kMsPerSecond};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     const int limitSeconds = (limitMs + kMsPerSecond - 1) / kMsPerSecond;
-    // No server in the request line: that form is for proxies.
-    if (!http || !OSSL_HTTP_REQ_CTX_set_request_line(http.get(), 1, nullptr, nullptr, r.path.get()) ||
-        !OSSL_HTTP_REQ_CTX_add1_header(http.get(), "Host", r.host.get()) ||
-        !OSSL_HTTP_REQ_CTX_set1_req(http.get(), "application/ocsp-request", ASN1_ITEM_rptr(OCSP_REQUEST),
-                                    reinterpret_cast<const ASN1_VALUE*>(req)) ||
-        !OSSL_HTTP_REQ_CTX_set_expected(http.get(), nullptr, 1, limitSeconds > 0 ? limitSeconds : 1, 0))
-        return nullptr;
-    BIO* body = OSSL_HTTP_REQ_CTX_exchange(http.get());
-    return ResponsePtr(body ? d2i_OCSP_RESPONSE_bio(body, nullptr) : nullptr);
+    BioPtr request(ASN1_item_i2d_mem_bio(ASN1_ITEM_rptr(OCSP_REQUEST), reinterpret_cast<const ASN1_VALUE*>(req)));
+    if (!request) return nullptr;
+    // The connected socket serves as the exchange's connection: the host
+    // goes into the Host line only.
+    BioPtr body(OSSL_HTTP_transfer(nullptr, r.host.get(), r.port.get(), r.path.get(), 0, nullptr, nullptr, socketBio,
+                                   socketBio, nullptr, nullptr, 0, nullptr, "application/ocsp-request", request.get(),
+                                   "application/ocsp-response", 1, 0, limitSeconds > 0 ? limitSeconds : 1, 0));
+    return ResponsePtr(body ? d2i_OCSP_RESPONSE_bio(body.get(), nullptr) : nullptr);
 }
 
 OcspOutcome checkResult(OCSP_BASICRESP* basic, OCSP_CERTID* id)

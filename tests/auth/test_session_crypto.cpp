@@ -95,7 +95,7 @@ TEST(SessionKeyAes, DecryptsWholeBlocksWithValidPaddingOnly)
         {"padding byte 17", rawCipher(bytesOf(std::string(15, 'p') + '\x11')), false, "", "decryptedData memory is deallocated"},
         {"padding bytes differ", rawCipher(bytesOf(std::string(13, 'p') + "\x02\x03\x03")), false, "", "decryptedData memory is deallocated"},
         {"vector only", std::vector<unsigned char>(16, 1), false, "", "(data Length is less then BLOCK_SIZE)"},
-        {"no data", {}, false, "", "(data Length is zero)"},
+        {"no data", {}, false, "", "(data to encrypt is null)"},
         {"a partial block", std::vector<unsigned char>(40, 1), false, "", "decryptedData memory is deallocated"},
     };
     DVNSymmetricEncryption aes;
