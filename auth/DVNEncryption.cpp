@@ -282,21 +282,30 @@ void DVNEncryption::SetKey(const DVNKey& newKey)
     cipher_type = key.builtIn ? EVP_aes_128_cbc() : EVP_aes_256_cbc();
 }
 
-bool DVNEncryption::cipher(bool encrypt, const unsigned char* iv, const unsigned char* in, size_t length,
-                           std::vector<unsigned char>& out) const
+bool cbcPass(const EVP_CIPHER* type, const unsigned char* key, bool encrypt, const unsigned char* iv,
+             const unsigned char* in, size_t length, std::vector<unsigned char>& out)
 {
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    out.clear();
     if (!ctx)
         return false;
-    out.assign(length + kBlockSize, 0);
+    out.assign(length + DVNEncryption::kBlockSize, 0);
     int written = 0, last = 0;
-    const bool ok = EVP_CipherInit_ex(ctx, cipher_type, nullptr, key.bytes.data(), iv, encrypt ? 1 : 0) == 1 &&
+    const bool ok = EVP_CipherInit_ex(ctx, type, nullptr, key, iv, encrypt ? 1 : 0) == 1 &&
                     EVP_CIPHER_CTX_set_padding(ctx, 0) == 1 &&
                     EVP_CipherUpdate(ctx, out.data(), &written, in, static_cast<int>(length)) == 1 &&
                     EVP_CipherFinal_ex(ctx, out.data() + written, &last) == 1;
     EVP_CIPHER_CTX_free(ctx);
+    if (!ok)
+        wipeSecret(out.data(), out.size());
     out.resize(ok ? static_cast<size_t>(written + last) : 0);
     return ok;
+}
+
+bool DVNEncryption::cipher(bool encrypt, const unsigned char* iv, const unsigned char* in, size_t length,
+                           std::vector<unsigned char>& out) const
+{
+    return cbcPass(cipher_type, key.bytes.data(), encrypt, iv, in, length, out);
 }
 
 size_t DVNEncryption::AddPadData(std::vector<unsigned char>& buffer, size_t length, size_t blockSize)

@@ -67,6 +67,11 @@ public:
     static void reset();
 };
 
+// One CBC pass of the cipher without its own padding (the length is whole
+// blocks); false on failure, with out empty.
+bool cbcPass(const EVP_CIPHER* type, const unsigned char* key, bool encrypt, const unsigned char* iv,
+             const unsigned char* in, size_t length, std::vector<unsigned char>& out);
+
 // 64 hex digits to 32 bytes; false for a short text or a non-hex pair.
 bool hexToBytes(const std::string& hex, std::vector<unsigned char>& out);
 // True when the file cannot be examined or its modification time is not modTime (then updated).

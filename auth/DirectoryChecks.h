@@ -1,0 +1,93 @@
+#pragma once
+// What the directory process checks, on its own thread, one request at a
+// time: a login by user name (plain, or protected with the session key),
+// the token logins that are plugged in, and the revocation of a client
+// certificate by its OCSP responder. Every outcome is a result code; the
+// login's secrets are wiped from the request once the check is done.
+
+#include <openssl/x509.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "auth/DVNSessionEncryption.h"
+#include "signals/SignalsCtiDirectory.h"
+
+namespace DirectoryResult {
+inline constexpr uint32_t kAccepted = 0;
+inline constexpr uint32_t kUnavailable = 0x8CCC005E;
+inline constexpr uint32_t kInvalidCredentials = 0x8CCC0060;
+inline constexpr uint32_t kNotInitialised = 0x8CCC0063;
+inline constexpr uint32_t kEmptyOAuthToken = 0x8CCC00B4;
+inline constexpr uint32_t kSsoDisabled = 0x8CCC0118;
+inline constexpr uint32_t kSsoInaccessible = 0x8CCC0119;
+inline constexpr uint32_t kMustChangePassword = 0x8CCC011D;
+inline constexpr uint32_t kCannotChangePassword = 0x8CCC011E;
+inline constexpr uint32_t kLocked = 0x8CCC011F;
+inline constexpr uint32_t kNonceFailed = 0x8CCC013E;
+inline constexpr uint32_t kRevocationFailed = 0x8CCC0140;
+inline constexpr uint32_t kTokenNotAuthorised = 0x8CCC0142;
+inline constexpr uint32_t kInvalidOAuthToken = 0x8CCC0143;
+inline constexpr uint32_t kOAuthUnreachable = 0x8CCC0144;
+inline constexpr uint32_t kDisabledForInactivity = 0x8CCC0145;
+}  // namespace DirectoryResult
+
+// The outcome of one login check, as the answer carries it.
+struct LoginOutcome {
+    static constexpr uint32_t kNoExpiry = 0xFFFFFFFF;
+    uint32_t resultCode = DirectoryResult::kInvalidCredentials;
+    CCtiApiDescriptionText errDesc;
+    CCtiApiLoginUserId unicodeuserid;   // set by a token check
+    uint32_t noOfDaysPwdToexp = kNoExpiry;
+};
+
+// A token login (single-sign-on ticket or cookie, OAuth token), given by the
+// code that builds it; it writes the outcome's code, text and user id.
+using TokenLoginCheck = std::function<void(const CtiLoginCheckReq&, LoginOutcome&)>;
+
+// What an OCSP exchange may take; a responder slower than this fails.
+struct OcspLimits {
+    static constexpr int kDefaultConnectMs = 5000;
+    static constexpr int kDefaultReadMs = 10000;
+    int connectMs = kDefaultConnectMs;
+    int readMs = kDefaultReadMs;
+};
+
+struct DirectoryOptions {
+    TokenLoginCheck ssoTicket;
+    TokenLoginCheck ssoCookie;
+    TokenLoginCheck oauthToken;
+    OcspLimits ocsp;
+};
+
+// The outcome of a revocation check.
+enum class OcspOutcome : int { Failed = 0, Good = 1, Unreachable = -1 };
+
+class DirectoryChecks {
+public:
+    explicit DirectoryChecks(DirectoryOptions options = {}) : mOptions(std::move(options)) {}
+
+    // The answer to a login request; false when none is sent (an unknown
+    // authentication type). The request's secrets are wiped on return.
+    bool checkLogin(CtiLoginCheckReq& req, CtiLoginCheckRes& res);
+    void authenticateByUserName(const CtiLoginCheckReq& req, LoginOutcome& outcome);
+    OcspOutcome ocsp_check(X509* cert, const std::string& url, const std::string& issuerName);
+
+    // The result codes and texts of the library's codes.
+    static uint32_t mapIMSExceptiontoCTIError(int code);
+    static void mapAuthCodeToResultCode(int code, uint32_t& result);
+    static void mapAuthCodeToErrDesc(int code, CCtiApiDescriptionText& description);
+    static void mapAuthCodeToErrCodeForSSO(int code, CCtiApiDescriptionText& description, uint32_t& result);
+
+private:
+    bool protectedForm(const CtiLoginCheckReq& req, SecretText& password, LoginOutcome& outcome);
+    void libraryLogin(const CtiLoginCheckReq& req, const SecretText* password, LoginOutcome& outcome);
+
+    DirectoryOptions mOptions;
+    DVNAsymmetricEncryption asymmEncr;
+    DVNSymmetricEncryption symmEncr;
+};
+
+// One line of the directory's trace into the system log.
+void directoryTrace(uint32_t mask, const char* format, ...) __attribute__((format(printf, 2, 3)));

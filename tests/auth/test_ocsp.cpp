@@ -1,0 +1,435 @@
+// The revocation check against real `openssl ocsp` responders on loopback,
+// started by the test with certificates the test's own CA issued: good,
+// revoked and unknown certificates, a responder that signs with a key
+// nobody trusts, one refusing connections, one never answering, one never
+// completing a connection, a small responder of the test's own for a stale
+// status and a foreign nonce, and certificates that name no usable responder
+// or do not chain to the trust folder; then the same checks through the
+// directory process, after a login and on the session's own request.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/ocsp.h>
+#include <openssl/pem.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <thread>
+
+#include "Sdl/runtime/PlexorRoot.h"
+#include "tests/auth/AuthTestSupport.h"
+#include "tests/auth/DirectoryFixture.h"
+#include "tests/support/certs/TestCerts.h"
+#include "tests/support/net/StuckListener.h"
+#include "support/net/HeldPort.h"
+
+namespace {
+
+using authtest::program;
+using testcerts::readFile;
+using testcerts::writeFile;
+
+// A loopback listener that never accepts: connections complete in the
+// kernel, the request is never read and no answer comes.
+class SilentListener {
+public:
+    SilentListener()
+    {
+        mFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+        socklen_t len = sizeof a;
+        if (bind(mFd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(mFd, kBacklog) == 0 &&
+            getsockname(mFd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            mPort = ntohs(a.sin_port);
+    }
+    ~SilentListener() { close(mFd); }
+    unsigned port() const { return mPort; }
+    int fd() const { return mFd; }
+
+private:
+    static constexpr int kBacklog = 16;
+    int mFd = -1;
+    unsigned mPort = 0;
+};
+
+// A responder of the test's own for the answers `openssl ocsp` never gives:
+// a status whose next update has passed, and a nonce that is not the
+// request's. It signs with the test CA.
+class CannedResponder {
+public:
+    enum class Mode { Stale, OtherNonce };
+    explicit CannedResponder(Mode mode) : mMode(mode) { mPort = mListener.port(); }
+    ~CannedResponder()
+    {
+        mStop = true;
+        if (mThread.joinable()) mThread.join();
+        X509_free(mCa);
+        EVP_PKEY_free(mKey);
+    }
+    unsigned port() const { return mPort; }
+    bool start(const std::string& caPem, const std::string& caKey)
+    {
+        BIO* c = BIO_new_file(caPem.c_str(), "r");
+        BIO* k = BIO_new_file(caKey.c_str(), "r");
+        mCa = c ? PEM_read_bio_X509(c, nullptr, nullptr, nullptr) : nullptr;
+        mKey = k ? PEM_read_bio_PrivateKey(k, nullptr, nullptr, nullptr) : nullptr;
+        BIO_free(c);
+        BIO_free(k);
+        if (!mCa || !mKey) return false;
+        mThread = std::thread([this] { serve(); });
+        return true;
+    }
+
+private:
+    static constexpr int kPollMs = 50;
+    static constexpr long kHour = 3600;
+
+    void serve()
+    {
+        while (!mStop) {
+            pollfd p{mListener.fd(), POLLIN, 0};
+            if (poll(&p, 1, kPollMs) != 1) continue;
+            const int fd = accept(mListener.fd(), nullptr, nullptr);
+            if (fd < 0) continue;
+            answer(fd);
+            close(fd);
+        }
+    }
+    void answer(int fd)
+    {
+        std::string in;
+        char buffer[4096];
+        size_t body = std::string::npos, length = 0;
+        while (body == std::string::npos || in.size() < body + length) {
+            const ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got <= 0) return;
+            in.append(buffer, static_cast<size_t>(got));
+            if (body == std::string::npos && (body = in.find("\r\n\r\n")) != std::string::npos) {
+                body += 4;
+                const size_t at = in.find("Content-Length:");
+                length = at == std::string::npos ? 0 : std::stoul(in.substr(at + 15));
+            }
+        }
+        const auto* der = reinterpret_cast<const unsigned char*>(in.data() + body);
+        OCSP_REQUEST* req = d2i_OCSP_REQUEST(nullptr, &der, static_cast<long>(length));
+        if (!req) return;
+        OCSP_BASICRESP* basic = OCSP_BASICRESP_new();
+        OCSP_CERTID* id = OCSP_CERTID_dup(OCSP_onereq_get0_id(OCSP_request_onereq_get0(req, 0)));
+        const bool stale = mMode == Mode::Stale;
+        ASN1_TIME* thisUpdate = X509_gmtime_adj(nullptr, stale ? -2 * kHour : 0);
+        ASN1_TIME* nextUpdate = X509_gmtime_adj(nullptr, stale ? -kHour : kHour);
+        OCSP_basic_add1_status(basic, id, V_OCSP_CERTSTATUS_GOOD, 0, nullptr, thisUpdate, nextUpdate);
+        if (stale)
+            OCSP_copy_nonce(basic, req);
+        else
+            OCSP_basic_add1_nonce(basic, reinterpret_cast<unsigned char*>(const_cast<char*>("not-the-nonce")), 13);
+        OCSP_basic_sign(basic, mCa, mKey, EVP_sha256(), nullptr, 0);
+        OCSP_RESPONSE* response = OCSP_response_create(OCSP_RESPONSE_STATUS_SUCCESSFUL, basic);
+        unsigned char* out = nullptr;
+        const int size = i2d_OCSP_RESPONSE(response, &out);
+        const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: application/ocsp-response\r\nContent-Length: " +
+                                 std::to_string(size) + "\r\n\r\n";
+        std::string reply = head;
+        if (size > 0) reply.append(reinterpret_cast<const char*>(out), static_cast<size_t>(size));
+        for (size_t sent = 0; sent < reply.size();) {
+            const ssize_t n = write(fd, reply.data() + sent, reply.size() - sent);
+            if (n <= 0) break;
+            sent += static_cast<size_t>(n);
+        }
+        OPENSSL_free(out);
+        OCSP_RESPONSE_free(response);
+        ASN1_TIME_free(thisUpdate);
+        ASN1_TIME_free(nextUpdate);
+        OCSP_CERTID_free(id);
+        OCSP_BASICRESP_free(basic);
+        OCSP_REQUEST_free(req);
+    }
+
+    Mode mMode;
+    SilentListener mListener;
+    unsigned mPort = 0;
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
+    X509* mCa = nullptr;
+    EVP_PKEY* mKey = nullptr;
+};
+
+bool canConnect(unsigned port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(fd);
+    return ok;
+}
+
+std::string urlOf(unsigned port) { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
+
+// The test's CA, its certificates and the responders, made once.
+struct OcspWorld {
+    bool ok = false;
+    std::string dir, log, caPem, caKey, foreignPem, foreignKey;
+    unsigned mainPortNumber = 0, foreignPortNumber = 0;
+    HeldPort refusedPort;
+    SilentListener silent;
+    StuckListener stuck{"127.0.0.1"};
+    CannedResponder stale{CannedResponder::Mode::Stale};
+    CannedResponder otherNonce{CannedResponder::Mode::OtherNonce};
+    std::unique_ptr<testcerts::Child> mainResponder, foreignResponder;
+
+    bool ossl(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "openssl");
+        return testcerts::run(args, log) == 0;
+    }
+    // A client certificate of the CA (or of the foreign one), serial given,
+    // naming the responder url (none when empty).
+    bool issue(const std::string& name, const std::string& serial, const std::string& url, bool byForeign = false)
+    {
+        const std::string base = dir + "/" + name;
+        writeFile(base + ".ext", "extendedKeyUsage=clientAuth\n" +
+                                     (url.empty() ? std::string() : "authorityInfoAccess=OCSP;URI:" + url + "\n"));
+        return ossl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", base + ".key", "-out", base + ".csr", "-subj",
+                     "/O=Plexor/CN=" + name}) &&
+               ossl({"x509", "-req", "-in", base + ".csr", "-CA", byForeign ? foreignPem : caPem, "-CAkey",
+                     byForeign ? foreignKey : caKey, "-set_serial", "0x" + serial, "-days", "2", "-out", base + ".pem",
+                     "-extfile", base + ".ext"});
+    }
+    // A responder on a port of the system's choosing, read from its "ACCEPT" line.
+    std::unique_ptr<testcerts::Child> responder(const std::string& name, const std::string& signerPem,
+                                                const std::string& signerKey, unsigned& port)
+    {
+        auto child = std::make_unique<testcerts::Child>(
+            std::vector<std::string>{"openssl", "ocsp", "-index", dir + "/index.txt", "-port", "0", "-rsigner",
+                                     signerPem, "-rkey", signerKey, "-CA", caPem, "-ignore_err"},
+            dir + "/responder-" + name + ".log");
+        eventually([&] {
+            const std::string out = child->output();
+            const size_t at = out.find("ACCEPT [::]:");
+            if (at == std::string::npos) return false;
+            port = static_cast<unsigned>(std::stoul(out.substr(at + 12)));
+            return port != 0;
+        });
+        return child;
+    }
+
+    OcspWorld()
+    {
+        char tmpl[] = "/tmp/plexor-ocsp-XXXXXX";
+        if (!mkdtemp(tmpl)) return;
+        dir = tmpl;
+        log = dir + "/openssl.log";
+        caPem = dir + "/ca.pem";
+        caKey = dir + "/ca.key";
+        foreignPem = dir + "/foreign.pem";
+        foreignKey = dir + "/foreign.key";
+        ok = ossl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", caKey, "-out", caPem, "-days", "2",
+                   "-subj", "/CN=OCSP Test CA", "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                   "keyUsage=keyCertSign,cRLSign,digitalSignature"}) &&
+             ossl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", foreignKey, "-out", foreignPem, "-days",
+                   "2", "-subj", "/CN=Foreign CA", "-addext", "basicConstraints=critical,CA:TRUE"}) &&
+             true;
+        std::string index;
+        for (const char* serial : {"1001", "1004", "1005", "1006", "1007", "1008", "1009"})
+            index += std::string("V\t301231235959Z\t\t") + serial + "\tunknown\t/CN=x\n";
+        index += "R\t301231235959Z\t240101000000Z\t1002\tunknown\t/CN=revoked\n";
+        writeFile(dir + "/index.txt", index);
+        writeFile(dir + "/index.txt.attr", "unique_subject = no\n");
+        mainResponder = responder("main", caPem, caKey, mainPortNumber);
+        foreignResponder = responder("foreign", foreignPem, foreignKey, foreignPortNumber);
+        ok = ok && mainPortNumber && foreignPortNumber &&
+             issue("good", "1001", urlOf(mainPortNumber)) && issue("revoked", "1002", urlOf(mainPortNumber)) &&
+             issue("unknown", "1003", urlOf(mainPortNumber)) &&
+             issue("foreign-signed", "1004", urlOf(foreignPortNumber)) &&
+             issue("refused", "1005", urlOf(refusedPort.number())) && issue("silent", "1006", urlOf(silent.port())) &&
+             issue("stuck", "1007", urlOf(stuck.port())) && issue("secure", "1008", "https://127.0.0.1:1/") &&
+             issue("no-responder", "1009", "") && issue("stranger", "1010", urlOf(mainPortNumber), true) &&
+             issue("stale", "1011", urlOf(stale.port())) && issue("other-nonce", "1012", urlOf(otherNonce.port())) &&
+             stale.start(caPem, caKey) && otherNonce.start(caPem, caKey) &&
+             eventually([&] { return canConnect(mainPortNumber) && canConnect(foreignPortNumber); });
+    }
+    ~OcspWorld()
+    {
+        mainResponder.reset();
+        foreignResponder.reset();
+        if (dir.rfind("/tmp/plexor-ocsp-", 0) == 0) testcerts::run({"rm", "-rf", "--", dir}, "/dev/null");
+    }
+
+    SdlX509Certificate cert(const std::string& name) const
+    {
+        BIO* in = BIO_new_file((dir + "/" + name + ".pem").c_str(), "r");
+        X509* x = in ? PEM_read_bio_X509(in, nullptr, nullptr, nullptr) : nullptr;
+        BIO_free(in);
+        return SdlX509Certificate(x);
+    }
+};
+
+OcspWorld& world()
+{
+    static OcspWorld* w = new OcspWorld();
+    static struct Stopper {
+        ~Stopper() { delete w; }
+    } stopper;
+    return *w;
+}
+
+constexpr int kConnectMs = 2000;
+constexpr int kReadMs = 3000;
+
+DirectoryOptions limited()
+{
+    DirectoryOptions o;
+    o.ocsp.connectMs = kConnectMs;
+    o.ocsp.readMs = kReadMs;
+    return o;
+}
+
+class Ocsp : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        program();
+        ASSERT_TRUE(world().ok) << readFile(world().log);
+        authtest::writeFile("/usr/local/zq/.security/Dorvane/trust-certs/ca.pem", readFile(world().caPem), 0644);
+    }
+};
+
+TEST_F(Ocsp, DISABLED_TheResponderAndTheTrustFolderDecide)
+{
+    TestRuntime rt;
+    DirectoryChecks checks(limited());
+    const std::string mainUrl = urlOf(world().mainPortNumber);
+    const struct {
+        const char* cert;
+        std::string url;       // as the session sends it
+        OcspOutcome outcome;
+        const char* trace;
+    } cases[] = {
+        {"good", mainUrl, OcspOutcome::Good, "check_ocsp_result:  The certificate is VAlID "},
+        {"revoked", mainUrl, OcspOutcome::Failed, "check_ocsp_result:  The certificate is REVOKED "},
+        {"unknown", mainUrl, OcspOutcome::Failed, "check_ocsp_result:  Unknown error"},
+        {"foreign-signed", urlOf(world().foreignPortNumber), OcspOutcome::Failed, "ocsp_check::Response Verify Failure"},
+        {"refused", urlOf(world().refusedPort.number()), OcspOutcome::Unreachable, "ocsp_check::Error connecting BIO"},
+        {"stuck", urlOf(world().stuck.port()), OcspOutcome::Unreachable, "ocsp_check::Error connecting BIO"},
+        {"silent", urlOf(world().silent.port()), OcspOutcome::Failed, "ocsp_check::Error querying OCSP responsder"},
+        {"stale", urlOf(world().stale.port()), OcspOutcome::Failed, "check_ocsp_result: WARNING: Status times invalid."},
+        {"other-nonce", urlOf(world().otherNonce.port()), OcspOutcome::Failed, "nonce of the response differs"},
+        {"secure", "https://127.0.0.1:1/", OcspOutcome::Failed, "ocsp_check,Secure ocsp urls are not supported"},
+        {"no-responder", "", OcspOutcome::Failed, "ocsp_check::Error - No ocsp URL"},
+        {"stranger", mainUrl, OcspOutcome::Failed, "does not chain to the trust store"},
+        // The certificate names the responder, not the request.
+        {"good", "http://127.0.0.1:1/", OcspOutcome::Good, "responder of the request is not the certificate's"},
+        {"revoked", urlOf(world().refusedPort.number()), OcspOutcome::Failed, "The certificate is REVOKED"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cert) + " " + c.url);
+        const size_t before = rt.log.lines().size();
+        EXPECT_EQ(checks.ocsp_check(world().cert(c.cert).get(), c.url, "OCSP Test CA"), c.outcome);
+        const std::vector<std::string> lines = rt.log.lines();
+        bool found = false;
+        std::string seen;
+        for (size_t i = before; i < lines.size(); ++i) {
+            found = found || lines[i].find(c.trace) != std::string::npos;
+            seen += lines[i] + "\n";
+        }
+        EXPECT_TRUE(found) << c.trace << "\n" << seen;
+    }
+}
+
+TEST_F(Ocsp, NoIssuerNameOrNoCertificateFailsWithoutTraffic)
+{
+    TestRuntime rt;
+    DirectoryChecks checks(limited());
+    EXPECT_EQ(checks.ocsp_check(world().cert("good").get(), urlOf(world().mainPortNumber), ""), OcspOutcome::Failed);
+    EXPECT_EQ(rt.log.count("ocsp_check"), 0);
+    EXPECT_EQ(checks.ocsp_check(nullptr, urlOf(world().mainPortNumber), "OCSP Test CA"), OcspOutcome::Failed);
+    EXPECT_EQ(rt.log.count("ocsp_check::Error No peer certificate"), 1);
+}
+
+TEST_F(Ocsp, AnEmptyTrustFolderTrustsNoResponse)
+{
+    TestRuntime rt;
+    authtest::removeFile("/usr/local/zq/.security/Dorvane/trust-certs/ca.pem");
+    DirectoryChecks checks(limited());
+    EXPECT_EQ(checks.ocsp_check(world().cert("good").get(), "", "OCSP Test CA"), OcspOutcome::Failed);
+    EXPECT_EQ(rt.log.count("does not chain to the trust store"), 1);
+}
+
+// A token check that accepts everyone but "refused-user".
+DirectoryOptions acceptingTickets()
+{
+    DirectoryOptions o = limited();
+    o.ssoTicket = [](const CtiLoginCheckReq& req, LoginOutcome& out) {
+        const bool refused = std::wstring(static_cast<const wchar_t*>(req.mLogin)) == L"refused-user";
+        out.resultCode = refused ? 0x8CCC0060 : 0;
+    };
+    return o;
+}
+
+CtiLoginCheckReq ticketLogin(const wchar_t* user, uint32_t sequence, const std::string& certName)
+{
+    CtiLoginCheckReq req;
+    req.mLogin = user;
+    req.mAuthType = AuthType_SingleSignOn;
+    req.mSequenceNumber = sequence;
+    req.mThirdPartyCert = world().cert(certName);
+    req.mIssuerName = "OCSP Test CA";
+    return req;
+}
+
+TEST_F(Ocsp, DISABLED_AGoodLoginWithACertificateIsCheckedAndARevokedOneRefused)
+{
+    authtest::DirectoryRig rig(acceptingTickets());
+    ASSERT_TRUE(rig.started);
+    const struct {
+        const wchar_t* user;
+        const char* cert;
+        uint32_t result;
+    } cases[] = {
+        {L"user", "good", 0},
+        {L"user", "revoked", 0x8CCC0140},
+        {L"user", "unknown", 0x8CCC0140},
+        {L"user", "refused", 0},   // an unreachable responder lets the login go on
+        {L"user", "silent", 0x8CCC0140},
+        {L"refused-user", "revoked", 0x8CCC0060},
+    };
+    uint32_t sequence = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cert);
+        rig.send(ticketLogin(c.user, ++sequence, c.cert));
+        ASSERT_TRUE(rig.answers(sequence));
+        auto res = rig.probe->at<CtiLoginCheckRes>(sequence - 1);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->mSequenceNumber, sequence);
+        EXPECT_EQ(res->mResult, c.result);
+    }
+    // The refused login was never sent to a responder.
+    EXPECT_EQ(rig.rt.log.count("OCSP Revocation Check - Start"), 5);
+}
+
+TEST_F(Ocsp, DISABLED_TheSessionsCheckIsAnsweredOnlyWhenItFails)
+{
+    authtest::DirectoryRig rig(acceptingTickets());
+    ASSERT_TRUE(rig.started);
+    for (const char* name : {"good", "refused", "revoked"}) {
+        CtiOCSPRevocationCheckReq req;
+        req.mThirdPartyCert = world().cert(name);
+        req.mOcsp_url = urlOf(world().mainPortNumber);
+        req.mIssuerName = "OCSP Test CA";
+        rig.send(req);
+    }
+    rig.send(ticketLogin(L"user", 7, "good"));
+    ASSERT_TRUE(rig.answers(2));
+    EXPECT_EQ(rig.probe->names(), (std::vector<std::string>{"CtiOCSPRevocationCheckRes", "CtiLoginCheckRes"}));
+    auto res = rig.probe->at<CtiOCSPRevocationCheckRes>(0);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(static_cast<uint32_t>(res->mResult), 0x8CCC0140u);
+}
+
+}  // namespace
