@@ -21,6 +21,7 @@
 #include "Sdl/link/SdlLinkControl.h"
 #include "Sdl/runtime/SdlService.h"
 #include "Utilities/ZQUtility.h"
+#include "auth/Directory.h"
 #include "db/MmmanService.h"
 #include "db/dBProcs.h"
 #include "server/ServerTrace.h"
@@ -135,6 +136,7 @@ bool ServerActions::run(const StartupStepEntry& step)
             registerProcessCreator(kCtiHandlerTypeName, &CTIHandler::createForConnection);
             return !Plexor::create(SdlProcessId(), PlexorSetup::fromEnvironment()).isNull();
         }
+        if (step.process == StandIn::Directory) return !Directory::create(SdlProcessId()).isNull();
         return !createStandIn(step.process).isNull();
     case StartupStep::ReadDefaults:
         return mProcs.ReadDefaults();
