@@ -209,6 +209,8 @@ public:
     // failure, so a caller's transaction can be undone.
     bool updateNodeIdAndState(bool endUser, int32_t nodeId, dbl::Connector& connector);
     bool ReadQLMXIntanceIdFromDB(CCtiApiString_CaseSensitive<40u> pkid, bool endUser, std::string& instanceId);
+    // Whether a certificate profile with the instance id exists for the login id.
+    bool CheckValidityOfCertificate(const CtiDbVerifyUserLoginHistoryMsg& msg);
     bool CheckIfCertCompromised(const CtiDbVerifyUserLoginHistoryMsg& msg);
     bool insertQLMXtableForThirdPartyCert(const CtiDbVerifyUserLoginHistoryMsg& msg);
     bool VerifyUserLoginHistory(const CtiDbVerifyUserLoginHistoryMsg& msg);
