@@ -30,6 +30,7 @@ class SDIControl;
 class SDIDBConfigData;
 class SdiSdlForceIntercept;
 class SdlProcess;
+class SdlProcessBase;
 
 struct DefaultEntry {
     char load[80] = {};
@@ -48,7 +49,7 @@ public:
 
     // Binds the trace to a process: from then on every line is written as a
     // line of that process.
-    void InitTrace(SdlProcess* process);
+    void InitTrace(SdlProcessBase* process);
     bool InitializeServiceabilityPI();
     void close();
 

@@ -109,7 +109,7 @@ SdlStateMachine<Db>& Db::FSM()
             {ready, DbFwdUpdtReq::myType.id, &C::initialized_DbFwdUpdtReq},
             {ready, DbPickupGroupUpdtReq::myType.id, &C::initialized_DbPickupGroupUpdtReq},
             {ready, DbVoiceMailUpdtReq::myType.id, &C::initialized_DbVoiceMailUpdtReq},
-            {ready, CtiCallParkRetrieveParkDNReq::myType.id, &C::initializing_CtiCallParkRetrieveParkDNReq},
+            {ready, dbaccess::parkRequestSignalId(), &C::initializing_CtiCallParkRetrieveParkDNReq},
             {ready, DbBridgeInfoReq::myType.id, &C::initializing_DbBridgeInfoReq},
             {ready, CtiDbVerifyUserLoginHistory::myType.id, &C::initialized_CtiDbVerifyUserLoginHistory},
             {ready, CtiResetNodeIDandState::myType.id, &C::initialized_CtiResetNodeIDandState},

@@ -15,6 +15,7 @@
 #include "Sdl/runtime/SdlStateMachine.h"
 #include "Sdl/runtime/SdlThreadedProcess.h"
 #include "SDITrace/CtiLogStream.h"
+#include "dbaccess/DbParkPages.h"
 #include "db/dBProcs.h"
 #include "signals/SignalsCTIDatabase.h"
 
@@ -59,8 +60,6 @@ class Db : public SdlThreadedProcess {
 public:
     static constexpr const char* kName = "Db";
     static constexpr const char* kCacheProcessName = "CTIDbAccess";
-    // Pages of park numbers never hold more than the answer's array.
-    static constexpr uint32_t kParkPage = CtiCallParkRetrieveParkDNRes::kPage;
 
     // The started process, or the null id when it could not be made. A
     // maker of the change-notification task is optional.
@@ -123,7 +122,6 @@ private:
     // Reads the park numbers when a read is due; false (and the read still
     // due) when it failed.
     bool refreshParkNumbers();
-    void sendParkPage(const SdlProcessId& to, uint32_t handle, size_t from, size_t count, uint32_t result);
     uint32_t loginHistoryResult(const CtiDbVerifyUserLoginHistoryMsg& msg);
     // An application trace line of this process at the query process's mask.
     void appTrace(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -135,7 +133,7 @@ private:
     DbVoiceMailUpdtMsg dbVoiceMailUpdtReq;
     dBProcs& dbuser;
     std::atomic<bool> mbFetchParkDN{true};
-    std::vector<ParkDNInfo> mParkInfo;
+    std::vector<dbaccess::DbParkNumber> mParkInfo;
     CtiLogStream CtiTrace;
     DbChangeTaskMaker mMakeChangeTask;
     std::unique_ptr<DbChangeTask> mpCtiDbChange;

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr uint32_t kDbFailure = CTIERR_UNSPECIFIED;
-constexpr uint32_t kParkTraceMask = 0x0FFFFFFF;
 constexpr const char* kPickupManagerName = "CTIPickupMgr";
 
 template <class T>
@@ -154,48 +153,18 @@ bool Db::refreshParkNumbers()
         appTrace("ProcessCTIDatabase::initializing_CtiCallParkRetrieveParkDNReq(): ReadCallParkRec FAILED");
         return false;
     }
-    mParkInfo.assign(parks.begin(), parks.end());
+    for (const ParkDNInfo& p : parks)
+        mParkInfo.push_back({p.nodeId, p.parkDN.c_str(), p.partition.c_str(), p.uniqueIdentifiers});
     return true;
-}
-
-void Db::sendParkPage(const SdlProcessId& to, uint32_t handle, size_t from, size_t count, uint32_t result)
-{
-    CtiCallParkRetrieveParkDNRes page;
-    page.mEnumerationHandle = handle;
-    SdlSystemLog* log = sdlRuntime().systemLog();
-    for (size_t i = 0; i < count; ++i) {
-        const ParkDNInfo& park = mParkInfo[from + i];
-        page.mParkDNList[i] = park.parkDN;
-        page.mPartitionList[i] = park.partition;
-        page.mNodeIdList[i] = park.nodeId;
-        page.mUniqueIdentifierList[i] = park.uniqueIdentifiers;
-        if (log)
-            log->appTracef(nullptr, kParkTraceMask,
-                           "ProcessCTIDatabase::initializing_CtiCallParkRetrieveParkDNReq(): NodeId = %d, parkDN = %s "
-                           "partition=%s",
-                           static_cast<int>(park.nodeId), park.parkDN.c_str(), park.partition.c_str());
-    }
-    page.mNumDevices = static_cast<uint32_t>(count);
-    page.mbMore = from + count < mParkInfo.size();
-    page.mResult = result;
-    output(page, to);
 }
 
 void Db::initializing_CtiCallParkRetrieveParkDNReq(SdlSignal& s)
 {
-    const CtiCallParkRetrieveParkDNReq& req = as<CtiCallParkRetrieveParkDNReq>(s);
     if (!refreshParkNumbers()) {
-        sendParkPage(s.mSenderPid, req.mEnumerationHandle, 0, 0, kDbFailure);
+        dbaccess::sendParkPages(*this, s, {}, kDbFailure);
         return;
     }
-    if (mParkInfo.empty()) {
-        sendParkPage(s.mSenderPid, req.mEnumerationHandle, 0, 0, 0);
-        return;
-    }
-    // A page that could hold nothing would never end the list.
-    const size_t perPage = req.mNumDevices == 0 ? kParkPage : std::min(req.mNumDevices, kParkPage);
-    for (size_t from = 0; from < mParkInfo.size(); from += perPage)
-        sendParkPage(s.mSenderPid, req.mEnumerationHandle, from, std::min(perPage, mParkInfo.size() - from), 0);
+    dbaccess::sendParkPages(*this, s, mParkInfo, 0);
 }
 
 // ---------------------------------------------------------------- remote destinations
