@@ -41,7 +41,7 @@ dBProcs::dBProcs()
     mIntProcConfig.reserve(10);
 }
 
-void dBProcs::InitTrace(SdlProcess* process)
+void dBProcs::InitTrace(SdlProcessBase* process)
 {
     CtiTrace.mProcessId = process ? process->processId() : SdlProcessId();
     CtiTrace.mProcessPtr = process;

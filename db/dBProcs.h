@@ -30,6 +30,7 @@ class SDIControl;
 class SDIDBConfigData;
 class SdiSdlForceIntercept;
 class SdlProcess;
+class SdlProcessBase;
 
 struct DefaultEntry {
     char load[80] = {};
@@ -48,7 +49,7 @@ public:
 
     // Binds the trace to a process: from then on every line is written as a
     // line of that process.
-    void InitTrace(SdlProcess* process);
+    void InitTrace(SdlProcessBase* process);
     bool InitializeServiceabilityPI();
     void close();
 
@@ -209,6 +210,8 @@ public:
     // failure, so a caller's transaction can be undone.
     bool updateNodeIdAndState(bool endUser, int32_t nodeId, dbl::Connector& connector);
     bool ReadQLMXIntanceIdFromDB(CCtiApiString_CaseSensitive<40u> pkid, bool endUser, std::string& instanceId);
+    // Whether a certificate profile with the instance id exists for the login id.
+    bool CheckValidityOfCertificate(const CtiDbVerifyUserLoginHistoryMsg& msg);
     bool CheckIfCertCompromised(const CtiDbVerifyUserLoginHistoryMsg& msg);
     bool insertQLMXtableForThirdPartyCert(const CtiDbVerifyUserLoginHistoryMsg& msg);
     bool VerifyUserLoginHistory(const CtiDbVerifyUserLoginHistoryMsg& msg);

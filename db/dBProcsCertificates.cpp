@@ -111,6 +111,28 @@ bool dBProcs::CheckIfCertCompromised(const CtiDbVerifyUserLoginHistoryMsg& msg)
     });
 }
 
+bool dBProcs::CheckValidityOfCertificate(const CtiDbVerifyUserLoginHistoryMsg& msg)
+{
+    const char* const name = "dBProcs::CheckValidityOfCertificate";
+    return runProcedureWith("dBProcs::CheckValidityOfCertificate - ERROR SQLException - ",
+                            "dBProcs::CheckValidityOfCertificate - Unknown Exception", [] {}, [&] {
+        dbl::Connector c(dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+        const std::string userId = dbl::util::toUTF8(static_cast<const wchar_t*>(msg.mAppLoginUserId));
+        const QlmxTables& t = QlmxTables::of(userIsEndUser(c, userId));
+        auto stmt = c.prepareStatement(std::string("SELECT m.pkid AS PKID FROM ") + t.map + " m JOIN " + t.userTable +
+                                       " u ON m." + t.userKey + " = u.pkid WHERE m.instanceid = ? AND u." +
+                                       t.userIdColumn + " = ?");
+        stmt->setString(1, msg.mInstanceId.c_str());
+        stmt->setString(2, userId);
+        traceQuery(name, *stmt);
+        dbl::XResultSetPtr rs = c.executeQuery(stmt);
+        if (rs && rs->next()) return true;
+        traceError(std::string(name) +
+                   " - Invalid InstanceID or QLMX profile doesn't exist for provided InstanceID and User");
+        return false;
+    });
+}
+
 bool dBProcs::insertQLMXtableForThirdPartyCert(const CtiDbVerifyUserLoginHistoryMsg& msg)
 {
     if (!msg.mIsChainVerified) {
