@@ -165,6 +165,8 @@ protected:
     void addDefault(const std::string& name, const std::string& value, int type)
     {
         static int serial = 0;
+        // The seed may hold a default of its own for the name.
+        sql("DELETE FROM ProcessConfigDefaults WHERE tkService = 4 AND ParamName = '" + name + "'");
         sql("INSERT INTO ProcessConfigDefaults (pkid, tkService, ParamName, ParamValue, tkParam) VALUES ('d-" +
             std::to_string(++serial) + "', 4, '" + name + "', '" + value + "', " + std::to_string(type) + ")");
     }

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -262,6 +263,46 @@ TEST_F(ServerProcess, AStartedServerListensAndAnswersAProviderOpen)
     for (const std::string& r : firewall.requests())
         askedForPort = askedForPort || r.find("," + std::to_string(port)) != std::string::npos;
     EXPECT_TRUE(askedForPort);
+    ASSERT_EQ(kill(mPid, SIGTERM), 0);
+    EXPECT_EQ(exitStatus(), 0) << output();
+}
+
+// Started by root, the server takes its executable owner's identity: that
+// user and its groups, only CAP_NET_ADMIN, and still dumpable (its /proc
+// entry belongs to the user, which it would not be otherwise).
+TEST_F(ServerProcess, AServerStartedByRootRunsAsItsExecutablesOwner)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root";
+    constexpr uid_t kNobody = 65534;
+    constexpr gid_t kNogroup = 65534;
+    constexpr unsigned long long kNetAdmin = 1ull << 12;
+    prepareDatabase("");
+    writeFile(kCertificate, "certificate bytes");
+    const std::string copy = underRoot("/plexor");
+    fs::copy_file(mProgram, copy, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(mRoot.c_str(), 0755), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(mRoot))
+        ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNogroup), 0) << entry.path();
+    start(copy);
+    ASSERT_TRUE(eventually([&] { return catchesSigterm(); }, 60000, std::chrono::milliseconds(10))) << output();
+
+    std::map<std::string, std::string> fields;
+    std::ifstream status("/proc/" + std::to_string(mPid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        const size_t colon = line.find(':');
+        if (colon != std::string::npos) fields[line.substr(0, colon)] = line.substr(colon + 1);
+    }
+    std::istringstream uids(fields["Uid"]), gids(fields["Gid"]);
+    for (uid_t id; uids >> id;) EXPECT_EQ(id, kNobody);
+    for (gid_t id; gids >> id;) EXPECT_EQ(id, kNogroup);
+    std::istringstream groups(fields["Groups"]);
+    for (gid_t id; groups >> id;) EXPECT_EQ(id, kNogroup);
+    EXPECT_EQ(std::strtoull(fields["CapEff"].c_str(), nullptr, kCaughtSignalsBase), kNetAdmin);
+    EXPECT_EQ(std::strtoull(fields["CapPrm"].c_str(), nullptr, kCaughtSignalsBase), kNetAdmin);
+    struct stat entry {};
+    ASSERT_EQ(stat(("/proc/" + std::to_string(mPid)).c_str(), &entry), 0);
+    EXPECT_EQ(entry.st_uid, kNobody);
     ASSERT_EQ(kill(mPid, SIGTERM), 0);
     EXPECT_EQ(exitStatus(), 0) << output();
 }
