@@ -335,13 +335,13 @@ void CTIHandler::appError(const char* text)
     if (SdlSystemLog* log = sdlRuntime().systemLog()) log->deprecatedAppError(processId(), text);
 }
 
-void CTIHandler::requestShutdown(CtiHandlerShutdownReason reason, uint32_t sequence)
+void CTIHandler::requestShutdown(CtiHandlerShutdownReason reason, uint32_t sequence, SignalPriority priority)
 {
     CtiHandlerShutdownRequest request;
     request.mUserPkid = mCtiUserSettings.mPkid;
     request.mShutdownReason = static_cast<CtiShutdownReason>(reason);
     request.mSequenceNumber = sequence;
-    highPriorityOutput(request, processId());
+    output(request, processId(), priority);
 }
 
 void CTIHandler::ignoreSignal(SdlSignal&) {}

@@ -122,8 +122,10 @@ private:
     void traceInfo(uint32_t level, const char* method, const char* format, ...) __attribute__((format(printf, 4, 5)));
     void traceError(const char* method, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void appError(const char* text);
-    // Sends the session itself the request to close, at high priority.
-    void requestShutdown(CtiHandlerShutdownReason reason, uint32_t sequence);
+    // Sends the session itself the request to close, at high priority
+    // unless said otherwise.
+    void requestShutdown(CtiHandlerShutdownReason reason, uint32_t sequence,
+                         SignalPriority priority = kHighPriority);
     // The two address parameters of an alarm: the peer's address in the one
     // its family names, the other empty.
     void addAddressParams(std::vector<AlarmValue>& params) const;

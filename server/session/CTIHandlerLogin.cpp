@@ -132,11 +132,8 @@ void CTIHandler::started_ProviderInitRequest(SdlSignal& s)
     if (answer.mApiResult != 0) {
         // A failed open, not a close the client asked for: it gets the
         // closed event, never a close response.
-        CtiHandlerShutdownRequest request;
-        request.mUserPkid = mCtiUserSettings.mPkid;
-        request.mShutdownReason = static_cast<CtiShutdownReason>(CtiHandlerShutdownReason_ProviderOpenFailure);
-        request.mSequenceNumber = static_cast<uint32_t>(init.mAsyncResp);
-        output(request, processId(), kNormalPriority);
+        requestShutdown(CtiHandlerShutdownReason_ProviderOpenFailure, static_cast<uint32_t>(init.mAsyncResp),
+                        kNormalPriority);
         nextState(shutting_down());
         return;
     }
@@ -227,13 +224,10 @@ void CTIHandler::providerOpenRequest(const CtiProviderOpenReq& request)
     OutputCtiMessage(answer);
 
     if (mProviderOpenResp == kResultPlainPassword || mProviderOpenResp == kResultCookieNotOnTls) {
-        CtiHandlerShutdownRequest shutdown;
-        shutdown.mUserPkid = mCtiUserSettings.mPkid;
-        shutdown.mShutdownReason = static_cast<CtiShutdownReason>(mProviderOpenResp == kResultPlainPassword
-                                                                       ? CtiHandlerShutdownReason_ProviderOpenFailure
-                                                                       : CtiHandlerShutdownReason_AuthenticationTypeOnUnSupportedPort);
-        shutdown.mSequenceNumber = mProviderOpenRequestSeqNum;
-        output(shutdown, processId(), kNormalPriority);
+        requestShutdown(mProviderOpenResp == kResultPlainPassword
+                            ? CtiHandlerShutdownReason_ProviderOpenFailure
+                            : CtiHandlerShutdownReason_AuthenticationTypeOnUnSupportedPort,
+                        mProviderOpenRequestSeqNum, kNormalPriority);
         nextState(shutting_down());
     }
 }
