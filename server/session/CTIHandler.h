@@ -55,7 +55,6 @@ constexpr unsigned kTlsPort = 2749;
 // kind of a client plug-in.
 const char* loginResultText(uint32_t code);
 PluginType pluginTypeOf(const char* name);
-std::string utf8Of(const CCtiApiLoginUserId& id);
 
 // (node << 24) | the low 24 bits of the instance.
 uint32_t ctiHandlerUniqueID(const SdlProcessId& pid);

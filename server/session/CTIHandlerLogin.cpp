@@ -7,7 +7,6 @@
 #include <cstring>
 #include <strings.h>
 
-#include "Utilities/ZQUtf8.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsCtiDirectory.h"
 #include "signals/SignalsDbCache.h"
@@ -17,7 +16,6 @@ namespace {
 constexpr long kMsPerSecond = 1000;
 constexpr long kWaitForProviderOpenMs = 5000;
 constexpr unsigned kMinLoginCheckSeconds = 10;
-constexpr unsigned kMaxRequestTimer = 300;
 constexpr size_t kMaxZQVersionChars = 49;
 constexpr size_t kMaxNonceChars = 37;
 constexpr size_t kMaxPortDigits = 5;
@@ -91,11 +89,6 @@ PluginType pluginTypeOf(const char* name)
     for (const PluginName& p : kPluginNames)
         if (name && strcasecmp(name, p.name) == 0) return p.type;
     return INVALID_PLUGIN_TYPE;
-}
-
-std::string utf8Of(const CCtiApiLoginUserId& id)
-{
-    return ZQUtf8::toUTF8(std::wstring(id.mData, std::min<CTI_UINT>(id.mLength, CCtiApiLoginUserId::maxSize())));
 }
 
 }  // namespace session
@@ -200,8 +193,7 @@ void CTIHandler::providerOpenRequest(const CtiProviderOpenReq& request)
     mbLightWeightProviderOpen = request.mbLightWeightProviderOpen;
     copyCut(mZQVersion, MmmanService::getZQVersion(), kMaxZQVersionChars);
     setHeartbeatIntervals(request.mWantServerHeartbeat);
-    const unsigned timer = request.mCtiRequestTimer;
-    mCtiRequestTimer = timer >= 1 && timer <= kMaxRequestTimer ? timer : MmmanService::getCTIRequestTimeout();
+    mCtiRequestTimer = session::requestTimerAfterChange(request.mCtiRequestTimer, MmmanService::getCTIRequestTimeout());
     classifyPlugin(request.mPluginName);
     mbAppUsingOldDeviceLineFetch = request.mbRequestOldDeviceLineFetch;
     traceInfo(kTraceArbitrary, "PrintSSOToken", "SSO token length=%u", mSSOToken ? mSSOToken->length() : 0u);
@@ -304,12 +296,12 @@ void CTIHandler::generateUserSessionKey(CCtiApiString_CaseSensitive<639>& key) c
 {
     std::string port = std::to_string(mPeerPort);
     if (port.size() > kMaxPortDigits) port.resize(kMaxPortDigits);
-    key = (session::utf8Of(mAppLoginUserId) + "-" + mPeerIpAddr + "-" + port).substr(0, 639).c_str();
+    key = (mAppLoginUserId.toUTF8(true) + "-" + mPeerIpAddr + "-" + port).substr(0, 639).c_str();
 }
 
 bool CTIHandler::verifyLoginName(const CCtiApiLoginUserId& login)
 {
-    const std::string name = session::utf8Of(login);
+    const std::string name = login.toUTF8(true);
     const peercert::PeerCertificate& cert = mPeerCertificate;
     traceInfo(kTraceDetailed, "verifyLoginName", "loginUserID=%s, Subject Name=%s , PrincipalName=%s", name.c_str(),
               cert.subjectCn().c_str(), cert.principalName().c_str());

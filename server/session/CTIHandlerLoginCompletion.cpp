@@ -114,7 +114,7 @@ void CTIHandler::sendSubscriptionRegNotify()
     notify.mUserId = mAppLoginUserId;
     output(notify, SdlProcessId("CTIDbAccess"), kNormalPriority);
     traceInfo(kTraceDetailed, "sendSubscriptionRegNotify", "sent providerSubscriptionRegNotify for user %s",
-              session::utf8Of(mAppLoginUserId).c_str());
+              mAppLoginUserId.toUTF8(true).c_str());
 }
 
 // ---------------------------------------------------------------- the login history
@@ -126,7 +126,7 @@ void CTIHandler::star_CtiDbVerifyUserLoginHistoryRes(SdlSignal& s)
     if (const HistoryRefusal* refusal = historyRefusal(answer.mResult, mReconnectRetryCount)) {
         GenerateQBEProviderOpenFailure(mProviderOpenRequestSeqNum, refusal->code, refusal->text);
         requestShutdown(refusal->reason, 0);
-        std::vector<AlarmValue> params{AlarmValue("LoginUserId", session::utf8Of(mAppLoginUserId)),
+        std::vector<AlarmValue> params{AlarmValue("LoginUserId", mAppLoginUserId.toUTF8(true)),
                                        AlarmValue("CTIconnectionId", static_cast<unsigned>(processId().instance()))};
         addAddressParams(params);
         params.emplace_back("Reason", static_cast<unsigned>(refusal->reason));
@@ -210,7 +210,7 @@ void CTIHandler::GenerateQBEProviderOpenSuccess()
     event.mClusterId = cluster.substr(0, kMaxClusterIdChars).c_str();
     OutputCtiMessage(event);
 
-    std::vector<AlarmValue> params{AlarmValue("LoginUserId", session::utf8Of(mAppLoginUserId)),
+    std::vector<AlarmValue> params{AlarmValue("LoginUserId", mAppLoginUserId.toUTF8(true)),
                                    AlarmValue("SeqNumber", static_cast<unsigned>(mProviderOpenRequestSeqNum)),
                                    AlarmValue("Version", mZQVersion.c_str()),
                                    AlarmValue("CTIconnectionId", static_cast<unsigned>(processId().instance()))};
@@ -233,7 +233,7 @@ void CTIHandler::GenerateQBEProviderOpenFailure(uint32_t sequence, uint32_t reas
     OutputCtiMessage(event);
 
     std::vector<AlarmValue> params{AlarmValue("CTIconnectionId", static_cast<unsigned>(processId().instance())),
-                                   AlarmValue("LoginUserId", session::utf8Of(mAppLoginUserId)),
+                                   AlarmValue("LoginUserId", mAppLoginUserId.toUTF8(true)),
                                    AlarmValue("Reason", static_cast<unsigned>(reason))};
     addAddressParams(params);
     raiseAlarm("CtiProviderOpenFailure", params);
