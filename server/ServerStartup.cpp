@@ -22,6 +22,8 @@
 #include "Sdl/runtime/SdlService.h"
 #include "Utilities/ZQUtility.h"
 #include "auth/Directory.h"
+#include "dbaccess/CTIDbAccess.h"
+#include "dbaccess/DbQueryProcess.h"
 #include "db/MmmanService.h"
 #include "db/dBProcs.h"
 #include "server/ServerTrace.h"
@@ -132,12 +134,19 @@ bool ServerActions::run(const StartupStepEntry& step)
 {
     switch (step.step) {
     case StartupStep::CreateProcess:
-        if (step.process == StandIn::Manager) {
+        switch (step.process) {
+        case StandIn::DbAccess:
+            return !CTIDbAccess::create(SdlProcessId(), mProcs).isNull();
+        case StandIn::Db:
+            return !Db::create(SdlProcessId(), mProcs).isNull();
+        case StandIn::Directory:
+            return !Directory::create(SdlProcessId()).isNull();
+        case StandIn::Manager:
             registerProcessCreator(kCtiHandlerTypeName, &CTIHandler::createForConnection);
             return !Plexor::create(SdlProcessId(), PlexorSetup::fromEnvironment()).isNull();
+        default:
+            return !createStandIn(step.process).isNull();
         }
-        if (step.process == StandIn::Directory) return !Directory::create(SdlProcessId()).isNull();
-        return !createStandIn(step.process).isNull();
     case StartupStep::ReadDefaults:
         return mProcs.ReadDefaults();
     case StartupStep::ConfigureLinks: {

@@ -8,7 +8,6 @@
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlStateMachine.h"
 #include "Sdl/runtime/SdlSystemLog.h"
-#include "signals/SignalsDbCache.h"
 
 namespace server {
 namespace {
@@ -16,19 +15,17 @@ namespace {
 struct StandInEntry {
     StandIn which;
     const char* name;
-    // Answers CtiDbAccessInitCache with CtiDbAccessInitComplete.
-    bool loadsCaches;
 };
 
 constexpr StandInEntry kStandIns[] = {
-    {StandIn::DbAccess, "CTIDbAccess", true},
-    {StandIn::Db, "Db", false},
-    {StandIn::Directory, "Directory", false},
-    {StandIn::Manager, "Plexor", false},
-    {StandIn::DeviceLineMgr, "CTIDeviceLineMgr", false},
-    {StandIn::PickupMgr, "CTIPickupMgr", false},
-    {StandIn::DeviceRegManager, "CTIDeviceRegManager", false},
-    {StandIn::CallParkManager, "CTICallParkManager", false},
+    {StandIn::DbAccess, "CTIDbAccess"},
+    {StandIn::Db, "Db"},
+    {StandIn::Directory, "Directory"},
+    {StandIn::Manager, "Plexor"},
+    {StandIn::DeviceLineMgr, "CTIDeviceLineMgr"},
+    {StandIn::PickupMgr, "CTIPickupMgr"},
+    {StandIn::DeviceRegManager, "CTIDeviceRegManager"},
+    {StandIn::CallParkManager, "CTICallParkManager"},
 };
 
 constexpr const StandInEntry& entryOf(StandIn which)
@@ -72,8 +69,6 @@ public:
 
     void StartTransition(SdlSignal&) { nextState(ready()); }
 
-    void ready_CtiDbAccessInitCache(SdlSignal& s) { output(CtiDbAccessInitComplete(), s.mSenderPid); }
-
     void ready_Request(SdlSignal& s)
     {
         // An answer is never answered: two stand-ins would echo for ever.
@@ -93,8 +88,6 @@ private:
                 {SdlState::start, SdlStartSig::myType.id, &C::StartTransition},
                 {ready(), kAllSignals, &C::ready_Request},
             });
-            if (entryOf(Which).loadsCaches)
-                f->rows({{ready(), CtiDbAccessInitCache::myType.id, &C::ready_CtiDbAccessInitCache}});
             f->definitionDone();
             return f;
         }();

@@ -1,9 +1,9 @@
 #pragma once
 // Stand-ins for the processes that later parts of the server bring: each is
 // registered under the real process's name, so the start-up order and its
-// exit statuses hold already. The database-access stand-in answers the
-// cache start with its completion; every stand-in answers any other request
-// with the router's answer for a missing process, so no sender waits on it.
+// exit statuses hold already. Every stand-in answers any request with the
+// router's answer for a missing process, so no sender waits on it. The
+// start-up steps name their process by this enum, real or not.
 
 #include "Sdl/runtime/SdlProcessId.h"
 

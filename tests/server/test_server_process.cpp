@@ -17,11 +17,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Sdl/runtime/PlexorRoot.h"
+#include "auth/DVNEncryption.h"
 #include "db/MmmanService.h"
 #include "platform/dbl/Connector.h"
 #include "platform/dbl/SchemaLoader.h"
@@ -100,6 +102,12 @@ protected:
         }
     }
     void start() { start(mProgram); }
+    // Runs a tool of the installation under the root to its end.
+    int runToEnd(const std::string& program)
+    {
+        start(program);
+        return exitStatus();
+    }
 
     // The exit status, or -1 when it ended otherwise or not in time.
     int exitStatus()
@@ -212,13 +220,41 @@ TEST_F(ServerProcess, AnExecutableWritableByGroupOrOthersIsRefused)
     }
 }
 
+namespace {
+
+constexpr uint32_t kVersion = 0x100000;
+constexpr uint32_t kPduInit = 310, kPduInitResponse = 311, kPduOpen = 3, kPduOpenResponse = 4;
+constexpr uint32_t kPduOpenOutcome = 126;
+
+// A provider open: the fixed part is 124 bytes; the login id (UTF-16 with
+// its terminator), the password and the event filter (a 4-byte item) lie
+// in the variable part.
+std::string providerOpen(uint32_t requestId, const std::u16string& login, const std::string& password)
+{
+    std::string fixed = qbetest::fixedPart(124, requestId);
+    std::string variable;
+    for (char16_t c : login) variable += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    variable.append(2, '\0');
+    const uint32_t start = 32 + static_cast<uint32_t>(fixed.size());
+    qbetest::put32(fixed, 52 - 32, start);
+    qbetest::put32(fixed, 56 - 32, static_cast<uint32_t>(variable.size()));
+    qbetest::put32(fixed, 60 - 32, static_cast<uint32_t>(login.size() + 1));
+    qbetest::put32(fixed, 68 - 32, start + static_cast<uint32_t>(variable.size()));
+    qbetest::put32(fixed, 72 - 32, static_cast<uint32_t>(password.size()));
+    variable += password;
+    qbetest::put32(fixed, 76 - 32, start + static_cast<uint32_t>(variable.size()));
+    qbetest::put32(fixed, 80 - 32, 4);
+    variable.append(4, '\0');
+    return qbetest::frame(kPduOpen, kVersion, fixed, variable);
+}
+
+}  // namespace
+
 // The server opens its plain port once its start-up completes and answers a
 // client's provider init and open there; the firewall service is asked for
 // the port.
 TEST_F(ServerProcess, AStartedServerListensAndAnswersAProviderOpen)
 {
-    constexpr uint32_t kPduInit = 310, kPduInitResponse = 311, kPduOpen = 3, kPduOpenResponse = 4;
-    constexpr uint32_t kVersion = 0x100000;
     prepareDatabase("");
     writeFile(kCertificate, "certificate bytes");
     fs::create_directories(underRoot("/tmp"));
@@ -239,21 +275,7 @@ TEST_F(ServerProcess, AStartedServerListensAndAnswersAProviderOpen)
     EXPECT_EQ(qbetest::get32(*init, 32), 40u);
     EXPECT_EQ(qbetest::get32(*init, 36), 0u);
     EXPECT_EQ(qbetest::get32(*init, 80), std::string("certificate bytes").size());
-    // The open's fixed part is 124 bytes; the login id and the event filter
-    // (a 4-byte item) lie in the variable part.
-    std::string fixed = qbetest::fixedPart(124, 41);
-    const std::u16string login = u"ctiapp";
-    std::string variable;
-    for (char16_t c : login) variable += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
-    variable.append(2, '\0');
-    const uint32_t start = 32 + static_cast<uint32_t>(fixed.size());
-    qbetest::put32(fixed, 52 - 32, start);
-    qbetest::put32(fixed, 56 - 32, static_cast<uint32_t>(variable.size()));
-    qbetest::put32(fixed, 60 - 32, static_cast<uint32_t>(login.size() + 1));
-    qbetest::put32(fixed, 76 - 32, start + static_cast<uint32_t>(variable.size()));
-    qbetest::put32(fixed, 80 - 32, 4);
-    variable.append(4, '\0');
-    ASSERT_TRUE(client.send(qbetest::frame(kPduOpen, kVersion, fixed, variable)));
+    ASSERT_TRUE(client.send(providerOpen(41, u"ctiapp", "")));
     const auto answer = client.readFrame(30000);
     ASSERT_TRUE(answer.has_value()) << output();
     EXPECT_EQ(qbetest::get32(*answer, 16), kPduOpenResponse);
@@ -263,6 +285,58 @@ TEST_F(ServerProcess, AStartedServerListensAndAnswersAProviderOpen)
     for (const std::string& r : firewall.requests())
         askedForPort = askedForPort || r.find("," + std::to_string(port)) != std::string::npos;
     EXPECT_TRUE(askedForPort);
+    ASSERT_EQ(kill(mPid, SIGTERM), 0);
+    EXPECT_EQ(exitStatus(), 0) << output();
+}
+
+// A password as a client sends it without a session key: encrypted with the
+// installation's credential key.
+std::string encryptedForClient(const std::string& root, const std::string& password)
+{
+    plexor::test::ScopedEnv at("PLEXOR_ROOT", root.c_str());
+    DVNEncryptionLibrary::reset();
+    std::vector<unsigned char> bytes;
+    DVNEncryption crypt;
+    const bool ok = crypt.EncryptText(reinterpret_cast<const unsigned char*>(password.data()), password.size(), bytes);
+    DVNEncryptionLibrary::reset();
+    return ok ? std::string(bytes.begin(), bytes.end()) : std::string();
+}
+
+// The installation as the set-up leaves it: the demo application user logs
+// in with the password the set-up generated, and a wrong one is refused.
+TEST_F(ServerProcess, TheDemoUserLogsInWithItsGeneratedPassword)
+{
+    ASSERT_EQ(runToEnd(plexor::test::buildDir() + "/tools/plexor-initdb"), 0) << output();
+    std::string password;
+    std::getline(std::ifstream(underRoot("/usr/local/zq/.security/demo-user.password")), password);
+    ASSERT_FALSE(password.empty());
+    writeFile(kCertificate, "certificate bytes");
+    fs::create_directories(underRoot("/tmp"));
+    IpPrefsService firewall(underRoot("/tmp/ipprefs.socket"));
+    ASSERT_TRUE(firewall.listening());
+    const unsigned port = freePort();
+    mEnv = {{"PLEXOR_QBE_TCP_PORT", std::to_string(port)}, {"PLEXOR_QBE_TLS_PORT", std::to_string(freePort())}};
+    start();
+
+    // The open's outcome event: 0 when the login completed, else its code.
+    auto login = [&](const std::string& secret, uint32_t requestId) -> std::optional<uint32_t> {
+        qbetest::QbeTestClient client;
+        if (!eventually([&] { return client.connect("127.0.0.1", port, 1000); }, 60000, std::chrono::milliseconds(50)))
+            return std::nullopt;
+        if (!client.send(qbetest::frame(kPduInit, kVersion, qbetest::fixedPart(36, requestId)))) return std::nullopt;
+        if (!client.readFrame(30000)) return std::nullopt;
+        if (!client.send(providerOpen(requestId + 1, u"ctiapp", secret))) return std::nullopt;
+        for (int frames = 0; frames < 8; ++frames) {
+            const auto f = client.readFrame(30000);
+            if (!f) return std::nullopt;
+            if (qbetest::get32(*f, 16) == kPduOpenOutcome) return qbetest::get32(*f, 32);
+        }
+        return std::nullopt;
+    };
+    EXPECT_EQ(login(encryptedForClient(mRoot, password), 50), std::optional<uint32_t>(0)) << output();
+    const auto refused = login(encryptedForClient(mRoot, password + "x"), 60);
+    ASSERT_TRUE(refused.has_value()) << output();
+    EXPECT_NE(*refused, 0u);
     ASSERT_EQ(kill(mPid, SIGTERM), 0);
     EXPECT_EQ(exitStatus(), 0) << output();
 }
