@@ -17,13 +17,16 @@
 
 class SdlProcess;
 
-// Certificate-map dynamic row states.
+// Certificate-map dynamic row states; named apart from the station
+// family's user states, which share a name and mean otherwise.
+namespace qlmx {
 enum QlmxUserState : int {
     UserState_Free = 0,
     UserState_LoggedIn = 1,
     UserState_FurtherLogin = 2,
     UserState_CertCompromised = 3,
 };
+}  // namespace qlmx
 
 // Where the role and group procedures send their user-change notices: the
 // signal layer installs the sender that outputs the notice to "CTIDbAccess".

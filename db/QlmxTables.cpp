@@ -15,8 +15,8 @@ const QlmxTables& QlmxTables::of(bool endUser)
 std::string QlmxTables::release(const std::string& condition) const
 {
     return std::string("UPDATE ") + dynamic + " SET fkprocessnode = NULL, userstate = " +
-           std::to_string(UserState_Free) + " WHERE " + condition +
-           " AND userstate <> " + std::to_string(UserState_CertCompromised);
+           std::to_string(qlmx::UserState_Free) + " WHERE " + condition +
+           " AND userstate <> " + std::to_string(qlmx::UserState_CertCompromised);
 }
 
 std::string QlmxTables::ofInstance() const

@@ -107,7 +107,7 @@ bool dBProcs::CheckIfCertCompromised(const CtiDbVerifyUserLoginHistoryMsg& msg)
         stmt->setString(1, msg.mInstanceId.c_str());
         traceQuery("dBProcs::CheckIfCertCompromised", *stmt);
         dbl::XResultSetPtr rs = c.executeQuery(stmt);
-        return rs && rs->next() && rs->getInt("UserState") == UserState_CertCompromised;
+        return rs && rs->next() && rs->getInt("UserState") == qlmx::UserState_CertCompromised;
     });
 }
 
@@ -205,7 +205,7 @@ bool dBProcs::insertQLMXtableForThirdPartyCert(const CtiDbVerifyUserLoginHistory
                                                  ", fkprocessnode, userstate) VALUES (?, ?, NULL, ?)");
             dynamic->setString(1, newPkid());
             dynamic->setString(2, pkid);
-            dynamic->setInt(3, UserState_Free);
+            dynamic->setInt(3, qlmx::UserState_Free);
             pub->executeUpdate(dynamic);
             pub->commitTransaction();
             return true;

@@ -13,7 +13,7 @@ constexpr const char* kVerifyName = "dBProcs::VerifyUserLoginHistory";
 
 int stateForReconnect(uint32_t reconnects, int belowLimit)
 {
-    return reconnects < DbSettings::instance().getInstanceIdRetryCount() ? belowLimit : UserState_CertCompromised;
+    return reconnects < DbSettings::instance().getInstanceIdRetryCount() ? belowLimit : qlmx::UserState_CertCompromised;
 }
 }  // namespace
 
@@ -35,11 +35,11 @@ bool dBProcs::VerifyUserLoginHistory(const CtiDbVerifyUserLoginHistoryMsg& msg)
         traceQuery(kVerifyName, *held);
         dbl::XResultSetPtr row = c.executeQuery(held);
         if (!row || !row->next()) return false;
-        if (row->getString("ProcessNode").empty() || row->getInt("UserState") == UserState_Free) {
+        if (row->getString("ProcessNode").empty() || row->getInt("UserState") == qlmx::UserState_Free) {
             traceDetail(std::string(kVerifyName) + " -enduser- processnode empty, userstate=1 or 3Reconnect Count = " +
                         count);
             return updateQLMXtables(isEndUser, nodeText.c_str(), instanceId,
-                                    stateForReconnect(msg.mReconnectRedirCount, UserState_LoggedIn), 0);
+                                    stateForReconnect(msg.mReconnectRedirCount, qlmx::UserState_LoggedIn), 0);
         }
 
         auto holder = c.prepareStatement("SELECT d.userstate AS UserState, z.ctiid AS NodeID" + joined +
@@ -49,16 +49,16 @@ bool dBProcs::VerifyUserLoginHistory(const CtiDbVerifyUserLoginHistoryMsg& msg)
         row = c.executeQuery(holder);
         if (!row || !row->next()) return false;
         const int nodeId = row->getInt("NodeID");
-        if (nodeId == 0 || row->getInt("UserState") != UserState_LoggedIn) return false;
+        if (nodeId == 0 || row->getInt("UserState") != qlmx::UserState_LoggedIn) return false;
 
         const std::string inService = std::string(kVerifyName) + " - isNodeInService( " + std::to_string(nodeId) + ")";
         if (!msg.mCTIList.IsNodeInService(static_cast<SdlNodeId>(nodeId))) {
             traceDetail(inService + "= false");
-            return updateQLMXtables(isEndUser, nodeText.c_str(), instanceId, UserState_LoggedIn, nodeId);
+            return updateQLMXtables(isEndUser, nodeText.c_str(), instanceId, qlmx::UserState_LoggedIn, nodeId);
         }
         if (isEndUser) traceDetail(inService + "= trueReconnect Count = " + count);
         return updateQLMXtables(isEndUser, nodeText.c_str(), instanceId,
-                                stateForReconnect(msg.mReconnectRedirCount, UserState_FurtherLogin), 0);
+                                stateForReconnect(msg.mReconnectRedirCount, qlmx::UserState_FurtherLogin), 0);
     });
 }
 
@@ -97,7 +97,7 @@ bool dBProcs::updateQLMXtables(bool isEndUser, const char* nodeCtiId, const std:
             // written all the same: it is committed, never rolled back.
             c->commitTransaction();
             const bool result =
-                changed == 1 && userState != UserState_FurtherLogin && userState != UserState_CertCompromised;
+                changed == 1 && userState != qlmx::UserState_FurtherLogin && userState != qlmx::UserState_CertCompromised;
             traceDetail("dBProcs::updateQLMXTables - count=( " + std::to_string(changed) + ") finalResult=" +
                         std::to_string(result) + " sql = " + stmt->traceText());
             return result;
