@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr uint32_t kEntryExitMask = 0x100000;
-constexpr uint32_t kAlwaysMask = 0x0FFFFFFF;
+using namespace DirectoryTrace;
+
 
 const SdlState& waitState()
 {

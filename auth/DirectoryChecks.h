@@ -8,6 +8,7 @@
 #include <openssl/x509.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -33,6 +34,19 @@ inline constexpr uint32_t kOAuthUnreachable = 0x8CCC0144;
 inline constexpr uint32_t kDisabledForInactivity = 0x8CCC0145;
 }  // namespace DirectoryResult
 
+// The trace masks of the directory's lines.
+namespace DirectoryTrace {
+inline constexpr uint32_t kEntryExitMask = 0x100000;
+inline constexpr uint32_t kDetailMask = 0x800000;
+inline constexpr uint32_t kAlwaysMask = 0x0FFFFFFF;
+}  // namespace DirectoryTrace
+
+// A decrypted secret up to its first zero byte.
+inline SecretText cutAtZero(const SecretText& bytes)
+{
+    return SecretText(bytes.c_str(), strnlen(bytes.c_str(), bytes.size()));
+}
+
 // The outcome of one login check, as the answer carries it.
 struct LoginOutcome {
     static constexpr uint32_t kNoExpiry = 0xFFFFFFFF;
@@ -42,8 +56,9 @@ struct LoginOutcome {
     uint32_t noOfDaysPwdToexp = kNoExpiry;
 };
 
-// A token login (single-sign-on ticket or cookie, OAuth token), given by the
-// code that builds it; it writes the outcome's code, text and user id.
+// A token login (single-sign-on ticket or cookie, OAuth token) plugged in
+// by the code that builds the directory in place of the library's; it
+// writes the outcome's code, text and user id.
 using TokenLoginCheck = std::function<void(const CtiLoginCheckReq&, LoginOutcome&)>;
 
 // What an OCSP exchange may take; a responder slower than this fails.
@@ -72,6 +87,10 @@ public:
     // authentication type). The request's secrets are wiped on return.
     bool checkLogin(CtiLoginCheckReq& req, CtiLoginCheckRes& res);
     void authenticateByUserName(const CtiLoginCheckReq& req, LoginOutcome& outcome);
+    // The token logins the library checks, used where no check is plugged in.
+    void authenticateBySSOToken(const CtiLoginCheckReq& req, LoginOutcome& outcome);
+    void authenticateBySSOCookie(const CtiLoginCheckReq& req, LoginOutcome& outcome);
+    void authenticateByOAuthToken(const CtiLoginCheckReq& req, LoginOutcome& outcome);
     OcspOutcome ocsp_check(X509* cert, const std::string& url, const std::string& issuerName);
 
     // The result codes and texts of the library's codes.

@@ -9,9 +9,10 @@
 
 namespace {
 
+using namespace DirectoryTrace;
+
 using namespace DirectoryResult;
 
-constexpr uint32_t kEntryExitMask = 0x100000;
 constexpr const char* kInternalError = "Directory login failed - internal error.";
 
 struct CodeRow {

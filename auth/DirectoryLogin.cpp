@@ -15,11 +15,10 @@
 
 namespace {
 
+using namespace DirectoryTrace;
+
 using namespace DirectoryResult;
 
-constexpr uint32_t kEntryExitMask = 0x100000;
-constexpr uint32_t kDetailMask = 0x800000;
-constexpr uint32_t kAlwaysMask = 0x0FFFFFFF;
 constexpr size_t kMaxPassword = 128;
 // A client's key part of 15 characters is its 16-byte key without the
 // zero byte at its end; a shorter one is no key.
@@ -27,12 +26,6 @@ constexpr size_t kShortestKeyPart = DVNSymmetricEncryption::kKeySize - 1;
 // One text for every failure of the protected form, whichever step failed:
 // a client learns nothing about its padding from the answer.
 constexpr const char* kProtectedFormFailure = "Directory login failed - authentication failed.";
-
-// The text up to its first zero byte.
-SecretText cutAtZero(const SecretText& bytes)
-{
-    return SecretText(bytes.c_str(), strnlen(bytes.c_str(), bytes.size()));
-}
 
 SecretText randomBytes(size_t count)
 {
@@ -69,9 +62,12 @@ bool DirectoryChecks::checkLogin(CtiLoginCheckReq& req, CtiLoginCheckRes& res)
         authenticateByUserName(req, outcome);
     } else if (*token) {
         (*token)(req, outcome);
+    } else if (req.mAuthType == AuthType_SingleSignOn) {
+        authenticateBySSOToken(req, outcome);
+    } else if (req.mAuthType == AuthType_SSOCookie) {
+        authenticateBySSOCookie(req, outcome);
     } else {
-        directoryTrace(kEntryExitMask, "No check for authentication type %u", static_cast<unsigned>(req.mAuthType));
-        mapAuthCodeToErrCodeForSSO(-1, outcome.errDesc, outcome.resultCode);
+        authenticateByOAuthToken(req, outcome);
     }
     wipeSecrets(req);
     if (outcome.resultCode == kAccepted && !req.mThirdPartyCert.isEmpty()) {

@@ -146,6 +146,58 @@ TEST_P(DirectoryLogins, EachFormAndFailureGetsItsAnswer)
             EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
 
+// An OAuth token under a session key protected as the user-name login's
+// key is: each step that fails has its own answer, and the library is asked
+// only with a token.
+TEST_P(DirectoryLogins, OAuthTokensAreCheckedStepByStepBeforeTheLibrary)
+{
+    auto oauth = [&](const std::string& blobNonce, const std::string& token, uint32_t sequence, bool withKey = true) {
+        CtiLoginCheckReq req = protectedLogin("alice", kKey16, blobNonce, token, sequence);
+        req.mAuthType = AuthType_encryptedSSOoAuthToken;
+        req.mEncryptedSingleSignOnData.set(req.mPassword.get(), req.mPassword.length());
+        req.mPassword.reset();
+        if (!withKey) req.mAsymmetricEncryptedKeyData.reset();
+        return req;
+    };
+    const struct {
+        const char* name;
+        CtiLoginCheckReq req;
+        uint32_t result;
+        const char* description;
+        const char* trace;
+    } cases[] = {
+        {"no key data", oauth(kNonce, "a-token", 1, false), kInvalid, "Decrypting Key Failed", "Decrypting Key Failed"},
+        {"another nonce", oauth("00000000-0000-0000-0000-000000000000", "a-token", 2), 0x8CCC013E,
+         "Nonce Validation Failed", nullptr},
+        {"an empty token", oauth(kNonce, "", 3), 0x8CCC00B4, "", "Token is empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto res = check(c.req);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->mResult, c.result);
+        EXPECT_STREQ(res->mErrorDescription.c_str(), c.description);
+        EXPECT_TRUE(res->mLoginUserID.isEmpty());
+        if (c.trace) EXPECT_GE(rig->rt.log.count(c.trace), 1) << c.trace;
+    }
+    EXPECT_EQ(rig->rt.log.count("Decrypted Token Status success"), 0);
+    for (const std::string& line : rig->rt.log.lines()) EXPECT_EQ(line.find("a-token"), std::string::npos) << line;
+}
+
+// A ticket goes to the library as the client sent it; with no single-sign-on
+// client to ask, the answer is the library's refusal, never an acceptance.
+TEST_P(DirectoryLogins, ATicketIsAnsweredByTheLibrary)
+{
+    CtiLoginCheckReq req = loginOf("alice", 1);
+    req.mAuthType = AuthType_SingleSignOn;
+    req.mSingleSignOnTicket = "ST-1-ticket";
+    auto res = check(req);
+    ASSERT_TRUE(res);
+    EXPECT_NE(res->mResult, 0u);
+    EXPECT_GE(rig->rt.log.count("SERVICE_TICKET Return"), 1);
+    for (const std::string& line : rig->rt.log.lines()) EXPECT_EQ(line.find("ST-1-ticket"), std::string::npos) << line;
+}
+
 TEST_P(DirectoryLogins, ABrokenKeyBlobAndAMissingNonceFailLikeEveryOtherProtectedFailure)
 {
     endUser("alice", kPassword);
