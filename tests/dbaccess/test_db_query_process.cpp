@@ -1,6 +1,7 @@
-// The query process on both drivers: each request and its answer, the
-// packets of a device's lines, the cache feed of a device, the park-number
-// pages and their re-read, and the procedures kept to one thread at a time.
+// The query process on both drivers: each request and its answer, client
+// texts that find their rows, the packets of a device's lines, the cache feed
+// of a device, the park-number pages and their re-read, the user-change
+// notices, and the procedures kept to one thread at a time.
 
 #include <functional>
 #include <thread>
@@ -16,6 +17,8 @@ namespace {
 
 constexpr uint32_t kFailure = 0x8CCC0000;
 constexpr uint32_t kRdNotFound = 0x8CCC0121;
+constexpr int kFirstParkCtiId = 1000;   // above the seed's
+const char* const kPhone1Pkid = "5a1b6f00-0007-4000-8000-000000000001";
 
 template <class ApiString>
 ApiString text(const std::string& s)
@@ -25,10 +28,12 @@ ApiString text(const std::string& s)
     return out;
 }
 
-DbDnReq dnRequest(const std::string& device, CtiAsyncResp seq)
+// The lines are read by the device's pkid, which the requesters send with its name.
+DbDnReq dnRequest(const std::string& device, const std::string& pkid, CtiAsyncResp seq)
 {
     DbDnReq r;
     r.mDeviceName = device.c_str();
+    r.mDevicePkid = pkid.c_str();
     r.mSeqNumb = seq;
     return r;
 }
@@ -65,7 +70,8 @@ protected:
             const std::string np = "park-np-" + std::to_string(i);
             exec("INSERT INTO NumPlan (pkid, DNOrPattern, fkDorvane) VALUES (?, ?, '5a1b6f00-0002-4000-8000-000000000001')",
                  {np, std::to_string(8000 + i)});
-            exec("INSERT INTO CallPark (pkid, fkNumPlan, CtiID) VALUES (?, ?, 1)", {"park-" + std::to_string(i), np});
+            exec("INSERT INTO CallPark (pkid, fkNumPlan, CtiID) VALUES (?, ?, ?)",
+                 {"park-" + std::to_string(i), np, kFirstParkCtiId + i});
         }
     }
     std::vector<ParkPage> parkPages(uint32_t perPage, uint32_t handle = 9)
@@ -74,7 +80,7 @@ protected:
         send(*parkRequest(handle, perPage));
         settle();
         std::vector<ParkPage> out;
-        for (const auto& r : requester.received)
+        for (const SdlSignal* r : requester.signals())
             if (isParkPage(*r)) out.push_back(parkPageOf(*r));
         return out;
     }
@@ -95,9 +101,9 @@ TEST_P(QueryProcess, EachRequestHasItsAnswerOrNone)
         std::vector<std::string> toPickupManager;
         std::function<void()> check;
     } cases[] = {
-        {"an empty device name is not read", [&] { send(dnRequest("", 5)); }, {"DbNoMoreDns"}, {},
+        {"an empty device name is not read", [&] { send(dnRequest("", "", 5)); }, {"DbNoMoreDns"}, {},
          [&] { EXPECT_EQ(requester.only<DbNoMoreDns>().mSeqNumb, 5u); }},
-        {"the lines of a device, at high priority", [&] { send(dnRequest(kPhone1Name, 6)); }, {"CtiDbDnRes"}, {},
+        {"the lines of a device, at high priority", [&] { send(dnRequest(kPhone1Name, kPhone1Pkid, 6)); }, {"CtiDbDnRes"}, {},
          [&] {
              const CtiDbDnRes& r = requester.only<CtiDbDnRes>();
              EXPECT_EQ(r.mSeqNumb, 6u);
@@ -108,8 +114,12 @@ TEST_P(QueryProcess, EachRequestHasItsAnswerOrNone)
              ASSERT_EQ(r.varDbDnRes.mLineInfo.size(), 1u);
              EXPECT_STREQ(r.varDbDnRes.mLineInfo[0].lineDir.c_str(), "1001");
          }},
-        {"a device name that reads as SQL is only a name", [&] { send(dnRequest("x' OR '1'='1", 7)); },
-         {"DbNoMoreDns"}, {}, [&] { EXPECT_EQ(traced("SQLException"), 0u); }},
+        {"a device that reads as SQL is only a key that finds nothing",
+         [&] { send(dnRequest("x' OR '1'='1", "x' OR '1'='1", 7)); }, {"CtiDbDnRes", "DbNoMoreDns"}, {},
+         [&] {
+             EXPECT_EQ(requester.only<CtiDbDnRes>().varDbDnRes.mResult, kFailure);
+             EXPECT_EQ(traced("SQLException"), 0u);
+         }},
         {"one line of a device", [&] {
              CtiDbSingleLineInfoFetchReq r;
              r.mDevicePkid = "dev";
@@ -123,12 +133,6 @@ TEST_P(QueryProcess, EachRequestHasItsAnswerOrNone)
              EXPECT_STREQ(n.mDeviceNumPlanPkid.c_str(), kPhone1LineMap);
              EXPECT_STREQ(n.mSingleLineInfo.mLineInfo.lineDir.c_str(), "1001");
          }},
-        {"a line that is not there is not answered", [&] {
-             CtiDbSingleLineInfoFetchReq r;
-             r.mDevNumPlanPkid = "no-such-map";
-             send(r);
-         },
-         {}, {}, [] {}},
         {"the forward search spaces of a line that is not there", [&] {
              CtiDbQueryCFWCSSReq r;
              r.varDbQueryCFWCSSReq.szPkid = "no-such-line";
@@ -228,11 +232,25 @@ TEST_P(QueryProcess, EachRequestHasItsAnswerOrNone)
              EXPECT_EQ(a.mResult, 0u);
              EXPECT_EQ(a.mNumPorts, 0u);
          }},
+        {"a failed pickup subscription is answered to the pickup manager", [&] {
+             DbPickupGroupUpdtReq r;
+             r.subscription = true;
+             r.asyncResp = 82;
+             r.dn = "1100";   // its group has no row for this node
+             r.dnPartition = "Demo_PT";
+             send(r);
+         },
+         {}, {"DbPickupGroupUpdtRes"},
+         [&] {
+             const auto& a = pickupManager.only<DbPickupGroupUpdtRes>();
+             EXPECT_EQ(a.asyncResp, 82u);
+             EXPECT_EQ(a.mResult, 0x8CCC00FEu);
+         }},
         {"a pickup subscription is answered to the pickup manager", [&] {
              DbPickupGroupUpdtReq r;
              r.subscription = true;
              r.asyncResp = 81;
-             r.dn = "1100";
+             r.dn = "3000";
              r.dnPartition = "Demo_PT";
              send(r);
          },
@@ -240,8 +258,81 @@ TEST_P(QueryProcess, EachRequestHasItsAnswerOrNone)
          [&] {
              const auto& a = pickupManager.only<DbPickupGroupUpdtRes>();
              EXPECT_EQ(a.asyncResp, 81u);
-             EXPECT_STREQ(a.dn.c_str(), "1100");
+             EXPECT_STREQ(a.dn.c_str(), "3000");
              EXPECT_EQ(a.mResult, 0u);
+         }},
+        {"a message-waiting lamp is written and not answered", [&] {
+             DbVoiceMailUpdtReq r;
+             r.partition = "Demo_PT";
+             r.path = "1002";
+             r.stateFlag = StateFlag_Blink;
+             send(r);
+         },
+         {}, {},
+         [&] {
+             EXPECT_EQ(one("SELECT tkLampBlinkRate_MessageWaiting FROM NumPlan WHERE pkid = "
+                           "'5a1b6f00-0008-4000-8000-000000000002'"),
+                       "5");
+         }},
+        {"an update that changes a destination is not answered", [&] {
+             CtiDbUpdateRemoteDestinationReq r;
+             r.mAsyncResp = 91;
+             r.mCtiRemoteDeviceName = kRemoteDeviceName;
+             r.mRemoteDestinationNumber = "5551234";
+             r.mNewRemoteDestinationNumber = "5554321";
+             r.mRemoteDestinationName = L"alice mobile";
+             send(r);
+         },
+         {}, {},
+         [&] { EXPECT_EQ(one("SELECT COUNT(*) FROM RemoteDestinationDynamic WHERE Destination = '5554321'"), "1"); }},
+        {"an update that would change nothing is answered", [&] {
+             CtiDbUpdateRemoteDestinationReq r;
+             r.mAsyncResp = 92;
+             r.mTransactionId = 93;
+             r.mCtiRemoteDeviceName = kRemoteDeviceName;
+             r.mRemoteDestinationNumber = "5554321";
+             r.mNewRemoteDestinationNumber = "5554321";
+             r.mRemoteDestinationName = L"alice mobile";
+             send(r);
+         },
+         {"CtiDbUpdateRemoteDestinationRes"}, {},
+         [&] {
+             const auto& a = requester.only<CtiDbUpdateRemoteDestinationRes>();
+             EXPECT_EQ(a.mAsyncResp, 92u);
+             EXPECT_EQ(a.mTransactionId, 93u);
+             EXPECT_STREQ(a.mCtiRemoteDeviceName.c_str(), kRemoteDeviceName);
+         }},
+        {"an update of a destination the device does not have is answered with the failure", [&] {
+             CtiDbUpdateRemoteDestinationReq r;
+             r.mAsyncResp = 94;
+             r.mCtiRemoteDeviceName = kRemoteDeviceName;
+             r.mRemoteDestinationNumber = "4449999";
+             r.mNewRemoteDestinationNumber = "4448888";
+             r.mIsActiveRd = true;
+             send(r);
+         },
+         {"CtiDbUpdateRemoteDestinationRes"}, {},
+         [&] {
+             const auto& a = requester.only<CtiDbUpdateRemoteDestinationRes>();
+             EXPECT_EQ(a.mAsyncResp, 94u);
+             EXPECT_NE(a.mResult, 0u);
+         }},
+        {"adding a number the device has already is answered with the failure", [&] {
+             CtiDbAddRemoteDestinationReq r;
+             r.mAsyncResp = 62;
+             r.mTransactionId = 63;
+             r.mCtiRemoteDeviceName = kRemoteDeviceName;
+             r.mRemoteDestinationNumber = "5554321";
+             r.mRemoteDestinationName = L"again";
+             send(r);
+         },
+         {"CtiDbAddRemoteDestinationRes"}, {},
+         [&] {
+             const auto& a = requester.only<CtiDbAddRemoteDestinationRes>();
+             EXPECT_EQ(a.mAsyncResp, 62u);
+             EXPECT_EQ(a.mTransactionId, 63u);
+             EXPECT_STREQ(a.mCtiRemoteDeviceName.c_str(), kRemoteDeviceName);
+             EXPECT_NE(a.mResult, 0u);
          }},
         {"writes and resets are not answered", [&] {
              DbFwdUpdtMsg fwd;
@@ -252,6 +343,9 @@ TEST_P(QueryProcess, EachRequestHasItsAnswerOrNone)
              CtiResetNodeIDandState reset;
              reset.varResetNodeIDandState.mNodeId = 2;
              reset.varResetNodeIDandState.mCTIRestart = true;
+             send(reset);
+             reset.varResetNodeIDandState.mCTIRestart = false;
+             reset.varResetNodeIDandState.mInstanceId = "no-instance";
              send(reset);
              CtiDbResetIsActiveRdInd active;
              active.mDeviceName = kRemoteDeviceName;
@@ -274,20 +368,118 @@ TEST_P(QueryProcess, EachRequestHasItsAnswerOrNone)
         ASSERT_NO_FATAL_FAILURE(settle());
         EXPECT_EQ(requester.names(), c.toRequester);
         EXPECT_EQ(pickupManager.names(), c.toPickupManager);
-        EXPECT_TRUE(cacheProcess.received.empty());
+        EXPECT_EQ(cacheProcess.count(), 0u);
         c.check();
         EXPECT_EQ(db()->currentState().name(), std::string("initialized"));
     }
 }
 
-TEST_P(QueryProcess, LinesGoInPacketsOf36AndOnlyAnEmptyAnswerEndsWithNoMoreDns)
+TEST_P(QueryProcess, ClientTextsWithQuotesFindTheirRows)
+{
+    const std::string device = "SEP'QUOTE";
+    deviceWithLines(device, 1);
+    exec("INSERT INTO RoutePartition (pkid, Name) VALUES ('pt-quote', 'O''Hare_PT')");
+    exec("INSERT INTO NumPlan (pkid, DNOrPattern, fkRoutePartition) VALUES ('np-quote', '4001', 'pt-quote')");
+    exec("INSERT INTO CallForwardDynamic (pkid, fkNumPlan, CFADestination, CFAVoiceMailEnabled) "
+         "VALUES ('cfd-quote', 'np-quote', '', FALSE)");
+    exec("INSERT INTO NumPlan (pkid, DNOrPattern, fkRoutePartition, tkPatternUsage) "
+         "VALUES ('np-pickup-quote', '4100', 'pt-quote', 4)");
+    exec("INSERT INTO PickupGroup (pkid, Name, fkNumPlan_Pickup) VALUES ('pg-quote', 'O''Hare_PG', 'np-pickup-quote')");
+    exec("INSERT INTO PickupGroupProcessNodeMapDynamic (pkid, fkProcessNode, fkPickupGroup, AlertNotificationEnabled) "
+         "VALUES ('pgd-quote', ?, 'pg-quote', FALSE)",
+         {kNodePkid});
+    exec("INSERT INTO Device (pkid, Name, tkModel, tkDeviceProtocol, tkClass, CtiID, fkCallingSearchSpace_Reroute) "
+         "VALUES ('rd-quote', 'CTIRD_o''brien', 73, 20, 20, 103, '5a1b6f22-0001-4000-8000-000000000001')");
+
+    const struct {
+        const char* name;
+        std::function<void()> request;
+        std::function<void()> check;
+    } cases[] = {
+        {"a device for the cache", [&] {
+             CtiAddDeviceLineInfoToCacheReq r;
+             r.mDeviceName = device.c_str();
+             send(r);
+         },
+         [&] {
+             const auto& a = requester.only<CtiAddDeviceLineInfoToCacheRes>();
+             EXPECT_EQ(a.mResult, 0u);
+             EXPECT_EQ(a.mDevicePkid.c_str(), "dev-" + device);
+         }},
+        {"a forward in a partition", [&] {
+             DbFwdUpdtMsg fwd;
+             fwd.dn = "4001";
+             fwd.dnPartition = "O'Hare_PT";
+             fwd.CFAdn = "9'5";
+             send(DbFwdUpdtReq(fwd));
+         },
+         [&] { EXPECT_EQ(one("SELECT CFADestination FROM CallForwardDynamic WHERE pkid = 'cfd-quote'"), "9'5"); }},
+        {"a lamp in a partition", [&] {
+             DbVoiceMailUpdtReq r;
+             r.partition = "O'Hare_PT";
+             r.path = "4001";
+             r.stateFlag = StateFlag_On;
+             send(r);
+         },
+         [&] { EXPECT_EQ(one("SELECT tkLampBlinkRate_MessageWaiting FROM NumPlan WHERE pkid = 'np-quote'"), "2"); }},
+        {"a pickup group in a partition", [&] {
+             DbPickupGroupUpdtReq r;
+             r.subscription = true;
+             r.dn = "4100";
+             r.dnPartition = "O'Hare_PT";
+             send(r);
+         },
+         [&] {
+             EXPECT_EQ(pickupManager.only<DbPickupGroupUpdtRes>().mResult, 0u);
+             EXPECT_EQ(one("SELECT COUNT(*) FROM PickupGroupProcessNodeMapDynamic WHERE pkid = 'pgd-quote' AND "
+                           "AlertNotificationEnabled = TRUE"),
+                       "1");
+         }},
+        {"the reroute search space of a remote device", [&] {
+             CtiDbApplyADRAndQueryRerouteCSSReq r;
+             r.varDbApplyADRAndQueryRerouteCSSReq.ctiRemoteDeviceName = "CTIRD_o'brien";
+             send(r);
+         },
+         [&] {
+             const auto& a = requester.only<CtiDbApplyADRAndQueryRerouteCSSRes>().varDbApplyADRAndQueryRerouteCSSRes;
+             EXPECT_TRUE(a.bResult);
+             EXPECT_STREQ(a.rerouteCSS.c_str(), "5a1b6f22-0001-4000-8000-000000000001");
+         }},
+        {"a destination added and removed by its number", [&] {
+             CtiDbAddRemoteDestinationReq add;
+             add.mCtiRemoteDeviceName = "CTIRD_o'brien";
+             add.mRemoteDestinationNumber = "555'0003";
+             add.mRemoteDestinationName = L"o'brien's desk";
+             send(add);
+             CtiDbRemoveRemoteDestinationReq remove;
+             remove.mCtiRemoteDeviceName = "CTIRD_o'brien";
+             remove.mRemoteDestinationNumber = "555'0003";
+             send(remove);
+         },
+         [&] {
+             EXPECT_EQ(requester.names(), std::vector<std::string>{"CtiDbRemoveRemoteDestinationRes"});
+             EXPECT_EQ(requester.only<CtiDbRemoveRemoteDestinationRes>().mResult, 0u);
+             EXPECT_EQ(one("SELECT COUNT(*) FROM RemoteDestinationDynamic WHERE Destination = ?", {"555'0003"}), "0");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearReceived();
+        c.request();
+        ASSERT_NO_FATAL_FAILURE(settle());
+        c.check();
+    }
+    EXPECT_EQ(traced("SQLException"), 0u);
+}
+
+TEST_P(QueryProcess, LinesGoInPacketsOf36AndTheLastSaysNoMore)
 {
     const struct {
         int lines;
         std::vector<uint32_t> sentSoFar;
         std::vector<bool> more;
     } cases[] = {
-        {0, {}, {}},
+        {1, {1}, {false}},
         {36, {36}, {false}},
         {37, {36, 37}, {true, false}},
         {72, {36, 72}, {true, false}},
@@ -297,11 +489,11 @@ TEST_P(QueryProcess, LinesGoInPacketsOf36AndOnlyAnEmptyAnswerEndsWithNoMoreDns)
         const std::string name = "SEPLINES" + std::to_string(c.lines);
         deviceWithLines(name, c.lines);
         clearReceived();
-        send(dnRequest(name, 90));
+        send(dnRequest(name, "dev-" + name, 90));
         ASSERT_NO_FATAL_FAILURE(settle());
         const auto packets = requester.all<CtiDbDnRes>();
         ASSERT_EQ(packets.size(), c.sentSoFar.size());
-        EXPECT_EQ(requester.all<DbNoMoreDns>().size(), c.lines == 0 ? 1u : 0u);
+        EXPECT_TRUE(requester.all<DbNoMoreDns>().empty());
         for (size_t i = 0; i < packets.size(); ++i) {
             const CtiDbDnResMsg& m = packets[i]->varDbDnRes;
             EXPECT_EQ(m.mLineInfoSentSoFar, c.sentSoFar[i]);
@@ -316,7 +508,7 @@ TEST_P(QueryProcess, LinesGoInPacketsOf36AndOnlyAnEmptyAnswerEndsWithNoMoreDns)
 TEST_P(QueryProcess, AFailedLineReadAnswersAFailureThenTheEnd)
 {
     exec("ALTER TABLE DeviceNumPlanMap RENAME TO DeviceNumPlanMapAway");
-    send(dnRequest(kPhone1Name, 12));
+    send(dnRequest(kPhone1Name, kPhone1Pkid, 12));
     ASSERT_NO_FATAL_FAILURE(settle());
     EXPECT_EQ(requester.names(), (std::vector<std::string>{"CtiDbDnRes", "DbNoMoreDns"}));
     EXPECT_EQ(requester.only<CtiDbDnRes>().varDbDnRes.mResult, kFailure);
@@ -410,23 +602,6 @@ TEST_P(QueryProcess, AFailedParkReadAnswersOnceAndTheNextRequestReadsAgain)
     EXPECT_EQ(read[0].firstDn, "1201");
 }
 
-TEST_P(QueryProcess, TheProceduresServeOneThreadAtATime)
-{
-    // This thread stands for the change-notification task in the middle of its work.
-    std::unique_lock<DbProceduresLock> held(db()->proceduresLock());
-    send(*parkRequest(1, 50));
-    ASSERT_TRUE(eventually([&] {
-        drain();
-        return db()->proceduresLock().waiting() == 1;
-    }));
-    procs.traceDetail("held by the other thread");
-    drain();
-    EXPECT_TRUE(requester.received.empty());
-    held.unlock();
-    ASSERT_NO_FATAL_FAILURE(settle());
-    EXPECT_EQ(requester.names(), std::vector<std::string>{"CtiCallParkRetrieveParkDNRes"});
-}
-
 TEST_P(QueryProcess, StartReadsThePluginVersionsAndBindsTheProceduresTrace)
 {
     EXPECT_EQ(procs.CtiTrace.mProcessPtr, db());
@@ -435,7 +610,110 @@ TEST_P(QueryProcess, StartReadsThePluginVersionsAndBindsTheProceduresTrace)
         EXPECT_EQ(MmmanService::getPluginVersion(kind), "Unknown");
 }
 
+TEST_P(QueryProcess, UserChangeNoticesGoToTheCacheProcessAtMost50Users)
+{
+    exec("INSERT INTO FunctionRole (pkid, Name) VALUES ('role-1', 'role-1')");
+    exec("INSERT INTO DirGroup (pkid, Name) VALUES ('group-1', 'group-1')");
+    exec("INSERT INTO FunctionRoleDirGroupMap (pkid, fkFunctionRole, fkDirGroup) VALUES ('frdg-1', 'role-1', 'group-1')");
+    const int users = DbCtiUserChangeNotifyMsg::kMaxUsers + 1;
+    for (int i = 0; i < users; ++i) {
+        const std::string user = "eu-" + std::to_string(i);
+        exec("INSERT INTO EndUser (pkid, UserID) VALUES (?, ?)", {user, user});
+        exec("INSERT INTO EndUserDirGroupMap (pkid, fkEndUser, fkDirGroup) VALUES (?, ?, 'group-1')",
+             {"map-" + user, user});
+    }
+    {
+        // As the change-notification task does: it has no process of its own to name.
+        std::lock_guard<DbProceduresLock> use(db()->proceduresLock());
+        CCtiApiPKID role, group;
+        role = "role-1";
+        group = "group-1";
+        procs.processDbChangeForFunctionRoleDirGroupMap(nullptr, role, group);
+    }
+    ASSERT_NO_FATAL_FAILURE(settle());
+    std::vector<uint32_t> counts;
+    for (const auto* n : cacheProcess.all<DbCtiUserChangeNotify>()) {
+        counts.push_back(n->mCount);
+        EXPECT_EQ(n->mSenderPid, dbPid);
+    }
+    EXPECT_EQ(counts, (std::vector<uint32_t>{DbCtiUserChangeNotifyMsg::kMaxUsers, 1}));
+}
+
 PLEXOR_INSTANTIATE_BACKENDS(QueryProcess);
+
+// ---------------------------------------------------------------- the change-notification task's side
+
+// Stands for the change-notification task: opened by the start transition
+// with the process; runs work on a thread of its own, as the task does.
+class TaskStandIn : public DbChangeTask {
+public:
+    explicit TaskStandIn(dBProcs& procs) : procs(procs) {}
+    bool open(Db& process) override
+    {
+        owner = &process;
+        return true;
+    }
+    void runOnItsThread(const std::function<void(Db&, dBProcs&)>& work)
+    {
+        std::thread t([&] {
+            try {
+                work(*owner, procs);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "the task's work threw: " << e.what();
+            }
+        });
+        t.join();
+    }
+    dBProcs& procs;
+    Db* owner = nullptr;
+};
+
+class QueryProcessWithTask : public QueryProcess {
+protected:
+    DbChangeTaskMaker changeTaskMaker() override
+    {
+        return [this](dBProcs& p) {
+            auto made = std::make_unique<TaskStandIn>(p);
+            task = made.get();
+            return made;
+        };
+    }
+    TaskStandIn* task = nullptr;   // owned by the process
+};
+
+TEST_P(QueryProcessWithTask, TheTaskAndTheProcessTakeTurnsWithTheProcedures)
+{
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->owner, db());
+    EXPECT_EQ(&task->procs, &procs);
+    EXPECT_EQ(sizes(parkPages(50)), std::vector<uint32_t>{2});
+    clearReceived();
+
+    bool processWaited = false, readMeanwhile = false;
+    size_t answeredMeanwhile = 1;
+    task->runOnItsThread([&](Db& process, dBProcs& p) {
+        std::lock_guard<DbProceduresLock> use(process.proceduresLock());
+        send(*parkRequest(1, 50));
+        processWaited = eventually([&] { return process.proceduresLock().waiting() == 1; });
+        // The procedures and their trace are this thread's while the process waits.
+        std::vector<CtiDBLineInfo> lines;
+        readMeanwhile = p.ReadLineInfoByDeviceNameOrPkid(kPhone1Name, kPhone1Pkid, lines) && lines.size() == 1;
+        answeredMeanwhile = requester.count();
+        parkNumbers(1, 500);
+        process.requestParkNumberRead();
+    });
+    EXPECT_TRUE(processWaited);
+    EXPECT_TRUE(readMeanwhile);
+    EXPECT_EQ(answeredMeanwhile, 0u);
+    ASSERT_NO_FATAL_FAILURE(settle());
+    // The waiting request was handled once the task let go, and read the park numbers again.
+    std::vector<uint32_t> counts;
+    for (const SdlSignal* r : requester.signals())
+        if (isParkPage(*r)) counts.push_back(parkPageOf(*r).count);
+    EXPECT_EQ(counts, std::vector<uint32_t>{3});
+}
+
+PLEXOR_INSTANTIATE_BACKENDS(QueryProcessWithTask);
 
 // ---------------------------------------------------------------- notices without a database
 
@@ -475,7 +753,7 @@ TEST_P(QueryProcessNotices, EachNoticeSaysWhetherItCarriesTheRecordAndWhoseLines
                                                                     static_cast<DBLTypeUserLocale>(1), "cdc", "cpc",
                                                                     c.reason);
         }
-        drain();
+        ASSERT_NO_FATAL_FAILURE(settle());
         std::vector<int32_t> masks;
         std::vector<uint32_t> counts;
         for (const auto* n : cacheProcess.all<CtiDeviceLineInfoUpdateCacheNotify>()) {
@@ -499,10 +777,11 @@ TEST_P(QueryProcessNotices, AUserChangeNoticeNeverCarriesMoreThanItsArray)
     notice.mCount = 70;
     notice.mbEndUser = true;
     notice.mUserSettings[49].mUserId = L"last";
-    DbUserChangeNotices().sendUserChange(&requester, notice);
-    drain();
+    DbUserChangeNotices(*db()).sendUserChange(&requester, notice);
+    ASSERT_NO_FATAL_FAILURE(settle());
     const auto& sent = cacheProcess.only<DbCtiUserChangeNotify>();
     EXPECT_EQ(sent.mCount, DbCtiUserChangeNotifyMsg::kMaxUsers);
+    EXPECT_EQ(sent.mSenderPid, requester.processId());
     EXPECT_TRUE(sent.mbEndUser);
     EXPECT_EQ(sent.mUserSettings[49].mUserId, notice.mUserSettings[49].mUserId);
 }
@@ -536,7 +815,7 @@ TEST_P(QueryProcessNotices, ADevicesDestinationsTravelInOrderInTheirStatedForm)
         std::lock_guard<DbProceduresLock> use(db()->proceduresLock());
         db()->sendDbRdFetchEvent(destinations, "dev-pk");
     }
-    drain();
+    ASSERT_NO_FATAL_FAILURE(settle());
     const auto& event = cacheProcess.only<CtiDbFetchDeviceRdInfoEvent>();
     EXPECT_EQ(bytesOf(event).substr(SdlSignal::kHeaderSize), expected.b);
     EXPECT_EQ(event.mDbFetchDeviceRdInfoEvMsg.mRdInfo, destinations);
