@@ -615,13 +615,19 @@ TEST_P(QueryProcess, UserChangeNoticesGoToTheCacheProcessAtMost50Users)
     exec("INSERT INTO FunctionRole (pkid, Name) VALUES ('role-1', 'role-1')");
     exec("INSERT INTO DirGroup (pkid, Name) VALUES ('group-1', 'group-1')");
     exec("INSERT INTO FunctionRoleDirGroupMap (pkid, fkFunctionRole, fkDirGroup) VALUES ('frdg-1', 'role-1', 'group-1')");
+    // One statement per table: a connection per row is slow on a busy server.
     const int users = DbCtiUserChangeNotifyMsg::kMaxUsers + 1;
+    std::string userRows, mapRows;
+    std::vector<plexor::test::Value> userValues, mapValues;
     for (int i = 0; i < users; ++i) {
         const std::string user = "eu-" + std::to_string(i);
-        exec("INSERT INTO EndUser (pkid, UserID) VALUES (?, ?)", {user, user});
-        exec("INSERT INTO EndUserDirGroupMap (pkid, fkEndUser, fkDirGroup) VALUES (?, ?, 'group-1')",
-             {"map-" + user, user});
+        userRows += (i ? ", " : "") + std::string("(?, ?)");
+        mapRows += (i ? ", " : "") + std::string("(?, ?, 'group-1')");
+        userValues.insert(userValues.end(), {user, user});
+        mapValues.insert(mapValues.end(), {"map-" + user, user});
     }
+    exec("INSERT INTO EndUser (pkid, UserID) VALUES " + userRows, userValues);
+    exec("INSERT INTO EndUserDirGroupMap (pkid, fkEndUser, fkDirGroup) VALUES " + mapRows, mapValues);
     {
         // As the change-notification task does: it has no process of its own to name.
         std::lock_guard<DbProceduresLock> use(db()->proceduresLock());
