@@ -49,10 +49,10 @@ std::mutex& creationLock()
 
 void DbUserChangeNotices::sendUserChange(SdlProcess* via, const DbCtiUserChangeNotifyMsg& notice)
 {
-    if (!via) return;
     DbCtiUserChangeNotify out(notice);
     out.mCount = notice.validCount();
-    via->output(out, SdlProcessId(Db::kCacheProcessName), kNormalPriority);
+    SdlProcessBase& sender = via ? static_cast<SdlProcessBase&>(*via) : mOwner;
+    sender.output(out, SdlProcessId(Db::kCacheProcessName), kNormalPriority);
 }
 
 const SdlProcessType& Db::myType()

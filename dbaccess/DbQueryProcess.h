@@ -50,10 +50,16 @@ public:
 typedef std::function<std::unique_ptr<DbChangeTask>(dBProcs&)> DbChangeTaskMaker;
 
 // Sends the procedures' user-change notices to the cache process, with the
-// process given as sender; never more users than the notice's array holds.
+// process given as sender, or else the process it belongs to: the
+// change-notification task has no process of its own to name. Never more
+// users than the notice's array holds.
 class DbUserChangeNotices : public DbUserChangeSender {
 public:
+    explicit DbUserChangeNotices(SdlProcessBase& owner) : mOwner(owner) {}
     void sendUserChange(SdlProcess* via, const DbCtiUserChangeNotifyMsg& notice) override;
+
+private:
+    SdlProcessBase& mOwner;
 };
 
 class Db : public SdlThreadedProcess {
@@ -137,6 +143,6 @@ private:
     CtiLogStream CtiTrace;
     DbChangeTaskMaker mMakeChangeTask;
     std::unique_ptr<DbChangeTask> mpCtiDbChange;
-    DbUserChangeNotices mUserNotices;
+    DbUserChangeNotices mUserNotices{*this};
     DbProceduresLock mProceduresLock;
 };
