@@ -31,7 +31,9 @@
 #include "support/Eventually.h"
 #include "platform/IpPrefsService.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/pg/ConfigDatabase.h"
 #include "tests/support/qbe/QbeTestClient.h"
+#include "tools/initdb/DemoUser.h"
 
 namespace fs = std::filesystem;
 
@@ -302,20 +304,41 @@ std::string encryptedForClient(const std::string& root, const std::string& passw
     return ok ? std::string(bytes.begin(), bytes.end()) : std::string();
 }
 
-// The installation as the set-up leaves it: the demo application user logs
-// in with the password the set-up generated, and a wrong one is refused.
-TEST_F(ServerProcess, TheDemoUserLogsInWithItsGeneratedPassword)
+// The installation as the set-up leaves it, on the embedded database or on
+// PostgreSQL: the demo application user logs in with the password the
+// set-up generated, and a wrong one is refused.
+class DemoLogin : public ServerProcess, public testing::WithParamInterface<plexor::test::Backend> {
+protected:
+    // The database with the demo user's password; empty when it failed.
+    std::string preparedPassword()
+    {
+        if (GetParam() == plexor::test::Backend::SQLite) {
+            if (runToEnd(plexor::test::buildDir() + "/tools/plexor-initdb") != 0) return "";
+        } else {
+            plexor::test::ScopedEnv root("PLEXOR_ROOT", mRoot.c_str());
+            const std::string connection = plexor::test::createConfigDatabase(
+                GetParam(), mRoot, "demologin", dbl::SchemaLoader::localHostName());
+            std::string reason;
+            if (!initdb::setDemoPassword(connection, reason)) return "";
+            mEnv.emplace_back("PLEXOR_DB", connection);
+        }
+        std::string password;
+        std::getline(std::ifstream(underRoot(initdb::kDemoPasswordFile)), password);
+        return password;
+    }
+};
+
+TEST_P(DemoLogin, TheDemoUserLogsInWithItsGeneratedPassword)
 {
-    ASSERT_EQ(runToEnd(plexor::test::buildDir() + "/tools/plexor-initdb"), 0) << output();
-    std::string password;
-    std::getline(std::ifstream(underRoot("/usr/local/zq/.security/demo-user.password")), password);
-    ASSERT_FALSE(password.empty());
+    const std::string password = preparedPassword();
+    ASSERT_FALSE(password.empty()) << output();
     writeFile(kCertificate, "certificate bytes");
     fs::create_directories(underRoot("/tmp"));
     IpPrefsService firewall(underRoot("/tmp/ipprefs.socket"));
     ASSERT_TRUE(firewall.listening());
     const unsigned port = freePort();
-    mEnv = {{"PLEXOR_QBE_TCP_PORT", std::to_string(port)}, {"PLEXOR_QBE_TLS_PORT", std::to_string(freePort())}};
+    mEnv.emplace_back("PLEXOR_QBE_TCP_PORT", std::to_string(port));
+    mEnv.emplace_back("PLEXOR_QBE_TLS_PORT", std::to_string(freePort()));
     start();
 
     // The open's outcome event: 0 when the login completed, else its code.
@@ -340,6 +363,8 @@ TEST_F(ServerProcess, TheDemoUserLogsInWithItsGeneratedPassword)
     ASSERT_EQ(kill(mPid, SIGTERM), 0);
     EXPECT_EQ(exitStatus(), 0) << output();
 }
+
+PLEXOR_INSTANTIATE_BACKENDS(DemoLogin);
 
 // Started by root, the server takes its executable owner's identity: that
 // user and its groups, only CAP_NET_ADMIN, and still dumpable (its /proc

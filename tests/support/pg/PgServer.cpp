@@ -99,6 +99,9 @@ PgServer::PgServer()
     if (!mkdtemp(folder))
         throw std::runtime_error(std::string("PostgreSQL test server: mkdtemp: ") + std::strerror(errno));
     mFolder = folder;
+    // Programs under test reach the socket as other users (the server drops
+    // its root rights); the data folder inside keeps its own 0700.
+    chmod(mFolder.c_str(), 0711);
     if (geteuid() == 0) {
         const passwd* user = getpwnam(kServerUser);
         if (chown(mFolder.c_str(), user->pw_uid, user->pw_gid) != 0) {
