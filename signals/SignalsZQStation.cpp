@@ -9,6 +9,7 @@
 #include "signals/SignalsZQStationCallEvents.h"
 #include "signals/SignalsZQStationLinePark.h"
 #include "signals/SignalsZQStationCallRecords.h"
+#include "signals/SignalsZQStationCallState.h"
 #include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationMedia.h"
 #include "signals/SignalsZQStationNotify.h"
@@ -241,6 +242,9 @@ CTI_REGISTER(CtiCallStopSendMediaToBIBRes);
 CTI_REGISTER(CtiCallMonitorUpdateReq);
 CTI_REGISTER(CtiCallMonitorUpdateRes);
 // Call records.
+CTI_REGISTER(CtiCallStateNotify);
+CTI_REGISTER(CtiCallInfoChangeNotify);
+CTI_REGISTER(CtiNewCallNotify);
 CTI_REGISTER(CtiExistingCallNotify);
 CTI_REGISTER(CtiGlobalCallHandleChangeNotify);
 CTI_REGISTER(CtiCallConferenceStateChangedNotify);
@@ -495,6 +499,9 @@ const std::vector<StationFamilyEntry>& stationFamilyTypes()
         {&CtiCallStopSendMediaToBIBRes::myType, StationFamilyEntry::kNodes},
         {&CtiCallMonitorUpdateReq::myType, StationFamilyEntry::kNodes},
         {&CtiCallMonitorUpdateRes::myType, StationFamilyEntry::kNodes},
+        {&CtiCallStateNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiCallInfoChangeNotify::myType, StationFamilyEntry::kNodes},
+        {&CtiNewCallNotify::myType, StationFamilyEntry::kNodes},
         {&CtiExistingCallNotify::myType, StationFamilyEntry::kNodes},
         {&CtiGlobalCallHandleChangeNotify::myType, StationFamilyEntry::kNodes},
         {&CtiCallConferenceStateChangedNotify::myType, StationFamilyEntry::kNodes},
