@@ -83,7 +83,7 @@ TEST(CtiApiObjects, CopyCompareAndDestroy)
     CCtiApiLineCallHoldRequest copy;
     copy = hold;
     EXPECT_TRUE(copy == hold);
-    EXPECT_EQ(dump(copy), "LineCallHoldRequest id=74 group=5 type=2 RequestID=5 LH=1|2 CH=3|4");
+    EXPECT_EQ(dump(copy), "LineCallHoldRequest id=74 group=5 type=2 RequestID=5 LH=1|2 CH=3|4 mContentId=");
     copy.mApiCallHandle.updateCallLegId(9);
     EXPECT_FALSE(copy == hold);
 
@@ -98,9 +98,9 @@ TEST(CtiApiObjects, CopyCompareAndDestroy)
 
     alignas(CCtiApiLineNewCallEvent) unsigned char storage[sizeof(CCtiApiLineNewCallEvent)];
     auto* event = new (storage) CCtiApiLineNewCallEvent;
-    event->mSessionId.deviceUUID = "device-uuid";
-    event->mSessionId.peerUUID = "peer-uuid";
-    const auto at = reinterpret_cast<unsigned char*>(&event->mSessionId) - storage;
+    event->mApiSessionId.deviceUUID = "device-uuid";
+    event->mApiSessionId.peerUUID = "peer-uuid";
+    const auto at = reinterpret_cast<unsigned char*>(&event->mApiSessionId) - storage;
     event->~CCtiApiLineNewCallEvent();
     auto* session = reinterpret_cast<const CCtiApiSessionID*>(storage + at);
     EXPECT_EQ(session->deviceUUID.mLength, 0u);
