@@ -140,6 +140,17 @@ CTI_API_FIELDS(LineClosedEvent, LineReason_FIELDS)
 CTI_API_FIELDS(LineOutOfServiceEvent, LineReason_FIELDS)
 CTI_API_FIELDS(LineCallClosedEvent, LineReason_FIELDS)
 
+// A call's parties as the call events carry them.
+#define LineCallParties_FIELDS(F)                                    \
+    F(CCtiApiPartyDisplayNameInfo, mCallingPartyName)                \
+    F(CCtiApiPartyDisplayNameInfo, mCalledPartyName)                 \
+    F(CCtiApiPartyDisplayNameInfo, mOriginalCalledPartyName)         \
+    F(CCtiApiPartyDisplayNameInfo, mLastRedirectingPartyName)        \
+    F(CCtiApiPartyDnInfo, mCallingPartyInfo)                         \
+    F(CCtiApiPartyDnInfo, mCalledPartyInfo)                          \
+    F(CCtiApiPartyDnInfo, mOriginalCalledPartyInfo)                  \
+    F(CCtiApiPartyDnInfo, mLastRedirectingPartyInfo)
+
 #define LineNewCallEvent_FIELDS(F)                                   \
     F(CCtiApiCallHandle, mCallHandle)                                \
     F(CCtiApiGlobalCallHandle, mNewGlobalCallHandle)                 \
@@ -155,17 +166,10 @@ CTI_API_FIELDS(LineCallClosedEvent, LineReason_FIELDS)
     F(bool, mbPrivacy)                                               \
     F(CCtiApiMediaResourceID, mMediaResourceID)                      \
     F(CCtiApiDeviceName, mDeviceName)                                \
-    F(CCtiApiPartyDisplayNameInfo, mCallingPartyName)                \
-    F(CCtiApiPartyDisplayNameInfo, mCalledPartyName)                 \
-    F(CCtiApiPartyDisplayNameInfo, mOriginalCalledPartyName)         \
-    F(CCtiApiPartyDisplayNameInfo, mLastRedirectingPartyName)        \
+    LineCallParties_FIELDS(F)                                        \
     F(CCtiApiUserData, mUserData)                                    \
     F(CCtiApiDeviceName, mCallingPartyDeviceName)                    \
     F(CCtiApiDeviceName, mMediaDeviceName)                           \
-    F(CCtiApiPartyDnInfo, mCallingPartyInfo)                         \
-    F(CCtiApiPartyDnInfo, mCalledPartyInfo)                          \
-    F(CCtiApiPartyDnInfo, mOriginalCalledPartyInfo)                  \
-    F(CCtiApiPartyDnInfo, mLastRedirectingPartyInfo)                 \
     F(CtiApiCallAttributeTypes, mCallAttributeType)                  \
     F(CTI_UINT32, mCallingPartyIpAddr)                               \
     F(bool, mbIsConsultCallDueToRollover)                            \
@@ -445,17 +449,6 @@ CTI_API_FIELDS(LineCallSetupTransferResponse, LineCallConsultResponse_FIELDS)
 CTI_API_FIELDS(LineCallParkResponse, LineCallParkResponse_FIELDS)
 
 // ---------------------------------------------------------------- line-call events
-
-// A call's parties as the call events carry them.
-#define LineCallParties_FIELDS(F)                                    \
-    F(CCtiApiPartyDisplayNameInfo, mCallingPartyName)                \
-    F(CCtiApiPartyDisplayNameInfo, mCalledPartyName)                 \
-    F(CCtiApiPartyDisplayNameInfo, mOriginalCalledPartyName)         \
-    F(CCtiApiPartyDisplayNameInfo, mLastRedirectingPartyName)        \
-    F(CCtiApiPartyDnInfo, mCallingPartyInfo)                         \
-    F(CCtiApiPartyDnInfo, mCalledPartyInfo)                          \
-    F(CCtiApiPartyDnInfo, mOriginalCalledPartyInfo)                  \
-    F(CCtiApiPartyDnInfo, mLastRedirectingPartyInfo)
 
 #define LineExistingCallEvent_FIELDS(F)                              \
     F(CCtiApiGlobalCallHandle, mGlobalCallHandle)                    \

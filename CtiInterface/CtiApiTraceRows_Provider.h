@@ -83,7 +83,8 @@ CTI_API_TRACE(ProviderChangeEventFilterResponse, kPS, providerResponseHeader, sp
 CTI_API_TRACE(ProviderCloseResponse, kPS, providerResponseHeader, end)
 CTI_API_TRACE(ProviderAllocateGlobalCallHandleResponse, kPS, providerResponseHeader, spaceEnd)
 CTI_API_TRACE(ProviderGetDeviceInfoResponse, kPS, providerResponseHeader, " Enumeration handle=", &F::mEnumHandle, spaceEnd)
-CTI_API_TRACE(GetDeviceInfoFetchResponse, kPS, providerResponseHeader, "Device Count=", "More =", spaceEnd)
+CTI_API_TRACE(GetDeviceInfoFetchResponse, kPS, providerResponseHeader, "Device Count=", &F::mDeviceCnt, "More =",
+              &F::mbMore, spaceEnd)
 CTI_API_TRACE(GetDeviceInfoCloseResponse, kPS, providerResponseHeader, end)
 CTI_API_TRACE(ProviderGetCapabilitiesResponse, kPS, providerResponseHeader, " mbSuperProvider=", &F::mbSuperProvider,
               " mMaxDevicesOpened=", &F::mMaxDevicesOpened, " mbMonitorParkDNs=", &F::mbMonitorParkDNs,

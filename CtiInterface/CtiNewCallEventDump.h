@@ -40,29 +40,30 @@ void ids(SdlDumpDataBuffer& b, const M& m)
     b.addData(m.deviceName.mString);
 }
 
+// One party with its pattern usage and device, in brackets; the calling
+// party adds its globalized number.
+template <class P>
+void usageParty(SdlDumpDataBuffer& b, const char* label, const P& party)
+{
+    b.addData(label);
+    party.dumpData(b);
+    b.addData(" PU=");
+    CtiDump::signedNumber(b, static_cast<int32_t>(party.mPath));
+    b.addData(" Device=");
+    b.addData(party.mDeviceName.mString);
+    if constexpr (requires { party.mGlobalizedCgpn; }) {
+        b.addData(" GlblCgpn=");
+        b.addData(party.mGlobalizedCgpn.mString);
+    }
+    huntMember(b, party.mHuntMemberInfo);
+    b.addData("]");
+}
+
 template <class M>
 void parties(SdlDumpDataBuffer& b, const M& m)
 {
-    const auto& cg = m.callingPartyInfo;
-    b.addData(" CGPN=[");
-    cg.dumpData(b);
-    b.addData(" PU=");
-    CtiDump::signedNumber(b, static_cast<int32_t>(cg.mPath));
-    b.addData(" Device=");
-    b.addData(cg.mDeviceName.mString);
-    b.addData(" GlblCgpn=");
-    b.addData(cg.mGlobalizedCgpn.mString);
-    huntMember(b, cg.mHuntMemberInfo);
-    b.addData("]");
-    const auto& cd = m.calledPartyInfo;
-    b.addData(" CDPN=[");
-    cd.dumpData(b);
-    b.addData(" PU=");
-    CtiDump::signedNumber(b, static_cast<int32_t>(cd.mPath));
-    b.addData(" Device=");
-    b.addData(cd.mDeviceName.mString);
-    huntMember(b, cd.mHuntMemberInfo);
-    b.addData("]");
+    usageParty(b, " CGPN=[", m.callingPartyInfo);
+    usageParty(b, " CDPN=[", m.calledPartyInfo);
     b.addData(" LRP=[");
     m.lastRedirectingPartyInfo.dumpData(b);
     b.addData("]");

@@ -206,6 +206,24 @@ TEST(ApiTraceTexts, DeviceLineAndCallRowsPrintTheirFields)
              o.mRtpDestination = {0x0100000A, 4000};
          }),
          "CTI   DeviceSetRTPForCallRequest    ( seq#=0  DH=1|7  CH=2|99  RtpDestination=16777226|4000)\0"s, 1},
+        {"device enumeration batch: its count and more flag without blanks",
+         with<CCtiApiGetDeviceInfoFetchResponse>([](auto& o) {
+             o.mApiRequestID = 3;
+             o.mDeviceCnt = 2;
+             o.mbMore = true;
+         }),
+         "CTI   GetDeviceInfoFetchResponse    ( seq#=3 result=0 Device Count=2More =1 )\0"s, 1},
+        {"device registered event: info block, login user and addresses",
+         with<CCtiApiDeviceRegisteredEvent>([](auto& o) {
+             o.mDeviceInfo.mDeviceName = "SEP1";
+             o.mLoginUserId = L"bob";
+             o.mIPv4Addr = 16777226;
+         }),
+         "CTI   DeviceRegisteredEvent    (  deviceName=SEP1 deviceType=0 deviceId=0 registrationAllowed=0 deviceLocale=0 "
+         "protocol=0 deviceRestricted=0 altScript= Rollover=0 BIB=0 DNDOption=0 IpAddrMode=0 supportsFeat=0 Visiting=0 "
+         "reason=0 login user id=bob Media Termination=0 Encoding Type=0 Control Type=0 Device Name=SEP1 "
+         "Device Restricted=0 ControlFlags=0 IPv4=16777226 IPV6= ActiveIpAddMode=0 AppCapability=0 UserCapability=0)\0"s,
+         1},
         {"device open response carries the device info block",
          with<CCtiApiDeviceOpenResponse>([](auto& o) {
              o.mApiRequestID = 4;
