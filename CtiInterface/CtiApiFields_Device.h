@@ -191,7 +191,7 @@ CTI_API_FIELDS(DeviceOpenLogicalChannelEvent, DeviceOpenLogicalChannelEvent_FIEL
 #define DeviceSnapshotEvent_FIELDS(F)      \
     F(CCtiApiDeviceHandle, mDeviceHandle)  \
     F(CTI_UINT, mCallCount)                \
-    F(CCtiApiDeviceSecurityInfoList, mDeviceSecurityInfo)
+    F(CCtiApiSnapshotCallList, mDeviceSecurityInfo)
 CTI_API_FIELDS(DeviceSnapshotEvent, DeviceSnapshotEvent_FIELDS)
 
 // Of the key record only the indicator and the algorithm are ever printed.

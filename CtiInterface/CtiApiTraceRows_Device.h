@@ -11,7 +11,7 @@ constexpr uint32_t kDS = bit(kDeviceResponse);
 constexpr uint32_t kDE = bit(kDeviceEvent);
 using DeviceInfo = CCtiApiDeviceInfo;
 using KeyInfo = CtiApiMultiMediaEncryptionKeyInfo;
-using SecurityInfo = CCtiApiDeviceSecurityInfo;
+using SecurityInfo = CCtiApiSnapshotCall;
 using LineInfo = CCtiApiLineInfo;
 
 // One stream of a multimedia call: what the video record prints of itself.

@@ -87,10 +87,10 @@ struct CCtiApiLineEventFilter {
 };
 
 // The device's calls and their security, as a snapshot reports them.
-struct CCtiApiDeviceSecurityInfo {
+struct CCtiApiSnapshotCall {
     CCtiApiCallHandle callHandle;
     CTI_UINT securityIndicator = 0;
-    bool operator==(const CCtiApiDeviceSecurityInfo&) const = default;
+    bool operator==(const CCtiApiSnapshotCall&) const = default;
 };
 
 // Lists with the room the objects give them; their counts are members of
@@ -98,7 +98,7 @@ struct CCtiApiDeviceSecurityInfo {
 typedef CCtiApiMediaCapabilities CCtiApiMediaCapabilitiesList[18];
 typedef CTI_UINT CCtiApiAlgorithmIdList[10];
 typedef CCtiApiLineInfo CCtiApiLineInfoList[36];
-typedef CCtiApiDeviceSecurityInfo CCtiApiDeviceSecurityInfoList[200];
+typedef CCtiApiSnapshotCall CCtiApiSnapshotCallList[200];
 typedef std::vector<CTIVideoInfo> CTIVideoInfoList;
 typedef CCtiApiCallHandle CCtiApiLineCallHandleList[200];
 typedef CCtiApiCallForwardInfo CCtiApiCallForwardInfoList[3];
