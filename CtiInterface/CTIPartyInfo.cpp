@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "Sdl/runtime/SdlDumpDataBuffer.h"
+
 namespace {
 
 // The API text up to its NUL, never beyond its capacity.
@@ -74,4 +76,18 @@ CTIHuntMemberInfo GetCTIHuntMemberInfo(const CtiApiHuntMemberInfo& member)
     result.mDn = GetCTILineDir(member.mDn);
     result.mPartition = GetCTIPartition(member.mPartition);
     return result;
+}
+
+void CTIPartyInfo::dumpData(SdlDumpDataBuffer& b) const
+{
+    b.addData("DN=");
+    b.addData(mDN.mString);
+    b.addData(" Part=");
+    b.addData(mPartition.mString);
+    b.addData(" PI=");
+    CtiDump::flag(b, mNumberPI);
+    b.addData(" Name=");
+    b.addData(mDisplayName.mString);
+    b.addData(" NamePI=");
+    CtiDump::flag(b, mNamePI);
 }

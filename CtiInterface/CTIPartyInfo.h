@@ -29,6 +29,8 @@ public:
     // Fills the description from a party number and a display name.
     void setFromApi(const CCtiApiPartyDnInfo& number, const CCtiApiPartyDisplayNameInfo& name);
     bool operator==(const CTIPartyInfo&) const = default;
+    // Number, partition, presentation and name, for signal dumps.
+    void dumpData(SdlDumpDataBuffer& b) const;
 
     bool mNumberPI = false;
     CCtiApiNumberType mNumberType = CtiNumberType_Unknown;

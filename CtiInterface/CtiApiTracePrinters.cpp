@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "CtiInterface/CtiInterface_Device.h"
+#include "CtiInterface/CtiInterface_ApiValues.h"
 #include "Utilities/ZQUtf8.h"
 
 namespace CtiTrace {

@@ -11,6 +11,7 @@
 // (signedOf, wide2, ipv6Text, hexSwitch, ...). Numbers go through the stream,
 // so the hexadecimal switch holds for every later number of the same text.
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -19,7 +20,7 @@
 
 #include "CtiInterface/CtiApiObject.h"
 #include "CtiInterface/CtiInterface_CommonTypes.h"
-#include "CtiInterface/CtiInterface_Device.h"
+#include "CtiInterface/CtiInterface_ApiValues.h"
 #include "CtiInterface/CtiInterface_Handles.h"
 #include "CtiInterface/CtiInterface_Types.h"
 #include "Sdl/runtime/SdlFieldList.h"
@@ -129,6 +130,15 @@ template <> struct DumpValue<CCtiApiPartyDisplayNameInfo> {
 template <> struct DumpValue<CCtiApiIntercomSpeeddial> {
     static void put(Sink& s, const CCtiApiIntercomSpeeddial& v);
 };
+// User-to-user data as text, up to its count and never past a NUL.
+template <> struct DumpValue<CtiUserToUserData> {
+    static void put(Sink& s, const CtiUserToUserData& v)
+    {
+        size_t n = std::min<size_t>(v.mCount, CtiUserToUserData::kCapacity);
+        const char* data = reinterpret_cast<const char*>(v.mData);
+        s.text(std::string_view(data, strnlen(data, n)));
+    }
+};
 // The device info block.
 template <> struct DumpValue<CCtiApiDeviceInfo> {
     static void put(Sink& s, const CCtiApiDeviceInfo& v);
@@ -192,6 +202,15 @@ constexpr auto bareHandle(A member)
 {
     return as(member, handleNumbers);
 }
+// A number printed as a flag: 1 when it is not 0.
+template <class A>
+constexpr auto flagOf(A member)
+{
+    return as(member, [](Sink& s, const auto& v) { s.flag(v != 0); });
+}
+// The entry of a list itself, as an item of listOf.
+constexpr auto entry = [](Sink& s, const auto& v) { putValue(s, v); };
+constexpr auto signedEntry = [](Sink& s, const auto& v) { s.i(static_cast<int32_t>(v)); };
 // A hunt member: its DN and partition labels, only when the DN is set.
 template <class A>
 constexpr auto huntMember(const char* dnLabel, const char* partLabel, A member)
@@ -218,6 +237,110 @@ constexpr auto listOf(C countMember, L listMember, I... entryItems)
         for (size_t k = 0; k < n; ++k) d.put(sink, list[k]);
     };
 }
+
+// ---------------------------------------------------------------- call blocks
+
+// One party of a call: its number, presentation and name, from the number
+// and name records the object carries for it.
+template <bool WithType, class S>
+constexpr auto partyOf(const char* label, CCtiApiPartyDnInfo S::*info, const char* nameLabel,
+                       CCtiApiPartyDisplayNameInfo S::*name)
+{
+    return [=](Sink& s, const S& o) {
+        const CCtiApiPartyDnInfo& party = o.*info;
+        s.text(label);
+        s.text(textOf(party.dn));
+        if constexpr (WithType) {
+            s.text(" numberType=");
+            s.i(static_cast<int32_t>(party.numberType));
+        }
+        s.text(" Presentation=");
+        s.flag(party.pi);
+        s.text(nameLabel);
+        putValue(s, o.*name);
+    };
+}
+// The four parties, as number and name member pairs: calling, called,
+// original called and last redirecting.
+template <bool WithTypes, class S>
+constexpr auto partyBlockOf(CCtiApiPartyDnInfo S::*cg, CCtiApiPartyDisplayNameInfo S::*cgName,
+                            CCtiApiPartyDnInfo S::*cd, CCtiApiPartyDisplayNameInfo S::*cdName,
+                            CCtiApiPartyDnInfo S::*ocd, CCtiApiPartyDisplayNameInfo S::*ocdName,
+                            CCtiApiPartyDnInfo S::*lrp, CCtiApiPartyDisplayNameInfo S::*lrpName)
+{
+    return SdlFields::dump<Codecs>(
+        partyOf<WithTypes>(" callingParty=", cg, " callingPartyNameInfo=", cgName),
+        partyOf<WithTypes>(" calledParty=", cd, " calledPartyNameInfo=", cdName),
+        partyOf<WithTypes>(" originalCalledParty=", ocd, " originalCalledPartyNameInfo=", ocdName),
+        partyOf<WithTypes>(" lastRedirectingParty=", lrp, " lastRedirectingPartyNameInfo=", lrpName));
+}
+template <class... M>
+constexpr auto partyBlock(M... m)
+{
+    return partyBlockOf<false>(m...);
+}
+template <class... M>
+constexpr auto partyBlockWithTypes(M... m)
+{
+    return partyBlockOf<true>(m...);
+}
+// The parties' numbers as dialled, before any change.
+template <class S>
+constexpr auto rawPartyBlock(CCtiApiPartyDnInfo S::*cg, CCtiApiPartyDnInfo S::*cd, CCtiApiPartyDnInfo S::*ocd,
+                             CCtiApiPartyDnInfo S::*lrp)
+{
+    using P = CCtiApiPartyDnInfo;
+    return SdlFields::dump<Codecs>(" unmodifiedCallingParty=", at(cg, &P::unmodifiedDn), " unmodifiedCalledParty=",
+                                   at(cd, &P::unmodifiedDn), " unmodifiedOriginalCalledParty=",
+                                   at(ocd, &P::unmodifiedDn), " unmodifiedLastRedirectingParty=",
+                                   at(lrp, &P::unmodifiedDn));
+}
+template <class S>
+constexpr auto partitionBlock(CCtiApiPartyDnInfo S::*cg, CCtiApiPartyDnInfo S::*cd, CCtiApiPartyDnInfo S::*ocd,
+                              CCtiApiPartyDnInfo S::*lrp)
+{
+    using P = CCtiApiPartyDnInfo;
+    return SdlFields::dump<Codecs>(" cgPnPartition=", at(cg, &P::partition), " cdPnPartition=", at(cd, &P::partition),
+                                   " oCdPnPartition=", at(ocd, &P::partition), " lrpPartition=",
+                                   at(lrp, &P::partition));
+}
+template <class A, class B>
+constexpr auto callingCalledHunt(A calling, B called)
+{
+    return SdlFields::dump<Codecs>(huntMember(" cgpnHM-DN=", " cgpnHM-Part=", calling),
+                                   huntMember(" cdpnHM-DN=", " cdpnHM-Part=", called));
+}
+// One party's multimedia capability: video, telepresence and screens.
+template <class A>
+constexpr auto multiMediaCap(const char* label, A member)
+{
+    return as(member, [label](Sink& s, const CCtiApiDeviceCallMultiMediaCap& v) {
+        s.text(label);
+        s.text(" VideoCap=");
+        s.u(v.mVideoCap);
+        s.text(" TelepresenceInfo=");
+        s.flag(v.mbTelepresenceInfo != 0);
+        s.text(" ScreenCount=");
+        s.u(v.mScreenCount);
+    });
+}
+// An RTP address and port joined by a bar.
+template <class A>
+constexpr auto rtpDestination(A member)
+{
+    return as(member, [](Sink& s, const CCtiApiRTPDestination& v) {
+        s.u(v.mIpAddr);
+        s.text("|");
+        s.u(v.mRtpPortNumber);
+    });
+}
+// The media session ids of a call.
+constexpr auto sessionIds = [](Sink& s, const CCtiApiSessionID& id) {
+    s.text(" Session-ID: Device= ");
+    s.text(textOf(id.getDeviceUUID()));
+    s.text("; Remote= ");
+    s.text(textOf(id.getPeerUUID()));
+};
 
 // ---------------------------------------------------------------- headers
 

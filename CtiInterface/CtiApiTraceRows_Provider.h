@@ -29,8 +29,10 @@ constexpr auto remoteDestinations = [](Sink& s, const CtiDeviceConfigChangeInfoV
     }
 };
 
-CTI_API_TRACE(DeviceRegisterRequest, bit(kBaseRequest) | bit(kDeviceRequest), requestHeader, " deviceName=", " closeDelay=", end)
-CTI_API_TRACE(DeviceOpenRequest, bit(kBaseRequest) | bit(kDeviceRequest), requestHeader, " device name=", " softkeys AppID=", end)
+CTI_API_TRACE(DeviceRegisterRequest, bit(kBaseRequest) | bit(kDeviceRequest), requestHeader, " deviceName=",
+              &F::mDeviceName, " closeDelay=", &F::mFailureCloseDelay, end)
+CTI_API_TRACE(DeviceOpenRequest, bit(kBaseRequest) | bit(kDeviceRequest), requestHeader, " device name=",
+              &F::mDeviceName, " softkeys AppID=", &F::mSoftkeysApplicationID, end)
 CTI_API_TRACE(LineOpenRequest, bit(kBaseRequest), requestHeader, " ", " AutoAccept=", signedOf(&F::mAutoAcceptStatus),
               " Partition=", &F::mPartition, end)
 CTI_API_TRACE(GenericFailureResponse, bit(kBaseResponse), providerResponseHeader, " description=", &F::mDescriptionText, end)
@@ -81,7 +83,8 @@ CTI_API_TRACE(ProviderChangeEventFilterResponse, kPS, providerResponseHeader, sp
 CTI_API_TRACE(ProviderCloseResponse, kPS, providerResponseHeader, end)
 CTI_API_TRACE(ProviderAllocateGlobalCallHandleResponse, kPS, providerResponseHeader, spaceEnd)
 CTI_API_TRACE(ProviderGetDeviceInfoResponse, kPS, providerResponseHeader, " Enumeration handle=", &F::mEnumHandle, spaceEnd)
-CTI_API_TRACE(GetDeviceInfoFetchResponse, kPS, providerResponseHeader, "Device Count=", "More =", spaceEnd)
+CTI_API_TRACE(GetDeviceInfoFetchResponse, kPS, providerResponseHeader, "Device Count=", &F::mDeviceCnt, "More =",
+              &F::mbMore, spaceEnd)
 CTI_API_TRACE(GetDeviceInfoCloseResponse, kPS, providerResponseHeader, end)
 CTI_API_TRACE(ProviderGetCapabilitiesResponse, kPS, providerResponseHeader, " mbSuperProvider=", &F::mbSuperProvider,
               " mMaxDevicesOpened=", &F::mMaxDevicesOpened, " mbMonitorParkDNs=", &F::mbMonitorParkDNs,
@@ -120,10 +123,16 @@ CTI_API_TRACE(ProviderOpenCompletedEvent, kPE, "CTI   ProviderOpenCompletedEvent
               &F::mEnableIpv6, " autoCallPickupEnabled =", &F::mAutoCallPickupEnabled, " LoginUserID =", &F::mLoginUserID,
               " NoOfDaysPwdToExp =", &F::mNoOfDaysPwdToExp, " TotalControllableDevices =", &F::mTotalControllableDevices,
               " ClusterId =", &F::mClusterId, nul)
-CTI_API_TRACE(DeviceRegisteredEvent, kPE, providerEventHeader, " reason=", " login user id=", " Media Termination=",
-              " Encoding Type=", " Control Type=", " Device Name=", " Device Restricted=", " ControlFlags=", " IPv4=",
-              " IPV6=", " ActiveIpAddMode=", " AppCapability=", " UserCapability=", end)
-CTI_API_TRACE(DeviceUnRegisteredEvent, kPE, providerEventHeader, " reason=", " login user id=", " ControlFlags=", end)
+CTI_API_TRACE(DeviceRegisteredEvent, kPE, providerEventHeader, &F::mDeviceInfo, " reason=", signedOf(&F::mReason),
+              " login user id=", &F::mLoginUserId, " Media Termination=", signedOf(&F::mTerminateMedia),
+              " Encoding Type=", signedOf(&F::mEncodingType), " Control Type=", signedOf(&F::mCtiControl),
+              " Device Name=", at(&F::mDeviceInfo, &CCtiApiDeviceInfo::mDeviceName), " Device Restricted=",
+              at(&F::mDeviceInfo, &CCtiApiDeviceInfo::mbDeviceRestricted), " ControlFlags=", &F::mDeviceControlFlags,
+              " IPv4=", &F::mIPv4Addr, " IPV6=", ipv6(&F::mIPv6Addr), " ActiveIpAddMode=",
+              signedOf(&F::mActiveIpAddrMode), " AppCapability=", &F::mAppDeviceCapabilityPolicy, " UserCapability=",
+              &F::mUserDeviceCapabilityPolicy, end)
+CTI_API_TRACE(DeviceUnRegisteredEvent, kPE, providerEventHeader, &F::mDeviceInfo, " reason=", signedOf(&F::mReason),
+              " login user id=", &F::mLoginUserId, " ControlFlags=", &F::mDeviceControlFlags, end)
 CTI_API_TRACE(ProviderUserChangedEvent, kPE, providerEventHeader, &F::mDeviceInfo, " Type Of Notification = ",
               signedOf(&F::mTypeOfNotification), " ControlFlags = ", &F::mDeviceControlFlags, end)
 CTI_API_TRACE(ProviderFeatureActivatedEvent, kPE, providerEventHeader, " feature ID=", &F::mFeatureID, &F::mGlobalCallHandle,

@@ -1,6 +1,9 @@
 #include <arpa/inet.h>
 
+#include <array>
+
 #include "CtiInterface/CtiApiObjects.h"
+#include "CtiInterface/CtiNewCallEventDump.h"
 #include "Sdl/runtime/SdlDumpDataBuffer.h"
 
 namespace CtiDump {
@@ -244,3 +247,47 @@ void CCtiApiHeartbeat::dumpData(SdlDumpDataBuffer& b) const
     field(b, "mApplicationName", mApplicationName);
     field(b, "mbServerHeartbeat", mbServerHeartbeat);
 }
+
+namespace {
+
+constexpr std::array<const char*, 19> kCallStateNames = {
+    "CtiUnknownState",     "CtiIdleState",           "CtiOfferingState",       "CtiAcceptedState",
+    "CtiDialtoneState",    "CtiDialingState",        "CtiRingbackState",       "CtiBusyState",
+    "CtiConnectedState",   "CtiProceedingState",     "CtiOnholdState",         "CtiOnholdPendingState",
+    "CtiTransferOnHoldState", "CtiTransferOnholdPendingState", "CtiDisconnectedState", "CtiCallWaitingState",
+    "CtiRemoteInUseState", "CtiProgressingState",    "CtiWhisperState",
+};
+static_assert(kCallStateNames.size() == CtiWhisperState + 1);
+
+}  // namespace
+
+const char* ctiCallStateName(uint32_t state) { return state < kCallStateNames.size() ? kCallStateNames[state] : ""; }
+
+namespace CtiNewCallDump {
+
+void huntMember(SdlDumpDataBuffer& b, const CTIHuntMemberInfo& member)
+{
+    if (member.mDn.mString.empty()) return;
+    b.addData(" HM-DN=");
+    b.addData(member.mDn.mString);
+    b.addData(" HM-Part=");
+    b.addData(member.mPartition.mString);
+}
+
+void multiMediaCap(SdlDumpDataBuffer& b, const char* label, const CCtiApiDeviceCallMultiMediaCap& cap)
+{
+    b.addData(label);
+    CtiDump::number(b, cap.mVideoCap);
+    CtiDump::flag(b, cap.mbTelepresenceInfo != 0);
+    CtiDump::number(b, cap.mScreenCount);
+}
+
+void ipv6Bytes(SdlDumpDataBuffer& b, const CCtiApiIpv6Addr& address)
+{
+    for (CTI_UINT k = 0; k < address.length(); ++k) {
+        CtiDump::number(b, address.mData[k]);
+        b.addData(" ");
+    }
+}
+
+}  // namespace CtiNewCallDump

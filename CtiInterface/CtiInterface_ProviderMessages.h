@@ -93,6 +93,16 @@ typedef CCtiApiParkDnInfo CCtiApiParkDnInfoList[kCtiMaxParkDNsPerFetch];
     F(CCtiApiParkDnInfoList, ApiParkDNInfo)
 CTI_API_FIELDS(GetMonitorDNFetchResponse, GetMonitorDNFetchResponse_FIELDS)
 
+// One batch of a device enumeration: at most 100 devices.
+typedef CCtiApiDeviceInfo CCtiApiDeviceInfoBatch[100];
+typedef CCtiApiDeviceConfigInfo CCtiApiDeviceConfigInfoBatch[100];
+#define GetDeviceInfoFetchResponse_FIELDS(F)             \
+    F(CTI_UINT, mDeviceCnt)                              \
+    F(CCtiApiDeviceInfoBatch, m_apiDeviceInfo)           \
+    F(bool, mbMore)                                      \
+    F(CCtiApiDeviceConfigInfoBatch, mDeviceConfigInfo)
+CTI_API_FIELDS(GetDeviceInfoFetchResponse, GetDeviceInfoFetchResponse_FIELDS)
+
 #define ProviderUserChangedEvent_FIELDS(F)       \
     F(CCtiApiDeviceInfo, mDeviceInfo)            \
     F(CTI_UINT, mTypeOfNotification)             \

@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "CtiInterface/CtiApiObjects.h"
 #include "CtiInterface/CtiApiTrace.h"
 #include "CtiInterface/CtiApiTracePrinters.h"
+#include "Sdl/runtime/SdlDumpDataBuffer.h"
 
 namespace {
 
@@ -99,7 +102,7 @@ TEST(ApiTraceDispatch, GroupsTypesAndIdsGiveTheirStatedTexts)
              o.mApiObjectGroup = CtiApiObjectGroup_Device;
              o.mApiRequestID = 9;
          }),
-         "CTI   DeviceOpenRequest    ( seq#=9 device name= softkeys AppID=)\0"s, 1},
+         "CTI   DeviceOpenRequest    ( seq#=9 device name= softkeys AppID=0)\0"s, 1},
         {"an object whose class is not its id's is answered as unrecognised",
          [] {
              CCtiGenericApiObject o;
@@ -127,10 +130,7 @@ TEST(ApiTraceTexts, HeadersCarryTheFamilyFieldsAndRowsTheirEndings)
          }),
          "CTI   DeviceCloseResponse    ( seq#=0 result=2362179585  DH=1|7)\0"s, 1},
         {"device event", with<CCtiApiDeviceClosedEvent>([](auto& o) { o.mApiDeviceHandle = {1, 7}; }),
-         "CTI   DeviceClosedEvent    (  DH=1|7 reason=)\0"s, 1},
-        {"reception key event has neither parenthesis nor NUL",
-         with<CCtiApiDeviceCallReceptionKeyEvent>([](auto&) {}),
-         "CTI   DeviceCallReceptionKeyEvent    (  DH=0|0 SecurityIndicator= AlgorithmID=", 1},
+         "CTI   DeviceClosedEvent    (  DH=1|7 reason=0)\0"s, 1},
         {"literal header of the open response", with<CCtiApiProviderOpenResponse>([](auto& o) {
              o.mApiRequestID = 5;
              o.mProviderId = 77;
@@ -183,6 +183,262 @@ TEST(ApiTraceTexts, HeadersCarryTheFamilyFieldsAndRowsTheirEndings)
          }),
          "CTI   CtiQbeFailureResponse    ( seq#=4 result=1  description=bad)\0"s, 1},
     });
+}
+
+// One row per class group: each text carries the object's own fields in
+// the stated order and form, with its stated ending.
+TEST(ApiTraceTexts, DeviceLineAndCallRowsPrintTheirFields)
+{
+    TableOf({
+        {"device request: lamp and mode signed, instance unsigned",
+         with<CCtiApiDeviceSetLampModeRequest>([](auto& o) {
+             o.mApiRequestID = 7;
+             o.mApiDeviceHandle = {1, 7};
+             o.mLamp = 2;
+             o.mInstance = 3;
+             o.mLampMode = 0xFFFFFFFF;
+         }),
+         "CTI   DeviceSetLampModeRequest    ( seq#=7  DH=1|7 lamp=2 instance=3 mode=-1)\0"s, 1},
+        {"device request with a call and an RTP address",
+         with<CCtiApiDeviceSetRTPForCallRequest>([](auto& o) {
+             o.mApiDeviceHandle = {1, 7};
+             o.mCallHandle = {2, 99};
+             o.mRtpDestination = {0x0100000A, 4000};
+         }),
+         "CTI   DeviceSetRTPForCallRequest    ( seq#=0  DH=1|7  CH=2|99  RtpDestination=16777226|4000)\0"s, 1},
+        {"device enumeration batch: its count and more flag without blanks",
+         with<CCtiApiGetDeviceInfoFetchResponse>([](auto& o) {
+             o.mApiRequestID = 3;
+             o.mDeviceCnt = 2;
+             o.mbMore = true;
+         }),
+         "CTI   GetDeviceInfoFetchResponse    ( seq#=3 result=0 Device Count=2More =1 )\0"s, 1},
+        {"device registered event: info block, login user and addresses",
+         with<CCtiApiDeviceRegisteredEvent>([](auto& o) {
+             o.mDeviceInfo.mDeviceName = "SEP1";
+             o.mLoginUserId = L"bob";
+             o.mIPv4Addr = 16777226;
+         }),
+         "CTI   DeviceRegisteredEvent    (  deviceName=SEP1 deviceType=0 deviceId=0 registrationAllowed=0 deviceLocale=0 "
+         "protocol=0 deviceRestricted=0 altScript= Rollover=0 BIB=0 DNDOption=0 IpAddrMode=0 supportsFeat=0 Visiting=0 "
+         "reason=0 login user id=bob Media Termination=0 Encoding Type=0 Control Type=0 Device Name=SEP1 "
+         "Device Restricted=0 ControlFlags=0 IPv4=16777226 IPV6= ActiveIpAddMode=0 AppCapability=0 UserCapability=0)\0"s,
+         1},
+        {"device open response carries the device info block",
+         with<CCtiApiDeviceOpenResponse>([](auto& o) {
+             o.mApiRequestID = 4;
+             o.mApiDeviceHandle = {1, 7};
+             o.mApiDeviceInfo.mDeviceName = "SEP1";
+             o.mApiDeviceInfo.mDeviceType = 30;
+             o.mApiDeviceInfo.mDNDOption = 0xFFFFFFFF;
+         }),
+         "CTI   DeviceOpenResponse    ( seq#=4 result=0  DH=1|7 deviceName=SEP1 deviceType=30 deviceId=0 "
+         "registrationAllowed=0 deviceLocale=0 protocol=0 deviceRestricted=0 altScript= Rollover=0 BIB=0 DNDOption=-1 "
+         "IpAddrMode=0 supportsFeat=0 Visiting=0)\0"s,
+         1},
+        {"snapshot response prints its device twice, the result unsigned",
+         with<CCtiApiDeviceGetSnapshotResponse>([](auto& o) {
+             o.mApiRequestID = 1;
+             o.mApiResult = 0x8CCC0001;
+             o.mDeviceHandle = {1, 7};
+         }),
+         "CTI   DeviceGetSnapshotResponse    ( seq#=1 result=2362179585  DH=1|7 DH=1|7)\0"s, 1},
+        {"snapshot event without calls", with<CCtiApiDeviceSnapshotEvent>([](auto& o) { o.mDeviceHandle = {1, 7}; }),
+         "CTI   DeviceSnapshotEvent    (  DH=0|0 DH=1|7 call count=0)\0"s, 1},
+        {"snapshot event lists its calls without the handle's own label",
+         with<CCtiApiDeviceSnapshotEvent>([](auto& o) {
+             o.mCallCount = 2;
+             o.mDeviceSecurityInfo[0] = {{1, 2}, 3};
+             o.mDeviceSecurityInfo[1] = {{4, 5}, 0xFFFFFFFF};
+         }),
+         "CTI   DeviceSnapshotEvent    (  DH=0|0 DH=0|0 call count=2 callHandle=1|2 securityIndicator=3 "
+         "callHandle=4|5 securityIndicator=-1)\0"s,
+         1},
+        {"pass-through event with no data", with<CCtiApiDeviceDataPassThroughEvent>([](auto& o) {
+             o.mMediaResourceID.mResourceID = 9;
+         }),
+         "CTI   DeviceDataPassThroughEvent    (  DH=0|0 media resource ID= resource ID=9 data=)\0"s, 1},
+        {"stream-info event without streams ends after its call",
+         with<CCtiApiDeviceCallMultiMediaStreamsInfoEvent>([](auto& o) { o.mCallHandle = {2, 99}; }),
+         "CTI   DeviceCallMultiMediaStreamsInfoEvent    (  DH=0|0  CH=2|99)\0"s, 1},
+        {"reception key event: its key fields, then neither parenthesis nor NUL",
+         with<CCtiApiDeviceCallReceptionKeyEvent>([](auto& o) {
+             o.mCallHandle = {2, 99};
+             o.mCtiMediaEncryptionKeyInfo.mAlgorithmID = static_cast<MediaEncryptionAlgorithmType>(1);
+         }),
+         "CTI   DeviceCallReceptionKeyEvent    (  DH=0|0 CH=2|99 SecurityIndicator=0 AlgorithmID=1", 1},
+        {"line request: message-waiting counts as flag-new-old",
+         with<CCtiApiLineSetMessageWaitingRequest>([](auto& o) {
+             o.mApiLineHandle = {1, 3};
+             o.mLineName = "1000";
+             o.mbVoiceCounts = true;
+             o.mTotalNewVoiceMsgs = 3;
+             o.mTotalOldVoiceMsgs = 1;
+         }),
+         "CTI   LineSetMessageWaitingRequest    ( seq#=0  LH=1|3 line=1000 lamp mode=0 "
+         "VoiceCounts(bool-new-old)=1-3-1 HighPriorityVoiceCounts(bool-new-old)=0-0-0 FaxCounts(bool-new-old)=0-0-0 "
+         "HighPriorityFaxCounts(bool-new-old)=0-0-0)\0"s,
+         1},
+        {"line response with the call it made", with<CCtiApiLineInitiateCallResponse>([](auto& o) {
+             o.mApiRequestID = 12;
+             o.mApiLineHandle = {1, 3};
+             o.mCallHandle = {2, 99};
+         }),
+         "CTI   LineInitiateCallResponse    ( seq#=12 result=0  LH=1|3 CH=2|99)\0"s, 1},
+        {"line event: hold reversion", with<CCtiApiLineCallHoldReversionEvent>([](auto& o) {
+             o.mApiLineHandle = {1, 3};
+             o.mCallHandle = {2, 99};
+         }),
+         "CTI   CallHoldReversionEvent    (  LH=1|3line handle :  LH=1|3 | Call handle :  CH=2|99\0"s, 1},
+        {"transfer ended lists no more idle calls than it holds",
+         with<CCtiApiLineCallTransferEndedEvent>([](auto& o) {
+             o.mNumberOfIdleCallHandles = 17;
+             for (auto& h : o.mIdleCallHandle) h = {1, 2};
+         }),
+         "CTI   CallTransferEndedEvent    (  LH=0|0 transaction Id=0 success=0 remoteInUse=0 "
+         "numberOfIdleCallHandles=17" + [] {
+             std::string handles;
+             for (int k = 0; k < 16; ++k) handles += " CH=1|2";
+             return handles;
+         }() + ")\0"s,
+         1},
+        {"line-call request: redirect with empty XML data",
+         with<CCtiApiLineCallRedirectRequest>([](auto& o) {
+             o.mApiRequestID = 2;
+             o.mApiLineHandle = {1, 3};
+             o.mApiCallHandle = {2, 99};
+             o.mDestinationAddr = "2000";
+             o.mCallingSearchSpace = 0xFFFFFFFF;
+             o.mRedirectDeviceName = "SEP2";
+         }),
+         "CTI   LineCallRedirectRequest    ( seq#=2  LH=1|3  CH=2|99 destination=2000 calling search space=-1 "
+         "original called=0 redirect reason=0 unconditional redirect=0 modifiedCallingNumber= modifiedCallingType=0 "
+         "FeaturePriority=0 Application XML Data= RedirectDeviceName=SEP2)\0"s,
+         1},
+        {"line-call response: setup conference prints its header, then the consult call",
+         with<CCtiApiLineCallSetupConferenceResponse>([](auto& o) {
+             o.mApiRequestID = 12;
+             o.mApiLineHandle = {1, 3};
+             o.mApiCallHandle = {2, 99};
+             o.mConsultCallHandle = {2, 100};
+             o.mConsultLineDir = "1001";
+             o.mConsultPartition = "PT";
+         }),
+         "CTI   LineCallSetupConferenceResponse    ( seq#=12 result=0  LH=1|3  CH=2|99 consult  CH=2|100 con DN=1001 "
+         "con part=PT)\0"s,
+         1},
+        {"line-call event: DTMF closes its parenthesis before its digit",
+         with<CCtiApiLineCallDTMFEvent>([](auto& o) { o.mDigit = 5; }),
+         "CTI   LineCallDTMFEvent    (  LH=0|0  CH=0|0 ) digit=5)\0"s, 1},
+        {"call-present event is in the line-call kind with a line event header",
+         with<CCtiApiCallPresentEvent>([](auto& o) {
+             o.mApiObjectGroup = CtiApiObjectGroup_LineCall;
+             o.mApiLineHandle = {1, 3};
+             o.mCallHandle = {2, 99};
+             o.mbCallPresentable = true;
+         }),
+         "CTI   CallPresentEvent    (  LH=1|3 LH=1|3 CH=2|99 CallPresentable= 1\0"s, 1},
+        {"V2 state event: the hunt members only when set",
+         with<CCtiApiLineCallStateChangedEvent_V2>([](auto& o) {
+             o.mCallState = static_cast<CtiCallState>(2);
+             o.mHuntCallClearedAtMember = CtiApiHuntListCallClearedAtMember_LastMember;
+             o.mCdpnHuntMemberInfo.mDn = "4000";
+         }),
+         "CTI   CallStateChangedEvent_V2    (  LH=0|0  CH=0|0 State=2 reason=0 RIU=0 Security=0 ConsultRoll=0 "
+         "HLClear=1 cdpnHM-DN=4000 cdpnHM-Part=)\0"s,
+         1},
+    });
+}
+
+// Every number after the calling party's address prints in hexadecimal, so
+// a call security of 11 reads b and a feature priority of 10 reads a.
+TEST(ApiTraceTexts, CallEventsSwitchToHexadecimalAtTheCallingAddress)
+{
+    CCtiApiLineCallStateChangedEvent state;
+    state.mCallState = static_cast<CtiCallState>(12);
+    state.mCallingPartyIpAddr = 0x0A000001;
+    state.mOverallCallSecurityStatus = static_cast<CtiOverallCallSecurityStatus>(11);
+    state.mCgpnPath = 12;
+    std::string text = ctiApiTraceText(&state);
+    EXPECT_NE(text.find(" callState=12 "), std::string::npos) << text;
+    EXPECT_NE(text.find(" cgpnIP=0xa000001 CallSecurity=b "), std::string::npos) << text;
+    EXPECT_NE(text.find(" cgpnPU=c "), std::string::npos) << text;
+
+    CCtiApiLineNewCallEvent call;
+    call.mCallingPartyIpAddr = 0x0A000001;
+    call.mFeaturePriority = 10;
+    call.mCallingPartyInfo.dn = "1000";
+    call.mCallingPartyInfo.pi = true;
+    call.mApiSessionId.deviceUUID = "dev";
+    call.mApiSessionId.peerUUID = "peer";
+    Traced t = trace(&call);
+    EXPECT_NE(t.raw.find(" cgpn=1000 Presentation=1 cgpn NameInfo=locale: 0 "), std::string::npos) << t.raw;
+    EXPECT_NE(t.raw.find(" CgpnIP=0xa000001 "), std::string::npos) << t.raw;
+    EXPECT_NE(t.raw.find(" FeaturePriority =a "), std::string::npos) << t.raw;
+    // The new-call text has neither parenthesis nor NUL at its end.
+    EXPECT_EQ(t.raw.find('\0'), std::string::npos);
+    EXPECT_TRUE(t.raw.ends_with("CalledPartyMultiMediaBitMask=0 Session-ID: Device= dev; Remote= peer")) << t.raw;
+
+    CCtiApiLineExistingCallEvent existing;
+    existing.mApiCallHandle = {2, 99};
+    existing.mUUserData.mCount = 3;
+    std::memcpy(existing.mUUserData.mData, "abc", 3);
+    existing.mCallingPartyIpAddr = 1;
+    existing.mFeaturePriority = 10;
+    text = ctiApiTraceText(&existing);
+    EXPECT_NE(text.find("  CH=2|99 CH= CH=2|99 GCH= GCH=0|0 "), std::string::npos) << text;
+    EXPECT_NE(text.find(" uuCount=3 uuData=abc "), std::string::npos) << text;
+    EXPECT_NE(text.find(" FeaturePriority =a "), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with(" Session-ID: Device= ; Remote= )")) << text;
+}
+
+TEST(ApiTraceTexts, ConferenceListsStopAtTheirRoom)
+{
+    CCtiApiLineCallConferenceStartedEvent o;
+    o.mSecondaryCallGcIdCount = 20;
+    for (auto& h : o.mSecondaryCallGcId) h = {1, 2};
+    for (auto& type : o.mSecondaryCallTypes) type = 4;
+    std::string text = ctiApiTraceText(&o);
+    auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count(" GCH=1|2"), 16u) << text;
+    EXPECT_NE(text.find(" secCallTypes=4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 )"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ctlrHM"), std::string::npos);
+    o.mControllerHuntMemberInfo.mDn = "5000";
+    text = ctiApiTraceText(&o);
+    EXPECT_TRUE(text.ends_with(" ctlrHM-DN=5000 ctlrHM-Part=)")) << text;
+
+    CCtiApiDeviceSnapshotEvent snapshot;
+    snapshot.mCallCount = 201;
+    text = ctiApiTraceText(&snapshot);
+    EXPECT_EQ(count(" callHandle="), 200u);
+
+    CCtiApiGetLineInfoFetchResponse lines;
+    lines.mLineCount = 40;
+    text = ctiApiTraceText(&lines);
+    EXPECT_EQ(count(" LineDisplayName="), 36u);
+}
+
+// Authorization and client matter codes of a redirect never print, neither
+// in its trace text nor in its dump; the dump shows only their length.
+TEST(ApiTraceTexts, RedirectCodesNeverPrint)
+{
+    CCtiApiLineCallRedirectRequest o;
+    o.mFac = "FAC4711";
+    o.mCmc = "CMC0815";
+    Traced t = trace(&o);
+    std::vector<char> area(65536);
+    SdlDumpDataBuffer buffer(area.data(), static_cast<int>(area.size()));
+    o.dumpData(buffer);
+    std::string dumped(buffer.text());
+    for (const char* secret : {"FAC4711", "CMC0815"}) {
+        EXPECT_EQ(t.raw.find(secret), std::string::npos) << secret;
+        EXPECT_EQ(dumped.find(secret), std::string::npos) << secret;
+    }
+    EXPECT_NE(dumped.find("mFac=len=7"), std::string::npos) << dumped;
 }
 
 TEST(ApiTraceTexts, WideTextsFollowTheirRule)

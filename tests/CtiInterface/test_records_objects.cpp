@@ -7,6 +7,7 @@
 #include "CtiInterface/CtiApiObjects.h"
 #include "CtiInterface/CtiCallRequest.h"
 #include "CtiInterface/CTIPartyInfo.h"
+#include "CtiInterface/CtiNewCallEventDump.h"
 #include "Sdl/runtime/SdlDumpDataBuffer.h"
 
 namespace {
@@ -83,7 +84,7 @@ TEST(CtiApiObjects, CopyCompareAndDestroy)
     CCtiApiLineCallHoldRequest copy;
     copy = hold;
     EXPECT_TRUE(copy == hold);
-    EXPECT_EQ(dump(copy), "LineCallHoldRequest id=74 group=5 type=2 RequestID=5 LH=1|2 CH=3|4");
+    EXPECT_EQ(dump(copy), "LineCallHoldRequest id=74 group=5 type=2 RequestID=5 LH=1|2 CH=3|4 mContentId=");
     copy.mApiCallHandle.updateCallLegId(9);
     EXPECT_FALSE(copy == hold);
 
@@ -98,9 +99,9 @@ TEST(CtiApiObjects, CopyCompareAndDestroy)
 
     alignas(CCtiApiLineNewCallEvent) unsigned char storage[sizeof(CCtiApiLineNewCallEvent)];
     auto* event = new (storage) CCtiApiLineNewCallEvent;
-    event->mSessionId.deviceUUID = "device-uuid";
-    event->mSessionId.peerUUID = "peer-uuid";
-    const auto at = reinterpret_cast<unsigned char*>(&event->mSessionId) - storage;
+    event->mApiSessionId.deviceUUID = "device-uuid";
+    event->mApiSessionId.peerUUID = "peer-uuid";
+    const auto at = reinterpret_cast<unsigned char*>(&event->mApiSessionId) - storage;
     event->~CCtiApiLineNewCallEvent();
     auto* session = reinterpret_cast<const CCtiApiSessionID*>(storage + at);
     EXPECT_EQ(session->deviceUUID.mLength, 0u);
@@ -169,4 +170,95 @@ TEST(CtiCallRequest, CountsRetries)
     EXPECT_EQ(redirect.getRequestType(), 42u);
     EXPECT_EQ(redirect.getAppRequestId(), 77u);
     EXPECT_TRUE(redirect.getAppCallHandle() == CCtiApiCallHandle(3, 4));
+}
+
+namespace {
+// A record with the members a new-call event record carries.
+struct NewCallRecord {
+    CTI_UINT dorvaneId = 0;
+    CCtiApiLineHandle lineHandle;
+    CCtiApiGlobalCallHandle globalCallHandle;
+    CCtiApiCallHandle callHandle;
+    CCtiApiCallHandle heldCallHandle;
+    CtiCallState callState = CtiUnknownState;
+    CtiCallReason callReason = static_cast<CtiCallReason>(0);
+    CtiCallOrigin callOrigin = static_cast<CtiCallOrigin>(0);
+    CTIDeviceName deviceName;
+    CTICallingPartyInfo callingPartyInfo;
+    CTICalledPartyInfo calledPartyInfo;
+    CTILastRedirectingPartyInfo lastRedirectingPartyInfo;
+    CTIOriginalCalledPartyInfo originalCalledPartyInfo;
+    CtiUserToUserData userData;
+    CTI_UINT auxilaryData = 0;
+    CTI_UINT farEndpointDorvaneId = 0;
+    CtiEndpointType endpointType = CtiEndpointType_Unknown;
+    bool bRemoteInUse = false;
+    bool bPrivacy = false;
+    bool callPresentable = false;
+    CTI_UINT featurePriority = 0;
+    CtiFeature callWithFeature = 0;
+    CtiApiCallAttributeTypes callAttributeType = 0;
+    CCtiApiLineId lineId;
+    CtiIpAddrMode ipAddrMode = DeviceIpAddrMode_ipv4;
+    bool bIsC = false;
+    CCtiApiCallReference UniqueProtocolCallRef;
+    CTI_ULONG callingPartyIpAddr = 0;
+    CCtiApiIpv6Addr callingPartyIpAddrV6;
+    CCtiApiDeviceCallMultiMediaCap callingPartyMultiMediaCap;
+    CCtiApiDeviceCallMultiMediaCap calledPartyMultiMediaCap;
+    CTI_UINT callingPartyMultiMediaBitMask = 0;
+    CTI_UINT calledPartyMultiMediaBitMask = 0;
+    CCtiApiSessionID sessionId;
+};
+}  // namespace
+
+// Everything before the calling address in the buffer's mode, everything
+// from it on in hexadecimal, and the next dump into the buffer too.
+TEST(CtiApiRecords, NewCallEventDumpTurnsHexadecimalAtTheCallingAddress)
+{
+    NewCallRecord r;
+    r.lineHandle = {1, 3};
+    r.globalCallHandle = {2, 10};
+    r.callHandle = {2, 99};
+    r.heldCallHandle = {2, 98};
+    r.callState = CtiConnectedState;
+    r.callReason = static_cast<CtiCallReason>(12);
+    r.deviceName = "SEP1";
+    r.callingPartyInfo.mDN = "1000";
+    r.callingPartyInfo.mNumberPI = true;
+    r.callingPartyInfo.mPath = 2;
+    r.callingPartyInfo.mHuntMemberInfo.mDn = "4000";
+    r.calledPartyInfo.mDN = "2000";
+    r.featurePriority = 11;
+    r.lineId.mLineDir = "1000";
+    r.callingPartyIpAddr = 0x0A000001;
+    const unsigned char v6[16] = {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    r.callingPartyIpAddrV6.set(v6, sizeof v6);
+    r.callingPartyMultiMediaCap = {12, 1, 2};
+    r.sessionId.deviceUUID = "dev";
+    r.sessionId.peerUUID = "peer";
+
+    static char area[8192];
+    SdlDumpDataBuffer b(area, sizeof(area));
+    dumpNewCallEvent(b, r);
+    EXPECT_EQ(std::string(b.text()),
+              " LH=1|3 GCH=2|10 CH=2|99 Held CH=2|98 State=8(CtiConnectedState) Reason=12 Origin=0 DeviceName=SEP1"
+              " CGPN=[DN=1000 Part= PI=T Name= NamePI=F PU=2 Device= GlblCgpn= HM-DN=4000 HM-Part=]"
+              " CDPN=[DN=2000 Part= PI=F Name= NamePI=F PU=0 Device=]"
+              " LRP=[DN= Part= PI=F Name= NamePI=F] OCDPN=[DN= Part= PI=F Name= NamePI=F]"
+              " AuxData=F FarEndZQId=0 EndpointType=0 RIU=F Privacy=F CallPresent=F FeatPriority=11 Feature=0"
+              " AttrType=0 LineId [DN=1000 Part=] IPAddrMode=0 IsConsCallDueToRollover=F UniqCallRef="
+              " CgpnIPv4Addr=a000001 CgpnIPv6Addr=20 1 d b8 0 0 0 0 0 0 0 0 0 0 0 1 "
+              " CallingMultiMediaCap=cT2 CalledMultiMediaCap=0F0 CallingPartyMultiMediaMask=0"
+              " CalledPartyMultiMediaMask=0 Session-ID: Device= dev; Remote= peer");
+    EXPECT_TRUE(b.mHex);
+
+    r.callState = static_cast<CtiCallState>(19);
+    r.userData.mCount = 16;
+    SdlDumpDataBuffer next(area, sizeof(area));
+    next.mHex = true;
+    dumpNewCallEvent(next, r);
+    std::string text(next.text());
+    EXPECT_NE(text.find(" State=13() "), std::string::npos) << text;
+    EXPECT_NE(text.find(" UserDataCount=10 "), std::string::npos) << text;
 }
