@@ -184,7 +184,7 @@ TEST(SupplementaryNotify, FilledRequestMatchesBytesPackedByHand)
     EXPECT_EQ(back.varSsNotifyReqMsg.featActData.feature[0].ssManager, SdlProcessId(3, 100, 9, 1));
     EXPECT_EQ(back.userData, 0x99u);
     EXPECT_NE(signalTrace(s).find(" NewGCI=(0,5) confPartyInfo not set eventType=1 transId=7 CName=locale: 1 Name:  UnicodeName: "
-                                  "  RName=locale: 1 Name:  UnicodeName:  SGCID=(0,0) SCCT=0 numOGCID=1 OGCID[0]=(0,0) OCCT[0]=0"
+                                  " RName=locale: 1 Name:  UnicodeName:  SGCID=(0,0) SCCT=0 numOGCID=1 OGCID[0]=(0,0) OCCT[0]=0"
                                   " featActData not set."),
               std::string::npos)
         << signalTrace(s);
