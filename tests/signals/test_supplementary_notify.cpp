@@ -262,7 +262,8 @@ TEST(SupplementaryNotify, OptionalPartsFollowTheirPresenceBytes)
     SsNotifyReq held;
     held.varSsNotifyReqMsg.conferencePartyInfoInstance().confId = 3;
     held.varSsNotifyReqMsg.ctiEvent.ctiPartyInfoDataPtr.emplace().ci = 4;
-    SdlByteReader in(bytesOf(SsNotifyReq()));
+    const std::string plain = bytesOf(SsNotifyReq());
+    SdlByteReader in(plain);
     ASSERT_TRUE(held.extract(in));
     EXPECT_FALSE(held.varSsNotifyReqMsg.conferencePartyInfoPtr);
     EXPECT_FALSE(held.varSsNotifyReqMsg.ctiEvent.ctiPartyInfoDataPtr);
