@@ -280,7 +280,7 @@ TEST(SupplementaryNotify, OptionalPartsFollowTheirPresenceBytes)
     EXPECT_EQ(back.varSsNotifyReqMsg.conferencePartyInfoPtr->participantInfo.constRef(0).ci, 6u);
     EXPECT_STREQ(back.varSsNotifyReqMsg.ctiEvent.ctiMonitorUpdateDataPtr->targetDeviceName.c_str(), "md");
     const std::string trace = signalTrace(with);
-    EXPECT_NE(trace.find(" GCI not set.Conf GCI=( 0,0) reSend= 0 MDn= ti=0nd=123pi=0si1 Display= locale: 1"), std::string::npos)
+    EXPECT_NE(trace.find(" GCI not set.Conf GCI=( 0,0) reSend= 0 MDn= ti=1nd=123pi=0si1 Display= locale: 1"), std::string::npos)
         << trace;
     EXPECT_NE(trace.find(" numOfParconf= 1 Controller: Requestor: CTI event not set."), std::string::npos) << trace;
 
@@ -304,7 +304,7 @@ TEST(SupplementaryNotify, ParticipantTraceNeedsDigitsInItsNumber)
     c.trace(t);
     EXPECT_EQ(std::string(b.text()),
               "Conf GCI=( 0,0) reSend= 0 Added  MDn= pi=0si1 Display= locale: 1 Name:  UnicodeName:  pi: 0 ci= 0 numOfParconf= 0"
-              " Controller: Requestor: partyModifiedDn=ti=0nd=42pi=0si1 partyLineCepn= partyDeviceCepn=, partyDisplayNameInfo="
+              " Controller: Requestor: partyModifiedDn=ti=1nd=42pi=0si1 partyLineCepn= partyDeviceCepn=, partyDisplayNameInfo="
               "locale: 1 Name:  UnicodeName:  pi: 0,\tpartyDisplayEncodingType=0, CI=0, state=0, originalCallGCI=(0,0),"
               " needFeatureActData=T callSecurityStatusType=0 isOffnetDevice=F ZQ DevType=0 partitionSearchSpace= partition="
               " supportAlternativeScript=F BridgeParticipantID= dnPatternUsage=2 partyHM-DN=7 partyHM-Part=hp HM-CEPN=");
