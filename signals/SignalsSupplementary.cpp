@@ -5,13 +5,17 @@
 #include "signals/SignalsSupplementaryCallInfo.h"
 #include "signals/SignalsSupplementaryCallOps.h"
 #include "signals/SignalsSupplementaryDeviceAdmin.h"
+#include "signals/SignalsSupplementaryDigitAnalysis.h"
 #include "signals/SignalsSupplementaryHold.h"
 #include "signals/SignalsSupplementaryInfo.h"
 #include "signals/SignalsSupplementaryIntercept.h"
 #include "signals/SignalsSupplementaryManager.h"
+#include "signals/SignalsSupplementaryNotify.h"
 #include "signals/SignalsSupplementaryRedirect.h"
 
 // Registration, in the family's order; the type objects live until the program ends.
+CTI_REGISTER(DaReq);
+CTI_REGISTER(DaRes);
 CTI_REGISTER(SsAssociationInd);
 CTI_REGISTER(SsResetDeviceReq);
 CTI_REGISTER(SsUpdateAudioSourceReq);
@@ -27,9 +31,14 @@ CTI_REGISTER(SsUnregisterRejectionInterceptReq);
 CTI_REGISTER(SsRegisterManagerReq);
 CTI_REGISTER(SsRegisterManagerRes);
 CTI_REGISTER(SsRegisterManagerErr);
+CTI_REGISTER(SsRegisterInterceptReq);
 CTI_REGISTER(SsRegisterInterceptRes);
 CTI_REGISTER(SsRegisterInterceptErr);
+CTI_REGISTER(SsGetSharedResourceReq);
+CTI_REGISTER(SsGetSharedResourceRes);
 CTI_REGISTER(SsGetSharedResourceErr);
+CTI_REGISTER(SsUnregisterInterceptReq);
+CTI_REGISTER(SsReleaseSharedResourceReq);
 CTI_REGISTER(SsRegisterTransactionReq);
 CTI_REGISTER(SsRegisterTransactionRes);
 CTI_REGISTER(SsRegisterTransactionErr);
@@ -71,7 +80,9 @@ CTI_REGISTER(SsRetrieveReq);
 CTI_REGISTER(SsRetrieveRes);
 CTI_REGISTER(SsRetrieveErr);
 CTI_REGISTER(SsDataInd);
+CTI_REGISTER(SsInterceptInd);
 CTI_REGISTER(SsRejectionInterceptInd);
+CTI_REGISTER(SsNotifyReq);
 CTI_REGISTER(SsLDAPChangeUserToDeviceReq);
 CTI_REGISTER(GlobalCallHandleReq);
 CTI_REGISTER(GlobalCallHandleRes);
@@ -90,6 +101,8 @@ CTI_REGISTER(SsOrphanInd);
 const std::vector<const char*>& supplementarySignalNames()
 {
     static const std::vector<const char*> names = {
+        DaReq::myType.name(),
+        DaRes::myType.name(),
         SsAssociationInd::myType.name(),
         SsResetDeviceReq::myType.name(),
         SsUpdateAudioSourceReq::myType.name(),
@@ -105,9 +118,14 @@ const std::vector<const char*>& supplementarySignalNames()
         SsRegisterManagerReq::myType.name(),
         SsRegisterManagerRes::myType.name(),
         SsRegisterManagerErr::myType.name(),
+        SsRegisterInterceptReq::myType.name(),
         SsRegisterInterceptRes::myType.name(),
         SsRegisterInterceptErr::myType.name(),
+        SsGetSharedResourceReq::myType.name(),
+        SsGetSharedResourceRes::myType.name(),
         SsGetSharedResourceErr::myType.name(),
+        SsUnregisterInterceptReq::myType.name(),
+        SsReleaseSharedResourceReq::myType.name(),
         SsRegisterTransactionReq::myType.name(),
         SsRegisterTransactionRes::myType.name(),
         SsRegisterTransactionErr::myType.name(),
@@ -149,7 +167,9 @@ const std::vector<const char*>& supplementarySignalNames()
         SsRetrieveRes::myType.name(),
         SsRetrieveErr::myType.name(),
         SsDataInd::myType.name(),
+        SsInterceptInd::myType.name(),
         SsRejectionInterceptInd::myType.name(),
+        SsNotifyReq::myType.name(),
         SsLDAPChangeUserToDeviceReq::myType.name(),
         GlobalCallHandleReq::myType.name(),
         GlobalCallHandleRes::myType.name(),

@@ -1,8 +1,13 @@
 #pragma once
-// Intercept, rejection-intercept, transaction and shared-resource signals
-// whose payload is a few fixed words: registered only, read, traced and let go.
+// Intercept, rejection-intercept, transaction and shared-resource signals:
+// registered only, read, traced and let go. Most carry a few fixed words;
+// the intercept registrations and indication and the shared-resource
+// requests carry strings, party numbers and records field by field.
 
+#include "signals/SignalsSupplementaryCallOps.h"
 #include "signals/SignalsSupplementaryHold.h"
+#include "signals/SignalsSupplementaryInfo.h"
+#include "signals/ccvalues/CcRouting.h"
 
 enum SsTransactionType : uint32_t { DynamicTransaction = 0, StaticTransaction = 1 };
 // The transactions call control names; carried as numbers.
@@ -76,3 +81,212 @@ CTI_SS_RAW_WORDS_SIGNAL(SsRegisterTransactionRes, 16, kSsBaseTraceFlag);
 CTI_SS_RAW_WORDS_SIGNAL(SsRegisterTransactionErr, 20, kSsBaseTraceFlag);
 CTI_SS_RAW_WORDS_SIGNAL(SsCancelTransactionReq, 24, kSsBaseTraceFlag, &Self::userData);
 CTI_SS_RAW_WORDS_SIGNAL(SsGetSharedResourceErr, 16, kSsBaseTraceFlag);
+
+// ---------------------------------------------------------------- field-wise
+
+enum PropagateFlag : uint32_t { PropagatePattern = 0, NoPropagatePattern = 1, PropagatePatternInLPQ = 2 };
+enum SharedResourceType : uint32_t { NoSharedResource = 0, MulticastPoint = 1, UnicastBridge = 2, OtherSharedResource = 3 };
+enum RequestDeviceType : uint32_t { RequestDeviceType_None = 0, RemoteDestination = 1, CTIRemoteDestination = 2 };
+enum ForkingDevicePosition : uint32_t { Unknown_Side = 0, Own_Side = 1, Peer_Side = 2 };
+// The database layer's countries; carried as numbers.
+enum DBLTypeCountry : uint32_t { COUNTRY_UNITED_STATES = 64 };
+
+struct SsRegisterInterceptReqMsg {
+    uint32_t ssType = 0;
+    uint32_t ssKey = 0;
+    uint32_t ssInterceptPriority = 0;
+    uint32_t ssNode = 0;
+    PropagateFlag propagateFlag = PropagatePattern;
+    SsNotifyType ssNotifyType = SS_INTERCEPT;
+    DVNString fullyQualifiedDirectoryNumberMask;
+    DVNString dialingPlan;
+    DVNString partition;
+    DVNString path;
+    DVNString wh;
+    DVNString voiceMailPilotCss;
+    CiDVNString patternCepn = "ssManager";
+    PartyDisplayNameInfo displayNameInfo;
+    DvnVoiceMailboxNumVar voiceMailboxMask;
+    DvnVoiceMailPilotNumVar voiceMailPilotNum;
+    // The pattern travels before its partition.
+    static constexpr auto wire()
+    {
+        typedef SsRegisterInterceptReqMsg M;
+        return CtiSig::form(CtiSig::raw<24>(&M::ssType, &M::ssKey, &M::ssInterceptPriority, &M::ssNode, &M::propagateFlag,
+                                            &M::ssNotifyType),
+                            CtiSig::fields(&M::fullyQualifiedDirectoryNumberMask, &M::dialingPlan, &M::path, &M::partition,
+                                           &M::wh, &M::voiceMailPilotCss, &M::patternCepn, &M::displayNameInfo,
+                                           &M::voiceMailboxMask, &M::voiceMailPilotNum));
+    }
+};
+
+class SsRegisterInterceptReq : public SdlSignal {
+    CTI_SS(SsRegisterInterceptReq)
+    SsRegisterInterceptReqMsg varSsRegisterInterceptReqMsg;
+    uint32_t userData = 0;
+    static constexpr uint32_t kDataSize = 220;   // whatever the texts hold
+    static constexpr auto wire() { return CtiSig::fields(&Self::userData, &Self::varSsRegisterInterceptReqMsg); }
+    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::varSsRegisterInterceptReqMsg, &Self::trace)); }
+    static void trace(CtiSig::BufferSink& sink, const SsRegisterInterceptReqMsg& m);
+};
+
+struct SsUnregisterInterceptReqMsg : SsTypeKeyNode {
+    DVNString dialingPlan;
+    DVNString partition;
+    DVNString path;
+    static constexpr auto wire()
+    {
+        typedef SsUnregisterInterceptReqMsg M;
+        return CtiSig::form(SsTypeKeyNodeMsg::wire(), CtiSig::fields(&M::dialingPlan, &M::partition, &M::path));
+    }
+};
+
+class SsUnregisterInterceptReq : public SdlSignal {
+    CTI_SS_FLAG(SsUnregisterInterceptReq, kSsBaseTraceFlag)
+    SsUnregisterInterceptReqMsg varSsUnregisterInterceptReqMsg;
+    uint32_t userData = 0;
+    static constexpr auto wire() { return CtiSig::fields(&Self::userData, &Self::varSsUnregisterInterceptReqMsg); }
+    uint32_t statedDataSize() const;
+    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::varSsUnregisterInterceptReqMsg, &Self::trace)); }
+    static void trace(CtiSig::BufferSink& sink, const SsUnregisterInterceptReqMsg& m);
+};
+
+struct SsInterceptIndMsg {
+    SsInterceptIndMsg() { precLvl.precedenceLv = kDefaultPrecedenceLevel; }
+    uint32_t ssType = 0;
+    uint32_t ssKey = 0;
+    uint32_t ssInterceptPriority = 0;
+    uint32_t ssNode = 0;
+    uint32_t ss = 0;
+    SdlProcessId deviceId;
+    bool MLPPEnable = false;
+    uint32_t ignoreInt = 0;
+    Precedence precLvl;
+    SelectFacility selectFacility = NoNeedToSelectFacility;
+    ConfidentialAccessLevelInfo mConfidentialAccessLevelInfo;
+    bool isCallerExternal = false;
+    DVNString matchingInterceptPartition;
+    DVNString matchingInterceptPattern;
+    DVNString matchingDialingPartition;
+    DVNString matchingDialingPattern;
+    CcPtyNum dn;
+    CcPtyNum preTransformedCdpn;
+    CcPtyNum cgpn;
+    DVNString matchingInterceptPatternPkid;
+    GeoLocationInfo geoLocation;
+    DVNString callingUser;
+    ExtRecord extRecord;
+    RoutingDataInfo routingDataInfo;
+    static constexpr auto wire()
+    {
+        typedef SsInterceptIndMsg M;
+        return CtiSig::form(
+            CtiSig::raw<76>(&M::ssType, &M::ssKey, &M::ssInterceptPriority, &M::ssNode, &M::ss, &M::deviceId, &M::MLPPEnable,
+                            &M::ignoreInt, &M::precLvl, &M::selectFacility, &M::mConfidentialAccessLevelInfo),
+            CtiSig::raw<1>(&M::isCallerExternal),
+            CtiSig::fields(&M::matchingInterceptPartition, &M::matchingInterceptPattern, &M::matchingDialingPartition,
+                           &M::matchingDialingPattern, &M::dn, &M::preTransformedCdpn, &M::cgpn,
+                           &M::matchingInterceptPatternPkid, &M::geoLocation, &M::callingUser, &M::extRecord,
+                           &M::routingDataInfo));
+    }
+};
+
+class SsInterceptInd : public SdlSignal {
+    CTI_SS(SsInterceptInd)
+    SsInterceptIndMsg varSsInterceptIndMsg;
+    static constexpr uint32_t kDataSize = 328;   // whatever the record holds
+    static constexpr auto wire() { return CtiSig::fields(&Self::varSsInterceptIndMsg); }
+    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::varSsInterceptIndMsg, &Self::trace)); }
+    static void trace(CtiSig::BufferSink& sink, const SsInterceptIndMsg& m);
+};
+
+struct SsGetSharedResourceReqMsg {
+    SsGetSharedResourceReqMsg() { precLvl.precedenceLv = kDefaultPrecedenceLevel; }
+    uint32_t ssType = 0;
+    uint32_t ssKey = 0;
+    uint32_t ssNode = 0;
+    SharedResourceType sharedResourceType = NoSharedResource;
+    uint32_t numberStreamsRequest = 0;
+    uint32_t bibTargetParty = 0;
+    uint32_t featureId = 0;
+    Precedence precLvl;
+    uint32_t numVideoCapable = 0;
+    uint32_t requestedBibDeviceNodeId = 0;
+    RequestDeviceType requestDeviceType = RequestDeviceType_None;
+    ForkingDevicePosition forkingDevicePosition = Unknown_Side;
+    DBLTypeCountry requestDeviceLocale = COUNTRY_UNITED_STATES;
+    PlayToneDirection playToneDirection = PlayToneDirection_LocalOnly;
+    uint32_t resourceCapability = 0;
+    DVNString mediaGroupListPkid;
+    CiDVNString bibDeviceCepn;
+    DVNString cnfInitiatorDevName;
+    DVNString cnfInitiatorMobileDevName;
+    static constexpr auto wire()
+    {
+        typedef SsGetSharedResourceReqMsg M;
+        return CtiSig::form(
+            CtiSig::raw<64>(&M::ssType, &M::ssKey, &M::ssNode, &M::sharedResourceType, &M::numberStreamsRequest,
+                            &M::bibTargetParty, &M::featureId, &M::precLvl, &M::numVideoCapable, &M::requestedBibDeviceNodeId,
+                            &M::requestDeviceType, &M::forkingDevicePosition, &M::requestDeviceLocale, &M::playToneDirection,
+                            &M::resourceCapability),
+            CtiSig::fields(&M::mediaGroupListPkid, &M::bibDeviceCepn, &M::cnfInitiatorDevName, &M::cnfInitiatorMobileDevName));
+    }
+};
+
+class SsGetSharedResourceReq : public SdlSignal {
+    CTI_SS_FLAG(SsGetSharedResourceReq, kSsBaseTraceFlag)
+    SsGetSharedResourceReqMsg varSsGetSharedResourceReqMsg;
+    uint32_t userData = 0;
+    static constexpr auto wire() { return CtiSig::fields(&Self::userData, &Self::varSsGetSharedResourceReqMsg); }
+    uint32_t statedDataSize() const;
+    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::varSsGetSharedResourceReqMsg, &Self::trace)); }
+    static void trace(CtiSig::BufferSink& sink, const SsGetSharedResourceReqMsg& m);
+};
+
+struct SsGetSharedResourceResMsg : SsTypeKeyNode {
+    uint32_t resourceCapability = 0;
+    bool bibAllocated = false;
+    CcPtyNum dn;
+    DVNString partition;
+    static constexpr auto wire()
+    {
+        typedef SsGetSharedResourceResMsg M;
+        return CtiSig::form(CtiSig::raw<16>(&M::ssType, &M::ssKey, &M::ssNode, &M::resourceCapability), CtiSig::raw<1>(&M::bibAllocated),
+                            CtiSig::fields(&M::dn, &M::partition));
+    }
+};
+
+class SsGetSharedResourceRes : public SdlSignal {
+    CTI_SS_FLAG(SsGetSharedResourceRes, kSsBaseTraceFlag)
+    SsGetSharedResourceResMsg varSsGetSharedResourceResMsg;
+    static constexpr auto wire() { return CtiSig::fields(&Self::varSsGetSharedResourceResMsg); }
+    uint32_t statedDataSize() const;
+    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::varSsGetSharedResourceResMsg, &Self::trace)); }
+    static void trace(CtiSig::BufferSink& sink, const SsGetSharedResourceResMsg& m);
+};
+
+struct SsReleaseSharedResourceReqMsg : SsTypeKeyNode {
+    uint32_t ci = 0;
+    SharedResourceType sharedResourceType = NoSharedResource;
+    CcPtyNum dn;
+    static constexpr auto wire()
+    {
+        typedef SsReleaseSharedResourceReqMsg M;
+        return CtiSig::form(CtiSig::raw<20>(&M::ssType, &M::ssKey, &M::ssNode, &M::ci, &M::sharedResourceType),
+                            CtiSig::fields(&M::dn));
+    }
+};
+
+// The user word travels after the record, unlike the other requests here.
+class SsReleaseSharedResourceReq : public SdlSignal {
+    CTI_SS_FLAG(SsReleaseSharedResourceReq, kSsBaseTraceFlag)
+    SsReleaseSharedResourceReqMsg varSsReleaseSharedResourceReqMsg;
+    uint32_t userData = 0;
+    static constexpr auto wire() { return CtiSig::fields(&Self::varSsReleaseSharedResourceReqMsg, &Self::userData); }
+    uint32_t statedDataSize() const;
+    static constexpr auto bufferDump()
+    {
+        return CtiSig::dump(CtiSig::traced(&Self::varSsReleaseSharedResourceReqMsg, &Self::trace));
+    }
+    static void trace(CtiSig::BufferSink& sink, const SsReleaseSharedResourceReqMsg& m);
+};

@@ -62,6 +62,13 @@ struct RoutingDataInfo {
     std::unique_ptr<RoutingData> mRoutingDataObjPtr;
 };
 
+// An indicator (0 or 1) with a database key, carried through unread.
+struct ExtRecord {
+    uint32_t indicator = 0;
+    DVNString key;
+    static constexpr auto wire() { return CtiSig::fields(&ExtRecord::indicator, &ExtRecord::key); }
+};
+
 enum SsNotifyType : uint32_t { SS_NOTIFY_NONE = 0, SS_INTERCEPT = 1, SS_MONITOR = 2 };
 
 // A digit-analysis notify pattern: a fixed part, then six texts.

@@ -106,3 +106,20 @@ inline void checkFamilyRow(const SsCase& c)
     EXPECT_EQ(bytesOf(*copy), bytes);
     EXPECT_EQ(signalTrace(*copy), signalTrace(*filled));
 }
+
+// Pieces of hand-packed payloads: an absent party number (presence word 0,
+// presentation 0, screening 1), a display name of locale 1 with two empty
+// texts, and n empty short texts.
+inline Packed& noParty(Packed& p)
+{
+    return p.u32(0).u32(0).u8(1);
+}
+inline Packed& noName(Packed& p)
+{
+    return p.u32(1).u16(0).u16(0);
+}
+inline Packed& emptyTexts(Packed& p, int n)
+{
+    for (int k = 0; k < n; ++k) p.u16(0);
+    return p;
+}

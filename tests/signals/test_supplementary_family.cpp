@@ -160,3 +160,24 @@ TEST(SupplementaryFamily, TraceNumbersFollowTheHexFlag)
     s.dumpData(full);
     EXPECT_EQ(full.text(), "");
 }
+
+TEST(SupplementaryFamily, AllEightyThreeNamesCreateSignalsOfKindZeroInRegistrationOrder)
+{
+    const std::vector<const char*>& names = supplementarySignalNames();
+    ASSERT_EQ(names.size(), 83u);
+    EXPECT_STREQ(names.front(), "DaReq");
+    EXPECT_STREQ(names[68], "SsNotifyReq");
+    EXPECT_STREQ(names.back(), "SsOrphanInd");
+    for (size_t k = 0; k < names.size(); ++k) {
+        SCOPED_TRACE(names[k]);
+        const SdlSignalType* type = SdlSignalType::find(names[k]);
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(type->kind(), kStandardSignal);
+        std::unique_ptr<SdlSignal> s(type->create());
+        ASSERT_NE(s, nullptr);
+        EXPECT_STREQ(s->mSignalName, names[k]);
+        if (k > 0) {
+            EXPECT_GT(type->signalId(), SdlSignalType::find(names[k - 1])->signalId());
+        }
+    }
+}
