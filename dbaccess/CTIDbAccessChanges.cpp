@@ -28,6 +28,23 @@ DeviceLoginStatus emStatusOf(const CtiDBDeviceInfo& device)
     return device.mDBLoginUserId.length() > 0 ? DeviceLoginStatus_Login : DeviceLoginStatus_LogoutWithProfile;
 }
 
+// A model's static information; CTI-capable when it is known and allows
+// CTI control.
+struct ModelInfo {
+    std::string typeName;
+    DBLTypeVtxClass vtxClass = VTX_CLASS_NOT_APPLICABLE;
+    CTIDeviceSupportsFeature features = 0;
+    bool ctiCapable = false;
+};
+
+ModelInfo modelInfo(const DbAccess& caches, DeviceType model, DBLTypeProduct product, CtiDeviceProtocolType protocol)
+{
+    ModelInfo m;
+    m.ctiCapable = caches.GetDeviceStaticInfo(model, product, protocol, m.typeName, m.vtxClass, m.features) &&
+                   supportsFeature(m.features, CTIControlled);
+    return m;
+}
+
 SdlProcessId deviceLineMgr() { return SdlProcessId(kDeviceLineMgrProcess); }
 
 }  // namespace
@@ -62,16 +79,12 @@ void CTIDbAccess::sendIntercomLineChange(const CTIDB_PkID& devicePkid, bool adde
 void CTIDbAccess::ready_CtiDbDeviceConfigurationChangeNotify(SdlSignal& s)
 {
     auto& n = static_cast<CtiDbDeviceConfigurationChangeNotify&>(s);
-    std::string typeName;
-    DBLTypeVtxClass vtx = VTX_CLASS_NOT_APPLICABLE;
-    CTIDeviceSupportsFeature features = 0;
-    if (!mDbAccess.GetDeviceStaticInfo(n.mDeviceType, n.mProduct, n.mProtocol, typeName, vtx, features) ||
-        !supportsFeature(features, CTIControlled))
-        return;
+    const ModelInfo model = modelInfo(mDbAccess, n.mDeviceType, n.mProduct, n.mProtocol);
+    if (!model.ctiCapable) return;
     mDbAccess.UpdateDeviceInfo(n);
-    n.mDeviceTypeName = typeName.c_str();
-    n.mDeviceVTXClass = vtx;
-    n.mSupportsFeature = features;
+    n.mDeviceTypeName = model.typeName.c_str();
+    n.mDeviceVTXClass = model.vtxClass;
+    n.mSupportsFeature = model.features;
     n.mIpAddrMode = mDbAccess.GetIpAddressingMode(text(n.mCommonDeviceConfigPkid));
     if (mDbAccess.UpdateDeviceDNDOption(n)) sendDndOptionChanged(this, text(n.mDeviceName), n.mDNDOption);
     output(n, deviceLineMgr());
@@ -520,12 +533,7 @@ void CTIDbAccess::updateDbCacheForEMDevice(CtiDeviceLineInfoUpdateCacheNotify& n
 void CTIDbAccess::updateDbCacheForAppAcquiredDevice(const CtiDeviceLineInfoUpdateCacheNotify& notice)
 {
     const CtiDBDeviceInfo& device = notice.mDeviceInfo;
-    std::string typeName;
-    DBLTypeVtxClass vtx = VTX_CLASS_NOT_APPLICABLE;
-    CTIDeviceSupportsFeature features = 0;
-    if (!mDbAccess.GetDeviceStaticInfo(device.mDBDeviceType, device.mProduct, device.mProtocol, typeName, vtx, features) ||
-        !supportsFeature(features, CTIControlled))
-        return;
+    if (!modelInfo(mDbAccess, device.mDBDeviceType, device.mProduct, device.mProtocol).ctiCapable) return;
     if (mDbAccess.AddDeviceToCache(text(device.mDBpkID), device, notice.mDeviceLocale,
                                    text(notice.mCommonDevConfigPkid), text(notice.mCommonPhoneConfigPkid)))
         traceText(CtiTrace, Level::Error,
