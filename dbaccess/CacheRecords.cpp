@@ -95,6 +95,18 @@ CtiDBAccessLineInfo lineRecordFrom(const CtiDBLineInfo& element)
     return r;
 }
 
+CtiDBAccessLineInfo fullLineRecordFrom(const CtiDBLineInfo& element)
+{
+    CtiDBAccessLineInfo r = lineRecordFrom(element);
+    r.mLinePartitionPkid = element.mLinePartitionPkid.c_str();
+    r.mIntercomDefDevPkID = element.mIComDefDevPkid.c_str();
+    const CCtiApiIntercomSpeeddial& sd = element.mLineInfo.intercomSpeeddial;
+    r.mIntercomDBSpeeddialDN = sd.mSpeeddial.c_str();
+    r.mIntercomDBSpeeddialName = sd.mSpeeddialName.c_str();
+    r.mUnicodeIntercomDBSpeeddialName = static_cast<const wchar_t*>(sd.mSpeeddialUnicodeName);
+    return r;
+}
+
 CtiDBAccessDeviceInfoLiteWithDP::CtiDBAccessDeviceInfoLiteWithDP(CTIDB_DeviceName name, CTIDB_PkID pkid,
                                                                  bool restricted,
                                                                  const unsigned long (&nodes)[kPoolNodes])

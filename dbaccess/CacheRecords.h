@@ -120,6 +120,9 @@ CtiDBAccessDeviceInfo deviceRecordFrom(const CtiDBDeviceInfo& device, DBLTypeUse
 // A line record from a line as the procedures read it; the device-numplan
 // key, partition key and intercom fields stay as the caller sets them.
 CtiDBAccessLineInfo lineRecordFrom(const CtiDBLineInfo& line);
+// The same with the partition key, the intercom default device and speed
+// dial the line carries: the whole record a notice or a fill row gives.
+CtiDBAccessLineInfo fullLineRecordFrom(const CtiDBLineInfo& line);
 
 struct CtiDBVoiceMailProfileInfo {
     CTIDB_LineDir mVMPilotDir;

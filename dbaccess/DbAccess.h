@@ -16,6 +16,7 @@
 #include "dbaccess/DeviceStaticInfo.h"
 #include "dbaccess/LocaleUtil.h"
 #include "dbaccess/UserCache.h"
+#include "signals/SignalsChangeNotify.h"
 #include "signals/SignalsDbRemoteDestinations.h"
 
 class SdlProcessBase;
@@ -93,6 +94,112 @@ public:
     bool updateRerouteCSS(const CTIDB_DeviceName& deviceName, const CTIDB_PkID& rerouteCSS);
     bool GetDevicePkidGivenDeviceName(const CTIDB_DeviceName& name, CTIDB_PkID& out) const;
 
+    // ---- Change operations (dbaccess/DbAccessChanges.cpp) -------------------
+    // Composites: a pkid that is not a cached device is taken as a profile
+    // where the operation allows it; false when nothing could be changed.
+    bool AddLineToDevice(const CTIDB_PkID& devicePkid, const CTIDB_PkID& devNumPlanPkid,
+                         const CtiDBAccessLineInfo& line);
+    bool DeleteLineFromDevice(const CTIDB_PkID& devicePkid, const CTIDB_PkID& devNumPlanPkid);
+    // The first 36 lines of the list replace or join the device's.
+    bool UpdateLineInfoForDevice(const CTIDB_PkID& devicePkid, const std::vector<CtiDBLineInfo>& lines,
+                                 bool profileLines);
+    // locale and the two configuration pkids do not change what is stored.
+    bool AddDeviceToCtrlList(const CTIDB_PkID& devicePkid, const CtiDBDeviceInfo& device, const CTIDB_PkID& userPkid,
+                             DBLTypeUserLocale locale, const CTIDB_PkID& cdcPkid, const CTIDB_PkID& cpcPkid);
+    bool DeleteDeviceFromCtrlList(const CTIDB_PkID& devicePkid, const CTIDB_PkID& userPkid);
+    bool DeleteDeviceFromCache(const CTIDB_DeviceName& deviceName, const CTIDB_PkID& devicePkid);
+    bool UpdateDeviceInfo(CtiDbDeviceConfigurationChangeNotify notice);
+    bool UpdateDeviceLineInfoForEMLoginLogout(const CtiDeviceLineInfoUpdateCacheNotify& notice);
+
+    // Devices.
+    bool AddDeviceToCache(const CTIDB_PkID& devicePkid, const CtiDBDeviceInfo& info, DBLTypeUserLocale locale,
+                          const CTIDB_PkID& cdcPkid, const CTIDB_PkID& cpcPkid);
+    bool GetDeviceStaticInfo(DeviceType model, DBLTypeProduct product, CtiDeviceProtocolType protocol,
+                             std::string& deviceTypeName, DBLTypeVtxClass& vtxClass,
+                             CTIDeviceSupportsFeature& features) const;
+    bool IsDevicePkidInCache(const CTIDB_PkID& pkid) const;
+    // The empty text when the device is not cached.
+    CTIDB_DeviceName GetDeviceNameFromPkid(const CTIDB_PkID& devicePkid);
+    void DeleteDeviceForEMCC(const CTIDB_PkID& devicePkid);
+    bool UpdateDeviceDNDOption(CtiDbDeviceConfigurationChangeNotify& notice);
+    bool UpdateDeviceDNDOptionChangeForProfile(CtiDbDNDOptionChangeForProfileNotify& notice);
+    bool UpdateDeviceDNDStatus(CtiDbDeviceDNDStatusChangeNotify& notice);
+    int UpdateCommonDeviceConfig(CtiDbChangeCDCChangedNotify& notice);
+    bool DeleteCommonDeviceConfig(CtiDbChangeCDCDeletedNotify& notice);
+    int sendIpAddressingModeChangeNotification(CtiDbChangeCDCChangedNotify& notice);
+    DBLTypeIPAddressingMode GetIpAddressingMode(const CTIDB_PkID& cdcPkid);
+    bool UpdateCPC(CtiDbChangeCPCChangedNotify& notice);
+
+    // Lines, templates, voice mail.
+    bool GetLineInfo(const CTIDB_PkID& devNumPlanPkid, CtiDBAccessLineInfo& out) const;
+    int UpdatePhoneTemplateInfo(const CTIDB_PkID& templatePkid, const CtiDBAccessPhoneButtonInfo* buttons,
+                                size_t count);
+    int DeletePhoneTemplateInfo(const CTIDB_PkID& templatePkid);
+    bool UpdateVMProfile(const CTIDB_PkID& numPlanPkid, const CTIDB_PkID& profilePkid);
+    int UpdateVMPilotForVMProfile(const CTIDB_PkID& profilePkid, const CTIDB_PkID& pilotPkid,
+                                  const CTIDB_LineDir& pilotDN, bool isDefault);
+    int UpdateVMPilot(const CTIDB_PkID& pilotPkid, const CTIDB_LineDir& pilotDN);
+    bool DeleteVMProfile(const CTIDB_PkID& profilePkid);
+    bool UpdatePickupGroupInfo(const CCtiApiCtiLineDir& oldDN, const CCtiApiPartition& oldPartition,
+                               const CCtiApiCtiLineDir& newDN, const CCtiApiPartition& newPartition);
+    bool UpdatePGInfoForLine(const CTIDB_PkID& linePkid, const CCtiApiCtiLineDir& dn,
+                             const CCtiApiPartition& partition);
+    bool UpdateLineParitionInfo(const CTIDB_PkID& numPlanPkid, const CTIDB_PkID& partitionPkid,
+                                const CTIDB_Partition& partitionName);
+    bool UpdatePartitionToCache(const CTIDB_PkID& partitionPkid, const CTIDB_Partition& partitionName);
+    bool UpdateCallFwdCSS(const CTIDB_PkID& linePkid, const CTIDB_PkID& css);
+    bool UpdateCallFwdsCSS(const CTIDB_PkID& linePkid, const CTIDB_PkID& css);
+    bool UpdateActivationPolicy(const CTIDB_PkID& linePkid, uint32_t policy);
+    bool UpdateRecordingInfoToLine(const CTIDB_PkID& devNumPlanPkid, uint32_t flag);
+    bool UpdateSpeeddial(const CTIDB_PkID& linePkid, const CCtiApiCtiLineDir& dn, const CCtiApiLineDirName& name,
+                         const CCtiApiUnicodeLineDirName& unicodeName);
+    // The old default device's record first, then the new one's.
+    int UpdateIntercomDefDev(const CTIDB_PkID& linePkid, const CTIDB_PkID& oldDevicePkid,
+                             const CTIDB_PkID& newDevicePkid);
+    bool UpdateDeviceProfileLinesForEMLoginLogout(const CTIDB_PkID& devicePkid, const std::vector<CtiDBLineInfo>& lines,
+                                                  uint32_t linesSentSoFar);
+
+    // Remote destinations.
+    bool AddRemoteDestinationInfoForDevice(const CTIDB_PkID& devicePkid,
+                                           const std::vector<CtiDBRemoteDestinationInfo>& entries);
+    bool AddRemoteDestinationInformation(const CTIDB_PkID& devicePkid, const CTIDB_PkID& rdPkid,
+                                         const CTIDB_RemoteDestinationName& name);
+    bool AddRemoteDestinationDynamicInformation(const CTIDB_PkID& rdPkid, const CTIDB_RdDPkId& rdDPkid, bool isActive,
+                                                const CTIDB_RemoteDestinationNumber& number);
+    bool UpdateRemoteDestinationNumber(const CTIDB_PkID& rdPkid, const CTIDB_RemoteDestinationNumber& number);
+    bool UpdateActiveRd(const CTIDB_PkID& rdPkid, bool isActive);
+    bool UpdateRdName(const CTIDB_PkID& rdPkid, const CTIDB_RemoteDestinationName& name);
+    bool DeleteRdFromDevice(const CTIDB_PkID& devicePkid, const CTIDB_PkID& rdPkid);
+    bool GetDevicePkidFromRdPkid(CTIDB_PkID& devicePkid, const CTIDB_PkID& rdPkid) const;
+
+    // Users, their subscriptions, controlled profiles and logged-in devices.
+    CTIDB_LoginUserId GetLoginUserIdFromPkid(const CTIDB_PkID& userPkid);
+    void UpdateUserToCache(const CTIDB_PkID& userPkid, bool bEndUser, const CTIDB_UserSettings& settings);
+    bool DeleteUserFromCache(const CTIDB_PkID& userPkid);
+    void UpdateUserIdToCache(const CTIDB_PkID& userPkid, bool bEndUser, const CTIDB_LoginUserId& oldId,
+                             const CTIDB_LoginUserId& newId);
+    bool AddUserSubscriptionForChangeNotification(const CTIDB_LoginUserId& userId);
+    bool RemoveUserSubscriptionForChangeNotification(const CTIDB_LoginUserId& userId);
+    bool SubscriptionExistsForUserChangeNotification(const CTIDB_PkID& userPkid) const;
+    bool UpdateProfileInfo(const CTIDB_PkID& profilePkid, const CTIDB_DeviceName& profileName);
+    bool AddProfileToCtrlList(const CTIDB_PkID& profilePkid, const CTIDB_DeviceName& profileName,
+                              const CTIDB_PkID& userPkid);
+    bool DeleteProfileAndAssociatedDevicesFromCtrlList(const CTIDB_PkID& profilePkid,
+                                                       const CTIDB_DeviceName& profileName,
+                                                       const CTIDB_PkID& userPkid);
+    bool AddDeviceToProfileLoggedInDeviceList(const CTIDB_PkID& userPkid, const CTIDB_PkID& profilePkid,
+                                              const CtiDBDeviceInfoLite& device);
+    bool UpdateLoggedInDeviceForEMLoginLogout(const CtiDBDeviceInfo& device, const CTIDB_PkID& emUserPkid);
+
+    // Device pools, call-control groups, dial rules.
+    bool InsertOrUpdateDevicePool(const CtiDbChangeDevicePoolUpdatedNotify& notice);
+    bool DeleteDevicePool(const CTIDB_PkID& poolPkid);
+    bool DeleteZQGroup(const CTIDB_PkID& groupPkid);
+    bool DeleteZQGroupMember(const CTIDB_PkID& memberPkid);
+    bool InsertZQGroupMember(const CTIDB_PkID& memberPkid, const CTIDB_PkID& groupPkid, const CTIDB_PkID& serverPkid,
+                             int priority, const std::string& serverName, int nodeId);
+    void UpdateAppDialRulesCache(const std::vector<CtiADRInfo>& rules);
+
     // The caches, for the cache process's own tests and dumps.
     const CTIDeviceLineCache& deviceLineCache() const { return mDeviceLineCache; }
     const CTIUserCache& userCache() const { return mUserCache; }
@@ -103,6 +210,10 @@ private:
     bool poolNodesOf(const char* qualifiedName, const std::string& deviceName, const CTIDB_PkID& devicePkid,
                      bool& restricted, unsigned long (&nodes)[CtiDBAccessDeviceInfoLiteWithDP::kPoolNodes]);
     CtiLineData lineDataOf(const CtiDBAccessDeviceInfo& device, const CtiDBAccessLineInfo& line, bool profileLine);
+    // apply(device, false) on a cached device; otherwise apply(device, true)
+    // on each device the profile is logged in on, the last call's result.
+    template <class Apply>
+    bool onDeviceOrProfile(const CTIDB_PkID& pkid, Apply apply);
 
 public:
     mutable CtiLogStream CtiTrace;

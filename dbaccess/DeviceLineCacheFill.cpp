@@ -109,13 +109,7 @@ bool lineOfRow(const odbc::ResultSet& row, bool profileQuery, CTIDB_PkID& key, C
                             element))
         return false;
     key = element.mDevNumPlanPkid.c_str();
-    line = lineRecordFrom(element);
-    line.mLinePartitionPkid = element.mLinePartitionPkid.c_str();
-    line.mIntercomDefDevPkID = element.mIComDefDevPkid.c_str();
-    const CCtiApiIntercomSpeeddial& sd = element.mLineInfo.intercomSpeeddial;
-    line.mIntercomDBSpeeddialDN = sd.mSpeeddial.c_str();
-    line.mIntercomDBSpeeddialName = sd.mSpeeddialName.c_str();
-    line.mUnicodeIntercomDBSpeeddialName = static_cast<const wchar_t*>(sd.mSpeeddialUnicodeName);
+    line = fullLineRecordFrom(element);
     line.mPickupGroupDN = row.getString("PGDN");
     line.mPickupGroupPartition = row.getString("PGPartition");
     return true;
