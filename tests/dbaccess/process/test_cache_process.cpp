@@ -10,7 +10,7 @@
 #include "signals/SignalsCTIDatabase.h"
 #include "signals/SignalsPlxrProvider.h"
 #include "signals/SignalsZQStationLineDevice.h"
-#include "tests/dbaccess/CacheProcessFixture.h"
+#include "tests/dbaccess/process/CacheProcessFixture.h"
 
 namespace {
 
