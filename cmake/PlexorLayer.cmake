@@ -37,6 +37,9 @@ function(plexor_layer_tests target)
   add_executable(${target} ${srcs})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${L_DEPS} plexor_support GTest::gtest GTest::gmock GTest::gtest_main)
+  # Each test runs as a process of its own: a fixed-address executable starts
+  # without relocating the sanitizers' millions of data records first.
+  target_link_options(${target} PRIVATE -no-pie)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT 300 ENVIRONMENT "PLEXOR_TEST_BUILD_DIR=${PROJECT_BINARY_DIR}")
 endfunction()

@@ -1,5 +1,5 @@
 #pragma once
-// A test program's certificate authority and its issue, made once in a
+// A test program's certificate authority and its issue, in a
 // private folder with the openssl command (argument vectors, no shell): a
 // CA and a trust folder hashed for lookup, a server certificate for
 // "localhost" and 127.0.0.1 whose key has a pass phrase, a client
@@ -9,6 +9,7 @@
 // child the test stops itself.
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -180,11 +181,9 @@ inline bool issue(Certs& c, const std::string& name, const std::string& subject,
            ossl(c, {"x509", "-in", pem, "-outform", "DER", "-out", c.dir + "/" + name + ".der"});
 }
 
-inline void make(Certs& c)
+// Makes the whole issue in c.dir; c.ok tells whether every step worked.
+inline void generate(Certs& c)
 {
-    char tmpl[] = "/tmp/plexor-certs-XXXXXX";
-    if (!mkdtemp(tmpl)) return;
-    c.dir = tmpl;
     c.log = c.dir + "/openssl.log";
     const std::string d = c.dir;
     c.caPem = d + "/ca.pem";
@@ -209,28 +208,83 @@ inline void make(Certs& c)
                        c.caPem}) &&
               ossl(c, {"ca", "-config", d + "/ca.cnf", "-gencrl", "-keyfile", c.caKey, "-cert", c.caPem, "-out",
                        d + "/crl.pem"});
+    ok = ok && mkdir((d + "/trust").c_str(), 0700) == 0 && mkdir((d + "/empty-trust").c_str(), 0700) == 0;
+    writeFile(d + "/trust/ca.pem", readFile(c.caPem));
+    ok = ok && ossl(c, {"rehash", d + "/trust"});
+    writeFile(d + "/verifier.srp", "");
+    ok = ok && ossl(c, {"srp", "-srpvfile", d + "/verifier.srp", "-add", "-passout", "pass:" + c.srpPassword,
+                        c.srpUser});
+    c.ok = ok;
+}
+
+// The paths of an issue that lies in c.dir.
+inline void name(Certs& c)
+{
+    const std::string d = c.dir;
+    c.log = d + "/openssl.log";
+    c.caPem = d + "/ca.pem";
+    c.caKey = d + "/ca.key";
     c.trustDir = d + "/trust";
     c.emptyTrustDir = d + "/empty-trust";
-    ok = ok && mkdir(c.trustDir.c_str(), 0700) == 0 && mkdir(c.emptyTrustDir.c_str(), 0700) == 0;
-    writeFile(c.trustDir + "/ca.pem", readFile(c.caPem));
-    ok = ok && ossl(c, {"rehash", c.trustDir});
     c.srpVerifier = d + "/verifier.srp";
-    writeFile(c.srpVerifier, "");
-    ok = ok && ossl(c, {"srp", "-srpvfile", c.srpVerifier, "-add", "-passout", "pass:" + c.srpPassword, c.srpUser});
     c.crlPem = d + "/crl.pem";
-    for (const char* n : {"server", "client", "revoked"}) {
-        (n == std::string("server") ? c.serverPem : n == std::string("client") ? c.clientPem : c.revokedPem) =
-            d + "/" + n + ".pem";
-    }
+    c.serverPem = d + "/server.pem";
     c.serverDer = d + "/server.der";
     c.serverKey = d + "/server.key";
+    c.clientPem = d + "/client.pem";
     c.clientDer = d + "/client.der";
     c.clientKey = d + "/client.key";
+    c.revokedPem = d + "/revoked.pem";
     c.revokedDer = d + "/revoked.der";
     c.revokedKey = d + "/revoked.key";
     c.strangerPem = d + "/stranger.pem";
     c.strangerKey = d + "/stranger.key";
-    c.ok = ok;
+}
+
+inline void removeTree(const std::string& dir);
+
+// RSA keys take seconds to make, and every test is a program of its own: the
+// issue is made once per build folder, under a lock, and each program copies
+// it into its private folder. It is made again once half its validity is gone.
+inline bool copyShared(const std::string& buildDir, const std::string& into)
+{
+    const std::string shared = buildDir + "/test-certs", stamp = shared + "/made";
+    const int lock = open((shared + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (lock < 0 || flock(lock, LOCK_EX) != 0) {
+        if (lock >= 0) close(lock);
+        return false;
+    }
+    struct stat made {};
+    bool fresh = stat(stamp.c_str(), &made) == 0 && std::time(nullptr) - made.st_mtime < 12 * 3600;
+    if (!fresh) {
+        Certs fromScratch;
+        char tmpl[] = "/tmp/plexor-certs-XXXXXX";
+        if (mkdtemp(tmpl)) {
+            fromScratch.dir = tmpl;
+            generate(fromScratch);
+            run({"rm", "-rf", "--", shared}, "/dev/null");
+            fresh = fromScratch.ok && run({"cp", "-a", "--", fromScratch.dir, shared}, "/dev/null") == 0;
+            if (fresh) writeFile(stamp, "");
+            removeTree(fromScratch.dir);
+        }
+    }
+    const bool copied = fresh && run({"cp", "-a", "--", shared + "/.", into}, "/dev/null") == 0;
+    close(lock);
+    return copied;
+}
+
+inline void make(Certs& c)
+{
+    char tmpl[] = "/tmp/plexor-certs-XXXXXX";
+    if (!mkdtemp(tmpl)) return;
+    c.dir = tmpl;
+    const char* build = std::getenv("PLEXOR_TEST_BUILD_DIR");
+    if (build && *build && copyShared(build, c.dir)) {
+        c.ok = true;
+    } else {
+        generate(c);
+    }
+    name(c);
 }
 
 inline void removeTree(const std::string& dir)
