@@ -157,18 +157,6 @@ private:
     EVP_PKEY* mKey = nullptr;
 };
 
-bool canConnect(unsigned port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(fd);
-    return ok;
-}
-
 std::string urlOf(unsigned port) { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
 
 // The test's CA, its certificates and the responders, made once.
@@ -251,8 +239,10 @@ struct OcspWorld {
              issue("stuck", "1007", urlOf(stuck.port())) && issue("secure", "1008", "https://127.0.0.1:1/") &&
              issue("no-responder", "1009", "") && issue("stranger", "1010", urlOf(mainPortNumber), true) &&
              issue("stale", "1011", urlOf(stale.port())) && issue("other-nonce", "1012", urlOf(otherNonce.port())) &&
-             stale.start(caPem, caKey) && otherNonce.start(caPem, caKey) &&
-             eventually([&] { return canConnect(mainPortNumber) && canConnect(foreignPortNumber); });
+             stale.start(caPem, caKey) && otherNonce.start(caPem, caKey);
+        // No connect to see whether the responders listen: their ACCEPT line
+        // says so, and `openssl ocsp` serves one connection at a time and
+        // never leaves one that ended without a request.
     }
     ~OcspWorld()
     {
@@ -300,7 +290,7 @@ protected:
     }
 };
 
-TEST_F(Ocsp, DISABLED_TheResponderAndTheTrustFolderDecide)
+TEST_F(Ocsp, TheResponderAndTheTrustFolderDecide)
 {
     TestRuntime rt;
     DirectoryChecks checks(limited());
@@ -383,7 +373,7 @@ CtiLoginCheckReq ticketLogin(const wchar_t* user, uint32_t sequence, const std::
     return req;
 }
 
-TEST_F(Ocsp, DISABLED_AGoodLoginWithACertificateIsCheckedAndARevokedOneRefused)
+TEST_F(Ocsp, AGoodLoginWithACertificateIsCheckedAndARevokedOneRefused)
 {
     authtest::DirectoryRig rig(acceptingTickets());
     ASSERT_TRUE(rig.started);
@@ -413,7 +403,7 @@ TEST_F(Ocsp, DISABLED_AGoodLoginWithACertificateIsCheckedAndARevokedOneRefused)
     EXPECT_EQ(rig.rt.log.count("OCSP Revocation Check - Start"), 5);
 }
 
-TEST_F(Ocsp, DISABLED_TheSessionsCheckIsAnsweredOnlyWhenItFails)
+TEST_F(Ocsp, TheSessionsCheckIsAnsweredOnlyWhenItFails)
 {
     authtest::DirectoryRig rig(acceptingTickets());
     ASSERT_TRUE(rig.started);

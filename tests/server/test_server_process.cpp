@@ -1,171 +1,16 @@
 // The real plexor program under a private installation root: the exit
-// status of each start-up failure that outside state can cause, and a
-// SIGTERM that ends a running server with status 0.
+// status of each start-up failure that outside state can cause, a SIGTERM
+// that ends a running server with status 0, and the demo user's login.
 
-#include <gtest/gtest.h>
+#include "tests/server/ServerProcessFixture.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <optional>
-#include <sstream>
-#include <string>
-#include <vector>
 
 #include "Sdl/runtime/PlexorRoot.h"
-#include "auth/DVNEncryption.h"
 #include "db/MmmanService.h"
-#include "platform/dbl/Connector.h"
-#include "platform/dbl/SchemaLoader.h"
-#include "support/BuildDir.h"
-#include "support/Eventually.h"
 #include "platform/IpPrefsService.h"
-#include "tests/support/ScopedEnv.h"
-#include "tests/support/pg/ConfigDatabase.h"
-#include "tests/support/qbe/QbeTestClient.h"
-#include "tools/initdb/DemoUser.h"
 
-namespace fs = std::filesystem;
-
-namespace {
-
-constexpr int kOpenFailed = 255;
-constexpr int kCaughtSignalsBase = 16;
-constexpr const char* kCertificate = "/usr/local/zq/.security/Dorvane/certs/Dorvane.der";
-
-class ServerProcess : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        char folder[] = "/tmp/plexor-server-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        mRoot = folder;
-        mProgram = plexor::test::buildDir() + "/server/plexor";
-        ASSERT_TRUE(fs::exists(mProgram)) << mProgram;
-    }
-    void TearDown() override
-    {
-        if (mPid > 0) {
-            kill(mPid, SIGKILL);
-            waitpid(mPid, nullptr, 0);
-        }
-        std::error_code ignored;
-        fs::remove_all(mRoot, ignored);
-    }
-
-    std::string underRoot(const std::string& absolute) const { return mRoot + absolute; }
-
-    void writeFile(const std::string& absolute, const std::string& bytes, mode_t mode = 0644)
-    {
-        const std::string path = underRoot(absolute);
-        fs::create_directories(fs::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-        chmod(path.c_str(), mode);
-    }
-
-    // The embedded database the server opens, seeded with this node name
-    // (empty: this host's), then changed by the statements.
-    void prepareDatabase(const std::string& nodeName, const std::vector<std::string>& statements = {})
-    {
-        plexor::test::ScopedEnv root("PLEXOR_ROOT", mRoot.c_str());
-        const std::string connection =
-            dbl::SchemaLoader::ensureSqliteDatabase(dbl::SchemaLoader::embeddedDatabaseFile(), nodeName);
-        dbl::Connector c(connection, dbl::COMMIT_UNCOMMITTED_TRANSACTION);
-        for (const std::string& s : statements) c.executeUpdate(s);
-    }
-
-    void start(const std::string& program)
-    {
-        const std::string out = underRoot("/server-output.txt");
-        mPid = fork();
-        ASSERT_GE(mPid, 0);
-        if (mPid == 0) {
-            setenv("PLEXOR_ROOT", mRoot.c_str(), 1);
-            unsetenv("PLEXOR_DB");
-            unsetenv("PLEXOR_DB_PUBLISHER");
-            for (const auto& [name, value] : mEnv) setenv(name.c_str(), value.c_str(), 1);
-            const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (fd >= 0) {
-                dup2(fd, STDOUT_FILENO);
-                close(fd);
-            }
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    void start() { start(mProgram); }
-    // Runs a tool of the installation under the root to its end.
-    int runToEnd(const std::string& program)
-    {
-        start(program);
-        return exitStatus();
-    }
-
-    // The exit status, or -1 when it ended otherwise or not in time.
-    int exitStatus()
-    {
-        int status = 0;
-        const bool ended = eventually([&] { return waitpid(mPid, &status, WNOHANG) == mPid; }, 60000,
-                                      std::chrono::milliseconds(10));
-        if (!ended) return -1;
-        mPid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    std::string output() const
-    {
-        std::ifstream in(underRoot("/server-output.txt"));
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    // True once the running server has its SIGTERM handler in place.
-    bool catchesSigterm() const
-    {
-        std::ifstream status("/proc/" + std::to_string(mPid) + "/status");
-        std::string line;
-        while (std::getline(status, line)) {
-            if (line.rfind("SigCgt:", 0) != 0) continue;
-            const unsigned long long mask = std::strtoull(line.c_str() + 7, nullptr, kCaughtSignalsBase);
-            return (mask >> (SIGTERM - 1)) & 1u;
-        }
-        return false;
-    }
-
-    std::string mRoot;
-    std::string mProgram;
-    pid_t mPid = -1;
-    std::vector<std::pair<std::string, std::string>> mEnv;   // set in the server's environment
-};
-
-// A loopback port nobody listens on at the moment of asking.
-unsigned freePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    unsigned port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    close(fd);
-    return port;
-}
-
-}  // namespace
+using namespace servertest;
 
 TEST_F(ServerProcess, SigtermEndsARunningServerWithStatusZero)
 {
@@ -222,36 +67,6 @@ TEST_F(ServerProcess, AnExecutableWritableByGroupOrOthersIsRefused)
     }
 }
 
-namespace {
-
-constexpr uint32_t kVersion = 0x100000;
-constexpr uint32_t kPduInit = 310, kPduInitResponse = 311, kPduOpen = 3, kPduOpenResponse = 4;
-constexpr uint32_t kPduOpenOutcome = 126;
-
-// A provider open: the fixed part is 124 bytes; the login id (UTF-16 with
-// its terminator), the password and the event filter (a 4-byte item) lie
-// in the variable part.
-std::string providerOpen(uint32_t requestId, const std::u16string& login, const std::string& password)
-{
-    std::string fixed = qbetest::fixedPart(124, requestId);
-    std::string variable;
-    for (char16_t c : login) variable += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
-    variable.append(2, '\0');
-    const uint32_t start = 32 + static_cast<uint32_t>(fixed.size());
-    qbetest::put32(fixed, 52 - 32, start);
-    qbetest::put32(fixed, 56 - 32, static_cast<uint32_t>(variable.size()));
-    qbetest::put32(fixed, 60 - 32, static_cast<uint32_t>(login.size() + 1));
-    qbetest::put32(fixed, 68 - 32, start + static_cast<uint32_t>(variable.size()));
-    qbetest::put32(fixed, 72 - 32, static_cast<uint32_t>(password.size()));
-    variable += password;
-    qbetest::put32(fixed, 76 - 32, start + static_cast<uint32_t>(variable.size()));
-    qbetest::put32(fixed, 80 - 32, 4);
-    variable.append(4, '\0');
-    return qbetest::frame(kPduOpen, kVersion, fixed, variable);
-}
-
-}  // namespace
-
 // The server opens its plain port once its start-up completes and answers a
 // client's provider init and open there; the firewall service is asked for
 // the port.
@@ -290,43 +105,6 @@ TEST_F(ServerProcess, AStartedServerListensAndAnswersAProviderOpen)
     ASSERT_EQ(kill(mPid, SIGTERM), 0);
     EXPECT_EQ(exitStatus(), 0) << output();
 }
-
-// A password as a client sends it without a session key: encrypted with the
-// installation's credential key.
-std::string encryptedForClient(const std::string& root, const std::string& password)
-{
-    plexor::test::ScopedEnv at("PLEXOR_ROOT", root.c_str());
-    DVNEncryptionLibrary::reset();
-    std::vector<unsigned char> bytes;
-    DVNEncryption crypt;
-    const bool ok = crypt.EncryptText(reinterpret_cast<const unsigned char*>(password.data()), password.size(), bytes);
-    DVNEncryptionLibrary::reset();
-    return ok ? std::string(bytes.begin(), bytes.end()) : std::string();
-}
-
-// The installation as the set-up leaves it, on the embedded database or on
-// PostgreSQL: the demo application user logs in with the password the
-// set-up generated, and a wrong one is refused.
-class DemoLogin : public ServerProcess, public testing::WithParamInterface<plexor::test::Backend> {
-protected:
-    // The database with the demo user's password; empty when it failed.
-    std::string preparedPassword()
-    {
-        if (GetParam() == plexor::test::Backend::SQLite) {
-            if (runToEnd(plexor::test::buildDir() + "/tools/plexor-initdb") != 0) return "";
-        } else {
-            plexor::test::ScopedEnv root("PLEXOR_ROOT", mRoot.c_str());
-            const std::string connection = plexor::test::createConfigDatabase(
-                GetParam(), mRoot, "demologin", dbl::SchemaLoader::localHostName());
-            std::string reason;
-            if (!initdb::setDemoPassword(connection, reason)) return "";
-            mEnv.emplace_back("PLEXOR_DB", connection);
-        }
-        std::string password;
-        std::getline(std::ifstream(underRoot(initdb::kDemoPasswordFile)), password);
-        return password;
-    }
-};
 
 TEST_P(DemoLogin, TheDemoUserLogsInWithItsGeneratedPassword)
 {

@@ -1,0 +1,258 @@
+#pragma once
+// The real plexor program under a private installation root, for tests that
+// start it: the root's files, the embedded or a PostgreSQL database, the
+// program's environment, its exit status and output; and the client frames
+// of a provider init and open packed from their layouts.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "auth/DVNEncryption.h"
+#include "platform/dbl/Connector.h"
+#include "platform/dbl/SchemaLoader.h"
+#include "support/BuildDir.h"
+#include "support/Eventually.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/pg/ConfigDatabase.h"
+#include "tests/support/qbe/QbeTestClient.h"
+#include "tools/initdb/DemoUser.h"
+
+namespace servertest {
+
+namespace fs = std::filesystem;
+
+inline constexpr int kOpenFailed = 255;
+inline constexpr int kCaughtSignalsBase = 16;
+inline constexpr const char* kCertificate = "/usr/local/zq/.security/Dorvane/certs/Dorvane.der";
+
+class ServerProcess : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char folder[] = "/tmp/plexor-server-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        mRoot = folder;
+        mProgram = plexor::test::buildDir() + "/server/plexor";
+        ASSERT_TRUE(fs::exists(mProgram)) << mProgram;
+    }
+    void TearDown() override
+    {
+        if (mPid > 0) {
+            kill(mPid, SIGKILL);
+            waitpid(mPid, nullptr, 0);
+        }
+        std::error_code ignored;
+        fs::remove_all(mRoot, ignored);
+    }
+
+    std::string underRoot(const std::string& absolute) const { return mRoot + absolute; }
+
+    void writeFile(const std::string& absolute, const std::string& bytes, mode_t mode = 0644)
+    {
+        const std::string path = underRoot(absolute);
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+        chmod(path.c_str(), mode);
+    }
+
+    // The embedded database the server opens, seeded with this node name
+    // (empty: this host's), then changed by the statements.
+    void prepareDatabase(const std::string& nodeName, const std::vector<std::string>& statements = {})
+    {
+        plexor::test::ScopedEnv root("PLEXOR_ROOT", mRoot.c_str());
+        const std::string connection =
+            dbl::SchemaLoader::ensureSqliteDatabase(dbl::SchemaLoader::embeddedDatabaseFile(), nodeName);
+        dbl::Connector c(connection, dbl::COMMIT_UNCOMMITTED_TRANSACTION);
+        for (const std::string& s : statements) c.executeUpdate(s);
+    }
+
+    void start(const std::string& program)
+    {
+        const std::string out = underRoot("/server-output.txt");
+        mPid = fork();
+        ASSERT_GE(mPid, 0);
+        if (mPid == 0) {
+            setenv("PLEXOR_ROOT", mRoot.c_str(), 1);
+            unsetenv("PLEXOR_DB");
+            unsetenv("PLEXOR_DB_PUBLISHER");
+            for (const auto& [name, value] : mEnv) setenv(name.c_str(), value.c_str(), 1);
+            const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd >= 0) {
+                dup2(fd, STDOUT_FILENO);
+                close(fd);
+            }
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    void start() { start(mProgram); }
+    // Runs a tool of the installation under the root to its end.
+    int runToEnd(const std::string& program)
+    {
+        start(program);
+        return exitStatus();
+    }
+
+    // The exit status, or -1 when it ended otherwise or not in time.
+    int exitStatus()
+    {
+        int status = 0;
+        const bool ended = eventually([&] { return waitpid(mPid, &status, WNOHANG) == mPid; }, 60000,
+                                      std::chrono::milliseconds(10));
+        if (!ended) return -1;
+        mPid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string output() const
+    {
+        std::ifstream in(underRoot("/server-output.txt"));
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // True once the running server has its SIGTERM handler in place.
+    bool catchesSigterm() const
+    {
+        std::ifstream status("/proc/" + std::to_string(mPid) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("SigCgt:", 0) != 0) continue;
+            const unsigned long long mask = std::strtoull(line.c_str() + 7, nullptr, kCaughtSignalsBase);
+            return (mask >> (SIGTERM - 1)) & 1u;
+        }
+        return false;
+    }
+
+    std::string mRoot;
+    std::string mProgram;
+    pid_t mPid = -1;
+    std::vector<std::pair<std::string, std::string>> mEnv;   // set in the server's environment
+};
+
+// A loopback port nobody listens on at the moment of asking.
+inline unsigned freePort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    unsigned port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    close(fd);
+    return port;
+}
+
+inline constexpr uint32_t kVersion = 0x100000;
+inline constexpr uint32_t kPduInit = 310, kPduInitResponse = 311, kPduOpen = 3, kPduOpenResponse = 4;
+inline constexpr uint32_t kPduOpenOutcome = 126;
+
+// A provider open: the fixed part is 124 bytes; the login id (UTF-16 with
+// its terminator), the password, the event filter (a 4-byte item) and the
+// key data of the protected form lie in the variable part.
+struct OpenForm {
+    std::u16string login;
+    std::string password;
+    std::string keyData;   // empty: the plain form
+    uint32_t version = kVersion;
+};
+
+inline std::string providerOpen(uint32_t requestId, const OpenForm& form)
+{
+    std::string fixed = qbetest::fixedPart(124, requestId);
+    std::string variable;
+    const uint32_t start = 32 + static_cast<uint32_t>(fixed.size());
+    auto item = [&](uint32_t at, const std::string& bytes) {
+        qbetest::put32(fixed, at - 32, start + static_cast<uint32_t>(variable.size()));
+        qbetest::put32(fixed, at + 4 - 32, static_cast<uint32_t>(bytes.size()));
+        variable += bytes;
+    };
+    std::string login;
+    for (char16_t c : form.login) login += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    login.append(2, '\0');
+    item(52, login);
+    qbetest::put32(fixed, 60 - 32, static_cast<uint32_t>(form.login.size() + 1));
+    item(68, form.password);
+    item(76, std::string(4, '\0'));
+    if (!form.keyData.empty()) item(140, form.keyData);
+    return qbetest::frame(kPduOpen, form.version, fixed, variable);
+}
+
+inline std::string providerOpen(uint32_t requestId, const std::u16string& login, const std::string& password)
+{
+    return providerOpen(requestId, OpenForm{login, password});
+}
+
+// The bytes of the item whose offset and size words lie at the offset.
+inline std::string itemBytes(const std::string& frame, size_t at)
+{
+    const uint32_t offset = qbetest::get32(frame, at), size = qbetest::get32(frame, at + 4);
+    if (offset > frame.size() || size > frame.size() - offset) return std::string();
+    return frame.substr(offset, size);
+}
+
+// A text item without its terminator.
+inline std::string itemText(const std::string& frame, size_t at)
+{
+    const std::string bytes = itemBytes(frame, at);
+    return bytes.substr(0, bytes.find('\0'));
+}
+
+// A password as a client sends it without a session key: encrypted with the
+// installation's credential key.
+inline std::string encryptedForClient(const std::string& root, const std::string& password)
+{
+    plexor::test::ScopedEnv at("PLEXOR_ROOT", root.c_str());
+    DVNEncryptionLibrary::reset();
+    std::vector<unsigned char> bytes;
+    DVNEncryption crypt;
+    const bool ok = crypt.EncryptText(reinterpret_cast<const unsigned char*>(password.data()), password.size(), bytes);
+    DVNEncryptionLibrary::reset();
+    return ok ? std::string(bytes.begin(), bytes.end()) : std::string();
+}
+
+// The installation as the set-up leaves it, on the embedded database or on
+// PostgreSQL: the demo application user logs in with the password the
+// set-up generated, and a wrong one is refused.
+class DemoLogin : public ServerProcess, public testing::WithParamInterface<plexor::test::Backend> {
+protected:
+    // The database with the demo user's password; empty when it failed.
+    std::string preparedPassword()
+    {
+        if (GetParam() == plexor::test::Backend::SQLite) {
+            if (runToEnd(plexor::test::buildDir() + "/tools/plexor-initdb") != 0) return "";
+        } else {
+            plexor::test::ScopedEnv root("PLEXOR_ROOT", mRoot.c_str());
+            const std::string connection = plexor::test::createConfigDatabase(
+                GetParam(), mRoot, "demologin", dbl::SchemaLoader::localHostName());
+            std::string reason;
+            if (!initdb::setDemoPassword(connection, reason)) return "";
+            mEnv.emplace_back("PLEXOR_DB", connection);
+        }
+        std::string password;
+        std::getline(std::ifstream(underRoot(initdb::kDemoPasswordFile)), password);
+        return password;
+    }
+};
+
+}  // namespace servertest

@@ -1,0 +1,237 @@
+// A client application's login against the real plexor program, on the
+// embedded database and on PostgreSQL: the oldest and the newest client
+// versions, the plain and the protected password forms, the completed event,
+// a heartbeat and the provider close; the chain's refusals; and a login
+// over TLS with a client certificate of the installation's CA.
+
+#include "tests/server/ServerProcessFixture.h"
+
+#include "auth/DVNSessionEncryption.h"
+#include "platform/IpPrefsService.h"
+#include "tests/server/ServerInstallation.h"
+
+using namespace servertest;
+using qbetest::get32;
+
+namespace {
+
+constexpr uint32_t kOldest = 0x80000;
+constexpr uint32_t kPduHeartbeat = 120, kPduClose = 9, kPduCloseResponse = 10;
+constexpr int kFrameMs = 30000;
+const std::string kSessionKey = "Road-Key-16Bytes";
+
+enum class Form { Plain, Protected };
+enum class Port { Tcp, Tls };
+
+class LoginRoad : public DemoLogin {
+protected:
+    void SetUp() override
+    {
+        DemoLogin::SetUp();
+        mPassword = preparedPassword();
+        ASSERT_FALSE(mPassword.empty()) << output();
+        ASSERT_TRUE(change(extraUsers()));
+        ASSERT_TRUE(installCertificates(mRoot));
+        fs::create_directories(underRoot("/tmp"));
+        mFirewall = std::make_unique<IpPrefsService>(underRoot("/tmp/ipprefs.socket"));
+        ASSERT_TRUE(mFirewall->listening());
+        mTcpPort = freePort();
+        mTlsPort = freePort();
+        mEnv.emplace_back("PLEXOR_QBE_TCP_PORT", std::to_string(mTcpPort));
+        mEnv.emplace_back("PLEXOR_QBE_TLS_PORT", std::to_string(mTlsPort));
+        start();
+    }
+    void TearDown() override
+    {
+        if (mPid > 0 && kill(mPid, SIGTERM) == 0) EXPECT_EQ(exitStatus(), 0) << output();
+        mFirewall.reset();
+        DemoLogin::TearDown();
+    }
+
+    bool connect(qbetest::QbeTestClient& client, Port port)
+    {
+        const testcerts::Certs& c = testcerts::get();
+        return eventually(
+            [&] {
+                return port == Port::Tcp ? client.connect("127.0.0.1", mTcpPort, 1000)
+                                         : client.connectTls("127.0.0.1", mTlsPort, {c.caPem, c.clientPem, c.clientKey},
+                                                             1000);
+            },
+            60000, std::chrono::milliseconds(50));
+    }
+
+    // The next frame of the PDU, skipping the server's heartbeats and other
+    // events; none when the connection ends or stays silent first.
+    static std::optional<std::string> frameOf(qbetest::QbeTestClient& client, uint32_t pdu)
+    {
+        for (int frames = 0; frames < 16; ++frames) {
+            auto f = client.readFrame(kFrameMs);
+            if (!f || get32(*f, 16) == pdu) return f;
+        }
+        return std::nullopt;
+    }
+
+    // Init (from the newest version on), then the open in the form asked;
+    // the outcome event, or none.
+    std::optional<std::string> login(qbetest::QbeTestClient& client, const std::u16string& user,
+                                     const std::string& password, uint32_t version, Form form, uint32_t requestId,
+                                     const std::string& nonceInKey = "")
+    {
+        OpenForm open{user, encryptedForClient(mRoot, password), "", version};
+        if (version > kOldest) {
+            if (!client.send(qbetest::frame(kPduInit, version, qbetest::fixedPart(36, requestId)))) return std::nullopt;
+            const auto init = frameOf(client, kPduInitResponse);
+            if (!init) return std::nullopt;
+            if (form == Form::Protected) {
+                const std::string nonce = nonceInKey.empty() ? itemText(*init, 68) : nonceInKey;
+                const std::string certificate = itemBytes(*init, 76);
+                const std::string certPath = underRoot("/client-copy-of-server.der");
+                std::ofstream(certPath, std::ios::binary) << certificate;
+                const std::string blob = kSessionKey + nonce;
+                std::vector<unsigned char> key, sealed;
+                if (!DVNAsymmetricEncryption().AsymmetricEncryptText(
+                        reinterpret_cast<const unsigned char*>(blob.data()), blob.size(), key, certPath.c_str(),
+                        DVNENCRYPTION_PATH) ||
+                    !DVNSymmetricEncryption().SymmetricEncryptWithKey(
+                        reinterpret_cast<const unsigned char*>(password.data()), password.size(), sealed,
+                        reinterpret_cast<const unsigned char*>(kSessionKey.data())))
+                    return std::nullopt;
+                open.keyData.assign(key.begin(), key.end());
+                open.password.assign(sealed.begin(), sealed.end());
+            }
+        }
+        if (!client.send(providerOpen(requestId + 1, open))) return std::nullopt;
+        return frameOf(client, kPduOpenOutcome);
+    }
+
+    // A heartbeat goes unanswered; the provider close is answered with its
+    // request id and success, and the server then ends the connection.
+    void heartbeatAndClose(qbetest::QbeTestClient& client, uint32_t version, uint32_t requestId)
+    {
+        ASSERT_TRUE(client.send(qbetest::frame(kPduHeartbeat, version, "")));
+        ASSERT_TRUE(client.send(qbetest::frame(kPduClose, version, qbetest::fixedPart(4, requestId))));
+        const auto closed = frameOf(client, kPduCloseResponse);
+        ASSERT_TRUE(closed.has_value()) << output();
+        EXPECT_EQ(get32(*closed, 32), requestId);
+        EXPECT_EQ(get32(*closed, 36), 0u);
+    }
+
+    // Runs the statements on the database the server will open.
+    bool change(const std::vector<std::string>& statements)
+    {
+        plexor::test::ScopedEnv root("PLEXOR_ROOT", mRoot.c_str());
+        std::string connection;
+        for (const auto& [name, value] : mEnv)
+            if (name == "PLEXOR_DB") connection = value;
+        if (connection.empty())
+            connection = dbl::SchemaLoader::ensureSqliteDatabase(dbl::SchemaLoader::embeddedDatabaseFile(), "");
+        std::string reason;
+        const bool ok = runStatements(connection, statements, reason);
+        EXPECT_TRUE(ok) << reason;
+        return ok;
+    }
+
+    std::string mPassword;
+    std::unique_ptr<IpPrefsService> mFirewall;
+    unsigned mTcpPort = 0;
+    unsigned mTlsPort = 0;
+};
+
+std::u16string wideOf(const std::string& frame, size_t at)
+{
+    const std::string bytes = itemBytes(frame, at);
+    std::u16string text;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                    static_cast<unsigned char>(bytes[i + 1]) << 8);
+        if (unit == 0) break;
+        text += unit;
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST_P(LoginRoad, EachClientVersionAndPasswordFormLogsInAndCloses)
+{
+    const struct {
+        const char* name;
+        uint32_t version;
+        Form form;
+    } cases[] = {
+        {"oldest client, open alone", kOldest, Form::Plain},
+        {"newest client, plain form", kVersion, Form::Plain},
+        {"newest client, protected form", kVersion, Form::Protected},
+    };
+    uint32_t requestId = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qbetest::QbeTestClient client;
+        ASSERT_TRUE(connect(client, Port::Tcp)) << output();
+        const auto outcome = login(client, u"ctiapp", mPassword, c.version, c.form, requestId);
+        ASSERT_TRUE(outcome.has_value()) << output();
+        EXPECT_EQ(get32(*outcome, 32), 0u) << itemText(*outcome, 56);
+        EXPECT_EQ(get32(*outcome, 36), requestId + 1);
+        EXPECT_FALSE(itemText(*outcome, 40).empty());   // the server's version
+        EXPECT_EQ(wideOf(*outcome, 80), u"ctiapp");
+        EXPECT_EQ(itemText(*outcome, 104), "PlexorCluster");
+        heartbeatAndClose(client, c.version, requestId + 2);
+        EXPECT_TRUE(client.closedByServer(kFrameMs));
+        requestId += 10;
+    }
+}
+
+TEST_P(LoginRoad, TheChainsRefusalsReachTheClientWithTheirCodes)
+{
+    const struct {
+        const char* name;
+        Port port;
+        const char16_t* user;
+        bool rightPassword;
+        Form form;
+        const char* nonce;   // in the key data instead of the server's; null: the server's
+        uint32_t result;
+    } cases[] = {
+        {"unknown user", Port::Tcp, u"nobody", true, Form::Plain, nullptr, 0x8CCC0060},
+        {"wrong password", Port::Tcp, u"ctiapp", false, Form::Plain, nullptr, 0x8CCC0060},
+        {"locked user", Port::Tcp, u"lockedapp", true, Form::Plain, nullptr, 0x8CCC011F},
+        {"user without CTI rights", Port::Tcp, u"nocti", true, Form::Plain, nullptr, 0x8CCC005F},
+        {"security-enabled user on the plain port", Port::Tcp, kSecureUser, true, Form::Plain, nullptr,
+         0x8CCC00D1},
+        {"login name other than the certificate's", Port::Tls, u"ctiapp", true, Form::Plain, nullptr, 0x8CCC013F},
+        {"nonce mismatch", Port::Tcp, u"ctiapp", true, Form::Protected, "00000000-0000-0000-0000-000000000000",
+         0x8CCC0060},
+    };
+    uint32_t requestId = 200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qbetest::QbeTestClient client;
+        ASSERT_TRUE(connect(client, c.port)) << output();
+        const auto outcome = login(client, c.user, c.rightPassword ? mPassword : mPassword + "x", kVersion, c.form,
+                                   requestId, c.nonce ? c.nonce : "");
+        ASSERT_TRUE(outcome.has_value()) << output();
+        EXPECT_EQ(get32(*outcome, 32), c.result);
+        EXPECT_EQ(get32(*outcome, 36), requestId + 1);
+        EXPECT_TRUE(client.closedByServer(kFrameMs));
+        requestId += 10;
+    }
+}
+
+TEST_P(LoginRoad, ACertifiedSecureUserLogsInOverTls)
+{
+    uint32_t requestId = 300;
+    for (Form form : {Form::Plain, Form::Protected}) {
+        SCOPED_TRACE(form == Form::Plain ? "plain form" : "protected form");
+        qbetest::QbeTestClient client;
+        ASSERT_TRUE(connect(client, Port::Tls)) << output();
+        const auto outcome = login(client, kSecureUser, mPassword, kVersion, form, requestId);
+        ASSERT_TRUE(outcome.has_value()) << output();
+        EXPECT_EQ(get32(*outcome, 32), 0u) << itemText(*outcome, 56);
+        EXPECT_EQ(wideOf(*outcome, 80), kSecureUser);
+        heartbeatAndClose(client, kVersion, requestId + 2);
+        EXPECT_TRUE(client.closedByServer(kFrameMs));
+        requestId += 10;
+    }
+}
+
+PLEXOR_INSTANTIATE_BACKENDS(LoginRoad);
