@@ -5,6 +5,7 @@
 // groups the parameters and records share are taken over as they are.
 
 #include "CtiInterface/CTIPartyInfo.h"
+#include "CtiInterface/CtiNewCallEventDump.h"
 #include "signals/ccvalues/CtiCallEventSigs.h"
 
 // Fields shared by the three records: the call and its parties.
@@ -33,6 +34,9 @@ struct CtiNewCallEventMsg : CtiCallEventMsgCommon, CtiCallEventState, CtiCallEve
     CCtiApiIpv6Addr callingPartyIpAddrV6;
     CTIDeviceName deviceName;
     CCtiApiSessionID sessionId;
+
+    // The record's own trace text; it leaves the buffer in hexadecimal.
+    void dumpData(SdlDumpDataBuffer& b) const { dumpNewCallEvent(b, *this); }
 };
 
 struct CtiCallStateEventMsg : CtiCallEventMsgCommon, CtiCallEventState {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <typeinfo>
@@ -180,4 +181,154 @@ TEST(SupplementaryFamily, AllEightyThreeNamesCreateSignalsOfKindZeroInRegistrati
             EXPECT_GT(type->signalId(), SdlSignalType::find(names[k - 1])->signalId());
         }
     }
+}
+
+namespace {
+
+constexpr int kFieldWise = -1;
+constexpr int kHeaderOnly = -2;
+
+// Every type of the family in registration order: its trace flag and its
+// payload form (a raw image's length, field-wise, or the header alone).
+struct FamilyType {
+    const char* name;
+    uint32_t traceFlag;
+    int form;
+};
+const FamilyType kFamilyTypes[] = {
+    {"DaReq", 0x200, kFieldWise},
+    {"DaRes", 0x200, kFieldWise},
+    {"SsAssociationInd", 0x200, 32},
+    {"SsResetDeviceReq", 0x200, kFieldWise},
+    {"SsUpdateAudioSourceReq", 0x200, 32},
+    {"SsRegisterFeatActReq", 0x200, 28},
+    {"SsUnregisterFeatActReq", 0x200, 24},
+    {"SsRegisterFeatActRes", 0x200, 12},
+    {"SsRegisterFeatActErr", 0x200, 16},
+    {"SsUnregisterManagerReq", 0x200, 20},
+    {"SsRegisterRejectionInterceptReq", 0x200, 20},
+    {"SsRegisterRejectionInterceptRes", 0x200, 16},
+    {"SsRegisterRejectionInterceptErr", 0x200, 20},
+    {"SsUnregisterRejectionInterceptReq", 0x200, 20},
+    {"SsRegisterManagerReq", 0x200, kFieldWise},
+    {"SsRegisterManagerRes", 0x200, 12},
+    {"SsRegisterManagerErr", 0x200, 16},
+    {"SsRegisterInterceptReq", 0x200, kFieldWise},
+    {"SsRegisterInterceptRes", 0x200, 12},
+    {"SsRegisterInterceptErr", 0x200, 16},
+    {"SsGetSharedResourceReq", 0x80000000, kFieldWise},
+    {"SsGetSharedResourceRes", 0x80000000, kFieldWise},
+    {"SsGetSharedResourceErr", 0x80000000, 16},
+    {"SsUnregisterInterceptReq", 0x80000000, kFieldWise},
+    {"SsReleaseSharedResourceReq", 0x80000000, kFieldWise},
+    {"SsRegisterTransactionReq", 0x80000000, 28},
+    {"SsRegisterTransactionRes", 0x80000000, 16},
+    {"SsRegisterTransactionErr", 0x80000000, 20},
+    {"SsCancelTransactionReq", 0x80000000, 24},
+    {"SsClearCallReq", 0x80000000, kFieldWise},
+    {"SsCallInfoReq", 0x200, 20},
+    {"SsCallInfoRes", 0x200, kFieldWise},
+    {"SsCallInfoErr", 0x200, 20},
+    {"SsSplitReq", 0x200, 36},
+    {"SsSplitInd", 0x200, kFieldWise},
+    {"SsSplitRes", 0x200, 36},
+    {"SsSplitErr", 0x200, 20},
+    {"SsJoinReq", 0x200, kFieldWise},
+    {"SsJoinInd", 0x200, kFieldWise},
+    {"SsJoinRes", 0x200, 36},
+    {"SsJoinErr", 0x200, 28},
+    {"SsHoldReq", 0x200, 32},
+    {"SsHoldRes", 0x200, 16},
+    {"SsHoldErr", 0x200, 20},
+    {"SsHoldInd", 0x200, kFieldWise},
+    {"SsInfoInd", 0x200, kFieldWise},
+    {"SsInfoReq", 0x200, kFieldWise},
+    {"SsMoveInd", 0x200, 20},
+    {"SsNewCallErr", 0x200, 16},
+    {"SsNewCallReq", 0x200, kFieldWise},
+    {"SsNewCallRes", 0x200, 28},
+    {"SsExtendCallReq", 0x200, kFieldWise},
+    {"SsExtendCallRes", 0x200, 28},
+    {"SsExtendCallErr", 0x200, 20},
+    {"SsRedirectCallInd", 0x200, kFieldWise},
+    {"SsRedirectCallErr", 0x200, 20},
+    {"SsRedirectCallReq", 0x200, kFieldWise},
+    {"SsRedirectCallRes", 0x200, kFieldWise},
+    {"SsOverlapErr", 0x200, 20},
+    {"SsOverlapReq", 0x200, kFieldWise},
+    {"SsOverlapRes", 0x200, kFieldWise},
+    {"SsRetrieveInd", 0x200, kFieldWise},
+    {"SsRetrieveReq", 0x200, kFieldWise},
+    {"SsRetrieveRes", 0x200, 16},
+    {"SsRetrieveErr", 0x200, 20},
+    {"SsDataInd", 0x200, kFieldWise},
+    {"SsInterceptInd", 0x200, kFieldWise},
+    {"SsRejectionInterceptInd", 0x200, 20},
+    {"SsNotifyReq", 0x200, kFieldWise},
+    {"SsLDAPChangeUserToDeviceReq", 0x200, 32},
+    {"GlobalCallHandleReq", 0x200, 8},
+    {"GlobalCallHandleRes", 0x200, 16},
+    {"CFwdIndType", 0x8000, kFieldWise},
+    {"CbCtiFeatureOpenReq", 0x8000, 20},
+    {"CbCtiFeatureOpenRes", 0x8000, 20},
+    {"CbCtiFeatureOpenErr", 0x8000, kHeaderOnly},
+    {"SsReAssociationInd", 0x200, kFieldWise},
+    {"SsCallRerouteInd", 0x200, 24},
+    {"SsConnectInfoInd", 0x200, 68},
+    {"SsUpdateInfoReq", 0x200, 60},
+    {"SsUpdateInfoInd", 0x200, kFieldWise},
+    {"SsMediaDisconnectedInd", 0x200, 24},
+    {"SsOrphanInd", 0x200, kFieldWise},
+};
+
+constexpr size_t kHeaderBytes = 140;
+constexpr uint8_t kPatternByte = 0x01;
+
+std::string reinserted(const char* name, const std::string& bytes, bool& whole)
+{
+    std::unique_ptr<SdlSignal> back(SdlSignalType::create(name));
+    SdlByteReader in(bytes);
+    whole = back->extract(in) && in.remaining() == 0;
+    return bytesOf(*back);
+}
+
+}  // namespace
+
+TEST(SupplementaryFamily, EveryTypeKeepsItsFlagAndRawImagesTravelAtTheirStatedSize)
+{
+    const std::vector<const char*>& names = supplementarySignalNames();
+    ASSERT_EQ(names.size(), std::size(kFamilyTypes));
+    for (size_t k = 0; k < names.size(); ++k) {
+        const FamilyType& t = kFamilyTypes[k];
+        SCOPED_TRACE(t.name);
+        EXPECT_STREQ(names[k], t.name);
+        std::unique_ptr<SdlSignal> s(SdlSignalType::create(t.name));
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->traceFlag(), t.traceFlag);
+        const std::string bytes = bytesOf(*s);
+        bool whole = false;
+        if (t.form == kFieldWise) {
+            EXPECT_EQ(reinserted(t.name, bytes, whole), bytes);
+            EXPECT_TRUE(whole);
+            continue;
+        }
+        const size_t payload = t.form == kHeaderOnly ? 0 : static_cast<size_t>(t.form);
+        EXPECT_EQ(s->dataSize(), kHeaderBytes + payload);
+        EXPECT_EQ(bytes.size(), kHeaderBytes + payload);
+        // Every payload byte set: the image is read whole and written back at
+        // its size, and a second pass changes nothing (gaps and name words
+        // are written as zero).
+        const std::string set = bytes.substr(0, kHeaderBytes) + std::string(payload, static_cast<char>(kPatternByte));
+        const std::string once = reinserted(t.name, set, whole);
+        EXPECT_TRUE(whole);
+        EXPECT_EQ(once.size(), kHeaderBytes + payload);
+        EXPECT_EQ(reinserted(t.name, once, whole), once);
+        EXPECT_TRUE(whole);
+    }
+
+    // A payload process id keeps its numbers; its name word goes out as 0.
+    const std::string set = Packed().header(2).u32(0xA5A5A5A5u).u32(3).u32(200).u32(7).u32(1).b;
+    bool whole = false;
+    EXPECT_EQ(reinserted("CbCtiFeatureOpenReq", set, whole), Packed().header(2).u32(0).u32(3).u32(200).u32(7).u32(1).b);
+    EXPECT_TRUE(whole);
 }

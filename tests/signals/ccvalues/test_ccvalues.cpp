@@ -138,3 +138,25 @@ TEST(CtiCallEventMsgs, CallStateAndInfoChange)
     EXPECT_EQ(info.lastRedirectingPartyInfo.mDN.mString, "5000");
     EXPECT_TRUE(info.lastRedirectingPartyInfo.mNumberPI);
 }
+
+// The new-call record traces itself in the buffer's mode up to the calling
+// address and in hexadecimal from there on, and leaves the buffer so.
+TEST(CtiCallEventMsgs, NewCallRecordDumpsItselfAndTurnsHexadecimal)
+{
+    CtiNewCallEventMsg m;
+    m.lineHandle = {1, 3};
+    m.callHandle = {2, 30};
+    m.callState = CtiConnectedState;
+    m.deviceName = "SEP1";
+    m.featurePriority = 11;
+    m.callingPartyIpAddr = 0x0A000001;
+    char area[4096];
+    SdlDumpDataBuffer b(area, sizeof area);
+    m.dumpData(b);
+    const std::string text(b.text());
+    EXPECT_EQ(text.rfind(" LH=1|3 GCH=0|0 CH=2|30 Held CH=0|0 State=8(CtiConnectedState) Reason=0 Origin=0 DeviceName=SEP1", 0), 0u)
+        << text;
+    EXPECT_NE(text.find(" FeatPriority=11 "), std::string::npos) << text;
+    EXPECT_NE(text.find(" CgpnIPv4Addr=a000001 "), std::string::npos) << text;
+    EXPECT_TRUE(b.mHex);
+}
