@@ -5,6 +5,7 @@
 
 #include "Sdl/runtime/SdlDumpDataBuffer.h"
 #include "Sdl/runtime/SdlProcessBase.h"
+#include "Sdl/runtime/SdlThreadedProcess.h"
 
 SdlProcessTypeData SdlProcessType::nullSdlProcessTypeData{0, "Invalid SdlProcessTypeData"};
 
@@ -141,6 +142,18 @@ SdlProcessBase* SdlProcessControl::getProcessInstance(const SdlProcessId& id)
     SdlRecursiveMutexGuard g(r.threadMutex);
     auto it = r.mInstanceTable.find(id);
     return it == r.mInstanceTable.end() ? nullptr : it->second;
+}
+
+bool SdlThreadedProcess::enqueueForThread(SdlSignal* signal)
+{
+    // The table's lock keeps the process, and so its queue, while the signal goes in.
+    Registry& r = reg();
+    SdlRecursiveMutexGuard g(r.threadMutex);
+    auto it = r.mInstanceTable.find(signal->mDestinationPid);
+    auto* threaded = it == r.mInstanceTable.end() ? nullptr : dynamic_cast<SdlThreadedProcess*>(it->second);
+    if (!threaded) return false;
+    threaded->inputSignal(signal, SignalThreadedWithPriorities, SdlQueueCounts());
+    return true;
 }
 
 void SdlProcessControl::processStopped(const SdlProcessId& id)

@@ -23,6 +23,9 @@ SdlThreadedProcess::SdlThreadedProcess(const SdlProcessType& type, const SdlProc
 
 SdlThreadedProcess::~SdlThreadedProcess()
 {
+    // Senders write to the queue straight through the instance table: out of
+    // it before the queue goes (a stopped process is out already).
+    SdlProcessControl::processStopped(processId());
     if (sdlPerfMon) sdlPerfMon->attachQueue(nullptr);
     // A stopped thread asked for this deletion as its last step and is
     // leaving; one deleted without a stop is told to leave at once.
