@@ -13,6 +13,7 @@ SdlThreadedProcess::SdlThreadedProcess(const SdlProcessType& type, const SdlProc
     : SdlProcessBase(type, parent), mStackSize(stackSize), sdlMsgQueue(sdlRuntime().queueType()),
       usePriorityQueues(priorities)
 {
+    noteThreadedType(type->sdlProcessNumber);
     if (codeYellowType != kNoCodeYellow) {
         // Kept in the runtime's list for the life of the process.
         sdlPerfMon = new SdlPerfMon(consoleName, alarmName, static_cast<CodeYellowType>(codeYellowType));

@@ -38,6 +38,8 @@ public:
     SdlMsgQueueBase& queue() { return sdlMsgQueue.queue(); }
 
 private:
+    // Marks a process number as having threaded instances (before any registers).
+    static void noteThreadedType(uint32_t number);
     static void* threadQueueReaderInit(void* process);
     void threadQueueReader();
     void answerUndelivered(SdlSignal& signal);
