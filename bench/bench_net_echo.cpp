@@ -129,17 +129,26 @@ Runtime& runtime()
     return *r;
 }
 
+// A plain listener on a free loopback port; port gets its number.
+int plainListener(int backlog, unsigned& port)
+{
+    int l = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(l, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(l, backlog);
+    socklen_t len = sizeof a;
+    getsockname(l, reinterpret_cast<sockaddr*>(&a), &len);
+    port = static_cast<unsigned>(ntohs(a.sin_port));
+    return l;
+}
+
 unsigned plainEchoPort()
 {
     static unsigned port = [] {
-        int l = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(l, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(l, 8);
-        socklen_t len = sizeof a;
-        getsockname(l, reinterpret_cast<sockaddr*>(&a), &len);
+        unsigned number = 0;
+        int l = plainListener(8, number);
         std::thread([l] {
             for (;;) {
                 int c = accept(l, nullptr, nullptr);
@@ -156,7 +165,7 @@ unsigned plainEchoPort()
                 }).detach();
             }
         }).detach();
-        return static_cast<unsigned>(ntohs(a.sin_port));
+        return number;
     }();
     return port;
 }
@@ -216,14 +225,8 @@ std::map<bool, double> gAcceptRates;   // through the service -> connections per
 unsigned plainAcceptPort()
 {
     static unsigned port = [] {
-        int l = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(l, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(l, kBacklog);
-        socklen_t len = sizeof a;
-        getsockname(l, reinterpret_cast<sockaddr*>(&a), &len);
+        unsigned number = 0;
+        int l = plainListener(kBacklog, number);
         std::thread([l] {
             for (;;) {
                 int c = accept(l, nullptr, nullptr);
@@ -232,7 +235,7 @@ unsigned plainAcceptPort()
                 ++gPlainAccepted;
             }
         }).detach();
-        return static_cast<unsigned>(ntohs(a.sin_port));
+        return number;
     }();
     return port;
 }
