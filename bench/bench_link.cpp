@@ -1,18 +1,26 @@
 // links: Sdl
 // Signals per second from a process on this node (1, 200) to the echo
 // process of a dorvane-sim child (2, 100) over a real loopback link, and the
-// round-trip time of a ping-pong. The child is found beside this program's
+// round-trip time of a ping-pong, beside the round trip of a plain blocking
+// loopback socket pair with an echo thread. The child is found beside this program's
 // build folder (sim/dorvane-sim) or through DORVANE_SIM.
 
 #include <benchmark/benchmark.h>
 
 #include <ace/INET_Addr.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "Sdl/link/SdlLinkCompletor.h"
 #include "Sdl/link/SdlLinkControl.h"
@@ -143,6 +151,14 @@ Runtime& runtime()
     return *gRuntime;
 }
 
+std::map<bool, double> gRoundTripMicros;   // over the link -> microseconds per round trip
+
+void noteRoundTrip(bool overLink, int64_t iterations, std::chrono::steady_clock::time_point t0)
+{
+    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (iterations > 0) gRoundTripMicros[overLink] = secs * 1e6 / static_cast<double>(iterations);
+}
+
 void send(Runtime& rt, uint32_t seq)
 {
     SimEchoData d;
@@ -178,20 +194,85 @@ void BM_PingPongRoundTrip(benchmark::State& state)
         return;
     }
     uint32_t seq = 0;
+    auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         long target = echoes + 1;
         send(rt, ++seq);
         while (echoes < target) SdlOS::yield();
     }
+    noteRoundTrip(true, state.iterations(), t0);
     state.SetLabel("one round trip per iteration");
 }
 BENCHMARK(BM_PingPongRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A connected TCP pair on loopback, without delayed small writes.
+bool loopbackPair(int pair[2])
+{
+    int l = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (l < 0 || bind(l, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(l, 1) != 0 ||
+        getsockname(l, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        if (l >= 0) close(l);
+        return false;
+    }
+    pair[0] = socket(AF_INET, SOCK_STREAM, 0);
+    bool ok = connect(pair[0], reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    pair[1] = ok ? accept(l, nullptr, nullptr) : -1;
+    close(l);
+    int on = 1;
+    for (int i = 0; i < 2; ++i)
+        if (pair[i] >= 0) setsockopt(pair[i], IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return ok && pair[1] >= 0;
+}
+
+// The peer: a frame of about the link's size over a loopback TCP connection,
+// echoed back by a thread with blocking reads and writes.
+void BM_PlainSocketRoundTrip(benchmark::State& state)
+{
+    constexpr size_t kFrame = 96;
+    int pair[2];
+    if (!loopbackPair(pair)) {
+        state.SkipWithError("no loopback connection");
+        return;
+    }
+    std::thread echo([fd = pair[1]] {
+        char buf[kFrame];
+        for (;;) {
+            ssize_t n = recv(fd, buf, sizeof buf, 0);
+            if (n <= 0 || ::send(fd, buf, static_cast<size_t>(n), MSG_NOSIGNAL) != n) break;
+        }
+    });
+    char out[kFrame] = {}, in[kFrame];
+    auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (::send(pair[0], out, kFrame, MSG_NOSIGNAL) != static_cast<ssize_t>(kFrame)) break;
+        size_t got = 0;
+        while (got < kFrame) {
+            ssize_t n = recv(pair[0], in + got, kFrame - got, 0);
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+    }
+    noteRoundTrip(false, state.iterations(), t0);
+    shutdown(pair[0], SHUT_RDWR);
+    echo.join();
+    close(pair[0]);
+    close(pair[1]);
+    state.SetLabel("one round trip per iteration");
+}
+BENCHMARK(BM_PlainSocketRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    if (gRoundTripMicros.count(true) && gRoundTripMicros.count(false) && gRoundTripMicros[false] > 0)
+        std::printf("round trip: link %.1f us, plain socket pair %.1f us, ratio %.2f\n", gRoundTripMicros[true],
+                    gRoundTripMicros[false], gRoundTripMicros[true] / gRoundTripMicros[false]);
     benchmark::Shutdown();
     // The child and the private root go with the run.
     if (gRuntime) {

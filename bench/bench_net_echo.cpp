@@ -1,7 +1,9 @@
 // links: Sdl
 // Loopback echo through the network service (an owner process on the router
 // thread and its connection process), beside a plain blocking-socket echo
-// measured in the same run: round trips and bytes per second, and the ratio.
+// measured in the same run: round trips and bytes per second, and the ratio;
+// and connections accepted per second from a burst of clients, through the
+// service's listener and through a plain accept loop with the same backlog.
 
 #include <benchmark/benchmark.h>
 #include <arpa/inet.h>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "Sdl/net/SdlNetworkService.h"
@@ -26,6 +29,10 @@
 
 namespace {
 std::atomic<unsigned> gEchoPort{0};
+std::atomic<long> gServiceAccepted{0};
+std::atomic<long> gPlainAccepted{0};
+// A listen request's default backlog, given to the plain listener too.
+constexpr int kBacklog = 5;
 
 // Owner of the echo listener: acknowledges each connection, keeps one read
 // pending and writes back whatever it reads.
@@ -52,6 +59,7 @@ public:
         SdlConnectionAck ack;
         output(ack, s.mSenderPid);
         readFrom(s.mSenderPid);
+        ++gServiceAccepted;
     }
     void echo_ReadRsp(SdlSignal& s)
     {
@@ -121,17 +129,26 @@ Runtime& runtime()
     return *r;
 }
 
+// A plain listener on a free loopback port; port gets its number.
+int plainListener(int backlog, unsigned& port)
+{
+    int l = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(l, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(l, backlog);
+    socklen_t len = sizeof a;
+    getsockname(l, reinterpret_cast<sockaddr*>(&a), &len);
+    port = static_cast<unsigned>(ntohs(a.sin_port));
+    return l;
+}
+
 unsigned plainEchoPort()
 {
     static unsigned port = [] {
-        int l = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(l, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(l, 8);
-        socklen_t len = sizeof a;
-        getsockname(l, reinterpret_cast<sockaddr*>(&a), &len);
+        unsigned number = 0;
+        int l = plainListener(8, number);
         std::thread([l] {
             for (;;) {
                 int c = accept(l, nullptr, nullptr);
@@ -148,7 +165,7 @@ unsigned plainEchoPort()
                 }).detach();
             }
         }).detach();
-        return static_cast<unsigned>(ntohs(a.sin_port));
+        return number;
     }();
     return port;
 }
@@ -201,10 +218,78 @@ void echo(benchmark::State& state, bool throughService)
 
 void BM_EchoNetworkService(benchmark::State& state) { echo(state, true); }
 void BM_EchoPlainSockets(benchmark::State& state) { echo(state, false); }
+
+std::map<bool, double> gAcceptRates;   // through the service -> connections per second
+
+// The accept peer: a blocking accept loop that closes what it takes.
+unsigned plainAcceptPort()
+{
+    static unsigned port = [] {
+        unsigned number = 0;
+        int l = plainListener(kBacklog, number);
+        std::thread([l] {
+            for (;;) {
+                int c = accept(l, nullptr, nullptr);
+                if (c < 0) return;
+                close(c);
+                ++gPlainAccepted;
+            }
+        }).detach();
+        return number;
+    }();
+    return port;
+}
+
+// Starts a connect without waiting for it.
+int startConnect(unsigned port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    return fd;
+}
+
+// A burst of clients, as many as the backlog holds, connects at once; an
+// iteration ends when the listener has taken every one of them.
+void acceptBurst(benchmark::State& state, bool throughService)
+{
+    const unsigned port = throughService ? (runtime(), gEchoPort.load()) : plainAcceptPort();
+    std::atomic<long>& accepted = throughService ? gServiceAccepted : gPlainAccepted;
+    if (port == 0) {
+        state.SkipWithError("listener did not start");
+        return;
+    }
+    const int burst = static_cast<int>(state.range(0));
+    const auto deadline = std::chrono::seconds(10);
+    std::vector<int> clients;
+    auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        const long target = accepted + burst;
+        for (int i = 0; i < burst; ++i) clients.push_back(startConnect(port));
+        const auto until = std::chrono::steady_clock::now() + deadline;
+        while (accepted < target && std::chrono::steady_clock::now() < until) usleep(100);
+        if (accepted < target) state.SkipWithError("the burst was not accepted within ten seconds");
+        for (int fd : clients) close(fd);
+        clients.clear();
+        if (accepted < target) break;
+    }
+    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (secs > 0) gAcceptRates[throughService] = static_cast<double>(state.iterations() * burst) / secs;
+    state.SetItemsProcessed(state.iterations() * burst);
+    state.SetLabel("connections accepted");
+}
+
+void BM_AcceptNetworkService(benchmark::State& state) { acceptBurst(state, true); }
+void BM_AcceptPlainLoop(benchmark::State& state) { acceptBurst(state, false); }
 }  // namespace
 
 BENCHMARK(BM_EchoNetworkService)->Arg(64)->Arg(4096)->UseRealTime();
 BENCHMARK(BM_EchoPlainSockets)->Arg(64)->Arg(4096)->UseRealTime();
+BENCHMARK(BM_AcceptNetworkService)->Arg(kBacklog)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AcceptPlainLoop)->Arg(kBacklog)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
@@ -219,6 +304,9 @@ int main(int argc, char** argv)
                     static_cast<long long>(size), s->second, s->second * size, p->second, p->second * size,
                     s->second / p->second);
     }
+    if (gAcceptRates.count(true) && gAcceptRates.count(false) && gAcceptRates[false] > 0)
+        std::printf("accept: network service %.0f connections/s, plain accept loop %.0f connections/s, ratio %.3f\n",
+                    gAcceptRates[true], gAcceptRates[false], gAcceptRates[true] / gAcceptRates[false]);
     benchmark::Shutdown();
     return 0;
 }

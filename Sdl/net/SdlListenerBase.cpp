@@ -216,7 +216,14 @@ void SdlListenerBase::wfListenReq_SdlListenReq(SdlSignal& s)
 void SdlListenerBase::handleAcceptComplete(int)
 {
     SdlProcessGuard g(*this);
-    if (currentState() != active()) return;
+    // A readiness notice is an edge that may stand for several connections in
+    // the backlog: a stream listener takes them until none is left.
+    bool first = true;
+    while (currentState() == active() && acceptOne(first)) first = false;
+}
+
+bool SdlListenerBase::acceptOne(bool first)
+{
     sockaddr_storage peerSs{};
     socklen_t peerLen = sizeof peerSs;
     int fd = -1;
@@ -242,6 +249,8 @@ void SdlListenerBase::handleAcceptComplete(int)
         }
     }
     if (fd < 0) {
+        // The backlog emptied after a connection this notice already gave.
+        if (!first && (mErrno == EAGAIN || mErrno == EWOULDBLOCK)) return false;
         char b[1024];
         netErrorTrace("Accept error. errno: %s", errorStr(mErrno, b));
         if (mErrno != ECONNABORTED && mErrno != EAGAIN) {
@@ -252,7 +261,7 @@ void SdlListenerBase::handleAcceptComplete(int)
             output(ind, mOwnerPid);
             nextState(wfCloseAck());
         }
-        return;
+        return false;
     }
     netEventTrace("Connection Attempt from peer.");
     ACE_INET_Addr peer, local;
@@ -267,7 +276,7 @@ void SdlListenerBase::handleAcceptComplete(int)
             SdlDoSInd ind(mAppCorr, SdlStringBuffer(who));
             output(ind, mOwnerPid);
         }
-        return;
+        return mProtocol == 6;
     }
     if (mProtocol == 6) setTcpNoDelay(fd, mTcpNoDelay, mErrno, false);
     setTos(fd, mTos, peer, mErrno, false);
@@ -279,6 +288,7 @@ void SdlListenerBase::handleAcceptComplete(int)
     } else {
         close(fd);
     }
+    return mProtocol == 6;
 }
 
 bool SdlListenerBase::fromOwner(const SdlSignal& s, const char* what)

@@ -75,6 +75,10 @@ protected:
     void announceConnection(const SdlProcessId& c, const SdlConnectionSetup& setup);
 
 private:
+    // Takes one connection (or datagram) from the socket; true when a stream
+    // listener may look for another. first: the notice's first look, whose
+    // empty backlog is traced.
+    bool acceptOne(bool first);
     void closeSocket();
     void listenFailed(const SdlListenReq& req);
     // False, with a trace, for a request that is not the owner's.

@@ -5,6 +5,7 @@
 
 #include "Sdl/runtime/SdlDumpDataBuffer.h"
 #include "Sdl/runtime/SdlProcessBase.h"
+#include "Sdl/runtime/SdlThreadedProcess.h"
 
 SdlProcessTypeData SdlProcessType::nullSdlProcessTypeData{0, "Invalid SdlProcessTypeData"};
 
@@ -22,6 +23,9 @@ struct Registry {
     std::map<std::string, uint32_t> nameToNumMap;
     std::map<SdlProcessId, SdlProcessBase*> mInstanceTable;
     std::deque<SdlProcessTypeData> records;   // stable addresses
+    // Process numbers that have had a threaded instance: only their signals
+    // are looked up for a queue of their own, the rest go to the router at once.
+    std::atomic<bool> threadedNumbers[SdlProcessControl::MaxNumTypes] = {};
     bool builtInsDone = false;
 };
 
@@ -141,6 +145,26 @@ SdlProcessBase* SdlProcessControl::getProcessInstance(const SdlProcessId& id)
     SdlRecursiveMutexGuard g(r.threadMutex);
     auto it = r.mInstanceTable.find(id);
     return it == r.mInstanceTable.end() ? nullptr : it->second;
+}
+
+void SdlThreadedProcess::noteThreadedType(uint32_t number)
+{
+    if (number < SdlProcessControl::MaxNumTypes) reg().threadedNumbers[number].store(true, std::memory_order_relaxed);
+}
+
+bool SdlThreadedProcess::enqueueForThread(SdlSignal* signal)
+{
+    Registry& r = reg();
+    const uint32_t number = signal->mDestinationPid.mSdlProcessNumber;
+    if (number >= SdlProcessControl::MaxNumTypes || !r.threadedNumbers[number].load(std::memory_order_relaxed))
+        return false;
+    // The table's lock keeps the process, and so its queue, while the signal goes in.
+    SdlRecursiveMutexGuard g(r.threadMutex);
+    auto it = r.mInstanceTable.find(signal->mDestinationPid);
+    auto* threaded = it == r.mInstanceTable.end() ? nullptr : dynamic_cast<SdlThreadedProcess*>(it->second);
+    if (!threaded) return false;
+    threaded->inputSignal(signal, SignalThreadedWithPriorities, SdlQueueCounts());
+    return true;
 }
 
 void SdlProcessControl::processStopped(const SdlProcessId& id)

@@ -10,6 +10,7 @@
 #include "Sdl/runtime/SdlServiceInterfaces.h"
 #include "Sdl/runtime/SdlStats.h"
 #include "Sdl/runtime/SdlThreadMonitor.h"
+#include "Sdl/runtime/SdlThreadedProcess.h"
 
 namespace {
 SdlSystemLog* log() { return sdlRuntime().systemLog(); }
@@ -69,7 +70,20 @@ void SdlRouter::enqueueSignal(SdlSignal* signal)
             return;
         }
     }
-    if (signal->mSignalId == SdlProcessStop::myType.id) signal->mPriority = kDeletePriority;
+    if (signal->mSignalId == SdlProcessStop::myType.id) {
+        signal->mPriority = kDeletePriority;
+    } else if (d.isLocal()) {
+        // A threaded process's queue is all the router thread would hand the
+        // signal to: written at once, it keeps its order and priority and
+        // spares a hop. The stop stays here, for the deletion is the router's.
+        try {
+            if (SdlThreadedProcess::enqueueForThread(signal)) return;
+        } catch (...) {
+            reportCaught();
+            delete signal;
+            return;
+        }
+    }
     if (!sdlMsgQueue.enqueueSignal(signal, signal->mPriority)) delete signal;
 }
 

@@ -13,6 +13,7 @@ SdlThreadedProcess::SdlThreadedProcess(const SdlProcessType& type, const SdlProc
     : SdlProcessBase(type, parent), mStackSize(stackSize), sdlMsgQueue(sdlRuntime().queueType()),
       usePriorityQueues(priorities)
 {
+    noteThreadedType(type->sdlProcessNumber);
     if (codeYellowType != kNoCodeYellow) {
         // Kept in the runtime's list for the life of the process.
         sdlPerfMon = new SdlPerfMon(consoleName, alarmName, static_cast<CodeYellowType>(codeYellowType));
@@ -23,6 +24,9 @@ SdlThreadedProcess::SdlThreadedProcess(const SdlProcessType& type, const SdlProc
 
 SdlThreadedProcess::~SdlThreadedProcess()
 {
+    // Senders write to the queue straight through the instance table: out of
+    // it before the queue goes (a stopped process is out already).
+    SdlProcessControl::processStopped(processId());
     if (sdlPerfMon) sdlPerfMon->attachQueue(nullptr);
     // A stopped thread asked for this deletion as its last step and is
     // leaving; one deleted without a stop is told to leave at once.

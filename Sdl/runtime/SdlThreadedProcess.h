@@ -24,6 +24,10 @@ public:
 
     void fireSignal(SdlSignal& signal) override = 0;
     bool inputSignal(SdlSignal* signal, SignalTraceType traceType, const SdlQueueCounts& counts) override;
+    // Puts a signal for a local threaded process straight into its queue;
+    // false (keeping nothing) when its destination is no such process. May
+    // throw as inputSignal does.
+    static bool enqueueForThread(SdlSignal* signal);
     int32_t getProcessQueueEntries() override;
     virtual int32_t getProcessNormalPriorityQueueEntries();
     void stopProcess(bool sendStop = true) override;
@@ -34,6 +38,8 @@ public:
     SdlMsgQueueBase& queue() { return sdlMsgQueue.queue(); }
 
 private:
+    // Marks a process number as having threaded instances (before any registers).
+    static void noteThreadedType(uint32_t number);
     static void* threadQueueReaderInit(void* process);
     void threadQueueReader();
     void answerUndelivered(SdlSignal& signal);

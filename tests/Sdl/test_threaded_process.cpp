@@ -76,3 +76,22 @@ TEST(SdlThreadedProcess, WithoutPrioritiesEverythingIsNormalInArrivalOrder)
     EXPECT_EQ(t->priorities.back(), kNormalPriority);
     h.stop();
 }
+
+// A signal goes straight into a threaded process's own queue: it arrives with
+// the router thread not running. A process deleted without a stop leaves the
+// instance table first, so a later signal is answered as undelivered instead
+// of being written into a queue that is gone.
+TEST(SdlThreadedProcess, TakesSignalsWithoutTheRouterThreadAndNoneOnceDeleted)
+{
+    RecorderRun run;
+    auto* t = new ThreadedRecorder(true);
+    const SdlProcessId tid = t->startProcess();
+    run.p->output(valued<TSigA>(1), tid);
+    ASSERT_TRUE(eventually([&] { return t->count == 1; }));
+    EXPECT_EQ(run.rt.router.queue().size(kNormalPriority), 0);
+    delete t;
+    run.p->output(valued<TSigA>(2), tid);
+    run.rt.drain();
+    ASSERT_FALSE(run.p->seen.empty());
+    EXPECT_EQ(run.p->seen.back(), "NE:TSigA");
+}
