@@ -1,7 +1,7 @@
 // links: dbaccess
 // Device/line cache lookups per second, by device name and by partition and
 // number, with 50,000 devices and 100,000 lines cached, and the memory the
-// cache takes per device and per line.
+// cache takes per device and per line; min / median / max over rounds.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchRounds.h"
 #include "db/dBProcs.h"
 #include "dbaccess/DeviceLineCache.h"
 
@@ -82,72 +83,62 @@ Loaded& loaded()
     return l;
 }
 
-void BM_LookupByDeviceName(benchmark::State& state)
-{
-    CTIDeviceLineCache& cache = loaded().cache;
-    const Keys& k = keys();
-    int i = 0;
+// Out-parameters of the lookups, made once.
+struct Scratch {
     CTIDB_PkID pkid;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(cache.GetDevicePkidGivenDeviceName(k.names[i], pkid));
-        i = (i + 7919) % kDevices;
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_LookupByDeviceName);
-
-void BM_LookupByPartitionAndNumber(benchmark::State& state)
-{
-    CTIDeviceLineCache& cache = loaded().cache;
-    const Keys& k = keys();
-    int i = 0;
+    CtiDBAccessDeviceInfo device;
     CtiDBAccessLineInfo line;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(cache.GetLineInfo(k.partitions[i], k.numbers[i], line));
-        i = (i + 7919) % kDevices;
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_LookupByPartitionAndNumber);
+};
 
-void BM_DeviceRecordByPkid(benchmark::State& state)
+// One lookup of key i.
+struct LookupCase {
+    const char* name;
+    bool (*lookup)(const CTIDeviceLineCache& cache, const Keys& k, int i, Scratch& out);
+};
+
+const LookupCase kLookups[] = {
+    {"device by name",
+     [](const CTIDeviceLineCache& c, const Keys& k, int i, Scratch& o) {
+         return c.GetDevicePkidGivenDeviceName(k.names[i], o.pkid);
+     }},
+    {"line by partition and number",
+     [](const CTIDeviceLineCache& c, const Keys& k, int i, Scratch& o) {
+         return c.GetLineInfo(k.partitions[i], k.numbers[i], o.line);
+     }},
+    {"device record by pkid",
+     [](const CTIDeviceLineCache& c, const Keys& k, int i, Scratch& o) { return c.GetDeviceInfo(k.pkids[i], o.device); }},
+    // Name to pkid to a copy of the whole record.
+    {"reroute search space by name",
+     [](const CTIDeviceLineCache& c, const Keys& k, int i, Scratch& o) { return c.getRerouteCSS(k.names[i], o.device); }},
+    // A profile question walks every cached device.
+    {"profile existence (walks every device)",
+     [](const CTIDeviceLineCache& c, const Keys&, int, Scratch&) { return c.CheckProfileExists("no-such-profile"); }},
+};
+
+// Keys visited in a stride that defeats the caches of the processor.
+constexpr int kStride = 7919;
+
+void runLookup(benchmark::State& state, const LookupCase* c)
 {
-    CTIDeviceLineCache& cache = loaded().cache;
+    const CTIDeviceLineCache& cache = loaded().cache;
     const Keys& k = keys();
+    Scratch out;
     int i = 0;
-    CtiDBAccessDeviceInfo device;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(cache.GetDeviceInfo(k.pkids[i], device));
-        i = (i + 7919) % kDevices;
+        benchmark::DoNotOptimize(c->lookup(cache, k, i, out));
+        i = (i + kStride) % kDevices;
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_DeviceRecordByPkid);
-
-// Name to pkid to a copy of the whole record.
-void BM_RerouteSearchSpaceByName(benchmark::State& state)
-{
-    CTIDeviceLineCache& cache = loaded().cache;
-    const Keys& k = keys();
-    int i = 0;
-    CtiDBAccessDeviceInfo device;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(cache.getRerouteCSS(k.names[i], device));
-        i = (i + 7919) % kDevices;
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_RerouteSearchSpaceByName);
-
-// A profile question walks every cached device.
-void BM_ProfileExistsWalk(benchmark::State& state)
-{
-    CTIDeviceLineCache& cache = loaded().cache;
-    for (auto _ : state) benchmark::DoNotOptimize(cache.CheckProfileExists("no-such-profile"));
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_ProfileExistsWalk);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    for (const LookupCase& c : kLookups) plexor::bench::inRounds(benchmark::RegisterBenchmark(c.name, runLookup, &c));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -54,8 +54,10 @@ uint32_t getUnsigned(const odbc::ResultSet& row, const char* alias);
 // Text holding a decimal number; empty or anything else gives 0.
 uint32_t decimalOrZero(const std::string& text);
 
-// The CTI id of a profile line: intercom and conference lines count down
-// from the block's top, all others up from its bottom.
+// The CTI id of a profile line, in wrapping unsigned arithmetic: intercom
+// and conference lines count down from the block's top, all others up from
+// its bottom. usage is a pattern usage or a cached line's usage, whose 1
+// marks an intercom line.
 uint32_t profileLineId(uint32_t index, uint32_t base, uint32_t deviceCtiId, uint32_t usage);
 
 // Where a line's id comes from, and which aliases carry its label.

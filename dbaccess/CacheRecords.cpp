@@ -3,11 +3,6 @@
 #include "db/dBProcs.h"
 
 namespace {
-constexpr uint32_t kProfileLineBase = 0x80000000u;
-constexpr uint32_t kProfileLinesPerDevice = 1024;
-constexpr uint32_t kProfileLinesPerEMBase = 256;
-constexpr uint32_t kIntercomTop = 255;
-
 std::wstring wide(const CCtiApiUnicodeLineDirName& text) { return std::wstring(static_cast<const wchar_t*>(text)); }
 }  // namespace
 
@@ -137,9 +132,3 @@ DBLTypeDeviceProtocol ConvertToDBProtocolType(CtiDeviceProtocolType protocol)
 }
 
 void ctismartstrcpy(char* target, const char* source, int count) { smartstrcpy(target, source, count); }
-
-uint32_t profileLineId(uint32_t deviceCtiId, uint32_t emBase, uint32_t numPlanIndex, bool intercom)
-{
-    const uint32_t base = kProfileLineBase + deviceCtiId * kProfileLinesPerDevice + emBase * kProfileLinesPerEMBase;
-    return intercom ? base + kIntercomTop - numPlanIndex : base + numPlanIndex;
-}

@@ -199,7 +199,3 @@ DBLTypeDeviceProtocol ConvertToDBProtocolType(CtiDeviceProtocolType protocol);
 // The guarded C-string copy: a null target does nothing, a null source
 // gives the empty text, a count of 0 copies the whole text with its end.
 void ctismartstrcpy(char* target, const char* source, int count);
-
-// Profile line id of a line of a logged-in profile, in wrapping unsigned
-// arithmetic; intercom lines count down from the top of the device's range.
-uint32_t profileLineId(uint32_t deviceCtiId, uint32_t emBase, uint32_t numPlanIndex, bool intercom);

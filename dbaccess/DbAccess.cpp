@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Utilities/ZQUtility.h"
+#include "db/dBProcsDeviceSupport.h"
 #include "platform/dbl/Connector.h"
 #include "platform/dbl/SQLException.h"
 #include "signals/SignalsCTIDatabase.h"
@@ -114,9 +115,7 @@ DeviceQueryResult DbAccess::ReadDeviceInfoByDeviceNameOrPkid(const std::string& 
 CtiLineData DbAccess::lineDataOf(const CtiDBAccessDeviceInfo& device, const CtiDBAccessLineInfo& line, bool profileLine)
 {
     CtiLineData d;
-    d.lineIdNumber = profileLine ? profileLineId(device.mDBDeviceId, device.mDBEMBase, line.mLineNPIndex,
-                                                 line.mDNUsage == kIntercomLineUsage ||
-                                                     line.mDNUsage == kIntercomPatternUsage)
+    d.lineIdNumber = profileLine ? dbdev::profileLineId(line.mLineNPIndex, device.mDBEMBase, device.mDBDeviceId, line.mDNUsage)
                                  : line.mLineIdNumber;
     d.maxNumCalls = line.mMaxNumCalls;
     d.lineInstance = line.mLineInstance;

@@ -4,6 +4,7 @@
 
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "db/dBProcs.h"
+#include "db/dBProcsDeviceSupport.h"
 #include "dbaccess/CacheTrace.h"
 
 using namespace dbaccess;
@@ -175,7 +176,7 @@ bool CTIDeviceLineCache::AddLine(const CTIDB_PkID& devicePkid, const CTIDB_PkID&
     bool answer = true;
     if (bProfileLineUpdate && cached) {
         const uint32_t id =
-            profileLineId(device->second.mDBDeviceId, device->second.mDBEMBase, line.mLineNPIndex, line.isIntercom());
+            dbdev::profileLineId(line.mLineNPIndex, device->second.mDBEMBase, device->second.mDBDeviceId, line.mDNUsage);
         auto list = mDevicePkidToProfileLineInfoListMap.find(devicePkid);
         if (list == mDevicePkidToProfileLineInfoListMap.end()) {
             mDevicePkidToProfileLineInfoListMap[devicePkid] = {{devNumPlanPkid, id, line.mMaxNumCalls, line.mBusyTrigger}};

@@ -5,6 +5,7 @@
 // One line record per appearance of a line on a device or profile, keyed by
 // its device-numplan-map pkid. Touched only on the cache process's thread.
 
+#include <iosfwd>
 #include <list>
 #include <map>
 #include <set>
@@ -164,8 +165,13 @@ public:
     bool GetCommonDeviceInfo(const CTIDB_PkID& pkid, CtiDBAccessCommonDeviceInfo& out) const;
     bool GetCommonPhoneInfo(const CTIDB_PkID& pkid, CtiDBAccessCPCInfo& out) const;
     bool GetVMProfile(const CTIDB_PkID& pkid, CtiDBVoiceMailProfileInfo& out) const;
+    // A text dump of the tables into the file; true, also when it cannot be
+    // opened (nothing is written then).
+    bool Print(const std::string& fileName) const;
 
 private:
+    void printDevices(std::ostream& out) const;
+    void printLinesAndVoiceMail(std::ostream& out) const;
     // Every write of a line record goes through these two, so the index by
     // partition and number never holds a stale key.
     void storeLine(const CTIDB_PkID& devNumPlanPkid, const CtiDBAccessLineInfo& line);

@@ -304,7 +304,7 @@ void CTIDeviceLineCache::addGroupRow(DeviceSet set, DeviceGroup& group, const od
         const bool listed = std::any_of(list.begin(), list.end(),
                                         [&](const CtiDBAccessProfileLineInfo& e) { return e.mDevNumPlanPkid == key; });
         if (!listed)
-            list.push_back({key, profileLineId(device.mDBDeviceId, device.mDBEMBase, line.mLineNPIndex, line.isIntercom()),
+            list.push_back({key, dbdev::profileLineId(line.mLineNPIndex, device.mDBEMBase, device.mDBDeviceId, line.mDNUsage),
                             line.mMaxNumCalls, line.mBusyTrigger});
         return;
     }

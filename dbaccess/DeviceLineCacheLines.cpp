@@ -6,6 +6,7 @@
 
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "db/DeviceRecords.h"
+#include "db/dBProcsDeviceSupport.h"
 #include "dbaccess/CacheNotices.h"
 #include "dbaccess/CacheTrace.h"
 #include "dbaccess/DeviceLineCache.h"
@@ -365,7 +366,7 @@ bool CTIDeviceLineCache::UpdateDeviceProfileLinesForEMLoginLogout(const CTIDB_Pk
         }
         const CTIDB_PkID key = element.mDevNumPlanPkid.c_str();
         storeLine(key, line);
-        list.push_back({key, profileLineId(device.mDBDeviceId, device.mDBEMBase, line.mLineNPIndex, line.isIntercom()),
+        list.push_back({key, dbdev::profileLineId(line.mLineNPIndex, device.mDBEMBase, device.mDBDeviceId, line.mDNUsage),
                         element.mLineInfo.maxNumCalls, element.mLineInfo.busyTrigger});
     }
     mDevicePkidToProfileLineInfoListMap[devicePkid] = list;

@@ -9,10 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
-#include <mutex>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,95 +18,11 @@
 #include "dbaccess/DbQueryProcess.h"
 #include "support/Eventually.h"
 #include "tests/db/DbTestFixture.h"
+#include "tests/support/RecordingProbe.h"
 
 namespace dbquery {
 
-// A process under a name of its own that keeps a copy of what it receives.
-// The router's thread delivers to it while the test reads it: every access
-// holds its lock. What it holds stays put until clear().
-class Probe : public SdlProcess {
-public:
-    explicit Probe(const char* name) : SdlProcess(typeNamed(name), SdlProcessId()) {}
-    // The one instance of its name, so an id made from the name reaches it.
-    void start()
-    {
-        SdlProcessControl::setNextInstanceId(getProcessNumber(), 1);
-        startProcess();
-    }
-    void fireSignal(SdlSignal& s) override
-    {
-        std::lock_guard<std::mutex> g(mLock);
-        mReceived.emplace_back(s.createCopy());
-    }
-
-    std::vector<std::string> names() const
-    {
-        std::lock_guard<std::mutex> g(mLock);
-        std::vector<std::string> out;
-        for (const auto& s : mReceived) out.emplace_back(s->mSignalName);
-        return out;
-    }
-    std::vector<const SdlSignal*> signals() const
-    {
-        std::lock_guard<std::mutex> g(mLock);
-        std::vector<const SdlSignal*> out;
-        for (const auto& s : mReceived) out.push_back(s.get());
-        return out;
-    }
-    template <class T>
-    std::vector<const T*> all() const
-    {
-        std::vector<const T*> out;
-        for (const SdlSignal* s : signals())
-            if (s->mSignalId == T::myType.id) out.push_back(static_cast<const T*>(s));
-        return out;
-    }
-    template <class T>
-    const T& only() const
-    {
-        const std::vector<const T*> found = all<T>();
-        if (found.size() != 1) throw std::runtime_error(std::string("not exactly one ") + T::myType.name());
-        return *found[0];
-    }
-    size_t count() const
-    {
-        std::lock_guard<std::mutex> g(mLock);
-        return mReceived.size();
-    }
-    void clear()
-    {
-        std::lock_guard<std::mutex> g(mLock);
-        mReceived.clear();
-    }
-    // Takes out the first signal that matches; false when there is none.
-    template <class Match>
-    bool takeFirst(Match match)
-    {
-        std::lock_guard<std::mutex> g(mLock);
-        for (auto it = mReceived.begin(); it != mReceived.end(); ++it)
-            if (match(**it)) {
-                mReceived.erase(it);
-                return true;
-            }
-        return false;
-    }
-
-private:
-    static const SdlProcessType& typeNamed(const char* name)
-    {
-        static std::mutex lock;
-        static std::map<std::string, SdlProcessType> types;
-        std::lock_guard<std::mutex> g(lock);
-        auto it = types.find(name);
-        if (it == types.end())
-            it = types.emplace(name, SdlProcessControl::createProcessType(name, StartSignalNotRequired, SaveOnStop, 0))
-                     .first;
-        return it->second;
-    }
-
-    mutable std::mutex mLock;
-    std::vector<std::unique_ptr<SdlSignal>> mReceived;
-};
+using Probe = plexor::test::RecordingProbe;
 
 // Keys of the demo cluster's seed.
 inline const char* const kNodePkid = "5a1b6f00-0001-4000-8000-000000000001";

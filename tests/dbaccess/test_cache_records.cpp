@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "db/dBProcsDeviceSupport.h"
 #include "dbaccess/CacheRecords.h"
 #include "dbaccess/DeviceStaticInfo.h"
 
@@ -97,9 +98,12 @@ TEST(CacheRecords, GuardedCopyTakesNullsAndCounts)
 
 TEST(CacheRecords, ProfileLineIdsCountIntercomLinesDown)
 {
-    EXPECT_EQ(profileLineId(5, 2, 3, false), 0x80000000u + 5 * 1024 + 2 * 256 + 3);
-    EXPECT_EQ(profileLineId(5, 2, 3, true), 0x80000000u + 5 * 1024 + 2 * 256 + (255 - 3));
-    EXPECT_EQ(profileLineId(0x200000, 0, 1, false), 1u);   // wraps in 32 bits
+    // The cache passes its line usage (1 intercom, 0 other), the procedures
+    // the pattern usage (13 intercom).
+    EXPECT_EQ(dbdev::profileLineId(3, 2, 5, 0), 0x80000000u + 5 * 1024 + 2 * 256 + 3);
+    EXPECT_EQ(dbdev::profileLineId(3, 2, 5, kIntercomLineUsage), 0x80000000u + 5 * 1024 + 2 * 256 + (255 - 3));
+    EXPECT_EQ(dbdev::profileLineId(3, 2, 5, kIntercomPatternUsage), 0x80000000u + 5 * 1024 + 2 * 256 + (255 - 3));
+    EXPECT_EQ(dbdev::profileLineId(1, 0, 0x200000, 0), 1u);   // wraps in 32 bits
 }
 
 TEST(CacheRecords, LineFromAProcedureRecordMarksIntercomLines)

@@ -4,7 +4,9 @@
 // extension-mobility login.
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "tests/dbaccess/LineCacheFixture.h"
 
@@ -291,3 +293,73 @@ TEST_F(ProfileLinePackets, AMismatchedLoginOnAnUnknownModelLimitsTheRecordsNotTh
 }
 
 }  // namespace
+
+namespace {
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+}  // namespace
+
+TEST_F(LineUpdates, TheDumpListsEveryTableUnderItsHeadingInOrder)
+{
+    ASSERT_EQ(cache.UpdateVMPilotForVMProfile("vm1", "pilot1", "8000", true, nullptr), 0);
+    CtiDBAccessDeviceInfo d;
+    d.mDBDeviceName = "SEPd";
+    d.mDBDeviceId = 3;
+    d.mDBEMBase = 1;
+    d.mDBEMProfilePkId = "em1";
+    d.mDBLoginUserId = L"jdoe";
+    d.mbDBDeviceRestricted = true;
+    ASSERT_TRUE(cache.AddDevice("d", d));
+    CtiDBAccessLineInfo own = lineRecord("n1", "1001", 1);
+    own.mDBLineCFwdAllCSS = "css1";
+    own.mMaxNumCalls = 4;
+    own.mLineIdNumber = 77;
+    own.mLabel = "Front";
+    own.mVMProfilePkid = "vm1";
+    ASSERT_TRUE(cache.AddLine("d", "d/n1", own, false));
+    CtiDBAccessLineInfo profileLine = lineRecord("n2", "2001", 2);
+    profileLine.mMaxNumCalls = 2;
+    profileLine.mBusyTrigger = 1;
+    ASSERT_TRUE(cache.AddLine("d", "em1/n2", profileLine, true));
+
+    const std::string file = ::testing::TempDir() + "/line-cache-dump.txt";
+    ASSERT_TRUE(cache.Print(file));
+    const std::string dump = readFile(file);
+    const std::string locale = std::to_string(static_cast<int>(d.mDeviceUserLocale));
+    const uint32_t profileId = 0x80000000u + 3 * 1024 + 1 * 256 + 2;
+    // Each table's heading, then its entries; one entry per table but the lines.
+    const std::string pieces[] = {
+        " Printing mDeviceNameToDevicePkidMap ...\nSEPd  d\n",
+        " Printing mDevicePkidToDeviceInfoMap ...\nd ( SEPd, 3, jdoe, em1, 1, " + locale + ", 1 ) \n",
+        " Printing mDevicePkidToDevNumPlanPkidListMap ...\nd : d/n1, \n",
+        " Printing mDevicePkidToProfileLineInfoListMap ...\nd : ( em1/n2, " + std::to_string(profileId) + ", 2, 1), \n",
+        " Printing mDevNumPlanPkidToLineInfoMap ...\n",
+        " Default VMProfilePkid = vm1\n Printing mVMProfilePkidToVMProfileInfoMap ...\nvm1 8000 pilot1\n",
+        "\n\n Size of Device Line Cache =  " + std::to_string(sizeof(CTIDeviceLineCache)) + "\n",
+    };
+    size_t at = 0;
+    for (const std::string& piece : pieces) {
+        const size_t found = dump.find(piece, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order:\n" << piece << "\nin:\n" << dump;
+        at = found + piece.size();
+    }
+    EXPECT_EQ(at, dump.size());
+    // The line records sit between their heading and the default profile;
+    // without a template a regular line keeps instance 0.
+    const size_t lines = dump.find(" Printing mDevNumPlanPkidToLineInfoMap ...\n");
+    const size_t vm = dump.find(" Default VMProfilePkid");
+    for (const char* line : {"d/n1  1001 PT-pkid PT css1 0 4 77 Front vm1\n", "em1/n2  2001 PT-pkid PT  0 2 0  \n"}) {
+        const size_t found = dump.find(line, lines);
+        EXPECT_TRUE(found != std::string::npos && found < vm) << line << "\nin:\n" << dump;
+    }
+}
+
+TEST_F(LineUpdates, ADumpToAnUnwritablePathStillAnswersTrue)
+{
+    EXPECT_TRUE(cache.Print(::testing::TempDir() + "/no-such-folder/dump.txt"));
+}

@@ -112,6 +112,21 @@ TEST_P(UserCacheFill, LoadsTheUsersTheirRightsAndTheirLists)
     EXPECT_TRUE(loggedInOf(kCtiapp).empty());
 }
 
+// A device profile in an application user's list is kept as the user's
+// profile, not as a device.
+TEST_P(UserCacheFill, AnApplicationUsersDeviceProfileGoesToItsProfileList)
+{
+    fill("ucappprof", {std::string("INSERT INTO ApplicationUserDeviceMap (pkid, fkApplicationUser, fkDevice, "
+                                   "tkUserAssociation) VALUES ('audm-prof', '") +
+                       kCtiapp + "', '" + kProfile + "', 2)"});
+    EXPECT_TRUE(result);
+    CTIUserCache::ProfileList profiles;
+    ASSERT_TRUE(cache->GetProfileListForUser(kCtiapp, profiles));
+    EXPECT_EQ(profiles, (CTIUserCache::ProfileList{{"EMProfile_alice", kProfile}}));
+    EXPECT_EQ(devicesOf(kCtiapp), (CTIUserCache::DeviceList{{"SEP000000001001", kPhone1, false},
+                                                            {"SEP000000001002", kPhone2, false}}));
+}
+
 TEST_P(UserCacheFill, LoginStateDecidesRestrictionAndVisitingPhonesShowTheirOwnRow)
 {
     std::vector<std::string> before = kProfileAndDenyingRole;

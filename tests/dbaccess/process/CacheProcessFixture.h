@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,67 +17,11 @@
 #include "signals/SignalsDbCache.h"
 #include "tests/Sdl/SdlTestRuntime.h"
 #include "tests/db/DbTestFixture.h"
+#include "tests/support/RecordingProbe.h"
 
 namespace cacheprocess {
 
-struct Got {
-    std::unique_ptr<SdlSignal> signal;
-    SignalPriority priority;
-};
-
-// Keeps what it is given, on the router thread.
-template <const char* Name>
-class Recorder : public SdlProcess {
-public:
-    Recorder() : SdlProcess(type(), SdlProcessId()) {}
-    static const SdlProcessType& type()
-    {
-        static SdlProcessType t = SdlProcessControl::createProcessType(Name, StartSignalNotRequired, SaveOnStop, 0);
-        return t;
-    }
-    // The one instance of its name, so an id made from the name reaches it.
-    SdlProcessId start()
-    {
-        SdlProcessControl::setNextInstanceId(SdlProcessControl::getProcessNumber(Name), 1);
-        return startProcess();
-    }
-    void fireSignal(SdlSignal& s) override
-    {
-        std::lock_guard<std::mutex> g(mLock);
-        mGot.push_back({std::unique_ptr<SdlSignal>(s.createCopy()), s.priority()});
-    }
-    size_t count()
-    {
-        std::lock_guard<std::mutex> g(mLock);
-        return mGot.size();
-    }
-    // The signals of one class received so far, in order.
-    template <class S>
-    std::vector<S> all()
-    {
-        std::lock_guard<std::mutex> g(mLock);
-        std::vector<S> out;
-        for (const Got& got : mGot)
-            if (const auto* s = dynamic_cast<const S*>(got.signal.get())) out.push_back(*s);
-        return out;
-    }
-    std::vector<SignalPriority> priorities()
-    {
-        std::lock_guard<std::mutex> g(mLock);
-        std::vector<SignalPriority> out;
-        for (const Got& got : mGot) out.push_back(got.priority);
-        return out;
-    }
-    void clear()
-    {
-        std::lock_guard<std::mutex> g(mLock);
-        mGot.clear();
-    }
-
-private:
-    std::mutex mLock;
-    std::vector<Got> mGot;
-};
+using plexor::test::RecordingProbe;
 
 inline constexpr char kManager[] = "Plexor";
 inline constexpr char kDeviceLineMgr[] = "CTIDeviceLineMgr";
@@ -133,14 +76,14 @@ protected:
     std::vector<S> answers(size_t n)
     {
         EXPECT_TRUE(gets(session, n)) << "only " << session.count() << " of " << n << " answers";
-        return session.all<S>();
+        return session.copies<S>();
     }
 
     std::unique_ptr<TestRuntime> rt;
-    Recorder<kManager> manager;
-    Recorder<kDeviceLineMgr> deviceLineMgr;
-    Recorder<kQuery> query;
-    Recorder<kSession> session;
+    RecordingProbe manager{kManager};
+    RecordingProbe deviceLineMgr{kDeviceLineMgr};
+    RecordingProbe query{kQuery};
+    RecordingProbe session{kSession};
     SdlProcessId sessionPid;
     SdlProcessId process;
 };

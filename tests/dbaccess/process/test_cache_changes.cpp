@@ -7,9 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,65 +19,11 @@
 #include "signals/SignalsDbRemoteDestinations.h"
 #include "support/Eventually.h"
 #include "tests/db/DbTestFixture.h"
+#include "tests/support/RecordingProbe.h"
 
 namespace {
 
-// A process under a name of its own that keeps a copy of what it receives.
-// The router's thread delivers to it while the test reads: every access
-// holds the lock.
-class Probe : public SdlProcess {
-public:
-    explicit Probe(const char* name) : SdlProcess(typeNamed(name), SdlProcessId()) {}
-    // The one instance of its name, so an id made from the name reaches it.
-    void start()
-    {
-        SdlProcessControl::setNextInstanceId(getProcessNumber(), 1);
-        startProcess();
-    }
-    void fireSignal(SdlSignal& s) override
-    {
-        std::lock_guard<std::mutex> g(mLock);
-        mReceived.emplace_back(s.createCopy());
-    }
-    template <class T>
-    std::vector<const T*> all() const
-    {
-        std::lock_guard<std::mutex> g(mLock);
-        std::vector<const T*> out;
-        for (const auto& s : mReceived)
-            if (s->mSignalId == T::myType.id) out.push_back(static_cast<const T*>(s.get()));
-        return out;
-    }
-    size_t count() const
-    {
-        std::lock_guard<std::mutex> g(mLock);
-        return mReceived.size();
-    }
-    void clear()
-    {
-        std::lock_guard<std::mutex> g(mLock);
-        mReceived.clear();
-    }
-
-private:
-    static const SdlProcessType& typeNamed(const char* name)
-    {
-        static std::mutex lock;
-        static std::map<std::string, SdlProcessType> types;
-        std::lock_guard<std::mutex> g(lock);
-        auto it = types.find(name);
-        if (it != types.end()) return it->second;
-        // A name that other tests of the program registered first keeps its
-        // type: a process id made from the name reaches that type only.
-        const uint32_t number = SdlProcessControl::getProcessNumber(name);
-        SdlProcessType t = number ? SdlProcessControl::getProcessType(number)
-                                  : SdlProcessControl::createProcessType(name, StartSignalNotRequired, SaveOnStop, 0);
-        return types.emplace(name, t).first->second;
-    }
-
-    mutable std::mutex mLock;
-    std::vector<std::unique_ptr<SdlSignal>> mReceived;
-};
+using Probe = plexor::test::RecordingProbe;
 
 // Keys of the demo cluster's seed: the application user "ctiapp" controls
 // both phones; alice's profile is logged in on phone 1002.

@@ -102,7 +102,7 @@ TEST_P(CacheProcess, RequestsBeforeTheFillAreHeldAndTheFillIsReportedEvenWhenASt
     send(SdlProcessNE());   // an undeliverable answer is dropped, not held
     send(CtiDbAccessInitCache());
     ASSERT_TRUE(gets(manager, 1));
-    EXPECT_EQ(manager.all<CtiDbAccessInitComplete>().size(), 1u);
+    EXPECT_EQ(manager.copies<CtiDbAccessInitComplete>().size(), 1u);
     const auto res = answers<CtiUserSettingsRes>(1);
     ASSERT_EQ(res.size(), 1u);
     EXPECT_EQ(res[0].mResult, 0);
@@ -200,13 +200,13 @@ TEST_P(CacheProcess, ADevicesRecordGoesToTheDeviceManagerAndAnUncachedOneIsFetch
     send(unknown);
     ASSERT_TRUE(gets(deviceLineMgr, 1));
     ASSERT_TRUE(gets(query, 1));
-    const auto records = deviceLineMgr.all<DbSimpleDeviceServerRes>();
+    const auto records = deviceLineMgr.copies<DbSimpleDeviceServerRes>();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_TRUE(records[0].mRC);
     EXPECT_STREQ(records[0].mDeviceName.c_str(), "SEP000000001001");
     EXPECT_STREQ(records[0].mDevicePKID.c_str(), "");   // the requester gave a name only
     EXPECT_EQ(records[0].mDeviceId, 0u + 1);
-    const auto fetch = query.all<CtiAddDeviceLineInfoToCacheReq>();
+    const auto fetch = query.copies<CtiAddDeviceLineInfoToCacheReq>();
     ASSERT_EQ(fetch.size(), 1u);
     EXPECT_STREQ(fetch[0].mDeviceName.c_str(), "SEPNOTCACHED");
 
@@ -215,7 +215,7 @@ TEST_P(CacheProcess, ADevicesRecordGoesToTheDeviceManagerAndAnUncachedOneIsFetch
     fetched.mDeviceName = "SEPNOTCACHED";
     session.output(fetched, process);
     ASSERT_TRUE(gets(deviceLineMgr, 2));
-    const auto after = deviceLineMgr.all<DbSimpleDeviceServerRes>();
+    const auto after = deviceLineMgr.copies<DbSimpleDeviceServerRes>();
     ASSERT_EQ(after.size(), 2u);
     EXPECT_FALSE(after[1].mRC);
 }
@@ -241,7 +241,7 @@ TEST_P(CacheProcess, APkidComesFromTheCacheOrFromOneBoundQuery)
         send(r);
     }
     ASSERT_TRUE(gets(deviceLineMgr, std::size(cases)));
-    const auto res = deviceLineMgr.all<CtiDbQueryDevicePkidRes>();
+    const auto res = deviceLineMgr.copies<CtiDbQueryDevicePkidRes>();
     ASSERT_EQ(res.size(), std::size(cases));
     for (size_t i = 0; i < res.size(); ++i) {
         EXPECT_EQ(res[i].mDevicePKID, cases[i].pkid) << cases[i].name;
@@ -265,10 +265,10 @@ TEST_P(CacheProcess, DirectoryNumbersAnswerAtHighPriorityOrGoToTheQueryProcess)
     send(dnReq("SEPNOTCACHED", 4));
     ASSERT_TRUE(gets(query, 1));
     ASSERT_TRUE(gets(session, 3));
-    const auto ends = session.all<DbNoMoreDns>();
+    const auto ends = session.copies<DbNoMoreDns>();
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0].mSeqNumb, 1u);
-    const auto packets = session.all<CtiDbDnRes>();
+    const auto packets = session.copies<CtiDbDnRes>();
     ASSERT_EQ(packets.size(), 2u);
     EXPECT_EQ(packets[0].mSeqNumb, 2u);
     EXPECT_EQ(packets[0].varDbDnRes.lineCountInThisPacket, 1u);
@@ -277,7 +277,7 @@ TEST_P(CacheProcess, DirectoryNumbersAnswerAtHighPriorityOrGoToTheQueryProcess)
     EXPECT_EQ(packets[1].varDbDnRes.mLineInfoSentSoFar, 36u);
     EXPECT_FALSE(packets[1].varDbDnRes.bMore);
     for (SignalPriority p : session.priorities()) EXPECT_EQ(p, kHighPriority);
-    const auto forwarded = query.all<DbDnReq>();
+    const auto forwarded = query.copies<DbDnReq>();
     ASSERT_EQ(forwarded.size(), 1u);
     EXPECT_EQ(forwarded[0].mSeqNumb, 4u);
 }
@@ -298,14 +298,14 @@ TEST_P(CacheProcess, ForwardSearchSpacesOfALineByNumberOrByPkid)
     send(byNumber("9999"));
     ASSERT_TRUE(gets(session, 2));
     ASSERT_TRUE(gets(query, 1));
-    const auto res = session.all<CtiDbQueryCFWCSSRes>();
+    const auto res = session.copies<CtiDbQueryCFWCSSRes>();
     ASSERT_EQ(res.size(), 2u);
     EXPECT_TRUE(res[0].varDbQueryCFWCSSRes.bResult);
     EXPECT_STREQ(res[0].varDbQueryCFWCSSRes.LinePkid.c_str(), kNumPlan1);
     EXPECT_TRUE(res[0].varDbQueryCFWCSSRes.CFAdn.isEmpty());
     EXPECT_TRUE(res[1].varDbQueryCFWCSSRes.bResult);
     EXPECT_STREQ(res[1].varDbQueryCFWCSSRes.LinePkid.c_str(), "");
-    const auto forwarded = query.all<CtiDbQueryCFWCSSReq>();
+    const auto forwarded = query.copies<CtiDbQueryCFWCSSReq>();
     ASSERT_EQ(forwarded.size(), 1u);
     EXPECT_STREQ(forwarded[0].varDbQueryCFWCSSReq.dn.c_str(), "9999");
 }
@@ -329,7 +329,7 @@ TEST_P(CacheProcess, ControlledDevicesGoOutInPacketsOfAHundredOnePerExpiry)
         rt->timers.poll();
         return session.count() >= 3;
     }));
-    const auto res = session.all<CtiDbDeviceListFetchRes>();
+    const auto res = session.copies<CtiDbDeviceListFetchRes>();
     ASSERT_EQ(res.size(), 3u);
     // The user without devices is answered at once, before any packet.
     EXPECT_EQ(res[0].mEnumerationHandle, 6u);
@@ -352,12 +352,12 @@ TEST_P(CacheProcess, ASessionsShutdownDropsItsEnumeration)
     send(CtiHandlerShutdownRequest());
     send(settingsOf(L"ctiapp"));   // answered after both are handled
     ASSERT_TRUE(gets(session, 1));
-    EXPECT_EQ(session.all<CtiUserSettingsRes>().size(), 1u);
+    EXPECT_EQ(session.copies<CtiUserSettingsRes>().size(), 1u);
     rt->clock.advanceMs(60000 + rt->timers.periodMicros() / 1000);
     rt->timers.poll();
     send(settingsOf(L"ctiapp"));
     ASSERT_TRUE(gets(session, 2));
-    EXPECT_TRUE(session.all<CtiDbDeviceListFetchRes>().empty());
+    EXPECT_TRUE(session.copies<CtiDbDeviceListFetchRes>().empty());
 }
 
 TEST_P(CacheProcess, DevicesWithTheirPoolsNodesGoOutAtOnceInPacketsOfAHundred)
