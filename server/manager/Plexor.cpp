@@ -23,12 +23,6 @@
 #include "signals/SignalsDbCache.h"
 #include "signals/SignalsDbLines.h"
 #include "signals/SignalsPlxrProvider.h"
-#include "Sdl/link/SdlLinkSignals.h"
-#include "signals/SignalsSupplementaryCallInfo.h"
-#include "signals/SignalsSupplementaryInfo.h"
-#include "signals/SignalsSupplementaryManager.h"
-#include "signals/SignalsSupplementaryRedirect.h"
-#include "signals/SignalsZQStation.h"
 
 using namespace plexor_manager;
 using server::kTraceDetailed;
@@ -147,35 +141,12 @@ SdlStateMachine<Plexor>& Plexor::FSM()
             {ready(), SdlConnectionInd::myType.id, &C::ready_SdlConnectionInd},
             {ready(), SdlCloseRsp::myType.id, &C::ready_SdlCloseRsp},
             {ready(), SdlCloseInd::myType.id, &C::ready_SdlCloseInd},
-            // Supplementary-service registration and the feature broker.
-            {ready(), SsRegisterManagerRes::myType.id, &C::ready_SsRegisterManagerRes},
-            {ready(), SsRegisterManagerErr::myType.id, &C::ready_SsRegisterManagerErr},
-            {ready(), SSAPIRegistrationNotificationRes::myType.id, &C::ready_SSAPIRegistrationNotificationRes},
-            {ready(), PlxrCtiHandlerSSAPIRegNotificationTimer::myType.id,
-             &C::ready_PlxrCtiHandlerSSAPIRegNotificationTimer},
-            {ready(), PlxrCtiDevLineMgrSSAPIRegNotificationTimer::myType.id,
-             &C::ready_PlxrCtiDevLineMgrSSAPIRegNotificationTimer},
-            {ready(), SsRegisterFeatActReq::myType.id, &C::ready_SsRegisterFeatActReq},
-            {ready(), SsUnregisterFeatActReq::myType.id, &C::ready_SsUnregisterFeatActReq},
-            {ready(), SsRegisterFeatActRes::myType.id, &C::ready_SsRegisterFeatActRes},
-            {ready(), SsRegisterFeatActErr::myType.id, &C::ready_SsRegisterFeatActErr},
-            {ready(), SsCallInfoRes::myType.id, &C::ready_SsCallInfoRes},
-            {ready(), SsCallInfoErr::myType.id, &C::ready_SsCallInfoErr},
-            {ready(), SsInfoInd::myType.id, &C::ready_SsInfoInd},
-            {ready(), SsRedirectCallRes::myType.id, &C::ready_toDeviceLineMgr},
-            {ready(), SsRedirectCallErr::myType.id, &C::ready_toDeviceLineMgr},
-            // Change notices and link status.
-            {ready(), CtiDbChangeNotify::myType.id, &C::ready_CtiDbChangeNotify},
-            {ready(), CtiDbChangeAutoPickupEnabledChangedNotify::myType.id,
-             &C::ready_CtiDbChangeAutoPickupEnabledChangedNotify},
-            {ready(), DbCtiUserChangeNotify::myType.id, &C::ready_DbCtiUserChangeNotify},
-            {ready(), DirDeviceChangeNotify::myType.id, &C::ready_DirDeviceChangeNotify},
-            {ready(), CtiQLMXChangeNotify::myType.id, &C::ready_CtiQLMXChangeNotify},
-            {ready(), CtiUpdateUserNameForSSONotify::myType.id, &C::ready_CtiUpdateUserNameForSSONotify},
-            {ready(), SdlLinkISV::myType.id, &C::ready_SdlLinkISV},
-            {ready(), SdlLinkOOS::myType.id, &C::ready_SdlLinkOOS},
             {ready(), kAllSignals, SdlSignalFate::discard},
         });
+        // Supplementary services and change notices keep their rows with
+        // their handlers: their signal families cannot share one file.
+        supplementaryRows(*f, ready());
+        changeNoticeRows(*f, ready());
         f->definitionDone();
         return f;
     }();

@@ -93,10 +93,12 @@ public:
     void ready_SsCallInfoErr(SdlSignal& s);
     void ready_SsInfoInd(SdlSignal& s);
     void ready_toDeviceLineMgr(SdlSignal& s);
+    static void supplementaryRows(SdlStateMachine<Plexor>& f, const SdlState& ready);
     static void getDefSsRegisterManagerReq(SsRegisterManagerReqMsg& msg);
     void SendUnregisterManagerReqToAllDVNNodes();
 
     // Change notices and link status (PlexorChanges.cpp).
+    static void changeNoticeRows(SdlStateMachine<Plexor>& f, const SdlState& ready);
     void ready_CtiDbChangeNotify(SdlSignal& s);
     void ready_CtiDbChangeAutoPickupEnabledChangedNotify(SdlSignal& s);
     void ready_DbCtiUserChangeNotify(SdlSignal& s);

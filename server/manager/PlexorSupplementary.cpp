@@ -28,6 +28,28 @@ constexpr long kNotificationRetryMs = 60000;
 constexpr const char* kManagerName = "CCtiLine";
 }  // namespace
 
+void Plexor::supplementaryRows(SdlStateMachine<Plexor>& f, const SdlState& ready)
+{
+    typedef Plexor C;
+    f.rows({
+        {ready, SsRegisterManagerRes::myType.id, &C::ready_SsRegisterManagerRes},
+        {ready, SsRegisterManagerErr::myType.id, &C::ready_SsRegisterManagerErr},
+        {ready, SSAPIRegistrationNotificationRes::myType.id, &C::ready_SSAPIRegistrationNotificationRes},
+        {ready, PlxrCtiHandlerSSAPIRegNotificationTimer::myType.id, &C::ready_PlxrCtiHandlerSSAPIRegNotificationTimer},
+        {ready, PlxrCtiDevLineMgrSSAPIRegNotificationTimer::myType.id,
+         &C::ready_PlxrCtiDevLineMgrSSAPIRegNotificationTimer},
+        {ready, SsRegisterFeatActReq::myType.id, &C::ready_SsRegisterFeatActReq},
+        {ready, SsUnregisterFeatActReq::myType.id, &C::ready_SsUnregisterFeatActReq},
+        {ready, SsRegisterFeatActRes::myType.id, &C::ready_SsRegisterFeatActRes},
+        {ready, SsRegisterFeatActErr::myType.id, &C::ready_SsRegisterFeatActErr},
+        {ready, SsCallInfoRes::myType.id, &C::ready_SsCallInfoRes},
+        {ready, SsCallInfoErr::myType.id, &C::ready_SsCallInfoErr},
+        {ready, SsInfoInd::myType.id, &C::ready_SsInfoInd},
+        {ready, SsRedirectCallRes::myType.id, &C::ready_toDeviceLineMgr},
+        {ready, SsRedirectCallErr::myType.id, &C::ready_toDeviceLineMgr},
+    });
+}
+
 SdlProcessId Plexor::servicesProcess(uint32_t node) const
 {
     if (mSetup.servicesProcess) return mSetup.servicesProcess(node);

@@ -24,7 +24,6 @@
 #include "signals/SignalsPlxrProvider.h"
 #include "signals/SignalsSupplementaryCallInfo.h"
 #include "signals/SignalsSupplementaryManager.h"
-#include "signals/SignalsZQStation.h"
 #include "tests/support/net/SignalKeeper.h"
 #include "tests/support/qbe/QbeTestClient.h"
 
@@ -39,8 +38,7 @@ class ServicesProbe : public SignalKeeper<ServicesProbe, "SupTestCc", SsRegister
                                           SsRegisterFeatActReq, SsUnregisterFeatActReq> {};
 class SessionProbe
     : public SignalKeeper<SessionProbe, "CTIHandler", SSAPIRegistrationNotificationReq, SsRegisterFeatActRes,
-                          SsRegisterFeatActErr, SsCallInfoRes, DbCtiUserChangeNotify, CtiDbChangeNotify,
-                          CtiQLMXChangeNotify, DirDeviceChangeNotify> {};
+                          SsRegisterFeatActErr, SsCallInfoRes, DbCtiUserChangeNotify, DirDeviceChangeNotify> {};
 class SocketProbe : public SignalKeeper<SocketProbe, "SupTestSocket", SdlConnectionAck> {};
 
 std::vector<SessionProbe*>& madeSessions()
@@ -380,7 +378,10 @@ TEST_F(ManagerSupplementary, AUserChangeNoticeReachesEachSessionOfEachUserAsSing
         EXPECT_EQ(n.mUserSettings[0].mbSuperProvider, i < 2);
         EXPECT_EQ(n.mUserSettings[1].mUserId.length(), 0u);
     }
-    // Every session hears of a database change.
-    toManager(CtiDbChangeNotify(), anySocket().processId());
-    for (SessionProbe* s : madeSessions()) EXPECT_EQ(s->count<CtiDbChangeNotify>(), 1);
+    // A device-list change goes to that user's sessions only.
+    DirDeviceChangeNotify devices;
+    devices.mDbChange.mLoginUserId = login(L"BOB");
+    toManager(devices, anySocket().processId());
+    EXPECT_EQ(madeSessions()[2]->count<DirDeviceChangeNotify>(), 1);
+    EXPECT_EQ(madeSessions()[0]->count<DirDeviceChangeNotify>(), 0);
 }
