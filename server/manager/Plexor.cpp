@@ -143,6 +143,10 @@ SdlStateMachine<Plexor>& Plexor::FSM()
             {ready(), SdlCloseInd::myType.id, &C::ready_SdlCloseInd},
             {ready(), kAllSignals, SdlSignalFate::discard},
         });
+        // Supplementary services and change notices keep their rows with
+        // their handlers: their signal families cannot share one file.
+        supplementaryRows(*f, ready());
+        changeNoticeRows(*f, ready());
         f->definitionDone();
         return f;
     }();
@@ -164,6 +168,7 @@ void Plexor::initializing_CtiDbAccessInitComplete(SdlSignal&)
           MmmanService::getEnableIpv6() ? 1 : 0);
     sendListenRequests();
     mCtiActivated = true;
+    registerLinkStatusNotices();
 
     CtiResetNodeIDandState reset;
     reset.varResetNodeIDandState.mNodeId = sdlRuntime().nodeId();

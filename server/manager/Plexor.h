@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@
 #include "server/manager/PlexorTables.h"
 #include "server/manager/PlexorWire.h"
 #include "signals/SignalsPlxrTimers.h"
+#include "Utilities/CtiZqList.h"
+
+struct SsRegisterManagerReqMsg;
 
 struct PlexorSetup {
     static constexpr unsigned kTcpPort = 2748;
@@ -29,6 +33,8 @@ struct PlexorSetup {
     int bindFamily = 0;
     // Null: the program's alarm interface.
     std::function<void(const char* name, std::vector<AlarmValue>& values)> alarm;
+    // Null: call control's supplementary-services process on the node.
+    std::function<SdlProcessId(uint32_t node)> servicesProcess;
 
     // The stated ports, or those of PLEXOR_QBE_TCP_PORT and PLEXOR_QBE_TLS_PORT
     // (1 to 65535), so several servers can run side by side on one host.
@@ -71,6 +77,36 @@ public:
     void ready_SdlCertificateInfo(SdlSignal& s);
     void ready_CertificateValidityCheckChangeNotify(SdlSignal& s);
     void ready_CtiConnectionPeerCertExpiryCheckTimer(SdlSignal& s);
+
+    // Supplementary-service registration and the feature broker
+    // (PlexorSupplementary.cpp).
+    void ready_SsRegisterManagerRes(SdlSignal& s);
+    void ready_SsRegisterManagerErr(SdlSignal& s);
+    void ready_SSAPIRegistrationNotificationRes(SdlSignal& s);
+    void ready_PlxrCtiHandlerSSAPIRegNotificationTimer(SdlSignal& s);
+    void ready_PlxrCtiDevLineMgrSSAPIRegNotificationTimer(SdlSignal& s);
+    void ready_SsRegisterFeatActReq(SdlSignal& s);
+    void ready_SsUnregisterFeatActReq(SdlSignal& s);
+    void ready_SsRegisterFeatActRes(SdlSignal& s);
+    void ready_SsRegisterFeatActErr(SdlSignal& s);
+    void ready_SsCallInfoRes(SdlSignal& s);
+    void ready_SsCallInfoErr(SdlSignal& s);
+    void ready_SsInfoInd(SdlSignal& s);
+    void ready_toDeviceLineMgr(SdlSignal& s);
+    static void supplementaryRows(SdlStateMachine<Plexor>& f, const SdlState& ready);
+    static void getDefSsRegisterManagerReq(SsRegisterManagerReqMsg& msg);
+    void SendUnregisterManagerReqToAllDVNNodes();
+
+    // Change notices and link status (PlexorChanges.cpp).
+    static void changeNoticeRows(SdlStateMachine<Plexor>& f, const SdlState& ready);
+    void ready_CtiDbChangeNotify(SdlSignal& s);
+    void ready_CtiDbChangeAutoPickupEnabledChangedNotify(SdlSignal& s);
+    void ready_DbCtiUserChangeNotify(SdlSignal& s);
+    void ready_DirDeviceChangeNotify(SdlSignal& s);
+    void ready_CtiQLMXChangeNotify(SdlSignal& s);
+    void ready_CtiUpdateUserNameForSSONotify(SdlSignal& s);
+    void ready_SdlLinkISV(SdlSignal& s);
+    void ready_SdlLinkOOS(SdlSignal& s);
 
     // The certificate issued through the cluster's proxy that the trust
     // folder holds under this name marks proxy-issued client certificates.
@@ -126,6 +162,19 @@ private:
     bool startExpiryCheckTimer();
     void startExpiryCheckOnFirstOpen();
 
+    // Supplementary services (PlexorSupplementary.cpp).
+    SdlProcessId servicesProcess(uint32_t node) const;
+    void startSsapiRegistration();
+    void sendRegisterManagerReq(uint32_t node);
+    void loseSsapiRegistration();
+    void notifyRegistration(const SdlProcessId& session);
+    void startNotificationTimer(const SdlProcessId& session);
+    void routeByFeatureId(uint32_t featureId, const SdlSignal& s);
+    // Change notices (PlexorChanges.cpp).
+    void registerLinkStatusNotices();
+    template <class F>
+    void forEachUserSession(const CCtiApiLoginUserId& user, F f) const;
+
     PlexorSetup mSetup;
     std::atomic<unsigned> mBoundTcpPort{0};
     std::atomic<unsigned> mBoundTlsPort{0};
@@ -145,4 +194,17 @@ private:
     CtiLoginsInProgressAuditTimer mAuditTimer;
     CtiConnectionPeerCertExpiryCheckTimer mExpiryCheckTimer;
     bool mExpiryCheckStarted = false;
+
+    // Supplementary-service registration: at most one, at one node.
+    bool mIsSSAPIRegistered = false;
+    uint32_t mSSAPIRegPendingNodeId = 0;
+    uint32_t mActiveSSZQNodeId = 0;
+    uint32_t mSsType = 0;
+    uint32_t mSsKey = 0;
+    CtiZqList mZQList;    // call-control nodes
+    CtiZqList mCTIList;   // peer CTI servers
+    std::map<uint32_t, std::vector<SdlProcessId>> mFeatureIdToCtiHandlerPids;
+    // Call-control nodes whose link is in service; the in-service counter
+    // follows its changes only.
+    std::set<uint32_t> mCcNodesInService;
 };

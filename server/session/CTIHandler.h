@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <map>
 #include <set>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "server/manager/CtiHandlerFactory.h"
 #include "server/session/CtiSessionAlarms.h"
 #include "server/session/PeerCertificate.h"
+#include "signals/SessionHandlerRecords.h"
 #include "signals/DbSignalRecords.h"
 #include "signals/SignalCertificate.h"
 #include "signals/SignalsPlxrProvider.h"
@@ -207,6 +209,19 @@ private:
     void ready_CtiCcNodeIdChangedNotify(SdlSignal& s);
     void ignoreSignal(SdlSignal& s);
 
+    // Feature activation and the supplementary-services registration
+    // (CTIHandlerFeatures.cpp).
+    void star_SSAPIRegistrationNotificationReq(SdlSignal& s);
+    void ready_CtiProviderRegisterFeatureActivationReq(SdlSignal& s);
+    void ready_CtiProviderUnRegisterFeatureActivationReq(SdlSignal& s);
+    void ready_SsRegisterFeatActRes(SdlSignal& s);
+    void ready_SsRegisterFeatActErr(SdlSignal& s);
+    void sendRegisterFeatAct(uint32_t featureId);
+    uint32_t mSsType = 0;
+    uint32_t mSsKey = 0;
+    bool mIsSSAPIRegistered = false;
+    uint32_t mActiveSSZQNodeId = 0;
+
     // The peer certificate (CTIHandlerCertificates.cpp).
     void parseThirdPartyCert(const SdlX509Certificate& cert);
     void ready_CtiOCSPRevocationCheckTimer(SdlSignal& s);
@@ -258,7 +273,8 @@ private:
     bool mCleanUpDone = false;
     uint32_t mProviderOpenRequestSeqNum = 0;
     uint32_t mProviderOpenResp = 0;
-    std::set<uint32_t> mFeatActRegistrationList;
+    // The client's feature activators and the state of each.
+    std::map<uint32_t, CtiFeatActRegState> mFeatActRegistrationList;
 
     // Timers and heartbeats.
     unsigned mCtiRequestTimer = 0;

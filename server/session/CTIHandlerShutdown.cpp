@@ -45,7 +45,7 @@ void CTIHandler::shutting_down_CtiHandlerShutdownRequest(SdlSignal& s)
     mCleanUpDone = true;
     output(request, SdlProcessId(kDbAccess), kNormalPriority);
 
-    for (uint32_t feature : mFeatActRegistrationList) {
+    for (const auto& [feature, state] : mFeatActRegistrationList) {
         traceInfo(kTraceInfo, "shutting_down_CtiHandlerShutdownRequest", "UnRegistering Feature Activator. Feature Id = %u",
                   feature);
         SsUnregisterFeatActReq unregister;
