@@ -21,6 +21,8 @@
 #include "server/manager/CtiHandlerFactory.h"
 #include "server/session/CtiSessionAlarms.h"
 #include "server/session/PeerCertificate.h"
+#include "server/session/SessionHandles.h"
+#include "Utilities/CtiZqList.h"
 #include "signals/DbSignalRecords.h"
 #include "signals/SignalCertificate.h"
 #include "signals/SignalsPlxrProvider.h"
@@ -41,6 +43,7 @@ struct CTIHandlerArgs {
     std::string x509Name;   // subject of the client certificate; empty without one
     SdlX509Certificate peerCert;   // a third-party client certificate; empty without one
     std::shared_ptr<CtiSessionAlarms> alarms;   // none: no alarm is raised
+    CtiZqList zqList;   // the call-control nodes as the manager knows them
 };
 
 namespace session {
@@ -207,6 +210,17 @@ private:
     void ready_CtiCcNodeIdChangedNotify(SdlSignal& s);
     void ignoreSignal(SdlSignal& s);
 
+    // Device, line and call requests passed on to the device and line
+    // manager, checked against the handles this session opened
+    // (CTIHandlerPassOn.cpp).
+    void ready_passOnRequest(SdlSignal& s);
+    void ready_CtiDeviceOpenDeviceRes(SdlSignal& s);
+    void ready_CtiLineOpenLineRes(SdlSignal& s);
+
+    // Links to call-control nodes (CTIHandlerLinks.cpp).
+    void ready_SdlLinkOOS(SdlSignal& s);
+    void ready_SdlLinkISV(SdlSignal& s);
+
     // The peer certificate (CTIHandlerCertificates.cpp).
     void parseThirdPartyCert(const SdlX509Certificate& cert);
     void ready_CtiOCSPRevocationCheckTimer(SdlSignal& s);
@@ -273,4 +287,9 @@ private:
     CCtiInterfaceMsgBuffer mOutputMsgBuffer;
 
     std::shared_ptr<CtiSessionAlarms> pAlarmInstance;
+
+    // The devices and lines this session opened.
+    SessionHandles mOwnedHandles;
+    // The session's own copy of the call-control nodes and their service.
+    CtiZqList mZQList;
 };
