@@ -5,6 +5,7 @@
 
 #include "CtiInterface/CtiInterface_Device.h"
 #include "CtiInterface/CtiInterface_Line.h"
+#include "Sdl/link/SdlLinkSignals.h"
 #include "qbe/QbeRequestArea.h"
 #include "server/session/CTIHandlerRequests.h"
 #include "signals/SignalsDeviceLineMgr.h"
@@ -484,4 +485,44 @@ TEST_F(SessionTest, DeviceRequestsBeforeReadyAreNotPassedOn)
     ASSERT_TRUE(CTIHandlerRequests::dispatch(r, {sessionPid, kRequestTimeout, 0}, sink));
     rt.drain();
     EXPECT_TRUE(probe("CTIDeviceLineMgr").received.empty());
+}
+
+// A link to a node going out of service closes the provider of a client
+// that came over a link from that node, and only that one.
+TEST_F(SessionTest, ALinkOutOfServiceClosesOnlyAClientFromThatNode)
+{
+    const uint32_t ownNode = socket().processId().nodeId();
+    const struct {
+        const char* name;
+        uint32_t connectionType;
+        uint32_t node;
+        bool closes;
+    } cases[] = {
+        {"an SDL client's node", session::kConnectionSdl, ownNode, true},
+        {"another node", session::kConnectionSdl, ownNode + 1, false},
+        {"a socket client", session::kConnectionTcp, ownNode, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTIHandlerArgs args;
+        args.parent = probe("Plexor").processId();
+        args.connection.mConnectionPid = socket().processId();
+        args.connection.mConnectionType = c.connectionType;
+        args.alarms = alarms;
+        sessionPid = CTIHandler::create(args);
+        ASSERT_FALSE(sessionPid.isNull());
+        rt.drain();
+        session()->setHeartbeatIntervals(10);
+        session()->enterReady();
+        rt.drain();
+        SdlLinkOOS down;
+        down.sdlLinkId = SdlLinkId{c.node, 100};
+        sendSignal(down);
+        EXPECT_EQ(state() == CTIHandler::shutting_down(), c.closes);
+        SdlLinkISV up;
+        up.sdlLinkId = SdlLinkId{c.node, 100};
+        sendSignal(up);
+        session()->stopProcess();
+        rt.drain();
+    }
 }
