@@ -2,10 +2,12 @@
 // Client requests through one provider session per second (frame in, the
 // request signal to itself, the answer written back), and client heartbeats
 // handled per second across 5,000 sessions (a heartbeat frame and the
-// supervision tick that reads it).
+// supervision tick that reads it), and device requests passed on per second
+// through one session (the handle checked against the session's own).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -17,7 +19,9 @@
 #include "db/MmmanService.h"
 #include "qbe/QbeFrame.h"
 #include "server/session/CTIHandler.h"
+#include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsPlxr.h"
+#include "signals/SignalsZQStation.h"
 #include "support/InstalledRuntime.h"
 
 namespace {
@@ -27,14 +31,24 @@ constexpr uint32_t kPduHeartbeat = 120;
 constexpr int kSessions = 5000;
 constexpr unsigned kHeartbeatSeconds = 30;
 
-// Stands in for the connection's socket process: counts what it is given.
+// Stands in for the connection's socket process, or for a process the
+// session sends to by name: counts what it is given.
 class Sink : public SdlProcess {
 public:
-    Sink() : SdlProcess(type(), SdlProcessId()) { fsm(); }
+    explicit Sink(const SdlProcessType& t = type()) : SdlProcess(t, SdlProcessId()) { fsm(); }
     static const SdlProcessType& type()
     {
         static SdlProcessType t = SdlProcessControl::createProcessType("BenchSessionSocket", sizeof(Sink));
         return t;
+    }
+    // Started as instance 1, so a send by the name reaches it.
+    static Sink* named(const char* name)
+    {
+        SdlProcessType t = SdlProcessControl::createProcessType(name, sizeof(Sink));
+        SdlProcessControl::setNextInstanceId(t->sdlProcessNumber, 1);
+        Sink* s = new Sink(t);
+        s->startProcess();
+        return s;
     }
     void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
     void start_Start(SdlSignal&) {}
@@ -72,6 +86,7 @@ struct Runtime {
     SdlRouter router{kMsgQueueCirc, nullptr};
     SdlTimers timers;
     Sink* socket = new Sink();
+    Sink* deviceLineManager = nullptr;
     Runtime()
     {
         sdlRuntime().setIdentity(plexor::test::testIdentity());
@@ -84,6 +99,7 @@ struct Runtime {
         MmmanService::setCtiApplicationHeartBeatMinInterval(1);
         MmmanService::setCtiApplicationHeartBeatMaxInterval(600);
         socket->startProcess();
+        deviceLineManager = Sink::named("CTIDeviceLineMgr");
         drain();
     }
     int32_t queued()
@@ -119,6 +135,15 @@ Runtime& runtime()
     return *r;
 }
 
+// Five rounds of each figure, reported as their minimum, median and maximum.
+constexpr int kRounds = 5;
+void rounds(benchmark::internal::Benchmark* b)
+{
+    auto least = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    auto most = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+    b->Repetitions(kRounds)->ComputeStatistics("min", least)->ComputeStatistics("max", most)->ReportAggregatesOnly(true);
+}
+
 void BM_RequestsThroughOneSession(benchmark::State& state)
 {
     Runtime& rt = runtime();
@@ -134,7 +159,7 @@ void BM_RequestsThroughOneSession(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
     state.SetLabel("requests answered");
 }
-BENCHMARK(BM_RequestsThroughOneSession);
+BENCHMARK(BM_RequestsThroughOneSession)->Apply(rounds);
 
 void BM_HeartbeatsAcrossSessions(benchmark::State& state)
 {
@@ -156,7 +181,31 @@ void BM_HeartbeatsAcrossSessions(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSessions);
     state.SetLabel("heartbeats handled");
 }
-BENCHMARK(BM_HeartbeatsAcrossSessions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeartbeatsAcrossSessions)->Unit(benchmark::kMillisecond)->Apply(rounds);
+
+// A device request on a device the session opened: the request signal in,
+// the handle checked, the signal passed on to the device and line manager.
+void BM_DeviceRequestsPassedOn(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    CTIHandler* s = rt.openSession();
+    CtiDeviceOpenDeviceRes opened;
+    opened.mDeviceHandle = CCtiApiDeviceHandle(s->providerId(), 1);
+    rt.deviceLineManager->output(opened, s->processId(), kNormalPriority);
+    rt.drain();
+    DeviceGetDeviceStateReq request;
+    request.mDeviceHandle = opened.mDeviceHandle;
+    const long before = rt.deviceLineManager->received;
+    for (auto _ : state) {
+        rt.socket->output(request, s->processId(), kNormalPriority);
+        rt.drain();
+    }
+    if (rt.deviceLineManager->received - before != static_cast<long>(state.iterations()))
+        state.SkipWithError("requests not passed on");
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("device requests passed on");
+}
+BENCHMARK(BM_DeviceRequestsPassedOn)->Apply(rounds);
 
 }  // namespace
 

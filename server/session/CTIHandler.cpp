@@ -3,7 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <set>
 
+#include "Sdl/link/SdlLinkSignals.h"
 #include "Sdl/runtime/SdlException.h"
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlSystemLog.h"
@@ -14,7 +16,9 @@
 #include "signals/SignalsPlxr.h"
 #include "signals/SignalsRegManager.h"
 #include "signals/SignalsSupplementaryManager.h"
+#include "server/session/CTIHandlerRequests.h"
 #include "signals/SignalsZQStation.h"
+#include "signals/SignalsZQStationLine.h"
 
 namespace session {
 
@@ -194,6 +198,17 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
             R(star, CtiQLMXChangeNotify::myType.id, &C::ignoreSignal),
             R(star, CtiDbVerifyUserLoginHistoryRes::myType.id, &C::star_CtiDbVerifyUserLoginHistoryRes),
         });
+        // Device, line and call requests go on to the device and line manager.
+        std::set<uint32_t> passedOn;
+        for (const CtiRequestRow& r : CTIHandlerRequests::rows())
+            if (r.destination && passedOn.insert(r.signalId).second)
+                f->rows({R(ready(), r.signalId, &C::ready_passOnRequest)});
+        f->rows({
+            R(ready(), CtiDeviceOpenDeviceRes::myType.id, &C::ready_CtiDeviceOpenDeviceRes),
+            R(ready(), CtiLineOpenLineRes::myType.id, &C::ready_CtiLineOpenLineRes),
+            R(ready(), SdlLinkOOS::myType.id, &C::ready_SdlLinkOOS),
+            R(ready(), SdlLinkISV::myType.id, &C::ready_SdlLinkISV),
+        });
         f->definitionDone();
         return f;
     }();
@@ -245,7 +260,8 @@ CTIHandler::CTIHandler(const CTIHandlerArgs& args)
       mInstanceId(args.instanceId),
       mReconnectRetryCount(args.reconnectRetryCount),
       mX509Name(args.x509Name),
-      pAlarmInstance(args.alarms)
+      pAlarmInstance(args.alarms),
+      mZQList(args.zqList)
 {
     mOutputMsgBuffer.mBufferSize = Qbe::kOutputBufferSize;
     if (!args.peerCert.isEmpty()) parseThirdPartyCert(args.peerCert);

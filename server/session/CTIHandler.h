@@ -17,11 +17,13 @@
 #include "CtiInterface/CtiInterface_Provider.h"
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "Sdl/runtime/SdlStateMachine.h"
+#include "Utilities/CtiZqList.h"
 #include "db/MmmanService.h"
 #include "qbe/CQBEInterface.h"
 #include "server/manager/CtiHandlerFactory.h"
 #include "server/session/CtiSessionAlarms.h"
 #include "server/session/PeerCertificate.h"
+#include "server/session/SessionHandles.h"
 #include "signals/SessionHandlerRecords.h"
 #include "signals/DbSignalRecords.h"
 #include "signals/SignalCertificate.h"
@@ -43,6 +45,7 @@ struct CTIHandlerArgs {
     std::string x509Name;   // subject of the client certificate; empty without one
     SdlX509Certificate peerCert;   // a third-party client certificate; empty without one
     std::shared_ptr<CtiSessionAlarms> alarms;   // none: no alarm is raised
+    CtiZqList zqList;   // the call-control nodes as the manager knows them
 };
 
 namespace session {
@@ -222,6 +225,17 @@ private:
     bool mIsSSAPIRegistered = false;
     uint32_t mActiveSSZQNodeId = 0;
 
+    // Device, line and call requests passed on to the device and line
+    // manager, checked against the handles this session opened
+    // (CTIHandlerPassOn.cpp).
+    void ready_passOnRequest(SdlSignal& s);
+    void ready_CtiDeviceOpenDeviceRes(SdlSignal& s);
+    void ready_CtiLineOpenLineRes(SdlSignal& s);
+
+    // Links to call-control nodes (CTIHandlerLinks.cpp).
+    void ready_SdlLinkOOS(SdlSignal& s);
+    void ready_SdlLinkISV(SdlSignal& s);
+
     // The peer certificate (CTIHandlerCertificates.cpp).
     void parseThirdPartyCert(const SdlX509Certificate& cert);
     void ready_CtiOCSPRevocationCheckTimer(SdlSignal& s);
@@ -289,4 +303,9 @@ private:
     CCtiInterfaceMsgBuffer mOutputMsgBuffer;
 
     std::shared_ptr<CtiSessionAlarms> pAlarmInstance;
+
+    // The devices and lines this session opened.
+    SessionHandles mOwnedHandles;
+    // The session's own copy of the call-control nodes and their service.
+    CtiZqList mZQList;
 };

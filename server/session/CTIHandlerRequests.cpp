@@ -1,6 +1,9 @@
 #include "server/session/CTIHandlerRequests.h"
 
+#include "server/session/CTIHandlerRequestRow.h"
+
 #include <array>
+#include <unordered_map>
 
 #include "CtiInterface/CtiInterface_Provider.h"
 #include "signals/SignalsPlxr.h"
@@ -8,40 +11,7 @@
 
 namespace {
 
-// Object ids 0 to 315 index the table.
-constexpr uint32_t kObjectIds = 316;
-
-// One row: Sig is built from Req by fill, which leaves the sequence number
-// to the row; Seq names the member that carries it (none for a heartbeat).
-template <class Req, class Sig, auto Seq, class Fill>
-struct Row {
-    static void build(const CCtiApiObject& object, const CtiRequestContext& context, CtiRequestSink& sink,
-                      SignalPriority priority)
-    {
-        const auto& request = static_cast<const Req&>(object);
-        Sig signal = Fill{}(request, context);
-        if constexpr (Seq != nullptr) signal.*Seq = static_cast<std::remove_reference_t<decltype(signal.*Seq)>>(request.mApiRequestID);
-        sink.send(signal, priority);
-    }
-    static uint32_t sequenceOf(const SdlSignal& s)
-    {
-        if constexpr (Seq != nullptr)
-            return static_cast<uint32_t>(static_cast<const Sig&>(s).*Seq);
-        else
-            return 0;
-    }
-};
-
-template <class Req, class Sig, auto Seq, class Fill>
-CtiRequestRow row(Fill)
-{
-    typedef Row<Req, Sig, Seq, Fill> R;
-    return {Req::kApiObjectID, Sig::myType.name(), Sig::myType.id, kNormalPriority, &R::build, &R::sequenceOf};
-}
-
-// A request that carries nothing but its sequence number.
-template <class Sig>
-constexpr auto nothingElse = [](const auto&, const CtiRequestContext&) { return Sig(); };
+using namespace ctirequests;
 
 CtiProviderOpenReq providerOpen(const CCtiApiProviderOpenRequest& r, const CtiRequestContext&)
 {
@@ -52,7 +22,7 @@ CtiProviderOpenReq providerOpen(const CCtiApiProviderOpenRequest& r, const CtiRe
                               static_cast<CtiAuthenticationType>(r.mAuthType), r.mEncryptedSingleSignOnData);
 }
 
-std::vector<CtiRequestRow> buildRows()
+std::vector<CtiRequestRow> providerRows()
 {
     typedef CtiRequestContext Ctx;
     return {
@@ -176,13 +146,27 @@ std::vector<CtiRequestRow> buildRows()
     };
 }
 
+std::vector<CtiRequestRow> buildRows()
+{
+    std::vector<CtiRequestRow> all = providerRows();
+    for (auto more : {&deviceRows, &lineAndCallRows}) {
+        std::vector<CtiRequestRow> part = more();
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
 struct Index {
     std::vector<CtiRequestRow> rows = buildRows();
     std::array<const CtiRequestRow*, kObjectIds> byObject{};
+    // Two requests may build one signal; its first row answers for it.
+    std::unordered_map<uint32_t, const CtiRequestRow*> bySignal;
     Index()
     {
-        for (const CtiRequestRow& r : rows)
+        for (const CtiRequestRow& r : rows) {
             if (static_cast<uint32_t>(r.object) < kObjectIds) byObject[r.object] = &r;
+            bySignal.emplace(r.signalId, &r);
+        }
     }
 };
 
@@ -203,9 +187,8 @@ const CtiRequestRow* CTIHandlerRequests::forObject(uint32_t objectId)
 
 const CtiRequestRow* CTIHandlerRequests::forSignal(uint32_t signalId)
 {
-    for (const CtiRequestRow& r : index().rows)
-        if (r.signalId == signalId) return &r;
-    return nullptr;
+    auto it = index().bySignal.find(signalId);
+    return it == index().bySignal.end() ? nullptr : it->second;
 }
 
 bool CTIHandlerRequests::dispatch(const CCtiApiObject& request, const CtiRequestContext& context, CtiRequestSink& sink)

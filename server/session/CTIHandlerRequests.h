@@ -25,6 +25,15 @@ public:
     virtual void send(const SdlSignal& signal, SignalPriority priority) = 0;
 };
 
+// ---- requests passed on to the device and line manager
+// A device or line handle a request names; calls are named under their line.
+enum class CtiHandleKind { None, Device, Line };
+struct CtiNamedHandle {
+    CtiHandleKind kind = CtiHandleKind::None;
+    uint32_t first = 0;   // the session's part of the handle
+    uint32_t second = 0;   // the device or line within it
+};
+
 struct CtiRequestRow {
     CtiApiObjectID object;
     const char* signalName;
@@ -34,6 +43,10 @@ struct CtiRequestRow {
                   SignalPriority priority);
     // The client's sequence number as the built signal carries it.
     uint32_t (*sequenceOf)(const SdlSignal& signal);
+    // A request the session passes on: the process it goes to (null: the
+    // session serves it) and the handle of its own it must name (null: none).
+    const char* destination = nullptr;
+    CtiNamedHandle (*namedHandle)(const SdlSignal& signal) = nullptr;
 };
 
 class CTIHandlerRequests {

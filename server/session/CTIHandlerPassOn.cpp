@@ -1,0 +1,47 @@
+// Device, line and call requests the session passes on to the device and line
+// manager, and the handles of its own it keeps for them: a handle the client
+// names must be one this session opened, or the request is answered as
+// unknown and goes no further.
+
+#include "server/session/CTIHandler.h"
+#include "server/session/CTIHandlerRequests.h"
+#include "signals/SignalsZQStation.h"
+#include "signals/SignalsZQStationLine.h"
+
+namespace {
+constexpr uint32_t kTraceWarning = 0x400000;
+constexpr uint32_t kUnknownDevice = 0x8CCC0004;
+constexpr uint32_t kLineNotOpen = 0x8CCC0071;
+}  // namespace
+
+void CTIHandler::ready_passOnRequest(SdlSignal& s)
+{
+    const CtiRequestRow* row = CTIHandlerRequests::forSignal(s.mSignalId);
+    if (!row || !row->destination) return;
+    const CtiNamedHandle named = row->namedHandle ? row->namedHandle(s) : CtiNamedHandle();
+    if (!mOwnedHandles.owns(named)) {
+        const bool device = named.kind == CtiHandleKind::Device;
+        traceInfo(kTraceWarning, "ready_passOnRequest", "%s names %s handle %u|%u not opened by this provider",
+                  s.mSignalName, device ? "device" : "line", named.first, named.second);
+        GenerateCtiGenericFailureResponse(row->sequenceOf(s), device ? kUnknownDevice : kLineNotOpen,
+                                          device ? "Unknown device" : "Line not open");
+        return;
+    }
+    output(s, SdlProcessId(row->destination), kNormalPriority);
+    // What is closed is no longer this session's to name.
+    if (s.mSignalId == CtiDeviceCloseDeviceReq::myType.id || s.mSignalId == CtiLineCloseLineReq::myType.id)
+        mOwnedHandles.remove(named);
+}
+
+void CTIHandler::ready_CtiDeviceOpenDeviceRes(SdlSignal& s)
+{
+    const auto& r = static_cast<const CtiDeviceOpenDeviceRes&>(s);
+    if (r.mOpenResult == 0)
+        mOwnedHandles.add({CtiHandleKind::Device, r.mDeviceHandle.mCtiHandlerId, r.mDeviceHandle.mApiDeviceId});
+}
+
+void CTIHandler::ready_CtiLineOpenLineRes(SdlSignal& s)
+{
+    const auto& r = static_cast<const CtiLineOpenLineRes&>(s);
+    if (r.mResult == 0) mOwnedHandles.add({CtiHandleKind::Line, r.mLineHandle.mCtiHandlerId, r.mLineHandle.mApiLineId});
+}
