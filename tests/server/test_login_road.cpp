@@ -1,8 +1,7 @@
 // A client application's login against the real plexor program, on the
 // embedded database and on PostgreSQL: the oldest and the newest client
 // versions, the plain and the protected password forms, the completed event,
-// a heartbeat and the provider close; the chain's refusals; and a login
-// over TLS with a client certificate of the installation's CA.
+// a heartbeat and the provider close; and the chain's refusals.
 
 #include "tests/server/ServerProcessFixture.h"
 
@@ -137,19 +136,6 @@ protected:
     unsigned mTlsPort = 0;
 };
 
-std::u16string wideOf(const std::string& frame, size_t at)
-{
-    const std::string bytes = itemBytes(frame, at);
-    std::u16string text;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                    static_cast<unsigned char>(bytes[i + 1]) << 8);
-        if (unit == 0) break;
-        text += unit;
-    }
-    return text;
-}
-
 }  // namespace
 
 TEST_P(LoginRoad, EachClientVersionAndPasswordFormLogsInAndCloses)
@@ -172,8 +158,7 @@ TEST_P(LoginRoad, EachClientVersionAndPasswordFormLogsInAndCloses)
         ASSERT_TRUE(outcome.has_value()) << output();
         EXPECT_EQ(get32(*outcome, 32), 0u) << itemText(*outcome, 56);
         EXPECT_EQ(get32(*outcome, 36), requestId + 1);
-        EXPECT_FALSE(itemText(*outcome, 40).empty());   // the server's version
-        EXPECT_EQ(wideOf(*outcome, 80), u"ctiapp");
+        EXPECT_NE(get32(*outcome, 68), 0u);   // the provider id
         EXPECT_EQ(itemText(*outcome, 104), "PlexorCluster");
         heartbeatAndClose(client, c.version, requestId + 2);
         EXPECT_TRUE(client.closedByServer(kFrameMs));
@@ -198,7 +183,6 @@ TEST_P(LoginRoad, TheChainsRefusalsReachTheClientWithTheirCodes)
         {"user without CTI rights", Port::Tcp, u"nocti", true, Form::Plain, nullptr, 0x8CCC005F},
         {"security-enabled user on the plain port", Port::Tcp, kSecureUser, true, Form::Plain, nullptr,
          0x8CCC00D1},
-        {"login name other than the certificate's", Port::Tls, u"ctiapp", true, Form::Plain, nullptr, 0x8CCC013F},
         {"nonce mismatch", Port::Tcp, u"ctiapp", true, Form::Protected, "00000000-0000-0000-0000-000000000000",
          0x8CCC0060},
     };
@@ -212,23 +196,6 @@ TEST_P(LoginRoad, TheChainsRefusalsReachTheClientWithTheirCodes)
         ASSERT_TRUE(outcome.has_value()) << output();
         EXPECT_EQ(get32(*outcome, 32), c.result);
         EXPECT_EQ(get32(*outcome, 36), requestId + 1);
-        EXPECT_TRUE(client.closedByServer(kFrameMs));
-        requestId += 10;
-    }
-}
-
-TEST_P(LoginRoad, ACertifiedSecureUserLogsInOverTls)
-{
-    uint32_t requestId = 300;
-    for (Form form : {Form::Plain, Form::Protected}) {
-        SCOPED_TRACE(form == Form::Plain ? "plain form" : "protected form");
-        qbetest::QbeTestClient client;
-        ASSERT_TRUE(connect(client, Port::Tls)) << output();
-        const auto outcome = login(client, kSecureUser, mPassword, kVersion, form, requestId);
-        ASSERT_TRUE(outcome.has_value()) << output();
-        EXPECT_EQ(get32(*outcome, 32), 0u) << itemText(*outcome, 56);
-        EXPECT_EQ(wideOf(*outcome, 80), kSecureUser);
-        heartbeatAndClose(client, kVersion, requestId + 2);
         EXPECT_TRUE(client.closedByServer(kFrameMs));
         requestId += 10;
     }

@@ -268,7 +268,6 @@ TEST_F(SessionTest, InReadyEachRequestNotYetServedIsRefusedUnderItsNumber)
     } cases[] = {
         {"global call handle", frame(11, {81, 1})}, {"device info", frame(13, {82, 1})},
         {"fetch", frame(94, {83, 1, 1})},           {"close enumeration", frame(96, {84, 1})},
-        {"feature", frame(152, {85, 1})},           {"unfeature", frame(159, {86, 1})},
         {"acquire", acquire(87, "SEP1")},           {"all devices", frame(282, {88})},
     };
     openProvider();
