@@ -15,6 +15,8 @@
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "Sdl/net/SdlNetSignals.h"
 #include "Sdl/net/SdlNetNumbers.h"
+#include "Sdl/net/SdlTCP.h"
+#include "support/Eventually.h"
 #include "db/DbSettings.h"
 #include "db/MmmanService.h"
 #include "server/manager/CtiHandlerFactory.h"
@@ -101,6 +103,12 @@ protected:
     }
     void TearDown() override
     {
+        // Listeners the manager's listen requests made, if a network service
+        // runs, close before the manager goes.
+        if (auto* m = dynamic_cast<Plexor*>(SdlProcessControl::getProcessInstance(managerId)))
+            for (const SdlProcessId& l : m->listeners()) m->output(SdlCloseReq(), l);
+        rt.drain();
+        EXPECT_TRUE(eventually([] { return SdlTCPListener::myType()->numOfCurrentInstances == 0; }));
         if (SdlProcessBase* m = SdlProcessControl::getProcessInstance(managerId)) m->stopProcess();
         for (SessionProbe* p : madeSessions()) p->stopProcess();
         madeSessions().clear();
