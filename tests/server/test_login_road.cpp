@@ -20,7 +20,6 @@ constexpr int kFrameMs = 30000;
 const std::string kSessionKey = "Road-Key-16Bytes";
 
 enum class Form { Plain, Protected };
-enum class Port { Tcp, Tls };
 
 class LoginRoad : public DemoLogin {
 protected:
@@ -47,16 +46,10 @@ protected:
         DemoLogin::TearDown();
     }
 
-    bool connect(qbetest::QbeTestClient& client, Port port)
+    bool connect(qbetest::QbeTestClient& client)
     {
-        const testcerts::Certs& c = testcerts::get();
-        return eventually(
-            [&] {
-                return port == Port::Tcp ? client.connect("127.0.0.1", mTcpPort, 1000)
-                                         : client.connectTls("127.0.0.1", mTlsPort, {c.caPem, c.clientPem, c.clientKey},
-                                                             1000);
-            },
-            60000, std::chrono::milliseconds(50));
+        return eventually([&] { return client.connect("127.0.0.1", mTcpPort, 1000); }, 60000,
+                          std::chrono::milliseconds(50));
     }
 
     // The next frame of the PDU, skipping the server's heartbeats and other
@@ -153,7 +146,7 @@ TEST_P(LoginRoad, EachClientVersionAndPasswordFormLogsInAndCloses)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         qbetest::QbeTestClient client;
-        ASSERT_TRUE(connect(client, Port::Tcp)) << output();
+        ASSERT_TRUE(connect(client)) << output();
         const auto outcome = login(client, u"ctiapp", mPassword, c.version, c.form, requestId);
         ASSERT_TRUE(outcome.has_value()) << output();
         EXPECT_EQ(get32(*outcome, 32), 0u) << itemText(*outcome, 56);
@@ -170,27 +163,26 @@ TEST_P(LoginRoad, TheChainsRefusalsReachTheClientWithTheirCodes)
 {
     const struct {
         const char* name;
-        Port port;
         const char16_t* user;
         bool rightPassword;
         Form form;
         const char* nonce;   // in the key data instead of the server's; null: the server's
         uint32_t result;
     } cases[] = {
-        {"unknown user", Port::Tcp, u"nobody", true, Form::Plain, nullptr, 0x8CCC0060},
-        {"wrong password", Port::Tcp, u"ctiapp", false, Form::Plain, nullptr, 0x8CCC0060},
-        {"locked user", Port::Tcp, u"lockedapp", true, Form::Plain, nullptr, 0x8CCC011F},
-        {"user without CTI rights", Port::Tcp, u"nocti", true, Form::Plain, nullptr, 0x8CCC005F},
-        {"security-enabled user on the plain port", Port::Tcp, kSecureUser, true, Form::Plain, nullptr,
+        {"unknown user", u"nobody", true, Form::Plain, nullptr, 0x8CCC0060},
+        {"wrong password", u"ctiapp", false, Form::Plain, nullptr, 0x8CCC0060},
+        {"locked user", u"lockedapp", true, Form::Plain, nullptr, 0x8CCC011F},
+        {"user without CTI rights", u"nocti", true, Form::Plain, nullptr, 0x8CCC005F},
+        {"security-enabled user on the plain port", kSecureUser, true, Form::Plain, nullptr,
          0x8CCC00D1},
-        {"nonce mismatch", Port::Tcp, u"ctiapp", true, Form::Protected, "00000000-0000-0000-0000-000000000000",
+        {"nonce mismatch", u"ctiapp", true, Form::Protected, "00000000-0000-0000-0000-000000000000",
          0x8CCC0060},
     };
     uint32_t requestId = 200;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         qbetest::QbeTestClient client;
-        ASSERT_TRUE(connect(client, c.port)) << output();
+        ASSERT_TRUE(connect(client)) << output();
         const auto outcome = login(client, c.user, c.rightPassword ? mPassword : mPassword + "x", kVersion, c.form,
                                    requestId, c.nonce ? c.nonce : "");
         ASSERT_TRUE(outcome.has_value()) << output();
