@@ -11,7 +11,7 @@
 #include "Sdl/net/SdlUDP.h"
 #include "Sdl/net/tftp/SdlTftpServerProtocol.h"
 #include "tests/Sdl/test_tls_support.h"
-#include "tests/support/certs/TestCerts.h"
+#include "support/certs/TestCerts.h"
 
 namespace {
 // A whole transfer of the largest file by the tftp client, on a loaded machine.

@@ -8,7 +8,7 @@
 
 #include "Sdl/net/tls/SdlSSLTCP.h"
 #include "tests/Sdl/test_tls_support.h"
-#include "tests/support/certs/TestCerts.h"
+#include "support/certs/TestCerts.h"
 #include "support/net/HeldPort.h"
 
 namespace {

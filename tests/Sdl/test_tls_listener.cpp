@@ -13,7 +13,7 @@
 #include "Sdl/runtime/SdlByteStream.h"
 #include "Sdl/runtime/SdlDumpDataBuffer.h"
 #include "tests/Sdl/test_tls_support.h"
-#include "tests/support/certs/TestCerts.h"
+#include "support/certs/TestCerts.h"
 
 namespace {
 using testcerts::Child;

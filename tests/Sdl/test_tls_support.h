@@ -10,7 +10,7 @@
 #include "Sdl/net/SdlConnectionRateGuard.h"
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "tests/Sdl/NetTestOwner.h"
-#include "tests/support/certs/TestCerts.h"
+#include "support/certs/TestCerts.h"
 #include "tests/support/net/SocketBytes.h"
 #include "support/InstalledRuntime.h"
 

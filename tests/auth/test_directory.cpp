@@ -9,7 +9,7 @@
 #include "signals/SignalsChangeNotifyPools.h"
 #include "tests/auth/DirectoryFixture.h"
 #include "tests/auth/UserRows.h"
-#include "tests/support/certs/TestCerts.h"
+#include "support/certs/TestCerts.h"
 #include "tests/support/ldap/SlapdServer.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "auth/AuthenticationImpl.h"
 #include "auth/authenticationLDAP.h"
 #include "tests/auth/UserRows.h"
-#include "tests/support/certs/TestCerts.h"
+#include "support/certs/TestCerts.h"
 #include "tests/support/ldap/SlapdServer.h"
 #include "support/net/HeldPort.h"
 

@@ -20,7 +20,7 @@
 #include "Sdl/runtime/PlexorRoot.h"
 #include "tests/auth/AuthTestSupport.h"
 #include "tests/auth/DirectoryFixture.h"
-#include "tests/support/certs/TestCerts.h"
+#include "support/certs/TestCerts.h"
 #include "tests/support/net/StuckListener.h"
 #include "support/net/HeldPort.h"
 

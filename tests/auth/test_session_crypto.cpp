@@ -7,7 +7,7 @@
 #include "auth/DVNEncryption.h"
 #include "auth/DVNSessionEncryption.h"
 #include "tests/auth/AuthTestSupport.h"
-#include "tests/support/certs/TestCerts.h"
+#include "support/certs/TestCerts.h"
 
 namespace {
 

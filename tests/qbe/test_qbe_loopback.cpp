@@ -20,7 +20,7 @@
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "Sdl/net/SdlNetworkService.h"
 #include "Sdl/net/SdlTCP.h"
-#include "tests/support/certs/TestCerts.h"
+#include "support/certs/TestCerts.h"
 #include "tests/support/net/NetTestService.h"
 #include "tests/support/net/SignalKeeper.h"
 #include "tests/support/net/SocketBytes.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/dbl/Connector.h"
-#include "tests/support/certs/TestCerts.h"
+#include "support/certs/TestCerts.h"
 
 namespace servertest {
 

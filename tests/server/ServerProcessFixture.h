@@ -30,7 +30,7 @@
 #include "support/Eventually.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/pg/ConfigDatabase.h"
-#include "tests/support/qbe/QbeTestClient.h"
+#include "support/qbe/QbeTestClient.h"
 #include "tools/initdb/DemoUser.h"
 
 namespace servertest {

@@ -34,8 +34,8 @@
 #include "tests/support/net/NetTestService.h"
 #include "tests/support/net/SignalKeeper.h"
 #include "tests/support/ScopedEnv.h"
-#include "tests/support/certs/TestCerts.h"
-#include "tests/support/qbe/QbeTestClient.h"
+#include "support/certs/TestCerts.h"
+#include "support/qbe/QbeTestClient.h"
 
 namespace fs = std::filesystem;
 

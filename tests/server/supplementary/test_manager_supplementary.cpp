@@ -27,7 +27,7 @@
 #include "signals/SignalsSupplementaryCallInfo.h"
 #include "signals/SignalsSupplementaryManager.h"
 #include "tests/support/net/SignalKeeper.h"
-#include "tests/support/qbe/QbeTestClient.h"
+#include "support/qbe/QbeTestClient.h"
 
 namespace {
 

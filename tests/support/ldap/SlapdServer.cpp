@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/certs/TestCerts.h"
+#include "support/certs/TestCerts.h"
 #include "support/net/HeldPort.h"
 
 namespace plexor::test {

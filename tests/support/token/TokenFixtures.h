@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "support/Eventually.h"
-#include "tests/support/certs/TestCerts.h"
+#include "support/certs/TestCerts.h"
 
 namespace plexor::test {
 

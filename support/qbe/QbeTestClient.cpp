@@ -1,4 +1,4 @@
-#include "tests/support/qbe/QbeTestClient.h"
+#include "support/qbe/QbeTestClient.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
