@@ -9,6 +9,8 @@ public:
     bool getEPBIBEnabled() override { return MmmanService::getEPBIBEnabled(); }
     void setPluginLocation(const std::string& location) override { MmmanService::setPluginLocation(location.c_str()); }
     void setCTIFIPSMode(bool on) override { MmmanService::setCTIFIPSMode(on); }
+    bool getIsUnRestrictedDVNY() override { return MmmanService::getIsUnRestrictedDVNY(); }
+    unsigned getInstanceIdRetryCount() override { return MmmanService::getInstanceIdRetryCount(); }
 } storeSettings;
 DbSettings* installed = nullptr;
 

@@ -1,5 +1,7 @@
 -- Defaults of the CTI service's parameters (service 4): the built-in
 -- values, written down so that an administrator sees and may change them.
+-- CTIInstanceIdRetryCount is the exception: built in it is 0, which marks a
+-- client certificate compromised on its first login.
 -- tkParam: 0 boolean, 2 integer, 3 text.
 INSERT INTO ProcessConfigDefaults (pkid, tkService, ParamName, ParamValue, tkParam) VALUES
     ('5a1b6f00-0105-4000-8000-000000000001', 4, 'PluginLocationURL', '', 3),
@@ -23,7 +25,8 @@ INSERT INTO ProcessConfigDefaults (pkid, tkService, ParamName, ParamValue, tkPar
     ('5a1b6f00-0105-4000-8000-000000000013', 4, 'MaxSimultaneousCTILogins', '20', 2),
     ('5a1b6f00-0105-4000-8000-000000000014', 4, 'ApplicationHeartbeatMinInterval', '30', 2),
     ('5a1b6f00-0105-4000-8000-000000000015', 4, 'ApplicationHeartbeatMaxInterval', '300', 2),
-    ('5a1b6f00-0105-4000-8000-000000000016', 4, 'CTIRequestTimeout', '5', 2);
+    ('5a1b6f00-0105-4000-8000-000000000016', 4, 'CTIRequestTimeout', '5', 2),
+    ('5a1b6f00-0105-4000-8000-000000000017', 4, 'CTIInstanceIdRetryCount', '3', 2);
 
 -- Device defaults of the demo call-control server.
 INSERT INTO Defaults (pkid, tkModel, LoadInformation, fkDevicePool, fkPhoneTemplate) VALUES

@@ -99,6 +99,10 @@ void CTIHandler::verifying_CtiUserSettingsRes(SdlSignal& s)
         m.mAppLoginUserId = mAppLoginUserId;
         m.mReconnectRedirCount = mReconnectRetryCount;
         m.mIsThirdPartyCert = mPeerCertificate.present();
+        // The TLS listener completes a handshake only for a chain it verified
+        // against the trust folder, and the login check has passed the
+        // revocation check: such a certificate may be registered.
+        m.mIsChainVerified = mPeerCertificate.present();
         m.mX509peerCert_notAfter = mPeerCertificate.notAfter();
         m.mX509peerCert_PubKeyLen = mPeerCertificate.publicKeyBits();
         output(history, SdlProcessId("Db"), kNormalPriority);

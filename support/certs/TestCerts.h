@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -141,6 +142,35 @@ private:
     int mStdin = -1;
     std::string mOut;
 };
+
+// An `openssl ocsp` responder for the CA's index, signing with signerPem and
+// signerKey, on a port of the system's choosing read from its "ACCEPT" line
+// (0 when it never listened). It serves one connection at a time.
+inline std::unique_ptr<Child> ocspResponder(const std::string& index, const std::string& caPem,
+                                            const std::string& signerPem, const std::string& signerKey,
+                                            const std::string& log, unsigned& port)
+{
+    auto child = std::make_unique<Child>(std::vector<std::string>{"openssl", "ocsp", "-index", index, "-port", "0",
+                                                                  "-rsigner", signerPem, "-rkey", signerKey, "-CA",
+                                                                  caPem, "-ignore_err"},
+                                         log);
+    port = 0;
+    eventually([&] {
+        const std::string out = child->output();
+        const size_t at = out.find("ACCEPT [::]:");
+        if (at == std::string::npos) return false;
+        port = static_cast<unsigned>(std::stoul(out.substr(at + 12)));
+        return port != 0;
+    });
+    return child;
+}
+
+// An index line of an `openssl ocsp` responder: valid, or revoked.
+inline std::string ocspIndexLine(const std::string& serialHex, bool revoked)
+{
+    return std::string(revoked ? "R" : "V") + "\t301231235959Z\t" + (revoked ? "240101000000Z" : "") + "\t" +
+           serialHex + "\tunknown\t/CN=x\n";
+}
 
 struct Certs {
     bool ok = false;

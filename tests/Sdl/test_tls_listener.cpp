@@ -111,6 +111,29 @@ TEST_F(TlsListener, ClientCertificateHandshakeReachesTheOwnerWithCipherAndSubjec
     EXPECT_TRUE(processGone(rt, conn));
 }
 
+// What the owner wrote before it closed reaches the peer before the
+// close-notify: a session's last answer is not lost to its close.
+TEST_F(TlsListener, BytesWrittenJustBeforeTheOwnersCloseReachThePeer)
+{
+    SdlListenRsp* l = listen(request());
+    ASSERT_TRUE(l);
+    Child c(client(l->listenPort, certs().clientPem, certs().clientKey), out("last-words-client"), true);
+    SdlConnectionInd* ind = awaitFrom<SdlConnectionInd>(rt, *owner);
+    ASSERT_TRUE(ind) << c.output();
+    SdlProcessId conn = ind->mSenderPid;
+    SdlConnectionAck ack;
+    ack.appCorr = 9;
+    owner->output(ack, conn);
+    rt.drain();
+    SdlWriteReq w("last-words\n", 11);
+    owner->output(w, conn);
+    SdlCloseReq close;
+    owner->output(close, conn);
+    EXPECT_TRUE(awaitFrom<SdlCloseRsp>(rt, *owner));
+    EXPECT_TRUE(processGone(rt, conn));
+    EXPECT_TRUE(eventually([&] { return c.output().find("last-words") != std::string::npos; }, 10000)) << c.output();
+}
+
 TEST_F(TlsListener, RefusedHandshakesTellTheOwnerNothing)
 {
     struct Case {

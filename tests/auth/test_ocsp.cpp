@@ -189,22 +189,11 @@ struct OcspWorld {
                      byForeign ? foreignKey : caKey, "-set_serial", "0x" + serial, "-days", "2", "-out", base + ".pem",
                      "-extfile", base + ".ext"});
     }
-    // A responder on a port of the system's choosing, read from its "ACCEPT" line.
     std::unique_ptr<testcerts::Child> responder(const std::string& name, const std::string& signerPem,
                                                 const std::string& signerKey, unsigned& port)
     {
-        auto child = std::make_unique<testcerts::Child>(
-            std::vector<std::string>{"openssl", "ocsp", "-index", dir + "/index.txt", "-port", "0", "-rsigner",
-                                     signerPem, "-rkey", signerKey, "-CA", caPem, "-ignore_err"},
-            dir + "/responder-" + name + ".log");
-        eventually([&] {
-            const std::string out = child->output();
-            const size_t at = out.find("ACCEPT [::]:");
-            if (at == std::string::npos) return false;
-            port = static_cast<unsigned>(std::stoul(out.substr(at + 12)));
-            return port != 0;
-        });
-        return child;
+        return testcerts::ocspResponder(dir + "/index.txt", caPem, signerPem, signerKey,
+                                        dir + "/responder-" + name + ".log", port);
     }
 
     OcspWorld()
@@ -225,8 +214,8 @@ struct OcspWorld {
              true;
         std::string index;
         for (const char* serial : {"1001", "1004", "1005", "1006", "1007", "1008", "1009"})
-            index += std::string("V\t301231235959Z\t\t") + serial + "\tunknown\t/CN=x\n";
-        index += "R\t301231235959Z\t240101000000Z\t1002\tunknown\t/CN=revoked\n";
+            index += testcerts::ocspIndexLine(serial, false);
+        index += testcerts::ocspIndexLine("1002", true);
         writeFile(dir + "/index.txt", index);
         writeFile(dir + "/index.txt.attr", "unique_subject = no\n");
         mainResponder = responder("main", caPem, caKey, mainPortNumber);

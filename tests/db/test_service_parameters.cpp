@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "db/DbSettings.h"
 #include "tests/db/StartupFixture.h"
 
 using namespace startup_test;
@@ -130,6 +131,19 @@ TEST_F(ParameterTables, AMissingClusterIdFailsTheEndpointGroup)
     EXPECT_TRUE(procs.SetEPSpecificServiceParams(map));
     EXPECT_EQ(MmmanService::getClusterId(), "C1");
     EXPECT_FALSE(MmmanService::getIsUnRestrictedDVNY());
+}
+
+// The procedures read the settings the server stores: with CTIInstanceIdRetryCount
+// read as 0 every certificate's first login marked it compromised.
+TEST_F(ParameterTables, TheProceduresSeeTheStoredCertificateRetryCountAndRights)
+{
+    dBProcs::ServiceParamMap map;
+    map["ClusterID"] = "C1";
+    map["CTIInstanceIdRetryCount"] = "3";
+    setAll(map);
+    MmmanService::setIsUnRestrictedDVNY(true);
+    EXPECT_EQ(DbSettings::instance().getInstanceIdRetryCount(), 3u);
+    EXPECT_TRUE(DbSettings::instance().getIsUnRestrictedDVNY());
 }
 
 TEST_F(ParameterTables, SdlTraceFileLimitsAreClamped)

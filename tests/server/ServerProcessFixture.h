@@ -58,7 +58,8 @@ protected:
             waitpid(mPid, nullptr, 0);
         }
         std::error_code ignored;
-        fs::remove_all(mRoot, ignored);
+        // PLEXOR_TEST_KEEP_ROOT keeps the installation and its traces for a look.
+        if (!std::getenv("PLEXOR_TEST_KEEP_ROOT")) fs::remove_all(mRoot, ignored);
     }
 
     std::string underRoot(const std::string& absolute) const { return mRoot + absolute; }

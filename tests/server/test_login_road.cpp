@@ -1,7 +1,8 @@
 // A client application's login against the real plexor program, on the
 // embedded database and on PostgreSQL: the oldest and the newest client
 // versions, the plain and the protected password forms, the completed event,
-// a heartbeat and the provider close; and the chain's refusals.
+// a heartbeat and the provider close; the chain's refusals; and a login over
+// TLS with a client certificate checked by an `openssl ocsp` responder.
 
 #include "tests/server/ServerProcessFixture.h"
 
@@ -49,6 +50,11 @@ protected:
     bool connect(qbetest::QbeTestClient& client)
     {
         return eventually([&] { return client.connect("127.0.0.1", mTcpPort, 1000); }, 60000,
+                          std::chrono::milliseconds(50));
+    }
+    bool connectTls(qbetest::QbeTestClient& client, const qbetest::TlsIdentity& identity)
+    {
+        return eventually([&] { return client.connectTls("127.0.0.1", mTlsPort, identity, 5000); }, 60000,
                           std::chrono::milliseconds(50));
     }
 
@@ -188,6 +194,81 @@ TEST_P(LoginRoad, TheChainsRefusalsReachTheClientWithTheirCodes)
         ASSERT_TRUE(outcome.has_value()) << output();
         EXPECT_EQ(get32(*outcome, 32), c.result);
         EXPECT_EQ(get32(*outcome, 36), requestId + 1);
+        EXPECT_TRUE(client.closedByServer(kFrameMs));
+        requestId += 10;
+    }
+}
+
+namespace {
+
+// The test CA's client key certified again under the serials given, each
+// certificate naming an `openssl ocsp` responder that knows them as valid
+// or revoked.
+struct CertifiedByResponder {
+    struct Serial {
+        const char* hex;
+        bool revoked;
+    };
+    explicit CertifiedByResponder(const std::string& dir, std::initializer_list<Serial> serials) : mDir(dir)
+    {
+        const testcerts::Certs& c = testcerts::get();
+        std::string index;
+        for (const Serial& s : serials) index += testcerts::ocspIndexLine(s.hex, s.revoked);
+        testcerts::writeFile(mDir + "/index.txt", index);
+        testcerts::writeFile(mDir + "/index.txt.attr", "unique_subject = no\n");
+        mResponder = testcerts::ocspResponder(mDir + "/index.txt", c.caPem, c.caPem, c.caKey,
+                                              mDir + "/responder.log", mPort);
+        ok = mPort != 0;
+        testcerts::writeFile(mDir + "/client.ext", "extendedKeyUsage=clientAuth\nauthorityInfoAccess=OCSP;URI:http://"
+                                                   "127.0.0.1:" + std::to_string(mPort) + "/\n");
+        for (const Serial& s : serials)
+            ok = ok && testcerts::run({"openssl", "x509", "-req", "-in", c.dir + "/client.csr", "-CA", c.caPem,
+                                       "-CAkey", c.caKey, "-set_serial", std::string("0x") + s.hex, "-days", "2",
+                                       "-extfile", mDir + "/client.ext", "-out", pem(s.hex)},
+                                      mDir + "/openssl.log") == 0;
+    }
+    std::string pem(const char* serialHex) const { return mDir + "/client-" + serialHex + ".pem"; }
+    std::string log() const { return testcerts::readFile(mDir + "/openssl.log") + mResponder->output(); }
+
+    bool ok = false;
+
+private:
+    std::string mDir;
+    unsigned mPort = 0;
+    std::unique_ptr<testcerts::Child> mResponder;
+};
+
+}  // namespace
+
+// Over TLS the certificate's subject must name the login user, and the
+// responder the certificate names decides on its revocation; a certificate of
+// the trusted CA that no profile knows yet is registered on its first login.
+TEST_P(LoginRoad, ACertifiedClientLogsInOverTlsAndTheResponderRefusesARevokedOne)
+{
+    fs::create_directories(underRoot("/ocsp"));
+    CertifiedByResponder certified(underRoot("/ocsp"), {{"2001", false}, {"2002", true}});
+    ASSERT_TRUE(certified.ok) << certified.log();
+    const struct {
+        const char* name;
+        const char* serial;
+        const char16_t* user;
+        uint32_t result;
+    } cases[] = {
+        {"good certificate", "2001", kSecureUser, 0},
+        {"revoked at the responder", "2002", kSecureUser, 0x8CCC0140},
+        {"login name not the certificate's", "2001", u"ctiapp", 0x8CCC013F},
+    };
+    uint32_t requestId = 300;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qbetest::QbeTestClient client;
+        ASSERT_TRUE(connectTls(client, {testcerts::get().caPem, certified.pem(c.serial), testcerts::get().clientKey}))
+            << output();
+        const auto outcome = login(client, c.user, mPassword, kVersion, Form::Plain, requestId);
+        ASSERT_TRUE(outcome.has_value()) << output() << certified.log();
+        EXPECT_EQ(get32(*outcome, 32), c.result) << itemText(*outcome, 56);
+        EXPECT_EQ(get32(*outcome, 36), requestId + 1);
+        if (c.result == 0) heartbeatAndClose(client, kVersion, requestId + 2);
         EXPECT_TRUE(client.closedByServer(kFrameMs));
         requestId += 10;
     }

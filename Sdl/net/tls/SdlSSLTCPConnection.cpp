@@ -154,6 +154,7 @@ void SdlSSLTCPConnection::doSSLStateMachine()
     drainSSLError();
     doSSLRead();
     doSSLWrite();
+    if (mCloseAfterWrite && !writePending()) initiateClose(mCloseAfterWriteErr);
 }
 
 void SdlSSLTCPConnection::driveLater()
@@ -465,6 +466,13 @@ void SdlSSLTCPConnection::handshaking_SdlHandshakeErrInd(SdlSignal&)
 
 void SdlSSLTCPConnection::star_SdlHandshakeTimer(SdlSignal&)
 {
+    if (mCloseAfterWrite) {
+        SdlNetTrace::netError(processId(), "TLS close: the peer read nothing more; closing");
+        mCloseAfterWrite = false;
+        mCloseNotifySent = true;   // no alert behind a write that does not end
+        SdlConnectionBase::initiateClose(mCloseAfterWriteErr);
+        return;
+    }
     // A time-out that comes after the handshake ended changes nothing.
     if (currentState() != handshaking()) return;
     SdlNetTrace::netError(processId(), "TLS handshake timed out");
@@ -529,8 +537,19 @@ void SdlSSLTCPConnection::initiateClose(int err)
         stopProcess(true);
         return;
     }
-    // The close-notify alert leaves before the stream closes.
+    // The close-notify alert leaves before the stream closes, and after what
+    // the owner wrote before it; a peer that reads nothing more holds the
+    // close back no longer than the handshake time-out.
     if (mSSL && !mShutdown && !mCloseNotifySent && SSL_is_init_finished(mSSL)) {
+        if (writePending() && !mCloseAfterWrite) {
+            mCloseAfterWrite = true;
+            mCloseAfterWriteErr = err;
+            if (SdlNetworkService::mTLSHandshakeTimeout != 0) startTimer(mTimer, SdlNetworkService::mTLSHandshakeTimeout);
+            driveLater();
+            return;
+        }
+        if (mCloseAfterWrite && SdlNetworkService::mTLSHandshakeTimeout != 0) stopTimer(mTimer);
+        mCloseAfterWrite = false;
         mCloseNotifySent = true;
         SSL_shutdown(mSSL);
         ERR_clear_error();

@@ -115,6 +115,8 @@ private:
     void handshakeFailed();
     bool nextFileChunk();
     void driveLater();
+    // Owner bytes not yet through the engine, or a record still being written.
+    bool writePending() const { return (mWriteInProgress && mCurWriteBlock.buf) || mBIOWriteInProgress; }
     void fillSessionInfo(SSLInfo& info);
     void appTrace(uint32_t mask, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
@@ -136,6 +138,9 @@ private:
     bool mSendingFile = false;
     bool mCloseNotifySent = false;
     bool mDrivePending = false;
+    // A close asked for while a write was pending: it follows the write.
+    bool mCloseAfterWrite = false;
+    int mCloseAfterWriteErr = 0;
     SdlStringBuffer mPeerHostname;
     SdlHandshakeTimer mTimer;
 };
