@@ -54,6 +54,32 @@ inline const std::vector<std::string>& extraUsers()
     return statements;
 }
 
+// An end user with CTI rights whose password the company directory checks:
+// the directory's OpenLDAP schema, its manager (password sealed with the
+// installation's key, in hex) and its ldaps host; the user's local
+// credential matches no password.
+template <class Directory>
+std::vector<std::string> directoryUser(const Directory& d, const std::string& managerPasswordHex, const char* uid)
+{
+    return {
+        "UPDATE LDAPSystemConfig SET UserIDAttributeName = 'uid', tkLDAPServer = 2",
+        "INSERT INTO DirectoryPluginConfig (pkid, Name) VALUES ('5a1b6f00-00b0-4000-8000-000000000001', 'corp')",
+        std::string("INSERT INTO EndUser (pkid, UserID, fkDirectoryPluginConfig) VALUES "
+                    "('5a1b6f00-00b1-4000-8000-000000000001', '") + uid + "', '5a1b6f00-00b0-4000-8000-000000000001')",
+        "INSERT INTO Credential (pkid, fkEndUser, tkCredential, Credentials, ImsInfo, fkCredentialPolicy, "
+        "DoesNotExpire) VALUES ('5a1b6f00-00b2-4000-8000-000000000001', '5a1b6f00-00b1-4000-8000-000000000001', 3, "
+        "'00', 1, '5a1b6f00-0021-4000-8000-000000000001', TRUE)",
+        "INSERT INTO EndUserDirGroupMap (pkid, fkEndUser, fkDirGroup) VALUES "
+        "('5a1b6f00-00b3-4000-8000-000000000001', '5a1b6f00-00b1-4000-8000-000000000001', "
+        "'5a1b6f22-0023-4000-8000-000000000001')",
+        "INSERT INTO LDAPAuthentication (pkid, LDAPDN, LDAPPassword, UserBase, AuthenticateWithCorpDir) VALUES "
+        "('5a1b6f00-00b4-4000-8000-000000000001', '" + d.managerDN + "', '" + managerPasswordHex + "', '" +
+            d.peopleDN + "', TRUE)",
+        "INSERT INTO LDAPAuthenticationHost (pkid, HostName, PortNumber, SSLEnabled, Priority) VALUES "
+        "('5a1b6f00-00b5-4000-8000-000000000001', '127.0.0.1', " + std::to_string(d.ldapsPort) + ", TRUE, 0)",
+    };
+}
+
 // Runs the statements in one transaction; false with the reason on error.
 inline bool runStatements(const std::string& connection, const std::vector<std::string>& statements,
                           std::string& reason)

@@ -2,12 +2,14 @@
 // embedded database and on PostgreSQL: the oldest and the newest client
 // versions, the plain and the protected password forms, the completed event,
 // a heartbeat and the provider close; the chain's refusals; and a login over
-// TLS with a client certificate checked by an `openssl ocsp` responder.
+// TLS with a client certificate checked by an `openssl ocsp` responder; and
+// an end user whose password the company directory (slapd) checks.
 
 #include "tests/server/ServerProcessFixture.h"
 
 #include "auth/DVNSessionEncryption.h"
 #include "platform/IpPrefsService.h"
+#include "tests/support/ldap/SlapdServer.h"
 #include "tests/server/ServerInstallation.h"
 
 using namespace servertest;
@@ -268,6 +270,40 @@ TEST_P(LoginRoad, ACertifiedClientLogsInOverTlsAndTheResponderRefusesARevokedOne
         ASSERT_TRUE(outcome.has_value()) << output() << certified.log();
         EXPECT_EQ(get32(*outcome, 32), c.result) << itemText(*outcome, 56);
         EXPECT_EQ(get32(*outcome, 36), requestId + 1);
+        if (c.result == 0) heartbeatAndClose(client, kVersion, requestId + 2);
+        EXPECT_TRUE(client.closedByServer(kFrameMs));
+        requestId += 10;
+    }
+}
+
+// A directory user's password goes to the company directory over ldaps,
+// never to the local credential.
+TEST_P(LoginRoad, ADirectoryUserLogsInWithTheDirectorysPassword)
+{
+    const plexor::test::SlapdServer& directory = plexor::test::slapd();
+    ASSERT_TRUE(placeFile(mRoot + kSecurityFolder + "/trust-certs/slapd-ca.pem", testcerts::readFile(directory.caPem)));
+    ASSERT_EQ(testcerts::run({"openssl", "rehash", mRoot + kSecurityFolder + "/trust-certs"}, underRoot("/rehash.log")),
+              0);
+    const std::string sealed = encryptedForClient(mRoot, directory.managerPassword);
+    ASSERT_TRUE(change(directoryUser(directory, DVNEncryption::passwordToHex(
+                                                    reinterpret_cast<const unsigned char*>(sealed.data()), sealed.size()),
+                                     plexor::test::SlapdServer::kAlice.uid)));
+    const struct {
+        const char* name;
+        std::string password;
+        uint32_t result;
+    } cases[] = {
+        {"the directory's password", plexor::test::SlapdServer::kAlice.password, 0},
+        {"the local credential's password", "Local-Only-Pass-1", 0x8CCC0060},
+    };
+    uint32_t requestId = 400;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qbetest::QbeTestClient client;
+        ASSERT_TRUE(connect(client)) << output();
+        const auto outcome = login(client, u"alice", c.password, kVersion, Form::Plain, requestId);
+        ASSERT_TRUE(outcome.has_value()) << output();
+        EXPECT_EQ(get32(*outcome, 32), c.result) << itemText(*outcome, 56);
         if (c.result == 0) heartbeatAndClose(client, kVersion, requestId + 2);
         EXPECT_TRUE(client.closedByServer(kFrameMs));
         requestId += 10;
