@@ -1,10 +1,52 @@
 #include "AlarmInterface/SysLogLogging.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <syslog.h>
+#include <unistd.h>
 
-SysLogLogging::SysLogLogging() { openlog("", LOG_NDELAY, LOG_LOCAL7); }
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
 
-SysLogLogging::~SysLogLogging() { closelog(); }
+#include "Sdl/runtime/PlexorRoot.h"
+
+namespace {
+constexpr const char* kLogSocket = "/dev/log";
+constexpr size_t kMaxRecord = 2048;
+
+// The installation's log socket when it has one, else the system's: a test
+// under a private root listens on its own.
+std::string logSocketPath()
+{
+    const std::string own = plexorPath(kLogSocket);
+    struct stat st {};
+    return stat(own.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) ? own : std::string(kLogSocket);
+}
+
+std::string programName()
+{
+    char path[256] = {};
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return "plexor";
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+}  // namespace
+
+SysLogLogging::SysLogLogging() : mPath(logSocketPath()), mTag(programName() + "[" + std::to_string(getpid()) + "]")
+{
+    mFd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+}
+
+SysLogLogging::~SysLogLogging()
+{
+    if (mFd >= 0) close(mFd);
+}
 
 SysLogLogging& SysLogLogging::instance()
 {
@@ -19,11 +61,26 @@ void SysLogLogging::setObserver(SysLogObserver* observer)
     l.mObserver = observer;
 }
 
+// One record in the local form "<priority>Mmm dd hh:mm:ss tag: text", sent
+// to the log socket; a socket nobody listens on loses it, as syslog(3) does.
 void SysLogLogging::write(int severity, const char* text)
 {
     const int priority = LOG_LOCAL7 | (severity & LOG_PRIMASK);
     std::lock_guard<std::mutex> lock(mMutex);
     if (mObserver != nullptr)
         mObserver->logged(priority, text ? text : "");
-    syslog(priority, "%s", text ? text : "");
+    if (mFd < 0) return;
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%b %e %H:%M:%S", &local);
+    char record[kMaxRecord];
+    const int n = std::snprintf(record, sizeof record, "<%d>%s %s: %s", priority, stamp, mTag.c_str(), text ? text : "");
+    if (n <= 0) return;
+    sockaddr_un to {};
+    to.sun_family = AF_UNIX;
+    std::snprintf(to.sun_path, sizeof to.sun_path, "%s", mPath.c_str());
+    const size_t length = std::min(static_cast<size_t>(n), sizeof record - 1);
+    sendto(mFd, record, length, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The process-wide writer of local syslog records of the alarm code. Every
-// record goes out at facility local7 under one lock, the text passed as data.
+// record goes out at facility local7 under one lock, the text passed as data,
+// to the installation's log socket (<root>/dev/log) when there is one, else
+// to the system's.
 
 #include <mutex>
+#include <string>
 
 // Sees every local record before it goes to syslog (tests install one).
 class SysLogObserver {
@@ -28,4 +31,7 @@ private:
 
     std::mutex mMutex;
     SysLogObserver* mObserver = nullptr;
+    std::string mPath;
+    std::string mTag;
+    int mFd = -1;
 };

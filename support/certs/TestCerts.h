@@ -339,4 +339,41 @@ inline const Certs& get()
     return *c;
 }
 
+// The test CA's client key certified again under the serials given (hex),
+// each certificate naming an `openssl ocsp` responder that knows it as valid
+// or revoked. The responder runs as long as the object.
+struct CertifiedByResponder {
+    struct Serial {
+        std::string hex;
+        bool revoked;
+    };
+    CertifiedByResponder(const std::string& dir, const std::vector<Serial>& serials) : mDir(dir)
+    {
+        const Certs& c = get();
+        std::string index;
+        for (const Serial& s : serials) index += ocspIndexLine(s.hex, s.revoked);
+        writeFile(mDir + "/index.txt", index);
+        writeFile(mDir + "/index.txt.attr", "unique_subject = no\n");
+        mResponder = ocspResponder(mDir + "/index.txt", c.caPem, c.caPem, c.caKey, mDir + "/responder.log", mPort);
+        ok = mPort != 0;
+        writeFile(mDir + "/client.ext", "extendedKeyUsage=clientAuth\nauthorityInfoAccess=OCSP;URI:http://127.0.0.1:" +
+                                            std::to_string(mPort) + "/\n");
+        for (const Serial& s : serials)
+            ok = ok && run({"openssl", "x509", "-req", "-in", c.dir + "/client.csr", "-CA", c.caPem, "-CAkey", c.caKey,
+                            "-set_serial", "0x" + s.hex, "-days", "2", "-extfile", mDir + "/client.ext", "-out",
+                            pem(s.hex)},
+                           mDir + "/openssl.log") == 0;
+    }
+    std::string pem(const std::string& serialHex) const { return mDir + "/client-" + serialHex + ".pem"; }
+    std::string log() const { return readFile(mDir + "/openssl.log") + mResponder->output(); }
+
+    bool ok = false;
+
+private:
+    std::string mDir;
+    unsigned mPort = 0;
+    std::unique_ptr<Child> mResponder;
+};
+
+
 }  // namespace testcerts

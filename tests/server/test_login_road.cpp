@@ -10,7 +10,7 @@
 #include "auth/DVNSessionEncryption.h"
 #include "platform/IpPrefsService.h"
 #include "tests/support/ldap/SlapdServer.h"
-#include "tests/server/ServerInstallation.h"
+#include "support/server/ServerInstallation.h"
 
 using namespace servertest;
 using qbetest::get32;
@@ -201,46 +201,6 @@ TEST_P(LoginRoad, TheChainsRefusalsReachTheClientWithTheirCodes)
     }
 }
 
-namespace {
-
-// The test CA's client key certified again under the serials given, each
-// certificate naming an `openssl ocsp` responder that knows them as valid
-// or revoked.
-struct CertifiedByResponder {
-    struct Serial {
-        const char* hex;
-        bool revoked;
-    };
-    explicit CertifiedByResponder(const std::string& dir, std::initializer_list<Serial> serials) : mDir(dir)
-    {
-        const testcerts::Certs& c = testcerts::get();
-        std::string index;
-        for (const Serial& s : serials) index += testcerts::ocspIndexLine(s.hex, s.revoked);
-        testcerts::writeFile(mDir + "/index.txt", index);
-        testcerts::writeFile(mDir + "/index.txt.attr", "unique_subject = no\n");
-        mResponder = testcerts::ocspResponder(mDir + "/index.txt", c.caPem, c.caPem, c.caKey,
-                                              mDir + "/responder.log", mPort);
-        ok = mPort != 0;
-        testcerts::writeFile(mDir + "/client.ext", "extendedKeyUsage=clientAuth\nauthorityInfoAccess=OCSP;URI:http://"
-                                                   "127.0.0.1:" + std::to_string(mPort) + "/\n");
-        for (const Serial& s : serials)
-            ok = ok && testcerts::run({"openssl", "x509", "-req", "-in", c.dir + "/client.csr", "-CA", c.caPem,
-                                       "-CAkey", c.caKey, "-set_serial", std::string("0x") + s.hex, "-days", "2",
-                                       "-extfile", mDir + "/client.ext", "-out", pem(s.hex)},
-                                      mDir + "/openssl.log") == 0;
-    }
-    std::string pem(const char* serialHex) const { return mDir + "/client-" + serialHex + ".pem"; }
-    std::string log() const { return testcerts::readFile(mDir + "/openssl.log") + mResponder->output(); }
-
-    bool ok = false;
-
-private:
-    std::string mDir;
-    unsigned mPort = 0;
-    std::unique_ptr<testcerts::Child> mResponder;
-};
-
-}  // namespace
 
 // Over TLS the certificate's subject must name the login user, and the
 // responder the certificate names decides on its revocation; a certificate of
@@ -248,7 +208,7 @@ private:
 TEST_P(LoginRoad, ACertifiedClientLogsInOverTlsAndTheResponderRefusesARevokedOne)
 {
     fs::create_directories(underRoot("/ocsp"));
-    CertifiedByResponder certified(underRoot("/ocsp"), {{"2001", false}, {"2002", true}});
+    testcerts::CertifiedByResponder certified(underRoot("/ocsp"), {{"2001", false}, {"2002", true}});
     ASSERT_TRUE(certified.ok) << certified.log();
     const struct {
         const char* name;

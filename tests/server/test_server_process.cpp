@@ -1,8 +1,12 @@
 // The real plexor program under a private installation root: the exit
 // status of each start-up failure that outside state can cause, a SIGTERM
-// that ends a running server with status 0, and the demo user's login.
+// that ends a running server with status 0 after its start and stop alarms
+// reached the installation's log socket, and the demo user's login.
 
 #include "tests/server/ServerProcessFixture.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include <map>
 
@@ -12,14 +16,59 @@
 
 using namespace servertest;
 
+namespace {
+// A syslog listener of the test: a datagram socket at the path, whose
+// records are read once the writer is done.
+class LogSocket {
+public:
+    explicit LogSocket(const std::string& path)
+    {
+        fs::create_directories(fs::path(path).parent_path());
+        mFd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+        const int size = 4 << 20;
+        setsockopt(mFd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        if (bind(mFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) mFd = -1;
+    }
+    ~LogSocket()
+    {
+        if (mFd >= 0) close(mFd);
+    }
+    bool ok() const { return mFd >= 0; }
+    // Every record that arrived, in order.
+    std::vector<std::string> records()
+    {
+        std::vector<std::string> out;
+        char buf[4096];
+        for (ssize_t n; (n = recv(mFd, buf, sizeof buf, MSG_DONTWAIT)) > 0;) out.emplace_back(buf, static_cast<size_t>(n));
+        return out;
+    }
+
+private:
+    int mFd = -1;
+};
+}  // namespace
+
 TEST_F(ServerProcess, SigtermEndsARunningServerWithStatusZero)
 {
     prepareDatabase("");
     writeFile(kCertificate, "certificate bytes");
+    LogSocket log(underRoot("/dev/log"));
+    ASSERT_TRUE(log.ok());
     start();
     ASSERT_TRUE(eventually([&] { return catchesSigterm(); }, 60000, std::chrono::milliseconds(10))) << output();
     ASSERT_EQ(kill(mPid, SIGTERM), 0);
     EXPECT_EQ(exitStatus(), 0) << output();
+    const std::vector<std::string> records = log.records();
+    std::string all;
+    for (const std::string& r : records) all += r + "\n";
+    const size_t started = all.find("ServiceStarted"), stopped = all.find("ServiceStopped");
+    EXPECT_NE(started, std::string::npos) << all;
+    EXPECT_NE(stopped, std::string::npos) << all;
+    EXPECT_LT(started, stopped) << all;
+    EXPECT_EQ(all.find("<"), 0u) << all;   // each record starts with its priority
 }
 
 TEST_F(ServerProcess, StartUpFailuresEndWithTheirStatus)

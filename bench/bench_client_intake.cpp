@@ -1,0 +1,402 @@
+// links: qbetestclient auth platform
+// The real plexor program on an installation of its own (embedded database,
+// test CA), 200 clients at once: connections accepted, provider inits
+// answered and complete logins (init, open with the demo user's database
+// password, completed event) per second, over TCP and over TLS (each TLS
+// client with a certificate of its own that an `openssl ocsp` responder
+// knows), beside a bare accept-and-close loop and bare TLS handshakes with
+// the same certificates in the same run; then the server's resident memory
+// per idle connected client, 5,000 of them.
+
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+#include "auth/DVNEncryption.h"
+#include "bench/BenchSupport.h"
+#include "platform/IpPrefsService.h"
+#include "platform/dbl/SchemaLoader.h"
+#include "support/BuildDir.h"
+#include "support/Eventually.h"
+#include "support/qbe/QbeLoginFrames.h"
+#include "support/qbe/QbeTestClient.h"
+#include "support/server/ServerInstallation.h"
+#include "tools/initdb/DemoUser.h"
+
+namespace {
+
+constexpr int kClients = 200;
+constexpr int kIdleClients = 5000;
+constexpr int kFrameMs = 60000;
+using qbetest::kPduInit;
+using qbetest::kPduInitResponse;
+using qbetest::kPduOpenOutcome;
+using qbetest::kVersion;
+
+// The installation and the running server, made on first use and stopped
+// when the program ends.
+class Installation {
+public:
+    static Installation& get()
+    {
+        static Installation installation;
+        return installation;
+    }
+    ~Installation()
+    {
+        if (mPid > 0) {
+            kill(mPid, SIGTERM);
+            waitpid(mPid, nullptr, 0);
+        }
+        mFirewall.reset();
+        std::error_code ignored;
+        if (!mRoot.empty()) std::filesystem::remove_all(mRoot, ignored);
+    }
+    bool ready() const { return mReady; }
+    const std::string& error() const { return mError; }
+    unsigned tcpPort() const { return mTcpPort; }
+    unsigned tlsPort() const { return mTlsPort; }
+    pid_t pid() const { return mPid; }
+    const std::string& sealedPassword() const { return mSealed; }
+    // The certificate of TLS client i.
+    std::string certificate(int i) const { return mCertified->pem(serialOf(i)); }
+    static std::string serialOf(int i) { return std::to_string(30000 + i); }
+
+private:
+    Installation() { mError = prepare(); mReady = mError.empty(); }
+
+    // Empty once the server listens, else what failed.
+    std::string prepare()
+    {
+        char folder[] = "/tmp/plexor-bench-XXXXXX";
+        if (!mkdtemp(folder)) return "no folder";
+        mRoot = folder;
+        setenv("PLEXOR_ROOT", mRoot.c_str(), 1);
+        const std::string build = plexor::test::buildDir();
+        if (std::system((build + "/tools/plexor-initdb >" + mRoot + "/initdb.log 2>&1").c_str()) != 0)
+            return "plexor-initdb failed";
+        std::string password;
+        std::getline(std::ifstream(mRoot + initdb::kDemoPasswordFile), password);
+        DVNEncryptionLibrary::reset();
+        std::vector<unsigned char> sealed;
+        if (password.empty() ||
+            !DVNEncryption().EncryptText(reinterpret_cast<const unsigned char*>(password.data()), password.size(),
+                                         sealed))
+            return "no demo password";
+        mSealed.assign(sealed.begin(), sealed.end());
+        const std::string connection =
+            dbl::SchemaLoader::ensureSqliteDatabase(dbl::SchemaLoader::embeddedDatabaseFile(), "");
+        std::string reason;
+        std::vector<std::string> statements = servertest::extraUsers();
+        statements.push_back("UPDATE ProcessConfigDefaults SET ParamValue = '" + std::to_string(2 * kIdleClients) +
+                             "' WHERE ParamName = 'MaxCTIConnections' AND tkService = 4");
+        if (!servertest::runStatements(connection, statements, reason)) return reason;
+        // Room for every idle client's socket, here and in the server.
+        const rlimit files{4 * kIdleClients, 4 * kIdleClients};
+        setrlimit(RLIMIT_NOFILE, &files);
+        if (!servertest::installCertificates(mRoot)) return "certificates";
+        std::vector<testcerts::CertifiedByResponder::Serial> serials;
+        for (int i = 0; i < kClients; ++i) serials.push_back({serialOf(i), false});
+        std::filesystem::create_directories(mRoot + "/ocsp");
+        mCertified = std::make_unique<testcerts::CertifiedByResponder>(mRoot + "/ocsp", serials);
+        if (!mCertified->ok) return "client certificates: " + mCertified->log();
+        std::filesystem::create_directories(mRoot + "/tmp");
+        mFirewall = std::make_unique<IpPrefsService>(mRoot + "/tmp/ipprefs.socket");
+        mTcpPort = qbetest::freePort();
+        mTlsPort = qbetest::freePort();
+        mPid = fork();
+        if (mPid == 0) {
+            setenv("PLEXOR_QBE_TCP_PORT", std::to_string(mTcpPort).c_str(), 1);
+            setenv("PLEXOR_QBE_TLS_PORT", std::to_string(mTlsPort).c_str(), 1);
+            freopen((mRoot + "/server-output.txt").c_str(), "w", stdout);
+            const std::string program = build + "/server/plexor";
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        qbetest::QbeTestClient probe;
+        const bool listening = mPid > 0 && eventually([&] { return probe.connect("127.0.0.1", mTcpPort, 1000); },
+                                                      60000, std::chrono::milliseconds(50));
+        return listening ? std::string() : "the server does not listen; see " + mRoot + "/server-output.txt";
+    }
+
+    std::string mRoot, mError, mSealed;
+    std::unique_ptr<IpPrefsService> mFirewall;
+    std::unique_ptr<testcerts::CertifiedByResponder> mCertified;
+    unsigned mTcpPort = 0, mTlsPort = 0;
+    pid_t mPid = -1;
+    bool mReady = false;
+};
+
+enum class Step { Accept, Init, Login };
+
+// Client i of a round; over TLS with its own certificate.
+bool connectTo(qbetest::QbeTestClient& client, bool tls, int i)
+{
+    Installation& in = Installation::get();
+    const testcerts::Certs& c = testcerts::get();
+    return tls ? client.connectTls("127.0.0.1", in.tlsPort(), {c.caPem, in.certificate(i), c.clientKey}, kFrameMs)
+               : client.connect("127.0.0.1", in.tcpPort(), kFrameMs);
+}
+
+// Client i up to the step: true when the server answered as it should.
+bool runTo(Step step, bool tls, int i, uint32_t requestId)
+{
+    qbetest::QbeTestClient client;
+    if (!connectTo(client, tls, i)) return false;
+    if (step == Step::Accept) return true;
+    if (!client.send(qbetest::frame(kPduInit, kVersion, qbetest::fixedPart(36, requestId)))) return false;
+    auto init = client.readFrame(kFrameMs);
+    if (!init || qbetest::get32(*init, 16) != kPduInitResponse) return false;
+    if (step == Step::Init) return true;
+    const std::u16string user = tls ? servertest::kSecureUser : u"ctiapp";
+    if (!client.send(qbetest::providerOpen(requestId + 1, user, Installation::get().sealedPassword()))) return false;
+    for (int frames = 0; frames < 16; ++frames) {
+        auto f = client.readFrame(kFrameMs);
+        if (!f) return false;
+        if (qbetest::get32(*f, 16) == kPduOpenOutcome) return qbetest::get32(*f, 32) == 0;
+    }
+    return false;
+}
+
+// kClients workers at once, each running the job once; the failures.
+template <class Job>
+int concurrently(Job job)
+{
+    std::atomic<int> failed{0};
+    std::vector<std::thread> workers;
+    workers.reserve(kClients);
+    for (int i = 0; i < kClients; ++i)
+        workers.emplace_back([&, i] {
+            if (!job(i)) failed.fetch_add(1);
+        });
+    for (std::thread& t : workers) t.join();
+    return failed.load();
+}
+
+void toStep(benchmark::State& state, Step step, bool tls)
+{
+    Installation& in = Installation::get();
+    if (!in.ready()) return state.SkipWithError(in.error().c_str());
+    int failed = 0;
+    uint32_t round = 0;
+    for (auto _ : state) {
+        ++round;
+        failed += concurrently(
+            [&](int i) { return runTo(step, tls, i, round * 1000 + static_cast<uint32_t>(i) * 2); });
+    }
+    state.counters["failed"] = failed;
+    state.SetItemsProcessed(state.iterations() * kClients - failed);
+}
+
+void BM_AcceptsOverTcp(benchmark::State& state) { toStep(state, Step::Accept, false); }
+void BM_AcceptsOverTls(benchmark::State& state) { toStep(state, Step::Accept, true); }
+void BM_InitsOverTcp(benchmark::State& state) { toStep(state, Step::Init, false); }
+void BM_InitsOverTls(benchmark::State& state) { toStep(state, Step::Init, true); }
+void BM_LoginsOverTcp(benchmark::State& state) { toStep(state, Step::Login, false); }
+void BM_LoginsOverTls(benchmark::State& state) { toStep(state, Step::Login, true); }
+
+// The plain peer: a loopback listener that accepts and closes.
+class BareAcceptServer {
+public:
+    BareAcceptServer()
+    {
+        mFd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        bind(mFd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(mFd, kClients);
+        getsockname(mFd, reinterpret_cast<sockaddr*>(&a), &len);
+        mPort = ntohs(a.sin_port);
+        mThread = std::thread([this] {
+            while (!mStop) {
+                const int fd = accept(mFd, nullptr, nullptr);
+                if (fd >= 0) close(fd);
+            }
+        });
+    }
+    ~BareAcceptServer()
+    {
+        mStop = true;
+        shutdown(mFd, SHUT_RDWR);
+        close(mFd);
+        mThread.join();
+    }
+    unsigned port() const { return mPort; }
+
+private:
+    int mFd = -1;
+    unsigned mPort = 0;
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
+};
+
+void BM_BareAccepts(benchmark::State& state)
+{
+    static BareAcceptServer server;
+    int failed = 0;
+    for (auto _ : state) {
+        failed += concurrently([&](int) {
+            qbetest::QbeTestClient client;
+            return client.connect("127.0.0.1", server.port(), kFrameMs);
+        });
+    }
+    state.counters["failed"] = failed;
+    state.SetItemsProcessed(state.iterations() * kClients - failed);
+}
+
+// The peer: an OpenSSL server with the same certificates and client
+// verification that accepts, completes the handshake and closes.
+class BareTlsServer {
+public:
+    BareTlsServer()
+    {
+        const testcerts::Certs& c = testcerts::get();
+        mCtx = SSL_CTX_new(TLS_server_method());
+        SSL_CTX_set_default_passwd_cb_userdata(mCtx, const_cast<char*>(c.phrase.c_str()));
+        SSL_CTX_set_default_passwd_cb(mCtx, [](char* buf, int size, int, void* phrase) {
+            const int n = std::min(size - 1, static_cast<int>(std::strlen(static_cast<char*>(phrase))));
+            std::memcpy(buf, phrase, static_cast<size_t>(n));
+            return n;
+        });
+        SSL_CTX_use_certificate_file(mCtx, c.serverPem.c_str(), SSL_FILETYPE_PEM);
+        SSL_CTX_use_PrivateKey_file(mCtx, c.serverKey.c_str(), SSL_FILETYPE_PEM);
+        SSL_CTX_load_verify_locations(mCtx, c.caPem.c_str(), nullptr);
+        SSL_CTX_set_verify(mCtx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+        mFd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        bind(mFd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(mFd, kClients);
+        getsockname(mFd, reinterpret_cast<sockaddr*>(&a), &len);
+        mPort = ntohs(a.sin_port);
+        mThread = std::thread([this] { serve(); });
+    }
+    ~BareTlsServer()
+    {
+        mStop = true;
+        shutdown(mFd, SHUT_RDWR);
+        close(mFd);
+        mThread.join();
+        SSL_CTX_free(mCtx);
+    }
+    unsigned port() const { return mPort; }
+
+private:
+    void serve()
+    {
+        while (!mStop) {
+            const int fd = accept(mFd, nullptr, nullptr);
+            if (fd < 0) continue;
+            std::thread([this, fd] {
+                SSL* ssl = SSL_new(mCtx);
+                SSL_set_fd(ssl, fd);
+                if (SSL_accept(ssl) == 1) SSL_shutdown(ssl);
+                SSL_free(ssl);
+                close(fd);
+            }).detach();
+        }
+    }
+
+    SSL_CTX* mCtx = nullptr;
+    int mFd = -1;
+    unsigned mPort = 0;
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
+};
+
+void BM_BareTlsHandshakes(benchmark::State& state)
+{
+    static BareTlsServer server;
+    const testcerts::Certs& c = testcerts::get();
+    int failed = 0;
+    for (auto _ : state) {
+        failed += concurrently([&](int) {
+            qbetest::QbeTestClient client;
+            return client.connectTls("127.0.0.1", server.port(), {c.caPem, c.clientPem, c.clientKey}, kFrameMs);
+        });
+    }
+    state.counters["failed"] = failed;
+    state.SetItemsProcessed(state.iterations() * kClients - failed);
+}
+
+double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double maximum(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+
+#define PLEXOR_INTAKE_BENCH(name)                                                                                     \
+    BENCHMARK(name)->Iterations(2)->Repetitions(5)->UseRealTime()->Unit(benchmark::kMillisecond)                    \
+        ->ComputeStatistics("min", minimum)->ComputeStatistics("max", maximum)
+PLEXOR_INTAKE_BENCH(BM_BareAccepts);
+PLEXOR_INTAKE_BENCH(BM_AcceptsOverTcp);
+PLEXOR_INTAKE_BENCH(BM_BareTlsHandshakes);
+PLEXOR_INTAKE_BENCH(BM_AcceptsOverTls);
+PLEXOR_INTAKE_BENCH(BM_InitsOverTcp);
+PLEXOR_INTAKE_BENCH(BM_InitsOverTls);
+PLEXOR_INTAKE_BENCH(BM_LoginsOverTcp);
+PLEXOR_INTAKE_BENCH(BM_LoginsOverTls);
+
+long residentKb(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+// The server's resident memory per idle client: kIdleClients connections
+// that sent provider init, held open together.
+void printIdleMemory()
+{
+    Installation& in = Installation::get();
+    if (!in.ready()) return;
+    const long before = residentKb(in.pid());
+    std::vector<std::unique_ptr<qbetest::QbeTestClient>> idle;
+    int answered = 0;
+    for (int i = 0; i < kIdleClients; ++i) {
+        idle.push_back(std::make_unique<qbetest::QbeTestClient>());
+        qbetest::QbeTestClient& client = *idle.back();
+        if (!connectTo(client, false, i) ||
+            !client.send(qbetest::frame(kPduInit, kVersion, qbetest::fixedPart(36, static_cast<uint32_t>(i)))))
+            break;
+        auto init = client.readFrame(kFrameMs);
+        if (init && qbetest::get32(*init, 16) == kPduInitResponse) ++answered;
+    }
+    const long after = residentKb(in.pid());
+    std::printf("idle clients %d (init answered %d): server resident %ld KB before, %ld KB after, %.1f KB per client\n",
+                static_cast<int>(idle.size()), answered, before, after,
+                idle.empty() ? 0.0 : static_cast<double>(after - before) / static_cast<double>(idle.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // A peer that closes while a handshake writes ends that write, not the run.
+    signal(SIGPIPE, SIG_IGN);
+    const char* median = "/iterations:2/repeats:5/real_time_median";
+    auto named = [&](const char* name) { return std::string(name) + median; };
+    static const std::vector<std::string> names = {named("BM_AcceptsOverTcp"), named("BM_BareAccepts"),
+                                                   named("BM_AcceptsOverTls"), named("BM_BareTlsHandshakes"),
+                                                   named("BM_LoginsOverTls"),  named("BM_BareTlsHandshakes")};
+    const int status = plexor::bench::runWithRatios(
+        argc, argv,
+        {{names[0].c_str(), names[1].c_str()}, {names[2].c_str(), names[3].c_str()}, {names[4].c_str(), names[5].c_str()}});
+    printIdleMemory();
+    return status;
+}

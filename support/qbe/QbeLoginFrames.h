@@ -1,0 +1,90 @@
+#pragma once
+// The frames of a client's login packed from their layouts (provider init,
+// provider open in the plain and the protected form), the readers of a
+// frame's items, and a free loopback port for a server to be started: what
+// the tests and benchmarks that drive the real server share.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "support/qbe/QbeTestClient.h"
+
+namespace qbetest {
+
+// A loopback port nobody listens on at the moment of asking.
+inline unsigned freePort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    unsigned port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    close(fd);
+    return port;
+}
+
+inline constexpr uint32_t kVersion = 0x100000;
+inline constexpr uint32_t kPduInit = 310, kPduInitResponse = 311, kPduOpen = 3, kPduOpenResponse = 4;
+inline constexpr uint32_t kPduOpenOutcome = 126;
+
+// A provider open: the fixed part is 124 bytes; the login id (UTF-16 with
+// its terminator), the password, the event filter (a 4-byte item) and the
+// key data of the protected form lie in the variable part.
+struct OpenForm {
+    std::u16string login;
+    std::string password;
+    std::string keyData;   // empty: the plain form
+    uint32_t version = kVersion;
+};
+
+inline std::string providerOpen(uint32_t requestId, const OpenForm& form)
+{
+    std::string fixed = qbetest::fixedPart(124, requestId);
+    std::string variable;
+    const uint32_t start = 32 + static_cast<uint32_t>(fixed.size());
+    auto item = [&](uint32_t at, const std::string& bytes) {
+        qbetest::put32(fixed, at - 32, start + static_cast<uint32_t>(variable.size()));
+        qbetest::put32(fixed, at + 4 - 32, static_cast<uint32_t>(bytes.size()));
+        variable += bytes;
+    };
+    std::string login;
+    for (char16_t c : form.login) login += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    login.append(2, '\0');
+    item(52, login);
+    qbetest::put32(fixed, 60 - 32, static_cast<uint32_t>(form.login.size() + 1));
+    item(68, form.password);
+    item(76, std::string(4, '\0'));
+    if (!form.keyData.empty()) item(140, form.keyData);
+    return qbetest::frame(kPduOpen, form.version, fixed, variable);
+}
+
+inline std::string providerOpen(uint32_t requestId, const std::u16string& login, const std::string& password)
+{
+    return providerOpen(requestId, OpenForm{login, password});
+}
+
+// The bytes of the item whose offset and size words lie at the offset.
+inline std::string itemBytes(const std::string& frame, size_t at)
+{
+    const uint32_t offset = qbetest::get32(frame, at), size = qbetest::get32(frame, at + 4);
+    if (offset > frame.size() || size > frame.size() - offset) return std::string();
+    return frame.substr(offset, size);
+}
+
+// A text item without its terminator.
+inline std::string itemText(const std::string& frame, size_t at)
+{
+    const std::string bytes = itemBytes(frame, at);
+    return bytes.substr(0, bytes.find('\0'));
+}
+
+}  // namespace qbetest
