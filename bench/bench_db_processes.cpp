@@ -1,11 +1,14 @@
 // links: dbaccess
 // Requests answered per second by the cache process "CTIDbAccess" (device
-// and line information of a cached and of an uncached device, with 50,000
-// devices of one line each cached) beside a plain map lookup, and by the
-// query process "Db" (a device's bridge data) beside the same procedure
-// called directly; min / median / max over rounds. The router runs on its
-// own thread, as in the server; requests go in batches and a batch counts
-// once every answer is in.
+// and line information of a cached device, with 50,000 devices of one line
+// each cached, answered with the device and its lines; and of a name no cache
+// holds, answered with a failure at once, which is why it is the faster
+// row) beside a plain map lookup, and by the query process "Db" (a
+// device's bridge data) beside the same procedure called directly; min /
+// median / max over rounds. The database keeps no bridge data, so the
+// procedure answers at once and the two bridge rows measure the process's
+// dispatch beside a bare call. The router runs on its own thread, as in the
+// server; requests go in batches and a batch counts once every answer is in.
 
 #include <benchmark/benchmark.h>
 
@@ -248,7 +251,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     using plexor::bench::inRounds;
     inRounds(benchmark::RegisterBenchmark("cache process: cached device", BM_CacheProcessCachedDevice))->UseRealTime();
-    inRounds(benchmark::RegisterBenchmark("cache process: uncached device", BM_CacheProcessUncachedDevice))
+    inRounds(benchmark::RegisterBenchmark("cache process: unknown device", BM_CacheProcessUncachedDevice))
         ->UseRealTime();
     inRounds(benchmark::RegisterBenchmark("plain map lookup by name", BM_PlainMapLookup));
     inRounds(benchmark::RegisterBenchmark("query process: bridge data", BM_QueryProcessBridgeInfo))->UseRealTime();
