@@ -10,6 +10,7 @@
 
 #include <map>
 
+#include "AlarmInterface/AlarmCatalogs.h"
 #include "Sdl/runtime/PlexorRoot.h"
 #include "db/MmmanService.h"
 #include "platform/IpPrefsService.h"
@@ -53,7 +54,12 @@ private:
 
 TEST_F(ServerProcess, SigtermEndsARunningServerWithStatusZero)
 {
-    prepareDatabase("");
+    // The syslog monitor takes informational alarms, the start and stop alarms' severity.
+    prepareDatabase("", {"UPDATE AlarmConfig SET tkAlarmSeverity = 6 WHERE tkMonitor = 1"});
+    {
+        plexor::test::ScopedEnv root("PLEXOR_ROOT", mRoot.c_str());
+        ASSERT_TRUE(installAlarmCatalogs());
+    }
     writeFile(kCertificate, "certificate bytes");
     LogSocket log(underRoot("/dev/log"));
     ASSERT_TRUE(log.ok());
