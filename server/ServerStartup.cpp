@@ -30,6 +30,7 @@
 #include "server/StandIns.h"
 #include "server/Watchdog.h"
 #include "server/manager/Plexor.h"
+#include "server/pickup/CTIPickupMgr.h"
 #include "server/session/CTIHandler.h"
 
 namespace server {
@@ -144,6 +145,8 @@ bool ServerActions::run(const StartupStepEntry& step)
         case StandIn::Manager:
             registerProcessCreator(kCtiHandlerTypeName, &CTIHandler::createForConnection);
             return !Plexor::create(SdlProcessId(), PlexorSetup::fromEnvironment()).isNull();
+        case StandIn::PickupMgr:
+            return !CTIPickupMgr::create(SdlProcessId()).isNull();
         default:
             return !createStandIn(step.process).isNull();
         }

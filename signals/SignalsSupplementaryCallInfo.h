@@ -11,9 +11,10 @@
 #include "signals/ccvalues/CcFeatureData.h"
 #include "signals/SignalsSupplementaryTrace.h"
 #include "signals/ccvalues/RawCdrRecord.h"
+#include "signals/SignalsZQStation.h"
 
-
-enum CtiFarEndDeviceType : uint32_t { CTI_UNKNOWN = 0, CTI_IN_CLUSTER = 1, CTI_EXTERNAL = 2 };
+// The station family owns the far end's kind; call information names it so.
+using CtiFarEndDeviceType = FarEndDeviceType;
 enum DvnTextEncoding : uint32_t { Ascii = 0, Utf8 = 1, NotApplicable = 10 };
 enum QsigCallStatus : uint32_t {
     CallStatusUnknown = 0,

@@ -2,10 +2,14 @@
 
 #include <memory>
 
+#include "Sdl/link/SdlLinkControl.h"
 #include "Sdl/link/SdlLinkSignals.h"
+#include "Sdl/runtime/SdlRuntime.h"
 #include "sim/SimSignals.h"
 
 namespace {
+constexpr uint32_t kAppBits = 16;
+
 const SdlState& ready()
 {
     static SdlState s("ready");
@@ -37,6 +41,8 @@ SdlStateMachine<SimEcho>& SimEcho::FSM()
             {SdlState::start, SdlStartSig::myType.id, &SimEcho::StartTransition},
             {ready(), SimEchoData::myType.id, &SimEcho::ready_SimEchoData},
             {ready(), SimSendSignalReq::myType.id, &SimEcho::ready_SimSendSignalReq},
+            {ready(), SimLinkReq::myType.id, &SimEcho::ready_SimLinkReq},
+            {ready(), SimLinkRestoreTimer::myType.id, &SimEcho::ready_SimLinkRestoreTimer},
             {ready(), SdlLinkISV::myType.id, &SimEcho::ready_SdlLinkStatus},
             {ready(), SdlLinkOOS::myType.id, &SimEcho::ready_SdlLinkStatus},
         });
@@ -68,6 +74,36 @@ void SimEcho::ready_SimSendSignalReq(SdlSignal& s)
         return;
     }
     output(*out, s.mSenderPid);
+}
+
+void SimEcho::switchLink(uint32_t node, uint32_t app, bool up)
+{
+    auto* links = dynamic_cast<SdlLinkControl*>(sdlRuntime().linkControl());
+    const int rc = !links ? SdlLinkControl::NotFound : up ? links->startLink(node, app) : links->stopLink(node, app);
+    if (rc != SdlLinkControl::Ok)
+        logText("SimEcho - link (" + std::to_string(node) + ", " + std::to_string(app) +
+                "): " + SdlLinkControl::returnCodeToString(rc));
+}
+
+void SimEcho::ready_SimLinkReq(SdlSignal& s)
+{
+    auto& req = static_cast<SimLinkReq&>(s);
+    if (req.downMs() == 0) {
+        switchLink(req.node(), req.app(), true);
+        return;
+    }
+    switchLink(req.node(), req.app(), false);
+    SimLinkRestoreTimer restore;
+    restore.node = req.node();
+    restore.app = req.app();
+    restore.mUserDefined = req.node() << kAppBits | req.app();
+    startTimer(restore, static_cast<long>(req.downMs()));
+}
+
+void SimEcho::ready_SimLinkRestoreTimer(SdlSignal& s)
+{
+    const auto& restore = static_cast<const SimLinkRestoreTimer&>(s);
+    switchLink(restore.node, restore.app, true);
 }
 
 void SimEcho::ready_SdlLinkStatus(SdlSignal&) {}

@@ -1,9 +1,19 @@
 #pragma once
 // "SimEcho": sends every test-family signal back to its sender, sends a
-// sender the signals it asks for, and keeps the link status notices of
-// every link in its trace.
+// sender the signals it asks for, stops and starts a link when a test asks,
+// and keeps the link status notices of every link in its trace.
 
 #include "sim/SimProcess.h"
+
+// When a dropped link comes back.
+class SimLinkRestoreTimer : public SdlTimer {
+public:
+    inline static SdlSignalTypeT<SimLinkRestoreTimer> myType{"SimLinkRestoreTimer"};
+    SimLinkRestoreTimer() : SdlTimer(myType) {}
+    SdlSignal* createCopy() const override { return new SimLinkRestoreTimer(*this); }
+    uint32_t node = 0;
+    uint32_t app = 0;
+};
 
 class SimEcho : public SimProcess {
 public:
@@ -15,8 +25,11 @@ public:
     void StartTransition(SdlSignal& s);
     void ready_SimEchoData(SdlSignal& s);
     void ready_SimSendSignalReq(SdlSignal& s);
+    void ready_SimLinkReq(SdlSignal& s);
+    void ready_SimLinkRestoreTimer(SdlSignal& s);
     void ready_SdlLinkStatus(SdlSignal& s);
 
 private:
     static SdlStateMachine<SimEcho>& FSM();
+    void switchLink(uint32_t node, uint32_t app, bool up);
 };

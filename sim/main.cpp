@@ -22,6 +22,7 @@
 #include "sim/SimEcho.h"
 #include "sim/SimOptions.h"
 #include "sim/SimSignals.h"
+#include "sim/SimSupplementary.h"
 #include "sim/SimVersionFile.h"
 #include "signals/SignalsZQStation.h"
 
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
     if (!simInstallVersionFile())
         std::fprintf(stderr, "dorvane-sim: the call-control version file could not be written\n");
     SimEcho::create();
+    SimSupplementary::create();
     if (!SdlService::startService()) {
         std::fprintf(stderr, "dorvane-sim: the router did not start\n");
         return 1;

@@ -23,6 +23,7 @@
 #include "signals/SignalsDbCache.h"
 #include "signals/SignalsDbLines.h"
 #include "signals/SignalsPlxrProvider.h"
+#include "signals/SignalsSupplementary.h"
 
 using namespace plexor_manager;
 using server::kTraceDetailed;
@@ -110,6 +111,8 @@ Plexor::Plexor(const SdlProcessId& parent, const PlexorSetup& setup)
     if (!mSetup.alarm && !pGenericAlarmInstance) trace(Qbe::kTraceAll, "pPlexorAlarmInstance is NULL");
     if (!SdlNetworkService::addProtocolFactory(&QbeTCPProtocolFactory::instance()))
         trace(kTraceError, "Plexor::Plexor(): *** ERROR *** Unable to add QBE TCP Protocol Factory");
+    // Call control's supplementary-services answers reach the manager over its links.
+    supplementaryFamilyCrossesLinks();
 }
 
 void Plexor::fireSignal(SdlSignal& s) { sdlFireSignal(this, FSM(), s); }
@@ -143,10 +146,8 @@ SdlStateMachine<Plexor>& Plexor::FSM()
             {ready(), SdlCloseInd::myType.id, &C::ready_SdlCloseInd},
             {ready(), kAllSignals, SdlSignalFate::discard},
         });
-        // Supplementary services and change notices keep their rows with
-        // their handlers: their signal families cannot share one file.
-        supplementaryRows(*f, ready());
-        changeNoticeRows(*f, ready());
+        // Supplementary services, change notices and link status.
+        callControlRows(*f, ready());
         f->definitionDone();
         return f;
     }();

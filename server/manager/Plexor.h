@@ -93,12 +93,12 @@ public:
     void ready_SsCallInfoErr(SdlSignal& s);
     void ready_SsInfoInd(SdlSignal& s);
     void ready_toDeviceLineMgr(SdlSignal& s);
-    static void supplementaryRows(SdlStateMachine<Plexor>& f, const SdlState& ready);
+    // The rows of both files' handlers.
+    static void callControlRows(SdlStateMachine<Plexor>& f, const SdlState& ready);
     static void getDefSsRegisterManagerReq(SsRegisterManagerReqMsg& msg);
     void SendUnregisterManagerReqToAllDVNNodes();
 
     // Change notices and link status (PlexorChanges.cpp).
-    static void changeNoticeRows(SdlStateMachine<Plexor>& f, const SdlState& ready);
     void ready_CtiDbChangeNotify(SdlSignal& s);
     void ready_CtiDbChangeAutoPickupEnabledChangedNotify(SdlSignal& s);
     void ready_DbCtiUserChangeNotify(SdlSignal& s);
@@ -170,6 +170,9 @@ private:
     void notifyRegistration(const SdlProcessId& session);
     void startNotificationTimer(const SdlProcessId& session);
     void routeByFeatureId(uint32_t featureId, const SdlSignal& s);
+    // For the login release and the provider clean-up.
+    void announceRegistrationTo(const SdlProcessId& session);
+    void stopNotificationTimer(const SdlProcessId& session);
     // Change notices (PlexorChanges.cpp).
     void registerLinkStatusNotices();
     template <class F>

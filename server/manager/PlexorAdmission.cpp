@@ -189,6 +189,7 @@ void Plexor::cleanupProviderInfo(const CCtiConnectionHandle& handle)
         return;
     }
     stopVerifyTimer(handle);
+    stopNotificationTimer(info->mCtiHandlerPid);
     forgetSession(handle, info->mCtiHandlerPid);
     mCtiConnections.remove(handle);
     mLoginsInProgress.remove(handle);

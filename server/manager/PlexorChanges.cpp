@@ -38,22 +38,6 @@ std::wstring userKey(const CCtiApiLoginUserId& user)
 }
 }  // namespace
 
-void Plexor::changeNoticeRows(SdlStateMachine<Plexor>& f, const SdlState& ready)
-{
-    typedef Plexor C;
-    f.rows({
-        {ready, CtiDbChangeNotify::myType.id, &C::ready_CtiDbChangeNotify},
-        {ready, CtiDbChangeAutoPickupEnabledChangedNotify::myType.id,
-         &C::ready_CtiDbChangeAutoPickupEnabledChangedNotify},
-        {ready, DbCtiUserChangeNotify::myType.id, &C::ready_DbCtiUserChangeNotify},
-        {ready, DirDeviceChangeNotify::myType.id, &C::ready_DirDeviceChangeNotify},
-        {ready, CtiQLMXChangeNotify::myType.id, &C::ready_CtiQLMXChangeNotify},
-        {ready, CtiUpdateUserNameForSSONotify::myType.id, &C::ready_CtiUpdateUserNameForSSONotify},
-        {ready, SdlLinkISV::myType.id, &C::ready_SdlLinkISV},
-        {ready, SdlLinkOOS::myType.id, &C::ready_SdlLinkOOS},
-    });
-}
-
 void Plexor::registerLinkStatusNotices()
 {
     registerLinkStatus(SdlLinkId{0, kCallControlApp});

@@ -70,6 +70,7 @@ void Plexor::releaseLogins(Family family, uint32_t count)
               kFamilyNames[family], h.node, h.app, h.number, h.instance, entry.mConnectionId);
         mLoginsInProgress.add(entry.mHandle, family);
         lowPriorityOutput(CtiProceedWithAppLogin(), info->mCtiHandlerPid);
+        announceRegistrationTo(info->mCtiHandlerPid);
         if (info->mAuthType == AuthType_UserName) {
             const std::wstring name =
                 upperAscii(std::wstring(info->mLoginUserId.mData, info->mLoginUserId.mLength));

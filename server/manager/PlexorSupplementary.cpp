@@ -4,15 +4,19 @@
 
 #include <algorithm>
 
+#include "Sdl/link/SdlLinkSignals.h"
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "server/ServerTrace.h"
 #include "server/manager/Plexor.h"
+#include "signals/SignalsChangeNotifyPools.h"
+#include "signals/SignalsDbCache.h"
 #include "signals/SignalsPlxrProvider.h"
 #include "signals/SignalsSupplementaryCallInfo.h"
 #include "signals/SignalsSupplementaryInfo.h"
 #include "signals/SignalsSupplementaryManager.h"
 #include "signals/SignalsSupplementaryRedirect.h"
+#include "signals/SignalsZQStation.h"
 
 using server::kServerCategory;
 using server::trace;
@@ -28,7 +32,7 @@ constexpr long kNotificationRetryMs = 60000;
 constexpr const char* kManagerName = "CCtiLine";
 }  // namespace
 
-void Plexor::supplementaryRows(SdlStateMachine<Plexor>& f, const SdlState& ready)
+void Plexor::callControlRows(SdlStateMachine<Plexor>& f, const SdlState& ready)
 {
     typedef Plexor C;
     f.rows({
@@ -47,6 +51,16 @@ void Plexor::supplementaryRows(SdlStateMachine<Plexor>& f, const SdlState& ready
         {ready, SsInfoInd::myType.id, &C::ready_SsInfoInd},
         {ready, SsRedirectCallRes::myType.id, &C::ready_toDeviceLineMgr},
         {ready, SsRedirectCallErr::myType.id, &C::ready_toDeviceLineMgr},
+        // Change notices and link status (PlexorChanges.cpp).
+        {ready, CtiDbChangeNotify::myType.id, &C::ready_CtiDbChangeNotify},
+        {ready, CtiDbChangeAutoPickupEnabledChangedNotify::myType.id,
+         &C::ready_CtiDbChangeAutoPickupEnabledChangedNotify},
+        {ready, DbCtiUserChangeNotify::myType.id, &C::ready_DbCtiUserChangeNotify},
+        {ready, DirDeviceChangeNotify::myType.id, &C::ready_DirDeviceChangeNotify},
+        {ready, CtiQLMXChangeNotify::myType.id, &C::ready_CtiQLMXChangeNotify},
+        {ready, CtiUpdateUserNameForSSONotify::myType.id, &C::ready_CtiUpdateUserNameForSSONotify},
+        {ready, SdlLinkISV::myType.id, &C::ready_SdlLinkISV},
+        {ready, SdlLinkOOS::myType.id, &C::ready_SdlLinkOOS},
     });
 }
 
@@ -132,6 +146,22 @@ void Plexor::startNotificationTimer(const SdlProcessId& session)
     timer.mAppId = static_cast<int32_t>(session.instance());
     timer.mUserDefined = session.instance();
     startTimer(timer, kNotificationRetryMs);
+}
+
+// A login released while the registration holds learns of it as the
+// sessions did at the registration answer.
+void Plexor::announceRegistrationTo(const SdlProcessId& session)
+{
+    if (!mIsSSAPIRegistered || session.isNull()) return;
+    notifyRegistration(session);
+    startNotificationTimer(session);
+}
+
+void Plexor::stopNotificationTimer(const SdlProcessId& session)
+{
+    PlxrCtiHandlerSSAPIRegNotificationTimer timer;
+    timer.mUserDefined = session.instance();
+    stopTimer(timer);
 }
 
 void Plexor::ready_SsRegisterManagerRes(SdlSignal& s)

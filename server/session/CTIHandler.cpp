@@ -10,6 +10,7 @@
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "db/MmmanService.h"
+#include "signals/SignalsChangeNotifyPools.h"
 #include "signals/SignalsCtiDirectory.h"
 #include "signals/SignalsDbCache.h"
 #include "signals/SignalsDbLines.h"
@@ -195,7 +196,7 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
             R(star, CtiApiGenericMessage::myType.id, &C::star_CtiApiGenericMessage),
             R(star, SSAPIRegistrationNotificationReq::myType.id, &C::star_SSAPIRegistrationNotificationReq),
             R(star, CtiProviderCloseReq::myType.id, &C::star_CtiProviderCloseReq),
-            R(star, CtiQLMXChangeNotify::myType.id, &C::ignoreSignal),
+            R(star, CtiQLMXChangeNotify::myType.id, &C::star_CtiQLMXChangeNotify),
             R(star, CtiDbVerifyUserLoginHistoryRes::myType.id, &C::star_CtiDbVerifyUserLoginHistoryRes),
         });
         // Device, line and call requests go on to the device and line manager.
@@ -208,6 +209,13 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
             R(ready(), CtiLineOpenLineRes::myType.id, &C::ready_CtiLineOpenLineRes),
             R(ready(), SdlLinkOOS::myType.id, &C::ready_SdlLinkOOS),
             R(ready(), SdlLinkISV::myType.id, &C::ready_SdlLinkISV),
+        });
+        // Configuration changes passed on by the manager.
+        f->rows({
+            R(ready(), CtiDbChangeNotify::myType.id, &C::ready_CtiDbChangeNotify),
+            R(ready(), DbCtiUserChangeNotify::myType.id, &C::ready_DbCtiUserChangeNotify),
+            R(ready(), CtiDbChangeAutoPickupEnabledChangedNotify::myType.id,
+              &C::ready_CtiDbChangeAutoPickupEnabledChangedNotify),
         });
         f->definitionDone();
         return f;

@@ -105,6 +105,8 @@ public:
     // hours from now (CTIHandlerCertificates.cpp).
     void startFirstRevocationCheck();
     const peercert::PeerCertificate& peerCertificate() const { return mPeerCertificate; }
+    // The provider event filter of the client's open request.
+    void setProviderFilter(const CCtiApiProviderEventFilter& filter) { mProviderFilter = filter; }
 
     uint32_t providerId() const { return mProviderId; }
     unsigned clientHeartbeatSeconds() const { return mClientHeartbeatTimerValue; }
@@ -224,6 +226,15 @@ private:
     uint32_t mSsKey = 0;
     bool mIsSSAPIRegistered = false;
     uint32_t mActiveSSZQNodeId = 0;
+
+    // Configuration changes passed on by the manager (CTIHandlerChanges.cpp).
+    void ready_CtiDbChangeNotify(SdlSignal& s);
+    void ready_DbCtiUserChangeNotify(SdlSignal& s);
+    void ready_CtiDbChangeAutoPickupEnabledChangedNotify(SdlSignal& s);
+    void star_CtiQLMXChangeNotify(SdlSignal& s);
+    void sendUserChangedEvent(uint32_t notificationType, const UserSettings& user);
+    void accessToDevicesDisabledCloseDevicesAndLines();
+    void closeDeviceWithRollOverMode();
 
     // Device, line and call requests passed on to the device and line
     // manager, checked against the handles this session opened

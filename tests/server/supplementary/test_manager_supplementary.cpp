@@ -26,6 +26,7 @@
 #include "signals/SignalsPlxrProvider.h"
 #include "signals/SignalsSupplementaryCallInfo.h"
 #include "signals/SignalsSupplementaryManager.h"
+#include "signals/SignalsZQStation.h"
 #include "tests/support/net/SignalKeeper.h"
 #include "support/qbe/QbeTestClient.h"
 
@@ -35,12 +36,14 @@ constexpr uint32_t kCallControlApp = 100;
 constexpr uint32_t kPeerCtiApp = 200;
 constexpr long kRetryMs = 60000;
 constexpr unsigned kCcLinksCounter = 8;
+constexpr unsigned kMaxConnections = 10;
 
 class ServicesProbe : public SignalKeeper<ServicesProbe, "SupTestCc", SsRegisterManagerReq, SsUnregisterManagerReq,
                                           SsRegisterFeatActReq, SsUnregisterFeatActReq> {};
 class SessionProbe
     : public SignalKeeper<SessionProbe, "CTIHandler", SSAPIRegistrationNotificationReq, SsRegisterFeatActRes,
-                          SsRegisterFeatActErr, SsCallInfoRes, DbCtiUserChangeNotify, DirDeviceChangeNotify> {};
+                          SsRegisterFeatActErr, SsCallInfoRes, DbCtiUserChangeNotify, DirDeviceChangeNotify,
+                          CtiQLMXChangeNotify> {};
 class SocketProbe : public SignalKeeper<SocketProbe, "SupTestSocket", SdlConnectionAck> {};
 
 std::vector<SessionProbe*>& madeSessions()
@@ -48,10 +51,17 @@ std::vector<SessionProbe*>& madeSessions()
     static std::vector<SessionProbe*> made;
     return made;
 }
-SdlProcessId createSession(const CtiHandlerCreateArgs&)
+// The reconnect count each session was created with.
+std::vector<unsigned>& madeWithRetries()
+{
+    static std::vector<unsigned> made;
+    return made;
+}
+SdlProcessId createSession(const CtiHandlerCreateArgs& args)
 {
     auto* p = new SessionProbe();
     madeSessions().push_back(p);
+    madeWithRetries().push_back(args.reconnectRetryCount);
     return p->startProcess();
 }
 
@@ -80,6 +90,8 @@ protected:
     void SetUp() override
     {
         MmmanService::restoreInitialValues();
+        // Connections are admitted, so provider inits create sessions.
+        MmmanService::setMaxCTIConnections(kMaxConnections);
         DbCounters::install(&counters);
         registerProcessCreator(kCtiHandlerTypeName, &createSession);
         for (uint32_t node : {1u, 2u, 3u}) {
@@ -112,6 +124,7 @@ protected:
         if (SdlProcessBase* m = SdlProcessControl::getProcessInstance(managerId)) m->stopProcess();
         for (SessionProbe* p : madeSessions()) p->stopProcess();
         madeSessions().clear();
+        madeWithRetries().clear();
         for (auto& [node, p] : services) p->stopProcess();
         for (SocketProbe* s : sockets) s->stopProcess();
         registerProcessCreator(kCtiHandlerTypeName, nullptr);
@@ -214,9 +227,7 @@ protected:
 
 }  // namespace
 
-// The tests below that need sessions wait until this fixture's provider
-// init creates them: today none is created, so they are off.
-TEST_F(ManagerSupplementary, DISABLED_OneRegistrationGoesToTheCurrentNodeAndItsAnswerReachesEverySession)
+TEST_F(ManagerSupplementary, OneRegistrationGoesToTheCurrentNodeAndItsAnswerReachesEverySession)
 {
     connectWithSession();
     connectWithSession();
@@ -266,7 +277,7 @@ TEST_F(ManagerSupplementary, ARefusedRegistrationRaisesItsAlarmAndTheNextLinkTri
     EXPECT_EQ(registrations(1), 2);
 }
 
-TEST_F(ManagerSupplementary, DISABLED_LosingTheRegistrationNodeUnregistersEverywhereAndRegistersAgainAtOnce)
+TEST_F(ManagerSupplementary, LosingTheRegistrationNodeUnregistersEverywhereAndRegistersAgainAtOnce)
 {
     SessionProbe* first = nullptr;
     connectWithSession();
@@ -309,7 +320,7 @@ TEST_F(ManagerSupplementary, TheInServiceCounterFollowsOnlyChangesOfState)
     EXPECT_EQ(ccCounter(), before);
 }
 
-TEST_F(ManagerSupplementary, DISABLED_AFeatureIdBelongsToOneSessionAndItsAnswersGoThere)
+TEST_F(ManagerSupplementary, AFeatureIdBelongsToOneSessionAndItsAnswersGoThere)
 {
     connectWithSession();
     connectWithSession();
@@ -357,7 +368,7 @@ TEST_F(ManagerSupplementary, DISABLED_AFeatureIdBelongsToOneSessionAndItsAnswers
     EXPECT_EQ(a.count<SsRegisterFeatActRes>(), 2);
 }
 
-TEST_F(ManagerSupplementary, DISABLED_AUserChangeNoticeReachesEachSessionOfEachUserAsSingleNotices)
+TEST_F(ManagerSupplementary, AUserChangeNoticeReachesEachSessionOfEachUserAsSingleNotices)
 {
     SocketProbe& s1 = connectWithSession();
     SocketProbe& s2 = connectWithSession();
@@ -396,4 +407,26 @@ TEST_F(ManagerSupplementary, DISABLED_AUserChangeNoticeReachesEachSessionOfEachU
     toManager(devices, anySocket().processId());
     EXPECT_EQ(madeSessions()[2]->count<DirDeviceChangeNotify>(), 1);
     EXPECT_EQ(madeSessions()[0]->count<DirDeviceChangeNotify>(), 0);
+}
+
+// A certificate profile in use elsewhere counts a reconnect of its instance
+// id, which the next session of that id is created with; a compromised one
+// forgets the count. Each notice reaches the sessions of that instance id.
+TEST_F(ManagerSupplementary, ProfileNoticesCountReconnectsPerInstanceId)
+{
+    connectWithSession();
+    auto notice = [&](uint32_t state) {
+        CtiQLMXChangeNotify n;
+        n.mDbModificationType = CtiDbModification_Update;
+        n.mUserState = static_cast<CtiUserState>(state);
+        toManager(n, anySocket().processId());
+    };
+    notice(2);
+    notice(2);
+    EXPECT_EQ(madeSessions()[0]->count<CtiQLMXChangeNotify>(), 2);
+    connectWithSession();
+    notice(3);
+    connectWithSession();
+    EXPECT_EQ(madeWithRetries(), (std::vector<unsigned>{0, 2, 0}));
+    EXPECT_EQ(madeSessions()[1]->count<CtiQLMXChangeNotify>(), 1);
 }

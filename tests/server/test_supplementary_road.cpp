@@ -1,0 +1,277 @@
+// The manager's supplementary-services registration and a client's feature
+// activation end to end: the real plexor program links to dorvane-sim as
+// its node's call-control server; this test program is a third node linked
+// to dorvane-sim, from where it scripts the stand-in's answers, reads back
+// what the stand-in received and drops the server's link.
+
+#include "tests/server/ServerProcessFixture.h"
+
+#include <netdb.h>
+
+#include <sstream>
+
+#include "Sdl/link/SdlLinkSignals.h"
+#include "platform/Installation.h"
+#include "platform/IpPrefsService.h"
+#include "sim/SimSignals.h"
+#include "support/link/LinkTestPeer.h"
+#include "tests/server/ServerInstallation.h"
+#include "tests/support/net/LinkedTestNode.h"
+#include "tests/support/net/SignalKeeper.h"
+
+using namespace servertest;
+using qbetest::get32;
+
+namespace {
+// The server is node 2 (its call-control server, the stand-in, too); the
+// test is the node of the shared network service.
+constexpr unsigned kServerNode = 2, kCallControlApp = 100, kCtiApp = 200;
+constexpr uint32_t kPduRegisterFeature = 152, kPduRegisterFeatureResponse = 153, kPduFeatureUnregistered = 154;
+constexpr uint32_t kRefusedFeature = 27;
+constexpr uint32_t kAlreadyRegistered = 0x8CCC00BD;
+constexpr int kFrameMs = 30000;
+constexpr unsigned kRestoreAfterMs = 300;
+
+class RoadProbe : public SignalKeeper<RoadProbe, "SupRoadProbe", SdlLinkISV, SdlLinkOOS, SimReceivedRes> {};
+
+// The IPv4 address this host's name resolves to: where the server looks for
+// its node's call-control server.
+std::string hostAddress()
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(dbl::SchemaLoader::localHostName().c_str(), nullptr, &hints, &found) != 0 || !found) return "";
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, text, sizeof text);
+    freeaddrinfo(found);
+    return text;
+}
+
+class SupplementaryRoad : public DemoLogin {
+protected:
+    void SetUp() override
+    {
+        DemoLogin::SetUp();
+        mPassword = preparedPassword();
+        ASSERT_FALSE(mPassword.empty()) << output();
+        mHostAddress = hostAddress();
+        ASSERT_FALSE(mHostAddress.empty());
+        mCtiPort = freePort();
+        mDvnPort = freePort();
+        ASSERT_TRUE(change(sdlPorts()));
+        writeFile(kCertificate, "certificate bytes");
+        fs::create_directories(underRoot("/tmp"));
+        mFirewall = std::make_unique<IpPrefsService>(underRoot("/tmp/ipprefs.socket"));
+        ASSERT_TRUE(mFirewall->listening());
+        mTcpPort = freePort();
+        mEnv.emplace_back("PLEXOR_QBE_TCP_PORT", std::to_string(mTcpPort));
+        mEnv.emplace_back("PLEXOR_QBE_TLS_PORT", std::to_string(freePort()));
+        {
+            plexor::test::ScopedEnv root("PLEXOR_ROOT", mRoot.c_str());
+            mProtocol = platform::getProductVersion();
+        }
+        simAllowTestFamily();
+        mNode.emplace(mProtocol);
+        ASSERT_TRUE(mNode->start());
+        mProbe = new RoadProbe();
+        mProbeId = mProbe->startProcess();
+    }
+    void TearDown() override
+    {
+        if (mPid > 0 && kill(mPid, SIGTERM) == 0) {
+            EXPECT_EQ(exitStatus(), 0) << output();
+        }
+        mSim.stop();
+        if (mProbe) mProbe->stopProcess();
+        if (mNode) mNode->stop();
+        mFirewall.reset();
+        DemoLogin::TearDown();
+    }
+
+    // The server's node id and its two link ports.
+    std::vector<std::string> sdlPorts() const
+    {
+        std::vector<std::string> out;
+        for (const auto& [service, port] : {std::pair{4, mCtiPort}, std::pair{0, mDvnPort}})
+            for (const char* table : {"ProcessConfig", "ProcessConfigDefaults"})
+                out.push_back(std::string("UPDATE ") + table + " SET ParamValue = '" + std::to_string(port) +
+                              "' WHERE ParamName = 'SdlListeningPort' AND tkService = " + std::to_string(service));
+        out.push_back("UPDATE Dorvane SET CtiID = " + std::to_string(kServerNode));
+        return out;
+    }
+    bool change(const std::vector<std::string>& statements)
+    {
+        plexor::test::ScopedEnv root("PLEXOR_ROOT", mRoot.c_str());
+        std::string connection;
+        for (const auto& [name, value] : mEnv)
+            if (name == "PLEXOR_DB") connection = value;
+        if (connection.empty())
+            connection = dbl::SchemaLoader::ensureSqliteDatabase(dbl::SchemaLoader::embeddedDatabaseFile(), "");
+        std::string reason;
+        const bool ok = runStatements(connection, statements, reason);
+        EXPECT_TRUE(ok) << reason;
+        return ok;
+    }
+
+    template <class F>
+    bool until(F f, int ms = testwait::kWaitMs)
+    {
+        return mNode->until(f, ms);
+    }
+
+    // dorvane-sim as the server's call-control server, linked to the server
+    // and to this test; once its link to this test is in service.
+    void startStandIn()
+    {
+        ASSERT_TRUE(std::ifstream(linktest::SimChild::binary()).good()) << linktest::SimChild::binary();
+        ASSERT_EQ(mNode->links->add(kServerNode, kCallControlApp, mHostAddress.c_str(), static_cast<int>(mDvnPort)), 0);
+        mNode->links->registerLinkStatus(mProbeId, SdlLinkId{kServerNode, kCallControlApp});
+        ASSERT_TRUE(mNode->links->startAllLinks());
+        ASSERT_TRUE(mSim.start(mRoot, {"--node", std::to_string(kServerNode), "--address", mHostAddress, "--port",
+                                      std::to_string(mDvnPort), "--cti",
+                                      std::to_string(kServerNode) + "," + mHostAddress + "," + std::to_string(mCtiPort),
+                                      "--cti", std::to_string(plexor::test::kTestNode) + ",127.0.0.1," + std::to_string(mNode->port),
+                                      "--time-scale", "0.05", "--protocol-version", mProtocol}));
+        ASSERT_TRUE(until([&] { return mProbe->count<SdlLinkISV>() >= 1; }, 4 * testwait::kWaitMs));
+    }
+    SdlProcessId standIn(const char* name) const
+    {
+        return SdlProcessId(kServerNode, kCallControlApp, name, 0, 1);
+    }
+    void script(uint32_t managerError, uint32_t featureError)
+    {
+        SimSsScriptReq req;
+        req.ssType() = 1;
+        req.managerError() = managerError;
+        req.featureError() = featureError;
+        mProbe->output(req, standIn("Cc"));
+        // Taken once the stand-in has answered what comes after it.
+        received();
+    }
+    // What the stand-in's "Cc" received from the server, one name a line.
+    std::string received()
+    {
+        const int before = mProbe->count<SimReceivedRes>();
+        mProbe->output(SimReceivedReq(), standIn("Cc"));
+        if (!until([&] { return mProbe->count<SimReceivedRes>() == before + 1; })) return "(no answer)";
+        std::string fromServer;
+        std::istringstream lines(mProbe->all<SimReceivedRes>().back()->lines);
+        const std::string server = " " + std::to_string(kServerNode) + "," + std::to_string(kCtiApp);
+        for (std::string line; std::getline(lines, line);)
+            if (line.size() > server.size() && line.compare(line.size() - server.size(), server.size(), server) == 0)
+                fromServer += line.substr(0, line.size() - server.size()) + "\n";
+        return fromServer;
+    }
+    bool receivedBecomes(const std::string& expected)
+    {
+        std::string last;
+        const bool ok = eventually([&] { return (last = received()) == expected; }, 60000,
+                                   std::chrono::milliseconds(100));
+        EXPECT_EQ(last, expected);
+        return ok;
+    }
+    void dropServerLink()
+    {
+        SimLinkReq drop;
+        drop.node() = kServerNode;
+        drop.app() = kCtiApp;
+        drop.downMs() = kRestoreAfterMs;
+        mProbe->output(drop, standIn("SimEcho"));
+    }
+
+    // ---------------------------------------------------------------- the client
+    bool login(qbetest::QbeTestClient& client)
+    {
+        if (!eventually([&] { return client.connect("127.0.0.1", mTcpPort, 1000); }, 60000,
+                        std::chrono::milliseconds(50)))
+            return false;
+        if (!client.send(qbetest::frame(kPduInit, kVersion, qbetest::fixedPart(36, 1))) || !client.readFrame(kFrameMs))
+            return false;
+        if (!client.send(providerOpen(2, u"ctiapp", encryptedForClient(mRoot, mPassword)))) return false;
+        const auto outcome = frameOf(client, kPduOpenOutcome);
+        return outcome && get32(*outcome, 32) == 0;
+    }
+    static std::optional<std::string> frameOf(qbetest::QbeTestClient& client, uint32_t pdu)
+    {
+        for (int frames = 0; frames < 16; ++frames) {
+            auto f = client.readFrame(kFrameMs);
+            if (!f || get32(*f, 16) == pdu) return f;
+        }
+        return std::nullopt;
+    }
+    // The answer's result, or none.
+    std::optional<uint32_t> registerFeature(qbetest::QbeTestClient& client, uint32_t requestId, uint32_t feature)
+    {
+        std::string fixed = qbetest::fixedPart(8, requestId);
+        qbetest::put32(fixed, 4, feature);
+        if (!client.send(qbetest::frame(kPduRegisterFeature, kVersion, fixed))) return std::nullopt;
+        for (int frames = 0; frames < 16; ++frames) {
+            auto f = client.readFrame(kFrameMs);
+            if (!f) return std::nullopt;
+            if (get32(*f, 32) != requestId) continue;
+            if (get32(*f, 16) == kPduRegisterFeatureResponse || get32(*f, 16) == 0) return get32(*f, 36);
+        }
+        return std::nullopt;
+    }
+
+    std::string mPassword;
+    std::string mHostAddress;
+    std::string mProtocol;
+    unsigned mCtiPort = 0, mDvnPort = 0, mTcpPort = 0;
+    std::unique_ptr<IpPrefsService> mFirewall;
+    std::optional<LinkedTestNode> mNode;
+    RoadProbe* mProbe = nullptr;
+    SdlProcessId mProbeId;
+    linktest::SimChild mSim;
+};
+}  // namespace
+
+// The server registers once when its call-control link comes in service, a
+// refusal leaves it unregistered until the link comes back, and a lost link
+// registers again once it is restored.
+TEST_P(SupplementaryRoad, TheServerRegistersAtItsCallControlNodeAndAgainAfterALostLink)
+{
+    ASSERT_NO_FATAL_FAILURE(startStandIn());
+    script(5, 0);
+    start();
+    ASSERT_TRUE(receivedBecomes("SsRegisterManagerReq\n")) << output();
+    // Refused: nothing is tried again until the link is lost and restored.
+    script(0, 0);
+    dropServerLink();
+    ASSERT_TRUE(receivedBecomes("SsRegisterManagerReq\nSsRegisterManagerReq\n")) << output();
+    // Accepted now; a lost registration node has no other node in service to
+    // unregister at, and registers again when it is back.
+    dropServerLink();
+    ASSERT_TRUE(receivedBecomes("SsRegisterManagerReq\nSsRegisterManagerReq\nSsRegisterManagerReq\n")) << output();
+}
+
+// A logged-in client registers a feature activator through the manager at
+// call control; a feature call control refuses comes back as the
+// unregistered event with call control's error as reason.
+TEST_P(SupplementaryRoad, AClientsFeatureRegistrationReachesCallControlAndItsRefusalTheClient)
+{
+    ASSERT_NO_FATAL_FAILURE(startStandIn());
+    start();
+    ASSERT_TRUE(receivedBecomes("SsRegisterManagerReq\n")) << output();
+    qbetest::QbeTestClient client;
+    ASSERT_TRUE(login(client)) << output();
+    // The announcement may still be on its way to the new session; a
+    // feature refused before it is registered at it.
+    std::optional<uint32_t> result;
+    uint32_t requestId = 10;
+    ASSERT_TRUE(eventually([&] {
+        result = registerFeature(client, requestId++, 40);
+        return result == 0u || result == kAlreadyRegistered;
+    }, 60000, std::chrono::milliseconds(200))) << (result ? *result : 0xFFFFFFFF);
+    ASSERT_TRUE(receivedBecomes("SsRegisterManagerReq\nSsRegisterFeatActReq\n")) << output();
+
+    script(0, kRefusedFeature);
+    ASSERT_EQ(registerFeature(client, 30, 41), std::optional<uint32_t>(0));
+    const auto unregistered = frameOf(client, kPduFeatureUnregistered);
+    ASSERT_TRUE(unregistered.has_value()) << output();
+    EXPECT_EQ(get32(*unregistered, 32), 41u);
+    EXPECT_EQ(get32(*unregistered, 36), kRefusedFeature);
+}
+
+PLEXOR_INSTANTIATE_BACKENDS(SupplementaryRoad);

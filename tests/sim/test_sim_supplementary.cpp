@@ -1,0 +1,166 @@
+// dorvane-sim's supplementary-services process "Cc" over a real link: this
+// test program as node 1 application 200 with a probe process in the place
+// of the manager, dorvane-sim as node 2 application 100 on 127.0.0.2. It
+// accepts or refuses registrations as scripted, sends the manager what a
+// test asks for, tells what it received, and drops and restores a link.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "Sdl/link/SdlLinkSignals.h"
+#include "signals/SignalsSupplementary.h"
+#include "signals/SignalsSupplementaryInfo.h"
+#include "signals/SignalsSupplementaryManager.h"
+#include "sim/SimSignals.h"
+#include "support/link/LinkTestPeer.h"
+#include "tests/signals/SignalTestBytes.h"
+#include "tests/support/net/LinkedTestNode.h"
+#include "tests/support/net/SignalKeeper.h"
+
+using namespace linktest;
+
+namespace {
+const char* kProtocol = "plexor-link-1";
+constexpr unsigned kSimNode = 2, kCallControlApp = 100, kCtiApp = 200;
+
+class ManagerProbe
+    : public SignalKeeper<ManagerProbe, "SimTestManager", SdlLinkISV, SdlLinkOOS, SsRegisterManagerRes,
+                          SsRegisterManagerErr, SsRegisterFeatActRes, SsRegisterFeatActErr, SsInfoInd,
+                          SimReceivedRes> {};
+
+class SimSupplementary : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char templ[] = "/tmp/plexor-sim-ss-XXXXXX";
+        root = mkdtemp(templ);
+        simAllowTestFamily();
+        ASSERT_TRUE(supplementaryFamilyCrossesLinks());
+        ASSERT_TRUE(node.start());
+        probe = new ManagerProbe();
+        probeId = probe->startProcess();
+        ASSERT_TRUE(std::ifstream(SimChild::binary()).good()) << SimChild::binary();
+        const int simPort = static_cast<int>(simHeld.number());
+        ASSERT_EQ(node.links->add(kSimNode, kCallControlApp, "127.0.0.2", simPort), 0);
+        node.links->registerLinkStatus(probeId, SdlLinkId{kSimNode, kCallControlApp});
+        ASSERT_TRUE(node.links->startAllLinks());
+        ASSERT_TRUE(sim.start(root, {"--node", std::to_string(kSimNode), "--address", "127.0.0.2", "--port",
+                                     std::to_string(simPort), "--cti",
+                                     "1,127.0.0.1," + std::to_string(node.port) + ",200", "--time-scale", "0.05",
+                                     "--protocol-version", kProtocol}));
+        ASSERT_TRUE(until([&] { return probe->count<SdlLinkISV>() == 1; }, 4 * testwait::kWaitMs));
+    }
+    void TearDown() override
+    {
+        sim.stop();
+        if (probe) probe->stopProcess();
+        node.stop();
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    template <class F>
+    bool until(F f, int ms = testwait::kWaitMs)
+    {
+        return node.until(f, ms);
+    }
+    static SdlProcessId at(const char* name) { return SdlProcessId(kSimNode, kCallControlApp, name, 0, 1); }
+    void toCc(const SdlSignal& s) { probe->output(s, at("Cc")); }
+    void script(uint32_t ssType, uint32_t managerError, uint32_t featureError)
+    {
+        SimSsScriptReq req;
+        req.ssType() = ssType;
+        req.managerError() = managerError;
+        req.featureError() = featureError;
+        toCc(req);
+    }
+    void registerManager()
+    {
+        SsRegisterManagerReq req;
+        req.varSsRegisterManagerReqMsg.ssManager = probeId;
+        req.varSsRegisterManagerReqMsg.ssManagerType = SsManagerType_Persistent;
+        req.varSsRegisterManagerReqMsg.ssName = DVNString("CCtiLine");
+        toCc(req);
+    }
+    void registerFeature(uint32_t feature)
+    {
+        SsRegisterFeatActReq req;
+        req.varSsRegisterFeatActReqMsg.ssKey = feature;
+        req.varSsRegisterFeatActReqMsg.fact.fid = feature;
+        toCc(req);
+    }
+    // What "Cc" received, its lines in order, once it has answered.
+    std::string received()
+    {
+        const int before = probe->count<SimReceivedRes>();
+        toCc(SimReceivedReq());
+        if (!until([&] { return probe->count<SimReceivedRes>() == before + 1; })) return "(no answer)";
+        return probe->all<SimReceivedRes>().back()->lines;
+    }
+
+    std::string root;
+    LinkedTestNode node{kProtocol};
+    HeldPort simHeld{"127.0.0.2"};
+    ManagerProbe* probe = nullptr;
+    SdlProcessId probeId;
+    SimChild sim;
+};
+}  // namespace
+
+TEST_F(SimSupplementary, RegistrationsAreAcceptedOrRefusedAsScriptedAndRecorded)
+{
+    registerManager();
+    ASSERT_TRUE(until([&] { return probe->count<SsRegisterManagerRes>() == 1; }));
+    EXPECT_EQ(probe->all<SsRegisterManagerRes>()[0]->varSsRegisterManagerResMsg.ssType, 1u);
+    EXPECT_EQ(probe->all<SsRegisterManagerRes>()[0]->mSenderPid.nodeId(), kSimNode);
+    registerFeature(40);
+    ASSERT_TRUE(until([&] { return probe->count<SsRegisterFeatActRes>() == 1; }));
+    EXPECT_EQ(probe->all<SsRegisterFeatActRes>()[0]->varSsRegisterFeatActResMsg.ssKey, 40u);
+
+    script(9, 5, 11);
+    registerManager();
+    registerFeature(41);
+    ASSERT_TRUE(until([&] { return probe->count<SsRegisterFeatActErr>() == 1; }));
+    ASSERT_EQ(probe->count<SsRegisterManagerErr>(), 1);
+    EXPECT_EQ(probe->all<SsRegisterManagerErr>()[0]->varSsRegisterManagerErrMsg.registerManagerErr, 5u);
+    const auto& refused = probe->all<SsRegisterFeatActErr>()[0]->varSsRegisterFeatActErrMsg;
+    EXPECT_EQ(refused.ssKey, 41u);
+    EXPECT_EQ(refused.registerFeatActErr, 11u);
+
+    script(9, 0, 0);
+    registerManager();
+    ASSERT_TRUE(until([&] { return probe->count<SsRegisterManagerRes>() == 2; }));
+    EXPECT_EQ(probe->all<SsRegisterManagerRes>()[1]->varSsRegisterManagerResMsg.ssType, 9u);
+    toCc(SsUnregisterManagerReq());
+    EXPECT_EQ(received(), "SsRegisterManagerReq 1,200\nSsRegisterFeatActReq 1,200\nSsRegisterManagerReq 1,200\n"
+                          "SsRegisterFeatActReq 1,200\nSsRegisterManagerReq 1,200\nSsUnregisterManagerReq 1,200\n");
+}
+
+TEST_F(SimSupplementary, AnIndicationATestAsksForGoesToTheRegisteredManager)
+{
+    registerManager();
+    ASSERT_TRUE(until([&] { return probe->count<SsRegisterManagerRes>() == 1; }));
+    SsInfoInd info;
+    info.varSsInfoIndMsg.fact.fid = 40;
+    SimSendSignalReq req;
+    req.signalName = info.mSignalName;
+    req.bytes = bytesOf(info);
+    toCc(req);
+    ASSERT_TRUE(until([&] { return probe->count<SsInfoInd>() == 1; }));
+    EXPECT_EQ(probe->all<SsInfoInd>()[0]->varSsInfoIndMsg.fact.fid, 40u);
+}
+
+TEST_F(SimSupplementary, ALinkDroppedOnRequestComesBack)
+{
+    SimLinkReq drop;
+    drop.node() = 1;
+    drop.app() = kCtiApp;
+    drop.downMs() = 200;
+    probe->output(drop, at("SimEcho"));
+    ASSERT_TRUE(until([&] { return probe->count<SdlLinkOOS>() == 1; }, 4 * testwait::kWaitMs));
+    ASSERT_TRUE(until([&] { return probe->count<SdlLinkISV>() == 2; }, 4 * testwait::kWaitMs));
+    registerManager();
+    EXPECT_TRUE(until([&] { return probe->count<SsRegisterManagerRes>() == 1; }));
+}
