@@ -31,6 +31,7 @@
 #include "tests/support/pg/ConfigDatabase.h"
 #include "support/qbe/QbeLoginFrames.h"
 #include "support/qbe/QbeTestClient.h"
+#include "support/server/ServerInstallation.h"
 #include "tools/initdb/DemoUser.h"
 
 namespace servertest {
@@ -178,6 +179,20 @@ inline std::string encryptedForClient(const std::string& root, const std::string
 // set-up generated, and a wrong one is refused.
 class DemoLogin : public ServerProcess, public testing::WithParamInterface<plexor::test::Backend> {
 protected:
+    // Runs the statements on the database the server will open.
+    bool change(const std::vector<std::string>& statements)
+    {
+        plexor::test::ScopedEnv root("PLEXOR_ROOT", mRoot.c_str());
+        std::string connection;
+        for (const auto& [name, value] : mEnv)
+            if (name == "PLEXOR_DB") connection = value;
+        if (connection.empty())
+            connection = dbl::SchemaLoader::ensureSqliteDatabase(dbl::SchemaLoader::embeddedDatabaseFile(), "");
+        std::string reason;
+        const bool ok = runStatements(connection, statements, reason);
+        EXPECT_TRUE(ok) << reason;
+        return ok;
+    }
     // The database with the demo user's password; empty when it failed.
     std::string preparedPassword()
     {

@@ -116,20 +116,6 @@ protected:
         EXPECT_EQ(get32(*closed, 36), 0u);
     }
 
-    // Runs the statements on the database the server will open.
-    bool change(const std::vector<std::string>& statements)
-    {
-        plexor::test::ScopedEnv root("PLEXOR_ROOT", mRoot.c_str());
-        std::string connection;
-        for (const auto& [name, value] : mEnv)
-            if (name == "PLEXOR_DB") connection = value;
-        if (connection.empty())
-            connection = dbl::SchemaLoader::ensureSqliteDatabase(dbl::SchemaLoader::embeddedDatabaseFile(), "");
-        std::string reason;
-        const bool ok = runStatements(connection, statements, reason);
-        EXPECT_TRUE(ok) << reason;
-        return ok;
-    }
 
     std::string mPassword;
     std::unique_ptr<IpPrefsService> mFirewall;

@@ -15,7 +15,7 @@
 #include "platform/IpPrefsService.h"
 #include "sim/SimSignals.h"
 #include "support/link/LinkTestPeer.h"
-#include "tests/server/ServerInstallation.h"
+#include "support/server/ServerInstallation.h"
 #include "tests/support/net/LinkedTestNode.h"
 #include "tests/support/net/SignalKeeper.h"
 
@@ -99,19 +99,6 @@ protected:
                               "' WHERE ParamName = 'SdlListeningPort' AND tkService = " + std::to_string(service));
         out.push_back("UPDATE Dorvane SET CtiID = " + std::to_string(kServerNode));
         return out;
-    }
-    bool change(const std::vector<std::string>& statements)
-    {
-        plexor::test::ScopedEnv root("PLEXOR_ROOT", mRoot.c_str());
-        std::string connection;
-        for (const auto& [name, value] : mEnv)
-            if (name == "PLEXOR_DB") connection = value;
-        if (connection.empty())
-            connection = dbl::SchemaLoader::ensureSqliteDatabase(dbl::SchemaLoader::embeddedDatabaseFile(), "");
-        std::string reason;
-        const bool ok = runStatements(connection, statements, reason);
-        EXPECT_TRUE(ok) << reason;
-        return ok;
     }
 
     template <class F>
