@@ -81,6 +81,48 @@ struct QbeMsg_LineCallSetupTransferRequest {
         std::tuple_cat(consultSetup<Class>(), std::make_tuple(flag(84, &Class::mbConsultWithoutMedia)));
 };
 
+struct QbeMsg_LineCallParkRequest {
+    using Class = CCtiApiLineCallParkRequest;
+    static constexpr uint32_t kPdu = 141, kFixedPart = 64;
+    static constexpr auto fields =
+        std::tuple_cat(lineCall<Class>(), std::make_tuple(word(52, &Class::mParkType), text(56, &Class::mParkDN)));
+};
+
+struct QbeMsg_LineCallConferenceDropPartyRequest {
+    using Class = CCtiApiLineCallConferenceDropPartyRequest;
+    static constexpr uint32_t kPdu = 252, kFixedPart = 60;
+    static constexpr auto fields = std::tuple_cat(lineCall<Class>(), std::make_tuple(handle(52, &Class::mPartyToDropCH)));
+};
+
+// A line request: the line that picks the call up, no call handle.
+struct QbeMsg_LineCallPickupRequest {
+    using Class = CCtiApiLineCallPickupRequest;
+    static constexpr uint32_t kPdu = 257, kFixedPart = 56;
+    static constexpr auto fields = std::tuple_cat(QbeRequestHead::line<Class>(),
+                                                  std::make_tuple(word(44, &Class::mPickupType), text(48, &Class::mPickupGroupDN)));
+};
+
+// The digits are an array of words, the low byte of each the digit; the
+// count is cut to what the request holds, and the words it names must lie
+// in the variable part.
+constexpr uint32_t kDigits = 52, kDigitWord = 4;
+struct QbeMsg_LineCallPlayDTMFRequest {
+    using Class = CCtiApiLineCallPlayDTMFRequest;
+    static constexpr uint32_t kPdu = 68, kFixedPart = 72;
+    static constexpr auto fields = std::tuple_cat(lineCall<Class>(), std::make_tuple(word(68, &Class::mPlayRate)));
+};
+uint32_t readDigits(const QbeFrameView& frame, uint32_t, CCtiApiLineCallPlayDTMFRequest& r)
+{
+    const uint32_t at = frame.fixedWord(kDigits);
+    const uint32_t count = std::min<uint32_t>(frame.fixedWord(kDigits + 8), CCtiApiDtmfDigits::maxSize());
+    if (uint32_t e = frame.validate(at, frame.fixedWord(kDigits + 4))) return e;
+    if (uint32_t e = frame.validate(at, count * kDigitWord)) return e;
+    unsigned char digits[CCtiApiDtmfDigits::maxSize()];
+    for (uint32_t i = 0; i < count; ++i) digits[i] = static_cast<unsigned char>(frame.word(uint64_t{at} + i * kDigitWord));
+    r.mDtmfDigits.set(digits, count);
+    return QbeResult::kOk;
+}
+
 }  // namespace
 
 namespace QbeLineCallRequests {
@@ -102,6 +144,10 @@ const std::vector<QbeParseEntry>& parsers()
         QbeRequestSteps::parser<QbeMsg_LineCallPlayToneRequest, &defaultDirection>(),
         QbeCodec::parser<QbeMsg_LineCallHoldRequest>(),
         QbeCodec::parser<QbeMsg_LineCallSetupTransferRequest>(),
+        QbeCodec::parser<QbeMsg_LineCallParkRequest>(),
+        QbeCodec::parser<QbeMsg_LineCallConferenceDropPartyRequest>(),
+        QbeCodec::parser<QbeMsg_LineCallPickupRequest>(),
+        QbeRequestSteps::parser<QbeMsg_LineCallPlayDTMFRequest, &readDigits>(),
     };
     return all;
 }

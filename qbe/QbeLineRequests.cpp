@@ -1,5 +1,7 @@
-// Line requests on an opened line: close, information, ringer and
-// initiating a call.
+// Line requests: the open of a line of a device with its event filter, the
+// enumeration of a device's lines, and the requests on an opened line:
+// close, filter change, information, forwarding information, ringer,
+// auto-accept and initiating a call.
 
 #include "qbe/QbeRequestSteps.h"
 
@@ -43,6 +45,40 @@ uint32_t defaultPriority(const QbeFrameView&, uint32_t version, CCtiApiLineIniti
     return QbeResult::kOk;
 }
 
+// The open names the device by name; only the filter's offset is used.
+constexpr uint32_t kOpenFilter = 52;
+struct QbeMsg_LineOpenRequest {
+    using Class = CCtiApiLineOpenRequest;
+    static constexpr uint32_t kPdu = 37, kFixedPart = 76;
+    static constexpr auto fields = std::make_tuple(
+        word(32, &Class::mApiRequestID), limitedText(36, &Class::mDeviceName, QbeLimits::kDeviceName),
+        text(44, &Class::mLineName), word(64, &Class::mAutoAcceptStatus), text(68, &Class::mPartition));
+};
+constexpr uint32_t kChangeFilter = 44;
+struct QbeMsg_LineChangeEventFilterRequest {
+    using Class = CCtiApiLineChangeEventFilterRequest;
+    static constexpr uint32_t kPdu = 39, kFixedPart = 56;
+    static constexpr auto fields = line<Class>();
+};
+
+struct QbeMsg_GetLineInfoFetchRequest {
+    using Class = CCtiApiGetLineInfoFetchRequest;
+    static constexpr uint32_t kPdu = 98, kFixedPart = 44;
+    static constexpr auto fields = std::make_tuple(word(32, &Class::mApiRequestID), word(36, &Class::mEnumHandle),
+                                                   word(40, &Class::mMaxLinesInResponse));
+};
+struct QbeMsg_GetLineInfoCloseRequest {
+    using Class = CCtiApiGetLineInfoCloseRequest;
+    static constexpr uint32_t kPdu = 100, kFixedPart = 40;
+    static constexpr auto fields = std::make_tuple(word(32, &Class::mApiRequestID), word(36, &Class::mEnumHandle));
+};
+
+struct QbeMsg_LineChangeAutoAcceptCallStatusRequest {
+    using Class = CCtiApiLineChangeAutoAcceptCallStatusRequest;
+    static constexpr uint32_t kPdu = 201, kFixedPart = 48;
+    static constexpr auto fields = std::tuple_cat(line<Class>(), std::make_tuple(word(44, &Class::mAutoAcceptCallStatus)));
+};
+
 }  // namespace
 
 namespace QbeLineRequests {
@@ -53,6 +89,13 @@ const std::vector<QbeParseEntry>& parsers()
         QbeCodec::parser<HandleOnly<CCtiApiLineCloseRequest, 41>>(),
         QbeCodec::parser<HandleOnly<CCtiApiLineGetInfoRequest, 45>>(),
         QbeCodec::parser<QbeMsg_LineRingerRequest>(),
+        QbeCodec::parser<HandleOnly<CCtiApiLineGetForwardInfoRequest, 124>>(),
+        QbeCodec::parser<QbeMsg_GetLineInfoFetchRequest>(),
+        QbeCodec::parser<QbeMsg_GetLineInfoCloseRequest>(),
+        QbeCodec::parser<QbeMsg_LineChangeAutoAcceptCallStatusRequest>(),
+        QbeRequestSteps::parser<QbeMsg_LineOpenRequest, &QbeRequestSteps::lineFilter<kOpenFilter, CCtiApiLineOpenRequest>>(),
+        QbeRequestSteps::parser<QbeMsg_LineChangeEventFilterRequest,
+                                &QbeRequestSteps::lineFilter<kChangeFilter, CCtiApiLineChangeEventFilterRequest>>(),
         QbeRequestSteps::parser<QbeMsg_LineInitiateCallRequest, &defaultPriority>(),
     };
     return all;

@@ -266,6 +266,87 @@ const RequestCase kRequests[] = {
          return r.mGlobalCallHandle.mCallId == 901 && str(r.mDestinationAddr.c_str()) == "4004" &&
                 r.mUserData.length() == 2 && r.mbConsultWithoutMedia;
      }},
+    // Only the filter's offset counts; word 3 is the tone word.
+    {"line open", 37, 44, 37, CtiApiObjectGroup_Undefined,
+     [](HandFrame& f) {
+         f.text(36, "SEP7");
+         f.text(44, "1000");
+         f.words(52, {0xFFFFFFFF, 1, 0, 7}, 164);
+         f.word(64, 1);
+         f.text(68, "P1");
+     },
+     [](const QbeRequestArea& a) {
+         const auto& r = as<CCtiApiLineOpenRequest>(a);
+         return str(r.mDeviceName.c_str()) == "SEP7" && str(r.mLineName.c_str()) == "1000" && r.mAutoAcceptStatus == 1 &&
+                str(r.mPartition.c_str()) == "P1" && r.mLineEventFilter.bCallStateChanged && !r.mLineEventFilter.bDtmf &&
+                r.mLineEventFilter.dwToneChanged == 7;
+     }},
+    {"line filter change", 39, 24, 39, CtiApiObjectGroup_Line,
+     [](HandFrame& f) {
+         lineHead(f);
+         f.words(44, {0, 0xFFFFFFFF}, 164);
+     },
+     [](const QbeRequestArea& a) {
+         const auto& r = as<CCtiApiLineChangeEventFilterRequest>(a);
+         return lineIs(r.mApiLineHandle) && r.mLineEventFilter.bDtmf && !r.mLineEventFilter.bCallStateChanged;
+     }},
+    {"lines fetch", 98, 12, 100, CtiApiObjectGroup_Device,
+     [](HandFrame& f) {
+         f.word(36, 5);
+         f.word(40, 20);
+     },
+     [](const QbeRequestArea& a) {
+         const auto& r = as<CCtiApiGetLineInfoFetchRequest>(a);
+         return r.mEnumHandle == 5 && r.mMaxLinesInResponse == 20;
+     }},
+    {"lines close", 100, 8, 102, CtiApiObjectGroup_Device, [](HandFrame& f) { f.word(36, 5); },
+     [](const QbeRequestArea& a) { return as<CCtiApiGetLineInfoCloseRequest>(a).mEnumHandle == 5; }},
+    {"forward information", 124, 12, 104, CtiApiObjectGroup_Line, &lineHead,
+     [](const QbeRequestArea& a) { return lineIs(as<CCtiApiLineGetForwardInfoRequest>(a).mApiLineHandle); }},
+    {"auto-accept", 201, 16, 199, CtiApiObjectGroup_Line,
+     [](HandFrame& f) {
+         lineHead(f);
+         f.word(44, 1);
+     },
+     [](const QbeRequestArea& a) { return as<CCtiApiLineChangeAutoAcceptCallStatusRequest>(a).mAutoAcceptCallStatus == 1; }},
+    {"park", 141, 32, 110, CtiApiObjectGroup_LineCall,
+     [](HandFrame& f) {
+         callHead(f);
+         f.word(52, 1);
+         f.text(56, "7000");
+     },
+     [](const QbeRequestArea& a) {
+         const auto& r = as<CCtiApiLineCallParkRequest>(a);
+         return callIs(r.mApiCallHandle) && r.mParkType == 1 && str(r.mParkDN.c_str()) == "7000";
+     }},
+    {"drop party", 252, 28, 253, CtiApiObjectGroup_LineCall,
+     [](HandFrame& f) {
+         callHead(f);
+         f.word(56, 59);
+     },
+     [](const QbeRequestArea& a) { return as<CCtiApiLineCallConferenceDropPartyRequest>(a).mPartyToDropCH.mCallLegId == 59; }},
+    {"pickup", 257, 24, 258, CtiApiObjectGroup_Line,
+     [](HandFrame& f) {
+         lineHead(f);
+         f.word(44, 1);
+         f.text(48, "8000");
+     },
+     [](const QbeRequestArea& a) {
+         const auto& r = as<CCtiApiLineCallPickupRequest>(a);
+         return lineIs(r.mApiLineHandle) && r.mPickupType == 1 && str(r.mPickupGroupDN.c_str()) == "8000";
+     }},
+    // The low byte of each word is the digit.
+    {"dtmf", 68, 40, 68, CtiApiObjectGroup_LineCall,
+     [](HandFrame& f) {
+         callHead(f);
+         f.words(52, {1, 0x0102, 16}, 4);
+         f.word(60, 3);
+         f.word(68, 9);
+     },
+     [](const QbeRequestArea& a) {
+         const auto& r = as<CCtiApiLineCallPlayDTMFRequest>(a);
+         return r.mDtmfDigits.length() == 3 && r.mDtmfDigits.get()[1] == 2 && r.mDtmfDigits.get()[2] == 16 && r.mPlayRate == 9;
+     }},
 };
 
 }  // namespace
@@ -325,7 +406,9 @@ TEST(QbeDeviceLineRequests, AnItemPastTheFrameIsRefused)
         {"display text", 26, 40, 44}, {"device open name", 16, 28, 36},  {"device open filter", 16, 28, 44},
         {"dial address", 64, 28, 52}, {"initiate user data", 43, 60, 68}, {"hold content", 74, 28, 52},
         {"register name", 18, 92, 36}, {"register capabilities", 18, 92, 56}, {"register algorithms", 18, 92, 92},
-        {"register filter", 18, 92, 72}, {"filter change", 20, 24, 44},
+        {"register filter", 18, 92, 72}, {"filter change", 20, 24, 44}, {"line open filter", 37, 44, 52},
+        {"line filter change", 39, 24, 44}, {"park number", 141, 32, 56}, {"pickup group", 257, 24, 48},
+        {"dtmf digits", 68, 40, 52},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -514,6 +597,36 @@ TEST(QbeDeviceLineRequests, AnAbsentFilterNamesNoEvents)
     QbeRequestArea area;
     ASSERT_EQ(parse(open, area), kOk);
     EXPECT_TRUE(as<CCtiApiDeviceOpenRequest>(area).mDeviceEventFilter == CCtiApiDeviceEventFilter());
+    // Read from offset 0, the header's version word would be the tone word.
+    HandFrame line(37, 44);
+    line.text(36, "SEP4");
+    QbeRequestArea lineArea;
+    ASSERT_EQ(parse(line, lineArea), kOk);
+    EXPECT_TRUE(as<CCtiApiLineOpenRequest>(lineArea).mLineEventFilter == CCtiApiLineEventFilter());
+}
+
+// The digit count is cut to the 1,024 the request holds, and the words it
+// names must lie in the frame.
+TEST(QbeDeviceLineRequests, DtmfCountsAreCutAndBounded)
+{
+    const struct {
+        const char* name;
+        uint32_t digits, count;
+        uint32_t result, kept;
+    } cases[] = {
+        {"within", 3, 3, kOk, 3},
+        {"above the capacity", 1100, 1100, kOk, 1024},
+        {"more than the item holds", 2, 40, kOutside, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandFrame f(68, 40);
+        f.words(52, std::vector<uint32_t>(c.digits, 5), 4);
+        f.word(60, c.count);
+        QbeRequestArea area;
+        EXPECT_EQ(parse(f, area), c.result);
+        if (c.result == kOk) EXPECT_EQ(as<CCtiApiLineCallPlayDTMFRequest>(area).mDtmfDigits.length(), c.kept);
+    }
 }
 
 // Each PDU has one parser: a second group's entry would hide the first.
