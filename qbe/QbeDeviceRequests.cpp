@@ -9,13 +9,8 @@ namespace {
 using namespace QbeWire;
 using QbeRequestHead::device;
 
-// The request id and device handle alone.
 template <class C, uint32_t Pdu>
-struct HandleOnly {
-    using Class = C;
-    static constexpr uint32_t kPdu = Pdu, kFixedPart = 44;
-    static constexpr auto fields = device<C>();
-};
+using HandleOnly = QbeRequestHead::HeadOnly<C, Pdu, QbeRequestHead::Head::Device>;
 
 // The head, then one word at 44.
 struct QbeMsg_DeviceDNDSetRequest {

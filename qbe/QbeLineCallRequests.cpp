@@ -9,11 +9,7 @@ using namespace QbeWire;
 using QbeRequestHead::lineCall;
 
 template <class C, uint32_t Pdu>
-struct HeadOnly {
-    using Class = C;
-    static constexpr uint32_t kPdu = Pdu, kFixedPart = 52;
-    static constexpr auto fields = lineCall<C>();
-};
+using HeadOnly = QbeRequestHead::HeadOnly<C, Pdu, QbeRequestHead::Head::LineCall>;
 
 // Accept and answer name the device that terminates the media.
 template <class C, uint32_t Pdu>

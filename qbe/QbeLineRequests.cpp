@@ -11,11 +11,7 @@ using namespace QbeWire;
 using QbeRequestHead::line;
 
 template <class C, uint32_t Pdu>
-struct HandleOnly {
-    using Class = C;
-    static constexpr uint32_t kPdu = Pdu, kFixedPart = 44;
-    static constexpr auto fields = line<C>();
-};
+using HandleOnly = QbeRequestHead::HeadOnly<C, Pdu, QbeRequestHead::Head::Line>;
 
 struct QbeMsg_LineRingerRequest {
     using Class = CCtiApiLineRingerRequest;

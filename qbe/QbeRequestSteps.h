@@ -38,6 +38,26 @@ constexpr auto lineCall()
 {
     return std::tuple_cat(line<C>(), std::make_tuple(QbeWire::handle(kCallHandle, &C::mApiCallHandle)));
 }
+
+// A request of its head alone: the head's end is the fixed part's.
+enum class Head { Device, Line, LineCall };
+template <Head H, class C>
+constexpr auto headOf()
+{
+    if constexpr (H == Head::Device)
+        return device<C>();
+    else if constexpr (H == Head::Line)
+        return line<C>();
+    else
+        return lineCall<C>();
+}
+constexpr uint32_t kDeviceOrLineEnd = 44, kLineCallEnd = 52;
+template <class C, uint32_t Pdu, Head H>
+struct HeadOnly {
+    using Class = C;
+    static constexpr uint32_t kPdu = Pdu, kFixedPart = H == Head::LineCall ? kLineCallEnd : kDeviceOrLineEnd;
+    static constexpr auto fields = headOf<H, C>();
+};
 }  // namespace QbeRequestHead
 
 namespace QbeRequestSteps {
