@@ -75,6 +75,15 @@ struct QbeMsg_LineChangeAutoAcceptCallStatusRequest {
     static constexpr auto fields = std::tuple_cat(line<Class>(), std::make_tuple(word(44, &Class::mAutoAcceptCallStatus)));
 };
 
+// The calling number and the park number are line numbers.
+struct QbeMsg_LineUnParkCallRequest {
+    using Class = CCtiApiLineUnParkCallRequest;
+    static constexpr uint32_t kPdu = 143, kFixedPart = 68;
+    static constexpr auto fields = std::tuple_cat(
+        line<Class>(), std::make_tuple(handle(44, &Class::mNewGlobalCallHandle),
+                                       text(52, &Class::mCallingAddr, kAll, kLineDirChars), text(60, &Class::mParkDN)));
+};
+
 }  // namespace
 
 namespace QbeLineRequests {
@@ -89,6 +98,7 @@ const std::vector<QbeParseEntry>& parsers()
         QbeCodec::parser<QbeMsg_GetLineInfoFetchRequest>(),
         QbeCodec::parser<QbeMsg_GetLineInfoCloseRequest>(),
         QbeCodec::parser<QbeMsg_LineChangeAutoAcceptCallStatusRequest>(),
+        QbeCodec::parser<QbeMsg_LineUnParkCallRequest>(),
         QbeRequestSteps::parser<QbeMsg_LineOpenRequest, &QbeRequestSteps::lineFilter<kOpenFilter, CCtiApiLineOpenRequest>>(),
         QbeRequestSteps::parser<QbeMsg_LineChangeEventFilterRequest,
                                 &QbeRequestSteps::lineFilter<kChangeFilter, CCtiApiLineChangeEventFilterRequest>>(),

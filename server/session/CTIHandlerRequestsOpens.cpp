@@ -1,6 +1,6 @@
 // The rows of the request table for the opens of devices and lines with
 // their event filters, the filter changes, the enumerations of a device's
-// lines and configuration, and the line and call features: park, pickup,
+// lines and configuration, and the line and call features: park, unpark, pickup,
 // conference party drop, forwarding information, auto-accept and DTMF.
 
 #include <algorithm>
@@ -156,6 +156,20 @@ struct CallPickup : PassedOnRow<CCtiApiLineCallPickupRequest, CtiLineCallPickupR
     static constexpr auto fields =
         std::make_tuple(copy(&Sig::mPickupGroupDN, &Req::mPickupGroupDN), copy(&Sig::mPickupType, &Req::mPickupType));
 };
+// The park number is the called party; it counts as named only when the
+// calling number is given.
+CtiCallParmsSigs unparkParms(const CCtiApiLineUnParkCallRequest& r)
+{
+    CtiCallParmsSigs p;
+    p.callingParty = r.mCallingAddr;
+    p.calledParty = r.mParkDN.c_str();
+    p.calledPartySpecified = !r.mCallingAddr.isEmpty();
+    return p;
+}
+struct CallUnpark : PassedOnRow<CCtiApiLineUnParkCallRequest, CtiLineCallUnParkReq> {
+    static constexpr auto fields =
+        std::make_tuple(copy(&Sig::mGCH, &Req::mNewGlobalCallHandle), make(&Sig::mCallParms, &unparkParms));
+};
 struct CallDropParty : PassedOnRow<CCtiApiLineCallConferenceDropPartyRequest, CtiLineCallConferenceDropPartyReq> {
     static constexpr auto fields = std::make_tuple(copy(&Sig::mDropPartyCallHandle, &Req::mPartyToDropCH));
 };
@@ -212,7 +226,7 @@ std::vector<CtiRequestRow> openAndFeatureRows()
     };
     const std::vector<CtiRequestRow> described =
         describedRows<DeviceFilterChange, LineFilterChange, DeviceLines, DeviceLinesFetch, DeviceLinesClose, DeviceConfig,
-                      LineForwardInfo, LineAutoAccept, CallPark, CallPickup, CallDropParty>();
+                      LineForwardInfo, LineAutoAccept, CallPark, CallUnpark, CallPickup, CallDropParty>();
     rows.insert(rows.end(), described.begin(), described.end());
     return rows;
 }

@@ -309,6 +309,18 @@ const RequestCase kRequests[] = {
          f.word(44, 1);
      },
      [](const QbeRequestArea& a) { return as<CCtiApiLineChangeAutoAcceptCallStatusRequest>(a).mAutoAcceptCallStatus == 1; }},
+    {"unpark", 143, 36, 139, CtiApiObjectGroup_Line,
+     [](HandFrame& f) {
+         lineHead(f);
+         f.word(48, 902);
+         f.text(52, "1000");
+         f.text(60, "7000");
+     },
+     [](const QbeRequestArea& a) {
+         const auto& r = as<CCtiApiLineUnParkCallRequest>(a);
+         return lineIs(r.mApiLineHandle) && r.mNewGlobalCallHandle.mCallId == 902 && str(r.mCallingAddr.c_str()) == "1000" &&
+                str(r.mParkDN.c_str()) == "7000";
+     }},
     {"park", 141, 32, 110, CtiApiObjectGroup_LineCall,
      [](HandFrame& f) {
          callHead(f);

@@ -11,8 +11,8 @@
 #include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationLine.h"
-#include "signals/SignalsZQStationLinePark.h"
 #include "signals/SignalsPlxrDevices.h"
+#include "signals/SignalsZQStationLinePark.h"
 #include "support/qbe/QbeTestClient.h"
 #include "tests/server/SessionFixture.h"
 
@@ -352,6 +352,15 @@ const RowCase kRows[] = {
          const auto& p = as<CtiLineCallParkReq>(s);
          return p.mLineHandle == h.line && p.mCallHandle == h.call && p.mCtiInterface == pid && p.mCallParkType == 1 &&
                 std::string(p.mCallParkDN.c_str()) == "7000";
+     }},
+    // The park number is the called party, named only with a calling number.
+    {"unpark", "CtiLineCallUnParkReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return lineFrame(143, 36, n, h).handle(44, kCallControl, 902).text(60, "7000").bytes(); },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
+         const auto& u = as<CtiLineCallUnParkReq>(s);
+         return u.mLineHandle == h.line && u.mCtiInterface == pid && u.mGCH.mCallId == 902 &&
+                std::string(u.mCallParms.calledParty.c_str()) == "7000" && !u.mCallParms.calledPartySpecified &&
+                u.mCallParms.userData.mCount == 0;
      }},
     {"pickup", "CtiLineCallPickupRequest", Names::Line,
      [](uint32_t n, const Handles& h) { return lineFrame(257, 24, n, h).word(44, 1).text(48, "8000").bytes(); },
