@@ -11,12 +11,16 @@ typedef CCtiApiSecretString<17> CCtiApiSecretFacCmc;
 
 // ---------------------------------------------------------------- line requests
 
-#define LineOpenRequest_FIELDS(F)          \
-    F(CCtiApiDeviceName, mDeviceName)      \
-    F(CCtiApiCtiLineDir, mLineName)        \
-    F(CTI_UINT, mAutoAcceptStatus)         \
-    F(CCtiApiPartition, mPartition)
+#define LineOpenRequest_FIELDS(F)              \
+    F(CCtiApiDeviceName, mDeviceName)          \
+    F(CCtiApiCtiLineDir, mLineName)            \
+    F(CTI_UINT, mAutoAcceptStatus)             \
+    F(CCtiApiPartition, mPartition)            \
+    F(CCtiApiLineEventFilter, mLineEventFilter)
 CTI_API_FIELDS(LineOpenRequest, LineOpenRequest_FIELDS)
+
+#define LineChangeEventFilterRequest_FIELDS(F) F(CCtiApiLineEventFilter, mLineEventFilter)
+CTI_API_FIELDS(LineChangeEventFilterRequest, LineChangeEventFilterRequest_FIELDS)
 
 #define LineInitiateCallRequest_FIELDS(F)             \
     F(CCtiApiGlobalCallHandle, mGlobalCallHandle)     \

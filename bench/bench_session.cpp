@@ -3,15 +3,20 @@
 // request signal to itself, the answer written back), and client heartbeats
 // handled per second across 5,000 sessions (a heartbeat frame and the
 // supervision tick that reads it), and device requests passed on per second
-// through one session (the handle checked against the session's own).
+// through one session (the client's frame decoded, the handle checked
+// against the session's own, the signal passed on). Each figure is printed
+// as its minimum, median and maximum over five rounds.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "Sdl/runtime/SdlProcessBase.h"
+#include "bench/BenchRounds.h"
 #include "Sdl/runtime/SdlRouter.h"
 #include "Sdl/runtime/SdlService.h"
 #include "Sdl/runtime/SdlSystemLog.h"
@@ -28,6 +33,7 @@ namespace {
 
 constexpr uint32_t kPduCapabilities = 127;
 constexpr uint32_t kPduHeartbeat = 120;
+constexpr uint32_t kPduDeviceState = 210;
 constexpr int kSessions = 5000;
 constexpr unsigned kHeartbeatSeconds = 30;
 
@@ -135,15 +141,6 @@ Runtime& runtime()
     return *r;
 }
 
-// Five rounds of each figure, reported as their minimum, median and maximum.
-constexpr int kRounds = 5;
-void rounds(benchmark::internal::Benchmark* b)
-{
-    auto least = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
-    auto most = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
-    b->Repetitions(kRounds)->ComputeStatistics("min", least)->ComputeStatistics("max", most)->ReportAggregatesOnly(true);
-}
-
 void BM_RequestsThroughOneSession(benchmark::State& state)
 {
     Runtime& rt = runtime();
@@ -159,7 +156,6 @@ void BM_RequestsThroughOneSession(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
     state.SetLabel("requests answered");
 }
-BENCHMARK(BM_RequestsThroughOneSession)->Apply(rounds);
 
 void BM_HeartbeatsAcrossSessions(benchmark::State& state)
 {
@@ -181,9 +177,8 @@ void BM_HeartbeatsAcrossSessions(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSessions);
     state.SetLabel("heartbeats handled");
 }
-BENCHMARK(BM_HeartbeatsAcrossSessions)->Unit(benchmark::kMillisecond)->Apply(rounds);
 
-// A device request on a device the session opened: the request signal in,
+// A device request on a device the session opened: the client's frame in,
 // the handle checked, the signal passed on to the device and line manager.
 void BM_DeviceRequestsPassedOn(benchmark::State& state)
 {
@@ -193,11 +188,11 @@ void BM_DeviceRequestsPassedOn(benchmark::State& state)
     opened.mDeviceHandle = CCtiApiDeviceHandle(s->providerId(), 1);
     rt.deviceLineManager->output(opened, s->processId(), kNormalPriority);
     rt.drain();
-    DeviceGetDeviceStateReq request;
-    request.mDeviceHandle = opened.mDeviceHandle;
+    const std::vector<unsigned char> f = frame(kPduDeviceState, {1, s->providerId(), 1});
+    const CtiQbeGenericMessage request(f.data(), f.size());
     const long before = rt.deviceLineManager->received;
     for (auto _ : state) {
-        rt.socket->output(request, s->processId(), kNormalPriority);
+        rt.socket->output(request, s->processId(), kLowPriority);
         rt.drain();
     }
     if (rt.deviceLineManager->received - before != static_cast<long>(state.iterations()))
@@ -205,8 +200,49 @@ void BM_DeviceRequestsPassedOn(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
     state.SetLabel("device requests passed on");
 }
-BENCHMARK(BM_DeviceRequestsPassedOn)->Apply(rounds);
+
+// After the table, each figure in one line: items per second, min / median / max.
+class RoundsReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            auto it = run.counters.find("items_per_second");
+            if (run.run_type != Run::RT_Aggregate || run.error_occurred || it == run.counters.end()) continue;
+            mFigures[run.run_name.str()][run.aggregate_name] = it->second.value;
+        }
+    }
+    void printFigures() const
+    {
+        for (const auto& [name, figure] : mFigures) {
+            auto of = [&](const char* which) {
+                auto it = figure.find(which);
+                return it == figure.end() ? 0.0 : it->second;
+            };
+            std::printf("%-40s per second: min %12.0f  median %12.0f  max %12.0f\n", name.c_str(), of("min"),
+                        of("median"), of("max"));
+        }
+    }
+
+private:
+    std::map<std::string, std::map<std::string, double>> mFigures;
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    using plexor::bench::inRounds;
+    inRounds(benchmark::RegisterBenchmark("client requests through one session", BM_RequestsThroughOneSession));
+    inRounds(benchmark::RegisterBenchmark("heartbeats across 5000 sessions", BM_HeartbeatsAcrossSessions))
+        ->Unit(benchmark::kMillisecond);
+    inRounds(benchmark::RegisterBenchmark("device requests passed on", BM_DeviceRequestsPassedOn));
+    RoundsReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printFigures();
+    benchmark::Shutdown();
+    return 0;
+}

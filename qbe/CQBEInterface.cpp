@@ -4,6 +4,7 @@
 
 #include "CtiInterface/CtiInterface_Provider.h"
 #include "qbe/QbeCodec.h"
+#include "qbe/QbeRequestSteps.h"
 #include "qbe/QbeTrace.h"
 
 namespace {
@@ -38,7 +39,9 @@ namespace QbeCodec {
 const std::vector<const std::vector<QbeParseEntry>*>& parseGroups()
 {
     static const std::vector<const std::vector<QbeParseEntry>*> all = {
-        &QbeProviderSession::parsers(), &QbeProviderMessages::parsers(), &QbeProviderDevices::parsers()};
+        &QbeProviderSession::parsers(), &QbeProviderMessages::parsers(), &QbeProviderDevices::parsers(),
+        // The requests on devices, lines and calls.
+        &QbeDeviceRequests::parsers(), &QbeLineRequests::parsers(), &QbeLineCallRequests::parsers()};
     return all;
 }
 

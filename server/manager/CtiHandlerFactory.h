@@ -8,6 +8,7 @@
 #include "CtiInterface/CtiHashMap.h"
 #include "Sdl/net/SdlX509Certificate.h"
 #include "Sdl/runtime/SdlProcessId.h"
+#include "Utilities/CtiZqList.h"
 
 struct CtiHandlerCreateArgs {
     SdlProcessId parent;
@@ -24,6 +25,9 @@ struct CtiHandlerCreateArgs {
     std::string instanceId;
     unsigned reconnectRetryCount = 0;
     SdlX509Certificate peerCert;   // a certificate the cluster's proxy did not issue; empty otherwise
+
+    // The call-control nodes as the manager knows them when it makes the session.
+    CtiZqList zqList;
 };
 
 // The new process's id, or the null id when it could not be made.

@@ -63,6 +63,8 @@ SdlProcessId Plexor::createSession(const CtiConnectionInfo& info, Family family)
     args.peerCert = info.mX509peerCert;
     auto it = mInstanceIdtoReconnectRetryCount.find(upperAscii(info.mInstanceId));
     args.reconnectRetryCount = it == mInstanceIdtoReconnectRetryCount.end() ? 0 : it->second;
+    // The session starts from the manager's view of the call-control nodes.
+    args.zqList = mZQList;
     return createRegisteredProcess(kCtiHandlerTypeName, args);
 }
 

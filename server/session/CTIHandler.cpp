@@ -254,6 +254,7 @@ SdlProcessId CTIHandler::createForConnection(const CtiHandlerCreateArgs& args)
     a.x509Name = args.x509Name;
     a.peerCert = args.peerCert;
     a.alarms = makeCatalogSessionAlarms();
+    a.zqList = args.zqList;
     return create(a);
 }
 

@@ -22,6 +22,7 @@
 #include "qbe/CQBEInterface.h"
 #include "server/manager/CtiHandlerFactory.h"
 #include "server/session/CtiSessionAlarms.h"
+#include "server/session/CTIHandlerRequests.h"
 #include "server/session/PeerCertificate.h"
 #include "server/session/SessionHandles.h"
 #include "signals/SessionHandlerRecords.h"
@@ -170,6 +171,9 @@ private:
     void raiseInvalidQbeMessage(const GenericQBEMessage& frame);
     void raiseIncompatibleProtocolVersion(const GenericQBEMessage& frame);
     void endSessionAfterBadFrame();
+    // What the request table takes of the session (CTIHandlerDispatch.cpp).
+    class SelfSink;
+    CtiRequestContext requestContext() const;
 
     // ---------------------------------------------------------------- login chain
     // Provider init and open, the login check and the user's settings

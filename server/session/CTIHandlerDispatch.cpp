@@ -84,19 +84,24 @@ std::vector<unsigned char> frameBytes(const GenericQBEMessage& message)
     return bytes;
 }
 
-class SelfSink : public CtiRequestSink {
+}  // namespace
+
+// The session sends each built request to itself, and answers a refused one.
+class CTIHandler::SelfSink : public CtiRequestSink {
 public:
-    explicit SelfSink(SdlProcessBase& session) : mSession(session) {}
+    explicit SelfSink(CTIHandler& session) : mSession(session) {}
     void send(const SdlSignal& signal, SignalPriority priority) override
     {
         mSession.output(signal, mSession.processId(), priority);
     }
+    void refuse(uint32_t sequence, uint32_t code, const char* text) override
+    {
+        mSession.GenerateCtiGenericFailureResponse(sequence, code, text);
+    }
 
 private:
-    SdlProcessBase& mSession;
+    CTIHandler& mSession;
 };
-
-}  // namespace
 
 void CTIHandler::started_CtiQbeGenericMessage(SdlSignal& s)
 {
@@ -127,11 +132,23 @@ void CTIHandler::processIncomingMessage(const GenericQBEMessage& message)
     mClientHeartbeatReceived = true;
     traceInfo(kTraceApp, "processIncomingMessage", "%s", area.object()->apiObjectName());
     SelfSink self(*this);
-    const CtiRequestContext context{processId(), mCtiRequestTimer, mProviderOpenResp};
-    if (CTIHandlerRequests::dispatch(*area.object(), context, self)) return;
+    if (CTIHandlerRequests::dispatch(*area.object(), requestContext(), self)) return;
     traceError("processIncomingMessage", "*** Unknown CTI API Object ID - %d. Calling CTIHandler::processQbeMessage() ***",
                static_cast<int>(area.objectId()));
     processQbeMessage(message);
+}
+
+CtiRequestContext CTIHandler::requestContext() const
+{
+    CtiRequestContext c;
+    c.self = processId();
+    c.requestTimer = mCtiRequestTimer;
+    c.providerOpenResult = mProviderOpenResp;
+    c.providerId = mProviderId;
+    c.zqAssignedApplicationId = mZQAssignedApplicationID;
+    c.appLoginUserId = &mAppLoginUserId;
+    c.secure = mListenPort == session::kTlsPort;
+    return c;
 }
 
 void CTIHandler::processQbeMessage(const GenericQBEMessage& message)
@@ -151,7 +168,7 @@ void CTIHandler::handleParseFailure(uint32_t result, const GenericQBEMessage& me
         // The open handler answers the old client with this result.
         mProviderOpenResp = QbeResult::kIncompatibleVersion;
         SelfSink self(*this);
-        CTIHandlerRequests::dispatch(*area.object(), {processId(), mCtiRequestTimer, mProviderOpenResp}, self);
+        CTIHandlerRequests::dispatch(*area.object(), requestContext(), self);
         return;
     }
     const ParseFailure& f = failureFor(result);

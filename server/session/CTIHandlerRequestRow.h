@@ -4,6 +4,7 @@
 // request the session passes on, the process it goes to and the handle of the
 // session's own that it names. Shared by the files that hold the rows.
 
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -84,18 +85,119 @@ Sig headed(const Req& request, const CtiRequestContext& context)
 {
     Sig s;
     if constexpr (requires { s.mCtiInterface; }) s.mCtiInterface = context.self;
+    if constexpr (requires { s.mRequesterPid; }) s.mRequesterPid = context.self;
     if constexpr (requires { s.mDeviceHandle; request.mApiDeviceHandle; }) s.mDeviceHandle = request.mApiDeviceHandle;
     if constexpr (requires { s.mLineHandle; request.mApiLineHandle; }) s.mLineHandle = request.mApiLineHandle;
     if constexpr (requires { s.mCallHandle; request.mApiCallHandle; }) s.mCallHandle = request.mApiCallHandle;
     return s;
 }
 
-// A passed-on request that carries nothing but its head.
-template <class Sig>
-constexpr auto headOnly = [](const auto& r, const CtiRequestContext& c) { return headed<Sig>(r, c); };
+// ---------------------------------------------------------------- rows as data
 
-// The rows of device, line and call requests (CTIHandlerRequestsCalls.cpp).
+// What a passed-on row fills beyond the head: a member copied from the
+// request (converted to the signal's type), a constant, or a value made from
+// the whole request.
+template <class Sig, class To, class Req, class From>
+struct CopyField {
+    To Sig::*to;
+    From Req::*from;
+};
+template <class Sig, class To>
+struct SetField {
+    To Sig::*to;
+    To value;
+};
+template <class Sig, class To, class Req>
+struct MakeField {
+    To Sig::*to;
+    To (*make)(const Req&);
+};
+template <class Sig, class To, class Req, class From>
+constexpr CopyField<Sig, To, Req, From> copy(To Sig::*to, From Req::*from)
+{
+    return {to, from};
+}
+template <class Sig, class To>
+constexpr SetField<Sig, To> set(To Sig::*to, To value)
+{
+    return {to, value};
+}
+template <class Sig, class To, class Req>
+constexpr MakeField<Sig, To, Req> make(To Sig::*to, To (*fn)(const Req&))
+{
+    return {to, fn};
+}
+
+// A request text goes into a signal text of another kind by its characters.
+template <class To, class From>
+void convert(To& to, const From& from)
+{
+    if constexpr (std::is_assignable_v<To&, const From&>)
+        to = from;
+    else if constexpr (requires { from.c_str(); })
+        to = from.c_str();
+    else
+        to = static_cast<To>(from);
+}
+
+template <class S, class R>
+struct FieldFiller {
+    S& s;
+    const R& r;
+    template <class Sig, class To, class Req, class From>
+    void operator()(const CopyField<Sig, To, Req, From>& f) const
+    {
+        convert(s.*f.to, r.*f.from);
+    }
+    template <class Sig, class To>
+    void operator()(const SetField<Sig, To>& f) const
+    {
+        s.*f.to = f.value;
+    }
+    template <class Sig, class To, class Req>
+    void operator()(const MakeField<Sig, To, Req>& f) const
+    {
+        s.*f.to = f.make(r);
+    }
+};
+
+// One passed-on row described as data: the request, the signal, and the
+// fields beyond the head; the client's number goes into mAsyncResp.
+template <class Request, class Signal>
+struct PassedOnRow {
+    using Req = Request;
+    using Sig = Signal;
+    static constexpr auto fields = std::tuple<>();
+};
+
+// The one piece of code that builds every described row's signal.
+template <class Spec>
+struct Described {
+    typename Spec::Sig operator()(const typename Spec::Req& r, const CtiRequestContext& c) const
+    {
+        auto s = headed<typename Spec::Sig>(r, c);
+        const FieldFiller<typename Spec::Sig, typename Spec::Req> fill{s, r};
+        std::apply([&](const auto&... f) { (fill(f), ...); }, Spec::fields);
+        return s;
+    }
+};
+
+template <class Spec>
+CtiRequestRow describedRow()
+{
+    return passedOn<typename Spec::Req, typename Spec::Sig, &Spec::Sig::mAsyncResp>(Described<Spec>{});
+}
+template <class... Specs>
+std::vector<CtiRequestRow> describedRows()
+{
+    return {describedRow<Specs>()...};
+}
+
+// The rows of device, line and call requests (CTIHandlerRequestsCalls.cpp),
+// and of the opens, filters, enumerations and line features
+// (CTIHandlerRequestsOpens.cpp).
 std::vector<CtiRequestRow> deviceRows();
 std::vector<CtiRequestRow> lineAndCallRows();
+std::vector<CtiRequestRow> openAndFeatureRows();
 
 }  // namespace ctirequests

@@ -149,7 +149,7 @@ std::vector<CtiRequestRow> providerRows()
 std::vector<CtiRequestRow> buildRows()
 {
     std::vector<CtiRequestRow> all = providerRows();
-    for (auto more : {&deviceRows, &lineAndCallRows}) {
+    for (auto more : {&deviceRows, &lineAndCallRows, &openAndFeatureRows}) {
         std::vector<CtiRequestRow> part = more();
         all.insert(all.end(), part.begin(), part.end());
     }

@@ -11,18 +11,27 @@
 #include "Sdl/runtime/SdlProcessId.h"
 #include "Sdl/runtime/SdlSignal.h"
 
+#include "CtiInterface/CtiInterface_Types.h"
+
 // What a row may take from the session besides the request.
 struct CtiRequestContext {
     SdlProcessId self;
     unsigned requestTimer = 0;
     uint32_t providerOpenResult = 0;   // preset for a provider open of a too-old client
+    // ---- what the device opens carry of the session
+    uint32_t providerId = 0;
+    uint32_t zqAssignedApplicationId = 0;
+    const CCtiApiLoginUserId* appLoginUserId = nullptr;   // none: empty
+    bool secure = false;   // the client came in on the TLS port
 };
 
-// Where a built signal goes; the session sends it to itself.
+// Where a built signal goes; the session sends it to itself. A request the
+// table refuses outright is answered with a failure instead.
 class CtiRequestSink {
 public:
     virtual ~CtiRequestSink() = default;
     virtual void send(const SdlSignal& signal, SignalPriority priority) = 0;
+    virtual void refuse(uint32_t sequence, uint32_t code, const char* text) = 0;
 };
 
 // ---- requests passed on to the device and line manager

@@ -114,6 +114,60 @@ std::string fixedPart(size_t size, uint32_t requestId)
     return f;
 }
 
+// ---- Request encoders
+
+RequestFrame::RequestFrame(uint32_t pdu, uint32_t fixedSize, uint32_t requestId, uint32_t version)
+    : mPdu(pdu), mVersion(version), mFixed(fixedPart(fixedSize, requestId))
+{
+}
+
+RequestFrame& RequestFrame::word(uint32_t offset, uint32_t value)
+{
+    put32(mFixed, offset - kHeaderSize, value);
+    return *this;
+}
+
+uint32_t RequestFrame::item(const std::string& bytes)
+{
+    const uint32_t at = kHeaderSize + static_cast<uint32_t>(mFixed.size() + mVariable.size());
+    mVariable += bytes;
+    return at;
+}
+
+RequestFrame& RequestFrame::text(uint32_t offset, const std::string& text)
+{
+    word(offset, item(text + std::string(1, '\0')));
+    return word(offset + 4, static_cast<uint32_t>(text.size() + 1));
+}
+
+RequestFrame& RequestFrame::bytes(uint32_t offset, const std::string& bytes)
+{
+    word(offset, item(bytes));
+    return word(offset + 4, static_cast<uint32_t>(bytes.size()));
+}
+
+namespace {
+std::string packed(const std::vector<uint32_t>& words)
+{
+    std::string out;
+    for (size_t i = 0; i < words.size(); ++i) put32(out, 4 * i, words[i]);
+    return out;
+}
+}  // namespace
+
+RequestFrame& RequestFrame::structure(uint32_t offset, const std::vector<uint32_t>& words)
+{
+    bytes(offset, packed(words));
+    return word(offset + 8, static_cast<uint32_t>(4 * words.size()));
+}
+
+RequestFrame& RequestFrame::array(uint32_t offset, const std::vector<uint32_t>& words, uint32_t elementSize)
+{
+    bytes(offset, packed(words));
+    word(offset + 8, static_cast<uint32_t>(4 * words.size() / elementSize));
+    return word(offset + 12, elementSize);
+}
+
 bool QbeTestClient::connect(const std::string& host, unsigned port, int deadlineMs)
 {
     close();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qbetest {
 
@@ -62,5 +63,30 @@ std::string frame(uint32_t pdu, uint32_t version, const std::string& fixed, cons
 
 // A fixed part of the size, zero-filled, with the request id first.
 std::string fixedPart(size_t size, uint32_t requestId);
+
+// ---- Request encoders: a request packed field by field at the offsets of
+// its layout (counted from the frame's start); items go to the variable part
+// in the order they are added.
+class RequestFrame {
+public:
+    RequestFrame(uint32_t pdu, uint32_t fixedSize, uint32_t requestId, uint32_t version = 0x100000);
+    RequestFrame& word(uint32_t offset, uint32_t value);
+    // A handle: its two words.
+    RequestFrame& handle(uint32_t offset, uint32_t first, uint32_t second) { return word(offset, first).word(offset + 4, second); }
+    // An 8-bit text with its NUL.
+    RequestFrame& text(uint32_t offset, const std::string& text);
+    // Bytes as they are, their size their count.
+    RequestFrame& bytes(uint32_t offset, const std::string& bytes);
+    // Words as a structure item {offset, size, fixed size} or an array item
+    // {offset, size, count, element size}.
+    RequestFrame& structure(uint32_t offset, const std::vector<uint32_t>& words);
+    RequestFrame& array(uint32_t offset, const std::vector<uint32_t>& words, uint32_t elementSize);
+    std::string bytes() const { return frame(mPdu, mVersion, mFixed, mVariable); }
+
+private:
+    uint32_t item(const std::string& bytes);
+    uint32_t mPdu, mVersion;
+    std::string mFixed, mVariable;
+};
 
 }  // namespace qbetest

@@ -176,6 +176,7 @@ public:
     {
         sent.push_back({std::unique_ptr<SdlSignal>(signal.createCopy()), priority});
     }
+    void refuse(uint32_t, uint32_t, const char*) override { ADD_FAILURE() << "a request refused"; }
     std::vector<Captured> sent;
 };
 

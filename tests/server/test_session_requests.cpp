@@ -6,12 +6,14 @@
 #include "CtiInterface/CtiInterface_Device.h"
 #include "CtiInterface/CtiInterface_Line.h"
 #include "Sdl/link/SdlLinkSignals.h"
-#include "qbe/QbeRequestArea.h"
 #include "server/session/CTIHandlerRequests.h"
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationLine.h"
+#include "signals/SignalsPlxrDevices.h"
+#include "signals/SignalsZQStationLinePark.h"
+#include "support/qbe/QbeTestClient.h"
 #include "tests/server/SessionFixture.h"
 
 using namespace session_test;
@@ -32,18 +34,6 @@ const S& as(const SdlSignal& s)
     return static_cast<const S&>(s);
 }
 
-// Hands a request to the session as its own dispatch does: the signal the
-// row builds, sent to the session at the row's priority.
-class ToSession : public CtiRequestSink {
-public:
-    ToSession(SdlProcessBase& from, SdlProcessId to) : mFrom(from), mTo(to) {}
-    void send(const SdlSignal& signal, SignalPriority priority) override { mFrom.output(signal, mTo, priority); }
-
-private:
-    SdlProcessBase& mFrom;
-    SdlProcessId mTo;
-};
-
 class SessionRequests : public SessionTest {
 protected:
     void SetUp() override
@@ -53,7 +43,12 @@ protected:
         provider = session()->providerId();
         ownDevice = CCtiApiDeviceHandle(provider, kOwnDevice);
         ownLine = CCtiApiLineHandle(provider, kOwnLine);
-        // The manager's answers to two opens make these handles the session's.
+        reopen();
+    }
+
+    // The manager's answers to two opens make these handles the session's.
+    void reopen()
+    {
         CtiDeviceOpenDeviceRes device;
         device.mDeviceHandle = ownDevice;
         probe("CTIDeviceLineMgr").output(device, sessionPid, kNormalPriority);
@@ -61,17 +56,16 @@ protected:
         lineMsg.mLineHandle = ownLine;
         probe("CTIDeviceLineMgr").output(CtiLineOpenLineRes(lineMsg), sessionPid, kNormalPriority);
         rt.drain();
+        probe("CTIDeviceLineMgr").received.clear();
     }
 
-    // Dispatches the request as the session would and returns what reached
-    // the manager.
-    const SdlSignal* passOn(const CCtiApiObject& request)
+    // Sends the client's frame as the manager hands it on and returns what
+    // reached the device and line manager.
+    const SdlSignal* passOn(const std::string& frame)
     {
         Probe& manager = probe("CTIDeviceLineMgr");
         manager.received.clear();
-        ToSession sink(probe("Plexor"), sessionPid);
-        EXPECT_TRUE(CTIHandlerRequests::dispatch(request, {sessionPid, kRequestTimeout, 0}, sink));
-        rt.drain();
+        sendFrame(std::vector<unsigned char>(frame.begin(), frame.end()));
         return manager.received.size() == 1 ? manager.received[0].get() : nullptr;
     }
 
@@ -87,20 +81,26 @@ struct Handles {
     CCtiApiCallHandle call;
 };
 
-template <class T>
-T& device(QbeRequestArea& area, const Handles& h)
+using qbetest::RequestFrame;
+
+// The heads of the three kinds of request, packed at their offsets.
+RequestFrame deviceFrame(uint32_t pdu, uint32_t fixed, uint32_t sequence, const Handles& h)
 {
-    T& r = area.emplace<T>();
-    r.mApiDeviceHandle = h.device;
-    return r;
+    RequestFrame f(pdu, fixed, sequence);
+    f.handle(36, h.device.mCtiHandlerId, h.device.mApiDeviceId);
+    return f;
 }
-template <class T>
-T& line(QbeRequestArea& area, const Handles& h)
+RequestFrame lineFrame(uint32_t pdu, uint32_t fixed, uint32_t sequence, const Handles& h)
 {
-    T& r = area.emplace<T>();
-    r.mApiLineHandle = h.line;
-    if constexpr (requires { r.mApiCallHandle; }) r.mApiCallHandle = h.call;
-    return r;
+    RequestFrame f(pdu, fixed, sequence);
+    f.handle(36, h.line.mCtiHandlerId, h.line.mApiLineId);
+    return f;
+}
+RequestFrame callFrame(uint32_t pdu, uint32_t fixed, uint32_t sequence, const Handles& h)
+{
+    RequestFrame f = lineFrame(pdu, fixed, sequence, h);
+    f.handle(44, h.call.mDorvaneId, h.call.mCallLegId);
+    return f;
 }
 
 bool sameDevice(const CCtiApiDeviceHandle& a, const Handles& h) { return a == h.device; }
@@ -110,238 +110,295 @@ bool sameCall(const SdlSignal& s, const Handles& h, const SdlProcessId& pid)
     return c.mLineHandle == h.line && c.mCallHandle == h.call && c.mCtiInterface == pid;
 }
 
+// The handle a request names: a device's, a line's (calls too), or none.
+enum class Names { Device, Line, None };
+
 struct RowCase {
     const char* name;
     const char* signal;
-    CCtiApiObject& (*make)(QbeRequestArea&, const Handles&);
+    Names names;
+    std::string (*frame)(uint32_t sequence, const Handles&);
     bool (*fields)(const SdlSignal&, const Handles&, const SdlProcessId& session);
 };
 
 const RowCase kRows[] = {
-    {"device close", "CtiDeviceCloseDeviceReq",
-     [](QbeRequestArea& a, const Handles& h) -> CCtiApiObject& { return device<CCtiApiDeviceCloseRequest>(a, h); },
+    {"device close", "CtiDeviceCloseDeviceReq", Names::Device,
+     [](uint32_t n, const Handles& h) { return deviceFrame(22, 12, n, h).bytes(); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& c = as<CtiDeviceCloseDeviceReq>(s);
          return sameDevice(c.mDeviceHandle, h) && c.mCtiInterface == pid && c.mbCloseImmediate;
      }},
-    {"display", "CtiDeviceDisplayStringReq",
-     [](QbeRequestArea& a, const Handles& h) -> CCtiApiObject& {
-         auto& r = device<CCtiApiDeviceDisplayStringRequest>(a, h);
-         r.mDisplayTimeout = 12;
-         r.mDisplayString = "hello";
-         return r;
-     },
+    {"display", "CtiDeviceDisplayStringReq", Names::Device,
+     [](uint32_t n, const Handles& h) { return deviceFrame(26, 40, n, h).text(44, "hello").word(52, 12).bytes(); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId&) {
          const auto& d = as<CtiDeviceDisplayStringReq>(s);
          return sameDevice(d.mDeviceHandle, h) && d.mDisplayTimeout == 12 && std::string(d.mDisplayString.c_str()) == "hello";
      }},
-    {"lamp", "CtiSetLampReq",
-     [](QbeRequestArea& a, const Handles& h) -> CCtiApiObject& {
-         auto& r = device<CCtiApiDeviceSetLampModeRequest>(a, h);
-         r.mLamp = 3;
-         r.mInstance = 4;
-         r.mLampMode = 5;
-         return r;
-     },
+    {"lamp", "CtiSetLampReq", Names::Device,
+     [](uint32_t n, const Handles& h) { return deviceFrame(28, 24, n, h).word(44, 3).word(48, 4).word(52, 5).bytes(); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId&) {
          const auto& l = as<CtiSetLampReq>(s);
          return sameDevice(l.mDeviceHandle, h) && l.mDeviceStimulus == 3 && l.mStimulusInstance == 4 && l.mLampMode == 5;
      }},
-    {"device state", "DeviceGetDeviceStateReq",
-     [](QbeRequestArea& a, const Handles& h) -> CCtiApiObject& { return device<CCtiApiDeviceGetDeviceStateRequest>(a, h); },
+    {"device state", "DeviceGetDeviceStateReq", Names::Device,
+     [](uint32_t n, const Handles& h) { return deviceFrame(210, 12, n, h).bytes(); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId&) {
          return sameDevice(as<DeviceGetDeviceStateReq>(s).mDeviceHandle, h);
      }},
-    {"snapshot", "CtiDeviceGetSnapshotReq",
-     [](QbeRequestArea& a, const Handles& h) -> CCtiApiObject& {
-         auto& r = a.emplace<CCtiApiDeviceGetSnapshotRequest>();
-         r.mDeviceHandle = h.device;
-         return r;
-     },
+    {"snapshot", "CtiDeviceGetSnapshotReq", Names::Device,
+     [](uint32_t n, const Handles& h) { return deviceFrame(217, 12, n, h).bytes(); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& g = as<CtiDeviceGetSnapshotReq>(s);
          return sameDevice(g.mDeviceHandle, h) && g.mCtiInterface == pid;
      }},
-    {"do not disturb", "CtiDeviceDNDSetReq",
-     [](QbeRequestArea& a, const Handles& h) -> CCtiApiObject& {
-         auto& r = device<CCtiApiDeviceDNDSetRequest>(a, h);
-         r.mbDNDStatus = true;
-         return r;
-     },
+    {"do not disturb", "CtiDeviceDNDSetReq", Names::Device,
+     [](uint32_t n, const Handles& h) { return deviceFrame(242, 16, n, h).word(44, 1).bytes(); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& d = as<CtiDeviceDNDSetReq>(s);
          return sameDevice(d.mDeviceHandle, h) && d.mDNDStatus && d.mCtiInterface == pid;
      }},
-    {"do not disturb option", "CtiDeviceGetDNDOptionReq",
-     [](QbeRequestArea& a, const Handles& h) -> CCtiApiObject& { return device<CCtiApiDeviceGetDNDOptionRequest>(a, h); },
+    {"do not disturb option", "CtiDeviceGetDNDOptionReq", Names::Device,
+     [](uint32_t n, const Handles& h) { return deviceFrame(247, 12, n, h).bytes(); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          return sameDevice(as<CtiDeviceGetDNDOptionReq>(s).mDeviceHandle, h) && as<CtiDeviceGetDNDOptionReq>(s).mCtiInterface == pid;
      }},
-    {"get port", "CtiDeviceSetGetPortSupportReq",
-     [](QbeRequestArea& a, const Handles& h) -> CCtiApiObject& {
-         auto& r = device<CCtiApiDeviceSetGetPortSupportRequest>(a, h);
-         r.mbGetPortEnabled = true;
-         return r;
-     },
+    {"get port", "CtiDeviceSetGetPortSupportReq", Names::Device,
+     [](uint32_t n, const Handles& h) { return deviceFrame(277, 16, n, h).word(44, 0xFFFFFFFF).bytes(); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId&) {
          return sameDevice(as<CtiDeviceSetGetPortSupportReq>(s).mDeviceHandle, h) && as<CtiDeviceSetGetPortSupportReq>(s).mbGetPortEnabled;
      }},
-    {"hunt log", "CtiDeviceHuntLogStatusUpdateRequest",
-     [](QbeRequestArea& a, const Handles& h) -> CCtiApiObject& {
-         auto& r = device<CCtiApiDeviceHuntLogStatusUpdateRequest>(a, h);
-         r.mHuntLogStatus = 2;
-         return r;
-     },
+    {"hunt log", "CtiDeviceHuntLogStatusUpdateRequest", Names::Device,
+     [](uint32_t n, const Handles& h) { return deviceFrame(314, 16, n, h).word(44, 2).bytes(); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId&) {
          const auto& u = as<CtiDeviceHuntLogStatusUpdateRequest>(s);
          return sameDevice(u.mDeviceHandle, h) && u.mHuntLogStatus == 2;
      }},
-    {"line close", "CtiLineCloseLineReq",
-     [](QbeRequestArea& a, const Handles& h) -> CCtiApiObject& { return line<CCtiApiLineCloseRequest>(a, h); },
+    {"line close", "CtiLineCloseLineReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return lineFrame(41, 12, n, h).bytes(); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId&) { return as<CtiLineCloseLineReq>(s).mLineHandle == h.line; }},
-    {"line info", "CtiLineInfoReq",
-     [](QbeRequestArea& a, const Handles& h) -> CCtiApiObject& { return line<CCtiApiLineGetInfoRequest>(a, h); },
+    {"line info", "CtiLineInfoReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return lineFrame(45, 12, n, h).bytes(); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId&) { return as<CtiLineInfoReq>(s).mLineHandle == h.line; }},
-    {"ringer", "CtiLineRingerReq",
-     [](QbeRequestArea& a, const Handles& h) -> CCtiApiObject& {
-         auto& r = line<CCtiApiLineRingerRequest>(a, h);
-         r.mRingerState = 1;
-         return r;
-     },
+    {"ringer", "CtiLineRingerReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return lineFrame(137, 16, n, h).word(44, 1).bytes(); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId&) {
          return as<CtiLineRingerReq>(s).mLineHandle == h.line && as<CtiLineRingerReq>(s).mRingOverride == 1;
      }},
-    {"initiate call", "CtiLineCallInitiateReq",
-     [](QbeRequestArea& a, const Handles& h) -> CCtiApiObject& {
-         auto& r = line<CCtiApiLineInitiateCallRequest>(a, h);
-         r.mCallingAddr = "1000";
-         r.mDestinationAddr = "2000";
-         r.mFeaturePriority = 2;
-         return r;
+    {"initiate call", "CtiLineCallInitiateReq", Names::Line,
+     [](uint32_t n, const Handles& h) {
+         return lineFrame(43, 60, n, h).text(52, "1000").text(60, "2000").word(88, 2).bytes();
      },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& i = as<CtiLineCallInitiateReq>(s);
          return i.mLineHandle == h.line && i.mCtiInterface == pid && i.mFeaturePriority == 2 &&
                 std::string(i.mCallParms.calledParty.c_str()) == "2000" && i.mCallParms.calledPartySpecified;
      }},
-    {"accept", "CtiLineCallAcceptReq",
-     [](QbeRequestArea& a, const Handles& h) -> CCtiApiObject& { return line<CCtiApiLineCallAcceptRequest>(a, h); }, &sameCall},
-    {"answer", "CtiLineCallAnswerReq",
-     [](QbeRequestArea& a, const Handles& h) -> CCtiApiObject& {
-         auto& r = line<CCtiApiLineCallAnswerRequest>(a, h);
-         r.mMediaResourceId.mResourceID = 8;
-         return r;
-     },
+    {"accept", "CtiLineCallAcceptReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return callFrame(50, 32, n, h).bytes(); }, &sameCall},
+    {"answer", "CtiLineCallAnswerReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return callFrame(52, 32, n, h).word(60, 8).bytes(); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          return sameCall(s, h, pid) && as<CtiLineCallAnswerReq>(s).mMediaResourceID.mResourceID == 8;
      }},
-    {"call close", "CtiLineCloseCallReq",
-     [](QbeRequestArea& a, const Handles& h) -> CCtiApiObject& { return line<CCtiApiLineCallCloseRequest>(a, h); },
+    {"call close", "CtiLineCloseCallReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return callFrame(58, 20, n, h).bytes(); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& c = as<CtiLineCloseCallReq>(s);
          return c.mLineHandle == h.line && c.mCallHandle == h.call && c.mCtiInterface == pid;
      }},
-    {"complete conference", "CtiLineCallConferenceCompleteReq",
-     [](QbeRequestArea& a, const Handles& h) -> CCtiApiObject& {
-         auto& r = line<CCtiApiLineCallCompleteConferenceRequest>(a, h);
-         r.mConsultCallHandle = CCtiApiCallHandle(kCallControl, 56);
-         return r;
-     },
+    {"complete conference", "CtiLineCallConferenceCompleteReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return callFrame(60, 28, n, h).handle(52, kCallControl, 56).bytes(); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          return sameCall(s, h, pid) && as<CtiLineCallConferenceCompleteReq>(s).mConsultCallHandle.mCallLegId == 56;
      }},
-    {"complete transfer", "CtiLineCallTransferCompleteReq",
-     [](QbeRequestArea& a, const Handles& h) -> CCtiApiObject& {
-         auto& r = line<CCtiApiLineCallCompleteTransferRequest>(a, h);
-         r.mConsultCallHandle = CCtiApiCallHandle(kCallControl, 57);
-         return r;
-     },
+    {"complete transfer", "CtiLineCallTransferCompleteReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return callFrame(62, 28, n, h).handle(52, kCallControl, 57).bytes(); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          return sameCall(s, h, pid) && as<CtiLineCallTransferCompleteReq>(s).mConsultCallHandle.mCallLegId == 57;
      }},
-    {"dial", "CtiLineCallDialReq",
-     [](QbeRequestArea& a, const Handles& h) -> CCtiApiObject& {
-         auto& r = line<CCtiApiLineCallDialRequest>(a, h);
-         r.mDestinationAddr = "3003";
-         return r;
-     },
+    {"dial", "CtiLineCallDialReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return callFrame(64, 28, n, h).text(52, "3003").bytes(); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& d = as<CtiLineCallDialReq>(s);
          return d.mLineHandle == h.line && d.mCallHandle == h.call && d.mCtiInterface == pid &&
                 std::string(d.mLineDir.c_str()) == "3003";
      }},
-    {"disconnect", "CtiLineCallDisconnectReq",
-     [](QbeRequestArea& a, const Handles& h) -> CCtiApiObject& { return line<CCtiApiLineCallDisconnectRequest>(a, h); },
-     &sameCall},
-    {"tone", "CtiLinePlayTone",
-     [](QbeRequestArea& a, const Handles& h) -> CCtiApiObject& {
-         auto& r = line<CCtiApiLineCallPlayToneRequest>(a, h);
-         r.mTone = 6;
-         r.mToneDirection = 1;
-         return r;
-     },
+    {"disconnect", "CtiLineCallDisconnectReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return callFrame(66, 20, n, h).bytes(); }, &sameCall},
+    {"tone", "CtiLinePlayTone", Names::Line,
+     [](uint32_t n, const Handles& h) { return callFrame(70, 28, n, h).word(52, 6).word(56, 1).bytes(); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          return sameCall(s, h, pid) && as<CtiLinePlayTone>(s).mTone == 6 && as<CtiLinePlayTone>(s).mToneDirection == 1;
      }},
-    {"call info", "CtiLineCallInfoReq",
-     [](QbeRequestArea& a, const Handles& h) -> CCtiApiObject& { return line<CCtiApiLineCallGetInfoRequest>(a, h); },
+    {"call info", "CtiLineCallInfoReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return callFrame(72, 20, n, h).bytes(); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& c = as<CtiLineCallInfoReq>(s);
          return c.mLineHandle == h.line && c.mCallHandle == h.call && c.mCtiInterface == pid;
      }},
-    {"hold", "CtiLineCallHoldReq",
-     [](QbeRequestArea& a, const Handles& h) -> CCtiApiObject& {
-         auto& r = line<CCtiApiLineCallHoldRequest>(a, h);
-         r.mContentId = "music";
-         return r;
-     },
+    {"hold", "CtiLineCallHoldReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return callFrame(74, 28, n, h).text(52, "music").bytes(); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          return sameCall(s, h, pid) && std::string(as<CtiLineCallHoldReq>(s).mContentId.c_str()) == "music";
      }},
-    {"setup transfer", "CtiLineCallTransferSetupReq",
-     [](QbeRequestArea& a, const Handles& h) -> CCtiApiObject& {
-         auto& r = line<CCtiApiLineCallSetupTransferRequest>(a, h);
-         r.mbConsultWithoutMedia = true;
-         return r;
-     },
+    {"setup transfer", "CtiLineCallTransferSetupReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return callFrame(82, 56, n, h).word(84, 0xFFFFFFFF).bytes(); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& t = as<CtiLineCallTransferSetupReq>(s);
          // No destination: the called party is not specified.
          return sameCall(s, h, pid) && t.mConsultWithoutMedia && !t.mCallParms.calledPartySpecified;
      }},
-    {"unhold", "CtiLineCallHoldRetrieveReq",
-     [](QbeRequestArea& a, const Handles& h) -> CCtiApiObject& { return line<CCtiApiLineCallUnHoldRequest>(a, h); },
+    {"unhold", "CtiLineCallHoldRetrieveReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return callFrame(78, 20, n, h).bytes(); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          return sameCall(s, h, pid) && as<CtiLineCallHoldRetrieveReq>(s).mScbId == 0;
      }},
-    {"direct transfer", "CtiLineCallDirectTransferReq",
-     [](QbeRequestArea& a, const Handles& h) -> CCtiApiObject& {
-         auto& r = line<CCtiApiLineCallDirectTransferRequest>(a, h);
-         r.mConsultCallHandle = CCtiApiCallHandle(kCallControl, 58);
-         return r;
-     },
+    {"direct transfer", "CtiLineCallDirectTransferReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return callFrame(172, 28, n, h).handle(52, kCallControl, 58).bytes(); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          return sameCall(s, h, pid) && as<CtiLineCallDirectTransferReq>(s).mConsultCallHandle.mCallLegId == 58;
      }},
-    {"talkback", "CtiLineCallTalkbackReq",
-     [](QbeRequestArea& a, const Handles& h) -> CCtiApiObject& { return line<CCtiApiLineCallTalkbackRequest>(a, h); }, &sameCall},
+    {"talkback", "CtiLineCallTalkbackReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return callFrame(228, 20, n, h).bytes(); }, &sameCall},
+    // An open asks for no media of its own, whatever the client sent.
+    {"device open", "CtiDeviceOpenDeviceReq", Names::None,
+     [](uint32_t n, const Handles&) {
+         return RequestFrame(16, 28, n).text(36, "SEP1").structure(44, {0xFFFFFFFF, 0, 0xFFFFFFFF}).word(56, 77).bytes();
+     },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
+         const auto& o = as<CtiDeviceOpenDeviceReq>(s);
+         return std::string(o.mDeviceName.c_str()) == "SEP1" && o.mCtiInterface == pid && o.mRequestType == DEVICE_OPEN_REQUEST &&
+                o.mTerminateMedia == 5 && o.mRtpDestination.mIpAddr == 1 && o.mRtpDestination.mRtpPortNumber == 1 &&
+                o.mSoftKeyApplicationID == 77 && o.mApplicationIdListCount == 1 && o.mApplicationIdList[0] == 77 &&
+                o.mProviderIdListCount == 1 && o.mProviderIdList[0] == h.device.mCtiHandlerId &&
+                o.mFilterBitmap.words[0] == 0x5 && o.mApplnIpAddrMode == 3 && o.mAlgorithmIdCount == 0;
+     }},
+    // Dynamic media has no fixed destination; 20 capabilities are cut to 18.
+    {"device register", "CtiDeviceOpenDeviceReq", Names::None,
+     [](uint32_t n, const Handles&) {
+         std::vector<uint32_t> caps;
+         for (uint32_t i = 0; i < 20; ++i) caps.insert(caps.end(), {4, 20, 0});
+         return RequestFrame(18, 92, n)
+             .text(36, "CTIPORT1")
+             .word(44, 0x0100007F)
+             .word(48, 20000)
+             .array(56, caps, 12)
+             .word(84, 2)
+             .array(92, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 4)
+             .bytes();
+     },
+     [](const SdlSignal& s, const Handles&, const SdlProcessId&) {
+         const auto& o = as<CtiDeviceOpenDeviceReq>(s);
+         return o.mRequestType == DEVICE_REGISTER_REQUEST && o.mTerminateMedia == 2 && o.mRtpDestination.mIpAddr == 0 &&
+                o.mRtpDestination.mRtpPortNumber == 0 && o.mMediaCaps.capCount == 18 &&
+                o.mMediaCaps.caps[17].maxFramesPerPacket == 20 && o.mAlgorithmIdCount == 10 && o.mAlgorithmIdList[9] == 10 &&
+                o.mSoftKeyApplicationID == 0;
+     }},
+    // Closes of the line and its calls are always asked for (bits 3 and 4).
+    {"line open", "CtiLineOpenLineReq", Names::None,
+     [](uint32_t n, const Handles&) {
+         return RequestFrame(37, 44, n).text(36, "SEP1").text(44, "1000").structure(52, {0xFFFFFFFF}).word(64, 1).text(68, "P1").bytes();
+     },
+     [](const SdlSignal& s, const Handles&, const SdlProcessId& pid) {
+         const auto& o = as<CtiLineOpenLineReq>(s);
+         return std::string(o.mLinePatt.c_str()) == "1000" && std::string(o.mDeviceName.c_str()) == "SEP1" &&
+                std::string(o.mLinePartition.c_str()) == "P1" && o.mCtiInterface == pid && o.mAutoAcceptCallStatus == 1 &&
+                o.mLineFilterBitmap.test(2) && o.mLineFilterBitmap.test(3) && o.mLineFilterBitmap.test(4) &&
+                !o.mLineFilterBitmap.test(5);
+     }},
+    {"device filter change", "CtiUpdateDeviceFilterBitmapReq", Names::Device,
+     [](uint32_t n, const Handles& h) { return deviceFrame(20, 24, n, h).structure(44, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFFFFFFFF}).bytes(); },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
+         const auto& f = as<CtiUpdateDeviceFilterBitmapReq>(s);
+         // The open-logical-channel flag sits at bit 12 of the mask.
+         return sameDevice(f.mDeviceHandle, h) && f.mCtiInterface == pid && f.mDeviceFilterBitmap.words[0] == 1u << 12;
+     }},
+    {"line filter change", "CtiUpdateLineFilterBitmapReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return lineFrame(39, 24, n, h).structure(44, {0, 0, 0, 0xFFFFFFFF}).bytes(); },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId&) {
+         const auto& f = as<CtiUpdateLineFilterBitmapReq>(s);
+         return f.mLineHandle == h.line && f.mLineFilterBitmap.test(10) && !f.mLineFilterBitmap.test(25);
+     }},
+    {"lines of a device", "DeviceGetLinesReq", Names::None,
+     [](uint32_t n, const Handles&) { return RequestFrame(24, 12, n).text(36, "SEP5").bytes(); },
+     [](const SdlSignal& s, const Handles&, const SdlProcessId&) {
+         return std::string(as<DeviceGetLinesReq>(s).mDeviceName.c_str()) == "SEP5";
+     }},
+    {"lines fetch", "DeviceGetLinesFetchReq", Names::None,
+     [](uint32_t n, const Handles&) { return RequestFrame(98, 12, n).word(36, 5).word(40, 20).bytes(); },
+     [](const SdlSignal& s, const Handles&, const SdlProcessId&) {
+         return as<DeviceGetLinesFetchReq>(s).mEnumerationHandle == 5 && as<DeviceGetLinesFetchReq>(s).mCount == 20;
+     }},
+    {"lines close", "DeviceGetLinesCloseReq", Names::None,
+     [](uint32_t n, const Handles&) { return RequestFrame(100, 8, n).word(36, 5).bytes(); },
+     [](const SdlSignal& s, const Handles&, const SdlProcessId&) { return as<DeviceGetLinesCloseReq>(s).mEnumerationHandle == 5; }},
+    {"device configuration", "DeviceGetConfigReq", Names::None,
+     [](uint32_t n, const Handles&) { return RequestFrame(194, 12, n).text(36, "SEP6").bytes(); },
+     [](const SdlSignal& s, const Handles&, const SdlProcessId&) {
+         return std::string(as<DeviceGetConfigReq>(s).mDeviceName.c_str()) == "SEP6";
+     }},
+    {"forward information", "CtiLineGetForwardInfoReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return lineFrame(124, 12, n, h).bytes(); },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId&) { return as<CtiLineGetForwardInfoReq>(s).mLineHandle == h.line; }},
+    {"auto-accept", "CtiLineUpdateAutoAcceptCallStatusReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return lineFrame(201, 16, n, h).word(44, 1).bytes(); },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
+         const auto& a = as<CtiLineUpdateAutoAcceptCallStatusReq>(s);
+         return a.mLineHandle == h.line && a.mRequesterPid == pid && a.mAutoAcceptCallStatus == 1;
+     }},
+    {"park", "CtiLineCallParkReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return callFrame(141, 32, n, h).word(52, 1).text(56, "7000").bytes(); },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
+         const auto& p = as<CtiLineCallParkReq>(s);
+         return p.mLineHandle == h.line && p.mCallHandle == h.call && p.mCtiInterface == pid && p.mCallParkType == 1 &&
+                std::string(p.mCallParkDN.c_str()) == "7000";
+     }},
+    // The park number is the called party, named only with a calling number.
+    {"unpark", "CtiLineCallUnParkReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return lineFrame(143, 36, n, h).handle(44, kCallControl, 902).text(60, "7000").bytes(); },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
+         const auto& u = as<CtiLineCallUnParkReq>(s);
+         return u.mLineHandle == h.line && u.mCtiInterface == pid && u.mGCH.mCallId == 902 &&
+                std::string(u.mCallParms.calledParty.c_str()) == "7000" && !u.mCallParms.calledPartySpecified &&
+                u.mCallParms.userData.mCount == 0;
+     }},
+    {"pickup", "CtiLineCallPickupRequest", Names::Line,
+     [](uint32_t n, const Handles& h) { return lineFrame(257, 24, n, h).word(44, 1).text(48, "8000").bytes(); },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
+         const auto& p = as<CtiLineCallPickupRequest>(s);
+         return p.mLineHandle == h.line && p.mCtiInterface == pid && p.mPickupType == 1 &&
+                std::string(p.mPickupGroupDN.c_str()) == "8000";
+     }},
+    {"drop party", "CtiLineCallConferenceDropPartyReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return callFrame(252, 28, n, h).handle(52, kCallControl, 59).bytes(); },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
+         const auto& d = as<CtiLineCallConferenceDropPartyReq>(s);
+         return d.mLineHandle == h.line && d.mCallHandle == h.call && d.mCtiInterface == pid &&
+                d.mDropPartyCallHandle.mCallLegId == 59 && d.mSsKey == 0;
+     }},
+    // The digit list ends with its end mark.
+    {"dtmf", "CtiLinePlayDTMF", Names::Line,
+     [](uint32_t n, const Handles& h) { return callFrame(68, 40, n, h).array(52, {1, 2, 16}, 4).word(68, 3).bytes(); },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
+         const auto& d = as<CtiLinePlayDTMF>(s);
+         return d.mLineHandle == h.line && d.mCallHandle == h.call && d.mCtiInterface == pid && d.mPlayRate == 3 &&
+                d.mRoutingSeqNo == d.mSequenceNumber && d.mDtmfList.dtmfListSize == 3 && d.mDtmfList.dtmfList[2] == 16 &&
+                d.mDtmfList.dtmfList[3] == 255;
+     }},
 };
 
 }  // namespace
 
-// Every device, line and call row: on the session's own handles the signal
-// reaches the manager at normal priority with the client's number, the
-// session's id and the request's fields.
+// Every device, line and call row, sent as the client's frame: on the
+// session's own handles the signal reaches the manager at normal priority
+// with the client's number, the session's id and the request's fields.
 TEST_F(SessionRequests, EachRequestOnOwnHandlesReachesTheManagerAsItsSignal)
 {
     const Handles own{ownDevice, ownLine, CCtiApiCallHandle(kCallControl, kCallLeg)};
     uint32_t sequence = 100;
     for (const RowCase& c : kRows) {
         SCOPED_TRACE(c.name);
-        QbeRequestArea area;
-        CCtiApiObject& request = c.make(area, own);
-        static_cast<CCtiApiObject_Request&>(request).mApiRequestID = ++sequence;
-        const SdlSignal* s = passOn(request);
+        const SdlSignal* s = passOn(c.frame(++sequence, own));
         ASSERT_NE(s, nullptr);
         EXPECT_STREQ(s->mSignalName, c.signal);
         EXPECT_EQ(s->priority(), kNormalPriority);
@@ -351,13 +408,7 @@ TEST_F(SessionRequests, EachRequestOnOwnHandlesReachesTheManagerAsItsSignal)
         EXPECT_TRUE(c.fields(*s, own, sessionPid));
         EXPECT_TRUE(writtenWithPdu(kPduFailure).empty());
         // Closes give the handle up; open it again for the rows after.
-        probe("CTIDeviceLineMgr").received.clear();
-        CtiDeviceOpenDeviceRes device;
-        device.mDeviceHandle = ownDevice;
-        sendSignal(device);
-        CtiLineOpenLineResMsg lineMsg;
-        lineMsg.mLineHandle = ownLine;
-        sendSignal(CtiLineOpenLineRes(lineMsg));
+        reopen();
     }
 }
 
@@ -370,32 +421,25 @@ TEST_F(SessionRequests, ARequestOnAHandleNotOpenedHereIsAnsweredUnknownAndNotPas
     const struct {
         const char* name;
         Handles handles;
-        uint32_t code;
+        Names spoiled;
     } cases[] = {
-        {"another session's device", {CCtiApiDeviceHandle(kOtherSession, kOwnDevice), ownLine, call}, kUnknownDevice},
-        {"a device never opened", {CCtiApiDeviceHandle(provider, kOwnDevice + 1), ownLine, call}, kUnknownDevice},
-        {"another session's line", {ownDevice, CCtiApiLineHandle(kOtherSession, kOwnLine), call}, kLineNotOpen},
-        {"a line never opened", {ownDevice, CCtiApiLineHandle(provider, kOwnLine + 1), call}, kLineNotOpen},
+        {"another session's device", {CCtiApiDeviceHandle(kOtherSession, kOwnDevice), ownLine, call}, Names::Device},
+        {"a device never opened", {CCtiApiDeviceHandle(provider, kOwnDevice + 1), ownLine, call}, Names::Device},
+        {"another session's line", {ownDevice, CCtiApiLineHandle(kOtherSession, kOwnLine), call}, Names::Line},
+        {"a line never opened", {ownDevice, CCtiApiLineHandle(provider, kOwnLine + 1), call}, Names::Line},
     };
     uint32_t sequence = 200;
     for (const auto& c : cases) {
         for (const RowCase& row : kRows) {
-            QbeRequestArea area;
-            CCtiApiObject& request = row.make(area, c.handles);
-            const CtiRequestRow* r = CTIHandlerRequests::forObject(request.mApiObjectID);
-            ASSERT_NE(r, nullptr);
-            // Only the rows whose handle this case spoils.
-            const bool deviceRow = request.mApiObjectGroup == CtiApiObjectGroup_Device;
-            if (deviceRow != (c.code == kUnknownDevice)) continue;
+            if (row.names != c.spoiled) continue;   // rows naming no handle are not checked
             SCOPED_TRACE(std::string(c.name) + ": " + row.name);
-            static_cast<CCtiApiObject_Request&>(request).mApiRequestID = ++sequence;
             socket().received.clear();
-            EXPECT_EQ(passOn(request), nullptr);
+            EXPECT_EQ(passOn(row.frame(++sequence, c.handles)), nullptr);
             EXPECT_TRUE(probe("CTIDeviceLineMgr").received.empty());
             const auto failures = writtenWithPdu(kPduFailure);
             ASSERT_EQ(failures.size(), 1u);
             EXPECT_EQ(failures[0].requestId(), sequence);
-            EXPECT_EQ(failures[0].result(), c.code);
+            EXPECT_EQ(failures[0].result(), c.spoiled == Names::Device ? kUnknownDevice : kLineNotOpen);
         }
     }
     EXPECT_EQ(state(), CTIHandler::ready());
@@ -410,13 +454,32 @@ TEST_F(SessionRequests, AClosedDeviceOrLineIsNoLongerTheSessions)
         for (const RowCase& c : kRows)
             if (std::string(c.name) == close) closing = &c;
         ASSERT_NE(closing, nullptr);
-        QbeRequestArea area;
-        EXPECT_NE(passOn(closing->make(area, own)), nullptr);
+        EXPECT_NE(passOn(closing->frame(1, own)), nullptr);
         socket().received.clear();
-        QbeRequestArea again;
-        EXPECT_EQ(passOn(closing->make(again, own)), nullptr);
+        EXPECT_EQ(passOn(closing->frame(2, own)), nullptr);
         EXPECT_EQ(writtenWithPdu(kPduFailure).size(), 1u);
     }
+}
+
+// A digit above 16 refuses the whole request: nothing goes on.
+TEST_F(SessionRequests, ADtmfDigitAbove16IsRefusedAndNothingPassedOn)
+{
+    const Handles own{ownDevice, ownLine, CCtiApiCallHandle(kCallControl, kCallLeg)};
+    EXPECT_EQ(passOn(callFrame(68, 40, 31, own).array(52, {1, 17, 2}, 4).bytes()), nullptr);
+    const auto failures = writtenWithPdu(kPduFailure);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].requestId(), 31u);
+    EXPECT_EQ(failures[0].result(), 0x8CCC0097u);
+}
+
+// A registration whose media has a fixed port keeps the client's destination.
+TEST_F(SessionRequests, AStaticMediaRegistrationKeepsItsDestination)
+{
+    const std::string f = RequestFrame(18, 92, 9).text(36, "CTIPORT2").word(44, 0x0200007F).word(48, 30000).word(84, 1).bytes();
+    const SdlSignal* s = passOn(f);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(as<CtiDeviceOpenDeviceReq>(*s).mRtpDestination.mIpAddr, 0x0200007Fu);
+    EXPECT_EQ(as<CtiDeviceOpenDeviceReq>(*s).mRtpDestination.mRtpPortNumber, 30000u);
 }
 
 // A failed open gives the session nothing to name.
@@ -426,49 +489,37 @@ TEST_F(SessionRequests, AFailedOpenAddsNoHandle)
     failed.mDeviceHandle = CCtiApiDeviceHandle(provider, kOwnDevice + 5);
     failed.mOpenResult = kUnknownDevice;
     sendSignal(failed);
-    QbeRequestArea area;
-    auto& r = area.emplace<CCtiApiDeviceGetDeviceStateRequest>();
-    r.mApiDeviceHandle = failed.mDeviceHandle;
-    EXPECT_EQ(passOn(r), nullptr);
+    const Handles named{failed.mDeviceHandle, ownLine, {}};
+    EXPECT_EQ(passOn(deviceFrame(210, 12, 3, named).bytes()), nullptr);
     ASSERT_EQ(writtenWithPdu(kPduFailure).size(), 1u);
     EXPECT_EQ(writtenWithPdu(kPduFailure)[0].result(), kUnknownDevice);
 }
 
-// User-to-user data is bytes: every byte travels, zero bytes too, with the
-// count the client gave, cut at 1,024.
+// User-to-user data is bytes: every byte the client sent travels, zero bytes
+// too, with the count it gave, cut at 1,024.
 TEST_F(SessionRequests, UserToUserDataTravelsAsBytesWithItsLength)
 {
     const struct {
         const char* name;
-        std::vector<unsigned char> data;
+        std::string data;
         uint32_t count;
     } cases[] = {
-        {"a zero byte inside", {'a', 'b', 0, 'd', 'e'}, 5},
-        {"above the capacity", std::vector<unsigned char>(2000, 0x5A), 1024},
-        {"none", {}, 0},
+        {"a zero byte inside", std::string("ab\0de", 5), 5},
+        {"above the capacity", std::string(2000, 'Z'), 1024},
+        {"none", "", 0},
     };
+    const Handles own{ownDevice, ownLine, CCtiApiCallHandle(kCallControl, kCallLeg)};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (bool transfer : {false, true}) {
-            QbeRequestArea area;
-            CCtiApiObject* request = nullptr;
-            if (transfer) {
-                auto& r = area.emplace<CCtiApiLineCallSetupTransferRequest>();
-                r.mApiLineHandle = ownLine;
-                r.mUserData.set(c.data.data(), static_cast<unsigned>(c.data.size()));
-                request = &r;
-            } else {
-                auto& r = area.emplace<CCtiApiLineInitiateCallRequest>();
-                r.mApiLineHandle = ownLine;
-                r.mUserData.set(c.data.data(), static_cast<unsigned>(c.data.size()));
-                request = &r;
-            }
-            const SdlSignal* s = passOn(*request);
+            const std::string frame = transfer ? callFrame(82, 56, 4, own).bytes(76, c.data).bytes()
+                                               : lineFrame(43, 60, 4, own).bytes(68, c.data).bytes();
+            const SdlSignal* s = passOn(frame);
             ASSERT_NE(s, nullptr);
             const CtiUserToUserData& u = transfer ? as<CtiLineCallTransferSetupReq>(*s).mCallParms.userData
                                                   : as<CtiLineCallInitiateReq>(*s).mCallParms.userData;
             EXPECT_EQ(u.mCount, c.count);
-            for (uint32_t i = 0; i < c.count; ++i) ASSERT_EQ(u.mData[i], c.data[i]) << i;
+            for (uint32_t i = 0; i < c.count; ++i) ASSERT_EQ(u.mData[i], static_cast<unsigned char>(c.data[i])) << i;
         }
     }
 }
@@ -478,12 +529,9 @@ TEST_F(SessionTest, DeviceRequestsBeforeReadyAreNotPassedOn)
 {
     createSession();
     session()->setHeartbeatIntervals(10);
-    QbeRequestArea area;
-    auto& r = area.emplace<CCtiApiDeviceGetDeviceStateRequest>();
-    r.mApiRequestID = 5;
-    ToSession sink(probe("Plexor"), sessionPid);
-    ASSERT_TRUE(CTIHandlerRequests::dispatch(r, {sessionPid, kRequestTimeout, 0}, sink));
-    rt.drain();
+    const Handles named{CCtiApiDeviceHandle(1, kOwnDevice), {}, {}};
+    const std::string f = deviceFrame(210, 12, 5, named).bytes();
+    sendFrame(std::vector<unsigned char>(f.begin(), f.end()));
     EXPECT_TRUE(probe("CTIDeviceLineMgr").received.empty());
 }
 

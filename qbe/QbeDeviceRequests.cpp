@@ -1,0 +1,183 @@
+// Device requests: open and register by name, then the requests on an open
+// device named by its handle: close, display, lamp, state, snapshot,
+// do-not-disturb, get-port support and hunt-group login.
+
+#include "qbe/QbeRequestSteps.h"
+
+namespace {
+
+using namespace QbeWire;
+using QbeRequestHead::device;
+
+template <class C, uint32_t Pdu>
+using HandleOnly = QbeRequestHead::HeadOnly<C, Pdu, QbeRequestHead::Head::Device>;
+
+// The head, then one word at 44.
+struct QbeMsg_DeviceDNDSetRequest {
+    using Class = CCtiApiDeviceDNDSetRequest;
+    static constexpr uint32_t kPdu = 242, kFixedPart = 48;
+    static constexpr auto fields =
+        std::tuple_cat(device<Class>(), std::make_tuple(flag(44, &Class::mbDNDStatus, kAll, BoolForm::NonZero)));
+};
+struct QbeMsg_DeviceSetGetPortSupportRequest {
+    using Class = CCtiApiDeviceSetGetPortSupportRequest;
+    static constexpr uint32_t kPdu = 277, kFixedPart = 48;
+    static constexpr auto fields = std::tuple_cat(device<Class>(), std::make_tuple(flag(44, &Class::mbGetPortEnabled)));
+};
+struct QbeMsg_DeviceHuntLogStatusUpdateRequest {
+    using Class = CCtiApiDeviceHuntLogStatusUpdateRequest;
+    static constexpr uint32_t kPdu = 314, kFixedPart = 48;
+    static constexpr auto fields = std::tuple_cat(device<Class>(), std::make_tuple(word(44, &Class::mHuntLogStatus)));
+};
+
+// The snapshot request keeps its handle in a member of its own.
+struct QbeMsg_DeviceGetSnapshotRequest {
+    using Class = CCtiApiDeviceGetSnapshotRequest;
+    static constexpr uint32_t kPdu = 217, kFixedPart = 44;
+    static constexpr auto fields =
+        std::make_tuple(word(32, &Class::mApiRequestID), handle(36, &Class::mDeviceHandle));
+};
+
+struct QbeMsg_DeviceDisplayStringRequest {
+    using Class = CCtiApiDeviceDisplayStringRequest;
+    static constexpr uint32_t kPdu = 26, kFixedPart = 72;
+    static constexpr auto fields =
+        std::tuple_cat(device<Class>(), std::make_tuple(text(44, &Class::mDisplayString), word(52, &Class::mDisplayTimeout),
+                                                        wide(56, &Class::mUnicodeDisplayString)));
+};
+
+struct QbeMsg_DeviceSetLampModeRequest {
+    using Class = CCtiApiDeviceSetLampModeRequest;
+    static constexpr uint32_t kPdu = 28, kFixedPart = 56;
+    static constexpr auto fields = std::tuple_cat(
+        device<Class>(), std::make_tuple(word(44, &Class::mLamp), word(48, &Class::mInstance), word(52, &Class::mLampMode)));
+};
+
+// ---- Opened by name, with the client's event filter
+
+constexpr uint32_t kOpenFilter = 44;
+struct QbeMsg_DeviceOpenRequest {
+    using Class = CCtiApiDeviceOpenRequest;
+    static constexpr uint32_t kPdu = 16, kFixedPart = 60;
+    static constexpr auto fields =
+        std::make_tuple(word(32, &Class::mApiRequestID), limitedText(36, &Class::mDeviceName, QbeLimits::kDeviceName),
+                        word(56, &Class::mSoftkeysApplicationID));
+};
+
+constexpr uint32_t kChangeFilter = 44;
+struct QbeMsg_DeviceChangeEventFilterRequest {
+    using Class = CCtiApiDeviceChangeEventFilterRequest;
+    static constexpr uint32_t kPdu = 20, kFixedPart = 56;
+    static constexpr auto fields = device<Class>();
+};
+
+// The register request: its items are checked in a stated order before
+// anything is read, the capability elements are 12 bytes whatever the
+// frame says, the counts are cut to the lists, and the IPv6 destination and
+// the address mode exist from 0xA0000 on.
+struct DeviceRegister {
+    using Class = CCtiApiDeviceRegisterRequest;
+    static constexpr uint32_t kPdu = 18, kFixedPart = 124;
+    static constexpr uint32_t kName = 36, kCaps = 56, kFilter = 72, kAlgorithms = 92, kRtpV6 = 108, kMode = 120;
+    static constexpr uint32_t kCapSize = 12, kAlgorithmSize = 4;
+    static constexpr uint32_t kMaxCaps = std::extent_v<CCtiApiMediaCapabilitiesList>;
+    static constexpr uint32_t kMaxAlgorithms = std::extent_v<CCtiApiAlgorithmIdList>;
+    static constexpr uint32_t kBadAddressMode = 0x8CCC00F3;
+
+    static uint32_t checkItem(const QbeFrameView& f, uint32_t ref) { return f.validate(f.fixedWord(ref), f.fixedWord(ref + 4)); }
+
+    // count elements of size bytes from the array's offset, never past its item.
+    static uint32_t elements(const QbeFrameView& f, uint32_t ref, uint32_t size, uint32_t max)
+    {
+        const uint32_t count = std::min(f.fixedWord(ref + 8), max);
+        return std::min(count, f.fixedWord(ref + 4) / size);
+    }
+
+    static uint32_t parse(CQBEParser& parser, const QbeFrameView& f, QbeRequestArea& area)
+    {
+        if (area.capacity() < sizeof(Class)) return QbeResult::kRequestAreaTooSmall;
+        if (f.fixedSize() > kFixedPart - Qbe::kHeaderSize) return QbeResult::kFixedPartTooLarge;
+        for (uint32_t ref : {kName, kFilter, kCaps, kAlgorithms})
+            if (uint32_t e = checkItem(f, ref)) return e;
+        const uint32_t version = parser.clientProtocolVersion();
+        const bool v6 = version >= QbeVersion::kA_0;
+        if (v6)
+            if (uint32_t e = checkRtpV6(f)) return e;
+
+        Class& r = area.emplace<Class>();
+        r.mApiRequestID = f.fixedWord(32);
+        const uint32_t nameSize = f.fixedWord(kName + 4);
+        f.readText(f.fixedWord(kName), nameSize, r.mDeviceName);
+        r.mRtpDestination.mIpAddr = f.fixedWord(44);
+        r.mRtpDestination.mRtpPortNumber = f.fixedWord(48);
+        r.mMediaSpecificationTimeout = f.fixedWord(52);
+        r.mMediaCapsCount = elements(f, kCaps, kCapSize, kMaxCaps);
+        for (uint32_t i = 0; i < r.mMediaCapsCount; ++i) {
+            const uint64_t at = uint64_t{f.fixedWord(kCaps)} + uint64_t{i} * kCapSize;
+            r.mMediaCapabilities[i].mCompressionType = f.word(at);
+            r.mMediaCapabilities[i].mMaxFramesPerPacket = f.word(at + 4);
+            r.mMediaCapabilities[i].mBitRate = f.word(at + 8);
+        }
+        QbeFilters::readDevice(f, f.fixedWord(kFilter), f.fixedWord(kFilter) ? f.fixedWord(kFilter + 4) : 0, version,
+                               r.mDeviceEventFilter);
+        r.mMediaTerminationType = static_cast<CtiApiMediaTerminationType>(f.fixedWord(84));
+        r.mFailureCloseDelay = f.fixedWord(88);
+        r.mAlgorithmIdCount = elements(f, kAlgorithms, kAlgorithmSize, kMaxAlgorithms);
+        for (uint32_t i = 0; i < r.mAlgorithmIdCount; ++i)
+            r.mAlgorithmIDArray[i] = f.word(uint64_t{f.fixedWord(kAlgorithms)} + uint64_t{i} * kAlgorithmSize);
+        uint32_t result = QbeResult::kOk;
+        if (v6) {
+            readRtpV6(f, r.mRtpDestinationV6);
+            const uint32_t mode = f.fixedWord(kMode);
+            r.mIpAddrMode = mode > DeviceIpAddrMode_ipv4_v6 ? DeviceIpAddrMode_unknown : static_cast<CtiIpAddrMode>(mode);
+            if (mode > DeviceIpAddrMode_ipv4_v6) result = kBadAddressMode;
+        }
+        return nameSize > QbeLimits::kDeviceName.max ? QbeResult::kDeviceNameTooLong : result;
+    }
+
+    // The structure item, then the address item inside it.
+    static uint32_t checkRtpV6(const QbeFrameView& f)
+    {
+        const uint32_t at = f.fixedWord(kRtpV6);
+        if (at == 0 && f.fixedWord(kRtpV6 + 4) == 0 && f.fixedWord(kRtpV6 + 8) == 0) return QbeResult::kOk;
+        if (uint32_t e = checkItem(f, kRtpV6)) return e;
+        if (f.fixedWord(kRtpV6 + 4) < QbeElem_RTPDestinationV6::fixedSize(0)) return QbeResult::kItemOutsideVariablePart;
+        return f.validate(f.word(at), f.word(uint64_t{at} + 4));
+    }
+    static void readRtpV6(const QbeFrameView& f, CCtiApiRTPDestinationV6& out)
+    {
+        const uint32_t at = f.fixedWord(kRtpV6);
+        if (at == 0) return;
+        f.readBytes(f.word(at), f.word(uint64_t{at} + 4), out.mIpAddr);
+        out.mRtpPortNumber = f.word(uint64_t{at} + 8);
+    }
+};
+
+}  // namespace
+
+namespace QbeDeviceRequests {
+
+const std::vector<QbeParseEntry>& parsers()
+{
+    using namespace QbeRequestSteps;
+    static const std::vector<QbeParseEntry> all = {
+        QbeRequestSteps::parser<QbeMsg_DeviceOpenRequest, &deviceFilter<kOpenFilter, CCtiApiDeviceOpenRequest>>(),
+        {DeviceRegister::kPdu, &DeviceRegister::parse},
+        QbeRequestSteps::parser<QbeMsg_DeviceChangeEventFilterRequest,
+                                &deviceFilter<kChangeFilter, CCtiApiDeviceChangeEventFilterRequest>>(),
+        QbeCodec::parser<HandleOnly<CCtiApiDeviceCloseRequest, 22>>(),
+        QbeCodec::parser<HandleOnly<CCtiApiDeviceGetDeviceStateRequest, 210>>(),
+        QbeCodec::parser<HandleOnly<CCtiApiDeviceGetDNDOptionRequest, 247>>(),
+        QbeCodec::parser<QbeMsg_DeviceGetSnapshotRequest>(),
+        QbeCodec::parser<QbeMsg_DeviceDisplayStringRequest>(),
+        QbeCodec::parser<QbeMsg_DeviceSetLampModeRequest>(),
+        QbeCodec::parser<QbeMsg_DeviceDNDSetRequest>(),
+        QbeCodec::parser<QbeMsg_DeviceSetGetPortSupportRequest>(),
+        QbeCodec::parser<QbeMsg_DeviceHuntLogStatusUpdateRequest>(),
+        QbeCodec::parser<QbeShape::DeviceNameRequest<CCtiApiDeviceGetLineInfoRequest, 24>>(),
+        QbeCodec::parser<QbeShape::DeviceNameRequest<CCtiApiDeviceGetConfigInfoRequest, 194>>(),
+    };
+    return all;
+}
+
+}  // namespace QbeDeviceRequests
