@@ -208,20 +208,27 @@ void BM_InitsOverTls(benchmark::State& state) { toStep(state, Step::Init, true);
 void BM_LoginsOverTcp(benchmark::State& state) { toStep(state, Step::Login, false); }
 void BM_LoginsOverTls(benchmark::State& state) { toStep(state, Step::Login, true); }
 
+// A listening socket on a loopback port of the system's choosing.
+int loopbackListener(unsigned& port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(fd, kClients);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    return fd;
+}
+
 // The plain peer: a loopback listener that accepts and closes.
 class BareAcceptServer {
 public:
     BareAcceptServer()
     {
-        mFd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        bind(mFd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(mFd, kClients);
-        getsockname(mFd, reinterpret_cast<sockaddr*>(&a), &len);
-        mPort = ntohs(a.sin_port);
+        mFd = loopbackListener(mPort);
         mThread = std::thread([this] {
             while (!mStop) {
                 const int fd = accept(mFd, nullptr, nullptr);
@@ -277,15 +284,7 @@ public:
         SSL_CTX_use_PrivateKey_file(mCtx, c.serverKey.c_str(), SSL_FILETYPE_PEM);
         SSL_CTX_load_verify_locations(mCtx, c.caPem.c_str(), nullptr);
         SSL_CTX_set_verify(mCtx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
-        mFd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        bind(mFd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(mFd, kClients);
-        getsockname(mFd, reinterpret_cast<sockaddr*>(&a), &len);
-        mPort = ntohs(a.sin_port);
+        mFd = loopbackListener(mPort);
         mThread = std::thread([this] { serve(); });
     }
     ~BareTlsServer()

@@ -69,7 +69,7 @@ inline std::string providerOpen(uint32_t requestId, const OpenForm& form)
 
 inline std::string providerOpen(uint32_t requestId, const std::u16string& login, const std::string& password)
 {
-    return providerOpen(requestId, OpenForm{login, password});
+    return providerOpen(requestId, OpenForm{login, password, "", kVersion});
 }
 
 // The bytes of the item whose offset and size words lie at the offset.

@@ -44,7 +44,9 @@ protected:
     }
     void TearDown() override
     {
-        if (mPid > 0 && kill(mPid, SIGTERM) == 0) EXPECT_EQ(exitStatus(), 0) << output();
+        if (mPid > 0 && kill(mPid, SIGTERM) == 0) {
+            EXPECT_EQ(exitStatus(), 0) << output();
+        }
         mFirewall.reset();
         DemoLogin::TearDown();
     }

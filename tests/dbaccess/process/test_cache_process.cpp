@@ -323,6 +323,8 @@ TEST_P(CacheProcess, ControlledDevicesGoOutInPacketsOfAHundredOnePerExpiry)
     start("cpenum", manyAppPhones(99));   // ctiapp: 2 seeded and 99 more
     send(controlledOf(kCtiApp, 5));
     send(controlledOf("no-such-user", 6));
+    // The user without devices is answered with the clock standing still.
+    ASSERT_TRUE(eventually([&] { return session.count() >= 1; }));
     // Each packet waits for its timer: the test's clock moves while it waits.
     ASSERT_TRUE(eventually([&] {
         rt->clock.advanceMs(1);
