@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <new>
 #include <string>
@@ -40,6 +41,15 @@ private:
     benchmark::State& mState;
     uint64_t mStart;
 };
+
+// Resident memory of a process (this one by default), or -1.
+inline long residentKb(const std::string& pid = "self")
+{
+    std::ifstream status("/proc/" + pid + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
 
 // One of our benchmarks and the peer it is measured against.
 struct Ratio {

@@ -350,13 +350,7 @@ PLEXOR_INTAKE_BENCH(BM_InitsOverTls);
 PLEXOR_INTAKE_BENCH(BM_LoginsOverTcp);
 PLEXOR_INTAKE_BENCH(BM_LoginsOverTls);
 
-long residentKb(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-    return -1;
-}
+long residentKb(pid_t pid) { return plexor::bench::residentKb(std::to_string(pid)); }
 
 // The server's resident memory per idle client: kIdleClients connections
 // that sent provider init, held open together.

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "Sdl/runtime/SdlService.h"
 #include "Sdl/runtime/SdlServiceInterfaces.h"
@@ -81,13 +82,17 @@ SdlSystemLog::SdlSystemLog(unsigned numBuffers, unsigned bufferSize, FastClockSo
     copyText(core.traceDirectory, sizeof core.traceDirectory, SdlService::getTraceFilePath());
     copyText(core.ramfsDirectory, sizeof core.ramfsDirectory, SdlService::getRamfsDestPath());
 
+    // Each slot is blank-filled on its line's first use: the block (zeroed
+    // pages the system hands out on first touch) holds no memory for lines
+    // never taken.
     const size_t slot = mTraceLineBufferSize;
-    mQueueDataBuffer = new char[slot * mNumTraceLineBuffers];
-    std::memset(mQueueDataBuffer, ' ', slot * mNumTraceLineBuffers);
+    mQueueDataBuffer = static_cast<char*>(std::calloc(mNumTraceLineBuffers, slot));
+    if (!mQueueDataBuffer) throw std::bad_alloc();
     mLines.reserve(mNumTraceLineBuffers);
     for (unsigned i = 0; i < mNumTraceLineBuffers; ++i) {
         char* at = mQueueDataBuffer + slot * i;
-        mLines.emplace_back(reinterpret_cast<TraceLineHeader*>(at), at + kHeaderSize, static_cast<int>(bufferSize));
+        mLines.emplace_back(reinterpret_cast<TraceLineHeader*>(at), at + kHeaderSize, static_cast<int>(bufferSize),
+                            SdlTraceLine::Untouched{});
         mFreeQueue.queue()->enqueue(&mLines.back(), false);   // beyond the ring's room a slot is never used
     }
     mFreeBufferLWM = static_cast<int>(mNumTraceLineBuffers);
@@ -103,7 +108,7 @@ SdlSystemLog::~SdlSystemLog()
     if (mTraceFileStream) std::fclose(mTraceFileStream);
     if (mIndexFileStream) std::fclose(mIndexFileStream);
     if (core_recovery_info_helper.queueDataBuffer == &mQueueDataBuffer) core_recovery_info_helper = SdlCoreRecoveryInfo{};
-    delete[] mQueueDataBuffer;
+    std::free(mQueueDataBuffer);
     delete[] mStreamsBuffer;
 }
 
@@ -163,6 +168,7 @@ SdlTraceLine* SdlSystemLog::takeLine(bool mustGet, bool evenWhenStopped)
         for (int lwm = mFreeBufferLWM_persistent; left < lwm && !mFreeBufferLWM_persistent.compare_exchange_weak(lwm, left);) {
         }
         if (line) {
+            line->prepare();
             line->header().sequence = 0;
             line->header().state = kLineFilling;
             return line;

@@ -48,6 +48,22 @@ SdlTraceLine::SdlTraceLine(TraceLineHeader* header, char* area, int size)
     }
 }
 
+SdlTraceLine::SdlTraceLine(TraceLineHeader* header, char* area, int size, Untouched)
+    : SdlDumpDataBuffer(area, size > 0 ? size - 1 : 0), mOrigBuffer(area), mOrigSize(size > 0 ? size - 1 : 0),
+      mTraceLine(header), mUntouched(true)
+{
+}
+
+void SdlTraceLine::setUp()
+{
+    std::memset(mOrigBuffer, ' ', static_cast<size_t>(mOrigSize) + 1);
+    mTraceLine->sequence = 0;
+    mTraceLine->state = kLineFilling;
+    mOrigBuffer[0] = '\0';
+    mOrigBuffer[mOrigSize] = '\0';
+    mUntouched = false;
+}
+
 void SdlTraceLine::restore(const WriteState& s)
 {
     mBuffer = s.buffer;

@@ -46,6 +46,14 @@ public:
     // A line over a text area of `size` bytes (the last one stays a NUL guard)
     // preceded by its header.
     SdlTraceLine(TraceLineHeader* header, char* area, int size);
+    // The same over a slot not yet touched: it is blank-filled and set up by
+    // prepare(), on the line's first use, so untouched slots take no memory.
+    struct Untouched {};
+    SdlTraceLine(TraceLineHeader* header, char* area, int size, Untouched);
+    void prepare()
+    {
+        if (mUntouched) setUp();
+    }
 
     void beginTraceLineDefinition(bool prettyPrint, const char* label, LineType type = NORMAL);
     void beginTraceLineDefinition(bool prettyPrint, const char* label, const char* text1, const char* text2,
@@ -83,6 +91,8 @@ private:
     void restore(const WriteState& s);
     void moveTo(int column);
     void column(int written, int width);
+    void setUp();
 
     TraceLineHeader* mTraceLine;
+    bool mUntouched = false;
 };

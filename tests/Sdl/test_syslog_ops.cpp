@@ -85,6 +85,21 @@ TEST(SyslogOps, ApplicationTraceResultsAndMasks)
     EXPECT_FALSE(log.willAppTrace(nullptr, 0x800));
 }
 
+// Slots are blank-filled on first use, not when the log is made: every line
+// from a fresh log still has its blank column 26 and its whole text.
+TEST(SyslogOps, EveryFreshLineKeepsItsBlankColumn)
+{
+    setMasks();
+    RecordingLog log(nullptr, 16, 300);
+    for (int i = 0; i < 12; ++i) log.appTracef(nullptr, 0x800, 0x10000, "line %d", i);
+    const auto lines = log.with("|AppInfo  |line ");
+    ASSERT_EQ(lines.size(), 12u);
+    for (const std::string& l : lines) {
+        ASSERT_GT(l.size(), 38u) << l;
+        EXPECT_EQ(l[26], ' ') << l;
+    }
+}
+
 TEST(SyslogOps, TagMapWritesPairsUpToTheFirstMissingKey)
 {
     setMasks();
