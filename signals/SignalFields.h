@@ -85,8 +85,13 @@ private:
 // Type object definitions, one per class, in the family unit in the order of
 // registration: CTI_REGISTER(Cls[, kind][, CtiCreate::kNull]) registers the
 // class name; CTI_REGISTER_AS(Cls, "name"[, ...]) a name unlike it.
-#define CTI_REGISTER(Cls, ...) CtiSignalType<Cls> Cls::myType{#Cls __VA_OPT__(, ) __VA_ARGS__}
-#define CTI_REGISTER_AS(Cls, name, ...) CtiSignalType<Cls> Cls::myType{name __VA_OPT__(, ) __VA_ARGS__}
+// The class operations are defined there too, once: the class's vtable and
+// its byte form and dumps are compiled in that unit alone, not in every unit
+// that makes or sends the signal.
+#define CTI_REGISTER(Cls, ...) \
+    CTI_SIGNAL_OPERATIONS(Cls) CtiSignalType<Cls> Cls::myType{#Cls __VA_OPT__(, ) __VA_ARGS__}
+#define CTI_REGISTER_AS(Cls, name, ...) \
+    CTI_SIGNAL_OPERATIONS(Cls) CtiSignalType<Cls> Cls::myType{name __VA_OPT__(, ) __VA_ARGS__}
 
 namespace CtiSig {
 
@@ -458,10 +463,19 @@ public:                                                                         
     typedef Cls Self;                                                                          \
     static CtiSignalType<Cls> myType;                                                          \
     Cls() : Base(myType) {}                                                                    \
-    SdlSignal* createCopy() const override { return new Cls(*this); }                          \
+    SdlSignal* createCopy() const override;                                                    \
     uint32_t traceFlag() const override { return flag; }                                       \
-    void dumpData(std::ostream& out) const override { CtiSig::dumpStream(*this, out); }        \
-    void dumpData(SdlDumpDataBuffer& buffer) const override { CtiSig::dumpBuffer(*this, buffer); } \
-    uint32_t dataSize() const override { return CtiSig::dataSize(*this); }                     \
-    void insert(SdlByteWriter& out) const override { CtiSig::insert(*this, out); }             \
-    bool extract(SdlByteReader& in) override { return CtiSig::extract(*this, in); }
+    void dumpData(std::ostream& out) const override;                                           \
+    void dumpData(SdlDumpDataBuffer& buffer) const override;                                   \
+    uint32_t dataSize() const override;                                                        \
+    void insert(SdlByteWriter& out) const override;                                            \
+    bool extract(SdlByteReader& in) override;
+
+// Defined by CTI_REGISTER beside the type object.
+#define CTI_SIGNAL_OPERATIONS(Cls)                                                             \
+    SdlSignal* Cls::createCopy() const { return new Cls(*this); }                              \
+    void Cls::dumpData(std::ostream& out) const { CtiSig::dumpStream(*this, out); }            \
+    void Cls::dumpData(SdlDumpDataBuffer& buffer) const { CtiSig::dumpBuffer(*this, buffer); } \
+    uint32_t Cls::dataSize() const { return CtiSig::dataSize(*this); }                         \
+    void Cls::insert(SdlByteWriter& out) const { CtiSig::insert(*this, out); }                 \
+    bool Cls::extract(SdlByteReader& in) { return CtiSig::extract(*this, in); }
