@@ -166,7 +166,7 @@ TEST_F(SimSupplementary, ALinkDroppedOnRequestComesBackAndItsStateIsTold)
         if (res->node() != node || res->app() != app) return std::nullopt;
         return res->inService();
     };
-    EXPECT_EQ(inService(1, kCtiApp), std::optional<uint32_t>(1));
+    EXPECT_TRUE(eventually([&] { return inService(1, kCtiApp) == std::optional<uint32_t>(1); }));
     EXPECT_EQ(inService(3, kCtiApp), std::optional<uint32_t>(0));
     SimLinkReq drop;
     drop.node() = 1;
@@ -177,5 +177,6 @@ TEST_F(SimSupplementary, ALinkDroppedOnRequestComesBackAndItsStateIsTold)
     ASSERT_TRUE(until([&] { return probe->count<SdlLinkISV>() == 2; }, 4 * testwait::kWaitMs));
     registerManager();
     EXPECT_TRUE(until([&] { return probe->count<SsRegisterManagerRes>() == 1; }));
-    EXPECT_EQ(inService(1, kCtiApp), std::optional<uint32_t>(1));
+    // The stand-in's own notice of the link may follow what came over it.
+    EXPECT_TRUE(eventually([&] { return inService(1, kCtiApp) == std::optional<uint32_t>(1); }));
 }
