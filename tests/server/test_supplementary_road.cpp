@@ -265,6 +265,16 @@ protected:
         EXPECT_TRUE(ok) << (result ? *result : 0xFFFFFFFF);
         return ok;
     }
+    // The server registered at the stand-in, and a client logged in with
+    // the feature registered.
+    void clientWithFeature(qbetest::QbeTestClient& client, uint32_t feature, bool together = false)
+    {
+        ASSERT_NO_FATAL_FAILURE(startStandIn());
+        start();
+        ASSERT_TRUE(receivedBecomes("SsRegisterManagerReq\n")) << output();
+        ASSERT_TRUE(login(client, together)) << output();
+        ASSERT_TRUE(featureRegistered(client, feature));
+    }
     // Every syslog record so far, one a line.
     std::string syslog()
     {
@@ -316,12 +326,8 @@ TEST_P(SupplementaryRoad, TheServerRegistersAtItsCallControlNodeAndAgainAfterALo
 // unregistered event with call control's error as reason.
 TEST_P(SupplementaryRoad, AClientsFeatureRegistrationReachesCallControlAndItsRefusalTheClient)
 {
-    ASSERT_NO_FATAL_FAILURE(startStandIn());
-    start();
-    ASSERT_TRUE(receivedBecomes("SsRegisterManagerReq\n")) << output();
     qbetest::QbeTestClient client;
-    ASSERT_TRUE(login(client)) << output();
-    ASSERT_TRUE(featureRegistered(client, 40));
+    ASSERT_NO_FATAL_FAILURE(clientWithFeature(client, 40));
     ASSERT_TRUE(receivedBecomes("SsRegisterManagerReq\nSsRegisterFeatActReq\n")) << output();
 
     script(0, kRefusedFeature);
@@ -343,12 +349,8 @@ TEST_P(SupplementaryRoad, AnAcknowledgedAnnouncementIsNotRepeated)
     // The login's own time limits stay far off on the fast clock.
     ASSERT_TRUE(change({"UPDATE ProcessConfigDefaults SET ParamValue = '600' WHERE tkService = 4 AND ParamName IN "
                         "('CTIRequestTimeout', 'CTILoginRequestTimeout')"}));
-    ASSERT_NO_FATAL_FAILURE(startStandIn());
-    start();
-    ASSERT_TRUE(receivedBecomes("SsRegisterManagerReq\n")) << output();
     qbetest::QbeTestClient client;
-    ASSERT_TRUE(login(client, true)) << output();
-    ASSERT_TRUE(featureRegistered(client, 40));
+    ASSERT_NO_FATAL_FAILURE(clientWithFeature(client, 40, true));
 
     // The announcement's retry timer started before the feature was
     // registered; five server heartbeats of 30 s later it would have
@@ -375,12 +377,8 @@ TEST_P(SupplementaryRoad, AnAcknowledgedAnnouncementIsNotRepeated)
 TEST_P(SupplementaryRoad, LosingTheRegistrationNodeMovesTheRegistrationToTheNodeInService)
 {
     ASSERT_TRUE(change(secondNode()));
-    ASSERT_NO_FATAL_FAILURE(startStandIn());
-    start();
-    ASSERT_TRUE(receivedBecomes("SsRegisterManagerReq\n")) << output();
     qbetest::QbeTestClient client;
-    ASSERT_TRUE(login(client)) << output();
-    ASSERT_TRUE(featureRegistered(client, 40));
+    ASSERT_NO_FATAL_FAILURE(clientWithFeature(client, 40));
     ASSERT_TRUE(receivedBecomes("SsRegisterManagerReq\nSsRegisterFeatActReq\n")) << output();
 
     ASSERT_NO_FATAL_FAILURE(startSecondStandIn());
