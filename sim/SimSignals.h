@@ -123,6 +123,9 @@ public:
     uint32_t& node() { return words[0]; }
     uint32_t& app() { return words[1]; }
     uint32_t& inService() { return words[2]; }
+    uint32_t node() const { return words[0]; }
+    uint32_t app() const { return words[1]; }
+    uint32_t inService() const { return words[2]; }
 };
 
 // Asks "Cc" what it received; answered with SimReceivedRes.

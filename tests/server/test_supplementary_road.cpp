@@ -150,7 +150,7 @@ protected:
         ASSERT_EQ(mNode->links->add(kSecondNode, kCallControlApp, kSecondNodeAddress, static_cast<int>(mDvnPort)), 0);
         mNode->links->registerLinkStatus(mProbeId, SdlLinkId{kSecondNode, kCallControlApp});
         const int before = mProbe->count<SdlLinkISV>();
-        ASSERT_TRUE(mNode->links->startAllLinks());
+        ASSERT_EQ(mNode->links->startLink(kSecondNode, kCallControlApp), SdlLinkControl::Ok);
         ASSERT_TRUE(mSecondSim.start(
             root, {"--node", std::to_string(kSecondNode), "--address", kSecondNodeAddress, "--port",
                    std::to_string(mDvnPort), "--cti",
@@ -308,8 +308,8 @@ TEST_P(SupplementaryRoad, TheServerRegistersAtItsCallControlNodeAndAgainAfterALo
     ASSERT_TRUE(receivedBecomes("SsRegisterManagerReq\n")) << output();
     // The catalogued alarm (severity 3, error) with the node that refused.
     EXPECT_TRUE(eventually([&] {
-        return syslog().find("-3-UnableToRegisterwithDorvaneService: %[Call-control node id=" +
-                             std::to_string(kServerNode) + "]") != std::string::npos;
+        return syslog().find("-3-UnableToRegisterwithDorvaneService: %[ZqNodeID=" + std::to_string(kServerNode) +
+                             "]") != std::string::npos;
     }, 60000, std::chrono::milliseconds(50))) << syslog();
     // Refused: nothing is tried again until the link is lost and restored.
     script(0, 0);

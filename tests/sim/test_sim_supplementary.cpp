@@ -162,7 +162,7 @@ TEST_F(SimSupplementary, ALinkDroppedOnRequestComesBackAndItsStateIsTold)
         req.app() = app;
         probe->output(req, at("SimEcho"));
         if (!until([&] { return probe->count<SimLinkStateRes>() == before + 1; })) return std::nullopt;
-        SimLinkStateRes* res = probe->all<SimLinkStateRes>().back();
+        const SimLinkStateRes* res = probe->all<SimLinkStateRes>().back();
         if (res->node() != node || res->app() != app) return std::nullopt;
         return res->inService();
     };
