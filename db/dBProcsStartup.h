@@ -39,6 +39,7 @@ struct SdlInitRequest {
     std::string appVersion;
     const char* protocolVersion = "";
     SdlLinkCompletor* completor = nullptr;
+    SdlClock* timerClock = nullptr;
 };
 
 class dBProcsStartup {

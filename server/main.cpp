@@ -15,6 +15,7 @@
 #include "db/dBProcs.h"
 #include "server/ServerStartup.h"
 #include "server/ServerTrace.h"
+#include "server/TimerScale.h"
 
 namespace {
 constexpr const char* kServiceName = "Orvex Plexor";
@@ -48,6 +49,12 @@ void openDatabase()
     } catch (...) {
         std::printf("CTI: DB Could Not Open successfully ===========\n");
         server::endProcess(server::kExitOpenFailed);
+    }
+    const double scale = server::timerScaleFromEnvironment();
+    if (scale < 1.0) {
+        static server::ScaledTimersStartup scaled(scale);
+        gProcs->setStartupEnvironment(&scaled);
+        std::printf("CTI: timers run at %g of their length (PLEXOR_TEST_TIMER_SCALE)\n", scale);
     }
     const char* failure = gProcs->open();
     if (failure && *failure) {

@@ -43,6 +43,7 @@ SdlStateMachine<SimEcho>& SimEcho::FSM()
             {ready(), SimSendSignalReq::myType.id, &SimEcho::ready_SimSendSignalReq},
             {ready(), SimLinkReq::myType.id, &SimEcho::ready_SimLinkReq},
             {ready(), SimLinkRestoreTimer::myType.id, &SimEcho::ready_SimLinkRestoreTimer},
+            {ready(), SimLinkStateReq::myType.id, &SimEcho::ready_SimLinkStateReq},
             {ready(), SdlLinkISV::myType.id, &SimEcho::ready_SdlLinkStatus},
             {ready(), SdlLinkOOS::myType.id, &SimEcho::ready_SdlLinkStatus},
         });
@@ -106,4 +107,21 @@ void SimEcho::ready_SimLinkRestoreTimer(SdlSignal& s)
     switchLink(restore.node, restore.app, true);
 }
 
-void SimEcho::ready_SdlLinkStatus(SdlSignal&) {}
+void SimEcho::ready_SimLinkStateReq(SdlSignal& s)
+{
+    auto& req = static_cast<SimLinkStateReq&>(s);
+    SimLinkStateRes res;
+    res.node() = req.node();
+    res.app() = req.app();
+    res.inService() = mInService.count({req.node(), req.app()}) ? 1 : 0;
+    output(res, s.mSenderPid);
+}
+
+void SimEcho::ready_SdlLinkStatus(SdlSignal& s)
+{
+    const SdlLinkId link = static_cast<const SdlLinkStatusSignal&>(s).sdlLinkId;
+    if (s.mSignalId == SdlLinkISV::myType.id)
+        mInService.insert({link.nodeId, link.appId});
+    else
+        mInService.erase({link.nodeId, link.appId});
+}

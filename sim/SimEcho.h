@@ -1,7 +1,10 @@
 #pragma once
 // "SimEcho": sends every test-family signal back to its sender, sends a
 // sender the signals it asks for, stops and starts a link when a test asks,
-// and keeps the link status notices of every link in its trace.
+// and tells which links are in service.
+
+#include <set>
+#include <utility>
 
 #include "sim/SimProcess.h"
 
@@ -27,9 +30,13 @@ public:
     void ready_SimSendSignalReq(SdlSignal& s);
     void ready_SimLinkReq(SdlSignal& s);
     void ready_SimLinkRestoreTimer(SdlSignal& s);
+    void ready_SimLinkStateReq(SdlSignal& s);
     void ready_SdlLinkStatus(SdlSignal& s);
 
 private:
     static SdlStateMachine<SimEcho>& FSM();
     void switchLink(uint32_t node, uint32_t app, bool up);
+
+    // (node, app) of every link in service.
+    std::set<std::pair<uint32_t, uint32_t>> mInService;
 };

@@ -107,6 +107,27 @@ public:
     uint32_t& downMs() { return words[2]; }
 };
 
+// Asks "SimEcho" whether its link to (node, app) is in service; answered
+// with SimLinkStateRes, whose third word is 1 when it is.
+class SimLinkStateReq : public SimWordsSignal<SimLinkStateReq> {
+public:
+    inline static SdlSignalTypeT<SimLinkStateReq> myType{"SimLinkStateReq"};
+    SimLinkStateReq() : SimWordsSignal(myType) {}
+    uint32_t& node() { return words[0]; }
+    uint32_t& app() { return words[1]; }
+};
+class SimLinkStateRes : public SimWordsSignal<SimLinkStateRes> {
+public:
+    inline static SdlSignalTypeT<SimLinkStateRes> myType{"SimLinkStateRes"};
+    SimLinkStateRes() : SimWordsSignal(myType) {}
+    uint32_t& node() { return words[0]; }
+    uint32_t& app() { return words[1]; }
+    uint32_t& inService() { return words[2]; }
+    uint32_t node() const { return words[0]; }
+    uint32_t app() const { return words[1]; }
+    uint32_t inService() const { return words[2]; }
+};
+
 // Asks "Cc" what it received; answered with SimReceivedRes.
 class SimReceivedReq : public SimWordsSignal<SimReceivedReq> {
 public:

@@ -349,7 +349,7 @@ bool SdlRuntime::initServices(const SdlServiceSettings& settings, const ACE_INET
         linkFactory = mLinkControlFactory;
     }
     Owned& owned = *mOwned;
-    owned.timers = std::make_unique<SdlTimers>();
+    owned.timers = std::make_unique<SdlTimers>(settings.timerClock);
     mTimers.store(owned.timers.get(), std::memory_order_release);
     owned.router = std::make_unique<SdlRouter>(settings.queueType, settings.routerMonitor);
     mRouter.store(owned.router.get(), std::memory_order_release);

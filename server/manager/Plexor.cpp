@@ -80,6 +80,7 @@ unsigned portFromEnvironment(const char* name, unsigned fallback)
 }
 }  // namespace
 
+// Besides these, PLEXOR_TEST_TIMER_SCALE (server/TimerScale.h) scales every timer, for tests.
 PlexorSetup PlexorSetup::fromEnvironment()
 {
     PlexorSetup setup;
@@ -108,7 +109,7 @@ Plexor::Plexor(const SdlProcessId& parent, const PlexorSetup& setup)
     FSM();
     mSdlClockResolutionMSec = 100;
     MmmanService::PlxrstatsUpdate(kProtocolVersionCounter, MmmanService::SET_VALUE, "", Qbe::kServerVersion);
-    if (!mSetup.alarm && !pGenericAlarmInstance) trace(Qbe::kTraceAll, "pPlexorAlarmInstance is NULL");
+    if (!mSetup.alarm && !pPlexorAlarmInstance) trace(Qbe::kTraceAll, "pPlexorAlarmInstance is NULL");
     if (!SdlNetworkService::addProtocolFactory(&QbeTCPProtocolFactory::instance()))
         trace(kTraceError, "Plexor::Plexor(): *** ERROR *** Unable to add QBE TCP Protocol Factory");
     // Call control's supplementary-services answers reach the manager over its links.

@@ -45,8 +45,8 @@ void Plexor::raiseAlarm(const char* name, std::vector<AlarmValue> values)
 {
     if (mSetup.alarm)
         mSetup.alarm(name, values);
-    else if (pGenericAlarmInstance)
-        pGenericAlarmInstance->send(name, AlarmDefStruct::CatalogSeverity, values);
+    else if (pPlexorAlarmInstance)
+        pPlexorAlarmInstance->send(name, AlarmDefStruct::CatalogSeverity, values);
 }
 
 void Plexor::raiseLimitAlarm()

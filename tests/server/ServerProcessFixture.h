@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -147,6 +148,39 @@ protected:
     std::string mProgram;
     pid_t mPid = -1;
     std::vector<std::pair<std::string, std::string>> mEnv;   // set in the server's environment
+};
+
+// A syslog listener of the test: a datagram socket at the path; records()
+// takes what has arrived so far.
+class LogSocket {
+public:
+    explicit LogSocket(const std::string& path)
+    {
+        fs::create_directories(fs::path(path).parent_path());
+        mFd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+        const int size = 4 << 20;
+        setsockopt(mFd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        if (bind(mFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) mFd = -1;
+    }
+    ~LogSocket()
+    {
+        if (mFd >= 0) close(mFd);
+    }
+    bool ok() const { return mFd >= 0; }
+    // Every record that arrived since the last call, in order.
+    std::vector<std::string> records()
+    {
+        std::vector<std::string> out;
+        char buf[4096];
+        for (ssize_t n; (n = recv(mFd, buf, sizeof buf, MSG_DONTWAIT)) > 0;) out.emplace_back(buf, static_cast<size_t>(n));
+        return out;
+    }
+
+private:
+    int mFd = -1;
 };
 
 using qbetest::freePort;

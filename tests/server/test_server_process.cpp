@@ -5,9 +5,6 @@
 
 #include "tests/server/ServerProcessFixture.h"
 
-#include <sys/socket.h>
-#include <sys/un.h>
-
 #include <map>
 
 #include "AlarmInterface/AlarmCatalogs.h"
@@ -17,40 +14,6 @@
 
 using namespace servertest;
 
-namespace {
-// A syslog listener of the test: a datagram socket at the path, whose
-// records are read once the writer is done.
-class LogSocket {
-public:
-    explicit LogSocket(const std::string& path)
-    {
-        fs::create_directories(fs::path(path).parent_path());
-        mFd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_un a{};
-        a.sun_family = AF_UNIX;
-        std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
-        const int size = 4 << 20;
-        setsockopt(mFd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-        if (bind(mFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) mFd = -1;
-    }
-    ~LogSocket()
-    {
-        if (mFd >= 0) close(mFd);
-    }
-    bool ok() const { return mFd >= 0; }
-    // Every record that arrived, in order.
-    std::vector<std::string> records()
-    {
-        std::vector<std::string> out;
-        char buf[4096];
-        for (ssize_t n; (n = recv(mFd, buf, sizeof buf, MSG_DONTWAIT)) > 0;) out.emplace_back(buf, static_cast<size_t>(n));
-        return out;
-    }
-
-private:
-    int mFd = -1;
-};
-}  // namespace
 
 TEST_F(ServerProcess, SigtermEndsARunningServerWithStatusZero)
 {

@@ -1,8 +1,9 @@
 // The manager's supplementary-services registration and a client's feature
 // activation end to end: the real plexor program links to dorvane-sim as
-// its node's call-control server; this test program is a third node linked
-// to dorvane-sim, from where it scripts the stand-in's answers, reads back
-// what the stand-in received and drops the server's link.
+// its node's call-control server, and to a second dorvane-sim as a second
+// node of the cluster where a test needs one; this test program is a node of
+// its own linked to each stand-in, from where it scripts the stand-ins'
+// answers, reads back what they received and drops the server's links.
 
 #include "tests/server/ServerProcessFixture.h"
 
@@ -10,6 +11,7 @@
 
 #include <sstream>
 
+#include "AlarmInterface/AlarmCatalogs.h"
 #include "Sdl/link/SdlLinkSignals.h"
 #include "platform/Installation.h"
 #include "platform/IpPrefsService.h"
@@ -24,15 +26,19 @@ using qbetest::get32;
 
 namespace {
 // The server is node 2 (its call-control server, the stand-in, too); the
+// second node of the cluster is node 3 on its own loopback address; the
 // test is the node of the shared network service.
-constexpr unsigned kServerNode = 2, kCallControlApp = 100, kCtiApp = 200;
+constexpr unsigned kServerNode = 2, kSecondNode = 3, kCallControlApp = 100, kCtiApp = 200;
+constexpr const char* kSecondNodeAddress = "127.0.0.3";
 constexpr uint32_t kPduRegisterFeature = 152, kPduRegisterFeatureResponse = 153, kPduFeatureUnregistered = 154;
+constexpr uint32_t kPduHeartbeat = 120;
 constexpr uint32_t kRefusedFeature = 27;
 constexpr uint32_t kAlreadyRegistered = 0x8CCC00BD;
 constexpr int kFrameMs = 30000;
 constexpr unsigned kRestoreAfterMs = 300;
 
-class RoadProbe : public SignalKeeper<RoadProbe, "SupRoadProbe", SdlLinkISV, SdlLinkOOS, SimReceivedRes> {};
+class RoadProbe
+    : public SignalKeeper<RoadProbe, "SupRoadProbe", SdlLinkISV, SdlLinkOOS, SimReceivedRes, SimLinkStateRes> {};
 
 // The IPv4 address this host's name resolves to: where the server looks for
 // its node's call-control server.
@@ -70,7 +76,10 @@ protected:
         {
             plexor::test::ScopedEnv root("PLEXOR_ROOT", mRoot.c_str());
             mProtocol = platform::getProductVersion();
+            ASSERT_TRUE(installAlarmCatalogs());
         }
+        mLog.emplace(underRoot("/dev/log"));
+        ASSERT_TRUE(mLog->ok());
         simAllowTestFamily();
         mNode.emplace(mProtocol);
         ASSERT_TRUE(mNode->start());
@@ -83,6 +92,7 @@ protected:
             EXPECT_EQ(exitStatus(), 0) << output();
         }
         mSim.stop();
+        mSecondSim.stop();
         if (mProbe) mProbe->stopProcess();
         if (mNode) mNode->stop();
         mFirewall.reset();
@@ -122,9 +132,47 @@ protected:
                                       "--time-scale", "0.05", "--protocol-version", mProtocol}));
         ASSERT_TRUE(until([&] { return mProbe->count<SdlLinkISV>() >= 1; }, 4 * testwait::kWaitMs));
     }
-    SdlProcessId standIn(const char* name) const
+    // The cluster's second node beside the server's: its own call-control
+    // server on its own loopback address, linked to the server and to this
+    // test, once its link to this test is in service.
+    static std::vector<std::string> secondNode()
     {
-        return SdlProcessId(kServerNode, kCallControlApp, name, 0, 1);
+        return {"INSERT INTO ProcessNode (pkid, Name, Description) VALUES "
+                "('5a1b6f00-0001-4000-8000-000000000003', '" + std::string(kSecondNodeAddress) + "', 'Second node')",
+                "INSERT INTO Dorvane (pkid, Name, Description, fkProcessNode, CtiID) VALUES "
+                "('5a1b6f00-0002-4000-8000-000000000003', 'Dorvane_3', 'Second call-control server', "
+                "'5a1b6f00-0001-4000-8000-000000000003', " + std::to_string(kSecondNode) + ")"};
+    }
+    void startSecondStandIn()
+    {
+        const std::string root = mRoot + "/second-node";
+        fs::create_directories(root);
+        ASSERT_EQ(mNode->links->add(kSecondNode, kCallControlApp, kSecondNodeAddress, static_cast<int>(mDvnPort)), 0);
+        mNode->links->registerLinkStatus(mProbeId, SdlLinkId{kSecondNode, kCallControlApp});
+        const int before = mProbe->count<SdlLinkISV>();
+        ASSERT_EQ(mNode->links->startLink(kSecondNode, kCallControlApp), SdlLinkControl::Ok);
+        ASSERT_TRUE(mSecondSim.start(
+            root, {"--node", std::to_string(kSecondNode), "--address", kSecondNodeAddress, "--port",
+                   std::to_string(mDvnPort), "--cti",
+                   std::to_string(kServerNode) + "," + mHostAddress + "," + std::to_string(mCtiPort), "--cti",
+                   std::to_string(plexor::test::kTestNode) + ",127.0.0.1," + std::to_string(mNode->port),
+                   "--time-scale", "0.05", "--protocol-version", mProtocol}));
+        ASSERT_TRUE(until([&] { return mProbe->count<SdlLinkISV>() > before; }, 4 * testwait::kWaitMs));
+    }
+    SdlProcessId standIn(const char* name, unsigned node = kServerNode) const
+    {
+        return SdlProcessId(node, kCallControlApp, name, 0, 1);
+    }
+    // Whether the stand-in of the node has its link to the server in service.
+    bool serverLinkInService(unsigned node)
+    {
+        const int before = mProbe->count<SimLinkStateRes>();
+        SimLinkStateReq req;
+        req.node() = kServerNode;
+        req.app() = kCtiApp;
+        mProbe->output(req, standIn("SimEcho", node));
+        return until([&] { return mProbe->count<SimLinkStateRes>() == before + 1; }) &&
+               mProbe->all<SimLinkStateRes>().back()->inService() == 1;
     }
     void script(uint32_t managerError, uint32_t featureError)
     {
@@ -137,10 +185,10 @@ protected:
         received();
     }
     // What the stand-in's "Cc" received from the server, one name a line.
-    std::string received()
+    std::string received(unsigned node = kServerNode)
     {
         const int before = mProbe->count<SimReceivedRes>();
-        mProbe->output(SimReceivedReq(), standIn("Cc"));
+        mProbe->output(SimReceivedReq(), standIn("Cc", node));
         if (!until([&] { return mProbe->count<SimReceivedRes>() == before + 1; })) return "(no answer)";
         std::string fromServer;
         std::istringstream lines(mProbe->all<SimReceivedRes>().back()->lines);
@@ -150,10 +198,10 @@ protected:
                 fromServer += line.substr(0, line.size() - server.size()) + "\n";
         return fromServer;
     }
-    bool receivedBecomes(const std::string& expected)
+    bool receivedBecomes(const std::string& expected, unsigned node = kServerNode)
     {
         std::string last;
-        const bool ok = eventually([&] { return (last = received()) == expected; }, 60000,
+        const bool ok = eventually([&] { return (last = received(node)) == expected; }, 60000,
                                    std::chrono::milliseconds(100));
         EXPECT_EQ(last, expected);
         return ok;
@@ -168,13 +216,15 @@ protected:
     }
 
     // ---------------------------------------------------------------- the client
-    bool login(qbetest::QbeTestClient& client)
+    // Init, then the open; sent together, the open does not wait on the
+    // client while the server's clock runs faster.
+    bool login(qbetest::QbeTestClient& client, bool together = false)
     {
         if (!eventually([&] { return client.connect("127.0.0.1", mTcpPort, 1000); }, 60000,
                         std::chrono::milliseconds(50)))
             return false;
-        if (!client.send(qbetest::frame(kPduInit, kVersion, qbetest::fixedPart(36, 1))) || !client.readFrame(kFrameMs))
-            return false;
+        if (!client.send(qbetest::frame(kPduInit, kVersion, qbetest::fixedPart(36, 1)))) return false;
+        if (!together && !client.readFrame(kFrameMs)) return false;
         if (!client.send(providerOpen(2, u"ctiapp", encryptedForClient(mRoot, mPassword)))) return false;
         const auto outcome = frameOf(client, kPduOpenOutcome);
         return outcome && get32(*outcome, 32) == 0;
@@ -201,6 +251,36 @@ protected:
         }
         return std::nullopt;
     }
+    // A feature registered for the client: the announcement may still be on
+    // its way to the new session; a feature refused before it is registered
+    // at it, so a later request finds it registered.
+    bool featureRegistered(qbetest::QbeTestClient& client, uint32_t feature)
+    {
+        std::optional<uint32_t> result;
+        uint32_t requestId = 10;
+        const bool ok = eventually([&] {
+            result = registerFeature(client, requestId++, feature);
+            return result == 0u || result == kAlreadyRegistered;
+        }, 60000, std::chrono::milliseconds(200));
+        EXPECT_TRUE(ok) << (result ? *result : 0xFFFFFFFF);
+        return ok;
+    }
+    // The server registered at the stand-in, and a client logged in with
+    // the feature registered.
+    void clientWithFeature(qbetest::QbeTestClient& client, uint32_t feature, bool together = false)
+    {
+        ASSERT_NO_FATAL_FAILURE(startStandIn());
+        start();
+        ASSERT_TRUE(receivedBecomes("SsRegisterManagerReq\n")) << output();
+        ASSERT_TRUE(login(client, together)) << output();
+        ASSERT_TRUE(featureRegistered(client, feature));
+    }
+    // Every syslog record so far, one a line.
+    std::string syslog()
+    {
+        for (const std::string& r : mLog->records()) mSyslog += r + "\n";
+        return mSyslog;
+    }
 
     std::string mPassword;
     std::string mHostAddress;
@@ -211,18 +291,26 @@ protected:
     RoadProbe* mProbe = nullptr;
     SdlProcessId mProbeId;
     linktest::SimChild mSim;
+    linktest::SimChild mSecondSim;
+    std::optional<LogSocket> mLog;
+    std::string mSyslog;
 };
 }  // namespace
 
 // The server registers once when its call-control link comes in service, a
-// refusal leaves it unregistered until the link comes back, and a lost link
-// registers again once it is restored.
+// refusal raises its alarm and leaves it unregistered until the link comes
+// back, and a lost link registers again once it is restored.
 TEST_P(SupplementaryRoad, TheServerRegistersAtItsCallControlNodeAndAgainAfterALostLink)
 {
     ASSERT_NO_FATAL_FAILURE(startStandIn());
     script(5, 0);
     start();
     ASSERT_TRUE(receivedBecomes("SsRegisterManagerReq\n")) << output();
+    // The catalogued alarm (severity 3, error) with the node that refused.
+    EXPECT_TRUE(eventually([&] {
+        return syslog().find("-3-UnableToRegisterwithDorvaneService: %[ZqNodeID=" + std::to_string(kServerNode) +
+                             "]") != std::string::npos;
+    }, 60000, std::chrono::milliseconds(50))) << syslog();
     // Refused: nothing is tried again until the link is lost and restored.
     script(0, 0);
     dropServerLink();
@@ -238,19 +326,8 @@ TEST_P(SupplementaryRoad, TheServerRegistersAtItsCallControlNodeAndAgainAfterALo
 // unregistered event with call control's error as reason.
 TEST_P(SupplementaryRoad, AClientsFeatureRegistrationReachesCallControlAndItsRefusalTheClient)
 {
-    ASSERT_NO_FATAL_FAILURE(startStandIn());
-    start();
-    ASSERT_TRUE(receivedBecomes("SsRegisterManagerReq\n")) << output();
     qbetest::QbeTestClient client;
-    ASSERT_TRUE(login(client)) << output();
-    // The announcement may still be on its way to the new session; a
-    // feature refused before it is registered at it.
-    std::optional<uint32_t> result;
-    uint32_t requestId = 10;
-    ASSERT_TRUE(eventually([&] {
-        result = registerFeature(client, requestId++, 40);
-        return result == 0u || result == kAlreadyRegistered;
-    }, 60000, std::chrono::milliseconds(200))) << (result ? *result : 0xFFFFFFFF);
+    ASSERT_NO_FATAL_FAILURE(clientWithFeature(client, 40));
     ASSERT_TRUE(receivedBecomes("SsRegisterManagerReq\nSsRegisterFeatActReq\n")) << output();
 
     script(0, kRefusedFeature);
@@ -259,6 +336,62 @@ TEST_P(SupplementaryRoad, AClientsFeatureRegistrationReachesCallControlAndItsRef
     ASSERT_TRUE(unregistered.has_value()) << output();
     EXPECT_EQ(get32(*unregistered, 32), 41u);
     EXPECT_EQ(get32(*unregistered, 36), kRefusedFeature);
+}
+
+// With the server's clock twenty times faster: the session acknowledges the
+// announcement at once, so it is not told again, every minute, as it would
+// be until it acknowledged. Told again, the session would register its
+// feature anew, which the manager refuses as held, and the client would get
+// the unregistered event.
+TEST_P(SupplementaryRoad, AnAcknowledgedAnnouncementIsNotRepeated)
+{
+    mEnv.emplace_back("PLEXOR_TEST_TIMER_SCALE", "0.05");
+    // The login's own time limits stay far off on the fast clock.
+    ASSERT_TRUE(change({"UPDATE ProcessConfigDefaults SET ParamValue = '600' WHERE tkService = 4 AND ParamName IN "
+                        "('CTIRequestTimeout', 'CTILoginRequestTimeout')"}));
+    qbetest::QbeTestClient client;
+    ASSERT_NO_FATAL_FAILURE(clientWithFeature(client, 40, true));
+
+    // The announcement's retry timer started before the feature was
+    // registered; five server heartbeats of 30 s later it would have
+    // expired twice. Each heartbeat is answered, so the provider stays open.
+    int beats = 0;
+    bool unregistered = false;
+    for (int frames = 0; beats < 5 && frames < 64; ++frames) {
+        const auto f = client.readFrame(kFrameMs);
+        ASSERT_TRUE(f.has_value()) << output();
+        if (get32(*f, 16) == kPduFeatureUnregistered) unregistered = true;
+        if (get32(*f, 16) != kPduHeartbeat) continue;
+        ++beats;
+        ASSERT_TRUE(client.send(qbetest::frame(kPduHeartbeat, kVersion, "")));
+    }
+    EXPECT_EQ(beats, 5);
+    EXPECT_FALSE(unregistered);
+    EXPECT_TRUE(receivedBecomes("SsRegisterManagerReq\nSsRegisterFeatActReq\n")) << output();
+}
+
+// Two call-control nodes: losing the link to the node that holds the
+// registration unregisters the manager at the node still in service,
+// registers there at once and, the feature lists emptied, the session's
+// feature again. The lost node, back in service, is left alone.
+TEST_P(SupplementaryRoad, LosingTheRegistrationNodeMovesTheRegistrationToTheNodeInService)
+{
+    ASSERT_TRUE(change(secondNode()));
+    qbetest::QbeTestClient client;
+    ASSERT_NO_FATAL_FAILURE(clientWithFeature(client, 40));
+    ASSERT_TRUE(receivedBecomes("SsRegisterManagerReq\nSsRegisterFeatActReq\n")) << output();
+
+    ASSERT_NO_FATAL_FAILURE(startSecondStandIn());
+    ASSERT_TRUE(eventually([&] { return serverLinkInService(kSecondNode); }, 60000,
+                           std::chrono::milliseconds(100))) << output();
+    EXPECT_EQ(received(kSecondNode), "");
+    dropServerLink();
+    ASSERT_TRUE(receivedBecomes("SsUnregisterManagerReq\nSsRegisterManagerReq\nSsRegisterFeatActReq\n", kSecondNode))
+        << output();
+    ASSERT_TRUE(eventually([&] { return serverLinkInService(kServerNode); }, 60000, std::chrono::milliseconds(100)))
+        << output();
+    EXPECT_EQ(received(kSecondNode), "SsUnregisterManagerReq\nSsRegisterManagerReq\nSsRegisterFeatActReq\n");
+    EXPECT_EQ(received(), "SsRegisterManagerReq\nSsRegisterFeatActReq\n");
 }
 
 PLEXOR_INSTANTIATE_BACKENDS(SupplementaryRoad);

@@ -29,7 +29,7 @@ constexpr unsigned kSimNode = 2, kCallControlApp = 100, kCtiApp = 200;
 class ManagerProbe
     : public SignalKeeper<ManagerProbe, "SimTestManager", SdlLinkISV, SdlLinkOOS, SsRegisterManagerRes,
                           SsRegisterManagerErr, SsRegisterFeatActRes, SsRegisterFeatActErr, SsInfoInd,
-                          SimReceivedRes> {};
+                          SimReceivedRes, SimLinkStateRes> {};
 
 class SimSupplementary : public ::testing::Test {
 protected:
@@ -152,8 +152,22 @@ TEST_F(SimSupplementary, AnIndicationATestAsksForGoesToTheRegisteredManager)
     EXPECT_EQ(probe->all<SsInfoInd>()[0]->varSsInfoIndMsg.fact.fid, 40u);
 }
 
-TEST_F(SimSupplementary, ALinkDroppedOnRequestComesBack)
+TEST_F(SimSupplementary, ALinkDroppedOnRequestComesBackAndItsStateIsTold)
 {
+    // Whether a link is in service, as the stand-in sees it.
+    auto inService = [&](uint32_t node, uint32_t app) -> std::optional<uint32_t> {
+        const int before = probe->count<SimLinkStateRes>();
+        SimLinkStateReq req;
+        req.node() = node;
+        req.app() = app;
+        probe->output(req, at("SimEcho"));
+        if (!until([&] { return probe->count<SimLinkStateRes>() == before + 1; })) return std::nullopt;
+        const SimLinkStateRes* res = probe->all<SimLinkStateRes>().back();
+        if (res->node() != node || res->app() != app) return std::nullopt;
+        return res->inService();
+    };
+    EXPECT_TRUE(eventually([&] { return inService(1, kCtiApp) == std::optional<uint32_t>(1); }));
+    EXPECT_EQ(inService(3, kCtiApp), std::optional<uint32_t>(0));
     SimLinkReq drop;
     drop.node() = 1;
     drop.app() = kCtiApp;
@@ -163,4 +177,6 @@ TEST_F(SimSupplementary, ALinkDroppedOnRequestComesBack)
     ASSERT_TRUE(until([&] { return probe->count<SdlLinkISV>() == 2; }, 4 * testwait::kWaitMs));
     registerManager();
     EXPECT_TRUE(until([&] { return probe->count<SsRegisterManagerRes>() == 1; }));
+    // The stand-in's own notice of the link may follow what came over it.
+    EXPECT_TRUE(eventually([&] { return inService(1, kCtiApp) == std::optional<uint32_t>(1); }));
 }
