@@ -86,7 +86,6 @@ bool dBProcsStartup::initSdl(const SdlInitRequest& r)
     settings.appVersion = r.appVersion;
     settings.protocolVersion = r.protocolVersion ? r.protocolVersion : "";
     settings.completor = r.completor;
-    settings.timerClock = r.timerClock;
     if (SdlService::initService(settings)) return true;
     // The caller deletes the log and the completor it passed: the runtime
     // must hold neither once it reports the failure.

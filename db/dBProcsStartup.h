@@ -39,7 +39,6 @@ struct SdlInitRequest {
     std::string appVersion;
     const char* protocolVersion = "";
     SdlLinkCompletor* completor = nullptr;
-    SdlClock* timerClock = nullptr;
 };
 
 class dBProcsStartup {

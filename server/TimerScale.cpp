@@ -21,11 +21,4 @@ SdlTimeValue ScaledClock::now()
     return sdlTimeFromMicros(mStartUs + static_cast<int64_t>(static_cast<double>(real - mStartUs) / mScale));
 }
 
-bool ScaledTimersStartup::initSdl(const SdlInitRequest& request)
-{
-    SdlInitRequest scaled = request;
-    scaled.timerClock = &mClock;
-    return dBProcsStartup::initSdl(scaled);
-}
-
 }  // namespace server

@@ -3,7 +3,6 @@
 // server run that fraction of its length (0.05: a minute passes in three
 // seconds), so end-to-end tests see the long periods without waiting them out.
 
-#include "db/dBProcsStartup.h"
 #include "Sdl/runtime/SdlTimers.h"
 
 namespace server {
@@ -20,16 +19,6 @@ public:
 private:
     int64_t mStartUs;
     double mScale;
-};
-
-// The real start-up whose runtime turns its timers on a scaled clock.
-class ScaledTimersStartup : public dBProcsStartup {
-public:
-    explicit ScaledTimersStartup(double scale) : mClock(scale) {}
-    bool initSdl(const SdlInitRequest& request) override;
-
-private:
-    ScaledClock mClock;
 };
 
 }  // namespace server

@@ -12,6 +12,7 @@
 #include "Sdl/SdlNetServiceFactories.h"
 #include "Sdl/link/SdlLinkControl.h"
 #include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlTimerClock.h"
 #include "db/dBProcs.h"
 #include "server/ServerStartup.h"
 #include "server/ServerTrace.h"
@@ -52,8 +53,8 @@ void openDatabase()
     }
     const double scale = server::timerScaleFromEnvironment();
     if (scale < 1.0) {
-        static server::ScaledTimersStartup scaled(scale);
-        gProcs->setStartupEnvironment(&scaled);
+        static server::ScaledClock scaled(scale);
+        sdlSetTimerClock(&scaled);
         std::printf("CTI: timers run at %g of their length (PLEXOR_TEST_TIMER_SCALE)\n", scale);
     }
     const char* failure = gProcs->open();

@@ -17,7 +17,6 @@
 
 class SdlSystemLog;
 class SdlTimers;
-class SdlClock;
 class SdlRouter;
 class SdlResolverServiceInterface;
 class SdlNetworkServiceInterface;
@@ -86,8 +85,6 @@ struct SdlServiceSettings {
     SdlAlarmInterface* alarmInterface = nullptr;
     SdlMsgQueueType queueType = kMsgQueueCirc;
     SdlPerfMon* routerMonitor = nullptr;
-    // The clock of the timer service; null: the system tick count. Stays its caller's.
-    SdlClock* timerClock = nullptr;
 };
 
 // Who this application is.
