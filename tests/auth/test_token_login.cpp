@@ -390,6 +390,34 @@ TEST_P(TokenLogin, NoAdministratorOrAnUntrustedServiceSendsNothingOrFails)
     EXPECT_TRUE(service().takeRequests().empty());
 }
 
+// The trusted CA's certificate is not enough: it must name the host the
+// request goes to.
+TEST_P(TokenLogin, AServiceWhoseCertificateNamesAnotherHostIsNeverAsked)
+{
+    administrator("ctiadmin", "Adm-Pass-1");
+    const testcerts::Certs& ca = testcerts::get();
+    const std::string dir = plexor::test::privateFolder("plexor-elsewhere");
+    const std::string log = dir + "/openssl.log";
+    testcerts::writeFile(dir + "/server.ext", "subjectAltName=DNS:elsewhere.invalid\n");
+    ASSERT_EQ(testcerts::run({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", dir + "/key.pem", "-out",
+                              dir + "/server.csr", "-subj", "/CN=elsewhere.invalid"},
+                             log),
+              0)
+        << testcerts::readFile(log);
+    ASSERT_EQ(testcerts::run({"openssl", "x509", "-req", "-in", dir + "/server.csr", "-CA", ca.caPem, "-CAkey",
+                              ca.caKey, "-set_serial", "0x3001", "-days", "2", "-extfile", dir + "/server.ext", "-out",
+                              dir + "/server.pem"},
+                             log),
+              0)
+        << testcerts::readFile(log);
+    plexor::test::TokenService elsewhere(dir + "/server.pem", dir + "/key.pem");
+    elsewhere.answers(std::string("[") + kValid + "]");
+    writePreferences("oauthport=" + std::to_string(elsewhere.port()) + "\n");
+    EXPECT_EQ(oauth(kToken).code_, 14);
+    EXPECT_TRUE(elsewhere.takeRequests().empty());
+    std::filesystem::remove_all(dir);
+}
+
 PLEXOR_INSTANTIATE_BACKENDS(TokenLogin);
 
 }  // namespace

@@ -49,7 +49,10 @@ private:
 
 class TokenService {
 public:
-    TokenService() : mFolder(privateFolder("plexor-token"))
+    // With the test CA's server certificate (for localhost and 127.0.0.1).
+    TokenService() : TokenService(testcerts::get().serverPem, testcerts::get().serverKey) {}
+    // With a certificate and key of the test's own.
+    TokenService(const std::string& certPem, const std::string& keyPem) : mFolder(privateFolder("plexor-token"))
     {
         const testcerts::Certs& c = testcerts::get();
         if (!c.ok)
@@ -57,7 +60,7 @@ public:
         testcerts::writeFile(mFolder + "/phrase", c.phrase);
         answers("[{\"status\":500,\"body\":\"unscripted\"}]");
         mChild = std::make_unique<testcerts::Child>(
-            std::vector<std::string>{"python3", PLEXOR_TOKEN_SERVICE_SCRIPT, mFolder, c.serverPem, c.serverKey,
+            std::vector<std::string>{"python3", PLEXOR_TOKEN_SERVICE_SCRIPT, mFolder, certPem, keyPem,
                                      mFolder + "/phrase"},
             mFolder + "/log");
         if (!eventually([&] { return std::filesystem::exists(mFolder + "/port"); }))
