@@ -11,13 +11,12 @@
 
 #include "auth/DVNSessionEncryption.h"
 #include "auth/authenticationSSO.h"
-#include "auth/json/cJSON.h"
-#include "platform/IpPrefsService.h"
 #include "platform/Preferences.h"
 #include "support/server/ServerInstallation.h"
 #include "tests/support/token/TokenFixtures.h"
 
 using namespace servertest;
+using plexor::test::requestField;
 using qbetest::get32;
 
 namespace {
@@ -79,16 +78,6 @@ std::string wideItem(const std::string& frame, size_t at)
     return text;
 }
 
-// One member of a request the token service recorded.
-std::string field(const std::string& request, const char* name)
-{
-    cJSON* tree = cJSON_Decode(request.c_str(), static_cast<int32_t>(request.size()), 0, 0);
-    const char* text = cJSON_GetString(cJSON_GetObjectItem(tree, name, 0, 0));
-    std::string value = text ? text : "<none>";
-    cJSON_Delete(&tree);
-    return value;
-}
-
 std::string ssoStatus(const char* value)
 {
     return std::string("<?xml version=\"1.0\"?><properties><entry key=\"ssostatus\">") + value +
@@ -109,20 +98,12 @@ protected:
         ASSERT_TRUE(placeFile(trust + "/ca.pem", testcerts::readFile(testcerts::get().caPem)));
         ASSERT_EQ(testcerts::run({"openssl", "rehash", trust}, underRoot("/rehash.log")), 0);
         configure(mService.port());
-        fs::create_directories(underRoot("/tmp"));
-        mFirewall = std::make_unique<IpPrefsService>(underRoot("/tmp/ipprefs.socket"));
-        ASSERT_TRUE(mFirewall->listening());
-        mTcpPort = freePort();
-        mTlsPort = freePort();
-        mEnv.emplace_back("PLEXOR_QBE_TCP_PORT", std::to_string(mTcpPort));
-        mEnv.emplace_back("PLEXOR_QBE_TLS_PORT", std::to_string(mTlsPort));
+        ASSERT_NO_FATAL_FAILURE(listenOnFreePorts());
         start();
     }
     void TearDown() override
     {
-        if (mPid > 0 && kill(mPid, SIGTERM) == 0) {
-            EXPECT_EQ(exitStatus(), 0) << output();
-        }
+        stopServer();
         // Once the server has ended, its traces are whole: no ticket,
         // cookie or token the clients sent is in any file it wrote.
         for (const auto& entry : fs::recursive_directory_iterator(mRoot)) {
@@ -131,7 +112,6 @@ protected:
             for (const std::string& secret : mSecrets)
                 EXPECT_EQ(text.find(secret), std::string::npos) << entry.path();
         }
-        mFirewall.reset();
         DemoLogin::TearDown();
     }
 
@@ -145,24 +125,10 @@ protected:
                                          std::to_string(servicePort) + "\n"));
     }
 
-    bool connect(qbetest::QbeTestClient& client)
-    {
-        return eventually([&] { return client.connect("127.0.0.1", mTcpPort, 1000); }, 60000,
-                          std::chrono::milliseconds(50));
-    }
+    bool connect(qbetest::QbeTestClient& client) { return connectOnceListening(client, mTcpPort); }
     bool connectTls(qbetest::QbeTestClient& client, const qbetest::TlsIdentity& identity)
     {
-        return eventually([&] { return client.connectTls("127.0.0.1", mTlsPort, identity, 5000); }, 60000,
-                          std::chrono::milliseconds(50));
-    }
-
-    static std::optional<std::string> frameOf(qbetest::QbeTestClient& client, uint32_t pdu)
-    {
-        for (int frames = 0; frames < 16; ++frames) {
-            auto f = client.readFrame(kFrameMs);
-            if (!f || get32(*f, 16) == pdu) return f;
-        }
-        return std::nullopt;
+        return connectTlsOnceListening(client, mTlsPort, identity);
     }
 
     // Provider init; its answer, or none.
@@ -231,9 +197,6 @@ protected:
     }
 
     std::string mPassword;
-    std::unique_ptr<IpPrefsService> mFirewall;
-    unsigned mTcpPort = 0;
-    unsigned mTlsPort = 0;
     plexor::test::SsoClientStandIn mClient;
     plexor::test::TokenService mService;
     std::vector<std::string> mSecrets;   // what no file of the server may hold
@@ -418,9 +381,9 @@ TEST_P(TokenRoad, AnOAuthTokenLogsInAsItsUserAndTheServicesRefusalsReachTheClien
         if (!c.authorization) {
             EXPECT_TRUE(requests.empty());
         } else if (requests.size() == 1) {
-            EXPECT_EQ(field(requests[0], "path"), "/ssosp/token/validate");
-            EXPECT_EQ(field(requests[0], "authorization"), c.authorization);
-            EXPECT_EQ(field(requests[0], "body"), "access_token=" + c.token);
+            EXPECT_EQ(requestField(requests[0], "path"), "/ssosp/token/validate");
+            EXPECT_EQ(requestField(requests[0], "authorization"), c.authorization);
+            EXPECT_EQ(requestField(requests[0], "body"), "access_token=" + c.token);
         } else {
             ADD_FAILURE() << requests.size() << " requests";
         }

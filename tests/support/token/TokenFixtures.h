@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "auth/json/cJSON.h"
 #include "support/Eventually.h"
 #include "support/certs/TestCerts.h"
 
@@ -97,5 +98,15 @@ private:
     std::unique_ptr<testcerts::Child> mChild;
     int mPort = 0;
 };
+
+// One member of a request the service recorded; "<none>" when it has none.
+inline std::string requestField(const std::string& request, const char* name)
+{
+    cJSON* tree = cJSON_Decode(request.c_str(), static_cast<int32_t>(request.size()), 0, 0);
+    const char* text = cJSON_GetString(cJSON_GetObjectItem(tree, name, 0, 0));
+    std::string value = text ? text : "<none>";
+    cJSON_Delete(&tree);
+    return value;
+}
 
 }  // namespace plexor::test
