@@ -97,7 +97,7 @@ protected:
         const std::string trust = mRoot + ssoPaths::kTrustCerts;
         ASSERT_TRUE(placeFile(trust + "/ca.pem", testcerts::readFile(testcerts::get().caPem)));
         ASSERT_EQ(testcerts::run({"openssl", "rehash", trust}, underRoot("/rehash.log")), 0);
-        configure(mService.port());
+        ASSERT_NO_FATAL_FAILURE(configure(mService.port()));
         ASSERT_NO_FATAL_FAILURE(listenOnFreePorts());
         start();
     }

@@ -64,7 +64,9 @@ public:
             std::vector<std::string>{"python3", PLEXOR_TOKEN_SERVICE_SCRIPT, mFolder, certPem, keyPem,
                                      mFolder + "/phrase"},
             mFolder + "/log");
-        if (!eventually([&] { return std::filesystem::exists(mFolder + "/port"); }))
+        // A busy machine can take long to start an interpreter and load its TLS context.
+        if (!eventually([&] { return std::filesystem::exists(mFolder + "/port"); }, kStartMs,
+                        std::chrono::milliseconds(10)))
             throw std::runtime_error("token service did not start: " + testcerts::readFile(mFolder + "/log"));
         mPort = std::atoi(testcerts::readFile(mFolder + "/port").c_str());
     }
@@ -94,6 +96,8 @@ public:
     }
 
 private:
+    static constexpr int kStartMs = 90000;
+
     std::string mFolder;
     std::unique_ptr<testcerts::Child> mChild;
     int mPort = 0;
