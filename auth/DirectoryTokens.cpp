@@ -94,6 +94,12 @@ void DirectoryChecks::authenticateByOAuthToken(const CtiLoginCheckReq& req, Logi
         }
         directoryTrace(kEntryExitMask, "Decrypted Key Status success - [%d]", static_cast<int>(blob.size()));
         const size_t nonceLength = req.mNonce.length();
+        // Without a nonce the key data could be replayed from any earlier
+        // session; refused as the user-name login refuses it.
+        if (nonceLength == 0) {
+            directoryTrace(kDetailMask, "Nonce is Empty");
+            return fail(kInvalidCredentials, nullptr);
+        }
         if (blob.size() < nonceLength) {
             directoryTrace(kDetailMask, "Decrypted key size is less than Nonce size");
             return fail(kInvalidCredentials, nullptr);

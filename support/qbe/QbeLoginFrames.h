@@ -38,12 +38,17 @@ inline constexpr uint32_t kPduOpenOutcome = 126;
 
 // A provider open: the fixed part is 124 bytes; the login id (UTF-16 with
 // its terminator), the password, the event filter (a 4-byte item) and the
-// key data of the protected form lie in the variable part.
+// key data of the protected form lie in the variable part. Token logins
+// name their authentication type and carry the ticket or cookie as a text
+// item, or the OAuth token sealed under the session key.
 struct OpenForm {
     std::u16string login;
     std::string password;
     std::string keyData;   // empty: the plain form
     uint32_t version = kVersion;
+    uint32_t authType = 0;
+    std::string ticket{};         // without its terminator; empty: none
+    std::string sealedToken{};    // empty: none
 };
 
 inline std::string providerOpen(uint32_t requestId, const OpenForm& form)
@@ -63,7 +68,10 @@ inline std::string providerOpen(uint32_t requestId, const OpenForm& form)
     qbetest::put32(fixed, 60 - 32, static_cast<uint32_t>(form.login.size() + 1));
     item(68, form.password);
     item(76, std::string(4, '\0'));
+    if (!form.ticket.empty()) item(124, form.ticket + '\0');
+    qbetest::put32(fixed, 132 - 32, form.authType);
     if (!form.keyData.empty()) item(140, form.keyData);
+    if (!form.sealedToken.empty()) item(148, form.sealedToken);
     return qbetest::frame(kPduOpen, form.version, fixed, variable);
 }
 

@@ -159,6 +159,10 @@ TEST_P(DirectoryLogins, OAuthTokensAreCheckedStepByStepBeforeTheLibrary)
         if (!withKey) req.mAsymmetricEncryptedKeyData.reset();
         return req;
     };
+    auto noNonce = [](CtiLoginCheckReq req) {
+        req.mNonce = "";
+        return req;
+    };
     const struct {
         const char* name;
         CtiLoginCheckReq req;
@@ -170,6 +174,7 @@ TEST_P(DirectoryLogins, OAuthTokensAreCheckedStepByStepBeforeTheLibrary)
         {"another nonce", oauth("00000000-0000-0000-0000-000000000000", "a-token", 2), 0x8CCC013E,
          "Nonce Validation Failed", nullptr},
         {"an empty token", oauth(kNonce, "", 3), 0x8CCC00B4, "", "Token is empty"},
+        {"no nonce, the whole blob a key", noNonce(oauth("", "a-token", 4)), kInvalid, "", "Nonce is Empty"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

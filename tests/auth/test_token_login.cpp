@@ -8,7 +8,6 @@
 
 #include "Sdl/runtime/PlexorRoot.h"
 #include "auth/AuthenticationImpl.h"
-#include "auth/json/cJSON.h"
 #include "platform/Preferences.h"
 #include "tests/auth/UserRows.h"
 #include "tests/support/token/TokenFixtures.h"
@@ -39,15 +38,7 @@ std::string ssoStatus(const char* value)
                        "<entry key=\"ssostatus\">") + value + "</entry></properties>";
 }
 
-// One member of a request the service recorded.
-std::string field(const std::string& request, const char* name)
-{
-    cJSON* tree = cJSON_Decode(request.c_str(), static_cast<int32_t>(request.size()), 0, 0);
-    const char* text = cJSON_GetString(cJSON_GetObjectItem(tree, name, 0, 0));
-    std::string value = text ? text : "<none>";
-    cJSON_Delete(&tree);
-    return value;
-}
+using plexor::test::requestField;
 
 class TokenLogin : public authtest::UserRowsTest {
 protected:
@@ -267,19 +258,19 @@ TEST_P(TokenLogin, AValidTokenLogsInAndItsSessionCookiesReplaceTheBasicLine)
     EXPECT_EQ(r.scope, (std::vector<std::string>{"cti", "admin"}));
     std::vector<std::string> requests = service().takeRequests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(field(requests[0], "path"), "/ssosp/token/validate");
-    EXPECT_EQ(field(requests[0], "authorization"), kBasic);
-    EXPECT_EQ(field(requests[0], "cookie"), "<none>");
-    EXPECT_EQ(field(requests[0], "contentType"), "application/x-www-form-urlencoded");
-    EXPECT_EQ(field(requests[0], "body"), std::string("access_token=") + kToken);
+    EXPECT_EQ(requestField(requests[0], "path"), "/ssosp/token/validate");
+    EXPECT_EQ(requestField(requests[0], "authorization"), kBasic);
+    EXPECT_EQ(requestField(requests[0], "cookie"), "<none>");
+    EXPECT_EQ(requestField(requests[0], "contentType"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(requestField(requests[0], "body"), std::string("access_token=") + kToken);
     EXPECT_EQ(ssoCacheMap().get("localhost"), "JSESSIONID=js-one;JSESSIONIDSSO=sso-two");
 
     // A cache hit: the cookies travel, both of them, and no Authorization header.
     EXPECT_TRUE(oauth(kToken).result_);
     requests = service().takeRequests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(field(requests[0], "authorization"), "<none>");
-    const std::string cookie = field(requests[0], "cookie");
+    EXPECT_EQ(requestField(requests[0], "authorization"), "<none>");
+    const std::string cookie = requestField(requests[0], "cookie");
     EXPECT_NE(cookie.find("JSESSIONID=js-one"), std::string::npos) << cookie;
     EXPECT_NE(cookie.find("JSESSIONIDSSO=sso-two"), std::string::npos) << cookie;
     EXPECT_EQ(cookie.find("OTHER"), std::string::npos) << cookie;
@@ -301,10 +292,10 @@ TEST_P(TokenLogin, An401WithHtmlClearsTheCacheAndIsRenewedExactlyOnce)
     EXPECT_EQ(oauth(kToken).code_, 10);
     std::vector<std::string> requests = service().takeRequests();
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(field(requests[0], "authorization"), "<none>");
-    EXPECT_EQ(field(requests[0], "cookie"), "JSESSIONID=stale");
-    EXPECT_EQ(field(requests[1], "authorization"), kBasic);
-    EXPECT_EQ(field(requests[1], "cookie"), "<none>");
+    EXPECT_EQ(requestField(requests[0], "authorization"), "<none>");
+    EXPECT_EQ(requestField(requests[0], "cookie"), "JSESSIONID=stale");
+    EXPECT_EQ(requestField(requests[1], "authorization"), kBasic);
+    EXPECT_EQ(requestField(requests[1], "cookie"), "<none>");
     EXPECT_EQ(ssoCacheMap().get("other.host"), "");
     EXPECT_EQ(ssoCacheMap().get("localhost"), "JSESSIONID=js-one;JSESSIONIDSSO=sso-two");
 
@@ -388,6 +379,34 @@ TEST_P(TokenLogin, NoAdministratorOrAnUntrustedServiceSendsNothingOrFails)
     ssoCacheMap().clear();
     EXPECT_EQ(oauth(kToken).code_, 14);
     EXPECT_TRUE(service().takeRequests().empty());
+}
+
+// The trusted CA's certificate is not enough: it must name the host the
+// request goes to.
+TEST_P(TokenLogin, AServiceWhoseCertificateNamesAnotherHostIsNeverAsked)
+{
+    administrator("ctiadmin", "Adm-Pass-1");
+    const testcerts::Certs& ca = testcerts::get();
+    const std::string dir = plexor::test::privateFolder("plexor-elsewhere");
+    const std::string log = dir + "/openssl.log";
+    testcerts::writeFile(dir + "/server.ext", "subjectAltName=DNS:elsewhere.invalid\n");
+    ASSERT_EQ(testcerts::run({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", dir + "/key.pem", "-out",
+                              dir + "/server.csr", "-subj", "/CN=elsewhere.invalid"},
+                             log),
+              0)
+        << testcerts::readFile(log);
+    ASSERT_EQ(testcerts::run({"openssl", "x509", "-req", "-in", dir + "/server.csr", "-CA", ca.caPem, "-CAkey",
+                              ca.caKey, "-set_serial", "0x3001", "-days", "2", "-extfile", dir + "/server.ext", "-out",
+                              dir + "/server.pem"},
+                             log),
+              0)
+        << testcerts::readFile(log);
+    plexor::test::TokenService elsewhere(dir + "/server.pem", dir + "/key.pem");
+    elsewhere.answers(std::string("[") + kValid + "]");
+    writePreferences("oauthport=" + std::to_string(elsewhere.port()) + "\n");
+    EXPECT_EQ(oauth(kToken).code_, 14);
+    EXPECT_TRUE(elsewhere.takeRequests().empty());
+    std::filesystem::remove_all(dir);
 }
 
 PLEXOR_INSTANTIATE_BACKENDS(TokenLogin);

@@ -18,12 +18,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "auth/DVNEncryption.h"
+#include "platform/IpPrefsService.h"
 #include "platform/dbl/Connector.h"
 #include "platform/dbl/SchemaLoader.h"
 #include "support/BuildDir.h"
@@ -195,6 +197,29 @@ using qbetest::kVersion;
 using qbetest::OpenForm;
 using qbetest::providerOpen;
 
+// A client's connection to a server that may still be starting: asked
+// again until it listens.
+inline bool connectOnceListening(qbetest::QbeTestClient& client, unsigned port)
+{
+    return eventually([&] { return client.connect("127.0.0.1", port, 1000); }, 60000, std::chrono::milliseconds(50));
+}
+inline bool connectTlsOnceListening(qbetest::QbeTestClient& client, unsigned port, const qbetest::TlsIdentity& identity)
+{
+    return eventually([&] { return client.connectTls("127.0.0.1", port, identity, 5000); }, 60000,
+                      std::chrono::milliseconds(50));
+}
+
+// The next frame of the PDU, skipping the server's heartbeats and other
+// events; none when the connection ends or stays silent first.
+inline std::optional<std::string> frameOf(qbetest::QbeTestClient& client, uint32_t pdu, int frameMs = 30000)
+{
+    for (int frames = 0; frames < 16; ++frames) {
+        auto f = client.readFrame(frameMs);
+        if (!f || qbetest::get32(*f, 16) == pdu) return f;
+    }
+    return std::nullopt;
+}
+
 // A password as a client sends it without a session key: encrypted with the
 // installation's credential key.
 inline std::string encryptedForClient(const std::string& root, const std::string& password)
@@ -244,6 +269,31 @@ protected:
         std::getline(std::ifstream(underRoot(initdb::kDemoPasswordFile)), password);
         return password;
     }
+
+    // The firewall service the server asks at start, and free loopback
+    // ports for its QBE listeners in its environment.
+    void listenOnFreePorts()
+    {
+        fs::create_directories(underRoot("/tmp"));
+        mFirewall = std::make_unique<IpPrefsService>(underRoot("/tmp/ipprefs.socket"));
+        ASSERT_TRUE(mFirewall->listening());
+        mTcpPort = freePort();
+        mTlsPort = freePort();
+        mEnv.emplace_back("PLEXOR_QBE_TCP_PORT", std::to_string(mTcpPort));
+        mEnv.emplace_back("PLEXOR_QBE_TLS_PORT", std::to_string(mTlsPort));
+    }
+    // Stopped as the service manager stops it, the server ends with 0.
+    void stopServer()
+    {
+        if (mPid > 0 && kill(mPid, SIGTERM) == 0) {
+            EXPECT_EQ(exitStatus(), 0) << output();
+        }
+        mFirewall.reset();
+    }
+
+    std::unique_ptr<IpPrefsService> mFirewall;
+    unsigned mTcpPort = 0;
+    unsigned mTlsPort = 0;
 };
 
 }  // namespace servertest

@@ -8,7 +8,6 @@
 #include "tests/server/ServerProcessFixture.h"
 
 #include "auth/DVNSessionEncryption.h"
-#include "platform/IpPrefsService.h"
 #include "tests/support/ldap/SlapdServer.h"
 #include "support/server/ServerInstallation.h"
 
@@ -33,44 +32,19 @@ protected:
         ASSERT_FALSE(mPassword.empty()) << output();
         ASSERT_TRUE(change(extraUsers()));
         ASSERT_TRUE(installCertificates(mRoot));
-        fs::create_directories(underRoot("/tmp"));
-        mFirewall = std::make_unique<IpPrefsService>(underRoot("/tmp/ipprefs.socket"));
-        ASSERT_TRUE(mFirewall->listening());
-        mTcpPort = freePort();
-        mTlsPort = freePort();
-        mEnv.emplace_back("PLEXOR_QBE_TCP_PORT", std::to_string(mTcpPort));
-        mEnv.emplace_back("PLEXOR_QBE_TLS_PORT", std::to_string(mTlsPort));
+        ASSERT_NO_FATAL_FAILURE(listenOnFreePorts());
         start();
     }
     void TearDown() override
     {
-        if (mPid > 0 && kill(mPid, SIGTERM) == 0) {
-            EXPECT_EQ(exitStatus(), 0) << output();
-        }
-        mFirewall.reset();
+        stopServer();
         DemoLogin::TearDown();
     }
 
-    bool connect(qbetest::QbeTestClient& client)
-    {
-        return eventually([&] { return client.connect("127.0.0.1", mTcpPort, 1000); }, 60000,
-                          std::chrono::milliseconds(50));
-    }
+    bool connect(qbetest::QbeTestClient& client) { return connectOnceListening(client, mTcpPort); }
     bool connectTls(qbetest::QbeTestClient& client, const qbetest::TlsIdentity& identity)
     {
-        return eventually([&] { return client.connectTls("127.0.0.1", mTlsPort, identity, 5000); }, 60000,
-                          std::chrono::milliseconds(50));
-    }
-
-    // The next frame of the PDU, skipping the server's heartbeats and other
-    // events; none when the connection ends or stays silent first.
-    static std::optional<std::string> frameOf(qbetest::QbeTestClient& client, uint32_t pdu)
-    {
-        for (int frames = 0; frames < 16; ++frames) {
-            auto f = client.readFrame(kFrameMs);
-            if (!f || get32(*f, 16) == pdu) return f;
-        }
-        return std::nullopt;
+        return connectTlsOnceListening(client, mTlsPort, identity);
     }
 
     // Init (from the newest version on), then the open in the form asked;
@@ -120,9 +94,6 @@ protected:
 
 
     std::string mPassword;
-    std::unique_ptr<IpPrefsService> mFirewall;
-    unsigned mTcpPort = 0;
-    unsigned mTlsPort = 0;
 };
 
 }  // namespace

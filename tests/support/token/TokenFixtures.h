@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "auth/json/cJSON.h"
 #include "support/Eventually.h"
 #include "support/certs/TestCerts.h"
 
@@ -49,7 +50,10 @@ private:
 
 class TokenService {
 public:
-    TokenService() : mFolder(privateFolder("plexor-token"))
+    // With the test CA's server certificate (for localhost and 127.0.0.1).
+    TokenService() : TokenService(testcerts::get().serverPem, testcerts::get().serverKey) {}
+    // With a certificate and key of the test's own.
+    TokenService(const std::string& certPem, const std::string& keyPem) : mFolder(privateFolder("plexor-token"))
     {
         const testcerts::Certs& c = testcerts::get();
         if (!c.ok)
@@ -57,10 +61,12 @@ public:
         testcerts::writeFile(mFolder + "/phrase", c.phrase);
         answers("[{\"status\":500,\"body\":\"unscripted\"}]");
         mChild = std::make_unique<testcerts::Child>(
-            std::vector<std::string>{"python3", PLEXOR_TOKEN_SERVICE_SCRIPT, mFolder, c.serverPem, c.serverKey,
+            std::vector<std::string>{"python3", PLEXOR_TOKEN_SERVICE_SCRIPT, mFolder, certPem, keyPem,
                                      mFolder + "/phrase"},
             mFolder + "/log");
-        if (!eventually([&] { return std::filesystem::exists(mFolder + "/port"); }))
+        // A busy machine can take long to start an interpreter and load its TLS context.
+        if (!eventually([&] { return std::filesystem::exists(mFolder + "/port"); }, kStartMs,
+                        std::chrono::milliseconds(10)))
             throw std::runtime_error("token service did not start: " + testcerts::readFile(mFolder + "/log"));
         mPort = std::atoi(testcerts::readFile(mFolder + "/port").c_str());
     }
@@ -90,9 +96,21 @@ public:
     }
 
 private:
+    static constexpr int kStartMs = 90000;
+
     std::string mFolder;
     std::unique_ptr<testcerts::Child> mChild;
     int mPort = 0;
 };
+
+// One member of a request the service recorded; "<none>" when it has none.
+inline std::string requestField(const std::string& request, const char* name)
+{
+    cJSON* tree = cJSON_Decode(request.c_str(), static_cast<int32_t>(request.size()), 0, 0);
+    const char* text = cJSON_GetString(cJSON_GetObjectItem(tree, name, 0, 0));
+    std::string value = text ? text : "<none>";
+    cJSON_Delete(&tree);
+    return value;
+}
 
 }  // namespace plexor::test
