@@ -12,11 +12,9 @@
 #include "Sdl/SdlNetServiceFactories.h"
 #include "Sdl/link/SdlLinkControl.h"
 #include "Sdl/runtime/SdlService.h"
-#include "Sdl/runtime/SdlTimerClock.h"
 #include "db/dBProcs.h"
 #include "server/ServerStartup.h"
 #include "server/ServerTrace.h"
-#include "server/TimerScale.h"
 
 namespace {
 constexpr const char* kServiceName = "Orvex Plexor";
@@ -50,12 +48,6 @@ void openDatabase()
     } catch (...) {
         std::printf("CTI: DB Could Not Open successfully ===========\n");
         server::endProcess(server::kExitOpenFailed);
-    }
-    const double scale = server::timerScaleFromEnvironment();
-    if (scale < 1.0) {
-        static server::ScaledClock scaled(scale);
-        sdlSetTimerClock(&scaled);
-        std::printf("CTI: timers run at %g of their length (PLEXOR_TEST_TIMER_SCALE)\n", scale);
     }
     const char* failure = gProcs->open();
     if (failure && *failure) {

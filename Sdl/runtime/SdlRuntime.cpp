@@ -1,6 +1,5 @@
 #include "Sdl/runtime/SdlRuntime.h"
 
-#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +15,6 @@
 #include "Sdl/runtime/SdlSignal.h"
 #include "Sdl/runtime/SdlStats.h"
 #include "Sdl/runtime/SdlSystemLog.h"
-#include "Sdl/runtime/SdlTimerClock.h"
 #include "Sdl/runtime/SdlTimers.h"
 
 namespace {
@@ -351,7 +349,7 @@ bool SdlRuntime::initServices(const SdlServiceSettings& settings, const ACE_INET
         linkFactory = mLinkControlFactory;
     }
     Owned& owned = *mOwned;
-    owned.timers = std::make_unique<SdlTimers>(sdlTimerClock());
+    owned.timers = std::make_unique<SdlTimers>();
     mTimers.store(owned.timers.get(), std::memory_order_release);
     owned.router = std::make_unique<SdlRouter>(settings.queueType, settings.routerMonitor);
     mRouter.store(owned.router.get(), std::memory_order_release);
@@ -422,10 +420,3 @@ void SdlRuntime::tearDown()
     }
     mInitState = kNotInitialised;
 }
-
-namespace {
-std::atomic<SdlClock*> gTimerClock{nullptr};
-}  // namespace
-
-void sdlSetTimerClock(SdlClock* clock) { gTimerClock.store(clock, std::memory_order_release); }
-SdlClock* sdlTimerClock() { return gTimerClock.load(std::memory_order_acquire); }

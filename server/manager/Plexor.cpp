@@ -80,7 +80,6 @@ unsigned portFromEnvironment(const char* name, unsigned fallback)
 }
 }  // namespace
 
-// Besides these, PLEXOR_TEST_TIMER_SCALE (server/TimerScale.h) scales every timer, for tests.
 PlexorSetup PlexorSetup::fromEnvironment()
 {
     PlexorSetup setup;

@@ -338,38 +338,6 @@ TEST_P(SupplementaryRoad, AClientsFeatureRegistrationReachesCallControlAndItsRef
     EXPECT_EQ(get32(*unregistered, 36), kRefusedFeature);
 }
 
-// With the server's clock twenty times faster: the session acknowledges the
-// announcement at once, so it is not told again, every minute, as it would
-// be until it acknowledged. Told again, the session would register its
-// feature anew, which the manager refuses as held, and the client would get
-// the unregistered event.
-TEST_P(SupplementaryRoad, AnAcknowledgedAnnouncementIsNotRepeated)
-{
-    mEnv.emplace_back("PLEXOR_TEST_TIMER_SCALE", "0.05");
-    // The login's own time limits stay far off on the fast clock.
-    ASSERT_TRUE(change({"UPDATE ProcessConfigDefaults SET ParamValue = '600' WHERE tkService = 4 AND ParamName IN "
-                        "('CTIRequestTimeout', 'CTILoginRequestTimeout')"}));
-    qbetest::QbeTestClient client;
-    ASSERT_NO_FATAL_FAILURE(clientWithFeature(client, 40, true));
-
-    // The announcement's retry timer started before the feature was
-    // registered; five server heartbeats of 30 s later it would have
-    // expired twice. Each heartbeat is answered, so the provider stays open.
-    int beats = 0;
-    bool unregistered = false;
-    for (int frames = 0; beats < 5 && frames < 64; ++frames) {
-        const auto f = client.readFrame(kFrameMs);
-        ASSERT_TRUE(f.has_value()) << output();
-        if (get32(*f, 16) == kPduFeatureUnregistered) unregistered = true;
-        if (get32(*f, 16) != kPduHeartbeat) continue;
-        ++beats;
-        ASSERT_TRUE(client.send(qbetest::frame(kPduHeartbeat, kVersion, "")));
-    }
-    EXPECT_EQ(beats, 5);
-    EXPECT_FALSE(unregistered);
-    EXPECT_TRUE(receivedBecomes("SsRegisterManagerReq\nSsRegisterFeatActReq\n")) << output();
-}
-
 // Two call-control nodes: losing the link to the node that holds the
 // registration unregisters the manager at the node still in service,
 // registers there at once and, the feature lists emptied, the session's
