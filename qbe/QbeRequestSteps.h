@@ -19,6 +19,10 @@ namespace QbeRequestHead {
 constexpr uint32_t kRequestId = 32;
 constexpr uint32_t kHandle = 36;
 constexpr uint32_t kCallHandle = 44;
+// A line number item is read to 49 characters.
+constexpr uint32_t kLineDirChars = 49;
+// Clients before 9.0 send no feature priority: theirs is normal.
+constexpr uint32_t kNormalFeaturePriority = 1;
 
 // Request id and device handle.
 template <class C>
