@@ -64,13 +64,6 @@ struct QbeMsg_DeviceOpenRequest {
                         word(56, &Class::mSoftkeysApplicationID));
 };
 
-constexpr uint32_t kChangeFilter = 44;
-struct QbeMsg_DeviceChangeEventFilterRequest {
-    using Class = CCtiApiDeviceChangeEventFilterRequest;
-    static constexpr uint32_t kPdu = 20, kFixedPart = 56;
-    static constexpr auto fields = device<Class>();
-};
-
 uint32_t checkRtpV6(const QbeFrameView& f, uint32_t ref);
 void readRtpV6(const QbeFrameView& f, uint32_t ref, CCtiApiRTPDestinationV6& out);
 
@@ -260,8 +253,9 @@ const std::vector<QbeParseEntry>& parsers()
     static const std::vector<QbeParseEntry> all = {
         QbeRequestSteps::parser<QbeMsg_DeviceOpenRequest, &deviceFilter<kOpenFilter, CCtiApiDeviceOpenRequest>>(),
         {DeviceRegister::kPdu, &DeviceRegister::parse},
-        QbeRequestSteps::parser<QbeMsg_DeviceChangeEventFilterRequest,
-                                &deviceFilter<kChangeFilter, CCtiApiDeviceChangeEventFilterRequest>>(),
+        QbeRequestSteps::parser<
+            QbeRequestHead::FilterChange<CCtiApiDeviceChangeEventFilterRequest, 20, QbeRequestHead::Head::Device>,
+            &deviceFilter<QbeRequestHead::kChangeFilter, CCtiApiDeviceChangeEventFilterRequest>>(),
         QbeCodec::parser<HandleOnly<CCtiApiDeviceCloseRequest, 22>>(),
         QbeCodec::parser<HandleOnly<CCtiApiDeviceGetDeviceStateRequest, 210>>(),
         QbeCodec::parser<HandleOnly<CCtiApiDeviceGetDNDOptionRequest, 247>>(),

@@ -49,12 +49,6 @@ struct QbeMsg_LineOpenRequest {
         word(32, &Class::mApiRequestID), limitedText(36, &Class::mDeviceName, QbeLimits::kDeviceName),
         text(44, &Class::mLineName), word(64, &Class::mAutoAcceptStatus), text(68, &Class::mPartition));
 };
-constexpr uint32_t kChangeFilter = 44;
-struct QbeMsg_LineChangeEventFilterRequest {
-    using Class = CCtiApiLineChangeEventFilterRequest;
-    static constexpr uint32_t kPdu = 39, kFixedPart = 56;
-    static constexpr auto fields = line<Class>();
-};
 
 struct QbeMsg_GetLineInfoFetchRequest {
     using Class = CCtiApiGetLineInfoFetchRequest;
@@ -193,8 +187,8 @@ const std::vector<QbeParseEntry>& parsers()
         QbeCodec::parser<QbeMsg_LineChangeAutoAcceptCallStatusRequest>(),
         QbeCodec::parser<QbeMsg_LineUnParkCallRequest>(),
         QbeRequestSteps::parser<QbeMsg_LineOpenRequest, &QbeRequestSteps::lineFilter<kOpenFilter, CCtiApiLineOpenRequest>>(),
-        QbeRequestSteps::parser<QbeMsg_LineChangeEventFilterRequest,
-                                &QbeRequestSteps::lineFilter<kChangeFilter, CCtiApiLineChangeEventFilterRequest>>(),
+        QbeRequestSteps::parser<QbeRequestHead::FilterChange<CCtiApiLineChangeEventFilterRequest, 39, QbeRequestHead::Head::Line>,
+                                &QbeRequestSteps::lineFilter<QbeRequestHead::kChangeFilter, CCtiApiLineChangeEventFilterRequest>>(),
         QbeRequestSteps::parser<QbeMsg_LineInitiateCallRequest, &defaultPriority>(),
         QbeRequestSteps::parser<QbeMsg_LineSetMessageWaitingRequest, &countsUnderTheirFlags>(),
         QbeRequestSteps::parser<QbeMsg_LineSetForwardRequest, &readForwards>(),

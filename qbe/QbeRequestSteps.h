@@ -62,6 +62,15 @@ struct HeadOnly {
     static constexpr uint32_t kPdu = Pdu, kFixedPart = H == Head::LineCall ? kLineCallEnd : kDeviceOrLineEnd;
     static constexpr auto fields = headOf<H, C>();
 };
+// A change of a device's or a line's event filter: the head, then the
+// filter's item at kChangeFilter, read by a step of its own.
+constexpr uint32_t kChangeFilter = 44;
+template <class C, uint32_t Pdu, Head H>
+struct FilterChange {
+    using Class = C;
+    static constexpr uint32_t kPdu = Pdu, kFixedPart = 56;
+    static constexpr auto fields = headOf<H, C>();
+};
 }  // namespace QbeRequestHead
 
 namespace QbeRequestSteps {
