@@ -51,8 +51,43 @@ CTI_API_FIELDS(GetLineInfoFetchRequest, GetLineInfoFetchRequest_FIELDS)
 CTI_API_FIELDS(GetLineInfoCloseRequest, DeviceEnumHandle_FIELDS)
 CTI_API_FIELDS(DeviceGetLineInfoResponse, DeviceEnumHandle_FIELDS)
 
-#define DeviceSetRTPForCallRequest_FIELDS(F) F(CCtiApiCallHandle, mCallHandle) F(CCtiApiRTPDestination, mRtpDestination)
+#define DeviceSetRTPForCallRequest_FIELDS(F)         \
+    F(CCtiApiCallHandle, mCallHandle)                \
+    F(CCtiApiRTPDestination, mRtpDestination)        \
+    F(CCtiApiRTPDestinationV6, mRtpDestinationV6)
 CTI_API_FIELDS(DeviceSetRTPForCallRequest, DeviceSetRTPForCallRequest_FIELDS)
+
+#define DeviceDataPassThroughRequest_FIELDS(F)              \
+    F(CCtiApiDeviceDataPassThrough, mDataPassThrough)       \
+    F(CCtiApiMediaResourceID, mMediaResourceID)             \
+    F(CCtiApiFeatureData, mFeatureData)
+CTI_API_FIELDS(DeviceDataPassThroughRequest, DeviceDataPassThroughRequest_FIELDS)
+
+// ---- the media resources of a conference-bridge device
+
+#define DeviceAllocateMediaResourceRequest_FIELDS(F)        \
+    F(CTI_UINT, mMediaResourceType)                         \
+    F(CCtiApiMediaResourceName, mMediaResourceName)         \
+    F(CTI_UINT, mNumberOfPorts)                             \
+    F(CCtiApiApplicationData, mApplicationData)             \
+    F(CCtiApiDeviceDataPassThrough, mDeviceData)
+CTI_API_FIELDS(DeviceAllocateMediaResourceRequest, DeviceAllocateMediaResourceRequest_FIELDS)
+
+#define DeviceUpdateMediaResourceRequest_FIELDS(F)          \
+    F(CCtiApiMediaResourceID, mMediaResourceId)             \
+    F(CTI_UINT, mNumberOfPorts)                             \
+    F(CCtiApiApplicationData, mApplicationData)             \
+    F(CCtiApiDeviceDataPassThrough, mDeviceData)
+CTI_API_FIELDS(DeviceUpdateMediaResourceRequest, DeviceUpdateMediaResourceRequest_FIELDS)
+
+#define DeviceMediaResource_FIELDS(F) F(CCtiApiMediaResourceID, mMediaResourceId)
+CTI_API_FIELDS(DeviceDeallocateMediaResourceRequest, DeviceMediaResource_FIELDS)
+
+#define DeviceRemoveMediaConnectionRequest_FIELDS(F) F(CCtiApiMediaResourceID, mMediaResourceId) F(CTI_UINT, mConnectionCi)
+CTI_API_FIELDS(DeviceRemoveMediaConnectionRequest, DeviceRemoveMediaConnectionRequest_FIELDS)
+
+#define DeviceExistingMediaResourceRequest_FIELDS(F) F(bool, mAllResources) F(CCtiApiMediaResourceID, mMediaResourceId)
+CTI_API_FIELDS(DeviceExistingMediaResourceRequest, DeviceExistingMediaResourceRequest_FIELDS)
 
 // The snapshot messages name their device in a member of their own.
 #define DeviceSnapshotDevice_FIELDS(F) F(CCtiApiDeviceHandle, mDeviceHandle)

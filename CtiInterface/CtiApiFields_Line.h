@@ -63,6 +63,15 @@ CTI_API_FIELDS(LineChangeAutoAcceptCallStatusRequest, LineAutoAccept_FIELDS)
 CTI_API_FIELDS(LineChangeAutoAcceptCallStatusResponse, LineAutoAccept_FIELDS)
 CTI_API_FIELDS(LineChangeAutoAcceptCallStatusEvent, LineAutoAccept_FIELDS)
 
+#define LineSetForwardRequest_FIELDS(F) F(CTI_UINT, mlength) F(CCtiApiCallForwardInfoList, mCallForwardInfo)
+CTI_API_FIELDS(LineSetForwardRequest, LineSetForwardRequest_FIELDS)
+
+#define LineCreatePersistentConnectionRequest_FIELDS(F) \
+    F(CCtiApiGlobalCallHandle, mGlobalCallHandle)       \
+    F(CCtiApiCtiLineDir, mCallingAddr)                  \
+    F(CCtiApiLineDirName, mCallingAddrName)
+CTI_API_FIELDS(LineCreatePersistentConnectionRequest, LineCreatePersistentConnectionRequest_FIELDS)
+
 #define LineChangeIntercomSpeeddialRequest_FIELDS(F)     \
     F(CCtiApiIntercomSpeeddial, mIntercomSpeeddial)      \
     F(bool, mbOverrideIntercomSpeeddial)
@@ -410,6 +419,16 @@ CTI_API_FIELDS(LineCallRedirectRequest, LineCallRedirectRequest_FIELDS)
     F(CCtiApiUserData, mUserData)                     \
     F(bool, mbConsultWithoutMedia)
 CTI_API_FIELDS(LineCallSetupTransferRequest, LineCallSetupTransferRequest_FIELDS)
+
+#define LineCallSetupConferenceRequest_FIELDS(F)      \
+    F(CCtiApiGlobalCallHandle, mGlobalCallHandle)     \
+    F(CCtiApiAddress, mCallingAddr)                   \
+    F(CCtiApiAddress, mDestinationAddr)               \
+    F(CCtiApiUserData, mUserData)
+CTI_API_FIELDS(LineCallSetupConferenceRequest, LineCallSetupConferenceRequest_FIELDS)
+
+#define LineCallJoinRequest_FIELDS(F) F(CTI_UINT, mNumConsultCalls) F(CCtiApiConsultCallHandleList, mConsultCallHandles)
+CTI_API_FIELDS(LineCallJoinRequest, LineCallJoinRequest_FIELDS)
 
 #define LineCallParkRequest_FIELDS(F) F(CTI_UINT, mParkType) F(CCtiApiCtiLineDir, mParkDN)
 CTI_API_FIELDS(LineCallParkRequest, LineCallParkRequest_FIELDS)

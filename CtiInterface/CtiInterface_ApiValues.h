@@ -103,5 +103,7 @@ typedef std::vector<CTIVideoInfo> CTIVideoInfoList;
 typedef CCtiApiCallHandle CCtiApiLineCallHandleList[200];
 typedef CCtiApiCallForwardInfo CCtiApiCallForwardInfoList[3];
 typedef CCtiApiCallHandle CCtiApiIdleCallHandleList[16];
+// The calls a join brings into one conference.
+typedef CCtiApiCallHandle CCtiApiConsultCallHandleList[16];
 typedef CCtiApiGlobalCallHandle CCtiApiSecondaryCallList[16];
 typedef CTI_UINT CCtiApiSecondaryCallTypeList[16];

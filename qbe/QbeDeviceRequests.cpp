@@ -64,12 +64,8 @@ struct QbeMsg_DeviceOpenRequest {
                         word(56, &Class::mSoftkeysApplicationID));
 };
 
-constexpr uint32_t kChangeFilter = 44;
-struct QbeMsg_DeviceChangeEventFilterRequest {
-    using Class = CCtiApiDeviceChangeEventFilterRequest;
-    static constexpr uint32_t kPdu = 20, kFixedPart = 56;
-    static constexpr auto fields = device<Class>();
-};
+uint32_t checkRtpV6(const QbeFrameView& f, uint32_t ref);
+void readRtpV6(const QbeFrameView& f, uint32_t ref, CCtiApiRTPDestinationV6& out);
 
 // The register request: its items are checked in a stated order before
 // anything is read, the capability elements are 12 bytes whatever the
@@ -102,7 +98,7 @@ struct DeviceRegister {
         const uint32_t version = parser.clientProtocolVersion();
         const bool v6 = version >= QbeVersion::kA_0;
         if (v6)
-            if (uint32_t e = checkRtpV6(f)) return e;
+            if (uint32_t e = checkRtpV6(f, kRtpV6)) return e;
 
         Class& r = area.emplace<Class>();
         r.mApiRequestID = f.fixedWord(32);
@@ -127,7 +123,7 @@ struct DeviceRegister {
             r.mAlgorithmIDArray[i] = f.word(uint64_t{f.fixedWord(kAlgorithms)} + uint64_t{i} * kAlgorithmSize);
         uint32_t result = QbeResult::kOk;
         if (v6) {
-            readRtpV6(f, r.mRtpDestinationV6);
+            readRtpV6(f, kRtpV6, r.mRtpDestinationV6);
             const uint32_t mode = f.fixedWord(kMode);
             r.mIpAddrMode = mode > DeviceIpAddrMode_ipv4_v6 ? DeviceIpAddrMode_unknown : static_cast<CtiIpAddrMode>(mode);
             if (mode > DeviceIpAddrMode_ipv4_v6) result = kBadAddressMode;
@@ -135,22 +131,116 @@ struct DeviceRegister {
         return nameSize > QbeLimits::kDeviceName.max ? QbeResult::kDeviceNameTooLong : result;
     }
 
-    // The structure item, then the address item inside it.
-    static uint32_t checkRtpV6(const QbeFrameView& f)
-    {
-        const uint32_t at = f.fixedWord(kRtpV6);
-        if (at == 0 && f.fixedWord(kRtpV6 + 4) == 0 && f.fixedWord(kRtpV6 + 8) == 0) return QbeResult::kOk;
-        if (uint32_t e = checkItem(f, kRtpV6)) return e;
-        if (f.fixedWord(kRtpV6 + 4) < QbeElem_RTPDestinationV6::fixedSize(0)) return QbeResult::kItemOutsideVariablePart;
-        return f.validate(f.word(at), f.word(uint64_t{at} + 4));
-    }
-    static void readRtpV6(const QbeFrameView& f, CCtiApiRTPDestinationV6& out)
-    {
-        const uint32_t at = f.fixedWord(kRtpV6);
-        if (at == 0) return;
-        f.readBytes(f.word(at), f.word(uint64_t{at} + 4), out.mIpAddr);
-        out.mRtpPortNumber = f.word(uint64_t{at} + 8);
-    }
+};
+
+// An IPv6 media destination: the structure item, then the address item
+// inside it, both checked before anything is read; all three words 0 is none.
+uint32_t checkRtpV6(const QbeFrameView& f, uint32_t ref)
+{
+    const uint32_t at = f.fixedWord(ref);
+    if (at == 0 && f.fixedWord(ref + 4) == 0 && f.fixedWord(ref + 8) == 0) return QbeResult::kOk;
+    if (uint32_t e = f.validate(at, f.fixedWord(ref + 4))) return e;
+    if (f.fixedWord(ref + 4) < QbeElem_RTPDestinationV6::fixedSize(0)) return QbeResult::kItemOutsideVariablePart;
+    return f.validate(f.word(at), f.word(uint64_t{at} + 4));
+}
+void readRtpV6(const QbeFrameView& f, uint32_t ref, CCtiApiRTPDestinationV6& out)
+{
+    const uint32_t at = f.fixedWord(ref);
+    if (at == 0) return;
+    f.readBytes(f.word(at), f.word(uint64_t{at} + 4), out.mIpAddr);
+    out.mRtpPortNumber = f.word(uint64_t{at} + 8);
+}
+
+// ---- media of a call and the media resources of a bridge device
+
+// The IPv6 destination exists from 0xA0000 on.
+constexpr uint32_t kCallRtpV6 = 60;
+struct QbeMsg_DeviceSetRTPForCallRequest {
+    using Class = CCtiApiDeviceSetRTPForCallRequest;
+    static constexpr uint32_t kPdu = 164, kFixedPart = 72;
+    static constexpr auto fields =
+        std::tuple_cat(device<Class>(), std::make_tuple(handle(44, &Class::mCallHandle),
+                                                        inlined<QbeElem_RTPDestination>(52, &Class::mRtpDestination)));
+};
+uint32_t callRtpV6(const QbeFrameView& f, uint32_t version, CCtiApiDeviceSetRTPForCallRequest& r)
+{
+    if (version < QbeVersion::kA_0) return QbeResult::kOk;
+    if (uint32_t e = checkRtpV6(f, kCallRtpV6)) return e;
+    readRtpV6(f, kCallRtpV6, r.mRtpDestinationV6);
+    return QbeResult::kOk;
+}
+
+constexpr uint32_t kPassThroughFeaturesFrom = QbeVersion::kF_0;
+constexpr Limit kPassThroughData{CCtiApiDeviceDataPassThrough::maxSize(), QbeResult::kDataTooLong, LimitAction::Refuse};
+struct QbeMsg_DeviceDataPassThroughRequest {
+    using Class = CCtiApiDeviceDataPassThroughRequest;
+    static constexpr uint32_t kPdu = 134, kFixedPart = 64;
+    static constexpr auto fields = std::tuple_cat(
+        device<Class>(), std::make_tuple(bytes(44, &Class::mDataPassThrough, kAll, kPassThroughData),
+                                         inlined<QbeElem_MediaResourceId>(52, &Class::mMediaResourceID),
+                                         bytes(56, &Class::mFeatureData, since(kPassThroughFeaturesFrom), kPassThroughData)));
+};
+
+constexpr Limit kResourceName{CCtiApiMediaResourceName::maxSize(), 0x8CCC0024, LimitAction::Refuse};
+constexpr Limit kApplicationData{CCtiApiApplicationData::maxSize(), 0x8CCC0025, LimitAction::Refuse};
+struct QbeMsg_DeviceAllocateMediaResourceRequest {
+    using Class = CCtiApiDeviceAllocateMediaResourceRequest;
+    static constexpr uint32_t kPdu = 180, kFixedPart = 76;
+    static constexpr const char* kParseName = "parse_DeviceAllocateMediaResourceRequest";
+    static constexpr auto fields = std::tuple_cat(
+        device<Class>(),
+        std::make_tuple(word(44, &Class::mMediaResourceType),
+                        TextField<Class, CCtiApiMediaResourceName>{48, &Class::mMediaResourceName, kAll, 0xFFFFFFFFu,
+                                                                   kResourceName, EmptyText::Nul},
+                        word(56, &Class::mNumberOfPorts), bytes(60, &Class::mApplicationData, kAll, kApplicationData),
+                        bytes(68, &Class::mDeviceData, kAll, kPassThroughData)));
+};
+struct QbeMsg_DeviceUpdateMediaResourceRequest {
+    using Class = CCtiApiDeviceUpdateMediaResourceRequest;
+    static constexpr uint32_t kPdu = 186, kFixedPart = 68;
+    static constexpr const char* kParseName = "parse_DeviceUpdateMediaResourceRequest";
+    static constexpr auto fields = std::tuple_cat(
+        device<Class>(),
+        std::make_tuple(inlined<QbeElem_MediaResourceId>(44, &Class::mMediaResourceId), word(48, &Class::mNumberOfPorts),
+                        bytes(52, &Class::mApplicationData, kAll, kApplicationData),
+                        bytes(60, &Class::mDeviceData, kAll, kPassThroughData)));
+};
+// A refused resource request is answered under its request id and device:
+// the object keeps those alone, and the refusal is traced.
+template <class M>
+uint32_t parseKeepingHead(CQBEParser& parser, const QbeFrameView& f, QbeRequestArea& area)
+{
+    const uint32_t result = QbeCodec::parseRequest<M>(parser, f, area);
+    if (result == QbeResult::kOk || result == QbeResult::kFixedPartTooLarge || result == QbeResult::kRequestAreaTooSmall)
+        return result;
+    QbeTrace::tracef(Qbe::kTraceError, "CQBEParser::%s() caught exception error=%lu", M::kParseName,
+                     static_cast<unsigned long>(result));
+    auto& r = area.emplace<typename M::Class>();
+    r.mApiObjectName = "";
+    r.mApiRequestID = f.fixedWord(QbeRequestHead::kRequestId);
+    r.mApiDeviceHandle = CCtiApiDeviceHandle(f.fixedWord(QbeRequestHead::kHandle), f.fixedWord(QbeRequestHead::kHandle + 4));
+    return result;
+}
+
+struct QbeMsg_DeviceDeallocateMediaResourceRequest {
+    using Class = CCtiApiDeviceDeallocateMediaResourceRequest;
+    static constexpr uint32_t kPdu = 183, kFixedPart = 48;
+    static constexpr auto fields =
+        std::tuple_cat(device<Class>(), std::make_tuple(inlined<QbeElem_MediaResourceId>(44, &Class::mMediaResourceId)));
+};
+struct QbeMsg_DeviceRemoveMediaConnectionRequest {
+    using Class = CCtiApiDeviceRemoveMediaConnectionRequest;
+    static constexpr uint32_t kPdu = 189, kFixedPart = 52;
+    static constexpr auto fields = std::tuple_cat(
+        device<Class>(),
+        std::make_tuple(inlined<QbeElem_MediaResourceId>(44, &Class::mMediaResourceId), word(48, &Class::mConnectionCi)));
+};
+struct QbeMsg_DeviceExistingMediaResourceRequest {
+    using Class = CCtiApiDeviceExistingMediaResourceRequest;
+    static constexpr uint32_t kPdu = 198, kFixedPart = 52;
+    static constexpr auto fields =
+        std::tuple_cat(device<Class>(), std::make_tuple(flag(44, &Class::mAllResources, kAll, BoolForm::NonZero),
+                                                        inlined<QbeElem_MediaResourceId>(48, &Class::mMediaResourceId)));
 };
 
 }  // namespace
@@ -163,8 +253,9 @@ const std::vector<QbeParseEntry>& parsers()
     static const std::vector<QbeParseEntry> all = {
         QbeRequestSteps::parser<QbeMsg_DeviceOpenRequest, &deviceFilter<kOpenFilter, CCtiApiDeviceOpenRequest>>(),
         {DeviceRegister::kPdu, &DeviceRegister::parse},
-        QbeRequestSteps::parser<QbeMsg_DeviceChangeEventFilterRequest,
-                                &deviceFilter<kChangeFilter, CCtiApiDeviceChangeEventFilterRequest>>(),
+        QbeRequestSteps::parser<
+            QbeRequestHead::FilterChange<CCtiApiDeviceChangeEventFilterRequest, 20, QbeRequestHead::Head::Device>,
+            &deviceFilter<QbeRequestHead::kChangeFilter, CCtiApiDeviceChangeEventFilterRequest>>(),
         QbeCodec::parser<HandleOnly<CCtiApiDeviceCloseRequest, 22>>(),
         QbeCodec::parser<HandleOnly<CCtiApiDeviceGetDeviceStateRequest, 210>>(),
         QbeCodec::parser<HandleOnly<CCtiApiDeviceGetDNDOptionRequest, 247>>(),
@@ -176,6 +267,13 @@ const std::vector<QbeParseEntry>& parsers()
         QbeCodec::parser<QbeMsg_DeviceHuntLogStatusUpdateRequest>(),
         QbeCodec::parser<QbeShape::DeviceNameRequest<CCtiApiDeviceGetLineInfoRequest, 24>>(),
         QbeCodec::parser<QbeShape::DeviceNameRequest<CCtiApiDeviceGetConfigInfoRequest, 194>>(),
+        QbeRequestSteps::parser<QbeMsg_DeviceSetRTPForCallRequest, &callRtpV6>(),
+        QbeCodec::parser<QbeMsg_DeviceDataPassThroughRequest>(),
+        {QbeMsg_DeviceAllocateMediaResourceRequest::kPdu, &parseKeepingHead<QbeMsg_DeviceAllocateMediaResourceRequest>},
+        {QbeMsg_DeviceUpdateMediaResourceRequest::kPdu, &parseKeepingHead<QbeMsg_DeviceUpdateMediaResourceRequest>},
+        QbeCodec::parser<QbeMsg_DeviceDeallocateMediaResourceRequest>(),
+        QbeCodec::parser<QbeMsg_DeviceRemoveMediaConnectionRequest>(),
+        QbeCodec::parser<QbeMsg_DeviceExistingMediaResourceRequest>(),
     };
     return all;
 }

@@ -6,6 +6,8 @@
 namespace {
 
 using namespace QbeWire;
+using QbeRequestHead::kLineDirChars;
+using QbeRequestHead::kNormalFeaturePriority;
 using QbeRequestHead::lineCall;
 
 template <class C, uint32_t Pdu>
@@ -119,6 +121,113 @@ uint32_t readDigits(const QbeFrameView& frame, uint32_t, CCtiApiLineCallPlayDTMF
     return QbeResult::kOk;
 }
 
+struct QbeMsg_LineCallSetupConferenceRequest {
+    using Class = CCtiApiLineCallSetupConferenceRequest;
+    static constexpr uint32_t kPdu = 80, kFixedPart = 84;
+    static constexpr auto fields = consultSetup<Class>();
+};
+
+// ---- redirect
+
+// The preferred original called number is always checked but kept only when
+// the client names that party; the later fields exist from their versions.
+constexpr uint32_t kSpecifiedOriginalCalled = 2;
+constexpr uint32_t kXmlDataFrom = QbeVersion::kE_0, kRedirectDeviceFrom = 0x100000;
+constexpr Limit kXmlData{CCtiApiApplicationXMLData::maxSize(), QbeResult::kDataTooLong, LimitAction::Refuse};
+constexpr Limit kRedirectDevice{QbeLimits::kDeviceName.max, QbeResult::kDeviceNameTooLong, LimitAction::Refuse};
+struct QbeMsg_LineCallRedirectRequest {
+    using Class = CCtiApiLineCallRedirectRequest;
+    static constexpr uint32_t kPdu = 76, kFixedPart = 132;
+    static constexpr auto fields = std::tuple_cat(
+        lineCall<Class>(),
+        std::make_tuple(text(52, &Class::mDestinationAddr), flag(60, &Class::mbUnconditionalRedirect),
+                        word(64, &Class::mCallingSearchSpace), word(68, &Class::mOriginalCalled),
+                        word(72, &Class::mRedirectReason), text(76, &Class::mPreferredOrigCdpn, kAll, kLineDirChars),
+                        text(84, &Class::mModifiedCallingNum, kAll, kLineDirChars), word(92, &Class::mModifiedCallingType),
+                        text(96, &Class::mFac), text(104, &Class::mCmc),
+                        word(112, &Class::mFeaturePriority, since(QbeVersion::k9_0)),
+                        bytes(116, &Class::mApplicationXMLData, since(kXmlDataFrom), kXmlData),
+                        TextField<Class, CCtiApiDeviceName>{124, &Class::mRedirectDeviceName, since(kRedirectDeviceFrom),
+                                                            0xFFFFFFFFu, kRedirectDevice, EmptyText::Nul}));
+};
+uint32_t redirectDefaults(const QbeFrameView&, uint32_t version, CCtiApiLineCallRedirectRequest& r)
+{
+    if (r.mOriginalCalled != kSpecifiedOriginalCalled) r.mPreferredOrigCdpn.reset();
+    if (version < QbeVersion::k9_0) r.mFeaturePriority = kNormalFeaturePriority;
+    return QbeResult::kOk;
+}
+
+// ---- join: an array of call handles, read at their own stride
+
+constexpr uint32_t kConsultCalls = 52, kCallHandleSize = 8;
+struct QbeMsg_LineCallJoinRequest {
+    using Class = CCtiApiLineCallJoinRequest;
+    static constexpr uint32_t kPdu = 174, kFixedPart = 68;
+    static constexpr auto fields = lineCall<Class>();
+};
+// A size that disagrees with count and element size, or handles past the
+// frame, join nothing; more than the request holds are not read.
+uint32_t readConsultCalls(const QbeFrameView& frame, uint32_t, CCtiApiLineCallJoinRequest& r)
+{
+    const uint32_t at = frame.fixedWord(kConsultCalls), size = frame.fixedWord(kConsultCalls + 4);
+    const uint64_t count = frame.fixedWord(kConsultCalls + 8), elementSize = frame.fixedWord(kConsultCalls + 12);
+    if (count * elementSize != size) return QbeResult::kItemOutsideVariablePart;
+    const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(count, std::size(r.mConsultCallHandles)));
+    if (uint32_t e = frame.validate(at, n * kCallHandleSize)) return e;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint64_t p = uint64_t{at} + uint64_t{i} * kCallHandleSize;
+        r.mConsultCallHandles[i] = CCtiApiCallHandle(frame.word(p), frame.word(p + 4));
+    }
+    r.mNumConsultCalls = n;
+    return QbeResult::kOk;
+}
+
+// ---- monitoring, recording, media to the built-in bridge, announcements
+
+// The monitored call is named by its global handle, on the monitoring line.
+struct QbeMsg_LineCallStartMonitoringRequest {
+    using Class = CCtiApiLineCallStartMonitoringRequest;
+    static constexpr uint32_t kPdu = 231, kFixedPart = 88;
+    static constexpr auto fields = std::tuple_cat(
+        QbeRequestHead::line<Class>(),
+        std::make_tuple(handle(44, &Class::mGlobalCallHandle), text(52, &Class::mCallingAddr, kAll, kLineDirChars),
+                        text(60, &Class::mDestinationAddr, kAll, kLineDirChars),
+                        limitedText(68, &Class::mDeviceName, QbeLimits::kDeviceName), word(76, &Class::mCallID),
+                        word(80, &Class::mMonitorMode), word(84, &Class::mTone)));
+};
+struct QbeMsg_CallMonitorUpdateRequest {
+    using Class = CCtiApiCallMonitorUpdateRequest;
+    static constexpr uint32_t kPdu = 273, kFixedPart = 60;
+    static constexpr auto fields =
+        std::tuple_cat(lineCall<Class>(), std::make_tuple(word(52, &Class::mMonitorMode), word(56, &Class::mTone)));
+};
+// Older clients record silently.
+constexpr uint32_t kSilentRecording = 1;
+struct QbeMsg_CallStartRecordingRequest {
+    using Class = CCtiApiCallStartRecordingRequest;
+    static constexpr uint32_t kPdu = 233, kFixedPart = 60;
+    static constexpr auto fields = std::tuple_cat(
+        lineCall<Class>(), std::make_tuple(word(52, &Class::mTone), word(56, &Class::mInvocationType, since(QbeVersion::kE_0))));
+};
+struct QbeMsg_CallStopRecordingRequest {
+    using Class = CCtiApiCallStopRecordingRequest;
+    static constexpr uint32_t kPdu = 235, kFixedPart = 56;
+    static constexpr auto fields =
+        std::tuple_cat(lineCall<Class>(), std::make_tuple(word(52, &Class::mInvocationType, since(QbeVersion::kE_0))));
+};
+template <class C>
+uint32_t defaultInvocation(const QbeFrameView&, uint32_t version, C& r)
+{
+    if (version < QbeVersion::kE_0) r.mInvocationType = kSilentRecording;
+    return QbeResult::kOk;
+}
+struct QbeMsg_CallStartSendMediaToBIBRequest {
+    using Class = CCtiApiCallStartSendMediaToBIBRequest;
+    static constexpr uint32_t kPdu = 267, kFixedPart = 68;
+    static constexpr auto fields =
+        std::tuple_cat(lineCall<Class>(), std::make_tuple(text(52, &Class::mCgpnToIVR), text(60, &Class::mIvrDN)));
+};
+
 }  // namespace
 
 namespace QbeLineCallRequests {
@@ -144,6 +253,16 @@ const std::vector<QbeParseEntry>& parsers()
         QbeCodec::parser<QbeMsg_LineCallConferenceDropPartyRequest>(),
         QbeCodec::parser<QbeMsg_LineCallPickupRequest>(),
         QbeRequestSteps::parser<QbeMsg_LineCallPlayDTMFRequest, &readDigits>(),
+        QbeCodec::parser<QbeMsg_LineCallSetupConferenceRequest>(),
+        QbeRequestSteps::parser<QbeMsg_LineCallRedirectRequest, &redirectDefaults>(),
+        QbeRequestSteps::parser<QbeMsg_LineCallJoinRequest, &readConsultCalls>(),
+        QbeCodec::parser<QbeMsg_LineCallStartMonitoringRequest>(),
+        QbeCodec::parser<QbeMsg_CallMonitorUpdateRequest>(),
+        QbeRequestSteps::parser<QbeMsg_CallStartRecordingRequest, &defaultInvocation<CCtiApiCallStartRecordingRequest>>(),
+        QbeRequestSteps::parser<QbeMsg_CallStopRecordingRequest, &defaultInvocation<CCtiApiCallStopRecordingRequest>>(),
+        QbeCodec::parser<QbeMsg_CallStartSendMediaToBIBRequest>(),
+        QbeCodec::parser<HeadOnly<CCtiApiCallStopSendMediaToBIBRequest, 269>>(),
+        QbeCodec::parser<HeadOnly<CCtiApiCallStopAnnouncementRequest, 305>>(),
     };
     return all;
 }

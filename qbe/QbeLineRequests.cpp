@@ -8,6 +8,8 @@
 namespace {
 
 using namespace QbeWire;
+using QbeRequestHead::kLineDirChars;
+using QbeRequestHead::kNormalFeaturePriority;
 using QbeRequestHead::line;
 
 template <class C, uint32_t Pdu>
@@ -21,7 +23,6 @@ struct QbeMsg_LineRingerRequest {
 
 // The calling number is a line number; user-to-user data is bytes, kept with
 // the length the client gave (cut at capacity), zero bytes included.
-constexpr uint32_t kLineDirChars = 49;
 struct QbeMsg_LineInitiateCallRequest {
     using Class = CCtiApiLineInitiateCallRequest;
     static constexpr uint32_t kPdu = 43, kFixedPart = 92;
@@ -33,8 +34,6 @@ struct QbeMsg_LineInitiateCallRequest {
                         inlined<QbeElem_MediaResourceId>(84, &Class::mMediaResourceId),
                         word(88, &Class::mFeaturePriority, since(QbeVersion::k9_0))));
 };
-// Older clients send no priority: theirs is normal.
-constexpr uint32_t kNormalFeaturePriority = 1;
 uint32_t defaultPriority(const QbeFrameView&, uint32_t version, CCtiApiLineInitiateCallRequest& r)
 {
     if (version < QbeVersion::k9_0) r.mFeaturePriority = kNormalFeaturePriority;
@@ -49,12 +48,6 @@ struct QbeMsg_LineOpenRequest {
     static constexpr auto fields = std::make_tuple(
         word(32, &Class::mApiRequestID), limitedText(36, &Class::mDeviceName, QbeLimits::kDeviceName),
         text(44, &Class::mLineName), word(64, &Class::mAutoAcceptStatus), text(68, &Class::mPartition));
-};
-constexpr uint32_t kChangeFilter = 44;
-struct QbeMsg_LineChangeEventFilterRequest {
-    using Class = CCtiApiLineChangeEventFilterRequest;
-    static constexpr uint32_t kPdu = 39, kFixedPart = 56;
-    static constexpr auto fields = line<Class>();
 };
 
 struct QbeMsg_GetLineInfoFetchRequest {
@@ -84,6 +77,100 @@ struct QbeMsg_LineUnParkCallRequest {
                                        text(52, &Class::mCallingAddr, kAll, kLineDirChars), text(60, &Class::mParkDN)));
 };
 
+// ---- message waiting: the counts exist after 0xA0000, each pair only
+// under its flag.
+constexpr uint32_t kCountsFrom = QbeVersion::kA_0 + 1;
+struct QbeMsg_LineSetMessageWaitingRequest {
+    using Class = CCtiApiLineSetMessageWaitingRequest;
+    static constexpr uint32_t kPdu = 102, kFixedPart = 104;
+    static constexpr auto fields = std::tuple_cat(
+        line<Class>(),
+        std::make_tuple(text(44, &Class::mLineName), word(52, &Class::mLampMode),
+                        flag(56, &Class::mbVoiceCounts, since(kCountsFrom)), word(60, &Class::mTotalNewVoiceMsgs, since(kCountsFrom)),
+                        word(64, &Class::mTotalOldVoiceMsgs, since(kCountsFrom)),
+                        flag(68, &Class::mbHighPriorityVoiceCounts, since(kCountsFrom)),
+                        word(72, &Class::mNewHighPriorityVoiceMsgs, since(kCountsFrom)),
+                        word(76, &Class::mOldHighPriorityVoiceMsgs, since(kCountsFrom)),
+                        flag(80, &Class::mbFaxCounts, since(kCountsFrom)), word(84, &Class::mTotalNewFaxMsgs, since(kCountsFrom)),
+                        word(88, &Class::mTotalOldFaxMsgs, since(kCountsFrom)),
+                        flag(92, &Class::mbHighPriorityFaxCounts, since(kCountsFrom)),
+                        word(96, &Class::mNewHighPriorityFaxMsgs, since(kCountsFrom)),
+                        word(100, &Class::mOldHighPriorityFaxMsgs, since(kCountsFrom))));
+};
+uint32_t countsUnderTheirFlags(const QbeFrameView&, uint32_t, CCtiApiLineSetMessageWaitingRequest& r)
+{
+    const auto keep = [](bool flag, CTI_UINT& newer, CTI_UINT& older) {
+        if (!flag) newer = older = 0;
+    };
+    keep(r.mbVoiceCounts, r.mTotalNewVoiceMsgs, r.mTotalOldVoiceMsgs);
+    keep(r.mbHighPriorityVoiceCounts, r.mNewHighPriorityVoiceMsgs, r.mOldHighPriorityVoiceMsgs);
+    keep(r.mbFaxCounts, r.mTotalNewFaxMsgs, r.mTotalOldFaxMsgs);
+    keep(r.mbHighPriorityFaxCounts, r.mNewHighPriorityFaxMsgs, r.mOldHighPriorityFaxMsgs);
+    return QbeResult::kOk;
+}
+
+// ---- forwarding: an array of 12-byte elements, a type word and the
+// destination's item; entries not named keep the unset type.
+constexpr uint32_t kForwards = 44, kForwardElement = 12;
+constexpr CTI_UINT kUnsetForwardType = 255;
+struct QbeMsg_LineSetForwardRequest {
+    using Class = CCtiApiLineSetForwardRequest;
+    static constexpr uint32_t kPdu = 121, kFixedPart = 60;
+    static constexpr auto fields = line<Class>();
+};
+// More elements than the request holds are not read.
+uint32_t readForwards(const QbeFrameView& frame, uint32_t, CCtiApiLineSetForwardRequest& r)
+{
+    for (CCtiApiCallForwardInfo& e : r.mCallForwardInfo) e = CCtiApiCallForwardInfo{{}, kUnsetForwardType};
+    const uint32_t at = frame.fixedWord(kForwards);
+    const uint32_t n = std::min<uint32_t>(frame.fixedWord(kForwards + 8), std::size(r.mCallForwardInfo));
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint64_t element = uint64_t{at} + uint64_t{i} * kForwardElement;
+        if (element > 0xFFFFFFFFu) return QbeResult::kItemOutsideVariablePart;
+        if (uint32_t e = frame.validate(static_cast<uint32_t>(element), kForwardElement)) return e;
+        const uint32_t text = frame.word(element + 4), size = frame.word(element + 8);
+        if (uint32_t e = frame.validate(text, size)) return e;
+        r.mCallForwardInfo[i].mcfwdType = frame.word(element);
+        frame.readText(text, size, r.mCallForwardInfo[i].mForwardAddr);
+    }
+    r.mlength = n;
+    return QbeResult::kOk;
+}
+
+struct QbeMsg_LineChangeIntercomSpeeddialRequest {
+    using Class = CCtiApiLineChangeIntercomSpeeddialRequest;
+    static constexpr uint32_t kPdu = 224, kFixedPart = 60;
+    static constexpr auto fields =
+        std::tuple_cat(line<Class>(), std::make_tuple(element<QbeElem_IntercomSpeeddialInfo>(44, &Class::mIntercomSpeeddial),
+                                                      flag(56, &Class::mbOverrideIntercomSpeeddial)));
+};
+
+// ---- persistent connections and announcements
+
+struct QbeMsg_LineCreatePersistentConnectionRequest {
+    using Class = CCtiApiLineCreatePersistentConnectionRequest;
+    static constexpr uint32_t kPdu = 297, kFixedPart = 68;
+    static constexpr auto fields = std::tuple_cat(
+        line<Class>(), std::make_tuple(handle(44, &Class::mGlobalCallHandle), text(52, &Class::mCallingAddr),
+                                       text(60, &Class::mCallingAddrName)));
+};
+// A call request on the line, though the group's messages are line requests.
+struct QbeMsg_LineDisconnectPersistentConnectionRequest {
+    using Class = CCtiApiLineDisconnectPersistentConnectionRequest;
+    static constexpr uint32_t kPdu = 299, kFixedPart = 52;
+    static constexpr auto fields = QbeRequestHead::lineCall<Class>();
+};
+// An announcement id above its capacity refuses the request.
+constexpr Limit kAnnouncementId{CCtiApiAnnouncementId::maxSize(), QbeResult::kDataTooLong, LimitAction::Refuse};
+struct QbeMsg_LinePlayAnnouncementRequest {
+    using Class = CCtiApiLinePlayAnnouncementRequest;
+    static constexpr uint32_t kPdu = 303, kFixedPart = 60;
+    static constexpr auto fields = std::tuple_cat(
+        line<Class>(), std::make_tuple(handle(44, &Class::mGlobalCallHandle),
+                                       TextField<Class, CCtiApiAnnouncementId>{52, &Class::mAnnId, kAll, 0xFFFFFFFFu,
+                                                                               kAnnouncementId, EmptyText::Nul}));
+};
+
 }  // namespace
 
 namespace QbeLineRequests {
@@ -100,9 +187,15 @@ const std::vector<QbeParseEntry>& parsers()
         QbeCodec::parser<QbeMsg_LineChangeAutoAcceptCallStatusRequest>(),
         QbeCodec::parser<QbeMsg_LineUnParkCallRequest>(),
         QbeRequestSteps::parser<QbeMsg_LineOpenRequest, &QbeRequestSteps::lineFilter<kOpenFilter, CCtiApiLineOpenRequest>>(),
-        QbeRequestSteps::parser<QbeMsg_LineChangeEventFilterRequest,
-                                &QbeRequestSteps::lineFilter<kChangeFilter, CCtiApiLineChangeEventFilterRequest>>(),
+        QbeRequestSteps::parser<QbeRequestHead::FilterChange<CCtiApiLineChangeEventFilterRequest, 39, QbeRequestHead::Head::Line>,
+                                &QbeRequestSteps::lineFilter<QbeRequestHead::kChangeFilter, CCtiApiLineChangeEventFilterRequest>>(),
         QbeRequestSteps::parser<QbeMsg_LineInitiateCallRequest, &defaultPriority>(),
+        QbeRequestSteps::parser<QbeMsg_LineSetMessageWaitingRequest, &countsUnderTheirFlags>(),
+        QbeRequestSteps::parser<QbeMsg_LineSetForwardRequest, &readForwards>(),
+        QbeCodec::parser<QbeMsg_LineChangeIntercomSpeeddialRequest>(),
+        QbeCodec::parser<QbeMsg_LineCreatePersistentConnectionRequest>(),
+        QbeCodec::parser<QbeMsg_LineDisconnectPersistentConnectionRequest>(),
+        QbeCodec::parser<QbeMsg_LinePlayAnnouncementRequest>(),
     };
     return all;
 }

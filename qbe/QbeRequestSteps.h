@@ -19,6 +19,10 @@ namespace QbeRequestHead {
 constexpr uint32_t kRequestId = 32;
 constexpr uint32_t kHandle = 36;
 constexpr uint32_t kCallHandle = 44;
+// A line number item is read to 49 characters.
+constexpr uint32_t kLineDirChars = 49;
+// Clients before 9.0 send no feature priority: theirs is normal.
+constexpr uint32_t kNormalFeaturePriority = 1;
 
 // Request id and device handle.
 template <class C>
@@ -56,6 +60,15 @@ template <class C, uint32_t Pdu, Head H>
 struct HeadOnly {
     using Class = C;
     static constexpr uint32_t kPdu = Pdu, kFixedPart = H == Head::LineCall ? kLineCallEnd : kDeviceOrLineEnd;
+    static constexpr auto fields = headOf<H, C>();
+};
+// A change of a device's or a line's event filter: the head, then the
+// filter's item at kChangeFilter, read by a step of its own.
+constexpr uint32_t kChangeFilter = 44;
+template <class C, uint32_t Pdu, Head H>
+struct FilterChange {
+    using Class = C;
+    static constexpr uint32_t kPdu = Pdu, kFixedPart = 56;
     static constexpr auto fields = headOf<H, C>();
 };
 }  // namespace QbeRequestHead

@@ -20,6 +20,7 @@
 #include "server/session/CTIHandlerRequests.h"
 #include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationLine.h"
+#include "signals/SignalsZQStationLinePark.h"
 
 namespace session {
 
@@ -180,6 +181,13 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
             R(ready(), CtiProviderDeviceUpdateRemoteDestinationReq::myType.id, &C::ready_notYetServed),
             R(ready(), CtiProviderDeviceRemoveRemoteDestinationReq::myType.id, &C::ready_notYetServed),
             R(ready(), CtiProviderDeviceAddRemoteDestinationReq::myType.id, &C::ready_notYetServed),
+            R(ready(), CtiCallParkMonitorDNInfoReq::myType.id, &C::ready_notYetServed),
+            R(ready(), CtiCallParkMonitorDNFetchReq::myType.id, &C::ready_notYetServed),
+            R(ready(), CtiCallParkMonitorDNCloseReq::myType.id, &C::ready_notYetServed),
+            R(ready(), CtiProviderPickupNotificationRegisterResponse::myType.id,
+              &C::ready_CtiProviderPickupNotificationRegisterResponse),
+            R(ready(), CtiProviderPickupNotificationUnRegisterResponse::myType.id,
+              &C::ready_CtiProviderPickupNotificationUnRegisterResp),
             R(ready(), kAllSignals, discard),
 
             R(shutdown(), kAllSignals, discard),
@@ -199,11 +207,17 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
             R(star, CtiQLMXChangeNotify::myType.id, &C::star_CtiQLMXChangeNotify),
             R(star, CtiDbVerifyUserLoginHistoryRes::myType.id, &C::star_CtiDbVerifyUserLoginHistoryRes),
         });
-        // Device, line and call requests go on to the device and line manager.
+        // Device, line and call requests go on to the device and line manager,
+        // pickup notifications to the pickup manager; persistent connections
+        // in every state.
         std::set<uint32_t> passedOn;
         for (const CtiRequestRow& r : CTIHandlerRequests::rows())
             if (r.destination && passedOn.insert(r.signalId).second)
                 f->rows({R(ready(), r.signalId, &C::ready_passOnRequest)});
+        f->rows({
+            R(star, CtiLineCreatePersistentConnectionReq::myType.id, &C::ready_passOnRequest),
+            R(star, CtiLineDisconnectPersistentConnectionReq::myType.id, &C::ready_passOnRequest),
+        });
         f->rows({
             R(ready(), CtiDeviceOpenDeviceRes::myType.id, &C::ready_CtiDeviceOpenDeviceRes),
             R(ready(), CtiLineOpenLineRes::myType.id, &C::ready_CtiLineOpenLineRes),

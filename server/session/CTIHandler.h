@@ -110,6 +110,8 @@ public:
     void setProviderFilter(const CCtiApiProviderEventFilter& filter) { mProviderFilter = filter; }
 
     uint32_t providerId() const { return mProviderId; }
+    // The call-control nodes as this session knows them.
+    const CtiZqList& zqList() const { return mZQList; }
     unsigned clientHeartbeatSeconds() const { return mClientHeartbeatTimerValue; }
     unsigned requestTimerSeconds() const { return mCtiRequestTimer; }
     const char* getCTIConnType() const { return mListenPort == session::kTlsPort ? "TLS" : "TCP"; }
@@ -214,6 +216,8 @@ private:
     // Device, line and feature work still to come: each refuses the request
     // (CTIHandlerPending.cpp).
     void ready_notYetServed(SdlSignal& s);
+    void ready_CtiProviderPickupNotificationRegisterResponse(SdlSignal& s);
+    void ready_CtiProviderPickupNotificationUnRegisterResp(SdlSignal& s);
     void ready_CtiAdminSetMsgWaitingRes(SdlSignal& s);
     void ready_CtiCcNodeIdChangedNotify(SdlSignal& s);
     void ignoreSignal(SdlSignal& s);

@@ -98,6 +98,7 @@ public:
     {
         mSession.GenerateCtiGenericFailureResponse(sequence, code, text);
     }
+    void traceError(const char* method, const char* text) override { mSession.traceError(method, "%s", text); }
 
 private:
     CTIHandler& mSession;

@@ -1,13 +1,14 @@
 // Handlers whose work is not yet in this server: the device, feature and
 // remote-destination requests. Each refuses the
 // request with a failure under the client's own sequence number, so no client
-// waits for an answer that never comes. Relays the session owns outright are
-// here too.
+// waits for an answer that never comes. Relays and answers the session owns
+// outright are here too.
 
 #include "server/session/CTIHandler.h"
 #include "server/session/CTIHandlerRequests.h"
 #include "signals/SignalsPlxr.h"
 #include "signals/SignalsZQStation.h"
+#include "signals/SignalsZQStationLinePark.h"
 
 namespace {
 constexpr const char* kNotServed = "Request not served by this server";
@@ -28,4 +29,30 @@ void CTIHandler::ready_CtiAdminSetMsgWaitingRes(SdlSignal& s)
 void CTIHandler::ready_CtiCcNodeIdChangedNotify(SdlSignal& s)
 {
     output(s, SdlProcessId("CTIDeviceLineMgr"), kNormalPriority);
+}
+
+namespace {
+// A pickup notification answer, the pickup manager's or the session's own
+// for a request without a group, goes to the client with its result.
+template <class Response, class Answer>
+Response pickupAnswer(const SdlSignal& s)
+{
+    const auto& a = static_cast<const Answer&>(s);
+    Response response;
+    response.mApiRequestID = a.mAsyncResp;
+    response.mApiResult = a.mResult;
+    return response;
+}
+}  // namespace
+
+void CTIHandler::ready_CtiProviderPickupNotificationRegisterResponse(SdlSignal& s)
+{
+    OutputCtiMessage(
+        pickupAnswer<CCtiApiProviderPickupNotificationRegisterResponse, CtiProviderPickupNotificationRegisterResponse>(s));
+}
+
+void CTIHandler::ready_CtiProviderPickupNotificationUnRegisterResp(SdlSignal& s)
+{
+    OutputCtiMessage(
+        pickupAnswer<CCtiApiProviderPickupNotificationUnRegisterResponse, CtiProviderPickupNotificationUnRegisterResponse>(s));
 }

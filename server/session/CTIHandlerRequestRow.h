@@ -112,6 +112,17 @@ struct MakeField {
     To Sig::*to;
     To (*make)(const Req&);
 };
+// A step over the whole signal, for what a member copy cannot say (a list
+// with its count, values under their flags).
+template <class Sig, class Req>
+struct ApplyField {
+    void (*fn)(Sig&, const Req&);
+};
+template <class Sig, class Req>
+constexpr ApplyField<Sig, Req> apply(void (*fn)(Sig&, const Req&))
+{
+    return {fn};
+}
 template <class Sig, class To, class Req, class From>
 constexpr CopyField<Sig, To, Req, From> copy(To Sig::*to, From Req::*from)
 {
@@ -159,6 +170,11 @@ struct FieldFiller {
     {
         s.*f.to = f.make(r);
     }
+    template <class Sig, class Req>
+    void operator()(const ApplyField<Sig, Req>& f) const
+    {
+        f.fn(s, r);
+    }
 };
 
 // One passed-on row described as data: the request, the signal, and the
@@ -182,15 +198,66 @@ struct Described {
     }
 };
 
+// A spec whose signal names its handle in a member of another name says
+// which, by a named(signal) of its own.
+template <class Spec>
+CtiNamedHandle namedBySpec(const SdlSignal& s)
+{
+    return Spec::named(static_cast<const typename Spec::Sig&>(s));
+}
+
 template <class Spec>
 CtiRequestRow describedRow()
 {
-    return passedOn<typename Spec::Req, typename Spec::Sig, &Spec::Sig::mAsyncResp>(Described<Spec>{});
+    CtiRequestRow r = passedOn<typename Spec::Req, typename Spec::Sig, &Spec::Sig::mAsyncResp>(Described<Spec>{});
+    if constexpr (requires { &Spec::named; }) r.namedHandle = &namedBySpec<Spec>;
+    return r;
 }
 template <class... Specs>
 std::vector<CtiRequestRow> describedRows()
 {
     return {describedRow<Specs>()...};
+}
+
+inline CtiNamedHandle deviceNamed(const CCtiApiDeviceHandle& h) { return {CtiHandleKind::Device, h.mCtiHandlerId, h.mApiDeviceId}; }
+inline CtiNamedHandle lineNamed(const CCtiApiLineHandle& h) { return {CtiHandleKind::Line, h.mCtiHandlerId, h.mApiLineId}; }
+
+// A device request passed on in a signal that carries it as one record
+// (Spec::record) with the client's number in requestID and the device in
+// deviceHandle; Spec::fill adds the rest of the record.
+template <class Spec>
+struct RecordRow {
+    typedef typename Spec::Req Req;
+    typedef typename Spec::Sig Sig;
+    static void build(const CCtiApiObject& o, const CtiRequestContext&, CtiRequestSink& sink, SignalPriority priority)
+    {
+        const auto& r = static_cast<const Req&>(o);
+        Sig s;
+        auto& m = s.*Spec::record;
+        m.requestID = r.mApiRequestID;
+        m.deviceHandle = r.mApiDeviceHandle;
+        Spec::fill(m, r);
+        sink.send(s, priority);
+    }
+    static uint32_t sequenceOf(const SdlSignal& s) { return (static_cast<const Sig&>(s).*Spec::record).requestID; }
+    static CtiNamedHandle namedHandle(const SdlSignal& s)
+    {
+        return deviceNamed((static_cast<const Sig&>(s).*Spec::record).deviceHandle);
+    }
+};
+template <class Spec>
+CtiRequestRow recordRow()
+{
+    typedef RecordRow<Spec> R;
+    CtiRequestRow r{R::Req::kApiObjectID, R::Sig::myType.name(), R::Sig::myType.id, kNormalPriority, &R::build, &R::sequenceOf};
+    r.destination = kDeviceLineManager;
+    r.namedHandle = &R::namedHandle;
+    return r;
+}
+template <class... Specs>
+std::vector<CtiRequestRow> recordRows()
+{
+    return {recordRow<Specs>()...};
 }
 
 // The rows of device, line and call requests (CTIHandlerRequestsCalls.cpp),
@@ -199,5 +266,8 @@ std::vector<CtiRequestRow> describedRows()
 std::vector<CtiRequestRow> deviceRows();
 std::vector<CtiRequestRow> lineAndCallRows();
 std::vector<CtiRequestRow> openAndFeatureRows();
+// The media of a device: pass-through data, a call's media destination and
+// the resources of a conference bridge (CTIHandlerRequestsMedia.cpp).
+std::vector<CtiRequestRow> deviceMediaRows();
 
 }  // namespace ctirequests

@@ -8,6 +8,7 @@
 #include "CtiInterface/CtiInterface_Provider.h"
 #include "signals/SignalsPlxr.h"
 #include "signals/SignalsSupplementaryManager.h"
+#include "signals/SignalsZQStationLinePark.h"
 
 namespace {
 
@@ -21,6 +22,59 @@ CtiProviderOpenReq providerOpen(const CCtiApiProviderOpenRequest& r, const CtiRe
                               r.mbRequestOldDeviceLineFetch, r.mAsymmetricEncryptedKeyData, r.mSingleSignOnTicket,
                               static_cast<CtiAuthenticationType>(r.mAuthType), r.mEncryptedSingleSignOnData);
 }
+
+// A pickup group named goes to the pickup manager; none is answered at once,
+// through the answer the pickup manager would give.
+constexpr uint32_t kNoPickupGroup = 0x8CCC00B4;
+constexpr const char* kPickupManager = "CTIPickupMgr";
+template <class Req, class Request>
+struct PickupNotification {
+    static const char* traceText()
+    {
+        if constexpr (std::is_same_v<Request, CtiProviderPickupNotificationRegisterRequest>)
+            return "CtiApiObjectID_ProviderPickupNotificationRegisterRequest - ";
+        else
+            return "CtiApiObjectID_ProviderPickupNotificationUnRegisterRequest - ";
+    }
+    static void build(const CCtiApiObject& object, const CtiRequestContext& c, CtiRequestSink& sink, SignalPriority priority)
+    {
+        const auto& r = static_cast<const Req&>(object);
+        sink.traceError("processIncomingMessage", traceText());
+        if (r.mPickupGroupDN.isEmpty()) {
+            sink.send(unnamed(r, c), priority);
+            return;
+        }
+        Request s;
+        s.mAsyncResp = static_cast<CtiAsyncResp>(r.mApiRequestID);
+        s.mPickupGroupDN = r.mPickupGroupDN;
+        s.mPickupGroupPartition = r.mPickupGroupPartition;
+        s.mCtiHandlerPid = c.self;
+        sink.send(s, priority);
+    }
+    // The register answer names this session, the unregister answer none.
+    static auto unnamed(const Req& r, const CtiRequestContext& c)
+    {
+        if constexpr (std::is_same_v<Request, CtiProviderPickupNotificationRegisterRequest>) {
+            CtiProviderPickupNotificationRegisterResponse s;
+            s.mAsyncResp = static_cast<CtiAsyncResp>(r.mApiRequestID);
+            s.mCtiHandlerPid = c.self;
+            s.mResult = kNoPickupGroup;
+            return s;
+        } else {
+            CtiProviderPickupNotificationUnRegisterResponse s;
+            s.mAsyncResp = static_cast<CtiAsyncResp>(r.mApiRequestID);
+            s.mResult = kNoPickupGroup;
+            return s;
+        }
+    }
+    static uint32_t sequenceOf(const SdlSignal& s) { return static_cast<const Request&>(s).mAsyncResp; }
+    static CtiRequestRow row()
+    {
+        CtiRequestRow r{Req::kApiObjectID, Request::myType.name(), Request::myType.id, kNormalPriority, &build, &sequenceOf};
+        r.destination = kPickupManager;
+        return r;
+    }
+};
 
 std::vector<CtiRequestRow> providerRows()
 {
@@ -134,6 +188,28 @@ std::vector<CtiRequestRow> providerRows()
                 s.mIsActiveRd = r.mIsActiveRd;
                 return s;
             }),
+        row<CCtiApiProviderGetMonitorDNInfoRequest, CtiCallParkMonitorDNInfoReq, &CtiCallParkMonitorDNInfoReq::mAsyncResp>(
+            [](const CCtiApiProviderGetMonitorDNInfoRequest& r, const Ctx&) {
+                CtiCallParkMonitorDNInfoReq s;
+                s.mMonitorDNType = static_cast<CtiMonitorDNType>(r.mMonitorDNType);
+                return s;
+            }),
+        row<CCtiApiGetMonitorDNFetchRequest, CtiCallParkMonitorDNFetchReq, &CtiCallParkMonitorDNFetchReq::mAsyncResp>(
+            [](const CCtiApiGetMonitorDNFetchRequest& r, const Ctx&) {
+                CtiCallParkMonitorDNFetchReq s;
+                s.mEnumerationHandle = r.mEnumHandle;
+                s.mNumDevices = r.mMaxDNsInResponse;
+                return s;
+            }),
+        row<CCtiApiGetMonitorDNCloseRequest, CtiCallParkMonitorDNCloseReq, &CtiCallParkMonitorDNCloseReq::mAsyncResp>(
+            [](const CCtiApiGetMonitorDNCloseRequest& r, const Ctx&) {
+                CtiCallParkMonitorDNCloseReq s;
+                s.mEnumerationHandle = r.mEnumHandle;
+                return s;
+            }),
+        PickupNotification<CCtiApiProviderPickupNotificationRegisterRequest, CtiProviderPickupNotificationRegisterRequest>::row(),
+        PickupNotification<CCtiApiProviderPickupNotificationUnRegisterRequest,
+                           CtiProviderPickupNotificationUnRegisterRequest>::row(),
         row<CCtiApiProviderInitRequest, CtiProviderInitReq, &CtiProviderInitReq::mAsyncResp>(
             [](const CCtiApiProviderInitRequest& r, const Ctx&) {
                 CtiProviderInitReq s;
@@ -149,7 +225,7 @@ std::vector<CtiRequestRow> providerRows()
 std::vector<CtiRequestRow> buildRows()
 {
     std::vector<CtiRequestRow> all = providerRows();
-    for (auto more : {&deviceRows, &lineAndCallRows, &openAndFeatureRows}) {
+    for (auto more : {&deviceRows, &lineAndCallRows, &openAndFeatureRows, &deviceMediaRows}) {
         std::vector<CtiRequestRow> part = more();
         all.insert(all.end(), part.begin(), part.end());
     }

@@ -32,6 +32,8 @@ public:
     virtual ~CtiRequestSink() = default;
     virtual void send(const SdlSignal& signal, SignalPriority priority) = 0;
     virtual void refuse(uint32_t sequence, uint32_t code, const char* text) = 0;
+    // An error-level line in the session's trace.
+    virtual void traceError(const char* /*method*/, const char* /*text*/) {}
 };
 
 // ---- requests passed on to the device and line manager

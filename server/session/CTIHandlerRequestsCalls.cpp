@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "CtiInterface/CtiInterface_Device.h"
 #include "CtiInterface/CtiInterface_Line.h"
+#include "db/MmmanService.h"
 #include "server/session/CTIHandlerRequestRow.h"
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsPlxrDevices.h"
@@ -124,6 +126,64 @@ struct CallSetupTransfer : PassedOnRow<CCtiApiLineCallSetupTransferRequest, CtiL
                                                    make(&Sig::mCallParms, &consultParms<Req>));
 };
 
+struct CallSetupConference : PassedOnRow<CCtiApiLineCallSetupConferenceRequest, CtiLineCallConferenceSetupReq> {
+    static constexpr auto fields =
+        std::make_tuple(copy(&Sig::mGCH, &Req::mGlobalCallHandle), make(&Sig::mCallParms, &consultParms<Req>));
+};
+void consultCalls(CtiLineCallJoinReq& s, const CCtiApiLineCallJoinRequest& r)
+{
+    s.setConsultCalls(r.mConsultCallHandles, std::min<size_t>(r.mNumConsultCalls, std::size(r.mConsultCallHandles)));
+}
+struct CallJoin : PassedOnRow<CCtiApiLineCallJoinRequest, CtiLineCallJoinReq> {
+    static constexpr auto fields = std::make_tuple(apply(&consultCalls));
+};
+// The texts travel cut to the signal's members; the XML data as bytes.
+struct CallRedirect : PassedOnRow<CCtiApiLineCallRedirectRequest, CtiLineCallRedirectReq> {
+    static constexpr auto fields = std::make_tuple(
+        copy(&Sig::mDestAddr, &Req::mDestinationAddr), copy(&Sig::mPreferredOriginalCalled, &Req::mPreferredOrigCdpn),
+        copy(&Sig::mModifiedCallingNum, &Req::mModifiedCallingNum), copy(&Sig::mCallingSearchSpace, &Req::mCallingSearchSpace),
+        copy(&Sig::mOriginalCalled, &Req::mOriginalCalled), copy(&Sig::mRedirectReason, &Req::mRedirectReason),
+        copy(&Sig::mUnconditionalRedirect, &Req::mbUnconditionalRedirect),
+        copy(&Sig::mModifiedCallingType, &Req::mModifiedCallingType), copy(&Sig::mFac, &Req::mFac),
+        copy(&Sig::mCmc, &Req::mCmc), copy(&Sig::mFeaturePriority, &Req::mFeaturePriority),
+        copy(&Sig::mRedirectDeviceName, &Req::mRedirectDeviceName),
+        copy(&Sig::mApplicationXMLData, &Req::mApplicationXMLData));
+};
+
+// ---- monitoring, recording, media to the built-in bridge, announcements
+
+struct CallStartMonitoring : PassedOnRow<CCtiApiLineCallStartMonitoringRequest, CtiLineCallStartMonitoringReq> {
+    static constexpr auto fields = std::make_tuple(
+        copy(&Sig::mGCH, &Req::mGlobalCallHandle), copy(&Sig::mDeviceName, &Req::mDeviceName),
+        copy(&Sig::mCallingAddr, &Req::mCallingAddr), copy(&Sig::mDestinationAddr, &Req::mDestinationAddr),
+        copy(&Sig::mCallID, &Req::mCallID), copy(&Sig::mMonitorMode, &Req::mMonitorMode), copy(&Sig::mTone, &Req::mTone));
+};
+struct CallMonitorUpdate : PassedOnRow<CCtiApiCallMonitorUpdateRequest, CtiCallMonitorUpdateReq> {
+    static constexpr auto fields =
+        std::make_tuple(copy(&Sig::mMonitorMode, &Req::mMonitorMode), copy(&Sig::mTone, &Req::mTone));
+};
+struct CallStartRecording : PassedOnRow<CCtiApiCallStartRecordingRequest, CtiCallStartRecordingReq> {
+    static constexpr auto fields =
+        std::make_tuple(copy(&Sig::mInvocationType, &Req::mInvocationType), copy(&Sig::mTone, &Req::mTone));
+};
+struct CallStopRecording : PassedOnRow<CCtiApiCallStopRecordingRequest, CtiCallStopRecordingReq> {
+    static constexpr auto fields = std::make_tuple(copy(&Sig::mInvocationType, &Req::mInvocationType));
+};
+// A second below the request timeout, so the bridge answers before the
+// client gives up; at most 15. A timeout of 1 second (or none) gives 5.
+constexpr unsigned kBridgeTimeoutMax = 15, kBridgeTimeoutMin = 5;
+int32_t bridgeTimeout(const CCtiApiCallStartSendMediaToBIBRequest&)
+{
+    const unsigned request = MmmanService::getCTIRequestTimeout();
+    if (request > kBridgeTimeoutMax) return kBridgeTimeoutMax;
+    if (request <= 1) return kBridgeTimeoutMin;
+    return static_cast<int32_t>(request - 1);
+}
+struct CallStartMediaToBridge : PassedOnRow<CCtiApiCallStartSendMediaToBIBRequest, CtiCallStartSendMediaToBIBReq> {
+    static constexpr auto fields = std::make_tuple(copy(&Sig::mCgpnToIVR, &Req::mCgpnToIVR), copy(&Sig::mIvrDN, &Req::mIvrDN),
+                                                   make(&Sig::mTimeout, &bridgeTimeout));
+};
+
 }  // namespace
 
 std::vector<CtiRequestRow> deviceRows()
@@ -143,7 +203,10 @@ std::vector<CtiRequestRow> lineAndCallRows()
         PassedOnRow<CCtiApiLineCallGetInfoRequest, CtiLineCallInfoReq>, CallHold, CallSetupTransfer,
         PassedOnRow<CCtiApiLineCallUnHoldRequest, CtiLineCallHoldRetrieveReq>,
         CallConsult<CCtiApiLineCallDirectTransferRequest, CtiLineCallDirectTransferReq>,
-        PassedOnRow<CCtiApiLineCallTalkbackRequest, CtiLineCallTalkbackReq>>();
+        PassedOnRow<CCtiApiLineCallTalkbackRequest, CtiLineCallTalkbackReq>, CallSetupConference, CallJoin, CallRedirect,
+        CallStartMonitoring, CallMonitorUpdate, CallStartRecording, CallStopRecording, CallStartMediaToBridge,
+        PassedOnRow<CCtiApiCallStopSendMediaToBIBRequest, CtiCallStopSendMediaToBIBReq>,
+        PassedOnRow<CCtiApiCallStopAnnouncementRequest, CtiCallStopAnnouncementReq>>();
 }
 
 }  // namespace ctirequests

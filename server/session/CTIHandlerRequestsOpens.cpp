@@ -1,7 +1,8 @@
 // The rows of the request table for the opens of devices and lines with
 // their event filters, the filter changes, the enumerations of a device's
 // lines and configuration, and the line and call features: park, unpark, pickup,
-// conference party drop, forwarding information, auto-accept and DTMF.
+// conference party drop, forwarding, message waiting, intercom speed dial,
+// auto-accept, persistent connections, announcements and DTMF.
 
 #include <algorithm>
 #include <iterator>
@@ -174,6 +175,50 @@ struct CallDropParty : PassedOnRow<CCtiApiLineCallConferenceDropPartyRequest, Ct
     static constexpr auto fields = std::make_tuple(copy(&Sig::mDropPartyCallHandle, &Req::mPartyToDropCH));
 };
 
+// ---- forwarding, message waiting, intercom speed dial
+
+void forwardEntries(CtiLineSetForwardReq& s, const CCtiApiLineSetForwardRequest& r)
+{
+    const uint32_t n = std::min<uint32_t>(r.mlength, kCtiForwardEntries);
+    for (uint32_t i = 0; i < n; ++i) s.mForwardInfo.entry[i] = r.mCallForwardInfo[i];
+    s.mlength = static_cast<int32_t>(n);
+}
+struct LineSetForward : PassedOnRow<CCtiApiLineSetForwardRequest, CtiLineSetForwardReq> {
+    static constexpr auto fields = std::make_tuple(apply(&forwardEntries));
+};
+void messageCounts(CtiLineSetMessageWaitingReq& s, const CCtiApiLineSetMessageWaitingRequest& r)
+{
+    s.mVoiceCounts = {r.mbVoiceCounts, r.mTotalNewVoiceMsgs, r.mTotalOldVoiceMsgs};
+    s.mHighPriorityVoiceCounts = {r.mbHighPriorityVoiceCounts, r.mNewHighPriorityVoiceMsgs, r.mOldHighPriorityVoiceMsgs};
+    s.mFaxCounts = {r.mbFaxCounts, r.mTotalNewFaxMsgs, r.mTotalOldFaxMsgs};
+    s.mHighPriorityFaxCounts = {r.mbHighPriorityFaxCounts, r.mNewHighPriorityFaxMsgs, r.mOldHighPriorityFaxMsgs};
+}
+// The line number named is the line pattern whose lamp is set.
+struct LineMessageWaiting : PassedOnRow<CCtiApiLineSetMessageWaitingRequest, CtiLineSetMessageWaitingReq> {
+    static constexpr auto fields = std::make_tuple(copy(&Sig::mLineDir, &Req::mLineName),
+                                                   copy(&Sig::mLampMode, &Req::mLampMode), apply(&messageCounts));
+};
+// The line is named as the application knows it; the manager finds its own.
+struct LineIntercomSpeeddial : PassedOnRow<CCtiApiLineChangeIntercomSpeeddialRequest, CtiLineChangeIntercomSpeeddialReq> {
+    static constexpr auto fields = std::make_tuple(copy(&Sig::mAppLineHandle, &Req::mApiLineHandle),
+                                                   copy(&Sig::mIntercomSpeeddial, &Req::mIntercomSpeeddial),
+                                                   copy(&Sig::mbOverrideIntercomSpeeddial, &Req::mbOverrideIntercomSpeeddial));
+    static CtiNamedHandle named(const Sig& s) { return lineNamed(s.mAppLineHandle); }
+};
+
+// ---- persistent connections and announcements
+
+struct LineCreatePersistent : PassedOnRow<CCtiApiLineCreatePersistentConnectionRequest, CtiLineCreatePersistentConnectionReq> {
+    static constexpr auto fields = std::make_tuple(copy(&Sig::mGCH, &Req::mGlobalCallHandle),
+                                                   copy(&Sig::mCallingPartyDN, &Req::mCallingAddr),
+                                                   copy(&Sig::mCallingPartyName, &Req::mCallingAddrName));
+};
+// Played into the call of the global handle; the line's own call handle stays zero.
+struct LinePlayAnnouncement : PassedOnRow<CCtiApiLinePlayAnnouncementRequest, CtiLinePlayAnnouncementReq> {
+    static constexpr auto fields =
+        std::make_tuple(copy(&Sig::mGCH, &Req::mGlobalCallHandle), copy(&Sig::mAnnId, &Req::mAnnId));
+};
+
 // ---- DTMF: digits from 0 to 16 only; one above refuses the whole request.
 
 constexpr uint32_t kHighestDigit = 16;
@@ -226,7 +271,10 @@ std::vector<CtiRequestRow> openAndFeatureRows()
     };
     const std::vector<CtiRequestRow> described =
         describedRows<DeviceFilterChange, LineFilterChange, DeviceLines, DeviceLinesFetch, DeviceLinesClose, DeviceConfig,
-                      LineForwardInfo, LineAutoAccept, CallPark, CallUnpark, CallPickup, CallDropParty>();
+                      LineForwardInfo, LineAutoAccept, CallPark, CallUnpark, CallPickup, CallDropParty, LineSetForward,
+                      LineMessageWaiting, LineIntercomSpeeddial, LineCreatePersistent,
+                      PassedOnRow<CCtiApiLineDisconnectPersistentConnectionRequest, CtiLineDisconnectPersistentConnectionReq>,
+                      LinePlayAnnouncement>();
     rows.insert(rows.end(), described.begin(), described.end());
     return rows;
 }

@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "Sdl/link/SdlLinkSignals.h"
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "Sdl/net/SdlNetNumbers.h"
 #include "Sdl/net/SdlNetSignals.h"
@@ -408,6 +410,29 @@ TEST_F(Manager, InitThenOpenHandsEveryFrameToOneSessionAndReleasesItsLogin)
     }
     EXPECT_EQ(s.count<CtiProceedWithAppLogin>(), 0);
     EXPECT_TRUE(advanceUntil([&] { return s.count<CtiProceedWithAppLogin>() == 1; }));
+}
+
+// The manager follows the call-control links and hands each new session
+// the nodes as it knows them then: in service or not, and the current one.
+TEST_F(Manager, EachNewSessionIsHandedTheCallControlNodesAsTheManagerKnowsThem)
+{
+    constexpr uint32_t kCallControlApp = 100, kFirst = 3, kSecond = 4;
+    ASSERT_TRUE(startManager());
+    const auto linkStatus = [&](SdlLinkStatusSignal&& s, uint32_t node) {
+        s.sdlLinkId = SdlLinkId{node, kCallControlApp};
+        // Ahead of anything the connection brings.
+        peer->output(s, managerId, kHighPriority);
+    };
+    linkStatus(SdlLinkISV(), kFirst);
+    linkStatus(SdlLinkISV(), kSecond);
+    linkStatus(SdlLinkOOS(), kSecond);
+    QbeTestClient& c = connect();
+    ASSERT_TRUE(c.send(initFrame(kV16, 5)));
+    ASSERT_TRUE(eventually([&] { return sessionCount() == 1; }));
+    std::lock_guard<std::mutex> g(sessions().lock);
+    const CtiZqList& nodes = sessions().args[0].zqList;
+    EXPECT_EQ(nodes.GetZqList(), (std::list<CtiZqNode>{{kFirst, true}, {kSecond, false}}));
+    EXPECT_EQ(nodes.GetCurrentNode(), kFirst);
 }
 
 TEST_F(Manager, OldClientOpensWithoutInitAndFailedCreationKeepsTheConnection)

@@ -4,6 +4,7 @@
 #include "qbe/CQBEInterface.h"
 #include "server/session/CTIHandlerRequests.h"
 #include "signals/SignalsSupplementaryManager.h"
+#include "signals/SignalsZQStationLinePark.h"
 #include "tests/server/SessionFixture.h"
 
 using namespace session_test;
@@ -231,6 +232,15 @@ TEST(SessionRequestTable, EachRequestBecomesItsOneSignalWithItsFields)
         {"acquire", acquireFrame, "ProviderAcquireDeviceReq", 71,
          [](const SdlSignal& s) { return std::string(as<ProviderAcquireDeviceReq>(s).mDeviceName.c_str()) == "SEP0002"; }},
         {"all devices and lines", frame(282, {72}), "CtiProviderGetAllDevicesAndLinesRequest", 72, nullptr},
+        {"park numbers", frame(145, {74, 0}), "CtiCallParkMonitorDNInfoReq", 74,
+         [](const SdlSignal& s) { return as<CtiCallParkMonitorDNInfoReq>(s).mMonitorDNType == 0; }},
+        {"park numbers fetch", frame(147, {75, 3, 40}), "CtiCallParkMonitorDNFetchReq", 75,
+         [](const SdlSignal& s) {
+             const auto& f = as<CtiCallParkMonitorDNFetchReq>(s);
+             return f.mEnumerationHandle == 3 && f.mNumDevices == 40;
+         }},
+        {"park numbers close", frame(149, {76, 3}), "CtiCallParkMonitorDNCloseReq", 76,
+         [](const SdlSignal& s) { return as<CtiCallParkMonitorDNCloseReq>(s).mEnumerationHandle == 3; }},
         {"provider open", providerOpen(73, Qbe::kServerVersion, [](auto& w) { w[at(96)] = 15; }), "CtiProviderOpenReq", 73,
          [](const SdlSignal& s) { return as<CtiProviderOpenReq>(s).mWantServerHeartbeat == 15; }},
     };
@@ -270,6 +280,8 @@ TEST_F(SessionTest, InReadyEachRequestNotYetServedIsRefusedUnderItsNumber)
         {"global call handle", frame(11, {81, 1})}, {"device info", frame(13, {82, 1})},
         {"fetch", frame(94, {83, 1, 1})},           {"close enumeration", frame(96, {84, 1})},
         {"acquire", acquire(87, "SEP1")},           {"all devices", frame(282, {88})},
+        {"park numbers", frame(145, {89, 0})},      {"park numbers fetch", frame(147, {90, 1, 10})},
+        {"park numbers close", frame(149, {91, 1})},
     };
     openProvider();
     for (const auto& c : cases) {

@@ -13,6 +13,10 @@
 #include "signals/SignalsZQStationLine.h"
 #include "signals/SignalsPlxrDevices.h"
 #include "signals/SignalsZQStationLinePark.h"
+#include "signals/SignalsSupplementaryBridge.h"
+#include "signals/SignalsZQStationLineDevice.h"
+#include "signals/SignalsZQStationNotify.h"
+#include "db/MmmanService.h"
 #include "support/qbe/QbeTestClient.h"
 #include "tests/server/SessionFixture.h"
 
@@ -60,10 +64,10 @@ protected:
     }
 
     // Sends the client's frame as the manager hands it on and returns what
-    // reached the device and line manager.
-    const SdlSignal* passOn(const std::string& frame)
+    // reached the process it is passed on to.
+    const SdlSignal* passOn(const std::string& frame, const char* destination = "CTIDeviceLineMgr")
     {
-        Probe& manager = probe("CTIDeviceLineMgr");
+        Probe& manager = probe(destination);
         manager.received.clear();
         sendFrame(std::vector<unsigned char>(frame.begin(), frame.end()));
         return manager.received.size() == 1 ? manager.received[0].get() : nullptr;
@@ -119,7 +123,10 @@ struct RowCase {
     Names names;
     std::string (*frame)(uint32_t sequence, const Handles&);
     bool (*fields)(const SdlSignal&, const Handles&, const SdlProcessId& session);
+    const char* destination = "CTIDeviceLineMgr";
 };
+
+std::string str(const char* s) { return s; }
 
 const RowCase kRows[] = {
     {"device close", "CtiDeviceCloseDeviceReq", Names::Device,
@@ -385,6 +392,196 @@ const RowCase kRows[] = {
                 d.mRoutingSeqNo == d.mSequenceNumber && d.mDtmfList.dtmfListSize == 3 && d.mDtmfList.dtmfList[2] == 16 &&
                 d.mDtmfList.dtmfList[3] == 255;
      }},
+    // ---- redirect, consult conference, join
+    {"redirect", "CtiLineCallRedirectReq", Names::Line,
+     [](uint32_t n, const Handles& h) {
+         return callFrame(76, 100, n, h).text(52, "4000").word(60, 0xFFFFFFFF).word(68, 2).text(76, "5000")
+             .word(112, 2).bytes(116, std::string("<x/>\0y", 6)).text(124, "SEP9").bytes();
+     },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
+         const auto& r = as<CtiLineCallRedirectReq>(s);
+         return r.mLineHandle == h.line && r.mCallHandle == h.call && r.mCtiInterface == pid && str(r.mDestAddr.c_str()) == "4000" &&
+                r.mUnconditionalRedirect && r.mOriginalCalled == 2 && str(r.mPreferredOriginalCalled.c_str()) == "5000" &&
+                r.mFeaturePriority == 2 && r.mApplicationXMLData.length() == 6 && r.mApplicationXMLData.get()[5] == 'y' &&
+                str(r.mRedirectDeviceName.c_str()) == "SEP9";
+     }},
+    {"setup conference", "CtiLineCallConferenceSetupReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return callFrame(80, 52, n, h).handle(52, kCallControl, 906).text(68, "2000").bytes(); },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
+         const auto& c = as<CtiLineCallConferenceSetupReq>(s);
+         return sameCall(s, h, pid) && c.mGCH.mCallId == 906 && str(c.mCallParms.calledParty.c_str()) == "2000" &&
+                c.mCallParms.calledPartySpecified;
+     }},
+    {"join", "CtiLineCallJoinReq", Names::Line,
+     [](uint32_t n, const Handles& h) {
+         return callFrame(174, 36, n, h).array(52, {kCallControl, 56, kCallControl, 57}, 8).bytes();
+     },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
+         const auto& j = as<CtiLineCallJoinReq>(s);
+         return j.mLineHandle == h.line && j.mCallHandle == h.call && j.mCtiInterface == pid && j.mNumConsultCalls == 2 &&
+                j.mConsultCallHandles[1].mCallLegId == 57 && j.mScbId == 0;
+     }},
+    // ---- monitoring, recording, media to the bridge, announcements
+    {"start monitoring", "CtiLineCallStartMonitoringReq", Names::Line,
+     [](uint32_t n, const Handles& h) {
+         return lineFrame(231, 56, n, h).handle(44, kCallControl, 903).text(52, "1000").text(68, "SEP3").word(76, 77)
+             .word(80, 2).word(84, 1).bytes();
+     },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
+         const auto& m = as<CtiLineCallStartMonitoringReq>(s);
+         return m.mLineHandle == h.line && m.mCtiInterface == pid && m.mGCH.mCallId == 903 && str(m.mCallingAddr.c_str()) == "1000" &&
+                str(m.mDeviceName.c_str()) == "SEP3" && m.mCallID == 77 && m.mMonitorMode == 2 && m.mTone == 1;
+     }},
+    {"monitor update", "CtiCallMonitorUpdateReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return callFrame(273, 28, n, h).word(52, 3).word(56, 2).bytes(); },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
+         const auto& m = as<CtiCallMonitorUpdateReq>(s);
+         return m.mLineHandle == h.line && m.mCallHandle == h.call && m.mCtiInterface == pid && m.mMonitorMode == 3 && m.mTone == 2;
+     }},
+    {"start recording", "CtiCallStartRecordingReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return callFrame(233, 28, n, h).word(52, 1).word(56, 2).bytes(); },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
+         const auto& r = as<CtiCallStartRecordingReq>(s);
+         return r.mLineHandle == h.line && r.mCallHandle == h.call && r.mCtiInterface == pid && r.mTone == 1 && r.mInvocationType == 2;
+     }},
+    {"stop recording", "CtiCallStopRecordingReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return callFrame(235, 24, n, h).word(52, 2).bytes(); },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId&) {
+         return as<CtiCallStopRecordingReq>(s).mCallHandle == h.call && as<CtiCallStopRecordingReq>(s).mInvocationType == 2;
+     }},
+    {"start media to the bridge", "CtiCallStartSendMediaToBIBReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return callFrame(267, 36, n, h).text(52, "1000").text(60, "8888").bytes(); },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
+         const auto& b = as<CtiCallStartSendMediaToBIBReq>(s);
+         return b.mCallHandle == h.call && b.mCtiInterface == pid && str(b.mCgpnToIVR.c_str()) == "1000" &&
+                str(b.mIvrDN.c_str()) == "8888";
+     }},
+    {"stop media to the bridge", "CtiCallStopSendMediaToBIBReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return callFrame(269, 20, n, h).bytes(); },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
+         const auto& b = as<CtiCallStopSendMediaToBIBReq>(s);
+         return b.mLineHandle == h.line && b.mCallHandle == h.call && b.mCtiInterface == pid;
+     }},
+    {"stop announcement", "CtiCallStopAnnouncementReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return callFrame(305, 20, n, h).bytes(); }, &sameCall},
+    // Played into the call of the global handle: no call handle of the line's.
+    {"play announcement", "CtiLinePlayAnnouncementReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return lineFrame(303, 28, n, h).handle(44, kCallControl, 904).text(52, "welcome").bytes(); },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
+         const auto& a = as<CtiLinePlayAnnouncementReq>(s);
+         return a.mLineHandle == h.line && a.mCtiInterface == pid && a.mCallHandle == CCtiApiCallHandle() &&
+                a.mGCH.mCallId == 904 && str(a.mAnnId.c_str()) == "welcome";
+     }},
+    // ---- line features
+    {"message waiting", "CtiLineSetMessageWaitingReq", Names::Line,
+     [](uint32_t n, const Handles& h) {
+         return lineFrame(102, 72, n, h).text(44, "1000").word(52, 2).word(56, 0xFFFFFFFF).word(60, 3).word(64, 4).bytes();
+     },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId&) {
+         const auto& m = as<CtiLineSetMessageWaitingReq>(s);
+         return m.mLineHandle == h.line && str(m.mLineDir.c_str()) == "1000" && m.mLampMode == 2 && m.mVoiceCounts.mPresent &&
+                m.mVoiceCounts.mNew == 3 && m.mVoiceCounts.mOld == 4 && !m.mFaxCounts.mPresent;
+     }},
+    // One element: type 2 and its destination "1000" right behind it.
+    {"set forward", "CtiLineSetForwardReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return lineFrame(121, 28, n, h).array(44, {2, 72, 5, 0x30303031, 0}, 12).bytes(); },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId&) {
+         const auto& f = as<CtiLineSetForwardReq>(s);
+         return f.mLineHandle == h.line && f.mlength == 1 && f.mForwardInfo.entry[0].mcfwdType == 2 &&
+                str(f.mForwardInfo.entry[0].mForwardAddr.c_str()) == "1000" && f.mForwardInfo.entry[1].mcfwdType == 255;
+     }},
+    // The speed dial "3000" sits right behind its 32-byte element.
+    {"intercom speed dial", "CtiLineChangeIntercomSpeeddialReq", Names::Line,
+     [](uint32_t n, const Handles& h) {
+         return lineFrame(224, 28, n, h).structure(44, {92, 5, 0, 0, 0, 0, 0, 0, 0x30303033, 0}).word(56, 0xFFFFFFFF).bytes();
+     },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
+         const auto& d = as<CtiLineChangeIntercomSpeeddialReq>(s);
+         return d.mAppLineHandle == h.line && d.mLocalLineHandle == CCtiApiLineHandle() && d.mLineNumber == 0 &&
+                d.mCtiInterface == pid && str(d.mIntercomSpeeddial.mSpeeddial.c_str()) == "3000" && d.mbOverrideIntercomSpeeddial;
+     }},
+    {"create persistent connection", "CtiLineCreatePersistentConnectionReq", Names::Line,
+     [](uint32_t n, const Handles& h) {
+         return lineFrame(297, 36, n, h).handle(44, kCallControl, 905).text(52, "1000").text(60, "Alice").bytes();
+     },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
+         const auto& c = as<CtiLineCreatePersistentConnectionReq>(s);
+         return c.mLineHandle == h.line && c.mCtiInterface == pid && c.mGCH.mCallId == 905 &&
+                str(c.mCallingPartyDN.c_str()) == "1000" && str(c.mCallingPartyName.c_str()) == "Alice";
+     }},
+    {"disconnect persistent connection", "CtiLineDisconnectPersistentConnectionReq", Names::Line,
+     [](uint32_t n, const Handles& h) { return callFrame(299, 20, n, h).bytes(); }, &sameCall},
+    // ---- device media
+    {"data pass-through", "CtiDeviceDataPassThroughReq", Names::Device,
+     [](uint32_t n, const Handles& h) {
+         return deviceFrame(134, 32, n, h).bytes(44, std::string("ab\0c", 4)).word(52, 8).bytes(56, "fd").bytes();
+     },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId&) {
+         const auto& p = as<CtiDeviceDataPassThroughReq>(s);
+         return sameDevice(p.mDeviceHandle, h) && p.mDeviceDataSize == 4 && p.mDeviceData.get()[3] == 'c' &&
+                p.mMediaResourceID.mResourceID == 8 && p.mFeatureData.length() == 2;
+     }},
+    {"rtp for a call", "CtiDeviceSetRTPForCallReq", Names::Device,
+     [](uint32_t n, const Handles& h) {
+         return deviceFrame(164, 40, n, h).handle(44, kCallControl, kCallLeg).word(52, 0x0100007F).word(56, 24000).bytes();
+     },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
+         const auto& r = as<CtiDeviceSetRTPForCallReq>(s);
+         return sameDevice(r.mDeviceHandle, h) && r.mCtiInterface == pid && r.mCallHandle == h.call &&
+                r.mRtpDestination.mIpAddr == 0x0100007F && r.mRtpDestination.mRtpPortNumber == 24000;
+     }},
+    {"allocate media resource", "AllocateMediaResourceReq", Names::Device,
+     [](uint32_t n, const Handles& h) {
+         return deviceFrame(180, 44, n, h).word(44, 1).text(48, "RES1").word(56, 4).bytes(60, "app").bytes(68, "dev").bytes();
+     },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId&) {
+         const auto& m = as<AllocateMediaResourceReq>(s).varAllocateMediaResourceReqMsg;
+         return sameDevice(m.deviceHandle, h) && m.appID == 0 && m.providerID == 0 && str(m.appConfID.c_str()) == "RES1" &&
+                m.numberOfStreamsRequested == 4 && m.resourceType == RT_IVR && m.appData.length() == 3 && m.dataLength == 3;
+     }},
+    {"update media resource", "ModifyMediaResourceReq", Names::Device,
+     [](uint32_t n, const Handles& h) {
+         return deviceFrame(186, 36, n, h).word(44, 5).word(48, 6).bytes(52, "app").bytes(60, "device").bytes();
+     },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId&) {
+         const auto& m = as<ModifyMediaResourceReq>(s).varModifyMediaResourceReqMsg;
+         return sameDevice(m.deviceHandle, h) && m.mediaResourceID == 5 && m.numberOfStreamsRequested == 6 &&
+                m.appConfID.isEmpty() && m.dataLength == 6 && m.passThruData.get()[5] == 'e';
+     }},
+    {"deallocate media resource", "DeallocateMediaResourceReq", Names::Device,
+     [](uint32_t n, const Handles& h) { return deviceFrame(183, 16, n, h).word(44, 5).bytes(); },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId&) {
+         const auto& m = as<DeallocateMediaResourceReq>(s).varDeallocateMediaResourceReqMsg;
+         return sameDevice(m.deviceHandle, h) && m.mediaResourceID == 5;
+     }},
+    {"remove media connection", "DropParticipantReq", Names::Device,
+     [](uint32_t n, const Handles& h) { return deviceFrame(189, 20, n, h).word(44, 5).word(48, 66).bytes(); },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId&) {
+         const auto& m = as<DropParticipantReq>(s).varDropParticipantReqMsg;
+         return sameDevice(m.deviceHandle, h) && m.mediaResourceID == 5 && m.ci == 66;
+     }},
+    {"existing media resources", "ExistingMediaResourceReq", Names::Device,
+     [](uint32_t n, const Handles& h) { return deviceFrame(198, 20, n, h).word(44, 2).word(48, 5).bytes(); },
+     [](const SdlSignal& s, const Handles& h, const SdlProcessId&) {
+         const auto& m = as<ExistingMediaResourceReq>(s).varExistingMediaResourceReqMsg;
+         return sameDevice(m.deviceHandle, h) && m.allResources && m.mediaResourceID == 5 &&
+                m.routingHandle == CCtiApiDeviceHandle();
+     }},
+    // ---- pickup notifications go to the pickup manager, naming this session
+    {"pickup notification", "CtiProviderPickupNotificationRegisterRequest", Names::None,
+     [](uint32_t n, const Handles&) { return RequestFrame(259, 20, n).text(36, "8000").text(44, "P1").bytes(); },
+     [](const SdlSignal& s, const Handles&, const SdlProcessId& pid) {
+         const auto& p = as<CtiProviderPickupNotificationRegisterRequest>(s);
+         return str(p.mPickupGroupDN.c_str()) == "8000" && str(p.mPickupGroupPartition.c_str()) == "P1" && p.mCtiHandlerPid == pid;
+     },
+     "CTIPickupMgr"},
+    {"pickup notification off", "CtiProviderPickupNotificationUnRegisterRequest", Names::None,
+     [](uint32_t n, const Handles&) { return RequestFrame(261, 20, n).text(36, "8000").bytes(); },
+     [](const SdlSignal& s, const Handles&, const SdlProcessId& pid) {
+         const auto& p = as<CtiProviderPickupNotificationUnRegisterRequest>(s);
+         return str(p.mPickupGroupDN.c_str()) == "8000" && p.mCtiHandlerPid == pid;
+     },
+     "CTIPickupMgr"},
 };
 
 }  // namespace
@@ -398,7 +595,7 @@ TEST_F(SessionRequests, EachRequestOnOwnHandlesReachesTheManagerAsItsSignal)
     uint32_t sequence = 100;
     for (const RowCase& c : kRows) {
         SCOPED_TRACE(c.name);
-        const SdlSignal* s = passOn(c.frame(++sequence, own));
+        const SdlSignal* s = passOn(c.frame(++sequence, own), c.destination);
         ASSERT_NE(s, nullptr);
         EXPECT_STREQ(s->mSignalName, c.signal);
         EXPECT_EQ(s->priority(), kNormalPriority);
@@ -459,6 +656,62 @@ TEST_F(SessionRequests, AClosedDeviceOrLineIsNoLongerTheSessions)
         EXPECT_EQ(passOn(closing->frame(2, own)), nullptr);
         EXPECT_EQ(writtenWithPdu(kPduFailure).size(), 1u);
     }
+}
+
+// The bridge is given a second less than the client's request timeout, at
+// most 15; a timeout of 1 second or none gives it 5.
+TEST_F(SessionRequests, MediaToTheBridgeGetsATimeoutBelowTheRequestTimeout)
+{
+    const struct {
+        unsigned requestTimeout;
+        int32_t bridge;
+    } cases[] = {{0, 5}, {1, 5}, {2, 1}, {5, 4}, {16, 15}, {15, 14}, {30, 15}};
+    const Handles own{ownDevice, ownLine, CCtiApiCallHandle(kCallControl, kCallLeg)};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.requestTimeout);
+        MmmanService::setCTIRequestTimeout(c.requestTimeout);
+        const SdlSignal* s = passOn(callFrame(267, 36, 5, own).bytes());
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(as<CtiCallStartSendMediaToBIBReq>(*s).mTimeout, c.bridge);
+    }
+    MmmanService::restoreInitialValues();
+}
+
+// A pickup notification without a group is answered at once with 0x8CCC00B4
+// under its number; nothing reaches the pickup manager.
+TEST_F(SessionRequests, APickupNotificationWithoutAGroupIsAnsweredAtOnce)
+{
+    constexpr uint32_t kNoGroup = 0x8CCC00B4;
+    const struct {
+        const char* name;
+        uint32_t pdu, answerPdu;
+    } cases[] = {{"register", 259, 260}, {"unregister", 261, 262}};
+    uint32_t sequence = 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        socket().received.clear();
+        EXPECT_EQ(passOn(RequestFrame(c.pdu, 20, ++sequence).bytes(), "CTIPickupMgr"), nullptr);
+        const auto answers = writtenWithPdu(c.answerPdu);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].requestId(), sequence);
+        EXPECT_EQ(answers[0].result(), kNoGroup);
+        EXPECT_TRUE(writtenWithPdu(kPduFailure).empty());
+    }
+}
+
+// The pickup manager's answer reaches the client with its result.
+TEST_F(SessionRequests, ThePickupManagersAnswerReachesTheClient)
+{
+    CtiProviderPickupNotificationRegisterResponse answer;
+    answer.mAsyncResp = 44;
+    answer.mCtiHandlerPid = sessionPid;
+    answer.mResult = 0x8CCC00FD;
+    probe("CTIPickupMgr").output(answer, sessionPid, kNormalPriority);
+    rt.drain();
+    const auto answers = writtenWithPdu(260);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].requestId(), 44u);
+    EXPECT_EQ(answers[0].result(), 0x8CCC00FDu);
 }
 
 // A digit above 16 refuses the whole request: nothing goes on.
@@ -533,6 +786,31 @@ TEST_F(SessionTest, DeviceRequestsBeforeReadyAreNotPassedOn)
     const std::string f = deviceFrame(210, 12, 5, named).bytes();
     sendFrame(std::vector<unsigned char>(f.begin(), f.end()));
     EXPECT_TRUE(probe("CTIDeviceLineMgr").received.empty());
+}
+
+// The session starts from the nodes the manager handed it, and follows the
+// links from there.
+TEST_F(SessionTest, ASessionStartsFromTheCallControlNodesItIsHanded)
+{
+    CtiHandlerCreateArgs args;
+    args.parent = probe("Plexor").processId();
+    args.connHandle.mConnectionPid = socket().processId();
+    args.connHandle.mConnectionType = session::kConnectionTcp;
+    args.zqList.NodeInSvc(3);
+    args.zqList.NodeInSvc(4);
+    args.zqList.NodeOutOfSvc(4);
+    sessionPid = CTIHandler::createForConnection(args);
+    ASSERT_FALSE(sessionPid.isNull());
+    rt.drain();
+    EXPECT_EQ(session()->zqList().GetZqList(), args.zqList.GetZqList());
+    EXPECT_EQ(session()->zqList().GetCurrentNode(), 3u);
+    session()->setHeartbeatIntervals(10);
+    session()->enterReady();
+    SdlLinkOOS down;
+    down.sdlLinkId = SdlLinkId{3, 100};
+    sendSignal(down);
+    EXPECT_FALSE(session()->zqList().IsNodeInService(3));
+    EXPECT_EQ(session()->zqList().GetCurrentNode(), 0u);
 }
 
 // A link to a node going out of service closes the provider of a client

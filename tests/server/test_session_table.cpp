@@ -6,6 +6,8 @@
 #include "signals/SignalsDbCache.h"
 #include "signals/SignalsRegManager.h"
 #include "signals/SignalsZQStation.h"
+#include "signals/SignalsZQStationCall.h"
+#include "signals/SignalsZQStationLine.h"
 #include "tests/server/SessionFixture.h"
 
 using namespace session_test;
@@ -83,6 +85,15 @@ TEST(SessionStateTable, EachStateHandlesKeepsOrDropsAsItsRowsSay)
         {CTIHandler::shutting_down(), CtiProviderCloseReq::myType.id, Fate::Handled},
         {CTIHandler::shutting_down(), CtiQbeProviderUnexpectedShutdown::myType.id, Fate::Handled},
         {CTIHandler::shutting_down(), CtiQbeGenericMessage::myType.id, Fate::Handled},
+
+        // Persistent connections are taken in every state.
+        {CTIHandler::started(), CtiLineCreatePersistentConnectionReq::myType.id, Fate::Handled},
+        {CTIHandler::waiting(), CtiLineDisconnectPersistentConnectionReq::myType.id, Fate::Handled},
+        {CTIHandler::initializing(), CtiLineCreatePersistentConnectionReq::myType.id, Fate::Handled},
+        {CTIHandler::shutting_down(), CtiLineDisconnectPersistentConnectionReq::myType.id, Fate::Handled},
+        // Other line requests wait for ready or are dropped.
+        {CTIHandler::started(), CtiLineCallRedirectReq::myType.id, Fate::Saved},
+        {CTIHandler::initializing(), CtiLineCallRedirectReq::myType.id, Fate::Dropped},
     };
     for (const auto& c : cases)
         EXPECT_EQ(fateName(fateOf(c.state, c.signal)), fateName(c.fate))
