@@ -216,15 +216,14 @@ protected:
     }
 
     // ---------------------------------------------------------------- the client
-    // Init, then the open; sent together, the open does not wait on the
-    // client while the server's clock runs faster.
-    bool login(qbetest::QbeTestClient& client, bool together = false)
+    // Init, its answer, then the open.
+    bool login(qbetest::QbeTestClient& client)
     {
         if (!eventually([&] { return client.connect("127.0.0.1", mTcpPort, 1000); }, 60000,
                         std::chrono::milliseconds(50)))
             return false;
         if (!client.send(qbetest::frame(kPduInit, kVersion, qbetest::fixedPart(36, 1)))) return false;
-        if (!together && !client.readFrame(kFrameMs)) return false;
+        if (!client.readFrame(kFrameMs)) return false;
         if (!client.send(providerOpen(2, u"ctiapp", encryptedForClient(mRoot, mPassword)))) return false;
         const auto outcome = frameOf(client, kPduOpenOutcome);
         return outcome && get32(*outcome, 32) == 0;
@@ -267,12 +266,12 @@ protected:
     }
     // The server registered at the stand-in, and a client logged in with
     // the feature registered.
-    void clientWithFeature(qbetest::QbeTestClient& client, uint32_t feature, bool together = false)
+    void clientWithFeature(qbetest::QbeTestClient& client, uint32_t feature)
     {
         ASSERT_NO_FATAL_FAILURE(startStandIn());
         start();
         ASSERT_TRUE(receivedBecomes("SsRegisterManagerReq\n")) << output();
-        ASSERT_TRUE(login(client, together)) << output();
+        ASSERT_TRUE(login(client)) << output();
         ASSERT_TRUE(featureRegistered(client, feature));
     }
     // Every syslog record so far, one a line.
