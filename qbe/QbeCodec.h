@@ -6,7 +6,8 @@
 // structure's size, header included) and `fields`; optionally
 // `kAdaptsVersion` (the frame's version becomes the session's once the items
 // have passed their checks), `kObjectName` (a name other than the class's)
-// and `kTraceLine` (written once the fixed part has passed its check).
+// `kTraceLine` (written once the fixed part has passed its check) and
+// `traceEntry(frame)` (called before that check).
 // A response or event description: `Class`, `kPdu`, `kFixedPart`, `fields`.
 // Hand-written parse or build functions of quirky messages go into the same
 // tables.
@@ -75,6 +76,7 @@ uint32_t parseRequest(CQBEParser& parser, const QbeFrameView& frame, QbeRequestA
     if (area.capacity() < sizeof(C)) return QbeResult::kRequestAreaTooSmall;
     C& object = area.template emplace<C>();
     if constexpr (requires { M::kObjectName; }) object.mApiObjectName = M::kObjectName;
+    if constexpr (requires { M::traceEntry(frame); }) M::traceEntry(frame);
     if (frame.fixedSize() > M::kFixedPart - Qbe::kHeaderSize) return QbeResult::kFixedPartTooLarge;
     if constexpr (requires { M::kTraceLine; }) QbeTrace::tracef(Qbe::kTraceDetailed, "%s", M::kTraceLine);
     QbeWire::ReadContext check{frame, parser.clientProtocolVersion()};

@@ -97,6 +97,11 @@ struct QbeElem_IntercomSpeeddialInfo : QbeFixedElement<32> {
     static constexpr auto fields = std::make_tuple(QbeWire::text(0, &V::mSpeeddial, QbeWire::kAll, 49),
                                                    QbeWire::text(8, &V::mSpeeddialName, QbeWire::kAll, 99),
                                                    QbeWire::wide(16, &V::mSpeeddialUnicodeName, QbeWire::kAll, 99));
+    static void traceRead(const V& v)
+    {
+        QbeTrace::tracef(Qbe::kTraceDetailed, "CQBEParser::qbeGet(Speeddial): DN=%s, Name=%s", v.mSpeeddial.c_str(),
+                         v.mSpeeddialName.c_str());
+    }
 };
 
 struct QbeElem_DeviceInfo {

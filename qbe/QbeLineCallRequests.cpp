@@ -98,6 +98,27 @@ struct QbeMsg_LineCallPickupRequest {
     static constexpr uint32_t kPdu = 257, kFixedPart = 56;
     static constexpr auto fields = std::tuple_cat(QbeRequestHead::line<Class>(),
                                                   std::make_tuple(word(44, &Class::mPickupType), text(48, &Class::mPickupGroupDN)));
+    static void traceEntry(const QbeFrameView&)
+    {
+        QbeTrace::tracef(Qbe::kTraceDetailed, "CQBEParser::parse_LineCallPickupRequest()");
+    }
+};
+
+// The talkback request's entry line names the fixed size it expects as 4.
+struct QbeMsg_LineCallTalkbackRequest : HeadOnly<CCtiApiLineCallTalkbackRequest, 228> {
+    static void traceEntry(const QbeFrameView& frame)
+    {
+        QbeTrace::tracef(Qbe::kTraceDetailed,
+                         "CQBEParser::parse_CallTalkbackRequest(): fixedSize=%d, sizeof(LineCallTalkbackReq)=%d, headerSize=%d",
+                         static_cast<int>(frame.fixedSize()), 4, static_cast<int>(frame.header().dwHeaderSize));
+    }
+};
+
+struct QbeMsg_CallStopAnnouncementRequest : HeadOnly<CCtiApiCallStopAnnouncementRequest, 305> {
+    static void traceEntry(const QbeFrameView&)
+    {
+        QbeTrace::tracef(Qbe::kTraceDetailed, "CQBEParser::parse_CallStopAnnouncementRequest() %d", 0);
+    }
 };
 
 // The digits are an array of words, the low byte of each the digit; the
@@ -239,7 +260,7 @@ const std::vector<QbeParseEntry>& parsers()
         QbeCodec::parser<HeadOnly<CCtiApiLineCallDisconnectRequest, 66>>(),
         QbeCodec::parser<HeadOnly<CCtiApiLineCallGetInfoRequest, 72>>(),
         QbeCodec::parser<HeadOnly<CCtiApiLineCallUnHoldRequest, 78>>(),
-        QbeCodec::parser<HeadOnly<CCtiApiLineCallTalkbackRequest, 228>>(),
+        QbeCodec::parser<QbeMsg_LineCallTalkbackRequest>(),
         QbeCodec::parser<MediaRequest<CCtiApiLineCallAcceptRequest, 50>>(),
         QbeCodec::parser<MediaRequest<CCtiApiLineCallAnswerRequest, 52>>(),
         QbeCodec::parser<ConsultRequest<CCtiApiLineCallCompleteConferenceRequest, 60>>(),
@@ -262,7 +283,7 @@ const std::vector<QbeParseEntry>& parsers()
         QbeRequestSteps::parser<QbeMsg_CallStopRecordingRequest, &defaultInvocation<CCtiApiCallStopRecordingRequest>>(),
         QbeCodec::parser<QbeMsg_CallStartSendMediaToBIBRequest>(),
         QbeCodec::parser<HeadOnly<CCtiApiCallStopSendMediaToBIBRequest, 269>>(),
-        QbeCodec::parser<HeadOnly<CCtiApiCallStopAnnouncementRequest, 305>>(),
+        QbeCodec::parser<QbeMsg_CallStopAnnouncementRequest>(),
     };
     return all;
 }

@@ -153,12 +153,20 @@ struct QbeMsg_LineCreatePersistentConnectionRequest {
     static constexpr auto fields = std::tuple_cat(
         line<Class>(), std::make_tuple(handle(44, &Class::mGlobalCallHandle), text(52, &Class::mCallingAddr),
                                        text(60, &Class::mCallingAddrName)));
+    static void traceEntry(const QbeFrameView&)
+    {
+        QbeTrace::tracef(Qbe::kTraceDetailed, "CQBEParser::parse_LineCreatePersistentConnectionRequest()");
+    }
 };
 // A call request on the line, though the group's messages are line requests.
 struct QbeMsg_LineDisconnectPersistentConnectionRequest {
     using Class = CCtiApiLineDisconnectPersistentConnectionRequest;
     static constexpr uint32_t kPdu = 299, kFixedPart = 52;
     static constexpr auto fields = QbeRequestHead::lineCall<Class>();
+    static void traceEntry(const QbeFrameView&)
+    {
+        QbeTrace::tracef(Qbe::kTraceDetailed, "CQBEParser::parse_LineDisconnectPersistentConnectionRequest()");
+    }
 };
 // An announcement id above its capacity refuses the request.
 constexpr Limit kAnnouncementId{CCtiApiAnnouncementId::maxSize(), QbeResult::kDataTooLong, LimitAction::Refuse};
@@ -169,6 +177,10 @@ struct QbeMsg_LinePlayAnnouncementRequest {
         line<Class>(), std::make_tuple(handle(44, &Class::mGlobalCallHandle),
                                        TextField<Class, CCtiApiAnnouncementId>{52, &Class::mAnnId, kAll, 0xFFFFFFFFu,
                                                                                kAnnouncementId, EmptyText::Nul}));
+    static void traceEntry(const QbeFrameView&)
+    {
+        QbeTrace::tracef(Qbe::kTraceDetailed, "CQBEParser::parse_LinePlayAnnouncementRequest()");
+    }
 };
 
 }  // namespace

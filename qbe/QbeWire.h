@@ -583,6 +583,8 @@ struct Reader {
         uint32_t off = at(refOff);
         if (off == 0) return;   // no structure
         result = readFields(c, off, E::fields, value, check);
+        if constexpr (requires { E::traceRead(value); })
+            if (!check && result == 0) E::traceRead(value);
     }
     template <class P, class F>
     void operator()(const WhenField<P, F>& f)

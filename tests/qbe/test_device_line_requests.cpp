@@ -704,6 +704,42 @@ TEST(QbeDeviceLineRequests, AFixedPartAboveItsBoundIsRefusedAndAShortOneReadsZer
     }
 }
 
+// Some parses write their line on entry, before the fixed part is checked,
+// so a refused frame still leaves it; the speed dial reader names what it read.
+TEST(QbeDeviceLineRequests, EntryLinesAreWrittenBeforeTheSizeCheck)
+{
+    struct Case {
+        uint32_t pdu;
+        const char* line;
+    } cases[] = {
+        {257, "CQBEParser::parse_LineCallPickupRequest()"},
+        {228, "CQBEParser::parse_CallTalkbackRequest(): fixedSize=400, sizeof(LineCallTalkbackReq)=4, headerSize=32"},
+        {305, "CQBEParser::parse_CallStopAnnouncementRequest() 0"},
+        {297, "CQBEParser::parse_LineCreatePersistentConnectionRequest()"},
+        {299, "CQBEParser::parse_LineDisconnectPersistentConnectionRequest()"},
+        {303, "CQBEParser::parse_LinePlayAnnouncementRequest()"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        TraceRecorder trace;
+        HandFrame over(c.pdu, 400);
+        QbeRequestArea area;
+        EXPECT_EQ(parse(over, area), kFixedTooLarge);
+        EXPECT_TRUE(trace.has(c.line));
+    }
+    for (const RequestCase& c : kRequests) {
+        if (std::string(c.name) != "intercom speed dial") continue;
+        TraceRecorder trace;
+        HandFrame f(c.pdu, c.fixed);
+        c.pack(f);
+        QbeRequestArea area;
+        ASSERT_EQ(parse(f, area), kOk);
+        EXPECT_TRUE(trace.has("CQBEParser::qbeGet(Speeddial): DN=3000, Name=Desk"));
+        return;
+    }
+    FAIL() << "no speed dial case";
+}
+
 // A frame cut inside its variable part, or an item that points past it, is
 // refused; nothing is read past the bytes received.
 TEST(QbeDeviceLineRequests, AnItemPastTheFrameIsRefused)
