@@ -88,7 +88,7 @@ std::vector<unsigned char> frame(uint32_t pdu, std::vector<uint32_t> words)
 
 // Router and timers of the bench's own: the bench thread delivers.
 struct Runtime {
-    SdlSystemLog log;
+    SdlSystemLog log{1000, 5000};
     SdlRouter router{kMsgQueueCirc, nullptr};
     SdlTimers timers;
     Sink* socket = new Sink();
@@ -96,6 +96,9 @@ struct Runtime {
     Runtime()
     {
         sdlRuntime().setIdentity(plexor::test::testIdentity());
+        // A writer drains the log, so a traced line never waits for a free slot.
+        log.disableFileWrites();
+        log.init();
         plexor::test::useService(&SdlRuntimeServices::systemLog, &log);
         plexor::test::useService(&SdlRuntimeServices::router, &router);
         plexor::test::useService(&SdlRuntimeServices::timers, &timers);
@@ -165,11 +168,12 @@ void BM_HeartbeatsAcrossSessions(benchmark::State& state)
     const std::vector<unsigned char> f = frame(kPduHeartbeat, {});
     const CtiQbeGenericMessage beat(f.data(), f.size());
     const CtiClientHeartbeatTimer tick;
+    // The beats are delivered before the ticks read them: a tick is sent at
+    // a higher priority and would otherwise find no beat and count a miss.
     for (auto _ : state) {
-        for (CTIHandler* s : sessions) {
-            rt.socket->output(beat, s->processId(), kLowPriority);
-            rt.socket->output(tick, s->processId(), kHighPriority);
-        }
+        for (CTIHandler* s : sessions) rt.socket->output(beat, s->processId(), kLowPriority);
+        rt.drain();
+        for (CTIHandler* s : sessions) rt.socket->output(tick, s->processId(), kHighPriority);
         rt.drain();
     }
     for (CTIHandler* s : sessions)

@@ -72,15 +72,22 @@ const ParseFailure& failureFor(uint32_t result)
     return kOtherFailure;
 }
 
-// The frame's bytes as received, field by field; its length from its header,
-// within the received record.
+// The frame's bytes as received, word by word; its length from its header,
+// within the received record. Only the stated bytes are written.
 std::vector<unsigned char> frameBytes(const GenericQBEMessage& message)
 {
-    SdlByteWriter image;
-    CtiSig::Raw<GenericQBEMessage>::put(image, message);
-    std::vector<unsigned char> bytes(image.out().begin(), image.out().end());
-    uint64_t stated = uint64_t{Qbe::kHeaderSize} + message.dwFixedSize + message.dwVariableSize;
-    bytes.resize(stated < bytes.size() ? stated : bytes.size());
+    const uint64_t stated = uint64_t{Qbe::kHeaderSize} + message.dwFixedSize + message.dwVariableSize;
+    const size_t length = stated < GenericQBEMessage::kSize ? static_cast<size_t>(stated) : GenericQBEMessage::kSize;
+    const uint32_t header[] = {message.dummyHeader[0], message.dummyHeader[1], message.dwMagicCookie,
+                               message.dwProtocolVersion, message.dwPDUNumber, message.dwHeaderSize,
+                               message.dwFixedSize, message.dwVariableSize};
+    static_assert(sizeof header == Qbe::kHeaderSize);
+    std::vector<unsigned char> bytes((length + 3) & ~size_t{3});
+    for (size_t at = 0; at < bytes.size(); at += 4) {
+        const size_t word = at / 4;
+        Qbe::store32(&bytes[at], word < 8 ? header[word] : message.messageData[word - 8]);
+    }
+    bytes.resize(length);
     return bytes;
 }
 
