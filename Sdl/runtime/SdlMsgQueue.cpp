@@ -2,7 +2,10 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
@@ -141,7 +144,10 @@ bool SdlMsgQueueCirc::enqueueSignal(SdlSignal* signal, int32_t priority)
 namespace {
 // How long a reader that found its rings empty keeps looking before it
 // sleeps: a signal answered within this costs no sleep and no wake-up.
-constexpr int kSpinLooks = 100;
+// Past half of it the reader yields between looks, so on a busy machine a
+// writer that needs the core gets it.
+constexpr long kSpinNs = 20000;
+constexpr int kLooksPerClockRead = 32;
 
 void spinPause()
 {
@@ -153,13 +159,20 @@ void spinPause()
 
 bool SdlMsgQueueCirc::awaitSignal() const
 {
-    for (int look = 0; look < kSpinLooks; ++look) {
+    const auto start = std::chrono::steady_clock::now();
+    for (long look = 0;; ++look) {
         if (wake || !running) return false;
         for (const auto& size : mSize)
             if (size.load(std::memory_order_relaxed) > 0) return true;
+        if (look % kLooksPerClockRead == 0) {
+            const long spent = static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                     std::chrono::steady_clock::now() - start)
+                                                     .count());
+            if (spent >= kSpinNs) return false;
+            if (spent >= kSpinNs / 2) sched_yield();
+        }
         spinPause();
     }
-    return false;
 }
 
 SdlSignal* SdlMsgQueueCirc::getSignalFromAQueue(SdlQueueSizes& sizes)
