@@ -25,24 +25,39 @@ SdlLogQueuePiped::~SdlLogQueuePiped()
     delete[] queue;
 }
 
+bool SdlLogQueuePiped::put(void* entry)
+{
+    if (mLifo) {
+        if (wr == mMax) return false;
+        queue[wr++] = entry;
+    } else {
+        int next = wr + 1 == mMax ? 0 : wr + 1;
+        if (next == rd) return false;
+        queue[wr] = entry;
+        wr = next;
+    }
+    mSize = mSize + 1;
+    if (mSize > mHWM) mHWM = mSize;
+    return true;
+}
+
+int SdlLogQueuePiped::enqueueMany(void* const* entries, int n)
+{
+    if (!running) return 0;
+    SdlSpinLockGuard g(lock);
+    int done = 0;
+    while (done < n && put(entries[done])) ++done;
+    return done;
+}
+
 bool SdlLogQueuePiped::enqueue(void* entry, bool signal)
 {
     if (!running) return false;
     bool wasEmpty;
     {
         SdlSpinLockGuard g(lock);
-        if (mLifo) {
-            if (wr == mMax) return false;
-            queue[wr++] = entry;
-        } else {
-            int next = wr + 1 == mMax ? 0 : wr + 1;
-            if (next == rd) return false;
-            queue[wr] = entry;
-            wr = next;
-        }
         wasEmpty = mSize == 0;
-        mSize = mSize + 1;
-        if (mSize > mHWM) mHWM = mSize;
+        if (!put(entry)) return false;
     }
     if (signal && wasEmpty && mSignalPipe[1] >= 0) {
         int zero = 0;
@@ -65,6 +80,25 @@ void* SdlLogQueuePiped::take(int& size)
     if (entry) mSize = mSize - 1;
     size = mSize;
     return entry;
+}
+
+int SdlLogQueuePiped::dequeueMany(void** out, int max, int& size)
+{
+    if (!running) return 0;
+    SdlSpinLockGuard g(lock);
+    int n = 0;
+    for (; n < max; ++n) {
+        if (mLifo ? wr == 0 : rd == wr) break;
+        if (mLifo) {
+            out[n] = queue[--wr];
+        } else {
+            out[n] = queue[rd];
+            rd = rd + 1 == mMax ? 0 : rd + 1;
+        }
+    }
+    mSize = mSize - n;
+    size = mSize;
+    return n;
 }
 
 void* SdlLogQueuePiped::dequeue(bool wait, int& size)

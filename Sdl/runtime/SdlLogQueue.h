@@ -23,6 +23,10 @@ public:
     virtual bool enqueue(void* entry, bool signal) = 0;
     // The next entry or null; size gets the entries left.
     virtual void* dequeue(bool wait, int& size) = 0;
+    // Up to max entries at once, in queue order, without waiting; their count.
+    virtual int dequeueMany(void** out, int max, int& size) = 0;
+    // As many of the n entries as there is room for, in order; their count.
+    virtual int enqueueMany(void* const* entries, int n) = 0;
     virtual void wakeup() = 0;
     virtual bool empty() = 0;
 
@@ -40,12 +44,16 @@ public:
 
     bool enqueue(void* entry, bool signal) override;
     void* dequeue(bool wait, int& size) override;
+    int dequeueMany(void** out, int max, int& size) override;
+    int enqueueMany(void* const* entries, int n) override;
     void wakeup() override;
     bool empty() override { return mSize == 0; }
     int capacity() const { return mLifo ? mMax : mMax - 1; }
 
 private:
     void* take(int& size);
+    // Under the lock: one entry in, false when full.
+    bool put(void* entry);
 
     int mSignalPipe[2] = {-1, -1};
     std::atomic<bool> wake{false};

@@ -92,17 +92,23 @@ SdlMutexBase::~SdlMutexBase()
     pthread_mutexattr_destroy(&mAttr);
 }
 
-SdlSpinLockBase::SdlSpinLockBase()
+void SdlSpinLockBase::waitUntilFree()
 {
-    pthread_mutexattr_init(&mAttr);
-    pthread_mutexattr_settype(&mAttr, PTHREAD_MUTEX_ADAPTIVE_NP);
-    pthread_mutex_init(&mMutex, &mAttr);
-}
-
-SdlSpinLockBase::~SdlSpinLockBase()
-{
-    pthread_mutex_destroy(&mMutex);
-    pthread_mutexattr_destroy(&mAttr);
+    // A holder that runs lets go within the spins; one that was preempted
+    // needs the core, which the yields and then the naps give it.
+    constexpr int kSpins = 128, kYields = 64;
+    for (int look = 0; mHeld.load(std::memory_order_relaxed); ++look) {
+        if (look < kSpins) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        } else if (look < kSpins + kYields) {
+            sched_yield();
+        } else {
+            struct timespec nap{0, 50000};
+            ::nanosleep(&nap, nullptr);
+        }
+    }
 }
 
 SdlConditionBase::SdlConditionBase(bool recursive) : mRecursive(recursive)

@@ -5,6 +5,9 @@
 #include <pthread.h>
 #include <time.h>
 
+#include <atomic>
+#include <cstdint>
+
 #include <ace/Recursive_Thread_Mutex.h>
 
 class SdlOS {
@@ -80,22 +83,66 @@ public:
     SdlRecursiveMutex() : SdlMutexBase(true) {}
 };
 
-// Adaptive mutex: a waiter spins briefly before it sleeps.
+// A lock for sections of a few hundred nanoseconds that many threads take:
+// a waiter spins, then yields, then naps, and never enters the kernel's
+// wait queue, so a release costs no wake-up.
 class SdlSpinLockBase {
 public:
-    SdlSpinLockBase();
-    ~SdlSpinLockBase();
+    SdlSpinLockBase() = default;
     SdlSpinLockBase(const SdlSpinLockBase&) = delete;
     SdlSpinLockBase& operator=(const SdlSpinLockBase&) = delete;
-    int lock() { return pthread_mutex_lock(&mMutex); }
-    int unlock() { return pthread_mutex_unlock(&mMutex); }
+    int lock()
+    {
+        while (mHeld.exchange(true, std::memory_order_acquire)) waitUntilFree();
+        return 0;
+    }
+    int unlock()
+    {
+        mHeld.store(false, std::memory_order_release);
+        return 0;
+    }
 
 private:
-    pthread_mutexattr_t mAttr;
-    pthread_mutex_t mMutex;
+    void waitUntilFree();
+    std::atomic<bool> mHeld{false};
 };
 
 class SdlSpinLock : public SdlSpinLockBase {};
+
+// The spin lock taken again by the thread that holds it.
+class SdlRecursiveSpinLock {
+public:
+    int lock()
+    {
+        const uintptr_t me = self();
+        if (mOwner.load(std::memory_order_relaxed) == me) {
+            ++mDepth;
+            return 0;
+        }
+        mLock.lock();
+        mOwner.store(me, std::memory_order_relaxed);
+        mDepth = 1;
+        return 0;
+    }
+    int unlock()
+    {
+        if (--mDepth == 0) {
+            mOwner.store(0, std::memory_order_relaxed);
+            mLock.unlock();
+        }
+        return 0;
+    }
+
+private:
+    static uintptr_t self()
+    {
+        static thread_local char token;
+        return reinterpret_cast<uintptr_t>(&token);
+    }
+    SdlSpinLock mLock;
+    std::atomic<uintptr_t> mOwner{0};
+    int mDepth = 0;
+};
 
 class SdlConditionBase {
 public:
@@ -138,6 +185,7 @@ private:
 typedef SdlGuard<SdlMutex> SdlMutexGuard;
 typedef SdlGuard<SdlRecursiveMutex> SdlRecursiveMutexGuard;
 typedef SdlGuard<SdlSpinLock> SdlSpinLockGuard;
+typedef SdlGuard<SdlRecursiveSpinLock> SdlRecursiveSpinLockGuard;
 typedef SdlGuard<SdlConditionBase> SdlConditionGuard;
 
 // The recursive lock of the server's own classes.

@@ -127,7 +127,7 @@ void SdlSystemLog::init()
     if (found) freeaddrinfo(found);
 
     {
-        SdlRecursiveMutexGuard g(mLogMutex);
+        SdlRecursiveSpinLockGuard g(mLogMutex);
         timeval now;
         mTimeOfDay.gettimeofday(now, mStartTime);
         mLastStatsDump = now.tv_sec;
@@ -181,18 +181,20 @@ SdlTraceLine* SdlSystemLog::takeLine(bool mustGet, bool evenWhenStopped)
             std::printf("Cannot get free trace buffer. We have waited for ~%d seconds.\n", 10);
             return nullptr;
         }
-        struct timespec pause{0, 200000}, left2{0, 0};
+        // The writer frees lines in batches: look again soon at first.
+        const long napUs = waitedUs < 2000 ? 20 : 200;
+        struct timespec pause{0, napUs * 1000}, left2{0, 0};
         if (SdlOS::nanosleep(&pause, &left2) != 0)
-            waitedUs += 200 - static_cast<long>(left2.tv_nsec / 1000);
+            waitedUs += napUs - static_cast<long>(left2.tv_nsec / 1000);
         else
-            waitedUs += 200;
+            waitedUs += napUs;
     }
 }
 
 unsigned long SdlSystemLog::enqueueTraceLine(SdlTraceLine* line, unsigned long lineNumber, unsigned long& subCount)
 {
     line->endTraceLineDefinition();
-    SdlRecursiveMutexGuard g(mLogMutex);
+    SdlRecursiveSpinLockGuard g(mLogMutex);
     mTimeOfDay.update_timeofday();
     unsigned long used = updateHeaderAndEnqueue(line, lineNumber, subCount);
     enqSdlStatsIfNeccessary();
@@ -300,7 +302,9 @@ void SdlSystemLog::enqSdlStatsIfNeccessary()
     mLastStatsDump = now.tv_sec;
 }
 
-bool SdlSystemLog::queuesEmpty() { return mThreadStop || mQueue.queue()->empty(); }
+// The queue is read before the writer's flag: the writer raises the flag
+// before it takes a batch, so lines taken but not yet written count.
+bool SdlSystemLog::queuesEmpty() { return mThreadStop || (mQueue.queue()->empty() && !mWriterBusy); }
 
 // ---- queuing kinds
 

@@ -217,6 +217,9 @@ private:
 
     static void* writerInit(void* log);
     void writer();
+    // Writes what is queued, up to a batch, and frees those lines; their count.
+    int writeBatch();
+    // Writes one line; the caller frees it.
     void writeToFile(SdlTraceLine* line);
     void openNewTraceFile();
     void nextFileIndex();
@@ -224,7 +227,7 @@ private:
     std::string configuredTraceDirectory();
     std::string configuredRamfsDirectory();
 
-    SdlRecursiveMutex mLogMutex;
+    SdlRecursiveSpinLock mLogMutex;
     FastClockSource* mClockSource;
     fastGettimeofday mTimeOfDay;
     int mDisableFileWrites = 0;
@@ -259,6 +262,8 @@ private:
     bool mTraceThread = true;
     std::atomic<bool> mStopRequested{false};
     std::atomic<bool> mWriterRunning{false};
+    // The writer holds lines it took from the queue and has not written yet.
+    std::atomic<bool> mWriterBusy{false};
     SdlThread mWriterThread;
     std::atomic<bool> mAppStopped{false};
     std::string mLastFileName;

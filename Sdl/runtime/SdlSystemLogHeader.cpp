@@ -7,7 +7,7 @@
 
 SdlTraceLine* SdlSystemLog::formatFileHeader(bool cleanRequest)
 {
-    SdlRecursiveMutexGuard g(mLogMutex);
+    SdlRecursiveSpinLockGuard g(mLogMutex);
     SdlTraceLine* l = takeLine(true, false);
     if (!l) return nullptr;
     ++mFileCount;

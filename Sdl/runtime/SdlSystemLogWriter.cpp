@@ -109,27 +109,29 @@ void SdlSystemLog::writer()
 {
     {
         SdlThreadMonitor monitor("SdlSystemLog::writer");
+        // Lines come in bursts: after one the writer looks again every 50 µs
+        // for about a millisecond, so producers seldom run out of free lines,
+        // and then every millisecond.
+        constexpr int kQuickLooks = 20;
         unsigned written = 0;
+        int idleLooks = 0;
         while (!mThreadStop && !mStopRequested) {
-            int left = 0;
-            SdlTraceLine* line = static_cast<SdlTraceLine*>(mQueue.queue()->dequeue(false, left));
-            if (line) {
-                writeToFile(line);
-                ++written;
+            if (const int n = writeBatch()) {
+                written += static_cast<unsigned>(n);
+                idleLooks = 0;
                 continue;
             }
             if (written != 0) {
                 if (!mDisableFileWrites && mTraceFileStream) std::fflush(mTraceFileStream);
                 written = 0;
             } else {
-                struct timespec ms{0, 1000000};
-                SdlOS::nanosleep(&ms, nullptr);
+                struct timespec nap{0, ++idleLooks <= kQuickLooks ? 50000L : 1000000L};
+                SdlOS::nanosleep(&nap, nullptr);
             }
         }
         // A stop loses no line queued before it.
-        int left = 0;
-        while (SdlTraceLine* line = static_cast<SdlTraceLine*>(mQueue.queue()->dequeue(false, left)))
-            writeToFile(line);
+        while (writeBatch() > 0) {
+        }
         if (mTraceFileStream) std::fflush(mTraceFileStream);
         mThreadStop = true;
     }
@@ -140,6 +142,20 @@ void SdlSystemLog::stopWriter()
 {
     mStopRequested = true;
     mWriterThread.join();
+}
+
+int SdlSystemLog::writeBatch()
+{
+    constexpr int kBatch = 64;
+    void* lines[kBatch];
+    int left = 0;
+    mWriterBusy = true;
+    const int n = mQueue.queue()->dequeueMany(lines, kBatch, left);
+    for (int i = 0; i < n; ++i) writeToFile(static_cast<SdlTraceLine*>(lines[i]));
+    // Every line has its place in the free queue, which holds them all.
+    if (n > 0) mFreeQueue.queue()->enqueueMany(lines, n);
+    mWriterBusy = false;
+    return n;
 }
 
 void SdlSystemLog::writeToFile(SdlTraceLine* line)
@@ -172,7 +188,6 @@ void SdlSystemLog::writeToFile(SdlTraceLine* line)
         mThreadStop = true;
     }
     line->header().state = kLineFree;
-    mFreeQueue.queue()->enqueue(line, false);
 }
 
 void SdlSystemLog::openNewTraceFile()

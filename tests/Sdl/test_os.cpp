@@ -3,6 +3,9 @@
 #include <atomic>
 #include <sched.h>
 
+#include <thread>
+#include <vector>
+
 #include "Sdl/runtime/SdlOS.h"
 #include "support/Eventually.h"
 
@@ -42,4 +45,45 @@ TEST(SdlOS, RecursiveLocksReenter)
     SdlRecursiveMutexGuard g1(r);
     SdlRecursiveMutexGuard g2(r);
     SUCCEED();
+}
+
+// Threads that add under the lock lose no addition; a holder that takes the
+// recursive lock again goes on, and another thread waits until it let go
+// as often as it took it.
+TEST(SdlOS, SpinLocksExcludeAndTheRecursiveOneReenters)
+{
+    constexpr int kThreads = 4, kAdds = 20000;
+    SdlSpinLock plain;
+    SdlRecursiveSpinLock recursive;
+    long plainSum = 0, recursiveSum = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < kAdds; ++i) {
+                {
+                    SdlSpinLockGuard g(plain);
+                    ++plainSum;
+                }
+                SdlRecursiveSpinLockGuard outer(recursive);
+                SdlRecursiveSpinLockGuard inner(recursive);
+                ++recursiveSum;
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(plainSum, kThreads * kAdds);
+    EXPECT_EQ(recursiveSum, kThreads * kAdds);
+
+    std::atomic<bool> taken{false};
+    recursive.lock();
+    recursive.lock();
+    std::thread other([&] {
+        SdlRecursiveSpinLockGuard g(recursive);
+        taken = true;
+    });
+    recursive.unlock();
+    for (int i = 0; i < 1000 && !taken; ++i) SdlOS::yield();
+    EXPECT_FALSE(taken.load());   // still held once
+    recursive.unlock();
+    other.join();
+    EXPECT_TRUE(taken.load());
 }

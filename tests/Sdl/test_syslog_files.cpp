@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <regex>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/Sdl/SyslogTestSupport.h"
 #include "tests/support/ScopedEnv.h"
@@ -230,4 +234,38 @@ TEST(SyslogFiles, DisabledTraceWritesNothingAtAll)
     log.sdlErrorTrace("error", nullptr, nullptr);
     EXPECT_TRUE(log.lines().empty());
     SdlSystemLog::mDisableTrace = 0;
+}
+
+// Producers on several threads with few line buffers, so they wait on the
+// writer: every line reaches the file once, in the order of its number, and
+// each producer's lines in the order it wrote them.
+TEST(SyslogFiles, LinesFromManyThreadsReachTheFileOnceInNumberOrder)
+{
+    constexpr int kThreads = 4, kLines = 3000;
+    TraceRoot root;
+    sdlRuntime().trace().maxNumberBytes = 10 * 1000 * 1000;   // all in one file
+    DrivenClock clock;
+    SdlSystemLog log(16, 200, &clock);
+    log.init();
+    std::vector<std::thread> producers;
+    for (int t = 0; t < kThreads; ++t)
+        producers.emplace_back([&log, t] {
+            for (int i = 0; i < kLines; ++i) appLine(log, ("p" + std::to_string(t) + " " + std::to_string(i)).c_str());
+        });
+    for (std::thread& p : producers) p.join();
+    finish(log);
+    const auto lines = readLines(root.file(1));
+    ASSERT_EQ(lines.size(), kThreads * kLines + 3u);   // header, AppStart and the stop line
+    std::vector<int> next(kThreads, 0);
+    unsigned long previous = 0;
+    for (const std::string& l : lines) {
+        const unsigned long number = std::stoul(l.substr(0, 8));
+        EXPECT_EQ(number, previous + 1) << l;
+        previous = number;
+        int t = -1, i = -1;
+        if (std::sscanf(l.c_str() + 38, "p%d %d", &t, &i) != 2) continue;
+        ASSERT_TRUE(t >= 0 && t < kThreads) << l;
+        EXPECT_EQ(i, next[t]++) << l;
+    }
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(next[t], kLines);
 }
