@@ -513,6 +513,7 @@ bool SdlNetworkService::asyncReadRequest(int fd, const SdlProcessId& pid, const 
     SdlAsyncOperation* op = s->mReadOp = newOp(SdlAsyncOperation::AsyncRead, pid, tag, fd, s->mProtocol);
     op->mData.init(numBytes > 0 ? static_cast<size_t>(numBytes) : 0);
     op->mAllowPartialRead = allowPartialRead;
+    if (!s->mMayRead) return true;
     if (completeAsyncOp(*s, op) || !s->mClosing) return true;
     closeIt(*s, tag, "Async Read - async close detected");
     return false;
@@ -650,16 +651,21 @@ bool SdlNetworkService::completeAsyncOp(AsyncSocket& s, SdlAsyncOperation* op)
     // Readiness notices are edges: a notice can come and go while no operation
     // waits, so a stream keeps reading or writing until the operation completes
     // or the socket has nothing more to give or take.
+    const bool streamRead = op->mType == SdlAsyncOperation::AsyncRead && s.mProtocol == 6;
     for (;;) {
         bool done = false;
+        const size_t room = op->mData.bufSize - (op->mData.wrPtr - op->mData.rdPtr);
         ssize_t rc = transferOnce(s, op, done);
         if (done) return true;
         if (rc < 0) {
             int e = errno;
             if (e == EINTR) continue;
+            if (streamRead && (e == EAGAIN || e == EWOULDBLOCK)) s.mMayRead = false;
             failTransfer(s, op, e);
             return false;
         }
+        // A stream read that got less than it asked for emptied the socket.
+        if (streamRead && static_cast<size_t>(rc) < room) s.mMayRead = false;
         SdlMessageBlock& m = op->mData;
         if (rc == 0 && !(op->mType == SdlAsyncOperation::AsyncWrite && m.wrPtr == m.rdPtr)) {
             asyncEventDump(op->mPid, op->mFd, "retVal 0");
@@ -760,6 +766,7 @@ void SdlNetworkService::processFd(int fd)
     SdlRecursiveMutexGuard g(mAsyncMutex);
     AsyncSocket* s = find(fd);
     if (!s) return;
+    s->mMayRead = true;
     if (s->mListenOp) {
         SdlSystemLog::beginTraceBlock(s->mListenOp);
         completeAsyncOp(*s, s->mListenOp);

@@ -64,6 +64,10 @@ struct AsyncSocket {
     int mProtocol = 6;
     int mErrno = 0;
     bool mClosing = false;
+    // False once a stream read found nothing more waiting; the next readiness
+    // notice sets it again, so a read request meanwhile waits for that notice
+    // instead of trying a read bound to fail.
+    bool mMayRead = true;
     SdlAsyncOperation* mWriteOperation = nullptr;
     SdlAsyncOperation* mReadOp = nullptr;
     SdlAsyncOperation* mListenOp = nullptr;

@@ -439,6 +439,26 @@ TEST_F(Tcp, ReadinessQueueOverflowPollsEveryDescriptor)
     EXPECT_TRUE(gone(conn));
 }
 
+TEST_F(Tcp, ReadinessAddressedToTheWholeProcessIsNotLost)
+{
+    SdlListenRsp* l = listen();
+    ASSERT_TRUE(l);
+    int client;
+    SdlProcessId conn = accepted(l->listenPort, client);
+    auto* c = dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(conn));
+    ASSERT_TRUE(c);
+    // The readiness of this descriptor may now reach any thread, not only the service's.
+    ASSERT_EQ(fcntl(c->mHandle, F_SETOWN, getpid()), 0);
+    read(conn, 3, false);
+    ASSERT_EQ(send(client, "abc", 3, 0), 3);
+    SdlReadRsp* r = awaitSignal<SdlReadRsp>(rt, *owner);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(bytesOf(r->sdlDataBuffer), "abc");
+    SdlCloseReq cr;
+    owner->output(cr, conn);
+    EXPECT_TRUE(gone(conn));
+}
+
 TEST_F(Tcp, RefusedRealtimeSchedulingFallsBackWithATraceLine)
 {
     auto saved = SdlNetworkService::mSetScheduling;
