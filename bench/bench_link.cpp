@@ -44,6 +44,13 @@ namespace {
 const char* kProtocol = "plexor-link-1";
 
 std::atomic<long> echoes{0};
+
+// Sleeps until the echoes reach the target, as a blocking client would: a
+// thread that spins here takes a core from the runtimes it measures.
+void awaitEchoes(long target)
+{
+    for (long seen = echoes.load(); seen < target; seen = echoes.load()) echoes.wait(seen);
+}
 std::atomic<bool> linkUp{false};
 
 class Pinger : public SdlProcess {
@@ -56,7 +63,11 @@ public:
     }
     void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
     void start_Start(SdlSignal&) { nextState(SdlState("ready")); }
-    void ready_Echo(SdlSignal&) { ++echoes; }
+    void ready_Echo(SdlSignal&)
+    {
+        ++echoes;
+        echoes.notify_all();
+    }
     void ready_Up(SdlSignal&) { linkUp = true; }
     void ready_Down(SdlSignal&) { linkUp = false; }
 
@@ -196,7 +207,7 @@ void BM_SignalsAcrossTheLink(benchmark::State& state)
     for (auto _ : state) {
         long target = echoes + batch;
         for (int i = 0; i < batch; ++i) send(rt, static_cast<uint32_t>(i));
-        while (echoes < target) SdlOS::yield();
+        awaitEchoes(target);
     }
     // Each echo is one signal out and one back.
     state.SetItemsProcessed(state.iterations() * batch * 2);
@@ -217,7 +228,7 @@ void BM_PingPongRoundTrip(benchmark::State& state)
     for (auto _ : state) {
         long target = echoes + 1;
         send(rt, ++seq);
-        while (echoes < target) SdlOS::yield();
+        awaitEchoes(target);
     }
     noteRoundTrip(true, state.iterations(), t0);
     state.SetLabel("one round trip per iteration");
