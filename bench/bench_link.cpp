@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Sdl/link/SdlLinkCompletor.h"
 #include "Sdl/link/SdlLinkControl.h"
@@ -36,11 +38,19 @@
 #include "support/link/LinkTestPeer.h"
 #include "support/net/HeldPort.h"
 #include "support/InstalledRuntime.h"
+#include "BenchRounds.h"
 
 namespace {
 const char* kProtocol = "plexor-link-1";
 
 std::atomic<long> echoes{0};
+
+// Sleeps until the echoes reach the target, as a blocking client would: a
+// thread that spins here takes a core from the runtimes it measures.
+void awaitEchoes(long target)
+{
+    for (long seen = echoes.load(); seen < target; seen = echoes.load()) echoes.wait(seen);
+}
 std::atomic<bool> linkUp{false};
 
 class Pinger : public SdlProcess {
@@ -53,7 +63,11 @@ public:
     }
     void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
     void start_Start(SdlSignal&) { nextState(SdlState("ready")); }
-    void ready_Echo(SdlSignal&) { ++echoes; }
+    void ready_Echo(SdlSignal&)
+    {
+        ++echoes;
+        echoes.notify_all();
+    }
     void ready_Up(SdlSignal&) { linkUp = true; }
     void ready_Down(SdlSignal&) { linkUp = false; }
 
@@ -151,12 +165,27 @@ Runtime& runtime()
     return *gRuntime;
 }
 
-std::map<bool, double> gRoundTripMicros;   // over the link -> microseconds per round trip
+// Microseconds per round trip, one figure per round; the runs that only size
+// the rounds come first and are dropped.
+std::map<bool, std::vector<double>> gRoundTripMicros;   // over the link -> rounds
+// Every ping-pong over the link, so that a run's system counters can be put per round trip.
+long gLinkRoundTrips = 0;
 
 void noteRoundTrip(bool overLink, int64_t iterations, std::chrono::steady_clock::time_point t0)
 {
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (iterations > 0) gRoundTripMicros[overLink] = secs * 1e6 / static_cast<double>(iterations);
+    if (iterations <= 0) return;
+    std::vector<double>& v = gRoundTripMicros[overLink];
+    v.push_back(secs * 1e6 / static_cast<double>(iterations));
+    if (v.size() > static_cast<size_t>(plexor::bench::kRounds)) v.erase(v.begin());
+    if (overLink) gLinkRoundTrips += iterations;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 void send(Runtime& rt, uint32_t seq)
@@ -178,13 +207,14 @@ void BM_SignalsAcrossTheLink(benchmark::State& state)
     for (auto _ : state) {
         long target = echoes + batch;
         for (int i = 0; i < batch; ++i) send(rt, static_cast<uint32_t>(i));
-        while (echoes < target) SdlOS::yield();
+        awaitEchoes(target);
     }
     // Each echo is one signal out and one back.
     state.SetItemsProcessed(state.iterations() * batch * 2);
     state.SetLabel("signals crossing the link");
 }
-BENCHMARK(BM_SignalsAcrossTheLink)->Unit(benchmark::kMillisecond)->UseRealTime();
+void fiveRounds(benchmark::internal::Benchmark* b) { plexor::bench::inRounds(b); }
+BENCHMARK(BM_SignalsAcrossTheLink)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(fiveRounds);
 
 void BM_PingPongRoundTrip(benchmark::State& state)
 {
@@ -198,12 +228,12 @@ void BM_PingPongRoundTrip(benchmark::State& state)
     for (auto _ : state) {
         long target = echoes + 1;
         send(rt, ++seq);
-        while (echoes < target) SdlOS::yield();
+        awaitEchoes(target);
     }
     noteRoundTrip(true, state.iterations(), t0);
     state.SetLabel("one round trip per iteration");
 }
-BENCHMARK(BM_PingPongRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PingPongRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Apply(fiveRounds);
 
 // A connected TCP pair on loopback, without delayed small writes.
 bool loopbackPair(int pair[2])
@@ -263,16 +293,23 @@ void BM_PlainSocketRoundTrip(benchmark::State& state)
     close(pair[1]);
     state.SetLabel("one round trip per iteration");
 }
-BENCHMARK(BM_PlainSocketRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PlainSocketRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Apply(fiveRounds);
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (gRoundTripMicros.count(true) && gRoundTripMicros.count(false) && gRoundTripMicros[false] > 0)
-        std::printf("round trip: link %.1f us, plain socket pair %.1f us, ratio %.2f\n", gRoundTripMicros[true],
-                    gRoundTripMicros[false], gRoundTripMicros[true] / gRoundTripMicros[false]);
+    if (gRoundTripMicros.count(true) && gRoundTripMicros.count(false) && median(gRoundTripMicros[false]) > 0) {
+        const std::vector<double>& link = gRoundTripMicros[true];
+        const std::vector<double>& plain = gRoundTripMicros[false];
+        std::printf("round trip, us: link min %.1f / median %.1f / max %.1f; plain socket pair min %.1f / median %.1f / "
+                    "max %.1f; ratio %.2f\n",
+                    plexor::bench::smallest(link), median(link), plexor::bench::largest(link),
+                    plexor::bench::smallest(plain), median(plain), plexor::bench::largest(plain),
+                    median(link) / median(plain));
+    }
+    std::printf("ping-pongs over the link in this run: %ld\n", gLinkRoundTrips);
     benchmark::Shutdown();
     // The child and the private root go with the run.
     if (gRuntime) {

@@ -12,10 +12,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "Sdl/runtime/SdlService.h"
 #include "Sdl/runtime/SdlTimers.h"
 #include "support/InstalledRuntime.h"
+#include "BenchRounds.h"
 
 namespace {
 std::atomic<unsigned> gEchoPort{0};
@@ -183,7 +186,34 @@ int connectTo(unsigned port)
     return fd;
 }
 
-std::map<std::pair<bool, int64_t>, double> gRoundTrips;   // (through the service, size) -> per second
+// One figure per round.
+using Rounds = std::vector<double>;
+std::map<std::pair<bool, int64_t>, Rounds> gRoundTrips;   // (through the service, size) -> per second
+// Every echo made through the service, so that a run's system counters can be put per round trip.
+std::atomic<long> gServiceRoundTrips{0};
+
+// Each round's figure; the runs that only size the rounds come first and are dropped.
+void note(Rounds& v, double figure)
+{
+    v.push_back(figure);
+    if (v.size() > static_cast<size_t>(plexor::bench::kRounds)) v.erase(v.begin());
+}
+
+double median(Rounds v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// "min a / median b / max c" of a figure's rounds.
+std::string spread(const Rounds& v)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "min %.0f / median %.0f / max %.0f", plexor::bench::smallest(v), median(v),
+                  plexor::bench::largest(v));
+    return text;
+}
 
 void echo(benchmark::State& state, bool throughService)
 {
@@ -210,16 +240,17 @@ void echo(benchmark::State& state, bool throughService)
     }
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     close(fd);
+    if (throughService) gServiceRoundTrips += static_cast<long>(state.iterations());
     state.counters["round_trips_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["bytes_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations() * size), benchmark::Counter::kIsRate);
-    if (secs > 0) gRoundTrips[{throughService, state.range(0)}] = static_cast<double>(state.iterations()) / secs;
+    if (secs > 0) note(gRoundTrips[{throughService, state.range(0)}], static_cast<double>(state.iterations()) / secs);
 }
 
 void BM_EchoNetworkService(benchmark::State& state) { echo(state, true); }
 void BM_EchoPlainSockets(benchmark::State& state) { echo(state, false); }
 
-std::map<bool, double> gAcceptRates;   // through the service -> connections per second
+std::map<bool, Rounds> gAcceptRates;   // through the service -> connections per second
 
 // The accept peer: a blocking accept loop that closes what it takes.
 unsigned plainAcceptPort()
@@ -277,7 +308,7 @@ void acceptBurst(benchmark::State& state, bool throughService)
         if (accepted < target) break;
     }
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (secs > 0) gAcceptRates[throughService] = static_cast<double>(state.iterations() * burst) / secs;
+    if (secs > 0) note(gAcceptRates[throughService], static_cast<double>(state.iterations() * burst) / secs);
     state.SetItemsProcessed(state.iterations() * burst);
     state.SetLabel("connections accepted");
 }
@@ -286,27 +317,38 @@ void BM_AcceptNetworkService(benchmark::State& state) { acceptBurst(state, true)
 void BM_AcceptPlainLoop(benchmark::State& state) { acceptBurst(state, false); }
 }  // namespace
 
-BENCHMARK(BM_EchoNetworkService)->Arg(64)->Arg(4096)->UseRealTime();
-BENCHMARK(BM_EchoPlainSockets)->Arg(64)->Arg(4096)->UseRealTime();
-BENCHMARK(BM_AcceptNetworkService)->Arg(kBacklog)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_AcceptPlainLoop)->Arg(kBacklog)->Unit(benchmark::kMillisecond)->UseRealTime();
+void fiveRounds(benchmark::internal::Benchmark* b) { plexor::bench::inRounds(b); }
+BENCHMARK(BM_EchoNetworkService)->Arg(64)->Arg(4096)->UseRealTime()->Apply(fiveRounds);
+BENCHMARK(BM_EchoPlainSockets)->Arg(64)->Arg(4096)->UseRealTime()->Apply(fiveRounds);
+BENCHMARK(BM_AcceptNetworkService)
+    ->Arg(kBacklog)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(fiveRounds);
+BENCHMARK(BM_AcceptPlainLoop)
+    ->Arg(kBacklog)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(fiveRounds);
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    // Each figure over its rounds; the ratio is of the medians.
     for (int64_t size : {64, 4096}) {
-        auto s = gRoundTrips.find({true, size});
-        auto p = gRoundTrips.find({false, size});
-        if (s == gRoundTrips.end() || p == gRoundTrips.end() || p->second <= 0) continue;
-        std::printf("echo %lld bytes: network service %.0f round trips/s (%.0f bytes/s), plain sockets %.0f round "
-                    "trips/s (%.0f bytes/s), ratio %.3f\n",
-                    static_cast<long long>(size), s->second, s->second * size, p->second, p->second * size,
-                    s->second / p->second);
+        auto sv = gRoundTrips.find({true, size});
+        auto pl = gRoundTrips.find({false, size});
+        if (sv == gRoundTrips.end() || pl == gRoundTrips.end() || median(pl->second) <= 0) continue;
+        std::printf("echo %lld bytes, round trips/s: network service %s; plain sockets %s; ratio %.3f\n",
+                    static_cast<long long>(size), spread(sv->second).c_str(), spread(pl->second).c_str(),
+                    median(sv->second) / median(pl->second));
     }
-    if (gAcceptRates.count(true) && gAcceptRates.count(false) && gAcceptRates[false] > 0)
-        std::printf("accept: network service %.0f connections/s, plain accept loop %.0f connections/s, ratio %.3f\n",
-                    gAcceptRates[true], gAcceptRates[false], gAcceptRates[true] / gAcceptRates[false]);
+    if (gAcceptRates.count(true) && gAcceptRates.count(false) && median(gAcceptRates[false]) > 0)
+        std::printf("accept, connections/s: network service %s; plain accept loop %s; ratio %.3f\n",
+                    spread(gAcceptRates[true]).c_str(), spread(gAcceptRates[false]).c_str(),
+                    median(gAcceptRates[true]) / median(gAcceptRates[false]));
+    std::printf("echo round trips through the network service in this run: %ld\n", gServiceRoundTrips.load());
     benchmark::Shutdown();
     return 0;
 }

@@ -162,7 +162,6 @@ SdlStateMachine<SdlLinkControl>& SdlLinkControl::FSM()
             {wait, SdlCloseInd::myType.id, &C::wait_SdlCloseInd},
             {wait, SdlCloseRsp::myType.id, &C::wait_SdlCloseRsp},
             {wait, SdlDataInd::myType.id, &C::wait_SdlDataInd},
-            {wait, SdlWriteReq::myType.id, &C::wait_SdlWriteReq},
         });
         f->definitionDone();
         return f;
@@ -185,8 +184,6 @@ void SdlLinkControl::enqueueSignal(SdlSignal* signal)
         const SdlDataBuffer& b = static_cast<SdlDataInd*>(signal)->sdlDataBuffer;
         signal->mPriority =
             SdlLinkMsg::messageType(b.data(), b.length()) == SdlLinkMsg::SdlSig ? kLowPriority : kHighPriority;
-    } else if (id == SdlWriteReq::myType.id) {
-        signal->mPriority = kLowPriority;
     } else {
         signal->mPriority = kNormalPriority;
     }
@@ -421,7 +418,6 @@ PASS_TO_LINK(wait_SdlGetHostByNameErr, SdlGetHostByNameErr, sig.appCorr)
 PASS_TO_LINK(wait_SdlGetHostByNameTimer, SdlGetHostByNameTimer, sig.mUserDefined)
 PASS_TO_LINK(wait_SdlConnectErrRsp, SdlConnectErrRsp, sig.appCorr)
 PASS_TO_LINK(wait_SdlReConnectTimer, SdlReConnectTimer, sig.mUserDefined)
-PASS_TO_LINK(wait_SdlWriteReq, SdlWriteReq, sig.appCorr)
 #undef PASS_TO_LINK
 
 void SdlLinkControl::wait_SdlPollReqTimer(SdlSignal& s)

@@ -134,7 +134,6 @@ public:
     void wait_SdlCloseInd(SdlSignal& s);
     void wait_SdlCloseRsp(SdlSignal& s);
     void wait_SdlDataInd(SdlSignal& s);
-    void wait_SdlWriteReq(SdlSignal& s);
 
 private:
     SdlLinkControl(const SdlProcessId& parent, const ACE_INET_Addr& listenAddress);

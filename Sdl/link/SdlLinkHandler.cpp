@@ -104,13 +104,7 @@ SdlLinkHandler::SdlLinkHandler(SdlLink* link, unsigned nodeId, unsigned appId, c
                                       sdlRuntime().identity().protocolVersion.c_str());
 }
 
-SdlLinkHandler::~SdlLinkHandler() { dropOutgoing(); }
-
-void SdlLinkHandler::dropOutgoing()
-{
-    for (SdlSignal* s : mOutgoing) delete s;
-    mOutgoing.clear();
-}
+SdlLinkHandler::~SdlLinkHandler() = default;
 
 bool SdlLinkHandler::numericRemote() const { return isNumericV4(remoteIPAddr); }
 
@@ -499,20 +493,11 @@ bool SdlLinkHandler::enqueue(SdlSignal* signal)
 {
     if (mLinkState != InService) return false;
     debugTrace("<SdlLinkHandler::enqueue(%s)>", signal->mSignalName);
-    mOutgoing.push_back(signal);
-    SdlWriteReq wake;
-    wake.appCorr = sdlLink->key();
-    mParent->lowPriorityOutput(wake, mParent->processId());
-    return true;
-}
-
-void SdlLinkHandler::process(SdlWriteReq&)
-{
-    if (mOutgoing.empty()) return;
-    SdlSignal* signal = mOutgoing.front();
-    mOutgoing.pop_front();
-    if (mLinkState == InService) send(signal);
+    // Written at once, on the router's thread and under the link control's
+    // lock: the order stays that of the calls, and no other thread needs waking.
+    send(signal);
     delete signal;
+    return true;
 }
 
 void SdlLinkHandler::send(SdlSignal* signal)
@@ -560,7 +545,6 @@ void SdlLinkHandler::closeConnection(const char* reason, bool adminClose)
         mLinkState = Closing;
         sdlLink->sendLinkOOS();
     }
-    dropOutgoing();
     if (!mTCPPid.isNull()) {
         SdlProcessId tcp = mTCPPid;
         mTCPPid.reset();

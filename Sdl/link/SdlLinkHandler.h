@@ -6,7 +6,6 @@
 // control's thread (under its lock) and sends in the link control's name.
 
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include "Sdl/link/SdlLinkMessages.h"
@@ -25,7 +24,6 @@ class SdlGetHostByNameTimer;
 class SdlDataInd;
 class SdlPollReqTimer;
 class SdlCloseInd;
-class SdlWriteReq;
 
 class SdlLinkHandler {
 public:
@@ -50,7 +48,6 @@ public:
     void process(SdlDataInd& indication);
     void process(SdlPollReqTimer& timer);
     void process(SdlCloseInd& indication);
-    void process(SdlWriteReq& request);
     // Router thread, under the link control's lock: takes the signal when in service.
     bool enqueue(SdlSignal* signal);
     void deleteLink();
@@ -69,7 +66,6 @@ public:
     const char* remoteIPAddress() const { return remoteIPAddr; }
     const SdlProcessId& tcpPid() const { return mTCPPid; }
     int pollRequestsSent() const { return pollReqSent; }
-    size_t queuedSignals() const { return mOutgoing.size(); }
 
     static constexpr int PollTraceThrottle = 0;
 
@@ -91,7 +87,6 @@ private:
     void closeConnection(const char* reason, bool adminClose);
     void send(SdlSignal* signal);
     void send(const std::string& message);
-    void dropOutgoing();
     bool numericRemote() const;
 
     void errorTrace(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -128,6 +123,4 @@ private:
     SdlLinkControl* mParent;
     unsigned mGetHostByNameBackoffTimer = 1;
     size_t mReadOffset = 0;
-    // Signals handed over by enqueue, written in order on the link control's thread.
-    std::deque<SdlSignal*> mOutgoing;
 };

@@ -8,11 +8,14 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/sendfile.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -35,10 +38,8 @@ int (*SdlNetworkService::mSetScheduling)(pthread_t, int, const sched_param*) = p
 SdlSignalTypeNoCreate SdlAsyncOpSignal::myType("SdlAsyncOperation");
 
 namespace {
-std::atomic<int> gSigpollWriteFd{-1};
-
-// The readiness notice of a queue overflow: every descriptor is polled once.
-constexpr int kPollAll = -1;
+// The service thread of the running service, for the signal handler.
+std::atomic<pid_t> gServiceTid{0};
 
 // Socket protocol registry.
 SdlRecursiveMutex& factoryMutex()
@@ -48,19 +49,38 @@ SdlRecursiveMutex& factoryMutex()
 }
 SdlSocketProtocolFactory* gFactories[32] = {};
 int gNextFactory = 0;
+
+// The signals the service thread keeps blocked and takes with sigwaitinfo.
+const sigset_t& readinessSignals()
+{
+    static const sigset_t set = [] {
+        sigset_t s;
+        sigemptyset(&s);
+        sigaddset(&s, SIGRTMAX);
+        sigaddset(&s, SIGIO);
+        return s;
+    }();
+    return set;
+}
+
+// The process of the service thread, read when it starts rather than on every wake-up.
+std::atomic<pid_t> gServicePid{0};
+
+int signalThread(pid_t tid, int sig) { return static_cast<int>(syscall(SYS_tgkill, gServicePid.load(), tid, sig)); }
+
+// Queued signals delivered in a row before pending readiness is looked at.
+constexpr unsigned kQueuedPerReadinessLook = 16;
 }  // namespace
 
-// Writes the descriptor number (or the overflow notice) into the pipe and
-// nothing else, so it stays async-signal-safe.
-void sdlNetSigpollHandler(int sig, siginfo_t* info, void*)
+// Readiness is directed at the service thread, which keeps these signals
+// blocked; a notice that reaches another thread (a descriptor registered
+// before the thread ran, or one addressed to the whole process) is passed on
+// as the overflow notice, so every descriptor is polled and none is lost.
+void sdlNetSigpollHandler(int, siginfo_t*, void*)
 {
     int saved = errno;
-    int fd = gSigpollWriteFd.load();
-    if (fd >= 0) {
-        int value = (sig == SIGRTMAX && info) ? info->si_fd : kPollAll;
-        ssize_t n = write(fd, &value, sizeof value);
-        (void)n;
-    }
+    pid_t tid = gServiceTid.load();
+    if (tid > 0) signalThread(tid, SIGIO);
     errno = saved;
 }
 
@@ -125,16 +145,10 @@ SdlNetworkService::~SdlNetworkService()
 {
     mIsStopped = true;
     sdlMsgQueue.wakeup();
-    int wr = gSigpollWriteFd.exchange(-1);
-    if (wr >= 0) close(wr);
-    {
-        SdlConditionGuard g(mSigQueueCond);
-        mSigQueueCond.broadcast();
-    }
-    if (mReader.joinable()) mReader.join();
-    if (mHandler.joinable()) mHandler.join();
-    if (mWorker.joinable()) mWorker.join();
-    if (mSigpollPipe[0] >= 0) close(mSigpollPipe[0]);
+    if (const pid_t tid = mThreadTid) signalThread(tid, SIGRTMAX);
+    if (mThread.joinable()) mThread.join();
+    pid_t ours = mThreadTid;
+    if (ours) gServiceTid.compare_exchange_strong(ours, 0);
     for (auto& e : mAsyncSocketList) delete e.second;
     mAsyncSocketList.clear();
     // The service processes it created end with it.
@@ -210,38 +224,103 @@ void SdlNetworkService::enqueueSignal(SdlSignal* signal)
         if (type != 3) priority = kHighPriority;
     }
     signal->mPriority = static_cast<SignalPriority>(priority);
-    if (!sdlMsgQueue.enqueueSignal(signal, priority)) delete signal;
+    if (!sdlMsgQueue.enqueueSignal(signal, priority)) {
+        delete signal;
+        return;
+    }
+    wakeServiceThread();
 }
 
 void SdlNetworkService::postAsyncOp(SdlAsyncOperation* op)
 {
     SdlAsyncOpSignal* s = new SdlAsyncOpSignal(op);
     s->mPriority = kLowPriority;
-    if (!sdlMsgQueue.enqueueSignal(s, kLowPriority)) delete s;
+    if (!sdlMsgQueue.enqueueSignal(s, kLowPriority)) {
+        delete s;
+        return;
+    }
+    wakeServiceThread();
 }
 
-void SdlNetworkService::queueReader()
+void SdlNetworkService::wakeServiceThread()
+{
+    // Pairs with the thread's own store before its last look at the queue:
+    // either it sees the signal just queued or this sees it asleep.
+    if (!mSleeping.load() || !mSleeping.exchange(false)) return;
+    if (const pid_t tid = mThreadTid) signalThread(tid, SIGRTMAX);
+}
+
+bool SdlNetworkService::queueEmpty()
+{
+    const SdlMsgQueueBase& q = sdlMsgQueue.queue();
+    for (int32_t p = 0; p < kNumPriorities; ++p)
+        if (q.size(p) > 0) return false;
+    return true;
+}
+
+void SdlNetworkService::deliverQueued()
+{
+    SdlQueueSizes sizes;
+    SdlSignal* s = sdlMsgQueue.getSignalFromAQueue(sizes);
+    if (!s) return;
+    try {
+        if (s->mSignalId == SdlAsyncOpSignal::myType.id) {
+            SdlAsyncOpSignal* a = static_cast<SdlAsyncOpSignal*>(s);
+            SdlAsyncOperation* op = a->mOp;
+            a->mOp = nullptr;
+            delete s;
+            processAsyncOperation(op);
+        } else if (s->mSignalId == SdlProcessStop::myType.id) {
+            processStopSignal(s);
+        } else {
+            processSdlSignal(s, sizes.priority >= 0 ? sizes.size[sizes.priority] : 0);
+        }
+    } catch (...) {
+        // A handler's failure must not end the service thread.
+    }
+}
+
+bool SdlNetworkService::takeReadiness(bool wait)
+{
+    siginfo_t info;
+    int sig;
+    if (wait) {
+        sig = sigwaitinfo(&readinessSignals(), &info);
+        // Awake again: what the notice leads to is queued without a wake-up.
+        mSleeping = false;
+    } else {
+        const timespec none{0, 0};
+        sig = sigtimedwait(&readinessSignals(), &info, &none);
+    }
+    if (sig < 0) return false;
+    if (sig == SIGIO)
+        pollAll();
+    else if (info.si_code > 0)   // the kernel's readiness notice; ours (a wake-up) has a code below 1
+        processFd(info.si_fd);
+    return true;
+}
+
+void SdlNetworkService::serviceThread()
 {
     SdlSystemLog::createTraceBlock();
+    unsigned delivered = 0;
     while (!mIsStopped) {
-        SdlQueueSizes sizes;
-        SdlSignal* s = sdlMsgQueue.getSignalFromAQueue(sizes);
-        if (!s) continue;
-        try {
-            if (s->mSignalId == SdlAsyncOpSignal::myType.id) {
-                SdlAsyncOpSignal* a = static_cast<SdlAsyncOpSignal*>(s);
-                SdlAsyncOperation* op = a->mOp;
-                a->mOp = nullptr;
-                delete s;
-                processAsyncOperation(op);
-            } else if (s->mSignalId == SdlProcessStop::myType.id) {
-                processStopSignal(s);
-            } else {
-                processSdlSignal(s, sizes.priority >= 0 ? sizes.size[sizes.priority] : 0);
+        if (!queueEmpty()) {
+            deliverQueued();
+            if (++delivered >= kQueuedPerReadinessLook) {
+                delivered = 0;
+                while (!mIsStopped && takeReadiness(false)) {
+                }
             }
-        } catch (...) {
-            // A handler's failure must not end the reader.
+            continue;
         }
+        delivered = 0;
+        mSleeping = true;
+        if (!queueEmpty() || mIsStopped) {
+            mSleeping = false;
+            continue;
+        }
+        takeReadiness(true);
     }
     SdlSystemLog::deleteTraceBlock();
 }
@@ -360,7 +439,11 @@ bool SdlNetworkService::asyncOpen(int fd, const SdlProcessId& pid, const SdlSign
         return false;
     }
     int on = 1;
-    if (fcntl(fd, F_SETOWN, getpid()) < 0) {
+    // Readiness goes to the service thread alone; before it runs, to the process.
+    f_owner_ex owner{};
+    owner.type = mThreadTid ? F_OWNER_TID : F_OWNER_PID;
+    owner.pid = mThreadTid ? mThreadTid.load() : getpid();
+    if (fcntl(fd, F_SETOWN_EX, &owner) < 0) {
         SdlNetTrace::netErrorf(myId(), "asyncOpen - fcntl F_SETOWN failed. errno: %d", errno);
         return false;
     }
@@ -430,6 +513,7 @@ bool SdlNetworkService::asyncReadRequest(int fd, const SdlProcessId& pid, const 
     SdlAsyncOperation* op = s->mReadOp = newOp(SdlAsyncOperation::AsyncRead, pid, tag, fd, s->mProtocol);
     op->mData.init(numBytes > 0 ? static_cast<size_t>(numBytes) : 0);
     op->mAllowPartialRead = allowPartialRead;
+    if (!s->mMayRead) return true;
     if (completeAsyncOp(*s, op) || !s->mClosing) return true;
     closeIt(*s, tag, "Async Read - async close detected");
     return false;
@@ -567,16 +651,21 @@ bool SdlNetworkService::completeAsyncOp(AsyncSocket& s, SdlAsyncOperation* op)
     // Readiness notices are edges: a notice can come and go while no operation
     // waits, so a stream keeps reading or writing until the operation completes
     // or the socket has nothing more to give or take.
+    const bool streamRead = op->mType == SdlAsyncOperation::AsyncRead && s.mProtocol == 6;
     for (;;) {
         bool done = false;
+        const size_t room = op->mData.bufSize - (op->mData.wrPtr - op->mData.rdPtr);
         ssize_t rc = transferOnce(s, op, done);
         if (done) return true;
         if (rc < 0) {
             int e = errno;
             if (e == EINTR) continue;
+            if (streamRead && (e == EAGAIN || e == EWOULDBLOCK)) s.mMayRead = false;
             failTransfer(s, op, e);
             return false;
         }
+        // A stream read that got less than it asked for emptied the socket.
+        if (streamRead && static_cast<size_t>(rc) < room) s.mMayRead = false;
         SdlMessageBlock& m = op->mData;
         if (rc == 0 && !(op->mType == SdlAsyncOperation::AsyncWrite && m.wrPtr == m.rdPtr)) {
             asyncEventDump(op->mPid, op->mFd, "retVal 0");
@@ -677,6 +766,7 @@ void SdlNetworkService::processFd(int fd)
     SdlRecursiveMutexGuard g(mAsyncMutex);
     AsyncSocket* s = find(fd);
     if (!s) return;
+    s->mMayRead = true;
     if (s->mListenOp) {
         SdlSystemLog::beginTraceBlock(s->mListenOp);
         completeAsyncOp(*s, s->mListenOp);
@@ -715,40 +805,6 @@ void SdlNetworkService::pollAll()
     for (int fd : fds) processFd(fd);
 }
 
-void SdlNetworkService::sigpollHandlerThread()
-{
-    raiseToRealtime("SdlNetworkService::sigpollHandlerThread");
-    for (;;) {
-        int fd;
-        ssize_t n = read(mSigpollPipe[0], &fd, sizeof fd);
-        if (n < 0 && errno == EINTR) continue;
-        if (n != static_cast<ssize_t>(sizeof fd)) break;
-        SdlConditionGuard g(mSigQueueCond);
-        mSigQueue.push_back(fd);
-        mSigQueueCond.signal();
-    }
-}
-
-void SdlNetworkService::sigpollWorkerThread()
-{
-    SdlSystemLog::createTraceBlock();
-    for (;;) {
-        int fd;
-        {
-            SdlConditionGuard g(mSigQueueCond);
-            while (mSigQueue.empty() && !mIsStopped) mSigQueueCond.wait();
-            if (mIsStopped) break;
-            fd = mSigQueue.front();
-            mSigQueue.pop_front();
-        }
-        if (fd == kPollAll)
-            pollAll();
-        else
-            processFd(fd);
-    }
-    SdlSystemLog::deleteTraceBlock();
-}
-
 // ---- start ----
 
 bool SdlNetworkService::init()
@@ -758,50 +814,32 @@ bool SdlNetworkService::init()
     std::memset(&sa, 0, sizeof sa);
     sa.sa_sigaction = sdlNetSigpollHandler;
     sigfillset(&sa.sa_mask);
-    const bool mode2 = sdlRuntime().posixSignalMode() == kSdlPosixSignalRtMax;
-    if (pipe(mSigpollPipe) != 0) {
-        SdlNetTrace::errorf("Unable to create sigpoll pipe. errstring: %s", std::strerror(errno));
+    sa.sa_flags = SA_RESTART | SA_SIGINFO;
+    if (sigaction(SIGRTMAX, &sa, nullptr) != 0) {
+        SdlNetTrace::errorf("Unable to sigaction SIGRTMAX");
         return false;
     }
-    fcntl(mSigpollPipe[0], F_SETFD, FD_CLOEXEC);
-    fcntl(mSigpollPipe[1], F_SETFD, FD_CLOEXEC);
-    gSigpollWriteFd = mSigpollPipe[1];
-    if (mode2) {
-        if (!SdlService::unblockRtMax()) {
-            SdlNetTrace::errorf("Unable to unblock SIGRTMAX");
-            return false;
-        }
-        sa.sa_flags = SA_RESTART | SA_SIGINFO;
-        if (sigaction(SIGRTMAX, &sa, nullptr) != 0) {
-            SdlNetTrace::errorf("Unable to sigaction SIGRTMAX");
-            return false;
-        }
-        // A full readiness queue is announced with SIGIO: poll everything once.
-        sigaction(SIGIO, &sa, nullptr);
-    }
+    // A full readiness queue is announced with SIGIO: poll everything once.
+    sigaction(SIGIO, &sa, nullptr);
+    gServicePid = getpid();
+    std::promise<pid_t> started;
+    std::future<pid_t> tid = started.get_future();
     try {
-        mReader = std::thread([this] { queueReader(); });
+        mThread = std::thread([this, &started] {
+            pthread_sigmask(SIG_BLOCK, &readinessSignals(), nullptr);
+            const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+            mThreadTid = self;
+            gServiceTid = self;
+            started.set_value(self);
+            raiseToRealtime("SdlNetworkService::sigpollHandlerThread");
+            serviceThread();
+        });
     } catch (...) {
         SdlNetTrace::errorf("Unable to start tcp queue reader.");
         return false;
     }
-    try {
-        mHandler = std::thread([this] { sigpollHandlerThread(); });
-    } catch (...) {
-        SdlNetTrace::errorf("Unable to start sigpoll handler thread.");
-        return false;
-    }
-    try {
-        mWorker = std::thread([this] { sigpollWorkerThread(); });
-    } catch (...) {
-        SdlNetTrace::errorf("Unable to start sigpoll worker thread.");
-        return false;
-    }
-    if (!mode2) {
-        sa.sa_flags = SA_SIGINFO;
-        sigaction(SIGRTMAX, &sa, nullptr);
-        sigaction(SIGIO, &sa, nullptr);
-    } else if (!SdlService::blockRtMax()) {
+    tid.wait();
+    if (sdlRuntime().posixSignalMode() == kSdlPosixSignalRtMax && !SdlService::blockRtMax()) {
         SdlNetTrace::errorf("Unable to block SIGRTMAX");
         return false;
     }

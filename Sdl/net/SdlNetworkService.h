@@ -2,12 +2,14 @@
 // The one engine through which every socket is read and written, and the
 // scheduler of every socket process. Socket processes register their
 // descriptors and ask for one read, one write, one accept or one connect at
-// a time; readiness comes as SIGRTMAX (through a pipe to a real-time handler
-// thread, then to a worker thread that makes the system calls), and finished
-// operations go back to the socket processes on the reader thread, which
-// also delivers their signals.
+// a time. One service thread does everything: it delivers the socket
+// processes' signals, learns readiness as SIGRTMAX directed at it (taken with
+// sigwaitinfo, no handler and no hand-over between threads), makes the system
+// calls and gives finished operations back to the socket processes.
 
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/types.h>
 
 #include <atomic>
 #include <map>
@@ -62,6 +64,10 @@ struct AsyncSocket {
     int mProtocol = 6;
     int mErrno = 0;
     bool mClosing = false;
+    // False once a stream read found nothing more waiting; the next readiness
+    // notice sets it again, so a read request meanwhile waits for that notice
+    // instead of trying a read bound to fail.
+    bool mMayRead = true;
     SdlAsyncOperation* mWriteOperation = nullptr;
     SdlAsyncOperation* mReadOp = nullptr;
     SdlAsyncOperation* mListenOp = nullptr;
@@ -144,9 +150,15 @@ private:
     void logDestinationNotActive(SdlSignal& signal);
     void asyncEventDump(const SdlProcessId& pid, int fd, const char* text);
     void rawDataDump(const SdlProcessId& pid, int fd, bool write, const char* data, size_t len);
-    void queueReader();
-    void sigpollHandlerThread();
-    void sigpollWorkerThread();
+    // The service thread: queued signals and finished operations first,
+    // readiness between them and whenever the queue is empty.
+    void serviceThread();
+    bool queueEmpty();
+    void deliverQueued();
+    // One readiness notice (or a wake-up); false when none was waiting.
+    bool takeReadiness(bool wait);
+    // Wakes the service thread when it sleeps waiting for readiness.
+    void wakeServiceThread();
 
     SdlRecursiveMutex mAsyncMutex;
     std::map<int, AsyncSocket*> mAsyncSocketList;
@@ -155,12 +167,11 @@ private:
     SdlProcessId mSdlTCPServicePid;
     SdlProcessId mSdlSSLTCPServicePid;
     SdlProcessId mSdlUDPServicePid;
-    SdlCondition mSigQueueCond;
-    std::deque<int> mSigQueue;
-    int mSigpollPipe[2] = {-1, -1};
-    std::thread mReader;
-    std::thread mHandler;
-    std::thread mWorker;
+    std::thread mThread;
+    // The service thread's id, the owner of every registered descriptor's signals.
+    std::atomic<pid_t> mThreadTid{0};
+    // Set by the service thread just before it waits; a writer that clears it wakes it.
+    std::atomic<bool> mSleeping{false};
     bool mStarted = false;
     // Socket process numbers this service registered with the runtime.
     std::vector<uint32_t> mRoutedNumbers;

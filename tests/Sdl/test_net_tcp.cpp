@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "tests/Sdl/NetTestOwner.h"
@@ -104,6 +105,7 @@ protected:
         rt.drain();
         return conn;
     }
+    void readAfterRerouting(int (*reroute)(int fd), const std::function<void()>& after);
     void read(const SdlProcessId& conn, int n, bool partial, unsigned corr = 1)
     {
         SdlReadReq r;
@@ -415,7 +417,10 @@ TEST_F(Tcp, ConnectTimeOutAnswers110)
     EXPECT_EQ(e->appCorr, 44u);
 }
 
-TEST_F(Tcp, ReadinessQueueOverflowPollsEveryDescriptor)
+// A connection whose descriptor's readiness reroute() sends elsewhere than
+// the service thread's real-time signal still delivers a read; after is run
+// with the read done.
+void Tcp::readAfterRerouting(int (*reroute)(int fd), const std::function<void()>& after)
 {
     SdlListenRsp* l = listen();
     ASSERT_TRUE(l);
@@ -423,20 +428,32 @@ TEST_F(Tcp, ReadinessQueueOverflowPollsEveryDescriptor)
     SdlProcessId conn = accepted(l->listenPort, client);
     auto* c = dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(conn));
     ASSERT_TRUE(c);
-    // Without its real-time signal the descriptor's readiness comes as SIGIO,
-    // as when the real-time queue overflows.
-    ASSERT_EQ(fcntl(c->mHandle, F_SETSIG, 0), 0);
-    uint32_t before = svc->mOverflowPolls;
+    ASSERT_EQ(reroute(c->mHandle), 0);
     read(conn, 3, false);
     EXPECT_FALSE(awaitSignal<SdlReadRsp>(rt, *owner, 50));
     ASSERT_EQ(send(client, "xyz", 3, 0), 3);
     SdlReadRsp* r = awaitSignal<SdlReadRsp>(rt, *owner);
     ASSERT_TRUE(r);
     EXPECT_EQ(bytesOf(r->sdlDataBuffer), "xyz");
-    EXPECT_GT(svc->mOverflowPolls.load(), before);
+    after();
     SdlCloseReq cr;
     owner->output(cr, conn);
     EXPECT_TRUE(gone(conn));
+}
+
+TEST_F(Tcp, ReadinessQueueOverflowPollsEveryDescriptor)
+{
+    uint32_t before = svc->mOverflowPolls;
+    // Without its real-time signal the descriptor's readiness comes as SIGIO,
+    // as when the real-time queue overflows.
+    readAfterRerouting([](int fd) { return fcntl(fd, F_SETSIG, 0); },
+                       [&] { EXPECT_GT(svc->mOverflowPolls.load(), before); });
+}
+
+TEST_F(Tcp, ReadinessAddressedToTheWholeProcessIsNotLost)
+{
+    // Any thread may now take the descriptor's readiness, not only the service's.
+    readAfterRerouting([](int fd) { return fcntl(fd, F_SETOWN, getpid()); }, [] {});
 }
 
 TEST_F(Tcp, RefusedRealtimeSchedulingFallsBackWithATraceLine)
