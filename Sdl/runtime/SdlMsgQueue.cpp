@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <chrono>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -144,8 +143,8 @@ bool SdlMsgQueueCirc::enqueueSignal(SdlSignal* signal, int32_t priority)
 namespace {
 // How long a reader that found its rings empty keeps looking before it
 // sleeps: a signal answered within this costs no sleep and no wake-up.
-// Past half of it the reader yields between looks, so on a busy machine a
-// writer that needs the core gets it.
+// In its second half the reader yields every few looks, so on a busy
+// machine a writer that needs the core gets it.
 constexpr long kSpinNs = 20000;
 constexpr int kLooksPerClockRead = 32;
 
