@@ -69,16 +69,8 @@ bool SdlLogQueuePiped::enqueue(void* entry, bool signal)
 
 void* SdlLogQueuePiped::take(int& size)
 {
-    SdlSpinLockGuard g(lock);
     void* entry = nullptr;
-    if (mLifo) {
-        if (wr > 0) entry = queue[--wr];
-    } else if (rd != wr) {
-        entry = queue[rd];
-        rd = rd + 1 == mMax ? 0 : rd + 1;
-    }
-    if (entry) mSize = mSize - 1;
-    size = mSize;
+    dequeueMany(&entry, 1, size);
     return entry;
 }
 
