@@ -53,24 +53,26 @@ SdlTimeValue SdlTime::get_timevalue()
     return fromTicks(ticks, wraps);
 }
 
-int SdlTimerElem::compare(const SdlTimerElem& o) const
+size_t SdlTimerKeyHash::operator()(const SdlTimerKey& k) const
 {
-    if (int c = processId.compare(o.processId)) return c;
-    if (!timerSignal || !o.timerSignal) return 0;
-    if (timerSignal->mUserDefined != o.timerSignal->mUserDefined)
-        return timerSignal->mUserDefined < o.timerSignal->mUserDefined ? -1 : 1;
-    if (timerSignal->mSignalId != o.timerSignal->mSignalId)
-        return timerSignal->mSignalId < o.timerSignal->mSignalId ? -1 : 1;
-    return 0;
+    const SdlProcessId& id = k.owner;
+    uint64_t h = (static_cast<uint64_t>(id.mSdlProcessNumber) << 32 | id.mSdlProcessInstance) * 0x9E3779B97F4A7C15ull;
+    h ^= (static_cast<uint64_t>(id.mSdlNodeId) << 32 | id.mSdlAppId) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+    if (id.mSdlProcessNumber == 0) h ^= reinterpret_cast<uintptr_t>(id.mSdlProcessName) + (h << 6) + (h >> 2);
+    h ^= (static_cast<uint64_t>(k.signalId) << 32 | k.userDefined) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<size_t>(h ^ (h >> 29));
 }
+
+namespace {
+SdlTimerKey keyOf(const SdlProcessId& owner, const SdlTimer& timer)
+{
+    return SdlTimerKey{owner, timer.mSignalId, timer.mUserDefined};
+}
+}  // namespace
 
 SdlTimers::SdlTimers(SdlClock* clock) : mClock(clock ? clock : &mTickClock) {}
 
-SdlTimers::~SdlTimers()
-{
-    stop();
-    for (SdlTimerElem* e : mIndex) delete e;
-}
+SdlTimers::~SdlTimers() { stop(); }
 
 bool SdlTimers::buildWheel()
 {
@@ -87,9 +89,9 @@ bool SdlTimers::buildWheel()
     SdlRecursiveMutexGuard g(mMutex);
     mPeriodUs = static_cast<int64_t>(period) * 1000;
     N = 60000 / period;
-    for (SdlTimerElem* e : mIndex) delete e;
-    mIndex.clear();
-    mWheel.assign(N, {});
+    mFar.clear();
+    mRunning.clear();
+    mWheel.assign(N, Slot{});
     mLastTickUs = sdlMicros(mClock->now());
     mCurrentSlot = 0;
     return true;
@@ -136,28 +138,53 @@ int SdlTimers::add(const SdlProcessId& owner, const SdlTimer* timer, long second
     }
     SdlRecursiveMutexGuard g(mMutex);
     if (N == 0) return -1;
-    removeLocked(owner, timer);
+    const SdlTimerKey key = keyOf(owner, *timer);
+    removeLocked(key);
     ++mNumTimersInserted;
     int64_t expiry = sdlMicros(mClock->now()) + lengthUs;
-    int64_t delay = expiry > mLastTickUs ? expiry - mLastTickUs : mPeriodUs;
-    int64_t slot = mCurrentSlot + (delay / 1000) / (mPeriodUs / 1000);
-    if (slot >= N) slot %= N;
-    SdlTimer* copy = static_cast<SdlTimer*>(timer->createCopy());
-    SdlTimerElem* e = new SdlTimerElem(owner, copy, sdlTimeFromMicros(expiry), static_cast<int32_t>(slot), true);
-    mIndex.insert(e);
-    e->slotEntry = mWheel[slot].insert(mWheel[slot].end(), e);
+    auto placed = mRunning.try_emplace(key, static_cast<SdlTimer*>(timer->createCopy()), expiry);
+    placed.first->second.key = &placed.first->first;
+    place(placed.first->second);
     return 0;
 }
 
-void SdlTimers::removeLocked(const SdlProcessId& owner, const SdlTimer* timer)
+void SdlTimers::place(SdlTimerElem& e)
 {
-    SdlTimerElem key(owner, const_cast<SdlTimer*>(timer), SdlTimeValue{}, -1, false);
-    auto it = mIndex.find(&key);
-    if (it == mIndex.end()) return;
-    SdlTimerElem* e = *it;
-    mIndex.erase(it);
-    mWheel[e->timerListId].erase(e->slotEntry);
-    delete e;
+    int64_t delay = e.expiryUs > mLastTickUs ? e.expiryUs - mLastTickUs : mPeriodUs;
+    int64_t turns = (delay / 1000) / (mPeriodUs / 1000);
+    if (turns >= N) {
+        e.slot = SdlTimerElem::kFar;
+        e.farEntry = mFar.emplace(e.expiryUs, &e);
+        return;
+    }
+    int64_t slot = mCurrentSlot + turns;
+    if (slot >= N) slot -= N;
+    e.slot = static_cast<int32_t>(slot);
+    Slot& s = mWheel[slot];
+    e.prev = s.tail;
+    e.next = nullptr;
+    (s.tail ? s.tail->next : s.head) = &e;
+    s.tail = &e;
+}
+
+void SdlTimers::unlink(SdlTimerElem& e)
+{
+    if (e.slot == SdlTimerElem::kFar) {
+        mFar.erase(e.farEntry);
+        return;
+    }
+    Slot& s = mWheel[e.slot];
+    (e.prev ? e.prev->next : s.head) = e.next;
+    (e.next ? e.next->prev : s.tail) = e.prev;
+    e.prev = e.next = nullptr;
+}
+
+void SdlTimers::removeLocked(const SdlTimerKey& key)
+{
+    auto it = mRunning.find(key);
+    if (it == mRunning.end()) return;
+    unlink(it->second);
+    mRunning.erase(it);
 }
 
 void SdlTimers::remove(const SdlProcessId& owner, const SdlTimer* timer)
@@ -165,21 +192,52 @@ void SdlTimers::remove(const SdlProcessId& owner, const SdlTimer* timer)
     if (!timer) return;
     SdlRecursiveMutexGuard g(mMutex);
     if (N == 0) return;
-    removeLocked(owner, timer);
+    removeLocked(keyOf(owner, *timer));
 }
 
 bool SdlTimers::isActive(const SdlProcessId& owner, const SdlTimer* timer)
 {
     if (!timer) return false;
     SdlRecursiveMutexGuard g(mMutex);
-    SdlTimerElem key(owner, const_cast<SdlTimer*>(timer), SdlTimeValue{}, -1, false);
-    return mIndex.count(&key) != 0;
+    return mRunning.count(keyOf(owner, *timer)) != 0;
 }
 
 int32_t SdlTimers::activeTimers()
 {
     SdlRecursiveMutexGuard g(mMutex);
-    return static_cast<int32_t>(mIndex.size());
+    return static_cast<int32_t>(mRunning.size());
+}
+
+void SdlTimers::bringNear()
+{
+    const int64_t turn = static_cast<int64_t>(N) * mPeriodUs;
+    while (!mFar.empty() && mFar.begin()->first - mLastTickUs < turn) {
+        SdlTimerElem* e = mFar.begin()->second;
+        mFar.erase(mFar.begin());
+        place(*e);
+    }
+}
+
+void SdlTimers::expireSlot(int64_t now)
+{
+    for (SdlTimerElem* e = mWheel[mCurrentSlot].head; e;) {
+        SdlTimerElem* next = e->next;
+        if (e->expiryUs <= now) {
+            SdlTimer* t = e->timerSignal;
+            e->timerSignal = nullptr;
+            const SdlTimerKey key = *e->key;
+            unlink(*e);
+            mRunning.erase(key);
+            t->mSenderPid = SdlTimerServicePID();
+            t->mDestinationPid = key.owner;
+            ++mNumTimersExpired;
+            if (sdlRuntime().router())
+                sdlRuntime().router()->enqueueSignal(t);
+            else
+                delete t;
+        }
+        e = next;
+    }
 }
 
 void SdlTimers::poll()
@@ -188,26 +246,8 @@ void SdlTimers::poll()
     SdlRecursiveMutexGuard g(mMutex);
     if (N == 0) return;
     while (now >= mLastTickUs + mPeriodUs) {
-        std::list<SdlTimerElem*>& slot = mWheel[mCurrentSlot];
-        for (auto it = slot.begin(); it != slot.end();) {
-            SdlTimerElem* e = *it;
-            if (sdlMicros(e->expirationTime) > now) {
-                ++it;
-                continue;
-            }
-            mIndex.erase(e);
-            SdlTimer* t = e->timerSignal;
-            t->mSenderPid = SdlTimerServicePID();
-            t->mDestinationPid = e->processId;
-            ++mNumTimersExpired;
-            e->deleteTimerSignal = false;
-            delete e;
-            it = slot.erase(it);
-            if (sdlRuntime().router())
-                sdlRuntime().router()->enqueueSignal(t);
-            else
-                delete t;
-        }
+        bringNear();
+        expireSlot(now);
         mLastTickUs += mPeriodUs;
         if (++mCurrentSlot == N) mCurrentSlot = 0;
     }

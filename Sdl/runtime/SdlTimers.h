@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <cstdint>
-#include <list>
-#include <set>
+#include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "Sdl/runtime/SdlOS.h"
@@ -35,29 +35,40 @@ public:
 inline int64_t sdlMicros(const SdlTimeValue& t) { return t.sec * 1000000 + t.usec; }
 inline SdlTimeValue sdlTimeFromMicros(int64_t us) { return SdlTimeValue{us / 1000000, us % 1000000}; }
 
+// What names a running timer: its owner and the timer's signal and user word.
+struct SdlTimerKey {
+    SdlProcessId owner;
+    uint32_t signalId = 0;
+    uint32_t userDefined = 0;
+    bool operator==(const SdlTimerKey& o) const
+    {
+        return signalId == o.signalId && userDefined == o.userDefined && owner == o.owner;
+    }
+};
+
+struct SdlTimerKeyHash {
+    size_t operator()(const SdlTimerKey& k) const;
+};
+
+// A running timer: its own copy of the signal, its expiry, and its place
+// either in a wheel slot (a list linked through the element) or, when it
+// lies beyond one turn of the wheel, among the far timers.
 class SdlTimerElem {
 public:
-    SdlTimerElem(const SdlProcessId& owner, SdlTimer* timer, SdlTimeValue expiry, int32_t slot, bool deleteTimer)
-        : processId(owner), timerSignal(timer), expirationTime(expiry), timerListId(slot),
-          deleteTimerSignal(deleteTimer)
-    {
-    }
-    virtual ~SdlTimerElem()
-    {
-        if (timerListId != -1 && deleteTimerSignal) delete timerSignal;
-    }
+    static constexpr int32_t kFar = -1;
+
+    SdlTimerElem(SdlTimer* timer, int64_t expiryUs) : timerSignal(timer), expiryUs(expiryUs) {}
+    ~SdlTimerElem() { delete timerSignal; }
     SdlTimerElem(const SdlTimerElem&) = delete;
     SdlTimerElem& operator=(const SdlTimerElem&) = delete;
 
-    int compare(const SdlTimerElem& o) const;
-
-    SdlProcessId processId;
-    SdlTimer* timerSignal;
-    SdlTimeValue expirationTime;
-    int32_t timerListId;
-    bool deleteTimerSignal;
-    // Its place in its slot, so a cancel takes it out without a search.
-    std::list<SdlTimerElem*>::iterator slotEntry;
+    SdlTimer* timerSignal;   // owned until it expires
+    int64_t expiryUs;
+    const SdlTimerKey* key = nullptr;   // its entry's key among the running timers
+    int32_t slot = kFar;
+    SdlTimerElem* prev = nullptr;
+    SdlTimerElem* next = nullptr;
+    std::multimap<int64_t, SdlTimerElem*>::iterator farEntry;
 };
 
 class SdlTimers {
@@ -90,17 +101,30 @@ public:
     std::atomic<int32_t> mNumTimersInserted{0};
 
 private:
-    struct ElemLess {
-        bool operator()(const SdlTimerElem* a, const SdlTimerElem* b) const { return a->compare(*b) < 0; }
+    struct Slot {
+        SdlTimerElem* head = nullptr;
+        SdlTimerElem* tail = nullptr;
     };
+    using Running = std::unordered_map<SdlTimerKey, SdlTimerElem, SdlTimerKeyHash>;
+
     static void* startPollThread(void* timers);
     void pollThread();
     bool buildWheel();
-    void removeLocked(const SdlProcessId& owner, const SdlTimer* timer);
+    void removeLocked(const SdlTimerKey& key);
+    // Files a timer in the slot its expiry falls in, or among the far ones.
+    void place(SdlTimerElem& e);
+    void unlink(SdlTimerElem& e);
+    // Brings far timers that now fall within one turn into their slots.
+    void bringNear();
+    void expireSlot(int64_t now);
 
     SdlRecursiveMutex mMutex;
-    std::vector<std::list<SdlTimerElem*>> mWheel;
-    std::set<SdlTimerElem*, ElemLess> mIndex;
+    // Every running timer by its key: a start, a cancel or a check is one lookup.
+    Running mRunning;
+    std::vector<Slot> mWheel;
+    // Timers beyond one turn wait here in expiry order and are not walked
+    // on every turn of the wheel.
+    std::multimap<int64_t, SdlTimerElem*> mFar;
     int32_t N = 0;
     int32_t mCurrentSlot = 0;
     int64_t mLastTickUs = 0;

@@ -101,6 +101,30 @@ TEST_F(TimerRuntime, TimersBeyondOneTurnOfTheWheel)
     EXPECT_EQ(runFor(40), 1);
 }
 
+TEST_F(TimerRuntime, FarTimersExpireInOrderAndCancelOrRestartLikeNearOnes)
+{
+    // Beyond one turn of the wheel timers wait apart until they come within a turn.
+    TTimer cancelled = timer(1), far = timer(2), farther = timer(3), madeNear = timer(4);
+    p->startTimer(farther, 150000);
+    p->startTimer(far, 61000);
+    p->startTimer(cancelled, 70000);
+    p->startTimer(madeNear, 200000);
+    EXPECT_EQ(rt.timers.activeTimers(), 4);
+    EXPECT_EQ(runFor(5000), 0);
+    p->stopTimer(cancelled);
+    p->startTimer(madeNear, 100);   // a far timer restarted as a near one
+    EXPECT_EQ(runFor(110), 1);
+    EXPECT_EQ(p->seen.back(), "timer:4");
+    EXPECT_EQ(runFor(55880), 0);   // 60,990 ms since the start
+    EXPECT_EQ(runFor(20), 1);
+    EXPECT_EQ(p->seen.back(), "timer:2");
+    EXPECT_EQ(runFor(88980), 0);   // 149,990 ms
+    EXPECT_EQ(runFor(20), 1);
+    EXPECT_EQ(p->seen.back(), "timer:3");
+    EXPECT_EQ(rt.timers.activeTimers(), 0);
+    EXPECT_EQ(runFor(60000), 0);
+}
+
 TEST_F(TimerRuntime, StoppingAnExpiredButUnhandledTimerStillDelivers)
 {
     TTimer t = timer(3);
