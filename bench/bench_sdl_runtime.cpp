@@ -62,6 +62,7 @@ public:
         Ball& b = static_cast<Ball&>(s);
         if (b.left == 0) {
             ++finished;
+            finished.notify_all();
             return;
         }
         Ball next;
@@ -139,7 +140,8 @@ void rally(benchmark::State& state, std::pair<P*, P*> players)
         Ball ball;
         ball.left = kRally;
         players.first->output(ball, players.second->processId());
-        while (finished < target) SdlOS::yield();
+        // Asleep while the rally runs, so the measured threads have the cores.
+        for (long seen = finished; seen < target; seen = finished) finished.wait(seen);
     }
     state.SetItemsProcessed(state.iterations() * (kRally + 1));
     allocations.finish(state.iterations() * (kRally + 1));

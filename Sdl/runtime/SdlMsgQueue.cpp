@@ -19,7 +19,7 @@ int32_t SdlMsgQueueBase::ringFor(int32_t priority)
 
 void SdlMsgQueueBase::doResetQueueCounts()
 {
-    for (auto& h : mHandled) h = 0;
+    for (auto& h : mHandled) h.store(0, std::memory_order_relaxed);
     queuesHitZeroInLastSecond = false;
     resetQueueCountsFlag = false;
 }
@@ -27,11 +27,11 @@ void SdlMsgQueueBase::doResetQueueCounts()
 void SdlMsgQueueBase::incHandled(int32_t priority)
 {
     if (priority == kDeletePriority) return;
-    if (resetQueueCountsFlag) {
+    if (resetQueueCountsFlag.load(std::memory_order_relaxed)) {
         doResetQueueCounts();
-        mHandled[priority] = 1;
+        mHandled[priority].store(1, std::memory_order_relaxed);
     } else {
-        ++mHandled[priority];
+        mHandled[priority].store(mHandled[priority].load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
 }
 
@@ -42,8 +42,15 @@ int32_t SdlMsgQueueBase::getHandled(int32_t priority) const
 
 void SdlMsgQueueBase::noteEnqueued(int32_t ring)
 {
-    int32_t s = ++mSize[ring];
-    if (s > mHWM[ring]) mHWM[ring] = s;
+    const int32_t s = mSize[ring].load(std::memory_order_relaxed) + 1;
+    mSize[ring].store(s, std::memory_order_relaxed);
+    if (s > mHWM[ring].load(std::memory_order_relaxed)) mHWM[ring].store(s, std::memory_order_relaxed);
+}
+
+void SdlMsgQueueBase::noteTaken(int32_t ring)
+{
+    mSize[ring].store(mSize[ring].load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    incHandled(ring);
 }
 
 void SdlMsgQueueBase::reportFull(const SdlSignal& signal, int32_t ring)
@@ -189,19 +196,16 @@ SdlSignal* SdlMsgQueueCirc::getSignalFromAQueue(SdlQueueSizes& sizes)
                 s = ring.queue[ring.rd];
                 ring.queue[ring.rd] = nullptr;
                 ring.rd = ring.after(ring.rd);
-                --mSize[r];
+                noteTaken(r);
                 taken = r;
                 break;
             }
-            for (int32_t r = 0; r < kNumPriorities; ++r) sizes.size[r] = mSize[r];
+            for (int32_t r = 0; r < kNumPriorities; ++r) sizes.size[r] = mSize[r].load(std::memory_order_relaxed);
             sizes.priority = taken;
             // Decided under the lock, so a writer after this look sees it.
             mReaderAsleep = s == nullptr && spun;
         }
-        if (s) {
-            incHandled(taken);
-            return s;
-        }
+        if (s) return s;
         if (!spun) {
             spun = true;
             awaitSignal();
@@ -260,10 +264,9 @@ SdlSignal* SdlMsgQueueList::getSignalFromAQueue(SdlQueueSizes& sizes)
             if (mLists[r].empty()) continue;
             SdlSignal* s = mLists[r].front();
             mLists[r].pop_front();
-            --mSize[r];
-            for (int32_t i = 0; i < kNumPriorities; ++i) sizes.size[i] = mSize[i];
+            noteTaken(r);
+            for (int32_t i = 0; i < kNumPriorities; ++i) sizes.size[i] = mSize[i].load(std::memory_order_relaxed);
             sizes.priority = r;
-            incHandled(r);
             return s;
         }
         if (wake) {

@@ -34,9 +34,13 @@ public:
     void doResetQueueCounts();
     void incHandled(int32_t priority);
     int32_t getHandled(int32_t priority) const;
-    void setQueuesHitZero() { queuesHitZeroInLastSecond = true; }
+    void setQueuesHitZero()
+    {
+        if (!queuesHitZeroInLastSecond.load(std::memory_order_relaxed))
+            queuesHitZeroInLastSecond.store(true, std::memory_order_relaxed);
+    }
     bool getQueuesHitZero() const { return resetQueueCountsFlag ? false : queuesHitZeroInLastSecond.load(); }
-    int32_t size(int32_t priority) const { return mSize[priority]; }
+    int32_t size(int32_t priority) const { return mSize[priority].load(std::memory_order_relaxed); }
     int32_t highWaterMark(int32_t priority) const { return mHWM[priority]; }
     uint32_t refused() const { return mRefused; }
 
@@ -44,6 +48,8 @@ public:
     static int32_t ringFor(int32_t priority);
 
 protected:
+    // Sizes, high-water marks and handled counts change only under the
+    // queue's lock; other threads only read them.
     std::atomic<int32_t> mHWM[kNumPriorities] = {};
     std::atomic<int32_t> mSize[kNumPriorities] = {};
     std::atomic<int32_t> mHandled[kNumPriorities] = {};   // none for the delete queue
@@ -52,6 +58,7 @@ protected:
     std::atomic<uint32_t> mRefused{0};
 
     void noteEnqueued(int32_t ring);
+    void noteTaken(int32_t ring);
     void reportFull(const SdlSignal& signal, int32_t ring);
 };
 

@@ -69,13 +69,14 @@ void SdlProcessBase::prepareSignal(const SdlSignal& signal, SignalPriority prior
         static_cast<SdlSignalTagBase&>(copy->mSdlSignalTag) = current;
     else
         freshTag(*copy);
-    if (destination.mSdlNodeId != 0 && destination.mSdlAppId != 0 && sdlRuntime().router()) {
-        sdlRuntime().router()->enqueueSignal(copy);
+    SdlRouter* router = sdlRuntime().router();
+    if (destination.mSdlNodeId != 0 && destination.mSdlAppId != 0 && router) {
+        router->enqueueSignal(copy);
         return;
     }
     if (sdlRuntime().systemLog())
         sdlRuntime().systemLog()->sdlErrorTrace(
-            sdlRuntime().router() ? "Destination NodeId or AppId == 0" : "No router to send through", copy, "NA");
+            router ? "Destination NodeId or AppId == 0" : "No router to send through", copy, "NA");
     delete copy;
 }
 
@@ -99,8 +100,9 @@ void SdlProcessBase::findTraceSettings(const SdlSignal&, int32_t* traceIt)
 
 bool SdlProcessBase::tracing(const SdlSignal& signal) const
 {
-    return sdlRuntime().trace().on && sdlRuntime().systemLog() &&
-           (signal.traceFlag() & sdlRuntime().trace().typeFlags) != 0;
+    SdlRuntime& rt = sdlRuntime();
+    return rt.trace().on.load(std::memory_order_relaxed) && rt.systemLog() &&
+           (signal.traceFlag() & rt.trace().typeFlags.load(std::memory_order_relaxed)) != 0;
 }
 
 void SdlProcessBase::fireTimed(SdlSignal& signal, uint32_t entryStateId)

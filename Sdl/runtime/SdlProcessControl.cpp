@@ -23,17 +23,67 @@ struct Registry {
     std::map<std::string, uint32_t> nameToNumMap;
     std::map<SdlProcessId, SdlProcessBase*> mInstanceTable;
     std::deque<SdlProcessTypeData> records;   // stable addresses
-    // Process numbers that have had a threaded instance: only their signals
-    // are looked up for a queue of their own, the rest go to the router at once.
-    std::atomic<bool> threadedNumbers[SdlProcessControl::MaxNumTypes] = {};
     bool builtInsDone = false;
 };
+
+// Process numbers that have had a threaded instance: only their signals are
+// looked up for a queue of their own, the rest go to the router at once.
+// Constant-initialised, so the router reads it without the registry's guard.
+std::atomic<bool> threadedNumbers[SdlProcessControl::MaxNumTypes] = {};
+
+// Bumped under the registry's lock by every change of its instance table:
+// a lookup remembered at the current value still holds.
+std::atomic<uint64_t> tableVersion{1};
 
 Registry& reg()
 {
     static Registry r;
     return r;
 }
+
+// Each thread remembers its last few lookups, so a delivery finds its
+// process without the table's lock while no process starts or stops.
+struct RememberedInstance {
+    uint64_t version = 0;   // 0: empty
+    SdlProcessId id;
+    SdlProcessBase* process = nullptr;
+    SdlThreadedProcess* threaded = nullptr;
+};
+constexpr uint32_t kRememberedInstances = 16;
+thread_local RememberedInstance remembered[kRememberedInstances];
+
+RememberedInstance& rememberedSlot(const SdlProcessId& id)
+{
+    return remembered[(id.mSdlProcessNumber * 7u + id.mSdlProcessInstance) & (kRememberedInstances - 1)];
+}
+
+bool sameId(const SdlProcessId& a, const SdlProcessId& b)
+{
+    return a.mSdlProcessInstance == b.mSdlProcessInstance && a.mSdlProcessNumber == b.mSdlProcessNumber &&
+           a.mSdlNodeId == b.mSdlNodeId && a.mSdlAppId == b.mSdlAppId && a.mSdlProcessName == b.mSdlProcessName;
+}
+
+// Null when the id is not remembered at the table's current version.
+const RememberedInstance* recall(const SdlProcessId& id, uint64_t version)
+{
+    const RememberedInstance& slot = rememberedSlot(id);
+    return slot.version == version && sameId(slot.id, id) ? &slot : nullptr;
+}
+
+// The table's entry for id, remembered; call with threadMutex held.
+const RememberedInstance* lookUp(Registry& r, const SdlProcessId& id)
+{
+    auto it = r.mInstanceTable.find(id);
+    if (it == r.mInstanceTable.end()) return nullptr;
+    RememberedInstance& slot = rememberedSlot(id);
+    slot.version = tableVersion.load(std::memory_order_relaxed);
+    slot.id = id;
+    slot.process = it->second;
+    slot.threaded = dynamic_cast<SdlThreadedProcess*>(it->second);
+    return &slot;
+}
+
+void tableChanged() { tableVersion.fetch_add(1, std::memory_order_release); }
 
 SdlProcessTypeData* newRecord(uint32_t number, const char* name, ProcessDisposalRule d, StartSignalRule s,
                               int32_t size)
@@ -136,32 +186,39 @@ SdlProcessId SdlProcessControl::startProcess(SdlProcessBase* process)
     SdlProcessId id(number, slot.nextInstanceId);
     slot.nextInstanceId = slot.nextInstanceId == 0xFFFFFFFFu ? 1 : slot.nextInstanceId + 1;
     r.mInstanceTable[id] = process;
+    tableChanged();
     return id;
 }
 
 SdlProcessBase* SdlProcessControl::getProcessInstance(const SdlProcessId& id)
 {
+    if (const RememberedInstance* known = recall(id, tableVersion.load(std::memory_order_acquire)))
+        return known->process;
     Registry& r = reg();
     SdlRecursiveMutexGuard g(r.threadMutex);
-    auto it = r.mInstanceTable.find(id);
-    return it == r.mInstanceTable.end() ? nullptr : it->second;
+    const RememberedInstance* found = lookUp(r, id);
+    return found ? found->process : nullptr;
 }
 
 void SdlThreadedProcess::noteThreadedType(uint32_t number)
 {
-    if (number < SdlProcessControl::MaxNumTypes) reg().threadedNumbers[number].store(true, std::memory_order_relaxed);
+    if (number < SdlProcessControl::MaxNumTypes) threadedNumbers[number].store(true, std::memory_order_relaxed);
 }
 
 bool SdlThreadedProcess::enqueueForThread(SdlSignal* signal)
 {
-    Registry& r = reg();
     const uint32_t number = signal->mDestinationPid.mSdlProcessNumber;
-    if (number >= SdlProcessControl::MaxNumTypes || !r.threadedNumbers[number].load(std::memory_order_relaxed))
+    if (number >= SdlProcessControl::MaxNumTypes || !threadedNumbers[number].load(std::memory_order_relaxed))
         return false;
+    Registry& r = reg();
     // The table's lock keeps the process, and so its queue, while the signal goes in.
     SdlRecursiveMutexGuard g(r.threadMutex);
-    auto it = r.mInstanceTable.find(signal->mDestinationPid);
-    auto* threaded = it == r.mInstanceTable.end() ? nullptr : dynamic_cast<SdlThreadedProcess*>(it->second);
+    const SdlProcessId& to = signal->mDestinationPid;
+    const RememberedInstance* found = recall(to, tableVersion.load(std::memory_order_relaxed));
+    if (!found) found = lookUp(r, to);
+    // Remembered while its constructors still ran, it may not have been one yet.
+    SdlThreadedProcess* threaded =
+        !found ? nullptr : found->threaded ? found->threaded : dynamic_cast<SdlThreadedProcess*>(found->process);
     if (!threaded) return false;
     threaded->inputSignal(signal, SignalThreadedWithPriorities, SdlQueueCounts());
     return true;
@@ -171,7 +228,7 @@ void SdlProcessControl::processStopped(const SdlProcessId& id)
 {
     Registry& r = reg();
     SdlRecursiveMutexGuard g(r.threadMutex);
-    r.mInstanceTable.erase(id);
+    if (r.mInstanceTable.erase(id) != 0) tableChanged();
 }
 
 void SdlProcessControl::setNextInstanceId(uint32_t number, uint32_t next)

@@ -115,7 +115,8 @@ int SdlProcessId::compare(const SdlProcessId& o) const
 
 bool SdlProcessId::isLocal() const
 {
-    return mSdlNodeId == sdlRuntime().nodeId() && mSdlAppId == sdlRuntime().appId();
+    const SdlRuntime& rt = sdlRuntime();
+    return mSdlNodeId == rt.nodeId() && mSdlAppId == rt.appId();
 }
 
 const char* SdlProcessId::processName() const

@@ -34,7 +34,9 @@ SdlQueueCounts countsOf(const SdlQueueSizes& s)
 
 bool traced(const SdlSignal& s)
 {
-    return sdlRuntime().trace().on && log() && (s.traceFlag() & sdlRuntime().trace().typeFlags) != 0;
+    SdlRuntime& rt = sdlRuntime();
+    return rt.trace().on.load(std::memory_order_relaxed) && rt.systemLog() &&
+           (s.traceFlag() & rt.trace().typeFlags.load(std::memory_order_relaxed)) != 0;
 }
 }  // namespace
 
@@ -50,29 +52,36 @@ SdlRouter::~SdlRouter() { stop(); }
 
 void SdlRouter::enqueueSignal(SdlSignal* signal)
 {
+    SdlRuntime& rt = sdlRuntime();
     const SdlProcessId& d = signal->mDestinationPid;
-    if (d.isLocal()) {
+    const bool local = d.isLocal();
+    if (local) {
         // Each service pointer is read once: another thread may clear it meanwhile.
-        const SdlServiceRoute route = sdlRuntime().serviceRoute(d.mSdlProcessNumber);
-        if (auto* net = sdlRuntime().networkService(); net && route == kRouteNetwork) {
-            net->enqueueSignal(signal);
-            return;
+        const SdlServiceRoute route = rt.serviceRoute(d.mSdlProcessNumber);
+        if (route == kRouteNetwork) {
+            if (auto* net = rt.networkService()) {
+                net->enqueueSignal(signal);
+                return;
+            }
         }
         // Its start and its stop are the router's: the stop deletes the process.
-        if (auto* links = sdlRuntime().linkControl(); links && route == kRouteLinkControl &&
-                                                       signal->mSignalId != SdlStartSig::myType.id &&
-                                                       signal->mSignalId != SdlProcessStop::myType.id) {
-            links->enqueueSignal(signal);
-            return;
+        if (route == kRouteLinkControl && signal->mSignalId != SdlStartSig::myType.id &&
+            signal->mSignalId != SdlProcessStop::myType.id) {
+            if (auto* links = rt.linkControl()) {
+                links->enqueueSignal(signal);
+                return;
+            }
         }
-        if (auto* resolver = sdlRuntime().resolverService(); resolver && d.mSdlProcessNumber == kResolverServiceNumber) {
-            resolver->enqueueSignal(signal);
-            return;
+        if (d.mSdlProcessNumber == kResolverServiceNumber) {
+            if (auto* resolver = rt.resolverService()) {
+                resolver->enqueueSignal(signal);
+                return;
+            }
         }
     }
     if (signal->mSignalId == SdlProcessStop::myType.id) {
         signal->mPriority = kDeletePriority;
-    } else if (d.isLocal()) {
+    } else if (local) {
         // A threaded process's queue is all the router thread would hand the
         // signal to: written at once, it keeps its order and priority and
         // spares a hop. The stop stays here, for the deletion is the router's.
@@ -132,8 +141,8 @@ bool SdlRouter::deliverOne()
     SdlQueueSizes sizes;
     SdlSignal* signal = sdlMsgQueue.getSignalFromAQueue(sizes);
     if (!signal) return false;
-    SdlMsgQueueBase& q = sdlMsgQueue.queue();
-    if (q.size(kHighPriority) == 0 && q.size(kNormalPriority) == 0 && q.size(kLowPriority) == 0) q.setQueuesHitZero();
+    if (sizes.size[kHighPriority] == 0 && sizes.size[kNormalPriority] == 0 && sizes.size[kLowPriority] == 0)
+        sdlMsgQueue.queue().setQueuesHitZero();
     const SdlQueueCounts counts = countsOf(sizes);
     bool deleteIt = true;
     try {

@@ -35,6 +35,7 @@ struct FreeBlock {
 struct ThreadBlocks {
     FreeBlock* head[kClasses];
     std::size_t keptBytes;
+    bool keeperArmed;
     bool closed;
 };
 thread_local ThreadBlocks tBlocks{};
@@ -82,7 +83,10 @@ void SdlSignalPool::release(void* block, std::size_t size) noexcept
         ::operator delete(block);
         return;
     }
-    (void)&tKeeper;   // its first use on a thread arranges the emptying at the thread's end
+    if (!tBlocks.keeperArmed) {
+        (void)&tKeeper;   // its first use on a thread arranges the emptying at the thread's end
+        tBlocks.keeperArmed = true;
+    }
     FreeBlock* b = static_cast<FreeBlock*>(block);
     b->next = tBlocks.head[c];
     tBlocks.head[c] = b;

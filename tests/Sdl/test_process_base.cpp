@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "tests/Sdl/TestProcesses.h"
 
 namespace {
@@ -140,4 +145,86 @@ TEST(SdlProcessBase, TagsChainAndCountFromOne)
     EXPECT_EQ(p->tags[0], 1u);   // the start signal
     EXPECT_EQ(p->tags[1], 2u);
     EXPECT_EQ(p->tags[2], 3u);
+}
+
+// A thread remembers the processes it looked up; every start and stop on
+// any thread must still show in its next lookup, also when a new process
+// takes the id of a stopped one.
+TEST(SdlProcessControl, LookupsFollowStartsAndStopsOnOtherThreads)
+{
+    RecorderRun run;
+    auto& [rt, first, pid] = run;
+    auto lookUpElsewhere = [](const SdlProcessId& id) {
+        SdlProcessBase* found = nullptr;
+        std::thread([&] { found = SdlProcessControl::getProcessInstance(id); }).join();
+        return found;
+    };
+    // One thread of its own keeps its memory across the steps.
+    std::mutex m;
+    std::condition_variable cv;
+    int asked = 0, answered = 0;
+    SdlProcessBase* answer = nullptr;
+    std::thread keeper([&] {
+        for (int step = 1; step <= 3; ++step) {
+            std::unique_lock<std::mutex> l(m);
+            cv.wait(l, [&] { return asked == step; });
+            answer = SdlProcessControl::getProcessInstance(pid);
+            answered = step;
+            cv.notify_all();
+        }
+    });
+    auto askKeeper = [&](int step) {
+        std::unique_lock<std::mutex> l(m);
+        asked = step;
+        cv.notify_all();
+        cv.wait(l, [&] { return answered == step; });
+        return answer;
+    };
+
+    EXPECT_EQ(SdlProcessControl::getProcessInstance(pid), first);
+    EXPECT_EQ(askKeeper(1), first);
+    first->stopProcess();
+    EXPECT_EQ(SdlProcessControl::getProcessInstance(pid), nullptr);
+    EXPECT_EQ(askKeeper(2), nullptr);
+    rt.drain();
+
+    // The next of the type gets the stopped one's id.
+    SdlProcessControl::setNextInstanceId(pid.mSdlProcessNumber, pid.mSdlProcessInstance);
+    Recorder* second = new Recorder();
+    ASSERT_EQ(second->startProcess(), pid);
+    rt.drain();
+    EXPECT_EQ(SdlProcessControl::getProcessInstance(pid), second);
+    EXPECT_EQ(askKeeper(3), second);
+    EXPECT_EQ(lookUpElsewhere(pid), second);
+    keeper.join();
+    second->stopProcess();
+    rt.drain();
+}
+
+// Lookups of a living process while other processes start and stop on
+// another thread: always the one process, never a stopped one.
+TEST(SdlProcessControl, LookupsStayRightWhileTheTableChanges)
+{
+    RecorderRun run;
+    auto& [rt, living, pid] = run;
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            if (SdlProcessControl::getProcessInstance(pid) != living) ++wrong;
+            if (SdlProcessControl::getProcessInstance(SdlProcessId(pid.mSdlProcessNumber, 0xFFFFFFF0u))) ++wrong;
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        Recorder* passing = new Recorder();
+        const SdlProcessId id = passing->startProcess();
+        EXPECT_EQ(SdlProcessControl::getProcessInstance(id), passing);
+        passing->stopProcess();
+        EXPECT_EQ(SdlProcessControl::getProcessInstance(id), nullptr);
+        rt.drain();
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(SdlProcessControl::getProcessInstance(pid), living);
 }

@@ -95,3 +95,23 @@ TEST(SdlThreadedProcess, TakesSignalsWithoutTheRouterThreadAndNoneOnceDeleted)
     ASSERT_FALSE(run.p->seen.empty());
     EXPECT_EQ(run.p->seen.back(), "NE:TSigA");
 }
+
+// A sender that wrote to one threaded process writes to the next one that
+// takes the same id, never to the queue of the one that is gone.
+TEST(SdlThreadedProcess, SignalsReachTheNewProcessUnderAReusedId)
+{
+    RecorderRun run;
+    auto* first = new ThreadedRecorder(true);
+    const SdlProcessId tid = first->startProcess();
+    run.p->output(valued<TSigA>(1), tid);
+    ASSERT_TRUE(eventually([&] { return first->count == 1; }));
+    delete first;
+
+    SdlProcessControl::setNextInstanceId(tid.mSdlProcessNumber, tid.mSdlProcessInstance);
+    auto* second = new ThreadedRecorder(true);
+    ASSERT_EQ(second->startProcess(), tid);
+    run.p->output(valued<TSigA>(2), tid);
+    ASSERT_TRUE(eventually([&] { return second->count == 1; }));
+    EXPECT_EQ(run.rt.router.queue().size(kNormalPriority), 0);
+    delete second;
+}
