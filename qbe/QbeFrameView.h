@@ -50,12 +50,13 @@ public:
     template <unsigned N>
     void readText(uint32_t offset, uint32_t size, CCtiApiString<N>& out, uint32_t maxChars = N) const
     {
-        out.reset();
         uint32_t n = available(offset, size);
         const char* p = reinterpret_cast<const char*>(mData + offset);
-        uint32_t len = 0;
-        while (len < n && len < maxChars && p[len]) ++len;
-        if (len) out.set(p, len);
+        uint32_t len = static_cast<uint32_t>(strnlen(p, std::min(n, maxChars)));
+        if (len)
+            out.set(p, len);
+        else
+            out.reset();
     }
     // A wide text: 16-bit units until count, a zero unit or the capacity; never
     // past the item's byte size.

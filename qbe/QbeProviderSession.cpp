@@ -108,7 +108,9 @@ struct QbeMsg_GenericFailureResponse {
 // The provider-open request: its checks come in a stated order, its password
 // limit follows the frame's own version, its login kind decides which
 // secrets are kept, and the area holds the default request unless the whole
-// parse succeeds.
+// parse succeeds. The request is new when it is read, so a secret member is
+// stored and wiped only when the frame gave it bytes: an empty one is all
+// zero already.
 struct ProviderOpen {
     using Class = CCtiApiProviderOpenRequest;
     static constexpr uint32_t kFixedPart = 156;
@@ -133,16 +135,27 @@ struct ProviderOpen {
             if (e == 0) text(off, dest);
             return e;
         }
+        // Secret bytes into a new, empty member.
+        template <class Dest>
+        void bytes(uint32_t off, Dest& dest) const
+        {
+            if (f.fixedWord(off + 4)) f.readBytes(f.fixedWord(off), f.fixedWord(off + 4), dest);
+        }
         // Secret data whose size is checked against its limit before its item.
         template <class Dest>
         uint32_t limitedBytes(uint32_t off, uint32_t max, Dest& dest) const
         {
             if (f.fixedWord(off + 4) > max) return QbeResult::kDataTooLong;
             if (uint32_t e = check(off)) return e;
-            f.readBytes(f.fixedWord(off), f.fixedWord(off + 4), dest);
+            bytes(off, dest);
             return QbeResult::kOk;
         }
     };
+    template <class Secret>
+    static void wipeHeld(Secret& s)
+    {
+        if (!s.isEmpty()) s.reset();
+    }
 
     static uint32_t parse(CQBEParser& parser, const QbeFrameView& f, QbeRequestArea& area)
     {
@@ -173,7 +186,7 @@ struct ProviderOpen {
         if (uint32_t e = items.check(68)) return e;
         uint32_t passwordMax = f.header().dwProtocolVersion < QbeVersion::kF_0 ? 127 : 1023;
         if (f.fixedWord(72) > passwordMax) return QbeResult::kItemAboveLimit;
-        f.readBytes(f.fixedWord(68), f.fixedWord(72), r.mPassword);
+        items.bytes(68, r.mPassword);
         if (f.fixedWord(80) == 0) return QbeResult::kEventFilterMissing;
         if (uint32_t e = items.check(76)) return e;
         if (uint32_t e = items.checkedText(88, r.mApplicationName)) return e;
@@ -205,12 +218,12 @@ struct ProviderOpen {
         r.mApplicationPriority = 0;
 
         if (version < QbeVersion::kC_0 || authType == AuthType_UserName) {
-            r.mSingleSignOnTicket.clear();
-            r.mEncryptedSingleSignOnData.reset();
+            if (!r.mSingleSignOnTicket.isEmpty()) r.mSingleSignOnTicket.clear();
+            wipeHeld(r.mEncryptedSingleSignOnData);
             r.mAuthType = AuthType_UserName;
         } else if (authType <= AuthType_encryptedSSOoAuthToken) {
-            r.mPassword.reset();
-            if (authType != AuthType_encryptedSSOoAuthToken) r.mEncryptedSingleSignOnData.reset();
+            wipeHeld(r.mPassword);
+            if (authType != AuthType_encryptedSSOoAuthToken) wipeHeld(r.mEncryptedSingleSignOnData);
             r.mAuthType = authType;
         } else {
             return QbeResult::kUnknownAuthenticationType;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "CtiInterface/CtiInterface_Provider.h"
 #include "qbe/CQBEInterface.h"
 #include "qbe/QbeSettings.h"
@@ -217,6 +220,84 @@ TEST(QbeProviderOpen, RefusalsGiveTheirCodesAndLeaveTheDefaultRequest)
             EXPECT_TRUE(r->mProviderEventFilter.bAutoCallPickupEnabledNotify) << c.what;
         }
     }
+}
+
+// The bytes of an object, to look for what an earlier parse left.
+bool holdsBytes(const CCtiApiProviderOpenRequest& r, const std::string& what)
+{
+    const char* begin = reinterpret_cast<const char*>(&r);
+    const char* end = begin + sizeof r;
+    return std::search(begin, end, what.begin(), what.end()) != end;
+}
+
+TEST(QbeProviderOpen, ASecondParseInTheSameAreaKeepsNothingOfTheFirst)
+{
+    OpenFields first;
+    first.authType = 3;
+    first.provider = "first-provider-name";
+    first.login = u"first-login";
+    first.ticket = "first-ticket-secret";
+    first.keyData = "first-key-secret";
+    first.encrypted = "first-encrypted-secret";
+    OpenFields firstPassword;
+    firstPassword.password = "first-password-secret";
+
+    struct Case {
+        const char* what;
+        void (*change)(OpenFields&);
+        uint32_t expected;
+    } cases[] = {
+        {"user name login", [](OpenFields& o) { o.password = "pw"; o.keyData.clear(); }, 0},
+        {"single sign-on login", [](OpenFields& o) { o.authType = 1; o.ticket = "t"; }, 0},
+        {"refused", [](OpenFields& o) { o.authType = 4; }, 0x8CCC011A},
+    };
+    const std::string secrets[] = {"first-password", "first-ticket", "first-key", "first-encrypted", "first-provider"};
+    for (const Case& c : cases) {
+        for (const OpenFields* before : {&first, &firstPassword}) {
+            CQBEInterface codec;
+            QbeRequestArea area;
+            HandFrame one = openFrame(*before);
+            ASSERT_EQ(codec.Parse(one.data(), one.size(), area), 0u) << c.what;
+            const void* firstObject = area.object();
+
+            OpenFields o;
+            c.change(o);
+            HandFrame two = openFrame(o);
+            EXPECT_EQ(codec.Parse(two.data(), two.size(), area), c.expected) << c.what;
+            Parsed fresh(two);
+            const auto* r = area.as<CCtiApiProviderOpenRequest>();
+            ASSERT_NE(r, nullptr) << c.what;
+            EXPECT_EQ(area.object(), firstObject) << c.what;
+            EXPECT_TRUE(*r == fresh.open()) << c.what;
+            for (const std::string& s : secrets) EXPECT_FALSE(holdsBytes(*r, s)) << c.what << ": " << s;
+            // Byte for byte what a new area holds after the same frame.
+            EXPECT_EQ(std::memcmp(r->mPassword.mData, fresh.open().mPassword.mData, sizeof r->mPassword.mData), 0);
+            EXPECT_EQ(std::memcmp(r->mSingleSignOnTicket.mData, fresh.open().mSingleSignOnTicket.mData,
+                                  sizeof r->mSingleSignOnTicket.mData),
+                      0);
+            EXPECT_EQ(std::memcmp(r->mProviderName.mData, fresh.open().mProviderName.mData, sizeof r->mProviderName.mData), 0);
+            EXPECT_EQ(std::memcmp(r->mLoginId.mData, fresh.open().mLoginId.mData, sizeof r->mLoginId.mData), 0);
+        }
+    }
+}
+
+TEST(QbeRequestArea, EachEmplaceGivesANewObjectInTheSameStorage)
+{
+    QbeRequestArea area;
+    auto& open = area.emplace<CCtiApiProviderOpenRequest>();
+    open.mPassword.set(reinterpret_cast<const unsigned char*>("pw"), 2);
+    open.mApiRequestID = 7;
+    auto& again = area.emplace<CCtiApiProviderOpenRequest>();
+    EXPECT_EQ(&again, &open);
+    EXPECT_TRUE(again == CCtiApiProviderOpenRequest());
+    EXPECT_EQ(area.objectId(), CtiApiObjectID_ProviderOpenRequest);
+
+    auto& close = area.emplace<CCtiApiProviderCloseRequest>();
+    close.mApiRequestID = 9;
+    EXPECT_EQ(area.objectId(), CtiApiObjectID_ProviderCloseRequest);
+    EXPECT_EQ(area.as<CCtiApiProviderOpenRequest>(), nullptr);
+    EXPECT_TRUE(area.emplace<CCtiApiProviderOpenRequest>() == CCtiApiProviderOpenRequest());
+    EXPECT_TRUE(area.emplace<CCtiApiProviderCloseRequest>() == CCtiApiProviderCloseRequest());
 }
 
 TEST(QbeProviderOpen, ItemsOutsideTheVariablePartAreRefused)
