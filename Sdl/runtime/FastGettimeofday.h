@@ -30,6 +30,9 @@ public:
     void resyncToSystem();
     void update_timeofday();
     void gettimeofday(timeval& now, tm& local);
+    // The time of the last update or reading, without reading the clock.
+    const timeval& lastTime() const { return m_curr; }
+    const tm& lastLocalTime() const { return mCurrTm; }
     unsigned long long microsec_diff_since_last_update();
     unsigned long long diff_in_microsec(unsigned long long later, unsigned long long earlier) const;
     unsigned long long diff_in_microsec(timeval const& later, timeval const& earlier) const;

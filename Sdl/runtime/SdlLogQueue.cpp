@@ -1,126 +1,90 @@
 #include "Sdl/runtime/SdlLogQueue.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sched.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-SdlLogQueuePiped::SdlLogQueuePiped(int capacity, bool lifo)
-    : mLifo(lifo), mMax(capacity), queue(new void*[static_cast<size_t>(capacity)])
+SdlLogRing::SdlLogRing(unsigned capacity)
 {
-    if (pipe(mSignalPipe) != 0) {
-        std::printf("Unable to create sdl msg queue pipe. errstring: %s\n", std::strerror(errno));
-        mSignalPipe[0] = mSignalPipe[1] = -1;
+    size_t n = 2;
+    while (n < capacity) n <<= 1;
+    mMask = n - 1;
+    mCells = new Cell[n];
+    for (size_t i = 0; i < n; ++i) {
+        mCells[i].ready.store(i, std::memory_order_relaxed);
+        mCells[i].entry = nullptr;
     }
 }
 
-SdlLogQueuePiped::~SdlLogQueuePiped()
-{
-    running = false;
-    wakeup();
-    for (int fd : mSignalPipe)
-        if (fd >= 0) close(fd);
-    delete[] queue;
-}
+SdlLogRing::~SdlLogRing() { delete[] mCells; }
 
-bool SdlLogQueuePiped::put(void* entry)
+// A cell is ready for the put at position p when it holds p, and for the take
+// at p when it holds p + 1; a take leaves it ready for the put one lap later.
+// The claims are sequentially consistent, so that a reader of size() who then
+// reads a flag the taker raised before its take sees either the entry or the flag.
+bool SdlLogRing::put(void* entry)
 {
-    if (mLifo) {
-        if (wr == mMax) return false;
-        queue[wr++] = entry;
-    } else {
-        int next = wr + 1 == mMax ? 0 : wr + 1;
-        if (next == rd) return false;
-        queue[wr] = entry;
-        wr = next;
-    }
-    mSize = mSize + 1;
-    if (mSize > mHWM) mHWM = mSize;
-    return true;
-}
-
-int SdlLogQueuePiped::enqueueMany(void* const* entries, int n)
-{
-    if (!running) return 0;
-    SdlSpinLockGuard g(lock);
-    int done = 0;
-    while (done < n && put(entries[done])) ++done;
-    return done;
-}
-
-bool SdlLogQueuePiped::enqueue(void* entry, bool signal)
-{
-    if (!running) return false;
-    bool wasEmpty;
-    {
-        SdlSpinLockGuard g(lock);
-        wasEmpty = mSize == 0;
-        if (!put(entry)) return false;
-    }
-    if (signal && wasEmpty && mSignalPipe[1] >= 0) {
-        int zero = 0;
-        ssize_t n = write(mSignalPipe[1], &zero, sizeof zero);
-        (void)n;
-    }
-    return true;
-}
-
-void* SdlLogQueuePiped::take(int& size)
-{
-    void* entry = nullptr;
-    dequeueMany(&entry, 1, size);
-    return entry;
-}
-
-int SdlLogQueuePiped::dequeueMany(void** out, int max, int& size)
-{
-    if (!running) return 0;
-    SdlSpinLockGuard g(lock);
-    int n = 0;
-    for (; n < max; ++n) {
-        if (mLifo ? wr == 0 : rd == wr) break;
-        if (mLifo) {
-            out[n] = queue[--wr];
+    size_t at = mPutAt.load(std::memory_order_relaxed);
+    for (;;) {
+        Cell& c = mCells[at & mMask];
+        const size_t ready = c.ready.load(std::memory_order_acquire);
+        const auto lag = static_cast<std::ptrdiff_t>(ready - at);
+        if (lag == 0) {
+            if (mPutAt.compare_exchange_weak(at, at + 1, std::memory_order_seq_cst, std::memory_order_relaxed)) {
+                c.entry = entry;
+                c.ready.store(at + 1, std::memory_order_release);
+                return true;
+            }
+        } else if (lag < 0) {
+            return false;
         } else {
-            out[n] = queue[rd];
-            rd = rd + 1 == mMax ? 0 : rd + 1;
+            at = mPutAt.load(std::memory_order_relaxed);
         }
     }
-    mSize = mSize - n;
-    size = mSize;
+}
+
+void SdlLogRing::putSurely(void* entry)
+{
+    for (int look = 0; !put(entry); ++look) {
+#if defined(__x86_64__) || defined(__i386__)
+        if (look < 64) {
+            __builtin_ia32_pause();
+            continue;
+        }
+#endif
+        sched_yield();
+    }
+}
+
+void* SdlLogRing::take()
+{
+    size_t at = mTakeAt.load(std::memory_order_relaxed);
+    for (;;) {
+        Cell& c = mCells[at & mMask];
+        const size_t ready = c.ready.load(std::memory_order_acquire);
+        const auto lag = static_cast<std::ptrdiff_t>(ready - (at + 1));
+        if (lag == 0) {
+            if (mTakeAt.compare_exchange_weak(at, at + 1, std::memory_order_seq_cst, std::memory_order_relaxed)) {
+                void* entry = c.entry;
+                c.ready.store(at + mMask + 1, std::memory_order_release);
+                return entry;
+            }
+        } else if (lag < 0) {
+            return nullptr;
+        } else {
+            at = mTakeAt.load(std::memory_order_relaxed);
+        }
+    }
+}
+
+int SdlLogRing::takeMany(void** out, int max)
+{
+    int n = 0;
+    while (n < max && (out[n] = take()) != nullptr) ++n;
     return n;
 }
 
-void* SdlLogQueuePiped::dequeue(bool wait, int& size)
+int SdlLogRing::size() const
 {
-    if (!running) return nullptr;
-    for (;;) {
-        void* entry = take(size);
-        if (entry || !wait || mSignalPipe[0] < 0) return entry;
-        int word;
-        ssize_t n = read(mSignalPipe[0], &word, sizeof word);
-        (void)n;
-        if (wake.exchange(false) || !running) return nullptr;
-    }
-}
-
-void SdlLogQueuePiped::wakeup()
-{
-    wake = true;
-    if (mSignalPipe[1] >= 0) {
-        int zero = 0;
-        ssize_t n = write(mSignalPipe[1], &zero, sizeof zero);
-        (void)n;
-    }
-}
-
-void SdlLogQueue::initQueue(SdlLogQueueType type)
-{
-    delete mQueue;
-    if (type == kSdlLogQueueLifo)
-        mQueue = new SdlLogQueueLifo();
-    else
-        mQueue = new SdlLogQueueCirc();
+    const size_t taken = mTakeAt.load(std::memory_order_seq_cst);
+    const size_t put = mPutAt.load(std::memory_order_seq_cst);
+    return put > taken ? static_cast<int>(put - taken) : 0;
 }

@@ -1,94 +1,42 @@
 #pragma once
-// Queues of the system log's line buffers: a ring (oldest first) or a stack
-// (newest first) of entry pointers under a briefly spinning lock, with a pipe
-// that wakes a waiting reader.
+// The rings that carry the system log's line buffers to the writer and back.
 
 #include <atomic>
+#include <cstddef>
 
-#include "Sdl/runtime/SdlOS.h"
-
-enum SdlLogQueueType : int {
-    kSdlLogQueueList = 0,
-    kSdlLogQueueCirc = 1,
-    kSdlLogQueueLifo = 2,
-    kSdlLogQueueUdp = 3,
-    kSdlLogQueueTcp = 4,
-    kSdlLogQueuePipe = 5,
-};
-
-class SdlLogQueueBase {
+// A bounded ring of entry pointers, oldest first, that any number of threads
+// put into and take from without a lock: each cell carries the position it
+// is ready for, and a taker or giver claims a position by one compare-and-swap.
+class SdlLogRing {
 public:
-    virtual ~SdlLogQueueBase() = default;
-    // False when not running or full. With signal, an empty queue's reader is woken.
-    virtual bool enqueue(void* entry, bool signal) = 0;
-    // The next entry or null; size gets the entries left.
-    virtual void* dequeue(bool wait, int& size) = 0;
-    // Up to max entries at once, in queue order, without waiting; their count.
-    virtual int dequeueMany(void** out, int max, int& size) = 0;
-    // As many of the n entries as there is room for, in order; their count.
-    virtual int enqueueMany(void* const* entries, int n) = 0;
-    virtual void wakeup() = 0;
-    virtual bool empty() = 0;
+    // Room for at least `capacity` entries (rounded up to a power of two).
+    explicit SdlLogRing(unsigned capacity);
+    ~SdlLogRing();
+    SdlLogRing(const SdlLogRing&) = delete;
+    SdlLogRing& operator=(const SdlLogRing&) = delete;
 
-    volatile int mHWM = 0;
-    volatile int mSize = 0;
-};
-
-// Ring and stack share everything but the end that is taken.
-class SdlLogQueuePiped : public SdlLogQueueBase {
-public:
-    SdlLogQueuePiped(int capacity, bool lifo);
-    ~SdlLogQueuePiped() override;
-    SdlLogQueuePiped(const SdlLogQueuePiped&) = delete;
-    SdlLogQueuePiped& operator=(const SdlLogQueuePiped&) = delete;
-
-    bool enqueue(void* entry, bool signal) override;
-    void* dequeue(bool wait, int& size) override;
-    int dequeueMany(void** out, int max, int& size) override;
-    int enqueueMany(void* const* entries, int n) override;
-    void wakeup() override;
-    bool empty() override { return mSize == 0; }
-    int capacity() const { return mLifo ? mMax : mMax - 1; }
-
-private:
-    void* take(int& size);
-    // Under the lock: one entry in, false when full.
+    // False when full: all cells hold entries, or the oldest taker has not
+    // yet left its cell.
     bool put(void* entry);
-
-    int mSignalPipe[2] = {-1, -1};
-    std::atomic<bool> wake{false};
-    std::atomic<bool> running{true};
-    SdlSpinLock lock;
-    const bool mLifo;
-    const int mMax;
-    int rd = 0;
-    int wr = 0;   // the stack's top of stack
-    void** queue;
-};
-
-class SdlLogQueueCirc : public SdlLogQueuePiped {
-public:
-    static constexpr int kMax = 65536;   // one slot stays free: 65,535 entries
-    SdlLogQueueCirc() : SdlLogQueuePiped(kMax, false) {}
-};
-
-class SdlLogQueueLifo : public SdlLogQueuePiped {
-public:
-    static constexpr int kMax = 16384;
-    SdlLogQueueLifo() : SdlLogQueuePiped(kMax, true) {}
-};
-
-class SdlLogQueue {
-public:
-    SdlLogQueue() = default;
-    ~SdlLogQueue() { delete mQueue; }
-    SdlLogQueue(const SdlLogQueue&) = delete;
-    SdlLogQueue& operator=(const SdlLogQueue&) = delete;
-
-    // kSdlLogQueueLifo makes a stack, every other kind a ring.
-    void initQueue(SdlLogQueueType type);
-    SdlLogQueueBase* queue() { return mQueue; }
+    // For a ring that has room for every entry there is: waits out a taker
+    // that has not left its cell.
+    void putSurely(void* entry);
+    // The oldest entry, or null when none is ready.
+    void* take();
+    // Up to max entries in ring order; their count.
+    int takeMany(void** out, int max);
+    // Entries put and not yet taken (those being put or taken count too).
+    int size() const;
+    bool empty() const { return size() == 0; }
+    int capacity() const { return static_cast<int>(mMask + 1); }
 
 private:
-    SdlLogQueueBase* mQueue = nullptr;
+    struct Cell {
+        std::atomic<size_t> ready;
+        void* entry;
+    };
+    Cell* mCells;
+    size_t mMask;
+    alignas(64) std::atomic<size_t> mPutAt{0};
+    alignas(64) std::atomic<size_t> mTakeAt{0};
 };

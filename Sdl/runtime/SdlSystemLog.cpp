@@ -45,7 +45,8 @@ const char* SdlSystemLog::label(TraceType type)
 
 SdlSystemLog::SdlSystemLog(unsigned numBuffers, unsigned bufferSize, FastClockSource* clock)
     : mClockSource(clock), mTimeOfDay(clock ? fastGettimeofday(*clock) : fastGettimeofday(true)),
-      mNumTraceLineBuffers(numBuffers < 2 ? 2 : numBuffers), mTraceLineBufferSize(bufferSize + kHeaderSize)
+      mNumTraceLineBuffers(numBuffers < 2 ? 2 : numBuffers), mTraceLineBufferSize(bufferSize + kHeaderSize),
+      mQueue(mNumTraceLineBuffers), mFreeQueue(mNumTraceLineBuffers)
 {
     if (std::getenv("SDLLOG_DISABLE")) {
         mDisableTrace = 1;
@@ -63,8 +64,6 @@ SdlSystemLog::SdlSystemLog(unsigned numBuffers, unsigned bufferSize, FastClockSo
             std::printf(" Calling fflush for each line.\n");
     }
 
-    mQueue.initQueue(kSdlLogQueueCirc);
-    mFreeQueue.initQueue(kSdlLogQueueCirc);
     mStreamsBuffer = new char[static_cast<size_t>(kStreamsBufferUnit) * mNumStreamsBuffers];
 
     SdlCoreRecoveryInfo& core = core_recovery_info_helper;
@@ -93,7 +92,7 @@ SdlSystemLog::SdlSystemLog(unsigned numBuffers, unsigned bufferSize, FastClockSo
         char* at = mQueueDataBuffer + slot * i;
         mLines.emplace_back(reinterpret_cast<TraceLineHeader*>(at), at + kHeaderSize, static_cast<int>(bufferSize),
                             SdlTraceLine::Untouched{});
-        mFreeQueue.queue()->enqueue(&mLines.back(), false);   // beyond the ring's room a slot is never used
+        mFreeQueue.putSurely(&mLines.back());
     }
     mFreeBufferLWM = static_cast<int>(mNumTraceLineBuffers);
     mFreeBufferLWM_persistent = static_cast<int>(mNumTraceLineBuffers);
@@ -161,8 +160,8 @@ SdlTraceLine* SdlSystemLog::takeLine(bool mustGet, bool evenWhenStopped)
     long waitedUs = 0;
     for (;;) {
         if (!evenWhenStopped && mAppStopped.load(std::memory_order_relaxed)) return nullptr;
-        int left = 0;
-        SdlTraceLine* line = static_cast<SdlTraceLine*>(mFreeQueue.queue()->dequeue(false, left));
+        SdlTraceLine* line = static_cast<SdlTraceLine*>(mFreeQueue.take());
+        const int left = mFreeQueue.size();
         for (int lwm = mFreeBufferLWM; left < lwm && !mFreeBufferLWM.compare_exchange_weak(lwm, left);) {
         }
         for (int lwm = mFreeBufferLWM_persistent; left < lwm && !mFreeBufferLWM_persistent.compare_exchange_weak(lwm, left);) {
@@ -201,13 +200,8 @@ unsigned long SdlSystemLog::enqueueTraceLine(SdlTraceLine* line, unsigned long l
     return used;
 }
 
-int SdlSystemLog::dayOfYear()
-{
-    timeval now;
-    tm local;
-    mTimeOfDay.gettimeofday(now, local);
-    return local.tm_yday;
-}
+// Of the clock's reading taken for the line being queued.
+int SdlSystemLog::dayOfYear() { return mTimeOfDay.lastLocalTime().tm_yday; }
 
 unsigned long SdlSystemLog::updateHeaderAndEnqueue(SdlTraceLine* line, unsigned long lineNumber,
                                                    unsigned long& subCount)
@@ -261,17 +255,13 @@ void SdlSystemLog::enqueueForWriter(SdlTraceLine* line)
     line->header().sequence = ++unique_trace_id;
     if (line->header().state != kLineLast) line->header().state = kLineQueued;
     lineQueued(line->line());
-    if (!mQueue.queue()->enqueue(line, false)) {
-        line->header().state = kLineFree;
-        mFreeQueue.queue()->enqueue(line, false);
-    }
+    // Both rings have room for every line.
+    mQueue.putSurely(line);
 }
 
 void SdlSystemLog::enqSdlStatsIfNeccessary()
 {
-    timeval now;
-    tm local;
-    mTimeOfDay.gettimeofday(now, local);
+    const timeval now = mTimeOfDay.lastTime();
     if (now.tv_sec <= mLastStatsDump + 5) return;
     SdlTraceLine* l = takeLine(true, false);
     if (!l) return;
@@ -304,7 +294,7 @@ void SdlSystemLog::enqSdlStatsIfNeccessary()
 
 // The queue is read before the writer's flag: the writer raises the flag
 // before it takes a batch, so lines taken but not yet written count.
-bool SdlSystemLog::queuesEmpty() { return mThreadStop || (mQueue.queue()->empty() && !mWriterBusy); }
+bool SdlSystemLog::queuesEmpty() { return mThreadStop || (mQueue.empty() && !mWriterBusy); }
 
 // ---- queuing kinds
 

@@ -220,7 +220,7 @@ private:
     // Writes what is queued, up to a batch, and frees those lines; their count.
     int writeBatch();
     // Writes one line; the caller frees it.
-    void writeToFile(SdlTraceLine* line);
+    void writeToFile(SdlTraceLine* line, time_t now);
     void openNewTraceFile();
     void nextFileIndex();
     void removeTraceFiles();
@@ -256,8 +256,8 @@ private:
     unsigned mFileCount = 0;
     std::string mLocalServerIp;
     std::string mLocalHostName;
-    SdlLogQueue mQueue;
-    SdlLogQueue mFreeQueue;
+    SdlLogRing mQueue;       // lines for the writer, in number order
+    SdlLogRing mFreeQueue;   // lines free to take
     std::atomic<bool> mThreadStop{true};
     bool mTraceThread = true;
     std::atomic<bool> mStopRequested{false};

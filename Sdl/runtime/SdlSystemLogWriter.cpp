@@ -148,19 +148,17 @@ int SdlSystemLog::writeBatch()
 {
     constexpr int kBatch = 64;
     void* lines[kBatch];
-    int left = 0;
     mWriterBusy = true;
-    const int n = mQueue.queue()->dequeueMany(lines, kBatch, left);
-    for (int i = 0; i < n; ++i) writeToFile(static_cast<SdlTraceLine*>(lines[i]));
-    // Every line has its place in the free queue, which holds them all.
-    if (n > 0) mFreeQueue.queue()->enqueueMany(lines, n);
+    const int n = mQueue.takeMany(lines, kBatch);
+    const time_t now = n > 0 ? time(nullptr) : 0;
+    for (int i = 0; i < n; ++i) writeToFile(static_cast<SdlTraceLine*>(lines[i]), now);
+    for (int i = 0; i < n; ++i) mFreeQueue.putSurely(lines[i]);
     mWriterBusy = false;
     return n;
 }
 
-void SdlSystemLog::writeToFile(SdlTraceLine* line)
+void SdlSystemLog::writeToFile(SdlTraceLine* line, time_t now)
 {
-    const time_t now = time(nullptr);
     if (mThroughputStart == 0) mThroughputStart = now;
     mThroughputBytes += static_cast<unsigned long>(line->count());
     ++mThroughputLines;
@@ -177,7 +175,7 @@ void SdlSystemLog::writeToFile(SdlTraceLine* line)
         removeTraceFiles();
         openNewTraceFile();
     }
-    if (!mDisableFileWrites && mTraceFileStream && std::fputs(line->line(), mTraceFileStream) == EOF) {
+    if (!mDisableFileWrites && mTraceFileStream && fputs_unlocked(line->line(), mTraceFileStream) == EOF) {
         const int err = errno;
         std::fclose(mTraceFileStream);
         mTraceFileStream = nullptr;

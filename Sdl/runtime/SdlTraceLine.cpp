@@ -13,6 +13,18 @@ constexpr int kText1Width = 38;
 constexpr int kText2Width = 30;
 constexpr int kPidWidth = 32;
 constexpr int kTagWidth = 40;
+// The area from which "00000001.000 |" is written in place; in a smaller one
+// the appender blanks what does not fit, as it does for any number.
+constexpr int kInPlaceNumberArea = 17;
+
+// Zero-filled decimal of a value below 10 to the width.
+void putDigits(char* out, unsigned long value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+}
 
 char priorityLetter(SignalPriority p)
 {
@@ -251,11 +263,19 @@ void SdlTraceLine::endTraceLineDefinition()
 
 void SdlTraceLine::injectLineCount(unsigned long& lineCount, unsigned long& subCount)
 {
-    const WriteState s = save();
-    moveTo(0);
     if (lineCount > 99999999UL) lineCount = 0;
     if (subCount > 999UL) subCount = 0;
     mHex = false;
+    if (mOrigSize >= kInPlaceNumberArea) {
+        putDigits(mOrigBuffer, lineCount, 8);
+        mOrigBuffer[8] = '.';
+        putDigits(mOrigBuffer + 9, subCount, 3);
+        mOrigBuffer[12] = ' ';
+        mOrigBuffer[13] = '|';
+        return;
+    }
+    const WriteState s = save();
+    moveTo(0);
     uLongToA(lineCount, 8);
     addData('.');
     uLongToA(subCount, 3);

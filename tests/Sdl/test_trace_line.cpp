@@ -124,6 +124,31 @@ TEST(SdlTraceLine, CountsWrapAndCallersRestart)
     EXPECT_EQ(sub, 0u);
 }
 
+// The number is written in place where it fits and through the appender
+// where it may not: both give the same columns.
+TEST(SdlTraceLine, LineNumberColumnsAtEveryAreaSize)
+{
+    struct Case {
+        int area;
+        unsigned long number, sub;
+        std::string expected;
+    } cases[] = {
+        {16, 42, 7, "00000042.007 |"},
+        {16, 12345678, 0, std::string(16, ' ')},   // eight digits at width 8 want a 17th character
+        {17, 12345678, 999, "12345678.999 |"},
+        {17, 0, 0, "00000000.000 |"},
+        {60, 99999999, 5, "99999999.005 |"},
+    };
+    for (const Case& c : cases) {
+        Slot s(c.area + 1);
+        s.line.beginTraceLineDefinition(false, "AppInfo  ");
+        s.line.endTraceLineDefinition();
+        unsigned long n = c.number, sub = c.sub;
+        s.line.injectLineCount(n, sub);
+        EXPECT_EQ(s.bytes.substr(12, c.expected.size()), c.expected) << c.area << " " << c.number;
+    }
+}
+
 TEST(SdlTraceLine, OverlongTextIsCutAndTheLineStillEnds)
 {
     Slot s(60);   // room 59
