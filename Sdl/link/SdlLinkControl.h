@@ -60,6 +60,11 @@ public:
 
     // The router's side.
     void enqueueSignal(SdlSignal* signal) override;
+    // The network service's thread, with a frame read on one of this control's
+    // connections: handled at once under the process lock, as this control's
+    // own thread would handle it, sparing two thread hand-overs. False (frame
+    // untouched) when the control takes no more signals.
+    bool takeFrameNow(SdlDataInd& frame);
     int32_t send(SdlSignal* signal) override;
 
     bool startAcceptor();
@@ -138,6 +143,7 @@ public:
 private:
     SdlLinkControl(const SdlProcessId& parent, const ACE_INET_Addr& listenAddress);
     static SdlStateMachine<SdlLinkControl>& FSM();
+    static SignalPriority priorityOf(const SdlSignal& signal);
     void sendListenReq();
     bool wait_Connection(SdlConnectionInd& stored, SdlDataInd& data);
     bool readConnectionAttempt(SdlDataInd& data, SdlLinkId& link);
