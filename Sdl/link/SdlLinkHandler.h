@@ -6,6 +6,7 @@
 // control's thread (under its lock) and sends in the link control's name.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Sdl/link/SdlLinkMessages.h"
@@ -24,6 +25,7 @@ class SdlGetHostByNameTimer;
 class SdlDataInd;
 class SdlPollReqTimer;
 class SdlCloseInd;
+class SdlLinkWriteLane;
 
 class SdlLinkHandler {
 public:
@@ -109,6 +111,9 @@ private:
     long totalBytesSent = 0;
     bool activeSinceLastPoll = false;
     SdlProcessId mTCPPid;
+    // The write lane of the connection named beside it.
+    std::shared_ptr<SdlLinkWriteLane> mLane;
+    SdlProcessId mLanePid;
     std::string peerIPAddress;
     unsigned peerPort = 0;
     unsigned localPort = 0;
