@@ -3,8 +3,9 @@
 // incoming links and identifies each new connection by its first message,
 // runs the poll tick, takes signals for other nodes from the router and
 // offers the link administration and status registrations. It has its own
-// thread and priority queue; its process lock serialises the handlers with
-// the administrative callers and the router.
+// thread and priority queue, though frames read on its connections are
+// handled on the network service's thread; its process lock serialises the
+// handlers with the administrative callers and the router.
 
 #include <ace/INET_Addr.h>
 

@@ -2,8 +2,9 @@
 // The protocol engine of one link: connects or waits for the peer, exchanges
 // the connection attempt and the version information, polls and answers
 // polls, puts the link in and out of service, marshals signals out and
-// unmarshals them in, and reconnects after failures. It runs on the link
-// control's thread (under its lock) and sends in the link control's name.
+// unmarshals them in, and reconnects after failures. It runs under the link
+// control's lock (on the control's thread, the network service's for frames
+// read, or a sender's for signals out) and sends in the link control's name.
 
 #include <cstdint>
 #include <memory>
@@ -50,7 +51,7 @@ public:
     void process(SdlDataInd& indication);
     void process(SdlPollReqTimer& timer);
     void process(SdlCloseInd& indication);
-    // Router thread, under the link control's lock: takes the signal when in service.
+    // The sender's thread, under the link control's lock: takes the signal when in service.
     bool enqueue(SdlSignal* signal);
     void deleteLink();
 
