@@ -175,19 +175,34 @@ void SdlLinkControl::fireSignal(SdlSignal& signal)
     sdlFireSignal(this, FSM(), signal);
 }
 
+SignalPriority SdlLinkControl::priorityOf(const SdlSignal& signal)
+{
+    const uint32_t id = signal.mSignalId;
+    if (id == SdlPollReqTimer::myType.id || id == SdlLinkDoSTimer::myType.id) return kHighPriority;
+    if (id == SdlDataInd::myType.id) {
+        const SdlDataBuffer& b = static_cast<const SdlDataInd&>(signal).sdlDataBuffer;
+        return SdlLinkMsg::messageType(b.data(), b.length()) == SdlLinkMsg::SdlSig ? kLowPriority : kHighPriority;
+    }
+    return kNormalPriority;
+}
+
 void SdlLinkControl::enqueueSignal(SdlSignal* signal)
 {
-    const uint32_t id = signal->mSignalId;
-    if (id == SdlPollReqTimer::myType.id || id == SdlLinkDoSTimer::myType.id) {
-        signal->mPriority = kHighPriority;
-    } else if (id == SdlDataInd::myType.id) {
-        const SdlDataBuffer& b = static_cast<SdlDataInd*>(signal)->sdlDataBuffer;
-        signal->mPriority =
-            SdlLinkMsg::messageType(b.data(), b.length()) == SdlLinkMsg::SdlSig ? kLowPriority : kHighPriority;
-    } else {
-        signal->mPriority = kNormalPriority;
-    }
+    signal->mPriority = priorityOf(*signal);
     SdlThreadedProcess::inputSignal(signal, SignalThreadedWithPriorities, SdlQueueCounts());
+}
+
+bool SdlLinkControl::takeFrameNow(SdlDataInd& frame)
+{
+    SdlRecursiveMutexGuard g(processMutex());
+    if (isStopped()) return false;
+    frame.mPriority = priorityOf(frame);
+    // The caller is in the middle of its own operation: its trace record comes back after.
+    SdlSystemLogTraceBlock* block = SdlSystemLog::currentTraceBlock();
+    const SdlSystemLogTraceBlock callers = block ? *block : SdlSystemLogTraceBlock();
+    SdlProcessBase::inputSignal(&frame, SignalThreadedWithPriorities, SdlQueueCounts());
+    if (block) *block = callers;
+    return true;
 }
 
 SdlLink* SdlLinkControl::findLink(uint32_t key)

@@ -9,6 +9,7 @@
 #include "Sdl/link/SdlLink.h"
 #include "Sdl/link/SdlLinkControl.h"
 #include "Sdl/link/SdlLinkFamilies.h"
+#include "Sdl/link/SdlLinkProtocol.h"
 #include "Sdl/link/SdlLinkSignals.h"
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "Sdl/net/SdlNetResolveSignals.h"
@@ -493,7 +494,7 @@ bool SdlLinkHandler::enqueue(SdlSignal* signal)
 {
     if (mLinkState != InService) return false;
     debugTrace("<SdlLinkHandler::enqueue(%s)>", signal->mSignalName);
-    // Written at once, on the router's thread and under the link control's
+    // Written at once, on the caller's thread and under the link control's
     // lock: the order stays that of the calls, and no other thread needs waking.
     send(signal);
     delete signal;
@@ -520,9 +521,19 @@ void SdlLinkHandler::send(SdlSignal* signal)
 void SdlLinkHandler::send(const std::string& message)
 {
     if (!(mLinkState == Connected || mLinkState == InService) || mTCPPid.isNull()) return;
-    SdlWriteReq req(message.data(), static_cast<int32_t>(message.size()));
-    req.appCorr = sdlLink->key();
-    mParent->output(req, mTCPPid);
+    if (mLanePid != mTCPPid) {
+        mLane = SdlLinkProtocol::laneOf(mTCPPid);
+        mLanePid = mTCPPid;
+    }
+    // Straight to the socket when nothing is before it; else through the connection.
+    const SdlLinkWriteLane::Outcome done =
+        mLane ? mLane->write(message.data(), message.size()) : SdlLinkWriteLane::HandOver;
+    if (done != SdlLinkWriteLane::Written) {
+        const bool whole = done == SdlLinkWriteLane::HandOver;
+        SdlWriteReq req(whole ? message.data() : "", whole ? static_cast<int32_t>(message.size()) : 0);
+        req.appCorr = sdlLink->key();
+        mParent->output(req, mTCPPid);
+    }
     ++messagesSent;
     totalBytesSent += static_cast<long>(message.size());
     mParent->countMessageSent();

@@ -2,10 +2,12 @@
 // The protocol engine of one link: connects or waits for the peer, exchanges
 // the connection attempt and the version information, polls and answers
 // polls, puts the link in and out of service, marshals signals out and
-// unmarshals them in, and reconnects after failures. It runs on the link
-// control's thread (under its lock) and sends in the link control's name.
+// unmarshals them in, and reconnects after failures. It runs under the link
+// control's lock (on the control's thread, the network service's for frames
+// read, or a sender's for signals out) and sends in the link control's name.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Sdl/link/SdlLinkMessages.h"
@@ -24,6 +26,7 @@ class SdlGetHostByNameTimer;
 class SdlDataInd;
 class SdlPollReqTimer;
 class SdlCloseInd;
+class SdlLinkWriteLane;
 
 class SdlLinkHandler {
 public:
@@ -48,7 +51,7 @@ public:
     void process(SdlDataInd& indication);
     void process(SdlPollReqTimer& timer);
     void process(SdlCloseInd& indication);
-    // Router thread, under the link control's lock: takes the signal when in service.
+    // The sender's thread, under the link control's lock: takes the signal when in service.
     bool enqueue(SdlSignal* signal);
     void deleteLink();
 
@@ -109,6 +112,9 @@ private:
     long totalBytesSent = 0;
     bool activeSinceLastPoll = false;
     SdlProcessId mTCPPid;
+    // The write lane of the connection named beside it.
+    std::shared_ptr<SdlLinkWriteLane> mLane;
+    SdlProcessId mLanePid;
     std::string peerIPAddress;
     unsigned peerPort = 0;
     unsigned localPort = 0;

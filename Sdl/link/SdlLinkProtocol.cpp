@@ -1,12 +1,63 @@
 #include "Sdl/link/SdlLinkProtocol.h"
 
+#include <errno.h>
+#include <sys/socket.h>
+
+#include <map>
 #include <string>
 
+#include "Sdl/link/SdlLinkControl.h"
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "Sdl/net/SdlNetTrace.h"
 #include "Sdl/net/SdlNetworkBase.h"
+#include "Sdl/net/SdlNetworkService.h"
+#include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlSystemLog.h"
 
 bool SdlLinkProtocol::mInitialized = false;
+
+namespace {
+SdlMutex& lanesMutex()
+{
+    static SdlMutex m;
+    return m;
+}
+
+std::map<SdlProcessId, std::shared_ptr<SdlLinkWriteLane>>& lanes()
+{
+    static auto* m = new std::map<SdlProcessId, std::shared_ptr<SdlLinkWriteLane>>;
+    return *m;
+}
+}  // namespace
+
+SdlLinkWriteLane::Outcome SdlLinkWriteLane::write(const char* data, size_t length)
+{
+    SdlMutexGuard g(mMutex);
+    if (mFd < 0 || mHandedOver > 0 || mConnectionWrites || !mTail.empty() || length == 0) {
+        ++mHandedOver;
+        return HandOver;
+    }
+    ssize_t n;
+    do {
+        n = ::send(mFd, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n > 0)
+        if (SdlNetworkService* net = SdlNetworkService::instance())
+            net->rawDataDump(mConnection, mFd, true, data, static_cast<size_t>(n));
+    if (n == static_cast<ssize_t>(length)) return Written;
+    ++mHandedOver;
+    // No room, or a failure the connection's own write meets again.
+    if (n <= 0) return HandOver;
+    mTail.assign(data + n, length - static_cast<size_t>(n));
+    return WrittenInPart;
+}
+
+std::shared_ptr<SdlLinkWriteLane> SdlLinkProtocol::laneOf(const SdlProcessId& connection)
+{
+    SdlMutexGuard g(lanesMutex());
+    auto it = lanes().find(connection);
+    return it == lanes().end() ? nullptr : it->second;
+}
 
 SdlLinkProtocolFactory& SdlLinkProtocolFactory::instance()
 {
@@ -22,7 +73,8 @@ SdlLinkProtocol::SdlLinkProtocol(SdlSocket* socket, SdlSocketProtocolFactory* fa
 
 SdlLinkProtocol::~SdlLinkProtocol()
 {
-    SdlMutexGuard g(mWriteMutex);
+    stop();
+    SdlMutexGuard g(mLane->mMutex);
     delete mCurWriteSignal;
     mCurWriteSignal = nullptr;
     for (SdlWriteReq* r : mWriteQueue) delete r;
@@ -35,7 +87,38 @@ void SdlLinkProtocol::readHeader()
     mSdlSocket->initiateRead(SdlLinkMsg::kHeaderSize, false, SdlLinkMsg::kHeaderReadMax);
 }
 
-void SdlLinkProtocol::start() { readHeader(); }
+void SdlLinkProtocol::opened()
+{
+    mRegistered = mSdlSocket->processId();
+    {
+        SdlMutexGuard g(mLane->mMutex);
+        mLane->mConnection = mRegistered;
+    }
+    SdlMutexGuard g(lanesMutex());
+    lanes()[mRegistered] = mLane;
+}
+
+void SdlLinkProtocol::start()
+{
+    {
+        SdlMutexGuard g(mLane->mMutex);
+        mLane->mFd = mSdlSocket->handle();
+    }
+    readHeader();
+}
+
+void SdlLinkProtocol::stop()
+{
+    {
+        SdlMutexGuard g(mLane->mMutex);
+        mLane->mFd = -1;
+    }
+    if (mRegistered.isNull()) return;
+    SdlMutexGuard g(lanesMutex());
+    auto it = lanes().find(mRegistered);
+    if (it != lanes().end() && it->second == mLane) lanes().erase(it);
+    mRegistered.reset();
+}
 
 void SdlLinkProtocol::deliver(const char* data, int length)
 {
@@ -43,6 +126,16 @@ void SdlLinkProtocol::deliver(const char* data, int length)
     ind.appCorr = mSdlSocket->mAppCorr;
     ind.appReadCorr = 0;
     ind.sdlDataBuffer.modifyDataBlock(length, data);
+    // The link control is handed the frame on this thread; only when it has
+    // stopped taking them does the frame go to its queue (and meet its end there).
+    auto* links = dynamic_cast<SdlLinkControl*>(sdlRuntime().linkControl());
+    if (links && links->processId() == mSdlSocket->mOwnerPid) {
+        ind.mSenderPid = mSdlSocket->processId();
+        ind.mDestinationPid = mSdlSocket->mOwnerPid;
+        const SdlSignalTagBase& current = SdlSystemLog::getCurSignalTag();
+        if (current.tagId != 0) static_cast<SdlSignalTagBase&>(ind.mSdlSignalTag) = current;
+        if (links->takeFrameNow(ind)) return;
+    }
     mSdlSocket->lowPriorityOutput(ind, mSdlSocket->mOwnerPid);
 }
 
@@ -83,48 +176,69 @@ void SdlLinkProtocol::write(SdlWriteReq* request)
         cleanupWriteSignal();
 }
 
+SdlWriteReq* SdlLinkProtocol::takeTail()
+{
+    if (mCurWriteSignal || mLane->mTail.empty()) return nullptr;
+    mCurWriteSignal = new SdlWriteReq(mLane->mTail.data(), static_cast<int32_t>(mLane->mTail.size()));
+    mLane->mTail.clear();
+    return mCurWriteSignal;
+}
+
+void SdlLinkProtocol::noteWriting() { mLane->mConnectionWrites = mCurWriteSignal || !mWriteQueue.empty(); }
+
 void SdlLinkProtocol::handleWriteReq(SdlWriteReq& request)
 {
-    SdlWriteReq* copy = static_cast<SdlWriteReq*>(request.createCopy());
+    SdlWriteReq* now = nullptr;
+    const bool fromOwner = request.mSenderPid == mSdlSocket->mOwnerPid;
     {
-        SdlMutexGuard g(mWriteMutex);
-        if (mCurWriteSignal) {
-            const SdlDataBuffer& b = copy->sdlDataBuffer;
-            if (SdlLinkMsg::messageType(b.data(), b.length()) == SdlLinkMsg::SdlSig)
-                mWriteQueue.push_back(copy);
-            else
-                mWriteQueue.push_front(copy);
-            return;
+        SdlMutexGuard g(mLane->mMutex);
+        if (fromOwner && mLane->mHandedOver > 0) --mLane->mHandedOver;
+        now = takeTail();
+        // An empty request of the handler's only asks for the tail to be written.
+        if (!(fromOwner && request.sdlDataBuffer.length() == 0)) {
+            SdlWriteReq* copy = static_cast<SdlWriteReq*>(request.createCopy());
+            if (mCurWriteSignal) {
+                const SdlDataBuffer& b = copy->sdlDataBuffer;
+                if (SdlLinkMsg::messageType(b.data(), b.length()) == SdlLinkMsg::SdlSig)
+                    mWriteQueue.push_back(copy);
+                else
+                    mWriteQueue.push_front(copy);
+            } else {
+                mCurWriteSignal = now = copy;
+            }
         }
-        mCurWriteSignal = copy;
+        noteWriting();
     }
-    write(copy);
+    if (now) write(now);
 }
 
 void SdlLinkProtocol::handleWriteComplete()
 {
     SdlWriteReq* next = nullptr;
     {
-        SdlMutexGuard g(mWriteMutex);
+        SdlMutexGuard g(mLane->mMutex);
         delete mCurWriteSignal;
         mCurWriteSignal = nullptr;
-        if (mWriteQueue.empty()) return;
-        next = mWriteQueue.front();
-        mWriteQueue.pop_front();
-        mCurWriteSignal = next;
+        next = takeTail();
+        if (!next && !mWriteQueue.empty()) {
+            next = mCurWriteSignal = mWriteQueue.front();
+            mWriteQueue.pop_front();
+        }
+        noteWriting();
     }
-    write(next);
+    if (next) write(next);
 }
 
 void SdlLinkProtocol::cleanupWriteSignal()
 {
-    SdlMutexGuard g(mWriteMutex);
+    SdlMutexGuard g(mLane->mMutex);
     delete mCurWriteSignal;
     mCurWriteSignal = nullptr;
+    noteWriting();
 }
 
 size_t SdlLinkProtocol::queuedWrites()
 {
-    SdlMutexGuard g(mWriteMutex);
+    SdlMutexGuard g(mLane->mMutex);
     return mWriteQueue.size();
 }

@@ -5,17 +5,49 @@
 // queued signals.
 
 #include <list>
+#include <memory>
+#include <string>
 
 #include "Sdl/link/SdlLinkMessages.h"
 #include "Sdl/net/SdlSocketProtocol.h"
 #include "Sdl/runtime/SdlOS.h"
+#include "Sdl/runtime/SdlProcessId.h"
+
+// The write side of one link connection, shared by the connection and the
+// link handler. While the connection has nothing to write and no request is
+// on its way to it, the handler writes a message to the socket itself, on
+// its own thread; otherwise it hands the message over as a write request.
+// The tail of a message the socket took only in part is the connection's to
+// write, before anything else.
+class SdlLinkWriteLane {
+public:
+    enum Outcome { Written, HandOver, WrittenInPart };
+    // Written: the socket took it all. HandOver: send it as a write request.
+    // WrittenInPart: the tail waits here; send an empty write request so that
+    // the connection writes it.
+    Outcome write(const char* data, size_t length);
+
+private:
+    friend class SdlLinkProtocol;
+    SdlMutex mMutex;
+    int mFd = -1;                // -1 until the connection starts and once it closes
+    SdlProcessId mConnection;
+    unsigned mHandedOver = 0;    // write requests on their way to the connection
+    bool mConnectionWrites = false;
+    std::string mTail;
+};
 
 class SdlLinkProtocol : public SdlSocketProtocol {
 public:
+    // The write lane of the link connection process, or null.
+    static std::shared_ptr<SdlLinkWriteLane> laneOf(const SdlProcessId& connection);
+
     SdlLinkProtocol(SdlSocket* socket, SdlSocketProtocolFactory* factory);
     ~SdlLinkProtocol() override;
 
+    void opened() override;
     void start() override;
+    void stop() override;
     void start(const char*, int, const sockaddr_storage*, unsigned) override {}
     void handleWriteReq(SdlWriteReq& request) override;
     void handleReadComplete(const char* data, int length) override;
@@ -25,6 +57,7 @@ public:
 
     // The requests waiting to be written, in order (for tests).
     size_t queuedWrites();
+    const std::shared_ptr<SdlLinkWriteLane>& lane() const { return mLane; }
 
     static bool mInitialized;
 
@@ -32,10 +65,15 @@ private:
     void readHeader();
     void deliver(const char* data, int length);
     void write(SdlWriteReq* request);
+    // Under the lane's lock: the tail of a message written in part becomes
+    // the current write when none is; what the lane must know is noted.
+    SdlWriteReq* takeTail();
+    void noteWriting();
 
     SdlLinkMsg::MsgHeader mCurHeader;
     bool mReadingHeader = true;
-    SdlMutex mWriteMutex;
+    std::shared_ptr<SdlLinkWriteLane> mLane = std::make_shared<SdlLinkWriteLane>();
+    SdlProcessId mRegistered;
     std::list<SdlWriteReq*> mWriteQueue;
     SdlWriteReq* mCurWriteSignal = nullptr;
 };

@@ -63,6 +63,8 @@ SdlConnectionBase::SdlConnectionBase(const SdlProcessType& type, const SdlConnec
 SdlConnectionBase::~SdlConnectionBase()
 {
     if (mSendfileFD >= 0) close(mSendfileFD);
+    // No writer of the protocol may use the descriptor once it is closed.
+    if (mSdlSocketProtocol) mSdlSocketProtocol->stop();
     if (mHandle != -1) close(mHandle);
 }
 
@@ -73,7 +75,10 @@ bool SdlConnectionBase::openStream()
 
 void SdlConnectionBase::StartTransition(SdlSignal&)
 {
-    if (!openStream()) stopProcess(true);
+    if (!openStream())
+        stopProcess(true);
+    else if (mSdlSocketProtocol)
+        mSdlSocketProtocol->opened();
     nextState(initing());
 }
 

@@ -52,6 +52,7 @@ public:
     bool initiateWrite(const char* data, int len, const sockaddr_storage* addr, unsigned addrLen) override;
     bool initiateSendfile(const char* path, int& err, unsigned offset) override;
     void initiateClose(int err) override;
+    int handle() const override { return mHandle; }
 
     // Called by the network service.
     void handleWriteComplete(int fd) override;

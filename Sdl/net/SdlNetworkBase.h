@@ -63,6 +63,9 @@ public:
 
     const char* getSocketProtocolName() const;
     SdlSocketProtocol* protocol() const { return mSdlSocketProtocol; }
+    // The descriptor a protocol may write to itself while it has no write
+    // outstanding; -1 when the socket has none of its own.
+    virtual int handle() const { return -1; }
 
     SdlStringBuffer mLocalIPAddress;
     uint32_t mLocalPort = 0;

@@ -125,6 +125,8 @@ public:
 
     // The network service's own id: process 1, instance 1.
     SdlProcessId myId() const;
+    // The raw-data trace of bytes read or written, also of those a socket protocol wrote itself.
+    void rawDataDump(const SdlProcessId& pid, int fd, bool write, const char* data, size_t len);
 
     static int mTLSHandshakeTimeout;
     static bool mDoSFlag;
@@ -149,7 +151,6 @@ private:
     void processAsyncOperation(SdlAsyncOperation* op);
     void logDestinationNotActive(SdlSignal& signal);
     void asyncEventDump(const SdlProcessId& pid, int fd, const char* text);
-    void rawDataDump(const SdlProcessId& pid, int fd, bool write, const char* data, size_t len);
     // The service thread: queued signals and finished operations first,
     // readiness between them and whenever the queue is empty.
     void serviceThread();

@@ -24,6 +24,9 @@ public:
     }
     virtual ~SdlSocketProtocol() = default;
 
+    // The socket process runs with its descriptor registered, before any
+    // other process has heard of it.
+    virtual void opened() {}
     // The connection became active with no bytes waiting.
     virtual void start() = 0;
     // The connection became active with bytes that came before it existed.

@@ -32,6 +32,8 @@ public:
     bool initiateWrite(const char*, int, const sockaddr_storage*, unsigned) override { return false; }
     bool initiateSendfile(const char*, int&, unsigned) override { return false; }
     void initiateClose(int) override { closed = true; }
+    int handle() const override { return fd; }
+    int fd = -1;
     std::vector<std::pair<int, int>> reads;
     std::vector<std::string> writes;
     bool closed = false;

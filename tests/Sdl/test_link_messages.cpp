@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "Sdl/link/SdlLink.h"
 #include "Sdl/link/SdlLinkCompletor.h"
 #include "Sdl/link/SdlLinkControl.h"
@@ -220,6 +223,79 @@ TEST(LinkProtocol, ControlMessagesOvertakeQueuedSignalsButNotTheCurrentWrite)
     EXPECT_EQ(socket.writes[0], sig1);
     EXPECT_EQ(socket.writes[1], rsp);
     EXPECT_EQ(socket.writes[2], sig2);
+}
+
+namespace {
+// What a non-blocking read finds waiting on the descriptor.
+std::string drain(int fd)
+{
+    std::string got;
+    char buf[65536];
+    for (ssize_t n; (n = recv(fd, buf, sizeof buf, MSG_DONTWAIT)) > 0;) got.append(buf, static_cast<size_t>(n));
+    return got;
+}
+}  // namespace
+
+TEST(LinkProtocol, TheHandlerWritesToAnIdleSocketItselfAndHandsOverBehindAnyWrite)
+{
+    TestRuntime rt;
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    FakeSocket socket;
+    socket.fd = pair[0];
+    SdlLinkProtocol p(&socket, &SdlLinkProtocolFactory::instance());
+    SdlLinkWriteLane& lane = *p.lane();
+    const std::string sig1 = le32(12) + le32(3) + "one!", sig2 = le32(12) + le32(3) + "two!";
+    const std::string rsp = control(2, 1, 200);
+    using O = SdlLinkWriteLane;
+    // Not started: no descriptor yet, so the message goes to the connection.
+    EXPECT_EQ(lane.write(sig1.data(), sig1.size()), O::HandOver);
+    writeReq(p, sig1);
+    p.handleWriteComplete();
+    p.start();
+    EXPECT_EQ(lane.write(sig1.data(), sig1.size()), O::Written);
+    EXPECT_EQ(drain(pair[1]), sig1);
+    // The connection writing, or a request on its way to it: the handler's
+    // message goes behind them, in order.
+    writeReq(p, sig2);
+    EXPECT_EQ(lane.write(rsp.data(), rsp.size()), O::HandOver);
+    p.handleWriteComplete();
+    EXPECT_EQ(lane.write(sig1.data(), sig1.size()), O::HandOver);
+    writeReq(p, rsp);
+    writeReq(p, sig1);
+    p.handleWriteComplete();
+    p.handleWriteComplete();
+    const std::vector<std::string> byConnection = {sig1, sig2, rsp, sig1};
+    EXPECT_EQ(socket.writes, byConnection);
+    EXPECT_EQ(lane.write(sig2.data(), sig2.size()), O::Written);
+    EXPECT_EQ(drain(pair[1]), sig2);
+
+    // A message the socket takes in part: its tail is the connection's to
+    // write first, ahead of a control message handed over after it.
+    const int small = 4096;
+    setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    const std::string big = le32(8 + 200000) + le32(3) + std::string(200000, 'x');
+    ASSERT_EQ(lane.write(big.data(), big.size()), O::WrittenInPart);
+    const std::string head = drain(pair[1]);
+    ASSERT_LT(head.size(), big.size());
+    EXPECT_EQ(lane.write(rsp.data(), rsp.size()), O::HandOver);
+    writeReq(p, rsp);   // overtakes the empty request that asks for the tail
+    writeReq(p, "");
+    p.handleWriteComplete();
+    p.handleWriteComplete();
+    ASSERT_EQ(socket.writes.size(), byConnection.size() + 2);
+    EXPECT_EQ(head + socket.writes[byConnection.size()], big);
+    EXPECT_EQ(socket.writes.back(), rsp);
+    EXPECT_EQ(lane.write(sig1.data(), sig1.size()), O::Written);
+    EXPECT_EQ(drain(pair[1]), sig1);
+
+    // Closed: the descriptor is no longer the handler's to write.
+    p.stop();
+    EXPECT_EQ(lane.write(sig1.data(), sig1.size()), O::HandOver);
+    EXPECT_EQ(drain(pair[1]), "");
+    close(pair[0]);
+    close(pair[1]);
+    rt.drain();
 }
 
 TEST(LinkProtocol, ReadsHeaderThenBodyWithinTheLimits)

@@ -94,6 +94,8 @@ public:
     static const SdlState& handshakeErr() { return sdlNamedState<"handshakeErr">(); }
 
     int mErr = 0;
+    // Its bytes go through the TLS session, never straight to the descriptor.
+    int handle() const override { return -1; }
 
 protected:
     bool readIt(int numBytes, bool allowPartialRead) override;
