@@ -20,6 +20,8 @@ struct SimOptions {
     double timeScale = 1.0;
     std::string appVersion = "dorvane-sim";
     std::string protocolVersion = "plexor-link-1";
+    // Every signal traced in full detail, as the tests read it; off for benches.
+    bool trace = true;
 
     // False, with the reason, for a missing or malformed option.
     bool parse(int argc, char** argv, std::string& error);

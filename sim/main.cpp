@@ -42,9 +42,11 @@ int main(int argc, char** argv)
     signal(SIGPIPE, SIG_IGN);
     SdlService::preinitService(kSdlPosixSignalRtMax);
 
-    sdlRuntime().trace().on = true;
-    sdlRuntime().trace().typeFlags = 0xFFFFFFFFu;
-    sdlRuntime().trace().dataFlags = 0xFFFFFDFFu;
+    if (options.trace) {
+        sdlRuntime().trace().on = true;
+        sdlRuntime().trace().typeFlags = 0xFFFFFFFFu;
+        sdlRuntime().trace().dataFlags = 0xFFFFFDFFu;
+    }
     simAllowTestFamily();
     // The station family registers and crosses links, as at the real node.
     SignalsZQStationInit();
