@@ -503,12 +503,11 @@ bool SdlLinkHandler::enqueue(SdlSignal* signal)
 
 void SdlLinkHandler::send(SdlSignal* signal)
 {
-    std::string message(static_cast<size_t>(kHeaderSize + kMarshalBufferSize), '\0');
-    const int n = toByteStream(signal, &message[kHeaderSize], kMarshalBufferSize);
-    if (n == 0) return;
-    const std::string head = buildHeader(n + kHeaderSize, SdlSig);
-    message.replace(0, kHeaderSize, head);
-    message.resize(static_cast<size_t>(n + kHeaderSize));
+    // The body is written behind room for the header, which follows once its size is known.
+    std::string message(static_cast<size_t>(kHeaderSize), '\0');
+    if (!appendByteStream(signal, message, kMarshalBufferSize)) return;
+    const int n = static_cast<int>(message.size()) - kHeaderSize;
+    message.replace(0, kHeaderSize, buildHeader(static_cast<uint32_t>(message.size()), SdlSig));
     if (traceBits(SdlSystemLog::traceSdlLinkMsg)) {
         char text[1024];
         std::snprintf(text, sizeof text, "SignalName: %-30s RawDataSize: %d, NodeId: %d, AppId: %d, TCPAddr[%s:%d]",

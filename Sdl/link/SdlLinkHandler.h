@@ -57,6 +57,9 @@ public:
 
     // The body of a signal message; 0 when it does not fit the buffer (traced).
     static int toByteStream(const SdlSignal* signal, char* buffer, int bufferSize);
+    // The same body appended to `out`; false (traced, `out` as it was) when
+    // it is not shorter than bufferSize.
+    static bool appendByteStream(const SdlSignal* signal, std::string& out, int bufferSize);
     // The signal of a received body, or null (traced) for a bad name length,
     // an unknown name or a payload that does not read.
     static SdlSignal* fromByteStream(const char* body, int length);

@@ -36,15 +36,16 @@ bool getName(SdlByteReader& r, std::string& out)
 }
 }  // namespace
 
-int SdlLinkHandler::toByteStream(const SdlSignal* signal, char* buffer, int bufferSize)
+bool SdlLinkHandler::appendByteStream(const SdlSignal* signal, std::string& out, int bufferSize)
 {
-    SdlByteWriter w;
+    const size_t before = out.size();
+    SdlByteWriter w(out);
     putName(w, signal->mSignalName);
     const SdlProcessId& d = signal->mDestinationPid;
     putName(w, d.hasName() ? d.processName() : nullptr);
     putName(w, d.mSdlAppId == sdlRuntime().appId() ? nullptr : signal->mSenderPid.processName());
     signal->insert(w);
-    const int n = static_cast<int>(w.size());
+    const int n = static_cast<int>(out.size() - before);
     char text[1024];
     if (n < bufferSize) {
         if (n > kHugeMarshalSize && sdlRuntime().systemLog() && sdlRuntime().trace().on &&
@@ -54,15 +55,23 @@ int SdlLinkHandler::toByteStream(const SdlSignal* signal, char* buffer, int buff
                           bufferSize);
             sdlRuntime().systemLog()->sdlLinkStateTrace(text);
         }
-        std::memcpy(buffer, w.bytes().data(), static_cast<size_t>(n));
-        return n;
+        return true;
     }
+    out.resize(before);
     std::snprintf(text, sizeof text,
                   "!!!! Marshalled data size >= Marshal buffer size. MsgName: %s, MsgSize: %d, MarshallDataBuffer: %d",
                   signal->mSignalName, n, bufferSize);
     error(text);
     if (sdlRuntime().systemLog()) sdlRuntime().systemLog()->errAlarmEvent("AlarmClass", "AlarmName", "Error", text);
-    return 0;
+    return false;
+}
+
+int SdlLinkHandler::toByteStream(const SdlSignal* signal, char* buffer, int bufferSize)
+{
+    std::string body;
+    if (!appendByteStream(signal, body, bufferSize)) return 0;
+    std::memcpy(buffer, body.data(), body.size());
+    return static_cast<int>(body.size());
 }
 
 bool SdlLinkHandler::peekSignalName(const char* body, int length, std::string& name)

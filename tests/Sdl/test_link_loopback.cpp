@@ -15,6 +15,7 @@
 #include "Sdl/link/SdlLink.h"
 #include "Sdl/link/SdlLinkCompletor.h"
 #include "Sdl/link/SdlLinkControl.h"
+#include "Sdl/link/SdlLinkHandler.h"
 #include "Sdl/link/SdlLinkSignals.h"
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "Sdl/net/SdlTCP.h"
@@ -382,5 +383,41 @@ TEST_F(LinkLoopback, MalformedMessagesCloseAnInServiceLink)
         EXPECT_TRUE(peer.closedWithin(testwait::kWaitMs)) << c.name;
         EXPECT_TRUE(until([&] { return log.count(c.trace) >= 1; })) << c.name;
         ASSERT_TRUE(until([&] { return tester->notices(SdlLinkOOS::myType, 2, 100) == round; })) << c.name;
+    }
+}
+
+TEST_F(LinkLoopback, EachSignalOutIsOneMessageOfItsOwnSizeAndOneTooLargeIsNotSent)
+{
+    RawPeer peer;
+    peer.pump = pumper();
+    bringUp(peer);
+    const std::string names = le32(11) + "SimEchoData" + le32(7) + "SimEcho" + le32(10) + "LinkTester";
+    const struct {
+        size_t dataSize;
+        bool sent;
+    } cases[] = {{0, true}, {1, true}, {3000, true}, {49992, false}, {40000, true}, {2, true}};
+    uint32_t seq = 0;
+    for (const auto& c : cases) {
+        ++seq;
+        const std::string data(c.dataSize, static_cast<char>('a' + seq));
+        sendEcho(2, seq, data);
+        if (!c.sent) {
+            EXPECT_TRUE(until([&] { return log.count("!!!! Marshalled data size >= Marshal buffer size. MsgName: "
+                                                     "SimEchoData") >= 1; }))
+                << seq;
+            continue;
+        }
+        // A refused signal before it leaves nothing on the wire: this is the next message.
+        const std::string m = peer.readMessage();
+        ASSERT_GE(m.size(), 8 + names.size()) << seq;
+        EXPECT_EQ(rd32(m, 0), m.size()) << seq;
+        EXPECT_EQ(rd32(m, 4), 3u) << seq;
+        EXPECT_EQ(m.substr(8, names.size()), names) << seq;
+        SdlSignal* back = SdlLinkHandler::fromByteStream(m.data() + 8, static_cast<int>(m.size() - 8));
+        ASSERT_NE(back, nullptr) << seq;
+        ASSERT_EQ(back->mSignalId, SimEchoData::myType.id) << seq;
+        EXPECT_EQ(static_cast<SimEchoData*>(back)->seq, seq);
+        EXPECT_EQ(static_cast<SimEchoData*>(back)->data, data) << seq;
+        delete back;
     }
 }
