@@ -163,7 +163,7 @@ struct Runtime {
         setenv("PLEXOR_TEST_BUILD_DIR", std::filesystem::path(simBinary()).parent_path().parent_path().c_str(), 1);
         if (!sim.start(root + "/sim", {"--node", "2", "--address", "127.0.0.2", "--port", std::to_string(simPort),
                                        "--cti", "1,127.0.0.1," + std::to_string(port) + ",200", "--protocol-version",
-                                       kProtocol}))
+                                       kProtocol, "--trace", "off"}))
             return;
         lc->startAllLinks();
         for (int i = 0; i < 20000 && !linkUp; ++i) SdlOS::yield(), usleep(1000);
