@@ -1,0 +1,72 @@
+// dorvane-sim's command line: what it takes and what it refuses.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sim/SimOptions.h"
+
+namespace {
+bool parse(std::vector<std::string> args, SimOptions& options, std::string& error)
+{
+    args.insert(args.begin(), "dorvane-sim");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    return options.parse(static_cast<int>(argv.size()), argv.data(), error);
+}
+
+const std::vector<std::string> kNode = {"--node", "2", "--address", "127.0.0.2", "--port", "4000"};
+}  // namespace
+
+TEST(SimOptions, TakesTheNodePeersAndTraceSwitch)
+{
+    SimOptions o;
+    std::string error;
+    auto args = kNode;
+    args.insert(args.end(), {"--cti", "1,127.0.0.1,2555,201", "--trace", "off", "--time-scale", "0.5"});
+    ASSERT_TRUE(parse(args, o, error)) << error;
+    EXPECT_EQ(o.nodeId, 2u);
+    EXPECT_EQ(o.address, "127.0.0.2");
+    EXPECT_EQ(o.port, 4000);
+    ASSERT_EQ(o.peers.size(), 1u);
+    EXPECT_EQ(o.peers[0].nodeId, 1u);
+    EXPECT_EQ(o.peers[0].port, 2555);
+    EXPECT_EQ(o.peers[0].appId, 201u);
+    EXPECT_FALSE(o.trace);
+    EXPECT_DOUBLE_EQ(o.timeScale, 0.5);
+
+    SimOptions d;
+    ASSERT_TRUE(parse(kNode, d, error)) << error;
+    EXPECT_TRUE(d.trace);
+    EXPECT_TRUE(d.peers.empty());
+}
+
+TEST(SimOptions, RefusesMalformedValuesWithTheirReason)
+{
+    const struct {
+        std::vector<std::string> extra;
+        const char* error;
+    } cases[] = {
+        {{"--trace", "maybe"}, "bad --trace"},
+        {{"--trace"}, "missing value of --trace"},
+        {{"--port", "70000"}, "bad --port"},
+        {{"--address", "localhost"}, "bad --address"},
+        {{"--cti", "1,127.0.0.1"}, "bad --cti"},
+        {{"--cti", "0,127.0.0.1,2555"}, "bad --cti"},
+        {{"--time-scale", "0"}, "bad --time-scale"},
+        {{"--colour", "red"}, "unknown option --colour"},
+    };
+    for (const auto& c : cases) {
+        SimOptions o;
+        std::string error;
+        auto args = kNode;
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        EXPECT_FALSE(parse(args, o, error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+    SimOptions o;
+    std::string error;
+    EXPECT_FALSE(parse({"--node", "2"}, o, error));
+    EXPECT_EQ(error, "--node, --address and --port are required");
+}
