@@ -301,8 +301,12 @@ void SdlTraceLine::injectLineCount(unsigned long& lineCount, unsigned long& subC
 
 void SdlTraceLine::injectTimeStamp(fastGettimeofday& clock)
 {
-    const WriteState s = save();
     mHex = false;
+    if (mOrigSize >= kTimeColumn + kTimeWidth) {
+        std::memcpy(mOrigBuffer + kTimeColumn, clock.getTimestamp_HMSmS(false), kTimeWidth);
+        return;
+    }
+    const WriteState s = save();
     moveTo(mOrigSize < kTimeColumn + 1 ? mOrigSize : kTimeColumn);
     addData(clock.getTimestamp_HMSmS(false), kTimeWidth);
     restore(s);
