@@ -2,6 +2,20 @@
 
 #include <sched.h>
 
+namespace {
+// A wait for another thread to leave a cell: a few pauses, then yields.
+void backOff(int look)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (look < 64) {
+        __builtin_ia32_pause();
+        return;
+    }
+#endif
+    sched_yield();
+}
+}  // namespace
+
 SdlLogRing::SdlLogRing(unsigned capacity)
 {
     size_t n = 2;
@@ -43,15 +57,7 @@ bool SdlLogRing::put(void* entry)
 
 void SdlLogRing::putSurely(void* entry)
 {
-    for (int look = 0; !put(entry); ++look) {
-#if defined(__x86_64__) || defined(__i386__)
-        if (look < 64) {
-            __builtin_ia32_pause();
-            continue;
-        }
-#endif
-        sched_yield();
-    }
+    for (int look = 0; !put(entry); ++look) backOff(look);
 }
 
 void* SdlLogRing::take()
@@ -130,14 +136,7 @@ void SdlLogRing::putManySurely(void* const* entries, int n)
         const int put = putMany(entries, n);
         entries += put;
         n -= put;
-        if (n == 0 || put > 0) continue;
-#if defined(__x86_64__) || defined(__i386__)
-        if (look < 64) {
-            __builtin_ia32_pause();
-            continue;
-        }
-#endif
-        sched_yield();
+        if (n > 0 && put == 0) backOff(look);
     }
 }
 

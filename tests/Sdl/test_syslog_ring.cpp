@@ -17,6 +17,22 @@ namespace {
 void* entryOf(uintptr_t producer, uintptr_t index) { return reinterpret_cast<void*>((producer << 32) | (index + 1)); }
 uintptr_t producerOf(void* e) { return reinterpret_cast<uintptr_t>(e) >> 32; }
 uintptr_t indexOf(void* e) { return (reinterpret_cast<uintptr_t>(e) & 0xFFFFFFFFu) - 1; }
+
+// What takers saw, per taker and giver: each giver's entries once, and in
+// the order given as one taker saw them.
+void expectEachGiversEntriesOnceInOrder(const std::vector<std::vector<uintptr_t>>& seen, int givers, int takers,
+                                        int each)
+{
+    for (int g = 0; g < givers; ++g) {
+        std::vector<int> count(each, 0);
+        for (int t = 0; t < takers; ++t) {
+            const std::vector<uintptr_t>& mine = seen[t * givers + g];
+            for (size_t k = 1; k < mine.size(); ++k) ASSERT_LT(mine[k - 1], mine[k]) << g << "/" << t;
+            for (uintptr_t i : mine) ++count[i];
+        }
+        for (int i = 0; i < each; ++i) ASSERT_EQ(count[i], 1) << g << " " << i;
+    }
+}
 }  // namespace
 
 TEST(SyslogRing, FillsToItsCapacityAndEmptiesInOrder)
@@ -114,15 +130,7 @@ TEST(SyslogRing, RunsAcrossThreadsLoseNothingAndKeepOrder)
         });
     for (std::thread& t : threads) t.join();
     EXPECT_TRUE(ring.empty());
-    for (int g = 0; g < kGivers; ++g) {
-        std::vector<int> count(kEach, 0);
-        for (int t = 0; t < kTakers; ++t) {
-            const std::vector<uintptr_t>& mine = seen[t * kGivers + g];
-            for (size_t k = 1; k < mine.size(); ++k) ASSERT_LT(mine[k - 1], mine[k]) << g << "/" << t;
-            for (uintptr_t i : mine) ++count[i];
-        }
-        for (int i = 0; i < kEach; ++i) ASSERT_EQ(count[i], 1) << g << " " << i;
-    }
+    expectEachGiversEntriesOnceInOrder(seen, kGivers, kTakers, kEach);
 }
 
 // Many givers and many takers through a ring far smaller than the traffic:
@@ -152,16 +160,7 @@ TEST(SyslogRing, ManyThreadsLoseNothingAndKeepEachGiversOrder)
         });
     for (std::thread& t : threads) t.join();
     EXPECT_TRUE(ring.empty());
-    for (int g = 0; g < kGivers; ++g) {
-        std::vector<int> count(kEach, 0);
-        for (int t = 0; t < kTakers; ++t) {
-            const std::vector<uintptr_t>& mine = seen[t * kGivers + g];
-            // One taker sees a giver's entries in the order given.
-            for (size_t k = 1; k < mine.size(); ++k) ASSERT_LT(mine[k - 1], mine[k]) << g << "/" << t;
-            for (uintptr_t i : mine) ++count[i];
-        }
-        for (int i = 0; i < kEach; ++i) ASSERT_EQ(count[i], 1) << g << " " << i;
-    }
+    expectEachGiversEntriesOnceInOrder(seen, kGivers, kTakers, kEach);
 }
 
 // A ring with room for every entry there is takes each put, also while a
