@@ -2,6 +2,20 @@
 
 #include <sched.h>
 
+namespace {
+// A wait for another thread to leave a cell: a few pauses, then yields.
+void backOff(int look)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (look < 64) {
+        __builtin_ia32_pause();
+        return;
+    }
+#endif
+    sched_yield();
+}
+}  // namespace
+
 SdlLogRing::SdlLogRing(unsigned capacity)
 {
     size_t n = 2;
@@ -43,15 +57,7 @@ bool SdlLogRing::put(void* entry)
 
 void SdlLogRing::putSurely(void* entry)
 {
-    for (int look = 0; !put(entry); ++look) {
-#if defined(__x86_64__) || defined(__i386__)
-        if (look < 64) {
-            __builtin_ia32_pause();
-            continue;
-        }
-#endif
-        sched_yield();
-    }
+    for (int look = 0; !put(entry); ++look) backOff(look);
 }
 
 void* SdlLogRing::take()
@@ -75,11 +81,63 @@ void* SdlLogRing::take()
     }
 }
 
+// A run of cells ready for the positions from `at` cannot change before the
+// claim of `at` succeeds: only the holder of a position's claim writes its cell.
 int SdlLogRing::takeMany(void** out, int max)
 {
-    int n = 0;
-    while (n < max && (out[n] = take()) != nullptr) ++n;
-    return n;
+    if (max <= 0) return 0;
+    size_t at = mTakeAt.load(std::memory_order_relaxed);
+    for (;;) {
+        int n = 0;
+        while (n < max && mCells[(at + n) & mMask].ready.load(std::memory_order_acquire) == at + n + 1) ++n;
+        if (n == 0) {
+            const size_t ready = mCells[at & mMask].ready.load(std::memory_order_acquire);
+            if (static_cast<std::ptrdiff_t>(ready - (at + 1)) < 0) return 0;
+            at = mTakeAt.load(std::memory_order_relaxed);
+            continue;
+        }
+        if (!mTakeAt.compare_exchange_weak(at, at + n, std::memory_order_seq_cst, std::memory_order_relaxed))
+            continue;
+        for (int i = 0; i < n; ++i) {
+            Cell& c = mCells[(at + i) & mMask];
+            out[i] = c.entry;
+            c.ready.store(at + i + mMask + 1, std::memory_order_release);
+        }
+        return n;
+    }
+}
+
+int SdlLogRing::putMany(void* const* entries, int count)
+{
+    if (count <= 0) return 0;
+    size_t at = mPutAt.load(std::memory_order_relaxed);
+    for (;;) {
+        int n = 0;
+        while (n < count && mCells[(at + n) & mMask].ready.load(std::memory_order_acquire) == at + n) ++n;
+        if (n == 0) {
+            const size_t ready = mCells[at & mMask].ready.load(std::memory_order_acquire);
+            if (static_cast<std::ptrdiff_t>(ready - at) < 0) return 0;
+            at = mPutAt.load(std::memory_order_relaxed);
+            continue;
+        }
+        if (!mPutAt.compare_exchange_weak(at, at + n, std::memory_order_seq_cst, std::memory_order_relaxed)) continue;
+        for (int i = 0; i < n; ++i) {
+            Cell& c = mCells[(at + i) & mMask];
+            c.entry = entries[i];
+            c.ready.store(at + i + 1, std::memory_order_release);
+        }
+        return n;
+    }
+}
+
+void SdlLogRing::putManySurely(void* const* entries, int n)
+{
+    for (int look = 0; n > 0; ++look) {
+        const int put = putMany(entries, n);
+        entries += put;
+        n -= put;
+        if (n > 0 && put == 0) backOff(look);
+    }
 }
 
 int SdlLogRing::size() const

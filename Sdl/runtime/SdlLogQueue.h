@@ -23,8 +23,13 @@ public:
     void putSurely(void* entry);
     // The oldest entry, or null when none is ready.
     void* take();
-    // Up to max entries in ring order; their count.
+    // Up to max entries in ring order, claimed at once; their count.
     int takeMany(void** out, int max);
+    // Puts the first entries of the n given, in order, claimed at once; how
+    // many went in (fewer when the ring fills).
+    int putMany(void* const* entries, int n);
+    // putMany for a ring that has room for them all.
+    void putManySurely(void* const* entries, int n);
     // Entries put and not yet taken (those being put or taken count too).
     int size() const;
     bool empty() const { return size() == 0; }

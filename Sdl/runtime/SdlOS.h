@@ -132,6 +132,7 @@ public:
         }
         return 0;
     }
+    bool heldByMe() const { return mOwner.load(std::memory_order_relaxed) == self(); }
 
 private:
     static uintptr_t self()

@@ -4,6 +4,7 @@
 #include <netdb.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -46,7 +47,7 @@ const char* SdlSystemLog::label(TraceType type)
 SdlSystemLog::SdlSystemLog(unsigned numBuffers, unsigned bufferSize, FastClockSource* clock)
     : mClockSource(clock), mTimeOfDay(clock ? fastGettimeofday(*clock) : fastGettimeofday(true)),
       mNumTraceLineBuffers(numBuffers < 2 ? 2 : numBuffers), mTraceLineBufferSize(bufferSize + kHeaderSize),
-      mQueue(mNumTraceLineBuffers), mFreeQueue(mNumTraceLineBuffers)
+      mQueue(mNumTraceLineBuffers + kReservedLines), mFreeQueue(mNumTraceLineBuffers), mReserve(kReservedLines)
 {
     if (std::getenv("SDLLOG_DISABLE")) {
         mDisableTrace = 1;
@@ -64,6 +65,8 @@ SdlSystemLog::SdlSystemLog(unsigned numBuffers, unsigned bufferSize, FastClockSo
             std::printf(" Calling fflush for each line.\n");
     }
 
+    // Lines are written straight from their buffers; this one stays for the
+    // core-recovery layout and holds nothing unwritten.
     mStreamsBuffer = new char[static_cast<size_t>(kStreamsBufferUnit) * mNumStreamsBuffers];
 
     SdlCoreRecoveryInfo& core = core_recovery_info_helper;
@@ -71,7 +74,7 @@ SdlSystemLog::SdlSystemLog(unsigned numBuffers, unsigned bufferSize, FastClockSo
     core.version = 1;
     core.zero = 0;
     core.traceThread = mTraceThread ? 1 : 0;
-    core.numBuffers = mNumTraceLineBuffers;
+    core.numBuffers = mNumTraceLineBuffers + kReservedLines;
     core.slotSize = mTraceLineBufferSize;
     core.headerSize = kHeaderSize;
     core.queueDataBuffer = &mQueueDataBuffer;
@@ -85,14 +88,15 @@ SdlSystemLog::SdlSystemLog(unsigned numBuffers, unsigned bufferSize, FastClockSo
     // pages the system hands out on first touch) holds no memory for lines
     // never taken.
     const size_t slot = mTraceLineBufferSize;
-    mQueueDataBuffer = static_cast<char*>(std::calloc(mNumTraceLineBuffers, slot));
+    const unsigned slots = mNumTraceLineBuffers + kReservedLines;
+    mQueueDataBuffer = static_cast<char*>(std::calloc(slots, slot));
     if (!mQueueDataBuffer) throw std::bad_alloc();
-    mLines.reserve(mNumTraceLineBuffers);
-    for (unsigned i = 0; i < mNumTraceLineBuffers; ++i) {
+    mLines.reserve(slots);
+    for (unsigned i = 0; i < slots; ++i) {
         char* at = mQueueDataBuffer + slot * i;
         mLines.emplace_back(reinterpret_cast<TraceLineHeader*>(at), at + kHeaderSize, static_cast<int>(bufferSize),
                             SdlTraceLine::Untouched{});
-        mFreeQueue.putSurely(&mLines.back());
+        (i < mNumTraceLineBuffers ? mFreeQueue : mReserve).putSurely(&mLines.back());
     }
     mFreeBufferLWM = static_cast<int>(mNumTraceLineBuffers);
     mFreeBufferLWM_persistent = static_cast<int>(mNumTraceLineBuffers);
@@ -104,7 +108,7 @@ SdlSystemLog::SdlSystemLog(unsigned numBuffers, unsigned bufferSize, FastClockSo
 SdlSystemLog::~SdlSystemLog()
 {
     stopWriter();
-    if (mTraceFileStream) std::fclose(mTraceFileStream);
+    if (mTraceFd >= 0) close(mTraceFd);
     if (mIndexFileStream) std::fclose(mIndexFileStream);
     if (core_recovery_info_helper.queueDataBuffer == &mQueueDataBuffer) core_recovery_info_helper = SdlCoreRecoveryInfo{};
     std::free(mQueueDataBuffer);
@@ -155,17 +159,22 @@ void SdlSystemLog::init()
 
 SdlTraceLine* SdlSystemLog::getTraceLineBuffer(bool mustGet) { return takeLine(mustGet, false); }
 
-SdlTraceLine* SdlSystemLog::takeLine(bool mustGet, bool evenWhenStopped)
+SdlTraceLine* SdlSystemLog::takeLine(bool mustGet, bool evenWhenStopped, bool underLock)
 {
     long waitedUs = 0;
-    for (;;) {
+    for (bool first = true;; first = false) {
         if (!evenWhenStopped && mAppStopped.load(std::memory_order_relaxed)) return nullptr;
-        SdlTraceLine* line = static_cast<SdlTraceLine*>(mFreeQueue.take());
-        const int left = mFreeQueue.size();
-        for (int lwm = mFreeBufferLWM; left < lwm && !mFreeBufferLWM.compare_exchange_weak(lwm, left);) {
+        SdlTraceLine* line = nullptr;
+        if (!underLock || first) {
+            line = static_cast<SdlTraceLine*>(mFreeQueue.take());
+            const int left = mFreeQueue.size();
+            for (int lwm = mFreeBufferLWM; left < lwm && !mFreeBufferLWM.compare_exchange_weak(lwm, left);) {
+            }
+            for (int lwm = mFreeBufferLWM_persistent;
+                 left < lwm && !mFreeBufferLWM_persistent.compare_exchange_weak(lwm, left);) {
+            }
         }
-        for (int lwm = mFreeBufferLWM_persistent; left < lwm && !mFreeBufferLWM_persistent.compare_exchange_weak(lwm, left);) {
-        }
+        if (!line && underLock) line = static_cast<SdlTraceLine*>(mReserve.take());
         if (line) {
             line->prepare();
             line->header().sequence = 0;
@@ -180,14 +189,32 @@ SdlTraceLine* SdlSystemLog::takeLine(bool mustGet, bool evenWhenStopped)
             std::printf("Cannot get free trace buffer. We have waited for ~%d seconds.\n", 10);
             return nullptr;
         }
-        // The writer frees lines in batches: look again soon at first.
-        const long napUs = waitedUs < 2000 ? 20 : 200;
-        struct timespec pause{0, napUs * 1000}, left2{0, 0};
-        if (SdlOS::nanosleep(&pause, &left2) != 0)
-            waitedUs += napUs - static_cast<long>(left2.tv_nsec / 1000);
-        else
-            waitedUs += napUs;
+        waitedUs += waitForFreeLines(underLock ? mReserve : mFreeQueue, waitedUs < 2000 ? 100 : 1000);
     }
+}
+
+// A waiter gives up its core until the writer frees lines, so that it does
+// not compete with the writer it waits for.
+long SdlSystemLog::waitForFreeLines(const SdlLogRing& ring, long atMostUs)
+{
+    const auto start = std::chrono::steady_clock::now();
+    mFreeWaiters.fetch_add(1, std::memory_order_seq_cst);
+    {
+        std::unique_lock<std::mutex> g(mFreeMutex);
+        if (ring.empty()) mFreeLinesCame.wait_for(g, std::chrono::microseconds(atMostUs));
+    }
+    mFreeWaiters.fetch_sub(1, std::memory_order_relaxed);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(waited).count()) + 1;
+}
+
+// The waiter counts itself before it looks at the ring, the writer puts
+// before it looks at the count: one of them sees the other.
+void SdlSystemLog::freeLinesCame()
+{
+    if (mFreeWaiters.load(std::memory_order_seq_cst) == 0) return;
+    std::lock_guard<std::mutex> g(mFreeMutex);
+    mFreeLinesCame.notify_all();
 }
 
 unsigned long SdlSystemLog::enqueueTraceLine(SdlTraceLine* line, unsigned long lineNumber, unsigned long& subCount)
@@ -263,7 +290,7 @@ void SdlSystemLog::enqSdlStatsIfNeccessary()
 {
     const timeval now = mTimeOfDay.lastTime();
     if (now.tv_sec <= mLastStatsDump + 5) return;
-    SdlTraceLine* l = takeLine(true, false);
+    SdlTraceLine* l = takeLine(true, false, true);
     if (!l) return;
     l->beginTraceLineDefinition(false, label(SdlStat), SdlTraceLine::NORMAL);
     l->addData("Period: ");

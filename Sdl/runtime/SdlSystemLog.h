@@ -7,10 +7,12 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -195,7 +197,14 @@ protected:
 private:
     enum Queueing { kAlone, kSignalLine, kAppLine };
 
-    SdlTraceLine* takeLine(bool mustGet, bool evenWhenStopped);
+    // A line from the free ones; a holder of the log lock waits for one of
+    // the reserve instead: producers that hold free lines may wait for that
+    // lock, while reserve lines come back from the writer alone.
+    SdlTraceLine* takeLine(bool mustGet, bool evenWhenStopped, bool underLock = false);
+    // Waits until the writer puts lines into the ring, at most the time given;
+    // how long it waited (µs).
+    long waitForFreeLines(const SdlLogRing& ring, long atMostUs);
+    void freeLinesCame();
     bool off() const { return mDisableTrace || mAppStopped.load(std::memory_order_relaxed); }
     bool prettyPrint() const;
     void queue(SdlTraceLine* line, Queueing how);
@@ -217,10 +226,13 @@ private:
 
     static void* writerInit(void* log);
     void writer();
+    struct FileBatch;
     // Writes what is queued, up to a batch, and frees those lines; their count.
     int writeBatch();
-    // Writes one line; the caller frees it.
-    void writeToFile(SdlTraceLine* line, time_t now);
+    // Adds one line to the batch, opening its file first for a header; the
+    // caller writes the batch, then frees the line.
+    void writeToFile(SdlTraceLine* line, time_t now, FileBatch& batch);
+    void flushBatch(FileBatch& batch);
     void openNewTraceFile();
     void nextFileIndex();
     void removeTraceFiles();
@@ -246,7 +258,7 @@ private:
     int mFileDay = -1;
     unsigned mFileIndex = 0;
     std::string mFilePath;
-    FILE* mTraceFileStream = nullptr;
+    int mTraceFd = -1;
     std::string mFileStem;   // "SDL%03d_%03d" of node and application
     std::string mTraceFilename;
     FILE* mIndexFileStream = nullptr;
@@ -258,6 +270,13 @@ private:
     std::string mLocalHostName;
     SdlLogRing mQueue;       // lines for the writer, in number order
     SdlLogRing mFreeQueue;   // lines free to take
+    // A statistics line and its file header: the most the lock holder takes
+    // before it queues one (callers outside the lock take free lines).
+    static constexpr unsigned kReservedLines = 2;
+    SdlLogRing mReserve;
+    std::atomic<int> mFreeWaiters{0};
+    std::mutex mFreeMutex;
+    std::condition_variable mFreeLinesCame;
     std::atomic<bool> mThreadStop{true};
     bool mTraceThread = true;
     std::atomic<bool> mStopRequested{false};

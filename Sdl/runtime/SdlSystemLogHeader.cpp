@@ -7,9 +7,9 @@
 
 SdlTraceLine* SdlSystemLog::formatFileHeader(bool cleanRequest)
 {
-    SdlRecursiveSpinLockGuard g(mLogMutex);
-    SdlTraceLine* l = takeLine(true, false);
+    SdlTraceLine* l = takeLine(true, false, mLogMutex.heldByMe());
     if (!l) return nullptr;
+    SdlRecursiveSpinLockGuard g(mLogMutex);
     ++mFileCount;
     l->beginTraceLineDefinition(false, label(FileHead),
                                 cleanRequest ? SdlTraceLine::FILE_HEAD_WITH_CLEAN_REQ : SdlTraceLine::FILE_HEAD);

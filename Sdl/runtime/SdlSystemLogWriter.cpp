@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,9 +26,14 @@ void makeDirectories(const std::string& path)
 }
 
 // Opens for writing without following a link in the file's place.
+int openFileForWriting(const std::string& name)
+{
+    return open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0640);
+}
+
 FILE* openForWriting(const std::string& name)
 {
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0640);
+    int fd = openFileForWriting(name);
     if (fd < 0) return nullptr;
     FILE* f = fdopen(fd, "w");
     if (!f) close(fd);
@@ -113,26 +119,18 @@ void SdlSystemLog::writer()
         // for about a millisecond, so producers seldom run out of free lines,
         // and then every millisecond.
         constexpr int kQuickLooks = 20;
-        unsigned written = 0;
         int idleLooks = 0;
         while (!mThreadStop && !mStopRequested) {
-            if (const int n = writeBatch()) {
-                written += static_cast<unsigned>(n);
+            if (writeBatch() > 0) {
                 idleLooks = 0;
                 continue;
             }
-            if (written != 0) {
-                if (!mDisableFileWrites && mTraceFileStream) std::fflush(mTraceFileStream);
-                written = 0;
-            } else {
-                struct timespec nap{0, ++idleLooks <= kQuickLooks ? 50000L : 1000000L};
-                SdlOS::nanosleep(&nap, nullptr);
-            }
+            struct timespec nap{0, ++idleLooks <= kQuickLooks ? 50000L : 1000000L};
+            SdlOS::nanosleep(&nap, nullptr);
         }
         // A stop loses no line queued before it.
         while (writeBatch() > 0) {
         }
-        if (mTraceFileStream) std::fflush(mTraceFileStream);
         mThreadStop = true;
     }
     mWriterRunning = false;
@@ -144,20 +142,65 @@ void SdlSystemLog::stopWriter()
     mWriterThread.join();
 }
 
+// Lines of one batch bound for the same file, written by one system call
+// straight from their buffers.
+struct SdlSystemLog::FileBatch {
+    static constexpr int kMax = 256;
+    iovec parts[kMax];
+    int count = 0;
+};
+
 int SdlSystemLog::writeBatch()
 {
-    constexpr int kBatch = 64;
-    void* lines[kBatch];
+    void* lines[FileBatch::kMax];
     mWriterBusy = true;
-    const int n = mQueue.takeMany(lines, kBatch);
-    const time_t now = n > 0 ? time(nullptr) : 0;
-    for (int i = 0; i < n; ++i) writeToFile(static_cast<SdlTraceLine*>(lines[i]), now);
-    for (int i = 0; i < n; ++i) mFreeQueue.putSurely(lines[i]);
+    const int n = mQueue.takeMany(lines, FileBatch::kMax);
+    if (n > 0) {
+        const time_t now = time(nullptr);
+        FileBatch batch;
+        for (int i = 0; i < n; ++i) writeToFile(static_cast<SdlTraceLine*>(lines[i]), now, batch);
+        flushBatch(batch);
+        // Reserve lines go back to the reserve; they are the last slots.
+        const SdlTraceLine* firstReserved = &mLines[mNumTraceLineBuffers];
+        int normal = 0;
+        for (int i = 0; i < n; ++i) {
+            if (static_cast<SdlTraceLine*>(lines[i]) >= firstReserved)
+                mReserve.putSurely(lines[i]);
+            else
+                lines[normal++] = lines[i];
+        }
+        mFreeQueue.putManySurely(lines, normal);
+        freeLinesCame();
+    }
     mWriterBusy = false;
     return n;
 }
 
-void SdlSystemLog::writeToFile(SdlTraceLine* line, time_t now)
+void SdlSystemLog::flushBatch(FileBatch& batch)
+{
+    iovec* part = batch.parts;
+    int left = batch.count;
+    batch.count = 0;
+    while (left > 0 && mTraceFd >= 0) {
+        const ssize_t wrote = ::writev(mTraceFd, part, left < IOV_MAX ? left : IOV_MAX);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            const int err = wrote < 0 ? errno : EIO;
+            close(mTraceFd);
+            mTraceFd = -1;
+            std::printf("Cannot write to trace file: %s, fputs error: %d\n", mTraceFilename.c_str(), err);
+            return;
+        }
+        size_t done = static_cast<size_t>(wrote);
+        for (; left > 0 && done >= part->iov_len; --left, ++part) done -= part->iov_len;
+        if (left > 0) {   // a short write: the rest of the part it stopped in
+            part->iov_base = static_cast<char*>(part->iov_base) + done;
+            part->iov_len -= done;
+        }
+    }
+}
+
+void SdlSystemLog::writeToFile(SdlTraceLine* line, time_t now, FileBatch& batch)
 {
     if (mThroughputStart == 0) mThroughputStart = now;
     mThroughputBytes += static_cast<unsigned long>(line->count());
@@ -170,19 +213,23 @@ void SdlSystemLog::writeToFile(SdlTraceLine* line, time_t now)
         mThroughputLines = 0;
     }
     if (line->lineType() == SdlTraceLine::FILE_HEAD) {
+        flushBatch(batch);
         openNewTraceFile();
     } else if (line->lineType() == SdlTraceLine::FILE_HEAD_WITH_CLEAN_REQ) {
+        flushBatch(batch);
         removeTraceFiles();
         openNewTraceFile();
     }
-    if (!mDisableFileWrites && mTraceFileStream && fputs_unlocked(line->line(), mTraceFileStream) == EOF) {
-        const int err = errno;
-        std::fclose(mTraceFileStream);
-        mTraceFileStream = nullptr;
-        std::printf("Cannot write to trace file: %s, fputs error: %d\n", mTraceFilename.c_str(), err);
+    if (!mDisableFileWrites && mTraceFd >= 0) {
+        // The text ends at its first NUL, as it always has.
+        const size_t length = strnlen(line->line(), static_cast<size_t>(line->count()));
+        if (length > 0) {
+            if (batch.count == FileBatch::kMax) flushBatch(batch);
+            batch.parts[batch.count++] = iovec{const_cast<char*>(line->line()), length};
+        }
     }
     if (line->header().state == kLineLast) {
-        if (!mDisableFileWrites && mTraceFileStream) std::fflush(mTraceFileStream);
+        flushBatch(batch);
         mThreadStop = true;
     }
     line->header().state = kLineFree;
@@ -191,9 +238,9 @@ void SdlSystemLog::writeToFile(SdlTraceLine* line, time_t now)
 void SdlSystemLog::openNewTraceFile()
 {
     if (mDisableFileWrites) return;
-    if (mTraceFileStream) {
-        std::fclose(mTraceFileStream);
-        mTraceFileStream = nullptr;
+    if (mTraceFd >= 0) {
+        close(mTraceFd);
+        mTraceFd = -1;
     }
     nextFileIndex();
     char index[16];
@@ -206,12 +253,8 @@ void SdlSystemLog::openNewTraceFile()
         SdlMutexGuard g(mNameMutex);
         mTraceFilename = name;
     }
-    mTraceFileStream = openForWriting(name);
-    if (!mTraceFileStream) {
-        std::printf("trace file fileName: %s, fopen error: %d\n", name.c_str(), errno);
-        return;
-    }
-    setvbuf(mTraceFileStream, mStreamsBuffer, _IOFBF, static_cast<size_t>(kStreamsBufferUnit) * mNumStreamsBuffers);
+    mTraceFd = openFileForWriting(name);
+    if (mTraceFd < 0) std::printf("trace file fileName: %s, fopen error: %d\n", name.c_str(), errno);
 }
 
 void SdlSystemLog::nextFileIndex()
@@ -265,9 +308,9 @@ void SdlSystemLog::removeTraceFiles()
     if (mDisableTrace) return;
     if (!mDisableFileWrites) {
         if (mIndexFileStream) std::fclose(mIndexFileStream);
-        if (mTraceFileStream) std::fclose(mTraceFileStream);
+        if (mTraceFd >= 0) close(mTraceFd);
         mIndexFileStream = nullptr;
-        mTraceFileStream = nullptr;
+        mTraceFd = -1;
     }
     removeOwnFiles(configuredTraceDirectory(), mFileStem);
     const std::string ram = configuredRamfsDirectory();

@@ -17,13 +17,29 @@ constexpr int kTagWidth = 40;
 // the appender blanks what does not fit, as it does for any number.
 constexpr int kInPlaceNumberArea = 17;
 
+// "00" to "99", so that a number is written two digits at a time.
+constexpr struct DigitPairs {
+    char text[200];
+    constexpr DigitPairs() : text()
+    {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = static_cast<char>('0' + i / 10);
+            text[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+} kDigitPairs;
+
 // Zero-filled decimal of a value below 10 to the width.
 void putDigits(char* out, unsigned long value, int width)
 {
-    for (int i = width - 1; i >= 0; --i) {
-        out[i] = static_cast<char>('0' + value % 10);
-        value /= 10;
+    int i = width;
+    for (; i >= 2; i -= 2) {
+        const char* pair = kDigitPairs.text + 2 * (value % 100);
+        out[i - 2] = pair[0];
+        out[i - 1] = pair[1];
+        value /= 100;
     }
+    if (i == 1) out[0] = static_cast<char>('0' + value % 10);
 }
 
 char priorityLetter(SignalPriority p)
@@ -285,8 +301,12 @@ void SdlTraceLine::injectLineCount(unsigned long& lineCount, unsigned long& subC
 
 void SdlTraceLine::injectTimeStamp(fastGettimeofday& clock)
 {
-    const WriteState s = save();
     mHex = false;
+    if (mOrigSize >= kTimeColumn + kTimeWidth) {
+        std::memcpy(mOrigBuffer + kTimeColumn, clock.getTimestamp_HMSmS(false), kTimeWidth);
+        return;
+    }
+    const WriteState s = save();
     moveTo(mOrigSize < kTimeColumn + 1 ? mOrigSize : kTimeColumn);
     addData(clock.getTimestamp_HMSmS(false), kTimeWidth);
     restore(s);

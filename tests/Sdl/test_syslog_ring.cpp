@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -16,6 +17,22 @@ namespace {
 void* entryOf(uintptr_t producer, uintptr_t index) { return reinterpret_cast<void*>((producer << 32) | (index + 1)); }
 uintptr_t producerOf(void* e) { return reinterpret_cast<uintptr_t>(e) >> 32; }
 uintptr_t indexOf(void* e) { return (reinterpret_cast<uintptr_t>(e) & 0xFFFFFFFFu) - 1; }
+
+// What takers saw, per taker and giver: each giver's entries once, and in
+// the order given as one taker saw them.
+void expectEachGiversEntriesOnceInOrder(const std::vector<std::vector<uintptr_t>>& seen, int givers, int takers,
+                                        int each)
+{
+    for (int g = 0; g < givers; ++g) {
+        std::vector<int> count(each, 0);
+        for (int t = 0; t < takers; ++t) {
+            const std::vector<uintptr_t>& mine = seen[t * givers + g];
+            for (size_t k = 1; k < mine.size(); ++k) ASSERT_LT(mine[k - 1], mine[k]) << g << "/" << t;
+            for (uintptr_t i : mine) ++count[i];
+        }
+        for (int i = 0; i < each; ++i) ASSERT_EQ(count[i], 1) << g << " " << i;
+    }
+}
 }  // namespace
 
 TEST(SyslogRing, FillsToItsCapacityAndEmptiesInOrder)
@@ -41,6 +58,79 @@ TEST(SyslogRing, FillsToItsCapacityAndEmptiesInOrder)
             EXPECT_TRUE(ring.empty());
         }
     }
+}
+
+// Runs claimed at once stop where the ring does: at the first cell not yet
+// given (takes) or not yet left (puts), and wrap around the cells.
+TEST(SyslogRing, RunsStopAtTheRingsEdges)
+{
+    struct Case {
+        int before;   // entries put one by one first
+        int taken;    // then taken one by one
+        int putRun;   // then a run put: asked
+        int putIn;    //   and put
+        int takeRun;  // then a run taken: asked
+        int takeOut;  //   and taken
+    } cases[] = {
+        {0, 0, 8, 8, 8, 8},   {0, 0, 9, 8, 3, 3},  {5, 0, 4, 3, 16, 8}, {8, 0, 1, 0, 2, 2},
+        {6, 6, 5, 5, 2, 2},   {7, 5, 6, 6, 9, 8},  {0, 0, 0, 0, 4, 0},  {3, 3, 0, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SdlLogRing ring(8);
+        int given = 0, next = 0;
+        for (; given < c.before; ++given) ASSERT_TRUE(ring.put(entryOf(0, given)));
+        for (int i = 0; i < c.taken; ++i, ++next) ASSERT_EQ(indexOf(ring.take()), static_cast<uintptr_t>(next));
+        std::vector<void*> run;
+        for (int i = 0; i < c.putRun; ++i) run.push_back(entryOf(0, given + i));
+        ASSERT_EQ(ring.putMany(run.data(), c.putRun), c.putIn) << c.before << "/" << c.taken;
+        given += c.putIn;
+        void* out[16];
+        ASSERT_EQ(ring.takeMany(out, c.takeRun), c.takeOut) << c.before << "/" << c.taken;
+        for (int i = 0; i < c.takeOut; ++i, ++next) EXPECT_EQ(indexOf(out[i]), static_cast<uintptr_t>(next));
+        EXPECT_EQ(ring.size(), given - next);
+        while (void* e = ring.take()) EXPECT_EQ(indexOf(e), static_cast<uintptr_t>(next++));
+        EXPECT_EQ(next, given);
+    }
+}
+
+// Runs and single entries mixed across threads: givers put runs, takers take
+// runs or single entries; nothing lost or doubled, each giver's order kept.
+TEST(SyslogRing, RunsAcrossThreadsLoseNothingAndKeepOrder)
+{
+    constexpr int kGivers = 4, kTakers = 3, kEach = 20000;
+    SdlLogRing ring(16);
+    std::vector<std::vector<uintptr_t>> seen(kTakers * kGivers);
+    std::atomic<int> taken{0};
+    std::vector<std::thread> threads;
+    for (int g = 0; g < kGivers; ++g)
+        threads.emplace_back([&ring, g] {
+            for (int i = 0; i < kEach;) {
+                void* run[5];
+                const int n = std::min(1 + (i + g) % 5, kEach - i);
+                for (int k = 0; k < n; ++k) run[k] = entryOf(g, i + k);
+                if (g == 0) {
+                    ring.putManySurely(run, n);   // room or not, it waits until all are in
+                    i += n;
+                } else if (const int put = ring.putMany(run, n)) {
+                    i += put;
+                } else {
+                    std::this_thread::yield();
+                }
+            }
+        });
+    for (int t = 0; t < kTakers; ++t)
+        threads.emplace_back([&, t] {
+            while (taken.load() < kGivers * kEach) {
+                void* out[7];
+                const int n = t == 0 ? (out[0] = ring.take()) != nullptr : ring.takeMany(out, 1 + t * 3);
+                for (int k = 0; k < n; ++k) seen[t * kGivers + producerOf(out[k])].push_back(indexOf(out[k]));
+                taken += n;
+                if (n == 0) std::this_thread::yield();
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_TRUE(ring.empty());
+    expectEachGiversEntriesOnceInOrder(seen, kGivers, kTakers, kEach);
 }
 
 // Many givers and many takers through a ring far smaller than the traffic:
@@ -70,16 +160,7 @@ TEST(SyslogRing, ManyThreadsLoseNothingAndKeepEachGiversOrder)
         });
     for (std::thread& t : threads) t.join();
     EXPECT_TRUE(ring.empty());
-    for (int g = 0; g < kGivers; ++g) {
-        std::vector<int> count(kEach, 0);
-        for (int t = 0; t < kTakers; ++t) {
-            const std::vector<uintptr_t>& mine = seen[t * kGivers + g];
-            // One taker sees a giver's entries in the order given.
-            for (size_t k = 1; k < mine.size(); ++k) ASSERT_LT(mine[k - 1], mine[k]) << g << "/" << t;
-            for (uintptr_t i : mine) ++count[i];
-        }
-        for (int i = 0; i < kEach; ++i) ASSERT_EQ(count[i], 1) << g << " " << i;
-    }
+    expectEachGiversEntriesOnceInOrder(seen, kGivers, kTakers, kEach);
 }
 
 // A ring with room for every entry there is takes each put, also while a
@@ -150,4 +231,48 @@ TEST(SyslogRing, ProducersBeyondTheLinesWaitAndKeepNumberOrder)
         }
         for (int t = 0; t < kThreads; ++t) EXPECT_EQ(next[t], kLines) << buffers;
     }
+}
+
+// Many producers over few lines while the files rotate every few lines: each
+// file opens with its header, the numbers run on across the files, every
+// line is written once, each producer's lines in its own order.
+TEST(SyslogRing, RotationWhileManyProducersWriteKeepsHeadersInPlace)
+{
+    constexpr int kThreads = 8, kLines = 300, kPerFile = 7;
+    TraceRoot root;
+    sdlRuntime().trace().maxNumberLines = kPerFile;
+    sdlRuntime().trace().numberFiles = 100000;
+    DrivenClock clock;
+    SdlSystemLog log(4, 200, &clock);
+    log.init();
+    std::vector<std::thread> producers;
+    for (int t = 0; t < kThreads; ++t)
+        producers.emplace_back([&log, t] {
+            for (int i = 0; i < kLines; ++i)
+                appLine(log, ("p" + std::to_string(t) + " " + std::to_string(i)).c_str());
+        });
+    for (std::thread& p : producers) p.join();
+    finish(log);
+    std::vector<int> next(kThreads, 0);
+    unsigned long number = 0;
+    int files = 0;
+    for (int f = 1; exists(root.file(f)); ++f, ++files) {
+        const auto lines = readLines(root.file(f));
+        ASSERT_FALSE(lines.empty()) << f;
+        ASSERT_LE(lines.size(), static_cast<size_t>(kPerFile)) << f;
+        EXPECT_EQ(lines[0].substr(28, 9), "FileHead ") << f;
+        for (size_t k = 0; k < lines.size(); ++k) {
+            ASSERT_EQ(std::stoul(lines[k].substr(0, 8)), ++number) << f << ": " << lines[k];
+            if (k > 0) {
+                EXPECT_NE(lines[k].substr(28, 9), "FileHead ") << f << ": " << lines[k];
+            }
+            int t = -1, i = -1;
+            if (std::sscanf(lines[k].c_str() + 38, "p%d %d", &t, &i) != 2) continue;
+            ASSERT_TRUE(t >= 0 && t < kThreads) << lines[k];
+            ASSERT_EQ(i, next[t]++) << lines[k];
+        }
+    }
+    // AppStart, the producers' lines and the stop line, six to a file behind its header.
+    EXPECT_EQ(files, (kThreads * kLines + 2 + kPerFile - 2) / (kPerFile - 1));
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(next[t], kLines) << t;
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "Sdl/runtime/FastGettimeofday.h"
 #include "Sdl/runtime/SdlProcessControl.h"
 #include "Sdl/runtime/SdlService.h"
 #include "Sdl/runtime/SdlTraceLine.h"
@@ -146,6 +148,33 @@ TEST(SdlTraceLine, LineNumberColumnsAtEveryAreaSize)
         unsigned long n = c.number, sub = c.sub;
         s.line.injectLineCount(n, sub);
         EXPECT_EQ(s.bytes.substr(12, c.expected.size()), c.expected) << c.area << " " << c.number;
+    }
+}
+
+// The time stamp goes to column 14 in place; an area too small for it takes
+// what fits, and the line's own text and length stay as they were.
+TEST(SdlTraceLine, TimeStampColumnsAtEveryAreaSize)
+{
+    struct Fixed : FastClockSource {
+        unsigned long long ticks() override { return 1; }
+        void timeOfDay(timeval& now) override { now = timeval{1772700000, 345000}; }
+        bool pause() override { return true; }
+    } source;
+    fastGettimeofday clock(source);
+    const std::string stamp(clock.getTimestamp_HMSmS(true), 12);
+    for (int area : {10, 14, 20, 25, 26, 27, 60}) {
+        Slot s(area + 1);
+        s.line.beginTraceLineDefinition(false, "AppInfo  ");
+        s.line.endTraceLineDefinition();
+        const std::string before = s.bytes;
+        const int count = s.line.count();
+        s.line.injectTimeStamp(clock);
+        const int from = 12 + (area < 14 ? area : 14);
+        const int fits = std::min(12, area - (from - 12));
+        EXPECT_EQ(s.bytes.substr(from, fits), stamp.substr(0, fits)) << area;
+        EXPECT_EQ(s.bytes.substr(0, from), before.substr(0, from)) << area;
+        EXPECT_EQ(s.bytes.substr(from + fits), before.substr(from + fits)) << area;
+        EXPECT_EQ(s.line.count(), count) << area;
     }
 }
 
