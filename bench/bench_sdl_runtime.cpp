@@ -1,6 +1,7 @@
 // links: Sdl
 // Signals delivered per second through the router thread between two
-// processes (a ping-pong), the same between two threaded processes,
+// processes (a ping-pong), the same between two threaded processes (with and
+// without the yield after each signal),
 // timers started and expired per second, and a timer cancelled among many; beside them the peers: one deque
 // and one virtual call per message on one thread, and (when CAF is there)
 // a one-thread CAF actor ping-pong.
@@ -112,6 +113,8 @@ struct Runtime {
     SdlTimers timers;
     std::pair<PlainPlayer*, PlainPlayer*> plain;
     std::pair<ThreadedPlayer*, ThreadedPlayer*> threaded;
+    // As the link control runs: no yield after each signal.
+    std::pair<ThreadedPlayer*, ThreadedPlayer*> threadedNoYield;
     Runtime()
     {
         sdlRuntime().setIdentity(plexor::test::testIdentity());
@@ -121,6 +124,9 @@ struct Runtime {
         timers.start();
         plain = startPair<PlainPlayer>();
         threaded = startPair<ThreadedPlayer>(true);
+        threadedNoYield = startPair<ThreadedPlayer>(true);
+        threadedNoYield.first->setNoThrYield(true);
+        threadedNoYield.second->setNoThrYield(true);
         router.startScheduler();
     }
 };
@@ -153,6 +159,9 @@ BENCHMARK(BM_RouterPingPong)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ThreadedPingPong(benchmark::State& state) { rally(state, runtime().threaded); }
 BENCHMARK(BM_ThreadedPingPong)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ThreadedNoYieldPingPong(benchmark::State& state) { rally(state, runtime().threadedNoYield); }
+BENCHMARK(BM_ThreadedNoYieldPingPong)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TimersStartedAndExpired(benchmark::State& state)
 {
@@ -291,5 +300,6 @@ int main(int argc, char** argv)
     return plexor::bench::runWithRatios(argc, argv,
                                         {{"BM_RouterPingPong/real_time", "BM_CafPingPong/real_time"},
                                          {"BM_RouterPingPong/real_time", "BM_FloorPingPong/real_time"},
-                                         {"BM_ThreadedPingPong/real_time", "BM_RouterPingPong/real_time"}});
+                                         {"BM_ThreadedPingPong/real_time", "BM_RouterPingPong/real_time"},
+                                         {"BM_ThreadedNoYieldPingPong/real_time", "BM_RouterPingPong/real_time"}});
 }

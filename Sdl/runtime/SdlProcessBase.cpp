@@ -153,9 +153,69 @@ void reportCaught(const SdlProcessId& pid, const char* where) noexcept
 }
 }  // namespace
 
+// Held for one delivery: the process's lock once it is shared, otherwise a
+// count of unlocked deliveries that a thread asking for the lock waits out.
+// The count is raised before the shared flag is read and the flag set before
+// the count is read, both sequentially consistent, so of a delivery and a
+// first request for the lock at least one sees the other. A delivery that
+// finds another thread's unlocked delivery under way shares the lock too.
+class SdlProcessBase::DeliveryLock {
+public:
+    explicit DeliveryLock(SdlProcessBase& p) : mProcess(p)
+    {
+        if (!p.mLockShared.load(std::memory_order_acquire)) {
+            const uint32_t others = p.mUnlockedDeliveries.fetch_add(1, std::memory_order_seq_cst);
+            if (!p.mLockShared.load(std::memory_order_seq_cst) && (others == 0 || delivering(&p))) {
+                mPrevious = tInnermost;
+                tInnermost = this;
+                return;
+            }
+            p.mUnlockedDeliveries.fetch_sub(1, std::memory_order_release);
+            if (others != 0) p.shareLock();
+        }
+        mLocked = true;
+        p.mProcessMutex.lock();
+    }
+    ~DeliveryLock()
+    {
+        if (mLocked) {
+            mProcess.mProcessMutex.unlock();
+            return;
+        }
+        tInnermost = mPrevious;
+        mProcess.mUnlockedDeliveries.fetch_sub(1, std::memory_order_release);
+    }
+    DeliveryLock(const DeliveryLock&) = delete;
+    DeliveryLock& operator=(const DeliveryLock&) = delete;
+
+    // True when this thread is inside an unlocked delivery to the process.
+    static bool delivering(const SdlProcessBase* p)
+    {
+        for (const DeliveryLock* d = tInnermost; d; d = d->mPrevious)
+            if (&d->mProcess == p) return true;
+        return false;
+    }
+
+private:
+    SdlProcessBase& mProcess;
+    DeliveryLock* mPrevious = nullptr;
+    bool mLocked = false;
+    static thread_local DeliveryLock* tInnermost;
+};
+
+thread_local SdlProcessBase::DeliveryLock* SdlProcessBase::DeliveryLock::tInnermost = nullptr;
+
+void SdlProcessBase::shareLock()
+{
+    mLockShared.store(true, std::memory_order_seq_cst);
+    // A handler asking for its own process's lock would wait for itself.
+    if (DeliveryLock::delivering(this)) return;
+    while (mUnlockedDeliveries.load(std::memory_order_seq_cst) != 0) SdlOS::yield();
+}
+
 bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, const SdlQueueCounts& counts)
 {
-    SdlRecursiveMutexGuard guard(mProcessMutex);
+    DeliveryLock guard(*this);
     const uint32_t entryState = mCurrentState.id();
     mCurSignalId = signal->mSignalId;
     mCurSignalSender = signal->mSenderPid;
@@ -284,7 +344,7 @@ void SdlProcessBase::sendProcessStop()
 
 void SdlProcessBase::stopProcess(bool sendStop)
 {
-    SdlRecursiveMutexGuard guard(mProcessMutex);
+    SdlRecursiveMutexGuard guard(processMutex());
     if (mStopped) {
         if (sdlRuntime().systemLog())
             sdlRuntime().systemLog()->sdlErrorTrace("Process Stopped called twice. Ignoring second request.", nullptr,

@@ -109,7 +109,17 @@ public:
 
     [[noreturn]] static void crashBecauseWeCannotCopySignal(const char* text);
 
-    SdlRecursiveMutex& processMutex() { return mProcessMutex; }
+    // The lock of a process entered from another thread than the one that
+    // delivers its signals. Until some thread first asks for it, deliveries
+    // go without it; from then on each takes it, and the asking thread waits
+    // for a delivery already under way without it to end.
+    SdlRecursiveMutex& processMutex()
+    {
+        if (!mLockShared.load(std::memory_order_acquire) ||
+            mUnlockedDeliveries.load(std::memory_order_acquire) != 0)
+            shareLock();
+        return mProcessMutex;
+    }
 
 protected:
     // Sends a stop signal to ourselves so the router deletes this process.
@@ -137,6 +147,12 @@ private:
     void fireTimed(SdlSignal& signal, uint32_t entryStateId);
     bool tracing(const SdlSignal& signal) const;
     void clearSaveQueue();
+    void shareLock();
+    class DeliveryLock;
+
+    std::atomic<bool> mLockShared{false};
+    // Deliveries in progress without the lock (only on the delivering thread).
+    std::atomic<uint32_t> mUnlockedDeliveries{0};
 };
 
 // Base of processes that run on the router thread.

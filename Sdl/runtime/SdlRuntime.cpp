@@ -79,12 +79,6 @@ static_assert(SdlProcessControl::MaxNumTypes <= 1024, "every process number has 
 SdlRuntime::SdlRuntime() = default;
 SdlRuntime::~SdlRuntime() = default;
 
-SdlRuntime& sdlRuntime()
-{
-    static SdlRuntime runtime;
-    return runtime;
-}
-
 void SdlRuntime::install(const SdlRuntimeServices& s)
 {
     mSystemLog.store(s.systemLog, std::memory_order_release);

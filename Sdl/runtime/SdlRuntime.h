@@ -260,5 +260,10 @@ private:
     SdlLinkControlFactory mLinkControlFactory;
 };
 
-// The program's one runtime.
-SdlRuntime& sdlRuntime();
+// The program's one runtime, made on first use. Inline, for every signal
+// reads it several times on every thread.
+inline SdlRuntime& sdlRuntime()
+{
+    static SdlRuntime runtime;
+    return runtime;
+}

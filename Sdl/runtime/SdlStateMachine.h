@@ -4,6 +4,7 @@
 // (SdlStateRow, through rows() and definitionDone); the rows are entered
 // through the definition language state/input/transition underneath.
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <list>
@@ -155,7 +156,7 @@ public:
         if (mLastCall != kInput) fail(FSM_NO_PROCEEDING_INPUT, mProcessName, SdlState("NA"), 0);
         mLastCall = kTransition;
         for (uint32_t s : mCurrentStates) {
-            Transition& e = mTable[Key(s, mCurrentInput)];
+            Transition& e = entry(s, mCurrentInput);
             if (e.handler) failDuplicate(mProcessName, s, mCurrentInput);
             e.handler = handler;
             e.traceFlag = traceFlag;
@@ -178,7 +179,7 @@ public:
     {
         mDefinitionComplete = true;
         if (!mStartDefined) fail(NO_INPUT_FOR_START_SIGNAL, mProcessName, SdlState("NA"), 0);
-        if (mTable.count(Key(kStarStateId, kAllSignals)))
+        if (find(kStarStateId, kAllSignals))
             fail(FSM_ALLSIGNALS_IN_STARSTATE, mProcessName, SdlState::star, kAllSignals);
     }
 
@@ -209,16 +210,63 @@ public:
     uint32_t processNumber() const { return mProcessNumber; }
 
 private:
-    typedef std::pair<uint32_t, uint32_t> Key;
     enum LastCall { kState = 0, kInput = 1, kTransition = 2 };
+
+    // The table is an open-addressed hash on (state, signal): a delivery
+    // costs one multiply and, kept at most half full, about one probe.
+    struct Slot {
+        uint64_t key = 0;
+        bool used = false;
+        Transition transition;
+    };
+
+    static uint64_t keyOf(uint32_t stateId, uint32_t signalId)
+    {
+        return (static_cast<uint64_t>(stateId) << 32) | signalId;
+    }
+    size_t home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> mShift); }
 
     const Transition* find(uint32_t stateId, uint32_t signalId) const
     {
-        auto it = mTable.find(Key(stateId, signalId));
-        return it == mTable.end() || !it->second.handler ? nullptr : &it->second;
+        const uint64_t key = keyOf(stateId, signalId);
+        for (size_t i = home(key);; i = (i + 1) & mMask) {
+            const Slot& slot = mSlots[i];
+            if (!slot.used) return nullptr;
+            if (slot.key == key) return slot.transition.handler ? &slot.transition : nullptr;
+        }
     }
 
-    std::map<Key, Transition> mTable;
+    // The row for the pair, made empty when new.
+    Transition& entry(uint32_t stateId, uint32_t signalId)
+    {
+        if ((mUsed + 1) * 2 > mSlots.size()) resize(mSlots.size() * 2);
+        const uint64_t key = keyOf(stateId, signalId);
+        size_t i = home(key);
+        while (mSlots[i].used && mSlots[i].key != key) i = (i + 1) & mMask;
+        if (!mSlots[i].used) {
+            mSlots[i].key = key;
+            mSlots[i].used = true;
+            ++mUsed;
+        }
+        return mSlots[i].transition;
+    }
+
+    void resize(size_t slots)
+    {
+        std::vector<Slot> old(slots);
+        old.swap(mSlots);
+        mShift = 64 - static_cast<unsigned>(__builtin_ctzll(slots));
+        mMask = slots - 1;
+        mUsed = 0;
+        for (const Slot& s : old)
+            if (s.used) entry(static_cast<uint32_t>(s.key >> 32), static_cast<uint32_t>(s.key)) = s.transition;
+    }
+
+    static constexpr size_t kFirstSlots = 16;   // a power of two
+    std::vector<Slot> mSlots = std::vector<Slot>(kFirstSlots);
+    unsigned mShift = 64 - static_cast<unsigned>(__builtin_ctzll(kFirstSlots));
+    size_t mMask = kFirstSlots - 1;
+    size_t mUsed = 0;
     LastCall mLastCall = kState;
     bool mDefinitionComplete = false;
     bool mStartDefined = false;

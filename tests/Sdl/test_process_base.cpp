@@ -228,3 +228,108 @@ TEST(SdlProcessControl, LookupsStayRightWhileTheTableChanges)
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(SdlProcessControl::getProcessInstance(pid), living);
 }
+
+namespace {
+// Counts how many threads are inside it at once: in its handler, on the
+// router thread, and under its lock, on another thread.
+class Occupied : public SdlProcess {
+public:
+    Occupied() : SdlProcess(type(), SdlProcessId()) {}
+    static const SdlProcessType& type()
+    {
+        static SdlProcessType t = SdlProcessControl::createProcessType("TestOccupied", sizeof(Occupied));
+        return t;
+    }
+    void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
+    void start_Start(SdlSignal&) { nextState(SdlState("ready")); }
+    void ready_TSigA(SdlSignal& s)
+    {
+        // Every third signal the handler also takes its own lock, as a
+        // process whose methods lock themselves does.
+        if (static_cast<TSigA&>(s).value % 3 == 0) {
+            SdlProcessGuard again(*this);
+            occupy();
+        } else {
+            occupy();
+        }
+        ++handled;
+    }
+    void occupy()
+    {
+        if (inside.fetch_add(1) != 0) ++overlaps;
+        for (int i = 0; i < 20; ++i) work = work * 31 + i;
+        inside.fetch_sub(1);
+    }
+    std::atomic<int> inside{0};
+    std::atomic<int> overlaps{0};
+    std::atomic<int> handled{0};
+    volatile unsigned long work = 0;
+
+private:
+    static SdlStateMachine<Occupied>& fsm()
+    {
+        static SdlStateMachine<Occupied>* m = [] {
+            auto* f = new SdlStateMachine<Occupied>("TestOccupied", type()->sdlProcessNumber);
+            f->rows({
+                {SdlState::start, SdlStartSig::myType.id, &Occupied::start_Start},
+                {SdlState("ready"), TSigA::myType.id, &Occupied::ready_TSigA},
+            });
+            f->definitionDone();
+            return f;
+        }();
+        return *m;
+    }
+};
+}  // namespace
+
+// A process that only the router thread entered goes without its lock. A
+// second thread that then enters it while deliveries run, by its lock or by
+// delivering a signal itself, must still never be inside it together with a
+// router delivery, and a handler that takes its own process's lock must not
+// wait for itself.
+TEST(SdlProcessBase, ProcessEnteredFromTwoThreadsIsEnteredByOneAtATime)
+{
+    const struct {
+        const char* how;
+        bool byDelivery;
+    } cases[] = {{"lock", false}, {"delivery", true}};
+    for (const auto& c : cases) {
+        TestRuntime rt;
+        Occupied* p = new Occupied();
+        const SdlProcessId pid = p->startProcess();
+        rt.router.startScheduler();
+        constexpr int kSignals = 4000;
+        std::thread sender([&] {
+            for (int i = 1; i <= kSignals; ++i) {
+                TSigA a;
+                a.value = i;
+                p->output(a, pid);
+            }
+        });
+        // The second thread comes while the first deliveries run unlocked.
+        ASSERT_TRUE(eventually([&] { return p->handled.load() > 0; })) << c.how;
+        int entries = 0;
+        const auto deadline = testwait::deadlineIn(testwait::kWaitMs);
+        while (entries < 2000 && testwait::Clock::now() < deadline) {
+            if (c.byDelivery) {
+                TSigA* a = new TSigA();
+                a->value = 1;   // not a multiple of three: no lock of its own
+                a->mDestinationPid = pid;
+                if (p->inputSignal(a, SignalRouterThread, SdlQueueCounts())) delete a;
+            } else {
+                SdlProcessGuard g(*p);
+                p->occupy();
+            }
+            ++entries;
+        }
+        sender.join();
+        const int expected = kSignals + (c.byDelivery ? entries : 0);
+        ASSERT_TRUE(eventually([&] { return p->handled.load() == expected; })) << c.how;
+        EXPECT_GT(entries, 0) << c.how;
+        EXPECT_EQ(p->overlaps.load(), 0) << c.how;
+        p->stopProcess();
+        rt.router.stop();
+        rt.drain();
+        EXPECT_EQ(SdlProcessControl::getProcessInstance(pid), nullptr) << c.how;
+    }
+}

@@ -58,6 +58,17 @@ std::string run(Fsm& fsm, const SdlState& s, uint32_t sig)
     return t.last;
 }
 
+// The error code a lookup fails with, 0 when it finds a row.
+int lookupError(const Fsm& fsm, const SdlState& state, uint32_t signalId)
+{
+    try {
+        fsm.findRow(state, signalId);
+    } catch (const SdlExceptionStateMachine& e) {
+        return e.mErrorId;
+    }
+    return 0;
+}
+
 int codeOf(void (*f)(Fsm&))
 {
     Fsm fsm("TestProcess", 6);
@@ -185,4 +196,60 @@ TEST(SdlStateMachine, RowsGiveHandlerAndNextState)
                   m.rows({{ready, SigA::myType.id, &Target::ready_SigA}, {ready, SigA::myType.id, &Target::busy_SigA}});
               }),
               45);
+}
+
+// A table far larger than its first allocation, with state and signal ids
+// that differ only in their high or low bits: every row is found after the
+// table has grown, each pair gives its own row, and pairs without a row fall
+// to the star row, the all-signals row or the undefined-transition error.
+TEST(SdlStateMachine, LargeTableFindsEveryRowAfterGrowing)
+{
+    Fsm fsm("LargeProcess", 9);
+    fsm.state(SdlState::start);
+    fsm.input(SdlStartSig::myType.id);
+    fsm.transition(&Target::start_Start);
+    constexpr uint32_t kStates = 40;
+    constexpr uint32_t kSignals = 30;
+    const uint32_t firstState = 1u << 20;
+    const uint32_t firstSignal = 1u << 24;
+    auto nextFor = [](uint32_t s, uint32_t g) { return SdlState("next", 100000 + s * kSignals + g); };
+    // Every other signal in each state; odd states also take every signal
+    // they lack through an all-signals row.
+    for (uint32_t s = 0; s < kStates; ++s) {
+        for (uint32_t g = s % 2; g < kSignals; g += 2) {
+            fsm.state(SdlState("large", firstState + s));
+            fsm.input(firstSignal + g);
+            fsm.transition(&Target::ready_SigA, nextFor(s, g), static_cast<int32_t>(s * kSignals + g));
+        }
+        if (s % 2 == 1) {
+            fsm.state(SdlState("large", firstState + s));
+            fsm.input(kAllSignals);
+            fsm.transition(&Target::ready_all);
+        }
+    }
+    fsm.state(SdlState::star);
+    fsm.input(firstSignal + 1);
+    fsm.transition(&Target::star_SigB);
+    fsm.definitionDone();
+
+    for (uint32_t s = 0; s < kStates; ++s) {
+        const SdlState state("large", firstState + s);
+        for (uint32_t g = 0; g < kSignals; ++g) {
+            const uint32_t signal = firstSignal + g;
+            if (g % 2 == s % 2) {
+                const Fsm::Transition& t = fsm.findRow(state, signal);
+                EXPECT_EQ(t.next.id(), nextFor(s, g).id()) << s << "," << g;
+                EXPECT_EQ(t.traceFlag, static_cast<int32_t>(s * kSignals + g));
+            } else if (g == 1) {
+                EXPECT_EQ(run(fsm, state, signal), "star_SigB") << s;
+            } else if (s % 2 == 1) {
+                EXPECT_EQ(run(fsm, state, signal), "ready_all") << s << "," << g;
+            } else {
+                EXPECT_EQ(lookupError(fsm, state, signal), FSM_NO_TRANSITION_DEFINED) << s << "," << g;
+            }
+        }
+        // The state id with the signal id's bits, and the reverse, name no row.
+        EXPECT_EQ(lookupError(fsm, SdlState("swapped", firstSignal + s), firstState + s),
+                  FSM_NO_TRANSITION_DEFINED);
+    }
 }
