@@ -51,6 +51,13 @@ struct Open {
     uint32_t fixed = 124;
 };
 
+Open make(std::string provider, std::u16string login, std::string password, std::string application = "app",
+          std::string plugin = "plug", std::string ticket = "", uint32_t authType = 0, std::string keyData = "",
+          std::string encrypted = "", uint32_t fixed = 124)
+{
+    return Open{provider, login, password, application, plugin, ticket, authType, keyData, encrypted, fixed};
+}
+
 HandFrame openFrame(const Open& o)
 {
     HandFrame f(3, o.fixed);
@@ -106,18 +113,18 @@ TEST(QbeRequestArea, ReusedObjectIsByteEqualToANewAreasAfterEveryFrame)
         bool scribbleAfter;
     } steps[] = {
         {"everything long",
-         {longText, std::u16string(128, u'w'), std::string(1000, 'p'), longText, longText, std::string(8000, 't'), 3,
-          std::string(1024, 'k'), std::string(12288, 'e')},
+         make(longText, std::u16string(128, u'w'), std::string(1000, 'p'), longText, longText, std::string(8000, 't'), 3,
+              std::string(1024, 'k'), std::string(12288, 'e')),
          false, false},
-        {"short after long", {"p", u"a", "x", "a", "b", "t", 3, "k", "e"}, false, false},
-        {"user name login", {"prov", u"alice", "pw"}, false, true},
-        {"after raw writes", {"prov", u"bob", "secret-pw"}, false, false},
-        {"single sign-on", {"prov", u"carol", "", "app", "plug", "ticket", 1}, false, true},
-        {"refused auth type", {"prov", u"dave", "pw", "app", "plug", "", 4}, false, false},
-        {"oversized fixed part", {"prov", u"erin", "pw", "app", "plug-name", "", 0, "", "", 200}, false, false},
-        {"another class", {}, true, false},
-        {"back to open", {"prov", u"frank", "pw", "app", "plug", "", 0, "kd"}, false, false},
-        {"empty items", {"", u"", "", "", ""}, false, false},
+        {"short after long", make("p", u"a", "x", "a", "b", "t", 3, "k", "e"), false, false},
+        {"user name login", make("prov", u"alice", "pw"), false, true},
+        {"after raw writes", make("prov", u"bob", "secret-pw"), false, false},
+        {"single sign-on", make("prov", u"carol", "", "app", "plug", "ticket", 1), false, true},
+        {"refused auth type", make("prov", u"dave", "pw", "app", "plug", "", 4), false, false},
+        {"oversized fixed part", make("prov", u"erin", "pw", "app", "plug-name", "", 0, "", "", 200), false, false},
+        {"another class", Open(), true, false},
+        {"back to open", make("prov", u"frank", "pw", "app", "plug", "", 0, "kd"), false, false},
+        {"empty items", make("", u"", "", "", ""), false, false},
     };
     CQBEInterface reusedCodec;
     ZeroedArea reused;
@@ -131,7 +138,9 @@ TEST(QbeRequestArea, ReusedObjectIsByteEqualToANewAreasAfterEveryFrame)
         ASSERT_EQ(reused->objectId(), fresh->objectId());
         const size_t size = s.close ? sizeof(CCtiApiProviderCloseRequest) : sizeof(CCtiApiProviderOpenRequest);
         EXPECT_TRUE(sameBytes(*reused, *fresh, size));
-        if (!s.close) EXPECT_TRUE(*reused->as<CCtiApiProviderOpenRequest>() == *fresh->as<CCtiApiProviderOpenRequest>());
+        if (!s.close) {
+            EXPECT_TRUE(*reused->as<CCtiApiProviderOpenRequest>() == *fresh->as<CCtiApiProviderOpenRequest>());
+        }
         if (s.scribbleAfter) scribble(*reused);
     }
 }
