@@ -265,6 +265,34 @@ void ctiDumpApiObject(SdlDumpDataBuffer& b, const T& object)
         [&b](const char* label, const auto& v) { CtiDump::field(b, label, v); });
 }
 
+// Puts a member back to its value in a new object. Strings and byte arrays
+// clear only what they held; anything else takes a new value.
+namespace CtiValue {
+template <class T>
+void renew(T& v)
+{
+    if constexpr (requires { v.clearHeld(); }) {
+        v.clearHeld();
+    } else if constexpr (std::is_array_v<T>) {
+        for (auto& e : v) renew(e);
+    } else {
+        v = T{};
+    }
+}
+}  // namespace CtiValue
+
+// A concrete object back to the state of a new one of its class, in place,
+// at the cost of what it held rather than of its size.
+template <class T>
+    requires requires { typename T::ApiBase; typename T::ApiFields; }
+void ctiRenewApiObject(T& object)
+{
+    static_cast<typename T::ApiBase&>(object) = typename T::ApiBase();
+    object.setApiObjectInfo(T::kApiObjectID, T::kApiObjectGroup, T::kApiObjectType, T::kApiObjectName);
+    static_cast<const typename T::ApiFields&>(object).visitFields(
+        [](const char*, const auto& v) { CtiValue::renew(const_cast<std::remove_cvref_t<decltype(v)>&>(v)); });
+}
+
 // One row of the class table, for look-ups by id and for tests.
 struct CtiApiObjectDescriptor {
     CtiApiObjectID id;

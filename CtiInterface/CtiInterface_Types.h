@@ -3,6 +3,12 @@
 // digit string and byte arrays. They hold their data inline, keep at most N
 // characters and cut silently on every store. Secret byte arrays and strings
 // dump their length only and are wiped when freed or reset.
+//
+// Strings and byte arrays keep a high-water mark, mHeld: the leading elements
+// that may be non-zero; every element past it is zero. Each store raises it,
+// handing out a writable pointer raises it to the whole capacity, and code
+// that writes mData itself reports how far with noteWritten(). Clearing and
+// wiping then touch only those elements, not the whole capacity.
 
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +34,13 @@ inline uint32_t fold(const char* s, size_t limit, bool upperCase)
         h = h * 5u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
     }
     return h;
+}
+
+// Raises a high-water mark to n elements, kept at most cap.
+inline void raiseHeld(CTI_UINT& held, size_t n, CTI_UINT cap)
+{
+    if (n > cap) n = cap;
+    if (n > held) held = static_cast<CTI_UINT>(n);
 }
 
 inline bool equalIgnoringCase(const char* a, const char* b, size_t n)
@@ -75,15 +88,34 @@ public:
         if (text) append(text, static_cast<size_t>(-1));
         return *this;
     }
+    // Empty, every element it held zero again: nothing of a longer value
+    // survives a shorter one.
     void reset()
     {
+        if (mHeld == 0 && mLength == 0)
+            mData[0] = 0;
+        else
+            std::memset(mData, 0, held());
         mLength = 0;
-        mData[0] = 0;
+        mHeld = 0;
     }
 
     operator const char*() const { return mData; }
-    operator char*() { return mData; }
+    // The caller may write anywhere in the buffer.
+    operator char*()
+    {
+        mHeld = N + 1;
+        return mData;
+    }
     const char* c_str() const { return mData; }
+
+    // Elements that may be non-zero: the mark, and never less than the text
+    // and its terminator.
+    CTI_UINT held() const { return std::max<CTI_UINT>(mHeld, std::min<CTI_UINT>(mLength, N) + 1); }
+    // For code that wrote the first n elements of mData itself.
+    void noteWritten(size_t n) { CtiValue::raiseHeld(mHeld, n, N + 1); }
+    // Back to the value of a new object.
+    void clearHeld() { reset(); }
 
     CTI_UINT length() const { return mLength; }
     CTI_UINT size() const { return mLength; }
@@ -109,6 +141,7 @@ public:
     std::istream& extract(std::istream& in)
     {
         reset();
+        mHeld = N + 1;
         mLength = CtiValue::readCounted(in, mData, N, 1);
         mData[mLength] = 0;
         mLength = static_cast<CTI_UINT>(strnlen(mData, mLength));
@@ -117,6 +150,7 @@ public:
     void dumpData(SdlDumpDataBuffer& b) const { CtiDump::text(b, mData, strnlen(mData, std::min<CTI_UINT>(mLength, N))); }
 
     CTI_UINT mLength = 0;
+    CTI_UINT mHeld = 0;
     char mData[N + 1] = {};
 
 protected:
@@ -130,9 +164,11 @@ private:
     // and fewer than N are stored.
     CCtiApiStringResult append(const char* data, size_t size)
     {
-        size_t taken = 0;
-        while (taken < size && data[taken] && mLength < N) mData[mLength++] = data[taken++];
+        size_t taken = strnlen(data, std::min<size_t>(size, N - mLength));
+        std::memcpy(mData + mLength, data, taken);
+        mLength += static_cast<CTI_UINT>(taken);
         mData[mLength] = 0;
+        CtiValue::raiseHeld(mHeld, mLength + 1, N + 1);
         return taken < size && data[taken] ? CCtiApiStringResult_Truncated : CCtiApiStringResult_NoError;
     }
 };
@@ -194,11 +230,18 @@ public:
         return *this;
     }
     ~CCtiApiSecretString() { clear(); }
+    // Wipes every element the secret ever held, also those written through
+    // its pointer past the text.
     void clear()
     {
-        CtiValue::wipe(this->mData, sizeof(this->mData));
+        if (this->mHeld == 0 && this->mLength == 0)
+            this->mData[0] = 0;
+        else
+            CtiValue::wipe(this->mData, this->held());
         this->mLength = 0;
+        this->mHeld = 0;
     }
+    void clearHeld() { clear(); }
     void dumpData(SdlDumpDataBuffer& b) const
     {
         CtiDump::text(b, "len=");
@@ -228,14 +271,32 @@ public:
         if (text) append(text, static_cast<size_t>(-1));
         return *this;
     }
+    // Empty, every element it held zero again.
     void reset()
     {
+        if (mHeld == 0 && mLength == 0)
+            mData[0] = 0;
+        else
+            std::wmemset(mData, 0, held());
         mLength = 0;
-        mData[0] = 0;
+        mHeld = 0;
     }
 
     operator const wchar_t*() const { return mData; }
-    operator wchar_t*() { return mData; }
+    // The caller may write anywhere in the buffer.
+    operator wchar_t*()
+    {
+        mHeld = N + 1;
+        return mData;
+    }
+
+    // Elements that may be non-zero: the mark, and never less than the text
+    // and its terminator.
+    CTI_UINT held() const { return std::max<CTI_UINT>(mHeld, std::min<CTI_UINT>(mLength, N) + 1); }
+    // For code that wrote the first n elements of mData itself.
+    void noteWritten(size_t n) { CtiValue::raiseHeld(mHeld, n, N + 1); }
+    // Back to the value of a new object.
+    void clearHeld() { reset(); }
 
     CTI_UINT length() const { return mLength; }
     CTI_UINT size() const { return mLength; }
@@ -292,6 +353,7 @@ public:
     std::istream& extract(std::istream& in)
     {
         reset();
+        mHeld = N + 1;
         mLength = CtiValue::readCounted(in, mData, N, sizeof(wchar_t));
         mData[mLength] = 0;
         mLength = static_cast<CTI_UINT>(wcsnlen(mData, mLength));
@@ -300,14 +362,17 @@ public:
     void dumpData(SdlDumpDataBuffer& b) const { CtiDump::text(b, toUTF8(false).c_str()); }
 
     CTI_UINT mLength = 0;
+    CTI_UINT mHeld = 0;
     wchar_t mData[N + 1] = {};
 
 private:
     void append(const wchar_t* data, size_t size)
     {
-        size_t taken = 0;
-        while (taken < size && data[taken] && mLength < N) mData[mLength++] = data[taken++];
+        size_t taken = wcsnlen(data, std::min<size_t>(size, N - mLength));
+        std::wmemcpy(mData + mLength, data, taken);
+        mLength += static_cast<CTI_UINT>(taken);
         mData[mLength] = 0;
+        CtiValue::raiseHeld(mHeld, mLength + 1, N + 1);
     }
 };
 
@@ -370,27 +435,41 @@ public:
         if (this == &o) return *this;
         CTI_UINT n = std::min<CTI_UINT>(o.mLength, N);
         if (n == 0) {
-            std::memset(mData, 0, N);
-            mLength = 0;
+            clearHeld();
         } else {
             std::memcpy(mData, o.mData, n);
             mLength = n;
+            CtiValue::raiseHeld(mHeld, n, N);
         }
         return *this;
     }
 
+    // The bytes, and zeros behind them.
     void set(const unsigned char* data, unsigned size)
     {
-        std::memset(mData, 0, N);
-        mLength = 0;
-        if (!data || size == 0) return;
-        mLength = std::min<CTI_UINT>(size, N);
-        std::memcpy(mData, data, mLength);
+        CTI_UINT n = data ? std::min<CTI_UINT>(size, N) : 0;
+        CTI_UINT was = held();
+        if (n) std::memcpy(mData, data, n);
+        if (was > n) std::memset(mData + n, 0, was - n);
+        mLength = n;
+        mHeld = n;
     }
     void reset() { set(nullptr, 0); }
-    unsigned char* get() { return mData; }
+    // The caller may write anywhere in the buffer.
+    unsigned char* get()
+    {
+        mHeld = N;
+        return mData;
+    }
     const unsigned char* get() const { return mData; }
-    operator unsigned char*() { return mData; }
+    operator unsigned char*() { return get(); }
+
+    // Bytes that may be non-zero: the mark, and never less than the length.
+    CTI_UINT held() const { return std::max<CTI_UINT>(mHeld, length()); }
+    // For code that wrote the first n bytes of mData itself.
+    void noteWritten(size_t n) { CtiValue::raiseHeld(mHeld, n, N); }
+    // Back to the value of a new object: empty, every byte zero.
+    void clearHeld() { set(nullptr, 0); }
     // Copies at most size bytes; returns the number copied.
     unsigned assignToByteArray(unsigned char* out, unsigned size) const
     {
@@ -418,6 +497,7 @@ public:
     std::istream& extract(std::istream& in)
     {
         reset();
+        mHeld = N;
         mLength = CtiValue::readCounted(in, mData, N, 1);
         return in;
     }
@@ -431,6 +511,7 @@ public:
     void dumpDataInHex(SdlDumpDataBuffer& b) const { CtiDump::hexBytes(b, mData, length()); }
 
     CTI_UINT mLength = 0;
+    CTI_UINT mHeld = 0;
     unsigned char mData[N] = {};
 };
 
@@ -445,11 +526,15 @@ public:
     CCtiApiSecretByteArray& operator=(const CCtiApiSecretByteArray&) = default;
     ~CCtiApiSecretByteArray() { reset(); }
 
+    // Wipes every byte the secret ever held, also those written through its
+    // pointer past its length.
     void reset()
     {
-        CtiValue::wipe(this->mData, N);
+        if (CTI_UINT n = this->held()) CtiValue::wipe(this->mData, n);
         this->mLength = 0;
+        this->mHeld = 0;
     }
+    void clearHeld() { reset(); }
     void dumpData(SdlDumpDataBuffer& b) const
     {
         CtiDump::text(b, "len=");

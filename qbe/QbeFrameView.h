@@ -14,7 +14,8 @@ class QbeFrameView {
 public:
     QbeFrameView(const void* data, size_t length)
         : mData(static_cast<const unsigned char*>(data)), mLength(data ? length : 0),
-          mHeader(QBE_Header::read(data, mLength))
+          mHeader(QBE_Header::read(data, mLength)),
+          mFixedEnd(std::min<uint64_t>(uint64_t{Qbe::kHeaderSize} + mHeader.dwFixedSize, mLength))
     {
     }
 
@@ -26,8 +27,7 @@ public:
     // A word of the fixed part; 0 past 32 + dwFixedSize or past the bytes.
     uint32_t fixedWord(uint32_t offset) const
     {
-        if (uint64_t{offset} + 4 > uint64_t{Qbe::kHeaderSize} + mHeader.dwFixedSize) return 0;
-        return word(offset);
+        return uint64_t{offset} + 4 <= mFixedEnd ? Qbe::load32(mData + offset) : 0;
     }
     // A word anywhere in the bytes received (element structures); 0 past them.
     uint32_t word(uint64_t offset) const
@@ -50,13 +50,9 @@ public:
     template <unsigned N>
     void readText(uint32_t offset, uint32_t size, CCtiApiString<N>& out, uint32_t maxChars = N) const
     {
+        // The store itself stops at the first NUL and at the capacity.
         uint32_t n = available(offset, size);
-        const char* p = reinterpret_cast<const char*>(mData + offset);
-        uint32_t len = static_cast<uint32_t>(strnlen(p, std::min(n, maxChars)));
-        if (len)
-            out.set(p, len);
-        else
-            out.reset();
+        out.set(reinterpret_cast<const char*>(mData + offset), std::min(n, maxChars));
     }
     // A wide text: 16-bit units until count, a zero unit or the capacity; never
     // past the item's byte size.
@@ -92,4 +88,7 @@ private:
     const unsigned char* mData;
     size_t mLength;
     QBE_Header mHeader;
+    // Where fixed-part words stop: the fixed part's end or the bytes', the
+    // nearer.
+    uint64_t mFixedEnd;
 };

@@ -2,7 +2,10 @@
 // The request area a parse fills: storage for one request object of any
 // class, of at most 36,952 bytes. The parser places the concrete request in
 // it; the caller reads it back by its object id. The area owns the object and
-// destroys it (secret members wipe themselves) when reused or destroyed.
+// destroys it (secret members wipe themselves) when reused for another class
+// or destroyed. Reused for the same class, the object is put back to a new
+// one's state in place: its members clear (secrets wipe) what they held, so a
+// request costs what it carries, not the size of its class.
 
 #include <cstddef>
 #include <new>
@@ -31,15 +34,24 @@ public:
     T& emplace()
     {
         static_assert(holds<T>(), "request class larger than the request area");
+        if constexpr (renewable<T>) {
+            if (mObject && mClass == &kClassTag<T>) {
+                T* t = static_cast<T*>(mObject);
+                ctiRenewApiObject(*t);
+                return *t;
+            }
+        }
         clear();
         T* t = new (mStorage) T();
         mObject = t;
+        mClass = &kClassTag<T>;
         return *t;
     }
     void clear()
     {
         if (mObject) mObject->~CCtiApiObject();
         mObject = nullptr;
+        mClass = nullptr;
     }
 
     // Null when empty.
@@ -58,7 +70,14 @@ public:
     }
 
 private:
+    // One address per class: tells the class of the object held exactly.
+    template <class T>
+    static constexpr char kClassTag = 0;
+    template <class T>
+    static constexpr bool renewable = requires(T& t) { ctiRenewApiObject(t); };
+
     size_t mCapacity;
     CCtiApiObject* mObject = nullptr;
+    const char* mClass = nullptr;
     alignas(std::max_align_t) unsigned char mStorage[kCapacity];
 };

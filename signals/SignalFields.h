@@ -218,6 +218,7 @@ struct Raw<T> {
         uint32_t n;
         if (!r.get32(n) || n > C::N) return false;
         C::clear(v);
+        v.noteWritten(n);
         if (!r.getBytes(v.mData, n) || !r.skip(size - 4 - n)) return false;
         v.mLength = C::lengthRead(v, n);
         return true;
@@ -243,6 +244,7 @@ struct Raw<T> {
         if (!r.get32(n) || n > N) return false;
         v.reset();
         std::wmemset(v.mData, 0, N + 1);
+        v.noteWritten(n);
         for (uint32_t i = 0; i < n; ++i) {
             uint32_t c;
             if (!r.get32(c)) return false;
@@ -294,7 +296,9 @@ struct Field<T> {
     {
         C::clear(v);
         uint32_t n;
-        if (!r.get32(n) || n > C::N || !r.getBytes(v.mData, n)) return false;
+        if (!r.get32(n) || n > C::N) return false;
+        v.noteWritten(n);
+        if (!r.getBytes(v.mData, n)) return false;
         v.mLength = C::lengthRead(v, n);
         return true;
     }

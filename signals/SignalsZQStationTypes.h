@@ -109,6 +109,7 @@ struct CutText<T> {
         Counted<T>::clear(v);
         n = std::min<uint32_t>(n, N);
         std::memcpy(v.mData, bytes, n);
+        v.noteWritten(n);
         v.mLength = static_cast<CTI_UINT>(strnlen(v.mData, n));
     }
 };
@@ -142,6 +143,7 @@ struct RawItem<CtiSig::Codecs, CtiSig::Cut<I>> {
             v.reset();
             std::wmemset(v.mData, 0, N + 1);
             const uint32_t kept = std::min<uint32_t>(n, N);
+            v.noteWritten(kept);
             for (uint32_t k = 0; k < N + 1; ++k) {
                 uint32_t ch;
                 if (!r.get32(ch)) return false;

@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <sstream>
+#include <type_traits>
 
 #include "CtiInterface/CtiInterface_BaseTypes.h"
 #include "CtiInterface/CtiInterface_Types.h"
@@ -190,4 +192,203 @@ TEST(CTIString, BoundedStoresAndStreamForm)
     back.extract(win);
     EXPECT_EQ(back.mString, L"\u00e9t\u00e9");
     EXPECT_EQ(wide.toUTF8(false), " 0xe9 0x74 0xe9");
+}
+
+namespace {
+
+// Bytes of a value's storage, capacity and terminator included.
+template <class V>
+std::string storageOf(const V& v)
+{
+    return std::string(reinterpret_cast<const char*>(v.mData), sizeof v.mData);
+}
+bool allZero(const std::string& bytes) { return bytes.find_first_not_of('\0') == std::string::npos; }
+
+template <class V>
+void store(V& v, const std::string& text)
+{
+    if constexpr (requires { v.set(reinterpret_cast<const unsigned char*>(""), 0u); })
+        v.set(reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned>(text.size()));
+    else if constexpr (std::is_same_v<std::remove_cvref_t<decltype(v.mData[0])>, wchar_t>)
+        v = std::wstring(text.begin(), text.end()).c_str();
+    else
+        v = text.c_str();
+}
+template <class V>
+size_t elementSize(const V& v)
+{
+    return sizeof v.mData[0];
+}
+template <class V>
+std::string streamForm(const V& v)
+{
+    std::ostringstream out;
+    v.insert(out);
+    return out.str();
+}
+
+template <class V>
+void checkShorterAfterLonger(const char* what)
+{
+    SCOPED_TRACE(what);
+    const std::string longer(V::maxSize(), 'L'), shorter = "sh";
+    V v;
+    store(v, longer);
+    store(v, shorter);
+    V fresh;
+    store(fresh, shorter);
+    EXPECT_EQ(v.length(), shorter.size());
+    EXPECT_TRUE(v == fresh);
+    EXPECT_EQ(storageOf(v), storageOf(fresh));
+    EXPECT_TRUE(allZero(storageOf(v).substr(shorter.size() * elementSize(v))));
+    EXPECT_EQ(streamForm(v), streamForm(fresh));
+
+    const V copy(v);
+    EXPECT_TRUE(copy == v);
+    EXPECT_EQ(storageOf(copy), storageOf(v));
+    V assigned;
+    store(assigned, longer);
+    assigned = v;
+    EXPECT_TRUE(assigned == fresh);
+
+    v.clearHeld();
+    EXPECT_EQ(v.length(), 0u);
+    EXPECT_TRUE(allZero(storageOf(v)));
+    EXPECT_TRUE(v == V());
+}
+
+}  // namespace
+
+TEST(CtiApiValues, NothingOfALongerValueSurvivesAShorterOne)
+{
+    checkShorterAfterLonger<CCtiApiString_CaseSensitive<64>>("case-sensitive string");
+    checkShorterAfterLonger<CCtiApiString_CaseInSensitive<128>>("case-insensitive string");
+    checkShorterAfterLonger<CCtiApiApplicationName>("long string");
+    checkShorterAfterLonger<CCtiApiUnicodeString<50>>("wide string");
+    checkShorterAfterLonger<CCtiApiSecretString<17>>("secret string");
+    checkShorterAfterLonger<CCtiApiSecretByteArray<32>>("secret bytes");
+}
+
+TEST(CtiApiValues, ByteArraySetAfterALongerValueKeepsOnlyItsBytes)
+{
+    const std::string longer(1024, 'L');
+    CCtiApiUserData v;
+    store(v, longer);
+    store(v, "ab");
+    EXPECT_EQ(v.length(), 2u);
+    EXPECT_TRUE(allZero(storageOf(v).substr(2)));
+    EXPECT_EQ(streamForm(v), streamForm(CCtiApiUserData(reinterpret_cast<const unsigned char*>("ab"), 2)));
+    v.reset();
+    EXPECT_TRUE(allZero(storageOf(v)));
+}
+
+// Code that writes mData itself and says how far.
+TEST(CtiApiValues, BytesReportedWrittenPastTheTextAreCleared)
+{
+    CCtiApiDeviceName name;
+    std::memcpy(name.mData, "dev\0hidden", 10);
+    name.mLength = 3;
+    name.noteWritten(10);
+    EXPECT_TRUE(name == CCtiApiDeviceName("dev"));
+    name.reset();
+    EXPECT_TRUE(allZero(storageOf(name)));
+
+    CCtiApiLoginUserId login;
+    std::wmemcpy(login.mData, L"ab\0cd", 5);
+    login.mLength = 2;
+    login.noteWritten(5);
+    login.clearHeld();
+    EXPECT_TRUE(allZero(storageOf(login)));
+
+    // A text written through the writable pointer is cleared whole, even
+    // when its length was never set.
+    CCtiApiApplicationName app;
+    std::strcpy(static_cast<char*>(app) + 100, "far");
+    app.reset();
+    EXPECT_TRUE(allZero(storageOf(app)));
+}
+
+namespace {
+
+// A secret written through its pointer with bytes after a NUL, or past its
+// length, in each of the ways a caller can reach its storage.
+struct SecretFill {
+    const char* what;
+    void (*fill)(CCtiApiSingleSignOnTicket&, CCtiApiPasswordString&);
+};
+const SecretFill kSecretFills[] = {
+    {"pointers",
+     [](CCtiApiSingleSignOnTicket& t, CCtiApiPasswordString& p) {
+         char* raw = t;
+         std::memcpy(raw, "tk\0after-nul", 12);
+         std::memcpy(p.get() + 900, "far-bytes", 9);
+     }},
+    {"stores then pointers",
+     [](CCtiApiSingleSignOnTicket& t, CCtiApiPasswordString& p) {
+         t = "ticket";
+         std::memcpy(static_cast<char*>(t) + 7, "hidden", 6);
+         p.set(reinterpret_cast<const unsigned char*>("pw"), 2);
+         unsigned char* raw = p;
+         std::memcpy(raw + 2, "tail", 4);
+     }},
+    {"longer then shorter",
+     [](CCtiApiSingleSignOnTicket& t, CCtiApiPasswordString& p) {
+         t.set(std::string(5000, 'T').c_str(), 5000);
+         t.set("s", 1);
+         p.set(reinterpret_cast<const unsigned char*>(std::string(1000, 'P').data()), 1000);
+         CCtiApiPasswordString shorter(reinterpret_cast<const unsigned char*>("p"), 1);
+         p = shorter;
+     }},
+    {"mData reported",
+     [](CCtiApiSingleSignOnTicket& t, CCtiApiPasswordString& p) {
+         std::memcpy(t.mData, "x\0secret", 8);
+         t.mLength = 1;
+         t.noteWritten(8);
+         std::memcpy(p.mData, "secret", 6);
+         p.mLength = 2;
+         p.noteWritten(6);
+     }},
+};
+
+}  // namespace
+
+TEST(CtiApiValues, SecretsWrittenThroughTheirStorageAreWipedWhole)
+{
+    for (const SecretFill& f : kSecretFills) {
+        SCOPED_TRACE(f.what);
+        {
+            auto t = std::make_unique<CCtiApiSingleSignOnTicket>();
+            auto p = std::make_unique<CCtiApiPasswordString>();
+            f.fill(*t, *p);
+            t->clear();
+            p->reset();
+            EXPECT_TRUE(allZero(storageOf(*t)));
+            EXPECT_TRUE(allZero(storageOf(*p)));
+        }
+        {
+            // Reused: a new value, then cleared.
+            auto t = std::make_unique<CCtiApiSingleSignOnTicket>();
+            auto p = std::make_unique<CCtiApiPasswordString>();
+            f.fill(*t, *p);
+            *t = "n";
+            p->set(reinterpret_cast<const unsigned char*>("n"), 1);
+            t->clearHeld();
+            p->clearHeld();
+            EXPECT_TRUE(allZero(storageOf(*t)));
+            EXPECT_TRUE(allZero(storageOf(*p)));
+        }
+        {
+            // Destroyed: only the storage is read afterwards.
+            alignas(CCtiApiSingleSignOnTicket) static unsigned char ts[sizeof(CCtiApiSingleSignOnTicket)];
+            alignas(CCtiApiPasswordString) static unsigned char ps[sizeof(CCtiApiPasswordString)];
+            auto* t = new (ts) CCtiApiSingleSignOnTicket();
+            auto* p = new (ps) CCtiApiPasswordString();
+            f.fill(*t, *p);
+            t->~CCtiApiSingleSignOnTicket();
+            p->~CCtiApiPasswordString();
+            const size_t to = offsetof(CCtiApiSingleSignOnTicket, mData), po = offsetof(CCtiApiPasswordString, mData);
+            EXPECT_TRUE(allZero(std::string(reinterpret_cast<const char*>(ts) + to, sizeof ts - to)));
+            EXPECT_TRUE(allZero(std::string(reinterpret_cast<const char*>(ps) + po, sizeof ps - po)));
+        }
+    }
 }
