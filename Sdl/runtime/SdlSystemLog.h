@@ -226,7 +226,6 @@ private:
 
     static void* writerInit(void* log);
     void writer();
-    bool plentyOfFreeLines() const;
     struct FileBatch;
     // Writes what is queued, up to a batch, and frees those lines; their count.
     int writeBatch();

@@ -122,6 +122,10 @@ void SdlSystemLog::writer()
         // writer leaves the cores to the producers.
         constexpr int kQuickLooks = 20;
         constexpr int kGatherLines = 64;
+        auto plentyOfFreeLines = [this] {
+            return mFreeWaiters.load(std::memory_order_relaxed) == 0 &&
+                   mFreeQueue.size() > static_cast<int>(mNumTraceLineBuffers / 2);
+        };
         int idleLooks = 0;
         while (!mThreadStop && !mStopRequested) {
             if (const int n = writeBatch(); n > 0) {
@@ -141,12 +145,6 @@ void SdlSystemLog::writer()
         mThreadStop = true;
     }
     mWriterRunning = false;
-}
-
-bool SdlSystemLog::plentyOfFreeLines() const
-{
-    return mFreeWaiters.load(std::memory_order_relaxed) == 0 &&
-           mFreeQueue.size() > static_cast<int>(mNumTraceLineBuffers / 2);
 }
 
 void SdlSystemLog::stopWriter()
