@@ -122,7 +122,7 @@ void SdlTraceLine::beginTraceLineDefinition(bool prettyPrint, const char* label,
     if (kLabelColumn + 2 + static_cast<int>(labelLength) <= mOrigSize) {   // nothing cut: in one go
         char* at = mOrigBuffer + kLabelColumn;
         at[0] = '|';
-        std::memcpy(at + 1, label, labelLength);
+        if (labelLength > 0) std::memcpy(at + 1, label, labelLength);
         at[labelLength + 1] = '|';
         moveTo(kLabelColumn + 2 + static_cast<int>(labelLength));
         return;

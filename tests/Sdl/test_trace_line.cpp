@@ -219,14 +219,16 @@ TEST(SdlTraceLine, LabelAndLineEndAtTheEdgesOfTheRoom)
         {39, "AppInfo  ", blank + "|AppInfo  \n"},
         {40, "AppInfo  ", blank + "|AppInfo  |\n"},
         {60, "", blank + "||\n"},
+        {60, nullptr, blank + "||\n"},
         {60, "IllegalTraceType", blank + "|IllegalTraceType|\n"},
     };
     for (const Case& c : cases) {
         Slot s(c.room + 1);
         s.line.beginTraceLineDefinition(false, c.label);
         s.line.endTraceLineDefinition();
-        EXPECT_EQ(s.text().substr(1), c.text.substr(1)) << c.room << " " << c.label;   // column 0 waits for the number
-        EXPECT_EQ(s.line.count(), static_cast<int>(c.text.size()) + 1) << c.room << " " << c.label;
+        const std::string which = std::to_string(c.room) + " " + (c.label ? c.label : "null");
+        EXPECT_EQ(s.text().substr(1), c.text.substr(1)) << which;   // column 0 waits for the number
+        EXPECT_EQ(s.line.count(), static_cast<int>(c.text.size()) + 1) << which;
         EXPECT_EQ(s.bytes[12 + c.room], '\0') << c.room;   // the guard
     }
 }
