@@ -83,7 +83,13 @@ void hexDumpWith(char*& pos, int room, unsigned long value, const char (*table)[
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isIntegerLetter(char c) { return c && std::strchr("diouxX", c) != nullptr; }
+bool isIntegerLetter(char c)
+{
+    switch (c) {
+    case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': return true;
+    default: return false;
+    }
+}
 
 }  // namespace
 
@@ -263,17 +269,21 @@ void FastSprintfBuf::alignIntegerBuf(const char* digits, int length, int width, 
 
 void FastSprintfBuf::uLongToA(unsigned long value)
 {
-    int digits = decimalDigits(value);
-    if (room() < (digits + 1 > 13 ? digits + 1 : 13)) return;
+    // With room for the longest number the digits need no counting.
+    constexpr int kLongest = decimalDigits(~0UL) + 1;
+    if (room() < kLongest) {
+        const int digits = decimalDigits(value);
+        if (room() < (digits + 1 > 13 ? digits + 1 : 13)) return;
+    }
     unsigned groups[7];
     int n = 0;
     do {
         groups[n++] = static_cast<unsigned>(value % 1000);
         value /= 1000;
     } while (value != 0);
-    const char* first = kTables.dec[groups[n - 1]];
-    size_t firstLength = std::strlen(first);
-    std::memcpy(currentBufLoc, first, firstLength);
+    const unsigned first = groups[n - 1];
+    const size_t firstLength = first < 10 ? 1 : first < 100 ? 2 : 3;
+    std::memcpy(currentBufLoc, kTables.dec[first], firstLength);
     currentBufLoc += firstLength;
     for (int i = n - 2; i >= 0; --i) {
         std::memcpy(currentBufLoc, kTables.dec3[groups[i]], 3);

@@ -117,12 +117,23 @@ void SdlSystemLog::writer()
         SdlThreadMonitor monitor("SdlSystemLog::writer");
         // Lines come in bursts: after one the writer looks again every 50 µs
         // for about a millisecond, so producers seldom run out of free lines,
-        // and then every millisecond.
+        // and then every millisecond. After a short batch it lets lines
+        // gather while free ones last: one write then carries many, and the
+        // writer leaves the cores to the producers.
         constexpr int kQuickLooks = 20;
+        constexpr int kGatherLines = 64;
+        auto plentyOfFreeLines = [this] {
+            return mFreeWaiters.load(std::memory_order_relaxed) == 0 &&
+                   mFreeQueue.size() > static_cast<int>(mNumTraceLineBuffers / 2);
+        };
         int idleLooks = 0;
         while (!mThreadStop && !mStopRequested) {
-            if (writeBatch() > 0) {
+            if (const int n = writeBatch(); n > 0) {
                 idleLooks = 0;
+                if (n < kGatherLines && plentyOfFreeLines()) {
+                    struct timespec nap{0, 50000L};
+                    SdlOS::nanosleep(&nap, nullptr);
+                }
                 continue;
             }
             struct timespec nap{0, ++idleLooks <= kQuickLooks ? 50000L : 1000000L};

@@ -29,17 +29,22 @@ constexpr struct DigitPairs {
     }
 } kDigitPairs;
 
-// Zero-filled decimal of a value below 10 to the width.
-void putDigits(char* out, unsigned long value, int width)
+void putPair(char* out, unsigned long value) { std::memcpy(out, kDigitPairs.text + 2 * value, 2); }
+
+// Zero-filled decimal of a value below 10^8, and of one below 1000.
+void putEightDigits(char* out, unsigned long value)
 {
-    int i = width;
-    for (; i >= 2; i -= 2) {
-        const char* pair = kDigitPairs.text + 2 * (value % 100);
-        out[i - 2] = pair[0];
-        out[i - 1] = pair[1];
-        value /= 100;
-    }
-    if (i == 1) out[0] = static_cast<char>('0' + value % 10);
+    const unsigned long high = value / 10000, low = value % 10000;
+    putPair(out, high / 100);
+    putPair(out + 2, high % 100);
+    putPair(out + 4, low / 100);
+    putPair(out + 6, low % 100);
+}
+
+void putThreeDigits(char* out, unsigned long value)
+{
+    out[0] = static_cast<char>('0' + value / 100);
+    putPair(out + 1, value % 100);
 }
 
 char priorityLetter(SignalPriority p)
@@ -113,6 +118,15 @@ void SdlTraceLine::beginTraceLineDefinition(bool prettyPrint, const char* label,
     mPrettyPrint = prettyPrint;
     mHex = false;
     setArea(mOrigBuffer, mOrigSize);
+    const size_t labelLength = label ? strnlen(label, static_cast<size_t>(mOrigSize)) : 0;
+    if (kLabelColumn + 2 + static_cast<int>(labelLength) <= mOrigSize) {   // nothing cut: in one go
+        char* at = mOrigBuffer + kLabelColumn;
+        at[0] = '|';
+        if (labelLength > 0) std::memcpy(at + 1, label, labelLength);
+        at[labelLength + 1] = '|';
+        moveTo(kLabelColumn + 2 + static_cast<int>(labelLength));
+        return;
+    }
     if (mOrigSize < kLabelColumn + 1) {
         moveTo(mOrigSize);   // too small for a line: full, nothing written
         return;
@@ -263,6 +277,14 @@ void SdlTraceLine::formatDelivery(SignalTraceType type, SignalPriority priority,
 
 void SdlTraceLine::endTraceLineDefinition()
 {
+    if (mSize >= 2) {
+        mBuffer[0] = '\n';
+        mBuffer[1] = '\0';
+        mBuffer += 2;
+        mSize -= 2;
+        mCount += 2;
+        return;
+    }
     // Give back room for the line feed and the terminator.
     if (mSize == 0 && mCount > 1) {
         mBuffer -= 2;
@@ -283,9 +305,9 @@ void SdlTraceLine::injectLineCount(unsigned long& lineCount, unsigned long& subC
     if (subCount > 999UL) subCount = 0;
     mHex = false;
     if (mOrigSize >= kInPlaceNumberArea) {
-        putDigits(mOrigBuffer, lineCount, 8);
+        putEightDigits(mOrigBuffer, lineCount);
         mOrigBuffer[8] = '.';
-        putDigits(mOrigBuffer + 9, subCount, 3);
+        putThreeDigits(mOrigBuffer + 9, subCount);
         mOrigBuffer[12] = ' ';
         mOrigBuffer[13] = '|';
         return;

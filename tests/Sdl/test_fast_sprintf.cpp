@@ -194,6 +194,28 @@ TEST(FastSprintf, HugeWidthsAndLongSpecsStayInBounds)
     EXPECT_EQ(format(400, spec.c_str(), 1.0), spec + "<FORMAT NOT SUPPORTED");
 }
 
+// Decimals of every length at the edges of their room, each group of three
+// digits in place.
+TEST(FastSprintf, DecimalsAtTheirRoomsEdge)
+{
+    struct Case { int size; unsigned long value; const char* expected; } cases[] = {
+        {12, 7, ""},
+        {13, 7, "7"},
+        {13, 1000, "1000"},
+        {13, 1002003, "1002003"},
+        {13, 999999999999UL, "999999999999"},
+        {13, 1000000000000UL, ""},               // 13 digits want a 14th byte
+        {14, 1000000000000UL, "1000000000000"},
+        {20, ULONG_MAX, ""},
+        {21, ULONG_MAX, "18446744073709551615"},
+        {22, 10000000000000000000UL, "10000000000000000000"},
+        {40, 10010, "10010"},
+        {40, 99, "99"},
+        {40, 0, "0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(format(c.size, "%lu", c.value), c.expected) << c.size << " " << c.value;
+}
+
 TEST(FastSprintf, FixedWidthDigitHelpers)
 {
     struct Case { int digits; unsigned long value; int room; int result; const char* expected; } cases[] = {

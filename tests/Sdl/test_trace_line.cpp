@@ -201,6 +201,38 @@ TEST(SdlTraceLine, TooSmallForALabelWritesNothing)
     EXPECT_EQ(s.line.count(), 19);
 }
 
+// Around the room the label needs: the label goes out whole, cut, or not at
+// all, and the line end takes the last two places it can.
+TEST(SdlTraceLine, LabelAndLineEndAtTheEdgesOfTheRoom)
+{
+    const std::string blank(27, ' ');
+    struct Case {
+        int room;
+        const char* label;
+        std::string text;
+    } cases[] = {
+        {27, "AppInfo  ", std::string(25, ' ') + "\n"},
+        {28, "AppInfo  ", blank.substr(0, 26) + "\n"},
+        {29, "AppInfo  ", blank + "\n"},
+        {37, "AppInfo  ", blank + "|AppInfo\n"},
+        {38, "AppInfo  ", blank + "|AppInfo \n"},
+        {39, "AppInfo  ", blank + "|AppInfo  \n"},
+        {40, "AppInfo  ", blank + "|AppInfo  |\n"},
+        {60, "", blank + "||\n"},
+        {60, nullptr, blank + "||\n"},
+        {60, "IllegalTraceType", blank + "|IllegalTraceType|\n"},
+    };
+    for (const Case& c : cases) {
+        Slot s(c.room + 1);
+        s.line.beginTraceLineDefinition(false, c.label);
+        s.line.endTraceLineDefinition();
+        const std::string which = std::to_string(c.room) + " " + (c.label ? c.label : "null");
+        EXPECT_EQ(s.text().substr(1), c.text.substr(1)) << which;   // column 0 waits for the number
+        EXPECT_EQ(s.line.count(), static_cast<int>(c.text.size()) + 1) << which;
+        EXPECT_EQ(s.bytes[12 + c.room], '\0') << c.room;   // the guard
+    }
+}
+
 TEST(SdlTraceLine, DeliveryField)
 {
     struct {
