@@ -245,7 +245,9 @@ void SdlNetworkService::postAsyncOp(SdlAsyncOperation* op)
 void SdlNetworkService::wakeServiceThread()
 {
     // Pairs with the thread's own store before its last look at the queue:
-    // either it sees the signal just queued or this sees it asleep.
+    // either it sees the signal just queued or this sees it asleep. The
+    // fence keeps the look at the flag behind the writes that queued it.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (!mSleeping.load() || !mSleeping.exchange(false)) return;
     if (const pid_t tid = mThreadTid) signalThread(tid, SIGRTMAX);
 }

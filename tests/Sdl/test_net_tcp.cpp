@@ -9,9 +9,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "tests/Sdl/NetTestOwner.h"
@@ -106,6 +110,21 @@ protected:
         return conn;
     }
     void readAfterRerouting(int (*reroute)(int fd), const std::function<void()>& after);
+    // The client closes; the owner acknowledges the close and the connection ends.
+    void closedByPeer(const SdlProcessId& conn, int client)
+    {
+        SdlReadReq r;
+        r.numBytes = 1;
+        r.allowPartialRead = true;
+        owner->output(r, conn);
+        close(client);
+        fds.erase(std::find(fds.begin(), fds.end(), client));
+        SdlCloseInd* ci = awaitSignal<SdlCloseInd>(rt, *owner);
+        ASSERT_TRUE(ci);
+        SdlCloseAck ack;
+        owner->output(ack, conn);
+        EXPECT_TRUE(gone(conn));
+    }
     void read(const SdlProcessId& conn, int n, bool partial, unsigned corr = 1)
     {
         SdlReadReq r;
@@ -501,4 +520,130 @@ TEST_F(Tcp, DataAndCloseThatCameBeforeTheReadAreNotWaitedForAgain)
     EXPECT_FALSE(svc->asyncReadRequest(sv[0], ownerId, tag, 10, false));
     EXPECT_EQ(svc->registeredCount(), base);
     rt.drain();
+}
+
+namespace {
+// Numbered chunks of rising sizes, so that a lost, doubled or swapped one shows.
+std::vector<std::string> numberedChunks(int n)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) {
+        char head[16];
+        std::snprintf(head, sizeof head, "<%04d:", i);
+        out.push_back(head + std::string(static_cast<size_t>(i % 97), static_cast<char>('a' + i % 26)) + ">");
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& parts)
+{
+    std::string all;
+    for (const std::string& p : parts) all += p;
+    return all;
+}
+}  // namespace
+
+TEST_F(Tcp, ManySmallWritesBetweenReadsArriveWholeAndInOrder)
+{
+    // Writes asked for one after another, while reads of the peer's bytes
+    // complete on the service's own thread between them, reach the peer
+    // whole, once each and in the order asked.
+    SdlListenRsp* l = listen();
+    ASSERT_TRUE(l);
+    int client = -1;
+    SdlProcessId conn = accepted(l->listenPort, client);
+    ASSERT_FALSE(conn.isNull());
+    const std::vector<std::string> chunks = numberedChunks(600);
+    std::string echoed;
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        SdlWriteReq w(chunks[i].data(), static_cast<int>(chunks[i].size()));
+        owner->output(w, conn);
+        if (i % 50 != 0) continue;
+        SdlReadReq r;
+        r.numBytes = 64;
+        r.allowPartialRead = true;
+        owner->output(r, conn);
+        ASSERT_EQ(send(client, "ping", 4, 0), 4);
+        rt.drain();
+    }
+    rt.drain();
+    EXPECT_EQ(readN(client, joined(chunks).size()), joined(chunks));
+    // Every byte the peer sent was read, in order, in as many answers as it took.
+    EXPECT_TRUE(eventually([&] {
+        rt.drain();
+        std::string got;
+        for (const SdlReadRsp* r : owner->all<SdlReadRsp>()) got += bytesOf(r->sdlDataBuffer);
+        echoed = got;
+        return got.size() >= 4 * 12;
+    }));
+    std::string pings;
+    for (int i = 0; i < 12; ++i) pings += "ping";
+    EXPECT_EQ(echoed, pings);
+    closedByPeer(conn, client);
+}
+
+TEST_F(Tcp, AWriteTheKernelCutsShortIsResumedAndTheNextOneWaitsForIt)
+{
+    // More than the socket buffers hold: the write goes out in pieces as the
+    // peer reads, and the one asked for after it follows its last byte.
+    SdlListenRsp* l = listen();
+    ASSERT_TRUE(l);
+    int client = -1;
+    SdlProcessId conn = accepted(l->listenPort, client);
+    ASSERT_FALSE(conn.isNull());
+    int small = 65536;
+    setsockopt(client, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    std::string big(4 << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 4099);
+    SdlWriteReq w1(big.data(), static_cast<int>(big.size())), w2("after", 5);
+    owner->output(w1, conn);
+    owner->output(w2, conn);
+    rt.drain();
+    // A read meanwhile is not held up by the pending write.
+    ASSERT_EQ(send(client, "mid", 3, 0), 3);
+    read(conn, 3, false, 9);
+    SdlReadRsp* r = awaitSignal<SdlReadRsp>(rt, *owner);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(bytesOf(r->sdlDataBuffer), "mid");
+    SocketRead got = readUpTo(client, big.size() + 5);
+    EXPECT_EQ(got.end, ReadEnd::Complete);
+    ASSERT_EQ(got.bytes.size(), big.size() + 5);
+    EXPECT_TRUE(got.bytes.compare(0, big.size(), big) == 0);
+    EXPECT_EQ(got.bytes.substr(big.size()), "after");
+    closedByPeer(conn, client);
+}
+
+TEST_F(Tcp, APeerClosingInTheMiddleOfAWholeReadEndsItWithOneCloseIndication)
+{
+    struct Case {
+        const char* name;
+        int asked;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {"nothing sent", 8, ""},
+        {"part sent", 8, "abc"},
+        {"one byte short", 4, "abc"},
+    };
+    SdlListenRsp* l = listen();
+    ASSERT_TRUE(l);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int client = -1;
+        SdlProcessId conn = accepted(l->listenPort, client);
+        ASSERT_FALSE(conn.isNull());
+        read(conn, c.asked, false);
+        if (*c.sent) ASSERT_EQ(send(client, c.sent, std::strlen(c.sent), 0), static_cast<ssize_t>(std::strlen(c.sent)));
+        close(client);
+        fds.pop_back();
+        SdlCloseInd* ci = awaitSignal<SdlCloseInd>(rt, *owner);
+        ASSERT_TRUE(ci);
+        EXPECT_EQ(ci->mErrno, 0);
+        SdlCloseAck ack;
+        owner->output(ack, conn);
+        EXPECT_TRUE(gone(conn));
+        rt.drain();
+        EXPECT_EQ(owner->count<SdlReadRsp>(), 0);
+        EXPECT_EQ(owner->count<SdlCloseInd>(), 0);
+    }
 }
