@@ -62,6 +62,9 @@ int32_t SdlThreadedProcess::getProcessNormalPriorityQueueEntries()
 
 void SdlThreadedProcess::stopProcess(bool)
 {
+    // Held to the end: the thread may see the stop at once and have the
+    // router delete us, which waits for this lock.
+    SdlProcessGuard guard(*this);
     SdlProcessBase::stopProcess(false);
     // Out of the instance table no signal reaches the queue any more: wake the
     // thread so it sees the stop instead of waiting for ever.
