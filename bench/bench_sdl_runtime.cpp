@@ -1,7 +1,7 @@
 // links: Sdl
 // Signals delivered per second through the router thread between two
 // processes (a ping-pong), the same between two threaded processes (with and
-// without the yield after each signal),
+// without the yield after a signal while more are queued),
 // timers started and expired per second, and a timer cancelled among many; beside them the peers: one deque
 // and one virtual call per message on one thread, and (when CAF is there)
 // a one-thread CAF actor ping-pong.
@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <deque>
+#include <memory>
 
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "Sdl/runtime/SdlRouter.h"
@@ -66,9 +67,9 @@ public:
             finished.notify_all();
             return;
         }
-        Ball next;
-        next.left = b.left - 1;
-        this->output(next, peer);
+        auto next = std::make_unique<Ball>();
+        next->left = b.left - 1;
+        this->outputOwned(std::move(next), peer);
     }
     void play_Timer(SdlSignal&) { ++timersSeen; }
     SdlProcessId peer;

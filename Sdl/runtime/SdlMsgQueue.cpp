@@ -12,7 +12,7 @@
 
 #include "Sdl/runtime/SdlSystemLog.h"
 
-int32_t SdlMsgQueueBase::ringFor(int32_t priority)
+inline int32_t SdlMsgQueueBase::ringFor(int32_t priority)
 {
     return (priority >= kDeletePriority && priority <= kDbUpdatePriority) ? priority : kLazyPriority;
 }
@@ -24,7 +24,7 @@ void SdlMsgQueueBase::doResetQueueCounts()
     resetQueueCountsFlag = false;
 }
 
-void SdlMsgQueueBase::incHandled(int32_t priority)
+inline void SdlMsgQueueBase::incHandled(int32_t priority)
 {
     if (priority == kDeletePriority) return;
     if (resetQueueCountsFlag.load(std::memory_order_relaxed)) {
@@ -40,14 +40,14 @@ int32_t SdlMsgQueueBase::getHandled(int32_t priority) const
     return resetQueueCountsFlag ? 0 : mHandled[priority].load();
 }
 
-void SdlMsgQueueBase::noteEnqueued(int32_t ring)
+inline void SdlMsgQueueBase::noteEnqueued(int32_t ring)
 {
     const int32_t s = mSize[ring].load(std::memory_order_relaxed) + 1;
     mSize[ring].store(s, std::memory_order_relaxed);
     if (s > mHWM[ring].load(std::memory_order_relaxed)) mHWM[ring].store(s, std::memory_order_relaxed);
 }
 
-void SdlMsgQueueBase::noteTaken(int32_t ring)
+inline void SdlMsgQueueBase::noteTaken(int32_t ring)
 {
     mSize[ring].store(mSize[ring].load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     incHandled(ring);
@@ -150,9 +150,10 @@ bool SdlMsgQueueCirc::enqueueSignal(SdlSignal* signal, int32_t priority)
 namespace {
 // How long a reader that found its rings empty keeps looking before it
 // sleeps: a signal answered within this costs no sleep and no wake-up.
-// In its second half the reader yields every few looks, so on a busy
+// After a short while the reader yields every few looks, so on a busy
 // machine a writer that needs the core gets it.
 constexpr long kSpinNs = 20000;
+constexpr long kYieldAfterNs = 1500;
 constexpr int kLooksPerClockRead = 32;
 
 void spinPause()
@@ -175,7 +176,7 @@ bool SdlMsgQueueCirc::awaitSignal() const
                                                      std::chrono::steady_clock::now() - start)
                                                      .count());
             if (spent >= kSpinNs) return false;
-            if (spent >= kSpinNs / 2) sched_yield();
+            if (spent >= kYieldAfterNs) sched_yield();
         }
         spinPause();
     }

@@ -41,6 +41,13 @@ public:
     }
     bool getQueuesHitZero() const { return resetQueueCountsFlag ? false : queuesHitZeroInLastSecond.load(); }
     int32_t size(int32_t priority) const { return mSize[priority].load(std::memory_order_relaxed); }
+    // Signals waiting at every priority.
+    int32_t queued() const
+    {
+        int32_t n = 0;
+        for (const auto& s : mSize) n += s.load(std::memory_order_relaxed);
+        return n;
+    }
     int32_t highWaterMark(int32_t priority) const { return mHWM[priority]; }
     uint32_t refused() const { return mRefused; }
 

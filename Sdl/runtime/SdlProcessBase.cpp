@@ -61,23 +61,41 @@ void SdlProcessBase::prepareSignal(const SdlSignal& signal, SignalPriority prior
     SdlSignal* copy = signal.createCopy();
     if (!copy) crashBecauseWeCannotCopySignal("NULL returned from signal create copy");
     if (copyTime.active()) SdlStatsCollector::addCreateCopyStats(signal.mSignalId, copyTime.elapsed());
-    copy->mSenderPid = mkProcessId;
-    copy->mDestinationPid = destination;
-    copy->mPriority = priority;
+    sendStamped(copy, priority, destination);
+}
+
+void SdlProcessBase::outputOwned(std::unique_ptr<SdlSignal> signal, const SdlProcessId& destination,
+                                 SignalPriority priority)
+{
+    if (!signal) {
+        if (sdlRuntime().systemLog())
+            sdlRuntime().systemLog()->sdlErrorTrace("NULL signal handed to output", nullptr, "NA");
+        return;
+    }
+    sendStamped(signal.release(), priority, destination);
+}
+
+void SdlProcessBase::sendStamped(SdlSignal* signal, SignalPriority priority, const SdlProcessId& to)
+{
+    // The caller's destination may be a field of the signal being stamped.
+    const SdlProcessId destination = to;
+    signal->mSenderPid = mkProcessId;
+    signal->mDestinationPid = destination;
+    signal->mPriority = priority;
     const SdlSignalTagBase& current = SdlSystemLog::getCurSignalTag();
     if (current.tagId != 0)
-        static_cast<SdlSignalTagBase&>(copy->mSdlSignalTag) = current;
+        static_cast<SdlSignalTagBase&>(signal->mSdlSignalTag) = current;
     else
-        freshTag(*copy);
+        freshTag(*signal);
     SdlRouter* router = sdlRuntime().router();
     if (destination.mSdlNodeId != 0 && destination.mSdlAppId != 0 && router) {
-        router->enqueueSignal(copy);
+        router->enqueueSignal(signal);
         return;
     }
     if (sdlRuntime().systemLog())
         sdlRuntime().systemLog()->sdlErrorTrace(
-            router ? "Destination NodeId or AppId == 0" : "No router to send through", copy, "NA");
-    delete copy;
+            router ? "Destination NodeId or AppId == 0" : "No router to send through", signal, "NA");
+    delete signal;
 }
 
 void SdlProcessBase::fireSignal(SdlSignal& signal)
@@ -98,7 +116,7 @@ void SdlProcessBase::findTraceSettings(const SdlSignal&, int32_t* traceIt)
     if (traceIt) *traceIt = 1;
 }
 
-bool SdlProcessBase::tracing(const SdlSignal& signal) const
+inline bool SdlProcessBase::tracing(const SdlSignal& signal) const
 {
     SdlRuntime& rt = sdlRuntime();
     return rt.trace().on.load(std::memory_order_relaxed) && rt.systemLog() &&
@@ -320,9 +338,7 @@ SdlProcessId SdlProcessBase::startProcess()
         sdlRuntime().systemLog()->sdlProcessEventTrace(SdlSystemLog::Created, sdlProcessType, mkProcessId, parentType, mkParent);
     }
     if (sdlProcessType->startSignalRule == StartSignalRequired) {
-        SdlStartSig start;
-        start.mSenderPid = mkProcessId;
-        highPriorityOutput(start, mkProcessId);
+        outputOwned(std::make_unique<SdlStartSig>(), mkProcessId, kHighPriority);
     }
     return mkProcessId;
 }
@@ -336,10 +352,10 @@ void SdlProcessBase::traceStopping()
 
 void SdlProcessBase::sendProcessStop()
 {
-    SdlProcessStop stop;
-    stop.sdlProcessBase = this;
-    stop.sdlProcessType = sdlProcessType;
-    output(stop, mkProcessId, kNormalPriority);
+    auto stop = std::make_unique<SdlProcessStop>();
+    stop->sdlProcessBase = this;
+    stop->sdlProcessType = sdlProcessType;
+    outputOwned(std::move(stop), mkProcessId, kNormalPriority);
 }
 
 void SdlProcessBase::stopProcess(bool sendStop)

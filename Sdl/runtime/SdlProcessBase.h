@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <vector>
 
 #include "Sdl/runtime/SdlOS.h"
@@ -68,6 +69,10 @@ public:
     {
         prepareSignal(signal, kLazyPriority, destination);
     }
+    // Sends a signal the caller hands over: stamped and queued as it is,
+    // never copied; otherwise as output does.
+    void outputOwned(std::unique_ptr<SdlSignal> signal, const SdlProcessId& destination,
+                     SignalPriority priority = kNormalPriority);
     virtual void fireSignal(SdlSignal& signal);
     virtual void findTraceSettings(const SdlSignal& signal, int32_t* traceIt);
     // True when the caller must delete the signal.
@@ -142,6 +147,8 @@ protected:
     uint32_t mLastSignalTag = 0;
 
 private:
+    // Stamps an owned signal and gives it to the router; both outputs end here.
+    void sendStamped(SdlSignal* signal, SignalPriority priority, const SdlProcessId& to);
     void freshTag(SdlSignal& signal);
     void runSaveQueue();
     void fireTimed(SdlSignal& signal, uint32_t entryStateId);

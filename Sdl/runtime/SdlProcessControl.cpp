@@ -26,11 +26,6 @@ struct Registry {
     bool builtInsDone = false;
 };
 
-// Process numbers that have had a threaded instance: only their signals are
-// looked up for a queue of their own, the rest go to the router at once.
-// Constant-initialised, so the router reads it without the registry's guard.
-std::atomic<bool> threadedNumbers[SdlProcessControl::MaxNumTypes] = {};
-
 // Bumped under the registry's lock by every change of its instance table:
 // a lookup remembered at the current value still holds.
 std::atomic<uint64_t> tableVersion{1};
@@ -83,7 +78,91 @@ const RememberedInstance* lookUp(Registry& r, const SdlProcessId& id)
     return &slot;
 }
 
-void tableChanged() { tableVersion.fetch_add(1, std::memory_order_release); }
+void tableChanged() { tableVersion.fetch_add(1, std::memory_order_seq_cst); }
+
+// Senders put signals into a threaded process's queue without the table's
+// lock while the table stands still, each inside a section marked in a slot
+// of its own thread with the epoch it entered in. Taking a threaded process
+// out of the table first changes the table's version, then turns the epoch
+// and waits for the sections entered before: a sender that still saw the
+// old version had marked its slot first, every later one misses its
+// remembered lookup.
+struct alignas(64) SenderSlot {
+    std::atomic<uint64_t> entered{0};   // 0: outside; else the epoch entered in, plus 1
+    std::atomic<bool> taken{false};
+};
+constexpr size_t kSenderSlots = 256;
+SenderSlot senderSlots[kSenderSlots];
+alignas(64) std::atomic<uint64_t> senderEpoch{0};
+
+thread_local SenderSlot* tSenderSlot = nullptr;
+thread_local bool tNoSenderSlot = false;
+
+// Gives the thread's slot back when the thread ends.
+struct SenderSlotRelease {
+    ~SenderSlotRelease()
+    {
+        if (tSenderSlot) tSenderSlot->taken.store(false, std::memory_order_release);
+        tSenderSlot = nullptr;
+        tNoSenderSlot = true;
+    }
+};
+thread_local SenderSlotRelease tSenderSlotRelease;
+
+// Null once every slot is taken: the thread then goes by the lock.
+SenderSlot* senderSlot()
+{
+    if (tSenderSlot || tNoSenderSlot) return tSenderSlot;
+    tNoSenderSlot = true;
+    for (SenderSlot& slot : senderSlots) {
+        if (!slot.taken.exchange(true, std::memory_order_acquire)) {
+            (void)&tSenderSlotRelease;   // its first use arranges the release
+            tSenderSlot = &slot;
+            tNoSenderSlot = false;
+            break;
+        }
+    }
+    return tSenderSlot;
+}
+
+class SenderSection {
+public:
+    SenderSection() : mSlot(senderSlot())
+    {
+        if (!mSlot || mSlot->entered.load(std::memory_order_relaxed) != 0) {
+            mSlot = nullptr;   // none, or inside already: the outer section holds
+            mEntered = tSenderSlot != nullptr;
+            return;
+        }
+        mSlot->entered.store(senderEpoch.load(std::memory_order_seq_cst) + 1, std::memory_order_seq_cst);
+        mEntered = true;
+    }
+    ~SenderSection()
+    {
+        if (mSlot) mSlot->entered.store(0, std::memory_order_release);
+    }
+    SenderSection(const SenderSection&) = delete;
+    SenderSection& operator=(const SenderSection&) = delete;
+    bool entered() const { return mEntered; }
+
+private:
+    SenderSlot* mSlot;
+    bool mEntered = false;
+};
+
+// Returns once no sender can still hold a process taken out before the call.
+void waitForSenders()
+{
+    const uint64_t before = senderEpoch.fetch_add(1, std::memory_order_seq_cst) + 1;
+    for (SenderSlot& slot : senderSlots) {
+        if (&slot == tSenderSlot) continue;   // a sender stopping a process waits not for itself
+        for (;;) {
+            const uint64_t e = slot.entered.load(std::memory_order_seq_cst);
+            if (e == 0 || e > before) break;
+            SdlOS::yield();
+        }
+    }
+}
 
 SdlProcessTypeData* newRecord(uint32_t number, const char* name, ProcessDisposalRule d, StartSignalRule s,
                               int32_t size)
@@ -202,20 +281,26 @@ SdlProcessBase* SdlProcessControl::getProcessInstance(const SdlProcessId& id)
 
 void SdlThreadedProcess::noteThreadedType(uint32_t number)
 {
-    if (number < SdlProcessControl::MaxNumTypes) threadedNumbers[number].store(true, std::memory_order_relaxed);
+    if (number < SdlProcessControl::MaxNumTypes) sThreadedNumbers[number].store(true, std::memory_order_relaxed);
 }
 
-bool SdlThreadedProcess::enqueueForThread(SdlSignal* signal)
+bool SdlThreadedProcess::enqueueForThreadNumber(SdlSignal* signal)
 {
-    const uint32_t number = signal->mDestinationPid.mSdlProcessNumber;
-    if (number >= SdlProcessControl::MaxNumTypes || !threadedNumbers[number].load(std::memory_order_relaxed))
-        return false;
-    Registry& r = reg();
-    // The table's lock keeps the process, and so its queue, while the signal goes in.
-    SdlRecursiveMutexGuard g(r.threadMutex);
     const SdlProcessId& to = signal->mDestinationPid;
-    const RememberedInstance* found = recall(to, tableVersion.load(std::memory_order_relaxed));
-    if (!found) found = lookUp(r, to);
+    {
+        // The section keeps a remembered process, and so its queue, while the signal goes in.
+        SenderSection section;
+        const RememberedInstance* known =
+            section.entered() ? recall(to, tableVersion.load(std::memory_order_seq_cst)) : nullptr;
+        if (known && known->threaded) {
+            known->threaded->inputSignal(signal, SignalThreadedWithPriorities, SdlQueueCounts());
+            return true;
+        }
+    }
+    Registry& r = reg();
+    // Otherwise the table's lock keeps it.
+    SdlRecursiveMutexGuard g(r.threadMutex);
+    const RememberedInstance* found = lookUp(r, to);
     // Remembered while its constructors still ran, it may not have been one yet.
     SdlThreadedProcess* threaded =
         !found ? nullptr : found->threaded ? found->threaded : dynamic_cast<SdlThreadedProcess*>(found->process);
@@ -227,8 +312,14 @@ bool SdlThreadedProcess::enqueueForThread(SdlSignal* signal)
 void SdlProcessControl::processStopped(const SdlProcessId& id)
 {
     Registry& r = reg();
-    SdlRecursiveMutexGuard g(r.threadMutex);
-    if (r.mInstanceTable.erase(id) != 0) tableChanged();
+    {
+        SdlRecursiveMutexGuard g(r.threadMutex);
+        if (r.mInstanceTable.erase(id) != 0) tableChanged();
+    }
+    // Also when another thread took it out: from here on no signal reaches
+    // the queue of a threaded process under this id.
+    const uint32_t number = id.mSdlProcessNumber;
+    if (SdlThreadedProcess::mayBeThreaded(number)) waitForSenders();
 }
 
 void SdlProcessControl::setNextInstanceId(uint32_t number, uint32_t next)

@@ -113,12 +113,6 @@ int SdlProcessId::compare(const SdlProcessId& o) const
     return std::less<const std::string*>()(mSdlProcessName, o.mSdlProcessName) ? -1 : 1;
 }
 
-bool SdlProcessId::isLocal() const
-{
-    const SdlRuntime& rt = sdlRuntime();
-    return mSdlNodeId == rt.nodeId() && mSdlAppId == rt.appId();
-}
-
 const char* SdlProcessId::processName() const
 {
     if (mSdlProcessName) return mSdlProcessName->c_str();

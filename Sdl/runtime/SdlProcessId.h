@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Sdl/runtime/SdlLocalNode.h"
+
 class SdlByteWriter;
 class SdlByteReader;
 
@@ -30,7 +32,7 @@ public:
     bool operator!=(const SdlProcessId& o) const { return compare(o) != 0; }
 
     bool isNull() const { return mSdlNodeId == 0 && mSdlAppId == 0 && mSdlProcessNumber == 0 && mSdlProcessInstance == 0; }
-    bool isLocal() const;
+    bool isLocal() const { return SdlLocalNode::is(mSdlNodeId, mSdlAppId); }
 
     // Name of the process (see the rules in the .cpp); nullptr when none is known.
     const char* processName() const;

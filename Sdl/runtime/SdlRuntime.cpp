@@ -104,8 +104,7 @@ void SdlRuntime::dropLinkControl(SdlLinkControlInterface* going)
 
 void SdlRuntime::setIdentity(const SdlIdentity& identity)
 {
-    mNodeId.store(identity.nodeId, std::memory_order_relaxed);
-    mAppId.store(identity.appId, std::memory_order_relaxed);
+    SdlLocalNode::set(identity.nodeId, identity.appId);
     SdlMutexGuard g(mMutex);
     mAppName = identity.appName;
     mAppVersion = identity.appVersion;
@@ -202,17 +201,24 @@ void SdlRuntime::setPostSignalAnalysisHook(SdlPostSignalAnalysisHook hook)
     mPostSignalAnalysisHook.store(hook, std::memory_order_release);
 }
 
-void SdlRuntime::postSignalAnalysis(SdlProcessBase* process, const char* text, SdlSignal& signal)
+namespace {
+// Apart from the check below, so a delivery without a hook sets up none of its frame.
+[[gnu::noinline]] void analyse(SdlPostSignalAnalysisHook hook, SdlSystemLog* log, SdlProcessBase* process,
+                               const char* text, SdlSignal& signal)
 {
-    SdlPostSignalAnalysisHook hook = mPostSignalAnalysisHook.load(std::memory_order_acquire);
-    if (!hook) return;
     char from[128], to[128];
     SdlService::pid2String(signal.mSenderPid, from, sizeof from);
     SdlService::pid2String(signal.mDestinationPid, to, sizeof to);
     std::string alarmClass, alarmName, message;
-    SdlSystemLog* log = systemLog();
     if (hook(process, text, signal.mSignalName, from, to, "Error", alarmClass, alarmName, message) && log)
         log->errAlarmEvent(alarmClass.c_str(), alarmName.c_str(), "Error", message.c_str());
+}
+}  // namespace
+
+void SdlRuntime::postSignalAnalysis(SdlProcessBase* process, const char* text, SdlSignal& signal)
+{
+    SdlPostSignalAnalysisHook hook = mPostSignalAnalysisHook.load(std::memory_order_acquire);
+    if (hook) analyse(hook, systemLog(), process, text, signal);
 }
 
 void SdlRuntime::addPerfMon(SdlPerfMon* monitor)

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "Sdl/runtime/SdlLocalNode.h"
 #include "Sdl/runtime/SdlOS.h"
 #include "Sdl/runtime/SdlProcessId.h"
 
@@ -169,8 +170,8 @@ public:
     void setIdentity(const SdlIdentity& identity);
     SdlIdentity identity() const;
 
-    uint32_t nodeId() const { return mNodeId.load(std::memory_order_relaxed); }
-    uint32_t appId() const { return mAppId.load(std::memory_order_relaxed); }
+    uint32_t nodeId() const { return SdlLocalNode::nodeId(); }
+    uint32_t appId() const { return SdlLocalNode::appId(); }
     SdlSystemLog* systemLog() const { return mSystemLog.load(std::memory_order_acquire); }
     SdlTimers* timers() const { return mTimers.load(std::memory_order_acquire); }
     SdlRouter* router() const { return mRouter.load(std::memory_order_acquire); }
@@ -223,8 +224,6 @@ private:
     bool initServices(const SdlServiceSettings& settings, const ACE_INET_Addr& listen);
     void tearDown();
 
-    std::atomic<uint32_t> mNodeId{0};
-    std::atomic<uint32_t> mAppId{0};
     std::atomic<SdlSystemLog*> mSystemLog{nullptr};
     std::atomic<SdlTimers*> mTimers{nullptr};
     std::atomic<SdlRouter*> mRouter{nullptr};

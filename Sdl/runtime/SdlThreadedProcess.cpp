@@ -62,6 +62,9 @@ int32_t SdlThreadedProcess::getProcessNormalPriorityQueueEntries()
 
 void SdlThreadedProcess::stopProcess(bool)
 {
+    // Held to the end: the thread may see the stop at once and have the
+    // router delete us, which waits for this lock.
+    SdlProcessGuard guard(*this);
     SdlProcessBase::stopProcess(false);
     // Out of the instance table no signal reaches the queue any more: wake the
     // thread so it sees the stop instead of waiting for ever.
@@ -88,13 +91,13 @@ void SdlThreadedProcess::threadQueueReader()
         if (mAbandoned) return;
         if (isStopped()) {
             // What is still queued will never be taken: its senders hear so, as
-            // they would from the router for a process that is gone.
-            SdlMsgQueueBase& q = sdlMsgQueue.queue();
+            // they would from the router for a process that is gone. Once out
+            // of the table no more comes in.
+            SdlProcessControl::processStopped(processId());
             for (;;) {
-                int32_t left = 0;
-                for (int p = 0; p < kNumPriorities; ++p) left += q.size(p);
                 SdlQueueSizes sizes;
-                SdlSignal* signal = left > 0 ? sdlMsgQueue.getSignalFromAQueue(sizes) : nullptr;
+                SdlSignal* signal =
+                    sdlMsgQueue.queue().queued() > 0 ? sdlMsgQueue.getSignalFromAQueue(sizes) : nullptr;
                 if (!signal) break;
                 answerUndelivered(*signal);
                 delete signal;
@@ -127,7 +130,9 @@ void SdlThreadedProcess::threadQueueReader()
                                             counts))
                 delete signal;
         }
-        if (!noThrYield && !sdlRuntime().noThreadYield()) SdlOS::yield();
+        // Only while more is queued: with none, the wait for work soon gives up the processor.
+        if (yieldsAfterSignal(noThrYield || sdlRuntime().noThreadYield(), sdlMsgQueue.queue().queued()))
+            SdlOS::yield();
     }
 }
 

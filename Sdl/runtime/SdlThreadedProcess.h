@@ -27,11 +27,21 @@ public:
     // Puts a signal for a local threaded process straight into its queue;
     // false (keeping nothing) when its destination is no such process. May
     // throw as inputSignal does.
-    static bool enqueueForThread(SdlSignal* signal);
+    static bool enqueueForThread(SdlSignal* signal)
+    {
+        return mayBeThreaded(signal->mDestinationPid.mSdlProcessNumber) && enqueueForThreadNumber(signal);
+    }
+    // True once the process number has had a threaded instance.
+    static bool mayBeThreaded(uint32_t number)
+    {
+        return number < SdlProcessControl::MaxNumTypes && sThreadedNumbers[number].load(std::memory_order_relaxed);
+    }
     int32_t getProcessQueueEntries() override;
     virtual int32_t getProcessNormalPriorityQueueEntries();
     void stopProcess(bool sendStop = true) override;
 
+    // Whether the thread yields after a signal, with stillQueued waiting.
+    static bool yieldsAfterSignal(bool noYield, int32_t stillQueued) { return !noYield && stillQueued > 0; }
     void setNoThrYield(bool flag) { noThrYield = flag; }
     bool getNoThrYield() const { return noThrYield; }
     bool usesPriorityQueues() const { return usePriorityQueues; }
@@ -40,6 +50,11 @@ public:
 private:
     // Marks a process number as having threaded instances (before any registers).
     static void noteThreadedType(uint32_t number);
+    static bool enqueueForThreadNumber(SdlSignal* signal);
+    // Only the signals of these numbers are looked up for a queue of their
+    // own, the rest go to the router at once. Constant-initialised, so
+    // senders read it without the registry's guard.
+    static inline std::atomic<bool> sThreadedNumbers[SdlProcessControl::MaxNumTypes] = {};
     static void* threadQueueReaderInit(void* process);
     void threadQueueReader();
     void answerUndelivered(SdlSignal& signal);

@@ -165,4 +165,5 @@ void ThreadedRecorder::any(SdlSignal& s)
     seen.push_back(e);
     priorities.push_back(s.mPriority);
     ++count;
+    ++handledByAll;
 }

@@ -97,6 +97,7 @@ public:
     void any(SdlSignal& s);
 
     std::atomic<int> count{0};
+    static inline std::atomic<long> handledByAll{0};   // every instance's signals
     std::vector<std::string> seen;   // written on its thread only
     std::vector<int32_t> priorities;
     std::atomic<long> thread{0};

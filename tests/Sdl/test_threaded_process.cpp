@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "tests/Sdl/TestProcesses.h"
 
 namespace {
@@ -114,4 +118,122 @@ TEST(SdlThreadedProcess, SignalsReachTheNewProcessUnderAReusedId)
     ASSERT_TRUE(eventually([&] { return second->count == 1; }));
     EXPECT_EQ(run.rt.router.queue().size(kNormalPriority), 0);
     delete second;
+}
+
+// After a signal the thread yields only while more wait in its queue, of
+// any priority, and never when told not to.
+TEST(SdlThreadedProcess, YieldsAfterASignalOnlyWhileMoreAreQueued)
+{
+    const struct {
+        bool noYield;
+        int32_t queued;
+        bool yields;
+    } cases[] = {{false, 0, false}, {false, 1, true}, {false, 700, true}, {true, 0, false}, {true, 3, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SdlThreadedProcess::yieldsAfterSignal(c.noYield, c.queued), c.yields)
+            << "noYield " << c.noYield << ", queued " << c.queued;
+
+    SdlMsgQueueCirc q;
+    EXPECT_EQ(q.queued(), 0);
+    TSigA a;
+    for (int32_t p : {kDeletePriority, kHighPriority, kLazyPriority, kDbUpdatePriority, kDbUpdatePriority})
+        ASSERT_TRUE(q.enqueueSignal(a.createCopy(), p));
+    EXPECT_EQ(q.queued(), 5);
+    SdlQueueSizes sizes;
+    delete q.getSignalFromAQueue(sizes);
+    EXPECT_EQ(q.queued(), 4);
+}
+
+namespace {
+// Counts the answers to signals that found no process.
+class AnswerCounter : public SdlProcess {
+public:
+    AnswerCounter() : SdlProcess(type(), SdlProcessId()) {}
+    static const SdlProcessType& type()
+    {
+        static SdlProcessType t = SdlProcessControl::createProcessType("TestAnswerCounter", sizeof(AnswerCounter));
+        return t;
+    }
+    void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
+    void start_Start(SdlSignal&) { nextState(SdlState("ready")); }
+    void star_ProcessNE(SdlSignal&) { ++answers; }
+    std::atomic<long> answers{0};
+
+private:
+    static SdlStateMachine<AnswerCounter>& fsm()
+    {
+        static SdlStateMachine<AnswerCounter>* m = [] {
+            auto* f = new SdlStateMachine<AnswerCounter>("TestAnswerCounter", type()->sdlProcessNumber);
+            f->rows({
+                {SdlState::start, SdlStartSig::myType.id, &AnswerCounter::start_Start},
+                {SdlState::star, SdlProcessNE::myType.id, &AnswerCounter::star_ProcessNE},
+            });
+            f->definitionDone();
+            return f;
+        }();
+        return *m;
+    }
+};
+}  // namespace
+
+// Senders on other threads write straight into threaded processes' queues
+// while one after another starts and stops: every signal is handled or
+// answered, once, and none goes into a queue that is gone (the sanitizer
+// sees to that).
+TEST(SdlThreadedProcess, SignalsSentWhileProcessesStartAndStopAreHandledOrAnswered)
+{
+    TestRuntime rt;
+    sdlRuntime().trace().on = false;   // thousands of signals
+    auto* counter = new AnswerCounter();
+    const SdlProcessId from = counter->startProcess();
+    ASSERT_TRUE(rt.router.startScheduler());
+    ThreadedRecorder::handledByAll = 0;
+    const uint32_t number = ThreadedRecorder::type()->sdlProcessNumber;
+    std::atomic<uint32_t> instance{0};   // of the process the senders aim at; 0 before the first
+    std::atomic<long> sent{0};
+    std::atomic<bool> done{false};
+    auto accounted = [&] { return ThreadedRecorder::handledByAll.load() + counter->answers.load(); };
+
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 3; ++i) {
+        senders.emplace_back([&] {
+            while (!done) {
+                // Never far ahead of the deliveries, so no queue fills.
+                if (sent - accounted() > 2000) {
+                    std::this_thread::yield();
+                    continue;
+                }
+                auto* s = new TSigA();
+                s->mSenderPid = from;
+                s->mDestinationPid = SdlProcessId(number, instance.load());
+                s->mSdlSignalTag.tagId = 1;
+                ++sent;
+                rt.router.enqueueSignal(s);
+            }
+        });
+    }
+    // The senders are joined before any failure ends the test.
+    auto churn = [&] {
+        for (int round = 0; round < 30; ++round) {
+            auto* t = new ThreadedRecorder(true);
+            instance = t->startProcess().mSdlProcessInstance;
+            if (!eventually([&] { return t->count.load() > 0; })) return round;
+            t->stopProcess();   // the router deletes it
+            if (!eventually([] { return ThreadedRecorder::type()->numOfCurrentInstances.load() == 0; })) return round;
+        }
+        return -1;
+    };
+    EXPECT_EQ(churn(), -1) << "round that did not end";
+    done = true;
+    for (std::thread& s : senders) s.join();
+    EXPECT_TRUE(eventually([&] { return accounted() == sent.load(); }))
+        << "sent " << sent.load() << ", handled " << ThreadedRecorder::handledByAll.load() << ", answered "
+        << counter->answers.load();
+    rt.router.stop();
+    rt.drain();
+    EXPECT_EQ(accounted(), sent.load());
+    EXPECT_GT(counter->answers.load(), 0);
+    counter->stopProcess();
+    rt.drain();
+    traceEverySignal();
 }

@@ -1,0 +1,25 @@
+#pragma once
+// This program's node and application, kept apart from the runtime so that
+// a process id can tell local from remote inline. The runtime's identity is
+// its one writer.
+
+#include <atomic>
+#include <cstdint>
+
+class SdlRuntime;
+
+class SdlLocalNode {
+public:
+    static uint32_t nodeId() { return static_cast<uint32_t>(packed() >> 32); }
+    static uint32_t appId() { return static_cast<uint32_t>(packed()); }
+    static bool is(uint32_t nodeId, uint32_t appId) { return packed() == pack(nodeId, appId); }
+
+private:
+    friend class SdlRuntime;
+    // Node and application in one word, so one load compares both.
+    static uint64_t pack(uint32_t nodeId, uint32_t appId) { return (static_cast<uint64_t>(nodeId) << 32) | appId; }
+    static uint64_t packed() { return sPacked.load(std::memory_order_relaxed); }
+    static void set(uint32_t nodeId, uint32_t appId) { sPacked.store(pack(nodeId, appId), std::memory_order_relaxed); }
+
+    static inline std::atomic<uint64_t> sPacked{0};
+};
