@@ -150,10 +150,9 @@ bool SdlMsgQueueCirc::enqueueSignal(SdlSignal* signal, int32_t priority)
 namespace {
 // How long a reader that found its rings empty keeps looking before it
 // sleeps: a signal answered within this costs no sleep and no wake-up.
-// After a short while the reader yields every few looks, so on a busy
+// In its second half the reader yields every few looks, so on a busy
 // machine a writer that needs the core gets it.
 constexpr long kSpinNs = 20000;
-constexpr long kYieldAfterNs = 1500;
 constexpr int kLooksPerClockRead = 32;
 
 void spinPause()
@@ -176,7 +175,7 @@ bool SdlMsgQueueCirc::awaitSignal() const
                                                      std::chrono::steady_clock::now() - start)
                                                      .count());
             if (spent >= kSpinNs) return false;
-            if (spent >= kYieldAfterNs) sched_yield();
+            if (spent >= kSpinNs / 2) sched_yield();
         }
         spinPause();
     }

@@ -101,7 +101,7 @@ bool SdlSignal::extractHeader(SdlByteReader& r)
         r.fail();
         return false;
     }
-    uint32_t marker, priority;
+    uint32_t marker = 0, priority = 0;
     r.get32(marker);
     r.get32(mSdlSignalTag.tagId);
     mSdlSignalTag.pid.readImage(r);

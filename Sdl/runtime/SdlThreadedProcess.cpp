@@ -130,9 +130,7 @@ void SdlThreadedProcess::threadQueueReader()
                                             counts))
                 delete signal;
         }
-        // Only while more is queued: with none, the wait for work soon gives up the processor.
-        if (yieldsAfterSignal(noThrYield || sdlRuntime().noThreadYield(), sdlMsgQueue.queue().queued()))
-            SdlOS::yield();
+        if (!noThrYield && !sdlRuntime().noThreadYield()) SdlOS::yield();
     }
 }
 

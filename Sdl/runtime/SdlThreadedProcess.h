@@ -40,8 +40,6 @@ public:
     virtual int32_t getProcessNormalPriorityQueueEntries();
     void stopProcess(bool sendStop = true) override;
 
-    // Whether the thread yields after a signal, with stillQueued waiting.
-    static bool yieldsAfterSignal(bool noYield, int32_t stillQueued) { return !noYield && stillQueued > 0; }
     void setNoThrYield(bool flag) { noThrYield = flag; }
     bool getNoThrYield() const { return noThrYield; }
     bool usesPriorityQueues() const { return usePriorityQueues; }

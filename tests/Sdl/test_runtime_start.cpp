@@ -139,9 +139,17 @@ TEST_F(RuntimeStart, TwoProcessesAndATimerEndToEnd)
     ASSERT_TRUE(eventually([] { return rounds.load() >= 3; }));
     ping->stopProcess();
     pong->stopProcess();
-    ASSERT_TRUE(eventually([] {
-        return Pinger::type()->numOfCurrentInstances == 0 && Ponger::type()->numOfCurrentInstances == 0;
+    // The router counts a process gone inside its delete and traces the stop
+    // signal after it: wait for both stop lines in the file, so the stop's
+    // own line comes last.
+    ASSERT_TRUE(eventually([&] {
+        const auto written = readLines(root.file(1));
+        return std::count_if(written.begin(), written.end(), [](const std::string& l) {
+                   return l.size() > 53 && l.compare(27, 26, "|SdlSig   |SdlProcessStop ") == 0;
+               }) == 2;
     }));
+    EXPECT_EQ(Pinger::type()->numOfCurrentInstances, 0);
+    EXPECT_EQ(Ponger::type()->numOfCurrentInstances, 0);
     SdlService::stopService("end of test");
     EXPECT_EQ(sdlRuntime().systemLog(), nullptr);   // the runtime is down
     EXPECT_EQ(sdlRuntime().router(), nullptr);

@@ -120,19 +120,9 @@ TEST(SdlThreadedProcess, SignalsReachTheNewProcessUnderAReusedId)
     delete second;
 }
 
-// After a signal the thread yields only while more wait in its queue, of
-// any priority, and never when told not to.
-TEST(SdlThreadedProcess, YieldsAfterASignalOnlyWhileMoreAreQueued)
+// What a threaded process's queue holds counts every ring.
+TEST(SdlThreadedProcess, QueuedCountsTheSignalsOfEveryPriority)
 {
-    const struct {
-        bool noYield;
-        int32_t queued;
-        bool yields;
-    } cases[] = {{false, 0, false}, {false, 1, true}, {false, 700, true}, {true, 0, false}, {true, 3, false}};
-    for (const auto& c : cases)
-        EXPECT_EQ(SdlThreadedProcess::yieldsAfterSignal(c.noYield, c.queued), c.yields)
-            << "noYield " << c.noYield << ", queued " << c.queued;
-
     SdlMsgQueueCirc q;
     EXPECT_EQ(q.queued(), 0);
     TSigA a;
