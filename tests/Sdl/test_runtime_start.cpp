@@ -125,6 +125,7 @@ protected:
 TEST_F(RuntimeStart, TwoProcessesAndATimerEndToEnd)
 {
     plexor::test::ScopedEnv forced("SDL_FORCE_TRACE", "");
+    rounds = 0;
     sdlRuntime().trace().on = true;
     ASSERT_TRUE(init("localhost"));
     EXPECT_EQ(sdlRuntime().trace().typeFlags, 0xFFFFFFFFu);
