@@ -31,6 +31,8 @@
 #include "server/Watchdog.h"
 #include "server/manager/Plexor.h"
 #include "server/pickup/CTIPickupMgr.h"
+#include "server/parkmgr/CTICallParkManager.h"
+#include "server/regmgr/CTIDeviceRegManager.h"
 #include "server/session/CTIHandler.h"
 
 namespace server {
@@ -147,6 +149,10 @@ bool ServerActions::run(const StartupStepEntry& step)
             return !Plexor::create(SdlProcessId(), PlexorSetup::fromEnvironment()).isNull();
         case StandIn::PickupMgr:
             return !CTIPickupMgr::create(SdlProcessId()).isNull();
+        case StandIn::DeviceRegManager:
+            return !CTIDeviceRegManager::create(SdlProcessId()).isNull();
+        case StandIn::CallParkManager:
+            return !CTICallParkManager::create(SdlProcessId()).isNull();
         default:
             return !createStandIn(step.process).isNull();
         }

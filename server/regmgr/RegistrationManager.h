@@ -1,0 +1,95 @@
+#pragma once
+// The registration manager's registration table: per device the stations it
+// is registered at and its login status, from which its status follows
+// (none: Unregistered, one: Registered, more: Paused). It also decides what
+// the device/line manager hears when a device moves into or out of paused,
+// and holds back the second station's register notice meanwhile.
+
+#include <memory>
+#include <vector>
+
+#include "CtiInterface/CtiHashMap.h"
+#include "server/regmgr/RegOutput.h"
+#include "server/regmgr/RegTrace.h"
+#include "signals/SignalsRegManager.h"
+#include "signals/SignalsZQStationDevice.h"
+#include "signals/SignalsZQStationLineDevice.h"
+
+namespace regmgr {
+
+class SubscriptionManager;
+
+class DeviceRegistrationInfo {
+public:
+    DeviceRegistrationStatus GetRegistrationStatus() const;
+    DeviceLoginStatus GetLoginStatus() const;
+    SdlProcessId GetStationPid() const;
+    bool IsRegistered() const { return mDeviceRegPidList.size() == 1; }
+    void UpdateRegistrationStatus(const SdlProcessId& station, DeviceLoginStatus login);
+    void UpdateUnregistrationStatus(const SdlProcessId& station, DeviceLoginStatus login);
+    // The stations of the node that were removed.
+    std::vector<SdlProcessId> ClearStationPidInNode(uint32_t node);
+    void setLoginStatus(DeviceLoginStatus login) { mLoginStatus = login; }
+    const std::vector<SdlProcessId>& stations() const { return mDeviceRegPidList; }
+
+private:
+    DeviceLoginStatus mLoginStatus = DeviceLoginStatus_Unknown;
+    std::vector<SdlProcessId> mDeviceRegPidList;
+};
+
+// A station id keys by its instance, or by its number when it is instance 1.
+struct StationPidHash {
+    uint32_t operator()(const SdlProcessId& id) const
+    {
+        return id.instance() == 1 ? id.processNumber() : id.instance();
+    }
+};
+
+class RegistrationManager {
+public:
+    RegistrationManager(CtiLogStream& trace, SubscriptionManager& subs, RegOutput& out);
+
+    DeviceRegistrationStatus GetRegistrationStatus(const CTIDeviceName& device) const;
+    DeviceLoginStatus GetLoginStatus(const CTIDeviceName& device) const;
+    SdlProcessId GetStationPid(const CTIDeviceName& device) const;
+    bool IsDeviceSubscribed(const CTIDeviceName& device) const { return mDeviceToRegistrationInfoMap.contains(device); }
+    void UpdateRegistrationStatus(const CTIDeviceName& device, const SdlProcessId& station, DeviceLoginStatus login);
+    void UpdateUnregistrationStatus(const CTIDeviceName& device, const SdlProcessId& station, DeviceLoginStatus login);
+    // The node's link is lost: its stations leave every device.
+    void UpdateUnregistrationStatus(uint32_t node);
+    bool UpdateLoginStatusIfDeviceUnRegistered(const CTIDeviceName& device, DeviceLoginStatus login);
+    size_t RemoveDevice(const CTIDeviceName& device);
+
+    void AddRegNotifyToTempMap(const SdlProcessId& station, const CtiDeviceRegisterNotifyWithLineInfo& notice);
+    const CtiDeviceRegisterNotifyWithLineInfo* GetRegNotifyFromTempMap(const SdlProcessId& station) const;
+    void RemoveRegNotifyFromTempMap(const SdlProcessId& first, const SdlProcessId& second);
+    size_t heldNotices() const { return mTempRegisterNotifyMap.size(); }
+
+    void ProcessRegStatusChangeAndRegister(DeviceRegistrationStatus old, DeviceRegistrationStatus now,
+                                           const CTIDeviceName& device, const CtiDeviceRegisterNotifyWithLineInfo& n);
+    void ProcessRegStatusChangeAndUnregister(DeviceRegistrationStatus old, DeviceRegistrationStatus now,
+                                             const CTIDeviceName& device, const CtiDeviceUnRegisterNotify& n);
+    void ProcessRegStatusAndNotifyToApp(const CTIDeviceName& device, DeviceRegistrationStatus old,
+                                        DeviceRegistrationStatus now, const SdlProcessId& station);
+
+    void SendSubcribedRegStatusNotify(const CTIDeviceName& device, DeviceRegistrationStatus st, const SdlProcessId& station);
+    void SendOneTimeRegStatusNotify(const CTIDeviceName& device, DeviceRegistrationStatus st, const SdlProcessId& station);
+    void SendUnRegStatusNotifyOnLinkOOS(const CTIDeviceName& device);
+
+private:
+    // The status notices of a change into or out of paused.
+    void applyPausedRule(const CTIDeviceName& device, DeviceRegistrationStatus old, DeviceRegistrationStatus now,
+                         const SdlProcessId& station);
+    // The remaining station's registration reaches the device/line manager:
+    // its held notice, or a fresh report asked of it.
+    void releaseRemaining(const CTIDeviceName& device, const SdlProcessId& station);
+
+    CtiHashMap<CTIDeviceName, DeviceRegistrationInfo, CTIDeviceNameHash, CTIDeviceNameEq> mDeviceToRegistrationInfoMap;
+    CtiHashMap<SdlProcessId, std::unique_ptr<CtiDeviceRegisterNotifyWithLineInfo>, StationPidHash> mTempRegisterNotifyMap;
+    mutable RegTrace mTrace;
+    SubscriptionManager& mSubs;
+    RegOutput& mOut;
+    SdlProcessId mDeviceLineMgrPid;
+};
+
+}  // namespace regmgr

@@ -1,0 +1,532 @@
+#include "server/regmgr/SubscriptionManager.h"
+
+#include <algorithm>
+
+#include "server/regmgr/RegistrationManager.h"
+
+namespace regmgr {
+
+uint32_t SubscriptionManager::mnDeviceListFetchUniqueId = 0;
+
+namespace {
+std::vector<AppDevice>::iterator findDevice(std::vector<AppDevice>& list, const CTIDeviceName& device)
+{
+    return std::find_if(list.begin(), list.end(), [&](const AppDevice& d) { return d.device == device; });
+}
+}  // namespace
+
+// ---------------------------------------------------------------- applications
+
+void SubscriptionManager::TrackApplication(const SdlProcessId& app)
+{
+    if (mAppSubscribedDeviceListMap.contains(app)) {
+        mTrace.arbitrary(" TrackApplication App already tracked CTIHandler=", PidText{app});
+        return;
+    }
+    mTrace.arbitrary(" TrackApplication - Adding first time CTIHandler=", PidText{app});
+    mAppSubscribedDeviceListMap[app];
+}
+
+// Every subscription counts for the application that made it, so its own
+// unsubscriptions and its going away take back exactly what it gave.
+void SubscriptionManager::AddDeviceToAppSubscribedList(const SdlProcessId& app, const CTIDeviceName& device)
+{
+    auto it = mAppSubscribedDeviceListMap.find(app);
+    if (it == mAppSubscribedDeviceListMap.end()) {
+        mTrace.error(" DeviceRegManager - AddDeviceToAppSubscribedList - App CTIHandler=", app.instance(),
+                     " not subscribed Device=", device);
+        return;
+    }
+    auto d = findDevice(it->second, device);
+    if (d == it->second.end()) {
+        it->second.push_back(AppDevice{device, 1});
+    } else {
+        mTrace.error(" DeviceRegManager - AddDeviceToAppSubscribedList - App CTIHandler", PidText{app},
+                     " ALREADY subscribed Device=", device);
+        ++d->count;
+    }
+    ++mDeviceToAppInstanceCountMap[device];
+}
+
+std::vector<CTIDeviceName> SubscriptionManager::GetDevicesInAppSubscribedList(const SdlProcessId& app) const
+{
+    std::vector<CTIDeviceName> out;
+    auto it = mAppSubscribedDeviceListMap.find(app);
+    if (it != mAppSubscribedDeviceListMap.end())
+        for (const AppDevice& d : it->second) out.push_back(d.device);
+    return out;
+}
+
+unsigned SubscriptionManager::GetAppInstanceCount(const CTIDeviceName& device) const
+{
+    auto it = mDeviceToAppInstanceCountMap.find(device);
+    return it == mDeviceToAppInstanceCountMap.end() ? 0 : it->second;
+}
+
+unsigned SubscriptionManager::GetAppCountOf(const SdlProcessId& app, const CTIDeviceName& device) const
+{
+    auto it = mAppSubscribedDeviceListMap.find(app);
+    if (it == mAppSubscribedDeviceListMap.end()) return 0;
+    for (const AppDevice& d : it->second)
+        if (d.device == device) return d.count;
+    return 0;
+}
+
+void SubscriptionManager::uncount(const CTIDeviceName& device, unsigned n)
+{
+    auto it = mDeviceToAppInstanceCountMap.find(device);
+    if (it == mDeviceToAppInstanceCountMap.end()) return;
+    if (it->second <= n) mDeviceToAppInstanceCountMap.erase(it);
+    else it->second -= n;
+}
+
+void SubscriptionManager::forgetDevice(const CTIDeviceName& device, RegistrationManager& reg)
+{
+    reg.RemoveDevice(device);
+    RemoveDeviceAndDevicePool(device);
+    RemoveDeviceFromOneTimePauseSubscription(device);
+    RemoveDeviceFromRegStatusSubscription(device);
+}
+
+bool SubscriptionManager::unsubscribeLastHolder(const CTIDeviceName& device)
+{
+    if (IsSubscriptionCompleteToAllNodes(device)) {
+        mTrace.error("     Device SUBSCRIBED Device=", device);
+        return unsubscribeAtNodes(device);
+    }
+    if (IsDeviceBeingSubscribed(device)) {
+        mTrace.error("     Device BEING SUBSCRIBED Device=", device);
+        return unsubscribeAtNodes(device);
+    }
+    mTrace.error("     Device NOT SUBSCRIBED Device=", device);
+    return false;
+}
+
+bool SubscriptionManager::UnsubscribeAppDevice(const SdlProcessId& app, const CTIDeviceName& device,
+                                               RegistrationManager& reg)
+{
+    mTrace.error("  UnsubscribeDeviceInAppSubscribedList");
+    auto it = mAppSubscribedDeviceListMap.find(app);
+    if (it == mAppSubscribedDeviceListMap.end()) {
+        mTrace.error("     App NOT FOUND CtiPid=(", app.nodeId(), ", ", app.instance());
+        return false;
+    }
+    auto d = findDevice(it->second, device);
+    if (d == it->second.end()) {
+        mTrace.error("     Device NOT FOUND IN App List Device=", device);
+        return false;
+    }
+    const bool queued = GetAppInstanceCount(device) == 1 && unsubscribeLastHolder(device);
+    mTrace.arbitrary(" RemoveDeviceFromAppSubscribedList - ", " removing Device=", device, " for App CTIHandler=",
+                     PidText{app});
+    if (--d->count == 0) it->second.erase(d);
+    uncount(device, 1);
+    if (!IsAnyAppSubscribedForDevice(device)) {
+        mTrace.arbitrary(" CtiUnSubscribeRegUnRegNotificationReq - No More App Sub for ", " Device=", device);
+        forgetDevice(device, reg);
+    }
+    return queued;
+}
+
+unsigned SubscriptionManager::RemoveApplication(const SdlProcessId& app, RegistrationManager& reg)
+{
+    mTrace.error("  UnsubscribeDevicesInAppSubscribedList");
+    auto it = mAppSubscribedDeviceListMap.find(app);
+    if (it == mAppSubscribedDeviceListMap.end()) {
+        mTrace.error("     App NOT FOUND CtiPid=(", app.nodeId(), ", ", app.instance());
+        return 0;
+    }
+    unsigned queued = 0;
+    for (const AppDevice& d : it->second)
+        if (GetAppInstanceCount(d.device) <= d.count && unsubscribeLastHolder(d.device)) ++queued;
+    for (const AppDevice& d : it->second) {
+        uncount(d.device, d.count);
+        if (!IsAnyAppSubscribedForDevice(d.device)) forgetDevice(d.device, reg);
+    }
+    mAppSubscribedDeviceListMap.erase(it);
+    return queued;
+}
+
+// ---------------------------------------------------------------- pending requests
+
+uint32_t SubscriptionManager::TrackSubscriptionRequest(const CTILoginUserId& user, const SdlProcessId& app)
+{
+    const uint32_t id = ++mnDeviceListFetchUniqueId;
+    AppSubscriptionReqInfo r;
+    r.mnDeviceListFetchSubId = id;
+    r.mSubscriptionType = RegUnRegSubscription_User;
+    r.mLoginUserId = user;
+    r.mCTIHandlerPid = app;
+    mPendingSubscriptionRequests[id] = std::move(r);
+    return id;
+}
+
+uint32_t SubscriptionManager::TrackSubscriptionRequest(const CTIDeviceName& device, const SdlProcessId& app)
+{
+    const uint32_t id = ++mnDeviceListFetchUniqueId;
+    AppSubscriptionReqInfo r;
+    r.mnDeviceListFetchSubId = id;
+    r.mSubscriptionType = RegUnRegSubscription_Device;
+    r.mSubscribedDeviceName = device;
+    r.mDeviceList[device] = 1;
+    r.mCTIHandlerPid = app;
+    mPendingSubscriptionRequests[id] = std::move(r);
+    return id;
+}
+
+void SubscriptionManager::TrackDBRequestForSubscription(uint32_t id)
+{
+    auto it = mPendingSubscriptionRequests.find(id);
+    if (it != mPendingSubscriptionRequests.end()) it->second.mbDBDPFetchPending = true;
+}
+
+void SubscriptionManager::ClearDBRequestForSubscription(uint32_t id)
+{
+    auto it = mPendingSubscriptionRequests.find(id);
+    if (it != mPendingSubscriptionRequests.end()) it->second.mbDBDPFetchPending = false;
+}
+
+SdlProcessId SubscriptionManager::GetAppPid(uint32_t id) const
+{
+    auto it = mPendingSubscriptionRequests.find(id);
+    return it == mPendingSubscriptionRequests.end() ? SdlProcessId() : it->second.mCTIHandlerPid;
+}
+
+void SubscriptionManager::AddDeviceToPendingSubscriptionRequest(uint32_t id, const CTIDeviceName& device)
+{
+    auto it = mPendingSubscriptionRequests.find(id);
+    if (it != mPendingSubscriptionRequests.end()) ++it->second.mDeviceList[device];
+}
+
+void SubscriptionManager::RemoveFromPendingSubscriptionRequest(const CTIDeviceName& device)
+{
+    for (auto& [id, r] : mPendingSubscriptionRequests) r.mDeviceList.erase(device);
+}
+
+bool SubscriptionManager::requestReady(const AppSubscriptionReqInfo& r) const
+{
+    return r.mDeviceList.empty() && !r.mbDBDPFetchPending;
+}
+
+void SubscriptionManager::answer(const AppSubscriptionReqInfo& r)
+{
+    CtiSubscribeRegUnRegNotificationRes res;
+    if (!r.mLoginUserId.isEmpty()) {
+        res.mSubscriptionType = RegUnRegSubscription_User;
+        res.mLoginUserId = r.mLoginUserId;
+    } else if (!r.mSubscribedDeviceName.isEmpty()) {
+        res.mSubscriptionType = RegUnRegSubscription_Device;
+        res.mDeviceName = r.mSubscribedDeviceName;
+    } else {
+        mTrace.error("      ERROR: No Response to send=", r.mnDeviceListFetchSubId);
+        return;
+    }
+    mOut.send(res, r.mCTIHandlerPid);
+}
+
+void SubscriptionManager::SendSubscriptionResponse(uint32_t id)
+{
+    mTrace.error("  SendSubscriptionResponse");
+    auto it = mPendingSubscriptionRequests.find(id);
+    if (it == mPendingSubscriptionRequests.end() || !requestReady(it->second)) return;
+    mTrace.error("       Sending Response=", id);
+    answer(it->second);
+    mPendingSubscriptionRequests.erase(it);
+}
+
+void SubscriptionManager::SendSubscriptionResponses()
+{
+    mTrace.error("  SendSubscriptionResponses");
+    for (auto it = mPendingSubscriptionRequests.begin(); it != mPendingSubscriptionRequests.end();) {
+        if (!requestReady(it->second)) {
+            ++it;
+            continue;
+        }
+        mTrace.error("       Sending Response=", it->first);
+        answer(it->second);
+        it = mPendingSubscriptionRequests.erase(it);
+    }
+}
+
+// ---------------------------------------------------------------- device pools
+
+void SubscriptionManager::AddOrUpdateDevicePoolForDevice(const CTIDeviceName& device,
+                                                         const uint32_t (&nodes)[kPoolNodes])
+{
+    DevicePoolSubscriptionInfo& info = mDeviceToDevicePoolSubInfoMap[device];
+    for (size_t k = 0; k < kPoolNodes; ++k) {
+        info.mNodeId[k] = nodes[k];
+        info.mSubcriptionStatus[k] = DeviceSubscriptionToDVN_NotSubscribed;
+    }
+}
+
+bool SubscriptionManager::GetDevicePoolInfo(const CTIDeviceName& device, PoolNodes& nodes) const
+{
+    auto it = mDeviceToDevicePoolSubInfoMap.find(device);
+    if (it == mDeviceToDevicePoolSubInfoMap.end()) return false;
+    std::copy(std::begin(it->second.mNodeId), std::end(it->second.mNodeId), nodes);
+    return true;
+}
+
+bool SubscriptionManager::IsDevicePoolInfoFound(const CTIDeviceName& device) const
+{
+    if (mDeviceToDevicePoolSubInfoMap.contains(device)) {
+        mTrace.arbitrary("IsDevicePoolInfoFound found for Device=", device);
+        return true;
+    }
+    mTrace.error("IsDevicePoolInfoFound NOT found for Device=", device);
+    return false;
+}
+
+void SubscriptionManager::RemoveDeviceAndDevicePool(const CTIDeviceName& device)
+{
+    mTrace.error("RemoveDeviceAndDevicePool - Removing Device=", device);
+    mDeviceToDevicePoolSubInfoMap.erase(device);
+}
+
+void SubscriptionManager::UpdateDeviceSubScriptionStatus(const CTIDeviceName& device, uint32_t node,
+                                                         DeviceSubscriptionToDVNStatus st)
+{
+    auto it = mDeviceToDevicePoolSubInfoMap.find(device);
+    if (it == mDeviceToDevicePoolSubInfoMap.end()) return;
+    for (size_t k = 0; k < kPoolNodes; ++k)
+        if (it->second.mNodeId[k] == node) {
+            it->second.mSubcriptionStatus[k] = st;
+            return;
+        }
+}
+
+bool SubscriptionManager::IsDeviceSubscribedToDVN(const CTIDeviceName& device, uint32_t node) const
+{
+    auto it = mDeviceToDevicePoolSubInfoMap.find(device);
+    if (it == mDeviceToDevicePoolSubInfoMap.end()) return false;
+    for (size_t k = 0; k < kPoolNodes; ++k)
+        if (it->second.mNodeId[k] == node) return it->second.mSubcriptionStatus[k] == DeviceSubscriptionToDVN_Subscribed;
+    return false;
+}
+
+bool SubscriptionManager::IsSubscriptionCompleteToAllNodes(const CTIDeviceName& device) const
+{
+    auto it = mDeviceToDevicePoolSubInfoMap.find(device);
+    if (it == mDeviceToDevicePoolSubInfoMap.end()) return true;
+    for (size_t k = 0; k < kPoolNodes; ++k) {
+        const uint32_t node = it->second.mNodeId[k];
+        if (node != 0 && IsNodeInService(node) &&
+            it->second.mSubcriptionStatus[k] != DeviceSubscriptionToDVN_Subscribed)
+            return false;
+    }
+    return true;
+}
+
+void SubscriptionManager::UpdateDeviceSubScriptionStatusForOOSNode(uint32_t node)
+{
+    for (auto& [device, info] : mDeviceToDevicePoolSubInfoMap)
+        for (size_t k = 0; k < kPoolNodes; ++k)
+            if (info.mNodeId[k] == node) {
+                info.mSubcriptionStatus[k] = DeviceSubscriptionToDVN_NotSubscribed;
+                break;
+            }
+}
+
+unsigned SubscriptionManager::SubscribeDevicesForISVNode(uint32_t node)
+{
+    mTrace.error("SubscribeDevicesForISVNode nodeId=", node);
+    if (node == 0) return 0;
+    unsigned count = 0;
+    for (const auto& [device, info] : mDeviceToDevicePoolSubInfoMap) {
+        if (std::find(std::begin(info.mNodeId), std::end(info.mNodeId), node) == std::end(info.mNodeId)) continue;
+        if (!SubscribeDeviceToDVN(node, device)) continue;
+        mTrace.error("       Subscribing Device=", device, " to nodeId=", node, " SUCCESS");
+        ++count;
+    }
+    return count;
+}
+
+// ---------------------------------------------------------------- node queues
+
+void SubscriptionManager::NodeQueue::erase(const CTIDeviceName& device)
+{
+    auto it = byDevice.find(device);
+    if (it == byDevice.end()) return;
+    entries.erase(it->second);
+    byDevice.erase(it);
+}
+
+// At most one entry per device and node: a second subscription folds into
+// the first, and opposite wishes cancel before anything is sent.
+bool SubscriptionManager::SubscribeDeviceToDVN(uint32_t node, const CTIDeviceName& device)
+{
+    if (!IsNodeInService(node)) {
+        mTrace.error("   SubscriptionManager::SubscribeDeviceToDVN - Node=", node, " NOT in service");
+        return false;
+    }
+    NodeQueue& q = mTempNodeIdToSubUnsubList[node];
+    auto it = q.byDevice.find(device);
+    if (it == q.byDevice.end()) {
+        q.entries.push_back(DeviceSubUnsubToDVNInfo{SubscriptionToDVNType_Subscribe, 1, device});
+        q.byDevice[device] = std::prev(q.entries.end());
+    } else if (it->second->mSubscriptionType == SubscriptionToDVNType_Subscribe) {
+        ++it->second->mSubInstanceCount;
+    } else {
+        // Call control still holds the device there, and will go on doing so.
+        q.erase(device);
+        UpdateDeviceSubScriptionStatus(device, node, DeviceSubscriptionToDVN_Subscribed);
+    }
+    return true;
+}
+
+bool SubscriptionManager::UnsubscribeDeviceToDVN(uint32_t node, const CTIDeviceName& device)
+{
+    if (!IsNodeInService(node)) {
+        mTrace.error("   SubscriptionManager::UnsubscribeDeviceToDVN - Node=", node, " NOT in service");
+        return false;
+    }
+    NodeQueue& q = mTempNodeIdToSubUnsubList[node];
+    auto it = q.byDevice.find(device);
+    if (it == q.byDevice.end()) {
+        q.entries.push_back(DeviceSubUnsubToDVNInfo{SubscriptionToDVNType_Unsubscribe, 1, device});
+        q.byDevice[device] = std::prev(q.entries.end());
+    } else if (it->second->mSubscriptionType == SubscriptionToDVNType_Subscribe) {
+        if (it->second->mSubInstanceCount > 1) --it->second->mSubInstanceCount;
+        else q.erase(device);
+    }
+    return true;
+}
+
+bool SubscriptionManager::SubscribeDeviceToDVN(const CTIDeviceName& device)
+{
+    mTrace.error("SubscribeDeviceToDVN Device=", device);
+    PoolNodes nodes;
+    if (!GetDevicePoolInfo(device, nodes)) {
+        mTrace.error("       ERROR Device= should be in the process of subscription", device);
+        return false;
+    }
+    bool any = false;
+    for (uint32_t node : nodes) {
+        const bool ok = SubscribeDeviceToDVN(node, device);
+        mTrace.error("       Device=", device, " Subscription to Node=", node, ok ? " SUCCESS" : " FAILED");
+        any = any || ok;
+    }
+    return any;
+}
+
+bool SubscriptionManager::unsubscribeAtNodes(const CTIDeviceName& device)
+{
+    PoolNodes nodes;
+    if (!GetDevicePoolInfo(device, nodes)) {
+        mTrace.error("       ERROR Device=", device, " No Device Pool Info");
+        return false;
+    }
+    bool any = false;
+    for (uint32_t node : nodes)
+        if (node != 0 && UnsubscribeDeviceToDVN(node, device)) any = true;
+    return any;
+}
+
+bool SubscriptionManager::UnsubscribeDeviceToDVN(const CTIDeviceName& device)
+{
+    mTrace.error("UnsubscribeDeviceToDVN Device=", device);
+    if (GetAppInstanceCount(device) >= 2) {
+        mTrace.error("       UnsubscribeDeviceToDVN Device=", device, " AppCount > 1");
+        return false;
+    }
+    return unsubscribeAtNodes(device);
+}
+
+SubscriptionToDVNType SubscriptionManager::GetDeviceSubscriptionType(uint32_t node, const CTIDeviceName& device) const
+{
+    auto q = mTempNodeIdToSubUnsubList.find(node);
+    if (q == mTempNodeIdToSubUnsubList.end()) return SubscriptionToDVNType_None;
+    auto it = q->second.byDevice.find(device);
+    return it == q->second.byDevice.end() ? SubscriptionToDVNType_None : it->second->mSubscriptionType;
+}
+
+bool SubscriptionManager::IsDeviceBeingSubscribed(const CTIDeviceName& device) const
+{
+    for (const auto& [node, q] : mTempNodeIdToSubUnsubList) {
+        auto it = q.byDevice.find(device);
+        if (it != q.byDevice.end() && it->second->mSubscriptionType == SubscriptionToDVNType_Subscribe) return true;
+    }
+    return false;
+}
+
+void SubscriptionManager::SubUnsubToDVNComplete_RemoveDevice(uint32_t node, const CTIDeviceName& device,
+                                                             SubscriptionToDVNType type)
+{
+    auto q = mTempNodeIdToSubUnsubList.find(node);
+    if (q == mTempNodeIdToSubUnsubList.end()) return;
+    auto it = q->second.byDevice.find(device);
+    if (it != q->second.byDevice.end() && it->second->mSubscriptionType == type) q->second.erase(device);
+}
+
+size_t SubscriptionManager::queuedAt(uint32_t node) const
+{
+    auto q = mTempNodeIdToSubUnsubList.find(node);
+    return q == mTempNodeIdToSubUnsubList.end() ? 0 : q->second.entries.size();
+}
+
+// One request of at most a hundred devices per node each time; the rest
+// waits for the next answer.
+void SubscriptionManager::InitiateSubscriptionToDVN()
+{
+    mTrace.error("InitiateSubscriptionToDVN");
+    for (auto& [node, q] : mTempNodeIdToSubUnsubList) {
+        mTrace.error("   Iterating Node=", node);
+        if (!IsNodeInService(node)) {
+            mTrace.error("   Node=", node, " NOT in service");
+            continue;
+        }
+        CtiBulkDeviceRegistrationSubUnsubReq req;
+        auto& list = req.mSubUnsubReqMsg.mSubUnsubDeviceList;
+        for (auto it = q.entries.begin(); it != q.entries.end() && list.size() < kMaxBulkDevices; ++it) {
+            mTrace.error("      Iterating Device=", it->mDeviceName, " subType=", it->mSubscriptionType);
+            list.push_back(SubUnsubToDVNReqInfo{it->mSubscriptionType, it->mDeviceName});
+        }
+        if (list.empty()) continue;
+        mTrace.error("      Sending signal to CTIRegistrar Count =", list.size());
+        req.mSubUnsubReqMsg.mnNumDevices = static_cast<uint32_t>(list.size());
+        req.mSubUnsubReqMsg.mCtiPid = mOut.self();
+        mOut.send(req, SdlProcessId(node, kCallControlApp, kRegistrarName, 0, 1));
+        for (const SubUnsubToDVNReqInfo& e : list) {
+            mTrace.error("      Removing Device=", e.mDeviceName, " SubType=", e.mSubscriptionType);
+            q.erase(e.mDeviceName);
+        }
+    }
+    mTrace.error("    InitiateSubscriptionToDVN EXIT");
+}
+
+// ---------------------------------------------------------------- the device/line manager's wishes
+
+void SubscriptionManager::AddDeviceToOneTimePauseSubscription(const CTIDeviceName& device)
+{
+    mOneTimePauseNotifySubMap.emplace(device, SdlProcessId(kDeviceLineMgrName));
+}
+
+void SubscriptionManager::AddDeviceToRegStatusSubscription(const CTIDeviceName& device)
+{
+    mRegStatusNotifySubMap.emplace(device, SdlProcessId(kDeviceLineMgrName));
+}
+
+bool SubscriptionManager::IsOneTimePauseSubscriptionExists(const CTIDeviceName& device) const
+{
+    return mOneTimePauseNotifySubMap.contains(device);
+}
+
+bool SubscriptionManager::IsRegStatusSubscriptionExists(const CTIDeviceName& device) const
+{
+    return mRegStatusNotifySubMap.contains(device);
+}
+
+void SubscriptionManager::RemoveDeviceFromOneTimePauseSubscription(const CTIDeviceName& device)
+{
+    mTrace.arbitrary(" RemoveDeviceFromOneTimePauseSubscription - Device=", device);
+    mOneTimePauseNotifySubMap.erase(device);
+}
+
+void SubscriptionManager::RemoveDeviceFromRegStatusSubscription(const CTIDeviceName& device)
+{
+    mTrace.arbitrary(" RemoveDeviceFromRegStatusSubscription - Device=", device);
+    mRegStatusNotifySubMap.erase(device);
+}
+
+}  // namespace regmgr
