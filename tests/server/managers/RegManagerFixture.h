@@ -199,8 +199,14 @@ protected:
     void registrarAnswersLatest(uint32_t node, const SdlProcessId& at = SdlProcessId())
     {
         ASSERT_FALSE(bulk(node).empty());
+        registrarAnswersRequest(node, bulk(node).size() - 1, at);
+    }
+    // The node's registrar answers its k-th request.
+    void registrarAnswersRequest(uint32_t node, size_t k, const SdlProcessId& at = SdlProcessId())
+    {
+        ASSERT_LT(k, bulk(node).size());
         std::vector<Entry> entries;
-        for (const SubUnsubToDVNReqInfo& e : bulk(node).back()->mSubUnsubReqMsg.mSubUnsubDeviceList)
+        for (const SubUnsubToDVNReqInfo& e : bulk(node)[k]->mSubUnsubReqMsg.mSubUnsubDeviceList)
             entries.push_back(Entry{e.mSubscriptionType, e.mDeviceName.c_str(), at});
         registrarAnswers(node, entries);
     }

@@ -110,7 +110,9 @@ TEST(ParkNumberMap, ARowOfMoreThanItsIdentifiersKeepsThemAndSaysSo)
 {
     std::vector<std::string> traces;
     CtiParkLine map([&](uint32_t mask, const std::string& t) {
-        if (t.find("identifiers") != std::string::npos) traces.push_back(t), EXPECT_EQ(mask, 0x10800u);
+        if (t.find("identifiers") == std::string::npos) return;
+        traces.push_back(t);
+        EXPECT_EQ(mask, 0x10800u);
     });
     map.loadRow(1, "8XXX", "", 5);
     ASSERT_EQ(map.size(), 1000u);

@@ -178,23 +178,27 @@ TEST_F(RegManager, ASecondSubscriptionOfAQueuedDeviceFetchesNoPoolAndIsAnsweredW
     subscribeUser(0);
     listAnswer(names("D", 100), {2}, true);
     listAnswer(names("D", 50, 100), {2}, false);
-    registrarAnswersLatest(2);
-    registrarAnswers(2, {});
-    // Link lost and back: 150 queued, 100 sent, the rest waits.
+    // Lost before any answer, and back: 150 queued, 100 sent, the rest waits.
     link(2, false);
     link(2, true);
+    ASSERT_EQ(bulk(2).size(), 3u);
+    const auto& resent = bulk(2)[2]->mSubUnsubReqMsg.mSubUnsubDeviceList;
     std::string waiting;
-    const auto sent = sentEntries(2);
     for (const std::string& d : names("D", 150))
-        if (std::find(sent.end() - 100, sent.end(), "S:" + d) == sent.end()) waiting = d;
+        if (std::none_of(resent.begin(), resent.end(), [&](const SubUnsubToDVNReqInfo& e) { return e.mDeviceName.str() == d; }))
+            waiting = d;
     ASSERT_FALSE(waiting.empty());
     const size_t fetches = poolFetches().size();
     subscribeDevice(1, waiting);
     EXPECT_EQ(poolFetches().size(), fetches);
     EXPECT_TRUE(answers(1).empty());
-    registrarAnswersLatest(2);
-    registrarAnswersLatest(2);
+    registrarAnswersRequest(2, 2);
+    ASSERT_EQ(bulk(2).size(), 4u);
+    EXPECT_EQ(bulk(2)[3]->mSubUnsubReqMsg.mnNumDevices, 50u);
+    EXPECT_TRUE(answers(1).empty());
+    registrarAnswersRequest(2, 3);
     EXPECT_EQ(results(1), std::vector<uint32_t>{0});
+    EXPECT_EQ(results(0), std::vector<uint32_t>{0});
 }
 
 // ---------------------------------------------------------------- folding at one node
@@ -536,7 +540,7 @@ TEST_F(RegManager, RelaysGoUnchangedWhereTheyBelong)
     from(station(2, 1), CtiUpdateDeviceRegisterInfoNotify());
     from(station(2, 1), CtiUpdateDeviceMultiMediaCapabilityInfoNotify());
     EXPECT_EQ(lineMgr->named("CtiUpdateDeviceRegisterInfoNotify").size(), 1u);
-    EXPECT_EQ(lineMgr->named("CtiUpdateDeviceMultiMediaCapabilityInfoNotify").size(), 1u);
+    EXPECT_EQ(lineMgr->named("CtiUpdateDeviceMultiMediaCapabilityNotifyInfo").size(), 1u);
 
     // Extension-mobility changes only for a known device not registered at one station.
     for (const char* d : {"SEP1", "SEP2", "UNKNOWN"}) {
@@ -566,8 +570,8 @@ TEST_F(RegManager, APoolChangeMovesTheSubscriptionsOfItsDevices)
     auto at3 = sentEntries(3);
     std::sort(at3.begin(), at3.end());
     EXPECT_EQ(at3, (std::vector<std::string>{"S:MOVE", "S:STAY"}));
-    EXPECT_EQ(std::vector<std::string>(sentEntries(2).begin() + at2, sentEntries(2).end()),
-              std::vector<std::string>{"U:MOVE"});
+    const auto at2Now = sentEntries(2);
+    EXPECT_EQ(std::vector<std::string>(at2Now.begin() + at2, at2Now.end()), std::vector<std::string>{"U:MOVE"});
     unregisters(station(2, 1), "STAY");
     EXPECT_EQ(sentEntries(2).back(), "U:STAY");
 }
@@ -633,8 +637,8 @@ TEST_F(RegManager, ASubscriptionCancellingAQueuedUnsubscriptionIsAnswered)
     subscribeUser(0);
     listAnswer(names("D", 100), {2}, true);
     listAnswer(names("D", 50, 100), {2}, false);
-    registrarAnswersLatest(2);
-    registrarAnswersLatest(2);
+    registrarAnswersRequest(2, 0);
+    registrarAnswersRequest(2, 1);
     ASSERT_EQ(results(0), std::vector<uint32_t>{0});
     appGone(0);
     ASSERT_EQ(bulk(2).size(), 3u);
