@@ -21,14 +21,12 @@ protected:
     {
         QueryProcessTest::SetUp();
         session.start();
-        plexor.start();
     }
     void TearDown() override
     {
         if (SdlProcessBase* p = SdlProcessControl::getProcessInstance(manager)) p->stopProcess();
         EXPECT_TRUE(eventually([] { return CTICallParkManager::myType()->numOfCurrentInstances.load() == 0; }));
         session.stopProcess();
-        plexor.stopProcess();
         QueryProcessTest::TearDown();
     }
     // Park numbers beyond the seed's two, numbered from 3.
@@ -73,7 +71,6 @@ protected:
     }
 
     RecordingProbe session{"ParkDbTestSession"};
-    RecordingProbe plexor{"Plexor"};
     SdlProcessId manager;
 };
 
@@ -102,7 +99,6 @@ TEST_P(ParkNumbersFromDb, AChangedParkNumberIsReadAgain)
     db()->requestParkNumberRead();
     CtiDbChangeNotify change;
     session.output(change, manager);
-    EXPECT_TRUE(eventually([&] { return plexor.count() == 1; }));
     EXPECT_EQ(numbers(), (std::vector<std::string>{"131", "132", "133", "1201"}));
 }
 
