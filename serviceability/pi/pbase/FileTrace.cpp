@@ -1,5 +1,7 @@
 #include "serviceability/pi/pbase/FileTrace.h"
 
+#include "Utilities/ZQUtf8.h"
+
 #include <ace/Lib_Find.h>
 #include <fcntl.h>
 #include <sys/time.h>
@@ -10,32 +12,6 @@
 #include <cwchar>
 
 namespace {
-
-// Wide text as UTF-8 bytes, so narrow and wide lines share one file.
-std::string utf8(const std::wstring& text)
-{
-    std::string out;
-    for (wchar_t wc : text) {
-        auto c = static_cast<uint32_t>(wc);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
 
 constexpr size_t kLineChars = 1024;  // at most 1,023 characters and the NUL
 
@@ -153,7 +129,7 @@ void FileTrace::WriteTrace(const wchar_t* text)
         std::swprintf(line, kLineChars, L"%02ld:%02ld:%02ld.%03ld: %ls", now.hour, now.minute, now.second, now.usec,
                       text != nullptr ? text : L"");
         line[kLineChars - 1] = L'\0';
-        writeLine(utf8(line));
+        writeLine(ZQUtf8::toUTF8(line));  // narrow and wide lines share one file
     } catch (...) {
         std::printf("{FATAL ERROR} FileTrace::WriteTrace(wchar_t*)  ");
     }
