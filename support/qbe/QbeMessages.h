@@ -55,6 +55,34 @@ struct Message {
     std::map<std::string, std::pair<uint32_t, uint32_t>> items;
     std::map<std::string, uint32_t> elementSizes;
 
+    // Setters for encoding, chained.
+    Message& with(const std::string& n, uint32_t v)
+    {
+        words[n] = v;
+        return *this;
+    }
+    Message& with(const std::string& n, uint32_t first, uint32_t second)
+    {
+        handles[n] = {first, second};
+        return *this;
+    }
+    Message& with(const std::string& n, const std::string& v)
+    {
+        texts[n] = v;
+        return *this;
+    }
+    Message& with(const std::string& n, const char* v) { return with(n, std::string(v)); }
+    Message& withWide(const std::string& n, const std::u16string& v)
+    {
+        wides[n] = v;
+        return *this;
+    }
+    Message& withCount(const std::string& n, uint32_t v)
+    {
+        counts[n] = v;
+        return *this;
+    }
+
     uint32_t word(const std::string& n) const { return get(words, n, 0u); }
     std::pair<uint32_t, uint32_t> handle(const std::string& n) const { return get(handles, n, std::pair<uint32_t, uint32_t>{0u, 0u}); }
     std::string text(const std::string& n) const { return get(texts, n, std::string()); }
