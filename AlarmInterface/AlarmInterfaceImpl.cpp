@@ -165,13 +165,23 @@ int AlarmInterfaceImpl::doBind(const char* catalogName)
     if (r != 0)
         return r;
     char* bytes = reinterpret_cast<char*>(content);
+    r = bindContent(catalogName, bytes, length > 0 && bytes != nullptr ? static_cast<size_t>(length) : 0);
+    std::free(bytes);
+    return r;
+}
+
+int AlarmInterfaceImpl::bindContent(const char* catalogName, const char* bytes, size_t length)
+{
+    if (catalogName == nullptr || !isCatalogName(catalogName))
+        return kAlarmCatalogBad;
+    if (mCatalogs.count(catalogName) != 0)
+        return kAlarmOk;
     DOMDocument* document = nullptr;
     if (mParser && bytes != nullptr && length > 0)
-        document = mParser->parse(bytes, static_cast<size_t>(length), catalogName);
-    std::free(bytes);
+        document = mParser->parse(bytes, length, catalogName);
     if (document == nullptr)
         return kAlarmCatalogBad;
-    r = kAlarmCatalogNotBound;
+    int r = kAlarmCatalogNotBound;
     try {
         if (const DOMElement* root = document->getDocumentElement()) {
             const DOMElement* list = nullptr;
@@ -252,6 +262,12 @@ int AlarmInterfaceImpl::readCatalogData(const void* listNode, const std::string&
     });
     mCatalogs.emplace(catalogName, std::move(catalog));
     return kAlarmOk;
+}
+
+const ParamListMap* AlarmInterfaceImpl::definitionsOf(const std::string& catalog, const char* alarmName) const
+{
+    const ParsedAlarmData* alarm = findAlarm(catalog, alarmName);
+    return alarm ? &alarm->m_paramListMap : nullptr;
 }
 
 int AlarmInterfaceImpl::doUnBind(const char* catalogName)

@@ -62,6 +62,10 @@ public:
     int doInit(const char* appName, CConfigurationData* config);
     int doTerminate();
     int doBind(const char* catalogName);
+    // Binds a catalog from its document rather than from the catalog folder.
+    int bindContent(const char* catalogName, const char* bytes, size_t length);
+    // The parameter definitions of a bound alarm; null when it is not bound.
+    const ParamListMap* definitionsOf(const std::string& catalog, const char* alarmName) const;
     int doUnBind(const char* catalogName);
     int findCatalog(const char* catalogName) const;
     int doRegisterMonitor(AlarmMonitorBase* monitor, const char* monitorName);

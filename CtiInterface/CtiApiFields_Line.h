@@ -387,7 +387,7 @@ CTI_API_FIELDS(LineCallDirectTransferRequest, LineCallConsult_FIELDS)
 #define LineCallDialRequest_FIELDS(F) F(CCtiApiAddress, mDestinationAddr)
 CTI_API_FIELDS(LineCallDialRequest, LineCallDialRequest_FIELDS)
 
-#define LineCallPlayDTMFRequest_FIELDS(F) F(CCtiApiDtmfDigits, mDtmfDigits) F(CTI_UINT, mPlayRate)
+#define LineCallPlayDTMFRequest_FIELDS(F) F(CCtiApiDtmfDigits, mDtmfDigits) F(CTI_UINT, mDigitCount) F(CTI_UINT, mPlayRate)
 CTI_API_FIELDS(LineCallPlayDTMFRequest, LineCallPlayDTMFRequest_FIELDS)
 
 #define LineCallTone_FIELDS(F) F(CTI_UINT, mTone) F(CTI_UINT, mToneDirection)

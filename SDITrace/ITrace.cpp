@@ -1,22 +1,15 @@
 #include "SDITrace/ITrace.h"
 
+#include <atomic>
 #include <cwchar>
-#include <mutex>
-#include <set>
 #include <string>
 
 namespace {
 
-std::mutex& registryLock()
+std::atomic<ITrace::Removal>& removalHook()
 {
-    static std::mutex m;
-    return m;
-}
-
-std::set<const ITrace*>& registry()
-{
-    static std::set<const ITrace*> objects;
-    return objects;
+    static std::atomic<ITrace::Removal> hook{nullptr};
+    return hook;
 }
 
 }  // namespace
@@ -25,9 +18,13 @@ ITrace::ITrace() = default;
 
 ITrace::~ITrace()
 {
-    std::lock_guard<std::mutex> lock(registryLock());
-    registry().erase(this);
+    // Every entry holding this object goes, not only the first.
+    if (Removal remove = removalHook().load())
+        while (remove(this) != -1) {
+        }
 }
+
+void ITrace::installRemoval(Removal removal) { removalHook().store(removal); }
 
 void ITrace::trace(int level, const wchar_t* text)
 {
@@ -42,23 +39,4 @@ void ITrace::trace(int level, const wchar_t* text)
         return;
     }
     trace(level, narrow.c_str());
-}
-
-void ITrace::registerTrace(ITrace* object)
-{
-    if (object == nullptr) return;
-    std::lock_guard<std::mutex> lock(registryLock());
-    registry().insert(object);
-}
-
-bool ITrace::isRegistered(const ITrace* object)
-{
-    std::lock_guard<std::mutex> lock(registryLock());
-    return registry().count(object) != 0;
-}
-
-size_t ITrace::registeredCount()
-{
-    std::lock_guard<std::mutex> lock(registryLock());
-    return registry().size();
 }

@@ -1,10 +1,9 @@
 #pragma once
 // The trace interface that the performance-counter support traces through,
 // and the implementation that discards every line. The counter support
-// itself lives above this layer; it keeps the objects it traces through in
-// the registry below, which every ITrace leaves when it is destroyed.
-
-#include <cstddef>
+// itself lives above this layer and keeps a registry of the objects it
+// traces through; it installs the removal every ITrace calls when it is
+// destroyed, so no registry entry outlives its object.
 
 class ITrace {
 public:
@@ -18,10 +17,10 @@ public:
     // form) and passes the result on; a failure ends the call silently.
     virtual void trace(int level, const wchar_t* text);
 
-    // The counter support's process-wide registry of trace objects.
-    static void registerTrace(ITrace* object);
-    static bool isRegistered(const ITrace* object);
-    static size_t registeredCount();
+    // Removes one registry entry holding the object: 0, or -1 when none is
+    // left. The destructor calls it until it answers -1.
+    using Removal = int (*)(ITrace* object);
+    static void installRemoval(Removal removal);
 };
 
 class CTraceImpl : public ITrace {

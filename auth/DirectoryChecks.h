@@ -100,7 +100,15 @@ public:
     static void mapAuthCodeToErrCodeForSSO(int code, CCtiApiDescriptionText& description, uint32_t& result);
 
 private:
-    bool protectedForm(const CtiLoginCheckReq& req, SecretText& password, LoginOutcome& outcome);
+    // What one protected form seals: the password, or the OAuth token.
+    struct Sealed {
+        const unsigned char* bytes;
+        size_t length;
+        size_t maxPlain;    // longer plain texts fail
+        const char* what;   // "Password" or "Token", in the trace lines
+    };
+    bool protectedForm(const CtiLoginCheckReq& req, const Sealed& sealed, SecretText& plainText,
+                       LoginOutcome& outcome);
     void libraryLogin(const CtiLoginCheckReq& req, const SecretText* password, LoginOutcome& outcome);
 
     DirectoryOptions mOptions;

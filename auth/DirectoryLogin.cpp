@@ -93,7 +93,8 @@ void DirectoryChecks::authenticateByUserName(const CtiLoginCheckReq& req, LoginO
             return;
         }
         SecretText password;
-        if (protectedForm(req, password, outcome))
+        if (protectedForm(req, {req.mPassword.get(), req.mPassword.length(), kMaxPassword, "Password"}, password,
+                          outcome))
             libraryLogin(req, &password, outcome);
     } catch (const odbc::SQLException&) {
         directoryTrace(kEntryExitMask, "Directory login failed, SQL exception");
@@ -114,7 +115,8 @@ void DirectoryChecks::authenticateByUserName(const CtiLoginCheckReq& req, LoginO
 // Every step runs whatever the steps before gave, on random stand-ins where
 // they failed, so each failure costs the same work. A failure sets the
 // outcome to invalid credentials with the one text and gives false.
-bool DirectoryChecks::protectedForm(const CtiLoginCheckReq& req, SecretText& password, LoginOutcome& outcome)
+bool DirectoryChecks::protectedForm(const CtiLoginCheckReq& req, const Sealed& sealed, SecretText& password,
+                                    LoginOutcome& outcome)
 {
     const size_t nonceLength = req.mNonce.length();
     SecretText blob;
@@ -150,14 +152,17 @@ bool DirectoryChecks::protectedForm(const CtiLoginCheckReq& req, SecretText& pas
         ok = false;
     }
     SecretText plain;
-    const bool decrypted = symmEncr.SymmetricDecryptText(req.mPassword.get(), req.mPassword.length(), plain, key);
+    const bool decrypted = symmEncr.SymmetricDecryptText(sealed.bytes, sealed.length, plain, key);
     wipeSecret(key, sizeof key);
     password = cutAtZero(plain);
-    if (ok && !decrypted) directoryTrace(kEntryExitMask, "Decrypting Password Failed");
+    if (ok && !decrypted) directoryTrace(kEntryExitMask, "Decrypting %s Failed", sealed.what);
     ok = ok && decrypted;
-    if (ok) directoryTrace(kEntryExitMask, "Decrypted Password Status success - [%d]", static_cast<int>(password.size()));
-    if (ok && password.size() > kMaxPassword) {
-        directoryTrace(kDetailMask, "Password Size is greater than supported - %d", static_cast<int>(kMaxPassword));
+    if (ok)
+        directoryTrace(kEntryExitMask, "Decrypted %s Status success - [%d]", sealed.what,
+                       static_cast<int>(password.size()));
+    if (ok && password.size() > sealed.maxPlain) {
+        directoryTrace(kDetailMask, "%s Size is greater than supported - %d", sealed.what,
+                       static_cast<int>(sealed.maxPlain));
         ok = false;
     }
     if (!ok) {

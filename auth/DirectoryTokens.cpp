@@ -17,8 +17,6 @@ using namespace DirectoryResult;
 using namespace DirectoryTrace;
 
 constexpr size_t kMaxOAuthToken = 16384;
-constexpr size_t kMaxNonce = 37;
-constexpr const char* kKeyFailure = "Decrypting Key Failed";
 
 struct TokenTexts {
     identityType type;
@@ -83,51 +81,17 @@ void DirectoryChecks::authenticateByOAuthToken(const CtiLoginCheckReq& req, Logi
         if (text) outcome.errDesc = text;
     };
     try {
-        SecretText blob;
-        const SecretText phrase(MmmanService::getPrivateKeyPhrase());
-        if (req.mAsymmetricEncryptedKeyData.length() == 0 ||
-            !asymmEncr.AsymmetricDecryptText(req.mAsymmetricEncryptedKeyData.get(),
-                                             req.mAsymmetricEncryptedKeyData.length(), blob,
-                                             MmmanService::getPrivateKeyFilePath(), phrase)) {
-            directoryTrace(kEntryExitMask, "%s", kKeyFailure);
-            return fail(kInvalidCredentials, kKeyFailure);
-        }
-        directoryTrace(kEntryExitMask, "Decrypted Key Status success - [%d]", static_cast<int>(blob.size()));
-        const size_t nonceLength = req.mNonce.length();
-        // Without a nonce the key data could be replayed from any earlier
-        // session; refused as the user-name login refuses it.
-        if (nonceLength == 0) {
-            directoryTrace(kDetailMask, "Nonce is Empty");
-            return fail(kInvalidCredentials, nullptr);
-        }
-        if (blob.size() < nonceLength) {
-            directoryTrace(kDetailMask, "Decrypted key size is less than Nonce size");
-            return fail(kInvalidCredentials, nullptr);
-        }
-        const size_t keyPart = blob.size() - nonceLength;
-        const SecretText tail = cutAtZero(SecretText(blob.c_str() + keyPart, std::min(nonceLength, kMaxNonce)));
-        directoryTrace(kEntryExitMask, "Nonce =%s", tail.c_str());
-        if (std::strcmp(tail.c_str(), req.mNonce.c_str()) != 0) return fail(kNonceFailed, "Nonce Validation Failed");
-        directoryTrace(kEntryExitMask, "Nonce validation success");
-        unsigned char key[DVNSymmetricEncryption::kKeySize] = {};
-        std::memcpy(key, blob.c_str(), std::min(keyPart, sizeof key));
-        SecretText plain;
-        const bool decrypted = symmEncr.SymmetricDecryptText(req.mEncryptedSingleSignOnData.get(),
-                                                             req.mEncryptedSingleSignOnData.length(), plain, key);
-        wipeSecret(key, sizeof key);
-        if (!decrypted) {
-            directoryTrace(kEntryExitMask, "%s", kKeyFailure);
-            return fail(kInvalidCredentials, kKeyFailure);
-        }
-        const SecretText token = cutAtZero(plain);
+        // Every failure of the protected form gets the password path's one
+        // answer; only the trace tells them apart.
+        SecretText token;
+        if (!protectedForm(req,
+                           {req.mEncryptedSingleSignOnData.get(), req.mEncryptedSingleSignOnData.length(),
+                            kMaxOAuthToken, "Token"},
+                           token, outcome))
+            return;
         if (token.size() == 0) {
             directoryTrace(kDetailMask, "Token is empty");
             return fail(kEmptyOAuthToken, nullptr);
-        }
-        directoryTrace(kEntryExitMask, "Decrypted Token Status success - [%d]", static_cast<int>(token.size()));
-        if (token.size() > kMaxOAuthToken) {
-            directoryTrace(kDetailMask, "Token Size is greater than supported - %d", static_cast<int>(kMaxOAuthToken));
-            return fail(kInvalidCredentials, nullptr);
         }
         const LoginResultSSO result = IMSImpl::instance().getAuthenticationInterface().login(
             OAUTH_TOKEN, token.c_str(), static_cast<int>(token.size()));

@@ -344,6 +344,8 @@ private:
                                  std::initializer_list<Bound> values);
     const char* openTrace();
     const char* readNode();
+    // The node check's failure text; null when this host has its node row.
+    const char* checkNodeName();
     const char* initRuntime();
     bool setSdlListeningPorts(ServiceParamMap& map);
     bool setDscpAndSdlParams(ServiceParamMap& map);

@@ -55,6 +55,14 @@ const char* dBProcs::openTrace()
     const int code = mSDIControl->init(mSDIConfig);
     if (code != 0) {
         SDILogEvent::LogEvent(SDILog_Error, "SDIControl Init return code = %d", code);
+        // The trace settings are read per node: without this host's node row
+        // they cannot be, and the node check says what is wrong.
+        if (code == kSDIConfigNoNodeId || code == kSDIConfigNodeIdFailed || code == kSDIConfigNoNodeRow) {
+            try {
+                if (const char* failure = checkNodeName()) return failure;
+            } catch (const odbc::SQLException&) {
+            }
+        }
         return "SDIControl Init FAILED";
     }
     if (const int error = mSDIControl->IsError()) {
@@ -69,16 +77,19 @@ const char* dBProcs::openTrace()
     return nullptr;
 }
 
+const char* dBProcs::checkNodeName()
+{
+    if (ReadCurrentNodeName(mHostname, mHostPkid) && !mHostname.empty() && !mHostPkid.empty()) return nullptr;
+    traceLine(true, [&](CtiLogStream& t) {
+        t << "dBProcs::open - ReadCurrentNodeName FAILED" << " Hostname=" << mHostname << " PKID=" << mHostPkid;
+    });
+    return "Plexor initialization FAILED - Current node name not configured in ProcessNode table";
+}
+
 const char* dBProcs::readNode()
 {
     try {
-        if (!ReadCurrentNodeName(mHostname, mHostPkid) || mHostname.empty() || mHostPkid.empty()) {
-            traceLine(true, [&](CtiLogStream& t) {
-                t << "dBProcs::open - ReadCurrentNodeName FAILED" << " Hostname=" << mHostname << " PKID="
-                  << mHostPkid;
-            });
-            return "Plexor initialization FAILED - Current node name not configured in ProcessNode table";
-        }
+        if (const char* failure = checkNodeName()) return failure;
         if (!ReadNodeIdAndZQId()) {
             traceLine(true, [](CtiLogStream& t) { t << "dBProcs::open - ReadNodeIdAndZQId FAILED"; });
             std::snprintf(mOpenFailure, sizeof mOpenFailure, "Plexor initialization. - Node undefined: %s",

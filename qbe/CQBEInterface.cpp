@@ -48,7 +48,9 @@ const std::vector<const std::vector<QbeParseEntry>*>& parseGroups()
 const std::vector<const std::vector<QbeBuildEntry>*>& buildGroups()
 {
     static const std::vector<const std::vector<QbeBuildEntry>*> all = {
-        &QbeProviderSession::builders(), &QbeProviderMessages::builders(), &QbeProviderDevices::builders()};
+        &QbeProviderSession::builders(), &QbeProviderMessages::builders(), &QbeProviderDevices::builders(),
+        // The answers on lines and calls.
+        &QbeLineResponses::builders()};
     return all;
 }
 

@@ -124,3 +124,6 @@ namespace QbeProviderDevices {
 const std::vector<QbeParseEntry>& parsers();
 const std::vector<QbeBuildEntry>& builders();
 }  // namespace QbeProviderDevices
+namespace QbeLineResponses {
+const std::vector<QbeBuildEntry>& builders();
+}  // namespace QbeLineResponses

@@ -104,6 +104,32 @@ struct QbeElem_IntercomSpeeddialInfo : QbeFixedElement<32> {
     }
 };
 
+struct QbeElem_CallHandle : QbeFixedElement<8> {
+    using V = CCtiApiCallHandle;
+    static constexpr auto fields = std::make_tuple(QbeWire::word(0, &V::mDorvaneId), QbeWire::word(4, &V::mCallLegId));
+};
+
+// A forward entry: a type and its destination, which follows the element.
+// An "on" type without a destination goes out as its "off" type; an "off"
+// type, and a type outside the known ones (the unset 255), goes out as held
+// with an empty destination.
+struct QbeElem_ForwardInfo : QbeFixedElement<12> {
+    using V = CCtiApiCallForwardInfo;
+    static constexpr bool isOnType(CTI_UINT t) { return t == 1 || t == 2 || t == 4; }
+    static bool withDestination(const V& v) { return isOnType(v.mcfwdType) && v.mForwardAddr.length() > 0; }
+    static bool withoutDestination(const V& v) { return !withDestination(v); }
+    // 1 -> 0, 2 -> 3, 4 -> 5; other types unchanged.
+    static constexpr uint32_t offType(uint32_t t, uint32_t)
+    {
+        return t == 1 ? 0 : t == 2 ? 3 : t == 4 ? 5 : t;
+    }
+    static constexpr auto fields = std::make_tuple(
+        QbeWire::when(&withDestination, QbeWire::word(0, &V::mcfwdType)),
+        QbeWire::when(&withDestination, QbeWire::text(4, &V::mForwardAddr)),
+        QbeWire::when(&withoutDestination, QbeWire::word(0, &V::mcfwdType, QbeWire::kAll, &offType)),
+        QbeWire::when(&withoutDestination, QbeWire::constText(4, "")));
+};
+
 struct QbeElem_DeviceInfo {
     using V = CCtiApiDeviceInfo;
     // 48 bytes below 9.0, 60 to 9.x, 68 to 10.x, 72 from 11.0.

@@ -122,8 +122,8 @@ struct QbeMsg_CallStopAnnouncementRequest : HeadOnly<CCtiApiCallStopAnnouncement
 };
 
 // The digits are an array of words, the low byte of each the digit; the
-// count is cut to what the request holds, and the words it names must lie
-// in the variable part.
+// count is kept as sent, the digits cut to what the request holds, and the
+// words they take must lie in the variable part.
 constexpr uint32_t kDigits = 52, kDigitWord = 4;
 struct QbeMsg_LineCallPlayDTMFRequest {
     using Class = CCtiApiLineCallPlayDTMFRequest;
@@ -139,6 +139,7 @@ uint32_t readDigits(const QbeFrameView& frame, uint32_t, CCtiApiLineCallPlayDTMF
     unsigned char digits[CCtiApiDtmfDigits::maxSize()];
     for (uint32_t i = 0; i < count; ++i) digits[i] = static_cast<unsigned char>(frame.word(uint64_t{at} + i * kDigitWord));
     r.mDtmfDigits.set(digits, count);
+    r.mDigitCount = frame.fixedWord(kDigits + 8);
     return QbeResult::kOk;
 }
 

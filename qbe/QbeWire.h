@@ -120,6 +120,8 @@ struct ArrayField {
     L C::*list;
     Versions ver;
     ArraySize span;
+    // At most this many elements are written (the list's first ones).
+    uint32_t most = 0xFFFFFFFFu;
 };
 // A field written and read only when pred holds for the object (the fixed
 // part keeps its zeros otherwise).
@@ -211,6 +213,12 @@ constexpr ArrayField<E, C, uint32_t, L> arrayOfList(uint32_t off, L C::*list, Ve
 {
     return {off, nullptr, list, ver, ArraySize::ElementsAndItems};
 }
+// The list's first element alone, as an array of one.
+template <class E, class C, class L>
+constexpr ArrayField<E, C, uint32_t, L> firstOf(uint32_t off, L C::*list, ArraySize span, Versions ver = kAll)
+{
+    return {off, nullptr, list, ver, span, 1};
+}
 template <class T, class F>
 constexpr WhenField<T, F> when(bool (*pred)(const T&), F field)
 {
@@ -220,6 +228,15 @@ constexpr ConstWord constant(uint32_t off, uint32_t value, Versions ver = kAll) 
 constexpr ConstText constText(uint32_t off, const char* t, Versions ver = kAll) { return {off, t, ver}; }
 constexpr EmptyWide emptyWide(uint32_t off, Versions ver = kAll) { return {off, ver}; }
 constexpr EmptyItem emptyItem(uint32_t off, Versions ver = kAll) { return {off, ver}; }
+
+// A view of a record that lies inside its owner's fixed part of Size
+// bytes: its fields at the owner's own offsets, placed with inlined(0, ...).
+// Lets a message interleave the items of several records in its own order.
+template <uint32_t Size, auto... F>
+struct Within {
+    static constexpr uint32_t fixedSize(uint32_t) { return Size; }
+    static constexpr auto fields = std::make_tuple(F...);
+};
 
 // The four handles: two words each.
 template <class H>
@@ -421,7 +438,7 @@ struct Builder {
     template <class E, class C, class N, class L>
     static uint32_t elementCount(const ArrayField<E, C, N, L>& f, const T& object)
     {
-        auto held = static_cast<uint32_t>(std::size(object.*f.list));
+        auto held = std::min<uint32_t>(static_cast<uint32_t>(std::size(object.*f.list)), f.most);
         if (!f.count) return held;
         auto count = static_cast<uint32_t>(object.*f.count);
         if (count <= held) return count;
@@ -433,9 +450,10 @@ struct Builder {
     {
         if (!fits(f.off, 16, f.ver)) return;
         const L& list = o.*f.list;
-        uint32_t count = c.w.isMeasuring() ? std::min<uint32_t>(f.count ? static_cast<uint32_t>(o.*f.count) : ~0u,
-                                                                 static_cast<uint32_t>(std::size(list)))
-                                           : elementCount(f, o);
+        uint32_t count = c.w.isMeasuring()
+                             ? std::min({f.count ? static_cast<uint32_t>(o.*f.count) : ~0u,
+                                         static_cast<uint32_t>(std::size(list)), f.most})
+                             : elementCount(f, o);
         uint32_t size = E::fixedSize(c.version);
         // Whole elements only: as many as fit with all their items.
         uint32_t whole = 0;

@@ -29,6 +29,7 @@
 #include "server/ServerTrace.h"
 #include "server/StandIns.h"
 #include "server/Watchdog.h"
+#include "server/devicelinemgr/ProcessCTIDeviceLineMgr.h"
 #include "server/manager/Plexor.h"
 #include "server/pickup/CTIPickupMgr.h"
 #include "server/parkmgr/CTICallParkManager.h"
@@ -147,6 +148,8 @@ bool ServerActions::run(const StartupStepEntry& step)
         case StandIn::Manager:
             registerProcessCreator(kCtiHandlerTypeName, &CTIHandler::createForConnection);
             return !Plexor::create(SdlProcessId(), PlexorSetup::fromEnvironment()).isNull();
+        case StandIn::DeviceLineMgr:
+            return !ProcessCTIDeviceLineMgr::create(SdlProcessId()).isNull();
         case StandIn::PickupMgr:
             return !CTIPickupMgr::create(SdlProcessId()).isNull();
         case StandIn::DeviceRegManager:

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "signals/LocationCACInfo.h"
 #include "signals/SignalsSupplementary.h"
 #include "signals/ccvalues/CcContact.h"
 #include "signals/ccvalues/CcFeatureData.h"
@@ -29,7 +30,6 @@ enum BibEnabled : uint32_t {
     GatewayRemoteBibEnabled = 2,
     UserDeviceLocalBibEnabled = 3,
 };
-enum VideoCallTrafficClass : uint32_t { VIDEO_UNSPECIFIED = 0, DESKTOP = 1, DESKTOP_TCL = 2, IMMERSIVE = 3, MIXED = 4 };
 
 struct DTMFProfile {
     uint32_t dtmfConfig = 1;   // BestEffort
@@ -64,19 +64,6 @@ struct CcQsigPss1Info {
     static constexpr auto wire() { return CtiSig::raw<132>(&CcQsigPss1Info::dataSize, &CcQsigPss1Info::Pss1Buffer); }
 };
 
-struct LocationCACInfo {
-    bool deductBW = false;
-    VideoCallTrafficClass videoTrafficClass = VIDEO_UNSPECIFIED;
-    DVNString locName;
-    DVNString locPkid;
-    DVNString fateShareId;
-    static constexpr auto wire()
-    {
-        typedef LocationCACInfo L;
-        return CtiSig::form(CtiSig::raw<8>(&L::deductBW, &L::videoTrafficClass),
-                            CtiSig::fields(&L::locName, &L::locPkid, &L::fateShareId));
-    }
-};
 
 constexpr uint32_t kDevicePatternUsage = 2;
 

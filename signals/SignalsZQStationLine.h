@@ -5,6 +5,7 @@
 // call-control node; each class writes its buffer dump only.
 
 #include "signals/CtiBitMask.h"
+#include "signals/LocationCACInfo.h"
 #include "signals/ChangeNoticeTypes.h"
 #include "signals/SignalsPlxrDevices.h"
 #include "signals/SignalsZQStationCallTypes.h"
@@ -582,23 +583,6 @@ struct LineCallForwardInfo {
     CCtiApiCtiLineDir mDirectoryNumber;
 };
 
-enum videoCallTrafficClass : uint32_t { VIDEO_UNSPECIFIED = 0, DESKTOP = 1, DESKTOP_TCL = 2, IMMERSIVE = 3, MIXED = 4 };
-
-// The admission-control location of one side of a call, inside its carrier:
-// the flag and traffic class as one block, then the three texts.
-struct LocationCACInfo {
-    bool deductBW = false;
-    videoCallTrafficClass videoTrafficClass = VIDEO_UNSPECIFIED;
-    DVNString locName;
-    DVNString locPkid;
-    DVNString fateShareId;
-    static constexpr auto wire()
-    {
-        typedef LocationCACInfo R;
-        return CtiSig::form(CtiSig::raw<8>(&R::deductBW, &R::videoTrafficClass),
-                            CtiSig::fields(&R::locName, &R::locPkid, &R::fateShareId));
-    }
-};
 
 #undef ST_LH
 #undef ST_CH

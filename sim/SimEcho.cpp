@@ -1,7 +1,5 @@
 #include "sim/SimEcho.h"
 
-#include <memory>
-
 #include "Sdl/link/SdlLinkControl.h"
 #include "Sdl/link/SdlLinkSignals.h"
 #include "Sdl/runtime/SdlRuntime.h"
@@ -27,11 +25,7 @@ SimEcho::SimEcho() : SimProcess(myType()) { FSM(); }
 
 SdlProcessId SimEcho::create() { return (new SimEcho())->startProcess(); }
 
-void SimEcho::fireSignal(SdlSignal& s)
-{
-    logReceived(s);
-    sdlFireSignal(this, FSM(), s);
-}
+void SimEcho::dispatch(SdlSignal& s) { sdlFireSignal(this, FSM(), s); }
 
 SdlStateMachine<SimEcho>& SimEcho::FSM()
 {
@@ -40,13 +34,13 @@ SdlStateMachine<SimEcho>& SimEcho::FSM()
         f->rows({
             {SdlState::start, SdlStartSig::myType.id, &SimEcho::StartTransition},
             {ready(), SimEchoData::myType.id, &SimEcho::ready_SimEchoData},
-            {ready(), SimSendSignalReq::myType.id, &SimEcho::ready_SimSendSignalReq},
             {ready(), SimLinkReq::myType.id, &SimEcho::ready_SimLinkReq},
             {ready(), SimLinkRestoreTimer::myType.id, &SimEcho::ready_SimLinkRestoreTimer},
             {ready(), SimLinkStateReq::myType.id, &SimEcho::ready_SimLinkStateReq},
             {ready(), SdlLinkISV::myType.id, &SimEcho::ready_SdlLinkStatus},
             {ready(), SdlLinkOOS::myType.id, &SimEcho::ready_SdlLinkStatus},
         });
+        commonRows(*f);
         f->definitionDone();
         return f;
     }();
@@ -63,18 +57,6 @@ void SimEcho::ready_SimEchoData(SdlSignal& s)
 {
     SimEchoData echo(static_cast<SimEchoData&>(s));
     output(echo, s.mSenderPid);
-}
-
-void SimEcho::ready_SimSendSignalReq(SdlSignal& s)
-{
-    const SimSendSignalReq& req = static_cast<const SimSendSignalReq&>(s);
-    std::unique_ptr<SdlSignal> out(SdlSignalType::create(req.signalName.c_str()));
-    SdlByteReader in(req.bytes);
-    if (!out || !out->extract(in)) {
-        logText("SimEcho - no signal " + req.signalName + " of these bytes to send");
-        return;
-    }
-    output(*out, s.mSenderPid);
 }
 
 void SimEcho::switchLink(uint32_t node, uint32_t app, bool up)

@@ -1,6 +1,6 @@
 #pragma once
-// "SimEcho": sends every test-family signal back to its sender, sends a
-// sender the signals it asks for, stops and starts a link when a test asks,
+// "SimEcho": sends every echo signal back to its sender, sends a sender the
+// signals it asks for, stops and starts a link when a test asks,
 // and tells which links are in service.
 
 #include <set>
@@ -23,17 +23,16 @@ public:
     SimEcho();
     static SdlProcessId create();
     static const SdlProcessType& myType();
-    void fireSignal(SdlSignal& s) override;
 
     void StartTransition(SdlSignal& s);
     void ready_SimEchoData(SdlSignal& s);
-    void ready_SimSendSignalReq(SdlSignal& s);
     void ready_SimLinkReq(SdlSignal& s);
     void ready_SimLinkRestoreTimer(SdlSignal& s);
     void ready_SimLinkStateReq(SdlSignal& s);
     void ready_SdlLinkStatus(SdlSignal& s);
 
 private:
+    void dispatch(SdlSignal& s) override;
     static SdlStateMachine<SimEcho>& FSM();
     void switchLink(uint32_t node, uint32_t app, bool up);
 

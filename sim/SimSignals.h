@@ -1,13 +1,18 @@
 #pragma once
-// The signals of the stand-in's test family ("Sim..."): a sequence number
-// and opaque bytes, echoed back by "SimEcho". Header-only, so a test
-// program that talks to dorvane-sim registers the same names.
+// The signals of the stand-in's test family ("Sim..."), by which a test
+// scripts the call-control node and reads back what it received.
+// Header-only, so a test program that talks to dorvane-sim registers the
+// same names.
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Sdl/link/SdlLinkFamilies.h"
 #include "Sdl/runtime/SdlSignal.h"
 
+// A sequence number and opaque bytes, echoed back by "SimEcho".
 class SimEchoData : public SdlSignal {
 public:
     inline static SdlSignalTypeT<SimEchoData> myType{"SimEchoData"};
@@ -30,9 +35,10 @@ public:
     std::string data;
 };
 
-// Asks "SimEcho" to send its sender the signal of this registered name, read
-// from these bytes (its header block and payload as insert writes them): a
-// test scripts what the call-control node sends.
+// Asks a stand-in process to send the signal of this registered name, read
+// from these bytes (its header block and payload as insert writes them), to
+// the process named by the to* fields: a test scripts what the call-control
+// node sends. toNode 0 sends it back to the asker.
 class SimSendSignalReq : public SdlSignal {
 public:
     inline static SdlSignalTypeT<SimSendSignalReq> myType{"SimSendSignalReq"};
@@ -41,7 +47,7 @@ public:
     uint32_t traceFlag() const override { return 0x800u; }
     uint32_t dataSize() const override
     {
-        return kHeaderSize + 8 + static_cast<uint32_t>(signalName.size() + bytes.size());
+        return kHeaderSize + 28 + static_cast<uint32_t>(signalName.size() + bytes.size() + toProcess.size());
     }
     void insert(SdlByteWriter& out) const override
     {
@@ -50,14 +56,96 @@ public:
         // The bytes whole, zero bytes included.
         out.put32(static_cast<uint32_t>(bytes.size()));
         out.putBytes(bytes.data(), bytes.size());
+        out.put32(toNode);
+        out.put32(toApp);
+        SdlSignal::insert(out, toProcess);
+        out.put32(toNumber);
+        out.put32(toInstance);
     }
     bool extract(SdlByteReader& in) override
     {
-        return extractHeader(in) && SdlSignal::extract(in, signalName) && in.getCounted(bytes);
+        return extractHeader(in) && SdlSignal::extract(in, signalName) && in.getCounted(bytes) &&
+               in.get32(toNode) && in.get32(toApp) && SdlSignal::extract(in, toProcess) && in.get32(toNumber) &&
+               in.get32(toInstance);
+    }
+    // The destination: a process by name, or by number when toProcess is empty.
+    void to(uint32_t node, uint32_t app, const std::string& process, uint32_t instance = 1)
+    {
+        toNode = node;
+        toApp = app;
+        toProcess = process;
+        toInstance = instance;
+    }
+    SdlProcessId destination() const
+    {
+        return toProcess.empty() ? SdlProcessId(toNode, toApp, toNumber, toInstance)
+                                 : SdlProcessId(toNode, toApp, toProcess.c_str(), toNumber, toInstance);
     }
 
     std::string signalName;
     std::string bytes;
+    uint32_t toNode = 0;
+    uint32_t toApp = 0;
+    std::string toProcess;
+    uint32_t toNumber = 0;
+    uint32_t toInstance = 1;
+};
+
+// A test-family signal of a name and a few words, declared once per name.
+template <class Self, unsigned N>
+class SimNamedWordsSignal : public SdlSignal {
+public:
+    explicit SimNamedWordsSignal(const SdlSignalType& type) : SdlSignal(type) {}
+    SdlSignal* createCopy() const override { return new Self(static_cast<const Self&>(*this)); }
+    uint32_t traceFlag() const override { return 0x800u; }
+    uint32_t dataSize() const override
+    {
+        return kHeaderSize + 4 + static_cast<uint32_t>(name.size() + sizeof words);
+    }
+    void insert(SdlByteWriter& out) const override
+    {
+        insertHeader(out);
+        SdlSignal::insert(out, name);
+        for (uint32_t w : words) SdlSignal::insert(out, w);
+    }
+    bool extract(SdlByteReader& in) override
+    {
+        if (!extractHeader(in) || !SdlSignal::extract(in, name)) return false;
+        for (uint32_t& w : words)
+            if (!SdlSignal::extract(in, w)) return false;
+        return true;
+    }
+    std::string name;
+    uint32_t words[N] = {};
+};
+
+// How a stand-in process answers one kind of request from now on (the
+// request's signal name): with `answers` answers (0 never, 2 twice), each
+// `delayMs` late, and, when setResult is 1, with `result` in the answer's
+// result field. The default script (1, 0, 0) takes the scripting back.
+class SimScriptReq : public SimNamedWordsSignal<SimScriptReq, 4> {
+public:
+    inline static SdlSignalTypeT<SimScriptReq> myType{"SimScriptReq"};
+    SimScriptReq() : SimNamedWordsSignal(myType) { answers() = 1; }
+    SimScriptReq(const std::string& request, uint32_t answerCount, uint32_t delay = 0)
+        : SimScriptReq()
+    {
+        name = request;
+        answers() = answerCount;
+        delayMs() = delay;
+    }
+    SimScriptReq& withResult(uint32_t code)
+    {
+        setResult() = 1;
+        result() = code;
+        return *this;
+    }
+    uint32_t& answers() { return words[0]; }
+    uint32_t& delayMs() { return words[1]; }
+    uint32_t& setResult() { return words[2]; }
+    uint32_t& result() { return words[3]; }
+    uint32_t answers() const { return words[0]; }
+    uint32_t delayMs() const { return words[1]; }
 };
 
 // A test-family signal of a few words, declared once per name.
@@ -128,14 +216,42 @@ public:
     uint32_t inService() const { return words[2]; }
 };
 
-// Asks "Cc" what it received; answered with SimReceivedRes.
+// Asks "CTIRegistrar" to change a device's registration at this node, as a
+// phone does: register it at a new station (its register notices go to the
+// processes that subscribed to it), unregister it with a reason, shut its
+// station down, or reset it (unregister with reason reset, then register
+// again). A device moves between nodes by unregistering at one and
+// registering at the other; registered at both, it is in both at once.
+class SimDeviceReq : public SimNamedWordsSignal<SimDeviceReq, 3> {
+public:
+    enum Action : uint32_t { Register = 1, Unregister = 2, Shutdown = 3, Reset = 4 };
+    inline static SdlSignalTypeT<SimDeviceReq> myType{"SimDeviceReq"};
+    SimDeviceReq() : SimNamedWordsSignal(myType) {}
+    SimDeviceReq(const std::string& device, Action what, uint32_t why = 0) : SimDeviceReq()
+    {
+        name = device;
+        action() = what;
+        reason() = why;
+    }
+    uint32_t& action() { return words[0]; }
+    // The unregister reason; the login status for a registration.
+    uint32_t& reason() { return words[1]; }
+    // Lines per register notice (0: 36).
+    uint32_t& linesPerPart() { return words[2]; }
+};
+
+// Asks a stand-in process what it received; answered with SimReceivedRes.
 class SimReceivedReq : public SimWordsSignal<SimReceivedReq> {
 public:
     inline static SdlSignalTypeT<SimReceivedReq> myType{"SimReceivedReq"};
     SimReceivedReq() : SimWordsSignal(myType) {}
 };
 
-// One line per signal received, in order: "<name> <node>,<app>" of its sender.
+// One line per signal received, in order (the test family's own and the
+// runtime's left out):
+//   "<signal> <node>,<app> <process>,<instance> <fields>"
+// the sender's process by name when its name came with it, else by number;
+// the fields as the signal's one-line dump.
 class SimReceivedRes : public SdlSignal {
 public:
     inline static SdlSignalTypeT<SimReceivedRes> myType{"SimReceivedRes"};
@@ -152,6 +268,43 @@ public:
     bool extract(SdlByteReader& in) override { return extractHeader(in) && in.getCounted(lines); }
 
     std::string lines;
+};
+
+// One line of SimReceivedRes, read back.
+struct SimReceived {
+    std::string signal;
+    uint32_t node = 0;
+    uint32_t app = 0;
+    std::string process;
+    uint32_t instance = 0;
+    std::string fields;
+
+    static std::vector<SimReceived> parse(const std::string& lines)
+    {
+        std::vector<SimReceived> out;
+        size_t at = 0;
+        while (at < lines.size()) {
+            size_t end = lines.find('\n', at);
+            if (end == std::string::npos) end = lines.size();
+            const std::string line = lines.substr(at, end - at);
+            at = end + 1;
+            SimReceived r;
+            const size_t a = line.find(' '), b = a == std::string::npos ? a : line.find(' ', a + 1);
+            if (b == std::string::npos) continue;
+            const size_t c = line.find(' ', b + 1);
+            r.signal = line.substr(0, a);
+            const std::string from = line.substr(a + 1, b - a - 1);
+            const std::string process = line.substr(b + 1, c == std::string::npos ? c : c - b - 1);
+            if (std::sscanf(from.c_str(), "%u,%u", &r.node, &r.app) != 2) continue;
+            const size_t comma = process.rfind(',');
+            if (comma == std::string::npos) continue;
+            r.process = process.substr(0, comma);
+            r.instance = static_cast<uint32_t>(std::strtoul(process.c_str() + comma + 1, nullptr, 10));
+            if (c != std::string::npos) r.fields = line.substr(c + 1);
+            out.push_back(r);
+        }
+        return out;
+    }
 };
 
 // Lets the test family cross links into this program.

@@ -1,7 +1,5 @@
 #include "sim/SimSupplementary.h"
 
-#include <memory>
-
 #include "Sdl/runtime/SdlByteStream.h"
 #include "Sdl/runtime/SdlRuntime.h"
 #include "signals/SignalsSupplementary.h"
@@ -30,15 +28,7 @@ SdlProcessId SimSupplementary::create()
     return (new SimSupplementary())->startProcess();
 }
 
-void SimSupplementary::fireSignal(SdlSignal& s)
-{
-    logReceived(s);
-    // The test family's own requests and the start are not call control's traffic.
-    if (s.mSignalId != SdlStartSig::myType.id && std::string(s.mSignalName).rfind("Sim", 0) != 0)
-        mReceived += std::string(s.mSignalName) + " " + std::to_string(s.mSenderPid.nodeId()) + "," +
-                     std::to_string(s.mSenderPid.appId()) + "\n";
-    sdlFireSignal(this, FSM(), s);
-}
+void SimSupplementary::dispatch(SdlSignal& s) { sdlFireSignal(this, FSM(), s); }
 
 SdlStateMachine<SimSupplementary>& SimSupplementary::FSM()
 {
@@ -50,10 +40,9 @@ SdlStateMachine<SimSupplementary>& SimSupplementary::FSM()
             {ready(), SsRegisterManagerReq::myType.id, &C::ready_SsRegisterManagerReq},
             {ready(), SsRegisterFeatActReq::myType.id, &C::ready_SsRegisterFeatActReq},
             {ready(), SimSsScriptReq::myType.id, &C::ready_SimSsScriptReq},
-            {ready(), SimSendSignalReq::myType.id, &C::ready_SimSendSignalReq},
-            {ready(), SimReceivedReq::myType.id, &C::ready_SimReceivedReq},
             {ready(), kAllSignals, &C::ready_recordOnly},
         });
+        commonRows(*f);
         f->definitionDone();
         return f;
     }();
@@ -67,39 +56,38 @@ void SimSupplementary::StartTransition(SdlSignal&) { nextState(ready()); }
 void SimSupplementary::ready_SsRegisterManagerReq(SdlSignal& s)
 {
     const auto& req = static_cast<const SsRegisterManagerReq&>(s).varSsRegisterManagerReqMsg;
-    if (mManagerError != 0) {
+    if (const uint32_t error = resultFor(s, mManagerError)) {
         SsRegisterManagerErr err;
         err.varSsRegisterManagerErrMsg.ssKey = req.ssKey;
         err.varSsRegisterManagerErrMsg.ssNode = sdlRuntime().nodeId();
-        err.varSsRegisterManagerErrMsg.registerManagerErr = mManagerError;
-        output(err, s.mSenderPid);
+        err.varSsRegisterManagerErrMsg.registerManagerErr = error;
+        answer(s, err, s.mSenderPid);
         return;
     }
-    mManager = s.mSenderPid;
     SsRegisterManagerRes res;
     res.varSsRegisterManagerResMsg.ssType = mSsType;
     res.varSsRegisterManagerResMsg.ssKey = req.ssKey;
     res.varSsRegisterManagerResMsg.ssNode = sdlRuntime().nodeId();
-    output(res, s.mSenderPid);
+    answer(s, res, s.mSenderPid);
 }
 
 void SimSupplementary::ready_SsRegisterFeatActReq(SdlSignal& s)
 {
     const auto& req = static_cast<const SsRegisterFeatActReq&>(s).varSsRegisterFeatActReqMsg;
-    if (mFeatureError != 0) {
+    if (const uint32_t error = resultFor(s, mFeatureError)) {
         SsRegisterFeatActErr err;
         err.varSsRegisterFeatActErrMsg.ssType = req.ssType;
         err.varSsRegisterFeatActErrMsg.ssKey = req.ssKey;
         err.varSsRegisterFeatActErrMsg.ssNode = sdlRuntime().nodeId();
-        err.varSsRegisterFeatActErrMsg.registerFeatActErr = mFeatureError;
-        output(err, s.mSenderPid);
+        err.varSsRegisterFeatActErrMsg.registerFeatActErr = error;
+        answer(s, err, s.mSenderPid);
         return;
     }
     SsRegisterFeatActRes res;
     res.varSsRegisterFeatActResMsg.ssType = req.ssType;
     res.varSsRegisterFeatActResMsg.ssKey = req.ssKey;
     res.varSsRegisterFeatActResMsg.ssNode = sdlRuntime().nodeId();
-    output(res, s.mSenderPid);
+    answer(s, res, s.mSenderPid);
 }
 
 void SimSupplementary::ready_SimSsScriptReq(SdlSignal& s)
@@ -108,26 +96,6 @@ void SimSupplementary::ready_SimSsScriptReq(SdlSignal& s)
     mSsType = script.ssType();
     mManagerError = script.managerError();
     mFeatureError = script.featureError();
-}
-
-// The indication goes to the manager, as call control sends it.
-void SimSupplementary::ready_SimSendSignalReq(SdlSignal& s)
-{
-    const auto& req = static_cast<const SimSendSignalReq&>(s);
-    std::unique_ptr<SdlSignal> out(SdlSignalType::create(req.signalName.c_str()));
-    SdlByteReader in(req.bytes);
-    if (!out || !out->extract(in) || mManager.isNull()) {
-        logText("Cc - no signal " + req.signalName + " of these bytes, or no manager, to send to");
-        return;
-    }
-    output(*out, mManager);
-}
-
-void SimSupplementary::ready_SimReceivedReq(SdlSignal& s)
-{
-    SimReceivedRes res;
-    res.lines = mReceived;
-    output(res, s.mSenderPid);
 }
 
 void SimSupplementary::ready_recordOnly(SdlSignal&) {}

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "server/manager/PlexorTables.h"
 #include "server/manager/PlexorWire.h"
 #include "signals/SignalsPlxrTimers.h"
+#include "Utilities/CtiZqListShare.h"
 #include "Utilities/CtiZqList.h"
 
 struct SsRegisterManagerReqMsg;
@@ -206,6 +208,8 @@ private:
     uint32_t mSsKey = 0;
     CtiZqList mZQList;    // call-control nodes
     CtiZqList mCTIList;   // peer CTI servers
+    // mCTIList as the sessions read it (their certificate login history).
+    std::shared_ptr<CtiZqListShare> mCTIListShare = std::make_shared<CtiZqListShare>();
     std::map<uint32_t, std::vector<SdlProcessId>> mFeatureIdToCtiHandlerPids;
     // Call-control nodes whose link is in service; the in-service counter
     // follows its changes only.

@@ -65,6 +65,7 @@ SdlProcessId Plexor::createSession(const CtiConnectionInfo& info, Family family)
     args.reconnectRetryCount = it == mInstanceIdtoReconnectRetryCount.end() ? 0 : it->second;
     // The session starts from the manager's view of the call-control nodes.
     args.zqList = mZQList;
+    args.ctiList = mCTIListShare;
     return createRegisteredProcess(kCtiHandlerTypeName, args);
 }
 

@@ -41,6 +41,9 @@ std::wstring userKey(const CCtiApiLoginUserId& user)
 void Plexor::registerLinkStatusNotices()
 {
     registerLinkStatus(SdlLinkId{0, kCallControlApp});
+    // This node's CTI server is this process's own: in service from here on.
+    mCTIList.NodeInSvc(sdlRuntime().nodeId());
+    mCTIListShare->publish(mCTIList);
     registerLinkStatus(SdlLinkId{0, kPeerCtiApp});
 }
 
@@ -139,6 +142,7 @@ void Plexor::ready_SdlLinkISV(SdlSignal& s)
     const SdlLinkId& link = static_cast<const SdlLinkStatusSignal&>(s).sdlLinkId;
     if (link.appId == kPeerCtiApp) {
         mCTIList.NodeInSvc(link.nodeId);
+        mCTIListShare->publish(mCTIList);
         return;
     }
     if (mCcNodesInService.insert(link.nodeId).second)
@@ -152,6 +156,7 @@ void Plexor::ready_SdlLinkOOS(SdlSignal& s)
     const SdlLinkId& link = static_cast<const SdlLinkStatusSignal&>(s).sdlLinkId;
     if (link.appId == kPeerCtiApp) {
         mCTIList.NodeOutOfSvc(link.nodeId);
+        mCTIListShare->publish(mCTIList);
         return;
     }
     if (mCcNodesInService.erase(link.nodeId) != 0)

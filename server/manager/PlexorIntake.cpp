@@ -51,7 +51,7 @@ void Plexor::raiseAlarm(const char* name, std::vector<AlarmValue> values)
 
 void Plexor::raiseLimitAlarm()
 {
-    raiseAlarm("CtiMaxConnectionReached", {AlarmValue("MaxCTIConnections", MmmanService::getMaxCTIConnections())});
+    raiseAlarm("CtiMaxConnectionReached", {AlarmValue("MaxCTIConnections", static_cast<int>(MmmanService::getMaxCTIConnections()))});
 }
 
 const char* Plexor::connectionType(const CtiConnectionInfo& info) const { return info.mTls ? "TLS" : "TCP"; }

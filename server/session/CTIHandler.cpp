@@ -284,7 +284,8 @@ CTIHandler::CTIHandler(const CTIHandlerArgs& args)
       mReconnectRetryCount(args.reconnectRetryCount),
       mX509Name(args.x509Name),
       pAlarmInstance(args.alarms),
-      mZQList(args.zqList)
+      mZQList(args.zqList),
+      mCTIList(args.ctiList)
 {
     mOutputMsgBuffer.mBufferSize = Qbe::kOutputBufferSize;
     if (!args.peerCert.isEmpty()) parseThirdPartyCert(args.peerCert);

@@ -18,6 +18,7 @@
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "Sdl/runtime/SdlStateMachine.h"
 #include "Utilities/CtiZqList.h"
+#include "Utilities/CtiZqListShare.h"
 #include "db/MmmanService.h"
 #include "qbe/CQBEInterface.h"
 #include "server/manager/CtiHandlerFactory.h"
@@ -47,6 +48,7 @@ struct CTIHandlerArgs {
     SdlX509Certificate peerCert;   // a third-party client certificate; empty without one
     std::shared_ptr<CtiSessionAlarms> alarms;   // none: no alarm is raised
     CtiZqList zqList;   // the call-control nodes as the manager knows them
+    std::shared_ptr<const CtiZqListShare> ctiList;   // the manager's CTI server nodes; none: empty
 };
 
 namespace session {
@@ -327,4 +329,5 @@ private:
     SessionHandles mOwnedHandles;
     // The session's own copy of the call-control nodes and their service.
     CtiZqList mZQList;
+    std::shared_ptr<const CtiZqListShare> mCTIList;
 };

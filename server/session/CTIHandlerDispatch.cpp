@@ -220,10 +220,14 @@ void CTIHandler::raiseInvalidQbeMessage(const GenericQBEMessage& message)
 
 void CTIHandler::raiseIncompatibleProtocolVersion(const GenericQBEMessage& message)
 {
+    // Versions in hexadecimal, as the manager raises this alarm.
+    char current[16], refused[16];
+    std::snprintf(current, sizeof current, "0x%X", Qbe::kServerVersion);
+    std::snprintf(refused, sizeof refused, "0x%X", message.dwProtocolVersion);
     std::vector<AlarmValue> params = {
-        AlarmValue("MsgVersion", static_cast<int>(message.dwProtocolVersion)),
+        AlarmValue("MsgVersion", refused),
         AlarmValue("CompatibleVersions", kCompatibleVersions, 0, nullptr),   // kept whole
-        AlarmValue("CurrentVersion", static_cast<int>(Qbe::kServerVersion)),
+        AlarmValue("CurrentVersion", current),
         AlarmValue("ZQVersion", MmmanService::getZQVersion()),
     };
     addAddressParams(params);

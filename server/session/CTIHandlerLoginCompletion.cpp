@@ -105,6 +105,7 @@ void CTIHandler::verifying_CtiUserSettingsRes(SdlSignal& s)
         m.mIsChainVerified = mPeerCertificate.present();
         m.mX509peerCert_notAfter = mPeerCertificate.notAfter();
         m.mX509peerCert_PubKeyLen = mPeerCertificate.publicKeyBits();
+        if (mCTIList) m.mCTIList = mCTIList->copy();
         output(history, SdlProcessId("Db"), kNormalPriority);
         return;
     }
@@ -126,14 +127,16 @@ void CTIHandler::sendSubscriptionRegNotify()
 void CTIHandler::star_CtiDbVerifyUserLoginHistoryRes(SdlSignal& s)
 {
     const auto& answer = static_cast<const CtiDbVerifyUserLoginHistoryRes&>(s);
-    mLoginVerificationDone = true;
+    // Only an accepted login holds the certificate's row, so only it frees
+    // the row when it ends; a refused one must leave the holder's alone.
+    mLoginVerificationDone = answer.mResult == 0;
     if (const HistoryRefusal* refusal = historyRefusal(answer.mResult, mReconnectRetryCount)) {
         GenerateQBEProviderOpenFailure(mProviderOpenRequestSeqNum, refusal->code, refusal->text);
         requestShutdown(refusal->reason, 0);
         std::vector<AlarmValue> params{AlarmValue("LoginUserId", mAppLoginUserId.toUTF8(true)),
-                                       AlarmValue("CTIconnectionId", static_cast<unsigned>(processId().instance()))};
+                                       AlarmValue("CTIconnectionId", static_cast<long>(processId().instance()))};
         addAddressParams(params);
-        params.emplace_back("Reason", static_cast<unsigned>(refusal->reason));
+        params.emplace_back("Reason", static_cast<int>(refusal->reason));
         raiseAlarm("CtiProviderClosed", params);
         nextState(shutting_down());
         return;
@@ -215,11 +218,11 @@ void CTIHandler::GenerateQBEProviderOpenSuccess()
     OutputCtiMessage(event);
 
     std::vector<AlarmValue> params{AlarmValue("LoginUserId", mAppLoginUserId.toUTF8(true)),
-                                   AlarmValue("SeqNumber", static_cast<unsigned>(mProviderOpenRequestSeqNum)),
+                                   AlarmValue("SeqNumber", static_cast<long>(mProviderOpenRequestSeqNum)),
                                    AlarmValue("Version", mZQVersion.c_str()),
-                                   AlarmValue("CTIconnectionId", static_cast<unsigned>(processId().instance()))};
+                                   AlarmValue("CTIconnectionId", static_cast<long>(processId().instance()))};
     addAddressParams(params);
-    params.emplace_back("ZqAssignedAppID", static_cast<unsigned>(mZQAssignedApplicationID));
+    params.emplace_back("ZqAssignedAppID", static_cast<long>(mZQAssignedApplicationID));
     raiseAlarm("CtiProviderOpened", params);
 }
 
@@ -236,9 +239,9 @@ void CTIHandler::GenerateQBEProviderOpenFailure(uint32_t sequence, uint32_t reas
     event.mNoOfDaysPwdToExp = mNoOfDaysPwdExpires;
     OutputCtiMessage(event);
 
-    std::vector<AlarmValue> params{AlarmValue("CTIconnectionId", static_cast<unsigned>(processId().instance())),
+    std::vector<AlarmValue> params{AlarmValue("CTIconnectionId", static_cast<long>(processId().instance())),
                                    AlarmValue("LoginUserId", mAppLoginUserId.toUTF8(true)),
-                                   AlarmValue("Reason", static_cast<unsigned>(reason))};
+                                   AlarmValue("Reason", static_cast<unsigned long>(reason))};
     addAddressParams(params);
     raiseAlarm("CtiProviderOpenFailure", params);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <vector>
 
 #include "SdiTestSupport.h"
 #include "SDITrace/CtiLogStream.h"
@@ -197,16 +198,28 @@ TEST(StatusTableTrace, WideTextIsNarrowedAndObjectsLeaveTheRegistry)
     t.trace(4, static_cast<const wchar_t*>(nullptr));
     EXPECT_EQ(t.lines, (std::vector<std::string>{"3:ab@c"}));
 
-    size_t before = ITrace::registeredCount();
+    // The destructor asks the installed removal until it answers -1: an
+    // object held by three registry entries leaves all three.
+    static std::vector<const ITrace*> removed;
+    static int held;
+    removed.clear();
+    ITrace::installRemoval([](ITrace* object) {
+        if (held == 0) return -1;
+        --held;
+        removed.push_back(object);
+        return 0;
+    });
+    const ITrace* address = nullptr;
     {
         CTraceImpl discard;
-        ITrace::registerTrace(&discard);
-        EXPECT_TRUE(ITrace::isRegistered(&discard));
+        address = &discard;
+        held = 3;
         discard.trace(1, "dropped");
         discard.trace(1, L"dropped");
-        EXPECT_EQ(ITrace::registeredCount(), before + 1);
     }
-    EXPECT_EQ(ITrace::registeredCount(), before);
+    ITrace::installRemoval(nullptr);
+    EXPECT_EQ(removed, (std::vector<const ITrace*>{address, address, address}));
+    EXPECT_EQ(held, 0);
 }
 
 }  // namespace

@@ -147,8 +147,8 @@ TEST_P(DirectoryLogins, EachFormAndFailureGetsItsAnswer)
 }
 
 // An OAuth token under a session key protected as the user-name login's
-// key is: each step that fails has its own answer, and the library is asked
-// only with a token.
+// key is: every failure of the protected form has that login's one answer,
+// an empty token its own, and the library is asked only with a token.
 TEST_P(DirectoryLogins, OAuthTokensAreCheckedStepByStepBeforeTheLibrary)
 {
     auto oauth = [&](const std::string& blobNonce, const std::string& token, uint32_t sequence, bool withKey = true) {
@@ -170,11 +170,13 @@ TEST_P(DirectoryLogins, OAuthTokensAreCheckedStepByStepBeforeTheLibrary)
         const char* description;
         const char* trace;
     } cases[] = {
-        {"no key data", oauth(kNonce, "a-token", 1, false), kInvalid, "Decrypting Key Failed", "Decrypting Key Failed"},
-        {"another nonce", oauth("00000000-0000-0000-0000-000000000000", "a-token", 2), 0x8CCC013E,
-         "Nonce Validation Failed", nullptr},
+        // Every failure of the protected form has the password path's one
+        // answer; only the trace names the step.
+        {"no key data", oauth(kNonce, "a-token", 1, false), kInvalid, kAuthFailed, "Decrypting Key Failed"},
+        {"another nonce", oauth("00000000-0000-0000-0000-000000000000", "a-token", 2), kInvalid, kAuthFailed,
+         "Nonce Validation Failed"},
         {"an empty token", oauth(kNonce, "", 3), 0x8CCC00B4, "", "Token is empty"},
-        {"no nonce, the whole blob a key", noNonce(oauth("", "a-token", 4)), kInvalid, "", "Nonce is Empty"},
+        {"no nonce, the whole blob a key", noNonce(oauth("", "a-token", 4)), kInvalid, kAuthFailed, "Nonce is Empty"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

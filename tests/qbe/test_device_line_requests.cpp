@@ -958,6 +958,7 @@ TEST(QbeDeviceLineRequests, AnAbsentFilterNamesNoEvents)
 // names must lie in the frame.
 TEST(QbeDeviceLineRequests, DtmfCountsAreCutAndBounded)
 {
+    // The count is kept as sent; a digit is the low byte of its word.
     const struct {
         const char* name;
         uint32_t digits, count;
@@ -965,16 +966,24 @@ TEST(QbeDeviceLineRequests, DtmfCountsAreCutAndBounded)
     } cases[] = {
         {"within", 3, 3, kOk, 3},
         {"above the capacity", 1100, 1100, kOk, 1024},
+        {"2,000 sent", 2000, 2000, kOk, 1024},
+        {"none", 0, 0, kOk, 0},
         {"more than the item holds", 2, 40, kOutside, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         HandFrame f(68, 40);
-        f.words(52, std::vector<uint32_t>(c.digits, 5), 4);
+        f.words(52, std::vector<uint32_t>(c.digits, 0x105), 4);
         f.word(60, c.count);
         QbeRequestArea area;
         EXPECT_EQ(parse(f, area), c.result);
-        if (c.result == kOk) EXPECT_EQ(as<CCtiApiLineCallPlayDTMFRequest>(area).mDtmfDigits.length(), c.kept);
+        if (c.result != kOk) continue;
+        const auto& r = as<CCtiApiLineCallPlayDTMFRequest>(area);
+        EXPECT_EQ(r.mDtmfDigits.length(), c.kept);
+        EXPECT_EQ(r.mDigitCount, c.count);
+        if (c.kept) {
+            EXPECT_EQ(r.mDtmfDigits.get()[c.kept - 1], 0x05);
+        }
     }
 }
 

@@ -16,11 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "CtiInterface/CtiInterface_Device.h"
+#include "CtiInterface/CtiInterface_Line.h"
+#include "qbe/CQBEInterface.h"
 #include "qbe/QbeTCPProtocol.h"
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "Sdl/net/SdlNetworkService.h"
 #include "Sdl/net/SdlTCP.h"
 #include "support/certs/TestCerts.h"
+#include "support/qbe/QbeMessages.h"
+#include "support/qbe/QbeTestClient.h"
 #include "tests/support/net/NetTestService.h"
 #include "tests/support/net/SignalKeeper.h"
 #include "tests/support/net/SocketBytes.h"
@@ -199,6 +204,35 @@ protected:
     {
         auto* socket = dynamic_cast<SdlSocket*>(SdlProcessControl::getProcessInstance(conn));
         return socket ? dynamic_cast<QbeTCPProtocol*>(socket->protocol()) : nullptr;
+    }
+
+    // Frames built from the objects for a client of the version, written to
+    // a test client's connection one by one and read back decoded.
+    std::vector<std::optional<qbetest::Message>> roundTrip(const std::vector<const CCtiApiObject*>& objects,
+                                                           uint32_t version = 0x100000)
+    {
+        qbetest::QbeTestClient client;
+        std::vector<std::optional<qbetest::Message>> out;
+        if (!client.connect("127.0.0.1", port)) return out;
+        const SdlProcessId conn = acknowledge(21);
+        if (conn.isNull()) return out;
+        CQBEInterface codec;
+        codec.adaptToClientProtocolVersion(version);
+        for (const CCtiApiObject* o : objects) {
+            CCtiInterfaceMsgBuffer buffer;
+            EXPECT_EQ(codec.Build(&buffer, o), 0u) << o->mApiObjectName.c_str();
+            SdlWriteReq w(reinterpret_cast<const char*>(buffer.mBuffer), static_cast<int32_t>(buffer.mMsgSize));
+            owner->output(w, conn);
+        }
+        rt.drain();
+        for (size_t i = 0; i < objects.size(); ++i) {
+            const std::optional<std::string> frame = client.readFrame();
+            if (!frame) break;
+            std::string why;
+            out.push_back(qbetest::decode(*frame, &why));
+            EXPECT_TRUE(out.back()) << objects[i]->mApiObjectName.c_str() << ": " << why;
+        }
+        return out;
     }
 
     TestRuntime& rt = netTestRuntime();
@@ -383,6 +417,98 @@ TEST_F(QbeLoopback, OnTlsOneCertificateNoticePrecedesTheFirstFrame)
     ASSERT_FALSE(info->x509Cert.isEmpty());
     EXPECT_EQ(info->x509Cert.subjectName(), info->x509Name.str());
     EXPECT_TRUE(info->srpUser.str().empty());
+}
+
+// The answers to line and call requests reach the client whole, and its
+// decoder, written from the layouts, reads back the objects' values.
+TEST_F(QbeLoopback, LineAndCallAnswersAreReadBackByTheTestClient)
+{
+    CCtiApiLineOpenResponse open;
+    open.mApiRequestID = 1;
+    open.mApiLineHandle = CCtiApiLineHandle(3, 4);
+    open.mAutoAcceptStatus = 1;
+
+    CCtiApiLineGetInfoResponse info;
+    info.mApiRequestID = 2;
+    info.mLineHandle = CCtiApiLineHandle(3, 4);
+    info.mDeviceName = "SEP0001";
+    info.mLineDir = "1000";
+    info.mNumCalls = 2;
+    info.mCallHandles[0] = CCtiApiCallHandle(1, 10);
+    info.mCallHandles[1] = CCtiApiCallHandle(1, 11);
+    info.mbCanHold = true;
+    info.mCallForwardInfo[0] = CCtiApiCallForwardInfo{"2000", 4};
+    info.mPartition = "P1";
+    info.mNumParkedCalls = 2;
+
+    CCtiApiGetLineInfoFetchResponse fetch;
+    fetch.mApiRequestID = 3;
+    fetch.mLineCount = 2;
+    fetch.pApiLineInfo[0].mDN = "1000";
+    fetch.pApiLineInfo[1].mDN = "1001";
+    fetch.pApiLineInfo[1].mUnicodeDisplayName = L"Bo";
+    fetch.pApiLineInfo[1].mIntercomSpeeddial.mSpeeddial = "3000";
+    fetch.mbMore = true;
+
+    CCtiApiLineCallGetInfoResponse call;
+    call.mApiRequestID = 4;
+    call.mApiResult = 0x8CCC0003;
+    call.mCallingPartyInfo.dn = "1000";
+    call.mCallingPartyInfo.url.host = "h";
+    call.mCalledPartyName.unicodeDisplayName = L"Zoë";
+    call.mLastRedirectingPartyInfo.partition = "P2";
+
+    CCtiApiLineCallSetupConferenceResponse consult;
+    consult.mApiRequestID = 5;
+    consult.mConsultCallHandle = CCtiApiCallHandle(1, 12);
+    consult.mConsultLineDir = "1000";
+    consult.mConsultPartition = "P1";
+
+    CCtiApiLineCallPickupResponse pickup;
+    pickup.mApiRequestID = 6;
+    pickup.mApiLineHandle = CCtiApiLineHandle(3, 4);
+    pickup.mGlobalCallHandle = CCtiApiGlobalCallHandle(1, 99);
+
+    CCtiApiLineCallJoinResponse join;
+    join.mApiRequestID = 7;
+
+    const auto m = roundTrip({&open, &info, &fetch, &call, &consult, &pickup, &join});
+    ASSERT_EQ(m.size(), 7u);
+    for (const auto& one : m) ASSERT_TRUE(one);
+    using Pair = std::pair<uint32_t, uint32_t>;
+    EXPECT_EQ(m[0]->name, "LineOpenResponse");
+    EXPECT_EQ(m[0]->handle("mApiLineHandle"), Pair(3, 4));
+    EXPECT_EQ(m[0]->word("mAutoAcceptStatus"), 1u);
+
+    EXPECT_EQ(m[1]->text("mDeviceName"), "SEP0001");
+    EXPECT_EQ(m[1]->handle("mLineHandle"), Pair(3, 4));
+    EXPECT_EQ(m[1]->count("mCallHandles"), 2u);
+    EXPECT_EQ(m[1]->handle("mCallHandles[1]"), Pair(1, 11));
+    EXPECT_EQ(m[1]->word("mbCanHold"), 0xFFFFFFFFu);
+    EXPECT_EQ(m[1]->count("mCallForwardInfo"), 1u);
+    EXPECT_EQ(m[1]->word("mCallForwardInfo[0].mcfwdType"), 4u);
+    EXPECT_EQ(m[1]->text("mCallForwardInfo[0].mForwardAddr"), "2000");
+    EXPECT_EQ(m[1]->text("mPartition"), "P1");
+    EXPECT_EQ(m[1]->word("mNumParkedCalls"), 2u);
+
+    EXPECT_EQ(m[2]->count("pApiLineInfo"), 2u);
+    EXPECT_EQ(m[2]->text("pApiLineInfo[1].mDN"), "1001");
+    EXPECT_EQ(m[2]->wide("pApiLineInfo[1].mUnicodeDisplayName"), u"Bo");
+    EXPECT_EQ(m[2]->text("pApiLineInfo[1].mIntercomSpeeddial.mSpeeddial"), "3000");
+    EXPECT_EQ(m[2]->word("mbMore"), 0xFFFFFFFFu);
+
+    EXPECT_EQ(m[3]->word("mApiResult"), 0x8CCC0003u);
+    EXPECT_EQ(m[3]->text("mCallingPartyInfo.dn"), "1000");
+    EXPECT_EQ(m[3]->text("mCallingPartyInfo.url.host"), "h");
+    EXPECT_EQ(m[3]->text("mCallingPartyInfo.unmodifiedUrl.host"), "h");
+    EXPECT_EQ(m[3]->wide("mCalledPartyName.unicodeDisplayName"), u"Zoë");
+    EXPECT_EQ(m[3]->text("mLastRedirectingPartyInfo.partition"), "P2");
+
+    EXPECT_EQ(m[4]->handle("mConsultCallHandle"), Pair(1, 12));
+    EXPECT_EQ(m[4]->text("mConsultPartition"), "P1");
+    EXPECT_EQ(m[5]->handle("mGlobalCallHandle"), Pair(1, 99));
+    EXPECT_EQ(m[6]->name, "LineCallJoinResponse");
+    EXPECT_EQ(m[6]->word("mApiRequestID"), 7u);
 }
 
 }  // namespace

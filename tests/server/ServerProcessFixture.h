@@ -252,6 +252,32 @@ protected:
         EXPECT_TRUE(ok) << reason;
         return ok;
     }
+    // The rows of a query on the database the server uses, each as its
+    // columns' texts joined by '|' (a NULL as "NULL").
+    std::vector<std::string> rows(const std::string& query)
+    {
+        plexor::test::ScopedEnv root("PLEXOR_ROOT", mRoot.c_str());
+        std::string connection;
+        for (const auto& [name, value] : mEnv)
+            if (name == "PLEXOR_DB") connection = value;
+        if (connection.empty())
+            connection = dbl::SchemaLoader::ensureSqliteDatabase(dbl::SchemaLoader::embeddedDatabaseFile(), "");
+        std::vector<std::string> out;
+        try {
+            dbl::Connector c(connection, dbl::COMMIT_UNCOMMITTED_TRANSACTION);
+            auto stmt = c.prepareStatement(query);
+            dbl::XResultSetPtr rs = c.executeQuery(stmt);
+            while (rs && rs->next()) {
+                std::string row;
+                for (int i = 1; i <= rs->getColumnCount(); ++i)
+                    row += (i > 1 ? "|" : "") + (rs->isNull(i) ? std::string("NULL") : rs->getString(i));
+                out.push_back(row);
+            }
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << query << ": " << e.what();
+        }
+        return out;
+    }
     // The database with the demo user's password; empty when it failed.
     std::string preparedPassword()
     {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "AlarmInterface/AlarmCatalogs.h"
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "db/MmmanService.h"
 #include "qbe/QbeFrame.h"
@@ -91,6 +92,8 @@ public:
     {
         RaisedAlarm a{alarmName, {}};
         for (const AlarmValue& v : params) a.params[v.getAlarmParamName()] = v.getAlarmValueStr();
+        for (const std::string& fault : shippedCatalogFaults("PlexorAlarmCatalog", alarmName, params))
+            ADD_FAILURE() << "raised as the catalog does not declare it: " << fault;
         raised.push_back(a);
     }
     void setApplicationId(const char* id) override { applicationId = id; }
@@ -205,6 +208,8 @@ protected:
         args.x509Name = x509Name;
         args.reconnectRetryCount = reconnectRetryCount;
         args.peerCert = peerCert;
+        args.instanceId = instanceId;
+        args.ctiList = ctiList;
         sessionPid = CTIHandler::create(args);
         ASSERT_FALSE(sessionPid.isNull());
         rt.drain();
@@ -276,6 +281,8 @@ protected:
     std::string x509Name;   // the client certificate's name given to the next session
     unsigned reconnectRetryCount = 0;
     SdlX509Certificate peerCert;   // the client's certificate, when the test gives one
+    CCtiApiInstanceId instanceId;   // the client certificate's instance id given to the next session
+    std::shared_ptr<CtiZqListShare> ctiList;   // the manager's CTI server nodes, when the test gives them
 };
 
 }  // namespace session_test

@@ -5,6 +5,8 @@
 // TLS with a client certificate checked by an `openssl ocsp` responder; and
 // an end user whose password the company directory (slapd) checks.
 
+#include <map>
+
 #include "tests/server/ServerProcessFixture.h"
 
 #include "auth/DVNSessionEncryption.h"
@@ -193,6 +195,80 @@ TEST_P(LoginRoad, ACertifiedClientLogsInOverTlsAndTheResponderRefusesARevokedOne
         EXPECT_TRUE(client.closedByServer(kFrameMs));
         requestId += 10;
     }
+}
+
+// Two client certificates of one security-enabled user. A certificate in
+// use is refused on a second connection as a duplicate; the refused
+// connection frees nothing, so the holder keeps its row; the other
+// certificate's row stays held while its session is open; each row is freed
+// when its holder ends.
+TEST_P(LoginRoad, ACertificateInUseIsRefusedAsADuplicateAndItsHolderKeepsTheRow)
+{
+    fs::create_directories(underRoot("/ocsp"));
+    testcerts::CertifiedByResponder certified(underRoot("/ocsp"), {{"2101", false}, {"2102", false}});
+    ASSERT_TRUE(certified.ok) << certified.log();
+    const qbetest::TlsIdentity a{testcerts::get().caPem, certified.pem("2101"), testcerts::get().clientKey};
+    const qbetest::TlsIdentity b{testcerts::get().caPem, certified.pem("2102"), testcerts::get().clientKey};
+    const std::string host = dbl::SchemaLoader::localHostName();
+    // Instance id -> "node|state" of the certificate rows.
+    const auto certificateRows = [&] {
+        std::map<std::string, std::string> out;
+        for (const std::string& row :
+             rows("SELECT m.InstanceID, n.Name, d.UserState FROM ApplicationUserQLMXMap m "
+                  "JOIN ApplicationUserQLMXMapDynamic d ON d.fkApplicationUserQLMXMap = m.pkid "
+                  "LEFT JOIN ProcessNode n ON n.pkid = d.fkProcessNode")) {
+            const size_t bar = row.find('|');
+            out[row.substr(0, bar)] = row.substr(bar + 1);
+        }
+        return out;
+    };
+    uint32_t requestId = 700;
+    const auto loginWith = [&](qbetest::QbeTestClient& client, const qbetest::TlsIdentity& identity) {
+        requestId += 10;
+        if (!connectTls(client, identity)) return ~0u;
+        const auto outcome = login(client, kSecureUser, mPassword, kVersion, Form::Plain, requestId);
+        return outcome ? get32(*outcome, 32) : ~0u;
+    };
+
+    qbetest::QbeTestClient a1, b1;
+    ASSERT_EQ(loginWith(a1, a), 0u) << output();
+    auto held = certificateRows();
+    ASSERT_EQ(held.size(), 1u);
+    const std::string idA = held.begin()->first;
+    EXPECT_EQ(held[idA], host + "|1");
+
+    ASSERT_EQ(loginWith(b1, b), 0u) << output();
+    held = certificateRows();
+    ASSERT_EQ(held.size(), 2u);
+    std::string idB;
+    for (const auto& [id, row] : held)
+        if (id != idA) idB = id;
+    EXPECT_EQ(held, (std::map<std::string, std::string>{{idA, host + "|1"}, {idB, host + "|1"}}));
+
+    // A second connection with A: a further login while the holder's node
+    // is in service, written as such; the refused session frees nothing.
+    {
+        qbetest::QbeTestClient a2;
+        EXPECT_EQ(loginWith(a2, a), 0x8CCC00D7u) << output();
+        EXPECT_TRUE(a2.closedByServer(kFrameMs));
+    }
+    EXPECT_EQ(certificateRows(), (std::map<std::string, std::string>{{idA, host + "|2"}, {idB, host + "|1"}}));
+    // The next try reaches the database after the refused session's clean-up:
+    // had that freed A's row, this login would take it.
+    {
+        qbetest::QbeTestClient a3;
+        EXPECT_EQ(loginWith(a3, a), 0x8CCC00D7u) << output();
+        EXPECT_TRUE(a3.closedByServer(kFrameMs));
+    }
+    EXPECT_EQ(certificateRows(), (std::map<std::string, std::string>{{idA, host + "|2"}, {idB, host + "|1"}}));
+
+    heartbeatAndClose(b1, kVersion, requestId + 100);
+    EXPECT_TRUE(b1.closedByServer(kFrameMs));
+    EXPECT_TRUE(eventually([&] { return certificateRows()[idB] == "NULL|0"; }, 30000)) << certificateRows()[idB];
+    EXPECT_EQ(certificateRows()[idA], host + "|2");
+    heartbeatAndClose(a1, kVersion, requestId + 200);
+    EXPECT_TRUE(a1.closedByServer(kFrameMs));
+    EXPECT_TRUE(eventually([&] { return certificateRows()[idA] == "NULL|0"; }, 30000)) << certificateRows()[idA];
 }
 
 // A directory user's password goes to the company directory over ldaps,

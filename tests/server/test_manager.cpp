@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "AlarmInterface/AlarmCatalogs.h"
 #include "Sdl/link/SdlLinkSignals.h"
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "Sdl/net/SdlNetNumbers.h"
@@ -180,7 +181,9 @@ protected:
         setup.tlsPort = 0;
         setup.bindAddress = address;
         setup.bindFamily = family;
-        setup.alarm = [this](const char* name, std::vector<AlarmValue>&) {
+        setup.alarm = [this](const char* name, std::vector<AlarmValue>& values) {
+            for (const std::string& fault : shippedCatalogFaults("PlexorAlarmCatalog", name, values))
+                ADD_FAILURE() << "raised as the catalog does not declare it: " << fault;
             std::lock_guard<std::mutex> g(alarmLock);
             alarms.push_back(name);
         };

@@ -51,12 +51,14 @@ TEST_F(ServerProcess, StartUpFailuresEndWithTheirStatus)
         std::string line;
     } cases[] = {
         {"no node row for this host", "some-other-node", {}, true, kOpenFailed,
-         "CTI: Plexor ERROR shutting down - DB Open FAILED - "},
+         "CTI: Plexor ERROR shutting down - DB Open FAILED - Plexor initialization FAILED - Current node name not "
+         "configured in ProcessNode table"},
         {"a runtime that cannot be set up", "",
          {"UPDATE ProcessConfig SET ParamValue = '70000' WHERE ParamName = 'SdlListeningPort' AND tkService = 4",
           "UPDATE ProcessConfigDefaults SET ParamValue = '70000' WHERE ParamName = 'SdlListeningPort' AND "
           "tkService = 4"},
-         true, kOpenFailed, "CTI: Plexor ERROR shutting down - DB Open FAILED - Error in initing SdlService"},
+         true, kOpenFailed,
+         "CTI: Plexor ERROR shutting down - DB Open FAILED - Error in initing SdlService. SdlService::initService"},
         {"no server certificate", "", {}, false, 10, ""},
     };
     for (const auto& c : cases) {
@@ -68,7 +70,11 @@ TEST_F(ServerProcess, StartUpFailuresEndWithTheirStatus)
         start();
         EXPECT_EQ(exitStatus(), c.status) << output();
         if (!c.line.empty()) {
-            EXPECT_NE(output().find(c.line), std::string::npos) << output();
+            // The whole line the executable printed for the failure.
+            const std::string all = output();
+            const size_t at = all.find("CTI: Plexor ERROR");
+            ASSERT_NE(at, std::string::npos) << all;
+            EXPECT_EQ(all.substr(at, all.find('\n', at) - at), c.line) << all;
         }
     }
 }

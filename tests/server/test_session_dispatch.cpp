@@ -1,6 +1,8 @@
 // Client frames into the session: every decoding failure and what answers it,
 // and the request table from frame to the one signal each request becomes.
 
+#include <cstdio>
+
 #include "qbe/CQBEInterface.h"
 #include "server/session/CTIHandlerRequests.h"
 #include "signals/SignalsSupplementaryManager.h"
@@ -136,8 +138,11 @@ TEST_F(SessionTest, TheIncompatibleVersionAlarmNamesTheRefusedVersionAndThePeer)
     sendFrame(frame(kPduTimerChange, {9, 1}, kTooNew));
     const RaisedAlarm* a = alarms->find("CtiIncompatibleProtocolVersion");
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->params.at("MsgVersion"), std::to_string(kTooNew));
-    EXPECT_EQ(a->params.at("CurrentVersion"), std::to_string(Qbe::kServerVersion));
+    char tooNew[16], current[16];
+    std::snprintf(tooNew, sizeof tooNew, "0x%X", static_cast<unsigned>(kTooNew));
+    std::snprintf(current, sizeof current, "0x%X", static_cast<unsigned>(Qbe::kServerVersion));
+    EXPECT_EQ(a->params.at("MsgVersion"), tooNew);
+    EXPECT_EQ(a->params.at("CurrentVersion"), current);
     EXPECT_EQ(a->params.at("IPAddress"), "127.0.0.1");
     EXPECT_EQ(a->params.at("IPv6Address"), "");
     EXPECT_NE(a->params.at("CompatibleVersions").find("0x000F0001,0x000F0002"), std::string::npos);

@@ -17,6 +17,7 @@ constexpr uint32_t kPduInitResponse = 311;
 constexpr uint32_t kPduOpenResponse = 4;
 constexpr uint32_t kPduOpenOutcome = 126;   // completed (word 32 = 0) or failed (word 32 = the reason)
 constexpr uint32_t kOpenSequence = 57;
+constexpr uint32_t kPduCloseRequest = 9;
 const unsigned char kServerCert[] = {0x30, 0x82, 0x01, 0x0a, 0x02, 0x01};
 
 template <class T>
@@ -392,14 +393,32 @@ TEST_F(LoginTest, TheLoginHistoryOfACertificateClient)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         x509Name = "/CN=ctiapp";
+        instanceId = "A1B2C3";
         reconnectRetryCount = c.retries;
+        // The manager's CTI server nodes: 3 in service, 4 gone out of service.
+        CtiZqList nodes;
+        nodes.NodeInSvc(3);
+        nodes.NodeInSvc(4);
+        nodes.NodeOutOfSvc(4);
+        ctiList = std::make_shared<CtiZqListShare>();
+        ctiList->publish(nodes);
         createSession(2749);
         openAndCheck();
         answerLogin();
         answerSettings(ctiUser(true));
         const auto history = probe("Db").named("CtiDbVerifyUserLoginHistory");
         ASSERT_EQ(history.size(), 1u);
-        EXPECT_TRUE(as<CtiDbVerifyUserLoginHistory>(*history[0]).varDbVerifyUserLoginHistory.mAppLoginUserId == L"ctiapp");
+        const auto& request = as<CtiDbVerifyUserLoginHistory>(*history[0]).varDbVerifyUserLoginHistory;
+        EXPECT_EQ(request.mNodeId, sessionPid.nodeId());
+        EXPECT_STREQ(request.mInstanceId.c_str(), "A1B2C3");
+        EXPECT_TRUE(request.mAppLoginUserId == L"ctiapp");
+        EXPECT_EQ(request.mReconnectRedirCount, c.retries);
+        EXPECT_FALSE(request.mIsThirdPartyCert);   // no certificate of its own given
+        EXPECT_FALSE(request.mIsChainVerified);
+        EXPECT_EQ(request.mX509peerCert_PubKeyLen, 0);
+        EXPECT_TRUE(request.mCTIList.IsNodeInService(3));
+        EXPECT_TRUE(request.mCTIList.CheckNodeInService(4));
+        EXPECT_FALSE(request.mCTIList.IsNodeInService(4));
         EXPECT_EQ(state(), CTIHandler::verifying());
         answerHistory(c.result);
         const Written event = outcome();
@@ -409,9 +428,19 @@ TEST_F(LoginTest, TheLoginHistoryOfACertificateClient)
             EXPECT_EQ(shutdownReason(), static_cast<CtiShutdownReason>(c.shutdown));
             ASSERT_NE(alarms->find("CtiProviderClosed"), nullptr);
             EXPECT_EQ(alarms->find("CtiProviderClosed")->params.at("Reason"), std::to_string(c.shutdown));
+            // A refused login holds no row, so its clean-up frees none: the
+            // row is the other session's.
+            EXPECT_TRUE(probe("Db").named("CtiResetNodeIDandState").empty());
         } else {
             EXPECT_EQ(state(), CTIHandler::ready());
+            // The session that holds the row frees it when it ends.
+            sendFrame(frame(kPduCloseRequest, {31}));
+            const auto reset = probe("Db").named("CtiResetNodeIDandState");
+            ASSERT_EQ(reset.size(), 1u);
+            EXPECT_STREQ(as<CtiResetNodeIDandState>(*reset[0]).varResetNodeIDandState.mInstanceId.c_str(), "A1B2C3");
         }
+        instanceId = CCtiApiInstanceId();
+        ctiList.reset();
         x509Name.clear();
         reconnectRetryCount = 0;
         TearDown();

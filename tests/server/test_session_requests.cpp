@@ -17,6 +17,7 @@
 #include "signals/SignalsZQStationLineDevice.h"
 #include "signals/SignalsZQStationNotify.h"
 #include "db/MmmanService.h"
+#include "support/qbe/QbeMessages.h"
 #include "support/qbe/QbeTestClient.h"
 #include "tests/server/SessionFixture.h"
 
@@ -107,6 +108,17 @@ RequestFrame callFrame(uint32_t pdu, uint32_t fixed, uint32_t sequence, const Ha
     return f;
 }
 
+// A request encoded by the test client from its fields: the request id and
+// the request's own line and call handles, as its layout has them.
+using qbetest::Message;
+std::string request(const char* name, uint32_t sequence, const Handles& h, Message m = {})
+{
+    m.with("mApiRequestID", sequence)
+        .with("mApiLineHandle", h.line.mCtiHandlerId, h.line.mApiLineId)
+        .with("mApiCallHandle", h.call.mDorvaneId, h.call.mCallLegId);
+    return qbetest::encode(name, m);
+}
+
 bool sameDevice(const CCtiApiDeviceHandle& a, const Handles& h) { return a == h.device; }
 bool sameCall(const SdlSignal& s, const Handles& h, const SdlProcessId& pid)
 {
@@ -181,19 +193,20 @@ const RowCase kRows[] = {
          return sameDevice(u.mDeviceHandle, h) && u.mHuntLogStatus == 2;
      }},
     {"line close", "CtiLineCloseLineReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return lineFrame(41, 12, n, h).bytes(); },
+     [](uint32_t n, const Handles& h) { return request("LineCloseRequest", n, h); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId&) { return as<CtiLineCloseLineReq>(s).mLineHandle == h.line; }},
     {"line info", "CtiLineInfoReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return lineFrame(45, 12, n, h).bytes(); },
+     [](uint32_t n, const Handles& h) { return request("LineGetInfoRequest", n, h); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId&) { return as<CtiLineInfoReq>(s).mLineHandle == h.line; }},
     {"ringer", "CtiLineRingerReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return lineFrame(137, 16, n, h).word(44, 1).bytes(); },
+     [](uint32_t n, const Handles& h) { return request("LineRingerRequest", n, h, Message().with("mRingerState", 1)); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId&) {
          return as<CtiLineRingerReq>(s).mLineHandle == h.line && as<CtiLineRingerReq>(s).mRingOverride == 1;
      }},
     {"initiate call", "CtiLineCallInitiateReq", Names::Line,
      [](uint32_t n, const Handles& h) {
-         return lineFrame(43, 60, n, h).text(52, "1000").text(60, "2000").word(88, 2).bytes();
+         return request("LineInitiateCallRequest", n, h,
+                            Message().with("mCallingAddr", "1000").with("mDestinationAddr", "2000").with("mFeaturePriority", 2));
      },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& i = as<CtiLineCallInitiateReq>(s);
@@ -201,72 +214,72 @@ const RowCase kRows[] = {
                 std::string(i.mCallParms.calledParty.c_str()) == "2000" && i.mCallParms.calledPartySpecified;
      }},
     {"accept", "CtiLineCallAcceptReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return callFrame(50, 32, n, h).bytes(); }, &sameCall},
+     [](uint32_t n, const Handles& h) { return request("LineCallAcceptRequest", n, h); }, &sameCall},
     {"answer", "CtiLineCallAnswerReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return callFrame(52, 32, n, h).word(60, 8).bytes(); },
+     [](uint32_t n, const Handles& h) { return request("LineCallAnswerRequest", n, h, Message().with("mMediaResourceId", 8)); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          return sameCall(s, h, pid) && as<CtiLineCallAnswerReq>(s).mMediaResourceID.mResourceID == 8;
      }},
     {"call close", "CtiLineCloseCallReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return callFrame(58, 20, n, h).bytes(); },
+     [](uint32_t n, const Handles& h) { return request("LineCallCloseRequest", n, h); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& c = as<CtiLineCloseCallReq>(s);
          return c.mLineHandle == h.line && c.mCallHandle == h.call && c.mCtiInterface == pid;
      }},
     {"complete conference", "CtiLineCallConferenceCompleteReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return callFrame(60, 28, n, h).handle(52, kCallControl, 56).bytes(); },
+     [](uint32_t n, const Handles& h) { return request("LineCallCompleteConferenceRequest", n, h, Message().with("mConsultCallHandle", kCallControl, 56)); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          return sameCall(s, h, pid) && as<CtiLineCallConferenceCompleteReq>(s).mConsultCallHandle.mCallLegId == 56;
      }},
     {"complete transfer", "CtiLineCallTransferCompleteReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return callFrame(62, 28, n, h).handle(52, kCallControl, 57).bytes(); },
+     [](uint32_t n, const Handles& h) { return request("LineCallCompleteTransferRequest", n, h, Message().with("mConsultCallHandle", kCallControl, 57)); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          return sameCall(s, h, pid) && as<CtiLineCallTransferCompleteReq>(s).mConsultCallHandle.mCallLegId == 57;
      }},
     {"dial", "CtiLineCallDialReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return callFrame(64, 28, n, h).text(52, "3003").bytes(); },
+     [](uint32_t n, const Handles& h) { return request("LineCallDialRequest", n, h, Message().with("mDestinationAddr", "3003")); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& d = as<CtiLineCallDialReq>(s);
          return d.mLineHandle == h.line && d.mCallHandle == h.call && d.mCtiInterface == pid &&
                 std::string(d.mLineDir.c_str()) == "3003";
      }},
     {"disconnect", "CtiLineCallDisconnectReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return callFrame(66, 20, n, h).bytes(); }, &sameCall},
+     [](uint32_t n, const Handles& h) { return request("LineCallDisconnectRequest", n, h); }, &sameCall},
     {"tone", "CtiLinePlayTone", Names::Line,
-     [](uint32_t n, const Handles& h) { return callFrame(70, 28, n, h).word(52, 6).word(56, 1).bytes(); },
+     [](uint32_t n, const Handles& h) { return request("LineCallPlayToneRequest", n, h, Message().with("mTone", 6).with("mToneDirection", 1)); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          return sameCall(s, h, pid) && as<CtiLinePlayTone>(s).mTone == 6 && as<CtiLinePlayTone>(s).mToneDirection == 1;
      }},
     {"call info", "CtiLineCallInfoReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return callFrame(72, 20, n, h).bytes(); },
+     [](uint32_t n, const Handles& h) { return request("LineCallGetInfoRequest", n, h); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& c = as<CtiLineCallInfoReq>(s);
          return c.mLineHandle == h.line && c.mCallHandle == h.call && c.mCtiInterface == pid;
      }},
     {"hold", "CtiLineCallHoldReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return callFrame(74, 28, n, h).text(52, "music").bytes(); },
+     [](uint32_t n, const Handles& h) { return request("LineCallHoldRequest", n, h, Message().with("mContentId", "music")); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          return sameCall(s, h, pid) && std::string(as<CtiLineCallHoldReq>(s).mContentId.c_str()) == "music";
      }},
     {"setup transfer", "CtiLineCallTransferSetupReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return callFrame(82, 56, n, h).word(84, 0xFFFFFFFF).bytes(); },
+     [](uint32_t n, const Handles& h) { return request("LineCallSetupTransferRequest", n, h, Message().with("mbConsultWithoutMedia", 0xFFFFFFFF)); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& t = as<CtiLineCallTransferSetupReq>(s);
          // No destination: the called party is not specified.
          return sameCall(s, h, pid) && t.mConsultWithoutMedia && !t.mCallParms.calledPartySpecified;
      }},
     {"unhold", "CtiLineCallHoldRetrieveReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return callFrame(78, 20, n, h).bytes(); },
+     [](uint32_t n, const Handles& h) { return request("LineCallUnHoldRequest", n, h); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          return sameCall(s, h, pid) && as<CtiLineCallHoldRetrieveReq>(s).mScbId == 0;
      }},
     {"direct transfer", "CtiLineCallDirectTransferReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return callFrame(172, 28, n, h).handle(52, kCallControl, 58).bytes(); },
+     [](uint32_t n, const Handles& h) { return request("LineCallDirectTransferRequest", n, h, Message().with("mConsultCallHandle", kCallControl, 58)); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          return sameCall(s, h, pid) && as<CtiLineCallDirectTransferReq>(s).mConsultCallHandle.mCallLegId == 58;
      }},
     {"talkback", "CtiLineCallTalkbackReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return callFrame(228, 20, n, h).bytes(); }, &sameCall},
+     [](uint32_t n, const Handles& h) { return request("LineCallTalkbackRequest", n, h); }, &sameCall},
     // An open asks for no media of its own, whatever the client sent.
     {"device open", "CtiDeviceOpenDeviceReq", Names::None,
      [](uint32_t n, const Handles&) {
@@ -304,7 +317,8 @@ const RowCase kRows[] = {
     // Closes of the line and its calls are always asked for (bits 3 and 4).
     {"line open", "CtiLineOpenLineReq", Names::None,
      [](uint32_t n, const Handles&) {
-         return RequestFrame(37, 44, n).text(36, "SEP1").text(44, "1000").structure(52, {0xFFFFFFFF}).word(64, 1).text(68, "P1").bytes();
+         return request("LineOpenRequest", n, {}, Message().with("mDeviceName", "SEP1").with("mLineName", "1000")
+                                     .with("mLineEventFilter.w0", 0xFFFFFFFF).with("mAutoAcceptStatus", 1).with("mPartition", "P1"));
      },
      [](const SdlSignal& s, const Handles&, const SdlProcessId& pid) {
          const auto& o = as<CtiLineOpenLineReq>(s);
@@ -321,7 +335,7 @@ const RowCase kRows[] = {
          return sameDevice(f.mDeviceHandle, h) && f.mCtiInterface == pid && f.mDeviceFilterBitmap.words[0] == 1u << 12;
      }},
     {"line filter change", "CtiUpdateLineFilterBitmapReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return lineFrame(39, 24, n, h).structure(44, {0, 0, 0, 0xFFFFFFFF}).bytes(); },
+     [](uint32_t n, const Handles& h) { return request("LineChangeEventFilterRequest", n, h, Message().with("mLineEventFilter.w3", 0xFFFFFFFF)); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId&) {
          const auto& f = as<CtiUpdateLineFilterBitmapReq>(s);
          return f.mLineHandle == h.line && f.mLineFilterBitmap.test(10) && !f.mLineFilterBitmap.test(25);
@@ -332,12 +346,12 @@ const RowCase kRows[] = {
          return std::string(as<DeviceGetLinesReq>(s).mDeviceName.c_str()) == "SEP5";
      }},
     {"lines fetch", "DeviceGetLinesFetchReq", Names::None,
-     [](uint32_t n, const Handles&) { return RequestFrame(98, 12, n).word(36, 5).word(40, 20).bytes(); },
+     [](uint32_t n, const Handles&) { return request("GetLineInfoFetchRequest", n, {}, Message().with("mEnumHandle", 5).with("mMaxLinesInResponse", 20)); },
      [](const SdlSignal& s, const Handles&, const SdlProcessId&) {
          return as<DeviceGetLinesFetchReq>(s).mEnumerationHandle == 5 && as<DeviceGetLinesFetchReq>(s).mCount == 20;
      }},
     {"lines close", "DeviceGetLinesCloseReq", Names::None,
-     [](uint32_t n, const Handles&) { return RequestFrame(100, 8, n).word(36, 5).bytes(); },
+     [](uint32_t n, const Handles&) { return request("GetLineInfoCloseRequest", n, {}, Message().with("mEnumHandle", 5)); },
      [](const SdlSignal& s, const Handles&, const SdlProcessId&) { return as<DeviceGetLinesCloseReq>(s).mEnumerationHandle == 5; }},
     {"device configuration", "DeviceGetConfigReq", Names::None,
      [](uint32_t n, const Handles&) { return RequestFrame(194, 12, n).text(36, "SEP6").bytes(); },
@@ -345,16 +359,16 @@ const RowCase kRows[] = {
          return std::string(as<DeviceGetConfigReq>(s).mDeviceName.c_str()) == "SEP6";
      }},
     {"forward information", "CtiLineGetForwardInfoReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return lineFrame(124, 12, n, h).bytes(); },
+     [](uint32_t n, const Handles& h) { return request("LineGetForwardInfoRequest", n, h); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId&) { return as<CtiLineGetForwardInfoReq>(s).mLineHandle == h.line; }},
     {"auto-accept", "CtiLineUpdateAutoAcceptCallStatusReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return lineFrame(201, 16, n, h).word(44, 1).bytes(); },
+     [](uint32_t n, const Handles& h) { return request("LineChangeAutoAcceptCallStatusRequest", n, h, Message().with("mAutoAcceptCallStatus", 1)); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& a = as<CtiLineUpdateAutoAcceptCallStatusReq>(s);
          return a.mLineHandle == h.line && a.mRequesterPid == pid && a.mAutoAcceptCallStatus == 1;
      }},
     {"park", "CtiLineCallParkReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return callFrame(141, 32, n, h).word(52, 1).text(56, "7000").bytes(); },
+     [](uint32_t n, const Handles& h) { return request("LineCallParkRequest", n, h, Message().with("mParkType", 1).with("mParkDN", "7000")); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& p = as<CtiLineCallParkReq>(s);
          return p.mLineHandle == h.line && p.mCallHandle == h.call && p.mCtiInterface == pid && p.mCallParkType == 1 &&
@@ -362,7 +376,7 @@ const RowCase kRows[] = {
      }},
     // The park number is the called party, named only with a calling number.
     {"unpark", "CtiLineCallUnParkReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return lineFrame(143, 36, n, h).handle(44, kCallControl, 902).text(60, "7000").bytes(); },
+     [](uint32_t n, const Handles& h) { return request("LineUnParkCallRequest", n, h, Message().with("mNewGlobalCallHandle", kCallControl, 902).with("mParkDN", "7000")); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& u = as<CtiLineCallUnParkReq>(s);
          return u.mLineHandle == h.line && u.mCtiInterface == pid && u.mGCH.mCallId == 902 &&
@@ -370,14 +384,14 @@ const RowCase kRows[] = {
                 u.mCallParms.userData.mCount == 0;
      }},
     {"pickup", "CtiLineCallPickupRequest", Names::Line,
-     [](uint32_t n, const Handles& h) { return lineFrame(257, 24, n, h).word(44, 1).text(48, "8000").bytes(); },
+     [](uint32_t n, const Handles& h) { return request("LineCallPickupRequest", n, h, Message().with("mPickupType", 1).with("mPickupGroupDN", "8000")); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& p = as<CtiLineCallPickupRequest>(s);
          return p.mLineHandle == h.line && p.mCtiInterface == pid && p.mPickupType == 1 &&
                 std::string(p.mPickupGroupDN.c_str()) == "8000";
      }},
     {"drop party", "CtiLineCallConferenceDropPartyReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return callFrame(252, 28, n, h).handle(52, kCallControl, 59).bytes(); },
+     [](uint32_t n, const Handles& h) { return request("LineCallConferenceDropPartyRequest", n, h, Message().with("mPartyToDropCH", kCallControl, 59)); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& d = as<CtiLineCallConferenceDropPartyReq>(s);
          return d.mLineHandle == h.line && d.mCallHandle == h.call && d.mCtiInterface == pid &&
@@ -385,7 +399,9 @@ const RowCase kRows[] = {
      }},
     // The digit list ends with its end mark.
     {"dtmf", "CtiLinePlayDTMF", Names::Line,
-     [](uint32_t n, const Handles& h) { return callFrame(68, 40, n, h).array(52, {1, 2, 16}, 4).word(68, 3).bytes(); },
+     [](uint32_t n, const Handles& h) { return request("LineCallPlayDTMFRequest", n, h,
+                            Message().withCount("mDtmfDigits", 3).with("mDtmfDigits[0]", 1).with("mDtmfDigits[1]", 2)
+                                .with("mDtmfDigits[2]", 16).with("mPlayRate", 3)); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& d = as<CtiLinePlayDTMF>(s);
          return d.mLineHandle == h.line && d.mCallHandle == h.call && d.mCtiInterface == pid && d.mPlayRate == 3 &&
@@ -395,8 +411,10 @@ const RowCase kRows[] = {
     // ---- redirect, consult conference, join
     {"redirect", "CtiLineCallRedirectReq", Names::Line,
      [](uint32_t n, const Handles& h) {
-         return callFrame(76, 100, n, h).text(52, "4000").word(60, 0xFFFFFFFF).word(68, 2).text(76, "5000")
-             .word(112, 2).bytes(116, std::string("<x/>\0y", 6)).text(124, "SEP9").bytes();
+         return request("LineCallRedirectRequest", n, h,
+                        Message().with("mDestinationAddr", "4000").with("mbUnconditionalRedirect", 0xFFFFFFFF)
+                            .with("mOriginalCalled", 2).with("mPreferredOrigCdpn", "5000").with("mFeaturePriority", 2)
+                            .with("mApplicationXMLData", std::string("<x/>\0y", 6)).with("mRedirectDeviceName", "SEP9"));
      },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& r = as<CtiLineCallRedirectReq>(s);
@@ -406,7 +424,7 @@ const RowCase kRows[] = {
                 str(r.mRedirectDeviceName.c_str()) == "SEP9";
      }},
     {"setup conference", "CtiLineCallConferenceSetupReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return callFrame(80, 52, n, h).handle(52, kCallControl, 906).text(68, "2000").bytes(); },
+     [](uint32_t n, const Handles& h) { return request("LineCallSetupConferenceRequest", n, h, Message().with("mGlobalCallHandle", kCallControl, 906).with("mDestinationAddr", "2000")); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& c = as<CtiLineCallConferenceSetupReq>(s);
          return sameCall(s, h, pid) && c.mGCH.mCallId == 906 && str(c.mCallParms.calledParty.c_str()) == "2000" &&
@@ -414,7 +432,9 @@ const RowCase kRows[] = {
      }},
     {"join", "CtiLineCallJoinReq", Names::Line,
      [](uint32_t n, const Handles& h) {
-         return callFrame(174, 36, n, h).array(52, {kCallControl, 56, kCallControl, 57}, 8).bytes();
+         return request("LineCallJoinRequest", n, h,
+                        Message().withCount("mConsultCallHandles", 2).with("mConsultCallHandles[0]", kCallControl, 56)
+                            .with("mConsultCallHandles[1]", kCallControl, 57));
      },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& j = as<CtiLineCallJoinReq>(s);
@@ -424,8 +444,9 @@ const RowCase kRows[] = {
     // ---- monitoring, recording, media to the bridge, announcements
     {"start monitoring", "CtiLineCallStartMonitoringReq", Names::Line,
      [](uint32_t n, const Handles& h) {
-         return lineFrame(231, 56, n, h).handle(44, kCallControl, 903).text(52, "1000").text(68, "SEP3").word(76, 77)
-             .word(80, 2).word(84, 1).bytes();
+         return request("LineCallStartMonitoringRequest", n, h,
+                        Message().with("mGlobalCallHandle", kCallControl, 903).with("mCallingAddr", "1000")
+                            .with("mDeviceName", "SEP3").with("mCallID", 77).with("mMonitorMode", 2).with("mTone", 1));
      },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& m = as<CtiLineCallStartMonitoringReq>(s);
@@ -433,40 +454,40 @@ const RowCase kRows[] = {
                 str(m.mDeviceName.c_str()) == "SEP3" && m.mCallID == 77 && m.mMonitorMode == 2 && m.mTone == 1;
      }},
     {"monitor update", "CtiCallMonitorUpdateReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return callFrame(273, 28, n, h).word(52, 3).word(56, 2).bytes(); },
+     [](uint32_t n, const Handles& h) { return request("CallMonitorUpdateRequest", n, h, Message().with("mMonitorMode", 3).with("mTone", 2)); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& m = as<CtiCallMonitorUpdateReq>(s);
          return m.mLineHandle == h.line && m.mCallHandle == h.call && m.mCtiInterface == pid && m.mMonitorMode == 3 && m.mTone == 2;
      }},
     {"start recording", "CtiCallStartRecordingReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return callFrame(233, 28, n, h).word(52, 1).word(56, 2).bytes(); },
+     [](uint32_t n, const Handles& h) { return request("CallStartRecordingRequest", n, h, Message().with("mTone", 1).with("mInvocationType", 2)); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& r = as<CtiCallStartRecordingReq>(s);
          return r.mLineHandle == h.line && r.mCallHandle == h.call && r.mCtiInterface == pid && r.mTone == 1 && r.mInvocationType == 2;
      }},
     {"stop recording", "CtiCallStopRecordingReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return callFrame(235, 24, n, h).word(52, 2).bytes(); },
+     [](uint32_t n, const Handles& h) { return request("CallStopRecordingRequest", n, h, Message().with("mInvocationType", 2)); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId&) {
          return as<CtiCallStopRecordingReq>(s).mCallHandle == h.call && as<CtiCallStopRecordingReq>(s).mInvocationType == 2;
      }},
     {"start media to the bridge", "CtiCallStartSendMediaToBIBReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return callFrame(267, 36, n, h).text(52, "1000").text(60, "8888").bytes(); },
+     [](uint32_t n, const Handles& h) { return request("CallStartSendMediaToBIBRequest", n, h, Message().with("mCgpnToIVR", "1000").with("mIvrDN", "8888")); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& b = as<CtiCallStartSendMediaToBIBReq>(s);
          return b.mCallHandle == h.call && b.mCtiInterface == pid && str(b.mCgpnToIVR.c_str()) == "1000" &&
                 str(b.mIvrDN.c_str()) == "8888";
      }},
     {"stop media to the bridge", "CtiCallStopSendMediaToBIBReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return callFrame(269, 20, n, h).bytes(); },
+     [](uint32_t n, const Handles& h) { return request("CallStopSendMediaToBIBRequest", n, h); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& b = as<CtiCallStopSendMediaToBIBReq>(s);
          return b.mLineHandle == h.line && b.mCallHandle == h.call && b.mCtiInterface == pid;
      }},
     {"stop announcement", "CtiCallStopAnnouncementReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return callFrame(305, 20, n, h).bytes(); }, &sameCall},
+     [](uint32_t n, const Handles& h) { return request("CallStopAnnouncementRequest", n, h); }, &sameCall},
     // Played into the call of the global handle: no call handle of the line's.
     {"play announcement", "CtiLinePlayAnnouncementReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return lineFrame(303, 28, n, h).handle(44, kCallControl, 904).text(52, "welcome").bytes(); },
+     [](uint32_t n, const Handles& h) { return request("LinePlayAnnouncementRequest", n, h, Message().with("mGlobalCallHandle", kCallControl, 904).with("mAnnId", "welcome")); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& a = as<CtiLinePlayAnnouncementReq>(s);
          return a.mLineHandle == h.line && a.mCtiInterface == pid && a.mCallHandle == CCtiApiCallHandle() &&
@@ -475,7 +496,9 @@ const RowCase kRows[] = {
     // ---- line features
     {"message waiting", "CtiLineSetMessageWaitingReq", Names::Line,
      [](uint32_t n, const Handles& h) {
-         return lineFrame(102, 72, n, h).text(44, "1000").word(52, 2).word(56, 0xFFFFFFFF).word(60, 3).word(64, 4).bytes();
+         return request("LineSetMessageWaitingRequest", n, h,
+                        Message().with("mLineName", "1000").with("mLampMode", 2).with("mbVoiceCounts", 0xFFFFFFFF)
+                            .with("mTotalNewVoiceMsgs", 3).with("mTotalOldVoiceMsgs", 4));
      },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId&) {
          const auto& m = as<CtiLineSetMessageWaitingReq>(s);
@@ -484,7 +507,9 @@ const RowCase kRows[] = {
      }},
     // One element: type 2 and its destination "1000" right behind it.
     {"set forward", "CtiLineSetForwardReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return lineFrame(121, 28, n, h).array(44, {2, 72, 5, 0x30303031, 0}, 12).bytes(); },
+     [](uint32_t n, const Handles& h) { return request("LineSetForwardRequest", n, h,
+                            Message().withCount("mCallForwardInfo", 1).with("mCallForwardInfo[0].mcfwdType", 2)
+                                .with("mCallForwardInfo[0].mForwardAddr", "1000")); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId&) {
          const auto& f = as<CtiLineSetForwardReq>(s);
          return f.mLineHandle == h.line && f.mlength == 1 && f.mForwardInfo.entry[0].mcfwdType == 2 &&
@@ -493,7 +518,8 @@ const RowCase kRows[] = {
     // The speed dial "3000" sits right behind its 32-byte element.
     {"intercom speed dial", "CtiLineChangeIntercomSpeeddialReq", Names::Line,
      [](uint32_t n, const Handles& h) {
-         return lineFrame(224, 28, n, h).structure(44, {92, 5, 0, 0, 0, 0, 0, 0, 0x30303033, 0}).word(56, 0xFFFFFFFF).bytes();
+         return request("LineChangeIntercomSpeeddialRequest", n, h,
+                        Message().with("mIntercomSpeeddial.mSpeeddial", "3000").with("mbOverrideIntercomSpeeddial", 0xFFFFFFFF));
      },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& d = as<CtiLineChangeIntercomSpeeddialReq>(s);
@@ -502,7 +528,8 @@ const RowCase kRows[] = {
      }},
     {"create persistent connection", "CtiLineCreatePersistentConnectionReq", Names::Line,
      [](uint32_t n, const Handles& h) {
-         return lineFrame(297, 36, n, h).handle(44, kCallControl, 905).text(52, "1000").text(60, "Alice").bytes();
+         return request("LineCreatePersistentConnectionRequest", n, h,
+                        Message().with("mGlobalCallHandle", kCallControl, 905).with("mCallingAddr", "1000").with("mCallingAddrName", "Alice"));
      },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& c = as<CtiLineCreatePersistentConnectionReq>(s);
@@ -510,7 +537,7 @@ const RowCase kRows[] = {
                 str(c.mCallingPartyDN.c_str()) == "1000" && str(c.mCallingPartyName.c_str()) == "Alice";
      }},
     {"disconnect persistent connection", "CtiLineDisconnectPersistentConnectionReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return callFrame(299, 20, n, h).bytes(); }, &sameCall},
+     [](uint32_t n, const Handles& h) { return request("LineDisconnectPersistentConnectionRequest", n, h); }, &sameCall},
     // ---- device media
     {"data pass-through", "CtiDeviceDataPassThroughReq", Names::Device,
      [](uint32_t n, const Handles& h) {

@@ -184,18 +184,17 @@ protected:
         // Taken once the stand-in has answered what comes after it.
         received();
     }
-    // What the stand-in's "Cc" received from the server, one name a line.
+    // What the stand-in's "Cc" received from the server's top process, one
+    // name a line: the device/line manager registers from the same node and
+    // application, and counts its own.
     std::string received(unsigned node = kServerNode)
     {
         const int before = mProbe->count<SimReceivedRes>();
         mProbe->output(SimReceivedReq(), standIn("Cc", node));
         if (!until([&] { return mProbe->count<SimReceivedRes>() == before + 1; })) return "(no answer)";
         std::string fromServer;
-        std::istringstream lines(mProbe->all<SimReceivedRes>().back()->lines);
-        const std::string server = " " + std::to_string(kServerNode) + "," + std::to_string(kCtiApp);
-        for (std::string line; std::getline(lines, line);)
-            if (line.size() > server.size() && line.compare(line.size() - server.size(), server.size(), server) == 0)
-                fromServer += line.substr(0, line.size() - server.size()) + "\n";
+        for (const SimReceived& r : SimReceived::parse(mProbe->all<SimReceivedRes>().back()->lines))
+            if (r.node == kServerNode && r.app == kCtiApp && r.process == "Plexor") fromServer += r.signal + "\n";
         return fromServer;
     }
     bool receivedBecomes(const std::string& expected, unsigned node = kServerNode)

@@ -365,8 +365,9 @@ TEST_P(TokenRoad, AnOAuthTokenLogsInAsItsUserAndTheServicesRefusalsReachTheClien
          Nonce::Servers, "", 0x8CCC0144, "Directory login failed - oauth server not reachable.", "", nullptr},
         {"a token that would add to the request body", "road-token&scope=all", Nonce::Servers, "", 0x8CCC0143,
          "Directory login failed - invalid OAuth Token.", "", nullptr},
-        {"the key sealed with another nonce", issuedBy(kIssuerNode, "road-token-5"), Nonce::Another, "", 0x8CCC013E,
-         "Nonce Validation Failed", "", nullptr},
+        // A failure of the protected form has the password path's one answer.
+        {"the key sealed with another nonce", issuedBy(kIssuerNode, "road-token-5"), Nonce::Another, "", 0x8CCC0060,
+         "Directory login failed - authentication failed.", "", nullptr},
         {"an empty token", "", Nonce::Servers, "", 0x8CCC00B4, "Directory login failed.", "", nullptr},
     };
     uint32_t requestId = 300;

@@ -1,8 +1,9 @@
 // dorvane-sim's supplementary-services process "Cc" over a real link: this
 // test program as node 1 application 200 with a probe process in the place
 // of the manager, dorvane-sim as node 2 application 100 on 127.0.0.2. It
-// accepts or refuses registrations as scripted, sends the manager what a
-// test asks for, tells what it received, and drops and restores a link.
+// accepts or refuses registrations as scripted, sends a named process what
+// a test asks for, tells what it received from which process, and drops and
+// restores a link.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,8 @@ class ManagerProbe
     : public SignalKeeper<ManagerProbe, "SimTestManager", SdlLinkISV, SdlLinkOOS, SsRegisterManagerRes,
                           SsRegisterManagerErr, SsRegisterFeatActRes, SsRegisterFeatActErr, SsInfoInd,
                           SimReceivedRes, SimLinkStateRes> {};
+class SecondManager
+    : public SignalKeeper<SecondManager, "SimTestSecondManager", SsRegisterManagerRes, SsInfoInd> {};
 
 class SimSupplementary : public ::testing::Test {
 protected:
@@ -99,6 +102,15 @@ protected:
         if (!until([&] { return probe->count<SimReceivedRes>() == before + 1; })) return "(no answer)";
         return probe->all<SimReceivedRes>().back()->lines;
     }
+    // The received lines without their fields.
+    std::string receivedSenders()
+    {
+        std::string out;
+        for (const SimReceived& r : SimReceived::parse(received()))
+            out += r.signal + " " + std::to_string(r.node) + "," + std::to_string(r.app) + " " + r.process + "," +
+                   std::to_string(r.instance) + "\n";
+        return out;
+    }
 
     std::string root;
     LinkedTestNode node{kProtocol};
@@ -134,22 +146,95 @@ TEST_F(SimSupplementary, RegistrationsAreAcceptedOrRefusedAsScriptedAndRecorded)
     ASSERT_TRUE(until([&] { return probe->count<SsRegisterManagerRes>() == 2; }));
     EXPECT_EQ(probe->all<SsRegisterManagerRes>()[1]->varSsRegisterManagerResMsg.ssType, 9u);
     toCc(SsUnregisterManagerReq());
-    EXPECT_EQ(received(), "SsRegisterManagerReq 1,200\nSsRegisterFeatActReq 1,200\nSsRegisterManagerReq 1,200\n"
-                          "SsRegisterFeatActReq 1,200\nSsRegisterManagerReq 1,200\nSsUnregisterManagerReq 1,200\n");
+    const std::string from = " 1,200 SimTestManager," + std::to_string(probeId.instance()) + "\n";
+    EXPECT_EQ(receivedSenders(), "SsRegisterManagerReq" + from + "SsRegisterFeatActReq" + from + "SsRegisterManagerReq" +
+                                     from + "SsRegisterFeatActReq" + from + "SsRegisterManagerReq" + from +
+                                     "SsUnregisterManagerReq" + from);
 }
 
-TEST_F(SimSupplementary, AnIndicationATestAsksForGoesToTheRegisteredManager)
+// Two processes of one node and application register alike: the lines tell
+// them apart by process, and carry each registration's fields.
+TEST_F(SimSupplementary, EachRegistrationIsRecordedWithItsSendingProcessAndFields)
 {
+    SecondManager* second = new SecondManager();
+    const SdlProcessId secondId = second->startProcess();
     registerManager();
-    ASSERT_TRUE(until([&] { return probe->count<SsRegisterManagerRes>() == 1; }));
+    SsRegisterManagerReq req;
+    req.varSsRegisterManagerReqMsg.ssKey = 7;
+    req.varSsRegisterManagerReqMsg.ssManager = secondId;
+    req.varSsRegisterManagerReqMsg.ssName = DVNString("CCtiLine");
+    second->output(req, at("Cc"));
+    ASSERT_TRUE(until([&] { return probe->count<SsRegisterManagerRes>() == 1 && second->count<SsRegisterManagerRes>() == 1; }));
+    const auto lines = SimReceived::parse(received());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].process, "SimTestManager");
+    EXPECT_EQ(lines[1].process, "SimTestSecondManager");
+    EXPECT_EQ(lines[0].instance, probeId.instance());
+    EXPECT_EQ(lines[1].instance, secondId.instance());
+    for (const SimReceived& r : lines) {
+        EXPECT_EQ(r.signal, "SsRegisterManagerReq");
+        EXPECT_EQ(r.node, 1u);
+        EXPECT_EQ(r.app, kCtiApp);
+        EXPECT_NE(r.fields.find("Name=CCtiLine"), std::string::npos) << r.fields;
+    }
+    EXPECT_NE(lines[1].fields.find("Key=7"), std::string::npos) << lines[1].fields;
+    second->stopProcess();
+}
+
+// The script of a request kind: a result in place of the answer's, two
+// answers, a late one, none; the default script takes it back.
+TEST_F(SimSupplementary, ARequestKindIsAnsweredAsScripted)
+{
+    const struct {
+        SimScriptReq script;
+        int results, errors;
+    } cases[] = {
+        {SimScriptReq("SsRegisterManagerReq", 2), 2, 0},
+        {SimScriptReq("SsRegisterManagerReq", 1).withResult(33), 0, 1},
+        {SimScriptReq("SsRegisterManagerReq", 1, 150), 1, 0},
+        {SimScriptReq("SsRegisterManagerReq", 1), 1, 0},
+    };
+    // A request never answered first: the next answer then is the next case's own.
+    toCc(SimScriptReq("SsRegisterManagerReq", 0));
+    registerManager();
+    for (const auto& c : cases) {
+        const int results = probe->count<SsRegisterManagerRes>(), errors = probe->count<SsRegisterManagerErr>();
+        toCc(c.script);
+        registerManager();
+        ASSERT_TRUE(until([&] {
+            return probe->count<SsRegisterManagerRes>() == results + c.results &&
+                   probe->count<SsRegisterManagerErr>() == errors + c.errors;
+        })) << c.script.answers() << " " << c.script.delayMs();
+        if (c.errors) {
+            EXPECT_EQ(probe->all<SsRegisterManagerErr>().back()->varSsRegisterManagerErrMsg.registerManagerErr, 33u);
+        }
+    }
+    // Nothing more came than the cases asked for.
+    received();
+    EXPECT_EQ(probe->count<SsRegisterManagerRes>(), 4);
+    EXPECT_EQ(probe->count<SsRegisterManagerErr>(), 1);
+}
+
+TEST_F(SimSupplementary, AnIndicationATestAsksForGoesToTheNamedProcess)
+{
+    SecondManager* second = new SecondManager();
+    const SdlProcessId secondId = second->startProcess();
     SsInfoInd info;
     info.varSsInfoIndMsg.fact.fid = 40;
     SimSendSignalReq req;
     req.signalName = info.mSignalName;
     req.bytes = bytesOf(info);
+    req.to(1, kCtiApp, "SimTestSecondManager", secondId.instance());
+    toCc(req);
+    ASSERT_TRUE(until([&] { return second->count<SsInfoInd>() == 1; }));
+    EXPECT_EQ(second->all<SsInfoInd>()[0]->varSsInfoIndMsg.fact.fid, 40u);
+    EXPECT_EQ(second->all<SsInfoInd>()[0]->mSenderPid.nodeId(), kSimNode);
+    // Without a destination it goes back to the asker.
+    req.to(0, 0, "");
     toCc(req);
     ASSERT_TRUE(until([&] { return probe->count<SsInfoInd>() == 1; }));
-    EXPECT_EQ(probe->all<SsInfoInd>()[0]->varSsInfoIndMsg.fact.fid, 40u);
+    EXPECT_EQ(second->count<SsInfoInd>(), 1);
+    second->stopProcess();
 }
 
 TEST_F(SimSupplementary, ALinkDroppedOnRequestComesBackAndItsStateIsTold)

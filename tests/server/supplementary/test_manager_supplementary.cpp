@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "AlarmInterface/AlarmCatalogs.h"
 #include "Sdl/link/SdlLinkSignals.h"
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "Sdl/net/SdlNetSignals.h"
@@ -103,7 +104,11 @@ protected:
         setup.tlsPort = 0;
         setup.bindAddress = "127.0.0.1";
         setup.bindFamily = kSdlFamilyIPv4;
-        setup.alarm = [this](const char* name, std::vector<AlarmValue>&) { alarms.push_back(name); };
+        setup.alarm = [this](const char* name, std::vector<AlarmValue>& values) {
+            for (const std::string& fault : shippedCatalogFaults("PlexorAlarmCatalog", name, values))
+                ADD_FAILURE() << "raised as the catalog does not declare it: " << fault;
+            alarms.push_back(name);
+        };
         setup.servicesProcess = [this](uint32_t node) {
             return services.count(node) ? services[node]->processId() : SdlProcessId();
         };

@@ -1,0 +1,61 @@
+#pragma once
+// The manager's table of devices opened on its node: for each local device
+// handle the device's name, its party objects (owned) and its router (not
+// owned). An entry holds one party object, both only while a device changes
+// over between first and third party; lookups then give the first party.
+
+#include <memory>
+
+#include "CtiInterface/CtiHashMap.h"
+#include "server/devicelinemgr/DeviceLineObjects.h"
+
+struct DeviceObjectRef {
+    CCtiApiDeviceName mDeviceName;
+    std::unique_ptr<DeviceFirstParty> mpFirstPartyDev;
+    std::unique_ptr<DeviceThirdParty> mpThirdPartyDev;
+    DeviceEventRouter* mpDeviceEventRouter = nullptr;
+};
+
+typedef CtiHashMap<CCtiApiDeviceHandle, DeviceObjectRef, CCtiApiDeviceHandleHash, CCtiApiDeviceHandleEq>
+    CtiDeviceHandleToDeviceObjectRefMap;
+
+class DeviceObjectRefMgr {
+public:
+    explicit DeviceObjectRefMgr(DeviceLineObjectFactory& factory) : mFactory(factory) {}
+    DeviceObjectRefMgr(const DeviceObjectRefMgr&) = delete;
+    DeviceObjectRefMgr& operator=(const DeviceObjectRefMgr&) = delete;
+
+    // The owning manager, set by its start transition; used for tracing.
+    void setManager(DeviceLineMgrServices* manager) { mpDLM = manager; }
+
+    // A new entry with a new party object; its new local device handle, or
+    // (0, 0) when the factory made no object (no entry is made then).
+    CCtiApiDeviceHandle AddFirstParty(DeviceLineMgrServices& manager, DeviceEventRouter* router,
+                                      const CCtiApiDeviceName& deviceName);
+    CCtiApiDeviceHandle AddThirdParty(DeviceLineMgrServices& manager, DeviceEventRouter* router,
+                                      const CCtiApiDeviceName& deviceName);
+    // The first party when the entry holds one, else the third party, else null.
+    DevicePartyObject* getPartyObject(const CCtiApiDeviceHandle& localHandle);
+    // Deletes the party objects no application uses any more and the entry
+    // when neither is left.
+    void cleanupDeviceObjRef(const CCtiApiDeviceHandle& localHandle);
+    // A party object of the other kind for an existing entry, under the
+    // entry's own handle; null, and nothing made, for an unknown handle.
+    DeviceFirstParty* updateFirstParty(DeviceLineMgrServices& manager, DeviceEventRouter* router,
+                                       const CCtiApiDeviceName& deviceName, const CCtiApiDeviceHandle& localHandle);
+    DeviceThirdParty* updateThirdParty(DeviceLineMgrServices& manager, DeviceEventRouter* router,
+                                       const CCtiApiDeviceName& deviceName, const CCtiApiDeviceHandle& localHandle);
+
+    DeviceObjectRef* find(const CCtiApiDeviceHandle& localHandle);
+    bool contains(const CCtiApiDeviceHandle& localHandle) const { return mMap.contains(localHandle); }
+    size_t size() const { return mMap.size(); }
+    CtiDeviceHandleToDeviceObjectRefMap& entries() { return mMap; }
+    void clear() { mMap.clear(); }
+
+private:
+    void traceError(const char* operation, const char* format, const CCtiApiDeviceHandle& handle);
+
+    DeviceLineObjectFactory& mFactory;
+    DeviceLineMgrServices* mpDLM = nullptr;
+    CtiDeviceHandleToDeviceObjectRefMap mMap;
+};

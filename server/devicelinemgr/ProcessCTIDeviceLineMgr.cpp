@@ -1,0 +1,391 @@
+// The device/line manager's frame: creation, its one state table, the start
+// transition, its trace operations and the notices that touch neither a
+// line nor a request.
+
+#include "server/devicelinemgr/ProcessCTIDeviceLineMgr.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+#include "Sdl/link/SdlLinkSignals.h"
+#include "Sdl/runtime/SdlException.h"
+#include "Sdl/runtime/SdlRuntime.h"
+#include "Sdl/runtime/SdlSystemLog.h"
+#include "server/CtiTraceLine.h"
+#include "server/devicelinemgr/ServerObjectFactory.h"
+#include "signals/SignalsDbCache.h"
+#include "signals/SignalsDbWorker.h"
+#include "signals/SignalsDeviceLineMgr.h"
+#include "signals/SignalsSupplementaryManager.h"
+#include "signals/SignalsZQStation.h"
+#include "signals/SignalsZQStationDevice.h"
+#include "signals/SignalsZQStationLine.h"
+
+namespace {
+constexpr const char* kLabel = "ProcessCTIDeviceLineMgr";
+constexpr size_t kInitialLineTables = 10;
+constexpr size_t kInitialCallFlags = 20;
+}  // namespace
+
+uint32_t DeviceNameKeyHash::operator()(const CCtiApiDeviceName& name) const
+{
+    uint32_t h = 0;
+    const char* s = name.c_str();
+    for (size_t i = 0; i < CCtiApiDeviceName::maxSize() && s[i]; ++i)
+        h = h * 5u + static_cast<uint32_t>(static_cast<int32_t>(
+                         static_cast<signed char>(std::toupper(static_cast<unsigned char>(s[i])))));
+    return h;
+}
+
+bool DeviceNameKeyEq::operator()(const CCtiApiDeviceName& a, const CCtiApiDeviceName& b) const
+{
+    if (a.length() != b.length()) return false;
+    for (size_t i = 0; i < a.length(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a.c_str()[i])) !=
+            std::toupper(static_cast<unsigned char>(b.c_str()[i])))
+            return false;
+    return true;
+}
+
+// ------------------------------------------------------------ states and table
+
+const SdlState& ProcessCTIDeviceLineMgr::ready()
+{
+    static const SdlState s("ready");
+    return s;
+}
+
+const SdlState& ProcessCTIDeviceLineMgr::shutting_down()
+{
+    static const SdlState s("shutting_down");
+    return s;
+}
+
+const SdlState& ProcessCTIDeviceLineMgr::throttle()
+{
+    static const SdlState s("throttle");
+    return s;
+}
+
+const SdlProcessType& ProcessCTIDeviceLineMgr::myType()
+{
+    static SdlProcessType t =
+        SdlProcessControl::createProcessType("CTIDeviceLineMgr", sizeof(ProcessCTIDeviceLineMgr));
+    return t;
+}
+
+SdlStateMachine<ProcessCTIDeviceLineMgr>& ProcessCTIDeviceLineMgr::FSM()
+{
+    static SdlStateMachine<ProcessCTIDeviceLineMgr>* machine = [] {
+        typedef ProcessCTIDeviceLineMgr C;
+        typedef SdlStateRow<C> R;
+        auto* f = new SdlStateMachine<C>("CTIDeviceLineMgr", myType()->sdlProcessNumber);
+        f->rows({
+            R(SdlState::start, SdlStartSig::myType.id, &C::StartTransition),
+            R(SdlState::start, kAllSignals, SdlSignalFate::save),
+            R(throttle(), CtiThrottleTimeout::myType.id, &C::throttle_CtiThrottleTimeout),
+            R(throttle(), kAllSignals, SdlSignalFate::save),
+            // The manager's own notices.
+            R(ready(), DirDeviceChangeNotify::myType.id, &C::ready_DirDeviceChangeNotify),
+            R(ready(), CtiStationShutdownNotify::myType.id, &C::ready_CtiStationShutdownNotify),
+            R(ready(), CtiPauseTimeout::myType.id, &C::ready_CtiPauseTimeout),
+            R(ready(), CheckDeviceOwnerAliveReq::myType.id, &C::ready_CheckDeviceOwnerAliveReq),
+            R(ready(), DbBridgeInfoRes::myType.id, &C::ready_DbBridgeInfoRes),
+            // Links and supplementary-services registration.
+            R(ready(), SdlLinkISV::myType.id, &C::ready_SdlLinkISV),
+            R(ready(), SdlLinkOOS::myType.id, &C::ready_SdlLinkOOS),
+            R(ready(), SsRegisterManagerRes::myType.id, &C::ready_SsRegisterManagerRes),
+            R(ready(), SsRegisterManagerErr::myType.id, &C::ready_SsRegisterManagerErr),
+            // Devices.
+            R(ready(), AcquireDeviceReq::myType.id, &C::ready_AcquireDeviceReq),
+            // Answers and notices nobody here waits for.
+            R(ready(), StationDeviceNotificationRegResp::myType.id, SdlSignalFate::discard),
+            R(ready(), StationDeviceNotificationUnRegResp::myType.id, SdlSignalFate::discard),
+            R(ready(), SdlProcessNE::myType.id, SdlSignalFate::discard),
+            R(ready(), CtiResetLineCloseNotify::myType.id, SdlSignalFate::discard),
+            R(ready(), kAllSignals, SdlSignalFate::discard),
+            R(shutting_down(), kAllSignals, SdlSignalFate::discard),
+        });
+        f->definitionDone();
+        return f;
+    }();
+    return *machine;
+}
+
+// ------------------------------------------------------------ life
+
+SdlProcessId ProcessCTIDeviceLineMgr::create(const SdlProcessId& parent, DeviceLineMgrSetup setup)
+{
+    static std::mutex creating;
+    std::lock_guard<std::mutex> hold(creating);
+    try {
+        FSM();
+        return (new ProcessCTIDeviceLineMgr(parent, std::move(setup)))->startProcess();
+    } catch (const SdlExceptionStateMachine& e) {
+        if (SdlSystemLog* log = sdlRuntime().systemLog()) log->sdlError(e, SdlProcessId(0, 0));
+        return SdlProcessId();
+    }
+}
+
+ProcessCTIDeviceLineMgr::ProcessCTIDeviceLineMgr(const SdlProcessId& parent, DeviceLineMgrSetup setup)
+    : SdlProcess(myType(), parent),
+      mSetup(std::move(setup)),
+      mFactory(mSetup.factory ? *mSetup.factory : serverDeviceLineObjectFactory()),
+      mDeviceHandleToDeviceObjectRef(mFactory)
+{
+    mLines.reserve(kInitialLineTables);
+    mAppLineHandleToLocalLineHandle.reserve(kInitialLineTables);
+    mSequenceNumberToLocalLineHandle.reserve(kInitialLineTables);
+    mDeviceLineIdToLocalLineHandle.reserve(kInitialLineTables);
+    mDeviceNameToLineHandleList.reserve(kInitialLineTables);
+    mEnumHandleToDeviceName.reserve(kInitialLineTables);
+    mOutstandingCallRequests.reserve(kInitialLineTables);
+    mCallHandleToCodesFlag.reserve(kInitialCallFlags);
+    CtiTrace.mProcessPtr = this;
+    CtiTrace.mProcessId = processId();
+}
+
+ProcessCTIDeviceLineMgr::~ProcessCTIDeviceLineMgr()
+{
+    // Text left in CtiTrace goes out as one error line when CtiTrace ends;
+    // the tables empty in the reverse of their order. Lines and party
+    // objects go before the routers they point to.
+    mDevicesPendingVerifyList.clear();
+    mCallHandleToCodesFlag.clear();
+    mOutstandingCallRequests.clear();
+    mEnumHandleToDeviceName.clear();
+    mDeviceNameToLineHandleList.clear();
+    mDeviceLineIdToLocalLineHandle.clear();
+    mSequenceNumberToLocalLineHandle.clear();
+    mAppLineHandleToLocalLineHandle.clear();
+    mLines.clear();
+    mDeviceNameToLocalDeviceHandle.clear();
+    mAppDeviceHandleToLocalDeviceHandle.clear();
+    mDeviceHandleToDeviceObjectRef.clear();
+    mDeviceNameToDeviceEventRouter.clear();
+}
+
+void ProcessCTIDeviceLineMgr::StartTransition(SdlSignal&)
+{
+    CtiTrace.mProcessId = processId();
+    mZqClust.SetHighestPriorityNode(processId().nodeId());
+    registerLinkStatus(SdlLinkId{0, kCallControlApp});
+    mDeviceHandleToDeviceObjectRef.setManager(this);
+    nextState(ready());
+}
+
+// ------------------------------------------------------------ tracing
+
+std::vector<size_t> ProcessCTIDeviceLineMgr::tableCounts() const
+{
+    return {const_cast<DeviceObjectRefMgr&>(mDeviceHandleToDeviceObjectRef).size(),
+            mAppDeviceHandleToLocalDeviceHandle.size(),
+            mDeviceNameToLocalDeviceHandle.size(),
+            mLines.size(),
+            mAppLineHandleToLocalLineHandle.size(),
+            mSequenceNumberToLocalLineHandle.size(),
+            mDeviceLineIdToLocalLineHandle.size(),
+            mEnumHandleToDeviceName.size(),
+            mOutstandingCallRequests.size()};
+}
+
+namespace {
+
+// The text, one blank and the nine counts, cut at the line's bound.
+std::string withCounts(const std::string& text, const std::vector<size_t>& n)
+{
+    char counts[256];
+    std::snprintf(counts, sizeof counts, ":: T1=%d, T2=%d, T3=%d, T4=%d, T5=%d, T6=%d, T7=%d, T8=%d, T9=%d",
+                  static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]), static_cast<int>(n[3]),
+                  static_cast<int>(n[4]), static_cast<int>(n[5]), static_cast<int>(n[6]), static_cast<int>(n[7]),
+                  static_cast<int>(n[8]));
+    std::string line = text + " " + counts;
+    if (line.size() > ctitrace::kLineChars) line.resize(ctitrace::kLineChars);
+    return line;
+}
+
+}  // namespace
+
+std::string ProcessCTIDeviceLineMgr::traceLine(uint32_t level, const char* handler, bool& truncated,
+                                               const char* format, ...)
+{
+    std::string text;
+    va_list args;
+    va_start(args, format);
+    ctitrace::Outcome o = ctitrace::formatLine(text, ctitrace::levelTag(level), kLabel, handler, format, args);
+    va_end(args);
+    truncated = o == ctitrace::Outcome::Truncated;
+    if (o == ctitrace::Outcome::FormatTooLong) return std::string();
+    return truncated ? text : withCounts(text, tableCounts());
+}
+
+void ProcessCTIDeviceLineMgr::writeInfo(uint32_t level, const char* handler, const char* format, va_list args)
+{
+    SdlSystemLog* log = sdlRuntime().systemLog();
+    if (!log || !log->willAppTrace(this, level)) return;
+    std::string text;
+    ctitrace::Outcome o = ctitrace::formatLine(text, ctitrace::levelTag(level), kLabel, handler, format, args);
+    if (o == ctitrace::Outcome::FormatTooLong) return;
+    if (o == ctitrace::Outcome::Truncated) {
+        log->deprecatedAppError(processId(), ctitrace::kTruncated);
+        log->deprecatedAppTrace(level, processId(), text.c_str());
+        return;
+    }
+    log->deprecatedAppTrace(level, processId(), withCounts(text, tableCounts()).c_str());
+}
+
+void ProcessCTIDeviceLineMgr::printSDLTraceInfo(uint32_t level, const char* handler, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    writeInfo(level, handler, format, args);
+    va_end(args);
+}
+
+void ProcessCTIDeviceLineMgr::printSDLTraceError(const char* handler, const char* format, ...)
+{
+    SdlSystemLog* log = sdlRuntime().systemLog();
+    if (!log) return;
+    std::string text;
+    va_list args;
+    va_start(args, format);
+    ctitrace::Outcome o = ctitrace::formatLine(text, ctitrace::levelTag(kLevelError), kLabel, handler, format, args);
+    va_end(args);
+    if (o == ctitrace::Outcome::FormatTooLong) return;
+    if (o == ctitrace::Outcome::Truncated) {
+        log->deprecatedAppError(processId(), text.c_str());
+        log->deprecatedAppError(processId(), ctitrace::kTruncated);
+        return;
+    }
+    log->deprecatedAppError(processId(), withCounts(text, tableCounts()).c_str());
+}
+
+void ProcessCTIDeviceLineMgr::traceInfo(uint32_t level, const char* operation, const char* text)
+{
+    printSDLTraceInfo(level, operation, "%s", text);
+}
+
+void ProcessCTIDeviceLineMgr::traceError(const char* operation, const char* text)
+{
+    printSDLTraceError(operation, "%s", text);
+}
+
+// ------------------------------------------------------------ lookups
+
+void ProcessCTIDeviceLineMgr::eraseAppDeviceHandle(const CCtiApiDeviceHandle& appDeviceHandle)
+{
+    mAppDeviceHandleToLocalDeviceHandle.erase(appDeviceHandle);
+}
+
+DeviceEventRouter* ProcessCTIDeviceLineMgr::findDeviceEventRouter(const CCtiApiDeviceName& deviceName)
+{
+    auto it = mDeviceNameToDeviceEventRouter.find(deviceName);
+    return it == mDeviceNameToDeviceEventRouter.end() ? nullptr : it->second.get();
+}
+
+DeviceEventRouter* ProcessCTIDeviceLineMgr::getDERForLine(const CCtiApiLineHandle& appLineHandle)
+{
+    CCtiApiLineHandle local;
+    if (!mAppLineHandleToLocalLineHandle.findValue(appLineHandle, local)) return nullptr;
+    if (!mLines.contains(local)) return nullptr;
+    DeviceEventRouter* found = nullptr;
+    for (const auto& [key, handle] : mDeviceLineIdToLocalLineHandle) {
+        if (!(handle == local)) continue;
+        if (DeviceEventRouter* r = findDeviceEventRouter(key.mDeviceName)) found = r;
+    }
+    return found;
+}
+
+bool ProcessCTIDeviceLineMgr::findDeviceNameFromLocalDH(const CCtiApiDeviceHandle& localHandle,
+                                                         CCtiApiDeviceName& deviceName)
+{
+    deviceName.reset();
+    DeviceObjectRef* e = mDeviceHandleToDeviceObjectRef.find(localHandle);
+    if (!e) return false;
+    deviceName = e->mDeviceName;
+    return true;
+}
+
+DeviceFirstParty* ProcessCTIDeviceLineMgr::firstPartyOf(const CCtiApiDeviceHandle& localHandle, bool& found)
+{
+    DeviceObjectRef* e = mDeviceHandleToDeviceObjectRef.find(localHandle);
+    found = e != nullptr;
+    return e ? e->mpFirstPartyDev.get() : nullptr;
+}
+
+// ------------------------------------------------------------ the manager's own notices
+
+void ProcessCTIDeviceLineMgr::ready_DirDeviceChangeNotify(SdlSignal& s)
+{
+    output(s, SdlProcessId("Plexor"), kNormalPriority);
+}
+
+void ProcessCTIDeviceLineMgr::ready_CtiStationShutdownNotify(SdlSignal& s)
+{
+    auto& notice = static_cast<CtiStationShutdownNotify&>(s);
+    bool found = false;
+    DeviceFirstParty* party = firstPartyOf(notice.mDeviceHandle, found);
+    if (party)
+        party->stationShutdownNotify(notice);
+    else if (found)
+        printSDLTraceInfo(kLevelArbitrary, "ready_CtiStationShutdownNotify", "Party object does not exist return");
+    else
+        printSDLTraceError("ready_CtiStationShutdownNotify",
+                           "couldn't find device in mDeviceHandleToDeviceObjectRef table localDeviceHandle %d|%d ",
+                           static_cast<int>(notice.mDeviceHandle.mCtiHandlerId),
+                           static_cast<int>(notice.mDeviceHandle.mApiDeviceId));
+}
+
+void ProcessCTIDeviceLineMgr::ready_CtiPauseTimeout(SdlSignal& s)
+{
+    auto& timer = static_cast<CtiPauseTimeout&>(s);
+    const int w0 = static_cast<int>(timer.mDeviceHandle.mCtiHandlerId);
+    const int w1 = static_cast<int>(timer.mDeviceHandle.mApiDeviceId);
+    bool found = false;
+    DeviceFirstParty* party = firstPartyOf(timer.mDeviceHandle, found);
+    if (party) {
+        party->pauseTimerExpired(timer);
+        printSDLTraceInfo(kLevelArbitrary, "ready_CtiPauseTimeout",
+                          "ProcessCTIDeviceLineMgr::ready_CtiPauseTimeout: processed for device handle %d|%d", w0, w1);
+    } else if (!found) {
+        printSDLTraceError("ready_CtiPauseTimeout", "DeviceObject not found for deviceHandle %d|%d", w0, w1);
+    }
+}
+
+void ProcessCTIDeviceLineMgr::ready_CheckDeviceOwnerAliveReq(SdlSignal& s)
+{
+    auto& request = static_cast<CheckDeviceOwnerAliveReq&>(s);
+    bool found = false;
+    if (DeviceFirstParty* party = firstPartyOf(request.mMediaTerminatingDeviceHandle, found))
+        party->checkDeviceOwnerAliveReq(request);
+}
+
+void ProcessCTIDeviceLineMgr::ready_DbBridgeInfoRes(SdlSignal&) {}
+
+void ProcessCTIDeviceLineMgr::throttle_CtiThrottleTimeout(SdlSignal&) {}
+
+// ------------------------------------------------------------ devices
+
+void ProcessCTIDeviceLineMgr::ready_AcquireDeviceReq(SdlSignal& s)
+{
+    auto& request = static_cast<AcquireDeviceReq&>(s);
+    static constexpr const char* kOp = "ready_AcquireDeviceReq";
+    DeviceEventRouter* router = findDeviceEventRouter(request.mDeviceName);
+    if (!router) {
+        std::unique_ptr<DeviceEventRouter> made = mFactory.makeDeviceEventRouter(*this, request.mDeviceName);
+        if (!made) {
+            printSDLTraceError(kOp, "No device objects on this node: acquire of device=%s dropped",
+                               request.mDeviceName.c_str());
+            return;
+        }
+        router = made.get();
+        mDeviceNameToDeviceEventRouter[request.mDeviceName] = std::move(made);
+        printSDLTraceInfo(kLevelArbitrary, kOp,
+                          "ProcessCTIDeviceLineMgr::ready_AcquireDeviceReq: ADDE THE ENTRY FOR NEW DER pDER =%p, "
+                          "device=%s, mDeviceNameToDeviceEventRouter[]= %p",
+                          static_cast<void*>(router), request.mDeviceName.c_str(), static_cast<void*>(router));
+    }
+    router->acquireDevice(request);
+}

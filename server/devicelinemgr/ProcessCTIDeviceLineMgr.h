@@ -1,0 +1,154 @@
+#pragma once
+// "CTIDeviceLineMgr": the one process per node that owns every device and
+// line CTI applications opened on it. It maps the applications' handles to
+// its own local ones, hands requests to the device and line objects, routes
+// their answers back, fans events out, follows the links to the
+// call-control nodes and keeps itself registered at one node's
+// supplementary services ("Cc").
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "AlarmInterface/AlarmValue.h"
+#include "CtiInterface/CtiCallRequest.h"
+#include "CtiInterface/CtiHashMap.h"
+#include "SDITrace/CtiLogStream.h"
+#include "Sdl/runtime/SdlProcessBase.h"
+#include "Sdl/runtime/SdlStateMachine.h"
+#include "Utilities/CtiZqList.h"
+#include "server/devicelinemgr/DeviceLineObjects.h"
+#include "server/devicelinemgr/DeviceObjectRef.h"
+
+// Device names as keys: compared without regard to case, h = h × 5 + c
+// over the upper-cased name.
+struct DeviceNameKeyHash {
+    uint32_t operator()(const CCtiApiDeviceName& name) const;
+};
+struct DeviceNameKeyEq {
+    bool operator()(const CCtiApiDeviceName& a, const CCtiApiDeviceName& b) const;
+};
+template <class Value>
+using DeviceNameMap = CtiHashMap<CCtiApiDeviceName, Value, DeviceNameKeyHash, DeviceNameKeyEq>;
+
+// What the start-up or a test gives the manager at creation.
+struct DeviceLineMgrSetup {
+    DeviceLineObjectFactory* factory = nullptr;   // null: the server's
+    // In place of call control's "Cc" of a node (tests).
+    std::function<SdlProcessId(SdlNodeId)> servicesProcess;
+    // In place of the alarm interface (tests).
+    std::function<void(const char* name, const std::vector<AlarmValue>& values)> alarm;
+};
+
+class ProcessCTIDeviceLineMgr : public SdlProcess, public DeviceLineMgrServices {
+public:
+    static constexpr uint32_t kCallControlApp = 100;
+    static constexpr uint32_t kLevelSdl = 0x8000;
+    static constexpr uint32_t kLevelEntryExit = 0x100000;
+    static constexpr uint32_t kLevelArbitrary = 0x200000;
+    static constexpr uint32_t kLevelWarning = 0x400000;
+    static constexpr uint32_t kLevelError = 0x800000;
+
+    // Under one mutex; the null id (after an sdlError line) when the state
+    // table cannot be built.
+    static SdlProcessId create(const SdlProcessId& parent, DeviceLineMgrSetup setup = {});
+    static const SdlProcessType& myType();
+    static SdlStateMachine<ProcessCTIDeviceLineMgr>& FSM();
+
+    ~ProcessCTIDeviceLineMgr() override;
+    void fireSignal(SdlSignal& s) override { sdlFireSignal(this, FSM(), s); }
+
+    static const SdlState& ready();
+    static const SdlState& shutting_down();
+    static const SdlState& throttle();
+
+    // The two trace operations of every handler.
+    void printSDLTraceInfo(uint32_t level, const char* handler, const char* format, ...)
+        __attribute__((format(printf, 4, 5)));
+    void printSDLTraceError(const char* handler, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // The line a trace writes, with the table counts; empty when nothing is
+    // written. truncated tells whether the text did not fit.
+    std::string traceLine(uint32_t level, const char* handler, bool& truncated, const char* format, ...)
+        __attribute__((format(printf, 5, 6)));
+
+    // DeviceLineMgrServices.
+    SdlProcessBase& process() override { return *this; }
+    const CtiZqList& zqClust() const override { return mZqClust; }
+    uint32_t ssType() const override { return mSsType; }
+    DeviceObjectRefMgr& deviceObjectRefs() override { return mDeviceHandleToDeviceObjectRef; }
+    void eraseAppDeviceHandle(const CCtiApiDeviceHandle& appDeviceHandle) override;
+    DeviceEventRouter* findDeviceEventRouter(const CCtiApiDeviceName& deviceName) override;
+    DeviceEventRouter* getDERForLine(const CCtiApiLineHandle& appLineHandle) override;
+    void traceInfo(uint32_t level, const char* operation, const char* text) override;
+    void traceError(const char* operation, const char* text) override;
+
+    bool findDeviceNameFromLocalDH(const CCtiApiDeviceHandle& localHandle, CCtiApiDeviceName& deviceName);
+
+    // Handlers, in the order of the state table.
+    void StartTransition(SdlSignal& s);
+    void throttle_CtiThrottleTimeout(SdlSignal& s);
+    void ready_DirDeviceChangeNotify(SdlSignal& s);
+    void ready_CtiStationShutdownNotify(SdlSignal& s);
+    void ready_CtiPauseTimeout(SdlSignal& s);
+    void ready_CheckDeviceOwnerAliveReq(SdlSignal& s);
+    void ready_DbBridgeInfoRes(SdlSignal& s);
+    void ready_SdlLinkISV(SdlSignal& s);
+    void ready_SdlLinkOOS(SdlSignal& s);
+    void ready_SsRegisterManagerRes(SdlSignal& s);
+    void ready_SsRegisterManagerErr(SdlSignal& s);
+    void ready_AcquireDeviceReq(SdlSignal& s);
+
+    // Registration at call control's supplementary services.
+    bool isSSAPIRegistered() const { return mIsSSAPIRegistered; }
+    SdlNodeId ssapiRegPendingNodeId() const { return mSSAPIRegPendingNodeId; }
+    SdlNodeId activeSSZQNodeId() const { return mActiveSSZQNodeId; }
+    uint32_t ssKey() const { return mSsKey; }
+
+    // The nine counts of every trace line, in their order.
+    std::vector<size_t> tableCounts() const;
+
+private:
+    ProcessCTIDeviceLineMgr(const SdlProcessId& parent, DeviceLineMgrSetup setup);
+
+    SdlProcessId servicesProcess(SdlNodeId node) const;
+    void raiseAlarm(const char* name, std::vector<AlarmValue> values);
+    void sendRegisterManagerReq(SdlNodeId node);
+    void SendUnregisterManagerReqToAllDVNNodes();
+    void ProcessLinkOOSForLines(SdlLinkOOS& notice, const CCtiApiDeviceName& deviceName);
+    // The first party of a local device handle's entry; found tells whether
+    // the handle has an entry at all.
+    DeviceFirstParty* firstPartyOf(const CCtiApiDeviceHandle& localHandle, bool& found);
+    void writeInfo(uint32_t level, const char* handler, const char* format, va_list args);
+
+    DeviceLineMgrSetup mSetup;
+    DeviceLineObjectFactory& mFactory;
+
+public:
+    // The tables, in the order they are declared and emptied in reverse.
+    bool mIsSSAPIRegistered = false;
+    uint32_t mSsType = 0;
+    uint32_t mSsKey = 0;
+    SdlNodeId mSSAPIRegPendingNodeId = 0;
+    SdlNodeId mActiveSSZQNodeId = 0;
+    CtiZqList mZqClust;
+    uint32_t mEnumHandleIndex = 0;
+    bool mbDeviceWasReset = false;
+    DeviceNameMap<std::unique_ptr<DeviceEventRouter>> mDeviceNameToDeviceEventRouter;
+    DeviceObjectRefMgr mDeviceHandleToDeviceObjectRef;
+    CtiHashMap<CCtiApiDeviceHandle, CCtiApiDeviceHandle, CCtiApiDeviceHandleHash, CCtiApiDeviceHandleEq>
+        mAppDeviceHandleToLocalDeviceHandle;
+    DeviceNameMap<CCtiApiDeviceHandle> mDeviceNameToLocalDeviceHandle;
+    CtiHashMap<CCtiApiLineHandle, std::unique_ptr<Line>, CCtiApiLineHandleHash, CCtiApiLineHandleEq> mLines;
+    CtiHashMap<CCtiApiLineHandle, CCtiApiLineHandle, CCtiApiLineHandleHash, CCtiApiLineHandleEq>
+        mAppLineHandleToLocalLineHandle;
+    CtiHashMap<uint32_t, CCtiApiLineHandle, UINT32Hash> mSequenceNumberToLocalLineHandle;
+    CtiHashMap<DeviceLineId, CCtiApiLineHandle, DeviceLineIdHash, DeviceLineIdEq> mDeviceLineIdToLocalLineHandle;
+    DeviceNameMap<std::list<CCtiApiLineHandle>> mDeviceNameToLineHandleList;
+    CtiHashMap<uint32_t, CCtiApiDeviceName, UINT32Hash> mEnumHandleToDeviceName;
+    CtiHashMap<uint32_t, CtiCallRequest, UINT32Hash> mOutstandingCallRequests;
+    CtiHashMap<CCtiApiCallHandle, bool, CCtiApiCallHandleHash> mCallHandleToCodesFlag;
+    std::list<CCtiApiDeviceName> mDevicesPendingVerifyList;
+    CtiLogStream CtiTrace;
+};
