@@ -16,7 +16,8 @@ constexpr int kFieldsRoom = 1024;
 // timers) are not call-control traffic.
 bool isTraffic(const SdlSignal& s)
 {
-    return std::strncmp(s.mSignalName, "Sim", 3) != 0 && std::strncmp(s.mSignalName, "Sdl", 3) != 0;
+    return std::strncmp(s.mSignalName, "Sim", 3) != 0 && std::strncmp(s.mSignalName, "Sdl", 3) != 0 &&
+           std::strcmp(s.mSignalName, "Start") != 0;
 }
 }  // namespace
 
