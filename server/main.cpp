@@ -13,6 +13,7 @@
 #include "Sdl/link/SdlLinkControl.h"
 #include "Sdl/runtime/SdlService.h"
 #include "db/dBProcs.h"
+#include "serviceability/pi/piwriter/PlexorCounters.h"
 #include "server/ServerStartup.h"
 #include "server/ServerTrace.h"
 
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
     SdlService::preinitService(kSdlPosixSignalRtMax);
     SdlNetServiceFactories::registerFactories();
     SdlLinkControl::registerWithService();
+    DbCounters::install(&PlexorCounterWriter::instance());
     openDatabase();
 
     const server::OwnAddresses own = server::learnOwnAddresses();
@@ -81,5 +83,8 @@ int main(int argc, char** argv)
 
     raiseStopped(own);
     server::trace(server::kTraceError, "Plexor shutting down complete.");
+    // The process ends without destructors: the counters' readers learn of
+    // the normal stop only from the released categories.
+    PlexorCounterWriter::instance().release();
     server::endProcess(server::kExitStopped);
 }
