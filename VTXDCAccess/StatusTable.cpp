@@ -661,7 +661,7 @@ int StatusTableBase::searchRow(int start, int low, int high, SlotCodec& record)
         DBTRACE(vtxtrace::kSignificant, "searchNewElement: Need refresh. infoFn %s", mmfInfoFileName.c_str());
         refresh();
     }
-    const int first = start >= 0 ? start / kSlotsPerFile : -1;
+    const int first = start > 0 ? start / kSlotsPerFile : -1;
     if (!infoUsable() || first < 0 || first >= fileCount() || !fileUsable(first)) {
         DBTRACE(vtxtrace::kSignificant, "searchNewElement: non existing offset %d. infoFn = %s", start,
                 mmfInfoFileName.c_str());

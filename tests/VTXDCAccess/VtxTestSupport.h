@@ -20,6 +20,7 @@
 #include "SDITrace/SDIGOFSingleton.h"
 #include "Sdl/runtime/PlexorRoot.h"
 #include "VTXDCAccess/StatusTables.h"
+#include "VTXDCAccess/VtxBytes.h"
 #include "VTXDCAccess/VtxTrace.h"
 #include "tests/serviceability/pi/PiTestSupport.h"
 

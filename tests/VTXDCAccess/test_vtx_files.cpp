@@ -305,7 +305,7 @@ TEST(StatusTableFiles, ForgedFilesAreReadWithinTheirBounds)
             reader.getCopy(-3, out);
         }
         writer.getCopy(2, out);
-        writer.searchNewElement(0, 0, 100, out);
+        writer.searchNewElement(1, 0, 100, out);
         writer.updateElement(2, e);
         writer.DeleteElement(-9, 1);
         for (int i = 0; i < 3; ++i) writer.AddNewElement(e);
