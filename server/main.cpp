@@ -14,6 +14,7 @@
 #include "Sdl/runtime/SdlService.h"
 #include "db/dBProcs.h"
 #include "serviceability/pi/piwriter/PlexorCounters.h"
+#include "VTXDCAccess/VtxPlexorAccess.h"
 #include "server/ServerStartup.h"
 #include "server/ServerTrace.h"
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     SdlNetServiceFactories::registerFactories();
     SdlLinkControl::registerWithService();
     DbCounters::install(&PlexorCounterWriter::instance());
+    DbStatusTables::install([] { return std::make_unique<VtxPlexorAccess>(); });
     openDatabase();
 
     const server::OwnAddresses own = server::learnOwnAddresses();
