@@ -440,7 +440,7 @@ VtxPlexorAccess::VtxPlexorAccess(VtxAccessOptions options) : m(std::make_shared<
         std::lock_guard<std::mutex> lock(gNotifyLock);
         factory = gNotifyFactory;
     }
-    m->m_Notify = factory ? factory("VTX_CTI") : nullptr;
+    m->m_Notify = factory ? factory("VTX_CTI") : makeDbNotifySource("VTX_CTI");
     if (!m->m_Notify) m->m_Notify = makeIdleNotifySource("VTX_CTI");
     m->m_clock = options.clock ? options.clock : std::make_shared<VtxClock>();
     m->pmmfControl = std::make_unique<mmfControl>(PLEXORMMF);

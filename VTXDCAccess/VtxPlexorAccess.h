@@ -29,6 +29,9 @@ using VtxNotifyFactory = std::function<std::unique_ptr<VtxNotifySource>(const st
 
 // A source that delivers nothing until it stops.
 std::unique_ptr<VtxNotifySource> makeIdleNotifySource(const std::string& clientName);
+// The configuration database's change-notification client under that name
+// (the idle source where the platform has none).
+std::unique_ptr<VtxNotifySource> makeDbNotifySource(const std::string& clientName);
 
 // Time as the access reads it.
 class VtxClock {
@@ -40,7 +43,7 @@ public:
 };
 
 struct VtxAccessOptions {
-    VtxNotifyFactory notify;                 // null: the process's default (installVtxNotifyFactory)
+    VtxNotifyFactory notify;                 // null: the installed one, else makeDbNotifySource
     std::shared_ptr<const VtxClock> clock;   // null: the system clock
     bool startThreads = true;
 };
