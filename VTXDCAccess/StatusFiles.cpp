@@ -12,24 +12,12 @@
 
 #include "Sdl/runtime/PlexorRoot.h"
 #include "VTXDCAccess/VtxBytes.h"
+#include "VTXDCAccess/VtxFileLock.h"
 #include "VTXDCAccess/VtxTrace.h"
 
 using namespace vtxstatus;
 
 namespace {
-
-bool recordLock(int fd, short type, bool wait)
-{
-    struct flock f {};
-    f.l_type = type;
-    f.l_whence = SEEK_SET;
-    f.l_start = 0;
-    f.l_len = 1;
-    for (;;) {
-        if (::fcntl(fd, wait ? F_SETLKW : F_SETLK, &f) == 0) return true;
-        if (errno != EINTR) return false;
-    }
-}
 
 std::string plexorFile() { return plexorShmName(kPlexorStatusFile); }
 std::string plexorLock() { return plexorPath(kPlexorStatusLock); }
@@ -89,7 +77,7 @@ void mmfControl::start(Pair& pair, const std::string& fileName, const std::strin
             DBTRACE(vtxtrace::kError, "%s: lock file creation failed %s errno %d", who, lockPath.c_str(), errno);
             break;
         }
-        recordLock(fd, F_WRLCK, true);
+        vtxRecordLock(fd, F_WRLCK, true);
         struct stat held {}, named {};
         if (::fstat(fd, &held) == 0 && ::lstat(lockPath.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
             held.st_dev == named.st_dev) {
@@ -212,13 +200,13 @@ bool mmfControl::isUp(const std::string& fileName, const std::string& lockPath, 
 {
     const int lock = ::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (lock >= 0) {
-        const bool granted = recordLock(lock, F_RDLCK, false);
+        const bool granted = vtxRecordLock(lock, F_RDLCK, false);
         if (granted) {
             if (generic)
                 DBTRACE(vtxtrace::kError, "GENisUp: tryacquir failed");
             else
                 DBTRACE(vtxtrace::kDetailed, "Plexor down? Plexor crashed??");
-            recordLock(lock, F_UNLCK, false);
+            vtxRecordLock(lock, F_UNLCK, false);
             ::close(lock);
             return false;
         }

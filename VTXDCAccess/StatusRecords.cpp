@@ -27,6 +27,28 @@ namespace line {
 constexpr size_t kDeviceName = 40, kDirectoryNumber = 170;
 }
 
+// The leading fields the three records share.
+template <typename R>
+void writeCommon(uint8_t* slot, const R& r)
+{
+    st32(slot, kConnectionId, r.CTIconnectionId);
+    st32(slot, kOpenStatus, r.openStatus);
+    st32(slot, kReason, r.reasonCode);
+    st32(slot, kLtime, r.ltime);
+    st32(slot, kActTime, r.ActTime);
+}
+
+template <typename R>
+void readCommon(const uint8_t* slot, R& r)
+{
+    r.readHeader(slot);
+    r.CTIconnectionId = ld32(slot, kConnectionId);
+    r.openStatus = ld32(slot, kOpenStatus);
+    r.reasonCode = ld32(slot, kReason);
+    r.ltime = ld32(slot, kLtime);
+    r.ActTime = ld32(slot, kActTime);
+}
+
 void out(char* dest, size_t capacity, const std::string& text)
 {
     if (dest == nullptr || capacity == 0) return;
@@ -310,11 +332,7 @@ void PlexorProviderElement::writeFields(uint8_t* slot) const
     using namespace provider;
     PlexorProviderElement copy;
     copy.copyElem(*this);
-    st32(slot, kConnectionId, copy.CTIconnectionId);
-    st32(slot, kOpenStatus, copy.openStatus);
-    st32(slot, kReason, copy.reasonCode);
-    st32(slot, kLtime, copy.ltime);
-    st32(slot, kActTime, copy.ActTime);
+    writeCommon(slot, copy);
     stu32(slot, kIpAddr, copy.ipAddr);
     putText(slot + kAppId, 130, copy.appId);
     putText(slot + kProviderName, 130, copy.providerName);
@@ -327,12 +345,7 @@ void PlexorProviderElement::writeFields(uint8_t* slot) const
 void PlexorProviderElement::readSlot(const uint8_t* slot)
 {
     using namespace provider;
-    readHeader(slot);
-    CTIconnectionId = ld32(slot, kConnectionId);
-    openStatus = ld32(slot, kOpenStatus);
-    reasonCode = ld32(slot, kReason);
-    ltime = ld32(slot, kLtime);
-    ActTime = ld32(slot, kActTime);
+    readCommon(slot, *this);
     ipAddr = ldu32(slot, kIpAddr);
     getText(slot + kAppId, 130, appId);
     getText(slot + kProviderName, 130, providerName);
@@ -380,11 +393,7 @@ void PlexorDeviceElement::getDuplicate(PlexorDeviceElement& to) const
 void PlexorDeviceElement::writeFields(uint8_t* slot) const
 {
     using namespace device;
-    st32(slot, kConnectionId, CTIconnectionId);
-    st32(slot, kOpenStatus, openStatus);
-    st32(slot, kReason, reasonCode);
-    st32(slot, kLtime, ltime);
-    st32(slot, kActTime, ActTime);
+    writeCommon(slot, *this);
     stu32(slot, kRtpAddr, rtpAddr);
     putText(slot + kDeviceName, 130, deviceName);
     putText(slot + kSzRTP, 16, szRTP);
@@ -397,12 +406,7 @@ void PlexorDeviceElement::writeFields(uint8_t* slot) const
 void PlexorDeviceElement::readSlot(const uint8_t* slot)
 {
     using namespace device;
-    readHeader(slot);
-    CTIconnectionId = ld32(slot, kConnectionId);
-    openStatus = ld32(slot, kOpenStatus);
-    reasonCode = ld32(slot, kReason);
-    ltime = ld32(slot, kLtime);
-    ActTime = ld32(slot, kActTime);
+    readCommon(slot, *this);
     rtpAddr = ldu32(slot, kRtpAddr);
     getText(slot + kDeviceName, 130, deviceName);
     getText(slot + kSzRTP, 16, szRTP);
@@ -433,11 +437,7 @@ void PlexorLineElement::getDuplicate(PlexorLineElement& to) const
 void PlexorLineElement::writeFields(uint8_t* slot) const
 {
     using namespace line;
-    st32(slot, kConnectionId, CTIconnectionId);
-    st32(slot, kOpenStatus, openStatus);
-    st32(slot, kReason, reasonCode);
-    st32(slot, kLtime, ltime);
-    st32(slot, kActTime, ActTime);
+    writeCommon(slot, *this);
     putText(slot + kDeviceName, 130, deviceName);
     putText(slot + kDirectoryNumber, 16, szDirectoryNumber);
 }
@@ -445,12 +445,7 @@ void PlexorLineElement::writeFields(uint8_t* slot) const
 void PlexorLineElement::readSlot(const uint8_t* slot)
 {
     using namespace line;
-    readHeader(slot);
-    CTIconnectionId = ld32(slot, kConnectionId);
-    openStatus = ld32(slot, kOpenStatus);
-    reasonCode = ld32(slot, kReason);
-    ltime = ld32(slot, kLtime);
-    ActTime = ld32(slot, kActTime);
+    readCommon(slot, *this);
     getText(slot + kDeviceName, 130, deviceName);
     getText(slot + kDirectoryNumber, 16, szDirectoryNumber);
 }

@@ -11,7 +11,9 @@
 
 namespace {
 
-bool setLock(int fd, short type, bool wait)
+}  // namespace
+
+bool vtxRecordLock(int fd, short type, bool wait)
 {
     struct flock f {};
     f.l_type = type;
@@ -23,6 +25,8 @@ bool setLock(int fd, short type, bool wait)
         if (errno != EINTR) return false;
     }
 }
+
+namespace {
 
 void makeParent(const std::string& path)
 {
@@ -99,7 +103,7 @@ vtxdbFileLock* mmfInfo::vtxdbOpenLock(const char* path)
 bool mmfInfo::vtxdbLock(vtxdbFileLock* lock)
 {
     if (lock == nullptr) return false;
-    if (setLock(lock->m_fd, lock->m_FileCreated ? F_WRLCK : F_RDLCK, true)) return true;
+    if (vtxRecordLock(lock->m_fd, lock->m_FileCreated ? F_WRLCK : F_RDLCK, true)) return true;
     if (lock->m_FileCreated)
         DBTRACE(vtxtrace::kError, "vtxdbFileLock::lock:  acquire failed %x errno %d",
                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(lock)), errno);
@@ -112,7 +116,7 @@ bool mmfInfo::vtxdbLock(vtxdbFileLock* lock)
 bool mmfInfo::vtxdbUnlock(vtxdbFileLock* lock)
 {
     if (lock == nullptr) return false;
-    if (setLock(lock->m_fd, F_UNLCK, false)) return true;
+    if (vtxRecordLock(lock->m_fd, F_UNLCK, false)) return true;
     DBTRACE(vtxtrace::kError, "vtxdbFileLock: release failed errno = %d", errno);
     return false;
 }

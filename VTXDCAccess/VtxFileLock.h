@@ -22,6 +22,10 @@ private:
     std::string m_path;
 };
 
+// A record lock of byte 0, length 1 (F_WRLCK, F_RDLCK or F_UNLCK), waiting
+// or not; interrupted waits go on.
+bool vtxRecordLock(int fd, short type, bool wait);
+
 // The lock operations of the info file's class.
 class mmfInfo {
 public:
