@@ -221,6 +221,29 @@ std::recursive_mutex* registryMutex(const std::wstring& name)
     return mutex;
 }
 
+// The shared steps of the Ext forms: the registry mutex of the name held for
+// the call, the calling thread bound to the name, the category checked; then
+// body(category). op names the form in the trace texts.
+template <typename Body>
+int onNamedCategory(const std::wstring& name, const char* op, Body body)
+{
+    std::recursive_mutex* mutex = registryMutex(name);
+    if (mutex == nullptr) {
+        PI_TRACE(PI_TRACE_LEVEL_ERROR,
+                 L"::%s() Fatal error, can not get Category(%ls) trace mutex, Did you even call statsInit()??", op,
+                 name.c_str());
+        return -1;
+    }
+    std::lock_guard<std::recursive_mutex> lock(*mutex);
+    CPITraceBase::instance().UpdateITraceObjWithCurrentTid(name);
+    CPICategory* target = checkWritingCategoryExt(name);
+    if (target == nullptr) {
+        PI_TRACE(PI_TRACE_LEVEL_ERROR, L"::%s() Fatal error, can not get Category(%ls) pointer.", op, name.c_str());
+        return -1;
+    }
+    return body(target);
+}
+
 }  // namespace
 
 int statsInit(ITrace* trace, const char* category, bool managedDestroy)
@@ -289,30 +312,18 @@ int statsUpdateExt(const char* category, int statObject_, unsigned statInstance_
     if (category == nullptr) return -1;
     const std::wstring name = widen(category);
     try {
-        std::recursive_mutex* mutex = registryMutex(name);
-        if (mutex == nullptr) {
-            PI_TRACE(PI_TRACE_LEVEL_ERROR,
-                     L"::statsUpdateExt() Fatal error, can not get Category(%ls) trace mutex, Did you even call statsInit()??",
-                     name.c_str());
-            return -1;
-        }
-        std::lock_guard<std::recursive_mutex> lock(*mutex);
-        CPITraceBase::instance().UpdateITraceObjWithCurrentTid(name);
-        CPICategory* target = checkWritingCategoryExt(name);
-        if (target == nullptr) {
-            PI_TRACE(PI_TRACE_LEVEL_ERROR, L"::statsUpdateExt() Fatal error, can not get Category(%ls) pointer.",
-                     name.c_str());
-            return -1;
-        }
-        if (CPITraceBase::instance().standaloneFileTrace())
-            PI_TRACE(PI_TRACE_LEVEL_ERROR,
-                     L"::statsUpdateExt(%ls) parameters: category(%ls), statObject_(%d) statInstance_(%d) statVariable_(%d) statAction_(%d) string_(%ls) value_(%d)",
-                     actionName(statAction_), name.c_str(), statObject_, static_cast<int>(statInstance_),
-                     static_cast<int>(statVariable_), static_cast<int>(statAction_), shown(string_).c_str(),
-                     static_cast<int>(value_));
-        const int result = statsUpdateImpl_(target, statObject_, statInstance_, statVariable_, statAction_, string_, value_);
-        CPITraceBase::instance().UpdateITraceObjWithNullTid(name);
-        return result;
+        return onNamedCategory(name, "statsUpdateExt", [&](CPICategory* target) {
+            if (CPITraceBase::instance().standaloneFileTrace())
+                PI_TRACE(PI_TRACE_LEVEL_ERROR,
+                         L"::statsUpdateExt(%ls) parameters: category(%ls), statObject_(%d) statInstance_(%d) statVariable_(%d) statAction_(%d) string_(%ls) value_(%d)",
+                         actionName(statAction_), name.c_str(), statObject_, static_cast<int>(statInstance_),
+                         static_cast<int>(statVariable_), static_cast<int>(statAction_), shown(string_).c_str(),
+                         static_cast<int>(value_));
+            const int result =
+                statsUpdateImpl_(target, statObject_, statInstance_, statVariable_, statAction_, string_, value_);
+            CPITraceBase::instance().UpdateITraceObjWithNullTid(name);
+            return result;
+        });
     } catch (...) {
         PI_TRACE(PI_TRACE_LEVEL_ERROR, "::statsUpdateExt() Fatal error, there is exception, last error code: %d",
                  get_last_errorno());
@@ -354,22 +365,10 @@ int BulkStatsUpdateExt(const char* category, int statObject_, unsigned statInsta
     if (category == nullptr) return -1;
     const std::wstring name = widen(category);
     try {
-        std::recursive_mutex* mutex = registryMutex(name);
-        if (mutex == nullptr) {
-            PI_TRACE(PI_TRACE_LEVEL_ERROR,
-                     L"::BulkStatsUpdateExt() Fatal error, can not get Category(%ls) trace mutex, Did you even call statsInit()??",
-                     name.c_str());
-            return -1;
-        }
-        std::lock_guard<std::recursive_mutex> lock(*mutex);
-        CPITraceBase::instance().UpdateITraceObjWithCurrentTid(name);
-        CPICategory* target = checkWritingCategoryExt(name);
-        if (target == nullptr) {
-            PI_TRACE(PI_TRACE_LEVEL_ERROR, L"::BulkStatsUpdateExt() Fatal error, can not get Category(%ls) pointer.",
-                     name.c_str());
-            return -1;
-        }
-        return BulkStatsUpdateImpl_(target, statObject_, statInstance_, data, numOfElementsFilled_);
+        // The thread stays bound to the name afterwards.
+        return onNamedCategory(name, "BulkStatsUpdateExt", [&](CPICategory* target) {
+            return BulkStatsUpdateImpl_(target, statObject_, statInstance_, data, numOfElementsFilled_);
+        });
     } catch (...) {
         PI_TRACE(PI_TRACE_LEVEL_ERROR, "::BulkStatsUpdateExt() Fatal error, there is exception, last error code: %d",
                  get_last_errorno());
@@ -403,24 +402,11 @@ int statsClearAllExt(const char* category)
     if (category == nullptr) return -1;
     const std::wstring name = widen(category);
     try {
-        std::recursive_mutex* mutex = registryMutex(name);
-        if (mutex == nullptr) {
-            PI_TRACE(PI_TRACE_LEVEL_ERROR,
-                     L"::statsClearAllExt() Fatal error, can not get Category(%ls) trace mutex, Did you even call statsInit()??",
-                     name.c_str());
-            return -1;
-        }
-        std::lock_guard<std::recursive_mutex> lock(*mutex);
-        CPITraceBase::instance().UpdateITraceObjWithCurrentTid(name);
-        CPICategory* target = checkWritingCategoryExt(name);
-        if (target == nullptr) {
-            PI_TRACE(PI_TRACE_LEVEL_ERROR, L"::statsClearAllExt() Fatal error, can not get Category(%ls) pointer.",
-                     name.c_str());
-            return -1;
-        }
-        const int result = statsClearAllImpl_(target);
-        CPITraceBase::instance().UpdateITraceObjWithNullTid(name);
-        return result;
+        return onNamedCategory(name, "statsClearAllExt", [&](CPICategory* target) {
+            const int result = statsClearAllImpl_(target);
+            CPITraceBase::instance().UpdateITraceObjWithNullTid(name);
+            return result;
+        });
     } catch (...) {
         PI_TRACE(PI_TRACE_LEVEL_ERROR, "::statsClearAllExt() Fatal error, there is exception, last error code: %d",
                  get_last_errorno());
