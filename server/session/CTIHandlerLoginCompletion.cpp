@@ -242,6 +242,8 @@ void CTIHandler::GenerateQBEProviderOpenFailure(uint32_t sequence, uint32_t reas
     std::vector<AlarmValue> params{AlarmValue("CTIconnectionId", static_cast<long>(processId().instance())),
                                    AlarmValue("LoginUserId", mAppLoginUserId.toUTF8(true)),
                                    AlarmValue("Reason", static_cast<unsigned long>(reason))};
-    addAddressParams(params);
+    // This alarm names its addresses "IPaddress" and "IPv6address".
+    params.emplace_back("IPaddress", mSdlConnV6 ? "" : mPeerIpAddr.c_str());
+    params.emplace_back("IPv6address", mSdlConnV6 ? mPeerIpAddr.c_str() : "");
     raiseAlarm("CtiProviderOpenFailure", params);
 }
