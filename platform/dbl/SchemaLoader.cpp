@@ -9,6 +9,7 @@
 
 #include "platform/Folders.h"
 #include "Sdl/runtime/PlexorRoot.h"
+#include "platform/dbl/ChangeTriggers.h"
 #include "platform/dbl/DataSources.h"
 #include "platform/dbl/SqlText.h"
 
@@ -63,6 +64,7 @@ void SchemaLoader::createAndSeed(Connector& connector, const std::string& nodeNa
     rename->setString(1, nodeName.empty() ? localHostName() : nodeName);
     rename->setString(2, kSeedNodeName);
     rename->executeUpdate();
+    ChangeTriggers::install(connector);
 }
 
 std::string SchemaLoader::ensureSqliteDatabase(const std::string& file, const std::string& nodeName)

@@ -16,7 +16,8 @@ public:
 
     // Runs every statement of the script in one transaction.
     static void runScript(Connector& connector, const std::string& script);
-    // Schema and seed; the seed's node is named nodeName (empty: this host's name).
+    // Schema and seed, then the change table and the watched tables' triggers;
+    // the seed's node is named nodeName (empty: this host's name).
     static void createAndSeed(Connector& connector, const std::string& nodeName = std::string());
 
     // Connection string of the SQLite database file; the file is created,
