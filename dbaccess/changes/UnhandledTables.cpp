@@ -43,15 +43,17 @@ bool CTIDbChangeNotify::ProcessDbChangeForCallForwardDynamic(CDBString& change)
     return false;
 }
 
-bool CTIDbChangeNotify::ProcessDbChangeForEndUserDeviceMap(CDBString& change, bool)
+bool CTIDbChangeNotify::ProcessDbChangeForEndUserDeviceMap(CDBString& change, bool isEndUser)
 {
-    error("CTIDbChangeNotify::ProcessDbChangeForEndUserDeviceMap", kNotActedOn, " ChangeAction= ", change.getValue("action"));
+    error("CTIDbChangeNotify::ProcessDbChangeForEndUserDeviceMap", kNotActedOn, " ChangeAction= ", change.getValue("action"),
+          isEndUser ? " end user" : " application user");
     return false;
 }
 
-bool CTIDbChangeNotify::ProcessDbChangeForEndUser(CDBString& change, bool)
+bool CTIDbChangeNotify::ProcessDbChangeForEndUser(CDBString& change, bool isEndUser)
 {
-    error("CTIDbChangeNotify::ProcessDbChangeForEndUser", kNotActedOn, " ChangeAction= ", change.getValue("action"));
+    error("CTIDbChangeNotify::ProcessDbChangeForEndUser", kNotActedOn, " ChangeAction= ", change.getValue("action"),
+          isEndUser ? " end user" : " application user");
     return false;
 }
 
@@ -61,9 +63,10 @@ bool CTIDbChangeNotify::ProcessDbChangeForDeviceNumPlanMap(CDBString& change)
     return false;
 }
 
-bool CTIDbChangeNotify::ProcessDbChangeForEndUserDirGroupMap(CDBString& change, bool)
+bool CTIDbChangeNotify::ProcessDbChangeForEndUserDirGroupMap(CDBString& change, bool isEndUser)
 {
-    error("CTIDbChangeNotify::ProcessDbChangeForEndUserDirGroupMap", kNotActedOn, " ChangeAction= ", change.getValue("action"));
+    error("CTIDbChangeNotify::ProcessDbChangeForEndUserDirGroupMap", kNotActedOn, " ChangeAction= ", change.getValue("action"),
+          isEndUser ? " end user" : " application user");
     return false;
 }
 
@@ -109,9 +112,10 @@ bool CTIDbChangeNotify::ProcessDbChangeForDeviceDND(CDBString& change)
     return false;
 }
 
-bool CTIDbChangeNotify::ProcessDbChangeForQLMXMapDynamic(CDBString& change, bool)
+bool CTIDbChangeNotify::ProcessDbChangeForQLMXMapDynamic(CDBString& change, bool isEndUser)
 {
-    error("CTIDbChangeNotify::ProcessDbChangeForQLMXMapDynamic", kNotActedOn, " ChangeAction= ", change.getValue("action"));
+    error("CTIDbChangeNotify::ProcessDbChangeForQLMXMapDynamic", kNotActedOn, " ChangeAction= ", change.getValue("action"),
+          isEndUser ? " end user" : " application user");
     return false;
 }
 

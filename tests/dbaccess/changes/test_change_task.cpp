@@ -124,3 +124,33 @@ TEST_F(ChangeTaskLoop, TheLoopEndsWhenTheClientStopsWithTheLastPassResult)
 
 }  // namespace
 }  // namespace dbchanges
+
+namespace dbchanges {
+namespace {
+
+TEST_P(ChangeTaskTest, TheUserTablesOfBothKindsReachOneHandlerWithTheirFlag)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"enduserdevicemap", "ProcessDbChangeForEndUserDeviceMap"},
+        {"applicationuserdevicemap", "ProcessDbChangeForEndUserDeviceMap"},
+        {"enduser", "ProcessDbChangeForEndUser"},
+        {"applicationuser", "ProcessDbChangeForEndUser"},
+        {"enduserdirgroupmap", "ProcessDbChangeForEndUserDirGroupMap"},
+        {"applicationuserdirgroupmap", "ProcessDbChangeForEndUserDirGroupMap"},
+        {"enduserqlmxmapdynamic", "ProcessDbChangeForQLMXMapDynamic"},
+        {"applicationuserqlmxmapdynamic", "ProcessDbChangeForQLMXMapDynamic"},
+    };
+    for (const auto& [table, handler] : cases) {
+        SCOPED_TRACE(table);
+        const bool endUser = std::string(table).rfind("enduser", 0) == 0;
+        const std::string line = std::string("CTIDbChangeNotify::") + handler;
+        const int before = log->count(line);
+        const int kind = log->count(endUser ? " end user" : " application user");
+        ASSERT_NO_FATAL_FAILURE(feed(record(table, "U", now(), nullptr, nullptr)));
+        EXPECT_EQ(log->count(line), before + 1);
+        EXPECT_EQ(log->count(endUser ? " end user" : " application user"), kind + 1);
+    }
+}
+
+}  // namespace
+}  // namespace dbchanges
