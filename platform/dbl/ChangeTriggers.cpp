@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/dbl/SchemaLoader.h"
 #include "platform/dbl/SqlText.h"
 
 namespace dbl {
@@ -167,19 +168,7 @@ std::vector<std::string> ChangeTriggers::statements(DriverKind driver)
 
 void ChangeTriggers::install(Connector& connector)
 {
-    const std::vector<std::string> all = statements(connector.driverKind());
-    connector.beginTransaction();
-    try {
-        for (const std::string& statement : all)
-            connector.execute(statement);
-        connector.commitTransaction();
-    } catch (...) {
-        try {
-            connector.rollbackTransaction();
-        } catch (...) {
-        }
-        throw;
-    }
+    SchemaLoader::runStatements(connector, statements(connector.driverKind()));
 }
 
 } // namespace dbl

@@ -42,9 +42,14 @@ const std::string& SchemaLoader::seedScript() { return detail::kSeedScript; }
 
 void SchemaLoader::runScript(Connector& connector, const std::string& script)
 {
+    runStatements(connector, sql::splitStatements(script));
+}
+
+void SchemaLoader::runStatements(Connector& connector, const std::vector<std::string>& statements)
+{
     connector.beginTransaction();
     try {
-        for (const std::string& statement : sql::splitStatements(script))
+        for (const std::string& statement : statements)
             connector.execute(statement);
         connector.commitTransaction();
     } catch (...) {

@@ -4,6 +4,7 @@
 // the installation root: created and seeded on first use, reused after.
 
 #include <string>
+#include <vector>
 
 #include "platform/dbl/Connector.h"
 
@@ -16,6 +17,7 @@ public:
 
     // Runs every statement of the script in one transaction.
     static void runScript(Connector& connector, const std::string& script);
+    static void runStatements(Connector& connector, const std::vector<std::string>& statements);
     // Schema and seed, then the change table and the watched tables' triggers;
     // the seed's node is named nodeName (empty: this host's name).
     static void createAndSeed(Connector& connector, const std::string& nodeName = std::string());

@@ -97,12 +97,15 @@ private:
     bool mFinished = false;
 };
 
-class ChangeTaskTest : public dbquery::QueryProcessTest {
+// The query process started with a task of the given kind, and probes for
+// every process the handlers address.
+template <class Task>
+class TaskTest : public dbquery::QueryProcessTest {
 protected:
     DbChangeTaskMaker changeTaskMaker() override
     {
         return [this](dBProcs& p) -> std::unique_ptr<DbChangeTask> {
-            auto made = std::make_unique<ScriptedTask>(p);
+            auto made = std::make_unique<Task>(p);
             task = made.get();
             return std::make_unique<DbChangeNotifyHolder>(std::move(made));
         };
@@ -117,7 +120,17 @@ protected:
         ASSERT_NE(task, nullptr);
         ASSERT_TRUE(eventually([&] { return task->isRunning(); }));
     }
+    long long now() const { return static_cast<long long>(task->startTime()); }
 
+    Probe registrationManager{"CTIDeviceRegManager"};
+    Probe deviceLineManager{"CTIDeviceLineMgr"};
+    Probe directory{"Directory"};
+    Task* task = nullptr;   // owned by the query process
+};
+
+// Records from a script.
+class ChangeTaskTest : public TaskTest<ScriptedTask> {
+protected:
     // Fed to the task; waits until the task has taken it and handled it.
     void feed(const CDBString& r)
     {
@@ -137,36 +150,11 @@ protected:
         return log->count(" ProcessDbChanges returned SUCCESS") + log->count(" ERROR: ProcessDbChanges returned FAILURE")
                + log->count(" ERROR: Empty DbChange string returned");
     }
-    long long now() const { return static_cast<long long>(task->startTime()); }
-    bool succeeded(size_t before) { return log->count(" ProcessDbChanges returned SUCCESS") > before; }
-
-    Probe registrationManager{"CTIDeviceRegManager"};
-    Probe deviceLineManager{"CTIDeviceLineMgr"};
-    Probe directory{"Directory"};
-    ScriptedTask* task = nullptr;   // owned by the query process
 };
 
 // The task on the real client: changes made in the database reach it.
-class LiveChangeTaskTest : public dbquery::QueryProcessTest {
+class LiveChangeTaskTest : public TaskTest<CTIDbChangeNotify> {
 protected:
-    DbChangeTaskMaker changeTaskMaker() override
-    {
-        return [this](dBProcs& p) -> std::unique_ptr<DbChangeTask> {
-            auto made = std::make_unique<CTIDbChangeNotify>(p);
-            task = made.get();
-            return std::make_unique<DbChangeNotifyHolder>(std::move(made));
-        };
-    }
-    std::vector<Probe*> probes() override
-    {
-        return {&requester, &cacheProcess, &pickupManager, &registrationManager, &deviceLineManager, &directory};
-    }
-    void SetUp() override
-    {
-        QueryProcessTest::SetUp();
-        ASSERT_NE(task, nullptr);
-        ASSERT_TRUE(eventually([&] { return task->isRunning(); }));
-    }
     // Waits until the task has handled this many more records.
     bool handledMore(size_t before, size_t more = 1)
     {
@@ -176,11 +164,6 @@ protected:
     {
         return log->count(" ProcessDbChanges returned SUCCESS") + log->count(" ERROR: ProcessDbChanges returned FAILURE");
     }
-
-    Probe registrationManager{"CTIDeviceRegManager"};
-    Probe deviceLineManager{"CTIDeviceLineMgr"};
-    Probe directory{"Directory"};
-    CTIDbChangeNotify* task = nullptr;   // owned by the query process
 };
 
 }  // namespace dbchanges
