@@ -66,12 +66,6 @@ const Dispatch kDispatch[] = {
     {"applicationdialrule", &T::ProcessDbChangeForApplicationDialRule, nullptr, false},
 };
 
-// Leading blanks and a sign, digits up to the first other character; no digits is 0.
-long long signedDecimal(const std::string& text)
-{
-    return std::strtoll(text.c_str(), nullptr, 10);
-}
-
 } // namespace
 
 const std::vector<CTIDbChangeNotify::Subscription>& CTIDbChangeNotify::subscriptionList()
@@ -232,7 +226,7 @@ bool CTIDbChangeNotify::ProcessDbChanges(CDBString& change)
         detailed("CTIDbChangeNotify::empty");
         return true;
     }
-    const long changed = static_cast<long>(signedDecimal(when));
+    const long changed = static_cast<long>(std::strtoll(when.c_str(), nullptr, 10));
     const time_t start = startTime();
     detailed(kProcess, " changed time =", changed, "  start time=", static_cast<unsigned long>(start));
     if (changed < static_cast<long>(start)) {
@@ -273,6 +267,12 @@ uint32_t CTIDbChangeNotify::getUInt(const std::string& value)
     if (end != text + value.size())
         error("CTIDbChangeNotify::getUInt ERROR", " Illegal Integer value", " Val=", value);
     return static_cast<uint32_t>(static_cast<int32_t>(parsed));
+}
+
+int32_t CTIDbChangeNotify::leadingDecimal(const std::string& value)
+{
+    const long long v = std::strtoll(value.c_str(), nullptr, 10);
+    return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
 }
 
 std::wstring CTIDbChangeNotify::getUCS2String(const std::string& value)

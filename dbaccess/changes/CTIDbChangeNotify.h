@@ -87,6 +87,9 @@ public:
     // A C integer literal of any base; text not wholly numeric is traced.
     uint32_t getUInt(const std::string& value);
     static std::wstring getUCS2String(const std::string& value);
+    // Leading blanks and a sign, digits up to the first other character
+    // (saturating); no digits gives 0.
+    static int32_t leadingDecimal(const std::string& value);
 
     // The 39 tables, in subscription order; those from subscribeFirst() on are
     // subscribed by subscribeForOtherTables.

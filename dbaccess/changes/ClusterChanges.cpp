@@ -2,8 +2,6 @@
 // get their links, groups and their members reach the cache and the devices
 // of the groups' pools, and the directory process re-reads its settings.
 
-#include <cstdlib>
-
 #include "dbaccess/changes/CTIDbChangeNotify.h"
 #include "signals/SignalsChangeNotifyPools.h"
 
@@ -13,13 +11,6 @@ const char* const kDirectory = "Directory";
 const char* const kDorvane = "CTIDbChangeNotify::ProcessDbChangeForDorvane";
 const char* const kGroup = "CTIDbChangeNotify::ProcessDbChangeForDorvaneGroup";
 const char* const kMember = "CTIDbChangeNotify::ProcessDbChangeForDorvaneGroupMember";
-
-// Leading blanks and a sign, digits up to the first other character; no digits is 0.
-int32_t signedDecimal(const std::string& text)
-{
-    const long long v = std::strtoll(text.c_str(), nullptr, 10);
-    return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
-}
 } // namespace
 
 bool CTIDbChangeNotify::ProcessDbChangeForDorvane(CDBString& change)
@@ -30,7 +21,7 @@ bool CTIDbChangeNotify::ProcessDbChangeForDorvane(CDBString& change)
         const std::string id = change.getNewValue("ctiid");
         const std::string node = change.getNewValue("fkprocessnode");
         error(kDorvane, " NodPkid=", node, " NodeId=", id);
-        return mDb.AddSdlLink(signedDecimal(id), node);
+        return mDb.AddSdlLink(leadingDecimal(id), node);
     }
     if (action == "D" || action == "U") {
         error(kDorvane, " Update/Delete Ignored");
@@ -76,7 +67,7 @@ bool CTIDbChangeNotify::ProcessDbChangeForDorvaneGroupMember(CDBString& change)
         added.mZQGroupPkid = group.c_str();
         const std::string server = change.getNewValue("fkdorvane");
         added.mZQPkid = server.c_str();
-        added.mPriority = signedDecimal(change.getNewValue("priority"));
+        added.mPriority = leadingDecimal(change.getNewValue("priority"));
         std::string nodeName;
         int32_t nodeId = 0;
         result = mDb.ReadDorvaneInfo(server, nodeName, nodeId);

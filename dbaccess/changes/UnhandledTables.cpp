@@ -57,12 +57,6 @@ bool CTIDbChangeNotify::ProcessDbChangeForEndUser(CDBString& change, bool isEndU
     return false;
 }
 
-bool CTIDbChangeNotify::ProcessDbChangeForDeviceNumPlanMap(CDBString& change)
-{
-    error("CTIDbChangeNotify::ProcessDbChangeForDeviceNumPlanMap", kNotActedOn, " ChangeAction= ", change.getValue("action"));
-    return false;
-}
-
 bool CTIDbChangeNotify::ProcessDbChangeForEndUserDirGroupMap(CDBString& change, bool isEndUser)
 {
     error("CTIDbChangeNotify::ProcessDbChangeForEndUserDirGroupMap", kNotActedOn, " ChangeAction= ", change.getValue("action"),
@@ -88,12 +82,6 @@ bool CTIDbChangeNotify::ProcessDbChangeForQLMXMap(CDBString& change)
     return false;
 }
 
-bool CTIDbChangeNotify::ProcessDbChangeForRecordingDynamic(CDBString& change)
-{
-    error("CTIDbChangeNotify::ProcessDbChangeForRecordingDynamic", kNotActedOn, " ChangeAction= ", change.getValue("action"));
-    return false;
-}
-
 bool CTIDbChangeNotify::ProcessDbChangeForPhoneTemplate(CDBString& change)
 {
     error("CTIDbChangeNotify::ProcessDbChangeForPhoneTemplate", kNotActedOn, " ChangeAction= ", change.getValue("action"));
@@ -116,18 +104,6 @@ bool CTIDbChangeNotify::ProcessDbChangeForQLMXMapDynamic(CDBString& change, bool
 {
     error("CTIDbChangeNotify::ProcessDbChangeForQLMXMapDynamic", kNotActedOn, " ChangeAction= ", change.getValue("action"),
           isEndUser ? " end user" : " application user");
-    return false;
-}
-
-bool CTIDbChangeNotify::ProcessDbChangeForExtensionMobilityDynamic(CDBString& change)
-{
-    error("CTIDbChangeNotify::ProcessDbChangeForExtensionMobilityDynamic", kNotActedOn, " ChangeAction= ", change.getValue("action"));
-    return false;
-}
-
-bool CTIDbChangeNotify::ProcessDbChangeForCommonDeviceConfig(CDBString& change)
-{
-    error("CTIDbChangeNotify::ProcessDbChangeForCommonDeviceConfig", kNotActedOn, " ChangeAction= ", change.getValue("action"));
     return false;
 }
 
