@@ -219,8 +219,8 @@ CTI_API_FIELDS(LineIntercomSpeeddialChangedEvent, LineIntercomSpeeddialChangedEv
 #define LineIntercomSpeeddialRestorationFailedEvent_FIELDS(F) F(bool, mReason)
 CTI_API_FIELDS(LineIntercomSpeeddialRestorationFailedEvent, LineIntercomSpeeddialRestorationFailedEvent_FIELDS)
 
-// The conference's participant records are not kept: no trace or reader
-// uses them yet, and sixteen of them would outgrow the parser's work area.
+// An event object, never built in the parser's work area, so the sixteen
+// participant records have room.
 #define LineCallConferenceStateChangedEvent_FIELDS(F)         \
     F(CCtiApiLineHandle, mLineHandle)                         \
     F(CCtiApiCallHandle, mCallHandle)                         \
@@ -230,7 +230,11 @@ CTI_API_FIELDS(LineIntercomSpeeddialRestorationFailedEvent, LineIntercomSpeeddia
     F(CTI_UINT, mConfActionFlag)                              \
     F(bool, mbRemoteInUse)                                    \
     F(bool, mbPrivacy)                                        \
+    F(CCtiApiParticipantInfo, mChangedParticipantInfo)        \
+    F(CCtiApiParticipantInfoList, mOtherParticipantsInfo)     \
+    F(CCtiApiParticipantInfo, mControllerParticipantInfo)     \
     F(CCtiApiDeviceName, mControllerDeviceName)               \
+    F(CCtiApiParticipantInfo, mRequestorParticipantInfo)      \
     F(CCtiApiDeviceName, mRequestorDeviceName)                \
     F(CCtiApiIdleCallHandleList, mIdleCallHandle)             \
     F(CTI_UINT, mNumberOfIdleCallHandles)                     \
@@ -492,12 +496,14 @@ CTI_API_FIELDS(LineCallParkResponse, LineCallParkResponse_FIELDS)
     F(CCtiApiDeviceName, mDeviceName)                                \
     F(CtiUserToUserData, mUUserData)                                 \
     F(CTI_UINT, mNumOfParticipants)                                  \
+    F(CCtiApiParticipantInfoList, mConferenceParticipants)           \
     F(CCtiApiPartyDisplayNameInfo, mCallingPartyName)                \
     F(CCtiApiPartyDisplayNameInfo, mCalledPartyName)                 \
     F(CCtiApiPartyDisplayNameInfo, mOriginalCalledPartyName)         \
     F(CCtiApiPartyDisplayNameInfo, mLastRedirectingDisplayName)      \
     F(CCtiApiDeviceName, mCallingPartyDeviceName)                    \
     F(CCtiApiDeviceName, mMediaDeviceName)                           \
+    F(CCtiApiParticipantInfo, mConferenceController)                 \
     F(CCtiApiPartyDnInfo, mCallingPartyInfo)                         \
     F(CCtiApiPartyDnInfo, mCalledPartyInfo)                          \
     F(CCtiApiPartyDnInfo, mOriginalCalledPartyInfo)                  \

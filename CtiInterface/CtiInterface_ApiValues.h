@@ -107,3 +107,5 @@ typedef CCtiApiCallHandle CCtiApiIdleCallHandleList[16];
 typedef CCtiApiCallHandle CCtiApiConsultCallHandleList[16];
 typedef CCtiApiGlobalCallHandle CCtiApiSecondaryCallList[16];
 typedef CTI_UINT CCtiApiSecondaryCallTypeList[16];
+// The participants of a conference an event describes.
+typedef CCtiApiParticipantInfo CCtiApiParticipantInfoList[16];

@@ -50,7 +50,9 @@ const std::vector<const std::vector<QbeBuildEntry>*>& buildGroups()
     static const std::vector<const std::vector<QbeBuildEntry>*> all = {
         &QbeProviderSession::builders(), &QbeProviderMessages::builders(), &QbeProviderDevices::builders(),
         // The answers on lines and calls.
-        &QbeLineResponses::builders()};
+        &QbeLineResponses::builders(),
+        // The events of calls on a line.
+        &QbeCallStateEvents::builders(), &QbeCallSnapshotEvents::builders(), &QbeConferenceEvents::builders()};
     return all;
 }
 

@@ -127,3 +127,12 @@ const std::vector<QbeBuildEntry>& builders();
 namespace QbeLineResponses {
 const std::vector<QbeBuildEntry>& builders();
 }  // namespace QbeLineResponses
+namespace QbeCallStateEvents {
+const std::vector<QbeBuildEntry>& builders();
+}  // namespace QbeCallStateEvents
+namespace QbeCallSnapshotEvents {
+const std::vector<QbeBuildEntry>& builders();
+}  // namespace QbeCallSnapshotEvents
+namespace QbeConferenceEvents {
+const std::vector<QbeBuildEntry>& builders();
+}  // namespace QbeConferenceEvents

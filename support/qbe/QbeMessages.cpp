@@ -75,7 +75,11 @@ namespace {
 
 struct Tables {
     std::vector<Layout> requests, answers;
-    Tables() { layouts::addLineLayouts(requests, answers); }
+    Tables()
+    {
+        layouts::addLineLayouts(requests, answers);
+        layouts::addCallEventLayouts(answers);
+    }
 };
 const Tables& tables()
 {
