@@ -216,7 +216,7 @@ CTI_API_FIELDS(LineInServiceEvent, LineInServiceEvent_FIELDS)
     F(bool, mbIsIntercomSpeeddialOverridden)
 CTI_API_FIELDS(LineIntercomSpeeddialChangedEvent, LineIntercomSpeeddialChangedEvent_FIELDS)
 
-#define LineIntercomSpeeddialRestorationFailedEvent_FIELDS(F) F(bool, mReason)
+#define LineIntercomSpeeddialRestorationFailedEvent_FIELDS(F) F(int32_t, mReason)
 CTI_API_FIELDS(LineIntercomSpeeddialRestorationFailedEvent, LineIntercomSpeeddialRestorationFailedEvent_FIELDS)
 
 // An event object, never built in the parser's work area, so the sixteen
@@ -327,16 +327,19 @@ CTI_API_FIELDS(BargeEndedEvent, BargeEnded_FIELDS)
 CTI_API_FIELDS(CBargeEndedEvent, BargeEnded_FIELDS)
 
 #define LineSetForwardEvent_FIELDS(F)          \
+    F(CCtiApiLineHandle, mLineHandle)          \
+    F(CCtiApiCallForwardInfoList, mCallForwardInfo) \
     F(CTI_UINT, mNumFwdInfo)                   \
     F(CCtiApiAddress, mFwdAllDestn)            \
     F(CCtiApiAddress, mFwdBusyDestn)           \
     F(CCtiApiAddress, mFwdNoAnsBusyDestn)
 CTI_API_FIELDS(LineSetForwardEvent, LineSetForwardEvent_FIELDS)
 
-#define LineEventCall_FIELDS(F) F(CCtiApiCallHandle, mCallHandle)
+#define LineEventCall_FIELDS(F) F(CCtiApiLineHandle, mLineHandle) F(CCtiApiCallHandle, mCallHandle)
 CTI_API_FIELDS(LineCallHoldReversionEvent, LineEventCall_FIELDS)
 
 #define CallSecurityStatusUpdateEvent_FIELDS(F)   \
+    F(CCtiApiLineHandle, mLineHandle)             \
     F(CCtiApiCallHandle, mCallHandle)             \
     F(CtiOverallCallSecurityStatus, mOverallCallSecurityStatus)
 CTI_API_FIELDS(CallSecurityStatusUpdateEvent, CallSecurityStatusUpdateEvent_FIELDS)
@@ -360,6 +363,7 @@ CTI_API_FIELDS(LineHuntCallStatusEvent, LineHuntCallStatusEvent_FIELDS)
 CTI_API_FIELDS(LineMonitorTerminatedEvent, LineMonitorTerminatedEvent_FIELDS)
 
 #define LineParkStatusEvent_FIELDS(F)                 \
+    F(CCtiApiLineHandle, mLineHandle)                 \
     F(CCtiApiGlobalCallHandle, mglobalCallHandle)     \
     F(CCtiApiSNFTransactionIdStr, mtransactionId)     \
     F(CTI_UINT, mLineParkStatus)                      \
@@ -687,7 +691,8 @@ CTI_API_FIELDS(CallRecordingEndedEvent, CallRecordingEndedEvent_FIELDS)
     F(CCtiApiClusterID, mForkingClusterID)
 CTI_API_FIELDS(CallAttributeInfoEvent, CallAttributeInfoEvent_FIELDS)
 
-#define CallPresentEvent_FIELDS(F) F(CCtiApiCallHandle, mCallHandle) F(bool, mbCallPresentable)
+#define CallPresentEvent_FIELDS(F) \
+    F(CCtiApiLineHandle, mLineHandle) F(CCtiApiCallHandle, mCallHandle) F(bool, mbCallPresentable)
 CTI_API_FIELDS(CallPresentEvent, CallPresentEvent_FIELDS)
 
 #define CallFeatureCancelledEvent_FIELDS(F) F(CCtiApiCallHandle, mCancelledCallHandle)

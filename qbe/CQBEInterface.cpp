@@ -52,7 +52,8 @@ const std::vector<const std::vector<QbeBuildEntry>*>& buildGroups()
         // The answers on lines and calls.
         &QbeLineResponses::builders(),
         // The events of calls on a line.
-        &QbeCallStateEvents::builders(), &QbeCallSnapshotEvents::builders(), &QbeConferenceEvents::builders()};
+        &QbeCallStateEvents::builders(), &QbeCallSnapshotEvents::builders(), &QbeConferenceEvents::builders(),
+        &QbeLineEvents::builders(), &QbeCallEvents::builders()};
     return all;
 }
 

@@ -39,5 +39,6 @@ const Layout& participantInfo();
 // The tables of each group.
 void addLineLayouts(std::vector<Layout>& requests, std::vector<Layout>& answers);
 void addCallEventLayouts(std::vector<Layout>& answers);
+void addLineEventLayouts(std::vector<Layout>& answers);
 
 }  // namespace qbetest::layouts

@@ -79,6 +79,7 @@ struct Tables {
     {
         layouts::addLineLayouts(requests, answers);
         layouts::addCallEventLayouts(answers);
+        layouts::addLineEventLayouts(answers);
     }
 };
 const Tables& tables()

@@ -635,4 +635,75 @@ TEST_F(QbeLoopback, CallEventsAreReadBackByTheTestClient)
     for (size_t i = objects.size(); i < all.size(); ++i) EXPECT_EQ(m[i]->name.find("Line"), 0u);
 }
 
+// The line events and the smaller call events reach the client whole and
+// read back to their objects' values.
+TEST_F(QbeLoopback, LineAndSmallCallEventsAreReadBackByTheTestClient)
+{
+    CCtiApiLineInServiceEvent inService;
+    inService.mApiLineHandle = CCtiApiLineHandle(3, 4);
+    inService.mCurrentIntercomSpeeddial.mSpeeddial = "5000";
+    inService.mCurrentIntercomSpeeddial.mSpeeddialUnicodeName = L"Al";
+    inService.mbIntercomSpeeddialOverridden = true;
+
+    CCtiApiLineSetForwardEvent forward;
+    forward.mLineHandle = CCtiApiLineHandle(3, 4);
+    forward.mCallForwardInfo[0] = CCtiApiCallForwardInfo{"2000", 1};
+
+    CCtiApiLineParkStatusEvent park;
+    park.mLineHandle = CCtiApiLineHandle(3, 4);
+    park.mParkSlotDN = "7001";
+    park.mLineParkStatus = 3;
+
+    CCtiApiLineMonitorTerminatedEvent monitor;
+    monitor.mTargetCallHandle = CCtiApiCallHandle(1, 9);
+    monitor.mOrigSupervisorDeviceName = "SEP9";
+
+    CCtiApiLineCallToneChangedEvent tone;
+    tone.mApiCallHandle = CCtiApiCallHandle(1, 5);
+    tone.mCodeRequired = 2;
+
+    CCtiApiCallAnnouncementStartedEvent announcement;
+    announcement.mAnnId = "welcome";
+
+    CCtiApiCallAttributeInfoEvent attributes;
+    attributes.mForkingClusterID = "cluster";
+    attributes.mbExistingCall = true;
+
+    CCtiApiCallPresentEvent present;
+    present.mCallHandle = CCtiApiCallHandle(1, 6);
+    present.mbCallPresentable = true;
+
+    CCtiApiLineCallHoldReversionEvent reversion;
+    reversion.mLineHandle = CCtiApiLineHandle(3, 4);
+
+    CCtiApiExistingCallCompletedEvent completed;
+    completed.mApiLineHandle = CCtiApiLineHandle(3, 4);
+
+    const auto m = roundTrip({&inService, &forward, &park, &monitor, &tone, &announcement, &attributes, &present,
+                              &reversion, &completed});
+    ASSERT_EQ(m.size(), 10u);
+    for (const auto& one : m) ASSERT_TRUE(one);
+    using Pair = std::pair<uint32_t, uint32_t>;
+    EXPECT_EQ(m[0]->text("mCurrentIntercomSpeeddial.mSpeeddial"), "5000");
+    EXPECT_EQ(m[0]->wide("mCurrentIntercomSpeeddial.mSpeeddialUnicodeName"), u"Al");
+    EXPECT_EQ(m[0]->word("mbIntercomSpeeddialOverridden"), 0xFFFFFFFFu);
+    EXPECT_EQ(m[1]->handle("mLineHandle"), Pair(3, 4));
+    EXPECT_EQ(m[1]->word("mCallForwardInfo[0].mcfwdType"), 1u);
+    EXPECT_EQ(m[1]->text("mCallForwardInfo[0].mForwardAddr"), "2000");
+    EXPECT_EQ(m[2]->text("mParkSlotDN"), "7001");
+    EXPECT_EQ(m[2]->word("mLineParkStatus"), 3u);
+    EXPECT_EQ(m[3]->handle("mTargetCallHandle"), Pair(1, 9));
+    EXPECT_EQ(m[3]->text("mOrigSupervisorDeviceName"), "SEP9");
+    EXPECT_EQ(m[4]->handle("mApiCallHandle"), Pair(1, 5));
+    EXPECT_EQ(m[4]->word("mCodeRequired"), 2u);
+    EXPECT_EQ(m[5]->text("mAnnId"), "welcome");
+    EXPECT_EQ(m[6]->text("mForkingClusterID"), "cluster");
+    EXPECT_EQ(m[6]->word("mbExistingCall"), 0xFFFFFFFFu);
+    EXPECT_EQ(m[7]->handle("mCallHandle"), Pair(1, 6));
+    EXPECT_EQ(m[7]->word("bPresentable"), 0xFFFFFFFFu);
+    EXPECT_EQ(m[8]->handle("mLineHandle"), Pair(3, 4));
+    EXPECT_EQ(m[9]->name, "ExistingCallCompletedEvent");
+    EXPECT_EQ(m[9]->handle("mApiLineHandle"), Pair(3, 4));
+}
+
 }  // namespace
