@@ -109,3 +109,5 @@ typedef CCtiApiGlobalCallHandle CCtiApiSecondaryCallList[16];
 typedef CTI_UINT CCtiApiSecondaryCallTypeList[16];
 // The participants of a conference an event describes.
 typedef CCtiApiParticipantInfo CCtiApiParticipantInfoList[16];
+// The call ids of the calls connected to a media resource.
+typedef CTI_UINT CCtiApiConnectionCiList[32];

@@ -53,7 +53,9 @@ const std::vector<const std::vector<QbeBuildEntry>*>& buildGroups()
         &QbeLineResponses::builders(),
         // The events of calls on a line.
         &QbeCallStateEvents::builders(), &QbeCallSnapshotEvents::builders(), &QbeConferenceEvents::builders(),
-        &QbeLineEvents::builders(), &QbeCallEvents::builders()};
+        &QbeLineEvents::builders(), &QbeCallEvents::builders(),
+        // The answers and events of devices.
+        &QbeDeviceMessages::builders()};
     return all;
 }
 

@@ -145,3 +145,6 @@ const std::vector<QbeBuildEntry>& builders();
 namespace QbeCallEvents {
 const std::vector<QbeBuildEntry>& builders();
 }  // namespace QbeCallEvents
+namespace QbeDeviceMessages {
+const std::vector<QbeBuildEntry>& builders();
+}  // namespace QbeDeviceMessages

@@ -207,6 +207,19 @@ struct QbeElem_LineInfo {
         QbeWire::text(124, &V::mPickupGroupPartition, QbeWire::since(QbeVersion::kB_0)));
 };
 
+// A device's IP addressing mode, one per device of an enumeration batch.
+struct QbeElem_DeviceConfigInfo : QbeFixedElement<4> {
+    using V = CCtiApiDeviceConfigInfo;
+    static constexpr auto fields = std::make_tuple(QbeWire::word(0, &V::mDeviceIpAddrMode));
+};
+
+// One call of a device snapshot and its security indicator.
+struct QbeElem_DeviceSecurityInfo : QbeFixedElement<12> {
+    using V = CCtiApiSnapshotCall;
+    static constexpr auto fields =
+        std::make_tuple(QbeWire::handle(0, &V::callHandle), QbeWire::word(8, &V::securityIndicator));
+};
+
 struct QbeElem_DeviceInfoStatic : QbeFixedElement<28> {
     using V = CCtiApiDeviceInfoStatic;
     static constexpr auto fields = std::make_tuple(

@@ -80,6 +80,7 @@ struct Tables {
         layouts::addLineLayouts(requests, answers);
         layouts::addCallEventLayouts(answers);
         layouts::addLineEventLayouts(answers);
+        layouts::addDeviceLayouts(answers);
     }
 };
 const Tables& tables()
