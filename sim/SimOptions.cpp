@@ -43,7 +43,8 @@ bool peer(const char* text, SimPeer& p)
 const char* SimOptions::usage()
 {
     return "usage: dorvane-sim --node N --address A.B.C.D --port P [--cti NODE,ADDRESS,PORT[,APP]]... "
-           "[--time-scale X] [--app-version TEXT] [--protocol-version TEXT] [--trace on|off]";
+           "[--time-scale X] [--app-version TEXT] [--protocol-version TEXT] [--trace on|off] "
+           "[--database CONNECTION|FILE] [--register phones|none|NAME[,NAME]...]";
 }
 
 bool SimOptions::parse(int argc, char** argv, std::string& error)
@@ -78,6 +79,11 @@ bool SimOptions::parse(int argc, char** argv, std::string& error)
             appVersion = value;
         } else if (std::strcmp(opt, "--protocol-version") == 0) {
             protocolVersion = value;
+        } else if (std::strcmp(opt, "--database") == 0) {
+            database = value;
+        } else if (std::strcmp(opt, "--register") == 0) {
+            registerAtStart = value;
+            if (registerAtStart.empty()) return error = "bad --register", false;
         } else if (std::strcmp(opt, "--trace") == 0) {
             if (std::strcmp(value, "on") != 0 && std::strcmp(value, "off") != 0) return error = "bad --trace", false;
             trace = std::strcmp(value, "on") == 0;
