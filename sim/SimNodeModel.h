@@ -14,6 +14,7 @@
 
 #include "CtiInterface/CtiInterface_Handles.h"
 #include "Sdl/runtime/SdlProcessId.h"
+#include "sim/SimCallModel.h"
 
 // A handle as its opener gave it: the opener's node and application beside
 // the two words, so two servers' handles never meet.
@@ -150,6 +151,9 @@ public:
     // Devices the stand-in registers when it starts: the phones (class 1).
     std::vector<SimDevice*> phones();
 
+    // The calls between the node's lines.
+    SimCallModel& calls() { return mCalls; }
+
     // For tests that build a model without a database.
     SimDevice& addDevice(const std::string& name, uint32_t deviceClass = 1);
     SimLine& addLine(SimDevice& device, const std::string& dn, const std::string& partition);
@@ -162,4 +166,5 @@ private:
     std::map<SimHandleKey, SimLine*> mLineOpens;
     std::vector<SimParkNumber> mParks;
     std::vector<SimPickupGroup> mPickups;
+    SimCallModel mCalls{*this};
 };

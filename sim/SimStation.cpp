@@ -10,6 +10,7 @@
 #include "signals/SignalsZQStationDevice.h"
 #include "signals/SignalsZQStationLine.h"
 #include "signals/SignalsZQStationLineDevice.h"
+#include "signals/SignalsZQStationLinePark.h"
 #include "signals/SignalsZQStationNotify.h"
 #include "sim/SimResults.h"
 #include "sim/SimSignals.h"
@@ -72,6 +73,37 @@ SdlStateMachine<SimStation>& SimStation::FSM()
             {ready(), CtiLineChangeIntercomSpeeddialReq::myType.id, &C::ready_CtiLineChangeIntercomSpeeddialReq},
             {ready(), CtiLineRingerReq::myType.id, &C::ready_CtiLineRingerReq},
             {ready(), CtiExistingCallEventReq::myType.id, &C::ready_CtiExistingCallEventReq},
+            {ready(), CtiLineCallInitiateReq::myType.id, &C::ready_CtiLineCallInitiateReq},
+            {ready(), CtiLineCallAcceptReq::myType.id, &C::ready_CtiLineCallAcceptReq},
+            {ready(), CtiLineCallAnswerReq::myType.id, &C::ready_CtiLineCallAnswerReq},
+            {ready(), CtiLineCallDisconnectReq::myType.id, &C::ready_CtiLineCallDisconnectReq},
+            {ready(), CtiLineCallHoldReq::myType.id, &C::ready_CtiLineCallHoldReq},
+            {ready(), CtiLineCallHoldRetrieveReq::myType.id, &C::ready_CtiLineCallHoldRetrieveReq},
+            {ready(), SimHoldReversionTimer::myType.id, &C::ready_SimHoldReversionTimer},
+            {ready(), CtiLineCallDialReq::myType.id, &C::ready_CtiLineCallDialReq},
+            {ready(), CtiLineCallTransferSetupReq::myType.id, &C::ready_CtiLineCallTransferSetupReq},
+            {ready(), CtiLineCallConferenceSetupReq::myType.id, &C::ready_CtiLineCallConferenceSetupReq},
+            {ready(), CtiLineCallTransferCompleteReq::myType.id, &C::ready_CtiLineCallTransferCompleteReq},
+            {ready(), CtiLineCallDirectTransferReq::myType.id, &C::ready_CtiLineCallDirectTransferReq},
+            {ready(), CtiLineCallConferenceCompleteReq::myType.id, &C::ready_CtiLineCallConferenceCompleteReq},
+            {ready(), CtiLineCallTransferBlindReq::myType.id, &C::ready_CtiLineCallTransferBlindReq},
+            {ready(), CtiLineCallConferenceDropPartyReq::myType.id, &C::ready_CtiLineCallConferenceDropPartyReq},
+            {ready(), CtiLineCallJoinReq::myType.id, &C::ready_CtiLineCallJoinReq},
+            {ready(), CtiLineCallRedirectReq::myType.id, &C::ready_CtiLineCallRedirectReq},
+            {ready(), CtiLineCloseCallReq::myType.id, &C::ready_CtiLineCloseCallReq},
+            {ready(), CtiLineCallInfoReq::myType.id, &C::ready_CtiLineCallInfoReq},
+            {ready(), CtiLineCallParkReq::myType.id, &C::ready_CtiLineCallParkReq},
+            {ready(), CtiLineCallUnParkReq::myType.id, &C::ready_CtiLineCallUnParkReq},
+            {ready(), CtiLineCallPickupRequest::myType.id, &C::ready_CtiLineCallPickupRequest},
+            {ready(), CtiLinePlayDTMF::myType.id, &C::ready_CtiLinePlayDTMF},
+            {ready(), CtiLinePlayTone::myType.id, &C::ready_CtiLinePlayTone},
+            {ready(), CtiCallStartRecordingReq::myType.id, &C::ready_CtiCallStartRecordingReq},
+            {ready(), CtiCallStopRecordingReq::myType.id, &C::ready_CtiCallStopRecordingReq},
+            {ready(), CtiCallStartSendMediaToBIBReq::myType.id, &C::ready_CtiCallStartSendMediaToBIBReq},
+            {ready(), CtiCallStopSendMediaToBIBReq::myType.id, &C::ready_CtiCallStopSendMediaToBIBReq},
+            {ready(), CtiLineCallStartMonitoringReq::myType.id, &C::ready_CtiLineCallStartMonitoringReq},
+            {ready(), CtiCallMonitorUpdateReq::myType.id, &C::ready_CtiCallMonitorUpdateReq},
+            {ready(), CtiRestartNCATimerReq::myType.id, &C::ready_CtiRestartNCATimerReq},
             {ready(), SimDeviceReq::myType.id, &C::ready_SimDeviceReq},
             {ready(), kAllSignals, &C::ready_recordOnly},
         });
@@ -410,8 +442,8 @@ void SimStation::ready_CtiLineRingerReq(SdlSignal& s)
     answer(req, res, req.mSenderPid);
 }
 
-// One notice per call on the line, then the answer. Calls come with the
-// call model; without one the line has none.
+// One notice per call on the line, the last with `more` clear, then the
+// answer.
 void SimStation::ready_CtiExistingCallEventReq(SdlSignal& s)
 {
     const auto& req = static_cast<const CtiExistingCallEventReq&>(s);
@@ -419,6 +451,19 @@ void SimStation::ready_CtiExistingCallEventReq(SdlSignal& s)
     res.lineHandle = req.mLineHandle;
     res.mAsyncResp = req.mAsyncResp;
     res.mResult = lineCheck(req, req.mLineHandle);
+    SimLine* line = mModel.openedLine(SimHandleKey::of(req.mSenderPid, req.mLineHandle));
+    if (res.mResult == 0 && line) {
+        const auto legs = mModel.calls().legsAt(*line);
+        for (size_t k = 0; k < legs.size(); ++k) {
+            CtiExistingCallEventSigs e;
+            mModel.calls().existingCall(*legs[k], e);
+            e.lineHandle = req.mLineHandle;
+            e.routingHandle = req.mAppLineHandle;
+            e.more = k + 1 < legs.size();
+            CtiExistingCallNotify n(req.mCtiInterface, e);
+            output(n, req.mSenderPid);
+        }
+    }
     answer(req, res, req.mSenderPid);
 }
 

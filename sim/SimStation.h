@@ -3,15 +3,25 @@
 // subscribers that the device registered (its lines in parts) and that it
 // went, and answers every device and line request the server relays to it.
 
+#include <functional>
 #include <string>
 
 #include "sim/SimNodeModel.h"
 #include "sim/SimProcess.h"
+#include "sim/SimResults.h"
 
 struct CtiLineData;
 class CtiDeviceRegisterNotifyWithLineInfo;
 
-class SimStation : public SimProcess {
+// When a held call's reversion notice goes.
+class SimHoldReversionTimer : public SdlTimer {
+public:
+    inline static SdlSignalTypeT<SimHoldReversionTimer> myType{"SimHoldReversionTimer"};
+    SimHoldReversionTimer() : SdlTimer(myType) {}
+    SdlSignal* createCopy() const override { return new SimHoldReversionTimer(*this); }
+};
+
+class SimStation : public SimProcess, public SimEmitter {
 public:
     // The device's register notices go out when the station starts, in
     // parts of linesPerPart lines (at most 36).
@@ -42,6 +52,38 @@ public:
     void ready_CtiLineChangeIntercomSpeeddialReq(SdlSignal& s);
     void ready_CtiLineRingerReq(SdlSignal& s);
     void ready_CtiExistingCallEventReq(SdlSignal& s);
+    // Call requests.
+    void ready_CtiLineCallInitiateReq(SdlSignal& s);
+    void ready_CtiLineCallAcceptReq(SdlSignal& s);
+    void ready_CtiLineCallAnswerReq(SdlSignal& s);
+    void ready_CtiLineCallDisconnectReq(SdlSignal& s);
+    void ready_CtiLineCallHoldReq(SdlSignal& s);
+    void ready_CtiLineCallHoldRetrieveReq(SdlSignal& s);
+    void ready_SimHoldReversionTimer(SdlSignal& s);
+    void ready_CtiLineCallDialReq(SdlSignal& s);
+    void ready_CtiLineCallTransferSetupReq(SdlSignal& s);
+    void ready_CtiLineCallConferenceSetupReq(SdlSignal& s);
+    void ready_CtiLineCallTransferCompleteReq(SdlSignal& s);
+    void ready_CtiLineCallDirectTransferReq(SdlSignal& s);
+    void ready_CtiLineCallConferenceCompleteReq(SdlSignal& s);
+    void ready_CtiLineCallTransferBlindReq(SdlSignal& s);
+    void ready_CtiLineCallConferenceDropPartyReq(SdlSignal& s);
+    void ready_CtiLineCallJoinReq(SdlSignal& s);
+    void ready_CtiLineCallRedirectReq(SdlSignal& s);
+    void ready_CtiLineCloseCallReq(SdlSignal& s);
+    void ready_CtiLineCallInfoReq(SdlSignal& s);
+    void ready_CtiLineCallParkReq(SdlSignal& s);
+    void ready_CtiLineCallUnParkReq(SdlSignal& s);
+    void ready_CtiLineCallPickupRequest(SdlSignal& s);
+    void ready_CtiLinePlayDTMF(SdlSignal& s);
+    void ready_CtiLinePlayTone(SdlSignal& s);
+    void ready_CtiCallStartRecordingReq(SdlSignal& s);
+    void ready_CtiCallStopRecordingReq(SdlSignal& s);
+    void ready_CtiCallStartSendMediaToBIBReq(SdlSignal& s);
+    void ready_CtiCallStopSendMediaToBIBReq(SdlSignal& s);
+    void ready_CtiLineCallStartMonitoringReq(SdlSignal& s);
+    void ready_CtiCallMonitorUpdateReq(SdlSignal& s);
+    void ready_CtiRestartNCATimerReq(SdlSignal& s);
     // The test's registration changes, relayed by the registrar.
     void ready_SimDeviceReq(SdlSignal& s);
     void ready_recordOnly(SdlSignal& s);
@@ -52,8 +94,21 @@ public:
     static void fillRegisterNotice(CtiDeviceRegisterNotifyWithLineInfo& n, const SimDevice& device,
                                    const SdlProcessId& station, size_t from, size_t count);
 
+    void emit(const SdlSignal& signal, const SdlProcessId& to) override { output(signal, to); }
+
 private:
     void dispatch(SdlSignal& s) override;
+    // The line the sender opened under this handle, on this station's
+    // device; null, with the result to answer, when there is none.
+    SimLine* lineOf(const SdlSignal& request, const CCtiApiLineHandle& handle, uint32_t& result);
+    // The call leg of this handle on the line (any line of the device when
+    // line is null); 0 when there is none.
+    uint32_t legOf(const CCtiApiCallHandle& handle, const SimLine* line) const;
+    // The call request's result: the scripted one, else the line and call
+    // checks, else what the model did.
+    template <class Req>
+    uint32_t onCall(const Req& request, const CCtiApiLineHandle& line, const CCtiApiCallHandle& call,
+                    const std::function<uint32_t(SimLine&, uint32_t)>& act);
     static SdlStateMachine<SimStation>& FSM();
     // The result of a device request naming this handle: 0 when the sender
     // opened this device under it.
@@ -71,3 +126,16 @@ private:
     std::string mDeviceName;
     uint32_t mLinesPerPart;
 };
+
+template <class Req>
+uint32_t SimStation::onCall(const Req& request, const CCtiApiLineHandle& lineHandle, const CCtiApiCallHandle& call,
+                            const std::function<uint32_t(SimLine&, uint32_t)>& act)
+{
+    uint32_t result = simresult::kOk;
+    SimLine* line = lineOf(request, lineHandle, result);
+    const uint32_t leg = line ? legOf(call, line) : 0;
+    if (line && !leg) result = simresult::kUnknownCall;
+    const uint32_t scripted = resultFor(request, result);
+    if (scripted != simresult::kOk) return scripted;
+    return act(*line, leg);
+}

@@ -133,7 +133,10 @@ int main(int argc, char** argv)
     SimSupplementary::create();
     SimRegistrar::create(model, devicesAtStart(options.registerAtStart, model));
     SimDigitAnalysis::create(model);
-    SimCallPark::create();
+    model.calls().parkProcess = SimCallPark::create();
+    model.calls().pickupManagerOf = [](const SdlProcessId& opener) {
+        return SdlProcessId(opener.nodeId(), opener.appId(), "CTIPickupMgr", 0, 1);
+    };
     if (!SdlService::startService()) {
         std::fprintf(stderr, "dorvane-sim: the router did not start\n");
         return 1;

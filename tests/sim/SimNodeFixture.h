@@ -59,6 +59,8 @@ protected:
         registrar = SimRegistrar::create(model, atStart());
         da = SimDigitAnalysis::create(model);
         park = SimCallPark::create();
+        model.calls().parkProcess = park;
+        model.calls().pickupManagerOf = [this](const SdlProcessId&) { return otherId; };
         rt.drain();
     }
     void TearDown() override
