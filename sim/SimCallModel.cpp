@@ -298,7 +298,6 @@ uint32_t SimCallModel::initiate(SimEmitter& out, SimLine& line, const std::strin
     std::string forwardedFrom;
     SimLine* target = ringTarget(digits, forwardedFrom);
     if (!target) {
-        ++load.failed;
         return simresult::kUnknownNumber;
     }
     SimCall& c = newCall();
@@ -309,14 +308,12 @@ uint32_t SimCallModel::initiate(SimEmitter& out, SimLine& line, const std::strin
     c.originalCalled = forwardedFrom.empty() ? target->dn : digits;
     SimLeg& caller = newLeg(c, &line, CtiDialtoneState, true);
     legId = caller.id;
-    ++load.started;
     sendNewCall(out, caller, CtiReasonDirectCall);
     caller.state = CtiDialingState;
     sendState(out, caller, CtiDialingState);
     if (busy(*target) || target == &line) {
         caller.state = CtiBusyState;
         sendState(out, caller, CtiBusyState, CtiUserBusy);
-        ++load.failed;
         return simresult::kOk;
     }
     caller.state = CtiRingbackState;
@@ -351,7 +348,6 @@ uint32_t SimCallModel::answer(SimEmitter& out, uint32_t legId)
             sendState(out, *o, CtiConnectedState);
         }
     }
-    ++load.completed;
     return simresult::kOk;
 }
 

@@ -88,6 +88,8 @@ public:
     // The legs held at a park number.
     std::vector<const SimLeg*> parked(const std::string& parkDn) const;
     size_t liveCalls() const { return mCalls.size(); }
+    // A call number no call has, for a call the server is about to make.
+    uint32_t reserveCallId() { return ++mNextCall; }
     // An existing-call record of a leg, as a line open reports it.
     void existingCall(const SimLeg& leg, CtiExistingCallEventSigs& out) const;
 
@@ -95,7 +97,6 @@ public:
     SdlProcessId parkProcess;
     std::function<SdlProcessId(const SdlProcessId& opener)> pickupManagerOf;
 
-    SimLoadFigures load;
     // How long a held call waits before its reversion notice; 0: never.
     uint32_t holdReversionMs = 0;
 

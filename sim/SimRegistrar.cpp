@@ -239,7 +239,7 @@ void SimRegistrar::ready_SimDeviceReq(SdlSignal& s)
             if (!registerDevice(*d, req.reason(), req.linesPerPart())) logText("CTIRegistrar - " + req.name + " is registered");
             break;
         default:
-            if (!d->registered) {
+            if (!d->registered || d->station.isNull()) {
                 logText("CTIRegistrar - " + req.name + " is not registered");
                 return;
             }

@@ -25,6 +25,7 @@
 #include "sim/SimCallPark.h"
 #include "sim/SimDigitAnalysis.h"
 #include "sim/SimEcho.h"
+#include "sim/SimLoad.h"
 #include "sim/SimNodeModel.h"
 #include "sim/SimRegistrar.h"
 #include "sim/SimOptions.h"
@@ -130,10 +131,11 @@ int main(int argc, char** argv)
     if (!simInstallVersionFile())
         std::fprintf(stderr, "dorvane-sim: the call-control version file could not be written\n");
     SimEcho::create();
-    SimSupplementary::create();
+    SimSupplementary::create(&model);
     SimRegistrar::create(model, devicesAtStart(options.registerAtStart, model));
     SimDigitAnalysis::create(model);
     model.calls().parkProcess = SimCallPark::create();
+    SimLoad::create(model, options.loadPairs, options.loadRate, options.loadTalkMs);
     model.calls().pickupManagerOf = [](const SdlProcessId& opener) {
         return SdlProcessId(opener.nodeId(), opener.appId(), "CTIPickupMgr", 0, 1);
     };
