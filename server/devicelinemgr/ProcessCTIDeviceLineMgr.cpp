@@ -16,11 +16,13 @@
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "server/CtiTraceLine.h"
 #include "server/devicelinemgr/ServerObjectFactory.h"
+#include "signals/SignalsChangeNotifyLines.h"
 #include "signals/SignalsDbCache.h"
 #include "signals/SignalsDbLines.h"
 #include "signals/SignalsDbRemoteDestinations.h"
 #include "signals/SignalsDbWorker.h"
 #include "signals/SignalsPlxrDevices.h"
+#include "signals/SignalsPlxrTimers.h"
 #include "signals/SignalsZQStationLineDevice.h"
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsSupplementaryManager.h"
@@ -108,6 +110,38 @@ SdlStateMachine<ProcessCTIDeviceLineMgr>& ProcessCTIDeviceLineMgr::FSM()
             R(ready(), CtiLineOpenLineRes::myType.id, &C::ready_CtiLineOpenLineRes),
             R(ready(), CtiLineCloseLineReq::myType.id, &C::ready_CtiLineCloseLineReq),
             R(ready(), CtiLineCloseLineRes::myType.id, &C::ready_CtiLineCloseLineRes),
+            // Line requests, answers, events, database notices and timers.
+            R(ready(), CtiUpdateLineFilterBitmapReq::myType.id, &C::ready_CtiUpdateLineFilterBitmapReq),
+            R(ready(), CtiUpdateLineFilterBitmapRes::myType.id, &C::ready_CtiUpdateLineFilterBitmapRes),
+            R(ready(), CtiLineGetForwardInfoReq::myType.id, &C::ready_CtiLineGetForwardInfoReq),
+            R(ready(), CtiLineSetForwardReq::myType.id, &C::ready_CtiLineSetForwardReq),
+            R(ready(), CtiLineSetMessageWaitingReq::myType.id, &C::ready_CtiLineSetMessageWaitingReq),
+            R(ready(), CtiLineRingerReq::myType.id, &C::ready_CtiLineRingerReq),
+            R(ready(), CtiLineRingerResp::myType.id, &C::ready_CtiLineRingerResp),
+            R(ready(), CtiLineInfoReq::myType.id, &C::ready_CtiLineInfoReq),
+            R(ready(), CtiLineInfoRes::myType.id, &C::ready_CtiLineInfoRes),
+            R(ready(), CtiLineChangeIntercomSpeeddialReq::myType.id, &C::ready_CtiLineChangeIntercomSpeeddialReq),
+            R(ready(), CtiLineChangeIntercomSpeeddialRes::myType.id, &C::ready_CtiLineChangeIntercomSpeeddialRes),
+            R(ready(), CtiLineUpdateAutoAcceptCallStatusReq::myType.id, &C::ready_CtiLineUpdateAutoAcceptCallStatusReq),
+            R(ready(), CtiLineUpdateAutoAcceptCallStatusRes::myType.id, &C::ready_CtiLineUpdateAutoAcceptCallStatusRes),
+            R(ready(), CtiLineCreatePersistentConnectionReq::myType.id, &C::ready_CtiLineCreatePersistentConnectionReq),
+            R(ready(), CtiLineCreatePersistentConnectionRes::myType.id, &C::ready_CtiLineCreatePersistentConnectionRes),
+            R(ready(), CtiLineDisconnectPersistentConnectionReq::myType.id, &C::ready_CtiLineDisconnectPersistentConnectionReq),
+            R(ready(), CtiLineDisconnectPersistentConnectionRes::myType.id, &C::ready_CtiLineDisconnectPersistentConnectionRes),
+            R(ready(), CtiLineInServiceNotify::myType.id, &C::ready_CtiLineInServiceNotify),
+            R(ready(), CtiLineOutOfServiceNotify::myType.id, &C::ready_CtiLineOutOfServiceNotify),
+            R(ready(), CtiLineAutoAcceptCallStatusChangeNotify::myType.id, &C::ready_CtiLineAutoAcceptCallStatusChangeNotify),
+            R(ready(), CtiLineIntercomSpeeddialChangeNotify::myType.id, &C::ready_CtiLineIntercomSpeeddialChangeNotify),
+            R(ready(), CtiLineIntercomSpeeddialRestorationFailedNotify::myType.id, &C::ready_CtiLineIntercomSpeeddialRestorationFailedNotify),
+            R(ready(), CtiLineHuntCallStatusNotify::myType.id, &C::ready_CtiLineHuntCallStatusNotify),
+            R(ready(), HuntCallClearDelayTimer::myType.id, &C::ready_HuntCallClearDelayTimer),
+            R(ready(), CtiCcNodeIdChangedNotify::myType.id, &C::ready_CtiCcNodeIdChangedNotify),
+            R(ready(), CFwdInd::myType.id, &C::ready_CFwdInd),
+            R(ready(), CtiDbLineInfoChangedNotify::myType.id, &C::ready_CtiDbLineInfoChangedNotify),
+            R(ready(), CtiDbQueryCFWCSSRes::myType.id, &C::ready_CtiDbQueryCFWCSSRes),
+            R(ready(), CtiDbChangeNotify::myType.id, &C::ready_CtiDbChangeNotify),
+            R(ready(), CtiRequestTimer::myType.id, &C::ready_CtiRequestTimer),
+            R(ready(), CtiEventDelayTimer::myType.id, &C::ready_CtiEventDelayTimer),
             // Devices.
             R(ready(), AcquireDeviceReq::myType.id, &C::ready_AcquireDeviceReq),
             R(ready(), DeAcquireDeviceReq::myType.id, &C::ready_DeAcquireDeviceReq),

@@ -107,6 +107,38 @@ public:
     void ready_CtiLineOpenLineRes(SdlSignal& s);
     void ready_CtiLineCloseLineReq(SdlSignal& s);
     void ready_CtiLineCloseLineRes(SdlSignal& s);
+    // Line requests and events.
+    void ready_CtiUpdateLineFilterBitmapReq(SdlSignal& s);
+    void ready_CtiUpdateLineFilterBitmapRes(SdlSignal& s);
+    void ready_CtiLineGetForwardInfoReq(SdlSignal& s);
+    void ready_CtiLineSetForwardReq(SdlSignal& s);
+    void ready_CtiLineSetMessageWaitingReq(SdlSignal& s);
+    void ready_CtiLineRingerReq(SdlSignal& s);
+    void ready_CtiLineRingerResp(SdlSignal& s);
+    void ready_CtiLineInfoReq(SdlSignal& s);
+    void ready_CtiLineInfoRes(SdlSignal& s);
+    void ready_CtiLineChangeIntercomSpeeddialReq(SdlSignal& s);
+    void ready_CtiLineChangeIntercomSpeeddialRes(SdlSignal& s);
+    void ready_CtiLineUpdateAutoAcceptCallStatusReq(SdlSignal& s);
+    void ready_CtiLineUpdateAutoAcceptCallStatusRes(SdlSignal& s);
+    void ready_CtiLineCreatePersistentConnectionReq(SdlSignal& s);
+    void ready_CtiLineCreatePersistentConnectionRes(SdlSignal& s);
+    void ready_CtiLineDisconnectPersistentConnectionReq(SdlSignal& s);
+    void ready_CtiLineDisconnectPersistentConnectionRes(SdlSignal& s);
+    void ready_CtiLineInServiceNotify(SdlSignal& s);
+    void ready_CtiLineOutOfServiceNotify(SdlSignal& s);
+    void ready_CtiLineAutoAcceptCallStatusChangeNotify(SdlSignal& s);
+    void ready_CtiLineIntercomSpeeddialChangeNotify(SdlSignal& s);
+    void ready_CtiLineIntercomSpeeddialRestorationFailedNotify(SdlSignal& s);
+    void ready_CtiLineHuntCallStatusNotify(SdlSignal& s);
+    void ready_HuntCallClearDelayTimer(SdlSignal& s);
+    void ready_CtiCcNodeIdChangedNotify(SdlSignal& s);
+    void ready_CFwdInd(SdlSignal& s);
+    void ready_CtiDbLineInfoChangedNotify(SdlSignal& s);
+    void ready_CtiDbQueryCFWCSSRes(SdlSignal& s);
+    void ready_CtiDbChangeNotify(SdlSignal& s);
+    void ready_CtiRequestTimer(SdlSignal& s);
+    void ready_CtiEventDelayTimer(SdlSignal& s);
     // Devices.
     void ready_AcquireDeviceReq(SdlSignal& s);
     void ready_DeAcquireDeviceReq(SdlSignal& s);
@@ -186,6 +218,14 @@ private:
     bool setLineRestriction(const CCtiApiDeviceName& deviceName, const CtiLineData& line, CCtiApiLineHandle& local);
     template <class Answer, class Request>
     DeviceEventRouter* remoteDestinationRouter(const Request& request);
+    // The line an application's request names, or null after the failure
+    // answer (failureResult set to the unknown-handle code) and its trace.
+    Line* requestLine(const CCtiApiLineHandle& appHandle, CCtiApiLineHandle& local, SdlSignal& failure,
+                      uint32_t& failureResult, const SdlProcessId& sender, const char* handler);
+    // The line of an answer's sequence number, its entry erased; null after
+    // the trace when either is gone.
+    Line* answerLine(uint32_t asyncId, CCtiApiLineHandle& local, const char* handler);
+    Line* openLineOf(const CCtiApiLineHandle& local);
     uint32_t normalQueueSize() const;
 
     DeviceLineMgrSetup mSetup;

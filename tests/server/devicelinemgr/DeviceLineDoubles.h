@@ -38,6 +38,7 @@ struct Script {
     // Lines.
     bool refuseLineOpen = false;
     bool openLineRespOk = true;
+    uint32_t lineRequestId = 0;   // what line requests return
     // Every router and party object alive, by address.
     std::set<const void*> alive;
     uint32_t nextAppDevice = 1000;
@@ -66,7 +67,7 @@ struct Script {
     uint32_t op(::Sig&) override    \
     {                               \
         touch(#op);                 \
-        return 0;                   \
+        return mScript.lineRequestId; \
     }
 
 class RouterDouble : public DeviceEventRouter {
@@ -294,13 +295,32 @@ public:
     {
     }
     DLM_LINE_REQUESTS(DLM_DOUBLE_REQUEST)
-    uint32_t setCFWD(CtiLineSetForwardReq&, const CtiZqList&) override { return 0; }
-    uint32_t setMWI(CtiLineSetMessageWaitingReq&, const CtiZqList&) override { return 0; }
-    uint32_t changeIntercomSpeeddialReq(CtiLineChangeIntercomSpeeddialReq&, const CtiZqList&) override { return 0; }
-    uint32_t createPersistentConnection(CtiLineCreatePersistentConnectionReq&, DeviceEventRouter*) override { return 0; }
-    uint32_t disconnectPersistentConnection(CtiLineDisconnectPersistentConnectionReq&, DeviceEventRouter*) override
+    uint32_t setCFWD(CtiLineSetForwardReq&, const CtiZqList&) override
     {
-        return 0;
+        touch("setCFWD");
+        return mScript.lineRequestId;
+    }
+    uint32_t setMWI(CtiLineSetMessageWaitingReq&, const CtiZqList&) override
+    {
+        touch("setMWI");
+        return mScript.lineRequestId;
+    }
+    uint32_t changeIntercomSpeeddialReq(CtiLineChangeIntercomSpeeddialReq& r, const CtiZqList&) override
+    {
+        touch(("changeIntercomSpeeddialReq local " + text(r.mLocalLineHandle)).c_str());
+        return mScript.lineRequestId;
+    }
+    uint32_t createPersistentConnection(CtiLineCreatePersistentConnectionReq&, DeviceEventRouter* router) override
+    {
+        touch((std::string("createPersistentConnection router ") + (router ? router->mDeviceName.c_str() : "none"))
+                  .c_str());
+        return mScript.lineRequestId;
+    }
+    uint32_t disconnectPersistentConnection(CtiLineDisconnectPersistentConnectionReq&, DeviceEventRouter* router) override
+    {
+        touch((std::string("disconnectPersistentConnection router ") + (router ? router->mDeviceName.c_str() : "none"))
+                  .c_str());
+        return mScript.lineRequestId;
     }
     DLM_LINE_ANSWERS(DLM_DOUBLE_VOID)
     DLM_LINE_EVENTS(DLM_DOUBLE_VOID)

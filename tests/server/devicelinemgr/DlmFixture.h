@@ -36,7 +36,7 @@ struct Alarm {
 };
 
 class Dlm : public testing::Test {
-protected:
+public:
     void SetUp() override
     {
         rt.installed.use(&SdlRuntimeServices::linkControl, &links);
