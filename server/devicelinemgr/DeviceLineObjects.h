@@ -389,7 +389,7 @@ public:
     virtual void deviceDNDOptionChanged(uint32_t dndOption, const CCtiApiDeviceName& deviceName) = 0;
     virtual void deviceDNDStatusChanged(bool dndStatus) = 0;
     virtual void verifyRemoteDestinationReachable(CtiDbApplyADRAndQueryRerouteCSSRes& answer,
-                                                  const CCtiApiCtiLineDir& destinationNumber) = 0;
+                                                  const CCtiApiRemoteDestinationNumber& destinationNumber) = 0;
     virtual void daRes(DaRes& answer, const CCtiApiDeviceName& deviceName) = 0;
     // Whether a digit-analysis request of this id is outstanding (mDaResP).
     virtual bool holdsDaRequest(uint32_t requestId) const = 0;
@@ -434,6 +434,14 @@ public:
     // Which of the two this is, so the manager never casts blind.
     virtual DeviceFirstParty* asFirstParty() { return nullptr; }
     virtual DeviceThirdParty* asThirdParty() { return nullptr; }
+
+    // The device's router, set by the manager when it stores the object.
+    // The manager can destroy a router while a party object of its device
+    // still lives (the last de-acquire while a close is pending, a
+    // de-acquire notice); it sets this to null first. The object reads its
+    // router here on every use, keeps no copy of it, and does without it
+    // when it is null.
+    DeviceEventRouter* mpDeviceEventRouter = nullptr;
 };
 
 // Serves a device that an application registers and whose media it ends.
