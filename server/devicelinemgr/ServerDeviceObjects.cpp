@@ -1,11 +1,15 @@
-// The server's device objects, as the manager's factory makes them. None
-// exist yet: the manager refuses what needs one.
+// The server's device objects, as the manager's factory makes them: the
+// router of a device name and the third party of a monitored device. No
+// first party exists yet: the manager refuses a register request.
 
 #include "server/devicelinemgr/ServerObjectFactory.h"
+#include "server/devices/DeviceEventRouterImpl.h"
+#include "server/devices/DeviceThirdPartyImpl.h"
 
-std::unique_ptr<DeviceEventRouter> makeServerDeviceEventRouter(DeviceLineMgrServices&, const CCtiApiDeviceName&)
+std::unique_ptr<DeviceEventRouter> makeServerDeviceEventRouter(DeviceLineMgrServices& mgr,
+                                                               const CCtiApiDeviceName& deviceName)
 {
-    return nullptr;
+    return std::make_unique<DeviceEventRouterImpl>(mgr, deviceName);
 }
 
 std::unique_ptr<DeviceFirstParty> makeServerFirstParty(DeviceLineMgrServices&, DeviceEventRouter*,
@@ -14,8 +18,8 @@ std::unique_ptr<DeviceFirstParty> makeServerFirstParty(DeviceLineMgrServices&, D
     return nullptr;
 }
 
-std::unique_ptr<DeviceThirdParty> makeServerThirdParty(DeviceLineMgrServices&, DeviceEventRouter*,
-                                                       const CCtiApiDeviceName&)
+std::unique_ptr<DeviceThirdParty> makeServerThirdParty(DeviceLineMgrServices& mgr, DeviceEventRouter* router,
+                                                       const CCtiApiDeviceName& deviceName)
 {
-    return nullptr;
+    return std::make_unique<DeviceThirdPartyImpl>(mgr, router, deviceName);
 }
