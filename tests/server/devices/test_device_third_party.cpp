@@ -251,6 +251,63 @@ TEST_F(ThirdParty, RegistrationLostWhileReadyTakesTheDeviceOutOfService)
     }
 }
 
+TEST_F(ThirdParty, ARestrictedDeviceThatRegistersAgainKeepsOnlyTheSystemUsers)
+{
+    acquirePhone();
+    openReady();   // session 0, user alice
+    CtiDeviceOpenDeviceReq q = openRequest("SEPPHONE1", 11, 6);
+    q.mCtiInterface = app(1);
+    q.mAppLoginUserId = L"DVNQRTSysUser";
+    fromApp(1, q);
+    CtiDeviceUnRegisterNotify gone;
+    gone.deviceName = "SEPPHONE1";
+    gone.mStationPid = station();
+    fromStation(gone);
+    ASSERT_EQ(tp().state(), deviceTPState_unregistered);
+    owner->router("SEPPHONE1")->mDbDevInfoDynamic.mbDeviceRestricted = true;
+    clearAll();
+    CtiDeviceRegisterNotifyWithLineInfo back;
+    back.mStationPid = station(kNode, 9);
+    back.mDeviceAndLineInfoMsg.mDeviceName = "SEPPHONE1";
+    fromStation(back, station(kNode, 9));
+    ASSERT_EQ(toApp<CtiDeviceCloseNotify>(0).size(), 1u);
+    EXPECT_EQ(toApp<CtiDeviceCloseNotify>(0)[0]->closeReason, 13u);
+    EXPECT_TRUE(toApp<CtiDeviceCloseNotify>(1).empty());
+    // Opened again at the station for the one left.
+    auto opens = links.toProcess<CtiDeviceOpenDeviceReq>(registrar());
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(opens[0]->mApplicationIdList[0], 6u);
+    EXPECT_EQ(tp().state(), deviceTPState_opening);
+    answerOpen("SEPPHONE1", 0, 0, station(kNode, 9));
+    EXPECT_EQ(toApp<CtiDeviceInServiceNotify>(1).size(), 1u);
+    EXPECT_TRUE(toApp<CtiDeviceInServiceNotify>(0).empty());
+}
+
+TEST_F(ThirdParty, FilterAnswersWithoutTheStation)
+{
+    acquirePhone();
+    const CCtiApiDeviceHandle h = openReady();
+    owner->router("SEPPHONE1")->mCurrentDeviceInServiceState = deviceISVState_OutOfService;
+    clearAll();
+    // Bit 29 switched on while out of service: answered, no status notice.
+    CtiUpdateDeviceFilterBitmapReq q;
+    q.mDeviceHandle = h;
+    q.mAsyncResp = 80;
+    q.mDeviceFilterBitmap.set(29);
+    fromApp(0, q);
+    EXPECT_TRUE(toApp<CtiDeviceDNDStatusChangeNotify>(0).empty());
+    EXPECT_EQ(atStation<CtiUpdateDeviceFilterBitmapReq>().size(), 1u);
+    // The same filter again is answered at once with success.
+    appProbe(0).received.clear();
+    q.mAsyncResp = 81;
+    fromApp(0, q);
+    auto res = toApp<CtiUpdateDeviceFilterBitmapRes>(0);
+    ASSERT_EQ(res.size(), 1u);
+    EXPECT_EQ(res[0]->mAsyncResp, 81u);
+    EXPECT_EQ(res[0]->mResult, 0u);
+    EXPECT_EQ(atStation<CtiUpdateDeviceFilterBitmapReq>().size(), 1u);
+}
+
 TEST_F(ThirdParty, AnUnregisterNoticeFromAnotherNodeIsIgnored)
 {
     acquirePhone();
