@@ -177,6 +177,15 @@ void DevicePartyCore::setOpenedDevicesOutOfService()
     for (auto& [handle, entry] : mOpenedDeviceInfo) entry.mState = 0;
 }
 
+void DevicePartyCore::copyLocalInfo(const DevicePartyCore& from, bool withDeviceState)
+{
+    mOpenedDeviceInfo = from.mOpenedDeviceInfo;
+    mLocalHandle = from.mLocalHandle;
+    mOpenedDeviceStationPid = from.mOpenedDeviceStationPid;
+    if (withDeviceState) mDSSDeviceState = from.mDSSDeviceState;
+    for (const auto& [id, record] : from.mOutstandingDeviceRequests) mOutstandingDeviceRequests.insert_or_assign(id, record);
+}
+
 // ------------------------------------------------------------ filters
 
 DeviceEventFilterBitmap DevicePartyCore::calculateUpdatedFilterBitMap(const DeviceEventFilterBitmap& f)

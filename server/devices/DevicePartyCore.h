@@ -143,6 +143,12 @@ public:
     void cleanupOutStandingRequest(uint32_t localRequestId);
     void requestTimer(CtiRequestTimer& timer);
 
+    // Copies the applications, the local handle, the station and the
+    // pending requests of another party object of the same device (their
+    // timers run on under the same ids and reach whichever object serves
+    // the device).
+    void copyLocalInfo(const DevicePartyCore& from, bool withDeviceState);
+
     // Output.
     void send(const SdlSignal& s, const SdlProcessId& to);
     void sendToOwner(const SdlSignal& s);

@@ -11,6 +11,7 @@
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "server/devicelinemgr/DeviceObjectRef.h"
 #include "server/devices/DeviceEventRouterImpl.h"
+#include "server/devices/DeviceFirstPartyImpl.h"
 #include "server/devices/DeviceObjectTrace.h"
 #include "signals/SignalsZQStationLineDevice.h"
 
@@ -810,18 +811,42 @@ void DeviceThirdPartyImpl::deviceStateChangedNotify(CtiDeviceStateChangedNotify&
 
 // ------------------------------------------------------------ the move to a first party
 
-CCtiApiDeviceHandle DeviceThirdPartyImpl::transitionToFirstParty(CtiDeviceOpenDeviceReq&)
+void DeviceThirdPartyImpl::takeOver(const DevicePartyCore& from, bool withDeviceState)
+{
+    mCore.copyLocalInfo(from, withDeviceState);
+}
+
+CCtiApiDeviceHandle DeviceThirdPartyImpl::transitionToFirstParty(CtiDeviceOpenDeviceReq& request)
 {
     printObjectInfo("transitionToFirstParty", "CtiDeviceOpenDeviceReq");
-    DeviceFirstParty* fp = mCore.mpDeviceLineMgr->deviceObjectRefs().updateFirstParty(
+    DeviceFirstParty* made = mCore.mpDeviceLineMgr->deviceObjectRefs().updateFirstParty(
         *mCore.mpDeviceLineMgr, mCore.mpDeviceEventRouter, mCore.mDeviceName, mCore.mLocalHandle);
+    auto* fp = dynamic_cast<DeviceFirstPartyImpl*>(made);
     if (!fp) {
         mCore.printSDLTraceError("transitionToFirstParty", "PartyObject Invalid !!");
         return CCtiApiDeviceHandle();
     }
-    // The first party that takes the device over comes with its own objects;
-    // until then no register request can take a monitored device.
-    mCore.printSDLTraceInfo(devtrace::kInfo, "transitionToFirstParty", "deviceName=%s Invalid State %d",
-                            mCore.mDeviceName.c_str(), static_cast<int>(mState));
-    return CCtiApiDeviceHandle();
+    // The applications move with their pending requests, so a station's
+    // answer or a time-out still reaches them.
+    fp->core().copyLocalInfo(mCore, true);
+    mCore.printSDLTraceInfo(devtrace::kInfo, "transitionToFirstParty", "deviceName=%s TRANSITIOING TO FP",
+                            mCore.mDeviceName.c_str());
+    switch (mState) {
+    case deviceTPState_opening:
+        createReqAndCloseDeviceToStation(mCore.mPendingDeviceOpenCloseNodeId);
+        fp->core().mOpenedDeviceStationPid = SdlProcessId();
+        break;
+    case deviceTPState_ready:
+        break;
+    case deviceTPState_gettingRegistrationStatus:
+    case deviceTPState_unregistered:
+    case deviceTPState_waitingForRegStatusNotify:
+        fp->core().mOpenedDeviceStationPid = SdlProcessId();
+        break;
+    default:
+        mCore.printSDLTraceInfo(devtrace::kInfo, "transitionToFirstParty", "deviceName=%s Invalid State %d",
+                                mCore.mDeviceName.c_str(), static_cast<int>(mState));
+        return CCtiApiDeviceHandle();
+    }
+    return fp->transitioning_openDevice(request);
 }

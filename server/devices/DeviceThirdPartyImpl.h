@@ -70,6 +70,11 @@ public:
     // Asks the registration manager for the device's status, subscribed.
     void sendRegistrationStatusReq();
 
+    // Takes over another party object's applications, local handle and
+    // station, and the requests still pending for them.
+    void takeOver(const DevicePartyCore& from, bool withDeviceState);
+    void setReady() { mState = deviceTPState_ready; }
+
     DeviceThirdPartyState state() const { return mState; }
     DevicePartyCore& core() { return mCore; }
 

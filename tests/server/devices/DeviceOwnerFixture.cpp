@@ -44,13 +44,28 @@ TestDeviceOwner::TestDeviceOwner() : SdlProcess(type(), SdlProcessId()), mRefs(s
         auto& q = static_cast<CtiDeviceOpenDeviceReq&>(s);
         DeviceEventRouter* r = findDeviceEventRouter(q.mDeviceName);
         if (!r) return unrouted.push_back("open without router");
+        const bool reg = q.mRequestType == DEVICE_REGISTER_REQUEST;
         CCtiApiDeviceHandle local = localOf(q.mDeviceName);
         if (local == CCtiApiDeviceHandle()) {
-            local = mRefs.AddThirdParty(*this, r, q.mDeviceName);
+            local = reg ? mRefs.AddFirstParty(*this, r, q.mDeviceName) : mRefs.AddThirdParty(*this, r, q.mDeviceName);
             mNameToLocal[q.mDeviceName] = local;
         }
-        DevicePartyObject* p = mRefs.getPartyObject(local);
-        const CCtiApiDeviceHandle app = p->openDevice(q);
+        DeviceObjectRef* e = mRefs.find(local);
+        CCtiApiDeviceHandle app;
+        if (reg && !e->mpFirstPartyDev && e->mpThirdPartyDev) {
+            app = e->mpThirdPartyDev->transitionToFirstParty(q);
+            if (app == CCtiApiDeviceHandle()) {
+                CtiDeviceOpenDeviceRes refused;
+                refused.mAsyncResp = q.mAsyncResp;
+                refused.mOpenResult = 0x8CCC0022;
+                output(refused, q.mSenderPid);
+                e->mpFirstPartyDev.reset();
+                return;
+            }
+            e->mpThirdPartyDev.reset();
+        } else {
+            app = mRefs.getPartyObject(local)->openDevice(q);
+        }
         if (app == CCtiApiDeviceHandle()) {
             mRefs.cleanupDeviceObjRef(local);
             if (!mRefs.contains(local)) mNameToLocal.erase(q.mDeviceName);
@@ -91,6 +106,8 @@ TestDeviceOwner::TestDeviceOwner() : SdlProcess(type(), SdlProcessId()), mRefs(s
     APP_REQUEST(CtiSetLampReq, TP(setLampReq(q)))
     APP_REQUEST(CtiDeviceDisplayStringReq, TP(displayStringReq(q)))
     APP_REQUEST(CtiDeviceDataPassThroughReq, TP(dataPassThroughReq(q)))
+    APP_REQUEST(CtiDeviceSetRTPForCallReq, if (auto* fp = p->asFirstParty()) fp->setRTPForCallReq(q))
+    APP_REQUEST(CtiDeviceSetGetPortSupportReq, if (auto* fp = p->asFirstParty()) fp->setGetPortSupportReq(q))
 #undef APP_REQUEST
     // Answers and notices of the station, by the local handle.
 #define LOCAL(Sig, field, op)                                                               \
@@ -101,6 +118,13 @@ TestDeviceOwner::TestDeviceOwner() : SdlProcess(type(), SdlProcessId()), mRefs(s
         op;                                                                                 \
     });
     LOCAL(CtiDeviceOpenDeviceRes, mDeviceHandle, p->deviceOpenDeviceRes(q))
+#define FP(call) if (auto* fp = p->asFirstParty()) fp->call
+    LOCAL(CtiDeviceCloseDeviceRes, mDeviceHandle, FP(deviceCloseDeviceRes(q)))
+    LOCAL(CtiDeviceSetRTPForCallRes, mDeviceHandle, FP(setRTPForCallRes(q)))
+    LOCAL(CtiDeviceSetGetPortSupportRes, mDeviceHandle, FP(setGetPortSupportRes(q)))
+    LOCAL(CtiStationShutdownNotify, mDeviceHandle, FP(stationShutdownNotify(q)))
+    LOCAL(CtiResetDeviceCloseNotify, mDeviceHandle, FP(deviceResetNotify(q)))
+    LOCAL(CheckDeviceOwnerAliveReq, mMediaTerminatingDeviceHandle, FP(checkDeviceOwnerAliveReq(q)))
     LOCAL(CtiUpdateDeviceFilterBitmapRes, mDeviceHandle, p->updateDeviceFilterRes(q))
     LOCAL(CtiDeviceUpdateDeviceRes, mDeviceHandle, p->deviceUpdateDeviceRes(q))
     LOCAL(CtiDeviceDNDSetRes, mDeviceHandle, p->setDeviceDNDStatusRes(q))
@@ -116,6 +140,7 @@ TestDeviceOwner::TestDeviceOwner() : SdlProcess(type(), SdlProcessId()), mRefs(s
     LOCAL(CtiDeviceDataPassThroughNotify, mDeviceHandle, TP(dataPassThroughNotify(q)))
 #undef LOCAL
 #undef TP
+#undef FP
     // Media notices: the router's fan-out when the party object is ready.
     on(CtiStartTransmissionNotify::myType, [this](SdlSignal& s) {
         auto& n = static_cast<CtiStartTransmissionNotify&>(s);
@@ -138,8 +163,10 @@ TestDeviceOwner::TestDeviceOwner() : SdlProcess(type(), SdlProcessId()), mRefs(s
         const CCtiApiDeviceName name(a.mDeviceName.c_str());
         for (auto& [n, local] : mNameToLocal)
             if (DevicePartyObject* p = partyByLocal(local))
-                if (std::string(n.UpperCase()).rfind(name.UpperCase(), 0) == 0)
+                if (std::string(n.UpperCase()).rfind(name.UpperCase(), 0) == 0) {
                     if (auto* tp = p->asThirdParty()) tp->deviceRegStatusNotify(a);
+                    if (auto* fp = p->asFirstParty()) fp->deviceRegStatusNotify(a);
+                }
         if (DeviceEventRouter* r = findDeviceEventRouter(name)) r->deviceRegistrationStatusNotify(a);
     });
     on(CtiDeviceUnRegisterNotify::myType, [this](SdlSignal& s) {
@@ -180,6 +207,12 @@ TestDeviceOwner::TestDeviceOwner() : SdlProcess(type(), SdlProcessId()), mRefs(s
         auto& n = static_cast<CtiCleanupThirdPartyDevice&>(s);
         const CCtiApiDeviceHandle local = localOf(n.mDeviceName);
         if (DeviceObjectRef* e = mRefs.find(local)) e->mpThirdPartyDev.reset();
+        mRefs.cleanupDeviceObjRef(local);
+        if (!mRefs.contains(local)) mNameToLocal.erase(n.mDeviceName);
+    });
+    on(CtiCleanupFirstPartyDevice::myType, [this](SdlSignal& s) {
+        auto& n = static_cast<CtiCleanupFirstPartyDevice&>(s);
+        const CCtiApiDeviceHandle local = localOf(n.mDeviceName);
         mRefs.cleanupDeviceObjRef(local);
         if (!mRefs.contains(local)) mNameToLocal.erase(n.mDeviceName);
     });
@@ -233,6 +266,11 @@ DevicePartyObject* TestDeviceOwner::partyByApp(const CCtiApiDeviceHandle& app)
     return it == mAppToLocal.end() ? nullptr : partyByLocal(it->second);
 }
 
+DeviceFirstPartyImpl* TestDeviceOwner::firstParty(const char* name)
+{
+    return dynamic_cast<DeviceFirstPartyImpl*>(partyByLocal(localOf(CCtiApiDeviceName(name))));
+}
+
 DeviceThirdPartyImpl* TestDeviceOwner::party(const char* name)
 {
     return dynamic_cast<DeviceThirdPartyImpl*>(partyByLocal(localOf(CCtiApiDeviceName(name))));
@@ -254,6 +292,7 @@ void DeviceObjects::SetUp()
     MmmanService::setCTIRequestTimeout(kRequestTimeoutSeconds);
     DbCounters::install(&counters);
     rt.installed.use(&SdlRuntimeServices::linkControl, &links);
+    links.sent.clear();
     dbAccess = Probe::startAs("CTIDbAccess");
     regManager = Probe::startAs("CTIDeviceRegManager");
     for (Probe*& s : apps) {
@@ -346,6 +385,18 @@ CtiDeviceOpenDeviceReq DeviceObjects::openRequest(const char* name, uint32_t req
     q.mProviderIdListCount = providerId ? 1 : 0;
     q.mSoftKeyApplicationID = softKey;
     q.mAppLoginUserId = L"alice";
+    return q;
+}
+
+CtiDeviceOpenDeviceReq DeviceObjects::registerRequest(const char* name, uint32_t requestId, uint32_t terminateMedia,
+                                                      uint32_t appId)
+{
+    CtiDeviceOpenDeviceReq q = openRequest(name, requestId, appId);
+    q.mRequestType = DEVICE_REGISTER_REQUEST;
+    q.mTerminateMedia = terminateMedia;
+    q.mApplnIpAddrMode = 0;
+    q.mAppIPAddress.ipv4 = 0x0A000001;
+    q.mAppIPAddress.addrType = IpAddrType_V4;
     return q;
 }
 

@@ -22,6 +22,7 @@
 #include "server/devicelinemgr/ProcessCTIDeviceLineMgr.h"
 #include "server/devicelinemgr/ServerObjectFactory.h"
 #include "server/devices/DeviceEventRouterImpl.h"
+#include "server/devices/DeviceFirstPartyImpl.h"
 #include "server/devices/DeviceThirdPartyImpl.h"
 #include "signals/SignalsDbCache.h"
 #include "signals/SignalsRegManager.h"
@@ -76,6 +77,8 @@ public:
 
     DeviceEventRouterImpl* router(const char* name);
     DeviceThirdPartyImpl* party(const char* name);
+    DeviceFirstPartyImpl* firstParty(const char* name);
+    CtiZqList& zq() { return mZq; }
     CCtiApiDeviceHandle localOf(const CCtiApiDeviceName& name) const;
     DevicePartyObject* partyByLocal(const CCtiApiDeviceHandle& local);
     DevicePartyObject* partyByApp(const CCtiApiDeviceHandle& app);
@@ -115,6 +118,9 @@ public:
     void acquirePhone(const char* name = "SEPPHONE1", std::function<void(DbSimpleDeviceServerRes&)> edit = {});
     CtiDeviceOpenDeviceReq openRequest(const char* name, uint32_t requestId, uint32_t appId = 0, uint32_t providerId = 0,
                                        uint32_t softKey = 0);
+    // A register-mode open of a CTI port or route point.
+    CtiDeviceOpenDeviceReq registerRequest(const char* name, uint32_t requestId, uint32_t terminateMedia = 2,
+                                           uint32_t appId = 0);
     // Session k opens the device; the application handle it is given.
     CCtiApiDeviceHandle open(int k, const char* name, uint32_t requestId = 10, uint32_t appId = 0,
                              uint32_t softKey = 0, uint32_t providerId = 0);
