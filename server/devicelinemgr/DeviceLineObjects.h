@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <vector>
 
+#include "AlarmInterface/AlarmValue.h"
 #include "CtiInterface/CtiHashMap.h"
 #include "CtiInterface/CtiInterface_Enums.h"
 #include "CtiInterface/CtiInterface_Handles.h"
@@ -283,6 +285,7 @@ class DaRes;
 class CtiLineOpenLineReq;
 class CtiLineOpenLineRes;
 class CtiLineCloseLineReq;
+class CtiLineCloseNotify;
 class CtiLineSetForwardReq;
 class CtiLineSetMessageWaitingReq;
 class CtiLineChangeIntercomSpeeddialReq;
@@ -328,6 +331,13 @@ public:
     // own, already formatted.
     virtual void traceInfo(uint32_t level, const char* operation, const char* text) = 0;
     virtual void traceError(const char* operation, const char* text) = 0;
+    // An alarm of an object, raised as the manager raises its own (none
+    // when the program has no alarm interface).
+    virtual void raiseAlarm(const char* name, std::vector<AlarmValue> values)
+    {
+        (void)name;
+        (void)values;
+    }
 };
 
 // ------------------------------------------------------------ device objects
@@ -577,6 +587,13 @@ public:
     virtual bool deviceRegisterNotify(CtiDeviceRegisterNotifyWithLineInfo& notice, bool deviceWasReset) = 0;
     virtual void deviceRegistrationStatusNotify(CtiDeviceRegistrationStatusNotify& notice) = 0;
     virtual void deviceRegistrationStatusRes(CtiDeviceRegistrationStatusRes& answer, DeviceEventRouter* router) = 0;
+    // Call control's close notice for the line: true when the line closed
+    // for every application and the manager is to remove it.
+    virtual bool closeNotify(CtiLineCloseNotify& /*notice*/) { return false; }
+    // True once the line has closed for all its applications and waits only
+    // to be removed (after a registration answer for a device that is not
+    // controllable); the manager asks after such answers.
+    virtual bool closedForGood() const { return false; }
 
     // Requests: the async id of the relayed request, or 0.
     DLM_LINE_REQUESTS(DLM_DECLARE_REQUEST)
