@@ -269,6 +269,7 @@ SdlProcessId CTIHandler::createForConnection(const CtiHandlerCreateArgs& args)
     a.peerCert = args.peerCert;
     a.alarms = makeCatalogSessionAlarms();
     a.zqList = args.zqList;
+    a.ctiList = args.ctiList;
     return create(a);
 }
 
