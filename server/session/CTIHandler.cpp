@@ -21,6 +21,7 @@
 #include "signals/SignalsSupplementaryManager.h"
 #include "server/session/CTIHandlerRequests.h"
 #include "signals/SignalsZQStation.h"
+#include "signals/SignalsZQStationCallEvents.h"
 #include "signals/SignalsZQStationLine.h"
 #include "signals/SignalsZQStationLinePark.h"
 
@@ -212,7 +213,17 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
         // Device, line and call requests go on to the device and line manager,
         // pickup notifications to the pickup manager; persistent connections
         // in every state.
-        std::set<uint32_t> passedOn;
+        // The line open is checked here before it goes on.
+        std::set<uint32_t> passedOn = {CtiLineOpenLineReq::myType.id};
+        f->rows({
+            R(ready(), CtiLineOpenLineReq::myType.id, &C::ready_CtiLineOpenLineReq),
+            R(ready(), CtiLineCloseLineRes::myType.id, &C::ready_CtiLineCloseLineRes),
+            R(ready(), CtiLineCloseNotify::myType.id, &C::ready_CtiLineCloseNotify),
+            R(ready(), CtiLineInServiceNotify::myType.id, &C::ready_CtiLineInServiceNotify),
+            R(ready(), CtiLineOutOfServiceNotify::myType.id, &C::ready_CtiLineOutOfServiceNotify),
+            R(ready(), CtiUpdateLineFilterBitmapRes::myType.id, &C::ready_CtiUpdateLineFilterBitmapRes),
+            R(ready(), CtiExistingCallCompletedNotify::myType.id, &C::ready_CtiExistingCallCompletedNotify),
+        });
         for (const CtiRequestRow& r : CTIHandlerRequests::rows())
             if (r.destination && passedOn.insert(r.signalId).second)
                 f->rows({R(ready(), r.signalId, &C::ready_passOnRequest)});
