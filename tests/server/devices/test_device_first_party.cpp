@@ -457,6 +457,66 @@ TEST_F(FirstParty, TheOwnerAliveCheckIsAnsweredToItsSender)
 }
 
 
+TEST_F(FirstParty, AResetOfAPortThatGainedAnIntercomLineGivesItUp)
+{
+    registeredPort(1);
+    owner->router(kPort)->mDbDevInfoDynamic.mbIntercomConfigured = true;
+    CtiResetDeviceCloseNotify reset;
+    reset.mDeviceHandle = local();
+    fromStation(reset, station(4));
+    ASSERT_EQ(toApp<CtiDeviceCloseNotify>(0).size(), 1u);
+    EXPECT_EQ(toApp<CtiDeviceCloseNotify>(0)[0]->closeReason, 16u);
+    EXPECT_EQ(fp(), nullptr);
+}
+
+TEST_F(FirstParty, AResetOtherwiseTakesTheDeviceOutOfServiceAndRehomes)
+{
+    registeredPort();
+    clearAll();
+    CtiResetDeviceCloseNotify reset;
+    reset.mDeviceHandle = local();
+    fromStation(reset, station(4));
+    ASSERT_EQ(toApp<CtiDeviceOutOfServiceNotify>(0).size(), 1u);
+    EXPECT_EQ(links.toProcess<CtiDeviceOpenDeviceReq>(registrar(4)).size(), 1u);
+    EXPECT_EQ(fp()->state(), deviceFPState_registering);
+}
+
+TEST_F(FirstParty, AStationShutdownOutsideItsWaitChangesNothing)
+{
+    registeredPort();
+    clearAll();
+    CtiStationShutdownNotify shutdown;
+    shutdown.mDeviceHandle = local();
+    fromStation(shutdown, station(4));
+    EXPECT_EQ(fp()->state(), deviceFPState_ready);
+    EXPECT_TRUE(regManager->received.empty());
+    EXPECT_TRUE(links.sent.empty());
+}
+
+TEST_F(FirstParty, AFailedChangeOfModeClosesTheRegisterModeApplicationsAndKeepsTheMonitors)
+{
+    acquirePort();
+    const CCtiApiDeviceHandle monitor = open(0, kPort, 10);
+    answerRegStatus(kPort, DeviceRegistration_Registered, station(4));
+    answerOpen(kPort, 0, 0, station(4));
+    registerOpen(1, registerRequest(kPort, 11));
+    answerRegStatus(kPort, DeviceRegistration_Registered, station(4));
+    ASSERT_EQ(links.toProcess<CtiDeviceUpdateDeviceReq>(station(4)).size(), 1u);
+    CtiDeviceUpdateDeviceRes refused;
+    refused.mStationPid = station(4);
+    refused.mDeviceHandle = local();
+    refused.mOpenResult = 0x8CCC009F;
+    fromStation(refused, station(4));
+    ASSERT_EQ(toApp<CtiDeviceCloseNotify>(1).size(), 1u);
+    EXPECT_EQ(toApp<CtiDeviceCloseNotify>(1)[0]->closeReason, 10u);
+    EXPECT_TRUE(toApp<CtiDeviceCloseNotify>(0).empty());
+    EXPECT_EQ(fp(), nullptr);
+    DeviceThirdPartyImpl* tp = owner->party(kPort);
+    ASSERT_NE(tp, nullptr);
+    EXPECT_TRUE(tp->core().isOpen(monitor));
+    EXPECT_EQ(tp->state(), deviceTPState_ready);
+}
+
 // ------------------------------------------------------------ link loss, pause and re-homing
 
 class FirstPartyLinks : public FirstParty {
