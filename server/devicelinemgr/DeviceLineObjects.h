@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <vector>
 
+#include "AlarmInterface/AlarmValue.h"
 #include "CtiInterface/CtiHashMap.h"
 #include "CtiInterface/CtiInterface_Enums.h"
 #include "CtiInterface/CtiInterface_Handles.h"
@@ -283,6 +285,7 @@ class DaRes;
 class CtiLineOpenLineReq;
 class CtiLineOpenLineRes;
 class CtiLineCloseLineReq;
+class CtiLineCloseNotify;
 class CtiLineSetForwardReq;
 class CtiLineSetMessageWaitingReq;
 class CtiLineChangeIntercomSpeeddialReq;
@@ -328,6 +331,13 @@ public:
     // own, already formatted.
     virtual void traceInfo(uint32_t level, const char* operation, const char* text) = 0;
     virtual void traceError(const char* operation, const char* text) = 0;
+    // An alarm of an object, raised as the manager raises its own (none
+    // when the program has no alarm interface).
+    virtual void raiseAlarm(const char* name, std::vector<AlarmValue> values)
+    {
+        (void)name;
+        (void)values;
+    }
 };
 
 // ------------------------------------------------------------ device objects
@@ -413,7 +423,7 @@ public:
     virtual void deviceDNDOptionChanged(uint32_t dndOption, const CCtiApiDeviceName& deviceName) = 0;
     virtual void deviceDNDStatusChanged(bool dndStatus) = 0;
     virtual void verifyRemoteDestinationReachable(CtiDbApplyADRAndQueryRerouteCSSRes& answer,
-                                                  const CCtiApiCtiLineDir& destinationNumber) = 0;
+                                                  const CCtiApiRemoteDestinationNumber& destinationNumber) = 0;
     virtual void daRes(DaRes& answer, const CCtiApiDeviceName& deviceName) = 0;
     // Whether a digit-analysis request of this id is outstanding (mDaResP).
     virtual bool holdsDaRequest(uint32_t requestId) const = 0;
@@ -476,6 +486,14 @@ public:
     // Which of the two this is, so the manager never casts blind.
     virtual DeviceFirstParty* asFirstParty() { return nullptr; }
     virtual DeviceThirdParty* asThirdParty() { return nullptr; }
+
+    // The device's router, set by the manager when it stores the object.
+    // The manager can destroy a router while a party object of its device
+    // still lives (the last de-acquire while a close is pending, a
+    // de-acquire notice); it sets this to null first. The object reads its
+    // router here on every use, keeps no copy of it, and does without it
+    // when it is null.
+    DeviceEventRouter* mpDeviceEventRouter = nullptr;
 };
 
 // Serves a device that an application registers and whose media it ends.
@@ -569,6 +587,13 @@ public:
     virtual bool deviceRegisterNotify(CtiDeviceRegisterNotifyWithLineInfo& notice, bool deviceWasReset) = 0;
     virtual void deviceRegistrationStatusNotify(CtiDeviceRegistrationStatusNotify& notice) = 0;
     virtual void deviceRegistrationStatusRes(CtiDeviceRegistrationStatusRes& answer, DeviceEventRouter* router) = 0;
+    // Call control's close notice for the line: true when the line closed
+    // for every application and the manager is to remove it.
+    virtual bool closeNotify(CtiLineCloseNotify& /*notice*/) { return false; }
+    // True once the line has closed for all its applications and waits only
+    // to be removed (after a registration answer for a device that is not
+    // controllable); the manager asks after such answers.
+    virtual bool closedForGood() const { return false; }
 
     // Requests: the async id of the relayed request, or 0.
     DLM_LINE_REQUESTS(DLM_DECLARE_REQUEST)
