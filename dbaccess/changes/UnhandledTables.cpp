@@ -50,29 +50,10 @@ bool CTIDbChangeNotify::ProcessDbChangeForEndUserDeviceMap(CDBString& change, bo
     return false;
 }
 
-bool CTIDbChangeNotify::ProcessDbChangeForEndUser(CDBString& change, bool isEndUser)
-{
-    error("CTIDbChangeNotify::ProcessDbChangeForEndUser", kNotActedOn, " ChangeAction= ", change.getValue("action"),
-          isEndUser ? " end user" : " application user");
-    return false;
-}
-
 bool CTIDbChangeNotify::ProcessDbChangeForEndUserDirGroupMap(CDBString& change, bool isEndUser)
 {
     error("CTIDbChangeNotify::ProcessDbChangeForEndUserDirGroupMap", kNotActedOn, " ChangeAction= ", change.getValue("action"),
           isEndUser ? " end user" : " application user");
-    return false;
-}
-
-bool CTIDbChangeNotify::ProcessDbChangeForFunctionRoleDirGroupMap(CDBString& change)
-{
-    error("CTIDbChangeNotify::ProcessDbChangeForFunctionRoleDirGroupMap", kNotActedOn, " ChangeAction= ", change.getValue("action"));
-    return false;
-}
-
-bool CTIDbChangeNotify::ProcessDbChangeForFunctionRoleResourceMap(CDBString& change)
-{
-    error("CTIDbChangeNotify::ProcessDbChangeForFunctionRoleResourceMap", kNotActedOn, " ChangeAction= ", change.getValue("action"));
     return false;
 }
 
