@@ -77,6 +77,9 @@ public:
     bool ProcessDbChangeForRemoteDestinationDynamic(CDBString& change);
     bool ProcessDbChangeForApplicationDialRule(CDBString& change);
 
+    // One of the service parameters acted on whatever the row's service.
+    bool isCtiParameter(const std::string& name);
+
     // The pool's devices, in notices of at most 100 names, to the
     // registration manager and then the device/line manager.
     void sendDevicePoolChangeNotifyForAffectedDevices(const CCtiApiPKID& pool, const dBProcs::PoolNodeList& nodes,

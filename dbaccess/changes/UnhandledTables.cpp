@@ -7,27 +7,9 @@ namespace {
 const char* const kNotActedOn = " change not acted on by this server";
 }
 
-bool CTIDbChangeNotify::ProcessDbChangeForAlarmConfig(CDBString& change)
-{
-    error("CTIDbChangeNotify::ProcessDbChangeForAlarmConfig", kNotActedOn, " ChangeAction= ", change.getValue("action"));
-    return false;
-}
-
 bool CTIDbChangeNotify::ProcessDbChangeForDevice(CDBString& change)
 {
     error("CTIDbChangeNotify::ProcessDbChangeForDevice", kNotActedOn, " ChangeAction= ", change.getValue("action"));
-    return false;
-}
-
-bool CTIDbChangeNotify::ProcessDbChangeForProcessConfig(CDBString& change)
-{
-    error("CTIDbChangeNotify::ProcessDbChangeForProcessConfig", kNotActedOn, " ChangeAction= ", change.getValue("action"));
-    return false;
-}
-
-bool CTIDbChangeNotify::ProcessDbChangeForProcessNodeService(CDBString& change)
-{
-    error("CTIDbChangeNotify::ProcessDbChangeForProcessNodeService", kNotActedOn, " ChangeAction= ", change.getValue("action"));
     return false;
 }
 
