@@ -129,6 +129,12 @@ private:
     template <class... Parts>
     void line(bool isError, bool isDetailed, const Parts&... parts);
     void subscribe(const Subscription& s);
+    // Control-list steps of the device-map handler.
+    void addProfileToControlList(const CCtiApiPKID& profile, const CCtiApiPKID& user);
+    void removeProfileFromControlList(const CCtiApiPKID& profile, const CCtiApiPKID& user, const std::string& userText);
+    void addDeviceToControlList(const CCtiApiPKID& device, const CCtiApiPKID& user);
+    // A device's remote destinations to the cache, all in one notice.
+    void UpdateRdInfo(const CCtiApiPKID& device, const std::vector<CtiDBRemoteDestinationInfo>& list);
     // The pools of a call-control group, each told its devices anew.
     void sendPoolChangesForGroup(const std::string& groupPkid);
 

@@ -25,20 +25,6 @@ bool CTIDbChangeNotify::ProcessDbChangeForCallForwardDynamic(CDBString& change)
     return false;
 }
 
-bool CTIDbChangeNotify::ProcessDbChangeForEndUserDeviceMap(CDBString& change, bool isEndUser)
-{
-    error("CTIDbChangeNotify::ProcessDbChangeForEndUserDeviceMap", kNotActedOn, " ChangeAction= ", change.getValue("action"),
-          isEndUser ? " end user" : " application user");
-    return false;
-}
-
-bool CTIDbChangeNotify::ProcessDbChangeForEndUserDirGroupMap(CDBString& change, bool isEndUser)
-{
-    error("CTIDbChangeNotify::ProcessDbChangeForEndUserDirGroupMap", kNotActedOn, " ChangeAction= ", change.getValue("action"),
-          isEndUser ? " end user" : " application user");
-    return false;
-}
-
 bool CTIDbChangeNotify::ProcessDbChangeForQLMXMap(CDBString& change)
 {
     error("CTIDbChangeNotify::ProcessDbChangeForQLMXMap", kNotActedOn, " ChangeAction= ", change.getValue("action"));

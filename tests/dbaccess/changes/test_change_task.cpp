@@ -131,10 +131,6 @@ namespace {
 TEST_P(ChangeTaskTest, TheUserTablesOfBothKindsReachOneHandlerWithTheirFlag)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"enduserdevicemap", "ProcessDbChangeForEndUserDeviceMap"},
-        {"applicationuserdevicemap", "ProcessDbChangeForEndUserDeviceMap"},
-        {"enduserdirgroupmap", "ProcessDbChangeForEndUserDirGroupMap"},
-        {"applicationuserdirgroupmap", "ProcessDbChangeForEndUserDirGroupMap"},
         {"enduserqlmxmapdynamic", "ProcessDbChangeForQLMXMapDynamic"},
         {"applicationuserqlmxmapdynamic", "ProcessDbChangeForQLMXMapDynamic"},
     };

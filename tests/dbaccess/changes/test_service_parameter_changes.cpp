@@ -58,7 +58,9 @@ TEST_P(ChangeTaskTest, ServiceParametersAreFilteredConvertedStoredAndToldToTheMa
         ASSERT_NO_FATAL_FAILURE(feed(record("processconfig", c.action, now(), &row, &row)));
         EXPECT_EQ(log->count(" Plexor need not process the change in DB"), filtered + (c.filtered ? 1 : 0));
         EXPECT_EQ(log->count(" ProcessDbChanges returned SUCCESS"), ok + (c.succeeds ? 1 : 0));
-        if (c.stored) EXPECT_TRUE(c.stored());
+        if (c.stored) {
+            EXPECT_TRUE(c.stored());
+        }
         ASSERT_NO_FATAL_FAILURE(settle());
         EXPECT_EQ(manager.names(), c.notice ? std::vector<std::string>{c.notice} : std::vector<std::string>{});
     }
