@@ -104,7 +104,7 @@ void CTIHandler::verifying_CtiUserSettingsRes(SdlSignal& s)
         // revocation check: such a certificate may be registered.
         m.mIsChainVerified = mPeerCertificate.present();
         m.mX509peerCert_notAfter = mPeerCertificate.notAfter();
-        m.mX509peerCert_PubKeyLen = mPeerCertificate.publicKeyBits();
+        m.mX509peerCert_PubKeyLen = mPeerCertificate.present() ? mPeerCertificate.publicKeyBits() : 0;
         if (mCTIList) m.mCTIList = mCTIList->copy();
         output(history, SdlProcessId("Db"), kNormalPriority);
         return;
