@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -43,7 +44,8 @@ bool peer(const char* text, SimPeer& p)
 const char* SimOptions::usage()
 {
     return "usage: dorvane-sim --node N --address A.B.C.D --port P [--cti NODE,ADDRESS,PORT[,APP]]... "
-           "[--time-scale X] [--app-version TEXT] [--protocol-version TEXT] [--trace on|off]";
+           "[--time-scale X] [--app-version TEXT] [--protocol-version TEXT] [--trace on|off] "
+           "[--database CONNECTION|FILE] [--register phones|none|NAME[,NAME]...] [--load PAIRS,RATE,TALKMS]";
 }
 
 bool SimOptions::parse(int argc, char** argv, std::string& error)
@@ -78,6 +80,20 @@ bool SimOptions::parse(int argc, char** argv, std::string& error)
             appVersion = value;
         } else if (std::strcmp(opt, "--protocol-version") == 0) {
             protocolVersion = value;
+        } else if (std::strcmp(opt, "--database") == 0) {
+            database = value;
+        } else if (std::strcmp(opt, "--register") == 0) {
+            registerAtStart = value;
+            if (registerAtStart.empty()) return error = "bad --register", false;
+        } else if (std::strcmp(opt, "--load") == 0) {
+            unsigned long pairs = 0, rate = 0, talk = 0;
+            char tail = 0;
+            if (std::sscanf(value, "%lu,%lu,%lu%c", &pairs, &rate, &talk, &tail) != 3 || pairs == 0 || pairs > 100000 ||
+                rate == 0 || rate > 1000000 || talk > 3600000)
+                return error = "bad --load", false;
+            loadPairs = static_cast<unsigned>(pairs);
+            loadRate = static_cast<unsigned>(rate);
+            loadTalkMs = static_cast<unsigned>(talk);
         } else if (std::strcmp(opt, "--trace") == 0) {
             if (std::strcmp(value, "on") != 0 && std::strcmp(value, "off") != 0) return error = "bad --trace", false;
             trace = std::strcmp(value, "on") == 0;

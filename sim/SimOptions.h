@@ -20,6 +20,16 @@ struct SimOptions {
     double timeScale = 1.0;
     std::string appVersion = "dorvane-sim";
     std::string protocolVersion = "plexor-link-1";
+    // The configuration database: a connection string (holding '=') or an
+    // SQLite file; empty: the server's own default database.
+    std::string database;
+    // Which devices register when the stand-in starts: "phones" (every
+    // phone of the database), "none", or device names separated by ','.
+    std::string registerAtStart = "phones";
+    // The load mode from the start: pairs of lines, calls a second, talk time.
+    unsigned loadPairs = 0;
+    unsigned loadRate = 0;
+    unsigned loadTalkMs = 0;
     // Every signal traced in full detail, as the tests read it; off for benches.
     bool trace = true;
 

@@ -16,6 +16,7 @@ constexpr int kFieldsRoom = 1024;
 // timers) are not call-control traffic.
 bool isTraffic(const SdlSignal& s)
 {
+    if (s.mSignalId == SdlStartSig::myType.id) return false;
     return std::strncmp(s.mSignalName, "Sim", 3) != 0 && std::strncmp(s.mSignalName, "Sdl", 3) != 0;
 }
 }  // namespace

@@ -240,6 +240,42 @@ public:
     uint32_t& linesPerPart() { return words[2]; }
 };
 
+// Asks "SimLoad" to start making calls between pairs of lines: `pairs`
+// pairs, `rate` calls a second in all, each talking `talkMs` before it is
+// cleared; rate 0 stops. Answered with SimLoadRes, as SimLoadFiguresReq is.
+class SimLoadReq : public SimWordsSignal<SimLoadReq> {
+public:
+    inline static SdlSignalTypeT<SimLoadReq> myType{"SimLoadReq"};
+    SimLoadReq() : SimWordsSignal(myType) {}
+    SimLoadReq(uint32_t pairCount, uint32_t callsPerSecond, uint32_t talk) : SimLoadReq()
+    {
+        pairs() = pairCount;
+        rate() = callsPerSecond;
+        talkMs() = talk;
+    }
+    uint32_t& pairs() { return words[0]; }
+    uint32_t& rate() { return words[1]; }
+    uint32_t& talkMs() { return words[2]; }
+};
+class SimLoadFiguresReq : public SimWordsSignal<SimLoadFiguresReq> {
+public:
+    inline static SdlSignalTypeT<SimLoadFiguresReq> myType{"SimLoadFiguresReq"};
+    SimLoadFiguresReq() : SimWordsSignal(myType) {}
+};
+// What the load did so far: calls started, completed (answered and
+// cleared) and failed (no free pair, or the call did not ring).
+class SimLoadRes : public SimWordsSignal<SimLoadRes> {
+public:
+    inline static SdlSignalTypeT<SimLoadRes> myType{"SimLoadRes"};
+    SimLoadRes() : SimWordsSignal(myType) {}
+    uint32_t& started() { return words[0]; }
+    uint32_t& completed() { return words[1]; }
+    uint32_t& failed() { return words[2]; }
+    uint32_t started() const { return words[0]; }
+    uint32_t completed() const { return words[1]; }
+    uint32_t failed() const { return words[2]; }
+};
+
 // Asks a stand-in process what it received; answered with SimReceivedRes.
 class SimReceivedReq : public SimWordsSignal<SimReceivedReq> {
 public:

@@ -3,7 +3,10 @@
 #include "Sdl/runtime/SdlByteStream.h"
 #include "Sdl/runtime/SdlRuntime.h"
 #include "signals/SignalsSupplementary.h"
+#include "signals/SignalsSupplementaryCallInfo.h"
 #include "signals/SignalsSupplementaryManager.h"
+#include "signals/SignalsSupplementaryRedirect.h"
+#include "sim/SimResults.h"
 #include "sim/SimSignals.h"
 
 namespace {
@@ -20,12 +23,13 @@ const SdlProcessType& SimSupplementary::myType()
     return t;
 }
 
-SimSupplementary::SimSupplementary() : SimProcess(myType()) { FSM(); }
+SimSupplementary::SimSupplementary(SimNodeModel* model) : SimProcess(myType()), mModel(model) { FSM(); }
 
-SdlProcessId SimSupplementary::create()
+SdlProcessId SimSupplementary::create(SimNodeModel* model)
 {
     supplementaryFamilyCrossesLinks();
-    return (new SimSupplementary())->startProcess();
+    SdlProcessControl::setNextInstanceId(myType()->sdlProcessNumber, 1);
+    return (new SimSupplementary(model))->startProcess();
 }
 
 void SimSupplementary::dispatch(SdlSignal& s) { sdlFireSignal(this, FSM(), s); }
@@ -40,6 +44,9 @@ SdlStateMachine<SimSupplementary>& SimSupplementary::FSM()
             {ready(), SsRegisterManagerReq::myType.id, &C::ready_SsRegisterManagerReq},
             {ready(), SsRegisterFeatActReq::myType.id, &C::ready_SsRegisterFeatActReq},
             {ready(), SimSsScriptReq::myType.id, &C::ready_SimSsScriptReq},
+            {ready(), SsRedirectCallReq::myType.id, &C::ready_SsRedirectCallReq},
+            {ready(), SsCallInfoReq::myType.id, &C::ready_SsCallInfoReq},
+            {ready(), GlobalCallHandleReq::myType.id, &C::ready_GlobalCallHandleReq},
             {ready(), kAllSignals, &C::ready_recordOnly},
         });
         commonRows(*f);
@@ -99,3 +106,72 @@ void SimSupplementary::ready_SimSsScriptReq(SdlSignal& s)
 }
 
 void SimSupplementary::ready_recordOnly(SdlSignal&) {}
+
+// The party (`ss`) is a leg of the node's calls; the primary number is where
+// it goes. A party the node does not know is refused.
+void SimSupplementary::ready_SsRedirectCallReq(SdlSignal& s)
+{
+    const auto& req = static_cast<const SsRedirectCallReq&>(s).varSsRedirectCallReqMsg;
+    const char* digits = req.primaryDn.hasData() ? req.primaryDn.digits() : "";
+    uint32_t result = resultFor(s, mModel && mModel->calls().leg(req.ss) ? simresult::kOk : simresult::kUnknownCall);
+    if (result == simresult::kOk) result = mModel->calls().redirect(*this, req.ss, digits ? digits : "");
+    if (result != simresult::kOk) {
+        SsRedirectCallErr err;
+        err.varSsRedirectCallErrMsg.ssType = req.ssType;
+        err.varSsRedirectCallErrMsg.ssKey = req.ssKey;
+        err.varSsRedirectCallErrMsg.ssNode = req.ssNode;
+        err.varSsRedirectCallErrMsg.ss = req.ss;
+        err.varSsRedirectCallErrMsg.redirectCallErr = result;
+        answer(s, err, s.mSenderPid);
+        return;
+    }
+    SsRedirectCallRes res;
+    res.varSsRedirectCallResMsg.ssType = req.ssType;
+    res.varSsRedirectCallResMsg.ssKey = req.ssKey;
+    res.varSsRedirectCallResMsg.sideASsNode = sdlRuntime().nodeId();
+    res.varSsRedirectCallResMsg.sideASs = req.ss;
+    answer(s, res, s.mSenderPid);
+}
+
+void SimSupplementary::ready_SsCallInfoReq(SdlSignal& s)
+{
+    const auto& req = static_cast<const SsCallInfoReq&>(s).varSsCallInfoReqMsg;
+    const SimCall* c = mModel ? mModel->calls().callOf(req.ss) : nullptr;
+    const uint32_t scripted = resultFor(s, c ? simresult::kOk : kSsCallDoesNotExist);
+    if (!c || scripted != simresult::kOk) {
+        SsCallInfoErr err;
+        err.varSsCallInfoErrMsg.ssType = req.ssType;
+        err.varSsCallInfoErrMsg.ssKey = req.ssKey;
+        err.varSsCallInfoErrMsg.ssNode = req.ssNode;
+        err.varSsCallInfoErrMsg.ss = req.ss;
+        err.varSsCallInfoErrMsg.callInfoErr = scripted != simresult::kOk ? scripted : kSsCallDoesNotExist;
+        answer(s, err, s.mSenderPid);
+        return;
+    }
+    SsCallInfoRes res;
+    SsCallInfoResMsg& m = res.varSsCallInfoResMsg;
+    m.ssType = req.ssType;
+    m.ssKey = req.ssKey;
+    m.sideASsNode = sdlRuntime().nodeId();
+    m.sideASs = req.ss;
+    convertDialStringToPtyNumNoUnescape(c->calling, m.cgpn);
+    convertDialStringToPtyNumNoUnescape(c->called, m.cdpn);
+    convertDialStringToPtyNumNoUnescape(c->originalCalled, m.originalCdpn);
+    if (!c->lastRedirecting.empty()) convertDialStringToPtyNumNoUnescape(c->lastRedirecting, m.lastRedirectingNumber);
+    m.callingPartition = c->callingPartition;
+    m.calledPartition = c->calledPartition;
+    answer(s, res, s.mSenderPid);
+}
+
+// A handle for a call about to be made: the node's id and a call number
+// no call of the node has.
+void SimSupplementary::ready_GlobalCallHandleReq(SdlSignal& s)
+{
+    const auto& req = static_cast<const GlobalCallHandleReq&>(s);
+    GlobalCallHandleRes res;
+    res.varSequenceNumber = req.varSequenceNumber;
+    res.ctiData = req.ctiData;
+    res.varDorvaneId = sdlRuntime().nodeId();
+    res.varCallId = mModel ? mModel->calls().reserveCallId() : ++mReservedCallIds;
+    answer(s, res, s.mSenderPid);
+}

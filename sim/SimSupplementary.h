@@ -2,29 +2,38 @@
 // "Cc", the node's supplementary-services process: accepts or refuses
 // (as the test scripted) manager registrations and feature-activator
 // registrations; every sender is answered, the top process and the
-// device/line manager of one server alike.
+// device/line manager of one server alike. On the node's calls it
+// redirects, tells call information and hands out global call handles.
 
 #include <string>
 
+#include "sim/SimNodeModel.h"
 #include "sim/SimProcess.h"
 
-class SimSupplementary : public SimProcess {
+class SimSupplementary : public SimProcess, public SimEmitter {
 public:
-    SimSupplementary();
-    static SdlProcessId create();
+    // Without a model the node has no calls.
+    explicit SimSupplementary(SimNodeModel* model = nullptr);
+    static SdlProcessId create(SimNodeModel* model = nullptr);
     static const SdlProcessType& myType();
 
     void StartTransition(SdlSignal& s);
     void ready_SsRegisterManagerReq(SdlSignal& s);
     void ready_SsRegisterFeatActReq(SdlSignal& s);
     void ready_SimSsScriptReq(SdlSignal& s);
+    void ready_SsRedirectCallReq(SdlSignal& s);
+    void ready_SsCallInfoReq(SdlSignal& s);
+    void ready_GlobalCallHandleReq(SdlSignal& s);
+    void emit(const SdlSignal& signal, const SdlProcessId& to) override { output(signal, to); }
     void ready_recordOnly(SdlSignal& s);
 
 private:
     void dispatch(SdlSignal& s) override;
     static SdlStateMachine<SimSupplementary>& FSM();
 
+    SimNodeModel* mModel;
     uint32_t mSsType = 1;
     uint32_t mManagerError = 0;
     uint32_t mFeatureError = 0;
+    uint32_t mReservedCallIds = 0;
 };

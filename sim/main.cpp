@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <sstream>
 #include <memory>
 
 #include <ace/INET_Addr.h>
@@ -19,12 +21,55 @@
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "Sdl/runtime/SdlTimers.h"
 #include "Sdl/SdlNetServiceFactories.h"
+#include "platform/dbl/DataSources.h"
+#include "sim/SimCallPark.h"
+#include "sim/SimDigitAnalysis.h"
 #include "sim/SimEcho.h"
+#include "sim/SimLoad.h"
+#include "sim/SimNodeModel.h"
+#include "sim/SimRegistrar.h"
 #include "sim/SimOptions.h"
 #include "sim/SimSignals.h"
 #include "sim/SimSupplementary.h"
 #include "sim/SimVersionFile.h"
 #include "signals/SignalsZQStation.h"
+
+namespace {
+// The connection string of --database, or the server's default database.
+bool databaseConnection(const std::string& database, std::string& connection, std::string& error)
+{
+    if (database.empty()) {
+        connection = dbl::DataSources::local();
+        return true;
+    }
+    if (database.find('=') != std::string::npos) {
+        connection = database;
+        return true;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(database, ec)) {
+        error = "no database file " + database;
+        return false;
+    }
+    connection = dbl::DataSources::sqliteConnectionString(database);
+    return true;
+}
+
+std::vector<std::string> devicesAtStart(const std::string& which, SimNodeModel& model)
+{
+    std::vector<std::string> out;
+    if (which == "none") return out;
+    if (which == "phones") {
+        for (SimDevice* d : model.phones()) out.push_back(d->name);
+        return out;
+    }
+    std::stringstream names(which);
+    std::string name;
+    while (std::getline(names, name, ','))
+        if (!name.empty()) out.push_back(name);
+    return out;
+}
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -33,6 +78,12 @@ int main(int argc, char** argv)
     if (!options.parse(argc, argv, error)) {
         std::fprintf(stderr, "dorvane-sim: %s\n%s\n", error.c_str(), SimOptions::usage());
         return 2;
+    }
+    static SimNodeModel model;
+    std::string connection;
+    if (!databaseConnection(options.database, connection, error) || !model.load(connection, error)) {
+        std::fprintf(stderr, "dorvane-sim: the configuration database cannot be read: %s\n", error.c_str());
+        return 1;
     }
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -80,7 +131,14 @@ int main(int argc, char** argv)
     if (!simInstallVersionFile())
         std::fprintf(stderr, "dorvane-sim: the call-control version file could not be written\n");
     SimEcho::create();
-    SimSupplementary::create();
+    SimSupplementary::create(&model);
+    SimRegistrar::create(model, devicesAtStart(options.registerAtStart, model));
+    SimDigitAnalysis::create(model);
+    model.calls().parkProcess = SimCallPark::create();
+    SimLoad::create(model, options.loadPairs, options.loadRate, options.loadTalkMs);
+    model.calls().pickupManagerOf = [](const SdlProcessId& opener) {
+        return SdlProcessId(opener.nodeId(), opener.appId(), "CTIPickupMgr", 0, 1);
+    };
     if (!SdlService::startService()) {
         std::fprintf(stderr, "dorvane-sim: the router did not start\n");
         return 1;

@@ -30,7 +30,7 @@ struct CtiHandlerCreateArgs {
 
     // The call-control nodes as the manager knows them when it makes the session.
     CtiZqList zqList;
-    // The manager's CTI server nodes and their service, as it keeps them up to date.
+    // The manager's CTI server nodes, shared as it publishes them; none: empty.
     std::shared_ptr<const CtiZqListShare> ctiList;
 };
 

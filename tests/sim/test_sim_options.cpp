@@ -24,7 +24,8 @@ TEST(SimOptions, TakesTheNodePeersAndTraceSwitch)
     SimOptions o;
     std::string error;
     auto args = kNode;
-    args.insert(args.end(), {"--cti", "1,127.0.0.1,2555,201", "--trace", "off", "--time-scale", "0.5"});
+    args.insert(args.end(), {"--cti", "1,127.0.0.1,2555,201", "--trace", "off", "--time-scale", "0.5", "--database",
+                             "/tmp/x.sqlite", "--register", "SEP1,SEP2", "--load", "4,20,300"});
     ASSERT_TRUE(parse(args, o, error)) << error;
     EXPECT_EQ(o.nodeId, 2u);
     EXPECT_EQ(o.address, "127.0.0.2");
@@ -35,10 +36,17 @@ TEST(SimOptions, TakesTheNodePeersAndTraceSwitch)
     EXPECT_EQ(o.peers[0].appId, 201u);
     EXPECT_FALSE(o.trace);
     EXPECT_DOUBLE_EQ(o.timeScale, 0.5);
+    EXPECT_EQ(o.database, "/tmp/x.sqlite");
+    EXPECT_EQ(o.registerAtStart, "SEP1,SEP2");
+    EXPECT_EQ(o.loadPairs, 4u);
+    EXPECT_EQ(o.loadRate, 20u);
+    EXPECT_EQ(o.loadTalkMs, 300u);
 
     SimOptions d;
     ASSERT_TRUE(parse(kNode, d, error)) << error;
     EXPECT_TRUE(d.trace);
+    EXPECT_EQ(d.database, "");
+    EXPECT_EQ(d.registerAtStart, "phones");
     EXPECT_TRUE(d.peers.empty());
 }
 
@@ -56,6 +64,10 @@ TEST(SimOptions, RefusesMalformedValuesWithTheirReason)
         {{"--cti", "0,127.0.0.1,2555"}, "bad --cti"},
         {{"--time-scale", "0"}, "bad --time-scale"},
         {{"--colour", "red"}, "unknown option --colour"},
+        {{"--register", ""}, "bad --register"},
+        {{"--load", "2,10"}, "bad --load"},
+        {{"--load", "0,10,100"}, "bad --load"},
+        {{"--load", "2,10,100x"}, "bad --load"},
     };
     for (const auto& c : cases) {
         SimOptions o;

@@ -1,0 +1,133 @@
+#pragma once
+// The node's calls, built on its lines. A call has legs, each a party at a
+// line (or held at a park number); a leg keeps its handle for the whole
+// call and a call its global handle until it is merged into another. Every
+// change sends the station events a real node sends, in order, to every
+// process that opened the leg's line, through the emitter the caller gives.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CtiInterface/CtiInterface_Enums.h"
+#include "Sdl/runtime/SdlProcessId.h"
+
+class SdlSignal;
+class SimNodeModel;
+struct SimLine;
+struct CtiExistingCallEventSigs;
+
+// Where the model's signals go out: the process that works on it.
+class SimEmitter {
+public:
+    virtual ~SimEmitter() = default;
+    virtual void emit(const SdlSignal& signal, const SdlProcessId& to) = 0;
+};
+
+struct SimLeg {
+    uint32_t id = 0;
+    uint32_t callId = 0;
+    SimLine* line = nullptr;
+    // The park number that holds the leg; empty while it is at a line.
+    std::string parkedAt;
+    CtiCallState state = CtiIdleState;
+    // The leg that made the call.
+    bool origin = false;
+};
+
+struct SimCall {
+    uint32_t id = 0;
+    std::vector<uint32_t> legs;
+    std::string calling, callingPartition;
+    std::string called, calledPartition;
+    std::string originalCalled;
+    std::string lastRedirecting;
+    bool conference = false;
+};
+
+// What the load mode did.
+struct SimLoadFigures {
+    uint64_t started = 0;
+    uint64_t completed = 0;
+    uint64_t failed = 0;
+};
+
+class SimCallModel {
+public:
+    explicit SimCallModel(SimNodeModel& model) : mModel(model) {}
+
+    // Each returns the request's result (0 on success) and sends the events.
+    uint32_t initiate(SimEmitter& out, SimLine& line, const std::string& digits, uint32_t& legId);
+    uint32_t accept(SimEmitter& out, uint32_t legId);
+    uint32_t answer(SimEmitter& out, uint32_t legId);
+    uint32_t disconnect(SimEmitter& out, uint32_t legId);
+    uint32_t hold(SimEmitter& out, uint32_t legId);
+    uint32_t holdReversion(SimEmitter& out, uint32_t legId);
+    uint32_t retrieve(SimEmitter& out, uint32_t legId);
+    // A consult call from the line of legId, the first call on hold.
+    uint32_t consult(SimEmitter& out, uint32_t legId, const std::string& digits, uint32_t& consultId);
+    // The far parties of both calls joined; the controller's legs go.
+    uint32_t transfer(SimEmitter& out, uint32_t legId, uint32_t consultId);
+    uint32_t blindTransfer(SimEmitter& out, uint32_t legId, const std::string& digits);
+    // Every party of both calls in one conference, the controller's included.
+    uint32_t conference(SimEmitter& out, uint32_t legId, uint32_t consultId);
+    uint32_t dropParty(SimEmitter& out, uint32_t legId, uint32_t dropId);
+    uint32_t redirect(SimEmitter& out, uint32_t legId, const std::string& digits);
+    uint32_t park(SimEmitter& out, uint32_t legId, std::string& parkDn);
+    uint32_t unpark(SimEmitter& out, SimLine& line, const std::string& parkDn, uint32_t& legId);
+    uint32_t pickup(SimEmitter& out, SimLine& line, uint32_t& legId);
+    uint32_t playDtmf(SimEmitter& out, uint32_t legId, const std::string& digits);
+
+    const SimLeg* leg(uint32_t legId) const;
+    const SimCall* call(uint32_t callId) const;
+    const SimCall* callOf(uint32_t legId) const;
+    // The live legs at a line, oldest first.
+    std::vector<const SimLeg*> legsAt(const SimLine& line) const;
+    // The legs held at a park number.
+    std::vector<const SimLeg*> parked(const std::string& parkDn) const;
+    size_t liveCalls() const { return mCalls.size(); }
+    // A call number no call has, for a call the server is about to make.
+    uint32_t reserveCallId() { return ++mNextCall; }
+    // An existing-call record of a leg, as a line open reports it.
+    void existingCall(const SimLeg& leg, CtiExistingCallEventSigs& out) const;
+
+    // Where the park process and the pickup manager are told.
+    SdlProcessId parkProcess;
+    std::function<SdlProcessId(const SdlProcessId& opener)> pickupManagerOf;
+
+    // How long a held call waits before its reversion notice; 0: never.
+    uint32_t holdReversionMs = 0;
+
+private:
+    SimLeg& newLeg(SimCall& c, SimLine* line, CtiCallState state, bool origin);
+    SimCall& newCall();
+    SimLeg* find(uint32_t legId);
+    // The leg at the other end of a two-party call, or null.
+    SimLeg* farLeg(const SimLeg& leg);
+    bool busy(const SimLine& line) const;
+    // The line a number rings, forwards followed; null when nothing answers.
+    SimLine* ringTarget(const std::string& digits, std::string& forwardedFrom);
+    void ring(SimEmitter& out, SimCall& c, SimLine& target);
+    void removeLeg(SimEmitter& out, uint32_t legId, uint32_t closeReason);
+    void endCallIfAlone(SimEmitter& out, SimCall& c);
+
+    // Events of a leg to every opener of its line.
+    template <class S>
+    void toLine(SimEmitter& out, const SimLeg& leg, S& signal);
+    void sendNewCall(SimEmitter& out, const SimLeg& leg, uint32_t reason);
+    void sendState(SimEmitter& out, const SimLeg& leg, CtiCallState state, uint32_t cause = 0);
+    void sendRinging(SimEmitter& out, const SimLeg& leg);
+    void sendInfoChange(SimEmitter& out, const SimLeg& leg);
+    void sendGchChange(SimEmitter& out, const SimLeg& leg, uint32_t oldCallId);
+    void sendClose(SimEmitter& out, const SimLeg& leg, uint32_t reason);
+    void sendPark(SimEmitter& out, const SimLeg& leg, uint32_t event);
+    void sendPickupAlert(SimEmitter& out, const SimCall& c, const SimLine& ringing);
+
+    SimNodeModel& mModel;
+    std::map<uint32_t, SimLeg> mLegs;
+    std::map<uint32_t, SimCall> mCalls;
+    uint32_t mNextLeg = 0;
+    uint32_t mNextCall = 0;
+};

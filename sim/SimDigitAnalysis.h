@@ -1,0 +1,29 @@
+#pragma once
+// "Da", the node's digit analysis: a dialed number is looked up in the
+// numbering plan of the database (lines, park numbers, pickup groups) within
+// the caller's search space, and answered with where it leads or blocked.
+
+#include "sim/SimNodeModel.h"
+#include "sim/SimProcess.h"
+
+struct DaResMsg;
+
+class SimDigitAnalysis : public SimProcess {
+public:
+    explicit SimDigitAnalysis(SimNodeModel& model);
+    static SdlProcessId create(SimNodeModel& model);
+    static const SdlProcessType& myType();
+
+    void StartTransition(SdlSignal& s);
+    void ready_DaReq(SdlSignal& s);
+    void ready_recordOnly(SdlSignal& s);
+
+    // The answer of the numbering plan to a number.
+    static void analyse(SimNodeModel& model, const std::string& digits, const std::string& searchSpace, DaResMsg& out);
+
+private:
+    void dispatch(SdlSignal& s) override;
+    static SdlStateMachine<SimDigitAnalysis>& FSM();
+
+    SimNodeModel& mModel;
+};

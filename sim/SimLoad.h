@@ -1,0 +1,69 @@
+#pragma once
+// "SimLoad", the load mode: pairs of lines make, answer and clear calls at a
+// given rate and talk time, through the call model, and the figures of what
+// it did are read back. The pairs are the node's phone lines in order;
+// when the database has too few, the node adds lines of its own
+// (devices "SIMLOAD<n>", numbers 79<n>) that only the load uses.
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "sim/SimNodeModel.h"
+#include "sim/SimProcess.h"
+
+class SimLoadTick : public SdlTimer {
+public:
+    inline static SdlSignalTypeT<SimLoadTick> myType{"SimLoadTick"};
+    SimLoadTick() : SdlTimer(myType) {}
+    SdlSignal* createCopy() const override { return new SimLoadTick(*this); }
+};
+
+class SimLoad : public SimProcess, public SimEmitter {
+public:
+    // Starts the load at once when rate is not 0.
+    SimLoad(SimNodeModel& model, uint32_t pairs, uint32_t rate, uint32_t talkMs);
+    static SdlProcessId create(SimNodeModel& model, uint32_t pairs = 0, uint32_t rate = 0, uint32_t talkMs = 0);
+    static const SdlProcessType& myType();
+
+    void StartTransition(SdlSignal& s);
+    void star_SimLoadReq(SdlSignal& s);
+    void star_SimLoadFiguresReq(SdlSignal& s);
+    void running_SimLoadTick(SdlSignal& s);
+    void star_recordOnly(SdlSignal& s);
+    void emit(const SdlSignal& signal, const SdlProcessId& to) override { output(signal, to); }
+
+    // One step of the load clock: starts the calls due, clears those that
+    // talked long enough. Public for the benchmark, which turns it by hand.
+    void step(uint32_t elapsedMs);
+    const SimLoadFigures& figures() const { return mFigures; }
+    // The load's clock in milliseconds; the machine's steady clock unless a
+    // test drives it.
+    void setClock(std::function<uint64_t()> nowMs) { mClock = std::move(nowMs); }
+
+private:
+    void dispatch(SdlSignal& s) override;
+    static SdlStateMachine<SimLoad>& FSM();
+    void start(uint32_t pairs, uint32_t rate, uint32_t talkMs);
+    void startCall();
+
+    struct Pair {
+        SimLine* from = nullptr;
+        SimLine* to = nullptr;
+        uint32_t leg = 0;
+        uint64_t endsAt = 0;
+    };
+    SimNodeModel& mModel;
+    std::vector<Pair> mPairs;
+    std::deque<size_t> mFree;
+    uint32_t mInitialPairs = 0;
+    uint32_t mRate = 0;
+    uint32_t mTalkMs = 0;
+    std::function<uint64_t()> mClock;
+    uint64_t mLastMs = 0;
+    uint64_t mNowMs = 0;
+    uint64_t mStartedAtMs = 0;
+    uint64_t mDue = 0;
+    SimLoadFigures mFigures;
+};

@@ -1,0 +1,268 @@
+#include "sim/SimNodeModel.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+#include "platform/dbl/Connector.h"
+
+namespace {
+const char* kDevices =
+    "SELECT pkid, Name, tkModel, tkDeviceProtocol, tkClass, CtiID, AllowHotelingFlag, tkDNDOption, "
+    "AllowCTIControlFlag FROM Device ORDER BY Name";
+const char* kLines =
+    "SELECT m.fkDevice, m.NumPlanIndex, m.CtiID, m.MaxNumCalls, m.BusyTrigger, m.Display, m.Label, "
+    "n.pkid AS numplan, n.DNOrPattern, n.tkPatternUsage, n.tkAutoAnswer, n.AlertingName, p.Name AS partition, "
+    "v.DirectoryNumber AS pilot "
+    "FROM DeviceNumPlanMap m JOIN NumPlan n ON n.pkid = m.fkNumPlan "
+    "LEFT JOIN RoutePartition p ON p.pkid = n.fkRoutePartition "
+    "LEFT JOIN VoiceMessagingProfile f ON f.pkid = n.fkVoiceMessagingProfile "
+    "LEFT JOIN VoiceMessagingPilot v ON v.pkid = f.fkVoiceMessagingPilot "
+    "ORDER BY m.fkDevice, m.NumPlanIndex";
+const char* kForwards = "SELECT fkNumPlan, CFADestination FROM CallForwardDynamic";
+const char* kParks =
+    "SELECT n.DNOrPattern, p.Name AS partition, c.CtiID FROM CallPark c JOIN NumPlan n ON n.pkid = c.fkNumPlan "
+    "LEFT JOIN RoutePartition p ON p.pkid = n.fkRoutePartition ORDER BY c.CtiID";
+const char* kPickups =
+    "SELECT g.pkid, n.DNOrPattern, p.Name AS partition FROM PickupGroup g "
+    "LEFT JOIN NumPlan n ON n.pkid = g.fkNumPlan_Pickup LEFT JOIN RoutePartition p ON p.pkid = n.fkRoutePartition "
+    "ORDER BY g.Name";
+const char* kPickupMembers = "SELECT fkPickupGroup, fkNumPlan_Line FROM PickupGroupLineMap";
+
+uint32_t u32(const odbc::ResultSet& r, const char* column)
+{
+    return static_cast<uint32_t>(r.getLong(column));
+}
+
+bool inSearchSpace(const std::string& partition, const std::string& searchSpace)
+{
+    if (searchSpace.empty() || partition.empty()) return true;
+    std::stringstream names(searchSpace);
+    std::string name;
+    while (std::getline(names, name, ':'))
+        if (name == partition) return true;
+    return false;
+}
+}  // namespace
+
+std::set<SdlProcessId> SimDevice::interested() const
+{
+    std::set<SdlProcessId> out(subscribers);
+    for (const auto& [key, open] : opens) out.insert(open.opener);
+    for (const auto& line : lines)
+        for (const SimLine::Open& open : line->opens) out.insert(open.opener);
+    return out;
+}
+
+std::string SimNodeModel::key(const std::string& name)
+{
+    std::string k(name);
+    for (char& c : k) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return k;
+}
+
+bool SimNodeModel::load(const std::string& connection, std::string& error)
+{
+    try {
+        dbl::Connector db(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+        std::map<std::string, SimDevice*> byPkid;
+        auto devices = db.executeQuery(kDevices);
+        while (devices && devices->next()) {
+            SimDevice& d = addDevice(devices->getString("Name"), u32(*devices, "tkClass"));
+            d.pkid = devices->getString("pkid");
+            d.model = u32(*devices, "tkModel");
+            d.protocol = u32(*devices, "tkDeviceProtocol");
+            d.ctiId = u32(*devices, "CtiID");
+            d.hoteling = devices->getLong("AllowHotelingFlag") != 0;
+            d.dndOption = u32(*devices, "tkDNDOption");
+            d.ctiControllable = devices->getLong("AllowCTIControlFlag") != 0;
+            byPkid[d.pkid] = &d;
+        }
+        std::map<std::string, std::string> forwards;
+        auto fwd = db.executeQuery(kForwards);
+        while (fwd && fwd->next()) forwards[fwd->getString("fkNumPlan")] = fwd->getString("CFADestination");
+        auto lines = db.executeQuery(kLines);
+        while (lines && lines->next()) {
+            auto owner = byPkid.find(lines->getString("fkDevice"));
+            if (owner == byPkid.end()) continue;
+            SimLine& l = addLine(*owner->second, lines->getString("DNOrPattern"), lines->getString("partition"));
+            l.numPlanPkid = lines->getString("numplan");
+            l.index = u32(*lines, "NumPlanIndex");
+            l.ctiId = u32(*lines, "CtiID");
+            l.maxCalls = u32(*lines, "MaxNumCalls");
+            l.busyTrigger = u32(*lines, "BusyTrigger");
+            l.display = lines->getString("Display");
+            l.label = lines->getString("Label");
+            l.patternUsage = u32(*lines, "tkPatternUsage");
+            l.autoAnswer = u32(*lines, "tkAutoAnswer");
+            l.alertingName = lines->getString("AlertingName");
+            l.voiceMailPilot = lines->getString("pilot");
+            l.forwardAll = forwards[l.numPlanPkid];
+        }
+        mParks.clear();
+        auto parks = db.executeQuery(kParks);
+        while (parks && parks->next())
+            mParks.push_back({parks->getString("DNOrPattern"), parks->getString("partition"), u32(*parks, "CtiID")});
+        mPickups.clear();
+        auto pickups = db.executeQuery(kPickups);
+        while (pickups && pickups->next())
+            mPickups.push_back(
+                {pickups->getString("pkid"), pickups->getString("DNOrPattern"), pickups->getString("partition"), {}});
+        auto members = db.executeQuery(kPickupMembers);
+        while (members && members->next())
+            for (SimPickupGroup& g : mPickups)
+                if (g.pkid == members->getString("fkPickupGroup"))
+                    g.memberNumPlans.insert(members->getString("fkNumPlan_Line"));
+        reindex();
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+void SimNodeModel::reindex()
+{
+    for (auto& [name, d] : mDevices)
+        for (auto& l : d->lines)
+            if (const SimPickupGroup* g = pickupGroupOf(*l)) {
+                l->pickupGroupDn = g->dn;
+                l->pickupGroupPartition = g->partition;
+            }
+}
+
+SimDevice& SimNodeModel::addDevice(const std::string& name, uint32_t deviceClass)
+{
+    auto& slot = mDevices[key(name)];
+    if (!slot) slot = std::make_unique<SimDevice>();
+    slot->name = name;
+    slot->deviceClass = deviceClass;
+    return *slot;
+}
+
+SimLine& SimNodeModel::addLine(SimDevice& device, const std::string& dn, const std::string& partition)
+{
+    device.lines.push_back(std::make_unique<SimLine>());
+    SimLine& l = *device.lines.back();
+    l.device = &device;
+    l.dn = dn;
+    l.partition = partition;
+    l.index = static_cast<uint32_t>(device.lines.size());
+    return l;
+}
+
+SimDevice* SimNodeModel::device(const std::string& name)
+{
+    auto it = mDevices.find(key(name));
+    return it == mDevices.end() ? nullptr : it->second.get();
+}
+
+std::vector<SimDevice*> SimNodeModel::devices()
+{
+    std::vector<SimDevice*> out;
+    for (auto& [name, d] : mDevices) out.push_back(d.get());
+    return out;
+}
+
+std::vector<SimDevice*> SimNodeModel::phones()
+{
+    std::vector<SimDevice*> out;
+    for (auto& [name, d] : mDevices)
+        if (d->deviceClass == 1) out.push_back(d.get());
+    return out;
+}
+
+SimLine* SimNodeModel::line(const std::string& dn, const std::string& partition)
+{
+    for (auto& [name, d] : mDevices)
+        for (auto& l : d->lines)
+            if (l->dn == dn && (partition.empty() || l->partition == partition)) return l.get();
+    return nullptr;
+}
+
+SimLine* SimNodeModel::openedLine(const SimHandleKey& key)
+{
+    auto it = mLineOpens.find(key);
+    return it == mLineOpens.end() ? nullptr : it->second;
+}
+
+void SimNodeModel::addLineOpen(SimLine& line, const SdlProcessId& opener, const CCtiApiLineHandle& handle)
+{
+    const SimHandleKey k = SimHandleKey::of(opener, handle);
+    removeLineOpen(k);
+    mLineOpens[k] = &line;
+    line.opens.push_back({opener, handle});
+}
+
+bool SimNodeModel::removeLineOpen(const SimHandleKey& k)
+{
+    auto it = mLineOpens.find(k);
+    if (it == mLineOpens.end()) return false;
+    auto& opens = it->second->opens;
+    opens.erase(std::remove_if(opens.begin(), opens.end(),
+                               [&](const SimLine::Open& o) { return SimHandleKey::of(o.opener, o.handle) == k; }),
+                opens.end());
+    mLineOpens.erase(it);
+    return true;
+}
+
+SimDevice* SimNodeModel::openedDevice(const SimHandleKey& k)
+{
+    for (auto& [name, d] : mDevices)
+        if (d->opens.count(k)) return d.get();
+    return nullptr;
+}
+
+void SimNodeModel::forgetOpener(const SdlProcessId& opener)
+{
+    for (auto it = mLineOpens.begin(); it != mLineOpens.end();) {
+        auto next = std::next(it);
+        if (it->first.node == opener.nodeId() && it->first.app == opener.appId()) removeLineOpen(it->first);
+        it = next;
+    }
+    for (auto& [name, d] : mDevices) {
+        for (auto it = d->opens.begin(); it != d->opens.end();)
+            it = it->first.node == opener.nodeId() && it->first.app == opener.appId() ? d->opens.erase(it) : std::next(it);
+        d->subscribers.erase(opener);
+    }
+}
+
+SimRoute SimNodeModel::route(const std::string& digits, const std::string& searchSpace) const
+{
+    SimRoute r;
+    if (digits.empty()) return r;
+    for (const auto& [name, d] : mDevices)
+        for (const auto& l : d->lines)
+            if (l->dn == digits && l->patternUsage == 2 && inSearchSpace(l->partition, searchSpace)) {
+                r.kind = SimRoute::Line;
+                r.line = l.get();
+                return r;
+            }
+    for (const SimParkNumber& p : mParks)
+        if (p.dn == digits && inSearchSpace(p.partition, searchSpace)) {
+            r.kind = SimRoute::Park;
+            r.park = &p;
+            return r;
+        }
+    for (const SimPickupGroup& g : mPickups)
+        if (g.dn == digits && inSearchSpace(g.partition, searchSpace)) {
+            r.kind = SimRoute::Pickup;
+            r.pickup = &g;
+            return r;
+        }
+    return r;
+}
+
+const SimParkNumber* SimNodeModel::parkNumber(const std::string& dn) const
+{
+    for (const SimParkNumber& p : mParks)
+        if (p.dn == dn) return &p;
+    return nullptr;
+}
+
+const SimPickupGroup* SimNodeModel::pickupGroupOf(const SimLine& line) const
+{
+    for (const SimPickupGroup& g : mPickups)
+        if (!line.numPlanPkid.empty() && g.memberNumPlans.count(line.numPlanPkid)) return &g;
+    return nullptr;
+}

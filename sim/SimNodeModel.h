@@ -1,0 +1,170 @@
+#pragma once
+// The node's model: its devices with their lines, stations and
+// registrations, the park numbers and pickup groups, read from the
+// configuration database; what the server opened on them; and the calls
+// between its lines. Every stand-in process works on this one model, on the
+// router's thread.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CtiInterface/CtiInterface_Handles.h"
+#include "Sdl/runtime/SdlProcessId.h"
+#include "sim/SimCallModel.h"
+
+// A handle as its opener gave it: the opener's node and application beside
+// the two words, so two servers' handles never meet.
+struct SimHandleKey {
+    uint32_t node = 0, app = 0, high = 0, low = 0;
+    auto operator<=>(const SimHandleKey&) const = default;
+    static SimHandleKey of(const SdlProcessId& opener, uint32_t high, uint32_t low)
+    {
+        return SimHandleKey{opener.nodeId(), opener.appId(), high, low};
+    }
+    static SimHandleKey of(const SdlProcessId& opener, const CCtiApiLineHandle& h)
+    {
+        return of(opener, h.mCtiHandlerId, h.mApiLineId);
+    }
+    static SimHandleKey of(const SdlProcessId& opener, const CCtiApiDeviceHandle& h)
+    {
+        return of(opener, h.mCtiHandlerId, h.mApiDeviceId);
+    }
+};
+
+struct SimDevice;
+
+// One line of a device: a directory number at a button.
+struct SimLine {
+    SimDevice* device = nullptr;
+    std::string numPlanPkid;
+    std::string dn;
+    std::string partition;
+    std::string alertingName;
+    std::string display;
+    std::string label;
+    uint32_t index = 0;
+    uint32_t ctiId = 0;
+    uint32_t maxCalls = 4;
+    uint32_t busyTrigger = 2;
+    uint32_t patternUsage = 2;
+    uint32_t autoAnswer = 0;
+    std::string voiceMailPilot;
+    // Forward all as the database holds it, or as a request set it.
+    std::string forwardAll;
+    std::string forwardBusy;
+    std::string forwardNoAnswer;
+    std::string pickupGroupDn;
+    std::string pickupGroupPartition;
+    uint32_t autoAccept = 0;
+    // Who opened the line, by the opener's local line handle.
+    struct Open {
+        SdlProcessId opener;
+        CCtiApiLineHandle handle;
+    };
+    std::vector<Open> opens;
+};
+
+struct SimDevice {
+    std::string pkid;
+    std::string name;
+    uint32_t model = 0;
+    uint32_t protocol = 0;
+    uint32_t deviceClass = 1;
+    uint32_t ctiId = 0;
+    uint32_t dndOption = 0;
+    bool hoteling = false;
+    bool ctiControllable = true;
+    std::vector<std::unique_ptr<SimLine>> lines;
+
+    // Registration at this node.
+    bool registered = false;
+    SdlProcessId station;
+    uint32_t loginStatus = 0;
+    // Processes that subscribed to the device's registration.
+    std::set<SdlProcessId> subscribers;
+    // Third-party opens and first-party registrations, by handle.
+    struct Open {
+        SdlProcessId opener;
+        CCtiApiDeviceHandle handle;
+        uint32_t requestType = 0;
+    };
+    std::map<SimHandleKey, Open> opens;
+
+    // Every process that holds something of the device: its subscribers,
+    // its openers and its lines' openers, once each.
+    std::set<SdlProcessId> interested() const;
+};
+
+struct SimParkNumber {
+    std::string dn;
+    std::string partition;
+    uint32_t ctiId = 0;
+};
+
+struct SimPickupGroup {
+    std::string pkid;
+    std::string dn;
+    std::string partition;
+    std::set<std::string> memberNumPlans;
+};
+
+// Where a dialed number leads.
+struct SimRoute {
+    enum Kind { None, Line, Park, Pickup } kind = None;
+    SimLine* line = nullptr;
+    const SimParkNumber* park = nullptr;
+    const SimPickupGroup* pickup = nullptr;
+};
+
+class SimNodeModel {
+public:
+    // Reads the node's devices, lines, park numbers and pickup groups; false
+    // with the reason when the database cannot be read.
+    bool load(const std::string& connection, std::string& error);
+
+    SimDevice* device(const std::string& name);
+    std::vector<SimDevice*> devices();
+    // A line by its number and partition (empty partition: the first line
+    // of that number).
+    SimLine* line(const std::string& dn, const std::string& partition = std::string());
+    // The line an opener opened under this local handle.
+    SimLine* openedLine(const SimHandleKey& key);
+    void addLineOpen(SimLine& line, const SdlProcessId& opener, const CCtiApiLineHandle& handle);
+    bool removeLineOpen(const SimHandleKey& key);
+    // The device an opener opened under this handle.
+    SimDevice* openedDevice(const SimHandleKey& key);
+    // Forgets every open of a process (its node went, or it cleaned up).
+    void forgetOpener(const SdlProcessId& opener);
+
+    // The numbering plan: a number is reached when its partition is in the
+    // search space (':'-separated names; empty reaches every partition).
+    SimRoute route(const std::string& digits, const std::string& searchSpace) const;
+    const std::vector<SimParkNumber>& parkNumbers() const { return mParks; }
+    const SimParkNumber* parkNumber(const std::string& dn) const;
+    const std::vector<SimPickupGroup>& pickupGroups() const { return mPickups; }
+    const SimPickupGroup* pickupGroupOf(const SimLine& line) const;
+
+    // Devices the stand-in registers when it starts: the phones (class 1).
+    std::vector<SimDevice*> phones();
+
+    // The calls between the node's lines.
+    SimCallModel& calls() { return mCalls; }
+
+    // For tests that build a model without a database.
+    SimDevice& addDevice(const std::string& name, uint32_t deviceClass = 1);
+    SimLine& addLine(SimDevice& device, const std::string& dn, const std::string& partition);
+
+private:
+    static std::string key(const std::string& name);
+    void reindex();
+
+    std::map<std::string, std::unique_ptr<SimDevice>> mDevices;
+    std::map<SimHandleKey, SimLine*> mLineOpens;
+    std::vector<SimParkNumber> mParks;
+    std::vector<SimPickupGroup> mPickups;
+    SimCallModel mCalls{*this};
+};

@@ -1,0 +1,258 @@
+#include "sim/SimRegistrar.h"
+
+#include "Sdl/link/SdlLinkSignals.h"
+#include "Sdl/runtime/SdlRuntime.h"
+#include "signals/SignalsSupplementaryBulk.h"
+#include "signals/SignalsZQStation.h"
+#include "signals/SignalsZQStationDevice.h"
+#include "signals/SignalsZQStationLine.h"
+#include "sim/SimResults.h"
+#include "sim/SimSignals.h"
+#include "sim/SimStation.h"
+
+namespace {
+const SdlState& ready()
+{
+    static SdlState s("ready");
+    return s;
+}
+}  // namespace
+
+const SdlProcessType& SimRegistrar::myType()
+{
+    static SdlProcessType t = SdlProcessControl::createProcessType("CTIRegistrar", sizeof(SimRegistrar));
+    return t;
+}
+
+SimRegistrar::SimRegistrar(SimNodeModel& model, std::vector<std::string> atStart)
+    : SimProcess(myType()), mModel(model), mAtStart(std::move(atStart))
+{
+    FSM();
+}
+
+SdlProcessId SimRegistrar::create(SimNodeModel& model, std::vector<std::string> atStart)
+{
+    bulkRegistrationFamilyCrossesLinks();
+    SdlProcessControl::setNextInstanceId(myType()->sdlProcessNumber, 1);
+    return (new SimRegistrar(model, std::move(atStart)))->startProcess();
+}
+
+void SimRegistrar::dispatch(SdlSignal& s) { sdlFireSignal(this, FSM(), s); }
+
+SdlStateMachine<SimRegistrar>& SimRegistrar::FSM()
+{
+    static SdlStateMachine<SimRegistrar>* m = [] {
+        typedef SimRegistrar C;
+        auto* f = new SdlStateMachine<C>("CTIRegistrar", myType()->sdlProcessNumber);
+        f->rows({
+            {SdlState::start, SdlStartSig::myType.id, &C::StartTransition},
+            {ready(), CtiBulkDeviceRegistrationSubUnsubReq::myType.id, &C::ready_CtiBulkDeviceRegistrationSubUnsubReq},
+            {ready(), CtiDeviceOpenDeviceReq::myType.id, &C::ready_CtiDeviceOpenDeviceReq},
+            {ready(), CtiDeviceCloseDeviceReq::myType.id, &C::ready_CtiDeviceCloseDeviceReq},
+            {ready(), CtiCleanupHandlesReq::myType.id, &C::ready_CtiCleanupHandlesReq},
+            {ready(), CtiLineOpenLineReq::myType.id, &C::ready_CtiLineOpenLineReq},
+            {ready(), CtiLineCloseLineReq::myType.id, &C::ready_CtiLineCloseLineReq},
+            {ready(), CtiReportDeviceRegisterInd::myType.id, &C::ready_CtiReportDeviceRegisterInd},
+            {ready(), SimDeviceReq::myType.id, &C::ready_SimDeviceReq},
+            {ready(), SdlLinkOOS::myType.id, &C::ready_SdlLinkOOS},
+            {ready(), kAllSignals, &C::ready_recordOnly},
+        });
+        commonRows(*f);
+        f->definitionDone();
+        return f;
+    }();
+    return *m;
+}
+
+void SimRegistrar::StartTransition(SdlSignal&)
+{
+    registerLinkStatus(SdlLinkId{0, 0});
+    nextState(ready());
+    for (const std::string& name : mAtStart) {
+        if (SimDevice* d = mModel.device(name))
+            registerDevice(*d, d->loginStatus, 0);
+        else
+            logText("CTIRegistrar - no device " + name + " to register");
+    }
+}
+
+bool SimRegistrar::registerDevice(SimDevice& device, uint32_t loginStatus, uint32_t linesPerPart)
+{
+    if (device.registered) return false;
+    device.registered = true;
+    device.loginStatus = loginStatus;
+    device.station = SimStation::create(mModel, device, linesPerPart);
+    return true;
+}
+
+// Entry by entry: a device not known here, or not registered here, is
+// answered without a station.
+void SimRegistrar::ready_CtiBulkDeviceRegistrationSubUnsubReq(SdlSignal& s)
+{
+    const auto& req = static_cast<const CtiBulkDeviceRegistrationSubUnsubReq&>(s).mSubUnsubReqMsg;
+    const SdlProcessId subscriber = req.mCtiPid.isNull() ? s.mSenderPid : req.mCtiPid;
+    CtiBulkDeviceRegistrationSubUnsubRes res;
+    auto& out = res.mSubUnsubResMsg;
+    for (const SubUnsubToDVNReqInfo& e : req.mSubUnsubDeviceList) {
+        SubUnsubToDVNResInfo r;
+        r.mSubscriptionType = e.mSubscriptionType;
+        r.mDeviceName = e.mDeviceName;
+        SimDevice* d = mModel.device(e.mDeviceName.c_str());
+        if (d && e.mSubscriptionType == SubscriptionToDVNType_Subscribe) d->subscribers.insert(subscriber);
+        if (d && e.mSubscriptionType == SubscriptionToDVNType_Unsubscribe) d->subscribers.erase(subscriber);
+        if (d && d->registered) {
+            r.mDeviceLoginStatus = static_cast<DeviceLoginStatus>(d->loginStatus);
+            if (e.mSubscriptionType == SubscriptionToDVNType_Subscribe) r.mStationPid = d->station;
+        }
+        if (!d) logText("CTIRegistrar - no device " + e.mDeviceName.mString + " at this node");
+        out.mSubUnsubDeviceList.push_back(r);
+    }
+    out.mnNumDevices = static_cast<uint32_t>(out.mSubUnsubDeviceList.size());
+    answer(s, res, subscriber);
+}
+
+void SimRegistrar::ready_CtiDeviceOpenDeviceReq(SdlSignal& s)
+{
+    const auto& req = static_cast<const CtiDeviceOpenDeviceReq&>(s);
+    SimDevice* d = mModel.device(req.mDeviceName.c_str());
+    uint32_t normal = simresult::kOk;
+    if (!d)
+        normal = simresult::kDeviceNotOpen;
+    else if (req.mRequestType == DEVICE_OPEN_REQUEST && !d->registered)
+        normal = simresult::kDeviceNotOpen;
+    const uint32_t result = resultFor(req, normal);
+    if (result == simresult::kOk && d) {
+        // A CTI port or route point registers through its first-party open.
+        if (req.mRequestType == DEVICE_REGISTER_REQUEST) registerDevice(*d, d->loginStatus, 0);
+        d->opens[SimHandleKey::of(s.mSenderPid, req.mDeviceHandle)] = {s.mSenderPid, req.mDeviceHandle, req.mRequestType};
+    }
+    CtiDeviceOpenDeviceRes res;
+    res.mAsyncResp = req.mAsyncResp;
+    res.mRequestType = req.mRequestType;
+    res.mCtiInterface = req.mCtiInterface;
+    res.mDeviceHandle = req.mDeviceHandle;
+    res.mDeviceName = req.mDeviceName;
+    res.mDeviceType = d ? d->model : req.mDeviceType;
+    res.mOpenResult = result;
+    if (result == simresult::kOk && d) {
+        res.mStationPid = d->station;
+        res.mDNDOption = d->dndOption;
+    }
+    answer(req, res, s.mSenderPid);
+}
+
+void SimRegistrar::ready_CtiDeviceCloseDeviceReq(SdlSignal& s)
+{
+    const auto& req = static_cast<const CtiDeviceCloseDeviceReq&>(s);
+    const SimHandleKey k = SimHandleKey::of(s.mSenderPid, req.mDeviceHandle);
+    SimDevice* d = mModel.openedDevice(k);
+    CtiDeviceCloseDeviceRes res;
+    res.mAsyncResp = req.mAsyncResp;
+    res.mDeviceHandle = req.mDeviceHandle;
+    res.mCloseResult = resultFor(req, d ? simresult::kOk : simresult::kUnknownDeviceHandle);
+    if (d && res.mCloseResult == simresult::kOk) d->opens.erase(k);
+    answer(req, res, s.mSenderPid);
+}
+
+void SimRegistrar::ready_CtiCleanupHandlesReq(SdlSignal& s)
+{
+    const auto& req = static_cast<const CtiCleanupHandlesReq&>(s);
+    const SimHandleKey k = SimHandleKey::of(s.mSenderPid, req.mDeviceHandle);
+    if (SimDevice* d = mModel.openedDevice(k)) d->opens.erase(k);
+}
+
+void SimRegistrar::ready_CtiLineOpenLineReq(SdlSignal& s)
+{
+    const auto& req = static_cast<const CtiLineOpenLineReq&>(s);
+    SimDevice* d = mModel.device(req.mDeviceName.c_str());
+    SimLine* line = nullptr;
+    if (d)
+        for (auto& l : d->lines)
+            if (l->dn == req.mLinePatt.c_str() &&
+                (req.mLinePartition.length() == 0 || l->partition == req.mLinePartition.c_str()))
+                line = l.get();
+    uint32_t normal = simresult::kOk;
+    if (!d || !d->registered)
+        normal = simresult::kAskRegistrationAgain;
+    else if (!line)
+        normal = simresult::kLineNotOnDevice;
+    CtiLineOpenLineRes res;
+    res.mAsyncResp = req.mAsyncResp;
+    res.mCtiInterface = req.mCtiInterface;
+    res.mDeviceName = req.mDeviceName;
+    res.mLineHandle = req.mLineHandle;
+    res.mAutoAcceptCallStatus = req.mAutoAcceptCallStatus;
+    res.mResult = resultFor(req, normal);
+    if (res.mResult == simresult::kOk && line) {
+        mModel.addLineOpen(*line, s.mSenderPid, req.mLineHandle);
+        line->autoAccept = req.mAutoAcceptCallStatus;
+        res.mStationPid = d->station;
+        res.mDeviceType = d->model;
+        res.mIsPrimaryLine = line->index == 1;
+        res.mIsCFwdAllActive = !line->forwardAll.empty();
+        res.mCFwdAllDestn = line->forwardAll.c_str();
+        res.mAutoAnswer = static_cast<CtiAutoAnswer>(line->autoAnswer);
+        res.mFeatureID = line->patternUsage;
+        res.mFullyQualifiedDirNum = line->dn;
+        res.mPartition = line->partition;
+        res.mIntercomSpeeddialInfo.mLocalLineHandle = req.mLineHandle;
+        res.mIntercomSpeeddialInfo.mAppLineHandle = req.mAppLineHandle;
+    }
+    answer(req, res, s.mSenderPid);
+}
+
+void SimRegistrar::ready_CtiLineCloseLineReq(SdlSignal& s)
+{
+    const auto& req = static_cast<const CtiLineCloseLineReq&>(s);
+    const bool known = mModel.removeLineOpen(SimHandleKey::of(s.mSenderPid, req.mLineHandle));
+    CtiLineCloseLineRes res;
+    res.mAsyncResp = req.mAsyncResp;
+    res.mLineHandle = req.mLineHandle;
+    res.mResult = resultFor(req, known ? simresult::kOk : simresult::kUnknownLineHandle);
+    answer(req, res, s.mSenderPid);
+}
+
+// Reports go to the device's station; a device not registered here has
+// nothing to report.
+void SimRegistrar::ready_CtiReportDeviceRegisterInd(SdlSignal& s)
+{
+    const auto& m = static_cast<const CtiReportDeviceRegisterInd&>(s).mReportDeviceRegisterIndMsg;
+    SimDevice* d = mModel.device(m.mDeviceName.c_str());
+    if (!d || !d->registered) {
+        logText("CTIRegistrar - no registration of " + m.mDeviceName.mString + " to report");
+        return;
+    }
+    CtiReportDeviceRegisterInd relay(static_cast<const CtiReportDeviceRegisterInd&>(s));
+    output(relay, d->station);
+}
+
+void SimRegistrar::ready_SimDeviceReq(SdlSignal& s)
+{
+    auto& req = static_cast<SimDeviceReq&>(s);
+    SimDevice* d = mModel.device(req.name);
+    if (!d) {
+        logText("CTIRegistrar - no device " + req.name + " at this node");
+        return;
+    }
+    switch (req.action()) {
+        case SimDeviceReq::Register:
+            if (!registerDevice(*d, req.reason(), req.linesPerPart())) logText("CTIRegistrar - " + req.name + " is registered");
+            break;
+        default:
+            if (!d->registered || d->station.isNull()) {
+                logText("CTIRegistrar - " + req.name + " is not registered");
+                return;
+            }
+            output(req, d->station);
+    }
+}
+
+// The server on the other end has gone: what it opened is forgotten, as
+// call control cleans up after a lost CTI link.
+void SimRegistrar::ready_SdlLinkOOS(SdlSignal& s)
+{
+    const SdlLinkId link = static_cast<const SdlLinkStatusSignal&>(s).sdlLinkId;
+    mModel.forgetOpener(SdlProcessId(link.nodeId, link.appId, 0u, 0u));
+}
+
+void SimRegistrar::ready_recordOnly(SdlSignal&) {}

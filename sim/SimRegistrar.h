@@ -1,0 +1,42 @@
+#pragma once
+// "CTIRegistrar", the node's registrar: takes bulk subscriptions to device
+// registrations, opens and closes devices and lines for the server, starts
+// a station process for each device that registers and, as the test
+// scripts, registers, unregisters, shuts down or resets devices.
+
+#include <string>
+#include <vector>
+
+#include "sim/SimNodeModel.h"
+#include "sim/SimProcess.h"
+
+class SimRegistrar : public SimProcess {
+public:
+    // The devices named register at stations of their own once it starts.
+    SimRegistrar(SimNodeModel& model, std::vector<std::string> atStart);
+    static SdlProcessId create(SimNodeModel& model, std::vector<std::string> atStart = {});
+    static const SdlProcessType& myType();
+
+    void StartTransition(SdlSignal& s);
+    void ready_CtiBulkDeviceRegistrationSubUnsubReq(SdlSignal& s);
+    void ready_CtiDeviceOpenDeviceReq(SdlSignal& s);
+    void ready_CtiDeviceCloseDeviceReq(SdlSignal& s);
+    void ready_CtiCleanupHandlesReq(SdlSignal& s);
+    void ready_CtiLineOpenLineReq(SdlSignal& s);
+    void ready_CtiLineCloseLineReq(SdlSignal& s);
+    void ready_CtiReportDeviceRegisterInd(SdlSignal& s);
+    void ready_SimDeviceReq(SdlSignal& s);
+    void ready_SdlLinkOOS(SdlSignal& s);
+    void ready_recordOnly(SdlSignal& s);
+
+    // Registers a device at a new station of this node (nothing when it is
+    // registered here already); the station sends the register notices.
+    bool registerDevice(SimDevice& device, uint32_t loginStatus, uint32_t linesPerPart);
+
+private:
+    void dispatch(SdlSignal& s) override;
+    static SdlStateMachine<SimRegistrar>& FSM();
+
+    SimNodeModel& mModel;
+    std::vector<std::string> mAtStart;
+};

@@ -1,0 +1,208 @@
+// The station's transfer, conference and redirect requests.
+
+#include "signals/SignalsZQStationCall.h"
+#include "signals/SignalsZQStationCallEvents.h"
+#include "sim/SimCallHandles.h"
+#include "sim/SimResults.h"
+#include "sim/SimStation.h"
+
+using simcall::callHandle;
+using simcall::gch;
+using simcall::text;
+
+namespace {
+template <class Res, class Req>
+Res setupAnswer(const Req& req, uint32_t result, uint32_t consult, const SimCallModel& calls)
+{
+    Res res;
+    res.mCallHandle = req.mCallHandle;
+    res.mConsultCallHandle = callHandle(consult);
+    res.mGCH = gch(calls, consult);
+    res.mAsyncResp = req.mAsyncResp;
+    res.mCtiInterface = req.mCtiInterface;
+    if (const SimCall* c = calls.callOf(consult)) {
+        res.mConsultLineDir = c->called.c_str();
+        res.mConsultPartition = c->calledPartition.c_str();
+    }
+    res.mResult = result;
+    return res;
+}
+}  // namespace
+
+void SimStation::ready_CtiLineCallTransferSetupReq(SdlSignal& s)
+{
+    const auto& req = static_cast<const CtiLineCallTransferSetupReq&>(s);
+    uint32_t consult = 0;
+    const uint32_t result = onCall(req, req.mLineHandle, req.mCallHandle, [&](SimLine&, uint32_t leg) {
+        return mModel.calls().consult(*this, leg, text(req.mCallParms.calledParty.c_str()), consult);
+    });
+    answer(req, setupAnswer<CtiLineCallTransferSetupRes>(req, result, consult, mModel.calls()), req.mSenderPid);
+}
+
+void SimStation::ready_CtiLineCallConferenceSetupReq(SdlSignal& s)
+{
+    const auto& req = static_cast<const CtiLineCallConferenceSetupReq&>(s);
+    uint32_t consult = 0;
+    const uint32_t result = onCall(req, req.mLineHandle, req.mCallHandle, [&](SimLine&, uint32_t leg) {
+        return mModel.calls().consult(*this, leg, text(req.mCallParms.calledParty.c_str()), consult);
+    });
+    answer(req, setupAnswer<CtiLineCallConferenceSetupRes>(req, result, consult, mModel.calls()), req.mSenderPid);
+}
+
+// The transfer's started and ended notices frame the controller's part.
+void SimStation::ready_CtiLineCallTransferCompleteReq(SdlSignal& s)
+{
+    const auto& req = static_cast<const CtiLineCallTransferCompleteReq&>(s);
+    const CCtiApiGlobalCallHandle primary = gch(mModel.calls(), legOf(req.mCallHandle, nullptr));
+    const uint32_t result = onCall(req, req.mLineHandle, req.mCallHandle, [&](SimLine& line, uint32_t leg) {
+        const uint32_t consult = legOf(req.mConsultCallHandle, &line);
+        if (!consult) return simresult::kUnknownCall;
+        CtiLineCallTransferStartedNotify started;
+        started.lineHandle = req.mLineHandle;
+        started.controllerNumberInfo.dn = line.dn.c_str();
+        started.controllerDeviceName = mDeviceName.c_str();
+        started.primaryCallGcId = gch(mModel.calls(), leg);
+        started.secondaryCallGcId = gch(mModel.calls(), consult);
+        started.primaryCallHandle = callHandle(leg);
+        started.secondaryCallHandle = callHandle(consult);
+        output(started, req.mSenderPid);
+        const uint32_t r = mModel.calls().transfer(*this, leg, consult);
+        CtiLineCallTransferEndedNotify ended;
+        ended.bSuccess = r == simresult::kOk;
+        ended.mLineHandle = req.mLineHandle;
+        ended.mNumberOfIdleCallHandles = 2;
+        ended.mIdleCallHandle[0] = callHandle(leg);
+        ended.mIdleCallHandle[1] = callHandle(consult);
+        output(ended, req.mSenderPid);
+        return r;
+    });
+    CtiLineCallTransferCompleteRes res;
+    res.mAsyncResp = req.mAsyncResp;
+    res.mCallHandle = req.mCallHandle;
+    res.mGCH = primary;
+    res.mCtiInterface = req.mCtiInterface;
+    res.mResult = result;
+    answer(req, res, req.mSenderPid);
+}
+
+void SimStation::ready_CtiLineCallDirectTransferReq(SdlSignal& s)
+{
+    const auto& req = static_cast<const CtiLineCallDirectTransferReq&>(s);
+    const uint32_t result = onCall(req, req.mLineHandle, req.mCallHandle, [&](SimLine& line, uint32_t leg) {
+        const uint32_t other = legOf(req.mConsultCallHandle, &line);
+        return other ? mModel.calls().transfer(*this, leg, other) : simresult::kUnknownCall;
+    });
+    CtiLineCallDirectTransferRes res;
+    res.mCallHandle = req.mCallHandle;
+    res.mAsyncResp = req.mAsyncResp;
+    res.mCtiInterface = req.mCtiInterface;
+    res.mResult = result;
+    answer(req, res, req.mSenderPid);
+}
+
+void SimStation::ready_CtiLineCallConferenceCompleteReq(SdlSignal& s)
+{
+    const auto& req = static_cast<const CtiLineCallConferenceCompleteReq&>(s);
+    const uint32_t result = onCall(req, req.mLineHandle, req.mCallHandle, [&](SimLine& line, uint32_t leg) {
+        const uint32_t consult = legOf(req.mConsultCallHandle, &line);
+        if (!consult) return simresult::kUnknownCall;
+        CtiLineCallConferenceStartedNotify started;
+        started.lineHandle = req.mLineHandle;
+        started.controllerNumberInfo.dn = line.dn.c_str();
+        started.controllerDeviceName = mDeviceName.c_str();
+        started.primaryCallGcId = gch(mModel.calls(), leg);
+        started.secondaryCallGcId[0] = gch(mModel.calls(), consult);
+        started.secondaryCallCount = 1;
+        output(started, req.mSenderPid);
+        const uint32_t r = mModel.calls().conference(*this, leg, consult);
+        if (r == simresult::kOk) {
+            const SimCall* c = mModel.calls().callOf(leg);
+            CtiCallConferenceStateChangedNotify changed;
+            changed.mCallHandle = callHandle(leg);
+            changed.mLineHandle = req.mLineHandle;
+            changed.mGci = gch(mModel.calls(), leg);
+            changed.mCtiInterface = req.mCtiInterface;
+            changed.mControllerDeviceName = mDeviceName.c_str();
+            changed.mConfId = c ? c->id : 0;
+            output(changed, req.mSenderPid);
+        }
+        CtiLineCallConferenceEndedNotify ended;
+        ended.bSuccess = r == simresult::kOk;
+        ended.mLineHandle = req.mLineHandle;
+        ended.controllerNumberInfo.dn = line.dn.c_str();
+        ended.mNumberOfIdleCallHandles = 1;
+        ended.mIdleCallHandle[0] = callHandle(consult);
+        output(ended, req.mSenderPid);
+        return r;
+    });
+    CtiLineCallConferenceCompleteRes res;
+    res.mAsyncResp = req.mAsyncResp;
+    res.mCallHandle = req.mCallHandle;
+    res.mSecond = gch(mModel.calls(), legOf(req.mCallHandle, nullptr));
+    res.mResult = result;
+    answer(req, res, req.mSenderPid);
+}
+
+void SimStation::ready_CtiLineCallTransferBlindReq(SdlSignal& s)
+{
+    const auto& req = static_cast<const CtiLineCallTransferBlindReq&>(s);
+    // The request names the call alone: a call of this station's device.
+    const uint32_t leg = legOf(req.mCallHandle, nullptr);
+    const CCtiApiGlobalCallHandle before = gch(mModel.calls(), leg);
+    uint32_t result = resultFor(req, leg ? simresult::kOk : simresult::kUnknownCall);
+    if (result == simresult::kOk) result = mModel.calls().blindTransfer(*this, leg, text(req.mLineDir.c_str()));
+    CtiLineCallTransferBlindRes res;
+    res.mAsyncResp = req.mAsyncResp;
+    res.mCallHandle = req.mCallHandle;
+    res.mSecond = before;
+    res.mResult = result;
+    answer(req, res, req.mSenderPid);
+}
+
+void SimStation::ready_CtiLineCallConferenceDropPartyReq(SdlSignal& s)
+{
+    const auto& req = static_cast<const CtiLineCallConferenceDropPartyReq&>(s);
+    const uint32_t result = onCall(req, req.mLineHandle, req.mCallHandle, [&](SimLine&, uint32_t leg) {
+        // The party to drop may be at any line of the node.
+        const CCtiApiCallHandle& drop = req.mDropPartyCallHandle;
+        if (drop.mDorvaneId != sdlRuntime().nodeId() || !mModel.calls().leg(drop.mCallLegId)) return simresult::kUnknownCall;
+        return mModel.calls().dropParty(*this, leg, drop.mCallLegId);
+    });
+    CtiLineCallConferenceDropPartyRes res;
+    res.mAsyncResp = req.mAsyncResp;
+    res.mCtiInterface = req.mCtiInterface;
+    res.mCallHandle = req.mCallHandle;
+    res.mLineHandle = req.mLineHandle;
+    res.mResult = result;
+    answer(req, res, req.mSenderPid);
+}
+
+// This node joins calls through conference complete; a join is refused.
+void SimStation::ready_CtiLineCallJoinReq(SdlSignal& s)
+{
+    const auto& req = static_cast<const CtiLineCallJoinReq&>(s);
+    const uint32_t result =
+        onCall(req, req.mLineHandle, req.mCallHandle, [&](SimLine&, uint32_t) { return simresult::kInvalidCallState; });
+    CtiLineCallJoinRes res;
+    res.mCallHandle = req.mCallHandle;
+    res.mAsyncResp = req.mAsyncResp;
+    res.mCtiInterface = req.mCtiInterface;
+    res.mResult = result;
+    answer(req, res, req.mSenderPid);
+}
+
+void SimStation::ready_CtiLineCallRedirectReq(SdlSignal& s)
+{
+    const auto& req = static_cast<const CtiLineCallRedirectReq&>(s);
+    const CCtiApiGlobalCallHandle before = gch(mModel.calls(), legOf(req.mCallHandle, nullptr));
+    const uint32_t result = onCall(req, req.mLineHandle, req.mCallHandle, [&](SimLine&, uint32_t leg) {
+        return mModel.calls().redirect(*this, leg, text(req.mDestAddr.c_str()));
+    });
+    CtiLineCallRedirectRes res;
+    res.mAsyncResp = req.mAsyncResp;
+    res.mCtiInterface = req.mCtiInterface;
+    res.mCallHandle = req.mCallHandle;
+    res.mGCH = before;
+    res.mResult = result;
+    answer(req, res, req.mSenderPid);
+}

@@ -1,0 +1,479 @@
+// The call model through the stations, against hand-built call requests:
+// a table of call scenarios, each with the ordered events every line
+// receives, and the failures a real node answers with.
+
+#include <functional>
+#include <sstream>
+
+#include "signals/SignalsZQStationCall.h"
+#include "signals/SignalsZQStationCallEvents.h"
+#include "signals/SignalsZQStationCallState.h"
+#include "signals/SignalsZQStationLine.h"
+#include "signals/SignalsZQStationLinePark.h"
+#include "signals/SignalsZQStationNotify.h"
+#include "sim/SimResults.h"
+#include "tests/sim/SimNodeFixture.h"
+
+using namespace simtest;
+
+namespace {
+constexpr const char* kPhone3 = "SEPTHIRD";
+
+// Lines 1001, 1002 and 1003, opened under handles 1, 2 and 3.
+class Calls : public SimNode {
+public:
+    using SimNode::managerId;
+    using SimNode::model;
+    using SimNode::send;
+
+protected:
+    void SetUp() override
+    {
+        SimDevice& third = model.addDevice(kPhone3);
+        SimLine& l = model.addLine(third, "1003", "Demo_PT");
+        l.pickupGroupDn = "3000";
+        SimNode::SetUp();
+        const char* devices[] = {kPhone1, kPhone2, kPhone3};
+        const char* dns[] = {"1001", "1002", "1003"};
+        for (uint32_t k = 0; k < 3; ++k) {
+            CtiLineOpenLineReq open;
+            open.mAsyncResp = 100 + k;
+            open.mDeviceName = devices[k];
+            open.mLinePatt = dns[k];
+            open.mLineHandle = CCtiApiLineHandle(1, k + 1);
+            send(open, registrar);
+            ASSERT_EQ(last<CtiLineOpenLineRes>()->mResult, 0u) << dns[k];
+        }
+        manager->clear();
+    }
+    std::vector<std::string> atStart() override { return {kPhone1, kPhone2, kPhone3}; }
+
+public:
+    static CCtiApiLineHandle lineHandle(int line) { return CCtiApiLineHandle(1, static_cast<uint32_t>(line)); }
+    SdlProcessId stationOf(int line)
+    {
+        const char* devices[] = {"", kPhone1, kPhone2, kPhone3};
+        return station(devices[line]);
+    }
+    // The call handle of the latest call that appeared on a line.
+    CCtiApiCallHandle callOn(int line)
+    {
+        CCtiApiCallHandle h;
+        for (const auto* n : manager->all<CtiNewCallNotify>())
+            if (n->mNewCallEvent.lineHandle == lineHandle(line)) h = n->mNewCallEvent.callHandle;
+        return h;
+    }
+    template <class Req>
+    void toStation(int line, Req& req)
+    {
+        req.mAsyncResp = ++mAsync;
+        send(req, stationOf(line));
+    }
+    template <class Req>
+    void callRequest(int line, const CCtiApiCallHandle& call)
+    {
+        Req req;
+        req.mCtiInterface = managerId;
+        req.mLineHandle = lineHandle(line);
+        req.mCallHandle = call;
+        toStation(line, req);
+    }
+
+    void dial(int line, const char* digits)
+    {
+        CtiLineCallInitiateReq req;
+        req.mCtiInterface = managerId;
+        req.mLineHandle = lineHandle(line);
+        req.mCallParms.calledParty = digits;
+        toStation(line, req);
+    }
+    void answerOn(int line) { callRequest<CtiLineCallAnswerReq>(line, callOn(line)); }
+    void hangUp(int line) { callRequest<CtiLineCallDisconnectReq>(line, callOn(line)); }
+    void hold(int line) { callRequest<CtiLineCallHoldReq>(line, callOn(line)); }
+    void retrieve(int line, const CCtiApiCallHandle& call) { callRequest<CtiLineCallHoldRetrieveReq>(line, call); }
+    template <class Req>
+    void setup(int line, const char* digits)
+    {
+        Req req;
+        req.mCtiInterface = managerId;
+        req.mLineHandle = lineHandle(line);
+        req.mCallHandle = callOn(line);
+        req.mCallParms.calledParty = digits;
+        toStation(line, req);
+    }
+    template <class Req>
+    void complete(int line, const CCtiApiCallHandle& first)
+    {
+        Req req;
+        req.mCtiInterface = managerId;
+        req.mLineHandle = lineHandle(line);
+        req.mCallHandle = first;
+        req.mConsultCallHandle = callOn(line);
+        toStation(line, req);
+    }
+
+    // Every call event of a line in order: "Name" or "Name(state)".
+    std::string eventsOf(int line)
+    {
+        std::ostringstream out;
+        const CCtiApiLineHandle h = lineHandle(line);
+        for (const SdlSignal* s : manager->signals()) {
+            const std::string name = s->mSignalName;
+            if (name == "CtiNewCallNotify") {
+                const auto& m = static_cast<const CtiNewCallNotify*>(s)->mNewCallEvent;
+                if (m.lineHandle == h) out << "New(" << m.callState << ") ";
+            } else if (name == "CtiCallStateNotify") {
+                const auto& m = static_cast<const CtiCallStateNotify*>(s)->mCallStateEvent;
+                if (m.lineHandle == h) out << "State(" << m.callState << ") ";
+            } else if (name == "CtiRingingNotify") {
+                if (static_cast<const CtiRingingNotify*>(s)->mRingingEvent.lineHandle == h) out << "Ringing ";
+            } else if (name == "CtiCallInfoChangeNotify") {
+                if (static_cast<const CtiCallInfoChangeNotify*>(s)->mCallInfoChangeEvent.lineHandle == h) out << "Info ";
+            } else if (name == "CtiGlobalCallHandleChangeNotify") {
+                if (static_cast<const CtiGlobalCallHandleChangeNotify*>(s)->lineHandle == h) out << "Gch ";
+            } else if (name == "CtiCallCloseNotify") {
+                if (static_cast<const CtiCallCloseNotify*>(s)->lineHandle == h) out << "Close ";
+            } else if (name == "CtiDTMFNotify") {
+                if (static_cast<const CtiDTMFNotify*>(s)->lineHandle == h) out << "Dtmf ";
+            } else if (name == "CtiLineCallHoldReversionNotify") {
+                if (static_cast<const CtiLineCallHoldReversionNotify*>(s)->mLineHandle == h) out << "Reversion ";
+            }
+        }
+        std::string text = out.str();
+        if (!text.empty()) text.pop_back();
+        return text;
+    }
+    // The answers the stations gave, by name, with their result when not 0.
+    std::string answers()
+    {
+        std::string out;
+        for (const SdlSignal* s : manager->signals()) {
+            const std::string name = s->mSignalName;
+            if (name.size() > 3 && (name.compare(name.size() - 3, 3, "Res") == 0 || name.find("Response") != std::string::npos))
+                out += name + " ";
+        }
+        if (!out.empty()) out.pop_back();
+        return out;
+    }
+
+    CtiAsyncResp mAsync = 0;
+};
+
+// State numbers as the events carry them.
+#define DIALTONE "4"
+#define OFFERING "2"
+#define ACCEPTED "3"
+#define DIALING "5"
+#define RINGBACK "6"
+#define BUSY "7"
+#define CONNECTED "8"
+#define ONHOLD "10"
+#define IDLE "1"
+
+const std::string kOutgoing = "New(" DIALTONE ") State(" DIALING ") State(" RINGBACK ")";
+const std::string kIncoming = "New(" OFFERING ") State(" ACCEPTED ") Ringing";
+const std::string kEnd = "State(" IDLE ") Close";
+}  // namespace
+
+TEST_F(Calls, ScenariosSendEachLineItsEventsInOrder)
+{
+    const struct {
+        const char* name;
+        std::function<void(Calls&)> run;
+        std::string line1, line2, line3;
+    } cases[] = {
+        {"basic call",
+         [](Calls& t) {
+             t.dial(1, "1002");
+             t.answerOn(2);
+             t.hangUp(1);
+         },
+         kOutgoing + " State(" CONNECTED ") " + kEnd, kIncoming + " State(" CONNECTED ") " + kEnd, ""},
+        {"busy",
+         [](Calls& t) {
+             t.model.line("1002")->busyTrigger = 1;
+             t.dial(3, "1002");
+             t.dial(1, "1002");
+             t.hangUp(1);
+         },
+         "New(" DIALTONE ") State(" DIALING ") State(" BUSY ") " + kEnd, kIncoming, kOutgoing},
+        {"hold and retrieve",
+         [](Calls& t) {
+             t.dial(1, "1002");
+             t.answerOn(2);
+             t.hold(1);
+             t.retrieve(1, t.callOn(1));
+         },
+         kOutgoing + " State(" CONNECTED ") State(" ONHOLD ") State(" CONNECTED ")", kIncoming + " State(" CONNECTED ")",
+         ""},
+        {"blind transfer",
+         [](Calls& t) {
+             t.dial(1, "1002");
+             t.answerOn(2);
+             CtiLineCallTransferBlindReq req;
+             req.mCtiInterface = t.managerId;
+             req.mCallHandle = t.callOn(2);
+             req.mLineDir = "1003";
+             t.toStation(2, req);
+         },
+         kOutgoing + " State(" CONNECTED ") Info State(" RINGBACK ")", kIncoming + " State(" CONNECTED ") " + kEnd,
+         kIncoming},
+        {"consult transfer",
+         [](Calls& t) {
+             t.dial(1, "1002");
+             t.answerOn(2);
+             const CCtiApiCallHandle first = t.callOn(2);
+             t.setup<CtiLineCallTransferSetupReq>(2, "1003");
+             t.answerOn(3);
+             t.complete<CtiLineCallTransferCompleteReq>(2, first);
+         },
+         kOutgoing + " State(" CONNECTED ") Info State(" CONNECTED ")",
+         kIncoming + " State(" CONNECTED ") State(" ONHOLD ") " + kOutgoing + " State(" CONNECTED ") " + kEnd + " " + kEnd,
+         kIncoming + " State(" CONNECTED ") Gch Info State(" CONNECTED ")"},
+        {"conference of three and drop",
+         [](Calls& t) {
+             t.dial(1, "1002");
+             t.answerOn(2);
+             const CCtiApiCallHandle first = t.callOn(2);
+             t.setup<CtiLineCallConferenceSetupReq>(2, "1003");
+             t.answerOn(3);
+             t.complete<CtiLineCallConferenceCompleteReq>(2, first);
+             CtiLineCallConferenceDropPartyReq drop;
+             drop.mCtiInterface = t.managerId;
+             drop.mLineHandle = lineHandle(2);
+             drop.mCallHandle = first;
+             drop.mDropPartyCallHandle = t.callOn(3);
+             t.toStation(2, drop);
+         },
+         kOutgoing + " State(" CONNECTED ") State(" CONNECTED ") Info",
+         kIncoming + " State(" CONNECTED ") State(" ONHOLD ") " + kOutgoing + " State(" CONNECTED ") " + kEnd +
+             " State(" CONNECTED ")",
+         kIncoming + " State(" CONNECTED ") Gch State(" CONNECTED ") Info " + kEnd},
+        {"park and unpark",
+         [](Calls& t) {
+             t.dial(1, "1002");
+             t.answerOn(2);
+             CtiLineCallParkReq park;
+             park.mCtiInterface = t.managerId;
+             park.mLineHandle = lineHandle(2);
+             park.mCallHandle = t.callOn(2);
+             t.toStation(2, park);
+             CtiLineCallUnParkReq unpark;
+             unpark.mCtiInterface = t.managerId;
+             unpark.mLineHandle = lineHandle(3);
+             unpark.mCallParms.calledParty = "1201";
+             t.toStation(3, unpark);
+         },
+         kOutgoing + " State(" CONNECTED ") Info Info", kIncoming + " State(" CONNECTED ") " + kEnd, "New(" CONNECTED ")"},
+        {"pickup",
+         [](Calls& t) {
+             t.dial(2, "1001");
+             CtiLineCallPickupRequest pickup;
+             pickup.mCtiInterface = t.managerId;
+             pickup.mLineHandle = lineHandle(3);
+             pickup.mPickupGroupDN = "3000";
+             t.toStation(3, pickup);
+         },
+         kIncoming + " " + kEnd, kOutgoing + " Info State(" CONNECTED ")", "New(" CONNECTED ")"},
+        {"redirect",
+         [](Calls& t) {
+             t.dial(1, "1002");
+             CtiLineCallRedirectReq redirect;
+             redirect.mCtiInterface = t.managerId;
+             redirect.mLineHandle = lineHandle(2);
+             redirect.mCallHandle = t.callOn(2);
+             redirect.mDestAddr = "1003";
+             t.toStation(2, redirect);
+         },
+         kOutgoing + " Info", kIncoming + " " + kEnd, kIncoming},
+        {"forward all",
+         [](Calls& t) {
+             t.model.line("1002")->forwardAll = "1003";
+             t.dial(1, "1002");
+             t.answerOn(3);
+         },
+         kOutgoing + " State(" CONNECTED ")", "", kIncoming + " State(" CONNECTED ")"},
+        {"digits",
+         [](Calls& t) {
+             t.dial(1, "1002");
+             t.answerOn(2);
+             CtiLinePlayDTMF dtmf;
+             dtmf.mCtiInterface = t.managerId;
+             dtmf.mLineHandle = lineHandle(1);
+             dtmf.mCallHandle = t.callOn(1);
+             const int32_t digits[] = {'1', '#'};
+             dtmf.mDtmfList.set(digits, 2);
+             t.send(dtmf, t.stationOf(1));
+         },
+         kOutgoing + " State(" CONNECTED ")", kIncoming + " State(" CONNECTED ") Dtmf Dtmf", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->clear();
+        model.line("1002")->busyTrigger = 2;
+        model.line("1002")->forwardAll.clear();
+        c.run(*this);
+        EXPECT_EQ(eventsOf(1), c.line1);
+        EXPECT_EQ(eventsOf(2), c.line2);
+        EXPECT_EQ(eventsOf(3), c.line3);
+        EXPECT_EQ(answers().find("Res 0x"), std::string::npos);
+        // Every scenario leaves the node without calls.
+        for (int line : {1, 2, 3}) {
+            SimLine* l = model.openedLine(SimHandleKey::of(managerId, lineHandle(line)));
+            for (const SimLeg* leg : model.calls().legsAt(*l)) {
+                CtiLineCallDisconnectReq req;
+                req.mLineHandle = lineHandle(line);
+                req.mCallHandle = CCtiApiCallHandle(1, leg->id);
+                send(req, stationOf(line));
+            }
+        }
+        EXPECT_EQ(model.calls().liveCalls(), 0u);
+    }
+}
+
+TEST_F(Calls, RequestsAreAnsweredWithTheirIdAndTheEventsFollowTheAnswer)
+{
+    dial(1, "1002");
+    const auto names = manager->names();
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names[0], "CtiLineCallInitiateRes");
+    const auto* res = last<CtiLineCallInitiateRes>();
+    EXPECT_EQ(res->mAsyncResp, mAsync);
+    EXPECT_EQ(res->mResult, 0u);
+    EXPECT_EQ(res->mCallHandle, callOn(1));
+    EXPECT_EQ(res->mLineHandle, lineHandle(1));
+    // The call's global handle is the same at both ends; the legs' are not.
+    const auto news = manager->all<CtiNewCallNotify>();
+    ASSERT_EQ(news.size(), 2u);
+    EXPECT_EQ(news[0]->mNewCallEvent.globalCallHandle, news[1]->mNewCallEvent.globalCallHandle);
+    EXPECT_NE(news[0]->mNewCallEvent.callHandle, news[1]->mNewCallEvent.callHandle);
+    EXPECT_EQ(std::string(news[1]->mNewCallEvent.callingPartyInfo.mDN.c_str()), "1001");
+    EXPECT_EQ(std::string(news[1]->mNewCallEvent.calledPartyInfo.mDN.c_str()), "1002");
+    EXPECT_EQ(news[1]->mCtiInterface, managerId);
+}
+
+TEST_F(Calls, FailuresAreAnsweredWithTheirResult)
+{
+    const struct {
+        const char* name;
+        std::function<void(Calls&)> run;
+        const char* answer;
+        uint32_t result;
+    } cases[] = {
+        {"unknown number", [](Calls& t) { t.dial(1, "9999"); }, "CtiLineCallInitiateRes", simresult::kUnknownNumber},
+        {"unknown line",
+         [](Calls& t) {
+             CtiLineCallInitiateReq req;
+             req.mLineHandle = CCtiApiLineHandle(1, 77);
+             req.mCallParms.calledParty = "1002";
+             t.toStation(1, req);
+         },
+         "CtiLineCallInitiateRes", simresult::kUnknownLineHandle},
+        {"unknown call", [](Calls& t) { t.callRequest<CtiLineCallAnswerReq>(2, CCtiApiCallHandle(1, 999)); },
+         "CtiLineCallAnswerRes", simresult::kUnknownCall},
+        {"another node's call", [](Calls& t) { t.callRequest<CtiLineCallHoldReq>(2, CCtiApiCallHandle(7, 1)); },
+         "CtiLineCallHoldRes", simresult::kUnknownCall},
+        {"hold of a ringing call",
+         [](Calls& t) {
+             t.dial(1, "1002");
+             t.hold(2);
+         },
+         "CtiLineCallHoldRes", simresult::kInvalidCallState},
+        {"scripted answer",
+         [](Calls& t) {
+             t.send(SimScriptReq("CtiLineCallInitiateReq", 1).withResult(0x8CCC00AA), t.stationOf(1));
+             t.dial(1, "1002");
+             t.send(SimScriptReq("CtiLineCallInitiateReq", 1), t.stationOf(1));
+         },
+         "CtiLineCallInitiateRes", 0x8CCC00AAu},
+        {"park of a call nobody talks in",
+         [](Calls& t) {
+             CtiLineCallParkReq park;
+             park.mLineHandle = lineHandle(1);
+             park.mCallHandle = CCtiApiCallHandle(1, 4242);
+             t.toStation(1, park);
+         },
+         "CtiLineCallParkRes", simresult::kUnknownCall},
+        {"unpark of an empty park number",
+         [](Calls& t) {
+             CtiLineCallUnParkReq unpark;
+             unpark.mLineHandle = lineHandle(3);
+             unpark.mCallParms.calledParty = "1202";
+             t.toStation(3, unpark);
+         },
+         "CtiLineCallUnParkRes", simresult::kUnknownNumber},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->clear();
+        c.run(*this);
+        const SdlSignal* found = nullptr;
+        for (const SdlSignal* s : manager->signals())
+            if (std::string(s->mSignalName) == c.answer) found = s;
+        ASSERT_NE(found, nullptr);
+        uint32_t result = 0;
+        if (auto* r = dynamic_cast<const CtiLineCallInitiateRes*>(found)) result = r->mResult;
+        if (auto* r = dynamic_cast<const CtiLineCallAnswerRes*>(found)) result = r->mResult;
+        if (auto* r = dynamic_cast<const CtiLineCallHoldRes*>(found)) result = r->mResult;
+        if (auto* r = dynamic_cast<const CtiLineCallParkRes*>(found)) result = r->mResult;
+        if (auto* r = dynamic_cast<const CtiLineCallUnParkRes*>(found)) result = r->mResult;
+        EXPECT_EQ(result, c.result);
+    }
+    // Nothing was left half made: only the ringing call of the hold case.
+    EXPECT_EQ(model.calls().liveCalls(), 1u);
+}
+
+TEST_F(Calls, AHeldCallRevertsAfterItsTimer)
+{
+    model.calls().holdReversionMs = 500;
+    dial(1, "1002");
+    answerOn(2);
+    hold(1);
+    advance(400);
+    EXPECT_EQ(eventsOf(1).find("Reversion"), std::string::npos);
+    advance(200);
+    EXPECT_NE(eventsOf(1).find("State(" ONHOLD ") Reversion"), std::string::npos) << eventsOf(1);
+}
+
+TEST_F(Calls, ParkNoticesReachTheMonitorsAndPickupAlertsThePickupManager)
+{
+    CtiSubscribeForParkDNMonitoringInd sub;
+    sub.mCtiCallParkMgrPID = managerId;
+    send(sub, park);
+    dial(2, "1001");
+    // Line 1001 rings in pickup group 3000: the pickup manager is told.
+    ASSERT_EQ(other->all<CtiProviderPickupAlertNotify>().size(), 1u);
+    EXPECT_EQ(std::string(other->all<CtiProviderPickupAlertNotify>()[0]->mCallPickupGroupNumber.c_str()), "3000");
+    answerOn(1);
+    CtiLineCallParkReq req;
+    req.mLineHandle = lineHandle(1);
+    req.mCallHandle = callOn(1);
+    toStation(1, req);
+    EXPECT_EQ(std::string(last<CtiLineCallParkRes>()->mCallParkDN.c_str()), "1201");
+    CtiLineCallUnParkReq unpark;
+    unpark.mLineHandle = lineHandle(3);
+    unpark.mCallParms.calledParty = "1201";
+    toStation(3, unpark);
+    const auto notices = manager->all<CtiCallParkNotify>();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0]->mParkEventType, ParkedCall_New);
+    EXPECT_EQ(notices[1]->mParkEventType, ParkedCall_Retrieve);
+    for (const auto* n : notices) EXPECT_EQ(std::string(n->mCalledPartyInfo.dn.c_str()), "1201");
+}
+
+TEST_F(Calls, ALineOpenedLaterHearsOfItsExistingCalls)
+{
+    dial(1, "1002");
+    answerOn(2);
+    const CCtiApiCallHandle call = callOn(2);
+    manager->clear();
+    CtiExistingCallEventReq req(managerId, lineHandle(2), 9, CCtiApiLineHandle(5, 5), true,
+                                CtiExistingCallEventReq::kExistingCalls);
+    send(req, stationOf(2));
+    EXPECT_EQ(manager->names(), (std::vector<std::string>{"CtiExistingCallNotify", "CtiExistingCallEventRes"}));
+    const auto& e = last<CtiExistingCallNotify>()->mExistingCallEvent;
+    EXPECT_EQ(e.callState, CtiConnectedState);
+    EXPECT_EQ(e.callHandle, call);
+    EXPECT_FALSE(e.more);
+    EXPECT_EQ(std::string(e.callingPartyInfo.dn.c_str()), "1001");
+}

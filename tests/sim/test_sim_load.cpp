@@ -1,0 +1,164 @@
+// The load mode on the driven clock, and "Cc" on the node's calls:
+// redirect, call information and global call handles.
+
+#include "signals/SignalsSupplementaryCallInfo.h"
+#include "signals/SignalsSupplementaryManager.h"
+#include "signals/SignalsSupplementaryRedirect.h"
+#include "signals/SignalsZQStationCall.h"
+#include "signals/SignalsZQStationCallState.h"
+#include "signals/SignalsZQStationLine.h"
+#include "sim/SimLoad.h"
+#include "sim/SimResults.h"
+#include "sim/SimSupplementary.h"
+#include "tests/sim/SimNodeFixture.h"
+
+using namespace simtest;
+
+namespace {
+class Load : public SimNode {
+protected:
+    void SetUp() override
+    {
+        SimNode::SetUp();
+        load = SimLoad::create(model);
+        auto* process = dynamic_cast<SimLoad*>(SdlProcessControl::getProcessInstance(load));
+        ASSERT_NE(process, nullptr);
+        process->setClock([this] { return static_cast<uint64_t>(rt.clock.mUs / 1000); });
+        rt.drain();
+    }
+    void TearDown() override
+    {
+        send(SimLoadReq(0, 0, 0), load);
+        if (SdlProcessBase* p = SdlProcessControl::getProcessInstance(load)) p->stopProcess();
+        SimNode::TearDown();
+    }
+    SimLoadRes figures()
+    {
+        send(SimLoadFiguresReq(), load);
+        return *last<SimLoadRes>();
+    }
+    SdlProcessId load;
+};
+
+class SupplementaryOnCalls : public SimNode {
+protected:
+    void SetUp() override
+    {
+        SimNode::SetUp();
+        cc = SimSupplementary::create(&model);
+        for (uint32_t k = 0; k < 2; ++k) {
+            CtiLineOpenLineReq open;
+            open.mDeviceName = k ? kPhone2 : kPhone1;
+            open.mLinePatt = k ? "1002" : "1001";
+            open.mLineHandle = CCtiApiLineHandle(1, k + 1);
+            send(open, registrar);
+        }
+        CtiLineCallInitiateReq dial;
+        dial.mLineHandle = CCtiApiLineHandle(1, 1);
+        dial.mCallParms.calledParty = "1002";
+        send(dial, station(kPhone1));
+        for (const auto* n : manager->all<CtiNewCallNotify>()) {
+            if (n->mNewCallEvent.lineHandle == CCtiApiLineHandle(1, 1)) callerLeg = n->mNewCallEvent.callHandle.mCallLegId;
+            if (n->mNewCallEvent.lineHandle == CCtiApiLineHandle(1, 2)) calleeLeg = n->mNewCallEvent.callHandle.mCallLegId;
+        }
+        ASSERT_NE(calleeLeg, 0u);
+        manager->clear();
+    }
+    void TearDown() override
+    {
+        if (SdlProcessBase* p = SdlProcessControl::getProcessInstance(cc)) p->stopProcess();
+        SimNode::TearDown();
+    }
+    SdlProcessId cc;
+    uint32_t callerLeg = 0, calleeLeg = 0;
+};
+}  // namespace
+
+TEST_F(Load, PairsMakeAnswerAndClearCallsAtTheRate)
+{
+    // Two pairs, 20 calls a second, each talking 50 ms: a pair is free
+    // again before its next call is due.
+    send(SimLoadReq(2, 20, 50), load);
+    advance(1000);
+    SimLoadRes f = figures();
+    EXPECT_GE(f.started(), 19u);
+    EXPECT_LE(f.started(), 21u);
+    EXPECT_GE(f.completed() + 2, f.started());
+    EXPECT_EQ(f.failed(), 0u);
+    EXPECT_LE(model.calls().liveCalls(), 2u);
+
+    // Stopped, the talking calls are cleared and nothing more starts.
+    send(SimLoadReq(0, 0, 0), load);
+    const uint32_t started = figures().started();
+    advance(500);
+    EXPECT_EQ(figures().started(), started);
+    EXPECT_EQ(figures().completed(), started);
+    EXPECT_EQ(model.calls().liveCalls(), 0u);
+}
+
+TEST_F(Load, CallsBeyondTheFreePairsAreCountedAsFailed)
+{
+    // One pair talking a whole second cannot take ten calls a second.
+    send(SimLoadReq(1, 10, 1000), load);
+    advance(500);
+    const SimLoadRes f = figures();
+    EXPECT_EQ(f.started(), 1u);
+    EXPECT_GE(f.failed(), 3u);
+    EXPECT_EQ(f.completed(), 0u);
+}
+
+TEST_F(SupplementaryOnCalls, RedirectOfAPartyRingsTheDestinationOrIsRefused)
+{
+    SsRedirectCallReq req;
+    req.varSsRedirectCallReqMsg.ssKey = 5;
+    req.varSsRedirectCallReqMsg.ss = calleeLeg;
+    convertDialStringToPtyNumNoUnescape("9999", req.varSsRedirectCallReqMsg.primaryDn);
+    send(req, cc);
+    ASSERT_NE(last<SsRedirectCallErr>(), nullptr);
+    EXPECT_EQ(last<SsRedirectCallErr>()->varSsRedirectCallErrMsg.redirectCallErr, simresult::kUnknownNumber);
+    EXPECT_EQ(last<SsRedirectCallErr>()->varSsRedirectCallErrMsg.ssKey, 5u);
+
+    req.varSsRedirectCallReqMsg.ss = 4242;
+    send(req, cc);
+    EXPECT_EQ(last<SsRedirectCallErr>()->varSsRedirectCallErrMsg.redirectCallErr, simresult::kUnknownCall);
+
+    // To the caller's own line, busy by its own call: refused as busy.
+    req.varSsRedirectCallReqMsg.ss = calleeLeg;
+    model.line("1001")->busyTrigger = 1;
+    convertDialStringToPtyNumNoUnescape("1001", req.varSsRedirectCallReqMsg.primaryDn);
+    send(req, cc);
+    EXPECT_EQ(last<SsRedirectCallErr>()->varSsRedirectCallErrMsg.redirectCallErr, simresult::kBusy);
+    EXPECT_EQ(last<SsRedirectCallRes>(), nullptr);
+}
+
+TEST_F(SupplementaryOnCalls, CallInformationTellsThePartiesOrThatTheCallIsGone)
+{
+    SsCallInfoReq req;
+    req.varSsCallInfoReqMsg.ssKey = 3;
+    req.varSsCallInfoReqMsg.ss = callerLeg;
+    send(req, cc);
+    const auto* res = last<SsCallInfoRes>();
+    ASSERT_NE(res, nullptr);
+    EXPECT_EQ(res->varSsCallInfoResMsg.ssKey, 3u);
+    EXPECT_STREQ(res->varSsCallInfoResMsg.cgpn.digits(), "1001");
+    EXPECT_STREQ(res->varSsCallInfoResMsg.cdpn.digits(), "1002");
+
+    req.varSsCallInfoReqMsg.ss = 4242;
+    send(req, cc);
+    ASSERT_NE(last<SsCallInfoErr>(), nullptr);
+    EXPECT_EQ(last<SsCallInfoErr>()->varSsCallInfoErrMsg.callInfoErr, kSsCallDoesNotExist);
+}
+
+TEST_F(SupplementaryOnCalls, GlobalCallHandlesAreTheNodesAndNeverRepeat)
+{
+    GlobalCallHandleReq req;
+    req.varSequenceNumber = 8;
+    send(req, cc);
+    send(req, cc);
+    const auto all = manager->all<GlobalCallHandleRes>();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0]->varSequenceNumber, 8u);
+    EXPECT_EQ(all[0]->varDorvaneId, 1u);
+    EXPECT_NE(all[0]->varCallId, all[1]->varCallId);
+    EXPECT_EQ(model.calls().call(all[0]->varCallId), nullptr);
+}

@@ -1,0 +1,317 @@
+// A station process answering hand-built device and line requests: each
+// answer with the request's id echoed and the result for the handle it
+// names, line assignments in pages, device and line information,
+// snapshots, and scripted answers (a code, late, twice, never).
+
+#include <functional>
+
+#include "signals/SignalsPlxrDevices.h"
+#include "signals/SignalsZQStation.h"
+#include "signals/SignalsZQStationCall.h"
+#include "signals/SignalsZQStationDevice.h"
+#include "signals/SignalsZQStationLine.h"
+#include "signals/SignalsZQStationLineDevice.h"
+#include "signals/SignalsZQStationNotify.h"
+#include "sim/SimResults.h"
+#include "tests/sim/SimNodeFixture.h"
+
+using namespace simtest;
+
+namespace {
+constexpr uint32_t kHandle = 31;
+constexpr uint32_t kLine = 8;
+
+class Station : public SimNode {
+protected:
+    void SetUp() override
+    {
+        SimNode::SetUp();
+        CtiDeviceOpenDeviceReq open;
+        open.mAsyncResp = 1;
+        open.mDeviceName = kPhone1;
+        open.mDeviceHandle = CCtiApiDeviceHandle(1, kHandle);
+        send(open, registrar);
+        CtiLineOpenLineReq line;
+        line.mAsyncResp = 2;
+        line.mDeviceName = kPhone1;
+        line.mLinePatt = "1001";
+        line.mLineHandle = CCtiApiLineHandle(1, kLine);
+        send(line, registrar);
+        ASSERT_EQ(last<CtiLineOpenLineRes>()->mResult, 0u);
+        manager->clear();
+    }
+};
+
+// A request of a kind with its id and handle, and how to read its answer.
+struct Case {
+    const char* answer;
+    std::function<SdlSignal*(CtiAsyncResp, uint32_t)> request;
+    std::function<std::pair<CtiAsyncResp, uint32_t>(const SdlSignal&)> read;
+};
+
+template <class Req>
+std::function<SdlSignal*(CtiAsyncResp, uint32_t)> deviceRequest()
+{
+    return [](CtiAsyncResp async, uint32_t handle) {
+        auto* r = new Req;
+        r->mAsyncResp = async;
+        r->mDeviceHandle = CCtiApiDeviceHandle(1, handle);
+        return r;
+    };
+}
+template <class Res>
+std::function<std::pair<CtiAsyncResp, uint32_t>(const SdlSignal&)> deviceResult()
+{
+    return [](const SdlSignal& s) {
+        const auto& r = static_cast<const Res&>(s);
+        return std::make_pair(r.mAsyncResp, static_cast<uint32_t>(r.mResult));
+    };
+}
+}  // namespace
+
+TEST_F(Station, EveryRelayedDeviceRequestIsAnsweredWithItsIdAndTheResultForItsHandle)
+{
+    const Case cases[] = {
+        {"CtiSetLampRes", deviceRequest<CtiSetLampReq>(), deviceResult<CtiSetLampRes>()},
+        {"CtiDeviceDisplayStringRes", deviceRequest<CtiDeviceDisplayStringReq>(), deviceResult<CtiDeviceDisplayStringRes>()},
+        {"CtiDeviceDataPassThroughResp", deviceRequest<CtiDeviceDataPassThroughReq>(),
+         deviceResult<CtiDeviceDataPassThroughResp>()},
+        {"CtiDeviceDNDSetRes", deviceRequest<CtiDeviceDNDSetReq>(), deviceResult<CtiDeviceDNDSetRes>()},
+        {"CtiDeviceHuntLogStatusUpdateResponse", deviceRequest<CtiDeviceHuntLogStatusUpdateRequest>(),
+         deviceResult<CtiDeviceHuntLogStatusUpdateResponse>()},
+        {"CtiDeviceSetRTPForCallRes", deviceRequest<CtiDeviceSetRTPForCallReq>(), deviceResult<CtiDeviceSetRTPForCallRes>()},
+        {"CtiDeviceSetGetPortSupportRes", deviceRequest<CtiDeviceSetGetPortSupportReq>(),
+         deviceResult<CtiDeviceSetGetPortSupportRes>()},
+        {"CtiDeviceEnableSoftKeyRes", deviceRequest<CtiDeviceEnableSoftKeyReq>(), deviceResult<CtiDeviceEnableSoftKeyRes>()},
+        {"CtiDeviceDisableSoftKeyRes", deviceRequest<CtiDeviceDisableSoftKeyReq>(), deviceResult<CtiDeviceDisableSoftKeyRes>()},
+        {"CtiUpdateDeviceFilterBitmapRes", deviceRequest<CtiUpdateDeviceFilterBitmapReq>(),
+         deviceResult<CtiUpdateDeviceFilterBitmapRes>()},
+        {"CtiDeviceUpdateDeviceRes", deviceRequest<CtiDeviceUpdateDeviceReq>(),
+         [](const SdlSignal& s) {
+             const auto& r = static_cast<const CtiDeviceUpdateDeviceRes&>(s);
+             return std::make_pair(r.mAsyncResp, r.mOpenResult);
+         }},
+        {"CtiDeviceGetSnapshotRes", deviceRequest<CtiDeviceGetSnapshotReq>(),
+         [](const SdlSignal& s) {
+             const auto& r = static_cast<const CtiDeviceGetSnapshotRes&>(s);
+             return std::make_pair(r.mAsyncResp, static_cast<uint32_t>(r.mReturnCode));
+         }},
+    };
+    CtiAsyncResp async = 500;
+    for (const Case& c : cases) {
+        for (const auto& [handle, result] : {std::pair{kHandle, simresult::kOk}, {kHandle + 1, simresult::kUnknownDeviceHandle}}) {
+            manager->clear();
+            std::unique_ptr<SdlSignal> req(c.request(++async, handle));
+            send(*req, station(kPhone1));
+            const auto got = manager->signals();
+            ASSERT_FALSE(got.empty()) << c.answer;
+            EXPECT_STREQ(got[0]->mSignalName, c.answer);
+            const auto [echoed, code] = c.read(*got[0]);
+            EXPECT_EQ(echoed, async) << c.answer;
+            EXPECT_EQ(code, result) << c.answer << " handle " << handle;
+        }
+    }
+}
+
+TEST_F(Station, EveryRelayedLineRequestIsAnsweredWithItsIdAndTheResultForItsLine)
+{
+    const struct {
+        const char* answer;
+        std::function<SdlSignal*(CtiAsyncResp, uint32_t)> request;
+        std::function<std::pair<CtiAsyncResp, uint32_t>(const SdlSignal&)> read;
+    } cases[] = {
+        {"CtiUpdateLineFilterBitmapRes",
+         [](CtiAsyncResp a, uint32_t h) {
+             return new CtiUpdateLineFilterBitmapReq(SdlProcessId(), CCtiApiLineHandle(1, h), LineEventFilterBitmap(), a);
+         },
+         [](const SdlSignal& s) {
+             const auto& r = static_cast<const CtiUpdateLineFilterBitmapRes&>(s);
+             return std::make_pair(r.mAsyncResp, r.mResult);
+         }},
+        {"CtiLineUpdateAutoAcceptCallStatusRes",
+         [](CtiAsyncResp a, uint32_t h) {
+             return new CtiLineUpdateAutoAcceptCallStatusReq(SdlProcessId(), CCtiApiLineHandle(1, h),
+                                                             static_cast<CtiAutoAcceptCallStatus>(2), a);
+         },
+         [](const SdlSignal& s) {
+             const auto& r = static_cast<const CtiLineUpdateAutoAcceptCallStatusRes&>(s);
+             return std::make_pair(r.mAsyncResp, r.mResult);
+         }},
+        {"CtiLineChangeIntercomSpeeddialRes",
+         [](CtiAsyncResp a, uint32_t h) {
+             auto* r = new CtiLineChangeIntercomSpeeddialReq;
+             r->mAsyncResp = a;
+             r->mLocalLineHandle = CCtiApiLineHandle(1, h);
+             return r;
+         },
+         [](const SdlSignal& s) {
+             const auto& r = static_cast<const CtiLineChangeIntercomSpeeddialRes&>(s);
+             return std::make_pair(r.mAsyncResp, r.mResult);
+         }},
+        {"CtiLineRingerResp",
+         [](CtiAsyncResp a, uint32_t h) {
+             auto* r = new CtiLineRingerReq;
+             r->mAsyncResp = a;
+             r->mLineHandle = CCtiApiLineHandle(1, h);
+             return r;
+         },
+         [](const SdlSignal& s) {
+             const auto& r = static_cast<const CtiLineRingerResp&>(s);
+             return std::make_pair(r.mAsyncResp, r.mResult);
+         }},
+        {"CtiExistingCallEventRes",
+         [](CtiAsyncResp a, uint32_t h) {
+             return new CtiExistingCallEventReq(SdlProcessId(), CCtiApiLineHandle(1, h), a, CCtiApiLineHandle(1, 99), true,
+                                                CtiExistingCallEventReq::kExistingCalls);
+         },
+         [](const SdlSignal& s) {
+             const auto& r = static_cast<const CtiExistingCallEventRes&>(s);
+             return std::make_pair(r.mAsyncResp, r.mResult);
+         }},
+    };
+    CtiAsyncResp async = 700;
+    for (const auto& c : cases) {
+        for (const auto& [handle, result] : {std::pair{kLine, simresult::kOk}, {kLine + 1, simresult::kUnknownLineHandle}}) {
+            manager->clear();
+            std::unique_ptr<SdlSignal> req(c.request(++async, handle));
+            send(*req, station(kPhone1));
+            const auto got = manager->signals();
+            ASSERT_FALSE(got.empty()) << c.answer;
+            EXPECT_STREQ(got.back()->mSignalName, c.answer);
+            const auto [echoed, code] = c.read(*got.back());
+            EXPECT_EQ(echoed, async) << c.answer;
+            EXPECT_EQ(code, result) << c.answer << " line " << handle;
+        }
+    }
+    EXPECT_EQ(model.line("1001")->autoAccept, 2u);
+}
+
+TEST_F(Station, ASnapshotIsAnsweredAndCompleted)
+{
+    CtiDeviceGetSnapshotReq req;
+    req.mAsyncResp = 4;
+    req.mDeviceHandle = CCtiApiDeviceHandle(1, kHandle);
+    send(req, station(kPhone1));
+    EXPECT_EQ(manager->names(), (std::vector<std::string>{"CtiDeviceGetSnapshotRes", "CtiDeviceSnapshotCompletedNotify"}));
+    EXPECT_EQ(last<CtiDeviceSnapshotCompletedNotify>()->mDeviceHandle, CCtiApiDeviceHandle(1, kHandle));
+}
+
+TEST_F(Station, LineAssignmentsComeInPagesOfThirtySixWithTheRunningCount)
+{
+    SimDevice& big = model.addDevice("SEPBIG");
+    for (int k = 0; k < 40; ++k) model.addLine(big, std::to_string(8000 + k), "Demo_PT");
+    model.addDevice("SEPBARE");
+    const struct {
+        const char* device;
+        std::vector<std::tuple<uint32_t, uint32_t, bool>> pages;   // count, sent so far, more
+        uint32_t total;
+        uint32_t result;
+    } cases[] = {
+        {"SEPBIG", {{36, 36, true}, {4, 40, false}}, 40, 0},
+        {"SEPBARE", {{0, 0, false}}, 0, 0},
+        {kPhone1, {{1, 1, false}}, 1, 0},
+        {"SEPNOTHERE", {{0, 0, false}}, 0, simresult::kDeviceNotOpen},
+    };
+    CtiAsyncResp async = 60;
+    for (const auto& c : cases) {
+        manager->clear();
+        CtiDeviceLineAssignmentsReq req;
+        req.mAsyncResp = ++async;
+        req.mDeviceName = c.device;
+        send(req, station(kPhone1));
+        const auto pages = manager->all<CtiDeviceLineAssignmentsRes>();
+        ASSERT_EQ(pages.size(), c.pages.size()) << c.device;
+        for (size_t k = 0; k < pages.size(); ++k) {
+            const auto& [count, sent, more] = c.pages[k];
+            EXPECT_EQ(pages[k]->mAsyncResp, async);
+            EXPECT_EQ(pages[k]->lineCountInThisPacket, count) << c.device << " " << k;
+            EXPECT_EQ(pages[k]->mLineInfo.size(), count);
+            EXPECT_EQ(pages[k]->mLineInfoSentSoFar, sent) << c.device << " " << k;
+            EXPECT_EQ(pages[k]->bMore, more) << c.device << " " << k;
+            EXPECT_EQ(pages[k]->mTotalLines, c.total);
+            EXPECT_EQ(pages[k]->mLineListResult, c.result);
+        }
+    }
+}
+
+TEST_F(Station, DeviceAndLineInformationCarriesTheRegisteredDeviceWithItsLines)
+{
+    CtiGetDeviceAndLineInfoReq req;
+    req.mAsyncResp = 9;
+    req.mDeviceName = kPhone1;
+    send(req, station(kPhone1));
+    const auto* res = last<CtiGetDeviceAndLineInfoRes>();
+    ASSERT_NE(res, nullptr);
+    EXPECT_EQ(res->mAsyncResp, 9u);
+    EXPECT_EQ(res->mResult, 0u);
+    const CtiDeviceLineRecord& r = res->mResMsg;
+    EXPECT_EQ(r.mRegistrationStatus, CtiDeviceRegistrationStatus_Registered);
+    EXPECT_EQ(r.mEventContent, CtiDeviceContent_Static | CtiDeviceContent_Dynamic | CtiDeviceContent_Registration |
+                                   CtiDeviceContent_Lines);
+    ASSERT_EQ(r.mLineInfo.size(), 1u);
+    const CtiLineData& l = r.mLineInfo[0];
+    EXPECT_EQ(std::string(l.lineDir.c_str()), "1001");
+    EXPECT_EQ(std::string(l.linePartition.c_str()), "Demo_PT");
+    EXPECT_EQ(std::string(l.pickupGroupDN.c_str()), "3000");
+    EXPECT_EQ(std::string(l.lineVMPilot.c_str()), "5000");
+    EXPECT_EQ(l.lineIdNumber, 1025u);
+    EXPECT_EQ(l.lineInstance, 1u);
+
+    req.mDeviceName = "SEPNOTHERE";
+    send(req, station(kPhone1));
+    EXPECT_EQ(last<CtiGetDeviceAndLineInfoRes>()->mResult, simresult::kDeviceNotOpen);
+}
+
+TEST_F(Station, ARequestKindIsAnsweredWithACodeLateTwiceOrNeverAsScripted)
+{
+    auto lamp = [&](CtiAsyncResp async) {
+        CtiSetLampReq req;
+        req.mAsyncResp = async;
+        req.mDeviceHandle = CCtiApiDeviceHandle(1, kHandle);
+        send(req, station(kPhone1));
+    };
+    auto answers = [&] { return manager->all<CtiSetLampRes>().size(); };
+    send(SimScriptReq("CtiSetLampReq", 1).withResult(0x8CCC0050), station(kPhone1));
+    lamp(1);
+    ASSERT_EQ(answers(), 1u);
+    EXPECT_EQ(last<CtiSetLampRes>()->mResult, 0x8CCC0050u);
+
+    send(SimScriptReq("CtiSetLampReq", 2), station(kPhone1));
+    lamp(2);
+    EXPECT_EQ(answers(), 3u);
+
+    send(SimScriptReq("CtiSetLampReq", 0), station(kPhone1));
+    lamp(3);
+    advance(1000);
+    EXPECT_EQ(answers(), 3u);
+
+    send(SimScriptReq("CtiSetLampReq", 1, 300), station(kPhone1));
+    lamp(4);
+    advance(200);
+    EXPECT_EQ(answers(), 3u);
+    advance(200);
+    ASSERT_EQ(answers(), 4u);
+    EXPECT_EQ(last<CtiSetLampRes>()->mAsyncResp, 4u);
+    EXPECT_EQ(last<CtiSetLampRes>()->mResult, 0u);
+
+    // The other stations keep their own scripts.
+    CtiSetLampReq other;
+    other.mAsyncResp = 5;
+    send(other, station(kPhone2));
+    EXPECT_EQ(answers(), 5u);
+}
+
+TEST_F(Station, WhatItReceivedIsReadBackWithSenderAndFields)
+{
+    CtiSetLampReq req;
+    req.mAsyncResp = 77;
+    req.mDeviceHandle = CCtiApiDeviceHandle(1, kHandle);
+    send(req, station(kPhone1));
+    send(SimReceivedReq(), station(kPhone1));
+    const auto lines = SimReceived::parse(last<SimReceivedRes>()->lines);
+    ASSERT_EQ(lines.size(), 1u) << last<SimReceivedRes>()->lines;
+    EXPECT_EQ(lines[0].signal, "CtiSetLampReq");
+    // In one program the sender goes by its number; over a link by its name.
+    EXPECT_EQ(lines[0].process, std::to_string(managerId.processNumber()));
+    EXPECT_NE(lines[0].fields.find("AsyncResponse=77"), std::string::npos) << lines[0].fields;
+}

@@ -1,0 +1,194 @@
+// Two dorvane-sim nodes over real links, on one configuration database:
+// node 2 on 127.0.0.2 registers the phones when it starts, node 3 on
+// 127.0.0.3 registers nothing. This test program is the server (node 1,
+// application 200) with a probe in the place of its managers. One device
+// registers at both nodes at once and moves; a line opens where the device
+// is; bytes that make no signal leave the node answering.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Sdl/link/SdlLinkSignals.h"
+#include "platform/dbl/SchemaLoader.h"
+#include "signals/SignalsSupplementaryBulk.h"
+#include "signals/SignalsZQStation.h"
+#include "signals/SignalsZQStationDevice.h"
+#include "signals/SignalsZQStationLine.h"
+#include "signals/SignalsZQStationLineDevice.h"
+#include "sim/SimSignals.h"
+#include "support/link/LinkTestPeer.h"
+#include "tests/signals/SignalTestBytes.h"
+#include "tests/support/net/LinkedTestNode.h"
+#include "tests/support/net/SignalKeeper.h"
+
+using namespace linktest;
+
+namespace {
+const char* kProtocol = "plexor-link-1";
+constexpr unsigned kCallControlApp = 100;
+constexpr const char* kPhone = "SEP000000001001";
+
+class TwoNodeProbe
+    : public SignalKeeper<TwoNodeProbe, "SimTwoNodeManager", SdlLinkISV, SdlLinkOOS, CtiBulkDeviceRegistrationSubUnsubRes,
+                          CtiDeviceRegisterNotifyWithLineInfo, CtiDeviceUnRegisterNotify, CtiLineOpenLineRes,
+                          SimReceivedRes> {};
+
+struct SimNodeAt {
+    unsigned node;
+    const char* address;
+    const char* registerAtStart;
+};
+constexpr SimNodeAt kNodes[] = {{2, "127.0.0.2", "phones"}, {3, "127.0.0.3", "none"}};
+
+class TwoNodes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char templ[] = "/tmp/plexor-sim-two-XXXXXX";
+        root = mkdtemp(templ);
+        const std::string file = root + "/config.sqlite";
+        dbl::SchemaLoader::ensureSqliteDatabase(file, "sim-node");
+        simAllowTestFamily();
+        SignalsZQStationInit();
+        ASSERT_TRUE(bulkRegistrationFamilyCrossesLinks());
+        ASSERT_TRUE(node.start());
+        probe = new TwoNodeProbe();
+        probeId = probe->startProcess();
+        for (size_t k = 0; k < 2; ++k) {
+            const int port = static_cast<int>(held[k].number());
+            ASSERT_EQ(node.links->add(kNodes[k].node, kCallControlApp, kNodes[k].address, port), 0);
+            node.links->registerLinkStatus(probeId, SdlLinkId{kNodes[k].node, kCallControlApp});
+            ASSERT_TRUE(sims[k].start(root, {"--node", std::to_string(kNodes[k].node), "--address", kNodes[k].address,
+                                             "--port", std::to_string(port), "--cti",
+                                             "1,127.0.0.1," + std::to_string(node.port) + ",200", "--time-scale",
+                                             "0.05", "--protocol-version", kProtocol, "--database", file, "--register",
+                                             kNodes[k].registerAtStart}));
+        }
+        ASSERT_TRUE(node.links->startAllLinks());
+        ASSERT_TRUE(until([&] { return probe->count<SdlLinkISV>() == 2; }, 4 * testwait::kWaitMs));
+    }
+    void TearDown() override
+    {
+        for (SimChild& s : sims) s.stop();
+        if (probe) probe->stopProcess();
+        node.stop();
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    template <class F>
+    bool until(F f, int ms = testwait::kWaitMs)
+    {
+        return node.until(f, ms);
+    }
+    static SdlProcessId at(unsigned n, const char* name) { return SdlProcessId(n, kCallControlApp, name, 0, 1); }
+    void subscribe(unsigned n)
+    {
+        CtiBulkDeviceRegistrationSubUnsubReq req;
+        req.mSubUnsubReqMsg.mCtiPid = probeId;
+        SubUnsubToDVNReqInfo e;
+        e.mSubscriptionType = SubscriptionToDVNType_Subscribe;
+        e.mDeviceName = kPhone;
+        req.mSubUnsubReqMsg.mSubUnsubDeviceList.push_back(e);
+        req.mSubUnsubReqMsg.mnNumDevices = 1;
+        probe->output(req, at(n, "CTIRegistrar"));
+    }
+    const CtiLineOpenLineRes* openLine(unsigned n, CtiAsyncResp async)
+    {
+        CtiLineOpenLineReq req;
+        req.mAsyncResp = async;
+        req.mDeviceName = kPhone;
+        req.mLinePatt = "1001";
+        req.mLineHandle = CCtiApiLineHandle(1, async);
+        probe->output(req, at(n, "CTIRegistrar"));
+        if (!until([&] {
+                for (const CtiLineOpenLineRes* r : probe->all<CtiLineOpenLineRes>())
+                    if (r->mAsyncResp == async) return true;
+                return false;
+            }))
+            return nullptr;
+        for (const CtiLineOpenLineRes* r : probe->all<CtiLineOpenLineRes>())
+            if (r->mAsyncResp == async) return r;
+        return nullptr;
+    }
+
+    std::string root;
+    LinkedTestNode node{kProtocol};
+    HeldPort held[2] = {HeldPort("127.0.0.2"), HeldPort("127.0.0.3")};
+    TwoNodeProbe* probe = nullptr;
+    SdlProcessId probeId;
+    SimChild sims[2];
+};
+}  // namespace
+
+TEST_F(TwoNodes, ADeviceRegistersAtBothNodesAtOnceAndMovesBetweenThem)
+{
+    subscribe(2);
+    subscribe(3);
+    ASSERT_TRUE(until([&] { return probe->count<CtiBulkDeviceRegistrationSubUnsubRes>() == 2; }));
+    SdlProcessId station2;
+    for (const auto* res : probe->all<CtiBulkDeviceRegistrationSubUnsubRes>()) {
+        const SubUnsubToDVNResInfo& e = res->mSubUnsubResMsg.mSubUnsubDeviceList.front();
+        if (res->mSenderPid.nodeId() == 2) {
+            station2 = e.mStationPid;
+            EXPECT_EQ(e.mStationPid.nodeId(), 2u);
+            EXPECT_EQ(e.mStationPid.appId(), kCallControlApp);
+        } else {
+            EXPECT_TRUE(e.mStationPid.isNull());
+        }
+    }
+    ASSERT_FALSE(station2.isNull());
+
+    // Node 3 takes the phone as well: both register it now.
+    probe->output(SimDeviceReq(kPhone, SimDeviceReq::Register), at(3, "CTIRegistrar"));
+    ASSERT_TRUE(until([&] { return probe->count<CtiDeviceRegisterNotifyWithLineInfo>() == 1; }));
+    const auto* registered = probe->all<CtiDeviceRegisterNotifyWithLineInfo>()[0];
+    EXPECT_EQ(registered->mStationPid.nodeId(), 3u);
+    EXPECT_EQ(registered->mSenderPid.nodeId(), 3u);
+    EXPECT_EQ(std::string(registered->mDeviceAndLineInfoMsg.mLineInfo.at(0).lineDir.c_str()), "1001");
+    const auto* on3 = openLine(3, 30);
+    ASSERT_NE(on3, nullptr);
+    EXPECT_EQ(on3->mResult, 0u);
+    EXPECT_EQ(on3->mStationPid, registered->mStationPid);
+    const auto* on2 = openLine(2, 20);
+    ASSERT_NE(on2, nullptr);
+    EXPECT_EQ(on2->mResult, 0u);
+    EXPECT_EQ(on2->mStationPid, station2);
+
+    // It leaves node 2: the unregister notice names node 2's station.
+    probe->output(SimDeviceReq(kPhone, SimDeviceReq::Unregister), at(2, "CTIRegistrar"));
+    ASSERT_TRUE(until([&] { return probe->count<CtiDeviceUnRegisterNotify>() == 1; }));
+    EXPECT_EQ(probe->all<CtiDeviceUnRegisterNotify>()[0]->mStationPid, station2);
+    const auto* gone = openLine(2, 21);
+    ASSERT_NE(gone, nullptr);
+    EXPECT_NE(gone->mResult, 0u);
+    EXPECT_EQ(openLine(3, 31)->mResult, 0u);
+}
+
+TEST_F(TwoNodes, BytesThatMakeNoSignalLeaveTheNodeAnswering)
+{
+    CtiLineOpenLineReq open;
+    open.mDeviceName = kPhone;
+    const std::string whole = bytesOf(open);
+    for (const std::string& bytes : {whole.substr(0, whole.size() / 2), std::string("\xff\xff\xff\xff", 4), std::string()}) {
+        SimSendSignalReq req;
+        req.signalName = "CtiLineOpenLineReq";
+        req.bytes = bytes;
+        req.to(2, kCallControlApp, "CTIRegistrar");
+        probe->output(req, at(2, "SimEcho"));
+    }
+    SimSendSignalReq unknown;
+    unknown.signalName = "NoSuchSignal";
+    unknown.bytes = whole;
+    probe->output(unknown, at(2, "SimEcho"));
+    const auto* res = openLine(2, 40);
+    ASSERT_NE(res, nullptr);
+    EXPECT_EQ(res->mResult, 0u);
+    // The registrar saw only the whole request.
+    probe->output(SimReceivedReq(), at(2, "CTIRegistrar"));
+    ASSERT_TRUE(until([&] { return probe->count<SimReceivedRes>() == 1; }));
+    const auto lines = SimReceived::parse(probe->all<SimReceivedRes>()[0]->lines);
+    ASSERT_EQ(lines.size(), 1u) << probe->all<SimReceivedRes>()[0]->lines;
+    EXPECT_EQ(lines[0].process, "SimTwoNodeManager");
+}
