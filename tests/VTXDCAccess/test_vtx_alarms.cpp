@@ -43,7 +43,7 @@ TEST_F(AccessTest, TheNineAlarmsReachTheirRows)
     });
     const long conn = 42;
     // As the session raises them (its types), and the device and line
-    // alarms with the catalog's parameters.
+    // alarms with the catalog's parameters and types.
     const std::vector<Raise> raises = {
         {"CtiProviderOpened",
          {AlarmValue("LoginUserId", "demo"), AlarmValue("SeqNumber", 7L), AlarmValue("Version", "14.0"),
@@ -64,18 +64,19 @@ TEST_F(AccessTest, TheNineAlarmsReachTheirRows)
           AlarmValue("RTPAddress", ""), AlarmValue("AssociatedZQIpAddr", ""), AlarmValue("MediaControlled", false),
           AlarmValue("DeviceType", 7), AlarmValue("Reason", 4)}},
         {"CtiDeviceClosed",
-         {AlarmValue("CTIconnectionId", 42), AlarmValue("DeviceName", "SEP1"), AlarmValue("CTIAppID", "app"),
-          AlarmValue("RTPAddress", ""), AlarmValue("AssociatedZQIpAddr", "127.0.0.2"),
-          AlarmValue("MediaControlled", true), AlarmValue("DeviceType", 7), AlarmValue("Reason", 0)}},
+         {AlarmValue("CTIconnectionId", 42L), AlarmValue("DeviceName", "SEP1"), AlarmValue("DeviceId", 1L),
+          AlarmValue("CTIAppID", "app"), AlarmValue("RTPAddress", ""), AlarmValue("AssociatedZQIpAddr", "127.0.0.2"),
+          AlarmValue("MediaControlled", true), AlarmValue("DeviceType", 7L), AlarmValue("Reason", 0)}},
         {"CtiLineOpened",
-         {AlarmValue("CTIconnectionId", 42), AlarmValue("DirNum", "1000"), AlarmValue("DeviceName", "SEP1"),
-          AlarmValue("CTIAppID", "app"), AlarmValue("ReasonCode", 0)}},
+         {AlarmValue("CTIconnectionId", 42L), AlarmValue("DirNum", "1000"), AlarmValue("DeviceName", "SEP1"),
+          AlarmValue("CTIAppID", "app"), AlarmValue("ReasonCode", 0), AlarmValue("SeqNumber", 1L),
+          AlarmValue("Partition", "")}},
         {"CtiLineOpenFailure",
-         {AlarmValue("CTIconnectionId", 42), AlarmValue("DirNum", "2000"), AlarmValue("DeviceName", "SEP1"),
-          AlarmValue("CTIAppID", "app"), AlarmValue("Reason", 5)}},
+         {AlarmValue("CTIconnectionId", 42L), AlarmValue("DirNum", "2000"), AlarmValue("DeviceName", "SEP1"),
+          AlarmValue("CTIAppID", "app"), AlarmValue("Reason", 5UL), AlarmValue("Partition", "")}},
         {"CtiLineClosed",
-         {AlarmValue("CTIconnectionId", 42), AlarmValue("DirNum", "1000"), AlarmValue("DeviceName", "SEP1"),
-          AlarmValue("CTIAppID", "app"), AlarmValue("Reason", 0)}},
+         {AlarmValue("CTIconnectionId", 42L), AlarmValue("DirNum", "1000"), AlarmValue("DeviceName", "SEP1"),
+          AlarmValue("CTIAppID", "app"), AlarmValue("Reason", 0), AlarmValue("Partition", "")}},
     };
     for (const Raise& r : raises)
         EXPECT_TRUE(shippedCatalogFaults("PlexorAlarmCatalog", r.name, r.params).empty())
