@@ -656,6 +656,23 @@ uint32_t SimCallModel::playDtmf(SimEmitter& out, uint32_t legId, const std::stri
     return simresult::kOk;
 }
 
+void SimCallModel::orphan(SimEmitter& out, const std::string& deviceName, bool pause, bool redirectIfSuccess)
+{
+    for (const auto& [id, l] : mLegs) {
+        if (!l.line || l.line->device->name != deviceName || !live(l.state)) continue;
+        if (pause) {
+            CtiCallOrphanPauseNotify n;
+            n.mCallHandle = handleOf(l);
+            n.mValue = redirectIfSuccess;
+            toLine(out, l, n);
+        } else {
+            CtiCallOrphanResumeNotify n;
+            n.mCallHandle = handleOf(l);
+            toLine(out, l, n);
+        }
+    }
+}
+
 void SimCallModel::existingCall(const SimLeg& leg, CtiExistingCallEventSigs& e) const
 {
     const SimCall& c = mCalls.at(leg.callId);

@@ -79,6 +79,8 @@ public:
     uint32_t unpark(SimEmitter& out, SimLine& line, const std::string& parkDn, uint32_t& legId);
     uint32_t pickup(SimEmitter& out, SimLine& line, uint32_t& legId);
     uint32_t playDtmf(SimEmitter& out, uint32_t legId, const std::string& digits);
+    // Every call leg at a line of the device paused as orphaned, or resumed.
+    void orphan(SimEmitter& out, const std::string& deviceName, bool pause, bool redirectIfSuccess);
 
     const SimLeg* leg(uint32_t legId) const;
     const SimCall* call(uint32_t callId) const;

@@ -222,9 +222,12 @@ public:
 // station down, or reset it (unregister with reason reset, then register
 // again). A device moves between nodes by unregistering at one and
 // registering at the other; registered at both, it is in both at once.
+// OrphanPause and OrphanResume report the device's calls paused (as when
+// the node that handled them failed; reason 1: redirect if it succeeds)
+// and resumed.
 class SimDeviceReq : public SimNamedWordsSignal<SimDeviceReq, 3> {
 public:
-    enum Action : uint32_t { Register = 1, Unregister = 2, Shutdown = 3, Reset = 4 };
+    enum Action : uint32_t { Register = 1, Unregister = 2, Shutdown = 3, Reset = 4, OrphanPause = 5, OrphanResume = 6 };
     inline static SdlSignalTypeT<SimDeviceReq> myType{"SimDeviceReq"};
     SimDeviceReq() : SimNamedWordsSignal(myType) {}
     SimDeviceReq(const std::string& device, Action what, uint32_t why = 0) : SimDeviceReq()

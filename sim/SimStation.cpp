@@ -230,6 +230,10 @@ void SimStation::ready_SimDeviceReq(SdlSignal& s)
             output(again, SdlProcessId(sdlRuntime().nodeId(), sdlRuntime().appId(), "CTIRegistrar", 0, 1));
             break;
         }
+        case SimDeviceReq::OrphanPause:
+        case SimDeviceReq::OrphanResume:
+            mModel.calls().orphan(*this, mDeviceName, req.action() == SimDeviceReq::OrphanPause, req.reason() != 0);
+            break;
         default:
             logText("StationD - nothing to do for device action " + std::to_string(req.action()));
     }

@@ -77,6 +77,9 @@ public:
     bool ProcessDbChangeForRemoteDestinationDynamic(CDBString& change);
     bool ProcessDbChangeForApplicationDialRule(CDBString& change);
 
+    // One of the service parameters acted on whatever the row's service.
+    bool isCtiParameter(const std::string& name);
+
     // The pool's devices, in notices of at most 100 names, to the
     // registration manager and then the device/line manager.
     void sendDevicePoolChangeNotifyForAffectedDevices(const CCtiApiPKID& pool, const dBProcs::PoolNodeList& nodes,
@@ -126,6 +129,12 @@ private:
     template <class... Parts>
     void line(bool isError, bool isDetailed, const Parts&... parts);
     void subscribe(const Subscription& s);
+    // Control-list steps of the device-map handler.
+    void addProfileToControlList(const CCtiApiPKID& profile, const CCtiApiPKID& user);
+    void removeProfileFromControlList(const CCtiApiPKID& profile, const CCtiApiPKID& user, const std::string& userText);
+    void addDeviceToControlList(const CCtiApiPKID& device, const CCtiApiPKID& user);
+    // A device's remote destinations to the cache, all in one notice.
+    void UpdateRdInfo(const CCtiApiPKID& device, const std::vector<CtiDBRemoteDestinationInfo>& list);
     // The pools of a call-control group, each told its devices anew.
     void sendPoolChangesForGroup(const std::string& groupPkid);
 

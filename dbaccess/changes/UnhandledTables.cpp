@@ -7,27 +7,9 @@ namespace {
 const char* const kNotActedOn = " change not acted on by this server";
 }
 
-bool CTIDbChangeNotify::ProcessDbChangeForAlarmConfig(CDBString& change)
-{
-    error("CTIDbChangeNotify::ProcessDbChangeForAlarmConfig", kNotActedOn, " ChangeAction= ", change.getValue("action"));
-    return false;
-}
-
 bool CTIDbChangeNotify::ProcessDbChangeForDevice(CDBString& change)
 {
     error("CTIDbChangeNotify::ProcessDbChangeForDevice", kNotActedOn, " ChangeAction= ", change.getValue("action"));
-    return false;
-}
-
-bool CTIDbChangeNotify::ProcessDbChangeForProcessConfig(CDBString& change)
-{
-    error("CTIDbChangeNotify::ProcessDbChangeForProcessConfig", kNotActedOn, " ChangeAction= ", change.getValue("action"));
-    return false;
-}
-
-bool CTIDbChangeNotify::ProcessDbChangeForProcessNodeService(CDBString& change)
-{
-    error("CTIDbChangeNotify::ProcessDbChangeForProcessNodeService", kNotActedOn, " ChangeAction= ", change.getValue("action"));
     return false;
 }
 
@@ -40,39 +22,6 @@ bool CTIDbChangeNotify::ProcessDbChangeForRoutePartition(CDBString& change)
 bool CTIDbChangeNotify::ProcessDbChangeForCallForwardDynamic(CDBString& change)
 {
     error("CTIDbChangeNotify::ProcessDbChangeForCallForwardDynamic", kNotActedOn, " ChangeAction= ", change.getValue("action"));
-    return false;
-}
-
-bool CTIDbChangeNotify::ProcessDbChangeForEndUserDeviceMap(CDBString& change, bool isEndUser)
-{
-    error("CTIDbChangeNotify::ProcessDbChangeForEndUserDeviceMap", kNotActedOn, " ChangeAction= ", change.getValue("action"),
-          isEndUser ? " end user" : " application user");
-    return false;
-}
-
-bool CTIDbChangeNotify::ProcessDbChangeForEndUser(CDBString& change, bool isEndUser)
-{
-    error("CTIDbChangeNotify::ProcessDbChangeForEndUser", kNotActedOn, " ChangeAction= ", change.getValue("action"),
-          isEndUser ? " end user" : " application user");
-    return false;
-}
-
-bool CTIDbChangeNotify::ProcessDbChangeForEndUserDirGroupMap(CDBString& change, bool isEndUser)
-{
-    error("CTIDbChangeNotify::ProcessDbChangeForEndUserDirGroupMap", kNotActedOn, " ChangeAction= ", change.getValue("action"),
-          isEndUser ? " end user" : " application user");
-    return false;
-}
-
-bool CTIDbChangeNotify::ProcessDbChangeForFunctionRoleDirGroupMap(CDBString& change)
-{
-    error("CTIDbChangeNotify::ProcessDbChangeForFunctionRoleDirGroupMap", kNotActedOn, " ChangeAction= ", change.getValue("action"));
-    return false;
-}
-
-bool CTIDbChangeNotify::ProcessDbChangeForFunctionRoleResourceMap(CDBString& change)
-{
-    error("CTIDbChangeNotify::ProcessDbChangeForFunctionRoleResourceMap", kNotActedOn, " ChangeAction= ", change.getValue("action"));
     return false;
 }
 

@@ -17,12 +17,14 @@
 #include "server/CtiTraceLine.h"
 #include "server/devicelinemgr/ServerObjectFactory.h"
 #include "signals/SignalsChangeNotifyLines.h"
+#include "signals/SignalsChangeNotifyDevices.h"
 #include "signals/SignalsDbCache.h"
 #include "signals/SignalsDbLines.h"
 #include "signals/SignalsDbRemoteDestinations.h"
 #include "signals/SignalsDbWorker.h"
 #include "signals/SignalsPlxrDevices.h"
 #include "signals/SignalsPlxrTimers.h"
+#include "signals/SignalsRegManager.h"
 #include "signals/SignalsZQStationLineDevice.h"
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsSupplementaryManager.h"
@@ -154,6 +156,25 @@ SdlStateMachine<ProcessCTIDeviceLineMgr>& ProcessCTIDeviceLineMgr::FSM()
             R(ready(), CtiResetDeviceCloseNotify::myType.id, &C::ready_CtiResetDeviceCloseNotify),
             R(ready(), CtiCleanupFirstPartyDevice::myType.id, &C::ready_CtiCleanupFirstPartyDevice),
             R(ready(), CtiCleanupThirdPartyDevice::myType.id, &C::ready_CtiCleanupThirdPartyDevice),
+            // Device registration notices and device changes.
+            R(ready(), CtiDeviceRegisterNotify::myType.id, &C::ready_CtiDeviceRegisterNotify),
+            R(ready(), CtiDeviceUnRegisterNotify::myType.id, &C::ready_CtiDeviceUnRegisterNotify),
+            R(ready(), CtiDeviceRegisterNotifyWithLineInfo::myType.id, &C::ready_CtiDeviceRegisterNotifyWithLineInfo),
+            R(ready(), CtiDeviceRegistrationStatusNotify::myType.id, &C::ready_CtiDeviceRegistrationStatusNotify),
+            R(ready(), CtiDeviceRegistrationStatusRes::myType.id, &C::ready_CtiDeviceRegistrationStatusRes),
+            R(ready(), CtiUpdateDeviceRegisterInfoNotify::myType.id, &C::ready_CtiUpdateDeviceRegisterInfoNotify),
+            R(ready(), CtiDeviceInServiceNotify::myType.id, &C::ready_CtiDeviceISVOrOOSNotify),
+            R(ready(), CtiDeviceOutOfServiceNotify::myType.id, &C::ready_CtiDeviceISVOrOOSNotify),
+            R(ready(), CtiDeviceLineAssociatedInfoChangedNotify::myType.id, &C::ready_CtiDeviceLineAssociatedInfoChangedNotify),
+            R(ready(), CtiDeviceDeletedFromDbNotify::myType.id, &C::ready_CtiDeviceDeletedFromDbNotify),
+            R(ready(), CtiDeviceEMLoginStatusChangeNotify::myType.id, &C::ready_CtiDeviceEMLoginStatusChangeNotify),
+            R(ready(), CtiDbDeviceDNDOptionChangeNotify::myType.id, &C::ready_CtiDbDeviceDNDOptionChangeNotify),
+            R(ready(), CtiDbDeviceDNDStatusChangeNotify::myType.id, &C::ready_CtiDbDeviceDNDStatusChangeNotify),
+            R(ready(), CtiDbDevicePoolChangeNotify::myType.id, &C::ready_CtiDbDevicePoolChangeNotify),
+            R(ready(), CtiDbIntercomLineChangeNotify::myType.id, &C::ready_CtiDbIntercomLineChangeNotify),
+            R(ready(), CtiIPAddrModeChangedNotify::myType.id, &C::ready_CtiIPAddrModeChangedNotify),
+            R(ready(), CtiDbDeviceConfigurationChangeNotify::myType.id, &C::ready_CtiDbDeviceConfigurationChangeNotify),
+            R(ready(), CtiDbRdConfigChangeNotify::myType.id, &C::ready_CtiDbRdConfigChangeNotify),
             // Line enumeration, device and line information, remote destinations.
             R(ready(), DeviceGetLinesReq::myType.id, &C::ready_DeviceGetLinesReq),
             R(ready(), DeviceGetLinesFetchReq::myType.id, &C::ready_DeviceGetLinesFetchReq),
@@ -226,6 +247,7 @@ ProcessCTIDeviceLineMgr::~ProcessCTIDeviceLineMgr()
     // Text left in CtiTrace goes out as one error line when CtiTrace ends;
     // the tables empty in the reverse of their order. Lines and party
     // objects go before the routers they point to.
+    mDevicesWereReset.clear();
     mDevicesPendingVerifyList.clear();
     mCallHandleToCodesFlag.clear();
     mOutstandingCallRequests.clear();

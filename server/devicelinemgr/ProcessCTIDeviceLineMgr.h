@@ -151,6 +151,24 @@ public:
     void ready_CtiResetDeviceCloseNotify(SdlSignal& s);
     void ready_CtiCleanupFirstPartyDevice(SdlSignal& s);
     void ready_CtiCleanupThirdPartyDevice(SdlSignal& s);
+    // Device registration notices and device changes.
+    void ready_CtiDeviceRegisterNotify(SdlSignal& s);
+    void ready_CtiDeviceUnRegisterNotify(SdlSignal& s);
+    void ready_CtiDeviceRegisterNotifyWithLineInfo(SdlSignal& s);
+    void ready_CtiDeviceRegistrationStatusNotify(SdlSignal& s);
+    void ready_CtiDeviceRegistrationStatusRes(SdlSignal& s);
+    void ready_CtiUpdateDeviceRegisterInfoNotify(SdlSignal& s);
+    void ready_CtiDeviceISVOrOOSNotify(SdlSignal& s);
+    void ready_CtiDeviceLineAssociatedInfoChangedNotify(SdlSignal& s);
+    void ready_CtiDeviceDeletedFromDbNotify(SdlSignal& s);
+    void ready_CtiDeviceEMLoginStatusChangeNotify(SdlSignal& s);
+    void ready_CtiDbDeviceDNDOptionChangeNotify(SdlSignal& s);
+    void ready_CtiDbDeviceDNDStatusChangeNotify(SdlSignal& s);
+    void ready_CtiDbDevicePoolChangeNotify(SdlSignal& s);
+    void ready_CtiDbIntercomLineChangeNotify(SdlSignal& s);
+    void ready_CtiIPAddrModeChangedNotify(SdlSignal& s);
+    void ready_CtiDbDeviceConfigurationChangeNotify(SdlSignal& s);
+    void ready_CtiDbRdConfigChangeNotify(SdlSignal& s);
     // Line enumeration, line information and remote destinations.
     void ready_DeviceGetLinesReq(SdlSignal& s);
     void ready_DeviceGetLinesFetchReq(SdlSignal& s);
@@ -226,6 +244,15 @@ private:
     // the trace when either is gone.
     Line* answerLine(uint32_t asyncId, CCtiApiLineHandle& local, const char* handler);
     Line* openLineOf(const CCtiApiLineHandle& local);
+    // The entry of a device name's local handle, or null after its trace.
+    DeviceObjectRef* partyEntry(const CCtiApiDeviceName& name, const char* handler);
+    // A copy of the device's line list; listed tells whether it has one.
+    std::list<CCtiApiLineHandle> linesOfDevice(const CCtiApiDeviceName& name, bool& listed);
+    template <class Notice>
+    void fwdDeviceISVOrOOSNotify(Notice& notice, DeviceISVState state);
+    template <class Notice>
+    void toAcquirers(const Notice& notice, const char* handler, const char* missingFormat);
+    DeviceFirstParty* firstPartyForChange(const CCtiApiDeviceName& name, const char* handler);
     uint32_t normalQueueSize() const;
 
     DeviceLineMgrSetup mSetup;
@@ -256,6 +283,10 @@ public:
     CtiHashMap<uint32_t, CtiCallRequest, UINT32Hash> mOutstandingCallRequests;
     CtiHashMap<CCtiApiCallHandle, bool, CCtiApiCallHandleHash> mCallHandleToCodesFlag;
     std::list<CCtiApiDeviceName> mDevicesPendingVerifyList;
+    // The devices unregistered for a reset whose next registration with
+    // line information has not reached their lines yet (one flag per
+    // device, not one for the process).
+    DeviceNameMap<bool> mDevicesWereReset;
     CtiLogStream CtiTrace;
     CtiThrottleTimeout mThrottleTimer;
 };

@@ -210,6 +210,7 @@ void DeviceFirstPartyImpl::transitionToThirdParty()
     DeviceThirdPartyImpl* tp = makeThirdParty();
     if (!tp) return;
     if (from == deviceFPState_ready) tp->core().sendDeviceOutOfServiceNotify(CtiOutOfService_DeviceUnregistered);
+    if (from == deviceFPState_pause) cleanupPauseQueue();
     tp->sendRegistrationStatusReq();
 }
 

@@ -8,6 +8,7 @@
 // mode application goes.
 
 #include <list>
+#include <memory>
 
 #include "Utilities/CtiZqList.h"
 #include "server/devices/DevicePartyCore.h"
@@ -113,6 +114,8 @@ public:
         opMediaRequest,      // set RTP, get-port support
         opStationShutdownNotify,
         opDeviceResetNotify,
+        opLinkOOS,
+        opLinkISV,
         kOps
     };
     typedef ObjectStateTable<DeviceFirstPartyImpl, kOps, 9> Table;
@@ -144,6 +147,17 @@ public:
     void star_stationShutdownNotify(DeviceObjectCall& c);
     void star_deviceResetNotify(DeviceObjectCall& c);
     void star_ignored(DeviceObjectCall& c);
+    void pause_saveSignal(DeviceObjectCall& c);
+    void gettingRegistrationStatus_LinkOOS(DeviceObjectCall& c);
+    void registering_LinkOOS(DeviceObjectCall& c);
+    void ready_LinkOOS(DeviceObjectCall& c);
+    void unregistering_LinkOOS(DeviceObjectCall& c);
+    void awaitStationShutdownNotify_LinkOOS(DeviceObjectCall& c);
+    void registering_LinkISV(DeviceObjectCall& c);
+    void ready_LinkISV(DeviceObjectCall& c);
+    void unregistered_LinkISV(DeviceObjectCall& c);
+
+    size_t savedSignals() const { return mSavedSigsList.size(); }
 
 private:
     bool dispatch(Op op, DeviceObjectCall& c, const char* invalidText = "Invalid State: deviceName=%s (mState=%d)");
@@ -176,6 +190,14 @@ private:
     DeviceThirdPartyImpl* makeThirdParty();
     void setDeviceUnRegistered();
     bool CheckIpAddrModeMisMatch(uint32_t mode) const;
+
+    // The pause after a link loss.
+    void moveToPausedStateForLinkOOS(const SdlSignal& link);
+    void sendUnRegisterNotifyToDLM();
+    void cleanupSignalsInPausedQueue();
+    void processSignalsInPausedQueue();
+    void cleanupPauseQueue();
+    void failBackWhenIdle(const char* method);
     void giveUpAndClose(uint32_t error);
 
     DevicePartyCore mCore;
@@ -189,6 +211,7 @@ private:
     uint32_t mAlgorithmIdCount = 0;
     uint32_t mAlgorithmIdList[CtiDeviceOpenDeviceReq::kMaxIds] = {};
     std::list<IpAddr> mRegAppIPAddressList;
+    std::list<std::unique_ptr<SdlSignal>> mSavedSigsList;
     int32_t mMediaSpecificationTimeout = 0;
     CCtiApiLoginUserId mAppLoginUserId;
     DeviceFirstPartyState mState = deviceFPState_start;

@@ -65,12 +65,26 @@ void DeviceFirstPartyImpl::notifyState(CtiDeviceStateNotify& s)
     if (mCore.mpDeviceEventRouter) mCore.mpDeviceEventRouter->notifyState(s);
 }
 
-// Fail-back to a higher-priority node comes with the pause and re-homing;
-// the state is recorded and passed on in every state.
+// The state is recorded and passed on in every state; the move back to the
+// highest-priority node waits for an idle device and needs a held station,
+// so it is weighed in ready only.
 void DeviceFirstPartyImpl::deviceStateChangedNotify(CtiDeviceStateChangedNotify& s)
 {
     tagIncoming(s);
     mCore.reportDeviceStateChangedNotifyToDER(s);
+    if (mState != deviceFPState_ready) return;
+    const uint32_t best = getAvailableHighPriorityNode();
+    const uint32_t stationNode = mCore.mOpenedDeviceStationPid.nodeId();
+    if (best == 0 || best == stationNode) return;
+    if (mCore.mDSSDeviceState != Device_Idle) {
+        mCore.printSDLTraceError("deviceStateChangedNotify",
+                                 "deviceStateChangedNotify - Device=%s Failback delayed, active call in device. Higher "
+                                 "Priority NodeId=%d",
+                                 mCore.mDeviceName.c_str(), static_cast<int>(stationNode));
+        return;
+    }
+    mCore.sendDeviceOutOfServiceNotify(CtiOutOfService_RehomedToHigherPriority);
+    closeDeviceToStation(stationNode);
 }
 
 // ------------------------------------------------------------ shared requests

@@ -184,4 +184,12 @@ private:
 
     // Time-outs.
     void timeoutAnswer(const CtiRequestTimer& timer);
+
+    // Events, to every opened line.
+    template <class Event>
+    void fanOut(Event& event, const char* operation, const char* signalName, uint32_t mask,
+                void (ServerOpenedLine::*handler)(Event&));
+    template <class Event>
+    void fanOutByRule(Event& event, const char* operation, const char* signalName, uint32_t mask,
+                      const linedelivery::Rule& rule);
 };

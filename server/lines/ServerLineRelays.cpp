@@ -1,5 +1,5 @@
-// The line's relays of application requests, station answers and call
-// events that this node does not yet carry: each writes its object trace
+// The line's relays of application requests, station answers and the
+// notices that this node does not yet carry: each writes its object trace
 // and leaves the signal where it is. The calls and line-settings work
 // gives them their bodies.
 
@@ -85,42 +85,14 @@ LINE_PENDING_VOID(callStartSendMediaToBIBRes, CtiCallStartSendMediaToBIBRes)
 LINE_PENDING_VOID(callStopSendMediaToBIBRes, CtiCallStopSendMediaToBIBRes)
 LINE_PENDING_VOID(lineStartPlayAnnouncementRes, CtiLinePlayAnnouncementRes)
 LINE_PENDING_VOID(lineStopPlayAnnouncementRes, CtiCallStopAnnouncementRes)
-LINE_PENDING_VOID(IntercomSpeeddialChangeNotify, CtiLineIntercomSpeeddialChangeNotify)
 LINE_PENDING_VOID(IntercomSpeeddialRestorationFailedNotify, CtiLineIntercomSpeeddialRestorationFailedNotify)
-LINE_PENDING_VOID(lineHuntCallStatusNotify, CtiLineHuntCallStatusNotify)
 LINE_PENDING_VOID(huntCallClearDelayTimer, HuntCallClearDelayTimer)
 LINE_PENDING_VOID(ctiCcNodeIdChangedNotify, CtiCcNodeIdChangedNotify)
 LINE_PENDING_VOID(cfwdInd, CFwdInd)
 LINE_PENDING_VOID(lineInfoChangedNotify, CtiDbLineInfoChangedNotify)
 LINE_PENDING_VOID(updateFwdCSS, CtiDbQueryCFWCSSRes)
 LINE_PENDING_VOID(eventDelayTimer, CtiEventDelayTimer)
-LINE_PENDING_VOID(callStateNotify, CtiCallStateNotify)
-LINE_PENDING_VOID(callCloseNotify, CtiCallCloseNotify)
-LINE_PENDING_VOID(callInfoChangeNotify, CtiCallInfoChangeNotify)
-LINE_PENDING_VOID(gcidNotify, CtiGlobalCallHandleChangeNotify)
-LINE_PENDING_VOID(ringNotify, CtiRingingNotify)
-LINE_PENDING_VOID(dtmfNotify, CtiDTMFNotify)
-LINE_PENDING_VOID(dtmfCompleteNotify, CtiLinePlayDTMFCompleteNotify)
-LINE_PENDING_VOID(toneChangeNotify, CtiToneChangeNotify)
-LINE_PENDING_VOID(newCallNotify, CtiNewCallNotify)
 LINE_PENDING_VOID(conferenceStateChangedNotify, CtiCallConferenceStateChangedNotify)
-LINE_PENDING_VOID(lineCallTransferStartedNotify, CtiLineCallTransferStartedNotify)
-LINE_PENDING_VOID(lineCallTransferEndedNotify, CtiLineCallTransferEndedNotify)
-LINE_PENDING_VOID(lineCallConferenceStartedNotify, CtiLineCallConferenceStartedNotify)
-LINE_PENDING_VOID(lineCallConferenceEndedNotify, CtiLineCallConferenceEndedNotify)
-LINE_PENDING_VOID(bargeStartedNotify, CtiBargeStartedNotify)
-LINE_PENDING_VOID(bargeEndedNotify, CtiBargeEndedNotify)
-LINE_PENDING_VOID(cBargeStartedNotify, CtiCBargeStartedNotify)
-LINE_PENDING_VOID(cBargeEndedNotify, CtiCBargeEndedNotify)
-LINE_PENDING_VOID(callPrivacyChangeNotify, CtiCallPrivacyChangeNotify)
-LINE_PENDING_VOID(callSelectChangedNotify, CtiCallSelectChangedNotify)
-LINE_PENDING_VOID(CallSecurityStatusUpdateNotify, CtiCallSecurityStatusUpdateNotify)
-LINE_PENDING_VOID(CallPresentEventNotify, CtiCallPresentEventNotify)
-LINE_PENDING_VOID(CtiCallFeatureCancelledEventNotify, CtiCallFeatureCancelledEventNotify)
-LINE_PENDING_VOID(lineParkStatusEventNotify, CtiLineParkStatusEventNotify)
-LINE_PENDING_VOID(lineMonitorTerminatedEventNotify, CtiLineMonitorTerminatedEventNotify)
-LINE_PENDING_VOID(lineCallHoldReversionNotify, CtiLineCallHoldReversionNotify)
-LINE_PENDING_VOID(existingCallNotify, CtiExistingCallNotify)
 LINE_PENDING_VOID(callWithEarlyAnnouncementNotify, CtiCallWithEarlyAnnouncementNotify)
 
 uint32_t ServerLine::setCFWD(CtiLineSetForwardReq&, const CtiZqList&) { return 0; }

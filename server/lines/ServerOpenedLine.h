@@ -12,6 +12,7 @@
 #include "CtiInterface/CtiHashMap.h"
 #include "server/devicelinemgr/DeviceLineObjects.h"
 #include "server/lines/CtiLineRequest.h"
+#include "server/lines/LineDelivery.h"
 
 class CtiLineOpenLineReq;
 class CtiLineInServiceNotify;
@@ -24,6 +25,10 @@ class CtiLineUpdateAutoAcceptCallStatusReq;
 class CtiLineUpdateAutoAcceptCallStatusRes;
 class CtiLineAutoAcceptCallStatusChangeNotify;
 class CtiLineChangeIntercomSpeeddialReq;
+class CtiNewCallNotify;
+class CtiExistingCallNotify;
+class CtiCallStateNotify;
+class CtiToneChangeNotify;
 
 enum : uint32_t {
     openedLineState_start = 0,
@@ -109,6 +114,27 @@ public:
     }
     void send(const SdlSignal& signal, const SdlProcessId& to);
 
+    // An event that reaches the application by its rule: in the state the
+    // rule asks, with its filter bit, for a call the application knows.
+    template <class Event>
+    void deliverByRule(Event& event, const linedelivery::Rule& rule)
+    {
+        if (!assertOpenedLine(rule.name) || !passes(rule, linedelivery::callHandleOf(event))) return;
+        if (CCtiApiLineHandle* line = linedelivery::lineHandleOf(event)) *line = mAppLineHandle;
+        send(event, mClientPid);
+    }
+    template <class Event>
+    void deliverEvent(Event& event)
+    {
+        if (CCtiApiLineHandle* line = linedelivery::lineHandleOf(event)) *line = mAppLineHandle;
+        send(event, mClientPid);
+    }
+    // The events that also keep the calls the application has been told of.
+    void newCallNotify(CtiNewCallNotify& event);
+    void existingCallNotify(CtiExistingCallNotify& event);
+    void callStateNotify(CtiCallStateNotify& event);
+    void toneChangeNotify(CtiToneChangeNotify& event);
+
     static uint32_t getCTIError(uint32_t index);
     // first (at most 1023 characters), then ":" and second (at most 64) when
     // second is not empty; never more than 1023 characters in all.
@@ -142,6 +168,11 @@ public:
     CtiHashMap<CCtiApiCallHandle, uint32_t, CCtiApiCallHandleHash> mDelayedOrphanPauseNotifyMap;
 
 private:
+    bool passes(const linedelivery::Rule& rule, const CCtiApiCallHandle* call);
+    // Whether the event's call is in a chaperone conference; heldKnown tells
+    // whether its held call is one the application knows.
+    template <class Rec>
+    bool chaperoneOf(const Rec& record, bool& heldKnown) const;
     std::string label() const;
     std::string suffix() const;
     void raise(const char* name, std::vector<AlarmValue> values);

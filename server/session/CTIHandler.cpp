@@ -299,7 +299,16 @@ CTIHandler::CTIHandler(const CTIHandlerArgs& args)
       mX509Name(args.x509Name),
       pAlarmInstance(args.alarms),
       mZQList(args.zqList),
-      mCTIList(args.ctiList)
+      mCTIList(args.ctiList),
+      mDeviceRelease([this] { return processId(); }, session::clientIpAddr(args.peerAddress, args.ipv6),
+                     [this](const SdlSignal& signal, const char* to) { output(signal, SdlProcessId(to), kNormalPriority); },
+                     [this](bool error, const char* method, const std::string& text) {
+                         if (error)
+                             traceError(method, "%s", text.c_str());
+                         else
+                             traceInfo(kDeviceTableTraceLevel, method, "%s", text.c_str());
+                     }),
+      mCtiDeviceNameToAppDevices(mDeviceRelease)
 {
     mOutputMsgBuffer.mBufferSize = Qbe::kOutputBufferSize;
     if (!args.peerCert.isEmpty()) parseThirdPartyCert(args.peerCert);

@@ -26,6 +26,8 @@
 #include "server/session/CtiSessionAlarms.h"
 #include "server/session/CTIHandlerRequests.h"
 #include "server/session/PeerCertificate.h"
+#include "server/session/ProviderDeviceTable.h"
+#include "server/session/SessionDeviceRelease.h"
 #include "server/session/SessionHandles.h"
 #include "signals/SessionHandlerRecords.h"
 #include "signals/DbSignalRecords.h"
@@ -355,4 +357,10 @@ private:
     // The session's own copy of the call-control nodes and their service.
     CtiZqList mZQList;
     std::shared_ptr<const CtiZqListShare> mCTIList;
+
+    // The devices the client can see, and what the session sends when one
+    // leaves the table.
+    static constexpr uint32_t kDeviceTableTraceLevel = 0x200000;
+    session::SessionDeviceRelease mDeviceRelease;
+    session::ProviderDeviceTable mCtiDeviceNameToAppDevices;
 };

@@ -185,6 +185,7 @@ void CTIHandler::completeInitialization()
 {
     CtiLoginCompletionVerifyTimer verify;
     stopTimer(verify);
+    mTotalControllableDevices = static_cast<unsigned>(mCtiDeviceNameToAppDevices.size());
     GenerateQBEProviderOpenSuccess();
     CtiProviderOpenCompleted completed;
     completed.mConnHandle = mConnHandle;

@@ -1,14 +1,20 @@
 // The provider's device table: how adds merge memberships, how a device
 // leaves when its last membership goes (unsubscribed, erased with its key,
-// released, in that order), names compared without letter case, and the
-// control mask and feature mapping the client's events carry.
+// released, in that order, with the session's fields), names compared
+// without letter case, and the control mask and feature mapping the
+// client's events carry.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "server/session/ProviderDeviceTable.h"
+#include "server/session/SessionDeviceRelease.h"
+#include "signals/SignalsDeviceLineMgr.h"
+#include "signals/SignalsRegManager.h"
 
 using session::ProviderDeviceTable;
 
@@ -256,4 +262,61 @@ TEST(ProviderDeviceTable, ControlMaskAndFeatureMapping)
     EXPECT_EQ(table.controlBitMask(name("SEP1")), 0u);
     table.add(name("SEP1"), CtiDeviceGroup_UserLoggedIn, info("pk-1"), false);
     EXPECT_EQ(table.controlBitMask(name("sep1")), 4u);
+}
+
+// What the session sends for a device that leaves: the unsubscription under
+// the name's first 15 characters with no login id, then the release of its
+// one handle with the client's address, no delayed release and the shared
+// de-acquire number, which moves on with every release.
+TEST(SessionDeviceRelease, ADeviceThatLeavesIsUnsubscribedAndReleasedWithTheSessionsFields)
+{
+    std::vector<std::pair<std::string, std::unique_ptr<SdlSignal>>> sent;
+    const SdlProcessId self(33, 7);
+    session::SessionDeviceRelease release(
+        [&] { return self; }, session::clientIpAddr("127.0.0.2", false),
+        [&](const SdlSignal& s, const char* to) { sent.emplace_back(to, std::unique_ptr<SdlSignal>(s.createCopy())); },
+        [](bool, const char*, const std::string&) {});
+    ProviderDeviceTable table(release);
+    AppDeviceInfo e = info("pk-1");
+    table.add(name("SEPAABBCCDDEEFF0011"), CtiDeviceGroup_AcquiredByApplication, e, false);
+    table.add(name("SEP2"), CtiDeviceGroup_AcquiredByApplication, info("pk-2"), false);
+    const uint32_t first = session::SessionDeviceRelease::nextDeacquireSeqNo();
+    AppDeviceInfo out;
+    ASSERT_TRUE(table.removeFromGroup(name("SEPAABBCCDDEEFF0011"), CtiDeviceGroup_AcquiredByApplication, out));
+    ASSERT_TRUE(table.removeFromGroup(name("SEP2"), CtiDeviceGroup_AcquiredByApplication, out));
+    ASSERT_EQ(sent.size(), 4u);
+
+    EXPECT_EQ(sent[0].first, "CTIDeviceRegManager");
+    const auto& unsubscribe = static_cast<const CtiUnSubscribeRegUnRegNotificationReq&>(*sent[0].second);
+    EXPECT_EQ(unsubscribe.mSubscriptionType, RegUnRegSubscription_Device);
+    EXPECT_EQ(unsubscribe.mCtiHandlerPid, self);
+    EXPECT_STREQ(unsubscribe.mDeviceName.c_str(), "SEPAABBCCDDEEFF");
+    EXPECT_EQ(unsubscribe.mLoginUserId.length(), 0u);
+
+    EXPECT_EQ(sent[1].first, "CTIDeviceLineMgr");
+    const auto& deacquire = static_cast<const DeAcquireDeviceReq&>(*sent[1].second);
+    EXPECT_EQ(deacquire.mRequestId, first);
+    EXPECT_EQ(deacquire.mDeviceList.deviceCount, 1);
+    EXPECT_EQ(deacquire.mDeviceList.mLocalDeviceHandles[0].mCtiHandlerId, 3u);
+    EXPECT_EQ(deacquire.mDeviceList.mLocalDeviceHandles[0].mApiDeviceId, 44u);
+    EXPECT_STREQ(deacquire.mDeviceList.mDeviceName[0].c_str(), "SEPAABBCCDDEEFF0011");
+    EXPECT_EQ(deacquire.mCtiHandlerPid, self);
+    EXPECT_FALSE(deacquire.mDelayRelease);
+    // The address image: IPv4 octets in order, the IPv6 part zero, type IPv4.
+    const unsigned char address[24] = {127, 0, 0, 2};
+    EXPECT_EQ(std::memcmp(deacquire.mAppIPAddress, address, sizeof address), 0);
+
+    EXPECT_EQ(static_cast<const DeAcquireDeviceReq&>(*sent[3].second).mRequestId, first + 1);
+    EXPECT_EQ(session::SessionDeviceRelease::nextDeacquireSeqNo(), first + 2);
+}
+
+TEST(SessionDeviceRelease, TheClientsAddressInEachFamily)
+{
+    const IpAddr v4 = session::clientIpAddr("10.1.2.3", false);
+    EXPECT_EQ(v4.addrType, IpAddrType_V4);
+    const IpAddr v6 = session::clientIpAddr("::1", true);
+    EXPECT_EQ(v6.addrType, IpAddrType_V6);
+    EXPECT_EQ(v6.ipv6[15], 1);
+    EXPECT_EQ(session::clientIpAddr("not an address", false).addrType, IpAddrType_Invalid);
+    EXPECT_EQ(session::clientIpAddr("10.1.2", true).addrType, IpAddrType_Invalid);
 }

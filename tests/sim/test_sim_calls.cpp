@@ -477,3 +477,23 @@ TEST_F(Calls, ALineOpenedLaterHearsOfItsExistingCalls)
     EXPECT_FALSE(e.more);
     EXPECT_EQ(std::string(e.callingPartyInfo.dn.c_str()), "1001");
 }
+
+TEST_F(Calls, ACallsLegsArePausedAsOrphanedAndResumedAsScripted)
+{
+    dial(1, "1002");
+    answerOn(2);
+    const CCtiApiCallHandle call = callOn(2);
+    SimDeviceReq pause(kPhone2, SimDeviceReq::OrphanPause, 1);
+    send(pause, registrar);
+    send(SimDeviceReq(kPhone2, SimDeviceReq::OrphanResume), registrar);
+    const auto paused = manager->all<CtiCallOrphanPauseNotify>();
+    ASSERT_EQ(paused.size(), 1u);
+    EXPECT_EQ(paused[0]->mCallHandle, call);
+    EXPECT_EQ(paused[0]->mLineHandle, lineHandle(2));
+    EXPECT_TRUE(paused[0]->mValue);
+    const auto resumed = manager->all<CtiCallOrphanResumeNotify>();
+    ASSERT_EQ(resumed.size(), 1u);
+    EXPECT_EQ(resumed[0]->mCallHandle, call);
+    // The call goes on where it was.
+    EXPECT_EQ(model.calls().leg(call.mCallLegId)->state, CtiConnectedState);
+}

@@ -112,7 +112,8 @@ protected:
     }
     std::vector<Probe*> probes() override
     {
-        return {&requester, &cacheProcess, &pickupManager, &registrationManager, &deviceLineManager, &directory};
+        return {&requester, &cacheProcess, &pickupManager, &registrationManager, &deviceLineManager, &directory,
+                &manager};
     }
     void SetUp() override
     {
@@ -125,6 +126,7 @@ protected:
     Probe registrationManager{"CTIDeviceRegManager"};
     Probe deviceLineManager{"CTIDeviceLineMgr"};
     Probe directory{"Directory"};
+    Probe manager{"Plexor"};
     Task* task = nullptr;   // owned by the query process
 };
 

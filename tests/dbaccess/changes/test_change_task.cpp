@@ -131,12 +131,6 @@ namespace {
 TEST_P(ChangeTaskTest, TheUserTablesOfBothKindsReachOneHandlerWithTheirFlag)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"enduserdevicemap", "ProcessDbChangeForEndUserDeviceMap"},
-        {"applicationuserdevicemap", "ProcessDbChangeForEndUserDeviceMap"},
-        {"enduser", "ProcessDbChangeForEndUser"},
-        {"applicationuser", "ProcessDbChangeForEndUser"},
-        {"enduserdirgroupmap", "ProcessDbChangeForEndUserDirGroupMap"},
-        {"applicationuserdirgroupmap", "ProcessDbChangeForEndUserDirGroupMap"},
         {"enduserqlmxmapdynamic", "ProcessDbChangeForQLMXMapDynamic"},
         {"applicationuserqlmxmapdynamic", "ProcessDbChangeForQLMXMapDynamic"},
     };

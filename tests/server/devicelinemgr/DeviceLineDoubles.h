@@ -39,6 +39,7 @@ struct Script {
     bool refuseLineOpen = false;
     bool openLineRespOk = true;
     uint32_t lineRequestId = 0;   // what line requests return
+    bool registerClosesLine = false;
     // Every router and party object alive, by address.
     std::set<const void*> alive;
     uint32_t nextAppDevice = 1000;
@@ -277,18 +278,19 @@ public:
     }
     void LinkOOS(SdlLinkOOS&) override { touch("LinkOOS"); }
     void deviceUnRegisterNotify(CtiDeviceUnRegisterNotify&) override { touch("deviceUnRegisterNotify"); }
-    bool deviceRegisterNotify(CtiDeviceRegisterNotifyWithLineInfo&, bool) override
+    bool deviceRegisterNotify(CtiDeviceRegisterNotifyWithLineInfo&, bool deviceWasReset) override
     {
-        touch("deviceRegisterNotify");
-        return false;
+        touch(deviceWasReset ? "deviceRegisterNotify reset" : "deviceRegisterNotify");
+        return mScript.registerClosesLine;
     }
     void deviceRegistrationStatusNotify(CtiDeviceRegistrationStatusNotify&) override
     {
         touch("deviceRegistrationStatusNotify");
     }
-    void deviceRegistrationStatusRes(CtiDeviceRegistrationStatusRes&, DeviceEventRouter*) override
+    void deviceRegistrationStatusRes(CtiDeviceRegistrationStatusRes&, DeviceEventRouter* router) override
     {
-        touch("deviceRegistrationStatusRes");
+        touch((std::string("deviceRegistrationStatusRes router ") + (router ? router->mDeviceName.c_str() : "none"))
+                  .c_str());
     }
     template <class S>
     void seen(S&)

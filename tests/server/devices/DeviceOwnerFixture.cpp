@@ -1,5 +1,6 @@
 #include "tests/server/devices/DeviceOwnerFixture.h"
 
+#include "Sdl/link/SdlLinkSignals.h"
 #include "signals/SignalsChangeNotifyDevices.h"
 #include "signals/SignalsDbLines.h"
 #include "signals/SignalsZQStationCallEvents.h"
@@ -209,6 +210,28 @@ TestDeviceOwner::TestDeviceOwner() : SdlProcess(type(), SdlProcessId()), mRefs(s
         if (DeviceObjectRef* e = mRefs.find(local)) e->mpThirdPartyDev.reset();
         mRefs.cleanupDeviceObjRef(local);
         if (!mRefs.contains(local)) mNameToLocal.erase(n.mDeviceName);
+    });
+    auto eachFirstParty = [this](auto call) {
+        std::vector<DeviceFirstParty*> fps;
+        for (auto& [local, e] : mRefs.entries())
+            if (e.mpFirstPartyDev) fps.push_back(e.mpFirstPartyDev.get());
+        for (DeviceFirstParty* fp : fps) call(*fp);
+    };
+    on(SdlLinkOOS::myType, [this, eachFirstParty](SdlSignal& s) {
+        auto& n = static_cast<SdlLinkOOS&>(s);
+        mZq.NodeOutOfSvc(n.sdlLinkId.nodeId);
+        eachFirstParty([&](DeviceFirstParty& fp) { fp.LinkOOS(n); });
+    });
+    on(SdlLinkISV::myType, [this, eachFirstParty](SdlSignal& s) {
+        auto& n = static_cast<SdlLinkISV&>(s);
+        mZq.NodeInSvc(n.sdlLinkId.nodeId);
+        eachFirstParty([&](DeviceFirstParty& fp) { fp.LinkISV(n); });
+    });
+    on(CtiPauseTimeout::myType, [this](SdlSignal& s) {
+        auto& t = static_cast<CtiPauseTimeout&>(s);
+        DevicePartyObject* p = partyByLocal(t.mDeviceHandle);
+        if (!p || !p->asFirstParty()) return unrouted.push_back("CtiPauseTimeout");
+        p->asFirstParty()->pauseTimerExpired(t);
     });
     on(CtiCleanupFirstPartyDevice::myType, [this](SdlSignal& s) {
         auto& n = static_cast<CtiCleanupFirstPartyDevice&>(s);

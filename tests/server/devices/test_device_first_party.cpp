@@ -2,6 +2,7 @@
 // checks, the registration dialogue, the media requests, closing and the
 // hand-over of monitoring applications to a third party.
 
+#include "Sdl/link/SdlLinkSignals.h"
 #include "tests/server/devices/DeviceOwnerFixture.h"
 
 namespace devtest {
@@ -452,6 +453,199 @@ TEST_F(FirstParty, TheOwnerAliveCheckIsAnsweredToItsSender)
         EXPECT_EQ(res[0]->mMediaTerminatingDeviceHandle, local());
         EXPECT_TRUE(res[0]->mbOpenRequest);
         EXPECT_EQ(res[0]->mPendingReqParams.asyncResp, 77u);
+    }
+}
+
+
+TEST_F(FirstParty, AResetOfAPortThatGainedAnIntercomLineGivesItUp)
+{
+    registeredPort(1);
+    owner->router(kPort)->mDbDevInfoDynamic.mbIntercomConfigured = true;
+    CtiResetDeviceCloseNotify reset;
+    reset.mDeviceHandle = local();
+    fromStation(reset, station(4));
+    ASSERT_EQ(toApp<CtiDeviceCloseNotify>(0).size(), 1u);
+    EXPECT_EQ(toApp<CtiDeviceCloseNotify>(0)[0]->closeReason, 16u);
+    EXPECT_EQ(fp(), nullptr);
+}
+
+TEST_F(FirstParty, AResetOtherwiseTakesTheDeviceOutOfServiceAndRehomes)
+{
+    registeredPort();
+    clearAll();
+    CtiResetDeviceCloseNotify reset;
+    reset.mDeviceHandle = local();
+    fromStation(reset, station(4));
+    ASSERT_EQ(toApp<CtiDeviceOutOfServiceNotify>(0).size(), 1u);
+    EXPECT_EQ(links.toProcess<CtiDeviceOpenDeviceReq>(registrar(4)).size(), 1u);
+    EXPECT_EQ(fp()->state(), deviceFPState_registering);
+}
+
+TEST_F(FirstParty, AStationShutdownOutsideItsWaitChangesNothing)
+{
+    registeredPort();
+    clearAll();
+    CtiStationShutdownNotify shutdown;
+    shutdown.mDeviceHandle = local();
+    fromStation(shutdown, station(4));
+    EXPECT_EQ(fp()->state(), deviceFPState_ready);
+    EXPECT_TRUE(regManager->received.empty());
+    EXPECT_TRUE(links.sent.empty());
+}
+
+TEST_F(FirstParty, AFailedChangeOfModeClosesTheRegisterModeApplicationsAndKeepsTheMonitors)
+{
+    acquirePort();
+    const CCtiApiDeviceHandle monitor = open(0, kPort, 10);
+    answerRegStatus(kPort, DeviceRegistration_Registered, station(4));
+    answerOpen(kPort, 0, 0, station(4));
+    registerOpen(1, registerRequest(kPort, 11));
+    answerRegStatus(kPort, DeviceRegistration_Registered, station(4));
+    ASSERT_EQ(links.toProcess<CtiDeviceUpdateDeviceReq>(station(4)).size(), 1u);
+    CtiDeviceUpdateDeviceRes refused;
+    refused.mStationPid = station(4);
+    refused.mDeviceHandle = local();
+    refused.mOpenResult = 0x8CCC009F;
+    fromStation(refused, station(4));
+    ASSERT_EQ(toApp<CtiDeviceCloseNotify>(1).size(), 1u);
+    EXPECT_EQ(toApp<CtiDeviceCloseNotify>(1)[0]->closeReason, 10u);
+    EXPECT_TRUE(toApp<CtiDeviceCloseNotify>(0).empty());
+    EXPECT_EQ(fp(), nullptr);
+    DeviceThirdPartyImpl* tp = owner->party(kPort);
+    ASSERT_NE(tp, nullptr);
+    EXPECT_TRUE(tp->core().isOpen(monitor));
+    EXPECT_EQ(tp->state(), deviceTPState_ready);
+}
+
+// ------------------------------------------------------------ link loss, pause and re-homing
+
+class FirstPartyLinks : public FirstParty {
+public:
+    void link(bool up, uint32_t node)
+    {
+        if (up) {
+            SdlLinkISV n;
+            n.sdlLinkId = SdlLinkId{node, kCc};
+            from(owner->processId(), n);
+        } else {
+            SdlLinkOOS n;
+            n.sdlLinkId = SdlLinkId{node, kCc};
+            from(owner->processId(), n);
+        }
+    }
+    void deviceState(CtiDeviceState state, uint32_t node)
+    {
+        CtiDeviceStateChangedNotify n;
+        n.deviceState = state;
+        n.deviceHandle = local();
+        fromStation(n, station(node));
+    }
+};
+
+TEST_F(FirstPartyLinks, LosingTheStationNodePausesAndRegistersOnTheNextNodeAfterThePause)
+{
+    registeredPort();
+    clearAll();
+    link(false, 4);
+    ASSERT_EQ(toApp<CtiDeviceOutOfServiceNotify>(0).size(), 1u);
+    EXPECT_EQ(toApp<CtiDeviceOutOfServiceNotify>(0)[0]->outOfServiceReason, CtiOutOfService_DeviceUnregistered);
+    EXPECT_EQ(fp()->state(), deviceFPState_pause);
+    EXPECT_EQ(fp()->savedSignals(), 1u);
+    EXPECT_TRUE(links.toProcess<CtiDeviceOpenDeviceReq>(registrar(2)).empty());
+    advanceThroughRequestTimeout();
+    // Pool 3, 4, 2: only node 2 is left in service.
+    ASSERT_EQ(links.toProcess<CtiDeviceOpenDeviceReq>(registrar(2)).size(), 1u);
+    EXPECT_EQ(fp()->state(), deviceFPState_registering);
+    EXPECT_EQ(fp()->savedSignals(), 0u);
+}
+
+TEST_F(FirstPartyLinks, LosingAnotherNodeWhileReadyChangesNothing)
+{
+    registeredPort();
+    clearAll();
+    link(false, 2);
+    EXPECT_EQ(fp()->state(), deviceFPState_ready);
+    EXPECT_TRUE(toApp<CtiDeviceOutOfServiceNotify>(0).empty());
+    EXPECT_EQ(lines("-- No OpenedStationPid : deviceName=CTIPORT1 (mState=3) - device will not rehome"), 1u);
+}
+
+TEST_F(FirstPartyLinks, ALinkLossWhileTheStatusIsAskedPausesWithoutANotice)
+{
+    acquirePort();
+    registerOpen(0, registerRequest(kPort, 10));
+    link(false, 2);
+    EXPECT_EQ(fp()->state(), deviceFPState_pause);
+    EXPECT_TRUE(toApp<CtiDeviceOutOfServiceNotify>(0).empty());
+}
+
+TEST_F(FirstPartyLinks, AnswersSavedDuringThePauseAreJudgedByTheirNode)
+{
+    struct Row {
+        uint32_t answeringNode;
+        bool closedThere;
+    } rows[] = {{4, false}, {2, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.answeringNode);
+        TearDown();
+        SetUp();
+        acquirePort();
+        registerOpen(0, registerRequest(kPort, 10));
+        answerRegStatus(kPort, DeviceRegistration_Unregistered, SdlProcessId());   // registering on 4
+        link(false, 4);
+        ASSERT_EQ(fp()->state(), deviceFPState_pause);
+        answerRegistration(r.answeringNode);
+        EXPECT_EQ(fp()->savedSignals(), 2u);
+        clearAll();
+        advanceThroughRequestTimeout();
+        EXPECT_EQ(links.toProcess<CtiDeviceCloseDeviceReq>(registrar(2)).size(), r.closedThere ? 1u : 0u);
+        EXPECT_EQ(links.toProcess<CtiDeviceOpenDeviceReq>(registrar(2)).size(), r.closedThere ? 0u : 1u);
+    }
+}
+
+TEST_F(FirstPartyLinks, FailBackWaitsUntilTheDeviceIsIdle)
+{
+    owner->zq().NodeInSvc(2);
+    acquirePhone(kPort, [](DbSimpleDeviceServerRes& a) {
+        a.mDeviceType = 72;
+        a.mNodeId[0] = 4;
+        a.mNodeId[1] = 2;
+    });
+    registerOpen(0, registerRequest(kPort, 10));
+    answerRegStatus(kPort, DeviceRegistration_Unregistered, SdlProcessId());
+    answerRegistration(2);
+    ASSERT_EQ(fp()->state(), deviceFPState_ready);
+    deviceState(CtiDeviceState_Active, 2);
+    clearAll();
+    link(true, 4);
+    EXPECT_TRUE(links.toProcess<CtiDeviceCloseDeviceReq>(registrar(2)).empty());
+    EXPECT_EQ(fp()->state(), deviceFPState_ready);
+    deviceState(CtiDeviceState_Idle, 2);
+    ASSERT_EQ(toApp<CtiDeviceOutOfServiceNotify>(0).size(), 1u);
+    EXPECT_EQ(toApp<CtiDeviceOutOfServiceNotify>(0)[0]->outOfServiceReason, CtiOutOfService_RehomedToHigherPriority);
+    ASSERT_EQ(links.toProcess<CtiDeviceCloseDeviceReq>(registrar(2)).size(), 1u);
+    EXPECT_EQ(fp()->state(), deviceFPState_unregistering);
+    // The close answer re-homes to the returned node.
+    CtiDeviceCloseDeviceRes closed;
+    closed.mDeviceHandle = local();
+    from(registrar(2), closed);
+    EXPECT_EQ(links.toProcess<CtiDeviceOpenDeviceReq>(registrar(4)).size(), 1u);
+}
+
+TEST_F(FirstPartyLinks, AnIdleStateNoticeOutsideReadyMovesNothing)
+{
+    for (bool paused : {true, false}) {
+        SCOPED_TRACE(paused);
+        TearDown();
+        SetUp();
+        acquirePort();
+        registerOpen(0, registerRequest(kPort, 10));
+        answerRegStatus(kPort, DeviceRegistration_Unregistered, SdlProcessId());   // registering on 4
+        if (paused) link(false, 4);
+        const DeviceFirstPartyState before = fp()->state();
+        clearAll();
+        deviceState(CtiDeviceState_Idle, 4);
+        EXPECT_EQ(fp()->state(), before);
+        EXPECT_TRUE(links.sent.empty());
     }
 }
 

@@ -258,6 +258,7 @@ public:
     FakeRouter router;
     std::unique_ptr<ServerLine> line;
     uint32_t lastOpenNode = kStationNode;
+    CCtiApiLineHandle appHandle;   // the application's handle a test keeps
     std::set<const CtiRequestTimer*> handedTimers;
 };
 

@@ -11,7 +11,9 @@
 #include <map>
 #include <sstream>
 
+#include "AlarmInterface/AlarmCatalogs.h"
 #include "VTXDCAccess/StatusFiles.h"
+#include "serviceability/pi/piwriter/PlexorCounters.h"
 #include "platform/Installation.h"
 #include "support/link/LinkTestPeer.h"
 
@@ -86,6 +88,9 @@ protected:
         {
             plexor::test::ScopedEnv root("PLEXOR_ROOT", mRoot.c_str());
             ASSERT_TRUE(installCertificates(mRoot));
+            // As the set-up installs them (PostgreSQL roots skip plexor-initdb).
+            ASSERT_TRUE(installAlarmCatalogs());
+            ASSERT_TRUE(installCounterCatalogs());
             mProtocol = platform::getProductVersion();
         }
         mHost = hostAddress();
@@ -179,6 +184,9 @@ TEST_P(ServerStatus, AKilledServerReadsAsCrashedAndARestartAsANewWriter)
         auto c = read();
         return c["open"] == 0 && c.count("instance 0 Plexor") && c["c4"] == 0x100000;
     })) << run(mRoot, "plexor-pireader", "");
+    // Stopped once it serves (not in the middle of its start).
+    qbetest::QbeTestClient client;
+    EXPECT_TRUE(connectOnceListening(client, mTcpPort)) << output();
 }
 
 TEST_P(ServerStatus, WithoutTheIndexFileTheServerStillServesALogin)
