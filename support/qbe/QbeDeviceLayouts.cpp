@@ -49,6 +49,25 @@ const Layout& videoStream()
     return l;
 }
 
+const Layout& deviceEventFilter()
+{
+    static const Layout l = [] {
+        Layout f{"DeviceEventFilter_t", 0, 132, {}};
+        for (uint32_t i = 0; i < 33; ++i) f.fields.push_back(W("w" + std::to_string(i), 4 * i));
+        return f;
+    }();
+    return l;
+}
+const Layout& mediaCapability()
+{
+    static const Layout l{"MediaCapability", 0, 12,
+                          {W("mCompressionType", 0), W("mMaxFramesPerPacket", 4), W("mBitRate", 8)}};
+    return l;
+}
+
+// A request on an open device: request id and the device handle at 36.
+std::vector<Field> deviceRequest() { return with(requestHead(), {H("mApiDeviceHandle", 36)}); }
+
 std::vector<Field> device() { return {H("mApiDeviceHandle", 32)}; }
 std::vector<Field> deviceAnswer() { return with(answerHead(), {H("mApiDeviceHandle", 40)}); }
 
@@ -84,8 +103,54 @@ std::vector<Field> softkey()
 
 }  // namespace
 
-void addDeviceLayouts(std::vector<Layout>& answers)
+void addDeviceLayouts(std::vector<Layout>& requests, std::vector<Layout>& answers)
 {
+    const std::vector<Layout> req = {
+        {"DeviceOpenRequest", 16, 28,
+         with(requestHead(), {T("mDeviceName", 36), S("mDeviceEventFilter", 44, deviceEventFilter()),
+                              W("mSoftkeysApplicationID", 56)})},
+        {"DeviceRegisterRequest", 18, 92,
+         with(requestHead(),
+              {T("mDeviceName", 36), W("mRtpDestination.mIpAddr", 44), W("mRtpDestination.mRtpPortNumber", 48),
+               W("mMediaSpecificationTimeout", 52), A("mMediaCapabilities", 56, mediaCapability()),
+               S("mDeviceEventFilter", 72, deviceEventFilter()), W("mMediaTerminationType", 84),
+               W("mFailureCloseDelay", 88), A("mAlgorithmIDArray", 92, word()), S("mRtpDestinationV6", 108, rtpV6()),
+               W("mIpAddrMode", 120)})},
+        {"DeviceChangeEventFilterRequest", 20, 24,
+         with(deviceRequest(), {S("mDeviceEventFilter", 44, deviceEventFilter())})},
+        {"DeviceCloseRequest", 22, 12, deviceRequest()},
+        {"DeviceGetLineInfoRequest", 24, 12, with(requestHead(), {T("mDeviceName", 36)})},
+        {"DeviceDisplayStringRequest", 26, 40,
+         with(deviceRequest(), {T("mDisplayString", 44), W("mDisplayTimeout", 52), U("mUnicodeDisplayString", 56)})},
+        {"DeviceSetLampModeRequest", 28, 24,
+         with(deviceRequest(), {W("mLamp", 44), W("mInstance", 48), W("mLampMode", 52)})},
+        {"DeviceDataPassThroughRequest", 134, 32,
+         with(deviceRequest(), {B("mDataPassThrough", 44), W("mMediaResourceID", 52), B("mFeatureData", 56)})},
+        {"DeviceGetConfigInfoRequest", 194, 12, with(requestHead(), {T("mDeviceName", 36)})},
+        {"DeviceGetDeviceStateRequest", 210, 12, deviceRequest()},
+        {"DeviceGetSnapshotRequest", 217, 12, with(requestHead(), {H("mDeviceHandle", 36)})},
+        {"DeviceDNDSetRequest", 242, 16, with(deviceRequest(), {W("mbDNDStatus", 44)})},
+        {"DeviceGetDNDOptionRequest", 247, 12, deviceRequest()},
+        {"DeviceSetGetPortSupportRequest", 277, 16, with(deviceRequest(), {W("mbGetPortEnabled", 44)})},
+        {"DeviceHuntLogStatusUpdateRequest", 314, 16, with(deviceRequest(), {W("mHuntLogStatus", 44)})},
+        // Media resources and RTP.
+        {"DeviceSetRTPForCallRequest", 164, 40,
+         with(deviceRequest(), {H("mApiCallHandle", 44), W("mRtpDestination.mIpAddr", 52),
+                                W("mRtpDestination.mRtpPortNumber", 56), S("mRtpDestinationV6", 60, rtpV6())})},
+        {"DeviceAllocateMediaResourceRequest", 180, 44,
+         with(deviceRequest(), {W("mMediaResourceType", 44), T("mMediaResourceName", 48), W("mNumberOfPorts", 56),
+                                B("mApplicationData", 60), B("mDeviceData", 68)})},
+        {"DeviceDeallocateMediaResourceRequest", 183, 16, with(deviceRequest(), {W("mMediaResourceId", 44)})},
+        {"DeviceUpdateMediaResourceRequest", 186, 36,
+         with(deviceRequest(), {W("mMediaResourceId", 44), W("mNumberOfPorts", 48), B("mApplicationData", 52),
+                                B("mDeviceData", 60)})},
+        {"DeviceRemoveMediaConnectionRequest", 189, 20,
+         with(deviceRequest(), {W("mMediaResourceId", 44), W("mConnectionCi", 48)})},
+        {"DeviceExistingMediaResourceRequest", 198, 20,
+         with(deviceRequest(), {W("mAllResources", 44), W("mMediaResourceId", 48)})},
+    };
+    requests.insert(requests.end(), req.begin(), req.end());
+
     const std::vector<Layout> ans = {
         // Responses.
         {"DeviceOpenResponse", 17, 28, with(deviceAnswer(), {S("mApiDeviceInfo", 48, deviceInfo())})},

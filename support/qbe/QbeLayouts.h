@@ -40,6 +40,6 @@ const Layout& participantInfo();
 void addLineLayouts(std::vector<Layout>& requests, std::vector<Layout>& answers);
 void addCallEventLayouts(std::vector<Layout>& answers);
 void addLineEventLayouts(std::vector<Layout>& answers);
-void addDeviceLayouts(std::vector<Layout>& answers);
+void addDeviceLayouts(std::vector<Layout>& requests, std::vector<Layout>& answers);
 
 }  // namespace qbetest::layouts

@@ -80,7 +80,7 @@ struct Tables {
         layouts::addLineLayouts(requests, answers);
         layouts::addCallEventLayouts(answers);
         layouts::addLineEventLayouts(answers);
-        layouts::addDeviceLayouts(answers);
+        layouts::addDeviceLayouts(requests, answers);
     }
 };
 const Tables& tables()

@@ -707,4 +707,57 @@ TEST(QbeDeviceMessages, ADeviceBatchFitsOneFrameAndTheCodecSaysHowMany)
     EXPECT_EQ(QbeBatch::devicesThatFit(fetch->m_apiDeviceInfo, 3, 0xB0000), 3u);
 }
 
+// The test client's device requests, packed from its layouts, are frames
+// the codec reads to the values given.
+TEST(QbeDeviceMessages, TheTestClientsDeviceRequestsParse)
+{
+    const char* names[] = {"DeviceOpenRequest", "DeviceRegisterRequest", "DeviceChangeEventFilterRequest",
+                           "DeviceCloseRequest", "DeviceGetLineInfoRequest", "DeviceDisplayStringRequest",
+                           "DeviceSetLampModeRequest", "DeviceDataPassThroughRequest", "DeviceGetConfigInfoRequest",
+                           "DeviceGetDeviceStateRequest", "DeviceGetSnapshotRequest", "DeviceDNDSetRequest",
+                           "DeviceGetDNDOptionRequest", "DeviceSetGetPortSupportRequest",
+                           "DeviceHuntLogStatusUpdateRequest", "DeviceSetRTPForCallRequest",
+                           "DeviceAllocateMediaResourceRequest", "DeviceDeallocateMediaResourceRequest",
+                           "DeviceUpdateMediaResourceRequest", "DeviceRemoveMediaConnectionRequest",
+                           "DeviceExistingMediaResourceRequest"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        qbetest::Message v;
+        v.with("mApiRequestID", 7u).with("mApiDeviceHandle", 1, 2).with("mDeviceName", "SEP1");
+        const std::string frame = qbetest::encode(name, v);
+        ASSERT_FALSE(frame.empty());
+        CQBEInterface codec;
+        QbeRequestArea area;
+        EXPECT_EQ(codec.Parse(frame.data(), frame.size(), area), 0u);
+        const auto* request = dynamic_cast<const CCtiApiObject_Request*>(area.object());
+        ASSERT_NE(request, nullptr);
+        EXPECT_EQ(request->mApiRequestID, 7u);
+    }
+
+    qbetest::Message open;
+    open.with("mApiRequestID", 3u).with("mDeviceName", "SEP0001").with("mSoftkeysApplicationID", 9u);
+    for (uint32_t i = 0; i < 33; ++i) open.with("mDeviceEventFilter.w" + std::to_string(i), i % 2 ? 1u : 0xFFFFFFFFu);
+    const std::string frame = qbetest::encode("DeviceOpenRequest", open);
+    CQBEInterface codec;
+    QbeRequestArea area;
+    ASSERT_EQ(codec.Parse(frame.data(), frame.size(), area), 0u);
+    const auto* o = area.as<CCtiApiDeviceOpenRequest>();
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(std::string(o->mDeviceName.c_str()), "SEP0001");
+    EXPECT_EQ(o->mSoftkeysApplicationID, 9u);
+    EXPECT_TRUE(o->mDeviceEventFilter.bDeviceModeChanged);
+    EXPECT_FALSE(o->mDeviceEventFilter.bKeyPressed);   // the word 1 is false
+
+    qbetest::Message lamp;
+    lamp.with("mApiRequestID", 4u).with("mApiDeviceHandle", 1, 2).with("mLamp", 1u).with("mInstance", 2u).with(
+        "mLampMode", 3u);
+    const std::string l = qbetest::encode("DeviceSetLampModeRequest", lamp);
+    ASSERT_EQ(codec.Parse(l.data(), l.size(), area), 0u);
+    const auto* lr = area.as<CCtiApiDeviceSetLampModeRequest>();
+    ASSERT_NE(lr, nullptr);
+    EXPECT_EQ(lr->mInstance, 2u);
+    EXPECT_EQ(lr->mLampMode, 3u);
+    EXPECT_EQ(lr->mApiDeviceHandle.mApiDeviceId, 2u);
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "CtiInterface/CtiInterface_Device.h"
 #include "CtiInterface/CtiInterface_Line.h"
+#include "CtiInterface/CtiInterface_Provider.h"
 #include "qbe/CQBEInterface.h"
 #include "qbe/QbeTCPProtocol.h"
 #include "Sdl/net/SdlNetDataSignals.h"
@@ -704,6 +705,77 @@ TEST_F(QbeLoopback, LineAndSmallCallEventsAreReadBackByTheTestClient)
     EXPECT_EQ(m[8]->handle("mLineHandle"), Pair(3, 4));
     EXPECT_EQ(m[9]->name, "ExistingCallCompletedEvent");
     EXPECT_EQ(m[9]->handle("mApiLineHandle"), Pair(3, 4));
+}
+
+// The device answers and events reach the client whole and read back to
+// their objects' values.
+TEST_F(QbeLoopback, DeviceMessagesAreReadBackByTheTestClient)
+{
+    CCtiApiDeviceOpenResponse open;
+    open.mApiRequestID = 1;
+    open.mApiDeviceHandle = CCtiApiDeviceHandle(3, 4);
+    open.mApiDeviceInfo.mDeviceName = "SEP0001";
+    open.mApiDeviceInfo.mDNDOption = 1;
+
+    CCtiApiGetDeviceInfoFetchResponse fetch;
+    fetch.mDeviceCnt = 2;
+    fetch.m_apiDeviceInfo[1].mDeviceName = "SEP0002";
+    fetch.mDeviceConfigInfo[1].mDeviceIpAddrMode = static_cast<CtiIpAddrMode>(2);
+    fetch.mbMore = true;
+
+    CCtiApiDeviceSnapshotEvent snapshot;
+    snapshot.mDeviceHandle = CCtiApiDeviceHandle(3, 4);
+    snapshot.mCallCount = 2;
+    snapshot.mDeviceSecurityInfo[1] = {CCtiApiCallHandle(1, 9), 3};
+
+    CCtiApiDeviceSoftkeyPressedEvent softkey;
+    softkey.mSoftkeyID = 7;
+    softkey.mCalledPartyInfo.url.host = "h";
+    softkey.mLastRedirectingDisplayName.unicodeDisplayName = L"Zo";
+
+    CCtiApiDeviceRegisteredEvent registered;
+    registered.mDeviceInfo.mDeviceName = "CTIP1";
+    registered.mLoginUserId = L"user";
+    registered.mDeviceControlFlags = 5;
+
+    CCtiApiDeviceCallStartTransmissionEvent transmission;
+    transmission.mMediaDeviceName = "CTIP1";
+    const unsigned char v6[4] = {0x20, 0x01, 0x0d, 0xb8};
+    transmission.mRtpDestinationV6.mIpAddr.set(v6, 4);
+    transmission.mRtpDestinationV6.mRtpPortNumber = 4000;
+
+    CCtiApiDeviceExistingMediaResourceEvent existing;
+    existing.mMediaResourceName = "conf";
+    existing.mNumberOfConnections = 2;
+    existing.mConnectionCiList[1] = 0x01020304;
+
+    const auto m = roundTrip({&open, &fetch, &snapshot, &softkey, &registered, &transmission, &existing}, 0xB0000);
+    ASSERT_EQ(m.size(), 7u);
+    for (const auto& one : m) ASSERT_TRUE(one);
+    using Pair = std::pair<uint32_t, uint32_t>;
+    EXPECT_EQ(m[0]->handle("mApiDeviceHandle"), Pair(3, 4));
+    EXPECT_EQ(m[0]->text("mApiDeviceInfo.mDeviceName"), "SEP0001");
+    EXPECT_EQ(m[0]->word("mApiDeviceInfo.mDNDOption"), 2u);
+    EXPECT_EQ(m[0]->elementSizes.at("mApiDeviceInfo"), 72u);
+    EXPECT_EQ(m[1]->count("m_apiDeviceInfo"), 2u);
+    EXPECT_EQ(m[1]->text("m_apiDeviceInfo[1].mDeviceName"), "SEP0002");
+    EXPECT_EQ(m[1]->count("mDeviceConfigInfo"), 2u);
+    EXPECT_EQ(m[1]->word("mDeviceConfigInfo[1]"), 2u);
+    EXPECT_EQ(m[1]->word("mbMore"), 0xFFFFFFFFu);
+    EXPECT_EQ(m[2]->handle("mDeviceSecurityInfo[1].callHandle"), Pair(1, 9));
+    EXPECT_EQ(m[2]->word("mDeviceSecurityInfo[1].securityIndicator"), 3u);
+    EXPECT_EQ(m[3]->word("mSoftkeyID"), 7u);
+    EXPECT_EQ(m[3]->text("mCalledPartyInfo.unmodifiedUrl.host"), "h");
+    EXPECT_EQ(m[3]->wide("mLastRedirectingDisplayName.unicodeDisplayName"), u"Zo");
+    EXPECT_EQ(m[4]->text("mDeviceInfo.mDeviceName"), "CTIP1");
+    EXPECT_EQ(m[4]->wide("mLoginUserId"), u"user");
+    EXPECT_EQ(m[4]->word("mDeviceControlFlags"), 5u);
+    EXPECT_EQ(m[5]->text("mMediaDeviceName"), "CTIP1");
+    EXPECT_EQ(m[5]->text("mRtpDestinationV6.mIpAddr"), std::string("\x20\x01\x0d\xb8", 4));
+    EXPECT_EQ(m[5]->word("mRtpDestinationV6.mRtpPortNumber"), 4000u);
+    EXPECT_EQ(m[6]->text("mMediaResourceName"), "conf");
+    EXPECT_EQ(m[6]->word("mNumberOfConnections"), 2u);
+    EXPECT_EQ(m[6]->text("mConnectionCiList"), std::string("\0\0\0\0\x04\x03\x02\x01", 8));
 }
 
 }  // namespace
