@@ -73,7 +73,7 @@ void DeviceEventRouterImpl::traceInvalidState(const char* method)
 
 void DeviceEventRouterImpl::printSDLTraceInfo(uint32_t level, const char* method, const char* format, ...)
 {
-    if (!mpDeviceLineMgr) return;
+    if (!devtrace::enabled(mpDeviceLineMgr, level)) return;
     va_list args;
     va_start(args, format);
     char text[ctitrace::kLineChars + 1];

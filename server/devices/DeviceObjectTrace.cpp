@@ -31,6 +31,13 @@ void write(DeviceLineMgrServices* owner, bool asError, uint32_t level, const std
 
 }  // namespace
 
+bool enabled(DeviceLineMgrServices* owner, uint32_t level)
+{
+    if (!owner) return false;
+    SdlSystemLog* log = sdlRuntime().systemLog();
+    return log && log->willAppTrace(&owner->process(), level);
+}
+
 void info(DeviceLineMgrServices* owner, uint32_t level, const std::string& label, const char* operation,
           const char* format, ...)
 {

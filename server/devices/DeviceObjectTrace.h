@@ -17,6 +17,9 @@ constexpr uint32_t kInfo = 0x200000;
 constexpr uint32_t kWarning = 0x400000;
 constexpr uint32_t kError = 0x800000;
 
+// Whether an application trace line at level would be written; callers
+// that format first ask this, so an untraced level costs nothing.
+bool enabled(DeviceLineMgrServices* owner, uint32_t level);
 // An application trace line at level, written only when that level is
 // traced; nothing without an owner.
 void info(DeviceLineMgrServices* owner, uint32_t level, const std::string& label, const char* operation,

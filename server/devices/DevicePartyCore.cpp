@@ -63,6 +63,7 @@ std::string DevicePartyCore::traceLabel() const
 
 void DevicePartyCore::printSDLTraceInfo(uint32_t level, const char* method, const char* format, ...)
 {
+    if (!devtrace::enabled(mpDeviceLineMgr, level)) return;
     va_list args;
     va_start(args, format);
     char text[ctitrace::kLineChars + 1];
