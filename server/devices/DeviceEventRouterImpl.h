@@ -132,7 +132,7 @@ public:
     void updateRemoteDestinationRes(CtiDbUpdateRemoteDestinationRes& answer) override;
     void removeRemoteDestinationRes(CtiDbRemoveRemoteDestinationRes& answer) override;
     void verifyRemoteDestinationReachable(CtiDbApplyADRAndQueryRerouteCSSRes& answer,
-                                          const CCtiApiCtiLineDir& destinationNumber) override;
+                                          const CCtiApiRemoteDestinationNumber& destinationNumber) override;
     void daRes(DaRes& answer, const CCtiApiDeviceName& deviceName) override;
     bool holdsDaRequest(uint32_t requestId) const override;
 

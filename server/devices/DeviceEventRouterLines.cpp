@@ -37,7 +37,7 @@ void DeviceEventRouterImpl::getLinesReq(DeviceGetLinesReq&, uint32_t)
 }
 
 void DeviceEventRouterImpl::verifyRemoteDestinationReachable(CtiDbApplyADRAndQueryRerouteCSSRes&,
-                                                             const CCtiApiCtiLineDir&)
+                                                             const CCtiApiRemoteDestinationNumber&)
 {
     printSDLTraceError("verifyRemoteDestinationReachable", kNotServed, mDeviceName.c_str(), static_cast<int>(mState));
 }
