@@ -115,7 +115,7 @@ public:
     void getLinesReq(DeviceGetLinesReq&, uint32_t) override {}
     void deviceDNDOptionChanged(uint32_t, const CCtiApiDeviceName&) override {}
     void deviceDNDStatusChanged(bool) override {}
-    void verifyRemoteDestinationReachable(CtiDbApplyADRAndQueryRerouteCSSRes&, const CCtiApiCtiLineDir&) override {}
+    void verifyRemoteDestinationReachable(CtiDbApplyADRAndQueryRerouteCSSRes&, const CCtiApiRemoteDestinationNumber&) override {}
     void daRes(DaRes&, const CCtiApiDeviceName&) override {}
     bool holdsDaRequest(uint32_t) const override { return false; }
 };
