@@ -121,6 +121,23 @@ CTI_API_FIELDS(GetLineInfoFetchResponse, GetLineInfoFetchResponse_FIELDS)
 CTI_API_FIELDS(DeviceGetDNDOptionResponse, DeviceDNDOption_FIELDS)
 CTI_API_FIELDS(DeviceDNDOptionChangedEvent, DeviceDNDOption_FIELDS)
 
+#define DeviceDataPassThroughResponse_FIELDS(F) F(CCtiApiDeviceDataPassThrough, mDataPassThrough)
+CTI_API_FIELDS(DeviceDataPassThroughResponse, DeviceDataPassThroughResponse_FIELDS)
+
+#define DeviceGetConfigInfoResponse_FIELDS(F) F(CTI_UINT, mDeviceType) F(CTI_UINT, mNumberOfPorts)
+CTI_API_FIELDS(DeviceGetConfigInfoResponse, DeviceGetConfigInfoResponse_FIELDS)
+
+#define DeviceGetDeviceStateResponse_FIELDS(F) F(CTI_UINT, mDeviceState)
+CTI_API_FIELDS(DeviceGetDeviceStateResponse, DeviceGetDeviceStateResponse_FIELDS)
+
+#define DeviceAllocateMediaResourceResponse_FIELDS(F) \
+    F(CCtiApiMediaResourceID, mMediaResourceId)       \
+    F(CCtiApiDeviceDataPassThrough, mDeviceData)
+CTI_API_FIELDS(DeviceAllocateMediaResourceResponse, DeviceAllocateMediaResourceResponse_FIELDS)
+
+#define DeviceUpdateMediaResourceResponse_FIELDS(F) F(CCtiApiDeviceDataPassThrough, mDeviceData)
+CTI_API_FIELDS(DeviceUpdateMediaResourceResponse, DeviceUpdateMediaResourceResponse_FIELDS)
+
 // ---------------------------------------------------------------- events
 
 #define DeviceReason_FIELDS(F) F(CTI_UINT, mReason)
@@ -247,6 +264,51 @@ CTI_API_FIELDS(DeviceOpenMediaPortForCallEvent, DeviceOpenMediaPortForCallEvent_
     F(CTIVideoInfoList, mVideoStreamInfo)
 CTI_API_FIELDS(DeviceCallMultiMediaStreamsInfoEvent, DeviceCallMultiMediaStreamsInfoEvent_FIELDS)
 
+// ---- the media resources of a conference-bridge device
+
+#define DeviceMediaResourceAllocated_FIELDS(F)          \
+    F(CCtiApiMediaResourceID, mMediaResourceId)         \
+    F(CTI_UINT, mMediaResourceType)                     \
+    F(CCtiApiMediaResourceName, mMediaResourceName)     \
+    F(CTI_UINT, mNumberOfPorts)                         \
+    F(CCtiApiApplicationData, mApplicationData)         \
+    F(CTI_UINT, mApplicationId)                         \
+    F(CTI_UINT, mProviderId)
+CTI_API_FIELDS(DeviceMediaResourceAllocatedEvent, DeviceMediaResourceAllocated_FIELDS)
+
+#define DeviceMediaResourceUpdatedEvent_FIELDS(F)       \
+    F(CCtiApiMediaResourceID, mMediaResourceId)         \
+    F(CTI_UINT, mMediaResourceType)                     \
+    F(CCtiApiMediaResourceName, mMediaResourceName)     \
+    F(CTI_UINT, mNumberOfPorts)                         \
+    F(CCtiApiApplicationData, mApplicationData)         \
+    F(CTI_UINT, mReason)                                \
+    F(CTI_UINT, mApplicationId)                         \
+    F(CTI_UINT, mProviderId)
+CTI_API_FIELDS(DeviceMediaResourceUpdatedEvent, DeviceMediaResourceUpdatedEvent_FIELDS)
+
+#define DeviceMediaResourceDeallocatedEvent_FIELDS(F) F(CCtiApiMediaResourceID, mMediaResourceId) F(CTI_UINT, mReason)
+CTI_API_FIELDS(DeviceMediaResourceDeallocatedEvent, DeviceMediaResourceDeallocatedEvent_FIELDS)
+
+#define DeviceMediaConnection_FIELDS(F)                 \
+    F(CCtiApiMediaResourceID, mMediaResourceId)         \
+    F(CTI_UINT, mConnectionCi)                          \
+    F(CTI_UINT, mReason)
+CTI_API_FIELDS(DeviceMediaConnectionAddedEvent, DeviceMediaConnection_FIELDS)
+CTI_API_FIELDS(DeviceMediaConnectionRemovedEvent, DeviceMediaConnection_FIELDS)
+
+#define DeviceExistingMediaResourceEvent_FIELDS(F)      \
+    F(CCtiApiMediaResourceID, mMediaResourceId)         \
+    F(CTI_UINT, mMediaResourceType)                     \
+    F(CCtiApiMediaResourceName, mMediaResourceName)     \
+    F(CTI_UINT, mNumberOfPorts)                         \
+    F(CCtiApiApplicationData, mApplicationData)         \
+    F(CTI_UINT, mApplicationId)                         \
+    F(CTI_UINT, mNumberOfConnections)                   \
+    F(CCtiApiConnectionCiList, mConnectionCiList)       \
+    F(CTI_UINT, mConnectionCISize)
+CTI_API_FIELDS(DeviceExistingMediaResourceEvent, DeviceExistingMediaResourceEvent_FIELDS)
+
 #define DeviceHuntLogStatusChangedEvent_FIELDS(F) F(CTI_UINT, mHuntLogStatusChangeType)
 CTI_API_FIELDS(DeviceHuntLogStatusChangedEvent, DeviceHuntLogStatusChangedEvent_FIELDS)
 
@@ -276,3 +338,10 @@ CTI_API_FIELDS(DeviceRegisteredEvent, DeviceRegisteredEvent_FIELDS)
     F(CTI_UINT, mReason)                      \
     F(CTI_UINT, mDeviceControlFlags)
 CTI_API_FIELDS(DeviceUnRegisteredEvent, DeviceUnRegisteredEvent_FIELDS)
+
+#define DeviceLineAssociatedInfoEvent_FIELDS(F) \
+    F(CCtiApiDeviceName, mDeviceName)           \
+    F(CCtiApiCtiLineDir, mLineDir)              \
+    F(CCtiApiPartition, mLinePartition)         \
+    F(CCtiApiCtiLineDir, mVMPilotDir)
+CTI_API_FIELDS(DeviceLineAssociatedInfoEvent, DeviceLineAssociatedInfoEvent_FIELDS)

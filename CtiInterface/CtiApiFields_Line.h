@@ -216,11 +216,11 @@ CTI_API_FIELDS(LineInServiceEvent, LineInServiceEvent_FIELDS)
     F(bool, mbIsIntercomSpeeddialOverridden)
 CTI_API_FIELDS(LineIntercomSpeeddialChangedEvent, LineIntercomSpeeddialChangedEvent_FIELDS)
 
-#define LineIntercomSpeeddialRestorationFailedEvent_FIELDS(F) F(bool, mReason)
+#define LineIntercomSpeeddialRestorationFailedEvent_FIELDS(F) F(int32_t, mReason)
 CTI_API_FIELDS(LineIntercomSpeeddialRestorationFailedEvent, LineIntercomSpeeddialRestorationFailedEvent_FIELDS)
 
-// The conference's participant records are not kept: no trace or reader
-// uses them yet, and sixteen of them would outgrow the parser's work area.
+// An event object, never built in the parser's work area, so the sixteen
+// participant records have room.
 #define LineCallConferenceStateChangedEvent_FIELDS(F)         \
     F(CCtiApiLineHandle, mLineHandle)                         \
     F(CCtiApiCallHandle, mCallHandle)                         \
@@ -230,7 +230,11 @@ CTI_API_FIELDS(LineIntercomSpeeddialRestorationFailedEvent, LineIntercomSpeeddia
     F(CTI_UINT, mConfActionFlag)                              \
     F(bool, mbRemoteInUse)                                    \
     F(bool, mbPrivacy)                                        \
+    F(CCtiApiParticipantInfo, mChangedParticipantInfo)        \
+    F(CCtiApiParticipantInfoList, mOtherParticipantsInfo)     \
+    F(CCtiApiParticipantInfo, mControllerParticipantInfo)     \
     F(CCtiApiDeviceName, mControllerDeviceName)               \
+    F(CCtiApiParticipantInfo, mRequestorParticipantInfo)      \
     F(CCtiApiDeviceName, mRequestorDeviceName)                \
     F(CCtiApiIdleCallHandleList, mIdleCallHandle)             \
     F(CTI_UINT, mNumberOfIdleCallHandles)                     \
@@ -323,16 +327,19 @@ CTI_API_FIELDS(BargeEndedEvent, BargeEnded_FIELDS)
 CTI_API_FIELDS(CBargeEndedEvent, BargeEnded_FIELDS)
 
 #define LineSetForwardEvent_FIELDS(F)          \
+    F(CCtiApiLineHandle, mLineHandle)          \
+    F(CCtiApiCallForwardInfoList, mCallForwardInfo) \
     F(CTI_UINT, mNumFwdInfo)                   \
     F(CCtiApiAddress, mFwdAllDestn)            \
     F(CCtiApiAddress, mFwdBusyDestn)           \
     F(CCtiApiAddress, mFwdNoAnsBusyDestn)
 CTI_API_FIELDS(LineSetForwardEvent, LineSetForwardEvent_FIELDS)
 
-#define LineEventCall_FIELDS(F) F(CCtiApiCallHandle, mCallHandle)
+#define LineEventCall_FIELDS(F) F(CCtiApiLineHandle, mLineHandle) F(CCtiApiCallHandle, mCallHandle)
 CTI_API_FIELDS(LineCallHoldReversionEvent, LineEventCall_FIELDS)
 
 #define CallSecurityStatusUpdateEvent_FIELDS(F)   \
+    F(CCtiApiLineHandle, mLineHandle)             \
     F(CCtiApiCallHandle, mCallHandle)             \
     F(CtiOverallCallSecurityStatus, mOverallCallSecurityStatus)
 CTI_API_FIELDS(CallSecurityStatusUpdateEvent, CallSecurityStatusUpdateEvent_FIELDS)
@@ -356,6 +363,7 @@ CTI_API_FIELDS(LineHuntCallStatusEvent, LineHuntCallStatusEvent_FIELDS)
 CTI_API_FIELDS(LineMonitorTerminatedEvent, LineMonitorTerminatedEvent_FIELDS)
 
 #define LineParkStatusEvent_FIELDS(F)                 \
+    F(CCtiApiLineHandle, mLineHandle)                 \
     F(CCtiApiGlobalCallHandle, mglobalCallHandle)     \
     F(CCtiApiSNFTransactionIdStr, mtransactionId)     \
     F(CTI_UINT, mLineParkStatus)                      \
@@ -492,12 +500,14 @@ CTI_API_FIELDS(LineCallParkResponse, LineCallParkResponse_FIELDS)
     F(CCtiApiDeviceName, mDeviceName)                                \
     F(CtiUserToUserData, mUUserData)                                 \
     F(CTI_UINT, mNumOfParticipants)                                  \
+    F(CCtiApiParticipantInfoList, mConferenceParticipants)           \
     F(CCtiApiPartyDisplayNameInfo, mCallingPartyName)                \
     F(CCtiApiPartyDisplayNameInfo, mCalledPartyName)                 \
     F(CCtiApiPartyDisplayNameInfo, mOriginalCalledPartyName)         \
     F(CCtiApiPartyDisplayNameInfo, mLastRedirectingDisplayName)      \
     F(CCtiApiDeviceName, mCallingPartyDeviceName)                    \
     F(CCtiApiDeviceName, mMediaDeviceName)                           \
+    F(CCtiApiParticipantInfo, mConferenceController)                 \
     F(CCtiApiPartyDnInfo, mCallingPartyInfo)                         \
     F(CCtiApiPartyDnInfo, mCalledPartyInfo)                          \
     F(CCtiApiPartyDnInfo, mOriginalCalledPartyInfo)                  \
@@ -681,7 +691,8 @@ CTI_API_FIELDS(CallRecordingEndedEvent, CallRecordingEndedEvent_FIELDS)
     F(CCtiApiClusterID, mForkingClusterID)
 CTI_API_FIELDS(CallAttributeInfoEvent, CallAttributeInfoEvent_FIELDS)
 
-#define CallPresentEvent_FIELDS(F) F(CCtiApiCallHandle, mCallHandle) F(bool, mbCallPresentable)
+#define CallPresentEvent_FIELDS(F) \
+    F(CCtiApiLineHandle, mLineHandle) F(CCtiApiCallHandle, mCallHandle) F(bool, mbCallPresentable)
 CTI_API_FIELDS(CallPresentEvent, CallPresentEvent_FIELDS)
 
 #define CallFeatureCancelledEvent_FIELDS(F) F(CCtiApiCallHandle, mCancelledCallHandle)

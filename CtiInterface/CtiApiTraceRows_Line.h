@@ -244,7 +244,8 @@ CTI_API_TRACE(LineCallHoldReversionEvent, kLE, lineEventHeader, "line handle : "
 CTI_API_TRACE(LineIntercomSpeeddialChangedEvent, kLE, lineEventHeader, "DB SD: ", &F::mDBIntercomSpeeddial,
               "Current SD: ", &F::mCurrentIntercomSpeeddial, "isIComSDOverridden=",
               &F::mbIsIntercomSpeeddialOverridden, nul)
-CTI_API_TRACE(LineIntercomSpeeddialRestorationFailedEvent, kLE, lineEventHeader, "Reason: ", &F::mReason, nul)
+CTI_API_TRACE(LineIntercomSpeeddialRestorationFailedEvent, kLE, lineEventHeader, "Reason: ",
+              as(&F::mReason, [](Sink& s, int32_t v) { s.flag(v != 0); }), nul)
 CTI_API_TRACE(LineParkStatusEvent, kLE, lineEventHeader, ownLineHandle, &F::mglobalCallHandle, " TransactionId =",
               &F::mtransactionId, " LineParkStatus =", signedOf(&F::mLineParkStatus), " ParkSlotDN =", &F::mParkSlotDN,
               " ParkSlotPartition=", &F::mParkSlotPartition, " ParkedPartyDN=", &F::mParkedPartyDN,

@@ -107,3 +107,7 @@ typedef CCtiApiCallHandle CCtiApiIdleCallHandleList[16];
 typedef CCtiApiCallHandle CCtiApiConsultCallHandleList[16];
 typedef CCtiApiGlobalCallHandle CCtiApiSecondaryCallList[16];
 typedef CTI_UINT CCtiApiSecondaryCallTypeList[16];
+// The participants of a conference an event describes.
+typedef CCtiApiParticipantInfo CCtiApiParticipantInfoList[16];
+// The call ids of the calls connected to a media resource.
+typedef CTI_UINT CCtiApiConnectionCiList[32];

@@ -1,5 +1,7 @@
 #include "db/DbSettings.h"
 
+#include <mutex>
+
 #include "db/MmmanService.h"
 
 namespace {
@@ -28,3 +30,20 @@ DbSettings& DbSettings::instance() { return installed ? *installed : storeSettin
 void DbSettings::install(DbSettings* store) { installed = store; }
 DbCounters& DbCounters::instance() { return installedCounters ? *installedCounters : noCounters; }
 void DbCounters::install(DbCounters* counters) { installedCounters = counters; }
+
+namespace {
+std::mutex statusTablesLock;
+StatusTableFactory installedStatusTables;
+}  // namespace
+
+void DbStatusTables::install(StatusTableFactory factory)
+{
+    std::lock_guard<std::mutex> lock(statusTablesLock);
+    installedStatusTables = std::move(factory);
+}
+
+StatusTableFactory DbStatusTables::factory()
+{
+    std::lock_guard<std::mutex> lock(statusTablesLock);
+    return installedStatusTables;
+}

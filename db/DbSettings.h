@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "AlarmInterface/StatusTableWriter.h"
+
 class DbSettings {
 public:
     virtual ~DbSettings() = default;
@@ -50,4 +52,13 @@ public:
 
     static DbCounters& instance();
     static void install(DbCounters* counters);
+};
+
+// The status-table writer the data-collector alarm monitor makes on its
+// thread; the status-table layer above installs the real one. Without one
+// the monitor records into RecordingStatusTables.
+class DbStatusTables {
+public:
+    static void install(StatusTableFactory factory);
+    static StatusTableFactory factory();
 };

@@ -133,7 +133,7 @@ std::string InitializeAlarms()
     SDIAlarmMonitor* sdi = new SDIAlarmMonitor(kAppName);
     EventLogAlarmMonitor* eventLog = new EventLogAlarmMonitor(kAppName, false);
     SysLogAlarmMonitor* sysLog = new SysLogAlarmMonitor(kAppName, nullptr);
-    CtiDataCollectorAlarmMonitor* collector = new CtiDataCollectorAlarmMonitor(kAppName);
+    CtiDataCollectorAlarmMonitor* collector = new CtiDataCollectorAlarmMonitor(kAppName, DbStatusTables::factory());
     TrapsAlarmMonitor* traps = new TrapsAlarmMonitor(kAppName, 0);
     AlarmMonitorBase* all[6] = {sdl, sdi, eventLog, sysLog, collector, traps};
     std::memcpy(gMonitors, all, sizeof all);

@@ -4,18 +4,35 @@ const std::string CDBString::kNotFound = "<notfound>";
 
 namespace {
 
-void replaceAll(std::string& text, const std::string& from, const std::string& to)
-{
-    for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from))
-        text.replace(pos, from.size(), to);
-}
+struct Escape {
+    const char* text;
+    char plain;
+};
+constexpr Escape kEscapes[] = {{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}};
 
-std::string decode(std::string value)
+// One pass from the left, each escape decoded once: a value that held the
+// text "&amp;" (stored "&amp;amp;") reads back as "&amp;".
+std::string decode(const std::string& value)
 {
-    replaceAll(value, "&lt;", "<");
-    replaceAll(value, "&gt;", ">");
-    replaceAll(value, "&amp;", "&");
-    return value;
+    std::string out;
+    out.reserve(value.size());
+    for (size_t at = 0; at < value.size();) {
+        bool decoded = false;
+        if (value[at] == '&') {
+            for (const Escape& e : kEscapes) {
+                const size_t n = std::char_traits<char>::length(e.text);
+                if (value.compare(at, n, e.text) == 0) {
+                    out += e.plain;
+                    at += n;
+                    decoded = true;
+                    break;
+                }
+            }
+        }
+        if (!decoded)
+            out += value[at++];
+    }
+    return out;
 }
 
 } // namespace

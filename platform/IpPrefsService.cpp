@@ -5,14 +5,18 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 namespace {
-constexpr int kBacklog = 4;
+constexpr int kBacklog = 16;
 constexpr int32_t kMaxRequest = 4096;
 constexpr int kRequestsPerConnection = 10;
-constexpr suseconds_t kReadPauseUs = 200000;
+// A client silent this long is let go; the server's client waits 5 s for a
+// reply and closes right after its last one.
+constexpr time_t kIdleSeconds = 30;
+constexpr size_t kMaxClients = 16;
 }  // namespace
 
 IpPrefsService::IpPrefsService(const std::string& path, std::string reply, bool closeAtOnce)
@@ -33,12 +37,21 @@ IpPrefsService::IpPrefsService(const std::string& path, std::string reply, bool 
 IpPrefsService::~IpPrefsService()
 {
     mStop = true;
-    if (mFd >= 0) {
-        shutdown(mFd, SHUT_RDWR);
-        close(mFd);
-    }
+    if (mFd >= 0) shutdown(mFd, SHUT_RDWR);
     if (mThread.joinable()) mThread.join();
+    if (mFd >= 0) close(mFd);
+    endClients();
     unlink(mPath.c_str());
+}
+
+void IpPrefsService::endClients()
+{
+    {
+        std::lock_guard<std::mutex> g(mMutex);
+        for (int c : mClients) shutdown(c, SHUT_RDWR);
+    }
+    for (ClientThread& t : mClientThreads) t.thread.join();
+    mClientThreads.clear();
 }
 
 std::vector<std::string> IpPrefsService::requests()
@@ -52,14 +65,42 @@ void IpPrefsService::run()
     while (!mStop) {
         const int c = accept4(mFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (c < 0) return;
-        if (!mCloseAtOnce) serve(c);
-        close(c);
+        bool room;
+        {
+            std::lock_guard<std::mutex> g(mMutex);
+            room = !mCloseAtOnce && !mStop && mClients.size() < kMaxClients;
+            if (room) mClients.push_back(c);
+        }
+        if (!room) {
+            close(c);
+            continue;
+        }
+        // The threads of clients that have gone are joined as new ones come.
+        for (auto it = mClientThreads.begin(); it != mClientThreads.end();) {
+            if (!it->ended->load()) {
+                ++it;
+                continue;
+            }
+            it->thread.join();
+            it = mClientThreads.erase(it);
+        }
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        mClientThreads.push_back({std::thread([this, c, ended] {
+                                      serve(c);
+                                      {
+                                          std::lock_guard<std::mutex> g(mMutex);
+                                          mClients.erase(std::find(mClients.begin(), mClients.end(), c));
+                                          close(c);
+                                      }
+                                      *ended = true;
+                                  }),
+                                  ended});
     }
 }
 
 void IpPrefsService::serve(int c)
 {
-    timeval tv{0, kReadPauseUs};
+    timeval tv{kIdleSeconds, 0};
     setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     for (int i = 0; i < kRequestsPerConnection; ++i) {
         int32_t len;

@@ -50,7 +50,12 @@ const std::vector<const std::vector<QbeBuildEntry>*>& buildGroups()
     static const std::vector<const std::vector<QbeBuildEntry>*> all = {
         &QbeProviderSession::builders(), &QbeProviderMessages::builders(), &QbeProviderDevices::builders(),
         // The answers on lines and calls.
-        &QbeLineResponses::builders()};
+        &QbeLineResponses::builders(),
+        // The events of calls on a line.
+        &QbeCallStateEvents::builders(), &QbeCallSnapshotEvents::builders(), &QbeConferenceEvents::builders(),
+        &QbeLineEvents::builders(), &QbeCallEvents::builders(),
+        // The answers and events of devices.
+        &QbeDeviceMessages::builders()};
     return all;
 }
 

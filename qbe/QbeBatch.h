@@ -10,4 +10,7 @@ namespace QbeBatch {
 // How many of the first count lines fit one line-information fetch response
 // for a client of the version.
 uint32_t linesThatFit(const CCtiApiLineInfo* lines, uint32_t count, uint32_t version);
+// How many of the first count devices fit one device-information fetch
+// response (each with its configuration entry) for a client of the version.
+uint32_t devicesThatFit(const CCtiApiDeviceInfo* devices, uint32_t count, uint32_t version);
 }  // namespace QbeBatch

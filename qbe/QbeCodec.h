@@ -8,7 +8,9 @@
 // have passed their checks), `kObjectName` (a name other than the class's)
 // `kTraceLine` (written once the fixed part has passed its check) and
 // `traceEntry(frame)` (called before that check).
-// A response or event description: `Class`, `kPdu`, `kFixedPart`, `fields`.
+// A response or event description: `Class`, `kPdu`, `kFixedPart`, `fields`;
+// optionally `kTraceEntry` (a line traced at every mask when the build
+// starts).
 // Hand-written parse or build functions of quirky messages go into the same
 // tables.
 
@@ -91,6 +93,7 @@ uint32_t buildMessage(CQBEBuilder& builder, QbeFrameWriter& out, const CCtiApiOb
 {
     const auto* o = dynamic_cast<const typename M::Class*>(&object);
     if (!o) return QbeResult::kUnrecognizablePdu;
+    if constexpr (requires { M::kTraceEntry; }) QbeTrace::tracef(Qbe::kTraceAll, "%s", M::kTraceEntry);
     beginFixedPart(out, object, M::kPdu, M::kFixedPart);
     QbeWire::BuildContext c{out, builder.clientProtocolVersion()};
     QbeWire::buildFields(c, 0, M::kFixedPart, M::fields, *o);
@@ -127,3 +130,21 @@ const std::vector<QbeBuildEntry>& builders();
 namespace QbeLineResponses {
 const std::vector<QbeBuildEntry>& builders();
 }  // namespace QbeLineResponses
+namespace QbeCallStateEvents {
+const std::vector<QbeBuildEntry>& builders();
+}  // namespace QbeCallStateEvents
+namespace QbeCallSnapshotEvents {
+const std::vector<QbeBuildEntry>& builders();
+}  // namespace QbeCallSnapshotEvents
+namespace QbeConferenceEvents {
+const std::vector<QbeBuildEntry>& builders();
+}  // namespace QbeConferenceEvents
+namespace QbeLineEvents {
+const std::vector<QbeBuildEntry>& builders();
+}  // namespace QbeLineEvents
+namespace QbeCallEvents {
+const std::vector<QbeBuildEntry>& builders();
+}  // namespace QbeCallEvents
+namespace QbeDeviceMessages {
+const std::vector<QbeBuildEntry>& builders();
+}  // namespace QbeDeviceMessages

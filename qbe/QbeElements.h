@@ -61,6 +61,29 @@ struct QbeElem_PartyDNInfoV2 : QbeFixedElement<32> {
                         QbeWire::text(20, &V::voiceMailbox), QbeWire::word(28, &V::numberType));
 };
 
+// One conference participant. Items: number, unmodified number, name, wide
+// name, the number element with its items, the hunt member's number and
+// partition, the bridge participant id.
+struct QbeElem_ParticipantInfo : QbeFixedElement<104> {
+    using V = CCtiApiParticipantInfo;
+    using Dn = CCtiApiPartyDnInfo;
+    using Name = CCtiApiPartyDisplayNameInfo;
+    using Hunt = CtiApiHuntMemberInfo;
+    template <auto... F>
+    using In = QbeWire::Within<104, F...>;
+    static constexpr auto fields = std::make_tuple(
+        QbeWire::inlined<In<QbeWire::text(0, &Dn::dn), QbeWire::text(8, &Dn::unmodifiedDn), QbeWire::flag(24, &Dn::pi)>>(
+            0, &V::mParticipantDnInfo),
+        QbeWire::inlined<In<QbeWire::text(16, &Name::displayName), QbeWire::flag(28, &Name::pi),
+                            QbeWire::wide(40, &Name::unicodeDisplayName), QbeWire::word(56, &Name::userLocale)>>(
+            0, &V::mParticipantName),
+        QbeWire::word(32, &V::mEndDeviceType), QbeWire::word(36, &V::mCallState),
+        QbeWire::element<QbeElem_PartyDNInfo>(60, &V::mParticipantDnInfo), QbeWire::handle(72, &V::mParticipantCH),
+        QbeWire::inlined<In<QbeWire::text(80, &Hunt::mDn), QbeWire::text(88, &Hunt::mPartition)>>(
+            0, &V::mPartyHuntMemberInfo),
+        QbeWire::text(96, &V::mBridgeParticipantID));
+};
+
 // Views of a party's display name inside the party structure.
 struct QbeElem_PartyInfoName : QbeFixedElement<80> {
     using V = CCtiApiPartyDisplayNameInfo;
@@ -102,6 +125,16 @@ struct QbeElem_IntercomSpeeddialInfo : QbeFixedElement<32> {
         QbeTrace::tracef(Qbe::kTraceDetailed, "CQBEParser::qbeGet(Speeddial): DN=%s, Name=%s", v.mSpeeddial.c_str(),
                          v.mSpeeddialName.c_str());
     }
+};
+
+struct QbeElem_GlobalCallHandle : QbeFixedElement<8> {
+    using V = CCtiApiGlobalCallHandle;
+    static constexpr auto fields = std::make_tuple(QbeWire::word(0, &V::mDorvaneId), QbeWire::word(4, &V::mCallId));
+};
+
+// One 4-byte number of a list.
+struct QbeElem_Word : QbeFixedElement<4> {
+    static constexpr auto fields = std::make_tuple(QbeWire::selfWord(0));
 };
 
 struct QbeElem_CallHandle : QbeFixedElement<8> {
@@ -174,6 +207,19 @@ struct QbeElem_LineInfo {
         QbeWire::text(124, &V::mPickupGroupPartition, QbeWire::since(QbeVersion::kB_0)));
 };
 
+// A device's IP addressing mode, one per device of an enumeration batch.
+struct QbeElem_DeviceConfigInfo : QbeFixedElement<4> {
+    using V = CCtiApiDeviceConfigInfo;
+    static constexpr auto fields = std::make_tuple(QbeWire::word(0, &V::mDeviceIpAddrMode));
+};
+
+// One call of a device snapshot and its security indicator.
+struct QbeElem_DeviceSecurityInfo : QbeFixedElement<12> {
+    using V = CCtiApiSnapshotCall;
+    static constexpr auto fields =
+        std::make_tuple(QbeWire::handle(0, &V::callHandle), QbeWire::word(8, &V::securityIndicator));
+};
+
 struct QbeElem_DeviceInfoStatic : QbeFixedElement<28> {
     using V = CCtiApiDeviceInfoStatic;
     static constexpr auto fields = std::make_tuple(
@@ -199,10 +245,12 @@ struct QbeElem_DeviceMultiMediaCapability : QbeFixedElement<12> {
                                                    QbeWire::word(8, &V::mScreenCount));
 };
 
+// Telepresence is a flag sent as 1 or 0.
 struct QbeElem_DeviceCallMultiMediaCapInfo : QbeFixedElement<12> {
     using V = CCtiApiDeviceCallMultiMediaCap;
+    static constexpr uint32_t oneOrZero(uint32_t v, uint32_t) { return v ? 1 : 0; }
     static constexpr auto fields = std::make_tuple(QbeWire::word(0, &V::mVideoCap),
-                                                   QbeWire::word(4, &V::mbTelepresenceInfo),
+                                                   QbeWire::word(4, &V::mbTelepresenceInfo, QbeWire::kAll, &oneOrZero),
                                                    QbeWire::word(8, &V::mScreenCount));
 };
 

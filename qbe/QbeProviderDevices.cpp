@@ -56,10 +56,6 @@ struct QbeMsg_DeviceIpAddressChangedEvent {
                                                    word(44, &Class::mIPv4Addr), bytes(48, &Class::mIPv6Addr));
 };
 
-struct QbeElem_DeviceConfigInfo : QbeFixedElement<4> {
-    using V = CCtiApiDeviceConfigInfo;
-    static constexpr auto fields = std::make_tuple(word(0, &V::mDeviceIpAddrMode));
-};
 struct QbeElem_DeviceConfigChange : QbeFixedElement<20> {
     using V = CCtiApiDeviceConfigChange;
     static constexpr auto fields =

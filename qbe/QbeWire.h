@@ -18,6 +18,7 @@
 #include <tuple>
 #include <type_traits>
 
+#include "CtiInterface/CtiInterface_CommonTypes.h"
 #include "qbe/QbeFrameView.h"
 #include "qbe/QbeFrameWriter.h"
 #include "qbe/QbeTrace.h"
@@ -90,11 +91,15 @@ struct BytesField {
     Versions ver;
     Limit limit;
 };
+// What an array or structure reference's size covers: its elements with all
+// their items, or the elements alone.
+enum class ArraySize { ElementsAndItems, ElementsOnly };
 template <class E, class C, class V>
 struct StructField {
     uint32_t off;
     V C::*m;
     Versions ver;
+    ArraySize span = ArraySize::ElementsAndItems;
 };
 // An element filled from the members of the object itself.
 template <class E>
@@ -109,9 +114,6 @@ struct InlineField {
     V C::*m;
     Versions ver;
 };
-// What an array reference's size covers: its elements with all their items,
-// or the elements alone.
-enum class ArraySize { ElementsAndItems, ElementsOnly };
 // count null: as many elements as the list holds.
 template <class E, class C, class N, class L>
 struct ArrayField {
@@ -122,6 +124,10 @@ struct ArrayField {
     ArraySize span;
     // At most this many elements are written (the list's first ones).
     uint32_t most = 0xFFFFFFFFu;
+    // The room the items after the array need, given the message object:
+    // when set, elements are left out from the end until those items fit
+    // too (with a trace line), rather than the frame being cut at the array.
+    uint32_t (*roomAfter)(const void* message, uint32_t version) = nullptr;
 };
 // A field written and read only when pred holds for the object (the fixed
 // part keeps its zeros otherwise).
@@ -150,6 +156,17 @@ struct EmptyWide {
 struct EmptyItem {
     uint32_t off;
     Versions ver;
+};
+// An element that is a plain word (a list of numbers): the value itself.
+struct SelfWord {
+    uint32_t off;
+};
+struct BuildContext;
+// A part of a layout no field kind describes, written by hand (base is the
+// owner's fixed layout); reading skips it.
+template <class C>
+struct CustomField {
+    void (*build)(BuildContext& c, uint64_t base, const C& object);
 };
 
 template <class C, class V>
@@ -202,11 +219,30 @@ constexpr InlineField<E, C, V> inlined(uint32_t off, V C::*m, Versions ver = kAl
 {
     return {off, m, ver};
 }
+// A structure whose reference's size covers its fixed part alone.
+template <class E, class C, class V>
+constexpr StructField<E, C, V> elementOnly(uint32_t off, V C::*m, Versions ver = kAll)
+{
+    return {off, m, ver, ArraySize::ElementsOnly};
+}
 template <class E, class C, class N, class L>
 constexpr ArrayField<E, C, N, L> array(uint32_t off, N C::*count, L C::*list, Versions ver = kAll,
                                        ArraySize span = ArraySize::ElementsAndItems)
 {
     return {off, count, list, ver, span};
+}
+// An array that leaves room for the items after it (see ArrayField).
+template <class E, class C, class N, class L>
+constexpr ArrayField<E, C, N, L> fittedArray(uint32_t off, N C::*count, L C::*list, uint32_t most, ArraySize span,
+                                             uint32_t (*roomAfter)(const void*, uint32_t))
+{
+    return {off, count, list, kAll, span, most, roomAfter};
+}
+constexpr SelfWord selfWord(uint32_t off) { return {off}; }
+template <class C>
+constexpr CustomField<C> custom(void (*build)(BuildContext&, uint64_t, const C&))
+{
+    return {build};
 }
 template <class E, class C, class L>
 constexpr ArrayField<E, C, uint32_t, L> arrayOfList(uint32_t off, L C::*list, Versions ver = kAll)
@@ -297,6 +333,26 @@ struct TextTraits<CCtiApiNumString> {
     }
 };
 
+// Byte items: the API byte arrays and call control's user-to-user record,
+// whose count is never taken beyond the bytes it holds.
+template <class S>
+struct BytesTraits {
+    static const unsigned char* data(const S& s) { return s.get(); }
+    static uint32_t length(const S& s) { return s.length(); }
+    static void read(const QbeFrameView& v, uint32_t off, uint32_t size, S& out) { v.readBytes(off, size, out); }
+};
+template <>
+struct BytesTraits<CtiUserToUserData> {
+    static const unsigned char* data(const CtiUserToUserData& s) { return s.mData; }
+    static uint32_t length(const CtiUserToUserData& s) { return std::min(s.mCount, CtiUserToUserData::kCapacity); }
+    static void read(const QbeFrameView& v, uint32_t off, uint32_t size, CtiUserToUserData& out)
+    {
+        out.mCount = std::min<uint32_t>(size, CtiUserToUserData::kCapacity);
+        const uint32_t n = out.mCount;
+        if (n && v.validate(off, n) == 0) std::copy_n(v.data() + off, n, out.mData);
+    }
+};
+
 // ---- Building ----------------------------------------------------------
 
 struct BuildContext {
@@ -382,8 +438,8 @@ struct Builder {
     {
         if (!fits(f.off, 8, f.ver)) return;
         const S& s = o.*f.m;
-        uint32_t at;
-        if (c.w.appendBytes(s.get(), s.length(), at)) ref(f.off, at, s.length());
+        uint32_t at, n = BytesTraits<S>::length(s);
+        if (c.w.appendBytes(BytesTraits<S>::data(s), n, at)) ref(f.off, at, n);
     }
     void operator()(const ConstWord& f)
     {
@@ -412,7 +468,7 @@ struct Builder {
     template <class E, class C, class V>
     void operator()(const StructField<E, C, V>& f)
     {
-        structure<E>(f.off, f.ver, o.*f.m);
+        structure<E>(f.off, f.ver, o.*f.m, f.span);
     }
     template <class E>
     void operator()(const SelfStructField<E>& f)
@@ -420,14 +476,24 @@ struct Builder {
         structure<E>(f.off, f.ver, o);
     }
     template <class E, class V>
-    void structure(uint32_t off, const Versions& ver, const V& value)
+    void structure(uint32_t off, const Versions& ver, const V& value, ArraySize span = ArraySize::ElementsAndItems)
     {
         if (!fits(off, 12, ver)) return;
         uint32_t size = E::fixedSize(c.version), at;
         if (!c.w.reserve(size, at)) return;
         buildFields(c, at, size, E::fields, value);
-        ref(off, at, c.w.position() - at);
+        ref(off, at, span == ArraySize::ElementsOnly ? size : c.w.position() - at);
         c.w.put32(base + off + 8, size);
+    }
+    template <class C>
+    void operator()(const CustomField<C>& f)
+    {
+        f.build(c, base, o);
+    }
+    void operator()(const SelfWord& f)
+    {
+        if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>)
+            if (f.off + 4 <= limit) c.w.put32(base + f.off, static_cast<uint32_t>(o));
     }
     template <class P, class F>
     void operator()(const WhenField<P, F>& f)
@@ -455,15 +521,18 @@ struct Builder {
                                          static_cast<uint32_t>(std::size(list)), f.most})
                              : elementCount(f, o);
         uint32_t size = E::fixedSize(c.version);
-        // Whole elements only: as many as fit with all their items.
+        // Whole elements only: as many as fit with all their items (and
+        // with the items after the array, when the array leaves them room).
         uint32_t whole = 0;
         uint64_t need = 0;
         if (!c.w.isMeasuring() && !c.w.cut()) {
+            const uint64_t after = f.roomAfter ? f.roomAfter(&o, c.version) : 0;
+            const uint64_t room = c.w.room() > after ? c.w.room() - after : 0;
             for (; whole < count; ++whole) {
                 QbeFrameWriter m = QbeFrameWriter::measuring();
                 BuildContext mc{m, c.version};
                 buildFields(mc, 0, size, E::fields, *(std::begin(list) + whole));
-                if (need + size + m.position() > c.w.room()) break;
+                if (need + size + m.position() > room) break;
                 need += size + m.position();
             }
         } else if (c.w.isMeasuring()) {
@@ -477,7 +546,13 @@ struct Builder {
         ref(f.off, at, f.span == ArraySize::ElementsOnly ? whole * size : c.w.position() - at);
         c.w.put32(base + f.off + 8, whole);
         c.w.put32(base + f.off + 12, size);
-        if (whole < count) c.w.markCut();
+        if (whole == count) return;
+        if (!f.roomAfter) {
+            c.w.markCut();
+            return;
+        }
+        QbeTrace::tracef(Qbe::kTraceError, "QBE array of %u elements: the last %u left out so the frame fits", count,
+                         count - whole);
     }
 };
 
@@ -486,6 +561,16 @@ void buildFields(BuildContext& c, uint64_t base, uint32_t limit, const Fields& f
 {
     Builder<T> b{c, base, limit, object};
     std::apply([&](const auto&... f) { (b(f), ...); }, fields);
+}
+
+// The bytes the items of fields take (their words go nowhere).
+template <class Fields, class T>
+uint32_t measure(const Fields& fields, const T& object, uint32_t version, uint32_t limit)
+{
+    QbeFrameWriter m = QbeFrameWriter::measuring();
+    BuildContext c{m, version};
+    buildFields(c, 0, limit, fields, object);
+    return m.position();
 }
 
 // ---- Reading -------------------------------------------------------------
@@ -577,7 +662,7 @@ struct Reader {
             result = f.limit.code;
             return;
         }
-        if (!check) c.v.readBytes(at(f.off), at(f.off + 4), o.*f.m);
+        if (!check) BytesTraits<S>::read(c.v, at(f.off), at(f.off + 4), o.*f.m);
     }
     template <class E, class C, class V>
     void operator()(const InlineField<E, C, V>& f)
@@ -622,6 +707,15 @@ struct Reader {
             result = readFields(c, p, E::fields, *(std::begin(list) + i), check);
         }
         if (!check && result == 0 && f.count) o.*f.count = static_cast<N>(n);
+    }
+    template <class C>
+    void operator()(const CustomField<C>&)
+    {
+    }
+    void operator()(const SelfWord& f)
+    {
+        if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>)
+            if (result == 0 && !check) o = static_cast<T>(at(f.off));
     }
     void operator()(const ConstWord&) {}
     void operator()(const ConstText&) {}

@@ -24,6 +24,7 @@
 #include "auth/Directory.h"
 #include "dbaccess/CTIDbAccess.h"
 #include "dbaccess/DbQueryProcess.h"
+#include "dbaccess/changes/CTIDbChangeNotify.h"
 #include "db/MmmanService.h"
 #include "db/dBProcs.h"
 #include "server/ServerTrace.h"
@@ -142,7 +143,7 @@ bool ServerActions::run(const StartupStepEntry& step)
         case StandIn::DbAccess:
             return !CTIDbAccess::create(SdlProcessId(), mProcs).isNull();
         case StandIn::Db:
-            return !Db::create(SdlProcessId(), mProcs).isNull();
+            return !Db::create(SdlProcessId(), mProcs, makeChangeNotifyTask()).isNull();
         case StandIn::Directory:
             return !Directory::create(SdlProcessId()).isNull();
         case StandIn::Manager:

@@ -13,6 +13,8 @@
 #include "Sdl/link/SdlLinkControl.h"
 #include "Sdl/runtime/SdlService.h"
 #include "db/dBProcs.h"
+#include "serviceability/pi/piwriter/PlexorCounters.h"
+#include "VTXDCAccess/VtxPlexorAccess.h"
 #include "server/ServerStartup.h"
 #include "server/ServerTrace.h"
 
@@ -65,6 +67,8 @@ int main(int argc, char** argv)
     SdlService::preinitService(kSdlPosixSignalRtMax);
     SdlNetServiceFactories::registerFactories();
     SdlLinkControl::registerWithService();
+    DbCounters::install(&PlexorCounterWriter::instance());
+    DbStatusTables::install([] { return std::make_unique<VtxPlexorAccess>(); });
     openDatabase();
 
     const server::OwnAddresses own = server::learnOwnAddresses();
@@ -81,5 +85,8 @@ int main(int argc, char** argv)
 
     raiseStopped(own);
     server::trace(server::kTraceError, "Plexor shutting down complete.");
+    // The process ends without destructors: the counters' readers learn of
+    // the normal stop only from the released categories.
+    PlexorCounterWriter::instance().release();
     server::endProcess(server::kExitStopped);
 }

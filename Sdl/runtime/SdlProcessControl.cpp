@@ -30,10 +30,13 @@ struct Registry {
 // a lookup remembered at the current value still holds.
 std::atomic<uint64_t> tableVersion{1};
 
+// Never destroyed: the router, timer and network service threads of a
+// program that returns from main go on delivering, stopping and deleting
+// processes while the program's statics are destroyed.
 Registry& reg()
 {
-    static Registry r;
-    return r;
+    static Registry* r = new Registry();
+    return *r;
 }
 
 // Each thread remembers its last few lookups, so a delivery finds its

@@ -1,6 +1,7 @@
 #include "platform/dbl/Connector.h"
 
 #include "platform/dbl/DataSources.h"
+#include "platform/dbl/IdleConnections.h"
 #include "platform/dbl/OdbcHandles.h"
 
 namespace dbl {
@@ -41,8 +42,14 @@ Connector::Connector(Publisher, ConnectorCommitPolicy policy) : mConnectionStrin
 
 Connector::~Connector()
 {
-    if (!mInTransaction || !mConnection)
+    if (!mConnection)
         return;
+    if (!mInTransaction) {
+        // Kept for the next connector only when nothing is left open on it.
+        if (!mNotReusable)
+            detail::giveBackConnection(mConnectionString, std::move(mConnection));
+        return;
+    }
     try {
         mConnection->endTransaction(mPolicy == COMMIT_UNCOMMITTED_TRANSACTION);
     } catch (...) {
@@ -65,7 +72,7 @@ void Connector::connect()
 {
     mConnection.reset();
     mInTransaction = false;
-    mConnection = std::make_shared<detail::Connection>(mConnectionString);
+    mConnection = detail::takeConnection(mConnectionString);
 }
 
 void Connector::handleConnExcep(const odbc::SQLException&) {}

@@ -112,6 +112,20 @@ void Connection::setAutoCommit(bool on)
           mDbc, "SQLSetConnectAttr(AUTOCOMMIT)");
 }
 
+bool Connection::answers() const
+{
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    if (SQL_SUCCEEDED(SQLGetConnectAttrW(mDbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE)
+        return false;
+    SQLHSTMT probe = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, mDbc, &probe)))
+        return false;
+    std::u16string text = toWide("SELECT 1");
+    const bool answered = SQL_SUCCEEDED(SQLExecDirectW(probe, wideData(text), static_cast<SQLINTEGER>(text.size())));
+    SQLFreeHandle(SQL_HANDLE_STMT, probe);
+    return answered;
+}
+
 void Connection::endTransaction(bool commit)
 {
     check(SQLEndTran(SQL_HANDLE_DBC, mDbc, commit ? SQL_COMMIT : SQL_ROLLBACK), SQL_HANDLE_DBC, mDbc, "SQLEndTran");

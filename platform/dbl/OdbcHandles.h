@@ -29,6 +29,8 @@ public:
     Driver driver() const { return mDriver; }
     void setAutoCommit(bool on);
     void endTransaction(bool commit);
+    // True when the server answers a statement on the connection.
+    bool answers() const;
 
 private:
     SQLHENV mEnv = SQL_NULL_HENV;

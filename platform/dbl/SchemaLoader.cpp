@@ -9,6 +9,7 @@
 
 #include "platform/Folders.h"
 #include "Sdl/runtime/PlexorRoot.h"
+#include "platform/dbl/ChangeTriggers.h"
 #include "platform/dbl/DataSources.h"
 #include "platform/dbl/SqlText.h"
 
@@ -41,9 +42,14 @@ const std::string& SchemaLoader::seedScript() { return detail::kSeedScript; }
 
 void SchemaLoader::runScript(Connector& connector, const std::string& script)
 {
+    runStatements(connector, sql::splitStatements(script));
+}
+
+void SchemaLoader::runStatements(Connector& connector, const std::vector<std::string>& statements)
+{
     connector.beginTransaction();
     try {
-        for (const std::string& statement : sql::splitStatements(script))
+        for (const std::string& statement : statements)
             connector.execute(statement);
         connector.commitTransaction();
     } catch (...) {
@@ -63,6 +69,7 @@ void SchemaLoader::createAndSeed(Connector& connector, const std::string& nodeNa
     rename->setString(1, nodeName.empty() ? localHostName() : nodeName);
     rename->setString(2, kSeedNodeName);
     rename->executeUpdate();
+    ChangeTriggers::install(connector);
 }
 
 std::string SchemaLoader::ensureSqliteDatabase(const std::string& file, const std::string& nodeName)

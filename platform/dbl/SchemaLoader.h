@@ -4,6 +4,7 @@
 // the installation root: created and seeded on first use, reused after.
 
 #include <string>
+#include <vector>
 
 #include "platform/dbl/Connector.h"
 
@@ -16,7 +17,9 @@ public:
 
     // Runs every statement of the script in one transaction.
     static void runScript(Connector& connector, const std::string& script);
-    // Schema and seed; the seed's node is named nodeName (empty: this host's name).
+    static void runStatements(Connector& connector, const std::vector<std::string>& statements);
+    // Schema and seed, then the change table and the watched tables' triggers;
+    // the seed's node is named nodeName (empty: this host's name).
     static void createAndSeed(Connector& connector, const std::string& nodeName = std::string());
 
     // Connection string of the SQLite database file; the file is created,

@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <vector>
 
+#include "AlarmInterface/AlarmValue.h"
 #include "CtiInterface/CtiHashMap.h"
 #include "CtiInterface/CtiInterface_Enums.h"
 #include "CtiInterface/CtiInterface_Handles.h"
@@ -118,6 +120,26 @@ class OpenedLine;
     X(addRemoteDestinationRes, CtiDbAddRemoteDestinationRes)             \
     X(updateRemoteDestinationRes, CtiDbUpdateRemoteDestinationRes)       \
     X(removeRemoteDestinationRes, CtiDbRemoveRemoteDestinationRes)
+
+// Router fan-out of one device notice to every application whose filter
+// asks for it (void); the manager's and the party objects' entry to the
+// router's delivery rule.
+#define DLM_ROUTER_EVENTS(X)                                             \
+    X(deviceInServiceNotify, CtiDeviceInServiceNotify)                   \
+    X(deviceStateChangedNotify, CtiDeviceStateChangedNotify)             \
+    X(notifyState, CtiDeviceStateNotify)                                 \
+    X(dataPassThroughNotify, CtiDeviceDataPassThroughNotify)             \
+    X(snapshotNotify, CtiDeviceSnapshotNotify)                           \
+    X(snapshotCompletedNotify, CtiDeviceSnapshotCompletedNotify)         \
+    X(startTransmissionNotify, CtiStartTransmissionNotify)               \
+    X(stopTransmissionNotify, CtiStopTransmissionNotify)                 \
+    X(startReceptionNotify, CtiStartReceptionNotify)                     \
+    X(stopReceptionNotify, CtiStopReceptionNotify)                       \
+    X(transmissionKeyNotify, CtiTransmissionKeyNotify)                   \
+    X(receptionKeyNotify, CtiReceptionKeyNotify)                         \
+    X(softKeyPressedNotify, CtiDeviceSoftkeyPressedNotify)               \
+    X(openLogicalChannelNotify, CtiOpenLogicalChannelNotify)             \
+    X(openMediaPortForCallNotify, CtiOpenMediaPortForCallNotify)
 
 // Line request entries: uint32_t op(request&), the async id or 0.
 #define DLM_LINE_REQUESTS(X)                                             \
@@ -247,6 +269,7 @@ DLM_PARTY_RELAYS(DLM_FORWARD_DECLARE)
 DLM_FIRST_PARTY_RELAYS(DLM_FORWARD_DECLARE)
 DLM_THIRD_PARTY_RELAYS(DLM_FORWARD_DECLARE)
 DLM_ROUTER_RELAYS(DLM_FORWARD_DECLARE)
+DLM_ROUTER_EVENTS(DLM_FORWARD_DECLARE)
 DLM_LINE_REQUESTS(DLM_FORWARD_DECLARE)
 DLM_LINE_ANSWERS(DLM_FORWARD_DECLARE)
 DLM_LINE_EVENTS(DLM_FORWARD_DECLARE)
@@ -262,6 +285,7 @@ class DaRes;
 class CtiLineOpenLineReq;
 class CtiLineOpenLineRes;
 class CtiLineCloseLineReq;
+class CtiLineCloseNotify;
 class CtiLineSetForwardReq;
 class CtiLineSetMessageWaitingReq;
 class CtiLineChangeIntercomSpeeddialReq;
@@ -277,9 +301,12 @@ class CtiDbQueryDevicePkidRes;
 class CtiRestartNCATimerRes;
 class CtiCallOrphanPauseNotify;
 class CtiCallOrphanResumeNotify;
+class CtiDeviceOutOfServiceNotify;
+class CtiDeviceDeletedFromDbNotify;
 
 #define DLM_DECLARE_VOID(op, Sig) virtual void op(Sig&) = 0;
 #define DLM_DECLARE_REQUEST(op, Sig) virtual uint32_t op(Sig&) = 0;
+#define DLM_DECLARE_EVENT(op, Sig) virtual void op(Sig&) {}
 
 // ------------------------------------------------------------ the manager
 
@@ -304,6 +331,13 @@ public:
     // own, already formatted.
     virtual void traceInfo(uint32_t level, const char* operation, const char* text) = 0;
     virtual void traceError(const char* operation, const char* text) = 0;
+    // An alarm of an object, raised as the manager raises its own (none
+    // when the program has no alarm interface).
+    virtual void raiseAlarm(const char* name, std::vector<AlarmValue> values)
+    {
+        (void)name;
+        (void)values;
+    }
 };
 
 // ------------------------------------------------------------ device objects
@@ -389,10 +423,28 @@ public:
     virtual void deviceDNDOptionChanged(uint32_t dndOption, const CCtiApiDeviceName& deviceName) = 0;
     virtual void deviceDNDStatusChanged(bool dndStatus) = 0;
     virtual void verifyRemoteDestinationReachable(CtiDbApplyADRAndQueryRerouteCSSRes& answer,
-                                                  const CCtiApiCtiLineDir& destinationNumber) = 0;
+                                                  const CCtiApiRemoteDestinationNumber& destinationNumber) = 0;
     virtual void daRes(DaRes& answer, const CCtiApiDeviceName& deviceName) = 0;
     // Whether a digit-analysis request of this id is outstanding (mDaResP).
     virtual bool holdsDaRequest(uint32_t requestId) const = 0;
+
+    // The applications that opened the device, their filters and the
+    // delivery of device notices to them; the party objects and the
+    // manager's event handlers use these. A router double may leave them
+    // as they are.
+    virtual void addApplication(const CCtiApiDeviceHandle&, const DeviceEventFilterBitmap&, const SdlProcessId&) {}
+    virtual void removeApplication(const CCtiApiDeviceHandle&) {}
+    virtual void getConsolidatedFilter(DeviceEventFilterBitmap& out) { out.clear(); }
+    virtual void getApplicationFilter(const CCtiApiDeviceHandle&, DeviceEventFilterBitmap&) {}
+    virtual void updateApplicationFilter(const CCtiApiDeviceHandle&, const DeviceEventFilterBitmap&) {}
+    DLM_ROUTER_EVENTS(DLM_DECLARE_EVENT)
+    // The same for one application only.
+    virtual void deviceInServiceNotify(CtiDeviceInServiceNotify&, const CCtiApiDeviceHandle&) {}
+    virtual void deviceStateChangedNotify(CtiDeviceStateChangedNotify&, const CCtiApiDeviceHandle&) {}
+    virtual void dataPassThroughNotify(CtiDeviceDataPassThroughNotify&, const CCtiApiDeviceHandle&) {}
+    // The null handle: every application, whatever its filter.
+    virtual void deviceOutOfServiceNotify(CtiDeviceOutOfServiceNotify&, const CCtiApiDeviceHandle&) {}
+    virtual void deviceDeletedFromDb(CtiDeviceDeletedFromDbNotify&) {}
 
     void getDeviceInfoStatic(DbDeviceInfoStatic& out) const { out = mDbDevInfoStatic; }
     void getDeviceInfoDynamic(DbDeviceInfoDynamic& out) const { out = mDbDevInfoDynamic; }
@@ -434,6 +486,14 @@ public:
     // Which of the two this is, so the manager never casts blind.
     virtual DeviceFirstParty* asFirstParty() { return nullptr; }
     virtual DeviceThirdParty* asThirdParty() { return nullptr; }
+
+    // The device's router, set by the manager when it stores the object.
+    // The manager can destroy a router while a party object of its device
+    // still lives (the last de-acquire while a close is pending, a
+    // de-acquire notice); it sets this to null first. The object reads its
+    // router here on every use, keeps no copy of it, and does without it
+    // when it is null.
+    DeviceEventRouter* mpDeviceEventRouter = nullptr;
 };
 
 // Serves a device that an application registers and whose media it ends.
@@ -527,6 +587,13 @@ public:
     virtual bool deviceRegisterNotify(CtiDeviceRegisterNotifyWithLineInfo& notice, bool deviceWasReset) = 0;
     virtual void deviceRegistrationStatusNotify(CtiDeviceRegistrationStatusNotify& notice) = 0;
     virtual void deviceRegistrationStatusRes(CtiDeviceRegistrationStatusRes& answer, DeviceEventRouter* router) = 0;
+    // Call control's close notice for the line: true when the line closed
+    // for every application and the manager is to remove it.
+    virtual bool closeNotify(CtiLineCloseNotify& /*notice*/) { return false; }
+    // True once the line has closed for all its applications and waits only
+    // to be removed (after a registration answer for a device that is not
+    // controllable); the manager asks after such answers.
+    virtual bool closedForGood() const { return false; }
 
     // Requests: the async id of the relayed request, or 0.
     DLM_LINE_REQUESTS(DLM_DECLARE_REQUEST)
@@ -571,6 +638,7 @@ public:
 
 #undef DLM_DECLARE_VOID
 #undef DLM_DECLARE_REQUEST
+#undef DLM_DECLARE_EVENT
 
 // ------------------------------------------------------------ the factory
 

@@ -59,6 +59,7 @@ static CCtiApiDeviceHandle addParty(CtiDeviceHandleToDeviceObjectRefMap& map,
     DeviceObjectRef& entry = map[handle];
     entry.mDeviceName = deviceName;
     entry.mpDeviceEventRouter = router;
+    party->mpDeviceEventRouter = router;
     slot(entry, static_cast<Party*>(nullptr)) = std::move(party);
     std::snprintf(text, sizeof text, "Added the %s to map for DH %lu|%lu : DevName = %s",
                   kindName(static_cast<Party*>(nullptr)), static_cast<unsigned long>(handle.mCtiHandlerId),
@@ -155,6 +156,7 @@ static Party* updateParty(CtiDeviceHandleToDeviceObjectRefMap& map, DeviceLineOb
     std::unique_ptr<Party> party = make<Party>(factory, manager, router, deviceName);
     if (!party) return nullptr;
     party->setLocalDeviceHandle(localHandle);
+    party->mpDeviceEventRouter = it->second.mpDeviceEventRouter;
     std::unique_ptr<Party>& s = slot(it->second, static_cast<Party*>(nullptr));
     s.reset();
     s = std::move(party);
@@ -173,4 +175,15 @@ DeviceThirdParty* DeviceObjectRefMgr::updateThirdParty(DeviceLineMgrServices& ma
                                                        const CCtiApiDeviceHandle& localHandle)
 {
     return updateParty<DeviceThirdParty>(mMap, mFactory, manager, router, deviceName, localHandle);
+}
+
+void DeviceObjectRefMgr::forgetRouter(const DeviceEventRouter* router)
+{
+    if (!router) return;
+    for (auto& [handle, entry] : mMap) {
+        if (entry.mpDeviceEventRouter != router) continue;
+        entry.mpDeviceEventRouter = nullptr;
+        if (entry.mpFirstPartyDev) entry.mpFirstPartyDev->mpDeviceEventRouter = nullptr;
+        if (entry.mpThirdPartyDev) entry.mpThirdPartyDev->mpDeviceEventRouter = nullptr;
+    }
 }

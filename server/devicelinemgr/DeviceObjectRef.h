@@ -46,6 +46,10 @@ public:
     DeviceThirdParty* updateThirdParty(DeviceLineMgrServices& manager, DeviceEventRouter* router,
                                        const CCtiApiDeviceName& deviceName, const CCtiApiDeviceHandle& localHandle);
 
+    // Drops every reference to a router about to be destroyed: the entries'
+    // and their party objects'.
+    void forgetRouter(const DeviceEventRouter* router);
+
     DeviceObjectRef* find(const CCtiApiDeviceHandle& localHandle);
     bool contains(const CCtiApiDeviceHandle& localHandle) const { return mMap.contains(localHandle); }
     size_t size() const { return mMap.size(); }

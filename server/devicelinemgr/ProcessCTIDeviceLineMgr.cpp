@@ -11,12 +11,21 @@
 
 #include "Sdl/link/SdlLinkSignals.h"
 #include "Sdl/runtime/SdlException.h"
+#include "Sdl/runtime/SdlRouter.h"
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "server/CtiTraceLine.h"
 #include "server/devicelinemgr/ServerObjectFactory.h"
+#include "signals/SignalsChangeNotifyLines.h"
+#include "signals/SignalsChangeNotifyDevices.h"
 #include "signals/SignalsDbCache.h"
+#include "signals/SignalsDbLines.h"
+#include "signals/SignalsDbRemoteDestinations.h"
 #include "signals/SignalsDbWorker.h"
+#include "signals/SignalsPlxrDevices.h"
+#include "signals/SignalsPlxrTimers.h"
+#include "signals/SignalsRegManager.h"
+#include "signals/SignalsZQStationLineDevice.h"
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsSupplementaryManager.h"
 #include "signals/SignalsZQStation.h"
@@ -98,8 +107,94 @@ SdlStateMachine<ProcessCTIDeviceLineMgr>& ProcessCTIDeviceLineMgr::FSM()
             R(ready(), SdlLinkOOS::myType.id, &C::ready_SdlLinkOOS),
             R(ready(), SsRegisterManagerRes::myType.id, &C::ready_SsRegisterManagerRes),
             R(ready(), SsRegisterManagerErr::myType.id, &C::ready_SsRegisterManagerErr),
+            // Lines.
+            R(ready(), CtiLineOpenLineReq::myType.id, &C::ready_CtiLineOpenLineReq),
+            R(ready(), CtiLineOpenLineRes::myType.id, &C::ready_CtiLineOpenLineRes),
+            R(ready(), CtiLineCloseLineReq::myType.id, &C::ready_CtiLineCloseLineReq),
+            R(ready(), CtiLineCloseLineRes::myType.id, &C::ready_CtiLineCloseLineRes),
+            // Line requests, answers, events, database notices and timers.
+            R(ready(), CtiUpdateLineFilterBitmapReq::myType.id, &C::ready_CtiUpdateLineFilterBitmapReq),
+            R(ready(), CtiUpdateLineFilterBitmapRes::myType.id, &C::ready_CtiUpdateLineFilterBitmapRes),
+            R(ready(), CtiLineGetForwardInfoReq::myType.id, &C::ready_CtiLineGetForwardInfoReq),
+            R(ready(), CtiLineSetForwardReq::myType.id, &C::ready_CtiLineSetForwardReq),
+            R(ready(), CtiLineSetMessageWaitingReq::myType.id, &C::ready_CtiLineSetMessageWaitingReq),
+            R(ready(), CtiLineRingerReq::myType.id, &C::ready_CtiLineRingerReq),
+            R(ready(), CtiLineRingerResp::myType.id, &C::ready_CtiLineRingerResp),
+            R(ready(), CtiLineInfoReq::myType.id, &C::ready_CtiLineInfoReq),
+            R(ready(), CtiLineInfoRes::myType.id, &C::ready_CtiLineInfoRes),
+            R(ready(), CtiLineChangeIntercomSpeeddialReq::myType.id, &C::ready_CtiLineChangeIntercomSpeeddialReq),
+            R(ready(), CtiLineChangeIntercomSpeeddialRes::myType.id, &C::ready_CtiLineChangeIntercomSpeeddialRes),
+            R(ready(), CtiLineUpdateAutoAcceptCallStatusReq::myType.id, &C::ready_CtiLineUpdateAutoAcceptCallStatusReq),
+            R(ready(), CtiLineUpdateAutoAcceptCallStatusRes::myType.id, &C::ready_CtiLineUpdateAutoAcceptCallStatusRes),
+            R(ready(), CtiLineCreatePersistentConnectionReq::myType.id, &C::ready_CtiLineCreatePersistentConnectionReq),
+            R(ready(), CtiLineCreatePersistentConnectionRes::myType.id, &C::ready_CtiLineCreatePersistentConnectionRes),
+            R(ready(), CtiLineDisconnectPersistentConnectionReq::myType.id, &C::ready_CtiLineDisconnectPersistentConnectionReq),
+            R(ready(), CtiLineDisconnectPersistentConnectionRes::myType.id, &C::ready_CtiLineDisconnectPersistentConnectionRes),
+            R(ready(), CtiLineInServiceNotify::myType.id, &C::ready_CtiLineInServiceNotify),
+            R(ready(), CtiLineOutOfServiceNotify::myType.id, &C::ready_CtiLineOutOfServiceNotify),
+            R(ready(), CtiLineAutoAcceptCallStatusChangeNotify::myType.id, &C::ready_CtiLineAutoAcceptCallStatusChangeNotify),
+            R(ready(), CtiLineIntercomSpeeddialChangeNotify::myType.id, &C::ready_CtiLineIntercomSpeeddialChangeNotify),
+            R(ready(), CtiLineIntercomSpeeddialRestorationFailedNotify::myType.id, &C::ready_CtiLineIntercomSpeeddialRestorationFailedNotify),
+            R(ready(), CtiLineHuntCallStatusNotify::myType.id, &C::ready_CtiLineHuntCallStatusNotify),
+            R(ready(), HuntCallClearDelayTimer::myType.id, &C::ready_HuntCallClearDelayTimer),
+            R(ready(), CtiCcNodeIdChangedNotify::myType.id, &C::ready_CtiCcNodeIdChangedNotify),
+            R(ready(), CFwdInd::myType.id, &C::ready_CFwdInd),
+            R(ready(), CtiDbLineInfoChangedNotify::myType.id, &C::ready_CtiDbLineInfoChangedNotify),
+            R(ready(), CtiDbQueryCFWCSSRes::myType.id, &C::ready_CtiDbQueryCFWCSSRes),
+            R(ready(), CtiDbChangeNotify::myType.id, &C::ready_CtiDbChangeNotify),
+            R(ready(), CtiRequestTimer::myType.id, &C::ready_CtiRequestTimer),
+            R(ready(), CtiEventDelayTimer::myType.id, &C::ready_CtiEventDelayTimer),
             // Devices.
             R(ready(), AcquireDeviceReq::myType.id, &C::ready_AcquireDeviceReq),
+            R(ready(), DeAcquireDeviceReq::myType.id, &C::ready_DeAcquireDeviceReq),
+            R(ready(), DeAcquireDeviceNotify::myType.id, &C::ready_DeAcquireDeviceNotify),
+            R(ready(), CtiDeviceOpenDeviceReq::myType.id, &C::ready_CtiDeviceOpenDeviceReq),
+            R(ready(), CtiDeviceOpenDeviceRes::myType.id, &C::ready_CtiDeviceOpenDeviceRes),
+            R(ready(), CtiDeviceCloseDeviceReq::myType.id, &C::ready_CtiDeviceCloseDeviceReq),
+            R(ready(), CtiCloseDeviceAndLineReq::myType.id, &C::ready_CtiCloseDeviceAndLineReq),
+            R(ready(), CtiDeviceCloseDeviceRes::myType.id, &C::ready_CtiDeviceCloseDeviceRes),
+            R(ready(), CtiResetDeviceCloseNotify::myType.id, &C::ready_CtiResetDeviceCloseNotify),
+            R(ready(), CtiCleanupFirstPartyDevice::myType.id, &C::ready_CtiCleanupFirstPartyDevice),
+            R(ready(), CtiCleanupThirdPartyDevice::myType.id, &C::ready_CtiCleanupThirdPartyDevice),
+            // Device registration notices and device changes.
+            R(ready(), CtiDeviceRegisterNotify::myType.id, &C::ready_CtiDeviceRegisterNotify),
+            R(ready(), CtiDeviceUnRegisterNotify::myType.id, &C::ready_CtiDeviceUnRegisterNotify),
+            R(ready(), CtiDeviceRegisterNotifyWithLineInfo::myType.id, &C::ready_CtiDeviceRegisterNotifyWithLineInfo),
+            R(ready(), CtiDeviceRegistrationStatusNotify::myType.id, &C::ready_CtiDeviceRegistrationStatusNotify),
+            R(ready(), CtiDeviceRegistrationStatusRes::myType.id, &C::ready_CtiDeviceRegistrationStatusRes),
+            R(ready(), CtiUpdateDeviceRegisterInfoNotify::myType.id, &C::ready_CtiUpdateDeviceRegisterInfoNotify),
+            R(ready(), CtiDeviceInServiceNotify::myType.id, &C::ready_CtiDeviceISVOrOOSNotify),
+            R(ready(), CtiDeviceOutOfServiceNotify::myType.id, &C::ready_CtiDeviceISVOrOOSNotify),
+            R(ready(), CtiDeviceLineAssociatedInfoChangedNotify::myType.id, &C::ready_CtiDeviceLineAssociatedInfoChangedNotify),
+            R(ready(), CtiDeviceDeletedFromDbNotify::myType.id, &C::ready_CtiDeviceDeletedFromDbNotify),
+            R(ready(), CtiDeviceEMLoginStatusChangeNotify::myType.id, &C::ready_CtiDeviceEMLoginStatusChangeNotify),
+            R(ready(), CtiDbDeviceDNDOptionChangeNotify::myType.id, &C::ready_CtiDbDeviceDNDOptionChangeNotify),
+            R(ready(), CtiDbDeviceDNDStatusChangeNotify::myType.id, &C::ready_CtiDbDeviceDNDStatusChangeNotify),
+            R(ready(), CtiDbDevicePoolChangeNotify::myType.id, &C::ready_CtiDbDevicePoolChangeNotify),
+            R(ready(), CtiDbIntercomLineChangeNotify::myType.id, &C::ready_CtiDbIntercomLineChangeNotify),
+            R(ready(), CtiIPAddrModeChangedNotify::myType.id, &C::ready_CtiIPAddrModeChangedNotify),
+            R(ready(), CtiDbDeviceConfigurationChangeNotify::myType.id, &C::ready_CtiDbDeviceConfigurationChangeNotify),
+            R(ready(), CtiDbRdConfigChangeNotify::myType.id, &C::ready_CtiDbRdConfigChangeNotify),
+            // Line enumeration, device and line information, remote destinations.
+            R(ready(), DeviceGetLinesReq::myType.id, &C::ready_DeviceGetLinesReq),
+            R(ready(), DeviceGetLinesFetchReq::myType.id, &C::ready_DeviceGetLinesFetchReq),
+            R(ready(), DeviceGetLinesCloseReq::myType.id, &C::ready_DeviceGetLinesCloseReq),
+            R(ready(), CtiDeviceLineAssignmentsRes::myType.id, &C::ready_CtiDeviceLineAssignmentsRes),
+            R(ready(), CtiDbDnRes::myType.id, &C::ready_DbDnRes),
+            R(ready(), DbNoMoreDns::myType.id, &C::ready_DbNoMoreDns),
+            R(ready(), DbSimpleDeviceServerRes::myType.id, &C::ready_DbSimpleDeviceServerRes),
+            R(ready(), CtiProviderGetSingleDeviceAndLinesRequest::myType.id,
+              &C::ready_CtiProviderGetSingleDeviceAndLinesRequest),
+            R(ready(), CtiGetDeviceAndLineInfoRes::myType.id, &C::ready_CtiGetDeviceAndLineInfoRes),
+            R(ready(), CtiUpdateDeviceMultiMediaCapabilityInfoNotify::myType.id,
+              &C::ready_CtiUpdateDeviceMultiMediaCapabilityInfoNotify),
+            R(ready(), CtiDbAddRemoteDestinationReq::myType.id, &C::ready_CtiDbAddRemoteDestinationReq),
+            R(ready(), CtiDbAddRemoteDestinationRes::myType.id, &C::ready_CtiDbAddRemoteDestinationRes),
+            R(ready(), CtiDbUpdateRemoteDestinationReq::myType.id, &C::ready_CtiDbUpdateRemoteDestinationReq),
+            R(ready(), CtiDbUpdateRemoteDestinationRes::myType.id, &C::ready_CtiDbUpdateRemoteDestinationRes),
+            R(ready(), CtiDbRemoveRemoteDestinationReq::myType.id, &C::ready_CtiDbRemoveRemoteDestinationReq),
+            R(ready(), CtiDbRemoveRemoteDestinationRes::myType.id, &C::ready_CtiDbRemoveRemoteDestinationRes),
+            R(ready(), CtiDbApplyADRAndQueryRerouteCSSRes::myType.id, &C::ready_CtiDbApplyADRAndQueryRerouteCSSRes),
             // Answers and notices nobody here waits for.
             R(ready(), StationDeviceNotificationRegResp::myType.id, SdlSignalFate::discard),
             R(ready(), StationDeviceNotificationUnRegResp::myType.id, SdlSignalFate::discard),
@@ -152,6 +247,7 @@ ProcessCTIDeviceLineMgr::~ProcessCTIDeviceLineMgr()
     // Text left in CtiTrace goes out as one error line when CtiTrace ends;
     // the tables empty in the reverse of their order. Lines and party
     // objects go before the routers they point to.
+    mDevicesWereReset.clear();
     mDevicesPendingVerifyList.clear();
     mCallHandleToCodesFlag.clear();
     mOutstandingCallRequests.clear();
@@ -364,28 +460,34 @@ void ProcessCTIDeviceLineMgr::ready_CheckDeviceOwnerAliveReq(SdlSignal& s)
 
 void ProcessCTIDeviceLineMgr::ready_DbBridgeInfoRes(SdlSignal&) {}
 
-void ProcessCTIDeviceLineMgr::throttle_CtiThrottleTimeout(SdlSignal&) {}
+// ------------------------------------------------------------ throttle
 
-// ------------------------------------------------------------ devices
-
-void ProcessCTIDeviceLineMgr::ready_AcquireDeviceReq(SdlSignal& s)
+uint32_t ProcessCTIDeviceLineMgr::normalQueueSize() const
 {
-    auto& request = static_cast<AcquireDeviceReq&>(s);
-    static constexpr const char* kOp = "ready_AcquireDeviceReq";
-    DeviceEventRouter* router = findDeviceEventRouter(request.mDeviceName);
-    if (!router) {
-        std::unique_ptr<DeviceEventRouter> made = mFactory.makeDeviceEventRouter(*this, request.mDeviceName);
-        if (!made) {
-            printSDLTraceError(kOp, "No device objects on this node: acquire of device=%s dropped",
-                               request.mDeviceName.c_str());
-            return;
-        }
-        router = made.get();
-        mDeviceNameToDeviceEventRouter[request.mDeviceName] = std::move(made);
-        printSDLTraceInfo(kLevelArbitrary, kOp,
-                          "ProcessCTIDeviceLineMgr::ready_AcquireDeviceReq: ADDE THE ENTRY FOR NEW DER pDER =%p, "
-                          "device=%s, mDeviceNameToDeviceEventRouter[]= %p",
-                          static_cast<void*>(router), request.mDeviceName.c_str(), static_cast<void*>(router));
+    SdlRouter* router = sdlRuntime().router();
+    const int32_t n = router ? router->queue().size(kNormalPriority) : 0;
+    return n > 0 ? static_cast<uint32_t>(n) : 0;
+}
+
+bool ProcessCTIDeviceLineMgr::saveSignalAndMoveToThrottleState(SdlSignal& s)
+{
+    if (normalQueueSize() <= CtiDeviceLineMgrThrottle::kEnterAbove) return false;
+    mThrottleTimer.mUserDefined = 0;
+    startTimer(mThrottleTimer, CtiDeviceLineMgrThrottle::kPeriodMs);
+    // Entered first, so the saved signal waits for the return to ready.
+    nextState(throttle());
+    saveSignal(s);
+    return true;
+}
+
+void ProcessCTIDeviceLineMgr::throttle_CtiThrottleTimeout(SdlSignal&)
+{
+    const uint32_t queued = normalQueueSize();
+    printSDLTraceInfo(kLevelArbitrary, "throttle_CtiThrottleTimeout", "SdlRouter Normal Piority Queue Size %d ",
+                      static_cast<int>(queued));
+    if (queued > CtiDeviceLineMgrThrottle::kReturnAtMost) {
+        startTimer(mThrottleTimer, CtiDeviceLineMgrThrottle::kPeriodMs);
+        return;
     }
-    router->acquireDevice(request);
+    nextState(ready());
 }

@@ -14,13 +14,17 @@
 
 #include "AlarmInterface/AlarmValue.h"
 #include "CtiInterface/CtiCallRequest.h"
+#include "CtiInterface/CtiDeviceLineInfo.h"
 #include "CtiInterface/CtiHashMap.h"
 #include "SDITrace/CtiLogStream.h"
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "Sdl/runtime/SdlStateMachine.h"
 #include "Utilities/CtiZqList.h"
 #include "server/devicelinemgr/DeviceLineObjects.h"
+#include "server/devicelinemgr/DeviceLineResults.h"
 #include "server/devicelinemgr/DeviceObjectRef.h"
+#include "signals/SignalsDeviceLineMgr.h"
+#include "signals/SignalsZQStation.h"
 
 // Device names as keys: compared without regard to case, h = h × 5 + c
 // over the upper-cased name.
@@ -98,7 +102,101 @@ public:
     void ready_SdlLinkOOS(SdlSignal& s);
     void ready_SsRegisterManagerRes(SdlSignal& s);
     void ready_SsRegisterManagerErr(SdlSignal& s);
+    // Lines.
+    void ready_CtiLineOpenLineReq(SdlSignal& s);
+    void ready_CtiLineOpenLineRes(SdlSignal& s);
+    void ready_CtiLineCloseLineReq(SdlSignal& s);
+    void ready_CtiLineCloseLineRes(SdlSignal& s);
+    // Line requests and events.
+    void ready_CtiUpdateLineFilterBitmapReq(SdlSignal& s);
+    void ready_CtiUpdateLineFilterBitmapRes(SdlSignal& s);
+    void ready_CtiLineGetForwardInfoReq(SdlSignal& s);
+    void ready_CtiLineSetForwardReq(SdlSignal& s);
+    void ready_CtiLineSetMessageWaitingReq(SdlSignal& s);
+    void ready_CtiLineRingerReq(SdlSignal& s);
+    void ready_CtiLineRingerResp(SdlSignal& s);
+    void ready_CtiLineInfoReq(SdlSignal& s);
+    void ready_CtiLineInfoRes(SdlSignal& s);
+    void ready_CtiLineChangeIntercomSpeeddialReq(SdlSignal& s);
+    void ready_CtiLineChangeIntercomSpeeddialRes(SdlSignal& s);
+    void ready_CtiLineUpdateAutoAcceptCallStatusReq(SdlSignal& s);
+    void ready_CtiLineUpdateAutoAcceptCallStatusRes(SdlSignal& s);
+    void ready_CtiLineCreatePersistentConnectionReq(SdlSignal& s);
+    void ready_CtiLineCreatePersistentConnectionRes(SdlSignal& s);
+    void ready_CtiLineDisconnectPersistentConnectionReq(SdlSignal& s);
+    void ready_CtiLineDisconnectPersistentConnectionRes(SdlSignal& s);
+    void ready_CtiLineInServiceNotify(SdlSignal& s);
+    void ready_CtiLineOutOfServiceNotify(SdlSignal& s);
+    void ready_CtiLineAutoAcceptCallStatusChangeNotify(SdlSignal& s);
+    void ready_CtiLineIntercomSpeeddialChangeNotify(SdlSignal& s);
+    void ready_CtiLineIntercomSpeeddialRestorationFailedNotify(SdlSignal& s);
+    void ready_CtiLineHuntCallStatusNotify(SdlSignal& s);
+    void ready_HuntCallClearDelayTimer(SdlSignal& s);
+    void ready_CtiCcNodeIdChangedNotify(SdlSignal& s);
+    void ready_CFwdInd(SdlSignal& s);
+    void ready_CtiDbLineInfoChangedNotify(SdlSignal& s);
+    void ready_CtiDbQueryCFWCSSRes(SdlSignal& s);
+    void ready_CtiDbChangeNotify(SdlSignal& s);
+    void ready_CtiRequestTimer(SdlSignal& s);
+    void ready_CtiEventDelayTimer(SdlSignal& s);
+    // Devices.
     void ready_AcquireDeviceReq(SdlSignal& s);
+    void ready_DeAcquireDeviceReq(SdlSignal& s);
+    void ready_DeAcquireDeviceNotify(SdlSignal& s);
+    void ready_CtiDeviceOpenDeviceReq(SdlSignal& s);
+    void ready_CtiDeviceOpenDeviceRes(SdlSignal& s);
+    void ready_CtiDeviceCloseDeviceReq(SdlSignal& s);
+    void ready_CtiCloseDeviceAndLineReq(SdlSignal& s);
+    void ready_CtiDeviceCloseDeviceRes(SdlSignal& s);
+    void ready_CtiResetDeviceCloseNotify(SdlSignal& s);
+    void ready_CtiCleanupFirstPartyDevice(SdlSignal& s);
+    void ready_CtiCleanupThirdPartyDevice(SdlSignal& s);
+    // Device registration notices and device changes.
+    void ready_CtiDeviceRegisterNotify(SdlSignal& s);
+    void ready_CtiDeviceUnRegisterNotify(SdlSignal& s);
+    void ready_CtiDeviceRegisterNotifyWithLineInfo(SdlSignal& s);
+    void ready_CtiDeviceRegistrationStatusNotify(SdlSignal& s);
+    void ready_CtiDeviceRegistrationStatusRes(SdlSignal& s);
+    void ready_CtiUpdateDeviceRegisterInfoNotify(SdlSignal& s);
+    void ready_CtiDeviceISVOrOOSNotify(SdlSignal& s);
+    void ready_CtiDeviceLineAssociatedInfoChangedNotify(SdlSignal& s);
+    void ready_CtiDeviceDeletedFromDbNotify(SdlSignal& s);
+    void ready_CtiDeviceEMLoginStatusChangeNotify(SdlSignal& s);
+    void ready_CtiDbDeviceDNDOptionChangeNotify(SdlSignal& s);
+    void ready_CtiDbDeviceDNDStatusChangeNotify(SdlSignal& s);
+    void ready_CtiDbDevicePoolChangeNotify(SdlSignal& s);
+    void ready_CtiDbIntercomLineChangeNotify(SdlSignal& s);
+    void ready_CtiIPAddrModeChangedNotify(SdlSignal& s);
+    void ready_CtiDbDeviceConfigurationChangeNotify(SdlSignal& s);
+    void ready_CtiDbRdConfigChangeNotify(SdlSignal& s);
+    // Line enumeration, line information and remote destinations.
+    void ready_DeviceGetLinesReq(SdlSignal& s);
+    void ready_DeviceGetLinesFetchReq(SdlSignal& s);
+    void ready_DeviceGetLinesCloseReq(SdlSignal& s);
+    void ready_DbDnRes(SdlSignal& s);
+    void ready_DbNoMoreDns(SdlSignal& s);
+    void ready_CtiDeviceLineAssignmentsRes(SdlSignal& s);
+    void ready_CtiProviderGetSingleDeviceAndLinesRequest(SdlSignal& s);
+    void ready_CtiGetDeviceAndLineInfoRes(SdlSignal& s);
+    void ready_DbSimpleDeviceServerRes(SdlSignal& s);
+    void ready_CtiUpdateDeviceMultiMediaCapabilityInfoNotify(SdlSignal& s);
+    void ready_CtiDbAddRemoteDestinationReq(SdlSignal& s);
+    void ready_CtiDbUpdateRemoteDestinationReq(SdlSignal& s);
+    void ready_CtiDbRemoveRemoteDestinationReq(SdlSignal& s);
+    void ready_CtiDbApplyADRAndQueryRerouteCSSRes(SdlSignal& s);
+    void ready_CtiDbAddRemoteDestinationRes(SdlSignal& s);
+    void ready_CtiDbUpdateRemoteDestinationRes(SdlSignal& s);
+    void ready_CtiDbRemoveRemoteDestinationRes(SdlSignal& s);
+
+    // Operations the handlers share.
+    void cleanupLineData(const CCtiApiLineHandle& localHandle, const CCtiApiLineHandle& appHandle);
+    void closeLinesForApp(const CCtiApiDeviceName& deviceName, const SdlProcessId& clientPid);
+    void closeDeviceForApp(const CCtiApiDeviceName& deviceName, const SdlProcessId& clientPid);
+    void failDeviceOpenReq(const CtiDeviceOpenDeviceReq& request, uint32_t result);
+    void updateLineRestrictionStatusForDevice(const CtiDeviceAndLineInfoMsg& info);
+    // True (after saving the signal and entering throttle) when the router's
+    // normal queue is above its bound.
+    bool saveSignalAndMoveToThrottleState(SdlSignal& s);
 
     // Registration at call control's supplementary services.
     bool isSSAPIRegistered() const { return mIsSSAPIRegistered; }
@@ -121,6 +219,41 @@ private:
     // the handle has an entry at all.
     DeviceFirstParty* firstPartyOf(const CCtiApiDeviceHandle& localHandle, bool& found);
     void writeInfo(uint32_t level, const char* handler, const char* format, va_list args);
+
+    // After a close: the name's local handle goes once its entry has gone.
+    void dropNameWhenEntryGone(const CCtiApiDeviceName& deviceName, const CCtiApiDeviceHandle& localHandle,
+                               const char* handler);
+    // Takes the router out of the name table, drops every reference to it,
+    // then destroys it.
+    void destroyRouter(const CCtiApiDeviceName& deviceName);
+    void checkDeviceLimit(const char* handler);
+    void cleanupDeviceByName(const CCtiApiDeviceName& deviceName, const char* handler);
+    // The router of an enumeration handle, or null after the traces; found
+    // tells whether the handle is known.
+    DeviceEventRouter* enumerationRouter(uint32_t handle, const char* handler, bool& found, bool fromPacket);
+    // Sets the restriction flag of the opened line the listed line names on
+    // the device; false when none is open.
+    bool setLineRestriction(const CCtiApiDeviceName& deviceName, const CtiLineData& line, CCtiApiLineHandle& local);
+    template <class Answer, class Request>
+    DeviceEventRouter* remoteDestinationRouter(const Request& request);
+    // The line an application's request names, or null after the failure
+    // answer (failureResult set to the unknown-handle code) and its trace.
+    Line* requestLine(const CCtiApiLineHandle& appHandle, CCtiApiLineHandle& local, SdlSignal& failure,
+                      uint32_t& failureResult, const SdlProcessId& sender, const char* handler);
+    // The line of an answer's sequence number, its entry erased; null after
+    // the trace when either is gone.
+    Line* answerLine(uint32_t asyncId, CCtiApiLineHandle& local, const char* handler);
+    Line* openLineOf(const CCtiApiLineHandle& local);
+    // The entry of a device name's local handle, or null after its trace.
+    DeviceObjectRef* partyEntry(const CCtiApiDeviceName& name, const char* handler);
+    // A copy of the device's line list; listed tells whether it has one.
+    std::list<CCtiApiLineHandle> linesOfDevice(const CCtiApiDeviceName& name, bool& listed);
+    template <class Notice>
+    void fwdDeviceISVOrOOSNotify(Notice& notice, DeviceISVState state);
+    template <class Notice>
+    void toAcquirers(const Notice& notice, const char* handler, const char* missingFormat);
+    DeviceFirstParty* firstPartyForChange(const CCtiApiDeviceName& name, const char* handler);
+    uint32_t normalQueueSize() const;
 
     DeviceLineMgrSetup mSetup;
     DeviceLineObjectFactory& mFactory;
@@ -150,5 +283,10 @@ public:
     CtiHashMap<uint32_t, CtiCallRequest, UINT32Hash> mOutstandingCallRequests;
     CtiHashMap<CCtiApiCallHandle, bool, CCtiApiCallHandleHash> mCallHandleToCodesFlag;
     std::list<CCtiApiDeviceName> mDevicesPendingVerifyList;
+    // The devices unregistered for a reset whose next registration with
+    // line information has not reached their lines yet (one flag per
+    // device, not one for the process).
+    DeviceNameMap<bool> mDevicesWereReset;
     CtiLogStream CtiTrace;
+    CtiThrottleTimeout mThrottleTimer;
 };

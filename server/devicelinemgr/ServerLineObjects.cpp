@@ -1,6 +1,6 @@
-// The server's line objects, as the manager's factory makes them. None
-// exist yet: the manager refuses what needs one.
+// The server's line objects, as the manager's factory makes them.
 
 #include "server/devicelinemgr/ServerObjectFactory.h"
+#include "server/lines/ServerLine.h"
 
-std::unique_ptr<Line> makeServerLine(DeviceLineMgrServices&) { return nullptr; }
+std::unique_ptr<Line> makeServerLine(DeviceLineMgrServices& mgr) { return std::make_unique<ServerLine>(&mgr); }

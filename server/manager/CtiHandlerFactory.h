@@ -3,12 +3,14 @@
 // under the process type's name ("CTIHandler"). The session registers its
 // own; tests register a probe under the same name.
 
+#include <memory>
 #include <string>
 
 #include "CtiInterface/CtiHashMap.h"
 #include "Sdl/net/SdlX509Certificate.h"
 #include "Sdl/runtime/SdlProcessId.h"
 #include "Utilities/CtiZqList.h"
+#include "Utilities/CtiZqListShare.h"
 
 struct CtiHandlerCreateArgs {
     SdlProcessId parent;
@@ -28,6 +30,8 @@ struct CtiHandlerCreateArgs {
 
     // The call-control nodes as the manager knows them when it makes the session.
     CtiZqList zqList;
+    // The manager's CTI server nodes, shared as it publishes them; none: empty.
+    std::shared_ptr<const CtiZqListShare> ctiList;
 };
 
 // The new process's id, or the null id when it could not be made.

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Sdl/link/SdlLinkSignals.h"
+#include "Sdl/runtime/SdlRuntime.h"
 #include "db/MmmanService.h"
 #include "server/ServerTrace.h"
 #include "server/manager/Plexor.h"

@@ -1,5 +1,7 @@
 #include "server/session/CTIHandler.h"
 
+#include "server/CtiTraceLine.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -19,6 +21,7 @@
 #include "signals/SignalsSupplementaryManager.h"
 #include "server/session/CTIHandlerRequests.h"
 #include "signals/SignalsZQStation.h"
+#include "signals/SignalsZQStationCallEvents.h"
 #include "signals/SignalsZQStationLine.h"
 #include "signals/SignalsZQStationLinePark.h"
 
@@ -210,7 +213,17 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
         // Device, line and call requests go on to the device and line manager,
         // pickup notifications to the pickup manager; persistent connections
         // in every state.
-        std::set<uint32_t> passedOn;
+        // The line open is checked here before it goes on.
+        std::set<uint32_t> passedOn = {CtiLineOpenLineReq::myType.id};
+        f->rows({
+            R(ready(), CtiLineOpenLineReq::myType.id, &C::ready_CtiLineOpenLineReq),
+            R(ready(), CtiLineCloseLineRes::myType.id, &C::ready_CtiLineCloseLineRes),
+            R(ready(), CtiLineCloseNotify::myType.id, &C::ready_CtiLineCloseNotify),
+            R(ready(), CtiLineInServiceNotify::myType.id, &C::ready_CtiLineInServiceNotify),
+            R(ready(), CtiLineOutOfServiceNotify::myType.id, &C::ready_CtiLineOutOfServiceNotify),
+            R(ready(), CtiUpdateLineFilterBitmapRes::myType.id, &C::ready_CtiUpdateLineFilterBitmapRes),
+            R(ready(), CtiExistingCallCompletedNotify::myType.id, &C::ready_CtiExistingCallCompletedNotify),
+        });
         for (const CtiRequestRow& r : CTIHandlerRequests::rows())
             if (r.destination && passedOn.insert(r.signalId).second)
                 f->rows({R(ready(), r.signalId, &C::ready_passOnRequest)});
@@ -269,6 +282,7 @@ SdlProcessId CTIHandler::createForConnection(const CtiHandlerCreateArgs& args)
     a.peerCert = args.peerCert;
     a.alarms = makeCatalogSessionAlarms();
     a.zqList = args.zqList;
+    a.ctiList = args.ctiList;
     return create(a);
 }
 
@@ -285,7 +299,16 @@ CTIHandler::CTIHandler(const CTIHandlerArgs& args)
       mX509Name(args.x509Name),
       pAlarmInstance(args.alarms),
       mZQList(args.zqList),
-      mCTIList(args.ctiList)
+      mCTIList(args.ctiList),
+      mDeviceRelease([this] { return processId(); }, session::clientIpAddr(args.peerAddress, args.ipv6),
+                     [this](const SdlSignal& signal, const char* to) { output(signal, SdlProcessId(to), kNormalPriority); },
+                     [this](bool error, const char* method, const std::string& text) {
+                         if (error)
+                             traceError(method, "%s", text.c_str());
+                         else
+                             traceInfo(kDeviceTableTraceLevel, method, "%s", text.c_str());
+                     }),
+      mCtiDeviceNameToAppDevices(mDeviceRelease)
 {
     mOutputMsgBuffer.mBufferSize = Qbe::kOutputBufferSize;
     if (!args.peerCert.isEmpty()) parseThirdPartyCert(args.peerCert);
@@ -318,60 +341,33 @@ void CTIHandler::addAddressParams(std::vector<AlarmValue>& params) const
     params.emplace_back("IPv6Address", mSdlConnV6 ? mPeerIpAddr.c_str() : "");
 }
 
-namespace {
-
-constexpr size_t kTraceLineBytes = 2048;
-
-const char* levelPrefix(uint32_t level)
-{
-    struct Prefix {
-        uint32_t level;
-        const char* text;
-    };
-    static constexpr Prefix kPrefixes[] = {
-        {0x8000, "[CTI-SDL] "},        {0x100000, "[CTI-APP] "},   {0x200000, "[CTI-INFO] "},
-        {0x400000, "[CTI-WARNING] "}, {0x800000, "[CTI-ERROR] "},
-    };
-    for (const Prefix& p : kPrefixes)
-        if (p.level == level) return p.text;
-    return "[CTI-UNKNOWN] ";
-}
-
-// The prefix, then the text formatted after it; false when it did not fit.
-bool formatLine(char (&line)[kTraceLineBytes], const char* prefix, const char* method, const char* format, va_list args)
-{
-    int head = std::snprintf(line, sizeof line, "%s[CTIHandler::%s]     ", prefix, method);
-    if (head < 0 || static_cast<size_t>(head) >= sizeof line) return false;
-    int body = std::vsnprintf(line + head, sizeof line - head, format, args);
-    return body >= 0 && static_cast<size_t>(body) < sizeof line - head;
-}
-
-}  // namespace
-
 void CTIHandler::traceInfo(uint32_t level, const char* method, const char* format, ...)
 {
     SdlSystemLog* log = sdlRuntime().systemLog();
     if (!log) return;
-    char line[kTraceLineBytes];
+    std::string line;
     va_list args;
     va_start(args, format);
-    bool whole = formatLine(line, levelPrefix(level), method, format, args);
+    const ctitrace::Outcome o = ctitrace::formatLine(line, ctitrace::levelTag(level), "CTIHandler", method, format, args);
     va_end(args);
-    if (!whole) log->deprecatedAppError(processId(), "Error : SDL trace information truncated. It exceeds the maximum size of 2048");
-    log->deprecatedAppTrace(level, processId(), line);
+    if (o == ctitrace::Outcome::FormatTooLong) return;
+    if (o == ctitrace::Outcome::Truncated) log->deprecatedAppError(processId(), ctitrace::kTruncated);
+    log->deprecatedAppTrace(level, processId(), line.c_str());
 }
 
 void CTIHandler::traceError(const char* method, const char* format, ...)
 {
     SdlSystemLog* log = sdlRuntime().systemLog();
     if (!log) return;
-    char line[kTraceLineBytes];
+    std::string line;
     va_list args;
     va_start(args, format);
-    bool whole = formatLine(line, "[CTI-ERROR] ", method, format, args);
+    const ctitrace::Outcome o =
+        ctitrace::formatLine(line, ctitrace::levelTag(0x800000), "CTIHandler", method, format, args);
     va_end(args);
-    log->deprecatedAppError(processId(), line);
-    if (!whole) log->deprecatedAppError(processId(), "Error : SDL trace information truncated. It exceeds the maximum size of 2048");
+    if (o == ctitrace::Outcome::FormatTooLong) return;
+    log->deprecatedAppError(processId(), line.c_str());
+    if (o == ctitrace::Outcome::Truncated) log->deprecatedAppError(processId(), ctitrace::kTruncated);
 }
 
 void CTIHandler::appError(const char* text)

@@ -17,6 +17,7 @@
 #include "CtiInterface/CtiInterface_Provider.h"
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "Sdl/runtime/SdlStateMachine.h"
+#include "CtiInterface/CtiHashMap.h"
 #include "Utilities/CtiZqList.h"
 #include "Utilities/CtiZqListShare.h"
 #include "db/MmmanService.h"
@@ -25,12 +26,15 @@
 #include "server/session/CtiSessionAlarms.h"
 #include "server/session/CTIHandlerRequests.h"
 #include "server/session/PeerCertificate.h"
+#include "server/session/ProviderDeviceTable.h"
+#include "server/session/SessionDeviceRelease.h"
 #include "server/session/SessionHandles.h"
 #include "signals/SessionHandlerRecords.h"
 #include "signals/DbSignalRecords.h"
 #include "signals/SignalCertificate.h"
 #include "signals/SignalsPlxrProvider.h"
 
+class CtiLineOpenLineRes;
 class QbeRequestArea;
 
 
@@ -253,6 +257,17 @@ private:
     void ready_CtiDeviceOpenDeviceRes(SdlSignal& s);
     void ready_CtiLineOpenLineRes(SdlSignal& s);
 
+    // Line open and close, the line's events and the filter change's answer
+    // (CTIHandlerLines.cpp).
+    void ready_CtiLineOpenLineReq(SdlSignal& s);
+    void sendLineOpenAnswer(const CtiLineOpenLineRes& answer);
+    void ready_CtiLineCloseLineRes(SdlSignal& s);
+    void ready_CtiLineCloseNotify(SdlSignal& s);
+    void ready_CtiLineInServiceNotify(SdlSignal& s);
+    void ready_CtiLineOutOfServiceNotify(SdlSignal& s);
+    void ready_CtiUpdateLineFilterBitmapRes(SdlSignal& s);
+    void ready_CtiExistingCallCompletedNotify(SdlSignal& s);
+
     // Links to call-control nodes (CTIHandlerLinks.cpp).
     void ready_SdlLinkOOS(SdlSignal& s);
     void ready_SdlLinkISV(SdlSignal& s);
@@ -327,7 +342,25 @@ private:
 
     // The devices and lines this session opened.
     SessionHandles mOwnedHandles;
+    // One line id per line open of any session, refused or not.
+    static uint32_t mNextLineHandle;
+
+public:
+    // The device entries a line open is checked against, by device name.
+    CtiHashMap<CCtiApiDeviceName, AppDeviceInfo, CCtiApiDeviceNameHash, CCtiApiDeviceNameEq> mLineOpenDevices;
+    // The user's settings and the client's message interface, as the line
+    // open reads them.
+    UserSettings& userSettings() { return mCtiUserSettings; }
+    CQBEInterface& qbeInterface() { return m_qbeInterface; }
+
+private:
     // The session's own copy of the call-control nodes and their service.
     CtiZqList mZQList;
     std::shared_ptr<const CtiZqListShare> mCTIList;
+
+    // The devices the client can see, and what the session sends when one
+    // leaves the table.
+    static constexpr uint32_t kDeviceTableTraceLevel = 0x200000;
+    session::SessionDeviceRelease mDeviceRelease;
+    session::ProviderDeviceTable mCtiDeviceNameToAppDevices;
 };

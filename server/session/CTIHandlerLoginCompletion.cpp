@@ -104,7 +104,7 @@ void CTIHandler::verifying_CtiUserSettingsRes(SdlSignal& s)
         // revocation check: such a certificate may be registered.
         m.mIsChainVerified = mPeerCertificate.present();
         m.mX509peerCert_notAfter = mPeerCertificate.notAfter();
-        m.mX509peerCert_PubKeyLen = mPeerCertificate.publicKeyBits();
+        m.mX509peerCert_PubKeyLen = mPeerCertificate.present() ? mPeerCertificate.publicKeyBits() : 0;
         if (mCTIList) m.mCTIList = mCTIList->copy();
         output(history, SdlProcessId("Db"), kNormalPriority);
         return;
@@ -185,6 +185,7 @@ void CTIHandler::completeInitialization()
 {
     CtiLoginCompletionVerifyTimer verify;
     stopTimer(verify);
+    mTotalControllableDevices = static_cast<unsigned>(mCtiDeviceNameToAppDevices.size());
     GenerateQBEProviderOpenSuccess();
     CtiProviderOpenCompleted completed;
     completed.mConnHandle = mConnHandle;
@@ -242,6 +243,8 @@ void CTIHandler::GenerateQBEProviderOpenFailure(uint32_t sequence, uint32_t reas
     std::vector<AlarmValue> params{AlarmValue("CTIconnectionId", static_cast<long>(processId().instance())),
                                    AlarmValue("LoginUserId", mAppLoginUserId.toUTF8(true)),
                                    AlarmValue("Reason", static_cast<unsigned long>(reason))};
-    addAddressParams(params);
+    // This alarm names its addresses "IPaddress" and "IPv6address".
+    params.emplace_back("IPaddress", mSdlConnV6 ? "" : mPeerIpAddr.c_str());
+    params.emplace_back("IPv6address", mSdlConnV6 ? mPeerIpAddr.c_str() : "");
     raiseAlarm("CtiProviderOpenFailure", params);
 }

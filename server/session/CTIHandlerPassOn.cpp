@@ -44,4 +44,5 @@ void CTIHandler::ready_CtiLineOpenLineRes(SdlSignal& s)
 {
     const auto& r = static_cast<const CtiLineOpenLineRes&>(s);
     if (r.mResult == 0) mOwnedHandles.add({CtiHandleKind::Line, r.mLineHandle.mCtiHandlerId, r.mLineHandle.mApiLineId});
+    sendLineOpenAnswer(r);
 }

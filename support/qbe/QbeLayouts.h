@@ -34,8 +34,12 @@ const Layout& intercomSpeeddial();
 const Layout& callHandle();
 const Layout& forward();
 const Layout& lineEventFilter();
+const Layout& participantInfo();
 
 // The tables of each group.
 void addLineLayouts(std::vector<Layout>& requests, std::vector<Layout>& answers);
+void addCallEventLayouts(std::vector<Layout>& answers);
+void addLineEventLayouts(std::vector<Layout>& answers);
+void addDeviceLayouts(std::vector<Layout>& answers);
 
 }  // namespace qbetest::layouts

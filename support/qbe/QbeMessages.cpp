@@ -75,7 +75,13 @@ namespace {
 
 struct Tables {
     std::vector<Layout> requests, answers;
-    Tables() { layouts::addLineLayouts(requests, answers); }
+    Tables()
+    {
+        layouts::addLineLayouts(requests, answers);
+        layouts::addCallEventLayouts(answers);
+        layouts::addLineEventLayouts(answers);
+        layouts::addDeviceLayouts(answers);
+    }
 };
 const Tables& tables()
 {

@@ -297,6 +297,34 @@ TEST_F(AlarmInterfaceTest, ShippedCatalogsInstallAndBind)
         EXPECT_TRUE(plexor.willTrace(name)) << name;
 }
 
+// The device/line manager's alarms as it raises them: every parameter known
+// to the catalog, in the order raised, none sent marked unknown.
+TEST_F(AlarmInterfaceTest, DeviceLineManagerAlarmsCarryTheirCatalogParameters)
+{
+    ASSERT_TRUE(installAlarmCatalogs());
+    ASSERT_EQ(AlarmInterface::bind("PlexorAlarmCatalog"), 0);
+    AlarmInterface plexor("PlexorAlarmCatalog");
+    std::vector<AlarmValue> none;
+    ASSERT_EQ(plexor.send("MaxDevicesPerNodeExceeded", AlarmDefStruct::CatalogSeverity, none), 0);
+    std::vector<AlarmValue> closed{AlarmValue("DeviceName", "SEP1"), AlarmValue("DeviceId", 1001L),
+                                   AlarmValue("DeviceType", 7L), AlarmValue("CTIconnectionId", 3L),
+                                   AlarmValue("Reason", 0)};
+    ASSERT_EQ(plexor.send("CtiDeviceClosed", AlarmDefStruct::CatalogSeverity, closed), 0);
+    auto got = eventLog.take();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].name, "MaxDevicesPerNodeExceeded");
+    EXPECT_EQ(got[0].description, "The node has more devices open than its configured maximum.");
+    EXPECT_EQ(got[1].name, "CtiDeviceClosed");
+    std::vector<std::string> names;
+    for (const Param& p : got[1].params) {
+        EXPECT_EQ(p.name.rfind("UNKNOWN_", 0), std::string::npos) << p.name;
+        names.push_back(p.name);
+    }
+    ASSERT_GE(names.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 5),
+              (std::vector<std::string>{"DeviceName", "DeviceId", "DeviceType", "CTIconnectionId", "Reason"}));
+}
+
 TEST_F(AlarmInterfaceTest, ChangeRecordsAndRereadsDoNotRaceSending)
 {
     syslog.wantsServers = true;

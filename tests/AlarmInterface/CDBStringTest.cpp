@@ -27,7 +27,9 @@ TEST(CDBString, ReadsTopLevelValuesAndImages)
         {"<old><v>&lt;a&gt; &amp; b</v>", ReadCase::Old, "v", "<a> & b"},
         {"<old><v>&amp;lt;</v>", ReadCase::Old, "v", "&lt;"},
         {"<old><v>&quot;</v>", ReadCase::Old, "v", "&quot;"},
-        {"<old><v>&amp;amp;</v>", ReadCase::Old, "v", "&"},
+        {"<old><v>&amp;amp;</v>", ReadCase::Old, "v", "&amp;"},
+        {"<old><v>&amp;gt;&lt;&amp;</v>", ReadCase::Old, "v", "&gt;<&"},
+        {"<old><v>a&b&amp</v>", ReadCase::Old, "v", "a&b&amp"},
         {"<old><fkpkid>x</fkpkid><pkid>y</pkid>", ReadCase::Old, "pkid", "y"},
         {"<old><v>&lt;notfound&gt;</v>", ReadCase::Old, "v", "<notfound>"},
     };

@@ -187,7 +187,9 @@ TEST_P(DirectoryLogins, OAuthTokensAreCheckedStepByStepBeforeTheLibrary)
         EXPECT_TRUE(res->mLoginUserID.isEmpty());
         if (c.trace) EXPECT_GE(rig->rt.log.count(c.trace), 1) << c.trace;
     }
-    EXPECT_EQ(rig->rt.log.count("Decrypted Token Status success"), 0);
+    // Only the empty token decrypts; no failed form gets as far as a token.
+    EXPECT_EQ(rig->rt.log.count("Decrypted Token Status success"),
+              rig->rt.log.count("Decrypted Token Status success - [0]"));
     for (const std::string& line : rig->rt.log.lines()) EXPECT_EQ(line.find("a-token"), std::string::npos) << line;
 }
 

@@ -83,7 +83,7 @@ protected:
     {
         for (Probe* p : probes()) p->clear();
     }
-    std::vector<Probe*> probes() { return {&requester, &cacheProcess, &pickupManager}; }
+    virtual std::vector<Probe*> probes() { return {&requester, &cacheProcess, &pickupManager}; }
 
     SdlRouter router{kMsgQueueCirc, nullptr};
     plexor::test::InstalledRuntime installed;

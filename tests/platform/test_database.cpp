@@ -254,6 +254,104 @@ TEST_P(Database, SeedHoldsTheDemoCluster)
     EXPECT_TRUE(dbl::util::ProcessNodeId(*c, "no-such-node").empty());
 }
 
+// Connectors that follow each other keep one server connection, so a
+// process that opens a connector per query does not have the server start a
+// backend per query; a connection comes back only with nothing left open on
+// it, and one the server ended is never handed out. Embedded files are
+// opened anew for every connector.
+TEST_P(Database, ConnectorsShareAServerConnectionOnlyWhenNothingIsLeftOpenOnIt)
+{
+    if (GetParam() == Backend::SQLite) {
+        const std::string file = mFolder->path() + "/replaced.sqlite";
+        const std::string connection = dbl::SchemaLoader::ensureSqliteDatabase(file, kNodeName);
+        {
+            dbl::Connector c(connection, dbl::COMMIT_UNCOMMITTED_TRANSACTION);
+            c.executeUpdate("UPDATE Device SET Description = 'before' WHERE pkid = '" + std::string(kPhone1) + "'");
+        }
+        // The file replaced under its name: the next connector reads the new one.
+        ASSERT_EQ(std::remove(file.c_str()), 0);
+        dbl::SchemaLoader::ensureSqliteDatabase(file, kNodeName);
+        dbl::Connector c(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+        EXPECT_EQ(description(c, kPhone1), "Demo phone 1001");
+        return;
+    }
+    const auto backend = [](dbl::Connector& c) {
+        auto rows = c.executeQuery("SELECT pg_backend_pid() AS pid");
+        return rows->next() ? rows->getInt("pid") : -1;
+    };
+    int first = 0;
+    {
+        auto c = connect();
+        first = backend(*c);
+    }
+    ASSERT_GT(first, 0);
+    for (int i = 0; i < 20; ++i) {
+        auto c = connect();
+        EXPECT_EQ(backend(*c), first) << i;
+    }
+
+    // Two at once get two connections; a transaction still open when its
+    // connector goes ends with it and is not handed on.
+    {
+        auto a = connect();
+        a->beginTransaction();
+        a->executeUpdate("UPDATE Device SET Description = 'uncommitted' WHERE pkid = '" + std::string(kPhone1) + "'");
+        auto b = connect();
+        EXPECT_NE(backend(*b), backend(*a));
+    }
+    {
+        auto c = connect();
+        EXPECT_EQ(description(*c, kPhone1), "Demo phone 1001");
+    }
+
+    // A statement that outlives its connector keeps the connection to itself.
+    int held = 0;
+    sp::counted_ptr<odbc::PreparedStatement> statement;
+    {
+        auto c = connect();
+        held = backend(*c);
+        statement = c->prepareStatement("SELECT pg_backend_pid() AS pid");
+    }
+    {
+        auto c = connect();
+        EXPECT_NE(backend(*c), held);
+    }
+    auto rows = statement->executeQuery();
+    ASSERT_TRUE(rows->next());
+    EXPECT_EQ(rows->getInt("pid"), held);
+    statement = {};
+
+    // A connection marked unusable closes with its connector.
+    int marked = 0;
+    {
+        auto c = connect();
+        marked = backend(*c);
+        c->setNotReusable(true);
+    }
+    {
+        auto c = connect();
+        EXPECT_NE(backend(*c), marked);
+    }
+
+    // One the server ended while it was idle is dropped, and the connector
+    // that comes next works.
+    int ended = 0;
+    {
+        auto kept = connect();
+        ended = backend(*kept);
+        auto admin = connect();
+        auto end = admin->prepareStatement("SELECT pg_terminate_backend(?) AS done");
+        end->setInt(1, ended);
+        ASSERT_TRUE(admin->executeQuery(end)->next());
+        end = {};
+        admin.reset();   // idle first, so the ended one is the next handed out
+    }
+    auto c = connect();
+    const int now = backend(*c);
+    EXPECT_GT(now, 0);
+    EXPECT_NE(now, ended);
+}
+
 PLEXOR_INSTANTIATE_BACKENDS(Database);
 
 } // namespace

@@ -11,7 +11,7 @@
 #include "qbe/QbeBatch.h"
 #include "support/qbe/QbeMessages.h"
 #include "support/qbe/QbeTestClient.h"
-#include "tests/qbe/QbeExpectedFrames.h"
+#include "tests/qbe/QbeEventFrames.h"
 
 namespace {
 
@@ -369,24 +369,6 @@ TEST(QbeLineResponses, AFetchedLineFollowsTheClientVersion)
 
 // The call information with each party's texts told apart, so their order
 // shows; a wide name goes out as the low 16 bits of each character.
-void packPartyDn(HandFrame& f, uint32_t refOff, const CCtiApiPartyDnInfo& p)
-{
-    const uint32_t at = reserveZeros(f, 44);
-    for (uint32_t urlRef : {at, at + 12}) {
-        const uint32_t u = reserveZeros(f, 28);
-        f.word(u + 16, p.url.port);
-        f.word(u + 20, p.url.transport);
-        f.word(u + 24, p.url.urlType);
-        f.text(u, p.url.user.c_str());
-        f.text(u + 8, p.url.host.c_str());
-        structRef(f, urlRef, u, 28);
-    }
-    f.text(at + 24, p.partition.c_str());
-    f.text(at + 32, p.voiceMailbox.c_str());
-    f.word(at + 40, p.numberType);
-    structRef(f, refOff, at, 44);
-}
-
 TEST(QbeLineResponses, CallInformationPutsItsItemsInTheStatedOrder)
 {
     CCtiApiLineCallGetInfoResponse r;

@@ -438,6 +438,36 @@ TEST_F(Manager, EachNewSessionIsHandedTheCallControlNodesAsTheManagerKnowsThem)
     EXPECT_EQ(nodes.GetCurrentNode(), kFirst);
 }
 
+// The CTI server nodes of the cluster reach each session through the
+// manager's share: what the manager learns after the session was made is
+// what the session reads when it asks.
+TEST_F(Manager, EachNewSessionSharesTheManagersCtiServerNodes)
+{
+    constexpr uint32_t kPeerCtiApp = 200, kPeer = 5, kOther = 6;
+    ASSERT_TRUE(startManager());
+    const auto linkStatus = [&](SdlLinkStatusSignal&& s, uint32_t node) {
+        s.sdlLinkId = SdlLinkId{node, kPeerCtiApp};
+        peer->output(s, managerId, kHighPriority);
+    };
+    linkStatus(SdlLinkISV(), kPeer);
+    QbeTestClient& c = connect();
+    ASSERT_TRUE(c.send(initFrame(kV16, 5)));
+    ASSERT_TRUE(eventually([&] { return sessionCount() == 1; }));
+    std::shared_ptr<const CtiZqListShare> shared;
+    {
+        std::lock_guard<std::mutex> g(sessions().lock);
+        shared = sessions().args[0].ctiList;
+    }
+    ASSERT_TRUE(shared);
+    EXPECT_TRUE(shared->copy().IsNodeInService(kPeer));
+    linkStatus(SdlLinkISV(), kOther);
+    linkStatus(SdlLinkOOS(), kPeer);
+    EXPECT_TRUE(eventually([&] {
+        const CtiZqList now = shared->copy();
+        return now.IsNodeInService(kOther) && !now.IsNodeInService(kPeer);
+    }));
+}
+
 TEST_F(Manager, OldClientOpensWithoutInitAndFailedCreationKeepsTheConnection)
 {
     ASSERT_TRUE(startManager());

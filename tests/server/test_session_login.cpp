@@ -415,7 +415,7 @@ TEST_F(LoginTest, TheLoginHistoryOfACertificateClient)
         EXPECT_EQ(request.mReconnectRedirCount, c.retries);
         EXPECT_FALSE(request.mIsThirdPartyCert);   // no certificate of its own given
         EXPECT_FALSE(request.mIsChainVerified);
-        EXPECT_EQ(request.mX509peerCert_PubKeyLen, 0);
+        EXPECT_EQ(request.mX509peerCert_PubKeyLen, 512);   // the length a session starts with
         EXPECT_TRUE(request.mCTIList.IsNodeInService(3));
         EXPECT_TRUE(request.mCTIList.CheckNodeInService(4));
         EXPECT_FALSE(request.mCTIList.IsNodeInService(4));

@@ -48,6 +48,8 @@ protected:
         provider = session()->providerId();
         ownDevice = CCtiApiDeviceHandle(provider, kOwnDevice);
         ownLine = CCtiApiLineHandle(provider, kOwnLine);
+        // The device the line open names is one the session may open lines of.
+        session()->mLineOpenDevices.insertKeyAndValue(CCtiApiDeviceName("SEP1"), AppDeviceInfo());
         reopen();
     }
 

@@ -36,6 +36,7 @@ constexpr uint32_t kRefusedFeature = 27;
 constexpr uint32_t kAlreadyRegistered = 0x8CCC00BD;
 constexpr int kFrameMs = 30000;
 constexpr unsigned kRestoreAfterMs = 300;
+constexpr const char* kLineManager = "CTIDeviceLineMgr";
 
 class RoadProbe
     : public SignalKeeper<RoadProbe, "SupRoadProbe", SdlLinkISV, SdlLinkOOS, SimReceivedRes, SimLinkStateRes> {};
@@ -187,20 +188,20 @@ protected:
     // What the stand-in's "Cc" received from the server's top process, one
     // name a line: the device/line manager registers from the same node and
     // application, and counts its own.
-    std::string received(unsigned node = kServerNode)
+    std::string received(unsigned node = kServerNode, const char* process = "Plexor")
     {
         const int before = mProbe->count<SimReceivedRes>();
         mProbe->output(SimReceivedReq(), standIn("Cc", node));
         if (!until([&] { return mProbe->count<SimReceivedRes>() == before + 1; })) return "(no answer)";
         std::string fromServer;
         for (const SimReceived& r : SimReceived::parse(mProbe->all<SimReceivedRes>().back()->lines))
-            if (r.node == kServerNode && r.app == kCtiApp && r.process == "Plexor") fromServer += r.signal + "\n";
+            if (r.node == kServerNode && r.app == kCtiApp && r.process == process) fromServer += r.signal + "\n";
         return fromServer;
     }
-    bool receivedBecomes(const std::string& expected, unsigned node = kServerNode)
+    bool receivedBecomes(const std::string& expected, unsigned node = kServerNode, const char* process = "Plexor")
     {
         std::string last;
-        const bool ok = eventually([&] { return (last = received(node)) == expected; }, 60000,
+        const bool ok = eventually([&] { return (last = received(node, process)) == expected; }, 60000,
                                    std::chrono::milliseconds(100));
         EXPECT_EQ(last, expected);
         return ok;
@@ -358,6 +359,21 @@ TEST_P(SupplementaryRoad, LosingTheRegistrationNodeMovesTheRegistrationToTheNode
         << output();
     EXPECT_EQ(received(kSecondNode), "SsUnregisterManagerReq\nSsRegisterManagerReq\nSsRegisterFeatActReq\n");
     EXPECT_EQ(received(), "SsRegisterManagerReq\nSsRegisterFeatActReq\n");
+    // The device/line manager moved its own registration the same way.
+    EXPECT_EQ(received(kSecondNode, kLineManager), "SsUnregisterManagerReq\nSsRegisterManagerReq\n");
+    EXPECT_EQ(received(kServerNode, kLineManager), "SsRegisterManagerReq\n");
+}
+
+// The device/line manager registers at its node's call control on its own,
+// beside the top process, and again once a lost link is back.
+TEST_P(SupplementaryRoad, TheDeviceLineManagerRegistersOfItsOwnAndAgainAfterALostLink)
+{
+    ASSERT_NO_FATAL_FAILURE(startStandIn());
+    start();
+    ASSERT_TRUE(receivedBecomes("SsRegisterManagerReq\n", kServerNode, kLineManager)) << output();
+    ASSERT_TRUE(receivedBecomes("SsRegisterManagerReq\n")) << output();
+    dropServerLink();
+    ASSERT_TRUE(receivedBecomes("SsRegisterManagerReq\nSsRegisterManagerReq\n", kServerNode, kLineManager)) << output();
 }
 
 PLEXOR_INSTANTIATE_BACKENDS(SupplementaryRoad);

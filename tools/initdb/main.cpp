@@ -1,6 +1,7 @@
 // Creates and seeds the embedded configuration database under the
 // installation root on first use, with a generated password for the demo
-// application user, reuses it after, and installs the alarm catalogs.
+// application user, reuses it after, and installs the alarm and counter
+// catalogs.
 
 #include <cstdio>
 #include <exception>
@@ -11,6 +12,7 @@
 #include "platform/dbl/SQLException.h"
 #include "platform/dbl/SchemaLoader.h"
 #include "Sdl/runtime/PlexorRoot.h"
+#include "serviceability/pi/piwriter/PlexorCounters.h"
 #include "tools/initdb/DemoUser.h"
 
 int main()
@@ -35,6 +37,10 @@ int main()
         }
         if (!installAlarmCatalogs()) {
             std::fprintf(stderr, "alarm catalogs could not be installed\n");
+            return 1;
+        }
+        if (!installCounterCatalogs()) {
+            std::fprintf(stderr, "counter catalogs could not be installed\n");
             return 1;
         }
         return 0;

@@ -1,5 +1,8 @@
 #include "serviceability/pi/pbase/PIStrings.h"
 
+#include <climits>
+#include <cstdlib>
+#include <cwctype>
 #include <locale>
 
 std::wstring normalizeString(const std::wstring& text)
@@ -40,4 +43,21 @@ std::wstring boundedWide(const wchar_t* text, size_t capacity)
     size_t n = 0;
     while (n < capacity && text[n] != L'\0') ++n;
     return std::wstring(text, n);
+}
+
+bool piEqualNoCase(const std::wstring& a, const std::wstring& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i]))) return false;
+    return true;
+}
+
+int32_t piDecimal(const std::wstring& text)
+{
+    const std::string narrow = do_cast(text);
+    const long long v = std::strtoll(narrow.c_str(), nullptr, 10);
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(v);
 }

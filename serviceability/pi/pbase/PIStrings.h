@@ -20,3 +20,11 @@ int32_t piNameHash(const std::wstring& name);
 
 // The text of a bounded wide buffer: up to its first NUL or its capacity.
 std::wstring boundedWide(const wchar_t* text, size_t capacity);
+
+// Compares two texts without regard to letter case.
+bool piEqualNoCase(const std::wstring& a, const std::wstring& b);
+
+// Reads a decimal number as strtol with base 10 does, from the narrowed text:
+// leading blanks and a sign allowed, reading stops at the first other
+// character, no digits give 0; clamped to the 32-bit range.
+int32_t piDecimal(const std::wstring& text);

@@ -50,6 +50,7 @@ public:
     unsigned getNumOfInstances(bool) const { return static_cast<unsigned>(m_mapPIInstanceNames.size()); }
     unsigned getNumOfCounters() const { return m_pPIClassCtrBlk ? m_pPIClassCtrBlk->m_nNumOfCounters : 0; }
     int maxCreatedInstanceIndex() const { return m_nMaxCreatedInstanceIndex; }
+    const tagCPIClassCtrBlk* definition() const { return m_pPIClassCtrBlk; }
     const std::wstring& controlFileName() const { return m_sControlFileName; }
     const std::wstring& processMutexName() const { return m_sProcessMutexName; }
 
@@ -78,6 +79,8 @@ public:
     bool isInstanceStringValid(const wchar_t* name, const wchar_t* = nullptr, unsigned = 0);
     bool isInstancesChanged() const;
     void lock_ctrs() const;
+    // The class's write mutex (a batch holds it for all of its entries).
+    std::recursive_mutex& writeMutex() { return m_pWriteMutex; }
     void unlock_ctrs() const;
 
     int dump(bool withInstances, bool detailedDebug);

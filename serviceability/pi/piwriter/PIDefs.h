@@ -52,3 +52,16 @@ constexpr int PI_RESULT_WRITER_CRASHED = -5000;
 // Copies text into a wide buffer of capacity characters, NUL-terminated; a
 // capacity of 0 copies nothing.
 void piCopyWide(wchar_t* out, unsigned capacity, const wchar_t* text);
+
+// One element of a category's class list.
+struct tagPIClassNameId {
+    wchar_t classDisplayName[1024] = {};
+    uint32_t classEnum = 0;
+    uint32_t classId = 0;
+};
+
+// Result codes of the categories and the store.
+constexpr int PI_RESULT_ALREADY_LOADED = -2001;
+constexpr int PI_RESULT_NO_CREATOR = -2000;
+constexpr int PI_RESULT_NO_CLASS_SET = -2021;
+constexpr int PI_RESULT_STORE_NOT_INIT = -2020;

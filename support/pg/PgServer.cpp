@@ -1,4 +1,4 @@
-#include "tests/support/pg/PgServer.h"
+#include "support/pg/PgServer.h"
 
 #include <dirent.h>
 #include <fcntl.h>

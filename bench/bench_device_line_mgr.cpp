@@ -1,0 +1,212 @@
+// links: server
+// The device/line manager on a router the bench thread drives, with doubles
+// of its device and line objects that keep no journal: line opens and
+// closes per second (one open and its close an item) on one device, and the
+// manager's resident memory per opened device and per open line with
+// 50,000 of each, beside a bare hash map of 50,000 handle entries measured
+// in the same run. The doubles' own memory is in the figures. Each timed
+// figure is the minimum, median and maximum over five rounds.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "Sdl/runtime/SdlRouter.h"
+#include "Sdl/runtime/SdlSystemLog.h"
+#include "Sdl/runtime/SdlTimers.h"
+#include "bench/BenchRounds.h"
+#include "bench/BenchSupport.h"
+#include "server/devicelinemgr/ProcessCTIDeviceLineMgr.h"
+#include "support/InstalledRuntime.h"
+#include "tests/server/devicelinemgr/DeviceLineDoubles.h"
+
+namespace {
+
+constexpr int kHeld = 50000;
+
+class Sink : public SdlProcess {
+public:
+    explicit Sink(const SdlProcessType& t) : SdlProcess(t, SdlProcessId()) { fsm(); }
+    static Sink* named(const char* name)
+    {
+        SdlProcessType t = SdlProcessControl::createProcessType(name, sizeof(Sink));
+        SdlProcessControl::setNextInstanceId(t->sdlProcessNumber, 1);
+        Sink* s = new Sink(t);
+        s->startProcess();
+        return s;
+    }
+    void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
+    void start_Start(SdlSignal&) {}
+    void any(SdlSignal&) { ++received; }
+    long received = 0;
+
+private:
+    static SdlStateMachine<Sink>& fsm()
+    {
+        static SdlStateMachine<Sink>* m = [] {
+            auto* f = new SdlStateMachine<Sink>("BenchDlmSink", 0);
+            f->rows({{SdlState::start, SdlStartSig::myType.id, &Sink::start_Start},
+                     {SdlState::start, kAllSignals, &Sink::any}});
+            f->definitionDone();
+            return f;
+        }();
+        return *m;
+    }
+};
+
+struct Runtime {
+    SdlSystemLog log{1000, 5000};
+    SdlRouter router{kMsgQueueCirc, nullptr};
+    SdlTimers timers;
+    SdlNoLinkControl links;
+    dlmtest::Script script;
+    dlmtest::FactoryDouble factory{script};
+    Sink* session = nullptr;
+    SdlProcessId manager;
+    Runtime()
+    {
+        sdlRuntime().setIdentity(plexor::test::testIdentity());
+        log.disableFileWrites();
+        log.init();
+        plexor::test::useService(&SdlRuntimeServices::systemLog, &log);
+        plexor::test::useService(&SdlRuntimeServices::router, &router);
+        plexor::test::useService(&SdlRuntimeServices::timers, &timers);
+        plexor::test::useService(&SdlRuntimeServices::linkControl, &links);
+        sdlRuntime().trace().on = false;
+        script.quiet = true;
+        timers.startWheel();
+        Sink::named("Plexor");
+        Sink::named("Db");
+        session = Sink::named("BenchDlmSession");
+        DeviceLineMgrSetup setup;
+        setup.factory = &factory;
+        setup.alarm = [](const char*, const std::vector<AlarmValue>&) {};
+        manager = ProcessCTIDeviceLineMgr::create(SdlProcessId(), setup);
+        drain();
+    }
+    int32_t queued()
+    {
+        int32_t n = 0;
+        for (int p = 0; p < kNumPriorities; ++p) n += router.queue().size(p);
+        return n;
+    }
+    void drain()
+    {
+        while (queued() > 0) router.deliverOne();
+    }
+    void send(const SdlSignal& s)
+    {
+        SdlSignal* c = s.createCopy();
+        c->mSenderPid = session->processId();
+        c->mDestinationPid = manager;
+        c->mPriority = kNormalPriority;
+        router.enqueueSignal(c);
+    }
+    void acquire(const std::string& device)
+    {
+        AcquireDeviceReq r;
+        r.mDeviceName = device.c_str();
+        r.mCtiHandlerPid = session->processId();
+        send(r);
+    }
+    void openDevice(const std::string& device)
+    {
+        CtiDeviceOpenDeviceReq r;
+        r.mCtiInterface = session->processId();
+        r.mDeviceName = device.c_str();
+        send(r);
+    }
+    void openLine(const std::string& device, const std::string& number, uint32_t lineId)
+    {
+        CtiLineOpenLineReq r;
+        r.mDeviceName = device.c_str();
+        r.mLinePatt = number.c_str();
+        r.mAppLineHandle = CCtiApiLineHandle(session->processId().instance(), lineId);
+        send(r);
+    }
+    void closeLine(uint32_t lineId)
+    {
+        CtiLineCloseLineReq r;
+        r.mLineHandle = CCtiApiLineHandle(session->processId().instance(), lineId);
+        send(r);
+    }
+    ProcessCTIDeviceLineMgr& mgr()
+    {
+        return *static_cast<ProcessCTIDeviceLineMgr*>(SdlProcessControl::getProcessInstance(manager));
+    }
+};
+
+Runtime& runtime()
+{
+    static Runtime* r = new Runtime();
+    return *r;
+}
+
+void BM_LineOpenAndClose(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    rt.acquire("BENCHDEV");
+    rt.drain();
+    uint32_t lineId = 1;
+    for (auto _ : state) {
+        rt.openLine("BENCHDEV", "1000", lineId);
+        rt.closeLine(lineId);
+        rt.drain();
+        ++lineId;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Resident memory of 50,000 opened devices with one line each, then of a
+// bare map of as many handle entries.
+void BM_MemoryPerDeviceAndLine(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    double perDevice = 0, perLine = 0, perMapEntry = 0;
+    for (auto _ : state) {
+        const long start = plexor::bench::residentKb();
+        for (int i = 0; i < kHeld; ++i) {
+            const std::string name = "MEMDEV" + std::to_string(i);
+            rt.acquire(name);
+            rt.openDevice(name);
+            if (i % 1000 == 999) rt.drain();
+        }
+        rt.drain();
+        const long devices = plexor::bench::residentKb();
+        for (int i = 0; i < kHeld; ++i) {
+            rt.openLine("MEMDEV" + std::to_string(i), std::to_string(10000 + i), 1000000 + i);
+            if (i % 1000 == 999) rt.drain();
+        }
+        rt.drain();
+        const long lines = plexor::bench::residentKb();
+        auto bare = std::make_unique<CtiHashMap<CCtiApiLineHandle, CCtiApiLineHandle, CCtiApiLineHandleHash,
+                                                CCtiApiLineHandleEq>>();
+        for (int i = 0; i < kHeld; ++i)
+            (*bare)[CCtiApiLineHandle(7, 2 * i + 3)] = CCtiApiLineHandle(1, static_cast<CTI_ULONG>(i));
+        const long map = plexor::bench::residentKb();
+        perDevice = (devices - start) * 1024.0 / kHeld;
+        perLine = (lines - devices) * 1024.0 / kHeld;
+        perMapEntry = (map - lines) * 1024.0 / kHeld;
+        benchmark::DoNotOptimize(bare->size());
+        benchmark::DoNotOptimize(rt.mgr().mLines.size());
+    }
+    state.counters["bytes_per_device"] = perDevice;
+    state.counters["bytes_per_line"] = perLine;
+    state.counters["bytes_per_bare_map_entry"] = perMapEntry;
+    state.counters["lines_open"] = static_cast<double>(rt.mgr().mLines.size());
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    plexor::bench::inRounds(benchmark::RegisterBenchmark("line open and close", BM_LineOpenAndClose))
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("memory per device and line, 50000 of each", BM_MemoryPerDeviceAndLine)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,222 @@
+// links: server
+// The device objects on a router the bench thread drives: device events
+// fanned out per second by one router to 1, 10 and 100 opened applications
+// (each application a process that counts what it gets), beside the
+// runtime's bare delivery of the same notice to as many processes; and the
+// resident memory of 10,000 opened devices (a router, a third party and
+// their entries each), per device. Each figure is the minimum, median and
+// maximum over five rounds.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Sdl/runtime/SdlProcessBase.h"
+#include "Sdl/runtime/SdlRouter.h"
+#include "Sdl/runtime/SdlSystemLog.h"
+#include "Sdl/runtime/SdlTimers.h"
+#include "bench/BenchRounds.h"
+#include "bench/BenchSupport.h"
+#include "server/devicelinemgr/DeviceObjectRef.h"
+#include "server/devicelinemgr/ServerObjectFactory.h"
+#include "server/devices/DeviceEventRouterImpl.h"
+#include "server/devices/DeviceThirdPartyImpl.h"
+#include "signals/SignalsZQStationMedia.h"
+#include "support/InstalledRuntime.h"
+
+namespace {
+
+constexpr int kMaxApps = 100;
+constexpr int kHeldDevices = 10000;
+
+class Sink : public SdlProcess {
+public:
+    explicit Sink(const SdlProcessType& t) : SdlProcess(t, SdlProcessId()) {}
+    void fireSignal(SdlSignal&) override { ++received; }
+    long received = 0;
+};
+
+// The owner the objects send through; it keeps nothing.
+class Owner : public SdlProcess, public DeviceLineMgrServices {
+public:
+    explicit Owner(const SdlProcessType& t) : SdlProcess(t, SdlProcessId()), mRefs(serverDeviceLineObjectFactory()) {}
+    void fireSignal(SdlSignal&) override {}
+    SdlProcessBase& process() override { return *this; }
+    const CtiZqList& zqClust() const override { return mZq; }
+    uint32_t ssType() const override { return 0; }
+    DeviceObjectRefMgr& deviceObjectRefs() override { return mRefs; }
+    void eraseAppDeviceHandle(const CCtiApiDeviceHandle&) override {}
+    DeviceEventRouter* findDeviceEventRouter(const CCtiApiDeviceName&) override { return nullptr; }
+    DeviceEventRouter* getDERForLine(const CCtiApiLineHandle&) override { return nullptr; }
+    void traceInfo(uint32_t, const char*, const char*) override {}
+    void traceError(const char*, const char*) override {}
+
+private:
+    CtiZqList mZq;
+    DeviceObjectRefMgr mRefs;
+};
+
+class Nodes : public SdlLinkControlInterface {
+public:
+    int32_t send(SdlSignal* s) override
+    {
+        delete s;
+        return 0;
+    }
+    void enqueueSignal(SdlSignal* s) override { delete s; }
+    int32_t registerLinkStatus(const SdlProcessId&, const SdlLinkId&) override { return 0; }
+    int32_t unregisterLinkStatus(const SdlProcessId&, const SdlLinkId&) override { return 0; }
+    void processStopped(const SdlProcessId&) override {}
+    int32_t getLinkServiceState(uint32_t, uint32_t, uint32_t) override { return ServiceStateUnknown; }
+};
+
+struct Runtime {
+    SdlSystemLog log{1000, 5000};
+    SdlRouter router{kMsgQueueCirc, nullptr};
+    SdlTimers timers;
+    Nodes nodes;
+    Owner* owner = nullptr;
+    std::vector<Sink*> apps;
+
+    Runtime()
+    {
+        sdlRuntime().setIdentity(plexor::test::testIdentity());
+        log.disableFileWrites();
+        log.init();
+        plexor::test::useService(&SdlRuntimeServices::systemLog, &log);
+        plexor::test::useService(&SdlRuntimeServices::router, &router);
+        plexor::test::useService(&SdlRuntimeServices::timers, &timers);
+        plexor::test::useService(&SdlRuntimeServices::linkControl, &nodes);
+        sdlRuntime().trace().on = false;
+        timers.startWheel();
+        owner = new Owner(SdlProcessControl::createProcessType("BenchDeviceOwner", sizeof(Owner)));
+        owner->startProcess();
+        SdlProcessType sinkType = SdlProcessControl::createProcessType("BenchDeviceApp", sizeof(Sink));
+        for (int k = 0; k < kMaxApps; ++k) {
+            apps.push_back(new Sink(sinkType));
+            apps.back()->startProcess();
+        }
+        drain();
+    }
+    int32_t queued()
+    {
+        int32_t n = 0;
+        for (int p = 0; p < kNumPriorities; ++p) n += router.queue().size(p);
+        return n;
+    }
+    void drain()
+    {
+        while (queued() > 0) router.deliverOne();
+    }
+    long received(int n)
+    {
+        long total = 0;
+        for (int k = 0; k < n; ++k) total += apps[k]->received;
+        return total;
+    }
+};
+
+Runtime& runtime()
+{
+    static Runtime* r = new Runtime();
+    return *r;
+}
+
+// A read router with n applications, each asking for transmission events.
+std::unique_ptr<DeviceEventRouterImpl> routerWith(Runtime& rt, int n)
+{
+    auto r = std::make_unique<DeviceEventRouterImpl>(*rt.owner, CCtiApiDeviceName("BENCHPHONE"));
+    r->mState = DERState_ready;
+    r->mCurrentDeviceInServiceState = deviceISVState_InService;
+    DeviceEventFilterBitmap filter;
+    filter.set(DEVICE_EVENT_FILTER_StartTransmission);
+    for (int k = 0; k < n; ++k)
+        r->addApplication(CCtiApiDeviceHandle(1, static_cast<CTI_ULONG>(2 * (k + 1))), filter, rt.apps[k]->processId());
+    return r;
+}
+
+void BM_RouterFanOut(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    const int n = static_cast<int>(state.range(0));
+    auto router = routerWith(rt, n);
+    CtiStartTransmissionNotify notice;
+    const long before = rt.received(n);
+    for (auto _ : state) {
+        router->startTransmissionNotify(notice);
+        rt.drain();
+    }
+    if (rt.received(n) - before != static_cast<long>(state.iterations()) * n) state.SkipWithError("events missing");
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_BareDelivery(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    const int n = static_cast<int>(state.range(0));
+    CtiStartTransmissionNotify notice;
+    const long before = rt.received(n);
+    for (auto _ : state) {
+        for (int k = 0; k < n; ++k) rt.owner->output(notice, rt.apps[k]->processId());
+        rt.drain();
+    }
+    if (rt.received(n) - before != static_cast<long>(state.iterations()) * n) state.SkipWithError("events missing");
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+// 10,000 opened devices: a router and a third party each, one application.
+void BM_OpenedDeviceMemory(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    double kbPerDevice = 0;
+    for (auto _ : state) {
+        const long before = plexor::bench::residentKb();
+        std::vector<std::unique_ptr<DeviceEventRouterImpl>> routers;
+        std::vector<std::unique_ptr<DeviceThirdPartyImpl>> parties;
+        routers.reserve(kHeldDevices);
+        parties.reserve(kHeldDevices);
+        for (int k = 0; k < kHeldDevices; ++k) {
+            const CCtiApiDeviceName name(("BENCH" + std::to_string(k)).c_str());
+            routers.push_back(std::make_unique<DeviceEventRouterImpl>(*rt.owner, name));
+            DeviceEventRouterImpl& r = *routers.back();
+            r.mState = DERState_ready;
+            r.mAcquiredAppsInfo[rt.apps[k % kMaxApps]->processId()] = true;
+            parties.push_back(std::make_unique<DeviceThirdPartyImpl>(*rt.owner, &r, name));
+            DevicePartyCore& core = parties.back()->core();
+            core.createLocalDeviceHandle();
+            CtiDeviceOpenDeviceReq open;
+            open.mCtiInterface = rt.apps[k % kMaxApps]->processId();
+            const CCtiApiDeviceHandle app = core.createOpenedDeviceInfo(open);
+            r.addApplication(app, DeviceEventFilterBitmap(), open.mCtiInterface);
+        }
+        kbPerDevice = static_cast<double>(plexor::bench::residentKb() - before) / kHeldDevices;
+        benchmark::DoNotOptimize(routers.data());
+        state.PauseTiming();
+        routers.clear();
+        parties.clear();
+        rt.drain();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kHeldDevices);
+    state.counters["KB/opened device"] = kbPerDevice;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    using plexor::bench::inRounds;
+    for (int n : {1, 10, 100}) {
+        const std::string suffix = std::to_string(n) + " applications";
+        inRounds(benchmark::RegisterBenchmark(("router fan-out to " + suffix).c_str(), BM_RouterFanOut)->Arg(n));
+        inRounds(benchmark::RegisterBenchmark(("bare delivery to " + suffix).c_str(), BM_BareDelivery)->Arg(n));
+    }
+    inRounds(benchmark::RegisterBenchmark("10000 opened devices", BM_OpenedDeviceMemory)->Iterations(1));
+    return plexor::bench::runWithRatios(
+        argc, argv,
+        {{"router fan-out to 1 applications/1_median", "bare delivery to 1 applications/1_median"},
+         {"router fan-out to 10 applications/10_median", "bare delivery to 10 applications/10_median"},
+         {"router fan-out to 100 applications/100_median", "bare delivery to 100 applications/100_median"}});
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Inside of the database layer: open server connections kept between
+// connectors. A database server starts a backend for every connection, so a
+// process that opens a connector per query would have the server start and
+// end one per query; under load those backends pile up past the server's
+// connection limit and start-up stalls. Connections to a database server
+// are therefore handed back when their connector goes (no transaction open,
+// no statement alive, not marked unusable) and taken again by the next
+// connector of the same connection string. Embedded files are opened anew
+// each time: that is cheap, and a file replaced under the same name must
+// never be read through an old handle. Not for use outside platform/dbl.
+
+#include <memory>
+#include <string>
+
+#include "platform/dbl/OdbcHandles.h"
+
+namespace dbl::detail {
+
+// An idle connection of the string that still answers, or a new one.
+std::shared_ptr<Connection> takeConnection(const std::string& connectionString);
+// Keeps the connection for the next connector when it may be reused;
+// otherwise it closes here.
+void giveBackConnection(const std::string& connectionString, std::shared_ptr<Connection>&& connection);
+// Idle connections kept now (for tests of the layer).
+size_t idleConnectionCount();
+
+} // namespace dbl::detail

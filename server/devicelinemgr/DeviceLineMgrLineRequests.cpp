@@ -1,0 +1,472 @@
+// Line requests that are not calls, their answers, the line events and the
+// database's line notices, and the two timers the manager routes to lines
+// and devices.
+
+#include "server/devicelinemgr/ProcessCTIDeviceLineMgr.h"
+
+#include <cstdio>
+
+#include "Sdl/runtime/SdlRuntime.h"
+#include "Sdl/runtime/SdlSystemLog.h"
+#include "signals/SignalsChangeNotifyLines.h"
+#include "signals/SignalsDbLines.h"
+#include "signals/SignalsPlxrDevices.h"
+#include "signals/SignalsPlxrTimers.h"
+#include "signals/SignalsSupplementaryManager.h"
+#include "signals/SignalsZQStationLine.h"
+
+namespace {
+
+constexpr uint32_t kDbTraceMask = 0x0FFFFFFF;
+constexpr uint32_t kAutoAcceptRefused = 1;
+
+int w0(const CCtiApiLineHandle& h) { return static_cast<int>(h.mCtiHandlerId); }
+int w1(const CCtiApiLineHandle& h) { return static_cast<int>(h.mApiLineId); }
+
+}  // namespace
+
+// ------------------------------------------------------------ the shared steps
+
+Line* ProcessCTIDeviceLineMgr::requestLine(const CCtiApiLineHandle& appHandle, CCtiApiLineHandle& local,
+                                           SdlSignal& failure, uint32_t& failureResult, const SdlProcessId& sender,
+                                           const char* handler)
+{
+    auto it = mLines.end();
+    if (mAppLineHandleToLocalLineHandle.findValue(appHandle, local)) it = mLines.find(local);
+    if (it != mLines.end()) return it->second.get();
+    failureResult = CTIERR_ILLEGAL_HANDLE;
+    output(failure, sender, kNormalPriority);
+    printSDLTraceError(handler, "Could not find OpenedLine AppLineHandle=%d|%d in mAppLineHandleToLocalLineHandle",
+                       w0(appHandle), w1(appHandle));
+    return nullptr;
+}
+
+Line* ProcessCTIDeviceLineMgr::answerLine(uint32_t asyncId, CCtiApiLineHandle& local, const char* handler)
+{
+    if (mSequenceNumberToLocalLineHandle.findValue(asyncId, local)) {
+        auto it = mLines.find(local);
+        if (it != mLines.end()) {
+            mSequenceNumberToLocalLineHandle.erase(asyncId);
+            return it->second.get();
+        }
+    }
+    printSDLTraceError(handler, "Could not find Seq#=%d", static_cast<int>(asyncId));
+    return nullptr;
+}
+
+Line* ProcessCTIDeviceLineMgr::openLineOf(const CCtiApiLineHandle& local)
+{
+    auto it = mLines.find(local);
+    return it == mLines.end() ? nullptr : it->second.get();
+}
+
+// ------------------------------------------------------------ requests
+
+void ProcessCTIDeviceLineMgr::ready_CtiUpdateLineFilterBitmapReq(SdlSignal& s)
+{
+    auto& r = static_cast<CtiUpdateLineFilterBitmapReq&>(s);
+    static constexpr const char* kOp = "ready_CtiUpdateLineFilterBitmapReq";
+    CtiUpdateLineFilterBitmapRes failure;
+    failure.mLineHandle = r.mLineHandle;
+    failure.mAsyncResp = r.mAsyncResp;
+    CCtiApiLineHandle local;
+    Line* line = requestLine(r.mLineHandle, local, failure, failure.mResult, r.mSenderPid, kOp);
+    if (!line) return;
+    const uint32_t id = line->updateLineFilter(r);
+    if (id != 0) mSequenceNumberToLocalLineHandle[id] = local;
+    printSDLTraceInfo(kLevelArbitrary, kOp, "updateLineFilter request sent: LocalLineHandle: %d|%d, Seq#=%d",
+                      w0(local), w1(local), static_cast<int>(id));
+}
+
+void ProcessCTIDeviceLineMgr::ready_CtiLineGetForwardInfoReq(SdlSignal& s)
+{
+    auto& r = static_cast<CtiLineGetForwardInfoReq&>(s);
+    static constexpr const char* kOp = "ready_CtiLineGetForwardInfoReq";
+    CtiLineGetForwardInfoRes failure;
+    failure.mAsyncResp = r.mAsyncResp;
+    failure.mlength = 0;
+    failure.mLineHandle = r.mLineHandle;
+    CCtiApiLineHandle local;
+    Line* line = requestLine(r.mLineHandle, local, failure, failure.mResult, r.mSenderPid, kOp);
+    if (!line) return;
+    line->getCFWDInfo(r);
+    printSDLTraceInfo(kLevelArbitrary, kOp, "getCFWDInfo request sent: LocalLineHandle: %d|%d, Seq#=%d", w0(local),
+                      w1(local), static_cast<int>(r.mAsyncResp));
+}
+
+void ProcessCTIDeviceLineMgr::ready_CtiLineSetForwardReq(SdlSignal& s)
+{
+    auto& r = static_cast<CtiLineSetForwardReq&>(s);
+    static constexpr const char* kOp = "ready_CtiLineSetForwardReq";
+    CtiLineSetForwardRes failure;
+    failure.mAsyncResp = r.mAsyncResp;
+    failure.mLineHandle = r.mLineHandle;
+    CCtiApiLineHandle local;
+    Line* line = requestLine(r.mLineHandle, local, failure, failure.mResult, r.mSenderPid, kOp);
+    if (!line) return;
+    const uint32_t id = line->setCFWD(r, mZqClust);
+    mSequenceNumberToLocalLineHandle[id] = local;
+    printSDLTraceInfo(kLevelArbitrary, kOp, "setCFWD request sent: LocalLineHandle: %d|%d, Seq#=%d", w0(local),
+                      w1(local), static_cast<int>(id));
+}
+
+void ProcessCTIDeviceLineMgr::ready_CtiLineSetMessageWaitingReq(SdlSignal& s)
+{
+    auto& r = static_cast<CtiLineSetMessageWaitingReq&>(s);
+    static constexpr const char* kOp = "ready_CtiLineSetMessageWaitingReq";
+    CtiLineSetMessageWaitingRes failure;
+    failure.mAsyncResp = r.mAsyncResp;
+    failure.mLineHandle = r.mLineHandle;
+    CCtiApiLineHandle local;
+    Line* line = requestLine(r.mLineHandle, local, failure, failure.mResult, r.mSenderPid, kOp);
+    if (!line) return;
+    const uint32_t id = line->setMWI(r, mZqClust);
+    mSequenceNumberToLocalLineHandle[id] = local;
+    printSDLTraceInfo(kLevelArbitrary, kOp, "setMWI request sent: LocalLineHandle: %d|%d, Seq#=%d", w0(local),
+                      w1(local), static_cast<int>(id));
+}
+
+void ProcessCTIDeviceLineMgr::ready_CtiLineRingerReq(SdlSignal& s)
+{
+    auto& r = static_cast<CtiLineRingerReq&>(s);
+    static constexpr const char* kOp = "ready_CtiLineRingerReq";
+    CtiLineRingerResp failure;
+    failure.mAsyncResp = r.mAsyncResp;
+    failure.mLineHandle = r.mLineHandle;
+    CCtiApiLineHandle local;
+    Line* line = requestLine(r.mLineHandle, local, failure, failure.mResult, r.mSenderPid, kOp);
+    if (!line) return;
+    const uint32_t id = line->setRinger(r);
+    mSequenceNumberToLocalLineHandle[id] = local;
+    printSDLTraceInfo(kLevelArbitrary, kOp, "setRinger request sent: LocalLineHandle: %d|%d, Seq#=%d", w0(local),
+                      w1(local), static_cast<int>(id));
+}
+
+void ProcessCTIDeviceLineMgr::ready_CtiLineInfoReq(SdlSignal& s)
+{
+    auto& r = static_cast<CtiLineInfoReq&>(s);
+    static constexpr const char* kOp = "ready_CtiLineInfoReq";
+    CtiLineInfoRes failure;
+    failure.mAsyncResp = r.mAsyncResp;
+    failure.mLineHandle = r.mLineHandle;
+    CCtiApiLineHandle local;
+    Line* line = requestLine(r.mLineHandle, local, failure, failure.mResult, r.mSenderPid, kOp);
+    if (!line) return;
+    const uint32_t id = line->lineInfo(r);
+    mSequenceNumberToLocalLineHandle[id] = local;
+    printSDLTraceInfo(kLevelArbitrary, kOp, "lineInfo request sent: LocalLineHandle: %d|%d, Seq#=%d", w0(local),
+                      w1(local), static_cast<int>(id));
+}
+
+void ProcessCTIDeviceLineMgr::ready_CtiLineChangeIntercomSpeeddialReq(SdlSignal& s)
+{
+    auto& r = static_cast<CtiLineChangeIntercomSpeeddialReq&>(s);
+    static constexpr const char* kOp = "ready_CtiLineChangeIntercomSpeeddialReq";
+    CtiLineChangeIntercomSpeeddialRes failure;
+    failure.mAsyncResp = r.mAsyncResp;
+    failure.mCtiInterface = r.mCtiInterface;
+    failure.mLineHandle = r.mAppLineHandle;
+    CCtiApiLineHandle local;
+    Line* line = requestLine(r.mAppLineHandle, local, failure, failure.mResult, r.mSenderPid, kOp);
+    if (!line) return;
+    r.mLocalLineHandle = local;
+    const uint32_t id = line->changeIntercomSpeeddialReq(r, mZqClust);
+    if (id == 0) {
+        printSDLTraceInfo(kLevelArbitrary, kOp, "ChangeIntercomSpeeddial request NOT sent: LocalLineHandle: %d|%d Seq#=%d",
+                          w0(local), w1(local), 0);
+        return;
+    }
+    mSequenceNumberToLocalLineHandle[id] = local;
+    printSDLTraceInfo(kLevelArbitrary, kOp, "ChangeIntercomSpeeddial request sent: LocalLineHandle: %d|%d Seq#=%d",
+                      w0(local), w1(local), static_cast<int>(id));
+}
+
+void ProcessCTIDeviceLineMgr::ready_CtiLineUpdateAutoAcceptCallStatusReq(SdlSignal& s)
+{
+    auto& r = static_cast<CtiLineUpdateAutoAcceptCallStatusReq&>(s);
+    static constexpr const char* kOp = "ready_CtiLineUpdateAutoAcceptCallStatusReq";
+    CtiLineUpdateAutoAcceptCallStatusRes failure;
+    failure.mLineHandle = r.mLineHandle;
+    failure.mAutoAcceptCallStatus = r.mAutoAcceptCallStatus;
+    failure.mAsyncResp = r.mAsyncResp;
+    CCtiApiLineHandle local;
+    Line* line = requestLine(r.mLineHandle, local, failure, failure.mResult, r.mSenderPid, kOp);
+    if (!line) return;
+    // Only a line all of whose devices are CTI ports or route points.
+    for (const auto& [key, handle] : mDeviceLineIdToLocalLineHandle) {
+        if (!(handle == local)) continue;
+        DeviceEventRouter* router = findDeviceEventRouter(key.mDeviceName);
+        if (!router) continue;
+        DbDeviceInfoStatic info;
+        router->getDeviceInfoStatic(info);
+        if (info.mDeviceType == DeviceTapiPort || info.mDeviceType == DeviceTapiRoutePoint) continue;
+        CtiLineUpdateAutoAcceptCallStatusRes refusal;
+        refusal.mResult = CTIERR_COMMAND_NOT_IMPLEMENTED_ON_DEVICE;
+        refusal.mLineHandle = r.mLineHandle;
+        refusal.mAsyncResp = r.mAsyncResp;
+        refusal.mAutoAcceptCallStatus = static_cast<CtiAutoAcceptCallStatus>(kAutoAcceptRefused);
+        output(refusal, r.mSenderPid, kNormalPriority);
+        printSDLTraceError(kOp, "Can change AutoAcceptStatus only for CTI Device");
+        return;
+    }
+    const uint32_t id = line->updateLineAutoAccept(r);
+    if (id != 0) mSequenceNumberToLocalLineHandle[id] = local;
+    printSDLTraceInfo(kLevelArbitrary, kOp, "updateLineAutoAccept request sent: LocalLineHandle: %d|%d, Seq#=%d",
+                      w0(local), w1(local), static_cast<int>(id));
+}
+
+void ProcessCTIDeviceLineMgr::ready_CtiLineCreatePersistentConnectionReq(SdlSignal& s)
+{
+    auto& r = static_cast<CtiLineCreatePersistentConnectionReq&>(s);
+    static constexpr const char* kOp = "ready_CtiLineCreatePersistentConnectionReq";
+    DeviceEventRouter* router = getDERForLine(r.mLineHandle);
+    CtiLineCreatePersistentConnectionRes failure;
+    failure.mAsyncResp = r.mAsyncResp;
+    failure.mCtiInterface = r.mCtiInterface;
+    failure.mLineHandle = r.mLineHandle;
+    CCtiApiLineHandle local;
+    Line* line = requestLine(r.mLineHandle, local, failure, failure.mResult, r.mSenderPid, kOp);
+    if (!line) return;
+    const uint32_t id = line->createPersistentConnection(r, router);
+    mSequenceNumberToLocalLineHandle[id] = local;
+    printSDLTraceInfo(kLevelArbitrary, kOp, "createPersistentConnection request sent: LocalLineHandle: %d|%d Seq#=%d",
+                      w0(local), w1(local), static_cast<int>(id));
+}
+
+void ProcessCTIDeviceLineMgr::ready_CtiLineDisconnectPersistentConnectionReq(SdlSignal& s)
+{
+    auto& r = static_cast<CtiLineDisconnectPersistentConnectionReq&>(s);
+    static constexpr const char* kOp = "ready_CtiLineDisconnectPersistentConnectionReq";
+    DeviceEventRouter* router = getDERForLine(r.mLineHandle);
+    CtiLineDisconnectPersistentConnectionRes failure;
+    failure.mAsyncResp = r.mAsyncResp;
+    failure.mCallHandle = r.mCallHandle;
+    failure.mLineHandle = r.mLineHandle;
+    failure.mCtiInterface = r.mCtiInterface;
+    CCtiApiLineHandle local;
+    Line* line = requestLine(r.mLineHandle, local, failure, failure.mResult, r.mSenderPid, kOp);
+    if (!line) return;
+    const uint32_t id = line->disconnectPersistentConnection(r, router);
+    mSequenceNumberToLocalLineHandle[id] = local;
+    printSDLTraceInfo(kLevelArbitrary, kOp, "disconnectPersistentConnection request sent: LocalLineHandle: %d|%d, Seq#=%d",
+                      w0(local), w1(local), static_cast<int>(id));
+}
+
+// ------------------------------------------------------------ answers
+
+void ProcessCTIDeviceLineMgr::ready_CtiUpdateLineFilterBitmapRes(SdlSignal& s)
+{
+    auto& a = static_cast<CtiUpdateLineFilterBitmapRes&>(s);
+    static constexpr const char* kOp = "ready_CtiUpdateLineFilterBitmapRes";
+    const CCtiApiLineHandle local = a.mLineHandle;
+    Line* line = openLineOf(local);
+    if (!line) {
+        printSDLTraceError(kOp, "Could not find Seq#=%d", static_cast<int>(a.mAsyncResp));
+        return;
+    }
+    mSequenceNumberToLocalLineHandle.erase(a.mAsyncResp);
+    line->updateLineFilterResp(a);
+    printSDLTraceInfo(kLevelArbitrary, kOp, "updateLineFilterResponse sent: LocalLineHandle: %d|%d, Seq#=%d",
+                      w0(local), w1(local), static_cast<int>(a.mAsyncResp));
+}
+
+// An answer found by its sequence number goes to its line's operation.
+#define DLM_LINE_ANSWER_BY_NUMBER(Answer, Operation, Text)                                                   \
+    void ProcessCTIDeviceLineMgr::ready_##Answer(SdlSignal& s)                                               \
+    {                                                                                                        \
+        auto& a = static_cast<Answer&>(s);                                                                   \
+        static constexpr const char* kOp = "ready_" #Answer;                                                 \
+        CCtiApiLineHandle local;                                                                             \
+        Line* line = answerLine(a.mAsyncResp, local, kOp);                                                   \
+        if (!line) return;                                                                                   \
+        line->Operation(a);                                                                                  \
+        printSDLTraceInfo(kLevelArbitrary, kOp, Text " sent: LocalLineHandle: %d|%d, Seq#=%d", w0(local),     \
+                          w1(local), static_cast<int>(a.mAsyncResp));                                        \
+    }
+
+DLM_LINE_ANSWER_BY_NUMBER(CtiLineRingerResp, setRingerResp, "setRingerResponse")
+DLM_LINE_ANSWER_BY_NUMBER(CtiLineInfoRes, lineInfoResp, "lineInfoResponse")
+DLM_LINE_ANSWER_BY_NUMBER(CtiLineChangeIntercomSpeeddialRes, changeIntercomSpeeddialRes,
+                          "CtiLineChangeIntercomSpeeddialRes")
+DLM_LINE_ANSWER_BY_NUMBER(CtiLineUpdateAutoAcceptCallStatusRes, updateLineAutoAcceptResp,
+                          "updateLineAutoAcceptResponse")
+DLM_LINE_ANSWER_BY_NUMBER(CtiLineCreatePersistentConnectionRes, createPersistentConnectionResp,
+                          "initiateCreatePersistentConnectionResponse")
+DLM_LINE_ANSWER_BY_NUMBER(CtiLineDisconnectPersistentConnectionRes, disconnectPersistentConnectionResp,
+                          "disconnectPersistentConnectionResponse")
+
+#undef DLM_LINE_ANSWER_BY_NUMBER
+
+// ------------------------------------------------------------ events
+
+// An event for a local line handle goes to that line; sentText null: no
+// trace when it does.
+#define DLM_LINE_EVENT(Event, Field, Operation, SentText, MissingText)                                       \
+    void ProcessCTIDeviceLineMgr::ready_##Event(SdlSignal& s)                                                \
+    {                                                                                                        \
+        auto& e = static_cast<Event&>(s);                                                                    \
+        static constexpr const char* kOp = "ready_" #Event;                                                  \
+        const CCtiApiLineHandle local = e.Field;                                                             \
+        Line* line = openLineOf(local);                                                                      \
+        if (!line) {                                                                                         \
+            printSDLTraceError(kOp, MissingText, w0(local), w1(local));                                      \
+            return;                                                                                          \
+        }                                                                                                    \
+        line->Operation(e);                                                                                  \
+        if (SentText[0]) printSDLTraceInfo(kLevelArbitrary, kOp, SentText "%d|%d", w0(local), w1(local));    \
+    }
+
+DLM_LINE_EVENT(CtiLineInServiceNotify, lineHandle, inServiceNotify,
+               "ProcessCTIDeviceLineMgr::ready_CtiLineInServiceNotify: CtiLineInServiceNotify sent to line: "
+               "LocalLineHandle: ",
+               "ProcessCTIDeviceLineMgr::ready_CtiLineInServiceNotify: Could not find Line %d|%d in mLines")
+DLM_LINE_EVENT(CtiLineOutOfServiceNotify, lineHandle, outOfServiceNotify,
+               "ProcessCTIDeviceLineMgr::ready_CtiLineOutOfServiceNotify: CtiLineOutOfServiceNotify sent to line: "
+               "LocalLineHandle: ",
+               "ProcessCTIDeviceLineMgr::ready_CtiLineOutOfServiceNotify: Could not find Line %d|%d in mLines")
+DLM_LINE_EVENT(CtiLineAutoAcceptCallStatusChangeNotify, mLineHandle, autoAcceptChangeNotify,
+               "CtiLineAutoAcceptCallStatusChangeNotify sent to line: LocalLineHandle: ",
+               "Could not find Line %d|%d in mLines")
+DLM_LINE_EVENT(CtiLineIntercomSpeeddialChangeNotify, mLineHandle, IntercomSpeeddialChangeNotify,
+               "CtiLineIntercomSpeeddialChangeNotify sent to line: LocalLineHandle: ",
+               "Could not find Line %d|%d in mLines")
+DLM_LINE_EVENT(CtiLineIntercomSpeeddialRestorationFailedNotify, mLineHandle, IntercomSpeeddialRestorationFailedNotify,
+               "CtiLineIntercomSpeeddialRestorationFailedNotify sent to line: LocalLineHandle: ",
+               "Could not find Line %d|%d in mLines")
+DLM_LINE_EVENT(CtiCcNodeIdChangedNotify, mLineHandle, ctiCcNodeIdChangedNotify,
+               "CtiCcNodeIdChangedNotify sent to line: LocalLineHandle: ", "Could not find Line %d|%d in mLines")
+DLM_LINE_EVENT(CtiLineHuntCallStatusNotify, mLineHandle, lineHuntCallStatusNotify, "",
+               "Could not find Line %d|%d in mLines")
+DLM_LINE_EVENT(HuntCallClearDelayTimer, mLineHandle, huntCallClearDelayTimer, "", "Could not find Line %d|%d in mLines")
+
+#undef DLM_LINE_EVENT
+
+void ProcessCTIDeviceLineMgr::ready_CFwdInd(SdlSignal& s)
+{
+    auto& e = static_cast<CFwdInd&>(s);
+    const CCtiApiLineHandle local = e.mData.mLineHandle;
+    Line* line = openLineOf(local);
+    if (!line) {
+        printSDLTraceInfo(kLevelArbitrary, "ready_CFwdInd", "not found in mLines, LocalLineHandle: %d|%d", w0(local),
+                          w1(local));
+        return;
+    }
+    line->cfwdInd(e);
+}
+
+// ------------------------------------------------------------ database line notices
+
+void ProcessCTIDeviceLineMgr::ready_CtiDbQueryCFWCSSRes(SdlSignal& s)
+{
+    auto& a = static_cast<CtiDbQueryCFWCSSRes&>(s);
+    const CCtiApiLineHandle local = a.varDbQueryCFWCSSRes.mLocalLineHandle;
+    SdlSystemLog* log = sdlRuntime().systemLog();
+    auto trace = [&](const char* format) {
+        if (!log || !log->willAppTrace(this, kDbTraceMask)) return;
+        char text[128];
+        std::snprintf(text, sizeof text, format, static_cast<unsigned long>(local.mCtiHandlerId),
+                      static_cast<unsigned long>(local.mApiLineId));
+        log->deprecatedAppTrace(kDbTraceMask, SdlProcessId(), text);
+    };
+    trace("Local Line Handle: %lu | %lu");
+    Line* line = openLineOf(local);
+    if (!line) {
+        trace("Line Handle invalid: %lu | %lu");
+        return;
+    }
+    line->updateFwdCSS(a);
+}
+
+void ProcessCTIDeviceLineMgr::ready_CtiDbLineInfoChangedNotify(SdlSignal& s)
+{
+    auto& n = static_cast<CtiDbLineInfoChangedNotify&>(s);
+    static constexpr const char* kOp = "ready_CtiDbLineInfoChangedNotify";
+    // Every open line of that PKID: one line open on two devices is two
+    // Line objects, and each must learn of the change.
+    std::vector<CCtiApiLineHandle> matching;
+    for (const auto& [local, line] : mLines) {
+        printSDLTraceInfo(kLevelArbitrary, kOp, "open lines pkid=%s", line->mPKID.c_str());
+        if (line->mPKID == n.mLinePkid) matching.push_back(local);
+    }
+    if (matching.empty()) return;
+    printSDLTraceInfo(kLevelArbitrary, kOp, "CFwdCSSChanged=%d", n.mLineInfoChangedFlags.mbCallFwdCSSChanged ? 1 : 0);
+    for (const CCtiApiLineHandle& local : matching) {
+        Line* line = openLineOf(local);
+        if (!line) continue;
+        if (!n.mLineInfoChangedFlags.mbIComDefDevChanged) {
+            line->lineInfoChangedNotify(n);
+            continue;
+        }
+        for (const auto& [key, handle] : mDeviceLineIdToLocalLineHandle) {
+            if (!(handle == local)) continue;
+            DeviceEventRouter* router = findDeviceEventRouter(key.mDeviceName);
+            if (!router) continue;
+            DbDeviceInfoStatic info;
+            router->getDeviceInfoStatic(info);
+            if (info.mDevicePKID == n.mOldIComDefDevPkid) {
+                line->lineInfoChangedNotify(n);
+                printSDLTraceInfo(kLevelArbitrary, kOp,
+                                  "IntercomDefDev for acquired device =%s and lineInfoChangeNotifyfwded to line",
+                                  key.mDeviceName.c_str());
+                break;
+            }
+            printSDLTraceInfo(kLevelArbitrary, kOp, "IntercomDefDev changed for a non-acquired device =%s",
+                              key.mDeviceName.c_str());
+        }
+    }
+}
+
+void ProcessCTIDeviceLineMgr::ready_CtiDbChangeNotify(SdlSignal& s)
+{
+    auto& n = static_cast<CtiDbChangeNotify&>(s);
+    static constexpr const char* kOp = "ready_CtiDbChangeNotify";
+    for (auto& [local, line] : mLines) {
+        if (!(line->mPKID == n.szPkid)) continue;
+        printSDLTraceInfo(kLevelArbitrary, kOp, "2. ChangeNotifyType=%d", static_cast<int>(n.mChangeNotifyType));
+        if (n.mChangeNotifyType != DbChangeNotify_DNRestricted) continue;
+        line->mDNRestricted = n.dnRestrict;
+        printSDLTraceInfo(kLevelArbitrary, kOp, "Updating DN restriction status to %d for localLineHandle %d|%d",
+                          n.dnRestrict ? 1 : 0, w0(local), w1(local));
+    }
+}
+
+// ------------------------------------------------------------ timers
+
+void ProcessCTIDeviceLineMgr::ready_CtiRequestTimer(SdlSignal& s)
+{
+    auto& t = static_cast<CtiRequestTimer&>(s);
+    static constexpr const char* kOp = "ready_CtiRequestTimer";
+    printSDLTraceError(kOp, "Timer Expired - ctiCommandCode:%d, AsyncRspns:%d", static_cast<int>(t.mCtiCommandCode),
+                       static_cast<int>(t.mAsyncResp));
+    if (t.mType == CtiRequestTimer::kLineRequest) {
+        CCtiApiLineHandle local = t.mLineHandle;
+        if (t.bAppHandle && !mAppLineHandleToLocalLineHandle.findValue(t.mLineHandle, local)) return;
+        if (Line* line = openLineOf(local)) {
+            line->requestTimer(t);
+            // The request's own number, never the application's request id.
+            mSequenceNumberToLocalLineHandle.erase(t.mUserDefined);
+        }
+        return;
+    }
+    if (t.mType != CtiRequestTimer::kDeviceRequest) return;
+    CCtiApiDeviceHandle local = t.mDeviceHandle;
+    if (t.bAppHandle) {
+        if (!mAppDeviceHandleToLocalDeviceHandle.findValue(t.mDeviceHandle, local)) return;
+    } else if (t.mDeviceName.length() != 0) {
+        if (DeviceEventRouter* router = findDeviceEventRouter(t.mDeviceName)) router->requestTimer(t);
+        return;
+    }
+    if (!mDeviceHandleToDeviceObjectRef.contains(local)) return;
+    if (DevicePartyObject* party = mDeviceHandleToDeviceObjectRef.getPartyObject(local))
+        party->requestTimer(t);
+    else
+        printSDLTraceInfo(kLevelArbitrary, kOp, "Party object does not exist return");
+}
+
+void ProcessCTIDeviceLineMgr::ready_CtiEventDelayTimer(SdlSignal& s)
+{
+    auto& t = static_cast<CtiEventDelayTimer&>(s);
+    CCtiApiLineHandle local;
+    if (!mAppLineHandleToLocalLineHandle.findValue(t.mAppLineHandle, local)) return;
+    if (Line* line = openLineOf(local)) line->eventDelayTimer(t);
+}

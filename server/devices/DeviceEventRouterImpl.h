@@ -1,0 +1,197 @@
+#pragma once
+// The router of one device name that sessions acquired: it reads the
+// device's configuration once, answers every acquire from it, keeps the
+// acquiring sessions and the applications that opened the device with
+// their filters, passes configuration and registration notices to the
+// sessions and device events to the applications whose filter asks for
+// them. It runs inside the device/line manager and sends everything
+// through the manager's output at normal priority.
+
+#include <functional>
+#include <list>
+#include <string>
+
+#include "server/devicelinemgr/DeviceLineObjects.h"
+#include "server/devices/ObjectStateTable.h"
+#include "signals/SignalsDeviceLineMgr.h"
+
+class SdlSignal;
+
+// The bit positions of the device event filter.
+enum DEVICE_EVENT_FILTER_BitPosition : uint32_t {
+    DEVICE_EVENT_FILTER_DeviceModeChanged = 0,
+    DEVICE_EVENT_FILTER_KeyPressed = 1,
+    DEVICE_EVENT_FILTER_FeatureButtonPressed = 2,
+    DEVICE_EVENT_FILTER_LampModeChanged = 3,
+    DEVICE_EVENT_FILTER_RingModeChanged = 4,
+    DEVICE_EVENT_FILTER_DisplayChanged = 5,
+    DEVICE_EVENT_FILTER_StartTransmission = 6,
+    DEVICE_EVENT_FILTER_StopTransmission = 7,
+    DEVICE_EVENT_FILTER_StartReception = 8,
+    DEVICE_EVENT_FILTER_StopReception = 9,
+    DEVICE_EVENT_FILTER_SoftkeyPressed = 10,
+    DEVICE_EVENT_FILTER_DeviceData = 11,
+    DEVICE_EVENT_FILTER_OpenLogicalChannel = 12,
+    DEVICE_EVENT_FILTER_IdleState = 20,
+    DEVICE_EVENT_FILTER_ActiveState = 21,
+    DEVICE_EVENT_FILTER_AlertingState = 22,
+    DEVICE_EVENT_FILTER_HeldState = 23,
+    DEVICE_EVENT_FILTER_SnapshotEvents = 25,
+    DEVICE_EVENT_FILTER_TransmissionKeyEvent = 26,
+    DEVICE_EVENT_FILTER_ReceptionKeyEvent = 27,
+    DEVICE_EVENT_FILTER_WhisperState = 28,
+    DEVICE_EVENT_FILTER_DNDStatusChange = 29,
+    DEVICE_EVENT_FILTER_DNDOptionChange = 30,
+    DEVICE_EVENT_FILTER_OpenMediaPortForCall = 31,
+    DEVICE_EVENT_FILTER_MultiMediaStreamsInfo = 32,
+    DEVICE_EVENT_FILTER_HuntLogStatusChange = 33,
+    DEVICE_EVENT_FILTER_Maximum = 34,
+};
+
+// The filter bit of a device call state; false for a state without one.
+bool deviceStateFilterBit(uint32_t deviceState, uint32_t& bit);
+// The filter bit of a station state event id; false for an id without one.
+bool stationStateFilterBit(uint32_t eventId, uint32_t& bit);
+
+class DeviceEventRouterImpl final : public DeviceEventRouter {
+public:
+    DeviceEventRouterImpl(DeviceLineMgrServices& owner, const CCtiApiDeviceName& deviceName);
+    ~DeviceEventRouterImpl() override = default;
+
+    // Acquire and configuration.
+    void acquireDevice(AcquireDeviceReq& request) override;
+    bool dbSimpleDeviceServerRes(DbSimpleDeviceServerRes& answer) override;
+    bool deAcquireDevice(DeAcquireDeviceReq& request) override;
+    void deviceConfigurationChanged(CtiDbDeviceConfigurationChangeNotify& notice) override;
+    void devicePoolChanged(CtiDbDevicePoolChangeNotify& notice) override;
+    void deviceIntercomConfigured(CtiDbIntercomLineChangeNotify& notice) override;
+    void deviceIpAddrModeChanged(CtiIPAddrModeChangedNotify& notice) override;
+    void deviceDeletedFromDb(CtiDeviceDeletedFromDbNotify& notice) override;
+    void deviceEMLoginStatusChangeNotify(CtiDeviceEMLoginStatusChangeNotify& notice) override;
+    void updateDeviceMultiMediaCapabilityNotify(CtiUpdateDeviceMultiMediaCapabilityInfoNotify& notice) override;
+
+    // Registration notices to the acquiring sessions.
+    void deviceRegistrationStatusRes(CtiDeviceRegistrationStatusRes& answer) override;
+    void deviceRegistrationStatusNotify(CtiDeviceRegistrationStatusNotify& notice) override;
+    void deviceUnRegisterNotify(CtiDeviceUnRegisterNotify& notice) override;
+    void updateDeviceRegisterInfoNotify(CtiUpdateDeviceRegisterInfoNotify& notice) override;
+
+    // Applications and their filters.
+    void addApplication(const CCtiApiDeviceHandle& handle, const DeviceEventFilterBitmap& filter,
+                        const SdlProcessId& clientPid) override;
+    void removeApplication(const CCtiApiDeviceHandle& handle) override;
+    void getConsolidatedFilter(DeviceEventFilterBitmap& out) override;
+    void getApplicationFilter(const CCtiApiDeviceHandle& handle, DeviceEventFilterBitmap& out) override;
+    void updateApplicationFilter(const CCtiApiDeviceHandle& handle, const DeviceEventFilterBitmap& filter) override;
+    void getDeviceInfo(DbDeviceInfoStatic& s, DbDeviceInfoDynamic& d, DeviceEventFilterBitmap& filter);
+    void getDevicePoolInfo(uint32_t (&out)[5]) const;
+    int getDevicePoolInfo(uint32_t* out, int count) const;
+    uint32_t getNextAsyncID();
+
+    // Device events to the applications.
+    void deviceInServiceNotify(CtiDeviceInServiceNotify& notice) override;
+    void deviceInServiceNotify(CtiDeviceInServiceNotify& notice, const CCtiApiDeviceHandle& handle) override;
+    void deviceOutOfServiceNotify(CtiDeviceOutOfServiceNotify& notice, const CCtiApiDeviceHandle& handle) override;
+    void deviceStateChangedNotify(CtiDeviceStateChangedNotify& notice) override;
+    void deviceStateChangedNotify(CtiDeviceStateChangedNotify& notice, const CCtiApiDeviceHandle& handle) override;
+    void notifyState(CtiDeviceStateNotify& notice) override;
+    void dataPassThroughNotify(CtiDeviceDataPassThroughNotify& notice) override;
+    void dataPassThroughNotify(CtiDeviceDataPassThroughNotify& notice, const CCtiApiDeviceHandle& handle) override;
+    void snapshotNotify(CtiDeviceSnapshotNotify& notice) override;
+    void snapshotCompletedNotify(CtiDeviceSnapshotCompletedNotify& notice) override;
+    void startTransmissionNotify(CtiStartTransmissionNotify& notice) override;
+    void stopTransmissionNotify(CtiStopTransmissionNotify& notice) override;
+    void startReceptionNotify(CtiStartReceptionNotify& notice) override;
+    void stopReceptionNotify(CtiStopReceptionNotify& notice) override;
+    void transmissionKeyNotify(CtiTransmissionKeyNotify& notice) override;
+    void receptionKeyNotify(CtiReceptionKeyNotify& notice) override;
+    void softKeyPressedNotify(CtiDeviceSoftkeyPressedNotify& notice) override;
+    void openLogicalChannelNotify(CtiOpenLogicalChannelNotify& notice) override;
+    void openMediaPortForCallNotify(CtiOpenMediaPortForCallNotify& notice) override;
+    void deviceDNDOptionChanged(uint32_t dndOption, const CCtiApiDeviceName& deviceName) override;
+    void deviceDNDStatusChanged(bool dndStatus) override;
+
+    // Registration with lines, line enumeration, single-device fetch and
+    // remote destinations are served by a later part of the router; until
+    // then each of these writes its trace line and does nothing else.
+    void deviceRegisterNotifyWithLineInfo(CtiDeviceRegisterNotifyWithLineInfo& notice) override;
+    void rdConfigurationChanged(CtiDbRdConfigChangeNotify& notice) override;
+    void requestTimer(CtiRequestTimer& timer) override;
+    void getLinesReq(DeviceGetLinesReq& request, uint32_t enumerationHandle) override;
+    void getLinesFetchReq(DeviceGetLinesFetchReq& request) override;
+    void getLinesCloseReq(DeviceGetLinesCloseReq& request) override;
+    void dbDnRes(CtiDbDnRes& answer) override;
+    void dbNoMoreDns(DbNoMoreDns& answer) override;
+    void deviceLineAssignmentsRes(CtiDeviceLineAssignmentsRes& answer) override;
+    void providerGetSingleDeviceAndLinesRequest(CtiProviderGetSingleDeviceAndLinesRequest& request) override;
+    void getDeviceAndLineInfoRes(CtiGetDeviceAndLineInfoRes& answer) override;
+    void sendAddToDb(CtiDbAddRemoteDestinationReq& request) override;
+    void sendUpdateToDb(CtiDbUpdateRemoteDestinationReq& request) override;
+    void sendRemoveToDb(CtiDbRemoveRemoteDestinationReq& request) override;
+    void addRemoteDestinationRes(CtiDbAddRemoteDestinationRes& answer) override;
+    void updateRemoteDestinationRes(CtiDbUpdateRemoteDestinationRes& answer) override;
+    void removeRemoteDestinationRes(CtiDbRemoveRemoteDestinationRes& answer) override;
+    void verifyRemoteDestinationReachable(CtiDbApplyADRAndQueryRerouteCSSRes& answer,
+                                          const CCtiApiCtiLineDir& destinationNumber) override;
+    void daRes(DaRes& answer, const CCtiApiDeviceName& deviceName) override;
+    bool holdsDaRequest(uint32_t requestId) const override;
+
+    // The state table, and the handlers in its order.
+    enum Op : uint32_t {
+        opAcquireDevice,
+        opDbSimpleDeviceServerRes,
+        opDeAcquireDevice,
+        opRegStatusRes,
+        opRegStatusNotify,
+        opUnRegisterNotify,
+        opEventWork,         // a device event's delivery, in the states that pass events
+        opNotifyAllApps,     // a notice to every acquiring session
+        kOps
+    };
+    typedef ObjectStateTable<DeviceEventRouterImpl, kOps, 4> Table;
+    static const Table& table();
+
+    void start_acquireDevice(DeviceObjectCall& c);
+    void gettingConfig_acquireDevice(DeviceObjectCall& c);
+    void ready_acquireDevice(DeviceObjectCall& c);
+    void fail_acquireReq(DeviceObjectCall& c);
+    void invalid_dbSimpleDeviceServerRes(DeviceObjectCall& c);
+    void gettingConfig_dbSimpleDeviceServerRes(DeviceObjectCall& c);
+    void ready_dbSimpleDeviceServerRes(DeviceObjectCall& c);
+    void star_deAcquireDevice(DeviceObjectCall& c);
+    void star_deviceRegStatusRes(DeviceObjectCall& c);
+    void star_deviceRegStatusNotify(DeviceObjectCall& c);
+    void star_deviceUnRegisterNotify(DeviceObjectCall& c);
+    void star_eventWork(DeviceObjectCall& c);
+    void star_fwdDeviceNotifyToAllApps(DeviceObjectCall& c);
+
+    // Trace lines in the router's form.
+    void printSDLTraceInfo(uint32_t level, const char* method, const char* format, ...)
+        __attribute__((format(printf, 4, 5)));
+    void printSDLTraceError(const char* method, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void printObjectInfo(const char* method, const char* signalName);
+
+    size_t pendingAcquires() const { return mPendingAcquireReqs.size(); }
+    uint32_t sNextAsyncID = 0;
+
+private:
+    // Runs the operation's row for the current state; false when it had none
+    // (the invalid-state trace is written then).
+    bool dispatch(Op op, DeviceObjectCall& c, bool traceInvalid = true);
+    void traceInvalidState(const char* method);
+    bool passesEvents() const { return mState == DERState_ready || mState == DERState_gettingRegistrationStatus; }
+    void updateDeviceStaticAndDynamicInfo(const DbSimpleDeviceServerRes& answer);
+    void sendAcquireRes(const AcquireDeviceReq& request, bool success, const DbSimpleDeviceServerRes* failedRead);
+    void send(const SdlSignal& s, const SdlProcessId& to);
+    void toAcquirers(const SdlSignal& s, const SdlProcessId* skip = nullptr);
+    // The fan-out rule for one application: out of service only the
+    // service notices pass; then the bit, or forced.
+    bool fwdOpenedDeviceEvent(SdlSignal& notice, uint32_t bit, const AppDeviceInfo& app, bool forced);
+    void fwdDeviceStateChangedNotify(CtiDeviceStateChangedNotify& notice, const AppDeviceInfo& app);
+    // One event to every application, by its bit, with the "Sending" line.
+    template <class Notice>
+    void fanOut(Notice& notice, const char* operation, const char* name, uint32_t bit);
+    void runEventWork(const char* operation, const std::function<void()>& work);
+
+    std::list<AcquireDeviceReq> mPendingAcquireReqs;
+};

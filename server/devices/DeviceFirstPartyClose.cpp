@@ -1,0 +1,330 @@
+// The first party's end: an application's close, the close at the station,
+// giving the device up, the hand-over of monitoring applications to a
+// third party, station shutdown, device reset and configuration changes.
+
+#include <cstring>
+#include <vector>
+
+#include "Sdl/runtime/SdlProcessBase.h"
+#include "db/MmmanService.h"
+#include "server/devicelinemgr/DeviceObjectRef.h"
+#include "server/devices/DeviceEventRouterImpl.h"
+#include "server/devices/DeviceFirstPartyImpl.h"
+#include "server/devices/DeviceObjectTrace.h"
+#include "server/devices/DeviceThirdPartyImpl.h"
+#include "signals/SignalsChangeNotifyDevices.h"
+#include "signals/SignalsDbLines.h"
+
+namespace {
+
+int w(CTI_ULONG v) { return static_cast<int>(v); }
+constexpr uint32_t kOpenDevicesCounter = 2;
+constexpr uint32_t kIntercomMediaNotSupported = 0x8CCC00DE;
+constexpr uint32_t kIpAddrModeMismatch = 0x8CCC00F3;
+constexpr uint32_t kIpAddrModeBoth = 2;
+
+bool sameAddress(const IpAddr& a, const IpAddr& b)
+{
+    switch (b.addrType) {
+    case IpAddrType_V4: return a.ipv4 == b.ipv4;
+    case IpAddrType_V6: return std::memcmp(a.ipv6, b.ipv6, sizeof a.ipv6) == 0;
+    case IpAddrType_Both: return a.ipv4 == b.ipv4 && std::memcmp(a.ipv6, b.ipv6, sizeof a.ipv6) == 0;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+bool DeviceFirstPartyImpl::closeDevice(CtiDeviceCloseDeviceReq& request, const SdlProcessId& requester)
+{
+    mCore.printSDLTraceInfo(devtrace::kInfo, "closeDevice", "deviceName=%s  (mState=%d)", mCore.mDeviceName.c_str(),
+                            static_cast<int>(mState));
+    mCore.updateSignalTagUserInfo();
+    if (!requester.isNull()) request.mSenderPid = requester;
+    DeviceObjectCall c{&request, "closeDevice"};
+    dispatch(opCloseDevice, c, "deviceName=%s  - Invalid State: (mState=%d)");
+    mCore.printSDLTraceInfo(devtrace::kInfo, "closeDevice", "SENDING removeFP=%d to DLM  deviceName=%s  (mState=%d) ",
+                            c.result ? 1 : 0, mCore.mDeviceName.c_str(), static_cast<int>(mState));
+    return c.result;
+}
+
+void DeviceFirstPartyImpl::answerClose(const CtiDeviceCloseDeviceReq& request, uint32_t result, const char* method)
+{
+    CtiDeviceCloseDeviceRes res;
+    res.mAsyncResp = request.mAsyncResp;
+    res.mDeviceHandle = request.mDeviceHandle;
+    res.mTerminateProcess = false;
+    res.mCloseResult = result;
+    mCore.send(res, request.mSenderPid);
+    if (result == 0)
+        mCore.printSDLTraceInfo(devtrace::kInfo, method, "(%s) Sending CtiDeviceCloseDeviceRes DeviceName=%s(Seq#=%d)",
+                                method, mCore.mDeviceName.c_str(), static_cast<int>(request.mAsyncResp));
+    else
+        mCore.printSDLTraceError(method, "(%s) Sending CtiDeviceCloseDeviceRes DeviceName=%s, (Seq#=%d error=0x%x)", method,
+                                 mCore.mDeviceName.c_str(), static_cast<int>(request.mAsyncResp), result);
+}
+
+bool DeviceFirstPartyImpl::handleDeviceCloseReq(CtiDeviceCloseDeviceReq& request, const char* method)
+{
+    mRegAppIPAddressList.remove_if([&](const IpAddr& a) { return sameAddress(a, request.mAppIPAddress); });
+    if (!mCore.isOpen(request.mDeviceHandle)) {
+        if (request.mAsyncResp != 0) answerClose(request, kCtiDeviceNotOpen, method);
+        return false;
+    }
+    mCore.cleanupOpenedDevice(request.mDeviceHandle);
+    if (request.mAsyncResp != 0) answerClose(request, 0, method);
+    if (mCore.mOpenedDeviceInfo.empty()) return true;
+    if (!noMoreFirstPartyDevice()) return false;
+    transitionToThirdParty();
+    mCore.printSDLTraceInfo(devtrace::kInfo, method, "deviceName=%s TRANSITIONING TO TP app device handle %d|%d",
+                            mCore.mDeviceName.c_str(), w(request.mDeviceHandle.mCtiHandlerId),
+                            w(request.mDeviceHandle.mApiDeviceId));
+    return true;
+}
+
+void DeviceFirstPartyImpl::ready_closeDevice(DeviceObjectCall& c)
+{
+    printObjectInfo("ready_closeDevice", "CtiDeviceCloseDeviceReq");
+    const DeviceEventFilterBitmap before = mCore.consolidatedFilter();
+    c.result = handleDeviceCloseReq(static_cast<CtiDeviceCloseDeviceReq&>(*c.signal), "ready_closeDevice");
+    if (c.result) {
+        closeDeviceToStation(mCore.mOpenedDeviceStationPid.nodeId());
+        return;
+    }
+    if (DevicePartyCore::isConsolidatedFilterBitmapChanged(before, mCore.consolidatedFilter()) &&
+        mCore.mPendingFilterUpdate == 0)
+        mCore.createAndSendUpdateDeviceFilterReq();
+}
+
+void DeviceFirstPartyImpl::registering_closeDevice(DeviceObjectCall& c)
+{
+    printObjectInfo("registering_closeDevice", "CtiDeviceCloseDeviceReq");
+    const DeviceEventFilterBitmap before = mCore.consolidatedFilter();
+    c.result = handleDeviceCloseReq(static_cast<CtiDeviceCloseDeviceReq&>(*c.signal), "registering_closeDevice");
+    if (c.result) {
+        closeDeviceToStation(mCore.mPendingDeviceOpenCloseNodeId);
+        return;
+    }
+    if (DevicePartyCore::isConsolidatedFilterBitmapChanged(before, mCore.consolidatedFilter()))
+        mCore.mFilterUpdateNeeded = true;
+}
+
+void DeviceFirstPartyImpl::unregistered_closeDevice(DeviceObjectCall& c)
+{
+    printObjectInfo("unregistered_closeDevice", "CtiDeviceCloseDeviceReq");
+    c.result = handleDeviceCloseReq(static_cast<CtiDeviceCloseDeviceReq&>(*c.signal), "unregistered_closeDevice");
+}
+
+void DeviceFirstPartyImpl::closeDeviceToStation(uint32_t node)
+{
+    mState = deviceFPState_unregistering;
+    CtiDeviceCloseDeviceReq req;
+    req.mAsyncResp = DevicePartyCore::getNextAsyncID();
+    req.mCtiInterface = mCore.mpDeviceLineMgr->process().processId();
+    req.mDeviceHandle = mCore.mLocalHandle;
+    req.mbCloseImmediate = true;
+    req.mDeviceCloseReason = 0;
+    mCore.sendToRegistrar(req, node, "closeDeviceToStation");
+    mCore.mPendingDeviceCloseNodeId = node;
+}
+
+void DeviceFirstPartyImpl::deviceCloseDeviceRes(CtiDeviceCloseDeviceRes& s)
+{
+    tagIncoming(s);
+    DeviceObjectCall c{&s, "deviceCloseDeviceRes"};
+    dispatch(opDeviceCloseDeviceRes, c);
+}
+
+void DeviceFirstPartyImpl::unregistering_deviceCloseDeviceRes(DeviceObjectCall& c)
+{
+    printObjectInfo("unregistering_deviceCloseDeviceRes", "CtiDeviceCloseDeviceRes");
+    if (mCore.mOpenedDeviceInfo.empty()) {
+        mCore.printSDLTraceInfo(devtrace::kInfo, c.operation, "deviceName=%s NO opened devices ",
+                                mCore.mDeviceName.c_str());
+        return;
+    }
+    mCore.mPendingDeviceCloseNodeId = 0;
+    rehomeDeviceToHighPriorityNode();
+}
+
+void DeviceFirstPartyImpl::sendCloseNotifyToFirstPartyApps(uint32_t error, bool keepHandles)
+{
+    DeviceEventRouter* r = mCore.mpDeviceEventRouter;
+    const bool routerPasses = r && (r->mState == DERState_ready || r->mState == DERState_gettingRegistrationStatus);
+    std::vector<CCtiApiDeviceHandle> closed;
+    for (const auto& [handle, entry] : mCore.mOpenedDeviceInfo) {
+        if (entry.mOpenedMode != DEVICE_REGISTER_REQUEST) continue;
+        if (routerPasses) {
+            auto it = r->mOpenedDeviceInfo.find(handle);
+            if (it != r->mOpenedDeviceInfo.end()) {
+                CtiDeviceCloseNotify n;
+                n.deviceHandle = handle;
+                n.closeReason = DevicePartyCore::mapCtiErrorToCloseReason(error);
+                n.bSingle = false;
+                mCore.send(n, it->second.mClientPid);
+            }
+        }
+        closed.push_back(handle);
+    }
+    for (const CCtiApiDeviceHandle& h : closed) mCore.cleanupOpenedDevice(h);
+    if (keepHandles && !mCore.mOpenedDeviceInfo.empty()) return;
+    CtiCleanupHandlesReq cleanup;
+    cleanup.mDeviceHandle = mCore.mLocalHandle;
+    mCore.sendToRegistrar(cleanup, mCore.mOpenedDeviceStationPid.nodeId(), "sendCloseNotifyToFirstPartyApps");
+}
+
+DeviceThirdPartyImpl* DeviceFirstPartyImpl::makeThirdParty()
+{
+    DeviceThirdParty* made = mCore.mpDeviceLineMgr->deviceObjectRefs().updateThirdParty(
+        *mCore.mpDeviceLineMgr, mCore.mpDeviceEventRouter, mCore.mDeviceName, mCore.mLocalHandle);
+    auto* tp = dynamic_cast<DeviceThirdPartyImpl*>(made);
+    if (!tp) {
+        mCore.printSDLTraceError("transitionToThirdParty", "PartyObject Invalid !!");
+        return nullptr;
+    }
+    // The applications move with their pending requests, so a station's
+    // answer or a time-out still reaches them.
+    tp->takeOver(mCore, false);
+    return tp;
+}
+
+void DeviceFirstPartyImpl::closeFPDevicesAndTransition(uint32_t error)
+{
+    sendCloseNotifyToFirstPartyApps(error, false);
+    if (mCore.mOpenedDeviceInfo.empty()) return;
+    if (DeviceThirdPartyImpl* tp = makeThirdParty()) tp->sendRegistrationStatusReq();
+}
+
+void DeviceFirstPartyImpl::CleanupFirstPartyDevice()
+{
+    CtiCleanupFirstPartyDevice cleanup;
+    cleanup.mDeviceName = mCore.mDeviceName;
+    SdlProcessBase& p = mCore.mpDeviceLineMgr->process();
+    p.highPriorityOutput(cleanup, p.processId());
+}
+
+void DeviceFirstPartyImpl::transitionToThirdParty()
+{
+    const DeviceFirstPartyState from = mState;
+    if (from == deviceFPState_start || from > deviceFPState_awaitStationShutdownNotify) return;
+    DeviceThirdPartyImpl* tp = makeThirdParty();
+    if (!tp) return;
+    if (from == deviceFPState_ready) tp->core().sendDeviceOutOfServiceNotify(CtiOutOfService_DeviceUnregistered);
+    if (from == deviceFPState_pause) cleanupPauseQueue();
+    tp->sendRegistrationStatusReq();
+}
+
+void DeviceFirstPartyImpl::setDeviceUnRegistered()
+{
+    mCore.mOpenedDeviceStationPid = SdlProcessId();
+    mCore.mDSSDeviceState = Device_Idle;
+    mState = deviceFPState_unregistered;
+    mCore.mPendingDeviceOpenCloseNodeId = 0;
+    mCore.mPendingDeviceCloseNodeId = 0;
+    mUpdateDeviceNodeId = 0;
+}
+
+// ------------------------------------------------------------ shutdown, reset and configuration
+
+void DeviceFirstPartyImpl::stationShutdownNotify(CtiStationShutdownNotify& s)
+{
+    tagIncoming(s);
+    DeviceObjectCall c{&s, "stationShutdownNotify"};
+    dispatch(opStationShutdownNotify, c);
+}
+
+void DeviceFirstPartyImpl::star_stationShutdownNotify(DeviceObjectCall&)
+{
+    printObjectInfo("star_stationShutdownNotify", "CtiStationShutdownNotify");
+    if (mCore.mOpenedDeviceInfo.empty()) return;
+    if (mCore.mpDeviceEventRouter && mCore.mpDeviceEventRouter->mDbDevInfoDynamic.mbDeviceRestricted) {
+        closeFPDevicesAndTransition(kCtiDeviceRestricted);
+        CleanupFirstPartyDevice();
+        return;
+    }
+    sendRegistrationStatusReq();
+    mAwaitStationShutDownNodeId = 0;
+}
+
+void DeviceFirstPartyImpl::deviceResetNotify(CtiResetDeviceCloseNotify& s)
+{
+    tagIncoming(s);
+    DeviceObjectCall c{&s, "deviceResetNotify"};
+    dispatch(opDeviceResetNotify, c);
+}
+
+void DeviceFirstPartyImpl::star_deviceResetNotify(DeviceObjectCall&)
+{
+    printObjectInfo("star_deviceResetNotify", "CtiResetDeviceCloseNotify");
+    if (mCore.mOpenedDeviceInfo.empty()) return;
+    DeviceEventRouter* r = mCore.mpDeviceEventRouter;
+    if (r && r->mDbDevInfoDynamic.mbDeviceRestricted) {
+        closeFPDevicesAndTransition(kCtiDeviceRestricted);
+        CleanupFirstPartyDevice();
+        return;
+    }
+    if (r && r->mDbDevInfoStatic.mDeviceType == MODEL_CTI_PORT && r->mDbDevInfoDynamic.mbIntercomConfigured &&
+        mTerminateMedia != 2 && mTerminateMedia != 7) {
+        mCore.printSDLTraceError("star_deviceResetNotify",
+                                 "Exception: CTIERR_DEVICE_REGISTRATION_FAILED_NOT_SUPPORTED_MEDIATYPE on %s",
+                                 mCore.mDeviceName.c_str());
+        closeFPDevicesAndTransition(kIntercomMediaNotSupported);
+        CleanupFirstPartyDevice();
+        return;
+    }
+    mCore.sendDeviceOutOfServiceNotify(CtiOutOfService_DeviceUnregistered);
+    setDeviceUnRegistered();
+    rehomeDeviceToHighPriorityNode();
+}
+
+void DeviceFirstPartyImpl::giveUpAndClose(uint32_t error)
+{
+    const DeviceFirstPartyState from = mState;
+    const uint32_t pendingNode = mCore.mPendingDeviceOpenCloseNodeId;
+    const uint32_t stationNode = mCore.mOpenedDeviceStationPid.nodeId();
+    closeFPDevicesAndTransition(error);
+    if (from == deviceFPState_registering) closeDeviceToStation(pendingNode);
+    else if (from == deviceFPState_ready) closeDeviceToStation(stationNode);
+    CleanupFirstPartyDevice();
+}
+
+void DeviceFirstPartyImpl::deviceIntercomConfigured(CtiDbIntercomLineChangeNotify& s)
+{
+    mCore.printSDLTraceInfo(devtrace::kInfo, "deviceIntercomConfigured", "deviceName=%s (intercomConfigured=%d)",
+                            mCore.mDeviceName.c_str(), s.mIntercomAdded ? 1 : 0);
+    if (mCore.mpDeviceEventRouter && mCore.mpDeviceEventRouter->mDbDevInfoStatic.mDeviceType == MODEL_CTI_PORT &&
+        s.mIntercomAdded && mTerminateMedia != 2 && mTerminateMedia != 7) {
+        mCore.printSDLTraceError("deviceIntercomConfigured",
+                                 "Exception: CTIERR_DEVICE_REGISTRATION_FAILED_NOT_SUPPORTED_MEDIATYPE on %s",
+                                 mCore.mDeviceName.c_str());
+        giveUpAndClose(kIntercomMediaNotSupported);
+    }
+}
+
+bool DeviceFirstPartyImpl::CheckIpAddrModeMisMatch(uint32_t mode) const
+{
+    return MmmanService::getEnableIpv6() && mCore.isDeviceCTIPortOrRP() && mode != kIpAddrModeBoth &&
+           mode != mApplnIpAddrMode;
+}
+
+void DeviceFirstPartyImpl::deviceIpAddrModeChanged(CtiIPAddrModeChangedNotify& s)
+{
+    const uint32_t mode = static_cast<uint32_t>(s.mIpAddrMode);
+    if (mCore.mpDeviceEventRouter &&
+        mode == static_cast<uint32_t>(mCore.mpDeviceEventRouter->mDbDevInfoStatic.mDeviceConfigIpAddrMode))
+        return;
+    if (CheckIpAddrModeMisMatch(mode)) giveUpAndClose(kIpAddrModeMismatch);
+}
+
+void DeviceFirstPartyImpl::deviceConfigurationChanged(CtiDbDeviceConfigurationChangeNotify& notice,
+                                                      CtiIpAddrMode configIpAddrModeBefore)
+{
+    const uint32_t mode = static_cast<uint32_t>(notice.mIpAddrMode);
+    mCore.printSDLTraceError("deviceConfigurationChanged",
+                             "deviceConfigurationChanged - Device=%s - IPAddrMode from DER=%d from signal=%d "
+                             "converted=%d AppIPAddrMode=%d",
+                             mCore.mDeviceName.c_str(), static_cast<int>(configIpAddrModeBefore), static_cast<int>(mode),
+                             static_cast<int>(mode), static_cast<int>(mApplnIpAddrMode));
+    if (static_cast<uint32_t>(configIpAddrModeBefore) == mode) return;
+    if (CheckIpAddrModeMisMatch(mode)) giveUpAndClose(kIpAddrModeMismatch);
+}

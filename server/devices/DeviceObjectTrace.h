@@ -1,0 +1,30 @@
+#pragma once
+// The trace lines of the device objects: one line form for the router and
+// both party objects, written with the owning manager's process id. The
+// label names the object ("DeviceEventRouter(name)"); text from peers and
+// clients goes in as arguments only.
+
+#include <cstdint>
+#include <string>
+
+class DeviceLineMgrServices;
+
+namespace devtrace {
+
+constexpr uint32_t kSdl = 0x8000;
+constexpr uint32_t kApp = 0x100000;
+constexpr uint32_t kInfo = 0x200000;
+constexpr uint32_t kWarning = 0x400000;
+constexpr uint32_t kError = 0x800000;
+
+// An application trace line at level, written only when that level is
+// traced; nothing without an owner.
+void info(DeviceLineMgrServices* owner, uint32_t level, const std::string& label, const char* operation,
+          const char* format, ...) __attribute__((format(printf, 5, 6)));
+// An application error line, whatever the trace mask.
+void error(DeviceLineMgrServices* owner, const std::string& label, const char* operation, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+// A line written as given, at level, when that level is traced.
+void plain(DeviceLineMgrServices* owner, uint32_t level, const std::string& text);
+
+}  // namespace devtrace

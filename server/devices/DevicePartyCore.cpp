@@ -1,0 +1,609 @@
+#include "server/devices/DevicePartyCore.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "Sdl/runtime/SdlProcessBase.h"
+#include "Sdl/runtime/SdlRuntime.h"
+#include "Sdl/runtime/SdlSystemLog.h"
+#include "db/MmmanService.h"
+#include "server/CtiTraceLine.h"
+#include "server/devices/DeviceEventRouterImpl.h"
+#include "server/devices/DeviceObjectTrace.h"
+#include "signals/SignalsZQStationLineDevice.h"
+
+namespace {
+
+constexpr uint32_t kCallControlApp = 100;
+constexpr uint32_t kOpenDevicesCounter = 2;
+constexpr uint32_t kDssFilterWord = 0x10F00000;   // bits 20 to 23 and 28
+
+int w(CTI_ULONG v) { return static_cast<int>(v); }
+
+DeviceEventFilterBitmap dssFilter()
+{
+    DeviceEventFilterBitmap f;
+    for (uint32_t b = 0; b < 32; ++b)
+        if (kDssFilterWord >> b & 1u) f.set(b);
+    return f;
+}
+
+}  // namespace
+
+StationDeviceFilterBitmap toStationFilter(const DeviceEventFilterBitmap& f)
+{
+    StationDeviceFilterBitmap out;
+    for (uint32_t b = 0; b < DEVICE_EVENT_FILTER_Maximum; ++b) out.set(b, f.isOn(b));
+    return out;
+}
+
+DeviceEventFilterBitmap fromStationFilter(const StationDeviceFilterBitmap& f)
+{
+    DeviceEventFilterBitmap out;
+    for (uint32_t b = 0; b < DEVICE_EVENT_FILTER_Maximum; ++b) out.set(b, f.isOn(b));
+    return out;
+}
+
+DevicePartyCore::DevicePartyCore(DeviceLineMgrServices& owner, DeviceEventRouter* router,
+                                 const CCtiApiDeviceName& deviceName, const char* label)
+    : mpDeviceLineMgr(&owner), mpDeviceEventRouter(router), mDeviceName(deviceName), mLabel(label)
+{
+}
+
+// ------------------------------------------------------------ traces
+
+std::string DevicePartyCore::traceLabel() const
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "::%lu|%lu)", static_cast<unsigned long>(mLocalHandle.mCtiHandlerId),
+                  static_cast<unsigned long>(mLocalHandle.mApiDeviceId));
+    return std::string(mLabel) + "(" + mDeviceName.c_str() + text;
+}
+
+void DevicePartyCore::printSDLTraceInfo(uint32_t level, const char* method, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    char text[ctitrace::kLineChars + 1];
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    devtrace::info(mpDeviceLineMgr, level, traceLabel(), method, "%s", text);
+}
+
+void DevicePartyCore::printSDLTraceError(const char* method, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    char text[ctitrace::kLineChars + 1];
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    devtrace::error(mpDeviceLineMgr, traceLabel(), method, "%s", text);
+}
+
+void DevicePartyCore::updateSignalTagUserInfo()
+{
+    if (!mDeviceName.isEmpty()) SdlSystemLog::updateCurSignalTagUserInfo(mDeviceName.c_str(), nullptr);
+}
+
+void DevicePartyCore::issueCorrelationTagMap(const SdlSignal& s)
+{
+    SdlProcessBase& p = mpDeviceLineMgr->process();
+    char id[32];
+    const unsigned long appId = static_cast<unsigned long>(s.mSenderPid.nodeId()) << 24 |
+                                (s.mSenderPid.mSdlProcessInstance & 0xFFFFFFul);
+    std::snprintf(id, sizeof id, "%lu", appId);
+    p.mapTag("CTIApplicationID", id, "CtiSignalName", s.mSignalName,
+             mDeviceName.isEmpty() ? nullptr : "DeviceName", mDeviceName.isEmpty() ? nullptr : mDeviceName.c_str());
+}
+
+// ------------------------------------------------------------ output
+
+void DevicePartyCore::send(const SdlSignal& s, const SdlProcessId& to)
+{
+    mpDeviceLineMgr->process().output(s, to, kNormalPriority);
+}
+
+void DevicePartyCore::sendToOwner(const SdlSignal& s) { send(s, mpDeviceLineMgr->process().processId()); }
+
+void DevicePartyCore::sendToStation(const SdlSignal& s) { send(s, mOpenedDeviceStationPid); }
+
+SdlProcessId DevicePartyCore::registrarOf(uint32_t node)
+{
+    return SdlProcessId(node, kCallControlApp, "CTIRegistrar", 0, 1);
+}
+
+void DevicePartyCore::sendToRegistrar(const SdlSignal& s, uint32_t node, const char* method)
+{
+    if (node == 0) {
+        printSDLTraceError(method, "deviceName=%s - %s not sent: no call-control node", mDeviceName.c_str(),
+                           s.mSignalName);
+        return;
+    }
+    send(s, registrarOf(node));
+}
+
+// ------------------------------------------------------------ identity and opened devices
+
+CCtiApiDeviceHandle DevicePartyCore::createLocalDeviceHandle()
+{
+    mLocalHandle = CCtiApiDeviceHandle(mpDeviceLineMgr->process().processId().nodeId(),
+                                       MmmanService::getNextLocalDeviceHandleId());
+    return mLocalHandle;
+}
+
+uint32_t DevicePartyCore::getNextAsyncID() { return MmmanService::getNextAsyncID(); }
+
+CCtiApiDeviceHandle DevicePartyCore::createOpenedDeviceInfo(const CtiDeviceOpenDeviceReq& request)
+{
+    const CCtiApiDeviceHandle handle(mpDeviceLineMgr->process().processId().nodeId(),
+                                     MmmanService::getNextDeviceHandleId());
+    OpenedDeviceInfo entry;
+    entry.mClientPid = request.mCtiInterface;
+    entry.mOpenedMode = request.mRequestType;
+    entry.mApplicationID = request.mApplicationIdList[0];
+    entry.mSoftKeyID = request.mSoftKeyApplicationID;
+    entry.mProviderID = request.mProviderIdList[0];
+    entry.mAppLoginUserId = request.mAppLoginUserId;
+    mOpenedDeviceInfo[handle] = entry;
+    MmmanService::PlxrstatsUpdate(kOpenDevicesCounter, MmmanService::INCREMENT, "", 1);
+    printSDLTraceInfo(devtrace::kInfo, "openDevice",
+                      "deviceName=%s Saving openedDevice object in mOpenedDeviceInfo by app device handle %d|%d",
+                      mDeviceName.c_str(), w(handle.mCtiHandlerId), w(handle.mApiDeviceId));
+    return handle;
+}
+
+CCtiApiDeviceHandle DevicePartyCore::getOpenedDevice(const SdlProcessId& clientPid)
+{
+    for (const auto& [handle, entry] : mOpenedDeviceInfo) {
+        if (!(entry.mClientPid == clientPid)) continue;
+        printSDLTraceInfo(devtrace::kInfo, "getOpenedDevice", "deviceName=%s  found OpenedDeviceHandle AppDeviceHandle=%d|%d",
+                          mDeviceName.c_str(), w(handle.mCtiHandlerId), w(handle.mApiDeviceId));
+        return handle;
+    }
+    return CCtiApiDeviceHandle();
+}
+
+void DevicePartyCore::cleanupOpenedDevice(const CCtiApiDeviceHandle& appHandle)
+{
+    if (mpDeviceEventRouter) mpDeviceEventRouter->removeApplication(appHandle);
+    mpDeviceLineMgr->eraseAppDeviceHandle(appHandle);
+    MmmanService::PlxrstatsUpdate(kOpenDevicesCounter, MmmanService::DECREMENT, "", 1);
+    mOpenedDeviceInfo.erase(appHandle);
+}
+
+void DevicePartyCore::setOpenedDevicesOutOfService()
+{
+    for (auto& [handle, entry] : mOpenedDeviceInfo) entry.mState = 0;
+}
+
+void DevicePartyCore::copyLocalInfo(const DevicePartyCore& from, bool withDeviceState)
+{
+    mOpenedDeviceInfo = from.mOpenedDeviceInfo;
+    mLocalHandle = from.mLocalHandle;
+    mOpenedDeviceStationPid = from.mOpenedDeviceStationPid;
+    if (withDeviceState) mDSSDeviceState = from.mDSSDeviceState;
+    for (const auto& [id, record] : from.mOutstandingDeviceRequests) mOutstandingDeviceRequests.insert_or_assign(id, record);
+}
+
+// ------------------------------------------------------------ filters
+
+DeviceEventFilterBitmap DevicePartyCore::calculateUpdatedFilterBitMap(const DeviceEventFilterBitmap& f)
+{
+    DeviceEventFilterBitmap out = dssFilter();
+    for (uint32_t b = 0; b < DEVICE_EVENT_FILTER_Maximum; ++b)
+        if (f.isOn(b)) out.set(b);
+    return out;
+}
+
+bool DevicePartyCore::isConsolidatedFilterBitmapChanged(const DeviceEventFilterBitmap& before,
+                                                        const DeviceEventFilterBitmap& after)
+{
+    return !(calculateUpdatedFilterBitMap(before) == calculateUpdatedFilterBitMap(after));
+}
+
+DeviceEventFilterBitmap DevicePartyCore::consolidatedFilter()
+{
+    DeviceEventFilterBitmap f;
+    if (mpDeviceEventRouter) mpDeviceEventRouter->getConsolidatedFilter(f);
+    return f;
+}
+
+bool DevicePartyCore::isDSSFilterChanged(const DeviceEventFilterBitmap& oldFilter,
+                                         const DeviceEventFilterBitmap& newFilter)
+{
+    struct Row {
+        uint32_t state;
+        uint32_t bit;
+        const char* text;
+    };
+    static constexpr Row kRows[] = {
+        {Device_Idle, DEVICE_EVENT_FILTER_IdleState, "DeviceFirstParty:: Idle state filterChanged"},
+        {Device_Active, DEVICE_EVENT_FILTER_ActiveState, "DeviceFirstParty:: Active state filterChanged"},
+        {Device_Alerting, DEVICE_EVENT_FILTER_AlertingState, "DeviceFirstParty:: Alerting state filterChanged"},
+        {Device_Held, DEVICE_EVENT_FILTER_HeldState, "DeviceFirstParty:: Held state filterChanged"},
+        {Device_Whisper, DEVICE_EVENT_FILTER_WhisperState, "DeviceFirstParty:: Whisper state filterChanged"},
+    };
+    for (const Row& r : kRows)
+        if (mDSSDeviceState == r.state && !oldFilter.isOn(r.bit) && newFilter.isOn(r.bit)) {
+            printSDLTraceInfo(devtrace::kInfo, "isDSSFilterChanged", "%s", r.text);
+            return true;
+        }
+    return false;
+}
+
+void DevicePartyCore::sendStatusOnFilterChange(const DeviceEventFilterBitmap& oldFilter,
+                                               const DeviceEventFilterBitmap& newFilter,
+                                               const CCtiApiDeviceHandle& appHandle)
+{
+    DeviceEventRouter* r = mpDeviceEventRouter;
+    if (!r) return;
+    const bool routerPasses = r->mState == DERState_ready || r->mState == DERState_gettingRegistrationStatus;
+    auto deliver = [&](const SdlSignal& notice, uint32_t bit) {
+        auto it = r->mOpenedDeviceInfo.find(appHandle);
+        if (!routerPasses || it == r->mOpenedDeviceInfo.end()) return;
+        if (r->mCurrentDeviceInServiceState != deviceISVState_InService) return;
+        if (it->second.mDeviceFilterBitmap.isOn(bit)) send(notice, it->second.mClientPid);
+    };
+    if (!oldFilter.isOn(DEVICE_EVENT_FILTER_DNDStatusChange) && newFilter.isOn(DEVICE_EVENT_FILTER_DNDStatusChange)) {
+        CtiDeviceDNDStatusChangeNotify n;
+        n.mDeviceHandle = appHandle;
+        n.mDNDStatus = r->mDbDevInfoDynamic.mDNDStatus;
+        deliver(n, DEVICE_EVENT_FILTER_DNDStatusChange);
+    }
+    if ((r->mDbDevInfoStatic.mSupportsFeature & kDeviceFeatureDnd) &&
+        !oldFilter.isOn(DEVICE_EVENT_FILTER_DNDOptionChange) && newFilter.isOn(DEVICE_EVENT_FILTER_DNDOptionChange)) {
+        CtiDeviceDNDOptionChangeNotify n;
+        n.mDeviceName = mDeviceName;
+        n.mDeviceHandle = appHandle;
+        n.mDNDOption = r->mDbDevInfoDynamic.mDNDOption;
+        deliver(n, DEVICE_EVENT_FILTER_DNDOptionChange);
+    }
+    if (isDSSFilterChanged(oldFilter, newFilter)) {
+        CtiDeviceStateChangedNotify n;
+        n.deviceState = static_cast<CtiDeviceState>(mDSSDeviceState);
+        n.deviceHandle = appHandle;
+        r->deviceStateChangedNotify(n, appHandle);
+    }
+}
+
+void DevicePartyCore::createAndSendUpdateDeviceFilterReq()
+{
+    CtiUpdateDeviceFilterBitmapReq req;
+    req.mDeviceFilterBitmap = toStationFilter(calculateUpdatedFilterBitMap(consolidatedFilter()));
+    req.mCtiInterface = mpDeviceLineMgr->process().processId();
+    req.mDeviceHandle = mLocalHandle;
+    req.mAsyncResp = getNextAsyncID();
+    sendToStation(req);
+    mPendingFilterUpdate = 1;
+    mFilterUpdateNeeded = false;
+}
+
+void DevicePartyCore::sendUpdateDeviceFilterReq(CtiUpdateDeviceFilterBitmapReq& request)
+{
+    const CCtiApiDeviceHandle appHandle = request.mDeviceHandle;
+    const uint32_t appRequestId = request.mAsyncResp;
+    const uint32_t localId = getNextAsyncID();
+    request.mDeviceFilterBitmap = toStationFilter(calculateUpdatedFilterBitMap(consolidatedFilter()));
+    request.mDeviceHandle = mLocalHandle;
+    request.mAsyncResp = localId;
+    request.mCtiInterface = mpDeviceLineMgr->process().processId();
+    sendToStation(request);
+    addOutStandingReq(CtiUpdateDeviceFilterBitmapReq::myType.id, appHandle, appRequestId, localId);
+    mFilterUpdateNeeded = false;
+    mPendingFilterUpdate = 1;
+}
+
+// ------------------------------------------------------------ device state and service
+
+void DevicePartyCore::reportDeviceStateChangedNotifyToDER(CtiDeviceStateChangedNotify& notice)
+{
+    mDSSDeviceState = notice.deviceState;
+    if (mpDeviceEventRouter) mpDeviceEventRouter->deviceStateChangedNotify(notice);
+}
+
+CtiDeviceInServiceNotify DevicePartyCore::createDeviceInServiceNotify()
+{
+    CtiDeviceInServiceNotify n;
+    n.deviceHandle = mLocalHandle;
+    n.deviceName = mDeviceName;
+    if (mpDeviceEventRouter) {
+        const DbDeviceInfoDynamic& d = mpDeviceEventRouter->mDbDevInfoDynamic;
+        n.mEncodingType = d.mDeviceEnc;
+        n.mDeviceLocale = d.mDeviceLocale;
+        n.mAltScript = d.mAltScript;
+        n.mDNDStatus = d.mDNDStatus;
+        n.mDNDOption = d.mDNDOption;
+    }
+    return n;
+}
+
+void DevicePartyCore::sendInServiceNotify(CtiDeviceInServiceNotify& notice, const char* method)
+{
+    printSDLTraceInfo(devtrace::kInfo, method, "%s: deviceName=%s Sending DeviceInServiceNotity to all applications",
+                      method, mDeviceName.c_str());
+    notice.deviceHandle = mLocalHandle;
+    std::vector<CCtiApiDeviceHandle> handles;
+    for (auto& [handle, entry] : mOpenedDeviceInfo)
+        if (entry.mState == 0) handles.push_back(handle);
+    for (const CCtiApiDeviceHandle& handle : handles) {
+        auto it = mOpenedDeviceInfo.find(handle);
+        if (it == mOpenedDeviceInfo.end()) continue;
+        notice.appDeviceHandle = handle;
+        it->second.mState = 1;
+        sendToOwner(notice);
+        CtiDeviceStateChangedNotify state;
+        state.deviceState = static_cast<CtiDeviceState>(mDSSDeviceState);
+        if (mpDeviceEventRouter) mpDeviceEventRouter->deviceStateChangedNotify(state, handle);
+        if (!isDeviceCTIPortOrRP() && !isDeviceCTIRD()) sendEnableSoftKeyRequest(handle);
+    }
+}
+
+void DevicePartyCore::sendInServiceNotify(const CCtiApiDeviceHandle& appHandle, const char* method)
+{
+    auto it = mOpenedDeviceInfo.find(appHandle);
+    if (it == mOpenedDeviceInfo.end() || it->second.mState == 1) return;
+    CtiDeviceInServiceNotify notice = createDeviceInServiceNotify();
+    notice.appDeviceHandle = appHandle;
+    it->second.mState = 1;
+    sendToOwner(notice);
+    CtiDeviceStateChangedNotify state;
+    state.deviceState = static_cast<CtiDeviceState>(mDSSDeviceState);
+    if (mpDeviceEventRouter) mpDeviceEventRouter->deviceStateChangedNotify(state, appHandle);
+    printSDLTraceInfo(devtrace::kInfo, method,
+                      "%s: deviceName=%s Sending InServiceNotify to OpenedDeviceInfo with AppDevieHandle %d|%d", method,
+                      mDeviceName.c_str(), w(appHandle.mCtiHandlerId), w(appHandle.mApiDeviceId));
+    if (!isDeviceCTIPortOrRP() && !isDeviceCTIRD()) sendEnableSoftKeyRequest(appHandle);
+}
+
+void DevicePartyCore::sendDeviceOutOfServiceNotify(uint32_t reason)
+{
+    CtiDeviceOutOfServiceNotify n;
+    n.deviceHandle = mLocalHandle;
+    n.deviceName = mDeviceName;
+    n.outOfServiceReason = static_cast<CtiOutOfServiceReason>(reason);
+    if (DeviceEventRouter* r = mpDeviceEventRouter) {
+        r->mCurrentDeviceInServiceState = deviceISVState_OutOfService;
+        if (r->mState == DERState_ready || r->mState == DERState_gettingRegistrationStatus)
+            for (const auto& [handle, app] : r->mOpenedDeviceInfo) {
+                n.deviceHandle = handle;
+                send(n, app.mClientPid);
+            }
+    }
+    setOpenedDevicesOutOfService();
+}
+
+void DevicePartyCore::sendEnableSoftKeyRequest(const CCtiApiDeviceHandle& appHandle)
+{
+    auto it = mOpenedDeviceInfo.find(appHandle);
+    if (it == mOpenedDeviceInfo.end()) {
+        printSDLTraceInfo(devtrace::kInfo, "sendEnableSoftKeyRequest",
+                          "deviceName=%s Could not find App Device Handle  App=%d|%d", mDeviceName.c_str(),
+                          w(appHandle.mCtiHandlerId), w(appHandle.mApiDeviceId));
+        return;
+    }
+    if (it->second.mSoftKeyID == 0) return;
+    CtiDeviceEnableSoftKeyReq req;
+    req.mAsyncResp = getNextAsyncID();
+    req.mDeviceHandle = mLocalHandle;
+    req.mApplicationID = it->second.mSoftKeyID;
+    addOutStandingReq(CtiDeviceEnableSoftKeyReq::myType.id, appHandle, req.mAsyncResp, req.mAsyncResp);
+    sendToStation(req);
+}
+
+void DevicePartyCore::sendDisableSoftKeyReq(uint32_t applicationId)
+{
+    if (applicationId == 0) return;
+    CtiDeviceDisableSoftKeyReq req;
+    req.mAsyncResp = getNextAsyncID();
+    req.mDeviceHandle = mLocalHandle;
+    req.mApplicationID = applicationId;
+    addOutStandingReq(CtiDeviceDisableSoftKeyReq::myType.id, mLocalHandle, req.mAsyncResp, req.mAsyncResp);
+    sendToStation(req);
+    printSDLTraceInfo(devtrace::kInfo, "sendDisableSoftKeyReq",
+                      "deviceName=%s  Sending CtiDeviceDisableSoftKeyReq for ApplicationID = %d", mDeviceName.c_str(),
+                      static_cast<int>(applicationId));
+}
+
+bool DevicePartyCore::isDeviceCTIPortOrRP() const
+{
+    if (!mpDeviceEventRouter) return false;
+    const uint32_t t = mpDeviceEventRouter->mDbDevInfoStatic.mDeviceType;
+    return t == MODEL_CTI_PORT || t == MODEL_CTI_ROUTE_POINT;
+}
+
+bool DevicePartyCore::isDeviceCTIRD() const
+{
+    if (!mpDeviceEventRouter) return false;
+    const uint32_t t = mpDeviceEventRouter->mDbDevInfoStatic.mDeviceType;
+    return t == MODEL_CTI_REMOTE_DEVICE || t == MODEL_TAVIK_REMOTE_DEVICE;
+}
+
+uint32_t DevicePartyCore::mapCtiErrorToCloseReason(uint32_t error)
+{
+    struct Row {
+        uint32_t error;
+        uint32_t reason;
+    };
+    static constexpr Row kRows[] = {
+        {0x8CCC0018, 12}, {0x8CCC009A, 15}, {0x8CCC009F, 10}, {0x8CCC00A2, 6},  {0x8CCC00A3, 7},
+        {0x8CCC00A4, 8},  {0x8CCC00A5, 11}, {0x8CCC00D2, 13}, {0x8CCC00DA, 14}, {0x8CCC00DE, 16},
+        {0x8CCC00F0, 17}, {0x8CCC00F3, 19}, {0x8CCC00F4, 19}, {0x8CCC0107, 22}, {0x8CCC0116, 20},
+        {0x8CCC0117, 21},
+    };
+    for (const Row& r : kRows)
+        if (r.error == error) return r.reason;
+    return CtiDeviceCloseReason_Unknown;
+}
+
+// ------------------------------------------------------------ shared request handlers
+
+void DevicePartyCore::ready_DeviceGetDeviceStateReq(DeviceGetDeviceStateReq& request)
+{
+    DeviceGetDeviceStateRes res;
+    res.mAsyncResp = request.mAsyncResp;
+    res.mDeviceHandle = request.mDeviceHandle;
+    res.mDeviceState = mDSSDeviceState;
+    res.mResult = 0;
+    send(res, request.mSenderPid);
+}
+
+void DevicePartyCore::ready_deviceGetDNDOptionReq(CtiDeviceGetDNDOptionReq& request)
+{
+    CtiDeviceGetDNDOptionRes res;
+    res.mAsyncResp = request.mAsyncResp;
+    res.mDeviceHandle = request.mDeviceHandle;
+    res.mDNDOption = mpDeviceEventRouter ? mpDeviceEventRouter->mDbDevInfoDynamic.mDNDOption : 0;
+    const bool dnd = mpDeviceEventRouter && (mpDeviceEventRouter->mDbDevInfoStatic.mSupportsFeature & kDeviceFeatureDnd);
+    res.mResult = dnd ? 0u : static_cast<uint32_t>(kCtiNotSupported);
+    send(res, request.mSenderPid);
+}
+
+void DevicePartyCore::ready_setDeviceDNDStatusReq(CtiDeviceDNDSetReq& request)
+{
+    const bool dnd = mpDeviceEventRouter && (mpDeviceEventRouter->mDbDevInfoStatic.mSupportsFeature & kDeviceFeatureDnd);
+    if (!dnd) {
+        CtiDeviceDNDSetRes res;
+        res.mAsyncResp = request.mAsyncResp;
+        res.mDeviceHandle = request.mDeviceHandle;
+        res.mResult = kCtiNotSupported;
+        send(res, request.mSenderPid);
+        return;
+    }
+    relay(request, CtiDeviceDNDSetRes());
+}
+
+void DevicePartyCore::ready_setDeviceDNDStatusRes(CtiDeviceDNDSetRes& answer)
+{
+    answerRoad(answer, "ready_setDeviceDNDStatusRes",
+               "deviceName=%s  - OpenedDevice object not found AppDeviceHandle=%d|%d");
+}
+
+void DevicePartyCore::ready_updateDeviceHuntLogStatusRequest(CtiDeviceHuntLogStatusUpdateRequest& request)
+{
+    relay(request, CtiDeviceHuntLogStatusUpdateResponse());
+}
+
+void DevicePartyCore::ready_updateDeviceHuntLogStatusResp(CtiDeviceHuntLogStatusUpdateResponse& answer)
+{
+    answerRoad(answer, "ready_updateDeviceHuntLogStatusResponse",
+               "deviceName=%s  - OpenedDevice object not found AppDeviceHandle=%d|%d");
+}
+
+void DevicePartyCore::ready_getSnapshotReq(CtiDeviceGetSnapshotReq& request)
+{
+    if (!isOpen(request.mDeviceHandle)) {
+        CtiDeviceGetSnapshotRes res;
+        res.mAsyncResp = request.mAsyncResp;
+        res.mDeviceHandle = request.mDeviceHandle;
+        res.mReturnCode = static_cast<int32_t>(kCtiDeviceNotOpen);
+        send(res, request.mSenderPid);
+        return;
+    }
+    sendToStation(request);
+}
+
+void DevicePartyCore::ready_getSnapshotRes(CtiDeviceGetSnapshotRes& answer)
+{
+    answerRoad(answer, "star_getSnapshotRes", "devcieName=%s - OpenedDeviceInfo object not found AppDeviceHandle=%d|%d");
+}
+
+// ------------------------------------------------------------ pending requests
+
+void DevicePartyCore::addOutStandingReq(uint32_t requestType, const CCtiApiDeviceHandle& appHandle,
+                                        uint32_t appRequestId, uint32_t localRequestId)
+{
+    mOutstandingDeviceRequests.insert_or_assign(
+        localRequestId, CtiDeviceRequest(requestType, mpDeviceLineMgr->process(), appHandle, appRequestId,
+                                         localRequestId, ctiRequestTimeoutMs(), true, CCtiApiDeviceName()));
+}
+
+bool DevicePartyCore::getOutStandingReq(uint32_t localRequestId, CtiDeviceRequest& out) const
+{
+    auto it = mOutstandingDeviceRequests.find(localRequestId);
+    if (it == mOutstandingDeviceRequests.end()) return false;
+    out = it->second;
+    return true;
+}
+
+void DevicePartyCore::cleanupOutStandingRequest(uint32_t localRequestId)
+{
+    if (stopRequestTimer(mpDeviceLineMgr->process(), localRequestId))
+        printSDLTraceInfo(devtrace::kInfo, "cleanupOutStandingRequest", "deviceName=%s Stoping timer for SyncId %d",
+                          mDeviceName.c_str(), static_cast<int>(localRequestId));
+    else
+        printSDLTraceInfo(devtrace::kInfo, "cleanupOutStandingRequest", "deviceName=%s SequenceNumber=%d",
+                          mDeviceName.c_str(), static_cast<int>(localRequestId));
+    mOutstandingDeviceRequests.erase(localRequestId);
+}
+
+namespace {
+
+// The answer a silent station's request is given: the result says it timed
+// out, the ids are the local ones the station would have answered with.
+template <class Answer>
+Answer timedOut(uint32_t localId, const CCtiApiDeviceHandle& localHandle)
+{
+    Answer a;
+    a.mAsyncResp = localId;
+    a.mDeviceHandle = localHandle;
+    a.mResult = kCtiRequestTimedOut;
+    return a;
+}
+
+}  // namespace
+
+void DevicePartyCore::requestTimer(CtiRequestTimer& timer)
+{
+    printSDLTraceInfo(devtrace::kInfo, "requestTimer",
+                      "CtiRequestTimer Timer Expired - deviceName=%s ctiCommandCode = %d, mAsyncResponse = %d "
+                      "TotalOutStandingDeviceReq = %d",
+                      mDeviceName.c_str(), static_cast<int>(timer.mCtiCommandCode), static_cast<int>(timer.mAsyncResp),
+                      static_cast<int>(mOutstandingDeviceRequests.size()));
+    const uint32_t localId = timer.mUserDefined;
+    if (!mOutstandingDeviceRequests.contains(localId)) return;
+    const uint32_t type = timer.mCtiCommandCode;
+    const CCtiApiDeviceHandle& app = timer.mDeviceHandle;
+    auto timedOutLine = [&](const char* text) {
+        printSDLTraceInfo(devtrace::kInfo, "requestTimer", text, mDeviceName.c_str(), w(app.mCtiHandlerId),
+                          w(app.mApiDeviceId));
+    };
+    if (type == CtiDeviceEnableSoftKeyReq::myType.id) {
+        timedOutLine("deviceName=%s CtiDeviceEnableSoftkeyReq timedout for AppDeviceHandle %d|%d");
+        cleanupOutStandingRequest(localId);
+    } else if (type == CtiDeviceDataPassThroughReq::myType.id) {
+        CtiDeviceDataPassThroughResp a = timedOut<CtiDeviceDataPassThroughResp>(localId, mLocalHandle);
+        a.mDeviceDataSize = 0;
+        sendToOwner(a);
+        timedOutLine("deviceName=%s CtiDeviceDataPassThroughReq timedout for AppDeviceHandle %d|%d");
+    } else if (type == CtiDeviceDisplayStringReq::myType.id) {
+        sendToOwner(timedOut<CtiDeviceDisplayStringRes>(localId, mLocalHandle));
+        timedOutLine("deviceName=%s  CtiDeviceDisplayStringReq timedout for AppDeviceHandle %d|%d");
+    } else if (type == CtiSetLampReq::myType.id) {
+        sendToOwner(timedOut<CtiSetLampRes>(localId, mLocalHandle));
+        timedOutLine("deviceName=%s CtiSetLampReq timedout for AppDeviceHandle %d|%d");
+    } else if (type == CtiDeviceDisableSoftKeyReq::myType.id) {
+        sendToOwner(timedOut<CtiDeviceDisableSoftKeyRes>(localId, mLocalHandle));
+        timedOutLine("deviceName=%s  CtiDeviceDisableSoftKeyReq timedout for AppDeviceHandle %d|%d");
+    } else if (type == CtiDeviceSetRTPForCallReq::myType.id) {
+        sendToOwner(timedOut<CtiDeviceSetRTPForCallRes>(localId, mLocalHandle));
+        timedOutLine("deviceName=%s CtiDeviceSetRTPForCallReq timedout for AppDeviceHandle %d|%d");
+    } else if (type == CtiDeviceSetGetPortSupportReq::myType.id) {
+        CtiDeviceSetGetPortSupportRes a = timedOut<CtiDeviceSetGetPortSupportRes>(localId, mLocalHandle);
+        a.mbGetPortEnabled = false;
+        sendToOwner(a);
+        timedOutLine("deviceName=%s CtiDeviceSetGetPortSupportReq timedout for AppDeviceHandle %d|%d");
+    } else if (type == CtiDeviceDNDSetReq::myType.id) {
+        sendToOwner(timedOut<CtiDeviceDNDSetRes>(localId, mLocalHandle));
+        timedOutLine("deviceName=%s CtiDeviceDNDSetReq timedout for AppDeviceHandle %d|%d");
+    } else if (type == CtiUpdateDeviceFilterBitmapReq::myType.id) {
+        sendToOwner(timedOut<CtiUpdateDeviceFilterBitmapRes>(localId, mLocalHandle));
+        timedOutLine("deviceName=%s CtiUpdateDeviceFilterBitmapReq timedout for AppDeviceHandle %d|%d");
+    } else if (type == CtiDeviceHuntLogStatusUpdateRequest::myType.id) {
+        // The client waits for this answer as for the others.
+        sendToOwner(timedOut<CtiDeviceHuntLogStatusUpdateResponse>(localId, mLocalHandle));
+        timedOutLine("deviceName=%s CtiDeviceHuntLogStatusUpdateRequest timedout for AppDeviceHandle %d|%d");
+    } else {
+        cleanupOutStandingRequest(localId);
+    }
+}

@@ -1,0 +1,187 @@
+#pragma once
+// The party object of a device that applications monitor and control
+// without registering it: it asks the registration manager where the
+// device is registered, opens it at that node's "CTIRegistrar" with the
+// consolidated filter, follows its registration, tells the applications
+// when it comes into and goes out of service, and relays their requests to
+// the station and the station's answers back.
+
+#include "server/devices/DevicePartyCore.h"
+#include "server/devices/ObjectStateTable.h"
+#include "signals/SignalsRegManager.h"
+
+enum DeviceThirdPartyState : uint32_t {
+    deviceTPState_start = 0,
+    deviceTPState_gettingRegistrationStatus = 1,
+    deviceTPState_opening = 2,
+    deviceTPState_ready = 3,
+    deviceTPState_unregistered = 4,
+    deviceTPState_waitingForRegStatusNotify = 5,
+};
+const char* deviceThirdPartyStateText(uint32_t state);
+
+class DeviceThirdPartyImpl final : public DeviceThirdParty {
+public:
+    DeviceThirdPartyImpl(DeviceLineMgrServices& owner, DeviceEventRouter* router, const CCtiApiDeviceName& deviceName);
+    ~DeviceThirdPartyImpl() override = default;
+
+    // The party object.
+    bool closeDevice(CtiDeviceCloseDeviceReq& request, const SdlProcessId& requester) override;
+    CCtiApiDeviceHandle openDevice(CtiDeviceOpenDeviceReq& request) override;
+    void updateDeviceFilterReq(CtiUpdateDeviceFilterBitmapReq& s) override;
+    void updateDeviceFilterRes(CtiUpdateDeviceFilterBitmapRes& s) override;
+    void deviceUpdateDeviceRes(CtiDeviceUpdateDeviceRes& s) override;
+    void deviceOpenDeviceRes(CtiDeviceOpenDeviceRes& s) override;
+    void deviceRegStatusRes(CtiDeviceRegistrationStatusRes& s) override;
+    void deviceStateChangedNotify(CtiDeviceStateChangedNotify& s) override;
+    void deviceGetDeviceStateReq(DeviceGetDeviceStateReq& s) override;
+    void setDeviceDNDStatusReq(CtiDeviceDNDSetReq& s) override;
+    void setDeviceDNDStatusRes(CtiDeviceDNDSetRes& s) override;
+    void deviceGetDNDOptionReq(CtiDeviceGetDNDOptionReq& s) override;
+    void updateDeviceHuntLogStatusRequest(CtiDeviceHuntLogStatusUpdateRequest& s) override;
+    void updateDeviceHuntLogStatusResp(CtiDeviceHuntLogStatusUpdateResponse& s) override;
+    void notifyState(CtiDeviceStateNotify& s) override;
+    void getSnapshotReq(CtiDeviceGetSnapshotReq& s) override;
+    void getSnapshotRes(CtiDeviceGetSnapshotRes& s) override;
+    void requestTimer(CtiRequestTimer& s) override { mCore.requestTimer(s); }
+    bool isDeviceStateReady() override { return mState == deviceTPState_ready; }
+    CCtiApiDeviceHandle createLocalDeviceHandle() override { return mCore.createLocalDeviceHandle(); }
+    void setLocalDeviceHandle(const CCtiApiDeviceHandle& h) override { mCore.mLocalHandle = h; }
+    CCtiApiDeviceHandle getLocalDeviceHandle() const override { return mCore.mLocalHandle; }
+    CCtiApiDeviceHandle getOpenedDevice(const SdlProcessId& clientPid) override { return mCore.getOpenedDevice(clientPid); }
+    void cleanupOpenedDevice(const CCtiApiDeviceHandle& h) override { mCore.cleanupOpenedDevice(h); }
+
+    // The third party.
+    bool noMoreThirdPartyDevice() override { return mCore.mOpenedDeviceInfo.empty(); }
+    CCtiApiDeviceHandle transitionToFirstParty(CtiDeviceOpenDeviceReq& request) override;
+    void deviceUnRegisterNotify(CtiDeviceUnRegisterNotify& s) override;
+    void deviceRegisterNotify(CtiDeviceRegisterNotifyWithLineInfo& s) override;
+    void deviceRegStatusNotify(CtiDeviceRegistrationStatusNotify& s) override;
+    void setLampReq(CtiSetLampReq& s) override;
+    void displayStringReq(CtiDeviceDisplayStringReq& s) override;
+    void dataPassThroughReq(CtiDeviceDataPassThroughReq& s) override;
+    void setLampRes(CtiSetLampRes& s) override;
+    void displayStringRes(CtiDeviceDisplayStringRes& s) override;
+    void dataPassThroughRes(CtiDeviceDataPassThroughResp& s) override;
+    void enableSoftKeyResp(CtiDeviceEnableSoftKeyRes& s) override;
+    void disableSoftKeyResp(CtiDeviceDisableSoftKeyRes& s) override;
+    void dataPassThroughNotify(CtiDeviceDataPassThroughNotify& s) override;
+
+    // Asks the registration manager for the device's status, subscribed.
+    void sendRegistrationStatusReq();
+
+    // Takes over another party object's applications, local handle and
+    // station, and the requests still pending for them.
+    void takeOver(const DevicePartyCore& from, bool withDeviceState);
+    void setReady() { mState = deviceTPState_ready; }
+
+    DeviceThirdPartyState state() const { return mState; }
+    DevicePartyCore& core() { return mCore; }
+
+    // The state table, and the handlers in its order.
+    enum Op : uint32_t {
+        opOpenDevice,
+        opCloseDevice,
+        opUpdateDeviceFilterReq,
+        opUpdateDeviceFilterRes,
+        opDeviceRegStatusRes,
+        opDeviceRegStatusNotify,
+        opDeviceOpenDeviceRes,
+        opDeviceUpdateDeviceRes,
+        opDeviceUnRegisterNotify,
+        opDeviceRegisterNotify,
+        opDeviceGetDeviceStateReq,
+        opSetDeviceDNDStatusReq,
+        opDeviceGetDNDOptionReq,
+        opUpdateDeviceHuntLogStatusRequest,
+        opGetSnapshotReq,
+        opSetLampReq,
+        opDisplayStringReq,
+        opDataPassThroughReq,
+        opStationAnswer,       // the answer road of a relayed request
+        opNotifyState,
+        opDataPassThroughNotify,
+        opSoftKeyAnswer,
+        kOps
+    };
+    typedef ObjectStateTable<DeviceThirdPartyImpl, kOps, 6> Table;
+    static const Table& table();
+
+    void unregistered_openDevice(DeviceObjectCall& c);
+    void opening_openDevice(DeviceObjectCall& c);
+    void ready_openDevice(DeviceObjectCall& c);
+    void unregistered_closeDevice(DeviceObjectCall& c);
+    void opening_closeDevice(DeviceObjectCall& c);
+    void ready_closeDevice(DeviceObjectCall& c);
+    void unregistered_updateDeviceFilterReq(DeviceObjectCall& c);
+    void opening_updateDeviceFilterReq(DeviceObjectCall& c);
+    void ready_updateDeviceFilterReq(DeviceObjectCall& c);
+    void ready_updateDeviceFilterRes(DeviceObjectCall& c);
+    void gettingRegistrationStatus_deviceRegStatusRes(DeviceObjectCall& c);
+    void opening_deviceRegStatusNotify(DeviceObjectCall& c);
+    void ready_deviceRegStatusNotify(DeviceObjectCall& c);
+    void unregistered_deviceRegStatusNotify(DeviceObjectCall& c);
+    void opening_deviceOpenDeviceRes(DeviceObjectCall& c);
+    void ready_deviceUpdateDeviceRes(DeviceObjectCall& c);
+    void star_ignored(DeviceObjectCall& c);
+    void handleUnRegisterNotify(DeviceObjectCall& c);
+    void handleRegisterNotify(DeviceObjectCall& c);
+    void ready_DeviceGetDeviceStateReq(DeviceObjectCall& c);
+    void notReady_DeviceGetDeviceStateReq(DeviceObjectCall& c);
+    void ready_setDeviceDNDStatusReq(DeviceObjectCall& c);
+    void notReady_setDeviceDNDStatusReq(DeviceObjectCall& c);
+    void ready_deviceGetDNDOptionReq(DeviceObjectCall& c);
+    void notReady_deviceGetDNDOptionReq(DeviceObjectCall& c);
+    void ready_updateDeviceHuntLogStatusRequest(DeviceObjectCall& c);
+    void notReady_updateDeviceHuntLogStatusRequest(DeviceObjectCall& c);
+    void ready_getSnapshotReq(DeviceObjectCall& c);
+    void notReady_getSnapshotReq(DeviceObjectCall& c);
+    void ready_setLampReq(DeviceObjectCall& c);
+    void notReady_setLampReq(DeviceObjectCall& c);
+    void ready_displayStringReq(DeviceObjectCall& c);
+    void notReady_displayStringReq(DeviceObjectCall& c);
+    void ready_dataPassThroughReq(DeviceObjectCall& c);
+    void notReady_dataPassThroughReq(DeviceObjectCall& c);
+    void star_stationAnswer(DeviceObjectCall& c);
+    void ready_notifyState(DeviceObjectCall& c);
+    void ready_dataPassThroughNotify(DeviceObjectCall& c);
+    void ready_softKeyAnswer(DeviceObjectCall& c);
+
+private:
+    bool dispatch(Op op, DeviceObjectCall& c, const char* invalidText = "Invalid State: deviceName=%s (mState=%d)");
+    void printObjectInfo(const char* method, const char* signalName);
+    void tagIncoming(const SdlSignal& s);
+
+    bool isDeviceOpenValid(CtiDeviceOpenDeviceReq& request);
+    void fail_openDevice(CtiDeviceOpenDeviceReq& request, uint32_t error);
+    CCtiApiDeviceHandle handleDeviceOpenReq(CtiDeviceOpenDeviceReq& request, const char* method);
+    bool handleDeviceCloseReq(CtiDeviceCloseDeviceReq& request, const char* method);
+    void answerClose(const CtiDeviceCloseDeviceReq& request, uint32_t result, const char* method);
+    void createReqAndOpenDeviceToStation();
+    void createReqAndCloseDeviceToStation(uint32_t node);
+    void setDeviceToUnRegistered();
+    // Closes every application with the close reason of the error.
+    void sendDeviceCloseNotify(uint32_t error, bool cleanupHandles);
+    // Closes one application: its close notice, its entry gone, and when it
+    // was the last, the object's own removal.
+    void closeSingleApp(const CCtiApiDeviceHandle& appHandle, uint32_t closeReason, bool single);
+    void CleanupThirdPartyDevice();
+    void sendCleanupHandles();
+    void filterAnswer(const CtiUpdateDeviceFilterBitmapReq& request, uint32_t result);
+    // Refuses a request of a device that takes none of its kind.
+    template <class Request, class Answer>
+    void refuse(Request& request, Answer answer, uint32_t result);
+
+    DevicePartyCore mCore;
+    DeviceThirdPartyState mState = deviceTPState_start;
+    CCtiApiLoginUserId mAppLoginUserId;
+};
+
+template <class Request, class Answer>
+void DeviceThirdPartyImpl::refuse(Request& request, Answer answer, uint32_t result)
+{
+    answer.mAsyncResp = request.mAsyncResp;
+    answer.mDeviceHandle = request.mDeviceHandle;
+    answer.mResult = result;
+    mCore.send(answer, request.mSenderPid);
+}

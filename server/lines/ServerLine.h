@@ -1,0 +1,195 @@
+#pragma once
+// One directory-number line of one device as applications opened it on
+// this node: the one place that talks to call control about the line. It
+// asks the registration manager where the device is, opens and closes the
+// line at the registrar, keeps the union of its applications' filters and
+// auto-accept, files every relayed request with its time-out and hands
+// call control's notices to its opened lines. A hand-written state machine:
+// every entry looks at mState and runs a handler or refuses.
+
+#include <cstdarg>
+#include <cstdint>
+#include <list>
+#include <string>
+
+#include "CtiInterface/CtiHashMap.h"
+#include "server/devicelinemgr/DeviceLineObjects.h"
+#include "server/lines/CtiLineRequest.h"
+#include "server/lines/ServerOpenedLine.h"
+#include "signals/SignalsPlxrDevices.h"
+
+class CtiLineInServiceNotify;
+
+class ServerLine final : public Line {
+public:
+    // Result codes of the line's own answers.
+    static constexpr uint32_t kTimedOut = 0x8CCC0001;
+    static constexpr uint32_t kUnknownLine = 0x8CCC0004;
+    static constexpr uint32_t kNotOpen = 0x8CCC0071;
+    static constexpr uint32_t kOutOfService = 0x8CCC0076;
+    static constexpr uint32_t kNotCtiDevice = 0x8CCC0099;
+    static constexpr uint32_t kIntercomRule = 0x8CCC009D;
+    static constexpr uint32_t kDeviceRestricted = 0x8CCC00D2;
+    static constexpr uint32_t kAlreadyOpen = 0x8CCC0114;
+    // Registrar answers.
+    static constexpr uint32_t kAskRegistrationAgain = 0x8CCC001E;
+    static constexpr uint32_t kAskRegistrationAgainToo = 0x8CCC00E0;
+    static constexpr uint32_t kMarkedForReset = 0x8CCC009A;
+    static constexpr uint32_t kUndefinedLine = 0x8CCC0005;
+    static constexpr uint32_t kUnsupported = 0x8CCC0018;
+    static constexpr uint32_t kLineRestricted = 0x8CCC00D3;
+    static constexpr uint32_t kNoExistingCalls = 0x8CCC00C8;
+
+    static constexpr uint32_t kCallControlApp = 100;
+    static constexpr uint32_t kOpenLinesCounter = 4;
+    static constexpr uint32_t kUncontrollable = 2;
+    static constexpr uint32_t kIntercomUsage = 1;
+
+    explicit ServerLine(DeviceLineMgrServices* mgr);
+
+    // Line.
+    CCtiApiLineHandle getLocalLineHandle() const override { return mLocalHandle; }
+    bool assertLine(const char* operation) override;
+    CCtiApiLineHandle openLine(CtiLineOpenLineReq& request, DeviceEventRouter* router) override;
+    bool openLineResp(CtiLineOpenLineRes& answer) override;
+    bool closeLine(CtiLineCloseLineReq& request) override;
+    std::list<CCtiApiLineHandle> getOpenedAppLineHandles() const override;
+    CCtiApiLineHandle getOpenedLine(const SdlProcessId& clientPid) const override;
+    void LinkOOS(SdlLinkOOS& notice) override;
+    void deviceUnRegisterNotify(CtiDeviceUnRegisterNotify& notice) override;
+    bool deviceRegisterNotify(CtiDeviceRegisterNotifyWithLineInfo& notice, bool deviceWasReset) override;
+    void deviceRegistrationStatusNotify(CtiDeviceRegistrationStatusNotify& notice) override;
+    void deviceRegistrationStatusRes(CtiDeviceRegistrationStatusRes& answer, DeviceEventRouter* router) override;
+    bool closeNotify(CtiLineCloseNotify& notice) override;
+    bool closedForGood() const override { return mClosedForGood; }
+
+#define SERVER_LINE_REQUEST(op, Sig) uint32_t op(class Sig& request) override;
+#define SERVER_LINE_VOID(op, Sig) void op(class Sig& signal) override;
+    DLM_LINE_REQUESTS(SERVER_LINE_REQUEST)
+    DLM_LINE_ANSWERS(SERVER_LINE_VOID)
+    DLM_LINE_EVENTS(SERVER_LINE_VOID)
+#undef SERVER_LINE_REQUEST
+#undef SERVER_LINE_VOID
+    uint32_t setCFWD(CtiLineSetForwardReq& request, const CtiZqList& nodes) override;
+    uint32_t setMWI(CtiLineSetMessageWaitingReq& request, const CtiZqList& nodes) override;
+    uint32_t changeIntercomSpeeddialReq(CtiLineChangeIntercomSpeeddialReq& request, const CtiZqList& nodes) override;
+    uint32_t createPersistentConnection(CtiLineCreatePersistentConnectionReq& request,
+                                        DeviceEventRouter* router) override;
+    uint32_t disconnectPersistentConnection(CtiLineDisconnectPersistentConnectionReq& request,
+                                            DeviceEventRouter* router) override;
+    void callOrphanPauseNotify(CtiCallOrphanPauseNotify& notice, const std::list<uint32_t>& redirectKeys) override;
+    void callOrphanResumeNotify(CtiCallOrphanResumeNotify& notice, const std::list<uint32_t>& redirectKeys) override;
+    void daRes(DaRes& answer, bool& done) override;
+    uint32_t redirectCall(CtiLineCallRedirectReq& request, uint32_t ssType, bool& delayed) override;
+    uint32_t ssCallInfoRes(SsCallInfoRes& answer, uint32_t ssType, const CCtiApiLineHandle& appLineHandle,
+                           uint32_t appRequestId, bool& delayed) override;
+    void redirectCallResp(SsRedirectCallRes& answer, CtiCallRequest& record) override;
+    void redirectCallError(SsRedirectCallErr& error, CtiCallRequest& record) override;
+    void callInfoError(SsCallInfoErr& error, CtiCallRequest& record) override;
+    bool retryRedirectRequest(CtiDelayRedirectTimer& timer, CtiCallRequest& record) override;
+    bool ctiDbQueryDevicePkidRes(CtiDbQueryDevicePkidRes& answer, const CCtiApiLineHandle& appLineHandle,
+                                 uint32_t appRequestId) override;
+    bool restartNCATimerRes(CtiRestartNCATimerRes& answer) override;
+
+    // Accessors and tables.
+    const SdlProcessId& getStationPid() const { return mStationPid; }
+    ServerOpenedLine* openedLine(const CCtiApiLineHandle& appLineHandle) const;
+    bool isLineAlreadyOpen(const CtiLineOpenLineReq& request, CCtiApiLineHandle& existing) const;
+    uint32_t getNextAsyncID();
+    bool findRequest(uint32_t asyncId, CtiLineRequest& out) const;
+    // Files a request of an application under asyncId with its time-out.
+    void fileRequest(uint32_t requestType, const ServerOpenedLine& app, uint32_t appRequestId, uint32_t asyncId);
+    void cleanupOutStandingRequest(const SdlProcessId& sender, uint32_t asyncId);
+    void cleanupOutStandingRequestOfKind(uint32_t requestType);
+    void cleanupAllOutStandingRequest();
+    void sendCleanupReqToStation(const CtiRequestTimer& timer);
+    LineEventFilterBitmap calculateFilter(const CtiUpdateLineFilterBitmapReq& request);
+    void sendFilterUpdate(uint32_t requestId);
+
+    // Traces and tags.
+    static const char* stateText(uint32_t state);
+    void printObjectInfo(const char* operation, const char* signalName);
+    void printSDLTraceInfo(uint32_t level, const char* operation, const char* format, ...)
+        __attribute__((format(printf, 4, 5)));
+    void printSDLTraceError(const char* operation, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void updateSignalTagUserInfo();
+    void issueCorrelationTagMap(const SdlSignal& signal);
+
+    SdlProcessBase* mProcess = nullptr;
+    DeviceLineMgrServices* mpDeviceLineMgr = nullptr;
+    CCtiApiLineHandle mLocalHandle;
+    CCtiApiAddress mCfwdAllDestn;
+    CCtiApiAddress mCfwdBusyDestn;
+    CCtiApiAddress mCfwdNoAnsDestn;
+    SdlProcessId mStationPid;
+    std::string mPartitionSearchSpace;
+    CCtiApiPKID mCFWACSS;
+    std::string mFullyQualifiedDirNum;
+    std::string mPath;
+    bool mIsCFwdAllActive = false;
+    bool mIsCFwdBusyActive = false;
+    bool mIsCFwdNoAnsActive = false;
+    bool mIsPrimaryLine = false;
+    bool mFilterUpdateNeeded = false;
+    LineEventFilterBitmap mLineFilter;
+    uint32_t mAutoAcceptCallStatus = 0;
+    uint32_t mRingOverride = 0;
+    SdlNodeId mPendingLineOpenNodeID = 0;
+    CtiHashMap<uint32_t, CtiLineRequest, UINT32Hash> mOutstandingLineRequests;
+    uint32_t mProtocol = 1;
+    uint32_t sNextAsyncID = 0;
+    bool bOutstandingCFWCSSReq = false;
+    bool bPendingSetForwardRequest = false;
+    uint32_t mAutoAnswer = 0;
+    CtiApiPatternUsage mDnUsage = 0;
+    bool mIntercomActiveStatus = false;
+    CCtiApiIntercomSpeeddial mDbIntercomSpeeddial;
+    CCtiApiIntercomSpeeddial mCurrentIntercomSpeeddial;
+    CCtiApiLineHandle mAppLHWithIntercomOverride;
+    bool mbIntercomOverride = false;
+    // The line closed for all its applications on a registration answer.
+    bool mClosedForGood = false;
+
+private:
+    bool gate(uint32_t mask) const { return mState <= 6 && ((1u << mState) & mask) != 0; }
+    std::string label() const;
+    std::string suffix() const;
+    void raise(const char* name, std::vector<AlarmValue> values);
+
+    // Open and registration.
+    CCtiApiLineHandle start_openLine(CtiLineOpenLineReq& request, DeviceEventRouter* router);
+    CCtiApiLineHandle handleOpenLineReq(CtiLineOpenLineReq& request, DeviceEventRouter* router, const char* name);
+    CCtiApiLineHandle createOpenedLine(CtiLineOpenLineReq& request, uint32_t deviceType);
+    bool ValidateAutoAccept(CtiLineOpenLineReq& request, const DbDeviceInfoStatic& device);
+    void answerOpen(const CtiLineOpenLineReq& request, DeviceEventRouter* router, uint32_t result,
+                    const CCtiApiLineHandle& appLineHandle);
+    void askRegistrationStatus();
+    void openAtRegistrar(const SdlProcessId& station);
+    void closeAtRegistrar();
+    bool opening_openLineResponse(CtiLineOpenLineRes& answer);
+    void updateLine(const CtiLineOpenLineRes& answer);
+    CtiLineInServiceNotify inServiceNotice() const;
+    void sendInServiceNotify(CtiLineInServiceNotify& notice, const char* name);
+    void sendOutOfServiceNotify(uint32_t reason, const char* name);
+    void star_closeNotify(CtiLineCloseNotify& notice);
+    void CloseLines(uint32_t reason);
+    bool handleCloseLineReq(CtiLineCloseLineReq& request, const char* name);
+    void unionAfterClose();
+
+    // Filters and auto-accept.
+    uint32_t star_updateLineFilter(CtiUpdateLineFilterBitmapReq& request);
+    uint32_t opening_updateLineFilter(CtiUpdateLineFilterBitmapReq& request);
+    void answerFilter(const CtiUpdateLineFilterBitmapReq& request, uint32_t result);
+    uint32_t star_updateLineAutoAccept(CtiLineUpdateAutoAcceptCallStatusReq& request);
+
+    // Time-outs.
+    void timeoutAnswer(const CtiRequestTimer& timer);
+
+    // Events, to every opened line.
+    template <class Event>
+    void fanOut(Event& event, const char* operation, const char* signalName, uint32_t mask,
+                void (ServerOpenedLine::*handler)(Event&));
+    template <class Event>
+    void fanOutByRule(Event& event, const char* operation, const char* signalName, uint32_t mask,
+                      const linedelivery::Rule& rule);
+};

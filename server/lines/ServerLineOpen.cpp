@@ -1,0 +1,659 @@
+// The line's state machine: open by the first application and by those
+// that join, the registration status, the registrar's answer, service, the
+// link and the device's registration, and the close.
+
+#include <cstring>
+
+#include "Sdl/link/SdlLinkSignals.h"
+#include "Sdl/runtime/SdlProcessBase.h"
+#include "db/MmmanService.h"
+#include "server/lines/LineTrace.h"
+#include "server/lines/ServerLine.h"
+#include "signals/SignalsRegManager.h"
+#include "signals/SignalsZQStationDevice.h"
+#include "signals/SignalsZQStationLine.h"
+#include "signals/SignalsZQStationLineDevice.h"
+
+namespace {
+
+constexpr uint32_t kArbitrary = linetrace::kArbitrary;
+constexpr uint32_t kRegistrarInstance = 1;
+
+SdlProcessId registrarOn(SdlNodeId node)
+{
+    return SdlProcessId(node, ServerLine::kCallControlApp, "CTIRegistrar", 0, kRegistrarInstance);
+}
+
+void countOpenLines(MmmanService::StatAction action, unsigned by)
+{
+    if (by) MmmanService::PlxrstatsUpdate(ServerLine::kOpenLinesCounter, action, "", by);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- signals the line sends
+
+void ServerLine::answerOpen(const CtiLineOpenLineReq& request, DeviceEventRouter* router, uint32_t result,
+                            const CCtiApiLineHandle& appLineHandle)
+{
+    CtiLineOpenLineResMsg m;
+    m.mAsyncResp = request.mAsyncResp;
+    m.mIsPrimaryLine = mIsPrimaryLine;
+    m.mIsCFwdAllActive = mIsCFwdAllActive;
+    m.mCFwdAllDestn = mCfwdAllDestn;
+    m.mCtiInterface = mProcess->processId();
+    m.mStationPid = mStationPid;
+    if (router) {
+        m.mDeviceName = router->mDeviceName;
+        m.mDeviceType = router->mDbDevInfoStatic.mDeviceType;
+    }
+    m.mLineHandle = appLineHandle;
+    m.mResult = result;
+    m.mAutoAcceptCallStatus = static_cast<CtiAutoAcceptCallStatus>(mAutoAcceptCallStatus);
+    m.mAutoAnswer = static_cast<CtiAutoAnswer>(mAutoAnswer);
+    m.mFeatureID = mDnUsage;
+    m.mIntercomSpeeddial = mDbIntercomSpeeddial;
+    m.mIntercomSpeeddialInfo.mIntercomSpeeddial = mCurrentIntercomSpeeddial;
+    m.mIntercomSpeeddialInfo.mAppLineHandle = appLineHandle;
+    m.mIntercomSpeeddialInfo.mLocalLineHandle = mLocalHandle;
+    m.mIntercomSpeeddialInfo.mbOverride = mbIntercomOverride;
+    m.mPartitionSearchSpace = mPartitionSearchSpace;
+    m.mFullyQualifiedDirNum = mFullyQualifiedDirNum;
+    m.mPartition = mPartition.c_str();
+    m.mPath = mPath;
+    mProcess->output(CtiLineOpenLineRes(m), request.mCtiInterface, kNormalPriority);
+}
+
+void ServerLine::askRegistrationStatus()
+{
+    CtiDeviceRegistrationStatusReq r;
+    r.mbOneTimeNotifyIfPaused = false;
+    r.mbSubscribeForNotification = true;
+    r.mDeviceName = mDeviceName.c_str();   // the 15-character name type cuts it
+    mProcess->output(r, SdlProcessId("CTIDeviceRegManager"), kNormalPriority);
+}
+
+void ServerLine::openAtRegistrar(const SdlProcessId& station)
+{
+    mStationPid = station;
+    const bool override = mbIntercomOverride && !(mAppLHWithIntercomOverride == CCtiApiLineHandle());
+    CtiLineOpenLineReq r;
+    r.mLineFilterBitmap = mLineFilter;
+    r.mLinePartition = mPartition.c_str();
+    r.mAsyncResp = getNextAsyncID();
+    r.mCtiInterface = mProcess->processId();
+    r.mDeviceName = mDeviceName;
+    r.mLinePatt = mDirectoryNumber;
+    r.mRingOverride = mRingOverride == CtiRingOverride_Default ? CtiRingOverride_DoNotReset
+                                                              : static_cast<CtiRingOverride>(mRingOverride);
+    r.mLineHandle = mLocalHandle;
+    r.mRequestTimeout = 0;
+    r.mAutoAcceptCallStatus = static_cast<CtiAutoAcceptCallStatus>(mAutoAcceptCallStatus);
+    if (override) {
+        r.mAppLineHandle = mAppLHWithIntercomOverride;
+        r.mAppIntercomSpeeddial = mCurrentIntercomSpeeddial;
+    }
+    r.mbOverrideIntercomSpeeddial = override;
+    mFilterUpdateNeeded = false;
+    mProcess->output(r, registrarOn(station.nodeId()), kNormalPriority);
+    mPendingLineOpenNodeID = station.nodeId();
+    mState = LineState_opening;
+}
+
+void ServerLine::closeAtRegistrar()
+{
+    if (mStationPid.isNull()) return;
+    CtiLineCloseLineReq r;
+    r.mAsyncResp = getNextAsyncID();
+    r.mLineHandle = mLocalHandle;
+    r.mLineCloseReason = 0;
+    mProcess->output(r, registrarOn(mStationPid.nodeId()), kNormalPriority);
+}
+
+CtiLineInServiceNotify ServerLine::inServiceNotice() const
+{
+    CtiLineInServiceNotify n;
+    n.lineHandle = mLocalHandle;
+    n.mConfiguredIntercomSpeeddial = mDbIntercomSpeeddial;
+    n.mIntercomSpeeddial = mCurrentIntercomSpeeddial;
+    n.mbIntercomSpeeddialOverridden = mbIntercomOverride;
+    return n;
+}
+
+void ServerLine::sendInServiceNotify(CtiLineInServiceNotify& notice, const char* name)
+{
+    mState = LineState_ready;
+    if (mDnUsage == kIntercomUsage) mIntercomActiveStatus = true;
+    for (auto& [handle, app] : mOpenedLines) {
+        const uint32_t id = getNextAsyncID();
+        static_cast<ServerOpenedLine&>(*app).inService(notice, mStationPid, mLocalHandle, id, mDnUsage);
+        printSDLTraceInfo(kArbitrary, name, "Sending CtiLineInServiceNotify to OpenedLine with AppLineHandle=%d|%d",
+                          handle.mCtiHandlerId, handle.mApiLineId);
+    }
+}
+
+void ServerLine::sendOutOfServiceNotify(uint32_t reason, const char* name)
+{
+    printObjectInfo("sendOutOfServiceNotify", "CtiLineOutOfServiceNotify");
+    CtiLineOutOfServiceNotify n;
+    n.lineHandle = mLocalHandle;
+    n.outOfServiceReason = static_cast<CtiOutOfServiceReason>(reason);
+    for (auto& [handle, app] : mOpenedLines) {
+        static_cast<ServerOpenedLine&>(*app).outofService(n);
+        printSDLTraceInfo(kArbitrary, name, "Sending CtiLineOutOfServiceNotify to OpenedLine with AppLineHandle=%d|%d",
+                          handle.mCtiHandlerId, handle.mApiLineId);
+    }
+}
+
+// ---------------------------------------------------------------- open
+
+bool ServerLine::ValidateAutoAccept(CtiLineOpenLineReq& request, const DbDeviceInfoStatic& device)
+{
+    if (device.mDeviceType == DeviceTapiPort || device.mDeviceType == DeviceTapiRoutePoint ||
+        request.mAutoAcceptCallStatus != CtiAutoAccept_On)
+        return true;
+    raise("CtiLineOpenFailure", {AlarmValue("Reason", static_cast<unsigned long>(kNotCtiDevice)),
+                                 AlarmValue("Partition", request.mLinePartition.c_str()),
+                                 AlarmValue("DirNum", request.mLinePatt.c_str()),
+                                 AlarmValue("DeviceName", request.mDeviceName.c_str()),
+                                 AlarmValue("CTIconnectionId", static_cast<long>(mProcess->processId().nodeId()))});
+    printSDLTraceError("ValidateAutoAccept", "Can request AutoAccept only for CTI Devices - DeviceName=%s, DN=%s",
+                       request.mDeviceName.c_str(), request.mLinePatt.c_str());
+    return false;
+}
+
+CCtiApiLineHandle ServerLine::createOpenedLine(CtiLineOpenLineReq& request, uint32_t deviceType)
+{
+    auto app = std::make_unique<ServerOpenedLine>(mpDeviceLineMgr);
+    app->openLine(request, deviceType);
+    const CCtiApiLineHandle handle = app->getAppLineHandle();
+    mOpenedLines[handle] = std::move(app);
+    countOpenLines(MmmanService::INCREMENT, 1);
+    printSDLTraceInfo(kArbitrary, "openLine",
+                      "Saved OpenLine to mOpenedLines with AppLineHandle:%d|%d in line with LocalLineHandle:%d|%d",
+                      handle.mCtiHandlerId, handle.mApiLineId, mLocalHandle.mCtiHandlerId, mLocalHandle.mApiLineId);
+    return handle;
+}
+
+CCtiApiLineHandle ServerLine::openLine(CtiLineOpenLineReq& request, DeviceEventRouter* router)
+{
+    if (!assertLine("openLine") || !router) return CCtiApiLineHandle();
+    printObjectInfo("openLine", "CtiLineOpenLineReq");
+    updateSignalTagUserInfo();
+    issueCorrelationTagMap(request);
+    mProtocol = router->mDbDevInfoStatic.mProtocol;
+    if (!ValidateAutoAccept(request, router->mDbDevInfoStatic)) {
+        answerOpen(request, router, kNotCtiDevice, CCtiApiLineHandle());
+        return CCtiApiLineHandle();
+    }
+    LineEventFilterBitmap before = mLineFilter;
+    CCtiApiLineHandle handle;
+    switch (mState) {
+    case LineState_start:
+        return start_openLine(request, router);
+    case LineState_gettingRegistrationStatus:
+    case LineState_Unregistered:
+    case LineState_waitingForRegStatusNotify:
+        handle = handleOpenLineReq(request, router, "openLine");
+        if (handle.mCtiHandlerId) linefilter::orInto(mLineFilter, request.mLineFilterBitmap);
+        return handle;
+    case LineState_opening:
+        handle = handleOpenLineReq(request, router, "opening_openLine");
+        if (handle.mCtiHandlerId) {
+            linefilter::orInto(mLineFilter, request.mLineFilterBitmap);
+            if (linefilter::differs(before, mLineFilter)) mFilterUpdateNeeded = true;
+        }
+        return handle;
+    case LineState_ready: {
+        handle = handleOpenLineReq(request, router, "ready_openLine");
+        if (!handle.mCtiHandlerId) return handle;
+        CtiLineInServiceNotify notice = inServiceNotice();
+        linefilter::orInto(mLineFilter, request.mLineFilterBitmap);
+        if (linefilter::differs(before, mLineFilter)) {
+            mFilterUpdateNeeded = true;
+            sendFilterUpdate(0);
+        }
+        const uint32_t id = getNextAsyncID();
+        openedLine(handle)->inService(notice, mStationPid, mLocalHandle, id, mDnUsage);
+        return handle;
+    }
+    default:
+        return CCtiApiLineHandle();
+    }
+}
+
+CCtiApiLineHandle ServerLine::start_openLine(CtiLineOpenLineReq& request, DeviceEventRouter* router)
+{
+    mDeviceName = request.mDeviceName;
+    mLocalHandle = CCtiApiLineHandle(mProcess->processId().nodeId(), MmmanService::getNextLocalLineHandleId());
+    linefilter::orInto(mLineFilter, request.mLineFilterBitmap);
+    mDirectoryNumber = request.mLinePatt;
+    mPath = mDirectoryNumber.c_str();
+    mPartition.set(request.mLinePartition.c_str(),
+                   static_cast<unsigned>(std::min<size_t>(request.mLinePartition.length(), 64)));
+    if (mAutoAcceptCallStatus == 0 && request.mAutoAcceptCallStatus == CtiAutoAccept_On) mAutoAcceptCallStatus = 1;
+    if (router->mDbDevInfoDynamic.mbDeviceRestricted) {
+        answerOpen(request, router, kDeviceRestricted, CCtiApiLineHandle());
+        return CCtiApiLineHandle();
+    }
+    const CCtiApiLineHandle handle = createOpenedLine(request, router->mDbDevInfoStatic.mDeviceType);
+    answerOpen(request, router, 0, handle);
+    askRegistrationStatus();
+    mState = LineState_gettingRegistrationStatus;
+    printObjectInfo("start_openLine", "CtiLineOpenLineReq");
+    return handle;
+}
+
+CCtiApiLineHandle ServerLine::handleOpenLineReq(CtiLineOpenLineReq& request, DeviceEventRouter* router, const char* name)
+{
+    if (router->mDbDevInfoDynamic.mbDeviceRestricted) {
+        answerOpen(request, router, kDeviceRestricted, CCtiApiLineHandle());
+        return CCtiApiLineHandle();
+    }
+    CCtiApiLineHandle existing;
+    if (isLineAlreadyOpen(request, existing)) {
+        answerOpen(request, router, kAlreadyOpen, existing);
+        return CCtiApiLineHandle();
+    }
+    const CCtiApiLineHandle handle = createOpenedLine(request, router->mDbDevInfoStatic.mDeviceType);
+    if (mAutoAcceptCallStatus == 0 && request.mAutoAcceptCallStatus == CtiAutoAccept_On) {
+        mAutoAcceptCallStatus = 1;
+        if (!mStationPid.isNull())
+            mProcess->output(CtiLineUpdateAutoAcceptCallStatusReq(mProcess->processId(), mLocalHandle, CtiAutoAccept_On, 0),
+                             mStationPid, kNormalPriority);
+    }
+    answerOpen(request, router, 0, handle);
+    printObjectInfo("handleOpenLineReq", name);
+    return handle;
+}
+
+// ---------------------------------------------------------------- registration
+
+void ServerLine::deviceRegistrationStatusRes(CtiDeviceRegistrationStatusRes& answer, DeviceEventRouter* router)
+{
+    if (!assertLine("deviceRegistrationStatusRes")) return;
+    printObjectInfo("deviceRegistrationStatusRes", "CtiDeviceRegistrationStatusRes");
+    if (mState != LineState_gettingRegistrationStatus) return;
+    switch (answer.mRegistrationStatus) {
+    case DeviceRegistration_Registered:
+        if (router && router->mDbDevInfoDynamic.mCtiControl == kUncontrollable) {
+            CtiLineCloseNotify close;
+            close.lineHandle = mLocalHandle;
+            close.closeReason = CtiLineCloseReason_unsupported_protocol;
+            star_closeNotify(close);
+            // Nothing is left to open: the manager removes the line.
+            cleanupAllOutStandingRequest();
+            mState = LineState_closing;
+            mClosedForGood = true;
+            return;
+        }
+        openAtRegistrar(answer.mStationPid);
+        break;
+    case DeviceRegistration_Unregistered:
+        mState = LineState_Unregistered;
+        break;
+    case DeviceRegistration_Paused:
+        mState = LineState_waitingForRegStatusNotify;
+        break;
+    default:
+        break;
+    }
+}
+
+void ServerLine::deviceRegistrationStatusNotify(CtiDeviceRegistrationStatusNotify& notice)
+{
+    if (!assertLine("deviceRegistrationStatusNotify")) return;
+    printObjectInfo("deviceRegistrationStatusNotify", "CtiDeviceRegistrationStatusNotify");
+    const DeviceRegistrationStatus status = notice.mRegistrationStatus;
+    switch (mState) {
+    case LineState_Unregistered:
+        if (status == DeviceRegistration_Paused) mState = LineState_waitingForRegStatusNotify;
+        break;
+    case LineState_opening:
+        if (status != DeviceRegistration_Paused) {
+            printSDLTraceInfo(kArbitrary, "opening_deviceRegistrationStatusNotify",
+                              "Improper state reported in CtiDeviceRegistrationStatusNotify");
+            break;
+        }
+        closeAtRegistrar();
+        mStationPid = SdlProcessId();
+        mPendingLineOpenNodeID = 0;
+        mState = LineState_waitingForRegStatusNotify;
+        break;
+    case LineState_ready:
+        if (status == DeviceRegistration_Paused) {
+            closeAtRegistrar();
+            mStationPid = SdlProcessId();
+            sendOutOfServiceNotify(CtiOutOfService_DeviceUnregistered, "ready_deviceRegistrationStatusNotify");
+            mState = LineState_waitingForRegStatusNotify;
+        } else if (status == DeviceRegistration_Unregistered) {
+            sendOutOfServiceNotify(CtiOutOfService_DeviceUnregistered, "ready_deviceRegistrationStatusNotify");
+            mState = LineState_Unregistered;
+        } else {
+            printSDLTraceInfo(kArbitrary, "ready_deviceRegistrationStatusNotify",
+                              "Improper state reported in CtiDeviceRegistrationStatusNotify.");
+        }
+        break;
+    case LineState_waitingForRegStatusNotify:
+        if (status == DeviceRegistration_Registered)
+            openAtRegistrar(notice.mStationPid);
+        else if (status == DeviceRegistration_Unregistered)
+            mState = LineState_Unregistered;
+        else
+            printSDLTraceInfo(kArbitrary, "waitingForRegStatusNotify_deviceRegistrationStatusNotify",
+                              "Improper state reported in CtiDeviceRegistrationStatusNotify.");
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- the registrar's answer
+
+bool ServerLine::openLineResp(CtiLineOpenLineRes& answer)
+{
+    if (!assertLine("openLineResponse")) return true;
+    printObjectInfo("openLineResponse", "CtiLineOpenLineRes");
+    if (mState == LineState_Unregistered) {
+        if (answer.mSenderPid.nodeId() == mPendingLineOpenNodeID) mPendingLineOpenNodeID = 0;
+        return true;
+    }
+    if (mState != LineState_opening) return true;
+    return opening_openLineResponse(answer);
+}
+
+void ServerLine::updateLine(const CtiLineOpenLineRes& answer)
+{
+    mCfwdAllDestn = answer.mCFwdAllDestn;
+    mPartitionSearchSpace = answer.mPartitionSearchSpace.str();
+    mFullyQualifiedDirNum = answer.mFullyQualifiedDirNum.str();
+    mPath = answer.mPath.str();
+    mPartition.set(answer.mPartition.c_str(), static_cast<unsigned>(std::min<size_t>(answer.mPartition.length(), 64)));
+    mIsCFwdAllActive = answer.mIsCFwdAllActive;
+    mIsPrimaryLine = answer.mIsPrimaryLine;
+    mAutoAcceptCallStatus = answer.mAutoAcceptCallStatus;
+    mAutoAnswer = answer.mAutoAnswer;
+    mDnUsage = answer.mFeatureID;
+    mDbIntercomSpeeddial = answer.mIntercomSpeeddial;
+    mCurrentIntercomSpeeddial = answer.mIntercomSpeeddialInfo.mIntercomSpeeddial;
+    mAppLHWithIntercomOverride = answer.mIntercomSpeeddialInfo.mAppLineHandle;
+    mbIntercomOverride = answer.mIntercomSpeeddialInfo.mbOverride;
+}
+
+bool ServerLine::opening_openLineResponse(CtiLineOpenLineRes& answer)
+{
+    if (answer.mSenderPid.nodeId() != mPendingLineOpenNodeID) {
+        printSDLTraceInfo(kArbitrary, "opening_openLineRes",
+                          "Ignoring the LineOpenRes as node ids don't match. AppLineHandle:%ld|%ld",
+                          static_cast<long>(answer.mLineHandle.mCtiHandlerId),
+                          static_cast<long>(answer.mLineHandle.mApiLineId));
+        return true;
+    }
+    mPendingLineOpenNodeID = 0;
+    switch (answer.mResult) {
+    case 0: {
+        updateLine(answer);
+        if (mFilterUpdateNeeded) sendFilterUpdate(0);
+        CtiLineInServiceNotify notice;
+        notice.lineHandle = mLocalHandle;
+        notice.mConfiguredIntercomSpeeddial = answer.mIntercomSpeeddial;
+        notice.mIntercomSpeeddial = answer.mIntercomSpeeddialInfo.mIntercomSpeeddial;
+        notice.mbIntercomSpeeddialOverridden = answer.mIntercomSpeeddialInfo.mbOverride;
+        sendInServiceNotify(notice, "opening_openLineRes");
+        return true;
+    }
+    case kAskRegistrationAgain:
+    case kAskRegistrationAgainToo:
+        askRegistrationStatus();
+        mState = LineState_gettingRegistrationStatus;
+        return true;
+    case kMarkedForReset:
+        printSDLTraceError("opening_openLineRes",
+                           "LineOpen failed as the Device is marked for Reset, move to UnRegistered State. "
+                           "AppLineHandle:%ld|%ld",
+                           static_cast<long>(answer.mLineHandle.mCtiHandlerId),
+                           static_cast<long>(answer.mLineHandle.mApiLineId));
+        mState = LineState_Unregistered;
+        return true;
+    case kUndefinedLine:
+        mState = LineState_closing;
+        CloseLines(CtiLineCloseReason_UndefinedLine);
+        return false;
+    default:
+        break;
+    }
+    raise("CtiLineOpenFailure", {AlarmValue("CTIconnectionId", static_cast<long>(mProcess->processId().nodeId())),
+                                 AlarmValue("DeviceName", mDeviceName.c_str()),
+                                 AlarmValue("DirNum", mDirectoryNumber.c_str()),
+                                 AlarmValue("Partition", mPartition.c_str()),
+                                 AlarmValue("Reason", static_cast<unsigned long>(answer.mResult))});
+    mState = LineState_closing;
+    if (answer.mResult == kUnsupported)
+        CloseLines(CtiLineCloseReason_unsupported_protocol);
+    else if (answer.mResult == kLineRestricted)
+        CloseLines(CtiLineCloseReason_LineRestricted);
+    else
+        // Its applications were answered 0: each hears the line close.
+        CloseLines(CtiLineCloseReason_Unknown);
+    return false;
+}
+
+// ---------------------------------------------------------------- call control's notices
+
+void ServerLine::inServiceNotify(CtiLineInServiceNotify& notice)
+{
+    printObjectInfo("inServiceNotify", "CtiLineInServiceNotify");
+    if (!mProcess || !gate(0x7D)) return;
+    CtiLineInServiceNotify n = inServiceNotice();
+    (void)notice;
+    sendInServiceNotify(n, "waitForInService");
+}
+
+void ServerLine::outOfServiceNotify(CtiLineOutOfServiceNotify& notice)
+{
+    printObjectInfo("outOfServiceNotify", "CtiLineOutOfServiceNotify");
+    if (!mProcess || !gate(0x7D)) return;
+    sendOutOfServiceNotify(notice.outOfServiceReason, "waitForInService");
+}
+
+bool ServerLine::closeNotify(CtiLineCloseNotify& notice)
+{
+    if (!assertLine("closeNotify")) return false;
+    printObjectInfo("closeNotify", "CtiLineCloseNotify");
+    issueCorrelationTagMap(notice);
+    if (!gate(0x7D)) return false;
+    star_closeNotify(notice);
+    // Closed at call control: nothing is left of the line.
+    cleanupAllOutStandingRequest();
+    mState = LineState_closing;
+    return true;
+}
+
+void ServerLine::star_closeNotify(CtiLineCloseNotify& notice)
+{
+    for (auto& [handle, app] : mOpenedLines) {
+        static_cast<ServerOpenedLine&>(*app).closeNotify(notice, mDeviceName);
+        printSDLTraceInfo(kArbitrary, "star_closeNotify", "Sending CtiLineCloseNotify to OpenedLine with AppLineHandle=%d|%d",
+                          handle.mCtiHandlerId, handle.mApiLineId);
+    }
+    countOpenLines(MmmanService::DECREMENT, static_cast<unsigned>(mOpenedLines.size()));
+    mOpenedLines.clear();
+}
+
+void ServerLine::CloseLines(uint32_t reason)
+{
+    for (auto& [handle, app] : mOpenedLines) {
+        CtiLineCloseNotify notice;
+        notice.lineHandle = handle;
+        notice.closeReason = static_cast<CtiLineCloseReason>(reason);
+        static_cast<ServerOpenedLine&>(*app).closeNotify(notice, mDeviceName);
+        printSDLTraceInfo(kArbitrary, "CloseLines", "Sending CtiLineCloseNotify to OpenedLine with AppLineHandle=%d|%d",
+                          handle.mCtiHandlerId, handle.mApiLineId);
+    }
+    countOpenLines(MmmanService::DECREMENT, static_cast<unsigned>(mOpenedLines.size()));
+    mOpenedLines.clear();
+    cleanupAllOutStandingRequest();
+}
+
+// ---------------------------------------------------------------- links and the device's registration
+
+void ServerLine::LinkOOS(SdlLinkOOS& notice)
+{
+    if (!assertLine("LinkOOS")) return;
+    printObjectInfo("LinkOOS", "SdlLinkOOS");
+    if (mStationPid.isNull() || notice.sdlLinkId.nodeId != mStationPid.nodeId()) return;
+    if (mState == LineState_opening) {
+        mStationPid = SdlProcessId();
+        mPendingLineOpenNodeID = 0;
+        mState = LineState_Unregistered;
+    } else if (mState == LineState_ready) {
+        mStationPid = SdlProcessId();
+        sendOutOfServiceNotify(CtiOutOfService_CallControlFailure, "ready_LinkOOS");
+        mState = LineState_Unregistered;
+    }
+}
+
+void ServerLine::deviceUnRegisterNotify(CtiDeviceUnRegisterNotify& notice)
+{
+    if (!assertLine("deviceUnRegisterNotify")) return;
+    printObjectInfo("deviceUnRegisterNotify", "CtiDeviceUnRegisterNotify");
+    if (mState != LineState_opening && mState != LineState_ready) return;
+    if (mStationPid.isNull() || notice.mStationPid.nodeId() != mStationPid.nodeId()) {
+        if (mState == LineState_ready)
+            printSDLTraceInfo(kArbitrary, "ready_deviceUnRegisterNotify",
+                              "Node for UnregistereNotify does not match to node where Line was opened.");
+        return;
+    }
+    mStationPid = SdlProcessId();
+    if (mState == LineState_opening) {
+        mPendingLineOpenNodeID = 0;
+        mFilterUpdateNeeded = false;
+    } else {
+        sendOutOfServiceNotify(notice.unRegisterReason == CtiDeviceUnRegisterReason_PowerSave
+                                   ? CtiOutOfService_PowerSavePlus
+                                   : CtiOutOfService_DeviceUnregistered,
+                               "ready_deviceUnRegisterNotify");
+    }
+    mState = LineState_Unregistered;
+}
+
+bool ServerLine::deviceRegisterNotify(CtiDeviceRegisterNotifyWithLineInfo& notice, bool deviceWasReset)
+{
+    if (!assertLine("deviceRegisterNotify")) return false;
+    printObjectInfo("deviceRegisterNotify", "CtiDeviceRegisterNotifyWithLineInfo");
+    if (mState != LineState_Unregistered) return false;
+    mStationPid = notice.mStationPid;
+    uint32_t reason = 0;
+    if (!deviceWasReset || !mDNRestricted) {
+        if (notice.mDeviceAndLineInfoMsg.mDeviceRegistrationInfo.mCtiControllable != kUncontrollable) {
+            if (mPendingLineOpenNodeID != 0) {
+                printSDLTraceInfo(kArbitrary, "unregistered_deviceRegisterNotify",
+                                  "Pending LineOpen in UnRegistered detected.");
+                return false;
+            }
+            openAtRegistrar(mStationPid);
+            return false;
+        }
+        reason = mDNRestricted ? CtiLineCloseReason_LineRestricted : CtiLineCloseReason_unsupported_protocol;
+    } else {
+        reason = CtiLineCloseReason_LineRestricted;
+    }
+    CloseLines(reason);
+    mState = LineState_closing;
+    return true;
+}
+
+// ---------------------------------------------------------------- close by one application
+
+bool ServerLine::closeLine(CtiLineCloseLineReq& request)
+{
+    if (!assertLine("closeLine")) return true;
+    printObjectInfo("closeLine", "CtiLineCloseLineReq");
+    updateSignalTagUserInfo();
+    issueCorrelationTagMap(request);
+    if (mState == LineState_start || mState == LineState_closing || mState > LineState_closing) return true;
+    static const char* const kNames[] = {"", "gettingRegistrationStatus_closeLine", "unregistered_closeLine",
+                                         "opening_closeLine", "ready_closeLine", "waitingForRegStatusNotify_closeLine"};
+    return handleCloseLineReq(request, kNames[mState]);
+}
+
+bool ServerLine::handleCloseLineReq(CtiLineCloseLineReq& request, const char* name)
+{
+    if (request.mAsyncResp != 0) {
+        CtiLineCloseLineRes answer;
+        answer.mAsyncResp = request.mAsyncResp;
+        answer.mLineHandle = request.mLineHandle;
+        answer.mResult = 0;
+        mProcess->output(answer, request.mSenderPid, kNormalPriority);
+    }
+    auto it = mOpenedLines.find(request.mLineHandle);
+    if (it == mOpenedLines.end()) {
+        printObjectInfo(name, "CtiLineCloseLineReq");
+        return false;
+    }
+    countOpenLines(MmmanService::DECREMENT, 1);
+    static_cast<ServerOpenedLine&>(*it->second).closeLine(mDeviceName, static_cast<uint32_t>(request.mLineCloseReason));
+    mOpenedLines.erase(it);
+    if (mbIntercomOverride && mAppLHWithIntercomOverride == request.mLineHandle) {
+        if (mState == LineState_ready) {
+            CtiLineChangeIntercomSpeeddialReq restore;
+            restore.mAsyncResp = getNextAsyncID();
+            restore.mCtiInterface = mProcess->processId();
+            restore.mAppLineHandle = request.mLineHandle;
+            restore.mLocalLineHandle = mLocalHandle;
+            restore.mIntercomSpeeddial = mDbIntercomSpeeddial;
+            restore.mbOverrideIntercomSpeeddial = false;
+            mProcess->output(restore, mStationPid, kNormalPriority);
+        }
+        mCurrentIntercomSpeeddial = mDbIntercomSpeeddial;
+        mAppLHWithIntercomOverride = CCtiApiLineHandle();
+        mbIntercomOverride = false;
+    }
+    if (mOpenedLines.empty()) {
+        closeAtRegistrar();
+        mState = LineState_closing;
+        printObjectInfo("handleCloseLineReq", name);
+        cleanupAllOutStandingRequest();
+        return true;
+    }
+    unionAfterClose();
+    printObjectInfo("handleCloseLineReq", name);
+    return false;
+}
+
+void ServerLine::unionAfterClose()
+{
+    LineEventFilterBitmap rebuilt;
+    uint32_t autoAccept = 0;
+    for (const auto& [handle, app] : mOpenedLines) {
+        linefilter::orInto(rebuilt, app->mLineFilter);
+        if (static_cast<const ServerOpenedLine&>(*app).mAutoAcceptCallStatus == CtiAutoAccept_On) autoAccept = 1;
+    }
+    if (linefilter::differs(rebuilt, mLineFilter)) {
+        mLineFilter = rebuilt;
+        if (mState == LineState_ready) {
+            CtiUpdateLineFilterBitmapReq update(mProcess->processId(), mLocalHandle, mLineFilter, getNextAsyncID());
+            mProcess->output(update, mStationPid, kNormalPriority);
+            printSDLTraceInfo(kArbitrary, "handleCloseLineReq", "Sending UpdateLineFilterRequest to Station for line:%d|%d",
+                              mLocalHandle.mCtiHandlerId, mLocalHandle.mApiLineId);
+        } else if (mState == LineState_opening) {
+            mFilterUpdateNeeded = true;
+            printSDLTraceInfo(kArbitrary, "handleCloseLineReq", "setting mFilterUpdateNeeded flag for line:%d|%d",
+                              mLocalHandle.mCtiHandlerId, mLocalHandle.mApiLineId);
+        } else {
+            printSDLTraceInfo(kArbitrary, "handleCloseLineReq", "Filter change detected for line:%d|%d",
+                              mLocalHandle.mCtiHandlerId, mLocalHandle.mApiLineId);
+        }
+    }
+    if (autoAccept != mAutoAcceptCallStatus) {
+        mAutoAcceptCallStatus = autoAccept;
+        if (mState == LineState_ready) {
+            mProcess->output(CtiLineUpdateAutoAcceptCallStatusReq(mProcess->processId(), mLocalHandle,
+                                                                  static_cast<CtiAutoAcceptCallStatus>(autoAccept), 0),
+                             mStationPid, kNormalPriority);
+            printSDLTraceInfo(kArbitrary, "handleCloseLineReq",
+                              "Sending UpdateAutoAcceptCallStatusRequest to Station for line:%d|%d",
+                              mLocalHandle.mCtiHandlerId, mLocalHandle.mApiLineId);
+        }
+    }
+}

@@ -1,0 +1,213 @@
+// The line's outstanding requests: filing, clean-up, the time-out answer
+// of every request kind, and the existing-call snapshot's answer.
+
+#include "Sdl/runtime/SdlProcessBase.h"
+#include "server/lines/LineTrace.h"
+#include "server/lines/ServerLine.h"
+#include "signals/SignalsDeviceLineMgr.h"
+#include "signals/SignalsPlxrTimers.h"
+#include "signals/SignalsZQStation.h"
+#include "signals/SignalsZQStationCall.h"
+#include "signals/SignalsZQStationLine.h"
+#include "signals/SignalsZQStationLinePark.h"
+
+namespace {
+
+constexpr uint32_t kArbitrary = linetrace::kArbitrary;
+
+// Who gets a time-out answer, and what line handle it carries.
+enum class To { Manager, Application };
+enum class Handle { None, Application, Local };
+
+struct TimeoutRow {
+    uint32_t requestType;
+    const char* answerName;
+    To to;
+    Handle handle;
+    bool cleanup;
+    // Sends the answer with 0x8CCC0001, this async id and line handle.
+    void (*send)(SdlProcessBase& process, const SdlProcessId& to, uint32_t asyncId, const CCtiApiLineHandle* line);
+};
+
+template <class Res>
+void sendTimeout(SdlProcessBase& process, const SdlProcessId& to, uint32_t asyncId, const CCtiApiLineHandle* line)
+{
+    Res r;
+    r.mResult = ServerLine::kTimedOut;
+    if constexpr (requires { r.mAsyncResp; })
+        r.mAsyncResp = asyncId;
+    else
+        r.mSequenceNumber = asyncId;
+    if constexpr (requires { r.mLineHandle; })
+        if (line) r.mLineHandle = *line;
+    if constexpr (std::is_same_v<Res, CtiLineInfoRes>) r.mLineInfo.messageWaitingLampMode = 1;
+    process.output(r, to, kNormalPriority);
+}
+
+template <class Req, class Res>
+TimeoutRow row(To to, Handle handle, bool cleanup)
+{
+    return {Req::myType.id, Res::myType.name(), to, handle, cleanup, &sendTimeout<Res>};
+}
+
+const std::vector<TimeoutRow>& timeoutRows()
+{
+    constexpr To M = To::Manager;
+    constexpr To A = To::Application;
+    constexpr Handle N = Handle::None;
+    constexpr Handle H = Handle::Application;
+    static const std::vector<TimeoutRow> rows = {
+        row<CtiLineCallInitiateReq, CtiLineCallInitiateRes>(M, N, true),
+        row<CtiLineCallAcceptReq, CtiLineCallAcceptRes>(M, N, false),
+        row<CtiLineCallAnswerReq, CtiLineCallAnswerRes>(M, N, true),
+        row<CtiLineCallDisconnectReq, CtiLineCallDisconnectRes>(M, N, false),
+        row<CtiLineCallDialReq, CtiLineCallDialRes>(M, N, false),
+        row<CtiLineCallHoldReq, CtiLineCallHoldRes>(M, N, true),
+        row<CtiLineCallHoldRetrieveReq, CtiLineCallHoldRetrieveRes>(M, N, true),
+        row<CtiLineCallParkReq, CtiLineCallParkRes>(M, N, true),
+        row<CtiLineCallUnParkReq, CtiLineCallUnParkRes>(M, N, true),
+        row<CtiLinePlayDTMF, CtiLinePlayDTMFRes>(M, N, false),
+        row<CtiLinePlayTone, CtiLinePlayToneRes>(M, N, false),
+        row<CtiLineInfoReq, CtiLineInfoRes>(M, N, false),
+        row<CtiLineCloseCallReq, CtiLineCloseCallRes>(M, N, false),
+        row<CtiLineCallInfoReq, CtiLineCallInfoRes>(M, N, false),
+        // The manager finds a filter answer by its line handle: it carries the local one.
+        row<CtiUpdateLineFilterBitmapReq, CtiUpdateLineFilterBitmapRes>(M, Handle::Local, false),
+        row<CtiLineRingerReq, CtiLineRingerResp>(M, N, false),
+        row<CtiLineCallTransferSetupReq, CtiLineCallTransferSetupRes>(M, N, true),
+        row<CtiLineCallTransferCompleteReq, CtiLineCallTransferCompleteRes>(M, N, true),
+        row<CtiLineCallDirectTransferReq, CtiLineCallDirectTransferRes>(M, N, true),
+        row<CtiLineCallJoinReq, CtiLineCallJoinRes>(M, N, true),
+        row<CtiLineCallConferenceSetupReq, CtiLineCallConferenceSetupRes>(M, N, true),
+        row<CtiLineCallConferenceCompleteReq, CtiLineCallConferenceCompleteRes>(M, N, true),
+        row<CtiLineCallConferenceDropPartyReq, CtiLineCallConferenceDropPartyRes>(M, N, true),
+        // No relay takes a message-waiting answer back: it goes straight to the application.
+        row<CtiLineSetMessageWaitingReq, CtiLineSetMessageWaitingRes>(A, H, false),
+        row<CtiLineUpdateAutoAcceptCallStatusReq, CtiLineUpdateAutoAcceptCallStatusRes>(M, N, false),
+        row<CtiLineCallStartMonitoringReq, CtiLineCallStartMonitoringRes>(M, N, true),
+        row<CtiCallMonitorUpdateReq, CtiCallMonitorUpdateRes>(M, N, true),
+        row<CtiCallStartRecordingReq, CtiCallStartRecordingRes>(M, N, true),
+        row<CtiCallStopRecordingReq, CtiCallStopRecordingRes>(M, N, true),
+        row<CtiLineChangeIntercomSpeeddialReq, CtiLineChangeIntercomSpeeddialRes>(M, N, true),
+        row<CtiLineCallTalkbackReq, CtiLineCallTalkbackRes>(M, H, true),
+        row<CtiLineCallPickupRequest, CtiLineCallPickupResponse>(M, N, true),
+        row<CtiCallStartSendMediaToBIBReq, CtiCallStartSendMediaToBIBRes>(M, N, true),
+        row<CtiCallStopSendMediaToBIBReq, CtiCallStopSendMediaToBIBRes>(M, N, true),
+        row<CtiLineCreatePersistentConnectionReq, CtiLineCreatePersistentConnectionRes>(M, H, true),
+        row<CtiLineDisconnectPersistentConnectionReq, CtiLineDisconnectPersistentConnectionRes>(M, N, true),
+        row<CtiLinePlayAnnouncementReq, CtiLinePlayAnnouncementRes>(M, H, true),
+        row<CtiCallStopAnnouncementReq, CtiCallStopAnnouncementRes>(M, H, true),
+        row<CtiLineCallRedirectReq, CtiLineCallRedirectRes>(A, N, false),
+        row<CtiLineSetForwardReq, CtiLineSetForwardRes>(A, H, false),
+    };
+    return rows;
+}
+
+const TimeoutRow* timeoutRowFor(uint32_t requestType)
+{
+    for (const TimeoutRow& r : timeoutRows())
+        if (r.requestType == requestType) return &r;
+    return nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- records
+
+bool ServerLine::findRequest(uint32_t asyncId, CtiLineRequest& out) const
+{
+    return mOutstandingLineRequests.findValue(asyncId, out);
+}
+
+void ServerLine::fileRequest(uint32_t requestType, const ServerOpenedLine& app, uint32_t appRequestId, uint32_t asyncId)
+{
+    CtiLineRequest record(requestType, mProcess, app.getAppLineHandle(), appRequestId, asyncId,
+                          static_cast<long>(app.mTimeout) * 1000, true);
+    mOutstandingLineRequests.insertKeyAndValue(asyncId, record);
+}
+
+void ServerLine::cleanupOutStandingRequest(const SdlProcessId& sender, uint32_t asyncId)
+{
+    if (mProcess && !(sender == mProcess->processId())) {
+        stopLineRequestTimer(*mProcess, asyncId);
+        printSDLTraceInfo(kArbitrary, "cleanupOutStandingRequest", "Stoping timer for SyncId %d", asyncId);
+    }
+    mOutstandingLineRequests.eraseIt(asyncId);
+}
+
+void ServerLine::cleanupOutStandingRequestOfKind(uint32_t requestType)
+{
+    for (const auto& [key, record] : mOutstandingLineRequests)
+        if (record.getRequestType() == requestType) {
+            if (key != 0) cleanupOutStandingRequest(SdlProcessId(), key);
+            return;
+        }
+}
+
+void ServerLine::cleanupAllOutStandingRequest()
+{
+    for (const auto& [key, record] : mOutstandingLineRequests) {
+        if (mProcess) stopLineRequestTimer(*mProcess, key);
+        printSDLTraceInfo(kArbitrary, "cleanupAllOutStandingRequest", "Stoping timer for SyncId %d", key);
+    }
+    mOutstandingLineRequests.clear();
+    bPendingSetForwardRequest = false;
+    bOutstandingCFWCSSReq = false;
+}
+
+void ServerLine::sendCleanupReqToStation(const CtiRequestTimer& timer)
+{
+    // After a lost link or an unregistration there is no station to tell.
+    if (mStationPid.isNull()) return;
+    CtiRequestTimerCleanupReq r;
+    r.mAsyncResp = timer.mUserDefined;
+    r.mCtiInterface = mProcess->processId();
+    r.mLineHandle = mLocalHandle;
+    mProcess->output(r, mStationPid, kNormalPriority);
+}
+
+// ---------------------------------------------------------------- time-outs
+
+void ServerLine::requestTimer(CtiRequestTimer& timer)
+{
+    if (!mProcess) return;
+    printObjectInfo("requestTimer", "CtiRequestTimer");
+    printSDLTraceInfo(kArbitrary, "requestTimer",
+                      "CtiRequestTimer Timer Expired - ctiCommandCode:%d, AsyncRspns:%d OutStandingLineReq=%d",
+                      timer.mCtiCommandCode, timer.mAsyncResp, static_cast<int>(mOutstandingLineRequests.size()));
+    timeoutAnswer(timer);
+}
+
+void ServerLine::timeoutAnswer(const CtiRequestTimer& timer)
+{
+    const TimeoutRow* row = timeoutRowFor(timer.mCtiCommandCode);
+    if (!row) return;
+    const CCtiApiLineHandle* handle = row->handle == Handle::Application ? &timer.mLineHandle
+                                      : row->handle == Handle::Local      ? &mLocalHandle
+                                                                          : nullptr;
+    if (row->to == To::Manager) {
+        row->send(*mProcess, mProcess->processId(), timer.mUserDefined, handle);
+    } else {
+        if (ServerOpenedLine* app = openedLine(timer.mLineHandle))
+            row->send(*mProcess, app->mClientPid, timer.mAsyncResp, handle);
+        // The record of the timer that fired, not the first of its kind.
+        mOutstandingLineRequests.eraseIt(timer.mUserDefined);
+        if (timer.mCtiCommandCode == CtiLineSetForwardReq::myType.id) bPendingSetForwardRequest = false;
+    }
+    if (row->cleanup) sendCleanupReqToStation(timer);
+}
+
+// ---------------------------------------------------------------- the snapshot's answer
+
+void ServerLine::existingCallEventRes(CtiExistingCallEventRes& answer)
+{
+    if (!assertLine("existingCallEventRes")) return;
+    printObjectInfo("existingCallEventRes", "CtiExistingCallEventRes");
+    if (!gate(0x5D)) return;
+    if (ServerOpenedLine* app = openedLine(answer.routingHandle))
+        app->existingCallEventRes(answer);
+    else
+        printSDLTraceInfo(kArbitrary, "star_existingCallEventRes", "Could not find OpenedLine for routingHandle %d|%d ",
+                          answer.routingHandle.mCtiHandlerId, answer.routingHandle.mApiLineId);
+    printObjectInfo("star_existingCallEventRes", "CtiExistingCallEventRes");
+}

@@ -1,0 +1,179 @@
+#pragma once
+// One application's open of a line: its session process, event filter,
+// auto-accept status and request time-out, its own small state machine and
+// the calls it has been told of. It decides, event by event, whether an
+// event reaches its application. Runs inside the manager, on its thread.
+
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CtiInterface/CtiHashMap.h"
+#include "server/devicelinemgr/DeviceLineObjects.h"
+#include "server/lines/CtiLineRequest.h"
+#include "server/lines/LineDelivery.h"
+
+class CtiLineOpenLineReq;
+class CtiLineInServiceNotify;
+class CtiLineOutOfServiceNotify;
+class CtiLineCloseNotify;
+class CtiExistingCallEventRes;
+class CtiUpdateLineFilterBitmapReq;
+class CtiUpdateLineFilterBitmapRes;
+class CtiLineUpdateAutoAcceptCallStatusReq;
+class CtiLineUpdateAutoAcceptCallStatusRes;
+class CtiLineAutoAcceptCallStatusChangeNotify;
+class CtiLineChangeIntercomSpeeddialReq;
+class CtiNewCallNotify;
+class CtiExistingCallNotify;
+class CtiCallStateNotify;
+class CtiToneChangeNotify;
+
+enum : uint32_t {
+    openedLineState_start = 0,
+    openedLineState_outOfService = 1,
+    // openedLineState_inService = 2 is the manager's.
+    openedLineState_stopping = 3,
+};
+
+// The line event filter bits the line objects read.
+enum LineFilterBit : uint32_t {
+    LINE_EVENT_FILTER_GlobalCallHandleChangeEvent = 0,
+    LINE_EVENT_FILTER_CallInfoChangeEvent = 1,
+    LINE_EVENT_FILTER_CallStateEvent = 2,
+    LINE_EVENT_FILTER_LineCloseEvent = 3,
+    LINE_EVENT_FILTER_CallCloseEvent = 4,
+    LINE_EVENT_FILTER_DtmfEvent = 5,
+    LINE_EVENT_FILTER_RingingEvent = 6,
+    LINE_EVENT_FILTER_CFwdAllEvent = 7,
+    LINE_EVENT_FILTER_ExistingCallEvent = 8,
+    LINE_EVENT_FILTER_NewCallEvent = 9,
+    LINE_EVENT_FILTER_ExistingCallCompletedEvent = 24,
+    LINE_EVENT_FILTER_LineParkStatusEvent = 41,
+    LINE_EVENT_FILTER_Maximum = 49,
+};
+
+// What an opened line knows of one call.
+struct CCtiApiCtiCallInfo {
+    static constexpr uint32_t kUndefinedFeature = 137;
+    uint32_t mCallWithFeature = kUndefinedFeature;
+    bool bCallIsRemoteInUse = false;
+    uint32_t mCcNodeId = 0;
+    uint32_t mCtiCallState = 0;
+    bool mbInvolvedInChaperoneConf = false;
+    bool mbOrphanedPauseCallLeg = false;
+    bool mbCallWithEarlyAnnouncement = false;
+    uint32_t mCallAttribute = 0;
+};
+
+// Bits 0 to 48 of a mask, as the line objects combine them.
+namespace linefilter {
+void orInto(LineEventFilterBitmap& into, const LineEventFilterBitmap& from);
+bool differs(const LineEventFilterBitmap& a, const LineEventFilterBitmap& b);
+}  // namespace linefilter
+
+class ServerOpenedLine final : public OpenedLine {
+public:
+    static constexpr size_t kPartitionChars = 64;
+    static constexpr size_t kJoinedChars = 1023;
+
+    // A new open of the manager: its application line handle is this node
+    // and the next even line id.
+    explicit ServerOpenedLine(DeviceLineMgrServices* mgr);
+
+    bool assertOpenedLine(const char* operation) override;
+    bool knowsCall(const CCtiApiCallHandle& callHandle) const override;
+    const CCtiApiLineHandle& getAppLineHandle() const { return mAppLineHandle; }
+
+    void openLine(CtiLineOpenLineReq& request, uint32_t deviceType);
+    void inService(CtiLineInServiceNotify& notice, const SdlProcessId& stationPid, const CCtiApiLineHandle& localHandle,
+                   uint32_t asyncId, CtiApiPatternUsage usage);
+    void existingCallEventRes(CtiExistingCallEventRes& answer);
+    void existingCallCompletedEvent();
+
+    // Stores the new filter; true when in service (it has then asked for the
+    // snapshot its new bits need, or sent the completed event).
+    bool updateLineFilter(const CtiUpdateLineFilterBitmapReq& request, const LineEventFilterBitmap& filter,
+                          uint32_t snapshotId, const CCtiApiLineHandle& localHandle);
+    void updateLineFilterResp(const CtiUpdateLineFilterBitmapRes& answer, const CtiLineRequest& record);
+    bool updateLineAutoAccept(const CtiLineUpdateAutoAcceptCallStatusReq& request);
+    void updateLineAutoAcceptResp(const CtiLineUpdateAutoAcceptCallStatusRes& answer, const CtiLineRequest& record);
+    void autoAcceptChangeNotify(CtiLineAutoAcceptCallStatusChangeNotify& notice);
+
+    void outofService(CtiLineOutOfServiceNotify& notice);
+    void closeNotify(CtiLineCloseNotify& notice, const CCtiApiDeviceName& deviceName);
+    bool closeLine(const CCtiApiDeviceName& deviceName, uint32_t closeReason);
+
+    // Sends an event of the line to the application with its handle in it.
+    template <class Event, class Holder>
+    void deliver(Event& event, CCtiApiLineHandle Holder::*lineHandle)
+    {
+        event.*lineHandle = mAppLineHandle;
+        send(event, mClientPid);
+    }
+    void send(const SdlSignal& signal, const SdlProcessId& to);
+
+    // An event that reaches the application by its rule: in the state the
+    // rule asks, with its filter bit, for a call the application knows.
+    template <class Event>
+    void deliverByRule(Event& event, const linedelivery::Rule& rule)
+    {
+        if (!assertOpenedLine(rule.name) || !passes(rule, linedelivery::callHandleOf(event))) return;
+        if (CCtiApiLineHandle* line = linedelivery::lineHandleOf(event)) *line = mAppLineHandle;
+        send(event, mClientPid);
+    }
+    template <class Event>
+    void deliverEvent(Event& event)
+    {
+        if (CCtiApiLineHandle* line = linedelivery::lineHandleOf(event)) *line = mAppLineHandle;
+        send(event, mClientPid);
+    }
+    // The events that also keep the calls the application has been told of.
+    void newCallNotify(CtiNewCallNotify& event);
+    void existingCallNotify(CtiExistingCallNotify& event);
+    void callStateNotify(CtiCallStateNotify& event);
+    void toneChangeNotify(CtiToneChangeNotify& event);
+
+    static uint32_t getCTIError(uint32_t index);
+    // first (at most 1023 characters), then ":" and second (at most 64) when
+    // second is not empty; never more than 1023 characters in all.
+    static void convertScmStringToStdString(const std::string& first, const std::string& second, std::string& out);
+
+    void printObjectInfo(const char* operation, const char* signalName);
+    void printSDLTraceInfo(uint32_t level, const char* operation, const char* format, ...)
+        __attribute__((format(printf, 4, 5)));
+    void printSDLTraceError(const char* operation, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+    SdlProcessId mStationPid;
+    uint32_t mTimeout = 0;   // seconds
+    uint32_t mDorvaneId = 0;
+    uint32_t mDeviceType = 0;
+    CCtiApiCtiLineDir mLinePatt;
+    CCtiApiPartition mLinePartition;
+    uint32_t mCcNodeId = 0;
+    uint32_t mAutoAcceptCallStatus = 0;
+    CtiHashMap<CCtiApiCallHandle, CCtiApiCtiCallInfo, CCtiApiCallHandleHash> mCallHandleToCtiCallInfo;
+    // The request tables of forwarding, digit analysis and redirects; their
+    // sizes are the trace suffix's.
+    CtiHashMap<uint32_t, uint32_t, UINT32Hash> mSsKeyToRequestData;
+    CtiHashMap<uint32_t, uint32_t, UINT32Hash> mPendingCFwdReq;
+    CtiHashMap<uint32_t, uint32_t, UINT32Hash> mDaResP;
+    CtiHashMap<uint32_t, uint32_t, UINT32Hash> mRedirectedCalls;
+    bool mAutoAcceptUpdateNeeded = false;
+    CtiHashMap<uint32_t, uint32_t, UINT32Hash> mPendingChangeSpeeddialReq;
+    CtiApiPatternUsage mDnUsage = 0;
+    uint32_t mSavedSecurityStatus = 0;
+    std::vector<CCtiApiCallHandle> mPausedCallsReportedToApp;
+    CtiHashMap<CCtiApiCallHandle, uint32_t, CCtiApiCallHandleHash> mDelayedOrphanPauseNotifyMap;
+
+private:
+    bool passes(const linedelivery::Rule& rule, const CCtiApiCallHandle* call);
+    // Whether the event's call is in a chaperone conference; heldKnown tells
+    // whether its held call is one the application knows.
+    template <class Rec>
+    bool chaperoneOf(const Rec& record, bool& heldKnown) const;
+    std::string label() const;
+    std::string suffix() const;
+    void raise(const char* name, std::vector<AlarmValue> values);
+};

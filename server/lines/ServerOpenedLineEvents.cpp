@@ -1,0 +1,173 @@
+// What reaches an application of the events call control reports on its
+// line: the delivery rule of each event, and the upkeep of the calls the
+// application has been told of.
+
+#include "Sdl/runtime/SdlProcessBase.h"
+#include "server/lines/LineTrace.h"
+#include "server/lines/ServerOpenedLine.h"
+#include "signals/SignalsZQStationCall.h"
+#include "signals/SignalsZQStationCallEvents.h"
+#include "signals/SignalsZQStationCallRecords.h"
+#include "signals/SignalsZQStationCallState.h"
+
+namespace {
+
+constexpr uint32_t kArbitrary = linetrace::kArbitrary;
+constexpr uint32_t kIdleState = 1;
+constexpr uint32_t kChaperoneAttribute = 0x20;
+
+// A field of an event record when the record has it, else the default.
+#define LINE_FIELD_OR(rec, field, otherwise)                     \
+    [&](const auto& r) {                                         \
+        if constexpr (requires { r.field; })                     \
+            return static_cast<uint32_t>(r.field);               \
+        else                                                     \
+            return static_cast<uint32_t>(otherwise);             \
+    }(rec)
+
+}  // namespace
+
+bool ServerOpenedLine::passes(const linedelivery::Rule& rule, const CCtiApiCallHandle* call)
+{
+    using linedelivery::State;
+    auto stateOk = [&] {
+        if (rule.state == State::Any || mState == openedLineState_inService) return true;
+        if (rule.state == State::Traced) {
+            if (rule.stateText)
+                printSDLTraceInfo(kArbitrary, rule.name, rule.stateText, mAppLineHandle.mCtiHandlerId,
+                                  mAppLineHandle.mApiLineId, mState, mLineFilter.text().c_str());
+            else
+                printSDLTraceInfo(kArbitrary, rule.name, "OpenedLine App%d|%d- %s state = %d - event not sent",
+                                  mAppLineHandle.mCtiHandlerId, mAppLineHandle.mApiLineId, rule.name, mState);
+        }
+        return false;
+    };
+    auto bitOk = [&] {
+        if (rule.bit < 0 || mLineFilter.test(static_cast<size_t>(rule.bit))) return true;
+        if (rule.bitWord)
+            printSDLTraceInfo(kArbitrary, rule.name, "%s filter off - event not sent to mAppLineHandle=%d|%d",
+                              rule.bitWord, mAppLineHandle.mCtiHandlerId, mAppLineHandle.mApiLineId);
+        return false;
+    };
+    if (rule.bitFirst ? !(bitOk() && stateOk()) : !(stateOk() && bitOk())) return false;
+    return !rule.knownCall || (call && knowsCall(*call));
+}
+
+// ---------------------------------------------------------------- the calls the application knows
+
+template <class Rec>
+static CCtiApiCtiCallInfo callInfoFrom(const Rec& r, bool chaperone)
+{
+    CCtiApiCtiCallInfo info;
+    info.mCallWithFeature = LINE_FIELD_OR(r, callWithFeature, CCtiApiCtiCallInfo::kUndefinedFeature);
+    info.bCallIsRemoteInUse = LINE_FIELD_OR(r, bRemoteInUse, 0) != 0;
+    info.mCcNodeId = LINE_FIELD_OR(r, dorvaneId, 0);
+    info.mbInvolvedInChaperoneConf = chaperone;
+    info.mCallAttribute = LINE_FIELD_OR(r, callAttributeType, 0);
+    return info;
+}
+
+template <class Rec>
+bool ServerOpenedLine::chaperoneOf(const Rec& r, bool& heldKnown) const
+{
+    bool chaperone = (LINE_FIELD_OR(r, callAttributeType, 0) & kChaperoneAttribute) != 0;
+    heldKnown = true;
+    if constexpr (requires { r.heldCallHandle; }) {
+        if (r.heldCallHandle.mCallLegId != 0) {
+            CCtiApiCtiCallInfo held;
+            if (mCallHandleToCtiCallInfo.findValue(r.heldCallHandle, held)) {
+                if (held.mbInvolvedInChaperoneConf) chaperone = true;
+            } else {
+                heldKnown = false;
+            }
+        }
+    }
+    return chaperone;
+}
+
+void ServerOpenedLine::newCallNotify(CtiNewCallNotify& event)
+{
+    if (!assertOpenedLine("newCallNotify")) return;
+    printObjectInfo("newCallNotify", "CtiNewCallNotify");
+    if (mState != openedLineState_inService) return;
+    auto& r = event.mNewCallEvent;
+    bool heldKnown = true;
+    const bool chaperone = chaperoneOf(r, heldKnown);
+    if (!heldKnown)
+        [](auto& rec) {
+            if constexpr (requires { rec.bIsCallRelatedAcrossLines; }) rec.bIsCallRelatedAcrossLines = true;
+        }(r);
+    CCtiApiCtiCallInfo info = callInfoFrom(r, chaperone);
+    info.mCtiCallState = 0;
+    mCallHandleToCtiCallInfo[r.callHandle] = info;
+    printSDLTraceInfo(kArbitrary, "inService_newCallNotify", "Saving Dorvane node id %d for call handle %d|%d",
+                      info.mCcNodeId, r.callHandle.mDorvaneId, r.callHandle.mCallLegId);
+    if (mLineFilter.test(LINE_EVENT_FILTER_NewCallEvent)) deliverEvent(event);
+}
+
+void ServerOpenedLine::existingCallNotify(CtiExistingCallNotify& event)
+{
+    if (!assertOpenedLine("existingCallNotify")) return;
+    printObjectInfo("existingCallNotify", "CtiExistingCallNotify");
+    auto& r = event.mExistingCallEvent;
+    if (mState == openedLineState_inService && static_cast<uint32_t>(r.callState) > kIdleState &&
+        !knowsCall(r.callHandle)) {
+        bool heldKnown = true;
+        CCtiApiCtiCallInfo info = callInfoFrom(r, chaperoneOf(r, heldKnown));
+        info.mCtiCallState = static_cast<uint32_t>(r.callState);
+        info.mbOrphanedPauseCallLeg = LINE_FIELD_OR(r, bOrphanPausedCall, 0) != 0;
+        info.mbCallWithEarlyAnnouncement = LINE_FIELD_OR(r, bCallWithEarlyAnnouncement, 0) != 0;
+        mCallHandleToCtiCallInfo[r.callHandle] = info;
+        printSDLTraceInfo(kArbitrary, "inService_existingCallNotify", "Saving Dorvane node id %d for call handle %d|%d",
+                          info.mCcNodeId, r.callHandle.mDorvaneId, r.callHandle.mCallLegId);
+        if (mLineFilter.test(LINE_EVENT_FILTER_ExistingCallEvent))
+            deliverEvent(event);
+    }
+    if (!r.more) existingCallCompletedEvent();
+}
+
+void ServerOpenedLine::callStateNotify(CtiCallStateNotify& event)
+{
+    if (!assertOpenedLine("callStateNotify")) return;
+    printObjectInfo("callStateNotify", "CtiCallStateNotify");
+    if (mState != openedLineState_inService) return;
+    auto& r = event.mCallStateEvent;
+    const CCtiApiCallHandle call = r.callHandle;
+    CCtiApiCtiCallInfo info;
+    const bool known = mCallHandleToCtiCallInfo.findValue(call, info);
+    if (known && mLineFilter.test(LINE_EVENT_FILTER_CallStateEvent)) deliverEvent(event);
+    if (!known) return;
+    if (static_cast<uint32_t>(r.callState) == kIdleState) {
+        mCallHandleToCtiCallInfo.eraseIt(call);
+        printSDLTraceInfo(kArbitrary, "inService_callStateNotify", "Removing call handle %d|%d, DVN node id %d from mCallHandles",
+                          call.mDorvaneId, call.mCallLegId, info.mCcNodeId);
+        for (auto it = mPausedCallsReportedToApp.begin(); it != mPausedCallsReportedToApp.end(); ++it)
+            if (*it == call) {
+                mPausedCallsReportedToApp.erase(it);
+                break;
+            }
+        mDelayedOrphanPauseNotifyMap.eraseIt(call);
+        return;
+    }
+    info.mCcNodeId = LINE_FIELD_OR(r, dorvaneId, info.mCcNodeId);
+    info.bCallIsRemoteInUse = LINE_FIELD_OR(r, bRemoteInUse, 0) != 0;
+    info.mCtiCallState = static_cast<uint32_t>(r.callState);
+    const uint32_t feature = LINE_FIELD_OR(r, callWithFeature, CCtiApiCtiCallInfo::kUndefinedFeature);
+    if (feature != CCtiApiCtiCallInfo::kUndefinedFeature) info.mCallWithFeature = feature;
+    mCallHandleToCtiCallInfo[call] = info;
+}
+
+void ServerOpenedLine::toneChangeNotify(CtiToneChangeNotify& event)
+{
+    if (!assertOpenedLine("toneChangeNotify")) return;
+    if (mState != openedLineState_inService) {
+        printSDLTraceInfo(kArbitrary, "toneChangeNotify", "OpenedLine App%d|%d- %s state = %d - event not sent",
+                          mAppLineHandle.mCtiHandlerId, mAppLineHandle.mApiLineId, "toneChangeNotify", mState);
+        return;
+    }
+    constexpr uint32_t kFacCmcFeature = 121, kCallWaitingTone = 45, kIntercomFeature = 23;
+    const bool wanted = mLineFilter.test(10) || (mLineFilter.test(25) && event.featureId == kFacCmcFeature) ||
+                        (mLineFilter.test(26) && event.tone == kCallWaitingTone) ||
+                        (mLineFilter.test(28) && event.featureId == kIntercomFeature);
+    if (wanted) deliverEvent(event);
+}

@@ -1,0 +1,49 @@
+#include "server/session/SessionDeviceRelease.h"
+
+#include <arpa/inet.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "server/session/PeerCertificate.h"
+#include "signals/SignalsDeviceLineMgr.h"
+#include "signals/SignalsRegManager.h"
+
+namespace session {
+namespace {
+// Shared by every session; used and then moved on, from 1.
+std::atomic<uint32_t> gDeacquireSeqNo{1};
+}  // namespace
+
+IpAddr clientIpAddr(const std::string& text, bool ipv6)
+{
+    IpAddr a;
+    if (ipv6) {
+        a.addrType = inet_pton(AF_INET6, text.c_str(), a.ipv6) == 1 ? IpAddrType_V6 : IpAddrType_Invalid;
+        return a;
+    }
+    a.ipv4 = convertDottedIpAddr(text);
+    a.addrType = a.ipv4 != 0 ? IpAddrType_V4 : IpAddrType_Invalid;
+    return a;
+}
+
+uint32_t SessionDeviceRelease::nextDeacquireSeqNo() { return gDeacquireSeqNo.load(); }
+
+void SessionDeviceRelease::unsubscribeDevice(const CCtiApiDeviceName& name)
+{
+    // The registration manager knows devices by their first 15 characters.
+    CtiUnSubscribeRegUnRegNotificationReq request(mSelf(), CTIDeviceName(std::string(name.c_str())));
+    mSend(request, "CTIDeviceRegManager");
+}
+
+void SessionDeviceRelease::deacquireDevice(const CCtiApiDeviceName& name, const CCtiApiDeviceHandle& handle)
+{
+    CtiDeAcquireDeviceSigs devices;
+    devices.deviceCount = 1;
+    devices.mLocalDeviceHandles[0] = handle;
+    devices.mDeviceName[0] = name;
+    DeAcquireDeviceReq request(gDeacquireSeqNo.fetch_add(1), devices, mSelf(), mClient, false);
+    mSend(request, "CTIDeviceLineMgr");
+}
+
+}  // namespace session

@@ -1,0 +1,177 @@
+// The manager's line tables follow every open and close: one Line per
+// (device, number, partition), one handle entry per application.
+
+#include "tests/server/devicelinemgr/DlmFixture.h"
+
+using namespace dlmtest;
+
+namespace {
+
+class DlmLines : public Dlm {
+protected:
+    void SetUp() override
+    {
+        Dlm::SetUp();
+        acquire(0, "SEPONE");
+        acquire(1, "SEPONE");
+        acquire(0, "SEPTWO");
+    }
+    size_t lines() { return mgr().mLines.size(); }
+    size_t appLines() { return mgr().mAppLineHandleToLocalLineHandle.size(); }
+    size_t deviceLines(const char* device)
+    {
+        auto it = mgr().mDeviceNameToLineHandleList.find(CCtiApiDeviceName(device));
+        return it == mgr().mDeviceNameToLineHandleList.end() ? 0 : it->second.size();
+    }
+    CCtiApiLineHandle localOf(int k, uint32_t lineId)
+    {
+        CCtiApiLineHandle h;
+        mgr().mAppLineHandleToLocalLineHandle.findValue(appLine(k, lineId), h);
+        return h;
+    }
+};
+
+}  // namespace
+
+TEST_F(DlmLines, OpenForADeviceWithoutRouterFailsWithOnlyTheRequestId)
+{
+    openLine(0, "SEPNONE", "1000", "", 1, 91);
+    ASSERT_EQ(answers<CtiLineOpenLineRes>(0).size(), 1u);
+    const CtiLineOpenLineRes& a = *answers<CtiLineOpenLineRes>(0)[0];
+    EXPECT_EQ(a.mResult, 0x8CCC0090u);
+    EXPECT_EQ(a.mAsyncResp, 91u);
+    CtiLineOpenLineResMsg defaults;
+    defaults.mAsyncResp = 91;
+    defaults.mResult = 0x8CCC0090;
+    EXPECT_EQ(a.mLineHandle, defaults.mLineHandle);
+    EXPECT_EQ(a.mDeviceName.length(), 0u);
+    EXPECT_TRUE(a.mStationPid.isNull());
+    EXPECT_EQ(lines(), 0u);
+}
+
+TEST_F(DlmLines, OpensShareOneLinePerDeviceNumberAndPartition)
+{
+    struct Case {
+        int session;
+        const char* device;
+        const char* number;
+        std::string partition;
+        uint32_t lineId;
+        size_t linesAfter;
+    };
+    const std::string p64(64, 'p');
+    const Case cases[] = {
+        {0, "SEPONE", "1000", "P1", 1, 1},
+        {1, "SEPONE", "1000", "P1", 2, 1},       // another session: the same line
+        {1, "sepone", "1000", "P1", 3, 1},       // the name in another case
+        {0, "SEPONE", "1000", "P2", 4, 2},       // another partition
+        {0, "SEPTWO", "1000", "P1", 5, 3},       // another device
+        {0, "SEPONE", "1000", p64 + "A", 6, 4},  // partitions compared on 64 characters
+        {1, "SEPONE", "1000", p64 + "B", 7, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lineId);
+        openLine(c.session, c.device, c.number, c.partition.c_str(), c.lineId);
+        EXPECT_EQ(lines(), c.linesAfter);
+    }
+    EXPECT_EQ(appLines(), 7u);
+    EXPECT_EQ(localOf(0, 1), localOf(1, 2));
+    EXPECT_EQ(localOf(0, 1), localOf(1, 3));
+    EXPECT_NE(localOf(0, 1), localOf(0, 4));
+    EXPECT_EQ(localOf(0, 6), localOf(1, 7));
+    EXPECT_EQ(deviceLines("SEPONE"), 3u);
+    EXPECT_EQ(deviceLines("SEPTWO"), 1u);
+    EXPECT_EQ(mgr().mDeviceLineIdToLocalLineHandle.size(), 4u);
+    EXPECT_EQ(traced("Updating Line, DeviceName:SEPONE, LocalLH:" + text(localOf(0, 1)) + " "), 1);
+    EXPECT_EQ(traced("Updating Line, DeviceName:sepone, LocalLH:" + text(localOf(0, 1)) + " "), 1);
+}
+
+TEST_F(DlmLines, RefusedOpensChangeNoTable)
+{
+    script.refuseLineOpen = true;
+    openLine(0, "SEPONE", "1000", "", 1);
+    EXPECT_EQ(lines(), 0u);
+    EXPECT_EQ(script.with("destroyed").size(), 1u);   // the new line discarded
+    script.refuseLineOpen = false;
+    openLine(0, "SEPONE", "1000", "", 1);
+    script.refuseLineOpen = true;
+    openLine(1, "SEPONE", "1000", "", 2);
+    EXPECT_EQ(lines(), 1u);
+    EXPECT_EQ(appLines(), 1u);
+}
+
+TEST_F(DlmLines, OpenAnswersFromCallControl)
+{
+    openLine(0, "SEPONE", "1000", "", 1);
+    openLine(1, "SEPONE", "1000", "", 2);
+    CtiLineOpenLineRes res;
+    res.mLineHandle = CCtiApiLineHandle(manager.nodeId(), 999999);
+    from(SdlProcessId(5, kCc, "CTIRegistrar", 0, 1), res);
+    EXPECT_EQ(traced("Could not find line " + text(res.mLineHandle) + " not in mLines"), 1);
+
+    res.mLineHandle = localOf(0, 1);
+    from(SdlProcessId(5, kCc, "CTIRegistrar", 0, 1), res);
+    EXPECT_EQ(lines(), 1u);
+    script.openLineRespOk = false;
+    from(SdlProcessId(5, kCc, "CTIRegistrar", 0, 1), res);
+    EXPECT_EQ(lines(), 0u);
+    EXPECT_EQ(appLines(), 0u);
+    EXPECT_EQ(deviceLines("SEPONE"), 0u);
+    EXPECT_FALSE(mgr().mDeviceNameToLineHandleList.contains(CCtiApiDeviceName("SEPONE")));
+    EXPECT_TRUE(mgr().mDeviceLineIdToLocalLineHandle.empty());
+}
+
+TEST_F(DlmLines, ClosesRemoveOneApplicationThenTheLine)
+{
+    closeLine(0, 1, 81);
+    ASSERT_EQ(answers<CtiLineCloseLineRes>(0).size(), 1u);
+    EXPECT_EQ(answers<CtiLineCloseLineRes>(0)[0]->mResult, 0x8CCC0004u);
+    EXPECT_EQ(answers<CtiLineCloseLineRes>(0)[0]->mAsyncResp, 81u);
+    EXPECT_EQ(answers<CtiLineCloseLineRes>(0)[0]->mLineHandle, appLine(0, 1));
+
+    openLine(0, "SEPONE", "1000", "", 1);
+    openLine(1, "SEPONE", "1000", "", 2);
+    openLine(0, "SEPONE", "1001", "", 3);
+    closeLine(0, 1);
+    EXPECT_EQ(lines(), 2u);
+    EXPECT_EQ(appLines(), 2u);
+    closeLine(1, 2);
+    EXPECT_EQ(lines(), 1u);
+    EXPECT_EQ(deviceLines("SEPONE"), 1u);
+    EXPECT_EQ(mgr().mDeviceLineIdToLocalLineHandle.size(), 1u);
+    closeLine(0, 3);
+    EXPECT_EQ(lines(), 0u);
+    EXPECT_FALSE(mgr().mDeviceNameToLineHandleList.contains(CCtiApiDeviceName("SEPONE")));
+
+    // A stale handle without its line: an internal failure, the entry stays.
+    mgr().mAppLineHandleToLocalLineHandle[appLine(0, 9)] = CCtiApiLineHandle(manager.nodeId(), 999999);
+    closeLine(0, 9, 82);
+    EXPECT_EQ(answers<CtiLineCloseLineRes>(0).back()->mResult, 0x8CCC0090u);
+    EXPECT_TRUE(mgr().mAppLineHandleToLocalLineHandle.contains(appLine(0, 9)));
+
+    // Call control's close answer is dropped.
+    from(SdlProcessId(5, kCc, "CTIRegistrar", 0, 1), CtiLineCloseLineRes());
+    EXPECT_EQ(answers<CtiLineCloseLineRes>(0).size(), 2u);
+}
+
+TEST_F(DlmLines, ClosingAnApplicationsLinesLeavesTheLinesItHasNot)
+{
+    openLine(0, "SEPONE", "1000", "", 1);
+    openLine(1, "SEPONE", "1001", "", 2);
+    mgr().closeLinesForApp(CCtiApiDeviceName("SEPONE"), app(0));
+    EXPECT_EQ(lines(), 1u);
+    EXPECT_EQ(appLines(), 1u);
+    EXPECT_EQ(traced("closeLinesForApp - Cannot find appLineHandle for localLH=" + text(localOf(1, 2))), 1);
+    mgr().closeLinesForApp(CCtiApiDeviceName("SEPNONE"), app(0));
+    EXPECT_EQ(traced("closeLinesForApp - Devce=SEPNONE NOT found in DeviceNameToLineHandList"), 1);
+}
+
+TEST_F(DlmLines, TheRouterOfALine)
+{
+    openLine(0, "SEPONE", "1000", "", 1);
+    DeviceEventRouter* r = mgr().findDeviceEventRouter(CCtiApiDeviceName("SEPONE"));
+    EXPECT_EQ(mgr().getDERForLine(appLine(0, 1)), r);
+    EXPECT_EQ(mgr().getDERForLine(appLine(0, 2)), nullptr);
+    mgr().mAppLineHandleToLocalLineHandle[appLine(0, 3)] = CCtiApiLineHandle(manager.nodeId(), 999999);
+    EXPECT_EQ(mgr().getDERForLine(appLine(0, 3)), nullptr);
+}

@@ -1,0 +1,786 @@
+// The third party that monitors a phone: its opens, the registration
+// dialogue, the open at the station, closing, the relayed requests and
+// their time-outs.
+
+#include <cstring>
+
+#include "signals/SignalsZQStationLineDevice.h"
+#include "tests/server/devices/DeviceOwnerFixture.h"
+
+namespace devtest {
+namespace {
+
+class ThirdParty : public DeviceObjects {
+public:
+    size_t lines(const std::string& part) { return rt.log.with(part).size(); }
+    DeviceThirdPartyImpl& tp() { return *owner->party("SEPPHONE1"); }
+    CCtiApiDeviceHandle local() { return owner->localOf(CCtiApiDeviceName("SEPPHONE1")); }
+    CtiSetLampReq lamp(const CCtiApiDeviceHandle& h, uint32_t id)
+    {
+        CtiSetLampReq q;
+        q.mDeviceHandle = h;
+        q.mAsyncResp = id;
+        return q;
+    }
+};
+
+TEST_F(ThirdParty, TheFirstOpenIsAnsweredAtOnceAndInServiceFollowsTheStationsOpen)
+{
+    acquirePhone("SEPPHONE1LONGERNAME");
+    const long counterBefore = counters.open;
+    CtiDeviceOpenDeviceReq q = openRequest("SEPPHONE1LONGERNAME", 10, 5, 7);
+    q.mCtiInterface = app(0);
+    q.mFilterBitmap.set(3);
+    fromApp(0, q);
+    auto res = toApp<CtiDeviceOpenDeviceRes>(0);
+    ASSERT_EQ(res.size(), 1u);
+    EXPECT_EQ(res[0]->mOpenResult, 0u);
+    EXPECT_EQ(res[0]->mAsyncResp, 10u);
+    EXPECT_TRUE(res[0]->mStationPid.isNull());
+    const CCtiApiDeviceHandle h = res[0]->mDeviceHandle;
+    EXPECT_EQ(h.mCtiHandlerId, 1u);
+    EXPECT_EQ(h.mApiDeviceId % 2, 0u);
+    const CCtiApiDeviceHandle localHandle = owner->localOf(CCtiApiDeviceName("SEPPHONE1LONGERNAME"));
+    EXPECT_EQ(localHandle.mCtiHandlerId, 1u);
+    EXPECT_EQ(localHandle.mApiDeviceId % 2, 1u);
+    EXPECT_EQ(counters.open, counterBefore + 1);
+
+    auto reg = regManager->named("CtiDeviceRegistrationStatusReq");
+    ASSERT_EQ(reg.size(), 1u);
+    auto& status = static_cast<const CtiDeviceRegistrationStatusReq&>(*reg[0]);
+    EXPECT_FALSE(status.mbOneTimeNotifyIfPaused);
+    EXPECT_TRUE(status.mbSubscribeForNotification);
+    EXPECT_EQ(status.mDeviceName.str(), "SEPPHONE1LONGER");
+    EXPECT_TRUE(toApp<CtiDeviceInServiceNotify>(0).empty());
+
+    answerRegStatus("SEPPHONE1LONGERNAME", DeviceRegistration_Registered);
+    auto opens = links.toProcess<CtiDeviceOpenDeviceReq>(registrar());
+    ASSERT_EQ(opens.size(), 1u);
+    const CtiDeviceOpenDeviceReq& o = *opens[0];
+    for (uint32_t bit = 0; bit < 34; ++bit)
+        EXPECT_EQ(o.mFilterBitmap.isOn(bit), bit == 3 || (bit >= 20 && bit <= 23) || bit == 28) << bit;
+    EXPECT_EQ(o.mTerminateMedia, 5u);
+    EXPECT_EQ(o.mRequestType, DEVICE_OPEN_REQUEST);
+    EXPECT_EQ(o.mRequestTimeout, kRequestTimeoutSeconds * 1000);
+    EXPECT_EQ(o.mApplnIpAddrMode, 3u);
+    EXPECT_EQ(o.mApplicationIdListCount, 1u);
+    EXPECT_EQ(o.mApplicationIdList[0], 5u);
+    EXPECT_EQ(o.mProviderIdList[0], 7u);
+    EXPECT_EQ(o.mDeviceHandle, localHandle);
+    EXPECT_TRUE(toApp<CtiDeviceInServiceNotify>(0).empty());
+
+    answerOpen("SEPPHONE1LONGERNAME");
+    auto isv = toApp<CtiDeviceInServiceNotify>(0);
+    ASSERT_EQ(isv.size(), 1u);
+    EXPECT_EQ(isv[0]->deviceHandle, h);
+    EXPECT_TRUE(owner->party("SEPPHONE1LONGERNAME")->isDeviceStateReady());
+}
+
+TEST_F(ThirdParty, ASecondApplicationWhileOpeningGetsItsInServiceWithTheFirst)
+{
+    acquirePhone();
+    open(0, "SEPPHONE1", 10, 5, 0);
+    answerRegStatus("SEPPHONE1", DeviceRegistration_Registered);
+    CtiDeviceOpenDeviceReq q = openRequest("SEPPHONE1", 11, 6);
+    q.mCtiInterface = app(1);
+    q.mFilterBitmap.set(6);
+    fromApp(1, q);
+    ASSERT_EQ(toApp<CtiDeviceOpenDeviceRes>(1).size(), 1u);
+    EXPECT_TRUE(atStation<CtiUpdateDeviceFilterBitmapReq>().empty());
+    answerOpen("SEPPHONE1");
+    EXPECT_EQ(toApp<CtiDeviceInServiceNotify>(0).size(), 1u);
+    EXPECT_EQ(toApp<CtiDeviceInServiceNotify>(1).size(), 1u);
+    // The filter it brought reaches the station after the open.
+    auto filters = atStation<CtiUpdateDeviceFilterBitmapReq>();
+    ASSERT_EQ(filters.size(), 1u);
+    EXPECT_TRUE(filters[0]->mDeviceFilterBitmap.isOn(6));
+    // A third application on the ready device: its in-service at once.
+    const CCtiApiDeviceHandle h = open(2, "SEPPHONE1", 12);
+    ASSERT_EQ(toApp<CtiDeviceInServiceNotify>(2).size(), 1u);
+    EXPECT_EQ(toApp<CtiDeviceInServiceNotify>(2)[0]->deviceHandle, h);
+}
+
+TEST_F(ThirdParty, OpensTheObjectRefuses)
+{
+    struct Row {
+        const char* what;
+        bool restricted;
+        const wchar_t* user;
+        bool twice;
+        uint32_t result;
+    } rows[] = {
+        {"the same session twice", false, L"alice", true, 0x8CCC00A0},
+        {"restricted, another user", true, L"alice", false, 0x8CCC00D2},
+        {"restricted, the system user", true, L"DVNQRTSysUser", false, 0},
+        {"restricted, the secure system user", true, L"DVNQRTSecureSysUser", false, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        SetUp();
+        acquirePhone("SEPPHONE1", [&](DbSimpleDeviceServerRes& a) { a.mbDeviceRestricted = r.restricted; });
+        CtiDeviceOpenDeviceReq q = openRequest("SEPPHONE1", 10);
+        q.mCtiInterface = app(0);
+        q.mAppLoginUserId = r.user;
+        fromApp(0, q);
+        CCtiApiDeviceHandle first;
+        if (r.twice) {
+            first = toApp<CtiDeviceOpenDeviceRes>(0).back()->mDeviceHandle;
+            q.mAsyncResp = 11;
+            fromApp(0, q);
+        }
+        auto res = toApp<CtiDeviceOpenDeviceRes>(0);
+        EXPECT_EQ(res.back()->mOpenResult, r.result);
+        if (r.twice) EXPECT_EQ(res.back()->mDeviceHandle, first);
+    }
+}
+
+TEST_F(ThirdParty, TheStationsRefusalsOfTheOpen)
+{
+    struct Row {
+        uint32_t code;
+        bool staysOpen;
+        uint32_t closeReason;
+    } rows[] = {
+        {0x8CCC001A, true, 0}, {0x8CCC009A, true, 0}, {0x8CCC00E0, true, 0},
+        {0x8CCC00A3, false, 7}, {0x8CCC0123, false, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.code);
+        TearDown();
+        SetUp();
+        acquirePhone();
+        open(0, "SEPPHONE1");
+        answerRegStatus("SEPPHONE1", DeviceRegistration_Registered);
+        answerOpen("SEPPHONE1", r.code);
+        if (r.staysOpen) {
+            ASSERT_NE(owner->party("SEPPHONE1"), nullptr);
+            EXPECT_EQ(tp().state(), deviceTPState_unregistered);
+            EXPECT_TRUE(toApp<CtiDeviceCloseNotify>(0).empty());
+        } else {
+            ASSERT_EQ(toApp<CtiDeviceCloseNotify>(0).size(), 1u);
+            EXPECT_EQ(toApp<CtiDeviceCloseNotify>(0)[0]->closeReason, r.closeReason);
+            EXPECT_EQ(owner->party("SEPPHONE1"), nullptr);
+        }
+    }
+}
+
+TEST_F(ThirdParty, ADatabaseInitErrorIsRetriedThreeTimesThenTheApplicationsClose)
+{
+    acquirePhone();
+    open(0, "SEPPHONE1");
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        answerRegStatus("SEPPHONE1", DeviceRegistration_Registered);
+        answerOpen("SEPPHONE1", 0x8CCC00DA);
+    }
+    EXPECT_EQ(regManager->named("CtiDeviceRegistrationStatusReq").size(), 4u);
+    ASSERT_EQ(toApp<CtiDeviceCloseNotify>(0).size(), 1u);
+    EXPECT_EQ(toApp<CtiDeviceCloseNotify>(0)[0]->closeReason, 14u);
+    EXPECT_EQ(owner->party("SEPPHONE1"), nullptr);
+}
+
+TEST_F(ThirdParty, CloseReasonsOfErrorCodes)
+{
+    struct Row {
+        uint32_t code, reason;
+    } rows[] = {{0x8CCC0018, 12}, {0x8CCC009A, 15}, {0x8CCC009F, 10}, {0x8CCC00A2, 6}, {0x8CCC00A3, 7},
+                {0x8CCC00A4, 8},  {0x8CCC00A5, 11}, {0x8CCC00D2, 13}, {0x8CCC00DA, 14}, {0x8CCC00DE, 16},
+                {0x8CCC00F0, 17}, {0x8CCC00F3, 19}, {0x8CCC00F4, 19}, {0x8CCC0107, 22}, {0x8CCC0116, 20},
+                {0x8CCC0117, 21}, {0x8CCC0001, 0},  {0, 0}};
+    for (const Row& r : rows) EXPECT_EQ(DevicePartyCore::mapCtiErrorToCloseReason(r.code), r.reason) << std::hex << r.code;
+}
+
+TEST_F(ThirdParty, RegistrationLostWhileReadyTakesTheDeviceOutOfService)
+{
+    struct Row {
+        const char* what;
+        std::function<void(ThirdParty&)> lose;
+        uint32_t reason;
+        bool closeSent;
+    } rows[] = {
+        {"status unregistered",
+         [](ThirdParty& t) {
+             CtiDeviceRegistrationStatusNotify n;
+             n.mRegistrationStatus = DeviceRegistration_Unregistered;
+             n.mDeviceName = "SEPPHONE1";
+             t.from(t.regManager->processId(), n);
+         },
+         5, false},
+        {"status paused",
+         [](ThirdParty& t) {
+             CtiDeviceRegistrationStatusNotify n;
+             n.mRegistrationStatus = DeviceRegistration_Paused;
+             n.mDeviceName = "SEPPHONE1";
+             t.from(t.regManager->processId(), n);
+         },
+         5, true},
+        {"station unregister, power save",
+         [](ThirdParty& t) {
+             CtiDeviceUnRegisterNotify n;
+             n.deviceName = "SEPPHONE1";
+             n.mStationPid = station();
+             n.unRegisterReason = CtiDeviceUnRegisterReason_PowerSave;
+             t.fromStation(n);
+         },
+         6, false},
+        {"station unregister, reset",
+         [](ThirdParty& t) {
+             CtiDeviceUnRegisterNotify n;
+             n.deviceName = "SEPPHONE1";
+             n.mStationPid = station();
+             n.unRegisterReason = CtiDeviceUnRegisterReason_Reset;
+             t.fromStation(n);
+         },
+         5, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        SetUp();
+        acquirePhone();
+        openReady();
+        // One with an empty filter is told too.
+        open(1, "SEPPHONE1", 11);
+        clearAll();
+        r.lose(*this);
+        ASSERT_EQ(toApp<CtiDeviceOutOfServiceNotify>(0).size(), 1u);
+        EXPECT_EQ(toApp<CtiDeviceOutOfServiceNotify>(0)[0]->outOfServiceReason, r.reason);
+        EXPECT_EQ(toApp<CtiDeviceOutOfServiceNotify>(1).size(), 1u);
+        EXPECT_EQ(tp().state(), deviceTPState_unregistered);
+        EXPECT_EQ(links.toProcess<CtiDeviceCloseDeviceReq>(registrar()).size(), r.closeSent ? 1u : 0u);
+    }
+}
+
+TEST_F(ThirdParty, ARestrictedDeviceThatRegistersAgainKeepsOnlyTheSystemUsers)
+{
+    acquirePhone();
+    openReady();   // session 0, user alice
+    CtiDeviceOpenDeviceReq q = openRequest("SEPPHONE1", 11, 6);
+    q.mCtiInterface = app(1);
+    q.mAppLoginUserId = L"DVNQRTSysUser";
+    fromApp(1, q);
+    CtiDeviceUnRegisterNotify gone;
+    gone.deviceName = "SEPPHONE1";
+    gone.mStationPid = station();
+    fromStation(gone);
+    ASSERT_EQ(tp().state(), deviceTPState_unregistered);
+    owner->router("SEPPHONE1")->mDbDevInfoDynamic.mbDeviceRestricted = true;
+    clearAll();
+    CtiDeviceRegisterNotifyWithLineInfo back;
+    back.mStationPid = station(kNode, 9);
+    back.mDeviceAndLineInfoMsg.mDeviceName = "SEPPHONE1";
+    fromStation(back, station(kNode, 9));
+    ASSERT_EQ(toApp<CtiDeviceCloseNotify>(0).size(), 1u);
+    EXPECT_EQ(toApp<CtiDeviceCloseNotify>(0)[0]->closeReason, 13u);
+    EXPECT_TRUE(toApp<CtiDeviceCloseNotify>(1).empty());
+    // Opened again at the station for the one left.
+    auto opens = links.toProcess<CtiDeviceOpenDeviceReq>(registrar());
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(opens[0]->mApplicationIdList[0], 6u);
+    EXPECT_EQ(tp().state(), deviceTPState_opening);
+    answerOpen("SEPPHONE1", 0, 0, station(kNode, 9));
+    EXPECT_EQ(toApp<CtiDeviceInServiceNotify>(1).size(), 1u);
+    EXPECT_TRUE(toApp<CtiDeviceInServiceNotify>(0).empty());
+}
+
+TEST_F(ThirdParty, FilterAnswersWithoutTheStation)
+{
+    acquirePhone();
+    const CCtiApiDeviceHandle h = openReady();
+    owner->router("SEPPHONE1")->mCurrentDeviceInServiceState = deviceISVState_OutOfService;
+    clearAll();
+    // Bit 29 switched on while out of service: answered, no status notice.
+    CtiUpdateDeviceFilterBitmapReq q;
+    q.mDeviceHandle = h;
+    q.mAsyncResp = 80;
+    q.mDeviceFilterBitmap.set(29);
+    fromApp(0, q);
+    EXPECT_TRUE(toApp<CtiDeviceDNDStatusChangeNotify>(0).empty());
+    EXPECT_EQ(atStation<CtiUpdateDeviceFilterBitmapReq>().size(), 1u);
+    // The same filter again is answered at once with success.
+    appProbe(0).received.clear();
+    q.mAsyncResp = 81;
+    fromApp(0, q);
+    auto res = toApp<CtiUpdateDeviceFilterBitmapRes>(0);
+    ASSERT_EQ(res.size(), 1u);
+    EXPECT_EQ(res[0]->mAsyncResp, 81u);
+    EXPECT_EQ(res[0]->mResult, 0u);
+    EXPECT_EQ(atStation<CtiUpdateDeviceFilterBitmapReq>().size(), 1u);
+}
+
+TEST_F(ThirdParty, AnUnregisterNoticeFromAnotherNodeIsIgnored)
+{
+    acquirePhone();
+    openReady();
+    CtiDeviceUnRegisterNotify n;
+    n.deviceName = "SEPPHONE1";
+    n.mStationPid = station(3);
+    fromStation(n, station(3));
+    EXPECT_TRUE(toApp<CtiDeviceOutOfServiceNotify>(0).empty());
+    EXPECT_EQ(tp().state(), deviceTPState_ready);
+}
+
+TEST_F(ThirdParty, ClosingTheLastApplicationClosesTheDeviceAtTheStation)
+{
+    acquirePhone();
+    const CCtiApiDeviceHandle h = openReady();
+    const CCtiApiDeviceHandle localHandle = local();
+    const long before = counters.open;
+    // A close of a handle it does not hold: answered only with a request id.
+    CtiDeviceCloseDeviceReq stray;
+    stray.mDeviceHandle = CCtiApiDeviceHandle(1, 998);
+    stray.mAsyncResp = 0;
+    tp().closeDevice(stray, app(0));
+    stray.mAsyncResp = 21;
+    EXPECT_FALSE(tp().closeDevice(stray, app(0)));
+    rt.drain();
+    ASSERT_EQ(toApp<CtiDeviceCloseDeviceRes>(0).size(), 1u);
+    EXPECT_EQ(toApp<CtiDeviceCloseDeviceRes>(0)[0]->mCloseResult, 0x8CCC0004u);
+
+    CtiDeviceCloseDeviceReq q;
+    q.mDeviceHandle = h;
+    q.mAsyncResp = 22;
+    fromApp(0, q);
+    EXPECT_EQ(toApp<CtiDeviceCloseDeviceRes>(0).back()->mCloseResult, 0u);
+    auto closes = links.toProcess<CtiDeviceCloseDeviceReq>(registrar());
+    ASSERT_EQ(closes.size(), 1u);
+    EXPECT_TRUE(closes[0]->mbCloseImmediate);
+    EXPECT_EQ(closes[0]->mDeviceHandle, localHandle);
+    EXPECT_EQ(owner->party("SEPPHONE1"), nullptr);
+    EXPECT_EQ(counters.open, before - 1);
+}
+
+TEST_F(ThirdParty, ClosingWhileTheStatusIsAskedSendsNothingToTheStation)
+{
+    acquirePhone();
+    const CCtiApiDeviceHandle h = open(0, "SEPPHONE1");
+    CtiDeviceCloseDeviceReq q;
+    q.mDeviceHandle = h;
+    q.mAsyncResp = 22;
+    fromApp(0, q);
+    EXPECT_TRUE(links.sent.empty());
+    EXPECT_EQ(owner->party("SEPPHONE1"), nullptr);
+}
+
+// A paused notice while only the status query is pending names no node:
+// nothing goes to node 0, and the line says so.
+TEST_F(ThirdParty, NothingIsSentToNodeZero)
+{
+    acquirePhone();
+    open(0, "SEPPHONE1");
+    CtiDeviceRegistrationStatusNotify n;
+    n.mRegistrationStatus = DeviceRegistration_Paused;
+    n.mDeviceName = "SEPPHONE1";
+    from(regManager->processId(), n);
+    EXPECT_TRUE(links.sent.empty());
+    EXPECT_EQ(tp().state(), deviceTPState_unregistered);
+    EXPECT_EQ(lines("CtiDeviceCloseDeviceReq not sent: no call-control node"), 1u);
+
+    // The handle clean-up after a register notice of a device that is not
+    // CTI controllable, once the station id was cleared.
+    owner->router("SEPPHONE1")->mDbDevInfoDynamic.mCtiControl = 2;
+    CtiDeviceRegisterNotifyWithLineInfo reg;
+    reg.mStationPid = station();
+    reg.mDeviceAndLineInfoMsg.mDeviceName = "SEPPHONE1";
+    fromStation(reg);
+    ASSERT_EQ(toApp<CtiDeviceCloseNotify>(0).size(), 1u);
+    EXPECT_EQ(toApp<CtiDeviceCloseNotify>(0)[0]->closeReason, 12u);
+    EXPECT_TRUE(links.sent.empty());
+    EXPECT_EQ(lines("CtiCleanupHandlesReq not sent: no call-control node"), 1u);
+}
+
+TEST_F(ThirdParty, FilterChangesReachTheStationOnlyWhenTheConsolidatedFilterChanges)
+{
+    acquirePhone();
+    const CCtiApiDeviceHandle h = openReady();
+    clearAll();
+    CtiUpdateDeviceFilterBitmapReq q;
+    q.mDeviceHandle = h;
+    q.mAsyncResp = 30;
+    for (uint32_t b : {21u, 23u, 28u}) q.mDeviceFilterBitmap.set(b);
+    fromApp(0, q);
+    EXPECT_TRUE(atStation<CtiUpdateDeviceFilterBitmapReq>().empty());
+    ASSERT_EQ(toApp<CtiUpdateDeviceFilterBitmapRes>(0).size(), 1u);
+    EXPECT_TRUE(toApp<CtiDeviceStateChangedNotify>(0).empty());   // idle: only bit 20 would tell
+
+    // Bit 22 on while alerting: one state notice; bit 6 changes the station's filter.
+    CtiDeviceStateChangedNotify alerting;
+    alerting.deviceState = CtiDeviceState_Alerting;
+    alerting.deviceHandle = local();
+    fromStation(alerting);
+    appProbe(0).received.clear();
+    q.mAsyncResp = 31;
+    q.mDeviceFilterBitmap.set(22);
+    q.mDeviceFilterBitmap.set(6);
+    fromApp(0, q);
+    auto state = toApp<CtiDeviceStateChangedNotify>(0);
+    ASSERT_EQ(state.size(), 1u);
+    EXPECT_EQ(state[0]->deviceState, CtiDeviceState_Alerting);
+    auto sent = atStation<CtiUpdateDeviceFilterBitmapReq>();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(toApp<CtiUpdateDeviceFilterBitmapRes>(0).empty());
+    CtiUpdateDeviceFilterBitmapRes answer;
+    answer.mAsyncResp = sent[0]->mAsyncResp;
+    answer.mDeviceHandle = local();
+    fromStation(answer);
+    auto res = toApp<CtiUpdateDeviceFilterBitmapRes>(0);
+    ASSERT_EQ(res.size(), 1u);
+    EXPECT_EQ(res[0]->mAsyncResp, 31u);
+    EXPECT_EQ(res[0]->mDeviceHandle, h);
+    EXPECT_TRUE(res[0]->mDeviceFilterBitmap.isOn(6));
+    EXPECT_FALSE(res[0]->mDeviceFilterBitmap.isOn(25));
+}
+
+TEST_F(ThirdParty, RequestsByDeviceTypeAndState)
+{
+    struct Row {
+        const char* what;
+        uint32_t deviceType;
+        bool ready;
+        std::function<void(ThirdParty&, const CCtiApiDeviceHandle&)> send;
+        std::function<uint32_t(ThirdParty&)> result;   // the application's answer
+        bool toStation;
+    };
+    auto lampRow = [](const char* what, uint32_t type, bool ready, uint32_t expect, bool toStation) {
+        (void)expect;
+        return Row{what, type, ready,
+                   [](ThirdParty& t, const CCtiApiDeviceHandle& h) { t.fromApp(0, t.lamp(h, 40)); },
+                   [](ThirdParty& t) { auto a = t.toApp<CtiSetLampRes>(0); return a.empty() ? 1u : a[0]->mResult; },
+                   toStation};
+    };
+    const Row rows[] = {
+        lampRow("lamp not ready", 7, false, 0x8CCC0045, false),
+        lampRow("lamp on a route point", 73, true, 0x8CCC009D, false),
+        lampRow("lamp on a remote device, not ready", 635, false, 0x8CCC009D, false),
+        {"display on type 9", 9, true,
+         [](ThirdParty& t, const CCtiApiDeviceHandle& h) {
+             CtiDeviceDisplayStringReq q;
+             q.mDeviceHandle = h;
+             q.mAsyncResp = 41;
+             t.fromApp(0, q);
+         },
+         [](ThirdParty& t) { auto a = t.toApp<CtiDeviceDisplayStringRes>(0); return a.empty() ? 1u : a[0]->mResult; },
+         false},
+        {"dnd without the feature", 7, true,
+         [](ThirdParty& t, const CCtiApiDeviceHandle& h) {
+             t.owner->router("SEPPHONE1")->mDbDevInfoStatic.mSupportsFeature = 0;
+             CtiDeviceDNDSetReq q;
+             q.mDeviceHandle = h;
+             q.mAsyncResp = 42;
+             t.fromApp(0, q);
+         },
+         [](ThirdParty& t) { auto a = t.toApp<CtiDeviceDNDSetRes>(0); return a.empty() ? 1u : a[0]->mResult; }, false},
+        {"state, not ready", 7, false,
+         [](ThirdParty& t, const CCtiApiDeviceHandle& h) {
+             DeviceGetDeviceStateReq q;
+             q.mDeviceHandle = h;
+             q.mAsyncResp = 43;
+             t.fromApp(0, q);
+         },
+         [](ThirdParty& t) {
+             auto a = t.toApp<DeviceGetDeviceStateRes>(0);
+             return a.empty() || a[0]->mDeviceState != Device_Unknown ? 1u : a[0]->mResult;
+         },
+         false},
+        {"state, ready, from the last reported state", 7, true,
+         [](ThirdParty& t, const CCtiApiDeviceHandle& h) {
+             DeviceGetDeviceStateReq q;
+             q.mDeviceHandle = h;
+             q.mAsyncResp = 44;
+             t.fromApp(0, q);
+         },
+         [](ThirdParty& t) { auto a = t.toApp<DeviceGetDeviceStateRes>(0); return a.empty() ? 1u : a[0]->mResult; },
+         false},
+        {"dnd option, not ready", 7, false,
+         [](ThirdParty& t, const CCtiApiDeviceHandle& h) {
+             CtiDeviceGetDNDOptionReq q;
+             q.mDeviceHandle = h;
+             q.mAsyncResp = 45;
+             t.fromApp(0, q);
+         },
+         [](ThirdParty& t) { auto a = t.toApp<CtiDeviceGetDNDOptionRes>(0); return a.empty() ? 1u : a[0]->mResult; },
+         false},
+        {"snapshot, ready, passed unchanged", 7, true,
+         [](ThirdParty& t, const CCtiApiDeviceHandle& h) {
+             CtiDeviceGetSnapshotReq q;
+             q.mDeviceHandle = h;
+             q.mAsyncResp = 46;
+             t.fromApp(0, q);
+         },
+         [](ThirdParty& t) { return t.toApp<CtiDeviceGetSnapshotRes>(0).empty() ? 0u : 1u; }, true},
+    };
+    const uint32_t expected[] = {0x8CCC0045, 0x8CCC009D, 0x8CCC009D, 0x8CCC0099, 0x8CCC0099,
+                                 0x8CCC0045, 0,          0x8CCC0045, 0};
+    size_t i = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        SetUp();
+        acquirePhone("SEPPHONE1", [&](DbSimpleDeviceServerRes& a) { a.mDeviceType = r.deviceType; });
+        const CCtiApiDeviceHandle h = r.ready ? openReady() : open(0, "SEPPHONE1");
+        clearAll();
+        r.send(*this, h);
+        EXPECT_EQ(r.result(*this), expected[i++]);
+        EXPECT_EQ(links.sent.size(), r.toStation ? 1u : 0u);
+        EXPECT_TRUE(tp().core().mOutstandingDeviceRequests.empty());
+    }
+}
+
+TEST_F(ThirdParty, PassThroughOfTwoThousandBytesIsRelayedAndOneMoreIsRefused)
+{
+    acquirePhone();
+    const CCtiApiDeviceHandle h = openReady();
+    clearAll();
+    CtiDeviceDataPassThroughReq q;
+    q.mDeviceHandle = h;
+    q.mAsyncResp = 50;
+    q.mDeviceDataSize = 2000;
+    q.mDeviceData.set(reinterpret_cast<const unsigned char*>("payload"), 7);
+    fromApp(0, q);
+    auto relayed = atStation<CtiDeviceDataPassThroughReq>();
+    ASSERT_EQ(relayed.size(), 1u);
+    EXPECT_EQ(relayed[0]->mApplicationID, 5u);
+    EXPECT_EQ(relayed[0]->mDeviceHandle, local());
+    q.mAsyncResp = 51;
+    q.mDeviceDataSize = 2001;
+    fromApp(0, q);
+    auto refused = toApp<CtiDeviceDataPassThroughResp>(0);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0]->mResult, 0x8CCC001Fu);
+    EXPECT_EQ(refused[0]->mDeviceData.mLength, 7u);
+    EXPECT_EQ(std::memcmp(refused[0]->mDeviceData.mData, "payload", 7), 0);
+
+    // The station's answer reaches the application with its own id and handle.
+    CtiDeviceDataPassThroughResp answer;
+    answer.mAsyncResp = relayed[0]->mAsyncResp;
+    answer.mDeviceHandle = local();
+    fromStation(answer);
+    auto got = toApp<CtiDeviceDataPassThroughResp>(0);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1]->mAsyncResp, 50u);
+    EXPECT_EQ(got[1]->mDeviceHandle, h);
+    EXPECT_TRUE(tp().core().mOutstandingDeviceRequests.empty());
+    advanceThroughRequestTimeout();
+    EXPECT_EQ(toApp<CtiDeviceDataPassThroughResp>(0).size(), 2u);
+}
+
+// A silent station: each relayed request is answered with 0x8CCC0001 after
+// the request time-out, with the application's own id and handle.
+TEST_F(ThirdParty, ASilentStationsRequestsTimeOut)
+{
+    struct Row {
+        const char* what;
+        std::function<void(ThirdParty&, const CCtiApiDeviceHandle&)> send;
+        std::function<std::pair<uint32_t, uint32_t>(ThirdParty&)> answer;   // (result, request id)
+    };
+    auto pick = [](auto v) { return v.empty() ? std::pair<uint32_t, uint32_t>{1u, 0u}
+                                              : std::pair<uint32_t, uint32_t>{v[0]->mResult, v[0]->mAsyncResp}; };
+    const Row rows[] = {
+        {"lamp", [](ThirdParty& t, const CCtiApiDeviceHandle& h) { t.fromApp(0, t.lamp(h, 60)); },
+         [pick](ThirdParty& t) { return pick(t.toApp<CtiSetLampRes>(0)); }},
+        {"display",
+         [](ThirdParty& t, const CCtiApiDeviceHandle& h) {
+             CtiDeviceDisplayStringReq q;
+             q.mDeviceHandle = h;
+             q.mAsyncResp = 60;
+             t.fromApp(0, q);
+         },
+         [pick](ThirdParty& t) { return pick(t.toApp<CtiDeviceDisplayStringRes>(0)); }},
+        {"pass-through",
+         [](ThirdParty& t, const CCtiApiDeviceHandle& h) {
+             CtiDeviceDataPassThroughReq q;
+             q.mDeviceHandle = h;
+             q.mAsyncResp = 60;
+             q.mDeviceDataSize = 3;
+             t.fromApp(0, q);
+         },
+         [pick](ThirdParty& t) {
+             auto v = t.toApp<CtiDeviceDataPassThroughResp>(0);
+             if (!v.empty() && v[0]->mDeviceDataSize != 0) return std::pair<uint32_t, uint32_t>{2u, 0u};
+             return pick(v);
+         }},
+        {"do not disturb",
+         [](ThirdParty& t, const CCtiApiDeviceHandle& h) {
+             CtiDeviceDNDSetReq q;
+             q.mDeviceHandle = h;
+             q.mAsyncResp = 60;
+             t.fromApp(0, q);
+         },
+         [pick](ThirdParty& t) { return pick(t.toApp<CtiDeviceDNDSetRes>(0)); }},
+        {"hunt log",
+         [](ThirdParty& t, const CCtiApiDeviceHandle& h) {
+             CtiDeviceHuntLogStatusUpdateRequest q;
+             q.mDeviceHandle = h;
+             q.mAsyncResp = 60;
+             t.fromApp(0, q);
+         },
+         [pick](ThirdParty& t) { return pick(t.toApp<CtiDeviceHuntLogStatusUpdateResponse>(0)); }},
+        {"filter",
+         [](ThirdParty& t, const CCtiApiDeviceHandle& h) {
+             CtiUpdateDeviceFilterBitmapReq q;
+             q.mDeviceHandle = h;
+             q.mAsyncResp = 60;
+             q.mDeviceFilterBitmap.set(9);
+             t.fromApp(0, q);
+         },
+         [pick](ThirdParty& t) {
+             auto v = t.toApp<CtiUpdateDeviceFilterBitmapRes>(0);
+             if (!v.empty() && !v[0]->mDeviceFilterBitmap.isOn(9)) return std::pair<uint32_t, uint32_t>{2u, 0u};
+             return pick(v);
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        SetUp();
+        acquirePhone();
+        const CCtiApiDeviceHandle h = openReady();
+        clearAll();
+        r.send(*this, h);
+        EXPECT_EQ(r.answer(*this).first, 1u) << "no answer before the time-out";
+        advanceThroughRequestTimeout();
+        EXPECT_EQ(r.answer(*this), (std::pair<uint32_t, uint32_t>{0x8CCC0001u, 60u}));
+        EXPECT_TRUE(tp().core().mOutstandingDeviceRequests.empty());
+        EXPECT_TRUE(owner->unrouted.empty());
+    }
+}
+
+TEST_F(ThirdParty, ALampRequestWhoseDeviceUnregistersBeforeTheTimeOutIsStillAnswered)
+{
+    acquirePhone();
+    const CCtiApiDeviceHandle h = openReady();
+    fromApp(0, lamp(h, 61));
+    CtiDeviceUnRegisterNotify n;
+    n.deviceName = "SEPPHONE1";
+    n.mStationPid = station();
+    fromStation(n);
+    ASSERT_EQ(tp().state(), deviceTPState_unregistered);
+    advanceThroughRequestTimeout();
+    auto a = toApp<CtiSetLampRes>(0);
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0]->mResult, 0x8CCC0001u);
+    EXPECT_EQ(a[0]->mAsyncResp, 61u);
+    EXPECT_EQ(a[0]->mDeviceHandle, h);
+}
+
+TEST_F(ThirdParty, PendingRecordsAndTheirTimers)
+{
+    acquirePhone();
+    const CCtiApiDeviceHandle h = openReady();
+    // An answer first: the timer stops and never arrives.
+    fromApp(0, lamp(h, 70));
+    auto sent = atStation<CtiSetLampReq>();
+    ASSERT_EQ(sent.size(), 1u);
+    CtiSetLampRes answer;
+    answer.mAsyncResp = sent[0]->mAsyncResp;
+    answer.mDeviceHandle = local();
+    fromStation(answer);
+    ASSERT_EQ(toApp<CtiSetLampRes>(0).size(), 1u);
+    EXPECT_EQ(toApp<CtiSetLampRes>(0)[0]->mAsyncResp, 70u);
+    advanceThroughRequestTimeout();
+    EXPECT_EQ(toApp<CtiSetLampRes>(0).size(), 1u);
+    EXPECT_EQ(lines("CtiRequestTimer Timer Expired"), 0u);
+    // An answer whose id is not recorded is dropped with its line.
+    fromStation(answer);
+    EXPECT_EQ(toApp<CtiSetLampRes>(0).size(), 1u);
+    EXPECT_EQ(lines("mOutstandingDeviceRequests doesn't contain syncID = " + std::to_string(answer.mAsyncResp)), 1u);
+
+    // No time-out setting: no timer, the request waits for its answer.
+    MmmanService::setCTIRequestTimeout(0);
+    fromApp(0, lamp(h, 71));
+    advanceMs(60000);
+    EXPECT_EQ(toApp<CtiSetLampRes>(0).size(), 1u);
+    EXPECT_EQ(tp().core().mOutstandingDeviceRequests.size(), 1u);
+}
+
+TEST_F(ThirdParty, AnExpiredSoftKeyEnableSendsNothing)
+{
+    acquirePhone();
+    openReady("SEPPHONE1", 77);
+    auto enable = atStation<CtiDeviceEnableSoftKeyReq>();
+    ASSERT_EQ(enable.size(), 1u);
+    EXPECT_EQ(enable[0]->mApplicationID, 77u);
+    appProbe(0).received.clear();
+    advanceThroughRequestTimeout();
+    EXPECT_TRUE(appProbe(0).received.empty());
+    EXPECT_TRUE(tp().core().mOutstandingDeviceRequests.empty());
+}
+
+TEST_F(ThirdParty, AFailedSoftKeyEnableClosesOnlyThatApplication)
+{
+    acquirePhone();
+    const long before = counters.open;
+    const CCtiApiDeviceHandle first = openReady("SEPPHONE1", 77);
+    open(1, "SEPPHONE1", 11, 6, 0);
+    const CCtiApiDeviceHandle second = toApp<CtiDeviceOpenDeviceRes>(1).back()->mDeviceHandle;
+    auto enable = atStation<CtiDeviceEnableSoftKeyReq>();
+    ASSERT_EQ(enable.size(), 1u);
+    CtiDeviceEnableSoftKeyRes failed;
+    failed.mAsyncResp = enable[0]->mAsyncResp;
+    failed.mDeviceHandle = local();
+    failed.mResult = 0x8CCC0000;
+    fromStation(failed);
+    auto closed = toApp<CtiDeviceCloseNotify>(0);
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0]->closeReason, 9u);
+    EXPECT_TRUE(closed[0]->bSingle);
+    EXPECT_EQ(closed[0]->deviceHandle, first);
+    EXPECT_TRUE(toApp<CtiDeviceCloseNotify>(1).empty());
+    EXPECT_EQ(counters.open, before + 1);
+    // The other keeps its events, the closed one gets none.
+    DeviceEventFilterBitmap all;
+    for (uint32_t b = 0; b < 34; ++b) all.set(b);
+    owner->router("SEPPHONE1")->updateApplicationFilter(second, all);
+    CtiStartTransmissionNotify start;
+    start.mStartTransmissionEvent.deviceHandle = local();
+    fromStation(start);
+    EXPECT_TRUE(toApp<CtiStartTransmissionNotify>(0).empty());
+    EXPECT_EQ(toApp<CtiStartTransmissionNotify>(1).size(), 1u);
+}
+
+TEST_F(ThirdParty, AFailedSoftKeyEnableOfTheOnlyApplicationRemovesTheObject)
+{
+    acquirePhone();
+    const long before = counters.open;
+    openReady("SEPPHONE1", 77);
+    auto enable = atStation<CtiDeviceEnableSoftKeyReq>();
+    ASSERT_EQ(enable.size(), 1u);
+    CtiDeviceEnableSoftKeyRes failed;
+    failed.mAsyncResp = enable[0]->mAsyncResp;
+    failed.mDeviceHandle = local();
+    failed.mResult = 0x8CCC0000;
+    fromStation(failed);
+    EXPECT_EQ(counters.open, before);
+    EXPECT_EQ(owner->party("SEPPHONE1"), nullptr);
+    EXPECT_EQ(links.to<CtiCleanupHandlesReq>(kNode).size(), 1u);
+}
+
+TEST_F(ThirdParty, PassThroughNoticesGoByProviderThenApplicationElseByFilter)
+{
+    acquirePhone();
+    const CCtiApiDeviceHandle first = open(0, "SEPPHONE1", 10, 5, 0, 8);
+    const CCtiApiDeviceHandle second = open(1, "SEPPHONE1", 11, 6, 0, 9);
+    answerRegStatus("SEPPHONE1", DeviceRegistration_Registered);
+    answerOpen("SEPPHONE1");
+    DeviceEventFilterBitmap data;
+    data.set(11);
+    owner->router("SEPPHONE1")->updateApplicationFilter(first, data);
+    owner->router("SEPPHONE1")->updateApplicationFilter(second, data);
+    struct Row {
+        uint32_t provider, application;
+        size_t toFirst, toSecond;
+    } rows[] = {{9, 5, 0, 1}, {0, 5, 1, 0}, {0, 99, 0, 0}, {0, 0, 1, 1}};
+    for (const Row& r : rows) {
+        clearAll();
+        CtiDeviceDataPassThroughNotify n;
+        n.mDeviceHandle = local();
+        n.mProviderID = r.provider;
+        n.mApplicationID = r.application;
+        fromStation(n);
+        EXPECT_EQ(toApp<CtiDeviceDataPassThroughNotify>(0).size(), r.toFirst) << r.provider << "/" << r.application;
+        EXPECT_EQ(toApp<CtiDeviceDataPassThroughNotify>(1).size(), r.toSecond) << r.provider << "/" << r.application;
+    }
+}
+
+}  // namespace
+}  // namespace devtest

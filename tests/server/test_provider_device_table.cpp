@@ -1,0 +1,322 @@
+// The provider's device table: how adds merge memberships, how a device
+// leaves when its last membership goes (unsubscribed, erased with its key,
+// released, in that order, with the session's fields), names compared
+// without letter case, and the control mask and feature mapping the
+// client's events carry.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "server/session/ProviderDeviceTable.h"
+#include "server/session/SessionDeviceRelease.h"
+#include "signals/SignalsDeviceLineMgr.h"
+#include "signals/SignalsRegManager.h"
+
+using session::ProviderDeviceTable;
+
+namespace {
+
+struct RecordingSink : session::DeviceTableSink {
+    std::vector<std::string> sent;   // "unsubscribe NAME", "deacquire NAME handle"
+    std::vector<std::string> infos, errors;
+    void unsubscribeDevice(const CCtiApiDeviceName& name) override { sent.push_back("unsubscribe " + std::string(name.c_str())); }
+    void deacquireDevice(const CCtiApiDeviceName& name, const CCtiApiDeviceHandle& h) override
+    {
+        sent.push_back("deacquire " + std::string(name.c_str()) + " " + std::to_string(h.mCtiHandlerId) + "," +
+                       std::to_string(h.mApiDeviceId));
+    }
+    void tableInfo(const char* method, const std::string& text) override { infos.push_back(std::string(method) + ": " + text); }
+    void tableError(const char* method, const std::string& text) override { errors.push_back(std::string(method) + ": " + text); }
+};
+
+CCtiApiDeviceName name(const char* text)
+{
+    CCtiApiDeviceName n;
+    n = text;
+    return n;
+}
+
+AppDeviceInfo info(const char* pkid, uint32_t type = 7)
+{
+    AppDeviceInfo e;
+    e.mDevicePkId = pkid;
+    e.mDeviceType = type;
+    e.mLocalDeviceHandle.mCtiHandlerId = 3;
+    e.mLocalDeviceHandle.mApiDeviceId = 44;
+    return e;
+}
+
+// "C" control list, "L" user logged in, "P" profile active, "A" acquired, "J" just acquired.
+std::string flags(const AppDeviceInfo& e)
+{
+    std::string s;
+    if (e.mbInControlList) s += 'C';
+    if (e.mbUserLoggedIn) s += 'L';
+    if (e.mbControlledProfileActive) s += 'P';
+    if (e.mbAppAcquired) s += 'A';
+    if (e.mbJustAcquired) s += 'J';
+    return s;
+}
+
+}  // namespace
+
+TEST(ProviderDeviceTable, AddMergesTheMembershipsByGroup)
+{
+    struct Step {
+        CtiDeviceGroup group;
+        bool justAcquired;
+        std::string infoFlags;   // flags set in the info passed
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        std::string flags;
+    } cases[] = {
+        {"group 1 on a new device", {{CtiDeviceGroup_Controllable, false, ""}}, "C"},
+        {"group 1 after group 9 keeps the acquire",
+         {{CtiDeviceGroup_AcquiredByApplication, false, ""}, {CtiDeviceGroup_Controllable, false, ""}}, "CA"},
+        {"group 10 then 11", {{CtiDeviceGroup_ProfileLoggedIn, false, ""}, {CtiDeviceGroup_UserLoggedIn, false, ""}}, "LP"},
+        {"a group's add ignores the info's own flags", {{CtiDeviceGroup_Controllable, false, "LA"}}, "C"},
+        {"group 0 new, just acquired", {{CtiDeviceGroup_None, true, ""}}, "J"},
+        {"group 0 again with true keeps the old value", {{CtiDeviceGroup_None, true, ""}, {CtiDeviceGroup_None, true, ""}}, "J"},
+        {"group 0 again with false clears it", {{CtiDeviceGroup_None, true, ""}, {CtiDeviceGroup_None, false, ""}}, ""},
+        {"group 0 keeps the info's flags", {{CtiDeviceGroup_Controllable, false, ""}, {CtiDeviceGroup_None, false, "L"}}, "L"},
+        {"group 1 after a just-acquired add, true keeps it",
+         {{CtiDeviceGroup_None, true, ""}, {CtiDeviceGroup_Controllable, true, ""}}, "CJ"},
+        {"group 1 after a just-acquired add, false clears it",
+         {{CtiDeviceGroup_None, true, ""}, {CtiDeviceGroup_Controllable, false, ""}}, "C"},
+        {"group 3 stores the info as it is", {{CtiDeviceGroup_Controllable, false, ""}, {CtiDeviceGroup_LoggedIn, true, "P"}}, "P"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSink sink;
+        ProviderDeviceTable table(sink);
+        for (const Step& s : c.steps) {
+            AppDeviceInfo e = info("pk-1");
+            e.mbInControlList = s.infoFlags.find('C') != std::string::npos;
+            e.mbUserLoggedIn = s.infoFlags.find('L') != std::string::npos;
+            e.mbControlledProfileActive = s.infoFlags.find('P') != std::string::npos;
+            e.mbAppAcquired = s.infoFlags.find('A') != std::string::npos;
+            table.add(name("SEP0001"), s.group, e, s.justAcquired);
+        }
+        AppDeviceInfo out;
+        ASSERT_TRUE(table.findValue(name("SEP0001"), out));
+        EXPECT_EQ(flags(out), c.flags);
+        EXPECT_TRUE(sink.sent.empty());
+    }
+}
+
+TEST(ProviderDeviceTable, NamesDifferingInLetterCaseAreOneEntry)
+{
+    RecordingSink sink;
+    ProviderDeviceTable table(sink);
+    table.add(name("SEPABC"), CtiDeviceGroup_Controllable, info("pk-1", 7), false);
+    table.add(name("sepabc"), CtiDeviceGroup_AcquiredByApplication, info("pk-1", 9), false);
+    EXPECT_EQ(table.size(), 1u);
+    AppDeviceInfo out;
+    ASSERT_TRUE(table.findValue(name("SepAbc"), out));
+    EXPECT_EQ(out.mDeviceType, 9u);
+    EXPECT_EQ(flags(out), "CA");
+    CCtiApiDeviceName mapped;
+    CCtiApiPKID pk;
+    pk = "pk-1";
+    ASSERT_TRUE(table.nameOfPkid(pk, mapped));
+    EXPECT_TRUE(mapped == name("SEPABC"));
+}
+
+TEST(ProviderDeviceTable, AddToGroupSetsOnlyTheFlagsOfKnownDevices)
+{
+    const struct {
+        const char* name;
+        bool known;
+        CtiDeviceGroup group;
+        bool result;
+        std::string flags;
+    } cases[] = {
+        {"group 11", true, CtiDeviceGroup_UserLoggedIn, true, "CL"},
+        {"group 10", true, CtiDeviceGroup_ProfileLoggedIn, true, "CP"},
+        {"group 9", true, CtiDeviceGroup_AcquiredByApplication, true, "CA"},
+        {"group 3 names no flag", true, CtiDeviceGroup_LoggedIn, false, "C"},
+        {"unknown device", false, CtiDeviceGroup_UserLoggedIn, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSink sink;
+        ProviderDeviceTable table(sink);
+        if (c.known) table.add(name("SEP1"), CtiDeviceGroup_Controllable, info("pk-1"), false);
+        EXPECT_EQ(table.addToGroup(name("sep1"), c.group), c.result);
+        AppDeviceInfo out;
+        EXPECT_EQ(table.findValue(name("SEP1"), out), c.known);
+        EXPECT_EQ(flags(out), c.flags);
+        if (!c.known) {
+            ASSERT_EQ(sink.errors.size(), 1u);
+            EXPECT_EQ(sink.errors[0], "appDeviceInfoAddToGroup: *** Unknown device *** : deviceName=sep1 deviceGroup=11");
+        }
+    }
+}
+
+TEST(ProviderDeviceTable, RemovingTheLastMembershipUnsubscribesErasesAndReleases)
+{
+    const struct {
+        const char* name;
+        std::vector<CtiDeviceGroup> groups;   // added in order
+        CtiDeviceGroup removed;
+        bool result;
+        bool stays;
+        std::string flags;   // of the entry handed back
+    } cases[] = {
+        {"acquire removed, control list stays", {CtiDeviceGroup_Controllable, CtiDeviceGroup_AcquiredByApplication},
+         CtiDeviceGroup_AcquiredByApplication, true, true, "C"},
+        {"the only membership", {CtiDeviceGroup_AcquiredByApplication}, CtiDeviceGroup_AcquiredByApplication, true, false, ""},
+        {"a flag already clear, another kept", {CtiDeviceGroup_Controllable}, CtiDeviceGroup_UserLoggedIn, false, true, "C"},
+        {"a group naming no flag, another kept", {CtiDeviceGroup_Controllable}, CtiDeviceGroup_LoggedIn, false, true, "C"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSink sink;
+        ProviderDeviceTable table(sink);
+        for (CtiDeviceGroup g : c.groups) table.add(name("SEP1"), g, info("pk-1"), false);
+        AppDeviceInfo out;
+        EXPECT_EQ(table.removeFromGroup(name("sep1"), c.removed, out), c.result);
+        EXPECT_EQ(flags(out), c.flags);
+        EXPECT_EQ(table.contains(name("SEP1")), c.stays);
+        CCtiApiPKID pk;
+        pk = "pk-1";
+        CCtiApiDeviceName mapped;
+        EXPECT_EQ(table.nameOfPkid(pk, mapped), c.stays);
+        const std::vector<std::string> released{"unsubscribe sep1", "deacquire sep1 3,44"};
+        EXPECT_EQ(sink.sent, c.stays ? std::vector<std::string>{} : released);
+    }
+}
+
+TEST(ProviderDeviceTable, AnEntryWithNoMembershipLeavesOnAnyRemoval)
+{
+    RecordingSink sink;
+    ProviderDeviceTable table(sink);
+    table.add(name("SEP1"), CtiDeviceGroup_None, info("pk-1"), true);
+    AppDeviceInfo out;
+    EXPECT_FALSE(table.removeFromGroup(name("SEP1"), CtiDeviceGroup_Controllable, out));
+    EXPECT_FALSE(table.contains(name("SEP1")));
+    EXPECT_EQ(sink.sent, (std::vector<std::string>{"unsubscribe SEP1", "deacquire SEP1 3,44"}));
+    // An unknown device: nothing traced, nothing sent.
+    RecordingSink quiet;
+    ProviderDeviceTable empty(quiet);
+    EXPECT_FALSE(empty.removeFromGroup(name("SEP1"), CtiDeviceGroup_Controllable, out));
+    EXPECT_TRUE(quiet.sent.empty());
+    EXPECT_TRUE(quiet.infos.empty());
+}
+
+TEST(ProviderDeviceTable, UpdatesChangeKnownDevicesOnly)
+{
+    RecordingSink sink;
+    ProviderDeviceTable table(sink);
+    table.add(name("SEP1"), CtiDeviceGroup_None, info("pk-1"), true);
+    AppDeviceInfo hoteling;
+    hoteling.mbHotelingAllowed = true;
+    hoteling.mLoginUserId = L"jsmith";
+    table.updateHotelingData(name("sep1"), hoteling);
+    table.updateDeviceState(name("SEP1"), DeviceState_Registered);
+    table.updateDNDOption(name("SEP1"), 2);
+    CCtiApiAltScript script;
+    script = "Kanji";
+    table.updateLocaleData(name("SEP1"), 5, script);
+    AppDeviceInfo out;
+    ASSERT_TRUE(table.findValue(name("SEP1"), out));
+    EXPECT_TRUE(out.mbHotelingAllowed);
+    EXPECT_EQ(out.mLoginUserId.toUTF8(true), "jsmith");
+    EXPECT_FALSE(out.mbJustAcquired);
+    EXPECT_EQ(out.mDeviceState, DeviceState_Registered);
+    EXPECT_EQ(out.mDNDOption, 2u);
+    EXPECT_EQ(out.mDeviceLocale, 5u);
+    EXPECT_STREQ(out.mAltScript.c_str(), "Kanji");
+    table.updateDeviceState(name("OTHER"), DeviceState_Registered);
+    EXPECT_FALSE(table.contains(name("OTHER")));
+    EXPECT_EQ(sink.infos.back(), "appDeviceInfoUpdateDeviceState: deviceName=OTHER state=0");
+}
+
+TEST(ProviderDeviceTable, ControlMaskAndFeatureMapping)
+{
+    AppDeviceInfo e;
+    const struct {
+        bool c, a, l, p;
+        uint32_t mask;
+    } masks[] = {{false, false, false, false, 0}, {true, false, false, false, 1}, {false, true, false, false, 2},
+                 {false, false, true, false, 4},  {false, false, false, true, 8},  {true, true, true, true, 15}};
+    for (const auto& m : masks) {
+        e.mbInControlList = m.c;
+        e.mbAppAcquired = m.a;
+        e.mbUserLoggedIn = m.l;
+        e.mbControlledProfileActive = m.p;
+        EXPECT_EQ(session::getDeviceControlBitMask(e), m.mask);
+    }
+    const struct {
+        uint32_t reported, api;
+    } features[] = {{0x30, 3}, {0x0F, 0}, {0x10, 1}, {0x20, 2}, {0xFFFFFFCF, 0}};
+    for (const auto& f : features) EXPECT_EQ(session::MapCtiToApiDeviceSupportsFeature(f.reported), f.api) << f.reported;
+    RecordingSink sink;
+    ProviderDeviceTable table(sink);
+    EXPECT_EQ(table.controlBitMask(name("SEP1")), 0u);
+    table.add(name("SEP1"), CtiDeviceGroup_UserLoggedIn, info("pk-1"), false);
+    EXPECT_EQ(table.controlBitMask(name("sep1")), 4u);
+}
+
+// What the session sends for a device that leaves: the unsubscription under
+// the name's first 15 characters with no login id, then the release of its
+// one handle with the client's address, no delayed release and the shared
+// de-acquire number, which moves on with every release.
+TEST(SessionDeviceRelease, ADeviceThatLeavesIsUnsubscribedAndReleasedWithTheSessionsFields)
+{
+    std::vector<std::pair<std::string, std::unique_ptr<SdlSignal>>> sent;
+    const SdlProcessId self(33, 7);
+    session::SessionDeviceRelease release(
+        [&] { return self; }, session::clientIpAddr("127.0.0.2", false),
+        [&](const SdlSignal& s, const char* to) { sent.emplace_back(to, std::unique_ptr<SdlSignal>(s.createCopy())); },
+        [](bool, const char*, const std::string&) {});
+    ProviderDeviceTable table(release);
+    AppDeviceInfo e = info("pk-1");
+    table.add(name("SEPAABBCCDDEEFF0011"), CtiDeviceGroup_AcquiredByApplication, e, false);
+    table.add(name("SEP2"), CtiDeviceGroup_AcquiredByApplication, info("pk-2"), false);
+    const uint32_t first = session::SessionDeviceRelease::nextDeacquireSeqNo();
+    AppDeviceInfo out;
+    ASSERT_TRUE(table.removeFromGroup(name("SEPAABBCCDDEEFF0011"), CtiDeviceGroup_AcquiredByApplication, out));
+    ASSERT_TRUE(table.removeFromGroup(name("SEP2"), CtiDeviceGroup_AcquiredByApplication, out));
+    ASSERT_EQ(sent.size(), 4u);
+
+    EXPECT_EQ(sent[0].first, "CTIDeviceRegManager");
+    const auto& unsubscribe = static_cast<const CtiUnSubscribeRegUnRegNotificationReq&>(*sent[0].second);
+    EXPECT_EQ(unsubscribe.mSubscriptionType, RegUnRegSubscription_Device);
+    EXPECT_EQ(unsubscribe.mCtiHandlerPid, self);
+    EXPECT_STREQ(unsubscribe.mDeviceName.c_str(), "SEPAABBCCDDEEFF");
+    EXPECT_EQ(unsubscribe.mLoginUserId.length(), 0u);
+
+    EXPECT_EQ(sent[1].first, "CTIDeviceLineMgr");
+    const auto& deacquire = static_cast<const DeAcquireDeviceReq&>(*sent[1].second);
+    EXPECT_EQ(deacquire.mRequestId, first);
+    EXPECT_EQ(deacquire.mDeviceList.deviceCount, 1);
+    EXPECT_EQ(deacquire.mDeviceList.mLocalDeviceHandles[0].mCtiHandlerId, 3u);
+    EXPECT_EQ(deacquire.mDeviceList.mLocalDeviceHandles[0].mApiDeviceId, 44u);
+    EXPECT_STREQ(deacquire.mDeviceList.mDeviceName[0].c_str(), "SEPAABBCCDDEEFF0011");
+    EXPECT_EQ(deacquire.mCtiHandlerPid, self);
+    EXPECT_FALSE(deacquire.mDelayRelease);
+    // The address image: IPv4 octets in order, the IPv6 part zero, type IPv4.
+    const unsigned char address[24] = {127, 0, 0, 2};
+    EXPECT_EQ(std::memcmp(deacquire.mAppIPAddress, address, sizeof address), 0);
+
+    EXPECT_EQ(static_cast<const DeAcquireDeviceReq&>(*sent[3].second).mRequestId, first + 1);
+    EXPECT_EQ(session::SessionDeviceRelease::nextDeacquireSeqNo(), first + 2);
+}
+
+TEST(SessionDeviceRelease, TheClientsAddressInEachFamily)
+{
+    const IpAddr v4 = session::clientIpAddr("10.1.2.3", false);
+    EXPECT_EQ(v4.addrType, IpAddrType_V4);
+    const IpAddr v6 = session::clientIpAddr("::1", true);
+    EXPECT_EQ(v6.addrType, IpAddrType_V6);
+    EXPECT_EQ(v6.ipv6[15], 1);
+    EXPECT_EQ(session::clientIpAddr("not an address", false).addrType, IpAddrType_Invalid);
+    EXPECT_EQ(session::clientIpAddr("10.1.2", true).addrType, IpAddrType_Invalid);
+}
