@@ -10,6 +10,7 @@
 #include "signals/SignalsZQStationNotify.h"
 #include "sim/SimNodeModel.h"
 #include "sim/SimResults.h"
+#include "sim/SimSignals.h"
 
 namespace {
 uint32_t node() { return sdlRuntime().nodeId(); }
@@ -318,8 +319,88 @@ uint32_t SimCallModel::initiate(SimEmitter& out, SimLine& line, const std::strin
     }
     caller.state = CtiRingbackState;
     sendState(out, caller, CtiRingbackState);
+    if (!target->device->registered && !peerNodes.empty()) {
+        // The device is registered at another node: each peer is asked, and
+        // the one where it is registered rings it.
+        for (uint32_t peer : peerNodes) {
+            SimLeg& stub = newLeg(mCalls.at(caller.callId), nullptr, CtiOfferingState, false);
+            stub.remoteNode = peer;
+            tellRemote(out, stub, SimCallLegInd::Setup, line.dn + " " + target->dn);
+        }
+        return simresult::kOk;
+    }
     ring(out, mCalls.at(caller.callId), *target);
     return simresult::kOk;
+}
+
+void SimCallModel::tellRemote(SimEmitter& out, const SimLeg& stub, uint32_t kind, const std::string& numbers)
+{
+    SimCallLegInd ind(static_cast<SimCallLegInd::Kind>(kind), stub.id, stub.remoteLeg);
+    ind.name = numbers;
+    out.emit(ind, SdlProcessId(stub.remoteNode, sdlRuntime().appId(), "CTIRegistrar", 0, 1));
+}
+
+void SimCallModel::remoteLeg(SimEmitter& out, uint32_t fromNode, uint32_t kind, uint32_t fromLeg, uint32_t toLeg,
+                             const std::string& numbers)
+{
+    if (kind == SimCallLegInd::Setup) {
+        const size_t space = numbers.find(' ');
+        const std::string calling = numbers.substr(0, space);
+        const std::string called = space == std::string::npos ? std::string() : numbers.substr(space + 1);
+        SimRoute r = mModel.route(called, "");
+        // Only the node where the device is registered takes the call.
+        if (r.kind != SimRoute::Line || !r.line->device->registered) return;
+        SimCall& c = newCall();
+        c.calling = calling;
+        c.called = called;
+        c.originalCalled = called;
+        c.calledPartition = r.line->partition;
+        SimLeg& stub = newLeg(c, nullptr, CtiRingbackState, true);
+        stub.remoteNode = fromNode;
+        stub.remoteLeg = fromLeg;
+        tellRemote(out, stub, SimCallLegInd::Alerting);
+        if (busy(*r.line)) {
+            removeLeg(out, stub.id, kCloseNormal);
+            mCalls.erase(c.id);
+            return;
+        }
+        ring(out, c, *r.line);
+        return;
+    }
+    SimLeg* stub = find(toLeg);
+    if (!stub || stub->remoteNode != fromNode) return;
+    auto c = mCalls.find(stub->callId);
+    if (c == mCalls.end()) return;
+    switch (kind) {
+        case SimCallLegInd::Alerting:
+            stub->remoteLeg = fromLeg;
+            // The other peers asked at set-up are not needed any more.
+            for (uint32_t id : std::vector<uint32_t>(c->second.legs)) {
+                SimLeg* other = find(id);
+                if (other && other != stub && other->remoteNode && !other->remoteLeg) removeLeg(out, id, kCloseNormal);
+            }
+            break;
+        case SimCallLegInd::Answered:
+            stub->state = CtiConnectedState;
+            for (uint32_t id : c->second.legs) {
+                SimLeg* o = find(id);
+                if (o && o->line && o->state == CtiRingbackState) {
+                    o->state = CtiConnectedState;
+                    sendState(out, *o, CtiConnectedState);
+                }
+            }
+            break;
+        case SimCallLegInd::Cleared: {
+            // Gone there: not told back.
+            stub->remoteNode = 0;
+            removeLeg(out, stub->id, kCloseNormal);
+            auto rest = mCalls.find(c->first);
+            if (rest != mCalls.end()) endCallIfAlone(out, rest->second);
+            break;
+        }
+        default:
+            break;
+    }
 }
 
 uint32_t SimCallModel::accept(SimEmitter& out, uint32_t legId)
@@ -343,6 +424,7 @@ uint32_t SimCallModel::answer(SimEmitter& out, uint32_t legId)
     sendState(out, *l, CtiConnectedState);
     for (uint32_t other : mCalls.at(l->callId).legs) {
         SimLeg* o = find(other);
+        if (o && o != l && o->remoteNode && o->remoteLeg) tellRemote(out, *o, SimCallLegInd::Answered);
         if (o && o != l && o->state == CtiRingbackState) {
             o->state = CtiConnectedState;
             sendState(out, *o, CtiConnectedState);
@@ -357,6 +439,7 @@ void SimCallModel::removeLeg(SimEmitter& out, uint32_t legId, uint32_t closeReas
 {
     SimLeg* l = find(legId);
     if (!l) return;
+    if (l->remoteNode && l->remoteLeg) tellRemote(out, *l, SimCallLegInd::Cleared);
     l->state = CtiIdleState;
     sendState(out, *l, CtiIdleState, CtiNormalCallClearing);
     sendClose(out, *l, closeReason);

@@ -35,6 +35,10 @@ struct SimLeg {
     CtiCallState state = CtiIdleState;
     // The leg that made the call.
     bool origin = false;
+    // A leg standing for a party at another stand-in node: that node and
+    // its own leg (0 until it has told it).
+    uint32_t remoteNode = 0;
+    uint32_t remoteLeg = 0;
 };
 
 struct SimCall {
@@ -79,6 +83,11 @@ public:
     uint32_t unpark(SimEmitter& out, SimLine& line, const std::string& parkDn, uint32_t& legId);
     uint32_t pickup(SimEmitter& out, SimLine& line, uint32_t& legId);
     uint32_t playDtmf(SimEmitter& out, uint32_t legId, const std::string& digits);
+    // What another stand-in node said of a call between the two.
+    void remoteLeg(SimEmitter& out, uint32_t fromNode, uint32_t kind, uint32_t fromLeg, uint32_t toLeg,
+                   const std::string& numbers);
+    // The other stand-in nodes a call may ring at.
+    std::vector<uint32_t> peerNodes;
     // Every call leg at a line of the device paused as orphaned, or resumed.
     void orphan(SimEmitter& out, const std::string& deviceName, bool pause, bool redirectIfSuccess);
 
@@ -114,6 +123,7 @@ private:
     void ring(SimEmitter& out, SimCall& c, SimLine& target);
     void removeLeg(SimEmitter& out, uint32_t legId, uint32_t closeReason);
     void endCallIfAlone(SimEmitter& out, SimCall& c);
+    void tellRemote(SimEmitter& out, const SimLeg& stub, uint32_t kind, const std::string& numbers = std::string());
 
     // Events of a leg to every opener of its line.
     template <class S>

@@ -44,7 +44,7 @@ bool peer(const char* text, SimPeer& p)
 const char* SimOptions::usage()
 {
     return "usage: dorvane-sim --node N --address A.B.C.D --port P [--cti NODE,ADDRESS,PORT[,APP]]... "
-           "[--time-scale X] [--app-version TEXT] [--protocol-version TEXT] [--trace on|off] "
+           "[--sim-peer NODE,ADDRESS,PORT]... [--time-scale X] [--app-version TEXT] [--protocol-version TEXT] [--trace on|off] "
            "[--database CONNECTION|FILE] [--register phones|none|NAME[,NAME]...] [--load PAIRS,RATE,TALKMS]";
 }
 
@@ -72,6 +72,11 @@ bool SimOptions::parse(int argc, char** argv, std::string& error)
             SimPeer p;
             if (!peer(value, p)) return error = "bad --cti", false;
             peers.push_back(p);
+        } else if (std::strcmp(opt, "--sim-peer") == 0) {
+            SimPeer p;
+            if (!peer(value, p)) return error = "bad --sim-peer", false;
+            p.appId = appId;
+            simPeers.push_back(p);
         } else if (std::strcmp(opt, "--time-scale") == 0) {
             char* end = nullptr;
             timeScale = std::strtod(value, &end);

@@ -17,6 +17,9 @@ struct SimOptions {
     std::string address;
     int port = 0;
     std::vector<SimPeer> peers;
+    // Other stand-in nodes ("--sim-peer NODE,ADDRESS,PORT"), where calls to
+    // devices registered there ring.
+    std::vector<SimPeer> simPeers;
     double timeScale = 1.0;
     std::string appVersion = "dorvane-sim";
     std::string protocolVersion = "plexor-link-1";

@@ -55,6 +55,7 @@ SdlStateMachine<SimRegistrar>& SimRegistrar::FSM()
             {ready(), CtiReportDeviceRegisterInd::myType.id, &C::ready_CtiReportDeviceRegisterInd},
             {ready(), SimDeviceReq::myType.id, &C::ready_SimDeviceReq},
             {ready(), SdlLinkOOS::myType.id, &C::ready_SdlLinkOOS},
+            {ready(), SimCallLegInd::myType.id, &C::ready_SimCallLegInd},
             {ready(), kAllSignals, &C::ready_recordOnly},
         });
         commonRows(*f);
@@ -253,6 +254,14 @@ void SimRegistrar::ready_SdlLinkOOS(SdlSignal& s)
 {
     const SdlLinkId link = static_cast<const SdlLinkStatusSignal&>(s).sdlLinkId;
     mModel.forgetOpener(SdlProcessId(link.nodeId, link.appId, 0u, 0u));
+}
+
+// A call between this node and another stand-in node; the events of its
+// legs here go out from this process.
+void SimRegistrar::ready_SimCallLegInd(SdlSignal& s)
+{
+    auto& ind = static_cast<SimCallLegInd&>(s);
+    mModel.calls().remoteLeg(*this, s.mSenderPid.nodeId(), ind.kind(), ind.fromLeg(), ind.toLeg(), ind.name);
 }
 
 void SimRegistrar::ready_recordOnly(SdlSignal&) {}

@@ -10,7 +10,7 @@
 #include "sim/SimNodeModel.h"
 #include "sim/SimProcess.h"
 
-class SimRegistrar : public SimProcess {
+class SimRegistrar : public SimProcess, public SimEmitter {
 public:
     // The devices named register at stations of their own once it starts.
     SimRegistrar(SimNodeModel& model, std::vector<std::string> atStart);
@@ -27,6 +27,8 @@ public:
     void ready_CtiReportDeviceRegisterInd(SdlSignal& s);
     void ready_SimDeviceReq(SdlSignal& s);
     void ready_SdlLinkOOS(SdlSignal& s);
+    void ready_SimCallLegInd(SdlSignal& s);
+    void emit(const SdlSignal& signal, const SdlProcessId& to) override { output(signal, to); }
     void ready_recordOnly(SdlSignal& s);
 
     // Registers a device at a new station of this node (nothing when it is

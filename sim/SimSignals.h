@@ -279,6 +279,26 @@ public:
     uint32_t failed() const { return words[2]; }
 };
 
+// Between the registrars of two stand-in nodes: a call of one node to a
+// line whose device is registered at the other. Each node keeps a leg
+// standing for the other node's party; `fromLeg` is the sender's, `toLeg`
+// the receiver's. A setup carries "<calling> <called>" as its name.
+class SimCallLegInd : public SimNamedWordsSignal<SimCallLegInd, 3> {
+public:
+    enum Kind : uint32_t { Setup = 1, Alerting = 2, Answered = 3, Cleared = 4 };
+    inline static SdlSignalTypeT<SimCallLegInd> myType{"SimCallLegInd"};
+    SimCallLegInd() : SimNamedWordsSignal(myType) {}
+    SimCallLegInd(Kind what, uint32_t from, uint32_t to) : SimCallLegInd()
+    {
+        kind() = what;
+        fromLeg() = from;
+        toLeg() = to;
+    }
+    uint32_t& kind() { return words[0]; }
+    uint32_t& fromLeg() { return words[1]; }
+    uint32_t& toLeg() { return words[2]; }
+};
+
 // Asks a stand-in process what it received; answered with SimReceivedRes.
 class SimReceivedReq : public SimWordsSignal<SimReceivedReq> {
 public:

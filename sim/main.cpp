@@ -144,6 +144,12 @@ int main(int argc, char** argv)
         return 1;
     }
     linkControl->startAcceptor();
+    for (const SimPeer& p : options.simPeers) {
+        model.calls().peerNodes.push_back(p.nodeId);
+        int rc = linkControl->add(p.nodeId, p.appId, p.address.c_str(), p.port);
+        if (rc != 0)
+            std::fprintf(stderr, "dorvane-sim: link to node %u: %s\n", p.nodeId, SdlLinkControl::returnCodeToString(rc));
+    }
     for (const SimPeer& p : options.peers) {
         int rc = linkControl->add(p.nodeId, p.appId, p.address.c_str(), p.port);
         if (rc != 0)

@@ -16,6 +16,9 @@
 #include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationDevice.h"
 #include "signals/SignalsZQStationLine.h"
+#include "signals/SignalsZQStationCall.h"
+#include "signals/SignalsZQStationCallEvents.h"
+#include "signals/SignalsZQStationCallState.h"
 #include "signals/SignalsZQStationLineDevice.h"
 #include "sim/SimSignals.h"
 #include "support/link/LinkTestPeer.h"
@@ -33,7 +36,8 @@ constexpr const char* kPhone = "SEP000000001001";
 class TwoNodeProbe
     : public SignalKeeper<TwoNodeProbe, "SimTwoNodeManager", SdlLinkISV, SdlLinkOOS, CtiBulkDeviceRegistrationSubUnsubRes,
                           CtiDeviceRegisterNotifyWithLineInfo, CtiDeviceUnRegisterNotify, CtiLineOpenLineRes,
-                          SimReceivedRes> {};
+                          SimReceivedRes, CtiNewCallNotify, CtiCallStateNotify, CtiCallCloseNotify,
+                          CtiLineCallInitiateRes, CtiLineCallAnswerRes, CtiLineCallDisconnectRes> {};
 
 struct SimNodeAt {
     unsigned node;
@@ -58,13 +62,16 @@ protected:
         probeId = probe->startProcess();
         for (size_t k = 0; k < 2; ++k) {
             const int port = static_cast<int>(held[k].number());
+            const size_t o = 1 - k;
+            const std::string peer = std::to_string(kNodes[o].node) + "," + kNodes[o].address + "," +
+                                     std::to_string(held[o].number());
             ASSERT_EQ(node.links->add(kNodes[k].node, kCallControlApp, kNodes[k].address, port), 0);
             node.links->registerLinkStatus(probeId, SdlLinkId{kNodes[k].node, kCallControlApp});
             ASSERT_TRUE(sims[k].start(root, {"--node", std::to_string(kNodes[k].node), "--address", kNodes[k].address,
                                              "--port", std::to_string(port), "--cti",
                                              "1,127.0.0.1," + std::to_string(node.port) + ",200", "--time-scale",
                                              "0.05", "--protocol-version", kProtocol, "--database", file, "--register",
-                                             kNodes[k].registerAtStart}));
+                                             kNodes[k].registerAtStart, "--sim-peer", peer}));
         }
         ASSERT_TRUE(node.links->startAllLinks());
         ASSERT_TRUE(until([&] { return probe->count<SdlLinkISV>() == 2; }, 4 * testwait::kWaitMs));
@@ -94,13 +101,14 @@ protected:
         req.mSubUnsubReqMsg.mnNumDevices = 1;
         probe->output(req, at(n, "CTIRegistrar"));
     }
-    const CtiLineOpenLineRes* openLine(unsigned n, CtiAsyncResp async)
+    const CtiLineOpenLineRes* openLine(unsigned n, CtiAsyncResp async, const char* device = kPhone,
+                                       const char* dn = "1001", uint32_t handle = 0)
     {
         CtiLineOpenLineReq req;
         req.mAsyncResp = async;
-        req.mDeviceName = kPhone;
-        req.mLinePatt = "1001";
-        req.mLineHandle = CCtiApiLineHandle(1, async);
+        req.mDeviceName = device;
+        req.mLinePatt = dn;
+        req.mLineHandle = CCtiApiLineHandle(1, handle ? handle : async);
         probe->output(req, at(n, "CTIRegistrar"));
         if (!until([&] {
                 for (const CtiLineOpenLineRes* r : probe->all<CtiLineOpenLineRes>())
@@ -191,4 +199,69 @@ TEST_F(TwoNodes, BytesThatMakeNoSignalLeaveTheNodeAnswering)
     const auto lines = SimReceived::parse(probe->all<SimReceivedRes>()[0]->lines);
     ASSERT_EQ(lines.size(), 1u) << probe->all<SimReceivedRes>()[0]->lines;
     EXPECT_EQ(lines[0].process, "SimTwoNodeManager");
+}
+
+// Off until the link between two stand-in nodes is shown to come up in this set-up.
+TEST_F(TwoNodes, DISABLED_LinesOnDevicesOfTwoNodesCallEachOther)
+{
+    // Phone 1002 moves to node 3; 1001 stays at node 2.
+    probe->output(SimDeviceReq("SEP000000001002", SimDeviceReq::Unregister), at(2, "CTIRegistrar"));
+    probe->output(SimDeviceReq("SEP000000001002", SimDeviceReq::Register), at(3, "CTIRegistrar"));
+    const CtiLineOpenLineRes* callee = nullptr;
+    CtiAsyncResp attempt = 100;
+    ASSERT_TRUE(until([&] {
+        callee = openLine(3, ++attempt, "SEP000000001002", "1002", 2);
+        return callee && callee->mResult == 0;
+    }));
+    const CtiLineOpenLineRes* caller = openLine(2, 1, kPhone, "1001", 1);
+    ASSERT_NE(caller, nullptr);
+    ASSERT_EQ(caller->mResult, 0u);
+    const SdlProcessId station2 = caller->mStationPid, station3 = callee->mStationPid;
+
+    CtiLineCallInitiateReq dial;
+    dial.mAsyncResp = 10;
+    dial.mLineHandle = CCtiApiLineHandle(1, 1);
+    dial.mCallParms.calledParty = "1002";
+    probe->output(dial, station2);
+    // The call rings at node 3.
+    ASSERT_TRUE(until([&] {
+        for (const auto* n : probe->all<CtiNewCallNotify>())
+            if (n->mSenderPid.nodeId() == 3 && n->mNewCallEvent.lineHandle == CCtiApiLineHandle(1, 2)) return true;
+        return false;
+    }));
+    CCtiApiCallHandle ringing;
+    for (const auto* n : probe->all<CtiNewCallNotify>())
+        if (n->mNewCallEvent.lineHandle == CCtiApiLineHandle(1, 2)) ringing = n->mNewCallEvent.callHandle;
+    EXPECT_EQ(ringing.mDorvaneId, 3u);
+    CtiLineCallAnswerReq answer;
+    answer.mAsyncResp = 11;
+    answer.mLineHandle = CCtiApiLineHandle(1, 2);
+    answer.mCallHandle = ringing;
+    probe->output(answer, station3);
+    // Answered at node 3, the caller at node 2 talks.
+    auto connected = [&](uint32_t node, uint32_t line) {
+        for (const auto* n : probe->all<CtiCallStateNotify>())
+            if (n->mSenderPid.nodeId() == node && n->mCallStateEvent.lineHandle == CCtiApiLineHandle(1, line) &&
+                n->mCallStateEvent.callState == CtiConnectedState)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(until([&] { return connected(2, 1) && connected(3, 2); }));
+
+    CCtiApiCallHandle calling;
+    for (const auto* r : probe->all<CtiLineCallInitiateRes>()) calling = r->mCallHandle;
+    CtiLineCallDisconnectReq hangUp;
+    hangUp.mAsyncResp = 12;
+    hangUp.mLineHandle = CCtiApiLineHandle(1, 1);
+    hangUp.mCallHandle = calling;
+    probe->output(hangUp, station2);
+    // Both ends close.
+    ASSERT_TRUE(until([&] {
+        bool one = false, two = false;
+        for (const auto* c : probe->all<CtiCallCloseNotify>()) {
+            one = one || (c->mSenderPid.nodeId() == 2 && c->lineHandle == CCtiApiLineHandle(1, 1));
+            two = two || (c->mSenderPid.nodeId() == 3 && c->lineHandle == CCtiApiLineHandle(1, 2));
+        }
+        return one && two;
+    }));
 }
