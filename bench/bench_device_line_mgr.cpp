@@ -19,7 +19,7 @@
 #include "bench/BenchSupport.h"
 #include "server/devicelinemgr/ProcessCTIDeviceLineMgr.h"
 #include "support/InstalledRuntime.h"
-#include "tests/server/devicelinemgr/DeviceLineDoubles.h"
+#include "support/server/DeviceLineDoubles.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "signals/SignalsDbRemoteDestinations.h"
 #include "signals/SignalsZQStationDevice.h"
 #include "tests/server/SessionFixture.h"
-#include "tests/server/devicelinemgr/DeviceLineDoubles.h"
+#include "support/server/DeviceLineDoubles.h"
 #include "tests/server/managers/RecordingLinks.h"
 
 namespace dlmtest {
