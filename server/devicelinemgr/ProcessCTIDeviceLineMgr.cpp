@@ -260,6 +260,7 @@ ProcessCTIDeviceLineMgr::~ProcessCTIDeviceLineMgr()
     mDeviceNameToLocalDeviceHandle.clear();
     mAppDeviceHandleToLocalDeviceHandle.clear();
     mDeviceHandleToDeviceObjectRef.clear();
+    mRetiredRouters.clear();
     mDeviceNameToDeviceEventRouter.clear();
 }
 
