@@ -83,7 +83,9 @@ int main(int argc, char** argv)
     std::string connection;
     if (!databaseConnection(options.database, connection, error) || !model.load(connection, error)) {
         std::fprintf(stderr, "dorvane-sim: the configuration database cannot be read: %s\n", error.c_str());
-        return 1;
+        // A database named on the command line must be there; without one the
+        // node runs with no devices.
+        if (!options.database.empty()) return 1;
     }
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
