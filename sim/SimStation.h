@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "sim/SimNodeModel.h"
 #include "sim/SimProcess.h"
@@ -110,6 +111,8 @@ private:
     uint32_t onCall(const Req& request, const CCtiApiLineHandle& line, const CCtiApiCallHandle& call,
                     const std::function<uint32_t(SimLine&, uint32_t)>& act);
     static SdlStateMachine<SimStation>& FSM();
+    uint32_t conferenceOf(const SdlSignal& req, const SdlProcessId& cti, const CCtiApiLineHandle& lineHandle, SimLine& line,
+                          uint32_t leg, const std::vector<CCtiApiCallHandle>& others);
     // The result of a device request naming this handle: 0 when the sender
     // opened this device under it.
     uint32_t deviceCheck(const SdlSignal& request, const CCtiApiDeviceHandle& handle);

@@ -249,6 +249,26 @@ TEST_F(Calls, ScenariosSendEachLineItsEventsInOrder)
          kIncoming + " State(" CONNECTED ") State(" ONHOLD ") " + kOutgoing + " State(" CONNECTED ") " + kEnd +
              " State(" CONNECTED ")",
          kIncoming + " State(" CONNECTED ") Gch State(" CONNECTED ") Info " + kEnd},
+        {"join",
+         [](Calls& t) {
+             t.dial(1, "1002");
+             t.answerOn(2);
+             const CCtiApiCallHandle first = t.callOn(2);
+             t.hold(2);
+             t.dial(2, "1003");
+             t.answerOn(3);
+             CtiLineCallJoinReq join;
+             join.mCtiInterface = t.managerId;
+             join.mLineHandle = lineHandle(2);
+             join.mCallHandle = first;
+             const CCtiApiCallHandle consult = t.callOn(2);
+             join.setConsultCalls(&consult, 1);
+             t.toStation(2, join);
+         },
+         kOutgoing + " State(" CONNECTED ") State(" CONNECTED ") Info",
+         kIncoming + " State(" CONNECTED ") State(" ONHOLD ") " + kOutgoing + " State(" CONNECTED ") " + kEnd +
+             " State(" CONNECTED ")",
+         kIncoming + " State(" CONNECTED ") Gch State(" CONNECTED ") Info"},
         {"park and unpark",
          [](Calls& t) {
              t.dial(1, "1002");
@@ -379,6 +399,16 @@ TEST_F(Calls, FailuresAreAnsweredWithTheirResult)
              t.hold(2);
          },
          "CtiLineCallHoldRes", simresult::kInvalidCallState},
+        {"join of a call the line does not have",
+         [](Calls& t) {
+             CtiLineCallJoinReq join;
+             join.mLineHandle = lineHandle(2);
+             join.mCallHandle = t.callOn(2);
+             const CCtiApiCallHandle unknown(1, 999);
+             join.setConsultCalls(&unknown, 1);
+             t.toStation(2, join);
+         },
+         "CtiLineCallJoinRes", simresult::kUnknownCall},
         {"scripted answer",
          [](Calls& t) {
              t.send(SimScriptReq("CtiLineCallInitiateReq", 1).withResult(0x8CCC00AA), t.stationOf(1));
@@ -416,6 +446,7 @@ TEST_F(Calls, FailuresAreAnsweredWithTheirResult)
         if (auto* r = dynamic_cast<const CtiLineCallAnswerRes*>(found)) result = r->mResult;
         if (auto* r = dynamic_cast<const CtiLineCallHoldRes*>(found)) result = r->mResult;
         if (auto* r = dynamic_cast<const CtiLineCallParkRes*>(found)) result = r->mResult;
+        if (auto* r = dynamic_cast<const CtiLineCallJoinRes*>(found)) result = r->mResult;
         if (auto* r = dynamic_cast<const CtiLineCallUnParkRes*>(found)) result = r->mResult;
         EXPECT_EQ(result, c.result);
     }
