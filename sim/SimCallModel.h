@@ -115,6 +115,8 @@ public:
 
     // How long a held call waits before its reversion notice; 0: never.
     uint32_t holdReversionMs = 0;
+    // How long an announcement plays before its ended notice.
+    uint32_t announcementMs = 3000;
 
 private:
     SimLeg& newLeg(SimCall& c, SimLine* line, CtiCallState state, bool origin);

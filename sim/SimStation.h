@@ -4,6 +4,7 @@
 // went, and answers every device and line request the server relays to it.
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,14 @@ public:
     inline static SdlSignalTypeT<SimHoldReversionTimer> myType{"SimHoldReversionTimer"};
     SimHoldReversionTimer() : SdlTimer(myType) {}
     SdlSignal* createCopy() const override { return new SimHoldReversionTimer(*this); }
+};
+
+// When an announcement has played to its end.
+class SimAnnouncementTimer : public SdlTimer {
+public:
+    inline static SdlSignalTypeT<SimAnnouncementTimer> myType{"SimAnnouncementTimer"};
+    SimAnnouncementTimer() : SdlTimer(myType) {}
+    SdlSignal* createCopy() const override { return new SimAnnouncementTimer(*this); }
 };
 
 class SimStation : public SimProcess, public SimEmitter {
@@ -61,6 +70,9 @@ public:
     void ready_CtiLineCallHoldReq(SdlSignal& s);
     void ready_CtiLineCallHoldRetrieveReq(SdlSignal& s);
     void ready_SimHoldReversionTimer(SdlSignal& s);
+    void ready_CtiLinePlayAnnouncementReq(SdlSignal& s);
+    void ready_CtiCallStopAnnouncementReq(SdlSignal& s);
+    void ready_SimAnnouncementTimer(SdlSignal& s);
     void ready_CtiLineCallDialReq(SdlSignal& s);
     void ready_CtiLineCallTransferSetupReq(SdlSignal& s);
     void ready_CtiLineCallConferenceSetupReq(SdlSignal& s);
@@ -124,6 +136,19 @@ private:
     // Unregister notices to every interested process, the device's opens
     // dropped, the station stopped.
     void goAway(uint32_t reason, bool shutdown);
+
+    // An announcement playing to a call leg, by the number its timer carries.
+    struct Announcement {
+        uint32_t leg = 0;
+        SdlProcessId cti;
+        CCtiApiLineHandle line;
+        int32_t async = 0;
+        SdlProcessId to;
+    };
+    std::map<uint32_t, Announcement> mAnnouncements;
+    uint32_t mNextAnnouncement = 0;
+    // The announcement playing to a leg; end of the map when none.
+    std::map<uint32_t, Announcement>::iterator announcementAt(uint32_t leg);
 
     SimNodeModel& mModel;
     std::string mDeviceName;
