@@ -7,10 +7,14 @@
 //       CTI_SIGNAL(CtiProviderTimerChangeReq, SdlSignal, 0x8000)
 //       CtiAsyncResp mAsyncResp = 0;
 //       CTI_UINT mCtiRequestTimer = 0;
-//       static constexpr auto wire() { return CtiSig::raw<8>(&Self::mAsyncResp, &Self::mCtiRequestTimer); }
-//       static constexpr auto dump() { return CtiSig::dump("Async Response=", &Self::mAsyncResp, "Timer=", &Self::mCtiRequestTimer); }
+//       template <class S = Self> static constexpr auto wire() { return CtiSig::raw<8>(&S::mAsyncResp, &S::mCtiRequestTimer); }
+//       template <class S = Self> static constexpr auto dump() { return CtiSig::dump("Async Response=", &S::mAsyncResp, "Timer=", &S::mCtiRequestTimer); }
 //   };
 //   CTI_REGISTER(CtiProviderTimerChangeReq);          // in the family unit, in order
+//
+// The lists are templates over Self (members named through S), so a unit that
+// only includes the class instantiates none of them: only the family unit,
+// which compiles the class's operations, does.
 //
 // wire(): the payload after the 140-byte header, as segments:
 //   raw<Size>(items...)  one block in the 32-bit in-memory layout: every item

@@ -29,28 +29,28 @@ class CtiDbDeviceConfigurationChangeNotify : public SdlSignal {
     _DBLTypeIPAddressingMode_ mIpAddrMode = IPADDRESSINGMODE_IPV4_ONLY;
     CCtiApiPKID mCommonPhoneConfigPkid;
     CCtiApiPKID mPhoneTemplatePkid;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<1188>(&Self::mDeviceName, &Self::mOldDeviceName, &Self::mDeviceType, &Self::mDeviceTypeName,
-                                 &Self::mHotelingFlag, &Self::mDeviceVTXClass, &Self::mDeviceId, &Self::mLoginUserId,
-                                 &Self::mDevicePoolPkId, &Self::mDevicePkId, &Self::mDeviceUserLocale,
-                                 &Self::mCommonDeviceConfigPkid, &Self::mProtocol, &Self::mProduct, &Self::mbDeviceRestricted,
-                                 &Self::mSupportsFeature, &Self::mOutboundCallRollOverMode, &Self::mbBIBEnabled,
-                                 &Self::mDNDOption, &Self::mIpAddrMode, &Self::mCommonPhoneConfigPkid,
-                                 &Self::mPhoneTemplatePkid);
+        return CtiSig::raw<1188>(&S::mDeviceName, &S::mOldDeviceName, &S::mDeviceType, &S::mDeviceTypeName,
+                                 &S::mHotelingFlag, &S::mDeviceVTXClass, &S::mDeviceId, &S::mLoginUserId,
+                                 &S::mDevicePoolPkId, &S::mDevicePkId, &S::mDeviceUserLocale,
+                                 &S::mCommonDeviceConfigPkid, &S::mProtocol, &S::mProduct, &S::mbDeviceRestricted,
+                                 &S::mSupportsFeature, &S::mOutboundCallRollOverMode, &S::mbBIBEnabled,
+                                 &S::mDNDOption, &S::mIpAddrMode, &S::mCommonPhoneConfigPkid,
+                                 &S::mPhoneTemplatePkid);
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("mDeviceName = ", &Self::mDeviceName, " mOldDeviceName = ", &Self::mOldDeviceName,
-                            " DevType=", &Self::mDeviceType, " DevTypeName=", &Self::mDeviceTypeName,
-                            " Hoteling=", &Self::mHotelingFlag, " VTX=", &Self::mDeviceVTXClass, " PermDevId=", &Self::mDeviceId,
-                            " EMuserId=", &Self::mLoginUserId, " DPPkid=", &Self::mDevicePoolPkId, " DevPkid=", &Self::mDevicePkId,
-                            " Locale=", &Self::mDeviceUserLocale, " CDCPkid=", &Self::mCommonDeviceConfigPkid,
-                            " Protocol=", &Self::mProtocol, " Product=", &Self::mProduct, " Restrict=", &Self::mbDeviceRestricted,
-                            " SupFeature=", &Self::mSupportsFeature, " RollOver=", &Self::mOutboundCallRollOverMode,
-                            " BIB=", &Self::mbBIBEnabled, " DNDOption=", &Self::mDNDOption, " IpAddrMode=", &Self::mIpAddrMode,
-                            " TemplatePkid=", &Self::mPhoneTemplatePkid,
-                            " CommonPhoneConfigPkid=", &Self::mCommonPhoneConfigPkid);
+        return CtiSig::dump("mDeviceName = ", &S::mDeviceName, " mOldDeviceName = ", &S::mOldDeviceName,
+                            " DevType=", &S::mDeviceType, " DevTypeName=", &S::mDeviceTypeName,
+                            " Hoteling=", &S::mHotelingFlag, " VTX=", &S::mDeviceVTXClass, " PermDevId=", &S::mDeviceId,
+                            " EMuserId=", &S::mLoginUserId, " DPPkid=", &S::mDevicePoolPkId, " DevPkid=", &S::mDevicePkId,
+                            " Locale=", &S::mDeviceUserLocale, " CDCPkid=", &S::mCommonDeviceConfigPkid,
+                            " Protocol=", &S::mProtocol, " Product=", &S::mProduct, " Restrict=", &S::mbDeviceRestricted,
+                            " SupFeature=", &S::mSupportsFeature, " RollOver=", &S::mOutboundCallRollOverMode,
+                            " BIB=", &S::mbBIBEnabled, " DNDOption=", &S::mDNDOption, " IpAddrMode=", &S::mIpAddrMode,
+                            " TemplatePkid=", &S::mPhoneTemplatePkid,
+                            " CommonPhoneConfigPkid=", &S::mCommonPhoneConfigPkid);
     }
 };
 
@@ -58,16 +58,16 @@ class CtiDbChangeProfileConfigurationChangeNotify : public SdlSignal {
     CTI_SIGNAL(CtiDbChangeProfileConfigurationChangeNotify, SdlSignal, 0x8000)
     CCtiApiPKID mProfilePkid;
     CCtiApiDeviceName mProfileName;
-    static constexpr auto wire() { return CtiSig::raw<184>(&Self::mProfilePkid, &Self::mProfileName); }
-    static constexpr auto dump() { return CtiSig::dump("ProfilePkid=", &Self::mProfilePkid, " ProfileName=", &Self::mProfileName); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<184>(&S::mProfilePkid, &S::mProfileName); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("ProfilePkid=", &S::mProfilePkid, " ProfileName=", &S::mProfileName); }
 };
 
 class CtiDeviceDeletedFromDbNotify : public SdlSignal {
     CTI_SIGNAL(CtiDeviceDeletedFromDbNotify, SdlSignal, 0x8000)
     CCtiApiDeviceName mDeviceName;
     CCtiApiPKID mDevicePkid;
-    static constexpr auto wire() { return CtiSig::raw<184>(&Self::mDeviceName, &Self::mDevicePkid); }
-    static constexpr auto dump() { return CtiSig::dump("mDeviceName = ", &Self::mDeviceName, " Pkid=", &Self::mDevicePkid); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<184>(&S::mDeviceName, &S::mDevicePkid); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("mDeviceName = ", &S::mDeviceName, " Pkid=", &S::mDevicePkid); }
 };
 
 class CtiDbRerouteCSSChangedNotify : public SdlSignal {
@@ -75,11 +75,11 @@ class CtiDbRerouteCSSChangedNotify : public SdlSignal {
     CCtiApiDeviceName mDeviceName;
     CCtiApiPKID mDevicePkid;
     CCtiApiPKID mRerouteCSS;
-    static constexpr auto wire() { return CtiSig::raw<232>(&Self::mDeviceName, &Self::mDevicePkid, &Self::mRerouteCSS); }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<232>(&S::mDeviceName, &S::mDevicePkid, &S::mRerouteCSS); }
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump(" DeviceName = ", &Self::mDeviceName, " DevicePkid = ", &Self::mDevicePkid,
-                            " RerouteCSS = ", &Self::mRerouteCSS);
+        return CtiSig::dump(" DeviceName = ", &S::mDeviceName, " DevicePkid = ", &S::mDevicePkid,
+                            " RerouteCSS = ", &S::mRerouteCSS);
     }
 };
 
@@ -110,14 +110,14 @@ void CtiDndDevices::dumpNames(K& sink, const CtiDndDevices& d)
 class CtiDbDeviceDNDStatusChangeNotify : public SdlSignal, public CtiDndDevices {
     CTI_SIGNAL(CtiDbDeviceDNDStatusChangeNotify, SdlSignal, 0x8000)
     bool mbDNDStatus = false;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<18408>(&Self::mbDNDStatus, &Self::mDNDInfo,
-                                  CtiSig::CappedCount<&Self::mCount, kCtiMaxNoticeEntries>{});
+        return CtiSig::raw<18408>(&S::mbDNDStatus, &S::mDNDInfo,
+                                  CtiSig::CappedCount<&S::mCount, kCtiMaxNoticeEntries>{});
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump(" DNDStatus = ", &Self::mbDNDStatus, [](auto& sink, const Self& s) { dumpNames(sink, s); });
+        return CtiSig::dump(" DNDStatus = ", &S::mbDNDStatus, [](auto& sink, const Self& s) { dumpNames(sink, s); });
     }
 };
 
@@ -125,14 +125,14 @@ class CtiDbDeviceDNDStatusChangeNotify : public SdlSignal, public CtiDndDevices 
 class CtiDbDNDOptionChangeForProfileNotify : public SdlSignal, public CtiDndDevices {
     CTI_SIGNAL(CtiDbDNDOptionChangeForProfileNotify, SdlSignal, 0x8000)
     _DBLTypeDNDOption_ mDNDOption = DND_OPTION_RINGER_OFF;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<18408>(&Self::mDNDOption, &Self::mDNDInfo,
-                                  CtiSig::CappedCount<&Self::mCount, kCtiMaxNoticeEntries>{});
+        return CtiSig::raw<18408>(&S::mDNDOption, &S::mDNDInfo,
+                                  CtiSig::CappedCount<&S::mCount, kCtiMaxNoticeEntries>{});
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump(" DNDOption = ", &Self::mDNDOption, [](auto& sink, const Self& s) { dumpNames(sink, s); });
+        return CtiSig::dump(" DNDOption = ", &S::mDNDOption, [](auto& sink, const Self& s) { dumpNames(sink, s); });
     }
 };
 
@@ -143,15 +143,15 @@ class CtiDbChangeCPCChangedNotify : public SdlSignal {
     CCtiApiPKID mCPCPkid;
     _DBLTypeDNDOption_ mDNDOption = DND_OPTION_RINGER_OFF;   // the old value for a delete
     std::string mActionItem;   // "I", "U" or "D"
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<76>(&Self::mCPCPkid, &Self::mDNDOption, CtiSig::slot<kCtiTextHandleBytes>()),
-                            CtiSig::fields(&Self::mActionItem));
+        return CtiSig::form(CtiSig::raw<76>(&S::mCPCPkid, &S::mDNDOption, CtiSig::slot<kCtiTextHandleBytes>()),
+                            CtiSig::fields(&S::mActionItem));
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump(" CPCPkid = ", &Self::mCPCPkid, " DNDOption = ", &Self::mDNDOption, "ActionItem =",
-                            &Self::mActionItem);
+        return CtiSig::dump(" CPCPkid = ", &S::mCPCPkid, " DNDOption = ", &S::mDNDOption, "ActionItem =",
+                            &S::mActionItem);
     }
 };
 
@@ -160,18 +160,18 @@ class CtiDbChangeCDCChangedNotify : public SdlSignal {
     CCtiApiPKID mCDCPkid;
     DBLTypeUserLocale mCDCUserLocale = static_cast<DBLTypeUserLocale>(0);
     _DBLTypeIPAddressingMode_ mIpAddrMode = IPADDRESSINGMODE_IPV4_ONLY;
-    static constexpr auto wire() { return CtiSig::raw<56>(&Self::mCDCPkid, &Self::mCDCUserLocale, &Self::mIpAddrMode); }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<56>(&S::mCDCPkid, &S::mCDCUserLocale, &S::mIpAddrMode); }
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("Pkid=", &Self::mCDCPkid, " Locale=", &Self::mCDCUserLocale, " IPAddrMode=", &Self::mIpAddrMode);
+        return CtiSig::dump("Pkid=", &S::mCDCPkid, " Locale=", &S::mCDCUserLocale, " IPAddrMode=", &S::mIpAddrMode);
     }
 };
 
 class CtiDbChangeCDCDeletedNotify : public SdlSignal {
     CTI_SIGNAL(CtiDbChangeCDCDeletedNotify, SdlSignal, 0x8000)
     CCtiApiPKID mCDCPkid;
-    static constexpr auto wire() { return CtiSig::raw<48>(&Self::mCDCPkid); }
-    static constexpr auto dump() { return CtiSig::dump("Pkid=", &Self::mCDCPkid); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<48>(&S::mCDCPkid); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("Pkid=", &S::mCDCPkid); }
 };
 
 // The devices now in a pool, at most 100 names per notice, with the nodes of
@@ -183,18 +183,18 @@ class CtiDbDevicePoolChangeNotify : public SdlSignal {
     uint32_t mNodeIds[kCtiMaxPoolNodes] = {};   // in member-priority order, 0 where there are fewer
     uint32_t mDeviceCount = 0;
     std::vector<CCtiApiDeviceName> mDeviceNames;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
         return CtiSig::form(
-            CtiSig::raw<72>(&Self::mDevicePoolPkid, &Self::mNodeIds,
-                            CtiSig::CappedCount<&Self::mDeviceCount, kCtiMaxNoticeEntries>{}),
-            CtiSig::fields(CtiSig::CappedList<&Self::mDeviceCount, &Self::mDeviceNames, kCtiMaxNoticeEntries,
+            CtiSig::raw<72>(&S::mDevicePoolPkid, &S::mNodeIds,
+                            CtiSig::CappedCount<&S::mDeviceCount, kCtiMaxNoticeEntries>{}),
+            CtiSig::fields(CtiSig::CappedList<&S::mDeviceCount, &S::mDeviceNames, kCtiMaxNoticeEntries,
                                               CtiSig::LineTextField<CCtiApiDeviceName>>{}));
     }
     static void dumpLists(auto& sink, const Self& s);
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("DevicePoolPkid = ", &Self::mDevicePoolPkid, " NumDevices = ", &Self::mDeviceCount,
+        return CtiSig::dump("DevicePoolPkid = ", &S::mDevicePoolPkid, " NumDevices = ", &S::mDeviceCount,
                             [](auto& sink, const Self& s) { dumpLists(sink, s); });
     }
 };

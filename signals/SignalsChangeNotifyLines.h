@@ -26,28 +26,28 @@ class CtiDbLineInfoChangedNotify : public SdlSignal {
     CCtiApiPKID mDevNumPlanPkid;
     CCtiApiPKID mDevicePkid;
     LineInfoChangedFlags mLineInfoChangedFlags;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
         return CtiSig::form(
-            CtiSig::raw<1200>(&Self::mLinePkid, &Self::mLineCallFwdCSS, &Self::mLineCallFwdsCSS,
-                              &Self::mtkCFACSSActivationPolicy, &Self::mSpeeddial, &Self::mSpeeddialName,
-                              &Self::mSpeeddialUnicodeName, &Self::mOldIComDefDevPkid, &Self::mNewIComDefDevPkid,
-                              &Self::mVMProfilePkid, &Self::mPickupGroupDN, &Self::mPickupGroupPartition,
-                              &Self::mPartitionPkid, &Self::mPartitionName, &Self::mDevNumPlanPkid, &Self::mDevicePkid),
-            CtiSig::raw<9>(&Self::mLineInfoChangedFlags));
+            CtiSig::raw<1200>(&S::mLinePkid, &S::mLineCallFwdCSS, &S::mLineCallFwdsCSS,
+                              &S::mtkCFACSSActivationPolicy, &S::mSpeeddial, &S::mSpeeddialName,
+                              &S::mSpeeddialUnicodeName, &S::mOldIComDefDevPkid, &S::mNewIComDefDevPkid,
+                              &S::mVMProfilePkid, &S::mPickupGroupDN, &S::mPickupGroupPartition,
+                              &S::mPartitionPkid, &S::mPartitionName, &S::mDevNumPlanPkid, &S::mDevicePkid),
+            CtiSig::raw<9>(&S::mLineInfoChangedFlags));
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
         typedef LineInfoChangedFlags F;
-        auto flag = [](bool F::*m) { return CtiSig::at(&Self::mLineInfoChangedFlags, m); };
-        return CtiSig::dump("LinePkid=", &Self::mLinePkid, " CFwdCSS=", &Self::mLineCallFwdCSS,
-                            " CFwdCSSChanged=", flag(&F::mbCallFwdCSSChanged), " CFwdsCSS=", &Self::mLineCallFwdsCSS,
-                            " Activation Policy=", &Self::mtkCFACSSActivationPolicy,
-                            " SpeeddialChanged=", flag(&F::mbSpeeddialChanged), " Speeddial=", &Self::mSpeeddial,
-                            " SpeeddialName=", &Self::mSpeeddialName, " SpeeddialUnicodeName=", &Self::mSpeeddialUnicodeName,
-                            " OldIComDefDev=", &Self::mOldIComDefDevPkid, " NewIComDefDev=", &Self::mNewIComDefDevPkid,
+        auto flag = [](bool F::*m) { return CtiSig::at(&S::mLineInfoChangedFlags, m); };
+        return CtiSig::dump("LinePkid=", &S::mLinePkid, " CFwdCSS=", &S::mLineCallFwdCSS,
+                            " CFwdCSSChanged=", flag(&F::mbCallFwdCSSChanged), " CFwdsCSS=", &S::mLineCallFwdsCSS,
+                            " Activation Policy=", &S::mtkCFACSSActivationPolicy,
+                            " SpeeddialChanged=", flag(&F::mbSpeeddialChanged), " Speeddial=", &S::mSpeeddial,
+                            " SpeeddialName=", &S::mSpeeddialName, " SpeeddialUnicodeName=", &S::mSpeeddialUnicodeName,
+                            " OldIComDefDev=", &S::mOldIComDefDevPkid, " NewIComDefDev=", &S::mNewIComDefDevPkid,
                             " LineAssociatedInfoChanged=", flag(&F::mbLineAssociatedInfoChanged),
-                            " VMProfile=", &Self::mVMProfilePkid, " PartChanged=", flag(&F::mbPartitionChanged),
+                            " VMProfile=", &S::mVMProfilePkid, " PartChanged=", flag(&F::mbPartitionChanged),
                             " DNPMChanged=", flag(&F::mbDevNumPlanChanged));
     }
 };
@@ -56,10 +56,10 @@ class CtiDbChangeLineRemovedFromDeviceNotify : public SdlSignal {
     CTI_SIGNAL(CtiDbChangeLineRemovedFromDeviceNotify, SdlSignal, 0x8000)
     CCtiApiPKID mDevicePkid;
     CCtiApiPKID mDevNumPlanPkid;
-    static constexpr auto wire() { return CtiSig::raw<96>(&Self::mDevicePkid, &Self::mDevNumPlanPkid); }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<96>(&S::mDevicePkid, &S::mDevNumPlanPkid); }
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("DevPkid=", &Self::mDevicePkid, " DevNumPlanPkid = ", &Self::mDevNumPlanPkid);
+        return CtiSig::dump("DevPkid=", &S::mDevicePkid, " DevNumPlanPkid = ", &S::mDevNumPlanPkid);
     }
 };
 
@@ -67,24 +67,24 @@ class CtiDbChangeLineRecordingInfoNotify : public SdlSignal {
     CTI_SIGNAL(CtiDbChangeLineRecordingInfoNotify, SdlSignal, 0x8000)
     CCtiApiPKID mDevNumPlanPkid;
     uint32_t mRecordingFlag = 0;   // 0 when the row was deleted
-    static constexpr auto wire() { return CtiSig::raw<52>(&Self::mDevNumPlanPkid, &Self::mRecordingFlag); }
-    static constexpr auto dump() { return CtiSig::dump(" DNPMPkid=", &Self::mDevNumPlanPkid, " RecFlag=", &Self::mRecordingFlag); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<52>(&S::mDevNumPlanPkid, &S::mRecordingFlag); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump(" DNPMPkid=", &S::mDevNumPlanPkid, " RecFlag=", &S::mRecordingFlag); }
 };
 
 class CtiDbPartitionChangedNotify : public SdlSignal {
     CTI_SIGNAL(CtiDbPartitionChangedNotify, SdlSignal, 0x8000)
     CCtiApiPKID mPartitionPkid;
     CCtiApiPartition mPartition;
-    static constexpr auto wire() { return CtiSig::raw<120>(&Self::mPartitionPkid, &Self::mPartition); }
-    static constexpr auto dump() { return CtiSig::dump("PartPkid=", &Self::mPartitionPkid, " Part=", &Self::mPartition); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<120>(&S::mPartitionPkid, &S::mPartition); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("PartPkid=", &S::mPartitionPkid, " Part=", &S::mPartition); }
 };
 
 class CtiDbVMPilotInfoChangedNotify : public SdlSignal {
     CTI_SIGNAL(CtiDbVMPilotInfoChangedNotify, SdlSignal, 0x8000)
     CCtiApiPKID mVMPilotPkid;
     CCtiApiCtiLineDir mVMPilotDir;
-    static constexpr auto wire() { return CtiSig::raw<104>(&Self::mVMPilotPkid, &Self::mVMPilotDir); }
-    static constexpr auto dump() { return CtiSig::dump("VMPPkid=", &Self::mVMPilotPkid, " VMP=", &Self::mVMPilotDir); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<104>(&S::mVMPilotPkid, &S::mVMPilotDir); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("VMPPkid=", &S::mVMPilotPkid, " VMP=", &S::mVMPilotDir); }
 };
 
 class CtiDbVMProfileInfoChangedNotify : public SdlSignal {
@@ -94,15 +94,15 @@ class CtiDbVMProfileInfoChangedNotify : public SdlSignal {
     CCtiApiPKID mVMPilotPkid;
     bool mbDefault = false;
     bool mbDeleteAction = false;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<152>(&Self::mVMProfilePkid, &Self::mVMPilotDir, &Self::mVMPilotPkid),
-                            CtiSig::raw<2>(&Self::mbDefault, &Self::mbDeleteAction));
+        return CtiSig::form(CtiSig::raw<152>(&S::mVMProfilePkid, &S::mVMPilotDir, &S::mVMPilotPkid),
+                            CtiSig::raw<2>(&S::mbDefault, &S::mbDeleteAction));
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("VMPPkid=", &Self::mVMProfilePkid, " VMP=", &Self::mVMPilotDir, " IsDefault=", &Self::mbDefault,
-                            " IsDelete=", &Self::mbDeleteAction);
+        return CtiSig::dump("VMPPkid=", &S::mVMProfilePkid, " VMP=", &S::mVMPilotDir, " IsDefault=", &S::mbDefault,
+                            " IsDelete=", &S::mbDeleteAction);
     }
 };
 
@@ -114,20 +114,20 @@ class CtiDbPhoneTemplateChangeNotify : public SdlSignal {
     CCtiApiPKID mPhoneTemplatePkID;
     CtiDBPhoneButtonInfo mPhoneButtonInfo[kCtiMaxTemplateButtons];
     int32_t mPhoneButtons = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<2932>(&Self::mPhoneTemplatePkID, &Self::mPhoneButtonInfo,
-                                              CtiSig::CappedCount<&Self::mPhoneButtons, kCtiMaxTemplateButtons>{}),
-                            CtiSig::fields(CtiSig::ElementTexts<&Self::mPhoneButtonInfo, &CtiDBPhoneButtonInfo::mPBLabel>{}));
+        return CtiSig::form(CtiSig::raw<2932>(&S::mPhoneTemplatePkID, &S::mPhoneButtonInfo,
+                                              CtiSig::CappedCount<&S::mPhoneButtons, kCtiMaxTemplateButtons>{}),
+                            CtiSig::fields(CtiSig::ElementTexts<&S::mPhoneButtonInfo, &CtiDBPhoneButtonInfo::mPBLabel>{}));
     }
-    static constexpr auto dump() { return CtiSig::dump(" PTPkid=", &Self::mPhoneTemplatePkID, " ButtonCnt=", &Self::mPhoneButtons); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump(" PTPkid=", &S::mPhoneTemplatePkID, " ButtonCnt=", &S::mPhoneButtons); }
 };
 
 class CtiDbPhoneTemplateDeletedNotify : public SdlSignal {
     CTI_SIGNAL(CtiDbPhoneTemplateDeletedNotify, SdlSignal, 0x8000)
     CCtiApiPKID mPhoneTemplatePkID;
-    static constexpr auto wire() { return CtiSig::raw<48>(&Self::mPhoneTemplatePkID); }
-    static constexpr auto dump() { return CtiSig::dump(" PTPkid=", &Self::mPhoneTemplatePkID); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<48>(&S::mPhoneTemplatePkID); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump(" PTPkid=", &S::mPhoneTemplatePkID); }
 };
 
 class CtiDbRdInfoChangedNotify : public SdlSignal {
@@ -142,13 +142,13 @@ class CtiDbRdInfoChangedNotify : public SdlSignal {
     uint32_t mTransactionIDfromDBCN = 0;
     uint32_t mActiveRdTransactionIDinDB = 0;
     RdInfoChangedFlags mRdInfoChangedFlags;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<500>(&Self::mRdPkid, &Self::mRdDPkid, &Self::mDevicePkid,
-                                             &Self::mRemoteDestinationNumber, &Self::mRemoteDestinationName, &Self::mIsActiveRd,
-                                             &Self::mIsActiveRdResetChangeNotification, &Self::mTransactionIDfromDBCN,
-                                             &Self::mActiveRdTransactionIDinDB),
-                            CtiSig::raw<6>(&Self::mRdInfoChangedFlags));
+        return CtiSig::form(CtiSig::raw<500>(&S::mRdPkid, &S::mRdDPkid, &S::mDevicePkid,
+                                             &S::mRemoteDestinationNumber, &S::mRemoteDestinationName, &S::mIsActiveRd,
+                                             &S::mIsActiveRdResetChangeNotification, &S::mTransactionIDfromDBCN,
+                                             &S::mActiveRdTransactionIDinDB),
+                            CtiSig::raw<6>(&S::mRdInfoChangedFlags));
     }
 };
 
@@ -157,11 +157,11 @@ class CtiDbChangeRdRemovedFromDeviceNotify : public SdlSignal {
     CCtiApiPKID mDevicePkid;
     uint32_t mActiveRdTransactionIDinDB = 0;
     CCtiApiPKID mRdPkid;
-    static constexpr auto wire() { return CtiSig::raw<100>(&Self::mDevicePkid, &Self::mActiveRdTransactionIDinDB, &Self::mRdPkid); }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<100>(&S::mDevicePkid, &S::mActiveRdTransactionIDinDB, &S::mRdPkid); }
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("DevPkid=", &Self::mDevicePkid, " RdPkid = ", &Self::mRdPkid,
-                            " Transaction Id = ", &Self::mActiveRdTransactionIDinDB);
+        return CtiSig::dump("DevPkid=", &S::mDevicePkid, " RdPkid = ", &S::mRdPkid,
+                            " Transaction Id = ", &S::mActiveRdTransactionIDinDB);
     }
 };
 
@@ -185,15 +185,15 @@ class CtiPickupGroupUpdatedFromDbNotify : public SdlSignal {
     CCtiApiPartition mNewPartition;
     std::string mActionType;   // "U" update, "D" delete
     CCtiApiCtiLineDir mOldDNorPath;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<280>(&Self::mNewDNorPath, &Self::mOldPartition, &Self::mNewPartition,
-                                             CtiSig::slot<kCtiTextHandleBytes>(), &Self::mOldDNorPath),
-                            CtiSig::fields(&Self::mActionType));
+        return CtiSig::form(CtiSig::raw<280>(&S::mNewDNorPath, &S::mOldPartition, &S::mNewPartition,
+                                             CtiSig::slot<kCtiTextHandleBytes>(), &S::mOldDNorPath),
+                            CtiSig::fields(&S::mActionType));
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("mOlDNorPattern = ", &Self::mOldDNorPath, "mOldPartition=", &Self::mOldPartition,
-                            "mNewNorPattern = ", &Self::mNewDNorPath, " mNewPartition=", &Self::mNewPartition);
+        return CtiSig::dump("mOlDNorPattern = ", &S::mOldDNorPath, "mOldPartition=", &S::mOldPartition,
+                            "mNewNorPattern = ", &S::mNewDNorPath, " mNewPartition=", &S::mNewPartition);
     }
 };

@@ -11,29 +11,29 @@ class CtiDbChangeDevicePoolUpdatedNotify : public SdlSignal {
     CCtiApiDevicePoolName mDevicePoolName;
     CCtiApiPKID mZQGroupPkId;
     DBLTypeUserLocale mUserLocale = static_cast<DBLTypeUserLocale>(0);
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<156>(&Self::mDevicePoolPkId, &Self::mDevicePoolName, &Self::mZQGroupPkId, &Self::mUserLocale);
+        return CtiSig::raw<156>(&S::mDevicePoolPkId, &S::mDevicePoolName, &S::mZQGroupPkId, &S::mUserLocale);
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("Pkid=", &Self::mDevicePoolPkId, " Name=", &Self::mDevicePoolName,
-                            " ZQGroupPkid = ", &Self::mZQGroupPkId, " Locale = ", &Self::mUserLocale);
+        return CtiSig::dump("Pkid=", &S::mDevicePoolPkId, " Name=", &S::mDevicePoolName,
+                            " ZQGroupPkid = ", &S::mZQGroupPkId, " Locale = ", &S::mUserLocale);
     }
 };
 
 class CtiDbChangeDevicePoolDeletedNotify : public SdlSignal {
     CTI_SIGNAL(CtiDbChangeDevicePoolDeletedNotify, SdlSignal, 0x8000)
     CCtiApiPKID mDevicePoolPkid;
-    static constexpr auto wire() { return CtiSig::raw<48>(&Self::mDevicePoolPkid); }
-    static constexpr auto dump() { return CtiSig::dump("mDevicePoolPkid = ", &Self::mDevicePoolPkid); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<48>(&S::mDevicePoolPkid); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("mDevicePoolPkid = ", &S::mDevicePoolPkid); }
 };
 
 class CtiDbChangeZQGroupDeletedNotify : public SdlSignal {
     CTI_SIGNAL(CtiDbChangeZQGroupDeletedNotify, SdlSignal, 0x8000)
     CCtiApiPKID mZQGroupPkid;
-    static constexpr auto wire() { return CtiSig::raw<48>(&Self::mZQGroupPkid); }
-    static constexpr auto dump() { return CtiSig::dump("Pkid = ", &Self::mZQGroupPkid); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<48>(&S::mZQGroupPkid); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("Pkid = ", &S::mZQGroupPkid); }
 };
 
 class CtiDbChangeZQGroupMemberAddedNotify : public SdlSignal {
@@ -44,24 +44,24 @@ class CtiDbChangeZQGroupMemberAddedNotify : public SdlSignal {
     int32_t mPriority = 0;
     CCtiApiDevicePoolName mNodeName;
     int32_t mNodeId = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<208>(&Self::mZQGroupMemberPkid, &Self::mZQGroupPkid, &Self::mZQPkid, &Self::mPriority,
-                                &Self::mNodeName, &Self::mNodeId);
+        return CtiSig::raw<208>(&S::mZQGroupMemberPkid, &S::mZQGroupPkid, &S::mZQPkid, &S::mPriority,
+                                &S::mNodeName, &S::mNodeId);
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("ZQGrpMemPkid=", &Self::mZQGroupMemberPkid, " ZqGroupPkid=", &Self::mZQGroupPkid,
-                            " ZQPkid=", &Self::mZQPkid, " Priority=", &Self::mPriority, " Node=", &Self::mNodeName,
-                            " NodeId=", &Self::mNodeId);
+        return CtiSig::dump("ZQGrpMemPkid=", &S::mZQGroupMemberPkid, " ZqGroupPkid=", &S::mZQGroupPkid,
+                            " ZQPkid=", &S::mZQPkid, " Priority=", &S::mPriority, " Node=", &S::mNodeName,
+                            " NodeId=", &S::mNodeId);
     }
 };
 
 class CtiDbChangeZQGroupMemberDeletedNotify : public SdlSignal {
     CTI_SIGNAL(CtiDbChangeZQGroupMemberDeletedNotify, SdlSignal, 0x8000)
     CCtiApiPKID mZQGroupMemberPkid;
-    static constexpr auto wire() { return CtiSig::raw<48>(&Self::mZQGroupMemberPkid); }
-    static constexpr auto dump() { return CtiSig::dump("Pkid = ", &Self::mZQGroupMemberPkid); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<48>(&S::mZQGroupMemberPkid); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("Pkid = ", &S::mZQGroupMemberPkid); }
 };
 
 // Every dial rule, read afresh. Travels without the header image; its stated
@@ -72,15 +72,15 @@ class CtiDbADRChangedNotify : public SdlSignal {
     static constexpr uint32_t kDataSize = SdlSignal::kHeaderSize;
     uint32_t mCount = 0;   // the list's length
     std::vector<CtiADRInfo> mADRInfoList;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<4>(&Self::mCount),
-                            CtiSig::fields(CtiSig::CappedList<&Self::mCount, &Self::mADRInfoList, kCtiUncapped>{}));
+        return CtiSig::form(CtiSig::raw<4>(&S::mCount),
+                            CtiSig::fields(CtiSig::CappedList<&S::mCount, &S::mADRInfoList, kCtiUncapped>{}));
     }
     static void dumpRules(auto& sink, const Self& s);
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump(" TotalADRs = ", &Self::mCount, [](auto& sink, const Self& s) { dumpRules(sink, s); });
+        return CtiSig::dump(" TotalADRs = ", &S::mCount, [](auto& sink, const Self& s) { dumpRules(sink, s); });
     }
 };
 
@@ -102,8 +102,8 @@ inline void CtiDbADRChangedNotify::dumpRules(auto& sink, const Self& s)
 class CtiDbLDAPConfigNotify : public SdlSignal {
     CTI_SIGNAL(CtiDbLDAPConfigNotify, SdlSignal, 0x8000)
     CCtiApiTableName mLDAPTable;   // "ldapauthentication" or "ldapauthenticationhost"
-    static constexpr auto wire() { return CtiSig::raw<108>(&Self::mLDAPTable); }
-    static constexpr auto dump() { return CtiSig::dump("LDAPTable=", &Self::mLDAPTable); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<108>(&S::mLDAPTable); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("LDAPTable=", &S::mLDAPTable); }
 };
 
 // The header alone: the receiver reads the new values from the settings store.
@@ -114,6 +114,6 @@ class CertificateValidityCheckChangeNotify : public SdlSignal {
 class CtiDbChangeAutoPickupEnabledChangedNotify : public SdlSignal {
     CTI_SIGNAL(CtiDbChangeAutoPickupEnabledChangedNotify, SdlSignal, 0x8000)
     bool mAutoCallPickupEnabled = false;
-    static constexpr auto wire() { return CtiSig::raw<1>(&Self::mAutoCallPickupEnabled); }
-    static constexpr auto bufferDump() { return CtiSig::dump("mAutoCallPickupEnabled=", &Self::mAutoCallPickupEnabled); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<1>(&S::mAutoCallPickupEnabled); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump("mAutoCallPickupEnabled=", &S::mAutoCallPickupEnabled); }
 };

@@ -14,15 +14,15 @@ class CtiDbChangeDeviceAddedToCtrlListNotify : public SdlSignal {
     CCtiApiPKID mCDCPkid;
     CCtiApiPKID mDevCPCPkid;
     CCtiApiPKID mUserPkid;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<1216>(&Self::mDevicePkid, &Self::mDeviceInfo, &Self::mDeviceUserLocale, &Self::mCDCPkid,
-                                 &Self::mDevCPCPkid, &Self::mUserPkid);
+        return CtiSig::raw<1216>(&S::mDevicePkid, &S::mDeviceInfo, &S::mDeviceUserLocale, &S::mCDCPkid,
+                                 &S::mDevCPCPkid, &S::mUserPkid);
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("DevPkid=", &Self::mDevicePkid, " UserPkid = ", &Self::mUserPkid, " CDCPkid=", &Self::mCDCPkid,
-                            " DevCPCPkid ", &Self::mDevCPCPkid, " DevLocale=", &Self::mDeviceUserLocale);
+        return CtiSig::dump("DevPkid=", &S::mDevicePkid, " UserPkid = ", &S::mUserPkid, " CDCPkid=", &S::mCDCPkid,
+                            " DevCPCPkid ", &S::mDevCPCPkid, " DevLocale=", &S::mDeviceUserLocale);
     }
 };
 
@@ -31,11 +31,11 @@ class CtiDbChangeDeviceAddedByProfileAddedToCtrlListNotify : public SdlSignal {
     CCtiApiPKID mProfilePkid;
     CCtiApiPKID mUserPkid;
     CtiDBDeviceInfoLite mDeviceInfoLite;   // a device logged in with the profile
-    static constexpr auto wire() { return CtiSig::raw<908>(&Self::mProfilePkid, &Self::mUserPkid, &Self::mDeviceInfoLite); }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<908>(&S::mProfilePkid, &S::mUserPkid, &S::mDeviceInfoLite); }
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("ProfilePkid=", &Self::mProfilePkid, " UserPkid = ", &Self::mUserPkid, " DevName=",
-                            CtiSig::at(&Self::mDeviceInfoLite, &CtiDBDeviceInfoLite::mDBDeviceName));
+        return CtiSig::dump("ProfilePkid=", &S::mProfilePkid, " UserPkid = ", &S::mUserPkid, " DevName=",
+                            CtiSig::at(&S::mDeviceInfoLite, &CtiDBDeviceInfoLite::mDBDeviceName));
     }
 };
 
@@ -43,8 +43,8 @@ class CtiDbChangeDeviceRemoveFromCtrlListNotify : public SdlSignal {
     CTI_SIGNAL(CtiDbChangeDeviceRemoveFromCtrlListNotify, SdlSignal, 0x8000)
     CCtiApiPKID mDevicePkid;
     CCtiApiPKID mUserPkid;
-    static constexpr auto wire() { return CtiSig::raw<96>(&Self::mDevicePkid, &Self::mUserPkid); }
-    static constexpr auto dump() { return CtiSig::dump("DevPkid=", &Self::mDevicePkid, " UserPkid = ", &Self::mUserPkid); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<96>(&S::mDevicePkid, &S::mUserPkid); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("DevPkid=", &S::mDevicePkid, " UserPkid = ", &S::mUserPkid); }
 };
 
 // A profile that joined or left a user's control list.
@@ -78,32 +78,32 @@ class CtiDbChangeUserIdChangedNotify : public SdlSignal {
     bool mbEndUser = false;   // false for an application user
     CCtiApiLoginUserId mOldUserId;
     CCtiApiLoginUserId mNewUserId;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<1092>(&Self::mUserPkid, &Self::mbEndUser, &Self::mOldUserId, &Self::mNewUserId);
+        return CtiSig::raw<1092>(&S::mUserPkid, &S::mbEndUser, &S::mOldUserId, &S::mNewUserId);
     }
-    static constexpr auto dump() { return CtiSig::dump("Pkid=", &Self::mUserPkid, " EnUser=", &Self::mbEndUser); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("Pkid=", &S::mUserPkid, " EnUser=", &S::mbEndUser); }
 };
 
 class CtiDbChangeUserRemovedNotify : public SdlSignal {
     CTI_SIGNAL(CtiDbChangeUserRemovedNotify, SdlSignal, 0x8000)
     CCtiApiPKID mUserPkid;
     CCtiApiLoginUserId mUserId;
-    static constexpr auto wire() { return CtiSig::raw<568>(&Self::mUserPkid, &Self::mUserId); }
-    static constexpr auto dump() { return CtiSig::dump("UserPkid = ", &Self::mUserPkid); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<568>(&S::mUserPkid, &S::mUserId); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("UserPkid = ", &S::mUserPkid); }
 };
 
 class CtiDeviceEMLoginLogoutNotify : public SdlSignal {
     CTI_SIGNAL(CtiDeviceEMLoginLogoutNotify, SdlSignal, 0x800)
     CtiDBDeviceInfo mDeviceInfo;   // after the change
     CCtiApiPKID mUserPkid;
-    static constexpr auto wire() { return CtiSig::raw<1068>(&Self::mDeviceInfo, &Self::mUserPkid); }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<1068>(&S::mDeviceInfo, &S::mUserPkid); }
+    template <class S = Self> static constexpr auto dump()
     {
         typedef CtiDBDeviceInfo D;
-        return CtiSig::dump("DevPkid=", CtiSig::at(&Self::mDeviceInfo, &D::mDBpkID), " UserPkid=", &Self::mUserPkid,
-                            " devName=", CtiSig::at(&Self::mDeviceInfo, &D::mDBDeviceName),
-                            " EMProfilePkid=", CtiSig::at(&Self::mDeviceInfo, &D::mDBEMProfilePkId));
+        return CtiSig::dump("DevPkid=", CtiSig::at(&S::mDeviceInfo, &D::mDBpkID), " UserPkid=", &S::mUserPkid,
+                            " devName=", CtiSig::at(&S::mDeviceInfo, &D::mDBDeviceName),
+                            " EMProfilePkid=", CtiSig::at(&S::mDeviceInfo, &D::mDBEMProfilePkId));
     }
 };
 
@@ -116,10 +116,10 @@ class CtiDbChangeUpdateRdInfoForDeviceAddedNotify : public SdlSignal {
     CCtiApiPKID mDevicePkid;
     std::vector<CtiDBRemoteDestinationInfo> mRdInfo;
     uint32_t statedDataSize() const;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<52>(&Self::mRemoteDestinationCount, &Self::mDevicePkid),
-                            CtiSig::fields(CtiSig::CappedList<&Self::mRemoteDestinationCount, &Self::mRdInfo, kCtiUncapped>{}));
+        return CtiSig::form(CtiSig::raw<52>(&S::mRemoteDestinationCount, &S::mDevicePkid),
+                            CtiSig::fields(CtiSig::CappedList<&S::mRemoteDestinationCount, &S::mRdInfo, kCtiUncapped>{}));
     }
 };
 
@@ -144,10 +144,10 @@ class CtiDbChangeUpdateLineInfoForDeviceAddedNotify : public SdlSignal {
         return SdlSignal::kHeaderSize + kFixedSize +
                kLineImageSize * static_cast<uint32_t>(std::min(mDeviceLineInfo.size(), kCtiMaxLinesPerPage));
     }
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<48>(&Self::mDevicePkid), CtiSig::raw<1>(&Self::bEmDevice),
-                            CtiSig::fields(CtiSig::UncountedList<&Self::mDeviceLineInfo, kCtiMaxLinesPerPage>{}));
+        return CtiSig::form(CtiSig::raw<48>(&S::mDevicePkid), CtiSig::raw<1>(&S::bEmDevice),
+                            CtiSig::fields(CtiSig::UncountedList<&S::mDeviceLineInfo, kCtiMaxLinesPerPage>{}));
     }
-    static constexpr auto dump() { return CtiSig::dump("DevPkid=", &Self::mDevicePkid, " EmDeviceInfo=", &Self::bEmDevice); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("DevPkid=", &S::mDevicePkid, " EmDeviceInfo=", &S::bEmDevice); }
 };

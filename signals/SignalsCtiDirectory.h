@@ -37,20 +37,20 @@ class CtiLoginCheckReq : public SdlSignal {
     SdlX509Certificate mThirdPartyCert;
     std::string mOcsp_url;
     std::string mIssuerName;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<31320>(&Self::mLogin, &Self::mPassword, &Self::mSequenceNumber,
-                                               &Self::mSingleSignOnTicket, &Self::mAuthType, &Self::mNonce,
-                                               &Self::bPublicKeyEncryption, &Self::mAsymmetricEncryptedKeyData,
-                                               &Self::mEncryptedSingleSignOnData, &Self::mThirdPartyCert),
-                            CtiSig::fields(&Self::mOcsp_url, &Self::mIssuerName));
+        return CtiSig::form(CtiSig::raw<31320>(&S::mLogin, &S::mPassword, &S::mSequenceNumber,
+                                               &S::mSingleSignOnTicket, &S::mAuthType, &S::mNonce,
+                                               &S::bPublicKeyEncryption, &S::mAsymmetricEncryptedKeyData,
+                                               &S::mEncryptedSingleSignOnData, &S::mThirdPartyCert),
+                            CtiSig::fields(&S::mOcsp_url, &S::mIssuerName));
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("Login=", &Self::mLogin, " Seq#=", &Self::mSequenceNumber, " Auth Style=", &Self::mAuthType,
-                            " 3rd Party Certificate=", &Self::mThirdPartyCert, " mOcsp_url=", &Self::mOcsp_url,
-                            " mIssuerName=", &Self::mIssuerName, " EncryptedSingleSignOnData Size=",
-                            CtiSig::lengthOf(&Self::mEncryptedSingleSignOnData));
+        return CtiSig::dump("Login=", &S::mLogin, " Seq#=", &S::mSequenceNumber, " Auth Style=", &S::mAuthType,
+                            " 3rd Party Certificate=", &S::mThirdPartyCert, " mOcsp_url=", &S::mOcsp_url,
+                            " mIssuerName=", &S::mIssuerName, " EncryptedSingleSignOnData Size=",
+                            CtiSig::lengthOf(&S::mEncryptedSingleSignOnData));
     }
 };
 
@@ -61,28 +61,28 @@ class CtiLoginCheckRes : public SdlSignal {
     CCtiApiDescriptionText mErrorDescription;
     CCtiApiLoginUserId mLoginUserID;   // resolved by a token check
     uint32_t mNoOfDaysPwdToExpire = 0;   // 0xFFFFFFFF when the check gives none
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<792>(&Self::mResult, &Self::mSequenceNumber, &Self::mErrorDescription, &Self::mLoginUserID,
-                                &Self::mNoOfDaysPwdToExpire);
+        return CtiSig::raw<792>(&S::mResult, &S::mSequenceNumber, &S::mErrorDescription, &S::mLoginUserID,
+                                &S::mNoOfDaysPwdToExpire);
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump(" Seq#=", &Self::mSequenceNumber, CtiSig::resultText(&Self::mResult), " LoginUserID=",
-                            &Self::mLoginUserID, " Expire days=", &Self::mNoOfDaysPwdToExpire);
+        return CtiSig::dump(" Seq#=", &S::mSequenceNumber, CtiSig::resultText(&S::mResult), " LoginUserID=",
+                            &S::mLoginUserID, " Expire days=", &S::mNoOfDaysPwdToExpire);
     }
 };
 
 class CtiLoginCheckTimeout : public SdlTimer {
     CTI_SIGNAL(CtiLoginCheckTimeout, SdlTimer, 0x8000)
     uint32_t mSequenceNumber = 0;
-    static constexpr auto dump() { return CtiSig::dump("mSequenceNumber=", &Self::mSequenceNumber); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("mSequenceNumber=", &S::mSequenceNumber); }
 };
 
 class CtiDeviceInfoRequestCloseTimeout : public SdlTimer {
     CTI_SIGNAL(CtiDeviceInfoRequestCloseTimeout, SdlTimer, 0x8000)
     uint32_t mEnumerationHandle = 0;
-    static constexpr auto dump() { return CtiSig::dump("mEnumerationHandle=", &Self::mEnumerationHandle); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("mEnumerationHandle=", &S::mEnumerationHandle); }
 };
 
 class CtiOCSPRevocationCheckReq : public SdlSignal {
@@ -90,22 +90,22 @@ class CtiOCSPRevocationCheckReq : public SdlSignal {
     SdlX509Certificate mThirdPartyCert;
     std::string mOcsp_url;
     std::string mIssuerName;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<4>(&Self::mThirdPartyCert), CtiSig::fields(&Self::mOcsp_url, &Self::mIssuerName));
+        return CtiSig::form(CtiSig::raw<4>(&S::mThirdPartyCert), CtiSig::fields(&S::mOcsp_url, &S::mIssuerName));
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump(" 3rd Party Certificate=", &Self::mThirdPartyCert, " mOcsp_url=", &Self::mOcsp_url,
-                            " mIssuerName=", &Self::mIssuerName);
+        return CtiSig::dump(" 3rd Party Certificate=", &S::mThirdPartyCert, " mOcsp_url=", &S::mOcsp_url,
+                            " mIssuerName=", &S::mIssuerName);
     }
 };
 
 class CtiOCSPRevocationCheckRes : public SdlSignal {
     CTI_SIGNAL(CtiOCSPRevocationCheckRes, SdlSignal, 0x8000)
     int32_t mResult = 0;   // HRESULT
-    static constexpr auto wire() { return CtiSig::raw<4>(&Self::mResult); }
-    static constexpr auto dump() { return CtiSig::dump(CtiSig::resultText(&Self::mResult)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<4>(&S::mResult); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump(CtiSig::resultText(&S::mResult)); }
 };
 
 void SignalsZQDirectoryInit();

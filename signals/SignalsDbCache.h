@@ -80,8 +80,8 @@ class CtiDbAccessInitComplete : public SdlSignal {
 class CtiUserSettingsReq : public SdlSignal {
     CTI_SIGNAL(CtiUserSettingsReq, SdlSignal, kCtiTraceFlag)
     CCtiApiLoginUserId mUserId;
-    static constexpr auto wire() { return CtiSig::raw<520>(&Self::mUserId); }
-    static constexpr auto dump() { return CtiSig::dump("mUserId=", &Self::mUserId); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<520>(&S::mUserId); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("mUserId=", &S::mUserId); }
 };
 
 constexpr uint32_t kCtiUserNotInCache = 0x8CCC005F;
@@ -90,18 +90,18 @@ class CtiUserSettingsRes : public SdlSignal {
     CTI_SIGNAL(CtiUserSettingsRes, SdlSignal, kCtiTraceFlag)
     UserSettings mCtiUserSettings;   // valid when mResult is 0
     int32_t mResult = 0;
-    static constexpr auto wire() { return CtiSig::raw<592>(&Self::mCtiUserSettings, &Self::mResult); }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<592>(&S::mCtiUserSettings, &S::mResult); }
+    template <class S = Self> static constexpr auto dump()
     {
         using CtiSig::enabled;
         typedef UserSettings U;
-        constexpr auto u = [](bool U::*flag) { return CtiSig::at(&Self::mCtiUserSettings, flag); };
+        constexpr auto u = [](bool U::*flag) { return CtiSig::at(&S::mCtiUserSettings, flag); };
         return CtiSig::dump(" SuperProvider = ", enabled(u(&U::mbSuperProvider)), " CallParkRetrievalAllowed = ",
                             enabled(u(&U::mbCallParkDnMonitor)), " ModifyCallingNumber = ",
                             enabled(u(&U::mbModifyingCallingNumber)), " CTI Enabled = ", enabled(u(&U::mbCTIEnabled)),
                             " CallMonitor=", enabled(u(&U::mbCallMonitoringEnabled)), " CallRecord=",
-                            enabled(u(&U::mbCallRec)), " Userid = ", CtiSig::at(&Self::mCtiUserSettings, &U::mUserId),
-                            "result=", &Self::mResult);
+                            enabled(u(&U::mbCallRec)), " Userid = ", CtiSig::at(&S::mCtiUserSettings, &U::mUserId),
+                            "result=", &S::mResult);
     }
 };
 
@@ -152,15 +152,15 @@ struct CtiDbChangeInfo {
 class DirDeviceChangeNotify : public SdlSignal {
     CTI_SIGNAL(DirDeviceChangeNotify, SdlSignal, kCtiTraceFlag)
     CtiDbChangeInfo mDbChange;
-    static constexpr auto wire() { return CtiSig::raw<760>(&Self::mDbChange); }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<760>(&S::mDbChange); }
+    template <class S = Self> static constexpr auto dump()
     {
         using CtiSig::at;
         typedef CtiDbChangeInfo I;
-        return CtiSig::dump("Type=", at(&Self::mDbChange, &I::mChangeNotificationType), " DevicePkid=",
-                            at(&Self::mDbChange, &I::mDevicePkid), " DeviceName=", at(&Self::mDbChange, &I::mDeviceName),
-                            " UserPkid=", at(&Self::mDbChange, &I::mUserPkid), " AppUser=",
-                            at(&Self::mDbChange, &I::mLoginUserId), " EMTypes=", at(&Self::mDbChange, &I::mEMTypes));
+        return CtiSig::dump("Type=", at(&S::mDbChange, &I::mChangeNotificationType), " DevicePkid=",
+                            at(&S::mDbChange, &I::mDevicePkid), " DeviceName=", at(&S::mDbChange, &I::mDeviceName),
+                            " UserPkid=", at(&S::mDbChange, &I::mUserPkid), " AppUser=",
+                            at(&S::mDbChange, &I::mLoginUserId), " EMTypes=", at(&S::mDbChange, &I::mEMTypes));
     }
 };
 
@@ -168,11 +168,11 @@ class DbCacheNotify : public SdlSignal {
     CTI_SIGNAL(DbCacheNotify, SdlSignal, kCtiTraceFlag)
     CCtiApiDeviceName mDeviceList[kCtiMaxDevicesPerPage];
     uint32_t mNumDevices = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<13604>(&Self::mDeviceList, CtiSig::CappedCount<&Self::mNumDevices, kCtiMaxDevicesPerPage>{});
+        return CtiSig::raw<13604>(&S::mDeviceList, CtiSig::CappedCount<&S::mNumDevices, kCtiMaxDevicesPerPage>{});
     }
-    static constexpr auto dump() { return CtiSig::dump(" mNumDevices=", &Self::mNumDevices); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump(" mNumDevices=", &S::mNumDevices); }
 };
 
 // ---------------------------------------------------------------- device lists
@@ -184,15 +184,15 @@ class CtiDbDeviceListFetchReq : public SdlSignal {
     bool mbEndUser = false;
     CCtiApiPKID mPkid;
     uint32_t mNumDevices = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<580>(&Self::mEnumerationHandle, &Self::mUserId, &Self::mbEndUser, &Self::mPkid,
-                                &Self::mNumDevices);
+        return CtiSig::raw<580>(&S::mEnumerationHandle, &S::mUserId, &S::mbEndUser, &S::mPkid,
+                                &S::mNumDevices);
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("Enum=", &Self::mEnumerationHandle, " User=", &Self::mUserId, " NumDevices=",
-                            &Self::mNumDevices, " EndUser=", &Self::mbEndUser, " Pkid=", &Self::mPkid);
+        return CtiSig::dump("Enum=", &S::mEnumerationHandle, " User=", &S::mUserId, " NumDevices=",
+                            &S::mNumDevices, " EndUser=", &S::mbEndUser, " Pkid=", &S::mPkid);
     }
 };
 
@@ -218,19 +218,19 @@ class CtiDbDeviceListFetchRes : public SdlSignal {
     int32_t mResult = 0;
     bool mbDeviceRestricted = false;
     bool mbMore = false;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<18816>(&Self::mEnumerationHandle, &Self::mDeviceList,
-                                               CtiSig::CappedCount<&Self::mNumDevices, kCtiMaxDevicesPerPage>{},
-                                               &Self::mTotalDevices, &Self::mResult),
-                            CtiSig::raw<2>(&Self::mbDeviceRestricted, &Self::mbMore));
+        return CtiSig::form(CtiSig::raw<18816>(&S::mEnumerationHandle, &S::mDeviceList,
+                                               CtiSig::CappedCount<&S::mNumDevices, kCtiMaxDevicesPerPage>{},
+                                               &S::mTotalDevices, &S::mResult),
+                            CtiSig::raw<2>(&S::mbDeviceRestricted, &S::mbMore));
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("mEnumerationHandle=", &Self::mEnumerationHandle, " mNumDevices=", &Self::mNumDevices,
-                            " Total=", &Self::mTotalDevices, " Device Restricted=", &Self::mbDeviceRestricted,
-                            " mbMore=", &Self::mbMore, " ",
-                            CtiSig::eachDeviceName<&Self::mDeviceList, &Self::mNumDevices,
+        return CtiSig::dump("mEnumerationHandle=", &S::mEnumerationHandle, " mNumDevices=", &S::mNumDevices,
+                            " Total=", &S::mTotalDevices, " Device Restricted=", &S::mbDeviceRestricted,
+                            " mbMore=", &S::mbMore, " ",
+                            CtiSig::eachDeviceName<&S::mDeviceList, &S::mNumDevices,
                                                    &CtiDeviceListFetchInfo::mDeviceName>());
     }
 };
@@ -258,8 +258,8 @@ class DbLoggedInDeviceListReq : public SdlSignal {
     CTI_SIGNAL(DbLoggedInDeviceListReq, SdlSignal, kCtiDbTraceFlag)
     CCtiApiPKID mUserPkid;
     uint32_t mEnumHandle = 0;
-    static constexpr auto wire() { return CtiSig::raw<52>(&Self::mUserPkid, &Self::mEnumHandle); }
-    static constexpr auto dump() { return CtiSig::dump("UserPkid=", &Self::mUserPkid, " EnumHandle=", &Self::mEnumHandle); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<52>(&S::mUserPkid, &S::mEnumHandle); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("UserPkid=", &S::mUserPkid, " EnumHandle=", &S::mEnumHandle); }
 };
 
 struct CtiLoggedInDeviceListFetchInfo {
@@ -285,18 +285,18 @@ class DbLoggedInDeviceListRes : public SdlSignal {
     uint32_t mTotalDevices = 0;
     uint32_t mResult = 0;
     bool mbMore = false;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<20016>(&Self::mEnumHandle, &Self::mDeviceList,
-                                               CtiSig::CappedCount<&Self::mNumDevices, kCtiMaxDevicesPerPage>{},
-                                               &Self::mTotalDevices, &Self::mResult),
-                            CtiSig::raw<1>(&Self::mbMore));
+        return CtiSig::form(CtiSig::raw<20016>(&S::mEnumHandle, &S::mDeviceList,
+                                               CtiSig::CappedCount<&S::mNumDevices, kCtiMaxDevicesPerPage>{},
+                                               &S::mTotalDevices, &S::mResult),
+                            CtiSig::raw<1>(&S::mbMore));
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("EnumHandle=", &Self::mEnumHandle, " NumDev=", &Self::mNumDevices, " Total=",
-                            &Self::mTotalDevices, " bMore=", &Self::mbMore, " ",
-                            CtiSig::eachDeviceName<&Self::mDeviceList, &Self::mNumDevices,
+        return CtiSig::dump("EnumHandle=", &S::mEnumHandle, " NumDev=", &S::mNumDevices, " Total=",
+                            &S::mTotalDevices, " bMore=", &S::mbMore, " ",
+                            CtiSig::eachDeviceName<&S::mDeviceList, &S::mNumDevices,
                                                    &CtiLoggedInDeviceListFetchInfo::deviceName>());
     }
 };
@@ -310,29 +310,29 @@ class DbLoggedInDeviceListErr : public SdlSignal {
     CTI_SIGNAL(DbLoggedInDeviceListErr, SdlSignal, kCtiDbTraceFlag)
     DbDeviceErrCause varCause = DbDeviceErr_IllegalDeviceType;
     uint32_t mEnumHandle = 0;
-    static constexpr auto wire() { return CtiSig::raw<8>(&Self::varCause, &Self::mEnumHandle); }
-    static constexpr auto dump() { return CtiSig::dump("Cause=", &Self::varCause, " EnumHandle=", &Self::mEnumHandle); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<8>(&S::varCause, &S::mEnumHandle); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("Cause=", &S::varCause, " EnumHandle=", &S::mEnumHandle); }
 };
 
 class DbNoMoreLoggedInDeviceList : public SdlSignal {
     CTI_SIGNAL(DbNoMoreLoggedInDeviceList, SdlSignal, kCtiDbTraceFlag)
     uint32_t mEnumHandle = 0;
-    static constexpr auto wire() { return CtiSig::raw<4>(&Self::mEnumHandle); }
-    static constexpr auto dump() { return CtiSig::dump("enumHandle=", &Self::mEnumHandle); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<4>(&S::mEnumHandle); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("enumHandle=", &S::mEnumHandle); }
 };
 
 class DbNextLoggedInDeviceListReq : public SdlSignal {
     CTI_SIGNAL(DbNextLoggedInDeviceListReq, SdlSignal, kCtiDbTraceFlag)
     CCtiApiLoginUserId mLoginName;
     uint32_t mEnumHandle = 0;
-    static constexpr auto wire() { return CtiSig::raw<524>(&Self::mLoginName, &Self::mEnumHandle); }
-    static constexpr auto dump() { return CtiSig::dump("LoginName=", &Self::mLoginName, " EnumHandle=", &Self::mEnumHandle); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<524>(&S::mLoginName, &S::mEnumHandle); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("LoginName=", &S::mLoginName, " EnumHandle=", &S::mEnumHandle); }
 };
 
 class DbLoggedInDeviceListCleanupNotify : public SdlSignal {
     CTI_SIGNAL(DbLoggedInDeviceListCleanupNotify, SdlSignal, kCtiTraceFlag)
     SdlProcessId mCtiPid;
-    static constexpr auto wire() { return CtiSig::raw<20>(&Self::mCtiPid); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<20>(&S::mCtiPid); }
     static constexpr auto dump()
     {
         return CtiSig::dump("CtiPid=", [](auto& sink, const Self& s) { CtiSig::putPidTuple(sink, s.mCtiPid); });
@@ -343,8 +343,8 @@ class CtiDeviceListWithDPFetchReq : public SdlSignal {
     CTI_SIGNAL(CtiDeviceListWithDPFetchReq, SdlSignal, kCtiTraceFlag)
     uint32_t mEnumerationHandle = 0;
     CCtiApiLoginUserId mUserId;
-    static constexpr auto wire() { return CtiSig::raw<524>(&Self::mEnumerationHandle, &Self::mUserId); }
-    static constexpr auto dump() { return CtiSig::dump("Enum=", &Self::mEnumerationHandle, " User=", &Self::mUserId); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<524>(&S::mEnumerationHandle, &S::mUserId); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("Enum=", &S::mEnumerationHandle, " User=", &S::mUserId); }
 };
 
 // Nodes of a device pool's call-control servers, in the pool's order.
@@ -367,18 +367,18 @@ class CtiDeviceListWithDPFetchRes : public SdlSignal {
     uint32_t mTotalDevices = 0;
     uint32_t mResult = 0;
     bool mbMore = false;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<15616>(&Self::mEnumerationHandle, &Self::mDeviceList,
-                                               CtiSig::CappedCount<&Self::mNumDevices, kCtiMaxDevicesPerPage>{},
-                                               &Self::mTotalDevices, &Self::mResult),
-                            CtiSig::raw<1>(&Self::mbMore));
+        return CtiSig::form(CtiSig::raw<15616>(&S::mEnumerationHandle, &S::mDeviceList,
+                                               CtiSig::CappedCount<&S::mNumDevices, kCtiMaxDevicesPerPage>{},
+                                               &S::mTotalDevices, &S::mResult),
+                            CtiSig::raw<1>(&S::mbMore));
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("EnumHandle=", &Self::mEnumerationHandle, " NumDevices=", &Self::mNumDevices, " Total=",
-                            &Self::mTotalDevices, " mbMore=", &Self::mbMore, " ",
-                            CtiSig::eachDeviceName<&Self::mDeviceList, &Self::mNumDevices,
+        return CtiSig::dump("EnumHandle=", &S::mEnumerationHandle, " NumDevices=", &S::mNumDevices, " Total=",
+                            &S::mTotalDevices, " mbMore=", &S::mbMore, " ",
+                            CtiSig::eachDeviceName<&S::mDeviceList, &S::mNumDevices,
                                                    &CtiDeviceWithDPInfo::mDeviceName>());
     }
 };
@@ -387,8 +387,8 @@ class CtiDevicePoolFetchReq : public SdlSignal {
     CTI_SIGNAL(CtiDevicePoolFetchReq, SdlSignal, kCtiTraceFlag)
     uint32_t mEnumerationHandle = 0;
     CCtiApiDeviceName mDeviceName;
-    static constexpr auto wire() { return CtiSig::raw<140>(&Self::mEnumerationHandle, &Self::mDeviceName); }
-    static constexpr auto dump() { return CtiSig::dump("Enum=", &Self::mEnumerationHandle, " Device=", &Self::mDeviceName); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<140>(&S::mEnumerationHandle, &S::mDeviceName); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("Enum=", &S::mEnumerationHandle, " Device=", &S::mDeviceName); }
 };
 
 class CtiDevicePoolFetchRes : public SdlSignal {
@@ -396,11 +396,11 @@ class CtiDevicePoolFetchRes : public SdlSignal {
     uint32_t mEnumerationHandle = 0;
     uint32_t mResult = 0;
     CtiDeviceWithDPInfo mDeviceInfo;
-    static constexpr auto wire() { return CtiSig::raw<164>(&Self::mEnumerationHandle, &Self::mResult, &Self::mDeviceInfo); }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<164>(&S::mEnumerationHandle, &S::mResult, &S::mDeviceInfo); }
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("EnumHandle=", &Self::mEnumerationHandle, " Result=", &Self::mResult, " Device=",
-                            CtiSig::at(&Self::mDeviceInfo, &CtiDeviceWithDPInfo::mDeviceName));
+        return CtiSig::dump("EnumHandle=", &S::mEnumerationHandle, " Result=", &S::mResult, " Device=",
+                            CtiSig::at(&S::mDeviceInfo, &CtiDeviceWithDPInfo::mDeviceName));
     }
 };
 
@@ -415,15 +415,15 @@ class DbSimpleDeviceServerReq : public SdlSignal {
     DVNString varCMGroupID;
     DeviceType varDeviceType = 0;
     CtiDeviceGroup mDeviceGroup = CtiDeviceGroup_None;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<196>(&Self::mDeviceName, &Self::mDevicePkid, CtiSig::slot<4>(), &Self::varDeviceType,
-                                &Self::mDeviceGroup);
+        return CtiSig::raw<196>(&S::mDeviceName, &S::mDevicePkid, CtiSig::slot<4>(), &S::varDeviceType,
+                                &S::mDeviceGroup);
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("DeviceName=", &Self::mDeviceName, " mDevicePkid=", &Self::mDevicePkid, " DeviceGroup=",
-                            &Self::mDeviceGroup);
+        return CtiSig::dump("DeviceName=", &S::mDeviceName, " mDevicePkid=", &S::mDevicePkid, " DeviceGroup=",
+                            &S::mDeviceGroup);
     }
 };
 
@@ -488,15 +488,15 @@ class DbSimpleDeviceServerRes : public SdlSignal {
     CCtiApiPKID mProfilePkid;
     bool mbIsVisitingDevice = false;
     CtiIpAddrMode mIpAddrMode = DeviceIpAddrMode_ipv4;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
         return CtiSig::raw<1260>(
-            &Self::mServer, &Self::mNodeId, &Self::mDeviceName, &Self::mDeviceType, &Self::mDeviceTypeName,
-            &Self::mDeviceId, &Self::mDevicePKID, &Self::mDevicePoolPKID, &Self::mLoginUserId, &Self::mbHotelingFlag,
-            &Self::mDeviceGroup, &Self::mRC, &Self::mDeviceLocale, &Self::mDeviceVTXClass, &Self::mProtocol,
-            &Self::mProduct, &Self::mDNDStatus, &Self::mbDeviceRestricted, &Self::mAltScript, &Self::mSupportsFeature,
-            &Self::mOutboundCallRollOverMode, &Self::mbBIBEnabled, &Self::mDNDOption, &Self::mbInt,
-            &Self::mProfilePkid, &Self::mbIsVisitingDevice, &Self::mIpAddrMode);
+            &S::mServer, &S::mNodeId, &S::mDeviceName, &S::mDeviceType, &S::mDeviceTypeName,
+            &S::mDeviceId, &S::mDevicePKID, &S::mDevicePoolPKID, &S::mLoginUserId, &S::mbHotelingFlag,
+            &S::mDeviceGroup, &S::mRC, &S::mDeviceLocale, &S::mDeviceVTXClass, &S::mProtocol,
+            &S::mProduct, &S::mDNDStatus, &S::mbDeviceRestricted, &S::mAltScript, &S::mSupportsFeature,
+            &S::mOutboundCallRollOverMode, &S::mbBIBEnabled, &S::mDNDOption, &S::mbInt,
+            &S::mProfilePkid, &S::mbIsVisitingDevice, &S::mIpAddrMode);
     }
     static void dumpServers(auto& sink, const Self& s)
     {
@@ -509,19 +509,19 @@ class DbSimpleDeviceServerRes : public SdlSignal {
         }
         sink.text(s.mRC ? " mResult= Success" : " mResult= Failure");
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
         return CtiSig::dump(
-            "DeviceName=", &Self::mDeviceName, " mDeviceType=", &Self::mDeviceType, " DeviceTypeName=",
-            &Self::mDeviceTypeName, " DeviceId=", &Self::mDeviceId, " mDevciePkid=", &Self::mDevicePKID,
-            " mDevicePoolPKID = ", &Self::mDevicePoolPKID, " bHotelingFlag=", &Self::mbHotelingFlag, " LoginUserId=",
-            &Self::mLoginUserId, " Profile=", &Self::mProfilePkid, " DeviceGroup=", &Self::mDeviceGroup,
-            " DeviceLocale=", &Self::mDeviceLocale, " Device VTX=", &Self::mDeviceVTXClass, " Protocol=",
-            &Self::mProtocol, " Alt Script=", &Self::mAltScript, " Prod=", &Self::mProduct, " SupFeature=",
-            &Self::mSupportsFeature, " IntercomDNsConfigured=", &Self::mbInt, " DeviceRestricted=",
-            &Self::mbDeviceRestricted, " DNDStatus=", &Self::mDNDStatus, " RollOver=", &Self::mOutboundCallRollOverMode,
-            " BIB=", &Self::mbBIBEnabled, " DNDOption=", &Self::mDNDOption, " IpAddrMode=", &Self::mIpAddrMode,
-            " Node id=", "Visiting=", &Self::mbIsVisitingDevice,
+            "DeviceName=", &S::mDeviceName, " mDeviceType=", &S::mDeviceType, " DeviceTypeName=",
+            &S::mDeviceTypeName, " DeviceId=", &S::mDeviceId, " mDevciePkid=", &S::mDevicePKID,
+            " mDevicePoolPKID = ", &S::mDevicePoolPKID, " bHotelingFlag=", &S::mbHotelingFlag, " LoginUserId=",
+            &S::mLoginUserId, " Profile=", &S::mProfilePkid, " DeviceGroup=", &S::mDeviceGroup,
+            " DeviceLocale=", &S::mDeviceLocale, " Device VTX=", &S::mDeviceVTXClass, " Protocol=",
+            &S::mProtocol, " Alt Script=", &S::mAltScript, " Prod=", &S::mProduct, " SupFeature=",
+            &S::mSupportsFeature, " IntercomDNsConfigured=", &S::mbInt, " DeviceRestricted=",
+            &S::mbDeviceRestricted, " DNDStatus=", &S::mDNDStatus, " RollOver=", &S::mOutboundCallRollOverMode,
+            " BIB=", &S::mbBIBEnabled, " DNDOption=", &S::mDNDOption, " IpAddrMode=", &S::mIpAddrMode,
+            " Node id=", "Visiting=", &S::mbIsVisitingDevice,
             [](auto& sink, const Self& s) { dumpServers(sink, s); });
     }
 };
@@ -531,8 +531,8 @@ class CtiAddDeviceLineInfoToCacheReq : public SdlSignal {
     CCtiApiDeviceName mDeviceName;
     CCtiApiPKID mDevicePkid;
     CtiDeviceGroup mDeviceGroup = CtiDeviceGroup_None;
-    static constexpr auto wire() { return CtiSig::raw<188>(&Self::mDeviceName, &Self::mDevicePkid, &Self::mDeviceGroup); }
-    static constexpr auto dump() { return CtiSig::dump("DeviceName=", &Self::mDeviceName); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<188>(&S::mDeviceName, &S::mDevicePkid, &S::mDeviceGroup); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("DeviceName=", &S::mDeviceName); }
 };
 
 class CtiAddDeviceLineInfoToCacheRes : public SdlSignal {
@@ -542,14 +542,14 @@ class CtiAddDeviceLineInfoToCacheRes : public SdlSignal {
     CCtiApiPKID mDevicePkid;
     bool mbInt = false;
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<196>(&Self::mDeviceName, &Self::mDeviceGroup, &Self::mDevicePkid, &Self::mbInt,
-                                &Self::mResult);
+        return CtiSig::raw<196>(&S::mDeviceName, &S::mDeviceGroup, &S::mDevicePkid, &S::mbInt,
+                                &S::mResult);
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("DevName=", &Self::mDeviceName, " result=", &Self::mResult, " devGrp=", &Self::mDeviceGroup);
+        return CtiSig::dump("DevName=", &S::mDeviceName, " result=", &S::mResult, " devGrp=", &S::mDeviceGroup);
     }
 };
 
@@ -649,19 +649,19 @@ class CtiDeviceLineInfoUpdateCacheNotify : public SdlSignal {
     {
         return SdlSignal::kHeaderSize + kFixedBytes + 2544 * varDbFetchDeviceLineInfoEvMsg.linesWritten();
     }
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<1312>(&Self::mDevicePkid, &Self::mDeviceName, &Self::mEventContentMask,
-                                              &Self::mReason, &Self::mDeviceInfo, &Self::mDeviceLocale,
-                                              &Self::mCommonDevConfigPkid, &Self::mCommonPhoneConfigPkid),
-                            CtiSig::fields(&Self::varDbFetchDeviceLineInfoEvMsg));
+        return CtiSig::form(CtiSig::raw<1312>(&S::mDevicePkid, &S::mDeviceName, &S::mEventContentMask,
+                                              &S::mReason, &S::mDeviceInfo, &S::mDeviceLocale,
+                                              &S::mCommonDevConfigPkid, &S::mCommonPhoneConfigPkid),
+                            CtiSig::fields(&S::varDbFetchDeviceLineInfoEvMsg));
     }
     static void dumpRecord(auto& sink, const Self& s);
     static void dumpLines(auto& sink, const Self& s);
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("devPkid=", &Self::mDevicePkid, " devName=", &Self::mDeviceName, " contentMsk=",
-                            &Self::mEventContentMask, " reason=", &Self::mReason,
+        return CtiSig::dump("devPkid=", &S::mDevicePkid, " devName=", &S::mDeviceName, " contentMsk=",
+                            &S::mEventContentMask, " reason=", &S::mReason,
                             [](auto& sink, const Self& s) { dumpRecord(sink, s); },
                             [](auto& sink, const Self& s) { dumpLines(sink, s); });
     }

@@ -58,17 +58,17 @@ struct Field<CtiZqList> {
 class CtiDbQueryCFWCSSReq : public SdlSignal {
     CTI_SIGNAL(CtiDbQueryCFWCSSReq, SdlSignal, kCtiTraceFlag)
     DbQueryCFWCSSMsg varDbQueryCFWCSSReq;
-    static constexpr auto wire() { return CtiSig::raw<168>(&Self::varDbQueryCFWCSSReq); }
-    static constexpr auto dump() { return CtiSig::dump("Dn = ", CtiSig::at(&Self::varDbQueryCFWCSSReq, &DbQueryCFWCSSMsg::dn)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<168>(&S::varDbQueryCFWCSSReq); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("Dn = ", CtiSig::at(&S::varDbQueryCFWCSSReq, &DbQueryCFWCSSMsg::dn)); }
 };
 
 class CtiDbQueryCFWCSSRes : public SdlSignal {
     CTI_SIGNAL(CtiDbQueryCFWCSSRes, SdlSignal, kCtiTraceFlag)
     DbQueryCFWCSSResMsg varDbQueryCFWCSSRes;
-    static constexpr auto wire() { return CtiSig::raw<172>(&Self::varDbQueryCFWCSSRes); }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<172>(&S::varDbQueryCFWCSSRes); }
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("Dn = ", CtiSig::at(&Self::varDbQueryCFWCSSRes, &DbQueryCFWCSSResMsg::dn));
+        return CtiSig::dump("Dn = ", CtiSig::at(&S::varDbQueryCFWCSSRes, &DbQueryCFWCSSResMsg::dn));
     }
 };
 
@@ -85,20 +85,20 @@ class CtiDbVerifyUserLoginHistory : public SdlSignal {
     CTI_SIGNAL(CtiDbVerifyUserLoginHistory, SdlSignal, kCtiTraceFlag)
     static constexpr size_t kCertTimeSlot = 16;
     CtiDbVerifyUserLoginHistoryMsg varDbVerifyUserLoginHistory;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
         typedef CtiDbVerifyUserLoginHistoryMsg M;
-        constexpr auto m = []<class T>(T M::*f) { return CtiSig::at(&Self::varDbVerifyUserLoginHistory, f); };
+        constexpr auto m = []<class T>(T M::*f) { return CtiSig::at(&S::varDbVerifyUserLoginHistory, f); };
         return CtiSig::form(CtiSig::raw<816>(m(&M::mNodeId), m(&M::mInstanceId), m(&M::mAppLoginUserId),
                                              m(&M::mReconnectRedirCount), m(&M::mIsThirdPartyCert),
                                              m(&M::mIsChainVerified), CtiSig::slot<kCertTimeSlot>(),
                                              m(&M::mX509peerCert_PubKeyLen)),
                             CtiSig::fields(m(&M::mCTIList)));
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
         typedef CtiDbVerifyUserLoginHistoryMsg M;
-        constexpr auto m = []<class T>(T M::*f) { return CtiSig::at(&Self::varDbVerifyUserLoginHistory, f); };
+        constexpr auto m = []<class T>(T M::*f) { return CtiSig::at(&S::varDbVerifyUserLoginHistory, f); };
         return CtiSig::dump(" AppLoginUserId=", m(&M::mAppLoginUserId), " mIsThirdPartyCert=", m(&M::mIsThirdPartyCert),
                             " X509PeerCertPubKeyLen=", m(&M::mX509peerCert_PubKeyLen));
     }
@@ -108,13 +108,13 @@ class CtiDbVerifyUserLoginHistoryRes : public SdlSignal {
     CTI_SIGNAL(CtiDbVerifyUserLoginHistoryRes, SdlSignal, kCtiTraceFlag)
     CCtiApiInstanceId mInstanceId;
     uint32_t mResult = 0;
-    static constexpr auto wire() { return CtiSig::raw<268>(&Self::mInstanceId, &Self::mResult); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<268>(&S::mInstanceId, &S::mResult); }
 };
 
 class CtiResetNodeIDandState : public SdlSignal {
     CTI_SIGNAL(CtiResetNodeIDandState, SdlSignal, kCtiTraceFlag)
     CtiResetNodeIDandStateMsg varResetNodeIDandState;
-    static constexpr auto wire() { return CtiSig::raw<272>(&Self::varResetNodeIDandState); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<272>(&S::varResetNodeIDandState); }
 };
 
 // ---------------------------------------------------------------- a device's key
@@ -123,8 +123,8 @@ class CtiDbQueryDevicePkidReq : public SdlSignal {
     CTI_SIGNAL(CtiDbQueryDevicePkidReq, SdlSignal, kCtiTraceFlag)
     CCtiApiDeviceName mDeviceName;
     uint32_t mSsKey = 0;   // the asking redirect
-    static constexpr auto wire() { return CtiSig::raw<140>(&Self::mDeviceName, &Self::mSsKey); }
-    static constexpr auto dump() { return CtiSig::dump(" deviceName = ", &Self::mDeviceName, " SsKey=", &Self::mSsKey); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<140>(&S::mDeviceName, &S::mSsKey); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump(" deviceName = ", &S::mDeviceName, " SsKey=", &S::mSsKey); }
 };
 
 // The key text lives in the process that built the answer: its 24-byte slot
@@ -135,10 +135,10 @@ class CtiDbQueryDevicePkidRes : public SdlSignal {
     std::string mDevicePKID;
     uint32_t mResult = 0;
     uint32_t mSsKey = 0;
-    static constexpr auto wire() { return CtiSig::raw<32>(CtiSig::slot<kTextSlot>(), &Self::mResult, &Self::mSsKey); }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<32>(CtiSig::slot<kTextSlot>(), &S::mResult, &S::mSsKey); }
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump(" DevicePKID = ", &Self::mDevicePKID, " Result = ", &Self::mResult, " SsKey=", &Self::mSsKey);
+        return CtiSig::dump(" DevicePKID = ", &S::mDevicePKID, " Result = ", &S::mResult, " SsKey=", &S::mSsKey);
     }
 };
 
@@ -148,10 +148,10 @@ class CtiDbSingleLineInfoFetchReq : public SdlSignal {
     CTI_SIGNAL(CtiDbSingleLineInfoFetchReq, SdlSignal, kCtiDbTraceFlag)
     CCtiApiPKID mDevicePkid;
     CCtiApiPKID mDevNumPlanPkid;
-    static constexpr auto wire() { return CtiSig::raw<96>(&Self::mDevicePkid, &Self::mDevNumPlanPkid); }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<96>(&S::mDevicePkid, &S::mDevNumPlanPkid); }
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump(" DevicePkid=", &Self::mDevicePkid, " DNPMPkid=", &Self::mDevNumPlanPkid);
+        return CtiSig::dump(" DevicePkid=", &S::mDevicePkid, " DNPMPkid=", &S::mDevNumPlanPkid);
     }
 };
 
@@ -160,13 +160,13 @@ class CtiDbChangeLineAddedToDeviceNotify : public SdlSignal {
     CCtiApiPKID mDevicePkid;
     CCtiApiPKID mDeviceNumPlanPkid;
     CtiDBLineInfo mSingleLineInfo;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<2640>(&Self::mDevicePkid, &Self::mDeviceNumPlanPkid, &Self::mSingleLineInfo);
+        return CtiSig::raw<2640>(&S::mDevicePkid, &S::mDeviceNumPlanPkid, &S::mSingleLineInfo);
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("DevPkid=", &Self::mDevicePkid, " mDeviceNumPlanPkid=", &Self::mDeviceNumPlanPkid);
+        return CtiSig::dump("DevPkid=", &S::mDevicePkid, " mDeviceNumPlanPkid=", &S::mDeviceNumPlanPkid);
     }
 };
 
@@ -194,19 +194,19 @@ class CtiDbDnRes : public SdlSignal {
     CTI_SIGNAL(CtiDbDnRes, SdlSignal, kCtiDbTraceFlag)
     CtiAsyncResp mSeqNumb = 0;
     CtiDbDnResMsg varDbDnRes;
-    static constexpr auto wire() { return CtiSig::form(CtiSig::raw<4>(&Self::mSeqNumb), CtiSig::fields(&Self::varDbDnRes)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::form(CtiSig::raw<4>(&S::mSeqNumb), CtiSig::fields(&S::varDbDnRes)); }
     static void dumpLines(auto& sink, const Self& s)
     {
         const CtiDbDnResMsg& m = s.varDbDnRes;
         for (uint32_t i = 0; i < m.linesWritten(); ++i) dumpLineValues(sink, m.mLineInfo[i]);
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
         typedef CtiDbDnResMsg M;
-        constexpr auto m = []<class T>(T M::*f) { return CtiSig::at(&Self::varDbDnRes, f); };
+        constexpr auto m = []<class T>(T M::*f) { return CtiSig::at(&S::varDbDnRes, f); };
         return CtiSig::dump("mLineInfoSentSoFar =", m(&M::mLineInfoSentSoFar), " lineCountInThisPacket =",
                             m(&M::lineCountInThisPacket), " bMore =", m(&M::bMore), " CtiAsyncResponseId=",
-                            &Self::mSeqNumb, kCtiLineArrayPattern, [](auto& sink, const Self& s) { dumpLines(sink, s); });
+                            &S::mSeqNumb, kCtiLineArrayPattern, [](auto& sink, const Self& s) { dumpLines(sink, s); });
     }
 };
 
@@ -216,13 +216,13 @@ class CtiDbIntercomLineChangeNotify : public SdlSignal {
     CTI_SIGNAL(CtiDbIntercomLineChangeNotify, SdlSignal, kCtiTraceFlag)
     CCtiApiDeviceName mDeviceName;
     bool mIntercomAdded = false;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<136>(&Self::mDeviceName), CtiSig::raw<1>(&Self::mIntercomAdded));
+        return CtiSig::form(CtiSig::raw<136>(&S::mDeviceName), CtiSig::raw<1>(&S::mIntercomAdded));
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump(" DeviceName = ", &Self::mDeviceName, " IntercomAdded = ", &Self::mIntercomAdded);
+        return CtiSig::dump(" DeviceName = ", &S::mDeviceName, " IntercomAdded = ", &S::mIntercomAdded);
     }
 };
 
@@ -230,18 +230,18 @@ class CtiDeviceEMLoginStatusChangeNotify : public SdlSignal {
     CTI_SIGNAL(CtiDeviceEMLoginStatusChangeNotify, SdlSignal, kCtiDbTraceFlag)
     CCtiApiDeviceName mDeviceName;
     DeviceLoginStatus mEMStatus = DeviceLoginStatus_Unknown;
-    static constexpr auto wire() { return CtiSig::raw<140>(&Self::mDeviceName, &Self::mEMStatus); }
-    static constexpr auto dump() { return CtiSig::dump(" devName=", &Self::mDeviceName, " EMStatus=", &Self::mEMStatus); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<140>(&S::mDeviceName, &S::mEMStatus); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump(" devName=", &S::mDeviceName, " EMStatus=", &S::mEMStatus); }
 };
 
 class CtiDbDeviceDNDOptionChangeNotify : public SdlSignal {
     CTI_SIGNAL(CtiDbDeviceDNDOptionChangeNotify, SdlSignal, kCtiTraceFlag)
     CCtiApiDeviceName mDeviceName;
     DBLTypeDNDOption mDNDOption = DND_OPTION_RINGER_OFF;
-    static constexpr auto wire() { return CtiSig::raw<140>(&Self::mDeviceName, &Self::mDNDOption); }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<140>(&S::mDeviceName, &S::mDNDOption); }
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump(" DeviceName = ", &Self::mDeviceName, " DNDOption = ", &Self::mDNDOption);
+        return CtiSig::dump(" DeviceName = ", &S::mDeviceName, " DNDOption = ", &S::mDNDOption);
     }
 };
 
@@ -250,11 +250,11 @@ class CtiIPAddrModeChangedNotify : public SdlSignal {
     CCtiApiDeviceName mDeviceName;
     uint32_t mDeviceType = 0;   // the call-control type code
     DBLTypeIPAddressingMode mIpAddrMode = IPADDRESSINGMODE_IPV4_ONLY;
-    static constexpr auto wire() { return CtiSig::raw<144>(&Self::mDeviceName, &Self::mDeviceType, &Self::mIpAddrMode); }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<144>(&S::mDeviceName, &S::mDeviceType, &S::mIpAddrMode); }
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("DeviceName=", &Self::mDeviceName, " DeviceType=", &Self::mDeviceType, " IpAddrMode=",
-                            &Self::mIpAddrMode);
+        return CtiSig::dump("DeviceName=", &S::mDeviceName, " DeviceType=", &S::mDeviceType, " IpAddrMode=",
+                            &S::mIpAddrMode);
     }
 };
 
@@ -264,13 +264,13 @@ class CtiDeviceLineAssociatedInfoChangedNotify : public SdlSignal {
     CCtiApiCtiLineDir mLineDir;
     CCtiApiPartition mLinePartition;
     CCtiApiCtiLineDir mVMPilotDir;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<320>(&Self::mDeviceName, &Self::mLineDir, &Self::mLinePartition, &Self::mVMPilotDir);
+        return CtiSig::raw<320>(&S::mDeviceName, &S::mLineDir, &S::mLinePartition, &S::mVMPilotDir);
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("devName=", &Self::mDeviceName, " LineDN=", &Self::mLineDir, " LinePart=",
-                            &Self::mLinePartition, " VMP=", &Self::mVMPilotDir);
+        return CtiSig::dump("devName=", &S::mDeviceName, " LineDN=", &S::mLineDir, " LinePart=",
+                            &S::mLinePartition, " VMP=", &S::mVMPilotDir);
     }
 };

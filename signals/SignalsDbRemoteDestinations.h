@@ -18,17 +18,17 @@ constexpr size_t kCtiUncappedList = std::numeric_limits<uint32_t>::max();
 class CtiDbAddRemoteDestinationReq : public SdlSignal, public CtiDbAddRemoteDestinationMsg {
     CTI_SIGNAL(CtiDbAddRemoteDestinationReq, SdlSignal, kCtiTraceFlag)
     CtiAsyncResp mAsyncResp = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
         typedef CtiDbAddRemoteDestinationMsg M;
-        return CtiSig::form(CtiSig::raw<488>(&Self::mAsyncResp, &M::mTransactionId, &M::mCtiRemoteDeviceName,
+        return CtiSig::form(CtiSig::raw<488>(&S::mAsyncResp, &M::mTransactionId, &M::mCtiRemoteDeviceName,
                                              &M::mRemoteDestinationNumber, &M::mRemoteDestinationName),
                             CtiSig::raw<1>(&M::mIsActiveRd));
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
         typedef CtiDbAddRemoteDestinationMsg M;
-        return CtiSig::dump(" AsyncResponse = ", &Self::mAsyncResp, " TransactionId = ", &M::mTransactionId,
+        return CtiSig::dump(" AsyncResponse = ", &S::mAsyncResp, " TransactionId = ", &M::mTransactionId,
                             " CtiRemoteDeviceName = ", &M::mCtiRemoteDeviceName, " RemoteDestinationNumber = ",
                             &M::mRemoteDestinationNumber, " RemoteDestinationName = ", &M::mRemoteDestinationName,
                             " IsActiveRd = ", &M::mIsActiveRd);
@@ -38,18 +38,18 @@ class CtiDbAddRemoteDestinationReq : public SdlSignal, public CtiDbAddRemoteDest
 class CtiDbUpdateRemoteDestinationReq : public SdlSignal, public CtiDbUpdateRemoteDestinationMsg {
     CTI_SIGNAL(CtiDbUpdateRemoteDestinationReq, SdlSignal, kCtiTraceFlag)
     CtiAsyncResp mAsyncResp = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
         typedef CtiDbUpdateRemoteDestinationMsg M;
-        return CtiSig::form(CtiSig::raw<624>(&Self::mAsyncResp, &M::mTransactionId, &M::mCtiRemoteDeviceName,
+        return CtiSig::form(CtiSig::raw<624>(&S::mAsyncResp, &M::mTransactionId, &M::mCtiRemoteDeviceName,
                                              &M::mRemoteDestinationNumber, &M::mRemoteDestinationName,
                                              &M::mNewRemoteDestinationNumber),
                             CtiSig::raw<1>(&M::mIsActiveRd));
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
         typedef CtiDbUpdateRemoteDestinationMsg M;
-        return CtiSig::dump("AsyncResponse = ", &Self::mAsyncResp, " TransactionId = ", &M::mTransactionId,
+        return CtiSig::dump("AsyncResponse = ", &S::mAsyncResp, " TransactionId = ", &M::mTransactionId,
                             " CtiRemoteDeviceName = ", &M::mCtiRemoteDeviceName, " RemoteDestinationNumber = ",
                             &M::mRemoteDestinationNumber, " RemoteDestinationName = ", &M::mRemoteDestinationName,
                             " NewRemoteDestinationNumber = ", &M::mNewRemoteDestinationNumber, " IsActiveRd = ",
@@ -61,16 +61,16 @@ class CtiDbRemoveRemoteDestinationReq : public SdlSignal, public CtiDbRemoveRemo
     CTI_SIGNAL(CtiDbRemoveRemoteDestinationReq, SdlSignal, kCtiTraceFlag)
     CtiAsyncResp mAsyncResp = 0;
     uint32_t mTransactionId = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
         typedef CtiDbRemoveRemoteDestinationMsg M;
-        return CtiSig::raw<280>(&Self::mAsyncResp, &Self::mTransactionId, &M::mCtiRemoteDeviceName,
+        return CtiSig::raw<280>(&S::mAsyncResp, &S::mTransactionId, &M::mCtiRemoteDeviceName,
                                 &M::mRemoteDestinationNumber);
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
         typedef CtiDbRemoveRemoteDestinationMsg M;
-        return CtiSig::dump(" AsyncResponse = ", &Self::mAsyncResp, " TransactionId = ", &Self::mTransactionId,
+        return CtiSig::dump(" AsyncResponse = ", &S::mAsyncResp, " TransactionId = ", &S::mTransactionId,
                             " CtiRemoteDeviceName = ", &M::mCtiRemoteDeviceName, " RemoteDestinationNumber = ",
                             &M::mRemoteDestinationNumber);
     }
@@ -139,11 +139,11 @@ struct DbApplyADRAndQueryRerouteCSSResMsg : DbApplyADRAndQueryRerouteCSSMsg {
 class CtiDbApplyADRAndQueryRerouteCSSReq : public SdlSignal {
     CTI_SIGNAL(CtiDbApplyADRAndQueryRerouteCSSReq, SdlSignal, kCtiTraceFlag)
     DbApplyADRAndQueryRerouteCSSMsg varDbApplyADRAndQueryRerouteCSSReq;
-    static constexpr auto wire() { return CtiSig::raw<328>(&Self::varDbApplyADRAndQueryRerouteCSSReq); }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<328>(&S::varDbApplyADRAndQueryRerouteCSSReq); }
+    template <class S = Self> static constexpr auto dump()
     {
         typedef DbApplyADRAndQueryRerouteCSSMsg M;
-        constexpr auto m = []<class T>(T M::*f) { return CtiSig::at(&Self::varDbApplyADRAndQueryRerouteCSSReq, f); };
+        constexpr auto m = []<class T>(T M::*f) { return CtiSig::at(&S::varDbApplyADRAndQueryRerouteCSSReq, f); };
         return CtiSig::dump("RemoteDeviceName = ", m(&M::ctiRemoteDeviceName), "RemoteDestinationNumber = ",
                             m(&M::ctiRemoteDestinationNumber));
     }
@@ -152,12 +152,12 @@ class CtiDbApplyADRAndQueryRerouteCSSReq : public SdlSignal {
 class CtiDbApplyADRAndQueryRerouteCSSRes : public SdlSignal {
     CTI_SIGNAL(CtiDbApplyADRAndQueryRerouteCSSRes, SdlSignal, kCtiTraceFlag)
     DbApplyADRAndQueryRerouteCSSResMsg varDbApplyADRAndQueryRerouteCSSRes;
-    static constexpr auto wire() { return CtiSig::raw<332>(&Self::varDbApplyADRAndQueryRerouteCSSRes); }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<332>(&S::varDbApplyADRAndQueryRerouteCSSRes); }
+    template <class S = Self> static constexpr auto dump()
     {
         typedef DbApplyADRAndQueryRerouteCSSResMsg M;
         constexpr auto m = []<class T>(T DbApplyADRAndQueryRerouteCSSMsg::*f) {
-            return CtiSig::at(&Self::varDbApplyADRAndQueryRerouteCSSRes, static_cast<T M::*>(f));
+            return CtiSig::at(&S::varDbApplyADRAndQueryRerouteCSSRes, static_cast<T M::*>(f));
         };
         return CtiSig::dump("Remote Device Name = ", m(&M::ctiRemoteDeviceName), "Reroute CSS = ", m(&M::rerouteCSS),
                             "Remote Destination Number = ", m(&M::ctiRemoteDestinationNumber));
@@ -195,13 +195,13 @@ class CtiDbRdConfigChangeNotify : public SdlSignal {
     uint32_t mTransactionIDfromDBCN = 0;
     CCtiApiDeviceName mDeviceName;
     std::vector<CtiRemoteDestinationData> mRdInfo;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<152>(CtiSig::ListCount<&Self::mCount, &Self::mRdInfo, kCtiUncappedList>{},
-                                             &Self::mActiveRdTransactionIDinDB, &Self::mIsMyAppLastToSetActiveRD,
-                                             &Self::mIsActiveRdResetChangeNotification, &Self::mTransactionIDfromDBCN,
-                                             &Self::mDeviceName),
-                            CtiSig::fields(CtiSig::CappedList<&Self::mCount, &Self::mRdInfo, kCtiUncappedList>{}));
+        return CtiSig::form(CtiSig::raw<152>(CtiSig::ListCount<&S::mCount, &S::mRdInfo, kCtiUncappedList>{},
+                                             &S::mActiveRdTransactionIDinDB, &S::mIsMyAppLastToSetActiveRD,
+                                             &S::mIsActiveRdResetChangeNotification, &S::mTransactionIDfromDBCN,
+                                             &S::mDeviceName),
+                            CtiSig::fields(CtiSig::CappedList<&S::mCount, &S::mRdInfo, kCtiUncappedList>{}));
     }
     static void dumpRecords(auto& sink, const Self& s)
     {
@@ -214,12 +214,12 @@ class CtiDbRdConfigChangeNotify : public SdlSignal {
             sink.flag(d.isActiveRD);
         }
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("mDeviceName = ", &Self::mDeviceName, [](auto& sink, const Self& s) { dumpRecords(sink, s); },
-                            " TID=", &Self::mActiveRdTransactionIDinDB, " IsMyAppLastToSetActiveRD=",
-                            &Self::mIsMyAppLastToSetActiveRD, " IsActiveRdResetChangeNotification=",
-                            &Self::mIsActiveRdResetChangeNotification, " Change TID=", &Self::mTransactionIDfromDBCN);
+        return CtiSig::dump("mDeviceName = ", &S::mDeviceName, [](auto& sink, const Self& s) { dumpRecords(sink, s); },
+                            " TID=", &S::mActiveRdTransactionIDinDB, " IsMyAppLastToSetActiveRD=",
+                            &S::mIsMyAppLastToSetActiveRD, " IsActiveRdResetChangeNotification=",
+                            &S::mIsActiveRdResetChangeNotification, " Change TID=", &S::mTransactionIDfromDBCN);
     }
 };
 
@@ -239,8 +239,8 @@ class CtiDbFetchDeviceRdInfoEvent : public SdlSignal {
     CTI_SIGNAL(CtiDbFetchDeviceRdInfoEvent, SdlSignal, kCtiBaseTraceFlag)
     CCtiApiPKID mDevicePkid;
     CtiDbFetchDeviceRdInfoEventMsg mDbFetchDeviceRdInfoEvMsg;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<48>(&Self::mDevicePkid), CtiSig::fields(&Self::mDbFetchDeviceRdInfoEvMsg));
+        return CtiSig::form(CtiSig::raw<48>(&S::mDevicePkid), CtiSig::fields(&S::mDbFetchDeviceRdInfoEvMsg));
     }
 };

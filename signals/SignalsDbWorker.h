@@ -18,29 +18,29 @@ class DbDnReq : public SdlSignal {
     CCtiApiDeviceName mDeviceName;
     CCtiApiPKID mDevicePkid;
     CtiAsyncResp mSeqNumb = 0;   // returned in every line packet and in the end of the list
-    static constexpr auto wire() { return CtiSig::raw<188>(&Self::mDeviceName, &Self::mDevicePkid, &Self::mSeqNumb); }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<188>(&S::mDeviceName, &S::mDevicePkid, &S::mSeqNumb); }
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("DeviceName=", &Self::mDeviceName, " Pkid=", &Self::mDevicePkid, " CtiAsyncResponseId=",
-                            &Self::mSeqNumb);
+        return CtiSig::dump("DeviceName=", &S::mDeviceName, " Pkid=", &S::mDevicePkid, " CtiAsyncResponseId=",
+                            &S::mSeqNumb);
     }
 };
 
 class DbNoMoreDns : public SdlSignal {
     CTI_SIGNAL(DbNoMoreDns, SdlSignal, kCtiDbTraceFlag)
     CtiAsyncResp mSeqNumb = 0;
-    static constexpr auto wire() { return CtiSig::raw<4>(&Self::mSeqNumb); }
-    static constexpr auto dump() { return CtiSig::dump("AsyncRespId=", &Self::mSeqNumb); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<4>(&S::mSeqNumb); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("AsyncRespId=", &S::mSeqNumb); }
 };
 
 class DbBridgeInfoReq : public SdlSignal {
     CTI_SIGNAL(DbBridgeInfoReq, SdlSignal, kCtiDbTraceFlag)
     CtiAsyncResp mSeqNumb = 0;
     CCtiApiDeviceName mDeviceName;
-    static constexpr auto wire() { return CtiSig::raw<140>(&Self::mSeqNumb, &Self::mDeviceName); }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<140>(&S::mSeqNumb, &S::mDeviceName); }
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump(" mAsyncResponse=", &Self::mSeqNumb, " deviceName=", &Self::mDeviceName);
+        return CtiSig::dump(" mAsyncResponse=", &S::mSeqNumb, " deviceName=", &S::mDeviceName);
     }
 };
 
@@ -51,15 +51,15 @@ class DbBridgeInfoRes : public SdlSignal {
     DeviceType mDeviceType = 0;
     CCtiApiDeviceName mDeviceName;
     uint32_t mResult = 0;   // 1 when the bridge's data was found
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<152>(&Self::mAsyncResp, &Self::mNumPorts, &Self::mDeviceType, &Self::mDeviceName,
-                                &Self::mResult);
+        return CtiSig::raw<152>(&S::mAsyncResp, &S::mNumPorts, &S::mDeviceType, &S::mDeviceName,
+                                &S::mResult);
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump(" mAsyncResponse=", &Self::mAsyncResp, " numPorts=", &Self::mNumPorts, " result=",
-                            &Self::mResult, " devType=", &Self::mDeviceType);
+        return CtiSig::dump(" mAsyncResponse=", &S::mAsyncResp, " numPorts=", &S::mNumPorts, " result=",
+                            &S::mResult, " devType=", &S::mDeviceType);
     }
 };
 
@@ -76,7 +76,7 @@ class DbPickupGroupUpdtReq : public SdlSignal, public DbPickupGroupUpdtMsg {
 class DbPickupGroupUpdtRes : public SdlSignal, public DbPickupGroupUpdtMsg {
     CTI_SIGNAL(DbPickupGroupUpdtRes, SdlSignal, kCtiDbTraceFlag)
     uint32_t mResult = 0;   // as the write returned it
-    static constexpr auto wire() { return CtiSig::form(DbPickupGroupUpdtMsg::wire(), CtiSig::raw<4>(&Self::mResult)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::form(DbPickupGroupUpdtMsg::wire(), CtiSig::raw<4>(&S::mResult)); }
     static constexpr auto dump()
     {
         typedef DbPickupGroupUpdtMsg M;

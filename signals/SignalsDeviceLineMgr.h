@@ -31,17 +31,17 @@ class AcquireDeviceReq : public SdlSignal {
     CCtiApiPKID mDevicePkid;
     CCtiApiProviderEventFilter mFilterBitmap;
     uint32_t mEMTypes = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<228>(&Self::mRequestId, &Self::mDeviceName, &Self::mbSubscribeForDeviceRegist,
-                                &Self::mCtiHandlerPid, &Self::mDeviceGroup, &Self::mDevicePkid, &Self::mFilterBitmap,
-                                &Self::mEMTypes);
+        return CtiSig::raw<228>(&S::mRequestId, &S::mDeviceName, &S::mbSubscribeForDeviceRegist,
+                                &S::mCtiHandlerPid, &S::mDeviceGroup, &S::mDevicePkid, &S::mFilterBitmap,
+                                &S::mEMTypes);
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("RequestId=", &Self::mRequestId, " DeviceName=", &Self::mDeviceName, " Pkid=", &Self::mDevicePkid,
-                            "SubscribeForDRE=", &Self::mbSubscribeForDeviceRegist, " DeviceGroup=", &Self::mDeviceGroup,
-                            " EMTypes=", &Self::mEMTypes);
+        return CtiSig::dump("RequestId=", &S::mRequestId, " DeviceName=", &S::mDeviceName, " Pkid=", &S::mDevicePkid,
+                            "SubscribeForDRE=", &S::mbSubscribeForDeviceRegist, " DeviceGroup=", &S::mDeviceGroup,
+                            " EMTypes=", &S::mEMTypes);
     }
 };
 
@@ -71,30 +71,30 @@ class AcquireDeviceRes : public SdlSignal {
     uint32_t mCtiDeviceSupportsFeature = 0;
     uint32_t mEMTypes = 0;
     bool mbIsVisitingDevice = false;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
         return CtiSig::form(
-            CtiSig::raw<908>(&Self::mRequestId, &Self::mDeviceName, &Self::mDeviceType, &Self::mDeviceTypeName,
-                             &Self::mDbDeviceId, &Self::mLocalHandle, &Self::mHotelingFlag, &Self::mLoginUserId,
-                             &Self::mDeviceLocale, &Self::mDevicePkId, &Self::mDeviceGroup, &Self::mAcquireResult,
-                             &Self::mProtocol, &Self::mCtiControl, &Self::mAltScript, &Self::mOutboundCallRollOverMode,
-                             &Self::mbBIBEnabled, &Self::mDNDOption, &Self::mbDeviceRestricted, &Self::mIpAddrMode,
-                             &Self::mCtiDeviceSupportsFeature, &Self::mEMTypes),
-            CtiSig::raw<1>(&Self::mbIsVisitingDevice));
+            CtiSig::raw<908>(&S::mRequestId, &S::mDeviceName, &S::mDeviceType, &S::mDeviceTypeName,
+                             &S::mDbDeviceId, &S::mLocalHandle, &S::mHotelingFlag, &S::mLoginUserId,
+                             &S::mDeviceLocale, &S::mDevicePkId, &S::mDeviceGroup, &S::mAcquireResult,
+                             &S::mProtocol, &S::mCtiControl, &S::mAltScript, &S::mOutboundCallRollOverMode,
+                             &S::mbBIBEnabled, &S::mDNDOption, &S::mbDeviceRestricted, &S::mIpAddrMode,
+                             &S::mCtiDeviceSupportsFeature, &S::mEMTypes),
+            CtiSig::raw<1>(&S::mbIsVisitingDevice));
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("RequestId=", &Self::mRequestId, " DeviceName=", &Self::mDeviceName, " Pkid=", &Self::mDevicePkId,
-                            " Type=", &Self::mDeviceType, "TypeName=", &Self::mDeviceTypeName, " DeviceId=", &Self::mDbDeviceId,
-                            " mLocalHandle=", " DH=", &Self::mLocalHandle, " HotelingFlag=", &Self::mHotelingFlag,
-                            " LoginUserId=", &Self::mLoginUserId, " Locale=", &Self::mDeviceLocale,
-                            " DeviceGroup=", &Self::mDeviceGroup, " Result=", &Self::mAcquireResult,
-                            " DeviceRestricted=", &Self::mbDeviceRestricted, " protocol=", &Self::mProtocol,
-                            " control=", &Self::mCtiControl, " AltScript=", &Self::mAltScript,
-                            " Rollover=", &Self::mOutboundCallRollOverMode, " BIB=", &Self::mbBIBEnabled,
-                            " DNDOption=", &Self::mDNDOption, "IpAddrMode=", &Self::mIpAddrMode,
-                            " devSuppFeature=", &Self::mCtiDeviceSupportsFeature, " EMTYpes=", &Self::mEMTypes,
-                            " Visiting=", &Self::mbIsVisitingDevice);
+        return CtiSig::dump("RequestId=", &S::mRequestId, " DeviceName=", &S::mDeviceName, " Pkid=", &S::mDevicePkId,
+                            " Type=", &S::mDeviceType, "TypeName=", &S::mDeviceTypeName, " DeviceId=", &S::mDbDeviceId,
+                            " mLocalHandle=", " DH=", &S::mLocalHandle, " HotelingFlag=", &S::mHotelingFlag,
+                            " LoginUserId=", &S::mLoginUserId, " Locale=", &S::mDeviceLocale,
+                            " DeviceGroup=", &S::mDeviceGroup, " Result=", &S::mAcquireResult,
+                            " DeviceRestricted=", &S::mbDeviceRestricted, " protocol=", &S::mProtocol,
+                            " control=", &S::mCtiControl, " AltScript=", &S::mAltScript,
+                            " Rollover=", &S::mOutboundCallRollOverMode, " BIB=", &S::mbBIBEnabled,
+                            " DNDOption=", &S::mDNDOption, "IpAddrMode=", &S::mIpAddrMode,
+                            " devSuppFeature=", &S::mCtiDeviceSupportsFeature, " EMTYpes=", &S::mEMTypes,
+                            " Visiting=", &S::mbIsVisitingDevice);
     }
 };
 
@@ -120,15 +120,15 @@ class DeAcquireDeviceReq : public SdlSignal {
     unsigned char mAppIPAddress[24] = {};   // IpAddr image of the client application
     bool mDelayRelease = false;
     CtiAsyncResp mRequestId = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<14456>(&Self::mDeviceList, &Self::mCtiHandlerPid, &Self::mAppIPAddress, &Self::mDelayRelease,
-                                  &Self::mRequestId);
+        return CtiSig::raw<14456>(&S::mDeviceList, &S::mCtiHandlerPid, &S::mAppIPAddress, &S::mDelayRelease,
+                                  &S::mRequestId);
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump(" RequestId=", &Self::mRequestId, " Num of Devices=",
-                            CtiSig::at(&Self::mDeviceList, &CtiDeAcquireDeviceSigs::deviceCount), " Delay=", &Self::mDelayRelease);
+        return CtiSig::dump(" RequestId=", &S::mRequestId, " Num of Devices=",
+                            CtiSig::at(&S::mDeviceList, &CtiDeAcquireDeviceSigs::deviceCount), " Delay=", &S::mDelayRelease);
     }
 };
 
@@ -163,11 +163,11 @@ class DeleteDeviceNotify : public SdlSignal {
     CCtiApiDeviceHandle mDeviceHandle;
     CCtiApiDeviceName mDeviceName;
     CtiAsyncResp mRequestId = 0;
-    static constexpr auto wire() { return CtiSig::raw<148>(&Self::mDeviceHandle, &Self::mDeviceName, &Self::mRequestId); }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<148>(&S::mDeviceHandle, &S::mDeviceName, &S::mRequestId); }
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump(" RequestId=", &Self::mRequestId, " mDeviceHandle=", " DH=", &Self::mDeviceHandle,
-                            " deviceName=", &Self::mDeviceName);
+        return CtiSig::dump(" RequestId=", &S::mRequestId, " mDeviceHandle=", " DH=", &S::mDeviceHandle,
+                            " deviceName=", &S::mDeviceName);
     }
 };
 
@@ -176,7 +176,7 @@ class DeAcquireDeviceRes : public SdlSignal {
     CTI_SIGNAL(DeAcquireDeviceRes, SdlSignal, 0x8000)
     CtiAsyncResp mRequestId = 0;
     uint32_t mResult = 0;
-    static constexpr auto dump() { return CtiSig::dump("RequestId=", &Self::mRequestId, " Result=", &Self::mResult); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("RequestId=", &S::mRequestId, " Result=", &S::mResult); }
 };
 
 class CtiCloseDeviceAndLineReq : public SdlSignal {
@@ -186,8 +186,8 @@ class CtiCloseDeviceAndLineReq : public SdlSignal {
     CtiAsyncResp mRequestId = 0;
     CCtiApiDeviceName mDeviceName;
     SdlProcessId mCtiHandlerPid;
-    static constexpr auto wire() { return CtiSig::raw<160>(&Self::mRequestId, &Self::mDeviceName, &Self::mCtiHandlerPid); }
-    static constexpr auto dump() { return CtiSig::dump(" RequestId=", &Self::mRequestId, " devName=", &Self::mDeviceName); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<160>(&S::mRequestId, &S::mDeviceName, &S::mCtiHandlerPid); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump(" RequestId=", &S::mRequestId, " devName=", &S::mDeviceName); }
 };
 
 // Sent by a device object to its own process; the header alone travels.
@@ -210,8 +210,8 @@ class DeviceGetConfigReq : public SdlSignal {
     CTI_SIGNAL(DeviceGetConfigReq, SdlSignal, 0x8000)
     CtiAsyncResp mAsyncResp = 0;
     CCtiApiDeviceName mDeviceName;
-    static constexpr auto wire() { return CtiSig::raw<140>(&Self::mAsyncResp, &Self::mDeviceName); }
-    static constexpr auto dump() { return CtiSig::dump("Async Response=", &Self::mAsyncResp, "DeviceName=", &Self::mDeviceName); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<140>(&S::mAsyncResp, &S::mDeviceName); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("Async Response=", &S::mAsyncResp, "DeviceName=", &S::mDeviceName); }
 };
 
 class DeviceGetConfigRes : public SdlSignal {
@@ -220,14 +220,14 @@ class DeviceGetConfigRes : public SdlSignal {
     uint32_t mDeviceType = 0;
     uint32_t mNumberOfPorts = 0;
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<16>(&Self::mAsyncResp, &Self::mDeviceType, &Self::mNumberOfPorts, &Self::mResult);
+        return CtiSig::raw<16>(&S::mAsyncResp, &S::mDeviceType, &S::mNumberOfPorts, &S::mResult);
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("Async Response=", &Self::mAsyncResp, "DeviceType=", &Self::mDeviceType,
-                            " NumPorts=", &Self::mNumberOfPorts, " Result=", &Self::mResult);
+        return CtiSig::dump("Async Response=", &S::mAsyncResp, "DeviceType=", &S::mDeviceType,
+                            " NumPorts=", &S::mNumberOfPorts, " Result=", &S::mResult);
     }
 };
 
@@ -235,10 +235,10 @@ class DeviceGetDeviceStateReq : public SdlSignal {
     CTI_SIGNAL(DeviceGetDeviceStateReq, SdlSignal, 0x8000)
     CtiAsyncResp mAsyncResp = 0;
     CCtiApiDeviceHandle mDeviceHandle;
-    static constexpr auto wire() { return CtiSig::raw<12>(&Self::mAsyncResp, &Self::mDeviceHandle); }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<12>(&S::mAsyncResp, &S::mDeviceHandle); }
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("Async Response=", &Self::mAsyncResp, "DeviceHandle=", " DH=", &Self::mDeviceHandle);
+        return CtiSig::dump("Async Response=", &S::mAsyncResp, "DeviceHandle=", " DH=", &S::mDeviceHandle);
     }
 };
 
@@ -248,14 +248,14 @@ class DeviceGetDeviceStateRes : public SdlSignal {
     CCtiApiDeviceHandle mDeviceHandle;
     uint32_t mDeviceState = 0;   // DSSDeviceState
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<20>(&Self::mAsyncResp, &Self::mDeviceHandle, &Self::mDeviceState, &Self::mResult);
+        return CtiSig::raw<20>(&S::mAsyncResp, &S::mDeviceHandle, &S::mDeviceState, &S::mResult);
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("Async Response=", &Self::mAsyncResp, "DeviceHandle=", " DH=", &Self::mDeviceHandle,
-                            " DeviceState=", &Self::mDeviceState, " Result=", &Self::mResult);
+        return CtiSig::dump("Async Response=", &S::mAsyncResp, "DeviceHandle=", " DH=", &S::mDeviceHandle,
+                            " DeviceState=", &S::mDeviceState, " Result=", &S::mResult);
     }
 };
 
@@ -263,8 +263,8 @@ class DeviceGetLinesReq : public SdlSignal {
     CTI_SIGNAL(DeviceGetLinesReq, SdlSignal, 0x8000)
     CtiAsyncResp mAsyncResp = 0;
     CCtiApiDeviceName mDeviceName;
-    static constexpr auto wire() { return CtiSig::raw<140>(&Self::mAsyncResp, &Self::mDeviceName); }
-    static constexpr auto dump() { return CtiSig::dump("Async Response=", &Self::mAsyncResp, " DeviceName=", &Self::mDeviceName); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<140>(&S::mAsyncResp, &S::mDeviceName); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("Async Response=", &S::mAsyncResp, " DeviceName=", &S::mDeviceName); }
 };
 
 class DeviceGetLinesRes : public SdlSignal {
@@ -272,11 +272,11 @@ class DeviceGetLinesRes : public SdlSignal {
     CtiAsyncResp mAsyncResp = 0;
     uint32_t mEnumerationHandle = 0;
     uint32_t mResult = 0;
-    static constexpr auto wire() { return CtiSig::raw<12>(&Self::mAsyncResp, &Self::mEnumerationHandle, &Self::mResult); }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<12>(&S::mAsyncResp, &S::mEnumerationHandle, &S::mResult); }
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("Async Response=", &Self::mAsyncResp, " EnumHandle=", &Self::mEnumerationHandle,
-                            " Result=", &Self::mResult);
+        return CtiSig::dump("Async Response=", &S::mAsyncResp, " EnumHandle=", &S::mEnumerationHandle,
+                            " Result=", &S::mResult);
     }
 };
 
@@ -285,11 +285,11 @@ class DeviceGetLinesFetchReq : public SdlSignal {
     CtiAsyncResp mAsyncResp = 0;
     uint32_t mCount = 0;   // lines asked for; a page holds at most 36 whatever it says
     uint32_t mEnumerationHandle = 0;
-    static constexpr auto wire() { return CtiSig::raw<12>(&Self::mAsyncResp, &Self::mCount, &Self::mEnumerationHandle); }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<12>(&S::mAsyncResp, &S::mCount, &S::mEnumerationHandle); }
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("Async Response=", &Self::mAsyncResp, " EnumHandle=", &Self::mEnumerationHandle,
-                            " Count=", &Self::mCount);
+        return CtiSig::dump("Async Response=", &S::mAsyncResp, " EnumHandle=", &S::mEnumerationHandle,
+                            " Count=", &S::mCount);
     }
 };
 
@@ -303,17 +303,17 @@ class DeviceGetLinesFetchRes : public SdlSignal {
     uint32_t mResult = 0;
     std::vector<CtiLineData> LineInfolist;
     uint32_t statedDataSize() const { return SdlSignal::kHeaderSize + 16 + kCtiLineDataImageSize * mLineCountInThisPacket; }
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<16>(&Self::mAsyncResp, &Self::mLineCountInThisPacket, &Self::bMore, &Self::mResult),
-                            CtiSig::fields(CtiSig::CappedList<&Self::mLineCountInThisPacket, &Self::LineInfolist,
+        return CtiSig::form(CtiSig::raw<16>(&S::mAsyncResp, &S::mLineCountInThisPacket, &S::bMore, &S::mResult),
+                            CtiSig::fields(CtiSig::CappedList<&S::mLineCountInThisPacket, &S::LineInfolist,
                                                               kCtiMaxLinesPerPage>{}));
     }
     static void dumpLines(auto& sink, const Self& s);
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("Async Response=", &Self::mAsyncResp, " Count=", &Self::mLineCountInThisPacket, " bMore=", &Self::bMore,
-                            " Result=", &Self::mResult, [](auto& sink, const Self& s) { dumpLines(sink, s); });
+        return CtiSig::dump("Async Response=", &S::mAsyncResp, " Count=", &S::mLineCountInThisPacket, " bMore=", &S::bMore,
+                            " Result=", &S::mResult, [](auto& sink, const Self& s) { dumpLines(sink, s); });
     }
 };
 
@@ -360,17 +360,17 @@ class CtiDeviceLineInfoNotify : public SdlSignal {
     static constexpr uint32_t kDataSize = SdlSignal::kHeaderSize;
     CtiDeviceLineInfoNotifyMsg mNotifyMsg;
     CtiDeviceLineFetchReqType mReqType = CtiDeviceLineFetch_SingleDevice;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::fields(CtiSig::at(&Self::mNotifyMsg, &CtiDeviceLineInfoNotifyMsg::mDeviceAndLineInfoMsg));
+        return CtiSig::fields(CtiSig::at(&S::mNotifyMsg, &CtiDeviceLineInfoNotifyMsg::mDeviceAndLineInfoMsg));
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
         typedef CtiDeviceLineInfoNotifyMsg M;
-        return CtiSig::dump(" ReqType=", &Self::mReqType, "RequestId=",
+        return CtiSig::dump(" ReqType=", &S::mReqType, "RequestId=",
                             [](auto& sink, const Self& s) { sink.i(static_cast<int32_t>(s.mNotifyMsg.mRequestId)); },
-                            " EvStatusCode=", CtiSig::at(&Self::mNotifyMsg, &M::mEventStatusCode),
-                            CtiSig::at(&Self::mNotifyMsg, &M::mDeviceAndLineInfoMsg));
+                            " EvStatusCode=", CtiSig::at(&S::mNotifyMsg, &M::mEventStatusCode),
+                            CtiSig::at(&S::mNotifyMsg, &M::mDeviceAndLineInfoMsg));
     }
 };
 
@@ -378,10 +378,10 @@ class DeviceGetLinesCloseReq : public SdlSignal {
     CTI_SIGNAL(DeviceGetLinesCloseReq, SdlSignal, 0x8000)
     CtiAsyncResp mAsyncResp = 0;
     uint32_t mEnumerationHandle = 0;
-    static constexpr auto wire() { return CtiSig::raw<8>(&Self::mAsyncResp, &Self::mEnumerationHandle); }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<8>(&S::mAsyncResp, &S::mEnumerationHandle); }
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("Async Response=", &Self::mAsyncResp, "EnumHandle=", &Self::mEnumerationHandle);
+        return CtiSig::dump("Async Response=", &S::mAsyncResp, "EnumHandle=", &S::mEnumerationHandle);
     }
 };
 
@@ -389,8 +389,8 @@ class DeviceGetLinesCloseRes : public SdlSignal {
     CTI_SIGNAL(DeviceGetLinesCloseRes, SdlSignal, 0x8000)
     CtiAsyncResp mAsyncResp = 0;
     uint32_t mResult = 0;
-    static constexpr auto wire() { return CtiSig::raw<8>(&Self::mAsyncResp, &Self::mResult); }
-    static constexpr auto dump() { return CtiSig::dump("Async Response=", &Self::mAsyncResp, " Result=", &Self::mResult); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<8>(&S::mAsyncResp, &S::mResult); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("Async Response=", &S::mAsyncResp, " Result=", &S::mResult); }
 };
 
 // ---------------------------------------------------------------- line features
@@ -411,14 +411,14 @@ class CtiLineSetForwardReq : public SdlSignal {
     int32_t mlength = 0;   // meaningful entries, from the first
     CtiForwardEntries mForwardInfo;
     CCtiApiLineHandle mLineHandle;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<808>(&Self::mAsyncResp, CtiSig::CappedCount<&Self::mlength, kCtiForwardEntries>{},
-                                &Self::mForwardInfo, &Self::mLineHandle);
+        return CtiSig::raw<808>(&S::mAsyncResp, CtiSig::CappedCount<&S::mlength, kCtiForwardEntries>{},
+                                &S::mForwardInfo, &S::mLineHandle);
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("Async Response=", &Self::mAsyncResp, " mLength=", &Self::mlength, " LH=", &Self::mLineHandle,
+        return CtiSig::dump("Async Response=", &S::mAsyncResp, " mLength=", &S::mlength, " LH=", &S::mLineHandle,
                             " CFWD=", [](auto& sink, const Self& s) { dumpFirstForward(sink, s, " TYPE="); });
     }
 };
@@ -428,10 +428,10 @@ class CtiLineSetForwardRes : public SdlSignal {
     CtiAsyncResp mAsyncResp = 0;
     uint32_t mResult = 0;
     CCtiApiLineHandle mLineHandle;
-    static constexpr auto wire() { return CtiSig::raw<16>(&Self::mAsyncResp, &Self::mResult, &Self::mLineHandle); }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<16>(&S::mAsyncResp, &S::mResult, &S::mLineHandle); }
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("Async Response=", &Self::mAsyncResp, " LH=", &Self::mLineHandle, " Result=", &Self::mResult);
+        return CtiSig::dump("Async Response=", &S::mAsyncResp, " LH=", &S::mLineHandle, " Result=", &S::mResult);
     }
 };
 
@@ -439,8 +439,8 @@ class CtiLineGetForwardInfoReq : public SdlSignal {
     CTI_SIGNAL(CtiLineGetForwardInfoReq, SdlSignal, 0x8000)
     CtiAsyncResp mAsyncResp = 0;
     CCtiApiLineHandle mLineHandle;
-    static constexpr auto wire() { return CtiSig::raw<12>(&Self::mAsyncResp, &Self::mLineHandle); }
-    static constexpr auto dump() { return CtiSig::dump("Async Response=", &Self::mAsyncResp, " LH=", &Self::mLineHandle); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<12>(&S::mAsyncResp, &S::mLineHandle); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("Async Response=", &S::mAsyncResp, " LH=", &S::mLineHandle); }
 };
 
 class CtiLineGetForwardInfoRes : public SdlSignal {
@@ -450,15 +450,15 @@ class CtiLineGetForwardInfoRes : public SdlSignal {
     uint32_t mResult = 0;
     CtiForwardEntries mForwardInfo;
     CCtiApiLineHandle mLineHandle;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<812>(&Self::mAsyncResp, CtiSig::CappedCount<&Self::mlength, kCtiForwardEntries>{}, &Self::mResult,
-                                &Self::mForwardInfo, &Self::mLineHandle);
+        return CtiSig::raw<812>(&S::mAsyncResp, CtiSig::CappedCount<&S::mlength, kCtiForwardEntries>{}, &S::mResult,
+                                &S::mForwardInfo, &S::mLineHandle);
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("Async Response=", &Self::mAsyncResp, " LH=", &Self::mLineHandle, " CFWD=",
-                            [](auto& sink, const Self& s) { dumpFirstForward(sink, s, "TYPE="); }, "Result=", &Self::mResult);
+        return CtiSig::dump("Async Response=", &S::mAsyncResp, " LH=", &S::mLineHandle, " CFWD=",
+                            [](auto& sink, const Self& s) { dumpFirstForward(sink, s, "TYPE="); }, "Result=", &S::mResult);
     }
 };
 
@@ -467,12 +467,12 @@ class CtiLineCfwdNotify : public SdlSignal {
     int32_t mlength = 0;
     CtiForwardEntries mForwardInfo;
     CCtiApiLineHandle mLineHandle;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<804>(CtiSig::CappedCount<&Self::mlength, kCtiForwardEntries>{}, &Self::mForwardInfo,
-                                &Self::mLineHandle);
+        return CtiSig::raw<804>(CtiSig::CappedCount<&S::mlength, kCtiForwardEntries>{}, &S::mForwardInfo,
+                                &S::mLineHandle);
     }
-    static constexpr auto dump() { return CtiSig::dump(" length=", &Self::mlength, " LH=", &Self::mLineHandle); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump(" length=", &S::mlength, " LH=", &S::mLineHandle); }
 };
 
 // Counts of one kind of message, present or not.
@@ -513,19 +513,19 @@ class CtiLineSetMessageWaitingReq : public SdlSignal {
     CtiMessageCounts mFaxCounts;
     CtiMessageCounts mHighPriorityFaxCounts;
     CCtiApiLineHandle mLineHandle;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<120>(&Self::mAsyncResp, &Self::mLineDir, &Self::mLampMode, &Self::mVoiceCounts,
-                                &Self::mHighPriorityVoiceCounts, &Self::mFaxCounts, &Self::mHighPriorityFaxCounts,
-                                &Self::mLineHandle);
+        return CtiSig::raw<120>(&S::mAsyncResp, &S::mLineDir, &S::mLampMode, &S::mVoiceCounts,
+                                &S::mHighPriorityVoiceCounts, &S::mFaxCounts, &S::mHighPriorityFaxCounts,
+                                &S::mLineHandle);
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("Async Response=", &Self::mAsyncResp, " LH=", &Self::mLineHandle, "LampMode=", &Self::mLampMode,
-                            "Line=", &Self::mLineDir, " VoiceCounts(bool-new-old)=", &Self::mVoiceCounts,
-                            " HighPriorityVoiceCounts(bool-new-old)=", &Self::mHighPriorityVoiceCounts,
-                            " FaxCounts(bool-new-old)=", &Self::mFaxCounts,
-                            " HighPriorityFaxCounts(bool-new-old)=", &Self::mHighPriorityFaxCounts);
+        return CtiSig::dump("Async Response=", &S::mAsyncResp, " LH=", &S::mLineHandle, "LampMode=", &S::mLampMode,
+                            "Line=", &S::mLineDir, " VoiceCounts(bool-new-old)=", &S::mVoiceCounts,
+                            " HighPriorityVoiceCounts(bool-new-old)=", &S::mHighPriorityVoiceCounts,
+                            " FaxCounts(bool-new-old)=", &S::mFaxCounts,
+                            " HighPriorityFaxCounts(bool-new-old)=", &S::mHighPriorityFaxCounts);
     }
 };
 
@@ -534,10 +534,10 @@ class CtiLineSetMessageWaitingRes : public SdlSignal {
     CtiAsyncResp mAsyncResp = 0;
     uint32_t mResult = 0;
     CCtiApiLineHandle mLineHandle;
-    static constexpr auto wire() { return CtiSig::raw<16>(&Self::mAsyncResp, &Self::mResult, &Self::mLineHandle); }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<16>(&S::mAsyncResp, &S::mResult, &S::mLineHandle); }
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("Async Response=", &Self::mAsyncResp, " LH=", &Self::mLineHandle, "Result=", &Self::mResult);
+        return CtiSig::dump("Async Response=", &S::mAsyncResp, " LH=", &S::mLineHandle, "Result=", &S::mResult);
     }
 };
 
@@ -550,14 +550,14 @@ class CtiThrottleTimeout : public SdlTimer {
 class CtiPauseTimeout : public SdlTimer {
     CTI_SIGNAL(CtiPauseTimeout, SdlTimer, 0x8000)
     CCtiApiDeviceHandle mDeviceHandle;
-    static constexpr auto dump() { return CtiSig::dump("mDeviceHandle=", " DH=", &Self::mDeviceHandle); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("mDeviceHandle=", " DH=", &S::mDeviceHandle); }
 };
 
 class HuntCallClearDelayTimer : public SdlTimer {
     CTI_SIGNAL(HuntCallClearDelayTimer, SdlTimer, 0x8000)
     CCtiApiLineHandle mLineHandle;
     CCtiApiCallHandle mCallHandle;
-    static constexpr auto dump() { return CtiSig::dump(" LH=", &Self::mLineHandle, " CH=", &Self::mCallHandle); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump(" LH=", &S::mLineHandle, " CH=", &S::mCallHandle); }
 };
 
 class CtiDRRTimeout : public SdlTimer {
@@ -566,7 +566,7 @@ class CtiDRRTimeout : public SdlTimer {
     CCtiApiDeviceName mDeviceName;
     CCtiApiDeviceHandle mAppDeviceHandle;
     SdlProcessId mCtiHandlerPid;
-    static constexpr auto dump() { return CtiSig::dump("mSequenceNumber=", &Self::mSequenceNumber); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("mSequenceNumber=", &S::mSequenceNumber); }
 };
 
 // ---------------------------------------------------------------- subscriptions (no sender in this server)
@@ -614,15 +614,15 @@ class DmNotifyInd : public SdlSignal {
         return SdlSignal::kHeaderSize + 156 +
                static_cast<uint32_t>(varSubState.length() + varSubValue.length() + varCallableEndpointName.length());
     }
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<156>(&Self::varDeviceType, &Self::varDeviceName, &Self::varDevicePid),
-                            CtiSig::fields(&Self::varSubState, &Self::varSubValue, &Self::varCallableEndpointName));
+        return CtiSig::form(CtiSig::raw<156>(&S::varDeviceType, &S::varDeviceName, &S::varDevicePid),
+                            CtiSig::fields(&S::varSubState, &S::varSubValue, &S::varCallableEndpointName));
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(" CallableEndpointName=", &Self::varCallableEndpointName, " Subscribed Type=", &Self::varSubState,
-                            " Value=", &Self::varSubValue, " Type=", &Self::varDeviceType, " Pid=",
+        return CtiSig::dump(" CallableEndpointName=", &S::varCallableEndpointName, " Subscribed Type=", &S::varSubState,
+                            " Value=", &S::varSubValue, " Type=", &S::varDeviceType, " Pid=",
                             [](auto& sink, const Self& s) {
                                 const SdlProcessId& p = s.varDevicePid;
                                 sink.u(p.mSdlAppId);

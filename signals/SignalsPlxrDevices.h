@@ -48,12 +48,12 @@ class CtiDeviceInServiceNotify : public SdlSignal {
     CCtiApiAltScript mAltScript;
     bool mDNDStatus = false;
     uint32_t mDNDOption = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<196>(&Self::deviceHandle, &Self::appDeviceHandle, &Self::deviceName, &Self::mEncodingType,
-                                &Self::mDeviceLocale, &Self::mAltScript, &Self::mDNDStatus, &Self::mDNDOption);
+        return CtiSig::raw<196>(&S::deviceHandle, &S::appDeviceHandle, &S::deviceName, &S::mEncodingType,
+                                &S::mDeviceLocale, &S::mAltScript, &S::mDNDStatus, &S::mDNDOption);
     }
-    static constexpr auto dump() { return CtiSig::dump(" DH=", &Self::deviceHandle); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump(" DH=", &S::deviceHandle); }
 };
 
 class CtiDeviceOutOfServiceNotify : public SdlSignal {
@@ -62,19 +62,19 @@ class CtiDeviceOutOfServiceNotify : public SdlSignal {
     CCtiApiDeviceHandle appDeviceHandle;
     CCtiApiDeviceName deviceName;
     CtiOutOfServiceReason outOfServiceReason = CtiOutOfService_Unknown;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<156>(&Self::deviceHandle, &Self::appDeviceHandle, &Self::deviceName, &Self::outOfServiceReason);
+        return CtiSig::raw<156>(&S::deviceHandle, &S::appDeviceHandle, &S::deviceName, &S::outOfServiceReason);
     }
-    static constexpr auto dump() { return CtiSig::dump(" DH=", &Self::deviceHandle); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump(" DH=", &S::deviceHandle); }
 };
 
 class CtiDeviceStateChangedNotify : public SdlSignal {
     CTI_SIGNAL(CtiDeviceStateChangedNotify, SdlSignal, 0x8000)
     CtiDeviceState deviceState = CtiDeviceState_Idle;
     CCtiApiDeviceHandle deviceHandle;
-    static constexpr auto wire() { return CtiSig::raw<12>(&Self::deviceState, &Self::deviceHandle); }
-    static constexpr auto bufferDump() { return CtiSig::dump(" DH=", &Self::deviceHandle, " deviceState=", &Self::deviceState); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<12>(&S::deviceState, &S::deviceHandle); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(" DH=", &S::deviceHandle, " deviceState=", &S::deviceState); }
 };
 
 class CtiLineInServiceNotify : public SdlSignal {
@@ -83,12 +83,12 @@ class CtiLineInServiceNotify : public SdlSignal {
     CCtiApiIntercomSpeeddial mConfiguredIntercomSpeeddial;
     CCtiApiIntercomSpeeddial mIntercomSpeeddial;   // the record in force
     bool mbIntercomSpeeddialOverridden = false;    // an application set the record in force
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<1548>(&Self::lineHandle, &Self::mConfiguredIntercomSpeeddial, &Self::mIntercomSpeeddial,
-                                 &Self::mbIntercomSpeeddialOverridden);
+        return CtiSig::raw<1548>(&S::lineHandle, &S::mConfiguredIntercomSpeeddial, &S::mIntercomSpeeddial,
+                                 &S::mbIntercomSpeeddialOverridden);
     }
-    static constexpr auto dump() { return CtiSig::dump(" LH=", &Self::lineHandle); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump(" LH=", &S::lineHandle); }
 };
 
 class CtiLineOutOfServiceNotify : public SdlSignal {
@@ -97,11 +97,11 @@ class CtiLineOutOfServiceNotify : public SdlSignal {
     CtiOutOfServiceReason outOfServiceReason = CtiOutOfService_Unknown;
     CCtiApiCtiLineDir lineDir;
     CCtiApiDeviceName deviceName;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<204>(&Self::lineHandle, &Self::outOfServiceReason, &Self::lineDir, &Self::deviceName);
+        return CtiSig::raw<204>(&S::lineHandle, &S::outOfServiceReason, &S::lineDir, &S::deviceName);
     }
-    static constexpr auto dump() { return CtiSig::dump(" LH=", &Self::lineHandle, " Reason=", &Self::outOfServiceReason); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump(" LH=", &S::lineHandle, " Reason=", &S::outOfServiceReason); }
 };
 
 // ---------------------------------------------------------------- auto-accept
@@ -119,14 +119,14 @@ class CtiLineUpdateAutoAcceptCallStatusReq : public SdlSignal {
     CCtiApiLineHandle mLineHandle;
     CtiAutoAcceptCallStatus mAutoAcceptCallStatus = CtiAutoAccept_Default;
     CtiAsyncResp mAsyncResp = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<36>(&Self::mRequesterPid, &Self::mLineHandle, &Self::mAutoAcceptCallStatus, &Self::mAsyncResp);
+        return CtiSig::raw<36>(&S::mRequesterPid, &S::mLineHandle, &S::mAutoAcceptCallStatus, &S::mAsyncResp);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, " LH=", &Self::mLineHandle, " AutoAccept=",
-                            &Self::mAutoAcceptCallStatus);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, " LH=", &S::mLineHandle, " AutoAccept=",
+                            &S::mAutoAcceptCallStatus);
     }
 };
 
@@ -141,15 +141,15 @@ class CtiLineUpdateAutoAcceptCallStatusRes : public SdlSignal {
     CCtiApiLineHandle mLineHandle;
     CtiAutoAcceptCallStatus mAutoAcceptCallStatus = CtiAutoAccept_Default;
     CtiAsyncResp mAsyncResp = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<20>(&Self::mResult, &Self::mLineHandle, &Self::mAutoAcceptCallStatus, &Self::mAsyncResp);
+        return CtiSig::raw<20>(&S::mResult, &S::mLineHandle, &S::mAutoAcceptCallStatus, &S::mAsyncResp);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
         // The result is a code: always hexadecimal, and the buffer is left in decimal.
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, " LH=", &Self::mLineHandle, " AutoAccept=",
-                            &Self::mAutoAcceptCallStatus, " Result=0x", [](CtiSig::BufferSink& sink, const Self& s) {
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, " LH=", &S::mLineHandle, " AutoAccept=",
+                            &S::mAutoAcceptCallStatus, " Result=0x", [](CtiSig::BufferSink& sink, const Self& s) {
                                 sink.buffer.hexDump(s.mResult);
                                 sink.buffer.mHex = false;
                             });
@@ -160,10 +160,10 @@ class CtiLineAutoAcceptCallStatusChangeNotify : public SdlSignal {
     CTI_SIGNAL(CtiLineAutoAcceptCallStatusChangeNotify, SdlSignal, 0x8000)
     CCtiApiLineHandle mLineHandle;
     CtiAutoAcceptCallStatus mAutoAcceptCallStatus = CtiAutoAccept_Default;
-    static constexpr auto wire() { return CtiSig::raw<12>(&Self::mLineHandle, &Self::mAutoAcceptCallStatus); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<12>(&S::mLineHandle, &S::mAutoAcceptCallStatus); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(" LH=", &Self::mLineHandle, " AutoAccept=", &Self::mAutoAcceptCallStatus);
+        return CtiSig::dump(" LH=", &S::mLineHandle, " AutoAccept=", &S::mAutoAcceptCallStatus);
     }
 };
 
@@ -219,16 +219,16 @@ class CtiProviderGetDeviceInfoReq : public SdlSignal {
     CTI_SIGNAL(CtiProviderGetDeviceInfoReq, SdlSignal, 0x8000)
     CtiAsyncResp mAsyncResp = 0;
     CtiDeviceGroup mDeviceGroup = CtiDeviceGroup_None;
-    static constexpr auto wire() { return CtiSig::raw<8>(&Self::mAsyncResp, &Self::mDeviceGroup); }
-    static constexpr auto dump() { return CtiSig::dump("Seq#=", &Self::mAsyncResp, " DeviceGroup=", &Self::mDeviceGroup); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<8>(&S::mAsyncResp, &S::mDeviceGroup); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("Seq#=", &S::mAsyncResp, " DeviceGroup=", &S::mDeviceGroup); }
 };
 
 class CtiProviderGetSingleDeviceInfoReq : public SdlSignal {
     CTI_SIGNAL(CtiProviderGetSingleDeviceInfoReq, SdlSignal, 0x8000)
     CtiAsyncResp mAsyncResp = 0;
     CCtiApiDeviceName mDeviceName;
-    static constexpr auto wire() { return CtiSig::raw<140>(&Self::mAsyncResp, &Self::mDeviceName); }
-    static constexpr auto dump() { return CtiSig::dump("Async Response=", &Self::mAsyncResp, " DeviceName=", &Self::mDeviceName); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<140>(&S::mAsyncResp, &S::mDeviceName); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("Async Response=", &S::mAsyncResp, " DeviceName=", &S::mDeviceName); }
 };
 
 class CtiGetDeviceInfoFetchReq : public SdlSignal {
@@ -236,10 +236,10 @@ class CtiGetDeviceInfoFetchReq : public SdlSignal {
     CtiAsyncResp mAsyncResp = 0;
     uint32_t mCount = 0;   // records the client wants
     uint32_t mEnumerationHandle = 0;
-    static constexpr auto wire() { return CtiSig::raw<12>(&Self::mAsyncResp, &Self::mCount, &Self::mEnumerationHandle); }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<12>(&S::mAsyncResp, &S::mCount, &S::mEnumerationHandle); }
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("seq#=", &Self::mAsyncResp, " enumHandle=", &Self::mEnumerationHandle, " count=", &Self::mCount);
+        return CtiSig::dump("seq#=", &S::mAsyncResp, " enumHandle=", &S::mEnumerationHandle, " count=", &S::mCount);
     }
 };
 
@@ -247,8 +247,8 @@ class CtiGetDeviceInfoCloseReq : public SdlSignal {
     CTI_SIGNAL(CtiGetDeviceInfoCloseReq, SdlSignal, 0x8000)
     CtiAsyncResp mAsyncResp = 0;
     uint32_t mEnumerationHandle = 0;
-    static constexpr auto wire() { return CtiSig::raw<8>(&Self::mAsyncResp, &Self::mEnumerationHandle); }
-    static constexpr auto dump() { return CtiSig::dump("Async Response=", &Self::mAsyncResp, "EnumHandle=", &Self::mEnumerationHandle); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<8>(&S::mAsyncResp, &S::mEnumerationHandle); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("Async Response=", &S::mAsyncResp, "EnumHandle=", &S::mEnumerationHandle); }
 };
 
 // ---------------------------------------------------------------- devices with their lines (header only)
@@ -273,15 +273,15 @@ struct CtiProviderGetSingleDeviceAndLinesResMsg {
 class CtiProviderGetAllDevicesAndLinesRequest : public SdlSignal {
     CTI_SIGNAL(CtiProviderGetAllDevicesAndLinesRequest, SdlSignal, 0x8000)
     CtiAsyncResp mRequestId = 0;
-    static constexpr auto dump() { return CtiSig::dump(" ReqId=", &Self::mRequestId); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump(" ReqId=", &S::mRequestId); }
 };
 
 class CtiProviderGetAllDevicesAndLinesResponse : public SdlSignal {
     CTI_SIGNAL(CtiProviderGetAllDevicesAndLinesResponse, SdlSignal, 0x8000)
     CtiProviderGetAllDevicesAndLinesResMsg mResMsg;
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump(" ResId=", CtiSig::at(&Self::mResMsg, &CtiProviderGetAllDevicesAndLinesResMsg::mRequestId));
+        return CtiSig::dump(" ResId=", CtiSig::at(&S::mResMsg, &CtiProviderGetAllDevicesAndLinesResMsg::mRequestId));
     }
 };
 
@@ -290,20 +290,20 @@ class CtiProviderGetSingleDeviceAndLinesRequest : public SdlSignal {
     CtiAsyncResp mRequestId = 0;
     CCtiApiDeviceName mDeviceName;
     CtiDeviceAndLinesReqType mReqType = CtiDeviceAndLines_Single;
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump(" ReqId=", &Self::mRequestId, " DevName=", &Self::mDeviceName, " ReqType=", &Self::mReqType);
+        return CtiSig::dump(" ReqId=", &S::mRequestId, " DevName=", &S::mDeviceName, " ReqType=", &S::mReqType);
     }
 };
 
 class CtiProviderGetSingleDeviceAndLinesResponse : public SdlSignal {
     CTI_SIGNAL(CtiProviderGetSingleDeviceAndLinesResponse, SdlSignal, 0x8000)
     CtiProviderGetSingleDeviceAndLinesResMsg mResMsg;
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
         typedef CtiProviderGetSingleDeviceAndLinesResMsg M;
-        return CtiSig::dump(" ReqId=", CtiSig::at(&Self::mResMsg, &M::mRequestId), " ReqType=",
-                            CtiSig::at(&Self::mResMsg, &M::mReqType));
+        return CtiSig::dump(" ReqId=", CtiSig::at(&S::mResMsg, &M::mRequestId), " ReqType=",
+                            CtiSig::at(&S::mResMsg, &M::mReqType));
     }
 };
 
@@ -332,21 +332,21 @@ class CtiDeviceRegisterDeviceReq : public SdlSignal {
     int32_t mMediaSpecificationTimeout = 0;
     CtiMediaCapabilities mMediaCaps;
     uint32_t mApplicationID = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::fields(&Self::mFilterBitmap),
-                            CtiSig::raw<416>(&Self::mAsyncResp, &Self::mRequesterPid, &Self::mDeviceHandle,
-                                             &Self::mDeviceName, &Self::mDeviceType, &Self::mVtxClass,
-                                             &Self::mTerminateMedia, &Self::mRtpDestination,
-                                             &Self::mMediaSpecificationTimeout, &Self::mMediaCaps, &Self::mApplicationID));
+        return CtiSig::form(CtiSig::fields(&S::mFilterBitmap),
+                            CtiSig::raw<416>(&S::mAsyncResp, &S::mRequesterPid, &S::mDeviceHandle,
+                                             &S::mDeviceName, &S::mDeviceType, &S::mVtxClass,
+                                             &S::mTerminateMedia, &S::mRtpDestination,
+                                             &S::mMediaSpecificationTimeout, &S::mMediaCaps, &S::mApplicationID));
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump(" DH=", &Self::mDeviceHandle, " Name=", &Self::mDeviceName, " Type=", &Self::mDeviceType,
-                            " VtxClass=", &Self::mVtxClass, " TerminateMedia=", &Self::mTerminateMedia,
-                            " RTP Dest Port=", CtiSig::at(&Self::mRtpDestination, &CtiRtpDestination::rtpPortNumber),
-                            " RTP Dest Addr=", CtiSig::at(&Self::mRtpDestination, &CtiRtpDestination::ipAddr),
-                            " Filter Bitmap=", &Self::mFilterBitmap, " Application ID=", &Self::mApplicationID);
+        return CtiSig::dump(" DH=", &S::mDeviceHandle, " Name=", &S::mDeviceName, " Type=", &S::mDeviceType,
+                            " VtxClass=", &S::mVtxClass, " TerminateMedia=", &S::mTerminateMedia,
+                            " RTP Dest Port=", CtiSig::at(&S::mRtpDestination, &CtiRtpDestination::rtpPortNumber),
+                            " RTP Dest Addr=", CtiSig::at(&S::mRtpDestination, &CtiRtpDestination::ipAddr),
+                            " Filter Bitmap=", &S::mFilterBitmap, " Application ID=", &S::mApplicationID);
     }
 };
 
@@ -364,17 +364,17 @@ struct CtiRemoteDestinationAddFields {
 class CtiProviderDeviceAddRemoteDestinationReq : public SdlSignal, public CtiRemoteDestinationAddFields {
     CTI_SIGNAL(CtiProviderDeviceAddRemoteDestinationReq, SdlSignal, 0x8000)
     bool mIsActiveRd = false;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<484>(&Self::mAsyncResp, &Self::mCtiRemoteDeviceName, &Self::mRemoteDestinationNumber,
-                                             &Self::mRemoteDestinationName),
-                            CtiSig::raw<1>(&Self::mIsActiveRd));
+        return CtiSig::form(CtiSig::raw<484>(&S::mAsyncResp, &S::mCtiRemoteDeviceName, &S::mRemoteDestinationNumber,
+                                             &S::mRemoteDestinationName),
+                            CtiSig::raw<1>(&S::mIsActiveRd));
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("Async Response = ", &Self::mAsyncResp, " CtiRemoteDeviceName = ", &Self::mCtiRemoteDeviceName,
-                            " RemoteDestinationNumber = ", &Self::mRemoteDestinationNumber, " RemoteDestinationName = ",
-                            &Self::mRemoteDestinationName, " IsActiveRd = ", &Self::mIsActiveRd);
+        return CtiSig::dump("Async Response = ", &S::mAsyncResp, " CtiRemoteDeviceName = ", &S::mCtiRemoteDeviceName,
+                            " RemoteDestinationNumber = ", &S::mRemoteDestinationNumber, " RemoteDestinationName = ",
+                            &S::mRemoteDestinationName, " IsActiveRd = ", &S::mIsActiveRd);
     }
 };
 
@@ -382,18 +382,18 @@ class CtiProviderDeviceUpdateRemoteDestinationReq : public SdlSignal, public Cti
     CTI_SIGNAL(CtiProviderDeviceUpdateRemoteDestinationReq, SdlSignal, 0x8000)
     CCtiApiRemoteDestinationNumber mNewRemoteDestinationNumber;
     bool mIsActiveRd = false;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<620>(&Self::mAsyncResp, &Self::mCtiRemoteDeviceName, &Self::mRemoteDestinationNumber,
-                                             &Self::mRemoteDestinationName, &Self::mNewRemoteDestinationNumber),
-                            CtiSig::raw<1>(&Self::mIsActiveRd));
+        return CtiSig::form(CtiSig::raw<620>(&S::mAsyncResp, &S::mCtiRemoteDeviceName, &S::mRemoteDestinationNumber,
+                                             &S::mRemoteDestinationName, &S::mNewRemoteDestinationNumber),
+                            CtiSig::raw<1>(&S::mIsActiveRd));
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("Async Response = ", &Self::mAsyncResp, " CtiRemoteDeviceName = ", &Self::mCtiRemoteDeviceName,
-                            " RemoteDestinationNumber = ", &Self::mRemoteDestinationNumber, " RemoteDestinationName = ",
-                            &Self::mRemoteDestinationName, " NewRemoteDestinationNumber = ",
-                            &Self::mNewRemoteDestinationNumber, " IsActiveRd = ", &Self::mIsActiveRd);
+        return CtiSig::dump("Async Response = ", &S::mAsyncResp, " CtiRemoteDeviceName = ", &S::mCtiRemoteDeviceName,
+                            " RemoteDestinationNumber = ", &S::mRemoteDestinationNumber, " RemoteDestinationName = ",
+                            &S::mRemoteDestinationName, " NewRemoteDestinationNumber = ",
+                            &S::mNewRemoteDestinationNumber, " IsActiveRd = ", &S::mIsActiveRd);
     }
 };
 
@@ -402,14 +402,14 @@ class CtiProviderDeviceRemoveRemoteDestinationReq : public SdlSignal {
     CtiAsyncResp mAsyncResp = 0;
     CCtiApiDeviceName mCtiRemoteDeviceName;
     CCtiApiRemoteDestinationNumber mRemoteDestinationNumber;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<276>(&Self::mAsyncResp, &Self::mCtiRemoteDeviceName, &Self::mRemoteDestinationNumber);
+        return CtiSig::raw<276>(&S::mAsyncResp, &S::mCtiRemoteDeviceName, &S::mRemoteDestinationNumber);
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("Async Response = ", &Self::mAsyncResp, " CtiRemoteDeviceName = ", &Self::mCtiRemoteDeviceName,
-                            " RemoteDestinationNumber = ", &Self::mRemoteDestinationNumber);
+        return CtiSig::dump("Async Response = ", &S::mAsyncResp, " CtiRemoteDeviceName = ", &S::mCtiRemoteDeviceName,
+                            " RemoteDestinationNumber = ", &S::mRemoteDestinationNumber);
     }
 };
 

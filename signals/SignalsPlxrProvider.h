@@ -14,13 +14,13 @@ class CtiQbeGenericMessage : public SdlSignal {
     // The frame's bytes laid over the default header; at most 20,512 are taken.
     CtiQbeGenericMessage(const void* frame, size_t length);
     GenericQBEMessage mGenericMessage;
-    static constexpr auto wire() { return CtiSig::raw<GenericQBEMessage::kSize>(&Self::mGenericMessage); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<GenericQBEMessage::kSize>(&S::mGenericMessage); }
 };
 
 class CtiApiGenericMessage : public SdlSignal {
     CTI_SIGNAL(CtiApiGenericMessage, SdlSignal, 0x80000000u)
     CtiApiMessage_t mMessage;
-    static constexpr auto dump() { return CtiSig::dump("Message size=", CtiSig::at(&Self::mMessage, &CtiApiMessage_t::msgLen)); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("Message size=", CtiSig::at(&S::mMessage, &CtiApiMessage_t::msgLen)); }
 };
 
 // Header-only notices about one connection; the handle stays in the process.
@@ -38,10 +38,10 @@ class CtiHandleRevocationCheckReq : public SdlSignal, public CtiConnectionNotice
 
 class CtiProviderOpenCompleted : public SdlSignal, public CtiConnectionNotice {
     CTI_SIGNAL(CtiProviderOpenCompleted, SdlSignal, 0x8000)
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("connSdlHandle=[", CtiSig::at(&Self::mConnHandle, &CCtiConnectionHandle::mConnectionPid), "]",
-                            " connType=", CtiSig::at(&Self::mConnHandle, &CCtiConnectionHandle::mConnectionType));
+        return CtiSig::dump("connSdlHandle=[", CtiSig::at(&S::mConnHandle, &CCtiConnectionHandle::mConnectionPid), "]",
+                            " connType=", CtiSig::at(&S::mConnHandle, &CCtiConnectionHandle::mConnectionType));
     }
 };
 
@@ -63,10 +63,10 @@ class CtiHandlerShutdownRequest : public SdlSignal {
     CCtiApiPKID mUserPkid;
     CtiShutdownReason mShutdownReason = CtiShutdownReason_None;
     uint32_t mSequenceNumber = 0;
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("mShutdownReason=", &Self::mShutdownReason, " mSequenceNumber=", &Self::mSequenceNumber,
-                            " UserPkid=", &Self::mUserPkid);
+        return CtiSig::dump("mShutdownReason=", &S::mShutdownReason, " mSequenceNumber=", &S::mSequenceNumber,
+                            " UserPkid=", &S::mUserPkid);
     }
 };
 
@@ -86,16 +86,16 @@ class CtiProviderInitReq : public SdlSignal {
     CCtiApiQBEClientVersion mClientVersion;
     CCtiApiApplicationName mApplicationName;
     CCtiPluginName mPluginName;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::fields(&Self::mAsyncResp, &Self::mProviderName, &Self::mClientVersion, &Self::mApplicationName,
-                              &Self::mPluginName);
+        return CtiSig::fields(&S::mAsyncResp, &S::mProviderName, &S::mClientVersion, &S::mApplicationName,
+                              &S::mPluginName);
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("Async Response=", &Self::mAsyncResp, " ProviderName = ", &Self::mProviderName,
-                            " ClientVersion = ", &Self::mClientVersion, " mApplicationName = ", &Self::mApplicationName,
-                            " mPluginName = ", &Self::mPluginName);
+        return CtiSig::dump("Async Response=", &S::mAsyncResp, " ProviderName = ", &S::mProviderName,
+                            " ClientVersion = ", &S::mClientVersion, " mApplicationName = ", &S::mApplicationName,
+                            " mPluginName = ", &S::mPluginName);
     }
 };
 
@@ -130,23 +130,23 @@ class CtiProviderOpenReq : public SdlSignal {
     CtiAuthenticationType mAuthType = AuthType_UserName;
     CCtiApiAsymmetricEncryptedKeyData mAsymmetricEncryptedKeyData;
     CCtiApiEncryptedSingleSignOnData mEncryptedSingleSignOnData;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<32128>(&Self::mAsyncResp, &Self::mProviderName, &Self::mClientVersion, &Self::mLoginId,
-                                  &Self::mPassword, &Self::mProviderEventFilter, &Self::mApplicationName,
-                                  &Self::mWantServerHeartbeat, &Self::mCtiRequestTimer, &Self::mPluginName,
-                                  &Self::mZQAssignedApplicationId, &Self::mbLightWeightProviderOpen,
-                                  &Self::mbRequestOldDeviceLineFetch, &Self::mSingleSignOnTicket, &Self::mAuthType,
-                                  &Self::mAsymmetricEncryptedKeyData, &Self::mEncryptedSingleSignOnData);
+        return CtiSig::raw<32128>(&S::mAsyncResp, &S::mProviderName, &S::mClientVersion, &S::mLoginId,
+                                  &S::mPassword, &S::mProviderEventFilter, &S::mApplicationName,
+                                  &S::mWantServerHeartbeat, &S::mCtiRequestTimer, &S::mPluginName,
+                                  &S::mZQAssignedApplicationId, &S::mbLightWeightProviderOpen,
+                                  &S::mbRequestOldDeviceLineFetch, &S::mSingleSignOnTicket, &S::mAuthType,
+                                  &S::mAsymmetricEncryptedKeyData, &S::mEncryptedSingleSignOnData);
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("Async Response=", &Self::mAsyncResp, " ProviderName=", &Self::mProviderName,
-                            " ClientVersion=", &Self::mClientVersion, " LoginId=", &Self::mLoginId,
-                            " ApplName=", &Self::mApplicationName, " ServerHeartbeat=", &Self::mWantServerHeartbeat,
-                            " ZQAssignedAppId=", &Self::mZQAssignedApplicationId, " PluginName=", &Self::mPluginName,
-                            " LightWeightProviderOpen=", &Self::mbLightWeightProviderOpen, " Auth Style=", &Self::mAuthType,
-                            " RequestOldFetch=", &Self::mbRequestOldDeviceLineFetch);
+        return CtiSig::dump("Async Response=", &S::mAsyncResp, " ProviderName=", &S::mProviderName,
+                            " ClientVersion=", &S::mClientVersion, " LoginId=", &S::mLoginId,
+                            " ApplName=", &S::mApplicationName, " ServerHeartbeat=", &S::mWantServerHeartbeat,
+                            " ZQAssignedAppId=", &S::mZQAssignedApplicationId, " PluginName=", &S::mPluginName,
+                            " LightWeightProviderOpen=", &S::mbLightWeightProviderOpen, " Auth Style=", &S::mAuthType,
+                            " RequestOldFetch=", &S::mbRequestOldDeviceLineFetch);
     }
 };
 
@@ -190,8 +190,8 @@ class CtiProviderTimerChangeReq : public SdlSignal {
     CTI_SIGNAL(CtiProviderTimerChangeReq, SdlSignal, 0x8000)
     CtiAsyncResp mAsyncResp = 0;
     uint32_t mCtiRequestTimer = 0;
-    static constexpr auto wire() { return CtiSig::raw<8>(&Self::mAsyncResp, &Self::mCtiRequestTimer); }
-    static constexpr auto dump() { return CtiSig::dump("Async Response=", &Self::mAsyncResp, "Timer=", &Self::mCtiRequestTimer); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<8>(&S::mAsyncResp, &S::mCtiRequestTimer); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("Async Response=", &S::mAsyncResp, "Timer=", &S::mCtiRequestTimer); }
 };
 
 class CtiProviderTimerChangeRes : public SdlSignal {
@@ -199,10 +199,10 @@ class CtiProviderTimerChangeRes : public SdlSignal {
     CtiAsyncResp mAsyncResp = 0;
     uint32_t mResult = 0;
     uint32_t mCtiRequestTimer = 0;
-    static constexpr auto wire() { return CtiSig::raw<12>(&Self::mAsyncResp, &Self::mResult, &Self::mCtiRequestTimer); }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<12>(&S::mAsyncResp, &S::mResult, &S::mCtiRequestTimer); }
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("Async Response=", &Self::mAsyncResp, "Timer=", &Self::mCtiRequestTimer, "Result=", &Self::mResult);
+        return CtiSig::dump("Async Response=", &S::mAsyncResp, "Timer=", &S::mCtiRequestTimer, "Result=", &S::mResult);
     }
 };
 
@@ -218,23 +218,23 @@ class SSAPIRegistrationNotificationReq : public SdlSignal {
     CTI_SIGNAL(SSAPIRegistrationNotificationReq, SdlSignal, 0x8000)
     uint32_t mSsType = 0;
     uint32_t mSsNodeId = 0;   // node on which the service registration is active
-    static constexpr auto wire() { return CtiSig::raw<8>(&Self::mSsType, &Self::mSsNodeId); }
-    static constexpr auto dump() { return CtiSig::dump("mSsType=", &Self::mSsType, " mSsNodeId=", &Self::mSsNodeId); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<8>(&S::mSsType, &S::mSsNodeId); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("mSsType=", &S::mSsType, " mSsNodeId=", &S::mSsNodeId); }
 };
 
 class SSAPIRegistrationNotificationRes : public SdlSignal {
     CTI_SIGNAL(SSAPIRegistrationNotificationRes, SdlSignal, 0x8000)
     uint32_t mResult = 0;
-    static constexpr auto wire() { return CtiSig::raw<4>(&Self::mResult); }
-    static constexpr auto dump() { return CtiSig::dump("mResult=", &Self::mResult); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<4>(&S::mResult); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("mResult=", &S::mResult); }
 };
 
 class CtiUpdateUserNameForSSONotify : public SdlSignal {
     CTI_SIGNAL(CtiUpdateUserNameForSSONotify, SdlSignal, 0x8000)
     CCtiConnectionHandle mConnHandle;
     CCtiApiLoginUserId mLoginUserID;
-    static constexpr auto wire() { return CtiSig::raw<544>(&Self::mConnHandle, &Self::mLoginUserID); }
-    static constexpr auto dump() { return CtiSig::dump(" LoginUserID=", &Self::mLoginUserID); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<544>(&S::mConnHandle, &S::mLoginUserID); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump(" LoginUserID=", &S::mLoginUserID); }
 };
 
 class CtiProviderChangeFilterReq : public SdlSignal, public CtiDeviceDataPayload {

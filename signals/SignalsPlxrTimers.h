@@ -33,22 +33,22 @@ class CtiConnectionVerifyTimer : public SdlTimer {
 class CtiLoginsInProgressAuditTimer : public SdlTimer {
     CTI_SIGNAL(CtiLoginsInProgressAuditTimer, SdlTimer, 0x80000000u)
     uint32_t mInstanceID = 0;   // of a login in progress
-    static constexpr auto dump() { return CtiSig::dump("InstanceId=", &Self::mInstanceID); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("InstanceId=", &S::mInstanceID); }
 };
 
 class CtiLoginCompletionVerifyTimer : public SdlTimer {
     CTI_SIGNAL(CtiLoginCompletionVerifyTimer, SdlTimer, 0x8000)
     uint32_t mSequenceNumber = 0;   // of the provider-open request
-    static constexpr auto dump() { return CtiSig::dump("mSequenceNumber=", &Self::mSequenceNumber); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("mSequenceNumber=", &S::mSequenceNumber); }
 };
 
 class CtiInitialDbDeviceDiscoveryTimer : public SdlTimer {
     CTI_SIGNAL(CtiInitialDbDeviceDiscoveryTimer, SdlTimer, 0x8000)
     uint32_t mOutstandingReqCount = 0;
     uint32_t mEnumerationHandle = 0;
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("mOutstandingReqCount=", &Self::mOutstandingReqCount, "mEnumHandle=", &Self::mEnumerationHandle);
+        return CtiSig::dump("mOutstandingReqCount=", &S::mOutstandingReqCount, "mEnumHandle=", &S::mEnumerationHandle);
     }
 };
 
@@ -92,17 +92,17 @@ class CtiDelayRedirectTimer : public SdlTimer {
     uint32_t mSsType = 0;
     int32_t mSsNode = 0;
     int32_t mRedirectCallErr = 0;   // 0 when none
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("mSsKey=", &Self::mSsKey, "mSsType=", &Self::mSsType, "mSsNode=", &Self::mSsNode,
-                            "mRedirectCallErr =", &Self::mRedirectCallErr);
+        return CtiSig::dump("mSsKey=", &S::mSsKey, "mSsType=", &S::mSsType, "mSsNode=", &S::mSsNode,
+                            "mRedirectCallErr =", &S::mRedirectCallErr);
     }
 };
 
 class CtiDeviceInfoFetchReqTimeout : public SdlTimer {
     CTI_SIGNAL(CtiDeviceInfoFetchReqTimeout, SdlTimer, 0x8000)
     uint32_t mEnumerationHandle = 0;
-    static constexpr auto dump() { return CtiSig::dump("mEnumerationHandle=", &Self::mEnumerationHandle); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("mEnumerationHandle=", &S::mEnumerationHandle); }
 };
 
 class CtiEventDelayTimer : public SdlTimer {
@@ -116,5 +116,5 @@ class CtiEventDelayTimer : public SdlTimer {
 class CtiGetAllDevicesAndLinesTimer : public SdlTimer {
     CTI_SIGNAL(CtiGetAllDevicesAndLinesTimer, SdlTimer, 0x8000)
     uint32_t mRequestId = 0;
-    static constexpr auto dump() { return CtiSig::dump("ReqId=", &Self::mRequestId); }
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("ReqId=", &S::mRequestId); }
 };

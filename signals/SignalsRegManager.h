@@ -77,15 +77,15 @@ class CtiDeviceRegistrationStatusReq : public SdlSignal {
     bool mbSubscribeForNotification = false;
     CTIDeviceName mDeviceName;
     uint32_t statedDataSize() const { return ctiRegDataSize(*this, 2); }
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<2>(&Self::mbOneTimeNotifyIfPaused, &Self::mbSubscribeForNotification),
-                            CtiSig::fields(&Self::mDeviceName));
+        return CtiSig::form(CtiSig::raw<2>(&S::mbOneTimeNotifyIfPaused, &S::mbSubscribeForNotification),
+                            CtiSig::fields(&S::mDeviceName));
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("Device=", &Self::mDeviceName, " bPauseNotify=", &Self::mbOneTimeNotifyIfPaused,
-                            " bUnRegNotify=", &Self::mbSubscribeForNotification);
+        return CtiSig::dump("Device=", &S::mDeviceName, " bPauseNotify=", &S::mbOneTimeNotifyIfPaused,
+                            " bUnRegNotify=", &S::mbSubscribeForNotification);
     }
 };
 
@@ -115,9 +115,9 @@ class CtiDeviceRegistrationStatusNotify : public SdlSignal, public CtiRegistrati
     typedef CtiRegistrationStatusFields F;
     DeviceRegStatusNotifyReason mRegStatusReason = DeviceRegReason_Unknown;
     uint32_t statedDataSize() const { return ctiRegDataSize(*this, 28); }
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<28>(&F::mRegistrationStatus, &Self::mRegStatusReason, &F::mStationPid),
+        return CtiSig::form(CtiSig::raw<28>(&F::mRegistrationStatus, &S::mRegStatusReason, &F::mStationPid),
                             CtiSig::fields(&F::mDeviceName));
     }
     static constexpr auto bufferDump() { return CtiDeviceRegistrationStatusRes::bufferDump(); }
@@ -197,14 +197,14 @@ class CtiUnsubscribeRegUnRegNotificationInd : public SdlSignal {
     SdlProcessId mCtiHandlerPid;
     CTILoginUserId mLoginUserId;
     uint32_t statedDataSize() const { return ctiRegDataSize(*this, 20); }
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<20>(&Self::mCtiHandlerPid), CtiSig::fields(&Self::mLoginUserId));
+        return CtiSig::form(CtiSig::raw<20>(&S::mCtiHandlerPid), CtiSig::fields(&S::mLoginUserId));
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(" CTIHandlerPid=", CtiSig::pidTuple<&Self::mCtiHandlerPid>(), " LoginUserId=",
-                            &Self::mLoginUserId);
+        return CtiSig::dump(" CTIHandlerPid=", CtiSig::pidTuple<&S::mCtiHandlerPid>(), " LoginUserId=",
+                            &S::mLoginUserId);
     }
 };
 
@@ -219,15 +219,15 @@ class CtiRegistrationInfoReq : public SdlSignal {
     CTIDeviceName mDeviceName;
     CTILoginUserId mLoginUserId;
     uint32_t statedDataSize() const { return ctiRegDataSize(*this, 24); }
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<24>(&Self::mRegInfoReqType, &Self::mCtiHandlerPid),
-                            CtiSig::fields(&Self::mDeviceName, &Self::mLoginUserId));
+        return CtiSig::form(CtiSig::raw<24>(&S::mRegInfoReqType, &S::mCtiHandlerPid),
+                            CtiSig::fields(&S::mDeviceName, &S::mLoginUserId));
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("ReqType=", &Self::mRegInfoReqType, " CTIHandlerPid=", CtiSig::pidTuple<&Self::mCtiHandlerPid>(),
-                            CtiSig::subject<&Self::mRegInfoReqType, &Self::mLoginUserId, &Self::mDeviceName>(
+        return CtiSig::dump("ReqType=", &S::mRegInfoReqType, " CTIHandlerPid=", CtiSig::pidTuple<&S::mCtiHandlerPid>(),
+                            CtiSig::subject<&S::mRegInfoReqType, &S::mLoginUserId, &S::mDeviceName>(
                                 " Invalid ReqType"));
     }
 };
@@ -239,15 +239,15 @@ class CtiRegistrationInfoRes : public SdlSignal {
     CTIDeviceName mDeviceName;
     CTILoginUserId mLoginUserId;
     uint32_t statedDataSize() const { return ctiRegDataSize(*this, 8); }
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<8>(&Self::mRegInfoReqType, &Self::mResult),
-                            CtiSig::fields(&Self::mDeviceName, &Self::mLoginUserId));
+        return CtiSig::form(CtiSig::raw<8>(&S::mRegInfoReqType, &S::mResult),
+                            CtiSig::fields(&S::mDeviceName, &S::mLoginUserId));
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("ReqType=", &Self::mRegInfoReqType, " Result=", &Self::mResult,
-                            CtiSig::subject<&Self::mRegInfoReqType, &Self::mLoginUserId, &Self::mDeviceName>(
+        return CtiSig::dump("ReqType=", &S::mRegInfoReqType, " Result=", &S::mResult,
+                            CtiSig::subject<&S::mRegInfoReqType, &S::mLoginUserId, &S::mDeviceName>(
                                 " Invalid Req Type"));
     }
 };
@@ -256,8 +256,8 @@ class CtiDeviceLoginStatusReq : public SdlSignal {
     CTI_SIGNAL(CtiDeviceLoginStatusReq, SdlSignal, kCtiTraceFlag)
     CTIDeviceName mDeviceName;
     uint32_t statedDataSize() const { return ctiRegDataSize(*this, 0); }
-    static constexpr auto wire() { return CtiSig::fields(&Self::mDeviceName); }
-    static constexpr auto bufferDump() { return CtiSig::dump("Device=", &Self::mDeviceName); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::mDeviceName); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump("Device=", &S::mDeviceName); }
 };
 
 class CtiDeviceLoginStatusRes : public SdlSignal {
@@ -266,15 +266,15 @@ class CtiDeviceLoginStatusRes : public SdlSignal {
     DeviceRegistrationStatus mRegistrationStatus = DeviceRegistration_Unknown;
     CTIDeviceName mDeviceName;
     uint32_t statedDataSize() const { return ctiRegDataSize(*this, 8); }
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<8>(&Self::mLoginStatus, &Self::mRegistrationStatus),
-                            CtiSig::fields(&Self::mDeviceName));
+        return CtiSig::form(CtiSig::raw<8>(&S::mLoginStatus, &S::mRegistrationStatus),
+                            CtiSig::fields(&S::mDeviceName));
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("Device=", &Self::mDeviceName, " LoginStatus=", &Self::mLoginStatus, " RegStatus=",
-                            &Self::mRegistrationStatus);
+        return CtiSig::dump("Device=", &S::mDeviceName, " LoginStatus=", &S::mLoginStatus, " RegStatus=",
+                            &S::mRegistrationStatus);
     }
 };
 

@@ -88,8 +88,8 @@ CTI_SS_FIELD_SIGNAL(SsOrphanInd);
         CTI_SS(Cls)                                                                                               \
         Cls##Msg var##Cls##Msg;                                                                                   \
         uint32_t userData = 0;                                                                                    \
-        static constexpr auto wire() { return CtiSig::raw<24>(&Self::var##Cls##Msg, &Self::userData); }          \
-        static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::var##Cls##Msg, &Self::trace)); } \
+        template <class S = Self> static constexpr auto wire() { return CtiSig::raw<24>(&S::var##Cls##Msg, &S::userData); }          \
+        template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&S::var##Cls##Msg, &S::trace)); } \
         static void trace(CtiSig::BufferSink& sink, const Cls##Msg& m);                                           \
     }
 

@@ -236,8 +236,8 @@ struct ExistingMediaResourceCompletedEventMsg {
     class Cls : public SdlSignal {                                                                                \
         CTI_BRIDGE(Cls)                                                                                           \
         Cls##Msg var##Cls##Msg;                                                                                   \
-        static constexpr auto wire() { return CtiSig::raw<Size>(&Self::var##Cls##Msg); }                         \
-        static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::var##Cls##Msg, &Self::trace)); } \
+        template <class S = Self> static constexpr auto wire() { return CtiSig::raw<Size>(&S::var##Cls##Msg); }                         \
+        template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&S::var##Cls##Msg, &S::trace)); } \
         static void trace(CtiSig::BufferSink& sink, const Cls##Msg& m);                                           \
     }
 
@@ -262,7 +262,7 @@ CTI_BRIDGE_SIGNAL(ExistingMediaResourceRes, 24);
 class ExistingMediaResourceCompletedEvent : public SdlSignal {
     CTI_BRIDGE(ExistingMediaResourceCompletedEvent)
     ExistingMediaResourceCompletedEventMsg varExistingMediaResourceCompletedEventMsg;
-    static constexpr auto wire() { return CtiSig::raw<8>(&Self::varExistingMediaResourceCompletedEventMsg); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<8>(&S::varExistingMediaResourceCompletedEventMsg); }
     static constexpr auto bufferDump() { return CtiSig::dump(); }
 };
 

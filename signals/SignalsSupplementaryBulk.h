@@ -121,7 +121,7 @@ struct Field<CtiBulkDeviceRegistrationSubUnsubResMsg> {
 class CtiBulkDeviceRegistrationSubUnsubReq : public SdlSignal {
     CTI_BULK(CtiBulkDeviceRegistrationSubUnsubReq)
     CtiBulkDeviceRegistrationSubUnsubReqMsg mSubUnsubReqMsg;
-    static constexpr auto wire() { return CtiSig::fields(&Self::mSubUnsubReqMsg); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::mSubUnsubReqMsg); }
     uint32_t statedDataSize() const;
     static constexpr auto bufferDump()
     {
@@ -142,7 +142,7 @@ class CtiBulkDeviceRegistrationSubUnsubReq : public SdlSignal {
 class CtiBulkDeviceRegistrationSubUnsubRes : public SdlSignal {
     CTI_BULK(CtiBulkDeviceRegistrationSubUnsubRes)
     CtiBulkDeviceRegistrationSubUnsubResMsg mSubUnsubResMsg;
-    static constexpr auto wire() { return CtiSig::fields(&Self::mSubUnsubResMsg); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::mSubUnsubResMsg); }
     uint32_t statedDataSize() const;
     static constexpr auto bufferDump()
     {
@@ -168,15 +168,15 @@ class CtiBulkDeviceRegistrationSubUnsubRes : public SdlSignal {
 class CtiReportDeviceRegisterInd : public SdlSignal {
     CTI_BULK(CtiReportDeviceRegisterInd)
     CtiReportDeviceRegisterIndMsg mReportDeviceRegisterIndMsg;
-    static constexpr auto wire() { return CtiSig::fields(&Self::mReportDeviceRegisterIndMsg); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::mReportDeviceRegisterIndMsg); }
     uint32_t statedDataSize() const
     {
         return kHeaderSize + kCountedFixed + static_cast<uint32_t>(mReportDeviceRegisterIndMsg.mDeviceName.mString.size());
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
         typedef CtiReportDeviceRegisterIndMsg M;
-        constexpr auto m = &Self::mReportDeviceRegisterIndMsg;
+        constexpr auto m = &S::mReportDeviceRegisterIndMsg;
         return CtiSig::dump(" Device=", CtiSig::at(m, &M::mDeviceName), " DestPid=", [](auto& sink, const Self& s) {
             CtiSig::putPidTuple(sink, s.mReportDeviceRegisterIndMsg.mDestinationPid);
             sink.text(" CTIHandlerPid=");

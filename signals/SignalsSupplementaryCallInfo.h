@@ -326,10 +326,10 @@ class SsCallInfoReq : public SdlSignal {
     CTI_SS(SsCallInfoReq)
     SsCallInfoReqMsg varSsCallInfoReqMsg;
     uint32_t userData = 0;
-    static constexpr auto wire() { return CtiSig::raw<20>(&Self::varSsCallInfoReqMsg, &Self::userData); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<20>(&S::varSsCallInfoReqMsg, &S::userData); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(CtiSig::typeKeyNode(&Self::varSsCallInfoReqMsg), " Party=",
+        return CtiSig::dump(CtiSig::typeKeyNode(&S::varSsCallInfoReqMsg), " Party=",
                             [](auto& sink, const Self& s) { sink.u(s.varSsCallInfoReqMsg.ss); });
     }
 };
@@ -337,18 +337,18 @@ class SsCallInfoReq : public SdlSignal {
 class SsCallInfoRes : public SdlSignal {
     CTI_SS(SsCallInfoRes)
     SsCallInfoResMsg varSsCallInfoResMsg;
-    static constexpr auto wire() { return CtiSig::fields(&Self::varSsCallInfoResMsg); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::varSsCallInfoResMsg); }
     uint32_t statedDataSize() const { return kHeaderSize + varSsCallInfoResMsg.countedSize(); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(CtiSig::traced(&Self::varSsCallInfoResMsg, &CtiSig::traceCallInfo));
+        return CtiSig::dump(CtiSig::traced(&S::varSsCallInfoResMsg, &CtiSig::traceCallInfo));
     }
 };
 
 class SsCallInfoErr : public SdlSignal {
     CTI_SS(SsCallInfoErr)
     SsCallInfoErrMsg varSsCallInfoErrMsg;
-    static constexpr auto wire() { return CtiSig::raw<20>(&Self::varSsCallInfoErrMsg); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<20>(&S::varSsCallInfoErrMsg); }
     static constexpr auto bufferDump()
     {
         return CtiSig::dump([](auto& sink, const Self& s) {

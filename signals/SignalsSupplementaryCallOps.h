@@ -87,9 +87,9 @@ class SsNewCallReq : public SdlSignal {
     CTI_SS(SsNewCallReq)
     SsNewCallReqMsg varSsNewCallReqMsg;
     uint32_t userData = 0;
-    static constexpr auto wire() { return CtiSig::fields(&Self::varSsNewCallReqMsg, &Self::userData); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::varSsNewCallReqMsg, &S::userData); }
     uint32_t statedDataSize() const;
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::varSsNewCallReqMsg, &Self::trace)); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&S::varSsNewCallReqMsg, &S::trace)); }
     static void trace(CtiSig::BufferSink& sink, const SsNewCallReqMsg& m);
 };
 
@@ -142,9 +142,9 @@ class SsExtendCallReq : public SdlSignal {
     CTI_SS(SsExtendCallReq)
     uint32_t userData = 0;
     SsExtendCallReqMsg varSsExtendCallReqMsg;
-    static constexpr auto wire() { return CtiSig::fields(&Self::varSsExtendCallReqMsg, &Self::userData); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::varSsExtendCallReqMsg, &S::userData); }
     uint32_t statedDataSize() const;
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::varSsExtendCallReqMsg, &Self::trace)); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&S::varSsExtendCallReqMsg, &S::trace)); }
     static void trace(CtiSig::BufferSink& sink, const SsExtendCallReqMsg& m);
 };
 
@@ -164,9 +164,9 @@ class SsOverlapReq : public SdlSignal {
     CTI_SS(SsOverlapReq)
     uint32_t userData = 0;
     SsOverlapReqMsg varSsOverlapReqMsg;
-    static constexpr auto wire() { return CtiSig::fields(&Self::varSsOverlapReqMsg, &Self::userData); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::varSsOverlapReqMsg, &S::userData); }
     uint32_t statedDataSize() const;
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::varSsOverlapReqMsg, &Self::trace)); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&S::varSsOverlapReqMsg, &S::trace)); }
     static void trace(CtiSig::BufferSink& sink, const SsOverlapReqMsg& m);
 };
 
@@ -210,9 +210,9 @@ class SsClearCallReq : public SdlSignal {
     CTI_SS_FLAG(SsClearCallReq, 0x80000000u)
     uint32_t userData = 0;
     SsClearCallReqMsg varSsClearCallReqMsg;
-    static constexpr auto wire() { return CtiSig::fields(&Self::userData, &Self::varSsClearCallReqMsg); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::userData, &S::varSsClearCallReqMsg); }
     uint32_t statedDataSize() const;
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::varSsClearCallReqMsg, &Self::trace)); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&S::varSsClearCallReqMsg, &S::trace)); }
     static void trace(CtiSig::BufferSink& sink, const SsClearCallReqMsg& m);
 };
 

@@ -25,9 +25,9 @@ class SsResetDeviceReq : public SdlSignal {
     CTI_SS(SsResetDeviceReq)
     uint32_t userData = 0;
     SsResetDeviceReqMsg varSsResetDeviceReqMsg;
-    static constexpr auto wire() { return CtiSig::fields(&Self::userData, &Self::varSsResetDeviceReqMsg); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::userData, &S::varSsResetDeviceReqMsg); }
     uint32_t statedDataSize() const;
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::varSsResetDeviceReqMsg, &Self::trace)); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&S::varSsResetDeviceReqMsg, &S::trace)); }
     static void trace(CtiSig::BufferSink& sink, const SsResetDeviceReqMsg& m);
 };
 
@@ -48,8 +48,8 @@ class SsUpdateAudioSourceReq : public SdlSignal {
     CTI_SS(SsUpdateAudioSourceReq)
     SsUpdateAudioSourceReqMsg varSsUpdateAudioSourceReqMsg;
     uint32_t userData = 0;
-    static constexpr auto wire() { return CtiSig::raw<32>(&Self::varSsUpdateAudioSourceReqMsg, &Self::userData); }
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::varSsUpdateAudioSourceReqMsg, &Self::trace)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<32>(&S::varSsUpdateAudioSourceReqMsg, &S::userData); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&S::varSsUpdateAudioSourceReqMsg, &S::trace)); }
     static void trace(CtiSig::BufferSink& sink, const SsUpdateAudioSourceReqMsg& m);
 };
 
@@ -70,10 +70,10 @@ class SsLDAPChangeUserToDeviceReq : public SdlSignal {
     CTI_SS(SsLDAPChangeUserToDeviceReq)
     SsLDAPChangeUserToDeviceReqMsg varSsLDAPChangeUserToDeviceReqMsg;
     uint32_t userData = 0;
-    static constexpr auto wire() { return CtiSig::raw<32>(&Self::varSsLDAPChangeUserToDeviceReqMsg, &Self::userData); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<32>(&S::varSsLDAPChangeUserToDeviceReqMsg, &S::userData); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(CtiSig::traced(&Self::varSsLDAPChangeUserToDeviceReqMsg, &Self::trace));
+        return CtiSig::dump(CtiSig::traced(&S::varSsLDAPChangeUserToDeviceReqMsg, &S::trace));
     }
     static void trace(CtiSig::BufferSink& sink, const SsLDAPChangeUserToDeviceReqMsg& m);
 };

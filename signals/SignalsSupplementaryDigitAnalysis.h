@@ -97,9 +97,9 @@ class DaReq : public SdlSignal {
     CTI_SS(DaReq)
     explicit DaReq(const DaReqMsg& m) : SdlSignal(myType), varDaReqMsg(m) {}
     DaReqMsg varDaReqMsg;
-    static constexpr auto wire() { return CtiSig::fields(&Self::varDaReqMsg); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::varDaReqMsg); }
     uint32_t statedDataSize() const;
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::varDaReqMsg, &Self::trace)); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&S::varDaReqMsg, &S::trace)); }
     static void trace(CtiSig::BufferSink& sink, const DaReqMsg& m);
 };
 
@@ -209,8 +209,8 @@ struct DaResMsg {
 class DaRes : public SdlSignal {
     CTI_SS(DaRes)
     DaResMsg varDaResMsg;
-    static constexpr auto wire() { return CtiSig::fields(&Self::varDaResMsg); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::varDaResMsg); }
     uint32_t statedDataSize() const;
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::varDaResMsg, &Self::trace)); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&S::varDaResMsg, &S::trace)); }
     static void trace(CtiSig::BufferSink& sink, const DaResMsg& m);
 };

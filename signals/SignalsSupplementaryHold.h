@@ -79,8 +79,8 @@ class SsHoldReq : public SdlSignal {
     CTI_SS(SsHoldReq)
     SsHoldReqMsg varSsHoldReqMsg;
     uint32_t userData = 0;
-    static constexpr auto wire() { return CtiSig::raw<32>(&Self::varSsHoldReqMsg, &Self::userData); }
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::varSsHoldReqMsg, &Self::trace)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<32>(&S::varSsHoldReqMsg, &S::userData); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&S::varSsHoldReqMsg, &S::trace)); }
     static void trace(CtiSig::BufferSink& sink, const SsHoldReqMsg& m);
 };
 
@@ -89,8 +89,8 @@ class SsHoldReq : public SdlSignal {
     class Cls : public SdlSignal {                                                                                \
         CTI_SS(Cls)                                                                                               \
         Cls##Msg var##Cls##Msg;                                                                                   \
-        static constexpr auto wire() { return CtiSig::raw<Size>(&Self::var##Cls##Msg); }                         \
-        static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::var##Cls##Msg, &Self::trace)); } \
+        template <class S = Self> static constexpr auto wire() { return CtiSig::raw<Size>(&S::var##Cls##Msg); }                         \
+        template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&S::var##Cls##Msg, &S::trace)); } \
         static void trace(CtiSig::BufferSink& sink, const Cls##Msg& m);                                           \
     }
 // One class whose record travels field by field, with its stated size.
@@ -98,9 +98,9 @@ class SsHoldReq : public SdlSignal {
     class Cls : public SdlSignal {                                                                                \
         CTI_SS(Cls)                                                                                               \
         Cls##Msg var##Cls##Msg;                                                                                   \
-        static constexpr auto wire() { return CtiSig::fields(&Self::var##Cls##Msg); }                            \
+        template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::var##Cls##Msg); }                            \
         uint32_t statedDataSize() const;                                                                          \
-        static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::var##Cls##Msg, &Self::trace)); } \
+        template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&S::var##Cls##Msg, &S::trace)); } \
         static void trace(CtiSig::BufferSink& sink, const Cls##Msg& m);                                           \
     }
 
@@ -194,9 +194,9 @@ class SsJoinReq : public SdlSignal {
     CTI_SS(SsJoinReq)
     SsJoinReqMsg varSsJoinReqMsg;
     uint32_t userData = 0;
-    static constexpr auto wire() { return CtiSig::fields(&Self::userData, &Self::varSsJoinReqMsg); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::userData, &S::varSsJoinReqMsg); }
     uint32_t statedDataSize() const;
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::varSsJoinReqMsg, &Self::trace)); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&S::varSsJoinReqMsg, &S::trace)); }
     static void trace(CtiSig::BufferSink& sink, const SsJoinReqMsg& m);
 };
 
@@ -256,8 +256,8 @@ class SsSplitReq : public SdlSignal {
     CTI_SS(SsSplitReq)
     SsSplitReqMsg varSsSplitReqMsg;
     uint32_t userData = 0;
-    static constexpr auto wire() { return CtiSig::raw<36>(&Self::varSsSplitReqMsg, &Self::userData); }
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::varSsSplitReqMsg, &Self::trace)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<36>(&S::varSsSplitReqMsg, &S::userData); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&S::varSsSplitReqMsg, &S::trace)); }
     static void trace(CtiSig::BufferSink& sink, const SsSplitReqMsg& m);
 };
 

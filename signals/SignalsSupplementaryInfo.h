@@ -66,10 +66,10 @@ class SsInfoReq : public SdlSignal {
     SsInfoReqMsg varSsInfoReqMsg;
     uint32_t userData = 0;
     // The raw part is 102 bytes: its two closing flags are not padded.
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
         typedef SsInfoReqMsg M;
-        constexpr auto m = &Self::varSsInfoReqMsg;
+        constexpr auto m = &S::varSsInfoReqMsg;
         using CtiSig::at;
         return CtiSig::form(
             CtiSig::raw<100>(at(m, &M::ssType), at(m, &M::ssKey), at(m, &M::ssNode), at(m, &M::ss), at(m, &M::deviceId),
@@ -77,12 +77,12 @@ class SsInfoReq : public SdlSignal {
                              at(m, &M::ssCause), at(m, &M::emwiData), at(m, &M::playToneDirection)),
             CtiSig::fields(at(m, &M::clientCodeRequired), at(m, &M::authorizationCodeRequired), at(m, &M::dn),
                            at(m, &M::mwiOnOffDn), at(m, &M::partitionSearchSpace), at(m, &M::deviceCepn),
-                           at(m, &M::dvnFeatureData), &Self::userData));
+                           at(m, &M::dvnFeatureData), &S::userData));
     }
     uint32_t statedDataSize() const;
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(CtiSig::traced(&Self::varSsInfoReqMsg, &Self::trace));
+        return CtiSig::dump(CtiSig::traced(&S::varSsInfoReqMsg, &S::trace));
     }
     static void trace(CtiSig::BufferSink& sink, const SsInfoReqMsg& m);
 };
@@ -150,11 +150,11 @@ struct SsInfoIndMsg {
 class SsInfoInd : public SdlSignal {
     CTI_SS(SsInfoInd)
     SsInfoIndMsg varSsInfoIndMsg;
-    static constexpr auto wire() { return CtiSig::fields(&Self::varSsInfoIndMsg); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::varSsInfoIndMsg); }
     uint32_t statedDataSize() const;
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(CtiSig::traced(&Self::varSsInfoIndMsg, &Self::trace));
+        return CtiSig::dump(CtiSig::traced(&S::varSsInfoIndMsg, &S::trace));
     }
     static void trace(CtiSig::BufferSink& sink, const SsInfoIndMsg& m);
 };
@@ -203,11 +203,11 @@ struct SsDataIndMsg : SsTypeKeyNodeParty {
 class SsDataInd : public SdlSignal {
     CTI_SS(SsDataInd)
     SsDataIndMsg varSsDataIndMsg;
-    static constexpr auto wire() { return CtiSig::fields(&Self::varSsDataIndMsg); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::varSsDataIndMsg); }
     uint32_t statedDataSize() const;
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(CtiSig::traced(&Self::varSsDataIndMsg, &Self::trace));
+        return CtiSig::dump(CtiSig::traced(&S::varSsDataIndMsg, &S::trace));
     }
     static void trace(CtiSig::BufferSink& sink, const SsDataIndMsg& m);
 };
@@ -235,10 +235,10 @@ struct SsUpdateInfoReqMsg : SsTypeKeyNodeParty, SsAccessLevelPair {
 class SsUpdateInfoReq : public SdlSignal {
     CTI_SS(SsUpdateInfoReq)
     SsUpdateInfoReqMsg varSsUpdateInfoReqMsg;
-    static constexpr auto wire() { return CtiSig::raw<60>(&Self::varSsUpdateInfoReqMsg); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<60>(&S::varSsUpdateInfoReqMsg); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(CtiSig::traced(&Self::varSsUpdateInfoReqMsg, &Self::trace));
+        return CtiSig::dump(CtiSig::traced(&S::varSsUpdateInfoReqMsg, &S::trace));
     }
     static void trace(CtiSig::BufferSink& sink, const SsUpdateInfoReqMsg& m);
 };
@@ -260,12 +260,12 @@ struct SsUpdateInfoIndMsg : SsTypeKeyNodeParty, SsAccessLevelPair {
 class SsUpdateInfoInd : public SdlSignal {
     CTI_SS(SsUpdateInfoInd)
     SsUpdateInfoIndMsg varSsUpdateInfoIndMsg;
-    static constexpr auto wire() { return CtiSig::fields(&Self::varSsUpdateInfoIndMsg); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::varSsUpdateInfoIndMsg); }
     uint32_t statedDataSize() const { return kHeaderSize + kRawSize + varSsUpdateInfoIndMsg.geoLocation.countedSize(); }
     static constexpr uint32_t kRawSize = 80;
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(CtiSig::traced(&Self::varSsUpdateInfoIndMsg, &Self::trace));
+        return CtiSig::dump(CtiSig::traced(&S::varSsUpdateInfoIndMsg, &S::trace));
     }
     static void trace(CtiSig::BufferSink& sink, const SsUpdateInfoIndMsg& m);
 };
@@ -286,10 +286,10 @@ struct SsConnectInfoIndMsg : SsTypeKeyNode {
 class SsConnectInfoInd : public SdlSignal {
     CTI_SS(SsConnectInfoInd)
     SsConnectInfoIndMsg varSsConnectInfoIndMsg;
-    static constexpr auto wire() { return CtiSig::raw<68>(&Self::varSsConnectInfoIndMsg); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<68>(&S::varSsConnectInfoIndMsg); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(CtiSig::traced(&Self::varSsConnectInfoIndMsg, &Self::trace));
+        return CtiSig::dump(CtiSig::traced(&S::varSsConnectInfoIndMsg, &S::trace));
     }
     static void trace(CtiSig::BufferSink& sink, const SsConnectInfoIndMsg& m);
 };

@@ -20,8 +20,8 @@ enum SsTransaction : uint32_t { SS_NO_TRANSACTION = 0 };
         CTI_SS_FLAG(Cls, flag)                                                                                    \
         Cls##Msg var##Cls##Msg;                                                                                   \
         uint32_t userData = 0;                                                                                    \
-        static constexpr auto wire() { return CtiSig::raw<Size>(&Self::var##Cls##Msg __VA_OPT__(, ) __VA_ARGS__); } \
-        static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::var##Cls##Msg, &Self::trace)); } \
+        template <class S = Self> static constexpr auto wire() { return CtiSig::raw<Size>(&S::var##Cls##Msg __VA_OPT__(, ) __VA_ARGS__); } \
+        template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&S::var##Cls##Msg, &S::trace)); } \
         static void trace(CtiSig::BufferSink& sink, const Cls##Msg& m);                                           \
     }
 
@@ -125,8 +125,8 @@ class SsRegisterInterceptReq : public SdlSignal {
     SsRegisterInterceptReqMsg varSsRegisterInterceptReqMsg;
     uint32_t userData = 0;
     static constexpr uint32_t kDataSize = 220;   // whatever the texts hold
-    static constexpr auto wire() { return CtiSig::fields(&Self::userData, &Self::varSsRegisterInterceptReqMsg); }
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::varSsRegisterInterceptReqMsg, &Self::trace)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::userData, &S::varSsRegisterInterceptReqMsg); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&S::varSsRegisterInterceptReqMsg, &S::trace)); }
     static void trace(CtiSig::BufferSink& sink, const SsRegisterInterceptReqMsg& m);
 };
 
@@ -145,9 +145,9 @@ class SsUnregisterInterceptReq : public SdlSignal {
     CTI_SS_FLAG(SsUnregisterInterceptReq, kSsBaseTraceFlag)
     SsUnregisterInterceptReqMsg varSsUnregisterInterceptReqMsg;
     uint32_t userData = 0;
-    static constexpr auto wire() { return CtiSig::fields(&Self::userData, &Self::varSsUnregisterInterceptReqMsg); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::userData, &S::varSsUnregisterInterceptReqMsg); }
     uint32_t statedDataSize() const;
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::varSsUnregisterInterceptReqMsg, &Self::trace)); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&S::varSsUnregisterInterceptReqMsg, &S::trace)); }
     static void trace(CtiSig::BufferSink& sink, const SsUnregisterInterceptReqMsg& m);
 };
 
@@ -195,8 +195,8 @@ class SsInterceptInd : public SdlSignal {
     CTI_SS(SsInterceptInd)
     SsInterceptIndMsg varSsInterceptIndMsg;
     static constexpr uint32_t kDataSize = 328;   // whatever the record holds
-    static constexpr auto wire() { return CtiSig::fields(&Self::varSsInterceptIndMsg); }
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::varSsInterceptIndMsg, &Self::trace)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::varSsInterceptIndMsg); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&S::varSsInterceptIndMsg, &S::trace)); }
     static void trace(CtiSig::BufferSink& sink, const SsInterceptIndMsg& m);
 };
 
@@ -237,9 +237,9 @@ class SsGetSharedResourceReq : public SdlSignal {
     CTI_SS_FLAG(SsGetSharedResourceReq, kSsBaseTraceFlag)
     SsGetSharedResourceReqMsg varSsGetSharedResourceReqMsg;
     uint32_t userData = 0;
-    static constexpr auto wire() { return CtiSig::fields(&Self::userData, &Self::varSsGetSharedResourceReqMsg); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::userData, &S::varSsGetSharedResourceReqMsg); }
     uint32_t statedDataSize() const;
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::varSsGetSharedResourceReqMsg, &Self::trace)); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&S::varSsGetSharedResourceReqMsg, &S::trace)); }
     static void trace(CtiSig::BufferSink& sink, const SsGetSharedResourceReqMsg& m);
 };
 
@@ -259,9 +259,9 @@ struct SsGetSharedResourceResMsg : SsTypeKeyNode {
 class SsGetSharedResourceRes : public SdlSignal {
     CTI_SS_FLAG(SsGetSharedResourceRes, kSsBaseTraceFlag)
     SsGetSharedResourceResMsg varSsGetSharedResourceResMsg;
-    static constexpr auto wire() { return CtiSig::fields(&Self::varSsGetSharedResourceResMsg); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::varSsGetSharedResourceResMsg); }
     uint32_t statedDataSize() const;
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::varSsGetSharedResourceResMsg, &Self::trace)); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&S::varSsGetSharedResourceResMsg, &S::trace)); }
     static void trace(CtiSig::BufferSink& sink, const SsGetSharedResourceResMsg& m);
 };
 
@@ -282,11 +282,11 @@ class SsReleaseSharedResourceReq : public SdlSignal {
     CTI_SS_FLAG(SsReleaseSharedResourceReq, kSsBaseTraceFlag)
     SsReleaseSharedResourceReqMsg varSsReleaseSharedResourceReqMsg;
     uint32_t userData = 0;
-    static constexpr auto wire() { return CtiSig::fields(&Self::varSsReleaseSharedResourceReqMsg, &Self::userData); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::varSsReleaseSharedResourceReqMsg, &S::userData); }
     uint32_t statedDataSize() const;
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(CtiSig::traced(&Self::varSsReleaseSharedResourceReqMsg, &Self::trace));
+        return CtiSig::dump(CtiSig::traced(&S::varSsReleaseSharedResourceReqMsg, &S::trace));
     }
     static void trace(CtiSig::BufferSink& sink, const SsReleaseSharedResourceReqMsg& m);
 };

@@ -92,11 +92,11 @@ class SsRegisterManagerReq : public SdlSignal {
     SsRegisterManagerReqMsg varSsRegisterManagerReqMsg;
     uint32_t userData = 0;
     // The user word travels first, the record's name last.
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
         typedef SsRegisterManagerReqMsg M;
-        constexpr auto m = &Self::varSsRegisterManagerReqMsg;
-        return CtiSig::form(CtiSig::fields(&Self::userData),
+        constexpr auto m = &S::varSsRegisterManagerReqMsg;
+        return CtiSig::form(CtiSig::fields(&S::userData),
                             CtiSig::raw<36>(CtiSig::at(m, &M::ssType), CtiSig::at(m, &M::updateSsType), CtiSig::at(m, &M::ssKey),
                                             CtiSig::at(m, &M::ssManager), CtiSig::at(m, &M::ssManagerType)),
                             CtiSig::fields(CtiSig::at(m, &M::ssName)));
@@ -105,14 +105,14 @@ class SsRegisterManagerReq : public SdlSignal {
     {
         return kHeaderSize + kCountedFixed + static_cast<uint32_t>(varSsRegisterManagerReqMsg.ssName.length());
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
         typedef SsRegisterManagerReqMsg M;
-        return CtiSig::dump("Type=", CtiSig::at(&Self::varSsRegisterManagerReqMsg, &M::ssType), " UpdateSsType=",
-                            CtiSig::at(&Self::varSsRegisterManagerReqMsg, &M::updateSsType), " Key=",
-                            CtiSig::at(&Self::varSsRegisterManagerReqMsg, &M::ssKey), " Manager=",
-                            CtiSig::pidTriple(&Self::varSsRegisterManagerReqMsg, &M::ssManager), " Name=",
-                            CtiSig::at(&Self::varSsRegisterManagerReqMsg, &M::ssName));
+        return CtiSig::dump("Type=", CtiSig::at(&S::varSsRegisterManagerReqMsg, &M::ssType), " UpdateSsType=",
+                            CtiSig::at(&S::varSsRegisterManagerReqMsg, &M::updateSsType), " Key=",
+                            CtiSig::at(&S::varSsRegisterManagerReqMsg, &M::ssKey), " Manager=",
+                            CtiSig::pidTriple(&S::varSsRegisterManagerReqMsg, &M::ssManager), " Name=",
+                            CtiSig::at(&S::varSsRegisterManagerReqMsg, &M::ssName));
     }
     // The user word and the record's fixed members, without the name's length.
     static constexpr uint32_t kCountedFixed = 40;
@@ -121,18 +121,18 @@ class SsRegisterManagerReq : public SdlSignal {
 class SsRegisterManagerRes : public SdlSignal {
     CTI_SS(SsRegisterManagerRes)
     SsRegisterManagerResMsg varSsRegisterManagerResMsg;
-    static constexpr auto wire() { return CtiSig::raw<12>(&Self::varSsRegisterManagerResMsg); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<12>(&S::varSsRegisterManagerResMsg); }
     static constexpr auto bufferDump() { return CtiSig::dump(SS_TKN(varSsRegisterManagerResMsg, SsRegisterManagerResMsg)); }
 };
 
 class SsRegisterManagerErr : public SdlSignal {
     CTI_SS(SsRegisterManagerErr)
     SsRegisterManagerErrMsg varSsRegisterManagerErrMsg;
-    static constexpr auto wire() { return CtiSig::raw<16>(&Self::varSsRegisterManagerErrMsg); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<16>(&S::varSsRegisterManagerErrMsg); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
         return CtiSig::dump(SS_TKN(varSsRegisterManagerErrMsg, SsRegisterManagerErrMsg), " RegiManagerErr=",
-                            CtiSig::at(&Self::varSsRegisterManagerErrMsg, &SsRegisterManagerErrMsg::registerManagerErr));
+                            CtiSig::at(&S::varSsRegisterManagerErrMsg, &SsRegisterManagerErrMsg::registerManagerErr));
     }
 };
 
@@ -140,7 +140,7 @@ class SsUnregisterManagerReq : public SdlSignal {
     CTI_SS(SsUnregisterManagerReq)
     SsUnregisterManagerReqMsg varSsUnregisterManagerReqMsg;
     uint32_t userData = 0;
-    static constexpr auto wire() { return CtiSig::raw<20>(&Self::varSsUnregisterManagerReqMsg, &Self::userData); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<20>(&S::varSsUnregisterManagerReqMsg, &S::userData); }
     static constexpr auto bufferDump()
     {
         return CtiSig::dump(SS_TKN(varSsUnregisterManagerReqMsg, SsUnregisterManagerReqMsg), " UnregisterDaAct=",
@@ -154,13 +154,13 @@ class SsRegisterFeatActReq : public SdlSignal {
     CTI_SS(SsRegisterFeatActReq)
     SsRegisterFeatActReqMsg varSsRegisterFeatActReqMsg;
     uint32_t userData = 0;
-    static constexpr auto wire() { return CtiSig::raw<28>(&Self::varSsRegisterFeatActReqMsg, &Self::userData); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<28>(&S::varSsRegisterFeatActReqMsg, &S::userData); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
         return CtiSig::dump(SS_TKN(varSsRegisterFeatActReqMsg, SsRegisterFeatActReqMsg), " FeatAct=",
                             [](auto& sink, const Self& s) { sink.u(s.varSsRegisterFeatActReqMsg.fact.fid); },
                             " PropagateFeatAct=",
-                            CtiSig::at(&Self::varSsRegisterFeatActReqMsg, &SsRegisterFeatActReqMsg::propagateFeatAct));
+                            CtiSig::at(&S::varSsRegisterFeatActReqMsg, &SsRegisterFeatActReqMsg::propagateFeatAct));
     }
 };
 
@@ -168,7 +168,7 @@ class SsUnregisterFeatActReq : public SdlSignal {
     CTI_SS(SsUnregisterFeatActReq)
     SsUnregisterFeatActReqMsg varSsUnregisterFeatActReqMsg;
     uint32_t userData = 0;
-    static constexpr auto wire() { return CtiSig::raw<24>(&Self::varSsUnregisterFeatActReqMsg, &Self::userData); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<24>(&S::varSsUnregisterFeatActReqMsg, &S::userData); }
     static constexpr auto bufferDump()
     {
         return CtiSig::dump(SS_TKN(varSsUnregisterFeatActReqMsg, SsUnregisterFeatActReqMsg), " FeatAct=",
@@ -179,18 +179,18 @@ class SsUnregisterFeatActReq : public SdlSignal {
 class SsRegisterFeatActRes : public SdlSignal {
     CTI_SS(SsRegisterFeatActRes)
     SsRegisterFeatActResMsg varSsRegisterFeatActResMsg;
-    static constexpr auto wire() { return CtiSig::raw<12>(&Self::varSsRegisterFeatActResMsg); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<12>(&S::varSsRegisterFeatActResMsg); }
     static constexpr auto bufferDump() { return CtiSig::dump(SS_TKN(varSsRegisterFeatActResMsg, SsRegisterFeatActResMsg)); }
 };
 
 class SsRegisterFeatActErr : public SdlSignal {
     CTI_SS(SsRegisterFeatActErr)
     SsRegisterFeatActErrMsg varSsRegisterFeatActErrMsg;
-    static constexpr auto wire() { return CtiSig::raw<16>(&Self::varSsRegisterFeatActErrMsg); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<16>(&S::varSsRegisterFeatActErrMsg); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
         return CtiSig::dump(SS_TKN(varSsRegisterFeatActErrMsg, SsRegisterFeatActErrMsg), " RegiFeatActErr=",
-                            CtiSig::at(&Self::varSsRegisterFeatActErrMsg, &SsRegisterFeatActErrMsg::registerFeatActErr));
+                            CtiSig::at(&S::varSsRegisterFeatActErrMsg, &SsRegisterFeatActErrMsg::registerFeatActErr));
     }
 };
 
@@ -199,7 +199,7 @@ class GlobalCallHandleReq : public SdlSignal {
     CTI_SS(GlobalCallHandleReq)
     uint32_t varSequenceNumber = 0;
     uint32_t ctiData = 0;
-    static constexpr auto wire() { return CtiSig::raw<8>(&Self::varSequenceNumber, &Self::ctiData); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<8>(&S::varSequenceNumber, &S::ctiData); }
     static constexpr auto bufferDump() { return CtiSig::dump(); }
 };
 
@@ -209,9 +209,9 @@ class GlobalCallHandleRes : public SdlSignal {
     uint32_t ctiData = 0;
     uint32_t varDorvaneId = 0;
     uint32_t varCallId = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<16>(&Self::varSequenceNumber, &Self::ctiData, &Self::varDorvaneId, &Self::varCallId);
+        return CtiSig::raw<16>(&S::varSequenceNumber, &S::ctiData, &S::varDorvaneId, &S::varCallId);
     }
     static constexpr auto bufferDump() { return CtiSig::dump(); }
 };
@@ -232,28 +232,28 @@ struct CFwdIndDataSigsVar {
 class CFwdInd : public SdlSignal {
     CTI_SS_FLAG(CFwdInd, 0x8000)
     CFwdIndDataSigsVar mData;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
         typedef CFwdIndDataSigsVar D;
         // A peer's text longer than its area is read whole and cut to fit.
-        return CtiSig::form(CtiSig::fields(CtiSig::at(&Self::mData, &D::eventType)),
-                            CtiSig::raw<144>(CtiSig::cut(CtiSig::at(&Self::mData, &D::mCFwdSrc)),
-                                             CtiSig::at(&Self::mData, &D::mLineHandle)),
-                            CtiSig::fields(CtiSig::at(&Self::mData, &D::mCFAVoiceMailEnable),
-                                           CtiSig::cut(CtiSig::at(&Self::mData, &D::mCFwdAllDestn)),
-                                           CtiSig::cut(CtiSig::at(&Self::mData, &D::mCFwdBusyDestn)),
-                                           CtiSig::cut(CtiSig::at(&Self::mData, &D::mCFwdNoAnsDestn))));
+        return CtiSig::form(CtiSig::fields(CtiSig::at(&S::mData, &D::eventType)),
+                            CtiSig::raw<144>(CtiSig::cut(CtiSig::at(&S::mData, &D::mCFwdSrc)),
+                                             CtiSig::at(&S::mData, &D::mLineHandle)),
+                            CtiSig::fields(CtiSig::at(&S::mData, &D::mCFAVoiceMailEnable),
+                                           CtiSig::cut(CtiSig::at(&S::mData, &D::mCFwdAllDestn)),
+                                           CtiSig::cut(CtiSig::at(&S::mData, &D::mCFwdBusyDestn)),
+                                           CtiSig::cut(CtiSig::at(&S::mData, &D::mCFwdNoAnsDestn))));
     }
     uint32_t statedDataSize() const
     {
         return kHeaderSize + kCountedFixed + static_cast<uint32_t>(mData.mCFwdAllDestn.length() + mData.mCFwdBusyDestn.length() +
                                                                    mData.mCFwdNoAnsDestn.length());
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
         typedef CFwdIndDataSigsVar D;
-        return CtiSig::dump("cfwdAll=", CtiSig::at(&Self::mData, &D::mCFwdAllDestn), "cfwdBusy=",
-                            CtiSig::at(&Self::mData, &D::mCFwdBusyDestn), "NoAns=", CtiSig::at(&Self::mData, &D::mCFwdNoAnsDestn));
+        return CtiSig::dump("cfwdAll=", CtiSig::at(&S::mData, &D::mCFwdAllDestn), "cfwdBusy=",
+                            CtiSig::at(&S::mData, &D::mCFwdBusyDestn), "NoAns=", CtiSig::at(&S::mData, &D::mCFwdNoAnsDestn));
     }
     // The event type, the raw block and the voice-mail flag, without the destinations' length words.
     static constexpr uint32_t kCountedFixed = 149;
@@ -265,11 +265,11 @@ struct CbCtiFeatureOpenData {
 };
 class CbCtiFeatureOpenReq : public SdlSignal, public CbCtiFeatureOpenData {
     CTI_SS_FLAG(CbCtiFeatureOpenReq, 0x8000)
-    static constexpr auto wire() { return CtiSig::raw<20>(&Self::ctiHandlerPid); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<20>(&S::ctiHandlerPid); }
 };
 class CbCtiFeatureOpenRes : public SdlSignal, public CbCtiFeatureOpenData {
     CTI_SS_FLAG(CbCtiFeatureOpenRes, 0x8000)
-    static constexpr auto wire() { return CtiSig::raw<20>(&Self::ctiHandlerPid); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<20>(&S::ctiHandlerPid); }
 };
 class CbCtiFeatureOpenErr : public SdlSignal, public CbCtiFeatureOpenData {
     CTI_SS_FLAG(CbCtiFeatureOpenErr, 0x8000)

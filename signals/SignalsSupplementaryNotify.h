@@ -359,9 +359,9 @@ class SsNotifyReq : public SdlSignal {
     CTI_SS(SsNotifyReq)
     SsNotifyReqMsg varSsNotifyReqMsg;
     uint32_t userData = 0;
-    static constexpr auto wire() { return CtiSig::fields(&Self::varSsNotifyReqMsg, &Self::userData); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::varSsNotifyReqMsg, &S::userData); }
     uint32_t statedDataSize() const;
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::varSsNotifyReqMsg, &Self::trace)); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&S::varSsNotifyReqMsg, &S::trace)); }
     static void trace(CtiSig::BufferSink& sink, const SsNotifyReqMsg& m);
 };
 

@@ -116,9 +116,9 @@ class SsRedirectCallReq : public SdlSignal {
     SsRedirectCallReq(const SsRedirectCallReq&) = default;
     SsRedirectCallReqMsg varSsRedirectCallReqMsg;
     uint32_t userData = 0;
-    static constexpr auto wire() { return CtiSig::fields(&Self::varSsRedirectCallReqMsg, &Self::userData); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::varSsRedirectCallReqMsg, &S::userData); }
     uint32_t statedDataSize() const;
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::varSsRedirectCallReqMsg, &Self::trace)); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&S::varSsRedirectCallReqMsg, &S::trace)); }
     static void trace(CtiSig::BufferSink& sink, const SsRedirectCallReqMsg& m);
 };
 
@@ -149,14 +149,14 @@ struct SsRedirectCallResMsg {
 class SsRedirectCallRes : public SdlSignal {
     CTI_SS(SsRedirectCallRes)
     SsRedirectCallResMsg varSsRedirectCallResMsg;
-    static constexpr auto wire() { return CtiSig::fields(&Self::varSsRedirectCallResMsg); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::varSsRedirectCallResMsg); }
     uint32_t statedDataSize() const
     {
         return kHeaderSize + kRawSize + static_cast<uint32_t>(varSsRedirectCallResMsg.sideABridgeParticipantID.length() +
                                                               varSsRedirectCallResMsg.sideBBridgeParticipantID.length());
     }
     static constexpr uint32_t kRawSize = 32;
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::varSsRedirectCallResMsg, &Self::trace)); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&S::varSsRedirectCallResMsg, &S::trace)); }
     static void trace(CtiSig::BufferSink& sink, const SsRedirectCallResMsg& m);
 };
 
@@ -172,8 +172,8 @@ struct SsRedirectCallErrMsg : SsTypeKeyNodeParty {
 class SsRedirectCallErr : public SdlSignal {
     CTI_SS(SsRedirectCallErr)
     SsRedirectCallErrMsg varSsRedirectCallErrMsg;
-    static constexpr auto wire() { return CtiSig::raw<20>(&Self::varSsRedirectCallErrMsg); }
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::varSsRedirectCallErrMsg, &Self::trace)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<20>(&S::varSsRedirectCallErrMsg); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&S::varSsRedirectCallErrMsg, &S::trace)); }
     static void trace(CtiSig::BufferSink& sink, const SsRedirectCallErrMsg& m);
 };
 
@@ -204,8 +204,8 @@ struct SsRedirectCallIndMsg {
 class SsRedirectCallInd : public SdlSignal {
     CTI_SS(SsRedirectCallInd)
     SsRedirectCallIndMsg varSsRedirectCallIndMsg;
-    static constexpr auto wire() { return CtiSig::fields(&Self::varSsRedirectCallIndMsg); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::varSsRedirectCallIndMsg); }
     uint32_t statedDataSize() const;
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&Self::varSsRedirectCallIndMsg, &Self::trace)); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::traced(&S::varSsRedirectCallIndMsg, &S::trace)); }
     static void trace(CtiSig::BufferSink& sink, const SsRedirectCallIndMsg& m);
 };

@@ -19,8 +19,8 @@ class CtiCcNodeIdChangedNotify : public SdlSignal {
     CCtiApiCallHandle mCallHandle;
     CCtiApiLineHandle mLineHandle;
     uint32_t mCcNodeId = 0;
-    static constexpr auto wire() { return CtiSig::raw<20>(&Self::mCallHandle, &Self::mLineHandle, &Self::mCcNodeId); }
-    static constexpr auto bufferDump() { return CtiSig::dump(ST_LH(mLineHandle), ST_CH(mCallHandle), " CcNodeId=", &Self::mCcNodeId); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<20>(&S::mCallHandle, &S::mLineHandle, &S::mCcNodeId); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(ST_LH(mLineHandle), ST_CH(mCallHandle), " CcNodeId=", &S::mCcNodeId); }
 };
 
 class CtiStationShutdownNotify : public SdlSignal {
@@ -28,10 +28,10 @@ class CtiStationShutdownNotify : public SdlSignal {
     CCtiApiDeviceName mDeviceName;
     uint32_t mDLMNodeId = 0;
     CCtiApiDeviceHandle mDeviceHandle;
-    static constexpr auto wire() { return CtiSig::raw<148>(CtiSig::cut(&Self::mDeviceName), &Self::mDLMNodeId, &Self::mDeviceHandle); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<148>(CtiSig::cut(&S::mDeviceName), &S::mDLMNodeId, &S::mDeviceHandle); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("deviceName=", &Self::mDeviceName, " DLMNodeId=", &Self::mDLMNodeId, ST_DH(mDeviceHandle));
+        return CtiSig::dump("deviceName=", &S::mDeviceName, " DLMNodeId=", &S::mDLMNodeId, ST_DH(mDeviceHandle));
     }
 };
 
@@ -48,15 +48,15 @@ class CtiLoginUserIdNotify : public SdlSignal {
     CCtiApiLoginUserId mLoginUserId;
     uint32_t mDbDeviceId = 0;
     CtiLoginUserIdNotifyReason mReason = CtiLoginUserIdNotifyReason_Unknown;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<668>(&Self::mDeviceType, CtiSig::cut(&Self::mDeviceName), CtiSig::cut(&Self::mLoginUserId),
-                                &Self::mDbDeviceId, &Self::mReason);
+        return CtiSig::raw<668>(&S::mDeviceType, CtiSig::cut(&S::mDeviceName), CtiSig::cut(&S::mLoginUserId),
+                                &S::mDbDeviceId, &S::mReason);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("deviceType=", &Self::mDeviceType, " deviceName=", &Self::mDeviceName, " deviceId=",
-                            &Self::mDbDeviceId, " loginUserId=", CtiSig::utf8(&Self::mLoginUserId), " reason=", &Self::mReason);
+        return CtiSig::dump("deviceType=", &S::mDeviceType, " deviceName=", &S::mDeviceName, " deviceId=",
+                            &S::mDbDeviceId, " loginUserId=", CtiSig::utf8(&S::mLoginUserId), " reason=", &S::mReason);
     }
 };
 
@@ -132,7 +132,7 @@ class UserLoginNotificationUnRegResp : public SdlSignal, public UserLoginNotific
 class CtiClearSubscriptions : public SdlSignal {
     CTI_STATION(CtiClearSubscriptions)
     SdlProcessId mCtiHandlerPid;
-    static constexpr auto wire() { return CtiSig::raw<20>(&Self::mCtiHandlerPid); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<20>(&S::mCtiHandlerPid); }
     static constexpr auto bufferDump() { return CtiSig::dump(); }
 };
 
@@ -143,15 +143,15 @@ class CtiRegisterParkDNMonitorReq : public SdlSignal {
     CCtiApiCtiLineDir mParkDNToMonitor;
     CCtiApiPartition mParkPartition;
     CtiAsyncResp mAsyncResp = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<160>(&Self::mCtiInterface, &Self::mLineHandle, CtiSig::cut(&Self::mParkDNToMonitor),
-                                CtiSig::cut(&Self::mParkPartition), &Self::mAsyncResp);
+        return CtiSig::raw<160>(&S::mCtiInterface, &S::mLineHandle, CtiSig::cut(&S::mParkDNToMonitor),
+                                CtiSig::cut(&S::mParkPartition), &S::mAsyncResp);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, " mParkDNToMonitor=", &Self::mParkDNToMonitor,
-                            " Partition=", &Self::mParkPartition, ST_LH(mLineHandle));
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, " mParkDNToMonitor=", &S::mParkDNToMonitor,
+                            " Partition=", &S::mParkPartition, ST_LH(mLineHandle));
     }
 };
 
@@ -160,8 +160,8 @@ class CtiUnRegisterParkDNMonitorReq : public SdlSignal {
     SdlProcessId mCtiInterface;
     CCtiApiLineHandle mLineHandle;
     CtiAsyncResp mAsyncResp = 0;
-    static constexpr auto wire() { return CtiSig::raw<32>(&Self::mCtiInterface, &Self::mLineHandle, &Self::mAsyncResp); }
-    static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mLineHandle)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<32>(&S::mCtiInterface, &S::mLineHandle, &S::mAsyncResp); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_LH(mLineHandle)); }
 };
 
 // ---------------------------------------------------------------- timers and housekeeping
@@ -171,8 +171,8 @@ class CtiRequestTimerCleanupReq : public SdlSignal {
     uint32_t mAsyncResp = 0;
     SdlProcessId mCtiInterface;
     CCtiApiLineHandle mLineHandle;
-    static constexpr auto wire() { return CtiSig::raw<32>(&Self::mAsyncResp, &Self::mCtiInterface, &Self::mLineHandle); }
-    static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mLineHandle)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<32>(&S::mAsyncResp, &S::mCtiInterface, &S::mLineHandle); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_LH(mLineHandle)); }
 };
 
 class CtiRestartNCATimerReq : public SdlSignal {
@@ -186,11 +186,11 @@ class CtiRestartNCATimerReq : public SdlSignal {
     uint32_t mSsKey = 0;
     CCtiApiLineHandle mLineHandle;
     CCtiApiCallHandle mCallHandle;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<40>(&Self::mCtiInterface, &Self::mSsKey, &Self::mLineHandle, &Self::mCallHandle);
+        return CtiSig::raw<40>(&S::mCtiInterface, &S::mSsKey, &S::mLineHandle, &S::mCallHandle);
     }
-    static constexpr auto bufferDump() { return CtiSig::dump(ST_CH(mCallHandle), ST_LH(mLineHandle), " mSsKey = ", &Self::mSsKey); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(ST_CH(mCallHandle), ST_LH(mLineHandle), " mSsKey = ", &S::mSsKey); }
 };
 
 class CtiRestartNCATimerRes : public SdlSignal {
@@ -199,11 +199,11 @@ class CtiRestartNCATimerRes : public SdlSignal {
     uint32_t mSsKey = 0;
     CCtiApiCallHandle mCallHandle;
     uint32_t mResult = 0;
-    static constexpr auto wire() { return CtiSig::raw<24>(&Self::mLineHandle, &Self::mSsKey, &Self::mCallHandle, &Self::mResult); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<24>(&S::mLineHandle, &S::mSsKey, &S::mCallHandle, &S::mResult); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(ST_LH(mLineHandle), ST_CH(mCallHandle), " mSsKey = ", &Self::mSsKey, " mResult=0x", CtiSig::hexOn,
-                            &Self::mResult, CtiSig::hexOff);
+        return CtiSig::dump(ST_LH(mLineHandle), ST_CH(mCallHandle), " mSsKey = ", &S::mSsKey, " mResult=0x", CtiSig::hexOn,
+                            &S::mResult, CtiSig::hexOff);
     }
 };
 
@@ -219,7 +219,7 @@ struct CtiData {
 class CtiSetupWaitReq : public SdlSignal {
     CTI_STATION(CtiSetupWaitReq)
     CtiData mCtiData;
-    static constexpr auto wire() { return CtiSig::raw<12>(&Self::mCtiData); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<12>(&S::mCtiData); }
 };
 
 // Timers known by name only: the server never builds one.
@@ -270,34 +270,34 @@ class CtiDeviceOpenDeviceReq : public SdlSignal {
     CCtiApiRTPDestinationV6 mRtpDestinationV6;
     uint32_t mApplnIpAddrMode = 0;
     static constexpr uint32_t kDataSize = 1310;   // the filter's text, its length word and the block
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
         return CtiSig::form(
-            CtiSig::fields(&Self::mFilterBitmap),
-            CtiSig::raw<1132>(&Self::mAsyncResp, &Self::mCtiInterface, &Self::mDeviceHandle, CtiSig::cut(&Self::mDeviceName),
-                              &Self::mDeviceType, &Self::mVtxClass, &Self::mTerminateMedia, &Self::mRequestType,
-                              &Self::mRtpDestination, &Self::mMediaSpecificationTimeout, &Self::mMediaCaps,
-                              &Self::mRequestTimeout, CtiSig::clamped<kMaxIds>(&Self::mApplicationIdListCount),
-                              &Self::mApplicationIdList, CtiSig::clamped<kMaxIds>(&Self::mProviderIdListCount),
-                              &Self::mProviderIdList, &Self::mSoftKeyApplicationID,
-                              CtiSig::clamped<kMaxIds>(&Self::mAlgorithmIdCount), &Self::mAlgorithmIdList,
-                              CtiSig::cut(&Self::mAppLoginUserId), &Self::mAppIPAddress, &Self::mIsCTIC,
-                              &Self::mRtpDestinationV6, &Self::mApplnIpAddrMode));
+            CtiSig::fields(&S::mFilterBitmap),
+            CtiSig::raw<1132>(&S::mAsyncResp, &S::mCtiInterface, &S::mDeviceHandle, CtiSig::cut(&S::mDeviceName),
+                              &S::mDeviceType, &S::mVtxClass, &S::mTerminateMedia, &S::mRequestType,
+                              &S::mRtpDestination, &S::mMediaSpecificationTimeout, &S::mMediaCaps,
+                              &S::mRequestTimeout, CtiSig::clamped<kMaxIds>(&S::mApplicationIdListCount),
+                              &S::mApplicationIdList, CtiSig::clamped<kMaxIds>(&S::mProviderIdListCount),
+                              &S::mProviderIdList, &S::mSoftKeyApplicationID,
+                              CtiSig::clamped<kMaxIds>(&S::mAlgorithmIdCount), &S::mAlgorithmIdList,
+                              CtiSig::cut(&S::mAppLoginUserId), &S::mAppIPAddress, &S::mIsCTIC,
+                              &S::mRtpDestinationV6, &S::mApplnIpAddrMode));
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
         return CtiSig::dump(
-            "AsyncResponse=", &Self::mAsyncResp, ST_DH(mDeviceHandle), " Name=", &Self::mDeviceName, " Type=",
-            &Self::mDeviceType, " VtxClass=", &Self::mVtxClass, " TerminateMedia=", &Self::mTerminateMedia,
-            " RequestType=", &Self::mRequestType, " RtpDestination", CtiSig::at(&Self::mRtpDestination, &CCtiApiRTPDestination::mIpAddr),
-            "|", CtiSig::at(&Self::mRtpDestination, &CCtiApiRTPDestination::mRtpPortNumber), " ApplnIpAddrMode=",
-            &Self::mApplnIpAddrMode, " Filter Bitmap=", &Self::mFilterBitmap, " AppLoginUserId=",
-            CtiSig::utf8(&Self::mAppLoginUserId), " AppIPAddr= ", CtiSig::ipAddr(&Self::mAppIPAddress),
-            " ApplicationIDListCount = ", &Self::mApplicationIdListCount, " ApplicationIds are ",
-            CtiSig::idList(&Self::mApplicationIdListCount, &Self::mApplicationIdList), " mSoftKeyApplicationID = ",
-            &Self::mSoftKeyApplicationID, " ProviderIDListCount = ", &Self::mProviderIdListCount, " ProviderIds are ",
-            CtiSig::idList(&Self::mProviderIdListCount, &Self::mProviderIdList),
-            CtiSig::idList(&Self::mAlgorithmIdCount, &Self::mAlgorithmIdList), " IsCTIConnectionTLS = ", &Self::mIsCTIC);
+            "AsyncResponse=", &S::mAsyncResp, ST_DH(mDeviceHandle), " Name=", &S::mDeviceName, " Type=",
+            &S::mDeviceType, " VtxClass=", &S::mVtxClass, " TerminateMedia=", &S::mTerminateMedia,
+            " RequestType=", &S::mRequestType, " RtpDestination", CtiSig::at(&S::mRtpDestination, &CCtiApiRTPDestination::mIpAddr),
+            "|", CtiSig::at(&S::mRtpDestination, &CCtiApiRTPDestination::mRtpPortNumber), " ApplnIpAddrMode=",
+            &S::mApplnIpAddrMode, " Filter Bitmap=", &S::mFilterBitmap, " AppLoginUserId=",
+            CtiSig::utf8(&S::mAppLoginUserId), " AppIPAddr= ", CtiSig::ipAddr(&S::mAppIPAddress),
+            " ApplicationIDListCount = ", &S::mApplicationIdListCount, " ApplicationIds are ",
+            CtiSig::idList(&S::mApplicationIdListCount, &S::mApplicationIdList), " mSoftKeyApplicationID = ",
+            &S::mSoftKeyApplicationID, " ProviderIDListCount = ", &S::mProviderIdListCount, " ProviderIds are ",
+            CtiSig::idList(&S::mProviderIdListCount, &S::mProviderIdList),
+            CtiSig::idList(&S::mAlgorithmIdCount, &S::mAlgorithmIdList), " IsCTIConnectionTLS = ", &S::mIsCTIC);
     }
 };
 
@@ -314,19 +314,19 @@ class CtiDeviceOpenDeviceRes : public SdlSignal {
     uint32_t mEncodingType = 0;
     uint32_t mDNDOption = 0;
     uint32_t mDSSDeviceState = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<212>(&Self::mAsyncResp, &Self::mRequestType, &Self::mCtiInterface, &Self::mStationPid,
-                                &Self::mDeviceHandle, CtiSig::cut(&Self::mDeviceName), &Self::mDeviceType, &Self::mOpenResult,
-                                &Self::mEncodingType, &Self::mDNDOption, &Self::mDSSDeviceState);
+        return CtiSig::raw<212>(&S::mAsyncResp, &S::mRequestType, &S::mCtiInterface, &S::mStationPid,
+                                &S::mDeviceHandle, CtiSig::cut(&S::mDeviceName), &S::mDeviceType, &S::mOpenResult,
+                                &S::mEncodingType, &S::mDNDOption, &S::mDSSDeviceState);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(" mAsyncResponse = ", &Self::mAsyncResp, ST_DH(mDeviceHandle), " Name=", &Self::mDeviceName,
-                            " Type=", &Self::mDeviceType, " StationPid=", CtiSig::pidTuple(&Self::mStationPid),
-                            " mOpenResult=0x", CtiSig::hexOn, &Self::mOpenResult, CtiSig::hexOff, " mEncodingType=",
-                            &Self::mEncodingType, " mRequestType=", &Self::mRequestType, " mDSSDeviceState = ",
-                            &Self::mDSSDeviceState);
+        return CtiSig::dump(" mAsyncResponse = ", &S::mAsyncResp, ST_DH(mDeviceHandle), " Name=", &S::mDeviceName,
+                            " Type=", &S::mDeviceType, " StationPid=", CtiSig::pidTuple(&S::mStationPid),
+                            " mOpenResult=0x", CtiSig::hexOn, &S::mOpenResult, CtiSig::hexOff, " mEncodingType=",
+                            &S::mEncodingType, " mRequestType=", &S::mRequestType, " mDSSDeviceState = ",
+                            &S::mDSSDeviceState);
     }
 };
 
@@ -338,15 +338,15 @@ class CtiDeviceCloseDeviceReq : public SdlSignal {
     bool mbCloseImmediate = true;
     IpAddr mAppIPAddress;
     int32_t mDeviceCloseReason = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<64>(&Self::mAsyncResp, &Self::mCtiInterface, &Self::mDeviceHandle, &Self::mbCloseImmediate,
-                               &Self::mAppIPAddress, &Self::mDeviceCloseReason);
+        return CtiSig::raw<64>(&S::mAsyncResp, &S::mCtiInterface, &S::mDeviceHandle, &S::mbCloseImmediate,
+                               &S::mAppIPAddress, &S::mDeviceCloseReason);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(" mAsyncResponse = ", &Self::mAsyncResp, ST_DH(mDeviceHandle), " CloseImmediate = ",
-                            &Self::mbCloseImmediate);
+        return CtiSig::dump(" mAsyncResponse = ", &S::mAsyncResp, ST_DH(mDeviceHandle), " CloseImmediate = ",
+                            &S::mbCloseImmediate);
     }
 };
 
@@ -356,14 +356,14 @@ class CtiDeviceCloseDeviceRes : public SdlSignal {
     CCtiApiDeviceHandle mDeviceHandle;
     bool mTerminateProcess = false;
     uint32_t mCloseResult = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<20>(&Self::mAsyncResp, &Self::mDeviceHandle, &Self::mTerminateProcess, &Self::mCloseResult);
+        return CtiSig::raw<20>(&S::mAsyncResp, &S::mDeviceHandle, &S::mTerminateProcess, &S::mCloseResult);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(" mAsyncResponse = ", &Self::mAsyncResp, ST_DH(mDeviceHandle), " Result=0x", CtiSig::hexOn,
-                            &Self::mCloseResult, CtiSig::hexOff, " TerminateProcess=", &Self::mTerminateProcess);
+        return CtiSig::dump(" mAsyncResponse = ", &S::mAsyncResp, ST_DH(mDeviceHandle), " Result=0x", CtiSig::hexOn,
+                            &S::mCloseResult, CtiSig::hexOff, " TerminateProcess=", &S::mTerminateProcess);
     }
 };
 
@@ -376,15 +376,15 @@ class CtiUpdateDeviceFilterBitmapReq : public SdlSignal {
     CCtiApiDeviceHandle mDeviceHandle;
     CtiAsyncResp mAsyncResp = 0;
     static constexpr uint32_t kDataSize = 210;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::fields(&Self::mDeviceFilterBitmap),
-                            CtiSig::raw<32>(&Self::mCtiInterface, &Self::mDeviceHandle, &Self::mAsyncResp));
+        return CtiSig::form(CtiSig::fields(&S::mDeviceFilterBitmap),
+                            CtiSig::raw<32>(&S::mCtiInterface, &S::mDeviceHandle, &S::mAsyncResp));
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_DH(mDeviceHandle), " mDeviceFilterBitmap=",
-                            &Self::mDeviceFilterBitmap);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_DH(mDeviceHandle), " mDeviceFilterBitmap=",
+                            &S::mDeviceFilterBitmap);
     }
 };
 
@@ -395,14 +395,14 @@ class CtiUpdateDeviceFilterBitmapRes : public SdlSignal {
     CCtiApiDeviceHandle mDeviceHandle;
     CtiAsyncResp mAsyncResp = 0;
     static constexpr uint32_t kDataSize = 194;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::fields(&Self::mDeviceFilterBitmap),
-                            CtiSig::raw<16>(&Self::mResult, &Self::mDeviceHandle, &Self::mAsyncResp));
+        return CtiSig::form(CtiSig::fields(&S::mDeviceFilterBitmap),
+                            CtiSig::raw<16>(&S::mResult, &S::mDeviceHandle, &S::mAsyncResp));
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, " Result=0x", CtiSig::hexOn, &Self::mResult, CtiSig::hexOff);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, " Result=0x", CtiSig::hexOn, &S::mResult, CtiSig::hexOff);
     }
 };
 
@@ -414,14 +414,14 @@ class CtiQLMXChangeNotify : public SdlSignal {
     CCtiApiInstanceId mInstanceId;
     CtiDbModificationType mDbModificationType = CtiDbModification_Insert;
     CtiUserState mUserState = static_cast<CtiUserState>(0);
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<272>(CtiSig::cut(&Self::mInstanceId), &Self::mDbModificationType, &Self::mUserState);
+        return CtiSig::raw<272>(CtiSig::cut(&S::mInstanceId), &S::mDbModificationType, &S::mUserState);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("InstanceId: ", &Self::mInstanceId, " | mDbModificationType: ", &Self::mDbModificationType,
-                            " | mUserState: ", &Self::mUserState);
+        return CtiSig::dump("InstanceId: ", &S::mInstanceId, " | mDbModificationType: ", &S::mDbModificationType,
+                            " | mUserState: ", &S::mUserState);
     }
 };
 
@@ -432,8 +432,8 @@ class CtiDbChangeNotify : public SdlSignal {
     CCtiApiPKID szPkid;
     bool dnRestrict = false;
     DbChangeNotifyType mChangeNotifyType = DbChangeNotify_ParkDN;
-    static constexpr auto wire() { return CtiSig::raw<56>(CtiSig::cut(&Self::szPkid), &Self::dnRestrict, &Self::mChangeNotifyType); }
-    static constexpr auto bufferDump() { return CtiSig::dump("mChangeNotifyType=", &Self::mChangeNotifyType); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<56>(CtiSig::cut(&S::szPkid), &S::dnRestrict, &S::mChangeNotifyType); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump("mChangeNotifyType=", &S::mChangeNotifyType); }
 };
 
 // The record's first word is a table reference in the sender's memory: written
@@ -451,12 +451,12 @@ struct CtiUpdateDeviceMultiMediaCapabilityInfo {
 class CtiUpdateDeviceMultiMediaCapabilityInfoNotify : public SdlSignal {
     CTI_STATION(CtiUpdateDeviceMultiMediaCapabilityInfoNotify)
     CtiUpdateDeviceMultiMediaCapabilityInfo mInfo;
-    static constexpr auto wire() { return CtiSig::raw<144>(&Self::mInfo); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<144>(&S::mInfo); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
         typedef CtiUpdateDeviceMultiMediaCapabilityInfo R;
-        return CtiSig::dump("deviceName=", CtiSig::at(&Self::mInfo, &R::deviceName), " VideoCapability=",
-                            CtiSig::at(&Self::mInfo, &R::mVideoCapability));
+        return CtiSig::dump("deviceName=", CtiSig::at(&S::mInfo, &R::deviceName), " VideoCapability=",
+                            CtiSig::at(&S::mInfo, &R::mVideoCapability));
     }
 };
 
@@ -494,15 +494,15 @@ class CtiDeviceDisplayStringReq : public SdlSignal {
     uint32_t mDisplayTimeout = 0;
     CCtiApiUnicodeString<64> mUnicodeDisplayString;
     CCtiApiString<64> mDisplayString;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<352>(&Self::mAsyncResp, &Self::mDeviceHandle, &Self::mDisplayTimeout,
-                                CtiSig::cut(&Self::mUnicodeDisplayString), CtiSig::cut(&Self::mDisplayString));
+        return CtiSig::raw<352>(&S::mAsyncResp, &S::mDeviceHandle, &S::mDisplayTimeout,
+                                CtiSig::cut(&S::mUnicodeDisplayString), CtiSig::cut(&S::mDisplayString));
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(" AsyncResponse=", &Self::mAsyncResp, ST_DH(mDeviceHandle), " DispString=", &Self::mDisplayString,
-                            " unicodeDisplayString=", &Self::mUnicodeDisplayString, " DisplayTimeout=", &Self::mDisplayTimeout);
+        return CtiSig::dump(" AsyncResponse=", &S::mAsyncResp, ST_DH(mDeviceHandle), " DispString=", &S::mDisplayString,
+                            " unicodeDisplayString=", &S::mUnicodeDisplayString, " DisplayTimeout=", &S::mDisplayTimeout);
     }
 };
 
@@ -526,15 +526,15 @@ class CtiSetLampReq : public SdlSignal {
     CCtiApiDeviceHandle mDeviceHandle;
     uint32_t mStimulusInstance = 0;
     CtiAsyncResp mAsyncResp = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<24>(&Self::mDeviceStimulus, &Self::mLampMode, &Self::mDeviceHandle, &Self::mStimulusInstance,
-                               &Self::mAsyncResp);
+        return CtiSig::raw<24>(&S::mDeviceStimulus, &S::mLampMode, &S::mDeviceHandle, &S::mStimulusInstance,
+                               &S::mAsyncResp);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_DH(mDeviceHandle), " DeviceStimulus=",
-                            &Self::mDeviceStimulus, " LampMode=", &Self::mLampMode);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_DH(mDeviceHandle), " DeviceStimulus=",
+                            &S::mDeviceStimulus, " LampMode=", &S::mLampMode);
     }
 };
 
@@ -581,15 +581,15 @@ class CtiDeviceDNDSetReq : public SdlSignal {
     CtiAsyncResp mAsyncResp = 0;
     CCtiApiDeviceHandle mDeviceHandle;
     bool mDNDStatus = false;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<32>(&Self::mCtiInterface, &Self::mAsyncResp, &Self::mDeviceHandle),
-                            CtiSig::raw<1>(&Self::mDNDStatus));
+        return CtiSig::form(CtiSig::raw<32>(&S::mCtiInterface, &S::mAsyncResp, &S::mDeviceHandle),
+                            CtiSig::raw<1>(&S::mDNDStatus));
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, " mCtiInterface", CtiSig::pidTuple(&Self::mCtiInterface),
-                            ST_DH(mDeviceHandle), " DNDStatus=", &Self::mDNDStatus);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, " mCtiInterface", CtiSig::pidTuple(&S::mCtiInterface),
+                            ST_DH(mDeviceHandle), " DNDStatus=", &S::mDNDStatus);
     }
 };
 
@@ -599,9 +599,9 @@ class CtiDeviceGetDNDOptionReq : public SdlSignal {
     SdlProcessId mCtiInterface;
     CtiAsyncResp mAsyncResp = 0;
     CCtiApiDeviceHandle mDeviceHandle;
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, " mCtiInterface", CtiSig::pidTuple(&Self::mCtiInterface),
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, " mCtiInterface", CtiSig::pidTuple(&S::mCtiInterface),
                             ST_DH(mDeviceHandle));
     }
 };
@@ -612,13 +612,13 @@ class CtiDeviceGetDNDOptionRes : public SdlSignal {
     CCtiApiDeviceHandle mDeviceHandle;
     uint32_t mDNDOption = 0;
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<20>(&Self::mAsyncResp, &Self::mDeviceHandle, &Self::mDNDOption, &Self::mResult);
+        return CtiSig::raw<20>(&S::mAsyncResp, &S::mDeviceHandle, &S::mDNDOption, &S::mResult);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("Async Response=", &Self::mAsyncResp, ST_DH(mDeviceHandle), " Result=0x", CtiSig::hexOn, &Self::mResult);
+        return CtiSig::dump("Async Response=", &S::mAsyncResp, ST_DH(mDeviceHandle), " Result=0x", CtiSig::hexOn, &S::mResult);
     }
 };
 
@@ -627,8 +627,8 @@ class CtiDeviceGetSnapshotReq : public SdlSignal {
     CtiAsyncResp mAsyncResp = 0;
     SdlProcessId mCtiInterface;
     CCtiApiDeviceHandle mDeviceHandle;
-    static constexpr auto wire() { return CtiSig::raw<32>(&Self::mAsyncResp, &Self::mCtiInterface, &Self::mDeviceHandle); }
-    static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_DH(mDeviceHandle)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<32>(&S::mAsyncResp, &S::mCtiInterface, &S::mDeviceHandle); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_DH(mDeviceHandle)); }
 };
 
 class CtiDeviceGetSnapshotRes : public SdlSignal {
@@ -636,10 +636,10 @@ class CtiDeviceGetSnapshotRes : public SdlSignal {
     CtiAsyncResp mAsyncResp = 0;
     CCtiApiDeviceHandle mDeviceHandle;
     int32_t mReturnCode = 0;
-    static constexpr auto wire() { return CtiSig::raw<16>(&Self::mAsyncResp, &Self::mDeviceHandle, &Self::mReturnCode); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<16>(&S::mAsyncResp, &S::mDeviceHandle, &S::mReturnCode); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_DH(mDeviceHandle), "Return Code=", &Self::mReturnCode);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_DH(mDeviceHandle), "Return Code=", &S::mReturnCode);
     }
 };
 
@@ -648,10 +648,10 @@ class CtiDeviceSetGetPortSupportReq : public SdlSignal {
     CCtiApiDeviceHandle mDeviceHandle;
     bool mbGetPortEnabled = false;
     CtiAsyncResp mAsyncResp = 0;
-    static constexpr auto wire() { return CtiSig::raw<16>(&Self::mDeviceHandle, &Self::mbGetPortEnabled, &Self::mAsyncResp); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<16>(&S::mDeviceHandle, &S::mbGetPortEnabled, &S::mAsyncResp); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncRes=", &Self::mAsyncResp, ST_DH(mDeviceHandle), "GetPortEnabled=", &Self::mbGetPortEnabled);
+        return CtiSig::dump("AsyncRes=", &S::mAsyncResp, ST_DH(mDeviceHandle), "GetPortEnabled=", &S::mbGetPortEnabled);
     }
 };
 
@@ -661,14 +661,14 @@ class CtiDeviceSetGetPortSupportRes : public SdlSignal {
     CCtiApiDeviceHandle mDeviceHandle;
     bool mbGetPortEnabled = false;
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<20>(&Self::mAsyncResp, &Self::mDeviceHandle, &Self::mbGetPortEnabled, &Self::mResult);
+        return CtiSig::raw<20>(&S::mAsyncResp, &S::mDeviceHandle, &S::mbGetPortEnabled, &S::mResult);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_DH(mDeviceHandle), " Result=0x", CtiSig::hexOn,
-                            &Self::mResult, CtiSig::hexOff);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_DH(mDeviceHandle), " Result=0x", CtiSig::hexOn,
+                            &S::mResult, CtiSig::hexOff);
     }
 };
 
@@ -678,14 +678,14 @@ class CtiDeviceHuntLogStatusUpdateRequest : public SdlSignal {
     CtiAsyncResp mAsyncResp = 0;
     CCtiApiDeviceHandle mDeviceHandle;
     uint32_t mHuntLogStatus = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<36>(&Self::mCtiInterface, &Self::mAsyncResp, &Self::mDeviceHandle, &Self::mHuntLogStatus);
+        return CtiSig::raw<36>(&S::mCtiInterface, &S::mAsyncResp, &S::mDeviceHandle, &S::mHuntLogStatus);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, " mCtiInterface", CtiSig::pidTuple(&Self::mCtiInterface),
-                            ST_DH(mDeviceHandle), " HuntLogStatus=", &Self::mHuntLogStatus);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, " mCtiInterface", CtiSig::pidTuple(&S::mCtiInterface),
+                            ST_DH(mDeviceHandle), " HuntLogStatus=", &S::mHuntLogStatus);
     }
 };
 
@@ -695,13 +695,13 @@ class CtiAdminSetMsgWaitingReq : public SdlSignal {
     CtiAsyncResp mAsyncResp = 0;
     CCtiApiLineHandle mLineHandle;
     uint32_t mLampMode = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<152>(CtiSig::cut(&Self::mLineDir), &Self::mAsyncResp, &Self::mLineHandle, &Self::mLampMode);
+        return CtiSig::raw<152>(CtiSig::cut(&S::mLineDir), &S::mAsyncResp, &S::mLineHandle, &S::mLampMode);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, "Dir=", &Self::mLineDir, " LampMode=", &Self::mLampMode);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, "Dir=", &S::mLineDir, " LampMode=", &S::mLampMode);
     }
 };
 
@@ -710,10 +710,10 @@ class CtiAdminSetMsgWaitingRes : public SdlSignal {
     CCtiApiLineHandle mLineHandle;
     CtiAsyncResp mAsyncResp = 0;
     uint32_t mResult = 0;
-    static constexpr auto wire() { return CtiSig::raw<16>(&Self::mLineHandle, &Self::mAsyncResp, &Self::mResult); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<16>(&S::mLineHandle, &S::mAsyncResp, &S::mResult); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mLineHandle), " Result=0x", CtiSig::hexOn, &Self::mResult,
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_LH(mLineHandle), " Result=0x", CtiSig::hexOn, &S::mResult,
                             CtiSig::hexOff);
     }
 };
@@ -725,16 +725,16 @@ class CtiDeviceChangeRtpDefaultsReq : public SdlSignal {
     uint32_t mDeviceType = 0;
     CCtiApiRTPDestination mRtpDestination;
     CtiAsyncResp mAsyncResp = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<44>(&Self::mCtiInterface, &Self::mDeviceHandle, &Self::mDeviceType, &Self::mRtpDestination,
-                               &Self::mAsyncResp);
+        return CtiSig::raw<44>(&S::mCtiInterface, &S::mDeviceHandle, &S::mDeviceType, &S::mRtpDestination,
+                               &S::mAsyncResp);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_DH(mDeviceHandle), " RtpDestination",
-                            CtiSig::at(&Self::mRtpDestination, &CCtiApiRTPDestination::mIpAddr), "|",
-                            CtiSig::at(&Self::mRtpDestination, &CCtiApiRTPDestination::mRtpPortNumber));
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_DH(mDeviceHandle), " RtpDestination",
+                            CtiSig::at(&S::mRtpDestination, &CCtiApiRTPDestination::mIpAddr), "|",
+                            CtiSig::at(&S::mRtpDestination, &CCtiApiRTPDestination::mRtpPortNumber));
     }
 };
 
@@ -742,10 +742,10 @@ class CtiDeviceChangeRtpDefaultsRes : public SdlSignal {
     CTI_STATION(CtiDeviceChangeRtpDefaultsRes)
     CtiAsyncResp mAsyncResp = 0;
     uint32_t mResult = 0;
-    static constexpr auto wire() { return CtiSig::raw<8>(&Self::mAsyncResp, &Self::mResult); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<8>(&S::mAsyncResp, &S::mResult); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, " Result=0x", CtiSig::hexOn, &Self::mResult, CtiSig::hexOff);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, " Result=0x", CtiSig::hexOn, &S::mResult, CtiSig::hexOff);
     }
 };
 

@@ -120,18 +120,18 @@ class CtiLineCallInitiateReq : public SdlSignal, public StationMediaTarget {
     uint32_t mFeaturePriority = 0;
     CtiCallParmsSigs mCallParms;
     uint32_t statedDataSize() const { return kHeaderSize + 1756 + textBytes(mCallParms); }
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<204>(&Self::mCtiInterface, &Self::mLineHandle, &Self::mGCH, &Self::mAsyncResp,
-                                             CtiSig::cut(&Self::mMediaDeviceName), &Self::mMediaDevicePid,
-                                             &Self::mMediaResourceID, &Self::mFeaturePriority),
-                            CtiSig::fields(&Self::mCallParms));
+        return CtiSig::form(CtiSig::raw<204>(&S::mCtiInterface, &S::mLineHandle, &S::mGCH, &S::mAsyncResp,
+                                             CtiSig::cut(&S::mMediaDeviceName), &S::mMediaDevicePid,
+                                             &S::mMediaResourceID, &S::mFeaturePriority),
+                            CtiSig::fields(&S::mCallParms));
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mLineHandle), ST_GCH(mGCH), " CalledParty=",
-                            CtiSig::at(&Self::mCallParms, &CtiCallParmsSigs::calledParty), " FeaturePriority=",
-                            &Self::mFeaturePriority);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_LH(mLineHandle), ST_GCH(mGCH), " CalledParty=",
+                            CtiSig::at(&S::mCallParms, &CtiCallParmsSigs::calledParty), " FeaturePriority=",
+                            &S::mFeaturePriority);
     }
 };
 
@@ -197,14 +197,14 @@ class CtiLineCallHoldReq : public SdlSignal, public StationCallHead {
     CTI_STATION(CtiLineCallHoldReq)
     CTIString<CTITypes::CaseSensitive, 128> mContentId;
     uint32_t statedDataSize() const { return kHeaderSize + 40 + mContentId.length(); }
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<40>(ST_CALL_HEAD(Self)), CtiSig::fields(CtiSig::peerText(&Self::mContentId)));
+        return CtiSig::form(CtiSig::raw<40>(ST_CALL_HEAD(Self)), CtiSig::fields(CtiSig::peerText(&S::mContentId)));
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(" AsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), " ContentId=",
-                            &Self::mContentId);
+        return CtiSig::dump(" AsyncResponse=", &S::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), " ContentId=",
+                            &S::mContentId);
     }
 };
 
@@ -214,10 +214,10 @@ class CtiLineCallHoldRes : public SdlSignal {
     CCtiApiCallHandle mCallHandle;
     CCtiApiLineHandle mLineHandle;
     uint32_t mResult = 0;
-    static constexpr auto wire() { return CtiSig::raw<24>(&Self::mAsyncResp, &Self::mCallHandle, &Self::mLineHandle, &Self::mResult); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<24>(&S::mAsyncResp, &S::mCallHandle, &S::mLineHandle, &S::mResult); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), " Result=0x",
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), " Result=0x",
                             ST_RESULT(mResult));
     }
 };
@@ -225,10 +225,10 @@ class CtiLineCallHoldRes : public SdlSignal {
 class CtiLineCallHoldRetrieveReq : public SdlSignal, public StationCallHead {
     CTI_STATION(CtiLineCallHoldRetrieveReq)
     uint32_t mScbId = 0;
-    static constexpr auto wire() { return CtiSig::raw<44>(ST_CALL_HEAD(Self), &Self::mScbId); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<44>(ST_CALL_HEAD(Self), &S::mScbId); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), " ScbId=", &Self::mScbId);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), " ScbId=", &S::mScbId);
     }
 };
 class CtiLineCallHoldRetrieveRes : public SdlSignal, public StationCallPairResult<CCtiApiGlobalCallHandle> {
@@ -242,14 +242,14 @@ class CtiLineCallDialReq : public SdlSignal {
     CCtiApiLineHandle mLineHandle;
     CCtiApiAddress mLineDir;
     CtiAsyncResp mAsyncResp = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<300>(&Self::mCtiInterface, &Self::mCallHandle, &Self::mLineHandle, CtiSig::cut(&Self::mLineDir),
-                                &Self::mAsyncResp);
+        return CtiSig::raw<300>(&S::mCtiInterface, &S::mCallHandle, &S::mLineHandle, CtiSig::cut(&S::mLineDir),
+                                &S::mAsyncResp);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), " Digits=", &Self::mLineDir);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), " Digits=", &S::mLineDir);
     }
 };
 class CtiLineCallDialRes : public SdlSignal, public StationCallPairResult<CCtiApiGlobalCallHandle> {
@@ -270,16 +270,16 @@ class CtiLineCallTransferSetupReq : public SdlSignal, public StationCallHead {
     bool mConsultWithoutMedia = false;
     CtiCallParmsSigs mCallParms;
     uint32_t statedDataSize() const { return kHeaderSize + 1604 + textBytes(mCallParms); }
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<52>(&Self::mCtiInterface, &Self::mCallHandle, &Self::mLineHandle, &Self::mGCH,
-                                            &Self::mConsultWithoutMedia, &Self::mAsyncResp),
-                            CtiSig::fields(&Self::mCallParms));
+        return CtiSig::form(CtiSig::raw<52>(&S::mCtiInterface, &S::mCallHandle, &S::mLineHandle, &S::mGCH,
+                                            &S::mConsultWithoutMedia, &S::mAsyncResp),
+                            CtiSig::fields(&S::mCallParms));
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), ST_GCH(mGCH),
-                            " ConsultWithoutMedia=", &Self::mConsultWithoutMedia);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), ST_GCH(mGCH),
+                            " ConsultWithoutMedia=", &S::mConsultWithoutMedia);
     }
 };
 
@@ -288,15 +288,15 @@ class CtiLineCallConferenceSetupReq : public SdlSignal, public StationCallHead {
     CCtiApiGlobalCallHandle mGCH;
     CtiCallParmsSigs mCallParms;
     uint32_t statedDataSize() const { return kHeaderSize + 1600 + textBytes(mCallParms); }
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<48>(&Self::mCtiInterface, &Self::mCallHandle, &Self::mLineHandle, &Self::mGCH,
-                                            &Self::mAsyncResp),
-                            CtiSig::fields(&Self::mCallParms));
+        return CtiSig::form(CtiSig::raw<48>(&S::mCtiInterface, &S::mCallHandle, &S::mLineHandle, &S::mGCH,
+                                            &S::mAsyncResp),
+                            CtiSig::fields(&S::mCallParms));
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), ST_GCH(mGCH));
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), ST_GCH(mGCH));
     }
 };
 
@@ -355,10 +355,10 @@ class CtiLineCallConferenceCompleteReq : public SdlSignal, public StationComplet
 // The direct transfer has the consultation call before the line.
 class CtiLineCallDirectTransferReq : public SdlSignal, public StationCompleteData {
     CTI_STATION(CtiLineCallDirectTransferReq)
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<48>(&Self::mCtiInterface, &Self::mCallHandle, &Self::mConsultCallHandle, &Self::mLineHandle,
-                               &Self::mAsyncResp);
+        return CtiSig::raw<48>(&S::mCtiInterface, &S::mCallHandle, &S::mConsultCallHandle, &S::mLineHandle,
+                               &S::mAsyncResp);
     }
 };
 
@@ -369,13 +369,13 @@ class CtiLineCallTransferCompleteRes : public SdlSignal {
     CCtiApiGlobalCallHandle mGCH;
     SdlProcessId mCtiInterface;
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<44>(&Self::mAsyncResp, &Self::mCallHandle, &Self::mGCH, &Self::mCtiInterface, &Self::mResult);
+        return CtiSig::raw<44>(&S::mAsyncResp, &S::mCallHandle, &S::mGCH, &S::mCtiInterface, &S::mResult);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), " Result=0x", ST_RESULT(mResult));
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_CH(mCallHandle), " Result=0x", ST_RESULT(mResult));
     }
 };
 
@@ -410,13 +410,13 @@ class CtiLineCallTransferBlindReq : public SdlSignal {
     CCtiApiGlobalCallHandle mGCH;
     CCtiApiCtiLineDir mLineDir;
     CtiAsyncResp mAsyncResp = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<96>(&Self::mCtiInterface, &Self::mCallHandle, &Self::mGCH, CtiSig::cut(&Self::mLineDir), &Self::mAsyncResp);
+        return CtiSig::raw<96>(&S::mCtiInterface, &S::mCallHandle, &S::mGCH, CtiSig::cut(&S::mLineDir), &S::mAsyncResp);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponseId=", &Self::mAsyncResp, ST_CH(mCallHandle), ST_GCH(mGCH), " Dest=", &Self::mLineDir);
+        return CtiSig::dump("AsyncResponseId=", &S::mAsyncResp, ST_CH(mCallHandle), ST_GCH(mGCH), " Dest=", &S::mLineDir);
     }
 };
 
@@ -430,15 +430,15 @@ class CtiLineCallConferenceDropPartyReq : public SdlSignal {
     uint32_t mSsType = 0;
     uint32_t mTransactionId = 0;
     CtiAsyncResp mAsyncResp = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<60>(&Self::mCtiInterface, &Self::mCallHandle, &Self::mDropPartyCallHandle, &Self::mLineHandle,
-                               &Self::mSsKey, &Self::mSsType, &Self::mTransactionId, &Self::mAsyncResp);
+        return CtiSig::raw<60>(&S::mCtiInterface, &S::mCallHandle, &S::mDropPartyCallHandle, &S::mLineHandle,
+                               &S::mSsKey, &S::mSsType, &S::mTransactionId, &S::mAsyncResp);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), " DropCH=", &Self::mDropPartyCallHandle,
-                            ST_LH(mLineHandle), " SsKey=", &Self::mSsKey, " TransId=", &Self::mTransactionId);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_CH(mCallHandle), " DropCH=", &S::mDropPartyCallHandle,
+                            ST_LH(mLineHandle), " SsKey=", &S::mSsKey, " TransId=", &S::mTransactionId);
     }
 };
 
@@ -456,15 +456,15 @@ class CtiLineCallJoinReq : public SdlSignal {
     uint32_t mScbId = 0;
     // Takes at most kMaxConsultCalls of the calls given.
     void setConsultCalls(const CCtiApiCallHandle* calls, size_t count);
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<176>(&Self::mCtiInterface, &Self::mCallHandle, CtiSig::clamped<kMaxConsultCalls>(&Self::mNumConsultCalls),
-                                &Self::mConsultCallHandles, &Self::mLineHandle, &Self::mAsyncResp, &Self::mScbId);
+        return CtiSig::raw<176>(&S::mCtiInterface, &S::mCallHandle, CtiSig::clamped<kMaxConsultCalls>(&S::mNumConsultCalls),
+                                &S::mConsultCallHandles, &S::mLineHandle, &S::mAsyncResp, &S::mScbId);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), " NumConsultCalls=",
-                            &Self::mNumConsultCalls, CtiSig::firstHandles(&Self::mNumConsultCalls, &Self::mConsultCallHandles, " CH="));
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), " NumConsultCalls=",
+                            &S::mNumConsultCalls, CtiSig::firstHandles(&S::mNumConsultCalls, &S::mConsultCallHandles, " CH="));
     }
 };
 
@@ -489,19 +489,19 @@ class CtiLineCallRedirectReq : public SdlSignal {
     CCtiApiFacCmc mFac;
     CCtiApiFacCmc mCmc;
     uint32_t mFeaturePriority = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<10632>(&Self::mCtiInterface, &Self::mLineHandle, &Self::mCallHandle, &Self::mRedirectReason,
-                                  &Self::mOriginalCalled, &Self::mUnconditionalRedirect, &Self::mCallingSearchSpace,
-                                  &Self::mAsyncResp, CtiSig::cut(&Self::mDestAddr), CtiSig::cut(&Self::mPreferredOriginalCalled),
-                                  &Self::mSsType, CtiSig::cut(&Self::mModifiedCallingNum), &Self::mModifiedCallingType,
-                                  &Self::mSsKey, CtiSig::cut(&Self::mApplicationXMLData), CtiSig::cut(&Self::mRedirectDeviceName),
-                                  CtiSig::cut(&Self::mFac), CtiSig::cut(&Self::mCmc), &Self::mFeaturePriority);
+        return CtiSig::raw<10632>(&S::mCtiInterface, &S::mLineHandle, &S::mCallHandle, &S::mRedirectReason,
+                                  &S::mOriginalCalled, &S::mUnconditionalRedirect, &S::mCallingSearchSpace,
+                                  &S::mAsyncResp, CtiSig::cut(&S::mDestAddr), CtiSig::cut(&S::mPreferredOriginalCalled),
+                                  &S::mSsType, CtiSig::cut(&S::mModifiedCallingNum), &S::mModifiedCallingType,
+                                  &S::mSsKey, CtiSig::cut(&S::mApplicationXMLData), CtiSig::cut(&S::mRedirectDeviceName),
+                                  CtiSig::cut(&S::mFac), CtiSig::cut(&S::mCmc), &S::mFeaturePriority);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mLineHandle), ST_CH(mCallHandle), " Dest=", &Self::mDestAddr,
-                            " Reason=", &Self::mRedirectReason, " SsKey=", &Self::mSsKey);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_LH(mLineHandle), ST_CH(mCallHandle), " Dest=", &S::mDestAddr,
+                            " Reason=", &S::mRedirectReason, " SsKey=", &S::mSsKey);
     }
 };
 
@@ -512,13 +512,13 @@ class CtiLineCallRedirectRes : public SdlSignal {
     CCtiApiCallHandle mCallHandle;
     CCtiApiGlobalCallHandle mGCH;
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<44>(&Self::mAsyncResp, &Self::mCtiInterface, &Self::mCallHandle, &Self::mGCH, &Self::mResult);
+        return CtiSig::raw<44>(&S::mAsyncResp, &S::mCtiInterface, &S::mCallHandle, &S::mGCH, &S::mResult);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), ST_GCH(mGCH), " Result=0x", ST_RESULT(mResult));
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_CH(mCallHandle), ST_GCH(mGCH), " Result=0x", ST_RESULT(mResult));
     }
 };
 
@@ -555,14 +555,14 @@ class CtiLineCloseCallRes : public SdlSignal {
     SdlProcessId mCtiInterface;
     CCtiApiLineHandle mLineHandle;
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<52>(&Self::mAsyncResp, &Self::mCallHandle, &Self::mGCH, &Self::mCtiInterface, &Self::mLineHandle,
-                               &Self::mResult);
+        return CtiSig::raw<52>(&S::mAsyncResp, &S::mCallHandle, &S::mGCH, &S::mCtiInterface, &S::mLineHandle,
+                               &S::mResult);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), " Result=0x",
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), " Result=0x",
                             ST_RESULT(mResult));
     }
 };
@@ -579,15 +579,15 @@ class CtiLineCallInfoRes : public SdlSignal {
     CCtiApiCallHandle mCallHandle;
     CtiCallInfoSigs mCallInfo;
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<29232>(&Self::mAsyncResp, &Self::mLineHandle, &Self::mCallHandle, &Self::mCallInfo, &Self::mResult);
+        return CtiSig::raw<29232>(&S::mAsyncResp, &S::mLineHandle, &S::mCallHandle, &S::mCallInfo, &S::mResult);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
         typedef CtiCallInfoSigs I;
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mLineHandle), ST_CH(mCallHandle), " State=",
-                            CtiSig::at(&Self::mCallInfo, &I::currentState), " nConf=", CtiSig::at(&Self::mCallInfo, &I::nConf),
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_LH(mLineHandle), ST_CH(mCallHandle), " State=",
+                            CtiSig::at(&S::mCallInfo, &I::currentState), " nConf=", CtiSig::at(&S::mCallInfo, &I::nConf),
                             " Result=0x", ST_RESULT(mResult));
     }
 };
@@ -612,16 +612,16 @@ class CtiExistingCallEventReq : public SdlSignal {
     bool mbEarlyAnn = false;
     bool mAGStatus = false;
     CCtiApiLineHandle mLineHandle;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<52>(&Self::mCtiInterface, &Self::mAsyncResp, &Self::mAppLineHandle, &Self::mbRequestFlag,
-                               &Self::mIsConsultSetupByRollOver, &Self::mExistingCallEventReqTypeBmask, &Self::mbOrphaned,
-                               &Self::mbEarlyAnn, &Self::mAGStatus, &Self::mLineHandle);
+        return CtiSig::raw<52>(&S::mCtiInterface, &S::mAsyncResp, &S::mAppLineHandle, &S::mbRequestFlag,
+                               &S::mIsConsultSetupByRollOver, &S::mExistingCallEventReqTypeBmask, &S::mbOrphaned,
+                               &S::mbEarlyAnn, &S::mAGStatus, &S::mLineHandle);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mLineHandle), " AppLH=", &Self::mAppLineHandle, " Mask=",
-                            &Self::mExistingCallEventReqTypeBmask);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_LH(mLineHandle), " AppLH=", &S::mAppLineHandle, " Mask=",
+                            &S::mExistingCallEventReqTypeBmask);
     }
 };
 
@@ -638,9 +638,9 @@ struct ExistingCallEventResMsg {
 };
 class CtiExistingCallEventRes : public SdlSignal, public ExistingCallEventResMsg {
     CTI_STATION(CtiExistingCallEventRes)
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(ST_LH(lineHandle), " RH=", &Self::routingHandle, " requestID = ", &Self::mAsyncResp, " Result=0x",
+        return CtiSig::dump(ST_LH(lineHandle), " RH=", &S::routingHandle, " requestID = ", &S::mAsyncResp, " Result=0x",
                             ST_RESULT(mResult));
     }
 };
@@ -657,16 +657,16 @@ class CtiLineCallStartMonitoringReq : public SdlSignal {
     uint32_t mCallID = 0;
     uint32_t mMonitorMode = 0;
     uint32_t mTone = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<300>(&Self::mCtiInterface, &Self::mLineHandle, &Self::mGCH, &Self::mAsyncResp,
-                                CtiSig::cut(&Self::mDeviceName), CtiSig::cut(&Self::mCallingAddr),
-                                CtiSig::cut(&Self::mDestinationAddr), &Self::mCallID, &Self::mMonitorMode, &Self::mTone);
+        return CtiSig::raw<300>(&S::mCtiInterface, &S::mLineHandle, &S::mGCH, &S::mAsyncResp,
+                                CtiSig::cut(&S::mDeviceName), CtiSig::cut(&S::mCallingAddr),
+                                CtiSig::cut(&S::mDestinationAddr), &S::mCallID, &S::mMonitorMode, &S::mTone);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mLineHandle), ST_GCH(mGCH), " Device=", &Self::mDeviceName,
-                            " Mode=", &Self::mMonitorMode, " Tone=", &Self::mTone);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_LH(mLineHandle), ST_GCH(mGCH), " Device=", &S::mDeviceName,
+                            " Mode=", &S::mMonitorMode, " Tone=", &S::mTone);
     }
 };
 
@@ -677,15 +677,15 @@ class CtiLinePlayTone : public SdlSignal, public StationCallHead {
     uint32_t mTone = 0;
     uint32_t mToneDirection = 0;
     uint32_t mResult = 0;   // no meaning in the request
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<52>(&Self::mCtiInterface, &Self::mCallHandle, &Self::mLineHandle, &Self::mTone, &Self::mToneDirection,
-                               &Self::mAsyncResp, &Self::mResult);
+        return CtiSig::raw<52>(&S::mCtiInterface, &S::mCallHandle, &S::mLineHandle, &S::mTone, &S::mToneDirection,
+                               &S::mAsyncResp, &S::mResult);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), " Tone=", &Self::mTone,
-                            " toneDir=", &Self::mToneDirection);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), " Tone=", &S::mTone,
+                            " toneDir=", &S::mToneDirection);
     }
 };
 
@@ -695,10 +695,10 @@ class CtiLinePlayToneRes : public SdlSignal {
     CCtiApiLineHandle mLineHandle;
     CtiAsyncResp mAsyncResp = 0;
     uint32_t mResult = 0;
-    static constexpr auto wire() { return CtiSig::raw<24>(&Self::mCallHandle, &Self::mLineHandle, &Self::mAsyncResp, &Self::mResult); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<24>(&S::mCallHandle, &S::mLineHandle, &S::mAsyncResp, &S::mResult); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), " Result=0x",
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), " Result=0x",
                             ST_RESULT(mResult));
     }
 };
@@ -723,16 +723,16 @@ class CtiLinePlayDTMF : public SdlSignal {
     uint32_t mSequenceNumber = 0;
     CtiDTMFList mDtmfList;
     int32_t mPlayRate = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<4152>(&Self::mCtiInterface, &Self::mCallHandle, &Self::mLineHandle, &Self::mRoutingSeqNo,
-                                 &Self::mSequenceNumber, &Self::mDtmfList, &Self::mPlayRate);
+        return CtiSig::raw<4152>(&S::mCtiInterface, &S::mCallHandle, &S::mLineHandle, &S::mRoutingSeqNo,
+                                 &S::mSequenceNumber, &S::mDtmfList, &S::mPlayRate);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("SeqNo=", &Self::mSequenceNumber, " RoutingSeqNo=", &Self::mRoutingSeqNo, ST_CH(mCallHandle),
-                            ST_LH(mLineHandle), " Digits=", CtiSig::at(&Self::mDtmfList, &CtiDTMFList::dtmfListSize),
-                            " PlayRate=", &Self::mPlayRate);
+        return CtiSig::dump("SeqNo=", &S::mSequenceNumber, " RoutingSeqNo=", &S::mRoutingSeqNo, ST_CH(mCallHandle),
+                            ST_LH(mLineHandle), " Digits=", CtiSig::at(&S::mDtmfList, &CtiDTMFList::dtmfListSize),
+                            " PlayRate=", &S::mPlayRate);
     }
 };
 
@@ -741,8 +741,8 @@ class CtiLinePlayDTMFRes : public SdlSignal {
     CtiLinePlayDTMFRes(uint32_t sequence, uint32_t result) : SdlSignal(myType), mSequenceNumber(sequence), mResult(result) {}
     uint32_t mSequenceNumber = 0;
     uint32_t mResult = 0;
-    static constexpr auto wire() { return CtiSig::raw<8>(&Self::mSequenceNumber, &Self::mResult); }
-    static constexpr auto bufferDump() { return CtiSig::dump("SeqNo=", &Self::mSequenceNumber, " Result=0x", ST_RESULT(mResult)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<8>(&S::mSequenceNumber, &S::mResult); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump("SeqNo=", &S::mSequenceNumber, " Result=0x", ST_RESULT(mResult)); }
 };
 
 // The announcement classes start from a local id without a name.
@@ -758,14 +758,14 @@ struct CtiLinePlayAnnouncementReqMsg : StationAnnouncementHead {
 class CtiLinePlayAnnouncementReq : public SdlSignal, public CtiLinePlayAnnouncementReqMsg {
     CTI_STATION(CtiLinePlayAnnouncementReq)
     uint32_t statedDataSize() const { return kHeaderSize + 48 + mAnnId.length(); }
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<48>(ST_CALL_HEAD(Self), &Self::mGCH), CtiSig::fields(CtiSig::peerText(&Self::mAnnId)));
+        return CtiSig::form(CtiSig::raw<48>(ST_CALL_HEAD(Self), &S::mGCH), CtiSig::fields(CtiSig::peerText(&S::mAnnId)));
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), ST_GCH(mGCH), " AnnId=",
-                            &Self::mAnnId);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle), ST_GCH(mGCH), " AnnId=",
+                            &S::mAnnId);
     }
 };
 
@@ -816,15 +816,15 @@ class CtiCallStartRecordingReq : public SdlSignal, public StationLineCallHead {
     CTI_STATION(CtiCallStartRecordingReq)
     uint32_t mInvocationType = 0;
     uint32_t mTone = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<48>(&Self::mCtiInterface, &Self::mLineHandle, &Self::mCallHandle, &Self::mAsyncResp,
-                               &Self::mInvocationType, &Self::mTone);
+        return CtiSig::raw<48>(&S::mCtiInterface, &S::mLineHandle, &S::mCallHandle, &S::mAsyncResp,
+                               &S::mInvocationType, &S::mTone);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mLineHandle), ST_CH(mCallHandle), " Type=",
-                            &Self::mInvocationType, " Tone=", &Self::mTone);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_LH(mLineHandle), ST_CH(mCallHandle), " Type=",
+                            &S::mInvocationType, " Tone=", &S::mTone);
     }
 };
 
@@ -832,15 +832,15 @@ class CtiCallStartRecordingReq : public SdlSignal, public StationLineCallHead {
 class CtiCallStopRecordingReq : public SdlSignal, public StationLineCallHead {
     CTI_STATION(CtiCallStopRecordingReq)
     uint32_t mInvocationType = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<44>(&Self::mCtiInterface, &Self::mLineHandle, &Self::mCallHandle, &Self::mInvocationType,
-                               &Self::mAsyncResp);
+        return CtiSig::raw<44>(&S::mCtiInterface, &S::mLineHandle, &S::mCallHandle, &S::mInvocationType,
+                               &S::mAsyncResp);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mLineHandle), ST_CH(mCallHandle), " Type=",
-                            &Self::mInvocationType);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_LH(mLineHandle), ST_CH(mCallHandle), " Type=",
+                            &S::mInvocationType);
     }
 };
 
@@ -849,15 +849,15 @@ class CtiCallStartSendMediaToBIBReq : public SdlSignal, public StationLineCallHe
     CCtiApiCtiLineDir mCgpnToIVR;
     CCtiApiCtiLineDir mIvrDN;
     int32_t mTimeout = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<156>(&Self::mCtiInterface, &Self::mLineHandle, &Self::mCallHandle, &Self::mAsyncResp,
-                                CtiSig::cut(&Self::mCgpnToIVR), CtiSig::cut(&Self::mIvrDN), &Self::mTimeout);
+        return CtiSig::raw<156>(&S::mCtiInterface, &S::mLineHandle, &S::mCallHandle, &S::mAsyncResp,
+                                CtiSig::cut(&S::mCgpnToIVR), CtiSig::cut(&S::mIvrDN), &S::mTimeout);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mLineHandle), ST_CH(mCallHandle), " IvrDN=", &Self::mIvrDN,
-                            " Timeout=", &Self::mTimeout);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_LH(mLineHandle), ST_CH(mCallHandle), " IvrDN=", &S::mIvrDN,
+                            " Timeout=", &S::mTimeout);
     }
 };
 
@@ -881,15 +881,15 @@ class CtiCallMonitorUpdateReq : public SdlSignal, public StationLineCallHead {
     CTI_STATION(CtiCallMonitorUpdateReq)
     uint32_t mMonitorMode = 0;
     uint32_t mTone = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<48>(&Self::mCtiInterface, &Self::mLineHandle, &Self::mCallHandle, &Self::mAsyncResp,
-                               &Self::mMonitorMode, &Self::mTone);
+        return CtiSig::raw<48>(&S::mCtiInterface, &S::mLineHandle, &S::mCallHandle, &S::mAsyncResp,
+                               &S::mMonitorMode, &S::mTone);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mLineHandle), ST_CH(mCallHandle), " Mode=",
-                            &Self::mMonitorMode, " Tone=", &Self::mTone);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_LH(mLineHandle), ST_CH(mCallHandle), " Mode=",
+                            &S::mMonitorMode, " Tone=", &S::mTone);
     }
 };
 

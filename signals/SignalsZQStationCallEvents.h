@@ -64,18 +64,18 @@ class CtiCallCloseNotify : public SdlSignal {
     CCtiApiCallHandle callHandle;
     bool canDelete = false;
     uint32_t closeReason = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<32>(&Self::lineHandle, &Self::globalCallHandle, &Self::callHandle, &Self::canDelete, &Self::closeReason);
+        return CtiSig::raw<32>(&S::lineHandle, &S::globalCallHandle, &S::callHandle, &S::canDelete, &S::closeReason);
     }
-    static constexpr auto bufferDump() { return CtiSig::dump(ST_LH(lineHandle), ST_CH(callHandle), " Reason=", &Self::closeReason); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(ST_LH(lineHandle), ST_CH(callHandle), " Reason=", &S::closeReason); }
 };
 
 class CtiDTMFNotify : public SdlSignal, public StationNodeHead {
     CTI_STATION(CtiDTMFNotify)
     uint32_t dtmfSignal = 0;
-    static constexpr auto wire() { return CtiSig::raw<32>(ST_NODE_HEAD(Self), &Self::dtmfSignal); }
-    static constexpr auto bufferDump() { return CtiSig::dump(ST_LH(lineHandle), ST_CH(callHandle), " Digit=", &Self::dtmfSignal); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<32>(ST_NODE_HEAD(Self), &S::dtmfSignal); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(ST_LH(lineHandle), ST_CH(callHandle), " Digit=", &S::dtmfSignal); }
 };
 
 class CtiToneChangeNotify : public SdlSignal, public StationNodeHead {
@@ -84,14 +84,14 @@ class CtiToneChangeNotify : public SdlSignal, public StationNodeHead {
     uint32_t mToneDirection = 0;
     uint32_t featureId = 0;
     uint32_t codesRequired = kCtiCodesRequiredNone;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<44>(ST_NODE_HEAD(Self), &Self::tone, &Self::mToneDirection, &Self::featureId, &Self::codesRequired);
+        return CtiSig::raw<44>(ST_NODE_HEAD(Self), &S::tone, &S::mToneDirection, &S::featureId, &S::codesRequired);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(ST_LH(lineHandle), ST_CH(callHandle), " Tone=", &Self::tone, " toneDir=", &Self::mToneDirection,
-                            " Codes=", &Self::codesRequired);
+        return CtiSig::dump(ST_LH(lineHandle), ST_CH(callHandle), " Tone=", &S::tone, " toneDir=", &S::mToneDirection,
+                            " Codes=", &S::codesRequired);
     }
 };
 
@@ -103,23 +103,23 @@ class CtiLinePlayDTMFCompleteNotify : public SdlSignal {
     CCtiApiLineHandle lineHandle;
     uint32_t dwSequenceNumber = 0;
     uint32_t dwResult = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<36>(&Self::dorvaneId, &Self::globalCallHandle, &Self::callHandle, &Self::lineHandle,
-                               &Self::dwSequenceNumber, &Self::dwResult);
+        return CtiSig::raw<36>(&S::dorvaneId, &S::globalCallHandle, &S::callHandle, &S::lineHandle,
+                               &S::dwSequenceNumber, &S::dwResult);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(ST_LH(lineHandle), ST_CH(callHandle), " SeqNo=", &Self::dwSequenceNumber, " Result=0x", CtiSig::hexOn,
-                            &Self::dwResult, CtiSig::hexOff);
+        return CtiSig::dump(ST_LH(lineHandle), ST_CH(callHandle), " SeqNo=", &S::dwSequenceNumber, " Result=0x", CtiSig::hexOn,
+                            &S::dwResult, CtiSig::hexOff);
     }
 };
 
 class CtiCallFeatureCancelledEventNotify : public SdlSignal, public StationLineCall {
     CTI_STATION(CtiCallFeatureCancelledEventNotify)
     CCtiApiCallHandle secondCallHandle;
-    static constexpr auto wire() { return CtiSig::raw<24>(ST_LINE_CALL(Self), &Self::secondCallHandle); }
-    static constexpr auto bufferDump() { return CtiSig::dump(ST_LH(mLineHandle), ST_CH(mCallHandle), " CH2=", &Self::secondCallHandle); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<24>(ST_LINE_CALL(Self), &S::secondCallHandle); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(ST_LH(mLineHandle), ST_CH(mCallHandle), " CH2=", &S::secondCallHandle); }
 };
 
 // The line and call, then one flag or number: the shape of several notices.
@@ -135,9 +135,9 @@ struct StationLineCallValue : StationLineCall {
 #define ST_VALUE_NOTIFY(Cls, V, initial, label)                                               \
     class Cls : public SdlSignal, public StationLineCallValue<V, initial> {                   \
         CTI_STATION(Cls)                                                                      \
-        static constexpr auto bufferDump()                                                    \
+        template <class S = Self> static constexpr auto bufferDump()                                                    \
         {                                                                                     \
-            return CtiSig::dump(ST_LH(mLineHandle), ST_CH(mCallHandle), label, &Self::mValue); \
+            return CtiSig::dump(ST_LH(mLineHandle), ST_CH(mCallHandle), label, &S::mValue); \
         }                                                                                     \
     };
 ST_VALUE_NOTIFY(CtiCallPresentEventNotify, bool, 0, " Presentable=")
@@ -177,10 +177,10 @@ class CtiOpenMediaPortForCallNotify : public SdlSignal {
     CCtiApiDeviceHandle mDeviceHandle;
     CCtiApiCallHandle mCallHandle;
     CtiIpAddrMode mMediaIpAddrMode = static_cast<CtiIpAddrMode>(kCtiIpAddrModeUnknown);
-    static constexpr auto wire() { return CtiSig::raw<20>(&Self::mDeviceHandle, &Self::mCallHandle, &Self::mMediaIpAddrMode); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<20>(&S::mDeviceHandle, &S::mCallHandle, &S::mMediaIpAddrMode); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(" DH=", &Self::mDeviceHandle, ST_CH(mCallHandle), " IPAddrType=", &Self::mMediaIpAddrMode);
+        return CtiSig::dump(" DH=", &S::mDeviceHandle, ST_CH(mCallHandle), " IPAddrType=", &S::mMediaIpAddrMode);
     }
 };
 
@@ -188,7 +188,7 @@ class CtiExistingCallCompletedNotify : public SdlSignal {
     CTI_STATION(CtiExistingCallCompletedNotify)
     SdlProcessId mCtiInterface;
     CCtiApiLineHandle mLineHandle;
-    static constexpr auto wire() { return CtiSig::raw<28>(&Self::mCtiInterface, &Self::mLineHandle); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<28>(&S::mCtiInterface, &S::mLineHandle); }
     static constexpr auto bufferDump() { return CtiSig::dump(ST_LH(mLineHandle)); }
 };
 
@@ -198,10 +198,10 @@ class CtiCallRecordingEndedNotify : public SdlSignal, public StationLineCall {
     CTI_STATION(CtiCallRecordingEndedNotify)
     uint32_t mCause = 0;
     uint32_t mClearType = 0;
-    static constexpr auto wire() { return CtiSig::raw<24>(ST_LINE_CALL(Self), &Self::mCause, &Self::mClearType); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<24>(ST_LINE_CALL(Self), &S::mCause, &S::mClearType); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(ST_LH(mLineHandle), ST_CH(mCallHandle), " Cause=", &Self::mCause, " CType=", &Self::mClearType);
+        return CtiSig::dump(ST_LH(mLineHandle), ST_CH(mCallHandle), " Cause=", &S::mCause, " CType=", &S::mClearType);
     }
 };
 
@@ -209,8 +209,8 @@ class CtiCallRecordingEndedNotify : public SdlSignal, public StationLineCall {
 class CtiCallRecordingFailedNotify : public SdlSignal, public StationLineCall {
     CTI_STATION(CtiCallRecordingFailedNotify)
     uint32_t mCause = 0;
-    static constexpr auto wire() { return CtiSig::raw<20>(&Self::mLineHandle, &Self::mCause, &Self::mCallHandle); }
-    static constexpr auto bufferDump() { return CtiSig::dump(ST_LH(mLineHandle), ST_CH(mCallHandle), " Cause=", &Self::mCause); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<20>(&S::mLineHandle, &S::mCause, &S::mCallHandle); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(ST_LH(mLineHandle), ST_CH(mCallHandle), " Cause=", &S::mCause); }
 };
 
 struct StationMonitorModes : StationLineCall {
@@ -241,14 +241,14 @@ class CtiCallMonitoringEndedNotify : public SdlSignal, public StationLineCall {
     uint32_t mCause = 0;
     uint32_t mClearType = 0;
     uint32_t mActiveToneDirection = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<32>(ST_LINE_CALL(Self), &Self::mMonitorMode, &Self::mCause, &Self::mClearType, &Self::mActiveToneDirection);
+        return CtiSig::raw<32>(ST_LINE_CALL(Self), &S::mMonitorMode, &S::mCause, &S::mClearType, &S::mActiveToneDirection);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(ST_LH(mLineHandle), ST_CH(mCallHandle), " Mode=", &Self::mMonitorMode, " Cause=", &Self::mCause,
-                            " CType=", &Self::mClearType, " toneDir=", &Self::mActiveToneDirection);
+        return CtiSig::dump(ST_LH(mLineHandle), ST_CH(mCallHandle), " Mode=", &S::mMonitorMode, " Cause=", &S::mCause,
+                            " CType=", &S::mClearType, " toneDir=", &S::mActiveToneDirection);
     }
 };
 
@@ -257,10 +257,10 @@ class CtiCallSendMediaToBIBEndedNotify : public SdlSignal, public StationLineCal
     CTI_STATION(CtiCallSendMediaToBIBEndedNotify)
     bool mSuccess = false;
     uint32_t mClearType = 0;
-    static constexpr auto wire() { return CtiSig::raw<24>(&Self::mLineHandle, &Self::mSuccess, &Self::mClearType, &Self::mCallHandle); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<24>(&S::mLineHandle, &S::mSuccess, &S::mClearType, &S::mCallHandle); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(ST_LH(mLineHandle), ST_CH(mCallHandle), " Success=", &Self::mSuccess, " CType=", &Self::mClearType);
+        return CtiSig::dump(ST_LH(mLineHandle), ST_CH(mCallHandle), " Success=", &S::mSuccess, " CType=", &S::mClearType);
     }
 };
 
@@ -270,37 +270,37 @@ class CtiCallAnnouncementStartedNotify : public SdlSignal, public StationCallHea
     CTI_STATION(CtiCallAnnouncementStartedNotify)
     CTIString<CTITypes::CaseSensitive, 128> mAnnId;
     uint32_t statedDataSize() const { return kHeaderSize + 40 + mAnnId.length(); }
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<40>(&Self::mCtiInterface, &Self::mCallHandle, &Self::mLineHandle, &Self::mAsyncResp),
-                            CtiSig::fields(CtiSig::peerText(&Self::mAnnId)));
+        return CtiSig::form(CtiSig::raw<40>(&S::mCtiInterface, &S::mCallHandle, &S::mLineHandle, &S::mAsyncResp),
+                            CtiSig::fields(CtiSig::peerText(&S::mAnnId)));
     }
-    static constexpr auto bufferDump() { return CtiSig::dump(ST_LH(mLineHandle), ST_CH(mCallHandle), " AnnId=", &Self::mAnnId); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(ST_LH(mLineHandle), ST_CH(mCallHandle), " AnnId=", &S::mAnnId); }
 };
 
 class CtiCallAnnouncementEndedNotify : public SdlSignal, public StationCallHead {
     CTI_STATION(CtiCallAnnouncementEndedNotify)
     bool mSuccess = true;
     uint32_t mCause = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<48>(&Self::mCtiInterface, &Self::mCallHandle, &Self::mLineHandle, &Self::mAsyncResp, &Self::mSuccess,
-                               &Self::mCause);
+        return CtiSig::raw<48>(&S::mCtiInterface, &S::mCallHandle, &S::mLineHandle, &S::mAsyncResp, &S::mSuccess,
+                               &S::mCause);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(ST_LH(mLineHandle), ST_CH(mCallHandle), " Success=", &Self::mSuccess, " Cause=", &Self::mCause);
+        return CtiSig::dump(ST_LH(mLineHandle), ST_CH(mCallHandle), " Success=", &S::mSuccess, " Cause=", &S::mCause);
     }
 };
 
 class CtiCallAnnouncementErrorNotify : public SdlSignal, public StationCallHead {
     CTI_STATION(CtiCallAnnouncementErrorNotify)
     uint32_t mCause = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<44>(&Self::mCtiInterface, &Self::mCallHandle, &Self::mLineHandle, &Self::mAsyncResp, &Self::mCause);
+        return CtiSig::raw<44>(&S::mCtiInterface, &S::mCallHandle, &S::mLineHandle, &S::mAsyncResp, &S::mCause);
     }
-    static constexpr auto bufferDump() { return CtiSig::dump(ST_LH(mLineHandle), ST_CH(mCallHandle), " Cause=", &Self::mCause); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(ST_LH(mLineHandle), ST_CH(mCallHandle), " Cause=", &S::mCause); }
 };
 
 // ---------------------------------------------------------------- barge, transfer and conference outcomes
@@ -361,17 +361,17 @@ class CtiLineCallTransferEndedNotify : public SdlSignal {
     uint32_t mNumberOfIdleCallHandles = 0;
     CCtiApiCallHandle mIdleCallHandle[kCtiMaxIdleCalls];
     CCtiApiLineHandle mLineHandle;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<148>(&Self::mTransactionId, &Self::bSuccess, &Self::bRemoteInUse, &Self::mNumberOfIdleCallHandles,
-                                &Self::mIdleCallHandle, &Self::mLineHandle);
+        return CtiSig::raw<148>(&S::mTransactionId, &S::bSuccess, &S::bRemoteInUse, &S::mNumberOfIdleCallHandles,
+                                &S::mIdleCallHandle, &S::mLineHandle);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(CtiSig::whenLine(&Self::mLineHandle, ST_LH(mLineHandle), " TransId=", &Self::mTransactionId,
-                                             " Success=", &Self::bSuccess, " remoteInUse=", &Self::bRemoteInUse,
-                                             " mNumberOfIdleCallHandles=", &Self::mNumberOfIdleCallHandles,
-                                             CtiSig::firstHandles(&Self::mNumberOfIdleCallHandles, &Self::mIdleCallHandle, " ")));
+        return CtiSig::dump(CtiSig::whenLine(&S::mLineHandle, ST_LH(mLineHandle), " TransId=", &S::mTransactionId,
+                                             " Success=", &S::bSuccess, " remoteInUse=", &S::bRemoteInUse,
+                                             " mNumberOfIdleCallHandles=", &S::mNumberOfIdleCallHandles,
+                                             CtiSig::firstHandles(&S::mNumberOfIdleCallHandles, &S::mIdleCallHandle, " ")));
     }
 };
 
@@ -393,18 +393,18 @@ class CtiCallAttributeInfoNotify : public SdlSignal, public StationLineCall {
     CCtiApiDeviceName mForkingDeviceName;
     CCtiApiCtiLineDir mProtocolReferenceGUID;
     CCtiApiCtiLineDir mForkingClusterID;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<560>(ST_LINE_CALL(Self), &Self::mCallAttribute, &Self::mbExistingCall, &Self::mCallID,
-                                CtiSig::cut(&Self::mLinePattern), CtiSig::cut(&Self::mLinePartition), &Self::mTransactionId,
-                                &Self::mMonitorMode, &Self::mActiveToneDirection, &Self::mCallRecordingType,
-                                CtiSig::cut(&Self::mDeviceName), &Self::mForkingDeviceType, CtiSig::cut(&Self::mForkingDeviceName),
-                                CtiSig::cut(&Self::mProtocolReferenceGUID), CtiSig::cut(&Self::mForkingClusterID));
+        return CtiSig::raw<560>(ST_LINE_CALL(Self), &S::mCallAttribute, &S::mbExistingCall, &S::mCallID,
+                                CtiSig::cut(&S::mLinePattern), CtiSig::cut(&S::mLinePartition), &S::mTransactionId,
+                                &S::mMonitorMode, &S::mActiveToneDirection, &S::mCallRecordingType,
+                                CtiSig::cut(&S::mDeviceName), &S::mForkingDeviceType, CtiSig::cut(&S::mForkingDeviceName),
+                                CtiSig::cut(&S::mProtocolReferenceGUID), CtiSig::cut(&S::mForkingClusterID));
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(ST_LH(mLineHandle), ST_CH(mCallHandle), " Attr=", &Self::mCallAttribute, " TransId=",
-                            &Self::mTransactionId, " Mode=", &Self::mMonitorMode, " toneDir=", &Self::mActiveToneDirection);
+        return CtiSig::dump(ST_LH(mLineHandle), ST_CH(mCallHandle), " Attr=", &S::mCallAttribute, " TransId=",
+                            &S::mTransactionId, " Mode=", &S::mMonitorMode, " toneDir=", &S::mActiveToneDirection);
     }
 };
 
@@ -432,9 +432,9 @@ struct CtiCallPrivacyChangeEventSigs : StationPartyChange {
 };
 class CtiCallPrivacyChangeNotify : public SdlSignal, public CtiCallPrivacyChangeEventSigs {
     CTI_STATION(CtiCallPrivacyChangeNotify)
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(ST_LH(lineHandle), ST_CH(callHandle), " Reason=", &Self::callReason, " Privacy=", &Self::bPrivacy);
+        return CtiSig::dump(ST_LH(lineHandle), ST_CH(callHandle), " Reason=", &S::callReason, " Privacy=", &S::bPrivacy);
     }
 };
 
@@ -449,9 +449,9 @@ struct CtiCallSelectChangedEventSigs : StationPartyChange {
 };
 class CtiCallSelectChangedNotify : public SdlSignal, public CtiCallSelectChangedEventSigs {
     CTI_STATION(CtiCallSelectChangedNotify)
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(ST_LH(lineHandle), ST_CH(callHandle), " Reason=", &Self::callReason, " Select=", &Self::callSelectStatus);
+        return CtiSig::dump(ST_LH(lineHandle), ST_CH(callHandle), " Reason=", &S::callReason, " Select=", &S::callSelectStatus);
     }
 };
 
@@ -579,20 +579,20 @@ class CtiLineCallConferenceEndedNotify : public SdlSignal {
     CCtiApiLineHandle mLineHandle;
     CtiApiHuntMemberInfo controllerHuntMemberInfo;
     CtiApiHuntMemberInfo requestorHuntMemberInfo;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<2660>(&Self::mTransactionId, &Self::controllerNumberInfo, &Self::controllerName,
-                                 CtiSig::cut(&Self::controllerDeviceName), &Self::requestorNumberInfo, &Self::requestorName,
-                                 CtiSig::cut(&Self::requestorDeviceName), &Self::bSuccess, &Self::bRemoteInUse,
-                                 &Self::mNumberOfIdleCallHandles, &Self::mIdleCallHandle, &Self::mLineHandle,
-                                 &Self::controllerHuntMemberInfo, &Self::requestorHuntMemberInfo);
+        return CtiSig::raw<2660>(&S::mTransactionId, &S::controllerNumberInfo, &S::controllerName,
+                                 CtiSig::cut(&S::controllerDeviceName), &S::requestorNumberInfo, &S::requestorName,
+                                 CtiSig::cut(&S::requestorDeviceName), &S::bSuccess, &S::bRemoteInUse,
+                                 &S::mNumberOfIdleCallHandles, &S::mIdleCallHandle, &S::mLineHandle,
+                                 &S::controllerHuntMemberInfo, &S::requestorHuntMemberInfo);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(CtiSig::whenLine(&Self::mLineHandle, ST_LH(mLineHandle), " TransId=", &Self::mTransactionId,
-                                             " Success=", &Self::bSuccess, " remoteInUse=", &Self::bRemoteInUse,
-                                             " mNumberOfIdleCallHandles=", &Self::mNumberOfIdleCallHandles,
-                                             CtiSig::firstHandles(&Self::mNumberOfIdleCallHandles, &Self::mIdleCallHandle, " ")));
+        return CtiSig::dump(CtiSig::whenLine(&S::mLineHandle, ST_LH(mLineHandle), " TransId=", &S::mTransactionId,
+                                             " Success=", &S::bSuccess, " remoteInUse=", &S::bRemoteInUse,
+                                             " mNumberOfIdleCallHandles=", &S::mNumberOfIdleCallHandles,
+                                             CtiSig::firstHandles(&S::mNumberOfIdleCallHandles, &S::mIdleCallHandle, " ")));
     }
 };
 

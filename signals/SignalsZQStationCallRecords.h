@@ -189,16 +189,16 @@ class CtiExistingCallNotify : public SdlSignal {
     }
     SdlProcessId mCtiInterface;
     CtiExistingCallEventSigs mExistingCallEvent;
-    static constexpr auto wire() { return CtiSig::raw<30536>(&Self::mCtiInterface, &Self::mExistingCallEvent); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<30536>(&S::mCtiInterface, &S::mExistingCallEvent); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
         typedef CtiExistingCallEventSigs E;
-        return CtiSig::dump(" LH=", CtiSig::at(&Self::mExistingCallEvent, &E::lineHandle), " CH=",
-                            CtiSig::at(&Self::mExistingCallEvent, &E::callHandle), " GCH=",
-                            CtiSig::at(&Self::mExistingCallEvent, &E::globalCallHandle), " State=",
-                            CtiSig::at(&Self::mExistingCallEvent, &E::callState), " RH=",
-                            CtiSig::at(&Self::mExistingCallEvent, &E::routingHandle), " more=",
-                            CtiSig::at(&Self::mExistingCallEvent, &E::more));
+        return CtiSig::dump(" LH=", CtiSig::at(&S::mExistingCallEvent, &E::lineHandle), " CH=",
+                            CtiSig::at(&S::mExistingCallEvent, &E::callHandle), " GCH=",
+                            CtiSig::at(&S::mExistingCallEvent, &E::globalCallHandle), " State=",
+                            CtiSig::at(&S::mExistingCallEvent, &E::callState), " RH=",
+                            CtiSig::at(&S::mExistingCallEvent, &E::routingHandle), " more=",
+                            CtiSig::at(&S::mExistingCallEvent, &E::more));
     }
 };
 
@@ -236,10 +236,10 @@ struct CtiGlobalCallHandleChangeEventSigs {
 
 class CtiGlobalCallHandleChangeNotify : public SdlSignal, public CtiGlobalCallHandleChangeEventSigs {
     CTI_STATION(CtiGlobalCallHandleChangeNotify)
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(" LH=", &Self::lineHandle, " CH=", &Self::callHandle, " newGCH=", &Self::newGlobalCallHandle,
-                            " oldGCH=", &Self::oldGlobalCallHandle, " Reason=", &Self::callReason);
+        return CtiSig::dump(" LH=", &S::lineHandle, " CH=", &S::callHandle, " newGCH=", &S::newGlobalCallHandle,
+                            " oldGCH=", &S::oldGlobalCallHandle, " Reason=", &S::callReason);
     }
 };
 
@@ -267,23 +267,23 @@ class CtiCallConferenceStateChangedNotify : public SdlSignal {
     CtiParticipant mRequestor;
     CCtiApiPartition mLocalConferenceBridgePartition;
     CtiParticipant mParticipantInfos[kCtiMaxConferenceEntries];
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<27304>(&Self::mCallHandle, &Self::mLineHandle, &Self::mGci, &Self::mCallReason, &Self::mCtiInterface,
-                                  &Self::bRemoteInUse, &Self::bPrivacy, &Self::mNumberOfIdleCallHandles, &Self::mIdleCallHandle,
-                                  CtiSig::cut(&Self::mLocalConferenceBridgeName), CtiSig::cut(&Self::mLocalConferenceBridgeId),
-                                  CtiSig::cut(&Self::mControllerDeviceName), CtiSig::cut(&Self::mRequestorDeviceName),
-                                  &Self::mConfId, &Self::mConfActionFlag, &Self::mNumberOfParticipants,
-                                  &Self::mbAdvanceAdhocConferenceEnabled, &Self::mChangedParticipant,
-                                  &Self::mConferenceController, &Self::mRequestor,
-                                  CtiSig::cut(&Self::mLocalConferenceBridgePartition), &Self::mParticipantInfos);
+        return CtiSig::raw<27304>(&S::mCallHandle, &S::mLineHandle, &S::mGci, &S::mCallReason, &S::mCtiInterface,
+                                  &S::bRemoteInUse, &S::bPrivacy, &S::mNumberOfIdleCallHandles, &S::mIdleCallHandle,
+                                  CtiSig::cut(&S::mLocalConferenceBridgeName), CtiSig::cut(&S::mLocalConferenceBridgeId),
+                                  CtiSig::cut(&S::mControllerDeviceName), CtiSig::cut(&S::mRequestorDeviceName),
+                                  &S::mConfId, &S::mConfActionFlag, &S::mNumberOfParticipants,
+                                  &S::mbAdvanceAdhocConferenceEnabled, &S::mChangedParticipant,
+                                  &S::mConferenceController, &S::mRequestor,
+                                  CtiSig::cut(&S::mLocalConferenceBridgePartition), &S::mParticipantInfos);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(" LH=", &Self::mLineHandle, " CH=", &Self::mCallHandle, " GCI=", &Self::mGci, " ConfId=",
-                            &Self::mConfId, " Action=", &Self::mConfActionFlag, " Participants=", &Self::mNumberOfParticipants,
-                            " mNumberOfIdleCallHandles=", &Self::mNumberOfIdleCallHandles,
-                            CtiSig::firstHandles(&Self::mNumberOfIdleCallHandles, &Self::mIdleCallHandle, " CH="));
+        return CtiSig::dump(" LH=", &S::mLineHandle, " CH=", &S::mCallHandle, " GCI=", &S::mGci, " ConfId=",
+                            &S::mConfId, " Action=", &S::mConfActionFlag, " Participants=", &S::mNumberOfParticipants,
+                            " mNumberOfIdleCallHandles=", &S::mNumberOfIdleCallHandles,
+                            CtiSig::firstHandles(&S::mNumberOfIdleCallHandles, &S::mIdleCallHandle, " CH="));
     }
 };
 

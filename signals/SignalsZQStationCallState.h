@@ -192,8 +192,8 @@ class CtiCallStateNotify : public SdlSignal {
     explicit CtiCallStateNotify(const CtiCallStateEventMsg& m) : SdlSignal(myType) { mCallStateEvent = m; }
     CtiCallStateRecord mCallStateEvent;
     uint32_t statedDataSize() const { return kHeaderSize + CtiCallStateRecord::kFixedBytes + mCallStateEvent.textBytes(); }
-    static constexpr auto wire() { return CtiSig::fields(&Self::mCallStateEvent); }
-    static constexpr auto bufferDump() { return CtiSig::dump(SdlFields::call(&traceCallState, &Self::mCallStateEvent)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::mCallStateEvent); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(SdlFields::call(&traceCallState, &S::mCallStateEvent)); }
 };
 
 class CtiCallInfoChangeNotify : public SdlSignal {
@@ -203,10 +203,10 @@ class CtiCallInfoChangeNotify : public SdlSignal {
     {
         return kHeaderSize + CtiCallInfoChangeRecord::kFixedBytes + mCallInfoChangeEvent.textBytes();
     }
-    static constexpr auto wire() { return CtiSig::fields(&Self::mCallInfoChangeEvent); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::mCallInfoChangeEvent); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(SdlFields::call(&traceCallInfoChange, &Self::mCallInfoChangeEvent));
+        return CtiSig::dump(SdlFields::call(&traceCallInfoChange, &S::mCallInfoChangeEvent));
     }
 };
 
@@ -222,13 +222,13 @@ class CtiNewCallNotify : public SdlSignal {
     {
         return kHeaderSize + SdlProcessId::kImageSize + CtiNewCallRecord::kFixedBytes + mNewCallEvent.textBytes();
     }
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<20>(&Self::mCtiInterface), CtiSig::fields(&Self::mNewCallEvent));
+        return CtiSig::form(CtiSig::raw<20>(&S::mCtiInterface), CtiSig::fields(&S::mNewCallEvent));
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(SdlFields::call(&traceNewCall, &Self::mCtiInterface, &Self::mNewCallEvent));
+        return CtiSig::dump(SdlFields::call(&traceNewCall, &S::mCtiInterface, &S::mNewCallEvent));
     }
 };
 

@@ -25,15 +25,15 @@ struct CtiDeviceCloseEventSigs {
 };
 class CtiDeviceCloseNotify : public SdlSignal, public CtiDeviceCloseEventSigs {
     CTI_STATION(CtiDeviceCloseNotify)
-    static constexpr auto bufferDump() { return CtiSig::dump(ST_DH(deviceHandle), " Reason=", &Self::closeReason); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(ST_DH(deviceHandle), " Reason=", &S::closeReason); }
 };
 
 class CtiResetDeviceCloseNotify : public SdlSignal {
     CTI_STATION(CtiResetDeviceCloseNotify)
     CCtiApiDeviceHandle mDeviceHandle;
     uint32_t mCloseReason = 0;
-    static constexpr auto wire() { return CtiSig::raw<12>(&Self::mDeviceHandle, &Self::mCloseReason); }
-    static constexpr auto bufferDump() { return CtiSig::dump(ST_DH(mDeviceHandle), " Reason=", &Self::mCloseReason); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<12>(&S::mDeviceHandle, &S::mCloseReason); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(ST_DH(mDeviceHandle), " Reason=", &S::mCloseReason); }
 };
 
 // A handle and nothing else: what the cleanup and unregister requests carry.
@@ -170,18 +170,18 @@ struct CtiDeviceRegisterEventSigs {
 };
 class CtiDeviceRegisterNotify : public SdlSignal, public CtiDeviceRegisterEventSigs {
     CTI_STATION(CtiDeviceRegisterNotify)
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("deviceName=", &Self::deviceName, " deviceType=", &Self::deviceType, " deviceId=",
-                            &Self::dbDeviceId, " bHotelingAllowed=", &Self::bHotelingAllowed, " loginUserId=",
-                            CtiSig::utf8(&Self::loginUserId), " Profile=", &Self::mProfilePkid, ST_PID(" StationPid", StationPid),
-                            " MediaTerminationType=", &Self::terminateMedia, " Encoding=", &Self::mEncodingType,
-                            " Locale=", &Self::mDeviceLocale, " Protocol=", &Self::mProtocol, " Alt Script=",
-                            &Self::mAltScript, " Transport=", &Self::mTransport, " Rollover=",
-                            &Self::mOutboundCallRollOverMode, " BIB=", &Self::mbBIBEnabled, " DNDOption=",
-                            &Self::mDNDOption, " IPv4=", &Self::mIPv4Addr, " IPv6=", CtiSig::ipv6Of(&Self::mIPv6Addr),
-                            " ActiveIpAddrMode=", &Self::mActiveIpAddrMode, " AppPolicy=", &Self::mAppDeviceCapability,
-                            " UserPolicy=", &Self::mUserDeviceCapability);
+        return CtiSig::dump("deviceName=", &S::deviceName, " deviceType=", &S::deviceType, " deviceId=",
+                            &S::dbDeviceId, " bHotelingAllowed=", &S::bHotelingAllowed, " loginUserId=",
+                            CtiSig::utf8(&S::loginUserId), " Profile=", &S::mProfilePkid, ST_PID(" StationPid", StationPid),
+                            " MediaTerminationType=", &S::terminateMedia, " Encoding=", &S::mEncodingType,
+                            " Locale=", &S::mDeviceLocale, " Protocol=", &S::mProtocol, " Alt Script=",
+                            &S::mAltScript, " Transport=", &S::mTransport, " Rollover=",
+                            &S::mOutboundCallRollOverMode, " BIB=", &S::mbBIBEnabled, " DNDOption=",
+                            &S::mDNDOption, " IPv4=", &S::mIPv4Addr, " IPv6=", CtiSig::ipv6Of(&S::mIPv6Addr),
+                            " ActiveIpAddrMode=", &S::mActiveIpAddrMode, " AppPolicy=", &S::mAppDeviceCapability,
+                            " UserPolicy=", &S::mUserDeviceCapability);
     }
 };
 
@@ -211,13 +211,13 @@ struct CtiDeviceUnRegisterEventSigs {
 };
 class CtiDeviceUnRegisterNotify : public SdlSignal, public CtiDeviceUnRegisterEventSigs {
     CTI_STATION(CtiDeviceUnRegisterNotify)
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("deviceName=", &Self::deviceName, " deviceType=", &Self::deviceType, " deviceId=",
-                            &Self::dbDeviceId, " bHotelingAllowed=", &Self::bHotelingAllowed, " Rollover=",
-                            &Self::mOutboundCallRollOverMode, " BIB=", &Self::mbBIBEnabled, " loginUserId=",
-                            CtiSig::utf8(&Self::loginUserId), " Profile=", &Self::mProfilePkid, " unRegisterReason=",
-                            &Self::unRegisterReason, " DNDOption=", &Self::mDNDOption);
+        return CtiSig::dump("deviceName=", &S::deviceName, " deviceType=", &S::deviceType, " deviceId=",
+                            &S::dbDeviceId, " bHotelingAllowed=", &S::bHotelingAllowed, " Rollover=",
+                            &S::mOutboundCallRollOverMode, " BIB=", &S::mbBIBEnabled, " loginUserId=",
+                            CtiSig::utf8(&S::loginUserId), " Profile=", &S::mProfilePkid, " unRegisterReason=",
+                            &S::unRegisterReason, " DNDOption=", &S::mDNDOption);
     }
 };
 
@@ -238,10 +238,10 @@ struct CtiUpdateDeviceRegisterInfo {
 };
 class CtiUpdateDeviceRegisterInfoNotify : public SdlSignal, public CtiUpdateDeviceRegisterInfo {
     CTI_STATION(CtiUpdateDeviceRegisterInfoNotify)
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("deviceName=", &Self::deviceName, ST_PID(" StationPid", mStationPid), " IPv4=", &Self::mIPv4Addr,
-                            " IPv6=", CtiSig::ipv6Of(&Self::mIPv6Addr), " ActiveIpAddrMode=", &Self::mActiveIpAddrMode);
+        return CtiSig::dump("deviceName=", &S::deviceName, ST_PID(" StationPid", mStationPid), " IPv4=", &S::mIPv4Addr,
+                            " IPv6=", CtiSig::ipv6Of(&S::mIPv6Addr), " ActiveIpAddrMode=", &S::mActiveIpAddrMode);
     }
 };
 
@@ -298,7 +298,7 @@ class CtiDeviceResetReq : public SdlSignal {
     CTI_STATION(CtiDeviceResetReq)
     CCtiApiDeviceHandle deviceHandle;
     SdlProcessId mCtiInterface;
-    static constexpr auto wire() { return CtiSig::raw<28>(&Self::deviceHandle, &Self::mCtiInterface); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<28>(&S::deviceHandle, &S::mCtiInterface); }
     static constexpr auto bufferDump() { return CtiSig::dump(ST_DH(deviceHandle)); }
 };
 
@@ -318,22 +318,22 @@ class StationRegisterCTIDeviceReq : public SdlSignal {
     CtiMediaCapabilities mMediaCaps;
     CCtiApiRTPDestinationV6 mRtpDestinationV6;
     uint32_t mIpAddrMode = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<480>(CtiSig::cut(&Self::mDeviceName), &Self::mDeviceType, &Self::mVtxClass,
-                                &Self::mTerminateMedia, &Self::mRequestType, &Self::mRtpDestination,
-                                CtiSig::clamped<kMaxIds>(&Self::mAlgorithmIdCount), &Self::mAlgorithmIdList,
-                                &Self::mbTLSConnection, &Self::mAppIPAddress, &Self::mMediaCaps, &Self::mRtpDestinationV6,
-                                &Self::mIpAddrMode);
+        return CtiSig::raw<480>(CtiSig::cut(&S::mDeviceName), &S::mDeviceType, &S::mVtxClass,
+                                &S::mTerminateMedia, &S::mRequestType, &S::mRtpDestination,
+                                CtiSig::clamped<kMaxIds>(&S::mAlgorithmIdCount), &S::mAlgorithmIdList,
+                                &S::mbTLSConnection, &S::mAppIPAddress, &S::mMediaCaps, &S::mRtpDestinationV6,
+                                &S::mIpAddrMode);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("Name=", &Self::mDeviceName, " Type=", &Self::mDeviceType, " VtxClass=", &Self::mVtxClass,
-                            " TerminateMedia=", &Self::mTerminateMedia, " RtpDestination",
-                            CtiSig::at(&Self::mRtpDestination, &CCtiApiRTPDestination::mIpAddr), "|",
-                            CtiSig::at(&Self::mRtpDestination, &CCtiApiRTPDestination::mRtpPortNumber), "TLSConn=",
-                            &Self::mbTLSConnection, "AppIPAddress: ", CtiSig::ipAddr(&Self::mAppIPAddress),
-                            " IpAddrMode=", &Self::mIpAddrMode);
+        return CtiSig::dump("Name=", &S::mDeviceName, " Type=", &S::mDeviceType, " VtxClass=", &S::mVtxClass,
+                            " TerminateMedia=", &S::mTerminateMedia, " RtpDestination",
+                            CtiSig::at(&S::mRtpDestination, &CCtiApiRTPDestination::mIpAddr), "|",
+                            CtiSig::at(&S::mRtpDestination, &CCtiApiRTPDestination::mRtpPortNumber), "TLSConn=",
+                            &S::mbTLSConnection, "AppIPAddress: ", CtiSig::ipAddr(&S::mAppIPAddress),
+                            " IpAddrMode=", &S::mIpAddrMode);
     }
 };
 
@@ -342,11 +342,11 @@ class StationRegisterCTIDeviceRes : public SdlSignal {
     CCtiApiDeviceName mDeviceName;
     SdlProcessId mStationPid;
     uint32_t mResult = 0;
-    static constexpr auto wire() { return CtiSig::raw<160>(CtiSig::cut(&Self::mDeviceName), &Self::mStationPid, &Self::mResult); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<160>(CtiSig::cut(&S::mDeviceName), &S::mStationPid, &S::mResult); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("Name=", &Self::mDeviceName, ST_PID(" StationPid=", mStationPid), " mResult=0x", CtiSig::hexOn,
-                            &Self::mResult, CtiSig::hexOff);
+        return CtiSig::dump("Name=", &S::mDeviceName, ST_PID(" StationPid=", mStationPid), " mResult=0x", CtiSig::hexOn,
+                            &S::mResult, CtiSig::hexOff);
     }
 };
 
@@ -399,9 +399,9 @@ struct CtiEnableReqMsg {
 };
 class CtiEnableReq : public SdlSignal, public CtiEnableReqMsg {
     CTI_STATION(CtiEnableReq)
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(" mDataCount=", &Self::mDataCount,
+        return CtiSig::dump(" mDataCount=", &S::mDataCount,
                             [](auto& sink, const auto& s) {
                                 const uint32_t n = std::min(s.mDataCount, kEntries);
                                 for (uint32_t k = 0; k < n; ++k) {
@@ -409,8 +409,8 @@ class CtiEnableReq : public SdlSignal, public CtiEnableReqMsg {
                                     CtiSig::putValue(sink, s.mEnableReqData[k].mLineHandle);
                                 }
                             },
-                            " mbMore=", &Self::mbMore, " bConsultWithoutMedia=", &Self::mbConsultWithoutMedia,
-                            " mediaTerm=", &Self::mMediaTerminationType);
+                            " mbMore=", &S::mbMore, " bConsultWithoutMedia=", &S::mbConsultWithoutMedia,
+                            " mediaTerm=", &S::mMediaTerminationType);
     }
 };
 
@@ -421,14 +421,14 @@ class CtiEnableRes : public SdlSignal {
     CCtiApiLineHandle mLineHandle;
     SdlProcessId mCtiInterface;
     uint32_t mLine = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<44>(&Self::callHandle, &Self::callState, &Self::mLineHandle, &Self::mCtiInterface, &Self::mLine);
+        return CtiSig::raw<44>(&S::callHandle, &S::callState, &S::mLineHandle, &S::mCtiInterface, &S::mLine);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(" CH=", &Self::callHandle, " CallState=", &Self::callState, " LH=", &Self::mLineHandle,
-                            " Line=", &Self::mLine);
+        return CtiSig::dump(" CH=", &S::callHandle, " CallState=", &S::callState, " LH=", &S::mLineHandle,
+                            " Line=", &S::mLine);
     }
 };
 
@@ -456,29 +456,29 @@ class CtiDeviceUpdateDeviceReq : public SdlSignal {
     uint32_t mRequestType = 0;
     CCtiApiRTPDestinationV6 mRtpDestinationV6;
     uint32_t mApplnIpAddrMode = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
         return CtiSig::form(
-            CtiSig::fields(&Self::mFilterBitmap),
-            CtiSig::raw<536>(&Self::mAsyncResp, &Self::mCtiInterface, &Self::mDeviceHandle, CtiSig::cut(&Self::mDeviceName),
-                             &Self::mDeviceType, &Self::mVtxClass, &Self::mTerminateMedia, &Self::mRtpDestination,
-                             &Self::mMediaSpecificationTimeout, &Self::mMediaCaps, &Self::mRequestTimeout,
-                             CtiSig::clamped<kMaxIds>(&Self::mApplicationIdListCount), &Self::mApplicationIdList,
-                             CtiSig::clamped<kMaxIds>(&Self::mProviderIdListCount), &Self::mProviderIdList,
-                             &Self::mRequestType, &Self::mRtpDestinationV6, &Self::mApplnIpAddrMode));
+            CtiSig::fields(&S::mFilterBitmap),
+            CtiSig::raw<536>(&S::mAsyncResp, &S::mCtiInterface, &S::mDeviceHandle, CtiSig::cut(&S::mDeviceName),
+                             &S::mDeviceType, &S::mVtxClass, &S::mTerminateMedia, &S::mRtpDestination,
+                             &S::mMediaSpecificationTimeout, &S::mMediaCaps, &S::mRequestTimeout,
+                             CtiSig::clamped<kMaxIds>(&S::mApplicationIdListCount), &S::mApplicationIdList,
+                             CtiSig::clamped<kMaxIds>(&S::mProviderIdListCount), &S::mProviderIdList,
+                             &S::mRequestType, &S::mRtpDestinationV6, &S::mApplnIpAddrMode));
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
         return CtiSig::dump(
-            "AsyncResponse = ", &Self::mAsyncResp, ST_DH(mDeviceHandle), " Name=", &Self::mDeviceName, " Type=",
-            &Self::mDeviceType, " VtxClass=", &Self::mVtxClass, " TerminateMedia=", &Self::mTerminateMedia,
-            " RtpDestination", CtiSig::at(&Self::mRtpDestination, &CCtiApiRTPDestination::mIpAddr), "|",
-            CtiSig::at(&Self::mRtpDestination, &CCtiApiRTPDestination::mRtpPortNumber), " MediaCapCount=",
-            CtiSig::at(&Self::mMediaCaps, &CtiMediaCapabilities::capCount), " Filter Bitmap=", &Self::mFilterBitmap,
-            "Timeout=", &Self::mRequestTimeout, " ApplnIpAddrMode=", &Self::mApplnIpAddrMode,
-            " ApplicationIDListCount = ", &Self::mApplicationIdListCount, " ApplicationIds are ",
-            CtiSig::idList(&Self::mApplicationIdListCount, &Self::mApplicationIdList), " ProviderIDListCount = ",
-            &Self::mProviderIdListCount, " ProviderIds are ", CtiSig::idList(&Self::mProviderIdListCount, &Self::mProviderIdList));
+            "AsyncResponse = ", &S::mAsyncResp, ST_DH(mDeviceHandle), " Name=", &S::mDeviceName, " Type=",
+            &S::mDeviceType, " VtxClass=", &S::mVtxClass, " TerminateMedia=", &S::mTerminateMedia,
+            " RtpDestination", CtiSig::at(&S::mRtpDestination, &CCtiApiRTPDestination::mIpAddr), "|",
+            CtiSig::at(&S::mRtpDestination, &CCtiApiRTPDestination::mRtpPortNumber), " MediaCapCount=",
+            CtiSig::at(&S::mMediaCaps, &CtiMediaCapabilities::capCount), " Filter Bitmap=", &S::mFilterBitmap,
+            "Timeout=", &S::mRequestTimeout, " ApplnIpAddrMode=", &S::mApplnIpAddrMode,
+            " ApplicationIDListCount = ", &S::mApplicationIdListCount, " ApplicationIds are ",
+            CtiSig::idList(&S::mApplicationIdListCount, &S::mApplicationIdList), " ProviderIDListCount = ",
+            &S::mProviderIdListCount, " ProviderIds are ", CtiSig::idList(&S::mProviderIdListCount, &S::mProviderIdList));
     }
 };
 
@@ -491,16 +491,16 @@ class CtiDeviceUpdateDeviceRes : public SdlSignal {
     uint32_t mDeviceType = 0;
     bool mIsDeviceClosing = false;
     uint32_t mOpenResult = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<180>(&Self::mAsyncResp, &Self::mStationPid, &Self::mDeviceHandle, CtiSig::cut(&Self::mDeviceName),
-                                &Self::mDeviceType, &Self::mIsDeviceClosing, &Self::mOpenResult);
+        return CtiSig::raw<180>(&S::mAsyncResp, &S::mStationPid, &S::mDeviceHandle, CtiSig::cut(&S::mDeviceName),
+                                &S::mDeviceType, &S::mIsDeviceClosing, &S::mOpenResult);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse = ", &Self::mAsyncResp, ST_DH(mDeviceHandle), " Name=", &Self::mDeviceName,
-                            " Type=", &Self::mDeviceType, ST_PID(" StationPid=", mStationPid), " Result=0x", CtiSig::hexOn,
-                            &Self::mOpenResult, CtiSig::hexOff);
+        return CtiSig::dump("AsyncResponse = ", &S::mAsyncResp, ST_DH(mDeviceHandle), " Name=", &S::mDeviceName,
+                            " Type=", &S::mDeviceType, ST_PID(" StationPid=", mStationPid), " Result=0x", CtiSig::hexOn,
+                            &S::mOpenResult, CtiSig::hexOff);
     }
 };
 

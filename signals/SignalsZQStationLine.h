@@ -93,21 +93,21 @@ class CtiLineOpenLineReq : public SdlSignal {
     bool mbOverrideIntercomSpeeddial = false;
     // The partition's length word is not counted.
     uint32_t statedDataSize() const { return kHeaderSize + 4 + 49 + static_cast<uint32_t>(mLinePartition.length()) + 1013; }
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::fields(&Self::mLineFilterBitmap, &Self::mLinePartition),
-                            CtiSig::raw<1012>(&Self::mAsyncResp, &Self::mCtiInterface, CtiSig::cut(&Self::mDeviceName),
-                                              CtiSig::cut(&Self::mLinePatt), &Self::mRingOverride, &Self::mLineHandle,
-                                              &Self::mRequestTimeout, &Self::mAutoAcceptCallStatus, &Self::mAppLineHandle,
-                                              &Self::mAppIntercomSpeeddial),
-                            CtiSig::raw<1>(&Self::mbOverrideIntercomSpeeddial));
+        return CtiSig::form(CtiSig::fields(&S::mLineFilterBitmap, &S::mLinePartition),
+                            CtiSig::raw<1012>(&S::mAsyncResp, &S::mCtiInterface, CtiSig::cut(&S::mDeviceName),
+                                              CtiSig::cut(&S::mLinePatt), &S::mRingOverride, &S::mLineHandle,
+                                              &S::mRequestTimeout, &S::mAutoAcceptCallStatus, &S::mAppLineHandle,
+                                              &S::mAppIntercomSpeeddial),
+                            CtiSig::raw<1>(&S::mbOverrideIntercomSpeeddial));
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(" mAsyncResponse = ", &Self::mAsyncResp, " Name=", &Self::mDeviceName, ST_LH(mLineHandle),
-                            " Line=", &Self::mLinePatt, " Partition=", &Self::mLinePartition, " TimeOut=",
-                            &Self::mRequestTimeout, " FilterBitmap=", &Self::mLineFilterBitmap, " Auto Accept Status=",
-                            &Self::mAutoAcceptCallStatus);
+        return CtiSig::dump(" mAsyncResponse = ", &S::mAsyncResp, " Name=", &S::mDeviceName, ST_LH(mLineHandle),
+                            " Line=", &S::mLinePatt, " Partition=", &S::mLinePartition, " TimeOut=",
+                            &S::mRequestTimeout, " FilterBitmap=", &S::mLineFilterBitmap, " Auto Accept Status=",
+                            &S::mAutoAcceptCallStatus);
     }
 };
 
@@ -160,10 +160,10 @@ class CtiLineOpenLineRes : public SdlSignal, public CtiLineOpenLineResMsg {
     CTI_STATION(CtiLineOpenLineRes)
     explicit CtiLineOpenLineRes(const CtiLineOpenLineResMsg& m) : SdlSignal(myType), CtiLineOpenLineResMsg(m) {}
     uint32_t statedDataSize() const { return kHeaderSize + 2032 + stringBytes(); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, " Name=", &Self::mDeviceName, ST_LH(mLineHandle),
-                            " Result=0x", ST_RESULT(mResult), " Auto Accept Status=", &Self::mAutoAcceptCallStatus);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, " Name=", &S::mDeviceName, ST_LH(mLineHandle),
+                            " Result=0x", ST_RESULT(mResult), " Auto Accept Status=", &S::mAutoAcceptCallStatus);
     }
 };
 
@@ -172,10 +172,10 @@ class CtiLineCloseLineReq : public SdlSignal {
     CtiAsyncResp mAsyncResp = 0;
     CCtiApiLineHandle mLineHandle;
     int32_t mLineCloseReason = CtiLineCloseReason_Unknown;
-    static constexpr auto wire() { return CtiSig::raw<16>(&Self::mAsyncResp, &Self::mLineHandle, &Self::mLineCloseReason); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<16>(&S::mAsyncResp, &S::mLineHandle, &S::mLineCloseReason); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse = ", &Self::mAsyncResp, ST_LH(mLineHandle), "closeReason= ", &Self::mLineCloseReason);
+        return CtiSig::dump("AsyncResponse = ", &S::mAsyncResp, ST_LH(mLineHandle), "closeReason= ", &S::mLineCloseReason);
     }
 };
 
@@ -184,10 +184,10 @@ class CtiLineCloseLineRes : public SdlSignal {
     CtiAsyncResp mAsyncResp = 0;
     CCtiApiLineHandle mLineHandle;
     uint32_t mResult = 0;
-    static constexpr auto wire() { return CtiSig::raw<16>(&Self::mAsyncResp, &Self::mLineHandle, &Self::mResult); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<16>(&S::mAsyncResp, &S::mLineHandle, &S::mResult); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse = ", &Self::mAsyncResp, ST_LH(mLineHandle), " mResult=0x", ST_RESULT(mResult));
+        return CtiSig::dump("AsyncResponse = ", &S::mAsyncResp, ST_LH(mLineHandle), " mResult=0x", ST_RESULT(mResult));
     }
 };
 
@@ -199,15 +199,15 @@ struct CtiLineCloseEventSigs {
 
 class CtiLineCloseNotify : public SdlSignal, public CtiLineCloseEventSigs {
     CTI_STATION(CtiLineCloseNotify)
-    static constexpr auto bufferDump() { return CtiSig::dump(ST_LH(lineHandle), " Reason=", &Self::closeReason); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(ST_LH(lineHandle), " Reason=", &S::closeReason); }
 };
 
 class CtiResetLineCloseNotify : public SdlSignal {
     CTI_STATION(CtiResetLineCloseNotify)
     CCtiApiLineHandle mLineHandle;
     CtiLineCloseReason mCloseReason = CtiLineCloseReason_Unknown;
-    static constexpr auto wire() { return CtiSig::raw<12>(&Self::mLineHandle, &Self::mCloseReason); }
-    static constexpr auto bufferDump() { return CtiSig::dump(ST_LH(mLineHandle), " Reason=", &Self::mCloseReason); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<12>(&S::mLineHandle, &S::mCloseReason); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(ST_LH(mLineHandle), " Reason=", &S::mCloseReason); }
 };
 
 // ---------------------------------------------------------------- line information and settings
@@ -258,8 +258,8 @@ class CtiLineInfoReq : public SdlSignal {
     CTI_STATION(CtiLineInfoReq)
     CtiAsyncResp mAsyncResp = 0;
     CCtiApiLineHandle mLineHandle;
-    static constexpr auto wire() { return CtiSig::raw<12>(&Self::mAsyncResp, &Self::mLineHandle); }
-    static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse= ", &Self::mAsyncResp, ST_LH(mLineHandle)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<12>(&S::mAsyncResp, &S::mLineHandle); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse= ", &S::mAsyncResp, ST_LH(mLineHandle)); }
 };
 
 class CtiLineInfoRes : public SdlSignal {
@@ -272,16 +272,16 @@ class CtiLineInfoRes : public SdlSignal {
     CCtiApiLineHandle mLineHandle;
     CtiLineInfoSigs mLineInfo;
     uint32_t mResult = 0;
-    static constexpr auto wire() { return CtiSig::raw<2728>(&Self::mAsyncResp, &Self::mLineHandle, &Self::mLineInfo, &Self::mResult); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<2728>(&S::mAsyncResp, &S::mLineHandle, &S::mLineInfo, &S::mResult); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
         typedef CtiLineInfoSigs I;
-        return CtiSig::dump("AsyncResponse = ", &Self::mAsyncResp, ST_LH(mLineHandle), " Result=0x", ST_RESULT(mResult),
-                            " HoldCalls=", CtiSig::at(&Self::mLineInfo, &I::numCallsOnHold), " ActiveCalls",
-                            CtiSig::at(&Self::mLineInfo, &I::numCalls), " FwdAllActive=",
-                            CtiSig::at(&Self::mLineInfo, &I::forwardAllActive), " FwdAllDN=",
-                            CtiSig::at(&Self::mLineInfo, &I::cFwdAllDestn), " Partition=",
-                            CtiSig::at(&Self::mLineInfo, &I::partition), [](auto& sink, const auto& s) {
+        return CtiSig::dump("AsyncResponse = ", &S::mAsyncResp, ST_LH(mLineHandle), " Result=0x", ST_RESULT(mResult),
+                            " HoldCalls=", CtiSig::at(&S::mLineInfo, &I::numCallsOnHold), " ActiveCalls",
+                            CtiSig::at(&S::mLineInfo, &I::numCalls), " FwdAllActive=",
+                            CtiSig::at(&S::mLineInfo, &I::forwardAllActive), " FwdAllDN=",
+                            CtiSig::at(&S::mLineInfo, &I::cFwdAllDestn), " Partition=",
+                            CtiSig::at(&S::mLineInfo, &I::partition), [](auto& sink, const auto& s) {
                                 const CtiLineInfoSigs& i = s.mLineInfo;
                                 CtiSig::firstHandles(&I::numCalls, &I::callHandle, " CH=")(sink, i);
                             });
@@ -299,14 +299,14 @@ class CtiUpdateLineFilterBitmapReq : public SdlSignal {
     SdlProcessId mCtiInterface;
     CCtiApiLineHandle mLineHandle;
     CtiAsyncResp mAsyncResp = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::fields(&Self::mLineFilterBitmap),
-                            CtiSig::raw<32>(&Self::mCtiInterface, &Self::mLineHandle, &Self::mAsyncResp));
+        return CtiSig::form(CtiSig::fields(&S::mLineFilterBitmap),
+                            CtiSig::raw<32>(&S::mCtiInterface, &S::mLineHandle, &S::mAsyncResp));
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mLineHandle), " mLineFilterBitmap=", &Self::mLineFilterBitmap);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_LH(mLineHandle), " mLineFilterBitmap=", &S::mLineFilterBitmap);
     }
 };
 
@@ -321,12 +321,12 @@ class CtiUpdateLineFilterBitmapRes : public SdlSignal {
     uint32_t mResult = 0;
     CCtiApiLineHandle mLineHandle;
     CtiAsyncResp mAsyncResp = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::fields(&Self::mLineFilterBitmap),
-                            CtiSig::raw<16>(&Self::mResult, &Self::mLineHandle, &Self::mAsyncResp));
+        return CtiSig::form(CtiSig::fields(&S::mLineFilterBitmap),
+                            CtiSig::raw<16>(&S::mResult, &S::mLineHandle, &S::mAsyncResp));
     }
-    static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, " Result=0x", ST_RESULT(mResult)); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, " Result=0x", ST_RESULT(mResult)); }
 };
 
 class CtiLineRingerReq : public SdlSignal {
@@ -334,10 +334,10 @@ class CtiLineRingerReq : public SdlSignal {
     CtiAsyncResp mAsyncResp = 0;
     CtiRingOverride mRingOverride = CtiRingOverride_Default;
     CCtiApiLineHandle mLineHandle;
-    static constexpr auto wire() { return CtiSig::raw<16>(&Self::mAsyncResp, &Self::mRingOverride, &Self::mLineHandle); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<16>(&S::mAsyncResp, &S::mRingOverride, &S::mLineHandle); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mLineHandle), " RingOverride=", &Self::mRingOverride);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_LH(mLineHandle), " RingOverride=", &S::mRingOverride);
     }
 };
 
@@ -346,10 +346,10 @@ class CtiLineRingerResp : public SdlSignal {
     CtiAsyncResp mAsyncResp = 0;
     uint32_t mResult = 0;
     CCtiApiLineHandle mLineHandle;
-    static constexpr auto wire() { return CtiSig::raw<16>(&Self::mAsyncResp, &Self::mResult, &Self::mLineHandle); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<16>(&S::mAsyncResp, &S::mResult, &S::mLineHandle); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mLineHandle), " Result=0x", ST_RESULT(mResult));
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_LH(mLineHandle), " Result=0x", ST_RESULT(mResult));
     }
 };
 
@@ -364,16 +364,16 @@ class CtiLineChangeIntercomSpeeddialReq : public SdlSignal {
     CCtiApiLineHandle mLocalLineHandle;
     CCtiApiIntercomSpeeddial mIntercomSpeeddial;
     bool mbOverrideIntercomSpeeddial = false;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<816>(&Self::mAsyncResp, &Self::mCtiInterface, &Self::mLineNumber, &Self::mAppLineHandle,
-                                &Self::mLocalLineHandle, &Self::mIntercomSpeeddial, &Self::mbOverrideIntercomSpeeddial);
+        return CtiSig::raw<816>(&S::mAsyncResp, &S::mCtiInterface, &S::mLineNumber, &S::mAppLineHandle,
+                                &S::mLocalLineHandle, &S::mIntercomSpeeddial, &S::mbOverrideIntercomSpeeddial);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mAppLineHandle), " localLH=", &Self::mLocalLineHandle,
-                            " IntercomSpeeddial=", CtiSig::speeddial(&Self::mIntercomSpeeddial),
-                            " mbOverrideIntercomSpeeddial=", &Self::mbOverrideIntercomSpeeddial);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_LH(mAppLineHandle), " localLH=", &S::mLocalLineHandle,
+                            " IntercomSpeeddial=", CtiSig::speeddial(&S::mIntercomSpeeddial),
+                            " mbOverrideIntercomSpeeddial=", &S::mbOverrideIntercomSpeeddial);
     }
 };
 
@@ -389,16 +389,16 @@ class CtiLineChangeIntercomSpeeddialRes : public SdlSignal {
     CCtiApiIntercomSpeeddial mCurrSpeeddial;
     bool mbAppOverrideIntercomSpeeddial = false;
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<808>(&Self::mAsyncResp, &Self::mCtiInterface, &Self::mLineHandle, &Self::mCurrSpeeddial,
-                                &Self::mbAppOverrideIntercomSpeeddial, &Self::mResult);
+        return CtiSig::raw<808>(&S::mAsyncResp, &S::mCtiInterface, &S::mLineHandle, &S::mCurrSpeeddial,
+                                &S::mbAppOverrideIntercomSpeeddial, &S::mResult);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mLineHandle), " CurrIComSD=",
-                            CtiSig::speeddial(&Self::mCurrSpeeddial), " mbOverrideIComSD=",
-                            &Self::mbAppOverrideIntercomSpeeddial, " Result=0x", ST_RESULT(mResult));
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_LH(mLineHandle), " CurrIComSD=",
+                            CtiSig::speeddial(&S::mCurrSpeeddial), " mbOverrideIComSD=",
+                            &S::mbAppOverrideIntercomSpeeddial, " Result=0x", ST_RESULT(mResult));
     }
 };
 
@@ -409,15 +409,15 @@ class CtiLineIntercomSpeeddialChangeNotify : public SdlSignal {
     CCtiApiIntercomSpeeddial mDbIntercomSpeeddial;
     CCtiApiIntercomSpeeddial mCurrIntercomSpeeddial;
     bool mbAppOverride = false;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<1544>(&Self::mLineHandle, &Self::mDbIntercomSpeeddial, &Self::mCurrIntercomSpeeddial),
-                            CtiSig::raw<1>(&Self::mbAppOverride));
+        return CtiSig::form(CtiSig::raw<1544>(&S::mLineHandle, &S::mDbIntercomSpeeddial, &S::mCurrIntercomSpeeddial),
+                            CtiSig::raw<1>(&S::mbAppOverride));
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("LH=", &Self::mLineHandle, " DBSD= ", CtiSig::speeddial(&Self::mDbIntercomSpeeddial), " CurrSD= ",
-                            CtiSig::speeddial(&Self::mCurrIntercomSpeeddial), " bAppOverride=", &Self::mbAppOverride);
+        return CtiSig::dump("LH=", &S::mLineHandle, " DBSD= ", CtiSig::speeddial(&S::mDbIntercomSpeeddial), " CurrSD= ",
+                            CtiSig::speeddial(&S::mCurrIntercomSpeeddial), " bAppOverride=", &S::mbAppOverride);
     }
 };
 
@@ -426,10 +426,10 @@ class CtiLineIntercomSpeeddialRestorationFailedNotify : public SdlSignal {
     CCtiApiLineHandle mLineHandle;
     CCtiApiLineHandle mAppLineHandle;
     int32_t mReason = 0;
-    static constexpr auto wire() { return CtiSig::raw<20>(&Self::mLineHandle, &Self::mAppLineHandle, &Self::mReason); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<20>(&S::mLineHandle, &S::mAppLineHandle, &S::mReason); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("LH=", &Self::mLineHandle, "APP_LH", &Self::mAppLineHandle, "Reason=", &Self::mReason);
+        return CtiSig::dump("LH=", &S::mLineHandle, "APP_LH", &S::mAppLineHandle, "Reason=", &S::mReason);
     }
 };
 
@@ -443,15 +443,15 @@ class CtiLineCreatePersistentConnectionReq : public SdlSignal {
     CCtiApiCtiLineDir mCallingPartyDN;
     CCtiApiLineDirName mCallingPartyName;
     CtiAsyncResp mAsyncResp = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<200>(&Self::mCtiInterface, &Self::mLineHandle, &Self::mGCH, CtiSig::cut(&Self::mCallingPartyDN),
-                                CtiSig::cut(&Self::mCallingPartyName), &Self::mAsyncResp);
+        return CtiSig::raw<200>(&S::mCtiInterface, &S::mLineHandle, &S::mGCH, CtiSig::cut(&S::mCallingPartyDN),
+                                CtiSig::cut(&S::mCallingPartyName), &S::mAsyncResp);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, "mCtiInterface=", &Self::mCtiInterface, ST_LH(mLineHandle),
-                            " GCH=", &Self::mGCH);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, "mCtiInterface=", &S::mCtiInterface, ST_LH(mLineHandle),
+                            " GCH=", &S::mGCH);
     }
 };
 
@@ -462,11 +462,11 @@ class CtiLineCreatePersistentConnectionRes : public SdlSignal {
     CCtiApiLineHandle mLineHandle;
     CCtiApiCallHandle mCallHandle;
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<44>(&Self::mAsyncResp, &Self::mCtiInterface, &Self::mLineHandle, &Self::mCallHandle, &Self::mResult);
+        return CtiSig::raw<44>(&S::mAsyncResp, &S::mCtiInterface, &S::mLineHandle, &S::mCallHandle, &S::mResult);
     }
-    static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, " Result=0x", ST_RESULT(mResult)); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, " Result=0x", ST_RESULT(mResult)); }
 };
 
 class CtiLineDisconnectPersistentConnectionReq : public SdlSignal {
@@ -475,10 +475,10 @@ class CtiLineDisconnectPersistentConnectionReq : public SdlSignal {
     CCtiApiCallHandle mCallHandle;
     CCtiApiLineHandle mLineHandle;
     CtiAsyncResp mAsyncResp = 0;
-    static constexpr auto wire() { return CtiSig::raw<40>(&Self::mCtiInterface, &Self::mCallHandle, &Self::mLineHandle, &Self::mAsyncResp); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<40>(&S::mCtiInterface, &S::mCallHandle, &S::mLineHandle, &S::mAsyncResp); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(" mAsyncResponse=", &Self::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle));
+        return CtiSig::dump(" mAsyncResponse=", &S::mAsyncResp, ST_CH(mCallHandle), ST_LH(mLineHandle));
     }
 };
 
@@ -494,11 +494,11 @@ class CtiLineDisconnectPersistentConnectionRes : public SdlSignal {
     CCtiApiLineHandle mLineHandle;
     SdlProcessId mCtiInterface;
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<44>(&Self::mAsyncResp, &Self::mCallHandle, &Self::mLineHandle, &Self::mCtiInterface, &Self::mResult);
+        return CtiSig::raw<44>(&S::mAsyncResp, &S::mCallHandle, &S::mLineHandle, &S::mCtiInterface, &S::mResult);
     }
-    static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, " mResult=0x", ST_RESULT(mResult)); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, " mResult=0x", ST_RESULT(mResult)); }
 };
 
 // ---------------------------------------------------------------- line notices
@@ -511,15 +511,15 @@ class CtiLineHuntCallStatusNotify : public SdlSignal {
     CtiApiHuntListCallDispositionType mHLCallDisposition = static_cast<CtiApiHuntListCallDispositionType>(0);
     CCtiApiCtiLineDir mCallRerouteDN;
     CCtiApiPartition mCallReroutePartition;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<148>(&Self::mLineHandle, &Self::mCallHandle, &Self::mHLCallDisposition,
-                                CtiSig::cut(&Self::mCallRerouteDN), CtiSig::cut(&Self::mCallReroutePartition));
+        return CtiSig::raw<148>(&S::mLineHandle, &S::mCallHandle, &S::mHLCallDisposition,
+                                CtiSig::cut(&S::mCallRerouteDN), CtiSig::cut(&S::mCallReroutePartition));
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump(ST_LH(mLineHandle), ST_CH(mCallHandle), " CallDisp=", &Self::mHLCallDisposition, " RRDN=",
-                            &Self::mCallRerouteDN, " RRPart=", &Self::mCallReroutePartition);
+        return CtiSig::dump(ST_LH(mLineHandle), ST_CH(mCallHandle), " CallDisp=", &S::mHLCallDisposition, " RRDN=",
+                            &S::mCallRerouteDN, " RRPart=", &S::mCallReroutePartition);
     }
     static constexpr auto bufferDump() { return dump(); }
 };
@@ -543,10 +543,10 @@ struct CtiLineMonitorTerminatedEventSigs {
 
 class CtiLineMonitorTerminatedEventNotify : public SdlSignal, public CtiLineMonitorTerminatedEventSigs {
     CTI_STATION(CtiLineMonitorTerminatedEventNotify)
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("Dn=", &Self::mTargetDn, "Partition=", &Self::mTargetPartition, "SupervisorDevName= ",
-                            &Self::mOrigSupervisorDeviceName, "TransId=", &Self::mTransactionId, "Cause=", &Self::mCause);
+        return CtiSig::dump("Dn=", &S::mTargetDn, "Partition=", &S::mTargetPartition, "SupervisorDevName= ",
+                            &S::mOrigSupervisorDeviceName, "TransId=", &S::mTransactionId, "Cause=", &S::mCause);
     }
 };
 

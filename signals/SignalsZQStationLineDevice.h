@@ -46,8 +46,8 @@ class CtiDeviceLineAssignmentsReq : public SdlSignal {
     CtiAsyncResp mAsyncResp = 0;
     SdlProcessId mCtiInterface;
     CCtiApiDeviceName mDeviceName;
-    static constexpr auto wire() { return CtiSig::raw<160>(&Self::mAsyncResp, &Self::mCtiInterface, CtiSig::cut(&Self::mDeviceName)); }
-    static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, " DeviceName", &Self::mDeviceName); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<160>(&S::mAsyncResp, &S::mCtiInterface, CtiSig::cut(&S::mDeviceName)); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, " DeviceName", &S::mDeviceName); }
 };
 
 // One page of the lines of a device.
@@ -61,16 +61,16 @@ class CtiDeviceLineAssignmentsRes : public SdlSignal {
     uint32_t mLineInfoSentSoFar = 0;
     std::vector<CtiLineData> mLineInfo;
     uint32_t statedDataSize() const;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<24>(&Self::mAsyncResp, &Self::mLineListResult, &Self::bMore, &Self::mTotalLines,
-                                            &Self::lineCountInThisPacket, &Self::mLineInfoSentSoFar),
-                            CtiSig::fields(CtiSig::CappedList<&Self::lineCountInThisPacket, &Self::mLineInfo, kMaxLinesPerPage>{}));
+        return CtiSig::form(CtiSig::raw<24>(&S::mAsyncResp, &S::mLineListResult, &S::bMore, &S::mTotalLines,
+                                            &S::lineCountInThisPacket, &S::mLineInfoSentSoFar),
+                            CtiSig::fields(CtiSig::CappedList<&S::lineCountInThisPacket, &S::mLineInfo, kMaxLinesPerPage>{}));
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, " mTotalLines=", &Self::mTotalLines, " mLineInfoSentSoFar=",
-                            &Self::mLineInfoSentSoFar, [](auto& sink, const auto& s) { putLines(sink, s.mLineInfo); },
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, " mTotalLines=", &S::mTotalLines, " mLineInfoSentSoFar=",
+                            &S::mLineInfoSentSoFar, [](auto& sink, const auto& s) { putLines(sink, s.mLineInfo); },
                             " Result=0x", ST_RESULT(mLineListResult));
     }
     template <class K>
@@ -96,8 +96,8 @@ class CtiGetDeviceAndLineInfoReq : public SdlSignal {
     CTI_STATION(CtiGetDeviceAndLineInfoReq)
     CtiAsyncResp mAsyncResp = 0;
     CCtiApiDeviceName mDeviceName;
-    static constexpr auto wire() { return CtiSig::raw<140>(&Self::mAsyncResp, CtiSig::cut(&Self::mDeviceName)); }
-    static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, " DeviceName", &Self::mDeviceName); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<140>(&S::mAsyncResp, CtiSig::cut(&S::mDeviceName)); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, " DeviceName", &S::mDeviceName); }
 };
 
 // The record's trace text.
@@ -118,14 +118,14 @@ class CtiGetDeviceAndLineInfoRes : public SdlSignal {
     uint32_t mResult = 0;
     CtiDeviceLineRecord mResMsg;
     uint32_t statedDataSize() const { return kHeaderSize + 864 + mResMsg.listBytes(); }
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<8>(&Self::mAsyncResp, &Self::mResult), CtiSig::fields(&Self::mResMsg));
+        return CtiSig::form(CtiSig::raw<8>(&S::mAsyncResp, &S::mResult), CtiSig::fields(&S::mResMsg));
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, " Result=0x", ST_RESULT(mResult),
-                            CtiSig::deviceLineRecord(&Self::mResMsg));
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, " Result=0x", ST_RESULT(mResult),
+                            CtiSig::deviceLineRecord(&S::mResMsg));
     }
 };
 
@@ -136,15 +136,15 @@ class CtiDeviceRegisterNotifyWithLineInfo : public SdlSignal {
     uint32_t mLoginStatus = 0;
     CtiDeviceLineRecord mDeviceAndLineInfoMsg;
     uint32_t statedDataSize() const { return kHeaderSize + 900 + mDeviceAndLineInfoMsg.listBytes(); }
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<44>(&Self::mStationPid, &Self::mCtiHandlerPid, &Self::mLoginStatus),
-                            CtiSig::fields(&Self::mDeviceAndLineInfoMsg));
+        return CtiSig::form(CtiSig::raw<44>(&S::mStationPid, &S::mCtiHandlerPid, &S::mLoginStatus),
+                            CtiSig::fields(&S::mDeviceAndLineInfoMsg));
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(CtiSig::deviceLineRecord(&Self::mDeviceAndLineInfoMsg), " StationPid",
-                            CtiSig::pidTuple(&Self::mStationPid));
+        return CtiSig::dump(CtiSig::deviceLineRecord(&S::mDeviceAndLineInfoMsg), " StationPid",
+                            CtiSig::pidTuple(&S::mStationPid));
     }
 };
 
@@ -158,17 +158,17 @@ class CtiDeviceSetRTPForCallReq : public SdlSignal {
     CCtiApiRTPDestination mRtpDestination;
     CCtiApiRTPDestinationV6 mRtpDestinationV6;
     CtiAsyncResp mAsyncResp = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<72>(&Self::mCtiInterface, &Self::mDeviceHandle, &Self::mCallHandle, &Self::mRtpDestination,
-                               &Self::mRtpDestinationV6, &Self::mAsyncResp);
+        return CtiSig::raw<72>(&S::mCtiInterface, &S::mDeviceHandle, &S::mCallHandle, &S::mRtpDestination,
+                               &S::mRtpDestinationV6, &S::mAsyncResp);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, "mCtiInterface", CtiSig::pidTuple(&Self::mCtiInterface), " DH=",
-                            &Self::mDeviceHandle, " CH=", &Self::mCallHandle, " RtpDestination",
-                            CtiSig::at(&Self::mRtpDestination, &CCtiApiRTPDestination::mIpAddr), "|",
-                            CtiSig::at(&Self::mRtpDestination, &CCtiApiRTPDestination::mRtpPortNumber));
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, "mCtiInterface", CtiSig::pidTuple(&S::mCtiInterface), " DH=",
+                            &S::mDeviceHandle, " CH=", &S::mCallHandle, " RtpDestination",
+                            CtiSig::at(&S::mRtpDestination, &CCtiApiRTPDestination::mIpAddr), "|",
+                            CtiSig::at(&S::mRtpDestination, &CCtiApiRTPDestination::mRtpPortNumber));
     }
 };
 
@@ -177,10 +177,10 @@ class CtiDeviceSetRTPForCallRes : public SdlSignal {
     CtiAsyncResp mAsyncResp = 0;
     CCtiApiDeviceHandle mDeviceHandle;
     uint32_t mResult = 0;
-    static constexpr auto wire() { return CtiSig::raw<16>(&Self::mAsyncResp, &Self::mDeviceHandle, &Self::mResult); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<16>(&S::mAsyncResp, &S::mDeviceHandle, &S::mResult); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, " DH=", &Self::mDeviceHandle, " Result=0x", ST_RESULT(mResult));
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, " DH=", &S::mDeviceHandle, " Result=0x", ST_RESULT(mResult));
     }
 };
 

@@ -44,15 +44,15 @@ class CtiLineCallParkReq : public SdlSignal {
     CCtiApiCtiLineDir mCallParkDN;
     CtiCallParkType mCallParkType = CtiCallParkType_NonDirected;
     CtiAsyncResp mAsyncResp = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<100>(&Self::mCtiInterface, &Self::mCallHandle, &Self::mLineHandle, CtiSig::cut(&Self::mCallParkDN),
-                                &Self::mCallParkType, &Self::mAsyncResp);
+        return CtiSig::raw<100>(&S::mCtiInterface, &S::mCallHandle, &S::mLineHandle, CtiSig::cut(&S::mCallParkDN),
+                                &S::mCallParkType, &S::mAsyncResp);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mLineHandle), " mCallParkDN=", &Self::mCallParkDN,
-                            " mCallParkType=", &Self::mCallParkType);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_LH(mLineHandle), " mCallParkDN=", &S::mCallParkDN,
+                            " mCallParkType=", &S::mCallParkType);
     }
 };
 
@@ -62,14 +62,14 @@ class CtiLineCallParkRes : public SdlSignal {
     CCtiApiCtiLineDir mCallParkDN;
     CCtiApiPartition mParkPartition;
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<136>(&Self::mAsyncResp, CtiSig::cut(&Self::mCallParkDN), CtiSig::cut(&Self::mParkPartition), &Self::mResult);
+        return CtiSig::raw<136>(&S::mAsyncResp, CtiSig::cut(&S::mCallParkDN), CtiSig::cut(&S::mParkPartition), &S::mResult);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, " mResult=", ST_RESULT(mResult), " mCallParkDN=",
-                            &Self::mCallParkDN, " parkPartition = ", &Self::mParkPartition);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, " mResult=", ST_RESULT(mResult), " mCallParkDN=",
+                            &S::mCallParkDN, " parkPartition = ", &S::mParkPartition);
     }
 };
 
@@ -81,15 +81,15 @@ class CtiLineCallUnParkReq : public SdlSignal {
     CtiAsyncResp mAsyncResp = 0;
     CtiCallParmsSigs mCallParms;
     uint32_t statedDataSize() const { return kHeaderSize + 40 + 1552 + textBytes(mCallParms); }
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<40>(&Self::mCtiInterface, &Self::mLineHandle, &Self::mGCH, &Self::mAsyncResp),
-                            CtiSig::fields(&Self::mCallParms));
+        return CtiSig::form(CtiSig::raw<40>(&S::mCtiInterface, &S::mLineHandle, &S::mGCH, &S::mAsyncResp),
+                            CtiSig::fields(&S::mCallParms));
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mLineHandle), " GCH=", &Self::mGCH, " CalledParty = ",
-                            CtiSig::at(&Self::mCallParms, &CtiCallParmsSigs::calledParty));
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_LH(mLineHandle), " GCH=", &S::mGCH, " CalledParty = ",
+                            CtiSig::at(&S::mCallParms, &CtiCallParmsSigs::calledParty));
     }
 };
 
@@ -99,8 +99,8 @@ class CtiLineCallUnParkRes : public SdlSignal {
     CCtiApiCallHandle mCallHandle;
     CCtiApiLineHandle mLineHandle;
     uint32_t mResult = 0;
-    static constexpr auto wire() { return CtiSig::raw<24>(&Self::mAsyncResp, &Self::mCallHandle, &Self::mLineHandle, &Self::mResult); }
-    static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, " Result=0x", ST_RESULT(mResult)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<24>(&S::mAsyncResp, &S::mCallHandle, &S::mLineHandle, &S::mResult); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, " Result=0x", ST_RESULT(mResult)); }
 };
 
 class CtiLineCallPickupRequest : public SdlSignal {
@@ -110,15 +110,15 @@ class CtiLineCallPickupRequest : public SdlSignal {
     CCtiApiCtiLineDir mPickupGroupDN;
     CtiCallPickupType mPickupType = CtiCallPickupType_Pickup;
     CtiAsyncResp mAsyncResp = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<92>(&Self::mCtiInterface, &Self::mLineHandle, CtiSig::cut(&Self::mPickupGroupDN), &Self::mPickupType,
-                               &Self::mAsyncResp);
+        return CtiSig::raw<92>(&S::mCtiInterface, &S::mLineHandle, CtiSig::cut(&S::mPickupGroupDN), &S::mPickupType,
+                               &S::mAsyncResp);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, ST_LH(mLineHandle), " mPickupGroupDN=", &Self::mPickupGroupDN,
-                            " mPickupType=", &Self::mPickupType);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, ST_LH(mLineHandle), " mPickupGroupDN=", &S::mPickupGroupDN,
+                            " mPickupType=", &S::mPickupType);
     }
 };
 
@@ -128,11 +128,11 @@ class CtiLineCallPickupResponse : public SdlSignal {
     CCtiApiLineHandle mLineHandle;
     CCtiApiGlobalCallHandle mGlobalCallHandle;
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<24>(&Self::mAsyncResp, &Self::mLineHandle, &Self::mGlobalCallHandle, &Self::mResult);
+        return CtiSig::raw<24>(&S::mAsyncResp, &S::mLineHandle, &S::mGlobalCallHandle, &S::mResult);
     }
-    static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, " mResult=", ST_RESULT(mResult)); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, " mResult=", ST_RESULT(mResult)); }
 };
 
 // ---------------------------------------------------------------- park notices
@@ -157,12 +157,12 @@ struct CtiLineParkStatusEventSigs {
 };
 class CtiLineParkStatusEventNotify : public SdlSignal, public CtiLineParkStatusEventSigs {
     CTI_STATION(CtiLineParkStatusEventNotify)
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(ST_LH(mLineHandle), " GCH=", &Self::mGlobalCallHandle, " Transaction Id=", &Self::mTransactionId,
-                            " lineParkStatus=", &Self::mLineParkStatus, " parkSlotDN=", &Self::mParkSlotDN,
-                            " parkSlotPartition=", &Self::mParkSlotPartition, " parkedPartyDN= ", &Self::mParkedPartyDN,
-                            " parkedPartyPartition=", &Self::mParkedPartyPartition, " bExisting=", &Self::mbExisting);
+        return CtiSig::dump(ST_LH(mLineHandle), " GCH=", &S::mGlobalCallHandle, " Transaction Id=", &S::mTransactionId,
+                            " lineParkStatus=", &S::mLineParkStatus, " parkSlotDN=", &S::mParkSlotDN,
+                            " parkSlotPartition=", &S::mParkSlotPartition, " parkedPartyDN= ", &S::mParkedPartyDN,
+                            " parkedPartyPartition=", &S::mParkedPartyPartition, " bExisting=", &S::mbExisting);
     }
 };
 
@@ -186,24 +186,24 @@ class CtiCallParkNotify : public SdlSignal {
     CtiApiHuntMemberInfo cdpnHuntMemberInfo;
     CtiApiPatternUsage cgpnPath = 0;
     CtiApiPatternUsage cdpnPath = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<4400>(&Self::mDorvaneId, &Self::mLineHandle, &Self::mGlobalCallHandle, &Self::mCallHandle,
-                                 &Self::mCallingPartyInfo, &Self::mCalledPartyInfo, &Self::mOriginalCalledPartyInfo,
-                                 &Self::mLastRedirectingNumberInfo, &Self::mCallingPartyNameInfo, &Self::mCalledPartyNameInfo,
-                                 &Self::mOriginalCalledPartyNameInfo, &Self::mLastRedirectingPartyNameInfo,
-                                 CtiSig::cut(&Self::mCallingPartyDeviceName), &Self::mParkEventType, &Self::cgpnHuntMemberInfo,
-                                 &Self::cdpnHuntMemberInfo, &Self::cgpnPath, &Self::cdpnPath);
+        return CtiSig::raw<4400>(&S::mDorvaneId, &S::mLineHandle, &S::mGlobalCallHandle, &S::mCallHandle,
+                                 &S::mCallingPartyInfo, &S::mCalledPartyInfo, &S::mOriginalCalledPartyInfo,
+                                 &S::mLastRedirectingNumberInfo, &S::mCallingPartyNameInfo, &S::mCalledPartyNameInfo,
+                                 &S::mOriginalCalledPartyNameInfo, &S::mLastRedirectingPartyNameInfo,
+                                 CtiSig::cut(&S::mCallingPartyDeviceName), &S::mParkEventType, &S::cgpnHuntMemberInfo,
+                                 &S::cdpnHuntMemberInfo, &S::cgpnPath, &S::cdpnPath);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
         typedef CtiApiHuntMemberInfo H;
-        return CtiSig::dump(&Self::mDorvaneId, " LH=", &Self::mLineHandle, " GCH=", &Self::mGlobalCallHandle, " CH=",
-                            &Self::mCallHandle, " ParkEventType = ", &Self::mParkEventType, " cgpnPU=", &Self::cgpnPath,
-                            " cdpnPU=", &Self::cdpnPath, " cgpnHM-DN=", CtiSig::at(&Self::cgpnHuntMemberInfo, &H::mDn),
-                            " cgpnHM-Part=", CtiSig::at(&Self::cgpnHuntMemberInfo, &H::mPartition), " cdpnHM-DN=",
-                            CtiSig::at(&Self::cdpnHuntMemberInfo, &H::mDn), " cdpnHM-Part=",
-                            CtiSig::at(&Self::cdpnHuntMemberInfo, &H::mPartition));
+        return CtiSig::dump(&S::mDorvaneId, " LH=", &S::mLineHandle, " GCH=", &S::mGlobalCallHandle, " CH=",
+                            &S::mCallHandle, " ParkEventType = ", &S::mParkEventType, " cgpnPU=", &S::cgpnPath,
+                            " cdpnPU=", &S::cdpnPath, " cgpnHM-DN=", CtiSig::at(&S::cgpnHuntMemberInfo, &H::mDn),
+                            " cgpnHM-Part=", CtiSig::at(&S::cgpnHuntMemberInfo, &H::mPartition), " cdpnHM-DN=",
+                            CtiSig::at(&S::cdpnHuntMemberInfo, &H::mDn), " cdpnHM-Part=",
+                            CtiSig::at(&S::cdpnHuntMemberInfo, &H::mPartition));
     }
 };
 
@@ -213,8 +213,8 @@ class CtiCallParkMonitorDNInfoReq : public SdlSignal {
     CTI_STATION(CtiCallParkMonitorDNInfoReq)
     CtiAsyncResp mAsyncResp = 0;
     CtiMonitorDNType mMonitorDNType = static_cast<CtiMonitorDNType>(0);
-    static constexpr auto wire() { return CtiSig::raw<8>(&Self::mAsyncResp, &Self::mMonitorDNType); }
-    static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, " mMonitorDNType=", &Self::mMonitorDNType); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<8>(&S::mAsyncResp, &S::mMonitorDNType); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, " mMonitorDNType=", &S::mMonitorDNType); }
 };
 
 class CtiCallParkMonitorDNFetchReq : public SdlSignal {
@@ -222,11 +222,11 @@ class CtiCallParkMonitorDNFetchReq : public SdlSignal {
     uint32_t mEnumerationHandle = 0;
     uint32_t mNumDevices = 0;
     CtiAsyncResp mAsyncResp = 0;
-    static constexpr auto wire() { return CtiSig::raw<12>(&Self::mEnumerationHandle, &Self::mNumDevices, &Self::mAsyncResp); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<12>(&S::mEnumerationHandle, &S::mNumDevices, &S::mAsyncResp); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, " mEnumerationHandle=", &Self::mEnumerationHandle,
-                            " mNumDevices=", &Self::mNumDevices);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, " mEnumerationHandle=", &S::mEnumerationHandle,
+                            " mNumDevices=", &S::mNumDevices);
     }
 };
 
@@ -234,10 +234,10 @@ class CtiCallParkMonitorDNCloseReq : public SdlSignal {
     CTI_STATION(CtiCallParkMonitorDNCloseReq)
     uint32_t mEnumerationHandle = 0;
     CtiAsyncResp mAsyncResp = 0;
-    static constexpr auto wire() { return CtiSig::raw<8>(&Self::mEnumerationHandle, &Self::mAsyncResp); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<8>(&S::mEnumerationHandle, &S::mAsyncResp); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("mEnumerationHandle=", &Self::mEnumerationHandle, " AsynsResponse = ", &Self::mAsyncResp);
+        return CtiSig::dump("mEnumerationHandle=", &S::mEnumerationHandle, " AsynsResponse = ", &S::mAsyncResp);
     }
 };
 
@@ -245,17 +245,17 @@ class CtiCallParkMonitorDNCloseReq : public SdlSignal {
 class CtiCallParkMonitorDNListFetchTimeout : public SdlTimer {
     CTI_SIGNAL(CtiCallParkMonitorDNListFetchTimeout, SdlTimer, 0x8000)
     uint32_t mEnumerationHandle = 0;
-    static constexpr auto bufferDump() { return CtiSig::dump("mEnumerationHandle=", &Self::mEnumerationHandle); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump("mEnumerationHandle=", &S::mEnumerationHandle); }
 };
 
 class CtiCallParkRetrieveParkDNReq : public SdlSignal {
     CTI_STATION(CtiCallParkRetrieveParkDNReq)
     uint32_t mEnumerationHandle = 0;
     uint32_t mNumDevices = 0;
-    static constexpr auto wire() { return CtiSig::raw<8>(&Self::mEnumerationHandle, &Self::mNumDevices); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<8>(&S::mEnumerationHandle, &S::mNumDevices); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(" mEnumerationHandle=", &Self::mEnumerationHandle, " mNumDevices=", &Self::mNumDevices);
+        return CtiSig::dump(" mEnumerationHandle=", &S::mEnumerationHandle, " mNumDevices=", &S::mNumDevices);
     }
 };
 
@@ -271,16 +271,16 @@ class CtiCallParkRetrieveParkDNRes : public SdlSignal {
     uint32_t mNumDevices = 0;
     bool mbMore = false;
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<6816>(&Self::mEnumerationHandle, &Self::mParkDNList, &Self::mNodeIdList, &Self::mPartitionList,
-                                 &Self::mUniqueIdentifierList, CtiSig::clamped<kPage>(&Self::mNumDevices), &Self::mbMore,
-                                 &Self::mResult);
+        return CtiSig::raw<6816>(&S::mEnumerationHandle, &S::mParkDNList, &S::mNodeIdList, &S::mPartitionList,
+                                 &S::mUniqueIdentifierList, CtiSig::clamped<kPage>(&S::mNumDevices), &S::mbMore,
+                                 &S::mResult);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("mEnumerationHandle=", &Self::mEnumerationHandle, " mNumDevices = ", &Self::mNumDevices, " mbMore=",
-                            &Self::mbMore);
+        return CtiSig::dump("mEnumerationHandle=", &S::mEnumerationHandle, " mNumDevices = ", &S::mNumDevices, " mbMore=",
+                            &S::mbMore);
     }
 };
 
@@ -296,20 +296,20 @@ struct StationParkMonitorResult {
 };
 class CtiRegisterParkDNMonitorRes : public SdlSignal, public StationParkMonitorResult {
     CTI_STATION(CtiRegisterParkDNMonitorRes)
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, " mResult=0x", ST_RESULT(mResult), ST_LH(mLineHandle));
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, " mResult=0x", ST_RESULT(mResult), ST_LH(mLineHandle));
     }
 };
 class CtiUnRegisterParkDNMonitorRes : public SdlSignal, public StationParkMonitorResult {
     CTI_STATION(CtiUnRegisterParkDNMonitorRes)
-    static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, " mResult=0x", ST_RESULT(mResult)); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, " mResult=0x", ST_RESULT(mResult)); }
 };
 
 class CtiSubscribeForParkDNMonitoringInd : public SdlSignal {
     CTI_STATION(CtiSubscribeForParkDNMonitoringInd)
     SdlProcessId mCtiCallParkMgrPID;
-    static constexpr auto wire() { return CtiSig::raw<20>(&Self::mCtiCallParkMgrPID); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<20>(&S::mCtiCallParkMgrPID); }
     static constexpr auto bufferDump() { return CtiSig::dump(); }
 };
 class CtiUnSubscribeForParkDNMonitoringInd : public SdlSignal {
@@ -350,13 +350,13 @@ class CtiProviderPickupNotificationRegisterResponse : public SdlSignal {
     CtiAsyncResp mAsyncResp = 0;
     SdlProcessId mCtiHandlerPid;
     uint32_t mResult = 0;
-    static constexpr auto wire() { return CtiSig::raw<28>(&Self::mAsyncResp, &Self::mCtiHandlerPid, &Self::mResult); }
-    static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, " Result=0x", ST_RESULT(mResult)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<28>(&S::mAsyncResp, &S::mCtiHandlerPid, &S::mResult); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, " Result=0x", ST_RESULT(mResult)); }
 };
 // Registered under a shorter name.
 class CtiProviderPickupNotificationUnRegisterResponse : public SdlSignal, public StationCallResult {
     CTI_STATION(CtiProviderPickupNotificationUnRegisterResponse)
-    static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse=", &Self::mAsyncResp, " Result=0x", ST_RESULT(mResult)); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, " Result=0x", ST_RESULT(mResult)); }
 };
 
 class CtiProviderPickupNotificationRegistrationClosedEvent : public SdlSignal {
@@ -364,13 +364,13 @@ class CtiProviderPickupNotificationRegistrationClosedEvent : public SdlSignal {
     CCtiApiCtiLineDir mPickupGroupDN;
     CCtiApiPartition mPickupGroupPartition;
     uint32_t mReason = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<132>(CtiSig::cut(&Self::mPickupGroupDN), CtiSig::cut(&Self::mPickupGroupPartition), &Self::mReason);
+        return CtiSig::raw<132>(CtiSig::cut(&S::mPickupGroupDN), CtiSig::cut(&S::mPickupGroupPartition), &S::mReason);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("pkGpDN =", &Self::mPickupGroupDN, "pkupPart =", &Self::mPickupGroupPartition, "reason=", &Self::mReason);
+        return CtiSig::dump("pkGpDN =", &S::mPickupGroupDN, "pkupPart =", &S::mPickupGroupPartition, "reason=", &S::mReason);
     }
 };
 
@@ -385,17 +385,17 @@ class CtiProviderPickupAlertNotify : public SdlSignal {
     CCtiApiGlobalCallHandle mGlobalCallHandle;
     CtiEndpointType mFarEndPointType = CtiEndpointType_Unknown;
     int32_t mTransactionId = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<2128>(&Self::mCallingPartyInfo, &Self::mCallingPartyNameInfo, &Self::mCalledPartyInfo,
-                                 &Self::mCalledPartyNameInfo, CtiSig::cut(&Self::mCallPickupGroupNumber),
-                                 CtiSig::cut(&Self::mCallPickupGroupPartition), &Self::mGlobalCallHandle,
-                                 &Self::mFarEndPointType, &Self::mTransactionId);
+        return CtiSig::raw<2128>(&S::mCallingPartyInfo, &S::mCallingPartyNameInfo, &S::mCalledPartyInfo,
+                                 &S::mCalledPartyNameInfo, CtiSig::cut(&S::mCallPickupGroupNumber),
+                                 CtiSig::cut(&S::mCallPickupGroupPartition), &S::mGlobalCallHandle,
+                                 &S::mFarEndPointType, &S::mTransactionId);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(" pickupGroupDN =", &Self::mCallPickupGroupNumber, " pickupGroupPartition =",
-                            &Self::mCallPickupGroupPartition, " farEndPointType = ", &Self::mFarEndPointType);
+        return CtiSig::dump(" pickupGroupDN =", &S::mCallPickupGroupNumber, " pickupGroupPartition =",
+                            &S::mCallPickupGroupPartition, " farEndPointType = ", &S::mFarEndPointType);
     }
 };
 

@@ -66,8 +66,8 @@ struct CtiStartTransmissionEventSigs {
 class CtiStartTransmissionNotify : public SdlSignal {
     CTI_STATION(CtiStartTransmissionNotify)
     CtiStartTransmissionEventSigs mStartTransmissionEvent;
-    static constexpr auto wire() { return CtiSig::raw<216>(&Self::mStartTransmissionEvent); }
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::nested(&Self::mStartTransmissionEvent)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<216>(&S::mStartTransmissionEvent); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::nested(&S::mStartTransmissionEvent)); }
 };
 
 struct CtiStartReceptionEventSigs {
@@ -104,8 +104,8 @@ struct CtiStartReceptionEventSigs {
 class CtiStartReceptionNotify : public SdlSignal {
     CTI_STATION(CtiStartReceptionNotify)
     CtiStartReceptionEventSigs mStartReceptionEvent;
-    static constexpr auto wire() { return CtiSig::raw<208>(&Self::mStartReceptionEvent); }
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::nested(&Self::mStartReceptionEvent)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<208>(&S::mStartReceptionEvent); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::nested(&S::mStartReceptionEvent)); }
 };
 
 // Stopping either direction: the same record.
@@ -132,14 +132,14 @@ typedef CtiStopMediaEventSigs CtiStopReceptionEventSigs;
 class CtiStopTransmissionNotify : public SdlSignal {
     CTI_STATION(CtiStopTransmissionNotify)
     CtiStopTransmissionEventSigs mStopTransmissionEvent;
-    static constexpr auto wire() { return CtiSig::raw<160>(&Self::mStopTransmissionEvent); }
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::nested(&Self::mStopTransmissionEvent)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<160>(&S::mStopTransmissionEvent); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::nested(&S::mStopTransmissionEvent)); }
 };
 class CtiStopReceptionNotify : public SdlSignal {
     CTI_STATION(CtiStopReceptionNotify)
     CtiStopReceptionEventSigs mStopReceptionEvent;
-    static constexpr auto wire() { return CtiSig::raw<160>(&Self::mStopReceptionEvent); }
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::nested(&Self::mStopReceptionEvent)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<160>(&S::mStopReceptionEvent); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::nested(&S::mStopReceptionEvent)); }
 };
 
 // ---------------------------------------------------------------- logical channel
@@ -169,8 +169,8 @@ struct CtiOpenLogicalChannelEventSigs {
 class CtiOpenLogicalChannelNotify : public SdlSignal {
     CTI_STATION(CtiOpenLogicalChannelNotify)
     CtiOpenLogicalChannelEventSigs mCtiOpenLogicalChannelEvent;
-    static constexpr auto wire() { return CtiSig::raw<36>(&Self::mCtiOpenLogicalChannelEvent); }
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::nested(&Self::mCtiOpenLogicalChannelEvent)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<36>(&S::mCtiOpenLogicalChannelEvent); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::nested(&S::mCtiOpenLogicalChannelEvent)); }
 };
 
 // ---------------------------------------------------------------- SRTP keys
@@ -229,14 +229,14 @@ typedef CtiMediaKeyEventSigs CtiTransmissionKeyEventSigs;
 class CtiReceptionKeyNotify : public SdlSignal {
     CTI_STATION(CtiReceptionKeyNotify)
     CtiReceptionKeyEventSigs mReceptionKeyEvent;
-    static constexpr auto wire() { return CtiSig::raw<100>(&Self::mReceptionKeyEvent); }
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::nested(&Self::mReceptionKeyEvent)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<100>(&S::mReceptionKeyEvent); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::nested(&S::mReceptionKeyEvent)); }
 };
 class CtiTransmissionKeyNotify : public SdlSignal {
     CTI_STATION(CtiTransmissionKeyNotify)
     CtiTransmissionKeyEventSigs mTransmissionKeyEvent;
-    static constexpr auto wire() { return CtiSig::raw<100>(&Self::mTransmissionKeyEvent); }
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::nested(&Self::mTransmissionKeyEvent)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<100>(&S::mTransmissionKeyEvent); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::nested(&S::mTransmissionKeyEvent)); }
 };
 
 // ---------------------------------------------------------------- multimedia streams
@@ -315,7 +315,7 @@ class CtiMultiMediaStreamsInfoNotify : public SdlSignal {
     CTI_STATION(CtiMultiMediaStreamsInfoNotify)
     CtiMultiMediaStreamsInfoEventSigs mmultiMediaStreamsInfoEvent;
     uint32_t statedDataSize() const;
-    static constexpr auto wire() { return CtiSig::fields(&Self::mmultiMediaStreamsInfoEvent); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::mmultiMediaStreamsInfoEvent); }
     static constexpr auto bufferDump()
     {
         return CtiSig::dump([](auto& sink, const Self& s) {
@@ -358,8 +358,8 @@ struct CtiOpenReceiveChannelEventSigs {
 class CtiDeviceOpenReceiveChannelNotify : public SdlSignal {
     CTI_STATION(CtiDeviceOpenReceiveChannelNotify)
     CtiOpenReceiveChannelEventSigs mOpenReceiveChannelEvent;
-    static constexpr auto wire() { return CtiSig::raw<32>(&Self::mOpenReceiveChannelEvent); }
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::nested(&Self::mOpenReceiveChannelEvent)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<32>(&S::mOpenReceiveChannelEvent); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::nested(&S::mOpenReceiveChannelEvent)); }
 };
 
 // A timer that builds instances: its two members travel, its user word does not.
@@ -367,10 +367,10 @@ class CtiDeviceOpenReceiveChannelTimeout : public SdlTimer {
     CTI_SIGNAL(CtiDeviceOpenReceiveChannelTimeout, SdlTimer, 0x8000)
     uint32_t mConferenceID = 0;
     uint32_t mPartyIdentifier = 0;
-    static constexpr auto wire() { return CtiSig::raw<8>(&Self::mConferenceID, &Self::mPartyIdentifier); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<8>(&S::mConferenceID, &S::mPartyIdentifier); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("mConferenceID=", &Self::mConferenceID, " mPartyIdentifier=", &Self::mPartyIdentifier);
+        return CtiSig::dump("mConferenceID=", &S::mConferenceID, " mPartyIdentifier=", &S::mPartyIdentifier);
     }
 };
 
@@ -379,13 +379,13 @@ class CtiSpecifyReceiveChannel : public SdlSignal {
     CCtiApiCallHandle callHandle;
     CCtiApiRTPDestination mRtpDestination;
     uint32_t mPartyIdentifier = 0;
-    static constexpr auto wire() { return CtiSig::raw<20>(&Self::callHandle, &Self::mRtpDestination, &Self::mPartyIdentifier); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<20>(&S::callHandle, &S::mRtpDestination, &S::mPartyIdentifier); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(" CH=", &Self::callHandle, " RtpDestination",
-                            CtiSig::at(&Self::mRtpDestination, &CCtiApiRTPDestination::mIpAddr), "|",
-                            CtiSig::at(&Self::mRtpDestination, &CCtiApiRTPDestination::mRtpPortNumber),
-                            " mPartyIdentifier=", &Self::mPartyIdentifier);
+        return CtiSig::dump(" CH=", &S::callHandle, " RtpDestination",
+                            CtiSig::at(&S::mRtpDestination, &CCtiApiRTPDestination::mIpAddr), "|",
+                            CtiSig::at(&S::mRtpDestination, &CCtiApiRTPDestination::mRtpPortNumber),
+                            " mPartyIdentifier=", &S::mPartyIdentifier);
     }
 };
 

@@ -33,20 +33,20 @@ class CtiDeviceDataPassThroughReq : public SdlSignal {
     {
         return kHeaderSize + 32 + passThroughTextLength(mDeviceData) + passThroughTextLength(mFeatureData);
     }
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<32>(&Self::mAsyncResp, &Self::mApplicationID, &Self::mProviderID,
-                                            &Self::mMediaResourceID, &Self::mConnectionCi, &Self::mDeviceDataSize,
-                                            &Self::mDeviceHandle),
-                            CtiSig::fields(CtiSig::cut(&Self::mDeviceData), CtiSig::cut(&Self::mFeatureData)));
+        return CtiSig::form(CtiSig::raw<32>(&S::mAsyncResp, &S::mApplicationID, &S::mProviderID,
+                                            &S::mMediaResourceID, &S::mConnectionCi, &S::mDeviceDataSize,
+                                            &S::mDeviceHandle),
+                            CtiSig::fields(CtiSig::cut(&S::mDeviceData), CtiSig::cut(&S::mFeatureData)));
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("Async Response=", &Self::mAsyncResp, ST_DH(mDeviceHandle), " Device Data Size=",
-                            &Self::mDeviceDataSize, " Feature Data Size=", CtiSig::lengthOf(&Self::mFeatureData),
-                            " AppId=", &Self::mApplicationID, " ProvId=", &Self::mProviderID, " ResId=", " resource ID=",
-                            CtiSig::at(&Self::mMediaResourceID, &CCtiApiMediaResourceID::mResourceID), " Ci=",
-                            &Self::mConnectionCi);
+        return CtiSig::dump("Async Response=", &S::mAsyncResp, ST_DH(mDeviceHandle), " Device Data Size=",
+                            &S::mDeviceDataSize, " Feature Data Size=", CtiSig::lengthOf(&S::mFeatureData),
+                            " AppId=", &S::mApplicationID, " ProvId=", &S::mProviderID, " ResId=", " resource ID=",
+                            CtiSig::at(&S::mMediaResourceID, &CCtiApiMediaResourceID::mResourceID), " Ci=",
+                            &S::mConnectionCi);
     }
 };
 
@@ -57,16 +57,16 @@ class CtiDeviceDataPassThroughResp : public SdlSignal {
     CCtiApiDeviceDataPassThrough mDeviceData;
     CCtiApiDeviceHandle mDeviceHandle;
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<2024>(&Self::mAsyncResp, &Self::mDeviceDataSize, CtiSig::cut(&Self::mDeviceData),
-                                 &Self::mDeviceHandle, &Self::mResult);
+        return CtiSig::raw<2024>(&S::mAsyncResp, &S::mDeviceDataSize, CtiSig::cut(&S::mDeviceData),
+                                 &S::mDeviceHandle, &S::mResult);
     }
     // The hex flag stays set when the dump ends.
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("Async Response=", &Self::mAsyncResp, ST_DH(mDeviceHandle), " Data Size=", &Self::mDeviceDataSize,
-                            " Result=0x", CtiSig::hexOn, &Self::mResult, " Data=", CtiSig::dataText(&Self::mDeviceData));
+        return CtiSig::dump("Async Response=", &S::mAsyncResp, ST_DH(mDeviceHandle), " Data Size=", &S::mDeviceDataSize,
+                            " Result=0x", CtiSig::hexOn, &S::mResult, " Data=", CtiSig::dataText(&S::mDeviceData));
     }
 };
 
@@ -79,17 +79,17 @@ class CtiDeviceDataPassThroughNotify : public SdlSignal {
     uint32_t mDeviceDataSize = 0;
     CCtiApiDeviceDataPassThrough mDeviceData;
     CCtiApiDeviceHandle mDeviceHandle;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<2032>(&Self::mApplicationID, &Self::mProviderID, &Self::mMediaResourceID, &Self::mConnectionCi,
-                                 &Self::mDeviceDataSize, CtiSig::cut(&Self::mDeviceData), &Self::mDeviceHandle);
+        return CtiSig::raw<2032>(&S::mApplicationID, &S::mProviderID, &S::mMediaResourceID, &S::mConnectionCi,
+                                 &S::mDeviceDataSize, CtiSig::cut(&S::mDeviceData), &S::mDeviceHandle);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(" AppId=", &Self::mApplicationID, ST_DH(mDeviceHandle), " Device Data Size=",
-                            &Self::mDeviceDataSize, " ProvId=", &Self::mProviderID, " ResId=", " resource ID=",
-                            CtiSig::at(&Self::mMediaResourceID, &CCtiApiMediaResourceID::mResourceID), " Ci=",
-                            &Self::mConnectionCi, " Data=", CtiSig::dataText(&Self::mDeviceData));
+        return CtiSig::dump(" AppId=", &S::mApplicationID, ST_DH(mDeviceHandle), " Device Data Size=",
+                            &S::mDeviceDataSize, " ProvId=", &S::mProviderID, " ResId=", " resource ID=",
+                            CtiSig::at(&S::mMediaResourceID, &CCtiApiMediaResourceID::mResourceID), " Ci=",
+                            &S::mConnectionCi, " Data=", CtiSig::dataText(&S::mDeviceData));
     }
 };
 
@@ -137,8 +137,8 @@ struct CtiDeviceSoftkeyPressedEventSigs {
 class CtiDeviceSoftkeyPressedNotify : public SdlSignal {
     CTI_STATION(CtiDeviceSoftkeyPressedNotify)
     CtiDeviceSoftkeyPressedEventSigs mSoftkeyPressedEvent;
-    static constexpr auto wire() { return CtiSig::raw<4064>(&Self::mSoftkeyPressedEvent); }
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::nested(&Self::mSoftkeyPressedEvent)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<4064>(&S::mSoftkeyPressedEvent); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::nested(&S::mSoftkeyPressedEvent)); }
 };
 
 // ---------------------------------------------------------------- do-not-disturb changes
@@ -149,11 +149,11 @@ class CtiDeviceDNDStatusChangeNotify : public SdlSignal {
     CtiAsyncResp mAsyncResp = 0;   // answers no request: receivers ignore it
     CCtiApiDeviceHandle mDeviceHandle;
     bool mDNDStatus = false;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<12>(&Self::mAsyncResp, &Self::mDeviceHandle), CtiSig::raw<1>(&Self::mDNDStatus));
+        return CtiSig::form(CtiSig::raw<12>(&S::mAsyncResp, &S::mDeviceHandle), CtiSig::raw<1>(&S::mDNDStatus));
     }
-    static constexpr auto bufferDump() { return CtiSig::dump(ST_DH(mDeviceHandle), " DNDStatus=", &Self::mDNDStatus); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(ST_DH(mDeviceHandle), " DNDStatus=", &S::mDNDStatus); }
 };
 
 class CtiDeviceDNDOptionChangeNotify : public SdlSignal {
@@ -162,11 +162,11 @@ class CtiDeviceDNDOptionChangeNotify : public SdlSignal {
     CCtiApiDeviceHandle mDeviceHandle;
     CCtiApiDeviceName mDeviceName;
     uint32_t mDNDOption = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<152>(&Self::mAsyncResp, &Self::mDeviceHandle, CtiSig::cut(&Self::mDeviceName), &Self::mDNDOption);
+        return CtiSig::raw<152>(&S::mAsyncResp, &S::mDeviceHandle, CtiSig::cut(&S::mDeviceName), &S::mDNDOption);
     }
-    static constexpr auto bufferDump() { return CtiSig::dump(ST_DH(mDeviceHandle), " DNDOption=", CtiSig::asSigned(&Self::mDNDOption)); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(ST_DH(mDeviceHandle), " DNDOption=", CtiSig::asSigned(&S::mDNDOption)); }
 };
 
 // ---------------------------------------------------------------- snapshots
@@ -209,14 +209,14 @@ struct CtiSnapshotEventSigs {
 class CtiDeviceSnapshotNotify : public SdlSignal {
     CTI_STATION(CtiDeviceSnapshotNotify)
     CtiSnapshotEventSigs mSnapshotEvent;
-    static constexpr auto wire() { return CtiSig::raw<2412>(&Self::mSnapshotEvent); }
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::nested(&Self::mSnapshotEvent)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<2412>(&S::mSnapshotEvent); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::nested(&S::mSnapshotEvent)); }
 };
 
 class CtiDeviceSnapshotCompletedNotify : public SdlSignal {
     CTI_STATION(CtiDeviceSnapshotCompletedNotify)
     CCtiApiDeviceHandle mDeviceHandle;
-    static constexpr auto wire() { return CtiSig::raw<8>(&Self::mDeviceHandle); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<8>(&S::mDeviceHandle); }
     static constexpr auto bufferDump() { return CtiSig::dump(ST_DH(mDeviceHandle)); }
 };
 
@@ -241,8 +241,8 @@ struct CtiRingingEventSigs {
 class CtiRingingNotify : public SdlSignal {
     CTI_STATION(CtiRingingNotify)
     CtiRingingEventSigs mRingingEvent;
-    static constexpr auto wire() { return CtiSig::raw<28>(&Self::mRingingEvent); }
-    static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::nested(&Self::mRingingEvent)); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<28>(&S::mRingingEvent); }
+    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(CtiSig::nested(&S::mRingingEvent)); }
 };
 
 #undef ST_DH

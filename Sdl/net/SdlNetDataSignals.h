@@ -7,13 +7,13 @@
 
 class SdlReadReq : public SdlSignal {
     SDL_NET_SIGNAL(SdlReadReq, kNetDataTraceFlag)
-    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::numBytes, &Self::appReadCorr, &Self::allowPartialRead); }
+    template <class S = Self> static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&S::numBytes, &S::appReadCorr, &S::allowPartialRead); }
     SDL_NET_WIRE_CODE
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
         using namespace SdlNetworkServiceSigs;
-        return dump(" AppReadCorr: ", &Self::appReadCorr, " NumBytesToRead: ", &Self::numBytes,
-                    " AllowPartialRead: ", choice(&Self::allowPartialRead, "Yes", "No"));
+        return dump(" AppReadCorr: ", &S::appReadCorr, " NumBytesToRead: ", &S::numBytes,
+                    " AllowPartialRead: ", choice(&S::allowPartialRead, "Yes", "No"));
     }
     uint32_t appReadCorr = 0;
     int32_t numBytes = 0;
@@ -22,13 +22,13 @@ class SdlReadReq : public SdlSignal {
 
 class SdlReadRsp : public SdlSignal {
     SDL_NET_SIGNAL(SdlReadRsp, kNetDataTraceFlag)
-    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::sdlDataBuffer, &Self::appCorr, &Self::appReadCorr, &Self::addr, &Self::addrLen); }
+    template <class S = Self> static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&S::sdlDataBuffer, &S::appCorr, &S::appReadCorr, &S::addr, &S::addrLen); }
     SDL_NET_WIRE_CODE
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
         using namespace SdlNetworkServiceSigs;
-        return dump(" AppReadCorr: ", &Self::appReadCorr, " - Read - Len: ", lengthOf(&Self::sdlDataBuffer),
-                    &Self::sdlDataBuffer);
+        return dump(" AppReadCorr: ", &S::appReadCorr, " - Read - Len: ", lengthOf(&S::sdlDataBuffer),
+                    &S::sdlDataBuffer);
     }
     SdlDataBuffer sdlDataBuffer;
     uint32_t appReadCorr = 0;
@@ -39,13 +39,13 @@ class SdlReadRsp : public SdlSignal {
 
 class SdlDataInd : public SdlSignal {
     SDL_NET_SIGNAL(SdlDataInd, kNetDataTraceFlag)
-    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::sdlDataBuffer, &Self::appCorr, &Self::appReadCorr, &Self::addr); }
+    template <class S = Self> static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&S::sdlDataBuffer, &S::appCorr, &S::appReadCorr, &S::addr); }
     SDL_NET_WIRE_CODE
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
         using namespace SdlNetworkServiceSigs;
-        return dump(" AppCorr: ", &Self::appCorr, call(dumpAddr, &Self::addr), " - Write - Len: ",
-                    lengthOf(&Self::sdlDataBuffer), &Self::sdlDataBuffer);
+        return dump(" AppCorr: ", &S::appCorr, call(dumpAddr, &S::addr), " - Write - Len: ",
+                    lengthOf(&S::sdlDataBuffer), &S::sdlDataBuffer);
     }
     uint32_t appCorr = 0;
     uint32_t appReadCorr = 0;
@@ -63,13 +63,13 @@ public:
     uint32_t traceFlag() const override { return kNetDataTraceFlag; }
     void dumpData(SdlDumpDataBuffer& b) const override { SdlFields::dumpBuffer(*this, b); }
     uint32_t dataSize() const override { return 0; }
-    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::sdlDataBuffer, &Self::appCorr, &Self::flags, &Self::addr); }
+    template <class S = Self> static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&S::sdlDataBuffer, &S::appCorr, &S::flags, &S::addr); }
     SDL_NET_WIRE_CODE
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
         using namespace SdlNetworkServiceSigs;
-        return dump(" AppCorr: ", &Self::appCorr, " Flags: ", &Self::flags, call(dumpAddr, &Self::addr),
-                    " - Write - Len: ", lengthOf(&Self::sdlDataBuffer), &Self::sdlDataBuffer);
+        return dump(" AppCorr: ", &S::appCorr, " Flags: ", &S::flags, call(dumpAddr, &S::addr),
+                    " - Write - Len: ", lengthOf(&S::sdlDataBuffer), &S::sdlDataBuffer);
     }
 
     uint32_t appCorr = 0;
@@ -106,10 +106,10 @@ public:
 
 class SdlSendfileRsp : public SdlSignal {
     SDL_NET_SIGNAL_KEEPSIZE(SdlSendfileRsp, kNetDataTraceFlag)
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return SdlNetworkServiceSigs::dump(" AppCorr: ", &Self::appCorr, " AppSendCorr: ", &Self::appSendCorr,
-                                           " File: ", &Self::mFilePath);
+        return SdlNetworkServiceSigs::dump(" AppCorr: ", &S::appCorr, " AppSendCorr: ", &S::appSendCorr,
+                                           " File: ", &S::mFilePath);
     }
     uint32_t appCorr = 0;
     uint32_t appSendCorr = 0;
@@ -118,10 +118,10 @@ class SdlSendfileRsp : public SdlSignal {
 
 class SdlSendfileErrRsp : public SdlSignal {
     SDL_NET_SIGNAL_KEEPSIZE(SdlSendfileErrRsp, kNetDataTraceFlag)
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return SdlNetworkServiceSigs::dump(" AppCorr: ", &Self::appCorr, " AppSendCorr: ", &Self::appSendCorr,
-                                           " File: ", &Self::mFilePath, " Errno: ", &Self::mErrno);
+        return SdlNetworkServiceSigs::dump(" AppCorr: ", &S::appCorr, " AppSendCorr: ", &S::appSendCorr,
+                                           " File: ", &S::mFilePath, " Errno: ", &S::mErrno);
     }
     uint32_t appCorr = 0;
     uint32_t appSendCorr = 0;
@@ -133,11 +133,11 @@ enum Write_Req_Status : int32_t { WRITESUCCESS = 0, WRITEFAILURE = 1 };
 
 class SdlTFTPWriteRsp : public SdlSignal {
     SDL_NET_SIGNAL(SdlTFTPWriteRsp, kNetEventTraceFlag)
-    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::appCorr); }
+    template <class S = Self> static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&S::appCorr); }
     SDL_NET_WIRE_CODE
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return SdlNetworkServiceSigs::dump(" AppCorr: ", &Self::appCorr, " WriteReqStatus: ", &Self::writeReqStatus);
+        return SdlNetworkServiceSigs::dump(" AppCorr: ", &S::appCorr, " WriteReqStatus: ", &S::writeReqStatus);
     }
     uint32_t appCorr = 0;
     Write_Req_Status writeReqStatus = WRITEFAILURE;
@@ -145,7 +145,7 @@ class SdlTFTPWriteRsp : public SdlSignal {
 
 class SdlCertificateInfo : public SdlSignal {
     SDL_NET_SIGNAL(SdlCertificateInfo, kNetEventTraceFlag)
-    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::x509Name, &Self::cipher); }
+    template <class S = Self> static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&S::x509Name, &S::cipher); }
     SDL_NET_WIRE_CODE
     static constexpr auto bufferDump() { return SdlNetworkServiceSigs::tlsDump<Self>(); }
     SdlStringBuffer x509Name;

@@ -56,14 +56,14 @@ struct SdlHostNameQuestion : SdlResolveBookkeeping<uint32_t> {
 
 class SdlGetHostByNameReq : public SdlSignal, public SdlHostNameQuestion {
     SDL_NET_SIGNAL(SdlGetHostByNameReq, kNetEventTraceFlag)
-    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::appCorr, &Self::hostname, &Self::mFamily); }
+    template <class S = Self> static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&S::appCorr, &S::hostname, &S::mFamily); }
     SDL_NET_WIRE_CODE
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
         using namespace SdlNetworkServiceSigs;
-        return dump(" Hostname: ", &Self::hostname, " AppCorr: ", &Self::appCorr, family(&Self::mFamily),
-                    protocol(&Self::mProtocol), " reqType: ", &Self::reqType, counts(), hexTail(), " prefDnsType: ",
-                    &Self::prefDnsType);
+        return dump(" Hostname: ", &S::hostname, " AppCorr: ", &S::appCorr, family(&S::mFamily),
+                    protocol(&S::mProtocol), " reqType: ", &S::reqType, counts(), hexTail(), " prefDnsType: ",
+                    &S::prefDnsType);
     }
     int32_t mFamily = kSdlFamilyIPv4;
     int32_t mProtocol = 0;
@@ -72,21 +72,21 @@ class SdlGetHostByNameReq : public SdlSignal, public SdlHostNameQuestion {
 
 class SdlGetHostByNameRsp : public SdlSignal, public SdlHostNameQuestion {
     SDL_NET_SIGNAL_KEEPSIZE(SdlGetHostByNameRsp, kNetEventTraceFlag)
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return SdlNetworkServiceSigs::fields(&Self::hostname, &Self::mFamily, &Self::hostaddrs, &Self::portNum,
-                                             &Self::appCorr);
+        return SdlNetworkServiceSigs::fields(&S::hostname, &S::mFamily, &S::hostaddrs, &S::portNum,
+                                             &S::appCorr);
     }
     SDL_NET_WIRE_CODE
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
         using namespace SdlNetworkServiceSigs;
         constexpr auto firstAddress = [](auto& sink, const Self& s) {
             if (!s.hostaddrs.empty()) sink.text(s.hostaddrs.front().c_str());
         };
-        return dump(" AppCorr: ", &Self::appCorr, " Hostname: ", &Self::hostname, " IP Address: ", firstAddress,
-                    " Port Number: ", &Self::portNum, " reqType: ", &Self::reqType, counts(), family(&Self::mFamily),
-                    protocol(&Self::mProtocol), hexTail(), " prefDnsType: ", &Self::prefDnsType);
+        return dump(" AppCorr: ", &S::appCorr, " Hostname: ", &S::hostname, " IP Address: ", firstAddress,
+                    " Port Number: ", &S::portNum, " reqType: ", &S::reqType, counts(), family(&S::mFamily),
+                    protocol(&S::mProtocol), hexTail(), " prefDnsType: ", &S::prefDnsType);
     }
 
     SdlStringBufferList hostaddrs;
@@ -97,13 +97,13 @@ class SdlGetHostByNameRsp : public SdlSignal, public SdlHostNameQuestion {
 
 class SdlGetHostByNameErr : public SdlSignal, public SdlHostNameQuestion {
     SDL_NET_SIGNAL(SdlGetHostByNameErr, kNetEventTraceFlag)
-    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::appCorr, &Self::hostname, &Self::mFamily); }
+    template <class S = Self> static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&S::appCorr, &S::hostname, &S::mFamily); }
     SDL_NET_WIRE_CODE
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
         using namespace SdlNetworkServiceSigs;
-        return dump(" Hostname: ", &Self::hostname, " UserApplInfo: ", &Self::appCorr, " reqType: ", &Self::reqType,
-                    counts(), family(&Self::mFamily), hexTail());
+        return dump(" Hostname: ", &S::hostname, " UserApplInfo: ", &S::appCorr, " reqType: ", &S::reqType,
+                    counts(), family(&S::mFamily), hexTail());
     }
     int32_t mFamily = kSdlFamilyIPv4;
 };
@@ -132,13 +132,13 @@ class SdlGetHostByAddrReq : public SdlSignal, public SdlHostAddrQuestion {
 
 class SdlGetHostByAddrRsp : public SdlSignal {
     SDL_NET_SIGNAL(SdlGetHostByAddrRsp, kNetEventTraceFlag)
-    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::hostname, &Self::hostaddr, &Self::appCorr, &Self::mFamily); }
+    template <class S = Self> static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&S::hostname, &S::hostaddr, &S::appCorr, &S::mFamily); }
     SDL_NET_WIRE_CODE
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
         using namespace SdlNetworkServiceSigs;
-        return dump(" AppCorr: ", &Self::appCorr, " Hostname: ", &Self::hostname, " IP Address: ", &Self::hostaddr,
-                    family(&Self::mFamily));
+        return dump(" AppCorr: ", &S::appCorr, " Hostname: ", &S::hostname, " IP Address: ", &S::hostaddr,
+                    family(&S::mFamily));
     }
     uint32_t appCorr = 0;
     SdlStringBuffer hostname;
@@ -170,7 +170,7 @@ struct SdlDnsRecordQuestion : SdlResolveBookkeeping<int32_t> {
 class SdlDnsSrvRecordReq : public SdlSignal, public SdlDnsRecordQuestion {
     SDL_NET_SIGNAL(SdlDnsSrvRecordReq, kNetEventTraceFlag)
     SDL_NET_WIRE_CODE
-    static constexpr auto bufferDump() { return SdlNetworkServiceSigs::dump("appCorr: ", &Self::appCorr, questionDump()); }
+    template <class S = Self> static constexpr auto bufferDump() { return SdlNetworkServiceSigs::dump("appCorr: ", &S::appCorr, questionDump()); }
     SdlProcessBase* sdlProcessBase = nullptr;
 };
 
@@ -179,13 +179,13 @@ class SdlDnsSrvRecordReq : public SdlSignal, public SdlDnsRecordQuestion {
 class SdlDnsSrvRecordRsp : public SdlSignal, public SdlDnsRecordQuestion {
     SDL_NET_SIGNAL(SdlDnsSrvRecordRsp, kNetEventTraceFlag)
     SDL_NET_WIRE_CODE
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
         using namespace SdlNetworkServiceSigs;
         constexpr auto count = [](auto& sink, const Self& s) { sink.u(s.answerCount()); };
         // A long, as the buffer writes a long.
         constexpr auto retCodeText = [](auto& sink, const Self& s) { sink.buffer.addData(s.retCode); };
-        return dump("appCorr: ", &Self::appCorr, "count=", count, "retCode: ", retCodeText, questionDump());
+        return dump("appCorr: ", &S::appCorr, "count=", count, "retCode: ", retCodeText, questionDump());
     }
     uint32_t answerCount() const;
     SdlProcessBase* sdlProcessBase = nullptr;

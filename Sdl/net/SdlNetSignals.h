@@ -166,34 +166,34 @@ constexpr auto dataRate(A interval, B amount)
 
 class SdlListenReq : public SdlSignal {
     SDL_NET_SIGNAL(SdlListenReq, kNetEventTraceFlag)
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
         using namespace SdlNetworkServiceSigs;
-        return fields(&Self::listenAddress, &Self::protocolName, &Self::portTag, &Self::listenPort, &Self::appCorr,
-                      &Self::listenBacklog, &Self::tos, &Self::tcpNoDelay, &Self::mTCPKeepalive, withheld(),
-                      &Self::cipherStr, &Self::rootCACertPath, &Self::rootCACRLFilePath, &Self::certificateFolderPath,
-                      &Self::mDoSInterval, &Self::mDoSConnsAllowed, &Self::mDoSReset, &Self::mFamily, &Self::mProtocol);
+        return fields(&S::listenAddress, &S::protocolName, &S::portTag, &S::listenPort, &S::appCorr,
+                      &S::listenBacklog, &S::tos, &S::tcpNoDelay, &S::mTCPKeepalive, withheld(),
+                      &S::cipherStr, &S::rootCACertPath, &S::rootCACRLFilePath, &S::certificateFolderPath,
+                      &S::mDoSInterval, &S::mDoSConnsAllowed, &S::mDoSReset, &S::mFamily, &S::mProtocol);
     }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
         using namespace SdlNetworkServiceSigs;
         constexpr auto srp = [](const Self& s) { return s.hasSrpSettings(); };
         constexpr auto certs = [](const Self& s) { return !s.hasSrpSettings() && !s.mCerts.empty(); };
-        return dump(" Listening Address: ", &Self::listenAddress, " Listen Port: ", &Self::listenPort,
-                    " ProtocolName: ", &Self::protocolName, " Appl Corr Info: ", &Self::appCorr, " Port Tag: ",
-                    &Self::portTag, " Socket Type of Service Option: ", &Self::tos,
-                    when(tcpOnly, " TCP listen backlog: ", &Self::listenBacklog, noDelay(&Self::tcpNoDelay),
-                         &Self::mTCPKeepalive,
-                         when(srp, " Verify Peer:", &Self::mVerifyPeer, " CipherStr: ", &Self::cipherStr,
-                              " SRP Verifier File: ", &Self::srpVerifierFilePath, " SRP Transient Users: ",
-                              choice(&Self::srpTransientUserCallback, "T", "F")),
-                         when(certs, " Verify Peer:", &Self::mVerifyPeer, call(dumpCertsKeys, &Self::mCerts, &Self::mKeys),
-                              " CipherStr: ", &Self::cipherStr, " RootCACertPath: ", &Self::rootCACertPath,
-                              " RootCACRLFilePath: ", &Self::rootCACRLFilePath, " CertificateFolderPath: ",
-                              &Self::certificateFolderPath)),
-                    when(notTcp, " UDP listen backlog: ", &Self::listenBacklog), " DoS Protection Interval: ",
-                    &Self::mDoSInterval, " Connections Allowed: ", &Self::mDoSConnsAllowed, family(&Self::mFamily),
-                    protocol(&Self::mProtocol), dataRate(&Self::mDataRateInterval, &Self::mDataRateAllowed));
+        return dump(" Listening Address: ", &S::listenAddress, " Listen Port: ", &S::listenPort,
+                    " ProtocolName: ", &S::protocolName, " Appl Corr Info: ", &S::appCorr, " Port Tag: ",
+                    &S::portTag, " Socket Type of Service Option: ", &S::tos,
+                    when(tcpOnly, " TCP listen backlog: ", &S::listenBacklog, noDelay(&S::tcpNoDelay),
+                         &S::mTCPKeepalive,
+                         when(srp, " Verify Peer:", &S::mVerifyPeer, " CipherStr: ", &S::cipherStr,
+                              " SRP Verifier File: ", &S::srpVerifierFilePath, " SRP Transient Users: ",
+                              choice(&S::srpTransientUserCallback, "T", "F")),
+                         when(certs, " Verify Peer:", &S::mVerifyPeer, call(dumpCertsKeys, &S::mCerts, &S::mKeys),
+                              " CipherStr: ", &S::cipherStr, " RootCACertPath: ", &S::rootCACertPath,
+                              " RootCACRLFilePath: ", &S::rootCACRLFilePath, " CertificateFolderPath: ",
+                              &S::certificateFolderPath)),
+                    when(notTcp, " UDP listen backlog: ", &S::listenBacklog), " DoS Protection Interval: ",
+                    &S::mDoSInterval, " Connections Allowed: ", &S::mDoSConnsAllowed, family(&S::mFamily),
+                    protocol(&S::mProtocol), dataRate(&S::mDataRateInterval, &S::mDataRateAllowed));
     }
     SDL_NET_WIRE_CODE
 
@@ -252,44 +252,44 @@ struct SdlListenAnswer {
 class SdlListenRsp : public SdlSignal, public SdlListenAnswer {
     SDL_NET_SIGNAL(SdlListenRsp, kNetEventTraceFlag)
     SDL_NET_WIRE_CODE
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
         using namespace SdlNetworkServiceSigs;
-        return dump(" AppCorr: ", &Self::appCorr, " ListenIPAddr: ", &Self::listenAddress, " ListenPort: ",
-                    &Self::listenPort, family(&Self::mFamily));
+        return dump(" AppCorr: ", &S::appCorr, " ListenIPAddr: ", &S::listenAddress, " ListenPort: ",
+                    &S::listenPort, family(&S::mFamily));
     }
 };
 
 class SdlListenErrRsp : public SdlSignal, public SdlListenAnswer {
     SDL_NET_SIGNAL(SdlListenErrRsp, kNetEventTraceFlag)
     SDL_NET_WIRE_CODE
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
         using namespace SdlNetworkServiceSigs;
-        return dump(" Listening Address: ", &Self::listenAddress, " Listen Port: ", &Self::listenPort,
-                    " Appl Corr Info: ", &Self::appCorr, family(&Self::mFamily), nonZero(&Self::mErrno, " errno: ", &Self::mErrno));
+        return dump(" Listening Address: ", &S::listenAddress, " Listen Port: ", &S::listenPort,
+                    " Appl Corr Info: ", &S::appCorr, family(&S::mFamily), nonZero(&S::mErrno, " errno: ", &S::mErrno));
     }
     int32_t mErrno = 0;
 };
 
 class SdlConnectReq : public SdlSignal {
     SDL_NET_SIGNAL(SdlConnectReq, kNetEventTraceFlag)
-    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::localAddress, &Self::peerAddress, &Self::protocolName, &Self::peerPort, &Self::localPort, &Self::appCorr, &Self::tos, &Self::tcpNoDelay, &Self::mTCPKeepalive, &Self::certificateFolderPath, &Self::cipherStr, &Self::mFamily, &Self::mProtocol); }
+    template <class S = Self> static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&S::localAddress, &S::peerAddress, &S::protocolName, &S::peerPort, &S::localPort, &S::appCorr, &S::tos, &S::tcpNoDelay, &S::mTCPKeepalive, &S::certificateFolderPath, &S::cipherStr, &S::mFamily, &S::mProtocol); }
     SDL_NET_WIRE_CODE
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
         using namespace SdlNetworkServiceSigs;
         constexpr auto certs = [](const Self& s) { return s.srpuser.empty() && !s.mCerts.empty(); };
         constexpr auto srp = [](const Self& s) { return !s.srpuser.empty() || s.mCerts.empty(); };
-        return dump(" PeerAddress: ", &Self::peerAddress, " PeerPort: ", &Self::peerPort, " LocalAddress: ",
-                    &Self::localAddress, " ProtocolName: ", &Self::protocolName, " appCorr: ", &Self::appCorr,
-                    " Socket type of Service: ", &Self::tos,
-                    when(tcpOnly, noDelay(&Self::tcpNoDelay), &Self::mTCPKeepalive,
-                         when(certs, call(dumpCertsKeys, &Self::mCerts, &Self::mKeys), " CertificateFolderPath: ",
-                              &Self::certificateFolderPath, " CipherStr: ", &Self::cipherStr),
-                         when(srp, " SRP User: ", &Self::srpuser)),
-                    family(&Self::mFamily), protocol(&Self::mProtocol), nonZero(&Self::mTimeout, " Timeout: ", &Self::mTimeout),
-                    dataRate(&Self::mDataRateInterval, &Self::mDataRateAllowed));
+        return dump(" PeerAddress: ", &S::peerAddress, " PeerPort: ", &S::peerPort, " LocalAddress: ",
+                    &S::localAddress, " ProtocolName: ", &S::protocolName, " appCorr: ", &S::appCorr,
+                    " Socket type of Service: ", &S::tos,
+                    when(tcpOnly, noDelay(&S::tcpNoDelay), &S::mTCPKeepalive,
+                         when(certs, call(dumpCertsKeys, &S::mCerts, &S::mKeys), " CertificateFolderPath: ",
+                              &S::certificateFolderPath, " CipherStr: ", &S::cipherStr),
+                         when(srp, " SRP User: ", &S::srpuser)),
+                    family(&S::mFamily), protocol(&S::mProtocol), nonZero(&S::mTimeout, " Timeout: ", &S::mTimeout),
+                    dataRate(&S::mDataRateInterval, &S::mDataRateAllowed));
     }
     ~SdlConnectReq() override;
 
@@ -339,21 +339,21 @@ struct SdlConnectionEnds {
 class SdlConnectRsp : public SdlSignal, public SdlConnectionEnds {
     SDL_NET_SIGNAL(SdlConnectRsp, kNetEventTraceFlag)
     SDL_NET_WIRE_CODE
-    static constexpr auto bufferDump() { return SdlNetworkServiceSigs::dump(SdlConnectionEnds::bufferDump(), &Self::sslInfo); }
+    template <class S = Self> static constexpr auto bufferDump() { return SdlNetworkServiceSigs::dump(SdlConnectionEnds::bufferDump(), &S::sslInfo); }
     SSLInfo sslInfo;
 };
 
 class SdlConnectErrRsp : public SdlSignal {
     SDL_NET_SIGNAL(SdlConnectErrRsp, kNetEventTraceFlag)
-    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::localAddress, &Self::peerAddress, &Self::peerPort, &Self::appCorr, &Self::mFamily); }
+    template <class S = Self> static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&S::localAddress, &S::peerAddress, &S::peerPort, &S::appCorr, &S::mFamily); }
     SDL_NET_WIRE_CODE
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
         using namespace SdlNetworkServiceSigs;
         constexpr auto failed = [](const Self& s) { return s.mErrno != 0 || s.mSSLError != 0; };
-        return dump(" PeerAddress: ", &Self::peerAddress, " PeerPort: ", &Self::peerPort, " LocalAddress: ",
-                    &Self::localAddress, " appCorr: ", &Self::appCorr, family(&Self::mFamily),
-                    when(failed, " errno: ", &Self::mErrno, " SSL error: ", &Self::mSSLError));
+        return dump(" PeerAddress: ", &S::peerAddress, " PeerPort: ", &S::peerPort, " LocalAddress: ",
+                    &S::localAddress, " appCorr: ", &S::appCorr, family(&S::mFamily),
+                    when(failed, " errno: ", &S::mErrno, " SSL error: ", &S::mSSLError));
     }
     SdlConnectErrRsp(const SdlConnectReq& req, int family, int err, int sslError, SSL* ssl);
 
@@ -369,15 +369,15 @@ class SdlConnectErrRsp : public SdlSignal {
 
 class SdlConnectionInd : public SdlSignal {
     SDL_NET_SIGNAL(SdlConnectionInd, kNetEventTraceFlag)
-    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::peerIPAddress, &Self::peerPort, &Self::localPort, &Self::listenIPAddress, &Self::listenPort, &Self::listenAppCorr, &Self::mFamily, &Self::mProtocol, &Self::listenPID); }
+    template <class S = Self> static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&S::peerIPAddress, &S::peerPort, &S::localPort, &S::listenIPAddress, &S::listenPort, &S::listenAppCorr, &S::mFamily, &S::mProtocol, &S::listenPID); }
     SDL_NET_WIRE_CODE
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
         using namespace SdlNetworkServiceSigs;
-        return dump(" ListenAppCorr: ", &Self::listenAppCorr, " PeerIPAddr: ", &Self::peerIPAddress, " PeerPort: ",
-                    &Self::peerPort, " LocalPort: ", &Self::localPort, " ListenIPAddr: ", &Self::listenIPAddress,
-                    " ListenPort: ", &Self::listenPort, family(&Self::mFamily), protocol(&Self::mProtocol),
-                    " Listen PID: [", &Self::listenPID, "]", &Self::sslInfo);
+        return dump(" ListenAppCorr: ", &S::listenAppCorr, " PeerIPAddr: ", &S::peerIPAddress, " PeerPort: ",
+                    &S::peerPort, " LocalPort: ", &S::localPort, " ListenIPAddr: ", &S::listenIPAddress,
+                    " ListenPort: ", &S::listenPort, family(&S::mFamily), protocol(&S::mProtocol),
+                    " Listen PID: [", &S::listenPID, "]", &S::sslInfo);
     }
     SSLInfo sslInfo;
     SdlStringBuffer peerIPAddress;
@@ -393,12 +393,12 @@ class SdlConnectionInd : public SdlSignal {
 
 class SdlConnectionErrInd : public SdlSignal {
     SDL_NET_SIGNAL(SdlConnectionErrInd, kNetEventTraceFlag)
-    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::peerIPAddress, &Self::peerPort, &Self::listenPort); }
+    template <class S = Self> static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&S::peerIPAddress, &S::peerPort, &S::listenPort); }
     SDL_NET_WIRE_CODE
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return SdlNetworkServiceSigs::dump(" PeerIPAddress: ", &Self::peerIPAddress, " PeerPort: ", &Self::peerPort,
-                                           " ListenPort: ", &Self::listenPort);
+        return SdlNetworkServiceSigs::dump(" PeerIPAddress: ", &S::peerIPAddress, " PeerPort: ", &S::peerPort,
+                                           " ListenPort: ", &S::listenPort);
     }
     SdlStringBuffer peerIPAddress;
     uint32_t listenPort = 0;
@@ -412,21 +412,21 @@ class SdlConnectionRej : public SdlSignal {
 
 class SdlConnectionAck : public SdlSignal {
     SDL_NET_SIGNAL(SdlConnectionAck, kNetEventTraceFlag)
-    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::appCorr); }
+    template <class S = Self> static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&S::appCorr); }
     SDL_NET_WIRE_CODE
-    static constexpr auto bufferDump() { return SdlNetworkServiceSigs::dump(" AppCorr: ", &Self::appCorr); }
+    template <class S = Self> static constexpr auto bufferDump() { return SdlNetworkServiceSigs::dump(" AppCorr: ", &S::appCorr); }
     uint32_t appCorr = 0;
     bool mDoSIgnore = false;
 };
 
 class SdlCloseInd : public SdlSignal {
     SDL_NET_SIGNAL(SdlCloseInd, kNetEventTraceFlag)
-    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::appCorr); }
+    template <class S = Self> static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&S::appCorr); }
     SDL_NET_WIRE_CODE
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
         using namespace SdlNetworkServiceSigs;
-        return dump(" AppCorr: ", &Self::appCorr, nonZero(&Self::mErrno, " errno: ", &Self::mErrno));
+        return dump(" AppCorr: ", &S::appCorr, nonZero(&S::mErrno, " errno: ", &S::mErrno));
     }
     uint32_t appCorr = 0;
     int32_t mErrno = 0;
@@ -441,9 +441,9 @@ class SdlCloseAck : public SdlSignal {
 
 class SdlCloseRsp : public SdlSignal {
     SDL_NET_SIGNAL(SdlCloseRsp, kNetEventTraceFlag)
-    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::appCorr); }
+    template <class S = Self> static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&S::appCorr); }
     SDL_NET_WIRE_CODE
-    static constexpr auto bufferDump() { return SdlNetworkServiceSigs::dump(" AppCorr: ", &Self::appCorr); }
+    template <class S = Self> static constexpr auto bufferDump() { return SdlNetworkServiceSigs::dump(" AppCorr: ", &S::appCorr); }
     uint32_t appCorr = 0;
 };
 
@@ -453,20 +453,20 @@ class SdlCloseReq : public SdlSignal {
 
 class SdlReassociateReq : public SdlSignal {
     SDL_NET_SIGNAL(SdlReassociateReq, kNetEventTraceFlag)
-    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::newHandlePID); }
+    template <class S = Self> static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&S::newHandlePID); }
     SDL_NET_WIRE_CODE
-    static constexpr auto bufferDump() { return SdlNetworkServiceSigs::dump(" New Handler PID: [", &Self::newHandlePID); }
+    template <class S = Self> static constexpr auto bufferDump() { return SdlNetworkServiceSigs::dump(" New Handler PID: [", &S::newHandlePID); }
     SdlProcessId newHandlePID;
 };
 
 class SdlReassociateRsp : public SdlSignal {
     SDL_NET_SIGNAL(SdlReassociateRsp, kNetEventTraceFlag)
-    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&Self::newOwnerPid, &Self::origOwnerPid); }
+    template <class S = Self> static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&S::newOwnerPid, &S::origOwnerPid); }
     SDL_NET_WIRE_CODE
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return SdlNetworkServiceSigs::dump(" Original Owner PID: [", &Self::origOwnerPid, " New Owner PID: [",
-                                           &Self::newOwnerPid);
+        return SdlNetworkServiceSigs::dump(" Original Owner PID: [", &S::origOwnerPid, " New Owner PID: [",
+                                           &S::newOwnerPid);
     }
     SdlProcessId origOwnerPid;
     SdlProcessId newOwnerPid;
@@ -480,17 +480,17 @@ class SdlReassociateInd : public SdlSignal, public SdlConnectionEnds {
 class SdlReassociateAck : public SdlSignal {
     SDL_NET_SIGNAL(SdlReassociateAck, kNetEventTraceFlag)
     // The flag takes 4 bytes, the flag in the first.
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return SdlNetworkServiceSigs::fields(&Self::appCorr, &Self::mModifyAppCorr, SdlNetworkServiceSigs::slot<3>());
+        return SdlNetworkServiceSigs::fields(&S::appCorr, &S::mModifyAppCorr, SdlNetworkServiceSigs::slot<3>());
     }
     SDL_NET_WIRE_CODE
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto bufferDump()
     {
         using namespace SdlNetworkServiceSigs;
         constexpr auto keeps = [](const Self& s) { return !s.mModifyAppCorr; };
         return dump(when(keeps, " Using Original Application Network Correlation Id."),
-                    nonZero(&Self::mModifyAppCorr, " AppCorr: ", &Self::appCorr));
+                    nonZero(&S::mModifyAppCorr, " AppCorr: ", &S::appCorr));
     }
     uint32_t appCorr = 0;
     bool mModifyAppCorr = false;

@@ -3,8 +3,8 @@
 // its members once, in wire order, and the engine gives its byte form
 // (insert and extract), its data size and its dumps:
 //
-//   static constexpr auto wire() { return SdlFields::fields<Codecs>(&Self::a, &Self::b); }
-//   static constexpr auto bufferDump() { return SdlFields::dump<Codecs>(" A: ", &Self::a); }
+//   template <class S = Self> static constexpr auto wire() { return SdlFields::fields<Codecs>(&S::a, &S::b); }
+//   template <class S = Self> static constexpr auto bufferDump() { return SdlFields::dump<Codecs>(" A: ", &S::a); }
 //
 // Segments:
 //   raw<C, Size>(items...)  one block in the 32-bit in-memory layout: every

@@ -159,7 +159,8 @@ private:
 
 std::string urlOf(unsigned port) { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
 
-// The test's CA, its certificates and the responders, made once.
+// The test's CA, its certificates and the responders, made once. Elliptic
+// curve keys: the check does not care, and they are made at once.
 struct OcspWorld {
     bool ok = false;
     std::string dir, log, caPem, caKey, foreignPem, foreignKey;
@@ -183,7 +184,7 @@ struct OcspWorld {
         const std::string base = dir + "/" + name;
         writeFile(base + ".ext", "extendedKeyUsage=clientAuth\n" +
                                      (url.empty() ? std::string() : "authorityInfoAccess=OCSP;URI:" + url + "\n"));
-        return ossl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", base + ".key", "-out", base + ".csr", "-subj",
+        return ossl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", base + ".key", "-out", base + ".csr", "-subj",
                      "/O=Plexor/CN=" + name}) &&
                ossl({"x509", "-req", "-in", base + ".csr", "-CA", byForeign ? foreignPem : caPem, "-CAkey",
                      byForeign ? foreignKey : caKey, "-set_serial", "0x" + serial, "-days", "2", "-out", base + ".pem",
@@ -206,10 +207,10 @@ struct OcspWorld {
         caKey = dir + "/ca.key";
         foreignPem = dir + "/foreign.pem";
         foreignKey = dir + "/foreign.key";
-        ok = ossl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", caKey, "-out", caPem, "-days", "2",
+        ok = ossl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", caKey, "-out", caPem, "-days", "2",
                    "-subj", "/CN=OCSP Test CA", "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
                    "keyUsage=keyCertSign,cRLSign,digitalSignature"}) &&
-             ossl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", foreignKey, "-out", foreignPem, "-days",
+             ossl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", foreignKey, "-out", foreignPem, "-days",
                    "2", "-subj", "/CN=Foreign CA", "-addext", "basicConstraints=critical,CA:TRUE"}) &&
              true;
         std::string index;

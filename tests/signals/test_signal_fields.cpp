@@ -34,10 +34,10 @@ class TestRawLayout : public SdlSignal {
     uint64_t mWide = 0;
     Pair mPair;
     uint16_t mTail = 0;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::raw<52>(&Self::mFlag, &Self::mShort, &Self::mByte, &Self::mWord, &Self::mChar, &Self::mText,
-                               CtiSig::slot<4>(), &Self::mWide, &Self::mPair, &Self::mTail);
+        return CtiSig::raw<52>(&S::mFlag, &S::mShort, &S::mByte, &S::mWord, &S::mChar, &S::mText,
+                               CtiSig::slot<4>(), &S::mWide, &S::mPair, &S::mTail);
     }
 };
 
@@ -52,15 +52,15 @@ class TestFieldWise : public SdlSignal {
     std::map<std::string, std::string> mMap;
     bool mFlag = false;
     static constexpr uint32_t kDataSize = 999;
-    static constexpr auto wire()
+    template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::fields(&Self::mShort, &Self::mText, &Self::mDevice, &Self::mUser, &Self::mDvn, &Self::mPairs,
-                              &Self::mMap, &Self::mFlag);
+        return CtiSig::fields(&S::mShort, &S::mText, &S::mDevice, &S::mUser, &S::mDvn, &S::mPairs,
+                              &S::mMap, &S::mFlag);
     }
-    static constexpr auto dump()
+    template <class S = Self> static constexpr auto dump()
     {
-        return CtiSig::dump("s=", &Self::mShort, " t=", &Self::mText, " d=", &Self::mDevice, " p=",
-                            CtiSig::at(&Self::mPair0, &Pair::b), " f=", &Self::mFlag, " n=", CtiSig::lengthOf(&Self::mSecret));
+        return CtiSig::dump("s=", &S::mShort, " t=", &S::mText, " d=", &S::mDevice, " p=",
+                            CtiSig::at(&S::mPair0, &Pair::b), " f=", &S::mFlag, " n=", CtiSig::lengthOf(&S::mSecret));
     }
     Pair mPair0;
     CCtiApiPasswordString mSecret;
@@ -71,10 +71,10 @@ class TestBufferDump : public SdlSignal {
     uint32_t mValue = 0;
     int32_t mSigned = 0;
     bool mFlag = false;
-    static constexpr auto dump() { return CtiSig::dump("v=", &Self::mValue, " f=", &Self::mFlag); }
-    static constexpr auto bufferDump()
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("v=", &S::mValue, " f=", &S::mFlag); }
+    template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("v=", &Self::mValue, " s=", &Self::mSigned, " f=", &Self::mFlag);
+        return CtiSig::dump("v=", &S::mValue, " s=", &S::mSigned, " f=", &S::mFlag);
     }
 };
 
@@ -92,7 +92,7 @@ class TestLists : public SdlSignal {
     CTI_SIGNAL(TestLists, SdlSignal, 0x8000)
     std::vector<Block> mBlocks;
     std::vector<DVNString> mTexts;
-    static constexpr auto wire() { return CtiSig::fields(&Self::mBlocks, &Self::mTexts); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::mBlocks, &S::mTexts); }
 };
 
 // The program's log for one test, keeping its lines.
