@@ -5,6 +5,7 @@
 // with checks of their own.
 
 #include "server/lines/LineSignalFields.h"
+#include "signals/SignalsSupplementaryDigitAnalysis.h"
 #include "tests/server/lines/LineFixture.h"
 
 namespace linetest {
@@ -668,6 +669,158 @@ TEST_F(LineTest, AForwardedRingerRequestSetsTheLinesRingOverride)
     CtiLineRingerReq sent(refused);
     EXPECT_NE(line->setRinger(sent), 0u);
     EXPECT_EQ(line->mRingOverride, 2u);
+}
+
+}  // namespace
+}  // namespace linetest
+
+namespace linetest {
+namespace {
+
+// An intercom line with two applications; the configured speed dial 7001.
+class IntercomTest : public LineTest {
+public:
+    void SetUp() override
+    {
+        LineTest::SetUp();
+        prepare();
+    }
+    void prepare()
+    {
+        line = std::make_unique<ServerLine>(host);
+        nodes = CtiZqList();
+        appHandle = openReady(0);
+        second = open(1);
+        for (const CCtiApiLineHandle& h : {appHandle, second}) {
+            line->openedLine(h)->mState = openedLineState_inService;
+            line->openedLine(h)->mDnUsage = 1;
+        }
+        line->mDnUsage = 1;
+        line->mIntercomActiveStatus = true;
+        line->mbIntercomOverride = false;
+        line->mAppLHWithIntercomOverride = CCtiApiLineHandle();
+        line->mDbIntercomSpeeddial.mSpeeddial = "7001";
+        line->mCurrentIntercomSpeeddial = line->mDbIntercomSpeeddial;
+        nodes.NodeInSvc(kStationNode);
+        links.sent.clear();
+        for (Probe* p : apps) p->received.clear();
+    }
+    uint32_t change(int k, const char* number, bool override)
+    {
+        CtiLineChangeIntercomSpeeddialReq r;
+        address(r, k == 0 ? appHandle : second, app(k));
+        r.mLocalLineHandle = line->mLocalHandle;
+        r.mIntercomSpeeddial.mSpeeddial = number;
+        r.mbOverrideIntercomSpeeddial = override;
+        const uint32_t id = line->changeIntercomSpeeddialReq(r, nodes);
+        rt.drain();
+        return id;
+    }
+    void stationAnswers(uint32_t id, bool override, const char* current)
+    {
+        CtiLineChangeIntercomSpeeddialRes a;
+        a.mAsyncResp = id;
+        a.mLineHandle = line->mLocalHandle;
+        a.mbAppOverrideIntercomSpeeddial = override;
+        a.mCurrSpeeddial.mSpeeddial = current;
+        a.mSenderPid = station();
+        line->changeIntercomSpeeddialRes(a);
+        rt.drain();
+    }
+    uint32_t lastResult(int k) const
+    {
+        const auto got = toApp<CtiLineChangeIntercomSpeeddialRes>(k);
+        return got.empty() ? 0xFFFFFFFF : got.back()->mResult;
+    }
+
+    CCtiApiLineHandle second;
+    CtiZqList nodes;
+};
+
+TEST_F(IntercomTest, OneApplicationHoldsTheOverrideUntilItGivesItBack)
+{
+    const uint32_t first = change(0, "", true);
+    ASSERT_NE(first, 0u);
+    ASSERT_EQ(toStation<CtiLineChangeIntercomSpeeddialReq>().size(), 1u);
+    EXPECT_EQ(toStation<CtiLineChangeIntercomSpeeddialReq>()[0]->mAsyncResp, first);
+    EXPECT_EQ(toStation<CtiLineChangeIntercomSpeeddialReq>()[0]->mCtiInterface, host->processId());
+    stationAnswers(first, true, "7100");
+    EXPECT_EQ(lastResult(0), 0u);
+    EXPECT_EQ(toApp<CtiLineChangeIntercomSpeeddialRes>(0).back()->mAsyncResp, kAppRequestId);
+    EXPECT_EQ(toApp<CtiLineChangeIntercomSpeeddialRes>(0).back()->mLineHandle, appHandle);
+    EXPECT_TRUE(line->mbIntercomOverride);
+    EXPECT_STREQ(line->mCurrentIntercomSpeeddial.mSpeeddial.c_str(), "7100");
+    EXPECT_EQ(line->mAppLHWithIntercomOverride, appHandle);
+
+    EXPECT_EQ(change(1, "", true), 0u);
+    EXPECT_EQ(lastResult(1), 0x8CCC00DBu);
+    EXPECT_EQ(toApp<CtiLineChangeIntercomSpeeddialRes>(1).back()->mLineHandle, second);
+    EXPECT_EQ(toStation<CtiLineChangeIntercomSpeeddialReq>().size(), 1u);
+
+    // Given back, the request asks for the configured number, which digit
+    // analysis checks first.
+    nodes.SetCurrentNode(kStationNode);
+    const uint32_t back = change(0, "", false);
+    ASSERT_NE(back, 0u);
+    const auto da = links.toProcess<DaReq>(SdlProcessId(kStationNode, 100, "Da", 0, 1));
+    ASSERT_EQ(da.size(), 1u);
+    EXPECT_STREQ(da[0]->varDaReqMsg.dialedDigits.digits(), "7001");
+    stationAnswers(back, false, "7100");
+    EXPECT_FALSE(line->mbIntercomOverride);
+    EXPECT_STREQ(line->mCurrentIntercomSpeeddial.mSpeeddial.c_str(), "7001");
+    EXPECT_EQ(line->mAppLHWithIntercomOverride, CCtiApiLineHandle());
+}
+
+TEST_F(IntercomTest, SpeedDialChangesByCase)
+{
+    struct Case {
+        const char* name;
+        std::function<void(IntercomTest&)> setUp;
+        const char* number;
+        bool override;
+        uint32_t code;        // 0: sent on
+        const char* toDa;     // the number digit analysis gets, or null when it goes to the station
+    };
+    const Case cases[] = {
+        {"inactive intercom", [](IntercomTest& t) { t.line->mIntercomActiveStatus = false; }, "", true, 0x8CCC009D,
+         nullptr},
+        {"an ordinary line", [](IntercomTest& t) { t.line->openedLine(t.appHandle)->mDnUsage = 0; }, "", true,
+         0x8CCC009D, nullptr},
+        {"a number without a current node", [](IntercomTest& t) { t.nodes.SetCurrentNode(0); }, "7200", true, 0x8CCC0017, nullptr},
+        {"a number to digit analysis", [](IntercomTest& t) { t.nodes.SetCurrentNode(kStationNode); }, "7200", true, 0,
+         "7200"},
+        {"given back: the configured number to digit analysis",
+         [](IntercomTest& t) { t.nodes.SetCurrentNode(kStationNode); }, "7200", false, 0, "7001"},
+        {"an empty number to the station", [](IntercomTest&) {}, "", true, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare();
+        c.setUp(*this);
+        const uint32_t id = change(0, c.number, c.override);
+        if (c.code != 0) {
+            EXPECT_EQ(id, 0u);
+            EXPECT_EQ(lastResult(0), c.code);
+            EXPECT_TRUE(links.sent.empty());
+            continue;
+        }
+        ASSERT_NE(id, 0u);
+        EXPECT_TRUE(apps[0]->received.empty());
+        CtiLineRequest record;
+        EXPECT_TRUE(line->findRequest(id, record));
+        const auto da = links.toProcess<DaReq>(SdlProcessId(kStationNode, 100, "Da", 0, 1));
+        if (!c.toDa) {
+            EXPECT_TRUE(da.empty());
+            EXPECT_EQ(toStation<CtiLineChangeIntercomSpeeddialReq>().size(), 1u);
+            continue;
+        }
+        ASSERT_EQ(da.size(), 1u);
+        EXPECT_EQ(da[0]->varDaReqMsg.requestID, id);
+        EXPECT_STREQ(da[0]->varDaReqMsg.dialedDigits.digits(), c.toDa);
+        EXPECT_TRUE(line->openedLine(appHandle)->mDaResP.contains(id));
+        EXPECT_TRUE(line->openedLine(appHandle)->mPendingChangeSpeeddialReq.contains(id));
+        EXPECT_TRUE(toStation<CtiLineChangeIntercomSpeeddialReq>().empty());
+    }
 }
 
 }  // namespace
