@@ -473,68 +473,55 @@ TEST_F(LineTest, AnswersWithoutARecordOrForAClosedApplicationGoNowhere)
     EXPECT_TRUE(host->got<CtiLineCallHoldRes>().empty()) << "its timer was stopped";
 }
 
-// The time-out answer goes to the manager, which hands it back to the line.
+// A request the station never answers: its time-out answer goes to the
+// manager, which hands it back to the line as the answer; a late answer of
+// the station then finds no record.
+struct TimeoutCase {
+    const char* name;
+    bool cleanup;
+    std::function<uint32_t(LineTest&)> request;
+    std::function<void(LineTest&, uint32_t, const SdlProcessId&)> answer;   // id, sender
+    std::function<std::vector<uint32_t>(LineTest&)> appResults;
+};
+
+template <class Req, class Res, uint32_t (ServerLine::*Entry)(Req&), void (ServerLine::*Answer)(Res&)>
+TimeoutCase timeoutCase(const char* name, bool cleanup)
+{
+    return {name, cleanup,
+            [](LineTest& t) {
+                Req r;
+                address(r, t.appHandle, t.app(0));
+                return ((*t.line).*Entry)(r);
+            },
+            [](LineTest& t, uint32_t id, const SdlProcessId& sender) {
+                for (const Res* timedOut : t.host->got<Res>()) {
+                    if (timedOut->mAsyncResp != id) continue;
+                    Res copy(*timedOut);
+                    copy.mSenderPid = sender;
+                    ((*t.line).*Answer)(copy);
+                    return;
+                }
+                Res late;
+                late.mAsyncResp = id;
+                late.mSenderPid = sender;
+                ((*t.line).*Answer)(late);
+            },
+            [](LineTest& t) {
+                std::vector<uint32_t> out;
+                for (const Res* got : t.toApp<Res>(0)) out.push_back(got->mResult);
+                return out;
+            }};
+}
+
 TEST_F(LineTest, ARequestTheStationNeverAnswersTimesOutForTheApplication)
 {
-    struct Case {
-        const char* name;
-        bool cleanup;
-        std::function<uint32_t()> request;
-        std::function<void()> handBack;
-        std::function<std::vector<uint32_t>()> appResults;
-        std::function<void(uint32_t)> lateAnswer;
+    const TimeoutCase cases[] = {
+        timeoutCase<CtiLineCallHoldReq, CtiLineCallHoldRes, &ServerLine::holdCall, &ServerLine::holdCallResp>("hold",
+                                                                                                             true),
+        timeoutCase<CtiLineCallDialReq, CtiLineCallDialRes, &ServerLine::dialCall, &ServerLine::dialCallResp>("dial",
+                                                                                                             false),
     };
-    const Case cases[] = {
-        {"hold", true,
-         [&] {
-             CtiLineCallHoldReq r;
-             address(r, appHandle, app(0));
-             return line->holdCall(r);
-         },
-         [&] {
-             for (const CtiLineCallHoldRes* t : host->got<CtiLineCallHoldRes>()) {
-                 CtiLineCallHoldRes copy(*t);
-                 copy.mSenderPid = host->processId();
-                 line->holdCallResp(copy);
-             }
-         },
-         [&] {
-             std::vector<uint32_t> out;
-             for (const auto* g : toApp<CtiLineCallHoldRes>(0)) out.push_back(g->mResult);
-             return out;
-         },
-         [&](uint32_t id) {
-             CtiLineCallHoldRes late;
-             late.mAsyncResp = id;
-             late.mSenderPid = station();
-             line->holdCallResp(late);
-         }},
-        {"dial", false,
-         [&] {
-             CtiLineCallDialReq r;
-             address(r, appHandle, app(0));
-             return line->dialCall(r);
-         },
-         [&] {
-             for (const CtiLineCallDialRes* t : host->got<CtiLineCallDialRes>()) {
-                 CtiLineCallDialRes copy(*t);
-                 copy.mSenderPid = host->processId();
-                 line->dialCallResp(copy);
-             }
-         },
-         [&] {
-             std::vector<uint32_t> out;
-             for (const auto* g : toApp<CtiLineCallDialRes>(0)) out.push_back(g->mResult);
-             return out;
-         },
-         [&](uint32_t id) {
-             CtiLineCallDialRes late;
-             late.mAsyncResp = id;
-             late.mSenderPid = station();
-             line->dialCallResp(late);
-         }},
-    };
-    for (const Case& c : cases) {
+    for (const TimeoutCase& c : cases) {
         SCOPED_TRACE(c.name);
         line = std::make_unique<ServerLine>(host);
         links.sent.clear();
@@ -542,12 +529,12 @@ TEST_F(LineTest, ARequestTheStationNeverAnswersTimesOutForTheApplication)
         host->received.clear();
         handedTimers.clear();
         appHandle = openReady(0);
-        const uint32_t id = c.request();
+        const uint32_t id = c.request(*this);
         ASSERT_NE(id, 0u);
         expire(5000 + 100);
-        c.handBack();
+        c.answer(*this, id, host->processId());
         rt.drain();
-        EXPECT_EQ(c.appResults(), std::vector<uint32_t>{0x8CCC0001});
+        EXPECT_EQ(c.appResults(*this), std::vector<uint32_t>{0x8CCC0001});
         const auto cleanups = toStation<CtiRequestTimerCleanupReq>();
         if (c.cleanup) {
             ASSERT_EQ(cleanups.size(), 1u);
@@ -556,9 +543,10 @@ TEST_F(LineTest, ARequestTheStationNeverAnswersTimesOutForTheApplication)
         } else {
             EXPECT_TRUE(cleanups.empty());
         }
-        c.lateAnswer(id);
+        host->received.clear();
+        c.answer(*this, id, station());
         rt.drain();
-        EXPECT_EQ(c.appResults().size(), 1u) << "the late answer gives nothing";
+        EXPECT_EQ(c.appResults(*this).size(), 1u) << "the late answer gives nothing";
     }
 }
 
