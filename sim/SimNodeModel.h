@@ -57,6 +57,11 @@ struct SimLine {
     std::string forwardAll;
     std::string forwardBusy;
     std::string forwardNoAnswer;
+    // The message-waiting lamp, and the voice messages it tells of, as the
+    // last indication for the number set them.
+    bool messageWaiting = false;
+    uint32_t newVoiceMessages = 0;
+    uint32_t oldVoiceMessages = 0;
     std::string pickupGroupDn;
     std::string pickupGroupPartition;
     uint32_t autoAccept = 0;

@@ -3,7 +3,8 @@
 // (as the test scripted) manager registrations and feature-activator
 // registrations; every sender is answered, the top process and the
 // device/line manager of one server alike. On the node's calls it
-// redirects, tells call information and hands out global call handles.
+// redirects, tells call information and hands out global call handles,
+// and sets the message-waiting lamps of its lines.
 
 #include <string>
 
@@ -24,6 +25,7 @@ public:
     void ready_SsRedirectCallReq(SdlSignal& s);
     void ready_SsCallInfoReq(SdlSignal& s);
     void ready_GlobalCallHandleReq(SdlSignal& s);
+    void ready_SsInfoReq(SdlSignal& s);
     void emit(const SdlSignal& signal, const SdlProcessId& to) override { output(signal, to); }
     void ready_recordOnly(SdlSignal& s);
 
