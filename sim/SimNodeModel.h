@@ -130,6 +130,10 @@ public:
     // Reads the node's devices, lines, park numbers and pickup groups; false
     // with the reason when the database cannot be read.
     bool load(const std::string& connection, std::string& error);
+    // Forward all as the database holds it now, read again: the lines read
+    // from the database whose forward changed since (none without one).
+    std::vector<SimLine*> reloadForwards(std::string& error);
+    bool hasDatabase() const { return !mConnection.empty(); }
 
     SimDevice* device(const std::string& name);
     std::vector<SimDevice*> devices();
@@ -167,6 +171,7 @@ private:
     static std::string key(const std::string& name);
     void reindex();
 
+    std::string mConnection;
     std::map<std::string, std::unique_ptr<SimDevice>> mDevices;
     std::map<SimHandleKey, SimLine*> mLineOpens;
     std::vector<SimParkNumber> mParks;

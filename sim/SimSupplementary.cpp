@@ -49,6 +49,7 @@ SdlStateMachine<SimSupplementary>& SimSupplementary::FSM()
             {ready(), SsCallInfoReq::myType.id, &C::ready_SsCallInfoReq},
             {ready(), GlobalCallHandleReq::myType.id, &C::ready_GlobalCallHandleReq},
             {ready(), SsInfoReq::myType.id, &C::ready_SsInfoReq},
+            {ready(), SimNoAnswerTimer::myType.id, &C::ready_SimNoAnswerTimer},
             {ready(), kAllSignals, &C::ready_recordOnly},
         });
         commonRows(*f);
@@ -197,4 +198,10 @@ void SimSupplementary::ready_SsInfoReq(SdlSignal& s)
     r.line->messageWaiting = req.find.sv != kLampOut;
     r.line->newVoiceMessages = req.emwiData.voiceMsgC ? req.emwiData.numberOfVoiceMsgNew : 0;
     r.line->oldVoiceMessages = req.emwiData.voiceMsgC ? req.emwiData.numberOfVoiceMsgOld : 0;
+}
+
+void SimSupplementary::ready_SimNoAnswerTimer(SdlSignal& s)
+{
+    if (!mModel) return;
+    mModel->calls().noAnswer(*this, static_cast<const SdlTimer&>(s).mUserDefined);
 }

@@ -27,6 +27,13 @@ public:
     void ready_GlobalCallHandleReq(SdlSignal& s);
     void ready_SsInfoReq(SdlSignal& s);
     void emit(const SdlSignal& signal, const SdlProcessId& to) override { output(signal, to); }
+    void startNoAnswerTimer(uint32_t legId, uint32_t ms) override
+    {
+        SimNoAnswerTimer t;
+        t.mUserDefined = legId;
+        startTimer(t, static_cast<long>(ms));
+    }
+    void ready_SimNoAnswerTimer(SdlSignal& s);
     void ready_recordOnly(SdlSignal& s);
 
 private:
