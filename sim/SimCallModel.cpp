@@ -320,12 +320,21 @@ uint32_t SimCallModel::initiate(SimEmitter& out, SimLine& line, const std::strin
     caller.state = CtiRingbackState;
     sendState(out, caller, CtiRingbackState);
     if (!target->device->registered && !peerNodes.empty()) {
-        // The device is registered at another node: each peer is asked, and
-        // the one where it is registered rings it.
+        // The device is registered at another node: each peer in service is
+        // asked, and the one where it is registered rings it. With none to
+        // ask, the caller hears the destination out of order, as a node
+        // does for a device it cannot reach.
+        bool asked = false;
         for (uint32_t peer : peerNodes) {
+            if (!mPeersUp.count(peer)) continue;
             SimLeg& stub = newLeg(mCalls.at(caller.callId), nullptr, CtiOfferingState, false);
             stub.remoteNode = peer;
             tellRemote(out, stub, SimCallLegInd::Setup, line.dn + " " + target->dn);
+            asked = true;
+        }
+        if (!asked) {
+            caller.state = CtiDisconnectedState;
+            sendState(out, caller, CtiDisconnectedState, CtiDDestinationOutOfOrder);
         }
         return simresult::kOk;
     }
@@ -349,7 +358,16 @@ void SimCallModel::remoteLeg(SimEmitter& out, uint32_t fromNode, uint32_t kind, 
         const std::string called = space == std::string::npos ? std::string() : numbers.substr(space + 1);
         SimRoute r = mModel.route(called, "");
         // Only the node where the device is registered takes the call.
-        if (r.kind != SimRoute::Line || !r.line->device->registered) return;
+        if (r.kind != SimRoute::Line || !r.line->device->registered) {
+            SimCallLegInd absent(SimCallLegInd::Absent, 0, fromLeg);
+            out.emit(absent, SdlProcessId(fromNode, sdlRuntime().appId(), "CTIRegistrar", 0, 1));
+            return;
+        }
+        if (busy(*r.line)) {
+            SimCallLegInd busyHere(SimCallLegInd::Busy, 0, fromLeg);
+            out.emit(busyHere, SdlProcessId(fromNode, sdlRuntime().appId(), "CTIRegistrar", 0, 1));
+            return;
+        }
         SimCall& c = newCall();
         c.calling = calling;
         c.called = called;
@@ -359,11 +377,6 @@ void SimCallModel::remoteLeg(SimEmitter& out, uint32_t fromNode, uint32_t kind, 
         stub.remoteNode = fromNode;
         stub.remoteLeg = fromLeg;
         tellRemote(out, stub, SimCallLegInd::Alerting);
-        if (busy(*r.line)) {
-            removeLeg(out, stub.id, kCloseNormal);
-            mCalls.erase(c.id);
-            return;
-        }
         ring(out, c, *r.line);
         return;
     }
@@ -390,17 +403,58 @@ void SimCallModel::remoteLeg(SimEmitter& out, uint32_t fromNode, uint32_t kind, 
                 }
             }
             break;
-        case SimCallLegInd::Cleared: {
-            // Gone there: not told back.
-            stub->remoteNode = 0;
-            removeLeg(out, stub->id, kCloseNormal);
-            auto rest = mCalls.find(c->first);
-            if (rest != mCalls.end()) endCallIfAlone(out, rest->second);
+        case SimCallLegInd::Cleared:
+            remoteGone(out, *stub, CtiDisconnectedState, CtiNormalCallClearing);
             break;
-        }
+        case SimCallLegInd::Absent:
+            if (!stub->remoteLeg) remoteGone(out, *stub, CtiDisconnectedState, CtiDDestinationOutOfOrder);
+            break;
+        case SimCallLegInd::Busy:
+            if (!stub->remoteLeg) remoteGone(out, *stub, CtiBusyState, CtiUserBusy);
+            break;
         default:
             break;
     }
+}
+
+void SimCallModel::remoteGone(SimEmitter& out, SimLeg& stub, CtiCallState callerState, uint32_t cause)
+{
+    const uint32_t callId = stub.callId;
+    const bool untaken = !stub.remoteLeg;
+    stub.remoteNode = 0;
+    removeLeg(out, stub.id, kCloseNormal);
+    auto c = mCalls.find(callId);
+    if (c == mCalls.end()) return;
+    // A caller still waiting for a node to take the call, with no node left
+    // to ask, keeps its leg in the state that says why, until it hangs up.
+    if (untaken && c->second.legs.size() == 1) {
+        SimLeg* caller = find(c->second.legs.front());
+        if (caller && caller->origin && caller->state == CtiRingbackState) {
+            caller->state = callerState;
+            sendState(out, *caller, callerState, cause);
+            return;
+        }
+    }
+    for (uint32_t id : c->second.legs) {
+        const SimLeg* o = find(id);
+        if (o && o->remoteNode && !o->remoteLeg) return;  // another node may still take it
+    }
+    endCallIfAlone(out, c->second);
+}
+
+void SimCallModel::peerLink(SimEmitter& out, uint32_t peer, bool inService)
+{
+    if (std::find(peerNodes.begin(), peerNodes.end(), peer) == peerNodes.end()) return;
+    if (inService) {
+        mPeersUp.insert(peer);
+        return;
+    }
+    mPeersUp.erase(peer);
+    std::vector<uint32_t> stubs;
+    for (const auto& [id, l] : mLegs)
+        if (l.remoteNode == peer) stubs.push_back(id);
+    for (uint32_t id : stubs)
+        if (SimLeg* l = find(id)) remoteGone(out, *l, CtiDisconnectedState, CtiDDestinationOutOfOrder);
 }
 
 uint32_t SimCallModel::accept(SimEmitter& out, uint32_t legId)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,10 @@ public:
                    const std::string& numbers);
     // The other stand-in nodes a call may ring at.
     std::vector<uint32_t> peerNodes;
+    // A link to another stand-in node came into or went out of service: a
+    // call rings only at nodes in service, and the calls with a party there
+    // end when its link goes.
+    void peerLink(SimEmitter& out, uint32_t node, bool inService);
     // Every call leg at a line of the device paused as orphaned, or resumed.
     void orphan(SimEmitter& out, const std::string& deviceName, bool pause, bool redirectIfSuccess);
 
@@ -110,6 +115,8 @@ public:
 
     // How long a held call waits before its reversion notice; 0: never.
     uint32_t holdReversionMs = 0;
+    // How long an announcement plays before its ended notice.
+    uint32_t announcementMs = 3000;
 
 private:
     SimLeg& newLeg(SimCall& c, SimLine* line, CtiCallState state, bool origin);
@@ -124,6 +131,9 @@ private:
     void removeLeg(SimEmitter& out, uint32_t legId, uint32_t closeReason);
     void endCallIfAlone(SimEmitter& out, SimCall& c);
     void tellRemote(SimEmitter& out, const SimLeg& stub, uint32_t kind, const std::string& numbers = std::string());
+    // A leg standing for another node's party has gone, untold: the call
+    // ends, or its caller hears why when no node can take it any more.
+    void remoteGone(SimEmitter& out, SimLeg& stub, CtiCallState callerState, uint32_t cause);
 
     // Events of a leg to every opener of its line.
     template <class S>
@@ -140,6 +150,7 @@ private:
     SimNodeModel& mModel;
     std::map<uint32_t, SimLeg> mLegs;
     std::map<uint32_t, SimCall> mCalls;
+    std::set<uint32_t> mPeersUp;
     uint32_t mNextLeg = 0;
     uint32_t mNextCall = 0;
 };

@@ -54,6 +54,7 @@ SdlStateMachine<SimRegistrar>& SimRegistrar::FSM()
             {ready(), CtiLineCloseLineReq::myType.id, &C::ready_CtiLineCloseLineReq},
             {ready(), CtiReportDeviceRegisterInd::myType.id, &C::ready_CtiReportDeviceRegisterInd},
             {ready(), SimDeviceReq::myType.id, &C::ready_SimDeviceReq},
+            {ready(), SdlLinkISV::myType.id, &C::ready_SdlLinkISV},
             {ready(), SdlLinkOOS::myType.id, &C::ready_SdlLinkOOS},
             {ready(), SimCallLegInd::myType.id, &C::ready_SimCallLegInd},
             {ready(), kAllSignals, &C::ready_recordOnly},
@@ -254,6 +255,14 @@ void SimRegistrar::ready_SdlLinkOOS(SdlSignal& s)
 {
     const SdlLinkId link = static_cast<const SdlLinkStatusSignal&>(s).sdlLinkId;
     mModel.forgetOpener(SdlProcessId(link.nodeId, link.appId, 0u, 0u));
+    if (link.appId == sdlRuntime().appId()) mModel.calls().peerLink(*this, link.nodeId, false);
+}
+
+// Another stand-in node can take calls again.
+void SimRegistrar::ready_SdlLinkISV(SdlSignal& s)
+{
+    const SdlLinkId link = static_cast<const SdlLinkStatusSignal&>(s).sdlLinkId;
+    if (link.appId == sdlRuntime().appId()) mModel.calls().peerLink(*this, link.nodeId, true);
 }
 
 // A call between this node and another stand-in node; the events of its

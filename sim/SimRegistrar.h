@@ -26,6 +26,7 @@ public:
     void ready_CtiLineCloseLineReq(SdlSignal& s);
     void ready_CtiReportDeviceRegisterInd(SdlSignal& s);
     void ready_SimDeviceReq(SdlSignal& s);
+    void ready_SdlLinkISV(SdlSignal& s);
     void ready_SdlLinkOOS(SdlSignal& s);
     void ready_SimCallLegInd(SdlSignal& s);
     void emit(const SdlSignal& signal, const SdlProcessId& to) override { output(signal, to); }

@@ -282,10 +282,12 @@ public:
 // Between the registrars of two stand-in nodes: a call of one node to a
 // line whose device is registered at the other. Each node keeps a leg
 // standing for the other node's party; `fromLeg` is the sender's, `toLeg`
-// the receiver's. A setup carries "<calling> <called>" as its name.
+// the receiver's. A setup carries "<calling> <called>" as its name; a node
+// where the called device is not registered answers Absent, one where the
+// line is busy answers Busy.
 class SimCallLegInd : public SimNamedWordsSignal<SimCallLegInd, 3> {
 public:
-    enum Kind : uint32_t { Setup = 1, Alerting = 2, Answered = 3, Cleared = 4 };
+    enum Kind : uint32_t { Setup = 1, Alerting = 2, Answered = 3, Cleared = 4, Absent = 5, Busy = 6 };
     inline static SdlSignalTypeT<SimCallLegInd> myType{"SimCallLegInd"};
     SimCallLegInd() : SimNamedWordsSignal(myType) {}
     SimCallLegInd(Kind what, uint32_t from, uint32_t to) : SimCallLegInd()

@@ -249,6 +249,26 @@ TEST_F(Calls, ScenariosSendEachLineItsEventsInOrder)
          kIncoming + " State(" CONNECTED ") State(" ONHOLD ") " + kOutgoing + " State(" CONNECTED ") " + kEnd +
              " State(" CONNECTED ")",
          kIncoming + " State(" CONNECTED ") Gch State(" CONNECTED ") Info " + kEnd},
+        {"join",
+         [](Calls& t) {
+             t.dial(1, "1002");
+             t.answerOn(2);
+             const CCtiApiCallHandle first = t.callOn(2);
+             t.hold(2);
+             t.dial(2, "1003");
+             t.answerOn(3);
+             CtiLineCallJoinReq join;
+             join.mCtiInterface = t.managerId;
+             join.mLineHandle = lineHandle(2);
+             join.mCallHandle = first;
+             const CCtiApiCallHandle consult = t.callOn(2);
+             join.setConsultCalls(&consult, 1);
+             t.toStation(2, join);
+         },
+         kOutgoing + " State(" CONNECTED ") State(" CONNECTED ") Info",
+         kIncoming + " State(" CONNECTED ") State(" ONHOLD ") " + kOutgoing + " State(" CONNECTED ") " + kEnd +
+             " State(" CONNECTED ")",
+         kIncoming + " State(" CONNECTED ") Gch State(" CONNECTED ") Info"},
         {"park and unpark",
          [](Calls& t) {
              t.dial(1, "1002");
@@ -379,6 +399,16 @@ TEST_F(Calls, FailuresAreAnsweredWithTheirResult)
              t.hold(2);
          },
          "CtiLineCallHoldRes", simresult::kInvalidCallState},
+        {"join of a call the line does not have",
+         [](Calls& t) {
+             CtiLineCallJoinReq join;
+             join.mLineHandle = lineHandle(2);
+             join.mCallHandle = t.callOn(2);
+             const CCtiApiCallHandle unknown(1, 999);
+             join.setConsultCalls(&unknown, 1);
+             t.toStation(2, join);
+         },
+         "CtiLineCallJoinRes", simresult::kUnknownCall},
         {"scripted answer",
          [](Calls& t) {
              t.send(SimScriptReq("CtiLineCallInitiateReq", 1).withResult(0x8CCC00AA), t.stationOf(1));
@@ -416,6 +446,7 @@ TEST_F(Calls, FailuresAreAnsweredWithTheirResult)
         if (auto* r = dynamic_cast<const CtiLineCallAnswerRes*>(found)) result = r->mResult;
         if (auto* r = dynamic_cast<const CtiLineCallHoldRes*>(found)) result = r->mResult;
         if (auto* r = dynamic_cast<const CtiLineCallParkRes*>(found)) result = r->mResult;
+        if (auto* r = dynamic_cast<const CtiLineCallJoinRes*>(found)) result = r->mResult;
         if (auto* r = dynamic_cast<const CtiLineCallUnParkRes*>(found)) result = r->mResult;
         EXPECT_EQ(result, c.result);
     }
@@ -496,4 +527,67 @@ TEST_F(Calls, ACallsLegsArePausedAsOrphanedAndResumedAsScripted)
     EXPECT_EQ(resumed[0]->mCallHandle, call);
     // The call goes on where it was.
     EXPECT_EQ(model.calls().leg(call.mCallLegId)->state, CtiConnectedState);
+}
+
+TEST_F(Calls, AnAnnouncementPlaysToItsEndOrUntilItIsStopped)
+{
+    model.calls().announcementMs = 500;
+    dial(1, "1002");
+    answerOn(2);
+    const CCtiApiCallHandle call = callOn(2);
+    const CCtiApiGlobalCallHandle gch = last<CtiNewCallNotify>()->mNewCallEvent.globalCallHandle;
+    auto play = [&](const CCtiApiGlobalCallHandle& which, int line) {
+        CtiLinePlayAnnouncementReq req;
+        req.mCtiInterface = managerId;
+        req.mLineHandle = lineHandle(line);
+        req.mGCH = which;
+        req.mAnnId = "welcome";
+        toStation(line, req);
+        return last<CtiLinePlayAnnouncementRes>();
+    };
+    auto stop = [&](const CCtiApiCallHandle& which) {
+        CtiCallStopAnnouncementReq req;
+        req.mCtiInterface = managerId;
+        req.mLineHandle = lineHandle(2);
+        req.mCallHandle = which;
+        toStation(2, req);
+        return last<CtiCallStopAnnouncementRes>()->mResult;
+    };
+    manager->clear();
+    const auto* res = play(gch, 2);
+    EXPECT_EQ(res->mResult, 0u);
+    EXPECT_EQ(res->mCallHandle, call);
+    const CtiAsyncResp played = mAsync;
+    const auto* started = last<CtiCallAnnouncementStartedNotify>();
+    ASSERT_NE(started, nullptr);
+    EXPECT_EQ(std::string(started->mAnnId.c_str()), "welcome");
+    EXPECT_EQ(started->mCallHandle, call);
+    EXPECT_EQ(started->mAsyncResp, played);
+    // One announcement at a time on a leg.
+    EXPECT_EQ(play(gch, 2)->mResult, simresult::kInvalidCallState);
+    advance(400);
+    EXPECT_EQ(last<CtiCallAnnouncementEndedNotify>(), nullptr);
+    advance(200);
+    ASSERT_EQ(manager->all<CtiCallAnnouncementEndedNotify>().size(), 1u);
+    EXPECT_EQ(last<CtiCallAnnouncementEndedNotify>()->mAsyncResp, played);
+    EXPECT_TRUE(last<CtiCallAnnouncementEndedNotify>()->mSuccess);
+    EXPECT_EQ(stop(call), simresult::kInvalidCallState);
+
+    // Stopped early, it ends once: at the stop.
+    manager->clear();
+    ASSERT_EQ(play(gch, 2)->mResult, 0u);
+    const CtiAsyncResp second = mAsync;
+    EXPECT_EQ(stop(call), 0u);
+    advance(600);
+    ASSERT_EQ(manager->all<CtiCallAnnouncementEndedNotify>().size(), 1u);
+    EXPECT_EQ(last<CtiCallAnnouncementEndedNotify>()->mAsyncResp, second);
+
+    // A call the line is not in, and a line nobody opened.
+    EXPECT_EQ(play(CCtiApiGlobalCallHandle(1, 4242), 2)->mResult, simresult::kUnknownCall);
+    EXPECT_EQ(play(gch, 3)->mResult, simresult::kUnknownCall);
+    CtiLinePlayAnnouncementReq stray;
+    stray.mLineHandle = CCtiApiLineHandle(1, 77);
+    stray.mGCH = gch;
+    toStation(2, stray);
+    EXPECT_EQ(last<CtiLinePlayAnnouncementRes>()->mResult, simresult::kUnknownLineHandle);
 }
