@@ -120,10 +120,12 @@ TEST_F(CallEvents, NewCallLineHandleFlagAndUserDataBound)
         m.lineHandle.mApiLineId = c.lineId;
         m.userData.mCount = c.userDataBytes;
         for (size_t i = 0; i < CtiUserToUserData::kCapacity; ++i) m.userData.mData[i] = 0xA5;
+        const int overflowsBefore = rt.log.count("- ArrayOverflow)");
         sendSignal(CtiNewCallNotify(sessionPid, m));
         const Written w = onlyFrame(kPduNewCall);
         EXPECT_EQ(w.word(40), c.flag);
         EXPECT_EQ(w.word(104), c.sentBytes);
+        EXPECT_EQ(rt.log.count("- ArrayOverflow)") - overflowsBefore, c.userDataBytes > 1024 ? 1 : 0);
     }
 }
 
@@ -372,11 +374,14 @@ TEST_F(CallEvents, ListCountsAreKeptWithinTheSixteenEntries)
     for (auto [given, sent] : cases) {
         SCOPED_TRACE(given);
         clearAll();
+        const int clampsBefore = rt.log.count("outside 0..16");
         sendSignal(conferenceState(given, 20));
         const auto d = decoded(onlyFrame(kPduConferenceState));
         ASSERT_TRUE(d);
         EXPECT_EQ(d->count("mOtherParticipantsInfo"), sent);
         EXPECT_EQ(d->count("mIdleCallHandle"), 16u);
+        // The idle count of 20 is one error line; a party count outside the list another.
+        EXPECT_EQ(rt.log.count("outside 0..16") - clampsBefore, given == 16 ? 1 : 2);
     }
     clearAll();
     CtiLineCallConferenceEndedNotify ended;
