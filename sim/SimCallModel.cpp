@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Sdl/runtime/SdlRuntime.h"
+#include "signals/SignalsSupplementaryManager.h"
 #include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationCallEvents.h"
 #include "signals/SignalsZQStationCallState.h"
@@ -279,11 +280,12 @@ SimLine* SimCallModel::ringTarget(const std::string& digits, std::string& forwar
     return r.kind == SimRoute::Line ? r.line : nullptr;
 }
 
-void SimCallModel::ring(SimEmitter& out, SimCall& c, SimLine& target)
+void SimCallModel::ring(SimEmitter& out, SimCall& c, SimLine& target, uint32_t reason)
 {
     SimLeg& callee = newLeg(c, &target, CtiOfferingState, false);
-    const uint32_t reason = c.originalCalled != c.called ? CtiReasonForwardAll : CtiReasonDirectCall;
+    if (!reason) reason = c.originalCalled != c.called ? CtiReasonForwardAll : CtiReasonDirectCall;
     sendNewCall(out, callee, reason);
+    if (!target.forwardNoAnswer.empty() && noAnswerMs) out.startNoAnswerTimer(callee.id, noAnswerMs);
     // Phones take their calls at once; ports and route points wait for
     // the application to accept, unless the line accepts by itself.
     if (target.device->deviceClass == 1 || target.autoAccept != 0) {
@@ -692,6 +694,40 @@ uint32_t SimCallModel::redirect(SimEmitter& out, uint32_t legId, const std::stri
     }
     ring(out, c, *target);
     return simresult::kOk;
+}
+
+void SimCallModel::noAnswer(SimEmitter& out, uint32_t legId)
+{
+    SimLeg* l = find(legId);
+    if (!l || !l->line || (l->state != CtiOfferingState && l->state != CtiAcceptedState)) return;
+    const std::string destination = l->line->forwardNoAnswer;
+    if (destination.empty()) return;
+    std::string forwardedFrom;
+    SimLine* target = ringTarget(destination, forwardedFrom);
+    // Nowhere to go, or busy there: the call rings on here.
+    if (!target || target == l->line || busy(*target)) return;
+    SimCall& c = mCalls.at(l->callId);
+    c.lastRedirecting = l->line->dn;
+    c.called = target->dn;
+    c.calledPartition = target->partition;
+    removeLeg(out, legId, kCloseMoved);
+    for (uint32_t other : c.legs) sendInfoChange(out, mLegs.at(other));
+    ring(out, c, *target, CtiReasonForwardNoAnswer);
+}
+
+void SimCallModel::forwardChanged(SimEmitter& out, const SimLine& line)
+{
+    CFwdInd ind;
+    CFwdIndDataSigsVar& d = ind.mData;
+    d.eventType = EventType_Forward;
+    d.mCFwdSrc = line.dn.c_str();
+    d.mCFwdAllDestn = line.forwardAll.c_str();
+    d.mCFwdBusyDestn = line.forwardBusy.c_str();
+    d.mCFwdNoAnsDestn = line.forwardNoAnswer.c_str();
+    for (const SimLine::Open& o : line.opens) {
+        d.mLineHandle = o.handle;
+        out.emit(ind, o.opener);
+    }
 }
 
 uint32_t SimCallModel::park(SimEmitter& out, uint32_t legId, std::string& parkDn)

@@ -243,6 +243,22 @@ public:
     uint32_t& linesPerPart() { return words[2]; }
 };
 
+// Asks "CTIRegistrar" to set a line's forwarding, as its user does at the
+// phone: the name is "<line number> <destination>", an empty destination
+// switching that forward off. Every opener of the line hears the change.
+class SimForwardReq : public SimNamedWordsSignal<SimForwardReq, 1> {
+public:
+    enum Kind : uint32_t { All = 1, Busy = 2, NoAnswer = 3 };
+    inline static SdlSignalTypeT<SimForwardReq> myType{"SimForwardReq"};
+    SimForwardReq() : SimNamedWordsSignal(myType) {}
+    SimForwardReq(const std::string& dn, Kind what, const std::string& destination) : SimForwardReq()
+    {
+        name = dn + " " + destination;
+        kind() = what;
+    }
+    uint32_t& kind() { return words[0]; }
+};
+
 // Asks "SimLoad" to start making calls between pairs of lines: `pairs`
 // pairs, `rate` calls a second in all, each talking `talkMs` before it is
 // cleared; rate 0 stops. Answered with SimLoadRes, as SimLoadFiguresReq is.
