@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Sdl/runtime/SdlRuntime.h"
+#include "signals/SignalsSupplementaryManager.h"
 #include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationCallEvents.h"
 #include "signals/SignalsZQStationCallState.h"
@@ -279,11 +280,12 @@ SimLine* SimCallModel::ringTarget(const std::string& digits, std::string& forwar
     return r.kind == SimRoute::Line ? r.line : nullptr;
 }
 
-void SimCallModel::ring(SimEmitter& out, SimCall& c, SimLine& target)
+void SimCallModel::ring(SimEmitter& out, SimCall& c, SimLine& target, uint32_t reason)
 {
     SimLeg& callee = newLeg(c, &target, CtiOfferingState, false);
-    const uint32_t reason = c.originalCalled != c.called ? CtiReasonForwardAll : CtiReasonDirectCall;
+    if (!reason) reason = c.originalCalled != c.called ? CtiReasonForwardAll : CtiReasonDirectCall;
     sendNewCall(out, callee, reason);
+    if (!target.forwardNoAnswer.empty() && noAnswerMs) out.startNoAnswerTimer(callee.id, noAnswerMs);
     // Phones take their calls at once; ports and route points wait for
     // the application to accept, unless the line accepts by itself.
     if (target.device->deviceClass == 1 || target.autoAccept != 0) {
@@ -320,12 +322,21 @@ uint32_t SimCallModel::initiate(SimEmitter& out, SimLine& line, const std::strin
     caller.state = CtiRingbackState;
     sendState(out, caller, CtiRingbackState);
     if (!target->device->registered && !peerNodes.empty()) {
-        // The device is registered at another node: each peer is asked, and
-        // the one where it is registered rings it.
+        // The device is registered at another node: each peer in service is
+        // asked, and the one where it is registered rings it. With none to
+        // ask, the caller hears the destination out of order, as a node
+        // does for a device it cannot reach.
+        bool asked = false;
         for (uint32_t peer : peerNodes) {
+            if (!mPeersUp.count(peer)) continue;
             SimLeg& stub = newLeg(mCalls.at(caller.callId), nullptr, CtiOfferingState, false);
             stub.remoteNode = peer;
             tellRemote(out, stub, SimCallLegInd::Setup, line.dn + " " + target->dn);
+            asked = true;
+        }
+        if (!asked) {
+            caller.state = CtiDisconnectedState;
+            sendState(out, caller, CtiDisconnectedState, CtiDDestinationOutOfOrder);
         }
         return simresult::kOk;
     }
@@ -349,7 +360,16 @@ void SimCallModel::remoteLeg(SimEmitter& out, uint32_t fromNode, uint32_t kind, 
         const std::string called = space == std::string::npos ? std::string() : numbers.substr(space + 1);
         SimRoute r = mModel.route(called, "");
         // Only the node where the device is registered takes the call.
-        if (r.kind != SimRoute::Line || !r.line->device->registered) return;
+        if (r.kind != SimRoute::Line || !r.line->device->registered) {
+            SimCallLegInd absent(SimCallLegInd::Absent, 0, fromLeg);
+            out.emit(absent, SdlProcessId(fromNode, sdlRuntime().appId(), "CTIRegistrar", 0, 1));
+            return;
+        }
+        if (busy(*r.line)) {
+            SimCallLegInd busyHere(SimCallLegInd::Busy, 0, fromLeg);
+            out.emit(busyHere, SdlProcessId(fromNode, sdlRuntime().appId(), "CTIRegistrar", 0, 1));
+            return;
+        }
         SimCall& c = newCall();
         c.calling = calling;
         c.called = called;
@@ -359,11 +379,6 @@ void SimCallModel::remoteLeg(SimEmitter& out, uint32_t fromNode, uint32_t kind, 
         stub.remoteNode = fromNode;
         stub.remoteLeg = fromLeg;
         tellRemote(out, stub, SimCallLegInd::Alerting);
-        if (busy(*r.line)) {
-            removeLeg(out, stub.id, kCloseNormal);
-            mCalls.erase(c.id);
-            return;
-        }
         ring(out, c, *r.line);
         return;
     }
@@ -390,17 +405,58 @@ void SimCallModel::remoteLeg(SimEmitter& out, uint32_t fromNode, uint32_t kind, 
                 }
             }
             break;
-        case SimCallLegInd::Cleared: {
-            // Gone there: not told back.
-            stub->remoteNode = 0;
-            removeLeg(out, stub->id, kCloseNormal);
-            auto rest = mCalls.find(c->first);
-            if (rest != mCalls.end()) endCallIfAlone(out, rest->second);
+        case SimCallLegInd::Cleared:
+            remoteGone(out, *stub, CtiDisconnectedState, CtiNormalCallClearing);
             break;
-        }
+        case SimCallLegInd::Absent:
+            if (!stub->remoteLeg) remoteGone(out, *stub, CtiDisconnectedState, CtiDDestinationOutOfOrder);
+            break;
+        case SimCallLegInd::Busy:
+            if (!stub->remoteLeg) remoteGone(out, *stub, CtiBusyState, CtiUserBusy);
+            break;
         default:
             break;
     }
+}
+
+void SimCallModel::remoteGone(SimEmitter& out, SimLeg& stub, CtiCallState callerState, uint32_t cause)
+{
+    const uint32_t callId = stub.callId;
+    const bool untaken = !stub.remoteLeg;
+    stub.remoteNode = 0;
+    removeLeg(out, stub.id, kCloseNormal);
+    auto c = mCalls.find(callId);
+    if (c == mCalls.end()) return;
+    // A caller still waiting for a node to take the call, with no node left
+    // to ask, keeps its leg in the state that says why, until it hangs up.
+    if (untaken && c->second.legs.size() == 1) {
+        SimLeg* caller = find(c->second.legs.front());
+        if (caller && caller->origin && caller->state == CtiRingbackState) {
+            caller->state = callerState;
+            sendState(out, *caller, callerState, cause);
+            return;
+        }
+    }
+    for (uint32_t id : c->second.legs) {
+        const SimLeg* o = find(id);
+        if (o && o->remoteNode && !o->remoteLeg) return;  // another node may still take it
+    }
+    endCallIfAlone(out, c->second);
+}
+
+void SimCallModel::peerLink(SimEmitter& out, uint32_t peer, bool inService)
+{
+    if (std::find(peerNodes.begin(), peerNodes.end(), peer) == peerNodes.end()) return;
+    if (inService) {
+        mPeersUp.insert(peer);
+        return;
+    }
+    mPeersUp.erase(peer);
+    std::vector<uint32_t> stubs;
+    for (const auto& [id, l] : mLegs)
+        if (l.remoteNode == peer) stubs.push_back(id);
+    for (uint32_t id : stubs)
+        if (SimLeg* l = find(id)) remoteGone(out, *l, CtiDisconnectedState, CtiDDestinationOutOfOrder);
 }
 
 uint32_t SimCallModel::accept(SimEmitter& out, uint32_t legId)
@@ -638,6 +694,40 @@ uint32_t SimCallModel::redirect(SimEmitter& out, uint32_t legId, const std::stri
     }
     ring(out, c, *target);
     return simresult::kOk;
+}
+
+void SimCallModel::noAnswer(SimEmitter& out, uint32_t legId)
+{
+    SimLeg* l = find(legId);
+    if (!l || !l->line || (l->state != CtiOfferingState && l->state != CtiAcceptedState)) return;
+    const std::string destination = l->line->forwardNoAnswer;
+    if (destination.empty()) return;
+    std::string forwardedFrom;
+    SimLine* target = ringTarget(destination, forwardedFrom);
+    // Nowhere to go, or busy there: the call rings on here.
+    if (!target || target == l->line || busy(*target)) return;
+    SimCall& c = mCalls.at(l->callId);
+    c.lastRedirecting = l->line->dn;
+    c.called = target->dn;
+    c.calledPartition = target->partition;
+    removeLeg(out, legId, kCloseMoved);
+    for (uint32_t other : c.legs) sendInfoChange(out, mLegs.at(other));
+    ring(out, c, *target, CtiReasonForwardNoAnswer);
+}
+
+void SimCallModel::forwardChanged(SimEmitter& out, const SimLine& line)
+{
+    CFwdInd ind;
+    CFwdIndDataSigsVar& d = ind.mData;
+    d.eventType = EventType_Forward;
+    d.mCFwdSrc = line.dn.c_str();
+    d.mCFwdAllDestn = line.forwardAll.c_str();
+    d.mCFwdBusyDestn = line.forwardBusy.c_str();
+    d.mCFwdNoAnsDestn = line.forwardNoAnswer.c_str();
+    for (const SimLine::Open& o : line.opens) {
+        d.mLineHandle = o.handle;
+        out.emit(ind, o.opener);
+    }
 }
 
 uint32_t SimCallModel::park(SimEmitter& out, uint32_t legId, std::string& parkDn)

@@ -80,6 +80,9 @@ SdlStateMachine<SimStation>& SimStation::FSM()
             {ready(), CtiLineCallHoldReq::myType.id, &C::ready_CtiLineCallHoldReq},
             {ready(), CtiLineCallHoldRetrieveReq::myType.id, &C::ready_CtiLineCallHoldRetrieveReq},
             {ready(), SimHoldReversionTimer::myType.id, &C::ready_SimHoldReversionTimer},
+            {ready(), CtiLinePlayAnnouncementReq::myType.id, &C::ready_CtiLinePlayAnnouncementReq},
+            {ready(), CtiCallStopAnnouncementReq::myType.id, &C::ready_CtiCallStopAnnouncementReq},
+            {ready(), SimAnnouncementTimer::myType.id, &C::ready_SimAnnouncementTimer},
             {ready(), CtiLineCallDialReq::myType.id, &C::ready_CtiLineCallDialReq},
             {ready(), CtiLineCallTransferSetupReq::myType.id, &C::ready_CtiLineCallTransferSetupReq},
             {ready(), CtiLineCallConferenceSetupReq::myType.id, &C::ready_CtiLineCallConferenceSetupReq},
@@ -105,6 +108,7 @@ SdlStateMachine<SimStation>& SimStation::FSM()
             {ready(), CtiCallMonitorUpdateReq::myType.id, &C::ready_CtiCallMonitorUpdateReq},
             {ready(), CtiRestartNCATimerReq::myType.id, &C::ready_CtiRestartNCATimerReq},
             {ready(), SimDeviceReq::myType.id, &C::ready_SimDeviceReq},
+            {ready(), SimNoAnswerTimer::myType.id, &C::ready_SimNoAnswerTimer},
             {ready(), kAllSignals, &C::ready_recordOnly},
         });
         commonRows(*f);
@@ -363,6 +367,20 @@ void SimStation::ready_CtiDeviceGetSnapshotReq(SdlSignal& s)
     res.mReturnCode = static_cast<int32_t>(deviceCheck(req, req.mDeviceHandle));
     answer(req, res, req.mSenderPid);
     if (res.mReturnCode != 0) return;
+    // The device's live calls, every line's legs in order, at most the
+    // notice's capacity; a node without media keys reports them unencrypted.
+    CtiDeviceSnapshotNotify calls;
+    CtiSnapshotEventSigs& e = calls.mSnapshotEvent;
+    e.deviceHandle = req.mDeviceHandle;
+    if (SimDevice* d = mModel.device(mDeviceName))
+        for (const auto& line : d->lines)
+            for (const SimLeg* leg : mModel.calls().legsAt(*line)) {
+                if (e.callCount == CtiSnapshotEventSigs::kMaxCalls) break;
+                CCtiApiDeviceSecurityInfo& entry = e.deviceSecurityInfo[e.callCount++];
+                entry.callHandle = CCtiApiCallHandle(sdlRuntime().nodeId(), leg->id);
+                entry.securityIndicator = MEDIA_NOT_ENCRYPTED;
+            }
+    output(calls, req.mSenderPid);
     CtiDeviceSnapshotCompletedNotify done;
     done.mDeviceHandle = req.mDeviceHandle;
     output(done, req.mSenderPid);
@@ -472,3 +490,8 @@ void SimStation::ready_CtiExistingCallEventReq(SdlSignal& s)
 }
 
 void SimStation::ready_recordOnly(SdlSignal&) {}
+
+void SimStation::ready_SimNoAnswerTimer(SdlSignal& s)
+{
+    mModel.calls().noAnswer(*this, static_cast<const SdlTimer&>(s).mUserDefined);
+}

@@ -4,7 +4,9 @@
 // went, and answers every device and line request the server relays to it.
 
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "sim/SimNodeModel.h"
 #include "sim/SimProcess.h"
@@ -19,6 +21,14 @@ public:
     inline static SdlSignalTypeT<SimHoldReversionTimer> myType{"SimHoldReversionTimer"};
     SimHoldReversionTimer() : SdlTimer(myType) {}
     SdlSignal* createCopy() const override { return new SimHoldReversionTimer(*this); }
+};
+
+// When an announcement has played to its end.
+class SimAnnouncementTimer : public SdlTimer {
+public:
+    inline static SdlSignalTypeT<SimAnnouncementTimer> myType{"SimAnnouncementTimer"};
+    SimAnnouncementTimer() : SdlTimer(myType) {}
+    SdlSignal* createCopy() const override { return new SimAnnouncementTimer(*this); }
 };
 
 class SimStation : public SimProcess, public SimEmitter {
@@ -60,6 +70,10 @@ public:
     void ready_CtiLineCallHoldReq(SdlSignal& s);
     void ready_CtiLineCallHoldRetrieveReq(SdlSignal& s);
     void ready_SimHoldReversionTimer(SdlSignal& s);
+    void ready_SimNoAnswerTimer(SdlSignal& s);
+    void ready_CtiLinePlayAnnouncementReq(SdlSignal& s);
+    void ready_CtiCallStopAnnouncementReq(SdlSignal& s);
+    void ready_SimAnnouncementTimer(SdlSignal& s);
     void ready_CtiLineCallDialReq(SdlSignal& s);
     void ready_CtiLineCallTransferSetupReq(SdlSignal& s);
     void ready_CtiLineCallConferenceSetupReq(SdlSignal& s);
@@ -95,6 +109,12 @@ public:
                                    const SdlProcessId& station, size_t from, size_t count);
 
     void emit(const SdlSignal& signal, const SdlProcessId& to) override { output(signal, to); }
+    void startNoAnswerTimer(uint32_t legId, uint32_t ms) override
+    {
+        SimNoAnswerTimer t;
+        t.mUserDefined = legId;
+        startTimer(t, static_cast<long>(ms));
+    }
 
 private:
     void dispatch(SdlSignal& s) override;
@@ -110,6 +130,8 @@ private:
     uint32_t onCall(const Req& request, const CCtiApiLineHandle& line, const CCtiApiCallHandle& call,
                     const std::function<uint32_t(SimLine&, uint32_t)>& act);
     static SdlStateMachine<SimStation>& FSM();
+    uint32_t conferenceOf(const SdlSignal& req, const SdlProcessId& cti, const CCtiApiLineHandle& lineHandle, SimLine& line,
+                          uint32_t leg, const std::vector<CCtiApiCallHandle>& others);
     // The result of a device request naming this handle: 0 when the sender
     // opened this device under it.
     uint32_t deviceCheck(const SdlSignal& request, const CCtiApiDeviceHandle& handle);
@@ -121,6 +143,19 @@ private:
     // Unregister notices to every interested process, the device's opens
     // dropped, the station stopped.
     void goAway(uint32_t reason, bool shutdown);
+
+    // An announcement playing to a call leg, by the number its timer carries.
+    struct Announcement {
+        uint32_t leg = 0;
+        SdlProcessId cti;
+        CCtiApiLineHandle line;
+        int32_t async = 0;
+        SdlProcessId to;
+    };
+    std::map<uint32_t, Announcement> mAnnouncements;
+    uint32_t mNextAnnouncement = 0;
+    // The announcement playing to a leg; end of the map when none.
+    std::map<uint32_t, Announcement>::iterator announcementAt(uint32_t leg);
 
     SimNodeModel& mModel;
     std::string mDeviceName;

@@ -187,3 +187,93 @@ void SimStation::ready_CtiRestartNCATimerReq(SdlSignal& s)
     res.mResult = result;
     answer(req, res, req.mSenderPid);
 }
+
+// ---------------------------------------------------------------- announcements
+
+// The request names its call by the global handle; the leg is this line's
+// party in that call. One announcement plays to a leg at a time, for the
+// node's announcement length, unless it is stopped first.
+std::map<uint32_t, SimStation::Announcement>::iterator SimStation::announcementAt(uint32_t leg)
+{
+    for (auto it = mAnnouncements.begin(); it != mAnnouncements.end(); ++it)
+        if (it->second.leg == leg) return it;
+    return mAnnouncements.end();
+}
+
+void SimStation::ready_CtiLinePlayAnnouncementReq(SdlSignal& s)
+{
+    const auto& req = static_cast<const CtiLinePlayAnnouncementReq&>(s);
+    uint32_t result = simresult::kOk;
+    SimLine* line = lineOf(req, req.mLineHandle, result);
+    uint32_t leg = 0;
+    if (line)
+        for (const SimLeg* l : mModel.calls().legsAt(*line))
+            if (req.mGCH == gch(mModel.calls(), l->id)) leg = l->id;
+    if (line && !leg) result = simresult::kUnknownCall;
+    if (leg && announcementAt(leg) != mAnnouncements.end()) result = simresult::kInvalidCallState;
+    result = resultFor(req, result);
+    CtiLinePlayAnnouncementResMsg m;
+    m.mCtiInterface = req.mCtiInterface;
+    m.mCallHandle = callHandle(leg);
+    m.mLineHandle = req.mLineHandle;
+    m.mAsyncResp = req.mAsyncResp;
+    m.mResult = result;
+    answer(req, CtiLinePlayAnnouncementRes(m), req.mSenderPid);
+    if (result != simresult::kOk) return;
+    CtiCallAnnouncementStartedNotify started;
+    started.mCtiInterface = req.mCtiInterface;
+    started.mCallHandle = callHandle(leg);
+    started.mLineHandle = req.mLineHandle;
+    started.mAsyncResp = req.mAsyncResp;
+    started.mAnnId = req.mAnnId.c_str();
+    output(started, req.mSenderPid);
+    const uint32_t id = ++mNextAnnouncement;
+    mAnnouncements[id] = Announcement{leg, req.mCtiInterface, req.mLineHandle, req.mAsyncResp, req.mSenderPid};
+    SimAnnouncementTimer t;
+    t.mUserDefined = id;
+    startTimer(t, static_cast<long>(mModel.calls().announcementMs));
+}
+
+void SimStation::ready_CtiCallStopAnnouncementReq(SdlSignal& s)
+{
+    const auto& req = static_cast<const CtiCallStopAnnouncementReq&>(s);
+    uint32_t leg = 0;
+    uint32_t result = onCall(req, req.mLineHandle, req.mCallHandle, [&](SimLine&, uint32_t l) {
+        leg = l;
+        return announcementAt(l) == mAnnouncements.end() ? simresult::kInvalidCallState : simresult::kOk;
+    });
+    CtiCallStopAnnouncementResMsg m;
+    m.mCtiInterface = req.mCtiInterface;
+    m.mCallHandle = req.mCallHandle;
+    m.mLineHandle = req.mLineHandle;
+    m.mAsyncResp = req.mAsyncResp;
+    m.mResult = result;
+    answer(req, CtiCallStopAnnouncementRes(m), req.mSenderPid);
+    if (result != simresult::kOk) return;
+    auto it = announcementAt(leg);
+    if (it == mAnnouncements.end()) return;
+    CtiCallAnnouncementEndedNotify ended;
+    ended.mCtiInterface = it->second.cti;
+    ended.mCallHandle = callHandle(leg);
+    ended.mLineHandle = it->second.line;
+    ended.mAsyncResp = it->second.async;
+    output(ended, it->second.to);
+    mAnnouncements.erase(it);
+}
+
+// Played to its end: the ended notice carries the play request's id. A
+// call gone meanwhile took its announcement with it.
+void SimStation::ready_SimAnnouncementTimer(SdlSignal& s)
+{
+    auto it = mAnnouncements.find(static_cast<const SdlTimer&>(s).mUserDefined);
+    if (it == mAnnouncements.end()) return;
+    const Announcement a = it->second;
+    mAnnouncements.erase(it);
+    if (!mModel.calls().leg(a.leg)) return;
+    CtiCallAnnouncementEndedNotify ended;
+    ended.mCtiInterface = a.cti;
+    ended.mCallHandle = callHandle(a.leg);
+    ended.mLineHandle = a.line;
+    ended.mAsyncResp = a.async;
+    output(ended, a.to);
+}

@@ -1,5 +1,8 @@
 // The station's transfer, conference and redirect requests.
 
+#include <algorithm>
+#include <vector>
+
 #include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationCallEvents.h"
 #include "sim/SimCallHandles.h"
@@ -100,40 +103,54 @@ void SimStation::ready_CtiLineCallDirectTransferReq(SdlSignal& s)
     answer(req, res, req.mSenderPid);
 }
 
+// Calls of the line merged into the call of leg as one conference, with
+// the started, state-changed and ended notices a node sends around it. Every
+// call is checked before any is merged, so a bad handle changes nothing.
+uint32_t SimStation::conferenceOf(const SdlSignal& req, const SdlProcessId& cti, const CCtiApiLineHandle& lineHandle,
+                                  SimLine& line, uint32_t leg, const std::vector<CCtiApiCallHandle>& others)
+{
+    std::vector<uint32_t> consults;
+    for (const CCtiApiCallHandle& h : others) {
+        const uint32_t consult = legOf(h, &line);
+        if (!consult || consult == leg) return simresult::kUnknownCall;
+        consults.push_back(consult);
+    }
+    if (consults.empty()) return simresult::kInvalidCallState;
+    CtiLineCallConferenceStartedNotify started;
+    started.lineHandle = lineHandle;
+    started.controllerNumberInfo.dn = line.dn.c_str();
+    started.controllerDeviceName = mDeviceName.c_str();
+    started.primaryCallGcId = gch(mModel.calls(), leg);
+    for (uint32_t consult : consults) started.secondaryCallGcId[started.secondaryCallCount++] = gch(mModel.calls(), consult);
+    output(started, req.mSenderPid);
+    uint32_t r = simresult::kOk;
+    for (uint32_t consult : consults)
+        if (r == simresult::kOk) r = mModel.calls().conference(*this, leg, consult);
+    if (r == simresult::kOk) {
+        const SimCall* c = mModel.calls().callOf(leg);
+        CtiCallConferenceStateChangedNotify changed;
+        changed.mCallHandle = callHandle(leg);
+        changed.mLineHandle = lineHandle;
+        changed.mGci = gch(mModel.calls(), leg);
+        changed.mCtiInterface = cti;
+        changed.mControllerDeviceName = mDeviceName.c_str();
+        changed.mConfId = c ? c->id : 0;
+        output(changed, req.mSenderPid);
+    }
+    CtiLineCallConferenceEndedNotify ended;
+    ended.bSuccess = r == simresult::kOk;
+    ended.mLineHandle = lineHandle;
+    ended.controllerNumberInfo.dn = line.dn.c_str();
+    for (uint32_t consult : consults) ended.mIdleCallHandle[ended.mNumberOfIdleCallHandles++] = callHandle(consult);
+    output(ended, req.mSenderPid);
+    return r;
+}
+
 void SimStation::ready_CtiLineCallConferenceCompleteReq(SdlSignal& s)
 {
     const auto& req = static_cast<const CtiLineCallConferenceCompleteReq&>(s);
     const uint32_t result = onCall(req, req.mLineHandle, req.mCallHandle, [&](SimLine& line, uint32_t leg) {
-        const uint32_t consult = legOf(req.mConsultCallHandle, &line);
-        if (!consult) return simresult::kUnknownCall;
-        CtiLineCallConferenceStartedNotify started;
-        started.lineHandle = req.mLineHandle;
-        started.controllerNumberInfo.dn = line.dn.c_str();
-        started.controllerDeviceName = mDeviceName.c_str();
-        started.primaryCallGcId = gch(mModel.calls(), leg);
-        started.secondaryCallGcId[0] = gch(mModel.calls(), consult);
-        started.secondaryCallCount = 1;
-        output(started, req.mSenderPid);
-        const uint32_t r = mModel.calls().conference(*this, leg, consult);
-        if (r == simresult::kOk) {
-            const SimCall* c = mModel.calls().callOf(leg);
-            CtiCallConferenceStateChangedNotify changed;
-            changed.mCallHandle = callHandle(leg);
-            changed.mLineHandle = req.mLineHandle;
-            changed.mGci = gch(mModel.calls(), leg);
-            changed.mCtiInterface = req.mCtiInterface;
-            changed.mControllerDeviceName = mDeviceName.c_str();
-            changed.mConfId = c ? c->id : 0;
-            output(changed, req.mSenderPid);
-        }
-        CtiLineCallConferenceEndedNotify ended;
-        ended.bSuccess = r == simresult::kOk;
-        ended.mLineHandle = req.mLineHandle;
-        ended.controllerNumberInfo.dn = line.dn.c_str();
-        ended.mNumberOfIdleCallHandles = 1;
-        ended.mIdleCallHandle[0] = callHandle(consult);
-        output(ended, req.mSenderPid);
-        return r;
+        return conferenceOf(req, req.mCtiInterface, req.mLineHandle, line, leg, {req.mConsultCallHandle});
     });
     CtiLineCallConferenceCompleteRes res;
     res.mAsyncResp = req.mAsyncResp;
@@ -177,12 +194,15 @@ void SimStation::ready_CtiLineCallConferenceDropPartyReq(SdlSignal& s)
     answer(req, res, req.mSenderPid);
 }
 
-// This node joins calls through conference complete; a join is refused.
+// The consult calls of the line join the call in one conference.
 void SimStation::ready_CtiLineCallJoinReq(SdlSignal& s)
 {
     const auto& req = static_cast<const CtiLineCallJoinReq&>(s);
-    const uint32_t result =
-        onCall(req, req.mLineHandle, req.mCallHandle, [&](SimLine&, uint32_t) { return simresult::kInvalidCallState; });
+    const uint32_t result = onCall(req, req.mLineHandle, req.mCallHandle, [&](SimLine& line, uint32_t leg) {
+        const uint32_t count = std::min(req.mNumConsultCalls, CtiLineCallJoinReq::kMaxConsultCalls);
+        const std::vector<CCtiApiCallHandle> consults(req.mConsultCallHandles, req.mConsultCallHandles + count);
+        return conferenceOf(req, req.mCtiInterface, req.mLineHandle, line, leg, consults);
+    });
     CtiLineCallJoinRes res;
     res.mCallHandle = req.mCallHandle;
     res.mAsyncResp = req.mAsyncResp;

@@ -17,6 +17,7 @@
 #include "server/lines/CtiLineRequest.h"
 #include "server/lines/ServerOpenedLine.h"
 #include "signals/SignalsPlxrDevices.h"
+#include "signals/SignalsZQStationCallState.h"
 
 class CtiLineInServiceNotify;
 
@@ -149,6 +150,8 @@ public:
     bool mbIntercomOverride = false;
     // The line closed for all its applications on a registration answer.
     bool mClosedForGood = false;
+    // The idle states of hunt-list calls held back until their delay ends.
+    CtiHashMap<CCtiApiCallHandle, CtiCallStateNotify, CCtiApiCallHandleHash> mCallHandleToHLCallStateMap;
 
 private:
     bool gate(uint32_t mask) const { return mState <= 6 && ((1u << mState) & mask) != 0; }
@@ -184,6 +187,36 @@ private:
 
     // Time-outs.
     void timeoutAnswer(const CtiRequestTimer& timer);
+
+    // Requests of the call family and their answers.
+    template <class Req, class Res, class Call>
+    uint32_t relayRequest(Req& request, const char* op, const char* signalName, uint32_t lineFields, Call&& call);
+    template <class Req, class Res, class Call>
+    uint32_t star_relay(Req& request, const char* op, const char* signalName, uint32_t lineFields, Call&& call);
+    template <class Res, class Req>
+    void answerSelf(const Req& request, uint32_t lineFields, uint32_t result);
+    template <class Res, class Call>
+    void relayAnswer(Res& answer, const char* op, const char* signalName, Call&& call);
+    // Members that look at a request before the relay: false when the line
+    // has answered it itself.
+    template <class Req>
+    bool preRelay(Req&)
+    {
+        return true;
+    }
+    bool preRelay(CtiLineCallInitiateReq& request);
+    bool preRelay(CtiLineCloseCallReq& request);
+    bool preRelay(CtiLineChangeIntercomSpeeddialReq& request);
+    template <class Req>
+    void afterForward(Req&)
+    {
+    }
+    void afterForward(CtiLineRingerReq& request);
+    template <class Res>
+    void beforeHandOver(Res&, const CtiLineRequest&)
+    {
+    }
+    void beforeHandOver(CtiLineChangeIntercomSpeeddialRes& answer, const CtiLineRequest& record);
 
     // Events, to every opened line.
     template <class Event>

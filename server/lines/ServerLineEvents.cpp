@@ -1,8 +1,14 @@
 // Call control's events for the line: each goes to every opened line of
 // the line, which passes it to its application by the event's rule.
 
+#include "db/MmmanService.h"
 #include "server/lines/LineDelivery.h"
+#include "server/lines/LineTrace.h"
 #include "server/lines/ServerLine.h"
+#include "Sdl/runtime/SdlProcessBase.h"
+#include "signals/SignalsDeviceLineMgr.h"
+#include "signals/SignalsPlxrTimers.h"
+#include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationCallEvents.h"
 #include "signals/SignalsZQStationCallRecords.h"
@@ -16,7 +22,10 @@ namespace {
 using linedelivery::Rule;
 using linedelivery::State;
 
+constexpr uint32_t kArbitrary = linetrace::kArbitrary;
 constexpr uint32_t kCommonGate = 0x7D;
+constexpr uint32_t kIdleState = 1;
+constexpr uint32_t kClearedAtLastMember = 2;
 // Also refused while the line waits for its registration notice.
 constexpr uint32_t kNarrowGate = 0x5D;
 
@@ -35,7 +44,11 @@ void ServerLine::fanOut(Event& event, const char* operation, const char* signalN
     printObjectInfo(operation, signalName);
     issueCorrelationTagMap(event);
     if (!gate(mask)) return;
-    for (auto& [handle, app] : mOpenedLines) (static_cast<ServerOpenedLine&>(*app).*handler)(event);
+    for (auto& [handle, app] : mOpenedLines) {
+        (static_cast<ServerOpenedLine&>(*app).*handler)(event);
+        printSDLTraceInfo(linetrace::kArbitrary, operation, "Sending %s to OpenedLine with AppLineHandle=%d|%d",
+                          signalName, handle.mCtiHandlerId, handle.mApiLineId);
+    }
 }
 
 template <class Event>
@@ -47,7 +60,11 @@ void ServerLine::fanOutByRule(Event& event, const char* operation, const char* s
     printObjectInfo(operation, signalName);
     issueCorrelationTagMap(event);
     if (!gate(mask)) return;
-    for (auto& [handle, app] : mOpenedLines) static_cast<ServerOpenedLine&>(*app).deliverByRule(event, rule);
+    for (auto& [handle, app] : mOpenedLines) {
+        static_cast<ServerOpenedLine&>(*app).deliverByRule(event, rule);
+        printSDLTraceInfo(linetrace::kArbitrary, operation, "Sending %s to OpenedLine with AppLineHandle=%d|%d",
+                          signalName, handle.mCtiHandlerId, handle.mApiLineId);
+    }
 }
 
 #define LINE_EVENT_BY_RULE(op, Sig, mask, ...)                             \
@@ -91,8 +108,8 @@ LINE_EVENT_BY_RULE(callSelectChangedNotify, CtiCallSelectChangedNotify, kNarrowG
                    "CallSelectChangedEvent", true, State::Traced, true, nullptr)
 LINE_EVENT_BY_RULE(lineCallHoldReversionNotify, CtiLineCallHoldReversionNotify, kNarrowGate,
                    "lineCallHoldReversionNotify", 27, "HoldReversionEvent", true, State::Traced, false, nullptr)
-LINE_EVENT_BY_RULE(IntercomSpeeddialChangeNotify, CtiLineIntercomSpeeddialChangeNotify, kCommonGate,
-                   "intercomSpeeddialChangeNotify", 29, nullptr, false, State::Silent, false, nullptr)
+LINE_EVENT_BY_RULE(conferenceStateChangedNotify, CtiCallConferenceStateChangedNotify, kCommonGate,
+                   "conferenceStateChangedNotify", -1, nullptr, false, State::Traced, true, nullptr)
 LINE_EVENT_BY_RULE(CallSecurityStatusUpdateNotify, CtiCallSecurityStatusUpdateNotify, kCommonGate,
                    "CallSecurityStatusUpdateNotify", 38, "CallSecurityStatusUpdateEvent", true, State::Silent, false,
                    nullptr)
@@ -114,17 +131,134 @@ void ServerLine::newCallNotify(CtiNewCallNotify& event)
     fanOut(event, "newCallNotify", "CtiNewCallNotify", kCommonGate, &ServerOpenedLine::newCallNotify);
 }
 
-void ServerLine::existingCallNotify(CtiExistingCallNotify& event)
-{
-    fanOut(event, "existingCallNotify", "CtiExistingCallNotify", kCommonGate, &ServerOpenedLine::existingCallNotify);
-}
-
-void ServerLine::callStateNotify(CtiCallStateNotify& event)
-{
-    fanOut(event, "callStateNotify", "CtiCallStateNotify", kCommonGate, &ServerOpenedLine::callStateNotify);
-}
-
 void ServerLine::toneChangeNotify(CtiToneChangeNotify& event)
 {
     fanOut(event, "toneChangeNotify", "CtiToneChangeNotify", kCommonGate, &ServerOpenedLine::toneChangeNotify);
+}
+
+void ServerLine::ctiCcNodeIdChangedNotify(CtiCcNodeIdChangedNotify& event)
+{
+    fanOut(event, "ctiCcNodeIdChangedNotify", "CtiCcNodeIdChangedNotify", kCommonGate,
+           &ServerOpenedLine::ctiCcNodeIdChangedNotify);
+}
+
+void ServerLine::callWithEarlyAnnouncementNotify(CtiCallWithEarlyAnnouncementNotify& event)
+{
+    for (auto& [handle, app] : mOpenedLines) static_cast<ServerOpenedLine&>(*app).callWithEarlyAnnouncementNotify(event);
+}
+
+// The snapshot goes only to the application that asked for it.
+void ServerLine::existingCallNotify(CtiExistingCallNotify& event)
+{
+    if (!assertLine("existingCallNotify")) return;
+    printObjectInfo("existingCallNotify", "CtiExistingCallNotify");
+    issueCorrelationTagMap(event);
+    if (!gate(kCommonGate)) return;
+    const CCtiApiLineHandle routing = event.mExistingCallEvent.routingHandle;
+    if (ServerOpenedLine* app = openedLine(routing)) {
+        app->existingCallNotify(event);
+        printSDLTraceInfo(kArbitrary, "star_existingCallNotify", "Sent CtiExistingCallNotify to OpenLine with routingHandle:%d|%d",
+                          routing.mCtiHandlerId, routing.mApiLineId);
+    } else {
+        printSDLTraceInfo(kArbitrary, "star_existingCallNotify", "couldn't find OpenLine with routingHandle:%d|%d",
+                          routing.mCtiHandlerId, routing.mApiLineId);
+    }
+    printObjectInfo("star_existingCallNotify", "CtiExistingCallNotify");
+}
+
+// The idle state of a call a hunt list cleared at its last member waits a
+// short while, so the member's own idle state comes first.
+void ServerLine::callStateNotify(CtiCallStateNotify& event)
+{
+    const CtiCallStateRecord& state = event.mCallStateEvent;
+    if (state.callState != kIdleState || state.huntCallClearedAtMember != kClearedAtLastMember) {
+        fanOut(event, "callStateNotify", "CtiCallStateNotify", kCommonGate, &ServerOpenedLine::callStateNotify);
+        return;
+    }
+    if (!assertLine("callStateNotify")) return;
+    printObjectInfo("callStateNotify", "CtiCallStateNotify");
+    issueCorrelationTagMap(event);
+    if (!gate(kCommonGate)) return;
+    mCallHandleToHLCallStateMap.insertKeyAndValue(state.callHandle, event);
+    HuntCallClearDelayTimer timer;
+    timer.mLineHandle = state.lineHandle;
+    timer.mCallHandle = state.callHandle;
+    // The runtime keeps one timer per user word: each held call gets a word
+    // of its own so every hold runs its own delay.
+    timer.mUserDefined = MmmanService::getNextAsyncID();
+    mProcess->startTimer(timer, static_cast<long>(MmmanService::getHuntCallClearDelayTimer()));
+    printSDLTraceInfo(kArbitrary, "star_callStateNotify", "HuntList Call Idle is delayed CallHandle=%d|%d",
+                      state.callHandle.mDorvaneId, state.callHandle.mCallLegId);
+}
+
+// The first delay to end releases every idle state held at that moment.
+void ServerLine::huntCallClearDelayTimer(HuntCallClearDelayTimer& timer)
+{
+    if (!mCallHandleToHLCallStateMap.contains(timer.mCallHandle)) {
+        printSDLTraceError("huntCallClearDelayTimer", "Couldnt find CallHandle:%d|%d", timer.mCallHandle.mDorvaneId,
+                           timer.mCallHandle.mCallLegId);
+        return;
+    }
+    const auto held = std::move(mCallHandleToHLCallStateMap);
+    mCallHandleToHLCallStateMap.clear();
+    for (const auto& [call, state] : held) {
+        printSDLTraceInfo(kArbitrary, "huntCallClearDelayTimer",
+                          "Sending CtiCallSelectChangedNotify(IDLE) for Call - CallHandle =%d|%d", call.mDorvaneId,
+                          call.mCallLegId);
+        for (auto& [handle, app] : mOpenedLines) {
+            CtiCallStateNotify copy(state);
+            static_cast<ServerOpenedLine&>(*app).callStateNotify(copy);
+        }
+    }
+}
+
+void ServerLine::eventDelayTimer(CtiEventDelayTimer& timer)
+{
+    if (!assertLine("eventDelayTimer")) return;
+    printObjectInfo("eventDelayTimer", "CtiEventDelayTimer");
+    if (ServerOpenedLine* app = openedLine(timer.mAppLineHandle))
+        app->eventDelayTimer(timer);
+    else
+        printSDLTraceInfo(kArbitrary, "eventDelayTimer",
+                          "NO OpenedLine found for CtiEventDelayTimer -- Timer Expired - eventType=%d, LH=%d|%d",
+                          timer.mEventType, timer.mAppLineHandle.mCtiHandlerId, timer.mAppLineHandle.mApiLineId);
+}
+
+void ServerLine::IntercomSpeeddialChangeNotify(CtiLineIntercomSpeeddialChangeNotify& event)
+{
+    if (!assertLine("IntercomSpeeddialChangeNotify")) return;
+    if (!gate(kCommonGate)) {
+        printObjectInfo("IntercomSpeeddialChangeNotify", "CtiLineIntercomSpeeddialChangeNotify");
+        return;
+    }
+    if (mDnUsage == kIntercomUsage && !mIntercomActiveStatus) {
+        printSDLTraceInfo(kArbitrary, "star_IntercomSpeeddialChangeNotify",
+                          "Ignoring IntercomSpeeddialChangeNotify due to mIntercomActiveStatus = false");
+        return;
+    }
+    // An application's override stays until that application gives it back.
+    if (mAppLHWithIntercomOverride.mCtiHandlerId == 0 && mAppLHWithIntercomOverride.mApiLineId == 0) {
+        mCurrentIntercomSpeeddial = event.mCurrIntercomSpeeddial;
+        mbIntercomOverride = event.mbAppOverride;
+    }
+    for (auto& [handle, app] : mOpenedLines) {
+        static_cast<ServerOpenedLine&>(*app).intercomSpeeddialChangeNotify(event);
+        printSDLTraceInfo(kArbitrary, "star_IntercomSpeeddialChangeNotify",
+                          "Sending IntercomSpeeddialChangeNotify to OpenedLine with AppLineHandle=%d|%d",
+                          handle.mCtiHandlerId, handle.mApiLineId);
+    }
+    printObjectInfo("star_IntercomSpeeddialChangeNotify", "CtiLineIntercomSpeeddialChangeNotify");
+}
+
+void ServerLine::IntercomSpeeddialRestorationFailedNotify(CtiLineIntercomSpeeddialRestorationFailedNotify& event)
+{
+    if (!assertLine("IntercomSpeeddialRestorationFailedNotify")) return;
+    if (gate(kCommonGate))
+        if (ServerOpenedLine* app = openedLine(event.mAppLineHandle)) {
+            app->intercomSpeeddialRestorationFailedNotify(event);
+            printSDLTraceInfo(kArbitrary, "star_IntercomSpeeddialRestorationFailedNotify",
+                              "Sending IntercomSpeeddialRestorationFailedNotify to OpenedLine with AppLineHandle=%d|%d",
+                              event.mAppLineHandle.mCtiHandlerId, event.mAppLineHandle.mApiLineId);
+        }
+    printObjectInfo("IntercomSpeeddialRestorationFailedNotify", "CtiLineIntercomSpeeddialRestorationFailedNotify");
 }

@@ -1,9 +1,298 @@
-// The line's relays of application requests, station answers and the
-// notices that this node does not yet carry: each writes its object trace
-// and leaves the signal where it is. The calls and line-settings work
-// gives them their bodies.
+// The line's relays of application requests and station answers: a
+// request goes to the application's opened line, which forwards it or
+// answers it; a forwarded one is filed under a fresh async id until the
+// station's answer, which goes back through the same opened line. The
+// requests of forwarding, message waiting and redirects trace and wait for
+// their own work.
 
+#include <cstring>
+
+#include "Sdl/runtime/SdlProcessBase.h"
+#include "server/lines/LineSignalFields.h"
+#include "server/lines/LineTrace.h"
 #include "server/lines/ServerLine.h"
+#include "signals/SignalsZQStationCall.h"
+#include "signals/SignalsZQStationLine.h"
+#include "signals/SignalsZQStationLinePark.h"
+
+using namespace linefamily;
+
+namespace {
+
+constexpr uint32_t kArbitrary = linetrace::kArbitrary;
+// Every state but the one that asks for the registration status.
+constexpr uint32_t kCommonGate = 0x7D;
+constexpr uint32_t kInterceptedNumber = 0x8CCC00ED;
+constexpr uint32_t kOverriddenElsewhere = 0x8CCC00DB;
+
+bool isNullHandle(const CCtiApiLineHandle& h) { return h.mCtiHandlerId == 0 && h.mApiLineId == 0; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- the request relay
+
+template <class Req, class Res, class Call>
+uint32_t ServerLine::relayRequest(Req& request, const char* op, const char* signalName, uint32_t lineFields,
+                                  Call&& call)
+{
+    if (!assertLine(op)) return 0;
+    printObjectInfo(op, signalName);
+    issueCorrelationTagMap(request);
+    updateSignalTagUserInfo();
+    if (!gate(kCommonGate)) return 0;
+    return star_relay<Req, Res>(request, op, signalName, lineFields, call);
+}
+
+template <class Req, class Res, class Call>
+uint32_t ServerLine::star_relay(Req& request, const char* op, const char* signalName, uint32_t lineFields,
+                                Call&& call)
+{
+    const std::string star = std::string("star_") + op;
+    if (!preRelay(request)) return 0;
+    const CCtiApiLineHandle appLine = linefields::lineHandle(request);
+    ServerOpenedLine* app = openedLine(appLine);
+    if (!app) {
+        const uint32_t result = std::is_same_v<Req, CtiLineInfoReq> ? kUnknownLine : kNotOpen;
+        answerSelf<Res>(request, lineFields, result);
+        printSDLTraceInfo(kArbitrary, star.c_str(), "couldn't find OpenLine with AppLineHandle:%d|%d",
+                          appLine.mCtiHandlerId, appLine.mApiLineId);
+        printObjectInfo(star.c_str(), signalName);
+        return 0;
+    }
+    // The application's id, read before the opened line rewrites its copy.
+    const uint32_t appRequestId = linefields::requestId(request);
+    const uint32_t asyncId = getNextAsyncID();
+    if (!call(*app, request, asyncId)) {
+        printObjectInfo(star.c_str(), signalName);
+        return 0;
+    }
+    afterForward(request);
+    fileRequest(Req::myType.id, *app, appRequestId, asyncId);
+    printSDLTraceInfo(kArbitrary, star.c_str(), "Sent request to OpenLine with AppLineHandle:%d|%d",
+                      appLine.mCtiHandlerId, appLine.mApiLineId);
+    printObjectInfo(star.c_str(), signalName);
+    return asyncId;
+}
+
+template <class Res, class Req>
+void ServerLine::answerSelf(const Req& request, uint32_t lineFields, uint32_t result)
+{
+    Res answer = linefields::answerFrom<Res>(request, lineFields, result);
+    if constexpr (std::is_same_v<Req, CtiLineCallConferenceCompleteReq>) answer.mCallHandle = request.mConsultCallHandle;
+    if constexpr (std::is_same_v<Req, CtiLineCallParkReq>) answer.mCallParkDN = request.mCallParkDN;
+    SdlProcessId to = request.mSenderPid;
+    // The speed-dial change is answered to the session its payload names.
+    if constexpr (std::is_same_v<Req, CtiLineChangeIntercomSpeeddialReq>) to = request.mCtiInterface;
+    mProcess->output(answer, to, kNormalPriority);
+}
+
+// ---------------------------------------------------------------- the answer relay
+
+template <class Res, class Call>
+void ServerLine::relayAnswer(Res& answer, const char* op, const char* signalName, Call&& call)
+{
+    if (!assertLine(op)) return;
+    printObjectInfo(op, signalName);
+    issueCorrelationTagMap(answer);
+    // While the line asks where its device is, the record waits for its timer.
+    if (!gate(kCommonGate)) return;
+    const std::string star = std::string("star_") + op;
+    const uint32_t id = linefields::requestId(answer);
+    CtiLineRequest record;
+    if (!findRequest(id, record)) {
+        printSDLTraceInfo(kArbitrary, star.c_str(), "Could not find seq#%d in mOutstandingLineRequests", id);
+        return;
+    }
+    const CCtiApiLineHandle& appLine = record.getAppLineHandle();
+    if (ServerOpenedLine* app = openedLine(appLine)) {
+        beforeHandOver(answer, record);
+        call(*app, answer, record);
+        printSDLTraceInfo(kArbitrary, star.c_str(), "Sent request to OpenLine with AppLineHandle:%d|%d",
+                          appLine.mCtiHandlerId, appLine.mApiLineId);
+    } else {
+        printSDLTraceInfo(kArbitrary, star.c_str(), "Could not find OpenLine %d|%d in mOpenedLines",
+                          appLine.mCtiHandlerId, appLine.mApiLineId);
+    }
+    cleanupOutStandingRequest(answer.mSenderPid, record.getLocalRequestId());
+    printObjectInfo(star.c_str(), signalName);
+}
+
+// ---------------------------------------------------------------- the family
+
+#define LINE_RELAY_DEFINE(op, Req, answerOp, Res, lineFields, ...)                                              \
+    uint32_t ServerLine::op(Req& request)                                                                      \
+    {                                                                                                          \
+        return relayRequest<Req, Res>(request, #op, #Req, static_cast<uint32_t>(lineFields),                   \
+                                      [this](ServerOpenedLine& app, Req& r, uint32_t asyncId) {                \
+                                          return app.op(r, asyncId, mLocalHandle);                              \
+                                      });                                                                      \
+    }                                                                                                          \
+    void ServerLine::answerOp(Res& answer)                                                                     \
+    {                                                                                                          \
+        relayAnswer(answer, #answerOp, #Res,                                                                   \
+                    [](ServerOpenedLine& app, Res& a, CtiLineRequest& record) { app.answerOp(a, record); });    \
+    }
+LINE_CALL_FAMILY(LINE_RELAY_DEFINE)
+#undef LINE_RELAY_DEFINE
+
+#define LINE_ANSWER_DEFINE(op, Req, answerOp, Res, ...)                                                         \
+    void ServerLine::answerOp(Res& answer)                                                                     \
+    {                                                                                                          \
+        relayAnswer(answer, #answerOp, #Res,                                                                   \
+                    [](ServerOpenedLine& app, Res& a, CtiLineRequest& record) { app.answerOp(a, record); });    \
+    }
+LINE_CALL_FAMILY_EXTRA(LINE_ANSWER_DEFINE)
+#undef LINE_ANSWER_DEFINE
+
+// ---------------------------------------------------------------- members that do more
+
+// An intercom line calls only its speed-dial number, and only while its
+// intercom is active.
+bool ServerLine::preRelay(CtiLineCallInitiateReq& request)
+{
+    if (mDnUsage != kIntercomUsage) return true;
+    const CCtiApiLineHandle& appLine = request.mLineHandle;
+    if (!mIntercomActiveStatus) {
+        answerSelf<CtiLineCallInitiateRes>(request, SH, kIntercomRule);
+        printSDLTraceInfo(kArbitrary, "star_initiateCall", "mIntercomActiveStatus = false - AppLineHandle:%d|%d",
+                          appLine.mCtiHandlerId, appLine.mApiLineId);
+        return false;
+    }
+    const CCtiApiAddress& called = request.mCallParms.calledParty;
+    printSDLTraceInfo(kArbitrary, "star_initiateCall", "signal.mCallParms.calledPartySpecified=%d, calledDN=%s, SpeeddialDN=%s",
+                      request.mCallParms.calledPartySpecified ? 1 : 0, called.c_str(),
+                      mCurrentIntercomSpeeddial.mSpeeddial.c_str());
+    const CCtiApiAddress& speeddial =
+        mbIntercomOverride ? mCurrentIntercomSpeeddial.mSpeeddial : mDbIntercomSpeeddial.mSpeeddial;
+    if (!mbIntercomOverride)
+        printSDLTraceInfo(kArbitrary, "star_initiateCall", "CalledParty.len=%d SpeeddialDN.len=%d",
+                          static_cast<int>(called.length()), static_cast<int>(speeddial.length()));
+    const bool pass = called.length() == 0 || speeddial.length() == 0 ||
+                      (called.length() == speeddial.length() &&
+                       std::memcmp(called.c_str(), speeddial.c_str(), called.length()) == 0);
+    if (pass) return true;
+    if (!mbIntercomOverride) printSDLTraceInfo(kArbitrary, "star_initiateCall", "bProcessRequest == false");
+    answerSelf<CtiLineCallInitiateRes>(request, SH, kInterceptedNumber);
+    printSDLTraceInfo(kArbitrary, "star_initiateCall", "couldn't process the request DN invalid - AppLineHandle:%d|%d",
+                      appLine.mCtiHandlerId, appLine.mApiLineId);
+    return false;
+}
+
+// A call another application of the line still knows stays at the
+// station: only the requester forgets it.
+bool ServerLine::preRelay(CtiLineCloseCallReq& request)
+{
+    ServerOpenedLine* requester = openedLine(request.mLineHandle);
+    if (!requester) return true;
+    int knowing = 0;
+    for (const auto& [handle, app] : mOpenedLines)
+        if (static_cast<const ServerOpenedLine&>(*app).validCallHandle(request.mCallHandle)) ++knowing;
+    if (knowing <= 1) return true;
+    CtiLineCloseCallRes answer;
+    answer.mAsyncResp = request.mAsyncResp;
+    answer.mCallHandle = request.mCallHandle;
+    answer.mLineHandle = request.mLineHandle;
+    answer.mResult = 0;
+    mProcess->output(answer, request.mSenderPid, kNormalPriority);
+    requester->closeCallHandle(request.mCallHandle);
+    printSDLTraceInfo(kArbitrary, "star_callClose",
+                      "didn't closeCall with Station as more than one App Monitoring the call AppLineHandle:%d|%d",
+                      request.mLineHandle.mCtiHandlerId, request.mLineHandle.mApiLineId);
+    return false;
+}
+
+bool ServerLine::preRelay(CtiLineChangeIntercomSpeeddialReq& request)
+{
+    typedef CtiLineChangeIntercomSpeeddialRes Res;
+    const CCtiApiLineHandle& appLine = request.mAppLineHandle;
+    const char* name = "star_changeIntercomSpeeddialReq";
+    if (!mIntercomActiveStatus) {
+        answerSelf<Res>(request, LH | SH, kIntercomRule);
+        printSDLTraceInfo(kArbitrary, name, "mIntercomActiveStatus = false for AppLineHandle:%d|%d",
+                          appLine.mCtiHandlerId, appLine.mApiLineId);
+        return false;
+    }
+    if (mbIntercomOverride && mAppLHWithIntercomOverride == appLine) {
+        printSDLTraceInfo(kArbitrary, name, "Line has ICom already setup by same AppLineHandle:%d|%d",
+                          appLine.mCtiHandlerId, appLine.mApiLineId);
+    } else if (!mbIntercomOverride && isNullHandle(mAppLHWithIntercomOverride)) {
+        printSDLTraceInfo(kArbitrary, name, "Line has NO ICom already setup by any App");
+    } else {
+        printSDLTraceInfo(kArbitrary, name,
+                          "App is trying to ChangeSpeeddial when it is already overridden by another App with LH=%d|%d",
+                          mAppLHWithIntercomOverride.mCtiHandlerId, mAppLHWithIntercomOverride.mApiLineId);
+        answerSelf<Res>(request, LH | SH, kOverriddenElsewhere);
+        return false;
+    }
+    // An application that gives its override back asks for the configured speed dial.
+    if (!request.mbOverrideIntercomSpeeddial) request.mIntercomSpeeddial = mDbIntercomSpeeddial;
+    return true;
+}
+
+void ServerLine::afterForward(CtiLineRingerReq& request) { mRingOverride = static_cast<uint32_t>(request.mRingOverride); }
+
+void ServerLine::beforeHandOver(CtiLineChangeIntercomSpeeddialRes& answer, const CtiLineRequest& record)
+{
+    mbIntercomOverride = answer.mbAppOverrideIntercomSpeeddial;
+    if (mbIntercomOverride) {
+        mCurrentIntercomSpeeddial = answer.mCurrSpeeddial;
+        mAppLHWithIntercomOverride = record.getAppLineHandle();
+    } else {
+        mCurrentIntercomSpeeddial = mDbIntercomSpeeddial;
+        mAppLHWithIntercomOverride = CCtiApiLineHandle();
+    }
+}
+
+uint32_t ServerLine::changeIntercomSpeeddialReq(CtiLineChangeIntercomSpeeddialReq& request, const CtiZqList& nodes)
+{
+    return relayRequest<CtiLineChangeIntercomSpeeddialReq, CtiLineChangeIntercomSpeeddialRes>(
+        request, "changeIntercomSpeeddialReq", "CtiLineChangeIntercomSpeeddialReq", LH | SH,
+        [&](ServerOpenedLine& app, CtiLineChangeIntercomSpeeddialReq& r, uint32_t asyncId) {
+            return app.changeIntercomSpeeddialReq(r, asyncId, mLocalHandle, mPath, mFullyQualifiedDirNum,
+                                                  mPartitionSearchSpace, nodes);
+        });
+}
+
+// Persistent connections are served only while the line is ready.
+uint32_t ServerLine::createPersistentConnection(CtiLineCreatePersistentConnectionReq& request,
+                                                DeviceEventRouter* router)
+{
+    typedef CtiLineCreatePersistentConnectionReq Req;
+    typedef CtiLineCreatePersistentConnectionRes Res;
+    if (!assertLine("createPersistentConnection")) return 0;
+    printObjectInfo("createPersistentConnection", "CtiLineCreatePersistentConnectionReq");
+    issueCorrelationTagMap(request);
+    if (mState != LineState_ready) {
+        answerSelf<Res>(request, SH, kOutOfService);
+        printObjectInfo("fail_createPersistentConnection", "CtiLineCreatePersistentConnectionReq");
+        return 0;
+    }
+    return star_relay<Req, Res>(request, "ready_createPersistentConnection", "CtiLineCreatePersistentConnectionReq", SH,
+                                [&](ServerOpenedLine& app, Req& r, uint32_t asyncId) {
+                                    return app.createPersistentConnection(r, asyncId, mLocalHandle, router);
+                                });
+}
+
+uint32_t ServerLine::disconnectPersistentConnection(CtiLineDisconnectPersistentConnectionReq& request,
+                                                    DeviceEventRouter* router)
+{
+    typedef CtiLineDisconnectPersistentConnectionReq Req;
+    typedef CtiLineDisconnectPersistentConnectionRes Res;
+    if (!assertLine("disconnectPersistentConnection")) return 0;
+    printObjectInfo("disconnectPersistentConnection", "CtiLineDisconnectPersistentConnectionReq");
+    issueCorrelationTagMap(request);
+    if (mState != LineState_ready) {
+        answerSelf<Res>(request, CH | LH, kOutOfService);
+        return 0;
+    }
+    return star_relay<Req, Res>(request, "ready_disconnectPersistentConnection",
+                                "CtiLineDisconnectPersistentConnectionReq", CH | LH,
+                                [&](ServerOpenedLine& app, Req& r, uint32_t asyncId) {
+                                    return app.disconnectPersistentConnection(r, asyncId, mLocalHandle, router);
+                                });
+}
+
+// ---------------------------------------------------------------- waiting for their own work
 
 #define LINE_PENDING_REQUEST(op, Sig) \
     uint32_t ServerLine::op(class Sig&) \
@@ -18,91 +307,12 @@
     }
 
 LINE_PENDING_REQUEST(getCFWDInfo, CtiLineGetForwardInfoReq)
-LINE_PENDING_REQUEST(setRinger, CtiLineRingerReq)
-LINE_PENDING_REQUEST(lineInfo, CtiLineInfoReq)
-LINE_PENDING_REQUEST(initiateCall, CtiLineCallInitiateReq)
-LINE_PENDING_REQUEST(answerCall, CtiLineCallAnswerReq)
-LINE_PENDING_REQUEST(acceptCall, CtiLineCallAcceptReq)
-LINE_PENDING_REQUEST(disconnectCall, CtiLineCallDisconnectReq)
-LINE_PENDING_REQUEST(holdCall, CtiLineCallHoldReq)
-LINE_PENDING_REQUEST(retrieveCall, CtiLineCallHoldRetrieveReq)
-LINE_PENDING_REQUEST(dialCall, CtiLineCallDialReq)
-LINE_PENDING_REQUEST(setupConference, CtiLineCallConferenceSetupReq)
-LINE_PENDING_REQUEST(completeConference, CtiLineCallConferenceCompleteReq)
-LINE_PENDING_REQUEST(join, CtiLineCallJoinReq)
-LINE_PENDING_REQUEST(directTransfer, CtiLineCallDirectTransferReq)
-LINE_PENDING_REQUEST(setupTransfer, CtiLineCallTransferSetupReq)
-LINE_PENDING_REQUEST(completeTransfer, CtiLineCallTransferCompleteReq)
-LINE_PENDING_REQUEST(callClose, CtiLineCloseCallReq)
-LINE_PENDING_REQUEST(callInfo, CtiLineCallInfoReq)
-LINE_PENDING_REQUEST(playTone, CtiLinePlayTone)
-LINE_PENDING_REQUEST(playDTMF, CtiLinePlayDTMF)
-LINE_PENDING_REQUEST(parkCall, CtiLineCallParkReq)
-LINE_PENDING_REQUEST(unparkCall, CtiLineCallUnParkReq)
-LINE_PENDING_REQUEST(pickupCall, CtiLineCallPickupRequest)
-LINE_PENDING_REQUEST(talkbackReq, CtiLineCallTalkbackReq)
-LINE_PENDING_REQUEST(dropParty, CtiLineCallConferenceDropPartyReq)
-LINE_PENDING_REQUEST(lineCallStartMonitoringReq, CtiLineCallStartMonitoringReq)
-LINE_PENDING_REQUEST(callStartRecordingReq, CtiCallStartRecordingReq)
-LINE_PENDING_REQUEST(callStopRecordingReq, CtiCallStopRecordingReq)
-LINE_PENDING_REQUEST(callMonitorUpdateReq, CtiCallMonitorUpdateReq)
-LINE_PENDING_REQUEST(callStartSendMediaToBIBReq, CtiCallStartSendMediaToBIBReq)
-LINE_PENDING_REQUEST(callStopSendMediaToBIBReq, CtiCallStopSendMediaToBIBReq)
-LINE_PENDING_REQUEST(lineStartPlayAnnouncementReq, CtiLinePlayAnnouncementReq)
-LINE_PENDING_REQUEST(lineStopPlayAnnouncementReq, CtiCallStopAnnouncementReq)
-LINE_PENDING_VOID(setRingerResp, CtiLineRingerResp)
-LINE_PENDING_VOID(lineInfoResp, CtiLineInfoRes)
-LINE_PENDING_VOID(changeIntercomSpeeddialRes, CtiLineChangeIntercomSpeeddialRes)
-LINE_PENDING_VOID(createPersistentConnectionResp, CtiLineCreatePersistentConnectionRes)
-LINE_PENDING_VOID(disconnectPersistentConnectionResp, CtiLineDisconnectPersistentConnectionRes)
-LINE_PENDING_VOID(initiateCallResp, CtiLineCallInitiateRes)
-LINE_PENDING_VOID(answerCallResp, CtiLineCallAnswerRes)
-LINE_PENDING_VOID(acceptCallResp, CtiLineCallAcceptRes)
-LINE_PENDING_VOID(disconnectCallResp, CtiLineCallDisconnectRes)
-LINE_PENDING_VOID(holdCallResp, CtiLineCallHoldRes)
-LINE_PENDING_VOID(retrieveCallResp, CtiLineCallHoldRetrieveRes)
-LINE_PENDING_VOID(dialCallResp, CtiLineCallDialRes)
-LINE_PENDING_VOID(setupConferenceResp, CtiLineCallConferenceSetupRes)
-LINE_PENDING_VOID(completeConferenceResp, CtiLineCallConferenceCompleteRes)
-LINE_PENDING_VOID(joinResp, CtiLineCallJoinRes)
-LINE_PENDING_VOID(directTransferResp, CtiLineCallDirectTransferRes)
-LINE_PENDING_VOID(setupTransferResp, CtiLineCallTransferSetupRes)
-LINE_PENDING_VOID(completeTransferResp, CtiLineCallTransferCompleteRes)
-LINE_PENDING_VOID(callCloseResp, CtiLineCloseCallRes)
-LINE_PENDING_VOID(callInfoResp, CtiLineCallInfoRes)
-LINE_PENDING_VOID(playToneResp, CtiLinePlayToneRes)
-LINE_PENDING_VOID(playDTMFResp, CtiLinePlayDTMFRes)
-LINE_PENDING_VOID(parkCallResp, CtiLineCallParkRes)
-LINE_PENDING_VOID(unparkCallResp, CtiLineCallUnParkRes)
-LINE_PENDING_VOID(pickupCallResp, CtiLineCallPickupResponse)
-LINE_PENDING_VOID(talkbackRes, CtiLineCallTalkbackRes)
-LINE_PENDING_VOID(dropPartyResp, CtiLineCallConferenceDropPartyRes)
-LINE_PENDING_VOID(lineCallStartMonitoringRes, CtiLineCallStartMonitoringRes)
-LINE_PENDING_VOID(callStartRecordingRes, CtiCallStartRecordingRes)
-LINE_PENDING_VOID(callStopRecordingRes, CtiCallStopRecordingRes)
-LINE_PENDING_VOID(callMonitorUpdateRes, CtiCallMonitorUpdateRes)
-LINE_PENDING_VOID(callStartSendMediaToBIBRes, CtiCallStartSendMediaToBIBRes)
-LINE_PENDING_VOID(callStopSendMediaToBIBRes, CtiCallStopSendMediaToBIBRes)
-LINE_PENDING_VOID(lineStartPlayAnnouncementRes, CtiLinePlayAnnouncementRes)
-LINE_PENDING_VOID(lineStopPlayAnnouncementRes, CtiCallStopAnnouncementRes)
-LINE_PENDING_VOID(IntercomSpeeddialRestorationFailedNotify, CtiLineIntercomSpeeddialRestorationFailedNotify)
-LINE_PENDING_VOID(huntCallClearDelayTimer, HuntCallClearDelayTimer)
-LINE_PENDING_VOID(ctiCcNodeIdChangedNotify, CtiCcNodeIdChangedNotify)
 LINE_PENDING_VOID(cfwdInd, CFwdInd)
 LINE_PENDING_VOID(lineInfoChangedNotify, CtiDbLineInfoChangedNotify)
 LINE_PENDING_VOID(updateFwdCSS, CtiDbQueryCFWCSSRes)
-LINE_PENDING_VOID(eventDelayTimer, CtiEventDelayTimer)
-LINE_PENDING_VOID(conferenceStateChangedNotify, CtiCallConferenceStateChangedNotify)
-LINE_PENDING_VOID(callWithEarlyAnnouncementNotify, CtiCallWithEarlyAnnouncementNotify)
 
 uint32_t ServerLine::setCFWD(CtiLineSetForwardReq&, const CtiZqList&) { return 0; }
 uint32_t ServerLine::setMWI(CtiLineSetMessageWaitingReq&, const CtiZqList&) { return 0; }
-uint32_t ServerLine::changeIntercomSpeeddialReq(CtiLineChangeIntercomSpeeddialReq&, const CtiZqList&) { return 0; }
-uint32_t ServerLine::createPersistentConnection(CtiLineCreatePersistentConnectionReq&, DeviceEventRouter*) { return 0; }
-uint32_t ServerLine::disconnectPersistentConnection(CtiLineDisconnectPersistentConnectionReq&, DeviceEventRouter*)
-{
-    return 0;
-}
 void ServerLine::callOrphanPauseNotify(CtiCallOrphanPauseNotify&, const std::list<uint32_t>&) {}
 void ServerLine::callOrphanResumeNotify(CtiCallOrphanResumeNotify&, const std::list<uint32_t>&) {}
 void ServerLine::daRes(DaRes&, bool&) {}

@@ -12,6 +12,7 @@
 #include "CtiInterface/CtiHashMap.h"
 #include "server/devicelinemgr/DeviceLineObjects.h"
 #include "server/lines/CtiLineRequest.h"
+#include "server/lines/LineCallFamily.h"
 #include "server/lines/LineDelivery.h"
 
 class CtiLineOpenLineReq;
@@ -29,6 +30,11 @@ class CtiNewCallNotify;
 class CtiExistingCallNotify;
 class CtiCallStateNotify;
 class CtiToneChangeNotify;
+class CtiCcNodeIdChangedNotify;
+class CtiCallWithEarlyAnnouncementNotify;
+class CtiLineIntercomSpeeddialChangeNotify;
+class CtiLineIntercomSpeeddialRestorationFailedNotify;
+class CtiEventDelayTimer;
 
 enum : uint32_t {
     openedLineState_start = 0,
@@ -135,6 +141,37 @@ public:
     void callStateNotify(CtiCallStateNotify& event);
     void toneChangeNotify(CtiToneChangeNotify& event);
 
+    void ctiCcNodeIdChangedNotify(CtiCcNodeIdChangedNotify& event);
+    void callWithEarlyAnnouncementNotify(CtiCallWithEarlyAnnouncementNotify& event);
+    void intercomSpeeddialChangeNotify(CtiLineIntercomSpeeddialChangeNotify& event);
+    void intercomSpeeddialRestorationFailedNotify(CtiLineIntercomSpeeddialRestorationFailedNotify& event);
+    void eventDelayTimer(CtiEventDelayTimer& timer);
+
+    // Call and line requests of the application: true when forwarded to the
+    // station under asyncId and the local line handle, false when answered
+    // here. Answers go back to the application with its own request id.
+#define OPENED_LINE_CALL(op, Req, answerOp, Res, ...)                                \
+    bool op(class Req& request, uint32_t asyncId, const CCtiApiLineHandle& localHandle); \
+    void answerOp(class Res& answer, CtiLineRequest& record);
+    LINE_CALL_FAMILY(OPENED_LINE_CALL)
+#undef OPENED_LINE_CALL
+    bool createPersistentConnection(CtiLineCreatePersistentConnectionReq& request, uint32_t asyncId,
+                                    const CCtiApiLineHandle& localHandle, DeviceEventRouter* router);
+    bool disconnectPersistentConnection(CtiLineDisconnectPersistentConnectionReq& request, uint32_t asyncId,
+                                        const CCtiApiLineHandle& localHandle, DeviceEventRouter* router);
+    bool changeIntercomSpeeddialReq(CtiLineChangeIntercomSpeeddialReq& request, uint32_t asyncId,
+                                    const CCtiApiLineHandle& localHandle, const std::string& path,
+                                    const std::string& fullyQualifiedDirNum, const std::string& partitionSearchSpace,
+                                    const CtiZqList& nodes);
+    void createPersistentConnectionResp(CtiLineCreatePersistentConnectionRes& answer, CtiLineRequest& record);
+    void disconnectPersistentConnectionResp(CtiLineDisconnectPersistentConnectionRes& answer, CtiLineRequest& record);
+    void changeIntercomSpeeddialRes(CtiLineChangeIntercomSpeeddialRes& answer, CtiLineRequest& record);
+    // The call table the call-close relay reads.
+    bool validCallHandle(const CCtiApiCallHandle& callHandle) const { return knowsCall(callHandle); }
+    void closeCallHandle(const CCtiApiCallHandle& callHandle) { mCallHandleToCtiCallInfo.eraseIt(callHandle); }
+    // The usage and device-type check: false with the refusal's code.
+    bool isAllowedOperation(uint32_t signalTypeId, uint32_t& code) const;
+
     static uint32_t getCTIError(uint32_t index);
     // first (at most 1023 characters), then ":" and second (at most 64) when
     // second is not empty; never more than 1023 characters in all.
@@ -168,6 +205,31 @@ public:
     CtiHashMap<CCtiApiCallHandle, uint32_t, CCtiApiCallHandleHash> mDelayedOrphanPauseNotifyMap;
 
 private:
+    template <class Req, class Res, class Forward>
+    bool requestEntry(Req& request, const linefamily::Row& row, const char* op, const char* signalName,
+                      Forward&& forward);
+    template <class Req, class Res>
+    bool forward(Req& request, uint32_t asyncId, const CCtiApiLineHandle& localHandle, const linefamily::Row& row,
+                 const char* op);
+    template <class Req, class Res>
+    void refuse(const Req& request, uint32_t code, const linefamily::Row& row, const char* op);
+    template <class Res>
+    void answerEntry(Res& answer, CtiLineRequest& record, const linefamily::Row& row, const char* op,
+                     const char* signalName);
+    uint32_t gateCode(linefamily::Gate gate) const;
+    // Checks of single members before forwarding: 0 to go on, else the code.
+    template <class Req>
+    uint32_t callCheck(Req&)
+    {
+        return 0;
+    }
+    uint32_t callCheck(CtiLineCallParkReq& request);
+    uint32_t callCheck(CtiLineCallJoinReq& request);
+    uint32_t callCheck(CtiLinePlayDTMF& request);
+    uint32_t callCheck(CtiLineInfoReq& request);
+    uint32_t callCheck(CtiLineCloseCallReq& request);
+    void forwardTrace(const char* op, const CCtiApiLineHandle& requestLine, uint32_t asyncId);
+
     bool passes(const linedelivery::Rule& rule, const CCtiApiCallHandle* call);
     // Whether the event's call is in a chaperone conference; heldKnown tells
     // whether its held call is one the application knows.

@@ -5,10 +5,13 @@
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "server/lines/LineTrace.h"
 #include "server/lines/ServerOpenedLine.h"
+#include "signals/SignalsPlxrTimers.h"
+#include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationCallEvents.h"
 #include "signals/SignalsZQStationCallRecords.h"
 #include "signals/SignalsZQStationCallState.h"
+#include "signals/SignalsZQStationLine.h"
 
 namespace {
 
@@ -170,4 +173,50 @@ void ServerOpenedLine::toneChangeNotify(CtiToneChangeNotify& event)
                         (mLineFilter.test(26) && event.tone == kCallWaitingTone) ||
                         (mLineFilter.test(28) && event.featureId == kIntercomFeature);
     if (wanted) deliverEvent(event);
+}
+
+void ServerOpenedLine::intercomSpeeddialChangeNotify(CtiLineIntercomSpeeddialChangeNotify& event)
+{
+    static const linedelivery::Rule rule{"intercomSpeeddialChangeNotify", 29, nullptr, false,
+                                         linedelivery::State::Silent, false, nullptr};
+    deliverByRule(event, rule);
+}
+
+void ServerOpenedLine::intercomSpeeddialRestorationFailedNotify(CtiLineIntercomSpeeddialRestorationFailedNotify& event)
+{
+    static const linedelivery::Rule rule{"intercomSpeeddialRestorationFailedNotify", 30, nullptr, false,
+                                         linedelivery::State::Silent, false, nullptr};
+    deliverByRule(event, rule);
+}
+
+// Call control moved the call to another node; the application is not told.
+void ServerOpenedLine::ctiCcNodeIdChangedNotify(CtiCcNodeIdChangedNotify& event)
+{
+    if (!assertOpenedLine("ctiCcNodeIdChangedNotify")) return;
+    printObjectInfo("ctiCcNodeIdChangedNotify", "CtiCcNodeIdChangedNotify");
+    CCtiApiCtiCallInfo info;
+    if (!mCallHandleToCtiCallInfo.findValue(event.mCallHandle, info)) {
+        printSDLTraceError("star_ctiCcNodeIdChangedNotify", "Did not find call handle %d|%d in mCallHandles table",
+                           event.mCallHandle.mDorvaneId, event.mCallHandle.mCallLegId);
+        return;
+    }
+    info.mCcNodeId = event.mCcNodeId;
+    mCallHandleToCtiCallInfo[event.mCallHandle] = info;
+    printSDLTraceInfo(kArbitrary, "star_ctiCcNodeIdChangedNotify", "Saving Dorvane node id %d for call handle %d|%d",
+                      event.mCcNodeId, event.mCallHandle.mDorvaneId, event.mCallHandle.mCallLegId);
+}
+
+void ServerOpenedLine::callWithEarlyAnnouncementNotify(CtiCallWithEarlyAnnouncementNotify& event)
+{
+    CCtiApiCtiCallInfo info;
+    if (!mCallHandleToCtiCallInfo.findValue(event.mCallHandle, info)) return;
+    info.mbCallWithEarlyAnnouncement = event.mValue;
+    mCallHandleToCtiCallInfo[event.mCallHandle] = info;
+}
+
+// Only held orphan-pause notices are delayed; the redirect work holds them.
+void ServerOpenedLine::eventDelayTimer(CtiEventDelayTimer& timer)
+{
+    if (!assertOpenedLine("eventDelayTimer")) return;
+    mDelayedOrphanPauseNotifyMap.eraseIt(timer.mCallHandle);
 }

@@ -349,8 +349,8 @@ private:
     static uint32_t mNextLineHandle;
 
 public:
-    // The device entries a line open is checked against, by device name.
-    CtiHashMap<CCtiApiDeviceName, AppDeviceInfo, CCtiApiDeviceNameHash, CCtiApiDeviceNameEq> mLineOpenDevices;
+    // The devices the client can see, as line opens and call requests read them.
+    session::ProviderDeviceTable& providerDevices() { return mCtiDeviceNameToAppDevices; }
     // The user's settings and the client's message interface, as the line
     // open reads them.
     UserSettings& userSettings() { return mCtiUserSettings; }

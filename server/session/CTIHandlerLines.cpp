@@ -41,7 +41,7 @@ void CTIHandler::ready_CtiLineOpenLineReq(SdlSignal& s)
     // Every open takes a line id, refused or not.
     ++mNextLineHandle;
     AppDeviceInfo device;
-    if (!mLineOpenDevices.findValue(r.mDeviceName, device)) {
+    if (!mCtiDeviceNameToAppDevices.findValue(r.mDeviceName, device)) {
         raiseAlarm("CtiLineOpenFailure",
                    {AlarmValue("CTIconnectionId", static_cast<long>(processId().instance())),
                     AlarmValue("DeviceName", r.mDeviceName.c_str()), AlarmValue("DirNum", r.mLinePatt.c_str()),

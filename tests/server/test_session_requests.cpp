@@ -49,7 +49,7 @@ protected:
         ownDevice = CCtiApiDeviceHandle(provider, kOwnDevice);
         ownLine = CCtiApiLineHandle(provider, kOwnLine);
         // The device the line open names is one the session may open lines of.
-        session()->mLineOpenDevices.insertKeyAndValue(CCtiApiDeviceName("SEP1"), AppDeviceInfo());
+        session()->providerDevices().store(CCtiApiDeviceName("SEP1"), AppDeviceInfo());
         reopen();
     }
 

@@ -186,14 +186,32 @@ TEST_F(Station, EveryRelayedLineRequestIsAnsweredWithItsIdAndTheResultForItsLine
     EXPECT_EQ(model.line("1001")->autoAccept, 2u);
 }
 
-TEST_F(Station, ASnapshotIsAnsweredAndCompleted)
+TEST_F(Station, ASnapshotIsAnsweredWithTheDevicesCallsAndCompleted)
 {
     CtiDeviceGetSnapshotReq req;
     req.mAsyncResp = 4;
     req.mDeviceHandle = CCtiApiDeviceHandle(1, kHandle);
     send(req, station(kPhone1));
-    EXPECT_EQ(manager->names(), (std::vector<std::string>{"CtiDeviceGetSnapshotRes", "CtiDeviceSnapshotCompletedNotify"}));
+    EXPECT_EQ(manager->names(), (std::vector<std::string>{"CtiDeviceGetSnapshotRes", "CtiDeviceSnapshotNotify",
+                                                          "CtiDeviceSnapshotCompletedNotify"}));
+    EXPECT_EQ(last<CtiDeviceSnapshotNotify>()->mSnapshotEvent.callCount, 0u);
     EXPECT_EQ(last<CtiDeviceSnapshotCompletedNotify>()->mDeviceHandle, CCtiApiDeviceHandle(1, kHandle));
+
+    // With a call made from its line, the snapshot names that call's leg.
+    CtiLineCallInitiateReq dial;
+    dial.mAsyncResp = 5;
+    dial.mLineHandle = CCtiApiLineHandle(1, kLine);
+    dial.mCallParms.calledParty = "1002";
+    send(dial, station(kPhone1));
+    const CCtiApiCallHandle call = last<CtiLineCallInitiateRes>()->mCallHandle;
+    ASSERT_EQ(last<CtiLineCallInitiateRes>()->mResult, 0u);
+    manager->clear();
+    send(req, station(kPhone1));
+    const CtiSnapshotEventSigs& e = last<CtiDeviceSnapshotNotify>()->mSnapshotEvent;
+    EXPECT_EQ(e.deviceHandle, CCtiApiDeviceHandle(1, kHandle));
+    ASSERT_EQ(e.callCount, 1u);
+    EXPECT_EQ(e.deviceSecurityInfo[0].callHandle, call);
+    EXPECT_EQ(e.deviceSecurityInfo[0].securityIndicator, MEDIA_NOT_ENCRYPTED);
 }
 
 TEST_F(Station, LineAssignmentsComeInPagesOfThirtySixWithTheRunningCount)

@@ -36,7 +36,7 @@ constexpr const char* kPhone = "SEP000000001001";
 class TwoNodeProbe
     : public SignalKeeper<TwoNodeProbe, "SimTwoNodeManager", SdlLinkISV, SdlLinkOOS, CtiBulkDeviceRegistrationSubUnsubRes,
                           CtiDeviceRegisterNotifyWithLineInfo, CtiDeviceUnRegisterNotify, CtiLineOpenLineRes,
-                          SimReceivedRes, CtiNewCallNotify, CtiCallStateNotify, CtiCallCloseNotify,
+                          SimReceivedRes, SimLinkStateRes, CtiNewCallNotify, CtiCallStateNotify, CtiCallCloseNotify,
                           CtiLineCallInitiateRes, CtiLineCallAnswerRes, CtiLineCallDisconnectRes> {};
 
 struct SimNodeAt {
@@ -89,6 +89,69 @@ protected:
     {
         return node.until(f, ms);
     }
+    // Whether node n's link to the other stand-in node is in service, as n sees it.
+    bool simLinkUp(unsigned n, unsigned other)
+    {
+        const int before = probe->count<SimLinkStateRes>();
+        SimLinkStateReq req;
+        req.node() = other;
+        req.app() = kCallControlApp;
+        probe->output(req, at(n, "SimEcho"));
+        if (!until([&] { return probe->count<SimLinkStateRes>() == before + 1; })) return false;
+        const SimLinkStateRes* res = probe->all<SimLinkStateRes>().back();
+        return res->node() == other && res->inService() == 1;
+    }
+    // Phone 1002 (line handle 2) moves to node 3, 1001 (line handle 1) stays
+    // at node 2, both lines opened, the stand-ins linked to each other.
+    bool calleeAtNode3()
+    {
+        // The stand-ins' own link comes up after theirs to this program.
+        if (!eventually([&] { return simLinkUp(2, 3) && simLinkUp(3, 2); }, 4 * testwait::kWaitMs)) return false;
+        probe->output(SimDeviceReq("SEP000000001002", SimDeviceReq::Unregister), at(2, "CTIRegistrar"));
+        probe->output(SimDeviceReq("SEP000000001002", SimDeviceReq::Register), at(3, "CTIRegistrar"));
+        const CtiLineOpenLineRes* callee = nullptr;
+        CtiAsyncResp attempt = 100;
+        if (!until([&] {
+                callee = openLine(3, ++attempt, "SEP000000001002", "1002", 2);
+                return callee && callee->mResult == 0;
+            }))
+            return false;
+        const CtiLineOpenLineRes* caller = openLine(2, 1, kPhone, "1001", 1);
+        if (!caller || caller->mResult != 0) return false;
+        station2 = caller->mStationPid;
+        station3 = callee->mStationPid;
+        return true;
+    }
+    void dial(CtiAsyncResp async)
+    {
+        CtiLineCallInitiateReq req;
+        req.mAsyncResp = async;
+        req.mLineHandle = CCtiApiLineHandle(1, 1);
+        req.mCallParms.calledParty = "1002";
+        probe->output(req, station2);
+    }
+    // The states reported at node 2 for the caller's call of an initiate request.
+    bool callerIn(CtiAsyncResp async, CtiCallState state, uint32_t cause)
+    {
+        CCtiApiCallHandle call;
+        for (const auto* r : probe->all<CtiLineCallInitiateRes>())
+            if (r->mAsyncResp == async) call = r->mCallHandle;
+        if (call == CCtiApiCallHandle()) return false;
+        for (const auto* n : probe->all<CtiCallStateNotify>())
+            if (n->mSenderPid.nodeId() == 2 && n->mCallStateEvent.callHandle == call &&
+                n->mCallStateEvent.callState == state && n->mCallStateEvent.stateChangeCause == cause)
+                return true;
+        return false;
+    }
+    int closesAt(unsigned n, uint32_t line)
+    {
+        int count = 0;
+        for (const auto* c : probe->all<CtiCallCloseNotify>())
+            count += c->mSenderPid.nodeId() == n && c->lineHandle == CCtiApiLineHandle(1, line);
+        return count;
+    }
+    SdlProcessId station2, station3;
+
     static SdlProcessId at(unsigned n, const char* name) { return SdlProcessId(n, kCallControlApp, name, 0, 1); }
     void subscribe(unsigned n)
     {
@@ -135,18 +198,18 @@ TEST_F(TwoNodes, ADeviceRegistersAtBothNodesAtOnceAndMovesBetweenThem)
     subscribe(2);
     subscribe(3);
     ASSERT_TRUE(until([&] { return probe->count<CtiBulkDeviceRegistrationSubUnsubRes>() == 2; }));
-    SdlProcessId station2;
+    SdlProcessId node2Station;
     for (const auto* res : probe->all<CtiBulkDeviceRegistrationSubUnsubRes>()) {
         const SubUnsubToDVNResInfo& e = res->mSubUnsubResMsg.mSubUnsubDeviceList.front();
         if (res->mSenderPid.nodeId() == 2) {
-            station2 = e.mStationPid;
+            node2Station = e.mStationPid;
             EXPECT_EQ(e.mStationPid.nodeId(), 2u);
             EXPECT_EQ(e.mStationPid.appId(), kCallControlApp);
         } else {
             EXPECT_TRUE(e.mStationPid.isNull());
         }
     }
-    ASSERT_FALSE(station2.isNull());
+    ASSERT_FALSE(node2Station.isNull());
 
     // Node 3 takes the phone as well: both register it now.
     probe->output(SimDeviceReq(kPhone, SimDeviceReq::Register), at(3, "CTIRegistrar"));
@@ -162,12 +225,12 @@ TEST_F(TwoNodes, ADeviceRegistersAtBothNodesAtOnceAndMovesBetweenThem)
     const auto* on2 = openLine(2, 20);
     ASSERT_NE(on2, nullptr);
     EXPECT_EQ(on2->mResult, 0u);
-    EXPECT_EQ(on2->mStationPid, station2);
+    EXPECT_EQ(on2->mStationPid, node2Station);
 
     // It leaves node 2: the unregister notice names node 2's station.
     probe->output(SimDeviceReq(kPhone, SimDeviceReq::Unregister), at(2, "CTIRegistrar"));
     ASSERT_TRUE(until([&] { return probe->count<CtiDeviceUnRegisterNotify>() == 1; }));
-    EXPECT_EQ(probe->all<CtiDeviceUnRegisterNotify>()[0]->mStationPid, station2);
+    EXPECT_EQ(probe->all<CtiDeviceUnRegisterNotify>()[0]->mStationPid, node2Station);
     const auto* gone = openLine(2, 21);
     ASSERT_NE(gone, nullptr);
     EXPECT_NE(gone->mResult, 0u);
@@ -201,28 +264,10 @@ TEST_F(TwoNodes, BytesThatMakeNoSignalLeaveTheNodeAnswering)
     EXPECT_EQ(lines[0].process, "SimTwoNodeManager");
 }
 
-// Off until the link between two stand-in nodes is shown to come up in this set-up.
-TEST_F(TwoNodes, DISABLED_LinesOnDevicesOfTwoNodesCallEachOther)
+TEST_F(TwoNodes, LinesOnDevicesOfTwoNodesCallEachOther)
 {
-    // Phone 1002 moves to node 3; 1001 stays at node 2.
-    probe->output(SimDeviceReq("SEP000000001002", SimDeviceReq::Unregister), at(2, "CTIRegistrar"));
-    probe->output(SimDeviceReq("SEP000000001002", SimDeviceReq::Register), at(3, "CTIRegistrar"));
-    const CtiLineOpenLineRes* callee = nullptr;
-    CtiAsyncResp attempt = 100;
-    ASSERT_TRUE(until([&] {
-        callee = openLine(3, ++attempt, "SEP000000001002", "1002", 2);
-        return callee && callee->mResult == 0;
-    }));
-    const CtiLineOpenLineRes* caller = openLine(2, 1, kPhone, "1001", 1);
-    ASSERT_NE(caller, nullptr);
-    ASSERT_EQ(caller->mResult, 0u);
-    const SdlProcessId station2 = caller->mStationPid, station3 = callee->mStationPid;
-
-    CtiLineCallInitiateReq dial;
-    dial.mAsyncResp = 10;
-    dial.mLineHandle = CCtiApiLineHandle(1, 1);
-    dial.mCallParms.calledParty = "1002";
-    probe->output(dial, station2);
+    ASSERT_TRUE(calleeAtNode3());
+    dial(10);
     // The call rings at node 3.
     ASSERT_TRUE(until([&] {
         for (const auto* n : probe->all<CtiNewCallNotify>())
@@ -264,4 +309,31 @@ TEST_F(TwoNodes, DISABLED_LinesOnDevicesOfTwoNodesCallEachOther)
         }
         return one && two;
     }));
+}
+
+TEST_F(TwoNodes, ACallToTheOtherNodeFailsThereAsARealNodeWould)
+{
+    ASSERT_TRUE(calleeAtNode3());
+    // Line 1002 is busy from its second call on (its busy trigger is 2).
+    dial(10);
+    dial(11);
+    ASSERT_TRUE(until([&] {
+        int ringing = 0;
+        for (const auto* n : probe->all<CtiNewCallNotify>())
+            ringing += n->mSenderPid.nodeId() == 3 && n->mNewCallEvent.lineHandle == CCtiApiLineHandle(1, 2);
+        return ringing == 2;
+    }));
+    dial(12);
+    ASSERT_TRUE(until([&] { return callerIn(12, CtiBusyState, CtiUserBusy); }));
+
+    // The link between the stand-ins goes: the calls with a party across it
+    // end at both nodes, and a new call finds no node to ring at.
+    SimLinkReq drop;
+    drop.node() = 3;
+    drop.app() = kCallControlApp;
+    drop.downMs() = 600000;
+    probe->output(drop, at(2, "SimEcho"));
+    ASSERT_TRUE(until([&] { return closesAt(3, 2) == 2 && closesAt(2, 1) == 2; }, 2 * testwait::kWaitMs));
+    dial(13);
+    ASSERT_TRUE(until([&] { return callerIn(13, CtiDisconnectedState, CtiDDestinationOutOfOrder); }));
 }

@@ -131,6 +131,7 @@ TEST_F(LineTest, ExistingCallsAreReportedOnceAndTheLastEndsTheReport)
     for (bool more : {true, false}) {
         CtiExistingCallNotify call;
         call.mExistingCallEvent.lineHandle = line->mLocalHandle;
+        call.mExistingCallEvent.routingHandle = appHandle;
         call.mExistingCallEvent.callHandle = kCall;
         call.mExistingCallEvent.callState = static_cast<CtiCallState>(2);
         call.mExistingCallEvent.more = more;

@@ -21,7 +21,7 @@ public:
         openProvider();
         AppDeviceInfo phone;
         phone.mDeviceType = 7;
-        session()->mLineOpenDevices.insertKeyAndValue(CCtiApiDeviceName("SEP0001"), phone);
+        session()->providerDevices().store(CCtiApiDeviceName("SEP0001"), phone);
         probe("CTIDeviceLineMgr").received.clear();
         alarms->raised.clear();
     }
@@ -41,7 +41,7 @@ public:
         d.mDeviceType = type;
         d.mOutboundCallRollOverMode = rollOver;
         d.mDeviceSupportsFeature = features;
-        session()->mLineOpenDevices.insertKeyAndValue(CCtiApiDeviceName(name), d);
+        session()->providerDevices().store(CCtiApiDeviceName(name), d);
     }
     void superProvider() { session()->userSettings().mbSuperProvider = true; }
     void setPermissions(uint32_t perms) { session()->userSettings().mUserPermAndSysC = perms; }

@@ -1,0 +1,392 @@
+// An application's call and line requests at its opened line: the gate by
+// line usage or device type, the gate by state, the checks of single
+// members, the forwarding to the station under the line's async id and
+// local handle, the refusals answered here, and the station's answers
+// handed back with the application's own request id.
+
+#include <string>
+
+#include "Sdl/runtime/SdlProcessBase.h"
+#include "server/lines/LineSignalFields.h"
+#include "server/lines/LineTrace.h"
+#include "server/lines/ServerOpenedLine.h"
+#include "signals/SignalsSupplementaryDigitAnalysis.h"
+#include "signals/SignalsZQStationCall.h"
+#include "signals/SignalsZQStationLine.h"
+#include "signals/SignalsZQStationLinePark.h"
+
+using namespace linefamily;
+
+namespace {
+
+constexpr uint32_t kArbitrary = linetrace::kArbitrary;
+constexpr uint32_t kNotOpen = 0x8CCC0071;
+constexpr uint32_t kOutOfService = 0x8CCC0076;
+constexpr uint32_t kDoesNotFitLine = 0x8CCC009D;
+constexpr uint32_t kDoesNotFitDevice = 0x8CCC0099;
+constexpr uint32_t kUnknownCall = 0x8CCC0004;
+constexpr uint32_t kCallInUse = 0x8CCC0009;
+constexpr uint32_t kDirectedPark = 0x8CCC0080;
+constexpr uint32_t kTooManyConsultCalls = 0x8CCC001F;
+constexpr uint32_t kTooManyDigits = 0x8CCC0052;
+constexpr uint32_t kNodeOutOfService = 0x8CCC001E;
+constexpr uint32_t kNoCurrentNode = 0x8CCC0017;
+constexpr uint32_t kBargeFeature = 21;
+constexpr uint32_t kIntercomUsage = 1;
+constexpr uint32_t kMaxConsultCalls = 16;
+constexpr int32_t kMaxDigits = 1024;
+
+template <class T>
+constexpr uint32_t idOf()
+{
+    return T::myType.id;
+}
+
+// The requests that do not fit a CTI route point or an intercom line.
+bool refusedOnRoutePoint(uint32_t id)
+{
+    static const uint32_t kIds[] = {
+        idOf<CtiLineCallTransferSetupReq>(),     idOf<CtiLineCallConferenceSetupReq>(),
+        idOf<CtiLineCallTransferCompleteReq>(),  idOf<CtiLineCallConferenceCompleteReq>(),
+        idOf<CtiLineCallJoinReq>(),              idOf<CtiLineCallDirectTransferReq>(),
+        idOf<CtiLineCallParkReq>(),              idOf<CtiCallStartSendMediaToBIBReq>(),
+        idOf<CtiCallStopSendMediaToBIBReq>(),
+    };
+    for (uint32_t k : kIds)
+        if (k == id) return true;
+    return false;
+}
+
+bool isMediaToBridge(uint32_t id)
+{
+    return id == idOf<CtiCallStartSendMediaToBIBReq>() || id == idOf<CtiCallStopSendMediaToBIBReq>();
+}
+
+// A number as digit analysis takes it: digits, or a URL when it holds an at
+// sign; unknown type and plan, presentation allowed, not screened.
+void resetCcPtyNum(CcPtyNum& number, const std::string& text)
+{
+    convertDialStringToPtyNumNoUnescape(text, number);
+    number.data().tn = 0;
+    number.data().npi = 0;
+    number.mPi = static_cast<IdPresentation>(1);
+    number.mSi = 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- gates
+
+uint32_t ServerOpenedLine::gateCode(Gate gate) const
+{
+    switch (gate) {
+    case Gate::None:
+        return 0;
+    case Gate::Intercom:
+        return mDnUsage == kIntercomUsage ? kDoesNotFitLine : 0;
+    case Gate::NotIntercom:
+        return mDnUsage != kIntercomUsage ? kDoesNotFitLine : 0;
+    case Gate::Remote:
+        return mDeviceType != CtiRemoteDevice ? kDoesNotFitDevice : 0;
+    case Gate::Announcement:
+        return mDeviceType != CtiRemoteDevice && mDeviceType != CtiTavikRemoteDevice ? kDoesNotFitDevice : 0;
+    }
+    return 0;
+}
+
+bool ServerOpenedLine::isAllowedOperation(uint32_t signalTypeId, uint32_t& code) const
+{
+    code = 0;
+    if (mDnUsage == kIntercomUsage || mDeviceType == DeviceTapiRoutePoint) {
+        if (signalTypeId == idOf<CtiLineCallPickupRequest>() && mDeviceType == DeviceTapiRoutePoint)
+            code = kDoesNotFitLine;
+        else if (refusedOnRoutePoint(signalTypeId))
+            code = mDnUsage == kIntercomUsage ? kDoesNotFitLine : kDoesNotFitDevice;
+    } else if (mDeviceType == DeviceTapiPort && isMediaToBridge(signalTypeId)) {
+        code = kDoesNotFitLine;
+    }
+    return code == 0;
+}
+
+// ---------------------------------------------------------------- the shared steps
+
+template <class Req, class Res, class Forward>
+bool ServerOpenedLine::requestEntry(Req& request, const Row& row, const char* op, const char* signalName,
+                                    Forward&& forwardStep)
+{
+    if (!assertOpenedLine(op)) return false;
+    printObjectInfo(op, signalName);
+    Req copy(request);
+    if (const uint32_t code = gateCode(row.gate)) {
+        refuse<Req, Res>(copy, code, row, op);
+        return false;
+    }
+    switch (mState) {
+    case openedLineState_start:
+    case openedLineState_stopping:
+        refuse<Req, Res>(copy, kNotOpen, row, op);
+        return false;
+    case openedLineState_outOfService:
+        refuse<Req, Res>(copy, kOutOfService, row, op);
+        return false;
+    case openedLineState_inService:
+        return forwardStep(copy);
+    default:
+        return false;
+    }
+}
+
+template <class Req, class Res>
+bool ServerOpenedLine::forward(Req& request, uint32_t asyncId, const CCtiApiLineHandle& localHandle, const Row& row,
+                               const char* op)
+{
+    uint32_t code = 0;
+    if (row.check && !isAllowedOperation(Req::myType.id, code)) {
+        refuse<Req, Res>(request, code, row, op);
+        return false;
+    }
+    if ((code = callCheck(request)) != 0) {
+        refuse<Req, Res>(request, code, row, op);
+        return false;
+    }
+    const CCtiApiLineHandle requestLine = linefields::lineHandle(request);
+    linefields::setRequestId(request, asyncId);
+    if constexpr (requires { request.mLineHandle; }) request.mLineHandle = localHandle;
+    if constexpr (requires { request.mCtiInterface; })
+        request.mCtiInterface = mpDeviceLineMgr->process().processId();
+    send(request, mStationPid);
+    forwardTrace(op, requestLine, asyncId);
+    return true;
+}
+
+template <class Req, class Res>
+void ServerOpenedLine::refuse(const Req& request, uint32_t code, const Row& row, const char* op)
+{
+    const std::string name = std::string("fail_") + op;
+    if (row.failTrace == Trace::Named)
+        printSDLTraceError(name.c_str(), "OpenedLine App%d|%d - %s, Seq=%d Error=0x%x", mAppLineHandle.mCtiHandlerId,
+                           mAppLineHandle.mApiLineId, name.c_str(), linefields::requestId(request), code);
+    else if (row.failTrace == Trace::Short)
+        printSDLTraceError(name.c_str(), "OpenedLine App%d|%d Seq=%d Error=0x%x", mAppLineHandle.mCtiHandlerId,
+                           mAppLineHandle.mApiLineId, linefields::requestId(request), code);
+    const Res answer = linefields::answerFrom<Res>(request, row.failFields, code);
+    SdlProcessId to = request.mSenderPid;
+    if (row.failTo == To::Client) to = mClientPid;
+    if constexpr (requires { request.mCtiInterface; })
+        if (row.failTo == To::Carried) to = request.mCtiInterface;
+    send(answer, to);
+}
+
+template <class Res>
+void ServerOpenedLine::answerEntry(Res& answer, CtiLineRequest& record, const Row& row, const char* op,
+                                   const char* signalName)
+{
+    if (!assertOpenedLine(op)) return;
+    if (row.answerObjectTrace) printObjectInfo(op, signalName);
+    Res out(answer);
+    linefields::setRequestId(out, record.getAppRequestId());
+    if constexpr (requires { out.mLineHandle; })
+        if (row.restoreLineHandle) out.mLineHandle = record.getAppLineHandle();
+    send(out, mClientPid);
+}
+
+void ServerOpenedLine::forwardTrace(const char* op, const CCtiApiLineHandle& requestLine, uint32_t asyncId)
+{
+    static const char* const kWithLocalSeq[] = {"initiateCall", "lineCallStartMonitoringReq"};
+    static const char* const kWithSeq[] = {"acceptCall",           "callStartRecordingReq",      "callStopRecordingReq",
+                                           "callMonitorUpdateReq", "callStartSendMediaToBIBReq", "callStopSendMediaToBIBReq"};
+    static const char* const kPlain[] = {"answerCall", "talkbackReq"};
+    const std::string name = std::string("inService_") + op;
+    const std::string filter = mLineFilter.text();
+    for (const char* k : kWithLocalSeq)
+        if (name.compare(10, std::string::npos, k) == 0) {
+            printSDLTraceInfo(kArbitrary, name.c_str(),
+                              "OpenedLine App%d|%d- %s, Filter=%s CTIHandler=%d StationPid =%d|%d|%d Timeout=%d "
+                              "LocalSeq=%d",
+                              requestLine.mCtiHandlerId, requestLine.mApiLineId, name.c_str(), filter.c_str(),
+                              mClientPid.instance(), mStationPid.nodeId(), mStationPid.appId(), mStationPid.instance(),
+                              mTimeout, asyncId);
+            return;
+        }
+    for (const char* k : kWithSeq)
+        if (name.compare(10, std::string::npos, k) == 0) {
+            printSDLTraceInfo(kArbitrary, name.c_str(),
+                              "OpenedLine App%d|%d - %s, Filter=%s CTIHandler=%d StationPid =%d|%d|%d Timeout=%d Seq=%d",
+                              mAppLineHandle.mCtiHandlerId, mAppLineHandle.mApiLineId, name.c_str(), filter.c_str(),
+                              mClientPid.instance(), mStationPid.nodeId(), mStationPid.appId(), mStationPid.instance(),
+                              mTimeout, asyncId);
+            return;
+        }
+    for (const char* k : kPlain)
+        if (name.compare(10, std::string::npos, k) == 0) {
+            printSDLTraceInfo(kArbitrary, name.c_str(),
+                              "OpenedLine App%d|%d- %s, Filter=%s CTIHandler=%d StationPid =%d|%d|%d Timeout=%d",
+                              mAppLineHandle.mCtiHandlerId, mAppLineHandle.mApiLineId, name.c_str(), filter.c_str(),
+                              mClientPid.instance(), mStationPid.nodeId(), mStationPid.appId(), mStationPid.instance(),
+                              mTimeout);
+            return;
+        }
+}
+
+// ---------------------------------------------------------------- checks of single members
+
+uint32_t ServerOpenedLine::callCheck(CtiLineCallParkReq& request)
+{
+    CCtiApiCtiCallInfo info;
+    if (mCallHandleToCtiCallInfo.findValue(request.mCallHandle, info) &&
+        (info.bCallIsRemoteInUse || info.mCallWithFeature == kBargeFeature))
+        return kCallInUse;
+    return request.mCallParkType != CtiCallParkType_NonDirected ? kDirectedPark : 0;
+}
+
+uint32_t ServerOpenedLine::callCheck(CtiLineCallJoinReq& request)
+{
+    return request.mNumConsultCalls > kMaxConsultCalls ? kTooManyConsultCalls : 0;
+}
+
+uint32_t ServerOpenedLine::callCheck(CtiLinePlayDTMF& request)
+{
+    return request.mDtmfList.dtmfListSize > kMaxDigits ? kTooManyDigits : 0;
+}
+
+uint32_t ServerOpenedLine::callCheck(CtiLineInfoReq&)
+{
+    return mpDeviceLineMgr->zqClust().IsNodeInService(mStationPid.nodeId()) ? 0 : kNodeOutOfService;
+}
+
+uint32_t ServerOpenedLine::callCheck(CtiLineCloseCallReq& request)
+{
+    if (!knowsCall(request.mCallHandle)) return kUnknownCall;
+    // Later events of the call no longer reach this application.
+    closeCallHandle(request.mCallHandle);
+    return 0;
+}
+
+// ---------------------------------------------------------------- the family
+
+#define OPENED_LINE_DEFINE(op, Req, answerOp, Res, lineFields, gate, check, failFields, failTo, failTrace, restoreLH, \
+                           answerTrace)                                                                           \
+    bool ServerOpenedLine::op(Req& request, uint32_t asyncId, const CCtiApiLineHandle& localHandle)                \
+    {                                                                                                              \
+        static const Row row = LINE_FAMILY_ROW(lineFields, gate, check, failFields, failTo, failTrace, restoreLH,   \
+                                               answerTrace);                                                       \
+        return requestEntry<Req, Res>(request, row, #op, #Req, [&](Req& copy) {                                    \
+            return forward<Req, Res>(copy, asyncId, localHandle, row, #op);                                        \
+        });                                                                                                        \
+    }                                                                                                              \
+    void ServerOpenedLine::answerOp(Res& answer, CtiLineRequest& record)                                           \
+    {                                                                                                              \
+        static const Row row = LINE_FAMILY_ROW(lineFields, gate, check, failFields, failTo, failTrace, restoreLH,   \
+                                               answerTrace);                                                       \
+        answerEntry(answer, record, row, #answerOp, #Res);                                                         \
+    }
+LINE_CALL_FAMILY(OPENED_LINE_DEFINE)
+#undef OPENED_LINE_DEFINE
+
+#define OPENED_LINE_ROW(op, Req, answerOp, Res, lineFields, gate, check, failFields, failTo, failTrace, restoreLH, \
+                        answerTrace)                                                                           \
+    const Row k_##op = LINE_FAMILY_ROW(lineFields, gate, check, failFields, failTo, failTrace, restoreLH, answerTrace);
+namespace {
+LINE_CALL_FAMILY_EXTRA(OPENED_LINE_ROW)
+}
+#undef OPENED_LINE_ROW
+
+// The device's router is handed on by the line; the decision rests on the
+// device type the opened line keeps.
+bool ServerOpenedLine::createPersistentConnection(CtiLineCreatePersistentConnectionReq& request, uint32_t asyncId,
+                                                  const CCtiApiLineHandle& localHandle, DeviceEventRouter*)
+{
+    typedef CtiLineCreatePersistentConnectionReq Req;
+    return requestEntry<Req, CtiLineCreatePersistentConnectionRes>(
+        request, k_createPersistentConnection, "createPersistentConnection", "CtiLineCreatePersistentConnectionReq",
+        [&](Req& copy) {
+            return forward<Req, CtiLineCreatePersistentConnectionRes>(copy, asyncId, localHandle,
+                                                                      k_createPersistentConnection,
+                                                                      "createPersistentConnection");
+        });
+}
+
+bool ServerOpenedLine::disconnectPersistentConnection(CtiLineDisconnectPersistentConnectionReq& request,
+                                                      uint32_t asyncId, const CCtiApiLineHandle& localHandle,
+                                                      DeviceEventRouter*)
+{
+    typedef CtiLineDisconnectPersistentConnectionReq Req;
+    return requestEntry<Req, CtiLineDisconnectPersistentConnectionRes>(
+        request, k_disconnectPersistentConnection, "disconnectPersistentConnection",
+        "CtiLineDisconnectPersistentConnectionReq", [&](Req& copy) {
+            return forward<Req, CtiLineDisconnectPersistentConnectionRes>(copy, asyncId, localHandle,
+                                                                          k_disconnectPersistentConnection,
+                                                                          "disconnectPersistentConnection");
+        });
+}
+
+void ServerOpenedLine::createPersistentConnectionResp(CtiLineCreatePersistentConnectionRes& answer,
+                                                      CtiLineRequest& record)
+{
+    answerEntry(answer, record, k_createPersistentConnection, "createPersistentConnectionResp",
+                "CtiLineCreatePersistentConnectionRes");
+}
+
+void ServerOpenedLine::disconnectPersistentConnectionResp(CtiLineDisconnectPersistentConnectionRes& answer,
+                                                          CtiLineRequest& record)
+{
+    answerEntry(answer, record, k_disconnectPersistentConnection, "disconnectPersistentConnectionResp",
+                "CtiLineDisconnectPersistentConnectionRes");
+}
+
+void ServerOpenedLine::changeIntercomSpeeddialRes(CtiLineChangeIntercomSpeeddialRes& answer, CtiLineRequest& record)
+{
+    answerEntry(answer, record, k_changeIntercomSpeeddialReq, "changeIntercomSpeeddialRes",
+                "CtiLineChangeIntercomSpeeddialRes");
+}
+
+// An empty number goes straight to the station; any other one must pass
+// call control's digit analysis first, which answers through the line.
+bool ServerOpenedLine::changeIntercomSpeeddialReq(CtiLineChangeIntercomSpeeddialReq& request, uint32_t asyncId,
+                                                  const CCtiApiLineHandle&, const std::string& path,
+                                                  const std::string& fullyQualifiedDirNum,
+                                                  const std::string& partitionSearchSpace, const CtiZqList& nodes)
+{
+    typedef CtiLineChangeIntercomSpeeddialReq Req;
+    typedef CtiLineChangeIntercomSpeeddialRes Res;
+    const Row& row = k_changeIntercomSpeeddialReq;
+    return requestEntry<Req, Res>(request, row, "changeIntercomSpeeddialReq", "CtiLineChangeIntercomSpeeddialReq",
+                                  [&](Req& copy) {
+        if (copy.mIntercomSpeeddial.mSpeeddial.length() == 0) {
+            copy.mAsyncResp = asyncId;
+            copy.mCtiInterface = mpDeviceLineMgr->process().processId();
+            send(copy, mStationPid);
+            printSDLTraceInfo(kArbitrary, "changeIntercomSpeeddialReq",
+                              "OpenedLine App%d|%d- inService_changeIntercomSpeeddialReq, CTIHandler=%d StationPid "
+                              "=%d|%d|%d LocalSeq=%d",
+                              copy.mAppLineHandle.mCtiHandlerId, copy.mAppLineHandle.mApiLineId,
+                              mClientPid.instance(), mStationPid.nodeId(), mStationPid.appId(),
+                              mStationPid.instance(), asyncId);
+            return true;
+        }
+        const SdlNodeId node = nodes.GetCurrentNode();
+        if (node == 0) {
+            refuse<Req, Res>(copy, kNoCurrentNode, row, "changeIntercomSpeeddialReq");
+            return false;
+        }
+        DaReqMsg m;
+        m.ci = 0x8CCC0002;
+        m.partitionSearchSpaceInstruction = static_cast<CSSAnalysisInstructions>(1);
+        m.requestID = asyncId;
+        m.ignoreInt = 0xFFFFFFFF;
+        m.overLapFlag = static_cast<OverlapFlag>(1);
+        convertDialStringToPtyNumNoUnescape(fullyQualifiedDirNum, m.fullyQualifiedCallingNumber);
+        resetCcPtyNum(m.callingNumber, path);
+        resetCcPtyNum(m.dialedDigits, copy.mIntercomSpeeddial.mSpeeddial.c_str());
+        printSDLTraceInfo(kArbitrary, "inService_changeIntercomSpeeddialReq", "ChangeIntercomSpeeddial to DN=%s",
+                          copy.mIntercomSpeeddial.mSpeeddial.c_str());
+        m.partitionSearchSpace = partitionSearchSpace.c_str();
+        mDaResP.insertKeyAndValue(asyncId, 3);
+        mPendingChangeSpeeddialReq.insertKeyAndValue(asyncId, copy.mAsyncResp);
+        printSDLTraceInfo(kArbitrary, "changeIntercomSpeeddialReq",
+                          "OpenedLine entries in mDaResPendingList changeIntercomSpeeddialReq=%d",
+                          static_cast<int>(mDaResP.size()));
+        send(DaReq(m), SdlProcessId(node, 100, "Da", 0, 1));
+        return true;
+    });
+}
