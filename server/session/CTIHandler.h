@@ -9,6 +9,7 @@
 // (CTIHandlerPending.cpp).
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <map>
 #include <set>
@@ -27,6 +28,8 @@
 #include "server/session/CTIHandlerRequests.h"
 #include "server/session/PeerCertificate.h"
 #include "server/session/ProviderDeviceTable.h"
+#include "server/session/RegUnRegQueue.h"
+#include "server/session/RegistrationReasons.h"
 #include "server/session/SessionDeviceRelease.h"
 #include "server/session/SessionHandles.h"
 #include "signals/SessionHandlerRecords.h"
@@ -35,6 +38,8 @@
 #include "signals/SignalsPlxrProvider.h"
 
 class CtiLineOpenLineRes;
+class CtiDeviceRegisterNotify;
+class CtiDeviceUnRegisterNotify;
 class QbeRequestArea;
 
 
@@ -221,7 +226,6 @@ private:
     bool verifyLoginName(const CCtiApiLoginUserId& login);
     void sendSubscriptionRegNotify();
     void subscribeToDRMForRegUnRegNotify();
-    void startDeviceDiscovery();
     void checkInitializationCompletion(unsigned enumHandle);
     void completeInitialization();
     void GenerateQBEProviderOpenSuccess();
@@ -425,7 +429,6 @@ private:
     bool mInitialControllableDevicesQueryCompleted = false;
     bool mInitialLoggedInDevicesQueryCompleted = false;
     unsigned mOutstandingAcquireDeviceReqCount = 0;
-    unsigned mSavedAcquireDeviceReqCount = 0;
     unsigned mTotalControllableDevices = 0;
     UserSettings mCtiUserSettings;
     CCtiApiProviderEventFilter mProviderFilter;
@@ -479,4 +482,57 @@ private:
     static constexpr uint32_t kDeviceTableTraceLevel = 0x200000;
     session::SessionDeviceRelease mDeviceRelease;
     session::ProviderDeviceTable mCtiDeviceNameToAppDevices;
+
+public:
+    // The devices the client can see.
+    const session::ProviderDeviceTable& deviceTable() const { return mCtiDeviceNameToAppDevices; }
+
+private:
+    // ---------------------------------------------------------------- device discovery
+    // The initial discovery in initializing (CTIHandlerDeviceDiscovery.cpp).
+    void initializing_CtiSubscribeRegUnRegNotificationRes(SdlSignal& s);
+    void initializing_CtiDbDeviceListFetchRes(SdlSignal& s);
+    void initializing_DbLoggedInDeviceListRes(SdlSignal& s);
+    void initializing_DbNoMoreLoggedInDeviceList(SdlSignal& s);
+    void initializing_DbLoggedInDeviceListErr(SdlSignal& s);
+    void initializing_AcquireDeviceRes(SdlSignal& s);
+    void initializing_CtiInitialDbDeviceDiscoveryTimer(SdlSignal& s);
+    void sendDiscoveryAcquire(uint32_t handle, const CCtiApiDeviceName& name, CtiDeviceGroup group,
+                              const CCtiApiPKID& pkid, uint32_t emTypes);
+    void startListFetchTimer(uint32_t handle, long milliseconds);
+    void stopListFetchTimer(uint32_t handle);
+    void startDiscoveryTimer(uint32_t handle, long milliseconds);
+    // The alarm of a table above "MaxDevicesPerProvider", at each twentieth.
+    void checkDeviceLimit(const char* method);
+    // Names of the acquires not answered yet, in the order sent.
+    std::list<CCtiApiDeviceName> mPendingAcquireDeviceRes;
+    // Enumeration handles, shared by every session (router thread only).
+    static uint32_t mDeviceInfoEnumHandle;
+
+    // ---------------------------------------------------------------- registration notices
+    // Queued during the discovery, paced after it, turned into client events
+    // in ready (CTIHandlerDeviceNotices.cpp).
+    void initializing_CtiDeviceRegisterNotifyWithLineInfo(SdlSignal& s);
+    void initializing_CtiDeviceUnRegisterNotify(SdlSignal& s);
+    void ready_CtiDeviceRegisterNotifyWithLineInfo(SdlSignal& s);
+    void ready_CtiDeviceUnRegisterNotify(SdlSignal& s);
+    void ready_CtiDeviceLineInfoNotify(SdlSignal& s);
+    void ready_CtiUpdateDeviceRegisterInfoNotify(SdlSignal& s);
+    void ready_CtiSendRegisterNotifyTimer(SdlSignal& s);
+    void sendDeviceRegisterNotify(CtiDeviceRegisterNotify& notice);
+    void sendDeviceUnRegisterNotify(CtiDeviceUnRegisterNotify& notice);
+    // One batch of at most "CTIRegUnRegEventsPerIteration" records.
+    void sendQueuedDeviceRegUnRegNotify();
+    void sendQueuedRecord(const session::CCtiRegUnRegInfo& record);
+    void sendQueuedNoticesOfDevice(const CCtiApiDeviceName& name);
+    void startRegUnRegTimer();
+    // True, with its trace line, for a remote device this client's version
+    // may not see.
+    bool hiddenFromClient(const AppDeviceInfo& entry, const char* method);
+    CtiIpAddrMode getIPAddrMode(CtiIpAddrMode mode) const;
+    session::ReasonTrace reasonTrace();
+    void closeDeviceOnRollOver(const CCtiApiDeviceName& name, uint32_t rollOverMode);
+    session::RegUnRegQueue mSavedRegUnRegNotify;
+    // The request id of the client's all-devices fetch; 0 while none runs.
+    uint32_t mOutstandingGetAllDevicesAndLinesReqId = 0;
 };
