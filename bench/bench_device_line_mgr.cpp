@@ -4,8 +4,12 @@
 // closes per second (one open and its close an item) on one device, and the
 // manager's resident memory per opened device and per open line with
 // 50,000 of each, beside a bare hash map of 50,000 handle entries measured
-// in the same run. The doubles' own memory is in the figures. Each timed
-// figure is the minimum, median and maximum over five rounds.
+// in the same run. The doubles' own memory is in the figures. Call requests
+// relayed per second (the request in, the line double's number recorded,
+// the answer routed back by it) and media events fanned out to 1 and to 16
+// applications of one line, beside a bare router round trip of two signals
+// through a process on the same router. Each timed figure is the minimum,
+// median and maximum over five rounds.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +24,8 @@
 #include "server/devicelinemgr/ProcessCTIDeviceLineMgr.h"
 #include "support/InstalledRuntime.h"
 #include "support/server/DeviceLineDoubles.h"
+#include "signals/SignalsZQStationCall.h"
+#include "signals/SignalsZQStationCallEvents.h"
 
 namespace {
 
@@ -95,10 +101,10 @@ struct Runtime {
     {
         while (queued() > 0) router.deliverOne();
     }
-    void send(const SdlSignal& s)
+    void send(const SdlSignal& s, Sink* from = nullptr)
     {
         SdlSignal* c = s.createCopy();
-        c->mSenderPid = session->processId();
+        c->mSenderPid = (from ? from : session)->processId();
         c->mDestinationPid = manager;
         c->mPriority = kNormalPriority;
         router.enqueueSignal(c);
@@ -117,13 +123,13 @@ struct Runtime {
         r.mDeviceName = device.c_str();
         send(r);
     }
-    void openLine(const std::string& device, const std::string& number, uint32_t lineId)
+    void openLine(const std::string& device, const std::string& number, uint32_t lineId, Sink* from = nullptr)
     {
         CtiLineOpenLineReq r;
         r.mDeviceName = device.c_str();
         r.mLinePatt = number.c_str();
-        r.mAppLineHandle = CCtiApiLineHandle(session->processId().instance(), lineId);
-        send(r);
+        r.mAppLineHandle = CCtiApiLineHandle((from ? from : session)->processId().instance(), lineId);
+        send(r, from);
     }
     void closeLine(uint32_t lineId)
     {
@@ -156,6 +162,93 @@ void BM_LineOpenAndClose(benchmark::State& state)
         ++lineId;
     }
     state.SetItemsProcessed(state.iterations());
+}
+
+// Two signals through a sink process on the same router: the floor under
+// every relay below.
+void BM_RouterRoundTrip(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    CtiLineCallHoldRes probe;
+    for (auto _ : state) {
+        for (int i = 0; i < 2; ++i) {
+            SdlSignal* c = probe.createCopy();
+            c->mSenderPid = rt.manager;
+            c->mDestinationPid = rt.session->processId();
+            c->mPriority = kNormalPriority;
+            rt.router.enqueueSignal(c);
+        }
+        rt.drain();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_CallRequestRelay(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    rt.acquire("CALLDEV");
+    rt.openLine("CALLDEV", "2000", 7);
+    rt.drain();
+    CtiLineCallHoldReq request;
+    request.mLineHandle = CCtiApiLineHandle(rt.session->processId().instance(), 7);
+    CtiLineCallHoldRes answer;
+    uint32_t number = 1;
+    for (auto _ : state) {
+        rt.script.lineRequestId = ++number;
+        request.mAsyncResp = number;
+        rt.send(request);
+        answer.mAsyncResp = number;
+        rt.send(answer);
+        rt.drain();
+    }
+    if (!rt.mgr().mSequenceNumberToLocalLineHandle.empty()) state.SkipWithError("an answer missed its line");
+    rt.closeLine(7);
+    rt.drain();
+    state.SetItemsProcessed(state.iterations());
+}
+
+// One recording event to every application of a line that asked for it.
+void BM_MediaFanOut(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    const int apps = static_cast<int>(state.range(0));
+    static std::vector<Sink*> sinks;
+    while (static_cast<int>(sinks.size()) < apps)
+        sinks.push_back(Sink::named(("BenchDlmApp" + std::to_string(sinks.size())).c_str()));
+    const std::string device = "FANDEV" + std::to_string(apps);
+    rt.acquire(device);
+    // Every sink is instance 1 of its own type: the line ids tell their handles apart.
+    for (int k = 0; k < apps; ++k) rt.openLine(device, "3000", 100 + k, sinks[k]);
+    rt.drain();
+    const CCtiApiCallHandle call(1, 77);
+    CCtiApiLineHandle local;
+    rt.mgr().mAppLineHandleToLocalLineHandle.findValue(CCtiApiLineHandle(sinks[0]->processId().instance(), 100),
+                                                       local);
+    Line& line = *rt.mgr().mLines.at(local);
+    for (auto& [h, opened] : line.mOpenedLines) {
+        auto& o = static_cast<dlmtest::OpenedLineDouble&>(*opened);
+        o.know(call);
+        o.mState = openedLineState_inService;
+        o.mLineFilter.set(33);
+    }
+    if (static_cast<int>(line.mOpenedLines.size()) != apps) state.SkipWithError("not every application opened");
+    std::vector<long> before;
+    for (int k = 0; k < apps; ++k) before.push_back(sinks[k]->received);
+    CtiCallRecordingStartedNotify event;
+    for (auto _ : state) {
+        event.mLineHandle = local;
+        event.mCallHandle = call;
+        SdlSignal* c = event.createCopy();
+        c->mSenderPid = rt.session->processId();
+        c->mDestinationPid = rt.manager;
+        c->mPriority = kNormalPriority;
+        rt.router.enqueueSignal(c);
+        rt.drain();
+    }
+    for (int k = 0; k < apps; ++k)
+        if (sinks[k]->received - before[k] != static_cast<long>(state.iterations()))
+            state.SkipWithError("an application missed an event");
+    state.SetItemsProcessed(state.iterations() * apps);
 }
 
 // Resident memory of 50,000 opened devices with one line each, then of a
@@ -201,6 +294,14 @@ void BM_MemoryPerDeviceAndLine(benchmark::State& state)
 int main(int argc, char** argv)
 {
     plexor::bench::inRounds(benchmark::RegisterBenchmark("line open and close", BM_LineOpenAndClose))
+        ->Unit(benchmark::kMicrosecond);
+    plexor::bench::inRounds(benchmark::RegisterBenchmark("router round trip, two signals", BM_RouterRoundTrip))
+        ->Unit(benchmark::kMicrosecond);
+    plexor::bench::inRounds(benchmark::RegisterBenchmark("call request and answer relayed", BM_CallRequestRelay))
+        ->Unit(benchmark::kMicrosecond);
+    plexor::bench::inRounds(benchmark::RegisterBenchmark("media event fanned out", BM_MediaFanOut))
+        ->Arg(1)
+        ->Arg(16)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("memory per device and line, 50000 of each", BM_MemoryPerDeviceAndLine)
         ->Iterations(1)

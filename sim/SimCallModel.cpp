@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Sdl/runtime/SdlRuntime.h"
+#include "signals/SignalsSupplementaryManager.h"
 #include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationCallEvents.h"
 #include "signals/SignalsZQStationCallState.h"
@@ -279,11 +280,12 @@ SimLine* SimCallModel::ringTarget(const std::string& digits, std::string& forwar
     return r.kind == SimRoute::Line ? r.line : nullptr;
 }
 
-void SimCallModel::ring(SimEmitter& out, SimCall& c, SimLine& target)
+void SimCallModel::ring(SimEmitter& out, SimCall& c, SimLine& target, uint32_t reason)
 {
     SimLeg& callee = newLeg(c, &target, CtiOfferingState, false);
-    const uint32_t reason = c.originalCalled != c.called ? CtiReasonForwardAll : CtiReasonDirectCall;
+    if (!reason) reason = c.originalCalled != c.called ? CtiReasonForwardAll : CtiReasonDirectCall;
     sendNewCall(out, callee, reason);
+    if (!target.forwardNoAnswer.empty() && noAnswerMs) out.startNoAnswerTimer(callee.id, noAnswerMs);
     // Phones take their calls at once; ports and route points wait for
     // the application to accept, unless the line accepts by itself.
     if (target.device->deviceClass == 1 || target.autoAccept != 0) {
@@ -381,6 +383,12 @@ void SimCallModel::remoteLeg(SimEmitter& out, uint32_t fromNode, uint32_t kind, 
         return;
     }
     SimLeg* stub = find(toLeg);
+    if (kind == SimCallLegInd::Resume && (!stub || stub->remoteNode != fromNode || stub->remoteLeg != fromLeg)) {
+        // The call ended here while the link was down.
+        SimCallLegInd gone(SimCallLegInd::Cleared, 0, fromLeg);
+        out.emit(gone, SdlProcessId(fromNode, sdlRuntime().appId(), "CTIRegistrar", 0, 1));
+        return;
+    }
     if (!stub || stub->remoteNode != fromNode) return;
     auto c = mCalls.find(stub->callId);
     if (c == mCalls.end()) return;
@@ -411,6 +419,13 @@ void SimCallModel::remoteLeg(SimEmitter& out, uint32_t fromNode, uint32_t kind, 
             break;
         case SimCallLegInd::Busy:
             if (!stub->remoteLeg) remoteGone(out, *stub, CtiBusyState, CtiUserBusy);
+            break;
+        case SimCallLegInd::Resume:
+            // The other side is there: the call goes on.
+            if (stub->orphaned) {
+                stub->orphaned = false;
+                orphanNotice(out, *stub, false);
+            }
             break;
         default:
             break;
@@ -447,14 +462,44 @@ void SimCallModel::peerLink(SimEmitter& out, uint32_t peer, bool inService)
     if (std::find(peerNodes.begin(), peerNodes.end(), peer) == peerNodes.end()) return;
     if (inService) {
         mPeersUp.insert(peer);
+        // Each orphaned call asks the other node whether its side is there.
+        for (const auto& [id, l] : mLegs)
+            if (l.remoteNode == peer && l.orphaned) tellRemote(out, l, SimCallLegInd::Resume);
         return;
     }
     mPeersUp.erase(peer);
     std::vector<uint32_t> stubs;
     for (const auto& [id, l] : mLegs)
         if (l.remoteNode == peer) stubs.push_back(id);
-    for (uint32_t id : stubs)
-        if (SimLeg* l = find(id)) remoteGone(out, *l, CtiDisconnectedState, CtiDDestinationOutOfOrder);
+    for (uint32_t id : stubs) {
+        SimLeg* l = find(id);
+        if (!l) continue;
+        if (l->remoteLeg && l->state == CtiConnectedState) {
+            if (!l->orphaned) orphanNotice(out, *l, true);
+            l->orphaned = true;
+        } else {
+            remoteGone(out, *l, CtiDisconnectedState, CtiDDestinationOutOfOrder);
+        }
+    }
+}
+
+void SimCallModel::orphanNotice(SimEmitter& out, const SimLeg& stub, bool pause)
+{
+    auto c = mCalls.find(stub.callId);
+    if (c == mCalls.end()) return;
+    for (uint32_t id : c->second.legs) {
+        const SimLeg* l = find(id);
+        if (!l || !l->line) continue;
+        if (pause) {
+            CtiCallOrphanPauseNotify n;
+            n.mCallHandle = handleOf(*l);
+            toLine(out, *l, n);
+        } else {
+            CtiCallOrphanResumeNotify n;
+            n.mCallHandle = handleOf(*l);
+            toLine(out, *l, n);
+        }
+    }
 }
 
 uint32_t SimCallModel::accept(SimEmitter& out, uint32_t legId)
@@ -692,6 +737,40 @@ uint32_t SimCallModel::redirect(SimEmitter& out, uint32_t legId, const std::stri
     }
     ring(out, c, *target);
     return simresult::kOk;
+}
+
+void SimCallModel::noAnswer(SimEmitter& out, uint32_t legId)
+{
+    SimLeg* l = find(legId);
+    if (!l || !l->line || (l->state != CtiOfferingState && l->state != CtiAcceptedState)) return;
+    const std::string destination = l->line->forwardNoAnswer;
+    if (destination.empty()) return;
+    std::string forwardedFrom;
+    SimLine* target = ringTarget(destination, forwardedFrom);
+    // Nowhere to go, or busy there: the call rings on here.
+    if (!target || target == l->line || busy(*target)) return;
+    SimCall& c = mCalls.at(l->callId);
+    c.lastRedirecting = l->line->dn;
+    c.called = target->dn;
+    c.calledPartition = target->partition;
+    removeLeg(out, legId, kCloseMoved);
+    for (uint32_t other : c.legs) sendInfoChange(out, mLegs.at(other));
+    ring(out, c, *target, CtiReasonForwardNoAnswer);
+}
+
+void SimCallModel::forwardChanged(SimEmitter& out, const SimLine& line)
+{
+    CFwdInd ind;
+    CFwdIndDataSigsVar& d = ind.mData;
+    d.eventType = EventType_Forward;
+    d.mCFwdSrc = line.dn.c_str();
+    d.mCFwdAllDestn = line.forwardAll.c_str();
+    d.mCFwdBusyDestn = line.forwardBusy.c_str();
+    d.mCFwdNoAnsDestn = line.forwardNoAnswer.c_str();
+    for (const SimLine::Open& o : line.opens) {
+        d.mLineHandle = o.handle;
+        out.emit(ind, o.opener);
+    }
 }
 
 uint32_t SimCallModel::park(SimEmitter& out, uint32_t legId, std::string& parkDn)

@@ -25,6 +25,13 @@ class SimEmitter {
 public:
     virtual ~SimEmitter() = default;
     virtual void emit(const SdlSignal& signal, const SdlProcessId& to) = 0;
+    // Asks for SimCallModel::noAnswer of the leg after ms; an emitter with
+    // no timers lets calls ring on.
+    virtual void startNoAnswerTimer(uint32_t legId, uint32_t ms)
+    {
+        (void)legId;
+        (void)ms;
+    }
 };
 
 struct SimLeg {
@@ -40,6 +47,9 @@ struct SimLeg {
     // its own leg (0 until it has told it).
     uint32_t remoteNode = 0;
     uint32_t remoteLeg = 0;
+    // The link to that node went while the call was in talk: the call's
+    // legs here are paused until it is back.
+    bool orphaned = false;
 };
 
 struct SimCall {
@@ -84,14 +94,20 @@ public:
     uint32_t unpark(SimEmitter& out, SimLine& line, const std::string& parkDn, uint32_t& legId);
     uint32_t pickup(SimEmitter& out, SimLine& line, uint32_t& legId);
     uint32_t playDtmf(SimEmitter& out, uint32_t legId, const std::string& digits);
+    // The ring timer of a leg ran out: a line forwarded on no answer sends
+    // the call on; otherwise it rings on.
+    void noAnswer(SimEmitter& out, uint32_t legId);
+    // The line's forwarding changed: every opener hears it.
+    void forwardChanged(SimEmitter& out, const SimLine& line);
     // What another stand-in node said of a call between the two.
     void remoteLeg(SimEmitter& out, uint32_t fromNode, uint32_t kind, uint32_t fromLeg, uint32_t toLeg,
                    const std::string& numbers);
     // The other stand-in nodes a call may ring at.
     std::vector<uint32_t> peerNodes;
     // A link to another stand-in node came into or went out of service: a
-    // call rings only at nodes in service, and the calls with a party there
-    // end when its link goes.
+    // call rings only at nodes in service; of the calls with a party there,
+    // those in talk are paused as orphaned until the link is back, the
+    // others end.
     void peerLink(SimEmitter& out, uint32_t node, bool inService);
     // Every call leg at a line of the device paused as orphaned, or resumed.
     void orphan(SimEmitter& out, const std::string& deviceName, bool pause, bool redirectIfSuccess);
@@ -117,6 +133,8 @@ public:
     uint32_t holdReversionMs = 0;
     // How long an announcement plays before its ended notice.
     uint32_t announcementMs = 3000;
+    // How long a line forwarded on no answer rings before the call moves on.
+    uint32_t noAnswerMs = 12000;
 
 private:
     SimLeg& newLeg(SimCall& c, SimLine* line, CtiCallState state, bool origin);
@@ -127,13 +145,16 @@ private:
     bool busy(const SimLine& line) const;
     // The line a number rings, forwards followed; null when nothing answers.
     SimLine* ringTarget(const std::string& digits, std::string& forwardedFrom);
-    void ring(SimEmitter& out, SimCall& c, SimLine& target);
+    // The reason is worked out from the call's numbers when it is 0.
+    void ring(SimEmitter& out, SimCall& c, SimLine& target, uint32_t reason = 0);
     void removeLeg(SimEmitter& out, uint32_t legId, uint32_t closeReason);
     void endCallIfAlone(SimEmitter& out, SimCall& c);
     void tellRemote(SimEmitter& out, const SimLeg& stub, uint32_t kind, const std::string& numbers = std::string());
     // A leg standing for another node's party has gone, untold: the call
     // ends, or its caller hears why when no node can take it any more.
     void remoteGone(SimEmitter& out, SimLeg& stub, CtiCallState callerState, uint32_t cause);
+    // The pause or resume notice to every leg at a line in the stub's call.
+    void orphanNotice(SimEmitter& out, const SimLeg& stub, bool pause);
 
     // Events of a leg to every opener of its line.
     template <class S>

@@ -114,11 +114,37 @@ bool SimNodeModel::load(const std::string& connection, std::string& error)
                 if (g.pkid == members->getString("fkPickupGroup"))
                     g.memberNumPlans.insert(members->getString("fkNumPlan_Line"));
         reindex();
+        mConnection = connection;
         return true;
     } catch (const std::exception& e) {
         error = e.what();
         return false;
     }
+}
+
+std::vector<SimLine*> SimNodeModel::reloadForwards(std::string& error)
+{
+    std::vector<SimLine*> changed;
+    if (mConnection.empty()) return changed;
+    std::map<std::string, std::string> forwards;
+    try {
+        dbl::Connector db(mConnection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+        auto fwd = db.executeQuery(kForwards);
+        while (fwd && fwd->next()) forwards[fwd->getString("fkNumPlan")] = fwd->getString("CFADestination");
+    } catch (const std::exception& e) {
+        error = e.what();
+        return changed;
+    }
+    for (auto& [name, d] : mDevices)
+        for (auto& l : d->lines) {
+            if (l->numPlanPkid.empty()) continue;
+            auto it = forwards.find(l->numPlanPkid);
+            const std::string now = it == forwards.end() ? std::string() : it->second;
+            if (now == l->forwardAll) continue;
+            l->forwardAll = now;
+            changed.push_back(l.get());
+        }
+    return changed;
 }
 
 void SimNodeModel::reindex()

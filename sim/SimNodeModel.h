@@ -57,6 +57,11 @@ struct SimLine {
     std::string forwardAll;
     std::string forwardBusy;
     std::string forwardNoAnswer;
+    // The message-waiting lamp, and the voice messages it tells of, as the
+    // last indication for the number set them.
+    bool messageWaiting = false;
+    uint32_t newVoiceMessages = 0;
+    uint32_t oldVoiceMessages = 0;
     std::string pickupGroupDn;
     std::string pickupGroupPartition;
     uint32_t autoAccept = 0;
@@ -125,6 +130,10 @@ public:
     // Reads the node's devices, lines, park numbers and pickup groups; false
     // with the reason when the database cannot be read.
     bool load(const std::string& connection, std::string& error);
+    // Forward all as the database holds it now, read again: the lines read
+    // from the database whose forward changed since (none without one).
+    std::vector<SimLine*> reloadForwards(std::string& error);
+    bool hasDatabase() const { return !mConnection.empty(); }
 
     SimDevice* device(const std::string& name);
     std::vector<SimDevice*> devices();
@@ -162,6 +171,7 @@ private:
     static std::string key(const std::string& name);
     void reindex();
 
+    std::string mConnection;
     std::map<std::string, std::unique_ptr<SimDevice>> mDevices;
     std::map<SimHandleKey, SimLine*> mLineOpens;
     std::vector<SimParkNumber> mParks;

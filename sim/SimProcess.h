@@ -23,6 +23,14 @@ public:
     SdlSignal* createCopy() const override { return new SimLateAnswerTimer(*this); }
 };
 
+// When a ringing leg's no-answer time is up; its user word is the leg.
+class SimNoAnswerTimer : public SdlTimer {
+public:
+    inline static SdlSignalTypeT<SimNoAnswerTimer> myType{"SimNoAnswerTimer"};
+    SimNoAnswerTimer() : SdlTimer(myType) {}
+    SdlSignal* createCopy() const override { return new SimNoAnswerTimer(*this); }
+};
+
 class SimProcess : public SdlProcess {
 public:
     explicit SimProcess(const SdlProcessType& type) : SdlProcess(type, SdlProcessId()) {}

@@ -16,6 +16,17 @@ const SdlState& ready()
     static SdlState s("ready");
     return s;
 }
+
+// How often the node reads the forwards of its lines again, as a node
+// hears of a database change.
+constexpr long kForwardPollMs = 1000;
+
+class SimForwardPollTimer : public SdlTimer {
+public:
+    inline static SdlSignalTypeT<SimForwardPollTimer> myType{"SimForwardPollTimer"};
+    SimForwardPollTimer() : SdlTimer(myType) {}
+    SdlSignal* createCopy() const override { return new SimForwardPollTimer(*this); }
+};
 }  // namespace
 
 const SdlProcessType& SimRegistrar::myType()
@@ -57,6 +68,9 @@ SdlStateMachine<SimRegistrar>& SimRegistrar::FSM()
             {ready(), SdlLinkISV::myType.id, &C::ready_SdlLinkISV},
             {ready(), SdlLinkOOS::myType.id, &C::ready_SdlLinkOOS},
             {ready(), SimCallLegInd::myType.id, &C::ready_SimCallLegInd},
+            {ready(), SimNoAnswerTimer::myType.id, &C::ready_SimNoAnswerTimer},
+            {ready(), SimForwardReq::myType.id, &C::ready_SimForwardReq},
+            {ready(), SimForwardPollTimer::myType.id, &C::ready_SimForwardPollTimer},
             {ready(), kAllSignals, &C::ready_recordOnly},
         });
         commonRows(*f);
@@ -70,6 +84,10 @@ void SimRegistrar::StartTransition(SdlSignal&)
 {
     registerLinkStatus(SdlLinkId{0, 0});
     nextState(ready());
+    if (mModel.hasDatabase()) {
+        SimForwardPollTimer poll;
+        startTimer(poll, kForwardPollMs);
+    }
     for (const std::string& name : mAtStart) {
         if (SimDevice* d = mModel.device(name))
             registerDevice(*d, d->loginStatus, 0);
@@ -274,3 +292,39 @@ void SimRegistrar::ready_SimCallLegInd(SdlSignal& s)
 }
 
 void SimRegistrar::ready_recordOnly(SdlSignal&) {}
+
+void SimRegistrar::ready_SimNoAnswerTimer(SdlSignal& s)
+{
+    mModel.calls().noAnswer(*this, static_cast<const SdlTimer&>(s).mUserDefined);
+}
+
+void SimRegistrar::ready_SimForwardReq(SdlSignal& s)
+{
+    auto& req = static_cast<SimForwardReq&>(s);
+    const size_t space = req.name.find(' ');
+    const std::string dn = req.name.substr(0, space);
+    const std::string destination = space == std::string::npos ? std::string() : req.name.substr(space + 1);
+    SimLine* line = mModel.line(dn);
+    if (!line) {
+        logText("CTIRegistrar - no line " + dn + " to forward");
+        return;
+    }
+    switch (req.kind()) {
+        case SimForwardReq::All: line->forwardAll = destination; break;
+        case SimForwardReq::Busy: line->forwardBusy = destination; break;
+        case SimForwardReq::NoAnswer: line->forwardNoAnswer = destination; break;
+        default: logText("CTIRegistrar - no forward of kind " + std::to_string(req.kind())); return;
+    }
+    mModel.calls().forwardChanged(*this, *line);
+}
+
+// A forward the server wrote to the database reaches the line's openers.
+void SimRegistrar::ready_SimForwardPollTimer(SdlSignal&)
+{
+    std::string error;
+    for (SimLine* line : mModel.reloadForwards(error)) mModel.calls().forwardChanged(*this, *line);
+    if (!error.empty() && error != mForwardError) logText("CTIRegistrar - forwards not read: " + error);
+    mForwardError = error;
+    SimForwardPollTimer poll;
+    startTimer(poll, kForwardPollMs);
+}

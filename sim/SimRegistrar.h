@@ -30,6 +30,15 @@ public:
     void ready_SdlLinkOOS(SdlSignal& s);
     void ready_SimCallLegInd(SdlSignal& s);
     void emit(const SdlSignal& signal, const SdlProcessId& to) override { output(signal, to); }
+    void startNoAnswerTimer(uint32_t legId, uint32_t ms) override
+    {
+        SimNoAnswerTimer t;
+        t.mUserDefined = legId;
+        startTimer(t, static_cast<long>(ms));
+    }
+    void ready_SimNoAnswerTimer(SdlSignal& s);
+    void ready_SimForwardReq(SdlSignal& s);
+    void ready_SimForwardPollTimer(SdlSignal& s);
     void ready_recordOnly(SdlSignal& s);
 
     // Registers a device at a new station of this node (nothing when it is
@@ -42,4 +51,6 @@ private:
 
     SimNodeModel& mModel;
     std::vector<std::string> mAtStart;
+    // The last error of reading the forwards, told once.
+    std::string mForwardError;
 };

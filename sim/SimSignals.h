@@ -243,6 +243,22 @@ public:
     uint32_t& linesPerPart() { return words[2]; }
 };
 
+// Asks "CTIRegistrar" to set a line's forwarding, as its user does at the
+// phone: the name is "<line number> <destination>", an empty destination
+// switching that forward off. Every opener of the line hears the change.
+class SimForwardReq : public SimNamedWordsSignal<SimForwardReq, 1> {
+public:
+    enum Kind : uint32_t { All = 1, Busy = 2, NoAnswer = 3 };
+    inline static SdlSignalTypeT<SimForwardReq> myType{"SimForwardReq"};
+    SimForwardReq() : SimNamedWordsSignal(myType) {}
+    SimForwardReq(const std::string& dn, Kind what, const std::string& destination) : SimForwardReq()
+    {
+        name = dn + " " + destination;
+        kind() = what;
+    }
+    uint32_t& kind() { return words[0]; }
+};
+
 // Asks "SimLoad" to start making calls between pairs of lines: `pairs`
 // pairs, `rate` calls a second in all, each talking `talkMs` before it is
 // cleared; rate 0 stops. Answered with SimLoadRes, as SimLoadFiguresReq is.
@@ -284,10 +300,12 @@ public:
 // standing for the other node's party; `fromLeg` is the sender's, `toLeg`
 // the receiver's. A setup carries "<calling> <called>" as its name; a node
 // where the called device is not registered answers Absent, one where the
-// line is busy answers Busy.
+// line is busy answers Busy. A call in talk across a lost link is paused
+// as orphaned at both nodes; when the link is back each node asks Resume
+// for its side, and a node that no longer has the leg answers Cleared.
 class SimCallLegInd : public SimNamedWordsSignal<SimCallLegInd, 3> {
 public:
-    enum Kind : uint32_t { Setup = 1, Alerting = 2, Answered = 3, Cleared = 4, Absent = 5, Busy = 6 };
+    enum Kind : uint32_t { Setup = 1, Alerting = 2, Answered = 3, Cleared = 4, Absent = 5, Busy = 6, Resume = 7 };
     inline static SdlSignalTypeT<SimCallLegInd> myType{"SimCallLegInd"};
     SimCallLegInd() : SimNamedWordsSignal(myType) {}
     SimCallLegInd(Kind what, uint32_t from, uint32_t to) : SimCallLegInd()

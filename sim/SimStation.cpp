@@ -108,6 +108,7 @@ SdlStateMachine<SimStation>& SimStation::FSM()
             {ready(), CtiCallMonitorUpdateReq::myType.id, &C::ready_CtiCallMonitorUpdateReq},
             {ready(), CtiRestartNCATimerReq::myType.id, &C::ready_CtiRestartNCATimerReq},
             {ready(), SimDeviceReq::myType.id, &C::ready_SimDeviceReq},
+            {ready(), SimNoAnswerTimer::myType.id, &C::ready_SimNoAnswerTimer},
             {ready(), kAllSignals, &C::ready_recordOnly},
         });
         commonRows(*f);
@@ -489,3 +490,8 @@ void SimStation::ready_CtiExistingCallEventReq(SdlSignal& s)
 }
 
 void SimStation::ready_recordOnly(SdlSignal&) {}
+
+void SimStation::ready_SimNoAnswerTimer(SdlSignal& s)
+{
+    mModel.calls().noAnswer(*this, static_cast<const SdlTimer&>(s).mUserDefined);
+}

@@ -70,6 +70,7 @@ public:
     void ready_CtiLineCallHoldReq(SdlSignal& s);
     void ready_CtiLineCallHoldRetrieveReq(SdlSignal& s);
     void ready_SimHoldReversionTimer(SdlSignal& s);
+    void ready_SimNoAnswerTimer(SdlSignal& s);
     void ready_CtiLinePlayAnnouncementReq(SdlSignal& s);
     void ready_CtiCallStopAnnouncementReq(SdlSignal& s);
     void ready_SimAnnouncementTimer(SdlSignal& s);
@@ -108,6 +109,12 @@ public:
                                    const SdlProcessId& station, size_t from, size_t count);
 
     void emit(const SdlSignal& signal, const SdlProcessId& to) override { output(signal, to); }
+    void startNoAnswerTimer(uint32_t legId, uint32_t ms) override
+    {
+        SimNoAnswerTimer t;
+        t.mUserDefined = legId;
+        startTimer(t, static_cast<long>(ms));
+    }
 
 private:
     void dispatch(SdlSignal& s) override;

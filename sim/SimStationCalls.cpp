@@ -39,11 +39,16 @@ namespace {
 // Keeps what the model sends until the answer has gone: the answer names
 // the new call, and a real node answers before the call's events.
 struct Holder : SimEmitter {
+    explicit Holder(SimEmitter& timers) : mTimers(timers) {}
     std::vector<std::pair<std::unique_ptr<SdlSignal>, SdlProcessId>> held;
     void emit(const SdlSignal& signal, const SdlProcessId& to) override
     {
         held.emplace_back(std::unique_ptr<SdlSignal>(signal.createCopy()), to);
     }
+    void startNoAnswerTimer(uint32_t legId, uint32_t ms) override { mTimers.startNoAnswerTimer(legId, ms); }
+
+private:
+    SimEmitter& mTimers;
 };
 }  // namespace
 
@@ -57,7 +62,7 @@ void SimStation::ready_CtiLineCallInitiateReq(SdlSignal& s)
     res.mAsyncResp = req.mAsyncResp;
     res.mCtiInterface = req.mCtiInterface;
     res.mLineHandle = req.mLineHandle;
-    Holder holder;
+    Holder holder(*this);
     uint32_t leg = 0;
     if (result == simresult::kOk && line)
         result = mModel.calls().initiate(holder, *line, text(req.mCallParms.calledParty.c_str()), leg);

@@ -4,6 +4,7 @@
 #include "Sdl/runtime/SdlRuntime.h"
 #include "signals/SignalsSupplementary.h"
 #include "signals/SignalsSupplementaryCallInfo.h"
+#include "signals/SignalsSupplementaryInfo.h"
 #include "signals/SignalsSupplementaryManager.h"
 #include "signals/SignalsSupplementaryRedirect.h"
 #include "sim/SimResults.h"
@@ -47,6 +48,8 @@ SdlStateMachine<SimSupplementary>& SimSupplementary::FSM()
             {ready(), SsRedirectCallReq::myType.id, &C::ready_SsRedirectCallReq},
             {ready(), SsCallInfoReq::myType.id, &C::ready_SsCallInfoReq},
             {ready(), GlobalCallHandleReq::myType.id, &C::ready_GlobalCallHandleReq},
+            {ready(), SsInfoReq::myType.id, &C::ready_SsInfoReq},
+            {ready(), SimNoAnswerTimer::myType.id, &C::ready_SimNoAnswerTimer},
             {ready(), kAllSignals, &C::ready_recordOnly},
         });
         commonRows(*f);
@@ -174,4 +177,31 @@ void SimSupplementary::ready_GlobalCallHandleReq(SdlSignal& s)
     res.varDorvaneId = sdlRuntime().nodeId();
     res.varCallId = mModel ? mModel->calls().reserveCallId() : ++mReservedCallIds;
     answer(s, res, s.mSenderPid);
+}
+
+// A message-waiting indication for a number: the lamp of the line the
+// number reaches within the search space goes on or off with the counts
+// it carries. Status 1 puts it out (the server sends it for a lamp-off
+// request), any other status lights it. Call control answers nothing; a
+// number that reaches no line here is only traced.
+void SimSupplementary::ready_SsInfoReq(SdlSignal& s)
+{
+    const auto& req = static_cast<const SsInfoReq&>(s).varSsInfoReqMsg;
+    constexpr uint32_t kMessageWaitingFeature = 122, kLampOut = 1;
+    if (req.find.fid != kMessageWaitingFeature || !mModel) return;
+    const char* digits = req.dn.hasData() ? req.dn.digits() : "";
+    const SimRoute r = mModel->route(digits ? digits : "", req.partitionSearchSpace.str());
+    if (r.kind != SimRoute::Line) {
+        logText(std::string("Cc - message waiting for ") + (digits ? digits : "") + ": no line here");
+        return;
+    }
+    r.line->messageWaiting = req.find.sv != kLampOut;
+    r.line->newVoiceMessages = req.emwiData.voiceMsgC ? req.emwiData.numberOfVoiceMsgNew : 0;
+    r.line->oldVoiceMessages = req.emwiData.voiceMsgC ? req.emwiData.numberOfVoiceMsgOld : 0;
+}
+
+void SimSupplementary::ready_SimNoAnswerTimer(SdlSignal& s)
+{
+    if (!mModel) return;
+    mModel->calls().noAnswer(*this, static_cast<const SdlTimer&>(s).mUserDefined);
 }

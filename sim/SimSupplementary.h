@@ -3,7 +3,8 @@
 // (as the test scripted) manager registrations and feature-activator
 // registrations; every sender is answered, the top process and the
 // device/line manager of one server alike. On the node's calls it
-// redirects, tells call information and hands out global call handles.
+// redirects, tells call information and hands out global call handles,
+// and sets the message-waiting lamps of its lines.
 
 #include <string>
 
@@ -24,7 +25,15 @@ public:
     void ready_SsRedirectCallReq(SdlSignal& s);
     void ready_SsCallInfoReq(SdlSignal& s);
     void ready_GlobalCallHandleReq(SdlSignal& s);
+    void ready_SsInfoReq(SdlSignal& s);
     void emit(const SdlSignal& signal, const SdlProcessId& to) override { output(signal, to); }
+    void startNoAnswerTimer(uint32_t legId, uint32_t ms) override
+    {
+        SimNoAnswerTimer t;
+        t.mUserDefined = legId;
+        startTimer(t, static_cast<long>(ms));
+    }
+    void ready_SimNoAnswerTimer(SdlSignal& s);
     void ready_recordOnly(SdlSignal& s);
 
 private:

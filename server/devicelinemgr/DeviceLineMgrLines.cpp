@@ -115,7 +115,7 @@ void ProcessCTIDeviceLineMgr::ready_CtiLineCloseLineReq(SdlSignal& s)
         return;
     }
     if (!it->second->closeLine(request)) {
-        mAppLineHandleToLocalLineHandle.erase(app);
+        forgetAppLineHandle(app);
         return;
     }
     printSDLTraceInfo(kLevelArbitrary, kOp, "All Opened Lines are closed. Removing Line.  LocalLH: %d|%d", w0(local),
@@ -149,15 +149,42 @@ void ProcessCTIDeviceLineMgr::cleanupLineData(const CCtiApiLineHandle& localIn, 
         if (list->second.empty()) mDeviceNameToLineHandleList.erase(list);
     }
     if (app.mCtiHandlerId != 0) {
-        mAppLineHandleToLocalLineHandle.erase(app);
+        forgetAppLineHandle(app);
     } else {
         for (const CCtiApiLineHandle& h : line.getOpenedAppLineHandles()) {
             printSDLTraceInfo(kLevelArbitrary, kOp, "Removing line from AppLineHandleToLocalLineHandle map AppLH=%d|%d",
                               w0(h), w1(h));
-            mAppLineHandleToLocalLineHandle.erase(h);
+            forgetAppLineHandle(h);
         }
     }
+    // Requests of this line that were never answered, and the dialled-codes
+    // marks its dials set, go with it.
+    std::erase_if(mSequenceNumberToLocalLineHandle, [&](const auto& entry) { return entry.second == local; });
+    std::erase_if(mCallHandleToCodesFlag, [&](const auto& entry) { return entry.second == local; });
     mLines.erase(it);
+}
+
+void ProcessCTIDeviceLineMgr::forgetAppLineHandle(const CCtiApiLineHandle& appIn)
+{
+    const CCtiApiLineHandle app = appIn;
+    mAppLineHandleToLocalLineHandle.erase(app);
+    std::erase_if(mOutstandingCallRequests, [&](const auto& entry) { return entry.second.getAppLineHandle() == app; });
+}
+
+void ProcessCTIDeviceLineMgr::ready_CtiLineCloseNotify(SdlSignal& s)
+{
+    auto& n = static_cast<CtiLineCloseNotify&>(s);
+    static constexpr const char* kOp = "ready_CtiLineCloseNotify";
+    const CCtiApiLineHandle local = n.lineHandle;
+    Line* line = openLineOf(local);
+    if (!line) {
+        printSDLTraceError(kOp, "Could not find Line %d|%d in mLines", w0(local), w1(local));
+        return;
+    }
+    if (!line->closeNotify(n)) return;
+    printSDLTraceInfo(kLevelArbitrary, kOp, "Line closed by call control. Removing Line.  LocalLH: %d|%d", w0(local),
+                      w1(local));
+    cleanupLineData(local, CCtiApiLineHandle());
 }
 
 void ProcessCTIDeviceLineMgr::closeLinesForApp(const CCtiApiDeviceName& deviceName, const SdlProcessId& clientPid)
@@ -192,7 +219,7 @@ void ProcessCTIDeviceLineMgr::closeLinesForApp(const CCtiApiDeviceName& deviceNa
                               w0(local), w1(local));
             cleanupLineData(local, app);
         } else {
-            mAppLineHandleToLocalLineHandle.erase(app);
+            forgetAppLineHandle(app);
         }
     }
 }

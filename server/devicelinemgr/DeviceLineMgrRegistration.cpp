@@ -194,7 +194,14 @@ void ProcessCTIDeviceLineMgr::ready_CtiDeviceRegistrationStatusRes(SdlSignal& s)
     }
     for (const CCtiApiLineHandle& h : lines) {
         // A line may take the router away; read it again for each.
-        if (Line* line = openLineOf(h)) line->deviceRegistrationStatusRes(a, findDeviceEventRouter(name));
+        Line* line = openLineOf(h);
+        if (!line) continue;
+        line->deviceRegistrationStatusRes(a, findDeviceEventRouter(name));
+        // A line of a device that is not controllable has closed for its
+        // applications and waits only to go.
+        if (!line->closedForGood()) continue;
+        printSDLTraceInfo(kLevelArbitrary, kOp, "Line closed for good. Removing Line.  LocalLH: %d|%d", l0(h), l1(h));
+        cleanupLineData(h, CCtiApiLineHandle());
     }
 }
 

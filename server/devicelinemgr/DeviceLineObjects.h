@@ -24,6 +24,7 @@
 #include "signals/CtiBitMask.h"
 
 class SdlProcessBase;
+class SdlSignal;
 class SdlLinkISV;
 class SdlLinkOOS;
 class CtiCallRequest;
@@ -569,6 +570,11 @@ public:
 
     virtual CCtiApiLineHandle getLocalLineHandle() const = 0;
     virtual bool assertLine(const char* operation) = 0;
+    // The line's own trace line of an operation, and the correlation tags
+    // of a signal it handles; the manager calls both before it fans a
+    // media event out itself.
+    virtual void printObjectInfo(const char* operation, const char* signalName) {}
+    virtual void issueCorrelationTagMap(const SdlSignal& signal) {}
 
     // Open and close.
     // The application line handle of the new opened line, (0, 0) when refused.

@@ -31,6 +31,15 @@
 #include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationDevice.h"
 #include "signals/SignalsZQStationLine.h"
+#include "signals/SignalsSupplementaryCallInfo.h"
+#include "signals/SignalsSupplementaryDigitAnalysis.h"
+#include "signals/SignalsSupplementaryRedirect.h"
+#include "signals/SignalsZQStationCall.h"
+#include "signals/SignalsZQStationCallEvents.h"
+#include "signals/SignalsZQStationCallRecords.h"
+#include "signals/SignalsZQStationCallState.h"
+#include "signals/SignalsZQStationLinePark.h"
+#include "signals/SignalsZQStationNotify.h"
 
 namespace {
 constexpr const char* kLabel = "ProcessCTIDeviceLineMgr";
@@ -195,6 +204,36 @@ SdlStateMachine<ProcessCTIDeviceLineMgr>& ProcessCTIDeviceLineMgr::FSM()
             R(ready(), CtiDbRemoveRemoteDestinationReq::myType.id, &C::ready_CtiDbRemoveRemoteDestinationReq),
             R(ready(), CtiDbRemoveRemoteDestinationRes::myType.id, &C::ready_CtiDbRemoveRemoteDestinationRes),
             R(ready(), CtiDbApplyADRAndQueryRerouteCSSRes::myType.id, &C::ready_CtiDbApplyADRAndQueryRerouteCSSRes),
+            // Calls: requests and answers by sequence number.
+#define DLM_CALL_ROW(Sig, ...) R(ready(), Sig::myType.id, &C::ready_##Sig),
+            DLM_CALL_REQUEST_ROWS(DLM_CALL_ROW)
+            R(ready(), CtiLinePlayDTMF::myType.id, &C::ready_CtiLinePlayDTMF),
+            DLM_CALL_ANSWER_ROWS(DLM_CALL_ROW)
+            R(ready(), CtiLinePlayDTMFRes::myType.id, &C::ready_CtiLinePlayDTMFRes),
+            R(ready(), CtiExistingCallEventRes::myType.id, &C::ready_CtiExistingCallEventRes),
+            // Redirects, supplementary-service answers and digit analysis.
+            R(ready(), CtiLineCallRedirectReq::myType.id, &C::ready_CtiLineCallRedirectReq),
+            R(ready(), SsCallInfoRes::myType.id, &C::ready_SsCallInfoRes),
+            R(ready(), SsCallInfoErr::myType.id, &C::ready_SsCallInfoErr),
+            R(ready(), CtiDbQueryDevicePkidRes::myType.id, &C::ready_CtiDbQueryDevicePkidRes),
+            R(ready(), CtiRestartNCATimerRes::myType.id, &C::ready_CtiRestartNCATimerRes),
+            R(ready(), SsRedirectCallRes::myType.id, &C::ready_SsRedirectCallRes),
+            R(ready(), SsRedirectCallErr::myType.id, &C::ready_SsRedirectCallErr),
+            R(ready(), CtiDelayRedirectTimer::myType.id, &C::ready_CtiDelayRedirectTimer),
+            R(ready(), DaRes::myType.id, &C::ready_daRes),
+            // Call events: to the line, or fanned out here.
+            R(ready(), CtiCallStateNotify::myType.id, &C::ready_CtiCallStateNotify),
+            R(ready(), CtiToneChangeNotify::myType.id, &C::ready_CtiToneChangeNotify),
+            DLM_CALL_EVENT_ROWS(DLM_CALL_ROW)
+            R(ready(), CtiCallWithEarlyAnnouncementNotify::myType.id, &C::ready_CtiCallWithEarlyAnnouncementNotify),
+            R(ready(), CtiCallOrphanPauseNotify::myType.id, &C::ready_CtiCallOrphanPauseNotify),
+            R(ready(), CtiCallOrphanResumeNotify::myType.id, &C::ready_CtiCallOrphanResumeNotify),
+            DLM_MEDIA_EVENT_ROWS(DLM_CALL_ROW)
+#undef DLM_CALL_ROW
+#define DLM_DROPPED_ROW(Sig) R(ready(), Sig::myType.id, SdlSignalFate::discard),
+            DLM_CALL_DROPPED_ROWS(DLM_DROPPED_ROW)
+#undef DLM_DROPPED_ROW
+            R(ready(), CtiLineCloseNotify::myType.id, &C::ready_CtiLineCloseNotify),
             // Answers and notices nobody here waits for.
             R(ready(), StationDeviceNotificationRegResp::myType.id, SdlSignalFate::discard),
             R(ready(), StationDeviceNotificationUnRegResp::myType.id, SdlSignalFate::discard),

@@ -20,6 +20,7 @@
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "Sdl/runtime/SdlStateMachine.h"
 #include "Utilities/CtiZqList.h"
+#include "server/devicelinemgr/DeviceLineMgrCallRows.h"
 #include "server/devicelinemgr/DeviceLineObjects.h"
 #include "server/devicelinemgr/DeviceLineResults.h"
 #include "server/devicelinemgr/DeviceObjectRef.h"
@@ -188,6 +189,33 @@ public:
     void ready_CtiDbUpdateRemoteDestinationRes(SdlSignal& s);
     void ready_CtiDbRemoveRemoteDestinationRes(SdlSignal& s);
 
+    // Calls: requests and answers by sequence number, events by local line
+    // handle, the media fan-out, redirects by key and digit analysis.
+#define DLM_DECLARE_CALL_HANDLER(Sig, ...) void ready_##Sig(SdlSignal& s);
+    DLM_CALL_REQUEST_ROWS(DLM_DECLARE_CALL_HANDLER)
+    DLM_CALL_ANSWER_ROWS(DLM_DECLARE_CALL_HANDLER)
+    DLM_CALL_EVENT_ROWS(DLM_DECLARE_CALL_HANDLER)
+    DLM_MEDIA_EVENT_ROWS(DLM_DECLARE_CALL_HANDLER)
+#undef DLM_DECLARE_CALL_HANDLER
+    void ready_CtiLinePlayDTMF(SdlSignal& s);
+    void ready_CtiLinePlayDTMFRes(SdlSignal& s);
+    void ready_CtiExistingCallEventRes(SdlSignal& s);
+    void ready_CtiCallStateNotify(SdlSignal& s);
+    void ready_CtiToneChangeNotify(SdlSignal& s);
+    void ready_CtiCallWithEarlyAnnouncementNotify(SdlSignal& s);
+    void ready_CtiCallOrphanPauseNotify(SdlSignal& s);
+    void ready_CtiCallOrphanResumeNotify(SdlSignal& s);
+    void ready_CtiLineCloseNotify(SdlSignal& s);
+    void ready_CtiLineCallRedirectReq(SdlSignal& s);
+    void ready_SsCallInfoRes(SdlSignal& s);
+    void ready_SsCallInfoErr(SdlSignal& s);
+    void ready_CtiDbQueryDevicePkidRes(SdlSignal& s);
+    void ready_CtiRestartNCATimerRes(SdlSignal& s);
+    void ready_SsRedirectCallRes(SdlSignal& s);
+    void ready_SsRedirectCallErr(SdlSignal& s);
+    void ready_CtiDelayRedirectTimer(SdlSignal& s);
+    void ready_daRes(SdlSignal& s);
+
     // Operations the handlers share.
     void cleanupLineData(const CCtiApiLineHandle& localHandle, const CCtiApiLineHandle& appHandle);
     void closeLinesForApp(const CCtiApiDeviceName& deviceName, const SdlProcessId& clientPid);
@@ -246,6 +274,40 @@ private:
     // the trace when either is gone.
     Line* answerLine(uint32_t asyncId, CCtiApiLineHandle& local, const char* handler);
     Line* openLineOf(const CCtiApiLineHandle& local);
+    // The application line handle leaves its table, and with it the
+    // redirect records made under it.
+    void forgetAppLineHandle(const CCtiApiLineHandle& appHandle);
+    // A request to the line its application handle names: the operation's
+    // number kept (0 too unless KeepZero is false), or the manager's own
+    // failure answer with the copied fields.
+    template <class Request, class Answer, uint32_t CopiedFields, bool KeepZero, class Operation>
+    void relayToLine(Request& request, Operation operation, uint32_t result, const char* trace, const char* handler);
+    template <class Answer>
+    void relayCallAnswer(Answer& answer, void (Line::*operation)(Answer&), const char* trace, const char* handler);
+    template <class Event>
+    void callEventToLine(Event& event, void (Line::*operation)(Event&), const char* eventName, const char* handler);
+    template <class Event>
+    void forwardMediaEvent(Event& event, const char* eventName, uint32_t bit, bool announcement);
+    template <class Event>
+    void forwardRecAndMonEventsToLine(Event& event, const char* eventName, uint32_t bit)
+    {
+        forwardMediaEvent(event, eventName, bit, false);
+    }
+    template <class Event>
+    void forwardCallEventsToLine(Event& event, const char* eventName, uint32_t bit)
+    {
+        forwardMediaEvent(event, eventName, bit, true);
+    }
+    // A dial whose digits hold two '#' marks its call, when the requesting
+    // application knows that call.
+    void markDialledCodes(const CtiLineCallDialReq& request, Line& line, const CCtiApiLineHandle& local);
+    // The keys of the redirect records of a call, over the whole manager.
+    std::list<uint32_t> redirectKeysOfCall(const CCtiApiCallHandle& callHandle, const char* traceFormat);
+    // The record of a key and the line of its application handle; null
+    // after the traces, the record erased when only its line is gone.
+    Line* redirectLine(uint32_t key, CtiCallRequest& record, const char* handler, const char* missingRecord,
+                       const char* missingLine);
+    void startRedirectRetry(uint32_t key, uint32_t ssType, int32_t ssNode, int32_t error, long milliseconds);
     // The entry of a device name's local handle, or null after its trace.
     DeviceObjectRef* partyEntry(const CCtiApiDeviceName& name, const char* handler);
     // A copy of the device's line list; listed tells whether it has one.
@@ -290,7 +352,9 @@ public:
     DeviceNameMap<std::list<CCtiApiLineHandle>> mDeviceNameToLineHandleList;
     CtiHashMap<uint32_t, CCtiApiDeviceName, UINT32Hash> mEnumHandleToDeviceName;
     CtiHashMap<uint32_t, CtiCallRequest, UINT32Hash> mOutstandingCallRequests;
-    CtiHashMap<CCtiApiCallHandle, bool, CCtiApiCallHandleHash> mCallHandleToCodesFlag;
+    // The dialled-codes marks: each call with the local line handle of the
+    // dial that marked it, so the line's removal takes its marks along.
+    CtiHashMap<CCtiApiCallHandle, CCtiApiLineHandle, CCtiApiCallHandleHash> mCallHandleToCodesFlag;
     std::list<CCtiApiDeviceName> mDevicesPendingVerifyList;
     // The devices unregistered for a reset whose next registration with
     // line information has not reached their lines yet (one flag per

@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "CtiInterface/CtiCallRequest.h"
 #include "db/MmmanService.h"
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "server/devicelinemgr/DeviceLineObjects.h"
 #include "server/devicelinemgr/DeviceObjectRef.h"
 #include "signals/SignalsDeviceLineMgr.h"
+#include "signals/SignalsPlxrTimers.h"
 #include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationLine.h"
 
@@ -40,6 +42,18 @@ struct Script {
     bool openLineRespOk = true;
     uint32_t lineRequestId = 0;   // what line requests return
     bool registerClosesLine = false;
+    // Calls, redirects and digit analysis.
+    uint32_t redirectKey = 0;         // what redirectCall returns
+    bool redirectDelayed = false;     // the call is orphan-paused
+    uint32_t callInfoAccepted = 1;    // what ssCallInfoRes returns
+    bool callInfoDelayed = false;
+    bool retrySent = true;
+    bool pkidAccepted = true;
+    bool ncaAccepted = true;
+    bool daClearsDone = false;
+    bool closeNotifyRemoves = false;
+    bool closedForGood = false;
+    bool assertLine = true;
     // Every router and party object alive, by address.
     std::set<const void*> alive;
     uint32_t nextAppDevice = 1000;
@@ -118,7 +132,8 @@ public:
                      number.c_str());
     }
     void daRes(DaRes&, const CCtiApiDeviceName&) override { touch("daRes"); }
-    bool holdsDaRequest(uint32_t) const override { return false; }
+    bool holdsDaRequest(uint32_t id) const override { return mDaRequests.count(id) != 0; }
+    std::set<uint32_t> mDaRequests;   // the digit-analysis requests it waits for
 
     Script& mScript;
 };
@@ -222,8 +237,15 @@ public:
 
 class OpenedLineDouble : public OpenedLine {
 public:
-    bool assertOpenedLine(const char*) override { return true; }
-    bool knowsCall(const CCtiApiCallHandle&) const override { return false; }
+    bool assertOpenedLine(const char*) override { return mUsable; }
+    bool knowsCall(const CCtiApiCallHandle& call) const override
+    {
+        return mKnownCalls.count({call.mDorvaneId, call.mCallLegId}) != 0;
+    }
+    void know(const CCtiApiCallHandle& call) { mKnownCalls.insert({call.mDorvaneId, call.mCallLegId}); }
+
+    std::set<std::pair<CTI_ULONG, CTI_ULONG>> mKnownCalls;
+    bool mUsable = true;
 };
 
 class LineDouble : public Line {
@@ -233,7 +255,16 @@ public:
     void touch(const char* op) { mScript.note("line " + text(mLocal) + " " + op); }
 
     CCtiApiLineHandle getLocalLineHandle() const override { return mLocal; }
-    bool assertLine(const char*) override { return true; }
+    bool assertLine(const char*) override { return mScript.assertLine; }
+    void printObjectInfo(const char* operation, const char*) override
+    {
+        touch((std::string("printObjectInfo ") + operation).c_str());
+    }
+    OpenedLineDouble* opened(const CCtiApiLineHandle& app)
+    {
+        auto it = mOpenedLines.find(app);
+        return it == mOpenedLines.end() ? nullptr : static_cast<OpenedLineDouble*>(it->second.get());
+    }
     CCtiApiLineHandle openLine(CtiLineOpenLineReq& r, DeviceEventRouter* router) override
     {
         if (mLocal.mCtiHandlerId == 0) {
@@ -326,17 +357,78 @@ public:
     }
     DLM_LINE_ANSWERS(DLM_DOUBLE_VOID)
     DLM_LINE_EVENTS(DLM_DOUBLE_VOID)
-    void callOrphanPauseNotify(CtiCallOrphanPauseNotify&, const std::list<uint32_t>&) override {}
-    void callOrphanResumeNotify(CtiCallOrphanResumeNotify&, const std::list<uint32_t>&) override {}
-    void daRes(DaRes&, bool&) override {}
-    uint32_t redirectCall(CtiLineCallRedirectReq&, uint32_t, bool&) override { return 0; }
-    uint32_t ssCallInfoRes(SsCallInfoRes&, uint32_t, const CCtiApiLineHandle&, uint32_t, bool&) override { return 0; }
-    void redirectCallResp(SsRedirectCallRes&, CtiCallRequest&) override {}
-    void redirectCallError(SsRedirectCallErr&, CtiCallRequest&) override {}
-    void callInfoError(SsCallInfoErr&, CtiCallRequest&) override {}
-    bool retryRedirectRequest(CtiDelayRedirectTimer&, CtiCallRequest&) override { return false; }
-    bool ctiDbQueryDevicePkidRes(CtiDbQueryDevicePkidRes&, const CCtiApiLineHandle&, uint32_t) override { return false; }
-    bool restartNCATimerRes(CtiRestartNCATimerRes&) override { return false; }
+    static std::string keysText(const std::list<uint32_t>& keys)
+    {
+        std::string out = "keys";
+        for (uint32_t k : keys) out += " " + std::to_string(k);
+        return out;
+    }
+    static std::string recordText(const CtiCallRequest& r)
+    {
+        return "record app " + text(r.getAppLineHandle()) + " req " + std::to_string(r.getAppRequestId()) +
+               " retries " + std::to_string(r.getRedirectRetries());
+    }
+    void callOrphanPauseNotify(CtiCallOrphanPauseNotify&, const std::list<uint32_t>& keys) override
+    {
+        touch(("callOrphanPauseNotify " + keysText(keys)).c_str());
+    }
+    void callOrphanResumeNotify(CtiCallOrphanResumeNotify&, const std::list<uint32_t>& keys) override
+    {
+        touch(("callOrphanResumeNotify " + keysText(keys)).c_str());
+    }
+    void daRes(DaRes&, bool& done) override
+    {
+        touch("daRes");
+        if (mScript.daClearsDone) done = false;
+    }
+    uint32_t redirectCall(CtiLineCallRedirectReq&, uint32_t ssType, bool& delayed) override
+    {
+        touch(("redirectCall ssType " + std::to_string(ssType)).c_str());
+        delayed = mScript.redirectDelayed;
+        return mScript.redirectKey;
+    }
+    uint32_t ssCallInfoRes(SsCallInfoRes&, uint32_t ssType, const CCtiApiLineHandle& app, uint32_t appRequestId,
+                           bool& delayed) override
+    {
+        touch(("ssCallInfoRes ssType " + std::to_string(ssType) + " app " + text(app) + " req " +
+               std::to_string(appRequestId))
+                  .c_str());
+        delayed = mScript.callInfoDelayed;
+        return mScript.callInfoAccepted;
+    }
+    void redirectCallResp(SsRedirectCallRes&, CtiCallRequest& r) override
+    {
+        touch(("redirectCallResp " + recordText(r)).c_str());
+    }
+    void redirectCallError(SsRedirectCallErr&, CtiCallRequest& r) override
+    {
+        touch(("redirectCallError " + recordText(r)).c_str());
+    }
+    void callInfoError(SsCallInfoErr&, CtiCallRequest& r) override { touch(("callInfoError " + recordText(r)).c_str()); }
+    bool retryRedirectRequest(CtiDelayRedirectTimer& t, CtiCallRequest& r) override
+    {
+        touch(("retryRedirectRequest " + recordText(r) + " timer " + std::to_string(t.mUserDefined) + " key " +
+               std::to_string(t.mSsKey) + " type " + std::to_string(t.mSsType) + " node " +
+               std::to_string(t.mSsNode) + " err " + std::to_string(t.mRedirectCallErr))
+                  .c_str());
+        return mScript.retrySent;
+    }
+    bool ctiDbQueryDevicePkidRes(CtiDbQueryDevicePkidRes&, const CCtiApiLineHandle& app, uint32_t req) override
+    {
+        touch(("ctiDbQueryDevicePkidRes app " + text(app) + " req " + std::to_string(req)).c_str());
+        return mScript.pkidAccepted;
+    }
+    bool restartNCATimerRes(CtiRestartNCATimerRes&) override
+    {
+        touch("restartNCATimerRes");
+        return mScript.ncaAccepted;
+    }
+    bool closeNotify(CtiLineCloseNotify&) override
+    {
+        touch("closeNotify");
+        return mScript.closeNotifyRemoves;
+    }
+    bool closedForGood() const override { return mScript.closedForGood; }
 
     Script& mScript;
     DeviceLineMgrServices& mMgr;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <sstream>
 
+#include "signals/SignalsSupplementaryManager.h"
 #include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationCallEvents.h"
 #include "signals/SignalsZQStationCallState.h"
@@ -12,6 +13,7 @@
 #include "signals/SignalsZQStationLinePark.h"
 #include "signals/SignalsZQStationNotify.h"
 #include "sim/SimResults.h"
+#include "platform/dbl/Connector.h"
 #include "tests/sim/SimNodeFixture.h"
 
 using namespace simtest;
@@ -25,6 +27,7 @@ public:
     using SimNode::managerId;
     using SimNode::model;
     using SimNode::send;
+    using SimNode::advance;
 
 protected:
     void SetUp() override
@@ -313,6 +316,21 @@ TEST_F(Calls, ScenariosSendEachLineItsEventsInOrder)
              t.answerOn(3);
          },
          kOutgoing + " State(" CONNECTED ")", "", kIncoming + " State(" CONNECTED ")"},
+        {"forward no answer",
+         [](Calls& t) {
+             t.model.line("1002")->forwardNoAnswer = "1003";
+             t.model.calls().noAnswerMs = 500;
+             t.dial(1, "1002");
+             t.advance(400);
+             t.answerOn(2);
+             t.hangUp(1);
+             t.dial(1, "1002");
+             t.advance(600);
+             t.answerOn(3);
+         },
+         kOutgoing + " State(" CONNECTED ") " + kEnd + " " + kOutgoing + " Info State(" CONNECTED ")",
+         kIncoming + " State(" CONNECTED ") " + kEnd + " " + kIncoming + " " + kEnd,
+         kIncoming + " State(" CONNECTED ")"},
         {"digits",
          [](Calls& t) {
              t.dial(1, "1002");
@@ -332,6 +350,7 @@ TEST_F(Calls, ScenariosSendEachLineItsEventsInOrder)
         manager->clear();
         model.line("1002")->busyTrigger = 2;
         model.line("1002")->forwardAll.clear();
+        model.line("1002")->forwardNoAnswer.clear();
         c.run(*this);
         EXPECT_EQ(eventsOf(1), c.line1);
         EXPECT_EQ(eventsOf(2), c.line2);
@@ -590,4 +609,83 @@ TEST_F(Calls, AnAnnouncementPlaysToItsEndOrUntilItIsStopped)
     stray.mGCH = gch;
     toStation(2, stray);
     EXPECT_EQ(last<CtiLinePlayAnnouncementRes>()->mResult, simresult::kUnknownLineHandle);
+}
+
+TEST_F(Calls, ACallForwardedOnNoAnswerCarriesItsReason)
+{
+    model.calls().noAnswerMs = 200;
+    model.line("1002")->forwardNoAnswer = "1003";
+    dial(1, "1002");
+    advance(300);
+    const auto* moved = last<CtiNewCallNotify>();
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->mNewCallEvent.lineHandle, lineHandle(3));
+    EXPECT_EQ(moved->mNewCallEvent.callReason, CtiReasonForwardNoAnswer);
+    // Busy there, or nowhere to go: the call rings on where it is.
+    hangUp(1);
+    model.line("1003")->busyTrigger = 1;
+    dial(2, "1003");
+    dial(1, "1002");
+    manager->clear();
+    advance(300);
+    EXPECT_EQ(eventsOf(2), "");
+    EXPECT_EQ(eventsOf(3), "");
+}
+
+TEST_F(Calls, ForwardChangesReachEveryOpenerOfTheLine)
+{
+    const struct {
+        SimForwardReq::Kind kind;
+        const char* destination;
+        std::string all, busy, noAnswer;
+    } cases[] = {
+        {SimForwardReq::All, "1003", "1003", "", ""},
+        {SimForwardReq::Busy, "1001", "1003", "1001", ""},
+        {SimForwardReq::NoAnswer, "1201", "1003", "1001", "1201"},
+        {SimForwardReq::All, "", "", "1001", "1201"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.destination);
+        manager->clear();
+        send(SimForwardReq("1002", c.kind, c.destination), registrar);
+        const auto all = manager->all<CFwdInd>();
+        ASSERT_EQ(all.size(), 1u);
+        const CFwdIndDataSigsVar& d = all[0]->mData;
+        EXPECT_EQ(d.mLineHandle, lineHandle(2));
+        EXPECT_EQ(d.eventType, EventType_Forward);
+        EXPECT_EQ(std::string(d.mCFwdSrc.c_str()), "1002");
+        EXPECT_EQ(std::string(d.mCFwdAllDestn.c_str()), c.all);
+        EXPECT_EQ(std::string(d.mCFwdBusyDestn.c_str()), c.busy);
+        EXPECT_EQ(std::string(d.mCFwdNoAnsDestn.c_str()), c.noAnswer);
+    }
+    EXPECT_EQ(model.line("1002")->forwardNoAnswer, "1201");
+    model.line("1002")->forwardBusy.clear();
+    model.line("1002")->forwardNoAnswer.clear();
+}
+
+TEST_F(Calls, AForwardTheServerWroteToTheDatabaseReachesTheLinesOpeners)
+{
+    auto writeForward = [](const std::string& numPlan, const char* destination) {
+        dbl::Connector db(demoDatabase(), dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+        auto update = db.prepareStatement("UPDATE CallForwardDynamic SET CFADestination = ? WHERE fkNumPlan = ?");
+        update->setString(1, destination);
+        update->setString(2, numPlan);
+        return db.executeUpdate(update);
+    };
+    const std::string numPlan = model.line("1002")->numPlanPkid;
+    ASSERT_EQ(writeForward(numPlan, "1003"), 1);
+    advance(1100);
+    const auto all = manager->all<CFwdInd>();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0]->mData.mLineHandle, lineHandle(2));
+    EXPECT_EQ(std::string(all[0]->mData.mCFwdAllDestn.c_str()), "1003");
+    // The call follows the new forward; nothing more is told while it stays.
+    dial(1, "1002");
+    EXPECT_EQ(eventsOf(3), kIncoming);
+    advance(1100);
+    EXPECT_EQ(manager->all<CFwdInd>().size(), 1u);
+    ASSERT_EQ(writeForward(numPlan, ""), 1);
+    advance(1100);
+    ASSERT_EQ(manager->all<CFwdInd>().size(), 2u);
+    EXPECT_EQ(std::string(manager->all<CFwdInd>()[1]->mData.mCFwdAllDestn.c_str()), "");
 }

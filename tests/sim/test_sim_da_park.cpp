@@ -56,7 +56,9 @@ TEST_F(DigitAnalysis, ANumberIsDialedWhereThePlanLeadsOrBlocked)
         EXPECT_EQ(static_cast<uint32_t>(m.path), c.path) << c.digits;
         EXPECT_EQ(std::string(m.callableEPName.c_str() ? m.callableEPName.c_str() : ""), c.endpoint) << c.digits;
         EXPECT_EQ(std::string(m.dialingPartition.c_str() ? m.dialingPartition.c_str() : ""), c.partition) << c.digits;
-        if (*c.endpoint) EXPECT_EQ(m.dialingSdlProcessId, station(c.endpoint));
+        if (*c.endpoint) {
+            EXPECT_EQ(m.dialingSdlProcessId, station(c.endpoint));
+        }
     }
     // A script blocks what the plan would dial.
     send(SimScriptReq("DaReq", 1).withResult(DA_BLOCK), local("Da"));

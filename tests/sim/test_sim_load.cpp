@@ -2,6 +2,7 @@
 // redirect, call information and global call handles.
 
 #include "signals/SignalsSupplementaryCallInfo.h"
+#include "signals/SignalsSupplementaryInfo.h"
 #include "signals/SignalsSupplementaryManager.h"
 #include "signals/SignalsSupplementaryRedirect.h"
 #include "signals/SignalsZQStationCall.h"
@@ -161,4 +162,33 @@ TEST_F(SupplementaryOnCalls, GlobalCallHandlesAreTheNodesAndNeverRepeat)
     EXPECT_EQ(all[0]->varDorvaneId, 1u);
     EXPECT_NE(all[0]->varCallId, all[1]->varCallId);
     EXPECT_EQ(model.calls().call(all[0]->varCallId), nullptr);
+}
+
+TEST_F(SupplementaryOnCalls, MessageWaitingSetsTheLampOfTheLineTheNumberReaches)
+{
+    auto indicate = [&](const char* dn, uint32_t status, uint32_t newMessages) {
+        SsInfoReq req;
+        SsInfoReqMsg& m = req.varSsInfoReqMsg;
+        m.find.fid = 122;
+        m.find.sv = status;
+        m.emwiData.voiceMsgC = true;
+        m.emwiData.numberOfVoiceMsgNew = newMessages;
+        m.emwiData.numberOfVoiceMsgOld = 1;
+        convertDialStringToPtyNumNoUnescape(dn, m.dn);
+        send(req, cc);
+    };
+    SimLine* line = model.line("1002");
+    indicate("1002", 2, 3);
+    EXPECT_TRUE(line->messageWaiting);
+    EXPECT_EQ(line->newVoiceMessages, 3u);
+    EXPECT_EQ(line->oldVoiceMessages, 1u);
+    // Status 1 is the lamp-off request.
+    indicate("1002", 1, 0);
+    EXPECT_FALSE(line->messageWaiting);
+    EXPECT_EQ(line->newVoiceMessages, 0u);
+    // A number that reaches no line changes nothing and is not answered.
+    manager->clear();
+    indicate("9999", 2, 5);
+    EXPECT_FALSE(model.line("1001")->messageWaiting);
+    EXPECT_TRUE(manager->names().empty());
 }

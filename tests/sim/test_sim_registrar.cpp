@@ -134,7 +134,9 @@ TEST_F(Registrar, DeviceOpensAreAnsweredByKindAndRegistration)
         EXPECT_EQ(res->mOpenResult, c.result) << c.device;
         EXPECT_EQ(res->mDeviceHandle, CCtiApiDeviceHandle(1, async)) << c.device;
         EXPECT_EQ(res->mStationPid.isNull(), !c.station) << c.device;
-        if (c.station) EXPECT_EQ(res->mStationPid, station(c.device));
+        if (c.station) {
+            EXPECT_EQ(res->mStationPid, station(c.device));
+        }
     }
     // A scripted result replaces the answer's.
     send(SimScriptReq("CtiDeviceOpenDeviceReq", 1).withResult(0x8CCC00DA), local("CTIRegistrar"));

@@ -201,15 +201,16 @@ TEST_F(DlmLineRequests, AnswersFindTheirLineByNumberOrByHandle)
     from(SdlProcessId(5, kCc, 4242, 1), res);   // its entry is gone
     EXPECT_EQ(traced("Could not find Seq#=90"), 1);
 
-    // After its line closed: dropped, the entry stays.
+    // After its line closed: the entry went with the line, the answer is
+    // dropped as an unknown number.
     script.lineRequestId = 91;
     from(app(0), info);
     const CCtiApiLineHandle was = local();
     closeLine(0, 1);
+    EXPECT_FALSE(kept(91));
     res.mAsyncResp = 91;
     from(SdlProcessId(5, kCc, 4242, 1), res);
     EXPECT_EQ(traced("Could not find Seq#=91"), 1);
-    EXPECT_TRUE(kept(91));
 
     // The filter answer goes by its own handle, entry or not.
     openLine(0, "SEPONE", "1000", "", 1);

@@ -9,7 +9,13 @@
 #include "signals/SignalsDbWorker.h"
 #include "signals/SignalsPlxrProvider.h"
 #include "signals/SignalsSupplementaryManager.h"
+#include "signals/SignalsPlxrTimers.h"
+#include "signals/SignalsSupplementaryDigitAnalysis.h"
+#include "signals/SignalsSupplementaryRedirect.h"
+#include "signals/SignalsZQStationCall.h"
+#include "signals/SignalsZQStationCallEvents.h"
 #include "signals/SignalsZQStationLine.h"
+#include "signals/SignalsZQStationLinePark.h"
 
 using namespace dlmtest;
 
@@ -54,7 +60,15 @@ TEST_F(Dlm, StateTableRowsSaveConsumeOrHandleAsDeclared)
         {C::ready(), SdlProcessNE::myType.id, consumed()},
         {C::ready(), CtiResetLineCloseNotify::myType.id, consumed()},
         {C::ready(), SSAPIRegistrationNotificationReq::myType.id, consumed()},
-        {C::ready(), CtiLineCloseNotify::myType.id, consumed()},
+        {C::ready(), CtiLineCloseNotify::myType.id, &C::ready_CtiLineCloseNotify},
+        {C::ready(), CtiResetLineCloseNotify::myType.id, consumed()},
+        {C::ready(), CtiLineCallHoldReq::myType.id, &C::ready_CtiLineCallHoldReq},
+        {C::ready(), DaRes::myType.id, &C::ready_daRes},
+        {C::ready(), CtiCallParkNotify::myType.id, consumed()},
+        {C::ready(), CtiLineCallTransferFailedNotify::myType.id, consumed()},
+        {C::throttle(), CtiDelayRedirectTimer::myType.id, saved()},
+        {SdlState::start, SsRedirectCallRes::myType.id, saved()},
+        {C::shutting_down(), CtiCallRecordingStartedNotify::myType.id, consumed()},
         {C::ready(), CtiThrottleTimeout::myType.id, consumed()},
         {C::shutting_down(), AcquireDeviceReq::myType.id, consumed()},
         {C::shutting_down(), SdlLinkISV::myType.id, consumed()},

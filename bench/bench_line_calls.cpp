@@ -1,0 +1,256 @@
+// links: server
+// The line objects inside a host in the manager's place, on a router the
+// bench thread drives: hold and retrieve pairs per second through the line
+// and the application's opened line (request to a station process, its
+// answer back to the session process, the request record and its timer in
+// between), beside the bare round trip of one signal to the station and
+// one back; and call-state events delivered per second to the sessions when
+// 1, 10 and 100 applications have the line open, beside the same number of
+// bare signal sends. Each figure is the minimum, median and maximum over
+// five rounds.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "Sdl/runtime/SdlProcessBase.h"
+#include "Sdl/runtime/SdlRouter.h"
+#include "Sdl/runtime/SdlStateMachine.h"
+#include "Sdl/runtime/SdlSystemLog.h"
+#include "Sdl/runtime/SdlTimers.h"
+#include "bench/BenchRounds.h"
+#include "db/MmmanService.h"
+#include "server/lines/ServerLine.h"
+#include "signals/SignalsZQStationCall.h"
+#include "signals/SignalsZQStationCallState.h"
+#include "support/InstalledRuntime.h"
+
+namespace {
+
+// Counts what it gets and keeps the last request id it saw.
+class Sink : public SdlProcess {
+public:
+    explicit Sink(const SdlProcessType& t) : SdlProcess(t, SdlProcessId()) { fsm(); }
+    static Sink* named(const char* name)
+    {
+        SdlProcessType t = SdlProcessControl::createProcessType(name, sizeof(Sink));
+        Sink* s = new Sink(t);
+        s->startProcess();
+        return s;
+    }
+    void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
+    void start_Start(SdlSignal&) {}
+    void any(SdlSignal& s)
+    {
+        ++received;
+        if (s.mSignalId == CtiLineCallHoldReq::myType.id) lastId = static_cast<CtiLineCallHoldReq&>(s).mAsyncResp;
+        if (s.mSignalId == CtiLineCallHoldRetrieveReq::myType.id)
+            lastId = static_cast<CtiLineCallHoldRetrieveReq&>(s).mAsyncResp;
+    }
+    long received = 0;
+    uint32_t lastId = 0;
+
+private:
+    static SdlStateMachine<Sink>& fsm()
+    {
+        static SdlStateMachine<Sink>* m = [] {
+            auto* f = new SdlStateMachine<Sink>("BenchLineSink", 0);
+            f->rows({{SdlState::start, SdlStartSig::myType.id, &Sink::start_Start},
+                     {SdlState::start, kAllSignals, &Sink::any}});
+            f->definitionDone();
+            return f;
+        }();
+        return *m;
+    }
+};
+
+// The manager's place: its services, and nothing kept of what it gets.
+class Host : public SdlProcess, public DeviceLineMgrServices {
+public:
+    Host() : SdlProcess(type(), SdlProcessId()) {}
+    void fireSignal(SdlSignal&) override {}
+    SdlProcessBase& process() override { return *this; }
+    const CtiZqList& zqClust() const override { return zq; }
+    uint32_t ssType() const override { return 0; }
+    DeviceObjectRefMgr& deviceObjectRefs() override { throw std::logic_error("no device objects here"); }
+    void eraseAppDeviceHandle(const CCtiApiDeviceHandle&) override {}
+    DeviceEventRouter* findDeviceEventRouter(const CCtiApiDeviceName&) override { return nullptr; }
+    DeviceEventRouter* getDERForLine(const CCtiApiLineHandle&) override { return nullptr; }
+    void traceInfo(uint32_t, const char*, const char*) override {}
+    void traceError(const char*, const char*) override {}
+    CtiZqList zq;
+
+private:
+    static const SdlProcessType& type()
+    {
+        static SdlProcessType t = SdlProcessControl::createProcessType("BenchLineMgr", sizeof(Host));
+        return t;
+    }
+};
+
+struct Runtime {
+    SdlSystemLog log{1000, 5000};
+    SdlRouter router{kMsgQueueCirc, nullptr};
+    SdlTimers timers;
+    SdlNoLinkControl links;
+    Host* host = nullptr;
+    Sink* station = nullptr;
+    std::vector<Sink*> sessions;
+    Runtime()
+    {
+        sdlRuntime().setIdentity(plexor::test::testIdentity());
+        log.disableFileWrites();
+        log.init();
+        plexor::test::useService(&SdlRuntimeServices::systemLog, &log);
+        plexor::test::useService(&SdlRuntimeServices::router, &router);
+        plexor::test::useService(&SdlRuntimeServices::timers, &timers);
+        plexor::test::useService(&SdlRuntimeServices::linkControl, &links);
+        sdlRuntime().trace().on = false;
+        timers.startWheel();
+        host = new Host();
+        host->startProcess();
+        station = Sink::named("BenchLineStation");
+        for (int i = 0; i < 100; ++i) sessions.push_back(Sink::named("BenchLineSession"));
+        drain();
+    }
+    int32_t queued()
+    {
+        int32_t n = 0;
+        for (int p = 0; p < kNumPriorities; ++p) n += router.queue().size(p);
+        return n;
+    }
+    void drain()
+    {
+        while (queued() > 0) router.deliverOne();
+    }
+    // A ready line with n applications in service, each with every bit and
+    // knowing the call.
+    std::unique_ptr<ServerLine> line(int n, const CCtiApiCallHandle& call)
+    {
+        auto l = std::make_unique<ServerLine>(host);
+        l->mState = LineState_ready;
+        l->mLocalHandle = CCtiApiLineHandle(host->processId().nodeId(), MmmanService::getNextLocalLineHandleId());
+        l->mStationPid = station->processId();
+        for (int i = 0; i < n; ++i) {
+            auto o = std::make_unique<ServerOpenedLine>(host);
+            o->mState = openedLineState_inService;
+            o->mClientPid = sessions[static_cast<size_t>(i)]->processId();
+            o->mStationPid = station->processId();
+            o->mTimeout = 5;
+            for (size_t b = 0; b < LINE_EVENT_FILTER_Maximum; ++b) o->mLineFilter.set(b);
+            o->mCallHandleToCtiCallInfo[call] = CCtiApiCtiCallInfo();
+            const CCtiApiLineHandle h = o->getAppLineHandle();
+            l->mOpenedLines[h] = std::move(o);
+        }
+        return l;
+    }
+};
+
+Runtime& runtime()
+{
+    static Runtime* r = new Runtime();
+    return *r;
+}
+
+const CCtiApiCallHandle kCall(1, 0x01000001);
+
+template <class Req, class Res>
+void pair(Runtime& rt, ServerLine& line, const CCtiApiLineHandle& app, uint32_t (ServerLine::*entry)(Req&),
+          void (ServerLine::*answer)(Res&))
+{
+    Req r;
+    r.mLineHandle = app;
+    r.mCallHandle = kCall;
+    r.mAsyncResp = 1;
+    r.mSenderPid = rt.sessions[0]->processId();
+    (line.*entry)(r);
+    rt.drain();
+    Res a;
+    a.mAsyncResp = rt.station->lastId;
+    a.mCallHandle = kCall;
+    a.mSenderPid = rt.station->processId();
+    (line.*answer)(a);
+    rt.drain();
+}
+
+void BM_HoldAndRetrieve(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    std::unique_ptr<ServerLine> line = rt.line(1, kCall);
+    const CCtiApiLineHandle app = line->mOpenedLines.begin()->first;
+    for (auto _ : state) {
+        pair(rt, *line, app, &ServerLine::holdCall, &ServerLine::holdCallResp);
+        pair(rt, *line, app, &ServerLine::retrieveCall, &ServerLine::retrieveCallResp);
+    }
+    state.SetItemsProcessed(state.iterations());
+    benchmark::DoNotOptimize(rt.sessions[0]->received);
+}
+
+// The same hops with nothing between: to the station and back.
+void BM_BareRoundTrip(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    CtiLineCallHoldRes s;
+    for (auto _ : state) {
+        for (int k = 0; k < 2; ++k) {
+            rt.host->output(s, rt.station->processId(), kNormalPriority);
+            rt.drain();
+            rt.host->output(s, rt.sessions[0]->processId(), kNormalPriority);
+            rt.drain();
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_CallStateFanOut(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    const int apps = static_cast<int>(state.range(0));
+    std::unique_ptr<ServerLine> line = rt.line(apps, kCall);
+    CtiCallStateNotify e;
+    e.mCallStateEvent.lineHandle = line->mLocalHandle;
+    e.mCallStateEvent.callHandle = kCall;
+    e.mCallStateEvent.callState = static_cast<CtiCallState>(4);
+    for (auto _ : state) {
+        line->callStateNotify(e);
+        rt.drain();
+    }
+    state.SetItemsProcessed(state.iterations() * apps);
+}
+
+// The sends alone: one copy of the event to each session.
+void BM_BareFanOut(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    const int apps = static_cast<int>(state.range(0));
+    CtiCallStateNotify e;
+    e.mCallStateEvent.callHandle = kCall;
+    for (auto _ : state) {
+        for (int i = 0; i < apps; ++i) rt.host->output(e, rt.sessions[static_cast<size_t>(i)]->processId(), kNormalPriority);
+        rt.drain();
+    }
+    state.SetItemsProcessed(state.iterations() * apps);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    using plexor::bench::inRounds;
+    inRounds(benchmark::RegisterBenchmark("hold and retrieve through the line", BM_HoldAndRetrieve))
+        ->Unit(benchmark::kMicrosecond);
+    inRounds(benchmark::RegisterBenchmark("bare round trips, as many hops", BM_BareRoundTrip))
+        ->Unit(benchmark::kMicrosecond);
+    inRounds(benchmark::RegisterBenchmark("call-state events to applications", BM_CallStateFanOut)
+                 ->Arg(1)
+                 ->Arg(10)
+                 ->Arg(100))
+        ->Unit(benchmark::kMicrosecond);
+    inRounds(benchmark::RegisterBenchmark("bare event sends", BM_BareFanOut)->Arg(1)->Arg(10)->Arg(100))
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
