@@ -40,6 +40,8 @@ const DeviceEventRouterImpl::Table& DeviceEventRouterImpl::table()
         {opEventWork, DERState_gettingRegistrationStatus, &R::star_eventWork},
         {opNotifyAllApps, DERState_ready, &R::star_fwdDeviceNotifyToAllApps},
         {opNotifyAllApps, DERState_gettingRegistrationStatus, &R::star_fwdDeviceNotifyToAllApps},
+        {opRegisterWithLines, DERState_ready, &R::star_deviceRegisterNotifyWithLineInfo},
+        {opRegisterWithLines, DERState_gettingRegistrationStatus, &R::star_deviceRegisterNotifyWithLineInfo},
     });
     return t;
 }

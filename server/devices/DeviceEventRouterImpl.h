@@ -10,6 +10,9 @@
 #include <functional>
 #include <list>
 #include <string>
+#include <vector>
+
+#include "CtiInterface/CtiDeviceLineInfo.h"
 
 #include "server/devicelinemgr/DeviceLineObjects.h"
 #include "server/devices/ObjectStateTable.h"
@@ -111,10 +114,13 @@ public:
     void deviceDNDOptionChanged(uint32_t dndOption, const CCtiApiDeviceName& deviceName) override;
     void deviceDNDStatusChanged(bool dndStatus) override;
 
-    // Registration with lines, line enumeration, single-device fetch and
-    // remote destinations are served by a later part of the router; until
-    // then each of these writes its trace line and does nothing else.
+    // Registration with lines, collected part by part
+    // (DeviceEventRouterRegistration.cpp).
     void deviceRegisterNotifyWithLineInfo(CtiDeviceRegisterNotifyWithLineInfo& notice) override;
+
+    // Line enumeration, single-device fetch and remote destinations are
+    // served by a later part of the router; until then each of these writes
+    // its trace line and does nothing else.
     void rdConfigurationChanged(CtiDbRdConfigChangeNotify& notice) override;
     void requestTimer(CtiRequestTimer& timer) override;
     void getLinesReq(DeviceGetLinesReq& request, uint32_t enumerationHandle) override;
@@ -146,6 +152,7 @@ public:
         opUnRegisterNotify,
         opEventWork,         // a device event's delivery, in the states that pass events
         opNotifyAllApps,     // a notice to every acquiring session
+        opRegisterWithLines, // one part of a registration with lines
         kOps
     };
     typedef ObjectStateTable<DeviceEventRouterImpl, kOps, 4> Table;
@@ -164,6 +171,7 @@ public:
     void star_deviceUnRegisterNotify(DeviceObjectCall& c);
     void star_eventWork(DeviceObjectCall& c);
     void star_fwdDeviceNotifyToAllApps(DeviceObjectCall& c);
+    void star_deviceRegisterNotifyWithLineInfo(DeviceObjectCall& c);
 
     // Trace lines in the router's form.
     void printSDLTraceInfo(uint32_t level, const char* method, const char* format, ...)
@@ -194,4 +202,21 @@ private:
     void runEventWork(const char* operation, const std::function<void()>& work);
 
     std::list<AcquireDeviceReq> mPendingAcquireReqs;
+
+public:
+    // A registration being collected from its parts.
+    struct DeviceAndLineInfo {
+        uint32_t mTotalLines = 0;
+        uint32_t mLineInfoReceivedSoFar = 0;
+        CCtiApiDeviceInfoDynamic mDeviceDynamicConfigInfo;
+        CCtiApiDeviceRegistrationInfo mDeviceRegistrationInfo;
+        std::vector<CtiLineData> mLineInfo;
+        std::vector<CtiRemoteDestinationData> mRemoteDestinationInfo;
+        // Both counts 0 and both lists empty; the two records stay.
+        void reset();
+    };
+    DeviceAndLineInfo mDeviceAndLineInfoFromRegister;
+
+private:
+    void saveAndGenerateDeviceRegisterNotifyWithLineInfo(const CtiDeviceAndLineInfoMsg& m);
 };

@@ -1,4 +1,4 @@
-// The router's registration with lines, line enumeration, single-device
+// The router's line enumeration, single-device
 // fetch and remote-destination work are not served yet: each operation
 // writes its error line and leaves every table as it was.
 
@@ -13,7 +13,6 @@ constexpr const char* kNotServed = "deviceName=%s - not served: (mState=%d)";
     {                                                                                                           \
         printSDLTraceError(#op, kNotServed, mDeviceName.c_str(), static_cast<int>(mState));                     \
     }
-DER_NOT_SERVED(deviceRegisterNotifyWithLineInfo, CtiDeviceRegisterNotifyWithLineInfo)
 DER_NOT_SERVED(rdConfigurationChanged, CtiDbRdConfigChangeNotify)
 DER_NOT_SERVED(requestTimer, CtiRequestTimer)
 DER_NOT_SERVED(getLinesFetchReq, DeviceGetLinesFetchReq)

@@ -118,6 +118,8 @@ void CTIDeviceRegManager::StartTransition(SdlSignal&)
 {
     CtiTrace.mProcessId = processId();
     CtiTrace.mProcessPtr = this;
+    // The registrars' answers reach this process over the call-control links.
+    bulkRegistrationFamilyCrossesLinks();
     registerLinkStatus(SdlLinkId{0, kCallControlApp});
     nextState(ready());
 }

@@ -16,6 +16,7 @@
 #include "signals/SignalsCtiDirectory.h"
 #include "signals/SignalsDbCache.h"
 #include "signals/SignalsDbLines.h"
+#include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsPlxr.h"
 #include "signals/SignalsRegManager.h"
 #include "signals/SignalsSupplementaryManager.h"
@@ -24,6 +25,7 @@
 #include "signals/SignalsZQStationCallEvents.h"
 #include "signals/SignalsZQStationLine.h"
 #include "signals/SignalsZQStationLinePark.h"
+#include "signals/SignalsZQStationLineDevice.h"
 
 namespace session {
 
@@ -224,13 +226,10 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
             R(ready(), CtiUpdateLineFilterBitmapRes::myType.id, &C::ready_CtiUpdateLineFilterBitmapRes),
             R(ready(), CtiExistingCallCompletedNotify::myType.id, &C::ready_CtiExistingCallCompletedNotify),
         });
+        addCallRows(*f, passedOn);
         for (const CtiRequestRow& r : CTIHandlerRequests::rows())
             if (r.destination && passedOn.insert(r.signalId).second)
                 f->rows({R(ready(), r.signalId, &C::ready_passOnRequest)});
-        f->rows({
-            R(star, CtiLineCreatePersistentConnectionReq::myType.id, &C::ready_passOnRequest),
-            R(star, CtiLineDisconnectPersistentConnectionReq::myType.id, &C::ready_passOnRequest),
-        });
         f->rows({
             R(ready(), CtiDeviceOpenDeviceRes::myType.id, &C::ready_CtiDeviceOpenDeviceRes),
             R(ready(), CtiLineOpenLineRes::myType.id, &C::ready_CtiLineOpenLineRes),
@@ -243,6 +242,29 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
             R(ready(), DbCtiUserChangeNotify::myType.id, &C::ready_DbCtiUserChangeNotify),
             R(ready(), CtiDbChangeAutoPickupEnabledChangedNotify::myType.id,
               &C::ready_CtiDbChangeAutoPickupEnabledChangedNotify),
+        });
+        // The initial device discovery.
+        f->rows({
+            R(initializing(), CtiSubscribeRegUnRegNotificationRes::myType.id,
+              &C::initializing_CtiSubscribeRegUnRegNotificationRes),
+            R(initializing(), CtiDbDeviceListFetchRes::myType.id, &C::initializing_CtiDbDeviceListFetchRes),
+            R(initializing(), DbLoggedInDeviceListRes::myType.id, &C::initializing_DbLoggedInDeviceListRes),
+            R(initializing(), DbNoMoreLoggedInDeviceList::myType.id, &C::initializing_DbNoMoreLoggedInDeviceList),
+            R(initializing(), DbLoggedInDeviceListErr::myType.id, &C::initializing_DbLoggedInDeviceListErr),
+            R(initializing(), AcquireDeviceRes::myType.id, &C::initializing_AcquireDeviceRes),
+            R(initializing(), CtiInitialDbDeviceDiscoveryTimer::myType.id,
+              &C::initializing_CtiInitialDbDeviceDiscoveryTimer),
+        });
+        // Registration notices of the provider's devices.
+        f->rows({
+            R(initializing(), CtiDeviceRegisterNotifyWithLineInfo::myType.id,
+              &C::initializing_CtiDeviceRegisterNotifyWithLineInfo),
+            R(initializing(), CtiDeviceUnRegisterNotify::myType.id, &C::initializing_CtiDeviceUnRegisterNotify),
+            R(ready(), CtiDeviceRegisterNotifyWithLineInfo::myType.id, &C::ready_CtiDeviceRegisterNotifyWithLineInfo),
+            R(ready(), CtiDeviceUnRegisterNotify::myType.id, &C::ready_CtiDeviceUnRegisterNotify),
+            R(ready(), CtiDeviceLineInfoNotify::myType.id, &C::ready_CtiDeviceLineInfoNotify),
+            R(ready(), CtiUpdateDeviceRegisterInfoNotify::myType.id, &C::ready_CtiUpdateDeviceRegisterInfoNotify),
+            R(ready(), CtiSendRegisterNotifyTimer::myType.id, &C::ready_CtiSendRegisterNotifyTimer),
         });
         f->definitionDone();
         return f;

@@ -156,17 +156,9 @@ void CTIHandler::subscribeToDRMForRegUnRegNotify()
     subscribe.mCtiHandlerPid = processId();
     subscribe.mLoginUserId = std::wstring(mAppLoginUserId.mData, mAppLoginUserId.length());
     output(subscribe, SdlProcessId("CTIDeviceRegManager"), kNormalPriority);
+    // The answer starts the discovery (CTIHandlerDeviceDiscovery.cpp); the
+    // login-completion timer keeps running through it.
     nextState(initializing());
-    startDeviceDiscovery();
-}
-
-// The provider's device discovery is not in this server yet: its initial
-// queries count as done with no device, so the open completes at once.
-void CTIHandler::startDeviceDiscovery()
-{
-    mInitialControllableDevicesQueryCompleted = true;
-    mInitialLoggedInDevicesQueryCompleted = true;
-    checkInitializationCompletion(0);
 }
 
 void CTIHandler::checkInitializationCompletion(unsigned enumHandle)
@@ -177,7 +169,7 @@ void CTIHandler::checkInitializationCompletion(unsigned enumHandle)
               static_cast<int>(enumHandle), mInitialControllableDevicesQueryCompleted ? 1 : 0,
               mInitialLoggedInDevicesQueryCompleted ? 1 : 0, static_cast<int>(mOutstandingAcquireDeviceReqCount));
     if (mOutstandingAcquireDeviceReqCount == 0 && mInitialControllableDevicesQueryCompleted &&
-        mInitialLoggedInDevicesQueryCompleted && mSavedAcquireDeviceReqCount == 0)
+        mInitialLoggedInDevicesQueryCompleted)
         completeInitialization();
 }
 
@@ -191,6 +183,12 @@ void CTIHandler::completeInitialization()
     completed.mConnHandle = mConnHandle;
     output(completed, SdlProcessId("Plexor"), kNormalPriority);
     registerLinkStatus(SdlLinkId{0, kCallControlApp});
+    // Notices held back during the discovery: the first batch now, the rest
+    // paced by their timer.
+    if (!mSavedRegUnRegNotify.empty()) {
+        sendQueuedDeviceRegUnRegNotify();
+        if (!mSavedRegUnRegNotify.empty()) startRegUnRegTimer();
+    }
     enterReady();
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "signals/SignalsDeviceLineMgr.h"
+
 namespace session {
 namespace {
 constexpr uint32_t kReportedConnectedXferConf = 0x10;
@@ -175,6 +177,29 @@ uint32_t ProviderDeviceTable::controlBitMask(const CCtiApiDeviceName& name) cons
 {
     AppDeviceInfo entry;
     return mDevices.findValue(name, entry) ? getDeviceControlBitMask(entry) : 0;
+}
+
+AppDeviceInfo entryFromAcquire(const AcquireDeviceRes& answer)
+{
+    AppDeviceInfo entry;
+    entry.mDeviceType = answer.mDeviceType;
+    entry.mDeviceTypeName = answer.mDeviceTypeName.c_str();
+    entry.mDbDeviceId = answer.mDbDeviceId;
+    entry.mbHotelingAllowed = answer.mHotelingFlag;
+    entry.mLocalDeviceHandle = answer.mLocalHandle;
+    entry.mLoginUserId = answer.mLoginUserId;
+    entry.mDeviceLocale = answer.mDeviceLocale;
+    entry.mDevicePkId = answer.mDevicePkId;
+    entry.mProtocol = answer.mProtocol;
+    entry.mbDeviceRestricted = answer.mbDeviceRestricted;
+    entry.mAltScript = answer.mAltScript;
+    entry.mOutboundCallRollOverMode = answer.mOutboundCallRollOverMode;
+    entry.mbBIBEnabled = answer.mbBIBEnabled;
+    entry.mDNDOption = answer.mDNDOption;
+    entry.mDeviceIpAddrMode = static_cast<CtiIpAddrMode>(answer.mIpAddrMode);
+    entry.mbIsVisitingDevice = answer.mbIsVisitingDevice;
+    entry.mDeviceSupportsFeature = MapCtiToApiDeviceSupportsFeature(answer.mCtiDeviceSupportsFeature);
+    return entry;
 }
 
 }  // namespace session

@@ -12,6 +12,8 @@
 #include "CtiInterface/CtiHashMap.h"
 #include "signals/SessionHandlerRecords.h"
 
+class AcquireDeviceRes;
+
 namespace session {
 
 // What the table asks of its session when a device leaves: the
@@ -39,6 +41,9 @@ uint32_t MapCtiToApiDeviceSupportsFeature(uint32_t reported);
 // The group's membership flag of the entry; null for a group that names none.
 bool* groupFlag(AppDeviceInfo& entry, CtiDeviceGroup group);
 bool hasAnyGroup(const AppDeviceInfo& entry);
+// A new entry from a successful acquire answer: no membership yet, state
+// unknown, not marked just acquired.
+AppDeviceInfo entryFromAcquire(const AcquireDeviceRes& answer);
 
 class ProviderDeviceTable {
 public:

@@ -103,6 +103,23 @@ protected:
         answer.mResult = result;
         sendSignal(answer);
     }
+    // The discovery of a user without devices: the subscription answered,
+    // both lists ending empty.
+    void discoverNoDevice()
+    {
+        ASSERT_EQ(state(), CTIHandler::initializing());
+        sendSignal(CtiSubscribeRegUnRegNotificationRes(CTIDeviceName(), 0));
+        const auto fetches = probe("CTIDbAccess").named("CtiDbDeviceListFetchReq");
+        const auto logged = probe("CTIDbAccess").named("DbLoggedInDeviceListReq");
+        ASSERT_EQ(fetches.size(), 1u);
+        ASSERT_EQ(logged.size(), 1u);
+        CtiDbDeviceListFetchRes controlList;
+        controlList.mEnumerationHandle = as<CtiDbDeviceListFetchReq>(*fetches[0]).mEnumerationHandle;
+        sendSignal(controlList);
+        DbNoMoreLoggedInDeviceList none;
+        none.mEnumHandle = as<DbLoggedInDeviceListReq>(*logged[0]).mEnumHandle;
+        sendSignal(none);
+    }
     // The one open outcome event the client got.
     Written outcome()
     {
@@ -151,9 +168,11 @@ TEST_F(LoginTest, AUserNameLoginWithoutInitReachesReadyThroughEveryStep)
     EXPECT_TRUE(as<CtiUserSettingsReq>(*settings[0]).mUserId == L"ctiapp");
 
     answerSettings(ctiUser());
-    EXPECT_EQ(state(), CTIHandler::ready());
     EXPECT_EQ(probe("CTIDbAccess").named("ProviderSubscriptionRegNotify").size(), 1u);
     EXPECT_EQ(probe("CTIDeviceRegManager").named("CtiSubscribeRegUnRegNotificationReq").size(), 1u);
+    EXPECT_TRUE(writtenWithPdu(kPduOpenOutcome).empty());   // not before the discovery ends
+    discoverNoDevice();
+    EXPECT_EQ(state(), CTIHandler::ready());
     const auto completed = probe("Plexor").named("CtiProviderOpenCompleted");
     ASSERT_EQ(completed.size(), 1u);
     EXPECT_EQ(as<CtiProviderOpenCompleted>(*completed[0]).mConnHandle.mConnectionPid, socket().processId());
@@ -319,6 +338,7 @@ TEST_F(LoginTest, LoginFailuresEndInTheFailureEvent)
             if (c.step == Step::Settings) answerSettings(c.settings, static_cast<int32_t>(c.settingsResult));
         }
         if (c.reason == 0) {
+            discoverNoDevice();
             EXPECT_EQ(state(), CTIHandler::ready());
         } else {
             const Written event = outcome();
@@ -349,6 +369,7 @@ TEST_F(LoginTest, ATokenLoginTakesTheUserTheDirectoryNamesAndShowsItInTheEvent)
     EXPECT_TRUE(as<CtiUpdateUserNameForSSONotify>(*renamed[0]).mLoginUserID == L"sso-user");
     EXPECT_TRUE(as<CtiUserSettingsReq>(*probe("CTIDbAccess").named("CtiUserSettingsReq")[0]).mUserId == L"sso-user");
     answerSettings(ctiUser());
+    discoverNoDevice();
     EXPECT_EQ(state(), CTIHandler::ready());
     EXPECT_EQ(outcome().word(32), 0u);
 }
@@ -421,6 +442,7 @@ TEST_F(LoginTest, TheLoginHistoryOfACertificateClient)
         EXPECT_FALSE(request.mCTIList.IsNodeInService(4));
         EXPECT_EQ(state(), CTIHandler::verifying());
         answerHistory(c.result);
+        if (c.reason == 0) discoverNoDevice();
         const Written event = outcome();
         EXPECT_EQ(event.word(32), c.reason);
         if (c.reason) {
