@@ -217,11 +217,13 @@ void BM_MediaFanOut(benchmark::State& state)
         sinks.push_back(Sink::named(("BenchDlmApp" + std::to_string(sinks.size())).c_str()));
     const std::string device = "FANDEV" + std::to_string(apps);
     rt.acquire(device);
-    for (int k = 0; k < apps; ++k) rt.openLine(device, "3000", 9, sinks[k]);
+    // Every sink is instance 1 of its own type: the line ids tell their handles apart.
+    for (int k = 0; k < apps; ++k) rt.openLine(device, "3000", 100 + k, sinks[k]);
     rt.drain();
     const CCtiApiCallHandle call(1, 77);
     CCtiApiLineHandle local;
-    rt.mgr().mAppLineHandleToLocalLineHandle.findValue(CCtiApiLineHandle(sinks[0]->processId().instance(), 9), local);
+    rt.mgr().mAppLineHandleToLocalLineHandle.findValue(CCtiApiLineHandle(sinks[0]->processId().instance(), 100),
+                                                       local);
     Line& line = *rt.mgr().mLines.at(local);
     for (auto& [h, opened] : line.mOpenedLines) {
         auto& o = static_cast<dlmtest::OpenedLineDouble&>(*opened);
@@ -229,7 +231,9 @@ void BM_MediaFanOut(benchmark::State& state)
         o.mState = openedLineState_inService;
         o.mLineFilter.set(33);
     }
-    const long before = sinks[apps - 1]->received;
+    if (static_cast<int>(line.mOpenedLines.size()) != apps) state.SkipWithError("not every application opened");
+    std::vector<long> before;
+    for (int k = 0; k < apps; ++k) before.push_back(sinks[k]->received);
     CtiCallRecordingStartedNotify event;
     for (auto _ : state) {
         event.mLineHandle = local;
@@ -241,11 +245,9 @@ void BM_MediaFanOut(benchmark::State& state)
         rt.router.enqueueSignal(c);
         rt.drain();
     }
-    if (sinks[apps - 1]->received - before != static_cast<long>(state.iterations()))
-        state.SkipWithError("an application missed an event");
-    long delivered = 0;
-    for (int k = 0; k < apps; ++k) delivered += sinks[k]->received;
-    state.counters["deliveries_so_far"] = static_cast<double>(delivered);
+    for (int k = 0; k < apps; ++k)
+        if (sinks[k]->received - before[k] != static_cast<long>(state.iterations()))
+            state.SkipWithError("an application missed an event");
     state.SetItemsProcessed(state.iterations() * apps);
 }
 

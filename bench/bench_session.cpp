@@ -4,8 +4,9 @@
 // handled per second across 5,000 sessions (a heartbeat frame and the
 // supervision tick that reads it), and device requests passed on per second
 // through one session (the client's frame decoded, the handle checked
-// against the session's own, the signal passed on). Each figure is printed
-// as its minimum, median and maximum over five rounds.
+// against the session's own, the signal passed on), and call-state events and
+// hold answers turned into client frames per second through one session.
+// Each figure is printed as its minimum, median and maximum over five rounds.
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +28,9 @@
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsPlxr.h"
 #include "signals/SignalsZQStation.h"
+#include "signals/SignalsZQStationCall.h"
+#include "signals/SignalsZQStationCallState.h"
+#include "signals/SignalsZQStationLine.h"
 #include "support/InstalledRuntime.h"
 
 namespace {
@@ -205,6 +209,49 @@ void BM_DeviceRequestsPassedOn(benchmark::State& state)
     state.SetLabel("device requests passed on");
 }
 
+// A call-state notice of an open line in, the client's event written out,
+// beside the hold answer: the two halves of a call's traffic at one session.
+void BM_CallStateEventsThroughOneSession(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    CTIHandler* s = rt.openSession();
+    CtiCallStateEventMsg m;
+    m.lineHandle = CCtiApiLineHandle(s->providerId(), 2);
+    m.callHandle = CCtiApiCallHandle(1, 0x01000001);
+    m.callState = static_cast<CtiCallState>(2);
+    m.callingPartyInfo.mDN = "1000";
+    m.callingPartyInfo.mDisplayName = "Alice";
+    m.calledPartyInfo.mDN = "2000";
+    m.calledPartyInfo.mDisplayName = "Bob";
+    const CtiCallStateNotify notice(m);
+    const long before = rt.socket->received;
+    for (auto _ : state) {
+        rt.deviceLineManager->output(notice, s->processId(), kNormalPriority);
+        rt.drain();
+    }
+    if (rt.socket->received - before != static_cast<long>(state.iterations())) state.SkipWithError("events missing");
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("call-state events written");
+}
+
+void BM_HoldAnswersThroughOneSession(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    CTIHandler* s = rt.openSession();
+    CtiLineCallHoldRes answer;
+    answer.mAsyncResp = 9;
+    answer.mCallHandle = CCtiApiCallHandle(1, 0x01000001);
+    answer.mLineHandle = CCtiApiLineHandle(s->providerId(), 2);
+    const long before = rt.socket->received;
+    for (auto _ : state) {
+        rt.deviceLineManager->output(answer, s->processId(), kNormalPriority);
+        rt.drain();
+    }
+    if (rt.socket->received - before != static_cast<long>(state.iterations())) state.SkipWithError("answers missing");
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("hold answers written");
+}
+
 // After the table, each figure in one line: items per second, min / median / max.
 class RoundsReporter : public benchmark::ConsoleReporter {
 public:
@@ -244,6 +291,8 @@ int main(int argc, char** argv)
     inRounds(benchmark::RegisterBenchmark("heartbeats across 5000 sessions", BM_HeartbeatsAcrossSessions))
         ->Unit(benchmark::kMillisecond);
     inRounds(benchmark::RegisterBenchmark("device requests passed on", BM_DeviceRequestsPassedOn));
+    inRounds(benchmark::RegisterBenchmark("call-state events through one session", BM_CallStateEventsThroughOneSession));
+    inRounds(benchmark::RegisterBenchmark("hold answers through one session", BM_HoldAnswersThroughOneSession));
     RoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printFigures();

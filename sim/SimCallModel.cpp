@@ -383,6 +383,12 @@ void SimCallModel::remoteLeg(SimEmitter& out, uint32_t fromNode, uint32_t kind, 
         return;
     }
     SimLeg* stub = find(toLeg);
+    if (kind == SimCallLegInd::Resume && (!stub || stub->remoteNode != fromNode || stub->remoteLeg != fromLeg)) {
+        // The call ended here while the link was down.
+        SimCallLegInd gone(SimCallLegInd::Cleared, 0, fromLeg);
+        out.emit(gone, SdlProcessId(fromNode, sdlRuntime().appId(), "CTIRegistrar", 0, 1));
+        return;
+    }
     if (!stub || stub->remoteNode != fromNode) return;
     auto c = mCalls.find(stub->callId);
     if (c == mCalls.end()) return;
@@ -413,6 +419,13 @@ void SimCallModel::remoteLeg(SimEmitter& out, uint32_t fromNode, uint32_t kind, 
             break;
         case SimCallLegInd::Busy:
             if (!stub->remoteLeg) remoteGone(out, *stub, CtiBusyState, CtiUserBusy);
+            break;
+        case SimCallLegInd::Resume:
+            // The other side is there: the call goes on.
+            if (stub->orphaned) {
+                stub->orphaned = false;
+                orphanNotice(out, *stub, false);
+            }
             break;
         default:
             break;
@@ -449,14 +462,44 @@ void SimCallModel::peerLink(SimEmitter& out, uint32_t peer, bool inService)
     if (std::find(peerNodes.begin(), peerNodes.end(), peer) == peerNodes.end()) return;
     if (inService) {
         mPeersUp.insert(peer);
+        // Each orphaned call asks the other node whether its side is there.
+        for (const auto& [id, l] : mLegs)
+            if (l.remoteNode == peer && l.orphaned) tellRemote(out, l, SimCallLegInd::Resume);
         return;
     }
     mPeersUp.erase(peer);
     std::vector<uint32_t> stubs;
     for (const auto& [id, l] : mLegs)
         if (l.remoteNode == peer) stubs.push_back(id);
-    for (uint32_t id : stubs)
-        if (SimLeg* l = find(id)) remoteGone(out, *l, CtiDisconnectedState, CtiDDestinationOutOfOrder);
+    for (uint32_t id : stubs) {
+        SimLeg* l = find(id);
+        if (!l) continue;
+        if (l->remoteLeg && l->state == CtiConnectedState) {
+            if (!l->orphaned) orphanNotice(out, *l, true);
+            l->orphaned = true;
+        } else {
+            remoteGone(out, *l, CtiDisconnectedState, CtiDDestinationOutOfOrder);
+        }
+    }
+}
+
+void SimCallModel::orphanNotice(SimEmitter& out, const SimLeg& stub, bool pause)
+{
+    auto c = mCalls.find(stub.callId);
+    if (c == mCalls.end()) return;
+    for (uint32_t id : c->second.legs) {
+        const SimLeg* l = find(id);
+        if (!l || !l->line) continue;
+        if (pause) {
+            CtiCallOrphanPauseNotify n;
+            n.mCallHandle = handleOf(*l);
+            toLine(out, *l, n);
+        } else {
+            CtiCallOrphanResumeNotify n;
+            n.mCallHandle = handleOf(*l);
+            toLine(out, *l, n);
+        }
+    }
 }
 
 uint32_t SimCallModel::accept(SimEmitter& out, uint32_t legId)

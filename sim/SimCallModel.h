@@ -47,6 +47,9 @@ struct SimLeg {
     // its own leg (0 until it has told it).
     uint32_t remoteNode = 0;
     uint32_t remoteLeg = 0;
+    // The link to that node went while the call was in talk: the call's
+    // legs here are paused until it is back.
+    bool orphaned = false;
 };
 
 struct SimCall {
@@ -102,8 +105,9 @@ public:
     // The other stand-in nodes a call may ring at.
     std::vector<uint32_t> peerNodes;
     // A link to another stand-in node came into or went out of service: a
-    // call rings only at nodes in service, and the calls with a party there
-    // end when its link goes.
+    // call rings only at nodes in service; of the calls with a party there,
+    // those in talk are paused as orphaned until the link is back, the
+    // others end.
     void peerLink(SimEmitter& out, uint32_t node, bool inService);
     // Every call leg at a line of the device paused as orphaned, or resumed.
     void orphan(SimEmitter& out, const std::string& deviceName, bool pause, bool redirectIfSuccess);
@@ -149,6 +153,8 @@ private:
     // A leg standing for another node's party has gone, untold: the call
     // ends, or its caller hears why when no node can take it any more.
     void remoteGone(SimEmitter& out, SimLeg& stub, CtiCallState callerState, uint32_t cause);
+    // The pause or resume notice to every leg at a line in the stub's call.
+    void orphanNotice(SimEmitter& out, const SimLeg& stub, bool pause);
 
     // Events of a leg to every opener of its line.
     template <class S>

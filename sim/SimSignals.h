@@ -300,10 +300,12 @@ public:
 // standing for the other node's party; `fromLeg` is the sender's, `toLeg`
 // the receiver's. A setup carries "<calling> <called>" as its name; a node
 // where the called device is not registered answers Absent, one where the
-// line is busy answers Busy.
+// line is busy answers Busy. A call in talk across a lost link is paused
+// as orphaned at both nodes; when the link is back each node asks Resume
+// for its side, and a node that no longer has the leg answers Cleared.
 class SimCallLegInd : public SimNamedWordsSignal<SimCallLegInd, 3> {
 public:
-    enum Kind : uint32_t { Setup = 1, Alerting = 2, Answered = 3, Cleared = 4, Absent = 5, Busy = 6 };
+    enum Kind : uint32_t { Setup = 1, Alerting = 2, Answered = 3, Cleared = 4, Absent = 5, Busy = 6, Resume = 7 };
     inline static SdlSignalTypeT<SimCallLegInd> myType{"SimCallLegInd"};
     SimCallLegInd() : SimNamedWordsSignal(myType) {}
     SimCallLegInd(Kind what, uint32_t from, uint32_t to) : SimCallLegInd()

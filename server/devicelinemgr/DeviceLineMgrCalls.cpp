@@ -2,7 +2,7 @@
 // back by sequence number, the call events to the line of their local
 // handle, and the media events the manager fans out itself.
 
-#include "server/devicelinemgr/ProcessCTIDeviceLineMgr.h"
+#include "server/devicelinemgr/DeviceLineMgrRelay.h"
 
 #include <type_traits>
 
@@ -25,23 +25,6 @@ int w1(const CCtiApiLineHandle& h) { return static_cast<int>(h.mApiLineId); }
 int w0(const CCtiApiCallHandle& h) { return static_cast<int>(h.mDorvaneId); }
 int w1(const CCtiApiCallHandle& h) { return static_cast<int>(h.mCallLegId); }
 
-// The manager's own failure answer: the row's fields from the request,
-// every other one as the answer starts.
-template <uint32_t Fields, class Request, class Answer>
-void fillFailure(const Request& r, Answer& a)
-{
-    static_assert(!(Fields & kFailAsync) || requires { a.mAsyncResp; });
-    static_assert(!(Fields & kFailCti) || requires { a.mCtiInterface; });
-    static_assert(!(Fields & kFailCall) || requires { a.mCallHandle; });
-    static_assert(!(Fields & kFailLine) || requires { a.mLineHandle; });
-    static_assert(!(Fields & kFailParkDN) || requires { a.mCallParkDN; });
-    if constexpr ((Fields & kFailAsync) != 0) a.mAsyncResp = r.mAsyncResp;
-    if constexpr ((Fields & kFailCti) != 0) a.mCtiInterface = r.mCtiInterface;
-    if constexpr ((Fields & kFailCall) != 0) a.mCallHandle = r.mCallHandle;
-    if constexpr ((Fields & kFailLine) != 0) a.mLineHandle = r.mLineHandle;
-    if constexpr ((Fields & kFailParkDN) != 0) a.mCallParkDN = r.mCallParkDN;
-}
-
 template <class Event>
 CCtiApiLineHandle localHandleOf(Event& e)
 {
@@ -53,35 +36,12 @@ CCtiApiLineHandle localHandleOf(Event& e)
 
 // ------------------------------------------------------------ requests
 
-template <class Request, class Answer, uint32_t Fields>
-void ProcessCTIDeviceLineMgr::relayCallRequest(Request& r, uint32_t (Line::*operation)(Request&), uint32_t result,
-                                               const char* trace, const char* handler)
-{
-    CCtiApiLineHandle local;
-    Line* line = nullptr;
-    if (mAppLineHandleToLocalLineHandle.findValue(r.mLineHandle, local)) line = openLineOf(local);
-    if (!line) {
-        Answer failure;
-        fillFailure<Fields>(r, failure);
-        failure.mResult = result;
-        output(failure, r.mSenderPid, kNormalPriority);
-        if (trace)
-            printSDLTraceError(handler,
-                               "Could not find OpenedLine AppLineHandle=%d|%d in mAppLineHandleToLocalLineHandle",
-                               w0(r.mLineHandle), w1(r.mLineHandle));
-        return;
-    }
-    if constexpr (std::is_same_v<Request, CtiLineCallDialReq>) markDialledCodes(r, *line, local);
-    const uint32_t id = (line->*operation)(r);
-    mSequenceNumberToLocalLineHandle[id] = local;
-    if (trace) printSDLTraceInfo(kLevelArbitrary, handler, trace, w0(local), w1(local), static_cast<int>(id));
-}
-
 #define DLM_CALL_REQUEST(Request, Answer, Operation, Result, Fields, Trace)                             \
     void ProcessCTIDeviceLineMgr::ready_##Request(SdlSignal& s)                                         \
     {                                                                                                   \
-        relayCallRequest<Request, Answer, Fields>(static_cast<Request&>(s), &Line::Operation, Result, Trace, \
-                                                  "ready_" #Request);                                   \
+        relayToLine<Request, Answer, Fields, true>(                                                     \
+            static_cast<Request&>(s), [](Line& line, Request& r) { return line.Operation(r); }, Result, Trace, \
+            "ready_" #Request);                                                                         \
     }
 DLM_CALL_REQUEST_ROWS(DLM_CALL_REQUEST)
 #undef DLM_CALL_REQUEST
@@ -120,18 +80,6 @@ void ProcessCTIDeviceLineMgr::ready_CtiLinePlayDTMF(SdlSignal& s)
 }
 
 // ------------------------------------------------------------ answers
-
-template <class Answer>
-void ProcessCTIDeviceLineMgr::relayCallAnswer(Answer& a, void (Line::*operation)(Answer&), const char* trace,
-                                              const char* handler)
-{
-    const uint32_t number = a.mAsyncResp;
-    CCtiApiLineHandle local;
-    Line* line = answerLine(number, local, handler);
-    if (!line) return;
-    (line->*operation)(a);
-    if (trace) printSDLTraceInfo(kLevelArbitrary, handler, trace, w0(local), w1(local), static_cast<int>(number));
-}
 
 #define DLM_CALL_ANSWER(Answer, Operation, Trace)                                                        \
     void ProcessCTIDeviceLineMgr::ready_##Answer(SdlSignal& s)                                           \

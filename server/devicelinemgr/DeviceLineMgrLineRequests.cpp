@@ -2,7 +2,7 @@
 // database's line notices, and the two timers the manager routes to lines
 // and devices.
 
-#include "server/devicelinemgr/ProcessCTIDeviceLineMgr.h"
+#include "server/devicelinemgr/DeviceLineMgrRelay.h"
 
 #include <cstdio>
 
@@ -62,21 +62,37 @@ Line* ProcessCTIDeviceLineMgr::openLineOf(const CCtiApiLineHandle& local)
 
 // ------------------------------------------------------------ requests
 
-void ProcessCTIDeviceLineMgr::ready_CtiUpdateLineFilterBitmapReq(SdlSignal& s)
-{
-    auto& r = static_cast<CtiUpdateLineFilterBitmapReq&>(s);
-    static constexpr const char* kOp = "ready_CtiUpdateLineFilterBitmapReq";
-    CtiUpdateLineFilterBitmapRes failure;
-    failure.mLineHandle = r.mLineHandle;
-    failure.mAsyncResp = r.mAsyncResp;
-    CCtiApiLineHandle local;
-    Line* line = requestLine(r.mLineHandle, local, failure, failure.mResult, r.mSenderPid, kOp);
-    if (!line) return;
-    const uint32_t id = line->updateLineFilter(r);
-    if (id != 0) mSequenceNumberToLocalLineHandle[id] = local;
-    printSDLTraceInfo(kLevelArbitrary, kOp, "updateLineFilter request sent: LocalLineHandle: %d|%d, Seq#=%d",
-                      w0(local), w1(local), static_cast<int>(id));
-}
+
+// The line requests that differ only in their fields: X(request, answer,
+// the call on the line, copied fields, whether a 0 is kept, trace).
+#define DLM_LINE_REQUEST_ROWS(X)                                                                                  \
+    X(CtiUpdateLineFilterBitmapReq, CtiUpdateLineFilterBitmapRes, line.updateLineFilter(r), kFailLine | kFailAsync, \
+      false, "updateLineFilter request sent: LocalLineHandle: %d|%d, Seq#=%d")                                    \
+    X(CtiLineSetForwardReq, CtiLineSetForwardRes, line.setCFWD(r, mZqClust), kFailAsync | kFailLine, true,        \
+      "setCFWD request sent: LocalLineHandle: %d|%d, Seq#=%d")                                                    \
+    X(CtiLineSetMessageWaitingReq, CtiLineSetMessageWaitingRes, line.setMWI(r, mZqClust), kFailAsync | kFailLine,  \
+      true, "setMWI request sent: LocalLineHandle: %d|%d, Seq#=%d")                                               \
+    X(CtiLineRingerReq, CtiLineRingerResp, line.setRinger(r), kFailAsync | kFailLine, true,                       \
+      "setRinger request sent: LocalLineHandle: %d|%d, Seq#=%d")                                                  \
+    X(CtiLineInfoReq, CtiLineInfoRes, line.lineInfo(r), kFailAsync | kFailLine, true,                             \
+      "lineInfo request sent: LocalLineHandle: %d|%d, Seq#=%d")                                                   \
+    X(CtiLineCreatePersistentConnectionReq, CtiLineCreatePersistentConnectionRes,                                 \
+      line.createPersistentConnection(r, getDERForLine(r.mLineHandle)), kFailAsync | kFailCti | kFailLine, true,  \
+      "createPersistentConnection request sent: LocalLineHandle: %d|%d Seq#=%d")                                  \
+    X(CtiLineDisconnectPersistentConnectionReq, CtiLineDisconnectPersistentConnectionRes,                         \
+      line.disconnectPersistentConnection(r, getDERForLine(r.mLineHandle)),                                       \
+      kFailAsync | kFailCall | kFailLine | kFailCti, true,                                                        \
+      "disconnectPersistentConnection request sent: LocalLineHandle: %d|%d, Seq#=%d")
+
+#define DLM_LINE_REQUEST(Request, Answer, Call, Fields, KeepZero, Trace)                                        \
+    void ProcessCTIDeviceLineMgr::ready_##Request(SdlSignal& s)                                               \
+    {                                                                                                         \
+        relayToLine<Request, Answer, Fields, KeepZero>(                                                       \
+            static_cast<Request&>(s), [&](Line& line, Request& r) { return Call; }, CTIERR_ILLEGAL_HANDLE, Trace, \
+            "ready_" #Request);                                                                               \
+    }
+DLM_LINE_REQUEST_ROWS(DLM_LINE_REQUEST)
+#undef DLM_LINE_REQUEST
 
 void ProcessCTIDeviceLineMgr::ready_CtiLineGetForwardInfoReq(SdlSignal& s)
 {
@@ -94,69 +110,9 @@ void ProcessCTIDeviceLineMgr::ready_CtiLineGetForwardInfoReq(SdlSignal& s)
                       w1(local), static_cast<int>(r.mAsyncResp));
 }
 
-void ProcessCTIDeviceLineMgr::ready_CtiLineSetForwardReq(SdlSignal& s)
-{
-    auto& r = static_cast<CtiLineSetForwardReq&>(s);
-    static constexpr const char* kOp = "ready_CtiLineSetForwardReq";
-    CtiLineSetForwardRes failure;
-    failure.mAsyncResp = r.mAsyncResp;
-    failure.mLineHandle = r.mLineHandle;
-    CCtiApiLineHandle local;
-    Line* line = requestLine(r.mLineHandle, local, failure, failure.mResult, r.mSenderPid, kOp);
-    if (!line) return;
-    const uint32_t id = line->setCFWD(r, mZqClust);
-    mSequenceNumberToLocalLineHandle[id] = local;
-    printSDLTraceInfo(kLevelArbitrary, kOp, "setCFWD request sent: LocalLineHandle: %d|%d, Seq#=%d", w0(local),
-                      w1(local), static_cast<int>(id));
-}
 
-void ProcessCTIDeviceLineMgr::ready_CtiLineSetMessageWaitingReq(SdlSignal& s)
-{
-    auto& r = static_cast<CtiLineSetMessageWaitingReq&>(s);
-    static constexpr const char* kOp = "ready_CtiLineSetMessageWaitingReq";
-    CtiLineSetMessageWaitingRes failure;
-    failure.mAsyncResp = r.mAsyncResp;
-    failure.mLineHandle = r.mLineHandle;
-    CCtiApiLineHandle local;
-    Line* line = requestLine(r.mLineHandle, local, failure, failure.mResult, r.mSenderPid, kOp);
-    if (!line) return;
-    const uint32_t id = line->setMWI(r, mZqClust);
-    mSequenceNumberToLocalLineHandle[id] = local;
-    printSDLTraceInfo(kLevelArbitrary, kOp, "setMWI request sent: LocalLineHandle: %d|%d, Seq#=%d", w0(local),
-                      w1(local), static_cast<int>(id));
-}
 
-void ProcessCTIDeviceLineMgr::ready_CtiLineRingerReq(SdlSignal& s)
-{
-    auto& r = static_cast<CtiLineRingerReq&>(s);
-    static constexpr const char* kOp = "ready_CtiLineRingerReq";
-    CtiLineRingerResp failure;
-    failure.mAsyncResp = r.mAsyncResp;
-    failure.mLineHandle = r.mLineHandle;
-    CCtiApiLineHandle local;
-    Line* line = requestLine(r.mLineHandle, local, failure, failure.mResult, r.mSenderPid, kOp);
-    if (!line) return;
-    const uint32_t id = line->setRinger(r);
-    mSequenceNumberToLocalLineHandle[id] = local;
-    printSDLTraceInfo(kLevelArbitrary, kOp, "setRinger request sent: LocalLineHandle: %d|%d, Seq#=%d", w0(local),
-                      w1(local), static_cast<int>(id));
-}
 
-void ProcessCTIDeviceLineMgr::ready_CtiLineInfoReq(SdlSignal& s)
-{
-    auto& r = static_cast<CtiLineInfoReq&>(s);
-    static constexpr const char* kOp = "ready_CtiLineInfoReq";
-    CtiLineInfoRes failure;
-    failure.mAsyncResp = r.mAsyncResp;
-    failure.mLineHandle = r.mLineHandle;
-    CCtiApiLineHandle local;
-    Line* line = requestLine(r.mLineHandle, local, failure, failure.mResult, r.mSenderPid, kOp);
-    if (!line) return;
-    const uint32_t id = line->lineInfo(r);
-    mSequenceNumberToLocalLineHandle[id] = local;
-    printSDLTraceInfo(kLevelArbitrary, kOp, "lineInfo request sent: LocalLineHandle: %d|%d, Seq#=%d", w0(local),
-                      w1(local), static_cast<int>(id));
-}
 
 void ProcessCTIDeviceLineMgr::ready_CtiLineChangeIntercomSpeeddialReq(SdlSignal& s)
 {
@@ -215,42 +171,7 @@ void ProcessCTIDeviceLineMgr::ready_CtiLineUpdateAutoAcceptCallStatusReq(SdlSign
                       w0(local), w1(local), static_cast<int>(id));
 }
 
-void ProcessCTIDeviceLineMgr::ready_CtiLineCreatePersistentConnectionReq(SdlSignal& s)
-{
-    auto& r = static_cast<CtiLineCreatePersistentConnectionReq&>(s);
-    static constexpr const char* kOp = "ready_CtiLineCreatePersistentConnectionReq";
-    DeviceEventRouter* router = getDERForLine(r.mLineHandle);
-    CtiLineCreatePersistentConnectionRes failure;
-    failure.mAsyncResp = r.mAsyncResp;
-    failure.mCtiInterface = r.mCtiInterface;
-    failure.mLineHandle = r.mLineHandle;
-    CCtiApiLineHandle local;
-    Line* line = requestLine(r.mLineHandle, local, failure, failure.mResult, r.mSenderPid, kOp);
-    if (!line) return;
-    const uint32_t id = line->createPersistentConnection(r, router);
-    mSequenceNumberToLocalLineHandle[id] = local;
-    printSDLTraceInfo(kLevelArbitrary, kOp, "createPersistentConnection request sent: LocalLineHandle: %d|%d Seq#=%d",
-                      w0(local), w1(local), static_cast<int>(id));
-}
 
-void ProcessCTIDeviceLineMgr::ready_CtiLineDisconnectPersistentConnectionReq(SdlSignal& s)
-{
-    auto& r = static_cast<CtiLineDisconnectPersistentConnectionReq&>(s);
-    static constexpr const char* kOp = "ready_CtiLineDisconnectPersistentConnectionReq";
-    DeviceEventRouter* router = getDERForLine(r.mLineHandle);
-    CtiLineDisconnectPersistentConnectionRes failure;
-    failure.mAsyncResp = r.mAsyncResp;
-    failure.mCallHandle = r.mCallHandle;
-    failure.mLineHandle = r.mLineHandle;
-    failure.mCtiInterface = r.mCtiInterface;
-    CCtiApiLineHandle local;
-    Line* line = requestLine(r.mLineHandle, local, failure, failure.mResult, r.mSenderPid, kOp);
-    if (!line) return;
-    const uint32_t id = line->disconnectPersistentConnection(r, router);
-    mSequenceNumberToLocalLineHandle[id] = local;
-    printSDLTraceInfo(kLevelArbitrary, kOp, "disconnectPersistentConnection request sent: LocalLineHandle: %d|%d, Seq#=%d",
-                      w0(local), w1(local), static_cast<int>(id));
-}
 
 // ------------------------------------------------------------ answers
 
@@ -274,14 +195,8 @@ void ProcessCTIDeviceLineMgr::ready_CtiUpdateLineFilterBitmapRes(SdlSignal& s)
 #define DLM_LINE_ANSWER_BY_NUMBER(Answer, Operation, Text)                                                   \
     void ProcessCTIDeviceLineMgr::ready_##Answer(SdlSignal& s)                                               \
     {                                                                                                        \
-        auto& a = static_cast<Answer&>(s);                                                                   \
-        static constexpr const char* kOp = "ready_" #Answer;                                                 \
-        CCtiApiLineHandle local;                                                                             \
-        Line* line = answerLine(a.mAsyncResp, local, kOp);                                                   \
-        if (!line) return;                                                                                   \
-        line->Operation(a);                                                                                  \
-        printSDLTraceInfo(kLevelArbitrary, kOp, Text " sent: LocalLineHandle: %d|%d, Seq#=%d", w0(local),     \
-                          w1(local), static_cast<int>(a.mAsyncResp));                                        \
+        relayCallAnswer(static_cast<Answer&>(s), &Line::Operation, Text " sent: LocalLineHandle: %d|%d, Seq#=%d", \
+                        "ready_" #Answer);                                                                   \
     }
 
 DLM_LINE_ANSWER_BY_NUMBER(CtiLineRingerResp, setRingerResp, "setRingerResponse")

@@ -277,9 +277,11 @@ private:
     // The application line handle leaves its table, and with it the
     // redirect records made under it.
     void forgetAppLineHandle(const CCtiApiLineHandle& appHandle);
-    template <class Request, class Answer, uint32_t CopiedFields>
-    void relayCallRequest(Request& request, uint32_t (Line::*operation)(Request&), uint32_t result, const char* trace,
-                          const char* handler);
+    // A request to the line its application handle names: the operation's
+    // number kept (0 too unless KeepZero is false), or the manager's own
+    // failure answer with the copied fields.
+    template <class Request, class Answer, uint32_t CopiedFields, bool KeepZero, class Operation>
+    void relayToLine(Request& request, Operation operation, uint32_t result, const char* trace, const char* handler);
     template <class Answer>
     void relayCallAnswer(Answer& answer, void (Line::*operation)(Answer&), const char* trace, const char* handler);
     template <class Event>

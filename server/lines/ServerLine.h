@@ -217,6 +217,7 @@ private:
     {
     }
     void beforeHandOver(CtiLineChangeIntercomSpeeddialRes& answer, const CtiLineRequest& record);
+    void traceAnswer(bool error, const char* operation, const char* text, uint32_t a, uint32_t b);
 
     // Events, to every opened line.
     template <class Event>

@@ -5,7 +5,9 @@
 // requests of forwarding, message waiting and redirects trace and wait for
 // their own work.
 
+#include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "server/lines/LineSignalFields.h"
@@ -27,7 +29,61 @@ constexpr uint32_t kOverriddenElsewhere = 0x8CCC00DB;
 
 bool isNullHandle(const CCtiApiLineHandle& h) { return h.mCtiHandlerId == 0 && h.mApiLineId == 0; }
 
+// The trace texts of an answer relay where they differ from the common ones.
+struct AnswerTexts {
+    const char* noRecord = "Could not find seq#%d in mOutstandingLineRequests";
+    const char* noLine = "Could not find OpenLine %d|%d in mOpenedLines";
+    const char* sent = "Sent request to OpenLine with AppLineHandle:%d|%d";   // null: none
+    bool error = false;
+};
+
+const AnswerTexts& answerTexts(const std::string& op)
+{
+    static const std::map<std::string, AnswerTexts> kTexts = [] {
+        std::map<std::string, AnswerTexts> m;
+        const char* const lineText = "Could not find Line %d|%d in mOpenedLines";
+        for (const char* o : {"lineStartPlayAnnouncementRes", "lineStopPlayAnnouncementRes", "createPersistentConnectionResp",
+                              "callMonitorUpdateRes", "callStartSendMediaToBIBRes", "callStopSendMediaToBIBRes",
+                              "callStartRecordingRes", "callStopRecordingRes", "lineCallStartMonitoringRes", "talkbackRes",
+                              "changeIntercomSpeeddialRes", "callCloseResp", "answerCallResp", "acceptCallResp",
+                              "initiateCallResp", "playDTMFResp"})
+            m[o].noLine = lineText;
+        for (const char* o : {"createPersistentConnectionResp", "lineCallStartMonitoringRes", "changeIntercomSpeeddialRes",
+                              "initiateCallResp", "playDTMFResp"})
+            m[o].sent = nullptr;
+        m["playDTMFResp"].noRecord = "Could not find seq no %d in mOutstandingLineRequests";
+        m["disconnectCallResp"].noLine = "Line::star_disconnectCallResponse: Could not find OpenLine %d|%d in mOpenedLines";
+        m["directTransferResp"].noLine = "Line::star_directTransferResponse: Could not find OpenLine %d|%d in mOpenedLines";
+        m["directTransferResp"].noRecord = "Line::star_directTransferResponse: Could not find seq#%d in mOutstandingLineRequests";
+        m["setupTransferResp"].noLine = "Line::star_setupTransferResponse: Could not find Line %d|%d in mOpenedLines";
+        m["setupTransferResp"].noRecord = "Line::star_setupTransferResponse: Could not find seq#%d in mOutstandingLineRequests";
+        m["setupConferenceResp"].noRecord =
+            "Line::star_setupConferenceResponse: Could not find seq#%d in mOutstandingLineRequests";
+        m["dropPartyResp"].noRecord = "Line::star_dropPartyResponse: Could not find seq#%d in mOutstandingLineRequests";
+        for (const char* o : {"createPersistentConnectionResp", "disconnectPersistentConnectionResp"}) m[o].error = true;
+        return m;
+    }();
+    static const AnswerTexts kCommon;
+    auto it = kTexts.find(op);
+    return it == kTexts.end() ? kCommon : it->second;
+}
+
 }  // namespace
+
+// A failed lookup of an answer relay: an information trace, or an error
+// trace for the persistent connections. The texts are this file's own.
+void ServerLine::traceAnswer(bool error, const char* operation, const char* text, uint32_t a, uint32_t b)
+{
+    char line[256];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    std::snprintf(line, sizeof line, text, a, b);
+#pragma GCC diagnostic pop
+    if (error)
+        printSDLTraceError(operation, "%s", line);
+    else
+        printSDLTraceInfo(kArbitrary, operation, "%s", line);
+}
 
 // ---------------------------------------------------------------- the request relay
 
@@ -37,8 +93,11 @@ uint32_t ServerLine::relayRequest(Req& request, const char* op, const char* sign
 {
     if (!assertLine(op)) return 0;
     printObjectInfo(op, signalName);
-    issueCorrelationTagMap(request);
-    updateSignalTagUserInfo();
+    // The monitor update carries no tags, the speed-dial change no device name.
+    if constexpr (!std::is_same_v<Req, CtiCallMonitorUpdateReq>) {
+        issueCorrelationTagMap(request);
+        if constexpr (!std::is_same_v<Req, CtiLineChangeIntercomSpeeddialReq>) updateSignalTagUserInfo();
+    }
     if (!gate(kCommonGate)) return 0;
     return star_relay<Req, Res>(request, op, signalName, lineFields, call);
 }
@@ -93,25 +152,25 @@ void ServerLine::relayAnswer(Res& answer, const char* op, const char* signalName
 {
     if (!assertLine(op)) return;
     printObjectInfo(op, signalName);
-    issueCorrelationTagMap(answer);
+    if constexpr (!std::is_same_v<Res, CtiCallMonitorUpdateRes>) issueCorrelationTagMap(answer);
     // While the line asks where its device is, the record waits for its timer.
     if (!gate(kCommonGate)) return;
     const std::string star = std::string("star_") + op;
+    const AnswerTexts& texts = answerTexts(op);
     const uint32_t id = linefields::requestId(answer);
     CtiLineRequest record;
     if (!findRequest(id, record)) {
-        printSDLTraceInfo(kArbitrary, star.c_str(), "Could not find seq#%d in mOutstandingLineRequests", id);
+        traceAnswer(texts.error, star.c_str(), texts.noRecord, id, 0);
         return;
     }
     const CCtiApiLineHandle& appLine = record.getAppLineHandle();
     if (ServerOpenedLine* app = openedLine(appLine)) {
         beforeHandOver(answer, record);
         call(*app, answer, record);
-        printSDLTraceInfo(kArbitrary, star.c_str(), "Sent request to OpenLine with AppLineHandle:%d|%d",
-                          appLine.mCtiHandlerId, appLine.mApiLineId);
+        if (texts.sent)
+            printSDLTraceInfo(kArbitrary, star.c_str(), texts.sent, appLine.mCtiHandlerId, appLine.mApiLineId);
     } else {
-        printSDLTraceInfo(kArbitrary, star.c_str(), "Could not find OpenLine %d|%d in mOpenedLines",
-                          appLine.mCtiHandlerId, appLine.mApiLineId);
+        traceAnswer(texts.error, star.c_str(), texts.noLine, appLine.mCtiHandlerId, appLine.mApiLineId);
     }
     cleanupOutStandingRequest(answer.mSenderPid, record.getLocalRequestId());
     printObjectInfo(star.c_str(), signalName);

@@ -226,13 +226,10 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
             R(ready(), CtiUpdateLineFilterBitmapRes::myType.id, &C::ready_CtiUpdateLineFilterBitmapRes),
             R(ready(), CtiExistingCallCompletedNotify::myType.id, &C::ready_CtiExistingCallCompletedNotify),
         });
+        addCallRows(*f, passedOn);
         for (const CtiRequestRow& r : CTIHandlerRequests::rows())
             if (r.destination && passedOn.insert(r.signalId).second)
                 f->rows({R(ready(), r.signalId, &C::ready_passOnRequest)});
-        f->rows({
-            R(star, CtiLineCreatePersistentConnectionReq::myType.id, &C::ready_passOnRequest),
-            R(star, CtiLineDisconnectPersistentConnectionReq::myType.id, &C::ready_passOnRequest),
-        });
         f->rows({
             R(ready(), CtiDeviceOpenDeviceRes::myType.id, &C::ready_CtiDeviceOpenDeviceRes),
             R(ready(), CtiLineOpenLineRes::myType.id, &C::ready_CtiLineOpenLineRes),

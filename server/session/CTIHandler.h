@@ -86,6 +86,14 @@ unsigned requestTimerAfterChange(unsigned requested, unsigned serviceDefault);
 long cleanUpWaitMs(unsigned itemsLeft);
 }  // namespace session
 
+namespace session {
+struct FabricatedCall;
+}
+
+// Bounds a dialled number in place: a text with '@' stays whole, any other
+// is cut to 49 characters.
+void NormalizeApiAddress(CCtiApiAddress& address);
+
 class CTIHandler : public SdlProcess {
 public:
     static const SdlProcessType& myType();
@@ -258,6 +266,11 @@ private:
     // manager, checked against the handles this session opened
     // (CTIHandlerPassOn.cpp).
     void ready_passOnRequest(SdlSignal& s);
+    // The handle check of every passed-on request: false when the request
+    // names a handle this session did not open (and it is answered so).
+    bool namesOwnHandle(const SdlSignal& s);
+    // Sends a request that passed its checks to its destination.
+    void passOnChecked(SdlSignal& s);
     void ready_CtiDeviceOpenDeviceRes(SdlSignal& s);
     void ready_CtiLineOpenLineRes(SdlSignal& s);
 
@@ -271,6 +284,104 @@ private:
     void ready_CtiLineOutOfServiceNotify(SdlSignal& s);
     void ready_CtiUpdateLineFilterBitmapRes(SdlSignal& s);
     void ready_CtiExistingCallCompletedNotify(SdlSignal& s);
+
+    // ---------------------------------------------------------------- calls
+    // The call rows (CTIHandlerCallRows.cpp): requests checked before they
+    // go on (CTIHandlerCallRequests.cpp), answers (CTIHandlerCallResponses.cpp),
+    // call events (CTIHandlerCallEvents.cpp), conference and transfer events
+    // (CTIHandlerCallConference.cpp) and feature events (CTIHandlerCallFeatures.cpp).
+    static void addCallRows(SdlStateMachine<CTIHandler>& f, std::set<uint32_t>& passedOn);
+    static void addCallEventRows(SdlStateMachine<CTIHandler>& f);
+    // A media device the user may name: none, any for a super provider, else one of the table's.
+    bool mediaDeviceAllowed(const CCtiApiDeviceName& name) const;
+    // A failed answer gives the client a generic failure: true when it did.
+    bool failedAnswer(uint32_t requestId, uint32_t result, const char* text = "");
+    // A list count kept within the 16 entries an event holds.
+    uint32_t clampedListCount(const char* method, int64_t count);
+    void traceConferenceParty(const char* label, const CCtiApiParticipantInfo& party);
+    void ready_CtiBargeEndedNotify(SdlSignal& s);
+    void ready_CtiBargeStartedNotify(SdlSignal& s);
+    void ready_CtiCBargeEndedNotify(SdlSignal& s);
+    void ready_CtiCBargeStartedNotify(SdlSignal& s);
+    void ready_CtiCallAnnouncementEndedNotify(SdlSignal& s);
+    void ready_CtiCallAnnouncementErrorNotify(SdlSignal& s);
+    void ready_CtiCallAnnouncementStartedNotify(SdlSignal& s);
+    void ready_CtiCallAttributeInfoNotify(SdlSignal& s);
+    void ready_CtiCallConferenceStateChangedNotify(SdlSignal& s);
+    void ready_CtiCallFeatureCancelledEventNotify(SdlSignal& s);
+    void ready_CtiCallInfoChangeNotify(SdlSignal& s);
+    void ready_CtiCallMonitorUpdateReq(SdlSignal& s);
+    void ready_CtiCallMonitorUpdateRes(SdlSignal& s);
+    void ready_CtiCallMonitorUpdatedNotify(SdlSignal& s);
+    void ready_CtiCallMonitoringEndedNotify(SdlSignal& s);
+    void ready_CtiCallMonitoringStartedNotify(SdlSignal& s);
+    void ready_CtiCallPresentEventNotify(SdlSignal& s);
+    void ready_CtiCallPrivacyChangeNotify(SdlSignal& s);
+    void ready_CtiCallRecordingEndedNotify(SdlSignal& s);
+    void ready_CtiCallRecordingFailedNotify(SdlSignal& s);
+    void ready_CtiCallRecordingStartedNotify(SdlSignal& s);
+    void ready_CtiCallSecurityStatusUpdateNotify(SdlSignal& s);
+    void ready_CtiCallSelectChangedNotify(SdlSignal& s);
+    void ready_CtiCallSendMediaToBIBEndedNotify(SdlSignal& s);
+    void ready_CtiCallSendMediaToBIBStartedNotify(SdlSignal& s);
+    void ready_CtiCallStartRecordingReq(SdlSignal& s);
+    void ready_CtiCallStartRecordingRes(SdlSignal& s);
+    void ready_CtiCallStartSendMediaToBIBReq(SdlSignal& s);
+    void ready_CtiCallStartSendMediaToBIBRes(SdlSignal& s);
+    void ready_CtiCallStateNotify(SdlSignal& s);
+    void ready_CtiCallStopAnnouncementRes(SdlSignal& s);
+    void ready_CtiCallStopRecordingReq(SdlSignal& s);
+    void ready_CtiCallStopRecordingRes(SdlSignal& s);
+    void ready_CtiCallStopSendMediaToBIBRes(SdlSignal& s);
+    void ready_CtiDTMFNotify(SdlSignal& s);
+    void ready_CtiExistingCallNotify(SdlSignal& s);
+    void ready_CtiLineCallAcceptReq(SdlSignal& s);
+    void ready_CtiLineCallAcceptRes(SdlSignal& s);
+    void ready_CtiLineCallAnswerReq(SdlSignal& s);
+    void ready_CtiLineCallAnswerRes(SdlSignal& s);
+    void ready_CtiLineCallConferenceCompleteRes(SdlSignal& s);
+    void ready_CtiLineCallConferenceDropPartyReq(SdlSignal& s);
+    void ready_CtiLineCallConferenceDropPartyRes(SdlSignal& s);
+    void ready_CtiLineCallConferenceEndedNotify(SdlSignal& s);
+    void ready_CtiLineCallConferenceFailedNotify(SdlSignal& s);
+    void ready_CtiLineCallConferenceSetupReq(SdlSignal& s);
+    void ready_CtiLineCallConferenceSetupRes(SdlSignal& s);
+    void ready_CtiLineCallConferenceStartedNotify(SdlSignal& s);
+    void ready_CtiLineCallDialReq(SdlSignal& s);
+    void ready_CtiLineCallDialRes(SdlSignal& s);
+    void ready_CtiLineCallDirectTransferRes(SdlSignal& s);
+    void ready_CtiLineCallDisconnectRes(SdlSignal& s);
+    void ready_CtiLineCallHoldRes(SdlSignal& s);
+    void ready_CtiLineCallHoldRetrieveRes(SdlSignal& s);
+    void ready_CtiLineCallHoldReversionNotify(SdlSignal& s);
+    void ready_CtiLineCallInfoRes(SdlSignal& s);
+    void ready_CtiLineCallInitiateReq(SdlSignal& s);
+    void ready_CtiLineCallInitiateRes(SdlSignal& s);
+    void ready_CtiLineCallJoinRes(SdlSignal& s);
+    void ready_CtiLineCallPlayDTMFCompleteNotify(SdlSignal& s);
+    void ready_CtiLineCallPlayDTMFRes(SdlSignal& s);
+    void ready_CtiLineCallPlayToneRes(SdlSignal& s);
+    void ready_CtiLineCallStartMonitoringReq(SdlSignal& s);
+    void ready_CtiLineCallStartMonitoringRes(SdlSignal& s);
+    void ready_CtiLineCallTalkbackRes(SdlSignal& s);
+    void ready_CtiLineCallTransferCompleteRes(SdlSignal& s);
+    void ready_CtiLineCallTransferEndedNotify(SdlSignal& s);
+    void ready_CtiLineCallTransferFailedNotify(SdlSignal& s);
+    void ready_CtiLineCallTransferSetupReq(SdlSignal& s);
+    void ready_CtiLineCallTransferSetupRes(SdlSignal& s);
+    void ready_CtiLineCallTransferStartedNotify(SdlSignal& s);
+    void ready_CtiLineCloseCallRes(SdlSignal& s);
+    void ready_CtiLineHuntCallStatusNotify(SdlSignal& s);
+    void ready_CtiLineMonitorTerminatedEventNotify(SdlSignal& s);
+    void ready_CtiLinePlayAnnouncementReq(SdlSignal& s);
+    void ready_CtiLinePlayAnnouncementRes(SdlSignal& s);
+    void ready_CtiNewCallNotify(SdlSignal& s);
+    void ready_CtiRingingNotify(SdlSignal& s);
+    void ready_CtiToneChangeNotify(SdlSignal& s);
+    void star_CtiLineCreatePersistentConnectionReq(SdlSignal& s);
+    void star_CtiLineCreatePersistentConnectionRes(SdlSignal& s);
+    void star_CtiLineDisconnectPersistentConnectionReq(SdlSignal& s);
+    void star_CtiLineDisconnectPersistentConnectionRes(SdlSignal& s);
 
     // Links to call-control nodes (CTIHandlerLinks.cpp).
     void ready_SdlLinkOOS(SdlSignal& s);
@@ -351,6 +462,11 @@ private:
 public:
     // The devices the client can see, as line opens and call requests read them.
     session::ProviderDeviceTable& providerDevices() { return mCtiDeviceNameToAppDevices; }
+    // A call the session makes up, queued to the session as the station's
+    // notice would be (CTIHandlerCallFabricated.cpp).
+    void sendNewCallEvent(const session::FabricatedCall& call);
+    void sendCallStateChangedEvent(const session::FabricatedCall& call);
+    void sendExistingCallEvent(const session::FabricatedCall& call);
     // The user's settings and the client's message interface, as the line
     // open reads them.
     UserSettings& userSettings() { return mCtiUserSettings; }

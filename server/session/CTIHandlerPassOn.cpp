@@ -14,23 +14,33 @@ constexpr uint32_t kUnknownDevice = 0x8CCC0004;
 constexpr uint32_t kLineNotOpen = 0x8CCC0071;
 }  // namespace
 
-void CTIHandler::ready_passOnRequest(SdlSignal& s)
+bool CTIHandler::namesOwnHandle(const SdlSignal& s)
 {
     const CtiRequestRow* row = CTIHandlerRequests::forSignal(s.mSignalId);
-    if (!row || !row->destination) return;
+    if (!row || !row->destination) return false;
     const CtiNamedHandle named = row->namedHandle ? row->namedHandle(s) : CtiNamedHandle();
-    if (!mOwnedHandles.owns(named)) {
-        const bool device = named.kind == CtiHandleKind::Device;
-        traceInfo(kTraceWarning, "ready_passOnRequest", "%s names %s handle %u|%u not opened by this provider",
-                  s.mSignalName, device ? "device" : "line", named.first, named.second);
-        GenerateCtiGenericFailureResponse(row->sequenceOf(s), device ? kUnknownDevice : kLineNotOpen,
-                                          device ? "Unknown device" : "Line not open");
-        return;
-    }
-    output(s, SdlProcessId(row->destination), kNormalPriority);
+    if (mOwnedHandles.owns(named)) return true;
+    const bool device = named.kind == CtiHandleKind::Device;
+    traceInfo(kTraceWarning, "ready_passOnRequest", "%s names %s handle %u|%u not opened by this provider",
+              s.mSignalName, device ? "device" : "line", named.first, named.second);
+    GenerateCtiGenericFailureResponse(row->sequenceOf(s), device ? kUnknownDevice : kLineNotOpen,
+                                      device ? "Unknown device" : "Line not open");
+    return false;
+}
+
+void CTIHandler::passOnChecked(SdlSignal& s)
+{
+    if (const CtiRequestRow* row = CTIHandlerRequests::forSignal(s.mSignalId); row && row->destination)
+        output(s, SdlProcessId(row->destination), kNormalPriority);
+}
+
+void CTIHandler::ready_passOnRequest(SdlSignal& s)
+{
+    if (!namesOwnHandle(s)) return;
+    passOnChecked(s);
     // What is closed is no longer this session's to name.
     if (s.mSignalId == CtiDeviceCloseDeviceReq::myType.id || s.mSignalId == CtiLineCloseLineReq::myType.id)
-        mOwnedHandles.remove(named);
+        mOwnedHandles.remove(CTIHandlerRequests::forSignal(s.mSignalId)->namedHandle(s));
 }
 
 void CTIHandler::ready_CtiDeviceOpenDeviceRes(SdlSignal& s)

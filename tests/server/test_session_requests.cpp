@@ -29,7 +29,8 @@ constexpr uint32_t kOwnDevice = 7;
 constexpr uint32_t kOwnLine = 9;
 constexpr uint32_t kOtherSession = 0x02000001;
 constexpr CTI_ULONG kCallControl = 1;
-constexpr CTI_ULONG kCallLeg = 55;
+// A call leg carries its node in its top byte.
+constexpr CTI_ULONG kCallLeg = (kCallControl << 24) | 55;
 constexpr uint32_t kUnknownDevice = 0x8CCC0004;
 constexpr uint32_t kLineNotOpen = 0x8CCC0071;
 
@@ -50,6 +51,9 @@ protected:
         ownLine = CCtiApiLineHandle(provider, kOwnLine);
         // The device the line open names is one the session may open lines of.
         session()->providerDevices().store(CCtiApiDeviceName("SEP1"), AppDeviceInfo());
+        // The user may monitor and record, so those rows reach the manager.
+        session()->userSettings().mbCallMonitoringEnabled = true;
+        session()->userSettings().mbCallRec = true;
         reopen();
     }
 
@@ -208,7 +212,7 @@ const RowCase kRows[] = {
     {"initiate call", "CtiLineCallInitiateReq", Names::Line,
      [](uint32_t n, const Handles& h) {
          return request("LineInitiateCallRequest", n, h,
-                            Message().with("mCallingAddr", "1000").with("mDestinationAddr", "2000").with("mFeaturePriority", 2));
+                            Message().with("mGlobalCallHandle", kCallControl, 901).with("mCallingAddr", "1000").with("mDestinationAddr", "2000").with("mFeaturePriority", 2));
      },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& i = as<CtiLineCallInitiateReq>(s);
@@ -264,7 +268,7 @@ const RowCase kRows[] = {
          return sameCall(s, h, pid) && std::string(as<CtiLineCallHoldReq>(s).mContentId.c_str()) == "music";
      }},
     {"setup transfer", "CtiLineCallTransferSetupReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return request("LineCallSetupTransferRequest", n, h, Message().with("mbConsultWithoutMedia", 0xFFFFFFFF)); },
+     [](uint32_t n, const Handles& h) { return request("LineCallSetupTransferRequest", n, h, Message().with("mGlobalCallHandle", kCallControl, 907).with("mbConsultWithoutMedia", 0xFFFFFFFF)); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& t = as<CtiLineCallTransferSetupReq>(s);
          // No destination: the called party is not specified.
@@ -393,11 +397,11 @@ const RowCase kRows[] = {
                 std::string(p.mPickupGroupDN.c_str()) == "8000";
      }},
     {"drop party", "CtiLineCallConferenceDropPartyReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return request("LineCallConferenceDropPartyRequest", n, h, Message().with("mPartyToDropCH", kCallControl, 59)); },
+     [](uint32_t n, const Handles& h) { return request("LineCallConferenceDropPartyRequest", n, h, Message().with("mPartyToDropCH", kCallControl, (kCallControl << 24) | 59)); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& d = as<CtiLineCallConferenceDropPartyReq>(s);
          return d.mLineHandle == h.line && d.mCallHandle == h.call && d.mCtiInterface == pid &&
-                d.mDropPartyCallHandle.mCallLegId == 59 && d.mSsKey == 0;
+                d.mDropPartyCallHandle.mCallLegId == ((kCallControl << 24) | 59) && d.mSsKey == 0;
      }},
     // The digit list ends with its end mark.
     {"dtmf", "CtiLinePlayDTMF", Names::Line,
@@ -447,7 +451,7 @@ const RowCase kRows[] = {
     {"start monitoring", "CtiLineCallStartMonitoringReq", Names::Line,
      [](uint32_t n, const Handles& h) {
          return request("LineCallStartMonitoringRequest", n, h,
-                        Message().with("mGlobalCallHandle", kCallControl, 903).with("mCallingAddr", "1000")
+                        Message().with("mGlobalCallHandle", kCallControl, 903).with("mCallingAddr", "1000").with("mDestinationAddr", "2000")
                             .with("mDeviceName", "SEP3").with("mCallID", 77).with("mMonitorMode", 2).with("mTone", 1));
      },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
@@ -456,10 +460,10 @@ const RowCase kRows[] = {
                 str(m.mDeviceName.c_str()) == "SEP3" && m.mCallID == 77 && m.mMonitorMode == 2 && m.mTone == 1;
      }},
     {"monitor update", "CtiCallMonitorUpdateReq", Names::Line,
-     [](uint32_t n, const Handles& h) { return request("CallMonitorUpdateRequest", n, h, Message().with("mMonitorMode", 3).with("mTone", 2)); },
+     [](uint32_t n, const Handles& h) { return request("CallMonitorUpdateRequest", n, h, Message().with("mMonitorMode", 2).with("mTone", 2)); },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& m = as<CtiCallMonitorUpdateReq>(s);
-         return m.mLineHandle == h.line && m.mCallHandle == h.call && m.mCtiInterface == pid && m.mMonitorMode == 3 && m.mTone == 2;
+         return m.mLineHandle == h.line && m.mCallHandle == h.call && m.mCtiInterface == pid && m.mMonitorMode == 2 && m.mTone == 2;
      }},
     {"start recording", "CtiCallStartRecordingReq", Names::Line,
      [](uint32_t n, const Handles& h) { return request("CallStartRecordingRequest", n, h, Message().with("mTone", 1).with("mInvocationType", 2)); },
@@ -699,7 +703,7 @@ TEST_F(SessionRequests, MediaToTheBridgeGetsATimeoutBelowTheRequestTimeout)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.requestTimeout);
         MmmanService::setCTIRequestTimeout(c.requestTimeout);
-        const SdlSignal* s = passOn(callFrame(267, 36, 5, own).bytes());
+        const SdlSignal* s = passOn(callFrame(267, 36, 5, own).text(60, "8888").bytes());
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(as<CtiCallStartSendMediaToBIBReq>(*s).mTimeout, c.bridge);
     }
@@ -794,8 +798,9 @@ TEST_F(SessionRequests, UserToUserDataTravelsAsBytesWithItsLength)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (bool transfer : {false, true}) {
-            const std::string frame = transfer ? callFrame(82, 56, 4, own).bytes(76, c.data).bytes()
-                                               : lineFrame(43, 60, 4, own).bytes(68, c.data).bytes();
+            const std::string frame =
+                transfer ? callFrame(82, 56, 4, own).handle(52, kCallControl, 902).bytes(76, c.data).bytes()
+                         : lineFrame(43, 60, 4, own).handle(44, kCallControl, 902).bytes(68, c.data).bytes();
             const SdlSignal* s = passOn(frame);
             ASSERT_NE(s, nullptr);
             const CtiUserToUserData& u = transfer ? as<CtiLineCallTransferSetupReq>(*s).mCallParms.userData

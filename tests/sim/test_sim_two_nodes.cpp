@@ -37,7 +37,8 @@ class TwoNodeProbe
     : public SignalKeeper<TwoNodeProbe, "SimTwoNodeManager", SdlLinkISV, SdlLinkOOS, CtiBulkDeviceRegistrationSubUnsubRes,
                           CtiDeviceRegisterNotifyWithLineInfo, CtiDeviceUnRegisterNotify, CtiLineOpenLineRes,
                           SimReceivedRes, SimLinkStateRes, CtiNewCallNotify, CtiCallStateNotify, CtiCallCloseNotify,
-                          CtiLineCallInitiateRes, CtiLineCallAnswerRes, CtiLineCallDisconnectRes> {};
+                          CtiLineCallInitiateRes, CtiLineCallAnswerRes, CtiLineCallDisconnectRes,
+                          CtiCallOrphanPauseNotify, CtiCallOrphanResumeNotify> {};
 
 struct SimNodeAt {
     unsigned node;
@@ -151,6 +152,47 @@ protected:
         return count;
     }
     SdlProcessId station2, station3;
+
+    // The call of dial 10 answered at node 3; its handle at node 2 and at node 3.
+    std::pair<CCtiApiCallHandle, CCtiApiCallHandle> callInTalk()
+    {
+        dial(10);
+        CCtiApiCallHandle at3;
+        if (!until([&] {
+                for (const auto* n : probe->all<CtiNewCallNotify>())
+                    if (n->mSenderPid.nodeId() == 3 && n->mNewCallEvent.lineHandle == CCtiApiLineHandle(1, 2))
+                        at3 = n->mNewCallEvent.callHandle;
+                return at3 != CCtiApiCallHandle();
+            }))
+            return {};
+        CtiLineCallAnswerReq answer;
+        answer.mAsyncResp = 11;
+        answer.mLineHandle = CCtiApiLineHandle(1, 2);
+        answer.mCallHandle = at3;
+        probe->output(answer, station3);
+        CCtiApiCallHandle at2;
+        if (!until([&] {
+                for (const auto* r : probe->all<CtiLineCallInitiateRes>()) at2 = r->mCallHandle;
+                return callerIn(10, CtiConnectedState, 0);
+            }))
+            return {};
+        return {at2, at3};
+    }
+    void linkBetweenStandIns(bool up)
+    {
+        SimLinkReq req;
+        req.node() = 3;
+        req.app() = kCallControlApp;
+        req.downMs() = up ? 0 : 600000;
+        probe->output(req, at(2, "SimEcho"));
+    }
+    template <class Notice>
+    int noticesAt(unsigned n, const CCtiApiCallHandle& call)
+    {
+        int count = 0;
+        for (const auto* p : probe->all<Notice>()) count += p->mSenderPid.nodeId() == n && p->mCallHandle == call;
+        return count;
+    }
 
     static SdlProcessId at(unsigned n, const char* name) { return SdlProcessId(n, kCallControlApp, name, 0, 1); }
     void subscribe(unsigned n)
@@ -336,4 +378,38 @@ TEST_F(TwoNodes, ACallToTheOtherNodeFailsThereAsARealNodeWould)
     ASSERT_TRUE(until([&] { return closesAt(3, 2) == 2 && closesAt(2, 1) == 2; }, 2 * testwait::kWaitMs));
     dial(13);
     ASSERT_TRUE(until([&] { return callerIn(13, CtiDisconnectedState, CtiDDestinationOutOfOrder); }));
+}
+
+TEST_F(TwoNodes, ACallInTalkAcrossALostLinkIsPausedThenResumedOrCleared)
+{
+    ASSERT_TRUE(calleeAtNode3());
+    const auto [at2, at3] = callInTalk();
+    ASSERT_NE(at2, CCtiApiCallHandle());
+    ASSERT_NE(at3, CCtiApiCallHandle());
+
+    // Lost and back: paused at both nodes, then resumed; the call goes on.
+    linkBetweenStandIns(false);
+    ASSERT_TRUE(until([&] {
+        return noticesAt<CtiCallOrphanPauseNotify>(2, at2) == 1 && noticesAt<CtiCallOrphanPauseNotify>(3, at3) == 1;
+    }, 2 * testwait::kWaitMs));
+    EXPECT_EQ(closesAt(2, 1) + closesAt(3, 2), 0);
+    linkBetweenStandIns(true);
+    ASSERT_TRUE(until([&] {
+        return noticesAt<CtiCallOrphanResumeNotify>(2, at2) == 1 && noticesAt<CtiCallOrphanResumeNotify>(3, at3) == 1;
+    }, 4 * testwait::kWaitMs));
+
+    // Lost again, and the caller hangs up meanwhile: once the link is back,
+    // the other node learns the call is gone and clears its side.
+    linkBetweenStandIns(false);
+    ASSERT_TRUE(until([&] { return noticesAt<CtiCallOrphanPauseNotify>(3, at3) == 2; }, 2 * testwait::kWaitMs));
+    CtiLineCallDisconnectReq hangUp;
+    hangUp.mAsyncResp = 12;
+    hangUp.mLineHandle = CCtiApiLineHandle(1, 1);
+    hangUp.mCallHandle = at2;
+    probe->output(hangUp, station2);
+    ASSERT_TRUE(until([&] { return closesAt(2, 1) == 1; }));
+    EXPECT_EQ(closesAt(3, 2), 0);
+    linkBetweenStandIns(true);
+    ASSERT_TRUE(until([&] { return closesAt(3, 2) == 1; }, 4 * testwait::kWaitMs));
+    EXPECT_EQ(noticesAt<CtiCallOrphanResumeNotify>(3, at3), 1);
 }

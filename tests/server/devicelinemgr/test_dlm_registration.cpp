@@ -255,3 +255,37 @@ TEST_F(DlmRegistration, DatabaseDeviceNotices)
     EXPECT_EQ(calls("router SEPFP deviceConfigurationChanged").size(), 1u);
     EXPECT_EQ(calls("fp SEPFP deviceConfigurationChanged").size(), 1u);
 }
+
+TEST_F(DlmRegistration, LinesClosedForGoodAfterTheRegistrationAnswerAreRemoved)
+{
+    CtiDeviceRegistrationStatusRes a;
+    a.mDeviceName = "SEPFP";
+    from(SdlProcessId("CTIDeviceRegManager"), a);
+    EXPECT_EQ(mgr().mLines.size(), 3u);
+    script.closedForGood = true;
+    from(SdlProcessId("CTIDeviceRegManager"), a);
+    // Both lines of the device go, with their handles; the other device's stays.
+    EXPECT_EQ(mgr().mLines.size(), 1u);
+    EXPECT_FALSE(mgr().mAppLineHandleToLocalLineHandle.contains(appLine(0, 1)));
+    EXPECT_FALSE(mgr().mAppLineHandleToLocalLineHandle.contains(appLine(0, 2)));
+    EXPECT_TRUE(mgr().mAppLineHandleToLocalLineHandle.contains(appLine(0, 3)));
+    EXPECT_EQ(traced("Line closed for good. Removing Line."), 2);
+}
+
+TEST_F(DlmRegistration, CallControlsLineCloseNoticeRemovesTheLineWhenItSaysSo)
+{
+    const CCtiApiLineHandle local = mgr().mAppLineHandleToLocalLineHandle.at(appLine(0, 3));
+    CtiLineCloseNotify n;
+    n.lineHandle = local;
+    from(SdlProcessId(5, kCc, 4242, 1), n);
+    EXPECT_EQ(calls("line " + text(local) + " closeNotify").size(), 1u);
+    EXPECT_TRUE(mgr().mLines.contains(local));
+    script.closeNotifyRemoves = true;
+    from(SdlProcessId(5, kCc, 4242, 1), n);
+    EXPECT_FALSE(mgr().mLines.contains(local));
+    EXPECT_FALSE(mgr().mAppLineHandleToLocalLineHandle.contains(appLine(0, 3)));
+    from(SdlProcessId(5, kCc, 4242, 1), n);
+    EXPECT_EQ(traced("[ProcessCTIDeviceLineMgr::ready_CtiLineCloseNotify]     Could not find Line " + text(local) +
+                     " in mLines"),
+              1);
+}

@@ -60,12 +60,14 @@ CallCase roundTrip(const char* name, std::function<uint32_t(ServerLine&, Req&)> 
                 const auto sent = t.toStation<Req>();
                 ASSERT_EQ(sent.size(), 1u);
                 EXPECT_EQ(linefields::requestId(*sent[0]), id);
-                if constexpr (requires { sent[0]->mAppLineHandle; })
+                if constexpr (requires { sent[0]->mAppLineHandle; }) {
                     EXPECT_EQ(sent[0]->mAppLineHandle, t.appHandle);
-                else
+                } else {
                     EXPECT_EQ(sent[0]->mLineHandle, t.line->mLocalHandle);
-                if constexpr (requires { sent[0]->mCtiInterface; })
+                }
+                if constexpr (requires { sent[0]->mCtiInterface; }) {
                     EXPECT_EQ(sent[0]->mCtiInterface, t.host->processId());
+                }
                 CtiLineRequest record;
                 ASSERT_TRUE(t.line->findRequest(id, record));
                 EXPECT_EQ(record.getAppRequestId(), kAppRequestId);
@@ -82,8 +84,9 @@ CallCase roundTrip(const char* name, std::function<uint32_t(ServerLine&, Req&)> 
                 ASSERT_EQ(got.size(), 1u);
                 EXPECT_EQ(linefields::requestId(*got[0]), kAppRequestId);
                 EXPECT_EQ(got[0]->mResult, kStationResult);
-                if constexpr (requires { got[0]->mLineHandle; })
+                if constexpr (requires { got[0]->mLineHandle; }) {
                     EXPECT_EQ(got[0]->mLineHandle, restoresLineHandle ? t.appHandle : t.line->mLocalHandle);
+                }
                 EXPECT_FALSE(t.line->findRequest(id, record));
             }};
 }
@@ -495,7 +498,7 @@ TimeoutCase timeoutCase(const char* name, bool cleanup)
             },
             [](LineTest& t, uint32_t id, const SdlProcessId& sender) {
                 for (const Res* timedOut : t.host->got<Res>()) {
-                    if (timedOut->mAsyncResp != id) continue;
+                    if (linefields::requestId(*timedOut) != id) continue;
                     Res copy(*timedOut);
                     copy.mSenderPid = sender;
                     ((*t.line).*Answer)(copy);

@@ -1,0 +1,242 @@
+// The calls of the client's open lines as client events: new call, call
+// state (full or compact by the client's version), party change and one
+// existing call. Each notice gives one event, built from the notice alone.
+
+#include <algorithm>
+#include <string>
+
+#include "CtiInterface/CtiInterface_Line.h"
+#include "server/session/CTIHandler.h"
+#include "server/session/CTIHandlerCallParties.h"
+#include "signals/SignalsZQStationCallRecords.h"
+#include "signals/SignalsZQStationCallState.h"
+
+namespace {
+
+constexpr uint32_t kTraceSdl = 0x8000;
+constexpr uint32_t kTraceInfo = 0x200000;
+// Clients after this version get the compact call state.
+constexpr uint32_t kLastFullCallStateVersion = 0xCFFFF;
+constexpr size_t kRedirectionDigits = 48;
+
+// The parties every call event names, converted once.
+template <class Event, class Record>
+void setParties(Event& e, const Record& m)
+{
+    e.mCallingPartyInfo = GetApiPartyDnInfo(m.callingPartyInfo);
+    e.mCalledPartyInfo = GetApiPartyDnInfo(m.calledPartyInfo);
+    e.mOriginalCalledPartyInfo = GetApiPartyDnInfo(m.originalCalledPartyInfo);
+    e.mLastRedirectingPartyInfo = GetApiPartyDnInfo(m.lastRedirectingPartyInfo);
+    e.mCallingPartyName = GetApiDisplayNameInfo(m.callingPartyInfo);
+    e.mCalledPartyName = GetApiDisplayNameInfo(m.calledPartyInfo);
+    e.mOriginalCalledPartyName = GetApiDisplayNameInfo(m.originalCalledPartyInfo);
+    e.mGlobalizedCallingPartyNumber = GetApiLineDir(m.callingPartyInfo.mGlobalizedCgpn);
+    e.mCgpnHuntMemberInfo = GetApiHuntMemberInfo(m.callingPartyInfo.mHuntMemberInfo);
+    e.mCgpnPath = m.callingPartyInfo.mPath;
+    e.mCdpnPath = m.calledPartyInfo.mPath;
+}
+
+template <class Event, class Record>
+void setMultiMedia(Event& e, const Record& m)
+{
+    e.mCallingPartyMultiMediaCap = m.callingPartyMultiMediaCap;
+    e.mCalledPartyMultiMediaCap = m.calledPartyMultiMediaCap;
+    e.mCallingPartyMultiMediaBitMask = m.callingPartyMultiMediaBitMask;
+    e.mCalledPartyMultiMediaBitMask = m.calledPartyMultiMediaBitMask;
+}
+
+CCtiApiParticipantInfo participant(const CtiConf& c)
+{
+    CCtiApiParticipantInfo p;
+    p.mParticipantCH = callHandleFromCI(c.ci);
+    p.mParticipantName = c.partyDisplayName;
+    p.mEndDeviceType = static_cast<CTI_ULONG>(c.endpointType);
+    p.mCallState = c.state;
+    p.mParticipantDnInfo = c.partyDnInfo;
+    p.mBridgeParticipantID = c.bridgeParticipantID;
+    p.mPartyHuntMemberInfo = c.partyHuntMemberInfo;
+    return p;
+}
+
+}  // namespace
+
+void CTIHandler::ready_CtiNewCallNotify(SdlSignal& s)
+{
+    const CtiNewCallEventMsg& m = static_cast<const CtiNewCallNotify&>(s).mNewCallEvent;
+    if (m.userData.mCount > CtiUserToUserData::kCapacity)
+        traceInfo(kTraceSdl, "ready_CtiNewCallNotify", "ready_CtiNewCallNotify (Line=%ld|%ld - ArrayOverflow)",
+                  static_cast<long>(m.lineHandle.mCtiHandlerId), static_cast<long>(m.lineHandle.mApiLineId));
+    CCtiApiLineNewCallEvent e;
+    e.mApiLineHandle = m.lineHandle;
+    e.mCallHandle = m.callHandle;
+    e.mNewGlobalCallHandle = m.globalCallHandle;
+    e.mHeldCallHandle = m.heldCallHandle;
+    e.mbLineHandleSpecified = m.lineHandle.mApiLineId != 0;
+    e.mState = m.callState;
+    e.mOrigin = m.callOrigin;
+    e.mbFarEndpointSpecified = m.auxilaryData;
+    e.mFarEndpointDorvaneId = m.farEndpointDorvaneId;
+    e.mEndpointType = m.endpointType;
+    e.mReason = static_cast<CtiCallReason>(m.callReason);
+    e.mbRemoteInUse = m.bRemoteInUse;
+    e.mbPrivacy = m.bPrivacy;
+    e.mDeviceName = GetApiDeviceName(m.deviceName);
+    setParties(e, m);
+    e.mLastRedirectingPartyName = GetApiDisplayNameInfo(m.lastRedirectingPartyInfo);
+    e.mUserData.set(m.userData.mData, std::min<CTI_UINT>(m.userData.mCount, CtiUserToUserData::kCapacity));
+    e.mCallingPartyDeviceName = GetApiDeviceName(m.callingPartyInfo.mDeviceName);
+    e.mCallAttributeType = static_cast<CtiApiCallAttributeTypes>(m.callAttributeType);
+    e.mCallingPartyIpAddr = m.callingPartyIpAddr;
+    e.mCallingPartyIpAddrV6 = m.callingPartyIpAddrV6;
+    e.mLineId = m.lineId;
+    e.bCallPresentable = m.callPresentable;
+    e.mFeaturePriority = m.featurePriority;
+    e.mIpAddrMode = static_cast<CtiIpAddrMode>(m.ipAddrMode);
+    e.mbIsCallRelatedAcrossLines = m.bIsC;
+    e.mUniqueProtocolCallRef = m.UniqueProtocolCallRef;
+    setMultiMedia(e, m);
+    e.mApiSessionId = m.sessionId;
+    OutputCtiMessage(e);
+}
+
+void CTIHandler::ready_CtiCallStateNotify(SdlSignal& s)
+{
+    const CtiCallStateEventMsg& m = static_cast<const CtiCallStateNotify&>(s).mCallStateEvent;
+    traceInfo(kTraceInfo, "ready_CtiCallStateNotify", "Inside ready_CtiCallStateNotify");
+    const CCtiApiPartyDnInfo redirection = GetApiPartyDnInfo(m.redirectionDestinationInfo);
+    if (m_qbeInterface.clientProtocolVersion() > kLastFullCallStateVersion) {
+        CCtiApiLineCallStateChangedEvent_V2 e;
+        e.mApiLineHandle = m.lineHandle;
+        e.mApiCallHandle = m.callHandle;
+        e.mCallState = m.callState;
+        e.mStateChangeCause = m.stateChangeCause;
+        e.mbRemoteInUse = m.bRemoteInUse;
+        e.mCallReason = static_cast<CtiApiCallReason>(m.callReason);
+        static_cast<CCtiApiPartyDnInfo&>(e.mRedirectionDestinationPartyInfo) = redirection;
+        e.mOverallCallSecurityStatus = m.OverallCallSecurityStatus;
+        e.mHuntCallClearedAtMember = m.huntCallClearedAtMember;
+        e.mCgpnHuntMemberInfo = GetApiHuntMemberInfo(m.callingPartyInfo.mHuntMemberInfo);
+        e.mCdpnHuntMemberInfo = GetApiHuntMemberInfo(m.calledPartyInfo.mHuntMemberInfo);
+        OutputCtiMessage(e);
+        return;
+    }
+    CCtiApiLineCallStateChangedEvent e;
+    e.mApiLineHandle = m.lineHandle;
+    e.mApiCallHandle = m.callHandle;
+    e.mCallState = m.callState;
+    e.mStateChangeCause = m.stateChangeCause;
+    e.mbRemoteInUse = m.bRemoteInUse;
+    e.mbPrivacy = m.bPrivacy;
+    e.mCallSelectStatus = m.callSelectStatus;
+    e.mFarEndpointDorvaneId = m.farEndpointDorvaneId;
+    e.mEndpointType = m.endpointType;
+    e.mCallReason = static_cast<CtiCallReason>(m.callReason);
+    // The far end is flagged from its node id here, not from the record's flag.
+    e.mbFarEndpointSpecified = m.farEndpointDorvaneId != 0;
+    const CTILineDir& unmodified = m.redirectionDestinationInfo.mUnmodifiedDN;
+    e.mRedirectionDestinationCdpn =
+        std::string(unmodified.c_str(), std::min<size_t>(unmodified.length(), kRedirectionDigits)).c_str();
+    setParties(e, m);
+    e.mLastRedirectingDisplayName = GetApiDisplayNameInfo(m.lastRedirectingPartyInfo);
+    e.mCallingPartyDeviceName = GetApiDeviceName(m.callingPartyInfo.mDeviceName);
+    e.mRedirectionDestinationPartyInfo = redirection;
+    e.mCallingPartyIpAddr = m.callingPartyIpAddr;
+    e.mCallingPartyIpAddrV6 = m.callingPartyIpAddrV6;
+    e.mOverallCallSecurityStatus = m.OverallCallSecurityStatus;
+    e.mIpAddrMode = static_cast<CtiIpAddrMode>(m.ipAddrMode);
+    e.mHuntCallClearedAtMember = m.huntCallClearedAtMember;
+    e.mCdpnHuntMemberInfo = GetApiHuntMemberInfo(m.calledPartyInfo.mHuntMemberInfo);
+    e.mCalledPartyDeviceName = GetApiDeviceName(m.calledPartyInfo.mDeviceName);
+    OutputCtiMessage(e);
+}
+
+void CTIHandler::ready_CtiCallInfoChangeNotify(SdlSignal& s)
+{
+    const CtiCallInfoChangeEventMsg& m = static_cast<const CtiCallInfoChangeNotify&>(s).mCallInfoChangeEvent;
+    CCtiApiLineCallPartyInfoChangedEvent e;
+    e.mApiLineHandle = m.lineHandle;
+    e.mApiCallHandle = m.callHandle;
+    e.mReason = static_cast<CtiApiCallReason>(m.callReason);
+    e.mbCallingPartyChanged = m.callingPartyInfoChange;
+    e.mbCalledPartyChanged = m.calledPartyInfoChange;
+    e.mbRemoteInUse = m.bRemoteInUse;
+    e.mbPrivacy = m.bPrivacy;
+    e.mFarEndpointType = m.farEndpointType;
+    setParties(e, m);
+    e.mLastRedirectingPartyName = GetApiDisplayNameInfo(m.lastRedirectingPartyInfo);
+    e.mLineId = m.lineId;
+    e.mCdpnHuntMemberInfo = GetApiHuntMemberInfo(m.calledPartyInfo.mHuntMemberInfo);
+    e.mCallingPartyDeviceName = GetApiDeviceName(m.callingPartyInfo.mDeviceName);
+    e.mCalledPartyDeviceName = GetApiDeviceName(m.calledPartyInfo.mDeviceName);
+    e.mCallAttributeType = static_cast<CtiApiCallAttributeTypes>(m.callAttributeType);
+    setMultiMedia(e, m);
+    e.mApiSessionId = m.sessionId;
+    OutputCtiMessage(e);
+}
+
+void CTIHandler::ready_CtiExistingCallNotify(SdlSignal& s)
+{
+    const CtiExistingCallEventSigs& m = static_cast<const CtiExistingCallNotify&>(s).mExistingCallEvent;
+    CCtiApiLineExistingCallEvent e;
+    e.mApiLineHandle = m.lineHandle;
+    e.mApiCallHandle = m.callHandle;
+    e.mGlobalCallHandle = m.globalCallHandle;
+    e.mCallState = m.callState;
+    e.mCallOrigin = static_cast<CtiCallOrigin>(m.callOrigin);
+    e.mAuxilaryData = m.auxilaryData;
+    e.mFarEndpointDorvaneId = m.farEndpointDorvaneId;
+    e.mEndpointType = m.endpointType;
+    e.mCallReason = static_cast<CtiCallReason>(m.callReason);
+    e.mStateChangeCause = m.stateChangeCause;
+    e.mRemoteInUse = m.bRemoteInUse;
+    e.mHeldCallHandle = m.heldCallHandle;
+    e.mPrivacy = m.bPrivacy;
+    e.mMediaResourceId.mResourceID = m.mediaResourceId;
+    e.mMediaReceiveActive = m.mediaReceiveActive;
+    e.mMediaTransmitActive = m.mediaTransmitActive;
+    e.mCallSelectStatus = static_cast<CtiApiCallSelectStatus>(m.callSelectStatus);
+    e.mDeviceName = m.deviceName;
+    e.mUUserData = m.userData;
+    e.mUUserData.mCount = std::min<CTI_UINT>(m.userData.mCount, CtiUserToUserData::kCapacity);
+    const uint32_t parties = std::min<uint32_t>(m.nConf, kCtiMaxConferenceEntries);
+    if (parties != m.nConf)
+        traceError("ready_CtiExistingCallNotify", "conference count %u above %u: %u sent", m.nConf,
+                   kCtiMaxConferenceEntries, parties);
+    e.mNumOfParticipants = parties;
+    for (uint32_t i = 0; i < parties; ++i) e.mConferenceParticipants[i] = participant(m.conferenceParticipantInfo[i]);
+    e.mConferenceController = participant(m.conferenceController);
+    e.mCallingPartyName = m.callingPartyNameInfo;
+    e.mCalledPartyName = m.calledPartyNameInfo;
+    e.mOriginalCalledPartyName = m.originalCalledPartyNameInfo;
+    e.mLastRedirectingDisplayName = m.lastRedirectingPartyNameInfo;
+    e.mCallingPartyDeviceName = m.callingPartyDeviceName;
+    e.mMediaDeviceName = m.mediaDeviceName;
+    e.mCallingPartyInfo = m.callingPartyInfo;
+    e.mCalledPartyInfo = m.calledPartyInfo;
+    e.mOriginalCalledPartyInfo = m.originalCalledPartyInfo;
+    e.mLastRedirectingPartyInfo = m.lastRedirectingNumberInfo;
+    e.mIsHoldReversionInProgress = m.isHoldReversionInProgress;
+    e.mLegacyConferenceBridgeName = m.localConferenceBridgeName;
+    e.mLegacyConferenceBridgeId = m.localConferenceBridgeId;
+    e.mLegacyConferenceBridgePartition = m.localConferenceBridgePartition;
+    e.mbAdvanceAdhocConferenceEnabled = m.bAdvanceAdhocConferenceEnabled;
+    e.mCallAttributeType = static_cast<CtiApiCallAttributeTypes>(m.callAttributeType);
+    e.mCallingPartyIpAddr = m.callingPartyIpAddr;
+    e.mOverallCallSecurityStatus = static_cast<CtiOverallCallSecurityStatus>(m.OverallCallSecurityStatus);
+    e.mLineId = m.lineId;
+    e.bCallPresentable = m.callPresentable;
+    e.mFeaturePriority = m.featurePriority;
+    e.mGlobalizedCallingPartyNumber = m.globalizedCallingPartyNumber;
+    e.mCallingPartyIpAddrV6 = m.callingPartyIpAddrV6;
+    e.mIpAddrMode = static_cast<CtiIpAddrMode>(m.ipAddrMode);
+    e.mbIsCallRelatedAcrossLines = m.bIsCallRelatedAcrossLines;
+    e.mUniqueProtocolCallRef = m.UniqueProtocolCallRef;
+    e.mCgpnHuntMemberInfo = m.cgpnHuntMemberInfo;
+    e.mCdpnHuntMemberInfo = m.cdpnHuntMemberInfo;
+    e.mCgpnPath = m.cgpnPath;
+    e.mCdpnPath = m.cdpnPath;
+    e.mCalledPartyDeviceName = m.calledPartyDeviceName;
+    setMultiMedia(e, m);
+    e.mApiSessionId = m.sessionId;
+    OutputCtiMessage(e);
+}
