@@ -133,9 +133,9 @@ TEST_P(RunningCluster, AClientLogsInAndItsLineOpenIsAnswered)
     EXPECT_TRUE(*result == 0 || (*result & 0xFFFF0000u) == 0x8CCC0000u) << std::hex << *result;
 }
 
-// Off until the session keeps the user's controllable devices: the open is
-// refused as "Device is not Acquired" (0x8CCC00D5) so far.
-TEST_P(RunningCluster, DISABLED_ALineOfTheSeededClusterOpens)
+// The seeded phone registers at the stand-in when it starts; once the
+// server has heard of it, the line open succeeds.
+TEST_P(RunningCluster, ALineOfTheSeededClusterOpens)
 {
     qbetest::QbeTestClient client;
     ASSERT_TRUE(login(client)) << output();
