@@ -109,12 +109,12 @@ public:
 
     // Traces and tags.
     static const char* stateText(uint32_t state);
-    void printObjectInfo(const char* operation, const char* signalName);
+    void printObjectInfo(const char* operation, const char* signalName) override;
     void printSDLTraceInfo(uint32_t level, const char* operation, const char* format, ...)
         __attribute__((format(printf, 4, 5)));
     void printSDLTraceError(const char* operation, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void updateSignalTagUserInfo();
-    void issueCorrelationTagMap(const SdlSignal& signal);
+    void issueCorrelationTagMap(const SdlSignal& signal) override;
 
     SdlProcessBase* mProcess = nullptr;
     DeviceLineMgrServices* mpDeviceLineMgr = nullptr;

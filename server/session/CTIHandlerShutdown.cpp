@@ -3,6 +3,7 @@
 // the stop.
 
 #include "server/session/CTIHandler.h"
+#include "server/session/SessionDeviceCleanup.h"
 #include "signals/SignalsCtiDirectory.h"
 #include "signals/SignalsDbCache.h"
 #include "signals/SignalsDbLines.h"
@@ -124,6 +125,18 @@ unsigned CTIHandler::QBE_ProviderCleanup(CtiHandlerShutdownReason reason)
     output(unsubscribe, SdlProcessId(kDbAccess), kNormalPriority);
     traceInfo(kTraceInfo, "QBE_ProviderCleanup", "sent ProviderSubscriptionUnRegNotify for user %s",
               mAppLoginUserId.toUTF8(false).c_str());
+
+    // Every device held and every acquire in flight, kept a while by the
+    // manager when the client may come back.
+    const bool delayRelease = reason == CtiHandlerShutdownReason_HeartbeatMissed ||
+                              reason == CtiHandlerShutdownReason_UnexpectedShutdown;
+    session::releaseAcquiredDevices(
+        mCtiDeviceNameToAppDevices, mPendingAcquireDeviceRes, processId(),
+        session::clientIpAddr(mPeerIpAddr, mSdlConnV6), delayRelease,
+        [this](const SdlSignal& signal, const char* to) { output(signal, SdlProcessId(to), kNormalPriority); },
+        [this](bool, const char* method, const std::string& text) {
+            traceInfo(kDeviceTableTraceLevel, method, "%s", text.c_str());
+        });
 
     CtiUnsubscribeRegUnRegNotificationInd registrations;
     registrations.mCtiHandlerPid = processId();

@@ -3,9 +3,11 @@
 #include <arpa/inet.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "server/session/PeerCertificate.h"
+#include "server/session/SessionDeviceCleanup.h"
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsRegManager.h"
 
@@ -44,6 +46,37 @@ void SessionDeviceRelease::deacquireDevice(const CCtiApiDeviceName& name, const 
     devices.mDeviceName[0] = name;
     DeAcquireDeviceReq request(gDeacquireSeqNo.fetch_add(1), devices, mSelf(), mClient, false);
     mSend(request, "CTIDeviceLineMgr");
+}
+
+void releaseAcquiredDevices(const ProviderDeviceTable& table, const std::list<CCtiApiDeviceName>& inFlight,
+                            const SdlProcessId& self, const IpAddr& client, bool delayRelease,
+                            const SessionDeviceRelease::Send& send, const SessionDeviceRelease::Trace& trace)
+{
+    CtiDeAcquireDeviceSigs devices;
+    auto flush = [&] {
+        if (devices.deviceCount == 0) return;
+        for (int32_t k = 0; k < devices.deviceCount; ++k) {
+            char text[256];
+            const CCtiApiDeviceHandle& h = devices.mLocalDeviceHandles[k];
+            std::snprintf(text, sizeof text, "DeAcquire localDeviceHandle=%d|%d, devName=%s",
+                          static_cast<int>(h.mCtiHandlerId), static_cast<int>(h.mApiDeviceId),
+                          devices.mDeviceName[k].c_str());
+            trace(false, "CleanupAcquiredDevice", text);
+        }
+        DeAcquireDeviceReq request(gDeacquireSeqNo.fetch_add(1), devices, self, client, delayRelease);
+        send(request, "CTIDeviceLineMgr");
+        devices = CtiDeAcquireDeviceSigs();
+    };
+    auto add = [&](const CCtiApiDeviceName& name, const CCtiApiDeviceHandle& handle) {
+        if (devices.deviceCount == static_cast<int32_t>(kCtiMaxDeAcquireDevices)) flush();
+        devices.mLocalDeviceHandles[devices.deviceCount] = handle;
+        devices.mDeviceName[devices.deviceCount] = name;
+        ++devices.deviceCount;
+    };
+    for (const auto& [name, entry] : table.devices()) add(name, entry.mLocalDeviceHandle);
+    flush();
+    for (const CCtiApiDeviceName& name : inFlight) add(name, CCtiApiDeviceHandle());
+    flush();
 }
 
 }  // namespace session

@@ -23,6 +23,8 @@ namespace {
 constexpr unsigned kNode = 2;
 constexpr int kFrameMs = 30000;
 constexpr uint32_t kPduLineOpenResponse = 38;
+constexpr uint32_t kPduLineInitiateCallResponse = 44;
+constexpr uint32_t kPduLineNewCallEvent = 48;
 constexpr const char* kPhone = "SEP000000001001";
 constexpr const char* kLine = "1001";
 
@@ -109,6 +111,7 @@ protected:
             auto f = client.readFrame(kFrameMs);
             if (!f) return std::nullopt;
             if (get32(*f, 32) != requestId) continue;
+            if (get32(*f, 16) == kPduLineOpenResponse) mLineHandle = {get32(*f, 40), get32(*f, 44)};
             if (get32(*f, 16) == kPduLineOpenResponse || get32(*f, 16) == 0) return get32(*f, 36);
         }
         return std::nullopt;
@@ -118,6 +121,7 @@ protected:
     std::string mHostAddress;
     std::string mProtocol;
     unsigned mCtiPort = 0, mDvnPort = 0;
+    std::pair<uint32_t, uint32_t> mLineHandle{0, 0};
     linktest::SimChild mSim;
 };
 }  // namespace
@@ -133,9 +137,9 @@ TEST_P(RunningCluster, AClientLogsInAndItsLineOpenIsAnswered)
     EXPECT_TRUE(*result == 0 || (*result & 0xFFFF0000u) == 0x8CCC0000u) << std::hex << *result;
 }
 
-// Off until the session keeps the user's controllable devices: the open is
-// refused as "Device is not Acquired" (0x8CCC00D5) so far.
-TEST_P(RunningCluster, DISABLED_ALineOfTheSeededClusterOpens)
+// The seeded phone registers at the stand-in when it starts; once the
+// server has heard of it, the line open succeeds.
+TEST_P(RunningCluster, ALineOfTheSeededClusterOpens)
 {
     qbetest::QbeTestClient client;
     ASSERT_TRUE(login(client)) << output();
@@ -147,6 +151,34 @@ TEST_P(RunningCluster, DISABLED_ALineOfTheSeededClusterOpens)
         return result == 0u;
     }, 60000, std::chrono::milliseconds(200));
     EXPECT_TRUE(opened) << "last result " << std::hex << (result ? *result : 0xFFFFFFFFu);
+}
+
+// An opened line calls the other seeded line, and the client hears the
+// initiate's answer and the new call on its line. Off for now: the initiate
+// gets no answer within the wait yet.
+TEST_P(RunningCluster, DISABLED_AnOpenedLineCallsTheOtherSeededLine)
+{
+    qbetest::QbeTestClient client;
+    ASSERT_TRUE(login(client)) << output();
+    uint32_t requestId = 10;
+    ASSERT_TRUE(eventually([&] { return openLine(client, requestId++, kPhone, kLine) == 0u; }, 60000,
+                           std::chrono::milliseconds(200)));
+    const qbetest::Message dial = qbetest::Message()
+                                      .with("mApiRequestID", 100u)
+                                      .with("mApiLineHandle", mLineHandle.first, mLineHandle.second)
+                                      .with("mDestinationAddr", "1002");
+    ASSERT_TRUE(client.send(qbetest::encode("LineInitiateCallRequest", dial)));
+    std::optional<uint32_t> answered;
+    bool newCall = false;
+    for (int frames = 0; frames < 64 && !(answered && newCall); ++frames) {
+        auto f = client.readFrame(kFrameMs);
+        if (!f) break;
+        if (get32(*f, 16) == kPduLineInitiateCallResponse && get32(*f, 32) == 100) answered = get32(*f, 36);
+        if (get32(*f, 16) == kPduLineNewCallEvent) newCall = true;
+    }
+    ASSERT_TRUE(answered.has_value());
+    EXPECT_EQ(*answered, 0u) << std::hex << *answered;
+    EXPECT_TRUE(newCall);
 }
 
 INSTANTIATE_TEST_SUITE_P(Embedded, RunningCluster, testing::Values(plexor::test::Backend::SQLite));
