@@ -40,11 +40,6 @@ function(plexor_layer_tests target)
   # Each test runs as a process of its own: a fixed-address executable starts
   # without relocating the sanitizers' millions of data records first.
   target_link_options(${target} PRIVATE -no-pie)
-  # Test code compiles unoptimised: the optimiser's time on thousands of
-  # small test lambdas is most of the test build and buys nothing there.
-  if(PLEXOR_SANITIZE)
-    target_compile_options(${target} PRIVATE -O0)
-  endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT 300 ENVIRONMENT "PLEXOR_TEST_BUILD_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
