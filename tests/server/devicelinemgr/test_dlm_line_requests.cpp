@@ -127,7 +127,9 @@ TEST_F(DlmLineRequests, OpenLinesGetTheRequestAndKeepItsNumberAsTheRowSays)
             row.send(*this, 0, 1, 44);
             EXPECT_EQ(script.with(row.operation).size(), calls + 1);
             EXPECT_EQ(kept(id), id == 0 ? row.keepsZero : row.keepsOther) << id;
-            if (kept(id)) EXPECT_EQ(mgr().mSequenceNumberToLocalLineHandle.at(id), local());
+            if (kept(id)) {
+                EXPECT_EQ(mgr().mSequenceNumberToLocalLineHandle.at(id), local());
+            }
         }
     }
     EXPECT_TRUE(apps[0]->named("CtiLineRingerResp").empty());
