@@ -234,6 +234,8 @@ private:
     // Device, line and feature work still to come: each refuses the request
     // (CTIHandlerPending.cpp).
     void ready_notYetServed(SdlSignal& s);
+    void ready_CtiProviderAllocateGlobalCallHandleReq(SdlSignal& s);
+    void ready_GlobalCallHandleRes(SdlSignal& s);
     void ready_CtiProviderPickupNotificationRegisterResponse(SdlSignal& s);
     void ready_CtiProviderPickupNotificationUnRegisterResp(SdlSignal& s);
     void ready_CtiAdminSetMsgWaitingRes(SdlSignal& s);

@@ -9,6 +9,8 @@
 
 #include <netdb.h>
 
+#include <algorithm>
+
 #include "AlarmInterface/AlarmCatalogs.h"
 #include "platform/Installation.h"
 #include "support/link/LinkTestPeer.h"
@@ -22,6 +24,9 @@ namespace {
 // the cluster and its call-control server do.
 constexpr unsigned kNode = 2;
 constexpr int kFrameMs = 30000;
+constexpr uint32_t kPduGenericFailure = 0;
+constexpr uint32_t kPduAllocateGlobalCallHandleRequest = 11;
+constexpr uint32_t kPduAllocateGlobalCallHandleResponse = 12;
 constexpr uint32_t kPduLineOpenResponse = 38;
 constexpr uint32_t kPduLineInitiateCallResponse = 44;
 constexpr uint32_t kPduLineNewCallEvent = 48;
@@ -117,6 +122,55 @@ protected:
         return std::nullopt;
     }
 
+    // The answer to a request: the response of the given PDU or the generic
+    // failure, with that request id. The events read on the way are kept.
+    std::optional<std::string> answerTo(qbetest::QbeTestClient& client, uint32_t requestId, uint32_t pdu)
+    {
+        for (int frames = 0; frames < 64; ++frames) {
+            auto f = client.readFrame(kFrameMs);
+            if (!f) return std::nullopt;
+            const uint32_t got = get32(*f, 16);
+            if ((got == pdu || got == kPduGenericFailure) && get32(*f, 32) == requestId) return f;
+            mEvents.push_back(got);
+        }
+        return std::nullopt;
+    }
+    // A new global call handle, as a call the client starts needs one.
+    std::optional<std::pair<uint32_t, uint32_t>> allocateGlobalCallHandle(qbetest::QbeTestClient& client,
+                                                                          uint32_t requestId)
+    {
+        // The request id and the call type (a normal call: 0).
+        const std::string fixed = qbetest::fixedPart(8, requestId);
+        if (!client.send(qbetest::frame(kPduAllocateGlobalCallHandleRequest, kVersion, fixed))) return std::nullopt;
+        const auto f = answerTo(client, requestId, kPduAllocateGlobalCallHandleResponse);
+        if (!f || get32(*f, 16) != kPduAllocateGlobalCallHandleResponse || get32(*f, 36) != 0) return std::nullopt;
+        return std::pair{get32(*f, 40), get32(*f, 44)};
+    }
+
+    // Opens the seeded line, takes a new global call handle and dials the
+    // other seeded line with it: the initiate is answered as success.
+    void dialFromOpenedLine(qbetest::QbeTestClient& client)
+    {
+        uint32_t requestId = 10;
+        ASSERT_TRUE(eventually([&] { return openLine(client, requestId++, kPhone, kLine) == 0u; }, 60000,
+                               std::chrono::milliseconds(200)));
+        const auto global = allocateGlobalCallHandle(client, 90);
+        ASSERT_TRUE(global.has_value());
+        EXPECT_NE(global->first, 0u);
+        EXPECT_NE(global->second, 0u);
+        const qbetest::Message dial = qbetest::Message()
+                                          .with("mApiRequestID", 100u)
+                                          .with("mApiLineHandle", mLineHandle.first, mLineHandle.second)
+                                          .with("mGlobalCallHandle", global->first, global->second)
+                                          .with("mDestinationAddr", "1002");
+        ASSERT_TRUE(client.send(qbetest::encode("LineInitiateCallRequest", dial)));
+        const auto answer = answerTo(client, 100, kPduLineInitiateCallResponse);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(get32(*answer, 16), kPduLineInitiateCallResponse);
+        EXPECT_EQ(get32(*answer, 36), 0u) << std::hex << get32(*answer, 36);
+    }
+
+    std::vector<uint32_t> mEvents;
     std::string mPassword;
     std::string mHostAddress;
     std::string mProtocol;
@@ -153,31 +207,28 @@ TEST_P(RunningCluster, ALineOfTheSeededClusterOpens)
     EXPECT_TRUE(opened) << "last result " << std::hex << (result ? *result : 0xFFFFFFFFu);
 }
 
-// An opened line calls the other seeded line, and the client hears the
-// initiate's answer and the new call on its line. Off for now: the initiate
-// gets no answer within the wait yet.
-TEST_P(RunningCluster, DISABLED_AnOpenedLineCallsTheOtherSeededLine)
+// An opened line calls the other seeded line with a global call handle of
+// its own, and the client hears the initiate's answer.
+TEST_P(RunningCluster, AnOpenedLineCallsTheOtherSeededLine)
 {
     qbetest::QbeTestClient client;
     ASSERT_TRUE(login(client)) << output();
-    uint32_t requestId = 10;
-    ASSERT_TRUE(eventually([&] { return openLine(client, requestId++, kPhone, kLine) == 0u; }, 60000,
-                           std::chrono::milliseconds(200)));
-    const qbetest::Message dial = qbetest::Message()
-                                      .with("mApiRequestID", 100u)
-                                      .with("mApiLineHandle", mLineHandle.first, mLineHandle.second)
-                                      .with("mDestinationAddr", "1002");
-    ASSERT_TRUE(client.send(qbetest::encode("LineInitiateCallRequest", dial)));
-    std::optional<uint32_t> answered;
-    bool newCall = false;
-    for (int frames = 0; frames < 64 && !(answered && newCall); ++frames) {
-        auto f = client.readFrame(kFrameMs);
+    ASSERT_NO_FATAL_FAILURE(dialFromOpenedLine(client));
+}
+
+// The call the initiate started shows on the line as a new call. Off for
+// now: no new call event reaches the client within the wait yet.
+TEST_P(RunningCluster, DISABLED_TheInitiatedCallShowsOnTheLine)
+{
+    qbetest::QbeTestClient client;
+    ASSERT_TRUE(login(client)) << output();
+    ASSERT_NO_FATAL_FAILURE(dialFromOpenedLine(client));
+    bool newCall = std::find(mEvents.begin(), mEvents.end(), kPduLineNewCallEvent) != mEvents.end();
+    for (int frames = 0; frames < 64 && !newCall; ++frames) {
+        const auto f = client.readFrame(kFrameMs);
         if (!f) break;
-        if (get32(*f, 16) == kPduLineInitiateCallResponse && get32(*f, 32) == 100) answered = get32(*f, 36);
-        if (get32(*f, 16) == kPduLineNewCallEvent) newCall = true;
+        newCall = get32(*f, 16) == kPduLineNewCallEvent;
     }
-    ASSERT_TRUE(answered.has_value());
-    EXPECT_EQ(*answered, 0u) << std::hex << *answered;
     EXPECT_TRUE(newCall);
 }
 
