@@ -144,7 +144,7 @@ protected:
     {
         const size_t before = log->count(" - ERROR SQLException - ");
         task->push(ScriptedTask::Failure{message});
-        ASSERT_TRUE(eventually([&] { return log->count(" - ERROR SQLException - ") > before; }));
+        ASSERT_TRUE(eventually([&] { return static_cast<size_t>(log->count(" - ERROR SQLException - ")) > before; }));
     }
     // Records handled so far: every outcome writes one of these.
     size_t handled()

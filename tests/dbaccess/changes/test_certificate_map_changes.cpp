@@ -119,7 +119,9 @@ TEST_P(CertificateMapChanges, BrokenStateChangesAreWrittenBackAndTheirRecordsAre
             EXPECT_EQ(n->mSenderPid, dbPid);
         }
         EXPECT_EQ(noticed, c.noticed);
-        if (c.trace) EXPECT_EQ(log->count(c.trace), 1);
+        if (c.trace) {
+            EXPECT_EQ(log->count(c.trace), 1);
+        }
     }
 }
 

@@ -62,8 +62,9 @@ TEST_P(DeviceChanges, AProfilesNewDndOptionReachesItsPhonesAndNoConfigurationIsS
     ASSERT_NO_FATAL_FAILURE(addLoggedInPhones(kProfile, 250, "EMP-"));
     ASSERT_NO_FATAL_FAILURE(change("UPDATE Device SET tkDNDOption = 1 WHERE pkid = ?", {kProfile}));
     EXPECT_EQ(cacheProcess.names(),
-              (std::vector<std::string>{"CtiDbDNDOptionChangeForProfileNotify", "CtiDbDNDOptionChangeForProfileNotify",
-                                        "CtiDbDNDOptionChangeForProfileNotify",
+              (std::vector<std::string>{"CtiDbDNDOptionChangeForProfileNotifyType",
+                                        "CtiDbDNDOptionChangeForProfileNotifyType",
+                                        "CtiDbDNDOptionChangeForProfileNotifyType",
                                         "CtiDbChangeProfileConfigurationChangeNotify"}));
     std::vector<uint32_t> counts;
     for (const auto* n : cacheProcess.all<CtiDbDNDOptionChangeForProfileNotify>()) {
@@ -102,15 +103,18 @@ TEST_P(ChangeTaskTest, DeviceRecordsOfOtherClassesUnreadableDevicesAndPools)
     ASSERT_NO_FATAL_FAILURE(feed(record("device", "U", now(), &emcc, &emcc)));
     EXPECT_EQ(log->count("CTIDbChangeNotify::ProcessDbChangeForDevice"), 1);
 
-    // A device that cannot be read back: no configuration notice; odd actions succeed.
+    // The read-back procedure finds no fault in a device it has no row of;
+    // odd actions only trace and succeed.
     const Image stray = phone("no-such-device", "1", kPool);
     const int ok = log->count(" ProcessDbChanges returned SUCCESS");
     ASSERT_NO_FATAL_FAILURE(feed(record("device", "U", now(), &stray, &stray)));
     ASSERT_NO_FATAL_FAILURE(feed(record("device", "X", now(), &stray, &stray)));
-    EXPECT_EQ(log->count(" ProcessDbChanges returned SUCCESS"), ok + 3);
+    EXPECT_EQ(log->count(" ProcessDbChanges returned SUCCESS"), ok + 2);
     EXPECT_EQ(log->count("CTIDbChangeNotify::ProcessDbChangeForDevice Unknown Change Action X"), 1);
     ASSERT_NO_FATAL_FAILURE(settle());
-    EXPECT_EQ(cacheProcess.count(), 0u);
+    EXPECT_EQ(cacheProcess.names(), std::vector<std::string>{"CtiDbDeviceConfigurationChangeNotify"});
+    EXPECT_EQ(registrationManager.count(), 0u);
+    clearReceived();
 
     // A pool whose nodes cannot be read: no pool change, the configuration still.
     exec("ALTER TABLE DorvaneGroupMember RENAME TO DorvaneGroupMemberGone");

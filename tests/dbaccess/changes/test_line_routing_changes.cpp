@@ -145,7 +145,9 @@ TEST_P(ChangeTaskTest, LineAndRoutingRecordsTheHandlersRefuseOrCannotRead)
         const int ok = log->count(" ProcessDbChanges returned SUCCESS");
         ASSERT_NO_FATAL_FAILURE(feed(c.record));
         EXPECT_EQ(log->count(" ProcessDbChanges returned SUCCESS"), ok + (c.succeeds ? 1 : 0));
-        if (c.trace) EXPECT_EQ(log->count(c.trace), 1);
+        if (c.trace) {
+            EXPECT_EQ(log->count(c.trace), 1);
+        }
     }
     ASSERT_NO_FATAL_FAILURE(settle());
     EXPECT_EQ(cacheProcess.count(), 0u);
