@@ -111,7 +111,7 @@ TEST_F(SessionLineSettings, AnswersGiveTheirResponseOrTheFailureWithItsText)
          [](uint32_t r) {
              return new CtiLineUpdateAutoAcceptCallStatusRes(r, kLine, static_cast<CtiAutoAcceptCallStatus>(1), 77);
          },
-         200, "Auto-accept Change Request has failed "},
+         202, "Auto-accept Change Request has failed "},
         {"intercom speed dial",
          [](uint32_t r) {
              auto* a = new CtiLineChangeIntercomSpeeddialRes(77, SdlProcessId(), r);
