@@ -228,6 +228,7 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
             R(ready(), CtiExistingCallCompletedNotify::myType.id, &C::ready_CtiExistingCallCompletedNotify),
         });
         addCallRows(*f, passedOn);
+        addLineSettingsRows(*f, passedOn);
         for (const CtiRequestRow& r : CTIHandlerRequests::rows())
             if (r.destination && passedOn.insert(r.signalId).second)
                 f->rows({R(ready(), r.signalId, &C::ready_passOnRequest)});
