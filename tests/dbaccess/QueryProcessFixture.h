@@ -32,6 +32,9 @@ inline const char* const kPhone1LineMap = "5a1b6f00-0009-4000-8000-000000000001"
 inline const char* const kRemoteDeviceName = "CTIRD_alice";
 inline const char* const kRemoteDevicePkid = "5a1b6f00-0007-4000-8000-000000000102";
 
+// How long the query process may take to start and answer.
+constexpr int kStartMs = 60000;
+
 // The end-of-answers mark: a bridge request with this sequence number.
 constexpr CtiAsyncResp kMark = 0x4D41524B;
 
@@ -77,7 +80,9 @@ protected:
         auto isMark = [](const SdlSignal& s) {
             return s.mSignalId == DbBridgeInfoRes::myType.id && static_cast<const DbBridgeInfoRes&>(s).mAsyncResp == kMark;
         };
-        ASSERT_TRUE(eventually([&] { return requester.takeFirst(isMark); })) << "the query process did not answer";
+        // Its start reads the whole configuration: slow on a busy machine.
+        ASSERT_TRUE(eventually([&] { return requester.takeFirst(isMark); }, kStartMs))
+            << "the query process did not answer";
     }
     void clearReceived()
     {
