@@ -400,7 +400,6 @@ struct VtxPlexorAccess::Core {
 
     void changeNotifyThread()
     {
-        m_Notify->Subscribe("processconfig");
         while (m_Notify->isRunning()) {
             CDBString record = m_Notify->GetBlocked(0);
             if (!m_Notify->isRunning()) break;
@@ -442,6 +441,11 @@ VtxPlexorAccess::VtxPlexorAccess(VtxAccessOptions options) : m(std::make_shared<
     }
     m->m_Notify = factory ? factory("VTX_CTI") : makeDbNotifySource("VTX_CTI");
     if (!m->m_Notify) m->m_Notify = makeIdleNotifySource("VTX_CTI");
+    // Subscribed before the access is in use: a change committed once it
+    // exists reaches its client (a subscription made later on the thread
+    // missed every change before it).
+    if (!m->m_Notify->Subscribe("processconfig"))
+        CTITRACE(vtxtrace::kError, "Subscription to processconfig changes failed; cleanup time changes are not seen");
     m->m_clock = options.clock ? options.clock : std::make_shared<VtxClock>();
     m->pmmfControl = std::make_unique<mmfControl>(PLEXORMMF);
     m->pPlexorProviderTbl = std::make_unique<PlexorProviderTable>(PLEXORMMF, kPlexorProviderTableName);

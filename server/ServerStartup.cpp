@@ -117,6 +117,31 @@ int keepOnlyNetAdmin()
     cap_free(caps);
     return result;
 }
+
+// The manager's setting from the environment. Each failed try of a QBE
+// listen is said on the output; when no listener is left the process ends.
+PlexorSetup managerSetup()
+{
+    using Failure = PlexorSetup::ListenFailure;
+    PlexorSetup setup = PlexorSetup::fromEnvironment();
+    setup.listenFailed = [attempts = setup.listenAttempts](unsigned port, unsigned attempt, Failure failure) {
+        switch (failure) {
+        case Failure::Retrying:
+            std::printf("CTI: Plexor could not listen for QBE clients on port %u (try %u of %u), trying again\n",
+                        port, attempt, attempts);
+            break;
+        case Failure::GivenUp:
+            std::printf("CTI: Plexor ERROR - could not listen for QBE clients on port %u, the other port serves "
+                        "them\n", port);
+            break;
+        case Failure::NoListener:
+            std::printf("CTI: Plexor ERROR shutting down - could not listen for QBE clients on port %u\n", port);
+            endProcess(kExitQbeListen);
+        }
+        std::fflush(stdout);
+    };
+    return setup;
+}
 }  // namespace
 
 const std::vector<StartupStepEntry>& startupSteps()
@@ -148,7 +173,7 @@ bool ServerActions::run(const StartupStepEntry& step)
             return !Directory::create(SdlProcessId()).isNull();
         case StandIn::Manager:
             registerProcessCreator(kCtiHandlerTypeName, &CTIHandler::createForConnection);
-            return !Plexor::create(SdlProcessId(), PlexorSetup::fromEnvironment()).isNull();
+            return !Plexor::create(SdlProcessId(), managerSetup()).isNull();
         case StandIn::DeviceLineMgr:
             return !ProcessCTIDeviceLineMgr::create(SdlProcessId()).isNull();
         case StandIn::PickupMgr:

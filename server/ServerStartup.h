@@ -26,6 +26,7 @@ enum ExitStatus : int {
     kExitDeviceRegManager = 9,
     kExitDorvaneCert = 10,
     kExitDefaults = 11,
+    kExitQbeListen = 12,
     kExitOpenFailed = -1,
 };
 

@@ -103,3 +103,4 @@ CTI_REGISTER(CtiProviderDeviceRemoveRemoteDestinationReq);
 CTI_REGISTER(CtiProviderDeviceRemoveRemoteDestinationRes);
 CTI_REGISTER(CtiProviderDeviceAddRemoteDestinationReq);
 CTI_REGISTER(CtiProviderDeviceAddRemoteDestinationRes);
+CTI_REGISTER(CtiQbeListenRetryTimer, CtiCreate::kNull);

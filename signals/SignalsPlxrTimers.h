@@ -30,6 +30,12 @@ class CtiConnectionVerifyTimer : public SdlTimer {
     CCtiConnectionHandle mConnHandle;
 };
 
+// Asks a QBE listener's listen again after it failed.
+class CtiQbeListenRetryTimer : public SdlTimer {
+    CTI_SIGNAL(CtiQbeListenRetryTimer, SdlTimer, 0x8000)
+    uint32_t mListenerCorr = 0;
+};
+
 class CtiLoginsInProgressAuditTimer : public SdlTimer {
     CTI_SIGNAL(CtiLoginsInProgressAuditTimer, SdlTimer, 0x80000000u)
     uint32_t mInstanceID = 0;   // of a login in progress

@@ -140,6 +140,7 @@ SdlStateMachine<Plexor>& Plexor::FSM()
              &C::ready_CtiConnectionPeerCertExpiryCheckTimer},
             {ready(), SdlListenRsp::myType.id, &C::ready_SdlListenRsp},
             {ready(), SdlListenErrRsp::myType.id, &C::ready_SdlListenErrRsp},
+            {ready(), CtiQbeListenRetryTimer::myType.id, &C::ready_CtiQbeListenRetryTimer},
             {ready(), SdlDataInd::myType.id, &C::ready_SdlDataInd},
             {ready(), SdlConnectionInd::myType.id, &C::ready_SdlConnectionInd},
             {ready(), SdlCloseRsp::myType.id, &C::ready_SdlCloseRsp},
@@ -183,18 +184,27 @@ void Plexor::initializing_CtiDbAccessInitComplete(SdlSignal&)
 // then only when non-secure connections are allowed.
 void Plexor::sendListenRequests()
 {
-    std::string address = mSetup.bindAddress;
-    int family = mSetup.bindFamily;
-    if (address.empty()) {
+    mListenAddress = mSetup.bindAddress;
+    mListenFamily = mSetup.bindFamily;
+    if (mListenAddress.empty()) {
         const bool v6 = ACE::ipv6_enabled() && MmmanService::getEnableIpv6();
-        address = v6 ? kAnyV6 : kAnyV4;
-        family = v6 ? kSdlFamilyIPv6 : kSdlFamilyIPv4;
+        mListenAddress = v6 ? kAnyV6 : kAnyV4;
+        mListenFamily = v6 ? kSdlFamilyIPv6 : kSdlFamilyIPv4;
     }
-    if (!family) family = kSdlFamilyIPv4;
+    if (!mListenFamily) mListenFamily = kSdlFamilyIPv4;
     bool tlsOpened = false;
     if (MmmanService::getClusterSecurityMode() == kSecureClusterMode && !MmmanService::getIsUnRestrictedDVNY())
-        tlsOpened = sendTlsListenRequest(address, family);
-    if (!tlsOpened || MmmanService::getAllowNonSecureCTIConnections()) sendTcpListenRequest(address, family);
+        tlsOpened = sendTlsListenRequest(mListenAddress, mListenFamily);
+    if (!tlsOpened || MmmanService::getAllowNonSecureCTIConnections())
+        sendTcpListenRequest(mListenAddress, mListenFamily);
+}
+
+void Plexor::sendListenRequest(uint32_t listenerCorr)
+{
+    if (listenerCorr == kTlsListenerCorr)
+        sendTlsListenRequest(mListenAddress, mListenFamily);
+    else
+        sendTcpListenRequest(mListenAddress, mListenFamily);
 }
 
 void Plexor::sendTcpListenRequest(const std::string& address, int family)
@@ -203,6 +213,7 @@ void Plexor::sendTcpListenRequest(const std::string& address, int family)
                      true, static_cast<int>(MmmanService::getDSCPForCTI2Apps()), false, nullptr, nullptr, nullptr,
                      nullptr, nullptr, nullptr, nullptr, kRateGuardIntervalMs, kRateGuardConnections, family);
     req.mVerifyPeer = true;
+    mListenerState[kTcpListenerCorr] = ListenerState::Asked;
     trace(kTraceDetailed, "Plexor::StartTransition(): Sending Listen Request to SDL TCP Service for nonsecure port %d.",
           static_cast<int>(mSetup.tcpPort));
     output(req, SdlService::getSdlTCPService(), kNormalPriority);
@@ -231,6 +242,7 @@ bool Plexor::sendTlsListenRequest(const std::string& address, int family)
     }
     const unsigned minTls = MmmanService::getMinTlsVersion();
     req.mMinTlsVersion = minTls < kMinTlsVersionLimit ? minTls : 0;
+    mListenerState[kTlsListenerCorr] = ListenerState::Asked;
     output(req, SdlService::getSdlSSLTCPService(), kNormalPriority);
     trace(kTraceDetailed, "Plexor::StartTransision(): Sending Listen Request to TLS Listener for secure port");
     return true;
@@ -249,16 +261,48 @@ void Plexor::ready_SdlListenRsp(SdlSignal& s)
         std::lock_guard<std::mutex> g(mListenersLock);
         mListeners.push_back(rsp.mSenderPid);
     }
+    const uint32_t corr = rsp.appCorr == kTlsListenerCorr ? kTlsListenerCorr : kTcpListenerCorr;
+    mListenFailures[corr] = 0;
+    mListenerState[corr] = ListenerState::Listening;
     if (rsp.appCorr == kTlsListenerCorr)
         mBoundTlsPort.store(rsp.listenPort);
     else
         mBoundTcpPort.store(rsp.listenPort);
 }
 
+// A failed listen is asked again a few times (the port may be held for a
+// moment, the firewall service may be slow to answer); after the last try
+// the failure is reported, and the server's start-up ends the process.
 void Plexor::ready_SdlListenErrRsp(SdlSignal& s)
 {
-    trace(kTraceError, "Plexor::ready_SdlListenErrRsp(): *** ERROR *** Unable to perform TCP listen on port %d",
-          static_cast<int>(static_cast<const SdlListenErrRsp&>(s).listenPort));
+    using Failure = PlexorSetup::ListenFailure;
+    const auto& err = static_cast<const SdlListenErrRsp&>(s);
+    const uint32_t corr = err.appCorr == kTlsListenerCorr ? kTlsListenerCorr : kTcpListenerCorr;
+    const unsigned port = corr == kTlsListenerCorr ? mSetup.tlsPort : mSetup.tcpPort;
+    const unsigned attempt = ++mListenFailures[corr];
+    Failure failure = Failure::Retrying;
+    if (attempt >= mSetup.listenAttempts) {
+        mListenerState[corr] = ListenerState::Failed;
+        const ListenerState other = mListenerState[1 - corr];
+        const bool otherLeft = other == ListenerState::Asked || other == ListenerState::Listening;
+        failure = otherLeft ? Failure::GivenUp : Failure::NoListener;
+    }
+    trace(kTraceError,
+          "Plexor::ready_SdlListenErrRsp(): *** ERROR *** Unable to perform TCP listen on port %d (try %u of %u, "
+          "errno %d)%s",
+          static_cast<int>(err.listenPort), attempt, mSetup.listenAttempts, static_cast<int>(err.mErrno),
+          failure == Failure::Retrying ? ", trying again" : failure == Failure::GivenUp ? ", given up" : ", no listener left");
+    if (mSetup.listenFailed) mSetup.listenFailed(port, attempt, failure);
+    if (failure != Failure::Retrying) return;
+    // Timers are told apart by their user word: one per listener.
+    mListenRetry[corr].mListenerCorr = corr;
+    mListenRetry[corr].mUserDefined = corr;
+    startTimer(mListenRetry[corr], static_cast<long>(mSetup.listenRetryMs));
+}
+
+void Plexor::ready_CtiQbeListenRetryTimer(SdlSignal& s)
+{
+    sendListenRequest(static_cast<const CtiQbeListenRetryTimer&>(s).mListenerCorr);
 }
 
 void Plexor::ready_SdlCloseRsp(SdlSignal&) {}

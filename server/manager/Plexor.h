@@ -37,6 +37,14 @@ struct PlexorSetup {
     std::function<void(const char* name, std::vector<AlarmValue>& values)> alarm;
     // Null: call control's supplementary-services process on the node.
     std::function<SdlProcessId(uint32_t node)> servicesProcess;
+    // A listen that fails is asked again listenRetryMs later, up to
+    // listenAttempts tries in all. Each failure is reported (null: traced
+    // only): Retrying, then GivenUp while the other listener listens or is
+    // still asked, or NoListener when none is left, which ends the server.
+    enum class ListenFailure { Retrying, GivenUp, NoListener };
+    unsigned listenAttempts = 3;
+    unsigned listenRetryMs = 2000;
+    std::function<void(unsigned port, unsigned attempt, ListenFailure)> listenFailed;
 
     // The stated ports, or those of PLEXOR_QBE_TCP_PORT and PLEXOR_QBE_TLS_PORT
     // (1 to 65535), so several servers can run side by side on one host.
@@ -65,6 +73,7 @@ public:
     void initializing_CtiDbAccessInitComplete(SdlSignal& s);
     void ready_SdlListenRsp(SdlSignal& s);
     void ready_SdlListenErrRsp(SdlSignal& s);
+    void ready_CtiQbeListenRetryTimer(SdlSignal& s);
     void ready_SdlCloseRsp(SdlSignal& s);
     void ready_SdlConnectionInd(SdlSignal& s);
     void ready_SdlDataInd(SdlSignal& s);
@@ -125,6 +134,7 @@ private:
     void sendListenRequests();
     bool sendTlsListenRequest(const std::string& address, int family);
     void sendTcpListenRequest(const std::string& address, int family);
+    void sendListenRequest(uint32_t listenerCorr);
 
     // Intake.
     void processIncomingCtiMessage(const CCtiConnectionHandle& handle, const unsigned char* body, uint32_t length);
@@ -185,6 +195,14 @@ private:
     std::atomic<unsigned> mBoundTlsPort{0};
     mutable std::mutex mListenersLock;
     std::vector<SdlProcessId> mListeners;
+    // Per listener (by its correlator): where it listens, its failed tries
+    // so far and the timer that asks again.
+    std::string mListenAddress;
+    int mListenFamily = 0;
+    enum class ListenerState { Unasked, Asked, Listening, Failed };
+    ListenerState mListenerState[2] = {ListenerState::Unasked, ListenerState::Unasked};
+    unsigned mListenFailures[2] = {0, 0};
+    CtiQbeListenRetryTimer mListenRetry[2];
     bool mCtiActivated = false;
     uint32_t mSdlClockResolutionMSec = 0;
     plexor_manager::CtiConnections mCtiConnections;

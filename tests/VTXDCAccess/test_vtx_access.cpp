@@ -4,7 +4,9 @@
 
 #include "AccessFixture.h"
 
+#include "platform/CDBNotifyClient.h"
 #include "support/Eventually.h"
+#include "tests/support/pg/ConfigDatabase.h"
 
 using namespace vtxtest;
 
@@ -312,3 +314,66 @@ TEST_F(AccessTest, AThreadThatDoesNotEndKeepsTheTables)
     n->release();
     EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(lock); }));
 }
+
+namespace {
+
+// The access on a seeded configuration database of either driver, its
+// change records from the database itself.
+class AccessOnDatabase : public AccessTest, public testing::WithParamInterface<plexor::test::Backend> {
+protected:
+    void SetUp() override
+    {
+        AccessTest::SetUp();
+        if (GetParam() == plexor::test::Backend::PostgreSQL) {
+            mConnection = plexor::test::createConfigDatabase(GetParam(), root.path(), "vtxchange",
+                                                             dbl::SchemaLoader::localHostName());
+            dbl::DataSources::setLocal(mConnection);
+        }
+    }
+    void update(const std::string& name, const std::string& value)
+    {
+        dbl::Connector c(mConnection, dbl::COMMIT_UNCOMMITTED_TRANSACTION);
+        c.executeUpdate("UPDATE ProcessConfig SET ParamValue = '" + value + "' WHERE ParamName = '" + name + "'");
+    }
+    // The next record of the client, or an empty one after the deadline.
+    static CDBString next(CDBNotifyClient& c)
+    {
+        CDBString r;
+        eventually([&] { return !(r = c.GetBlocked(100)).empty(); });
+        return r;
+    }
+};
+
+}  // namespace
+
+// An update of the cleanup time in the database reaches the access's own
+// client "VTX_CTI": the purge thread reads all three parameters again. An
+// update of another parameter is ignored; the change task's client "Plexor"
+// gets both records as well, in order.
+TEST_P(AccessOnDatabase, ACleanupTimeUpdateInTheDatabaseWakesThePurgeThread)
+{
+    param("VtxCleanupTimeOftheDay", "22:00");
+    param("VtxMaxNumUnusedCTIRecords", "3000");
+    CDBNotifyClient plexor("Plexor", mConnection, std::chrono::milliseconds(20));
+    ASSERT_TRUE(plexor.Subscribe("processconfig"));
+    VtxAccessOptions o;
+    o.clock = clock;
+    o.notify = makeDbNotifySource;
+    access = std::make_unique<VtxPlexorAccess>(o);
+    EXPECT_EQ(access->maxUnusedRecords(), 3000u);
+    EXPECT_FALSE(traced("Subscription to processconfig changes failed"));
+    // Changed at once: a change made once the access exists reaches it.
+    update("VtxMaxNumUnusedCTIRecords", "7");
+    update("VtxCleanupTimeOftheDay", "21:30");
+    ASSERT_TRUE(eventually([&] { return access->maxUnusedRecords() == 7u; }));
+    EXPECT_EQ(count("ServiceParam changed, recalculate timeout value"), 1);
+    for (const char* name : {"VtxMaxNumUnusedCTIRecords", "VtxCleanupTimeOftheDay"}) {
+        SCOPED_TRACE(name);
+        const CDBString r = next(plexor);
+        EXPECT_EQ(r.getValue("table"), "processconfig");
+        EXPECT_EQ(r.getValue("action"), "U");
+        EXPECT_EQ(r.getNewValue("paramname"), name);
+    }
+}
+
+PLEXOR_INSTANTIATE_BACKENDS(AccessOnDatabase);

@@ -215,6 +215,43 @@ TEST(QbeFilterReaders, DeviceFilterTakesOneWordPerStartedFourBytes)
     EXPECT_FALSE(edge.bKeyPressed);
 }
 
+// Only the protocol's true word sets a flag (a 1 does not); the filter sets
+// one flag per started four bytes, at most all 33; the media-port flag
+// exists from 0xC0000.
+TEST(QbeFilterReaders, DeviceFilterFlagsFollowTheStructureSizeAndTheTrueWord)
+{
+    const struct {
+        const char* name;
+        uint32_t bytes, word, version, set;
+    } cases[] = {
+        {"40 bytes", 40, Qbe::kTrue, 0xC0000, 10},
+        {"200 bytes", 200, Qbe::kTrue, 0xC0000, 33},
+        {"words of 1", 200, 1, 0xC0000, 0},
+        {"200 bytes from 0xBFFFF", 200, Qbe::kTrue, 0xBFFFF, 32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandFrame f(0, 0);
+        f.words(0, std::vector<uint32_t>(50, c.word), 0);
+        QbeFrameView v(f.data(), f.size());
+        CCtiApiDeviceEventFilter filter;
+        QbeFilters::readDevice(v, 32, c.bytes, c.version, filter);
+        const std::vector<bool> flags = {
+#define CTI_FILTER_FLAG_VALUE(name) filter.name,
+            CTI_DEVICE_EVENT_FILTER_FLAGS(CTI_FILTER_FLAG_VALUE)
+#undef CTI_FILTER_FLAG_VALUE
+        };
+        ASSERT_EQ(flags.size(), 33u);
+        uint32_t set = 0;
+        for (size_t i = 0; i < flags.size(); ++i) {
+            set += flags[i] ? 1 : 0;
+            if (c.set == 10) EXPECT_EQ(flags[i], i < 10) << i;
+        }
+        EXPECT_EQ(set, c.set);
+        EXPECT_EQ(filter.bDeviceOpenMediaPortForCallEvent, c.set == 33);
+    }
+}
+
 TEST(QbeFilterReaders, LineFilterWordsFollowTheClientVersion)
 {
     HandFrame f(0, 0);

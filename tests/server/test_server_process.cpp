@@ -11,6 +11,7 @@
 #include "Sdl/runtime/PlexorRoot.h"
 #include "db/MmmanService.h"
 #include "platform/IpPrefsService.h"
+#include "server/ServerStartup.h"
 
 using namespace servertest;
 
@@ -128,6 +129,72 @@ TEST_F(ServerProcess, AStartedServerListensAndAnswersAProviderOpen)
     EXPECT_TRUE(askedForPort);
     ASSERT_EQ(kill(mPid, SIGTERM), 0);
     EXPECT_EQ(exitStatus(), 0) << output();
+}
+
+namespace {
+// A listening socket on every IPv4 address at a free port, held by the test.
+struct HeldPort {
+    HeldPort()
+    {
+        for (int tries = 0; tries < 16 && !held(); ++tries) {
+            port = freePort();
+            fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<uint16_t>(port));
+            if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 1) != 0) release();
+        }
+    }
+    ~HeldPort() { release(); }
+    bool held() const { return fd >= 0; }
+    void release()
+    {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+    unsigned port = 0;
+    int fd = -1;
+};
+
+// Plain listener only: the secure cluster mode off.
+const std::vector<std::string> kPlainListenerOnly = {
+    "UPDATE ProcessConfig SET ParamValue = '0' WHERE ParamName = 'ClusterSecurityMode' AND tkService = 4",
+    "UPDATE ProcessConfigDefaults SET ParamValue = '0' WHERE ParamName = 'ClusterSecurityMode' AND tkService = 4"};
+}  // namespace
+
+// A QBE port that another program holds: the server asks for it again, and
+// once no listener is left it ends with status 12 and says which port. With
+// the TLS listener asked too (refused here: its certificate is no
+// certificate), both are tried apart and the server still ends.
+TEST_F(ServerProcess, AQbePortThatStaysHeldEndsTheServerAfterItsTries)
+{
+    for (const bool plainOnly : {true, false}) {
+        SCOPED_TRACE(plainOnly ? "plain listener only" : "both listeners");
+        TearDown();
+        SetUp();
+        prepareDatabase("", plainOnly ? kPlainListenerOnly : std::vector<std::string>{});
+        writeFile(kCertificate, "certificate bytes");
+        fs::create_directories(underRoot("/tmp"));
+        IpPrefsService firewall(underRoot("/tmp/ipprefs.socket"));
+        ASSERT_TRUE(firewall.listening());
+        HeldPort held;
+        ASSERT_TRUE(held.held());
+        const std::string port = std::to_string(held.port), tls = std::to_string(freePort());
+        mEnv = {{"PLEXOR_QBE_TCP_PORT", port}, {"PLEXOR_QBE_TLS_PORT", tls}};
+        start();
+        EXPECT_EQ(exitStatus(), server::kExitQbeListen) << output();
+        const std::string all = output();
+        for (const std::string& p : plainOnly ? std::vector<std::string>{port} : std::vector<std::string>{port, tls})
+            for (const char* attempt : {"1", "2"})
+                EXPECT_NE(all.find("CTI: Plexor could not listen for QBE clients on port " + p + " (try " + attempt +
+                                   " of 3), trying again\n"),
+                          std::string::npos)
+                    << all;
+        const std::string last = "CTI: Plexor ERROR shutting down - could not listen for QBE clients on port ";
+        EXPECT_TRUE(all.find(last + port + "\n") != std::string::npos ||
+                    (!plainOnly && all.find(last + tls + "\n") != std::string::npos))
+            << all;
+    }
 }
 
 TEST_P(DemoLogin, TheDemoUserLogsInWithItsGeneratedPassword)
