@@ -198,7 +198,6 @@ void CTIHandler::sendDeviceCallStateEvent(const CtiDeviceStateChangedNotify& n)
 
 void CTIHandler::sendDeviceServiceEvent(const SdlSignal& s)
 {
-    const long connection = static_cast<long>(processId().instance());
     if (s.mSignalId == CtiDeviceInServiceNotify::myType.id) {
         const auto& n = static_cast<const CtiDeviceInServiceNotify&>(s);
         auto e = eventFor<CCtiApiDeviceInServiceEvent>(n.deviceHandle);
@@ -209,7 +208,7 @@ void CTIHandler::sendDeviceServiceEvent(const SdlSignal& s)
         e.mDNDOption = n.mDNDOption;
         OutputCtiMessage(e);
         raiseAlarm("CtiDeviceInService", {AlarmValue("DeviceId", static_cast<long>(n.deviceHandle.mApiDeviceId)),
-                                          AlarmValue("CTIconnectionId", connection),
+                                          AlarmValue("CTIconnectionId", static_cast<long>(processId().instance())),
                                           AlarmValue("DeviceName", n.deviceName.c_str()),
                                           AlarmValue("dorvaneId", static_cast<long>(n.deviceHandle.mCtiHandlerId))});
         return;
@@ -219,7 +218,7 @@ void CTIHandler::sendDeviceServiceEvent(const SdlSignal& s)
     e.mReason = n.outOfServiceReason;
     OutputCtiMessage(e);
     raiseAlarm("CtiDeviceOutofService", {AlarmValue("DeviceId", static_cast<long>(n.deviceHandle.mApiDeviceId)),
-                                         AlarmValue("CTIconnectionId", connection),
+                                         AlarmValue("CTIconnectionId", static_cast<long>(processId().instance())),
                                          AlarmValue("DeviceName", n.deviceName.c_str())});
 }
 
