@@ -94,10 +94,11 @@ bool SimCallModel::busy(const SimLine& line) const
     return legsAt(line).size() >= trigger;
 }
 
-SimCall& SimCallModel::newCall()
+SimCall& SimCallModel::newCall(uint32_t reservedId)
 {
-    SimCall& c = mCalls[++mNextCall];
-    c.id = mNextCall;
+    const uint32_t id = reservedId && mReserved.erase(reservedId) ? reservedId : ++mNextCall;
+    SimCall& c = mCalls[id];
+    c.id = id;
     return c;
 }
 
@@ -296,14 +297,15 @@ void SimCallModel::ring(SimEmitter& out, SimCall& c, SimLine& target, uint32_t r
     }
 }
 
-uint32_t SimCallModel::initiate(SimEmitter& out, SimLine& line, const std::string& digits, uint32_t& legId)
+uint32_t SimCallModel::initiate(SimEmitter& out, SimLine& line, const std::string& digits, uint32_t& legId,
+                                uint32_t reservedCallId)
 {
     std::string forwardedFrom;
     SimLine* target = ringTarget(digits, forwardedFrom);
     if (!target) {
         return simresult::kUnknownNumber;
     }
-    SimCall& c = newCall();
+    SimCall& c = newCall(reservedCallId);
     c.calling = line.dn;
     c.callingPartition = line.partition;
     c.called = target->dn;
