@@ -16,6 +16,9 @@
 namespace {
 uint32_t node() { return sdlRuntime().nodeId(); }
 
+constexpr unsigned kLegNodeShift = 24;
+constexpr uint32_t kLegNumberMask = (1u << kLegNodeShift) - 1;
+
 CCtiApiCallHandle handleOf(const SimLeg& leg) { return CCtiApiCallHandle(node(), leg.id); }
 CCtiApiGlobalCallHandle gchOf(uint32_t callId) { return CCtiApiGlobalCallHandle(node(), callId); }
 
@@ -104,8 +107,11 @@ SimCall& SimCallModel::newCall(uint32_t reservedId)
 
 SimLeg& SimCallModel::newLeg(SimCall& c, SimLine* line, CtiCallState state, bool origin)
 {
-    SimLeg& l = mLegs[++mNextLeg];
-    l.id = mNextLeg;
+    // A leg's id carries its node in the top byte, as call control's do: a
+    // call handle whose id names another node is inconsistent.
+    const uint32_t id = (node() << kLegNodeShift) | (++mNextLeg & kLegNumberMask);
+    SimLeg& l = mLegs[id];
+    l.id = id;
     l.callId = c.id;
     l.line = line;
     l.state = state;

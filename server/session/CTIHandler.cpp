@@ -229,6 +229,7 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
         });
         addCallRows(*f, passedOn);
         addDeviceRows(*f, passedOn);
+        addLineSettingsRows(*f, passedOn);
         for (const CtiRequestRow& r : CTIHandlerRequests::rows())
             if (r.destination && passedOn.insert(r.signalId).second)
                 f->rows({R(ready(), r.signalId, &C::ready_passOnRequest)});

@@ -49,16 +49,14 @@ protected:
             "DisplayAscii, LabelAscii) VALUES ('5a1b6f00-0009-4000-8000-0000000e2e03', "
             "'5a1b6f00-0007-4000-8000-0000000e2e03', '5a1b6f00-0008-4000-8000-0000000e2e03', 1, 'Phone 1003', "
             "'1003', 3073, 'Phone 1003', '1003')",
+            "UPDATE Device SET fkDevicePool = (SELECT fkDevicePool FROM Device WHERE Name = '" + std::string(kPhoneA) +
+                "'), fkPhoneTemplate = (SELECT fkPhoneTemplate FROM Device WHERE Name = '" + kPhoneA +
+                "') WHERE Name = '" + kPhoneC + "'",
             "INSERT INTO ApplicationUserDeviceMap (pkid, fkApplicationUser, fkDevice) VALUES "
             "('5a1b6f00-000b-4000-8000-0000000e2e03', '5a1b6f00-000a-4000-8000-000000000001', "
             "'5a1b6f00-0007-4000-8000-0000000e2e03')",
             "INSERT INTO DNDDynamic (pkid, fkDevice, DNDStatus) VALUES ('5a1b6f00-0d06-4000-8000-0000000e2e03', "
             "'5a1b6f00-0007-4000-8000-0000000e2e03', FALSE)",
-            "INSERT INTO ProcessConfigDefaults (pkid, tkService, ParamName, ParamValue, tkParam) VALUES "
-            "('5a1b6f00-0105-4000-8000-0000000e2e01', 4, 'SdlTraceFlag', '1', 2), "
-            "('5a1b6f00-0105-4000-8000-0000000e2e02', 4, 'SdlTraceTypeFlags', '-1', 2), "
-            "('5a1b6f00-0105-4000-8000-0000000e2e03', 4, 'SdlTraceDataFlags', '-513', 2)",
-            "UPDATE Device SET DeviceLevelTraceFlag = TRUE",
         };
     }
 
