@@ -39,6 +39,7 @@
 #include "signals/SignalsZQStationCallRecords.h"
 #include "signals/SignalsZQStationCallState.h"
 #include "signals/SignalsZQStationLinePark.h"
+#include "signals/SignalsZQStationMedia.h"
 #include "signals/SignalsZQStationNotify.h"
 
 namespace {
@@ -204,6 +205,12 @@ SdlStateMachine<ProcessCTIDeviceLineMgr>& ProcessCTIDeviceLineMgr::FSM()
             R(ready(), CtiDbRemoveRemoteDestinationReq::myType.id, &C::ready_CtiDbRemoveRemoteDestinationReq),
             R(ready(), CtiDbRemoveRemoteDestinationRes::myType.id, &C::ready_CtiDbRemoveRemoteDestinationRes),
             R(ready(), CtiDbApplyADRAndQueryRerouteCSSRes::myType.id, &C::ready_CtiDbApplyADRAndQueryRerouteCSSRes),
+            // Device requests, answers and events.
+#define DLM_DEVICE_ROW(Handler, Sig, ...) R(ready(), Sig::myType.id, &C::ready_##Handler),
+            DLM_DEVICE_REQUEST_ROWS(DLM_DEVICE_ROW)
+            DLM_DEVICE_ANSWER_ROWS(DLM_DEVICE_ROW)
+            DLM_DEVICE_EVENT_ROWS(DLM_DEVICE_ROW)
+#undef DLM_DEVICE_ROW
             // Calls: requests and answers by sequence number.
 #define DLM_CALL_ROW(Sig, ...) R(ready(), Sig::myType.id, &C::ready_##Sig),
             DLM_CALL_REQUEST_ROWS(DLM_CALL_ROW)

@@ -21,6 +21,7 @@
 #include "Sdl/runtime/SdlStateMachine.h"
 #include "Utilities/CtiZqList.h"
 #include "server/devicelinemgr/DeviceLineMgrCallRows.h"
+#include "server/devicelinemgr/DeviceLineMgrDeviceRows.h"
 #include "server/devicelinemgr/DeviceLineObjects.h"
 #include "server/devicelinemgr/DeviceLineResults.h"
 #include "server/devicelinemgr/DeviceObjectRef.h"
@@ -188,6 +189,13 @@ public:
     void ready_CtiDbAddRemoteDestinationRes(SdlSignal& s);
     void ready_CtiDbUpdateRemoteDestinationRes(SdlSignal& s);
     void ready_CtiDbRemoveRemoteDestinationRes(SdlSignal& s);
+
+    // Device requests, answers and events.
+#define DLM_DECLARE_DEVICE_HANDLER(Handler, ...) void ready_##Handler(SdlSignal& s);
+    DLM_DEVICE_REQUEST_ROWS(DLM_DECLARE_DEVICE_HANDLER)
+    DLM_DEVICE_ANSWER_ROWS(DLM_DECLARE_DEVICE_HANDLER)
+    DLM_DEVICE_EVENT_ROWS(DLM_DECLARE_DEVICE_HANDLER)
+#undef DLM_DECLARE_DEVICE_HANDLER
 
     // Calls: requests and answers by sequence number, events by local line
     // handle, the media fan-out, redirects by key and digit analysis.

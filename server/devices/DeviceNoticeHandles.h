@@ -24,5 +24,6 @@ inline CCtiApiDeviceHandle& noticeHandle(CtiReceptionKeyNotify& n) { return n.mR
 inline CCtiApiDeviceHandle& noticeHandle(CtiDeviceSoftkeyPressedNotify& n) { return n.mSoftkeyPressedEvent.deviceHandle; }
 inline CCtiApiDeviceHandle& noticeHandle(CtiOpenLogicalChannelNotify& n) { return n.mCtiOpenLogicalChannelEvent.deviceHandle; }
 inline CCtiApiDeviceHandle& noticeHandle(CtiOpenMediaPortForCallNotify& n) { return n.mDeviceHandle; }
+inline CCtiApiDeviceHandle& noticeHandle(CtiMultiMediaStreamsInfoNotify& n) { return n.mmultiMediaStreamsInfoEvent.deviceHandle; }
 inline CCtiApiDeviceHandle& noticeHandle(CtiDeviceDNDOptionChangeNotify& n) { return n.mDeviceHandle; }
 inline CCtiApiDeviceHandle& noticeHandle(CtiDeviceDNDStatusChangeNotify& n) { return n.mDeviceHandle; }

@@ -228,12 +228,12 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
             R(ready(), CtiExistingCallCompletedNotify::myType.id, &C::ready_CtiExistingCallCompletedNotify),
         });
         addCallRows(*f, passedOn);
+        addDeviceRows(*f, passedOn);
         addLineSettingsRows(*f, passedOn);
         for (const CtiRequestRow& r : CTIHandlerRequests::rows())
             if (r.destination && passedOn.insert(r.signalId).second)
                 f->rows({R(ready(), r.signalId, &C::ready_passOnRequest)});
         f->rows({
-            R(ready(), CtiDeviceOpenDeviceRes::myType.id, &C::ready_CtiDeviceOpenDeviceRes),
             R(ready(), CtiLineOpenLineRes::myType.id, &C::ready_CtiLineOpenLineRes),
             R(ready(), SdlLinkOOS::myType.id, &C::ready_SdlLinkOOS),
             R(ready(), SdlLinkISV::myType.id, &C::ready_SdlLinkISV),

@@ -38,6 +38,8 @@
 #include "signals/SignalsPlxrProvider.h"
 
 class CtiLineOpenLineRes;
+class CtiDeviceStateNotify;
+class CtiDeviceStateChangedNotify;
 class CtiDeviceRegisterNotify;
 class CtiDeviceUnRegisterNotify;
 class QbeRequestArea;
@@ -273,8 +275,29 @@ private:
     bool namesOwnHandle(const SdlSignal& s);
     // Sends a request that passed its checks to its destination.
     void passOnChecked(SdlSignal& s);
-    void ready_CtiDeviceOpenDeviceRes(SdlSignal& s);
     void ready_CtiLineOpenLineRes(SdlSignal& s);
+
+    // Device open and close (CTIHandlerDevices.cpp), the answers of the
+    // device requests and the device events (CTIHandlerDeviceEvents.cpp).
+    struct DeviceSignalRow {
+        uint32_t signalId;
+        void (*handle)(CTIHandler&, SdlSignal&);
+    };
+    static const std::vector<DeviceSignalRow>& deviceSignalRows();
+    static void addDeviceRows(SdlStateMachine<CTIHandler>& f, std::set<uint32_t>& passedOn);
+    void ready_CtiDeviceOpenDeviceReq(SdlSignal& s);
+    void ready_CtiDeviceOpenDeviceRes(SdlSignal& s);
+    void ready_CtiDeviceCloseDeviceRes(SdlSignal& s);
+    void ready_CtiDeviceCloseNotify(SdlSignal& s);
+    void ready_deviceSignal(SdlSignal& s);
+    void deviceOpenFailureAlarm(const CCtiApiDeviceName& name, uint32_t reason);
+    void deviceClosedAlarm(const CCtiApiDeviceHandle& handle, uint32_t reason);
+    bool GetDeviceInfoUsingDeviceHandle(const CCtiApiDeviceHandle& handle, AppDeviceInfo& out) const;
+    template <class Response, class Answer>
+    void sendDeviceAnswer(const Answer& answer, const char* failureText);
+    void sendDeviceStateEvent(const CtiDeviceStateNotify& notice);
+    void sendDeviceCallStateEvent(const CtiDeviceStateChangedNotify& notice);
+    void sendDeviceServiceEvent(const SdlSignal& notice);
 
     // Line open and close, the line's events and the filter change's answer
     // (CTIHandlerLines.cpp).

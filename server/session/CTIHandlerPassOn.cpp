@@ -7,6 +7,7 @@
 #include "server/session/CTIHandlerRequests.h"
 #include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationLine.h"
+#include "signals/SignalsZQStationNotify.h"
 
 namespace {
 constexpr uint32_t kTraceWarning = 0x400000;
@@ -37,17 +38,17 @@ void CTIHandler::passOnChecked(SdlSignal& s)
 void CTIHandler::ready_passOnRequest(SdlSignal& s)
 {
     if (!namesOwnHandle(s)) return;
+    // Pass-through data goes out under this provider's own ids.
+    if (s.mSignalId == CtiDeviceDataPassThroughReq::myType.id) {
+        auto& r = static_cast<CtiDeviceDataPassThroughReq&>(s);
+        r.mApplicationID = mZQAssignedApplicationID;
+        r.mProviderID = mProviderId;
+    }
     passOnChecked(s);
-    // What is closed is no longer this session's to name.
-    if (s.mSignalId == CtiDeviceCloseDeviceReq::myType.id || s.mSignalId == CtiLineCloseLineReq::myType.id)
+    // What is closed is no longer this session's to name; a device's handle
+    // goes with the close's answer.
+    if (s.mSignalId == CtiLineCloseLineReq::myType.id)
         mOwnedHandles.remove(CTIHandlerRequests::forSignal(s.mSignalId)->namedHandle(s));
-}
-
-void CTIHandler::ready_CtiDeviceOpenDeviceRes(SdlSignal& s)
-{
-    const auto& r = static_cast<const CtiDeviceOpenDeviceRes&>(s);
-    if (r.mOpenResult == 0)
-        mOwnedHandles.add({CtiHandleKind::Device, r.mDeviceHandle.mCtiHandlerId, r.mDeviceHandle.mApiDeviceId});
 }
 
 void CTIHandler::ready_CtiLineOpenLineRes(SdlSignal& s)

@@ -37,6 +37,7 @@ struct Script {
     bool refuseOpen = false;
     bool failTransition = false;
     bool keepOnClose = false;   // closeDevice answers false
+    bool partyNotReady = false; // isDeviceStateReady answers false
     // Lines.
     bool refuseLineOpen = false;
     bool openLineRespOk = true;
@@ -183,7 +184,7 @@ public:
     {
     }
     DLM_PARTY_RELAYS(DLM_DOUBLE_VOID)
-    bool isDeviceStateReady() override { return true; }
+    bool isDeviceStateReady() override { return !mScript.partyNotReady; }
     CCtiApiDeviceHandle createLocalDeviceHandle() override
     {
         mLocal = CCtiApiDeviceHandle(mMgr.process().processId().nodeId(), MmmanService::getNextLocalDeviceHandleId());

@@ -51,6 +51,10 @@ protected:
         ownLine = CCtiApiLineHandle(provider, kOwnLine);
         // The device the line open names is one the session may open lines of.
         session()->providerDevices().store(CCtiApiDeviceName("SEP1"), AppDeviceInfo());
+        // The devices the registrations name are the user's, and it may send algorithm ids.
+        for (const char* port : {"CTIPORT1", "CTIPORT2"})
+            session()->providerDevices().store(CCtiApiDeviceName(port), AppDeviceInfo());
+        session()->userSettings().mbSecurityEnabled = true;
         // The user may monitor and record, so those rows reach the manager.
         session()->userSettings().mbCallMonitoringEnabled = true;
         session()->userSettings().mbCallRec = true;
@@ -310,14 +314,14 @@ const RowCase kRows[] = {
              .word(48, 20000)
              .array(56, caps, 12)
              .word(84, 2)
-             .array(92, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 4)
+             .array(92, {1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6}, 4)
              .bytes();
      },
      [](const SdlSignal& s, const Handles&, const SdlProcessId&) {
          const auto& o = as<CtiDeviceOpenDeviceReq>(s);
          return o.mRequestType == DEVICE_REGISTER_REQUEST && o.mTerminateMedia == 2 && o.mRtpDestination.mIpAddr == 0 &&
                 o.mRtpDestination.mRtpPortNumber == 0 && o.mMediaCaps.capCount == 18 &&
-                o.mMediaCaps.caps[17].maxFramesPerPacket == 20 && o.mAlgorithmIdCount == 10 && o.mAlgorithmIdList[9] == 10 &&
+                o.mMediaCaps.caps[17].maxFramesPerPacket == 20 && o.mAlgorithmIdCount == 10 && o.mAlgorithmIdList[9] == 4 &&
                 o.mSoftKeyApplicationID == 0;
      }},
     // Closes of the line and its calls are always asked for (bits 3 and 4).
@@ -685,6 +689,13 @@ TEST_F(SessionRequests, AClosedDeviceOrLineIsNoLongerTheSessions)
             if (std::string(c.name) == close) closing = &c;
         ASSERT_NE(closing, nullptr);
         EXPECT_NE(passOn(closing->frame(1, own)), nullptr);
+        // A device's handle goes with the manager's answer to its close.
+        if (std::string(close) == "device close") {
+            CtiDeviceCloseDeviceRes closed;
+            closed.mDeviceHandle = ownDevice;
+            probe("CTIDeviceLineMgr").output(closed, sessionPid, kNormalPriority);
+            rt.drain();
+        }
         socket().received.clear();
         EXPECT_EQ(passOn(closing->frame(2, own)), nullptr);
         EXPECT_EQ(writtenWithPdu(kPduFailure).size(), 1u);
@@ -775,6 +786,7 @@ TEST_F(SessionRequests, AFailedOpenAddsNoHandle)
     failed.mDeviceHandle = CCtiApiDeviceHandle(provider, kOwnDevice + 5);
     failed.mOpenResult = kUnknownDevice;
     sendSignal(failed);
+    socket().received.clear();
     const Handles named{failed.mDeviceHandle, ownLine, {}};
     EXPECT_EQ(passOn(deviceFrame(210, 12, 3, named).bytes()), nullptr);
     ASSERT_EQ(writtenWithPdu(kPduFailure).size(), 1u);
