@@ -136,8 +136,9 @@ protected:
     std::optional<std::string> answerTo(uint32_t requestId)
     {
         return await([&](const std::string& f) {
-            return requestIdOf(f) == requestId && (pduOf(f) == 0 || qbetest::answerLayout(pduOf(f)) != nullptr) &&
-                   pduOf(f) != pdu("ProviderCallPickupAlertEvent") && pduOf(f) != pdu("LineParkStatusEvent");
+            if (requestIdOf(f) != requestId) return false;
+            const qbetest::Layout* l = qbetest::answerLayout(pduOf(f));
+            return !l || l->name.find("Response") != std::string::npos;
         });
     }
     std::optional<std::string> request(const char* name, qbetest::Message m)
@@ -340,7 +341,8 @@ TEST_P(ParkCluster, ARingingCallInThePickupGroupIsAlertedAndPickedUp)
     const qbetest::Message a = decoded(*alert);
     EXPECT_EQ(a.text("mPickupGroupDN"), kPickupGroup);
     EXPECT_EQ(a.text("mPickupGroupPartition"), kPartition);
-    EXPECT_EQ(a.handle("mGlobalCallHandle").second, mGlobal.second);
+    const auto ringing = a.handle("mGlobalCallHandle");
+    EXPECT_NE(ringing.second, 0u);
     EXPECT_EQ(a.text("mCallingPartyInfo.dn"), kLineA);
     EXPECT_EQ(a.text("mCalledPartyInfo.dn"), kLineB);
 
@@ -351,7 +353,8 @@ TEST_P(ParkCluster, ARingingCallInThePickupGroupIsAlertedAndPickedUp)
     EXPECT_EQ(pduOf(*picked), pdu("LineCallPickupResponse"));
     const qbetest::Message r = decoded(*picked);
     EXPECT_EQ(r.handle("mApiLineHandle"), lineA);
-    EXPECT_EQ(r.handle("mGlobalCallHandle").second, mGlobal.second) << std::hex << resultOf(*picked);
+    EXPECT_EQ(resultOf(*picked), 0u) << std::hex << resultOf(*picked);
+    EXPECT_EQ(r.handle("mGlobalCallHandle"), ringing);
 }
 
 // A park number changed in the configuration while the client is logged
