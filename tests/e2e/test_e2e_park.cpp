@@ -267,7 +267,8 @@ TEST_P(ParkCluster, ACallIsParkedAndUnparked)
     ASSERT_EQ(pduOf(*parked), pdu("LineCallParkResponse")) << std::hex << resultOf(*parked);
     const qbetest::Message p = decoded(*parked);
     const std::string slot = p.text("mParkDN");
-    EXPECT_TRUE(slot == "1201" || slot == "1202") << slot;
+    // The node's first free park number, the one the client watches.
+    ASSERT_EQ(slot, "1201");
 
     const auto status = event("LineParkStatusEvent");
     ASSERT_TRUE(status);
@@ -284,16 +285,14 @@ TEST_P(ParkCluster, ACallIsParkedAndUnparked)
                    get32(f, 36) == watch.second;
         });
     };
-    if (slot == "1201") {
-        const auto offered = onParkLine("LineNewCallEvent");
-        ASSERT_TRUE(offered) << output();
-        const qbetest::Message n = decoded(*offered);
-        EXPECT_EQ(n.text("mDeviceName"), "CtiParkDevice");
-        EXPECT_EQ(n.word("mReason"), 10u);
-        const auto held = onParkLine("LineCallStateChangedEvent");
-        ASSERT_TRUE(held);
-        EXPECT_EQ(decoded(*held).word("mCallState"), 10u);
-    }
+    const auto offered = onParkLine("LineNewCallEvent");
+    ASSERT_TRUE(offered) << output();
+    const qbetest::Message n = decoded(*offered);
+    EXPECT_EQ(n.text("mDeviceName"), "CtiParkDevice");
+    EXPECT_EQ(n.word("mReason"), 10u);
+    const auto held = onParkLine("LineCallStateChangedEvent");
+    ASSERT_TRUE(held);
+    EXPECT_EQ(decoded(*held).word("mCallState"), 10u);
 
     const auto unparked = request("LineUnParkCallRequest", qbetest::Message()
                                                                .with("mApiLineHandle", lineB.first, lineB.second)
@@ -302,13 +301,11 @@ TEST_P(ParkCluster, ACallIsParkedAndUnparked)
     ASSERT_TRUE(unparked);
     EXPECT_EQ(pduOf(*unparked), pdu("LineUnParkCallResponse")) << std::hex << resultOf(*unparked);
     EXPECT_EQ(resultOf(*unparked), 0u);
-    if (slot == "1201") {
-        const auto idle = onParkLine("LineCallStateChangedEvent");
-        ASSERT_TRUE(idle);
-        const qbetest::Message i = decoded(*idle);
-        EXPECT_EQ(i.word("mCallState"), 1u);
-        EXPECT_EQ(i.word("mCallReason"), 16u);
-    }
+    const auto idle = onParkLine("LineCallStateChangedEvent");
+    ASSERT_TRUE(idle);
+    const qbetest::Message i = decoded(*idle);
+    EXPECT_EQ(i.word("mCallState"), 1u);
+    EXPECT_EQ(i.word("mCallReason"), 16u);
 }
 
 // Registered for the lines' pickup group, the client hears each call that
