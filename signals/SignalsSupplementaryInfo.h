@@ -31,10 +31,11 @@ enum PlayToneDirection : uint32_t {
     PlayToneDirection_NoLocalOrRemote = 3,
 };
 
-// The feature id of a message-waiting request and its two status values.
+// The feature id of a message-waiting request and its two status values:
+// 1 puts the lamp out (the lamp mode "off" of a client's request), 2 lights it.
 constexpr uint32_t kMessageWaitingFeatureId = 122;
-constexpr uint32_t kMessageWaitingOn = 1;
-constexpr uint32_t kMessageWaitingOff = 2;
+constexpr uint32_t kMessageWaitingOff = 1;
+constexpr uint32_t kMessageWaitingOn = 2;
 // The supplementary-services type of a request to node n: n in the top byte.
 constexpr uint32_t ssTypeOfNode(uint32_t node) { return node << 24; }
 

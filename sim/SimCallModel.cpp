@@ -16,6 +16,9 @@
 namespace {
 uint32_t node() { return sdlRuntime().nodeId(); }
 
+constexpr unsigned kLegNodeShift = 24;
+constexpr uint32_t kLegNumberMask = (1u << kLegNodeShift) - 1;
+
 CCtiApiCallHandle handleOf(const SimLeg& leg) { return CCtiApiCallHandle(node(), leg.id); }
 CCtiApiGlobalCallHandle gchOf(uint32_t callId) { return CCtiApiGlobalCallHandle(node(), callId); }
 
@@ -94,17 +97,21 @@ bool SimCallModel::busy(const SimLine& line) const
     return legsAt(line).size() >= trigger;
 }
 
-SimCall& SimCallModel::newCall()
+SimCall& SimCallModel::newCall(uint32_t reservedId)
 {
-    SimCall& c = mCalls[++mNextCall];
-    c.id = mNextCall;
+    const uint32_t id = reservedId && mReserved.erase(reservedId) ? reservedId : ++mNextCall;
+    SimCall& c = mCalls[id];
+    c.id = id;
     return c;
 }
 
 SimLeg& SimCallModel::newLeg(SimCall& c, SimLine* line, CtiCallState state, bool origin)
 {
-    SimLeg& l = mLegs[++mNextLeg];
-    l.id = mNextLeg;
+    // A leg's id carries its node in the top byte, as call control's do: a
+    // call handle whose id names another node is inconsistent.
+    const uint32_t id = (node() << kLegNodeShift) | (++mNextLeg & kLegNumberMask);
+    SimLeg& l = mLegs[id];
+    l.id = id;
     l.callId = c.id;
     l.line = line;
     l.state = state;
@@ -298,14 +305,15 @@ void SimCallModel::ring(SimEmitter& out, SimCall& c, SimLine& target, uint32_t r
     }
 }
 
-uint32_t SimCallModel::initiate(SimEmitter& out, SimLine& line, const std::string& digits, uint32_t& legId)
+uint32_t SimCallModel::initiate(SimEmitter& out, SimLine& line, const std::string& digits, uint32_t& legId,
+                                uint32_t reservedCallId)
 {
     std::string forwardedFrom;
     SimLine* target = ringTarget(digits, forwardedFrom);
     if (!target) {
         return simresult::kUnknownNumber;
     }
-    SimCall& c = newCall();
+    SimCall& c = newCall(reservedCallId);
     c.calling = line.dn;
     c.callingPartition = line.partition;
     c.called = target->dn;

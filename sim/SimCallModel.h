@@ -74,7 +74,10 @@ public:
     explicit SimCallModel(SimNodeModel& model) : mModel(model) {}
 
     // Each returns the request's result (0 on success) and sends the events.
-    uint32_t initiate(SimEmitter& out, SimLine& line, const std::string& digits, uint32_t& legId);
+    // A reserved call id (see reserveCallId) becomes the new call's; 0 or
+    // an id not reserved here takes a fresh one.
+    uint32_t initiate(SimEmitter& out, SimLine& line, const std::string& digits, uint32_t& legId,
+                      uint32_t reservedCallId = 0);
     uint32_t accept(SimEmitter& out, uint32_t legId);
     uint32_t answer(SimEmitter& out, uint32_t legId);
     uint32_t disconnect(SimEmitter& out, uint32_t legId);
@@ -121,7 +124,11 @@ public:
     std::vector<const SimLeg*> parked(const std::string& parkDn) const;
     size_t liveCalls() const { return mCalls.size(); }
     // A call number no call has, for a call the server is about to make.
-    uint32_t reserveCallId() { return ++mNextCall; }
+    uint32_t reserveCallId()
+    {
+        mReserved.insert(++mNextCall);
+        return mNextCall;
+    }
     // An existing-call record of a leg, as a line open reports it.
     void existingCall(const SimLeg& leg, CtiExistingCallEventSigs& out) const;
 
@@ -138,7 +145,7 @@ public:
 
 private:
     SimLeg& newLeg(SimCall& c, SimLine* line, CtiCallState state, bool origin);
-    SimCall& newCall();
+    SimCall& newCall(uint32_t reservedId = 0);
     SimLeg* find(uint32_t legId);
     // The leg at the other end of a two-party call, or null.
     SimLeg* farLeg(const SimLeg& leg);
@@ -174,4 +181,6 @@ private:
     std::set<uint32_t> mPeersUp;
     uint32_t mNextLeg = 0;
     uint32_t mNextCall = 0;
+    // Call ids handed out for calls not made yet.
+    std::set<uint32_t> mReserved;
 };

@@ -214,6 +214,7 @@ void SimRegistrar::ready_CtiLineOpenLineReq(SdlSignal& s)
         res.mAutoAnswer = static_cast<CtiAutoAnswer>(line->autoAnswer);
         res.mFeatureID = line->patternUsage;
         res.mFullyQualifiedDirNum = line->dn;
+        res.mPath = line->dn;
         res.mPartition = line->partition;
         res.mIntercomSpeeddialInfo.mLocalLineHandle = req.mLineHandle;
         res.mIntercomSpeeddialInfo.mAppLineHandle = req.mAppLineHandle;

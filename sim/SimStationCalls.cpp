@@ -64,8 +64,11 @@ void SimStation::ready_CtiLineCallInitiateReq(SdlSignal& s)
     res.mLineHandle = req.mLineHandle;
     Holder holder(*this);
     uint32_t leg = 0;
+    // A handle this node reserved names the call; any other leaves the
+    // choice to the node.
+    const uint32_t reserved = req.mGCH.dorvaneId() == sdlRuntime().nodeId() ? req.mGCH.callId() : 0;
     if (result == simresult::kOk && line)
-        result = mModel.calls().initiate(holder, *line, text(req.mCallParms.calledParty.c_str()), leg);
+        result = mModel.calls().initiate(holder, *line, text(req.mCallParms.calledParty.c_str()), leg, reserved);
     res.mResult = result;
     res.mCallHandle = callHandle(leg);
     answer(req, res, req.mSenderPid);

@@ -181,21 +181,20 @@ void SimSupplementary::ready_GlobalCallHandleReq(SdlSignal& s)
 
 // A message-waiting indication for a number: the lamp of the line the
 // number reaches within the search space goes on or off with the counts
-// it carries. Status 1 puts it out (the server sends it for a lamp-off
-// request), any other status lights it. Call control answers nothing; a
-// number that reaches no line here is only traced.
+// it carries. The status "off" puts it out, any other status lights it.
+// Call control answers nothing; a number that reaches no line here is only
+// traced.
 void SimSupplementary::ready_SsInfoReq(SdlSignal& s)
 {
     const auto& req = static_cast<const SsInfoReq&>(s).varSsInfoReqMsg;
-    constexpr uint32_t kMessageWaitingFeature = 122, kLampOut = 1;
-    if (req.find.fid != kMessageWaitingFeature || !mModel) return;
+    if (req.find.fid != kMessageWaitingFeatureId || !mModel) return;
     const char* digits = req.dn.hasData() ? req.dn.digits() : "";
     const SimRoute r = mModel->route(digits ? digits : "", req.partitionSearchSpace.str());
     if (r.kind != SimRoute::Line) {
         logText(std::string("Cc - message waiting for ") + (digits ? digits : "") + ": no line here");
         return;
     }
-    r.line->messageWaiting = req.find.sv != kLampOut;
+    r.line->messageWaiting = req.find.sv != kMessageWaitingOff;
     r.line->newVoiceMessages = req.emwiData.voiceMsgC ? req.emwiData.numberOfVoiceMsgNew : 0;
     r.line->oldVoiceMessages = req.emwiData.voiceMsgC ? req.emwiData.numberOfVoiceMsgOld : 0;
 }

@@ -22,6 +22,7 @@
 #include "db/dBProcs.h"
 #include "platform/CDBNotifyClient.h"
 #include "platform/CDBString.h"
+#include "signals/SignalsZQStation.h"
 
 class SdlSignal;
 
@@ -85,6 +86,13 @@ public:
     void sendDevicePoolChangeNotifyForAffectedDevices(const CCtiApiPKID& pool, const dBProcs::PoolNodeList& nodes,
                                                       const std::vector<CCtiApiDeviceName>& devices);
 
+    // The profile's new option for every device it is logged in on, in
+    // notices of at most 100.
+    void GenDNDOptionChangeForProfileNotify(const CCtiApiPKID& profile, uint32_t option);
+    // A device's lines to the cache in notices of at most 36; one empty
+    // notice when it has none.
+    void UpdateLineInfo(const CCtiApiPKID& device, const std::vector<CtiDBLineInfo>& lines, bool emDevice);
+
     // ---- value conversions of the records ----
     static bool getBool(const std::string& value);
     // A C integer literal of any base; text not wholly numeric is traced.
@@ -133,6 +141,20 @@ private:
     void addProfileToControlList(const CCtiApiPKID& profile, const CCtiApiPKID& user);
     void removeProfileFromControlList(const CCtiApiPKID& profile, const CCtiApiPKID& user, const std::string& userText);
     void addDeviceToControlList(const CCtiApiPKID& device, const CCtiApiPKID& user);
+    // Steps of the device handler's update.
+    void updateDevice(CDBString& change);
+    void sendDeviceMovedToPool(const std::string& pool, const CCtiApiDeviceName& device);
+    void sendDeviceConfiguration(CDBString& change, const CCtiApiPKID& key, const CCtiApiPKID& user);
+    // A line's pickup group (number and partition, empty when it left one).
+    void sendLineInfoChangeNotifyForPG(const std::string& line, CCtiApiCtiLineDir number, CCtiApiPartition partition);
+    // The new status for the device, or every device a profile is logged in
+    // on; false when they cannot be read.
+    bool GenDeviceDNDStatusChangeNotify(const CCtiApiPKID& key, bool status);
+    // The template's buttons as the database holds them now.
+    void GenPhoneTemplateChangeNotify(CCtiApiPKID key);
+    void sendRdRemovedFromDevice(const std::string& device, const std::string& rd);
+    // To "Plexor" of this node, however the runtime's own application is set.
+    void sendQLMXChange(const std::string& instanceId, CtiDbModificationType type, int32_t state);
     // A device's remote destinations to the cache, all in one notice.
     void UpdateRdInfo(const CCtiApiPKID& device, const std::vector<CtiDBRemoteDestinationInfo>& list);
     // The pools of a call-control group, each told its devices anew.

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/dbl/IdleConnections.h"
 #include "platform/dbl/SQLException.h"
 #include "platform/dbl/SchemaLoader.h"
 
@@ -146,10 +147,14 @@ void DataSources::define(const std::string& dsnName, const std::string& connecti
 
 void DataSources::reset()
 {
-    std::lock_guard<std::mutex> guard(registry().lock);
-    registry().local.reset();
-    registry().publisher.reset();
-    registry().named.clear();
+    {
+        std::lock_guard<std::mutex> guard(registry().lock);
+        registry().local.reset();
+        registry().publisher.reset();
+        registry().named.clear();
+    }
+    // Connections kept for the forgotten sources would stay open for good.
+    detail::closeIdleConnections();
 }
 
 std::string DataSources::sqliteDriverPath() { return fromEnv("PLEXOR_ODBC_SQLITE_DRIVER", PLEXOR_SQLITE_ODBC_DRIVER); }

@@ -56,6 +56,16 @@ void giveBackConnection(const std::string& connectionString, std::shared_ptr<Con
         kept.push_back(std::move(connection));
 }
 
+void closeIdleConnections()
+{
+    std::map<std::string, std::vector<std::shared_ptr<Connection>>> closing;
+    {
+        Idle& pool = idle();
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        closing.swap(pool.byString);
+    }
+}
+
 size_t idleConnectionCount()
 {
     Idle& pool = idle();

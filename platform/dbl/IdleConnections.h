@@ -22,6 +22,8 @@ std::shared_ptr<Connection> takeConnection(const std::string& connectionString);
 // Keeps the connection for the next connector when it may be reused;
 // otherwise it closes here.
 void giveBackConnection(const std::string& connectionString, std::shared_ptr<Connection>&& connection);
+// Closes every idle connection (the data sources were forgotten).
+void closeIdleConnections();
 // Idle connections kept now (for tests of the layer).
 size_t idleConnectionCount();
 

@@ -141,6 +141,12 @@ public:
     uint32_t sNextAsyncID = 0;
     bool bOutstandingCFWCSSReq = false;
     bool bPendingSetForwardRequest = false;
+    // Forward all's second search space and policy, read once from the
+    // database before the line's first set-forward.
+    CCtiApiPKID mCFWAsCSS;
+    int32_t mtkCFACSSActivationPolicy = 0;
+    bool mbFetchCFwdCSS = true;
+    lineforward::SetForwardDestReq mPendingSetForwardDestRequest;
     uint32_t mAutoAnswer = 0;
     CtiApiPatternUsage mDnUsage = 0;
     bool mIntercomActiveStatus = false;
@@ -187,6 +193,11 @@ private:
 
     // Time-outs.
     void timeoutAnswer(const CtiRequestTimer& timer);
+
+    // Forwarding and message waiting.
+    uint32_t star_setCFWD(CtiLineSetForwardReq& request, const CtiZqList& nodes);
+    void fetchFwdCSSFromDb(const std::string& pkid);
+    lineforward::LineCallForwardInfo forwardInfo() const;
 
     // Requests of the call family and their answers.
     template <class Req, class Res, class Call>

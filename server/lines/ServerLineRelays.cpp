@@ -2,8 +2,7 @@
 // request goes to the application's opened line, which forwards it or
 // answers it; a forwarded one is filed under a fresh async id until the
 // station's answer, which goes back through the same opened line. The
-// requests of forwarding, message waiting and redirects trace and wait for
-// their own work.
+// redirect requests trace and wait for their own work.
 
 #include <cstdio>
 #include <cstring>
@@ -353,28 +352,8 @@ uint32_t ServerLine::disconnectPersistentConnection(CtiLineDisconnectPersistentC
 
 // ---------------------------------------------------------------- waiting for their own work
 
-#define LINE_PENDING_REQUEST(op, Sig) \
-    uint32_t ServerLine::op(class Sig&) \
-    { \
-        if (assertLine(#op)) printObjectInfo(#op, #Sig); \
-        return 0; \
-    }
-#define LINE_PENDING_VOID(op, Sig) \
-    void ServerLine::op(class Sig&) \
-    { \
-        if (assertLine(#op)) printObjectInfo(#op, #Sig); \
-    }
-
-LINE_PENDING_REQUEST(getCFWDInfo, CtiLineGetForwardInfoReq)
-LINE_PENDING_VOID(cfwdInd, CFwdInd)
-LINE_PENDING_VOID(lineInfoChangedNotify, CtiDbLineInfoChangedNotify)
-LINE_PENDING_VOID(updateFwdCSS, CtiDbQueryCFWCSSRes)
-
-uint32_t ServerLine::setCFWD(CtiLineSetForwardReq&, const CtiZqList&) { return 0; }
-uint32_t ServerLine::setMWI(CtiLineSetMessageWaitingReq&, const CtiZqList&) { return 0; }
 void ServerLine::callOrphanPauseNotify(CtiCallOrphanPauseNotify&, const std::list<uint32_t>&) {}
 void ServerLine::callOrphanResumeNotify(CtiCallOrphanResumeNotify&, const std::list<uint32_t>&) {}
-void ServerLine::daRes(DaRes&, bool&) {}
 uint32_t ServerLine::redirectCall(CtiLineCallRedirectReq&, uint32_t, bool& delayed)
 {
     delayed = false;

@@ -182,6 +182,12 @@ void ServerLine::timeoutAnswer(const CtiRequestTimer& timer)
 {
     const TimeoutRow* row = timeoutRowFor(timer.mCtiCommandCode);
     if (!row) return;
+    // What waited in the opened line for a digit-analysis answer goes too,
+    // so a silent digit analysis leaves nothing behind.
+    const uint32_t code = timer.mCtiCommandCode;
+    if (code == CtiLineSetForwardReq::myType.id || code == CtiLineSetMessageWaitingReq::myType.id ||
+        code == CtiLineChangeIntercomSpeeddialReq::myType.id)
+        if (ServerOpenedLine* app = openedLine(timer.mLineHandle)) app->forgetDaRequest(timer.mUserDefined);
     const CCtiApiLineHandle* handle = row->handle == Handle::Application ? &timer.mLineHandle
                                       : row->handle == Handle::Local      ? &mLocalHandle
                                                                           : nullptr;

@@ -14,6 +14,8 @@
 #include "server/lines/CtiLineRequest.h"
 #include "server/lines/LineCallFamily.h"
 #include "server/lines/LineDelivery.h"
+#include "server/lines/LineForward.h"
+#include "signals/SignalsZQStationLine.h"
 
 class CtiLineOpenLineReq;
 class CtiLineInServiceNotify;
@@ -166,6 +168,20 @@ public:
     void createPersistentConnectionResp(CtiLineCreatePersistentConnectionRes& answer, CtiLineRequest& record);
     void disconnectPersistentConnectionResp(CtiLineDisconnectPersistentConnectionRes& answer, CtiLineRequest& record);
     void changeIntercomSpeeddialRes(CtiLineChangeIntercomSpeeddialRes& answer, CtiLineRequest& record);
+
+    // Call forward and message waiting: true when the request now waits
+    // for call control's digit analysis under asyncId.
+    bool setCFWD(CtiLineSetForwardReq& request, uint32_t asyncId, const CtiZqList& nodes,
+                 const lineforward::LineCallForwardInfo& info);
+    void fail_setCFWD(const CtiLineSetForwardReq& request, uint32_t code);
+    bool setMWI(CtiLineSetMessageWaitingReq& request, uint32_t asyncId, const lineforward::LineCallForwardInfo& info,
+                const CtiZqList& nodes);
+    void fail_setMWI(const CtiLineSetMessageWaitingReq& request, uint32_t code);
+    // done is set false when the line is to keep its request record.
+    void daRes(DaRes& answer, const CtiLineRequest& record, const lineforward::LineCallForwardInfo& info, bool& done);
+    void cfwdInd(CFwdInd& indication);
+    // A request whose time ran out leaves nothing waiting for its answer.
+    void forgetDaRequest(uint32_t asyncId);
     // The call table the call-close relay reads.
     bool validCallHandle(const CCtiApiCallHandle& callHandle) const { return knowsCall(callHandle); }
     void closeCallHandle(const CCtiApiCallHandle& callHandle) { mCallHandleToCtiCallInfo.eraseIt(callHandle); }
@@ -194,17 +210,31 @@ public:
     // The request tables of forwarding, digit analysis and redirects; their
     // sizes are the trace suffix's.
     CtiHashMap<uint32_t, uint32_t, UINT32Hash> mSsKeyToRequestData;
-    CtiHashMap<uint32_t, uint32_t, UINT32Hash> mPendingCFwdReq;
-    CtiHashMap<uint32_t, uint32_t, UINT32Hash> mDaResP;
+    CtiHashMap<uint32_t, lineforward::CFwdPendingReqNode, UINT32Hash> mPendingCFwdReq;
+    CtiHashMap<uint32_t, std::list<lineforward::SeqNoNode>, UINT32Hash> mDaResP;
     CtiHashMap<uint32_t, uint32_t, UINT32Hash> mRedirectedCalls;
     bool mAutoAcceptUpdateNeeded = false;
-    CtiHashMap<uint32_t, uint32_t, UINT32Hash> mPendingChangeSpeeddialReq;
+    CtiHashMap<uint32_t, CtiLineChangeIntercomSpeeddialReq, UINT32Hash> mPendingChangeSpeeddialReq;
     CtiApiPatternUsage mDnUsage = 0;
     uint32_t mSavedSecurityStatus = 0;
     std::vector<CCtiApiCallHandle> mPausedCallsReportedToApp;
     CtiHashMap<CCtiApiCallHandle, uint32_t, CCtiApiCallHandleHash> mDelayedOrphanPauseNotifyMap;
 
 private:
+    bool inService_setCFWD(CtiLineSetForwardReq& request, uint32_t asyncId, const CtiZqList& nodes,
+                           const lineforward::LineCallForwardInfo& info);
+    bool inService_setMWI(CtiLineSetMessageWaitingReq& request, uint32_t asyncId,
+                          const lineforward::LineCallForwardInfo& info, const CtiZqList& nodes);
+    uint32_t messageWaitingCheck(const CtiLineSetMessageWaitingReq& request, const CtiZqList& nodes) const;
+    void sendDaReq(const lineforward::LineCallForwardInfo& info, const std::string& number,
+                   const lineforward::SeqNoNode& entry, const CtiZqList& nodes);
+    void UpdateDbNSendCfwdRes(const lineforward::CFwdPendingReqNode& node, const CtiLineRequest& record,
+                              const lineforward::LineCallForwardInfo& info);
+    void sendForwardUpdate(const CCtiApiAddress& destination, const lineforward::LineCallForwardInfo& info);
+    void daResMessageWaiting(const DaRes& answer, const lineforward::SeqNoNode& entry, const CtiLineRequest& record,
+                             const lineforward::LineCallForwardInfo& info, bool refused);
+    void daResSpeeddial(const DaRes& answer, const CtiLineRequest& record, bool refused, bool& done);
+
     template <class Req, class Res, class Forward>
     bool requestEntry(Req& request, const linefamily::Row& row, const char* op, const char* signalName,
                       Forward&& forward);

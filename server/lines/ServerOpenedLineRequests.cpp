@@ -62,16 +62,7 @@ bool isMediaToBridge(uint32_t id)
     return id == idOf<CtiCallStartSendMediaToBIBReq>() || id == idOf<CtiCallStopSendMediaToBIBReq>();
 }
 
-// A number as digit analysis takes it: digits, or a URL when it holds an at
-// sign; unknown type and plan, presentation allowed, not screened.
-void resetCcPtyNum(CcPtyNum& number, const std::string& text)
-{
-    convertDialStringToPtyNumNoUnescape(text, number);
-    number.data().tn = 0;
-    number.data().npi = 0;
-    number.mPi = static_cast<IdPresentation>(1);
-    number.mSi = 0;
-}
+using lineforward::resetCcPtyNum;
 
 }  // namespace
 
@@ -381,8 +372,11 @@ bool ServerOpenedLine::changeIntercomSpeeddialReq(CtiLineChangeIntercomSpeeddial
         printSDLTraceInfo(kArbitrary, "inService_changeIntercomSpeeddialReq", "ChangeIntercomSpeeddial to DN=%s",
                           copy.mIntercomSpeeddial.mSpeeddial.c_str());
         m.partitionSearchSpace = partitionSearchSpace.c_str();
-        mDaResP.insertKeyAndValue(asyncId, 3);
-        mPendingChangeSpeeddialReq.insertKeyAndValue(asyncId, copy.mAsyncResp);
+        lineforward::SeqNoNode entry;
+        entry.dwSequenceNumber = asyncId;
+        entry.reqType = lineforward::kIntercomSpeeddialRequest;
+        mDaResP[asyncId].push_back(entry);
+        mPendingChangeSpeeddialReq.insertKeyAndValue(asyncId, copy);
         printSDLTraceInfo(kArbitrary, "changeIntercomSpeeddialReq",
                           "OpenedLine entries in mDaResPendingList changeIntercomSpeeddialReq=%d",
                           static_cast<int>(mDaResP.size()));

@@ -226,6 +226,7 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
         });
         addParkRows(*f, passedOn);
         addCallRows(*f, passedOn);
+        addLineSettingsRows(*f, passedOn);
         for (const CtiRequestRow& r : CTIHandlerRequests::rows())
             if (r.destination && passedOn.insert(r.signalId).second)
                 f->rows({R(ready(), r.signalId, &C::ready_passOnRequest)});

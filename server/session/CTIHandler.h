@@ -286,6 +286,18 @@ private:
     void ready_CtiLineCloseNotify(SdlSignal& s);
     void ready_CtiLineInServiceNotify(SdlSignal& s);
     void ready_CtiLineOutOfServiceNotify(SdlSignal& s);
+    // Line settings: forward, message waiting, ringer, auto-accept, intercom speed dial.
+    static void addLineSettingsRows(SdlStateMachine<CTIHandler>& f, std::set<uint32_t>& passedOn);
+    void ready_CtiLineSetForwardRes(SdlSignal& s);
+    void ready_CtiLineGetForwardInfoRes(SdlSignal& s);
+    void ready_CtiLineSetMessageWaitingRes(SdlSignal& s);
+    void ready_CtiLineRingerResp(SdlSignal& s);
+    void ready_CtiLineUpdateAutoAcceptCallStatusRes(SdlSignal& s);
+    void ready_CtiLineChangeIntercomSpeeddialRes(SdlSignal& s);
+    void ready_CtiLineCfwdNotify(SdlSignal& s);
+    void ready_CtiLineAutoAcceptCallStatusChangeNotify(SdlSignal& s);
+    void ready_CtiLineIntercomSpeeddialChangeNotify(SdlSignal& s);
+    void ready_CtiLineIntercomSpeeddialRestorationFailedNotify(SdlSignal& s);
     void ready_CtiUpdateLineFilterBitmapRes(SdlSignal& s);
     void ready_CtiExistingCallCompletedNotify(SdlSignal& s);
 

@@ -350,6 +350,11 @@ TEST_P(Database, ConnectorsShareAServerConnectionOnlyWhenNothingIsLeftOpenOnIt)
     const int now = backend(*c);
     EXPECT_GT(now, 0);
     EXPECT_NE(now, ended);
+
+    // Forgetting the data sources closes the connections kept for them.
+    c.reset();
+    dbl::DataSources::reset();
+    EXPECT_NE(backend(*connect()), now);
 }
 
 PLEXOR_INSTANTIATE_BACKENDS(Database);

@@ -13,7 +13,7 @@ TEST(SupplementaryInfo, MessageWaitingRequestBytesAndTrace)
 {
     SsInfoReqMsg m;
     m.ssNode = 3, m.ssType = ssTypeOfNode(3);
-    m.find.fid = kMessageWaitingFeatureId, m.find.sv = kMessageWaitingOn;
+    m.find.fid = kMessageWaitingFeatureId, m.find.sv = kMessageWaitingOff;
     m.emwiData.voiceMsgC = true, m.emwiData.numberOfVoiceMsgNew = 2, m.emwiData.numberOfVoiceMsgOld = 1;
     m.emwiData.numberOfFaxMsgNew = 9;   // not flagged: not traced
     m.authorizationCodeRequired = true;

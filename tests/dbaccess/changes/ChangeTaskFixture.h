@@ -144,7 +144,7 @@ protected:
     {
         const size_t before = log->count(" - ERROR SQLException - ");
         task->push(ScriptedTask::Failure{message});
-        ASSERT_TRUE(eventually([&] { return log->count(" - ERROR SQLException - ") > before; }));
+        ASSERT_TRUE(eventually([&] { return static_cast<size_t>(log->count(" - ERROR SQLException - ")) > before; }));
     }
     // Records handled so far: every outcome writes one of these.
     size_t handled()
@@ -165,6 +165,54 @@ protected:
     size_t handled()
     {
         return log->count(" ProcessDbChanges returned SUCCESS") + log->count(" ERROR: ProcessDbChanges returned FAILURE");
+    }
+};
+
+}  // namespace dbchanges
+
+namespace dbchanges {
+
+// Changes made in the database, each waited for until the task has handled
+// its records and the query process has passed on what they sent.
+class LiveChanges : public LiveChangeTaskTest {
+protected:
+    void change(const std::string& sql, const std::vector<plexor::test::Value>& values = {}, size_t records = 1)
+    {
+        clearReceived();
+        const size_t before = handled();
+        exec(sql, values);
+        ASSERT_TRUE(handledMore(before, records)) << sql;
+        ASSERT_NO_FATAL_FAILURE(settle());
+    }
+    size_t succeeded() { return log->count(" ProcessDbChanges returned SUCCESS"); }
+    size_t failed() { return log->count(" ERROR: ProcessDbChanges returned FAILURE"); }
+    // n phones of model 7 logged in with the profile, in one transaction:
+    // 2 n records.
+    void addLoggedInPhones(const char* profile, int n, const std::string& prefix)
+    {
+        const size_t before = handled();
+        {
+            dbl::Connector c(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+            c.beginTransaction();
+            auto phone = c.prepareStatement(
+                "INSERT INTO Device (pkid, Name, tkModel, tkDeviceProtocol, tkClass) VALUES (?, ?, 7, 0, 1)");
+            auto login = c.prepareStatement(
+                "INSERT INTO ExtensionMobilityDynamic (pkid, fkDevice, fkDevice_CurrentLoginProfile) VALUES (?, ?, ?)");
+            for (int i = 0; i < n; ++i) {
+                const std::string name = prefix + std::to_string(10000 + i);
+                phone->setString(1, "pk-" + name);
+                phone->setString(2, name);
+                phone->executeUpdate();
+                login->setString(1, "em-" + name);
+                login->setString(2, "pk-" + name);
+                login->setString(3, profile);
+                login->executeUpdate();
+            }
+            c.commitTransaction();
+        }
+        ASSERT_TRUE(handledMore(before, 2 * static_cast<size_t>(n)));
+        ASSERT_NO_FATAL_FAILURE(settle());
+        clearReceived();
     }
 };
 

@@ -4,6 +4,7 @@
 #include "tests/dbaccess/changes/ChangeTaskFixture.h"
 
 #include "signals/SignalsChangeNotifyPools.h"
+#include "signals/SignalsZQStation.h"
 
 namespace dbchanges {
 namespace {
@@ -130,19 +131,26 @@ namespace {
 
 TEST_P(ChangeTaskTest, TheUserTablesOfBothKindsReachOneHandlerWithTheirFlag)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"enduserqlmxmapdynamic", "ProcessDbChangeForQLMXMapDynamic"},
-        {"applicationuserqlmxmapdynamic", "ProcessDbChangeForQLMXMapDynamic"},
+    // One certificate of each kind; the record names both, the flag picks.
+    exec("INSERT INTO EndUserQLMXMap (pkid, InstanceID, fkEndUser, tkKeySize) VALUES "
+         "('eqm1', 'inst-end', '5a1b6f00-0d04-4000-8000-000000000001', 2)");
+    exec("INSERT INTO ApplicationUserQLMXMap (pkid, InstanceID, fkApplicationUser, tkKeySize) VALUES "
+         "('aqm1', 'inst-app', '5a1b6f00-000a-4000-8000-000000000001', 2)");
+    auto row = [](const char* state) {
+        return Image{{"pkid", "d"}, {"fkenduserqlmxmap", "eqm1"}, {"fkapplicationuserqlmxmap", "aqm1"},
+                     {"fkprocessnode", "n"}, {"userstate", state}};
     };
-    for (const auto& [table, handler] : cases) {
+    const Image before = row("1"), after = row("2");
+    const std::pair<const char*, const char*> cases[] = {
+        {"enduserqlmxmapdynamic", "inst-end"},
+        {"applicationuserqlmxmapdynamic", "inst-app"},
+    };
+    for (const auto& [table, instance] : cases) {
         SCOPED_TRACE(table);
-        const bool endUser = std::string(table).rfind("enduser", 0) == 0;
-        const std::string line = std::string("CTIDbChangeNotify::") + handler;
-        const int before = log->count(line);
-        const int kind = log->count(endUser ? " end user" : " application user");
-        ASSERT_NO_FATAL_FAILURE(feed(record(table, "U", now(), nullptr, nullptr)));
-        EXPECT_EQ(log->count(line), before + 1);
-        EXPECT_EQ(log->count(endUser ? " end user" : " application user"), kind + 1);
+        clearReceived();
+        ASSERT_NO_FATAL_FAILURE(feed(record(table, "U", now(), &before, &after)));
+        ASSERT_NO_FATAL_FAILURE(settle());
+        EXPECT_STREQ(manager.only<CtiQLMXChangeNotify>().mInstanceId.c_str(), instance);
     }
 }
 

@@ -1,0 +1,253 @@
+#pragma once
+// The cluster a CTI application meets: plexor as `make run` starts it, on
+// the embedded database the set-up made, with dorvane-sim as its node's
+// call-control server on that same database, so the seeded phones register
+// at the stand-in's stations when it starts. Applications speak to it only
+// through the QBE test client over loopback.
+
+#include "tests/server/ServerProcessFixture.h"
+
+#include <netdb.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+
+#include "AlarmInterface/AlarmCatalogs.h"
+#include "platform/Installation.h"
+#include "support/link/LinkTestPeer.h"
+#include "support/qbe/QbeMessages.h"
+
+namespace e2e {
+
+using qbetest::get32;
+using Handle = std::pair<uint32_t, uint32_t>;
+namespace fs = std::filesystem;
+
+// The server's node and its call-control server's share an id, as a node of
+// the cluster and its call-control server do.
+inline constexpr unsigned kNode = 2;
+inline constexpr int kFrameMs = 30000;
+inline constexpr int kFilterWords = 41;
+inline constexpr uint32_t kWireTrue = 0xFFFFFFFF;
+
+// The seeded phones and their lines.
+inline constexpr const char* kPhoneA = "SEP000000001001";
+inline constexpr const char* kLineA = "1001";
+inline constexpr const char* kPhoneB = "SEP000000001002";
+inline constexpr const char* kLineB = "1002";
+
+inline constexpr uint32_t kPduGenericFailure = 0;
+inline constexpr uint32_t kPduAllocateGlobalCallHandleRequest = 11;
+inline constexpr uint32_t kPduAllocateGlobalCallHandleResponse = 12;
+
+inline uint32_t pduOf(const std::string& frame) { return get32(frame, 16); }
+inline uint32_t requestIdOf(const std::string& frame) { return get32(frame, 32); }
+inline uint32_t resultOf(const std::string& frame) { return get32(frame, 36); }
+
+// A frame's PDU by its layout's name, as the test client knows it.
+inline uint32_t pdu(const std::string& name)
+{
+    const qbetest::Layout* l = qbetest::answerLayout(name);
+    return l ? l->pdu : 0xFFFFFFFFu;
+}
+
+// Where the server looks for its node's call-control server: the address
+// this host's name resolves to.
+inline std::string hostAddress()
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(dbl::SchemaLoader::localHostName().c_str(), nullptr, &hints, &found) != 0 || !found) return "";
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, text, sizeof text);
+    freeaddrinfo(found);
+    return text;
+}
+
+// One CTI application: its connection, the frames it read but no one has
+// asked for yet, and its request ids.
+struct App {
+    qbetest::QbeTestClient client;
+    std::deque<std::string> unread;
+    uint32_t nextRequestId = 100;
+
+    // The first frame, among those kept and those still to come, that
+    // matches; the others stay kept in their order.
+    std::optional<std::string> await(const std::function<bool(const std::string&)>& match, int ms = kFrameMs)
+    {
+        for (auto it = unread.begin(); it != unread.end(); ++it)
+            if (match(*it)) {
+                std::string f = *it;
+                unread.erase(it);
+                return f;
+            }
+        const auto deadline = testwait::deadlineIn(ms);
+        for (;;) {
+            const int left = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - testwait::Clock::now()).count());
+            if (left <= 0) return std::nullopt;
+            auto f = client.readFrame(left);
+            if (!f) return std::nullopt;
+            if (match(*f)) return f;
+            unread.push_back(*f);
+        }
+    }
+    // The next frame of the PDU that the test-client layout decodes, with
+    // a field that holds the given value when one is named.
+    std::optional<qbetest::Message> awaitMessage(const std::string& name, const std::string& field = "",
+                                                 uint32_t value = 0, int ms = kFrameMs)
+    {
+        const uint32_t want = pdu(name);
+        std::optional<qbetest::Message> got;
+        const auto f = await([&](const std::string& frame) {
+            if (pduOf(frame) != want) return false;
+            got = qbetest::decode(frame);
+            return got && (field.empty() || got->word(field) == value);
+        }, ms);
+        if (!f) return std::nullopt;
+        return got;
+    }
+    // The answer to a request: the response of the PDU or the generic
+    // failure, with that request id.
+    std::optional<std::string> answerTo(uint32_t requestId, uint32_t responsePdu, int ms = kFrameMs)
+    {
+        return await([&](const std::string& f) {
+            return requestIdOf(f) == requestId && (pduOf(f) == responsePdu || pduOf(f) == kPduGenericFailure);
+        }, ms);
+    }
+    // Sends a request by its layout's name with a fresh request id, and
+    // returns its answer.
+    std::optional<std::string> request(const std::string& name, qbetest::Message values,
+                                       const std::string& response)
+    {
+        const uint32_t id = nextRequestId++;
+        values.with("mApiRequestID", id);
+        if (!client.send(qbetest::encode(name, values))) return std::nullopt;
+        return answerTo(id, pdu(response));
+    }
+    // Whether a kept or coming frame of the PDU arrives before the wait ends.
+    bool hears(const std::string& name, int ms)
+    {
+        const uint32_t want = pdu(name);
+        return await([&](const std::string& f) { return pduOf(f) == want; }, ms).has_value();
+    }
+};
+
+class Cluster : public servertest::DemoLogin {
+protected:
+    void SetUp() override
+    {
+        DemoLogin::SetUp();
+        mPassword = preparedPassword();
+        ASSERT_FALSE(mPassword.empty()) << output();
+        mHostAddress = hostAddress();
+        ASSERT_FALSE(mHostAddress.empty());
+        mCtiPort = servertest::freePort();
+        mDvnPort = servertest::freePort();
+        ASSERT_TRUE(change(nodeSettings()));
+        ASSERT_TRUE(change(extraStatements()));
+        writeFile(servertest::kCertificate, "certificate bytes");
+        listenOnFreePorts();
+        {
+            plexor::test::ScopedEnv root("PLEXOR_ROOT", mRoot.c_str());
+            mProtocol = platform::getProductVersion();
+            ASSERT_TRUE(installAlarmCatalogs());
+        }
+        ASSERT_TRUE(std::ifstream(linktest::SimChild::binary()).good()) << linktest::SimChild::binary();
+        const std::string database = underRoot("/usr/local/zq/db/config.sqlite");
+        ASSERT_TRUE(fs::exists(database)) << database;
+        ASSERT_TRUE(mSim.start(mRoot, {"--node", std::to_string(kNode), "--address", mHostAddress, "--port",
+                                      std::to_string(mDvnPort), "--cti",
+                                      std::to_string(kNode) + "," + mHostAddress + "," + std::to_string(mCtiPort),
+                                      "--time-scale", "0.05", "--protocol-version", mProtocol, "--database",
+                                      database}));
+        start();
+    }
+    void TearDown() override
+    {
+        stopServer();
+        mSim.stop();
+        DemoLogin::TearDown();
+    }
+    // Statements a test program adds to the seeded database before the
+    // programs start.
+    virtual std::vector<std::string> extraStatements() const { return {}; }
+
+    // The server's node id and its two link ports.
+    std::vector<std::string> nodeSettings() const
+    {
+        std::vector<std::string> out;
+        for (const auto& [service, port] : {std::pair{4, mCtiPort}, std::pair{0, mDvnPort}})
+            for (const char* table : {"ProcessConfig", "ProcessConfigDefaults"})
+                out.push_back(std::string("UPDATE ") + table + " SET ParamValue = '" + std::to_string(port) +
+                              "' WHERE ParamName = 'SdlListeningPort' AND tkService = " + std::to_string(service));
+        out.push_back("UPDATE Dorvane SET CtiID = " + std::to_string(kNode));
+        return out;
+    }
+
+    // Init, its answer, then the provider open as the demo user.
+    bool login(App& app)
+    {
+        if (!servertest::connectOnceListening(app.client, mTcpPort)) return false;
+        if (!app.client.send(qbetest::frame(servertest::kPduInit, servertest::kVersion, qbetest::fixedPart(36, 1))))
+            return false;
+        if (!app.client.readFrame(kFrameMs)) return false;
+        if (!app.client.send(servertest::providerOpen(2, u"ctiapp", servertest::encryptedForClient(mRoot, mPassword))))
+            return false;
+        const auto outcome = app.await([](const std::string& f) { return pduOf(f) == servertest::kPduOpenOutcome; });
+        return outcome && get32(*outcome, 32) == 0;
+    }
+
+    // A line open's answer: its result and the application's line handle,
+    // or none when no answer came.
+    std::optional<uint32_t> openLine(App& app, const char* device, const char* line, Handle* handle = nullptr)
+    {
+        qbetest::Message open = qbetest::Message().with("mDeviceName", device).with("mLineName", line);
+        // Every event and every tone: each flag word true, the tone word all ones.
+        for (int w = 0; w < kFilterWords; ++w) open.with("mLineEventFilter.w" + std::to_string(w), kWireTrue);
+        const auto answer = app.request("LineOpenRequest", open, "LineOpenResponse");
+        if (!answer) return std::nullopt;
+        if (handle && pduOf(*answer) == pdu("LineOpenResponse")) *handle = {get32(*answer, 40), get32(*answer, 44)};
+        return resultOf(*answer);
+    }
+    // The line opened once its phone's registration has reached the server;
+    // its handle, or none.
+    std::optional<Handle> openLineWhenRegistered(App& app, const char* device, const char* line)
+    {
+        Handle handle{0, 0};
+        std::optional<uint32_t> result;
+        const bool opened = eventually([&] {
+            result = openLine(app, device, line, &handle);
+            return result == 0u;
+        }, 60000, std::chrono::milliseconds(200));
+        if (!opened) {
+            ADD_FAILURE() << "open of " << device << "/" << line << ": last result " << std::hex
+                          << (result ? *result : 0xFFFFFFFFu);
+            return std::nullopt;
+        }
+        return handle;
+    }
+
+    // A new global call handle, as a call the client starts needs one.
+    std::optional<Handle> allocateGlobalCallHandle(App& app)
+    {
+        const uint32_t id = app.nextRequestId++;
+        // The request id and the call type (a normal call: 0).
+        if (!app.client.send(qbetest::frame(kPduAllocateGlobalCallHandleRequest, servertest::kVersion,
+                                            qbetest::fixedPart(8, id))))
+            return std::nullopt;
+        const auto f = app.answerTo(id, kPduAllocateGlobalCallHandleResponse);
+        if (!f || pduOf(*f) != kPduAllocateGlobalCallHandleResponse || resultOf(*f) != 0) return std::nullopt;
+        return Handle{get32(*f, 40), get32(*f, 44)};
+    }
+
+    std::string mPassword;
+    std::string mHostAddress;
+    std::string mProtocol;
+    unsigned mCtiPort = 0, mDvnPort = 0;
+    linktest::SimChild mSim;
+};
+
+}  // namespace e2e
