@@ -249,6 +249,8 @@ void SimCallModel::sendPark(SimEmitter& out, const SimLeg& leg, uint32_t event)
     n.mCallHandle = handleOf(leg);
     n.mCallingPartyInfo.dn = leg.line ? leg.line->dn.c_str() : c.calling.c_str();
     n.mCalledPartyInfo.dn = leg.parkedAt.c_str();
+    // The park manager knows a park number by its partition too.
+    if (const SimParkNumber* slot = mModel.parkNumber(leg.parkedAt)) n.mCalledPartyInfo.partition = slot->partition.c_str();
     n.mParkEventType = static_cast<ParkEventType>(event);
     out.emit(n, parkProcess);
 }

@@ -187,9 +187,6 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
             R(ready(), CtiProviderDeviceUpdateRemoteDestinationReq::myType.id, &C::ready_notYetServed),
             R(ready(), CtiProviderDeviceRemoveRemoteDestinationReq::myType.id, &C::ready_notYetServed),
             R(ready(), CtiProviderDeviceAddRemoteDestinationReq::myType.id, &C::ready_notYetServed),
-            R(ready(), CtiCallParkMonitorDNInfoReq::myType.id, &C::ready_notYetServed),
-            R(ready(), CtiCallParkMonitorDNFetchReq::myType.id, &C::ready_notYetServed),
-            R(ready(), CtiCallParkMonitorDNCloseReq::myType.id, &C::ready_notYetServed),
             R(ready(), CtiProviderPickupNotificationRegisterResponse::myType.id,
               &C::ready_CtiProviderPickupNotificationRegisterResponse),
             R(ready(), CtiProviderPickupNotificationUnRegisterResponse::myType.id,
@@ -227,6 +224,7 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
             R(ready(), CtiUpdateLineFilterBitmapRes::myType.id, &C::ready_CtiUpdateLineFilterBitmapRes),
             R(ready(), CtiExistingCallCompletedNotify::myType.id, &C::ready_CtiExistingCallCompletedNotify),
         });
+        addParkRows(*f, passedOn);
         addCallRows(*f, passedOn);
         addDeviceRows(*f, passedOn);
         addLineSettingsRows(*f, passedOn);

@@ -32,6 +32,7 @@
 #include "server/session/RegistrationReasons.h"
 #include "server/session/SessionDeviceRelease.h"
 #include "server/session/SessionHandles.h"
+#include "server/session/SessionParkNumbers.h"
 #include "signals/SessionHandlerRecords.h"
 #include "signals/DbSignalRecords.h"
 #include "signals/SignalCertificate.h"
@@ -40,6 +41,7 @@
 class CtiLineOpenLineRes;
 class CtiDeviceStateNotify;
 class CtiDeviceStateChangedNotify;
+class CtiLineOpenLineReq;
 class CtiDeviceRegisterNotify;
 class CtiDeviceUnRegisterNotify;
 class QbeRequestArea;
@@ -321,6 +323,35 @@ private:
     void ready_CtiLineIntercomSpeeddialRestorationFailedNotify(SdlSignal& s);
     void ready_CtiUpdateLineFilterBitmapRes(SdlSignal& s);
     void ready_CtiExistingCallCompletedNotify(SdlSignal& s);
+
+    // ---------------------------------------------------------------- call park and pickup
+    // Park-number enumerations and lines, park notices, the park, unpark and
+    // pickup answers, park status events and pickup alerts (CTIHandlerPark.cpp,
+    // CTIHandlerParkLines.cpp).
+    static void addParkRows(SdlStateMachine<CTIHandler>& f, std::set<uint32_t>& passedOn);
+    void ready_CtiCallParkMonitorDNInfoReq(SdlSignal& s);
+    void ready_CtiCallParkMonitorDNFetchReq(SdlSignal& s);
+    void ready_CtiCallParkMonitorDNCloseReq(SdlSignal& s);
+    void ready_CtiCallParkRetrieveParkDNRes(SdlSignal& s);
+    void ready_CtiCallParkMonitorDNListFetchTimeout(SdlSignal& s);
+    void sendParkDNMonitorFetchRes(uint32_t handle);
+    void startParkFetchTimer(uint32_t handle);
+    void stopParkFetchTimer(uint32_t handle);
+    void ready_CtiLineCallParkRes(SdlSignal& s);
+    void ready_CtiLineCallUnParkRes(SdlSignal& s);
+    void ready_CtiLineCallPickupResponse(SdlSignal& s);
+    void ready_CtiLineParkStatusEventNotify(SdlSignal& s);
+    void ready_CtiProviderPickupAlertNotify(SdlSignal& s);
+    void ready_CtiProviderPickupNotificationRegistrationClosedEvent(SdlSignal& s);
+    void ready_CtiCallParkNotify(SdlSignal& s);
+    // Park-number lines: true when the open named the park device and was handled.
+    bool openParkLine(const CtiLineOpenLineReq& r, uint32_t lineId);
+    void ready_CtiLineCloseLineReq(SdlSignal& s);
+    void ready_CtiRegisterParkDNMonitorRes(SdlSignal& s);
+    void ready_CtiUnRegisterParkDNMonitorRes(SdlSignal& s);
+    // The clean-up's unregistration of every park-number line still open.
+    void unregisterParkLines();
+    session::SessionParkNumbers mParkNumbers;
 
     // ---------------------------------------------------------------- calls
     // The call rows (CTIHandlerCallRows.cpp): requests checked before they

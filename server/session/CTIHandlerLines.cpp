@@ -39,7 +39,8 @@ void CTIHandler::ready_CtiLineOpenLineReq(SdlSignal& s)
 {
     auto& r = static_cast<CtiLineOpenLineReq&>(s);
     // Every open takes a line id, refused or not.
-    ++mNextLineHandle;
+    const uint32_t lineId = mNextLineHandle++;
+    if (openParkLine(r, lineId)) return;
     AppDeviceInfo device;
     if (!mCtiDeviceNameToAppDevices.findValue(r.mDeviceName, device)) {
         raiseAlarm("CtiLineOpenFailure",

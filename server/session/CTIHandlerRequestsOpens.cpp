@@ -158,18 +158,47 @@ struct CallPickup : PassedOnRow<CCtiApiLineCallPickupRequest, CtiLineCallPickupR
         std::make_tuple(copy(&Sig::mPickupGroupDN, &Req::mPickupGroupDN), copy(&Sig::mPickupType, &Req::mPickupType));
 };
 // The park number is the called party; it counts as named only when the
-// calling number is given.
+// calling number is given. A number of other characters than digits, "#",
+// "*", "+" and the capitals A to D is cleared and the request goes on.
+bool parkNumberChars(const std::string& dn)
+{
+    if (dn.empty()) return false;
+    return std::all_of(dn.begin(), dn.end(), [](char ch) {
+        return (ch >= '0' && ch <= '9') || ch == '#' || ch == '*' || ch == '+' || (ch >= 'A' && ch <= 'D');
+    });
+}
 CtiCallParmsSigs unparkParms(const CCtiApiLineUnParkCallRequest& r)
 {
     CtiCallParmsSigs p;
     p.callingParty = r.mCallingAddr;
-    p.calledParty = r.mParkDN.c_str();
+    const std::string dn = r.mParkDN.c_str();
+    if (parkNumberChars(dn)) p.calledParty = dn.c_str();
     p.calledPartySpecified = !r.mCallingAddr.isEmpty();
     return p;
 }
+constexpr uint32_t kIllegalGlobalHandle = 0x8CCC00B4;
 struct CallUnpark : PassedOnRow<CCtiApiLineUnParkCallRequest, CtiLineCallUnParkReq> {
     static constexpr auto fields =
         std::make_tuple(copy(&Sig::mGCH, &Req::mNewGlobalCallHandle), make(&Sig::mCallParms, &unparkParms));
+    static void build(const CCtiApiObject& object, const Ctx& c, CtiRequestSink& sink, SignalPriority priority)
+    {
+        const auto& r = static_cast<const Req&>(object);
+        if (r.mNewGlobalCallHandle.mDorvaneId == 0 || r.mNewGlobalCallHandle.mCallId == 0) {
+            sink.refuse(r.mApiRequestID, kIllegalGlobalHandle, "Illegal Global Handle");
+            return;
+        }
+        Sig s = Described<CallUnpark>()(r, c);
+        s.mAsyncResp = r.mApiRequestID;
+        sink.send(s, priority);
+    }
+    static uint32_t sequenceOf(const SdlSignal& s) { return static_cast<const Sig&>(s).mAsyncResp; }
+    static CtiRequestRow row()
+    {
+        CtiRequestRow r{Req::kApiObjectID, Sig::myType.name(), Sig::myType.id, kNormalPriority, &build, &sequenceOf};
+        r.destination = kDeviceLineManager;
+        r.namedHandle = &namedHandleOf<Sig>;
+        return r;
+    }
 };
 struct CallDropParty : PassedOnRow<CCtiApiLineCallConferenceDropPartyRequest, CtiLineCallConferenceDropPartyReq> {
     static constexpr auto fields = std::make_tuple(copy(&Sig::mDropPartyCallHandle, &Req::mPartyToDropCH));
@@ -268,10 +297,11 @@ std::vector<CtiRequestRow> openAndFeatureRows()
         passedOn<CCtiApiLineOpenRequest, CtiLineOpenLineReq, &CtiLineOpenLineReq::mAsyncResp, true>(
             [](const CCtiApiLineOpenRequest& r, const C& c) { return lineOpen(r, c); }),
         PlayDtmf::row(),
+        CallUnpark::row(),
     };
     const std::vector<CtiRequestRow> described =
         describedRows<DeviceFilterChange, LineFilterChange, DeviceLines, DeviceLinesFetch, DeviceLinesClose, DeviceConfig,
-                      LineForwardInfo, LineAutoAccept, CallPark, CallUnpark, CallPickup, CallDropParty, LineSetForward,
+                      LineForwardInfo, LineAutoAccept, CallPark, CallPickup, CallDropParty, LineSetForward,
                       LineMessageWaiting, LineIntercomSpeeddial, LineCreatePersistent,
                       PassedOnRow<CCtiApiLineDisconnectPersistentConnectionRequest, CtiLineDisconnectPersistentConnectionReq>,
                       LinePlayAnnouncement>();

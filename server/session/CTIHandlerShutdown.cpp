@@ -73,6 +73,7 @@ void CTIHandler::shutting_down_CtiHandlerShutdownRequest(SdlSignal& s)
         output(reset, SdlProcessId("Db"), kNormalPriority);
     }
 
+    unregisterParkLines();
     CtiClearSubscriptions clear;
     clear.mCtiHandlerPid = processId();
     output(clear, SdlProcessId("CTIPickupMgr"), kNormalPriority);

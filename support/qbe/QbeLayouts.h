@@ -41,5 +41,6 @@ void addLineLayouts(std::vector<Layout>& requests, std::vector<Layout>& answers)
 void addCallEventLayouts(std::vector<Layout>& answers);
 void addLineEventLayouts(std::vector<Layout>& answers);
 void addDeviceLayouts(std::vector<Layout>& requests, std::vector<Layout>& answers);
+void addParkLayouts(std::vector<Layout>& requests, std::vector<Layout>& answers);
 
 }  // namespace qbetest::layouts

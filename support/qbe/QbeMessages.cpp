@@ -81,6 +81,7 @@ struct Tables {
         layouts::addCallEventLayouts(answers);
         layouts::addLineEventLayouts(answers);
         layouts::addDeviceLayouts(requests, answers);
+        layouts::addParkLayouts(requests, answers);
     }
 };
 const Tables& tables()
