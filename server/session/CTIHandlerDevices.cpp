@@ -119,7 +119,7 @@ void CTIHandler::deviceOpenFailureAlarm(const CCtiApiDeviceName& name, uint32_t 
     // The catalog keeps the result code's bits in an Int.
     raiseAlarm("CtiDeviceOpenFailure", {AlarmValue("Reason", static_cast<int>(reason)),
                                         AlarmValue("DeviceName", name.c_str()),
-                                        AlarmValue("CTIconnectionId", static_cast<int>(processId().instance()))});
+                                        AlarmValue("CTIconnectionId", static_cast<long>(processId().instance()))});
 }
 
 void CTIHandler::ready_CtiDeviceOpenDeviceReq(SdlSignal& s)
@@ -225,7 +225,7 @@ void CTIHandler::ready_CtiDeviceOpenDeviceRes(SdlSignal& s)
                {AlarmValue("DeviceName", a.mDeviceName.c_str()), AlarmValue("SeqNumber", static_cast<long>(a.mAsyncResp)),
                 AlarmValue("DeviceId", static_cast<long>(a.mDeviceHandle.mApiDeviceId)),
                 AlarmValue("DeviceType", static_cast<int>(a.mDeviceType)),
-                AlarmValue("CTIconnectionId", static_cast<int>(processId().instance())),
+                AlarmValue("CTIconnectionId", static_cast<long>(processId().instance())),
                 AlarmValue("ZqAssignedAppID", static_cast<long>(mZQAssignedApplicationID))});
 }
 

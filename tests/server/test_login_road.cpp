@@ -198,11 +198,11 @@ TEST_P(LoginRoad, ACertifiedClientLogsInOverTlsAndTheResponderRefusesARevokedOne
 }
 
 // Two client certificates of one security-enabled user. A certificate in
-// use is refused on a second connection as a duplicate; the refused
-// connection frees nothing, so the holder keeps its row; the other
-// certificate's row stays held while its session is open; each row is freed
-// when its holder ends.
-TEST_P(LoginRoad, ACertificateInUseIsRefusedAsADuplicateAndItsHolderKeepsTheRow)
+// use is refused on a second connection as a duplicate and its row written
+// as used further; the change notice of that write closes the holder too,
+// whose end frees the row. The other certificate's row stays held while its
+// session is open; each row is freed when its holder ends.
+TEST_P(LoginRoad, ACertificateInUseIsRefusedAsADuplicateAndItsHolderIsClosed)
 {
     fs::create_directories(underRoot("/ocsp"));
     testcerts::CertifiedByResponder certified(underRoot("/ocsp"), {{"2101", false}, {"2102", false}});
@@ -246,28 +246,26 @@ TEST_P(LoginRoad, ACertificateInUseIsRefusedAsADuplicateAndItsHolderKeepsTheRow)
     EXPECT_EQ(held, (std::map<std::string, std::string>{{idA, host + "|1"}, {idB, host + "|1"}}));
 
     // A second connection with A: a further login while the holder's node
-    // is in service, written as such; the refused session frees nothing.
+    // is in service, refused; the row's state 2 closes the holder as well.
     {
         qbetest::QbeTestClient a2;
         EXPECT_EQ(loginWith(a2, a), 0x8CCC00D7u) << output();
         EXPECT_TRUE(a2.closedByServer(kFrameMs));
     }
-    EXPECT_EQ(certificateRows(), (std::map<std::string, std::string>{{idA, host + "|2"}, {idB, host + "|1"}}));
-    // The next try reaches the database after the refused session's clean-up:
-    // had that freed A's row, this login would take it.
-    {
-        qbetest::QbeTestClient a3;
-        EXPECT_EQ(loginWith(a3, a), 0x8CCC00D7u) << output();
-        EXPECT_TRUE(a3.closedByServer(kFrameMs));
-    }
-    EXPECT_EQ(certificateRows(), (std::map<std::string, std::string>{{idA, host + "|2"}, {idB, host + "|1"}}));
+    EXPECT_TRUE(a1.closedByServer(kFrameMs));
+    EXPECT_TRUE(eventually([&] { return certificateRows()[idA] == "NULL|0"; }, 30000)) << certificateRows()[idA];
+    EXPECT_EQ(certificateRows()[idB], host + "|1");
+    // A's row is free again: A logs in afresh.
+    qbetest::QbeTestClient a3;
+    EXPECT_EQ(loginWith(a3, a), 0u) << output();
+    EXPECT_EQ(certificateRows()[idA], host + "|1");
 
     heartbeatAndClose(b1, kVersion, requestId + 100);
     EXPECT_TRUE(b1.closedByServer(kFrameMs));
     EXPECT_TRUE(eventually([&] { return certificateRows()[idB] == "NULL|0"; }, 30000)) << certificateRows()[idB];
-    EXPECT_EQ(certificateRows()[idA], host + "|2");
-    heartbeatAndClose(a1, kVersion, requestId + 200);
-    EXPECT_TRUE(a1.closedByServer(kFrameMs));
+    EXPECT_EQ(certificateRows()[idA], host + "|1");
+    heartbeatAndClose(a3, kVersion, requestId + 200);
+    EXPECT_TRUE(a3.closedByServer(kFrameMs));
     EXPECT_TRUE(eventually([&] { return certificateRows()[idA] == "NULL|0"; }, 30000)) << certificateRows()[idA];
 }
 
