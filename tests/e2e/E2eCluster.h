@@ -117,6 +117,23 @@ struct App {
             return requestIdOf(f) == requestId && (pduOf(f) == responsePdu || pduOf(f) == kPduGenericFailure);
         }, ms);
     }
+    // The answer to a request, whichever response it is: a frame with its
+    // request id that is a response or of a PDU the client does not know.
+    std::optional<std::string> answerTo(uint32_t requestId, int ms = kFrameMs)
+    {
+        return await([&](const std::string& f) {
+            if (requestIdOf(f) != requestId) return false;
+            const qbetest::Layout* l = qbetest::answerLayout(pduOf(f));
+            return !l || l->name.find("Response") != std::string::npos;
+        }, ms);
+    }
+    std::optional<std::string> request(const std::string& name, qbetest::Message values)
+    {
+        const uint32_t id = nextRequestId++;
+        values.with("mApiRequestID", id);
+        if (!client.send(qbetest::encode(name, values))) return std::nullopt;
+        return answerTo(id);
+    }
     // Sends a request by its layout's name with a fresh request id, and
     // returns its answer.
     std::optional<std::string> request(const std::string& name, qbetest::Message values,

@@ -3,40 +3,15 @@
 // the same database, and a QBE test client logged in as the demo
 // application user, whose roles here also allow park-number monitoring.
 
-#include "tests/server/ServerProcessFixture.h"
+#include "E2eCluster.h"
 
-#include <netdb.h>
-
-#include <deque>
-#include <functional>
-
-#include "AlarmInterface/AlarmCatalogs.h"
-#include "platform/Installation.h"
-#include "support/link/LinkTestPeer.h"
-#include "support/qbe/QbeMessages.h"
-
-using namespace servertest;
-using qbetest::get32;
+using namespace e2e;
 
 namespace {
 
-constexpr unsigned kNode = 2;
-constexpr int kFrameMs = 30000;
-constexpr const char* kPhoneA = "SEP000000001001";
-constexpr const char* kLineA = "1001";
-constexpr const char* kPhoneB = "SEP000000001002";
-constexpr const char* kLineB = "1002";
 constexpr const char* kPickupGroup = "3000";
 constexpr const char* kPartition = "Demo_PT";
 
-uint32_t pduOf(const std::string& f) { return get32(f, 16); }
-uint32_t requestIdOf(const std::string& f) { return get32(f, 32); }
-uint32_t resultOf(const std::string& f) { return get32(f, 36); }
-uint32_t pdu(const char* name)
-{
-    const qbetest::Layout* l = qbetest::answerLayout(name);
-    return l ? l->pdu : 0xFFFFFFFFu;
-}
 qbetest::Message decoded(const std::string& f)
 {
     std::string why;
@@ -45,113 +20,28 @@ qbetest::Message decoded(const std::string& f)
     return m ? *m : qbetest::Message();
 }
 
-std::string hostAddress()
-{
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(dbl::SchemaLoader::localHostName().c_str(), nullptr, &hints, &found) != 0 || !found) return "";
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, text, sizeof text);
-    freeaddrinfo(found);
-    return text;
-}
-
-class ParkCluster : public DemoLogin {
+class ParkCluster : public Cluster {
 protected:
     void SetUp() override
     {
-        DemoLogin::SetUp();
-        mPassword = preparedPassword();
-        ASSERT_FALSE(mPassword.empty()) << output();
-        mHostAddress = hostAddress();
-        ASSERT_FALSE(mHostAddress.empty());
-        mCtiPort = freePort();
-        mDvnPort = freePort();
-        ASSERT_TRUE(change(settings()));
-        writeFile(kCertificate, "certificate bytes");
-        listenOnFreePorts();
-        {
-            plexor::test::ScopedEnv root("PLEXOR_ROOT", mRoot.c_str());
-            mProtocol = platform::getProductVersion();
-            ASSERT_TRUE(installAlarmCatalogs());
-        }
-        ASSERT_TRUE(std::ifstream(linktest::SimChild::binary()).good()) << linktest::SimChild::binary();
-        const std::string database = underRoot("/usr/local/zq/db/config.sqlite");
-        ASSERT_TRUE(fs::exists(database)) << database;
-        ASSERT_TRUE(mSim.start(mRoot, {"--node", std::to_string(kNode), "--address", mHostAddress, "--port",
-                                      std::to_string(mDvnPort), "--cti",
-                                      std::to_string(kNode) + "," + mHostAddress + "," + std::to_string(mCtiPort),
-                                      "--time-scale", "0.05", "--protocol-version", mProtocol, "--database", database}));
-        start();
-        ASSERT_TRUE(login()) << output();
+        Cluster::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(login(mApp)) << output();
     }
-    void TearDown() override
+    // The demo application user's role allowed park-number monitoring.
+    std::vector<std::string> extraStatements() const override
     {
-        stopServer();
-        mSim.stop();
-        DemoLogin::TearDown();
-    }
-    // The node's ports, and the demo application user's role allowed park-number monitoring.
-    std::vector<std::string> settings() const
-    {
-        std::vector<std::string> out;
-        for (const auto& [service, port] : {std::pair{4, mCtiPort}, std::pair{0, mDvnPort}})
-            for (const char* table : {"ProcessConfig", "ProcessConfigDefaults"})
-                out.push_back(std::string("UPDATE ") + table + " SET ParamValue = '" + std::to_string(port) +
-                              "' WHERE ParamName = 'SdlListeningPort' AND tkService = " + std::to_string(service));
-        out.push_back("UPDATE Dorvane SET CtiID = " + std::to_string(kNode));
-        out.push_back("INSERT INTO FunctionRoleResourceMap (pkid, fkFunctionRole, tkResource, Permission) VALUES "
-                      "('5a1b6f22-0022-4000-8000-0000000000f1', '5a1b6f22-0021-4000-8000-000000000001', 3, 1)");
-        return out;
-    }
-    bool login()
-    {
-        if (!connectOnceListening(mClient, mTcpPort)) return false;
-        if (!mClient.send(qbetest::frame(kPduInit, kVersion, qbetest::fixedPart(36, 1)))) return false;
-        if (!mClient.readFrame(kFrameMs)) return false;
-        if (!mClient.send(providerOpen(2, u"ctiapp", encryptedForClient(mRoot, mPassword)))) return false;
-        const auto outcome = frameOf(mClient, kPduOpenOutcome, kFrameMs);
-        return outcome && get32(*outcome, 32) == 0;
+        return {"INSERT INTO FunctionRoleResourceMap (pkid, fkFunctionRole, tkResource, Permission) VALUES "
+                "('5a1b6f22-0022-4000-8000-0000000000f1', '5a1b6f22-0021-4000-8000-000000000001', 3, 1)"};
     }
 
-    // The first frame, kept or still to come, that matches; the others stay kept.
     std::optional<std::string> await(const std::function<bool(const std::string&)>& match)
     {
-        for (auto it = mUnread.begin(); it != mUnread.end(); ++it)
-            if (match(*it)) {
-                std::string f = *it;
-                mUnread.erase(it);
-                return f;
-            }
-        for (int frames = 0; frames < 200; ++frames) {
-            auto f = mClient.readFrame(kFrameMs);
-            if (!f) return std::nullopt;
-            if (match(*f)) return f;
-            mUnread.push_back(*f);
-        }
-        return std::nullopt;
+        return mApp.await(match);
     }
-    // The answer to a request: its response or the generic failure.
-    std::optional<std::string> answerTo(uint32_t requestId)
-    {
-        return await([&](const std::string& f) {
-            if (requestIdOf(f) != requestId) return false;
-            const qbetest::Layout* l = qbetest::answerLayout(pduOf(f));
-            return !l || l->name.find("Response") != std::string::npos;
-        });
-    }
-    std::optional<std::string> request(const char* name, qbetest::Message m)
-    {
-        const uint32_t id = mNextId++;
-        if (!mClient.send(qbetest::encode(name, m.with("mApiRequestID", id)))) return std::nullopt;
-        return answerTo(id);
-    }
-    std::optional<std::string> event(const char* name)
-    {
-        const uint32_t want = pdu(name);
-        return await([&](const std::string& f) { return pduOf(f) == want; });
-    }
+    std::optional<std::string> request(const char* name, const qbetest::Message& m) { return mApp.request(name, m); }
+    std::optional<std::string> event(const char* name) { return mApp.await(
+        [want = pdu(name)](const std::string& f) { return pduOf(f) == want; }); }
     // Opens a line, trying again while the phone's registration is on its way.
     std::pair<uint32_t, uint32_t> openLine(const char* device, const char* line, const char* partition = "")
     {
@@ -198,11 +88,9 @@ protected:
     // A call from line A to line B with a new global call handle: its call handle on A.
     std::pair<uint32_t, uint32_t> dial(std::pair<uint32_t, uint32_t> lineA)
     {
-        const uint32_t id = mNextId++;
-        if (!mClient.send(qbetest::frame(11, kVersion, qbetest::fixedPart(8, id)))) return {0, 0};
-        const auto g = answerTo(id);
-        if (!g || resultOf(*g) != 0) return {0, 0};
-        mGlobal = {get32(*g, 40), get32(*g, 44)};
+        const auto global = allocateGlobalCallHandle(mApp);
+        if (!global) return {0, 0};
+        mGlobal = *global;
         const auto f = request("LineInitiateCallRequest", qbetest::Message()
                                                               .with("mApiLineHandle", lineA.first, lineA.second)
                                                               .with("mGlobalCallHandle", mGlobal.first, mGlobal.second)
@@ -211,13 +99,8 @@ protected:
         return {get32(*f, 48), get32(*f, 52)};
     }
 
-    qbetest::QbeTestClient mClient;
-    std::deque<std::string> mUnread;
-    uint32_t mNextId = 100;
+    App mApp;
     std::pair<uint32_t, uint32_t> mGlobal{0, 0};
-    std::string mPassword, mHostAddress, mProtocol;
-    unsigned mCtiPort = 0, mDvnPort = 0;
-    linktest::SimChild mSim;
 };
 
 }  // namespace
