@@ -17,10 +17,14 @@ function(plexor_layer target)
   target_link_libraries(${target} PUBLIC ${L_DEPS} Threads::Threads)
 endfunction()
 
-# plexor_layer_tests(<target> [DEPS <libs>...])
-# One test executable per layer folder under tests/, every .cpp in it.
+# plexor_layer_tests(<target> [DEPS <libs>...] [COST <n>])
+# One test executable per layer folder under tests/, every .cpp in it; COST
+# puts its suites ahead of cheaper ones when ctest has no timings yet.
 function(plexor_layer_tests target)
-  cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(L "" "COST" "DEPS" ${ARGN})
+  if(NOT L_COST)
+    set(L_COST 0)
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # A subfolder with a CMakeLists.txt of its own is an executable of its own.
   file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
@@ -37,11 +41,21 @@ function(plexor_layer_tests target)
   add_executable(${target} ${srcs})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${L_DEPS} plexor_support GTest::gtest GTest::gmock GTest::gtest_main)
-  # Each test runs as a process of its own: a fixed-address executable starts
-  # without relocating the sanitizers' millions of data records first.
+  # A fixed-address executable starts without relocating the sanitizers'
+  # millions of data records first.
   target_link_options(${target} PRIVATE -no-pie)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 300 ENVIRONMENT "PLEXOR_TEST_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  # One ctest test per suite, listed when the executable is built.
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${target}> -DTARGET=${target} -DOUT=${suites}
+      -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DCOST=${L_COST}
+      -P ${PROJECT_SOURCE_DIR}/cmake/ListSuites.cmake
+    BYPRODUCTS ${suites} VERBATIM)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  file(WRITE ${include}
+    "if(EXISTS [==[${suites}]==])\n  include([==[${suites}]==])\n"
+    "else()\n  add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # plexor_fuzz_target(<name> DEPS <libs>... [WHOLE <libs>...] [RUNS <n>] [ARGS <flags>...])

@@ -198,14 +198,17 @@ using qbetest::OpenForm;
 using qbetest::providerOpen;
 
 // A client's connection to a server that may still be starting: asked
-// again until it listens.
+// again until it listens. A server under the sanitizers on a busy machine
+// can take a minute and more to start.
+inline constexpr int kListeningMs = 180000;
 inline bool connectOnceListening(qbetest::QbeTestClient& client, unsigned port)
 {
-    return eventually([&] { return client.connect("127.0.0.1", port, 1000); }, 60000, std::chrono::milliseconds(50));
+    return eventually([&] { return client.connect("127.0.0.1", port, 1000); }, kListeningMs,
+                      std::chrono::milliseconds(50));
 }
 inline bool connectTlsOnceListening(qbetest::QbeTestClient& client, unsigned port, const qbetest::TlsIdentity& identity)
 {
-    return eventually([&] { return client.connectTls("127.0.0.1", port, identity, 5000); }, 60000,
+    return eventually([&] { return client.connectTls("127.0.0.1", port, identity, 5000); }, kListeningMs,
                       std::chrono::milliseconds(50));
 }
 

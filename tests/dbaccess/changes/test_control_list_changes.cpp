@@ -79,11 +79,12 @@ TEST_P(ControlListChanges, AProfileAddedBringsTheDevicesItIsLoggedInOn)
     EXPECT_STREQ(device.mDeviceInfoLite.mDBDeviceName.c_str(), "SEP000000001002");
 
     // A profile logged in nowhere brings only itself.
-    exec("INSERT INTO Device (pkid, Name, tkModel, tkDeviceProtocol, tkClass, tkDeviceProfile) VALUES "
-         "('prof-x', 'EMProfile_x', 7, 0, 254, 1)");
+    // The profile's own row is handled first, so the list row's count starts after it.
+    ASSERT_NO_FATAL_FAILURE(change("INSERT INTO Device (pkid, Name, tkModel, tkDeviceProtocol, tkClass, tkDeviceProfile) "
+                                   "VALUES ('prof-x', 'EMProfile_x', 7, 0, 254, 1)"));
     ASSERT_NO_FATAL_FAILURE(change(
         "INSERT INTO EndUserDeviceMap (pkid, fkEndUser, fkDevice, tkUserAssociation) VALUES ('eudm-x', ?, 'prof-x', 7)",
-        {kEndUser}, 2));
+        {kEndUser}));
     EXPECT_EQ(cacheProcess.names(), std::vector<std::string>{"CtiDbChangeProfileAddedToCtrlListNotify"});
 
     // Another association only traces.
