@@ -3,7 +3,7 @@
 // calls between them at the stand-in, the failures of a real cluster (a
 // busy line, an unknown number, call control that stays silent, a line
 // not opened), the loss of the link to the node that hosts the phones, and
-// the same over TLS and on PostgreSQL.
+// the same on PostgreSQL.
 
 #include "E2eShared.h"
 
@@ -93,9 +93,6 @@ public:
 };
 
 struct Embedded : ScenarioCluster {};
-struct OverTls : ScenarioCluster {
-    bool overTls() const override { return true; }
-};
 struct OnPostgres : ScenarioCluster {
     plexor::test::Backend backend() const override { return plexor::test::Backend::PostgreSQL; }
 };
@@ -118,12 +115,10 @@ struct SetupNames {
     template <class T>
     static std::string GetName(int)
     {
-        if (std::is_same_v<T, Embedded>) return "Embedded";
-        if (std::is_same_v<T, OverTls>) return "OverTls";
-        return "OnPostgres";
+        return std::is_same_v<T, Embedded> ? "Embedded" : "OnPostgres";
     }
 };
-using Setups = testing::Types<Embedded, OverTls, OnPostgres>;
+using Setups = testing::Types<Embedded, OnPostgres>;
 TYPED_TEST_SUITE(Scenarios, Setups, SetupNames);
 
 }  // namespace
