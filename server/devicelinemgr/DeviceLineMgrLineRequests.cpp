@@ -356,11 +356,10 @@ void ProcessCTIDeviceLineMgr::ready_CtiRequestTimer(SdlSignal& s)
     if (t.mType == CtiRequestTimer::kLineRequest) {
         CCtiApiLineHandle local = t.mLineHandle;
         if (t.bAppHandle && !mAppLineHandleToLocalLineHandle.findValue(t.mLineHandle, local)) return;
-        if (Line* line = openLineOf(local)) {
-            line->requestTimer(t);
-            // The request's own number, never the application's request id.
-            mSequenceNumberToLocalLineHandle.erase(t.mUserDefined);
-        }
+        // The line answers most time-outs through this process, under the
+        // request's number: the relay of that answer finds the line by it
+        // and forgets it then.
+        if (Line* line = openLineOf(local)) line->requestTimer(t);
         return;
     }
     if (t.mType != CtiRequestTimer::kDeviceRequest) return;

@@ -165,7 +165,10 @@ protected:
         mDvnPort = servertest::freePort();
         ASSERT_TRUE(change(nodeSettings()));
         ASSERT_TRUE(change(extraStatements()));
-        writeFile(servertest::kCertificate, "certificate bytes");
+        if (overTls())
+            ASSERT_TRUE(servertest::installCertificates(mRoot));
+        else
+            writeFile(servertest::kCertificate, "certificate bytes");
         listenOnFreePorts();
         {
             plexor::test::ScopedEnv root("PLEXOR_ROOT", mRoot.c_str());
@@ -173,13 +176,19 @@ protected:
             ASSERT_TRUE(installAlarmCatalogs());
         }
         ASSERT_TRUE(std::ifstream(linktest::SimChild::binary()).good()) << linktest::SimChild::binary();
-        const std::string database = underRoot("/usr/local/zq/db/config.sqlite");
-        ASSERT_TRUE(fs::exists(database)) << database;
-        ASSERT_TRUE(mSim.start(mRoot, {"--node", std::to_string(kNode), "--address", mHostAddress, "--port",
-                                      std::to_string(mDvnPort), "--cti",
-                                      std::to_string(kNode) + "," + mHostAddress + "," + std::to_string(mCtiPort),
-                                      "--time-scale", "0.05", "--protocol-version", mProtocol, "--database",
-                                      database}));
+        // The stand-in reads the server's own database: PostgreSQL's
+        // connection string, or the embedded file.
+        std::string database = underRoot("/usr/local/zq/db/config.sqlite");
+        for (const auto& [name, value] : mEnv)
+            if (name == "PLEXOR_DB") database = value;
+        ASSERT_TRUE(database.find('=') != std::string::npos || fs::exists(database)) << database;
+        std::vector<std::string> simArgs{"--node", std::to_string(kNode), "--address", mHostAddress, "--port",
+                                         std::to_string(mDvnPort), "--cti",
+                                         std::to_string(kNode) + "," + mHostAddress + "," + std::to_string(mCtiPort),
+                                         "--time-scale", "0.05", "--protocol-version", mProtocol, "--database",
+                                         database};
+        for (const std::string& a : simArguments()) simArgs.push_back(a);
+        ASSERT_TRUE(mSim.start(mRoot, simArgs));
         start();
     }
     void TearDown() override
@@ -191,6 +200,11 @@ protected:
     // Statements a test program adds to the seeded database before the
     // programs start.
     virtual std::vector<std::string> extraStatements() const { return {}; }
+    // Arguments the stand-in gets after the cluster's own.
+    virtual std::vector<std::string> simArguments() const { return {}; }
+    // Whether applications connect over TLS, with the test CA's server
+    // certificate installed, instead of plain TCP.
+    virtual bool overTls() const { return false; }
 
     // The server's node id and its two link ports.
     std::vector<std::string> nodeSettings() const
@@ -207,7 +221,10 @@ protected:
     // Init, its answer, then the provider open as the demo user.
     bool login(App& app)
     {
-        if (!servertest::connectOnceListening(app.client, mTcpPort)) return false;
+        const bool connected =
+            overTls() ? servertest::connectTlsOnceListening(app.client, mTlsPort, {testcerts::get().caPem, "", ""})
+                      : servertest::connectOnceListening(app.client, mTcpPort);
+        if (!connected) return false;
         if (!app.client.send(qbetest::frame(servertest::kPduInit, servertest::kVersion, qbetest::fixedPart(36, 1))))
             return false;
         if (!app.client.readFrame(kFrameMs)) return false;

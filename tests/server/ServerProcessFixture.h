@@ -281,15 +281,18 @@ protected:
         }
         return out;
     }
+    // The configuration database kind; a fixture shared by a whole suite,
+    // which has no parameter, names its own.
+    virtual plexor::test::Backend backend() const { return GetParam(); }
     // The database with the demo user's password; empty when it failed.
     std::string preparedPassword()
     {
-        if (GetParam() == plexor::test::Backend::SQLite) {
+        if (backend() == plexor::test::Backend::SQLite) {
             if (runToEnd(plexor::test::buildDir() + "/tools/plexor-initdb") != 0) return "";
         } else {
             plexor::test::ScopedEnv root("PLEXOR_ROOT", mRoot.c_str());
             const std::string connection = plexor::test::createConfigDatabase(
-                GetParam(), mRoot, "demologin", dbl::SchemaLoader::localHostName());
+                backend(), mRoot, "demologin", dbl::SchemaLoader::localHostName());
             std::string reason;
             if (!initdb::setDemoPassword(connection, reason)) return "";
             mEnv.emplace_back("PLEXOR_DB", connection);

@@ -1,0 +1,134 @@
+#pragma once
+// Calls as an application sees them: its opened lines, the call events it
+// hears on each, and the requests that make and control calls.
+
+#include "E2eCluster.h"
+
+#include <sstream>
+
+namespace e2e {
+
+inline constexpr const char* kPhoneC = "SEP000000001003";
+inline constexpr const char* kLineC = "1003";
+
+// Call states as the client reads them.
+enum : uint32_t {
+    kIdle = 1, kOffering = 2, kDialtone = 4, kDialing = 5, kRingback = 6, kBusy = 7, kConnected = 8, kOnhold = 10,
+    kDisconnected = 14,
+};
+
+// A third phone with its line, controlled by the demo user too.
+inline std::vector<std::string> thirdPhoneStatements()
+{
+    const std::string c = kPhoneC, a = kPhoneA;
+    return {
+        "INSERT INTO Device (pkid, Name, Description, tkModel, tkDeviceProtocol, tkClass, DeviceLevelTraceFlag, "
+        "CtiID, tkProduct, AllowHotelingFlag) VALUES ('5a1b6f00-0007-4000-8000-0000000e2e03', '" + c +
+            "', 'Test phone 1003', 7, 0, 1, FALSE, 3, 7, 1)",
+        "INSERT INTO NumPlan (pkid, DNOrPattern, fkRoutePartition, Description, AlertingName) VALUES "
+        "('5a1b6f00-0008-4000-8000-0000000e2e03', '1003', '5a1b6f00-0006-4000-8000-000000000001', 'Line 1003', "
+        "'Phone 1003')",
+        "INSERT INTO DeviceNumPlanMap (pkid, fkDevice, fkNumPlan, NumPlanIndex, Display, Label, CtiID, "
+        "DisplayAscii, LabelAscii) VALUES ('5a1b6f00-0009-4000-8000-0000000e2e03', "
+        "'5a1b6f00-0007-4000-8000-0000000e2e03', '5a1b6f00-0008-4000-8000-0000000e2e03', 1, 'Phone 1003', "
+        "'1003', 3073, 'Phone 1003', '1003')",
+        "UPDATE Device SET fkDevicePool = (SELECT fkDevicePool FROM Device WHERE Name = '" + a +
+            "'), fkPhoneTemplate = (SELECT fkPhoneTemplate FROM Device WHERE Name = '" + a + "') WHERE Name = '" +
+            c + "'",
+        "INSERT INTO ApplicationUserDeviceMap (pkid, fkApplicationUser, fkDevice) VALUES "
+        "('5a1b6f00-000b-4000-8000-0000000e2e03', '5a1b6f00-000a-4000-8000-000000000001', "
+        "'5a1b6f00-0007-4000-8000-0000000e2e03')",
+        "INSERT INTO DNDDynamic (pkid, fkDevice, DNDStatus) VALUES ('5a1b6f00-0d06-4000-8000-0000000e2e03', "
+        "'5a1b6f00-0007-4000-8000-0000000e2e03', FALSE)",
+    };
+}
+
+// A call-state event in either form: line handle at 32, call handle at 40,
+// state at 48.
+inline bool isCallState(const std::string& f)
+{
+    return pduOf(f) == pdu("LineCallStateChangedEvent") || pduOf(f) == pdu("LineCallStateChangedEvent_V2");
+}
+inline Handle lineOf(const std::string& f) { return {get32(f, 32), get32(f, 36)}; }
+inline Handle callOf(const std::string& f) { return {get32(f, 40), get32(f, 44)}; }
+
+// One opened line of an application.
+struct Line {
+    Handle handle{0, 0};
+    const char* number = "";
+};
+
+// The PDUs of the frames an application read and kept, for a failure's
+// message.
+inline std::string kept(const App& app)
+{
+    std::ostringstream out;
+    out << "; kept PDUs:";
+    for (const auto& f : app.unread)
+        out << ' ' << pduOf(f) << (isCallState(f) ? "/" + std::to_string(get32(f, 48)) : "");
+    return out.str();
+}
+
+// The next call-state event of the line into the state, the call's handle
+// on that line; the events on the way stay kept.
+inline std::optional<Handle> state(App& app, const Line& line, uint32_t want, std::optional<Handle> call = std::nullopt)
+{
+    const auto f = app.await([&](const std::string& f) {
+        return isCallState(f) && lineOf(f) == line.handle && get32(f, 48) == want && (!call || callOf(f) == *call);
+    });
+    if (!f) {
+        ADD_FAILURE() << "line " << line.number << " did not reach call state " << want << kept(app);
+        return std::nullopt;
+    }
+    return callOf(*f);
+}
+// The line's new-call event: the call's handle on that line, and the state
+// the call is in as it appears.
+inline std::optional<Handle> newCall(App& app, const Line& line, uint32_t* appears = nullptr)
+{
+    const uint32_t want = pdu("LineNewCallEvent");
+    const auto f = app.await([&](const std::string& f) { return pduOf(f) == want && lineOf(f) == line.handle; });
+    if (!f) {
+        ADD_FAILURE() << "no new call on line " << line.number << kept(app);
+        return std::nullopt;
+    }
+    if (appears) *appears = get32(*f, 92);
+    return Handle{get32(*f, 52), get32(*f, 56)};
+}
+
+// A call request on a line's call: its answer's PDU and result, or none.
+inline std::optional<std::pair<uint32_t, uint32_t>> callRequestAnswer(App& app, const std::string& name,
+                                                                       const Line& line, Handle call,
+                                                                       qbetest::Message more = {})
+{
+    more.with("mApiLineHandle", line.handle.first, line.handle.second).with("mApiCallHandle", call.first, call.second);
+    const std::string response = name.substr(0, name.size() - std::string("Request").size()) + "Response";
+    const auto answer = app.request(name, more, response);
+    if (!answer) return std::nullopt;
+    return std::pair{pduOf(*answer), resultOf(*answer)};
+}
+// A call request answered with success.
+inline void callRequest(App& app, const std::string& name, const Line& line, Handle call, qbetest::Message more = {})
+{
+    const std::string response = name.substr(0, name.size() - std::string("Request").size()) + "Response";
+    const auto answer = callRequestAnswer(app, name, line, call, std::move(more));
+    ASSERT_TRUE(answer.has_value()) << name << " unanswered" << kept(app);
+    EXPECT_EQ(answer->first, pdu(response)) << name << " answered by PDU " << answer->first;
+    EXPECT_EQ(answer->second, 0u) << name << std::hex << " result " << answer->second;
+}
+
+// The initiate request from a line to a number: its answer's result, or
+// none when no answer came.
+inline std::optional<uint32_t> initiate(App& app, Handle global, const Line& from, const char* number)
+{
+    const auto answer = app.request("LineInitiateCallRequest",
+                                    qbetest::Message()
+                                        .with("mApiLineHandle", from.handle.first, from.handle.second)
+                                        .with("mGlobalCallHandle", global.first, global.second)
+                                        .with("mDestinationAddr", number),
+                                    "LineInitiateCallResponse");
+    if (!answer) return std::nullopt;
+    return resultOf(*answer);
+}
+
+}  // namespace e2e

@@ -1,0 +1,297 @@
+// The scenarios a CTI application meets, on one cluster per suite: two
+// applications with the seeded phones' lines open (and a third phone's),
+// calls between them at the stand-in, the failures of a real cluster (a
+// busy line, an unknown number, call control that stays silent, a line
+// not opened), the loss of the link to the node that hosts the phones, and
+// the same on PostgreSQL.
+
+#include "E2eShared.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr uint32_t kTimedOut = 0x8CCC0001;
+constexpr uint32_t kUnknownDevice = 0x8CCC0004;
+constexpr uint32_t kLineNotOpen = 0x8CCC0071;
+
+// The cluster of the scenarios: a third phone, the script link, and two
+// logged-in applications, the first with lines A, B and C open, the second
+// with A and B.
+class ScenarioCluster : public Cluster {
+public:
+    plexor::test::Backend backend() const override { return plexor::test::Backend::SQLite; }
+    // Line 1002 is busy while it has a call.
+    std::vector<std::string> extraStatements() const override
+    {
+        std::vector<std::string> out = thirdPhoneStatements();
+        out.push_back("UPDATE DeviceNumPlanMap SET BusyTrigger = 1 WHERE fkNumPlan = (SELECT pkid FROM NumPlan WHERE "
+                      "DNOrPattern = '1002')");
+        return out;
+    }
+    std::vector<std::string> simArguments() const override { return mScript.simArguments(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(mScript.start());
+        Cluster::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(mScript.link(kNode, mHostAddress, mDvnPort)) << "no link to the stand-in";
+        ASSERT_TRUE(login(first)) << output();
+        ASSERT_TRUE(login(second)) << output();
+        for (auto [line, phone, number] : {std::tuple{&a, kPhoneA, kLineA}, std::tuple{&b, kPhoneB, kLineB},
+                                           std::tuple{&c, kPhoneC, kLineC}}) {
+            const auto handle = openLineWhenRegistered(first, phone, number);
+            ASSERT_TRUE(handle.has_value()) << output();
+            *line = {*handle, number};
+        }
+        for (auto [line, phone, number] : {std::tuple{&a2, kPhoneA, kLineA}, std::tuple{&b2, kPhoneB, kLineB}}) {
+            const auto handle = openLineWhenRegistered(second, phone, number);
+            ASSERT_TRUE(handle.has_value()) << output();
+            *line = {*handle, number};
+        }
+    }
+    void TearDown() override
+    {
+        Cluster::TearDown();
+        mScript.stop();
+    }
+    using Cluster::allocateGlobalCallHandle;
+
+    // from dials to's number and to answers: the call's handle on each
+    // line once both are connected, as the first application hears them.
+    std::optional<std::pair<Handle, Handle>> connect(const Line& from, const Line& to)
+    {
+        const auto global = allocateGlobalCallHandle(first);
+        if (!global) return std::nullopt;
+        const auto result = initiate(first, *global, from, to.number);
+        if (result != 0u) {
+            ADD_FAILURE() << "initiate from " << from.number << " answered " << std::hex << result.value_or(~0u);
+            return std::nullopt;
+        }
+        const auto caller = newCall(first, from);
+        if (!caller || !state(first, from, kRingback, caller)) return std::nullopt;
+        uint32_t appears = 0;
+        const auto callee = newCall(first, to, &appears);
+        if (!callee) return std::nullopt;
+        EXPECT_EQ(appears, kOffering);
+        callRequest(first, "LineCallAnswerRequest", to, *callee);
+        if (!state(first, to, kConnected, callee) || !state(first, from, kConnected, caller)) return std::nullopt;
+        return std::pair{*caller, *callee};
+    }
+    // The caller hangs up; both lines hear the call go idle.
+    void hangUp(const Line& from, const Line& to, std::pair<Handle, Handle> calls)
+    {
+        callRequest(first, "LineCallDisconnectRequest", from, calls.first);
+        EXPECT_TRUE(state(first, from, kIdle, calls.first));
+        EXPECT_TRUE(state(first, to, kIdle, calls.second));
+    }
+
+    CallControlScript mScript{mProtocol.empty() ? platform::getProductVersion() : mProtocol};
+    App first, second;
+    Line a, b, c, a2, b2;
+};
+
+struct Embedded : ScenarioCluster {};
+struct OnPostgres : ScenarioCluster {
+    plexor::test::Backend backend() const override { return plexor::test::Backend::PostgreSQL; }
+};
+
+template <class Setup>
+class Scenarios : public SharedCluster<Setup> {
+protected:
+    void SetUp() override
+    {
+        SharedCluster<Setup>::SetUp();
+        if (this->HasFatalFailure()) return;
+        // What earlier scenarios left unread belongs to them.
+        c().first.unread.clear();
+        c().second.unread.clear();
+    }
+    typename SharedCluster<Setup>::Host& c() { return this->cluster(); }
+};
+
+struct SetupNames {
+    template <class T>
+    static std::string GetName(int)
+    {
+        return std::is_same_v<T, Embedded> ? "Embedded" : "OnPostgres";
+    }
+};
+using Setups = testing::Types<Embedded, OnPostgres>;
+TYPED_TEST_SUITE(Scenarios, Setups, SetupNames);
+
+}  // namespace
+
+// A second application with the same lines open hears the same call as
+// the first, under handles of its own; the first's line and device handles
+// mean nothing in its requests.
+TYPED_TEST(Scenarios, ASecondApplicationHearsTheSameCallUnderItsOwnHandles)
+{
+    auto& k = this->c();
+    const auto calls = k.connect(k.a, k.b);
+    ASSERT_TRUE(calls.has_value());
+    const auto atA = newCall(k.second, k.a2);
+    const auto atB = newCall(k.second, k.b2);
+    ASSERT_TRUE(atA && atB);
+    EXPECT_TRUE(state(k.second, k.a2, kConnected, atA));
+    EXPECT_TRUE(state(k.second, k.b2, kConnected, atB));
+    EXPECT_NE(k.a.handle, k.a2.handle);
+
+    // The first application's line handle, in the second's hold request.
+    const auto foreignLine = callRequestAnswer(k.second, "LineCallHoldRequest", k.a, *atA);
+    ASSERT_TRUE(foreignLine);
+    EXPECT_EQ(foreignLine->second, kLineNotOpen) << std::hex << foreignLine->second;
+    // Line C is open for the first application only.
+    const auto notOpened = callRequestAnswer(k.second, "LineCallHoldRequest", k.c, *atA);
+    ASSERT_TRUE(notOpened);
+    EXPECT_EQ(notOpened->second, kLineNotOpen) << std::hex << notOpened->second;
+
+    // The first application opens phone A as a device; the second names
+    // that device handle.
+    qbetest::Message open = qbetest::Message().with("mDeviceName", kPhoneA);
+    const auto opened = k.first.request("DeviceOpenRequest", open, "DeviceOpenResponse");
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(resultOf(*opened), 0u) << std::hex << resultOf(*opened);
+    const Handle device{get32(*opened, 40), get32(*opened, 44)};
+    const auto lamp = k.second.request("DeviceSetLampModeRequest",
+                                       qbetest::Message()
+                                           .with("mApiDeviceHandle", device.first, device.second)
+                                           .with("mLamp", 1u)
+                                           .with("mInstance", 1u)
+                                           .with("mLampMode", 2u),
+                                       "DeviceSetLampModeResponse");
+    ASSERT_TRUE(lamp);
+    EXPECT_EQ(resultOf(*lamp), kUnknownDevice) << std::hex << resultOf(*lamp);
+    const auto closed = k.first.request("DeviceCloseRequest",
+                                        qbetest::Message().with("mApiDeviceHandle", device.first, device.second),
+                                        "DeviceCloseResponse");
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(resultOf(*closed), 0u);
+
+    k.hangUp(k.a, k.b, *calls);
+    EXPECT_TRUE(state(k.second, k.a2, kIdle, atA));
+    EXPECT_TRUE(state(k.second, k.b2, kIdle, atB));
+}
+
+// Digits played on a connected call: the request is answered, the playing
+// line hears them complete and the other party's line hears each digit.
+TYPED_TEST(Scenarios, DigitsPlayedOnACallReachTheOtherParty)
+{
+    auto& k = this->c();
+    const auto calls = k.connect(k.a, k.b);
+    ASSERT_TRUE(calls.has_value());
+    const std::vector<uint32_t> played{1, 2, 11};
+    qbetest::Message digits;
+    for (size_t i = 0; i < played.size(); ++i) digits.with("mDtmfDigits[" + std::to_string(i) + "]", played[i]);
+    digits.withCount("mDtmfDigits", static_cast<uint32_t>(played.size()));
+    callRequest(k.first, "LineCallPlayDTMFRequest", k.a, calls->first, digits);
+    EXPECT_TRUE(k.first.hears("LineCallPlayDTMFCompletedEvent", kFrameMs)) << kept(k.first);
+    std::vector<uint32_t> heard;
+    for (size_t n = 0; n < played.size(); ++n) {
+        const auto e = k.first.await([&](const std::string& f) {
+            return pduOf(f) == pdu("LineCallDTMFEvent") && lineOf(f) == k.b.handle;
+        });
+        if (!e) break;
+        heard.push_back(qbetest::decode(*e)->word("mDTMFSignal"));
+    }
+    EXPECT_EQ(heard, played) << kept(k.first);
+    // A digit above the highest is refused by the server itself.
+    const auto refused = callRequestAnswer(k.first, "LineCallPlayDTMFRequest", k.a, calls->first,
+                                           qbetest::Message().with("mDtmfDigits[0]", 17u).withCount("mDtmfDigits", 1));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->second, 0x8CCC0097u) << std::hex << refused->second;
+    k.hangUp(k.a, k.b, *calls);
+}
+
+// A call to a line that is in a call hears busy until it is hung up; a
+// number nobody has is refused at once.
+TYPED_TEST(Scenarios, ABusyLineAndAnUnknownNumberFailTheCall)
+{
+    auto& k = this->c();
+    const auto calls = k.connect(k.a, k.b);
+    ASSERT_TRUE(calls.has_value());
+    auto global = k.allocateGlobalCallHandle(k.first);
+    ASSERT_TRUE(global);
+    EXPECT_EQ(initiate(k.first, *global, k.c, kLineB), 0u);
+    const auto call = newCall(k.first, k.c);
+    ASSERT_TRUE(call);
+    EXPECT_TRUE(state(k.first, k.c, kBusy, call));
+    callRequest(k.first, "LineCallDisconnectRequest", k.c, *call);
+    EXPECT_TRUE(state(k.first, k.c, kIdle, call));
+
+    global = k.allocateGlobalCallHandle(k.first);
+    ASSERT_TRUE(global);
+    EXPECT_EQ(initiate(k.first, *global, k.c, "1999"), 0x8CCC0063u);
+    k.hangUp(k.a, k.b, *calls);
+}
+
+// Call control takes a hold request and never answers: the server answers
+// the application with the time-out once the request's time is up, and
+// the line goes on working.
+TYPED_TEST(Scenarios, ARequestCallControlLeavesUnansweredTimesOut)
+{
+    auto& k = this->c();
+    const SdlProcessId station = k.mScript.stationOf(kPhoneA);
+    ASSERT_FALSE(station.isNull());
+    const auto calls = k.connect(k.a, k.b);
+    ASSERT_TRUE(calls.has_value());
+    k.mScript.send(SimScriptReq("CtiLineCallHoldReq", 0), station);
+    const auto held = callRequestAnswer(k.first, "LineCallHoldRequest", k.a, calls->first);
+    k.mScript.send(SimScriptReq("CtiLineCallHoldReq", 1), station);
+    ASSERT_TRUE(held) << kept(k.first);
+    EXPECT_EQ(held->second, kTimedOut) << std::hex << held->second;
+    k.hangUp(k.a, k.b, *calls);
+}
+
+// The stand-in drops its link to the server while a call is up: the
+// application hears its device and lines go out of service; when the link
+// is back the phones register again and all comes back in service.
+TYPED_TEST(Scenarios, TheLinkToTheNodeIsLostDuringACallAndComesBack)
+{
+    auto& k = this->c();
+    qbetest::Message open = qbetest::Message().with("mDeviceName", kPhoneA);
+    for (int w = 0; w < 33; ++w) open.with("mDeviceEventFilter.w" + std::to_string(w), 1u);
+    const auto opened = k.first.request("DeviceOpenRequest", open, "DeviceOpenResponse");
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(resultOf(*opened), 0u) << std::hex << resultOf(*opened);
+    const Handle device{get32(*opened, 40), get32(*opened, 44)};
+    ASSERT_TRUE(k.first.hears("DeviceInServiceEvent", kFrameMs));
+    const auto calls = k.connect(k.a, k.b);
+    ASSERT_TRUE(calls.has_value());
+
+    k.mScript.serverLink(kNode, 600000);
+    const auto deviceDown = k.first.awaitMessage("DeviceOutOfServiceEvent");
+    ASSERT_TRUE(deviceDown) << kept(k.first);
+    EXPECT_EQ(deviceDown->handle("mApiDeviceHandle"), device);
+    for (const Line* line : {&k.a, &k.b, &k.c}) {
+        const auto down = k.first.await([&](const std::string& f) {
+            return pduOf(f) == pdu("LineOutOfServiceEvent") && lineOf(f) == line->handle;
+        });
+        EXPECT_TRUE(down) << "line " << line->number << kept(k.first);
+    }
+    // Requests on a line out of service are refused by the server itself.
+    const auto refused = callRequestAnswer(k.first, "LineCallHoldRequest", k.a, calls->first);
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->second, 0u);
+
+    k.mScript.serverLink(kNode, 0);
+    EXPECT_TRUE(k.first.hears("DeviceInServiceEvent", 60000)) << kept(k.first);
+    for (const Line* line : {&k.a, &k.b, &k.c}) {
+        const auto up = k.first.await(
+            [&](const std::string& f) {
+                return pduOf(f) == pdu("LineInServiceEvent") && lineOf(f) == line->handle;
+            },
+            60000);
+        EXPECT_TRUE(up) << "line " << line->number << kept(k.first);
+    }
+    EXPECT_TRUE(k.mScript.serverLinkUp(kNode));
+    // The call lived on at call control; hung up now, both lines hear it go.
+    k.hangUp(k.a, k.b, *calls);
+    // The lines work again: a new call is made and cleared.
+    const auto again = k.connect(k.a, k.b);
+    ASSERT_TRUE(again.has_value());
+    k.hangUp(k.a, k.b, *again);
+    k.first.request("DeviceCloseRequest", qbetest::Message().with("mApiDeviceHandle", device.first, device.second),
+                    "DeviceCloseResponse");
+}
