@@ -15,11 +15,12 @@ set(suite "")
 set(count 0)
 macro(flush_suite)
   if(suite AND count GREATER 0)
-    # A hung test still ends its suite: two minutes, and one more for each
-    # test the suite holds, 25 at most.
-    math(EXPR timeout "120 + 60 * ${count}")
-    if(timeout GREATER 1500)
-      set(timeout 1500)
+    # A hung test still ends its suite: five minutes, and two more for each
+    # test the suite holds (a test that starts the server can take one on a
+    # busy machine), 40 at most.
+    math(EXPR timeout "300 + 120 * ${count}")
+    if(timeout GREATER 2400)
+      set(timeout 2400)
     endif()
     # Long suites start first: those of a costly executable, and those run on
     # both databases, which start a PostgreSQL server.

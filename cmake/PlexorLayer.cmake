@@ -46,11 +46,12 @@ function(plexor_layer_tests target)
   target_link_options(${target} PRIVATE -no-pie)
   # One ctest test per suite, listed when the executable is built.
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
-  add_custom_command(TARGET ${target} POST_BUILD
+  add_custom_command(OUTPUT ${suites}
     COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${target}> -DTARGET=${target} -DOUT=${suites}
       -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DCOST=${L_COST}
       -P ${PROJECT_SOURCE_DIR}/cmake/ListSuites.cmake
-    BYPRODUCTS ${suites} VERBATIM)
+    DEPENDS ${target} ${PROJECT_SOURCE_DIR}/cmake/ListSuites.cmake VERBATIM)
+  add_custom_target(${target}_suites ALL DEPENDS ${suites})
   set(include ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
   file(WRITE ${include}
     "if(EXISTS [==[${suites}]==])\n  include([==[${suites}]==])\n"

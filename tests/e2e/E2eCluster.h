@@ -255,7 +255,7 @@ protected:
         const bool opened = eventually([&] {
             result = openLine(app, device, line, &handle);
             return result == 0u;
-        }, 60000, std::chrono::milliseconds(200));
+        }, servertest::kListeningMs, std::chrono::milliseconds(200));
         if (!opened) {
             ADD_FAILURE() << "open of " << device << "/" << line << ": last result " << std::hex
                           << (result ? *result : 0xFFFFFFFFu);

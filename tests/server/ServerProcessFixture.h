@@ -43,6 +43,9 @@ namespace fs = std::filesystem;
 
 inline constexpr int kOpenFailed = 255;
 inline constexpr int kCaughtSignalsBase = 16;
+// How long the server may take to listen or to end: under the sanitizers on
+// a busy machine a start or a shutdown can take a minute and more.
+inline constexpr int kListeningMs = 180000;
 inline constexpr const char* kCertificate = "/usr/local/zq/.security/Dorvane/certs/Dorvane.der";
 
 class ServerProcess : public testing::Test {
@@ -118,7 +121,7 @@ protected:
     int exitStatus()
     {
         int status = 0;
-        const bool ended = eventually([&] { return waitpid(mPid, &status, WNOHANG) == mPid; }, 60000,
+        const bool ended = eventually([&] { return waitpid(mPid, &status, WNOHANG) == mPid; }, kListeningMs,
                                       std::chrono::milliseconds(10));
         if (!ended) return -1;
         mPid = -1;
@@ -198,9 +201,7 @@ using qbetest::OpenForm;
 using qbetest::providerOpen;
 
 // A client's connection to a server that may still be starting: asked
-// again until it listens. A server under the sanitizers on a busy machine
-// can take a minute and more to start.
-inline constexpr int kListeningMs = 180000;
+// again until it listens.
 inline bool connectOnceListening(qbetest::QbeTestClient& client, unsigned port)
 {
     return eventually([&] { return client.connect("127.0.0.1", port, 1000); }, kListeningMs,
