@@ -173,8 +173,15 @@ protected:
             ASSERT_TRUE(installAlarmCatalogs());
         }
         ASSERT_TRUE(std::ifstream(linktest::SimChild::binary()).good()) << linktest::SimChild::binary();
-        const std::string database = underRoot("/usr/local/zq/db/config.sqlite");
-        ASSERT_TRUE(fs::exists(database)) << database;
+        // The stand-in reads the server's database: the shared one when the
+        // server has one, otherwise the embedded file.
+        std::string database;
+        for (const auto& [name, value] : mEnv)
+            if (name == "PLEXOR_DB") database = value;
+        if (database.empty()) {
+            database = underRoot("/usr/local/zq/db/config.sqlite");
+            ASSERT_TRUE(fs::exists(database)) << database;
+        }
         ASSERT_TRUE(mSim.start(mRoot, {"--node", std::to_string(kNode), "--address", mHostAddress, "--port",
                                       std::to_string(mDvnPort), "--cti",
                                       std::to_string(kNode) + "," + mHostAddress + "," + std::to_string(mCtiPort),
