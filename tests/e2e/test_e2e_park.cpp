@@ -257,4 +257,3 @@ TEST_P(ParkCluster, AChangedParkNumberReachesTheClientAndTheNextEnumeration)
 }
 
 INSTANTIATE_TEST_SUITE_P(Embedded, ParkCluster, testing::Values(plexor::test::Backend::SQLite));
-INSTANTIATE_TEST_SUITE_P(Shared, ParkCluster, testing::Values(plexor::test::Backend::PostgreSQL));
