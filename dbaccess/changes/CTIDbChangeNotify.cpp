@@ -132,6 +132,10 @@ int CTIDbChangeNotify::open(void* process)
         CtiTrace.mProcessPtr = mpProcessCTIDb;
     }
     unlevelled("CTIDbChangeNotify::open Enter");
+    // The records to drop are those made before the server followed its
+    // tables; a change made while the subscriptions are placed, or before
+    // the thread gets to run, is one the server must still hear of.
+    mStartTime.store(time(nullptr), std::memory_order_release);
     const std::vector<Subscription>& list = subscriptionList();
     for (size_t i = 0; i < kSubscribedByOpen && i < list.size(); ++i)
         subscribe(list[i]);
@@ -160,7 +164,8 @@ void CTIDbChangeNotify::subscribe(const Subscription& s)
 int CTIDbChangeNotify::svc()
 {
     unlevelled("CTIDbChangeNotify::svc Enter");
-    mStartTime.store(time(nullptr), std::memory_order_release);
+    time_t unset = 0;
+    mStartTime.compare_exchange_strong(unset, time(nullptr), std::memory_order_acq_rel);
     mbRunning.store(true, std::memory_order_release);
     detailed(kSvc, "  start time=", static_cast<unsigned long>(startTime()));
     int result = 1;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "CtiInterface/CtiInterface_Line.h"
+#include "db/MmmanService.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationLine.h"
@@ -20,6 +21,13 @@ constexpr uint32_t kInvalidLine = 0x8CCC0071;
 constexpr size_t kDnChars = 49, kPartitionChars = 64;
 constexpr const char* kParkDevice = "CtiParkDevice";
 constexpr const char* kParkManager = "CTICallParkManager";
+// The open-lines counter, which park-number lines count in as well.
+constexpr unsigned kOpenLinesCounter = 4;
+
+void countOpenLine(MmmanService::StatAction action)
+{
+    MmmanService::PlxrstatsUpdate(kOpenLinesCounter, action, "", 1);
+}
 
 bool namesParkDevice(const char* name)
 {
@@ -84,6 +92,7 @@ void CTIHandler::ready_CtiRegisterParkDNMonitorRes(SdlSignal& s)
     if (it->second.registered) return;
     it->second.registered = true;
     ++mParkNumbers.openLines;
+    countOpenLine(MmmanService::INCREMENT);
     mOwnedHandles.add({CtiHandleKind::Line, r.mLineHandle.mCtiHandlerId, r.mLineHandle.mApiLineId});
     CCtiApiLineOpenResponse answer;
     answer.mApiRequestID = r.mAsyncResp;
@@ -115,7 +124,12 @@ void CTIHandler::ready_CtiUnRegisterParkDNMonitorRes(SdlSignal& s)
     }
     auto it = mParkNumbers.lines.find(keyOf(r.mLineHandle));
     if (it != mParkNumbers.lines.end()) {
-        if (it->second.registered && mParkNumbers.openLines > 0) --mParkNumbers.openLines;
+        // Counted down here only, when the line goes, so a refused close
+        // leaves it counted and the clean-up finds nothing left to count.
+        if (it->second.registered && mParkNumbers.openLines > 0) {
+            --mParkNumbers.openLines;
+            countOpenLine(MmmanService::DECREMENT);
+        }
         mParkNumbers.lines.erase(it);
     }
     mOwnedHandles.remove({CtiHandleKind::Line, r.mLineHandle.mCtiHandlerId, r.mLineHandle.mApiLineId});
@@ -133,6 +147,10 @@ void CTIHandler::unregisterParkLines()
         unreg.mLineHandle = CCtiApiLineHandle(key.first, key.second);
         output(unreg, SdlProcessId(kParkManager), kNormalPriority);
         mOwnedHandles.remove({CtiHandleKind::Line, key.first, key.second});
+        if (line.registered && mParkNumbers.openLines > 0) {
+            --mParkNumbers.openLines;
+            countOpenLine(MmmanService::DECREMENT);
+        }
     }
     mParkNumbers.lines.clear();
     mParkNumbers.openLines = 0;

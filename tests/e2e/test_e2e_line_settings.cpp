@@ -17,6 +17,8 @@ constexpr uint32_t kNotForwardAll = 0x8CCC00C9;
 constexpr uint32_t kDestinationRefused = 0x8CCC0074;
 constexpr uint32_t kNumberRefused = 0x8CCC0078;
 constexpr uint32_t kTooManyVoiceMessages = 0x8CCC0028;
+constexpr uint32_t kNotAnIntercomLine = 0x8CCC009D;
+constexpr uint32_t kNotOnThisDevice = 0x8CCC0099;
 
 class LineSettings : public Cluster {
 protected:
@@ -93,9 +95,8 @@ TEST_P(LineSettings, ForwardAllIsSwitchedOnAndOff)
 }
 
 // Call control's report of the change reaches the client as a forward
-// event, on and off. Off for now: the stand-in's report of the new row does
-// not reach the client within the wait yet.
-TEST_P(LineSettings, DISABLED_TheForwardChangeIsReportedBack)
+// event, on and off.
+TEST_P(LineSettings, TheForwardChangeIsReportedBack)
 {
     ASSERT_EQ(setForward(kForwardAllOn, "1002"), 0u) << output();
     const auto on = forwardEvent();
@@ -129,4 +130,44 @@ TEST_P(LineSettings, MessageWaitingIsSetOnAndOff)
     EXPECT_EQ(setMessageWaiting("1002", kLampOn, 65536), kTooManyVoiceMessages);
 }
 
+// The line's own settings at its station: the ringer goes through and is
+// answered; auto-accept is refused on a phone's line and the intercom speed
+// dial on a line that is no intercom line.
+TEST_P(LineSettings, TheRingerAutoAcceptAndIntercomSpeedDialAreAnsweredForTheLine)
+{
+    struct Case {
+        const char* what;
+        const char* request;
+        qbetest::Message fields;
+        const char* response;   // none: a failure response
+        uint32_t result;
+    };
+    const Case cases[] = {
+        {"ringer off", "LineRingerRequest", qbetest::Message().with("mRingerState", 2u), "LineRingerResponse", 0},
+        {"ringer back", "LineRingerRequest", qbetest::Message().with("mRingerState", 1u), "LineRingerResponse", 0},
+        // Auto-accept is a setting of CTI ports and route points only.
+        {"auto-accept on a phone's line", "LineChangeAutoAcceptCallStatusRequest",
+         qbetest::Message().with("mAutoAcceptCallStatus", 1u), nullptr, kNotOnThisDevice},
+        {"intercom speed dial on an ordinary line", "LineChangeIntercomSpeeddialRequest",
+         qbetest::Message().with("mIntercomSpeeddial.mSpeeddial", "1002").with("mbOverrideIntercomSpeeddial", kWireTrue),
+         nullptr, kNotAnIntercomLine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qbetest::Message m = c.fields;
+        m.with("mApiLineHandle", mLine.first, mLine.second);
+        const auto answer = mApp.request(c.request, m);
+        ASSERT_TRUE(answer.has_value()) << output();
+        EXPECT_EQ(resultOf(*answer), c.result) << std::hex << resultOf(*answer);
+        if (!c.response) {
+            EXPECT_EQ(pduOf(*answer), kPduGenericFailure);
+            continue;
+        }
+        ASSERT_EQ(pduOf(*answer), pdu(c.response));
+        const qbetest::Message r = qbetest::decode(*answer).value_or(qbetest::Message());
+        EXPECT_EQ(r.handle("mApiLineHandle"), mLine);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Embedded, LineSettings, testing::Values(plexor::test::Backend::SQLite));
+INSTANTIATE_TEST_SUITE_P(Shared, LineSettings, testing::Values(plexor::test::Backend::PostgreSQL));

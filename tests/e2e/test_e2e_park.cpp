@@ -239,10 +239,13 @@ TEST_P(ParkCluster, ARingingCallInThePickupGroupIsAlertedAndPickedUp)
 
 // A park number changed in the configuration while the client is logged
 // in: the client hears of it, and the next enumeration lists the new numbers.
-// Off for now: it passed before main's change-notification rework was
-// merged, and since then no park-number-changed event arrives in the wait.
-TEST_P(ParkCluster, DISABLED_AChangedParkNumberReachesTheClientAndTheNextEnumeration)
+TEST_P(ParkCluster, AChangedParkNumberReachesTheClientAndTheNextEnumeration)
 {
+    // Listed once the query process is past its start, which is where the
+    // server begins to follow the configuration's changes.
+    std::vector<std::string> seeded;
+    eventually([&] { return (seeded = parkNumbers()).size() == 2; }, 30000, std::chrono::milliseconds(200));
+    ASSERT_EQ(seeded.size(), 2u);
     ASSERT_TRUE(change({"UPDATE NumPlan SET DNOrPattern = '130X' WHERE pkid = '5a1b6f22-0005-4000-8000-000000000002'"}));
     ASSERT_TRUE(event("ProviderCallParkDNChangedEvent")) << output();
     std::vector<std::string> numbers;

@@ -6,6 +6,9 @@
 #include "signals/SignalsChangeNotifyPools.h"
 #include "signals/SignalsZQStation.h"
 
+#include <chrono>
+#include <thread>
+
 namespace dbchanges {
 namespace {
 
@@ -88,6 +91,69 @@ TEST_P(ChangeTaskTest, EachTakenRecordIsTracedWhole)
 }
 
 PLEXOR_INSTANTIATE_BACKENDS(ChangeTaskTest);
+
+// A task whose thread waits for the test before it runs its loop, as a
+// thread does that is slow to be scheduled after long subscriptions.
+class LateThreadTask : public ScriptedTask {
+public:
+    using ScriptedTask::ScriptedTask;
+    void release()
+    {
+        std::lock_guard<std::mutex> g(mGate);
+        mGo = true;
+    }
+    int svc() override
+    {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> g(mGate);
+                if (mGo || !client().isRunning()) break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return ScriptedTask::svc();
+    }
+
+private:
+    std::mutex mGate;
+    bool mGo = false;
+};
+
+class LateThreadTest : public TaskTest<LateThreadTask> {
+protected:
+    void SetUp() override
+    {
+        dbquery::QueryProcessTest::SetUp();
+        ASSERT_NE(task, nullptr);
+    }
+    void TearDown() override
+    {
+        if (task) task->release();
+        TaskTest<LateThreadTask>::TearDown();
+    }
+};
+
+// A change made once the subscriptions were being placed is dispatched,
+// even when the thread only starts seconds later.
+TEST_P(LateThreadTest, AChangeMadeBeforeTheThreadRunsIsStillDispatched)
+{
+    const long long opened = now();
+    ASSERT_NE(opened, 0) << "the start is taken when the task opens";
+    ASSERT_TRUE(eventually([&] { return static_cast<long long>(time(nullptr)) > opened; }, 5000));
+    task->push(record("devicepool", "D", opened, &kPoolKey, nullptr));
+    task->release();
+    ASSERT_TRUE(eventually([&] { return task->isRunning(); }));
+    EXPECT_EQ(now(), opened);
+    ASSERT_TRUE(eventually([&] { return cacheProcess.count() == 1; }));
+    EXPECT_STREQ(cacheProcess.only<CtiDbChangeDevicePoolDeletedNotify>().mDevicePoolPkid.c_str(), "pool-9");
+    // Older than that is still dropped.
+    task->push(record("devicepool", "D", opened - 1, &kPoolKey, nullptr));
+    ASSERT_TRUE(eventually([&] { return log->count("###CTIDbChangeNotify::ProcessDbChanges") == 1; }));
+    ASSERT_NO_FATAL_FAILURE(settle());
+    EXPECT_EQ(cacheProcess.count(), 1u);
+}
+
+PLEXOR_INSTANTIATE_BACKENDS(LateThreadTest);
 
 // ---------------------------------------------------------------- the loop alone
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CtiInterface/CtiInterface_Provider.h"
+#include "db/DbSettings.h"
 #include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationLine.h"
 #include "signals/SignalsZQStationLinePark.h"
@@ -502,6 +503,86 @@ TEST_F(Park, TheCleanUpUnregistersTheParkNumberLinesStillOpen)
     const auto unregs = parkManager().named("CtiUnRegisterParkDNMonitorReq");
     ASSERT_EQ(unregs.size(), 1u);
     EXPECT_EQ(static_cast<const CtiUnRegisterParkDNMonitorReq&>(*unregs[0]).mLineHandle, line);
+}
+
+// Counter 4 counts the park-number line from its registration until it
+// goes, once, whichever of the close and the clean-up sees it go.
+TEST_F(Park, TheOpenLinesCounterCountsEachParkNumberLineOnce)
+{
+    struct OpenLines : DbCounters {
+        int statsInit(ITrace*, const char*, bool) override { return 0; }
+        int statsUpdate(int, int variable, StatAction action, const char*, long value) override
+        {
+            if (variable == 4 && action == INCREMENT) open += value;
+            if (variable == 4 && action == DECREMENT) open -= value;
+            return 0;
+        }
+        long open = 0;
+    } counters;
+    DbCounters::install(&counters);
+    struct Uninstall {
+        ~Uninstall() { DbCounters::install(nullptr); }
+    } uninstall;
+
+    // A refused registration is never counted.
+    const uint32_t h = openEnumeration();
+    fetch(h, 10, 2);
+    page(h, 1001, 2, false);
+    openParkLine(3, "CtiParkDevice", "1001", "ParkPT");
+    auto regs = parkManager().named("CtiRegisterParkDNMonitorReq");
+    ASSERT_EQ(regs.size(), 1u);
+    CtiRegisterParkDNMonitorRes refused;
+    refused.mAsyncResp = 3;
+    refused.mLineHandle = static_cast<const CtiRegisterParkDNMonitorReq&>(*regs[0]).mLineHandle;
+    refused.mResult = 0x8CCC0082;
+    sendSignal(refused);
+    EXPECT_EQ(counters.open, 0);
+
+    // Two lines registered: two counted.
+    CCtiApiLineHandle lines[2];
+    for (uint32_t i = 0; i < 2; ++i) {
+        parkManager().received.clear();
+        openParkLine(4 + i, "CtiParkDevice", "1001", "ParkPT");
+        regs = parkManager().named("CtiRegisterParkDNMonitorReq");
+        ASSERT_EQ(regs.size(), 1u);
+        lines[i] = static_cast<const CtiRegisterParkDNMonitorReq&>(*regs[0]).mLineHandle;
+        CtiRegisterParkDNMonitorRes ok;
+        ok.mAsyncResp = 4 + i;
+        ok.mLineHandle = lines[i];
+        sendSignal(ok);
+    }
+    EXPECT_EQ(counters.open, 2);
+
+    // A refused close leaves the line counted; one that succeeds counts it out.
+    CtiLineCloseLineReq close;
+    close.mAsyncResp = 8;
+    close.mLineHandle = lines[0];
+    sendSignal(close);
+    CtiUnRegisterParkDNMonitorRes unreg;
+    unreg.mAsyncResp = 8;
+    unreg.mLineHandle = lines[0];
+    unreg.mResult = 0x8CCC0083;
+    sendSignal(unreg);
+    EXPECT_EQ(counters.open, 2);
+    close.mAsyncResp = 9;
+    sendSignal(close);
+    unreg.mAsyncResp = 9;
+    unreg.mResult = 0;
+    sendSignal(unreg);
+    EXPECT_EQ(counters.open, 1);
+
+    // The other line's close is still with the park manager when the
+    // provider closes: the clean-up counts it out, its late answer does not.
+    close.mAsyncResp = 10;
+    close.mLineHandle = lines[1];
+    sendSignal(close);
+    CtiProviderCloseReq providerClose;
+    sendSignal(providerClose);
+    EXPECT_EQ(counters.open, 0);
+    unreg.mAsyncResp = 10;
+    unreg.mLineHandle = lines[1];
+    sendSignal(unreg);
+    EXPECT_EQ(counters.open, 0);
 }
 
 // ---------------------------------------------------------------- park notices
