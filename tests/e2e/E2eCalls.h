@@ -131,4 +131,63 @@ inline std::optional<uint32_t> initiate(App& app, Handle global, const Line& fro
     return resultOf(*answer);
 }
 
+// from dials to's number under the global call handle and to answers: the
+// call's handle on each line once both are connected.
+inline std::optional<std::pair<Handle, Handle>> answeredCall(App& app, std::optional<Handle> global, const Line& from,
+                                                             const Line& to)
+{
+    if (!global) {
+        ADD_FAILURE() << "no global call handle for a call from " << from.number;
+        return std::nullopt;
+    }
+    const auto result = initiate(app, *global, from, to.number);
+    if (result != 0u) {
+        ADD_FAILURE() << "initiate from " << from.number << " answered " << std::hex << result.value_or(~0u);
+        return std::nullopt;
+    }
+    const auto caller = newCall(app, from);
+    if (!caller || !state(app, from, kRingback, caller)) return std::nullopt;
+    uint32_t appears = 0;
+    const auto callee = newCall(app, to, &appears);
+    if (!callee) return std::nullopt;
+    EXPECT_EQ(appears, kOffering);
+    callRequest(app, "LineCallAnswerRequest", to, *callee);
+    if (!state(app, to, kConnected, callee) || !state(app, from, kConnected, caller)) return std::nullopt;
+    return std::pair{*caller, *callee};
+}
+
+// from's line sets up a consult call of the request's kind (transfer or
+// conference) from its call to to's number under the global call handle,
+// and to answers: the consult call's handle, and to's in toCall.
+inline std::optional<Handle> consultCall(App& app, std::optional<Handle> global, const std::string& request,
+                                         const Line& from, Handle call, const Line& to, Handle* toCall)
+{
+    if (!global) {
+        ADD_FAILURE() << "no global call handle for a consult call from " << from.number;
+        return std::nullopt;
+    }
+    const std::string response = request.substr(0, request.size() - std::string("Request").size()) + "Response";
+    const auto answer = app.request(request,
+                                    qbetest::Message()
+                                        .with("mApiLineHandle", from.handle.first, from.handle.second)
+                                        .with("mApiCallHandle", call.first, call.second)
+                                        .with("mGlobalCallHandle", global->first, global->second)
+                                        .with("mDestinationAddr", to.number),
+                                    response);
+    if (!answer || resultOf(*answer) != 0) {
+        ADD_FAILURE() << request << " answered " << std::hex << (answer ? resultOf(*answer) : ~0u) << kept(app);
+        return std::nullopt;
+    }
+    if (!state(app, from, kOnhold, call)) return std::nullopt;
+    const auto consult = newCall(app, from);
+    uint32_t appears = 0;
+    const auto ringing = newCall(app, to, &appears);
+    if (!consult || !ringing) return std::nullopt;
+    EXPECT_EQ(appears, kOffering);
+    callRequest(app, "LineCallAnswerRequest", to, *ringing);
+    if (!state(app, to, kConnected, ringing) || !state(app, from, kConnected, consult)) return std::nullopt;
+    *toCall = *ringing;
+    return consult;
+}
+
 }  // namespace e2e

@@ -27,6 +27,9 @@ namespace fs = std::filesystem;
 // The server's node and its call-control server's share an id, as a node of
 // the cluster and its call-control server do.
 inline constexpr unsigned kNode = 2;
+// A second call-control node of the cluster, on an address of its own.
+inline constexpr unsigned kSecondNode = 3;
+inline constexpr const char* kSecondNodeAddress = "127.0.0.3";
 inline constexpr int kFrameMs = 30000;
 inline constexpr int kFilterWords = 41;
 inline constexpr uint32_t kWireTrue = 0xFFFFFFFF;
@@ -165,10 +168,23 @@ protected:
         mDvnPort = servertest::freePort();
         ASSERT_TRUE(change(nodeSettings()));
         ASSERT_TRUE(change(extraStatements()));
-        if (overTls())
+        const auto second = secondNodeArguments();
+        if (second) {
+            ASSERT_TRUE(change(secondNodeStatements()));
+        }
+        if (overTls()) {
+            ASSERT_TRUE(change(secureUserStatements()));
             ASSERT_TRUE(servertest::installCertificates(mRoot));
-        else
+            // A certificate for each login, as one in use is refused on a
+            // second connection; the responder each names answers for it.
+            std::vector<testcerts::CertifiedByResponder::Serial> serials;
+            for (int n = 1; n <= kTlsLogins; ++n) serials.push_back({"E2E" + std::to_string(n), false});
+            fs::create_directories(underRoot("/ocsp"));
+            mResponder = std::make_unique<testcerts::CertifiedByResponder>(underRoot("/ocsp"), serials);
+            ASSERT_TRUE(mResponder->ok) << mResponder->log();
+        } else {
             writeFile(servertest::kCertificate, "certificate bytes");
+        }
         listenOnFreePorts();
         {
             plexor::test::ScopedEnv root("PLEXOR_ROOT", mRoot.c_str());
@@ -187,6 +203,22 @@ protected:
                                          std::to_string(kNode) + "," + mHostAddress + "," + std::to_string(mCtiPort),
                                          "--time-scale", "0.05", "--protocol-version", mProtocol, "--database",
                                          database};
+        if (second) {
+            // The two nodes are each other's peers, both on the server's
+            // database and linked to it.
+            std::vector<std::string> secondArgs = simArgs;
+            const auto set = [](std::vector<std::string>& args, const char* option, const std::string& value) {
+                *(std::find(args.begin(), args.end(), option) + 1) = value;
+            };
+            set(secondArgs, "--node", std::to_string(kSecondNode));
+            set(secondArgs, "--address", kSecondNodeAddress);
+            secondArgs.insert(secondArgs.end(), {"--sim-peer", std::to_string(kNode) + "," + mHostAddress + "," +
+                                                                   std::to_string(mDvnPort)});
+            for (const std::string& a : *second) secondArgs.push_back(a);
+            simArgs.insert(simArgs.end(), {"--sim-peer", std::to_string(kSecondNode) + "," + kSecondNodeAddress +
+                                                             "," + std::to_string(mDvnPort)});
+            ASSERT_TRUE(mSecondSim.start(mRoot, secondArgs));
+        }
         for (const std::string& a : simArguments()) simArgs.push_back(a);
         ASSERT_TRUE(mSim.start(mRoot, simArgs));
         start();
@@ -195,6 +227,8 @@ protected:
     {
         stopServer();
         mSim.stop();
+        mSecondSim.stop();
+        mResponder.reset();
         DemoLogin::TearDown();
     }
     // Statements a test program adds to the seeded database before the
@@ -202,6 +236,10 @@ protected:
     virtual std::vector<std::string> extraStatements() const { return {}; }
     // Arguments the stand-in gets after the cluster's own.
     virtual std::vector<std::string> simArguments() const { return {}; }
+    // The arguments of a second call-control node after its own (node 3 on
+    // its own address, on the same database, linked to the server and to
+    // the first node); none: the cluster has one node.
+    virtual std::optional<std::vector<std::string>> secondNodeArguments() const { return std::nullopt; }
     // Whether applications connect over TLS, with the test CA's server
     // certificate installed, instead of plain TCP.
     virtual bool overTls() const { return false; }
@@ -218,17 +256,60 @@ protected:
         return out;
     }
 
-    // Init, its answer, then the provider open as the demo user.
+    // The second node and its call-control server, named by its address.
+    static std::vector<std::string> secondNodeStatements()
+    {
+        return {
+            std::string("INSERT INTO ProcessNode (pkid, Name, Description) VALUES "
+                        "('5a1b6f00-0001-4000-8000-0000000e2e03', '") +
+                kSecondNodeAddress + "', 'Second call-control node')",
+            "INSERT INTO Dorvane (pkid, Name, Description, fkProcessNode, CtiID, EthernetPhonePort) VALUES "
+            "('5a1b6f00-0002-4000-8000-0000000e2e03', 'Dorvane_" + std::to_string(kSecondNode) +
+                "', 'Second call-control server', '5a1b6f00-0001-4000-8000-0000000e2e03', " +
+                std::to_string(kSecondNode) + ", 2000)",
+        };
+    }
+
+    // The secure port takes only a client certificate of the trusted CA and
+    // only a user enabled for security, whose name the certificate bears:
+    // that user, with the demo user's groups and devices.
+    static std::vector<std::string> secureUserStatements()
+    {
+        std::vector<std::string> out = servertest::extraUsers();
+        const std::string secure = "'5a1b6f00-000a-4000-8000-0000000000a3'";
+        const std::string demo = "'5a1b6f00-000a-4000-8000-000000000001'";
+        for (const char* table : {"ApplicationUserDirGroupMap", "ApplicationUserDeviceMap"}) {
+            const std::string column = std::string(table) == "ApplicationUserDeviceMap" ? "fkDevice" : "fkDirGroup";
+            out.push_back(std::string("INSERT INTO ") + table + " (pkid, fkApplicationUser, " + column +
+                          ") SELECT 'e' || SUBSTR(pkid, 2), " + secure + ", " + column + " FROM " + table +
+                          " WHERE fkApplicationUser = " + demo + " AND " + column + " NOT IN (SELECT " + column +
+                          " FROM " + table + " WHERE fkApplicationUser = " + secure + ")");
+        }
+        return out;
+    }
+
+    // Init, its answer, then the provider open as the demo user, or over
+    // TLS as the security-enabled user with a certificate of its own.
     bool login(App& app)
     {
-        const bool connected =
-            overTls() ? servertest::connectTlsOnceListening(app.client, mTlsPort, {testcerts::get().caPem, "", ""})
-                      : servertest::connectOnceListening(app.client, mTcpPort);
+        bool connected = false;
+        if (overTls()) {
+            if (!mResponder || mTlsLoginsMade >= kTlsLogins) {
+                ADD_FAILURE() << "no client certificate left for a TLS login";
+                return false;
+            }
+            const std::string serial = "E2E" + std::to_string(++mTlsLoginsMade);
+            connected = servertest::connectTlsOnceListening(
+                app.client, mTlsPort, {testcerts::get().caPem, mResponder->pem(serial), testcerts::get().clientKey});
+        } else {
+            connected = servertest::connectOnceListening(app.client, mTcpPort);
+        }
         if (!connected) return false;
         if (!app.client.send(qbetest::frame(servertest::kPduInit, servertest::kVersion, qbetest::fixedPart(36, 1))))
             return false;
         if (!app.client.readFrame(kFrameMs)) return false;
-        if (!app.client.send(servertest::providerOpen(2, u"ctiapp", servertest::encryptedForClient(mRoot, mPassword))))
+        const std::u16string user = overTls() ? servertest::kSecureUser : u"ctiapp";
+        if (!app.client.send(servertest::providerOpen(2, user, servertest::encryptedForClient(mRoot, mPassword))))
             return false;
         const auto outcome = app.await([](const std::string& f) { return pduOf(f) == servertest::kPduOpenOutcome; });
         return outcome && get32(*outcome, 32) == 0;
@@ -282,6 +363,10 @@ protected:
     std::string mProtocol;
     unsigned mCtiPort = 0, mDvnPort = 0;
     linktest::SimChild mSim;
+    linktest::SimChild mSecondSim;
+    static constexpr int kTlsLogins = 8;
+    std::unique_ptr<testcerts::CertifiedByResponder> mResponder;
+    int mTlsLoginsMade = 0;
 };
 
 }  // namespace e2e

@@ -3,7 +3,7 @@
 // calls between them at the stand-in, the failures of a real cluster (a
 // busy line, an unknown number, call control that stays silent, a line
 // not opened), the loss of the link to the node that hosts the phones, and
-// the same on PostgreSQL.
+// the same on PostgreSQL and over TLS.
 
 #include "E2eShared.h"
 
@@ -62,22 +62,7 @@ public:
     // line once both are connected, as the first application hears them.
     std::optional<std::pair<Handle, Handle>> connect(const Line& from, const Line& to)
     {
-        const auto global = allocateGlobalCallHandle(first);
-        if (!global) return std::nullopt;
-        const auto result = initiate(first, *global, from, to.number);
-        if (result != 0u) {
-            ADD_FAILURE() << "initiate from " << from.number << " answered " << std::hex << result.value_or(~0u);
-            return std::nullopt;
-        }
-        const auto caller = newCall(first, from);
-        if (!caller || !state(first, from, kRingback, caller)) return std::nullopt;
-        uint32_t appears = 0;
-        const auto callee = newCall(first, to, &appears);
-        if (!callee) return std::nullopt;
-        EXPECT_EQ(appears, kOffering);
-        callRequest(first, "LineCallAnswerRequest", to, *callee);
-        if (!state(first, to, kConnected, callee) || !state(first, from, kConnected, caller)) return std::nullopt;
-        return std::pair{*caller, *callee};
+        return answeredCall(first, allocateGlobalCallHandle(first), from, to);
     }
     // The caller hangs up; both lines hear the call go idle.
     void hangUp(const Line& from, const Line& to, std::pair<Handle, Handle> calls)
@@ -95,6 +80,11 @@ public:
 struct Embedded : ScenarioCluster {};
 struct OnPostgres : ScenarioCluster {
     plexor::test::Backend backend() const override { return plexor::test::Backend::PostgreSQL; }
+};
+// The applications on the secure port, each with a client certificate of
+// the test CA.
+struct OverTls : ScenarioCluster {
+    bool overTls() const override { return true; }
 };
 
 template <class Setup>
@@ -115,10 +105,11 @@ struct SetupNames {
     template <class T>
     static std::string GetName(int)
     {
-        return std::is_same_v<T, Embedded> ? "Embedded" : "OnPostgres";
+        if (std::is_same_v<T, Embedded>) return "Embedded";
+        return std::is_same_v<T, OnPostgres> ? "OnPostgres" : "OverTls";
     }
 };
-using Setups = testing::Types<Embedded, OnPostgres>;
+using Setups = testing::Types<Embedded, OnPostgres, OverTls>;
 TYPED_TEST_SUITE(Scenarios, Setups, SetupNames);
 
 }  // namespace
