@@ -256,7 +256,8 @@ protected:
         return out;
     }
 
-    // The second node and its call-control server, named by its address.
+    // The second node and its call-control server, named by its address,
+    // in the call-control group of the seeded phones' pool.
     static std::vector<std::string> secondNodeStatements()
     {
         return {
@@ -267,6 +268,10 @@ protected:
             "('5a1b6f00-0002-4000-8000-0000000e2e03', 'Dorvane_" + std::to_string(kSecondNode) +
                 "', 'Second call-control server', '5a1b6f00-0001-4000-8000-0000000e2e03', " +
                 std::to_string(kSecondNode) + ", 2000)",
+            // Devices of the seeded pool may register at either node.
+            "INSERT INTO DorvaneGroupMember (pkid, fkDorvaneGroup, fkDorvane, Priority) SELECT "
+            "'5a1b6f22-0012-4000-8000-0000000e2e03', fkDorvaneGroup, '5a1b6f00-0002-4000-8000-0000000e2e03', 2 "
+            "FROM DevicePool WHERE pkid = (SELECT fkDevicePool FROM Device WHERE Name = '" + std::string(kPhoneA) + "')",
         };
     }
 
