@@ -12,7 +12,7 @@ using Clock = std::chrono::steady_clock;
 // How long a test waits for what should come. Generous: a wait that
 // succeeds ends at once, and on a loaded machine (sanitizers, parallel
 // runs, other builds) a child process or a peer can take seconds.
-constexpr int kWaitMs = 15000;
+constexpr int kWaitMs = 60000;
 
 // How often a condition is asked again while it does not hold.
 constexpr std::chrono::milliseconds kPollPeriod{1};

@@ -213,8 +213,7 @@ TEST_P(DemoLogin, TheDemoUserLogsInWithItsGeneratedPassword)
     // The open's outcome event: 0 when the login completed, else its code.
     auto login = [&](const std::string& secret, uint32_t requestId) -> std::optional<uint32_t> {
         qbetest::QbeTestClient client;
-        if (!eventually([&] { return client.connect("127.0.0.1", port, 1000); }, 60000, std::chrono::milliseconds(50)))
-            return std::nullopt;
+        if (!connectOnceListening(client, port)) return std::nullopt;
         if (!client.send(qbetest::frame(kPduInit, kVersion, qbetest::fixedPart(36, requestId)))) return std::nullopt;
         if (!client.readFrame(30000)) return std::nullopt;
         if (!client.send(providerOpen(requestId + 1, u"ctiapp", secret))) return std::nullopt;

@@ -219,9 +219,7 @@ protected:
     // Init, its answer, then the open.
     bool login(qbetest::QbeTestClient& client)
     {
-        if (!eventually([&] { return client.connect("127.0.0.1", mTcpPort, 1000); }, 60000,
-                        std::chrono::milliseconds(50)))
-            return false;
+        if (!connectOnceListening(client, mTcpPort)) return false;
         if (!client.send(qbetest::frame(kPduInit, kVersion, qbetest::fixedPart(36, 1)))) return false;
         if (!client.readFrame(kFrameMs)) return false;
         if (!client.send(providerOpen(2, u"ctiapp", encryptedForClient(mRoot, mPassword)))) return false;
