@@ -175,11 +175,13 @@ protected:
         ASSERT_TRUE(std::ifstream(linktest::SimChild::binary()).good()) << linktest::SimChild::binary();
         const std::string database = underRoot("/usr/local/zq/db/config.sqlite");
         ASSERT_TRUE(fs::exists(database)) << database;
-        ASSERT_TRUE(mSim.start(mRoot, {"--node", std::to_string(kNode), "--address", mHostAddress, "--port",
-                                      std::to_string(mDvnPort), "--cti",
-                                      std::to_string(kNode) + "," + mHostAddress + "," + std::to_string(mCtiPort),
-                                      "--time-scale", "0.05", "--protocol-version", mProtocol, "--database",
-                                      database}));
+        std::vector<std::string> simArgs{"--node", std::to_string(kNode), "--address", mHostAddress, "--port",
+                                         std::to_string(mDvnPort), "--cti",
+                                         std::to_string(kNode) + "," + mHostAddress + "," + std::to_string(mCtiPort),
+                                         "--time-scale", "0.05", "--protocol-version", mProtocol, "--database",
+                                         database};
+        for (std::string& a : extraSimArgs()) simArgs.push_back(std::move(a));
+        ASSERT_TRUE(mSim.start(mRoot, simArgs));
         start();
     }
     void TearDown() override
@@ -191,6 +193,8 @@ protected:
     // Statements a test program adds to the seeded database before the
     // programs start.
     virtual std::vector<std::string> extraStatements() const { return {}; }
+    // Arguments the stand-in is started with beside the cluster's own.
+    virtual std::vector<std::string> extraSimArgs() { return {}; }
 
     // The server's node id and its two link ports.
     std::vector<std::string> nodeSettings() const
