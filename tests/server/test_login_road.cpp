@@ -66,20 +66,9 @@ protected:
             if (!init) return std::nullopt;
             if (form == Form::Protected) {
                 const std::string nonce = nonceInKey.empty() ? itemText(*init, 68) : nonceInKey;
-                const std::string certificate = itemBytes(*init, 76);
-                const std::string certPath = underRoot("/client-copy-of-server.der");
-                std::ofstream(certPath, std::ios::binary) << certificate;
-                const std::string blob = kSessionKey + nonce;
-                std::vector<unsigned char> key, sealed;
-                if (!DVNAsymmetricEncryption().AsymmetricEncryptText(
-                        reinterpret_cast<const unsigned char*>(blob.data()), blob.size(), key, certPath.c_str(),
-                        DVNENCRYPTION_PATH) ||
-                    !DVNSymmetricEncryption().SymmetricEncryptWithKey(
-                        reinterpret_cast<const unsigned char*>(password.data()), password.size(), sealed,
-                        reinterpret_cast<const unsigned char*>(kSessionKey.data())))
+                if (!sealForSession(kSessionKey, nonce, itemBytes(*init, 76), underRoot("/client-copy-of-server.der"),
+                                    password, open))
                     return std::nullopt;
-                open.keyData.assign(key.begin(), key.end());
-                open.password.assign(sealed.begin(), sealed.end());
             }
         }
         if (!client.send(providerOpen(requestId + 1, open))) return std::nullopt;
