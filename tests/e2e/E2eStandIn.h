@@ -103,11 +103,23 @@ protected:
     // did not answer.
     std::optional<std::vector<SimReceived>> receivedFromServer(const SdlProcessId& process, int ms = testwait::kWaitMs)
     {
-        const int before = mProbe->count<SimReceivedRes>();
+        const size_t before = static_cast<size_t>(mProbe->count<SimReceivedRes>());
         send(SimReceivedReq(), process);
-        if (!until([&] { return mProbe->count<SimReceivedRes>() > before; }, ms)) return std::nullopt;
+        // The answer of that process: a late one of another may come between.
+        const auto from = [&](const SimReceivedRes* r) {
+            return r->mSenderPid.mSdlProcessInstance == process.mSdlProcessInstance &&
+                   (process.mSdlProcessNumber == 0 || r->mSenderPid.mSdlProcessNumber == process.mSdlProcessNumber);
+        };
+        const SimReceivedRes* answer = nullptr;
+        if (!until([&] {
+                const auto all = mProbe->all<SimReceivedRes>();
+                for (size_t k = before; k < all.size() && !answer; ++k)
+                    if (from(all[k])) answer = all[k];
+                return answer != nullptr;
+            }, ms))
+            return std::nullopt;
         std::vector<SimReceived> out;
-        for (const SimReceived& r : SimReceived::parse(mProbe->all<SimReceivedRes>().back()->lines))
+        for (const SimReceived& r : SimReceived::parse(answer->lines))
             if (r.node == kNode && r.app == kCtiApp) out.push_back(r);
         return out;
     }
