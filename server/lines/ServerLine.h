@@ -106,6 +106,7 @@ public:
     void sendCleanupReqToStation(const CtiRequestTimer& timer);
     LineEventFilterBitmap calculateFilter(const CtiUpdateLineFilterBitmapReq& request);
     void sendFilterUpdate(uint32_t requestId);
+    void sendUnion(uint32_t requestId);
 
     // Traces and tags.
     static const char* stateText(uint32_t state);

@@ -24,6 +24,11 @@ void ServerLine::sendFilterUpdate(uint32_t requestId)
 {
     CtiUpdateLineFilterBitmapReq current(mProcess->processId(), mLocalHandle, mLineFilter, requestId);
     mLineFilter = calculateFilter(current);
+    sendUnion(requestId);
+}
+
+void ServerLine::sendUnion(uint32_t requestId)
+{
     CtiUpdateLineFilterBitmapReq update(mProcess->processId(), mLocalHandle, mLineFilter, requestId);
     mProcess->output(update, mStationPid, kNormalPriority);
     mFilterUpdateNeeded = false;
@@ -66,7 +71,10 @@ uint32_t ServerLine::star_updateLineFilter(CtiUpdateLineFilterBitmapReq& request
             fileRequest(CtiUpdateLineFilterBitmapReq::myType.id, *app, request.mAsyncResp, asyncId);
             printSDLTraceInfo(kArbitrary, "star_updateLineFilter", "Sent request to OpenLine with AppLineHandle:%d|%d",
                               request.mLineHandle.mCtiHandlerId, request.mLineHandle.mApiLineId);
-            sendFilterUpdate(asyncId);
+            // The union with the application's new filter: its opened line
+            // keeps the old one until below, so a recomputed union would
+            // send the old one again.
+            sendUnion(asyncId);
             filed = asyncId;
         } else {
             answerFilter(request, 0);

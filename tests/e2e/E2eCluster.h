@@ -30,6 +30,8 @@ inline constexpr unsigned kNode = 2;
 // A second call-control node of the cluster, on an address of its own.
 inline constexpr unsigned kSecondNode = 3;
 inline constexpr const char* kSecondNodeAddress = "127.0.0.3";
+// The stand-in's call-control application and the server's, on their links.
+inline constexpr unsigned kCallControlApp = 100, kCtiApp = 200;
 inline constexpr int kFrameMs = 30000;
 inline constexpr int kFilterWords = 41;
 inline constexpr uint32_t kWireTrue = 0xFFFFFFFF;
@@ -235,7 +237,7 @@ protected:
     // programs start.
     virtual std::vector<std::string> extraStatements() const { return {}; }
     // Arguments the stand-in gets after the cluster's own.
-    virtual std::vector<std::string> simArguments() const { return {}; }
+    virtual std::vector<std::string> simArguments() { return {}; }
     // The arguments of a second call-control node after its own (node 3 on
     // its own address, on the same database, linked to the server and to
     // the first node); none: the cluster has one node.

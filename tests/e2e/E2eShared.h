@@ -17,8 +17,6 @@
 
 namespace e2e {
 
-inline constexpr unsigned kCallControlApp = 100;
-inline constexpr unsigned kCtiApp = 200;
 
 class ScriptProbe : public SignalKeeper<ScriptProbe, "E2eCallControlScript", SdlLinkISV, SdlLinkOOS,
                                         CtiBulkDeviceRegistrationSubUnsubRes, SimLinkStateRes> {};

@@ -29,7 +29,7 @@ public:
                       "DNOrPattern = '1002')");
         return out;
     }
-    std::vector<std::string> simArguments() const override { return mScript.simArguments(); }
+    std::vector<std::string> simArguments() override { return mScript.simArguments(); }
 
     void SetUp() override
     {

@@ -12,7 +12,7 @@ namespace {
 class TwoNodeCluster : public Cluster {
 public:
     plexor::test::Backend backend() const override { return plexor::test::Backend::SQLite; }
-    std::vector<std::string> simArguments() const override { return {"--register", kPhoneA}; }
+    std::vector<std::string> simArguments() override { return {"--register", kPhoneA}; }
     std::optional<std::vector<std::string>> secondNodeArguments() const override
     {
         return std::vector<std::string>{"--register", kPhoneB};

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "auth/DVNEncryption.h"
+#include "auth/DVNSessionEncryption.h"
 #include "platform/IpPrefsService.h"
 #include "platform/dbl/Connector.h"
 #include "platform/dbl/SchemaLoader.h"
@@ -235,6 +236,27 @@ inline std::string encryptedForClient(const std::string& root, const std::string
     const bool ok = crypt.EncryptText(reinterpret_cast<const unsigned char*>(password.data()), password.size(), bytes);
     DVNEncryptionLibrary::reset();
     return ok ? std::string(bytes.begin(), bytes.end()) : std::string();
+}
+
+// The protected password form, as a client without the installation's key
+// sends it: a session key with the server's nonce sealed under the
+// certificate of the init response (DER, written to certPath), and the
+// password under the session key. False when either seal failed.
+inline bool sealForSession(const std::string& sessionKey, const std::string& nonce, const std::string& certificate,
+                           const std::string& certPath, const std::string& password, OpenForm& open)
+{
+    std::ofstream(certPath, std::ios::binary) << certificate;
+    const std::string blob = sessionKey + nonce;
+    std::vector<unsigned char> key, sealed;
+    if (!DVNAsymmetricEncryption().AsymmetricEncryptText(reinterpret_cast<const unsigned char*>(blob.data()),
+                                                         blob.size(), key, certPath.c_str(), DVNENCRYPTION_PATH) ||
+        !DVNSymmetricEncryption().SymmetricEncryptWithKey(reinterpret_cast<const unsigned char*>(password.data()),
+                                                          password.size(), sealed,
+                                                          reinterpret_cast<const unsigned char*>(sessionKey.data())))
+        return false;
+    open.keyData.assign(key.begin(), key.end());
+    open.password.assign(sealed.begin(), sealed.end());
+    return true;
 }
 
 // The installation as the set-up leaves it, on the embedded database or on

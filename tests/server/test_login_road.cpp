@@ -33,6 +33,7 @@ protected:
         mPassword = preparedPassword();
         ASSERT_FALSE(mPassword.empty()) << output();
         ASSERT_TRUE(change(extraUsers()));
+        ASSERT_TRUE(change(settings()));
         ASSERT_TRUE(installCertificates(mRoot));
         ASSERT_NO_FATAL_FAILURE(listenOnFreePorts());
         start();
@@ -42,6 +43,9 @@ protected:
         stopServer();
         DemoLogin::TearDown();
     }
+
+    // Service parameters a test program gives the server before it starts.
+    virtual std::vector<std::string> settings() const { return {}; }
 
     bool connect(qbetest::QbeTestClient& client) { return connectOnceListening(client, mTcpPort); }
     bool connectTls(qbetest::QbeTestClient& client, const qbetest::TlsIdentity& identity)
@@ -62,20 +66,9 @@ protected:
             if (!init) return std::nullopt;
             if (form == Form::Protected) {
                 const std::string nonce = nonceInKey.empty() ? itemText(*init, 68) : nonceInKey;
-                const std::string certificate = itemBytes(*init, 76);
-                const std::string certPath = underRoot("/client-copy-of-server.der");
-                std::ofstream(certPath, std::ios::binary) << certificate;
-                const std::string blob = kSessionKey + nonce;
-                std::vector<unsigned char> key, sealed;
-                if (!DVNAsymmetricEncryption().AsymmetricEncryptText(
-                        reinterpret_cast<const unsigned char*>(blob.data()), blob.size(), key, certPath.c_str(),
-                        DVNENCRYPTION_PATH) ||
-                    !DVNSymmetricEncryption().SymmetricEncryptWithKey(
-                        reinterpret_cast<const unsigned char*>(password.data()), password.size(), sealed,
-                        reinterpret_cast<const unsigned char*>(kSessionKey.data())))
+                if (!sealForSession(kSessionKey, nonce, itemBytes(*init, 76), underRoot("/client-copy-of-server.der"),
+                                    password, open))
                     return std::nullopt;
-                open.keyData.assign(key.begin(), key.end());
-                open.password.assign(sealed.begin(), sealed.end());
             }
         }
         if (!client.send(providerOpen(requestId + 1, open))) return std::nullopt;
@@ -304,3 +297,83 @@ TEST_P(LoginRoad, ADirectoryUserLogsInWithTheDirectorysPassword)
 }
 
 PLEXOR_INSTANTIATE_BACKENDS(LoginRoad);
+
+namespace {
+// A retry limit of 2 and reconnect counters kept for ten minutes.
+class CertificateRetryLimit : public LoginRoad {
+protected:
+    std::vector<std::string> settings() const override
+    {
+        return {"UPDATE ProcessConfigDefaults SET ParamValue = '2' WHERE ParamName = 'CTIInstanceIdRetryCount'"
+                " AND tkService = 4",
+                "INSERT INTO ProcessConfigDefaults (pkid, tkService, ParamName, ParamValue, tkParam) VALUES "
+                "('5a1b6f00-0105-4000-8000-0000000000a1', 4, 'CTIInstanceIdRetryCounterCleanupDelay', '600', 2)"};
+    }
+};
+}  // namespace
+
+// Each duplicate refused writes the certificate's row as used further, and
+// the change notice of that write counts one reconnect of its instance.
+// At the limit the certificate's next login is refused as compromised, its
+// row is written so, and it stays refused; another certificate of the same
+// user still logs in.
+TEST_P(CertificateRetryLimit, ACertificateRefusedAsADuplicateUpToTheLimitIsThenCompromised)
+{
+    fs::create_directories(underRoot("/ocsp"));
+    testcerts::CertifiedByResponder certified(underRoot("/ocsp"), {{"2201", false}, {"2202", false}});
+    ASSERT_TRUE(certified.ok) << certified.log();
+    const qbetest::TlsIdentity a{testcerts::get().caPem, certified.pem("2201"), testcerts::get().clientKey};
+    const qbetest::TlsIdentity b{testcerts::get().caPem, certified.pem("2202"), testcerts::get().clientKey};
+    const std::string host = dbl::SchemaLoader::localHostName();
+    // "node|state" of the certificate's row once it has one.
+    std::string instance;
+    const auto rowOfA = [&] {
+        const auto r = rows("SELECT n.Name, d.UserState FROM ApplicationUserQLMXMap m "
+                            "JOIN ApplicationUserQLMXMapDynamic d ON d.fkApplicationUserQLMXMap = m.pkid "
+                            "LEFT JOIN ProcessNode n ON n.pkid = d.fkProcessNode WHERE m.InstanceID = '" +
+                            instance + "'");
+        return r.size() == 1 ? r[0] : "<" + std::to_string(r.size()) + " rows>";
+    };
+    uint32_t requestId = 900;
+    const auto loginWith = [&](qbetest::QbeTestClient& client, const qbetest::TlsIdentity& identity,
+                               std::string* text = nullptr) {
+        requestId += 10;
+        if (!connectTls(client, identity)) return ~0u;
+        const auto outcome = login(client, kSecureUser, mPassword, kVersion, Form::Plain, requestId);
+        if (outcome && text) *text = itemText(*outcome, 56);
+        return outcome ? get32(*outcome, 32) : ~0u;
+    };
+
+    for (int reconnect = 0; reconnect < 2; ++reconnect) {
+        SCOPED_TRACE("reconnect " + std::to_string(reconnect));
+        qbetest::QbeTestClient holder, duplicate;
+        ASSERT_EQ(loginWith(holder, a), 0u) << output();
+        if (instance.empty()) {
+            const auto ids = rows("SELECT InstanceID FROM ApplicationUserQLMXMap");
+            ASSERT_EQ(ids.size(), 1u);
+            instance = ids[0];
+        }
+        EXPECT_EQ(rowOfA(), host + "|1");
+        std::string text;
+        EXPECT_EQ(loginWith(duplicate, a, &text), 0x8CCC00D7u) << output();
+        EXPECT_EQ(text, "Duplicate Certificate Used");
+        EXPECT_TRUE(duplicate.closedByServer(kFrameMs));
+        EXPECT_TRUE(holder.closedByServer(kFrameMs));
+        EXPECT_TRUE(eventually([&] { return rowOfA() == "NULL|0"; }, 30000)) << rowOfA();
+    }
+    // The limit reached: the free row is taken as compromised.
+    for (const char* attempt : {"at the limit", "afterwards"}) {
+        SCOPED_TRACE(attempt);
+        qbetest::QbeTestClient client;
+        std::string text;
+        EXPECT_EQ(loginWith(client, a, &text), 0x8CCC00D9u) << output();
+        EXPECT_EQ(text, "Certificate Compromised");
+        EXPECT_TRUE(client.closedByServer(kFrameMs));
+        EXPECT_EQ(rowOfA(), host + "|3");
+    }
+    qbetest::QbeTestClient other;
+    EXPECT_EQ(loginWith(other, b), 0u) << output();
+    heartbeatAndClose(other, kVersion, requestId + 100);
+}
+
+PLEXOR_INSTANTIATE_BACKENDS(CertificateRetryLimit);

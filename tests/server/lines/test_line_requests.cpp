@@ -263,6 +263,31 @@ TEST_F(LineTest, FilterChangeOfTheUnionGoesToTheStationAndItsAnswerToTheApplicat
     EXPECT_TRUE(host->got<CtiUpdateLineFilterBitmapRes>().empty());
 }
 
+// A bit that only the changing application had leaves the union the
+// station gets, and the same filter again then changes nothing.
+TEST_F(LineTest, ANarrowedFilterReachesTheStationWithoutTheBitsItDropped)
+{
+    const CCtiApiLineHandle h = openReady(0, filter({3, 4, 9}));
+    links.sent.clear();
+    CtiUpdateLineFilterBitmapReq r = filterChange(app(0), h, filter({3, 4}), 34);
+    const uint32_t id = line->updateLineFilter(r);
+    rt.drain();
+    ASSERT_NE(id, 0u);
+    auto sent = toStation<CtiUpdateLineFilterBitmapReq>();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]->mLineFilterBitmap, filter({3, 4}));
+    EXPECT_EQ(line->mLineFilter, filter({3, 4}));
+    CtiUpdateLineFilterBitmapRes answer(0, id, filter({3, 4}), line->mLocalHandle);
+    answer.mSenderPid = station();
+    line->updateLineFilterResp(answer);
+    rt.drain();
+    links.sent.clear();
+    CtiUpdateLineFilterBitmapReq again = filterChange(app(0), h, filter({3, 4}), 35);
+    EXPECT_EQ(line->updateLineFilter(again), 0u);
+    rt.drain();
+    EXPECT_TRUE(toStation<CtiUpdateLineFilterBitmapReq>().empty());
+}
+
 TEST_F(LineTest, ClearingABitAnotherApplicationHasIsAnsweredAtOnce)
 {
     const CCtiApiLineHandle first = openReady(0, filter({3, 4, 9}));
