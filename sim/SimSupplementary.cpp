@@ -168,6 +168,13 @@ void SimSupplementary::ready_recordOnly(SdlSignal&) {}
 
 // The party (`ss`) is a leg of the node's calls; the primary number is where
 // it goes. A party the node does not know is refused.
+uint32_t SimSupplementary::redirectingLeg(uint32_t moved) const
+{
+    const SimCall* c = mModel ? mModel->calls().callOf(moved) : nullptr;
+    if (!c || c->legs.size() != 2) return moved;
+    return c->legs[0] == moved ? c->legs[1] : c->legs[0];
+}
+
 void SimSupplementary::ready_SsRedirectCallReq(SdlSignal& s)
 {
     const auto& req = static_cast<const SsRedirectCallReq&>(s).varSsRedirectCallReqMsg;
@@ -177,7 +184,9 @@ void SimSupplementary::ready_SsRedirectCallReq(SdlSignal& s)
         --mRedirectRefusals;
         result = mRedirectError;
     }
-    if (result == simresult::kOk) result = mModel->calls().redirect(*this, req.ss, digits ? digits : "");
+    // The party named is the one that is moved: the leg that leaves is the
+    // other one of its call, the party that redirects.
+    if (result == simresult::kOk) result = mModel->calls().redirect(*this, redirectingLeg(req.ss), digits ? digits : "");
     if (result != simresult::kOk) {
         SsRedirectCallErr err;
         err.varSsRedirectCallErrMsg.ssType = req.ssType;

@@ -40,6 +40,8 @@ public:
 private:
     void dispatch(SdlSignal& s) override;
     static SdlStateMachine<SimSupplementary>& FSM();
+    // The leg that leaves when the party of this leg is redirected.
+    uint32_t redirectingLeg(uint32_t moved) const;
 
     SimNodeModel* mModel;
     uint32_t mSsType = 1;

@@ -175,11 +175,12 @@ protected:
         ASSERT_TRUE(std::ifstream(linktest::SimChild::binary()).good()) << linktest::SimChild::binary();
         const std::string database = underRoot("/usr/local/zq/db/config.sqlite");
         ASSERT_TRUE(fs::exists(database)) << database;
-        ASSERT_TRUE(mSim.start(mRoot, {"--node", std::to_string(kNode), "--address", mHostAddress, "--port",
+        ASSERT_TRUE(mSim.start(mRoot, joined({"--node", std::to_string(kNode), "--address", mHostAddress, "--port",
                                       std::to_string(mDvnPort), "--cti",
                                       std::to_string(kNode) + "," + mHostAddress + "," + std::to_string(mCtiPort),
                                       "--time-scale", "0.05", "--protocol-version", mProtocol, "--database",
-                                      database}));
+                                      database},
+                                     simArguments()));
         start();
     }
     void TearDown() override
@@ -191,6 +192,14 @@ protected:
     // Statements a test program adds to the seeded database before the
     // programs start.
     virtual std::vector<std::string> extraStatements() const { return {}; }
+    // Arguments a test program adds to the stand-in's, asked once the
+    // product version is known.
+    virtual std::vector<std::string> simArguments() { return {}; }
+    static std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b)
+    {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    }
 
     // The server's node id and its two link ports.
     std::vector<std::string> nodeSettings() const

@@ -257,7 +257,7 @@ TEST_F(RedirectTest, AskForCallInformationThenRedirectOnceAndAnswer)
     EXPECT_EQ(asked[0]->varSsCallInfoReqMsg.ssNode, 0u);
     EXPECT_EQ(asked[0]->varSsCallInfoReqMsg.ss, kLeg);
     EXPECT_TRUE(toStation<CtiRestartNCATimerReq>().empty());
-    EXPECT_TRUE(dbAccess->named("CtiDbQueryDevicePkidReq").empty());
+    EXPECT_TRUE(dbAccess->named(CtiDbQueryDevicePkidReq::myType.name()).empty());
     EXPECT_TRUE(redirects().empty());
 
     answerCallInfo(key);
@@ -359,7 +359,7 @@ TEST_F(RedirectTest, EveryOrderOfTheThreeAnswersSendsOneRequestWithTheDeviceId)
         CtiLineCallRedirectReq r = request();
         r.mRedirectDeviceName = "CTIRP1";
         const uint32_t key = redirect(r);
-        const auto query = dbAccess->named("CtiDbQueryDevicePkidReq");
+        const auto query = dbAccess->named(CtiDbQueryDevicePkidReq::myType.name());
         ASSERT_EQ(query.size(), 1u);
         EXPECT_STREQ(static_cast<const CtiDbQueryDevicePkidReq*>(query[0])->mDeviceName.c_str(), "CTIRP1");
         EXPECT_EQ(static_cast<const CtiDbQueryDevicePkidReq*>(query[0])->mSsKey, key);
@@ -661,7 +661,7 @@ TEST_F(RedirectTest, FinalAnswersMapToTheApplicationsResults)
 TEST_F(RedirectTest, TimedOutRedirectSendsNothingForALateCallInformation)
 {
     const uint32_t key = redirect(request());
-    expire(5000);
+    expire(5000 + 100);
     ASSERT_EQ(answers().size(), 1u);
     EXPECT_EQ(answers()[0]->mResult, 0x8CCC0001u);
     EXPECT_TRUE(opened()->mRedirectedCalls.empty());
@@ -689,7 +689,7 @@ TEST_F(RedirectTest, RetryAsksTheCallsCurrentNodeAgain)
     EXPECT_TRUE(line->retryRedirectRequest(t, rec));
     rt.drain();
     ASSERT_EQ(links.toProcess<SsCallInfoReq>(cc(kOtherNode)).size(), 1u);
-    EXPECT_EQ(dbAccess->named("CtiDbQueryDevicePkidReq").size(), 1u);
+    EXPECT_EQ(dbAccess->named(CtiDbQueryDevicePkidReq::myType.name()).size(), 1u);
     answerPkid(key);
     answerCallInfo(key);
     EXPECT_EQ(links.toProcess<SsRedirectCallReq>(cc(kOtherNode)).size(), 1u);
@@ -759,7 +759,7 @@ TEST_F(RedirectTest, PauseHeldPastTheHoldIsReportedAndSoIsTheResume)
     CtiCallOrphanPauseNotify p = pause();
     line->callOrphanPauseNotify(p, {key});
     rt.drain();
-    expireDelays(9000);
+    expireDelays(9000 + 100);
     const auto paused = toApp<CtiCallOrphanPauseNotify>(0);
     ASSERT_EQ(paused.size(), 1u);
     EXPECT_EQ(paused[0]->mLineHandle, appHandle);
