@@ -131,7 +131,7 @@ TEST_F(Supplementary, APartysEventWaitsForItsCallInformation)
     rt.drain();
     w = onlyFrame(kPduFeatureActivated);
     EXPECT_EQ(w.word(32), 20u);
-    EXPECT_EQ(deviceName(w), "<none>");
+    EXPECT_EQ(deviceName(w), "");
 }
 
 TEST_F(Supplementary, CallInformationErrorOnlyTraces)
@@ -147,7 +147,7 @@ TEST_F(Supplementary, CallInformationErrorOnlyTraces)
     // The entry went with the error.
     sendSignal(callInfo(6));
     rt.drain();
-    EXPECT_EQ(deviceName(onlyFrame(kPduFeatureActivated)), "<none>");
+    EXPECT_EQ(deviceName(onlyFrame(kPduFeatureActivated)), "");
 }
 
 // ---------------------------------------------------------------- call events
