@@ -47,7 +47,10 @@ uint32_t ServerLine::redirectCall(CtiLineCallRedirectReq& request, uint32_t ssTy
     }
     const uint32_t appRequestId = request.mAsyncResp;
     const uint32_t asyncId = getNextAsyncID();
-    if (!app->redirectCall(request, asyncId, ssType, mLocalHandle, delayed)) return 0;
+    const bool sent = app->redirectCall(request, asyncId, ssType, mLocalHandle, delayed);
+    // The caller files the application's request id from the request.
+    request.mAsyncResp = appRequestId;
+    if (!sent) return 0;
     fileRequest(CtiLineCallRedirectReq::myType.id, *app, appRequestId, asyncId);
     printSDLTraceInfo(kArbitrary, "star_redirectCall", kSent, appLine.mCtiHandlerId, appLine.mApiLineId);
     return asyncId;

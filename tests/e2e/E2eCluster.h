@@ -180,7 +180,7 @@ protected:
                                       std::to_string(kNode) + "," + mHostAddress + "," + std::to_string(mCtiPort),
                                       "--time-scale", "0.05", "--protocol-version", mProtocol, "--database",
                                       database},
-                                     simArguments()));
+                                     simArguments())));
         start();
     }
     void TearDown() override

@@ -79,6 +79,8 @@ public:
     {
         bool delayed = false;
         const uint32_t key = line->redirectCall(r, kSsType, delayed);
+        // The manager files the application's request id from the request.
+        EXPECT_EQ(r.mAsyncResp, kAppRequestId);
         rt.drain();
         if (delayedOut) *delayedOut = delayed;
         return key;
