@@ -71,7 +71,13 @@ protected:
     }
 
     SdlProcessId standIn(const char* name) const { return SdlProcessId(kNode, kCallControlApp, name, 0, 1); }
-    void toStandIn(const SdlSignal& s, const char* process) { mProbe->output(s, standIn(process)); }
+    // The test node's router turns only while it waits: the signal leaves
+    // at once.
+    void toStandIn(const SdlSignal& s, const char* process)
+    {
+        mProbe->output(s, standIn(process));
+        mNode->until([] { return true; });
+    }
     // The names of the signals "Cc" received from the device/line manager,
     // one a line, and their one-line dumps.
     std::vector<SimReceived> received()
@@ -156,7 +162,7 @@ protected:
 // The ringing call is redirected: the server asks call control for the
 // call's information under the redirect's key, then for the redirect of
 // the caller's party, and answers the application; the call leaves 1002.
-TEST_F(Redirects, ARingingCallIsRedirectedThroughCallControl)
+TEST_P(Redirects, ARingingCallIsRedirectedThroughCallControl)
 {
     const auto call = ringB();
     ASSERT_TRUE(call.has_value());
@@ -166,7 +172,7 @@ TEST_F(Redirects, ARingingCallIsRedirectedThroughCallControl)
     ASSERT_GE(all.size(), 2u);
     EXPECT_EQ(all[all.size() - 2].signal, "SsCallInfoReq");
     EXPECT_EQ(all.back().signal, "SsRedirectCallReq");
-    EXPECT_NE(all.back().fields.find("priDn:1001"), std::string::npos) << all.back().fields;
+    EXPECT_NE(all.back().fields.find("priDn:ti=1nd=1001pi"), std::string::npos) << all.back().fields;
     EXPECT_TRUE(mApp.await([&](const std::string& f) {
         return isCallState(f) && get32(f, 32) == mB.first && get32(f, 36) == mB.second && get32(f, 48) == kIdle;
     }).has_value());
@@ -174,7 +180,7 @@ TEST_F(Redirects, ARingingCallIsRedirectedThroughCallControl)
 
 // The session bounds the destination and the priority and checks the
 // right to modify the calling number before the request goes on.
-TEST_F(Redirects, TheSessionsChecksShapeTheRequest)
+TEST_P(Redirects, TheSessionsChecksShapeTheRequest)
 {
     const auto call = ringB();
     ASSERT_TRUE(call.has_value());
@@ -182,14 +188,15 @@ TEST_F(Redirects, TheSessionsChecksShapeTheRequest)
     EXPECT_EQ(answerOf(id), kModifyNotAllowed);
     EXPECT_TRUE(receivedOf("SsCallInfoReq").empty());
 
-    // Sixty digits reach call control cut to 49; priority 4 becomes 1.
+    // Sixty digits reach call control cut to the party number's 48;
+    // priority 4 becomes 1.
     const std::string sixty(60, '9');
     id = sendRedirect(*call, qbetest::Message().with("mDestinationAddr", sixty).with("mFeaturePriority", 4u));
     EXPECT_EQ(answerOf(id), kRedirectFailure);
     const auto sent = receivedOf("SsRedirectCallReq");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_NE(sent[0].fields.find("priDn:" + std::string(49, '9')), std::string::npos) << sent[0].fields;
-    EXPECT_EQ(sent[0].fields.find(std::string(50, '9')), std::string::npos) << sent[0].fields;
+    EXPECT_NE(sent[0].fields.find("nd=" + std::string(48, '9') + "pi"), std::string::npos) << sent[0].fields;
+    EXPECT_EQ(sent[0].fields.find(std::string(49, '9')), std::string::npos) << sent[0].fields;
     EXPECT_NE(sent[0].fields.find("featurePriority =1"), std::string::npos) << sent[0].fields;
 
     id = sendRedirect(*call, qbetest::Message().with("mModifiedCallingType", 0u).with("mFeaturePriority", 3u));
@@ -202,7 +209,7 @@ TEST_F(Redirects, TheSessionsChecksShapeTheRequest)
 // Call control's "busy" is retried three times, then reaches the
 // application; its "try again" twice and then done succeeds. A
 // call-information refusal ends the redirect with its code.
-TEST_F(Redirects, RefusalsAreRetriedThenAnswered)
+TEST_P(Redirects, RefusalsAreRetriedThenAnswered)
 {
     const auto call = ringB();
     ASSERT_TRUE(call.has_value());
@@ -233,7 +240,7 @@ TEST_F(Redirects, RefusalsAreRetriedThenAnswered)
 // Call control's node fails while the call is redirected: the redirect
 // waits, and when the call resumes on the node that took it over it is
 // asked again at once; the application hears of neither.
-TEST_F(Redirects, ARedirectOfAnOrphanedCallIsRetriedWhenItResumes)
+TEST_P(Redirects, ARedirectOfAnOrphanedCallIsRetriedWhenItResumes)
 {
     const auto call = ringB();
     ASSERT_TRUE(call.has_value());
@@ -251,7 +258,7 @@ TEST_F(Redirects, ARedirectOfAnOrphanedCallIsRetriedWhenItResumes)
 
 // A redirect asked for while its call is paused waits for the resume, and
 // fails when the call is still paused half a second later.
-TEST_F(Redirects, ARedirectOfAPausedCallFailsWhenItDoesNotResume)
+TEST_P(Redirects, ARedirectOfAPausedCallFailsWhenItDoesNotResume)
 {
     const auto call = ringB();
     ASSERT_TRUE(call.has_value());
@@ -266,3 +273,5 @@ TEST_F(Redirects, ARedirectOfAPausedCallFailsWhenItDoesNotResume)
 }
 
 }  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Embedded, Redirects, testing::Values(plexor::test::Backend::SQLite));
