@@ -199,24 +199,27 @@ void CTIHandler::ready_CtiGlobalCallHandleChangeNotify(SdlSignal& s)
     OutputCtiMessage(e);
 }
 
-void CTIHandler::ready_CtiCallOrphanPauseNotify(SdlSignal& s)
+namespace {
+template <class Notify>
+CCtiApiCallOrphanStatusEvent orphanStatus(const SdlSignal& s, uint32_t status)
 {
-    const auto& n = static_cast<const CtiCallOrphanPauseNotify&>(s);
+    const auto& n = static_cast<const Notify&>(s);
     CCtiApiCallOrphanStatusEvent e;
     e.mApiLineHandle = n.mLineHandle;
     e.mApiCallHandle = n.mCallHandle;
-    e.mOrphanStatus = kOrphanPaused;
-    OutputCtiMessage(e);
+    e.mOrphanStatus = status;
+    return e;
+}
+}  // namespace
+
+void CTIHandler::ready_CtiCallOrphanPauseNotify(SdlSignal& s)
+{
+    OutputCtiMessage(orphanStatus<CtiCallOrphanPauseNotify>(s, kOrphanPaused));
 }
 
 void CTIHandler::ready_CtiCallOrphanResumeNotify(SdlSignal& s)
 {
-    const auto& n = static_cast<const CtiCallOrphanResumeNotify&>(s);
-    CCtiApiCallOrphanStatusEvent e;
-    e.mApiLineHandle = n.mLineHandle;
-    e.mApiCallHandle = n.mCallHandle;
-    e.mOrphanStatus = kOrphanResumed;
-    OutputCtiMessage(e);
+    OutputCtiMessage(orphanStatus<CtiCallOrphanResumeNotify>(s, kOrphanResumed));
 }
 
 // ---------------------------------------------------------------- redirect
