@@ -4,6 +4,7 @@
 
 #include "Sdl/runtime/SdlRuntime.h"
 #include "signals/SignalsSupplementaryManager.h"
+#include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationCallEvents.h"
 #include "signals/SignalsZQStationCallState.h"
@@ -896,6 +897,17 @@ void SimCallModel::orphan(SimEmitter& out, const std::string& deviceName, bool p
             n.mCallHandle = handleOf(l);
             toLine(out, l, n);
         }
+    }
+}
+
+void SimCallModel::moveCalls(SimEmitter& out, const std::string& deviceName, uint32_t node)
+{
+    for (const auto& [id, l] : mLegs) {
+        if (!l.line || l.line->device->name != deviceName || !live(l.state)) continue;
+        CtiCcNodeIdChangedNotify n;
+        n.mCallHandle = handleOf(l);
+        n.mCcNodeId = node;
+        toLine(out, l, n);
     }
 }
 

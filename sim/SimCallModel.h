@@ -114,6 +114,9 @@ public:
     void peerLink(SimEmitter& out, uint32_t node, bool inService);
     // Every call leg at a line of the device paused as orphaned, or resumed.
     void orphan(SimEmitter& out, const std::string& deviceName, bool pause, bool redirectIfSuccess);
+    // Call control on another node takes over every call leg at a line of
+    // the device: each opener hears the node.
+    void moveCalls(SimEmitter& out, const std::string& deviceName, uint32_t node);
 
     const SimLeg* leg(uint32_t legId) const;
     const SimCall* call(uint32_t callId) const;

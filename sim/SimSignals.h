@@ -183,6 +183,16 @@ public:
     uint32_t& featureError() { return words[2]; }
 };
 
+// How "Cc" answers the next redirects: `times` refusals with `error`
+// before it redirects again (0 times: every redirect is carried out).
+class SimRedirectScriptReq : public SimWordsSignal<SimRedirectScriptReq> {
+public:
+    inline static SdlSignalTypeT<SimRedirectScriptReq> myType{"SimRedirectScriptReq"};
+    SimRedirectScriptReq() : SimWordsSignal(myType) {}
+    uint32_t& error() { return words[0]; }
+    uint32_t& times() { return words[1]; }
+};
+
 // Asks "SimEcho" to drop its link to (node, app) and restore it after
 // downMs of its own clock, or with downMs 0 to start it now. The request
 // may come over the very link it drops.
@@ -224,10 +234,12 @@ public:
 // registering at the other; registered at both, it is in both at once.
 // OrphanPause and OrphanResume report the device's calls paused (as when
 // the node that handled them failed; reason 1: redirect if it succeeds)
-// and resumed.
+// and resumed. MoveCalls tells the device's lines that call control on
+// node `reason` now handles their calls.
 class SimDeviceReq : public SimNamedWordsSignal<SimDeviceReq, 3> {
 public:
-    enum Action : uint32_t { Register = 1, Unregister = 2, Shutdown = 3, Reset = 4, OrphanPause = 5, OrphanResume = 6 };
+    enum Action : uint32_t { Register = 1, Unregister = 2, Shutdown = 3, Reset = 4, OrphanPause = 5, OrphanResume = 6,
+                          MoveCalls = 7 };
     inline static SdlSignalTypeT<SimDeviceReq> myType{"SimDeviceReq"};
     SimDeviceReq() : SimNamedWordsSignal(myType) {}
     SimDeviceReq(const std::string& device, Action what, uint32_t why = 0) : SimDeviceReq()

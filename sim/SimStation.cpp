@@ -238,6 +238,9 @@ void SimStation::ready_SimDeviceReq(SdlSignal& s)
         case SimDeviceReq::OrphanResume:
             mModel.calls().orphan(*this, mDeviceName, req.action() == SimDeviceReq::OrphanPause, req.reason() != 0);
             break;
+        case SimDeviceReq::MoveCalls:
+            mModel.calls().moveCalls(*this, mDeviceName, req.reason());
+            break;
         default:
             logText("StationD - nothing to do for device action " + std::to_string(req.action()));
     }

@@ -11,6 +11,54 @@
 #include "sim/SimSignals.h"
 
 namespace {
+
+// The call state call control reports for a call, by its called leg.
+CallState callStateOf(CtiCallState called)
+{
+    switch (called) {
+    case CtiOfferingState: return TCC_CALL_OFFERED;
+    case CtiAcceptedState: return TCC_CALL_ACCEPTED;
+    case CtiConnectedState: return TCC_CALL_ACTIVE;
+    case CtiIdleState: return TCC_CALL_IDLE;
+    default: return TCC_CALL_ALERTING;
+    }
+}
+
+// Side A is the leg that made the call, side B the other; each with its
+// node, its line's search space (the stand-in's own name for it) and a
+// SIP contact a real node would report. The called device is named once
+// the call is answered, as a real node learns it only then.
+void fillSides(const SimCallModel& calls, const SimCall& c, SsCallInfoResMsg& m)
+{
+    const uint32_t node = sdlRuntime().nodeId();
+    m.sideASsNode = node;
+    m.sideBSsNode = node;
+    const SimLeg* a = nullptr;
+    const SimLeg* b = nullptr;
+    for (uint32_t id : c.legs) {
+        const SimLeg* l = calls.leg(id);
+        if (!l) continue;
+        if (l->origin && !a)
+            a = l;
+        else if (!b)
+            b = l;
+    }
+    auto side = [&](const SimLeg* l, uint32_t& ss, DVNString& css, CcContactHeader& contact) {
+        if (!l) return;
+        ss = l->id;
+        if (!l->line) return;
+        css = "CSS-" + l->line->device->name;
+        convertDialStringToPtyNumNoUnescape(l->line->dn + "@" + l->line->device->name, contact.uri);
+        contact.param = "transport=tcp";
+        contact.isParamSet = true;
+    };
+    side(a, m.sideASs, m.sideAPartitionSearchSpace, m.sideACcContactHeaderInfo);
+    side(b, m.sideBSs, m.sideBPartitionSearchSpace, m.sideBCcContactHeaderInfo);
+    m.callState = b ? callStateOf(b->state) : TCC_CALL_DIALING;
+    if (b && b->line && b->state == CtiConnectedState) m.calledDeviceName = b->line->device->name;
+    if (a && a->line) m.callingDeviceName = a->line->device->name;
+}
+
 const SdlState& ready()
 {
     static SdlState s("ready");
@@ -45,6 +93,7 @@ SdlStateMachine<SimSupplementary>& SimSupplementary::FSM()
             {ready(), SsRegisterManagerReq::myType.id, &C::ready_SsRegisterManagerReq},
             {ready(), SsRegisterFeatActReq::myType.id, &C::ready_SsRegisterFeatActReq},
             {ready(), SimSsScriptReq::myType.id, &C::ready_SimSsScriptReq},
+            {ready(), SimRedirectScriptReq::myType.id, &C::ready_SimRedirectScriptReq},
             {ready(), SsRedirectCallReq::myType.id, &C::ready_SsRedirectCallReq},
             {ready(), SsCallInfoReq::myType.id, &C::ready_SsCallInfoReq},
             {ready(), GlobalCallHandleReq::myType.id, &C::ready_GlobalCallHandleReq},
@@ -108,16 +157,36 @@ void SimSupplementary::ready_SimSsScriptReq(SdlSignal& s)
     mFeatureError = script.featureError();
 }
 
+void SimSupplementary::ready_SimRedirectScriptReq(SdlSignal& s)
+{
+    auto& script = static_cast<SimRedirectScriptReq&>(s);
+    mRedirectError = script.error();
+    mRedirectRefusals = script.times();
+}
+
 void SimSupplementary::ready_recordOnly(SdlSignal&) {}
 
 // The party (`ss`) is a leg of the node's calls; the primary number is where
 // it goes. A party the node does not know is refused.
+uint32_t SimSupplementary::redirectingLeg(uint32_t moved) const
+{
+    const SimCall* c = mModel ? mModel->calls().callOf(moved) : nullptr;
+    if (!c || c->legs.size() != 2) return moved;
+    return c->legs[0] == moved ? c->legs[1] : c->legs[0];
+}
+
 void SimSupplementary::ready_SsRedirectCallReq(SdlSignal& s)
 {
     const auto& req = static_cast<const SsRedirectCallReq&>(s).varSsRedirectCallReqMsg;
     const char* digits = req.primaryDn.hasData() ? req.primaryDn.digits() : "";
     uint32_t result = resultFor(s, mModel && mModel->calls().leg(req.ss) ? simresult::kOk : simresult::kUnknownCall);
-    if (result == simresult::kOk) result = mModel->calls().redirect(*this, req.ss, digits ? digits : "");
+    if (result == simresult::kOk && mRedirectRefusals > 0) {
+        --mRedirectRefusals;
+        result = mRedirectError;
+    }
+    // The party named is the one that is moved: the leg that leaves is the
+    // other one of its call, the party that redirects.
+    if (result == simresult::kOk) result = mModel->calls().redirect(*this, redirectingLeg(req.ss), digits ? digits : "");
     if (result != simresult::kOk) {
         SsRedirectCallErr err;
         err.varSsRedirectCallErrMsg.ssType = req.ssType;
@@ -155,8 +224,9 @@ void SimSupplementary::ready_SsCallInfoReq(SdlSignal& s)
     SsCallInfoResMsg& m = res.varSsCallInfoResMsg;
     m.ssType = req.ssType;
     m.ssKey = req.ssKey;
-    m.sideASsNode = sdlRuntime().nodeId();
-    m.sideASs = req.ss;
+    fillSides(mModel->calls(), *c, m);
+    m.globalCallId.dorvaneId = sdlRuntime().nodeId();
+    m.globalCallId.callId = c->id;
     convertDialStringToPtyNumNoUnescape(c->calling, m.cgpn);
     convertDialStringToPtyNumNoUnescape(c->called, m.cdpn);
     convertDialStringToPtyNumNoUnescape(c->originalCalled, m.originalCdpn);

@@ -22,6 +22,7 @@ public:
     void ready_SsRegisterManagerReq(SdlSignal& s);
     void ready_SsRegisterFeatActReq(SdlSignal& s);
     void ready_SimSsScriptReq(SdlSignal& s);
+    void ready_SimRedirectScriptReq(SdlSignal& s);
     void ready_SsRedirectCallReq(SdlSignal& s);
     void ready_SsCallInfoReq(SdlSignal& s);
     void ready_GlobalCallHandleReq(SdlSignal& s);
@@ -39,10 +40,15 @@ public:
 private:
     void dispatch(SdlSignal& s) override;
     static SdlStateMachine<SimSupplementary>& FSM();
+    // The leg that leaves when the party of this leg is redirected.
+    uint32_t redirectingLeg(uint32_t moved) const;
 
     SimNodeModel* mModel;
     uint32_t mSsType = 1;
     uint32_t mManagerError = 0;
     uint32_t mFeatureError = 0;
     uint32_t mReservedCallIds = 0;
+    // Refusals still to give before redirects are carried out again.
+    uint32_t mRedirectError = 0;
+    uint32_t mRedirectRefusals = 0;
 };

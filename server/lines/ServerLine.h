@@ -230,6 +230,8 @@ private:
     }
     void beforeHandOver(CtiLineChangeIntercomSpeeddialRes& answer, const CtiLineRequest& record);
     void traceAnswer(bool error, const char* operation, const char* text, uint32_t a, uint32_t b);
+    template <class Answer, class Hand>
+    void finalRedirectAnswer(Answer& answer, uint32_t ssKey, const CtiCallRequest& record, const char* op, Hand&& hand);
 
     // Events, to every opened line.
     template <class Event>

@@ -1,8 +1,7 @@
 // The line's relays of application requests and station answers: a
 // request goes to the application's opened line, which forwards it or
 // answers it; a forwarded one is filed under a fresh async id until the
-// station's answer, which goes back through the same opened line. The
-// redirect requests trace and wait for their own work.
+// station's answer, which goes back through the same opened line.
 
 #include <cstdio>
 #include <cstring>
@@ -349,25 +348,3 @@ uint32_t ServerLine::disconnectPersistentConnection(CtiLineDisconnectPersistentC
                                     return app.disconnectPersistentConnection(r, asyncId, mLocalHandle, router);
                                 });
 }
-
-// ---------------------------------------------------------------- waiting for their own work
-
-void ServerLine::callOrphanPauseNotify(CtiCallOrphanPauseNotify&, const std::list<uint32_t>&) {}
-void ServerLine::callOrphanResumeNotify(CtiCallOrphanResumeNotify&, const std::list<uint32_t>&) {}
-uint32_t ServerLine::redirectCall(CtiLineCallRedirectReq&, uint32_t, bool& delayed)
-{
-    delayed = false;
-    return 0;
-}
-uint32_t ServerLine::ssCallInfoRes(SsCallInfoRes&, uint32_t, const CCtiApiLineHandle&, uint32_t, bool& delayed)
-{
-    delayed = false;
-    return 0;
-}
-void ServerLine::redirectCallResp(SsRedirectCallRes&, CtiCallRequest&) {}
-void ServerLine::redirectCallError(SsRedirectCallErr&, CtiCallRequest&) {}
-void ServerLine::callInfoError(SsCallInfoErr&, CtiCallRequest&) {}
-bool ServerLine::retryRedirectRequest(CtiDelayRedirectTimer&, CtiCallRequest&) { return false; }
-bool ServerLine::ctiDbQueryDevicePkidRes(CtiDbQueryDevicePkidRes&, const CCtiApiLineHandle&, uint32_t) { return false; }
-bool ServerLine::restartNCATimerRes(CtiRestartNCATimerRes&) { return false; }
-

@@ -188,6 +188,9 @@ void ServerLine::timeoutAnswer(const CtiRequestTimer& timer)
     if (code == CtiLineSetForwardReq::myType.id || code == CtiLineSetMessageWaitingReq::myType.id ||
         code == CtiLineChangeIntercomSpeeddialReq::myType.id)
         if (ServerOpenedLine* app = openedLine(timer.mLineHandle)) app->forgetDaRequest(timer.mUserDefined);
+    // A redirect whose time ran out sends nothing more, whatever still comes.
+    if (code == CtiLineCallRedirectReq::myType.id)
+        if (ServerOpenedLine* app = openedLine(timer.mLineHandle)) app->forgetRedirect(timer.mUserDefined);
     const CCtiApiLineHandle* handle = row->handle == Handle::Application ? &timer.mLineHandle
                                       : row->handle == Handle::Local      ? &mLocalHandle
                                                                           : nullptr;

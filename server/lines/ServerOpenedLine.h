@@ -15,6 +15,8 @@
 #include "server/lines/LineCallFamily.h"
 #include "server/lines/LineDelivery.h"
 #include "server/lines/LineForward.h"
+#include "server/lines/RedirectCall.h"
+#include "signals/SignalsZQStationCallEvents.h"
 #include "signals/SignalsZQStationLine.h"
 
 class CtiLineOpenLineReq;
@@ -59,6 +61,7 @@ enum LineFilterBit : uint32_t {
     LINE_EVENT_FILTER_NewCallEvent = 9,
     LINE_EVENT_FILTER_ExistingCallCompletedEvent = 24,
     LINE_EVENT_FILTER_LineParkStatusEvent = 41,
+    LINE_EVENT_FILTER_CallOrphanStatusEvent = 44,
     LINE_EVENT_FILTER_Maximum = 49,
 };
 
@@ -73,6 +76,12 @@ struct CCtiApiCtiCallInfo {
     bool mbOrphanedPauseCallLeg = false;
     bool mbCallWithEarlyAnnouncement = false;
     uint32_t mCallAttribute = 0;
+};
+
+// A pause notice held back until the call has stayed paused long enough.
+struct SavedOrphanPauseNotify {
+    CtiCallOrphanPauseNotify mOrphanPauseSig;
+    uint32_t mTimerParam = 0;   // the user word of its delay timer
 };
 
 // Bits 0 to 48 of a mask, as the line objects combine them.
@@ -188,6 +197,26 @@ public:
     // The usage and device-type check: false with the refusal's code.
     bool isAllowedOperation(uint32_t signalTypeId, uint32_t& code) const;
 
+    // Redirects through call control's supplementary services, and the
+    // orphan notices of their calls. Each entry that takes an answer is
+    // true when the redirect took it.
+    bool redirectCall(CtiLineCallRedirectReq& request, uint32_t asyncId, uint32_t ssType,
+                      const CCtiApiLineHandle& localHandle, bool& delayed);
+    bool ssCallInfoRes(const SsCallInfoRes& answer, uint32_t ssType, uint32_t appRequestId, bool& retry);
+    bool ctiDbQueryDevicePkidRes(const CtiDbQueryDevicePkidRes& answer, uint32_t appRequestId);
+    // False when the line is to drop its request.
+    bool restartNCATimerRes(const CtiRestartNCATimerRes& answer);
+    void redirectCallResponse(const SsRedirectCallRes& answer, const CtiCallRequest& record);
+    void redirectCallError(const SsRedirectCallErr& error, const CtiCallRequest& record);
+    void callInfoError(const SsCallInfoErr& error, const CtiCallRequest& record);
+    bool retryRedirectRequest(const CtiDelayRedirectTimer& timer);
+    void callOrphanPauseNotify(const CtiCallOrphanPauseNotify& notice, const std::list<CCtiApiLineHandle>& redirecting);
+    void callOrphanResumeNotify(const CtiCallOrphanResumeNotify& notice);
+    void retryRedirectForOrphanResumedCall(const CtiCallOrphanResumeNotify& notice);
+    void fail_redirectCall(uint32_t appRequestId, uint32_t code);
+    // The line's request of this redirect timed out: nothing more goes out for it.
+    void forgetRedirect(uint32_t ssKey);
+
     static uint32_t getCTIError(uint32_t index);
     // first (at most 1023 characters), then ":" and second (at most 64) when
     // second is not empty; never more than 1023 characters in all.
@@ -212,15 +241,21 @@ public:
     CtiHashMap<uint32_t, uint32_t, UINT32Hash> mSsKeyToRequestData;
     CtiHashMap<uint32_t, lineforward::CFwdPendingReqNode, UINT32Hash> mPendingCFwdReq;
     CtiHashMap<uint32_t, std::list<lineforward::SeqNoNode>, UINT32Hash> mDaResP;
-    CtiHashMap<uint32_t, uint32_t, UINT32Hash> mRedirectedCalls;
+    CtiHashMap<uint32_t, RedirectCall, UINT32Hash> mRedirectedCalls;
     bool mAutoAcceptUpdateNeeded = false;
     CtiHashMap<uint32_t, CtiLineChangeIntercomSpeeddialReq, UINT32Hash> mPendingChangeSpeeddialReq;
     CtiApiPatternUsage mDnUsage = 0;
     uint32_t mSavedSecurityStatus = 0;
     std::vector<CCtiApiCallHandle> mPausedCallsReportedToApp;
-    CtiHashMap<CCtiApiCallHandle, uint32_t, CCtiApiCallHandleHash> mDelayedOrphanPauseNotifyMap;
+    CtiHashMap<CCtiApiCallHandle, SavedOrphanPauseNotify, CCtiApiCallHandleHash> mDelayedOrphanPauseNotifyMap;
 
 private:
+    bool inService_redirectCall(CtiLineCallRedirectReq& request, uint32_t asyncId, uint32_t ssType,
+                                const CCtiApiLineHandle& localHandle, bool& delayed);
+    // The final answer of a redirect to the application; the object goes.
+    void finalRedirectAnswer(uint32_t ssKey, const CtiCallRequest& record, uint32_t result, bool withGci);
+    uint32_t redirectGateCode() const;
+
     bool inService_setCFWD(CtiLineSetForwardReq& request, uint32_t asyncId, const CtiZqList& nodes,
                            const lineforward::LineCallForwardInfo& info);
     bool inService_setMWI(CtiLineSetMessageWaitingReq& request, uint32_t asyncId,

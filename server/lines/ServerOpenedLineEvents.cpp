@@ -214,9 +214,15 @@ void ServerOpenedLine::callWithEarlyAnnouncementNotify(CtiCallWithEarlyAnnouncem
     mCallHandleToCtiCallInfo[event.mCallHandle] = info;
 }
 
-// Only held orphan-pause notices are delayed; the redirect work holds them.
+// Only held orphan-pause notices are delayed: the call stayed paused, so
+// the application hears of it now.
 void ServerOpenedLine::eventDelayTimer(CtiEventDelayTimer& timer)
 {
     if (!assertOpenedLine("eventDelayTimer")) return;
+    SavedOrphanPauseNotify saved;
+    if (!mDelayedOrphanPauseNotifyMap.findValue(timer.mCallHandle, saved) || saved.mTimerParam != timer.mUserDefined)
+        return;
     mDelayedOrphanPauseNotifyMap.eraseIt(timer.mCallHandle);
+    if (mLineFilter.test(LINE_EVENT_FILTER_CallOrphanStatusEvent)) send(saved.mOrphanPauseSig, mClientPid);
+    mPausedCallsReportedToApp.push_back(timer.mCallHandle);
 }

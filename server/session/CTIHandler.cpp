@@ -225,6 +225,7 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
             R(ready(), CtiExistingCallCompletedNotify::myType.id, &C::ready_CtiExistingCallCompletedNotify),
         });
         addParkRows(*f, passedOn);
+        addSupplementaryRows(*f, passedOn);
         addCallRows(*f, passedOn);
         addDeviceRows(*f, passedOn);
         addLineSettingsRows(*f, passedOn);

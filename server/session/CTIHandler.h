@@ -257,6 +257,27 @@ private:
     uint32_t mSsType = 0;
     uint32_t mSsKey = 0;
     bool mIsSSAPIRegistered = false;
+
+    // Supplementary-service information, redirects, orphan notices and
+    // global call handle changes (CTIHandlerSupplementary.cpp).
+    static void addSupplementaryRows(SdlStateMachine<CTIHandler>& f, std::set<uint32_t>& passedOn);
+    void ready_SsInfoInd(SdlSignal& s);
+    void ready_SsCallInfoRes(SdlSignal& s);
+    void ready_SsCallInfoErr(SdlSignal& s);
+    void ready_CtiGlobalCallHandleChangeNotify(SdlSignal& s);
+    void ready_CtiCallOrphanPauseNotify(SdlSignal& s);
+    void ready_CtiCallOrphanResumeNotify(SdlSignal& s);
+    void ready_CtiLineCallRedirectReq(SdlSignal& s);
+    void ready_CtiLineCallRedirectRes(SdlSignal& s);
+    // A feature activation waiting for its call's information.
+    struct SsapiRequestData {
+        uint32_t ss = 0;
+        uint32_t sequenceNumber = 0;
+        uint32_t featureId = 0;
+        uint32_t reasonForInfo = 1;
+        CCtiApiProviderDeviceName initiatingDeviceName;
+    };
+    CtiHashMap<uint32_t, SsapiRequestData, UINT32Hash> mSsKeyToRequestData;
     uint32_t mActiveSSZQNodeId = 0;
 
     // Configuration changes passed on by the manager (CTIHandlerChanges.cpp).

@@ -1,0 +1,247 @@
+// links: server
+// Redirects through the line objects for 100 applications, each with a
+// call of its own on the line, call control answering at once: redirects
+// completed per second (the request, the call-information answer that lets
+// the redirect request go, call control's final answer and the response to
+// the session), beside the same applications' hold round trips in the same
+// run. Every redirect step copies the redirect object out of its table and
+// back, with its 10,000-byte XML area and its redirect message. Each figure
+// is the minimum, median and maximum over five rounds.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "CtiInterface/CtiCallRequest.h"
+#include "Sdl/runtime/SdlProcessBase.h"
+#include "Sdl/runtime/SdlRouter.h"
+#include "Sdl/runtime/SdlStateMachine.h"
+#include "Sdl/runtime/SdlSystemLog.h"
+#include "Sdl/runtime/SdlTimers.h"
+#include "bench/BenchRounds.h"
+#include "db/MmmanService.h"
+#include "server/lines/ServerLine.h"
+#include "signals/SignalsSupplementaryCallInfo.h"
+#include "signals/SignalsSupplementaryRedirect.h"
+#include "signals/SignalsZQStationCall.h"
+#include "support/InstalledRuntime.h"
+
+namespace {
+
+constexpr int kApplications = 100;
+constexpr uint32_t kSsType = 3;
+
+// Counts what it gets and keeps the last request id it saw.
+class Sink : public SdlProcess {
+public:
+    explicit Sink(const SdlProcessType& t) : SdlProcess(t, SdlProcessId()) { fsm(); }
+    static Sink* named(const char* name)
+    {
+        SdlProcessType t = SdlProcessControl::createProcessType(name, sizeof(Sink));
+        Sink* s = new Sink(t);
+        s->startProcess();
+        return s;
+    }
+    void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
+    void start_Start(SdlSignal&) {}
+    void any(SdlSignal& s)
+    {
+        ++received;
+        if (s.mSignalId == CtiLineCallHoldReq::myType.id) lastId = static_cast<CtiLineCallHoldReq&>(s).mAsyncResp;
+    }
+    long received = 0;
+    uint32_t lastId = 0;
+
+private:
+    static SdlStateMachine<Sink>& fsm()
+    {
+        static SdlStateMachine<Sink>* m = [] {
+            auto* f = new SdlStateMachine<Sink>("BenchRedirectSink", 0);
+            f->rows({{SdlState::start, SdlStartSig::myType.id, &Sink::start_Start},
+                     {SdlState::start, kAllSignals, &Sink::any}});
+            f->definitionDone();
+            return f;
+        }();
+        return *m;
+    }
+};
+
+// The manager's place: its services, and nothing kept of what it gets.
+class Host : public SdlProcess, public DeviceLineMgrServices {
+public:
+    Host() : SdlProcess(type(), SdlProcessId()) {}
+    void fireSignal(SdlSignal&) override {}
+    SdlProcessBase& process() override { return *this; }
+    const CtiZqList& zqClust() const override { return zq; }
+    uint32_t ssType() const override { return kSsType; }
+    DeviceObjectRefMgr& deviceObjectRefs() override { throw std::logic_error("no device objects here"); }
+    void eraseAppDeviceHandle(const CCtiApiDeviceHandle&) override {}
+    DeviceEventRouter* findDeviceEventRouter(const CCtiApiDeviceName&) override { return nullptr; }
+    DeviceEventRouter* getDERForLine(const CCtiApiLineHandle&) override { return nullptr; }
+    void traceInfo(uint32_t, const char*, const char*) override {}
+    void traceError(const char*, const char*) override {}
+    CtiZqList zq;
+
+private:
+    static const SdlProcessType& type()
+    {
+        static SdlProcessType t = SdlProcessControl::createProcessType("BenchRedirectMgr", sizeof(Host));
+        return t;
+    }
+};
+
+// One application: its opened line and its call.
+struct Application {
+    CCtiApiLineHandle line;
+    CCtiApiCallHandle call;
+    Sink* session = nullptr;
+};
+
+struct Runtime {
+    SdlSystemLog log{1000, 5000};
+    SdlRouter router{kMsgQueueCirc, nullptr};
+    SdlTimers timers;
+    SdlNoLinkControl links;
+    Host* host = nullptr;
+    Sink* station = nullptr;
+    std::unique_ptr<ServerLine> line;
+    std::vector<Application> apps;
+    Runtime()
+    {
+        sdlRuntime().setIdentity(plexor::test::testIdentity());
+        log.disableFileWrites();
+        log.init();
+        plexor::test::useService(&SdlRuntimeServices::systemLog, &log);
+        plexor::test::useService(&SdlRuntimeServices::router, &router);
+        plexor::test::useService(&SdlRuntimeServices::timers, &timers);
+        plexor::test::useService(&SdlRuntimeServices::linkControl, &links);
+        sdlRuntime().trace().on = false;
+        timers.startWheel();
+        host = new Host();
+        host->startProcess();
+        station = Sink::named("BenchRedirectStation");
+        line = std::make_unique<ServerLine>(host);
+        line->mState = LineState_ready;
+        line->mLocalHandle = CCtiApiLineHandle(host->processId().nodeId(), MmmanService::getNextLocalLineHandleId());
+        line->mStationPid = station->processId();
+        for (int i = 0; i < kApplications; ++i) {
+            Application a;
+            a.session = Sink::named("BenchRedirectSession");
+            a.call = CCtiApiCallHandle(2, 0x02000001 + static_cast<uint32_t>(i));
+            auto o = std::make_unique<ServerOpenedLine>(host);
+            o->mState = openedLineState_inService;
+            o->mClientPid = a.session->processId();
+            o->mStationPid = station->processId();
+            o->mTimeout = 5;
+            o->mDeviceType = 7;
+            CCtiApiCtiCallInfo info;
+            info.mCcNodeId = 2;
+            info.mCtiCallState = 8;
+            o->mCallHandleToCtiCallInfo[a.call] = info;
+            a.line = o->getAppLineHandle();
+            line->mOpenedLines[a.line] = std::move(o);
+            apps.push_back(a);
+        }
+        drain();
+    }
+    int32_t queued()
+    {
+        int32_t n = 0;
+        for (int p = 0; p < kNumPriorities; ++p) n += router.queue().size(p);
+        return n;
+    }
+    void drain()
+    {
+        while (queued() > 0) router.deliverOne();
+    }
+};
+
+Runtime& runtime()
+{
+    static Runtime* r = new Runtime();
+    return *r;
+}
+
+// One redirect from the request to the session's response.
+void redirectOnce(Runtime& rt, const Application& a)
+{
+    CtiLineCallRedirectReq r;
+    r.mLineHandle = a.line;
+    r.mCallHandle = a.call;
+    r.mAsyncResp = 1;
+    r.mDestAddr = "2000";
+    r.mFeaturePriority = 1;
+    r.mSenderPid = a.session->processId();
+    bool delayed = false;
+    const uint32_t key = rt.line->redirectCall(r, kSsType, delayed);
+    rt.drain();
+    SsCallInfoRes info;
+    info.varSsCallInfoResMsg.ssType = kSsType;
+    info.varSsCallInfoResMsg.ssKey = key;
+    info.varSsCallInfoResMsg.sideASs = a.call.mCallLegId;
+    info.varSsCallInfoResMsg.sideBSs = a.call.mCallLegId + 0x1000;
+    bool retry = false;
+    rt.line->ssCallInfoRes(info, kSsType, a.line, 1, retry);
+    rt.drain();
+    SsRedirectCallRes done;
+    done.varSsRedirectCallResMsg.ssKey = key;
+    CtiCallRequest record(CtiLineCallRedirectReq::myType.id, rt.host, a.line, a.call, 1, 0);
+    rt.line->redirectCallResp(done, record);
+    rt.drain();
+}
+
+void holdOnce(Runtime& rt, const Application& a)
+{
+    CtiLineCallHoldReq r;
+    r.mLineHandle = a.line;
+    r.mCallHandle = a.call;
+    r.mAsyncResp = 1;
+    r.mSenderPid = a.session->processId();
+    rt.line->holdCall(r);
+    rt.drain();
+    CtiLineCallHoldRes h;
+    h.mAsyncResp = rt.station->lastId;
+    h.mCallHandle = a.call;
+    h.mSenderPid = rt.station->processId();
+    rt.line->holdCallResp(h);
+    rt.drain();
+}
+
+void BM_Redirects(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    size_t next = 0;
+    for (auto _ : state) {
+        redirectOnce(rt, rt.apps[next]);
+        next = (next + 1) % rt.apps.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+    benchmark::DoNotOptimize(rt.apps[0].session->received);
+}
+
+void BM_HoldRoundTrips(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    size_t next = 0;
+    for (auto _ : state) {
+        holdOnce(rt, rt.apps[next]);
+        next = (next + 1) % rt.apps.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    using plexor::bench::inRounds;
+    inRounds(benchmark::RegisterBenchmark("redirects completed, 100 applications", BM_Redirects))
+        ->Unit(benchmark::kMicrosecond);
+    inRounds(benchmark::RegisterBenchmark("hold round trips, the same applications", BM_HoldRoundTrips))
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
