@@ -29,6 +29,7 @@
 #include "server/session/PeerCertificate.h"
 #include "server/session/ProviderDeviceTable.h"
 #include "server/session/RegUnRegQueue.h"
+#include "server/session/SessionAcquires.h"
 #include "server/session/RegistrationReasons.h"
 #include "server/session/SessionDeviceRelease.h"
 #include "server/session/SessionHandles.h"
@@ -37,6 +38,7 @@
 #include "signals/DbSignalRecords.h"
 #include "signals/SignalCertificate.h"
 #include "signals/SignalsPlxrProvider.h"
+#include "signals/SignalsRegManager.h"
 
 class CtiLineOpenLineRes;
 class CtiDeviceStateNotify;
@@ -44,6 +46,9 @@ class CtiDeviceStateChangedNotify;
 class CtiLineOpenLineReq;
 class CtiDeviceRegisterNotify;
 class CtiDeviceUnRegisterNotify;
+class AcquireDeviceRes;
+class DirDeviceChangeNotify;
+struct CtiDbChangeInfo;
 class QbeRequestArea;
 
 
@@ -264,9 +269,44 @@ private:
     void ready_DbCtiUserChangeNotify(SdlSignal& s);
     void ready_CtiDbChangeAutoPickupEnabledChangedNotify(SdlSignal& s);
     void star_CtiQLMXChangeNotify(SdlSignal& s);
-    void sendUserChangedEvent(uint32_t notificationType, const UserSettings& user);
+    void sendUserChangedEvent(uint32_t notificationType, const UserSettings& user,
+                              const CCtiApiDeviceInfo& device = CCtiApiDeviceInfo(), uint32_t controlFlags = 0);
+    // The event of a change of the user's devices, when the provider filter asks for it.
+    void sendProviderUserChanged(uint32_t type, const CCtiApiDeviceInfo& device, uint32_t controlFlags);
+    // Every table device that needs the withdrawn permission is closed.
     void accessToDevicesDisabledCloseDevicesAndLines();
     void closeDeviceWithRollOverMode();
+    void closeTableDevices(bool (*matches)(const AppDeviceInfo&));
+
+    // The user's devices changed in the database (CTIHandlerDirectory.cpp).
+    void ready_DirDeviceChangeNotify(SdlSignal& s);
+    void directoryDeviceAdded(const CtiDbChangeInfo& change);
+    void directoryDeviceRemoved(const CtiDbChangeInfo& change);
+    void directoryUserDeleted();
+    void directoryLoginAdded(const DirDeviceChangeNotify& notice);
+    void directoryLogoutRemoved(const DirDeviceChangeNotify& notice);
+    void directoryProfileRemoved(const CtiDbChangeInfo& change);
+    void sendDirectoryAcquire(const CtiDbChangeInfo& change, CtiDeviceGroup group);
+    // Resumes a change that waited for the device's login and registration state.
+    void processDelayedDirChangeNotify(const CCtiApiDeviceName& name, DeviceLoginStatus login,
+                                       DeviceRegistrationStatus registration);
+
+    // A super provider's acquire and de-acquire, the held acquire answers
+    // and the delayed login and logout (CTIHandlerAcquire.cpp).
+    void ready_ProviderAcquireDeviceReq(SdlSignal& s);
+    void ready_ProviderDeAcquireDeviceReq(SdlSignal& s);
+    void ready_AcquireDeviceRes(SdlSignal& s);
+    void ready_CtiSubscribeRegUnRegNotificationRes(SdlSignal& s);
+    void ready_DeAcquireDeviceNotify(SdlSignal& s);
+    void ready_CtiDeviceEMLoginStatusChangeNotify(SdlSignal& s);
+    void ready_CtiDeviceLoginStatusRes(SdlSignal& s);
+    void sendFailedAcquireDeviceRes(const AcquireDeviceRes& answer);
+    void processDelayedAcquireForEMLoginDevices(const AcquireDeviceRes& answer);
+    void processDelayedAcquireForEMLogoutDevices(const DirDeviceChangeNotify& change);
+    // The device information the client gets of a table entry, and of an acquire answer.
+    CCtiApiDeviceInfo entryDeviceInfo(const CCtiApiDeviceName& name, const AppDeviceInfo& entry) const;
+    CCtiApiDeviceInfo answerDeviceInfo(const AcquireDeviceRes& answer) const;
+    session::SessionAcquires mAcquires;
 
     // Device, line and call requests passed on to the device and line
     // manager, checked against the handles this session opened
