@@ -41,8 +41,6 @@
 #include "signals/SignalsRegManager.h"
 
 class CtiLineOpenLineRes;
-class CtiDeviceStateNotify;
-class CtiDeviceStateChangedNotify;
 class CtiLineOpenLineReq;
 class CtiDeviceRegisterNotify;
 class CtiDeviceUnRegisterNotify;
@@ -335,11 +333,13 @@ private:
     void deviceOpenFailureAlarm(const CCtiApiDeviceName& name, uint32_t reason);
     void deviceClosedAlarm(const CCtiApiDeviceHandle& handle, uint32_t reason);
     bool GetDeviceInfoUsingDeviceHandle(const CCtiApiDeviceHandle& handle, AppDeviceInfo& out) const;
-    template <class Response, class Answer>
-    void sendDeviceAnswer(const Answer& answer, const char* failureText);
-    void sendDeviceStateEvent(const CtiDeviceStateNotify& notice);
-    void sendDeviceCallStateEvent(const CtiDeviceStateChangedNotify& notice);
     void sendDeviceServiceEvent(const SdlSignal& notice);
+
+public:
+    // An existing-resource event that holds fewer connections than the bridge reported.
+    void traceConnectionsCut(uint32_t reported, uint32_t kept);
+
+private:
 
     // Line open and close, the line's events and the filter change's answer
     // (CTIHandlerLines.cpp).
