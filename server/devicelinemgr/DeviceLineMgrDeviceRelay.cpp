@@ -8,6 +8,7 @@
 #include "server/devicelinemgr/ProcessCTIDeviceLineMgr.h"
 #include "server/devices/DeviceNoticeHandles.h"
 #include "signals/SignalsDeviceLineMgr.h"
+#include "signals/SignalsSupplementaryBridge.h"
 #include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationLineDevice.h"
 
@@ -207,3 +208,17 @@ DLM_DEVICE_ANSWER_ROWS(DLM_DEVICE_ANSWER_HANDLER)
     }
 DLM_DEVICE_EVENT_ROWS(DLM_DEVICE_EVENT_HANDLER)
 #undef DLM_DEVICE_EVENT_HANDLER
+
+// The request's id and device handle come back with the refusal.
+#define DLM_MEDIA_RESOURCE_HANDLER(Req, Res, reqMsg, resMsg)                                          \
+    void ProcessCTIDeviceLineMgr::ready_##Req(SdlSignal& s)                                           \
+    {                                                                                                 \
+        const auto& r = static_cast<Req&>(s).reqMsg;                                                  \
+        Res answer;                                                                                   \
+        answer.resMsg.requestID = r.requestID;                                                        \
+        answer.resMsg.deviceHandle = r.deviceHandle;                                                  \
+        answer.resMsg.mResult = kNotForDevice;                                                        \
+        output(answer, s.mSenderPid, kNormalPriority);                                                \
+    }
+DLM_MEDIA_RESOURCE_ROWS(DLM_MEDIA_RESOURCE_HANDLER)
+#undef DLM_MEDIA_RESOURCE_HANDLER

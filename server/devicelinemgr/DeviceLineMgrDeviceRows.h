@@ -72,3 +72,16 @@
     X(CtiReceptionKeyNotify, CtiReceptionKeyNotify, Party, 27, kNoDeviceForLocal)                                    \
     X(CtiOpenMediaPortForCallNotify, CtiOpenMediaPortForCallNotify, First, 31, kNoDeviceForLocal)                    \
     X(CtiMultiMediaStreamsInfoNotify, CtiMultiMediaStreamsInfoNotify, Party, 32, kNoDeviceForLocal)
+
+// The conference bridge's media-resource requests: X(request, answer, the
+// answer's message member). No route to a bridge exists yet, so each is
+// answered at once as not fitting the device.
+#define DLM_MEDIA_RESOURCE_ROWS(X)                                                                                  \
+    X(AllocateMediaResourceReq, AllocateMediaResourceRes, varAllocateMediaResourceReqMsg,                            \
+      varAllocateMediaResourceResMsg)                                                                               \
+    X(DeallocateMediaResourceReq, DeallocateMediaResourceRes, varDeallocateMediaResourceReqMsg,                      \
+      varDeallocateMediaResourceResMsg)                                                                             \
+    X(ModifyMediaResourceReq, ModifyMediaResourceRes, varModifyMediaResourceReqMsg, varModifyMediaResourceResMsg)    \
+    X(DropParticipantReq, DropParticipantRes, varDropParticipantReqMsg, varDropParticipantResMsg)                    \
+    X(ExistingMediaResourceReq, ExistingMediaResourceRes, varExistingMediaResourceReqMsg,                            \
+      varExistingMediaResourceResMsg)

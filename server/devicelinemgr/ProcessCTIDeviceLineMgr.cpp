@@ -19,6 +19,7 @@
 #include "signals/SignalsChangeNotifyLines.h"
 #include "signals/SignalsChangeNotifyDevices.h"
 #include "signals/SignalsDbCache.h"
+#include "signals/SignalsSupplementaryBridge.h"
 #include "signals/SignalsDbLines.h"
 #include "signals/SignalsDbRemoteDestinations.h"
 #include "signals/SignalsDbWorker.h"
@@ -211,6 +212,9 @@ SdlStateMachine<ProcessCTIDeviceLineMgr>& ProcessCTIDeviceLineMgr::FSM()
             DLM_DEVICE_ANSWER_ROWS(DLM_DEVICE_ROW)
             DLM_DEVICE_EVENT_ROWS(DLM_DEVICE_ROW)
 #undef DLM_DEVICE_ROW
+#define DLM_MEDIA_RESOURCE_ROW(Req, ...) R(ready(), Req::myType.id, &C::ready_##Req),
+            DLM_MEDIA_RESOURCE_ROWS(DLM_MEDIA_RESOURCE_ROW)
+#undef DLM_MEDIA_RESOURCE_ROW
             // Calls: requests and answers by sequence number.
 #define DLM_CALL_ROW(Sig, ...) R(ready(), Sig::myType.id, &C::ready_##Sig),
             DLM_CALL_REQUEST_ROWS(DLM_CALL_ROW)

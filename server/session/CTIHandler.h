@@ -29,6 +29,7 @@
 #include "server/session/PeerCertificate.h"
 #include "server/session/ProviderDeviceTable.h"
 #include "server/session/RegUnRegQueue.h"
+#include "server/session/SessionAcquires.h"
 #include "server/session/RegistrationReasons.h"
 #include "server/session/SessionDeviceRelease.h"
 #include "server/session/SessionHandles.h"
@@ -37,13 +38,15 @@
 #include "signals/DbSignalRecords.h"
 #include "signals/SignalCertificate.h"
 #include "signals/SignalsPlxrProvider.h"
+#include "signals/SignalsRegManager.h"
 
 class CtiLineOpenLineRes;
-class CtiDeviceStateNotify;
-class CtiDeviceStateChangedNotify;
 class CtiLineOpenLineReq;
 class CtiDeviceRegisterNotify;
 class CtiDeviceUnRegisterNotify;
+class AcquireDeviceRes;
+class DirDeviceChangeNotify;
+struct CtiDbChangeInfo;
 class QbeRequestArea;
 
 
@@ -285,9 +288,44 @@ private:
     void ready_DbCtiUserChangeNotify(SdlSignal& s);
     void ready_CtiDbChangeAutoPickupEnabledChangedNotify(SdlSignal& s);
     void star_CtiQLMXChangeNotify(SdlSignal& s);
-    void sendUserChangedEvent(uint32_t notificationType, const UserSettings& user);
+    void sendUserChangedEvent(uint32_t notificationType, const UserSettings& user,
+                              const CCtiApiDeviceInfo& device = CCtiApiDeviceInfo(), uint32_t controlFlags = 0);
+    // The event of a change of the user's devices, when the provider filter asks for it.
+    void sendProviderUserChanged(uint32_t type, const CCtiApiDeviceInfo& device, uint32_t controlFlags);
+    // Every table device that needs the withdrawn permission is closed.
     void accessToDevicesDisabledCloseDevicesAndLines();
     void closeDeviceWithRollOverMode();
+    void closeTableDevices(bool (*matches)(const AppDeviceInfo&));
+
+    // The user's devices changed in the database (CTIHandlerDirectory.cpp).
+    void ready_DirDeviceChangeNotify(SdlSignal& s);
+    void directoryDeviceAdded(const CtiDbChangeInfo& change);
+    void directoryDeviceRemoved(const CtiDbChangeInfo& change);
+    void directoryUserDeleted();
+    void directoryLoginAdded(const DirDeviceChangeNotify& notice);
+    void directoryLogoutRemoved(const DirDeviceChangeNotify& notice);
+    void directoryProfileRemoved(const CtiDbChangeInfo& change);
+    void sendDirectoryAcquire(const CtiDbChangeInfo& change, CtiDeviceGroup group);
+    // Resumes a change that waited for the device's login and registration state.
+    void processDelayedDirChangeNotify(const CCtiApiDeviceName& name, DeviceLoginStatus login,
+                                       DeviceRegistrationStatus registration);
+
+    // A super provider's acquire and de-acquire, the held acquire answers
+    // and the delayed login and logout (CTIHandlerAcquire.cpp).
+    void ready_ProviderAcquireDeviceReq(SdlSignal& s);
+    void ready_ProviderDeAcquireDeviceReq(SdlSignal& s);
+    void ready_AcquireDeviceRes(SdlSignal& s);
+    void ready_CtiSubscribeRegUnRegNotificationRes(SdlSignal& s);
+    void ready_DeAcquireDeviceNotify(SdlSignal& s);
+    void ready_CtiDeviceEMLoginStatusChangeNotify(SdlSignal& s);
+    void ready_CtiDeviceLoginStatusRes(SdlSignal& s);
+    void sendFailedAcquireDeviceRes(const AcquireDeviceRes& answer);
+    void processDelayedAcquireForEMLoginDevices(const AcquireDeviceRes& answer);
+    void processDelayedAcquireForEMLogoutDevices(const DirDeviceChangeNotify& change);
+    // The device information the client gets of a table entry, and of an acquire answer.
+    CCtiApiDeviceInfo entryDeviceInfo(const CCtiApiDeviceName& name, const AppDeviceInfo& entry) const;
+    CCtiApiDeviceInfo answerDeviceInfo(const AcquireDeviceRes& answer) const;
+    session::SessionAcquires mAcquires;
 
     // Device, line and call requests passed on to the device and line
     // manager, checked against the handles this session opened
@@ -316,11 +354,13 @@ private:
     void deviceOpenFailureAlarm(const CCtiApiDeviceName& name, uint32_t reason);
     void deviceClosedAlarm(const CCtiApiDeviceHandle& handle, uint32_t reason);
     bool GetDeviceInfoUsingDeviceHandle(const CCtiApiDeviceHandle& handle, AppDeviceInfo& out) const;
-    template <class Response, class Answer>
-    void sendDeviceAnswer(const Answer& answer, const char* failureText);
-    void sendDeviceStateEvent(const CtiDeviceStateNotify& notice);
-    void sendDeviceCallStateEvent(const CtiDeviceStateChangedNotify& notice);
     void sendDeviceServiceEvent(const SdlSignal& notice);
+
+public:
+    // An existing-resource event that holds fewer connections than the bridge reported.
+    void traceConnectionsCut(uint32_t reported, uint32_t kept);
+
+private:
 
     // Line open and close, the line's events and the filter change's answer
     // (CTIHandlerLines.cpp).

@@ -35,9 +35,11 @@ constexpr LostRight kClosingRights[] = {
 };
 }  // namespace
 
-void CTIHandler::sendUserChangedEvent(uint32_t notificationType, const UserSettings& user)
+void CTIHandler::sendUserChangedEvent(uint32_t notificationType, const UserSettings& user,
+                                      const CCtiApiDeviceInfo& device, uint32_t controlFlags)
 {
     CCtiApiProviderUserChangedEvent event;
+    event.mDeviceInfo = device;
     event.mTypeOfNotification = notificationType;
     event.mbSuperProvider = user.mbSuperProvider;
     event.mMaxDevicesOpened = 0;
@@ -48,7 +50,7 @@ void CTIHandler::sendUserChangedEvent(uint32_t notificationType, const UserSetti
     event.mbEnableIPv6 = MmmanService::getEnableIpv6();
     event.mUserPermAndSysCapabilities = user.mUserPermAndSysC;
     event.mbAutoCallPickupEnabled = MmmanService::getAutoCallPickupEnabled();
-    event.mDeviceControlFlags = 0;
+    event.mDeviceControlFlags = controlFlags;
     OutputCtiMessage(event);
 }
 
@@ -128,18 +130,4 @@ void CTIHandler::star_CtiQLMXChangeNotify(SdlSignal& s)
     params.emplace_back("Reason", static_cast<int>(reason));
     raiseAlarm("CtiProviderClosed", params);
     nextState(shutting_down());
-}
-
-// The device handling that owns the session's devices and lines closes them;
-// until it is in this server the loss is traced.
-void CTIHandler::accessToDevicesDisabledCloseDevicesAndLines()
-{
-    traceInfo(kTraceInfo, "accessToDevicesDisabledCloseDevicesAndLines", "device control removed: %zu devices, %zu lines",
-              mOwnedHandles.devices(), mOwnedHandles.lines());
-}
-
-void CTIHandler::closeDeviceWithRollOverMode()
-{
-    traceInfo(kTraceInfo, "closeDeviceWithRollOverMode", "roll-over mode removed: %zu devices",
-              mOwnedHandles.devices());
 }

@@ -3,12 +3,16 @@
 // session, as the client's events. Each signal is one row: what it becomes.
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "CtiInterface/CtiInterface_Device.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsDeviceLineMgr.h"
+#include "signals/SignalsDbLines.h"
 #include "signals/SignalsPlxrDevices.h"
+#include "signals/SignalsSupplementaryBridge.h"
 #include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationCallEvents.h"
 #include "signals/SignalsZQStationDevice.h"
@@ -19,6 +23,8 @@
 namespace {
 
 constexpr uint32_t kLastNoHuntLogVersion = 0xFFFFF;
+constexpr uint32_t kLastNoVideoCapabilityVersion = 0xEFFFF;
+constexpr uint32_t kTraceDeviceEvents = 0x200000;
 constexpr size_t kMaxPassThrough = 2000;
 
 // The pass-through bytes of a signal: never more than its size field says,
@@ -27,16 +33,6 @@ CCtiApiDeviceDataPassThrough passThrough(uint32_t size, const CCtiApiDeviceDataP
 {
     const unsigned n = static_cast<unsigned>(std::min<size_t>({size, data.length(), kMaxPassThrough}));
     return CCtiApiDeviceDataPassThrough(data.get(), n);
-}
-
-template <class Response, class Answer>
-Response responseTo(const Answer& a)
-{
-    Response r;
-    r.mApiRequestID = a.mAsyncResp;
-    r.mApiResult = a.mResult;
-    r.mApiDeviceHandle = a.mDeviceHandle;
-    return r;
 }
 
 // The answer's own fields that reach the response.
@@ -50,6 +46,36 @@ void ownFields(CCtiApiDeviceDataPassThroughResponse& r, const CtiDeviceDataPassT
 }
 void ownFields(CCtiApiDeviceGetDeviceStateRes& r, const DeviceGetDeviceStateRes& a) { r.mDeviceState = a.mDeviceState; }
 void ownFields(CCtiApiDeviceGetDNDOptionResponse& r, const CtiDeviceGetDNDOptionRes& a) { r.mDNDOption = a.mDNDOption; }
+
+using Handler = void (*)(CTIHandler&, SdlSignal&);
+
+// An answer of a request passed on: its response, or the generic failure
+// with the row's text when it failed; a null text keeps the result inside
+// the response. Only the fields ownFields names go further.
+template <class Answer, class Response, const char* Text = nullptr>
+Handler answer()
+{
+    return [](CTIHandler& h, SdlSignal& s) {
+        const auto& a = static_cast<const Answer&>(s);
+        if (Text && a.mResult != 0) return h.GenerateCtiGenericFailureResponse(a.mAsyncResp, a.mResult, Text);
+        Response r;
+        r.mApiRequestID = a.mAsyncResp;
+        r.mApiResult = a.mResult;
+        r.mApiDeviceHandle = a.mDeviceHandle;
+        ownFields(r, a);
+        h.OutputCtiMessage(r);
+    };
+}
+
+// A notice the client hears as the event Build makes of it; a Build that
+// gives no event sends nothing.
+template <class Notice, auto Build>
+Handler event()
+{
+    return [](CTIHandler& h, SdlSignal& s) {
+        if (const auto e = Build(h, static_cast<const Notice&>(s))) h.OutputCtiMessage(*e);
+    };
+}
 
 template <class Event>
 Event eventFor(const CCtiApiDeviceHandle& handle)
@@ -117,83 +143,312 @@ CCtiApiDeviceCallStartTransmissionEvent startTransmission(const CtiStartTransmis
     return e;
 }
 
+// ---------------------------------------------------------------- station state notices
+
+// Fills the event from the state record; false sends nothing.
+template <class Event, auto Fill>
+void stateEvent(CTIHandler& h, const CCtiApiDeviceHandle& handle, const CtiDeviceStateSigs& d)
+{
+    auto e = eventFor<Event>(handle);
+    if (Fill(h, e, d)) h.OutputCtiMessage(e);
+}
+using StateSend = void (*)(CTIHandler&, const CCtiApiDeviceHandle&, const CtiDeviceStateSigs&);
+
+// The station's state notice by its event id.
+const std::map<uint32_t, StateSend>& stateEvents()
+{
+    typedef CtiDeviceStateSigs D;
+    typedef CTIHandler H;
+    static const std::map<uint32_t, StateSend> rows = {
+        {CtiDeviceState_ModeChanged,
+         stateEvent<CCtiApiDeviceModeChangedEvent, [](H&, auto& e, const D& d) {
+             e.mStateModeChangeType = d.modeChangeType;
+             return true;
+         }>},
+        {CtiDeviceState_KeyPressed,
+         stateEvent<CCtiApiDeviceKeyPressedEvent, [](H&, auto& e, const D& d) {
+             e.mKeyPadButton = d.keyPadButton;
+             return true;
+         }>},
+        {CtiDeviceState_FeatureButtonPressed,
+         stateEvent<CCtiApiDeviceFeatureButtonPressedEvent, [](H&, auto& e, const D& d) {
+             e.mButton = d.stimulusButton;
+             e.mInstance = d.stimulusButtonInstance;
+             return true;
+         }>},
+        {CtiDeviceState_LampModeChanged,
+         stateEvent<CCtiApiDeviceLampModeChangedEvent, [](H&, auto& e, const D& d) {
+             e.mLamp = d.stimulusButton;
+             e.mMode = d.lampMode;
+             e.mInstance = d.stimulusButtonInstance;
+             return true;
+         }>},
+        {CtiDeviceState_RingerModeChanged,
+         stateEvent<CCtiApiDeviceRingModeChangedEvent, [](H&, auto& e, const D& d) {
+             e.mRingMode = d.ringMode;
+             return true;
+         }>},
+        {CtiDeviceState_DisplayChanged,
+         stateEvent<CCtiApiDeviceDisplayChangedEvent, [](H&, auto& e, const D& d) {
+             e.mDisplayString = d.displayChange;
+             e.mUnicodeDisplayString = d.unicodeDisplayChange;
+             return true;
+         }>},
+        {CtiDeviceState_HuntGroupLoginChanged,
+         stateEvent<CCtiApiDeviceHuntLogStatusChangedEvent, [](H& h, auto& e, const D& d) {
+             e.mHuntLogStatusChangeType = d.huntLogStatus;
+             return (h.qbeInterface().clientProtocolVersion() > kLastNoHuntLogVersion);
+         }>},
+    };
+    return rows;
+}
+
+template <class Event>
+void callStateEvent(CTIHandler& h, const CCtiApiDeviceHandle& handle)
+{
+    h.OutputCtiMessage(eventFor<Event>(handle));
+}
+
+// The device's call state; 4 (unknown) and others send nothing.
+const std::map<uint32_t, void (*)(CTIHandler&, const CCtiApiDeviceHandle&)>& callStateEvents()
+{
+    static const std::map<uint32_t, void (*)(CTIHandler&, const CCtiApiDeviceHandle&)> rows = {
+        {0, callStateEvent<CCtiApiDeviceIdleStateChangedEvent>},
+        {1, callStateEvent<CCtiApiDeviceActiveStateChangedEvent>},
+        {2, callStateEvent<CCtiApiDeviceAlertingStateChangedEvent>},
+        {3, callStateEvent<CCtiApiDeviceHeldStateChangedEvent>},
+        {5, callStateEvent<CCtiApiDeviceWhisperStateChangedEvent>},
+    };
+    return rows;
+}
+
+// ---------------------------------------------------------------- key material
+
+bool keyMaterialAllowed(CTIHandler& h)
+{
+    const UserSettings& u = h.userSettings();
+    return u.mbSecurityEnabled && u.mbKeyMaterialEnabled;
+}
+
+// A stream record with key or salt bytes loses them for a user without
+// the rights to key material; its other fields stay.
+void blankStreamKeys(CTIVideoInfo& v)
+{
+    CtiApiMultiMediaEncryptionKeyInfo& k = v.mMultiMediaEncryptionKeyInfo;
+    if (k.mKeyDataTx.length() == 0 && k.mKeyDataRx.length() == 0 && k.mSaltDataTx.length() == 0 &&
+        k.mSaltDataRx.length() == 0)
+        return;
+    k.mAlgorithmID = NO_ENCRYPTION;
+    k.mIsMKIPresentTx = 0;
+    k.mIsMKIPresentRx = 0;
+    k.mKeyDataTx.reset();
+    k.mKeyDataRx.reset();
+    k.mSaltDataTx.reset();
+    k.mSaltDataRx.reset();
+    k.mSecurityIndicator = MEDIA_ENCRYPT_USER_NOT_AUTH;
+    v.mbKeyInfoPresent = false;
+}
+
+std::optional<CCtiApiDeviceCallMultiMediaStreamsInfoEvent> streams(CTIHandler& h, const CtiMultiMediaStreamsInfoNotify& s)
+{
+    const CtiMultiMediaStreamsInfoEventSigs& n = s.mmultiMediaStreamsInfoEvent;
+    auto e = eventFor<CCtiApiDeviceCallMultiMediaStreamsInfoEvent>(n.deviceHandle);
+    e.mCallHandle = n.callHandle;
+    // Never more records than the notice holds, whatever its count says.
+    const size_t count = std::min<size_t>(n.mVideoStreamCount, n.videoStreamInfo.size());
+    e.mVideoStreamInfo.assign(n.videoStreamInfo.begin(), n.videoStreamInfo.begin() + count);
+    if (!keyMaterialAllowed(h))
+        for (CTIVideoInfo& v : e.mVideoStreamInfo) blankStreamKeys(v);
+    e.mVideoStreamCount = static_cast<CTI_UINT>(count);
+    return e;
+}
+
+// ---------------------------------------------------------------- other notices
+
+std::optional<CCtiApiDeviceSoftkeyPressedEvent> softkey(CTIHandler&, const CtiDeviceSoftkeyPressedNotify& s)
+{
+    const CtiDeviceSoftkeyPressedEventSigs& n = s.mSoftkeyPressedEvent;
+    auto e = eventFor<CCtiApiDeviceSoftkeyPressedEvent>(n.deviceHandle);
+    e.mSoftkeyID = n.softkeyID;
+    e.mGlobalCallHandle = n.globalCallHandle;
+    e.mCallHandle = n.callHandle;
+    e.mCallState = n.callState;
+    e.mCallingPartyName = n.callingPartyNameInfo;
+    e.mCalledPartyName = n.calledPartyNameInfo;
+    e.mOriginalCalledPartyName = n.originalCalledPartyNameInfo;
+    e.mLastRedirectingDisplayName = n.lastRedirectingPartyNameInfo;
+    e.mCallingPartyInfo = n.callingPartyInfo;
+    e.mCalledPartyInfo = n.calledPartyInfo;
+    e.mOriginalCalledPartyInfo = n.originalCalledPartyInfo;
+    e.mLastRedirectingPartyInfo = n.lastRedirectingNumberInfo;
+    e.mGlobalizedCallingPartyNumber = n.globalizedCallingPartyNumber;
+    return e;
+}
+
+std::optional<CCtiApiDeviceSnapshotEvent> snapshot(CTIHandler&, const CtiDeviceSnapshotNotify& s)
+{
+    const CtiSnapshotEventSigs& n = s.mSnapshotEvent;
+    auto e = eventFor<CCtiApiDeviceSnapshotEvent>(n.deviceHandle);
+    e.mDeviceHandle = n.deviceHandle;
+    e.mCallCount = std::min(n.callCount, CtiSnapshotEventSigs::kMaxCalls);
+    for (uint32_t k = 0; k < e.mCallCount; ++k) {
+        e.mDeviceSecurityInfo[k].callHandle = n.deviceSecurityInfo[k].callHandle;
+        e.mDeviceSecurityInfo[k].securityIndicator = n.deviceSecurityInfo[k].securityIndicator;
+    }
+    return e;
+}
+
+std::optional<CCtiApiDeviceLineAssociatedInfoEvent> lineAssociated(CTIHandler& h,
+                                                                  const CtiDeviceLineAssociatedInfoChangedNotify& n)
+{
+    if (!h.providerDevices().contains(n.mDeviceName)) return std::nullopt;
+    CCtiApiDeviceLineAssociatedInfoEvent e;
+    e.mDeviceName = n.mDeviceName;
+    e.mLineDir = n.mLineDir;
+    e.mLinePartition = n.mLinePartition;
+    e.mVMPilotDir = n.mVMPilotDir;
+    return e;
+}
+
+// ---------------------------------------------------------------- conference-bridge resources
+
+CCtiApiMediaResourceID resourceId(uint32_t id)
+{
+    CCtiApiMediaResourceID r;
+    r.mResourceID = id;
+    return r;
+}
+
+// The fields every resource event of the bridge shares.
+template <class Event, class Msg>
+Event resourceEvent(const Msg& m)
+{
+    auto e = eventFor<Event>(m.deviceHandle);
+    e.mMediaResourceId = resourceId(m.mediaResourceID);
+    e.mMediaResourceType = m.resourceType;
+    e.mMediaResourceName = m.appConfID;
+    e.mNumberOfPorts = m.numberOfReservedParticipants;
+    e.mApplicationData = m.appData;
+    e.mApplicationId = m.appID;
+    return e;
+}
+
+std::optional<CCtiApiDeviceMediaResourceAllocatedEvent> allocated(CTIHandler&, const MediaResourceAllocatedEvent& s)
+{
+    const auto& m = s.varMediaResourceAllocatedEventMsg;
+    auto e = resourceEvent<CCtiApiDeviceMediaResourceAllocatedEvent>(m);
+    e.mProviderId = m.providerID;
+    return e;
+}
+
+std::optional<CCtiApiDeviceMediaResourceUpdatedEvent> modified(CTIHandler&, const MediaResourceModifiedEvent& s)
+{
+    const auto& m = s.varMediaResourceModifiedEventMsg;
+    auto e = resourceEvent<CCtiApiDeviceMediaResourceUpdatedEvent>(m);
+    e.mProviderId = m.providerID;
+    e.mReason = m.reason;
+    return e;
+}
+
+std::optional<CCtiApiDeviceMediaResourceDeallocatedEvent> deallocated(CTIHandler&, const MediaResourceDeallocatedEvent& s)
+{
+    const auto& m = s.varMediaResourceDeallocatedEventMsg;
+    auto e = eventFor<CCtiApiDeviceMediaResourceDeallocatedEvent>(m.deviceHandle);
+    e.mMediaResourceId = resourceId(m.mediaResourceID);
+    e.mReason = m.reason;
+    return e;
+}
+
+template <class Event, class Msg>
+Event connectionEvent(const Msg& m)
+{
+    auto e = eventFor<Event>(m.deviceHandle);
+    e.mMediaResourceId = resourceId(m.mediaResourceID);
+    e.mConnectionCi = m.ci;
+    return e;
+}
+
+std::optional<CCtiApiDeviceMediaConnectionAddedEvent> connectionAdded(CTIHandler&, const MediaConnectionAddedEvent& s)
+{
+    return connectionEvent<CCtiApiDeviceMediaConnectionAddedEvent>(s.varMediaConnectionAddedEventMsg);
+}
+
+std::optional<CCtiApiDeviceMediaConnectionRemovedEvent> connectionRemoved(CTIHandler&, const MediaConnectionRemovedEvent& s)
+{
+    const auto& m = s.varMediaConnectionRemovedEventMsg;
+    auto e = connectionEvent<CCtiApiDeviceMediaConnectionRemovedEvent>(m);
+    e.mReason = m.reason;
+    return e;
+}
+
+constexpr size_t kEventConnections = sizeof(CCtiApiConnectionCiList) / sizeof(CTI_UINT);
+constexpr CTI_UINT kConnectionIdSize = sizeof(CTI_UINT);
+
+std::optional<CCtiApiDeviceExistingMediaResourceEvent> existing(CTIHandler& h, const ExistingMediaResourceEvent& s)
+{
+    const auto& m = s.varExistingMediaResourceEventMsg;
+    auto e = resourceEvent<CCtiApiDeviceExistingMediaResourceEvent>(m);
+    // The event holds 32 connections; the rest of a larger conference is cut, with a trace line.
+    const size_t active = std::min<size_t>(m.numberOfActiveParticipants, kBridgeParticipantSlots);
+    const size_t kept = std::min(active, kEventConnections);
+    if (kept < m.numberOfActiveParticipants)
+        h.traceConnectionsCut(m.numberOfActiveParticipants, static_cast<uint32_t>(kept));
+    std::copy(m.participantEntry, m.participantEntry + kept, e.mConnectionCiList);
+    e.mNumberOfConnections = static_cast<CTI_UINT>(kept);
+    e.mConnectionCISize = kConnectionIdSize;
+    return e;
+}
+
+// ---------------------------------------------------------------- the bridge's answers
+
+template <class Response, class Msg>
+void bridgeFields(Response&, const Msg&)
+{
+}
+void bridgeFields(CCtiApiDeviceAllocateMediaResourceResponse& r, const AllocateMediaResourceResMsg& m)
+{
+    r.mMediaResourceId = resourceId(m.mediaResourceID);
+    r.mDeviceData = passThrough(m.dataLength, m.passThruData);
+}
+void bridgeFields(CCtiApiDeviceUpdateMediaResourceResponse& r, const ModifyMediaResourceResMsg& m)
+{
+    r.mDeviceData = passThrough(m.dataLength, m.passThruData);
+}
+
+// An answer of a media-resource request: its response, or the generic
+// failure with the row's text.
+template <class Answer, auto Msg, class Response, const char* Text>
+Handler bridgeAnswer()
+{
+    return [](CTIHandler& h, SdlSignal& s) {
+        const auto& m = static_cast<const Answer&>(s).*Msg;
+        if (m.mResult != 0) return h.GenerateCtiGenericFailureResponse(m.requestID, m.mResult, Text);
+        Response r;
+        r.mApiRequestID = m.requestID;
+        r.mApiResult = 0;
+        r.mApiDeviceHandle = m.deviceHandle;
+        bridgeFields(r, m);
+        h.OutputCtiMessage(r);
+    };
+}
+
+constexpr char kAllocateFailed[] = "allocate media resource failure";
+constexpr char kDeallocateFailed[] = "deallocate media resource failure";
+constexpr char kUpdateFailed[] = "update media resource failure";
+constexpr char kRemoveFailed[] = "remove media resource connection failure";
+constexpr char kExistingFailed[] = "existing media resource request failure";
+constexpr char kFilterFailed[] = "Not a valid DeviceHandle";
+constexpr char kEmpty[] = "";
+constexpr char kPassThroughFailed[] = "deviceDataPassThrough request failed";
+constexpr char kRtpFailed[] = "Setting RTP for Call failure";
+constexpr char kStateFailed[] = "DeviceGetDeviceStateRes failed";
+
 }  // namespace
 
-// A failed answer gives the client a generic failure with the row's text;
-// a null text keeps the result inside the response.
-template <class Response, class Answer>
-void CTIHandler::sendDeviceAnswer(const Answer& a, const char* failureText)
+void CTIHandler::traceConnectionsCut(uint32_t reported, uint32_t kept)
 {
-    if (failureText && a.mResult != 0) {
-        GenerateCtiGenericFailureResponse(a.mAsyncResp, a.mResult, failureText);
-        return;
-    }
-    Response r = responseTo<Response>(a);
-    ownFields(r, a);
-    OutputCtiMessage(r);
-}
-
-void CTIHandler::sendDeviceStateEvent(const CtiDeviceStateNotify& n)
-{
-    const CtiDeviceStateSigs& d = n.deviceState;
-    const CCtiApiDeviceHandle& h = n.deviceHandle;
-    switch (d.eventId) {
-    case CtiDeviceState_ModeChanged: {
-        auto e = eventFor<CCtiApiDeviceModeChangedEvent>(h);
-        e.mStateModeChangeType = d.modeChangeType;
-        return OutputCtiMessage(e);
-    }
-    case CtiDeviceState_KeyPressed: {
-        auto e = eventFor<CCtiApiDeviceKeyPressedEvent>(h);
-        e.mKeyPadButton = d.keyPadButton;
-        return OutputCtiMessage(e);
-    }
-    case CtiDeviceState_FeatureButtonPressed: {
-        auto e = eventFor<CCtiApiDeviceFeatureButtonPressedEvent>(h);
-        e.mButton = d.stimulusButton;
-        e.mInstance = d.stimulusButtonInstance;
-        return OutputCtiMessage(e);
-    }
-    case CtiDeviceState_LampModeChanged: {
-        auto e = eventFor<CCtiApiDeviceLampModeChangedEvent>(h);
-        e.mLamp = d.stimulusButton;
-        e.mMode = d.lampMode;
-        e.mInstance = d.stimulusButtonInstance;
-        return OutputCtiMessage(e);
-    }
-    case CtiDeviceState_RingerModeChanged: {
-        auto e = eventFor<CCtiApiDeviceRingModeChangedEvent>(h);
-        e.mRingMode = d.ringMode;
-        return OutputCtiMessage(e);
-    }
-    case CtiDeviceState_DisplayChanged: {
-        auto e = eventFor<CCtiApiDeviceDisplayChangedEvent>(h);
-        e.mDisplayString = d.displayChange;
-        e.mUnicodeDisplayString = d.unicodeDisplayChange;
-        return OutputCtiMessage(e);
-    }
-    case CtiDeviceState_HuntGroupLoginChanged:
-        if (m_qbeInterface.clientProtocolVersion() > kLastNoHuntLogVersion) {
-            auto e = eventFor<CCtiApiDeviceHuntLogStatusChangedEvent>(h);
-            e.mHuntLogStatusChangeType = d.huntLogStatus;
-            OutputCtiMessage(e);
-        }
-        return;
-    default:
-        return;
-    }
-}
-
-void CTIHandler::sendDeviceCallStateEvent(const CtiDeviceStateChangedNotify& n)
-{
-    switch (n.deviceState) {
-    case 0: return OutputCtiMessage(eventFor<CCtiApiDeviceIdleStateChangedEvent>(n.deviceHandle));
-    case 1: return OutputCtiMessage(eventFor<CCtiApiDeviceActiveStateChangedEvent>(n.deviceHandle));
-    case 2: return OutputCtiMessage(eventFor<CCtiApiDeviceAlertingStateChangedEvent>(n.deviceHandle));
-    case 3: return OutputCtiMessage(eventFor<CCtiApiDeviceHeldStateChangedEvent>(n.deviceHandle));
-    case 5: return OutputCtiMessage(eventFor<CCtiApiDeviceWhisperStateChangedEvent>(n.deviceHandle));
-    default: return;
-    }
+    traceInfo(kTraceDeviceEvents, "ready_ExistingMediaResourceEvent",
+              "active participants=%u, the event carries the first %u", reported, kept);
 }
 
 void CTIHandler::sendDeviceServiceEvent(const SdlSignal& s)
@@ -229,51 +484,20 @@ const std::vector<CTIHandler::DeviceSignalRow>& CTIHandler::deviceSignalRows()
     static const std::vector<DeviceSignalRow> rows = {
         // Answers of the requests passed on.
         {CtiUpdateDeviceFilterBitmapRes::myType.id,
-         [](H& h, SdlSignal& s) {
-             h.sendDeviceAnswer<CCtiApiDeviceChangeEventFilterResponse>(static_cast<CtiUpdateDeviceFilterBitmapRes&>(s),
-                                                                        "Not a valid DeviceHandle");
-         }},
-        {CtiDeviceDisplayStringRes::myType.id,
-         [](H& h, SdlSignal& s) {
-             h.sendDeviceAnswer<CCtiApiDeviceDisplayStringResponse>(static_cast<CtiDeviceDisplayStringRes&>(s), "");
-         }},
-        {CtiSetLampRes::myType.id,
-         [](H& h, SdlSignal& s) {
-             h.sendDeviceAnswer<CCtiApiDeviceSetLampModeResponse>(static_cast<CtiSetLampRes&>(s), "");
-         }},
+         answer<CtiUpdateDeviceFilterBitmapRes, CCtiApiDeviceChangeEventFilterResponse, kFilterFailed>()},
+        {CtiDeviceDisplayStringRes::myType.id, answer<CtiDeviceDisplayStringRes, CCtiApiDeviceDisplayStringResponse, kEmpty>()},
+        {CtiSetLampRes::myType.id, answer<CtiSetLampRes, CCtiApiDeviceSetLampModeResponse, kEmpty>()},
         {CtiDeviceDataPassThroughResp::myType.id,
-         [](H& h, SdlSignal& s) {
-             h.sendDeviceAnswer<CCtiApiDeviceDataPassThroughResponse>(static_cast<CtiDeviceDataPassThroughResp&>(s),
-                                                                      "deviceDataPassThrough request failed");
-         }},
+         answer<CtiDeviceDataPassThroughResp, CCtiApiDeviceDataPassThroughResponse, kPassThroughFailed>()},
         {CtiDeviceSetRTPForCallRes::myType.id,
-         [](H& h, SdlSignal& s) {
-             h.sendDeviceAnswer<CCtiApiDeviceSetRTPForCallResponse>(static_cast<CtiDeviceSetRTPForCallRes&>(s),
-                                                                    "Setting RTP for Call failure");
-         }},
-        {DeviceGetDeviceStateRes::myType.id,
-         [](H& h, SdlSignal& s) {
-             h.sendDeviceAnswer<CCtiApiDeviceGetDeviceStateRes>(static_cast<DeviceGetDeviceStateRes&>(s),
-                                                                "DeviceGetDeviceStateRes failed");
-         }},
-        {CtiDeviceDNDSetRes::myType.id,
-         [](H& h, SdlSignal& s) {
-             h.sendDeviceAnswer<CCtiApiDeviceDNDSetResponse>(static_cast<CtiDeviceDNDSetRes&>(s), nullptr);
-         }},
-        {CtiDeviceGetDNDOptionRes::myType.id,
-         [](H& h, SdlSignal& s) {
-             h.sendDeviceAnswer<CCtiApiDeviceGetDNDOptionResponse>(static_cast<CtiDeviceGetDNDOptionRes&>(s), nullptr);
-         }},
+         answer<CtiDeviceSetRTPForCallRes, CCtiApiDeviceSetRTPForCallResponse, kRtpFailed>()},
+        {DeviceGetDeviceStateRes::myType.id, answer<DeviceGetDeviceStateRes, CCtiApiDeviceGetDeviceStateRes, kStateFailed>()},
+        {CtiDeviceDNDSetRes::myType.id, answer<CtiDeviceDNDSetRes, CCtiApiDeviceDNDSetResponse>()},
+        {CtiDeviceGetDNDOptionRes::myType.id, answer<CtiDeviceGetDNDOptionRes, CCtiApiDeviceGetDNDOptionResponse>()},
         {CtiDeviceSetGetPortSupportRes::myType.id,
-         [](H& h, SdlSignal& s) {
-             h.sendDeviceAnswer<CCtiApiDeviceSetGetPortSupportResponse>(static_cast<CtiDeviceSetGetPortSupportRes&>(s),
-                                                                        nullptr);
-         }},
+         answer<CtiDeviceSetGetPortSupportRes, CCtiApiDeviceSetGetPortSupportResponse>()},
         {CtiDeviceHuntLogStatusUpdateResponse::myType.id,
-         [](H& h, SdlSignal& s) {
-             h.sendDeviceAnswer<CCtiApiDeviceHuntLogStatusUpdateResponse>(
-                 static_cast<CtiDeviceHuntLogStatusUpdateResponse&>(s), nullptr);
-         }},
+         answer<CtiDeviceHuntLogStatusUpdateResponse, CCtiApiDeviceHuntLogStatusUpdateResponse>()},
         // A snapshot that is not ready comes back with its code as a failure.
         {CtiDeviceGetSnapshotRes::myType.id,
          [](H& h, SdlSignal& s) {
@@ -287,6 +511,22 @@ const std::vector<CTIHandler::DeviceSignalRow>& CTIHandler::deviceSignalRows()
              r.mDeviceHandle = a.mDeviceHandle;
              h.OutputCtiMessage(r);
          }},
+        // Answers of the media-resource requests.
+        {AllocateMediaResourceRes::myType.id,
+         bridgeAnswer<AllocateMediaResourceRes, &AllocateMediaResourceRes::varAllocateMediaResourceResMsg,
+                      CCtiApiDeviceAllocateMediaResourceResponse, kAllocateFailed>()},
+        {DeallocateMediaResourceRes::myType.id,
+         bridgeAnswer<DeallocateMediaResourceRes, &DeallocateMediaResourceRes::varDeallocateMediaResourceResMsg,
+                      CCtiApiDeviceDeallocateMediaResourceResponse, kDeallocateFailed>()},
+        {ModifyMediaResourceRes::myType.id,
+         bridgeAnswer<ModifyMediaResourceRes, &ModifyMediaResourceRes::varModifyMediaResourceResMsg,
+                      CCtiApiDeviceUpdateMediaResourceResponse, kUpdateFailed>()},
+        {DropParticipantRes::myType.id,
+         bridgeAnswer<DropParticipantRes, &DropParticipantRes::varDropParticipantResMsg,
+                      CCtiApiDeviceRemoveMediaConnectionResponse, kRemoveFailed>()},
+        {ExistingMediaResourceRes::myType.id,
+         bridgeAnswer<ExistingMediaResourceRes, &ExistingMediaResourceRes::varExistingMediaResourceResMsg,
+                      CCtiApiDeviceExistingMediaResourceResponse, kExistingFailed>()},
         // Consumed with no effect.
         {CtiDeviceRegisterDeviceReq::myType.id, [](H&, SdlSignal&) {}},
         {DeviceLineClosedNotify::myType.id, [](H&, SdlSignal&) {}},
@@ -294,53 +534,79 @@ const std::vector<CTIHandler::DeviceSignalRow>& CTIHandler::deviceSignalRows()
         {CtiDeviceInServiceNotify::myType.id, [](H& h, SdlSignal& s) { h.sendDeviceServiceEvent(s); }},
         {CtiDeviceOutOfServiceNotify::myType.id, [](H& h, SdlSignal& s) { h.sendDeviceServiceEvent(s); }},
         {CtiDeviceStateChangedNotify::myType.id,
-         [](H& h, SdlSignal& s) { h.sendDeviceCallStateEvent(static_cast<CtiDeviceStateChangedNotify&>(s)); }},
-        {CtiDeviceStateNotify::myType.id,
-         [](H& h, SdlSignal& s) { h.sendDeviceStateEvent(static_cast<CtiDeviceStateNotify&>(s)); }},
-        {CtiDeviceDNDStatusChangeNotify::myType.id,
          [](H& h, SdlSignal& s) {
-             const auto& n = static_cast<CtiDeviceDNDStatusChangeNotify&>(s);
+             const auto& n = static_cast<CtiDeviceStateChangedNotify&>(s);
+             if (auto it = callStateEvents().find(n.deviceState); it != callStateEvents().end())
+                 it->second(h, n.deviceHandle);
+         }},
+        {CtiDeviceStateNotify::myType.id,
+         [](H& h, SdlSignal& s) {
+             const auto& n = static_cast<CtiDeviceStateNotify&>(s);
+             if (auto it = stateEvents().find(n.deviceState.eventId); it != stateEvents().end())
+                 it->second(h, n.deviceHandle, n.deviceState);
+         }},
+        {CtiDeviceDNDStatusChangeNotify::myType.id,
+         event<CtiDeviceDNDStatusChangeNotify, [](H&, const CtiDeviceDNDStatusChangeNotify& n) {
              auto e = eventFor<CCtiApiDeviceDNDStatusChangedEvent>(n.mDeviceHandle);
              e.mbDNDStatus = n.mDNDStatus;
-             h.OutputCtiMessage(e);
-         }},
+             return std::optional(e);
+         }>()},
         {CtiDeviceDNDOptionChangeNotify::myType.id,
-         [](H& h, SdlSignal& s) {
-             const auto& n = static_cast<CtiDeviceDNDOptionChangeNotify&>(s);
-             h.mCtiDeviceNameToAppDevices.updateDNDOption(n.mDeviceName, n.mDNDOption);
+         event<CtiDeviceDNDOptionChangeNotify, [](H& h, const CtiDeviceDNDOptionChangeNotify& n) {
+             h.providerDevices().updateDNDOption(n.mDeviceName, n.mDNDOption);
              auto e = eventFor<CCtiApiDeviceDNDOptionChangedEvent>(n.mDeviceHandle);
              e.mDNDOption = n.mDNDOption;
-             h.OutputCtiMessage(e);
-         }},
+             return std::optional(e);
+         }>()},
         {CtiDeviceDataPassThroughNotify::myType.id,
-         [](H& h, SdlSignal& s) {
-             const auto& n = static_cast<CtiDeviceDataPassThroughNotify&>(s);
+         event<CtiDeviceDataPassThroughNotify, [](H&, const CtiDeviceDataPassThroughNotify& n) {
              auto e = eventFor<CCtiApiDeviceDataPassThroughEvent>(n.mDeviceHandle);
              e.mDataPassThrough = passThrough(n.mDeviceDataSize, n.mDeviceData);
              e.mMediaResourceID = n.mMediaResourceID;
-             h.OutputCtiMessage(e);
-         }},
+             return std::optional(e);
+         }>()},
+        {CtiDeviceSoftkeyPressedNotify::myType.id, event<CtiDeviceSoftkeyPressedNotify, softkey>()},
+        {CtiDeviceSnapshotNotify::myType.id, event<CtiDeviceSnapshotNotify, snapshot>()},
+        {CtiDeviceSnapshotCompletedNotify::myType.id,
+         event<CtiDeviceSnapshotCompletedNotify, [](H&, const CtiDeviceSnapshotCompletedNotify& n) {
+             auto e = eventFor<CCtiApiDeviceSnapshotCompletedEvent>(n.mDeviceHandle);
+             e.mDeviceHandle = n.mDeviceHandle;
+             return std::optional(e);
+         }>()},
+        {CtiDeviceLineAssociatedInfoChangedNotify::myType.id,
+         event<CtiDeviceLineAssociatedInfoChangedNotify, lineAssociated>()},
+        {CtiUpdateDeviceMultiMediaCapabilityInfoNotify::myType.id,
+         event<CtiUpdateDeviceMultiMediaCapabilityInfoNotify,
+               [](H& h, const CtiUpdateDeviceMultiMediaCapabilityInfoNotify& n)
+                   -> std::optional<CCtiApiProviderDeviceMultiMediaCapabilityChangedEvent> {
+                   if (!h.mProviderFilter.bDeviceMultiMediaCapabilityChangedNotify ||
+                       h.qbeInterface().clientProtocolVersion() <= kLastNoVideoCapabilityVersion)
+                       return std::nullopt;
+                   CCtiApiProviderDeviceMultiMediaCapabilityChangedEvent e;
+                   e.mDeviceName = n.mInfo.deviceName;
+                   e.mVideoCapability = n.mInfo.mVideoCapability != 0 ? 1 : 0;
+                   return e;
+               }>()},
+        // Media events.
         {CtiStartReceptionNotify::myType.id,
-         [](H& h, SdlSignal& s) {
-             h.OutputCtiMessage(startReception(static_cast<CtiStartReceptionNotify&>(s).mStartReceptionEvent));
-         }},
+         event<CtiStartReceptionNotify, [](H&, const CtiStartReceptionNotify& n) {
+             return std::optional(startReception(n.mStartReceptionEvent));
+         }>()},
         {CtiStartTransmissionNotify::myType.id,
-         [](H& h, SdlSignal& s) {
-             h.OutputCtiMessage(startTransmission(static_cast<CtiStartTransmissionNotify&>(s).mStartTransmissionEvent));
-         }},
+         event<CtiStartTransmissionNotify, [](H&, const CtiStartTransmissionNotify& n) {
+             return std::optional(startTransmission(n.mStartTransmissionEvent));
+         }>()},
         {CtiStopReceptionNotify::myType.id,
-         [](H& h, SdlSignal& s) {
-             h.OutputCtiMessage(stopMedia<CCtiApiDeviceCallStopReceptionEvent>(
-                 static_cast<CtiStopReceptionNotify&>(s).mStopReceptionEvent));
-         }},
+         event<CtiStopReceptionNotify, [](H&, const CtiStopReceptionNotify& n) {
+             return std::optional(stopMedia<CCtiApiDeviceCallStopReceptionEvent>(n.mStopReceptionEvent));
+         }>()},
         {CtiStopTransmissionNotify::myType.id,
-         [](H& h, SdlSignal& s) {
-             h.OutputCtiMessage(stopMedia<CCtiApiDeviceCallStopTransmissionEvent>(
-                 static_cast<CtiStopTransmissionNotify&>(s).mStopTransmissionEvent));
-         }},
+         event<CtiStopTransmissionNotify, [](H&, const CtiStopTransmissionNotify& n) {
+             return std::optional(stopMedia<CCtiApiDeviceCallStopTransmissionEvent>(n.mStopTransmissionEvent));
+         }>()},
         {CtiOpenLogicalChannelNotify::myType.id,
-         [](H& h, SdlSignal& s) {
-             const auto& n = static_cast<CtiOpenLogicalChannelNotify&>(s).mCtiOpenLogicalChannelEvent;
+         event<CtiOpenLogicalChannelNotify, [](H&, const CtiOpenLogicalChannelNotify& s) {
+             const auto& n = s.mCtiOpenLogicalChannelEvent;
              auto e = eventFor<CCtiApiDeviceOpenLogicalChannelEvent>(n.deviceHandle);
              e.mApiCallHandle = n.callHandle;
              e.mMillisecondPacketSize = n.millisecondPacketSize;
@@ -348,23 +614,28 @@ const std::vector<CTIHandler::DeviceSignalRow>& CTIHandler::deviceSignalRows()
              e.mMediaConnectionType = n.mediaConnectionType;
              e.mMediaIPAddrMode = n.mediaIpAddrMode;
              e.mbSetRTP = n.bSetRTP;
-             h.OutputCtiMessage(e);
-         }},
+             return std::optional(e);
+         }>()},
         {CtiOpenMediaPortForCallNotify::myType.id,
-         [](H& h, SdlSignal& s) {
-             const auto& n = static_cast<CtiOpenMediaPortForCallNotify&>(s);
+         event<CtiOpenMediaPortForCallNotify, [](H&, const CtiOpenMediaPortForCallNotify& n) {
              auto e = eventFor<CCtiApiDeviceOpenMediaPortForCallEvent>(n.mDeviceHandle);
              e.mApiCallHandle = n.mCallHandle;
              e.mMediaIPAddrMode = n.mMediaIpAddrMode;
-             h.OutputCtiMessage(e);
-         }},
-        {CtiDeviceSnapshotCompletedNotify::myType.id,
-         [](H& h, SdlSignal& s) {
-             const auto& n = static_cast<CtiDeviceSnapshotCompletedNotify&>(s);
-             auto e = eventFor<CCtiApiDeviceSnapshotCompletedEvent>(n.mDeviceHandle);
-             e.mDeviceHandle = n.mDeviceHandle;
-             h.OutputCtiMessage(e);
-         }},
+             return std::optional(e);
+         }>()},
+        {CtiMultiMediaStreamsInfoNotify::myType.id, event<CtiMultiMediaStreamsInfoNotify, streams>()},
+        // The conference bridge's resources.
+        {MediaResourceAllocatedEvent::myType.id, event<MediaResourceAllocatedEvent, allocated>()},
+        {MediaResourceModifiedEvent::myType.id, event<MediaResourceModifiedEvent, modified>()},
+        {MediaResourceDeallocatedEvent::myType.id, event<MediaResourceDeallocatedEvent, deallocated>()},
+        {MediaConnectionAddedEvent::myType.id, event<MediaConnectionAddedEvent, connectionAdded>()},
+        {MediaConnectionRemovedEvent::myType.id, event<MediaConnectionRemovedEvent, connectionRemoved>()},
+        {ExistingMediaResourceEvent::myType.id, event<ExistingMediaResourceEvent, existing>()},
+        {ExistingMediaResourceCompletedEvent::myType.id,
+         event<ExistingMediaResourceCompletedEvent, [](H&, const ExistingMediaResourceCompletedEvent& n) {
+             return std::optional(eventFor<CCtiApiDeviceExistingMediaResourceCompletedEvent>(
+                 n.varExistingMediaResourceCompletedEventMsg.deviceHandle));
+         }>()},
     };
     return rows;
 }

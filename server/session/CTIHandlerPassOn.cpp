@@ -5,6 +5,7 @@
 
 #include "server/session/CTIHandler.h"
 #include "server/session/CTIHandlerRequests.h"
+#include "signals/SignalsSupplementaryBridge.h"
 #include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationLine.h"
 #include "signals/SignalsZQStationNotify.h"
@@ -38,11 +39,20 @@ void CTIHandler::passOnChecked(SdlSignal& s)
 void CTIHandler::ready_passOnRequest(SdlSignal& s)
 {
     if (!namesOwnHandle(s)) return;
-    // Pass-through data goes out under this provider's own ids.
+    // Pass-through data and bridge resources go out under this provider's
+    // own ids, whatever the client put there.
     if (s.mSignalId == CtiDeviceDataPassThroughReq::myType.id) {
         auto& r = static_cast<CtiDeviceDataPassThroughReq&>(s);
         r.mApplicationID = mZQAssignedApplicationID;
         r.mProviderID = mProviderId;
+    } else if (s.mSignalId == AllocateMediaResourceReq::myType.id) {
+        auto& m = static_cast<AllocateMediaResourceReq&>(s).varAllocateMediaResourceReqMsg;
+        m.appID = mZQAssignedApplicationID;
+        m.providerID = mProviderId;
+    } else if (s.mSignalId == ModifyMediaResourceReq::myType.id) {
+        auto& m = static_cast<ModifyMediaResourceReq&>(s).varModifyMediaResourceReqMsg;
+        m.appID = mZQAssignedApplicationID;
+        m.providerID = mProviderId;
     }
     passOnChecked(s);
     // What is closed is no longer this session's to name; a device's handle

@@ -150,6 +150,12 @@ void addDeviceLayouts(std::vector<Layout>& requests, std::vector<Layout>& answer
          with(deviceRequest(), {W("mAllResources", 44), W("mMediaResourceId", 48)})},
     };
     requests.insert(requests.end(), req.begin(), req.end());
+    // A super provider's acquire and de-acquire of a device by name.
+    const std::vector<Layout> acquire = {
+        {"DeviceAcquireRequest", 212, 12, with(requestHead(), {T("mDeviceName", 36)})},
+        {"DeviceDeAcquireRequest", 214, 12, with(requestHead(), {T("mDeviceName", 36)})},
+    };
+    requests.insert(requests.end(), acquire.begin(), acquire.end());
 
     const std::vector<Layout> ans = {
         // Responses.
@@ -179,6 +185,11 @@ void addDeviceLayouts(std::vector<Layout>& requests, std::vector<Layout>& answer
         {"DeviceAllocateMediaResourceResponse", 181, 28,
          with(deviceAnswer(), {W("mMediaResourceId", 48), B("mDeviceData", 52)})},
         {"DeviceUpdateMediaResourceResponse", 187, 24, with(deviceAnswer(), {B("mDeviceData", 48)})},
+        {"DeviceAcquireResponse", 213, 8, answerHead()},
+        {"DeviceDeAcquireResponse", 215, 8, answerHead()},
+        {"ProviderDeviceDeacquiredEvent", 216, 12, {T("mDeviceName", 32), W("mDeviceDeacquireReason", 40)}},
+        {"ProviderUserChangedEvent", 115, 32,
+         {W("mTypeOfNotification", 32), S("mDeviceInfo", 36, deviceInfo()), W("mDeviceControlFlags", 60)}},
         // Device events.
         stateEvent("DeviceIdleStateChangedEvent", 206),
         stateEvent("DeviceHeldStateChangedEvent", 207),

@@ -10,8 +10,29 @@ namespace {
 
 using Answer = std::pair<uint32_t, uint32_t>;   // PDU and result
 
+// A phone of the cluster that is not in the demo user's list.
+constexpr const char* kPhoneOutside = "SEP000000001009";
+
 class Devices : public Cluster {
 protected:
+    std::vector<std::string> extraStatements() const override
+    {
+        return {
+            "INSERT INTO Device (pkid, Name, Description, tkModel, tkDeviceProtocol, tkClass, DeviceLevelTraceFlag, "
+            "CtiID, tkProduct, AllowHotelingFlag) VALUES ('5a1b6f00-0007-4000-8000-0000000e2e09', '" +
+                std::string(kPhoneOutside) + "', 'Phone outside the list', 7, 0, 1, FALSE, 9, 7, 1)",
+            "UPDATE Device SET fkDevicePool = (SELECT fkDevicePool FROM Device WHERE Name = '" + std::string(kPhoneA) +
+                "'), fkPhoneTemplate = (SELECT fkPhoneTemplate FROM Device WHERE Name = '" + kPhoneA +
+                "') WHERE Name = '" + kPhoneOutside + "'",
+        };
+    }
+    // The PDU and result of the answer to an acquire or de-acquire.
+    std::optional<Answer> byName(App& app, const char* request, const char* device, const char* response)
+    {
+        const auto f = app.request(request, qbetest::Message().with("mDeviceName", device), response);
+        if (!f) return std::nullopt;
+        return Answer{pduOf(*f), resultOf(*f)};
+    }
     // The open's result, or none when no answer came.
     std::optional<uint32_t> openDevice(App& app, const char* device)
     {
@@ -72,12 +93,45 @@ TEST_P(Devices, ASeededPhoneOpensAsADeviceAndAnswersItsRequests)
     // inside the do-not-disturb response, not as a failure.
     EXPECT_EQ(onDevice(app, "DeviceDNDSetRequest", qbetest::Message().with("mbDNDStatus", 1u), "DeviceDNDSetResponse"),
               (Answer{pdu("DeviceDNDSetResponse"), 0x8CCC0099}));
+    // No conference bridge serves media resources: the manager refuses them.
+    EXPECT_EQ(onDevice(app, "DeviceAllocateMediaResourceRequest",
+                       qbetest::Message().with("mMediaResourceName", "conf").with("mNumberOfPorts", 4u),
+                       "DeviceAllocateMediaResourceResponse"),
+              (Answer{kPduGenericFailure, 0x8CCC009D}));
 
     EXPECT_EQ(onDevice(app, "DeviceCloseRequest", qbetest::Message(), "DeviceCloseResponse"),
               (Answer{pdu("DeviceCloseResponse"), 0}));
     // Closed, its handle is no longer the session's to name.
     EXPECT_EQ(onDevice(app, "DeviceSetLampModeRequest", lamp(1), "DeviceSetLampModeResponse"),
               (Answer{kPduGenericFailure, 0x8CCC0004}));
+}
+
+// The demo user is a super provider: a device of its list is acquired at
+// once, an unknown one is refused by name, and a phone outside its list
+// opens only once acquired and no longer once de-acquired.
+TEST_P(Devices, ASuperProviderAcquiresAPhoneOutsideItsListAndOpensIt)
+{
+    App app;
+    ASSERT_TRUE(login(app)) << output();
+    const Answer acquired{pdu("DeviceAcquireResponse"), 0};
+    EXPECT_EQ(byName(app, "DeviceAcquireRequest", kPhoneA, "DeviceAcquireResponse"), acquired);
+    EXPECT_EQ(byName(app, "DeviceAcquireRequest", "SEPNOTSEEDED0001", "DeviceAcquireResponse"),
+              (Answer{kPduGenericFailure, 0x8CCC0022}));
+
+    EXPECT_EQ(openDevice(app, kPhoneOutside), 0x8CCC00D5u);
+    EXPECT_EQ(byName(app, "DeviceAcquireRequest", kPhoneOutside, "DeviceAcquireResponse"), acquired);
+    EXPECT_EQ(openDevice(app, kPhoneOutside), 0u);
+    EXPECT_EQ(onDevice(app, "DeviceCloseRequest", qbetest::Message(), "DeviceCloseResponse"),
+              (Answer{pdu("DeviceCloseResponse"), 0}));
+
+    EXPECT_EQ(byName(app, "DeviceDeAcquireRequest", kPhoneOutside, "DeviceDeAcquireResponse"),
+              (Answer{pdu("DeviceDeAcquireResponse"), 0}));
+    EXPECT_EQ(openDevice(app, kPhoneOutside), 0x8CCC00D5u);
+    // A device of the list stays after its de-acquire.
+    EXPECT_EQ(byName(app, "DeviceDeAcquireRequest", kPhoneA, "DeviceDeAcquireResponse"),
+              (Answer{pdu("DeviceDeAcquireResponse"), 0}));
+    EXPECT_EQ(byName(app, "DeviceDeAcquireRequest", "SEPNOTSEEDED0001", "DeviceDeAcquireResponse"),
+              (Answer{kPduGenericFailure, 0x8CCC0018}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Embedded, Devices, testing::Values(plexor::test::Backend::SQLite));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "CtiInterface/CtiInterface_Provider.h"
+#include "support/qbe/QbeMessages.h"
 #include "tests/qbe/QbeExpectedFrames.h"
 
 namespace {
@@ -41,6 +42,56 @@ TEST(QbeProviderDevices, AcquireAndDeAcquireReadTheDeviceName)
         const auto* d = area.as<CCtiApiProviderDeviceDeAcquireRequest>();
         EXPECT_EQ(std::string(a ? a->mDeviceName.c_str() : d->mDeviceName.c_str()), "SEP0A");
     }
+}
+
+// The test client packs acquire and de-acquire as the stated bytes and
+// reads back the answers and the provider events the codec builds.
+TEST(QbeProviderDevices, TheTestClientsAcquireMessagesAreTheStatedBytes)
+{
+    for (const char* name : {"DeviceAcquireRequest", "DeviceDeAcquireRequest"}) {
+        HandFrame f(std::string(name) == "DeviceAcquireRequest" ? 212 : 214, 12);
+        f.word(32, 6);
+        f.text(36, "SEP0A");
+        const std::string frame =
+            qbetest::encode(name, qbetest::Message().with("mApiRequestID", 6u).with("mDeviceName", "SEP0A"));
+        EXPECT_EQ(std::vector<uint8_t>(frame.begin(), frame.end()), f.b) << name;
+    }
+
+    auto decoded = [](const CCtiApiObject& o) {
+        const std::vector<uint8_t> b = built(o);
+        std::string why;
+        auto m = qbetest::decode(std::string(b.begin(), b.end()), &why);
+        EXPECT_TRUE(m) << why;
+        return m.value_or(qbetest::Message());
+    };
+    CCtiApiProviderDeviceAcquireResponse acquired;
+    acquired.mApiRequestID = 6;
+    acquired.mApiResult = 0;
+    auto a = decoded(acquired);
+    EXPECT_EQ(a.name, "DeviceAcquireResponse");
+    EXPECT_EQ(a.word("mApiRequestID"), 6u);
+    EXPECT_EQ(a.word("mApiResult"), 0u);
+    CCtiApiProviderDeviceDeAcquireResponse released;
+    released.mApiRequestID = 7;
+    EXPECT_EQ(decoded(released).name, "DeviceDeAcquireResponse");
+
+    CCtiApiProviderDeviceDeacquiredEvent gone;
+    gone.mDeviceName = "SEP1";
+    gone.mDeviceDeacquireReason = CtiDeviceDeacquireReason_DeviceDeleted;
+    auto g = decoded(gone);
+    EXPECT_EQ(g.text("mDeviceName"), "SEP1");
+    EXPECT_EQ(g.word("mDeviceDeacquireReason"), 1u);
+
+    CCtiApiProviderUserChangedEvent changed;
+    changed.mTypeOfNotification = CtiAppDeviceAcquireNotification;
+    changed.mDeviceInfo.mDeviceName = "SEP0011";
+    changed.mDeviceInfo.mDeviceType = 7;
+    changed.mDeviceControlFlags = 3;
+    auto c = decoded(changed);
+    EXPECT_EQ(c.word("mTypeOfNotification"), static_cast<uint32_t>(CtiAppDeviceAcquireNotification));
+    EXPECT_EQ(c.text("mDeviceInfo.mDeviceName"), "SEP0011");
+    EXPECT_EQ(c.word("mDeviceInfo.mDeviceType"), 7u);
+    EXPECT_EQ(c.word("mDeviceControlFlags"), 3u);
 }
 
 void remoteDestinationRequests(uint32_t version);

@@ -8,6 +8,7 @@
 
 #include "server/devices/DeviceNoticeHandles.h"
 #include "signals/SignalsDeviceLineMgr.h"
+#include "signals/SignalsSupplementaryBridge.h"
 #include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationLineDevice.h"
 
@@ -430,4 +431,44 @@ TEST_F(DlmDeviceFanOut, KindOnlyEventsAndUnknownHandles)
     EXPECT_EQ(traced("device object not found for LocalDeviceHandle: " + std::to_string(gone.mCtiHandlerId) +
                      "|777777"),
               1);
+}
+
+namespace {
+
+class DlmMediaResources : public DlmDeviceRelay {
+protected:
+    template <class Req, auto ReqMsg, class Res, auto ResMsg>
+    void expectRefusal(const CCtiApiDeviceHandle& handle)
+    {
+        apps[1]->received.clear();
+        Req r;
+        (r.*ReqMsg).requestID = 73;
+        (r.*ReqMsg).deviceHandle = handle;
+        post(app(1), r);
+        rt.drain();
+        const auto got = answers<Res>(1);
+        ASSERT_EQ(got.size(), 1u) << Req::myType.name();
+        EXPECT_EQ((got[0]->*ResMsg).requestID, 73u);
+        EXPECT_EQ((got[0]->*ResMsg).deviceHandle, handle);
+        EXPECT_EQ((got[0]->*ResMsg).mResult, 0x8CCC009Du);
+    }
+};
+
+}  // namespace
+
+// Until a route to a conference bridge exists, every media-resource request
+// is answered at once, to its sender, with its id and handle and 0x8CCC009D.
+TEST_F(DlmMediaResources, EveryRequestIsAnsweredAsNotFittingTheDevice)
+{
+    const CCtiApiDeviceHandle h(3, 44);
+    expectRefusal<AllocateMediaResourceReq, &AllocateMediaResourceReq::varAllocateMediaResourceReqMsg,
+                  AllocateMediaResourceRes, &AllocateMediaResourceRes::varAllocateMediaResourceResMsg>(h);
+    expectRefusal<DeallocateMediaResourceReq, &DeallocateMediaResourceReq::varDeallocateMediaResourceReqMsg,
+                  DeallocateMediaResourceRes, &DeallocateMediaResourceRes::varDeallocateMediaResourceResMsg>(h);
+    expectRefusal<ModifyMediaResourceReq, &ModifyMediaResourceReq::varModifyMediaResourceReqMsg,
+                  ModifyMediaResourceRes, &ModifyMediaResourceRes::varModifyMediaResourceResMsg>(h);
+    expectRefusal<DropParticipantReq, &DropParticipantReq::varDropParticipantReqMsg, DropParticipantRes,
+                  &DropParticipantRes::varDropParticipantResMsg>(h);
+    expectRefusal<ExistingMediaResourceReq, &ExistingMediaResourceReq::varExistingMediaResourceReqMsg,
+                  ExistingMediaResourceRes, &ExistingMediaResourceRes::varExistingMediaResourceResMsg>(h);
 }

@@ -4,7 +4,14 @@
 
 #include "tests/server/devicelinemgr/DlmFixture.h"
 
+#include <functional>
+#include <memory>
+
+#include "signals/SignalsDbLines.h"
 #include "signals/SignalsDbWorker.h"
+#include "signals/SignalsRegManager.h"
+#include "signals/SignalsZQStationDevice.h"
+#include "signals/SignalsZQStationLineDevice.h"
 
 using namespace dlmtest;
 
@@ -110,4 +117,85 @@ TEST_F(DlmThrottle, AboveTheBoundEverythingWaitsUntilACheckFindsTheQueueLow)
     drainNormalTo(0);   // the request's answer queued behind the rest
     ASSERT_EQ(answers<CtiLineOpenLineRes>(0).size(), 1u);
     EXPECT_EQ(answers<CtiLineOpenLineRes>(0)[0]->mResult, 0x8CCC0090u);
+}
+
+namespace {
+
+// One signal under load: how it is built, the trace its handler writes for
+// a device without router, and whether it waits for the throttle to end.
+struct LoadCase {
+    const char* name;
+    std::function<std::unique_ptr<SdlSignal>()> make;
+    const char* trace;
+    bool waits;
+};
+
+std::vector<LoadCase> loadCases()
+{
+    return {
+        {"unregistration",
+         [] {
+             auto n = std::make_unique<CtiDeviceUnRegisterNotify>();
+             n->deviceName = "SEPLOADED";
+             return n;
+         },
+         "could not find DER for: DevName = SEPLOADED", true},
+        {"registration with line information",
+         [] {
+             auto n = std::make_unique<CtiDeviceRegisterNotifyWithLineInfo>();
+             n->mDeviceAndLineInfoMsg.mDeviceName = "SEPLOADED";
+             return n;
+         },
+         "could not find DER for: DevName = SEPLOADED", true},
+        {"registration status notice",
+         [] {
+             auto n = std::make_unique<CtiDeviceRegistrationStatusNotify>();
+             n->mDeviceName = CTIDeviceName("SEPLOADED");
+             return n;
+         },
+         "Could not find DER for: DevName = SEPLOADED", true},
+        {"registration status answer",
+         [] {
+             auto a = std::make_unique<CtiDeviceRegistrationStatusRes>();
+             a->mDeviceName = CTIDeviceName("SEPLOADED");
+             return a;
+         },
+         "Could not find DER for: DevName = SEPLOADED", false},
+        {"database notice",
+         [] {
+             auto n = std::make_unique<CtiDbDeviceDNDOptionChangeNotify>();
+             n->mDeviceName = "SEPLOADED";
+             return n;
+         },
+         "Could not find DER object for devicename = SEPLOADED", false},
+    };
+}
+
+}  // namespace
+
+TEST_F(DlmThrottle, RegistrationNoticesWaitUnderLoadWhileAnswersAndDatabaseNoticesGoOn)
+{
+    for (const LoadCase& c : loadCases()) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // The trace outlives one manager: count this case's lines only.
+        const int before = traced(c.trace);
+        fillNormalQueue(30001);
+        urgent(SdlProcessId(5, kCc, "CTIRegistrar", 0, 1), *c.make());
+        if (!c.waits) {
+            EXPECT_EQ(mgr().currentState(), ProcessCTIDeviceLineMgr::ready());
+            EXPECT_EQ(traced(c.trace) - before, 1);
+            drainNormalTo(0);
+            continue;
+        }
+        ASSERT_EQ(mgr().currentState(), ProcessCTIDeviceLineMgr::throttle());
+        EXPECT_EQ(mgr().saveQueueSize(), 1u);
+        EXPECT_EQ(traced(c.trace) - before, 0);
+        drainNormalTo(4999);
+        checkPeriodPasses();
+        EXPECT_EQ(mgr().currentState(), ProcessCTIDeviceLineMgr::ready());
+        EXPECT_EQ(traced(c.trace) - before, 1);
+        drainNormalTo(0);
+    }
 }

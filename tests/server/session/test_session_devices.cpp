@@ -7,6 +7,7 @@
 
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsPlxrDevices.h"
+#include "signals/SignalsSupplementaryBridge.h"
 #include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationDevice.h"
 #include "signals/SignalsZQStationLineDevice.h"
@@ -507,6 +508,28 @@ TEST_F(SessionDevices, PassThroughRequestsCarryTheProvidersIds)
     const auto& got = *static_cast<const CtiDeviceDataPassThroughReq*>(atManager("CtiDeviceDataPassThroughReq")[0]);
     EXPECT_EQ(got.mProviderID, session()->providerId());
     EXPECT_NE(got.mApplicationID, 999u);
+
+    // The bridge's allocate and update likewise.
+    AllocateMediaResourceReq allocate;
+    allocate.varAllocateMediaResourceReqMsg.deviceHandle = handle;
+    allocate.varAllocateMediaResourceReqMsg.appID = 999;
+    allocate.varAllocateMediaResourceReqMsg.providerID = 888;
+    sendSignal(allocate);
+    ModifyMediaResourceReq modify;
+    modify.varModifyMediaResourceReqMsg.deviceHandle = handle;
+    modify.varModifyMediaResourceReqMsg.appID = 999;
+    modify.varModifyMediaResourceReqMsg.providerID = 888;
+    sendSignal(modify);
+    ASSERT_EQ(atManager("AllocateMediaResourceReq").size(), 1u);
+    ASSERT_EQ(atManager("ModifyMediaResourceReq").size(), 1u);
+    const auto& a = static_cast<const AllocateMediaResourceReq*>(atManager("AllocateMediaResourceReq")[0])
+                        ->varAllocateMediaResourceReqMsg;
+    const auto& m =
+        static_cast<const ModifyMediaResourceReq*>(atManager("ModifyMediaResourceReq")[0])->varModifyMediaResourceReqMsg;
+    EXPECT_EQ(a.providerID, session()->providerId());
+    EXPECT_EQ(m.providerID, session()->providerId());
+    EXPECT_EQ(a.appID, got.mApplicationID);
+    EXPECT_EQ(m.appID, got.mApplicationID);
 }
 
 // A start notice carries the RTP destination of its addressing mode only.
