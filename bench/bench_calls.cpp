@@ -180,7 +180,7 @@ void busyHour(Bench& b)
         const uint64_t completed = after->completed() - before->completed();
         failedCalls.push_back(after->failed() - before->failed());
         completedAll += completed;
-        const auto t1 = b.bothSaw(idles, completed, 4 * kAnswerMs);
+        const auto t1 = b.bothSaw(idles, completed, kAnswerMs);
         const double took = seconds((t1 ? *t1 : Clock::now()) - t0);
         if (!t1) {
             const uint64_t seenA = (b.apps[0].idles.load() - idles[0]) / 2, seenB = (b.apps[1].idles.load() - idles[1]) / 2;
@@ -297,6 +297,8 @@ void openLines(Bench& b)
 int main(int argc, char** argv)
 {
     signal(SIGPIPE, SIG_IGN);
+    // Each figure goes out as it is measured, also into a pipe.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     Bench b;
     for (int i = 1; i < argc; ++i) {
         Settings& s = b.settings;

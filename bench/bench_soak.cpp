@@ -73,6 +73,8 @@ double drift(const std::vector<long>& v)
 int main(int argc, char** argv)
 {
     signal(SIGPIPE, SIG_IGN);
+    // Each figure goes out as it is measured, also into a pipe.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     Settings s;
     for (int i = 1; i < argc; ++i)
         if (!option(argv[i], "--minutes", s.minutes) && !option(argv[i], "--sample-seconds", s.sampleSeconds) &&
