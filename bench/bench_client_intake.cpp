@@ -1,4 +1,4 @@
-// links: qbetestclient auth platform
+// links: qbetestclient auth platform AlarmInterface
 // The real plexor program on an installation of its own (embedded database,
 // test CA), 200 clients at once: connections accepted, provider inits
 // answered and complete logins (init, open with the demo user's database
@@ -25,16 +25,11 @@
 #include <optional>
 #include <thread>
 
-#include "auth/DVNEncryption.h"
+#include "bench/BenchCluster.h"
 #include "bench/BenchSupport.h"
-#include "platform/IpPrefsService.h"
-#include "platform/dbl/SchemaLoader.h"
-#include "support/BuildDir.h"
 #include "support/Eventually.h"
 #include "support/qbe/QbeLoginFrames.h"
 #include "support/qbe/QbeTestClient.h"
-#include "support/server/ServerInstallation.h"
-#include "tools/initdb/DemoUser.h"
 
 namespace {
 
@@ -55,89 +50,40 @@ public:
         static Installation installation;
         return installation;
     }
-    ~Installation()
-    {
-        if (mPid > 0) {
-            kill(mPid, SIGTERM);
-            waitpid(mPid, nullptr, 0);
-        }
-        mFirewall.reset();
-        std::error_code ignored;
-        if (!mRoot.empty()) std::filesystem::remove_all(mRoot, ignored);
-    }
-    bool ready() const { return mReady; }
+    bool ready() const { return mError.empty(); }
     const std::string& error() const { return mError; }
-    unsigned tcpPort() const { return mTcpPort; }
-    unsigned tlsPort() const { return mTlsPort; }
-    pid_t pid() const { return mPid; }
-    const std::string& sealedPassword() const { return mSealed; }
+    unsigned tcpPort() const { return mCluster.tcpPort(); }
+    unsigned tlsPort() const { return mCluster.tlsPort(); }
+    pid_t pid() const { return mCluster.serverPid(); }
+    const std::string& sealedPassword() const { return mCluster.sealedPassword(); }
     // The certificate of TLS client i.
     std::string certificate(int i) const { return mCertified->pem(serialOf(i)); }
     static std::string serialOf(int i) { return std::to_string(30000 + i); }
 
 private:
-    Installation() { mError = prepare(); mReady = mError.empty(); }
-
-    // Empty once the server listens, else what failed.
-    std::string prepare()
+    Installation()
     {
-        char folder[] = "/tmp/plexor-bench-XXXXXX";
-        if (!mkdtemp(folder)) return "no folder";
-        mRoot = folder;
-        setenv("PLEXOR_ROOT", mRoot.c_str(), 1);
-        const std::string build = plexor::test::buildDir();
-        if (std::system((build + "/tools/plexor-initdb >" + mRoot + "/initdb.log 2>&1").c_str()) != 0)
-            return "plexor-initdb failed";
-        std::string password;
-        std::getline(std::ifstream(mRoot + initdb::kDemoPasswordFile), password);
-        DVNEncryptionLibrary::reset();
-        std::vector<unsigned char> sealed;
-        if (password.empty() ||
-            !DVNEncryption().EncryptText(reinterpret_cast<const unsigned char*>(password.data()), password.size(),
-                                         sealed))
-            return "no demo password";
-        mSealed.assign(sealed.begin(), sealed.end());
-        const std::string connection =
-            dbl::SchemaLoader::ensureSqliteDatabase(dbl::SchemaLoader::embeddedDatabaseFile(), "");
-        std::string reason;
-        std::vector<std::string> statements = servertest::extraUsers();
-        statements.push_back("UPDATE ProcessConfigDefaults SET ParamValue = '" + std::to_string(2 * kIdleClients) +
-                             "' WHERE ParamName = 'MaxCTIConnections' AND tkService = 4");
-        if (!servertest::runStatements(connection, statements, reason)) return reason;
+        plexor::bench::ServerCluster::Options o;
+        o.withSim = false;
+        o.statements = servertest::extraUsers();
+        o.statements.push_back("UPDATE ProcessConfigDefaults SET ParamValue = '" + std::to_string(2 * kIdleClients) +
+                               "' WHERE ParamName = 'MaxCTIConnections' AND tkService = 4");
         // Room for every idle client's socket, here and in the server.
-        const rlimit files{4 * kIdleClients, 4 * kIdleClients};
-        setrlimit(RLIMIT_NOFILE, &files);
-        if (!servertest::installCertificates(mRoot)) return "certificates";
-        std::vector<testcerts::CertifiedByResponder::Serial> serials;
-        for (int i = 0; i < kClients; ++i) serials.push_back({serialOf(i), false});
-        std::filesystem::create_directories(mRoot + "/ocsp");
-        mCertified = std::make_unique<testcerts::CertifiedByResponder>(mRoot + "/ocsp", serials);
-        if (!mCertified->ok) return "client certificates: " + mCertified->log();
-        std::filesystem::create_directories(mRoot + "/tmp");
-        mFirewall = std::make_unique<IpPrefsService>(mRoot + "/tmp/ipprefs.socket");
-        mTcpPort = qbetest::freePort();
-        mTlsPort = qbetest::freePort();
-        mPid = fork();
-        if (mPid == 0) {
-            setenv("PLEXOR_QBE_TCP_PORT", std::to_string(mTcpPort).c_str(), 1);
-            setenv("PLEXOR_QBE_TLS_PORT", std::to_string(mTlsPort).c_str(), 1);
-            freopen((mRoot + "/server-output.txt").c_str(), "w", stdout);
-            const std::string program = build + "/server/plexor";
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        qbetest::QbeTestClient probe;
-        const bool listening = mPid > 0 && eventually([&] { return probe.connect("127.0.0.1", mTcpPort, 1000); },
-                                                      60000, std::chrono::milliseconds(50));
-        return listening ? std::string() : "the server does not listen; see " + mRoot + "/server-output.txt";
+        o.openFiles = 4 * kIdleClients;
+        o.prepare = [this](const std::string& root) -> std::string {
+            if (!servertest::installCertificates(root)) return "certificates";
+            std::vector<testcerts::CertifiedByResponder::Serial> serials;
+            for (int i = 0; i < kClients; ++i) serials.push_back({serialOf(i), false});
+            std::filesystem::create_directories(root + "/ocsp");
+            mCertified = std::make_unique<testcerts::CertifiedByResponder>(root + "/ocsp", serials);
+            return mCertified->ok ? "" : "client certificates: " + mCertified->log();
+        };
+        mError = mCluster.start(o);
     }
 
-    std::string mRoot, mError, mSealed;
-    std::unique_ptr<IpPrefsService> mFirewall;
     std::unique_ptr<testcerts::CertifiedByResponder> mCertified;
-    unsigned mTcpPort = 0, mTlsPort = 0;
-    pid_t mPid = -1;
-    bool mReady = false;
+    plexor::bench::ServerCluster mCluster;
+    std::string mError = "not started";
 };
 
 enum class Step { Accept, Init, Login };

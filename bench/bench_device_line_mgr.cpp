@@ -16,13 +16,10 @@
 #include <memory>
 #include <string>
 
-#include "Sdl/runtime/SdlRouter.h"
-#include "Sdl/runtime/SdlSystemLog.h"
-#include "Sdl/runtime/SdlTimers.h"
 #include "bench/BenchRounds.h"
+#include "bench/BenchRouter.h"
 #include "bench/BenchSupport.h"
 #include "server/devicelinemgr/ProcessCTIDeviceLineMgr.h"
-#include "support/InstalledRuntime.h"
 #include "support/server/DeviceLineDoubles.h"
 #include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationCallEvents.h"
@@ -31,83 +28,29 @@ namespace {
 
 constexpr int kHeld = 50000;
 
-class Sink : public SdlProcess {
-public:
-    explicit Sink(const SdlProcessType& t) : SdlProcess(t, SdlProcessId()) { fsm(); }
-    static Sink* named(const char* name)
-    {
-        SdlProcessType t = SdlProcessControl::createProcessType(name, sizeof(Sink));
-        SdlProcessControl::setNextInstanceId(t->sdlProcessNumber, 1);
-        Sink* s = new Sink(t);
-        s->startProcess();
-        return s;
-    }
-    void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
-    void start_Start(SdlSignal&) {}
-    void any(SdlSignal&) { ++received; }
-    long received = 0;
+using plexor::bench::BenchSink;
 
-private:
-    static SdlStateMachine<Sink>& fsm()
-    {
-        static SdlStateMachine<Sink>* m = [] {
-            auto* f = new SdlStateMachine<Sink>("BenchDlmSink", 0);
-            f->rows({{SdlState::start, SdlStartSig::myType.id, &Sink::start_Start},
-                     {SdlState::start, kAllSignals, &Sink::any}});
-            f->definitionDone();
-            return f;
-        }();
-        return *m;
-    }
-};
-
-struct Runtime {
-    SdlSystemLog log{1000, 5000};
-    SdlRouter router{kMsgQueueCirc, nullptr};
-    SdlTimers timers;
+struct Runtime : plexor::bench::DrivenRuntime {
     SdlNoLinkControl links;
     dlmtest::Script script;
     dlmtest::FactoryDouble factory{script};
-    Sink* session = nullptr;
+    BenchSink* session = nullptr;
     SdlProcessId manager;
-    Runtime()
+    Runtime() : DrivenRuntime(&links)
     {
-        sdlRuntime().setIdentity(plexor::test::testIdentity());
-        log.disableFileWrites();
-        log.init();
-        plexor::test::useService(&SdlRuntimeServices::systemLog, &log);
-        plexor::test::useService(&SdlRuntimeServices::router, &router);
-        plexor::test::useService(&SdlRuntimeServices::timers, &timers);
-        plexor::test::useService(&SdlRuntimeServices::linkControl, &links);
-        sdlRuntime().trace().on = false;
         script.quiet = true;
-        timers.startWheel();
-        Sink::named("Plexor");
-        Sink::named("Db");
-        session = Sink::named("BenchDlmSession");
+        BenchSink::named("Plexor");
+        BenchSink::named("Db");
+        session = BenchSink::named("BenchDlmSession");
         DeviceLineMgrSetup setup;
         setup.factory = &factory;
         setup.alarm = [](const char*, const std::vector<AlarmValue>&) {};
         manager = ProcessCTIDeviceLineMgr::create(SdlProcessId(), setup);
         drain();
     }
-    int32_t queued()
+    void send(const SdlSignal& s, BenchSink* from = nullptr)
     {
-        int32_t n = 0;
-        for (int p = 0; p < kNumPriorities; ++p) n += router.queue().size(p);
-        return n;
-    }
-    void drain()
-    {
-        while (queued() > 0) router.deliverOne();
-    }
-    void send(const SdlSignal& s, Sink* from = nullptr)
-    {
-        SdlSignal* c = s.createCopy();
-        c->mSenderPid = (from ? from : session)->processId();
-        c->mDestinationPid = manager;
-        c->mPriority = kNormalPriority;
-        router.enqueueSignal(c);
+        inject((from ? from : session)->processId(), s, manager);
     }
     void acquire(const std::string& device)
     {
@@ -123,7 +66,7 @@ struct Runtime {
         r.mDeviceName = device.c_str();
         send(r);
     }
-    void openLine(const std::string& device, const std::string& number, uint32_t lineId, Sink* from = nullptr)
+    void openLine(const std::string& device, const std::string& number, uint32_t lineId, BenchSink* from = nullptr)
     {
         CtiLineOpenLineReq r;
         r.mDeviceName = device.c_str();
@@ -212,9 +155,9 @@ void BM_MediaFanOut(benchmark::State& state)
 {
     Runtime& rt = runtime();
     const int apps = static_cast<int>(state.range(0));
-    static std::vector<Sink*> sinks;
+    static std::vector<BenchSink*> sinks;
     while (static_cast<int>(sinks.size()) < apps)
-        sinks.push_back(Sink::named(("BenchDlmApp" + std::to_string(sinks.size())).c_str()));
+        sinks.push_back(BenchSink::named(("BenchDlmApp" + std::to_string(sinks.size())).c_str()));
     const std::string device = "FANDEV" + std::to_string(apps);
     rt.acquire(device);
     // Every sink is instance 1 of its own type: the line ids tell their handles apart.

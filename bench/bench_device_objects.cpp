@@ -13,30 +13,21 @@
 #include <string>
 #include <vector>
 
-#include "Sdl/runtime/SdlProcessBase.h"
-#include "Sdl/runtime/SdlRouter.h"
-#include "Sdl/runtime/SdlSystemLog.h"
-#include "Sdl/runtime/SdlTimers.h"
 #include "bench/BenchRounds.h"
+#include "bench/BenchRouter.h"
 #include "bench/BenchSupport.h"
 #include "server/devicelinemgr/DeviceObjectRef.h"
 #include "server/devicelinemgr/ServerObjectFactory.h"
 #include "server/devices/DeviceEventRouterImpl.h"
 #include "server/devices/DeviceThirdPartyImpl.h"
 #include "signals/SignalsZQStationMedia.h"
-#include "support/InstalledRuntime.h"
 
 namespace {
 
 constexpr int kMaxApps = 100;
 constexpr int kHeldDevices = 10000;
 
-class Sink : public SdlProcess {
-public:
-    explicit Sink(const SdlProcessType& t) : SdlProcess(t, SdlProcessId()) {}
-    void fireSignal(SdlSignal&) override { ++received; }
-    long received = 0;
-};
+using plexor::bench::BenchSink;
 
 // The owner the objects send through; it keeps nothing.
 class Owner : public SdlProcess, public DeviceLineMgrServices {
@@ -58,57 +49,18 @@ private:
     DeviceObjectRefMgr mRefs;
 };
 
-class Nodes : public SdlLinkControlInterface {
-public:
-    int32_t send(SdlSignal* s) override
-    {
-        delete s;
-        return 0;
-    }
-    void enqueueSignal(SdlSignal* s) override { delete s; }
-    int32_t registerLinkStatus(const SdlProcessId&, const SdlLinkId&) override { return 0; }
-    int32_t unregisterLinkStatus(const SdlProcessId&, const SdlLinkId&) override { return 0; }
-    void processStopped(const SdlProcessId&) override {}
-    int32_t getLinkServiceState(uint32_t, uint32_t, uint32_t) override { return ServiceStateUnknown; }
-};
-
-struct Runtime {
-    SdlSystemLog log{1000, 5000};
-    SdlRouter router{kMsgQueueCirc, nullptr};
-    SdlTimers timers;
-    Nodes nodes;
+struct Runtime : plexor::bench::DrivenRuntime {
+    plexor::bench::BenchNodes nodes;
     Owner* owner = nullptr;
-    std::vector<Sink*> apps;
+    std::vector<BenchSink*> apps;
 
-    Runtime()
+    Runtime() : DrivenRuntime(&nodes)
     {
-        sdlRuntime().setIdentity(plexor::test::testIdentity());
-        log.disableFileWrites();
-        log.init();
-        plexor::test::useService(&SdlRuntimeServices::systemLog, &log);
-        plexor::test::useService(&SdlRuntimeServices::router, &router);
-        plexor::test::useService(&SdlRuntimeServices::timers, &timers);
-        plexor::test::useService(&SdlRuntimeServices::linkControl, &nodes);
-        sdlRuntime().trace().on = false;
-        timers.startWheel();
         owner = new Owner(SdlProcessControl::createProcessType("BenchDeviceOwner", sizeof(Owner)));
         owner->startProcess();
-        SdlProcessType sinkType = SdlProcessControl::createProcessType("BenchDeviceApp", sizeof(Sink));
-        for (int k = 0; k < kMaxApps; ++k) {
-            apps.push_back(new Sink(sinkType));
-            apps.back()->startProcess();
-        }
+        const SdlProcessType app = SdlProcessControl::createProcessType("BenchDeviceApp", sizeof(BenchSink));
+        for (int k = 0; k < kMaxApps; ++k) apps.push_back(BenchSink::started(app));
         drain();
-    }
-    int32_t queued()
-    {
-        int32_t n = 0;
-        for (int p = 0; p < kNumPriorities; ++p) n += router.queue().size(p);
-        return n;
-    }
-    void drain()
-    {
-        while (queued() > 0) router.deliverOne();
     }
     long received(int n)
     {

@@ -14,56 +14,24 @@
 #include <memory>
 #include <vector>
 
-#include "Sdl/runtime/SdlProcessBase.h"
-#include "Sdl/runtime/SdlRouter.h"
-#include "Sdl/runtime/SdlStateMachine.h"
-#include "Sdl/runtime/SdlSystemLog.h"
-#include "Sdl/runtime/SdlTimers.h"
 #include "bench/BenchRounds.h"
+#include "bench/BenchRouter.h"
 #include "db/MmmanService.h"
 #include "server/lines/ServerLine.h"
 #include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationCallState.h"
-#include "support/InstalledRuntime.h"
 
 namespace {
 
-// Counts what it gets and keeps the last request id it saw.
-class Sink : public SdlProcess {
-public:
-    explicit Sink(const SdlProcessType& t) : SdlProcess(t, SdlProcessId()) { fsm(); }
-    static Sink* named(const char* name)
-    {
-        SdlProcessType t = SdlProcessControl::createProcessType(name, sizeof(Sink));
-        Sink* s = new Sink(t);
-        s->startProcess();
-        return s;
-    }
-    void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
-    void start_Start(SdlSignal&) {}
-    void any(SdlSignal& s)
-    {
-        ++received;
-        if (s.mSignalId == CtiLineCallHoldReq::myType.id) lastId = static_cast<CtiLineCallHoldReq&>(s).mAsyncResp;
-        if (s.mSignalId == CtiLineCallHoldRetrieveReq::myType.id)
-            lastId = static_cast<CtiLineCallHoldRetrieveReq&>(s).mAsyncResp;
-    }
-    long received = 0;
-    uint32_t lastId = 0;
+using plexor::bench::BenchSink;
 
-private:
-    static SdlStateMachine<Sink>& fsm()
-    {
-        static SdlStateMachine<Sink>* m = [] {
-            auto* f = new SdlStateMachine<Sink>("BenchLineSink", 0);
-            f->rows({{SdlState::start, SdlStartSig::myType.id, &Sink::start_Start},
-                     {SdlState::start, kAllSignals, &Sink::any}});
-            f->definitionDone();
-            return f;
-        }();
-        return *m;
-    }
-};
+// The station keeps the last request id it saw.
+void keepRequestId(BenchSink& me, const SdlSignal& s)
+{
+    if (s.mSignalId == CtiLineCallHoldReq::myType.id) me.kept = static_cast<const CtiLineCallHoldReq&>(s).mAsyncResp;
+    if (s.mSignalId == CtiLineCallHoldRetrieveReq::myType.id)
+        me.kept = static_cast<const CtiLineCallHoldRetrieveReq&>(s).mAsyncResp;
+}
 
 // The manager's place: its services, and nothing kept of what it gets.
 class Host : public SdlProcess, public DeviceLineMgrServices {
@@ -89,40 +57,20 @@ private:
     }
 };
 
-struct Runtime {
-    SdlSystemLog log{1000, 5000};
-    SdlRouter router{kMsgQueueCirc, nullptr};
-    SdlTimers timers;
+struct Runtime : plexor::bench::DrivenRuntime {
     SdlNoLinkControl links;
     Host* host = nullptr;
-    Sink* station = nullptr;
-    std::vector<Sink*> sessions;
-    Runtime()
+    BenchSink* station = nullptr;
+    std::vector<BenchSink*> sessions;
+    Runtime() : DrivenRuntime(&links)
     {
-        sdlRuntime().setIdentity(plexor::test::testIdentity());
-        log.disableFileWrites();
-        log.init();
-        plexor::test::useService(&SdlRuntimeServices::systemLog, &log);
-        plexor::test::useService(&SdlRuntimeServices::router, &router);
-        plexor::test::useService(&SdlRuntimeServices::timers, &timers);
-        plexor::test::useService(&SdlRuntimeServices::linkControl, &links);
-        sdlRuntime().trace().on = false;
-        timers.startWheel();
         host = new Host();
         host->startProcess();
-        station = Sink::named("BenchLineStation");
-        for (int i = 0; i < 100; ++i) sessions.push_back(Sink::named("BenchLineSession"));
+        station = BenchSink::started(SdlProcessControl::createProcessType("BenchLineStation", sizeof(BenchSink)));
+        station->onSignal = keepRequestId;
+        const SdlProcessType session = SdlProcessControl::createProcessType("BenchLineSession", sizeof(BenchSink));
+        for (int i = 0; i < 100; ++i) sessions.push_back(BenchSink::started(session));
         drain();
-    }
-    int32_t queued()
-    {
-        int32_t n = 0;
-        for (int p = 0; p < kNumPriorities; ++p) n += router.queue().size(p);
-        return n;
-    }
-    void drain()
-    {
-        while (queued() > 0) router.deliverOne();
     }
     // A ready line with n applications in service, each with every bit and
     // knowing the call.
@@ -167,7 +115,7 @@ void pair(Runtime& rt, ServerLine& line, const CCtiApiLineHandle& app, uint32_t 
     (line.*entry)(r);
     rt.drain();
     Res a;
-    a.mAsyncResp = rt.station->lastId;
+    a.mAsyncResp = rt.station->kept;
     a.mCallHandle = kCall;
     a.mSenderPid = rt.station->processId();
     (line.*answer)(a);

@@ -17,18 +17,14 @@
 #include <vector>
 
 #include "Sdl/link/SdlLinkSignals.h"
-#include "Sdl/runtime/SdlProcessBase.h"
-#include "Sdl/runtime/SdlRouter.h"
-#include "Sdl/runtime/SdlSystemLog.h"
-#include "Sdl/runtime/SdlTimers.h"
 #include "bench/BenchRounds.h"
+#include "bench/BenchRouter.h"
 #include "bench/BenchSupport.h"
 #include "db/MmmanService.h"
 #include "server/parkmgr/CTICallParkManager.h"
 #include "server/regmgr/CTIDeviceRegManager.h"
 #include "signals/SignalsDbCache.h"
 #include "signals/SignalsZQStation.h"
-#include "support/InstalledRuntime.h"
 
 namespace {
 
@@ -38,110 +34,45 @@ constexpr int kWatchingLines = 1000;
 constexpr uint32_t kNode = 2;
 constexpr uint32_t kCc = 100;
 
-// Counts what it is given, and answers a bare signal with one of its own.
-class Sink : public SdlProcess {
-public:
-    explicit Sink(const SdlProcessType& t) : SdlProcess(t, SdlProcessId()) { fsm(); }
-    static Sink* named(const char* name)
-    {
-        SdlProcessType t = SdlProcessControl::createProcessType(name, sizeof(Sink));
-        SdlProcessControl::setNextInstanceId(t->sdlProcessNumber, 1);
-        Sink* s = new Sink(t);
-        s->startProcess();
-        return s;
-    }
-    void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
-    void start_Start(SdlSignal&) {}
-    void any(SdlSignal& s)
-    {
-        ++received;
-        if (s.mSignalId == CtiDeviceLoginStatusReq::myType.id) output(CtiDeviceLoginStatusRes(), s.mSenderPid);
-        if (s.mSignalId == CtiDeviceListWithDPFetchReq::myType.id)
-            lastHandle = static_cast<const CtiDeviceListWithDPFetchReq&>(s).mEnumerationHandle;
-    }
-    long received = 0;
-    uint32_t lastHandle = 0;
+using plexor::bench::BenchSink;
 
-private:
-    static SdlStateMachine<Sink>& fsm()
-    {
-        static SdlStateMachine<Sink>* m = [] {
-            auto* f = new SdlStateMachine<Sink>("BenchManagerSink", 0);
-            f->rows({{SdlState::start, SdlStartSig::myType.id, &Sink::start_Start},
-                     {SdlState::start, kAllSignals, &Sink::any}});
-            f->definitionDone();
-            return f;
-        }();
-        return *m;
-    }
-};
+// Every stand-in answers a bare signal with one of its own and keeps the
+// enumeration handle of a device-list fetch.
+void answerOrKeep(BenchSink& me, const SdlSignal& s)
+{
+    if (s.mSignalId == CtiDeviceLoginStatusReq::myType.id) me.output(CtiDeviceLoginStatusRes(), s.mSenderPid);
+    if (s.mSignalId == CtiDeviceListWithDPFetchReq::myType.id)
+        me.kept = static_cast<const CtiDeviceListWithDPFetchReq&>(s).mEnumerationHandle;
+}
 
-// The nodes: keeps the registrar's requests for the bench to answer.
-class Nodes : public SdlLinkControlInterface {
-public:
-    int32_t send(SdlSignal* s) override
-    {
-        if (s->mSignalId == CtiBulkDeviceRegistrationSubUnsubReq::myType.id) requests.emplace_back(s);
-        else delete s;
-        return 0;
-    }
-    void enqueueSignal(SdlSignal* s) override { delete s; }
-    int32_t registerLinkStatus(const SdlProcessId&, const SdlLinkId&) override { return 0; }
-    int32_t unregisterLinkStatus(const SdlProcessId&, const SdlLinkId&) override { return 0; }
-    void processStopped(const SdlProcessId&) override {}
-    int32_t getLinkServiceState(uint32_t, uint32_t, uint32_t) override { return ServiceStateUnknown; }
-    std::vector<std::unique_ptr<SdlSignal>> requests;
-};
+BenchSink* standIn(const char* name)
+{
+    BenchSink* s = BenchSink::named(name);
+    s->onSignal = answerOrKeep;
+    return s;
+}
 
-struct Runtime {
-    SdlSystemLog log{1000, 5000};
-    SdlRouter router{kMsgQueueCirc, nullptr};
-    SdlTimers timers;
-    Nodes nodes;
-    Sink* dbAccess = nullptr;
-    Sink* db = nullptr;
-    Sink* requester = nullptr;
-    Sink* echo = nullptr;
+// The call-control nodes keep the registrar's requests for the bench to answer.
+struct Runtime : plexor::bench::DrivenRuntime {
+    plexor::bench::BenchNodes nodes;
+    BenchSink* dbAccess = nullptr;
+    BenchSink* db = nullptr;
+    BenchSink* requester = nullptr;
+    BenchSink* echo = nullptr;
     SdlProcessId regManager;
     SdlProcessId parkManager;
-    Runtime()
+    Runtime() : DrivenRuntime(&nodes)
     {
-        sdlRuntime().setIdentity(plexor::test::testIdentity());
-        log.disableFileWrites();
-        log.init();
-        plexor::test::useService(&SdlRuntimeServices::systemLog, &log);
-        plexor::test::useService(&SdlRuntimeServices::router, &router);
-        plexor::test::useService(&SdlRuntimeServices::timers, &timers);
-        plexor::test::useService(&SdlRuntimeServices::linkControl, &nodes);
-        sdlRuntime().trace().on = false;
-        timers.startWheel();
-        dbAccess = Sink::named("CTIDbAccess");
-        db = Sink::named("Db");
-        Sink::named("CTIDeviceLineMgr");
-        Sink::named("Plexor");
-        requester = Sink::named("BenchManagerRequester");
-        echo = Sink::named("BenchManagerEcho");
+        nodes.keep = [](const SdlSignal& s) { return s.mSignalId == CtiBulkDeviceRegistrationSubUnsubReq::myType.id; };
+        dbAccess = standIn("CTIDbAccess");
+        db = standIn("Db");
+        standIn("CTIDeviceLineMgr");
+        standIn("Plexor");
+        requester = standIn("BenchManagerRequester");
+        echo = standIn("BenchManagerEcho");
         regManager = CTIDeviceRegManager::create(SdlProcessId());
         parkManager = CTICallParkManager::create(SdlProcessId());
         drain();
-    }
-    int32_t queued()
-    {
-        int32_t n = 0;
-        for (int p = 0; p < kNumPriorities; ++p) n += router.queue().size(p);
-        return n;
-    }
-    void drain()
-    {
-        while (queued() > 0) router.deliverOne();
-    }
-    void from(const SdlProcessId& sender, const SdlSignal& s, const SdlProcessId& to)
-    {
-        SdlSignal* c = s.createCopy();
-        c->mSenderPid = sender;
-        c->mDestinationPid = to;
-        c->mPriority = kNormalPriority;
-        router.enqueueSignal(c);
     }
 };
 
@@ -163,27 +94,27 @@ bool holdDevices(Runtime& rt, double& kbPerDevice)
     const long before = plexor::bench::residentKb();
     SdlLinkISV up;
     up.sdlLinkId = SdlLinkId{kNode, kCc};
-    rt.from(rt.echo->processId(), up, rt.regManager);
+    rt.inject(rt.echo->processId(), up, rt.regManager);
     CtiSubscribeRegUnRegNotificationReq sub;
     sub.mSubscriptionType = RegUnRegSubscription_User;
     sub.mCtiHandlerPid = rt.requester->processId();
     sub.mLoginUserId = L"bench";
-    rt.from(rt.requester->processId(), sub, rt.regManager);
+    rt.inject(rt.requester->processId(), sub, rt.regManager);
     rt.drain();
     for (int batch = 0; batch * 100 < kHeldDevices; ++batch) {
         auto res = std::make_unique<CtiDeviceListWithDPFetchRes>();
-        res->mEnumerationHandle = rt.dbAccess->lastHandle;
+        res->mEnumerationHandle = rt.dbAccess->kept;
         for (int k = 0; k < 100; ++k) {
             res->mDeviceList[k].mDeviceName = ("B" + std::to_string(batch * 100 + k)).c_str();
             res->mDeviceList[k].mNodeId[0] = kNode;
         }
         res->mNumDevices = 100;
         res->mbMore = (batch + 1) * 100 < kHeldDevices;
-        rt.from(rt.dbAccess->processId(), *res, rt.regManager);
+        rt.inject(rt.dbAccess->processId(), *res, rt.regManager);
         rt.drain();
     }
-    for (size_t r = 0; r < rt.nodes.requests.size(); ++r) {
-        const auto& req = static_cast<const CtiBulkDeviceRegistrationSubUnsubReq&>(*rt.nodes.requests[r]);
+    for (size_t r = 0; r < rt.nodes.kept.size(); ++r) {
+        const auto& req = static_cast<const CtiBulkDeviceRegistrationSubUnsubReq&>(*rt.nodes.kept[r]);
         CtiBulkDeviceRegistrationSubUnsubRes res;
         uint32_t instance = static_cast<uint32_t>(r * 100);
         for (const SubUnsubToDVNReqInfo& e : req.mSubUnsubReqMsg.mSubUnsubDeviceList) {
@@ -194,7 +125,7 @@ bool holdDevices(Runtime& rt, double& kbPerDevice)
             res.mSubUnsubResMsg.mSubUnsubDeviceList.push_back(i);
         }
         res.mSubUnsubResMsg.mnNumDevices = static_cast<uint32_t>(res.mSubUnsubResMsg.mSubUnsubDeviceList.size());
-        rt.from(SdlProcessId(kNode, kCc, "CTIRegistrar", 0, 1), res, rt.regManager);
+        rt.inject(SdlProcessId(kNode, kCc, "CTIRegistrar", 0, 1), res, rt.regManager);
         rt.drain();
     }
     auto* mgr = static_cast<CTIDeviceRegManager*>(SdlProcessControl::getProcessInstance(rt.regManager));
@@ -218,7 +149,7 @@ void BM_RegistrationStatusQueries(benchmark::State& state)
     const long before = rt.requester->received;
     for (auto _ : state) {
         q.mDeviceName = ("B" + std::to_string(k++ % kHeldDevices)).c_str();
-        rt.from(rt.requester->processId(), q, rt.regManager);
+        rt.inject(rt.requester->processId(), q, rt.regManager);
         rt.drain();
     }
     if (rt.requester->received - before != static_cast<long>(state.iterations())) state.SkipWithError("answers missing");
@@ -232,7 +163,7 @@ void BM_BareSignalAnswered(benchmark::State& state)
     const CtiDeviceLoginStatusReq q;
     const long before = rt.requester->received;
     for (auto _ : state) {
-        rt.from(rt.requester->processId(), q, rt.echo->processId());
+        rt.inject(rt.requester->processId(), q, rt.echo->processId());
         rt.drain();
     }
     if (rt.requester->received - before != static_cast<long>(state.iterations())) state.SkipWithError("answers missing");
@@ -248,7 +179,7 @@ bool loadParkNumbers(Runtime& rt, double& kbPerEntry)
         const long before = plexor::bench::residentKb();
         SdlLinkISV up;
         up.sdlLinkId = SdlLinkId{kNode, kCc};
-        rt.from(rt.echo->processId(), up, rt.parkManager);
+        rt.inject(rt.echo->processId(), up, rt.parkManager);
         for (int at = 0; at < kParkNumbers; at += 50) {
             auto page = std::make_unique<CtiCallParkRetrieveParkDNRes>();
             for (int k = 0; k < 50; ++k) {
@@ -258,7 +189,7 @@ bool loadParkNumbers(Runtime& rt, double& kbPerEntry)
             }
             page->mNumDevices = 50;
             page->mbMore = at + 50 < kParkNumbers;
-            rt.from(rt.db->processId(), *page, rt.parkManager);
+            rt.inject(rt.db->processId(), *page, rt.parkManager);
             rt.drain();
         }
         auto* mgr = static_cast<CTICallParkManager*>(SdlProcessControl::getProcessInstance(rt.parkManager));
@@ -292,11 +223,11 @@ void BM_ParkRegistrations(benchmark::State& state)
     const long before = rt.requester->received;
     for (auto _ : state) {
         const CtiRegisterParkDNMonitorReq r = parkRegistration(rt, 900000, std::to_string(100000 + k++ % kParkNumbers));
-        rt.from(rt.requester->processId(), r, rt.parkManager);
+        rt.inject(rt.requester->processId(), r, rt.parkManager);
         CtiUnRegisterParkDNMonitorReq u;
         u.mCtiInterface = r.mCtiInterface;
         u.mLineHandle = r.mLineHandle;
-        rt.from(rt.requester->processId(), u, rt.parkManager);
+        rt.inject(rt.requester->processId(), u, rt.parkManager);
         rt.drain();
     }
     if (rt.requester->received - before < 2 * static_cast<long>(state.iterations())) state.SkipWithError("answers missing");
@@ -315,7 +246,7 @@ void BM_ParkNoticesRelayed(benchmark::State& state)
     static bool watching = false;
     if (!watching) {
         for (uint32_t line = 1; line <= kWatchingLines; ++line)
-            rt.from(rt.requester->processId(), parkRegistration(rt, line, "100000"), rt.parkManager);
+            rt.inject(rt.requester->processId(), parkRegistration(rt, line, "100000"), rt.parkManager);
         rt.drain();
         watching = true;
     }
@@ -324,7 +255,7 @@ void BM_ParkNoticesRelayed(benchmark::State& state)
     n.mParkEventType = ParkedCall_Retrieve;
     const long before = rt.requester->received;
     for (auto _ : state) {
-        rt.from(SdlProcessId(kNode, kCc, "CallParkManager", 0, 1), n, rt.parkManager);
+        rt.inject(SdlProcessId(kNode, kCc, "CallParkManager", 0, 1), n, rt.parkManager);
         rt.drain();
     }
     if (rt.requester->received - before != static_cast<long>(state.iterations()) * kWatchingLines)

@@ -16,12 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "Sdl/runtime/SdlProcessBase.h"
 #include "bench/BenchRounds.h"
-#include "Sdl/runtime/SdlRouter.h"
+#include "bench/BenchRouter.h"
 #include "Sdl/runtime/SdlService.h"
-#include "Sdl/runtime/SdlSystemLog.h"
-#include "Sdl/runtime/SdlTimers.h"
 #include "db/MmmanService.h"
 #include "qbe/QbeFrame.h"
 #include "server/session/CTIHandler.h"
@@ -31,7 +28,6 @@
 #include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationCallState.h"
 #include "signals/SignalsZQStationLine.h"
-#include "support/InstalledRuntime.h"
 
 namespace {
 
@@ -41,43 +37,7 @@ constexpr uint32_t kPduDeviceState = 210;
 constexpr int kSessions = 5000;
 constexpr unsigned kHeartbeatSeconds = 30;
 
-// Stands in for the connection's socket process, or for a process the
-// session sends to by name: counts what it is given.
-class Sink : public SdlProcess {
-public:
-    explicit Sink(const SdlProcessType& t = type()) : SdlProcess(t, SdlProcessId()) { fsm(); }
-    static const SdlProcessType& type()
-    {
-        static SdlProcessType t = SdlProcessControl::createProcessType("BenchSessionSocket", sizeof(Sink));
-        return t;
-    }
-    // Started as instance 1, so a send by the name reaches it.
-    static Sink* named(const char* name)
-    {
-        SdlProcessType t = SdlProcessControl::createProcessType(name, sizeof(Sink));
-        SdlProcessControl::setNextInstanceId(t->sdlProcessNumber, 1);
-        Sink* s = new Sink(t);
-        s->startProcess();
-        return s;
-    }
-    void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
-    void start_Start(SdlSignal&) {}
-    void any(SdlSignal&) { ++received; }
-    long received = 0;
-
-private:
-    static SdlStateMachine<Sink>& fsm()
-    {
-        static SdlStateMachine<Sink>* m = [] {
-            auto* f = new SdlStateMachine<Sink>("BenchSessionSocket", type()->sdlProcessNumber);
-            f->rows({{SdlState::start, SdlStartSig::myType.id, &Sink::start_Start},
-                     {SdlState::start, kAllSignals, &Sink::any}});
-            f->definitionDone();
-            return f;
-        }();
-        return *m;
-    }
-};
+using plexor::bench::BenchSink;
 
 std::vector<unsigned char> frame(uint32_t pdu, std::vector<uint32_t> words)
 {
@@ -90,41 +50,19 @@ std::vector<unsigned char> frame(uint32_t pdu, std::vector<uint32_t> words)
     return f;
 }
 
-// Router and timers of the bench's own: the bench thread delivers.
-struct Runtime {
-    SdlSystemLog log{1000, 5000};
-    SdlRouter router{kMsgQueueCirc, nullptr};
-    SdlTimers timers;
-    Sink* socket = new Sink();
-    Sink* deviceLineManager = nullptr;
+// The connection's socket process and the device/line manager stand in,
+// counting what they are given.
+struct Runtime : plexor::bench::DrivenRuntime {
+    BenchSink* socket = nullptr;
+    BenchSink* deviceLineManager = nullptr;
     Runtime()
     {
-        sdlRuntime().setIdentity(plexor::test::testIdentity());
-        // A writer drains the log, so a traced line never waits for a free slot.
-        log.disableFileWrites();
-        log.init();
-        plexor::test::useService(&SdlRuntimeServices::systemLog, &log);
-        plexor::test::useService(&SdlRuntimeServices::router, &router);
-        plexor::test::useService(&SdlRuntimeServices::timers, &timers);
-        sdlRuntime().trace().on = false;
-        timers.startWheel();
         MmmanService::setCTILoginRequestTimeout(600);
         MmmanService::setCtiApplicationHeartBeatMinInterval(1);
         MmmanService::setCtiApplicationHeartBeatMaxInterval(600);
-        socket->startProcess();
-        deviceLineManager = Sink::named("CTIDeviceLineMgr");
+        socket = BenchSink::started(SdlProcessControl::createProcessType("BenchSessionSocket", sizeof(BenchSink)));
+        deviceLineManager = BenchSink::named("CTIDeviceLineMgr");
         drain();
-    }
-    int32_t queued()
-    {
-        int32_t n = 0;
-        for (int p = 0; p < kNumPriorities; ++p) n += router.queue().size(p);
-        return n;
-    }
-    // Delivers on this thread until the queues are empty.
-    void drain()
-    {
-        while (queued() > 0) router.deliverOne();
     }
     CTIHandler* openSession()
     {

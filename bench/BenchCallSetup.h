@@ -1,0 +1,105 @@
+#pragma once
+// What the call benchmarks share: the cluster with phones for the line
+// pairs, this program linked to its stand-in as a node, and two
+// applications of the demo user with every phone line open.
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/BenchCluster.h"
+#include "bench/BenchSimNode.h"
+#include "platform/dbl/Connector.h"
+
+namespace plexor::bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// "--name=value" into value; false when the argument is another option.
+inline bool option(const char* arg, const char* name, int& value)
+{
+    const size_t n = std::strlen(name);
+    if (std::strncmp(arg, name, n) != 0 || arg[n] != '=') return false;
+    value = std::atoi(arg + n + 1);
+    return true;
+}
+
+// Every line of every phone, in the order the stand-in's load pairs them.
+inline std::vector<PhoneLine> phoneLines(const std::string& database)
+{
+    std::vector<PhoneLine> out;
+    dbl::Connector c(dbl::SchemaLoader::ensureSqliteDatabase(database, ""), dbl::COMMIT_UNCOMMITTED_TRANSACTION);
+    auto stmt = c.prepareStatement(
+        "SELECT d.Name, n.DNOrPattern FROM Device d JOIN DeviceNumPlanMap m ON m.fkDevice = d.pkid "
+        "JOIN NumPlan n ON n.pkid = m.fkNumPlan WHERE d.tkClass = 1 ORDER BY d.Name, m.NumPlanIndex");
+    dbl::XResultSetPtr rs = c.executeQuery(stmt);
+    while (rs && rs->next()) out.push_back({rs->getString(1), rs->getString(2)});
+    return out;
+}
+
+struct CallSetup {
+    ServerCluster cluster;
+    std::unique_ptr<SimNode> node;
+    EventApp apps[2];
+    std::vector<PhoneLine> lines;
+
+    // The server on cores 0 and 1; empty once both applications have every
+    // line open, else what failed.
+    std::string start(int pairs)
+    {
+        node = std::make_unique<SimNode>(platform::getProductVersion());
+        ServerCluster::Options o;
+        o.phones = 2 * pairs;
+        o.serverCores = {0, 1};
+        o.prepare = [](const std::string& root) {
+            return servertest::installCertificates(root) ? std::string() : std::string("certificates");
+        };
+        o.simPeers = {node->peerEntry()};
+        // Room for the open-line sessions beside the two applications.
+        o.statements = {"UPDATE ProcessConfigDefaults SET ParamValue = '500' WHERE ParamName = 'MaxCTIConnections' "
+                        "AND tkService = 4"};
+        if (std::string failed = cluster.start(o); !failed.empty()) return failed;
+        if (!node->link(kClusterNode, cluster.host(), cluster.dvnPort(), kAnswerMs)) return "no link to the stand-in";
+        lines = phoneLines(cluster.database());
+        if (lines.size() < static_cast<size_t>(2 * pairs)) return "too few lines";
+        for (EventApp& app : apps)
+            if (!app.login(cluster, 10)) return "login failed";
+        // The phones register at the stand-in as it starts; opens are asked
+        // again until every line is in.
+        const auto t0 = Clock::now();
+        for (int k = 0; k < 2; ++k) {
+            int opened = 0;
+            const bool all = eventually([&] {
+                opened = apps[k].openLines(lines, 1000);
+                return opened == static_cast<int>(lines.size());
+            }, 10 * kAnswerMs, std::chrono::milliseconds(500));
+            if (!all) {
+                std::printf("application %d opened %d of %zu lines (first failure 0x%x)\n", k, opened, lines.size(),
+                            apps[k].firstFailure);
+                return "lines did not open";
+            }
+        }
+        std::printf("two applications opened %zu lines each in %.1f s (server and stand-in warming up)\n",
+                    lines.size(), seconds(Clock::now() - t0));
+        return "";
+    }
+
+    // Whether both applications have seen the calls cleared since the idle
+    // counts, within the deadline; the time they had.
+    std::optional<Clock::time_point> bothSaw(const uint64_t idles[2], uint64_t calls, int ms)
+    {
+        const bool seen = eventually([&] {
+            return apps[0].idles.load() - idles[0] >= 2 * calls && apps[1].idles.load() - idles[1] >= 2 * calls;
+        }, ms, std::chrono::milliseconds(2));
+        if (!seen) return std::nullopt;
+        return Clock::now();
+    }
+};
+
+}  // namespace plexor::bench

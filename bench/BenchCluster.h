@@ -1,0 +1,454 @@
+#pragma once
+// The real programs for the benchmarks that measure the server whole: an
+// installation root of the bench's own, made as `make run` makes it (the
+// embedded database and the demo user), more phones seeded into its
+// database, plexor started on it, and dorvane-sim as its node's
+// call-control server on the same database. Every wait is bounded.
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AlarmInterface/AlarmCatalogs.h"
+#include "auth/DVNEncryption.h"
+#include "platform/Installation.h"
+#include "platform/IpPrefsService.h"
+#include "platform/dbl/SchemaLoader.h"
+#include "support/BuildDir.h"
+#include "support/Eventually.h"
+#include "support/link/LinkTestPeer.h"
+#include "support/qbe/QbeLoginFrames.h"
+#include "support/qbe/QbeMessages.h"
+#include "support/qbe/QbeTestClient.h"
+#include "support/server/ServerInstallation.h"
+#include "tools/initdb/DemoUser.h"
+
+namespace plexor::bench {
+
+// The server's node and its call-control server's share an id.
+inline constexpr unsigned kClusterNode = 2;
+inline constexpr int kAnswerMs = 60000;
+
+// Where the server looks for its node's call-control server: the address
+// this host's name resolves to.
+inline std::string hostAddress()
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(dbl::SchemaLoader::localHostName().c_str(), nullptr, &hints, &found) != 0 || !found) return "";
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, text, sizeof text);
+    freeaddrinfo(found);
+    return text;
+}
+
+// One phone and its line, as the applications open it.
+struct PhoneLine {
+    std::string device;
+    std::string number;
+};
+
+// Phones "SEPBE<n>" with one line each (number 6<n>), n from 1, in the demo
+// phones' pool and template, controlled by the demo application user; in
+// statements of at most 500 rows.
+inline std::vector<std::string> seededPhones(int count)
+{
+    auto id = [](int table, int n) {
+        char text[64];
+        std::snprintf(text, sizeof text, "'5a1b6f00-be%02d-4000-8000-%012d'", table, n);
+        return std::string(text);
+    };
+    auto name = [](int n) {
+        char text[32];
+        std::snprintf(text, sizeof text, "SEPBE%07d", n);
+        return std::string(text);
+    };
+    std::vector<std::string> out;
+    for (int first = 1; first <= count; first += 500) {
+        const int last = std::min(count, first + 499);
+        std::string devices, numbers, maps, users, dnd;
+        for (int n = first; n <= last; ++n) {
+            const std::string sep = n == first ? "" : ", ";
+            const std::string number = std::to_string(600000 + n);
+            const std::string cti = std::to_string(1000 + n);
+            devices += sep + "(" + id(7, n) + ", '" + name(n) + "', 'Bench phone " + number + "', 7, 0, 1, FALSE, " +
+                       cti + ", 7, 1)";
+            numbers += sep + "(" + id(8, n) + ", '" + number +
+                       "', '5a1b6f00-0006-4000-8000-000000000001', 'Line " + number + "', 'Phone " + number + "')";
+            maps += sep + "(" + id(9, n) + ", " + id(7, n) + ", " + id(8, n) + ", 1, 'Phone " + number + "', '" +
+                    number + "', " + std::to_string((1000 + n) * 1024 + 1) + ", 'Phone " + number + "', '" + number +
+                    "')";
+            users += sep + "(" + id(11, n) + ", '5a1b6f00-000a-4000-8000-000000000001', " + id(7, n) + ")";
+            dnd += sep + "(" + id(13, n) + ", " + id(7, n) + ", FALSE)";
+        }
+        out.push_back("INSERT INTO Device (pkid, Name, Description, tkModel, tkDeviceProtocol, tkClass, "
+                      "DeviceLevelTraceFlag, CtiID, tkProduct, AllowHotelingFlag) VALUES " + devices);
+        out.push_back("INSERT INTO NumPlan (pkid, DNOrPattern, fkRoutePartition, Description, AlertingName) VALUES " +
+                      numbers);
+        out.push_back("INSERT INTO DeviceNumPlanMap (pkid, fkDevice, fkNumPlan, NumPlanIndex, Display, Label, CtiID, "
+                      "DisplayAscii, LabelAscii) VALUES " + maps);
+        out.push_back("INSERT INTO ApplicationUserDeviceMap (pkid, fkApplicationUser, fkDevice) VALUES " + users);
+        out.push_back("INSERT INTO DNDDynamic (pkid, fkDevice, DNDStatus) VALUES " + dnd);
+    }
+    out.push_back("UPDATE Device SET fkDevicePool = (SELECT fkDevicePool FROM Device WHERE Name = 'SEP000000001001'), "
+                  "fkPhoneTemplate = (SELECT fkPhoneTemplate FROM Device WHERE Name = 'SEP000000001001') "
+                  "WHERE Name LIKE 'SEPBE%'");
+    return out;
+}
+
+inline PhoneLine seededPhone(int n)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "SEPBE%07d", n);
+    return {text, std::to_string(600000 + n)};
+}
+
+// A child program with an argument vector, its output in a file.
+inline pid_t spawn(const std::vector<std::string>& args, const std::string& output, const std::vector<int>& cores = {})
+{
+    // What this program printed goes out once, not again from the child.
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (!cores.empty()) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int c : cores) CPU_SET(c, &set);
+        sched_setaffinity(0, sizeof set, &set);
+    }
+    if (FILE* out = std::freopen(output.c_str(), "w", stdout)) (void)out;
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+inline void stopChild(pid_t& pid)
+{
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    if (!eventually([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, 10000)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    pid = -1;
+}
+
+// The installation and the running programs, stopped and removed at the end.
+class ServerCluster {
+public:
+    struct Options {
+        // Phones seeded beyond the demo phones.
+        int phones = 0;
+        // Cores the server runs on; empty: any.
+        std::vector<int> serverCores;
+        // Statements on the database before the programs start.
+        std::vector<std::string> statements;
+        // More CTI peers of the stand-in ("NODE,ADDRESS,PORT,APP"); empty
+        // with no stand-in at all.
+        bool withSim = true;
+        std::vector<std::string> simPeers;
+        // Files of the root before the server starts; empty when done, else
+        // what failed.
+        std::function<std::string(const std::string& root)> prepare;
+        int openFiles = 65536;
+    };
+
+    ~ServerCluster() { stop(); }
+
+    // Empty once the server listens, else what failed.
+    std::string start(const Options& options)
+    {
+        char folder[] = "/tmp/plexor-bench-XXXXXX";
+        if (!mkdtemp(folder)) return "no folder";
+        mRoot = folder;
+        setenv("PLEXOR_ROOT", mRoot.c_str(), 1);
+        const std::string build = plexor::test::buildDir();
+        if (std::system((build + "/tools/plexor-initdb >" + mRoot + "/initdb.log 2>&1").c_str()) != 0)
+            return "plexor-initdb failed";
+        std::string password;
+        std::getline(std::ifstream(mRoot + initdb::kDemoPasswordFile), password);
+        DVNEncryptionLibrary::reset();
+        std::vector<unsigned char> sealed;
+        if (password.empty() ||
+            !DVNEncryption().EncryptText(reinterpret_cast<const unsigned char*>(password.data()), password.size(),
+                                         sealed))
+            return "no demo password";
+        mSealed.assign(sealed.begin(), sealed.end());
+        std::fill(password.begin(), password.end(), '\0');
+        mDatabase = dbl::SchemaLoader::embeddedDatabaseFile();
+        const std::string connection = dbl::SchemaLoader::ensureSqliteDatabase(mDatabase, "");
+        mCtiPort = qbetest::freePort();
+        mDvnPort = qbetest::freePort();
+        mHost = hostAddress();
+        if (mHost.empty()) return "this host's name does not resolve";
+        std::vector<std::string> statements = seededPhones(options.phones);
+        for (const auto& [service, port] : {std::pair{4u, mCtiPort}, std::pair{0u, mDvnPort}})
+            for (const char* table : {"ProcessConfig", "ProcessConfigDefaults"})
+                statements.push_back(std::string("UPDATE ") + table + " SET ParamValue = '" + std::to_string(port) +
+                                     "' WHERE ParamName = 'SdlListeningPort' AND tkService = " +
+                                     std::to_string(service));
+        statements.push_back("UPDATE Dorvane SET CtiID = " + std::to_string(kClusterNode));
+        statements.insert(statements.end(), options.statements.begin(), options.statements.end());
+        std::string reason;
+        if (!servertest::runStatements(connection, statements, reason)) return reason;
+        const rlimit files{static_cast<rlim_t>(options.openFiles), static_cast<rlim_t>(options.openFiles)};
+        setrlimit(RLIMIT_NOFILE, &files);
+        if (!installAlarmCatalogs()) return "alarm catalogs";
+        if (options.prepare)
+            if (std::string failed = options.prepare(mRoot); !failed.empty()) return failed;
+        std::filesystem::create_directories(mRoot + "/tmp");
+        mFirewall = std::make_unique<IpPrefsService>(mRoot + "/tmp/ipprefs.socket");
+        mTcpPort = qbetest::freePort();
+        mTlsPort = qbetest::freePort();
+        if (options.withSim) {
+            std::vector<std::string> args{linktest::SimChild::binary(), "--node", std::to_string(kClusterNode),
+                                          "--address", mHost, "--port", std::to_string(mDvnPort), "--cti",
+                                          std::to_string(kClusterNode) + "," + mHost + "," + std::to_string(mCtiPort),
+                                          "--protocol-version", platform::getProductVersion(), "--database", mDatabase,
+                                          "--trace", "off"};
+            for (const std::string& peer : options.simPeers) args.insert(args.end(), {"--cti", peer});
+            mSimPid = spawn(args, mRoot + "/sim-output.txt");
+        }
+        setenv("PLEXOR_QBE_TCP_PORT", std::to_string(mTcpPort).c_str(), 1);
+        setenv("PLEXOR_QBE_TLS_PORT", std::to_string(mTlsPort).c_str(), 1);
+        mServerPid = spawn({build + "/server/plexor"}, mRoot + "/server-output.txt", options.serverCores);
+        qbetest::QbeTestClient probe;
+        const bool listening = mServerPid > 0 && eventually([&] { return probe.connect("127.0.0.1", mTcpPort, 1000); },
+                                                            kAnswerMs, std::chrono::milliseconds(50));
+        return listening ? std::string() : "the server does not listen; see " + mRoot + "/server-output.txt";
+    }
+    void stop()
+    {
+        stopChild(mServerPid);
+        stopChild(mSimPid);
+        mFirewall.reset();
+        std::error_code ignored;
+        if (!mRoot.empty() && !std::getenv("PLEXOR_BENCH_KEEP_ROOT")) std::filesystem::remove_all(mRoot, ignored);
+        mRoot.clear();
+    }
+
+    const std::string& root() const { return mRoot; }
+    const std::string& database() const { return mDatabase; }
+    const std::string& host() const { return mHost; }
+    unsigned tcpPort() const { return mTcpPort; }
+    unsigned tlsPort() const { return mTlsPort; }
+    unsigned dvnPort() const { return mDvnPort; }
+    unsigned ctiPort() const { return mCtiPort; }
+    pid_t serverPid() const { return mServerPid; }
+    pid_t simPid() const { return mSimPid; }
+    // The demo user's password as a client sends it without a session key.
+    const std::string& sealedPassword() const { return mSealed; }
+
+private:
+    std::string mRoot, mDatabase, mHost, mSealed;
+    std::unique_ptr<IpPrefsService> mFirewall;
+    unsigned mTcpPort = 0, mTlsPort = 0, mCtiPort = 0, mDvnPort = 0;
+    pid_t mServerPid = -1, mSimPid = -1;
+};
+
+// Init and the provider open as the demo user over a connected client;
+// true when the open succeeded.
+inline bool loginAsDemoUser(qbetest::QbeTestClient& client, const std::string& sealedPassword, uint32_t requestId,
+                            const std::u16string& user = u"ctiapp")
+{
+    if (!client.send(qbetest::frame(qbetest::kPduInit, qbetest::kVersion, qbetest::fixedPart(36, requestId))))
+        return false;
+    auto init = client.readFrame(kAnswerMs);
+    if (!init || qbetest::get32(*init, 16) != qbetest::kPduInitResponse) return false;
+    if (!client.send(qbetest::providerOpen(requestId + 1, user, sealedPassword))) return false;
+    for (int frames = 0; frames < 16; ++frames) {
+        auto f = client.readFrame(kAnswerMs);
+        if (!f) return false;
+        if (qbetest::get32(*f, 16) == qbetest::kPduOpenOutcome) return qbetest::get32(*f, 32) == 0;
+    }
+    return false;
+}
+
+// A line open request with every event and every tone in its filter.
+inline std::string lineOpenFrame(const PhoneLine& line, uint32_t requestId)
+{
+    constexpr int kFilterWords = 41;
+    qbetest::Message open = qbetest::Message()
+                                .with("mDeviceName", line.device)
+                                .with("mLineName", line.number)
+                                .with("mApiRequestID", requestId);
+    for (int w = 0; w < kFilterWords; ++w) open.with("mLineEventFilter.w" + std::to_string(w), 0xFFFFFFFFu);
+    return qbetest::encode("LineOpenRequest", open);
+}
+
+// A CTI application of the demo user: its lines opened, then a reader of
+// every frame the server sends it, counting events and keeping the call
+// states of one watched line with the time each arrived.
+class EventApp {
+public:
+    static constexpr uint32_t kPduGenericFailure = 0;
+    static constexpr uint32_t kPduLineOpenResponse = 38;
+    static constexpr uint32_t kPduCallState = 85;
+    static constexpr uint32_t kPduCallStateV2 = 281;
+    static constexpr uint32_t kPduHeartbeat = 120;
+    static constexpr uint32_t kIdle = 1;
+
+    struct Watched {
+        uint32_t state;
+        std::chrono::steady_clock::time_point at;
+    };
+
+    ~EventApp() { stopReading(); }
+
+    bool login(const ServerCluster& cluster, uint32_t requestId)
+    {
+        return client.connect("127.0.0.1", cluster.tcpPort(), kAnswerMs) &&
+               loginAsDemoUser(client, cluster.sealedPassword(), requestId);
+    }
+    // Every line not yet open opened at once; the number open, each line's
+    // handle kept by its index.
+    int openLines(const std::vector<PhoneLine>& lines, uint32_t firstRequestId)
+    {
+        if (handles.size() != lines.size()) handles.assign(lines.size(), {0, 0});
+        std::string batch;
+        size_t asked = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (handles[i] != std::pair<uint32_t, uint32_t>{0, 0}) continue;
+            batch += lineOpenFrame(lines[i], firstRequestId + static_cast<uint32_t>(i));
+            ++asked;
+            if (batch.size() > 60000) {
+                if (!client.send(batch)) return -1;
+                batch.clear();
+            }
+        }
+        if (!batch.empty() && !client.send(batch)) return -1;
+        for (size_t answered = 0; answered < asked;) {
+            auto f = client.readFrame(kAnswerMs);
+            if (!f) break;
+            const uint32_t pdu = qbetest::get32(*f, 16);
+            if (pdu != kPduLineOpenResponse && pdu != kPduGenericFailure) continue;
+            const uint32_t index = qbetest::get32(*f, 32) - firstRequestId;
+            if (index >= lines.size()) continue;
+            ++answered;
+            if (pdu == kPduLineOpenResponse && qbetest::get32(*f, 36) == 0) {
+                handles[index] = {qbetest::get32(*f, 40), qbetest::get32(*f, 44)};
+            } else if (failures++ == 0) {
+                firstFailure = qbetest::get32(*f, 36);
+            }
+        }
+        return static_cast<int>(std::count_if(handles.begin(), handles.end(), [](const auto& h) {
+            return h != std::pair<uint32_t, uint32_t>{0, 0};
+        }));
+    }
+    // Reads on a thread of its own until stopped, with a heartbeat every
+    // ten seconds so the server keeps the session.
+    void startReading(std::optional<std::pair<uint32_t, uint32_t>> watch = std::nullopt)
+    {
+        mWatch = watch;
+        mStop = false;
+        mReader = std::thread([this] {
+            auto beatAt = std::chrono::steady_clock::now();
+            while (!mStop) {
+                if (std::chrono::steady_clock::now() >= beatAt) {
+                    client.send(qbetest::frame(kPduHeartbeat, qbetest::kVersion, ""));
+                    beatAt = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                }
+                const auto asked = std::chrono::steady_clock::now();
+                auto f = client.readFrame(100);
+                if (f) {
+                    count(*f);
+                } else if (std::chrono::steady_clock::now() - asked < std::chrono::milliseconds(50)) {
+                    // Nothing before the deadline means the connection ended.
+                    ended = true;
+                    break;
+                }
+            }
+        });
+    }
+    void stopReading()
+    {
+        mStop = true;
+        if (mReader.joinable()) mReader.join();
+    }
+    std::vector<Watched> takeWatched()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        std::vector<Watched> out;
+        out.swap(mWatched);
+        return out;
+    }
+
+    qbetest::QbeTestClient client;
+    std::vector<std::pair<uint32_t, uint32_t>> handles;
+    int failures = 0;
+    uint32_t firstFailure = 0;
+    std::atomic<bool> ended{false};
+    std::atomic<uint64_t> frames{0}, bytes{0}, callStates{0}, idles{0};
+
+private:
+    void count(const std::string& f)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        frames.fetch_add(1, std::memory_order_relaxed);
+        bytes.fetch_add(f.size(), std::memory_order_relaxed);
+        const uint32_t pdu = qbetest::get32(f, 16);
+        if (pdu != kPduCallState && pdu != kPduCallStateV2) return;
+        callStates.fetch_add(1, std::memory_order_relaxed);
+        const uint32_t state = qbetest::get32(f, 48);
+        if (state == kIdle) idles.fetch_add(1, std::memory_order_relaxed);
+        if (mWatch && mWatch->first == qbetest::get32(f, 32) && mWatch->second == qbetest::get32(f, 36)) {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mWatched.push_back({state, now});
+        }
+    }
+
+    std::thread mReader;
+    std::atomic<bool> mStop{false};
+    std::optional<std::pair<uint32_t, uint32_t>> mWatch;
+    std::mutex mMutex;
+    std::vector<Watched> mWatched;
+};
+
+// Resident memory, descriptors and threads of a process.
+struct ProcessUse {
+    long residentKb = -1;
+    long descriptors = -1;
+    long threads = -1;
+};
+
+inline ProcessUse processUse(pid_t pid)
+{
+    ProcessUse use;
+    const std::string base = "/proc/" + std::to_string(pid);
+    std::ifstream status(base + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) use.residentKb = std::strtol(line.c_str() + 6, nullptr, 10);
+        if (line.rfind("Threads:", 0) == 0) use.threads = std::strtol(line.c_str() + 8, nullptr, 10);
+    }
+    std::error_code ec;
+    long n = 0;
+    for (auto it = std::filesystem::directory_iterator(base + "/fd", ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec))
+        ++n;
+    if (!ec) use.descriptors = n;
+    return use;
+}
+
+}  // namespace plexor::bench

@@ -1,0 +1,327 @@
+// links: sim qbetestclient auth platform AlarmInterface
+// Calls through the real programs: plexor (on two cores) with dorvane-sim as
+// its node's call-control server, more phones seeded into the private
+// database, two applications of the demo user with every line open, and
+// this program as a node linked to the stand-in to drive its load mode.
+// - Event fan-out latency: one pair of lines makes calls while this node
+//   has the caller's line open at the stand-in too; the time from a call
+//   state reaching this node to the same state's frame reaching the client,
+//   median and 99th percentile.
+// - Busy-hour call completions: the load between the line pairs for a few
+//   seconds, then the time until both applications have seen every call
+//   cleared; calls per hour and event frames per second, beside the same
+//   load at a stand-in with no server, and a bare loopback socket carrying
+//   the same number of frames of the same size.
+// - Open lines: 50 sessions each open 1,000 lines; the time to open them
+//   all and the server's resident memory per open line, beside the same
+//   count of entries in a plain hash map.
+// Each figure is min / median / max over five rounds.
+// Options: --pairs=N (1000), --rate=CALLS_PER_SECOND (2000), --seconds=S (5),
+// --talk-ms=MS (50), --sessions=N (50), --lines-per-session=N (1000).
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <thread>
+#include <unordered_map>
+
+#include "bench/BenchCallSetup.h"
+#include "bench/BenchRounds.h"
+#include "bench/BenchSupport.h"
+
+namespace {
+
+using namespace plexor::bench;
+
+constexpr unsigned kAloneNode = 3;
+constexpr const char* kAloneAddress = "127.0.0.3";
+
+struct Settings {
+    int pairs = 1000;
+    int rate = 2000;
+    int seconds = 5;
+    int talkMs = 50;
+    int sessions = 50;
+    int linesPerSession = 1000;
+};
+
+struct Bench : CallSetup {
+    Settings settings;
+    pid_t alonePid = -1;
+
+    ~Bench() { stopChild(alonePid); }
+
+    std::string start()
+    {
+        if (std::string failed = CallSetup::start(settings.pairs); !failed.empty()) return failed;
+        // The stand-in alone: the same database, no server, only this node.
+        const unsigned alonePort = qbetest::freePort();
+        alonePid = spawn({linktest::SimChild::binary(), "--node", std::to_string(kAloneNode), "--address", kAloneAddress,
+                          "--port", std::to_string(alonePort), "--cti", node->peerEntry(), "--protocol-version",
+                          platform::getProductVersion(), "--database", cluster.database(), "--trace", "off"},
+                         cluster.root() + "/alone-output.txt");
+        if (!node->link(kAloneNode, kAloneAddress, alonePort, kAnswerMs)) return "no link to the lone stand-in";
+        return "";
+    }
+};
+
+void fanOutLatency(Bench& b)
+{
+    const PhoneLine& caller = b.lines[0];
+    const auto opened = b.node->openLine(kClusterNode, caller.device, caller.number, 1, kAnswerMs);
+    if (!opened || *opened != 0) {
+        std::printf("fan-out latency: the stand-in did not open %s here\n", caller.number.c_str());
+        return;
+    }
+    EventApp& app = b.apps[0];
+    app.startReading(b.apps[0].handles[0]);
+    b.apps[1].startReading();
+    std::vector<double> medians, p99s;
+    int mismatched = 0;
+    size_t pairedTotal = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        b.node->takeStates();
+        app.takeWatched();
+        b.node->load(kClusterNode, 1, 20, 20);
+        const auto until = Clock::now() + std::chrono::seconds(3);
+        while (Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        b.node->load(kClusterNode, 0, 0, 0);
+        std::vector<HeardState> direct;
+        std::vector<EventApp::Watched> client;
+        eventually([&] {
+            auto more = b.node->takeStates();
+            direct.insert(direct.end(), more.begin(), more.end());
+            auto got = app.takeWatched();
+            client.insert(client.end(), got.begin(), got.end());
+            return !direct.empty() && client.size() >= direct.size();
+        }, kAnswerMs, std::chrono::milliseconds(20));
+        std::vector<double> micros;
+        const size_t n = std::min(direct.size(), client.size());
+        for (size_t i = 0; i < n; ++i) {
+            if (direct[i].state != client[i].state) ++mismatched;
+            micros.push_back(std::chrono::duration<double, std::micro>(client[i].at - direct[i].at).count());
+        }
+        pairedTotal += n;
+        if (micros.empty()) continue;
+        std::sort(micros.begin(), micros.end());
+        medians.push_back(micros[micros.size() / 2]);
+        p99s.push_back(micros[std::min(micros.size() - 1, micros.size() * 99 / 100)]);
+    }
+    b.apps[1].stopReading();
+    app.stopReading();
+    std::printf("fan-out latency, call states paired %zu (states differing in order %d):\n", pairedTotal, mismatched);
+    printSpread("  stand-in's call state here -> client frame, median", medians, "us");
+    printSpread("  stand-in's call state here -> client frame, p99", p99s, "us");
+}
+
+// Frames of the size through a loopback TCP connection, read frame by
+// frame on another thread; seconds taken.
+double bareSocketSeconds(uint64_t frames, size_t size)
+{
+    int l = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    bind(l, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(l, 1);
+    getsockname(l, reinterpret_cast<sockaddr*>(&a), &len);
+    const int out = socket(AF_INET, SOCK_STREAM, 0);
+    if (connect(out, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return 0;
+    const int in = accept(l, nullptr, nullptr);
+    close(l);
+    const int on = 1;
+    setsockopt(out, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    const auto t0 = Clock::now();
+    std::thread reader([&] {
+        std::vector<char> frame(size);
+        for (uint64_t f = 0; f < frames; ++f)
+            for (size_t got = 0; got < size;) {
+                const ssize_t n = recv(in, frame.data() + got, size - got, 0);
+                if (n <= 0) return;
+                got += static_cast<size_t>(n);
+            }
+    });
+    std::vector<char> frame(size, 'e');
+    for (uint64_t f = 0; f < frames; ++f)
+        if (send(out, frame.data(), size, MSG_NOSIGNAL) != static_cast<ssize_t>(size)) break;
+    reader.join();
+    const double took = seconds(Clock::now() - t0);
+    close(out);
+    close(in);
+    return took;
+}
+
+void busyHour(Bench& b)
+{
+    const Settings& s = b.settings;
+    for (EventApp& app : b.apps) app.startReading();
+    std::vector<double> callsPerHour, eventsPerSecond, aloneCallsPerHour, bareFramesPerSecond, failedCalls;
+    uint64_t completedAll = 0, unseen = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const auto before = b.node->figures(kClusterNode);
+        const uint64_t idles[2] = {b.apps[0].idles.load(), b.apps[1].idles.load()};
+        const uint64_t frames = b.apps[0].frames.load() + b.apps[1].frames.load();
+        const uint64_t bytes = b.apps[0].bytes.load() + b.apps[1].bytes.load();
+        const auto t0 = Clock::now();
+        b.node->load(kClusterNode, static_cast<uint32_t>(s.pairs), static_cast<uint32_t>(s.rate),
+                     static_cast<uint32_t>(s.talkMs));
+        const auto until = t0 + std::chrono::seconds(s.seconds);
+        while (Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto after = b.node->load(kClusterNode, 0, 0, 0);
+        if (!before || !after) {
+            std::printf("busy hour: the stand-in did not answer\n");
+            break;
+        }
+        const uint64_t completed = after->completed() - before->completed();
+        failedCalls.push_back(after->failed() - before->failed());
+        completedAll += completed;
+        const auto t1 = b.bothSaw(idles, completed, kAnswerMs);
+        const double took = seconds((t1 ? *t1 : Clock::now()) - t0);
+        if (!t1) {
+            const uint64_t seenA = (b.apps[0].idles.load() - idles[0]) / 2, seenB = (b.apps[1].idles.load() - idles[1]) / 2;
+            unseen += completed - std::min(seenA, seenB);
+            std::printf("busy hour round %d: %llu calls completed, application A saw %llu, B %llu\n", round,
+                        static_cast<unsigned long long>(completed), static_cast<unsigned long long>(seenA),
+                        static_cast<unsigned long long>(seenB));
+        }
+        const uint64_t roundFrames = b.apps[0].frames.load() + b.apps[1].frames.load() - frames;
+        const uint64_t roundBytes = b.apps[0].bytes.load() + b.apps[1].bytes.load() - bytes;
+        callsPerHour.push_back(static_cast<double>(completed) / took * 3600.0);
+        eventsPerSecond.push_back(static_cast<double>(roundFrames) / took);
+
+        // The same load at the stand-in alone.
+        const auto aloneBefore = b.node->figures(kAloneNode);
+        const auto a0 = Clock::now();
+        b.node->load(kAloneNode, static_cast<uint32_t>(s.pairs), static_cast<uint32_t>(s.rate),
+                     static_cast<uint32_t>(s.talkMs));
+        while (Clock::now() < a0 + std::chrono::seconds(s.seconds)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto aloneAfter = b.node->load(kAloneNode, 0, 0, 0);
+        if (aloneBefore && aloneAfter)
+            aloneCallsPerHour.push_back(static_cast<double>(aloneAfter->completed() - aloneBefore->completed()) /
+                                        seconds(Clock::now() - a0) * 3600.0);
+
+        // The bare socket with the round's frames.
+        if (roundFrames > 0) {
+            const double bare = bareSocketSeconds(roundFrames, std::max<size_t>(1, roundBytes / roundFrames));
+            if (bare > 0) bareFramesPerSecond.push_back(static_cast<double>(roundFrames) / bare);
+        }
+    }
+    for (EventApp& app : b.apps) app.stopReading();
+    std::printf("busy hour: %d pairs, %d calls/s asked for %d s, talk %d ms; server on cores 0-1; "
+                "%llu calls completed in all, %llu not seen by both applications\n",
+                s.pairs, s.rate, s.seconds, s.talkMs, static_cast<unsigned long long>(completedAll),
+                static_cast<unsigned long long>(unseen));
+    printSpread("  calls completed per hour, through the server", callsPerHour, "calls/h");
+    printSpread("  calls completed per hour, stand-in alone", aloneCallsPerHour, "calls/h");
+    printSpread("  calls the load could not start (no free pair)", failedCalls, "calls");
+    printSpread("  event frames delivered per second, both applications", eventsPerSecond, "frames/s");
+    printSpread("  same frames over a bare loopback socket", bareFramesPerSecond, "frames/s");
+}
+
+// Sessions opening lines at once: the seconds until every answer came and
+// the lines opened; every session logged out at the end.
+struct OpenRound {
+    double seconds = 0;
+    int opened = 0;
+    long residentBeforeKb = 0, residentAfterKb = 0;
+};
+
+OpenRound openManyLines(Bench& b, int round)
+{
+    const Settings& s = b.settings;
+    std::vector<std::unique_ptr<EventApp>> sessions;
+    for (int k = 0; k < s.sessions; ++k) {
+        sessions.push_back(std::make_unique<EventApp>());
+        if (!sessions.back()->login(b.cluster, 10)) {
+            std::printf("open lines: session %d did not log in\n", k);
+            return {};
+        }
+    }
+    OpenRound r;
+    r.residentBeforeKb = residentKb(std::to_string(b.cluster.serverPid()));
+    std::vector<std::vector<PhoneLine>> shares(static_cast<size_t>(s.sessions));
+    for (int k = 0; k < s.sessions; ++k)
+        for (int j = 0; j < s.linesPerSession; ++j)
+            shares[static_cast<size_t>(k)].push_back(
+                b.lines[static_cast<size_t>(k * s.linesPerSession + j + round) % b.lines.size()]);
+    std::atomic<int> opened{0};
+    const auto t0 = Clock::now();
+    std::vector<std::thread> workers;
+    for (int k = 0; k < s.sessions; ++k)
+        workers.emplace_back([&, k] { opened += sessions[static_cast<size_t>(k)]->openLines(shares[static_cast<size_t>(k)], 1000); });
+    for (std::thread& t : workers) t.join();
+    r.seconds = seconds(Clock::now() - t0);
+    r.opened = opened.load();
+    r.residentAfterKb = residentKb(std::to_string(b.cluster.serverPid()));
+    return r;
+}
+
+void openLines(Bench& b)
+{
+    const Settings& s = b.settings;
+    const int total = s.sessions * s.linesPerSession;
+    std::vector<double> secondsToOpen, bytesPerLine, mapSeconds, mapBytes;
+    int short_ = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const OpenRound r = openManyLines(b, round);
+        if (r.opened != total) ++short_;
+        secondsToOpen.push_back(r.seconds);
+        if (r.opened > 0)
+            bytesPerLine.push_back(static_cast<double>(r.residentAfterKb - r.residentBeforeKb) * 1024.0 / r.opened);
+        // The peer: the same count of handle entries in a plain hash map.
+        const long mapBefore = residentKb();
+        const auto m0 = Clock::now();
+        auto map = std::make_unique<std::unordered_map<uint64_t, std::array<uint32_t, 4>>>();
+        for (int i = 0; i < total; ++i)
+            (*map)[(static_cast<uint64_t>(i / s.linesPerSession) << 32) | static_cast<uint32_t>(i)] = {
+                static_cast<uint32_t>(i), 1, 2, 3};
+        mapSeconds.push_back(seconds(Clock::now() - m0));
+        mapBytes.push_back(static_cast<double>(residentKb() - mapBefore) * 1024.0 / total);
+        benchmark::DoNotOptimize(map->size());
+    }
+    std::printf("open lines: %d sessions x %d lines = %d opens over %zu lines (%d rounds short of all)\n", s.sessions,
+                s.linesPerSession, total, b.lines.size(), short_);
+    printSpread("  time to open them all", secondsToOpen, "s");
+    printSpread("  same count of entries into a plain hash map", mapSeconds, "s");
+    printSpread("  server resident memory per open line", bytesPerLine, "bytes");
+    printSpread("  plain hash map resident memory per entry", mapBytes, "bytes");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    signal(SIGPIPE, SIG_IGN);
+    // Each figure goes out as it is measured, also into a pipe.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    Bench b;
+    for (int i = 1; i < argc; ++i) {
+        Settings& s = b.settings;
+        if (!option(argv[i], "--pairs", s.pairs) && !option(argv[i], "--rate", s.rate) &&
+            !option(argv[i], "--seconds", s.seconds) && !option(argv[i], "--talk-ms", s.talkMs) &&
+            !option(argv[i], "--sessions", s.sessions) && !option(argv[i], "--lines-per-session", s.linesPerSession)) {
+            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            return 2;
+        }
+    }
+    if (std::string failed = b.start(); !failed.empty()) {
+        std::printf("bench_calls: %s (root %s)\n", failed.c_str(), b.cluster.root().c_str());
+        return 1;
+    }
+    fanOutLatency(b);
+    busyHour(b);
+    openLines(b);
+    const ProcessUse use = processUse(b.cluster.serverPid());
+    std::printf("server at the end: resident %ld KB, %ld descriptors, %ld threads\n", use.residentKb, use.descriptors,
+                use.threads);
+    std::fflush(nullptr);
+    b.cluster.stop();
+    stopChild(b.alonePid);
+    // The runtime's threads end with the program.
+    _exit(0);
+}
