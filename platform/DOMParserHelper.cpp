@@ -1,4 +1,5 @@
 #include "platform/DOMParserHelper.h"
+#include "platform/SafeXmlParser.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,26 +11,12 @@
 #include <xercesc/dom/DOMNode.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
-#include <xercesc/util/SecurityManager.hpp>
-#include <xercesc/util/XMLEntityResolver.hpp>
-#include <xercesc/util/XMLResourceIdentifier.hpp>
 
 using namespace xercesc;
 
 namespace {
-
-// Every entity resolves to nothing: no file or network access for a document.
-class NoEntities : public XMLEntityResolver {
-public:
-    InputSource* resolveEntity(XMLResourceIdentifier*) override
-    {
-        static const XMLByte kEmpty[] = {0};
-        return new MemBufInputSource(kEmpty, 0, "refused-entity", false);
-    }
-};
 
 class QuietErrors : public HandlerBase {
 public:
@@ -106,10 +93,8 @@ void collect(DOMNode* parent, const std::u16string& name, std::list<DOMParserNod
 
 struct DOMParserHelper::Impl {
     bool initialized = false;
-    NoEntities entities;
     QuietErrors errors;
-    SecurityManager security;
-    std::unique_ptr<XercesDOMParser> parser;
+    std::unique_ptr<SafeXmlParser> parser;
     DOMDocument* document = nullptr;
 };
 
@@ -139,23 +124,12 @@ int DOMParserHelper::init(const char* path, int)
     std::vector<char> bytes;
     if (!readFile(path, bytes)) return -1;
     try {
-        m->security.setEntityExpansionLimit(100);
-        auto parser = std::make_unique<XercesDOMParser>();
-        parser->setErrorHandler(&m->errors);
-        parser->setValidationScheme(XercesDOMParser::Val_Never);
-        parser->setDoNamespaces(false);
-        parser->setDoSchema(false);
-        parser->setLoadExternalDTD(false);
-        parser->setSkipDTDValidation(true);
-        parser->setDisableDefaultEntityResolution(true);
-        parser->setXMLEntityResolver(&m->entities);
-        parser->setSecurityManager(&m->security);
-        parser->setCreateEntityReferenceNodes(false);
+        auto parser = std::make_unique<SafeXmlParser>(m->errors);
         m->errors.failed = false;
         MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(), path, false);
-        parser->parse(source);
-        if (m->errors.failed || parser->getDocument() == nullptr) return -1;
-        DOMDocument* doc = parser->adoptDocument();
+        parser->parser().parse(source);
+        if (m->errors.failed || parser->parser().getDocument() == nullptr) return -1;
+        DOMDocument* doc = parser->parser().adoptDocument();
         if (doc->getDoctype() != nullptr) {
             doc->release();
             return -1;

@@ -12,27 +12,16 @@
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
-#include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/TransService.hpp>
-#include <xercesc/util/XMLEntityResolver.hpp>
-#include <xercesc/util/XMLResourceIdentifier.hpp>
 #include <xercesc/util/XMLString.hpp>
+
+#include "platform/SafeXmlParser.h"
 
 using namespace xercesc;
 
 namespace redirectxml {
 
 namespace {
-
-// Every entity resolves to nothing: the data never reaches a file or the network.
-class NoEntities : public XMLEntityResolver {
-public:
-    InputSource* resolveEntity(XMLResourceIdentifier*) override
-    {
-        static const XMLByte kEmpty[] = {0};
-        return new MemBufInputSource(kEmpty, 0, "refused-entity", false);
-    }
-};
 
 class Errors : public HandlerBase {
 public:
@@ -125,21 +114,9 @@ std::string extractContactValue(const unsigned char* data, size_t length, const 
     }
     std::string out;
     {
-        NoEntities entities;
         Errors errors;
-        SecurityManager security;
-        security.setEntityExpansionLimit(100);
-        XercesDOMParser parser;
-        parser.setErrorHandler(&errors);
-        parser.setValidationScheme(XercesDOMParser::Val_Never);
-        parser.setDoNamespaces(false);
-        parser.setDoSchema(false);
-        parser.setLoadExternalDTD(false);
-        parser.setSkipDTDValidation(true);
-        parser.setDisableDefaultEntityResolution(true);
-        parser.setXMLEntityResolver(&entities);
-        parser.setSecurityManager(&security);
-        parser.setCreateEntityReferenceNodes(false);
+        SafeXmlParser safe(errors);
+        XercesDOMParser& parser = safe.parser();
         try {
             MemBufInputSource source(reinterpret_cast<const XMLByte*>(text.data()), text.size(), "5678", false);
             parser.parse(source);
