@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchLineHost.h"
 #include "bench/BenchRounds.h"
 #include "bench/BenchRouter.h"
 #include "db/MmmanService.h"
@@ -23,6 +24,7 @@
 
 namespace {
 
+using plexor::bench::BenchLineHost;
 using plexor::bench::BenchSink;
 
 // The station keeps the last request id it saw.
@@ -33,38 +35,14 @@ void keepRequestId(BenchSink& me, const SdlSignal& s)
         me.kept = static_cast<const CtiLineCallHoldRetrieveReq&>(s).mAsyncResp;
 }
 
-// The manager's place: its services, and nothing kept of what it gets.
-class Host : public SdlProcess, public DeviceLineMgrServices {
-public:
-    Host() : SdlProcess(type(), SdlProcessId()) {}
-    void fireSignal(SdlSignal&) override {}
-    SdlProcessBase& process() override { return *this; }
-    const CtiZqList& zqClust() const override { return zq; }
-    uint32_t ssType() const override { return 0; }
-    DeviceObjectRefMgr& deviceObjectRefs() override { throw std::logic_error("no device objects here"); }
-    void eraseAppDeviceHandle(const CCtiApiDeviceHandle&) override {}
-    DeviceEventRouter* findDeviceEventRouter(const CCtiApiDeviceName&) override { return nullptr; }
-    DeviceEventRouter* getDERForLine(const CCtiApiLineHandle&) override { return nullptr; }
-    void traceInfo(uint32_t, const char*, const char*) override {}
-    void traceError(const char*, const char*) override {}
-    CtiZqList zq;
-
-private:
-    static const SdlProcessType& type()
-    {
-        static SdlProcessType t = SdlProcessControl::createProcessType("BenchLineMgr", sizeof(Host));
-        return t;
-    }
-};
-
 struct Runtime : plexor::bench::DrivenRuntime {
     SdlNoLinkControl links;
-    Host* host = nullptr;
+    BenchLineHost* host = nullptr;
     BenchSink* station = nullptr;
     std::vector<BenchSink*> sessions;
     Runtime() : DrivenRuntime(&links)
     {
-        host = new Host();
+        host = new BenchLineHost("BenchLineMgr", 0);
         host->startProcess();
         station = BenchSink::started(SdlProcessControl::createProcessType("BenchLineStation", sizeof(BenchSink)));
         station->onSignal = keepRequestId;

@@ -14,120 +14,56 @@
 #include <vector>
 
 #include "CtiInterface/CtiCallRequest.h"
-#include "Sdl/runtime/SdlProcessBase.h"
-#include "Sdl/runtime/SdlRouter.h"
-#include "Sdl/runtime/SdlStateMachine.h"
-#include "Sdl/runtime/SdlSystemLog.h"
-#include "Sdl/runtime/SdlTimers.h"
+#include "bench/BenchLineHost.h"
 #include "bench/BenchRounds.h"
+#include "bench/BenchRouter.h"
 #include "db/MmmanService.h"
 #include "server/lines/ServerLine.h"
 #include "signals/SignalsSupplementaryCallInfo.h"
 #include "signals/SignalsSupplementaryRedirect.h"
 #include "signals/SignalsZQStationCall.h"
-#include "support/InstalledRuntime.h"
 
 namespace {
 
 constexpr int kApplications = 100;
 constexpr uint32_t kSsType = 3;
 
-// Counts what it gets and keeps the last request id it saw.
-class Sink : public SdlProcess {
-public:
-    explicit Sink(const SdlProcessType& t) : SdlProcess(t, SdlProcessId()) { fsm(); }
-    static Sink* named(const char* name)
-    {
-        SdlProcessType t = SdlProcessControl::createProcessType(name, sizeof(Sink));
-        Sink* s = new Sink(t);
-        s->startProcess();
-        return s;
-    }
-    void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
-    void start_Start(SdlSignal&) {}
-    void any(SdlSignal& s)
-    {
-        ++received;
-        if (s.mSignalId == CtiLineCallHoldReq::myType.id) lastId = static_cast<CtiLineCallHoldReq&>(s).mAsyncResp;
-    }
-    long received = 0;
-    uint32_t lastId = 0;
+using plexor::bench::BenchLineHost;
+using plexor::bench::BenchSink;
 
-private:
-    static SdlStateMachine<Sink>& fsm()
-    {
-        static SdlStateMachine<Sink>* m = [] {
-            auto* f = new SdlStateMachine<Sink>("BenchRedirectSink", 0);
-            f->rows({{SdlState::start, SdlStartSig::myType.id, &Sink::start_Start},
-                     {SdlState::start, kAllSignals, &Sink::any}});
-            f->definitionDone();
-            return f;
-        }();
-        return *m;
-    }
-};
-
-// The manager's place: its services, and nothing kept of what it gets.
-class Host : public SdlProcess, public DeviceLineMgrServices {
-public:
-    Host() : SdlProcess(type(), SdlProcessId()) {}
-    void fireSignal(SdlSignal&) override {}
-    SdlProcessBase& process() override { return *this; }
-    const CtiZqList& zqClust() const override { return zq; }
-    uint32_t ssType() const override { return kSsType; }
-    DeviceObjectRefMgr& deviceObjectRefs() override { throw std::logic_error("no device objects here"); }
-    void eraseAppDeviceHandle(const CCtiApiDeviceHandle&) override {}
-    DeviceEventRouter* findDeviceEventRouter(const CCtiApiDeviceName&) override { return nullptr; }
-    DeviceEventRouter* getDERForLine(const CCtiApiLineHandle&) override { return nullptr; }
-    void traceInfo(uint32_t, const char*, const char*) override {}
-    void traceError(const char*, const char*) override {}
-    CtiZqList zq;
-
-private:
-    static const SdlProcessType& type()
-    {
-        static SdlProcessType t = SdlProcessControl::createProcessType("BenchRedirectMgr", sizeof(Host));
-        return t;
-    }
-};
+// The station keeps the last hold request id it saw.
+void keepHoldId(BenchSink& me, const SdlSignal& s)
+{
+    if (s.mSignalId == CtiLineCallHoldReq::myType.id) me.kept = static_cast<const CtiLineCallHoldReq&>(s).mAsyncResp;
+}
 
 // One application: its opened line and its call.
 struct Application {
     CCtiApiLineHandle line;
     CCtiApiCallHandle call;
-    Sink* session = nullptr;
+    BenchSink* session = nullptr;
 };
 
-struct Runtime {
-    SdlSystemLog log{1000, 5000};
-    SdlRouter router{kMsgQueueCirc, nullptr};
-    SdlTimers timers;
+struct Runtime : plexor::bench::DrivenRuntime {
     SdlNoLinkControl links;
-    Host* host = nullptr;
-    Sink* station = nullptr;
+    BenchLineHost* host = nullptr;
+    BenchSink* station = nullptr;
     std::unique_ptr<ServerLine> line;
     std::vector<Application> apps;
-    Runtime()
+    Runtime() : DrivenRuntime(&links)
     {
-        sdlRuntime().setIdentity(plexor::test::testIdentity());
-        log.disableFileWrites();
-        log.init();
-        plexor::test::useService(&SdlRuntimeServices::systemLog, &log);
-        plexor::test::useService(&SdlRuntimeServices::router, &router);
-        plexor::test::useService(&SdlRuntimeServices::timers, &timers);
-        plexor::test::useService(&SdlRuntimeServices::linkControl, &links);
-        sdlRuntime().trace().on = false;
-        timers.startWheel();
-        host = new Host();
+        host = new BenchLineHost("BenchRedirectMgr", kSsType);
         host->startProcess();
-        station = Sink::named("BenchRedirectStation");
+        station = BenchSink::started(SdlProcessControl::createProcessType("BenchRedirectStation", sizeof(BenchSink)));
+        station->onSignal = keepHoldId;
+        const SdlProcessType session = SdlProcessControl::createProcessType("BenchRedirectSession", sizeof(BenchSink));
         line = std::make_unique<ServerLine>(host);
         line->mState = LineState_ready;
         line->mLocalHandle = CCtiApiLineHandle(host->processId().nodeId(), MmmanService::getNextLocalLineHandleId());
         line->mStationPid = station->processId();
         for (int i = 0; i < kApplications; ++i) {
             Application a;
-            a.session = Sink::named("BenchRedirectSession");
+            a.session = BenchSink::started(session);
             a.call = CCtiApiCallHandle(2, 0x02000001 + static_cast<uint32_t>(i));
             auto o = std::make_unique<ServerOpenedLine>(host);
             o->mState = openedLineState_inService;
@@ -144,16 +80,6 @@ struct Runtime {
             apps.push_back(a);
         }
         drain();
-    }
-    int32_t queued()
-    {
-        int32_t n = 0;
-        for (int p = 0; p < kNumPriorities; ++p) n += router.queue().size(p);
-        return n;
-    }
-    void drain()
-    {
-        while (queued() > 0) router.deliverOne();
     }
 };
 
@@ -201,7 +127,7 @@ void holdOnce(Runtime& rt, const Application& a)
     rt.line->holdCall(r);
     rt.drain();
     CtiLineCallHoldRes h;
-    h.mAsyncResp = rt.station->lastId;
+    h.mAsyncResp = rt.station->kept;
     h.mCallHandle = a.call;
     h.mSenderPid = rt.station->processId();
     rt.line->holdCallResp(h);

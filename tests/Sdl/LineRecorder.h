@@ -21,7 +21,14 @@ public:
         std::lock_guard<std::mutex> g(mMutex);
         return mLines;
     }
-    int count(const std::string& part) { return static_cast<int>(with(part).size()); }
+    // Asked every millisecond by waits: it counts in place, copying nothing.
+    int count(const std::string& part)
+    {
+        std::lock_guard<std::mutex> g(mMutex);
+        int n = 0;
+        for (const std::string& l : mLines) n += l.find(part) != std::string::npos;
+        return n;
+    }
     // The lines that hold the text.
     std::vector<std::string> with(const std::string& part)
     {

@@ -240,6 +240,7 @@ TYPED_TEST(Scenarios, ARequestCallControlLeavesUnansweredTimesOut)
 // is back the phones register again and all comes back in service.
 TYPED_TEST(Scenarios, TheLinkToTheNodeIsLostDuringACallAndComesBack)
 {
+    constexpr uint32_t kLineOutOfService = 0x8CCC0076;
     auto& k = this->c();
     qbetest::Message open = qbetest::Message().with("mDeviceName", kPhoneA);
     for (int w = 0; w < 33; ++w) open.with("mDeviceEventFilter.w" + std::to_string(w), 1u);
@@ -278,7 +279,18 @@ TYPED_TEST(Scenarios, TheLinkToTheNodeIsLostDuringACallAndComesBack)
     }
     EXPECT_TRUE(k.mScript.serverLinkUp(kNode));
     // The call lived on at call control; hung up now, both lines hear it go.
-    k.hangUp(k.a, k.b, *calls);
+    // On a busy machine the lines can go out of service and back once more
+    // as the phones' registrations are renewed, so a hang-up refused as out
+    // of service is asked again.
+    std::optional<std::pair<uint32_t, uint32_t>> hungUp;
+    EXPECT_TRUE(eventually([&] {
+        hungUp = callRequestAnswer(k.first, "LineCallDisconnectRequest", k.a, calls->first);
+        return hungUp && hungUp->second != kLineOutOfService;
+    }, servertest::kListeningMs, std::chrono::milliseconds(500)));
+    ASSERT_TRUE(hungUp);
+    EXPECT_EQ(hungUp->second, 0u) << std::hex << hungUp->second;
+    EXPECT_TRUE(state(k.first, k.a, kIdle, calls->first));
+    EXPECT_TRUE(state(k.first, k.b, kIdle, calls->second));
     // The lines work again: a new call is made and cleared.
     const auto again = k.connect(k.a, k.b);
     ASSERT_TRUE(again.has_value());

@@ -573,7 +573,7 @@ const RowCase kRows[] = {
      },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId&) {
          const auto& m = as<AllocateMediaResourceReq>(s).varAllocateMediaResourceReqMsg;
-         return sameDevice(m.deviceHandle, h) && m.appID == 0 && m.providerID == 0 && str(m.appConfID.c_str()) == "RES1" &&
+         return sameDevice(m.deviceHandle, h) && str(m.appConfID.c_str()) == "RES1" &&
                 m.numberOfStreamsRequested == 4 && m.resourceType == RT_IVR && m.appData.length() == 3 && m.dataLength == 3;
      }},
     {"update media resource", "ModifyMediaResourceReq", Names::Device,

@@ -66,7 +66,7 @@ TEST(SessionStateTable, EachStateHandlesKeepsOrDropsAsItsRowsSay)
         {CTIHandler::verifying(), CtiLoginCheckRes::myType.id, Fate::Dropped},
 
         {CTIHandler::ready(), CtiHandleExpiryCheckReq::myType.id, Fate::Handled},
-        {CTIHandler::ready(), DirDeviceChangeNotify::myType.id, Fate::Dropped},
+        {CTIHandler::ready(), DirDeviceChangeNotify::myType.id, Fate::Handled},
         {CTIHandler::ready(), CtiProviderInitReq::myType.id, Fate::Dropped},
         {CTIHandler::ready(), CtiClientHeartbeatTimer::myType.id, Fate::Handled},
         {CTIHandler::ready(), CtiAdminSetMsgWaitingRes::myType.id, Fate::Handled},

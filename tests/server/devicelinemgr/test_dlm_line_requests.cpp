@@ -340,7 +340,10 @@ TEST_F(DlmLineRequests, RequestTimersReachTheLineOrTheDeviceObjectThatStartedThe
     EXPECT_EQ(script.with("eventDelayTimer").size(), 1u);
 }
 
-TEST_F(DlmLineRequests, TimedOutLineRequestsLeaveNoSequenceEntry)
+// A timed-out request's number stays until the answer under it is relayed:
+// in the server that is the line's own time-out answer, which comes back
+// through the manager after the timer. Once relayed, the number is gone.
+TEST_F(DlmLineRequests, ATimedOutLineRequestsNumberGoesWithTheAnswerRelayedUnderIt)
 {
     const size_t before = mgr().mSequenceNumberToLocalLineHandle.size();
     for (uint32_t id = 200; id < 210; ++id) {
@@ -363,13 +366,16 @@ TEST_F(DlmLineRequests, TimedOutLineRequestsLeaveNoSequenceEntry)
         t.mUserDefined = id;
         from(manager, t, kHighPriority);
     }
-    EXPECT_EQ(mgr().mSequenceNumberToLocalLineHandle.size(), before + 1);
+    EXPECT_EQ(mgr().mSequenceNumberToLocalLineHandle.size(), before + 11);
     EXPECT_TRUE(kept(105));
-    CtiLineRingerResp late;
-    late.mAsyncResp = 203;
-    from(SdlProcessId(5, kCc, 4242, 1), late);
-    EXPECT_EQ(traced("Could not find Seq#=203"), 1);
-    late.mAsyncResp = 105;
-    from(SdlProcessId(5, kCc, 4242, 1), late);
+    CtiLineRingerResp answer;
+    answer.mAsyncResp = 203;
+    from(SdlProcessId(5, kCc, 4242, 1), answer);
     EXPECT_EQ(script.with("setRingerResp").size(), 1u);
+    EXPECT_EQ(mgr().mSequenceNumberToLocalLineHandle.size(), before + 10);
+    from(SdlProcessId(5, kCc, 4242, 1), answer);
+    EXPECT_EQ(traced("Could not find Seq#=203"), 1);
+    answer.mAsyncResp = 105;
+    from(SdlProcessId(5, kCc, 4242, 1), answer);
+    EXPECT_EQ(script.with("setRingerResp").size(), 2u);
 }
