@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "server/devicelinemgr/DeviceLineResults.h"
 #include "CtiInterface/CtiHashMap.h"
 #include "CtiInterface/CtiInterface_Handles.h"
 #include "CtiInterface/CtiInterface_Types.h"
@@ -35,7 +36,7 @@ enum SsStateDefinition : uint32_t { WaitingState = 0, SsCallInfoRecv = 1, PkidRe
 class RedirectCall {
 public:
     static constexpr uint32_t kSecondRequest = 0x8CCC0045;
-    static constexpr uint32_t kOutOfService = 0x8CCC0076;
+    static constexpr uint32_t kOutOfService = CTIERR_LINE_OUT_OF_SERVICE;
     static constexpr uint32_t kNotOpen = 0x8CCC0071;
     static constexpr uint32_t kUnknownDevice = 0x8CCC0146;
     static constexpr uint32_t kBlindTransferReason = 34;

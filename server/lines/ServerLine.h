@@ -12,6 +12,7 @@
 #include <list>
 #include <string>
 
+#include "server/devicelinemgr/DeviceLineResults.h"
 #include "CtiInterface/CtiHashMap.h"
 #include "server/devicelinemgr/DeviceLineObjects.h"
 #include "server/lines/CtiLineRequest.h"
@@ -27,7 +28,7 @@ public:
     static constexpr uint32_t kTimedOut = 0x8CCC0001;
     static constexpr uint32_t kUnknownLine = 0x8CCC0004;
     static constexpr uint32_t kNotOpen = 0x8CCC0071;
-    static constexpr uint32_t kOutOfService = 0x8CCC0076;
+    static constexpr uint32_t kOutOfService = CTIERR_LINE_OUT_OF_SERVICE;
     static constexpr uint32_t kNotCtiDevice = 0x8CCC0099;
     static constexpr uint32_t kIntercomRule = 0x8CCC009D;
     static constexpr uint32_t kDeviceRestricted = 0x8CCC00D2;

@@ -4,6 +4,7 @@
 // the call may soon resume and reported only to an application that is
 // redirecting it.
 
+#include "server/devicelinemgr/DeviceLineResults.h"
 #include "CtiInterface/CtiCallRequest.h"
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "db/MmmanService.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr uint32_t kArbitrary = linetrace::kArbitrary;
 
 constexpr uint32_t kNotOpen = 0x8CCC0071;
-constexpr uint32_t kOutOfService = 0x8CCC0076;
+constexpr uint32_t kOutOfService = CTIERR_LINE_OUT_OF_SERVICE;
 constexpr uint32_t kNotPermitted = 0x8CCC009D;
 constexpr uint32_t kUnknownCall = 0x8CCC001D;
 constexpr uint32_t kCallInUse = 0x8CCC003A;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "server/devicelinemgr/DeviceLineResults.h"
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "server/lines/LineSignalFields.h"
 #include "server/lines/LineTrace.h"
@@ -21,7 +22,7 @@ namespace {
 
 constexpr uint32_t kArbitrary = linetrace::kArbitrary;
 constexpr uint32_t kNotOpen = 0x8CCC0071;
-constexpr uint32_t kOutOfService = 0x8CCC0076;
+constexpr uint32_t kOutOfService = CTIERR_LINE_OUT_OF_SERVICE;
 constexpr uint32_t kDoesNotFitLine = 0x8CCC009D;
 constexpr uint32_t kDoesNotFitDevice = 0x8CCC0099;
 constexpr uint32_t kUnknownCall = 0x8CCC0004;
