@@ -1,13 +1,15 @@
 #pragma once
-// A cluster whose call-control stand-in the test scripts: this test program
-// is a node of its own, linked to dorvane-sim, from where it changes a
-// phone's registration, drops and restores the stand-in's link to the
-// server, scripts a stand-in process's answers and reads back what each
-// process received.
+// The test program as a node of its own, linked to dorvane-sim, from where
+// a test scripts call control: it changes a phone's registration, drops and
+// restores the stand-in's link to the server, scripts a stand-in process's
+// answers and reads back what each process received.
 
 #include "E2eCluster.h"
 
 #include "Sdl/link/SdlLinkSignals.h"
+#include "signals/SignalsSupplementaryBulk.h"
+#include "signals/SignalsZQStation.h"
+#include "signals/SignalsZQStationDevice.h"
 #include "sim/SimSignals.h"
 #include "tests/support/net/LinkedTestNode.h"
 #include "tests/support/net/SignalKeeper.h"
@@ -15,92 +17,123 @@
 namespace e2e {
 
 
-class StandInProbe
-    : public SignalKeeper<StandInProbe, "E2eStandInProbe", SdlLinkISV, SdlLinkOOS, SimReceivedRes, SimLinkStateRes> {};
+class StandInProbe : public SignalKeeper<StandInProbe, "E2eStandInProbe", SdlLinkISV, SdlLinkOOS, SimReceivedRes,
+                                         SimLinkStateRes, CtiBulkDeviceRegistrationSubUnsubRes> {};
 
-class ScriptedCluster : public Cluster {
-protected:
-    void SetUp() override
+// The stand-in takes this program as a second CTI peer.
+class StandInScript {
+public:
+    explicit StandInScript(const std::string& protocol) : mNode(protocol) {}
+    StandInScript(const StandInScript&) = delete;
+    ~StandInScript() { stop(); }
+
+    // Listens for the stand-in; false when it cannot.
+    bool start()
     {
         simAllowTestFamily();
-        Cluster::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(mNode);
-        ASSERT_EQ(mNode->links->add(kNode, kCallControlApp, mHostAddress.c_str(), static_cast<int>(mDvnPort)), 0);
-        mNode->links->registerLinkStatus(mProbeId, SdlLinkId{kNode, kCallControlApp});
-        ASSERT_TRUE(mNode->links->startAllLinks());
-        ASSERT_TRUE(until([&] { return mProbe->count<SdlLinkISV>() >= 1; }, 4 * testwait::kWaitMs))
-            << "no link to the stand-in";
-    }
-    void TearDown() override
-    {
-        Cluster::TearDown();
-        if (mProbe) mProbe->stopProcess();
-        if (mNode) mNode->stop();
-    }
-    // The stand-in links to this program too; the node starts here, where
-    // the protocol version is known.
-    std::vector<std::string> simArguments() override
-    {
-        mNode.emplace(mProtocol);
-        if (!mNode->start()) {
-            ADD_FAILURE() << "the test node does not listen";
-            return {};
-        }
+        SignalsZQStationInit();
+        if (!bulkRegistrationFamilyCrossesLinks() || !mNode.start()) return false;
         mProbe = new StandInProbe();
         mProbeId = mProbe->startProcess();
-        return {"--cti", std::to_string(plexor::test::kTestNode) + ",127.0.0.1," + std::to_string(mNode->port)};
+        return true;
+    }
+    // The stand-in's arguments that make this program its peer.
+    std::vector<std::string> simArguments() const
+    {
+        return {"--cti", std::to_string(plexor::test::kTestNode) + ",127.0.0.1," + std::to_string(mNode.port) + "," +
+                             std::to_string(kCtiApp)};
+    }
+    // The link to the stand-in node at the address and port, in service.
+    bool link(unsigned node, const std::string& address, unsigned port, int ms = 4 * testwait::kWaitMs)
+    {
+        mSimNode = node;
+        if (mNode.links->add(node, kCallControlApp, address.c_str(), static_cast<int>(port)) != 0) return false;
+        mNode.links->registerLinkStatus(mProbeId, SdlLinkId{node, kCallControlApp});
+        if (!mNode.links->startAllLinks()) return false;
+        return until([&] { return mProbe->count<SdlLinkISV>() > 0; }, ms);
+    }
+    void stop()
+    {
+        if (mProbe) mProbe->stopProcess();
+        mProbe = nullptr;
+        mNode.stop();
     }
 
     template <class F>
     bool until(F f, int ms = testwait::kWaitMs)
     {
-        return mNode->until(f, ms);
+        return mNode.until(f, ms);
     }
-    static SdlProcessId standIn(const char* name, uint32_t instance = 1)
+    // A stand-in process by name.
+    SdlProcessId at(const char* name, uint32_t instance = 1) const
     {
-        return SdlProcessId(kNode, kCallControlApp, name, 0, instance);
+        return SdlProcessId(mSimNode, kCallControlApp, name, 0, instance);
     }
     // The router of this program turns only while it waits: a signal sent
     // is handed to its link at once.
     void send(const SdlSignal& s, const SdlProcessId& to)
     {
         mProbe->output(s, to);
-        until([] { return true; });
+        until([] { return true; }, 1000);
     }
     // How a stand-in process answers a request from now on; in force once
-    // this returns, as a later question to the same process shows.
-    void script(const SdlProcessId& process, const SimScriptReq& how)
+    // this returns true, as a later question to the same process shows.
+    bool script(const SdlProcessId& process, const SimScriptReq& how)
     {
         send(how, process);
-        EXPECT_TRUE(receivedFromServer(process).has_value()) << "the stand-in did not take the script";
+        return receivedFromServer(process).has_value();
     }
-
     // Changes a device's registration at the stand-in.
     void device(const char* name, SimDeviceReq::Action action, uint32_t reason = 0)
     {
-        send(SimDeviceReq(name, action, reason), standIn("CTIRegistrar"));
-    }
-    // Drops the stand-in's link to the server until restoreServerLink().
-    void dropServerLink()
-    {
-        SimLinkReq drop;
-        drop.node() = kNode;
-        drop.app() = kCtiApp;
-        drop.downMs() = 10 * 60 * 1000;
-        send(drop, standIn("SimEcho"));
-    }
-    void restoreServerLink()
-    {
-        SimLinkReq up;
-        up.node() = kNode;
-        up.app() = kCtiApp;
-        send(up, standIn("SimEcho"));
+        send(SimDeviceReq(name, action, reason), at("CTIRegistrar"));
     }
 
-    // What a stand-in process received from the server, or none when it
-    // did not answer.
-    std::optional<std::vector<SimReceived>> receivedFromServer(const SdlProcessId& process, int ms = testwait::kWaitMs)
+    // The station process of a registered device, as the registrar tells a
+    // subscriber; null when it did not.
+    SdlProcessId stationOf(const char* device)
+    {
+        const int before = mProbe->count<CtiBulkDeviceRegistrationSubUnsubRes>();
+        CtiBulkDeviceRegistrationSubUnsubReq req;
+        req.mSubUnsubReqMsg.mCtiPid = mProbeId;
+        SubUnsubToDVNReqInfo e;
+        e.mSubscriptionType = SubscriptionToDVNType_Subscribe;
+        e.mDeviceName = device;
+        req.mSubUnsubReqMsg.mSubUnsubDeviceList.push_back(e);
+        req.mSubUnsubReqMsg.mnNumDevices = 1;
+        mProbe->output(req, at("CTIRegistrar"));
+        if (!until([&] { return mProbe->count<CtiBulkDeviceRegistrationSubUnsubRes>() > before; })) return {};
+        const auto* res = mProbe->all<CtiBulkDeviceRegistrationSubUnsubRes>().back();
+        if (res->mSubUnsubResMsg.mSubUnsubDeviceList.empty()) return {};
+        return res->mSubUnsubResMsg.mSubUnsubDeviceList.front().mStationPid;
+    }
+    // The stand-in drops its link to the server (node, application 200) for
+    // downMs of its clock, or with 0 brings it back now.
+    void serverLink(unsigned serverNode, uint32_t downMs)
+    {
+        SimLinkReq req;
+        req.node() = serverNode;
+        req.app() = kCtiApp;
+        req.downMs() = downMs;
+        send(req, at("SimEcho"));
+    }
+    // Whether the stand-in has its link to the server in service.
+    bool serverLinkUp(unsigned serverNode)
+    {
+        const int before = mProbe->count<SimLinkStateRes>();
+        SimLinkStateReq req;
+        req.node() = serverNode;
+        req.app() = kCtiApp;
+        mProbe->output(req, at("SimEcho"));
+        if (!until([&] { return mProbe->count<SimLinkStateRes>() > before; })) return false;
+        return mProbe->all<SimLinkStateRes>().back()->inService() == 1;
+    }
+
+    // What a stand-in process received from the server (node serverNode),
+    // or none when it did not answer.
+    std::optional<std::vector<SimReceived>> receivedFromServer(const SdlProcessId& process,
+                                                               int ms = testwait::kWaitMs,
+                                                               unsigned serverNode = kNode)
     {
         const size_t before = static_cast<size_t>(mProbe->count<SimReceivedRes>());
         send(SimReceivedReq(), process);
@@ -119,7 +152,7 @@ protected:
             return std::nullopt;
         std::vector<SimReceived> out;
         for (const SimReceived& r : SimReceived::parse(answer->lines))
-            if (r.node == kNode && r.app == kCtiApp) out.push_back(r);
+            if (r.node == serverNode && r.app == kCtiApp) out.push_back(r);
         return out;
     }
     // How many signals of a name a stand-in process received from the server.
@@ -135,7 +168,8 @@ protected:
     // ("StationD") are numbered in the order the stand-in made them, so
     // the first `upTo` are asked, again until one has heard it; those that
     // are gone do not answer.
-    std::optional<SdlProcessId> stationThatHeard(const std::string& signal, uint32_t upTo = 24)
+    std::optional<SdlProcessId> stationThatHeard(const std::string& signal, uint32_t upTo = 24,
+                                                 unsigned serverNode = kNode)
     {
         std::optional<SdlProcessId> found;
         size_t seen = 0;
@@ -143,19 +177,86 @@ protected:
             const auto all = mProbe->all<SimReceivedRes>();
             for (; seen < all.size() && !found; ++seen)
                 for (const SimReceived& r : SimReceived::parse(all[seen]->lines))
-                    if (r.node == kNode && r.app == kCtiApp && r.signal == signal) found = all[seen]->mSenderPid;
+                    if (r.node == serverNode && r.app == kCtiApp && r.signal == signal) found = all[seen]->mSenderPid;
             return found.has_value();
         };
         for (int round = 0; round < 20 && !found; ++round) {
-            for (uint32_t i = 1; i <= upTo; ++i) send(SimReceivedReq(), standIn("StationD", i));
+            for (uint32_t i = 1; i <= upTo; ++i) send(SimReceivedReq(), at("StationD", i));
             until(heard, 2000);
         }
         return found;
     }
 
-    std::optional<LinkedTestNode> mNode;
+private:
+    LinkedTestNode mNode;
     StandInProbe* mProbe = nullptr;
     SdlProcessId mProbeId;
+    unsigned mSimNode = 0;
+};
+
+// A cluster whose call-control stand-in the test scripts through a
+// StandInScript of its own.
+class ScriptedCluster : public Cluster {
+protected:
+    void SetUp() override
+    {
+        Cluster::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(mScript);
+        ASSERT_TRUE(mScript->link(kNode, mHostAddress, mDvnPort)) << "no link to the stand-in";
+    }
+    void TearDown() override
+    {
+        Cluster::TearDown();
+        mScript.reset();
+    }
+    // The stand-in links to this program too; the node starts here, where
+    // the protocol version is known.
+    std::vector<std::string> simArguments() override
+    {
+        mScript.emplace(mProtocol);
+        if (!mScript->start()) {
+            ADD_FAILURE() << "the test node does not listen";
+            return {};
+        }
+        return mScript->simArguments();
+    }
+
+    template <class F>
+    bool until(F f, int ms = testwait::kWaitMs)
+    {
+        return mScript->until(f, ms);
+    }
+    static SdlProcessId standIn(const char* name, uint32_t instance = 1)
+    {
+        return SdlProcessId(kNode, kCallControlApp, name, 0, instance);
+    }
+    void send(const SdlSignal& s, const SdlProcessId& to) { mScript->send(s, to); }
+    void script(const SdlProcessId& process, const SimScriptReq& how)
+    {
+        EXPECT_TRUE(mScript->script(process, how)) << "the stand-in did not take the script";
+    }
+    void device(const char* name, SimDeviceReq::Action action, uint32_t reason = 0)
+    {
+        mScript->device(name, action, reason);
+    }
+    // Drops the stand-in's link to the server until restoreServerLink().
+    void dropServerLink() { mScript->serverLink(kNode, 10 * 60 * 1000); }
+    void restoreServerLink() { mScript->serverLink(kNode, 0); }
+    std::optional<std::vector<SimReceived>> receivedFromServer(const SdlProcessId& process, int ms = testwait::kWaitMs)
+    {
+        return mScript->receivedFromServer(process, ms);
+    }
+    int receivedCount(const SdlProcessId& process, const std::string& signal)
+    {
+        return mScript->receivedCount(process, signal);
+    }
+    std::optional<SdlProcessId> stationThatHeard(const std::string& signal, uint32_t upTo = 24)
+    {
+        return mScript->stationThatHeard(signal, upTo);
+    }
+
+    std::optional<StandInScript> mScript;
 };
 
 }  // namespace e2e
