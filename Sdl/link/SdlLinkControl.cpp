@@ -23,6 +23,11 @@ std::string SdlLinkControl::mListenPortTag;
 namespace {
 SdlSystemLog* log() { return sdlRuntime().systemLog(); }
 
+// Between two polls of a link. Not scaled: a poll unanswered by the next
+// one takes the link down, and a peer held back that long by a busy
+// machine is still alive.
+constexpr long kPollPeriodMs = 10000;
+
 bool traceBits(uint32_t bits)
 {
     return log() && sdlRuntime().trace().on && (sdlRuntime().trace().dataFlags & bits) == bits;
@@ -257,7 +262,7 @@ void SdlLinkControl::wait_SdlListenRsp(SdlSignal& s)
     SdlListenTimer lt;
     stopTimer(lt);
     SdlPollReqTimer pt;
-    startTimer(pt, scaled(10000));
+    startTimer(pt, kPollPeriodMs);
 }
 
 void SdlLinkControl::wait_SdlListenErrRsp(SdlSignal& s)
@@ -442,7 +447,7 @@ void SdlLinkControl::wait_SdlPollReqTimer(SdlSignal& s)
         if (l.second->handler()) l.second->handler()->process(t);
     if (mShutdown) return;
     SdlPollReqTimer next;
-    startTimer(next, scaled(10000));
+    startTimer(next, kPollPeriodMs);
 }
 
 // --- the router's side ---

@@ -49,6 +49,7 @@ struct OpenForm {
     uint32_t authType = 0;
     std::string ticket{};         // without its terminator; empty: none
     std::string sealedToken{};    // empty: none
+    std::string providerFilter{}; // the event filter's words; empty: one word, all off
 };
 
 inline std::string providerOpen(uint32_t requestId, const OpenForm& form)
@@ -67,7 +68,7 @@ inline std::string providerOpen(uint32_t requestId, const OpenForm& form)
     item(52, login);
     qbetest::put32(fixed, 60 - 32, static_cast<uint32_t>(form.login.size() + 1));
     item(68, form.password);
-    item(76, std::string(4, '\0'));
+    item(76, form.providerFilter.empty() ? std::string(4, '\0') : form.providerFilter);
     if (!form.ticket.empty()) item(124, form.ticket + '\0');
     qbetest::put32(fixed, 132 - 32, form.authType);
     if (!form.keyData.empty()) item(140, form.keyData);
