@@ -259,26 +259,18 @@ TYPED_TEST(Scenarios, ARequestCallControlLeavesUnansweredTimesOut)
     k.hangUp(k.a, k.b, *calls);
 }
 
-// A connected call's caller is blind-transferred by the line it talks to.
-// The client's own blind-transfer request is served by no one and answered
-// so under its number; asked as a redirect for a blind transfer, the call
-// leaves that line and rings at the third, where it is answered. Both
-// applications hear every line.
-TYPED_TEST(Scenarios, ABlindTransferMovesTheCallerToAThirdLine)
+// The client library's own blind-transfer request is served by no one: it
+// is answered so under its number, and the line goes on working.
+TYPED_TEST(Scenarios, TheClientsOwnBlindTransferRequestIsAnsweredAsUnrecognizable)
 {
     auto& k = this->c();
     const auto global = k.allocateGlobalCallHandle(k.first);
-    const auto calls = answeredCall(k.first, global, k.a, k.b);
-    ASSERT_TRUE(calls.has_value());
-    const auto atA = callOn(k.second, k.a2, global);
-    const auto atB = callOn(k.second, k.b2, global);
-    ASSERT_TRUE(atA && atB);
-
+    ASSERT_TRUE(global);
     // Request id, line, call and global call handles, the destination item.
     const uint32_t id = k.first.nextRequestId++;
     ASSERT_TRUE(k.first.client.send(qbetest::RequestFrame(kPduBlindTransfer, 36, id)
                                         .handle(36, k.b.handle.first, k.b.handle.second)
-                                        .handle(44, calls->second.first, calls->second.second)
+                                        .handle(44, 1, 1)
                                         .handle(52, global->first, global->second)
                                         .text(60, kLineC)
                                         .bytes()));
@@ -286,61 +278,56 @@ TYPED_TEST(Scenarios, ABlindTransferMovesTheCallerToAThirdLine)
     ASSERT_TRUE(refused) << kept(k.first);
     EXPECT_EQ(pduOf(*refused), kPduGenericFailure);
     EXPECT_EQ(get32(*refused, 36), kUnrecognizablePdu) << std::hex << get32(*refused, 36);
-
-    const auto moved = redirect(k.first, k.b, calls->second, kLineC, kBlindTransfer);
-    ASSERT_TRUE(moved) << kept(k.first);
-    EXPECT_EQ(moved->first, pdu("LineCallRedirectResponse"));
-    EXPECT_EQ(moved->second, 0u) << std::hex << moved->second;
-    EXPECT_TRUE(state(k.first, k.b, kIdle, calls->second));
-    EXPECT_EQ(k.partiesChanged(k.first, k.a, calls->first), Parties(kLineA, kLineC));
-    const auto atC = newCallOf(k.first, k.c, global);
-    ASSERT_TRUE(atC);
-    EXPECT_EQ(atC->state, kOffering);
-    EXPECT_EQ(atC->calling, kLineA);
-    EXPECT_EQ(atC->called, kLineC);
-    EXPECT_EQ(atC->lastRedirecting, kLineB);
-    callRequest(k.first, "LineCallAnswerRequest", k.c, atC->call);
-    EXPECT_TRUE(state(k.first, k.c, kConnected, atC->call));
-    EXPECT_TRUE(state(k.first, k.a, kConnected, calls->first));
-
-    EXPECT_TRUE(state(k.second, k.b2, kIdle, atB));
-    EXPECT_EQ(k.partiesChanged(k.second, k.a2, *atA), Parties(kLineA, kLineC));
-    EXPECT_TRUE(state(k.second, k.a2, kConnected, atA));
-    k.hangUp(k.a, k.c, {calls->first, atC->call});
-    EXPECT_TRUE(state(k.second, k.a2, kIdle, atA));
+    const auto calls = answeredCall(k.first, global, k.a, k.b);
+    ASSERT_TRUE(calls.has_value());
+    k.hangUp(k.a, k.b, *calls);
 }
 
-// A call still ringing is redirected from the line it rings at to the
-// third line, which answers it; the caller is connected there.
-TYPED_TEST(Scenarios, ARingingCallIsRedirectedToAThirdLine)
+// The caller's party is moved by the line it talks to or rings at to the
+// third line, which answers: as a blind transfer of a connected call, and
+// as a deflection of a ringing one. Both applications hear every line.
+TYPED_TEST(Scenarios, ARedirectMovesTheCallerToAThirdLine)
 {
+    const struct {
+        const char* name;
+        bool answered;
+        uint32_t reason;
+    } cases[] = {
+        {"blind transfer of a connected call", true, kBlindTransfer},
+        {"deflection of a ringing call", false, kDeflection},
+    };
     auto& k = this->c();
-    const auto global = k.allocateGlobalCallHandle(k.first);
-    const auto calls = ringingCall(k.first, global, k.a, k.b);
-    ASSERT_TRUE(calls.has_value());
-    const auto atA = callOn(k.second, k.a2, global);
-    const auto atB = callOn(k.second, k.b2, global);
-    ASSERT_TRUE(atA && atB);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto global = k.allocateGlobalCallHandle(k.first);
+        const auto calls = c.answered ? answeredCall(k.first, global, k.a, k.b) : ringingCall(k.first, global, k.a, k.b);
+        ASSERT_TRUE(calls.has_value());
+        const auto atA = callOn(k.second, k.a2, global);
+        const auto atB = callOn(k.second, k.b2, global);
+        ASSERT_TRUE(atA && atB);
 
-    const auto moved = redirect(k.first, k.b, calls->second, kLineC, kDeflection);
-    ASSERT_TRUE(moved) << kept(k.first);
-    EXPECT_EQ(moved->first, pdu("LineCallRedirectResponse"));
-    EXPECT_EQ(moved->second, 0u) << std::hex << moved->second;
-    EXPECT_TRUE(state(k.first, k.b, kIdle, calls->second));
-    EXPECT_EQ(k.partiesChanged(k.first, k.a, calls->first), Parties(kLineA, kLineC));
-    const auto atC = newCallOf(k.first, k.c, global);
-    ASSERT_TRUE(atC);
-    EXPECT_EQ(atC->state, kOffering);
-    EXPECT_EQ(atC->calling, kLineA);
-    EXPECT_EQ(atC->lastRedirecting, kLineB);
-    callRequest(k.first, "LineCallAnswerRequest", k.c, atC->call);
-    EXPECT_TRUE(state(k.first, k.c, kConnected, atC->call));
-    EXPECT_TRUE(state(k.first, k.a, kConnected, calls->first));
+        const auto moved = redirect(k.first, k.b, calls->second, kLineC, c.reason);
+        ASSERT_TRUE(moved) << kept(k.first);
+        EXPECT_EQ(moved->first, pdu("LineCallRedirectResponse"));
+        EXPECT_EQ(moved->second, 0u) << std::hex << moved->second;
+        EXPECT_TRUE(state(k.first, k.b, kIdle, calls->second));
+        EXPECT_EQ(k.partiesChanged(k.first, k.a, calls->first), Parties(kLineA, kLineC));
+        const auto atC = newCallOf(k.first, k.c, global);
+        ASSERT_TRUE(atC);
+        EXPECT_EQ(atC->state, kOffering);
+        EXPECT_EQ(atC->calling, kLineA);
+        EXPECT_EQ(atC->called, kLineC);
+        EXPECT_EQ(atC->lastRedirecting, kLineB);
+        callRequest(k.first, "LineCallAnswerRequest", k.c, atC->call);
+        EXPECT_TRUE(state(k.first, k.c, kConnected, atC->call));
+        EXPECT_TRUE(state(k.first, k.a, kConnected, calls->first));
 
-    EXPECT_TRUE(state(k.second, k.b2, kIdle, atB));
-    EXPECT_TRUE(state(k.second, k.a2, kConnected, atA));
-    k.hangUp(k.a, k.c, {calls->first, atC->call});
-    EXPECT_TRUE(state(k.second, k.a2, kIdle, atA));
+        EXPECT_TRUE(state(k.second, k.b2, kIdle, atB));
+        EXPECT_EQ(k.partiesChanged(k.second, k.a2, *atA), Parties(kLineA, kLineC));
+        EXPECT_TRUE(state(k.second, k.a2, kConnected, atA));
+        k.hangUp(k.a, k.c, {calls->first, atC->call});
+        EXPECT_TRUE(state(k.second, k.a2, kIdle, atA));
+    }
 }
 
 // The caller parks a connected call: it hears where the call waits and
