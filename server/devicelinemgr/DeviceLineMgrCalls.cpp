@@ -34,17 +34,22 @@ CCtiApiLineHandle localHandleOf(Event& e)
 
 }  // namespace
 
-// ------------------------------------------------------------ requests
+// ------------------------------------------------------------ requests and their answers
 
-#define DLM_CALL_REQUEST(Request, Answer, Operation, Result, Fields, Trace)                             \
-    void ProcessCTIDeviceLineMgr::ready_##Request(SdlSignal& s)                                         \
-    {                                                                                                   \
-        relayToLine<Request, Answer, Fields, true>(                                                     \
-            static_cast<Request&>(s), [](Line& line, Request& r) { return line.Operation(r); }, Result, Trace, \
-            "ready_" #Request);                                                                         \
+// Each request to its line, and the answer back to the line that sent it.
+#define DLM_CALL_PAIR(Request, Answer, Operation, AnswerOperation, Result, Fields, Trace, AnswerTrace)          \
+    void ProcessCTIDeviceLineMgr::ready_##Request(SdlSignal& s)                                                   \
+    {                                                                                                             \
+        relayToLine<Request, Answer, Fields, true>(                                                               \
+            static_cast<Request&>(s), [](Line& line, Request& r) { return line.Operation(r); }, Result, Trace,    \
+            "ready_" #Request);                                                                                   \
+    }                                                                                                             \
+    void ProcessCTIDeviceLineMgr::ready_##Answer(SdlSignal& s)                                                    \
+    {                                                                                                             \
+        relayCallAnswer(static_cast<Answer&>(s), &Line::AnswerOperation, AnswerTrace, "ready_" #Answer);          \
     }
-DLM_CALL_REQUEST_ROWS(DLM_CALL_REQUEST)
-#undef DLM_CALL_REQUEST
+DLM_CALL_ROWS(DLM_CALL_PAIR)
+#undef DLM_CALL_PAIR
 
 void ProcessCTIDeviceLineMgr::markDialledCodes(const CtiLineCallDialReq& r, Line& line,
                                                const CCtiApiLineHandle& local)
@@ -80,14 +85,6 @@ void ProcessCTIDeviceLineMgr::ready_CtiLinePlayDTMF(SdlSignal& s)
 }
 
 // ------------------------------------------------------------ answers
-
-#define DLM_CALL_ANSWER(Answer, Operation, Trace)                                                        \
-    void ProcessCTIDeviceLineMgr::ready_##Answer(SdlSignal& s)                                           \
-    {                                                                                                    \
-        relayCallAnswer(static_cast<Answer&>(s), &Line::Operation, Trace, "ready_" #Answer);             \
-    }
-DLM_CALL_ANSWER_ROWS(DLM_CALL_ANSWER)
-#undef DLM_CALL_ANSWER
 
 void ProcessCTIDeviceLineMgr::ready_CtiLinePlayDTMFRes(SdlSignal& s)
 {

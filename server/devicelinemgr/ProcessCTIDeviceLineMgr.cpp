@@ -217,9 +217,10 @@ SdlStateMachine<ProcessCTIDeviceLineMgr>& ProcessCTIDeviceLineMgr::FSM()
 #undef DLM_MEDIA_RESOURCE_ROW
             // Calls: requests and answers by sequence number.
 #define DLM_CALL_ROW(Sig, ...) R(ready(), Sig::myType.id, &C::ready_##Sig),
-            DLM_CALL_REQUEST_ROWS(DLM_CALL_ROW)
+#define DLM_CALL_PAIR_ROWS(Request, Answer, ...) DLM_CALL_ROW(Request) DLM_CALL_ROW(Answer)
+            DLM_CALL_ROWS(DLM_CALL_PAIR_ROWS)
+#undef DLM_CALL_PAIR_ROWS
             R(ready(), CtiLinePlayDTMF::myType.id, &C::ready_CtiLinePlayDTMF),
-            DLM_CALL_ANSWER_ROWS(DLM_CALL_ROW)
             R(ready(), CtiLinePlayDTMFRes::myType.id, &C::ready_CtiLinePlayDTMFRes),
             R(ready(), CtiExistingCallEventRes::myType.id, &C::ready_CtiExistingCallEventRes),
             // Redirects, supplementary-service answers and digit analysis.

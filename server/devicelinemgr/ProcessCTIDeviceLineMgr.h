@@ -203,8 +203,11 @@ public:
     // Calls: requests and answers by sequence number, events by local line
     // handle, the media fan-out, redirects by key and digit analysis.
 #define DLM_DECLARE_CALL_HANDLER(Sig, ...) void ready_##Sig(SdlSignal& s);
-    DLM_CALL_REQUEST_ROWS(DLM_DECLARE_CALL_HANDLER)
-    DLM_CALL_ANSWER_ROWS(DLM_DECLARE_CALL_HANDLER)
+#define DLM_DECLARE_CALL_PAIR(Request, Answer, ...) \
+    void ready_##Request(SdlSignal& s);             \
+    void ready_##Answer(SdlSignal& s);
+    DLM_CALL_ROWS(DLM_DECLARE_CALL_PAIR)
+#undef DLM_DECLARE_CALL_PAIR
     DLM_CALL_EVENT_ROWS(DLM_DECLARE_CALL_HANDLER)
     DLM_MEDIA_EVENT_ROWS(DLM_DECLARE_CALL_HANDLER)
 #undef DLM_DECLARE_CALL_HANDLER

@@ -27,6 +27,7 @@ enum class Answer {
     None,       // no failure response
     Sequence,   // the request's sequence number
     Zero,       // sequence number 0
+    Framed,     // the request's sequence number when the frame has the cookie, else none
 };
 enum class After { Nothing, EndIfProviderOpen, End };
 
@@ -51,7 +52,10 @@ constexpr ParseFailure kParseFailures[] = {
      After::EndIfProviderOpen, false},
     {QbeResult::kEventFilterMissing, Alarm::None, Answer::Sequence, QbeResult::kItemOutsideVariablePart,
      "Illegal Message Format", After::Nothing, false},
-    {QbeResult::kUnrecognizablePdu, Alarm::InvalidQbeMessage, Answer::None, 0, "Unrecognizable PDU", After::Nothing, false},
+    // A well-framed request the codec does not serve is answered under its
+    // number, so the client is not left waiting; a bad cookie is not.
+    {QbeResult::kUnrecognizablePdu, Alarm::InvalidQbeMessage, Answer::Framed, 0, "Unrecognizable PDU", After::Nothing,
+     false},
     {QbeResult::kIncompatibleVersion, Alarm::IncompatibleVersion, Answer::Zero, 0, "Incompatible Protocol version",
      After::End, false},
     // Any request but a provider open of a too-old client.
@@ -183,13 +187,16 @@ void CTIHandler::handleParseFailure(uint32_t result, const GenericQBEMessage& me
     if (f.traceRequest && area.object()) traceInfo(kTraceApp, "processIncomingMessage", "%s", area.object()->apiObjectName());
     if (f.alarm == Alarm::InvalidQbeMessage) raiseInvalidQbeMessage(message);
     const std::vector<unsigned char> frame = frameBytes(message);
-    uint32_t sequence = 0;
-    if (f.answer == Answer::Sequence) Qbe::requestIdOf(frame.data(), frame.size(), sequence);
+    const bool framed = message.dwMagicCookie == Qbe::kMagicCookie && message.dwPDUNumber != kPduHeartbeat &&
+                        message.dwPDUNumber != kPduIgnored;
     const uint32_t code = f.code ? f.code : result;
-    if (f.answer == Answer::None)
-        GenerateCtiUnrecognizablePDUtrace(0, code, f.text);
-    else
+    if (f.answer == Answer::None || f.answer == Answer::Framed) GenerateCtiUnrecognizablePDUtrace(0, code, f.text);
+    const bool answered = f.answer == Answer::Sequence || f.answer == Answer::Zero || (f.answer == Answer::Framed && framed);
+    if (answered) {
+        uint32_t sequence = 0;
+        if (f.answer != Answer::Zero) Qbe::requestIdOf(frame.data(), frame.size(), sequence);
         GenerateCtiGenericFailureResponse(sequence, code, f.text);
+    }
     if (f.alarm == Alarm::IncompatibleVersion) raiseIncompatibleProtocolVersion(message);
     if (f.after == After::End || (f.after == After::EndIfProviderOpen && providerOpen)) endSessionAfterBadFrame();
 }

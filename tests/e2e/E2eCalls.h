@@ -82,18 +82,46 @@ inline std::optional<Handle> state(App& app, const Line& line, uint32_t want, st
     }
     return callOf(*f);
 }
-// The line's new-call event: the call's handle on that line, and the state
-// the call is in as it appears.
-inline std::optional<Handle> newCall(App& app, const Line& line, uint32_t* appears = nullptr)
+// The line's next new-call event, of the call with that global call handle
+// when one is given: the call's handle on that line, the state it appears
+// in, why it came and its parties' numbers.
+struct NewCall {
+    Handle call{0, 0};
+    uint32_t state = 0;
+    uint32_t reason = 0;
+    std::string calling, called, lastRedirecting;
+};
+inline std::optional<NewCall> newCallOf(App& app, const Line& line, std::optional<Handle> global = std::nullopt)
 {
     const uint32_t want = pdu("LineNewCallEvent");
-    const auto f = app.await([&](const std::string& f) { return pduOf(f) == want && lineOf(f) == line.handle; });
-    if (!f) {
+    const auto f = app.await([&](const std::string& f) {
+        return pduOf(f) == want && lineOf(f) == line.handle && (!global || Handle{get32(f, 60), get32(f, 64)} == *global);
+    });
+    const auto m = f ? qbetest::decode(*f) : std::nullopt;
+    if (!m) {
         ADD_FAILURE() << "no new call on line " << line.number << kept(app);
         return std::nullopt;
     }
-    if (appears) *appears = get32(*f, 92);
-    return Handle{get32(*f, 52), get32(*f, 56)};
+    return NewCall{m->handle("mCallHandle"), m->word("mState"), m->word("mReason"),
+                   m->text("mCallingPartyInfo.dn"), m->text("mCalledPartyInfo.dn"),
+                   m->text("mLastRedirectingPartyInfo.dn")};
+}
+// The handle of the call with that global call handle on the line, as its
+// new-call event gives it.
+inline std::optional<Handle> callOn(App& app, const Line& line, std::optional<Handle> global)
+{
+    if (!global) return std::nullopt;
+    const auto n = newCallOf(app, line, global);
+    if (!n) return std::nullopt;
+    return n->call;
+}
+// The same, its handle and the state it appears in.
+inline std::optional<Handle> newCall(App& app, const Line& line, uint32_t* appears = nullptr)
+{
+    const auto n = newCallOf(app, line);
+    if (!n) return std::nullopt;
+    if (appears) *appears = n->state;
+    return n->call;
 }
 
 // A call request on a line's call: its answer's PDU and result, or none.
@@ -131,10 +159,10 @@ inline std::optional<uint32_t> initiate(App& app, Handle global, const Line& fro
     return resultOf(*answer);
 }
 
-// from dials to's number under the global call handle and to answers: the
-// call's handle on each line once both are connected.
-inline std::optional<std::pair<Handle, Handle>> answeredCall(App& app, std::optional<Handle> global, const Line& from,
-                                                             const Line& to)
+// from dials to's number under the global call handle and it rings there:
+// the call's handle on each line, the caller hearing ringback.
+inline std::optional<std::pair<Handle, Handle>> ringingCall(App& app, std::optional<Handle> global, const Line& from,
+                                                            const Line& to)
 {
     if (!global) {
         ADD_FAILURE() << "no global call handle for a call from " << from.number;
@@ -151,9 +179,31 @@ inline std::optional<std::pair<Handle, Handle>> answeredCall(App& app, std::opti
     const auto callee = newCall(app, to, &appears);
     if (!callee) return std::nullopt;
     EXPECT_EQ(appears, kOffering);
-    callRequest(app, "LineCallAnswerRequest", to, *callee);
-    if (!state(app, to, kConnected, callee) || !state(app, from, kConnected, caller)) return std::nullopt;
     return std::pair{*caller, *callee};
+}
+
+// from dials to's number under the global call handle and to answers: the
+// call's handle on each line once both are connected.
+inline std::optional<std::pair<Handle, Handle>> answeredCall(App& app, std::optional<Handle> global, const Line& from,
+                                                             const Line& to)
+{
+    const auto calls = ringingCall(app, global, from, to);
+    if (!calls) return std::nullopt;
+    callRequest(app, "LineCallAnswerRequest", to, calls->second);
+    if (!state(app, to, kConnected, calls->second) || !state(app, from, kConnected, calls->first)) return std::nullopt;
+    return calls;
+}
+
+// The line's call redirected to a number, for the reason (0 a deflection,
+// 1 a blind transfer): the answer's PDU and result, or none.
+inline std::optional<std::pair<uint32_t, uint32_t>> redirect(App& app, const Line& line, Handle call,
+                                                             const char* number, uint32_t reason)
+{
+    return callRequestAnswer(app, "LineCallRedirectRequest", line, call,
+                             qbetest::Message()
+                                 .with("mDestinationAddr", number)
+                                 .with("mRedirectReason", reason)
+                                 .with("mFeaturePriority", 1u));
 }
 
 // from's line sets up a consult call of the request's kind (transfer or

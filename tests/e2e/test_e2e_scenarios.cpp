@@ -1,9 +1,10 @@
 // The scenarios a CTI application meets, on one cluster per suite: two
 // applications with the seeded phones' lines open (and a third phone's),
-// calls between them at the stand-in, the failures of a real cluster (a
-// busy line, an unknown number, call control that stays silent, a line
-// not opened), the loss of the link to the node that hosts the phones, and
-// the same on PostgreSQL and over TLS.
+// calls between them at the stand-in, a call blind-transferred, redirected,
+// parked and taken back, and picked up in its group, the failures of a real
+// cluster (a busy line, an unknown number, call control that stays silent,
+// a line not opened), the loss of the link to the node that hosts the
+// phones, and the same on PostgreSQL and over TLS.
 
 #include "E2eShared.h"
 
@@ -14,6 +15,15 @@ namespace {
 constexpr uint32_t kTimedOut = 0x8CCC0001;
 constexpr uint32_t kUnknownDevice = 0x8CCC0004;
 constexpr uint32_t kLineNotOpen = 0x8CCC0071;
+constexpr uint32_t kUnrecognizablePdu = 0x8CCC0051;
+constexpr uint32_t kPduBlindTransfer = 56;
+constexpr uint32_t kDeflection = 0, kBlindTransfer = 1;
+constexpr uint32_t kReasonPickup = 11, kReasonUnpark = 16;
+constexpr uint32_t kParked = 2;
+constexpr const char* kPickupGroup = "3000";
+constexpr const char* kPartition = "Demo_PT";
+// A call's calling and called numbers.
+using Parties = std::pair<std::string, std::string>;
 
 // The cluster of the scenarios: a third phone, the script link, and two
 // logged-in applications, the first with lines A, B and C open, the second
@@ -70,6 +80,20 @@ public:
         callRequest(first, "LineCallDisconnectRequest", from, calls.first);
         EXPECT_TRUE(state(first, from, kIdle, calls.first));
         EXPECT_TRUE(state(first, to, kIdle, calls.second));
+    }
+    // The line's call hears its other party change: the numbers the event
+    // names, the calling and the called.
+    Parties partiesChanged(App& app, const Line& line, Handle call)
+    {
+        const auto f = app.await([&](const std::string& f) {
+            return pduOf(f) == pdu("LineCallPartyInfoChangedEvent") && lineOf(f) == line.handle && callOf(f) == call;
+        });
+        const auto m = f ? qbetest::decode(*f) : std::nullopt;
+        if (!m) {
+            ADD_FAILURE() << "no party change on line " << line.number << kept(app);
+            return {};
+        }
+        return {m->text("mCallingPartyInfo.dn"), m->text("mCalledPartyInfo.dn")};
     }
 
     CallControlScript mScript{mProtocol.empty() ? platform::getProductVersion() : mProtocol};
@@ -233,6 +257,185 @@ TYPED_TEST(Scenarios, ARequestCallControlLeavesUnansweredTimesOut)
     ASSERT_TRUE(held) << kept(k.first);
     EXPECT_EQ(held->second, kTimedOut) << std::hex << held->second;
     k.hangUp(k.a, k.b, *calls);
+}
+
+// The client library's own blind-transfer request is served by no one: it
+// is answered so under its number, and the line goes on working.
+TYPED_TEST(Scenarios, TheClientsOwnBlindTransferRequestIsAnsweredAsUnrecognizable)
+{
+    auto& k = this->c();
+    const auto global = k.allocateGlobalCallHandle(k.first);
+    ASSERT_TRUE(global);
+    // Request id, line, call and global call handles, the destination item.
+    const uint32_t id = k.first.nextRequestId++;
+    ASSERT_TRUE(k.first.client.send(qbetest::RequestFrame(kPduBlindTransfer, 36, id)
+                                        .handle(36, k.b.handle.first, k.b.handle.second)
+                                        .handle(44, 1, 1)
+                                        .handle(52, global->first, global->second)
+                                        .text(60, kLineC)
+                                        .bytes()));
+    const auto refused = k.first.answerTo(id, kPduGenericFailure);
+    ASSERT_TRUE(refused) << kept(k.first);
+    EXPECT_EQ(pduOf(*refused), kPduGenericFailure);
+    EXPECT_EQ(get32(*refused, 36), kUnrecognizablePdu) << std::hex << get32(*refused, 36);
+    const auto calls = answeredCall(k.first, global, k.a, k.b);
+    ASSERT_TRUE(calls.has_value());
+    k.hangUp(k.a, k.b, *calls);
+}
+
+// The caller's party is moved by the line it talks to or rings at to the
+// third line, which answers: as a blind transfer of a connected call, and
+// as a deflection of a ringing one. Both applications hear every line.
+TYPED_TEST(Scenarios, ARedirectMovesTheCallerToAThirdLine)
+{
+    const struct {
+        const char* name;
+        bool answered;
+        uint32_t reason;
+    } cases[] = {
+        {"blind transfer of a connected call", true, kBlindTransfer},
+        {"deflection of a ringing call", false, kDeflection},
+    };
+    auto& k = this->c();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto global = k.allocateGlobalCallHandle(k.first);
+        const auto calls = c.answered ? answeredCall(k.first, global, k.a, k.b) : ringingCall(k.first, global, k.a, k.b);
+        ASSERT_TRUE(calls.has_value());
+        const auto atA = callOn(k.second, k.a2, global);
+        const auto atB = callOn(k.second, k.b2, global);
+        ASSERT_TRUE(atA && atB);
+
+        const auto moved = redirect(k.first, k.b, calls->second, kLineC, c.reason);
+        ASSERT_TRUE(moved) << kept(k.first);
+        EXPECT_EQ(moved->first, pdu("LineCallRedirectResponse"));
+        EXPECT_EQ(moved->second, 0u) << std::hex << moved->second;
+        EXPECT_TRUE(state(k.first, k.b, kIdle, calls->second));
+        EXPECT_EQ(k.partiesChanged(k.first, k.a, calls->first), Parties(kLineA, kLineC));
+        const auto atC = newCallOf(k.first, k.c, global);
+        ASSERT_TRUE(atC);
+        EXPECT_EQ(atC->state, kOffering);
+        EXPECT_EQ(atC->calling, kLineA);
+        EXPECT_EQ(atC->called, kLineC);
+        EXPECT_EQ(atC->lastRedirecting, kLineB);
+        callRequest(k.first, "LineCallAnswerRequest", k.c, atC->call);
+        EXPECT_TRUE(state(k.first, k.c, kConnected, atC->call));
+        EXPECT_TRUE(state(k.first, k.a, kConnected, calls->first));
+
+        EXPECT_TRUE(state(k.second, k.b2, kIdle, atB));
+        EXPECT_EQ(k.partiesChanged(k.second, k.a2, *atA), Parties(kLineA, kLineC));
+        EXPECT_TRUE(state(k.second, k.a2, kConnected, atA));
+        k.hangUp(k.a, k.c, {calls->first, atC->call});
+        EXPECT_TRUE(state(k.second, k.a2, kIdle, atA));
+    }
+}
+
+// The caller parks a connected call: it hears where the call waits and
+// leaves it; the other party stays on, and the third line takes the call
+// back from the park number.
+TYPED_TEST(Scenarios, ACallIsParkedAndTakenBackAtTheThirdLine)
+{
+    auto& k = this->c();
+    const auto global = k.allocateGlobalCallHandle(k.first);
+    const auto calls = answeredCall(k.first, global, k.a, k.b);
+    ASSERT_TRUE(calls.has_value());
+    const auto atA = callOn(k.second, k.a2, global);
+    const auto atB = callOn(k.second, k.b2, global);
+    ASSERT_TRUE(atA && atB);
+
+    const auto parked = k.first.request("LineCallParkRequest",
+                                        qbetest::Message()
+                                            .with("mApiLineHandle", k.a.handle.first, k.a.handle.second)
+                                            .with("mApiCallHandle", calls->first.first, calls->first.second),
+                                        "LineCallParkResponse");
+    ASSERT_TRUE(parked) << kept(k.first);
+    ASSERT_EQ(pduOf(*parked), pdu("LineCallParkResponse")) << std::hex << resultOf(*parked);
+    EXPECT_EQ(resultOf(*parked), 0u);
+    const std::string slot = qbetest::decode(*parked)->text("mParkDN");
+    EXPECT_FALSE(slot.empty());
+    const auto status = k.first.awaitMessage("LineParkStatusEvent");
+    ASSERT_TRUE(status) << kept(k.first);
+    EXPECT_EQ(status->handle("mLineHandle"), k.a.handle);
+    EXPECT_EQ(status->word("mLineParkStatus"), kParked);
+    EXPECT_EQ(status->text("mParkSlotDN"), slot);
+    EXPECT_TRUE(state(k.first, k.a, kIdle, calls->first));
+    EXPECT_EQ(k.partiesChanged(k.first, k.b, calls->second).second, slot);
+    EXPECT_TRUE(state(k.second, k.a2, kIdle, atA));
+
+    const auto taken = k.allocateGlobalCallHandle(k.first);
+    ASSERT_TRUE(taken);
+    const auto unparked = k.first.request("LineUnParkCallRequest",
+                                          qbetest::Message()
+                                              .with("mApiLineHandle", k.c.handle.first, k.c.handle.second)
+                                              .with("mNewGlobalCallHandle", taken->first, taken->second)
+                                              .with("mParkDN", slot),
+                                          "LineUnParkCallResponse");
+    ASSERT_TRUE(unparked) << kept(k.first);
+    EXPECT_EQ(pduOf(*unparked), pdu("LineUnParkCallResponse")) << std::hex << resultOf(*unparked);
+    EXPECT_EQ(resultOf(*unparked), 0u);
+    const auto atC = newCallOf(k.first, k.c, global);
+    ASSERT_TRUE(atC);
+    EXPECT_EQ(atC->state, kConnected);
+    EXPECT_EQ(atC->reason, kReasonUnpark);
+    EXPECT_EQ(k.partiesChanged(k.first, k.b, calls->second).second, kLineC);
+
+    callRequest(k.first, "LineCallDisconnectRequest", k.c, atC->call);
+    EXPECT_TRUE(state(k.first, k.c, kIdle, atC->call));
+    EXPECT_TRUE(state(k.first, k.b, kIdle, calls->second));
+    EXPECT_TRUE(state(k.second, k.b2, kIdle, atB));
+}
+
+// An application registered for the pickup group hears the call that
+// rings in it; another line of the group picks it up and talks to the
+// caller, and the line it rang at hears it go.
+TYPED_TEST(Scenarios, ARingingCallIsPickedUpInItsGroup)
+{
+    auto& k = this->c();
+    const auto group = qbetest::Message().with("mPickupGroupDN", kPickupGroup).with("mPickupGroupPartition", kPartition);
+    const auto registered = k.second.request("ProviderPickupNotificationRegisterRequest", group,
+                                             "ProviderPickupNotificationRegisterResponse");
+    ASSERT_TRUE(registered);
+    ASSERT_EQ(resultOf(*registered), 0u) << std::hex << resultOf(*registered);
+
+    const auto global = k.allocateGlobalCallHandle(k.first);
+    const auto calls = ringingCall(k.first, global, k.c, k.b);
+    ASSERT_TRUE(calls.has_value());
+    const auto atB = callOn(k.second, k.b2, global);
+    ASSERT_TRUE(atB);
+    const auto alert = k.second.awaitMessage("ProviderCallPickupAlertEvent");
+    ASSERT_TRUE(alert) << kept(k.second);
+    EXPECT_EQ(alert->text("mPickupGroupDN"), kPickupGroup);
+    EXPECT_EQ(alert->text("mCallingPartyInfo.dn"), kLineC);
+    EXPECT_EQ(alert->text("mCalledPartyInfo.dn"), kLineB);
+
+    const auto picked = k.first.request("LineCallPickupRequest",
+                                        qbetest::Message()
+                                            .with("mApiLineHandle", k.a.handle.first, k.a.handle.second)
+                                            .with("mPickupGroupDN", kPickupGroup),
+                                        "LineCallPickupResponse");
+    ASSERT_TRUE(picked) << kept(k.first);
+    EXPECT_EQ(pduOf(*picked), pdu("LineCallPickupResponse")) << std::hex << resultOf(*picked);
+    EXPECT_EQ(resultOf(*picked), 0u);
+    EXPECT_EQ(alert->handle("mGlobalCallHandle"), *global);
+    EXPECT_EQ(qbetest::decode(*picked)->handle("mGlobalCallHandle"), *global);
+    EXPECT_TRUE(state(k.first, k.b, kIdle, calls->second));
+    const auto atA = newCallOf(k.first, k.a, global);
+    ASSERT_TRUE(atA);
+    EXPECT_EQ(atA->state, kConnected);
+    EXPECT_EQ(atA->reason, kReasonPickup);
+    EXPECT_EQ(atA->calling, kLineC);
+    EXPECT_TRUE(state(k.first, k.c, kConnected, calls->first));
+    EXPECT_TRUE(state(k.second, k.b2, kIdle, atB));
+    const auto atA2 = newCallOf(k.second, k.a2, global);
+    ASSERT_TRUE(atA2);
+    EXPECT_EQ(atA2->reason, kReasonPickup);
+
+    k.hangUp(k.c, k.a, {calls->first, atA->call});
+    EXPECT_TRUE(state(k.second, k.a2, kIdle, atA2->call));
+    const auto unregistered = k.second.request("ProviderPickupNotificationUnRegisterRequest", group,
+                                               "ProviderPickupNotificationUnRegisterResponse");
+    ASSERT_TRUE(unregistered);
+    EXPECT_EQ(resultOf(*unregistered), 0u) << std::hex << resultOf(*unregistered);
 }
 
 // The stand-in drops its link to the server while a call is up: the

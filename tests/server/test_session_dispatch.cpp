@@ -16,6 +16,7 @@ namespace {
 constexpr uint32_t kPduProviderOpen = 3;
 constexpr uint32_t kPduTimerChange = 161;
 constexpr uint32_t kPduDeviceAcquire = 212;
+constexpr uint32_t kPduBlindTransfer = 56;
 constexpr uint32_t kTooNew = 0x110000;
 constexpr uint32_t kTooOld = 0x40000;
 // The provider open's fixed part: 124 bytes after the header.
@@ -68,7 +69,12 @@ TEST_F(SessionTest, EachDecodingFailureIsAnsweredAsItsRowSays)
         {"too old, not an open", frame(kPduTimerChange, {9, 1}, kTooOld), Reply::Zero, 0x8CCC0050,
          "Incompatible Protocol version", "CtiIncompatibleProtocolVersion", true},
         {"bad cookie", badCookie, Reply::None, 0, "", "InvalidQBEMessage", false},
-        {"unknown message", frame(999, {9}), Reply::None, 0, "", "InvalidQBEMessage", false},
+        {"unknown message", frame(999, {9}), Reply::Numbered, 0x8CCC0051, "Unrecognizable PDU", "InvalidQBEMessage",
+         false},
+        // The blind transfer, which the codec does not read: request id,
+        // line handle, call handle, global call handle, destination item.
+        {"blind transfer", frame(kPduBlindTransfer, {9, 1, 2, 3, 4, 5, 6, 0, 0}), Reply::Numbered, 0x8CCC0051,
+         "Unrecognizable PDU", "InvalidQBEMessage", false},
         {"fixed part too large", frame(kPduTimerChange, {9, 1, 2}), Reply::Numbered, 0x8CCC0055,
          "Invalid message header info", "InvalidQBEMessage", false},
         {"open with fixed part too large", frame(kPduProviderOpen, std::vector<uint32_t>(kOpenWords + 1, 9)),
@@ -98,6 +104,9 @@ TEST_F(SessionTest, EachDecodingFailureIsAnsweredAsItsRowSays)
             ASSERT_EQ(failures.size(), 1u);
             EXPECT_EQ(failures[0].requestId(), c.reply == Reply::Numbered ? 9u : 0u);
             EXPECT_EQ(failures[0].result(), c.code);
+            // A request no one serves is traced as well as answered.
+            if (c.code == QbeResult::kUnrecognizablePdu)
+                EXPECT_EQ(rt.log.count("errorCode=-1932787631"), unrecognizedBefore + 1);
             ASSERT_NE(alarms->find("CtiQbeFailureResponse"), nullptr);
             EXPECT_EQ(alarms->find("CtiQbeFailureResponse")->params.at("ErrorMessageString"), c.text);
         }
