@@ -1,18 +1,13 @@
 #pragma once
 // A cluster shared by every test of a suite, started before its first test
-// and stopped after its last, with the seeded phones' lines open for two
-// applications; and a link of the test program's own to the stand-in, by
-// which a test scripts call control (a request left unanswered, a dropped
-// link) as a real node's failures would.
+// and stopped after its last. Its suites open the seeded phones' lines for
+// two applications and script call control through a StandInScript (a
+// request left unanswered, a dropped link) as a real node's failures would.
 
 #include "E2eCalls.h"
 #include "E2eStandIn.h"
 
 namespace e2e {
-
-
-// The shared scenarios script call control through the same node.
-using CallControlScript = StandInScript;
 
 // How a suite's cluster is made: a Cluster subclass whose overrides say
 // the database, the connection kind and the stand-in's arguments.

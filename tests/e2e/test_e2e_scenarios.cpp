@@ -96,7 +96,7 @@ public:
         return {m->text("mCallingPartyInfo.dn"), m->text("mCalledPartyInfo.dn")};
     }
 
-    CallControlScript mScript{mProtocol.empty() ? platform::getProductVersion() : mProtocol};
+    StandInScript mScript{mProtocol.empty() ? platform::getProductVersion() : mProtocol};
     App first, second;
     Line a, b, c, a2, b2;
 };
@@ -443,7 +443,6 @@ TYPED_TEST(Scenarios, ARingingCallIsPickedUpInItsGroup)
 // is back the phones register again and all comes back in service.
 TYPED_TEST(Scenarios, TheLinkToTheNodeIsLostDuringACallAndComesBack)
 {
-    constexpr uint32_t kLineOutOfService = 0x8CCC0076;
     auto& k = this->c();
     qbetest::Message open = qbetest::Message().with("mDeviceName", kPhoneA);
     for (int w = 0; w < 33; ++w) open.with("mDeviceEventFilter.w" + std::to_string(w), 1u);
@@ -482,14 +481,7 @@ TYPED_TEST(Scenarios, TheLinkToTheNodeIsLostDuringACallAndComesBack)
     }
     EXPECT_TRUE(k.mScript.serverLinkUp(kNode));
     // The call lived on at call control; hung up now, both lines hear it go.
-    // On a busy machine the lines can go out of service and back once more
-    // as the phones' registrations are renewed, so a hang-up refused as out
-    // of service is asked again.
-    std::optional<std::pair<uint32_t, uint32_t>> hungUp;
-    EXPECT_TRUE(eventually([&] {
-        hungUp = callRequestAnswer(k.first, "LineCallDisconnectRequest", k.a, calls->first);
-        return hungUp && hungUp->second != kLineOutOfService;
-    }, servertest::kListeningMs, std::chrono::milliseconds(500)));
+    const auto hungUp = callRequestAnswer(k.first, "LineCallDisconnectRequest", k.a, calls->first);
     ASSERT_TRUE(hungUp);
     EXPECT_EQ(hungUp->second, 0u) << std::hex << hungUp->second;
     EXPECT_TRUE(state(k.first, k.a, kIdle, calls->first));
