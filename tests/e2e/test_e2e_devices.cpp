@@ -135,3 +135,4 @@ TEST_P(Devices, ASuperProviderAcquiresAPhoneOutsideItsListAndOpensIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Embedded, Devices, testing::Values(plexor::test::Backend::SQLite));
+INSTANTIATE_TEST_SUITE_P(Shared, Devices, testing::Values(plexor::test::Backend::PostgreSQL));
