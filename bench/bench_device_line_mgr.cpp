@@ -6,10 +6,11 @@
 // 50,000 of each, beside a bare hash map of 50,000 handle entries measured
 // in the same run. The doubles' own memory is in the figures. Call requests
 // relayed per second (the request in, the line double's number recorded,
-// the answer routed back by it) and media events fanned out to 1 and to 16
-// applications of one line, beside a bare router round trip of two signals
-// through a process on the same router. Each timed figure is the minimum,
-// median and maximum over five rounds.
+// the answer routed back by it), media events fanned out to 1 and to 16
+// applications of one line, and registration and unregistration notices
+// handled per second for a device with 10 open lines, beside a bare router
+// round trip of two signals through a process on the same router. Each
+// timed figure is the minimum, median and maximum over five rounds.
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +24,8 @@
 #include "support/server/DeviceLineDoubles.h"
 #include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationCallEvents.h"
+#include "signals/SignalsZQStationDevice.h"
+#include "signals/SignalsZQStationLineDevice.h"
 
 namespace {
 
@@ -194,6 +197,34 @@ void BM_MediaFanOut(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * apps);
 }
 
+// A registration and an unregistration notice of a device with 10 open
+// lines: the manager hands each to the device's router and to every line.
+void BM_RegistrationNotices(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    constexpr int kLinesOpen = 10;
+    const std::string device = "REGDEV";
+    const size_t linesBefore = rt.mgr().mLines.size();
+    rt.acquire(device);
+    for (int k = 0; k < kLinesOpen; ++k) rt.openLine(device, std::to_string(4000 + k), 200 + k);
+    rt.drain();
+    if (rt.mgr().mLines.size() - linesBefore != kLinesOpen) state.SkipWithError("not every line opened");
+    CtiDeviceRegisterNotifyWithLineInfo registered;
+    registered.mDeviceAndLineInfoMsg.mDeviceName = device.c_str();
+    registered.mDeviceAndLineInfoMsg.mEventContent = 4;   // with the registration
+    CtiDeviceUnRegisterNotify unregistered;
+    unregistered.deviceName = device.c_str();
+    for (auto _ : state) {
+        rt.send(registered);
+        rt.send(unregistered);
+        rt.drain();
+    }
+    if (rt.mgr().mLines.size() - linesBefore != kLinesOpen) state.SkipWithError("a line was lost");
+    for (int k = 0; k < kLinesOpen; ++k) rt.closeLine(200 + k);
+    rt.drain();
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+
 // Resident memory of 50,000 opened devices with one line each, then of a
 // bare map of as many handle entries.
 void BM_MemoryPerDeviceAndLine(benchmark::State& state)
@@ -245,6 +276,9 @@ int main(int argc, char** argv)
     plexor::bench::inRounds(benchmark::RegisterBenchmark("media event fanned out", BM_MediaFanOut))
         ->Arg(1)
         ->Arg(16)
+        ->Unit(benchmark::kMicrosecond);
+    plexor::bench::inRounds(
+        benchmark::RegisterBenchmark("registration notices, device with 10 open lines", BM_RegistrationNotices))
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("memory per device and line, 50000 of each", BM_MemoryPerDeviceAndLine)
         ->Iterations(1)

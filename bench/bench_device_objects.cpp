@@ -15,9 +15,8 @@
 
 #include "bench/BenchRounds.h"
 #include "bench/BenchRouter.h"
+#include "bench/BenchDeviceOwner.h"
 #include "bench/BenchSupport.h"
-#include "server/devicelinemgr/DeviceObjectRef.h"
-#include "server/devicelinemgr/ServerObjectFactory.h"
 #include "server/devices/DeviceEventRouterImpl.h"
 #include "server/devices/DeviceThirdPartyImpl.h"
 #include "signals/SignalsZQStationMedia.h"
@@ -29,25 +28,7 @@ constexpr int kHeldDevices = 10000;
 
 using plexor::bench::BenchSink;
 
-// The owner the objects send through; it keeps nothing.
-class Owner : public SdlProcess, public DeviceLineMgrServices {
-public:
-    explicit Owner(const SdlProcessType& t) : SdlProcess(t, SdlProcessId()), mRefs(serverDeviceLineObjectFactory()) {}
-    void fireSignal(SdlSignal&) override {}
-    SdlProcessBase& process() override { return *this; }
-    const CtiZqList& zqClust() const override { return mZq; }
-    uint32_t ssType() const override { return 0; }
-    DeviceObjectRefMgr& deviceObjectRefs() override { return mRefs; }
-    void eraseAppDeviceHandle(const CCtiApiDeviceHandle&) override {}
-    DeviceEventRouter* findDeviceEventRouter(const CCtiApiDeviceName&) override { return nullptr; }
-    DeviceEventRouter* getDERForLine(const CCtiApiLineHandle&) override { return nullptr; }
-    void traceInfo(uint32_t, const char*, const char*) override {}
-    void traceError(const char*, const char*) override {}
-
-private:
-    CtiZqList mZq;
-    DeviceObjectRefMgr mRefs;
-};
+using Owner = plexor::bench::BenchDeviceOwner;
 
 struct Runtime : plexor::bench::DrivenRuntime {
     plexor::bench::BenchNodes nodes;

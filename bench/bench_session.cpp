@@ -18,6 +18,7 @@
 
 #include "bench/BenchRounds.h"
 #include "bench/BenchRouter.h"
+#include "bench/BenchSession.h"
 #include "Sdl/runtime/SdlService.h"
 #include "db/MmmanService.h"
 #include "qbe/QbeFrame.h"
@@ -33,58 +34,13 @@ namespace {
 
 constexpr uint32_t kPduCapabilities = 127;
 constexpr uint32_t kPduHeartbeat = 120;
-constexpr uint32_t kPduDeviceState = 210;
 constexpr int kSessions = 5000;
-constexpr unsigned kHeartbeatSeconds = 30;
 
 using plexor::bench::BenchSink;
+using plexor::bench::frame;
+using Runtime = plexor::bench::SessionRuntime;
 
-std::vector<unsigned char> frame(uint32_t pdu, std::vector<uint32_t> words)
-{
-    const uint32_t fixed = static_cast<uint32_t>(words.size() * 4);
-    std::vector<unsigned char> f(Qbe::kHeaderSize + fixed);
-    const uint32_t header[] = {Qbe::kHeaderSize + fixed - Qbe::kPrefixSize, 0, Qbe::kMagicCookie, Qbe::kServerVersion,
-                               pdu, Qbe::kHeaderSize, fixed, 0};
-    for (size_t i = 0; i < 8; ++i) Qbe::store32(&f[i * 4], header[i]);
-    for (size_t i = 0; i < words.size(); ++i) Qbe::store32(&f[Qbe::kHeaderSize + i * 4], words[i]);
-    return f;
-}
-
-// The connection's socket process and the device/line manager stand in,
-// counting what they are given.
-struct Runtime : plexor::bench::DrivenRuntime {
-    BenchSink* socket = nullptr;
-    BenchSink* deviceLineManager = nullptr;
-    Runtime()
-    {
-        MmmanService::setCTILoginRequestTimeout(600);
-        MmmanService::setCtiApplicationHeartBeatMinInterval(1);
-        MmmanService::setCtiApplicationHeartBeatMaxInterval(600);
-        socket = BenchSink::started(SdlProcessControl::createProcessType("BenchSessionSocket", sizeof(BenchSink)));
-        deviceLineManager = BenchSink::named("CTIDeviceLineMgr");
-        drain();
-    }
-    CTIHandler* openSession()
-    {
-        CTIHandlerArgs args;
-        args.connection.mConnectionPid = socket->processId();
-        args.connection.mConnectionType = session::kConnectionTcp;
-        args.peerAddress = "127.0.0.1";
-        SdlProcessId pid = CTIHandler::create(args);
-        drain();
-        auto* s = static_cast<CTIHandler*>(SdlProcessControl::getProcessInstance(pid));
-        s->setHeartbeatIntervals(kHeartbeatSeconds);
-        s->enterReady();
-        drain();
-        return s;
-    }
-};
-
-Runtime& runtime()
-{
-    static Runtime* r = new Runtime();
-    return *r;
-}
+Runtime& runtime() { return plexor::bench::sessionRuntime(); }
 
 void BM_RequestsThroughOneSession(benchmark::State& state)
 {
@@ -122,29 +78,6 @@ void BM_HeartbeatsAcrossSessions(benchmark::State& state)
         if (s->currentState() != CTIHandler::ready()) state.SkipWithError("a session closed");
     state.SetItemsProcessed(state.iterations() * kSessions);
     state.SetLabel("heartbeats handled");
-}
-
-// A device request on a device the session opened: the client's frame in,
-// the handle checked, the signal passed on to the device and line manager.
-void BM_DeviceRequestsPassedOn(benchmark::State& state)
-{
-    Runtime& rt = runtime();
-    CTIHandler* s = rt.openSession();
-    CtiDeviceOpenDeviceRes opened;
-    opened.mDeviceHandle = CCtiApiDeviceHandle(s->providerId(), 1);
-    rt.deviceLineManager->output(opened, s->processId(), kNormalPriority);
-    rt.drain();
-    const std::vector<unsigned char> f = frame(kPduDeviceState, {1, s->providerId(), 1});
-    const CtiQbeGenericMessage request(f.data(), f.size());
-    const long before = rt.deviceLineManager->received;
-    for (auto _ : state) {
-        rt.socket->output(request, s->processId(), kLowPriority);
-        rt.drain();
-    }
-    if (rt.deviceLineManager->received - before != static_cast<long>(state.iterations()))
-        state.SkipWithError("requests not passed on");
-    state.SetItemsProcessed(state.iterations());
-    state.SetLabel("device requests passed on");
 }
 
 // A call-state notice of an open line in, the client's event written out,
@@ -228,7 +161,7 @@ int main(int argc, char** argv)
     inRounds(benchmark::RegisterBenchmark("client requests through one session", BM_RequestsThroughOneSession));
     inRounds(benchmark::RegisterBenchmark("heartbeats across 5000 sessions", BM_HeartbeatsAcrossSessions))
         ->Unit(benchmark::kMillisecond);
-    inRounds(benchmark::RegisterBenchmark("device requests passed on", BM_DeviceRequestsPassedOn));
+    inRounds(benchmark::RegisterBenchmark("device requests passed on", plexor::bench::deviceRequestsPassedOn));
     inRounds(benchmark::RegisterBenchmark("call-state events through one session", BM_CallStateEventsThroughOneSession));
     inRounds(benchmark::RegisterBenchmark("hold answers through one session", BM_HoldAnswersThroughOneSession));
     RoundsReporter reporter;

@@ -1,4 +1,5 @@
 #include "signals/SignalsZQStationLineDevice.h"
+#include "signals/SignalsZQStationParts.h"
 
 namespace {
 constexpr uint32_t kLineFixedBytes = 36;   // counted per line beside its texts
@@ -123,3 +124,31 @@ void dumpDeviceLineRecord(SdlDumpDataBuffer& b, const CtiDeviceLineRecord& r)
         sink.flag(rd.isActiveRD);
     }
 }
+
+// Device lines.
+CTI_REGISTER(CtiDeviceLineAssignmentsReq);
+CTI_REGISTER(CtiDeviceLineAssignmentsRes);
+CTI_REGISTER(CtiGetDeviceAndLineInfoReq);
+CTI_REGISTER(CtiGetDeviceAndLineInfoRes);
+CTI_REGISTER(CtiDeviceRegisterNotifyWithLineInfo);
+CTI_REGISTER(CtiDeviceSetRTPForCallReq);
+CTI_REGISTER(CtiDeviceSetRTPForCallRes);
+
+const std::vector<StationFamilyEntry>& StationParts::deviceLines()
+{
+    static const std::vector<StationFamilyEntry> table = {
+        {&CtiDeviceLineAssignmentsReq::myType, StationFamilyEntry::kNodes},
+        {&CtiDeviceLineAssignmentsRes::myType, StationFamilyEntry::kNodes},
+        {&CtiGetDeviceAndLineInfoReq::myType, StationFamilyEntry::kLocal},
+        {&CtiGetDeviceAndLineInfoRes::myType, StationFamilyEntry::kLocal},
+        {&CtiDeviceRegisterNotifyWithLineInfo::myType, StationFamilyEntry::kNodes},
+        {&CtiDeviceSetRTPForCallReq::myType, StationFamilyEntry::kNodes},
+        {&CtiDeviceSetRTPForCallRes::myType, StationFamilyEntry::kNodes},
+    };
+    return table;
+}
+
+namespace {
+// Defined after the type objects above, so their names are set by then.
+[[maybe_unused]] const bool crosses = StationParts::crosses(StationParts::deviceLines());
+}  // namespace

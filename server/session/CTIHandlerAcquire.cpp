@@ -24,9 +24,6 @@ constexpr uint32_t kEmProfileActive = 0x2;
 // Extension mobility: the device of a logged-out user leaves the client.
 constexpr uint32_t kUnregisteredLogout = 3;
 constexpr uint32_t kLastVersionWithoutControlFlags = 0xAFFFF;
-// The CTI port and route point: the client may register them.
-constexpr uint32_t kTapiPort = 72;
-constexpr uint32_t kTapiRoutePoint = 73;
 
 AppDeviceInfo ofType(uint32_t type)
 {
@@ -35,27 +32,6 @@ AppDeviceInfo ofType(uint32_t type)
     return e;
 }
 }  // namespace
-
-CCtiApiDeviceInfo CTIHandler::entryDeviceInfo(const CCtiApiDeviceName& name, const AppDeviceInfo& e) const
-{
-    CCtiApiDeviceInfo info;
-    info.mDeviceName = name;
-    info.mDeviceType = e.mDeviceType;
-    info.mDeviceTypeName = e.mDeviceTypeName.c_str();
-    info.mDeviceId = e.mDbDeviceId;
-    info.mbRegistrationAllowed = e.mDeviceType == kTapiPort || e.mDeviceType == kTapiRoutePoint;
-    info.mDeviceLocale = e.mDeviceLocale;
-    info.mProtocol = e.mProtocol;
-    info.mbDeviceRestricted = e.mbDeviceRestricted;
-    info.mAltScript = e.mAltScript;
-    info.mOutboundCallRollOverMode = e.mOutboundCallRollOverMode;
-    info.mbBIBEnabled = e.mbBIBEnabled;
-    info.mDNDOption = e.mDNDOption;
-    info.mDeviceIpAddrMode = getIPAddrMode(e.mDeviceIpAddrMode);
-    info.mDeviceSupportsFeature = e.mDeviceSupportsFeature;
-    info.mbIsVisitingDevice = e.mbIsVisitingDevice;
-    return info;
-}
 
 void CTIHandler::sendProviderUserChanged(uint32_t type, const CCtiApiDeviceInfo& info, uint32_t controlFlags)
 {

@@ -8,6 +8,7 @@
 #include "server/session/RegistrationReasons.h"
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsPlxr.h"
+#include "signals/SignalsRegManager.h"
 #include "signals/SignalsZQStationLineDevice.h"
 
 namespace {
@@ -16,6 +17,7 @@ constexpr uint32_t kRemoteDeviceType = 36235;
 constexpr uint32_t kRemoteDeviceVersion = 0x000F0002;
 constexpr uint32_t kAllRemoteDevicesVersion = 0x00100000;
 constexpr uint32_t kLastVersionWithoutAddressEvent = 0x000DFFFF;
+// The CTI port and route point: the client may register them.
 constexpr uint32_t kRegistrationAllowedTypes[] = {72, 73};
 constexpr uint32_t kRollOverSameDn = 1;
 constexpr uint32_t kRollOverDifferentDn = 2;
@@ -49,9 +51,36 @@ bool controllable(const AppDeviceInfo& entry)
 }
 
 std::string userText(const CCtiApiLoginUserId& id) { return id.toUTF8(true); }
+
+// The notice's word as a login status; a value it does not know is Unknown.
+DeviceLoginStatus loginStatusOf(uint32_t word)
+{
+    return word <= DeviceLoginStatus_LogoutWithProfile ? static_cast<DeviceLoginStatus>(word) : DeviceLoginStatus_Unknown;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- shared steps
+
+CCtiApiDeviceInfo CTIHandler::entryDeviceInfo(const CCtiApiDeviceName& name, const AppDeviceInfo& e) const
+{
+    CCtiApiDeviceInfo info;
+    info.mDeviceName = name;
+    info.mDeviceType = e.mDeviceType;
+    info.mDeviceTypeName = e.mDeviceTypeName.c_str();
+    info.mDeviceId = e.mDbDeviceId;
+    info.mbRegistrationAllowed = registrationAllowed(e.mDeviceType);
+    info.mDeviceLocale = e.mDeviceLocale;
+    info.mProtocol = e.mProtocol;
+    info.mbDeviceRestricted = e.mbDeviceRestricted;
+    info.mAltScript = e.mAltScript;
+    info.mOutboundCallRollOverMode = e.mOutboundCallRollOverMode;
+    info.mbBIBEnabled = e.mbBIBEnabled;
+    info.mDNDOption = e.mDNDOption;
+    info.mDeviceIpAddrMode = getIPAddrMode(e.mDeviceIpAddrMode);
+    info.mDeviceSupportsFeature = e.mDeviceSupportsFeature;
+    info.mbIsVisitingDevice = e.mbIsVisitingDevice;
+    return info;
+}
 
 bool CTIHandler::hiddenFromClient(const AppDeviceInfo& entry, const char* method)
 {
@@ -190,6 +219,7 @@ void CTIHandler::ready_CtiDeviceRegisterNotifyWithLineInfo(SdlSignal& s)
     const CCtiApiDeviceInfoDynamic& dyn = m.mDeviceInfoDynamic;
     const CCtiApiDeviceRegistrationInfo& reg = m.mDeviceRegistrationInfo;
     const char* method = "ready_CtiDeviceRegisterNotifyWithLineInfo";
+    processDelayedDirChangeNotify(m.mDeviceName, loginStatusOf(notice.mLoginStatus), DeviceRegistration_Registered);
     AppDeviceInfo entry;
     if (!mCtiDeviceNameToAppDevices.findValue(m.mDeviceName, entry)) {
         traceError(method, "*** Unexpected register event -- ignored *** : device name=%s  login userId=%s",
@@ -230,22 +260,11 @@ void CTIHandler::ready_CtiDeviceRegisterNotifyWithLineInfo(SdlSignal& s)
             OutputCtiMessage(event);
         } else if (m.mEventContent & CtiDeviceContent_Registration) {
             CCtiApiDeviceRegisteredEvent event;
-            CCtiApiDeviceInfo& info = event.mDeviceInfo;
-            info.mDeviceName = m.mDeviceName;
-            info.mDeviceType = entry.mDeviceType;
-            info.mDeviceTypeName = entry.mDeviceTypeName.c_str();
-            info.mDeviceId = entry.mDbDeviceId;
-            info.mbRegistrationAllowed = registrationAllowed(entry.mDeviceType);
-            info.mDeviceLocale = dyn.mDeviceLocale;
-            info.mProtocol = entry.mProtocol;
+            // The entry holds the notice's locale, script and DND option by now.
+            CCtiApiDeviceInfo& info = event.mDeviceInfo = entryDeviceInfo(m.mDeviceName, entry);
             info.mbDeviceRestricted = dyn.mbDeviceRestricted;
-            info.mAltScript = dyn.mAltScript;
             info.mOutboundCallRollOverMode = dyn.mOutboundCallRollOverMode;
             info.mbBIBEnabled = dyn.mbBIBEnabled;
-            info.mDNDOption = dyn.mDNDOption;
-            info.mDeviceIpAddrMode = getIPAddrMode(entry.mDeviceIpAddrMode);
-            info.mDeviceSupportsFeature = entry.mDeviceSupportsFeature;
-            info.mbIsVisitingDevice = entry.mbIsVisitingDevice;
             event.mbInCtrlList = entry.mbInControlList;
             event.mbHotelingAllowed = dyn.mbHotelingAllowed;
             event.mLoginUserId = reg.mLoginUserId;
@@ -289,10 +308,9 @@ void CTIHandler::sendDeviceRegisterNotify(CtiDeviceRegisterNotify& notice)
     mCtiDeviceNameToAppDevices.findValue(notice.deviceName, entry);
 
     CCtiApiDeviceRegisteredEvent event;
-    CCtiApiDeviceInfo& info = event.mDeviceInfo;
-    info.mDeviceName = notice.deviceName;
+    // The entry's, with what the notice itself carries.
+    CCtiApiDeviceInfo& info = event.mDeviceInfo = entryDeviceInfo(notice.deviceName, entry);
     info.mDeviceType = notice.deviceType;
-    info.mDeviceTypeName = entry.mDeviceTypeName.c_str();
     info.mDeviceId = notice.dbDeviceId;
     info.mbRegistrationAllowed = registrationAllowed(notice.deviceType);
     info.mDeviceLocale = notice.mDeviceLocale;
@@ -302,9 +320,6 @@ void CTIHandler::sendDeviceRegisterNotify(CtiDeviceRegisterNotify& notice)
     info.mOutboundCallRollOverMode = notice.mOutboundCallRollOverMode;
     info.mbBIBEnabled = notice.mbBIBEnabled;
     info.mDNDOption = notice.mDNDOption;
-    info.mDeviceIpAddrMode = getIPAddrMode(entry.mDeviceIpAddrMode);
-    info.mDeviceSupportsFeature = entry.mDeviceSupportsFeature;
-    info.mbIsVisitingDevice = entry.mbIsVisitingDevice;
     event.mbInCtrlList = entry.mbInControlList;
     event.mbHotelingAllowed = notice.bHotelingAllowed;
     event.mLoginUserId = notice.loginUserId;
@@ -327,6 +342,7 @@ void CTIHandler::sendDeviceRegisterNotify(CtiDeviceRegisterNotify& notice)
 void CTIHandler::ready_CtiDeviceUnRegisterNotify(SdlSignal& s)
 {
     auto& notice = static_cast<CtiDeviceUnRegisterNotify&>(s);
+    processDelayedDirChangeNotify(notice.deviceName, notice.mLoginStatus, DeviceRegistration_Unregistered);
     if (notice.unRegisterReason == CtiDeviceUnRegisterReason_Unknown) {
         AppDeviceInfo entry;
         if (mCtiDeviceNameToAppDevices.findValue(notice.deviceName, entry)) {
@@ -377,22 +393,14 @@ void CTIHandler::sendDeviceUnRegisterNotify(CtiDeviceUnRegisterNotify& notice)
         mCtiDeviceNameToAppDevices.findValue(notice.deviceName, entry);
 
         CCtiApiDeviceUnRegisteredEvent event;
-        CCtiApiDeviceInfo& info = event.mDeviceInfo;
-        info.mDeviceName = notice.deviceName;
+        CCtiApiDeviceInfo& info = event.mDeviceInfo = entryDeviceInfo(notice.deviceName, entry);
         info.mDeviceType = notice.deviceType;
-        info.mDeviceTypeName = entry.mDeviceTypeName.c_str();
         info.mDeviceId = notice.dbDeviceId;
         info.mbRegistrationAllowed = registrationAllowed(notice.deviceType);
-        info.mDeviceLocale = entry.mDeviceLocale;
         info.mProtocol = 0;
         info.mbDeviceRestricted = false;
-        info.mAltScript = entry.mAltScript;
         info.mOutboundCallRollOverMode = notice.mOutboundCallRollOverMode;
         info.mbBIBEnabled = notice.mbBIBEnabled;
-        info.mDNDOption = entry.mDNDOption;
-        info.mDeviceIpAddrMode = getIPAddrMode(entry.mDeviceIpAddrMode);
-        info.mDeviceSupportsFeature = entry.mDeviceSupportsFeature;
-        info.mbIsVisitingDevice = entry.mbIsVisitingDevice;
         event.mbInCtrlList = entry.mbInControlList;
         event.mLoginUserId = loggedIn;
         event.mReason = reason;

@@ -65,8 +65,9 @@ protected:
 // A device outside the user's list is refused by the session itself (the
 // demo user is a super provider: it is told the device is not acquired).
 // The seeded phone opens as a device once the server has heard of its
-// registration; the client hears it in service, its lamp, display and
-// do-not-disturb requests are answered, and it closes.
+// registration; the client hears it in service, its lamp, display,
+// pass-through and do-not-disturb requests are answered by the station, and
+// it closes.
 TEST_P(Devices, ASeededPhoneOpensAsADeviceAndAnswersItsRequests)
 {
     App app;
@@ -89,6 +90,9 @@ TEST_P(Devices, ASeededPhoneOpensAsADeviceAndAnswersItsRequests)
                        qbetest::Message().with("mDisplayString", "hello").with("mDisplayTimeout", 5u),
                        "DeviceDisplayStringResponse"),
               (Answer{pdu("DeviceDisplayStringResponse"), 0}));
+    EXPECT_EQ(onDevice(app, "DeviceDataPassThroughRequest", qbetest::Message().with("mDataPassThrough", "<xml/>"),
+                       "DeviceDataPassThroughResponse"),
+              (Answer{pdu("DeviceDataPassThroughResponse"), 0}));
     // The seeded phone has no do-not-disturb feature: the refusal comes
     // inside the do-not-disturb response, not as a failure.
     EXPECT_EQ(onDevice(app, "DeviceDNDSetRequest", qbetest::Message().with("mbDNDStatus", 1u), "DeviceDNDSetResponse"),
@@ -135,3 +139,4 @@ TEST_P(Devices, ASuperProviderAcquiresAPhoneOutsideItsListAndOpensIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Embedded, Devices, testing::Values(plexor::test::Backend::SQLite));
+INSTANTIATE_TEST_SUITE_P(Shared, Devices, testing::Values(plexor::test::Backend::PostgreSQL));

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <typeinfo>
 
+#include "Sdl/link/SdlLinkFamilies.h"
 #include "Sdl/runtime/SdlDumpDataBuffer.h"
 #include "signals/SignalsZQStationDevice.h"
 #include "signals/SignalsZQStationMedia.h"
@@ -467,6 +468,18 @@ TEST(StationFamily, EveryClassRegistersCopiesTravelsAndDumpsAsStated)
     for (const StationFamilyEntry& e : stationFamilyTypes()) registered.insert(e.type);
     EXPECT_EQ(registered, covered);
     EXPECT_EQ(stationFamilyTypes().size(), covered.size());
+}
+
+// Each part of the family lets its node-crossing names cross as the program
+// starts, with no call of the program's own: the names are read only after
+// that part's type objects are built.
+TEST(StationFamily, EveryNodeCrossingNameCrossesFromTheStart)
+{
+    for (const StationFamilyEntry& e : stationFamilyTypes()) {
+        if (e.reach != StationFamilyEntry::kNodes) continue;
+        ASSERT_NE(e.type->name(), nullptr);
+        EXPECT_TRUE(SdlLinkFamilies::crosses(e.type->name())) << e.type->name();
+    }
 }
 
 TEST(StationFamily, OddNamesAreTheOnlyNamesOfTheirClasses)

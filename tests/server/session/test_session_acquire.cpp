@@ -4,6 +4,7 @@
 // devices in the database, each read from the frames the client gets and
 // the signals the manager and the registration manager receive.
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <tuple>
@@ -14,6 +15,8 @@
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsPlxr.h"
 #include "signals/SignalsRegManager.h"
+#include "signals/SignalsZQStationDevice.h"
+#include "signals/SignalsZQStationLineDevice.h"
 #include "tests/server/session/CallSessionFixture.h"
 
 using namespace session_test;
@@ -549,6 +552,67 @@ TEST_F(SessionAcquire, ALoginAcquireKeepsADeviceThatJoinedTheTableMeanwhile)
     ASSERT_TRUE(entry(kOutside));
     EXPECT_FALSE(entry(kOutside)->mbUserLoggedIn);
     EXPECT_EQ(userChangedTypes(), (std::vector<uint32_t>{258}));
+}
+
+// A change that waits for the login state also goes on when the device's
+// next registration or unregistration notice tells it.
+TEST_F(SessionAcquire, AWaitingLoginOrLogoutGoesOnAtTheDevicesNextRegistrationNotice)
+{
+    struct Row {
+        const char* name;
+        CtiChangeNotificationType change;
+        DeviceLoginStatus answered;         // the login-status answer, which leaves it waiting
+        std::function<void(SessionAcquire&)> notice;
+        uint32_t eventType;
+    };
+    const Row rows[] = {
+        {"logout, then unregistered", CtiRemoveDeviceByEMNotification, DeviceLoginStatus_Login,
+         [](SessionAcquire& t) {
+             CtiDeviceUnRegisterNotify n;
+             n.deviceName = kOutside;
+             n.unRegisterReason = CtiDeviceUnRegisterReason_Reset;
+             n.mLoginStatus = DeviceLoginStatus_Login;
+             t.sendSignal(n);
+         },
+         258},
+        {"login, then registered logged in", CtiAddDeviceByEMNotification, DeviceLoginStatus_Logout,
+         [](SessionAcquire& t) {
+             CtiDeviceRegisterNotifyWithLineInfo n;
+             n.mDeviceAndLineInfoMsg.mDeviceName = kOutside;
+             n.mDeviceAndLineInfoMsg.mRegistrationStatus = CtiDeviceRegistrationStatus_Registered;
+             n.mLoginStatus = DeviceLoginStatus_Login;
+             t.sendSignal(n);
+         },
+         257},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        directoryNotices(true);
+        if (row.change == CtiRemoveDeviceByEMNotification) {
+            addDevice(kOutside, CtiDeviceGroup_UserLoggedIn);
+            directoryChange(row.change, kOutside);
+        } else {
+            directoryChange(row.change, kOutside, "", 0x1);
+            ASSERT_EQ(atManager("AcquireDeviceReq").size(), 1u);
+            sendSignal(answerFor(kOutside));
+            subscriptionAnswer(kOutside);
+        }
+        const std::vector<std::string> asked = atRegistrar();
+        EXPECT_NE(std::find(asked.begin(), asked.end(), "CtiDeviceLoginStatusReq"), asked.end());
+        loginStatus(kOutside, row.answered, DeviceRegistration_Registered);
+        EXPECT_TRUE(userChanged().empty());
+
+        row.notice(*this);
+        EXPECT_EQ(userChangedTypes(), (std::vector<uint32_t>{row.eventType}));
+        EXPECT_EQ(entry(kOutside).has_value(), row.eventType == 257);
+
+        // Nothing waits any more: a second notice tells the client nothing new.
+        clearAll();
+        row.notice(*this);
+        EXPECT_TRUE(userChanged().empty());
+    }
 }
 
 // ---------------------------------------------------------------- withdrawn permissions
