@@ -18,6 +18,8 @@ constexpr uint32_t kDestinationRefused = 0x8CCC0074;
 constexpr uint32_t kNumberRefused = 0x8CCC0078;
 constexpr uint32_t kTooManyVoiceMessages = 0x8CCC0028;
 constexpr uint32_t kNotAnIntercomLine = 0x8CCC009D;
+// The same code refuses a forward on an intercom line.
+constexpr uint32_t kNotOnAnIntercomLine = 0x8CCC009D;
 constexpr uint32_t kNotOnThisDevice = 0x8CCC0099;
 
 class LineSettings : public Cluster {
@@ -76,6 +78,20 @@ protected:
         return std::pair{m->word("mCallForwardInfo[0].mcfwdType"), m->text("mCallForwardInfo[0].mForwardAddr")};
     }
 
+    // An intercom line on phone 1001 beside its ordinary one.
+    std::vector<std::string> extraStatements() const override
+    {
+        return {
+            "INSERT INTO NumPlan (pkid, DNOrPattern, fkRoutePartition, Description, AlertingName, tkPatternUsage) "
+            "VALUES ('5a1b6f00-0008-4000-8000-0000000e2e19', '" + std::string(kIntercomLine) +
+                "', '5a1b6f00-0006-4000-8000-000000000001', 'Intercom 1901', 'Intercom 1001', 1)",
+            "INSERT INTO DeviceNumPlanMap (pkid, fkDevice, fkNumPlan, NumPlanIndex, Display, Label) VALUES "
+            "('5a1b6f00-0009-4000-8000-0000000e2e19', '5a1b6f00-0007-4000-8000-000000000001', "
+            "'5a1b6f00-0008-4000-8000-0000000e2e19', 2, 'Intercom 1001', '" + std::string(kIntercomLine) + "')",
+        };
+    }
+
+    static constexpr const char* kIntercomLine = "1901";
     App mApp;
     Handle mLine{0, 0};
 };
@@ -167,6 +183,34 @@ TEST_P(LineSettings, TheRingerAutoAcceptAndIntercomSpeedDialAreAnsweredForTheLin
         const qbetest::Message r = qbetest::decode(*answer).value_or(qbetest::Message());
         EXPECT_EQ(r.handle("mApiLineHandle"), mLine);
     }
+}
+
+// On the phone's intercom line the speed dial is analysed and set at the
+// station, and the client is answered; a forward is refused there.
+TEST_P(LineSettings, TheIntercomSpeedDialIsSetOnAnIntercomLine)
+{
+    const auto intercom = openLineWhenRegistered(mApp, kPhoneA, kIntercomLine);
+    ASSERT_TRUE(intercom.has_value()) << output();
+    ASSERT_TRUE(mApp.awaitMessage("LineInServiceEvent").has_value());
+    const auto answer = mApp.request("LineChangeIntercomSpeeddialRequest",
+                                     qbetest::Message()
+                                         .with("mApiLineHandle", intercom->first, intercom->second)
+                                         .with("mIntercomSpeeddial.mSpeeddial", kLineB)
+                                         .with("mbOverrideIntercomSpeeddial", kWireTrue));
+    ASSERT_TRUE(answer.has_value()) << output();
+    ASSERT_EQ(pduOf(*answer), pdu("LineChangeIntercomSpeeddialResponse")) << std::hex << resultOf(*answer);
+    EXPECT_EQ(resultOf(*answer), 0u);
+    EXPECT_EQ(qbetest::decode(*answer).value_or(qbetest::Message()).handle("mApiLineHandle"), *intercom);
+
+    const auto forward = mApp.request("LineSetForwardRequest",
+                                      qbetest::Message()
+                                          .with("mApiLineHandle", intercom->first, intercom->second)
+                                          .withCount("mCallForwardInfo", 1)
+                                          .with("mCallForwardInfo[0].mcfwdType", kForwardAllOn)
+                                          .with("mCallForwardInfo[0].mForwardAddr", kLineB),
+                                      "LineSetForwardResponse");
+    ASSERT_TRUE(forward.has_value());
+    EXPECT_EQ(resultOf(*forward), kNotOnAnIntercomLine);
 }
 
 INSTANTIATE_TEST_SUITE_P(Embedded, LineSettings, testing::Values(plexor::test::Backend::SQLite));
