@@ -3,7 +3,7 @@
 // registered the feature, with the call the phone is in; a transfer that
 // moves a party into another call gives that party's line the call's new
 // global call handle; a station's change of a line's auto-accept status
-// reaches the application. The stand-in's supplementary-services process is
+// and its notices of the intercom speed dial reach the applications. The stand-in's supplementary-services process is
 // scripted from this test program, a node of its own linked to it.
 
 #include "E2eCalls.h"
@@ -13,6 +13,7 @@
 
 #include "Sdl/runtime/SdlByteStream.h"
 #include "signals/SignalsPlxrDevices.h"
+#include "signals/SignalsZQStationLine.h"
 
 using namespace e2e;
 
@@ -180,6 +181,42 @@ TEST_P(Features, AStationsAutoAcceptChangeReachesTheApplication)
     ASSERT_TRUE(event.has_value()) << output();
     EXPECT_EQ(event->handle("mApiLineHandle"), mA.handle);
     EXPECT_EQ(event->word("mAutoAcceptCallStatus"), 1u);
+}
+
+// Two applications have line 1001 open. A failed restoration of the
+// speed dial reaches only the application the station names; a changed
+// speed dial reaches both, after it, from the same station in order.
+TEST_P(Features, AStationsIntercomSpeedDialNoticesReachTheirApplications)
+{
+    App other;
+    ASSERT_TRUE(login(other)) << output();
+    const auto otherLine = openLineWhenRegistered(other, kPhoneA, kLineA);
+    ASSERT_TRUE(otherLine.has_value()) << output();
+    const auto local = localHandleOf(kLineA);
+    ASSERT_TRUE(local.has_value());
+
+    CtiLineIntercomSpeeddialRestorationFailedNotify failed;
+    failed.mLineHandle = *local;
+    failed.mAppLineHandle = CCtiApiLineHandle(mA.handle.first, mA.handle.second);
+    failed.mReason = 7;
+    fromStandIn("CTIRegistrar", failed);
+    CtiLineIntercomSpeeddialChangeNotify changed;
+    changed.mLineHandle = *local;
+    changed.mCurrIntercomSpeeddial.mSpeeddial = kLineB;
+    fromStandIn("CTIRegistrar", changed);
+
+    const auto named = mApp.awaitMessage("LineIntercomSpeeddialRestorationFailedEvent");
+    ASSERT_TRUE(named.has_value()) << output();
+    EXPECT_EQ(named->handle("mApiLineHandle"), mA.handle);
+    // Any reason but 0 goes out as 1.
+    EXPECT_EQ(named->word("mReason"), 1u);
+    for (App* app : {&mApp, &other}) {
+        const auto event = app->awaitMessage("LineIntercomSpeeddialChangedEvent");
+        ASSERT_TRUE(event.has_value()) << output();
+        EXPECT_EQ(event->text("mCurrentIntercomSpeeddial.mSpeeddial"), kLineB);
+    }
+    for (const std::string& f : other.unread)
+        EXPECT_NE(pduOf(f), pdu("LineIntercomSpeeddialRestorationFailedEvent")) << "the other application heard it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Embedded, Features, testing::Values(plexor::test::Backend::SQLite));
