@@ -78,13 +78,15 @@ protected:
         return std::pair{m->word("mCallForwardInfo[0].mcfwdType"), m->text("mCallForwardInfo[0].mForwardAddr")};
     }
 
-    // An intercom line on phone 1001 beside its ordinary one.
+    // An intercom line on phone 1001 beside its ordinary one, with 1001 as
+    // its intercom default device.
     std::vector<std::string> extraStatements() const override
     {
         return {
-            "INSERT INTO NumPlan (pkid, DNOrPattern, fkRoutePartition, Description, AlertingName, tkPatternUsage) "
-            "VALUES ('5a1b6f00-0008-4000-8000-0000000e2e19', '" + std::string(kIntercomLine) +
-                "', '5a1b6f00-0006-4000-8000-000000000001', 'Intercom 1901', 'Intercom 1001', 1)",
+            "INSERT INTO NumPlan (pkid, DNOrPattern, fkRoutePartition, Description, AlertingName, tkPatternUsage, "
+            "fkDevice_IntercomDefault) VALUES ('5a1b6f00-0008-4000-8000-0000000e2e19', '" + std::string(kIntercomLine) +
+                "', '5a1b6f00-0006-4000-8000-000000000001', 'Intercom 1901', 'Intercom 1001', 1, "
+                "'5a1b6f00-0007-4000-8000-000000000001')",
             "INSERT INTO DeviceNumPlanMap (pkid, fkDevice, fkNumPlan, NumPlanIndex, Display, Label) VALUES "
             "('5a1b6f00-0009-4000-8000-0000000e2e19', '5a1b6f00-0007-4000-8000-000000000001', "
             "'5a1b6f00-0008-4000-8000-0000000e2e19', 2, 'Intercom 1001', '" + std::string(kIntercomLine) + "')",
@@ -211,6 +213,54 @@ TEST_P(LineSettings, TheIntercomSpeedDialIsSetOnAnIntercomLine)
                                       "LineSetForwardResponse");
     ASSERT_TRUE(forward.has_value());
     EXPECT_EQ(resultOf(*forward), kNotOnAnIntercomLine);
+}
+
+// While the intercom line calls only its speed-dial number, a call to
+// another is intercepted; once the configuration moves the line's intercom
+// default device from this phone to the other, its intercom is inactive
+// and every call is refused as an intercom one.
+TEST_P(LineSettings, AChangedIntercomDefaultDeviceMakesTheIntercomInactive)
+{
+    constexpr uint32_t kIntercepted = 0x8CCC00ED;
+    const auto intercom = openLineWhenRegistered(mApp, kPhoneA, kIntercomLine);
+    ASSERT_TRUE(intercom.has_value()) << output();
+    ASSERT_TRUE(mApp.awaitMessage("LineInServiceEvent").has_value());
+    const auto set = mApp.request("LineChangeIntercomSpeeddialRequest",
+                                  qbetest::Message()
+                                      .with("mApiLineHandle", intercom->first, intercom->second)
+                                      .with("mIntercomSpeeddial.mSpeeddial", kLineB)
+                                      .with("mbOverrideIntercomSpeeddial", kWireTrue));
+    ASSERT_TRUE(set.has_value()) << output();
+    ASSERT_EQ(resultOf(*set), 0u);
+    const auto call = [&]() -> std::optional<uint32_t> {
+        const auto global = allocateGlobalCallHandle(mApp);
+        if (!global) return std::nullopt;
+        const auto answer = mApp.request("LineInitiateCallRequest",
+                                         qbetest::Message()
+                                             .with("mApiLineHandle", intercom->first, intercom->second)
+                                             .with("mGlobalCallHandle", global->first, global->second)
+                                             .with("mDestinationAddr", "7777"));
+        if (!answer) return std::nullopt;
+        return resultOf(*answer);
+    };
+    EXPECT_EQ(call(), kIntercepted);
+    // The line learns its configuration key from its first set-forward's
+    // search-space query; an intercom line then refuses the forward.
+    const auto forward = mApp.request("LineSetForwardRequest",
+                                      qbetest::Message()
+                                          .with("mApiLineHandle", intercom->first, intercom->second)
+                                          .withCount("mCallForwardInfo", 1)
+                                          .with("mCallForwardInfo[0].mcfwdType", kForwardAllOn)
+                                          .with("mCallForwardInfo[0].mForwardAddr", kLineB),
+                                      "LineSetForwardResponse");
+    ASSERT_TRUE(forward.has_value());
+    EXPECT_EQ(resultOf(*forward), kNotOnAnIntercomLine);
+    ASSERT_TRUE(change({"UPDATE NumPlan SET fkDevice_IntercomDefault = '5a1b6f00-0007-4000-8000-000000000002' "
+                        "WHERE pkid = '5a1b6f00-0008-4000-8000-0000000e2e19'"}));
+    std::optional<uint32_t> last;
+    EXPECT_TRUE(eventually([&] { return (last = call()) == kNotOnAnIntercomLine; }, 60000,
+                           std::chrono::milliseconds(500)))
+        << std::hex << last.value_or(~0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Embedded, LineSettings, testing::Values(plexor::test::Backend::SQLite));
