@@ -35,12 +35,13 @@ protected:
         mLine = *handle;
         ASSERT_TRUE(mApp.hears("LineInServiceEvent", kFrameMs));
     }
-    // The result of a set-forward of one entry.
-    std::optional<uint32_t> setForward(uint32_t type, const std::string& destination)
+    // The result of a set-forward of one entry, on line 1001 or another.
+    std::optional<uint32_t> setForward(uint32_t type, const std::string& destination, std::optional<Handle> line = {})
     {
+        const Handle on = line.value_or(mLine);
         const auto answer = mApp.request("LineSetForwardRequest",
                                          qbetest::Message()
-                                             .with("mApiLineHandle", mLine.first, mLine.second)
+                                             .with("mApiLineHandle", on.first, on.second)
                                              .withCount("mCallForwardInfo", 1)
                                              .with("mCallForwardInfo[0].mcfwdType", type)
                                              .with("mCallForwardInfo[0].mForwardAddr", destination),
@@ -204,15 +205,7 @@ TEST_P(LineSettings, TheIntercomSpeedDialIsSetOnAnIntercomLine)
     EXPECT_EQ(resultOf(*answer), 0u);
     EXPECT_EQ(qbetest::decode(*answer).value_or(qbetest::Message()).handle("mApiLineHandle"), *intercom);
 
-    const auto forward = mApp.request("LineSetForwardRequest",
-                                      qbetest::Message()
-                                          .with("mApiLineHandle", intercom->first, intercom->second)
-                                          .withCount("mCallForwardInfo", 1)
-                                          .with("mCallForwardInfo[0].mcfwdType", kForwardAllOn)
-                                          .with("mCallForwardInfo[0].mForwardAddr", kLineB),
-                                      "LineSetForwardResponse");
-    ASSERT_TRUE(forward.has_value());
-    EXPECT_EQ(resultOf(*forward), kNotOnAnIntercomLine);
+    EXPECT_EQ(setForward(kForwardAllOn, kLineB, intercom), kNotOnAnIntercomLine);
 }
 
 // While the intercom line calls only its speed-dial number, a call to
@@ -246,15 +239,7 @@ TEST_P(LineSettings, AChangedIntercomDefaultDeviceMakesTheIntercomInactive)
     EXPECT_EQ(call(), kIntercepted);
     // The line learns its configuration key from its first set-forward's
     // search-space query; an intercom line then refuses the forward.
-    const auto forward = mApp.request("LineSetForwardRequest",
-                                      qbetest::Message()
-                                          .with("mApiLineHandle", intercom->first, intercom->second)
-                                          .withCount("mCallForwardInfo", 1)
-                                          .with("mCallForwardInfo[0].mcfwdType", kForwardAllOn)
-                                          .with("mCallForwardInfo[0].mForwardAddr", kLineB),
-                                      "LineSetForwardResponse");
-    ASSERT_TRUE(forward.has_value());
-    EXPECT_EQ(resultOf(*forward), kNotOnAnIntercomLine);
+    EXPECT_EQ(setForward(kForwardAllOn, kLineB, intercom), kNotOnAnIntercomLine);
     ASSERT_TRUE(change({"UPDATE NumPlan SET fkDevice_IntercomDefault = '5a1b6f00-0007-4000-8000-000000000002' "
                         "WHERE pkid = '5a1b6f00-0008-4000-8000-0000000e2e19'"}));
     std::optional<uint32_t> last;
