@@ -790,10 +790,11 @@ uint32_t SimCallModel::park(SimEmitter& out, uint32_t legId, std::string& parkDn
     if (!l) return simresult::kUnknownCall;
     SimLeg* far = farLeg(*l);
     if (!far) return simresult::kInvalidCallState;
-    // The first free park number of the node holds the call.
+    // The first free park number of the node holds the call; one of
+    // another node is that node's to hand out.
     const SimParkNumber* slot = nullptr;
     for (const SimParkNumber& p : mModel.parkNumbers())
-        if (parked(p.dn).empty()) {
+        if ((p.node == 0 || p.node == node()) && parked(p.dn).empty()) {
             slot = &p;
             break;
         }

@@ -21,8 +21,9 @@ const char* kLines =
     "ORDER BY m.fkDevice, m.NumPlanIndex";
 const char* kForwards = "SELECT fkNumPlan, CFADestination FROM CallForwardDynamic";
 const char* kParks =
-    "SELECT n.DNOrPattern, p.Name AS partition, c.CtiID FROM CallPark c JOIN NumPlan n ON n.pkid = c.fkNumPlan "
-    "LEFT JOIN RoutePartition p ON p.pkid = n.fkRoutePartition ORDER BY c.CtiID";
+    "SELECT n.DNOrPattern, p.Name AS partition, c.CtiID, COALESCE(d.CtiID, 0) AS node FROM CallPark c "
+    "JOIN NumPlan n ON n.pkid = c.fkNumPlan LEFT JOIN RoutePartition p ON p.pkid = n.fkRoutePartition "
+    "LEFT JOIN Dorvane d ON d.pkid = n.fkDorvane ORDER BY c.CtiID";
 const char* kPickups =
     "SELECT g.pkid, n.DNOrPattern, p.Name AS partition FROM PickupGroup g "
     "LEFT JOIN NumPlan n ON n.pkid = g.fkNumPlan_Pickup LEFT JOIN RoutePartition p ON p.pkid = n.fkRoutePartition "
@@ -102,7 +103,8 @@ bool SimNodeModel::load(const std::string& connection, std::string& error)
         mParks.clear();
         auto parks = db.executeQuery(kParks);
         while (parks && parks->next())
-            mParks.push_back({parks->getString("DNOrPattern"), parks->getString("partition"), u32(*parks, "CtiID")});
+            mParks.push_back({parks->getString("DNOrPattern"), parks->getString("partition"), u32(*parks, "CtiID"),
+                              u32(*parks, "node")});
         mPickups.clear();
         auto pickups = db.executeQuery(kPickups);
         while (pickups && pickups->next())

@@ -108,6 +108,8 @@ struct SimParkNumber {
     std::string dn;
     std::string partition;
     uint32_t ctiId = 0;
+    // The call-control node whose number it is; 0 when none is named.
+    uint32_t node = 0;
 };
 
 struct SimPickupGroup {

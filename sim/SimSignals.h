@@ -193,6 +193,22 @@ public:
     uint32_t& times() { return words[1]; }
 };
 
+// Asks "Cc" to report a feature activated at a device, as its user does
+// at the phone: the indication goes to the process that registered the
+// feature id, with the device's first call at the node as its party when
+// it has one.
+class SimFeatureReq : public SimNamedWordsSignal<SimFeatureReq, 1> {
+public:
+    inline static SdlSignalTypeT<SimFeatureReq> myType{"SimFeatureReq"};
+    SimFeatureReq() : SimNamedWordsSignal(myType) {}
+    SimFeatureReq(const std::string& device, uint32_t feature) : SimFeatureReq()
+    {
+        name = device;
+        featureId() = feature;
+    }
+    uint32_t& featureId() { return words[0]; }
+};
+
 // Asks "SimEcho" to drop its link to (node, app) and restore it after
 // downMs of its own clock, or with downMs 0 to start it now. The request
 // may come over the very link it drops.

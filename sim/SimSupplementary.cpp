@@ -92,6 +92,8 @@ SdlStateMachine<SimSupplementary>& SimSupplementary::FSM()
             {SdlState::start, SdlStartSig::myType.id, &C::StartTransition},
             {ready(), SsRegisterManagerReq::myType.id, &C::ready_SsRegisterManagerReq},
             {ready(), SsRegisterFeatActReq::myType.id, &C::ready_SsRegisterFeatActReq},
+            {ready(), SsUnregisterFeatActReq::myType.id, &C::ready_SsUnregisterFeatActReq},
+            {ready(), SimFeatureReq::myType.id, &C::ready_SimFeatureReq},
             {ready(), SimSsScriptReq::myType.id, &C::ready_SimSsScriptReq},
             {ready(), SimRedirectScriptReq::myType.id, &C::ready_SimRedirectScriptReq},
             {ready(), SsRedirectCallReq::myType.id, &C::ready_SsRedirectCallReq},
@@ -142,11 +144,51 @@ void SimSupplementary::ready_SsRegisterFeatActReq(SdlSignal& s)
         answer(s, err, s.mSenderPid);
         return;
     }
+    mFeatureHolders[req.fact.fid] = s.mSenderPid;
     SsRegisterFeatActRes res;
     res.varSsRegisterFeatActResMsg.ssType = req.ssType;
     res.varSsRegisterFeatActResMsg.ssKey = req.ssKey;
     res.varSsRegisterFeatActResMsg.ssNode = sdlRuntime().nodeId();
     answer(s, res, s.mSenderPid);
+}
+
+void SimSupplementary::ready_SsUnregisterFeatActReq(SdlSignal& s)
+{
+    const auto& req = static_cast<const SsUnregisterFeatActReq&>(s).varSsUnregisterFeatActReqMsg;
+    auto it = mFeatureHolders.find(req.fact.fid);
+    if (it != mFeatureHolders.end() && it->second == s.mSenderPid) mFeatureHolders.erase(it);
+}
+
+// The indication carries the feature id as its key too, by which the
+// holder routes the call-information answer it asks for.
+void SimSupplementary::ready_SimFeatureReq(SdlSignal& s)
+{
+    auto& req = static_cast<SimFeatureReq&>(s);
+    const uint32_t fid = req.featureId();
+    auto holder = mFeatureHolders.find(fid);
+    if (holder == mFeatureHolders.end()) {
+        logText("Cc - feature " + std::to_string(fid) + " at " + req.name + ": nobody registered it");
+        return;
+    }
+    SsInfoInd ind;
+    SsInfoIndMsg& m = ind.varSsInfoIndMsg;
+    m.ssType = mSsType;
+    m.ssKey = fid;
+    m.fact.fid = fid;
+    m.deviceName1 = req.name;
+    if (SimDevice* device = mModel ? mModel->device(req.name) : nullptr) {
+        for (const auto& line : device->lines) {
+            const auto legs = mModel->calls().legsAt(*line);
+            if (legs.empty()) continue;
+            m.ss1 = legs.front()->id;
+            m.ssNode1 = sdlRuntime().nodeId();
+            m.globalCallId.dorvaneId = sdlRuntime().nodeId();
+            m.globalCallId.callId = legs.front()->callId;
+            convertDialStringToPtyNumNoUnescape(line->dn, m.dn1);
+            break;
+        }
+    }
+    output(ind, holder->second);
 }
 
 void SimSupplementary::ready_SimSsScriptReq(SdlSignal& s)

@@ -4,8 +4,10 @@
 // registrations; every sender is answered, the top process and the
 // device/line manager of one server alike. On the node's calls it
 // redirects, tells call information and hands out global call handles,
-// and sets the message-waiting lamps of its lines.
+// sets the message-waiting lamps of its lines and reports the features
+// activated at its devices to those that registered them.
 
+#include <map>
 #include <string>
 
 #include "sim/SimNodeModel.h"
@@ -21,6 +23,8 @@ public:
     void StartTransition(SdlSignal& s);
     void ready_SsRegisterManagerReq(SdlSignal& s);
     void ready_SsRegisterFeatActReq(SdlSignal& s);
+    void ready_SsUnregisterFeatActReq(SdlSignal& s);
+    void ready_SimFeatureReq(SdlSignal& s);
     void ready_SimSsScriptReq(SdlSignal& s);
     void ready_SimRedirectScriptReq(SdlSignal& s);
     void ready_SsRedirectCallReq(SdlSignal& s);
@@ -48,6 +52,8 @@ private:
     uint32_t mManagerError = 0;
     uint32_t mFeatureError = 0;
     uint32_t mReservedCallIds = 0;
+    // Who registered each feature id, and so hears its activations.
+    std::map<uint32_t, SdlProcessId> mFeatureHolders;
     // Refusals still to give before redirects are carried out again.
     uint32_t mRedirectError = 0;
     uint32_t mRedirectRefusals = 0;

@@ -360,6 +360,7 @@ void ProcessCTIDeviceLineMgr::ready_CtiRequestTimer(SdlSignal& s)
         // request's number: the relay of that answer finds the line by it
         // and forgets it then.
         if (Line* line = openLineOf(local)) line->requestTimer(t);
+        forgetTimedOutRedirect(t);
         return;
     }
     if (t.mType != CtiRequestTimer::kDeviceRequest) return;

@@ -64,6 +64,21 @@ Line* ProcessCTIDeviceLineMgr::redirectLine(uint32_t key, CtiCallRequest& record
     return line;
 }
 
+// The line answered the application at the time-out; nothing that comes
+// later under the key finds the record.
+void ProcessCTIDeviceLineMgr::forgetTimedOutRedirect(const CtiRequestTimer& timer)
+{
+    if (timer.mCtiCommandCode != CtiLineCallRedirectReq::myType.id) return;
+    const uint32_t key = timer.mUserDefined;
+    CtiCallRequest record;
+    if (!mOutstandingCallRequests.findValue(key, record)) return;
+    if (record.getRequestType() != CtiLineCallRedirectReq::myType.id) return;
+    if (timer.bAppHandle && !(record.getAppLineHandle() == timer.mLineHandle)) return;
+    mOutstandingCallRequests.erase(key);
+    printSDLTraceInfo(kLevelArbitrary, "forgetTimedOutRedirect", "redirect of SSkey=%d timed out: record removed",
+                      static_cast<int>(key));
+}
+
 // ------------------------------------------------------------ the request
 
 void ProcessCTIDeviceLineMgr::ready_CtiLineCallRedirectReq(SdlSignal& s)

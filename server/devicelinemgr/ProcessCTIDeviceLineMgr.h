@@ -322,6 +322,8 @@ private:
     Line* redirectLine(uint32_t key, CtiCallRequest& record, const char* handler, const char* missingRecord,
                        const char* missingLine);
     void startRedirectRetry(uint32_t key, uint32_t ssType, int32_t ssNode, int32_t error, long milliseconds);
+    // A redirect whose line request timed out: its record goes now.
+    void forgetTimedOutRedirect(const CtiRequestTimer& timer);
     // The entry of a device name's local handle, or null after its trace.
     DeviceObjectRef* partyEntry(const CCtiApiDeviceName& name, const char* handler);
     // A copy of the device's line list; listed tells whether it has one.

@@ -18,6 +18,8 @@ constexpr uint32_t kDestinationRefused = 0x8CCC0074;
 constexpr uint32_t kNumberRefused = 0x8CCC0078;
 constexpr uint32_t kTooManyVoiceMessages = 0x8CCC0028;
 constexpr uint32_t kNotAnIntercomLine = 0x8CCC009D;
+// The same code refuses a forward on an intercom line.
+constexpr uint32_t kNotOnAnIntercomLine = 0x8CCC009D;
 constexpr uint32_t kNotOnThisDevice = 0x8CCC0099;
 
 class LineSettings : public Cluster {
@@ -33,12 +35,13 @@ protected:
         mLine = *handle;
         ASSERT_TRUE(mApp.hears("LineInServiceEvent", kFrameMs));
     }
-    // The result of a set-forward of one entry.
-    std::optional<uint32_t> setForward(uint32_t type, const std::string& destination)
+    // The result of a set-forward of one entry, on line 1001 or another.
+    std::optional<uint32_t> setForward(uint32_t type, const std::string& destination, std::optional<Handle> line = {})
     {
+        const Handle on = line.value_or(mLine);
         const auto answer = mApp.request("LineSetForwardRequest",
                                          qbetest::Message()
-                                             .with("mApiLineHandle", mLine.first, mLine.second)
+                                             .with("mApiLineHandle", on.first, on.second)
                                              .withCount("mCallForwardInfo", 1)
                                              .with("mCallForwardInfo[0].mcfwdType", type)
                                              .with("mCallForwardInfo[0].mForwardAddr", destination),
@@ -76,6 +79,22 @@ protected:
         return std::pair{m->word("mCallForwardInfo[0].mcfwdType"), m->text("mCallForwardInfo[0].mForwardAddr")};
     }
 
+    // An intercom line on phone 1001 beside its ordinary one, with 1001 as
+    // its intercom default device.
+    std::vector<std::string> extraStatements() const override
+    {
+        return {
+            "INSERT INTO NumPlan (pkid, DNOrPattern, fkRoutePartition, Description, AlertingName, tkPatternUsage, "
+            "fkDevice_IntercomDefault) VALUES ('5a1b6f00-0008-4000-8000-0000000e2e19', '" + std::string(kIntercomLine) +
+                "', '5a1b6f00-0006-4000-8000-000000000001', 'Intercom 1901', 'Intercom 1001', 1, "
+                "'5a1b6f00-0007-4000-8000-000000000001')",
+            "INSERT INTO DeviceNumPlanMap (pkid, fkDevice, fkNumPlan, NumPlanIndex, Display, Label) VALUES "
+            "('5a1b6f00-0009-4000-8000-0000000e2e19', '5a1b6f00-0007-4000-8000-000000000001', "
+            "'5a1b6f00-0008-4000-8000-0000000e2e19', 2, 'Intercom 1001', '" + std::string(kIntercomLine) + "')",
+        };
+    }
+
+    static constexpr const char* kIntercomLine = "1901";
     App mApp;
     Handle mLine{0, 0};
 };
@@ -167,6 +186,66 @@ TEST_P(LineSettings, TheRingerAutoAcceptAndIntercomSpeedDialAreAnsweredForTheLin
         const qbetest::Message r = qbetest::decode(*answer).value_or(qbetest::Message());
         EXPECT_EQ(r.handle("mApiLineHandle"), mLine);
     }
+}
+
+// On the phone's intercom line the speed dial is analysed and set at the
+// station, and the client is answered; a forward is refused there.
+TEST_P(LineSettings, TheIntercomSpeedDialIsSetOnAnIntercomLine)
+{
+    const auto intercom = openLineWhenRegistered(mApp, kPhoneA, kIntercomLine);
+    ASSERT_TRUE(intercom.has_value()) << output();
+    ASSERT_TRUE(mApp.awaitMessage("LineInServiceEvent").has_value());
+    const auto answer = mApp.request("LineChangeIntercomSpeeddialRequest",
+                                     qbetest::Message()
+                                         .with("mApiLineHandle", intercom->first, intercom->second)
+                                         .with("mIntercomSpeeddial.mSpeeddial", kLineB)
+                                         .with("mbOverrideIntercomSpeeddial", kWireTrue));
+    ASSERT_TRUE(answer.has_value()) << output();
+    ASSERT_EQ(pduOf(*answer), pdu("LineChangeIntercomSpeeddialResponse")) << std::hex << resultOf(*answer);
+    EXPECT_EQ(resultOf(*answer), 0u);
+    EXPECT_EQ(qbetest::decode(*answer).value_or(qbetest::Message()).handle("mApiLineHandle"), *intercom);
+
+    EXPECT_EQ(setForward(kForwardAllOn, kLineB, intercom), kNotOnAnIntercomLine);
+}
+
+// While the intercom line calls only its speed-dial number, a call to
+// another is intercepted; once the configuration moves the line's intercom
+// default device from this phone to the other, its intercom is inactive
+// and every call is refused as an intercom one.
+TEST_P(LineSettings, AChangedIntercomDefaultDeviceMakesTheIntercomInactive)
+{
+    constexpr uint32_t kIntercepted = 0x8CCC00ED;
+    const auto intercom = openLineWhenRegistered(mApp, kPhoneA, kIntercomLine);
+    ASSERT_TRUE(intercom.has_value()) << output();
+    ASSERT_TRUE(mApp.awaitMessage("LineInServiceEvent").has_value());
+    const auto set = mApp.request("LineChangeIntercomSpeeddialRequest",
+                                  qbetest::Message()
+                                      .with("mApiLineHandle", intercom->first, intercom->second)
+                                      .with("mIntercomSpeeddial.mSpeeddial", kLineB)
+                                      .with("mbOverrideIntercomSpeeddial", kWireTrue));
+    ASSERT_TRUE(set.has_value()) << output();
+    ASSERT_EQ(resultOf(*set), 0u);
+    const auto call = [&]() -> std::optional<uint32_t> {
+        const auto global = allocateGlobalCallHandle(mApp);
+        if (!global) return std::nullopt;
+        const auto answer = mApp.request("LineInitiateCallRequest",
+                                         qbetest::Message()
+                                             .with("mApiLineHandle", intercom->first, intercom->second)
+                                             .with("mGlobalCallHandle", global->first, global->second)
+                                             .with("mDestinationAddr", "7777"));
+        if (!answer) return std::nullopt;
+        return resultOf(*answer);
+    };
+    EXPECT_EQ(call(), kIntercepted);
+    // The line learns its configuration key from its first set-forward's
+    // search-space query; an intercom line then refuses the forward.
+    EXPECT_EQ(setForward(kForwardAllOn, kLineB, intercom), kNotOnAnIntercomLine);
+    ASSERT_TRUE(change({"UPDATE NumPlan SET fkDevice_IntercomDefault = '5a1b6f00-0007-4000-8000-000000000002' "
+                        "WHERE pkid = '5a1b6f00-0008-4000-8000-0000000e2e19'"}));
+    std::optional<uint32_t> last;
+    EXPECT_TRUE(eventually([&] { return (last = call()) == kNotOnAnIntercomLine; }, 60000,
+                           std::chrono::milliseconds(500)))
+        << std::hex << last.value_or(~0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Embedded, LineSettings, testing::Values(plexor::test::Backend::SQLite));

@@ -257,3 +257,98 @@ TEST_P(ParkCluster, AChangedParkNumberReachesTheClientAndTheNextEnumeration)
 }
 
 INSTANTIATE_TEST_SUITE_P(Embedded, ParkCluster, testing::Values(plexor::test::Backend::SQLite));
+
+namespace {
+
+// Park numbers on two call-control nodes: the seeded ones at the server's
+// node, where phone 1001 registers, and 1203 at a second node, where phone
+// 1002 registers.
+class TwoNodePark : public ParkCluster {
+protected:
+    plexor::test::Backend backend() const override { return plexor::test::Backend::SQLite; }
+    std::vector<std::string> simArguments() override { return {"--register", kPhoneA}; }
+    std::optional<std::vector<std::string>> secondNodeArguments() const override
+    {
+        return std::vector<std::string>{"--register", kPhoneB};
+    }
+    std::vector<std::string> extraStatements() const override
+    {
+        auto out = ParkCluster::extraStatements();
+        out.push_back("INSERT INTO NumPlan (pkid, DNOrPattern, fkRoutePartition, Description, AlertingName, fkDorvane) "
+                      "VALUES ('5a1b6f22-0005-4000-8000-0000000e2e03', '1203', '5a1b6f00-0006-4000-8000-000000000001', "
+                      "'Park 1203', '', '5a1b6f00-0002-4000-8000-0000000e2e03')");
+        out.push_back("INSERT INTO CallPark (pkid, fkNumPlan, CtiID) VALUES "
+                      "('5a1b6f22-0007-4000-8000-0000000e2e03', '5a1b6f22-0005-4000-8000-0000000e2e03', 3)");
+        return out;
+    }
+};
+
+}  // namespace
+
+// The enumeration lists the numbers of both nodes. A client watches one
+// number of each; a call parked at the second node waits at that node's
+// number, and only its watching line sees it held there and taken back.
+TEST_F(TwoNodePark, ParkNumbersOfBothNodesAreListedAndWatched)
+{
+    std::vector<std::string> numbers;
+    eventually([&] { return (numbers = parkNumbers()).size() == 3; }, 30000, std::chrono::milliseconds(200));
+    EXPECT_EQ(numbers, (std::vector<std::string>{":1202", "Demo_PT:1201", "Demo_PT:1203"}));
+
+    const auto first = openLine("CtiParkDevice", "1201", kPartition);
+    const auto second = openLine("CtiParkDevice", "1203", kPartition);
+    ASSERT_NE(first.second, 0u) << output();
+    ASSERT_NE(second.second, 0u) << output();
+    const auto lineA = openLine(kPhoneA, kLineA);
+    const auto lineB = openLine(kPhoneB, kLineB);
+    ASSERT_NE(lineA.second, 0u) << output();
+    ASSERT_NE(lineB.second, 0u) << output();
+
+    // 1001 calls 1002 across the nodes and 1002 answers.
+    ASSERT_NE(dial(lineA).second, 0u);
+    const auto offered = await([&](const std::string& f) {
+        return (pduOf(f) == pdu("LineNewCallEvent") || pduOf(f) == pdu("LineNewCallEvent_V2")) &&
+               get32(f, 32) == lineB.first && get32(f, 36) == lineB.second;
+    });
+    ASSERT_TRUE(offered) << output();
+    const Handle atB{get32(*offered, 52), get32(*offered, 56)};
+    const auto answered = request("LineCallAnswerRequest", qbetest::Message()
+                                                               .with("mApiLineHandle", lineB.first, lineB.second)
+                                                               .with("mApiCallHandle", atB.first, atB.second));
+    ASSERT_TRUE(answered);
+    ASSERT_EQ(resultOf(*answered), 0u);
+
+    const auto parked = request("LineCallParkRequest", qbetest::Message()
+                                                           .with("mApiLineHandle", lineB.first, lineB.second)
+                                                           .with("mApiCallHandle", atB.first, atB.second));
+    ASSERT_TRUE(parked);
+    ASSERT_EQ(pduOf(*parked), pdu("LineCallParkResponse")) << std::hex << resultOf(*parked);
+    EXPECT_EQ(decoded(*parked).text("mParkDN"), "1203");
+
+    const auto onLine = [&](std::pair<uint32_t, uint32_t> line, const char* name) {
+        const std::string v2 = std::string(name) + "_V2";
+        return [&, line, name, v2](const std::string& f) {
+            return (pduOf(f) == pdu(name) || pduOf(f) == pdu(v2.c_str())) && get32(f, 32) == line.first &&
+                   get32(f, 36) == line.second;
+        };
+    };
+    const auto waiting = await(onLine(second, "LineNewCallEvent"));
+    ASSERT_TRUE(waiting) << output();
+    EXPECT_EQ(decoded(*waiting).text("mDeviceName"), "CtiParkDevice");
+    const auto held = await(onLine(second, "LineCallStateChangedEvent"));
+    ASSERT_TRUE(held);
+    EXPECT_EQ(decoded(*held).word("mCallState"), 10u);
+
+    const auto unparked = request("LineUnParkCallRequest", qbetest::Message()
+                                                               .with("mApiLineHandle", lineB.first, lineB.second)
+                                                               .with("mNewGlobalCallHandle", mGlobal.first, mGlobal.second)
+                                                               .with("mParkDN", "1203"));
+    ASSERT_TRUE(unparked);
+    EXPECT_EQ(pduOf(*unparked), pdu("LineUnParkCallResponse")) << std::hex << resultOf(*unparked);
+    const auto idle = await(onLine(second, "LineCallStateChangedEvent"));
+    ASSERT_TRUE(idle);
+    EXPECT_EQ(decoded(*idle).word("mCallState"), 1u);
+    EXPECT_EQ(decoded(*idle).word("mCallReason"), 16u);
+    // The first node's number had no call of it.
+    for (const std::string& f : mApp.unread)
+        EXPECT_FALSE(onLine(first, "LineNewCallEvent")(f)) << "a call at the first node's number";
+}

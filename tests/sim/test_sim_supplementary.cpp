@@ -265,3 +265,31 @@ TEST_F(SimSupplementary, ALinkDroppedOnRequestComesBackAndItsStateIsTold)
     // The stand-in's own notice of the link may follow what came over it.
     EXPECT_TRUE(eventually([&] { return inService(1, kCtiApp) == std::optional<uint32_t>(1); }));
 }
+
+// A feature activated at a device goes to the process that registered the
+// feature, keyed by the feature id; one nobody registered, or one
+// unregistered since, goes nowhere. The device is in no call here, so the
+// indication names no party.
+TEST_F(SimSupplementary, AFeatureActivatedAtADeviceGoesToItsRegistrant)
+{
+    registerFeature(41);
+    received();
+    toCc(SimFeatureReq("SEP000000001001", 41));
+    ASSERT_TRUE(until([&] { return probe->count<SsInfoInd>() == 1; }));
+    const SsInfoIndMsg& m = probe->all<SsInfoInd>()[0]->varSsInfoIndMsg;
+    EXPECT_EQ(m.fact.fid, 41u);
+    EXPECT_EQ(m.ssKey, 41u);
+    EXPECT_EQ(m.ss1, 0u);
+    EXPECT_EQ(std::string(m.deviceName1.str()), "SEP000000001001");
+
+    toCc(SimFeatureReq("SEP000000001001", 42));
+    SsUnregisterFeatActReq unregister;
+    unregister.varSsUnregisterFeatActReqMsg.ssKey = 41;
+    unregister.varSsUnregisterFeatActReqMsg.fact.fid = 41;
+    toCc(unregister);
+    toCc(SimFeatureReq("SEP000000001001", 41));
+    // Cc handles its signals in order: once it has answered what came
+    // after, it has sent all it would.
+    received();
+    EXPECT_EQ(probe->count<SsInfoInd>(), 1);
+}

@@ -351,6 +351,44 @@ TEST_F(DlmRedirects, AnswersForRecordsWhoseLineIsGoneEndTheRecord)
     EXPECT_EQ(traced("Error !! could not find callRequest in OutStandingCallRequest for SSkey=802"), 1);
 }
 
+// The line's request timer of a redirect answers the application; the
+// record under its key goes at that moment, and only a redirect's timer of
+// the record's own line takes it.
+TEST_F(DlmRedirects, ATimedOutRedirectLeavesNoRecord)
+{
+    recordUnder(950);
+    struct Case {
+        const char* what;
+        uint32_t command;
+        bool appHandle;
+        CCtiApiLineHandle line;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"another request's timer", CtiLineCallHoldReq::myType.id, true, appLine(0, 1), true},
+        {"a redirect timer of another line", CtiLineCallRedirectReq::myType.id, true, appLine(1, 4), true},
+        {"the redirect's own timer", CtiLineCallRedirectReq::myType.id, true, appLine(0, 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CtiRequestTimer t;
+        t.mType = CtiRequestTimer::kLineRequest;
+        t.mCtiCommandCode = c.command;
+        t.mUserDefined = 950;
+        t.mAsyncResp = 66;
+        t.bAppHandle = c.appHandle;
+        t.mLineHandle = c.line;
+        from(manager, t, kHighPriority);
+        EXPECT_EQ(recorded(950), c.kept);
+    }
+    EXPECT_EQ(traced("redirect of SSkey=950 timed out: record removed"), 1);
+    // A late call-information answer finds nothing to give the line.
+    const size_t asked = lineDid("ssCallInfoRes").size();
+    from(kCcPid, callInfo(950));
+    EXPECT_EQ(lineDid("ssCallInfoRes").size(), asked);
+    EXPECT_EQ(traced("could not find callRequest in OutStandingCallRequest for SSkey=950"), 1);
+}
+
 TEST_F(DlmRedirects, RetriesTheLineCannotSendEndTheRecord)
 {
     script.redirectDelayed = true;
