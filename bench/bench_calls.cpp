@@ -19,7 +19,8 @@
 // Options: --pairs=N (1000), --rate=CALLS_PER_SECOND (2000), --seconds=S (5),
 // --talk-ms=MS (50), --sessions=N (50), --lines-per-session=N (1000),
 // --rates=R1,R2,... (the busy hour at each rate in turn, for its ceiling),
-// --latency=0 / --busy=0 / --open=0 (leave that part out).
+// --latency=0 / --busy=0 / --open=0 (leave that part out), --hold-seconds=S
+// (the server kept running at the end for a look from outside).
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -51,6 +52,7 @@ struct Settings {
     int linesPerSession = 1000;
     std::vector<int> rates;
     int latency = 1, busy = 1, open = 1;
+    int holdSeconds = 0;
 };
 
 // "--name=A,B,..." into values; false when the argument is another option.
@@ -293,8 +295,19 @@ void openLines(Bench& b)
     const int total = s.sessions * s.linesPerSession;
     std::vector<double> secondsToOpen, bytesPerLine, mapSeconds, mapBytes;
     int short_ = 0;
+    const pid_t server = b.cluster.serverPid();
+    const ProcessUse start = processUse(server);
+    std::printf("open lines: server before the first round: resident %ld KB, %ld descriptors\n", start.residentKb,
+                start.descriptors);
     for (int round = 0; round < kRounds; ++round) {
         const OpenRound r = openManyLines(b, round);
+        // Once the sessions' connections are gone from the server: what it
+        // keeps after a round, against what it held at the start.
+        eventually([&] { return processUse(server).descriptors <= start.descriptors; }, kAnswerMs,
+                   std::chrono::milliseconds(100));
+        const ProcessUse after = processUse(server);
+        std::printf("  round %d: resident %ld KB with the lines open, %ld KB after logout (%ld descriptors)\n", round,
+                    r.residentAfterKb, after.residentKb, after.descriptors);
         if (r.opened != total) ++short_;
         secondsToOpen.push_back(r.seconds);
         if (r.opened > 0)
@@ -332,7 +345,8 @@ int main(int argc, char** argv)
             !option(argv[i], "--seconds", s.seconds) && !option(argv[i], "--talk-ms", s.talkMs) &&
             !option(argv[i], "--sessions", s.sessions) && !option(argv[i], "--lines-per-session", s.linesPerSession) &&
             !listOption(argv[i], "--rates", s.rates) && !option(argv[i], "--latency", s.latency) &&
-            !option(argv[i], "--busy", s.busy) && !option(argv[i], "--open", s.open)) {
+            !option(argv[i], "--busy", s.busy) && !option(argv[i], "--open", s.open) &&
+            !option(argv[i], "--hold-seconds", s.holdSeconds)) {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
         }
@@ -356,6 +370,11 @@ int main(int argc, char** argv)
     const ProcessUse use = processUse(b.cluster.serverPid());
     std::printf("server at the end: resident %ld KB, %ld descriptors, %ld threads\n", use.residentKb, use.descriptors,
                 use.threads);
+    if (b.settings.holdSeconds > 0) {
+        // Time to look at the server from outside before it stops.
+        std::printf("server pid %d held for %d s\n", static_cast<int>(b.cluster.serverPid()), b.settings.holdSeconds);
+        std::this_thread::sleep_for(std::chrono::seconds(b.settings.holdSeconds));
+    }
     std::fflush(nullptr);
     b.cluster.stop();
     stopChild(b.alonePid);
