@@ -5,8 +5,6 @@
 // database, plexor started on it, and dorvane-sim as its node's
 // call-control server on the same database. Every wait is bounded.
 
-#include <arpa/inet.h>
-#include <netdb.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -39,6 +37,7 @@
 #include "support/qbe/QbeLoginFrames.h"
 #include "support/qbe/QbeMessages.h"
 #include "support/qbe/QbeTestClient.h"
+#include "support/server/ClusterStart.h"
 #include "support/server/ServerInstallation.h"
 #include "tools/initdb/DemoUser.h"
 
@@ -48,19 +47,7 @@ namespace plexor::bench {
 inline constexpr unsigned kClusterNode = 2;
 inline constexpr int kAnswerMs = 60000;
 
-// Where the server looks for its node's call-control server: the address
-// this host's name resolves to.
-inline std::string hostAddress()
-{
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(dbl::SchemaLoader::localHostName().c_str(), nullptr, &hints, &found) != 0 || !found) return "";
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, text, sizeof text);
-    freeaddrinfo(found);
-    return text;
-}
+using servertest::hostAddress;
 
 // One phone and its line, as the applications open it.
 struct PhoneLine {
@@ -187,8 +174,7 @@ public:
         const std::string build = plexor::test::buildDir();
         if (std::system((build + "/tools/plexor-initdb >" + mRoot + "/initdb.log 2>&1").c_str()) != 0)
             return "plexor-initdb failed";
-        std::string password;
-        std::getline(std::ifstream(mRoot + initdb::kDemoPasswordFile), password);
+        std::string password = servertest::demoPassword(mRoot);
         DVNEncryptionLibrary::reset();
         std::vector<unsigned char> sealed;
         if (password.empty() ||
@@ -204,12 +190,7 @@ public:
         mHost = hostAddress();
         if (mHost.empty()) return "this host's name does not resolve";
         std::vector<std::string> statements = seededPhones(options.phones);
-        for (const auto& [service, port] : {std::pair{4u, mCtiPort}, std::pair{0u, mDvnPort}})
-            for (const char* table : {"ProcessConfig", "ProcessConfigDefaults"})
-                statements.push_back(std::string("UPDATE ") + table + " SET ParamValue = '" + std::to_string(port) +
-                                     "' WHERE ParamName = 'SdlListeningPort' AND tkService = " +
-                                     std::to_string(service));
-        statements.push_back("UPDATE Dorvane SET CtiID = " + std::to_string(kClusterNode));
+        for (std::string& s : servertest::nodeSettings(kClusterNode, mCtiPort, mDvnPort)) statements.push_back(s);
         statements.insert(statements.end(), options.statements.begin(), options.statements.end());
         std::string reason;
         if (!servertest::runStatements(connection, statements, reason)) return reason;
@@ -223,11 +204,11 @@ public:
         mTcpPort = qbetest::freePort();
         mTlsPort = qbetest::freePort();
         if (options.withSim) {
-            std::vector<std::string> args{linktest::SimChild::binary(), "--node", std::to_string(kClusterNode),
-                                          "--address", mHost, "--port", std::to_string(mDvnPort), "--cti",
-                                          std::to_string(kClusterNode) + "," + mHost + "," + std::to_string(mCtiPort),
-                                          "--protocol-version", platform::getProductVersion(), "--database", mDatabase,
-                                          "--trace", "off"};
+            std::vector<std::string> args{linktest::SimChild::binary()};
+            for (std::string& a : servertest::simNodeArguments(kClusterNode, mHost, mDvnPort, mCtiPort,
+                                                               platform::getProductVersion(), mDatabase))
+                args.push_back(a);
+            args.insert(args.end(), {"--trace", "off"});
             for (const std::string& peer : options.simPeers) args.insert(args.end(), {"--cti", peer});
             mSimPid = spawn(args, mRoot + "/sim-output.txt");
         }
@@ -425,6 +406,14 @@ private:
     std::mutex mMutex;
     std::vector<Watched> mWatched;
 };
+
+// The machine's load averages as /proc/loadavg gives them, with its newline.
+inline std::string loadAverage()
+{
+    std::string line;
+    std::getline(std::ifstream("/proc/loadavg"), line);
+    return line + "\n";
+}
 
 // Resident memory, descriptors and threads of a process.
 struct ProcessUse {

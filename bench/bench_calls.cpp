@@ -17,7 +17,10 @@
 //   count of entries in a plain hash map.
 // Each figure is min / median / max over five rounds.
 // Options: --pairs=N (1000), --rate=CALLS_PER_SECOND (2000), --seconds=S (5),
-// --talk-ms=MS (50), --sessions=N (50), --lines-per-session=N (1000).
+// --talk-ms=MS (50), --sessions=N (50), --lines-per-session=N (1000),
+// --rates=R1,R2,... (the busy hour at each rate in turn, for its ceiling),
+// --latency=0 / --busy=0 / --open=0 (leave that part out), --hold-seconds=S
+// (the server kept running at the end for a look from outside).
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -47,7 +50,27 @@ struct Settings {
     int talkMs = 50;
     int sessions = 50;
     int linesPerSession = 1000;
+    std::vector<int> rates;
+    int latency = 1, busy = 1, open = 1;
+    int holdSeconds = 0;
 };
+
+// "--name=A,B,..." into values; false when the argument is another option.
+bool listOption(const char* arg, const char* name, std::vector<int>& values)
+{
+    int first = 0;
+    if (!option(arg, name, first)) return false;
+    values.clear();
+    for (const char* at = std::strchr(arg, '=') + 1; *at;) {
+        char* end = nullptr;
+        const long v = std::strtol(at, &end, 10);
+        if (end == at || v <= 0) break;
+        values.push_back(static_cast<int>(v));
+        at = *end == ',' ? end + 1 : end;
+        if (*end != ',') break;
+    }
+    return true;
+}
 
 struct Bench : CallSetup {
     Settings settings;
@@ -156,9 +179,11 @@ double bareSocketSeconds(uint64_t frames, size_t size)
     return took;
 }
 
-void busyHour(Bench& b)
+// Whether both applications saw every call cleared at the rate.
+bool busyHour(Bench& b, int rate)
 {
-    const Settings& s = b.settings;
+    Settings s = b.settings;
+    s.rate = rate;
     for (EventApp& app : b.apps) app.startReading();
     std::vector<double> callsPerHour, eventsPerSecond, aloneCallsPerHour, bareFramesPerSecond, failedCalls;
     uint64_t completedAll = 0, unseen = 0;
@@ -213,14 +238,17 @@ void busyHour(Bench& b)
     }
     for (EventApp& app : b.apps) app.stopReading();
     std::printf("busy hour: %d pairs, %d calls/s asked for %d s, talk %d ms; server on cores 0-1; "
-                "%llu calls completed in all, %llu not seen by both applications\n",
+                "%llu calls completed in all, %llu not seen by both applications%s\n",
                 s.pairs, s.rate, s.seconds, s.talkMs, static_cast<unsigned long long>(completedAll),
-                static_cast<unsigned long long>(unseen));
+                static_cast<unsigned long long>(unseen),
+                b.apps[0].ended || b.apps[1].ended ? " (a connection ended)" : "");
+    std::printf("  load now %s", loadAverage().c_str());
     printSpread("  calls completed per hour, through the server", callsPerHour, "calls/h");
     printSpread("  calls completed per hour, stand-in alone", aloneCallsPerHour, "calls/h");
     printSpread("  calls the load could not start (no free pair)", failedCalls, "calls");
     printSpread("  event frames delivered per second, both applications", eventsPerSecond, "frames/s");
     printSpread("  same frames over a bare loopback socket", bareFramesPerSecond, "frames/s");
+    return unseen == 0 && !b.apps[0].ended && !b.apps[1].ended;
 }
 
 // Sessions opening lines at once: the seconds until every answer came and
@@ -267,8 +295,19 @@ void openLines(Bench& b)
     const int total = s.sessions * s.linesPerSession;
     std::vector<double> secondsToOpen, bytesPerLine, mapSeconds, mapBytes;
     int short_ = 0;
+    const pid_t server = b.cluster.serverPid();
+    const ProcessUse start = processUse(server);
+    std::printf("open lines: server before the first round: resident %ld KB, %ld descriptors\n", start.residentKb,
+                start.descriptors);
     for (int round = 0; round < kRounds; ++round) {
         const OpenRound r = openManyLines(b, round);
+        // Once the sessions' connections are gone from the server: what it
+        // keeps after a round, against what it held at the start.
+        eventually([&] { return processUse(server).descriptors <= start.descriptors; }, kAnswerMs,
+                   std::chrono::milliseconds(100));
+        const ProcessUse after = processUse(server);
+        std::printf("  round %d: resident %ld KB with the lines open, %ld KB after logout (%ld descriptors)\n", round,
+                    r.residentAfterKb, after.residentKb, after.descriptors);
         if (r.opened != total) ++short_;
         secondsToOpen.push_back(r.seconds);
         if (r.opened > 0)
@@ -304,7 +343,10 @@ int main(int argc, char** argv)
         Settings& s = b.settings;
         if (!option(argv[i], "--pairs", s.pairs) && !option(argv[i], "--rate", s.rate) &&
             !option(argv[i], "--seconds", s.seconds) && !option(argv[i], "--talk-ms", s.talkMs) &&
-            !option(argv[i], "--sessions", s.sessions) && !option(argv[i], "--lines-per-session", s.linesPerSession)) {
+            !option(argv[i], "--sessions", s.sessions) && !option(argv[i], "--lines-per-session", s.linesPerSession) &&
+            !listOption(argv[i], "--rates", s.rates) && !option(argv[i], "--latency", s.latency) &&
+            !option(argv[i], "--busy", s.busy) && !option(argv[i], "--open", s.open) &&
+            !option(argv[i], "--hold-seconds", s.holdSeconds)) {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
         }
@@ -313,12 +355,26 @@ int main(int argc, char** argv)
         std::printf("bench_calls: %s (root %s)\n", failed.c_str(), b.cluster.root().c_str());
         return 1;
     }
-    fanOutLatency(b);
-    busyHour(b);
-    openLines(b);
+    if (b.settings.rates.empty()) b.settings.rates = {b.settings.rate};
+    if (b.settings.latency) fanOutLatency(b);
+    if (b.settings.busy) {
+        int ceiling = 0;
+        for (int rate : b.settings.rates) {
+            if (!busyHour(b, rate)) break;
+            ceiling = rate;
+        }
+        std::printf("busy-hour ceiling: every call seen cleared by both applications up to %d calls/s asked\n",
+                    ceiling);
+    }
+    if (b.settings.open) openLines(b);
     const ProcessUse use = processUse(b.cluster.serverPid());
     std::printf("server at the end: resident %ld KB, %ld descriptors, %ld threads\n", use.residentKb, use.descriptors,
                 use.threads);
+    if (b.settings.holdSeconds > 0) {
+        // Time to look at the server from outside before it stops.
+        std::printf("server pid %d held for %d s\n", static_cast<int>(b.cluster.serverPid()), b.settings.holdSeconds);
+        std::this_thread::sleep_for(std::chrono::seconds(b.settings.holdSeconds));
+    }
     std::fflush(nullptr);
     b.cluster.stop();
     stopChild(b.alonePid);

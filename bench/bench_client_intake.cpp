@@ -34,6 +34,7 @@
 namespace {
 
 constexpr int kClients = 200;
+constexpr int kTlsLoginClients = 40;
 constexpr int kIdleClients = 5000;
 constexpr int kFrameMs = 60000;
 using qbetest::kPduInit;
@@ -117,14 +118,15 @@ bool runTo(Step step, bool tls, int i, uint32_t requestId)
     return false;
 }
 
-// kClients workers at once, each running the job once; the failures.
+// Workers at once (kClients unless fewer are asked for), each running the
+// job once; the failures.
 template <class Job>
-int concurrently(Job job)
+int concurrently(Job job, int clients = kClients)
 {
     std::atomic<int> failed{0};
     std::vector<std::thread> workers;
-    workers.reserve(kClients);
-    for (int i = 0; i < kClients; ++i)
+    workers.reserve(static_cast<size_t>(clients));
+    for (int i = 0; i < clients; ++i)
         workers.emplace_back([&, i] {
             if (!job(i)) failed.fetch_add(1);
         });
@@ -132,7 +134,7 @@ int concurrently(Job job)
     return failed.load();
 }
 
-void toStep(benchmark::State& state, Step step, bool tls)
+void toStep(benchmark::State& state, Step step, bool tls, int clients = kClients)
 {
     Installation& in = Installation::get();
     if (!in.ready()) return state.SkipWithError(in.error().c_str());
@@ -141,10 +143,10 @@ void toStep(benchmark::State& state, Step step, bool tls)
     for (auto _ : state) {
         ++round;
         failed += concurrently(
-            [&](int i) { return runTo(step, tls, i, round * 1000 + static_cast<uint32_t>(i) * 2); });
+            [&](int i) { return runTo(step, tls, i, round * 1000 + static_cast<uint32_t>(i) * 2); }, clients);
     }
     state.counters["failed"] = failed;
-    state.SetItemsProcessed(state.iterations() * kClients - failed);
+    state.SetItemsProcessed(state.iterations() * clients - failed);
 }
 
 void BM_AcceptsOverTcp(benchmark::State& state) { toStep(state, Step::Accept, false); }
@@ -152,7 +154,9 @@ void BM_AcceptsOverTls(benchmark::State& state) { toStep(state, Step::Accept, tr
 void BM_InitsOverTcp(benchmark::State& state) { toStep(state, Step::Init, false); }
 void BM_InitsOverTls(benchmark::State& state) { toStep(state, Step::Init, true); }
 void BM_LoginsOverTcp(benchmark::State& state) { toStep(state, Step::Login, false); }
-void BM_LoginsOverTls(benchmark::State& state) { toStep(state, Step::Login, true); }
+// A TLS login takes the server a few hundred milliseconds of its serial
+// work: fewer clients at once keep the rounds within their time.
+void BM_LoginsOverTls(benchmark::State& state) { toStep(state, Step::Login, true, kTlsLoginClients); }
 
 // A listening socket on a loopback port of the system's choosing.
 int loopbackListener(unsigned& port)
@@ -294,7 +298,8 @@ PLEXOR_INTAKE_BENCH(BM_AcceptsOverTls);
 PLEXOR_INTAKE_BENCH(BM_InitsOverTcp);
 PLEXOR_INTAKE_BENCH(BM_InitsOverTls);
 PLEXOR_INTAKE_BENCH(BM_LoginsOverTcp);
-PLEXOR_INTAKE_BENCH(BM_LoginsOverTls);
+BENCHMARK(BM_LoginsOverTls)->Iterations(1)->Repetitions(5)->UseRealTime()->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", minimum)->ComputeStatistics("max", maximum);
 
 long residentKb(pid_t pid) { return plexor::bench::residentKb(std::to_string(pid)); }
 
@@ -332,7 +337,8 @@ int main(int argc, char** argv)
     auto named = [&](const char* name) { return std::string(name) + median; };
     static const std::vector<std::string> names = {named("BM_AcceptsOverTcp"), named("BM_BareAccepts"),
                                                    named("BM_AcceptsOverTls"), named("BM_BareTlsHandshakes"),
-                                                   named("BM_LoginsOverTls"),  named("BM_BareTlsHandshakes")};
+                                                   std::string("BM_LoginsOverTls/iterations:1/repeats:5/real_time_median"),
+                                                   named("BM_BareTlsHandshakes")};
     const int status = plexor::bench::runWithRatios(
         argc, argv,
         {{names[0].c_str(), names[1].c_str()}, {names[2].c_str(), names[3].c_str()}, {names[4].c_str(), names[5].c_str()}});

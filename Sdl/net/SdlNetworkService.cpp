@@ -110,7 +110,11 @@ void AsyncSocket::cleanup()
     mWriteOperation = mReadOp = mListenOp = mConnectOperation = nullptr;
 }
 
-SdlNetworkService::SdlNetworkService(SdlMsgQueueType type) : sdlMsgQueue(type)
+// The service's queue has no bound, whatever the runtime's queue kind: a
+// write asked for is never refused, as the connections' own queues hold
+// what their peers have not read yet. A bounded ring dropped the frames of
+// a burst the service thread had not caught up with.
+SdlNetworkService::SdlNetworkService(SdlMsgQueueType) : sdlMsgQueue(kMsgQueueList)
 {
     mInstance = this;
     addProtocolFactory(&sdlUDPProtocolFactory);

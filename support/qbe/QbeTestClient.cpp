@@ -259,31 +259,37 @@ int QbeTestClient::readSome(char* out, size_t size, int deadlineMs, size_t* got)
     }
 }
 
-bool QbeTestClient::readExactly(char* out, size_t size, int deadlineMs)
-{
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(deadlineMs);
-    size_t have = 0;
-    while (have < size) {
-        size_t got = 0;
-        const int r = readSome(out + have, size - have, remainingMs(end), &got);
-        if (r == 0 || r == -1) mEnded = true;
-        if (r != 1) return false;
-        have += got;
-    }
-    return true;
-}
-
 std::optional<std::string> QbeTestClient::readFrame(int deadlineMs)
 {
     if (mFd < 0) return std::nullopt;
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(deadlineMs);
-    std::string f(kPrefix, '\0');
-    if (!readExactly(f.data(), kPrefix, deadlineMs)) return std::nullopt;
-    const uint32_t length = get32(f, 0);
-    if (length > kMaxFrame) return std::nullopt;
-    f.resize(kPrefix + length);
-    if (!readExactly(f.data() + kPrefix, length, remainingMs(end))) return std::nullopt;
-    return f;
+    // Bytes of a frame not whole by the deadline stay for the next read.
+    for (;;) {
+        const size_t have = mIn.size() - mInAt;
+        if (have >= kPrefix) {
+            const uint32_t length = get32(mIn, mInAt);
+            if (length > kMaxFrame) return std::nullopt;
+            if (have >= kPrefix + length) {
+                std::string f = mIn.substr(mInAt, kPrefix + length);
+                mInAt += kPrefix + length;
+                if (mInAt == mIn.size()) {
+                    mIn.clear();
+                    mInAt = 0;
+                }
+                return f;
+            }
+        }
+        if (mInAt > 0) {
+            mIn.erase(0, mInAt);
+            mInAt = 0;
+        }
+        char chunk[65536];
+        size_t got = 0;
+        const int r = readSome(chunk, sizeof chunk, remainingMs(end), &got);
+        if (r == 0 || r == -1) mEnded = true;
+        if (r != 1) return std::nullopt;
+        mIn.append(chunk, got);
+    }
 }
 
 bool QbeTestClient::closedByServer(int deadlineMs)
@@ -302,7 +308,7 @@ bool QbeTestClient::closedByServer(int deadlineMs)
 
 bool QbeTestClient::quietFor(int ms)
 {
-    if (mFd < 0 || mEnded) return false;
+    if (mFd < 0 || mEnded || mInAt < mIn.size()) return false;
     char byte;
     size_t got = 0;
     const int r = readSome(&byte, 1, ms, &got);
@@ -323,6 +329,8 @@ void QbeTestClient::close()
     if (mFd >= 0) ::close(mFd);
     mFd = -1;
     mEnded = false;
+    mIn.clear();
+    mInAt = 0;
 }
 
 }  // namespace qbetest

@@ -31,7 +31,8 @@ public:
     bool connectTls(const std::string& host, unsigned port, const TlsIdentity& identity, int deadlineMs = 10000);
     bool send(const std::string& bytes);
     // The next whole frame, prefix included; none when the deadline passed or
-    // the connection ended first.
+    // the connection ended first. A frame partly read by the deadline is
+    // kept and completed by a later read.
     std::optional<std::string> readFrame(int deadlineMs = 10000);
     // True once the server has closed the connection (bytes still arriving
     // are read and dropped), within the deadline.
@@ -44,12 +45,14 @@ public:
 private:
     // 1 byte read into *out, 0 at the end of the stream, -1 on error, -2 on time-out.
     int readSome(char* out, size_t size, int deadlineMs, size_t* got);
-    bool readExactly(char* out, size_t size, int deadlineMs);
 
     int mFd = -1;
     SSL_CTX* mCtx = nullptr;
     SSL* mSsl = nullptr;
     bool mEnded = false;
+    // Bytes read and not yet taken as a frame, from mInAt on.
+    std::string mIn;
+    size_t mInAt = 0;
 };
 
 // Frames packed by hand from the header layout.

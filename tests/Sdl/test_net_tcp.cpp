@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "Sdl/net/SdlNetDataSignals.h"
+#include "Sdl/runtime/SdlMsgQueue.h"
+#include "Sdl/runtime/SdlProcessBase.h"
 #include "tests/Sdl/NetTestOwner.h"
 #include "tests/support/net/SocketBytes.h"
 #include "tests/support/net/StuckListener.h"
@@ -579,6 +581,41 @@ TEST_F(Tcp, ManySmallWritesBetweenReadsArriveWholeAndInOrder)
     std::string pings;
     for (int i = 0; i < 12; ++i) pings += "ping";
     EXPECT_EQ(echoed, pings);
+    closedByPeer(conn, client);
+}
+
+TEST_F(Tcp, WritesAskedWhileTheServiceThreadWaitsAreAllWrittenInOrder)
+{
+    // More writes than a bounded ring of signals holds pile up while the
+    // service thread waits on the connection (here: on its lock, held by
+    // the test); none is refused, and once it goes on each reaches the
+    // peer once, in the order asked.
+    SdlListenRsp* l = listen();
+    ASSERT_TRUE(l);
+    int client = -1;
+    SdlProcessId conn = accepted(l->listenPort, client);
+    ASSERT_FALSE(conn.isNull());
+    const timeval patient{60, 0};
+    setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &patient, sizeof patient);
+    const int writes = static_cast<int>(SdlMsgQueueCirc::kSlots) + 4000;
+    std::string expected;
+    {
+        SdlProcessBase* p = SdlProcessControl::getProcessInstance(conn);
+        ASSERT_TRUE(p);
+        SdlProcessGuard hold(*p);
+        for (int i = 0; i < writes; ++i) {
+            char chunk[16];
+            std::snprintf(chunk, sizeof chunk, "%07d\n", i);
+            SdlWriteReq w(chunk, 8);
+            owner->output(w, conn);
+            expected.append(chunk, 8);
+        }
+    }
+    const SocketRead got = readUpTo(client, expected.size());
+    EXPECT_EQ(got.end, ReadEnd::Complete);
+    ASSERT_EQ(got.bytes.size(), expected.size());
+    EXPECT_TRUE(got.bytes == expected);
+    EXPECT_EQ(mark.count("Signal queue full"), 0);
     closedByPeer(conn, client);
 }
 

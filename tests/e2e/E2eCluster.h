@@ -7,8 +7,6 @@
 
 #include "tests/server/ServerProcessFixture.h"
 
-#include <netdb.h>
-
 #include <algorithm>
 #include <deque>
 #include <functional>
@@ -57,19 +55,7 @@ inline uint32_t pdu(const std::string& name)
     return l ? l->pdu : 0xFFFFFFFFu;
 }
 
-// Where the server looks for its node's call-control server: the address
-// this host's name resolves to.
-inline std::string hostAddress()
-{
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(dbl::SchemaLoader::localHostName().c_str(), nullptr, &hints, &found) != 0 || !found) return "";
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, text, sizeof text);
-    freeaddrinfo(found);
-    return text;
-}
+using servertest::hostAddress;
 
 // One CTI application: its connection, the frames it read but no one has
 // asked for yet, and its request ids.
@@ -200,11 +186,9 @@ protected:
         for (const auto& [name, value] : mEnv)
             if (name == "PLEXOR_DB") database = value;
         ASSERT_TRUE(database.find('=') != std::string::npos || fs::exists(database)) << database;
-        std::vector<std::string> simArgs{"--node", std::to_string(kNode), "--address", mHostAddress, "--port",
-                                         std::to_string(mDvnPort), "--cti",
-                                         std::to_string(kNode) + "," + mHostAddress + "," + std::to_string(mCtiPort),
-                                         "--time-scale", "0.05", "--protocol-version", mProtocol, "--database",
-                                         database};
+        std::vector<std::string> simArgs =
+            servertest::simNodeArguments(kNode, mHostAddress, mDvnPort, mCtiPort, mProtocol, database);
+        simArgs.insert(simArgs.end(), {"--time-scale", "0.05"});
         if (second) {
             // The two nodes are each other's peers, both on the server's
             // database and linked to it.
@@ -247,16 +231,7 @@ protected:
     virtual bool overTls() const { return false; }
 
     // The server's node id and its two link ports.
-    std::vector<std::string> nodeSettings() const
-    {
-        std::vector<std::string> out;
-        for (const auto& [service, port] : {std::pair{4, mCtiPort}, std::pair{0, mDvnPort}})
-            for (const char* table : {"ProcessConfig", "ProcessConfigDefaults"})
-                out.push_back(std::string("UPDATE ") + table + " SET ParamValue = '" + std::to_string(port) +
-                              "' WHERE ParamName = 'SdlListeningPort' AND tkService = " + std::to_string(service));
-        out.push_back("UPDATE Dorvane SET CtiID = " + std::to_string(kNode));
-        return out;
-    }
+    std::vector<std::string> nodeSettings() const { return servertest::nodeSettings(kNode, mCtiPort, mDvnPort); }
 
     // The second node and its call-control server, named by its address,
     // in the call-control group of the seeded phones' pool.

@@ -35,6 +35,7 @@
 #include "tests/support/pg/ConfigDatabase.h"
 #include "support/qbe/QbeLoginFrames.h"
 #include "support/qbe/QbeTestClient.h"
+#include "support/server/ClusterStart.h"
 #include "support/server/ServerInstallation.h"
 #include "tools/initdb/DemoUser.h"
 
@@ -320,9 +321,7 @@ protected:
             if (!initdb::setDemoPassword(connection, reason)) return "";
             mEnv.emplace_back("PLEXOR_DB", connection);
         }
-        std::string password;
-        std::getline(std::ifstream(underRoot(initdb::kDemoPasswordFile)), password);
-        return password;
+        return demoPassword(mRoot);
     }
 
     // The firewall service the server asks at start, and free loopback

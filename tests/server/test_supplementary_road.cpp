@@ -7,7 +7,6 @@
 
 #include "tests/server/ServerProcessFixture.h"
 
-#include <netdb.h>
 
 #include <sstream>
 
@@ -40,20 +39,6 @@ constexpr const char* kLineManager = "CTIDeviceLineMgr";
 
 class RoadProbe
     : public SignalKeeper<RoadProbe, "SupRoadProbe", SdlLinkISV, SdlLinkOOS, SimReceivedRes, SimLinkStateRes> {};
-
-// The IPv4 address this host's name resolves to: where the server looks for
-// its node's call-control server.
-std::string hostAddress()
-{
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(dbl::SchemaLoader::localHostName().c_str(), nullptr, &hints, &found) != 0 || !found) return "";
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, text, sizeof text);
-    freeaddrinfo(found);
-    return text;
-}
 
 class SupplementaryRoad : public DemoLogin {
 protected:
@@ -101,16 +86,7 @@ protected:
     }
 
     // The server's node id and its two link ports.
-    std::vector<std::string> sdlPorts() const
-    {
-        std::vector<std::string> out;
-        for (const auto& [service, port] : {std::pair{4, mCtiPort}, std::pair{0, mDvnPort}})
-            for (const char* table : {"ProcessConfig", "ProcessConfigDefaults"})
-                out.push_back(std::string("UPDATE ") + table + " SET ParamValue = '" + std::to_string(port) +
-                              "' WHERE ParamName = 'SdlListeningPort' AND tkService = " + std::to_string(service));
-        out.push_back("UPDATE Dorvane SET CtiID = " + std::to_string(kServerNode));
-        return out;
-    }
+    std::vector<std::string> sdlPorts() const { return nodeSettings(kServerNode, mCtiPort, mDvnPort); }
 
     template <class F>
     bool until(F f, int ms = testwait::kWaitMs)
@@ -126,11 +102,10 @@ protected:
         ASSERT_EQ(mNode->links->add(kServerNode, kCallControlApp, mHostAddress.c_str(), static_cast<int>(mDvnPort)), 0);
         mNode->links->registerLinkStatus(mProbeId, SdlLinkId{kServerNode, kCallControlApp});
         ASSERT_TRUE(mNode->links->startAllLinks());
-        ASSERT_TRUE(mSim.start(mRoot, {"--node", std::to_string(kServerNode), "--address", mHostAddress, "--port",
-                                      std::to_string(mDvnPort), "--cti",
-                                      std::to_string(kServerNode) + "," + mHostAddress + "," + std::to_string(mCtiPort),
-                                      "--cti", std::to_string(plexor::test::kTestNode) + ",127.0.0.1," + std::to_string(mNode->port),
-                                      "--time-scale", "0.05", "--protocol-version", mProtocol}));
+        std::vector<std::string> args = simNodeArguments(kServerNode, mHostAddress, mDvnPort, mCtiPort, mProtocol);
+        args.insert(args.end(), {"--cti", std::to_string(plexor::test::kTestNode) + ",127.0.0.1," +
+                                              std::to_string(mNode->port), "--time-scale", "0.05"});
+        ASSERT_TRUE(mSim.start(mRoot, args));
         ASSERT_TRUE(until([&] { return mProbe->count<SdlLinkISV>() >= 1; }, 4 * testwait::kWaitMs));
     }
     // The cluster's second node beside the server's: its own call-control

@@ -5,7 +5,6 @@
 
 #include "tests/server/ServerProcessFixture.h"
 
-#include <netdb.h>
 
 #include <cstdio>
 #include <map>
@@ -66,18 +65,6 @@ std::map<std::string, long> counters(const std::string& report)
     return out;
 }
 
-std::string hostAddress()
-{
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(dbl::SchemaLoader::localHostName().c_str(), nullptr, &hints, &found) != 0 || !found) return "";
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, text, sizeof text);
-    freeaddrinfo(found);
-    return text;
-}
-
 class ServerStatus : public DemoLogin {
 protected:
     void SetUp() override
@@ -96,13 +83,7 @@ protected:
         mHost = hostAddress();
         mCtiPort = freePort();
         mDvnPort = freePort();
-        std::vector<std::string> ports;
-        for (const auto& [service, port] : {std::pair{4, mCtiPort}, std::pair{0, mDvnPort}})
-            for (const char* table : {"ProcessConfig", "ProcessConfigDefaults"})
-                ports.push_back(std::string("UPDATE ") + table + " SET ParamValue = '" + std::to_string(port) +
-                                "' WHERE ParamName = 'SdlListeningPort' AND tkService = " + std::to_string(service));
-        ports.push_back("UPDATE Dorvane SET CtiID = " + std::to_string(kServerNode));
-        ASSERT_TRUE(change(ports));
+        ASSERT_TRUE(change(nodeSettings(kServerNode, mCtiPort, mDvnPort)));
         ASSERT_NO_FATAL_FAILURE(listenOnFreePorts());
     }
     void TearDown() override
@@ -120,10 +101,9 @@ protected:
     }
     void startStandIn()
     {
-        ASSERT_TRUE(mSim.start(mRoot, {"--node", std::to_string(kServerNode), "--address", mHost, "--port",
-                                      std::to_string(mDvnPort), "--cti",
-                                      std::to_string(kServerNode) + "," + mHost + "," + std::to_string(mCtiPort),
-                                      "--time-scale", "0.05", "--protocol-version", mProtocol}));
+        std::vector<std::string> args = simNodeArguments(kServerNode, mHost, mDvnPort, mCtiPort, mProtocol);
+        args.insert(args.end(), {"--time-scale", "0.05"});
+        ASSERT_TRUE(mSim.start(mRoot, args));
     }
     std::optional<std::string> login(qbetest::QbeTestClient& client, const std::string& password, uint32_t id)
     {
