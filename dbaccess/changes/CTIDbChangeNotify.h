@@ -150,6 +150,10 @@ private:
     // The new status for the device, or every device a profile is logged in
     // on; false when they cannot be read.
     bool GenDeviceDNDStatusChangeNotify(const CCtiApiPKID& key, bool status);
+    // The devices to the cache in notices of at most 100 entries, each
+    // notice otherwise as given.
+    template <class Notice>
+    void sendDndInBatches(Notice notice, const std::vector<CtiDbDNDInfo>& devices);
     // The template's buttons as the database holds them now.
     void GenPhoneTemplateChangeNotify(CCtiApiPKID key);
     void sendRdRemovedFromDevice(const std::string& device, const std::string& rd);
@@ -195,6 +199,23 @@ template <class... Parts>
 void CTIDbChangeNotify::unlevelled(const Parts&... parts)
 {
     line(false, false, parts...);
+}
+
+template <class Notice>
+void CTIDbChangeNotify::sendDndInBatches(Notice notice, const std::vector<CtiDbDNDInfo>& devices)
+{
+    static const char* const kCacheProcess = "CTIDbAccess";
+    notice.mCount = 0;
+    for (const CtiDbDNDInfo& device : devices) {
+        notice.mDNDInfo[notice.mCount++] = device;
+        if (notice.mCount == kCtiMaxNoticeEntries) {
+            send(notice, kCacheProcess);
+            notice.mCount = 0;
+            for (CtiDbDNDInfo& slot : notice.mDNDInfo) slot = CtiDbDNDInfo();
+        }
+    }
+    if (notice.mCount != 0)
+        send(notice, kCacheProcess);
 }
 
 // The task as the query process holds it: opened by the process's start

@@ -140,16 +140,7 @@ void CTIDbChangeNotify::GenDNDOptionChangeForProfileNotify(const CCtiApiPKID& pr
         return;
     CtiDbDNDOptionChangeForProfileNotify notice;
     notice.mDNDOption = dndOption;
-    for (const CtiDbDNDInfo& device : devices) {
-        notice.mDNDInfo[notice.mCount++] = device;
-        if (notice.mCount == kCtiMaxNoticeEntries) {
-            send(notice, kCacheProcess);
-            notice.mCount = 0;
-            for (CtiDbDNDInfo& slot : notice.mDNDInfo) slot = CtiDbDNDInfo();
-        }
-    }
-    if (notice.mCount != 0)
-        send(notice, kCacheProcess);
+    sendDndInBatches(notice, devices);
 }
 
 void CTIDbChangeNotify::UpdateLineInfo(const CCtiApiPKID& device, const std::vector<CtiDBLineInfo>& lines, bool emDevice)

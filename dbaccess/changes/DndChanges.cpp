@@ -38,16 +38,7 @@ bool CTIDbChangeNotify::GenDeviceDNDStatusChangeNotify(const CCtiApiPKID& key, b
         return mDb.IsDeviceProfile(key);
     CtiDbDeviceDNDStatusChangeNotify notice;
     notice.mbDNDStatus = status;
-    for (const CtiDbDNDInfo& device : devices) {
-        notice.mDNDInfo[notice.mCount++] = device;
-        if (notice.mCount == kCtiMaxNoticeEntries) {
-            send(notice, kCacheProcess);
-            notice.mCount = 0;
-            for (CtiDbDNDInfo& slot : notice.mDNDInfo) slot = CtiDbDNDInfo();
-        }
-    }
-    if (notice.mCount != 0)
-        send(notice, kCacheProcess);
+    sendDndInBatches(notice, devices);
     return true;
 }
 

@@ -40,6 +40,11 @@ constexpr CtiAsyncResp kMark = 0x4D41524B;
 
 class QueryProcessTest : public plexor::test::DbTest {
 protected:
+    QueryProcessTest() = default;
+    // Where the real cache process runs, the cache probe takes another name:
+    // a probe's type would be the one its name keeps.
+    explicit QueryProcessTest(const char* cacheProbeName) : cacheProcess(cacheProbeName) {}
+
     void SetUp() override
     {
         DbTest::SetUp();

@@ -3,7 +3,7 @@
 // hears of the automatic-pickup setting, or the next connection meets the
 // new connection limit.
 
-#include "E2eCluster.h"
+#include "E2eChanges.h"
 
 using namespace e2e;
 
@@ -13,7 +13,7 @@ constexpr uint32_t kPduUserChanged = 115;
 constexpr uint32_t kAutoPickupChanged = 261;
 constexpr const char* kNode = "5a1b6f00-0001-4000-8000-000000000001";
 
-class SettingsChanges : public Cluster {
+class SettingsChanges : public ChangesCluster {
 protected:
     std::vector<std::string> extraStatements() const override
     {
@@ -43,13 +43,11 @@ protected:
 
 }  // namespace
 
-// Off for now: the change records of both updates are taken from the
-// database, but neither the lowered limit nor the user-changed event
-// follows within the wait.
-TEST_P(SettingsChanges, DISABLED_ServiceParametersChangedInTheDatabaseTakeEffectWhileTheServerRuns)
+TEST_P(SettingsChanges, ServiceParametersChangedInTheDatabaseTakeEffectWhileTheServerRuns)
 {
     App a;
     ASSERT_TRUE(login(a)) << output();
+    ASSERT_TRUE(serverFollows("processconfig")) << output();
     {
         // Off the handled list: the full re-read of the parameters sets it.
         SCOPED_TRACE("the connection limit lowered to the one client, then raised");
@@ -73,3 +71,4 @@ TEST_P(SettingsChanges, DISABLED_ServiceParametersChangedInTheDatabaseTakeEffect
 }
 
 INSTANTIATE_TEST_SUITE_P(Embedded, SettingsChanges, testing::Values(plexor::test::Backend::SQLite));
+INSTANTIATE_TEST_SUITE_P(Shared, SettingsChanges, testing::Values(plexor::test::Backend::PostgreSQL));

@@ -102,6 +102,7 @@ private:
 template <class Task>
 class TaskTest : public dbquery::QueryProcessTest {
 protected:
+    using dbquery::QueryProcessTest::QueryProcessTest;
     DbChangeTaskMaker changeTaskMaker() override
     {
         return [this](dBProcs& p) -> std::unique_ptr<DbChangeTask> {
@@ -157,6 +158,7 @@ protected:
 // The task on the real client: changes made in the database reach it.
 class LiveChangeTaskTest : public TaskTest<CTIDbChangeNotify> {
 protected:
+    using TaskTest<CTIDbChangeNotify>::TaskTest;
     // Waits until the task has handled this many more records.
     bool handledMore(size_t before, size_t more = 1)
     {
@@ -176,6 +178,7 @@ namespace dbchanges {
 // its records and the query process has passed on what they sent.
 class LiveChanges : public LiveChangeTaskTest {
 protected:
+    using LiveChangeTaskTest::LiveChangeTaskTest;
     void change(const std::string& sql, const std::vector<plexor::test::Value>& values = {}, size_t records = 1)
     {
         clearReceived();
