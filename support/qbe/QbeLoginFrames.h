@@ -49,6 +49,7 @@ struct OpenForm {
     uint32_t authType = 0;
     std::string ticket{};         // without its terminator; empty: none
     std::string sealedToken{};    // empty: none
+    bool oldDeviceLineFetch = false;   // the old device and line fetch asked for
 };
 
 inline std::string providerOpen(uint32_t requestId, const OpenForm& form)
@@ -70,6 +71,7 @@ inline std::string providerOpen(uint32_t requestId, const OpenForm& form)
     item(76, std::string(4, '\0'));
     if (!form.ticket.empty()) item(124, form.ticket + '\0');
     qbetest::put32(fixed, 132 - 32, form.authType);
+    if (form.oldDeviceLineFetch) qbetest::put32(fixed, 136 - 32, 0xFFFFFFFF);
     if (!form.keyData.empty()) item(140, form.keyData);
     if (!form.sealedToken.empty()) item(148, form.sealedToken);
     return qbetest::frame(kPduOpen, form.version, fixed, variable);
