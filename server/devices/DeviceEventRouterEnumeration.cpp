@@ -26,6 +26,15 @@ const CCtiApiDeviceHandle kNoHandle;
 
 int w(uint32_t v) { return static_cast<int>(v); }
 
+// On the packet that ends the query the lines held are all there are,
+// whatever total was announced, so every enumeration reaches its last page.
+void endOfQuery(DeviceEventRouterImpl::DeviceLineInfoFetchTracker& t, bool more)
+{
+    if (more) return;
+    t.mPacketsExpected = false;
+    t.mTotalLines = t.mLineInfoReceivedSoFar;
+}
+
 }  // namespace
 
 void DeviceEventRouterImpl::DeviceLineInfoFetchTracker::reset()
@@ -140,7 +149,7 @@ void DeviceEventRouterImpl::requestTimer(CtiRequestTimer& timer)
                           mDeviceName.c_str(), 0, 0);
         cleanupOutStandingRequest(code);
         if (t.mTotalLines != 0) {
-            failAllEnumerations(CTIERR_TIMEOUT);
+            endAllEnumerations(CTIERR_TIMEOUT);
             printSDLTraceError("requestTimer", "DeviceLineAssignmentsReq failed and NOT re-tried");
             return;
         }
@@ -153,7 +162,7 @@ void DeviceEventRouterImpl::requestTimer(CtiRequestTimer& timer)
         return;
     }
     if (code == DbDnReq::myType.id) {
-        failAllEnumerations(CTIERR_TIMEOUT);
+        endAllEnumerations(CTIERR_TIMEOUT);
         cleanupOutStandingRequest(code);
         printSDLTraceInfo(devtrace::kInfo, "requestTimer",
                           "deviceName=%s GetLineInfoFetchReq timedout for AppDeviceHandle %d|%d", mDeviceName.c_str(),
@@ -304,7 +313,8 @@ void DeviceEventRouterImpl::resetEnumeration()
     deviceLineInfoFetchTracker.reset();
 }
 
-void DeviceEventRouterImpl::failAllEnumerations(uint32_t result)
+// Every entry gets a last, empty page with the result; the lines go.
+void DeviceEventRouterImpl::endAllEnumerations(uint32_t result)
 {
     for (const auto& [handle, e] : deviceLineInfoFetchTracker.mEnumHandleToLineFetchInfoTable) {
         DeviceGetLinesFetchRes page;
@@ -338,7 +348,7 @@ bool DeviceEventRouterImpl::acceptLines(uint32_t runningCount, const std::vector
         runningCount > t.mLineInfoReceivedSoFar + held) {
         printSDLTraceError("acceptLines", "deviceName=%s packet count %u does not follow %u lines held (+%zu)",
                            mDeviceName.c_str(), runningCount, t.mLineInfoReceivedSoFar, held);
-        failAllEnumerations(CTIERR_TIMEOUT);
+        endAllEnumerations(CTIERR_TIMEOUT);
         return false;
     }
     for (size_t i = 0; i < held && t.mLineInfo.size() < runningCount; ++i) {
@@ -349,16 +359,6 @@ bool DeviceEventRouterImpl::acceptLines(uint32_t runningCount, const std::vector
     t.mLineInfoReceivedSoFar = runningCount;
     return true;
 }
-
-// The end of the query: the lines held are all there are, whatever total
-// was announced, so every enumeration can reach its last page.
-#define DER_LAST_PACKET(more)                                                                  \
-    do {                                                                                       \
-        if (!(more)) {                                                                         \
-            t.mPacketsExpected = false;                                                        \
-            t.mTotalLines = t.mLineInfoReceivedSoFar;                                          \
-        }                                                                                      \
-    } while (0)
 
 void DeviceEventRouterImpl::stationLinePacket(const CtiDeviceLineAssignmentsRes& answer)
 {
@@ -372,21 +372,14 @@ void DeviceEventRouterImpl::stationLinePacket(const CtiDeviceLineAssignmentsRes&
     }
     t.mTotalLines = answer.mTotalLines;
     if (answer.lineCountInThisPacket == 0) {
-        for (const auto& [handle, e] : t.mEnumHandleToLineFetchInfoTable) {
-            DeviceGetLinesFetchRes page;
-            page.mAsyncResp = e.mAsyncResp;
-            page.bMore = false;
-            page.mResult = 0;
-            send(page, e.CTIHandlerPid);
-        }
-        resetEnumeration();
+        endAllEnumerations(0);
         return;
     }
     // The counts are checked before the query is re-armed, so a failed
     // packet leaves no request behind.
     if (!acceptLines(answer.mLineInfoSentSoFar, answer.mLineInfo, answer.lineCountInThisPacket)) return;
     if (answer.bMore) keepRequest(CtiDeviceLineAssignmentsReq::myType.id, answer.mAsyncResp, t.mAsyncID);
-    DER_LAST_PACKET(answer.bMore);
+    endOfQuery(t, answer.bMore);
     SendLineInfoForAllRequests();
 }
 
@@ -403,26 +396,18 @@ void DeviceEventRouterImpl::dbLinePacket(const CtiDbDnRes& answer)
     const CtiDbDnResMsg& m = answer.varDbDnRes;
     t.mTotalLines = m.mTotalLines;
     if (m.mResult == kDbReadFailed) {
-        failAllEnumerations(kDbReadFailed);
+        endAllEnumerations(kDbReadFailed);
         return;
     }
     if (!acceptLines(m.mLineInfoSentSoFar, m.mLineInfo, m.lineCountInThisPacket)) return;
     if (m.bMore) keepRequest(DbDnReq::myType.id, answer.mSeqNumb, t.mAsyncID);
-    DER_LAST_PACKET(m.bMore);
+    endOfQuery(t, m.bMore);
     SendLineInfoForAllRequests();
 }
-#undef DER_LAST_PACKET
 
 void DeviceEventRouterImpl::dbNoMoreLines(const DbNoMoreDns&)
 {
-    for (const auto& [handle, e] : deviceLineInfoFetchTracker.mEnumHandleToLineFetchInfoTable) {
-        DeviceGetLinesFetchRes page;
-        page.mAsyncResp = e.mAsyncResp;
-        page.bMore = false;
-        page.mResult = 0;
-        send(page, e.CTIHandlerPid);
-    }
-    resetEnumeration();
+    endAllEnumerations(0);
     cleanupOutStandingRequest(DbDnReq::myType.id);
 }
 

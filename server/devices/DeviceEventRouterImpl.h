@@ -299,7 +299,7 @@ private:
     void keepRequest(uint32_t commandCode, uint32_t appRequestId, uint32_t localId);
     void SendLineInfo(uint32_t enumerationHandle);
     void SendLineInfoForAllRequests();
-    void failAllEnumerations(uint32_t result);
+    void endAllEnumerations(uint32_t result);
     void resetEnumeration();
     void stationLinePacket(const CtiDeviceLineAssignmentsRes& answer);
     void dbLinePacket(const CtiDbDnRes& answer);
