@@ -417,14 +417,20 @@ void SimStation::ready_CtiGetDeviceAndLineInfoReq(SdlSignal& s)
     CtiGetDeviceAndLineInfoRes res;
     res.mAsyncResp = req.mAsyncResp;
     res.mResult = resultFor(req, d ? simresult::kOk : simresult::kDeviceNotOpen);
-    if (d && res.mResult == 0) {
-        CtiDeviceRegisterNotifyWithLineInfo n;
-        fillRegisterNotice(n, *d, processId(), 0, kMaxLinesPerPage);
-        res.mResMsg = n.mDeviceAndLineInfoMsg;
-    } else {
+    if (!d || res.mResult != 0) {
         res.mResMsg.mDeviceName = req.mDeviceName;
+        answer(req, res, req.mSenderPid);
+        return;
     }
-    answer(req, res, req.mSenderPid);
+    // A device of many lines is answered in parts of at most a page each.
+    size_t from = 0;
+    do {
+        CtiDeviceRegisterNotifyWithLineInfo n;
+        fillRegisterNotice(n, *d, processId(), from, kMaxLinesPerPage);
+        res.mResMsg = n.mDeviceAndLineInfoMsg;
+        from += res.mResMsg.mLineInfo.size();
+        answer(req, res, req.mSenderPid);
+    } while (from < d->lines.size());
 }
 
 // ---------------------------------------------------------------- line requests

@@ -51,10 +51,10 @@ void DeviceEventRouterImpl::star_deviceRegStatusRes(DeviceObjectCall& c)
 {
     printObjectInfo("star_deviceRegStatusRes", "deviceRegistrationStatusRes");
     mState = DERState_ready;
-    // The line enumerations and single-device fetches that waited for this
-    // answer belong to the router's line part.
+    const auto& answer = static_cast<const CtiDeviceRegistrationStatusRes&>(*c.signal);
     printSDLTraceInfo(devtrace::kInfo, "star_deviceRegStatusRes", "deviceName=%s RegState=%d", mDeviceName.c_str(),
-                      static_cast<int>(static_cast<CtiDeviceRegistrationStatusRes&>(*c.signal).mRegistrationStatus));
+                      static_cast<int>(answer.mRegistrationStatus));
+    registrationStatusKnown(answer);
 }
 
 void DeviceEventRouterImpl::deviceRegistrationStatusNotify(CtiDeviceRegistrationStatusNotify& notice)
@@ -89,8 +89,9 @@ void DeviceEventRouterImpl::star_deviceUnRegisterNotify(DeviceObjectCall& c)
 void DeviceEventRouterImpl::updateDeviceRegisterInfoNotify(CtiUpdateDeviceRegisterInfoNotify& notice)
 {
     // Sessions waiting for a single-device answer served from registration
-    // notices are skipped; none waits until the router's line part serves them.
-    toAcquirers(notice);
+    // notices are skipped.
+    for (const auto& [pid, notices] : mAcquiredAppsInfo)
+        if (notices && !checkIfPendingRequester(pid)) send(notice, pid);
 }
 
 // ------------------------------------------------------------ the fan-out rule

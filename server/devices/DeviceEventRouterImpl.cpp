@@ -42,6 +42,19 @@ const DeviceEventRouterImpl::Table& DeviceEventRouterImpl::table()
         {opNotifyAllApps, DERState_gettingRegistrationStatus, &R::star_fwdDeviceNotifyToAllApps},
         {opRegisterWithLines, DERState_ready, &R::star_deviceRegisterNotifyWithLineInfo},
         {opRegisterWithLines, DERState_gettingRegistrationStatus, &R::star_deviceRegisterNotifyWithLineInfo},
+        {opGetLines, DERState_ready, &R::star_getLinesReq},
+        {opGetLines, DERState_gettingRegistrationStatus, &R::star_getLinesReq},
+        {opGetLinesFetch, DERState_ready, &R::ready_getLinesFetchReq},
+        {opGetLinesFetch, DERState_gettingRegistrationStatus, &R::ready_gettingRegistrationStatus_getLinesFetchReq},
+        {opGetLinesClose, DERState_ready, &R::star_getLinesCloseReq},
+        {opGetLinesClose, DERState_gettingRegistrationStatus, &R::star_getLinesCloseReq},
+        {opLinePacket, DERState_ready, &R::star_linePacket},
+        {opLinePacket, DERState_gettingRegistrationStatus, &R::star_linePacket},
+        {opSingleDevice, DERState_ready, &R::ready_providerGetSingleDeviceAndLinesReq},
+        {opSingleDevice, DERState_gettingRegistrationStatus,
+         &R::ready_gettingRegistrationStatus_providerGetSingleDeviceAndLinesReq},
+        {opDeviceAndLineInfo, DERState_ready, &R::star_getDeviceAndLineInfoRes},
+        {opDeviceAndLineInfo, DERState_gettingRegistrationStatus, &R::star_getDeviceAndLineInfoRes},
     });
     return t;
 }

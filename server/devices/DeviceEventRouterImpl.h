@@ -9,12 +9,14 @@
 
 #include <functional>
 #include <list>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "CtiInterface/CtiDeviceLineInfo.h"
 
 #include "server/devicelinemgr/DeviceLineObjects.h"
+#include "server/devices/CtiDeviceRequest.h"
 #include "server/devices/ObjectStateTable.h"
 #include "signals/SignalsDeviceLineMgr.h"
 
@@ -118,9 +120,9 @@ public:
     // (DeviceEventRouterRegistration.cpp).
     void deviceRegisterNotifyWithLineInfo(CtiDeviceRegisterNotifyWithLineInfo& notice) override;
 
-    // Line enumeration, single-device fetch and remote destinations are
-    // served by a later part of the router; until then each of these writes
-    // its trace line and does nothing else.
+    // Line enumeration and the single-device fetch
+    // (DeviceEventRouterEnumeration.cpp); remote destinations are not served
+    // yet and only write their trace line.
     void rdConfigurationChanged(CtiDbRdConfigChangeNotify& notice) override;
     void requestTimer(CtiRequestTimer& timer) override;
     void getLinesReq(DeviceGetLinesReq& request, uint32_t enumerationHandle) override;
@@ -153,6 +155,12 @@ public:
         opEventWork,         // a device event's delivery, in the states that pass events
         opNotifyAllApps,     // a notice to every acquiring session
         opRegisterWithLines, // one part of a registration with lines
+        opGetLines,          // open of a line enumeration
+        opGetLinesFetch,
+        opGetLinesClose,
+        opLinePacket,        // a station or database packet of lines, or their end
+        opSingleDevice,      // a request for the device with its lines
+        opDeviceAndLineInfo, // the station's or database's answer to it
         kOps
     };
     typedef ObjectStateTable<DeviceEventRouterImpl, kOps, 4> Table;
@@ -172,6 +180,14 @@ public:
     void star_eventWork(DeviceObjectCall& c);
     void star_fwdDeviceNotifyToAllApps(DeviceObjectCall& c);
     void star_deviceRegisterNotifyWithLineInfo(DeviceObjectCall& c);
+    void star_getLinesReq(DeviceObjectCall& c);
+    void ready_getLinesFetchReq(DeviceObjectCall& c);
+    void ready_gettingRegistrationStatus_getLinesFetchReq(DeviceObjectCall& c);
+    void star_getLinesCloseReq(DeviceObjectCall& c);
+    void star_linePacket(DeviceObjectCall& c);
+    void ready_providerGetSingleDeviceAndLinesReq(DeviceObjectCall& c);
+    void ready_gettingRegistrationStatus_providerGetSingleDeviceAndLinesReq(DeviceObjectCall& c);
+    void star_getDeviceAndLineInfoRes(DeviceObjectCall& c);
 
     // Trace lines in the router's form.
     void printSDLTraceInfo(uint32_t level, const char* method, const char* format, ...)
@@ -217,6 +233,83 @@ public:
     };
     DeviceAndLineInfo mDeviceAndLineInfoFromRegister;
 
+    // One enumeration of the device's lines that has fetched.
+    struct LineFetchRequestInfo {
+        uint32_t mLineInfoSentSoFar = 0;
+        SdlProcessId CTIHandlerPid;
+        uint32_t mAsyncResp = 0;   // the waiting fetch, 0 when none waits
+    };
+    // The one line query of the device and every enumeration it serves.
+    struct DeviceLineInfoFetchTracker {
+        uint32_t mTotalLines = 0;
+        uint32_t mLineInfoReceivedSoFar = 0;   // always the number of lines held
+        uint32_t mAsyncID = 0;
+        bool mPacketsExpected = false;         // the query has not sent its last packet
+        std::map<uint32_t, LineFetchRequestInfo> mEnumHandleToLineFetchInfoTable;
+        std::vector<CtiLineData> mLineInfo;
+        void reset();
+    };
+    enum DeviceAndLineFetchSource : uint32_t {
+        FetchSource_none = 0,
+        FetchSource_database = 1,
+        FetchSource_station = 2,
+        FetchSource_registration = 3,
+    };
+    struct AppGetDeviceAndLineRequestInfo {
+        uint32_t mAsyncResp = 0;
+        uint32_t mReqType = 0;
+        SdlProcessId mCTIHandlerPid;
+    };
+    struct DeviceAndLineInfoFetchReqTracker {
+        uint32_t mAsyncID = 0;
+        DeviceAndLineFetchSource mFetchSource = FetchSource_none;
+        std::vector<AppGetDeviceAndLineRequestInfo> mPendingAppRequests;
+        DeviceAndLineInfo mDeviceAndLineInfo;
+        void reset();
+    };
+    bool mGetLinesQueryOutstanding = false;
+    DeviceLineInfoFetchTracker deviceLineInfoFetchTracker;
+    DeviceAndLineInfoFetchReqTracker mDeviceAndLineInfoFetchReqTracker;
+    CtiOutstandingDeviceRequestsMap mOutstandingDeviceRequests;
+
+    // Whether the session waits for a single-device answer served from
+    // registration notices (it then gets no registration notice of its own).
+    bool checkIfPendingRequester(const SdlProcessId& pid) const;
+    // Called by the registration status answer, back in ready.
+    void registrationStatusKnown(const CtiDeviceRegistrationStatusRes& answer);
+
 private:
     void saveAndGenerateDeviceRegisterNotifyWithLineInfo(const CtiDeviceAndLineInfoMsg& m);
+    void saveAndGenerateResponseToApps(const CtiDeviceAndLineInfoMsg& m);
+    // The router's dynamic record from a message; the registration part too
+    // when asked.
+    void refreshDynamicInfo(const CtiDeviceAndLineInfoMsg& m, bool withRegistration);
+    // Packets of at most 36 lines of the message n (lines from lines, the
+    // announced total cut to the lines held, with a trace); each goes to
+    // send with whether it is the last.
+    void sendInPackets(const char* method, CtiDeviceAndLineInfoMsg& n, const std::vector<CtiLineData>& lines,
+                       uint32_t announcedTotal, uint32_t content,
+                       const std::function<void(const CtiDeviceAndLineInfoMsg&, bool)>& send);
+
+    // Line enumeration.
+    void saveLinesFetchReqInTracker(const DeviceGetLinesFetchReq& fetch);
+    void registered_getLinesFetchReq(const SdlProcessId& stationPid);
+    void unregistered_getLinesFetchReq();
+    void sendDbDnReq(uint32_t tag);
+    void keepRequest(uint32_t commandCode, uint32_t appRequestId, uint32_t localId);
+    void SendLineInfo(uint32_t enumerationHandle);
+    void SendLineInfoForAllRequests();
+    void endAllEnumerations(uint32_t result);
+    void resetEnumeration();
+    void stationLinePacket(const CtiDeviceLineAssignmentsRes& answer);
+    void dbLinePacket(const CtiDbDnRes& answer);
+    void dbNoMoreLines(const DbNoMoreDns& answer);
+    // Takes a packet's lines into the held lines: false after failing every
+    // enumeration when its counts do not follow the lines held.
+    bool acceptLines(uint32_t runningCount, const std::vector<CtiLineData>& lines, size_t carried);
+    bool cleanupOutStandingRequest(uint32_t commandCode);
+
+    // Single device and lines.
+    void sendGetDeviceAndLineInfoReq(const SdlProcessId& stationPid);
+    void failDeviceAndLineRequesters(uint32_t result);
 };

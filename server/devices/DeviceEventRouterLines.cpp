@@ -1,5 +1,4 @@
-// The router's line enumeration, single-device
-// fetch and remote-destination work are not served yet: each operation
+// The router's remote-destination work is not served yet: each operation
 // writes its error line and leaves every table as it was.
 
 #include "server/devices/DeviceEventRouterImpl.h"
@@ -14,14 +13,6 @@ constexpr const char* kNotServed = "deviceName=%s - not served: (mState=%d)";
         printSDLTraceError(#op, kNotServed, mDeviceName.c_str(), static_cast<int>(mState));                     \
     }
 DER_NOT_SERVED(rdConfigurationChanged, CtiDbRdConfigChangeNotify)
-DER_NOT_SERVED(requestTimer, CtiRequestTimer)
-DER_NOT_SERVED(getLinesFetchReq, DeviceGetLinesFetchReq)
-DER_NOT_SERVED(getLinesCloseReq, DeviceGetLinesCloseReq)
-DER_NOT_SERVED(dbDnRes, CtiDbDnRes)
-DER_NOT_SERVED(dbNoMoreDns, DbNoMoreDns)
-DER_NOT_SERVED(deviceLineAssignmentsRes, CtiDeviceLineAssignmentsRes)
-DER_NOT_SERVED(providerGetSingleDeviceAndLinesRequest, CtiProviderGetSingleDeviceAndLinesRequest)
-DER_NOT_SERVED(getDeviceAndLineInfoRes, CtiGetDeviceAndLineInfoRes)
 DER_NOT_SERVED(sendAddToDb, CtiDbAddRemoteDestinationReq)
 DER_NOT_SERVED(sendUpdateToDb, CtiDbUpdateRemoteDestinationReq)
 DER_NOT_SERVED(sendRemoveToDb, CtiDbRemoveRemoteDestinationReq)
@@ -29,11 +20,6 @@ DER_NOT_SERVED(addRemoteDestinationRes, CtiDbAddRemoteDestinationRes)
 DER_NOT_SERVED(updateRemoteDestinationRes, CtiDbUpdateRemoteDestinationRes)
 DER_NOT_SERVED(removeRemoteDestinationRes, CtiDbRemoveRemoteDestinationRes)
 #undef DER_NOT_SERVED
-
-void DeviceEventRouterImpl::getLinesReq(DeviceGetLinesReq&, uint32_t)
-{
-    printSDLTraceError("getLinesReq", kNotServed, mDeviceName.c_str(), static_cast<int>(mState));
-}
 
 void DeviceEventRouterImpl::verifyRemoteDestinationReachable(CtiDbApplyADRAndQueryRerouteCSSRes&,
                                                              const CCtiApiRemoteDestinationNumber&)

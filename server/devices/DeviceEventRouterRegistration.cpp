@@ -36,6 +36,26 @@ void DeviceEventRouterImpl::star_deviceRegisterNotifyWithLineInfo(DeviceObjectCa
     const auto& notice = static_cast<const CtiDeviceRegisterNotifyWithLineInfo&>(*c.signal);
     const CtiDeviceAndLineInfoMsg& m = notice.mDeviceAndLineInfoMsg;
     printSDLTraceInfo(devtrace::kInfo, "star_deviceRegisterNotifyWithLineInfo", "deviceName=%s", mDeviceName.c_str());
+    refreshDynamicInfo(m, true);
+    DeviceAndLineInfoFetchReqTracker& f = mDeviceAndLineInfoFetchReqTracker;
+    if (f.mFetchSource == FetchSource_database) {
+        printObjectInfo("star_deviceRegisterNotifyWithLineInfo", "Fetch changed to use RegisterNotify1");
+        f.mDeviceAndLineInfo.reset();
+        f.mFetchSource = FetchSource_registration;
+    }
+    printObjectInfo("star_deviceRegisterNotifyWithLineInfo", "before saveAndGenerateDeviceRegisterNotifyWithLineInfo");
+    saveAndGenerateDeviceRegisterNotifyWithLineInfo(m);
+    printObjectInfo("star_deviceRegisterNotifyWithLineInfo", "after saveAndGenerateDeviceRegisterNotifyWithLineInfo");
+    if (f.mFetchSource == FetchSource_registration) {
+        printObjectInfo("star_deviceRegisterNotifyWithLineInfo", "Generate Fetch response to App");
+        saveAndGenerateResponseToApps(m);
+    } else {
+        printObjectInfo("star_deviceRegisterNotifyWithLineInfo", "no need to generate Fetch response to App");
+    }
+}
+
+void DeviceEventRouterImpl::refreshDynamicInfo(const CtiDeviceAndLineInfoMsg& m, bool withRegistration)
+{
     const CCtiApiDeviceInfoDynamic& d = m.mDeviceInfoDynamic;
     const CCtiApiDeviceRegistrationInfo& r = m.mDeviceRegistrationInfo;
     DbDeviceInfoDynamic& dy = mDbDevInfoDynamic;
@@ -46,6 +66,7 @@ void DeviceEventRouterImpl::star_deviceRegisterNotifyWithLineInfo(DeviceObjectCa
     dy.mbDeviceRestricted = d.mbDeviceRestricted;
     dy.mOutboundCallRollOverMode = d.mOutboundCallRollOverMode;
     dy.mbBIBEnabled = d.mbBIBEnabled;
+    if (!withRegistration) return;
     dy.mDeviceEnc = r.mEncodingType;
     dy.mCtiControl = r.mCtiControllable;
     dy.mAppDeviceCapability = r.mAppDeviceCapabilityPolicy;
@@ -53,9 +74,39 @@ void DeviceEventRouterImpl::star_deviceRegisterNotifyWithLineInfo(DeviceObjectCa
     dy.mLoginUserId = r.mLoginUserId;
     dy.mProfilePkid = r.mProfilePkid;
     dy.mTerminateMedia = static_cast<uint32_t>(r.mTerminateMedia);
-    printObjectInfo("star_deviceRegisterNotifyWithLineInfo", "before saveAndGenerateDeviceRegisterNotifyWithLineInfo");
-    saveAndGenerateDeviceRegisterNotifyWithLineInfo(m);
-    printObjectInfo("star_deviceRegisterNotifyWithLineInfo", "after saveAndGenerateDeviceRegisterNotifyWithLineInfo");
+}
+
+void DeviceEventRouterImpl::sendInPackets(const char* method, CtiDeviceAndLineInfoMsg& n,
+                                          const std::vector<CtiLineData>& lines, uint32_t announcedTotal,
+                                          uint32_t content,
+                                          const std::function<void(const CtiDeviceAndLineInfoMsg&, bool)>& send)
+{
+    uint32_t total = announcedTotal;
+    if (lines.size() < total) {
+        printSDLTraceError(method, "deviceName=%s announced %u lines, %zu received: only those are sent",
+                           mDeviceName.c_str(), total, lines.size());
+        total = static_cast<uint32_t>(lines.size());
+    }
+    if (total) content |= CtiDeviceContent_Lines;
+    n.mTotalLines = total;
+    const uint32_t fullPackets = total / kLinesPerPacket;
+    const bool tail = total == 0 || total % kLinesPerPacket != 0;
+    for (uint32_t i = 0; i < fullPackets; ++i) {
+        const auto first = lines.begin() + static_cast<long>(i * kLinesPerPacket);
+        n.mLineInfo.assign(first, first + kLinesPerPacket);
+        n.mLineCount = kLinesPerPacket;
+        n.mbMoreLines = tail || i + 1 < fullPackets;
+        n.mEventContent = i == 0 ? content : CtiDeviceContent_Lines;
+        send(n, false);
+    }
+    if (tail) {
+        const auto first = lines.begin() + static_cast<long>(fullPackets * kLinesPerPacket);
+        n.mLineInfo.assign(first, lines.begin() + total);
+        n.mLineCount = total % kLinesPerPacket;
+        n.mbMoreLines = false;
+        n.mEventContent = fullPackets == 0 ? content : CtiDeviceContent_Lines;
+        send(n, true);
+    }
 }
 
 void DeviceEventRouterImpl::saveAndGenerateDeviceRegisterNotifyWithLineInfo(const CtiDeviceAndLineInfoMsg& m)
@@ -87,43 +138,23 @@ void DeviceEventRouterImpl::saveAndGenerateDeviceRegisterNotifyWithLineInfo(cons
         return;
     }
 
-    uint32_t total = m.mTotalLines;
-    if (collected.mLineInfo.size() < total) {
-        printSDLTraceError("saveAndGenerateDeviceRegisterNotifyWithLineInfo",
-                           "deviceName=%s announced %u lines, %zu received: only those are sent", mDeviceName.c_str(),
-                           total, collected.mLineInfo.size());
-        total = static_cast<uint32_t>(collected.mLineInfo.size());
-    }
     CtiDeviceRegisterNotifyWithLineInfo packet;
     CtiDeviceLineRecord& n = packet.mDeviceAndLineInfoMsg;
     n.mDeviceName = m.mDeviceName;
-    uint32_t content = total ? kRegisteredContent | CtiDeviceContent_Lines : kRegisteredContent;
+    uint32_t content = kRegisteredContent;
     if (m.mRDCount) content |= CtiDeviceContent_RemoteDestinations;
     n.mRegistrationStatus = CtiDeviceRegistrationStatus_Registered;
     n.mDeviceInfoDynamic = collected.mDeviceDynamicConfigInfo;
     n.mDeviceRegistrationInfo = collected.mDeviceRegistrationInfo;
-    n.mTotalLines = total;
     n.mRDCount = static_cast<uint32_t>(collected.mRemoteDestinationInfo.size());
     n.mRemoteDestinationInfo = collected.mRemoteDestinationInfo;
-
-    const uint32_t fullPackets = total / kLinesPerPacket;
-    const bool tail = total == 0 || total % kLinesPerPacket != 0;
-    for (uint32_t i = 0; i < fullPackets; ++i) {
-        const auto first = collected.mLineInfo.begin() + static_cast<long>(i * kLinesPerPacket);
-        n.mLineInfo.assign(first, first + kLinesPerPacket);
-        n.mLineCount = kLinesPerPacket;
-        n.mbMoreLines = tail || i + 1 < fullPackets;
-        n.mEventContent = i == 0 ? content : CtiDeviceContent_Lines;
-        toAcquirers(packet);
-    }
-    if (tail) {
-        const auto first = collected.mLineInfo.begin() + static_cast<long>(fullPackets * kLinesPerPacket);
-        n.mLineInfo.assign(first, collected.mLineInfo.begin() + total);
-        n.mLineCount = total % kLinesPerPacket;
-        n.mbMoreLines = false;
-        n.mEventContent = fullPackets == 0 ? content : CtiDeviceContent_Lines;
-        toAcquirers(packet);
-    }
+    sendInPackets("saveAndGenerateDeviceRegisterNotifyWithLineInfo", n, collected.mLineInfo, m.mTotalLines, content,
+                  [&](const CtiDeviceAndLineInfoMsg&, bool) {
+                      // A session that waits for the single-device answer
+                      // gets the registration through it.
+                      for (const auto& [pid, notices] : mAcquiredAppsInfo)
+                          if (notices && !checkIfPendingRequester(pid)) send(packet, pid);
+                  });
     collected.reset();
     printObjectInfo("saveAndGenerateDeviceRegisterNotifyWithLineInfo", "exiting");
 }

@@ -234,6 +234,7 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
         addSupplementaryRows(*f, passedOn);
         addCallRows(*f, passedOn);
         addDeviceRows(*f, passedOn);
+        addEnumerationRows(*f, passedOn);
         addLineSettingsRows(*f, passedOn);
         for (const CtiRequestRow& r : CTIHandlerRequests::rows())
             if (r.destination && passedOn.insert(r.signalId).second)

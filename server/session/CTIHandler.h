@@ -346,6 +346,12 @@ private:
     };
     static const std::vector<DeviceSignalRow>& deviceSignalRows();
     static void addDeviceRows(SdlStateMachine<CTIHandler>& f, std::set<uint32_t>& passedOn);
+    // A device's line enumeration (CTIHandlerEnumeration.cpp).
+    static void addEnumerationRows(SdlStateMachine<CTIHandler>& f, std::set<uint32_t>& passedOn);
+    void ready_DeviceGetLinesReq(SdlSignal& s);
+    void ready_DeviceGetLinesRes(SdlSignal& s);
+    void ready_DeviceGetLinesFetchRes(SdlSignal& s);
+    void ready_DeviceGetLinesCloseRes(SdlSignal& s);
     void ready_CtiDeviceOpenDeviceReq(SdlSignal& s);
     void ready_CtiDeviceOpenDeviceRes(SdlSignal& s);
     void ready_CtiDeviceCloseDeviceRes(SdlSignal& s);
@@ -600,6 +606,8 @@ public:
     // open reads them.
     UserSettings& userSettings() { return mCtiUserSettings; }
     CQBEInterface& qbeInterface() { return m_qbeInterface; }
+    // Whether the client opened with the old device and line fetch.
+    bool& appUsingOldDeviceLineFetch() { return mbAppUsingOldDeviceLineFetch; }
 
 private:
     // The session's own copy of the call-control nodes and their service.

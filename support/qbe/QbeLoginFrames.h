@@ -50,6 +50,7 @@ struct OpenForm {
     std::string ticket{};         // without its terminator; empty: none
     std::string sealedToken{};    // empty: none
     std::string providerFilter{}; // the event filter's words; empty: one word, all off
+    bool oldDeviceLineFetch = false;   // the old device and line fetch asked for
 };
 
 inline std::string providerOpen(uint32_t requestId, const OpenForm& form)
@@ -71,6 +72,7 @@ inline std::string providerOpen(uint32_t requestId, const OpenForm& form)
     item(76, form.providerFilter.empty() ? std::string(4, '\0') : form.providerFilter);
     if (!form.ticket.empty()) item(124, form.ticket + '\0');
     qbetest::put32(fixed, 132 - 32, form.authType);
+    if (form.oldDeviceLineFetch) qbetest::put32(fixed, 136 - 32, 0xFFFFFFFF);
     if (!form.keyData.empty()) item(140, form.keyData);
     if (!form.sealedToken.empty()) item(148, form.sealedToken);
     return qbetest::frame(kPduOpen, form.version, fixed, variable);

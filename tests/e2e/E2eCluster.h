@@ -229,6 +229,9 @@ protected:
     // Whether applications connect over TLS, with the test CA's server
     // certificate installed, instead of plain TCP.
     virtual bool overTls() const { return false; }
+    // Whether applications open their provider with the old device and
+    // line fetch.
+    virtual bool oldDeviceLineFetch() const { return false; }
 
     // The server's node id and its two link ports.
     std::vector<std::string> nodeSettings() const { return servertest::nodeSettings(kNode, mCtiPort, mDvnPort); }
@@ -291,8 +294,9 @@ protected:
             return false;
         if (!app.client.readFrame(kFrameMs)) return false;
         const std::u16string user = overTls() ? servertest::kSecureUser : u"ctiapp";
-        if (!app.client.send(servertest::providerOpen(2, user, servertest::encryptedForClient(mRoot, mPassword))))
-            return false;
+        servertest::OpenForm form{user, servertest::encryptedForClient(mRoot, mPassword), "", servertest::kVersion};
+        form.oldDeviceLineFetch = oldDeviceLineFetch();
+        if (!app.client.send(servertest::providerOpen(2, form))) return false;
         const auto outcome = app.await([](const std::string& f) { return pduOf(f) == servertest::kPduOpenOutcome; });
         return outcome && get32(*outcome, 32) == 0;
     }

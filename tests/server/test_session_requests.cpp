@@ -629,6 +629,10 @@ const RowCase kRows[] = {
 TEST_F(SessionRequests, EachRequestOnOwnHandlesReachesTheManagerAsItsSignal)
 {
     const Handles own{ownDevice, ownLine, CCtiApiCallHandle(kCallControl, kCallLeg)};
+    // A device's lines are asked for a device of the session's table, by a
+    // client of the old device and line fetch.
+    session()->appUsingOldDeviceLineFetch() = true;
+    session()->providerDevices().add(CCtiApiDeviceName("SEP5"), CtiDeviceGroup_Controllable, AppDeviceInfo(), false);
     uint32_t sequence = 100;
     for (const RowCase& c : kRows) {
         SCOPED_TRACE(c.name);

@@ -280,6 +280,32 @@ TEST_F(Station, DeviceAndLineInformationCarriesTheRegisteredDeviceWithItsLines)
     EXPECT_EQ(last<CtiGetDeviceAndLineInfoRes>()->mResult, simresult::kDeviceNotOpen);
 }
 
+TEST_F(Station, DeviceAndLineInformationOfManyLinesComesInPartsOfAPage)
+{
+    SimDevice& big = model.addDevice("SEPBIG");
+    for (int k = 0; k < 80; ++k) model.addLine(big, std::to_string(8000 + k), "Demo_PT");
+    manager->clear();
+    CtiGetDeviceAndLineInfoReq req;
+    req.mAsyncResp = 11;
+    req.mDeviceName = "SEPBIG";
+    send(req, station(kPhone1));
+    const auto parts = manager->all<CtiGetDeviceAndLineInfoRes>();
+    const std::vector<std::pair<size_t, bool>> expected = {{36, true}, {36, true}, {8, false}};
+    ASSERT_EQ(parts.size(), expected.size());
+    uint32_t first = 8000;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        const CtiDeviceLineRecord& r = parts[k]->mResMsg;
+        EXPECT_EQ(parts[k]->mAsyncResp, 11u);
+        EXPECT_EQ(r.mTotalLines, 80u);
+        EXPECT_EQ(r.mLineInfo.size(), expected[k].first) << k;
+        EXPECT_EQ(r.mLineCount, expected[k].first) << k;
+        EXPECT_EQ(r.mbMoreLines, expected[k].second) << k;
+        ASSERT_FALSE(r.mLineInfo.empty());
+        EXPECT_EQ(std::string(r.mLineInfo[0].lineDir.c_str()), std::to_string(first));
+        first += static_cast<uint32_t>(r.mLineInfo.size());
+    }
+}
+
 TEST_F(Station, ARequestKindIsAnsweredWithACodeLateTwiceOrNeverAsScripted)
 {
     auto lamp = [&](CtiAsyncResp async) {

@@ -3,6 +3,8 @@
 #include "Sdl/link/SdlLinkSignals.h"
 #include "signals/SignalsChangeNotifyDevices.h"
 #include "signals/SignalsDbLines.h"
+#include "signals/SignalsDbWorker.h"
+#include "signals/SignalsPlxrDevices.h"
 #include "signals/SignalsZQStationCallEvents.h"
 #include "signals/SignalsZQStationMedia.h"
 
@@ -239,8 +241,46 @@ TestDeviceOwner::TestDeviceOwner() : SdlProcess(type(), SdlProcessId()), mRefs(s
         mRefs.cleanupDeviceObjRef(local);
         if (!mRefs.contains(local)) mNameToLocal.erase(n.mDeviceName);
     });
+    // Line enumerations, numbered as the manager numbers them, and the
+    // router's own queries and their timers, by device name.
+    on(DeviceGetLinesReq::myType, [this](SdlSignal& s) {
+        auto& q = static_cast<DeviceGetLinesReq&>(s);
+        DeviceEventRouter* r = findDeviceEventRouter(q.mDeviceName);
+        if (!r) return unrouted.push_back("DeviceGetLinesReq");
+        mEnumerations[++mLastEnumeration] = q.mDeviceName;
+        r->getLinesReq(q, mLastEnumeration);
+    });
+    auto byEnumeration = [this](uint32_t handle) -> DeviceEventRouter* {
+        auto it = mEnumerations.find(handle);
+        return it == mEnumerations.end() ? nullptr : findDeviceEventRouter(it->second);
+    };
+#define ENUMERATION(Sig, field, op)                                                         \
+    on(Sig::myType, [this, byEnumeration](SdlSignal& s) {                                   \
+        auto& q = static_cast<Sig&>(s);                                                     \
+        DeviceEventRouter* r = byEnumeration(q.field);                                      \
+        if (!r) return unrouted.push_back(s.mSignalName);                                   \
+        op;                                                                                 \
+    });
+    ENUMERATION(DeviceGetLinesFetchReq, mEnumerationHandle, r->getLinesFetchReq(q))
+    ENUMERATION(DeviceGetLinesCloseReq, mEnumerationHandle, (r->getLinesCloseReq(q), mEnumerations.erase(q.mEnumerationHandle)))
+    ENUMERATION(CtiDbDnRes, mSeqNumb, r->dbDnRes(q))
+    ENUMERATION(DbNoMoreDns, mSeqNumb, r->dbNoMoreDns(q))
+    ENUMERATION(CtiDeviceLineAssignmentsRes, mAsyncResp, r->deviceLineAssignmentsRes(q))
+#undef ENUMERATION
+    on(CtiProviderGetSingleDeviceAndLinesRequest::myType, [this](SdlSignal& s) {
+        auto& q = static_cast<CtiProviderGetSingleDeviceAndLinesRequest&>(s);
+        if (DeviceEventRouter* r = findDeviceEventRouter(q.mDeviceName)) r->providerGetSingleDeviceAndLinesRequest(q);
+    });
+    on(CtiGetDeviceAndLineInfoRes::myType, [this](SdlSignal& s) {
+        auto& a = static_cast<CtiGetDeviceAndLineInfoRes&>(s);
+        if (DeviceEventRouter* r = findDeviceEventRouter(a.mResMsg.mDeviceName)) r->getDeviceAndLineInfoRes(a);
+    });
     on(CtiRequestTimer::myType, [this](SdlSignal& s) {
         auto& t = static_cast<CtiRequestTimer&>(s);
+        if (!t.bAppHandle && t.mDeviceName.length() != 0) {
+            if (DeviceEventRouter* r = findDeviceEventRouter(t.mDeviceName)) r->requestTimer(t);
+            return;
+        }
         DevicePartyObject* p = t.bAppHandle ? partyByApp(t.mDeviceHandle) : partyByLocal(t.mDeviceHandle);
         if (!p) return unrouted.push_back("CtiRequestTimer");
         p->requestTimer(t);

@@ -87,6 +87,9 @@ public:
     DeviceNameMap<CCtiApiDeviceHandle> mNameToLocal;
     CtiHashMap<CCtiApiDeviceHandle, CCtiApiDeviceHandle, CCtiApiDeviceHandleHash, CCtiApiDeviceHandleEq> mAppToLocal;
     std::vector<std::string> unrouted;
+    // Enumeration handle → device name.
+    std::map<uint32_t, CCtiApiDeviceName> mEnumerations;
+    uint32_t mLastEnumeration = 0;
 
 private:
     void route(SdlSignal& s);
