@@ -310,7 +310,6 @@ ProcessCTIDeviceLineMgr::~ProcessCTIDeviceLineMgr()
     mDeviceNameToLocalDeviceHandle.clear();
     mAppDeviceHandleToLocalDeviceHandle.clear();
     mDeviceHandleToDeviceObjectRef.clear();
-    mRetiredRouters.clear();
     mDeviceNameToDeviceEventRouter.clear();
 }
 
