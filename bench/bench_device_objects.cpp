@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchDeviceOwner.h"
 #include "bench/BenchRounds.h"
 #include "bench/BenchRouter.h"
 #include "bench/BenchSupport.h"
@@ -29,34 +30,15 @@ constexpr int kHeldDevices = 10000;
 
 using plexor::bench::BenchSink;
 
-// The owner the objects send through; it keeps nothing.
-class Owner : public SdlProcess, public DeviceLineMgrServices {
-public:
-    explicit Owner(const SdlProcessType& t) : SdlProcess(t, SdlProcessId()), mRefs(serverDeviceLineObjectFactory()) {}
-    void fireSignal(SdlSignal&) override {}
-    SdlProcessBase& process() override { return *this; }
-    const CtiZqList& zqClust() const override { return mZq; }
-    uint32_t ssType() const override { return 0; }
-    DeviceObjectRefMgr& deviceObjectRefs() override { return mRefs; }
-    void eraseAppDeviceHandle(const CCtiApiDeviceHandle&) override {}
-    DeviceEventRouter* findDeviceEventRouter(const CCtiApiDeviceName&) override { return nullptr; }
-    DeviceEventRouter* getDERForLine(const CCtiApiLineHandle&) override { return nullptr; }
-    void traceInfo(uint32_t, const char*, const char*) override {}
-    void traceError(const char*, const char*) override {}
-
-private:
-    CtiZqList mZq;
-    DeviceObjectRefMgr mRefs;
-};
-
 struct Runtime : plexor::bench::DrivenRuntime {
     plexor::bench::BenchNodes nodes;
-    Owner* owner = nullptr;
+    plexor::bench::BenchDeviceOwner* owner = nullptr;
     std::vector<BenchSink*> apps;
 
     Runtime() : DrivenRuntime(&nodes)
     {
-        owner = new Owner(SdlProcessControl::createProcessType("BenchDeviceOwner", sizeof(Owner)));
+        owner = new plexor::bench::BenchDeviceOwner(
+            SdlProcessControl::createProcessType("BenchDeviceOwner", sizeof(plexor::bench::BenchDeviceOwner)));
         owner->startProcess();
         const SdlProcessType app = SdlProcessControl::createProcessType("BenchDeviceApp", sizeof(BenchSink));
         for (int k = 0; k < kMaxApps; ++k) apps.push_back(BenchSink::started(app));
