@@ -185,10 +185,11 @@ TEST_F(FirstPartyPort, APortRegistersHearsACallAndMovesToTheOtherNodeWhenItsLink
         // with the first node's link down, only the second can have it.
         EXPECT_TRUE(deviceInService(app, port)) << k.output();
         EXPECT_TRUE(lineInService(app, portLine)) << k.output();
+        // The first node let the port go when its owner's link went (asked
+        // before the link is back, when the port may fail back there).
+        EXPECT_TRUE(k.mScript.stationOf(kPort).isNull());
         k.mScript.serverLink(kNode, 0);
         EXPECT_TRUE(eventually([&] { return k.mScript.serverLinkUp(kNode); }));
-        // The first node let the port go when its owner's link went.
-        EXPECT_TRUE(k.mScript.stationOf(kPort).isNull());
     }
     const auto closed = app.request("DeviceCloseRequest", qbetest::Message().with("mApiDeviceHandle", port.first, port.second),
                                     "DeviceCloseResponse");
