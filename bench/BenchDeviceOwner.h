@@ -1,6 +1,7 @@
 #pragma once
-// The device/line manager's services to the device objects as the benches
-// give them: the objects send through it, and it keeps nothing.
+// The device/line manager's place for benches of the device objects: the
+// services the routers and party objects send through, with the nodes a
+// bench puts in service, and nothing kept of what it gets.
 
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "server/devicelinemgr/DeviceObjectRef.h"
@@ -16,7 +17,7 @@ public:
     }
     void fireSignal(SdlSignal&) override {}
     SdlProcessBase& process() override { return *this; }
-    const CtiZqList& zqClust() const override { return mZq; }
+    const CtiZqList& zqClust() const override { return zq; }
     uint32_t ssType() const override { return 0; }
     DeviceObjectRefMgr& deviceObjectRefs() override { return mRefs; }
     void eraseAppDeviceHandle(const CCtiApiDeviceHandle&) override {}
@@ -24,9 +25,9 @@ public:
     DeviceEventRouter* getDERForLine(const CCtiApiLineHandle&) override { return nullptr; }
     void traceInfo(uint32_t, const char*, const char*) override {}
     void traceError(const char*, const char*) override {}
+    CtiZqList zq;
 
 private:
-    CtiZqList mZq;
     DeviceObjectRefMgr mRefs;
 };
 

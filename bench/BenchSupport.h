@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -41,6 +43,10 @@ private:
     benchmark::State& mState;
     uint64_t mStart;
 };
+
+// Bytes this process holds allocated from the heap now: unlike the
+// resident size, it falls again when memory is freed, so rounds compare.
+inline size_t heapInUseBytes() { return mallinfo2().uordblks; }
 
 // Resident memory of a process (this one by default), or -1.
 inline long residentKb(const std::string& pid = "self")

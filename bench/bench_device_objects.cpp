@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchDeviceOwner.h"
 #include "bench/BenchRounds.h"
 #include "bench/BenchRouter.h"
-#include "bench/BenchDeviceOwner.h"
 #include "bench/BenchSupport.h"
+#include "server/devicelinemgr/DeviceObjectRef.h"
+#include "server/devicelinemgr/ServerObjectFactory.h"
 #include "server/devices/DeviceEventRouterImpl.h"
 #include "server/devices/DeviceThirdPartyImpl.h"
 #include "signals/SignalsZQStationMedia.h"
@@ -28,16 +30,15 @@ constexpr int kHeldDevices = 10000;
 
 using plexor::bench::BenchSink;
 
-using Owner = plexor::bench::BenchDeviceOwner;
-
 struct Runtime : plexor::bench::DrivenRuntime {
     plexor::bench::BenchNodes nodes;
-    Owner* owner = nullptr;
+    plexor::bench::BenchDeviceOwner* owner = nullptr;
     std::vector<BenchSink*> apps;
 
     Runtime() : DrivenRuntime(&nodes)
     {
-        owner = new Owner(SdlProcessControl::createProcessType("BenchDeviceOwner", sizeof(Owner)));
+        owner = new plexor::bench::BenchDeviceOwner(
+            SdlProcessControl::createProcessType("BenchDeviceOwner", sizeof(plexor::bench::BenchDeviceOwner)));
         owner->startProcess();
         const SdlProcessType app = SdlProcessControl::createProcessType("BenchDeviceApp", sizeof(BenchSink));
         for (int k = 0; k < kMaxApps; ++k) apps.push_back(BenchSink::started(app));

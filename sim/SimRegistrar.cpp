@@ -6,6 +6,7 @@
 #include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationDevice.h"
 #include "signals/SignalsZQStationLine.h"
+#include "sim/SimCtiPorts.h"
 #include "sim/SimResults.h"
 #include "sim/SimSignals.h"
 #include "sim/SimStation.h"
@@ -172,6 +173,15 @@ void SimRegistrar::ready_CtiDeviceCloseDeviceReq(SdlSignal& s)
     res.mCloseResult = resultFor(req, d ? simresult::kOk : simresult::kUnknownDeviceHandle);
     if (d && res.mCloseResult == simresult::kOk) d->opens.erase(k);
     answer(req, res, s.mSenderPid);
+    if (d && res.mCloseResult == simresult::kOk) releasePort(*d);
+}
+
+// A port or route point no registration holds any more is unregistered.
+void SimRegistrar::releasePort(SimDevice& device)
+{
+    if (!device.registered || device.station.isNull() || simports::heldByRegistration(device)) return;
+    if (device.deviceClass == 1) return;   // phones register by themselves
+    output(SimDeviceReq(device.name, SimDeviceReq::Unregister, kPortOwnerGone), device.station);
 }
 
 void SimRegistrar::ready_CtiCleanupHandlesReq(SdlSignal& s)
@@ -273,7 +283,9 @@ void SimRegistrar::ready_SimDeviceReq(SdlSignal& s)
 void SimRegistrar::ready_SdlLinkOOS(SdlSignal& s)
 {
     const SdlLinkId link = static_cast<const SdlLinkStatusSignal&>(s).sdlLinkId;
+    const std::vector<SimDevice*> ports = simports::registeredOnlyBy(mModel, link.nodeId, link.appId);
     mModel.forgetOpener(SdlProcessId(link.nodeId, link.appId, 0u, 0u));
+    for (SimDevice* d : ports) releasePort(*d);
     if (link.appId == sdlRuntime().appId()) mModel.calls().peerLink(*this, link.nodeId, false);
 }
 

@@ -46,6 +46,9 @@ public:
     bool registerDevice(SimDevice& device, uint32_t loginStatus, uint32_t linesPerPart);
 
 private:
+    // The unregister reason of a port whose last registration went.
+    static constexpr uint32_t kPortOwnerGone = 1;
+    void releasePort(SimDevice& device);
     void dispatch(SdlSignal& s) override;
     static SdlStateMachine<SimRegistrar>& FSM();
 

@@ -43,32 +43,13 @@ void ProcessCTIDeviceLineMgr::destroyRouter(const CCtiApiDeviceName& deviceName)
     if (it == mDeviceNameToDeviceEventRouter.end()) return;
     std::unique_ptr<DeviceEventRouter> router = std::move(it->second);
     mDeviceNameToDeviceEventRouter.erase(it);
-    // A party object may hold a copy of the pointer beside the seam's: while
-    // an entry still refers to the router it is kept, out of every table,
-    // and freed once those entries are gone.
-    RetiredRouter retired;
-    for (const auto& [handle, entry] : mDeviceHandleToDeviceObjectRef.entries())
-        if (entry.mpDeviceEventRouter == router.get()) retired.entries.push_back(handle);
     mDeviceHandleToDeviceObjectRef.forgetRouter(router.get());
-    if (retired.entries.empty()) return;
-    retired.router = std::move(router);
-    mRetiredRouters.push_back(std::move(retired));
-}
-
-void ProcessCTIDeviceLineMgr::releaseRetiredRouters()
-{
-    for (auto it = mRetiredRouters.begin(); it != mRetiredRouters.end();) {
-        bool held = false;
-        for (const CCtiApiDeviceHandle& h : it->entries) held = held || mDeviceHandleToDeviceObjectRef.contains(h);
-        it = held ? std::next(it) : mRetiredRouters.erase(it);
-    }
 }
 
 void ProcessCTIDeviceLineMgr::dropNameWhenEntryGone(const CCtiApiDeviceName& deviceName,
                                                     const CCtiApiDeviceHandle& localHandle, const char* handler)
 {
     if (mDeviceHandleToDeviceObjectRef.contains(localHandle)) return;
-    releaseRetiredRouters();
     mDeviceNameToLocalDeviceHandle.erase(deviceName);
     printSDLTraceInfo(kLevelArbitrary, handler, "REMOVING DEVICENAME_TO_DH Entry FROM Map for %s", deviceName.c_str());
 }

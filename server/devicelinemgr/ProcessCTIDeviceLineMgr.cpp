@@ -311,7 +311,6 @@ ProcessCTIDeviceLineMgr::~ProcessCTIDeviceLineMgr()
     mDeviceNameToLocalDeviceHandle.clear();
     mAppDeviceHandleToLocalDeviceHandle.clear();
     mDeviceHandleToDeviceObjectRef.clear();
-    mRetiredRouters.clear();
     mDeviceNameToDeviceEventRouter.clear();
 }
 

@@ -268,8 +268,6 @@ private:
     // Takes the router out of the name table, drops every reference to it,
     // then destroys it.
     void destroyRouter(const CCtiApiDeviceName& deviceName);
-    // Frees the retired routers no entry refers to any more.
-    void releaseRetiredRouters();
     void checkDeviceLimit(const char* handler);
     void cleanupDeviceByName(const CCtiApiDeviceName& deviceName, const char* handler);
     // The router of an enumeration handle, or null after the traces; found
@@ -350,13 +348,6 @@ public:
     bool mbDeviceWasReset = false;
     DeviceNameMap<std::unique_ptr<DeviceEventRouter>> mDeviceNameToDeviceEventRouter;
     DeviceObjectRefMgr mDeviceHandleToDeviceObjectRef;
-    // Routers out of the name table that device entries still referred to
-    // when they went, with those entries' handles.
-    struct RetiredRouter {
-        std::unique_ptr<DeviceEventRouter> router;
-        std::vector<CCtiApiDeviceHandle> entries;
-    };
-    std::list<RetiredRouter> mRetiredRouters;
     CtiHashMap<CCtiApiDeviceHandle, CCtiApiDeviceHandle, CCtiApiDeviceHandleHash, CCtiApiDeviceHandleEq>
         mAppDeviceHandleToLocalDeviceHandle;
     DeviceNameMap<CCtiApiDeviceHandle> mDeviceNameToLocalDeviceHandle;

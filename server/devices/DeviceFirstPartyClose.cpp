@@ -149,7 +149,7 @@ void DeviceFirstPartyImpl::unregistering_deviceCloseDeviceRes(DeviceObjectCall& 
 
 void DeviceFirstPartyImpl::sendCloseNotifyToFirstPartyApps(uint32_t error, bool keepHandles)
 {
-    DeviceEventRouter* r = mCore.mpDeviceEventRouter;
+    DeviceEventRouter* r = mCore.router();
     const bool routerPasses = r && (r->mState == DERState_ready || r->mState == DERState_gettingRegistrationStatus);
     std::vector<CCtiApiDeviceHandle> closed;
     for (const auto& [handle, entry] : mCore.mOpenedDeviceInfo) {
@@ -176,7 +176,7 @@ void DeviceFirstPartyImpl::sendCloseNotifyToFirstPartyApps(uint32_t error, bool 
 DeviceThirdPartyImpl* DeviceFirstPartyImpl::makeThirdParty()
 {
     DeviceThirdParty* made = mCore.mpDeviceLineMgr->deviceObjectRefs().updateThirdParty(
-        *mCore.mpDeviceLineMgr, mCore.mpDeviceEventRouter, mCore.mDeviceName, mCore.mLocalHandle);
+        *mCore.mpDeviceLineMgr, mCore.router(), mCore.mDeviceName, mCore.mLocalHandle);
     auto* tp = dynamic_cast<DeviceThirdPartyImpl*>(made);
     if (!tp) {
         mCore.printSDLTraceError("transitionToThirdParty", "PartyObject Invalid !!");
@@ -237,7 +237,7 @@ void DeviceFirstPartyImpl::star_stationShutdownNotify(DeviceObjectCall&)
 {
     printObjectInfo("star_stationShutdownNotify", "CtiStationShutdownNotify");
     if (mCore.mOpenedDeviceInfo.empty()) return;
-    if (mCore.mpDeviceEventRouter && mCore.mpDeviceEventRouter->mDbDevInfoDynamic.mbDeviceRestricted) {
+    if (mCore.router() && mCore.router()->mDbDevInfoDynamic.mbDeviceRestricted) {
         closeFPDevicesAndTransition(kCtiDeviceRestricted);
         CleanupFirstPartyDevice();
         return;
@@ -257,7 +257,7 @@ void DeviceFirstPartyImpl::star_deviceResetNotify(DeviceObjectCall&)
 {
     printObjectInfo("star_deviceResetNotify", "CtiResetDeviceCloseNotify");
     if (mCore.mOpenedDeviceInfo.empty()) return;
-    DeviceEventRouter* r = mCore.mpDeviceEventRouter;
+    DeviceEventRouter* r = mCore.router();
     if (r && r->mDbDevInfoDynamic.mbDeviceRestricted) {
         closeFPDevicesAndTransition(kCtiDeviceRestricted);
         CleanupFirstPartyDevice();
@@ -292,7 +292,7 @@ void DeviceFirstPartyImpl::deviceIntercomConfigured(CtiDbIntercomLineChangeNotif
 {
     mCore.printSDLTraceInfo(devtrace::kInfo, "deviceIntercomConfigured", "deviceName=%s (intercomConfigured=%d)",
                             mCore.mDeviceName.c_str(), s.mIntercomAdded ? 1 : 0);
-    if (mCore.mpDeviceEventRouter && mCore.mpDeviceEventRouter->mDbDevInfoStatic.mDeviceType == MODEL_CTI_PORT &&
+    if (mCore.router() && mCore.router()->mDbDevInfoStatic.mDeviceType == MODEL_CTI_PORT &&
         s.mIntercomAdded && mTerminateMedia != 2 && mTerminateMedia != 7) {
         mCore.printSDLTraceError("deviceIntercomConfigured",
                                  "Exception: CTIERR_DEVICE_REGISTRATION_FAILED_NOT_SUPPORTED_MEDIATYPE on %s",
@@ -310,8 +310,8 @@ bool DeviceFirstPartyImpl::CheckIpAddrModeMisMatch(uint32_t mode) const
 void DeviceFirstPartyImpl::deviceIpAddrModeChanged(CtiIPAddrModeChangedNotify& s)
 {
     const uint32_t mode = static_cast<uint32_t>(s.mIpAddrMode);
-    if (mCore.mpDeviceEventRouter &&
-        mode == static_cast<uint32_t>(mCore.mpDeviceEventRouter->mDbDevInfoStatic.mDeviceConfigIpAddrMode))
+    if (mCore.router() &&
+        mode == static_cast<uint32_t>(mCore.router()->mDbDevInfoStatic.mDeviceConfigIpAddrMode))
         return;
     if (CheckIpAddrModeMisMatch(mode)) giveUpAndClose(kIpAddrModeMismatch);
 }

@@ -166,8 +166,9 @@ const DeviceFirstPartyImpl::Table& DeviceFirstPartyImpl::table()
 
 DeviceFirstPartyImpl::DeviceFirstPartyImpl(DeviceLineMgrServices& owner, DeviceEventRouter* router,
                                            const CCtiApiDeviceName& deviceName)
-    : mCore(owner, router, deviceName, "DeviceFirstParty"), mZqClust(owner.zqClust())
+    : mCore(owner, *this, deviceName, "DeviceFirstParty"), mZqClust(owner.zqClust())
 {
+    mpDeviceEventRouter = router;
     char text[512];
     std::snprintf(text, sizeof text, "DeviceFirstParty CREATED with  devicename=%s, dER=%p, DLM=%p",
                   deviceName.c_str(), static_cast<void*>(router), static_cast<void*>(&owner));
@@ -321,7 +322,7 @@ bool DeviceFirstPartyImpl::isDeviceOpenValid(CtiDeviceOpenDeviceReq& q)
         fail_openDevice(q, kCtiAlreadyOpened, "isDeviceOpenValid");
         return false;
     }
-    if (mCore.mpDeviceEventRouter && mCore.mpDeviceEventRouter->mDbDevInfoDynamic.mbDeviceRestricted) {
+    if (mCore.router() && mCore.router()->mDbDevInfoDynamic.mbDeviceRestricted) {
         fail_openDevice(q, kCtiDeviceRestricted, "isDeviceOpenValid");
         return false;
     }
@@ -337,7 +338,7 @@ static bool matchingIpAddrMode(uint32_t application, uint32_t device)
 
 bool DeviceFirstPartyImpl::validateDeviceRegistrationConditions(CtiDeviceOpenDeviceReq& q)
 {
-    DeviceEventRouter* r = mCore.mpDeviceEventRouter;
+    DeviceEventRouter* r = mCore.router();
     const uint32_t type = r ? r->mDbDevInfoStatic.mDeviceType : 0;
     const uint32_t deviceMode = r ? static_cast<uint32_t>(r->mDbDevInfoStatic.mDeviceConfigIpAddrMode) : 3;
     const bool reg = q.mRequestType == DEVICE_REGISTER_REQUEST;
@@ -413,7 +414,7 @@ void DeviceFirstPartyImpl::fail_openDevice(CtiDeviceOpenDeviceReq& q, uint32_t e
     res.mDeviceType = q.mDeviceType;
     res.mStationPid = mCore.mOpenedDeviceStationPid;
     res.mOpenResult = error;
-    res.mEncodingType = mCore.mpDeviceEventRouter ? mCore.mpDeviceEventRouter->mDbDevInfoDynamic.mDeviceEnc : 0;
+    res.mEncodingType = mCore.router() ? mCore.router()->mDbDevInfoDynamic.mDeviceEnc : 0;
     mCore.send(res, q.mSenderPid);
     mCore.printSDLTraceError(checker, "%s deviceName=%s Sending CtiDeviceOpenDeviceRes (Seq#=%d error=0x%x)", checker,
                              mCore.mDeviceName.c_str(), static_cast<int>(q.mAsyncResp), error);
@@ -423,7 +424,7 @@ CCtiApiDeviceHandle DeviceFirstPartyImpl::handleDeviceOpenReq(CtiDeviceOpenDevic
 {
     if (q.mRequestType == DEVICE_REGISTER_REQUEST) mRegAppIPAddressList.push_back(q.mAppIPAddress);
     const CCtiApiDeviceHandle handle = mCore.createOpenedDeviceInfo(q);
-    DeviceEventRouter* r = mCore.mpDeviceEventRouter;
+    DeviceEventRouter* r = mCore.router();
     if (r) r->addApplication(handle, fromStationFilter(q.mFilterBitmap), q.mCtiInterface);
     CtiDeviceOpenDeviceRes res;
     res.mAsyncResp = q.mAsyncResp;
@@ -535,7 +536,7 @@ uint32_t DeviceFirstPartyImpl::getAvailableHighPriorityNode()
 {
     std::list<SdlNodeId> inService;
     mCore.mpDeviceLineMgr->zqClust().getNodesInService(inService);
-    if (DeviceEventRouter* r = mCore.mpDeviceEventRouter)
+    if (DeviceEventRouter* r = mCore.router())
         for (uint32_t node : r->mDbDevInfoDynamic.mServerNodeIds)
             if (node != 0 && std::find(inService.begin(), inService.end(), node) != inService.end()) {
                 mCore.printSDLTraceInfo(devtrace::kInfo, "getAvailableHighPriorityNode", "returns Node#%d deviceName=%s",
@@ -560,7 +561,7 @@ void DeviceFirstPartyImpl::rehomeDeviceToHighPriorityNode()
 void DeviceFirstPartyImpl::createReqAndSendToStation(uint32_t node)
 {
     DbDeviceInfoStatic st;
-    if (mCore.mpDeviceEventRouter) mCore.mpDeviceEventRouter->getDeviceInfoStatic(st);
+    if (mCore.router()) mCore.router()->getDeviceInfoStatic(st);
     CtiDeviceOpenDeviceReq req;
     req.mFilterBitmap = toStationFilter(DevicePartyCore::calculateUpdatedFilterBitMap(mCore.consolidatedFilter()));
     req.mAsyncResp = DevicePartyCore::getNextAsyncID();
@@ -597,7 +598,7 @@ void DeviceFirstPartyImpl::createReqAndSendToStation(uint32_t node)
 void DeviceFirstPartyImpl::sendUpdateDeviceReq()
 {
     DbDeviceInfoStatic st;
-    if (mCore.mpDeviceEventRouter) mCore.mpDeviceEventRouter->getDeviceInfoStatic(st);
+    if (mCore.router()) mCore.router()->getDeviceInfoStatic(st);
     CtiDeviceUpdateDeviceReq req;
     req.mFilterBitmap = toStationFilter(DevicePartyCore::calculateUpdatedFilterBitMap(mCore.consolidatedFilter()));
     req.mAsyncResp = DevicePartyCore::getNextAsyncID();
@@ -644,7 +645,7 @@ void DeviceFirstPartyImpl::registering_deviceOpenDeviceRes(DeviceObjectCall& c)
         mCore.mOpenedDeviceStationPid = a.mStationPid;
         mState = deviceFPState_ready;
         mCore.mOpenRetryCounter = 0;
-        if (mCore.mpDeviceEventRouter) mCore.mpDeviceEventRouter->mDbDevInfoDynamic.mDeviceEnc = a.mEncodingType;
+        if (mCore.router()) mCore.router()->mDbDevInfoDynamic.mDeviceEnc = a.mEncodingType;
         CtiDeviceInServiceNotify notice = mCore.createDeviceInServiceNotify();
         mCore.sendInServiceNotify(notice, "registering_deviceOpenDeviceRes");
         if (mCore.mFilterUpdateNeeded && mCore.mPendingFilterUpdate == 0) mCore.createAndSendUpdateDeviceFilterReq();
@@ -782,7 +783,7 @@ void DeviceFirstPartyImpl::moveToPausedStateForLinkOOS(const SdlSignal& link)
 void DeviceFirstPartyImpl::sendUnRegisterNotifyToDLM()
 {
     CtiDeviceUnRegisterNotify n;
-    if (DeviceEventRouter* r = mCore.mpDeviceEventRouter) {
+    if (DeviceEventRouter* r = mCore.router()) {
         const DbDeviceInfoStatic& st = r->mDbDevInfoStatic;
         const DbDeviceInfoDynamic& dy = r->mDbDevInfoDynamic;
         n.deviceType = st.mDeviceType;

@@ -62,7 +62,7 @@ void DeviceFirstPartyImpl::notifyState(CtiDeviceStateNotify& s)
                                  static_cast<int>(mState));
         return;
     }
-    if (mCore.mpDeviceEventRouter) mCore.mpDeviceEventRouter->notifyState(s);
+    if (mCore.router()) mCore.router()->notifyState(s);
 }
 
 // The state is recorded and passed on in every state; the move back to the
@@ -117,7 +117,7 @@ void DeviceFirstPartyImpl::notReady_sharedRequest(DeviceObjectCall& c)
     } else if (id == CtiDeviceGetDNDOptionReq::myType.id) {
         auto& q = static_cast<CtiDeviceGetDNDOptionReq&>(s);
         CtiDeviceGetDNDOptionRes a;
-        a.mDNDOption = mCore.mpDeviceEventRouter ? mCore.mpDeviceEventRouter->mDbDevInfoDynamic.mDNDOption : 0;
+        a.mDNDOption = mCore.router() ? mCore.router()->mDbDevInfoDynamic.mDNDOption : 0;
         answerTo(mCore, q, q.mAsyncResp, q.mDeviceHandle, kCtiDeviceNotReady, a);
     } else if (id == CtiDeviceHuntLogStatusUpdateRequest::myType.id) {
         auto& q = static_cast<CtiDeviceHuntLogStatusUpdateRequest&>(s);
@@ -226,7 +226,7 @@ void filterAnswer(DevicePartyCore& core, const CtiUpdateDeviceFilterBitmapReq& q
 bool unchangedFilter(DevicePartyCore& core, const CtiUpdateDeviceFilterBitmapReq& q)
 {
     DeviceEventFilterBitmap current;
-    if (core.mpDeviceEventRouter) core.mpDeviceEventRouter->getApplicationFilter(q.mDeviceHandle, current);
+    if (core.router()) core.router()->getApplicationFilter(q.mDeviceHandle, current);
     if (!(fromStationFilter(q.mDeviceFilterBitmap) == current)) return false;
     core.printSDLTraceError("updateDeviceFilterReq",
                             "deviceName=%s Ignoring - No change in filter for OpenedDeviceInfo with AppDeviceHandle %d|%d",
@@ -239,17 +239,17 @@ bool unchangedFilter(DevicePartyCore& core, const CtiUpdateDeviceFilterBitmapReq
 void DeviceFirstPartyImpl::star_updateDeviceFilterReq(DeviceObjectCall& c)
 {
     auto& q = static_cast<CtiUpdateDeviceFilterBitmapReq&>(*c.signal);
-    if (!unchangedFilter(mCore, q) && mCore.mpDeviceEventRouter)
-        mCore.mpDeviceEventRouter->updateApplicationFilter(q.mDeviceHandle, fromStationFilter(q.mDeviceFilterBitmap));
+    if (!unchangedFilter(mCore, q) && mCore.router())
+        mCore.router()->updateApplicationFilter(q.mDeviceHandle, fromStationFilter(q.mDeviceFilterBitmap));
     filterAnswer(mCore, q);
 }
 
 void DeviceFirstPartyImpl::registering_updateDeviceFilterReq(DeviceObjectCall& c)
 {
     auto& q = static_cast<CtiUpdateDeviceFilterBitmapReq&>(*c.signal);
-    if (!unchangedFilter(mCore, q) && mCore.mpDeviceEventRouter) {
+    if (!unchangedFilter(mCore, q) && mCore.router()) {
         const DeviceEventFilterBitmap before = mCore.consolidatedFilter();
-        mCore.mpDeviceEventRouter->updateApplicationFilter(q.mDeviceHandle, fromStationFilter(q.mDeviceFilterBitmap));
+        mCore.router()->updateApplicationFilter(q.mDeviceHandle, fromStationFilter(q.mDeviceFilterBitmap));
         if (DevicePartyCore::isConsolidatedFilterBitmapChanged(before, mCore.consolidatedFilter()))
             mCore.mFilterUpdateNeeded = true;
     }
@@ -259,16 +259,16 @@ void DeviceFirstPartyImpl::registering_updateDeviceFilterReq(DeviceObjectCall& c
 void DeviceFirstPartyImpl::ready_updateDeviceFilterReq(DeviceObjectCall& c)
 {
     auto& q = static_cast<CtiUpdateDeviceFilterBitmapReq&>(*c.signal);
-    if (unchangedFilter(mCore, q) || !mCore.mpDeviceEventRouter) {
+    if (unchangedFilter(mCore, q) || !mCore.router()) {
         filterAnswer(mCore, q);
         return;
     }
     const CCtiApiDeviceHandle app = q.mDeviceHandle;
     DeviceEventFilterBitmap oldFilter;
-    mCore.mpDeviceEventRouter->getApplicationFilter(app, oldFilter);
+    mCore.router()->getApplicationFilter(app, oldFilter);
     const DeviceEventFilterBitmap newFilter = fromStationFilter(q.mDeviceFilterBitmap);
     const DeviceEventFilterBitmap before = mCore.consolidatedFilter();
-    mCore.mpDeviceEventRouter->updateApplicationFilter(app, newFilter);
+    mCore.router()->updateApplicationFilter(app, newFilter);
     if (DevicePartyCore::isConsolidatedFilterBitmapChanged(before, mCore.consolidatedFilter()))
         mCore.sendUpdateDeviceFilterReq(q);
     else
@@ -280,9 +280,9 @@ void DeviceFirstPartyImpl::star_updateDeviceFilterRes(DeviceObjectCall& c)
 {
     auto& a = static_cast<CtiUpdateDeviceFilterBitmapRes&>(*c.signal);
     CtiDeviceRequest record;
-    if (mCore.getOutStandingReq(a.mAsyncResp, record) && mCore.mpDeviceEventRouter) {
+    if (mCore.getOutStandingReq(a.mAsyncResp, record) && mCore.router()) {
         DeviceEventFilterBitmap own;
-        mCore.mpDeviceEventRouter->getApplicationFilter(record.getAppDeviceHandle(), own);
+        mCore.router()->getApplicationFilter(record.getAppDeviceHandle(), own);
         a.mDeviceFilterBitmap = toStationFilter(own);
     }
     mCore.answerRoad(a, "star_updateDeviceFilterRes",

@@ -45,9 +45,9 @@ DeviceEventFilterBitmap fromStationFilter(const StationDeviceFilterBitmap& f)
     return out;
 }
 
-DevicePartyCore::DevicePartyCore(DeviceLineMgrServices& owner, DeviceEventRouter* router,
+DevicePartyCore::DevicePartyCore(DeviceLineMgrServices& owner, const DevicePartyObject& party,
                                  const CCtiApiDeviceName& deviceName, const char* label)
-    : mpDeviceLineMgr(&owner), mpDeviceEventRouter(router), mDeviceName(deviceName), mLabel(label)
+    : mpDeviceLineMgr(&owner), mDeviceName(deviceName), mParty(party), mLabel(label)
 {
 }
 
@@ -167,7 +167,7 @@ CCtiApiDeviceHandle DevicePartyCore::getOpenedDevice(const SdlProcessId& clientP
 
 void DevicePartyCore::cleanupOpenedDevice(const CCtiApiDeviceHandle& appHandle)
 {
-    if (mpDeviceEventRouter) mpDeviceEventRouter->removeApplication(appHandle);
+    if (router()) router()->removeApplication(appHandle);
     mpDeviceLineMgr->eraseAppDeviceHandle(appHandle);
     MmmanService::PlxrstatsUpdate(kOpenDevicesCounter, MmmanService::DECREMENT, "", 1);
     mOpenedDeviceInfo.erase(appHandle);
@@ -206,7 +206,7 @@ bool DevicePartyCore::isConsolidatedFilterBitmapChanged(const DeviceEventFilterB
 DeviceEventFilterBitmap DevicePartyCore::consolidatedFilter()
 {
     DeviceEventFilterBitmap f;
-    if (mpDeviceEventRouter) mpDeviceEventRouter->getConsolidatedFilter(f);
+    if (router()) router()->getConsolidatedFilter(f);
     return f;
 }
 
@@ -237,7 +237,7 @@ void DevicePartyCore::sendStatusOnFilterChange(const DeviceEventFilterBitmap& ol
                                                const DeviceEventFilterBitmap& newFilter,
                                                const CCtiApiDeviceHandle& appHandle)
 {
-    DeviceEventRouter* r = mpDeviceEventRouter;
+    DeviceEventRouter* r = router();
     if (!r) return;
     const bool routerPasses = r->mState == DERState_ready || r->mState == DERState_gettingRegistrationStatus;
     auto deliver = [&](const SdlSignal& notice, uint32_t bit) {
@@ -300,7 +300,7 @@ void DevicePartyCore::sendUpdateDeviceFilterReq(CtiUpdateDeviceFilterBitmapReq& 
 void DevicePartyCore::reportDeviceStateChangedNotifyToDER(CtiDeviceStateChangedNotify& notice)
 {
     mDSSDeviceState = notice.deviceState;
-    if (mpDeviceEventRouter) mpDeviceEventRouter->deviceStateChangedNotify(notice);
+    if (router()) router()->deviceStateChangedNotify(notice);
 }
 
 CtiDeviceInServiceNotify DevicePartyCore::createDeviceInServiceNotify()
@@ -308,8 +308,8 @@ CtiDeviceInServiceNotify DevicePartyCore::createDeviceInServiceNotify()
     CtiDeviceInServiceNotify n;
     n.deviceHandle = mLocalHandle;
     n.deviceName = mDeviceName;
-    if (mpDeviceEventRouter) {
-        const DbDeviceInfoDynamic& d = mpDeviceEventRouter->mDbDevInfoDynamic;
+    if (router()) {
+        const DbDeviceInfoDynamic& d = router()->mDbDevInfoDynamic;
         n.mEncodingType = d.mDeviceEnc;
         n.mDeviceLocale = d.mDeviceLocale;
         n.mAltScript = d.mAltScript;
@@ -335,7 +335,7 @@ void DevicePartyCore::sendInServiceNotify(CtiDeviceInServiceNotify& notice, cons
         sendToOwner(notice);
         CtiDeviceStateChangedNotify state;
         state.deviceState = static_cast<CtiDeviceState>(mDSSDeviceState);
-        if (mpDeviceEventRouter) mpDeviceEventRouter->deviceStateChangedNotify(state, handle);
+        if (router()) router()->deviceStateChangedNotify(state, handle);
         if (!isDeviceCTIPortOrRP() && !isDeviceCTIRD()) sendEnableSoftKeyRequest(handle);
     }
 }
@@ -350,7 +350,7 @@ void DevicePartyCore::sendInServiceNotify(const CCtiApiDeviceHandle& appHandle, 
     sendToOwner(notice);
     CtiDeviceStateChangedNotify state;
     state.deviceState = static_cast<CtiDeviceState>(mDSSDeviceState);
-    if (mpDeviceEventRouter) mpDeviceEventRouter->deviceStateChangedNotify(state, appHandle);
+    if (router()) router()->deviceStateChangedNotify(state, appHandle);
     printSDLTraceInfo(devtrace::kInfo, method,
                       "%s: deviceName=%s Sending InServiceNotify to OpenedDeviceInfo with AppDevieHandle %d|%d", method,
                       mDeviceName.c_str(), w(appHandle.mCtiHandlerId), w(appHandle.mApiDeviceId));
@@ -363,7 +363,7 @@ void DevicePartyCore::sendDeviceOutOfServiceNotify(uint32_t reason)
     n.deviceHandle = mLocalHandle;
     n.deviceName = mDeviceName;
     n.outOfServiceReason = static_cast<CtiOutOfServiceReason>(reason);
-    if (DeviceEventRouter* r = mpDeviceEventRouter) {
+    if (DeviceEventRouter* r = router()) {
         r->mCurrentDeviceInServiceState = deviceISVState_OutOfService;
         if (r->mState == DERState_ready || r->mState == DERState_gettingRegistrationStatus)
             for (const auto& [handle, app] : r->mOpenedDeviceInfo) {
@@ -408,15 +408,15 @@ void DevicePartyCore::sendDisableSoftKeyReq(uint32_t applicationId)
 
 bool DevicePartyCore::isDeviceCTIPortOrRP() const
 {
-    if (!mpDeviceEventRouter) return false;
-    const uint32_t t = mpDeviceEventRouter->mDbDevInfoStatic.mDeviceType;
+    if (!router()) return false;
+    const uint32_t t = router()->mDbDevInfoStatic.mDeviceType;
     return t == MODEL_CTI_PORT || t == MODEL_CTI_ROUTE_POINT;
 }
 
 bool DevicePartyCore::isDeviceCTIRD() const
 {
-    if (!mpDeviceEventRouter) return false;
-    const uint32_t t = mpDeviceEventRouter->mDbDevInfoStatic.mDeviceType;
+    if (!router()) return false;
+    const uint32_t t = router()->mDbDevInfoStatic.mDeviceType;
     return t == MODEL_CTI_REMOTE_DEVICE || t == MODEL_TAVIK_REMOTE_DEVICE;
 }
 
@@ -454,15 +454,15 @@ void DevicePartyCore::ready_deviceGetDNDOptionReq(CtiDeviceGetDNDOptionReq& requ
     CtiDeviceGetDNDOptionRes res;
     res.mAsyncResp = request.mAsyncResp;
     res.mDeviceHandle = request.mDeviceHandle;
-    res.mDNDOption = mpDeviceEventRouter ? mpDeviceEventRouter->mDbDevInfoDynamic.mDNDOption : 0;
-    const bool dnd = mpDeviceEventRouter && (mpDeviceEventRouter->mDbDevInfoStatic.mSupportsFeature & kDeviceFeatureDnd);
+    res.mDNDOption = router() ? router()->mDbDevInfoDynamic.mDNDOption : 0;
+    const bool dnd = router() && (router()->mDbDevInfoStatic.mSupportsFeature & kDeviceFeatureDnd);
     res.mResult = dnd ? 0u : static_cast<uint32_t>(kCtiNotSupported);
     send(res, request.mSenderPid);
 }
 
 void DevicePartyCore::ready_setDeviceDNDStatusReq(CtiDeviceDNDSetReq& request)
 {
-    const bool dnd = mpDeviceEventRouter && (mpDeviceEventRouter->mDbDevInfoStatic.mSupportsFeature & kDeviceFeatureDnd);
+    const bool dnd = router() && (router()->mDbDevInfoStatic.mSupportsFeature & kDeviceFeatureDnd);
     if (!dnd) {
         CtiDeviceDNDSetRes res;
         res.mAsyncResp = request.mAsyncResp;

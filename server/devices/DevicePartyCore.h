@@ -79,9 +79,15 @@ public:
     typedef CtiHashMap<CCtiApiDeviceHandle, OpenedDeviceInfo, CCtiApiDeviceHandleHash, CCtiApiDeviceHandleEq>
         CtiDeviceHandleToOpenedDeviceInfoMap;
 
-    // label: the class name of the trace lines ("DeviceThirdParty").
-    DevicePartyCore(DeviceLineMgrServices& owner, DeviceEventRouter* router, const CCtiApiDeviceName& deviceName,
+    // party: the object that holds this core, whose seam field names the
+    // device's router; label: the class name of the trace lines
+    // ("DeviceThirdParty").
+    DevicePartyCore(DeviceLineMgrServices& owner, const DevicePartyObject& party, const CCtiApiDeviceName& deviceName,
                     const char* label);
+
+    // The device's router as the manager has it now: read on every use,
+    // never kept, null once the manager destroyed it.
+    DeviceEventRouter* router() const { return mParty.mpDeviceEventRouter; }
 
     // Identity, ids and handles.
     CCtiApiDeviceHandle createLocalDeviceHandle();
@@ -166,7 +172,6 @@ public:
     void issueCorrelationTagMap(const SdlSignal& s);
 
     DeviceLineMgrServices* mpDeviceLineMgr;
-    DeviceEventRouter* mpDeviceEventRouter;
     CCtiApiDeviceName mDeviceName;
     CCtiApiDeviceHandle mLocalHandle;
     uint32_t mDSSDeviceState = Device_Idle;
@@ -181,6 +186,7 @@ public:
 
 private:
     std::string traceLabel() const;
+    const DevicePartyObject& mParty;
     const char* mLabel;
 };
 

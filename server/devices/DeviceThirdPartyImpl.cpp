@@ -131,8 +131,9 @@ const DeviceThirdPartyImpl::Table& DeviceThirdPartyImpl::table()
 
 DeviceThirdPartyImpl::DeviceThirdPartyImpl(DeviceLineMgrServices& owner, DeviceEventRouter* router,
                                            const CCtiApiDeviceName& deviceName)
-    : mCore(owner, router, deviceName, "DeviceThirdParty")
+    : mCore(owner, *this, deviceName, "DeviceThirdParty")
 {
+    mpDeviceEventRouter = router;
     char text[512];
     std::snprintf(text, sizeof text, "DeviceThirdParty CREATED with  devicename=%s, dER=%p, DLM=%p",
                   deviceName.c_str(), static_cast<void*>(router), static_cast<void*>(&owner));
@@ -194,7 +195,7 @@ bool DeviceThirdPartyImpl::isDeviceOpenValid(CtiDeviceOpenDeviceReq& request)
         fail_openDevice(request, kCtiAlreadyOpened);
         return false;
     }
-    DeviceEventRouter* r = mCore.mpDeviceEventRouter;
+    DeviceEventRouter* r = mCore.router();
     if (r && r->mDbDevInfoDynamic.mbDeviceRestricted && !isSystemUser(request.mAppLoginUserId)) {
         fail_openDevice(request, kCtiDeviceRestricted);
         return false;
@@ -213,7 +214,7 @@ void DeviceThirdPartyImpl::fail_openDevice(CtiDeviceOpenDeviceReq& request, uint
     res.mDeviceType = request.mDeviceType;
     res.mStationPid = mCore.mOpenedDeviceStationPid;
     res.mOpenResult = error;
-    res.mEncodingType = mCore.mpDeviceEventRouter ? mCore.mpDeviceEventRouter->mDbDevInfoDynamic.mDeviceEnc : 0;
+    res.mEncodingType = mCore.router() ? mCore.router()->mDbDevInfoDynamic.mDeviceEnc : 0;
     mCore.send(res, request.mSenderPid);
     mCore.printSDLTraceError("isDeviceOpenValid", "%s deviceName=%s Sending CtiDeviceOpenDeviceRes (Seq#=%d error=0x%x)",
                              "DeviceThirdParty::isDeviceOpenValid", mCore.mDeviceName.c_str(),
@@ -224,7 +225,7 @@ CCtiApiDeviceHandle DeviceThirdPartyImpl::handleDeviceOpenReq(CtiDeviceOpenDevic
 {
     mAppLoginUserId = request.mAppLoginUserId;
     const CCtiApiDeviceHandle handle = mCore.createOpenedDeviceInfo(request);
-    DeviceEventRouter* r = mCore.mpDeviceEventRouter;
+    DeviceEventRouter* r = mCore.router();
     if (r) r->addApplication(handle, fromStationFilter(request.mFilterBitmap), request.mCtiInterface);
     CtiDeviceOpenDeviceRes res;
     res.mAsyncResp = request.mAsyncResp;
@@ -282,9 +283,9 @@ void DeviceThirdPartyImpl::createReqAndOpenDeviceToStation()
     DbDeviceInfoStatic st;
     DbDeviceInfoDynamic dy;
     DeviceEventFilterBitmap filter;
-    if (auto* r = dynamic_cast<DeviceEventRouterImpl*>(mCore.mpDeviceEventRouter)) r->getDeviceInfo(st, dy, filter);
-    else if (mCore.mpDeviceEventRouter) {
-        mCore.mpDeviceEventRouter->getDeviceInfoStatic(st);
+    if (auto* r = dynamic_cast<DeviceEventRouterImpl*>(mCore.router())) r->getDeviceInfo(st, dy, filter);
+    else if (mCore.router()) {
+        mCore.router()->getDeviceInfoStatic(st);
         filter = mCore.consolidatedFilter();
     }
     CtiDeviceOpenDeviceReq req;
@@ -472,7 +473,7 @@ void DeviceThirdPartyImpl::opening_deviceOpenDeviceRes(DeviceObjectCall& c)
         mCore.mOpenedDeviceStationPid = a.mStationPid;
         mState = deviceTPState_ready;
         mCore.mOpenRetryCounter = 0;
-        if (mCore.mpDeviceEventRouter) mCore.mpDeviceEventRouter->mDbDevInfoDynamic.mDeviceEnc = a.mEncodingType;
+        if (mCore.router()) mCore.router()->mDbDevInfoDynamic.mDeviceEnc = a.mEncodingType;
         CtiDeviceInServiceNotify notice = mCore.createDeviceInServiceNotify();
         mCore.sendInServiceNotify(notice, kOp);
         if (mCore.mFilterUpdateNeeded && mCore.mPendingFilterUpdate == 0) mCore.createAndSendUpdateDeviceFilterReq();
@@ -542,7 +543,7 @@ void DeviceThirdPartyImpl::deviceRegisterNotify(CtiDeviceRegisterNotifyWithLineI
 void DeviceThirdPartyImpl::handleRegisterNotify(DeviceObjectCall& c)
 {
     auto& n = static_cast<CtiDeviceRegisterNotifyWithLineInfo&>(*c.signal);
-    DeviceEventRouter* r = mCore.mpDeviceEventRouter;
+    DeviceEventRouter* r = mCore.router();
     if (!r) return;
     if (r->mDbDevInfoDynamic.mbDeviceRestricted) {
         std::vector<CCtiApiDeviceHandle> others;
@@ -641,7 +642,7 @@ void DeviceThirdPartyImpl::sendDeviceCloseNotify(uint32_t error, bool cleanupHan
     CtiDeviceCloseNotify notice;
     notice.closeReason = DevicePartyCore::mapCtiErrorToCloseReason(error);
     notice.bSingle = false;
-    if (DeviceEventRouter* r = mCore.mpDeviceEventRouter)
+    if (DeviceEventRouter* r = mCore.router())
         if (r->mState == DERState_ready || r->mState == DERState_gettingRegistrationStatus)
             for (const auto& [handle, app] : r->mOpenedDeviceInfo) {
                 notice.deviceHandle = handle;
@@ -657,7 +658,7 @@ void DeviceThirdPartyImpl::sendDeviceCloseNotify(uint32_t error, bool cleanupHan
 
 void DeviceThirdPartyImpl::closeSingleApp(const CCtiApiDeviceHandle& appHandle, uint32_t closeReason, bool single)
 {
-    DeviceEventRouter* r = mCore.mpDeviceEventRouter;
+    DeviceEventRouter* r = mCore.router();
     if (r && (r->mState == DERState_ready || r->mState == DERState_gettingRegistrationStatus)) {
         auto it = r->mOpenedDeviceInfo.find(appHandle);
         if (it != r->mOpenedDeviceInfo.end()) {
@@ -707,7 +708,7 @@ void DeviceThirdPartyImpl::updateDeviceFilterReq(CtiUpdateDeviceFilterBitmapReq&
     printObjectInfo("updateDeviceFilterReq", "CtiUpdateDeviceFilterBitmapReq");
     tagIncoming(s);
     DeviceEventFilterBitmap current;
-    if (mCore.mpDeviceEventRouter) mCore.mpDeviceEventRouter->getApplicationFilter(s.mDeviceHandle, current);
+    if (mCore.router()) mCore.router()->getApplicationFilter(s.mDeviceHandle, current);
     if (fromStationFilter(s.mDeviceFilterBitmap) == current) {
         mCore.printSDLTraceInfo(devtrace::kInfo, "updateDeviceFilterReq",
                                 "deviceName=%s Ignoring - No change in filter for OpenedDeviceInfo with AppDeviceHandle "
@@ -724,8 +725,8 @@ void DeviceThirdPartyImpl::updateDeviceFilterReq(CtiUpdateDeviceFilterBitmapReq&
 void DeviceThirdPartyImpl::unregistered_updateDeviceFilterReq(DeviceObjectCall& c)
 {
     auto& s = static_cast<CtiUpdateDeviceFilterBitmapReq&>(*c.signal);
-    if (mCore.mpDeviceEventRouter)
-        mCore.mpDeviceEventRouter->updateApplicationFilter(s.mDeviceHandle, fromStationFilter(s.mDeviceFilterBitmap));
+    if (mCore.router())
+        mCore.router()->updateApplicationFilter(s.mDeviceHandle, fromStationFilter(s.mDeviceFilterBitmap));
     filterAnswer(s, 0);
 }
 
@@ -733,8 +734,8 @@ void DeviceThirdPartyImpl::opening_updateDeviceFilterReq(DeviceObjectCall& c)
 {
     auto& s = static_cast<CtiUpdateDeviceFilterBitmapReq&>(*c.signal);
     const DeviceEventFilterBitmap before = mCore.consolidatedFilter();
-    if (mCore.mpDeviceEventRouter)
-        mCore.mpDeviceEventRouter->updateApplicationFilter(s.mDeviceHandle, fromStationFilter(s.mDeviceFilterBitmap));
+    if (mCore.router())
+        mCore.router()->updateApplicationFilter(s.mDeviceHandle, fromStationFilter(s.mDeviceFilterBitmap));
     if (DevicePartyCore::isConsolidatedFilterBitmapChanged(before, mCore.consolidatedFilter()))
         mCore.mFilterUpdateNeeded = true;
     filterAnswer(s, 0);
@@ -745,10 +746,10 @@ void DeviceThirdPartyImpl::ready_updateDeviceFilterReq(DeviceObjectCall& c)
     auto& s = static_cast<CtiUpdateDeviceFilterBitmapReq&>(*c.signal);
     const CCtiApiDeviceHandle appHandle = s.mDeviceHandle;
     DeviceEventFilterBitmap oldFilter;
-    if (mCore.mpDeviceEventRouter) mCore.mpDeviceEventRouter->getApplicationFilter(appHandle, oldFilter);
+    if (mCore.router()) mCore.router()->getApplicationFilter(appHandle, oldFilter);
     const DeviceEventFilterBitmap newFilter = fromStationFilter(s.mDeviceFilterBitmap);
     const DeviceEventFilterBitmap before = mCore.consolidatedFilter();
-    if (mCore.mpDeviceEventRouter) mCore.mpDeviceEventRouter->updateApplicationFilter(appHandle, newFilter);
+    if (mCore.router()) mCore.router()->updateApplicationFilter(appHandle, newFilter);
     if (DevicePartyCore::isConsolidatedFilterBitmapChanged(before, mCore.consolidatedFilter()))
         mCore.sendUpdateDeviceFilterReq(s);
     else
@@ -770,7 +771,7 @@ void DeviceThirdPartyImpl::ready_updateDeviceFilterRes(DeviceObjectCall& c)
     CtiDeviceRequest record;
     if (mCore.getOutStandingReq(a.mAsyncResp, record)) {
         DeviceEventFilterBitmap own;
-        if (mCore.mpDeviceEventRouter) mCore.mpDeviceEventRouter->getApplicationFilter(record.getAppDeviceHandle(), own);
+        if (mCore.router()) mCore.router()->getApplicationFilter(record.getAppDeviceHandle(), own);
         a.mDeviceFilterBitmap = toStationFilter(own);
         mCore.printSDLTraceInfo(devtrace::kInfo, "ready_updateDeviceFilterRes",
                                 "deviceName=%s Sending CtiUpdateDeviceFilterBitmapRes to OpenedDeviceInfo with "
@@ -820,7 +821,7 @@ CCtiApiDeviceHandle DeviceThirdPartyImpl::transitionToFirstParty(CtiDeviceOpenDe
 {
     printObjectInfo("transitionToFirstParty", "CtiDeviceOpenDeviceReq");
     DeviceFirstParty* made = mCore.mpDeviceLineMgr->deviceObjectRefs().updateFirstParty(
-        *mCore.mpDeviceLineMgr, mCore.mpDeviceEventRouter, mCore.mDeviceName, mCore.mLocalHandle);
+        *mCore.mpDeviceLineMgr, mCore.router(), mCore.mDeviceName, mCore.mLocalHandle);
     auto* fp = dynamic_cast<DeviceFirstPartyImpl*>(made);
     if (!fp) {
         mCore.printSDLTraceError("transitionToFirstParty", "PartyObject Invalid !!");

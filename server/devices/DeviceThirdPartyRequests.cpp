@@ -171,7 +171,7 @@ void DeviceThirdPartyImpl::notReady_setDeviceDNDStatusReq(DeviceObjectCall& c)
 void DeviceThirdPartyImpl::notReady_deviceGetDNDOptionReq(DeviceObjectCall& c)
 {
     CtiDeviceGetDNDOptionRes a;
-    a.mDNDOption = mCore.mpDeviceEventRouter ? mCore.mpDeviceEventRouter->mDbDevInfoDynamic.mDNDOption : 0;
+    a.mDNDOption = mCore.router() ? mCore.router()->mDbDevInfoDynamic.mDNDOption : 0;
     refuse(static_cast<CtiDeviceGetDNDOptionReq&>(*c.signal), a, kCtiDeviceNotReady);
 }
 
@@ -254,7 +254,7 @@ void DeviceThirdPartyImpl::ready_setLampReq(DeviceObjectCall& c)
 void DeviceThirdPartyImpl::ready_displayStringReq(DeviceObjectCall& c)
 {
     auto& q = static_cast<CtiDeviceDisplayStringReq&>(*c.signal);
-    const uint32_t type = mCore.mpDeviceEventRouter ? mCore.mpDeviceEventRouter->mDbDevInfoStatic.mDeviceType : 0;
+    const uint32_t type = mCore.router() ? mCore.router()->mDbDevInfoStatic.mDeviceType : 0;
     if (type == MODEL_IP_CONFERENCE_PHONE || type == kConferencePhone30019) {
         refuse(q, CtiDeviceDisplayStringRes(), kCtiNotSupported);
         return;
@@ -278,7 +278,7 @@ void DeviceThirdPartyImpl::ready_dataPassThroughReq(DeviceObjectCall& c)
         mCore.send(passThroughAnswer(q, kCtiDataTooLarge), q.mSenderPid);
         return;
     }
-    if (mCore.mpDeviceEventRouter && mCore.mpDeviceEventRouter->mDbDevInfoStatic.mDeviceTransport == kTransportUdp) {
+    if (mCore.router() && mCore.router()->mDbDevInfoStatic.mDeviceTransport == kTransportUdp) {
         mCore.send(passThroughAnswer(q, kCtiUdpTransport), q.mSenderPid);
         return;
     }
@@ -321,13 +321,13 @@ void DeviceThirdPartyImpl::star_stationAnswer(DeviceObjectCall& c)
 
 void DeviceThirdPartyImpl::ready_notifyState(DeviceObjectCall& c)
 {
-    if (mCore.mpDeviceEventRouter) mCore.mpDeviceEventRouter->notifyState(static_cast<CtiDeviceStateNotify&>(*c.signal));
+    if (mCore.router()) mCore.router()->notifyState(static_cast<CtiDeviceStateNotify&>(*c.signal));
 }
 
 void DeviceThirdPartyImpl::ready_dataPassThroughNotify(DeviceObjectCall& c)
 {
     auto& n = static_cast<CtiDeviceDataPassThroughNotify&>(*c.signal);
-    DeviceEventRouter* r = mCore.mpDeviceEventRouter;
+    DeviceEventRouter* r = mCore.router();
     if (!r) return;
     auto firstWith = [&](auto field, uint32_t value) {
         for (const auto& [handle, entry] : mCore.mOpenedDeviceInfo)

@@ -47,7 +47,7 @@ public:
             s->startProcess();
         }
         DeviceLineMgrSetup setup;
-        setup.factory = &factory;
+        setup.factory = objectFactory();
         setup.alarm = [this](const char* name, const std::vector<AlarmValue>& values) {
             Alarm a{name, {}};
             for (const AlarmValue& v : values) a.params.emplace_back(v.getAlarmParamName(), v.getAlarmValueStr());
@@ -59,6 +59,8 @@ public:
         ASSERT_FALSE(manager.isNull());
         rt.drain();
     }
+    // The doubles; null: the server's own objects.
+    virtual DeviceLineObjectFactory* objectFactory() { return &factory; }
     void TearDown() override
     {
         stopManager();

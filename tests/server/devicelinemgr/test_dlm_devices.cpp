@@ -373,8 +373,7 @@ TEST_F(Dlm, DeAcquireNoticeDropsTheRouterForEveryHolder)
     n.mDeviceName = "SEPQ";
     from(app(0), n);
     EXPECT_EQ(mgr().findDeviceEventRouter(CCtiApiDeviceName("SEPQ")), nullptr);
-    // Kept, out of every table, while the device's entry refers to it.
-    EXPECT_TRUE(script.with("router SEPQ destroyed").empty());
+    EXPECT_EQ(script.with("router SEPQ destroyed").size(), 1u);
     EXPECT_TRUE(mgr().mLines.empty());   // the sender's lines closed
     ASSERT_NE(entry("SEPQ"), nullptr);   // the device stays open for both
     EXPECT_EQ(entry("SEPQ")->mpFirstPartyDev->mpDeviceEventRouter, nullptr);
@@ -390,11 +389,6 @@ TEST_F(Dlm, DeAcquireNoticeDropsTheRouterForEveryHolder)
     // A fresh acquire makes a router of its own.
     acquire(1, "SEPQ");
     EXPECT_EQ(script.with("make router SEPQ").size(), 2u);
-    // The old router goes with the device's last close.
-    close.mDeviceHandle = appHandle(0, "SEPQ");
-    from(app(0), close);
-    EXPECT_EQ(script.with("router SEPQ destroyed").size(), 1u);
-    EXPECT_NE(mgr().findDeviceEventRouter(CCtiApiDeviceName("SEPQ")), nullptr);
 }
 
 TEST_F(Dlm, RouterRejectingItsConfigurationGoesWhileItsDeviceIsOpen)
@@ -411,7 +405,6 @@ TEST_F(Dlm, RouterRejectingItsConfigurationGoesWhileItsDeviceIsOpen)
     CtiDeviceCloseDeviceReq close;
     close.mDeviceHandle = appHandle(0, "SEPR");
     from(app(0), close);
-    EXPECT_EQ(script.with("router SEPR destroyed").size(), 1u);
     link(5, false);
     openLine(0, "SEPR", "4000", "", 1);
     ASSERT_EQ(answers<CtiLineOpenLineRes>(0).size(), 1u);
