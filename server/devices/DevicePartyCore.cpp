@@ -501,7 +501,9 @@ void DevicePartyCore::ready_getSnapshotReq(CtiDeviceGetSnapshotReq& request)
         send(res, request.mSenderPid);
         return;
     }
-    sendToStation(request);
+    // The station answers, and sends the snapshot notices, under the
+    // device's local handle, by which the manager finds this object.
+    relayOpen(request);
 }
 
 void DevicePartyCore::ready_getSnapshotRes(CtiDeviceGetSnapshotRes& answer)
@@ -600,6 +602,13 @@ void DevicePartyCore::requestTimer(CtiRequestTimer& timer)
     } else if (type == CtiUpdateDeviceFilterBitmapReq::myType.id) {
         sendToOwner(timedOut<CtiUpdateDeviceFilterBitmapRes>(localId, mLocalHandle));
         timedOutLine("deviceName=%s CtiUpdateDeviceFilterBitmapReq timedout for AppDeviceHandle %d|%d");
+    } else if (type == CtiDeviceGetSnapshotReq::myType.id) {
+        CtiDeviceGetSnapshotRes a;
+        a.mAsyncResp = localId;
+        a.mDeviceHandle = mLocalHandle;
+        a.mReturnCode = static_cast<int32_t>(kCtiRequestTimedOut);
+        sendToOwner(a);
+        timedOutLine("deviceName=%s CtiDeviceGetSnapshotReq timedout for AppDeviceHandle %d|%d");
     } else if (type == CtiDeviceHuntLogStatusUpdateRequest::myType.id) {
         // The client waits for this answer as for the others.
         sendToOwner(timedOut<CtiDeviceHuntLogStatusUpdateResponse>(localId, mLocalHandle));

@@ -136,6 +136,9 @@ public:
     // 0x8CCC0004 and nothing is recorded. False when it was refused.
     template <class Request, class Answer>
     bool relay(Request& request, Answer refusal);
+    // The relay of a request whose handle is known to be open.
+    template <class Request>
+    void relayOpen(Request& request);
     // The answer road: the record by the answer's id, the application's
     // own id and handle put back, the answer to its client, the record
     // cleaned up.
@@ -202,6 +205,13 @@ bool DevicePartyCore::relay(Request& request, Answer refusal)
         send(refusal, request.mSenderPid);
         return false;
     }
+    relayOpen(request);
+    return true;
+}
+
+template <class Request>
+void DevicePartyCore::relayOpen(Request& request)
+{
     const CCtiApiDeviceHandle appHandle = request.mDeviceHandle;
     const uint32_t appRequestId = request.mAsyncResp;
     const uint32_t localId = getNextAsyncID();
@@ -209,7 +219,6 @@ bool DevicePartyCore::relay(Request& request, Answer refusal)
     request.mAsyncResp = localId;
     sendToStation(request);
     addOutStandingReq(Request::myType.id, appHandle, appRequestId, localId);
-    return true;
 }
 
 template <class Answer>

@@ -43,14 +43,21 @@ public:
         return {"--cti", std::to_string(plexor::test::kTestNode) + ",127.0.0.1," + std::to_string(mNode.port) + "," +
                              std::to_string(kCtiApp)};
     }
-    // The link to the stand-in node at the address and port, in service.
+    // The link to the stand-in node at the address and port, in service;
+    // the node is the one the script talks to.
     bool link(unsigned node, const std::string& address, unsigned port, int ms = 4 * testwait::kWaitMs)
     {
         mSimNode = node;
-        if (mNode.links->add(node, kCallControlApp, address.c_str(), static_cast<int>(port)) != 0) return false;
+        return linkAlso(node, address, port, ms);
+    }
+    // A link to one more stand-in node, in service.
+    bool linkAlso(unsigned node, const std::string& address, unsigned port, int ms = 4 * testwait::kWaitMs)
+    {
+        const int before = mProbe->count<SdlLinkISV>();
         mNode.links->registerLinkStatus(mProbeId, SdlLinkId{node, kCallControlApp});
-        if (!mNode.links->startAllLinks()) return false;
-        return until([&] { return mProbe->count<SdlLinkISV>() > 0; }, ms);
+        if (mNode.links->add(node, kCallControlApp, address.c_str(), static_cast<int>(port)) != 0) return false;
+        if (mNode.links->startLink(node, kCallControlApp) != SdlLinkControl::Ok) return false;
+        return until([&] { return mProbe->count<SdlLinkISV>() > before; }, ms);
     }
     void stop()
     {
@@ -118,15 +125,24 @@ public:
         send(req, at("SimEcho"));
     }
     // Whether the stand-in has its link to the server in service.
-    bool serverLinkUp(unsigned serverNode)
+    bool serverLinkUp(unsigned serverNode) { return serverLinkState(serverNode, mSimNode) == std::optional<bool>(true); }
+    // How a stand-in node's link to the server stands, as that node
+    // answers; none when it did not.
+    std::optional<bool> serverLinkState(unsigned serverNode, unsigned simNode)
     {
-        const int before = mProbe->count<SimLinkStateRes>();
+        const size_t before = static_cast<size_t>(mProbe->count<SimLinkStateRes>());
         SimLinkStateReq req;
         req.node() = serverNode;
         req.app() = kCtiApp;
-        mProbe->output(req, at("SimEcho"));
-        if (!until([&] { return mProbe->count<SimLinkStateRes>() > before; })) return false;
-        return mProbe->all<SimLinkStateRes>().back()->inService() == 1;
+        mProbe->output(req, SdlProcessId(simNode, kCallControlApp, "SimEcho", 0, 1));
+        std::optional<bool> state;
+        until([&] {
+            const auto all = mProbe->all<SimLinkStateRes>();
+            for (size_t k = before; k < all.size() && !state; ++k)
+                if (all[k]->mSenderPid.nodeId() == simNode) state = all[k]->inService() == 1;
+            return state.has_value();
+        });
+        return state;
     }
 
     // What a stand-in process received from the server (node serverNode),

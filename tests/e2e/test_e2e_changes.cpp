@@ -22,36 +22,18 @@ protected:
         std::string database = underRoot("/usr/local/zq/db/config.sqlite");
         for (const auto& [name, value] : mEnv)
             if (name == "PLEXOR_DB") database = value;
-        const std::vector<std::string> args{
-            "--node", std::to_string(kSecondNode), "--address", kSecondNodeAddress, "--port",
-            std::to_string(mDvnPort), "--cti", std::to_string(kNode) + "," + mHostAddress + "," + std::to_string(mCtiPort),
-            "--cti", std::to_string(plexor::test::kTestNode) + ",127.0.0.1," + std::to_string(mNode->port),
-            "--time-scale", "0.05", "--protocol-version", mProtocol, "--database", database};
+        std::vector<std::string> args{"--node", std::to_string(kSecondNode), "--address", kSecondNodeAddress,
+                                      "--port", std::to_string(mDvnPort), "--cti",
+                                      std::to_string(kNode) + "," + mHostAddress + "," + std::to_string(mCtiPort)};
+        const auto script = mScript->simArguments();
+        args.insert(args.end(), script.begin(), script.end());
+        args.insert(args.end(), {"--time-scale", "0.05", "--protocol-version", mProtocol, "--database", database});
         if (!mNewSim.start(mRoot, args)) return false;
-        mNode->links->registerLinkStatus(mProbeId, SdlLinkId{kSecondNode, kCallControlApp});
-        if (mNode->links->add(kSecondNode, kCallControlApp, kSecondNodeAddress, static_cast<int>(mDvnPort)) != 0)
-            return false;
-        mNode->links->startLink(kSecondNode, kCallControlApp);
-        return until([&] { return mProbe->count<SdlLinkISV>() >= 2; }, 4 * testwait::kWaitMs);
+        return mScript->linkAlso(kSecondNode, kSecondNodeAddress, mDvnPort);
     }
     // Whether the new node holds its link to the server in service, as it
     // answers; none when it did not.
-    std::optional<bool> newNodeLinkedToServer()
-    {
-        const size_t before = static_cast<size_t>(mProbe->count<SimLinkStateRes>());
-        SimLinkStateReq ask;
-        ask.node() = kNode;
-        ask.app() = kCtiApp;
-        send(ask, SdlProcessId(kSecondNode, kCallControlApp, "SimEcho", 0, 1));
-        std::optional<bool> state;
-        until([&] {
-            const auto all = mProbe->all<SimLinkStateRes>();
-            for (size_t k = before; k < all.size() && !state; ++k)
-                if (all[k]->mSenderPid.nodeId() == kSecondNode) state = all[k]->words[2] != 0;
-            return state.has_value();
-        });
-        return state;
-    }
+    std::optional<bool> newNodeLinkedToServer() { return mScript->serverLinkState(kNode, kSecondNode); }
 
     linktest::SimChild mNewSim;
 };

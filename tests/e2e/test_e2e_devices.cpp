@@ -66,8 +66,8 @@ protected:
 // demo user is a super provider: it is told the device is not acquired).
 // The seeded phone opens as a device once the server has heard of its
 // registration; the client hears it in service, its lamp, display,
-// pass-through and do-not-disturb requests are answered by the station, and
-// it closes.
+// pass-through, snapshot and do-not-disturb requests are answered by the
+// station, and it closes.
 TEST_P(Devices, ASeededPhoneOpensAsADeviceAndAnswersItsRequests)
 {
     App app;
@@ -93,6 +93,13 @@ TEST_P(Devices, ASeededPhoneOpensAsADeviceAndAnswersItsRequests)
     EXPECT_EQ(onDevice(app, "DeviceDataPassThroughRequest", qbetest::Message().with("mDataPassThrough", "<xml/>"),
                        "DeviceDataPassThroughResponse"),
               (Answer{pdu("DeviceDataPassThroughResponse"), 0}));
+    // The station answers a snapshot under the device's local handle; the
+    // client gets it under its own.
+    const auto snapshot = app.request("DeviceGetSnapshotRequest",
+                                      qbetest::Message().with("mDeviceHandle", mDevice.first, mDevice.second),
+                                      "DeviceGetSnapshotResponse");
+    ASSERT_TRUE(snapshot) << output();
+    EXPECT_EQ((Answer{pduOf(*snapshot), resultOf(*snapshot)}), (Answer{pdu("DeviceGetSnapshotResponse"), 0}));
     // The seeded phone has no do-not-disturb feature: the refusal comes
     // inside the do-not-disturb response, not as a failure.
     EXPECT_EQ(onDevice(app, "DeviceDNDSetRequest", qbetest::Message().with("mbDNDStatus", 1u), "DeviceDNDSetResponse"),

@@ -77,7 +77,7 @@ public:
     using Cluster::openLineWhenRegistered;
     using Cluster::output;
 
-    CallControlScript mScript{mProtocol.empty() ? platform::getProductVersion() : mProtocol};
+    StandInScript mScript{mProtocol.empty() ? platform::getProductVersion() : mProtocol};
 };
 
 class FirstPartyPort : public SharedCluster<FirstPartyCluster> {

@@ -500,17 +500,9 @@ TEST_F(ThirdParty, RequestsByDeviceTypeAndState)
          },
          [](ThirdParty& t) { auto a = t.toApp<CtiDeviceGetDNDOptionRes>(0); return a.empty() ? 1u : a[0]->mResult; },
          false},
-        {"snapshot, ready, passed unchanged", 7, true,
-         [](ThirdParty& t, const CCtiApiDeviceHandle& h) {
-             CtiDeviceGetSnapshotReq q;
-             q.mDeviceHandle = h;
-             q.mAsyncResp = 46;
-             t.fromApp(0, q);
-         },
-         [](ThirdParty& t) { return t.toApp<CtiDeviceGetSnapshotRes>(0).empty() ? 0u : 1u; }, true},
     };
-    const uint32_t expected[] = {0x8CCC0045, 0x8CCC009D, 0x8CCC009D, 0x8CCC0099, 0x8CCC0099,
-                                 0x8CCC0045, 0,          0x8CCC0045, 0};
+    const uint32_t expected[] = {0x8CCC0045, 0x8CCC009D, 0x8CCC009D, 0x8CCC0099,
+                                 0x8CCC0099, 0x8CCC0045, 0,          0x8CCC0045};
     size_t i = 0;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -564,6 +556,34 @@ TEST_F(ThirdParty, PassThroughOfTwoThousandBytesIsRelayedAndOneMoreIsRefused)
     EXPECT_EQ(toApp<CtiDeviceDataPassThroughResp>(0).size(), 2u);
 }
 
+// The station answers a snapshot, and sends its notices, under the
+// device's local handle: the request goes there under a local id and the
+// answer comes back to the application under its own.
+TEST_F(ThirdParty, ASnapshotIsAskedUnderTheLocalHandleAndAnsweredUnderTheApplicationsOwn)
+{
+    acquirePhone();
+    const CCtiApiDeviceHandle h = openReady();
+    clearAll();
+    CtiDeviceGetSnapshotReq q;
+    q.mDeviceHandle = h;
+    q.mAsyncResp = 46;
+    fromApp(0, q);
+    auto sent = atStation<CtiDeviceGetSnapshotReq>();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]->mDeviceHandle, local());
+    EXPECT_TRUE(toApp<CtiDeviceGetSnapshotRes>(0).empty());
+    CtiDeviceGetSnapshotRes answer;
+    answer.mAsyncResp = sent[0]->mAsyncResp;
+    answer.mDeviceHandle = local();
+    fromStation(answer);
+    auto got = toApp<CtiDeviceGetSnapshotRes>(0);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0]->mAsyncResp, 46u);
+    EXPECT_EQ(got[0]->mDeviceHandle, h);
+    EXPECT_EQ(got[0]->mReturnCode, 0);
+    EXPECT_TRUE(tp().core().mOutstandingDeviceRequests.empty());
+}
+
 // A silent station: each relayed request is answered with 0x8CCC0001 after
 // the request time-out, with the application's own id and handle.
 TEST_F(ThirdParty, ASilentStationsRequestsTimeOut)
@@ -615,6 +635,18 @@ TEST_F(ThirdParty, ASilentStationsRequestsTimeOut)
              t.fromApp(0, q);
          },
          [pick](ThirdParty& t) { return pick(t.toApp<CtiDeviceHuntLogStatusUpdateResponse>(0)); }},
+        {"snapshot",
+         [](ThirdParty& t, const CCtiApiDeviceHandle& h) {
+             CtiDeviceGetSnapshotReq q;
+             q.mDeviceHandle = h;
+             q.mAsyncResp = 60;
+             t.fromApp(0, q);
+         },
+         [](ThirdParty& t) {
+             auto v = t.toApp<CtiDeviceGetSnapshotRes>(0);
+             if (v.empty()) return std::pair<uint32_t, uint32_t>{1u, 0u};
+             return std::pair<uint32_t, uint32_t>{static_cast<uint32_t>(v[0]->mReturnCode), v[0]->mAsyncResp};
+         }},
         {"filter",
          [](ThirdParty& t, const CCtiApiDeviceHandle& h) {
              CtiUpdateDeviceFilterBitmapReq q;
