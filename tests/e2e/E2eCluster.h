@@ -289,15 +289,22 @@ protected:
         } else {
             connected = servertest::connectOnceListening(app.client, mTcpPort);
         }
-        if (!connected) return false;
-        if (!app.client.send(qbetest::frame(servertest::kPduInit, servertest::kVersion, qbetest::fixedPart(36, 1))))
+        if (!connected) {
+            ADD_FAILURE() << "login: no connection to port " << (overTls() ? mTlsPort : mTcpPort);
             return false;
-        if (!app.client.readFrame(kFrameMs)) return false;
+        }
+        if (!app.client.send(qbetest::frame(servertest::kPduInit, servertest::kVersion, qbetest::fixedPart(36, 1))) ||
+            !app.client.readFrame(kFrameMs)) {
+            ADD_FAILURE() << "login: the init request got no answer";
+            return false;
+        }
         const std::u16string user = overTls() ? servertest::kSecureUser : u"ctiapp";
         servertest::OpenForm form{user, servertest::encryptedForClient(mRoot, mPassword), "", servertest::kVersion};
         form.oldDeviceLineFetch = oldDeviceLineFetch();
         if (!app.client.send(servertest::providerOpen(2, form))) return false;
         const auto outcome = app.await([](const std::string& f) { return pduOf(f) == servertest::kPduOpenOutcome; });
+        if (!outcome) ADD_FAILURE() << "login: the provider open got no outcome";
+        else if (get32(*outcome, 32) != 0) ADD_FAILURE() << "login: the provider open failed: " << std::hex << get32(*outcome, 32);
         return outcome && get32(*outcome, 32) == 0;
     }
 
