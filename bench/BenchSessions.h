@@ -21,6 +21,8 @@ namespace plexor::bench {
 
 using Handle = std::pair<uint32_t, uint32_t>;
 
+// An answer's PDU by its layout's name; asked for at run time, after the
+// layouts' own statics are made.
 inline uint32_t pduOf(const char* answer)
 {
     const qbetest::Layout* l = qbetest::answerLayout(answer);
@@ -28,7 +30,11 @@ inline uint32_t pduOf(const char* answer)
 }
 
 inline constexpr uint32_t kPduFailure = 0;
-inline const uint32_t kPduLineCloseResponse = pduOf("LineCloseResponse");
+inline uint32_t lineCloseResponsePdu()
+{
+    static const uint32_t pdu = pduOf("LineCloseResponse");
+    return pdu;
+}
 
 // One logged-in session and what its last step measured: microseconds per
 // request, and whether every request was answered as asked.
@@ -42,6 +48,8 @@ struct Session {
     std::vector<double> micros;
     bool complete = false;
     uint32_t firstFailure = 0;
+    // The result the last bare request was answered with.
+    uint32_t bareResult = 0;
 
     // The next ids for n requests, the first returned.
     uint32_t takeRequests(size_t n)
@@ -79,8 +87,9 @@ inline void bareRequests(Session& s)
         if (!f) return;
         const uint32_t pdu = qbetest::get32(*f, 16);
         const uint32_t index = qbetest::get32(*f, 32) - first;
-        if ((pdu != kPduLineCloseResponse && pdu != kPduFailure) || index >= n) continue;
+        if ((pdu != lineCloseResponsePdu() && pdu != kPduFailure) || index >= n) continue;
         ++answered;
+        s.bareResult = qbetest::get32(*f, 36);
         s.micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent[index]).count());
     }
     s.complete = true;
@@ -143,10 +152,10 @@ struct RoundFigures {
     }
     void print(const char* what, const char* unit) const
     {
-        const std::string label = std::string("  ") + what;
-        printSpread((label + " per second").c_str(), perSecond, unit);
-        printSpread((label + ", one, median").c_str(), medianMicros, "us");
-        printSpread((label + ", one, p99").c_str(), p99Micros, "us");
+        std::printf("  %s:\n", what);
+        printSpread("    completed per second, all sessions", perSecond, unit);
+        printSpread("    one, send -> answer, median", medianMicros, "us");
+        printSpread("    one, send -> answer, p99", p99Micros, "us");
         if (incomplete) std::printf("  %s: %d session steps incomplete (first failure 0x%08X)\n", what, incomplete, firstFailure);
     }
 };

@@ -24,14 +24,14 @@ struct Settings {
     int rounds = kRounds;
 };
 
-const uint32_t kPduLineOpenResponse = pduOf("LineOpenResponse");
-const uint32_t kPduLineInService = pduOf("LineInServiceEvent");
 
 // Every line of the session opened at once; complete when each open was
 // answered with success and its line came in service. After a refusal the
 // other answers are still read, so no open is left in flight.
 void openAll(Session& s)
 {
+    static const uint32_t kPduLineOpenResponse = pduOf("LineOpenResponse");
+    static const uint32_t kPduLineInService = pduOf("LineInServiceEvent");
     s.micros.clear();
     s.complete = false;
     const size_t n = s.lines.size();
@@ -87,7 +87,7 @@ void closeAll(Session& s)
         auto f = s.app.client.readFrame(kAnswerMs);
         if (!f) return;
         const uint32_t pdu = qbetest::get32(*f, 16);
-        if ((pdu == kPduLineCloseResponse || pdu == kPduFailure) && qbetest::get32(*f, 32) - first < s.handles.size())
+        if ((pdu == lineCloseResponsePdu() || pdu == kPduFailure) && qbetest::get32(*f, 32) - first < s.handles.size())
             ++answered;
     }
     s.handles.clear();
@@ -116,6 +116,9 @@ int main(int argc, char** argv)
     ServerCluster cluster;
     ServerCluster::Options options;
     options.phones = phones;
+    options.prepare = [](const std::string& root) {
+        return servertest::installCertificates(root) ? std::string() : std::string("certificates");
+    };
     options.statements = {"UPDATE ProcessConfigDefaults SET ParamValue = '" + std::to_string(s.sessions + 50) +
                           "' WHERE ParamName = 'MaxCTIConnections' AND tkService = 4"};
     const auto t0 = Clock::now();
@@ -162,8 +165,9 @@ int main(int argc, char** argv)
         }
     }
     std::printf("  load now %s", loadAverage().c_str());
-    opens.print("line opens completed (open -> LineInServiceEvent)", "opens/s");
-    bare.print("bare requests answered (refused close, same sessions)", "requests/s");
+    opens.print("line opens (LineOpenRequest -> LineInServiceEvent)", "opens/s");
+    bare.print("bare requests (refused line close, same sessions)", "requests/s");
+    std::printf("  the bare request's answer: result 0x%08X\n", sessions.front()->bareResult);
     if (!opens.perSecond.empty() && !bare.perSecond.empty())
         std::printf("  ratio of medians, opens/s over bare requests/s: %.3f\n",
                     middle(opens.perSecond) / middle(bare.perSecond));

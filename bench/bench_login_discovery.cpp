@@ -22,7 +22,8 @@ namespace {
 
 using namespace plexor::bench;
 
-constexpr uint32_t kPduRegisteredWithLineInfo = 281;
+// ProviderDeviceRegisteredWithLineInfoEvent, as the server numbers it.
+constexpr uint32_t kPduRegisteredWithLineInfo = 280;
 constexpr size_t kTotalDevicesAt = 100;
 const char* const kResetPhone = "SEP000000001001";
 
@@ -173,7 +174,7 @@ void registrations(const ServerCluster& cluster, SimNode& node, const Settings& 
                         break;
                     }
                     if (qbetest::get32(*f, 32) == firsts[k] &&
-                        (qbetest::get32(*f, 16) == kPduFailure || qbetest::get32(*f, 16) == kPduLineCloseResponse))
+                        (qbetest::get32(*f, 16) == kPduFailure || qbetest::get32(*f, 16) == lineCloseResponsePdu()))
                         break;
                 }
             bares.push_back(std::chrono::duration<double, std::micro>(Clock::now() - b0).count());
@@ -189,9 +190,9 @@ void registrations(const ServerCluster& cluster, SimNode& node, const Settings& 
     std::printf("registration notices to %d sessions, one reset of %s at a time, %d per round%s:\n", s.sessions,
                 kResetPhone, s.resets, lost ? " (a session missed an answer)" : "");
     std::printf("  load now %s", loadAverage().c_str());
-    printSpread("  281 events delivered per second (reset -> every session)", noticesPerSecond, "events/s");
+    printSpread("  registered events delivered per second, all sessions", noticesPerSecond, "events/s");
     printSpread("  bare requests answered per second (refused close)", barePerSecond, "requests/s");
-    printSpread("  one reset -> 281 at every session, median", cycleMicros, "us");
+    printSpread("  one reset -> the event at every session, median", cycleMicros, "us");
     printSpread("  one bare request at every session, median", bareMicros, "us");
 }
 
@@ -212,6 +213,9 @@ int main(int argc, char** argv)
     ServerCluster cluster;
     ServerCluster::Options options;
     options.phones = s.devices;
+    options.prepare = [](const std::string& root) {
+        return servertest::installCertificates(root) ? std::string() : std::string("certificates");
+    };
     options.statements = manyDevicesUser();
     options.simPeers = {node.peerEntry()};
     if (std::string failed = cluster.start(options); !failed.empty()) {
