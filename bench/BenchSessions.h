@@ -36,6 +36,21 @@ inline uint32_t lineCloseResponsePdu()
     return pdu;
 }
 
+// Figures go out as they are measured, also into a pipe; a closed client
+// socket is a failed send, not a signal. The options "--name=N" into their
+// values; false after naming one it does not know.
+inline bool takeOptions(int argc, char** argv, const std::vector<std::pair<const char*, int*>>& known)
+{
+    signal(SIGPIPE, SIG_IGN);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    for (int i = 1; i < argc; ++i)
+        if (std::none_of(known.begin(), known.end(), [&](const auto& k) { return option(argv[i], k.first, *k.second); })) {
+            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            return false;
+        }
+    return true;
+}
+
 // One logged-in session and what its last step measured: microseconds per
 // request, and whether every request was answered as asked.
 struct Session {

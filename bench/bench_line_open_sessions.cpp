@@ -103,15 +103,10 @@ bool allComplete(const std::vector<std::unique_ptr<Session>>& sessions)
 
 int main(int argc, char** argv)
 {
-    signal(SIGPIPE, SIG_IGN);
-    setvbuf(stdout, nullptr, _IOLBF, 0);
     Settings s;
-    for (int i = 1; i < argc; ++i)
-        if (!option(argv[i], "--sessions", s.sessions) && !option(argv[i], "--lines-per-session", s.linesPerSession) &&
-            !option(argv[i], "--rounds", s.rounds)) {
-            std::fprintf(stderr, "unknown option %s\n", argv[i]);
-            return 2;
-        }
+    if (!takeOptions(argc, argv,
+                     {{"--sessions", &s.sessions}, {"--lines-per-session", &s.linesPerSession}, {"--rounds", &s.rounds}}))
+        return 2;
     const int phones = s.sessions * s.linesPerSession;
     ServerCluster cluster;
     ServerCluster::Options options;
@@ -143,15 +138,20 @@ int main(int argc, char** argv)
     // The phones register at the stand-in as it starts: opens are tried
     // until every line comes in service once.
     bool warm = false;
+    long inService = 0;
     for (int attempt = 0; attempt < 60 && !warm; ++attempt) {
         onEverySession(sessions, openAll);
         warm = allComplete(sessions);
+        inService = std::count_if(sessions.begin(), sessions.end(), [](const auto& x) { return x->complete; });
         onEverySession(sessions, closeAll);
         if (!allComplete(sessions)) break;
         if (!warm) std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     if (!warm) {
-        std::printf("the lines did not all come in service\n");
+        uint32_t failure = 0;
+        for (const auto& x : sessions) failure = failure ? failure : x->firstFailure;
+        std::printf("the lines did not all come in service: %ld of %zu sessions had all theirs, first refusal 0x%08X\n",
+                    inService, sessions.size(), failure);
         return 1;
     }
     RoundFigures opens, bare;

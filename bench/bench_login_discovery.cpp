@@ -200,15 +200,10 @@ void registrations(const ServerCluster& cluster, SimNode& node, const Settings& 
 
 int main(int argc, char** argv)
 {
-    signal(SIGPIPE, SIG_IGN);
-    setvbuf(stdout, nullptr, _IOLBF, 0);
     Settings s;
-    for (int i = 1; i < argc; ++i)
-        if (!option(argv[i], "--devices", s.devices) && !option(argv[i], "--rounds", s.rounds) &&
-            !option(argv[i], "--sessions", s.sessions) && !option(argv[i], "--resets", s.resets)) {
-            std::fprintf(stderr, "unknown option %s\n", argv[i]);
-            return 2;
-        }
+    if (!takeOptions(argc, argv,
+                     {{"--devices", &s.devices}, {"--rounds", &s.rounds}, {"--sessions", &s.sessions}, {"--resets", &s.resets}}))
+        return 2;
     SimNode node(platform::getProductVersion());
     ServerCluster cluster;
     ServerCluster::Options options;
