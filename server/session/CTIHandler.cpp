@@ -170,9 +170,6 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
             R(ready(), CtiProviderOpenReq::myType.id, &C::failProviderOpenRequest),
             R(ready(), GlobalCallHandleReq::myType.id, &C::ready_CtiProviderAllocateGlobalCallHandleReq),
             R(ready(), GlobalCallHandleRes::myType.id, &C::ready_GlobalCallHandleRes),
-            R(ready(), CtiProviderGetDeviceInfoReq::myType.id, &C::ready_notYetServed),
-            R(ready(), CtiGetDeviceInfoFetchReq::myType.id, &C::ready_notYetServed),
-            R(ready(), CtiGetDeviceInfoCloseReq::myType.id, &C::ready_notYetServed),
             R(ready(), CtiProviderGetSingleDeviceInfoReq::myType.id, &C::ready_notYetServed),
             R(ready(), CtiProviderRegisterFeatureActivationReq::myType.id,
               &C::ready_CtiProviderRegisterFeatureActivationReq),
@@ -235,6 +232,7 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
         addCallRows(*f, passedOn);
         addDeviceRows(*f, passedOn);
         addEnumerationRows(*f, passedOn);
+        addDeviceEnumerationRows(*f);
         addLineSettingsRows(*f, passedOn);
         for (const CtiRequestRow& r : CTIHandlerRequests::rows())
             if (r.destination && passedOn.insert(r.signalId).second)

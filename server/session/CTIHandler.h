@@ -646,6 +646,32 @@ private:
     // Enumeration handles, shared by every session (router thread only).
     static uint32_t mDeviceInfoEnumHandle;
 
+    // ---------------------------------------------------------------- device enumeration
+    // Pages of the devices for a client of the old fetch
+    // (CTIHandlerDeviceEnumeration.cpp).
+    static void addDeviceEnumerationRows(SdlStateMachine<CTIHandler>& f);
+    void ready_CtiProviderGetDeviceInfoReq(SdlSignal& s);
+    void ready_CtiGetDeviceInfoFetchReq(SdlSignal& s);
+    void ready_CtiGetDeviceInfoCloseReq(SdlSignal& s);
+    void ready_CtiDbDeviceListFetchRes(SdlSignal& s);
+    void ready_DbLoggedInDeviceListRes(SdlSignal& s);
+    void ready_DbNoMoreLoggedInDeviceList(SdlSignal& s);
+    void ready_DbLoggedInDeviceListErr(SdlSignal& s);
+    void ready_CtiDeviceListFetchTimeout(SdlSignal& s);
+    void ready_CtiDeviceInfoFetchReqTimeout(SdlSignal& s);
+    uint32_t deviceInfoRequestCreate(CtiDeviceGroup group, uint32_t countdown);
+    void deviceInfoRequestCleanUp(uint32_t handle);
+    DeviceInfoRequestData* deviceInfoRequest(uint32_t handle);
+    void stopDeviceInfoFetchTimer(uint32_t handle);
+    // Sends the waiting page; true when the enumeration has ended with it.
+    bool applDeviceInfoFetchRes(uint32_t handle);
+    void sendDeviceInfoFetchRes(uint32_t handle);
+    void listPacketEnded(uint32_t handle, bool more);
+    // The end of an acquire an enumeration started; joined when the device
+    // entered the table.
+    void deviceInfoAcquireEnded(uint32_t handle, const CCtiApiDeviceName& name, const CCtiApiPKID& pkid, bool joined);
+    std::map<uint32_t, DeviceInfoRequestData> mEnumHandleToDeviceInfoRequestData;
+
     // ---------------------------------------------------------------- registration notices
     // Queued during the discovery, paced after it, turned into client events
     // in ready (CTIHandlerDeviceNotices.cpp).
