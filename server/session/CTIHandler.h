@@ -672,6 +672,28 @@ private:
     void deviceInfoAcquireEnded(uint32_t handle, const CCtiApiDeviceName& name, const CCtiApiPKID& pkid, bool joined);
     std::map<uint32_t, DeviceInfoRequestData> mEnumHandleToDeviceInfoRequestData;
 
+    // ---------------------------------------------------------------- information queries
+    // All devices and lines, one device, its information and its
+    // configuration (CTIHandlerDeviceQueries.cpp).
+    static void addDeviceQueryRows(SdlStateMachine<CTIHandler>& f, std::set<uint32_t>& passedOn);
+    void ready_CtiProviderGetAllDevicesAndLinesRequest(SdlSignal& s);
+    void ready_CtiProviderGetSingleDeviceAndLinesRequest(SdlSignal& s);
+    void ready_CtiProviderGetSingleDeviceAndLinesResponse(SdlSignal& s);
+    void ready_CtiGetAllDevicesAndLinesTimer(SdlSignal& s);
+    void ready_CtiProviderGetSingleDeviceInfoReq(SdlSignal& s);
+    void ready_DeviceGetConfigReq(SdlSignal& s);
+    void ready_DeviceGetConfigRes(SdlSignal& s);
+    void ready_DbBridgeInfoRes(SdlSignal& s);
+    // One batch; batches that send nothing are passed over, and the
+    // completion goes out when the list is used up.
+    void sendDeviceAndLineInfoFetchReq(uint32_t requestId);
+    void sendAllDevicesAndLinesCompleted(uint32_t requestId, uint32_t result);
+    void sendDeviceConfig(uint32_t requestId, uint32_t result, uint32_t type, uint32_t ports);
+    // 0x8CCC00D5 for a super provider, else 0x8CCC0018.
+    uint32_t notInTableResult() const;
+    uint32_t mOutstandingDeviceLineInfoFetchReqCount = 0;
+    std::list<CCtiApiDeviceName> mDeviceListForGetAllDevicesAndLinesReq;
+
     // ---------------------------------------------------------------- registration notices
     // Queued during the discovery, paced after it, turned into client events
     // in ready (CTIHandlerDeviceNotices.cpp).
