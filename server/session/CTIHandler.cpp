@@ -170,10 +170,6 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
             R(ready(), CtiProviderOpenReq::myType.id, &C::failProviderOpenRequest),
             R(ready(), GlobalCallHandleReq::myType.id, &C::ready_CtiProviderAllocateGlobalCallHandleReq),
             R(ready(), GlobalCallHandleRes::myType.id, &C::ready_GlobalCallHandleRes),
-            R(ready(), CtiProviderGetDeviceInfoReq::myType.id, &C::ready_notYetServed),
-            R(ready(), CtiGetDeviceInfoFetchReq::myType.id, &C::ready_notYetServed),
-            R(ready(), CtiGetDeviceInfoCloseReq::myType.id, &C::ready_notYetServed),
-            R(ready(), CtiProviderGetSingleDeviceInfoReq::myType.id, &C::ready_notYetServed),
             R(ready(), CtiProviderRegisterFeatureActivationReq::myType.id,
               &C::ready_CtiProviderRegisterFeatureActivationReq),
             R(ready(), CtiProviderUnRegisterFeatureActivationReq::myType.id,
@@ -188,8 +184,6 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
             R(ready(), CtiDeviceEMLoginStatusChangeNotify::myType.id, &C::ready_CtiDeviceEMLoginStatusChangeNotify),
             R(ready(), CtiDeviceLoginStatusRes::myType.id, &C::ready_CtiDeviceLoginStatusRes),
             R(ready(), DirDeviceChangeNotify::myType.id, &C::ready_DirDeviceChangeNotify),
-            R(ready(), CtiProviderGetAllDevicesAndLinesRequest::myType.id, &C::ready_notYetServed),
-            R(ready(), CtiProviderGetSingleDeviceAndLinesRequest::myType.id, &C::ready_notYetServed),
             R(ready(), CtiProviderDeviceUpdateRemoteDestinationReq::myType.id, &C::ready_notYetServed),
             R(ready(), CtiProviderDeviceRemoveRemoteDestinationReq::myType.id, &C::ready_notYetServed),
             R(ready(), CtiProviderDeviceAddRemoteDestinationReq::myType.id, &C::ready_notYetServed),
@@ -235,6 +229,8 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
         addCallRows(*f, passedOn);
         addDeviceRows(*f, passedOn);
         addEnumerationRows(*f, passedOn);
+        addDeviceEnumerationRows(*f);
+        addDeviceQueryRows(*f, passedOn);
         addLineSettingsRows(*f, passedOn);
         for (const CtiRequestRow& r : CTIHandlerRequests::rows())
             if (r.destination && passedOn.insert(r.signalId).second)

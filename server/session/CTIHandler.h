@@ -646,6 +646,54 @@ private:
     // Enumeration handles, shared by every session (router thread only).
     static uint32_t mDeviceInfoEnumHandle;
 
+    // ---------------------------------------------------------------- device enumeration
+    // Pages of the devices for a client of the old fetch
+    // (CTIHandlerDeviceEnumeration.cpp).
+    static void addDeviceEnumerationRows(SdlStateMachine<CTIHandler>& f);
+    void ready_CtiProviderGetDeviceInfoReq(SdlSignal& s);
+    void ready_CtiGetDeviceInfoFetchReq(SdlSignal& s);
+    void ready_CtiGetDeviceInfoCloseReq(SdlSignal& s);
+    void ready_CtiDbDeviceListFetchRes(SdlSignal& s);
+    void ready_DbLoggedInDeviceListRes(SdlSignal& s);
+    void ready_DbNoMoreLoggedInDeviceList(SdlSignal& s);
+    void ready_DbLoggedInDeviceListErr(SdlSignal& s);
+    void ready_CtiDeviceListFetchTimeout(SdlSignal& s);
+    void ready_CtiDeviceInfoFetchReqTimeout(SdlSignal& s);
+    uint32_t deviceInfoRequestCreate(CtiDeviceGroup group, uint32_t countdown);
+    void deviceInfoRequestCleanUp(uint32_t handle);
+    DeviceInfoRequestData* deviceInfoRequest(uint32_t handle);
+    void stopDeviceInfoFetchTimer(uint32_t handle);
+    // Sends the waiting page; true when the enumeration has ended with it.
+    bool applDeviceInfoFetchRes(uint32_t handle);
+    void sendDeviceInfoFetchRes(uint32_t handle);
+    void listPacketEnded(uint32_t handle, bool more);
+    // The end of an acquire an enumeration started; joined when the device
+    // entered the table.
+    void deviceInfoAcquireEnded(uint32_t handle, const CCtiApiDeviceName& name, const CCtiApiPKID& pkid, bool joined);
+    std::map<uint32_t, DeviceInfoRequestData> mEnumHandleToDeviceInfoRequestData;
+
+    // ---------------------------------------------------------------- information queries
+    // All devices and lines, one device, its information and its
+    // configuration (CTIHandlerDeviceQueries.cpp).
+    static void addDeviceQueryRows(SdlStateMachine<CTIHandler>& f, std::set<uint32_t>& passedOn);
+    void ready_CtiProviderGetAllDevicesAndLinesRequest(SdlSignal& s);
+    void ready_CtiProviderGetSingleDeviceAndLinesRequest(SdlSignal& s);
+    void ready_CtiProviderGetSingleDeviceAndLinesResponse(SdlSignal& s);
+    void ready_CtiGetAllDevicesAndLinesTimer(SdlSignal& s);
+    void ready_CtiProviderGetSingleDeviceInfoReq(SdlSignal& s);
+    void ready_DeviceGetConfigReq(SdlSignal& s);
+    void ready_DeviceGetConfigRes(SdlSignal& s);
+    void ready_DbBridgeInfoRes(SdlSignal& s);
+    // One batch; batches that send nothing are passed over, and the
+    // completion goes out when the list is used up.
+    void sendDeviceAndLineInfoFetchReq(uint32_t requestId);
+    void sendAllDevicesAndLinesCompleted(uint32_t requestId, uint32_t result);
+    void sendDeviceConfig(uint32_t requestId, uint32_t result, uint32_t type, uint32_t ports);
+    // 0x8CCC00D5 for a super provider, else 0x8CCC0018.
+    uint32_t notInTableResult() const;
+    uint32_t mOutstandingDeviceLineInfoFetchReqCount = 0;
+    std::list<CCtiApiDeviceName> mDeviceListForGetAllDevicesAndLinesReq;
+
     // ---------------------------------------------------------------- registration notices
     // Queued during the discovery, paced after it, turned into client events
     // in ready (CTIHandlerDeviceNotices.cpp).

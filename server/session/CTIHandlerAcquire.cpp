@@ -149,11 +149,8 @@ void CTIHandler::sendFailedAcquireDeviceRes(const AcquireDeviceRes& answer)
             GenerateCtiGenericFailureResponse(item->dwSequenceNumber, answer.mAcquireResult, "Error in Acquire Device");
         return;
     }
-    // A device-information query's pending acquire: its enumeration is
-    // not in this server yet, so there is nothing to let go on.
     if (item->type == CtiDeviceNotificationType_PendingDeviceInfoQuery)
-        traceInfo(kTraceApp, "ready_AcquireDeviceRes", ": could not find requestData with enumHandle=[%d]",
-                  static_cast<int>(item->dwSequenceNumber));
+        deviceInfoAcquireEnded(item->dwSequenceNumber, answer.mDeviceName, answer.mDevicePkId, false);
 }
 
 void CTIHandler::ready_CtiSubscribeRegUnRegNotificationRes(SdlSignal& s)
@@ -175,6 +172,7 @@ void CTIHandler::ready_CtiSubscribeRegUnRegNotificationRes(SdlSignal& s)
             if (item->type == CtiDeviceNotificationType_PendingDeviceInfoQuery) {
                 mCtiDeviceNameToAppDevices.add(name, static_cast<CtiDeviceGroup>(held.mDeviceGroup),
                                                session::entryFromAcquire(held), true);
+                deviceInfoAcquireEnded(item->dwSequenceNumber, name, held.mDevicePkId, true);
             } else if (item->type == CtiDeviceNotificationType_AppReq) {
                 mCtiDeviceNameToAppDevices.add(name, CtiDeviceGroup_AcquiredByApplication,
                                                session::entryFromAcquire(held), true);

@@ -283,27 +283,33 @@ TEST(SessionRequestTable, ObjectsWithoutARowAndIdsPastTheTableHaveNone)
     EXPECT_EQ(CTIHandlerRequests::forObject(0xFFFFFFFF), nullptr);
 }
 
-// In ready every request the later handlers will serve is answered now with
-// a failure under its own number; none is left without an answer.
+// In ready every request is answered under its own number, with a failure
+// or with its own response; none is left without an answer.
 TEST_F(SessionTest, InReadyEachRequestNotYetServedIsRefusedUnderItsNumber)
 {
+    constexpr uint32_t kDeviceInfoResponse = 14, kCloseResponse = 97, kAllDevicesResponse = 283;
     const struct {
         const char* name;
         std::vector<unsigned char> frame;
+        uint32_t answer;   // the PDU of the answer
     } cases[] = {
-        {"global call handle", frame(11, {81, 1})}, {"device info", frame(13, {82, 1})},
-        {"fetch", frame(94, {83, 1, 1})},           {"close enumeration", frame(96, {84, 1})},
-        {"acquire", acquire(87, "SEP1")},           {"all devices", frame(282, {88})},
-        {"park numbers", frame(145, {89, 0})},      {"park numbers fetch", frame(147, {90, 1, 10})},
-        {"park numbers close", frame(149, {91, 1})},
+        {"global call handle", frame(11, {81, 1}), kPduFailure},
+        {"device info", frame(13, {82, 1}), kDeviceInfoResponse},
+        {"fetch", frame(94, {83, 1, 1}), kPduFailure},
+        {"close enumeration", frame(96, {84, 1}), kCloseResponse},
+        {"acquire", acquire(87, "SEP1"), kPduFailure},
+        {"all devices", frame(282, {88}), kAllDevicesResponse},
+        {"park numbers", frame(145, {89, 0}), kPduFailure},
+        {"park numbers fetch", frame(147, {90, 1, 10}), kPduFailure},
+        {"park numbers close", frame(149, {91, 1}), kPduFailure},
     };
     openProvider();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         sendFrame(c.frame);
-        const auto failures = writtenWithPdu(kPduFailure);
-        ASSERT_FALSE(failures.empty());
-        EXPECT_EQ(failures.back().requestId(), Qbe::load32(&c.frame[32]));
+        const auto answers = writtenWithPdu(c.answer);
+        ASSERT_FALSE(answers.empty());
+        EXPECT_EQ(answers.back().requestId(), Qbe::load32(&c.frame[32]));
         EXPECT_EQ(state(), CTIHandler::ready());
     }
 }

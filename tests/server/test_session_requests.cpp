@@ -633,6 +633,8 @@ TEST_F(SessionRequests, EachRequestOnOwnHandlesReachesTheManagerAsItsSignal)
     // client of the old device and line fetch.
     session()->appUsingOldDeviceLineFetch() = true;
     session()->providerDevices().add(CCtiApiDeviceName("SEP5"), CtiDeviceGroup_Controllable, AppDeviceInfo(), false);
+    // A device's configuration goes to the manager for a device of the table.
+    session()->providerDevices().add(CCtiApiDeviceName("SEP6"), CtiDeviceGroup_Controllable, AppDeviceInfo(), false);
     uint32_t sequence = 100;
     for (const RowCase& c : kRows) {
         SCOPED_TRACE(c.name);
