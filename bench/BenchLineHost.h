@@ -1,6 +1,6 @@
 #pragma once
-// The device/line manager's place for benches of the line objects: its
-// services, and nothing kept of what it gets.
+// The device/line manager's place for benches of the line and device
+// objects: its services, and nothing kept of what it gets.
 
 #include <stdexcept>
 
@@ -12,10 +12,10 @@ namespace plexor::bench {
 class BenchLineHost : public SdlProcess, public DeviceLineMgrServices {
 public:
     BenchLineHost(const char* name, uint32_t ssType)
-        : SdlProcess(SdlProcessControl::createProcessType(name, sizeof(BenchLineHost)), SdlProcessId()),
-          mSsType(ssType)
+        : BenchLineHost(SdlProcessControl::createProcessType(name, sizeof(BenchLineHost)), ssType)
     {
     }
+    BenchLineHost(const SdlProcessType& t, uint32_t ssType) : SdlProcess(t, SdlProcessId()), mSsType(ssType) {}
     void fireSignal(SdlSignal&) override {}
     SdlProcessBase& process() override { return *this; }
     const CtiZqList& zqClust() const override { return zq; }

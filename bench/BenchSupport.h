@@ -101,7 +101,10 @@ inline int runWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios
 
 }  // namespace plexor::bench
 
-// The replacements pair malloc with free themselves.
+// The replacements pair malloc with free themselves. Under the address
+// sanitizer a library's own allocations would reach them unpaired, so
+// there the sanitizer's operators stay and nothing is counted.
+#if !defined(__SANITIZE_ADDRESS__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size)
@@ -116,3 +119,4 @@ void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
+#endif
