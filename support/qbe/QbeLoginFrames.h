@@ -4,32 +4,35 @@
 // frame's items, and a free loopback port for a server to be started: what
 // the tests and benchmarks that drive the real server share.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
 
+#include "support/net/HeldPort.h"
 #include "support/qbe/QbeTestClient.h"
 
 namespace qbetest {
 
-// A loopback port nobody listens on at the moment of asking.
+// A loopback port for a listener the test starts later. It stays held (see
+// HeldPort) for the rest of this process, so no other test on the machine
+// is handed it meanwhile: a port merely free at the moment of asking can
+// go to a parallel test's server, whose listener our client then reaches.
+// The oldest holds are let go past a bound, long after their listeners
+// have bound.
 inline unsigned freePort()
 {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    unsigned port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    close(fd);
-    return port;
+    constexpr size_t kHeldAtMost = 256;
+    static std::mutex guard;
+    static std::deque<std::unique_ptr<HeldPort>> held;
+    auto port = std::make_unique<HeldPort>();
+    const unsigned number = port->number();
+    if (number == 0) return 0;
+    const std::lock_guard<std::mutex> lock(guard);
+    held.push_back(std::move(port));
+    if (held.size() > kHeldAtMost) held.pop_front();
+    return number;
 }
 
 inline constexpr uint32_t kVersion = 0x100000;

@@ -232,6 +232,8 @@ protected:
     // Whether applications open their provider with the old device and
     // line fetch.
     virtual bool oldDeviceLineFetch() const { return false; }
+    // The provider's event filter words its open sends; empty: all off.
+    virtual std::string providerFilter() const { return {}; }
 
     // The server's node id and its two link ports.
     std::vector<std::string> nodeSettings() const { return servertest::nodeSettings(kNode, mCtiPort, mDvnPort); }
@@ -301,6 +303,7 @@ protected:
         const std::u16string user = overTls() ? servertest::kSecureUser : u"ctiapp";
         servertest::OpenForm form{user, servertest::encryptedForClient(mRoot, mPassword), "", servertest::kVersion};
         form.oldDeviceLineFetch = oldDeviceLineFetch();
+        form.providerFilter = providerFilter();
         if (!app.client.send(servertest::providerOpen(2, form))) return false;
         const auto outcome = app.await([](const std::string& f) { return pduOf(f) == servertest::kPduOpenOutcome; });
         if (!outcome) ADD_FAILURE() << "login: the provider open got no outcome";

@@ -38,20 +38,12 @@ struct BulkRequest {
 
 class Registration : public ScriptedCluster {
 protected:
-    // Init, its answer, then the provider open as the demo user with the
-    // registered and unregistered events asked for.
-    bool loginHearingRegistrations(App& app)
+    // The provider open asks for the registered and unregistered events.
+    std::string providerFilter() const override
     {
-        if (!servertest::connectOnceListening(app.client, mTcpPort)) return false;
-        if (!app.client.send(qbetest::frame(servertest::kPduInit, servertest::kVersion, qbetest::fixedPart(36, 1))))
-            return false;
-        if (!app.client.readFrame(kFrameMs)) return false;
-        qbetest::OpenForm form{u"ctiapp", servertest::encryptedForClient(mRoot, mPassword)};
-        form.providerFilter = std::string(4 * kProviderFilterWords, '\0');
-        for (size_t b = 0; b < 8; ++b) form.providerFilter[b] = '\xFF';
-        if (!app.client.send(qbetest::providerOpen(2, form))) return false;
-        const auto outcome = app.await([](const std::string& f) { return pduOf(f) == servertest::kPduOpenOutcome; });
-        return outcome && get32(*outcome, 32) == 0;
+        std::string words(4 * kProviderFilterWords, '\0');
+        for (size_t b = 0; b < 8; ++b) words[b] = '\xFF';
+        return words;
     }
 
     // The bulk requests the registrar received from the server, in order.
@@ -137,7 +129,7 @@ protected:
 TEST_P(Registration, ALoginSubscribesTheUsersPhonesAndItsCloseUnsubscribesThem)
 {
     App app;
-    ASSERT_TRUE(loginHearingRegistrations(app)) << output();
+    ASSERT_TRUE(login(app)) << output();
 
     const auto subscribed = bulkRequestsNaming(kSubscribe, {kPhoneA, kPhoneB});
     ASSERT_EQ(subscribed.size(), 1u) << "the phones were not subscribed in one request";
@@ -185,7 +177,7 @@ TEST_P(Registration, ALoginSubscribesTheUsersPhonesAndItsCloseUnsubscribesThem)
 TEST_P(Registration, ALineComesBackOnceAfterItsNodeReturns)
 {
     App app;
-    ASSERT_TRUE(loginHearingRegistrations(app)) << output();
+    ASSERT_TRUE(login(app)) << output();
     const auto line = openLineWhenRegistered(app, kPhoneA, kLineA);
     ASSERT_TRUE(line.has_value());
     ASSERT_TRUE(app.hears("LineInServiceEvent", kFrameMs));

@@ -132,20 +132,22 @@ TEST_F(ServerProcess, AStartedServerListensAndAnswersAProviderOpen)
 }
 
 namespace {
-// A listening socket on every IPv4 address at a free port, held by the test.
-struct HeldPort {
-    HeldPort()
+// A listening socket on every IPv4 address at a port of the system's
+// choosing, held by the test.
+struct TakenPort {
+    TakenPort()
     {
-        for (int tries = 0; tries < 16 && !held(); ++tries) {
-            port = freePort();
-            fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(static_cast<uint16_t>(port));
-            if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 1) != 0) release();
-        }
+        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        socklen_t len = sizeof a;
+        if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 1) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            release();
+        else
+            port = ntohs(a.sin_port);
     }
-    ~HeldPort() { release(); }
+    ~TakenPort() { release(); }
     bool held() const { return fd >= 0; }
     void release()
     {
@@ -177,7 +179,7 @@ TEST_F(ServerProcess, AQbePortThatStaysHeldEndsTheServerAfterItsTries)
         fs::create_directories(underRoot("/tmp"));
         IpPrefsService firewall(underRoot("/tmp/ipprefs.socket"));
         ASSERT_TRUE(firewall.listening());
-        HeldPort held;
+        TakenPort held;
         ASSERT_TRUE(held.held());
         const std::string port = std::to_string(held.port), tls = std::to_string(freePort());
         mEnv = {{"PLEXOR_QBE_TCP_PORT", port}, {"PLEXOR_QBE_TLS_PORT", tls}};
