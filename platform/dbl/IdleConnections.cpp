@@ -1,7 +1,11 @@
 #include "platform/dbl/IdleConnections.h"
 
+#include <sys/stat.h>
+
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace dbl::detail {
@@ -22,6 +26,40 @@ Idle& idle()
     return *pool;
 }
 
+// The file an embedded connection string names ("Database=...;"), if any.
+std::optional<std::string> embeddedFile(const std::string& connectionString)
+{
+    constexpr std::string_view kKey = "Database=";
+    const size_t at = connectionString.find(kKey);
+    if (at == std::string::npos || (at > 0 && connectionString[at - 1] != ';'))
+        return std::nullopt;
+    const size_t from = at + kKey.size();
+    const size_t end = connectionString.find(';', from);
+    return connectionString.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+std::optional<Connection::FileIdentity> identityOf(const std::string& file)
+{
+    struct stat st {};
+    if (stat(file.c_str(), &st) != 0)
+        return std::nullopt;
+    return Connection::FileIdentity{static_cast<unsigned long long>(st.st_dev),
+                                    static_cast<unsigned long long>(st.st_ino)};
+}
+
+// A kept connection may serve the string again: a server connection always
+// (whether it still answers is asked apart); an embedded one only while its
+// name still leads to the very file it opened.
+bool stillTheSameFile(const Connection& kept, const std::string& connectionString)
+{
+    if (kept.driver() != Driver::SQLite)
+        return true;
+    const auto file = embeddedFile(connectionString);
+    if (!file || !kept.openedFile())
+        return false;
+    return identityOf(*file) == kept.openedFile();
+}
+
 } // namespace
 
 std::shared_ptr<Connection> takeConnection(const std::string& connectionString)
@@ -39,15 +77,25 @@ std::shared_ptr<Connection> takeConnection(const std::string& connectionString)
         }
         // The server may have ended it meanwhile (a restart, an administrator):
         // such a one closes here and the next is tried.
-        if (kept->answers())
+        if (stillTheSameFile(*kept, connectionString) && kept->answers())
             return kept;
     }
-    return std::make_shared<Connection>(connectionString);
+    // Taken before the open: a file replaced in between is then only not
+    // reused, never read through the old handle.
+    const auto file = embeddedFile(connectionString);
+    const auto identity = file ? identityOf(*file) : std::nullopt;
+    auto opened = std::make_shared<Connection>(connectionString);
+    if (opened->driver() == Driver::SQLite && identity)
+        opened->setOpenedFile(*identity);
+    return opened;
 }
 
 void giveBackConnection(const std::string& connectionString, std::shared_ptr<Connection>&& connection)
 {
-    if (!connection || connection.use_count() != 1 || connection->driver() != Driver::PostgreSQL)
+    if (!connection || connection.use_count() != 1)
+        return;
+    const Driver driver = connection->driver();
+    if (driver != Driver::PostgreSQL && !(driver == Driver::SQLite && connection->openedFile()))
         return;
     Idle& pool = idle();
     std::lock_guard<std::mutex> lock(pool.mutex);

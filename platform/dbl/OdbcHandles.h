@@ -6,6 +6,7 @@
 #include <sqlext.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/dbl/ResultSet.h"
@@ -32,11 +33,21 @@ public:
     // True when the server answers a statement on the connection.
     bool answers() const;
 
+    // The embedded file the connection opened: its device and inode as
+    // they were just before the open; unknown for a server connection.
+    struct FileIdentity {
+        unsigned long long device = 0, inode = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    void setOpenedFile(const FileIdentity& file) { mOpenedFile = file; }
+    const std::optional<FileIdentity>& openedFile() const { return mOpenedFile; }
+
 private:
     SQLHENV mEnv = SQL_NULL_HENV;
     SQLHDBC mDbc = SQL_NULL_HDBC;
     bool mConnected = false;
     Driver mDriver = Driver::Other;
+    std::optional<FileIdentity> mOpenedFile;
 };
 
 // One statement handle, freed on every path.

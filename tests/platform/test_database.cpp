@@ -10,6 +10,7 @@
 #include "platform/dbl/Connector.h"
 #include "platform/dbl/DataSources.h"
 #include "platform/dbl/DblUtil.h"
+#include "platform/dbl/IdleConnections.h"
 #include "platform/dbl/ProcessNodeId.h"
 #include "platform/dbl/SchemaLoader.h"
 #include "tests/platform/TempFolder.h"
@@ -257,22 +258,39 @@ TEST_P(Database, SeedHoldsTheDemoCluster)
 // Connectors that follow each other keep one server connection, so a
 // process that opens a connector per query does not have the server start a
 // backend per query; a connection comes back only with nothing left open on
-// it, and one the server ended is never handed out. Embedded files are
-// opened anew for every connector.
+// it, and one the server ended is never handed out. An embedded file's
+// connection is kept too, but never serves a file replaced under its name.
 TEST_P(Database, ConnectorsShareAServerConnectionOnlyWhenNothingIsLeftOpenOnIt)
 {
     if (GetParam() == Backend::SQLite) {
         const std::string file = mFolder->path() + "/replaced.sqlite";
         const std::string connection = dbl::SchemaLoader::ensureSqliteDatabase(file, kNodeName);
+        dbl::detail::closeIdleConnections();
         {
             dbl::Connector c(connection, dbl::COMMIT_UNCOMMITTED_TRANSACTION);
             c.executeUpdate("UPDATE Device SET Description = 'before' WHERE pkid = '" + std::string(kPhone1) + "'");
         }
+        EXPECT_EQ(dbl::detail::idleConnectionCount(), 1u) << "the file's connection was not kept";
+        {
+            dbl::Connector c(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+            EXPECT_EQ(dbl::detail::idleConnectionCount(), 0u) << "the kept connection was not taken";
+            EXPECT_EQ(description(c, kPhone1), "before");
+        }
         // The file replaced under its name: the next connector reads the new one.
         ASSERT_EQ(std::remove(file.c_str()), 0);
         dbl::SchemaLoader::ensureSqliteDatabase(file, kNodeName);
-        dbl::Connector c(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-        EXPECT_EQ(description(c, kPhone1), "Demo phone 1001");
+        {
+            dbl::Connector c(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+            EXPECT_EQ(description(c, kPhone1), "Demo phone 1001");
+        }
+        // Removed and not replaced: nothing is read through the old handle.
+        ASSERT_EQ(std::remove(file.c_str()), 0);
+        EXPECT_THROW(
+            {
+                dbl::Connector c(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+                description(c, kPhone1);
+            },
+            odbc::SQLException);
         return;
     }
     const auto backend = [](dbl::Connector& c) {
