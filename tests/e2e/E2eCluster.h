@@ -279,6 +279,15 @@ protected:
     // TLS as the security-enabled user with a certificate of its own.
     bool login(App& app)
     {
+        const std::u16string user = overTls() ? servertest::kSecureUser : u"ctiapp";
+        const auto result = openProvider(app, user, mPassword);
+        if (result && *result != 0) ADD_FAILURE() << "login: the provider open failed: " << std::hex << *result;
+        return result == 0u;
+    }
+    // The provider open's result as the user with the password, after the
+    // connection and the init; none when a step got no answer.
+    std::optional<uint32_t> openProvider(App& app, const std::u16string& user, const std::string& password)
+    {
         bool connected = false;
         if (overTls()) {
             if (!mResponder || mTlsLoginsMade >= kTlsLogins) {
@@ -293,22 +302,23 @@ protected:
         }
         if (!connected) {
             ADD_FAILURE() << "login: no connection to port " << (overTls() ? mTlsPort : mTcpPort);
-            return false;
+            return std::nullopt;
         }
         if (!app.client.send(qbetest::frame(servertest::kPduInit, servertest::kVersion, qbetest::fixedPart(36, 1))) ||
             !app.client.readFrame(kFrameMs)) {
             ADD_FAILURE() << "login: the init request got no answer";
-            return false;
+            return std::nullopt;
         }
-        const std::u16string user = overTls() ? servertest::kSecureUser : u"ctiapp";
-        servertest::OpenForm form{user, servertest::encryptedForClient(mRoot, mPassword), "", servertest::kVersion};
+        servertest::OpenForm form{user, servertest::encryptedForClient(mRoot, password), "", servertest::kVersion};
         form.oldDeviceLineFetch = oldDeviceLineFetch();
         form.providerFilter = providerFilter();
-        if (!app.client.send(servertest::providerOpen(2, form))) return false;
+        if (!app.client.send(servertest::providerOpen(2, form))) return std::nullopt;
         const auto outcome = app.await([](const std::string& f) { return pduOf(f) == servertest::kPduOpenOutcome; });
-        if (!outcome) ADD_FAILURE() << "login: the provider open got no outcome";
-        else if (get32(*outcome, 32) != 0) ADD_FAILURE() << "login: the provider open failed: " << std::hex << get32(*outcome, 32);
-        return outcome && get32(*outcome, 32) == 0;
+        if (!outcome) {
+            ADD_FAILURE() << "login: the provider open got no outcome";
+            return std::nullopt;
+        }
+        return get32(*outcome, 32);
     }
 
     // A line open's answer: its result and the application's line handle,
