@@ -39,6 +39,8 @@ inline constexpr const char* kPhoneA = "SEP000000001001";
 inline constexpr const char* kLineA = "1001";
 inline constexpr const char* kPhoneB = "SEP000000001002";
 inline constexpr const char* kLineB = "1002";
+// The pool the set-up puts the seeded phones in.
+inline constexpr const char* kSeededPool = "5a1b6f22-0013-4000-8000-000000000001";
 
 inline constexpr uint32_t kPduGenericFailure = 0;
 inline constexpr uint32_t kPduAllocateGlobalCallHandleRequest = 11;
@@ -239,7 +241,7 @@ protected:
     std::vector<std::string> nodeSettings() const { return servertest::nodeSettings(kNode, mCtiPort, mDvnPort); }
 
     // The second node and its call-control server, named by its address,
-    // in the call-control group of the seeded phones' pool.
+    // in the call-control group of the seeded pool.
     static std::vector<std::string> secondNodeStatements()
     {
         return {
@@ -253,7 +255,7 @@ protected:
             // Devices of the seeded pool may register at either node.
             "INSERT INTO DorvaneGroupMember (pkid, fkDorvaneGroup, fkDorvane, Priority) SELECT "
             "'5a1b6f22-0012-4000-8000-0000000e2e03', fkDorvaneGroup, '5a1b6f00-0002-4000-8000-0000000e2e03', 2 "
-            "FROM DevicePool WHERE pkid = (SELECT fkDevicePool FROM Device WHERE Name = '" + std::string(kPhoneA) + "')",
+            "FROM DevicePool WHERE pkid = '" + std::string(kSeededPool) + "'",
         };
     }
 

@@ -10,10 +10,10 @@ using namespace e2e;
 namespace {
 
 // The seeded phones' own pool and its group, which names only the server's
-// node; the seeded group names both nodes once the second one is added.
+// node; the seeded pool's group names both nodes once the second one is
+// added.
 constexpr const char* kMovingPool = "5a1b6f22-0013-4000-8000-0000000e2e74";
 constexpr const char* kOneNodeGroup = "5a1b6f22-0011-4000-8000-0000000e2e74";
-constexpr const char* kBothNodesGroup = "5a1b6f22-0011-4000-8000-000000000001";
 
 class PoolMove : public FollowsChanges<Cluster> {
 protected:
@@ -23,11 +23,11 @@ protected:
         return {
             "INSERT INTO DorvaneGroup (pkid, Name) VALUES (" + group + ", 'Node two only')",
             "INSERT INTO DorvaneGroupMember (pkid, fkDorvaneGroup, fkDorvane, Priority) SELECT "
-            "'5a1b6f22-0012-4000-8000-0000000e2e74', " + group + ", fkDorvane, 1 FROM DorvaneGroupMember "
-            "WHERE fkDorvaneGroup = '" + kBothNodesGroup + "'",
+            "'5a1b6f22-0012-4000-8000-0000000e2e74', " + group + ", M.fkDorvane, 1 FROM DorvaneGroupMember M "
+            "JOIN DevicePool P ON P.fkDorvaneGroup = M.fkDorvaneGroup WHERE P.pkid = '" + kSeededPool + "'",
             // The pool cache holds pools with a region only.
-            "INSERT INTO DevicePool (pkid, Name, fkDorvaneGroup, fkRegion) SELECT " + pool +
-                ", 'Moving', " + group + ", fkRegion FROM DevicePool WHERE fkDorvaneGroup = '" + kBothNodesGroup + "'",
+            "INSERT INTO DevicePool (pkid, Name, fkDorvaneGroup, fkRegion) SELECT " + pool + ", 'Moving', " + group +
+                ", fkRegion FROM DevicePool WHERE pkid = '" + kSeededPool + "'",
             "UPDATE Device SET fkDevicePool = " + pool + " WHERE Name IN ('" + kPhoneA + "', '" + kPhoneB + "')",
         };
     }
@@ -91,8 +91,8 @@ TEST_P(PoolMove, APoolMovedToAGroupWithAnotherNodeIsSubscribedThere)
     EXPECT_TRUE(before->empty()) << testing::PrintToString(*before);
 
     ASSERT_TRUE(serverFollows("devicepool")) << output();
-    ASSERT_TRUE(change({std::string("UPDATE DevicePool SET fkDorvaneGroup = '") + kBothNodesGroup +
-                        "' WHERE pkid = '" + kMovingPool + "'"}));
+    ASSERT_TRUE(change({std::string("UPDATE DevicePool SET fkDorvaneGroup = (SELECT fkDorvaneGroup FROM DevicePool "
+                                    "WHERE pkid = '") + kSeededPool + "') WHERE pkid = '" + kMovingPool + "'"}));
     std::optional<std::vector<std::string>> atSecond;
     EXPECT_TRUE(eventually([&] {
         atSecond = subscribedAt(kSecondNode);
