@@ -68,6 +68,19 @@ protected:
         }
         return out;
     }
+    // Whether a node's registrar comes to have been asked for just these
+    // devices; what it was asked when it does not.
+    testing::AssertionResult askedEventually(unsigned node, const std::vector<std::string>& devices)
+    {
+        std::optional<std::vector<std::string>> asked;
+        if (eventually([&] {
+                asked = subscribedAt(node);
+                return asked == devices;
+            }, servertest::kListeningMs, std::chrono::milliseconds(500)))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "node " << node << " was asked "
+                                           << (asked ? testing::PrintToString(*asked) : "(no answer)") << output();
+    }
 
     StandInScript mScript{mProtocol.empty() ? platform::getProductVersion() : mProtocol};
 };
@@ -79,12 +92,7 @@ TEST_P(PoolMove, APoolMovedToAGroupWithAnotherNodeIsSubscribedThere)
     App app;
     ASSERT_TRUE(login(app)) << output();
     const std::vector<std::string> both{kPhoneA, kPhoneB};
-    std::optional<std::vector<std::string>> atServersNode;
-    EXPECT_TRUE(eventually([&] {
-        atServersNode = subscribedAt(kNode);
-        return atServersNode && *atServersNode == both;
-    }, servertest::kListeningMs, std::chrono::milliseconds(500)))
-        << (atServersNode ? testing::PrintToString(*atServersNode) : "no answer") << output();
+    EXPECT_TRUE(askedEventually(kNode, both));
     // The pool's group does not name the second node yet.
     const auto before = subscribedAt(kSecondNode);
     ASSERT_TRUE(before.has_value()) << "the second node's registrar did not answer";
@@ -93,12 +101,7 @@ TEST_P(PoolMove, APoolMovedToAGroupWithAnotherNodeIsSubscribedThere)
     ASSERT_TRUE(serverFollows("devicepool")) << output();
     ASSERT_TRUE(change({std::string("UPDATE DevicePool SET fkDorvaneGroup = (SELECT fkDorvaneGroup FROM DevicePool "
                                     "WHERE pkid = '") + kSeededPool + "') WHERE pkid = '" + kMovingPool + "'"}));
-    std::optional<std::vector<std::string>> atSecond;
-    EXPECT_TRUE(eventually([&] {
-        atSecond = subscribedAt(kSecondNode);
-        return atSecond && *atSecond == both;
-    }, servertest::kListeningMs, std::chrono::milliseconds(500)))
-        << (atSecond ? testing::PrintToString(*atSecond) : "no answer") << output();
+    EXPECT_TRUE(askedEventually(kSecondNode, both));
     // Both stay subscribed where they were.
     EXPECT_EQ(subscribedAt(kNode), std::optional<std::vector<std::string>>(both));
 }
