@@ -39,6 +39,8 @@ inline constexpr const char* kPhoneA = "SEP000000001001";
 inline constexpr const char* kLineA = "1001";
 inline constexpr const char* kPhoneB = "SEP000000001002";
 inline constexpr const char* kLineB = "1002";
+// The pool the set-up puts the seeded phones in.
+inline constexpr const char* kSeededPool = "5a1b6f22-0013-4000-8000-000000000001";
 
 inline constexpr uint32_t kPduGenericFailure = 0;
 inline constexpr uint32_t kPduAllocateGlobalCallHandleRequest = 11;
@@ -239,7 +241,7 @@ protected:
     std::vector<std::string> nodeSettings() const { return servertest::nodeSettings(kNode, mCtiPort, mDvnPort); }
 
     // The second node and its call-control server, named by its address,
-    // in the call-control group of the seeded phones' pool.
+    // in the call-control group of the seeded pool.
     static std::vector<std::string> secondNodeStatements()
     {
         return {
@@ -253,7 +255,7 @@ protected:
             // Devices of the seeded pool may register at either node.
             "INSERT INTO DorvaneGroupMember (pkid, fkDorvaneGroup, fkDorvane, Priority) SELECT "
             "'5a1b6f22-0012-4000-8000-0000000e2e03', fkDorvaneGroup, '5a1b6f00-0002-4000-8000-0000000e2e03', 2 "
-            "FROM DevicePool WHERE pkid = (SELECT fkDevicePool FROM Device WHERE Name = '" + std::string(kPhoneA) + "')",
+            "FROM DevicePool WHERE pkid = '" + std::string(kSeededPool) + "'",
         };
     }
 
@@ -279,6 +281,15 @@ protected:
     // TLS as the security-enabled user with a certificate of its own.
     bool login(App& app)
     {
+        const std::u16string user = overTls() ? servertest::kSecureUser : u"ctiapp";
+        const auto result = openProvider(app, user, mPassword);
+        if (result && *result != 0) ADD_FAILURE() << "login: the provider open failed: " << std::hex << *result;
+        return result == 0u;
+    }
+    // The provider open's result as the user with the password, after the
+    // connection and the init; none when a step got no answer.
+    std::optional<uint32_t> openProvider(App& app, const std::u16string& user, const std::string& password)
+    {
         bool connected = false;
         if (overTls()) {
             if (!mResponder || mTlsLoginsMade >= kTlsLogins) {
@@ -293,22 +304,23 @@ protected:
         }
         if (!connected) {
             ADD_FAILURE() << "login: no connection to port " << (overTls() ? mTlsPort : mTcpPort);
-            return false;
+            return std::nullopt;
         }
         if (!app.client.send(qbetest::frame(servertest::kPduInit, servertest::kVersion, qbetest::fixedPart(36, 1))) ||
             !app.client.readFrame(kFrameMs)) {
             ADD_FAILURE() << "login: the init request got no answer";
-            return false;
+            return std::nullopt;
         }
-        const std::u16string user = overTls() ? servertest::kSecureUser : u"ctiapp";
-        servertest::OpenForm form{user, servertest::encryptedForClient(mRoot, mPassword), "", servertest::kVersion};
+        servertest::OpenForm form{user, servertest::encryptedForClient(mRoot, password), "", servertest::kVersion};
         form.oldDeviceLineFetch = oldDeviceLineFetch();
         form.providerFilter = providerFilter();
-        if (!app.client.send(servertest::providerOpen(2, form))) return false;
+        if (!app.client.send(servertest::providerOpen(2, form))) return std::nullopt;
         const auto outcome = app.await([](const std::string& f) { return pduOf(f) == servertest::kPduOpenOutcome; });
-        if (!outcome) ADD_FAILURE() << "login: the provider open got no outcome";
-        else if (get32(*outcome, 32) != 0) ADD_FAILURE() << "login: the provider open failed: " << std::hex << get32(*outcome, 32);
-        return outcome && get32(*outcome, 32) == 0;
+        if (!outcome) {
+            ADD_FAILURE() << "login: the provider open got no outcome";
+            return std::nullopt;
+        }
+        return get32(*outcome, 32);
     }
 
     // A line open's answer: its result and the application's line handle,
