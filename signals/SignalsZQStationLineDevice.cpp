@@ -139,8 +139,8 @@ const std::vector<StationFamilyEntry>& StationParts::deviceLines()
     static const std::vector<StationFamilyEntry> table = {
         {&CtiDeviceLineAssignmentsReq::myType, StationFamilyEntry::kNodes},
         {&CtiDeviceLineAssignmentsRes::myType, StationFamilyEntry::kNodes},
-        {&CtiGetDeviceAndLineInfoReq::myType, StationFamilyEntry::kLocal},
-        {&CtiGetDeviceAndLineInfoRes::myType, StationFamilyEntry::kLocal},
+        {&CtiGetDeviceAndLineInfoReq::myType, StationFamilyEntry::kNodes},
+        {&CtiGetDeviceAndLineInfoRes::myType, StationFamilyEntry::kNodes},
         {&CtiDeviceRegisterNotifyWithLineInfo::myType, StationFamilyEntry::kNodes},
         {&CtiDeviceSetRTPForCallReq::myType, StationFamilyEntry::kNodes},
         {&CtiDeviceSetRTPForCallRes::myType, StationFamilyEntry::kNodes},

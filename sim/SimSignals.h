@@ -271,6 +271,26 @@ public:
     uint32_t& linesPerPart() { return words[2]; }
 };
 
+// How a station answers the device's line-assignment queries from now on:
+// packets of linesPerPacket lines (0: 36) reporting the first `lines` of
+// the device's lines (0: all), the last reported one with more false, each
+// announcing `total` lines (0: the lines reported); with stopAfter set, only
+// that many packets go and the query is left with more true; the running
+// count of packet skewPacket (from 1) is off by `skew`. All words 0 take
+// the script back. A station silent for the query is SimScriptReq's.
+class SimLineAssignmentsScriptReq : public SimNamedWordsSignal<SimLineAssignmentsScriptReq, 6> {
+public:
+    inline static SdlSignalTypeT<SimLineAssignmentsScriptReq> myType{"SimLineAssignmentsScriptReq"};
+    SimLineAssignmentsScriptReq() : SimNamedWordsSignal(myType) {}
+    uint32_t& linesPerPacket() { return words[0]; }
+    uint32_t& lines() { return words[1]; }
+    uint32_t& total() { return words[2]; }
+    uint32_t& stopAfter() { return words[3]; }
+    uint32_t& skewPacket() { return words[4]; }
+    // Two's complement: a count below the lines sent is a negative skew.
+    uint32_t& skew() { return words[5]; }
+};
+
 // Asks "CTIRegistrar" to set a line's forwarding, as its user does at the
 // phone: the name is "<line number> <destination>", an empty destination
 // switching that forward off. Every opener of the line hears the change.

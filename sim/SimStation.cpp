@@ -67,6 +67,7 @@ SdlStateMachine<SimStation>& SimStation::FSM()
             {ready(), CtiDeviceGetSnapshotReq::myType.id, &C::ready_CtiDeviceGetSnapshotReq},
             {ready(), CtiDeviceLineAssignmentsReq::myType.id, &C::ready_CtiDeviceLineAssignmentsReq},
             {ready(), CtiGetDeviceAndLineInfoReq::myType.id, &C::ready_CtiGetDeviceAndLineInfoReq},
+            {ready(), SimLineAssignmentsScriptReq::myType.id, &C::ready_SimLineAssignmentsScriptReq},
             {ready(), CtiReportDeviceRegisterInd::myType.id, &C::ready_CtiReportDeviceRegisterInd},
             {ready(), CtiUpdateLineFilterBitmapReq::myType.id, &C::ready_CtiUpdateLineFilterBitmapReq},
             {ready(), CtiLineUpdateAutoAcceptCallStatusReq::myType.id, &C::ready_CtiLineUpdateAutoAcceptCallStatusReq},
@@ -389,25 +390,50 @@ void SimStation::ready_CtiDeviceGetSnapshotReq(SdlSignal& s)
     output(done, req.mSenderPid);
 }
 
+// The device's lines in packets as scripted; a script's counts are used
+// only up to the lines the device has.
 void SimStation::ready_CtiDeviceLineAssignmentsReq(SdlSignal& s)
 {
     const auto& req = static_cast<const CtiDeviceLineAssignmentsReq&>(s);
     SimDevice* d = mModel.device(req.mDeviceName.c_str());
     const uint32_t result = resultFor(req, d ? simresult::kOk : simresult::kDeviceNotOpen);
-    const size_t total = d && result == 0 ? d->lines.size() : 0;
+    const LineAnswers& how = mLineAnswers;
+    const size_t held = d && result == 0 ? d->lines.size() : 0;
+    const size_t reported = how.lines != 0 ? std::min<size_t>(how.lines, held) : held;
+    const size_t perPacket = how.linesPerPacket != 0 ? std::min<size_t>(how.linesPerPacket, kMaxLinesPerPage)
+                                                     : kMaxLinesPerPage;
+    const uint32_t announced = how.total != 0 ? how.total : static_cast<uint32_t>(reported);
     size_t sent = 0;
+    uint32_t packets = 0;
     do {
         CtiDeviceLineAssignmentsRes res;
         res.mAsyncResp = req.mAsyncResp;
         res.mLineListResult = result;
-        res.mTotalLines = static_cast<uint32_t>(total);
-        for (size_t k = sent; k < total && k < sent + kMaxLinesPerPage; ++k) res.mLineInfo.push_back(lineData(*d->lines[k]));
+        res.mTotalLines = announced;
+        for (size_t k = sent; k < reported && k < sent + perPacket; ++k) res.mLineInfo.push_back(lineData(*d->lines[k]));
         res.lineCountInThisPacket = static_cast<uint32_t>(res.mLineInfo.size());
         sent += res.mLineInfo.size();
+        ++packets;
         res.mLineInfoSentSoFar = static_cast<uint32_t>(sent);
-        res.bMore = sent < total;
+        if (packets == how.skewPacket) res.mLineInfoSentSoFar += static_cast<uint32_t>(how.skew);
+        res.bMore = sent < reported;
         answer(req, res, req.mSenderPid);
-    } while (sent < total);
+        if (how.stopAfter != 0 && packets == how.stopAfter && res.bMore) {
+            logText("StationD - line assignments stop after packet " + std::to_string(packets));
+            return;
+        }
+    } while (sent < reported);
+}
+
+void SimStation::ready_SimLineAssignmentsScriptReq(SdlSignal& s)
+{
+    auto& req = static_cast<SimLineAssignmentsScriptReq&>(s);
+    mLineAnswers.linesPerPacket = req.linesPerPacket();
+    mLineAnswers.lines = req.lines();
+    mLineAnswers.total = req.total();
+    mLineAnswers.stopAfter = req.stopAfter();
+    mLineAnswers.skewPacket = req.skewPacket();
+    mLineAnswers.skew = static_cast<int32_t>(req.skew());
 }
 
 void SimStation::ready_CtiGetDeviceAndLineInfoReq(SdlSignal& s)

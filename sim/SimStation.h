@@ -55,6 +55,7 @@ public:
     void ready_CtiDeviceGetSnapshotReq(SdlSignal& s);
     void ready_CtiDeviceLineAssignmentsReq(SdlSignal& s);
     void ready_CtiGetDeviceAndLineInfoReq(SdlSignal& s);
+    void ready_SimLineAssignmentsScriptReq(SdlSignal& s);
     void ready_CtiReportDeviceRegisterInd(SdlSignal& s);
     // Line requests.
     void ready_CtiUpdateLineFilterBitmapReq(SdlSignal& s);
@@ -162,6 +163,16 @@ private:
     SimNodeModel& mModel;
     std::string mDeviceName;
     uint32_t mLinesPerPart;
+    // How line-assignment queries are answered: all zero answers them as
+    // the device has its lines.
+    struct LineAnswers {
+        uint32_t linesPerPacket = 0;
+        uint32_t lines = 0;
+        uint32_t total = 0;
+        uint32_t stopAfter = 0;
+        uint32_t skewPacket = 0;
+        int32_t skew = 0;
+    } mLineAnswers;
 };
 
 template <class Req>

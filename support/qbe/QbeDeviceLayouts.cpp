@@ -4,8 +4,6 @@
 
 namespace qbetest::layouts {
 
-namespace {
-
 // The decoder reads the fields that a structure's fixed size holds, so one
 // layout serves every client version.
 const Layout& deviceInfo()
@@ -18,6 +16,9 @@ const Layout& deviceInfo()
     static const Layout l{"DeviceInfo_t", 0, 72, all};
     return l;
 }
+
+namespace {
+
 const Layout& word()
 {
     static const Layout l{"Word", 0, 4, {W("", 0)}};

@@ -35,6 +35,7 @@ const Layout& callHandle();
 const Layout& forward();
 const Layout& lineEventFilter();
 const Layout& participantInfo();
+const Layout& deviceInfo();
 
 // The tables of each group.
 void addLineLayouts(std::vector<Layout>& requests, std::vector<Layout>& answers);
@@ -42,5 +43,6 @@ void addCallEventLayouts(std::vector<Layout>& answers);
 void addLineEventLayouts(std::vector<Layout>& answers);
 void addDeviceLayouts(std::vector<Layout>& requests, std::vector<Layout>& answers);
 void addParkLayouts(std::vector<Layout>& requests, std::vector<Layout>& answers);
+void addProviderLayouts(std::vector<Layout>& requests, std::vector<Layout>& answers);
 
 }  // namespace qbetest::layouts

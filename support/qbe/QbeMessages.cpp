@@ -82,6 +82,7 @@ struct Tables {
         layouts::addLineEventLayouts(answers);
         layouts::addDeviceLayouts(requests, answers);
         layouts::addParkLayouts(requests, answers);
+        layouts::addProviderLayouts(requests, answers);
     }
 };
 const Tables& tables()

@@ -252,6 +252,70 @@ TEST_F(Station, LineAssignmentsComeInPagesOfThirtySixWithTheRunningCount)
     }
 }
 
+// A script shapes the packets: their size, the lines reported and the
+// total announced, a stop with more still set, a running count off by a
+// skew; the counts never go past the device's lines.
+TEST_F(Station, ScriptedLineAssignmentsShapeThePackets)
+{
+    SimDevice& big = model.addDevice("SEPBIG");
+    for (int k = 0; k < 100; ++k) model.addLine(big, std::to_string(8000 + k), "Demo_PT");
+    struct Page {
+        uint32_t count, sent;
+        bool more;
+        uint32_t total;
+    };
+    const struct {
+        const char* what;
+        uint32_t perPacket, lines, total, stopAfter, skewPacket;
+        int32_t skew;
+        std::vector<Page> pages;
+    } cases[] = {
+        {"as the device has them", 0, 0, 0, 0, 0, 0, {{36, 36, true, 100}, {36, 72, true, 100}, {28, 100, false, 100}}},
+        {"packets of 40 are pages of 36", 40, 0, 0, 0, 0, 0, {{36, 36, true, 100}, {36, 72, true, 100}, {28, 100, false, 100}}},
+        {"a stop after the first packet", 0, 0, 0, 1, 0, 0, {{36, 36, true, 100}}},
+        {"10 lines announcing 36", 10, 10, 0, 0, 1, 26, {{10, 36, false, 10}}},
+        {"a count below the lines held", 0, 0, 0, 0, 2, -10, {{36, 36, true, 100}, {36, 62, true, 100}, {28, 100, false, 100}}},
+        {"a total of 80 with a last packet at 44", 0, 44, 80, 0, 0, 0, {{36, 36, true, 80}, {8, 44, false, 80}}},
+        {"more lines asked than the device has", 0, 500, 0, 0, 0, 0, {{36, 36, true, 100}, {36, 72, true, 100}, {28, 100, false, 100}}},
+    };
+    CtiAsyncResp async = 80;
+    for (const auto& c : cases) {
+        SimLineAssignmentsScriptReq script;
+        script.linesPerPacket() = c.perPacket;
+        script.lines() = c.lines;
+        script.total() = c.total;
+        script.stopAfter() = c.stopAfter;
+        script.skewPacket() = c.skewPacket;
+        script.skew() = static_cast<uint32_t>(c.skew);
+        send(script, station(kPhone1));
+        manager->clear();
+        CtiDeviceLineAssignmentsReq req;
+        req.mAsyncResp = ++async;
+        req.mDeviceName = "SEPBIG";
+        send(req, station(kPhone1));
+        const auto pages = manager->all<CtiDeviceLineAssignmentsRes>();
+        ASSERT_EQ(pages.size(), c.pages.size()) << c.what;
+        uint32_t line = 0;
+        for (size_t k = 0; k < pages.size(); ++k) {
+            EXPECT_EQ(pages[k]->lineCountInThisPacket, c.pages[k].count) << c.what << " " << k;
+            ASSERT_EQ(pages[k]->mLineInfo.size(), c.pages[k].count) << c.what << " " << k;
+            EXPECT_EQ(pages[k]->mLineInfoSentSoFar, c.pages[k].sent) << c.what << " " << k;
+            EXPECT_EQ(pages[k]->bMore, c.pages[k].more) << c.what << " " << k;
+            EXPECT_EQ(pages[k]->mTotalLines, c.pages[k].total) << c.what << " " << k;
+            // The lines in the device's order, whatever the counts say.
+            for (const CtiLineData& l : pages[k]->mLineInfo)
+                EXPECT_EQ(std::string(l.lineDir.c_str()), std::to_string(8000 + line++)) << c.what;
+        }
+    }
+    // All words 0 take the script back.
+    send(SimLineAssignmentsScriptReq(), station(kPhone1));
+    manager->clear();
+    CtiDeviceLineAssignmentsReq req;
+    req.mDeviceName = "SEPBIG";
+    send(req, station(kPhone1));
+    EXPECT_EQ(manager->all<CtiDeviceLineAssignmentsRes>().size(), 3u);
+}
+
 TEST_F(Station, DeviceAndLineInformationCarriesTheRegisteredDeviceWithItsLines)
 {
     CtiGetDeviceAndLineInfoReq req;
