@@ -1,7 +1,12 @@
 #include "platform/dbl/IdleConnections.h"
 
+#include <sys/stat.h>
+
+#include <cctype>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace dbl::detail {
@@ -22,6 +27,50 @@ Idle& idle()
     return *pool;
 }
 
+// The value of the string's "Database" key, braces taken off; empty when none.
+std::string databaseOf(const std::string& connectionString)
+{
+    constexpr std::string_view kKey = "database";
+    size_t at = 0;
+    while (at <= connectionString.size()) {
+        size_t end = connectionString.find(';', at);
+        if (end == std::string::npos)
+            end = connectionString.size();
+        const std::string_view pair(connectionString.data() + at, end - at);
+        const size_t equals = pair.find('=');
+        if (equals == kKey.size()) {
+            bool same = true;
+            for (size_t i = 0; i < kKey.size(); ++i)
+                same = same && std::tolower(static_cast<unsigned char>(pair[i])) == kKey[i];
+            std::string_view value = pair.substr(equals + 1);
+            if (value.size() >= 2 && value.front() == '{' && value.back() == '}')
+                value = value.substr(1, value.size() - 2);
+            if (same)
+                return std::string(value);
+        }
+        at = end + 1;
+    }
+    return std::string();
+}
+
+std::optional<FileIdentity> identityOf(const std::string& path)
+{
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino};
+}
+
+// An embedded connection is handed on only while its name still leads to the
+// file it has open; a file replaced under the name is opened anew. The file
+// it holds cannot be freed meanwhile, so no new file shares its identity.
+bool stillItsFile(const Connection& connection, const std::string& connectionString)
+{
+    if (connection.driver() != Driver::SQLite)
+        return true;
+    return connection.file() && identityOf(databaseOf(connectionString)) == connection.file();
+}
+
 } // namespace
 
 std::shared_ptr<Connection> takeConnection(const std::string& connectionString)
@@ -39,15 +88,26 @@ std::shared_ptr<Connection> takeConnection(const std::string& connectionString)
         }
         // The server may have ended it meanwhile (a restart, an administrator):
         // such a one closes here and the next is tried.
-        if (kept->answers())
+        if (stillItsFile(*kept, connectionString) && kept->answers())
             return kept;
     }
-    return std::make_shared<Connection>(connectionString);
+    // The file is known to be the one opened when its name led to the same
+    // file before and after the opening.
+    const std::string file = databaseOf(connectionString);
+    const std::optional<FileIdentity> before = identityOf(file);
+    auto made = std::make_shared<Connection>(connectionString);
+    if (made->driver() == Driver::SQLite && before && identityOf(file) == before)
+        made->setFile(*before);
+    return made;
 }
 
 void giveBackConnection(const std::string& connectionString, std::shared_ptr<Connection>&& connection)
 {
-    if (!connection || connection.use_count() != 1 || connection->driver() != Driver::PostgreSQL)
+    if (!connection || connection.use_count() != 1)
+        return;
+    const bool reusable = connection->driver() == Driver::PostgreSQL ||
+                          (connection->driver() == Driver::SQLite && connection->file());
+    if (!reusable)
         return;
     Idle& pool = idle();
     std::lock_guard<std::mutex> lock(pool.mutex);

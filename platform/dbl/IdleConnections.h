@@ -6,9 +6,10 @@
 // connection limit and start-up stalls. Connections to a database server
 // are therefore handed back when their connector goes (no transaction open,
 // no statement alive, not marked unusable) and taken again by the next
-// connector of the same connection string. Embedded files are opened anew
-// each time: that is cheap, and a file replaced under the same name must
-// never be read through an old handle. Not for use outside platform/dbl.
+// connector of the same connection string. Embedded files are kept the same
+// way: opening one parses its whole schema, which costs far more than the
+// query that follows; a file replaced under the same name is opened anew,
+// never read through an old handle. Not for use outside platform/dbl.
 
 #include <memory>
 #include <string>

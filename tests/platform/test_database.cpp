@@ -10,6 +10,7 @@
 #include "platform/dbl/Connector.h"
 #include "platform/dbl/DataSources.h"
 #include "platform/dbl/DblUtil.h"
+#include "platform/dbl/IdleConnections.h"
 #include "platform/dbl/ProcessNodeId.h"
 #include "platform/dbl/SchemaLoader.h"
 #include "tests/platform/TempFolder.h"
@@ -257,22 +258,41 @@ TEST_P(Database, SeedHoldsTheDemoCluster)
 // Connectors that follow each other keep one server connection, so a
 // process that opens a connector per query does not have the server start a
 // backend per query; a connection comes back only with nothing left open on
-// it, and one the server ended is never handed out. Embedded files are
-// opened anew for every connector.
+// it, and one the server ended is never handed out. An embedded file's
+// connection is kept too, but never read once the file was replaced under
+// its name, whether between two connectors or while one was open.
 TEST_P(Database, ConnectorsShareAServerConnectionOnlyWhenNothingIsLeftOpenOnIt)
 {
     if (GetParam() == Backend::SQLite) {
-        const std::string file = mFolder->path() + "/replaced.sqlite";
-        const std::string connection = dbl::SchemaLoader::ensureSqliteDatabase(file, kNodeName);
-        {
-            dbl::Connector c(connection, dbl::COMMIT_UNCOMMITTED_TRANSACTION);
-            c.executeUpdate("UPDATE Device SET Description = 'before' WHERE pkid = '" + std::string(kPhone1) + "'");
+        for (const bool replacedWhileOpen : {false, true}) {
+            SCOPED_TRACE(replacedWhileOpen ? "replaced while a connector is open" : "replaced between connectors");
+            const std::string file = mFolder->path() + "/replaced.sqlite";
+            std::remove(file.c_str());
+            const std::string connection = dbl::SchemaLoader::ensureSqliteDatabase(file, kNodeName);
+            size_t idle = 0;
+            {
+                dbl::Connector c(connection, dbl::COMMIT_UNCOMMITTED_TRANSACTION);
+                c.executeUpdate("UPDATE Device SET Description = 'before' WHERE pkid = '" + std::string(kPhone1) +
+                                "'");
+                idle = dbl::detail::idleConnectionCount();
+            }
+            ASSERT_EQ(dbl::detail::idleConnectionCount(), idle + 1) << "the connection waits for the next connector";
+            {
+                dbl::Connector c(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+                EXPECT_EQ(dbl::detail::idleConnectionCount(), idle) << "the next connector took it";
+                EXPECT_EQ(description(c, kPhone1), "before");
+                if (replacedWhileOpen) {
+                    ASSERT_EQ(std::remove(file.c_str()), 0);
+                    dbl::SchemaLoader::ensureSqliteDatabase(file, kNodeName);
+                }
+            }
+            if (!replacedWhileOpen) {
+                ASSERT_EQ(std::remove(file.c_str()), 0);
+                dbl::SchemaLoader::ensureSqliteDatabase(file, kNodeName);
+            }
+            dbl::Connector c(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+            EXPECT_EQ(description(c, kPhone1), "Demo phone 1001") << "the new file is read";
         }
-        // The file replaced under its name: the next connector reads the new one.
-        ASSERT_EQ(std::remove(file.c_str()), 0);
-        dbl::SchemaLoader::ensureSqliteDatabase(file, kNodeName);
-        dbl::Connector c(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-        EXPECT_EQ(description(c, kPhone1), "Demo phone 1001");
         return;
     }
     const auto backend = [](dbl::Connector& c) {
