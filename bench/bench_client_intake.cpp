@@ -163,8 +163,8 @@ void BM_AcceptsOverTls(benchmark::State& state) { toStep(state, Step::Accept, tr
 void BM_InitsOverTcp(benchmark::State& state) { toStep(state, Step::Init, false); }
 void BM_InitsOverTls(benchmark::State& state) { toStep(state, Step::Init, true); }
 void BM_LoginsOverTcp(benchmark::State& state) { toStep(state, Step::Login, false); }
-// A TLS login takes the server a few hundred milliseconds of its serial
-// work: fewer clients at once keep the rounds within their time.
+// A TLS login adds a handshake and a revocation check to the server's
+// serial login work: fewer clients at once keep the rounds within their time.
 void BM_LoginsOverTls(benchmark::State& state) { toStep(state, Step::Login, true, kTlsLoginClients); }
 
 // A listening socket on a loopback port of the system's choosing.
