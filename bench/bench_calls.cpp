@@ -6,7 +6,8 @@
 // - Event fan-out latency: one pair of lines makes calls while this node
 //   has the caller's line open at the stand-in too; the time from a call
 //   state reaching this node to the same state's frame reaching the client,
-//   median and 99th percentile.
+//   median and 99th percentile, beside as many frames of the same size sent
+//   one at a time over a bare loopback socket.
 // - Busy-hour call completions: the load between the line pairs for a few
 //   seconds, then the time until both applications have seen every call
 //   cleared; calls per hour and event frames per second, beside the same
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <thread>
 #include <unordered_map>
@@ -92,6 +94,8 @@ struct Bench : CallSetup {
     }
 };
 
+std::vector<double> bareHopMicros(size_t frames, size_t size);
+
 void fanOutLatency(Bench& b)
 {
     const PhoneLine& caller = b.lines[0];
@@ -103,7 +107,7 @@ void fanOutLatency(Bench& b)
     EventApp& app = b.apps[0];
     app.startReading(b.apps[0].handles[0]);
     b.apps[1].startReading();
-    std::vector<double> medians, p99s;
+    std::vector<double> medians, p99s, bareMedians, bareP99s;
     int mismatched = 0;
     size_t pairedTotal = 0;
     for (int round = 0; round < kRounds; ++round) {
@@ -133,17 +137,24 @@ void fanOutLatency(Bench& b)
         std::sort(micros.begin(), micros.end());
         medians.push_back(micros[micros.size() / 2]);
         p99s.push_back(micros[std::min(micros.size() - 1, micros.size() * 99 / 100)]);
+        const uint64_t frames = app.frames.load();
+        const size_t size = frames ? static_cast<size_t>(app.bytes.load() / frames) : 256;
+        const std::vector<double> bare = bareHopMicros(micros.size(), size);
+        if (bare.empty()) continue;
+        bareMedians.push_back(bare[bare.size() / 2]);
+        bareP99s.push_back(bare[std::min(bare.size() - 1, bare.size() * 99 / 100)]);
     }
     b.apps[1].stopReading();
     app.stopReading();
     std::printf("fan-out latency, call states paired %zu (states differing in order %d):\n", pairedTotal, mismatched);
     printSpread("  stand-in's call state here -> client frame, median", medians, "us");
     printSpread("  stand-in's call state here -> client frame, p99", p99s, "us");
+    printSpread("  as many frames over a bare loopback socket, median", bareMedians, "us");
+    printSpread("  as many frames over a bare loopback socket, p99", bareP99s, "us");
 }
 
-// Frames of the size through a loopback TCP connection, read frame by
-// frame on another thread; seconds taken.
-double bareSocketSeconds(uint64_t frames, size_t size)
+// A connected loopback TCP pair, writes not held back: {writer, reader}.
+std::pair<int, int> loopbackPair()
 {
     int l = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -154,20 +165,74 @@ double bareSocketSeconds(uint64_t frames, size_t size)
     listen(l, 1);
     getsockname(l, reinterpret_cast<sockaddr*>(&a), &len);
     const int out = socket(AF_INET, SOCK_STREAM, 0);
-    if (connect(out, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return 0;
+    if (connect(out, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(out);
+        close(l);
+        return {-1, -1};
+    }
     const int in = accept(l, nullptr, nullptr);
     close(l);
     const int on = 1;
     setsockopt(out, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    const auto t0 = Clock::now();
-    std::thread reader([&] {
+    return {out, in};
+}
+
+// Reads one whole frame; false when the connection ended.
+bool readFrame(int in, std::vector<char>& frame)
+{
+    for (size_t got = 0; got < frame.size();) {
+        const ssize_t n = recv(in, frame.data() + got, frame.size() - got, 0);
+        if (n <= 0) return false;
+        got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The peer of the fan-out latency: frames of the size sent one at a time,
+// a few milliseconds apart, over a bare loopback socket to a reader
+// thread; each one's time from its send to its whole arrival, sorted.
+std::vector<double> bareHopMicros(size_t frames, size_t size)
+{
+    constexpr auto kGap = std::chrono::milliseconds(5);
+    const auto [out, in] = loopbackPair();
+    if (out < 0) return {};
+    std::vector<Clock::time_point> sent(frames), arrived(frames);
+    std::atomic<size_t> read{0};
+    std::thread reader([&, in = in] {
         std::vector<char> frame(size);
-        for (uint64_t f = 0; f < frames; ++f)
-            for (size_t got = 0; got < size;) {
-                const ssize_t n = recv(in, frame.data() + got, size - got, 0);
-                if (n <= 0) return;
-                got += static_cast<size_t>(n);
-            }
+        for (size_t f = 0; f < frames && readFrame(in, frame); ++f) {
+            arrived[f] = Clock::now();
+            read.store(f + 1, std::memory_order_release);
+        }
+    });
+    std::vector<char> frame(size, 'e');
+    for (size_t f = 0; f < frames; ++f) {
+        sent[f] = Clock::now();
+        if (send(out, frame.data(), size, MSG_NOSIGNAL) != static_cast<ssize_t>(size)) break;
+        std::this_thread::sleep_for(kGap);
+    }
+    shutdown(out, SHUT_WR);
+    reader.join();
+    close(out);
+    close(in);
+    std::vector<double> micros;
+    for (size_t f = 0; f < read.load(std::memory_order_acquire); ++f)
+        micros.push_back(std::chrono::duration<double, std::micro>(arrived[f] - sent[f]).count());
+    std::sort(micros.begin(), micros.end());
+    return micros;
+}
+
+// Frames of the size through a loopback TCP connection, read frame by
+// frame on another thread; seconds taken.
+double bareSocketSeconds(uint64_t frames, size_t size)
+{
+    const auto [out, in] = loopbackPair();
+    if (out < 0) return 0;
+    const auto t0 = Clock::now();
+    std::thread reader([&, in = in] {
+        std::vector<char> frame(size);
+        for (uint64_t f = 0; f < frames && readFrame(in, frame); ++f) {
+        }
     });
     std::vector<char> frame(size, 'e');
     for (uint64_t f = 0; f < frames; ++f)

@@ -7,6 +7,8 @@
 // knows), beside a bare accept-and-close loop and bare TLS handshakes with
 // the same certificates in the same run; then the server's resident memory
 // per idle connected client, 5,000 of them.
+// Option: --max-logins=N sets the logins the server lets run at once (the
+// installation's own setting when absent), to look past its throttle.
 
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -23,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include "bench/BenchCluster.h"
@@ -41,6 +44,9 @@ using qbetest::kPduInit;
 using qbetest::kPduInitResponse;
 using qbetest::kPduOpenOutcome;
 using qbetest::kVersion;
+
+// The server's "MaxSimultaneousCTILogins"; 0 keeps the seeded one.
+int gMaxLogins = 0;
 
 // The installation and the running server, made on first use and stopped
 // when the program ends.
@@ -69,6 +75,9 @@ private:
         o.statements = servertest::extraUsers();
         o.statements.push_back("UPDATE ProcessConfigDefaults SET ParamValue = '" + std::to_string(2 * kIdleClients) +
                                "' WHERE ParamName = 'MaxCTIConnections' AND tkService = 4");
+        if (gMaxLogins > 0)
+            o.statements.push_back("UPDATE ProcessConfigDefaults SET ParamValue = '" + std::to_string(gMaxLogins) +
+                                   "' WHERE ParamName = 'MaxSimultaneousCTILogins' AND tkService = 4");
         // Room for every idle client's socket, here and in the server.
         o.openFiles = 4 * kIdleClients;
         o.prepare = [this](const std::string& root) -> std::string {
@@ -154,8 +163,8 @@ void BM_AcceptsOverTls(benchmark::State& state) { toStep(state, Step::Accept, tr
 void BM_InitsOverTcp(benchmark::State& state) { toStep(state, Step::Init, false); }
 void BM_InitsOverTls(benchmark::State& state) { toStep(state, Step::Init, true); }
 void BM_LoginsOverTcp(benchmark::State& state) { toStep(state, Step::Login, false); }
-// A TLS login takes the server a few hundred milliseconds of its serial
-// work: fewer clients at once keep the rounds within their time.
+// A TLS login adds a handshake and a revocation check to the server's
+// serial login work: fewer clients at once keep the rounds within their time.
 void BM_LoginsOverTls(benchmark::State& state) { toStep(state, Step::Login, true, kTlsLoginClients); }
 
 // A listening socket on a loopback port of the system's choosing.
@@ -333,6 +342,16 @@ int main(int argc, char** argv)
 {
     // A peer that closes while a handshake writes ends that write, not the run.
     signal(SIGPIPE, SIG_IGN);
+    constexpr std::string_view kMaxLogins = "--max-logins=";
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]).substr(0, kMaxLogins.size()) == kMaxLogins)
+            gMaxLogins = std::atoi(argv[i] + kMaxLogins.size());
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    std::printf("MaxSimultaneousCTILogins: %s\n", gMaxLogins > 0 ? std::to_string(gMaxLogins).c_str() : "seeded");
     const char* median = "/iterations:2/repeats:5/real_time_median";
     auto named = [&](const char* name) { return std::string(name) + median; };
     static const std::vector<std::string> names = {named("BM_AcceptsOverTcp"), named("BM_BareAccepts"),

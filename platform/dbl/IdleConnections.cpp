@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -26,38 +27,48 @@ Idle& idle()
     return *pool;
 }
 
-// The file an embedded connection string names ("Database=...;"), if any.
-std::optional<std::string> embeddedFile(const std::string& connectionString)
+// The value of the string's "Database" key, braces taken off; empty when none.
+std::string databaseOf(const std::string& connectionString)
 {
-    constexpr std::string_view kKey = "Database=";
-    const size_t at = connectionString.find(kKey);
-    if (at == std::string::npos || (at > 0 && connectionString[at - 1] != ';'))
-        return std::nullopt;
-    const size_t from = at + kKey.size();
-    const size_t end = connectionString.find(';', from);
-    return connectionString.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    constexpr std::string_view kKey = "database";
+    size_t at = 0;
+    while (at <= connectionString.size()) {
+        size_t end = connectionString.find(';', at);
+        if (end == std::string::npos)
+            end = connectionString.size();
+        const std::string_view pair(connectionString.data() + at, end - at);
+        const size_t equals = pair.find('=');
+        if (equals == kKey.size()) {
+            bool same = true;
+            for (size_t i = 0; i < kKey.size(); ++i)
+                same = same && std::tolower(static_cast<unsigned char>(pair[i])) == kKey[i];
+            std::string_view value = pair.substr(equals + 1);
+            if (value.size() >= 2 && value.front() == '{' && value.back() == '}')
+                value = value.substr(1, value.size() - 2);
+            if (same)
+                return std::string(value);
+        }
+        at = end + 1;
+    }
+    return std::string();
 }
 
-std::optional<Connection::FileIdentity> identityOf(const std::string& file)
+std::optional<FileIdentity> identityOf(const std::string& path)
 {
     struct stat st {};
-    if (stat(file.c_str(), &st) != 0)
+    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
-    return Connection::FileIdentity{static_cast<unsigned long long>(st.st_dev),
-                                    static_cast<unsigned long long>(st.st_ino)};
+    return FileIdentity{st.st_dev, st.st_ino};
 }
 
-// A kept connection may serve the string again: a server connection always
-// (whether it still answers is asked apart); an embedded one only while its
-// name still leads to the very file it opened.
-bool stillTheSameFile(const Connection& kept, const std::string& connectionString)
+// An embedded connection is handed on only while its name still leads to the
+// file it has open; a file replaced under the name is opened anew. The file
+// it holds cannot be freed meanwhile, so no new file shares its identity.
+bool stillItsFile(const Connection& connection, const std::string& connectionString)
 {
-    if (kept.driver() != Driver::SQLite)
+    if (connection.driver() != Driver::SQLite)
         return true;
-    const auto file = embeddedFile(connectionString);
-    if (!file || !kept.openedFile())
-        return false;
-    return identityOf(*file) == kept.openedFile();
+    return connection.file() && identityOf(databaseOf(connectionString)) == connection.file();
 }
 
 } // namespace
@@ -77,25 +88,26 @@ std::shared_ptr<Connection> takeConnection(const std::string& connectionString)
         }
         // The server may have ended it meanwhile (a restart, an administrator):
         // such a one closes here and the next is tried.
-        if (stillTheSameFile(*kept, connectionString) && kept->answers())
+        if (stillItsFile(*kept, connectionString) && kept->answers())
             return kept;
     }
-    // Taken before the open: a file replaced in between is then only not
-    // reused, never read through the old handle.
-    const auto file = embeddedFile(connectionString);
-    const auto identity = file ? identityOf(*file) : std::nullopt;
-    auto opened = std::make_shared<Connection>(connectionString);
-    if (opened->driver() == Driver::SQLite && identity)
-        opened->setOpenedFile(*identity);
-    return opened;
+    // The file is known to be the one opened when its name led to the same
+    // file before and after the opening.
+    const std::string file = databaseOf(connectionString);
+    const std::optional<FileIdentity> before = identityOf(file);
+    auto made = std::make_shared<Connection>(connectionString);
+    if (made->driver() == Driver::SQLite && before && identityOf(file) == before)
+        made->setFile(*before);
+    return made;
 }
 
 void giveBackConnection(const std::string& connectionString, std::shared_ptr<Connection>&& connection)
 {
     if (!connection || connection.use_count() != 1)
         return;
-    const Driver driver = connection->driver();
-    if (driver != Driver::PostgreSQL && !(driver == Driver::SQLite && connection->openedFile()))
+    const bool reusable = connection->driver() == Driver::PostgreSQL ||
+                          (connection->driver() == Driver::SQLite && connection->file());
+    if (!reusable)
         return;
     Idle& pool = idle();
     std::lock_guard<std::mutex> lock(pool.mutex);

@@ -1,16 +1,15 @@
 #pragma once
-// Inside of the database layer: open connections kept between connectors.
-// A database server starts a backend for every connection, so a process
-// that opens a connector per query would have the server start and end one
-// per query; under load those backends pile up past the server's connection
-// limit and start-up stalls. An embedded file's connection reads the whole
-// schema, triggers included, when it opens, which costs more than most
-// queries. Connections are therefore handed back when their connector goes
-// (no transaction open, no statement alive, not marked unusable) and taken
-// again by the next connector of the same connection string. An embedded
-// file's connection is taken again only while the file's name still leads
-// to the file it opened: a file replaced under the same name is never read
-// through an old handle. Not for use outside platform/dbl.
+// Inside of the database layer: open server connections kept between
+// connectors. A database server starts a backend for every connection, so a
+// process that opens a connector per query would have the server start and
+// end one per query; under load those backends pile up past the server's
+// connection limit and start-up stalls. Connections to a database server
+// are therefore handed back when their connector goes (no transaction open,
+// no statement alive, not marked unusable) and taken again by the next
+// connector of the same connection string. Embedded files are kept the same
+// way: opening one parses its whole schema, which costs far more than the
+// query that follows; a file replaced under the same name is opened anew,
+// never read through an old handle. Not for use outside platform/dbl.
 
 #include <memory>
 #include <string>

@@ -4,6 +4,7 @@
 
 #include <sql.h>
 #include <sqlext.h>
+#include <sys/types.h>
 
 #include <memory>
 #include <optional>
@@ -15,6 +16,13 @@
 namespace dbl::detail {
 
 enum class Driver { SQLite, PostgreSQL, Other };
+
+// Which file an embedded database connection has open.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
 
 // Throws the handle's diagnostics as an SQLException when rc is an error.
 void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* context);
@@ -32,22 +40,16 @@ public:
     void endTransaction(bool commit);
     // True when the server answers a statement on the connection.
     bool answers() const;
-
-    // The embedded file the connection opened: its device and inode as
-    // they were just before the open; unknown for a server connection.
-    struct FileIdentity {
-        unsigned long long device = 0, inode = 0;
-        bool operator==(const FileIdentity&) const = default;
-    };
-    void setOpenedFile(const FileIdentity& file) { mOpenedFile = file; }
-    const std::optional<FileIdentity>& openedFile() const { return mOpenedFile; }
+    // The file of an embedded database, once known to be the one opened.
+    const std::optional<FileIdentity>& file() const { return mFile; }
+    void setFile(const FileIdentity& file) { mFile = file; }
 
 private:
     SQLHENV mEnv = SQL_NULL_HENV;
     SQLHDBC mDbc = SQL_NULL_HDBC;
     bool mConnected = false;
     Driver mDriver = Driver::Other;
-    std::optional<FileIdentity> mOpenedFile;
+    std::optional<FileIdentity> mFile;
 };
 
 // One statement handle, freed on every path.

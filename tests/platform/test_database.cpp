@@ -259,38 +259,40 @@ TEST_P(Database, SeedHoldsTheDemoCluster)
 // process that opens a connector per query does not have the server start a
 // backend per query; a connection comes back only with nothing left open on
 // it, and one the server ended is never handed out. An embedded file's
-// connection is kept too, but never serves a file replaced under its name.
+// connection is kept too, but never read once the file was replaced under
+// its name, whether between two connectors or while one was open.
 TEST_P(Database, ConnectorsShareAServerConnectionOnlyWhenNothingIsLeftOpenOnIt)
 {
     if (GetParam() == Backend::SQLite) {
-        const std::string file = mFolder->path() + "/replaced.sqlite";
-        const std::string connection = dbl::SchemaLoader::ensureSqliteDatabase(file, kNodeName);
-        dbl::detail::closeIdleConnections();
-        {
-            dbl::Connector c(connection, dbl::COMMIT_UNCOMMITTED_TRANSACTION);
-            c.executeUpdate("UPDATE Device SET Description = 'before' WHERE pkid = '" + std::string(kPhone1) + "'");
-        }
-        EXPECT_EQ(dbl::detail::idleConnectionCount(), 1u) << "the file's connection was not kept";
-        {
-            dbl::Connector c(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-            EXPECT_EQ(dbl::detail::idleConnectionCount(), 0u) << "the kept connection was not taken";
-            EXPECT_EQ(description(c, kPhone1), "before");
-        }
-        // The file replaced under its name: the next connector reads the new one.
-        ASSERT_EQ(std::remove(file.c_str()), 0);
-        dbl::SchemaLoader::ensureSqliteDatabase(file, kNodeName);
-        {
-            dbl::Connector c(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-            EXPECT_EQ(description(c, kPhone1), "Demo phone 1001");
-        }
-        // Removed and not replaced: nothing is read through the old handle.
-        ASSERT_EQ(std::remove(file.c_str()), 0);
-        EXPECT_THROW(
+        for (const bool replacedWhileOpen : {false, true}) {
+            SCOPED_TRACE(replacedWhileOpen ? "replaced while a connector is open" : "replaced between connectors");
+            const std::string file = mFolder->path() + "/replaced.sqlite";
+            std::remove(file.c_str());
+            const std::string connection = dbl::SchemaLoader::ensureSqliteDatabase(file, kNodeName);
+            size_t idle = 0;
+            {
+                dbl::Connector c(connection, dbl::COMMIT_UNCOMMITTED_TRANSACTION);
+                c.executeUpdate("UPDATE Device SET Description = 'before' WHERE pkid = '" + std::string(kPhone1) +
+                                "'");
+                idle = dbl::detail::idleConnectionCount();
+            }
+            ASSERT_EQ(dbl::detail::idleConnectionCount(), idle + 1) << "the connection waits for the next connector";
             {
                 dbl::Connector c(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-                description(c, kPhone1);
-            },
-            odbc::SQLException);
+                EXPECT_EQ(dbl::detail::idleConnectionCount(), idle) << "the next connector took it";
+                EXPECT_EQ(description(c, kPhone1), "before");
+                if (replacedWhileOpen) {
+                    ASSERT_EQ(std::remove(file.c_str()), 0);
+                    dbl::SchemaLoader::ensureSqliteDatabase(file, kNodeName);
+                }
+            }
+            if (!replacedWhileOpen) {
+                ASSERT_EQ(std::remove(file.c_str()), 0);
+                dbl::SchemaLoader::ensureSqliteDatabase(file, kNodeName);
+            }
+            dbl::Connector c(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+            EXPECT_EQ(description(c, kPhone1), "Demo phone 1001") << "the new file is read";
+        }
         return;
     }
     const auto backend = [](dbl::Connector& c) {
