@@ -275,15 +275,24 @@ protected:
         return out;
     }
 
-    // Init, its answer, then the provider open as the demo user, or over
-    // TLS as the security-enabled user with a certificate of its own.
-    bool login(App& app)
+    // Init, its answer, then the provider open as the demo user (or the
+    // user named), or over TLS as the security-enabled user with a
+    // certificate of its own.
+    bool login(App& app, const std::u16string& as = {})
+    {
+        const auto result = providerOpenResult(app, as);
+        if (result && *result != 0) ADD_FAILURE() << "login: the provider open failed: " << std::hex << *result;
+        return result == 0u;
+    }
+    // The result the provider open's outcome carries; none when the login
+    // got no outcome.
+    std::optional<uint32_t> providerOpenResult(App& app, const std::u16string& as = {})
     {
         bool connected = false;
         if (overTls()) {
             if (!mResponder || mTlsLoginsMade >= kTlsLogins) {
                 ADD_FAILURE() << "no client certificate left for a TLS login";
-                return false;
+                return std::nullopt;
             }
             const std::string serial = "E2E" + std::to_string(++mTlsLoginsMade);
             connected = servertest::connectTlsOnceListening(
@@ -293,22 +302,24 @@ protected:
         }
         if (!connected) {
             ADD_FAILURE() << "login: no connection to port " << (overTls() ? mTlsPort : mTcpPort);
-            return false;
+            return std::nullopt;
         }
         if (!app.client.send(qbetest::frame(servertest::kPduInit, servertest::kVersion, qbetest::fixedPart(36, 1))) ||
             !app.client.readFrame(kFrameMs)) {
             ADD_FAILURE() << "login: the init request got no answer";
-            return false;
+            return std::nullopt;
         }
-        const std::u16string user = overTls() ? servertest::kSecureUser : u"ctiapp";
+        const std::u16string user = !as.empty() ? as : overTls() ? servertest::kSecureUser : u"ctiapp";
         servertest::OpenForm form{user, servertest::encryptedForClient(mRoot, mPassword), "", servertest::kVersion};
         form.oldDeviceLineFetch = oldDeviceLineFetch();
         form.providerFilter = providerFilter();
-        if (!app.client.send(servertest::providerOpen(2, form))) return false;
+        if (!app.client.send(servertest::providerOpen(2, form))) return std::nullopt;
         const auto outcome = app.await([](const std::string& f) { return pduOf(f) == servertest::kPduOpenOutcome; });
-        if (!outcome) ADD_FAILURE() << "login: the provider open got no outcome";
-        else if (get32(*outcome, 32) != 0) ADD_FAILURE() << "login: the provider open failed: " << std::hex << get32(*outcome, 32);
-        return outcome && get32(*outcome, 32) == 0;
+        if (!outcome) {
+            ADD_FAILURE() << "login: the provider open got no outcome";
+            return std::nullopt;
+        }
+        return get32(*outcome, 32);
     }
 
     // A line open's answer: its result and the application's line handle,

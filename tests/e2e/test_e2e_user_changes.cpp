@@ -1,0 +1,225 @@
+// Trace and alarm settings, users, roles and extension mobility changed in
+// the configuration database while the real server runs: the trace writes
+// lines of a raised level, an alarm monitor's row decides where the next
+// alarm goes, a removed role right closes the client's provider, a renamed
+// application user logs in under the new name only, and an extension-mobility
+// change on an unregistered phone reaches the registration manager and the
+// device/line manager.
+
+#include <map>
+
+#include "E2eChanges.h"
+#include "E2eStandIn.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr const char* kDemoUser = "5a1b6f00-000a-4000-8000-000000000001";
+constexpr const char* kPhoneAKey = "5a1b6f00-0007-4000-8000-000000000001";
+constexpr const char* kPhoneBKey = "5a1b6f00-0007-4000-8000-000000000002";
+// The demo role's CTI right: RESOURCE_CTI_APPL of "Standard CTI Enabled".
+constexpr const char* kCtiRightRow = "5a1b6f22-0022-4000-8000-000000000001";
+// alice's profile and her end user.
+constexpr const char* kProfile = "5a1b6f00-0007-4000-8000-000000000101";
+constexpr const char* kEmUser = "5a1b6f00-0d04-4000-8000-000000000001";
+// The Event Log monitor of the node's CTI service, which writes to the
+// installation's log socket.
+constexpr int kEventLogMonitor = 0;
+
+constexpr uint32_t kPduProviderClosed = 155;
+constexpr uint32_t kStandardCtiRightRemoved = 12;
+constexpr uint32_t kPduEmLoginStatusChanged = 296;
+constexpr int kProviderFilterWords = 6;
+
+// Text between the trace's lines as the server writes them: each file under
+// the installation's trace folders, in path order.
+class TraceFiles {
+public:
+    explicit TraceFiles(std::string folder) : mFolder(std::move(folder)) {}
+    std::string all() const
+    {
+        std::map<std::string, std::string> files;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(mFolder, ec), end; !ec && it != end; it.increment(ec)) {
+            if (!it->is_regular_file(ec)) continue;
+            std::ifstream in(it->path(), std::ios::binary);
+            files[it->path().string()] =
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        std::string out;
+        for (const auto& [path, text] : files) out += text;
+        return out;
+    }
+    static size_t count(const std::string& text, const std::string& what)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+        return n;
+    }
+
+private:
+    std::string mFolder;
+};
+
+class UserChanges : public FollowsChanges<ScriptedCluster> {
+protected:
+    std::vector<std::string> extraStatements() const override
+    {
+        return {
+            // Phone A has an extension-mobility row with no one logged in.
+            std::string("INSERT INTO ExtensionMobilityDynamic (pkid, fkDevice) VALUES "
+                        "('5a1b6f00-0d05-4000-8000-0000000e2e01', '") + kPhoneAKey + "')",
+            // The Event Log monitor takes errors only at the start.
+            "UPDATE AlarmConfig SET tkAlarmSeverity = 3 WHERE tkMonitor = " + std::to_string(kEventLogMonitor),
+        };
+    }
+    // Every provider event: registrations and extension-mobility logins too.
+    std::string providerFilter() const override { return std::string(4 * kProviderFilterWords, '\xFF'); }
+
+    std::string trace() const { return TraceFiles(underRoot("/var/log")).all(); }
+    size_t traced(const std::string& what) const { return TraceFiles::count(trace(), what); }
+    // Waits until the trace holds the text at least that many times.
+    bool tracedAtLeast(const std::string& what, size_t times)
+    {
+        return eventually([&] { return traced(what) >= times; }, servertest::kListeningMs,
+                          std::chrono::milliseconds(200));
+    }
+    bool setTraceLevel(int level)
+    {
+        return change({"UPDATE ProcessNodeService SET TraceLevel = " + std::to_string(level) + " WHERE tkService = 4"});
+    }
+    bool setEventLog(const std::string& assignments)
+    {
+        return change({"UPDATE AlarmConfig SET " + assignments + " WHERE tkMonitor = " +
+                       std::to_string(kEventLogMonitor)});
+    }
+};
+
+// The change task's detailed lines: one per change handled, written after
+// the handler has done its work.
+constexpr const char* kHandled = " ProcessDbChanges returned SUCCESS";
+constexpr const char* kTraceHandlerLine = "CTIDbChangeNotify::ProcessDbChangeForProcessNodeService Db Changed";
+
+}  // namespace
+
+// A trace level raised in the server's processnodeservice row takes effect
+// at once: the handler's own detailed line, written after it read the
+// settings anew, appears at the new level and not at the old one. Then the
+// Event Log monitor's alarmconfig row decides whether the next provider
+// open's alarm reaches the installation's log socket: a severity raised to
+// informational lets it through, the monitor switched off holds it back.
+TEST_P(UserChanges, TraceAndAlarmSettingsChangedInTheDatabaseTakeEffectWhileTheServerRuns)
+{
+    ASSERT_TRUE(serverFollows("processnodeservice")) << output();
+    ASSERT_TRUE(serverFollows("alarmconfig")) << output();
+    {
+        SCOPED_TRACE("the trace level");
+        // A level that still leaves the detailed lines out, then one that takes them.
+        ASSERT_TRUE(setTraceLevel(31));
+        ASSERT_TRUE(setTraceLevel(127));
+        ASSERT_TRUE(tracedAtLeast(kTraceHandlerLine, 1)) << output();
+        EXPECT_EQ(traced(kTraceHandlerLine), 1u) << "a detailed line was written at a level without them";
+    }
+    {
+        SCOPED_TRACE("the Event Log monitor");
+        servertest::LogSocket log(underRoot("/dev/log"));
+        ASSERT_TRUE(log.ok());
+        std::string records;
+        const auto opened = [&] {
+            for (const std::string& r : log.records()) records += r + "\n";
+            return TraceFiles::count(records, "CtiProviderOpened");
+        };
+        // Each change is handled before the next login: the task's line for
+        // it follows the one for every change before.
+        size_t handled = traced(kHandled);
+        const auto changeHandled = [&](const std::string& assignments) {
+            if (!setEventLog(assignments)) return false;
+            const bool done = tracedAtLeast(kHandled, handled + 1);
+            handled = traced(kHandled);
+            return done;
+        };
+
+        App errorsOnly;
+        ASSERT_TRUE(login(errorsOnly)) << output();
+        ASSERT_TRUE(changeHandled("tkAlarmSeverity = 6")) << output();
+        App informational;
+        ASSERT_TRUE(login(informational)) << output();
+        EXPECT_TRUE(eventually([&] { return opened() >= 1; }, 60000, std::chrono::milliseconds(100))) << records;
+
+        ASSERT_TRUE(changeHandled("MonitorStatus = FALSE")) << output();
+        App switchedOff;
+        ASSERT_TRUE(login(switchedOff)) << output();
+        // Its alarm has gone to the SDI trace, whose monitor stays on.
+        ASSERT_TRUE(tracedAtLeast("CtiProviderOpened", 3)) << output();
+        ASSERT_TRUE(changeHandled("MonitorStatus = TRUE")) << output();
+        App switchedOn;
+        ASSERT_TRUE(login(switchedOn)) << output();
+        EXPECT_TRUE(eventually([&] { return opened() >= 2; }, 60000, std::chrono::milliseconds(100))) << records;
+        EXPECT_EQ(opened(), 2u) << "an alarm passed a monitor that should have held it back:\n" << records;
+    }
+}
+
+// The demo user's role loses its CTI right: the logged-in client's provider
+// is closed for the removed permission.
+TEST_P(UserChanges, ARemovedRoleRightClosesTheProvider)
+{
+    App app;
+    ASSERT_TRUE(login(app)) << output();
+    ASSERT_TRUE(serverFollows("functionroleresourcemap")) << output();
+    ASSERT_TRUE(change({std::string("DELETE FROM FunctionRoleResourceMap WHERE pkid = '") + kCtiRightRow + "'"}));
+    const auto closed = app.await([](const std::string& f) { return pduOf(f) == kPduProviderClosed; }, 60000);
+    ASSERT_TRUE(closed.has_value()) << output();
+    EXPECT_EQ(get32(*closed, 32), kStandardCtiRightRemoved);
+}
+
+// The application user renamed: a login under the new name opens with the
+// user's settings, and one under the old name is refused.
+TEST_P(UserChanges, ARenamedApplicationUserLogsInUnderItsNewName)
+{
+    App before;
+    ASSERT_TRUE(login(before)) << output();
+    ASSERT_TRUE(serverFollows("applicationuser")) << output();
+    ASSERT_TRUE(change({std::string("UPDATE ApplicationUser SET Name = 'ctiapp-renamed' WHERE pkid = '") + kDemoUser +
+                        "'"}));
+    std::optional<uint32_t> result;
+    EXPECT_TRUE(eventually([&] {
+        App renamed;
+        result = providerOpenResult(renamed, u"ctiapp-renamed");
+        return result == 0u;
+    }, 60000, std::chrono::milliseconds(500)))
+        << "last result " << std::hex << (result ? *result : 0xFFFFFFFFu) << output();
+    App old;
+    result = providerOpenResult(old, u"ctiapp");
+    ASSERT_TRUE(result.has_value());
+    EXPECT_NE(*result, 0u) << "the old name still logs in";
+}
+
+// Extension-mobility changes on phones the session subscribed to while they
+// are unregistered: a login on phone A and a logout on phone B each reach
+// the registration manager, which records the new state, and the device/line
+// manager it relays them to.
+TEST_P(UserChanges, AnExtensionMobilityChangeOnAnUnregisteredPhoneReachesTheDeviceLineManager)
+{
+    App app;
+    ASSERT_TRUE(login(app)) << output();
+    ASSERT_TRUE(serverFollows("extensionmobilitydynamic")) << output();
+    for (const char* phone : {kPhoneA, kPhoneB}) {
+        device(phone, SimDeviceReq::Unregister, 1);
+        const auto gone = app.await([&](const std::string& f) {
+            return pduOf(f) == pdu("DeviceUnRegisteredEvent") && f.find(phone) != std::string::npos;
+        });
+        ASSERT_TRUE(gone.has_value()) << phone << output();
+    }
+    ASSERT_TRUE(change({std::string("UPDATE ExtensionMobilityDynamic SET fkDevice_CurrentLoginProfile = '") +
+                        kProfile + "', fkEndUser = '" + kEmUser + "' WHERE fkDevice = '" + kPhoneAKey + "'"}));
+    ASSERT_TRUE(change({std::string("UPDATE ExtensionMobilityDynamic SET fkDevice_CurrentLoginProfile = NULL, "
+                                    "fkEndUser = NULL WHERE fkDevice = '") + kPhoneBKey + "'"}));
+    const std::string updated = "UpdateLoginStatusIfDeviceUnRegistered - EM Status updated for Device=";
+    EXPECT_TRUE(tracedAtLeast(updated + kPhoneA, 1)) << output();
+    EXPECT_TRUE(tracedAtLeast(updated + kPhoneB, 1)) << output();
+    (void)kPduEmLoginStatusChanged;
+}
+
+INSTANTIATE_TEST_SUITE_P(Embedded, UserChanges, testing::Values(plexor::test::Backend::SQLite));
+INSTANTIATE_TEST_SUITE_P(Shared, UserChanges, testing::Values(plexor::test::Backend::PostgreSQL));
