@@ -3,8 +3,7 @@
 // lines of a raised level, an alarm monitor's row decides where the next
 // alarm goes, a removed role right closes the client's provider, a renamed
 // application user logs in under the new name only, and an extension-mobility
-// change on an unregistered phone reaches the registration manager and the
-// device/line manager.
+// change on an unregistered phone reaches the registration manager.
 
 #include <map>
 
@@ -29,11 +28,13 @@ constexpr int kEventLogMonitor = 0;
 
 constexpr uint32_t kPduProviderClosed = 155;
 constexpr uint32_t kStandardCtiRightRemoved = 12;
-constexpr uint32_t kPduEmLoginStatusChanged = 296;
 constexpr int kProviderFilterWords = 6;
+// The server's SDL trace files: node 2, application 200.
+constexpr const char* kServerTrace = "SDL002_200_";
 
-// Text between the trace's lines as the server writes them: each file under
-// the installation's trace folders, in path order.
+// The server's trace as it has written it: its trace files under the
+// installation's log folder (the stand-in's own have another name), in
+// path order.
 class TraceFiles {
 public:
     explicit TraceFiles(std::string folder) : mFolder(std::move(folder)) {}
@@ -42,7 +43,7 @@ public:
         std::map<std::string, std::string> files;
         std::error_code ec;
         for (fs::recursive_directory_iterator it(mFolder, ec), end; !ec && it != end; it.increment(ec)) {
-            if (!it->is_regular_file(ec)) continue;
+            if (!it->is_regular_file(ec) || it->path().filename().string().rfind(kServerTrace, 0) != 0) continue;
             std::ifstream in(it->path(), std::ios::binary);
             files[it->path().string()] =
                 std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -56,6 +57,25 @@ public:
         size_t n = 0;
         for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
         return n;
+    }
+    // The text of the first line holding what, without its line feed; empty
+    // when none does.
+    static std::string lineWith(const std::string& text, const std::string& what)
+    {
+        const size_t at = text.find(what);
+        if (at == std::string::npos) return {};
+        const size_t begin = text.rfind('\n', at);
+        const size_t end = text.find('\n', at);
+        return text.substr(begin == std::string::npos ? 0 : begin + 1,
+                           (end == std::string::npos ? text.size() : end) - (begin == std::string::npos ? 0 : begin + 1));
+    }
+    // Whether, after the nth line holding what (from 1), a later line holds then.
+    static bool after(const std::string& text, const std::string& what, size_t nth, const std::string& then)
+    {
+        size_t at = std::string::npos;
+        for (size_t i = 0, from = 0; i < nth; ++i, from = at + what.size())
+            if ((at = text.find(what, from)) == std::string::npos) return false;
+        return text.find(then, at + what.size()) != std::string::npos;
     }
 
 private:
@@ -85,10 +105,6 @@ protected:
         return eventually([&] { return traced(what) >= times; }, servertest::kListeningMs,
                           std::chrono::milliseconds(200));
     }
-    bool setTraceLevel(int level)
-    {
-        return change({"UPDATE ProcessNodeService SET TraceLevel = " + std::to_string(level) + " WHERE tkService = 4"});
-    }
     bool setEventLog(const std::string& assignments)
     {
         return change({"UPDATE AlarmConfig SET " + assignments + " WHERE tkMonitor = " +
@@ -96,17 +112,20 @@ protected:
     }
 };
 
-// The change task's detailed lines: one per change handled, written after
-// the handler has done its work.
-constexpr const char* kHandled = " ProcessDbChanges returned SUCCESS";
+// The change task's detailed lines: the record it took, then, once the
+// handler has done its work, its success.
+constexpr const char* kTaken = "CTIDbChangeNotify::svc GetBlocked returned <table>";
+constexpr const char* kHandled = "CTIDbChangeNotify::svc ProcessDbChanges returned SUCCESS";
 constexpr const char* kTraceHandlerLine = "CTIDbChangeNotify::ProcessDbChangeForProcessNodeService Db Changed";
+// The SDL trace monitor's line of an alarm; that monitor takes every alarm.
+constexpr const char* kOpenedAlarm = "AlarmName: CtiProviderOpened,";
 
 }  // namespace
 
 // A trace level raised in the server's processnodeservice row takes effect
 // at once: the handler's own detailed line, written after it read the
-// settings anew, appears at the new level and not at the old one. Then the
-// Event Log monitor's alarmconfig row decides whether the next provider
+// settings anew, appears at the new level and not at the seeded one. Then
+// the Event Log monitor's alarmconfig row decides whether the next provider
 // open's alarm reaches the installation's log socket: a severity raised to
 // informational lets it through, the monitor switched off holds it back.
 TEST_P(UserChanges, TraceAndAlarmSettingsChangedInTheDatabaseTakeEffectWhileTheServerRuns)
@@ -115,11 +134,12 @@ TEST_P(UserChanges, TraceAndAlarmSettingsChangedInTheDatabaseTakeEffectWhileTheS
     ASSERT_TRUE(serverFollows("alarmconfig")) << output();
     {
         SCOPED_TRACE("the trace level");
-        // A level that still leaves the detailed lines out, then one that takes them.
-        ASSERT_TRUE(setTraceLevel(31));
-        ASSERT_TRUE(setTraceLevel(127));
+        // The level lowered to errors only, which leaves the detailed lines
+        // out, then raised to take them.
+        ASSERT_TRUE(change({"UPDATE ProcessNodeService SET TraceLevel = 1 WHERE tkService = 4"}));
+        ASSERT_TRUE(change({"UPDATE ProcessNodeService SET TraceLevel = 127 WHERE tkService = 4"}));
         ASSERT_TRUE(tracedAtLeast(kTraceHandlerLine, 1)) << output();
-        EXPECT_EQ(traced(kTraceHandlerLine), 1u) << "a detailed line was written at a level without them";
+        EXPECT_EQ(traced(kTraceHandlerLine), 1u) << "a detailed line was written at the errors-only level";
     }
     {
         SCOPED_TRACE("the Event Log monitor");
@@ -130,14 +150,14 @@ TEST_P(UserChanges, TraceAndAlarmSettingsChangedInTheDatabaseTakeEffectWhileTheS
             for (const std::string& r : log.records()) records += r + "\n";
             return TraceFiles::count(records, "CtiProviderOpened");
         };
-        // Each change is handled before the next login: the task's line for
-        // it follows the one for every change before.
-        size_t handled = traced(kHandled);
+        // Each change of the monitor's row is handled before the next login.
+        const std::string taken = std::string(kTaken) + "alarmconfig</table>";
+        size_t changes = 0;
         const auto changeHandled = [&](const std::string& assignments) {
             if (!setEventLog(assignments)) return false;
-            const bool done = tracedAtLeast(kHandled, handled + 1);
-            handled = traced(kHandled);
-            return done;
+            ++changes;
+            return eventually([&] { return TraceFiles::after(trace(), taken, changes, kHandled); },
+                              servertest::kListeningMs, std::chrono::milliseconds(200));
         };
 
         App errorsOnly;
@@ -150,8 +170,8 @@ TEST_P(UserChanges, TraceAndAlarmSettingsChangedInTheDatabaseTakeEffectWhileTheS
         ASSERT_TRUE(changeHandled("MonitorStatus = FALSE")) << output();
         App switchedOff;
         ASSERT_TRUE(login(switchedOff)) << output();
-        // Its alarm has gone to the SDI trace, whose monitor stays on.
-        ASSERT_TRUE(tracedAtLeast("CtiProviderOpened", 3)) << output();
+        // Its alarm has been raised: the SDL trace's monitor, still on, took it.
+        ASSERT_TRUE(tracedAtLeast(kOpenedAlarm, 3)) << output();
         ASSERT_TRUE(changeHandled("MonitorStatus = TRUE")) << output();
         App switchedOn;
         ASSERT_TRUE(login(switchedOn)) << output();
@@ -196,10 +216,10 @@ TEST_P(UserChanges, ARenamedApplicationUserLogsInUnderItsNewName)
 }
 
 // Extension-mobility changes on phones the session subscribed to while they
-// are unregistered: a login on phone A and a logout on phone B each reach
-// the registration manager, which records the new state, and the device/line
-// manager it relays them to.
-TEST_P(UserChanges, AnExtensionMobilityChangeOnAnUnregisteredPhoneReachesTheDeviceLineManager)
+// are unregistered: a login on phone A and a logout on phone B, each read
+// back by the change task and passed on by "CTIDbAccess", reach the
+// registration manager, which records the phone's new login state.
+TEST_P(UserChanges, AnExtensionMobilityChangeOnAnUnregisteredPhoneReachesTheRegistrationManager)
 {
     App app;
     ASSERT_TRUE(login(app)) << output();
@@ -215,10 +235,16 @@ TEST_P(UserChanges, AnExtensionMobilityChangeOnAnUnregisteredPhoneReachesTheDevi
                         kProfile + "', fkEndUser = '" + kEmUser + "' WHERE fkDevice = '" + kPhoneAKey + "'"}));
     ASSERT_TRUE(change({std::string("UPDATE ExtensionMobilityDynamic SET fkDevice_CurrentLoginProfile = NULL, "
                                     "fkEndUser = NULL WHERE fkDevice = '") + kPhoneBKey + "'"}));
+    // The registration manager records each phone's new state (login 1,
+    // logout 2), as it does only for a phone not registered at one station.
     const std::string updated = "UpdateLoginStatusIfDeviceUnRegistered - EM Status updated for Device=";
-    EXPECT_TRUE(tracedAtLeast(updated + kPhoneA, 1)) << output();
-    EXPECT_TRUE(tracedAtLeast(updated + kPhoneB, 1)) << output();
-    (void)kPduEmLoginStatusChanged;
+    ASSERT_TRUE(tracedAtLeast(updated + kPhoneA, 1)) << output();
+    ASSERT_TRUE(tracedAtLeast(updated + kPhoneB, 1)) << output();
+    const std::string text = trace();
+    EXPECT_NE(TraceFiles::lineWith(text, updated + kPhoneA).find(" New=1"), std::string::npos)
+        << TraceFiles::lineWith(text, updated + kPhoneA);
+    EXPECT_NE(TraceFiles::lineWith(text, updated + kPhoneB).find(" New=2"), std::string::npos)
+        << TraceFiles::lineWith(text, updated + kPhoneB);
 }
 
 INSTANTIATE_TEST_SUITE_P(Embedded, UserChanges, testing::Values(plexor::test::Backend::SQLite));
