@@ -277,14 +277,21 @@ protected:
         return out;
     }
 
-    // Init, its answer, then the provider open as the demo user, or over
-    // TLS as the security-enabled user with a certificate of its own.
-    bool login(App& app)
+    // Init, its answer, then the provider open as the demo user (or the
+    // user named), or over TLS as the security-enabled user with a
+    // certificate of its own.
+    bool login(App& app, const std::u16string& as = {})
     {
-        const std::u16string user = overTls() ? servertest::kSecureUser : u"ctiapp";
-        const auto result = openProvider(app, user, mPassword);
+        const auto result = providerOpenResult(app, as);
         if (result && *result != 0) ADD_FAILURE() << "login: the provider open failed: " << std::hex << *result;
         return result == 0u;
+    }
+    // The result the provider open's outcome carries; none when the login
+    // got no outcome.
+    std::optional<uint32_t> providerOpenResult(App& app, const std::u16string& as = {})
+    {
+        const std::u16string user = !as.empty() ? as : overTls() ? servertest::kSecureUser : u"ctiapp";
+        return openProvider(app, user, mPassword);
     }
     // The provider open's result as the user with the password, after the
     // connection and the init; none when a step got no answer.
@@ -294,7 +301,7 @@ protected:
         if (overTls()) {
             if (!mResponder || mTlsLoginsMade >= kTlsLogins) {
                 ADD_FAILURE() << "no client certificate left for a TLS login";
-                return false;
+                return std::nullopt;
             }
             const std::string serial = "E2E" + std::to_string(++mTlsLoginsMade);
             connected = servertest::connectTlsOnceListening(
