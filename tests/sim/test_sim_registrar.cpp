@@ -234,7 +234,8 @@ TEST_F(Registrar, ALineOpensRingOverrideIsReadBack)
     const CtiRingOverride overrides[] = {CtiRingOverride_DoNotReset, CtiRingOverride_Disable, CtiRingOverride_Enable};
     CtiAsyncResp async = 60;
     for (const CtiRingOverride o : overrides) {
-        CtiLineOpenLineReq req = lineReq(kPhone1, "1001", "Demo_PT", ++async, async);
+        ++async;
+        CtiLineOpenLineReq req = lineReq(kPhone1, "1001", "Demo_PT", async, async);
         req.mRingOverride = o;
         send(req, local("CTIRegistrar"));
     }
