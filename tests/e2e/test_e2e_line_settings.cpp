@@ -235,6 +235,43 @@ TEST_P(LineSettings, MessageWaitingIsSetOnAndOff)
     EXPECT_EQ(setMessageWaiting("1002", kLampOn, 65536), kTooManyVoiceMessages);
 }
 
+// Every message-waiting request asks digit analysis for the number; an
+// accepted one sets the lamp through call control's "Cc", and a "Da" that
+// stays silent gives the request's time-out answer and no lamp.
+TEST_P(LineSettings, MessageWaitingGoesThroughDigitAnalysisToCallControl)
+{
+    constexpr uint32_t kTimedOut = 0x8CCC0001;
+    struct Row {
+        const char* what;
+        uint32_t daAnswers;
+        uint32_t result;
+        int lamps;   // SsInfoReq more at "Cc"
+    };
+    const Row rows[] = {{"accepted", 1, 0, 1}, {"digit analysis silent", 0, kTimedOut, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        script(standIn("Da"), SimScriptReq("DaReq", row.daAnswers));
+        const int asked = receivedCount(standIn("Da"), "DaReq");
+        const int lamps = receivedCount(standIn("Cc"), "SsInfoReq");
+        ASSERT_GE(asked, 0);
+        ASSERT_GE(lamps, 0);
+        const auto answer = mApp.request("LineSetMessageWaitingRequest",
+                                         qbetest::Message()
+                                             .with("mApiLineHandle", mLine.first, mLine.second)
+                                             .with("mLineName", kLineB)
+                                             .with("mLampMode", kLampOn));
+        ASSERT_TRUE(answer.has_value()) << output();
+        EXPECT_EQ(resultOf(*answer), row.result) << std::hex << resultOf(*answer);
+        if (row.result) EXPECT_EQ(pduOf(*answer), kPduGenericFailure);
+        EXPECT_EQ(receivedCount(standIn("Da"), "DaReq"), asked + 1);
+        int now = -1;
+        eventually([&] { return (now = receivedCount(standIn("Cc"), "SsInfoReq")) >= lamps + row.lamps; }, 20000,
+                   std::chrono::milliseconds(100));
+        EXPECT_EQ(now, lamps + row.lamps);
+    }
+    script(standIn("Da"), SimScriptReq("DaReq", 1));
+}
+
 // The line's own settings at its station: the ringer goes through and is
 // answered; auto-accept is refused on a phone's line and the intercom speed
 // dial on a line that is no intercom line.
