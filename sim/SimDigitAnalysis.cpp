@@ -79,6 +79,12 @@ void SimDigitAnalysis::analyse(SimNodeModel& model, const std::string& digits, c
     }
 }
 
+std::string SimDigitAnalysis::recordedFields(const SdlSignal& s) const
+{
+    if (s.mSignalId != DaReq::myType.id) return {};
+    return " PartitionSearchSpace=" + std::string(static_cast<const DaReq&>(s).varDaReqMsg.partitionSearchSpace.c_str());
+}
+
 void SimDigitAnalysis::ready_DaReq(SdlSignal& s)
 {
     const DaReqMsg& req = static_cast<const DaReq&>(s).varDaReqMsg;

@@ -23,6 +23,8 @@ public:
 
 private:
     void dispatch(SdlSignal& s) override;
+    // A request's search space, which its dump leaves out.
+    std::string recordedFields(const SdlSignal& s) const override;
     static SdlStateMachine<SimDigitAnalysis>& FSM();
 
     SimNodeModel& mModel;

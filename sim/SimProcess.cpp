@@ -24,7 +24,12 @@ bool isTraffic(const SdlSignal& s)
 void SimProcess::fireSignal(SdlSignal& signal)
 {
     logReceived(signal);
-    if (isTraffic(signal)) mReceived += receivedLine(signal) + "\n";
+    if (isTraffic(signal)) {
+        std::string extra = recordedFields(signal);
+        for (char& c : extra)
+            if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+        mReceived += receivedLine(signal) + extra + "\n";
+    }
     dispatch(signal);
 }
 

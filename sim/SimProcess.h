@@ -52,6 +52,9 @@ public:
 protected:
     // The class's own table.
     virtual void dispatch(SdlSignal& signal) = 0;
+    // Fields of a received signal that its dump leaves out and a test
+    // reads back, each as " Name=value"; none by default.
+    virtual std::string recordedFields(const SdlSignal& /*signal*/) const { return {}; }
     // Where a scripted send without destination goes.
     virtual SdlProcessId sendDestination(const SimSendSignalReq& req) { return req.mSenderPid; }
 

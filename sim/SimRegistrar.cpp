@@ -191,6 +191,12 @@ void SimRegistrar::ready_CtiCleanupHandlesReq(SdlSignal& s)
     if (SimDevice* d = mModel.openedDevice(k)) d->opens.erase(k);
 }
 
+std::string SimRegistrar::recordedFields(const SdlSignal& s) const
+{
+    if (s.mSignalId != CtiLineOpenLineReq::myType.id) return {};
+    return " RingOverride=" + std::to_string(static_cast<uint32_t>(static_cast<const CtiLineOpenLineReq&>(s).mRingOverride));
+}
+
 void SimRegistrar::ready_CtiLineOpenLineReq(SdlSignal& s)
 {
     const auto& req = static_cast<const CtiLineOpenLineReq&>(s);

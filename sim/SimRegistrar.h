@@ -50,6 +50,8 @@ private:
     static constexpr uint32_t kPortOwnerGone = 1;
     void releasePort(SimDevice& device);
     void dispatch(SdlSignal& s) override;
+    // A line open's ring override, which its dump leaves out.
+    std::string recordedFields(const SdlSignal& s) const override;
     static SdlStateMachine<SimRegistrar>& FSM();
 
     SimNodeModel& mModel;

@@ -378,7 +378,7 @@ public:
 // runtime's left out):
 //   "<signal> <node>,<app> <process>,<instance> <fields>"
 // the sender's process by name when its name came with it, else by number;
-// the fields as the signal's one-line dump.
+// the fields as the signal's one-line dump, then any the process adds.
 class SimReceivedRes : public SdlSignal {
 public:
     inline static SdlSignalTypeT<SimReceivedRes> myType{"SimReceivedRes"};

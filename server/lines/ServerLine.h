@@ -148,6 +148,10 @@ public:
     CCtiApiPKID mCFWAsCSS;
     int32_t mtkCFACSSActivationPolicy = 0;
     bool mbFetchCFwdCSS = true;
+    // The open's question for the line's key is out: the next row answer
+    // is its, and gives the key alone (the search spaces stay for the
+    // first set-forward to read).
+    bool mbKeyLookupOutstanding = false;
     lineforward::SetForwardDestReq mPendingSetForwardDestRequest;
     uint32_t mAutoAnswer = 0;
     CtiApiPatternUsage mDnUsage = 0;
@@ -199,6 +203,10 @@ private:
     // Forwarding and message waiting.
     uint32_t star_setCFWD(CtiLineSetForwardReq& request, const CtiZqList& nodes);
     void fetchFwdCSSFromDb(const std::string& pkid);
+    // Asks the database for the line's row by number and partition, once
+    // the line is open at its station and while its key is unknown.
+    void askForKey();
+    void queryRow(const std::string& pkid);
     lineforward::LineCallForwardInfo forwardInfo() const;
 
     // Requests of the call family and their answers.

@@ -110,7 +110,7 @@ uint32_t ServerLine::star_setCFWD(CtiLineSetForwardReq& request, const CtiZqList
     return asyncId;
 }
 
-void ServerLine::fetchFwdCSSFromDb(const std::string& pkid)
+void ServerLine::queryRow(const std::string& pkid)
 {
     CtiDbQueryCFWCSSReq query;
     DbQueryCFWCSSMsg& m = query.varDbQueryCFWCSSReq;
@@ -122,13 +122,36 @@ void ServerLine::fetchFwdCSSFromDb(const std::string& pkid)
     }
     m.mLocalLineHandle = mLocalHandle;
     mProcess->output(query, SdlProcessId("CTIDbAccess"), kNormalPriority);
+}
+
+void ServerLine::fetchFwdCSSFromDb(const std::string& pkid)
+{
+    queryRow(pkid);
     bOutstandingCFWCSSReq = true;
+}
+
+// The database's notices about the line's row name it by its key: a line
+// learns the key when it is open, not only from its first set-forward.
+void ServerLine::askForKey()
+{
+    if (!mPKID.isEmpty() || mbKeyLookupOutstanding) return;
+    queryRow("");
+    mbKeyLookupOutstanding = true;
 }
 
 // The search spaces' answer releases the set-forward that waited for them.
 void ServerLine::updateFwdCSS(CtiDbQueryCFWCSSRes& answer)
 {
     const DbQueryCFWCSSResMsg& a = answer.varDbQueryCFWCSSRes;
+    if (mbKeyLookupOutstanding) {
+        // The open's question, asked before any set-forward's: its key only.
+        mbKeyLookupOutstanding = false;
+        if (a.bResult && !a.LinePkid.isEmpty()) mPKID = a.LinePkid;
+        printSDLTraceInfo(kArbitrary, "updateFwdCSS", "line key of localLineHandle:%d|%d %s: %s",
+                          a.mLocalLineHandle.mCtiHandlerId, a.mLocalLineHandle.mApiLineId,
+                          a.bResult ? "found" : "not found", mPKID.c_str());
+        return;
+    }
     if (!a.bResult) {
         printSDLTraceInfo(kArbitrary, "updateFwdCSS",
                           "CtiDbQueryCFWCSSReq failed for localLineHandle:%d|%d, Do not save CFWCSSinfo",

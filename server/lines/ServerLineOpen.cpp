@@ -393,6 +393,7 @@ bool ServerLine::opening_openLineResponse(CtiLineOpenLineRes& answer)
     switch (answer.mResult) {
     case 0: {
         updateLine(answer);
+        askForKey();
         if (mFilterUpdateNeeded) sendFilterUpdate(0);
         CtiLineInServiceNotify notice;
         notice.lineHandle = mLocalHandle;

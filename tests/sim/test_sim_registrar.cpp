@@ -227,6 +227,31 @@ TEST_F(Registrar, AForwardAllSetInTheDatabaseReachesTheLineOpen)
     EXPECT_EQ(std::string(res->mCFwdAllDestn.c_str()), "5000");
 }
 
+// What the registrar received of a line open is read back with its ring
+// override, each open with its own.
+TEST_F(Registrar, ALineOpensRingOverrideIsReadBack)
+{
+    const CtiRingOverride overrides[] = {CtiRingOverride_DoNotReset, CtiRingOverride_Disable, CtiRingOverride_Enable};
+    CtiAsyncResp async = 60;
+    for (const CtiRingOverride o : overrides) {
+        ++async;
+        CtiLineOpenLineReq req = lineReq(kPhone1, "1001", "Demo_PT", async, async);
+        req.mRingOverride = o;
+        send(req, local("CTIRegistrar"));
+    }
+    send(SimReceivedReq(), local("CTIRegistrar"));
+    std::vector<SimReceived> lines;
+    for (const SimReceived& r : SimReceived::parse(last<SimReceivedRes>()->lines))
+        if (r.signal == "CtiLineOpenLineReq") lines.push_back(r);
+    ASSERT_EQ(lines.size(), 3u) << last<SimReceivedRes>()->lines;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string field = " RingOverride=" + std::to_string(static_cast<uint32_t>(overrides[i]));
+        ASSERT_GE(lines[i].fields.size(), field.size());
+        EXPECT_EQ(lines[i].fields.substr(lines[i].fields.size() - field.size()), field) << lines[i].fields;
+        EXPECT_NE(lines[i].fields.find("Auto Accept Status=1"), std::string::npos) << lines[i].fields;
+    }
+}
+
 TEST_F(RegistrarNothingAtStart, ADeviceRegisteredLaterSendsItsLinesInPartsToItsSubscribers)
 {
     SimDevice& many = model.addDevice("SEPMANYLINES");

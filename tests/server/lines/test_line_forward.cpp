@@ -42,6 +42,7 @@ public:
     {
         line = std::make_unique<ServerLine>(host);
         appHandle = openReady(0, f);
+        keyAnswered();
         line->openedLine(appHandle)->mState = openedLineState_inService;
         line->mPath = "1000";
         line->mFullyQualifiedDirNum = "+14085551000";
@@ -51,6 +52,19 @@ public:
         dbAccess->received.clear();
         db->received.clear();
         for (Probe* p : apps) p->received.clear();
+    }
+    // The database's answer to the question for the line's row that the
+    // line asks once it is open.
+    void keyAnswered(bool ok = true, const char* pkid = "np-1000", const char* css = "")
+    {
+        CtiDbQueryCFWCSSRes a;
+        a.varDbQueryCFWCSSRes.LinePkid = ok ? pkid : "";
+        a.varDbQueryCFWCSSRes.FWDCSS = css;
+        a.varDbQueryCFWCSSRes.mLocalLineHandle = line->mLocalHandle;
+        a.varDbQueryCFWCSSRes.bResult = ok;
+        a.mSenderPid = dbAccess->processId();
+        line->updateFwdCSS(a);
+        rt.drain();
     }
     // The line's search spaces as the database answers them.
     void spacesKnown(const char* css = "CSS1", const char* secondary = "CSS2", int32_t policy = 1, bool ok = true)
@@ -328,6 +342,80 @@ TEST_F(ForwardTest, ATimedOutSetForwardLeavesNothingWaiting)
     daAnswers(id, DA_DIAL);
     EXPECT_EQ(forwardAnswers().size(), 1u);
     EXPECT_TRUE(updates().empty());
+}
+
+// The line asks for its row once it is open at its station, so that the
+// database's notices about the row, which name it by key, reach a line
+// that never set forward; the answer gives the key alone, and the first
+// set-forward still reads the search spaces itself.
+TEST_F(ForwardTest, AnOpenLineLearnsItsKeyFromItsRow)
+{
+    struct Case {
+        const char* name;
+        bool found;
+        bool setForwardFirst;   // a set-forward before the row's answer
+        const char* key;        // the key learned
+    };
+    const Case cases[] = {
+        {"found", true, false, "np-1001"},
+        {"not found", false, false, ""},
+        {"found while a set-forward waits", true, true, "np-1001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line = std::make_unique<ServerLine>(host);
+        dbAccess->received.clear();
+        appHandle = open(0, filter({3, 4, 7}));
+        registered();
+        EXPECT_TRUE(dbAccess->received.empty());
+        CtiLineOpenLineRes res;
+        res.mLineHandle = line->mLocalHandle;
+        res.mAsyncResp = lastOpenAtRegistrar().mAsyncResp;
+        res.mSenderPid = registrar(kStationNode);
+        res.mPath = "1001";
+        res.mPartition = "Part7";
+        line->openLineResp(res);
+        rt.drain();
+        auto queries = dbAccess->named("CtiDbQueryCFWCSSReq");
+        ASSERT_EQ(queries.size(), 1u);
+        const auto& q = static_cast<const CtiDbQueryCFWCSSReq*>(queries[0])->varDbQueryCFWCSSReq;
+        EXPECT_STREQ(q.dn.c_str(), "1001");
+        EXPECT_STREQ(q.dnPartition.c_str(), "Part7");
+        EXPECT_EQ(q.mLocalLineHandle, line->mLocalHandle);
+        line->openedLine(appHandle)->mState = openedLineState_inService;
+
+        uint32_t id = 0;
+        if (c.setForwardFirst) {
+            id = setForward(forwardRequest({{1, "2000"}}));
+            ASSERT_NE(id, 0u);
+            EXPECT_EQ(dbAccess->named("CtiDbQueryCFWCSSReq").size(), 2u);
+        }
+        keyAnswered(c.found, "np-1001", "ROWCSS");
+        EXPECT_STREQ(line->mPKID.c_str(), c.key);
+        EXPECT_STREQ(line->mCFWACSS.c_str(), "");
+        EXPECT_TRUE(daRequests().empty());
+        if (!c.setForwardFirst) {
+            // The first set-forward reads the search spaces, as before.
+            id = setForward(forwardRequest({{1, "2000"}}));
+            ASSERT_NE(id, 0u);
+            EXPECT_EQ(dbAccess->named("CtiDbQueryCFWCSSReq").size(), 2u);
+            EXPECT_TRUE(daRequests().empty());
+        }
+        spacesKnown();
+        ASSERT_EQ(daRequests().size(), 1u);
+        EXPECT_EQ(daRequests()[0]->varDaReqMsg.requestID, id);
+        EXPECT_STREQ(line->mCFWACSS.c_str(), "CSS1");
+
+        // A line that knows its key asks no more when it opens again.
+        dbAccess->received.clear();
+        line->mPKID = "np-1001";
+        line->mState = LineState_opening;
+        line->mPendingLineOpenNodeID = kStationNode;
+        line->openLineResp(res);
+        rt.drain();
+        EXPECT_TRUE(dbAccess->received.empty());
+        links.sent.clear();
+    }
 }
 
 // ---------------------------------------------------------------- message waiting
