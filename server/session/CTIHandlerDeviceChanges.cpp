@@ -26,10 +26,13 @@ bool renamed(const CCtiApiDeviceName& name, const CCtiApiDeviceName& old)
 }
 }  // namespace
 
-void CTIHandler::deviceDeletedFromDb(const CCtiApiDeviceName& name)
+void CTIHandler::deviceDeletedFromDb(const CCtiApiDeviceName& noticeName)
 {
-    AppDeviceInfo entry;
-    if (!mCtiDeviceNameToAppDevices.findValue(name, entry)) return;
+    // The client and the manager know the device by the name the table holds.
+    const auto it = mCtiDeviceNameToAppDevices.devices().find(noticeName);
+    if (it == mCtiDeviceNameToAppDevices.devices().end()) return;
+    const CCtiApiDeviceName name = it->first;
+    AppDeviceInfo entry = it->second;
     // A visiting device stays until the application lets it go.
     if (entry.mbIsVisitingDevice && !entry.mbAppAcquired) return;
     if (!hiddenFromClient(entry, "ready_CtiDeviceDeletedFromDbNotify"))

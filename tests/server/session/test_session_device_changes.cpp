@@ -22,7 +22,9 @@ constexpr uint32_t kPduUserChanged = 115;
 constexpr uint32_t kPduConfigChanged = 250;
 constexpr uint32_t kPduConfigChangedV2 = 294;
 constexpr size_t kOffChangeType = 32;
-constexpr size_t kOffDeviceName = 40;
+// The device information is an element the word at 36 points to; its
+// name is the element's first text.
+constexpr size_t kOffDeviceInfo = 36;
 constexpr size_t kOffControlFlags = 60;
 constexpr uint32_t kDeletedFromDb = 9;
 constexpr uint32_t kAddedToControlList = 1;
@@ -122,6 +124,7 @@ public:
         for (const Written& w : writtenWithPdu(kPduUserChanged)) out.push_back(w.word(kOffChangeType));
         return out;
     }
+    static std::string deviceNameOf(const Written& w) { return textAt(w, w.word(kOffDeviceInfo)); }
     std::vector<const SdlSignal*> atRegistrar(const char* name) { return probe("CTIDeviceRegManager").named(name); }
     // The names of the one-device releases the manager received, in order.
     std::vector<std::string> releasedNames()
@@ -216,7 +219,7 @@ TEST_F(DeviceChanges, ADeletedDeviceLeavesTheTableAndIsReleasedUnderItsNameWhenI
         ASSERT_EQ(events.size(), row.told ? 1u : 0u);
         if (row.told) {
             EXPECT_EQ(events[0].word(kOffChangeType), kDeletedFromDb);
-            EXPECT_EQ(textAt(events[0], kOffDeviceName), kDevice);
+            EXPECT_EQ(deviceNameOf(events[0]), kDevice);
             EXPECT_EQ(events[0].word(kOffControlFlags), mask);
         }
     }
@@ -270,7 +273,9 @@ TEST_F(DeviceChanges, AChangedAddressingModeIsStoredAndToldOnlyForPortsAndRouteP
         EXPECT_TRUE(e->mbInControlList);
         const std::vector<Written> events = writtenWithPdu(kPduConfigChanged);
         ASSERT_EQ(events.size(), row.event ? 1u : 0u);
-        if (row.event) EXPECT_EQ(events[0].bytes, configEvent(kDevice, row.mode));
+        if (row.event) {
+            EXPECT_EQ(events[0].bytes, configEvent(kDevice, row.mode));
+        }
         EXPECT_TRUE(atManager("DeAcquireDeviceReq").empty());
         EXPECT_TRUE(atManager("AcquireDeviceReq").empty());
     }
@@ -303,7 +308,7 @@ TEST_F(DeviceChanges, ARenamedControlListDeviceIsReleasedUnderItsOldNameAndAcqui
     configChanged({.name = kNew, .old = kDevice, .pkid = "PK-C001"});
 
     EXPECT_EQ(userChangedTypes(), std::vector<uint32_t>{kDeletedFromDb});
-    EXPECT_EQ(textAt(writtenWithPdu(kPduUserChanged).at(0), kOffDeviceName), kDevice);
+    EXPECT_EQ(deviceNameOf(writtenWithPdu(kPduUserChanged).at(0)), kDevice);
     EXPECT_EQ(unsubscribedNames(), std::vector<std::string>{kDevice});
     EXPECT_EQ(releasedNames(), std::vector<std::string>{kDevice});
     EXPECT_FALSE(entry(kDevice));
