@@ -282,9 +282,9 @@ TEST_F(RouterEnumeration, ClosingTheEnumerationAQueryIsTaggedWithAsksAgainForThe
         // The packets tagged with the closed enumeration reach nobody now;
         // the lines are asked again under the one still open.
         EXPECT_EQ(tags(), (std::vector<uint32_t>{first, second}));
-        unrouted.clear();
+        owner->unrouted.clear();
         packet(first, 72, lines(37, 36), true);
-        EXPECT_FALSE(unrouted.empty());
+        EXPECT_FALSE(owner->unrouted.empty());
 
         packet(second, 36, lines(1, 36), true);
         packet(second, 72, lines(37, 36), true);
