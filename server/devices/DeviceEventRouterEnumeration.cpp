@@ -43,6 +43,8 @@ void DeviceEventRouterImpl::DeviceLineInfoFetchTracker::reset()
     mLineInfoReceivedSoFar = 0;
     mAsyncID = 0;
     mPacketsExpected = false;
+    mQueryTag = 0;
+    mStationPid = SdlProcessId();
     mEnumHandleToLineFetchInfoTable.clear();
     mLineInfo.clear();
 }
@@ -241,8 +243,14 @@ void DeviceEventRouterImpl::ready_gettingRegistrationStatus_getLinesFetchReq(Dev
 void DeviceEventRouterImpl::star_getLinesCloseReq(DeviceObjectCall& c)
 {
     const auto& request = static_cast<const DeviceGetLinesCloseReq&>(*c.signal);
-    auto& entries = deviceLineInfoFetchTracker.mEnumHandleToLineFetchInfoTable;
-    if (entries.erase(request.mEnumerationHandle) != 0 && entries.empty()) resetEnumeration();
+    DeviceLineInfoFetchTracker& t = deviceLineInfoFetchTracker;
+    auto& entries = t.mEnumHandleToLineFetchInfoTable;
+    if (entries.erase(request.mEnumerationHandle) != 0) {
+        if (entries.empty())
+            resetEnumeration();
+        else if (t.mPacketsExpected && request.mEnumerationHandle == t.mQueryTag)
+            restartLineQuery();
+    }
     DeviceGetLinesCloseRes answer;
     answer.mAsyncResp = request.mAsyncResp;
     answer.mResult = 0;
@@ -270,7 +278,12 @@ void DeviceEventRouterImpl::registered_getLinesFetchReq(const SdlProcessId& stat
         SendLineInfoForAllRequests();
         return;
     }
-    const uint32_t tag = t.mEnumHandleToLineFetchInfoTable.begin()->first;
+    sendLineAssignmentsReq(stationPid, t.mEnumHandleToLineFetchInfoTable.begin()->first);
+}
+
+void DeviceEventRouterImpl::sendLineAssignmentsReq(const SdlProcessId& stationPid, uint32_t tag)
+{
+    DeviceLineInfoFetchTracker& t = deviceLineInfoFetchTracker;
     CtiDeviceLineAssignmentsReq ask;
     ask.mAsyncResp = tag;
     ask.mCtiInterface = mpDeviceLineMgr->process().processId();
@@ -279,6 +292,8 @@ void DeviceEventRouterImpl::registered_getLinesFetchReq(const SdlProcessId& stat
     t.mAsyncID = getNextAsyncID();
     keepRequest(CtiDeviceLineAssignmentsReq::myType.id, tag, t.mAsyncID);
     t.mPacketsExpected = true;
+    t.mQueryTag = tag;
+    t.mStationPid = stationPid;
     mGetLinesQueryOutstanding = true;
 }
 
@@ -304,7 +319,28 @@ void DeviceEventRouterImpl::sendDbDnReq(uint32_t tag)
     keepRequest(DbDnReq::myType.id, tag, t.mAsyncID);
     send(ask, SdlProcessId("CTIDbAccess"));
     t.mPacketsExpected = true;
+    t.mQueryTag = tag;
+    t.mStationPid = SdlProcessId();
     mGetLinesQueryOutstanding = true;
+}
+
+void DeviceEventRouterImpl::restartLineQuery()
+{
+    DeviceLineInfoFetchTracker& t = deviceLineInfoFetchTracker;
+    const uint32_t tag = t.mEnumHandleToLineFetchInfoTable.begin()->first;
+    printSDLTraceInfo(devtrace::kInfo, "restartLineQuery",
+                      "deviceName=%s EnumHandle %d closed during its line query: asked again for EnumHandle %d",
+                      mDeviceName.c_str(), w(t.mQueryTag), w(tag));
+    cleanupOutStandingRequest(CtiDeviceLineAssignmentsReq::myType.id);
+    cleanupOutStandingRequest(DbDnReq::myType.id);
+    // Each enumeration keeps its place and waits until the lines are held again.
+    t.mLineInfo.clear();
+    t.mLineInfoReceivedSoFar = 0;
+    t.mTotalLines = 0;
+    if (t.mStationPid == SdlProcessId())
+        sendDbDnReq(tag);
+    else
+        sendLineAssignmentsReq(t.mStationPid, tag);
 }
 
 void DeviceEventRouterImpl::resetEnumeration()

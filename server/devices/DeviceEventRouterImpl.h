@@ -245,6 +245,8 @@ public:
         uint32_t mLineInfoReceivedSoFar = 0;   // always the number of lines held
         uint32_t mAsyncID = 0;
         bool mPacketsExpected = false;         // the query has not sent its last packet
+        uint32_t mQueryTag = 0;                // the enumeration handle the query's packets carry
+        SdlProcessId mStationPid;              // the station asked; null: the database
         std::map<uint32_t, LineFetchRequestInfo> mEnumHandleToLineFetchInfoTable;
         std::vector<CtiLineData> mLineInfo;
         void reset();
@@ -296,6 +298,11 @@ private:
     void registered_getLinesFetchReq(const SdlProcessId& stationPid);
     void unregistered_getLinesFetchReq();
     void sendDbDnReq(uint32_t tag);
+    void sendLineAssignmentsReq(const SdlProcessId& stationPid, uint32_t tag);
+    // The query's packets are tagged with an enumeration that closed: the
+    // manager no longer routes them, so the lines are asked again under one
+    // still open.
+    void restartLineQuery();
     void keepRequest(uint32_t commandCode, uint32_t appRequestId, uint32_t localId);
     void SendLineInfo(uint32_t enumerationHandle);
     void SendLineInfoForAllRequests();

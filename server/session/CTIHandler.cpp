@@ -12,10 +12,12 @@
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "db/MmmanService.h"
+#include "signals/SignalsChangeNotifyDevices.h"
 #include "signals/SignalsChangeNotifyPools.h"
 #include "signals/SignalsCtiDirectory.h"
 #include "signals/SignalsDbCache.h"
 #include "signals/SignalsDbLines.h"
+#include "signals/SignalsDbRemoteDestinations.h"
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsPlxr.h"
 #include "signals/SignalsRegManager.h"
@@ -184,6 +186,10 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
             R(ready(), CtiDeviceEMLoginStatusChangeNotify::myType.id, &C::ready_CtiDeviceEMLoginStatusChangeNotify),
             R(ready(), CtiDeviceLoginStatusRes::myType.id, &C::ready_CtiDeviceLoginStatusRes),
             R(ready(), DirDeviceChangeNotify::myType.id, &C::ready_DirDeviceChangeNotify),
+            R(ready(), CtiDeviceDeletedFromDbNotify::myType.id, &C::ready_CtiDeviceDeletedFromDbNotify),
+            R(ready(), CtiDbDeviceConfigurationChangeNotify::myType.id, &C::ready_CtiDbDeviceConfigurationChangeNotify),
+            R(ready(), CtiIPAddrModeChangedNotify::myType.id, &C::ready_CtiIPAddrModeChangedNotify),
+            R(ready(), CtiDbRdConfigChangeNotify::myType.id, &C::ready_CtiDbRdConfigChangeNotify),
             R(ready(), CtiProviderDeviceUpdateRemoteDestinationReq::myType.id, &C::ready_notYetServed),
             R(ready(), CtiProviderDeviceRemoveRemoteDestinationReq::myType.id, &C::ready_notYetServed),
             R(ready(), CtiProviderDeviceAddRemoteDestinationReq::myType.id, &C::ready_notYetServed),

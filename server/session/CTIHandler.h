@@ -310,6 +310,19 @@ private:
     void processDelayedDirChangeNotify(const CCtiApiDeviceName& name, DeviceLoginStatus login,
                                        DeviceRegistrationStatus registration);
 
+    // A device deleted, changed or renamed in the database, its addressing
+    // mode and its remote destinations (CTIHandlerDeviceChanges.cpp).
+    void ready_CtiDeviceDeletedFromDbNotify(SdlSignal& s);
+    void ready_CtiDbDeviceConfigurationChangeNotify(SdlSignal& s);
+    void ready_CtiIPAddrModeChangedNotify(SdlSignal& s);
+    void ready_CtiDbRdConfigChangeNotify(SdlSignal& s);
+    // Takes the device out of the table, telling the client when allowed.
+    void deviceDeletedFromDb(const CCtiApiDeviceName& name);
+    // The configuration event of an addressing mode, when the filter, IPv6
+    // and the device type allow it.
+    void sendDeviceConfigurationChanged(const CCtiApiDeviceName& name, uint32_t deviceType, CtiIpAddrMode mode,
+                                        const char* method);
+
     // A super provider's acquire and de-acquire, the held acquire answers
     // and the delayed login and logout (CTIHandlerAcquire.cpp).
     void ready_ProviderAcquireDeviceReq(SdlSignal& s);
@@ -352,6 +365,10 @@ private:
     void ready_DeviceGetLinesRes(SdlSignal& s);
     void ready_DeviceGetLinesFetchRes(SdlSignal& s);
     void ready_DeviceGetLinesCloseRes(SdlSignal& s);
+    // A fetch or close is passed on only for a handle this session got.
+    void ready_DeviceGetLinesFetchReq(SdlSignal& s);
+    void ready_DeviceGetLinesCloseReq(SdlSignal& s);
+    std::set<uint32_t> mLineEnumHandles;
     void ready_CtiDeviceOpenDeviceReq(SdlSignal& s);
     void ready_CtiDeviceOpenDeviceRes(SdlSignal& s);
     void ready_CtiDeviceCloseDeviceRes(SdlSignal& s);
@@ -670,6 +687,9 @@ private:
     // The end of an acquire an enumeration started; joined when the device
     // entered the table.
     void deviceInfoAcquireEnded(uint32_t handle, const CCtiApiDeviceName& name, const CCtiApiPKID& pkid, bool joined);
+    // The devices of a list packet that the session reads: never more than
+    // a packet holds, with a trace when it announces more.
+    uint32_t listPacketCount(const char* method, uint32_t handle, uint32_t announced);
     std::map<uint32_t, DeviceInfoRequestData> mEnumHandleToDeviceInfoRequestData;
 
     // ---------------------------------------------------------------- information queries
@@ -714,6 +734,8 @@ private:
     // True, with its trace line, for a remote device this client's version
     // may not see.
     bool hiddenFromClient(const AppDeviceInfo& entry, const char* method);
+    // The same test without the trace, on a device type.
+    bool remoteDeviceHidden(uint32_t deviceType) const;
     CtiIpAddrMode getIPAddrMode(CtiIpAddrMode mode) const;
     session::ReasonTrace reasonTrace();
     void closeDeviceOnRollOver(const CCtiApiDeviceName& name, uint32_t rollOverMode);

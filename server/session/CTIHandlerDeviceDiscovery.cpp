@@ -4,6 +4,8 @@
 // the device table filled from the answers, and the open completed once
 // both lists have ended and every acquire is answered.
 
+#include <algorithm>
+
 #include "Sdl/runtime/SdlRuntime.h"
 #include "db/MmmanService.h"
 #include "server/session/CTIHandler.h"
@@ -89,6 +91,15 @@ void CTIHandler::sendDiscoveryAcquire(uint32_t handle, const CCtiApiDeviceName& 
     ++mOutstandingAcquireDeviceReqCount;
 }
 
+uint32_t CTIHandler::listPacketCount(const char* method, uint32_t handle, uint32_t announced)
+{
+    const uint32_t count = std::min<uint32_t>(announced, kCtiMaxDevicesPerPage);
+    if (count != announced)
+        traceError(method, "enumHandle=%u deviceListSize=%u above %u: the rest dropped", handle, announced,
+                   static_cast<unsigned>(kCtiMaxDevicesPerPage));
+    return count;
+}
+
 void CTIHandler::initializing_CtiDbDeviceListFetchRes(SdlSignal& s)
 {
     const auto& packet = static_cast<const CtiDbDeviceListFetchRes&>(s);
@@ -96,10 +107,7 @@ void CTIHandler::initializing_CtiDbDeviceListFetchRes(SdlSignal& s)
         log->deprecatedAppTrace(kTraceApp, processId(), "CTIHANDLER : initializing_CtiDbDeviceListFetchRes");
     const uint32_t handle = packet.mEnumerationHandle;
     stopListFetchTimer(handle);
-    const uint32_t count = std::min<uint32_t>(packet.mNumDevices, kCtiMaxDevicesPerPage);
-    if (count != packet.mNumDevices)
-        traceError("initializing_CtiDbDeviceListFetchRes", "enumHandle=%u deviceListSize=%u above %u: the rest dropped",
-                   handle, packet.mNumDevices, static_cast<unsigned>(kCtiMaxDevicesPerPage));
+    const uint32_t count = listPacketCount("initializing_CtiDbDeviceListFetchRes", handle, packet.mNumDevices);
     for (uint32_t k = 0; k < count; ++k) {
         const CtiDeviceListFetchInfo& entry = packet.mDeviceList[k];
         sendDiscoveryAcquire(handle, entry.mDeviceName, CtiDeviceGroup_Controllable, entry.mDevicePkId, 0);
@@ -122,10 +130,7 @@ void CTIHandler::initializing_DbLoggedInDeviceListRes(SdlSignal& s)
     const uint32_t handle = packet.mEnumHandle;
     traceInfo(kTraceDetailed, "initializing_DbLoggedInDeviceListRes", "enumHandle=%d deviceListSize=%d",
               static_cast<int>(handle), static_cast<int>(packet.mNumDevices));
-    const uint32_t count = std::min<uint32_t>(packet.mNumDevices, kCtiMaxDevicesPerPage);
-    if (count != packet.mNumDevices)
-        traceError("initializing_DbLoggedInDeviceListRes", "enumHandle=%u deviceListSize=%u above %u: the rest dropped",
-                   handle, packet.mNumDevices, static_cast<unsigned>(kCtiMaxDevicesPerPage));
+    const uint32_t count = listPacketCount("initializing_DbLoggedInDeviceListRes", handle, packet.mNumDevices);
     for (uint32_t k = 0; k < count; ++k) {
         const CtiLoggedInDeviceListFetchInfo& entry = packet.mDeviceList[k];
         sendDiscoveryAcquire(handle, entry.deviceName, CtiDeviceGroup_LoggedIn, entry.devicePkid, entry.EMTypes);

@@ -252,10 +252,7 @@ void CTIHandler::ready_CtiDbDeviceListFetchRes(SdlSignal& s)
         return;
     }
     stopListFetchTimer(handle);
-    const uint32_t count = std::min<uint32_t>(packet.mNumDevices, kCtiMaxDevicesPerPage);
-    if (count != packet.mNumDevices)
-        traceError("ready_CtiDbDeviceListFetchRes", "enumHandle=%u deviceListSize=%u above %u: the rest dropped",
-                   handle, packet.mNumDevices, static_cast<unsigned>(kCtiMaxDevicesPerPage));
+    const uint32_t count = listPacketCount("ready_CtiDbDeviceListFetchRes", handle, packet.mNumDevices);
     for (uint32_t k = 0; k < count; ++k) {
         const CtiDeviceListFetchInfo& device = packet.mDeviceList[k];
         if (mCtiDeviceNameToAppDevices.contains(device.mDeviceName)) {
@@ -288,10 +285,7 @@ void CTIHandler::ready_DbLoggedInDeviceListRes(SdlSignal& s)
     DeviceInfoRequestData* r = deviceInfoRequest(handle);
     if (!r) return;
     stopListFetchTimer(handle);
-    const uint32_t count = std::min<uint32_t>(packet.mNumDevices, kCtiMaxDevicesPerPage);
-    if (count != packet.mNumDevices)
-        traceError("ready_DbLoggedInDeviceListRes", "enumHandle=%u deviceListSize=%u above %u: the rest dropped",
-                   handle, packet.mNumDevices, static_cast<unsigned>(kCtiMaxDevicesPerPage));
+    const uint32_t count = listPacketCount("ready_DbLoggedInDeviceListRes", handle, packet.mNumDevices);
     for (uint32_t k = 0; k < count; ++k) {
         CtiDeviceListFetchInfo device;
         device.mDeviceName = packet.mDeviceList[k].deviceName;

@@ -82,13 +82,17 @@ CCtiApiDeviceInfo CTIHandler::entryDeviceInfo(const CCtiApiDeviceName& name, con
     return info;
 }
 
-bool CTIHandler::hiddenFromClient(const AppDeviceInfo& entry, const char* method)
+bool CTIHandler::remoteDeviceHidden(uint32_t deviceType) const
 {
     const uint32_t version = m_qbeInterface.clientProtocolVersion();
-    if (entry.mDeviceType != kRemoteDeviceType || version >= kAllRemoteDevicesVersion ||
-        version == kRemoteDeviceVersion)
-        return false;
-    traceInfo(kTraceDetailed, method, "CTITavikRemoteDevice can't be controlled by the client version 0x%08X", version);
+    return deviceType == kRemoteDeviceType && version < kAllRemoteDevicesVersion && version != kRemoteDeviceVersion;
+}
+
+bool CTIHandler::hiddenFromClient(const AppDeviceInfo& entry, const char* method)
+{
+    if (!remoteDeviceHidden(entry.mDeviceType)) return false;
+    traceInfo(kTraceDetailed, method, "CTITavikRemoteDevice can't be controlled by the client version 0x%08X",
+              m_qbeInterface.clientProtocolVersion());
     return true;
 }
 

@@ -11,6 +11,10 @@ constexpr uint32_t kNewFetchClient = 0x8CCC009D;
 constexpr uint32_t kDeviceNotAcquired = 0x8CCC00D5;
 constexpr uint32_t kAccessDenied = 0x8CCC0018;
 constexpr size_t kLinesPerPage = 36;
+// What the manager answers for an enumeration handle it does not know.
+constexpr uint32_t kUnknownFetchHandle = 0x8CCC0022;
+constexpr uint32_t kUnknownCloseHandle = 0x8CCC0004;
+constexpr uint32_t kTraceWarning = 0x400000;
 
 CCtiApiLineInfo lineInfoOf(const CtiLineData& l)
 {
@@ -41,8 +45,12 @@ void CTIHandler::addEnumerationRows(SdlStateMachine<CTIHandler>& f, std::set<uin
 {
     typedef SdlStateRow<CTIHandler> R;
     passedOn.insert(DeviceGetLinesReq::myType.id);
+    passedOn.insert(DeviceGetLinesFetchReq::myType.id);
+    passedOn.insert(DeviceGetLinesCloseReq::myType.id);
     f.rows({
         R(ready(), DeviceGetLinesReq::myType.id, &CTIHandler::ready_DeviceGetLinesReq),
+        R(ready(), DeviceGetLinesFetchReq::myType.id, &CTIHandler::ready_DeviceGetLinesFetchReq),
+        R(ready(), DeviceGetLinesCloseReq::myType.id, &CTIHandler::ready_DeviceGetLinesCloseReq),
         R(ready(), DeviceGetLinesRes::myType.id, &CTIHandler::ready_DeviceGetLinesRes),
         R(ready(), DeviceGetLinesFetchRes::myType.id, &CTIHandler::ready_DeviceGetLinesFetchRes),
         R(ready(), DeviceGetLinesCloseRes::myType.id, &CTIHandler::ready_DeviceGetLinesCloseRes),
@@ -67,9 +75,36 @@ void CTIHandler::ready_DeviceGetLinesReq(SdlSignal& s)
     output(request, SdlProcessId("CTIDeviceLineMgr"), kNormalPriority);
 }
 
+// Enumeration handles count up across sessions: another session's is
+// answered as a handle the manager does not know.
+void CTIHandler::ready_DeviceGetLinesFetchReq(SdlSignal& s)
+{
+    const auto& request = static_cast<const DeviceGetLinesFetchReq&>(s);
+    if (mLineEnumHandles.count(request.mEnumerationHandle) == 0) {
+        traceInfo(kTraceWarning, "ready_DeviceGetLinesFetchReq", "EnumHandle %u not opened by this provider",
+                  request.mEnumerationHandle);
+        GenerateCtiGenericFailureResponse(request.mAsyncResp, kUnknownFetchHandle, "DeviceGetLineInfoFetch failed");
+        return;
+    }
+    passOnChecked(s);
+}
+
+void CTIHandler::ready_DeviceGetLinesCloseReq(SdlSignal& s)
+{
+    const auto& request = static_cast<const DeviceGetLinesCloseReq&>(s);
+    if (mLineEnumHandles.erase(request.mEnumerationHandle) == 0) {
+        traceInfo(kTraceWarning, "ready_DeviceGetLinesCloseReq", "EnumHandle %u not opened by this provider",
+                  request.mEnumerationHandle);
+        GenerateCtiGenericFailureResponse(request.mAsyncResp, kUnknownCloseHandle, "DeviceGetLinesCloseRes failed");
+        return;
+    }
+    passOnChecked(s);
+}
+
 void CTIHandler::ready_DeviceGetLinesRes(SdlSignal& s)
 {
     const auto& answer = static_cast<const DeviceGetLinesRes&>(s);
+    if (answer.mResult == 0) mLineEnumHandles.insert(answer.mEnumerationHandle);
     CCtiApiDeviceGetLineInfoResponse response;
     response.mApiRequestID = answer.mAsyncResp;
     response.mApiResult = answer.mResult;

@@ -116,14 +116,31 @@ bool ProviderDeviceTable::removeFromGroup(const CCtiApiDeviceName& name, CtiDevi
         mSink.tableInfo("appDeviceInfoRemoveFromGroup", text);
         return was;
     }
-    mSink.unsubscribeDevice(name);
-    mDevices.eraseIt(name);
-    mPkidNames.eraseIt(info.mDevicePkId);
-    mSink.deacquireDevice(name, info.mLocalDeviceHandle);
+    drop(name, info);
     mSink.tableInfo("appDeviceInfoRemoveFromGroup",
                     entryText("Device entry removed -- last", name, static_cast<int>(group), info,
                               "mbControlledProfileActive"));
     return was;
+}
+
+void ProviderDeviceTable::drop(const CCtiApiDeviceName& name, const AppDeviceInfo& entry)
+{
+    // The manager finds the device's router by the name in the release.
+    const auto it = mDevices.find(name);
+    const CCtiApiDeviceName stored = it != mDevices.end() ? it->first : name;
+    mSink.unsubscribeDevice(stored);
+    mDevices.eraseIt(stored);
+    mPkidNames.eraseIt(entry.mDevicePkId);
+    mSink.deacquireDevice(stored, entry.mLocalDeviceHandle);
+}
+
+bool ProviderDeviceTable::remove(const CCtiApiDeviceName& name, AppDeviceInfo& info)
+{
+    if (!mDevices.findValue(name, info)) return false;
+    drop(name, info);
+    mSink.tableInfo("appDeviceInfoRemove", entryText("Device entry removed --", name, 0, info,
+                                                     "mbControlledProfileActive"));
+    return true;
 }
 
 void ProviderDeviceTable::updateHotelingData(const CCtiApiDeviceName& name, const AppDeviceInfo& info)

@@ -72,6 +72,11 @@ public:
     // entry as changed.
     bool removeFromGroup(const CCtiApiDeviceName& name, CtiDeviceGroup group, AppDeviceInfo& info);
 
+    // Takes the device out whatever its memberships: unsubscribed, erased
+    // with its key and released under the name it was stored with. False
+    // for an unknown device; info gets the entry as it was.
+    bool remove(const CCtiApiDeviceName& name, AppDeviceInfo& info);
+
     void updateHotelingData(const CCtiApiDeviceName& name, const AppDeviceInfo& info);
     void updateDeviceState(const CCtiApiDeviceName& name, CtiDeviceRegistrationState state);
     void updateDNDOption(const CCtiApiDeviceName& name, uint32_t option);
@@ -84,6 +89,7 @@ public:
 
 private:
     void keepPkid(const CCtiApiDeviceName& name, const AppDeviceInfo& entry);
+    void drop(const CCtiApiDeviceName& name, const AppDeviceInfo& entry);
 
     DeviceTableSink& mSink;
     Devices mDevices;

@@ -251,6 +251,51 @@ TEST_F(RouterEnumeration, CloseAnswersZeroAndTheLastCloseDropsTheHeldLines)
     EXPECT_TRUE(router().deviceLineInfoFetchTracker.mLineInfo.empty());
 }
 
+TEST_F(RouterEnumeration, ClosingTheEnumerationAQueryIsTaggedWithAsksAgainForTheOthersStillOpen)
+{
+    for (const bool registered : {true, false}) {
+        SCOPED_TRACE(registered ? "station" : "database");
+        clearAll();
+        const uint32_t first = startQuery(registered);
+        const uint32_t second = openEnumeration(1, 3);
+        fetch(1, second, 31);
+        auto packet = [&](uint32_t tag, uint32_t running, std::vector<CtiLineData> carried, bool more) {
+            if (registered)
+                stationPacket(tag, 80, running, std::move(carried), more);
+            else
+                dbPacket(tag, 80, running, std::move(carried), more);
+        };
+        auto tags = [&] {
+            std::vector<uint32_t> out;
+            if (registered)
+                for (const auto* a : links.to<CtiDeviceLineAssignmentsReq>(kNode)) out.push_back(a->mAsyncResp);
+            else
+                for (const DbDnReq* q : dbQueries()) out.push_back(q->mSeqNumb);
+            return out;
+        };
+        packet(first, 36, lines(1, 36), true);
+        fetch(1, second, 32);
+        DeviceGetLinesCloseReq close;
+        close.mAsyncResp = 19;
+        close.mEnumerationHandle = first;
+        fromApp(0, close);
+        // The packets tagged with the closed enumeration reach nobody now;
+        // the lines are asked again under the one still open.
+        EXPECT_EQ(tags(), (std::vector<uint32_t>{first, second}));
+        owner->unrouted.clear();
+        packet(first, 72, lines(37, 36), true);
+        EXPECT_FALSE(owner->unrouted.empty());
+
+        packet(second, 36, lines(1, 36), true);
+        packet(second, 72, lines(37, 36), true);
+        packet(second, 80, lines(73, 8), false);
+        fetch(1, second, 33);
+        EXPECT_EQ(pagesTo(1), (std::vector<Page>{{31, 36, true, 0, 1}, {32, 36, true, 0, 37}, {33, 8, false, 0, 73}}));
+        EXPECT_EQ(pagesTo(0), (std::vector<Page>{{11, 36, true, 0, 1}}));
+        EXPECT_FALSE(router().mGetLinesQueryOutstanding);
+    }
+}
+
 // ------------------------------------------------------------ failures
 
 TEST_F(RouterEnumeration, PacketCountsThatDoNotFollowTheHeldLinesFailEveryEnumeration)

@@ -13,6 +13,8 @@ constexpr const char* kPhone = "SEP000000001001";
 constexpr uint32_t kPduLinesResponse = 25;
 constexpr uint32_t kPduLinesFetchResponse = 99;
 constexpr uint32_t kPduLinesCloseResponse = 101;
+constexpr uint32_t kPduLinesFetchRequest = 98;
+constexpr uint32_t kPduLinesCloseRequest = 100;
 
 class SessionLineEnumeration : public CallSession {
 public:
@@ -161,6 +163,66 @@ TEST_F(SessionLineEnumeration, FailedPagesAndClosesGiveTheFailureWithTheRoutersR
         EXPECT_EQ(w.requestId(), 73u);
         EXPECT_EQ(w.result(), c.text ? 0x8CCC0001u : 0u);
         if (c.text) EXPECT_EQ(failureText(w), c.text);
+    }
+}
+
+// Enumeration handles count up across sessions: a client names only the
+// ones its own session was given, until it closes them.
+TEST_F(SessionLineEnumeration, OnlyTheSessionsOwnEnumerationHandlesAreFetchedAndClosed)
+{
+    DeviceGetLinesRes opened;
+    opened.mAsyncResp = 71;
+    opened.mEnumerationHandle = 9;
+    sendSignal(opened);
+    DeviceGetLinesRes refused;
+    refused.mAsyncResp = 72;
+    refused.mEnumerationHandle = 12;
+    refused.mResult = 0x8CCC0022;
+    sendSignal(refused);
+    struct Step {
+        const char* name;
+        uint32_t pdu;
+        uint32_t handle;
+        uint32_t result;   // 0: passed on
+        const char* text;
+    };
+    const Step steps[] = {
+        {"fetch of its own", kPduLinesFetchRequest, 9, 0, nullptr},
+        {"fetch of another session's", kPduLinesFetchRequest, 10, 0x8CCC0022, "DeviceGetLineInfoFetch failed"},
+        {"fetch of a refused open's", kPduLinesFetchRequest, 12, 0x8CCC0022, "DeviceGetLineInfoFetch failed"},
+        {"close of another session's", kPduLinesCloseRequest, 10, 0x8CCC0004, "DeviceGetLinesCloseRes failed"},
+        {"close of its own", kPduLinesCloseRequest, 9, 0, nullptr},
+        {"fetch after its close", kPduLinesFetchRequest, 9, 0x8CCC0022, "DeviceGetLineInfoFetch failed"},
+        {"second close", kPduLinesCloseRequest, 9, 0x8CCC0004, "DeviceGetLinesCloseRes failed"},
+    };
+    uint32_t requestId = 80;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        clearAll();
+        ++requestId;
+        const bool isFetch = step.pdu == kPduLinesFetchRequest;
+        sendFrame(isFetch ? frame(step.pdu, {requestId, step.handle, 36}) : frame(step.pdu, {requestId, step.handle}));
+        const auto passed = atManager(isFetch ? "DeviceGetLinesFetchReq" : "DeviceGetLinesCloseReq");
+        if (step.result == 0) {
+            ASSERT_EQ(passed.size(), 1u);
+            EXPECT_TRUE(writtenWithPdu(kPduFailure).empty());
+            if (isFetch) {
+                const auto& q = static_cast<const DeviceGetLinesFetchReq&>(*passed[0]);
+                EXPECT_EQ(q.mAsyncResp, requestId);
+                EXPECT_EQ(q.mEnumerationHandle, step.handle);
+                EXPECT_EQ(q.mCount, 36u);
+            } else {
+                const auto& q = static_cast<const DeviceGetLinesCloseReq&>(*passed[0]);
+                EXPECT_EQ(q.mAsyncResp, requestId);
+                EXPECT_EQ(q.mEnumerationHandle, step.handle);
+            }
+            continue;
+        }
+        EXPECT_TRUE(passed.empty());
+        const Written w = onlyFrame(kPduFailure);
+        EXPECT_EQ(w.requestId(), requestId);
+        EXPECT_EQ(w.result(), step.result);
+        EXPECT_EQ(failureText(w), step.text);
     }
 }
 
