@@ -184,9 +184,6 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
             R(ready(), CtiDeviceEMLoginStatusChangeNotify::myType.id, &C::ready_CtiDeviceEMLoginStatusChangeNotify),
             R(ready(), CtiDeviceLoginStatusRes::myType.id, &C::ready_CtiDeviceLoginStatusRes),
             R(ready(), DirDeviceChangeNotify::myType.id, &C::ready_DirDeviceChangeNotify),
-            R(ready(), CtiProviderDeviceUpdateRemoteDestinationReq::myType.id, &C::ready_notYetServed),
-            R(ready(), CtiProviderDeviceRemoveRemoteDestinationReq::myType.id, &C::ready_notYetServed),
-            R(ready(), CtiProviderDeviceAddRemoteDestinationReq::myType.id, &C::ready_notYetServed),
             R(ready(), CtiProviderPickupNotificationRegisterResponse::myType.id,
               &C::ready_CtiProviderPickupNotificationRegisterResponse),
             R(ready(), CtiProviderPickupNotificationUnRegisterResponse::myType.id,
@@ -231,6 +228,7 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
         addEnumerationRows(*f, passedOn);
         addDeviceEnumerationRows(*f);
         addDeviceQueryRows(*f, passedOn);
+        addRemoteDestinationRows(*f);
         addLineSettingsRows(*f, passedOn);
         for (const CtiRequestRow& r : CTIHandlerRequests::rows())
             if (r.destination && passedOn.insert(r.signalId).second)
