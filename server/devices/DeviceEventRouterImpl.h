@@ -333,6 +333,7 @@ public:
         CCtiApiRemoteDestinationNumber mNewRemoteDestinationNumber;
         CCtiApiRemoteDestinationName mRemoteDestinationName;
         bool mIsActiveRd = false;
+        uint32_t mQueryRequestId = 0;   // the dial-rule query of this change
     };
     RDRequestInfo mRDRequestInfo;
     // Digit-analysis requests sent for the pending change, by request id.

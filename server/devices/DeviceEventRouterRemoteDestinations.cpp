@@ -135,6 +135,7 @@ void DeviceEventRouterImpl::sendADRAndDeviceRerouteCSSReq(const CCtiApiDeviceNam
     CtiDbApplyADRAndQueryRerouteCSSReq ask;
     DbApplyADRAndQueryRerouteCSSMsg& m = ask.varDbApplyADRAndQueryRerouteCSSReq;
     m.mAsyncResp = getNextAsyncID();
+    mRDRequestInfo.mQueryRequestId = m.mAsyncResp;
     m.mTransactionId = transactionId;
     m.ctiRemoteDeviceName = deviceName;
     m.ctiRemoteDestinationNumber = number;
@@ -149,6 +150,13 @@ void DeviceEventRouterImpl::verifyRemoteDestinationReachable(CtiDbApplyADRAndQue
     const DbApplyADRAndQueryRerouteCSSResMsg& a = answer.varDbApplyADRAndQueryRerouteCSSRes;
     const uint32_t key = a.mAsyncResp;
     if (mDaResP.count(key) != 0) return;
+    // An answer to the query of a change that has ended since is not the
+    // pending change's: its number was never asked about.
+    if (key != mRDRequestInfo.mQueryRequestId) {
+        printSDLTraceInfo(devtrace::kInfo, "verifyRemoteDestinationReachable",
+                          "deviceName=%s no pending dial rule query with RequestID=%d", mDeviceName.c_str(), w(key));
+        return;
+    }
     if (!a.bResult) {
         printSDLTraceError("verifyRemoteDestinationReachable", "deviceName=%s dial rule query failed for RequestID=%d",
                            mDeviceName.c_str(), w(key));

@@ -30,8 +30,16 @@ protected:
         ScriptedCluster::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(login(mApp)) << output();
-        // The device joins the session's table and gets its router after the
-        // login: a harmless remove tells when it has.
+        // The demo user is a super provider: it acquires the device by name.
+        std::optional<uint32_t> acquired;
+        const bool got = eventually([&] {
+            const auto f = mApp.request("DeviceAcquireRequest", qbetest::Message().with("mDeviceName", kRemoteDevice),
+                                        "DeviceAcquireResponse");
+            acquired = f ? std::optional<uint32_t>(resultOf(*f)) : std::nullopt;
+            return acquired == 0u;
+        }, servertest::kListeningMs, std::chrono::milliseconds(200));
+        ASSERT_TRUE(got) << "the acquire of the remote device failed: " << std::hex << acquired.value_or(~0u);
+        // Then a harmless remove tells when its router takes changes.
         std::optional<uint32_t> last;
         const bool ready = eventually([&] {
             last = remove("4085559999");
@@ -47,6 +55,8 @@ protected:
             "INSERT INTO TypeModel (enum, Name) VALUES (635, 'CTI Remote Device 635')",
             "INSERT INTO Device (pkid, Name, Description, tkModel, tkDeviceProtocol, tkClass, CtiID) VALUES (" +
                 device + ", '" + kRemoteDevice + "', 'Remote device of the test', 635, 20, 20, 635)",
+            "UPDATE Device SET fkDevicePool = (SELECT d.fkDevicePool FROM Device d WHERE d.Name = '" +
+                std::string(kPhoneA) + "') WHERE pkid = " + device,
             "INSERT INTO ApplicationUserDeviceMap (pkid, fkApplicationUser, fkDevice) VALUES "
             "('5a1b6f00-000b-4000-8000-0000000e2ed1', '5a1b6f00-000a-4000-8000-000000000001', " + device + ")",
             "INSERT INTO RemoteDestination (pkid, Name, tkTimeZone, fkDevice_CtiRD) VALUES "

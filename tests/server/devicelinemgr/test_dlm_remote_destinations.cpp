@@ -261,8 +261,10 @@ TEST_F(RemoteDestinations, EachChangeRunsItsStepsAndIsConfirmedByItsNotice)
         notice(0, t);
         ASSERT_EQ(results(0).size(), 1u);
         EXPECT_EQ(results(0)[0], std::make_pair(c.kind, 0u));
-        const auto* answer = static_cast<const CtiDbRemoteDestinationResult*>(
-            dynamic_cast<const CtiDbRemoteDestinationResult*>(apps[0]->received.back().get()));
+        // The answer, before the notice that follows it to the session.
+        const CtiDbRemoteDestinationResult* answer = nullptr;
+        for (const auto& s : apps[0]->received)
+            if (const auto* r = dynamic_cast<const CtiDbRemoteDestinationResult*>(s.get())) answer = r;
         ASSERT_NE(answer, nullptr);
         EXPECT_EQ(answer->mAsyncResp, 31u);
         EXPECT_EQ(answer->mTransactionId, t);
@@ -389,6 +391,26 @@ TEST_F(RemoteDestinations, ALateDigitAnalysisAnswerIsDropped)
     EXPECT_STREQ(static_cast<const CtiDbAddRemoteDestinationReq*>(db->named("CtiDbAddRemoteDestinationReq")[0])
                      ->mRemoteDestinationNumber.c_str(),
                  "5550000");
+}
+
+// A dial-rule answer that comes after its change timed out starts no
+// digit analysis for the next change of the device.
+TEST_F(RemoteDestinations, ALateDialRuleAnswerIsDropped)
+{
+    change(Add, "5551234");
+    const DbApplyADRAndQueryRerouteCSSMsg late = queries().back()->varDbApplyADRAndQueryRerouteCSSReq;
+    advanceThroughTimeout();
+    ASSERT_EQ(results(0).size(), 1u);
+    change(Add, "5550000", "", false, 0, 32);
+    CtiDbApplyADRAndQueryRerouteCSSRes a;
+    static_cast<DbApplyADRAndQueryRerouteCSSMsg&>(a.varDbApplyADRAndQueryRerouteCSSRes) = late;
+    a.varDbApplyADRAndQueryRerouteCSSRes.bResult = true;
+    from(dbAccess->processId(), a);
+    EXPECT_TRUE(daRequests().empty()) << "digit analysis was asked about the earlier number";
+    EXPECT_EQ(results(0).size(), 1u);
+    answerQuery("95550000");
+    ASSERT_EQ(daRequests().size(), 1u);
+    EXPECT_STREQ(daRequests()[0]->varDaReqMsg.dialedDigits.digits(), "95550000");
 }
 
 // A second dial-rule answer of the same query asks digit analysis once.
