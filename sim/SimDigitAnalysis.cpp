@@ -37,6 +37,7 @@ SdlStateMachine<SimDigitAnalysis>& SimDigitAnalysis::FSM()
         f->rows({
             {SdlState::start, SdlStartSig::myType.id, &C::StartTransition},
             {ready(), DaReq::myType.id, &C::ready_DaReq},
+            {ready(), SimDaNumberReq::myType.id, &C::ready_SimDaNumberReq},
             {ready(), kAllSignals, &C::ready_recordOnly},
         });
         commonRows(*f);
@@ -95,9 +96,30 @@ void SimDigitAnalysis::ready_DaReq(SdlSignal& s)
     m.eccTransactionId = req.mTransactionId;
     const char* digits = req.dialedDigits.hasData() ? req.dialedDigits.digits() : "";
     const char* space = req.partitionSearchSpace.c_str() ? req.partitionSearchSpace.c_str() : "";
-    analyse(mModel, digits ? digits : "", space, m);
+    const std::string dialed = req.dialedDigits.hasData() && req.dialedDigits.typeOfIdentity() == TypeOfIdentity_URI
+                                   ? req.dialedDigits.sipUrl().mUrl
+                                   : std::string(digits ? digits : "");
+    auto named = mNumbers.find(dialed);
+    if (named == mNumbers.end() || named->second == SimDaNumberReq::Plan) {
+        analyse(mModel, digits ? digits : "", space, m);
+    } else if (named->second == SimDaNumberReq::Silent) {
+        logText("Da leaves " + dialed + " unanswered");
+        return;
+    } else {
+        convertDialStringToPtyNumNoUnescape(dialed, m.dialedDigits);
+        m.result = named->second == SimDaNumberReq::Dial ? DA_DIAL : DA_BLOCK;
+    }
     m.result = static_cast<DaAction>(resultFor(s, m.result));
     answer(s, res, s.mSenderPid);
+}
+
+void SimDigitAnalysis::ready_SimDaNumberReq(SdlSignal& s)
+{
+    const auto& req = static_cast<const SimDaNumberReq&>(s);
+    if (req.answer() == SimDaNumberReq::Plan)
+        mNumbers.erase(req.name);
+    else
+        mNumbers[req.name] = req.answer();
 }
 
 void SimDigitAnalysis::ready_recordOnly(SdlSignal&) {}

@@ -1,9 +1,14 @@
 #pragma once
 // "Da", the node's digit analysis: a dialed number is looked up in the
 // numbering plan of the database (lines, park numbers, pickup groups) within
-// the caller's search space, and answered with where it leads or blocked.
+// the caller's search space, and answered with where it leads or blocked;
+// numbers a test named are answered as it said instead.
+
+#include <map>
+#include <string>
 
 #include "sim/SimNodeModel.h"
+#include "sim/SimDaSignals.h"
 #include "sim/SimProcess.h"
 
 struct DaResMsg;
@@ -16,6 +21,7 @@ public:
 
     void StartTransition(SdlSignal& s);
     void ready_DaReq(SdlSignal& s);
+    void ready_SimDaNumberReq(SdlSignal& s);
     void ready_recordOnly(SdlSignal& s);
 
     // The answer of the numbering plan to a number.
@@ -28,4 +34,6 @@ private:
     static SdlStateMachine<SimDigitAnalysis>& FSM();
 
     SimNodeModel& mModel;
+    // Dialed text → SimDaNumberReq::Answer.
+    std::map<std::string, uint32_t> mNumbers;
 };

@@ -19,7 +19,9 @@ namespace {
 constexpr size_t kRestrictionLines = 36;
 constexpr size_t kPartitionKeyChars = 64;
 
-bool sameIgnoringCase(const CCtiApiRemoteDestinationNumber& a, const CCtiApiRemoteDestinationNumber& b)
+}  // namespace
+
+bool sameNumberIgnoringCase(const CCtiApiRemoteDestinationNumber& a, const CCtiApiRemoteDestinationNumber& b)
 {
     if (a.length() != b.length()) return false;
     for (size_t i = 0; i < a.length(); ++i)
@@ -28,8 +30,6 @@ bool sameIgnoringCase(const CCtiApiRemoteDestinationNumber& a, const CCtiApiRemo
             return false;
     return true;
 }
-
-}  // namespace
 
 // ------------------------------------------------------------ line enumeration
 
@@ -260,7 +260,7 @@ DeviceEventRouter* ProcessCTIDeviceLineMgr::remoteDestinationRouter(const Reques
         router->getDeviceInfoStatic(info);
         if (info.mDeviceType != CtiRemoteDevice && info.mDeviceType != CtiTavikRemoteDevice)
             result = CTIERR_OPERATION_NOT_ALLOWED;
-        else if (router->mActiveTransactionId != 0)
+        else if (router->pendingRemoteDestinationTransaction() != 0)
             result = CTIERR_REQUEST_ALREADY_PENDING;
     }
     if (result == 0) return router;
@@ -290,7 +290,7 @@ void ProcessCTIDeviceLineMgr::ready_CtiDbUpdateRemoteDestinationReq(SdlSignal& s
     auto& request = static_cast<CtiDbUpdateRemoteDestinationReq&>(s);
     DeviceEventRouter* router = remoteDestinationRouter<CtiDbUpdateRemoteDestinationRes>(request);
     if (!router) return;
-    if (sameIgnoringCase(request.mRemoteDestinationNumber, request.mNewRemoteDestinationNumber)) {
+    if (sameNumberIgnoringCase(request.mRemoteDestinationNumber, request.mNewRemoteDestinationNumber)) {
         printSDLTraceInfo(kLevelArbitrary, "In DLM UpdateRD", "RemoteDestinationNumber has not changed");
     } else {
         printSDLTraceInfo(kLevelArbitrary, "In DLM UpdateRD", "RemoteDestinationNumber has changed");
@@ -320,9 +320,15 @@ void ProcessCTIDeviceLineMgr::ready_CtiDbApplyADRAndQueryRerouteCSSRes(SdlSignal
     const DbApplyADRAndQueryRerouteCSSResMsg& m = answer.varDbApplyADRAndQueryRerouteCSSRes;
     DeviceEventRouter* router = findDeviceEventRouter(m.ctiRemoteDeviceName);
     if (!router) return;
-    if (router->mActiveTransactionId != 0 && m.bResult) {
-        printSDLTraceInfo(kLevelArbitrary, kOp, "pending RD transaction and query for reroute css success trans id=%d",
-                          static_cast<int>(m.mTransactionId));
+    // A failed query goes to the router too: it ends the pending request at
+    // once instead of leaving it to a time-out that may never run.
+    if (router->pendingRemoteDestinationTransaction() != 0) {
+        if (m.bResult)
+            printSDLTraceInfo(kLevelArbitrary, kOp, "pending RD transaction and query for reroute css success trans id=%d",
+                              static_cast<int>(m.mTransactionId));
+        else
+            printSDLTraceError(kOp, "DLM::ready_CtiDbApplyADRAndQueryRerouteCSSRes: db query fail for req id = %d",
+                               static_cast<int>(m.mAsyncResp));
         router->verifyRemoteDestinationReachable(answer, m.ctiRemoteDestinationNumber);
         return;
     }

@@ -399,6 +399,9 @@ struct DbDeviceInfoDynamic {
     uint32_t mTerminateMedia = 5;  // no registration
 };
 
+// Whether two remote-destination numbers differ at most in letter case.
+bool sameNumberIgnoringCase(const CCtiApiRemoteDestinationNumber& a, const CCtiApiRemoteDestinationNumber& b);
+
 // One router per device name that a session has acquired.
 class DeviceEventRouter {
 public:
@@ -428,6 +431,9 @@ public:
     virtual void daRes(DaRes& answer, const CCtiApiDeviceName& deviceName) = 0;
     // Whether a digit-analysis request of this id is outstanding (mDaResP).
     virtual bool holdsDaRequest(uint32_t requestId) const = 0;
+    // The transaction id of the remote-destination change the router is
+    // carrying out; 0 when none is.
+    virtual uint32_t pendingRemoteDestinationTransaction() const { return 0; }
 
     // The applications that opened the device, their filters and the
     // delivery of device notices to them; the party objects and the
@@ -458,7 +464,9 @@ public:
     DERState mState = DERState_start;
     DeviceISVState mCurrentDeviceInServiceState = deviceISVState_OutOfService;
     AcquiredAppsMap mAcquiredAppsInfo;
-    uint32_t mActiveTransactionId = 0;   // pending remote-destination transaction
+    // The transaction and the session that last made a remote destination
+    // of the device active, as far as this router has seen.
+    uint32_t mActiveTransactionId = 0;
     SdlProcessId mActiveCTIHandlerPid;
     bool mIsActiveRDSet = false;
 };

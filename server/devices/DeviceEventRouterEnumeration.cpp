@@ -187,8 +187,7 @@ void DeviceEventRouterImpl::requestTimer(CtiRequestTimer& timer)
         sendGetDeviceAndLineInfoReq(SdlProcessId());
         return;
     }
-    // Remote-destination requests are not sent yet; any other code has
-    // only the trace.
+    remoteDestinationTimedOut(timer);
 }
 
 // ------------------------------------------------------------ line enumeration

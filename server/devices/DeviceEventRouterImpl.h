@@ -10,6 +10,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -121,8 +122,8 @@ public:
     void deviceRegisterNotifyWithLineInfo(CtiDeviceRegisterNotifyWithLineInfo& notice) override;
 
     // Line enumeration and the single-device fetch
-    // (DeviceEventRouterEnumeration.cpp); remote destinations are not served
-    // yet and only write their trace line.
+    // (DeviceEventRouterEnumeration.cpp); remote destinations
+    // (DeviceEventRouterRemoteDestinations.cpp).
     void rdConfigurationChanged(CtiDbRdConfigChangeNotify& notice) override;
     void requestTimer(CtiRequestTimer& timer) override;
     void getLinesReq(DeviceGetLinesReq& request, uint32_t enumerationHandle) override;
@@ -143,6 +144,7 @@ public:
                                           const CCtiApiRemoteDestinationNumber& destinationNumber) override;
     void daRes(DaRes& answer, const CCtiApiDeviceName& deviceName) override;
     bool holdsDaRequest(uint32_t requestId) const override;
+    uint32_t pendingRemoteDestinationTransaction() const override { return mRDRequestInfo.mTransactionId; }
 
     // The state table, and the handlers in its order.
     enum Op : uint32_t {
@@ -319,4 +321,43 @@ private:
     // Single device and lines.
     void sendGetDeviceAndLineInfoReq(const SdlProcessId& stationPid);
     void failDeviceAndLineRequesters(uint32_t result);
+
+public:
+    // The one remote-destination change being carried out.
+    enum CtiRDRequestType : uint32_t {
+        CtiRequestNone = 0,
+        CtiRequestAdd = 1,
+        CtiRequestRemove = 2,
+        CtiRequestUpdate = 3,
+    };
+    struct RDRequestInfo {
+        CCtiApiDeviceName mDeviceName;
+        SdlProcessId mCTIHandlerPid;
+        uint32_t mTransactionId = 0;   // not 0 exactly while a change is pending
+        CtiRDRequestType mRequestType = CtiRequestNone;
+        uint32_t mAsyncResp = 0;
+        CCtiApiRemoteDestinationNumber mRemoteDestinationNumber;      // the old number of an update
+        CCtiApiRemoteDestinationNumber mNewRemoteDestinationNumber;
+        CCtiApiRemoteDestinationName mRemoteDestinationName;
+        bool mIsActiveRd = false;
+        uint32_t mQueryRequestId = 0;   // the dial-rule query of this change
+    };
+    RDRequestInfo mRDRequestInfo;
+    // Digit-analysis requests sent for the pending change, by request id.
+    std::set<uint32_t> mDaResP;
+
+    static bool checkIfActiveRDSet(const std::vector<CtiRemoteDestinationData>& destinations);
+    // The expiry of the pending change's request timer.
+    void remoteDestinationTimedOut(const CtiRequestTimer& timer);
+
+private:
+    // The transaction of a new change: a unique one tagged with this node
+    // for an active destination, else this node's id.
+    uint32_t newRdTransactionId(bool active, uint32_t requested) const;
+    void sendADRAndDeviceRerouteCSSReq(const CCtiApiDeviceName& deviceName, uint32_t transactionId,
+                                       const CCtiApiRemoteDestinationNumber& number);
+    void processDaRes(const DaRes& answer);
+    // Answers the pending change with its own answer signal, ends its
+    // request and clears it with its digit-analysis entries.
+    void answerRdRequest(const CCtiApiDeviceName& deviceName, uint32_t result);
 };

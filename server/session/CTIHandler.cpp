@@ -190,9 +190,6 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
             R(ready(), CtiDbDeviceConfigurationChangeNotify::myType.id, &C::ready_CtiDbDeviceConfigurationChangeNotify),
             R(ready(), CtiIPAddrModeChangedNotify::myType.id, &C::ready_CtiIPAddrModeChangedNotify),
             R(ready(), CtiDbRdConfigChangeNotify::myType.id, &C::ready_CtiDbRdConfigChangeNotify),
-            R(ready(), CtiProviderDeviceUpdateRemoteDestinationReq::myType.id, &C::ready_notYetServed),
-            R(ready(), CtiProviderDeviceRemoveRemoteDestinationReq::myType.id, &C::ready_notYetServed),
-            R(ready(), CtiProviderDeviceAddRemoteDestinationReq::myType.id, &C::ready_notYetServed),
             R(ready(), CtiProviderPickupNotificationRegisterResponse::myType.id,
               &C::ready_CtiProviderPickupNotificationRegisterResponse),
             R(ready(), CtiProviderPickupNotificationUnRegisterResponse::myType.id,
@@ -237,6 +234,7 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
         addEnumerationRows(*f, passedOn);
         addDeviceEnumerationRows(*f);
         addDeviceQueryRows(*f, passedOn);
+        addRemoteDestinationRows(*f);
         addLineSettingsRows(*f, passedOn);
         for (const CtiRequestRow& r : CTIHandlerRequests::rows())
             if (r.destination && passedOn.insert(r.signalId).second)

@@ -714,6 +714,20 @@ private:
     uint32_t mOutstandingDeviceLineInfoFetchReqCount = 0;
     std::list<CCtiApiDeviceName> mDeviceListForGetAllDevicesAndLinesReq;
 
+    // ---------------------------------------------------------------- remote destinations
+    // (CTIHandlerRemoteDestinations.cpp)
+    static void addRemoteDestinationRows(SdlStateMachine<CTIHandler>& f);
+    void ready_CtiProviderDeviceAddRemoteDestinationReq(SdlSignal& s);
+    void ready_CtiProviderDeviceUpdateRemoteDestinationReq(SdlSignal& s);
+    void ready_CtiProviderDeviceRemoveRemoteDestinationReq(SdlSignal& s);
+    void ready_CtiDbAddRemoteDestinationRes(SdlSignal& s);
+    void ready_CtiDbUpdateRemoteDestinationRes(SdlSignal& s);
+    void ready_CtiDbRemoveRemoteDestinationRes(SdlSignal& s);
+    template <class Req>
+    void remoteDestinationRequest(const SdlSignal& s);
+    template <class Answer, class Response>
+    void remoteDestinationAnswer(const SdlSignal& s);
+
     // ---------------------------------------------------------------- registration notices
     // Queued during the discovery, paced after it, turned into client events
     // in ready (CTIHandlerDeviceNotices.cpp).

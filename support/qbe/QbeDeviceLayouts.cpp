@@ -155,6 +155,16 @@ void addDeviceLayouts(std::vector<Layout>& requests, std::vector<Layout>& answer
     const std::vector<Layout> acquire = {
         {"DeviceAcquireRequest", 212, 12, with(requestHead(), {T("mDeviceName", 36)})},
         {"DeviceDeAcquireRequest", 214, 12, with(requestHead(), {T("mDeviceName", 36)})},
+        // The remote destinations of a CTI remote device.
+        {"ProviderDeviceAddRemoteDestinationRequest", 290, 40,
+         with(requestHead(), {T("mCtiRemoteDeviceName", 36), T("mRemoteDestinationNumber", 44),
+                              U("mRemoteDestinationName", 52), W("mIsActiveRd", 68)})},
+        {"ProviderDeviceUpdateRemoteDestinationRequest", 288, 48,
+         with(requestHead(), {T("mCtiRemoteDeviceName", 36), T("mRemoteDestinationNumber", 44),
+                              U("mRemoteDestinationName", 52), T("mNewRemoteDestinationNumber", 68),
+                              W("mIsActiveRd", 76)})},
+        {"ProviderDeviceRemoveRemoteDestinationRequest", 292, 20,
+         with(requestHead(), {T("mCtiRemoteDeviceName", 36), T("mRemoteDestinationNumber", 44)})},
     };
     requests.insert(requests.end(), acquire.begin(), acquire.end());
 
@@ -188,6 +198,9 @@ void addDeviceLayouts(std::vector<Layout>& requests, std::vector<Layout>& answer
         {"DeviceUpdateMediaResourceResponse", 187, 24, with(deviceAnswer(), {B("mDeviceData", 48)})},
         {"DeviceAcquireResponse", 213, 8, answerHead()},
         {"DeviceDeAcquireResponse", 215, 8, answerHead()},
+        {"ProviderDeviceAddRemoteDestinationResponse", 291, 8, answerHead()},
+        {"ProviderDeviceUpdateRemoteDestinationResponse", 289, 8, answerHead()},
+        {"ProviderDeviceRemoveRemoteDestinationResponse", 293, 8, answerHead()},
         {"ProviderDeviceDeacquiredEvent", 216, 12, {T("mDeviceName", 32), W("mDeviceDeacquireReason", 40)}},
         {"ProviderUserChangedEvent", 115, 32,
          {W("mTypeOfNotification", 32), S("mDeviceInfo", 36, deviceInfo()), W("mDeviceControlFlags", 60)}},

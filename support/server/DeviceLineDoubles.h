@@ -134,7 +134,9 @@ public:
     }
     void daRes(DaRes&, const CCtiApiDeviceName&) override { touch("daRes"); }
     bool holdsDaRequest(uint32_t id) const override { return mDaRequests.count(id) != 0; }
+    uint32_t pendingRemoteDestinationTransaction() const override { return mPendingRdTransaction; }
     std::set<uint32_t> mDaRequests;   // the digit-analysis requests it waits for
+    uint32_t mPendingRdTransaction = 0;
 
     Script& mScript;
 };

@@ -221,7 +221,7 @@ TEST_F(DlmRouted, RemoteDestinationChangesAreCheckedThenHandedToTheRouter)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.device) + " " + std::to_string(c.kind));
         if (DeviceEventRouter* r = mgr().findDeviceEventRouter(CCtiApiDeviceName(c.device)))
-            r->mActiveTransactionId = c.pendingBefore;
+            static_cast<RouterDouble*>(r)->mPendingRdTransaction = c.pendingBefore;
         const size_t journal = script.journal.size();
         const int lines = managerLines();
         uint32_t result = 0xFFFFFFFF;
@@ -279,19 +279,23 @@ TEST_F(DlmRouted, RemoteDestinationChangesAreCheckedThenHandedToTheRouter)
     EXPECT_EQ(mgr().mDevicesPendingVerifyList.size(), 2u);
 }
 
+// A failed query reaches the router too, which ends the pending change at
+// once; the owner of the active destination is no pending change.
 TEST_F(DlmRouted, ReroutingAnswerReachesTheRouterOnlyWhileATransactionIsPending)
 {
     script.deviceType = 635;
     acquire(0, "RDA");
-    DeviceEventRouter* r = mgr().findDeviceEventRouter(CCtiApiDeviceName("RDA"));
+    auto* r = static_cast<RouterDouble*>(mgr().findDeviceEventRouter(CCtiApiDeviceName("RDA")));
     struct Case {
         uint32_t pending;
+        uint32_t owner;
         bool result;
         bool reaches;
     };
-    const Case cases[] = {{0, true, false}, {4, false, false}, {4, true, true}};
+    const Case cases[] = {{0, 0, true, false}, {0, 9, true, false}, {4, 0, false, true}, {4, 0, true, true}};
     for (const Case& c : cases) {
-        r->mActiveTransactionId = c.pending;
+        r->mPendingRdTransaction = c.pending;
+        r->mActiveTransactionId = c.owner;
         CtiDbApplyADRAndQueryRerouteCSSRes res;
         res.varDbApplyADRAndQueryRerouteCSSRes.ctiRemoteDeviceName = "RDA";
         res.varDbApplyADRAndQueryRerouteCSSRes.ctiRemoteDestinationNumber = "5551234";
@@ -304,4 +308,5 @@ TEST_F(DlmRouted, ReroutingAnswerReachesTheRouterOnlyWhileATransactionIsPending)
     EXPECT_EQ(script.with("verifyRemoteDestinationReachable").back(),
               "router RDA verifyRemoteDestinationReachable 5551234");
     EXPECT_EQ(traced("no pending RD requests or db query fail for req id = 66"), 2);
+    EXPECT_EQ(traced("db query fail for req id = 66"), 3);
 }
