@@ -246,10 +246,11 @@ CTI_API_FIELDS(DeviceOpenLogicalChannelEvent, DeviceOpenLogicalChannelEvent_FIEL
     F(CCtiApiSnapshotCallList, mDeviceSecurityInfo)
 CTI_API_FIELDS(DeviceSnapshotEvent, DeviceSnapshotEvent_FIELDS)
 
-// Of the key record only the indicator and the algorithm are ever printed.
+// One direction's key; of it only the indicator and the algorithm are ever
+// printed.
 #define DeviceCallKeyEvent_FIELDS(F)   \
     F(CCtiApiCallHandle, mCallHandle)  \
-    F(CtiApiMultiMediaEncryptionKeyInfo, mCtiMediaEncryptionKeyInfo)
+    F(CtiMediaEncryptionKeyInfo, mCtiMediaEncryptionKeyInfo)
 CTI_API_FIELDS(DeviceCallTransmissionKeyEvent, DeviceCallKeyEvent_FIELDS)
 CTI_API_FIELDS(DeviceCallReceptionKeyEvent, DeviceCallKeyEvent_FIELDS)
 

@@ -10,7 +10,7 @@ constexpr uint32_t kDR = bit(kDeviceRequest);
 constexpr uint32_t kDS = bit(kDeviceResponse);
 constexpr uint32_t kDE = bit(kDeviceEvent);
 using DeviceInfo = CCtiApiDeviceInfo;
-using KeyInfo = CtiApiMultiMediaEncryptionKeyInfo;
+using KeyInfo = CtiMediaEncryptionKeyInfo;
 using SecurityInfo = CCtiApiSnapshotCall;
 using LineInfo = CCtiApiLineInfo;
 
@@ -21,6 +21,11 @@ constexpr auto videoStreams = [](Sink& s, const auto& event) {
         s.text(" MultiMediaStreamInfo :");
         putVideoInfo(s, event.mVideoStreamInfo[k]);
     }
+};
+
+// The algorithm of a key event's record, signed.
+constexpr auto keyAlgorithm = [](Sink& s, const auto& event) {
+    s.i(static_cast<int32_t>(event.mCtiMediaEncryptionKeyInfo.mediaEncryptionKeyInfo.algorithmID));
 };
 
 CTI_API_TRACE(DeviceChangeEventFilterRequest, kDR, deviceRequestHeader, end)
@@ -113,12 +118,12 @@ CTI_API_TRACE(DeviceSnapshotEvent, kDE, deviceEventHeader, &F::mDeviceHandle, " 
               end)
 CTI_API_TRACE(DeviceSnapshotCompletedEvent, kDE, deviceEventHeader, &F::mDeviceHandle, end)
 CTI_API_TRACE(DeviceCallTransmissionKeyEvent, kDE, deviceEventHeader, &F::mCallHandle, " SecurityIndicator=",
-              signedOf(at(&F::mCtiMediaEncryptionKeyInfo, &KeyInfo::mSecurityIndicator)), " AlgorithmID=",
-              signedOf(at(&F::mCtiMediaEncryptionKeyInfo, &KeyInfo::mAlgorithmID)), end)
+              signedOf(at(&F::mCtiMediaEncryptionKeyInfo, &KeyInfo::securityIndicator)), " AlgorithmID=",
+              keyAlgorithm, end)
 // Ends without its parenthesis and without the NUL marker.
 CTI_API_TRACE(DeviceCallReceptionKeyEvent, kDE, deviceEventHeader, &F::mCallHandle, " SecurityIndicator=",
-              signedOf(at(&F::mCtiMediaEncryptionKeyInfo, &KeyInfo::mSecurityIndicator)), " AlgorithmID=",
-              signedOf(at(&F::mCtiMediaEncryptionKeyInfo, &KeyInfo::mAlgorithmID)))
+              signedOf(at(&F::mCtiMediaEncryptionKeyInfo, &KeyInfo::securityIndicator)), " AlgorithmID=",
+              keyAlgorithm)
 CTI_API_TRACE(DeviceWhisperStateChangedEvent, kDE, deviceEventHeader, end)
 CTI_API_TRACE(DeviceDNDStatusChangedEvent, kDE, deviceEventHeader, " DNDStatus=", &F::mbDNDStatus, end)
 CTI_API_TRACE(DeviceDNDOptionChangedEvent, kDE, deviceEventHeader, " DNDOption=", signedOf(&F::mDNDOption), end)

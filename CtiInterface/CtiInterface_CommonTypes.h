@@ -150,6 +150,50 @@ public:
     CCtiApiKeyData mSaltDataRx;
 };
 
+// 32 bytes of SRTP key or salt material: wiped when the value ends and never
+// dumped (a dump shows only the length in use).
+struct SrtpKeyBytes {
+    static constexpr uint32_t kSize = 32;
+    unsigned char bytes[kSize] = {};
+    SrtpKeyBytes() = default;
+    SrtpKeyBytes(const SrtpKeyBytes&) = default;
+    SrtpKeyBytes& operator=(const SrtpKeyBytes&) = default;
+    ~SrtpKeyBytes() { clear(); }
+    void clear() { CtiValue::wipe(bytes, kSize); }
+    bool operator==(const SrtpKeyBytes&) const = default;
+};
+
+// The key in the first 32 bytes, the salt in the last 32.
+struct KeyData {
+    SrtpKeyBytes key;
+    SrtpKeyBytes salt;
+    bool operator==(const KeyData&) const = default;
+};
+
+// One direction's SRTP key. The lengths count the bytes in use of each half;
+// whoever reads the halves takes them as at most 32.
+struct MediaEncryptionKeyInfo {
+    MediaEncryptionAlgorithmType algorithmID = NO_ENCRYPTION;
+    uint16_t keylen = 0;
+    uint16_t saltlen = 0;
+    KeyData keyData;
+    uint32_t isMKIPresent = 0;
+    uint32_t keyDerivationRate = 0;
+    uint32_t keyLength() const { return keylen < SrtpKeyBytes::kSize ? keylen : SrtpKeyBytes::kSize; }
+    uint32_t saltLength() const { return saltlen < SrtpKeyBytes::kSize ? saltlen : SrtpKeyBytes::kSize; }
+    bool operator==(const MediaEncryptionKeyInfo&) const = default;
+};
+
+// The key of a call's receiving or sending stream, as the station hands it
+// to the client.
+struct CtiMediaEncryptionKeyInfo {
+    MediaEncryptionKeyInfo mediaEncryptionKeyInfo;
+    CTISecurityIndicator securityIndicator = MEDIA_ENCRYPT_KEYS_AVAILABLE;
+    // Lengths and words only, never a key or salt byte.
+    void dumpData(SdlDumpDataBuffer& b) const;
+    bool operator==(const CtiMediaEncryptionKeyInfo&) const = default;
+};
+
 class CTIVideoInfo {
 public:
     virtual ~CTIVideoInfo() = default;

@@ -115,6 +115,23 @@ void CtiApiMultiMediaEncryptionKeyInfo::dumpData(SdlDumpDataBuffer& b) const
     number(b, mIsMKIPresentRx);
 }
 
+void CtiMediaEncryptionKeyInfo::dumpData(SdlDumpDataBuffer& b) const
+{
+    const MediaEncryptionKeyInfo& k = mediaEncryptionKeyInfo;
+    b.addData(" CtiMediaEncryptionKeyInfo : SecurityIndicator=");
+    signedNumber(b, static_cast<int32_t>(securityIndicator));
+    b.addData(" AlgorithmID=");
+    signedNumber(b, static_cast<int32_t>(k.algorithmID));
+    b.addData(" Keylen=");
+    number(b, k.keylen);
+    b.addData(" Saltlen=");
+    number(b, k.saltlen);
+    b.addData(" IsMKIPresent=");
+    number(b, k.isMKIPresent);
+    b.addData(" KeyDerivationRate=");
+    number(b, k.keyDerivationRate);
+}
+
 namespace {
 
 void ipv6(SdlDumpDataBuffer& b, const CCtiApiIpv6Addr& address)

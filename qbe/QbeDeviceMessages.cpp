@@ -234,6 +234,8 @@ using Updated = CCtiApiDeviceMediaResourceUpdatedEvent;
 using Deallocated = CCtiApiDeviceMediaResourceDeallocatedEvent;
 using Added = CCtiApiDeviceMediaConnectionAddedEvent;
 using Removed = CCtiApiDeviceMediaConnectionRemovedEvent;
+using ReceptionKey = CCtiApiDeviceCallReceptionKeyEvent;
+using TransmissionKey = CCtiApiDeviceCallTransmissionKeyEvent;
 
 template <class C, uint32_t Pdu>
 struct StopMediaEvent {
@@ -383,6 +385,12 @@ const std::vector<QbeBuildEntry>& builders()
                                       word(60, &LogicalChannel::mMediaIPAddrMode), flag(64, &LogicalChannel::mbSetRTP)>>(),
         QbeCodec::builder<DeviceEvent<MediaPort, 276, 52, handle(40, &MediaPort::mApiCallHandle),
                                       word(48, &MediaPort::mMediaIPAddrMode)>>(),
+        QbeCodec::builder<DeviceEvent<ReceptionKey, 221, 60, handle(40, &ReceptionKey::mCallHandle),
+                                      element<QbeElem_MediaEncryptionKeyInfo>(
+                                          48, &ReceptionKey::mCtiMediaEncryptionKeyInfo)>>(),
+        QbeCodec::builder<DeviceEvent<TransmissionKey, 222, 60, handle(40, &TransmissionKey::mCallHandle),
+                                      element<QbeElem_MediaEncryptionKeyInfo>(
+                                          48, &TransmissionKey::mCtiMediaEncryptionKeyInfo)>>(),
         QbeCodec::builder<DeviceEvent<Streams, 302, 64, handle(40, &Streams::mCallHandle),
                                       arrayOfList<QbeElem_VideoStreamInfo>(48, &Streams::mVideoStreamInfo)>>(),
         QbeCodec::builder<DeviceEvent<Allocated, 182, 76, mediaResource<76, 40>(&Allocated::mMediaResourceId),

@@ -1,5 +1,22 @@
 #include "qbe/QbeElements.h"
 
+void QbeElem_MediaEncryptionKeyInfo::keyAndSalt(QbeWire::BuildContext& c, uint64_t base, const V& v)
+{
+    const K& k = v.mediaEncryptionKeyInfo;
+    if (!c.w.isMeasuring() && (k.keylen > SrtpKeyBytes::kSize || k.saltlen > SrtpKeyBytes::kSize))
+        QbeTrace::tracef(Qbe::kTraceError, "QBE key length %u and salt length %u above the %u bytes held; %u and %u sent",
+                         unsigned{k.keylen}, unsigned{k.saltlen}, SrtpKeyBytes::kSize, k.keyLength(), k.saltLength());
+    c.w.put32(base + 4, k.keyLength());
+    c.w.put32(base + 8, k.saltLength());
+    uint32_t at;
+    if (!c.w.appendBytes(k.keyData.key.bytes, k.keyLength(), at)) return;
+    c.w.put32(base + 12, at);
+    c.w.put32(base + 16, k.keyLength());
+    if (!c.w.appendBytes(k.keyData.salt.bytes, k.saltLength(), at)) return;
+    c.w.put32(base + 20, at);
+    c.w.put32(base + 24, k.saltLength());
+}
+
 namespace QbeFilters {
 
 namespace {

@@ -274,6 +274,20 @@ struct QbeElem_MultiMediaEncryptionKeyInfo : QbeFixedElement<48> {
         QbeWire::word(40, &V::mIsMKIPresentRx), QbeWire::word(44, &V::mSecurityIndicator));
 };
 
+// One direction's key. Its key and salt items hold the bytes in use of the
+// record's two halves; a length above its half's 32 bytes is taken as 32
+// (with a trace line), and the length words (written with the items) carry
+// the lengths sent.
+struct QbeElem_MediaEncryptionKeyInfo : QbeFixedElement<40> {
+    using V = CtiMediaEncryptionKeyInfo;
+    using K = MediaEncryptionKeyInfo;
+    static void keyAndSalt(QbeWire::BuildContext& c, uint64_t base, const V& v);
+    static constexpr auto fields = std::make_tuple(
+        QbeWire::inlined<QbeWire::Within<40, QbeWire::word(0, &K::algorithmID), QbeWire::word(28, &K::isMKIPresent),
+                                         QbeWire::word(32, &K::keyDerivationRate)>>(0, &V::mediaEncryptionKeyInfo),
+        QbeWire::custom<V>(&keyAndSalt), QbeWire::word(36, &V::securityIndicator));
+};
+
 // The key structure is written whether or not key information is present.
 struct QbeElem_VideoStreamInfo : QbeFixedElement<84> {
     using V = CTIVideoInfo;

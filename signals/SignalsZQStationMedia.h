@@ -175,19 +175,14 @@ class CtiOpenLogicalChannelNotify : public SdlSignal {
 
 // ---------------------------------------------------------------- SRTP keys
 
-struct KeyData {
-    SrtpKeyBytes key;
-    SrtpKeyBytes salt;
+// The key record's image; a length read is kept at most the 32 bytes of its
+// half.
+template <>
+struct CtiSig::Record<KeyData> {
     static constexpr auto wire() { return CtiSig::raw<64>(&KeyData::key, &KeyData::salt); }
 };
-// The key and salt lengths count the bytes in use: never more than the room.
-struct MediaEncryptionKeyInfo {
-    MediaEncryptionAlgorithmType algorithmID = NO_ENCRYPTION;
-    uint16_t keylen = 0;
-    uint16_t saltlen = 0;
-    KeyData keyData;
-    uint32_t isMKIPresent = 0;
-    uint32_t keyDerivationRate = 0;
+template <>
+struct CtiSig::Record<MediaEncryptionKeyInfo> {
     static constexpr auto wire()
     {
         typedef MediaEncryptionKeyInfo R;
@@ -196,9 +191,8 @@ struct MediaEncryptionKeyInfo {
                                &R::keyDerivationRate);
     }
 };
-struct CtiMediaEncryptionKeyInfo {
-    MediaEncryptionKeyInfo mediaEncryptionKeyInfo;
-    CTISecurityIndicator securityIndicator = MEDIA_ENCRYPT_KEYS_AVAILABLE;
+template <>
+struct CtiSig::Record<CtiMediaEncryptionKeyInfo> {
     static constexpr auto wire()
     {
         typedef CtiMediaEncryptionKeyInfo R;

@@ -375,21 +375,10 @@ struct CtiSig::Record<CCtiApiMediaResourceID> {
     static constexpr auto wire() { return CtiSig::raw<4>(&CCtiApiMediaResourceID::mResourceID); }
 };
 
-// SRTP key or salt bytes as the station sends them for the client: carried,
-// never dumped, wiped when the value ends.
-struct SrtpKeyBytes {
-    static constexpr size_t kSize = 32;
-    unsigned char bytes[kSize] = {};
-    SrtpKeyBytes() = default;
-    SrtpKeyBytes(const SrtpKeyBytes&) = default;
-    SrtpKeyBytes& operator=(const SrtpKeyBytes&) = default;
-    ~SrtpKeyBytes() { CtiValue::wipe(bytes, kSize); }
-    void clear() { CtiValue::wipe(bytes, kSize); }
-    bool operator==(const SrtpKeyBytes&) const = default;
-};
-
 namespace CtiSig {
 
+// SRTP key or salt bytes as the station sends them for the client: carried
+// (the client needs them), never dumped.
 template <>
 struct Raw<SrtpKeyBytes> {
     static constexpr size_t size = SrtpKeyBytes::kSize;

@@ -382,6 +382,9 @@ private:
 public:
     // An existing-resource event that holds fewer connections than the bridge reported.
     void traceConnectionsCut(uint32_t reported, uint32_t kept);
+    // A key notice's rights and lengths before its event is sent, or the
+    // record's words after; never a key byte.
+    void traceKeyNotice(const char* method, const CtiMediaEncryptionKeyInfo& key, bool sent);
 
 private:
 

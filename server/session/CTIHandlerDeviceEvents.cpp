@@ -249,6 +249,41 @@ void blankStreamKeys(CTIVideoInfo& v)
     v.mbKeyInfoPresent = false;
 }
 
+// A key record loses its key for a user without the rights to key
+// material, and says why.
+void blankKey(CtiMediaEncryptionKeyInfo& k)
+{
+    MediaEncryptionKeyInfo& m = k.mediaEncryptionKeyInfo;
+    m.algorithmID = NO_ENCRYPTION;
+    m.keylen = 0;
+    m.saltlen = 0;
+    m.keyData.key.clear();
+    m.keyData.salt.clear();
+    m.isMKIPresent = 0;
+    m.keyDerivationRate = 0;
+    k.securityIndicator = MEDIA_ENCRYPT_USER_NOT_AUTH;
+}
+
+// A reception or transmission key notice as its event; the event is sent
+// whether or not its key was blanked.
+template <class Event, class Notice, CtiMediaKeyEventSigs Notice::*Member, const char* Method>
+Handler keyEvent()
+{
+    return [](CTIHandler& h, SdlSignal& s) {
+        const CtiMediaKeyEventSigs& n = static_cast<const Notice&>(s).*Member;
+        auto e = eventFor<Event>(n.deviceHandle);
+        e.mCallHandle = n.callHandle;
+        e.mCtiMediaEncryptionKeyInfo = n.ctiMediaEncryptionKeyInfo;
+        h.traceKeyNotice(Method, e.mCtiMediaEncryptionKeyInfo, false);
+        if (e.mCtiMediaEncryptionKeyInfo.mediaEncryptionKeyInfo.keylen != 0 && !keyMaterialAllowed(h))
+            blankKey(e.mCtiMediaEncryptionKeyInfo);
+        h.OutputCtiMessage(e);
+        h.traceKeyNotice(Method, e.mCtiMediaEncryptionKeyInfo, true);
+    };
+}
+constexpr char kReceptionKeyMethod[] = "ready_CtiReceptionKeyNotify";
+constexpr char kTransmissionKeyMethod[] = "ready_CtiTransmissionKeyNotify";
+
 std::optional<CCtiApiDeviceCallMultiMediaStreamsInfoEvent> streams(CTIHandler& h, const CtiMultiMediaStreamsInfoNotify& s)
 {
     const CtiMultiMediaStreamsInfoEventSigs& n = s.mmultiMediaStreamsInfoEvent;
@@ -451,6 +486,21 @@ void CTIHandler::traceConnectionsCut(uint32_t reported, uint32_t kept)
               "active participants=%u, the event carries the first %u", reported, kept);
 }
 
+void CTIHandler::traceKeyNotice(const char* method, const CtiMediaEncryptionKeyInfo& key, bool sent)
+{
+    const MediaEncryptionKeyInfo& k = key.mediaEncryptionKeyInfo;
+    if (!sent) {
+        traceInfo(kTraceDeviceEvents, method, "SecurityEnabled=%d KeyMaterialEnabled=%d keylen=%d saltlen=%d",
+                  static_cast<int>(mCtiUserSettings.mbSecurityEnabled),
+                  static_cast<int>(mCtiUserSettings.mbKeyMaterialEnabled), static_cast<int>(k.keylen),
+                  static_cast<int>(k.saltlen));
+        return;
+    }
+    traceInfo(kTraceDeviceEvents, method, "keylen=%d saltlen=%d algorithmID=%d securityIndicator=%d",
+              static_cast<int>(k.keylen), static_cast<int>(k.saltlen), static_cast<int>(k.algorithmID),
+              static_cast<int>(key.securityIndicator));
+}
+
 void CTIHandler::sendDeviceServiceEvent(const SdlSignal& s)
 {
     if (s.mSignalId == CtiDeviceInServiceNotify::myType.id) {
@@ -623,6 +673,12 @@ const std::vector<CTIHandler::DeviceSignalRow>& CTIHandler::deviceSignalRows()
              e.mMediaIPAddrMode = n.mMediaIpAddrMode;
              return std::optional(e);
          }>()},
+        {CtiReceptionKeyNotify::myType.id,
+         keyEvent<CCtiApiDeviceCallReceptionKeyEvent, CtiReceptionKeyNotify, &CtiReceptionKeyNotify::mReceptionKeyEvent,
+                  kReceptionKeyMethod>()},
+        {CtiTransmissionKeyNotify::myType.id,
+         keyEvent<CCtiApiDeviceCallTransmissionKeyEvent, CtiTransmissionKeyNotify,
+                  &CtiTransmissionKeyNotify::mTransmissionKeyEvent, kTransmissionKeyMethod>()},
         {CtiMultiMediaStreamsInfoNotify::myType.id, event<CtiMultiMediaStreamsInfoNotify, streams>()},
         // The conference bridge's resources.
         {MediaResourceAllocatedEvent::myType.id, event<MediaResourceAllocatedEvent, allocated>()},

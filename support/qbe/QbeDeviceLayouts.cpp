@@ -50,6 +50,15 @@ const Layout& videoStream()
     return l;
 }
 
+// One direction's key: at most 32 bytes each of key and salt.
+const Layout& mediaKey()
+{
+    static const Layout l{"CtiMediaEncryptionKeyInfo_t", 0, 40,
+                          {W("algorithmID", 0), W("keylen", 4), W("saltlen", 8), B("key", 12, 32), B("salt", 20, 32),
+                           W("isMKIPresent", 28), W("keyDerivationRate", 32), W("securityIndicator", 36)}};
+    return l;
+}
+
 const Layout& deviceEventFilter()
 {
     static const Layout l = [] {
@@ -268,6 +277,10 @@ void addDeviceLayouts(std::vector<Layout>& requests, std::vector<Layout>& answer
          with(device(), {H("mApiCallHandle", 40), W("mMediaIPAddrMode", 48)})},
         {"DeviceCallMultiMediaStreamsInfoEvent", 302, 32,
          with(device(), {H("mCallHandle", 40), A("mVideoStreamInfo", 48, videoStream())})},
+        {"DeviceCallReceptionKeyEvent", 221, 28,
+         with(device(), {H("mCallHandle", 40), S("mCtiMediaEncryptionKeyInfo", 48, mediaKey())})},
+        {"DeviceCallTransmissionKeyEvent", 222, 28,
+         with(device(), {H("mCallHandle", 40), S("mCtiMediaEncryptionKeyInfo", 48, mediaKey())})},
         {"DeviceMediaResourceAllocatedEvent", 182, 44,
          with(device(), {W("mMediaResourceId", 40), T("mMediaResourceName", 44), W("mNumberOfPorts", 52),
                          B("mApplicationData", 56), W("mApplicationId", 64), W("mProviderId", 68),

@@ -13,6 +13,7 @@ inline Field W(std::string n, uint32_t o) { return {std::move(n), o, Kind::Word}
 inline Field H(std::string n, uint32_t o) { return {std::move(n), o, Kind::Handle}; }
 inline Field T(std::string n, uint32_t o) { return {std::move(n), o, Kind::Text}; }
 inline Field B(std::string n, uint32_t o) { return {std::move(n), o, Kind::Bytes}; }
+inline Field B(std::string n, uint32_t o, uint32_t most) { return {std::move(n), o, Kind::Bytes, nullptr, most}; }
 inline Field U(std::string n, uint32_t o) { return {std::move(n), o, Kind::Wide}; }
 inline Field S(std::string n, uint32_t o, const Layout& e) { return {std::move(n), o, Kind::Struct, &e}; }
 inline Field A(std::string n, uint32_t o, const Layout& e) { return {std::move(n), o, Kind::Array, &e}; }

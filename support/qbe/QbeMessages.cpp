@@ -226,6 +226,7 @@ struct Decoder {
             return true;
         case Kind::Bytes:
             if (!inside(name, off, size)) return false;
+            if (size > f.most) return fail(name, "bytes above the item's capacity");
             m.texts[name] = size ? frame.substr(off, size) : std::string();
             return true;
         case Kind::Wide: {

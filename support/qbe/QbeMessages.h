@@ -33,6 +33,7 @@ struct Field {
     uint32_t offset;
     Kind kind;
     const Layout* element = nullptr;   // Struct and Array
+    uint32_t most = 0xFFFFFFFFu;       // Bytes: a larger item fails the decode
 };
 // A message (fixed part after the header) or an element (its fixed size).
 struct Layout {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -261,12 +262,22 @@ TEST(ApiTraceTexts, DeviceLineAndCallRowsPrintTheirFields)
         {"stream-info event without streams ends after its call",
          with<CCtiApiDeviceCallMultiMediaStreamsInfoEvent>([](auto& o) { o.mCallHandle = {2, 99}; }),
          "CTI   DeviceCallMultiMediaStreamsInfoEvent    (  DH=0|0  CH=2|99)\0"s, 1},
-        {"reception key event: its key fields, then neither parenthesis nor NUL",
+        {"reception key event: its key fields, then neither parenthesis nor NUL; never a key byte",
          with<CCtiApiDeviceCallReceptionKeyEvent>([](auto& o) {
              o.mCallHandle = {2, 99};
-             o.mCtiMediaEncryptionKeyInfo.mAlgorithmID = static_cast<MediaEncryptionAlgorithmType>(1);
+             MediaEncryptionKeyInfo& k = o.mCtiMediaEncryptionKeyInfo.mediaEncryptionKeyInfo;
+             k.algorithmID = static_cast<MediaEncryptionAlgorithmType>(1);
+             k.keylen = 16;
+             std::fill_n(k.keyData.key.bytes, 16, 0x41);
          }),
          "CTI   DeviceCallReceptionKeyEvent    (  DH=0|0 CH=2|99 SecurityIndicator=0 AlgorithmID=1", 1},
+        {"transmission key event: its key fields and the end",
+         with<CCtiApiDeviceCallTransmissionKeyEvent>([](auto& o) {
+             o.mCallHandle = {2, 98};
+             o.mCtiMediaEncryptionKeyInfo.mediaEncryptionKeyInfo.algorithmID = DVN_AEAD_AES_256_GCM;
+             o.mCtiMediaEncryptionKeyInfo.securityIndicator = MEDIA_ENCRYPT_KEYS_UNAVAILABLE;
+         }),
+         "CTI   DeviceTransmissionKeyEvent    (  DH=0|0 CH=2|98 SecurityIndicator=2 AlgorithmID=6)\0"s, 1},
         {"line request: message-waiting counts as flag-new-old",
          with<CCtiApiLineSetMessageWaitingRequest>([](auto& o) {
              o.mApiLineHandle = {1, 3};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 
 #include "CtiInterface/CtiApiObjects.h"
@@ -73,6 +74,24 @@ TEST(CtiApiObjects, SecretsDumpTheirLengthOnly)
     EXPECT_NE(text.find("mSingleSignOnTicket=len=13"), std::string::npos);
     EXPECT_NE(text.find("ProviderOpenRequest id=1 group=1 type=2 RequestID=7"), std::string::npos);
     EXPECT_NE(text.find("mApplicationName=app"), std::string::npos);
+
+    // A key event's record shows its lengths and words, never a key or salt byte.
+    CCtiApiDeviceCallReceptionKeyEvent key;
+    MediaEncryptionKeyInfo& k = key.mCtiMediaEncryptionKeyInfo.mediaEncryptionKeyInfo;
+    k.algorithmID = DVN_AES_CM_128_HMAC_SHA1_32;
+    k.keylen = 16;
+    k.saltlen = 14;
+    std::fill_n(k.keyData.key.bytes, 32, 0x5A);
+    std::fill_n(k.keyData.salt.bytes, 32, 0x5A);
+    k.keyDerivationRate = 24;
+    text = dump(key);
+    EXPECT_NE(text.find(" mCtiMediaEncryptionKeyInfo= CtiMediaEncryptionKeyInfo : SecurityIndicator=0 AlgorithmID=1"
+                        " Keylen=16 Saltlen=14 IsMKIPresent=0 KeyDerivationRate=24"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("5a5a"), std::string::npos);
+    EXPECT_EQ(text.find("ZZ"), std::string::npos);
+    EXPECT_EQ(text.find("9090"), std::string::npos);
 }
 
 TEST(CtiApiObjects, CopyCompareAndDestroy)
@@ -107,6 +126,17 @@ TEST(CtiApiObjects, CopyCompareAndDestroy)
     EXPECT_EQ(session->deviceUUID.mLength, 0u);
     EXPECT_EQ(session->deviceUUID.mData[0], '\0');
     EXPECT_EQ(session->peerUUID.mLength, 0u);
+
+    // Key and salt bytes are wiped when their event goes.
+    alignas(CCtiApiDeviceCallTransmissionKeyEvent) unsigned char keyStorage[sizeof(CCtiApiDeviceCallTransmissionKeyEvent)];
+    auto* keyEvent = new (keyStorage) CCtiApiDeviceCallTransmissionKeyEvent;
+    KeyData& keyData = keyEvent->mCtiMediaEncryptionKeyInfo.mediaEncryptionKeyInfo.keyData;
+    std::fill_n(keyData.key.bytes, 32, 0x5A);
+    std::fill_n(keyData.salt.bytes, 32, 0xC3);
+    const auto keyAt = reinterpret_cast<unsigned char*>(&keyData) - keyStorage;
+    keyEvent->~CCtiApiDeviceCallTransmissionKeyEvent();
+    const unsigned char* keyBytes = keyStorage + keyAt;
+    EXPECT_TRUE(std::all_of(keyBytes, keyBytes + 64, [](unsigned char c) { return c == 0; }));
 
     CCtiApiHeartbeat beat;
     beat.setApplicationName("client");

@@ -89,6 +89,8 @@ const Route kRoutes[] = {
     {"DeviceExistingMediaResourceEvent", make<CCtiApiDeviceExistingMediaResourceEvent>(), 193, 193, 56},
     {"DeviceExistingMediaResourceCompletedEvent", make<CCtiApiDeviceExistingMediaResourceCompletedEvent>(), 203, 205,
      8},
+    {"DeviceCallReceptionKeyEvent", make<CCtiApiDeviceCallReceptionKeyEvent>(), 223, 221, 28},
+    {"DeviceCallTransmissionKeyEvent", make<CCtiApiDeviceCallTransmissionKeyEvent>(), 222, 222, 28},
     {"DeviceOpenMediaPortForCallEvent", make<CCtiApiDeviceOpenMediaPortForCallEvent>(), 277, 276, 20},
     {"DeviceCallMultiMediaStreamsInfoEvent", make<CCtiApiDeviceCallMultiMediaStreamsInfoEvent>(), 303, 302, 32},
 };
@@ -200,6 +202,52 @@ void packDeviceInfo(HandFrame& f, uint32_t refOff, const CCtiApiDeviceInfo& d, u
     f.text(at + 40, d.mDeviceTypeName.c_str());
     structRef(f, refOff, at, size);
 }
+// Key bytes that tell the two halves of the record apart: 0x10, 0x11, ...
+// in the key half and 0x80, 0x81, ... in the salt half.
+std::string run(unsigned char first, size_t n)
+{
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += static_cast<char>(first + i);
+    return out;
+}
+template <class C>
+MakeObject keyed(uint16_t keylen, uint16_t saltlen)
+{
+    return [keylen, saltlen]() -> std::unique_ptr<CCtiApiObject> {
+        auto o = onDevice<C>();
+        o->mCallHandle = CCtiApiCallHandle(5, 6);
+        MediaEncryptionKeyInfo& k = o->mCtiMediaEncryptionKeyInfo.mediaEncryptionKeyInfo;
+        k.algorithmID = DVN_AES_CM_128_HMAC_SHA1_80;
+        k.keylen = keylen;
+        k.saltlen = saltlen;
+        for (uint32_t i = 0; i < SrtpKeyBytes::kSize; ++i) {
+            k.keyData.key.bytes[i] = static_cast<unsigned char>(0x10 + i);
+            k.keyData.salt.bytes[i] = static_cast<unsigned char>(0x80 + i);
+        }
+        k.isMKIPresent = 1;
+        k.keyDerivationRate = 48;
+        o->mCtiMediaEncryptionKeyInfo.securityIndicator = MEDIA_ENCRYPT_KEYS_UNAVAILABLE;
+        return o;
+    };
+}
+// A key event: the call 5|6 and the 40-byte key structure at 60, its key
+// and salt bytes behind it.
+HandFrame keyFrame(uint32_t pdu, const std::string& key, const std::string& salt)
+{
+    HandFrame f = withWords(eventFrame(pdu, 28), 40, {5, 6});
+    const uint32_t at = reserveZeros(f, 40);
+    f.word(at, 2);
+    f.word(at + 4, static_cast<uint32_t>(key.size()));
+    f.word(at + 8, static_cast<uint32_t>(salt.size()));
+    f.bytes(at + 12, key);
+    f.bytes(at + 20, salt);
+    f.word(at + 28, 1);
+    f.word(at + 32, 48);
+    f.word(at + 36, 2);
+    structRef(f, 48, at, 40);
+    return f;
+}
+
 HandFrame openFrame(uint32_t version)
 {
     HandFrame f = answerFrame(17, 28);
@@ -219,6 +267,8 @@ TEST(QbeDeviceMessages, BuiltFramesAreTheHandPackedBytes)
     using Reception = CCtiApiDeviceCallStartReceptionEvent;
     using Transmission = CCtiApiDeviceCallStartTransmissionEvent;
     using Existing = CCtiApiDeviceExistingMediaResourceEvent;
+    using ReceptionKey = CCtiApiDeviceCallReceptionKeyEvent;
+    using TransmissionKey = CCtiApiDeviceCallTransmissionKeyEvent;
     auto open = [] { return with<Open>(&answer<Open>, [](Open& o) { o.mApiDeviceInfo = sampleDevice(); }); };
     struct Case {
         const char* name;
@@ -587,6 +637,16 @@ TEST(QbeDeviceMessages, BuiltFramesAreTheHandPackedBytes)
                                                             o.mConnectionCi = 77;
                                                         }),
          0x100000, [] { return withWords(eventFrame(192, 20), 44, {5, 77}); }},
+        {"transmission key: a 16-byte key and a 14-byte salt", keyed<TransmissionKey>(16, 14), 0x100000,
+         [] { return keyFrame(222, run(0x10, 16), run(0x80, 14)); }},
+        {"reception key: the same layout under its own PDU, also for a 0x80000 client",
+         keyed<ReceptionKey>(16, 14), 0x80000, [] { return keyFrame(221, run(0x10, 16), run(0x80, 14)); }},
+        {"reception key: no key gives empty items behind the structure", keyed<ReceptionKey>(0, 0), 0x100000,
+         [] { return keyFrame(221, "", ""); }},
+        {"transmission key: a key length of 40 sends the key half's 32 bytes, the salt from its own half",
+         keyed<TransmissionKey>(40, 14), 0xB0000, [] { return keyFrame(222, run(0x10, 32), run(0x80, 14)); }},
+        {"reception key: both lengths of 40 send 32 bytes each", keyed<ReceptionKey>(40, 40), 0x100000,
+         [] { return keyFrame(221, run(0x10, 32), run(0x80, 32)); }},
         {"streams: an empty list is an array of none",
          [] { return onDevice<CCtiApiDeviceCallMultiMediaStreamsInfoEvent>(); }, 0x100000,
          [] {
@@ -622,6 +682,17 @@ TEST(QbeDeviceMessages, TheStatedSizes)
     display.mDisplayString = "abc";
     display.mUnicodeDisplayString = L"abc";
     EXPECT_EQ(built(display).size(), 76u);
+
+    // A 16-byte key and a 14-byte salt: structure {60, 70, 40}, key {100, 16},
+    // salt {116, 14}, 130 bytes in all.
+    const std::vector<uint8_t> k = built(*keyed<CCtiApiDeviceCallTransmissionKeyEvent>(16, 14)());
+    ASSERT_EQ(k.size(), 130u);
+    const uint32_t keyItems[] = {60, 70, 40};
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(Qbe::load32(k.data() + 48 + 4 * i), keyItems[i]) << i;
+    EXPECT_EQ(Qbe::load32(k.data() + 72), 100u);
+    EXPECT_EQ(Qbe::load32(k.data() + 76), 16u);
+    EXPECT_EQ(Qbe::load32(k.data() + 80), 116u);
+    EXPECT_EQ(Qbe::load32(k.data() + 84), 14u);
 
     // Every party of an empty soft-key event still carries its items.
     std::string why;
@@ -670,6 +741,28 @@ TEST(QbeDeviceMessages, CountsAboveTheirListsAreSentAsTheirSize)
     EXPECT_EQ(Qbe::load32(e.data() + 80), 32u);
     EXPECT_TRUE(trace.has("QBE array count 33 above the 32 entries held; 32 sent"));
     EXPECT_TRUE(qbetest::decode(asString(e)));
+}
+
+// A key length above its half is sent as 32 with a trace line that names
+// the lengths and holds no key byte; the test client refuses a key item
+// above 32 bytes.
+TEST(QbeDeviceMessages, AKeyLengthAboveItsHalfIsSentAsThirtyTwo)
+{
+    TraceRecorder trace;
+    const std::vector<uint8_t> b = built(*keyed<CCtiApiDeviceCallReceptionKeyEvent>(40, 14)());
+    EXPECT_TRUE(trace.has("QBE key length 40 and salt length 14 above the 32 bytes held; 32 and 14 sent"));
+    std::string why;
+    const auto m = qbetest::decode(asString(b), &why);
+    ASSERT_TRUE(m) << why;
+    EXPECT_EQ(m->word("mCtiMediaEncryptionKeyInfo.keylen"), 32u);
+    EXPECT_EQ(m->text("mCtiMediaEncryptionKeyInfo.key"), run(0x10, 32));
+    EXPECT_EQ(m->text("mCtiMediaEncryptionKeyInfo.salt"), run(0x80, 14));
+
+    // The same frame packed by hand with a 40-byte key item.
+    HandFrame f = keyFrame(221, run(0x10, 40), run(0x80, 14));
+    f.seal();
+    EXPECT_FALSE(qbetest::decode(asString(f.b), &why));
+    EXPECT_NE(why.find("mCtiMediaEncryptionKeyInfo.key: bytes above the item's capacity"), std::string::npos) << why;
 }
 
 // A hundred devices with long names do not fit one frame: the codec says

@@ -11,6 +11,7 @@
 
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <future>
 #include <memory>
 #include <string>
@@ -749,8 +750,20 @@ TEST_F(QbeLoopback, DeviceMessagesAreReadBackByTheTestClient)
     existing.mNumberOfConnections = 2;
     existing.mConnectionCiList[1] = 0x01020304;
 
-    const auto m = roundTrip({&open, &fetch, &snapshot, &softkey, &registered, &transmission, &existing}, 0xB0000);
-    ASSERT_EQ(m.size(), 7u);
+    CCtiApiDeviceCallTransmissionKeyEvent key;
+    key.mCallHandle = CCtiApiCallHandle(1, 9);
+    MediaEncryptionKeyInfo& k = key.mCtiMediaEncryptionKeyInfo.mediaEncryptionKeyInfo;
+    k.algorithmID = DVN_AEAD_AES_128_GCM;
+    k.keylen = 16;
+    k.saltlen = 12;
+    std::fill_n(k.keyData.key.bytes, 32, 0x5A);
+    std::fill_n(k.keyData.salt.bytes, 32, 0xC3);
+    k.keyDerivationRate = 24;
+    key.mCtiMediaEncryptionKeyInfo.securityIndicator = MEDIA_NOT_ENCRYPTED;
+
+    const auto m =
+        roundTrip({&open, &fetch, &snapshot, &softkey, &registered, &transmission, &existing, &key}, 0xB0000);
+    ASSERT_EQ(m.size(), 8u);
     for (const auto& one : m) ASSERT_TRUE(one);
     using Pair = std::pair<uint32_t, uint32_t>;
     EXPECT_EQ(m[0]->handle("mApiDeviceHandle"), Pair(3, 4));
@@ -776,6 +789,15 @@ TEST_F(QbeLoopback, DeviceMessagesAreReadBackByTheTestClient)
     EXPECT_EQ(m[6]->text("mMediaResourceName"), "conf");
     EXPECT_EQ(m[6]->word("mNumberOfConnections"), 2u);
     EXPECT_EQ(m[6]->text("mConnectionCiList"), std::string("\0\0\0\0\x04\x03\x02\x01", 8));
+    EXPECT_EQ(m[7]->name, "DeviceCallTransmissionKeyEvent");
+    EXPECT_EQ(m[7]->handle("mCallHandle"), Pair(1, 9));
+    EXPECT_EQ(m[7]->word("mCtiMediaEncryptionKeyInfo.algorithmID"), 5u);
+    EXPECT_EQ(m[7]->word("mCtiMediaEncryptionKeyInfo.keylen"), 16u);
+    EXPECT_EQ(m[7]->word("mCtiMediaEncryptionKeyInfo.saltlen"), 12u);
+    EXPECT_EQ(m[7]->text("mCtiMediaEncryptionKeyInfo.key"), std::string(16, '\x5A'));
+    EXPECT_EQ(m[7]->text("mCtiMediaEncryptionKeyInfo.salt"), std::string(12, '\xC3'));
+    EXPECT_EQ(m[7]->word("mCtiMediaEncryptionKeyInfo.keyDerivationRate"), 24u);
+    EXPECT_EQ(m[7]->word("mCtiMediaEncryptionKeyInfo.securityIndicator"), 3u);
 }
 
 }  // namespace

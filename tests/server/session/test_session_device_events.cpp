@@ -27,6 +27,8 @@ constexpr uint32_t kPduLineAssociated = 256;
 constexpr uint32_t kPduAllocated = 182;
 constexpr uint32_t kPduExisting = 193;
 constexpr uint32_t kPduAllocateResponse = 181;
+constexpr uint32_t kPduReceptionKey = 221;
+constexpr uint32_t kPduTransmissionKey = 222;
 // A key byte no other field of these frames holds.
 constexpr unsigned char kKeyByte = 0xA5;
 
@@ -128,6 +130,85 @@ TEST_F(SessionDeviceEvents, AStreamsCountAboveItsRecordsIsCut)
     clearAll();
     sendStreams({}, 0);
     EXPECT_EQ(onlyFrame(kPduStreams).word(56), 0u);
+}
+
+// A key notice becomes its event in every case; its key goes only to a user
+// with both rights, and a record without a key passes unchanged.
+TEST_F(SessionDeviceEvents, AKeyNoticeKeepsItsKeyOnlyForAUserWithBothRights)
+{
+    struct Case {
+        const char* name;
+        bool reception, security, keyMaterial;
+        uint16_t keylen;
+        bool blanked;
+    };
+    const Case cases[] = {
+        {"reception, security without key material", true, true, false, 30, true},
+        {"transmission, no rights", false, false, false, 16, true},
+        {"transmission, key material without security", false, false, true, 16, true},
+        {"reception, both rights", true, true, true, 30, false},
+        {"transmission, both rights", false, true, true, 16, false},
+        {"reception without a key, no rights", true, false, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearAll();
+        session()->userSettings().mbSecurityEnabled = c.security;
+        session()->userSettings().mbKeyMaterialEnabled = c.keyMaterial;
+        CtiMediaKeyEventSigs n;
+        n.deviceHandle = handle;
+        n.callHandle = CCtiApiCallHandle(7, 8);
+        MediaEncryptionKeyInfo& k = n.ctiMediaEncryptionKeyInfo.mediaEncryptionKeyInfo;
+        k.algorithmID = DVN_AES_CM_128_HMAC_SHA1_80;
+        k.keylen = c.keylen;
+        k.saltlen = 14;
+        std::fill_n(k.keyData.key.bytes, SrtpKeyBytes::kSize, kKeyByte);
+        std::fill_n(k.keyData.salt.bytes, SrtpKeyBytes::kSize, kKeyByte);
+        k.isMKIPresent = 1;
+        k.keyDerivationRate = 24;
+        n.ctiMediaEncryptionKeyInfo.securityIndicator = MEDIA_ENCRYPT_KEYS_AVAILABLE;
+        if (c.reception) {
+            CtiReceptionKeyNotify s;
+            s.mReceptionKeyEvent = n;
+            sendSignal(s);
+        } else {
+            CtiTransmissionKeyNotify s;
+            s.mTransmissionKeyEvent = n;
+            sendSignal(s);
+        }
+        const Written f = onlyFrame(c.reception ? kPduReceptionKey : kPduTransmissionKey);
+        EXPECT_EQ(f.word(32), handle.mCtiHandlerId);
+        EXPECT_EQ(f.word(36), handle.mApiDeviceId);
+        EXPECT_EQ(f.word(40), 7u);
+        EXPECT_EQ(f.word(44), 8u);
+        const size_t at = f.word(48);   // the key structure
+        const uint32_t keylen = c.blanked ? 0 : c.keylen, saltlen = c.blanked ? 0 : 14;
+        EXPECT_EQ(f.word(at), c.blanked ? 0u : 2u);
+        EXPECT_EQ(f.word(at + 4), keylen);
+        EXPECT_EQ(f.word(at + 8), saltlen);
+        EXPECT_EQ(f.word(at + 16), keylen);    // the key item's size
+        EXPECT_EQ(f.word(at + 24), saltlen);   // the salt item's size
+        EXPECT_EQ(f.word(at + 28), c.blanked ? 0u : 1u);
+        EXPECT_EQ(f.word(at + 32), c.blanked ? 0u : 24u);
+        EXPECT_EQ(f.word(at + 36), c.blanked ? 1u : 0u);   // user not authorised
+        EXPECT_EQ(holdsKeyBytes(f), !c.blanked);
+    }
+}
+
+// The rights and lengths are traced before the event goes and the record's
+// words after it, never a key byte.
+TEST_F(SessionDeviceEvents, AKeyNoticeTracesItsLengthsAroundItsEvent)
+{
+    keyRights(false);
+    CtiReceptionKeyNotify s;
+    s.mReceptionKeyEvent.deviceHandle = handle;
+    s.mReceptionKeyEvent.ctiMediaEncryptionKeyInfo.mediaEncryptionKeyInfo.keylen = 30;
+    s.mReceptionKeyEvent.ctiMediaEncryptionKeyInfo.mediaEncryptionKeyInfo.saltlen = 14;
+    std::fill_n(s.mReceptionKeyEvent.ctiMediaEncryptionKeyInfo.mediaEncryptionKeyInfo.keyData.key.bytes, 30, kKeyByte);
+    sendSignal(s);
+    onlyFrame(kPduReceptionKey);
+    EXPECT_EQ(rt.log.count("SecurityEnabled=1 KeyMaterialEnabled=0 keylen=30 saltlen=14"), 1);
+    EXPECT_EQ(rt.log.count("keylen=0 saltlen=0 algorithmID=0 securityIndicator=1"), 1);
 }
 
 TEST_F(SessionDeviceEvents, ASnapshotCarriesAtMostTwoHundredCalls)
