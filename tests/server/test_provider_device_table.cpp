@@ -188,7 +188,8 @@ TEST(ProviderDeviceTable, RemovingTheLastMembershipUnsubscribesErasesAndReleases
         pk = "pk-1";
         CCtiApiDeviceName mapped;
         EXPECT_EQ(table.nameOfPkid(pk, mapped), c.stays);
-        const std::vector<std::string> released{"unsubscribe sep1", "deacquire sep1 3,44"};
+        // Released under the name the table holds, whatever the letter case asked.
+        const std::vector<std::string> released{"unsubscribe SEP1", "deacquire SEP1 3,44"};
         EXPECT_EQ(sink.sent, c.stays ? std::vector<std::string>{} : released);
     }
 }

@@ -27,6 +27,7 @@ namespace {
 
 constexpr uint32_t kOwnDevice = 7;
 constexpr uint32_t kOwnLine = 9;
+constexpr uint32_t kLineEnumeration = 5;
 constexpr uint32_t kOtherSession = 0x02000001;
 constexpr CTI_ULONG kCallControl = 1;
 // A call leg carries its node in its top byte.
@@ -70,6 +71,10 @@ protected:
         CtiLineOpenLineResMsg lineMsg;
         lineMsg.mLineHandle = ownLine;
         probe("CTIDeviceLineMgr").output(CtiLineOpenLineRes(lineMsg), sessionPid, kNormalPriority);
+        // The line enumeration the fetch and close rows name.
+        DeviceGetLinesRes enumeration;
+        enumeration.mEnumerationHandle = kLineEnumeration;
+        probe("CTIDeviceLineMgr").output(enumeration, sessionPid, kNormalPriority);
         rt.drain();
         probe("CTIDeviceLineMgr").received.clear();
     }
@@ -356,13 +361,13 @@ const RowCase kRows[] = {
          return std::string(as<DeviceGetLinesReq>(s).mDeviceName.c_str()) == "SEP5";
      }},
     {"lines fetch", "DeviceGetLinesFetchReq", Names::None,
-     [](uint32_t n, const Handles&) { return request("GetLineInfoFetchRequest", n, {}, Message().with("mEnumHandle", 5).with("mMaxLinesInResponse", 20)); },
+     [](uint32_t n, const Handles&) { return request("GetLineInfoFetchRequest", n, {}, Message().with("mEnumHandle", kLineEnumeration).with("mMaxLinesInResponse", 20)); },
      [](const SdlSignal& s, const Handles&, const SdlProcessId&) {
-         return as<DeviceGetLinesFetchReq>(s).mEnumerationHandle == 5 && as<DeviceGetLinesFetchReq>(s).mCount == 20;
+         return as<DeviceGetLinesFetchReq>(s).mEnumerationHandle == kLineEnumeration && as<DeviceGetLinesFetchReq>(s).mCount == 20;
      }},
     {"lines close", "DeviceGetLinesCloseReq", Names::None,
-     [](uint32_t n, const Handles&) { return request("GetLineInfoCloseRequest", n, {}, Message().with("mEnumHandle", 5)); },
-     [](const SdlSignal& s, const Handles&, const SdlProcessId&) { return as<DeviceGetLinesCloseReq>(s).mEnumerationHandle == 5; }},
+     [](uint32_t n, const Handles&) { return request("GetLineInfoCloseRequest", n, {}, Message().with("mEnumHandle", kLineEnumeration)); },
+     [](const SdlSignal& s, const Handles&, const SdlProcessId&) { return as<DeviceGetLinesCloseReq>(s).mEnumerationHandle == kLineEnumeration; }},
     {"device configuration", "DeviceGetConfigReq", Names::None,
      [](uint32_t n, const Handles&) { return RequestFrame(194, 12, n).text(36, "SEP6").bytes(); },
      [](const SdlSignal& s, const Handles&, const SdlProcessId&) {
