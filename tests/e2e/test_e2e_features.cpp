@@ -83,15 +83,24 @@ protected:
     }
 
     // The handle the server gave the registrar for a line when it opened it.
+    // The open can reach the registrar after the client's open response:
+    // asked again until it has.
     std::optional<CCtiApiLineHandle> localHandleOf(const char* number)
     {
         const std::regex opened(std::string("LH=(\\d+)\\|(\\d+) Line=") + number + "( |$)");
-        for (const SimReceived& r : receivedFromServer(standIn("CTIRegistrar")).value_or(std::vector<SimReceived>{})) {
-            std::smatch m;
-            if (r.signal == "CtiLineOpenLineReq" && std::regex_search(r.fields, m, opened))
-                return CCtiApiLineHandle(static_cast<uint32_t>(std::stoul(m[1])), static_cast<uint32_t>(std::stoul(m[2])));
-        }
-        return std::nullopt;
+        std::optional<CCtiApiLineHandle> found;
+        eventually([&] {
+            for (const SimReceived& r : receivedFromServer(standIn("CTIRegistrar")).value_or(std::vector<SimReceived>{})) {
+                std::smatch m;
+                if (r.signal == "CtiLineOpenLineReq" && std::regex_search(r.fields, m, opened)) {
+                    found = CCtiApiLineHandle(static_cast<uint32_t>(std::stoul(m[1])),
+                                              static_cast<uint32_t>(std::stoul(m[2])));
+                    return true;
+                }
+            }
+            return false;
+        }, servertest::kListeningMs, std::chrono::milliseconds(200));
+        return found;
     }
     // A stand-in process sends the signal to the server's line manager.
     void fromStandIn(const char* process, const SdlSignal& s)
