@@ -98,12 +98,14 @@ void mmfControl::start(Pair& pair, const std::string& fileName, const std::strin
 
 void mmfControl::stop(Pair& pair, const std::string& fileName)
 {
+    // The status file goes while the lock is still held: an owner waiting
+    // for the lock then makes its own file, never one about to be removed.
+    if (pair.file != nullptr || pair.fd >= 0) closeMMF(fileName, pair.file, pair.fd, kBytes, true);
     if (pair.lockFd >= 0) {
         ::unlink(pair.lockPath.c_str());
         ::close(pair.lockFd);
         pair.lockFd = -1;
     }
-    if (pair.file != nullptr || pair.fd >= 0) closeMMF(fileName, pair.file, pair.fd, kBytes, true);
 }
 
 void mmfControl::PlexorStarted()

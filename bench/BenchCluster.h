@@ -5,6 +5,7 @@
 // database, plexor started on it, and dorvane-sim as its node's
 // call-control server on the same database. Every wait is bounded.
 
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -115,6 +116,10 @@ inline pid_t spawn(const std::vector<std::string>& args, const std::string& outp
 {
     // What this program printed goes out once, not again from the child.
     std::fflush(nullptr);
+    // Made before the fork: the child only calls what is safe after one.
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid != 0) return pid;
     if (!cores.empty()) {
@@ -123,10 +128,8 @@ inline pid_t spawn(const std::vector<std::string>& args, const std::string& outp
         for (int c : cores) CPU_SET(c, &set);
         sched_setaffinity(0, sizeof set, &set);
     }
-    if (FILE* out = std::freopen(output.c_str(), "w", stdout)) (void)out;
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out >= 0) dup2(out, STDOUT_FILENO);
     execv(argv[0], argv.data());
     _exit(127);
 }

@@ -33,6 +33,10 @@ inline pid_t spawn(const std::vector<std::string>& argv, const std::string& outP
 {
     int in[2] = {-1, -1};
     if (stdinWrite && pipe(in) != 0) return -1;
+    // Made before the fork: the child only calls what is safe after one.
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
         int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -47,9 +51,6 @@ inline pid_t spawn(const std::vector<std::string>& argv, const std::string& outP
             int null = open("/dev/null", O_RDONLY);
             dup2(null, 0);
         }
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
         execvp(args[0], args.data());
         _exit(127);
     }

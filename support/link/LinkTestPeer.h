@@ -21,6 +21,7 @@
 
 #include "support/BuildDir.h"
 #include "support/Eventually.h"
+#include "support/Spawn.h"
 
 namespace linktest {
 
@@ -136,20 +137,12 @@ public:
     }
     bool start(const std::string& root, const std::vector<std::string>& args)
     {
-        std::vector<std::string> all{binary()};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::string env = "PLEXOR_ROOT=" + root;
-        mPid = fork();
-        if (mPid == 0) {
-            putenv(env.data());
-            int devnull = open("/dev/null", 1);
-            if (devnull >= 0) dup2(devnull, 1);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
+        plexor::test::SpawnSpec spec;
+        spec.program = binary();
+        spec.args = args;
+        spec.setEnv = {{"PLEXOR_ROOT", root}};
+        spec.output = "/dev/null";
+        mPid = plexor::test::spawnProcess(spec);
         return mPid > 0;
     }
     // SIGTERM, then SIGKILL after a bounded wait.

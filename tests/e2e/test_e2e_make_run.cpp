@@ -45,22 +45,17 @@ protected:
     void start()
     {
         const std::string script = std::string(PLEXOR_SOURCE_DIR) + "/tools/run-server";
-        const std::string out = output();
-        mPid = fork();
-        if (mPid == 0) {
-            setenv("PLEXOR_ROOT", mRoot.c_str(), 1);
-            setenv("PLEXOR_BIN", plexor::test::buildDir().c_str(), 1);
-            setenv("PLEXOR_QBE_TCP_PORT", std::to_string(mTcpPort).c_str(), 1);
-            setenv("PLEXOR_QBE_TLS_PORT", std::to_string(mTlsPort).c_str(), 1);
-            setenv("PLEXOR_OCSP_PORT", std::to_string(mOcspPort).c_str(), 1);
-            const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (fd >= 0) {
-                dup2(fd, 1);
-                dup2(fd, 2);
-            }
-            execl("/bin/bash", "bash", script.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        plexor::test::SpawnSpec spec;
+        spec.program = "/bin/bash";
+        spec.args = {script};
+        spec.setEnv = {{"PLEXOR_ROOT", mRoot},
+                       {"PLEXOR_BIN", plexor::test::buildDir()},
+                       {"PLEXOR_QBE_TCP_PORT", std::to_string(mTcpPort)},
+                       {"PLEXOR_QBE_TLS_PORT", std::to_string(mTlsPort)},
+                       {"PLEXOR_OCSP_PORT", std::to_string(mOcspPort)}};
+        spec.output = output();
+        spec.outputStderr = true;
+        mPid = plexor::test::spawnProcess(spec);
         ASSERT_GT(mPid, 0);
     }
     std::string output() const { return mLogs + "/run-server.txt"; }

@@ -31,6 +31,7 @@
 #include "platform/dbl/SchemaLoader.h"
 #include "support/BuildDir.h"
 #include "support/Eventually.h"
+#include "support/Spawn.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/pg/ConfigDatabase.h"
 #include "support/qbe/QbeLoginFrames.h"
@@ -94,22 +95,14 @@ protected:
 
     void start(const std::string& program)
     {
-        const std::string out = underRoot("/server-output.txt");
-        mPid = fork();
-        ASSERT_GE(mPid, 0);
-        if (mPid == 0) {
-            setenv("PLEXOR_ROOT", mRoot.c_str(), 1);
-            unsetenv("PLEXOR_DB");
-            unsetenv("PLEXOR_DB_PUBLISHER");
-            for (const auto& [name, value] : mEnv) setenv(name.c_str(), value.c_str(), 1);
-            const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (fd >= 0) {
-                dup2(fd, STDOUT_FILENO);
-                close(fd);
-            }
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        plexor::test::SpawnSpec spec;
+        spec.program = program;
+        spec.setEnv = {{"PLEXOR_ROOT", mRoot}};
+        spec.setEnv.insert(spec.setEnv.end(), mEnv.begin(), mEnv.end());
+        spec.unsetEnv = {"PLEXOR_DB", "PLEXOR_DB_PUBLISHER"};
+        spec.output = underRoot("/server-output.txt");
+        mPid = plexor::test::spawnProcess(spec);
+        ASSERT_GT(mPid, 0) << program;
     }
     void start() { start(mProgram); }
     // Runs a tool of the installation under the root to its end.

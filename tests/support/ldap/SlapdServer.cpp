@@ -73,6 +73,11 @@ bool accepting(unsigned port)
 // slapd in the foreground, ended by the kernel if this program dies first.
 pid_t startServer(const std::vector<std::string>& argv, const std::string& logPath)
 {
+    // Made before the fork: the child only calls what is safe after one.
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -84,10 +89,6 @@ pid_t startServer(const std::vector<std::string>& argv, const std::string& logPa
             dup2(out, 1);
             dup2(out, 2);
         }
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
         execv(args[0], args.data());
         _exit(127);
     }
