@@ -119,6 +119,16 @@ protected:
 
 class NewFetch : public Cluster {
 protected:
+    // The station answers for the registered phones: a loaded machine must
+    // not let the request time-out hand them to the database.
+    std::vector<std::string> extraStatements() const override
+    {
+        std::vector<std::string> out;
+        for (const char* table : {"ProcessConfig", "ProcessConfigDefaults"})
+            out.push_back(std::string("UPDATE ") + table +
+                          " SET ParamValue = '60' WHERE ParamName = 'CTIRequestTimeout' AND tkService = 4");
+        return out;
+    }
     // One device's line-information event as the client reads it.
     struct DeviceLines {
         uint32_t requestId = 0;
@@ -172,6 +182,25 @@ protected:
             d.total = part.total;
             d.more = part.more;
         }
+    }
+    // Waits until the server has the seeded phones registered at the node:
+    // their subscription at the registrar is answered after the login.
+    bool phonesRegistered(App& app)
+    {
+        for (const char* phone : {kPhoneA, kPhoneB}) {
+            const bool registered = eventually([&] {
+                const uint32_t id = app.nextRequestId;
+                const auto f = app.request("ProviderGetSingleDeviceAndLinesRequest",
+                                           qbetest::Message().with("mDeviceName", phone),
+                                           "ProviderGetSingleDeviceAndLinesResponse");
+                if (!f || resultOf(*f) != 0) return false;
+                uint32_t result = 0;
+                const auto got = eventsUntil(app, "ProviderGetSingleDeviceAndLinesCompletedEvent", id, &result);
+                return got && got->count(phone) && got->at(phone).registration == kRegistered;
+            }, servertest::kListeningMs, std::chrono::milliseconds(200));
+            if (!registered) return false;
+        }
+        return true;
     }
     static void expectSeededPhone(const std::map<std::string, DeviceLines>& got, const char* phone, const char* line,
                                   uint32_t requestId)
@@ -276,6 +305,7 @@ TEST_P(NewFetch, AllDevicesAndOneDeviceComeWithTheirLines)
     App app;
     ASSERT_TRUE(login(app)) << output();
     ASSERT_TRUE(phonesInTable(app)) << output();
+    ASSERT_TRUE(phonesRegistered(app)) << output();
 
     const uint32_t all = app.nextRequestId;
     const auto response = app.request("ProviderGetAllDevicesAndLinesRequest", qbetest::Message(),
