@@ -340,9 +340,7 @@ TEST_F(ThirdParty, FilterAnswersWithoutTheStation)
     owner->router("SEPPHONE1")->mCurrentDeviceInServiceState = deviceISVState_OutOfService;
     clearAll();
     // Bit 29 switched on while out of service: answered, no status notice.
-    CtiUpdateDeviceFilterBitmapReq q;
-    q.mDeviceHandle = h;
-    q.mAsyncResp = 80;
+    CtiUpdateDeviceFilterBitmapReq q = filled<CtiUpdateDeviceFilterBitmapReq>(h, 80);
     q.mDeviceFilterBitmap.set(29);
     fromApp(0, q);
     EXPECT_TRUE(toApp<CtiDeviceDNDStatusChangeNotify>(0).empty());
@@ -432,9 +430,7 @@ TEST_F(ThirdParty, FilterChangesReachTheStationOnlyWhenTheConsolidatedFilterChan
     acquirePhone();
     const CCtiApiDeviceHandle h = openReady();
     clearAll();
-    CtiUpdateDeviceFilterBitmapReq q;
-    q.mDeviceHandle = h;
-    q.mAsyncResp = 30;
+    CtiUpdateDeviceFilterBitmapReq q = filled<CtiUpdateDeviceFilterBitmapReq>(h, 30);
     for (uint32_t b : {21u, 23u, 28u}) q.mDeviceFilterBitmap.set(b);
     fromApp(0, q);
     EXPECT_TRUE(atStation<CtiUpdateDeviceFilterBitmapReq>().empty());
@@ -515,9 +511,7 @@ TEST_F(ThirdParty, PassThroughOfTwoThousandBytesIsRelayedAndOneMoreIsRefused)
     acquirePhone();
     const CCtiApiDeviceHandle h = openReady();
     clearAll();
-    CtiDeviceDataPassThroughReq q;
-    q.mDeviceHandle = h;
-    q.mAsyncResp = 50;
+    CtiDeviceDataPassThroughReq q = filled<CtiDeviceDataPassThroughReq>(h, 50);
     q.mDeviceDataSize = 2000;
     q.mDeviceData.set(reinterpret_cast<const unsigned char*>("payload"), 7);
     fromApp(0, q);
