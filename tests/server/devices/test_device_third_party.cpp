@@ -15,15 +15,18 @@ class ThirdParty;
 
 constexpr uint32_t kDnd = 8;   // the do-not-disturb feature bit
 
-// The first answer of its kind that session 0 got: its result and request id.
+// The first answer of its kind that session 0 got: its result, request id
+// and device handle.
 struct Answer {
     uint32_t result;
     uint32_t asyncId;
+    CCtiApiDeviceHandle handle;
     bool operator==(const Answer&) const = default;
 };
 inline std::ostream& operator<<(std::ostream& os, const Answer& a)
 {
-    return os << "result " << std::hex << a.result << std::dec << ", id " << a.asyncId;
+    return os << "result " << std::hex << a.result << std::dec << ", id " << a.asyncId << ", handle ("
+              << a.handle.mCtiHandlerId << ", " << a.handle.mApiDeviceId << ")";
 }
 
 // A request session 0 makes of its device, sent under the handle and id
@@ -59,7 +62,7 @@ public:
                     const auto v = t.toApp<Res>(0);
                     if (v.empty()) return std::nullopt;
                     if (check) EXPECT_TRUE(check(*v[0])) << "the answer's own fields";
-                    return Answer{resultOf(*v[0]), v[0]->mAsyncResp};
+                    return Answer{resultOf(*v[0]), v[0]->mAsyncResp, v[0]->mDeviceHandle};
                 }};
     }
     template <class Res>
@@ -500,7 +503,7 @@ TEST_F(ThirdParty, RequestsByDeviceTypeAndState)
         const CCtiApiDeviceHandle h = r.ready ? openReady() : open(0, "SEPPHONE1");
         clearAll();
         r.request.send(*this, h, 40);
-        EXPECT_EQ(r.request.answer(*this), (Answer{r.result, 40}));
+        EXPECT_EQ(r.request.answer(*this), (Answer{r.result, 40, h}));
         EXPECT_TRUE(links.sent.empty()) << "relayed to the station";
         EXPECT_TRUE(tp().core().mOutstandingDeviceRequests.empty());
     }
@@ -592,7 +595,7 @@ TEST_F(ThirdParty, ASilentStationsRequestsTimeOut)
         r.request.send(*this, h, 60);
         EXPECT_FALSE(r.request.answer(*this).has_value()) << "answered before the time-out";
         advanceThroughRequestTimeout();
-        EXPECT_EQ(r.request.answer(*this), (Answer{0x8CCC0001u, 60u}));
+        EXPECT_EQ(r.request.answer(*this), (Answer{0x8CCC0001u, 60u, h}));
         EXPECT_TRUE(tp().core().mOutstandingDeviceRequests.empty());
         EXPECT_TRUE(owner->unrouted.empty());
     }
