@@ -37,11 +37,16 @@ std::vector<unsigned char> providerOpen(uint32_t sequence, uint32_t version = Qb
     return f;
 }
 
+// A request of one name: the request id, then the name's item at 36.
+std::vector<unsigned char> named(uint32_t pdu, uint32_t sequence, const std::string& name)
+{
+    std::vector<unsigned char> f = frame(pdu, {sequence, 0, 0});
+    appendText(f, 36, name);
+    return f;
+}
 std::vector<unsigned char> acquire(uint32_t sequence, const std::string& device)
 {
-    std::vector<unsigned char> f = frame(kPduDeviceAcquire, {sequence, 0, 0});
-    appendText(f, 36, device);
-    return f;
+    return named(kPduDeviceAcquire, sequence, device);
 }
 
 enum class Reply { None, Numbered, Zero };
@@ -208,10 +213,6 @@ const S& as(const SdlSignal& s)
 TEST(SessionRequestTable, EachRequestBecomesItsOneSignalWithItsFields)
 {
     plexor::test::InstalledRuntime identity;
-    std::vector<unsigned char> single = frame(285, {70, 0, 0});
-    appendText(single, 36, "SEP0001");
-    std::vector<unsigned char> acquireFrame = frame(kPduDeviceAcquire, {71, 0, 0});
-    appendText(acquireFrame, 36, "SEP0002");
     const struct {
         const char* name;
         std::vector<unsigned char> frame;
@@ -239,11 +240,11 @@ TEST(SessionRequestTable, EachRequestBecomesItsOneSignalWithItsFields)
         {"timer change", frame(161, {69, 30}), "CtiProviderTimerChangeReq", 69,
          [](const SdlSignal& s) { return as<CtiProviderTimerChangeReq>(s).mCtiRequestTimer == 30; }},
         {"heartbeat", frame(120, {}), "CtiHeartbeat", 0, nullptr},
-        {"single device and lines", single, "CtiProviderGetSingleDeviceAndLinesRequest", 70,
+        {"single device and lines", named(285, 70, "SEP0001"), "CtiProviderGetSingleDeviceAndLinesRequest", 70,
          [](const SdlSignal& s) {
              return std::string(as<CtiProviderGetSingleDeviceAndLinesRequest>(s).mDeviceName.c_str()) == "SEP0001";
          }},
-        {"acquire", acquireFrame, "ProviderAcquireDeviceReq", 71,
+        {"acquire", acquire(71, "SEP0002"), "ProviderAcquireDeviceReq", 71,
          [](const SdlSignal& s) { return std::string(as<ProviderAcquireDeviceReq>(s).mDeviceName.c_str()) == "SEP0002"; }},
         {"all devices and lines", frame(282, {72}), "CtiProviderGetAllDevicesAndLinesRequest", 72, nullptr},
         {"park numbers", frame(145, {74, 0}), "CtiCallParkMonitorDNInfoReq", 74,

@@ -122,6 +122,26 @@ RequestFrame callFrame(uint32_t pdu, uint32_t fixed, uint32_t sequence, const Ha
     f.handle(44, h.call.mDorvaneId, h.call.mCallLegId);
     return f;
 }
+// A request that names its device: the name's item at 36.
+RequestFrame namedFrame(uint32_t pdu, uint32_t fixed, uint32_t sequence, const char* device)
+{
+    return RequestFrame(pdu, fixed, sequence).text(36, device);
+}
+// A device register: the name, the IPv4 media destination's address at 44
+// and port at 48, the terminate-media mode at 84.
+RequestFrame registerFrame(uint32_t sequence, const char* device, uint32_t address, uint32_t port, uint32_t media)
+{
+    return namedFrame(18, 92, sequence, device).word(44, address).word(48, port).word(84, media);
+}
+// A pickup notification register or unregister: the group's number at 36,
+// its partition at 44, each an item only when given.
+RequestFrame pickupFrame(uint32_t pdu, uint32_t sequence, const char* group = nullptr, const char* partition = nullptr)
+{
+    RequestFrame f(pdu, 20, sequence);
+    if (group) f.text(36, group);
+    if (partition) f.text(44, partition);
+    return f;
+}
 
 // A request encoded by the test client from its fields: the request id and
 // the request's own line and call handles, as its layout has them.
@@ -298,7 +318,7 @@ const RowCase kRows[] = {
     // An open asks for no media of its own, whatever the client sent.
     {"device open", "CtiDeviceOpenDeviceReq", Names::None,
      [](uint32_t n, const Handles&) {
-         return RequestFrame(16, 28, n).text(36, "SEP1").structure(44, {0xFFFFFFFF, 0, 0xFFFFFFFF}).word(56, 77).bytes();
+         return namedFrame(16, 28, n, "SEP1").structure(44, {0xFFFFFFFF, 0, 0xFFFFFFFF}).word(56, 77).bytes();
      },
      [](const SdlSignal& s, const Handles& h, const SdlProcessId& pid) {
          const auto& o = as<CtiDeviceOpenDeviceReq>(s);
@@ -313,12 +333,8 @@ const RowCase kRows[] = {
      [](uint32_t n, const Handles&) {
          std::vector<uint32_t> caps;
          for (uint32_t i = 0; i < 20; ++i) caps.insert(caps.end(), {4, 20, 0});
-         return RequestFrame(18, 92, n)
-             .text(36, "CTIPORT1")
-             .word(44, 0x0100007F)
-             .word(48, 20000)
+         return registerFrame(n, "CTIPORT1", 0x0100007F, 20000, 2)
              .array(56, caps, 12)
-             .word(84, 2)
              .array(92, {1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6}, 4)
              .bytes();
      },
@@ -356,7 +372,7 @@ const RowCase kRows[] = {
          return f.mLineHandle == h.line && f.mLineFilterBitmap.test(10) && !f.mLineFilterBitmap.test(25);
      }},
     {"lines of a device", "DeviceGetLinesReq", Names::None,
-     [](uint32_t n, const Handles&) { return RequestFrame(24, 12, n).text(36, "SEP5").bytes(); },
+     [](uint32_t n, const Handles&) { return namedFrame(24, 12, n, "SEP5").bytes(); },
      [](const SdlSignal& s, const Handles&, const SdlProcessId&) {
          return std::string(as<DeviceGetLinesReq>(s).mDeviceName.c_str()) == "SEP5";
      }},
@@ -369,7 +385,7 @@ const RowCase kRows[] = {
      [](uint32_t n, const Handles&) { return request("GetLineInfoCloseRequest", n, {}, Message().with("mEnumHandle", kLineEnumeration)); },
      [](const SdlSignal& s, const Handles&, const SdlProcessId&) { return as<DeviceGetLinesCloseReq>(s).mEnumerationHandle == kLineEnumeration; }},
     {"device configuration", "DeviceGetConfigReq", Names::None,
-     [](uint32_t n, const Handles&) { return RequestFrame(194, 12, n).text(36, "SEP6").bytes(); },
+     [](uint32_t n, const Handles&) { return namedFrame(194, 12, n, "SEP6").bytes(); },
      [](const SdlSignal& s, const Handles&, const SdlProcessId&) {
          return std::string(as<DeviceGetConfigReq>(s).mDeviceName.c_str()) == "SEP6";
      }},
@@ -611,14 +627,14 @@ const RowCase kRows[] = {
      }},
     // ---- pickup notifications go to the pickup manager, naming this session
     {"pickup notification", "CtiProviderPickupNotificationRegisterRequest", Names::None,
-     [](uint32_t n, const Handles&) { return RequestFrame(259, 20, n).text(36, "8000").text(44, "P1").bytes(); },
+     [](uint32_t n, const Handles&) { return pickupFrame(259, n, "8000", "P1").bytes(); },
      [](const SdlSignal& s, const Handles&, const SdlProcessId& pid) {
          const auto& p = as<CtiProviderPickupNotificationRegisterRequest>(s);
          return str(p.mPickupGroupDN.c_str()) == "8000" && str(p.mPickupGroupPartition.c_str()) == "P1" && p.mCtiHandlerPid == pid;
      },
      "CTIPickupMgr"},
     {"pickup notification off", "CtiProviderPickupNotificationUnRegisterRequest", Names::None,
-     [](uint32_t n, const Handles&) { return RequestFrame(261, 20, n).text(36, "8000").bytes(); },
+     [](uint32_t n, const Handles&) { return pickupFrame(261, n, "8000").bytes(); },
      [](const SdlSignal& s, const Handles&, const SdlProcessId& pid) {
          const auto& p = as<CtiProviderPickupNotificationUnRegisterRequest>(s);
          return str(p.mPickupGroupDN.c_str()) == "8000" && p.mCtiHandlerPid == pid;
@@ -745,7 +761,7 @@ TEST_F(SessionRequests, APickupNotificationWithoutAGroupIsAnsweredAtOnce)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         socket().received.clear();
-        EXPECT_EQ(passOn(RequestFrame(c.pdu, 20, ++sequence).bytes(), "CTIPickupMgr"), nullptr);
+        EXPECT_EQ(passOn(pickupFrame(c.pdu, ++sequence).bytes(), "CTIPickupMgr"), nullptr);
         const auto answers = writtenWithPdu(c.answerPdu);
         ASSERT_EQ(answers.size(), 1u);
         EXPECT_EQ(answers[0].requestId(), sequence);
@@ -783,8 +799,7 @@ TEST_F(SessionRequests, ADtmfDigitAbove16IsRefusedAndNothingPassedOn)
 // A registration whose media has a fixed port keeps the client's destination.
 TEST_F(SessionRequests, AStaticMediaRegistrationKeepsItsDestination)
 {
-    const std::string f = RequestFrame(18, 92, 9).text(36, "CTIPORT2").word(44, 0x0200007F).word(48, 30000).word(84, 1).bytes();
-    const SdlSignal* s = passOn(f);
+    const SdlSignal* s = passOn(registerFrame(9, "CTIPORT2", 0x0200007F, 30000, 1).bytes());
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(as<CtiDeviceOpenDeviceReq>(*s).mRtpDestination.mIpAddr, 0x0200007Fu);
     EXPECT_EQ(as<CtiDeviceOpenDeviceReq>(*s).mRtpDestination.mRtpPortNumber, 30000u);

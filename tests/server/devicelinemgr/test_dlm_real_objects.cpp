@@ -7,51 +7,22 @@
 
 #include "server/devices/DeviceFirstPartyImpl.h"
 #include "server/devices/DeviceThirdPartyImpl.h"
-#include "signals/SignalsDbCache.h"
 #include "signals/SignalsRegManager.h"
-#include "tests/server/devicelinemgr/DlmFixture.h"
+#include "tests/server/devicelinemgr/DlmRealObjects.h"
 
 namespace dlmtest {
 namespace {
 
 constexpr uint32_t kPhoneType = 7, kPortType = 72;
 constexpr uint32_t kStationNumber = 4242;
+// The feature bits the devices are configured with.
+constexpr uint32_t kFeatures = 8;
 
 SdlProcessId station(uint32_t node) { return SdlProcessId(node, kCc, kStationNumber, 7); }
 SdlProcessId registrar(uint32_t node) { return SdlProcessId(node, kCc, "CTIRegistrar", 0, 1); }
 
-class RealObjects : public Dlm {
+class RealObjects : public DlmRealObjects {
 public:
-    void SetUp() override
-    {
-        dbAccess = Probe::startAs("CTIDbAccess");
-        regManager = Probe::startAs("CTIDeviceRegManager");
-        Dlm::SetUp();
-    }
-    void TearDown() override
-    {
-        Dlm::TearDown();
-        dbAccess->stopProcess();
-        regManager->stopProcess();
-        rt.drain();
-    }
-    DeviceLineObjectFactory* objectFactory() override { return nullptr; }
-
-    // The configuration read the router asked for: found or not, of that
-    // type, in a pool of the nodes given.
-    void answerConfig(const char* device, bool found, uint32_t type, std::initializer_list<uint32_t> pool)
-    {
-        ASSERT_FALSE(dbAccess->named("DbSimpleDeviceServerReq").empty()) << "the router asked for nothing";
-        DbSimpleDeviceServerRes a;
-        a.mDeviceName = device;
-        a.mRC = found;
-        a.mDeviceType = type;
-        a.mDeviceId = 42;
-        a.mSupportsFeature = 8;
-        size_t k = 0;
-        for (uint32_t n : pool) a.mNodeId[k++] = n;
-        from(dbAccess->processId(), a);
-    }
     void answerRegStatus(const char* device, DeviceRegistrationStatus status, const SdlProcessId& at)
     {
         CtiDeviceRegistrationStatusRes a;
@@ -124,9 +95,6 @@ public:
         if (e->mpFirstPartyDev) return e->mpFirstPartyDev.get();
         return e->mpThirdPartyDev.get();
     }
-
-    Probe* dbAccess = nullptr;
-    Probe* regManager = nullptr;
 };
 
 // Both kinds, opened and in service for two sessions; a de-acquire
@@ -144,7 +112,7 @@ TEST_F(RealObjects, ADeAcquireNoticeLeavesBothKindsOfPartyWithoutTheirRouter)
         link(2, true);
         acquire(0, row.device);
         acquire(1, row.device);
-        answerConfig(row.device, true, row.type, {2});
+        answerConfig(row.device, true, row.type, {2}, kFeatures);
         if (row.registers) {
             registerPort(0, row.device);
             answerRegStatus(row.device, DeviceRegistration_Unregistered, SdlProcessId());
@@ -185,7 +153,7 @@ TEST_F(RealObjects, AnOpenDeviceOutlivesItsRouterRejectingItsConfiguration)
     acquire(0, device);
     openDevice(0, device);
     ASSERT_NE(party(device), nullptr) << "no party object for the open";
-    answerConfig(device, false, kPhoneType, {2});
+    answerConfig(device, false, kPhoneType, {2}, kFeatures);
     EXPECT_EQ(mgr().findDeviceEventRouter(CCtiApiDeviceName(device)), nullptr);
     EXPECT_EQ(traced("Deleted DER for dev=SEPLIFE00000002, dbSimple failed"), 1);
     ASSERT_NE(party(device), nullptr);
@@ -208,7 +176,7 @@ TEST_F(RealObjects, TheLastDeAcquireWhileTheFirstPartyWaitsForItsStationsCloseAn
     const char* device = "CTIPORTLIFE2";
     link(3, true);
     acquire(0, device);
-    answerConfig(device, true, kPortType, {2, 3});
+    answerConfig(device, true, kPortType, {2, 3}, kFeatures);
     registerPort(0, device);
     answerRegStatus(device, DeviceRegistration_Unregistered, SdlProcessId());
     ASSERT_FALSE(links.toProcess<CtiDeviceOpenDeviceReq>(registrar(3)).empty());

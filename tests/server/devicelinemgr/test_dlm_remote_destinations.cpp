@@ -6,11 +6,10 @@
 
 #include "db/MmmanService.h"
 #include "server/devices/DeviceEventRouterImpl.h"
-#include "signals/SignalsDbCache.h"
 #include "signals/SignalsPlxrTimers.h"
 #include "signals/SignalsRegManager.h"
 #include "signals/SignalsSupplementaryDigitAnalysis.h"
-#include "tests/server/devicelinemgr/DlmFixture.h"
+#include "tests/server/devicelinemgr/DlmRealObjects.h"
 
 namespace dlmtest {
 namespace {
@@ -25,38 +24,22 @@ constexpr const char* kDevice = "CTIRDBOB";
 
 enum Kind { Add, Update, Remove };
 
-class RemoteDestinations : public Dlm {
+class RemoteDestinations : public DlmRealObjects {
 public:
     void SetUp() override
     {
-        dbAccess = Probe::startAs("CTIDbAccess");
-        regManager = Probe::startAs("CTIDeviceRegManager");
-        Dlm::SetUp();
+        DlmRealObjects::SetUp();
         MmmanService::setCTIRequestTimeout(kTimeoutSeconds);
         link(2, true);
         acquireRemote(kDevice, kRemoteType);
     }
-    void TearDown() override
-    {
-        Dlm::TearDown();
-        dbAccess->stopProcess();
-        regManager->stopProcess();
-        rt.drain();
-    }
-    DeviceLineObjectFactory* objectFactory() override { return nullptr; }
 
     // Sessions 0 and 1 acquire the device, read with that type.
     void acquireRemote(const char* device, uint32_t type)
     {
         acquire(0, device);
         acquire(1, device);
-        DbSimpleDeviceServerRes a;
-        a.mDeviceName = device;
-        a.mRC = true;
-        a.mDeviceType = type;
-        a.mDeviceId = 42;
-        a.mNodeId[0] = 2;
-        from(dbAccess->processId(), a);
+        answerConfig(device, true, type, {2});
         ASSERT_NE(router(device), nullptr);
     }
     DeviceEventRouterImpl* router(const char* device = kDevice)
@@ -184,9 +167,6 @@ public:
         return out;
     }
     uint32_t node() { return mgr().processId().nodeId(); }
-
-    Probe* dbAccess = nullptr;
-    Probe* regManager = nullptr;
 };
 
 // Each kind of change on its way: which steps run, what "Db" is asked to

@@ -6,8 +6,7 @@
 
 #include "server/session/ProviderDeviceTable.h"
 #include "server/session/SessionDeviceRelease.h"
-#include "signals/SignalsDbCache.h"
-#include "tests/server/devicelinemgr/DlmFixture.h"
+#include "tests/server/devicelinemgr/DlmRealObjects.h"
 
 namespace dlmtest {
 namespace {
@@ -15,34 +14,8 @@ namespace {
 constexpr uint32_t kPhoneType = 7;
 constexpr const char* kDevice = "SEPRENAMED00001";
 
-class TableRelease : public Dlm {
+class TableRelease : public DlmRealObjects {
 public:
-    void SetUp() override
-    {
-        dbAccess = Probe::startAs("CTIDbAccess");
-        regManager = Probe::startAs("CTIDeviceRegManager");
-        Dlm::SetUp();
-    }
-    void TearDown() override
-    {
-        Dlm::TearDown();
-        dbAccess->stopProcess();
-        regManager->stopProcess();
-        rt.drain();
-    }
-    DeviceLineObjectFactory* objectFactory() override { return nullptr; }
-
-    void answerConfig(const char* device)
-    {
-        DbSimpleDeviceServerRes a;
-        a.mDeviceName = device;
-        a.mRC = true;
-        a.mDeviceType = kPhoneType;
-        a.mDeviceId = 42;
-        a.mNodeId[0] = 2;
-        from(dbAccess->processId(), a);
-    }
-    size_t configReads() const { return dbAccess->named("DbSimpleDeviceServerReq").size(); }
     // Session k's table holds the device and lets it go, named as a
     // database notice may name it.
     void leaveTable(int k, const char* device, const char* noticeName)
@@ -62,9 +35,6 @@ public:
     }
     DeviceEventRouter* router() { return mgr().findDeviceEventRouter(CCtiApiDeviceName(kDevice)); }
     bool acquiredBy(int k) { return router() && router()->mAcquiredAppsInfo.count(app(k)) != 0; }
-
-    Probe* dbAccess = nullptr;
-    Probe* regManager = nullptr;
 };
 
 TEST_F(TableRelease, TheRouterGoesWithItsLastAcquirerAndStaysForAnother)
@@ -74,7 +44,7 @@ TEST_F(TableRelease, TheRouterGoesWithItsLastAcquirerAndStaysForAnother)
         link(2, true);
         acquire(0, kDevice);
         if (shared) acquire(1, kDevice);
-        answerConfig(kDevice);
+        answerConfig(kDevice, true, kPhoneType, {2});
         ASSERT_TRUE(acquiredBy(0));
         const size_t reads = configReads();
 
@@ -89,7 +59,7 @@ TEST_F(TableRelease, TheRouterGoesWithItsLastAcquirerAndStaysForAnother)
         // A later acquire of the name reads its configuration again.
         acquire(0, kDevice);
         EXPECT_EQ(configReads(), reads + 1);
-        answerConfig(kDevice);
+        answerConfig(kDevice, true, kPhoneType, {2});
         leaveTable(0, kDevice, kDevice);
         ASSERT_EQ(router(), nullptr);
     }

@@ -3,6 +3,7 @@
 // their time-outs.
 
 #include <cstring>
+#include <optional>
 
 #include "signals/SignalsZQStationLineDevice.h"
 #include "tests/server/devices/DeviceOwnerFixture.h"
@@ -10,17 +11,100 @@
 namespace devtest {
 namespace {
 
+class ThirdParty;
+
+constexpr uint32_t kDnd = 8;   // the do-not-disturb feature bit
+
+// The first answer of its kind that session 0 got: its result, request id
+// and device handle.
+struct Answer {
+    uint32_t result;
+    uint32_t asyncId;
+    CCtiApiDeviceHandle handle;
+    bool operator==(const Answer&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& os, const Answer& a)
+{
+    return os << "result " << std::hex << a.result << std::dec << ", id " << a.asyncId << ", handle ("
+              << a.handle.mCtiHandlerId << ", " << a.handle.mApiDeviceId << ")";
+}
+
+// A request session 0 makes of its device, sent under the handle and id
+// given, and the first answer to it, if one came.
+struct Request {
+    std::function<void(ThirdParty&, const CCtiApiDeviceHandle&, uint32_t)> send;
+    std::function<std::optional<Answer>(ThirdParty&)> answer;
+};
+
 class ThirdParty : public DeviceObjects {
 public:
     size_t lines(const std::string& part) { return rt.log.with(part).size(); }
     DeviceThirdPartyImpl& tp() { return *owner->party("SEPPHONE1"); }
     CCtiApiDeviceHandle local() { return owner->localOf(CCtiApiDeviceName("SEPPHONE1")); }
-    CtiSetLampReq lamp(const CCtiApiDeviceHandle& h, uint32_t id)
+    CtiSetLampReq lamp(const CCtiApiDeviceHandle& h, uint32_t id) { return filled<CtiSetLampReq>(h, id); }
+
+    template <class Req>
+    static Req filled(const CCtiApiDeviceHandle& h, uint32_t id, const std::function<void(Req&)>& fill = {})
     {
-        CtiSetLampReq q;
+        Req q;
         q.mDeviceHandle = h;
         q.mAsyncResp = id;
+        if (fill) fill(q);
         return q;
+    }
+    // Of the kind Req, answered with Res; an answer that fails the check
+    // fails the test.
+    template <class Req, class Res>
+    static Request request(std::function<void(Req&)> fill = {}, std::function<bool(const Res&)> check = {})
+    {
+        return {[fill](ThirdParty& t, const CCtiApiDeviceHandle& h, uint32_t id) { t.fromApp(0, filled(h, id, fill)); },
+                [check](ThirdParty& t) -> std::optional<Answer> {
+                    const auto v = t.toApp<Res>(0);
+                    if (v.empty()) return std::nullopt;
+                    if (check) EXPECT_TRUE(check(*v[0])) << "the answer's own fields";
+                    return Answer{resultOf(*v[0]), v[0]->mAsyncResp, v[0]->mDeviceHandle};
+                }};
+    }
+    template <class Res>
+    static uint32_t resultOf(const Res& a)
+    {
+        return a.mResult;
+    }
+    static uint32_t resultOf(const CtiDeviceGetSnapshotRes& a) { return static_cast<uint32_t>(a.mReturnCode); }
+
+    // The station's answer to a request relayed to it, under the device's
+    // local handle.
+    template <class Res, class Req>
+    void answerAtStation(const Req& sent, uint32_t result = 0)
+    {
+        Res a;
+        a.mAsyncResp = sent.mAsyncResp;
+        a.mDeviceHandle = local();
+        if constexpr (requires { a.mResult; }) a.mResult = result;
+        fromStation(a);
+    }
+    void statusNotice(DeviceRegistrationStatus status)
+    {
+        CtiDeviceRegistrationStatusNotify n;
+        n.mRegistrationStatus = status;
+        n.mDeviceName = "SEPPHONE1";
+        from(regManager->processId(), n);
+    }
+    void unregisters(CtiApiDeviceUnRegisterReason reason = CtiDeviceUnRegisterReason_Unknown,
+                     const SdlProcessId& at = station())
+    {
+        CtiDeviceUnRegisterNotify n;
+        n.deviceName = "SEPPHONE1";
+        n.mStationPid = at;
+        n.unRegisterReason = reason;
+        fromStation(n, at);
+    }
+    // The station refuses the one soft-key enable it was sent.
+    void refuseSoftKeyEnable()
+    {
+        auto enable = atStation<CtiDeviceEnableSoftKeyReq>();
+        ASSERT_EQ(enable.size(), 1u);
+        answerAtStation<CtiDeviceEnableSoftKeyRes>(*enable[0], 0x8CCC0000);
     }
 };
 
@@ -198,40 +282,12 @@ TEST_F(ThirdParty, RegistrationLostWhileReadyTakesTheDeviceOutOfService)
         uint32_t reason;
         bool closeSent;
     } rows[] = {
-        {"status unregistered",
-         [](ThirdParty& t) {
-             CtiDeviceRegistrationStatusNotify n;
-             n.mRegistrationStatus = DeviceRegistration_Unregistered;
-             n.mDeviceName = "SEPPHONE1";
-             t.from(t.regManager->processId(), n);
-         },
-         5, false},
-        {"status paused",
-         [](ThirdParty& t) {
-             CtiDeviceRegistrationStatusNotify n;
-             n.mRegistrationStatus = DeviceRegistration_Paused;
-             n.mDeviceName = "SEPPHONE1";
-             t.from(t.regManager->processId(), n);
-         },
-         5, true},
+        {"status unregistered", [](ThirdParty& t) { t.statusNotice(DeviceRegistration_Unregistered); }, 5, false},
+        {"status paused", [](ThirdParty& t) { t.statusNotice(DeviceRegistration_Paused); }, 5, true},
         {"station unregister, power save",
-         [](ThirdParty& t) {
-             CtiDeviceUnRegisterNotify n;
-             n.deviceName = "SEPPHONE1";
-             n.mStationPid = station();
-             n.unRegisterReason = CtiDeviceUnRegisterReason_PowerSave;
-             t.fromStation(n);
-         },
-         6, false},
-        {"station unregister, reset",
-         [](ThirdParty& t) {
-             CtiDeviceUnRegisterNotify n;
-             n.deviceName = "SEPPHONE1";
-             n.mStationPid = station();
-             n.unRegisterReason = CtiDeviceUnRegisterReason_Reset;
-             t.fromStation(n);
-         },
-         5, false},
+         [](ThirdParty& t) { t.unregisters(CtiDeviceUnRegisterReason_PowerSave); }, 6, false},
+        {"station unregister, reset", [](ThirdParty& t) { t.unregisters(CtiDeviceUnRegisterReason_Reset); }, 5,
+         false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -259,10 +315,7 @@ TEST_F(ThirdParty, ARestrictedDeviceThatRegistersAgainKeepsOnlyTheSystemUsers)
     q.mCtiInterface = app(1);
     q.mAppLoginUserId = L"DVNQRTSysUser";
     fromApp(1, q);
-    CtiDeviceUnRegisterNotify gone;
-    gone.deviceName = "SEPPHONE1";
-    gone.mStationPid = station();
-    fromStation(gone);
+    unregisters();
     ASSERT_EQ(tp().state(), deviceTPState_unregistered);
     owner->router("SEPPHONE1")->mDbDevInfoDynamic.mbDeviceRestricted = true;
     clearAll();
@@ -290,9 +343,7 @@ TEST_F(ThirdParty, FilterAnswersWithoutTheStation)
     owner->router("SEPPHONE1")->mCurrentDeviceInServiceState = deviceISVState_OutOfService;
     clearAll();
     // Bit 29 switched on while out of service: answered, no status notice.
-    CtiUpdateDeviceFilterBitmapReq q;
-    q.mDeviceHandle = h;
-    q.mAsyncResp = 80;
+    CtiUpdateDeviceFilterBitmapReq q = filled<CtiUpdateDeviceFilterBitmapReq>(h, 80);
     q.mDeviceFilterBitmap.set(29);
     fromApp(0, q);
     EXPECT_TRUE(toApp<CtiDeviceDNDStatusChangeNotify>(0).empty());
@@ -312,10 +363,7 @@ TEST_F(ThirdParty, AnUnregisterNoticeFromAnotherNodeIsIgnored)
 {
     acquirePhone();
     openReady();
-    CtiDeviceUnRegisterNotify n;
-    n.deviceName = "SEPPHONE1";
-    n.mStationPid = station(3);
-    fromStation(n, station(3));
+    unregisters(CtiDeviceUnRegisterReason_Unknown, station(3));
     EXPECT_TRUE(toApp<CtiDeviceOutOfServiceNotify>(0).empty());
     EXPECT_EQ(tp().state(), deviceTPState_ready);
 }
@@ -337,10 +385,7 @@ TEST_F(ThirdParty, ClosingTheLastApplicationClosesTheDeviceAtTheStation)
     ASSERT_EQ(toApp<CtiDeviceCloseDeviceRes>(0).size(), 1u);
     EXPECT_EQ(toApp<CtiDeviceCloseDeviceRes>(0)[0]->mCloseResult, 0x8CCC0004u);
 
-    CtiDeviceCloseDeviceReq q;
-    q.mDeviceHandle = h;
-    q.mAsyncResp = 22;
-    fromApp(0, q);
+    fromApp(0, filled<CtiDeviceCloseDeviceReq>(h, 22));
     EXPECT_EQ(toApp<CtiDeviceCloseDeviceRes>(0).back()->mCloseResult, 0u);
     auto closes = links.toProcess<CtiDeviceCloseDeviceReq>(registrar());
     ASSERT_EQ(closes.size(), 1u);
@@ -354,10 +399,7 @@ TEST_F(ThirdParty, ClosingWhileTheStatusIsAskedSendsNothingToTheStation)
 {
     acquirePhone();
     const CCtiApiDeviceHandle h = open(0, "SEPPHONE1");
-    CtiDeviceCloseDeviceReq q;
-    q.mDeviceHandle = h;
-    q.mAsyncResp = 22;
-    fromApp(0, q);
+    fromApp(0, filled<CtiDeviceCloseDeviceReq>(h, 22));
     EXPECT_TRUE(links.sent.empty());
     EXPECT_EQ(owner->party("SEPPHONE1"), nullptr);
 }
@@ -368,10 +410,7 @@ TEST_F(ThirdParty, NothingIsSentToNodeZero)
 {
     acquirePhone();
     open(0, "SEPPHONE1");
-    CtiDeviceRegistrationStatusNotify n;
-    n.mRegistrationStatus = DeviceRegistration_Paused;
-    n.mDeviceName = "SEPPHONE1";
-    from(regManager->processId(), n);
+    statusNotice(DeviceRegistration_Paused);
     EXPECT_TRUE(links.sent.empty());
     EXPECT_EQ(tp().state(), deviceTPState_unregistered);
     EXPECT_EQ(lines("CtiDeviceCloseDeviceReq not sent: no call-control node"), 1u);
@@ -394,9 +433,7 @@ TEST_F(ThirdParty, FilterChangesReachTheStationOnlyWhenTheConsolidatedFilterChan
     acquirePhone();
     const CCtiApiDeviceHandle h = openReady();
     clearAll();
-    CtiUpdateDeviceFilterBitmapReq q;
-    q.mDeviceHandle = h;
-    q.mAsyncResp = 30;
+    CtiUpdateDeviceFilterBitmapReq q = filled<CtiUpdateDeviceFilterBitmapReq>(h, 30);
     for (uint32_t b : {21u, 23u, 28u}) q.mDeviceFilterBitmap.set(b);
     fromApp(0, q);
     EXPECT_TRUE(atStation<CtiUpdateDeviceFilterBitmapReq>().empty());
@@ -419,10 +456,7 @@ TEST_F(ThirdParty, FilterChangesReachTheStationOnlyWhenTheConsolidatedFilterChan
     auto sent = atStation<CtiUpdateDeviceFilterBitmapReq>();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_TRUE(toApp<CtiUpdateDeviceFilterBitmapRes>(0).empty());
-    CtiUpdateDeviceFilterBitmapRes answer;
-    answer.mAsyncResp = sent[0]->mAsyncResp;
-    answer.mDeviceHandle = local();
-    fromStation(answer);
+    answerAtStation<CtiUpdateDeviceFilterBitmapRes>(*sent[0]);
     auto res = toApp<CtiUpdateDeviceFilterBitmapRes>(0);
     ASSERT_EQ(res.size(), 1u);
     EXPECT_EQ(res[0]->mAsyncResp, 31u);
@@ -433,87 +467,44 @@ TEST_F(ThirdParty, FilterChangesReachTheStationOnlyWhenTheConsolidatedFilterChan
 
 TEST_F(ThirdParty, RequestsByDeviceTypeAndState)
 {
+    const Request lampRequest = request<CtiSetLampReq, CtiSetLampRes>();
     struct Row {
         const char* what;
         uint32_t deviceType;
+        uint32_t features;
         bool ready;
-        std::function<void(ThirdParty&, const CCtiApiDeviceHandle&)> send;
-        std::function<uint32_t(ThirdParty&)> result;   // the application's answer
-        bool toStation;
-    };
-    auto lampRow = [](const char* what, uint32_t type, bool ready, uint32_t expect, bool toStation) {
-        (void)expect;
-        return Row{what, type, ready,
-                   [](ThirdParty& t, const CCtiApiDeviceHandle& h) { t.fromApp(0, t.lamp(h, 40)); },
-                   [](ThirdParty& t) { auto a = t.toApp<CtiSetLampRes>(0); return a.empty() ? 1u : a[0]->mResult; },
-                   toStation};
+        Request request;
+        uint32_t result;   // the application's answer
     };
     const Row rows[] = {
-        lampRow("lamp not ready", 7, false, 0x8CCC0045, false),
-        lampRow("lamp on a route point", 73, true, 0x8CCC009D, false),
-        lampRow("lamp on a remote device, not ready", 635, false, 0x8CCC009D, false),
-        {"display on type 9", 9, true,
-         [](ThirdParty& t, const CCtiApiDeviceHandle& h) {
-             CtiDeviceDisplayStringReq q;
-             q.mDeviceHandle = h;
-             q.mAsyncResp = 41;
-             t.fromApp(0, q);
-         },
-         [](ThirdParty& t) { auto a = t.toApp<CtiDeviceDisplayStringRes>(0); return a.empty() ? 1u : a[0]->mResult; },
-         false},
-        {"dnd without the feature", 7, true,
-         [](ThirdParty& t, const CCtiApiDeviceHandle& h) {
-             t.owner->router("SEPPHONE1")->mDbDevInfoStatic.mSupportsFeature = 0;
-             CtiDeviceDNDSetReq q;
-             q.mDeviceHandle = h;
-             q.mAsyncResp = 42;
-             t.fromApp(0, q);
-         },
-         [](ThirdParty& t) { auto a = t.toApp<CtiDeviceDNDSetRes>(0); return a.empty() ? 1u : a[0]->mResult; }, false},
-        {"state, not ready", 7, false,
-         [](ThirdParty& t, const CCtiApiDeviceHandle& h) {
-             DeviceGetDeviceStateReq q;
-             q.mDeviceHandle = h;
-             q.mAsyncResp = 43;
-             t.fromApp(0, q);
-         },
-         [](ThirdParty& t) {
-             auto a = t.toApp<DeviceGetDeviceStateRes>(0);
-             return a.empty() || a[0]->mDeviceState != Device_Unknown ? 1u : a[0]->mResult;
-         },
-         false},
-        {"state, ready, from the last reported state", 7, true,
-         [](ThirdParty& t, const CCtiApiDeviceHandle& h) {
-             DeviceGetDeviceStateReq q;
-             q.mDeviceHandle = h;
-             q.mAsyncResp = 44;
-             t.fromApp(0, q);
-         },
-         [](ThirdParty& t) { auto a = t.toApp<DeviceGetDeviceStateRes>(0); return a.empty() ? 1u : a[0]->mResult; },
-         false},
-        {"dnd option, not ready", 7, false,
-         [](ThirdParty& t, const CCtiApiDeviceHandle& h) {
-             CtiDeviceGetDNDOptionReq q;
-             q.mDeviceHandle = h;
-             q.mAsyncResp = 45;
-             t.fromApp(0, q);
-         },
-         [](ThirdParty& t) { auto a = t.toApp<CtiDeviceGetDNDOptionRes>(0); return a.empty() ? 1u : a[0]->mResult; },
-         false},
+        {"lamp not ready", 7, kDnd, false, lampRequest, 0x8CCC0045},
+        {"lamp on a route point", 73, kDnd, true, lampRequest, 0x8CCC009D},
+        {"lamp on a remote device, not ready", 635, kDnd, false, lampRequest, 0x8CCC009D},
+        {"display on type 9", 9, kDnd, true, request<CtiDeviceDisplayStringReq, CtiDeviceDisplayStringRes>(),
+         0x8CCC0099},
+        {"dnd without the feature", 7, 0, true, request<CtiDeviceDNDSetReq, CtiDeviceDNDSetRes>(), 0x8CCC0099},
+        {"state, not ready", 7, kDnd, false,
+         request<DeviceGetDeviceStateReq, DeviceGetDeviceStateRes>(
+             {}, [](const DeviceGetDeviceStateRes& a) { return a.mDeviceState == Device_Unknown; }),
+         0x8CCC0045},
+        {"state, ready, from the last reported state", 7, kDnd, true,
+         request<DeviceGetDeviceStateReq, DeviceGetDeviceStateRes>(), 0},
+        {"dnd option, not ready", 7, kDnd, false, request<CtiDeviceGetDNDOptionReq, CtiDeviceGetDNDOptionRes>(),
+         0x8CCC0045},
     };
-    const uint32_t expected[] = {0x8CCC0045, 0x8CCC009D, 0x8CCC009D, 0x8CCC0099,
-                                 0x8CCC0099, 0x8CCC0045, 0,          0x8CCC0045};
-    size_t i = 0;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         TearDown();
         SetUp();
-        acquirePhone("SEPPHONE1", [&](DbSimpleDeviceServerRes& a) { a.mDeviceType = r.deviceType; });
+        acquirePhone("SEPPHONE1", [&](DbSimpleDeviceServerRes& a) {
+            a.mDeviceType = r.deviceType;
+            a.mSupportsFeature = r.features;
+        });
         const CCtiApiDeviceHandle h = r.ready ? openReady() : open(0, "SEPPHONE1");
         clearAll();
-        r.send(*this, h);
-        EXPECT_EQ(r.result(*this), expected[i++]);
-        EXPECT_EQ(links.sent.size(), r.toStation ? 1u : 0u);
+        r.request.send(*this, h, 40);
+        EXPECT_EQ(r.request.answer(*this), (Answer{r.result, 40, h}));
+        EXPECT_TRUE(links.sent.empty()) << "relayed to the station";
         EXPECT_TRUE(tp().core().mOutstandingDeviceRequests.empty());
     }
 }
@@ -523,9 +514,7 @@ TEST_F(ThirdParty, PassThroughOfTwoThousandBytesIsRelayedAndOneMoreIsRefused)
     acquirePhone();
     const CCtiApiDeviceHandle h = openReady();
     clearAll();
-    CtiDeviceDataPassThroughReq q;
-    q.mDeviceHandle = h;
-    q.mAsyncResp = 50;
+    CtiDeviceDataPassThroughReq q = filled<CtiDeviceDataPassThroughReq>(h, 50);
     q.mDeviceDataSize = 2000;
     q.mDeviceData.set(reinterpret_cast<const unsigned char*>("payload"), 7);
     fromApp(0, q);
@@ -543,10 +532,7 @@ TEST_F(ThirdParty, PassThroughOfTwoThousandBytesIsRelayedAndOneMoreIsRefused)
     EXPECT_EQ(std::memcmp(refused[0]->mDeviceData.mData, "payload", 7), 0);
 
     // The station's answer reaches the application with its own id and handle.
-    CtiDeviceDataPassThroughResp answer;
-    answer.mAsyncResp = relayed[0]->mAsyncResp;
-    answer.mDeviceHandle = local();
-    fromStation(answer);
+    answerAtStation<CtiDeviceDataPassThroughResp>(*relayed[0]);
     auto got = toApp<CtiDeviceDataPassThroughResp>(0);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[1]->mAsyncResp, 50u);
@@ -564,18 +550,12 @@ TEST_F(ThirdParty, ASnapshotIsAskedUnderTheLocalHandleAndAnsweredUnderTheApplica
     acquirePhone();
     const CCtiApiDeviceHandle h = openReady();
     clearAll();
-    CtiDeviceGetSnapshotReq q;
-    q.mDeviceHandle = h;
-    q.mAsyncResp = 46;
-    fromApp(0, q);
+    fromApp(0, filled<CtiDeviceGetSnapshotReq>(h, 46));
     auto sent = atStation<CtiDeviceGetSnapshotReq>();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]->mDeviceHandle, local());
     EXPECT_TRUE(toApp<CtiDeviceGetSnapshotRes>(0).empty());
-    CtiDeviceGetSnapshotRes answer;
-    answer.mAsyncResp = sent[0]->mAsyncResp;
-    answer.mDeviceHandle = local();
-    fromStation(answer);
+    answerAtStation<CtiDeviceGetSnapshotRes>(*sent[0]);
     auto got = toApp<CtiDeviceGetSnapshotRes>(0);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0]->mAsyncResp, 46u);
@@ -590,76 +570,20 @@ TEST_F(ThirdParty, ASilentStationsRequestsTimeOut)
 {
     struct Row {
         const char* what;
-        std::function<void(ThirdParty&, const CCtiApiDeviceHandle&)> send;
-        std::function<std::pair<uint32_t, uint32_t>(ThirdParty&)> answer;   // (result, request id)
+        Request request;
     };
-    auto pick = [](auto v) { return v.empty() ? std::pair<uint32_t, uint32_t>{1u, 0u}
-                                              : std::pair<uint32_t, uint32_t>{v[0]->mResult, v[0]->mAsyncResp}; };
     const Row rows[] = {
-        {"lamp", [](ThirdParty& t, const CCtiApiDeviceHandle& h) { t.fromApp(0, t.lamp(h, 60)); },
-         [pick](ThirdParty& t) { return pick(t.toApp<CtiSetLampRes>(0)); }},
-        {"display",
-         [](ThirdParty& t, const CCtiApiDeviceHandle& h) {
-             CtiDeviceDisplayStringReq q;
-             q.mDeviceHandle = h;
-             q.mAsyncResp = 60;
-             t.fromApp(0, q);
-         },
-         [pick](ThirdParty& t) { return pick(t.toApp<CtiDeviceDisplayStringRes>(0)); }},
-        {"pass-through",
-         [](ThirdParty& t, const CCtiApiDeviceHandle& h) {
-             CtiDeviceDataPassThroughReq q;
-             q.mDeviceHandle = h;
-             q.mAsyncResp = 60;
-             q.mDeviceDataSize = 3;
-             t.fromApp(0, q);
-         },
-         [pick](ThirdParty& t) {
-             auto v = t.toApp<CtiDeviceDataPassThroughResp>(0);
-             if (!v.empty() && v[0]->mDeviceDataSize != 0) return std::pair<uint32_t, uint32_t>{2u, 0u};
-             return pick(v);
-         }},
-        {"do not disturb",
-         [](ThirdParty& t, const CCtiApiDeviceHandle& h) {
-             CtiDeviceDNDSetReq q;
-             q.mDeviceHandle = h;
-             q.mAsyncResp = 60;
-             t.fromApp(0, q);
-         },
-         [pick](ThirdParty& t) { return pick(t.toApp<CtiDeviceDNDSetRes>(0)); }},
-        {"hunt log",
-         [](ThirdParty& t, const CCtiApiDeviceHandle& h) {
-             CtiDeviceHuntLogStatusUpdateRequest q;
-             q.mDeviceHandle = h;
-             q.mAsyncResp = 60;
-             t.fromApp(0, q);
-         },
-         [pick](ThirdParty& t) { return pick(t.toApp<CtiDeviceHuntLogStatusUpdateResponse>(0)); }},
-        {"snapshot",
-         [](ThirdParty& t, const CCtiApiDeviceHandle& h) {
-             CtiDeviceGetSnapshotReq q;
-             q.mDeviceHandle = h;
-             q.mAsyncResp = 60;
-             t.fromApp(0, q);
-         },
-         [](ThirdParty& t) {
-             auto v = t.toApp<CtiDeviceGetSnapshotRes>(0);
-             if (v.empty()) return std::pair<uint32_t, uint32_t>{1u, 0u};
-             return std::pair<uint32_t, uint32_t>{static_cast<uint32_t>(v[0]->mReturnCode), v[0]->mAsyncResp};
-         }},
-        {"filter",
-         [](ThirdParty& t, const CCtiApiDeviceHandle& h) {
-             CtiUpdateDeviceFilterBitmapReq q;
-             q.mDeviceHandle = h;
-             q.mAsyncResp = 60;
-             q.mDeviceFilterBitmap.set(9);
-             t.fromApp(0, q);
-         },
-         [pick](ThirdParty& t) {
-             auto v = t.toApp<CtiUpdateDeviceFilterBitmapRes>(0);
-             if (!v.empty() && !v[0]->mDeviceFilterBitmap.isOn(9)) return std::pair<uint32_t, uint32_t>{2u, 0u};
-             return pick(v);
-         }},
+        {"lamp", request<CtiSetLampReq, CtiSetLampRes>()},
+        {"display", request<CtiDeviceDisplayStringReq, CtiDeviceDisplayStringRes>()},
+        {"pass-through", request<CtiDeviceDataPassThroughReq, CtiDeviceDataPassThroughResp>(
+                             [](CtiDeviceDataPassThroughReq& q) { q.mDeviceDataSize = 3; },
+                             [](const CtiDeviceDataPassThroughResp& a) { return a.mDeviceDataSize == 0; })},
+        {"do not disturb", request<CtiDeviceDNDSetReq, CtiDeviceDNDSetRes>()},
+        {"hunt log", request<CtiDeviceHuntLogStatusUpdateRequest, CtiDeviceHuntLogStatusUpdateResponse>()},
+        {"snapshot", request<CtiDeviceGetSnapshotReq, CtiDeviceGetSnapshotRes>()},
+        {"filter", request<CtiUpdateDeviceFilterBitmapReq, CtiUpdateDeviceFilterBitmapRes>(
+                       [](CtiUpdateDeviceFilterBitmapReq& q) { q.mDeviceFilterBitmap.set(9); },
+                       [](const CtiUpdateDeviceFilterBitmapRes& a) { return a.mDeviceFilterBitmap.isOn(9); })},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -668,10 +592,10 @@ TEST_F(ThirdParty, ASilentStationsRequestsTimeOut)
         acquirePhone();
         const CCtiApiDeviceHandle h = openReady();
         clearAll();
-        r.send(*this, h);
-        EXPECT_EQ(r.answer(*this).first, 1u) << "no answer before the time-out";
+        r.request.send(*this, h, 60);
+        EXPECT_FALSE(r.request.answer(*this).has_value()) << "answered before the time-out";
         advanceThroughRequestTimeout();
-        EXPECT_EQ(r.answer(*this), (std::pair<uint32_t, uint32_t>{0x8CCC0001u, 60u}));
+        EXPECT_EQ(r.request.answer(*this), (Answer{0x8CCC0001u, 60u, h}));
         EXPECT_TRUE(tp().core().mOutstandingDeviceRequests.empty());
         EXPECT_TRUE(owner->unrouted.empty());
     }
@@ -682,10 +606,7 @@ TEST_F(ThirdParty, ALampRequestWhoseDeviceUnregistersBeforeTheTimeOutIsStillAnsw
     acquirePhone();
     const CCtiApiDeviceHandle h = openReady();
     fromApp(0, lamp(h, 61));
-    CtiDeviceUnRegisterNotify n;
-    n.deviceName = "SEPPHONE1";
-    n.mStationPid = station();
-    fromStation(n);
+    unregisters();
     ASSERT_EQ(tp().state(), deviceTPState_unregistered);
     advanceThroughRequestTimeout();
     auto a = toApp<CtiSetLampRes>(0);
@@ -703,19 +624,17 @@ TEST_F(ThirdParty, PendingRecordsAndTheirTimers)
     fromApp(0, lamp(h, 70));
     auto sent = atStation<CtiSetLampReq>();
     ASSERT_EQ(sent.size(), 1u);
-    CtiSetLampRes answer;
-    answer.mAsyncResp = sent[0]->mAsyncResp;
-    answer.mDeviceHandle = local();
-    fromStation(answer);
+    answerAtStation<CtiSetLampRes>(*sent[0]);
     ASSERT_EQ(toApp<CtiSetLampRes>(0).size(), 1u);
     EXPECT_EQ(toApp<CtiSetLampRes>(0)[0]->mAsyncResp, 70u);
     advanceThroughRequestTimeout();
     EXPECT_EQ(toApp<CtiSetLampRes>(0).size(), 1u);
     EXPECT_EQ(lines("CtiRequestTimer Timer Expired"), 0u);
     // An answer whose id is not recorded is dropped with its line.
-    fromStation(answer);
+    answerAtStation<CtiSetLampRes>(*sent[0]);
     EXPECT_EQ(toApp<CtiSetLampRes>(0).size(), 1u);
-    EXPECT_EQ(lines("mOutstandingDeviceRequests doesn't contain syncID = " + std::to_string(answer.mAsyncResp)), 1u);
+    EXPECT_EQ(lines("mOutstandingDeviceRequests doesn't contain syncID = " + std::to_string(sent[0]->mAsyncResp)),
+              1u);
 
     // No time-out setting: no timer, the request waits for its answer.
     MmmanService::setCTIRequestTimeout(0);
@@ -745,13 +664,7 @@ TEST_F(ThirdParty, AFailedSoftKeyEnableClosesOnlyThatApplication)
     const CCtiApiDeviceHandle first = openReady("SEPPHONE1", 77);
     open(1, "SEPPHONE1", 11, 6, 0);
     const CCtiApiDeviceHandle second = toApp<CtiDeviceOpenDeviceRes>(1).back()->mDeviceHandle;
-    auto enable = atStation<CtiDeviceEnableSoftKeyReq>();
-    ASSERT_EQ(enable.size(), 1u);
-    CtiDeviceEnableSoftKeyRes failed;
-    failed.mAsyncResp = enable[0]->mAsyncResp;
-    failed.mDeviceHandle = local();
-    failed.mResult = 0x8CCC0000;
-    fromStation(failed);
+    refuseSoftKeyEnable();
     auto closed = toApp<CtiDeviceCloseNotify>(0);
     ASSERT_EQ(closed.size(), 1u);
     EXPECT_EQ(closed[0]->closeReason, 9u);
@@ -775,13 +688,7 @@ TEST_F(ThirdParty, AFailedSoftKeyEnableOfTheOnlyApplicationRemovesTheObject)
     acquirePhone();
     const long before = counters.open;
     openReady("SEPPHONE1", 77);
-    auto enable = atStation<CtiDeviceEnableSoftKeyReq>();
-    ASSERT_EQ(enable.size(), 1u);
-    CtiDeviceEnableSoftKeyRes failed;
-    failed.mAsyncResp = enable[0]->mAsyncResp;
-    failed.mDeviceHandle = local();
-    failed.mResult = 0x8CCC0000;
-    fromStation(failed);
+    refuseSoftKeyEnable();
     EXPECT_EQ(counters.open, before);
     EXPECT_EQ(owner->party("SEPPHONE1"), nullptr);
     EXPECT_EQ(links.to<CtiCleanupHandlesReq>(kNode).size(), 1u);
