@@ -273,6 +273,9 @@ public:
     };
     bool mGetLinesQueryOutstanding = false;
     DeviceLineInfoFetchTracker deviceLineInfoFetchTracker;
+    // Enumerations that had their last page, or were failed while no fetch
+    // waited, until they close: the answer their next fetch gets.
+    std::map<uint32_t, uint32_t> mEndedLineEnumerations;
     DeviceAndLineInfoFetchReqTracker mDeviceAndLineInfoFetchReqTracker;
     CtiOutstandingDeviceRequestsMap mOutstandingDeviceRequests;
 
@@ -297,6 +300,8 @@ private:
 
     // Line enumeration.
     void saveLinesFetchReqInTracker(const DeviceGetLinesFetchReq& fetch);
+    // Answers a fetch of an ended enumeration: true when it was one.
+    bool answerEndedEnumeration(const DeviceGetLinesFetchReq& fetch);
     void registered_getLinesFetchReq(const SdlProcessId& stationPid);
     void unregistered_getLinesFetchReq();
     void sendDbDnReq(uint32_t tag);

@@ -2,6 +2,8 @@
 // station or the database, serving every open enumeration page by page)
 // and its answer to requests for the device with its lines.
 
+#include <functional>
+
 #include "signals/SignalsDbWorker.h"
 #include "signals/SignalsPlxrDevices.h"
 #include "tests/server/devices/DeviceOwnerFixture.h"
@@ -316,11 +318,98 @@ TEST_F(RouterEnumeration, PacketCountsThatDoNotFollowTheHeldLinesFailEveryEnumer
         stationPacket(h, 200, 36, lines(1, 36), true);
         fetch(0, h, 12);
         stationPacket(h, 200, c.running, lines(37, c.carried), true);
-        // Both entries fail; the one without a waiting fetch carries 0.
+        // Both entries fail; the one without a waiting fetch at its next fetch.
         EXPECT_EQ(pagesTo(0), (std::vector<Page>{{11, 36, true, 0, 1}, {12, 0, false, 0x8CCC0001, 0}}));
-        EXPECT_EQ(pagesTo(1), (std::vector<Page>{{61, 36, true, 0, 1}, {0, 0, false, 0x8CCC0001, 0}}));
+        EXPECT_EQ(pagesTo(1), (std::vector<Page>{{61, 36, true, 0, 1}}));
         EXPECT_FALSE(router().mGetLinesQueryOutstanding);
         EXPECT_TRUE(router().deviceLineInfoFetchTracker.mLineInfo.empty());
+        fetch(1, idle, 62);
+        EXPECT_EQ(pagesTo(1), (std::vector<Page>{{61, 36, true, 0, 1}, {62, 0, false, 0x8CCC0001, 0}}));
+    }
+}
+
+// An enumeration that had its last page, by lines or by a failure, stays
+// ended until it closes: its fetches are refused and query nothing.
+TEST_F(RouterEnumeration, AFetchAfterTheLastPageIsRefusedAndQueriesNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(uint32_t)> end;
+        Page last;
+    };
+    const Case cases[] = {
+        {"last page of lines", [this](uint32_t h) { dbPacket(h, 3, 3, lines(1, 3), false); },
+         {11, 3, false, 0, 1}},
+        {"device without lines", [this](uint32_t h) { dbEnd(h); }, {11, 0, false, 0, 0}},
+        {"failed read",
+         [this](uint32_t h) {
+             dbPacket(h, 0, 0, {}, false, 0x8CCC0000);
+             dbEnd(h);
+         },
+         {11, 0, false, 0x8CCC0000, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearAll();
+        const uint32_t h = startQuery(false);
+        c.end(h);
+        fetch(0, h, 12);
+        fetch(0, h, 13);
+        EXPECT_EQ(pagesTo(0), (std::vector<Page>{c.last, {12, 0, false, 0x8CCC0022, 0}, {13, 0, false, 0x8CCC0022, 0}}));
+        EXPECT_EQ(regStatusAsks(), 1u);
+        EXPECT_EQ(dbQueries().size(), 1u);
+        EXPECT_TRUE(router().deviceLineInfoFetchTracker.mEnumHandleToLineFetchInfoTable.empty());
+
+        DeviceGetLinesCloseReq close;
+        close.mAsyncResp = 14;
+        close.mEnumerationHandle = h;
+        fromApp(0, close);
+        auto closed = toApp<DeviceGetLinesCloseRes>(0);
+        ASSERT_EQ(closed.size(), 1u);
+        EXPECT_EQ(closed[0]->mResult, 0u);
+        EXPECT_TRUE(router().mEndedLineEnumerations.empty());
+    }
+}
+
+// A failure while an enumeration has no fetch waiting reaches it at its
+// next fetch, under that fetch's request id; it is not restarted from line 0.
+TEST_F(RouterEnumeration, AFailureWhileNoFetchWaitsAnswersTheNextFetch)
+{
+    struct Case {
+        const char* name;
+        bool registered;
+        std::function<void(uint32_t)> fail;
+        uint32_t result;
+    };
+    const Case cases[] = {
+        {"station count out of step", true,
+         [this](uint32_t h) { stationPacket(h, 200, 30, lines(37, 10), true); }, 0x8CCC0001},
+        {"station stops after a packet", true,
+         [this](uint32_t) { advanceThroughRequestTimeout(); }, 0x8CCC0001},
+        {"database count out of step", false,
+         [this](uint32_t h) { dbPacket(h, 200, 36 + 37, lines(37, 36), true); }, 0x8CCC0001},
+        {"database read failed", false,
+         [this](uint32_t h) { dbPacket(h, 0, 0, {}, false, 0x8CCC0000); }, 0x8CCC0000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearAll();
+        const uint32_t h = startQuery(c.registered);
+        if (c.registered)
+            stationPacket(h, 200, 36, lines(1, 36), true);
+        else
+            dbPacket(h, 200, 36, lines(1, 36), true);
+        // The page went out; no fetch waits when the query fails.
+        ASSERT_EQ(pagesTo(0), (std::vector<Page>{{11, 36, true, 0, 1}}));
+        c.fail(h);
+        EXPECT_EQ(pagesTo(0).size(), 1u) << "a failure went out with no fetch to answer";
+        EXPECT_FALSE(router().mGetLinesQueryOutstanding);
+
+        fetch(0, h, 12);
+        fetch(0, h, 13);
+        EXPECT_EQ(pagesTo(0), (std::vector<Page>{{11, 36, true, 0, 1}, {12, 0, false, c.result, 0},
+                                                 {13, 0, false, 0x8CCC0022, 0}}));
+        EXPECT_EQ(regStatusAsks(), 1u);
     }
 }
 
