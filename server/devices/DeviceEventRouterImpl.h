@@ -359,6 +359,8 @@ private:
     // The transaction of a new change: a unique one tagged with this node
     // for an active destination, else this node's id.
     uint32_t newRdTransactionId(bool active, uint32_t requested) const;
+    template <class Request>
+    uint32_t beginRdRequest(const Request& request, CtiRDRequestType kind);
     void sendADRAndDeviceRerouteCSSReq(const CCtiApiDeviceName& deviceName, uint32_t transactionId,
                                        const CCtiApiRemoteDestinationNumber& number);
     void processDaRes(const DaRes& answer);
