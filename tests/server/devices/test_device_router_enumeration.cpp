@@ -66,6 +66,21 @@ protected:
         EXPECT_EQ(answers.back()->mResult, 0u);
         return answers.back()->mEnumerationHandle;
     }
+    // Session k closes an enumeration; the result it is answered with.
+    uint32_t closeEnumeration(int k, uint32_t handle, uint32_t requestId)
+    {
+        DeviceGetLinesCloseReq q;
+        q.mAsyncResp = requestId;
+        q.mEnumerationHandle = handle;
+        fromApp(k, q);
+        auto answers = toApp<DeviceGetLinesCloseRes>(k);
+        if (answers.empty()) {
+            ADD_FAILURE() << "the close was not answered";
+            return ~0u;
+        }
+        EXPECT_EQ(answers.back()->mAsyncResp, requestId);
+        return answers.back()->mResult;
+    }
     void fetch(int k, uint32_t handle, uint32_t requestId)
     {
         DeviceGetLinesFetchReq q;
@@ -235,20 +250,11 @@ TEST_F(RouterEnumeration, AQueryWhoseLastPacketLeavesFewerLinesThanAnnouncedEnds
 TEST_F(RouterEnumeration, CloseAnswersZeroAndTheLastCloseDropsTheHeldLines)
 {
     const uint32_t never = openEnumeration(1, 5);
-    DeviceGetLinesCloseReq close;
-    close.mAsyncResp = 51;
-    close.mEnumerationHandle = never;
-    fromApp(1, close);
-    auto closed = toApp<DeviceGetLinesCloseRes>(1);
-    ASSERT_EQ(closed.size(), 1u);
-    EXPECT_EQ(closed[0]->mAsyncResp, 51u);
-    EXPECT_EQ(closed[0]->mResult, 0u);
+    EXPECT_EQ(closeEnumeration(1, never, 51), 0u);
 
     const uint32_t h = startQuery(true);
     stationPacket(h, 100, 36, lines(1, 36), true);
-    close.mAsyncResp = 52;
-    close.mEnumerationHandle = h;
-    fromApp(0, close);
+    EXPECT_EQ(closeEnumeration(0, h, 52), 0u);
     EXPECT_FALSE(router().mGetLinesQueryOutstanding);
     EXPECT_TRUE(router().deviceLineInfoFetchTracker.mLineInfo.empty());
 }
@@ -277,10 +283,7 @@ TEST_F(RouterEnumeration, ClosingTheEnumerationAQueryIsTaggedWithAsksAgainForThe
         };
         packet(first, 36, lines(1, 36), true);
         fetch(1, second, 32);
-        DeviceGetLinesCloseReq close;
-        close.mAsyncResp = 19;
-        close.mEnumerationHandle = first;
-        fromApp(0, close);
+        EXPECT_EQ(closeEnumeration(0, first, 19), 0u);
         // The packets tagged with the closed enumeration reach nobody now;
         // the lines are asked again under the one still open.
         EXPECT_EQ(tags(), (std::vector<uint32_t>{first, second}));
@@ -360,13 +363,7 @@ TEST_F(RouterEnumeration, AFetchAfterTheLastPageIsRefusedAndQueriesNothing)
         EXPECT_EQ(dbQueries().size(), 1u);
         EXPECT_TRUE(router().deviceLineInfoFetchTracker.mEnumHandleToLineFetchInfoTable.empty());
 
-        DeviceGetLinesCloseReq close;
-        close.mAsyncResp = 14;
-        close.mEnumerationHandle = h;
-        fromApp(0, close);
-        auto closed = toApp<DeviceGetLinesCloseRes>(0);
-        ASSERT_EQ(closed.size(), 1u);
-        EXPECT_EQ(closed[0]->mResult, 0u);
+        EXPECT_EQ(closeEnumeration(0, h, 14), 0u);
         EXPECT_TRUE(router().mEndedLineEnumerations.empty());
     }
 }
