@@ -22,6 +22,8 @@ namespace {
 
 constexpr uint32_t kLinesPerPage = kMaxLinesPerPage;
 constexpr uint32_t kDbReadFailed = 0x8CCC0000;
+// A fetch after the last page is answered as for a handle no longer held.
+constexpr uint32_t kEnumerationEnded = CTIERR_INVALID_DEVICE_NAME;
 const CCtiApiDeviceHandle kNoHandle;
 
 int w(uint32_t v) { return static_cast<int>(v); }
@@ -216,9 +218,26 @@ void DeviceEventRouterImpl::saveLinesFetchReqInTracker(const DeviceGetLinesFetch
     entries.emplace(fetch.mEnumerationHandle, e);
 }
 
+bool DeviceEventRouterImpl::answerEndedEnumeration(const DeviceGetLinesFetchReq& fetch)
+{
+    auto it = mEndedLineEnumerations.find(fetch.mEnumerationHandle);
+    if (it == mEndedLineEnumerations.end()) return false;
+    DeviceGetLinesFetchRes page;
+    page.mAsyncResp = fetch.mAsyncResp;
+    page.mLineCountInThisPacket = 0;
+    page.bMore = false;
+    page.mResult = it->second;
+    printSDLTraceInfo(devtrace::kInfo, "answerEndedEnumeration", "deviceName=%s EnumHandle %d has ended: result 0x%x",
+                      mDeviceName.c_str(), w(fetch.mEnumerationHandle), page.mResult);
+    it->second = kEnumerationEnded;
+    send(page, fetch.mSenderPid);
+    return true;
+}
+
 void DeviceEventRouterImpl::ready_getLinesFetchReq(DeviceObjectCall& c)
 {
     const auto& fetch = static_cast<const DeviceGetLinesFetchReq&>(*c.signal);
+    if (answerEndedEnumeration(fetch)) return;
     saveLinesFetchReqInTracker(fetch);
     if (mGetLinesQueryOutstanding) {
         SendLineInfo(fetch.mEnumerationHandle);
@@ -235,6 +254,7 @@ void DeviceEventRouterImpl::ready_getLinesFetchReq(DeviceObjectCall& c)
 void DeviceEventRouterImpl::ready_gettingRegistrationStatus_getLinesFetchReq(DeviceObjectCall& c)
 {
     const auto& fetch = static_cast<const DeviceGetLinesFetchReq&>(*c.signal);
+    if (answerEndedEnumeration(fetch)) return;
     mAcquiredAppsInfo[fetch.mSenderPid] = true;
     saveLinesFetchReqInTracker(fetch);
 }
@@ -244,6 +264,7 @@ void DeviceEventRouterImpl::star_getLinesCloseReq(DeviceObjectCall& c)
     const auto& request = static_cast<const DeviceGetLinesCloseReq&>(*c.signal);
     DeviceLineInfoFetchTracker& t = deviceLineInfoFetchTracker;
     auto& entries = t.mEnumHandleToLineFetchInfoTable;
+    mEndedLineEnumerations.erase(request.mEnumerationHandle);
     if (entries.erase(request.mEnumerationHandle) != 0) {
         if (entries.empty())
             resetEnumeration();
@@ -348,10 +369,16 @@ void DeviceEventRouterImpl::resetEnumeration()
     deviceLineInfoFetchTracker.reset();
 }
 
-// Every entry gets a last, empty page with the result; the lines go.
+// Every entry gets a last, empty page with the result, an entry without a
+// waiting fetch at its next fetch; the lines go.
 void DeviceEventRouterImpl::endAllEnumerations(uint32_t result)
 {
     for (const auto& [handle, e] : deviceLineInfoFetchTracker.mEnumHandleToLineFetchInfoTable) {
+        if (e.mAsyncResp == 0) {
+            mEndedLineEnumerations[handle] = result;
+            continue;
+        }
+        mEndedLineEnumerations[handle] = kEnumerationEnded;
         DeviceGetLinesFetchRes page;
         page.mAsyncResp = e.mAsyncResp;
         page.mLineCountInThisPacket = 0;
@@ -487,6 +514,7 @@ void DeviceEventRouterImpl::SendLineInfo(uint32_t enumerationHandle)
         e.mAsyncResp = 0;
     } else {
         t.mEnumHandleToLineFetchInfoTable.erase(it);
+        mEndedLineEnumerations[enumerationHandle] = kEnumerationEnded;
         if (t.mEnumHandleToLineFetchInfoTable.empty()) {
             // Lines still to come are of no use to anyone now.
             if (t.mPacketsExpected) {

@@ -273,6 +273,9 @@ public:
     };
     bool mGetLinesQueryOutstanding = false;
     DeviceLineInfoFetchTracker deviceLineInfoFetchTracker;
+    // Enumerations that had their last page, or were failed while no fetch
+    // waited, until they close: the answer their next fetch gets.
+    std::map<uint32_t, uint32_t> mEndedLineEnumerations;
     DeviceAndLineInfoFetchReqTracker mDeviceAndLineInfoFetchReqTracker;
     CtiOutstandingDeviceRequestsMap mOutstandingDeviceRequests;
 
@@ -297,6 +300,8 @@ private:
 
     // Line enumeration.
     void saveLinesFetchReqInTracker(const DeviceGetLinesFetchReq& fetch);
+    // Answers a fetch of an ended enumeration: true when it was one.
+    bool answerEndedEnumeration(const DeviceGetLinesFetchReq& fetch);
     void registered_getLinesFetchReq(const SdlProcessId& stationPid);
     void unregistered_getLinesFetchReq();
     void sendDbDnReq(uint32_t tag);
@@ -354,6 +359,8 @@ private:
     // The transaction of a new change: a unique one tagged with this node
     // for an active destination, else this node's id.
     uint32_t newRdTransactionId(bool active, uint32_t requested) const;
+    template <class Request>
+    uint32_t beginRdRequest(const Request& request, CtiRDRequestType kind);
     void sendADRAndDeviceRerouteCSSReq(const CCtiApiDeviceName& deviceName, uint32_t transactionId,
                                        const CCtiApiRemoteDestinationNumber& number);
     void processDaRes(const DaRes& answer);

@@ -58,74 +58,67 @@ uint32_t DeviceEventRouterImpl::newRdTransactionId(bool active, uint32_t request
     return node != 0 ? node : requested;
 }
 
-void DeviceEventRouterImpl::sendAddToDb(CtiDbAddRemoteDestinationReq& request)
+// The pending change a request starts: its request timer and the fields
+// every kind of change has; the caller adds its own. A remove, like an
+// active destination, takes a unique transaction. Answers the local id.
+template <class Request>
+uint32_t DeviceEventRouterImpl::beginRdRequest(const Request& request, CtiRDRequestType kind)
 {
-    const uint32_t transactionId = newRdTransactionId(request.mIsActiveRd, request.mTransactionId);
+    bool active = false;
+    if constexpr (requires { request.mIsActiveRd; }) active = request.mIsActiveRd;
+    const uint32_t transactionId = newRdTransactionId(active || kind == CtiRequestRemove, request.mTransactionId);
     const uint32_t localId = getNextAsyncID();
-    keepRequest(CtiDbAddRemoteDestinationReq::myType.id, request.mAsyncResp, localId);
+    keepRequest(requestCode(kind), request.mAsyncResp, localId);
     RDRequestInfo& r = mRDRequestInfo;
     r = RDRequestInfo();
     r.mDeviceName = request.mCtiRemoteDeviceName;
     r.mCTIHandlerPid = request.mSenderPid;
     r.mTransactionId = transactionId;
-    r.mRequestType = CtiRequestAdd;
+    r.mRequestType = kind;
     r.mAsyncResp = request.mAsyncResp;
     r.mRemoteDestinationNumber = request.mRemoteDestinationNumber;
+    r.mIsActiveRd = active;
+    return localId;
+}
+
+void DeviceEventRouterImpl::sendAddToDb(CtiDbAddRemoteDestinationReq& request)
+{
+    const uint32_t localId = beginRdRequest(request, CtiRequestAdd);
+    RDRequestInfo& r = mRDRequestInfo;
     r.mRemoteDestinationName = request.mRemoteDestinationName;
-    r.mIsActiveRd = request.mIsActiveRd;
     printSDLTraceInfo(devtrace::kInfo, "In sendAddToDb", "deviceName=%s reqId=%d transId=%d RemoteDest=%s",
-                      r.mDeviceName.c_str(), w(localId), w(transactionId), r.mRemoteDestinationNumber.c_str());
-    sendADRAndDeviceRerouteCSSReq(r.mDeviceName, transactionId, r.mRemoteDestinationNumber);
+                      r.mDeviceName.c_str(), w(localId), w(r.mTransactionId), r.mRemoteDestinationNumber.c_str());
+    sendADRAndDeviceRerouteCSSReq(r.mDeviceName, r.mTransactionId, r.mRemoteDestinationNumber);
 }
 
 void DeviceEventRouterImpl::sendUpdateToDb(CtiDbUpdateRemoteDestinationReq& request)
 {
-    const uint32_t transactionId = newRdTransactionId(request.mIsActiveRd, request.mTransactionId);
-    const uint32_t localId = getNextAsyncID();
-    keepRequest(CtiDbUpdateRemoteDestinationReq::myType.id, request.mAsyncResp, localId);
+    const uint32_t localId = beginRdRequest(request, CtiRequestUpdate);
     RDRequestInfo& r = mRDRequestInfo;
-    r = RDRequestInfo();
-    r.mDeviceName = request.mCtiRemoteDeviceName;
-    r.mCTIHandlerPid = request.mSenderPid;
-    r.mTransactionId = transactionId;
-    r.mRequestType = CtiRequestUpdate;
-    r.mAsyncResp = request.mAsyncResp;
-    r.mRemoteDestinationNumber = request.mRemoteDestinationNumber;
     r.mNewRemoteDestinationNumber = request.mNewRemoteDestinationNumber;
     r.mRemoteDestinationName = request.mRemoteDestinationName;
-    r.mIsActiveRd = request.mIsActiveRd;
     printSDLTraceInfo(devtrace::kInfo, "In sendUpdateToDb",
                       "deviceName=%s reqId=%d transId=%d oldRemoteDest=%s newRemoteDest=%s", r.mDeviceName.c_str(),
-                      w(localId), w(transactionId), r.mRemoteDestinationNumber.c_str(),
+                      w(localId), w(r.mTransactionId), r.mRemoteDestinationNumber.c_str(),
                       r.mNewRemoteDestinationNumber.c_str());
     if (!sameNumberIgnoringCase(r.mRemoteDestinationNumber, r.mNewRemoteDestinationNumber)) {
-        sendADRAndDeviceRerouteCSSReq(r.mDeviceName, transactionId, r.mNewRemoteDestinationNumber);
+        sendADRAndDeviceRerouteCSSReq(r.mDeviceName, r.mTransactionId, r.mNewRemoteDestinationNumber);
         return;
     }
     // Only the letter case changed: nothing new to dial.
     CtiDbUpdateRemoteDestinationReq write(request);
-    write.mTransactionId = transactionId;
+    write.mTransactionId = r.mTransactionId;
     send(write, SdlProcessId("Db"));
 }
 
 void DeviceEventRouterImpl::sendRemoveToDb(CtiDbRemoveRemoteDestinationReq& request)
 {
-    const uint32_t transactionId =
-        MmmanService::getAUniqTransactionId(mpDeviceLineMgr->process().processId().nodeId());
-    const uint32_t localId = getNextAsyncID();
-    keepRequest(CtiDbRemoveRemoteDestinationReq::myType.id, request.mAsyncResp, localId);
-    RDRequestInfo& r = mRDRequestInfo;
-    r = RDRequestInfo();
-    r.mDeviceName = request.mCtiRemoteDeviceName;
-    r.mCTIHandlerPid = request.mSenderPid;
-    r.mTransactionId = transactionId;
-    r.mRequestType = CtiRequestRemove;
-    r.mAsyncResp = request.mAsyncResp;
-    r.mRemoteDestinationNumber = request.mRemoteDestinationNumber;
+    const uint32_t localId = beginRdRequest(request, CtiRequestRemove);
+    const RDRequestInfo& r = mRDRequestInfo;
     printSDLTraceInfo(devtrace::kInfo, "In sendRemoveToDb", "deviceName=%s reqId=%d transId=%d RemoteDest=%s",
-                      r.mDeviceName.c_str(), w(localId), w(transactionId), r.mRemoteDestinationNumber.c_str());
+                      r.mDeviceName.c_str(), w(localId), w(r.mTransactionId), r.mRemoteDestinationNumber.c_str());
     CtiDbRemoveRemoteDestinationReq write(request);
-    write.mTransactionId = transactionId;
+    write.mTransactionId = r.mTransactionId;
     send(write, SdlProcessId("Db"));
 }
 

@@ -132,6 +132,8 @@ TEST_P(Enumeration, APhonesHundredLinesComeInPagesOf36)
     EXPECT_EQ(fetch(app, *handle, &numbers), page(36, true));
     EXPECT_EQ(fetch(app, *handle, &numbers), page(28, false));
     EXPECT_EQ(numbers, phoneALines());
+    // The enumeration has ended: a further fetch is refused, not served again.
+    EXPECT_EQ(fetch(app, *handle), failure(0x8CCC0022));
 
     // A second enumeration of the same phone queries again and starts
     // from the first line.
@@ -200,6 +202,8 @@ TEST_P(StationScripts, TheClientSeesTheStationsAnswersOrTheirFailure)
         {"a silent station", 0, lineScript(0, 0, 0, 0, 0, 0), {page(36, true), page(36, true), page(28, false)}, kLines},
         {"a stop after the first packet", 1, lineScript(0, 0, 0, 1, 0, 0), {page(36, true), failure(kTimedOut)}, 36},
         {"a packet of 10 lines announcing 50", 1, lineScript(10, 10, 0, 0, 1, 40), {failure(kTimedOut)}, 0},
+        // Whether or not the next fetch waits when it comes, that fetch gets the failure.
+        {"a second packet out of step", 1, lineScript(0, 0, 0, 0, 2, 40), {page(36, true), failure(kTimedOut)}, 36},
         {"a total of 80 with a last packet at 44", 1, lineScript(0, 44, 80, 0, 0, 0), {page(36, true), page(8, false)},
          44},
         {"the script taken back", 1, lineScript(0, 0, 0, 0, 0, 0), {page(36, true), page(36, true), page(28, false)},

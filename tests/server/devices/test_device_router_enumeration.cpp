@@ -2,6 +2,8 @@
 // station or the database, serving every open enumeration page by page)
 // and its answer to requests for the device with its lines.
 
+#include <functional>
+
 #include "signals/SignalsDbWorker.h"
 #include "signals/SignalsPlxrDevices.h"
 #include "tests/server/devices/DeviceOwnerFixture.h"
@@ -63,6 +65,21 @@ protected:
         EXPECT_EQ(answers.back()->mAsyncResp, requestId);
         EXPECT_EQ(answers.back()->mResult, 0u);
         return answers.back()->mEnumerationHandle;
+    }
+    // Session k closes an enumeration; the result it is answered with.
+    uint32_t closeEnumeration(int k, uint32_t handle, uint32_t requestId)
+    {
+        DeviceGetLinesCloseReq q;
+        q.mAsyncResp = requestId;
+        q.mEnumerationHandle = handle;
+        fromApp(k, q);
+        auto answers = toApp<DeviceGetLinesCloseRes>(k);
+        if (answers.empty()) {
+            ADD_FAILURE() << "the close was not answered";
+            return ~0u;
+        }
+        EXPECT_EQ(answers.back()->mAsyncResp, requestId);
+        return answers.back()->mResult;
     }
     void fetch(int k, uint32_t handle, uint32_t requestId)
     {
@@ -233,20 +250,11 @@ TEST_F(RouterEnumeration, AQueryWhoseLastPacketLeavesFewerLinesThanAnnouncedEnds
 TEST_F(RouterEnumeration, CloseAnswersZeroAndTheLastCloseDropsTheHeldLines)
 {
     const uint32_t never = openEnumeration(1, 5);
-    DeviceGetLinesCloseReq close;
-    close.mAsyncResp = 51;
-    close.mEnumerationHandle = never;
-    fromApp(1, close);
-    auto closed = toApp<DeviceGetLinesCloseRes>(1);
-    ASSERT_EQ(closed.size(), 1u);
-    EXPECT_EQ(closed[0]->mAsyncResp, 51u);
-    EXPECT_EQ(closed[0]->mResult, 0u);
+    EXPECT_EQ(closeEnumeration(1, never, 51), 0u);
 
     const uint32_t h = startQuery(true);
     stationPacket(h, 100, 36, lines(1, 36), true);
-    close.mAsyncResp = 52;
-    close.mEnumerationHandle = h;
-    fromApp(0, close);
+    EXPECT_EQ(closeEnumeration(0, h, 52), 0u);
     EXPECT_FALSE(router().mGetLinesQueryOutstanding);
     EXPECT_TRUE(router().deviceLineInfoFetchTracker.mLineInfo.empty());
 }
@@ -275,10 +283,7 @@ TEST_F(RouterEnumeration, ClosingTheEnumerationAQueryIsTaggedWithAsksAgainForThe
         };
         packet(first, 36, lines(1, 36), true);
         fetch(1, second, 32);
-        DeviceGetLinesCloseReq close;
-        close.mAsyncResp = 19;
-        close.mEnumerationHandle = first;
-        fromApp(0, close);
+        EXPECT_EQ(closeEnumeration(0, first, 19), 0u);
         // The packets tagged with the closed enumeration reach nobody now;
         // the lines are asked again under the one still open.
         EXPECT_EQ(tags(), (std::vector<uint32_t>{first, second}));
@@ -316,11 +321,92 @@ TEST_F(RouterEnumeration, PacketCountsThatDoNotFollowTheHeldLinesFailEveryEnumer
         stationPacket(h, 200, 36, lines(1, 36), true);
         fetch(0, h, 12);
         stationPacket(h, 200, c.running, lines(37, c.carried), true);
-        // Both entries fail; the one without a waiting fetch carries 0.
+        // Both entries fail; the one without a waiting fetch at its next fetch.
         EXPECT_EQ(pagesTo(0), (std::vector<Page>{{11, 36, true, 0, 1}, {12, 0, false, 0x8CCC0001, 0}}));
-        EXPECT_EQ(pagesTo(1), (std::vector<Page>{{61, 36, true, 0, 1}, {0, 0, false, 0x8CCC0001, 0}}));
+        EXPECT_EQ(pagesTo(1), (std::vector<Page>{{61, 36, true, 0, 1}}));
         EXPECT_FALSE(router().mGetLinesQueryOutstanding);
         EXPECT_TRUE(router().deviceLineInfoFetchTracker.mLineInfo.empty());
+        fetch(1, idle, 62);
+        EXPECT_EQ(pagesTo(1), (std::vector<Page>{{61, 36, true, 0, 1}, {62, 0, false, 0x8CCC0001, 0}}));
+    }
+}
+
+// An enumeration that had its last page, by lines or by a failure, stays
+// ended until it closes: its fetches are refused and query nothing.
+TEST_F(RouterEnumeration, AFetchAfterTheLastPageIsRefusedAndQueriesNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(uint32_t)> end;
+        Page last;
+    };
+    const Case cases[] = {
+        {"last page of lines", [this](uint32_t h) { dbPacket(h, 3, 3, lines(1, 3), false); },
+         {11, 3, false, 0, 1}},
+        {"device without lines", [this](uint32_t h) { dbEnd(h); }, {11, 0, false, 0, 0}},
+        {"failed read",
+         [this](uint32_t h) {
+             dbPacket(h, 0, 0, {}, false, 0x8CCC0000);
+             dbEnd(h);
+         },
+         {11, 0, false, 0x8CCC0000, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearAll();
+        const uint32_t h = startQuery(false);
+        c.end(h);
+        fetch(0, h, 12);
+        fetch(0, h, 13);
+        EXPECT_EQ(pagesTo(0), (std::vector<Page>{c.last, {12, 0, false, 0x8CCC0022, 0}, {13, 0, false, 0x8CCC0022, 0}}));
+        EXPECT_EQ(regStatusAsks(), 1u);
+        EXPECT_EQ(dbQueries().size(), 1u);
+        EXPECT_TRUE(router().deviceLineInfoFetchTracker.mEnumHandleToLineFetchInfoTable.empty());
+
+        EXPECT_EQ(closeEnumeration(0, h, 14), 0u);
+        EXPECT_TRUE(router().mEndedLineEnumerations.empty());
+    }
+}
+
+// A failure while an enumeration has no fetch waiting reaches it at its
+// next fetch, under that fetch's request id; it is not restarted from line 0.
+TEST_F(RouterEnumeration, AFailureWhileNoFetchWaitsAnswersTheNextFetch)
+{
+    struct Case {
+        const char* name;
+        bool registered;
+        std::function<void(uint32_t)> fail;
+        uint32_t result;
+    };
+    const Case cases[] = {
+        {"station count out of step", true,
+         [this](uint32_t h) { stationPacket(h, 200, 30, lines(37, 10), true); }, 0x8CCC0001},
+        {"station stops after a packet", true,
+         [this](uint32_t) { advanceThroughRequestTimeout(); }, 0x8CCC0001},
+        {"database count out of step", false,
+         [this](uint32_t h) { dbPacket(h, 200, 36 + 37, lines(37, 36), true); }, 0x8CCC0001},
+        {"database read failed", false,
+         [this](uint32_t h) { dbPacket(h, 0, 0, {}, false, 0x8CCC0000); }, 0x8CCC0000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearAll();
+        const uint32_t h = startQuery(c.registered);
+        if (c.registered)
+            stationPacket(h, 200, 36, lines(1, 36), true);
+        else
+            dbPacket(h, 200, 36, lines(1, 36), true);
+        // The page went out; no fetch waits when the query fails.
+        ASSERT_EQ(pagesTo(0), (std::vector<Page>{{11, 36, true, 0, 1}}));
+        c.fail(h);
+        EXPECT_EQ(pagesTo(0).size(), 1u) << "a failure went out with no fetch to answer";
+        EXPECT_FALSE(router().mGetLinesQueryOutstanding);
+
+        fetch(0, h, 12);
+        fetch(0, h, 13);
+        EXPECT_EQ(pagesTo(0), (std::vector<Page>{{11, 36, true, 0, 1}, {12, 0, false, c.result, 0},
+                                                 {13, 0, false, 0x8CCC0022, 0}}));
+        EXPECT_EQ(regStatusAsks(), 1u);
     }
 }
 
