@@ -14,6 +14,7 @@ public:
     // Creates and starts the process; the null id when it cannot be made.
     static SdlProcessId create(const SdlProcessId& parent, DirectoryOptions options = {});
     static const SdlProcessType& myType();
+    ~Directory() override { endThread(); }
 
     void fireSignal(SdlSignal& signal) override;
 

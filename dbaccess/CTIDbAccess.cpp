@@ -47,7 +47,7 @@ CTIDbAccess::CTIDbAccess(const SdlProcessId& parent, dBProcs& procs)
     FSM();
 }
 
-CTIDbAccess::~CTIDbAccess() = default;
+CTIDbAccess::~CTIDbAccess() { endThread(); }
 
 SdlProcessId CTIDbAccess::create(const SdlProcessId& parent, dBProcs& procs)
 {

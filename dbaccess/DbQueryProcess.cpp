@@ -70,6 +70,7 @@ Db::Db(const SdlProcessId& parent, dBProcs& db, DbChangeTaskMaker changeTask)
 
 Db::~Db()
 {
+    endThread();
     mpCtiDbChange.reset();
     std::lock_guard<DbProceduresLock> use(mProceduresLock);
     // The procedures outlive the process: they must not name it any more.

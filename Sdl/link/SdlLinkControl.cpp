@@ -109,6 +109,7 @@ SdlLinkControl::SdlLinkControl(const SdlProcessId& parent, const ACE_INET_Addr& 
 
 SdlLinkControl::~SdlLinkControl()
 {
+    endThread();
     sdlRuntime().dropLinkControl(this);
     sdlRuntime().unregisterServiceProcess(myType()->sdlProcessNumber, kRouteLinkControl);
     for (auto& l : sdlLinks) delete l.second;

@@ -28,6 +28,11 @@ SdlThreadedProcess::~SdlThreadedProcess()
     // it before the queue goes (a stopped process is out already).
     SdlProcessControl::processStopped(processId());
     if (sdlPerfMon) sdlPerfMon->attachQueue(nullptr);
+    endThread();
+}
+
+void SdlThreadedProcess::endThread()
+{
     // A stopped thread asked for this deletion as its last step and is
     // leaving; one deleted without a stop is told to leave at once.
     mAbandoned = true;

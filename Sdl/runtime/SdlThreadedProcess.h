@@ -40,6 +40,11 @@ public:
     virtual int32_t getProcessNormalPriorityQueueEntries();
     void stopProcess(bool sendStop = true) override;
 
+    // Tells the thread to leave and waits until it has: a derived process
+    // calls it first in its destructor, so its thread never handles a signal
+    // in a half-destroyed process. At once when no thread runs.
+    void endThread();
+
     void setNoThrYield(bool flag) { noThrYield = flag; }
     bool getNoThrYield() const { return noThrYield; }
     bool usesPriorityQueues() const { return usePriorityQueues; }

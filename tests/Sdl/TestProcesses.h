@@ -90,6 +90,7 @@ S valued(int v)
 class ThreadedRecorder : public SdlThreadedProcess {
 public:
     explicit ThreadedRecorder(bool priorities);
+    ~ThreadedRecorder() override { endThread(); }
     void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
     static const SdlProcessType& type();
 
