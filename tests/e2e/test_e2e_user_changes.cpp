@@ -3,7 +3,8 @@
 // lines of a raised level, an alarm monitor's row decides where the next
 // alarm goes, a removed role right closes the client's provider, a renamed
 // application user logs in under the new name only, and an extension-mobility
-// change on an unregistered phone reaches the registration manager.
+// change on an unregistered phone reaches the registration manager, the
+// device/line manager and the client.
 
 #include <map>
 
@@ -28,6 +29,10 @@ constexpr int kEventLogMonitor = 0;
 
 constexpr uint32_t kPduProviderClosed = 155;
 constexpr uint32_t kStandardCtiRightRemoved = 12;
+// "ProviderDeviceEMLoginStatusChangedEvent": the device name, then the
+// status at 40 (2: logged out).
+constexpr uint32_t kPduEmLoginStatusChanged = 296;
+constexpr uint32_t kEmLogout = 2;
 constexpr int kProviderFilterWords = 6;
 // The server's SDL trace files: node 2, application 200.
 constexpr const char* kServerTrace = "SDL002_200_";
@@ -214,11 +219,14 @@ TEST_P(UserChanges, ARenamedApplicationUserLogsInUnderItsNewName)
     EXPECT_NE(*result, 0u) << "the old name still logs in";
 }
 
-// Extension-mobility changes on phones the session subscribed to while they
-// are unregistered: a login on phone A and a logout on phone B, each read
-// back by the change task and passed on by "CTIDbAccess", reach the
-// registration manager, which records the phone's new login state.
-TEST_P(UserChanges, AnExtensionMobilityChangeOnAnUnregisteredPhoneReachesTheRegistrationManager)
+// Extension-mobility changes on phones the session acquired while they are
+// unregistered: a login on phone A and a logout on phone B, each read back
+// by the change task and passed on by "CTIDbAccess", reach the registration
+// manager, which records the phone's new login state and relays the notice
+// to the device/line manager. That one hands it to the session that
+// acquired the phone: the logout becomes the client's login-status event,
+// the login none.
+TEST_P(UserChanges, AnExtensionMobilityChangeOnAnUnregisteredPhoneReachesTheClientThroughTheManagers)
 {
     App app;
     ASSERT_TRUE(login(app)) << output();
@@ -247,6 +255,17 @@ TEST_P(UserChanges, AnExtensionMobilityChangeOnAnUnregisteredPhoneReachesTheRegi
         << TraceFiles::lineWith(text, updated + kPhoneA);
     EXPECT_NE(TraceFiles::lineWith(text, updated + kPhoneB).find(" New=2"), std::string::npos)
         << TraceFiles::lineWith(text, updated + kPhoneB);
+
+    // Through the device/line manager to the session: phone B's logout
+    // reaches the client with its status. Phone A's login went the same
+    // road first and gave no event.
+    const auto loginStatus = [](const std::string& f, const char* phone) {
+        return pduOf(f) == kPduEmLoginStatusChanged && f.find(phone) != std::string::npos;
+    };
+    const auto logout = app.await([&](const std::string& f) { return loginStatus(f, kPhoneB); }, 60000);
+    ASSERT_TRUE(logout.has_value()) << output();
+    EXPECT_EQ(get32(*logout, 40), kEmLogout);
+    for (const std::string& f : app.unread) EXPECT_FALSE(loginStatus(f, kPhoneA)) << "an event for a login";
 }
 
 INSTANTIATE_TEST_SUITE_P(Embedded, UserChanges, testing::Values(plexor::test::Backend::SQLite));
