@@ -23,6 +23,9 @@ constexpr const char* kCtiRightRow = "5a1b6f22-0022-4000-8000-000000000001";
 // alice's profile and her end user.
 constexpr const char* kProfile = "5a1b6f00-0007-4000-8000-000000000101";
 constexpr const char* kEmUser = "5a1b6f00-0d04-4000-8000-000000000001";
+// The seeded node, and a parameter row of another service on it.
+constexpr const char* kNodeRow = "5a1b6f00-0001-4000-8000-000000000001";
+constexpr const char* kMarkerRow = "5a1b6f00-0104-4000-8000-0000000e2e02";
 // The Event Log monitor of the node's CTI service, which writes to the
 // installation's log socket.
 constexpr int kEventLogMonitor = 0;
@@ -95,6 +98,10 @@ protected:
             // Phone A has an extension-mobility row with no one logged in.
             std::string("INSERT INTO ExtensionMobilityDynamic (pkid, fkDevice) VALUES "
                         "('5a1b6f00-0d05-4000-8000-0000000e2e01', '") + kPhoneAKey + "')",
+            // A parameter of another service, off the handled list: its
+            // change is only traced, as an error line every level shows.
+            std::string("INSERT INTO ProcessConfig (pkid, fkProcessNode, tkService, ParamName, ParamValue, tkParam) "
+                        "VALUES ('") + kMarkerRow + "', '" + kNodeRow + "', 7, 'DefaultIPAddrMode', '0', 2)",
             // The Event Log monitor takes errors only at the start.
             "UPDATE AlarmConfig SET tkAlarmSeverity = 3 WHERE tkMonitor = " + std::to_string(kEventLogMonitor),
         };
@@ -122,6 +129,7 @@ protected:
 constexpr const char* kTaken = "CTIDbChangeNotify::svc GetBlocked returned <table>";
 constexpr const char* kHandled = "CTIDbChangeNotify::svc ProcessDbChanges returned SUCCESS";
 constexpr const char* kTraceHandlerLine = "CTIDbChangeNotify::ProcessDbChangeForProcessNodeService Db Changed";
+constexpr const char* kNotProcessed = " Plexor need not process the change in DB ";
 // The SDL trace monitor's line of an alarm; that monitor takes every alarm.
 constexpr const char* kOpenedAlarm = "AlarmName: CtiProviderOpened,";
 
@@ -137,13 +145,33 @@ TEST_P(UserChanges, TraceAndAlarmSettingsChangedInTheDatabaseTakeEffectWhileTheS
 {
     ASSERT_TRUE(serverFollows("processnodeservice")) << output();
     ASSERT_TRUE(serverFollows("alarmconfig")) << output();
+    ASSERT_TRUE(serverFollows("processconfig")) << output();
     {
         SCOPED_TRACE("the trace level");
-        // Detailed lines are left out at the start; the level raised takes
-        // them, and the handler writes its own after it read the settings.
+        // Detailed lines are left out at the start. Each level below without
+        // the detailed bit still leaves them out once read anew; the marker
+        // change, handled after it, says when that was. The level raised
+        // takes them, and the handler writes its own after it read the
+        // settings: once, for the one change at that level.
         ASSERT_EQ(traced(kTraceHandlerLine), 0u);
+        size_t markers = 0;
+        const auto handledSoFar = [&] {
+            ++markers;
+            return change({"UPDATE ProcessConfig SET ParamValue = '" + std::to_string(markers) + "' WHERE pkid = '" +
+                           kMarkerRow + "'"}) &&
+                   tracedAtLeast(kNotProcessed, markers);
+        };
+        for (const char* level : {"31", "1"}) {
+            SCOPED_TRACE(level);
+            ASSERT_TRUE(change({std::string("UPDATE ProcessNodeService SET TraceLevel = ") + level +
+                                " WHERE tkService = 4"}));
+            ASSERT_TRUE(handledSoFar()) << output();
+            EXPECT_EQ(traced(kTraceHandlerLine), 0u);
+        }
         ASSERT_TRUE(change({"UPDATE ProcessNodeService SET TraceLevel = 127 WHERE tkService = 4"}));
         ASSERT_TRUE(tracedAtLeast(kTraceHandlerLine, 1)) << output();
+        ASSERT_TRUE(handledSoFar()) << output();
+        EXPECT_EQ(traced(kTraceHandlerLine), 1u);
     }
     {
         SCOPED_TRACE("the Event Log monitor");
