@@ -169,7 +169,7 @@ int SDIControl::init(SDIBaseConfigData* source)
     }
     if (code != kSDIConfigOk) return code;
     mReady = true;
-    return Init();
+    return applyRead(code);
 }
 
 int SDIControl::Read()
@@ -197,10 +197,16 @@ int SDIControl::Read()
     return kSDIConfigOk;
 }
 
+int SDIControl::applyRead(int code)
+{
+    if (code != kSDIConfigOk) return code;
+    Init();
+    return kSDIConfigOk;
+}
+
 int SDIControl::RereadNow()
 {
-    int code = Read();
-    if (code == kSDIConfigOk) Init();
+    const int code = applyRead(Read());
     SDILogEvent::LogEvent(SDILog_Information, "SDIControl::RereadNow called. Return code = %d", code);
     return code;
 }

@@ -77,6 +77,10 @@ public:
     void setRetrySleep(void (*sleeper)()) { mSleep = sleeper; }
 
 private:
+    // The settings of a read that gave code applied when it succeeded; the
+    // start and every re-read end here. Returns the code.
+    int applyRead(int code);
+
     std::string mHostName;
     bool mReady = false;
     int mMaxWait;

@@ -5,7 +5,6 @@
 #include <fstream>
 
 #include "SDITrace/SDIControl.h"
-#include "SDITrace/SDILogEvent.h"
 #include "db/dBProcs.h"
 #include "Sdl/runtime/PlexorRoot.h"
 
@@ -118,12 +117,10 @@ bool dBProcs::getCTIFIPSMode()
     return mode == 1;
 }
 
+// The settings read anew go the start-up's road: one read, applied when it succeeded.
 void dBProcs::ReadSDITraceConfig()
 {
-    if (!mSDIControl) return;
-    const int code = mSDIControl->Read();
-    if (code == 0) mSDIControl->Init();
-    SDILogEvent::LogEvent(SDILog_Information, "SDIControl::RereadNow called. Return code = %d", code);
+    if (mSDIControl) mSDIControl->RereadNow();
 }
 
 bool dBProcs::ReadTraceConfigReq(const CDBString& changeRecord)

@@ -3,7 +3,8 @@
 // lines of a raised level, an alarm monitor's row decides where the next
 // alarm goes, a removed role right closes the client's provider, a renamed
 // application user logs in under the new name only, and an extension-mobility
-// change on an unregistered phone reaches the registration manager.
+// change on an unregistered phone reaches the registration manager, the
+// device/line manager and the client.
 
 #include <map>
 
@@ -22,12 +23,19 @@ constexpr const char* kCtiRightRow = "5a1b6f22-0022-4000-8000-000000000001";
 // alice's profile and her end user.
 constexpr const char* kProfile = "5a1b6f00-0007-4000-8000-000000000101";
 constexpr const char* kEmUser = "5a1b6f00-0d04-4000-8000-000000000001";
+// The seeded node, and a parameter row of another service on it.
+constexpr const char* kNodeRow = "5a1b6f00-0001-4000-8000-000000000001";
+constexpr const char* kMarkerRow = "5a1b6f00-0104-4000-8000-0000000e2e02";
 // The Event Log monitor of the node's CTI service, which writes to the
 // installation's log socket.
 constexpr int kEventLogMonitor = 0;
 
 constexpr uint32_t kPduProviderClosed = 155;
 constexpr uint32_t kStandardCtiRightRemoved = 12;
+// "ProviderDeviceEMLoginStatusChangedEvent": the device name, then the
+// status at 40 (2: logged out).
+constexpr uint32_t kPduEmLoginStatusChanged = 296;
+constexpr uint32_t kEmLogout = 2;
 constexpr int kProviderFilterWords = 6;
 // The server's SDL trace files: node 2, application 200.
 constexpr const char* kServerTrace = "SDL002_200_";
@@ -90,6 +98,10 @@ protected:
             // Phone A has an extension-mobility row with no one logged in.
             std::string("INSERT INTO ExtensionMobilityDynamic (pkid, fkDevice) VALUES "
                         "('5a1b6f00-0d05-4000-8000-0000000e2e01', '") + kPhoneAKey + "')",
+            // A parameter of another service, off the handled list: its
+            // change is only traced, as an error line every level shows.
+            std::string("INSERT INTO ProcessConfig (pkid, fkProcessNode, tkService, ParamName, ParamValue, tkParam) "
+                        "VALUES ('") + kMarkerRow + "', '" + kNodeRow + "', 7, 'DefaultIPAddrMode', '0', 2)",
             // The Event Log monitor takes errors only at the start.
             "UPDATE AlarmConfig SET tkAlarmSeverity = 3 WHERE tkMonitor = " + std::to_string(kEventLogMonitor),
         };
@@ -117,6 +129,7 @@ protected:
 constexpr const char* kTaken = "CTIDbChangeNotify::svc GetBlocked returned <table>";
 constexpr const char* kHandled = "CTIDbChangeNotify::svc ProcessDbChanges returned SUCCESS";
 constexpr const char* kTraceHandlerLine = "CTIDbChangeNotify::ProcessDbChangeForProcessNodeService Db Changed";
+constexpr const char* kNotProcessed = " Plexor need not process the change in DB ";
 // The SDL trace monitor's line of an alarm; that monitor takes every alarm.
 constexpr const char* kOpenedAlarm = "AlarmName: CtiProviderOpened,";
 
@@ -132,13 +145,33 @@ TEST_P(UserChanges, TraceAndAlarmSettingsChangedInTheDatabaseTakeEffectWhileTheS
 {
     ASSERT_TRUE(serverFollows("processnodeservice")) << output();
     ASSERT_TRUE(serverFollows("alarmconfig")) << output();
+    ASSERT_TRUE(serverFollows("processconfig")) << output();
     {
         SCOPED_TRACE("the trace level");
-        // Detailed lines are left out at the start; the level raised takes
-        // them, and the handler writes its own after it read the settings.
+        // Detailed lines are left out at the start. Each level below without
+        // the detailed bit still leaves them out once read anew; the marker
+        // change, handled after it, says when that was. The level raised
+        // takes them, and the handler writes its own after it read the
+        // settings: once, for the one change at that level.
         ASSERT_EQ(traced(kTraceHandlerLine), 0u);
+        size_t markers = 0;
+        const auto handledSoFar = [&] {
+            ++markers;
+            return change({"UPDATE ProcessConfig SET ParamValue = '" + std::to_string(markers) + "' WHERE pkid = '" +
+                           kMarkerRow + "'"}) &&
+                   tracedAtLeast(kNotProcessed, markers);
+        };
+        for (const char* level : {"31", "1"}) {
+            SCOPED_TRACE(level);
+            ASSERT_TRUE(change({std::string("UPDATE ProcessNodeService SET TraceLevel = ") + level +
+                                " WHERE tkService = 4"}));
+            ASSERT_TRUE(handledSoFar()) << output();
+            EXPECT_EQ(traced(kTraceHandlerLine), 0u);
+        }
         ASSERT_TRUE(change({"UPDATE ProcessNodeService SET TraceLevel = 127 WHERE tkService = 4"}));
         ASSERT_TRUE(tracedAtLeast(kTraceHandlerLine, 1)) << output();
+        ASSERT_TRUE(handledSoFar()) << output();
+        EXPECT_EQ(traced(kTraceHandlerLine), 1u);
     }
     {
         SCOPED_TRACE("the Event Log monitor");
@@ -214,11 +247,14 @@ TEST_P(UserChanges, ARenamedApplicationUserLogsInUnderItsNewName)
     EXPECT_NE(*result, 0u) << "the old name still logs in";
 }
 
-// Extension-mobility changes on phones the session subscribed to while they
-// are unregistered: a login on phone A and a logout on phone B, each read
-// back by the change task and passed on by "CTIDbAccess", reach the
-// registration manager, which records the phone's new login state.
-TEST_P(UserChanges, AnExtensionMobilityChangeOnAnUnregisteredPhoneReachesTheRegistrationManager)
+// Extension-mobility changes on phones the session acquired while they are
+// unregistered: a login on phone A and a logout on phone B, each read back
+// by the change task and passed on by "CTIDbAccess", reach the registration
+// manager, which records the phone's new login state and relays the notice
+// to the device/line manager. That one hands it to the session that
+// acquired the phone: the logout becomes the client's login-status event,
+// the login none.
+TEST_P(UserChanges, AnExtensionMobilityChangeOnAnUnregisteredPhoneReachesTheClientThroughTheManagers)
 {
     App app;
     ASSERT_TRUE(login(app)) << output();
@@ -247,6 +283,17 @@ TEST_P(UserChanges, AnExtensionMobilityChangeOnAnUnregisteredPhoneReachesTheRegi
         << TraceFiles::lineWith(text, updated + kPhoneA);
     EXPECT_NE(TraceFiles::lineWith(text, updated + kPhoneB).find(" New=2"), std::string::npos)
         << TraceFiles::lineWith(text, updated + kPhoneB);
+
+    // Through the device/line manager to the session: phone B's logout
+    // reaches the client with its status. Phone A's login went the same
+    // road first and gave no event.
+    const auto loginStatus = [](const std::string& f, const char* phone) {
+        return pduOf(f) == kPduEmLoginStatusChanged && f.find(phone) != std::string::npos;
+    };
+    const auto logout = app.await([&](const std::string& f) { return loginStatus(f, kPhoneB); }, 60000);
+    ASSERT_TRUE(logout.has_value()) << output();
+    EXPECT_EQ(get32(*logout, 40), kEmLogout);
+    for (const std::string& f : app.unread) EXPECT_FALSE(loginStatus(f, kPhoneA)) << "an event for a login";
 }
 
 INSTANTIATE_TEST_SUITE_P(Embedded, UserChanges, testing::Values(plexor::test::Backend::SQLite));

@@ -7,6 +7,8 @@
 // program) keeps that registration's type, so an id made from the name
 // reaches the probe.
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -33,7 +35,7 @@ public:
     void fireSignal(SdlSignal& s) override
     {
         std::lock_guard<std::mutex> g(mLock);
-        mReceived.push_back({std::unique_ptr<SdlSignal>(s.createCopy()), s.priority()});
+        mReceived.push_back({std::unique_ptr<SdlSignal>(s.createCopy()), s.priority(), ++arrivalCount()});
     }
 
     size_t count() const
@@ -60,6 +62,15 @@ public:
         std::lock_guard<std::mutex> g(mLock);
         std::vector<SignalPriority> out;
         for (const Kept& k : mReceived) out.push_back(k.priority);
+        return out;
+    }
+    // When each signal arrived, counted across every probe of the program:
+    // the order of signals that reached different probes.
+    std::vector<uint64_t> arrivals() const
+    {
+        std::lock_guard<std::mutex> g(mLock);
+        std::vector<uint64_t> out;
+        for (const Kept& k : mReceived) out.push_back(k.arrival);
         return out;
     }
     // The signals of one class received so far, in order.
@@ -108,7 +119,13 @@ private:
     struct Kept {
         std::unique_ptr<SdlSignal> signal;
         SignalPriority priority;
+        uint64_t arrival;
     };
+    static std::atomic<uint64_t>& arrivalCount()
+    {
+        static std::atomic<uint64_t> count{0};
+        return count;
+    }
     mutable std::mutex mLock;
     std::vector<Kept> mReceived;
 };

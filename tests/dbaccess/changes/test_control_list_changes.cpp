@@ -125,7 +125,13 @@ TEST_P(ControlListChanges, AGroupMembershipChangeRecomputesTheUsersSettingsOnce)
     EXPECT_EQ(log->count(std::string("CTIDbChangeNotify::ProcessDbChangeForEndUserDirGroupMap_Update enduser ") +
                          kOtherUser),
               1);
+    // The recomputed settings go to the cache, for that one user.
+    const auto& settings = cacheProcess.only<DbCtiUserChangeNotify>();
+    EXPECT_EQ(settings.mCount, 1u);
+    EXPECT_STREQ(settings.mUserSettings[0].mPkid.c_str(), kOtherUser);
+    EXPECT_TRUE(settings.mbEndUser);
     ASSERT_NO_FATAL_FAILURE(change("DELETE FROM EndUserDirGroupMap WHERE pkid = 'eudg'"));
+    EXPECT_EQ(cacheProcess.all<DbCtiUserChangeNotify>().size(), 1u);
     EXPECT_EQ(log->count(std::string("CTIDbChangeNotify::ProcessDbChangeForEndUserDirGroupMap_Update enduser ") +
                          kOtherUser),
               2);

@@ -16,6 +16,18 @@ const char* const kPool = "5a1b6f22-0013-4000-8000-000000000001";
 
 class DeviceChanges : public LiveChanges {};
 
+// When the probe's first signal of that class arrived, among those of every probe.
+template <class T>
+uint64_t arrivalOf(const Probe& probe)
+{
+    const std::vector<const SdlSignal*> signals = probe.signals();
+    const std::vector<uint64_t> arrivals = probe.arrivals();
+    for (size_t i = 0; i < signals.size() && i < arrivals.size(); ++i)
+        if (signals[i]->mSignalId == T::myType.id) return arrivals[i];
+    ADD_FAILURE() << "no " << T::myType.name();
+    return 0;
+}
+
 TEST_P(DeviceChanges, APhoneUpdateSendsTheComparedChangesThenItsConfiguration)
 {
     ASSERT_NO_FATAL_FAILURE(change("UPDATE Device SET Description = 'Renamed phone' WHERE pkid = ?", {kPhone1}));
@@ -54,6 +66,11 @@ TEST_P(DeviceChanges, APhoneMovedToAnotherPoolIsToldItsNodesBeforeItsConfigurati
         EXPECT_STREQ(moved.mDeviceNames.at(0).c_str(), "SEP000000001001");
     }
     EXPECT_STREQ(cacheProcess.only<CtiDbDeviceConfigurationChangeNotify>().mDevicePoolPkId.c_str(), "pool2");
+    // The registration manager first, then the device/line manager, then the configuration.
+    EXPECT_LT(arrivalOf<CtiDbDevicePoolChangeNotify>(registrationManager),
+              arrivalOf<CtiDbDevicePoolChangeNotify>(deviceLineManager));
+    EXPECT_LT(arrivalOf<CtiDbDevicePoolChangeNotify>(deviceLineManager),
+              arrivalOf<CtiDbDeviceConfigurationChangeNotify>(cacheProcess));
 }
 
 TEST_P(DeviceChanges, AProfilesNewDndOptionReachesItsPhonesAndNoConfigurationIsSent)

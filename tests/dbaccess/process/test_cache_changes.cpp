@@ -359,6 +359,24 @@ TEST_P(CacheChangeTest, AVisitingDeviceLoggedOutLeavesTheCacheAndBothManagersHea
     EXPECT_EQ(status[0]->mEMStatus, DeviceLoginStatus_Logout);
 }
 
+// A device deleted in the database leaves the cache under its key, and the
+// device/line manager hears the deletion with the name and key it came with.
+TEST_P(CacheChangeTest, ADeletedDeviceLeavesTheCacheAndTheDeviceLineManagerHears)
+{
+    ASSERT_TRUE(lines().CheckDeviceExists(kPhone1));
+    CtiDeviceDeletedFromDbNotify deleted;
+    deleted.mDeviceName = kPhone1Name;
+    deleted.mDevicePkid = kPhone1;
+    apply(deleted);
+
+    EXPECT_FALSE(lines().CheckDeviceExists(kPhone1));
+    const auto passed = deviceLineMgr.all<CtiDeviceDeletedFromDbNotify>();
+    ASSERT_EQ(passed.size(), 1u);
+    EXPECT_STREQ(passed[0]->mDeviceName.c_str(), kPhone1Name);
+    EXPECT_STREQ(passed[0]->mDevicePkid.c_str(), kPhone1);
+    EXPECT_EQ(regManager.count(), 0u);
+}
+
 // ---- Control lists and users ------------------------------------------------------------
 
 TEST_P(CacheChangeTest, ControlListAndUserChangesReachTheManagerOnlyWhileTheUserIsFollowed)
