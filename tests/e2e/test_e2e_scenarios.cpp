@@ -583,8 +583,8 @@ TYPED_TEST(Scenarios, EveryStateOfABasicCallComesInOrderToBothApplications)
     EXPECT_EQ(heard[0].until(kConnected), std::vector<uint32_t>(caller.begin(), caller.begin() + 4));
     callRequest(k.first, "LineCallDisconnectRequest", k.a, *atA);
     for (HeardCall& h : heard) {
-        SCOPED_TRACE("line " + h.line.number);
-        const bool calling = h.line.number == kLineA;
+        SCOPED_TRACE(std::string("line ") + h.line.number);
+        const bool calling = std::string(h.line.number) == kLineA;
         EXPECT_EQ(h.until(kIdle), calling ? caller : callee);
     }
     for (HeardCall& h : heard) {
