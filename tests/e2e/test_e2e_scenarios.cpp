@@ -497,6 +497,7 @@ TYPED_TEST(Scenarios, TheLinkToTheNodeIsLostDuringACallAndComesBack)
 namespace {
 
 constexpr uint32_t kAccepted = 3;
+constexpr uint32_t kIllegalHandle = 0x8CCC0004;
 
 bool isNewCallOf(const std::string& f, const Line& line, Handle global)
 {
@@ -560,8 +561,8 @@ struct HeardCall {
 // 1001 calls 1002, which answers, and 1001 hangs up: each application
 // hears on each line the new call and every state of the call in the
 // order call control made them, the caller from dial tone through
-// ringback, the callee from offering through accepted, both to idle; the
-// calls' handles are then closed.
+// ringback, the callee from offering through accepted, both to idle. Call
+// control closed the call, so its handles name nothing after it.
 TYPED_TEST(Scenarios, EveryStateOfABasicCallComesInOrderToBothApplications)
 {
     auto& k = this->c();
@@ -590,7 +591,7 @@ TYPED_TEST(Scenarios, EveryStateOfABasicCallComesInOrderToBothApplications)
     for (HeardCall& h : heard) {
         const auto closed = callRequestAnswer(h.app, "LineCallCloseRequest", h.line, h.call);
         ASSERT_TRUE(closed) << "line " << h.line.number << kept(h.app);
-        EXPECT_EQ(closed->second, 0u) << "line " << h.line.number << std::hex << " result " << closed->second;
+        EXPECT_EQ(closed->second, kIllegalHandle) << "line " << h.line.number << std::hex << " result " << closed->second;
     }
 }
 
