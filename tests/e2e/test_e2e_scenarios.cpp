@@ -556,6 +556,24 @@ struct HeardCall {
     }
 };
 
+// 1001 calls 1002, which answers: the call's handles on both lines as the
+// first application hears them, and on its own as the second does.
+struct HeardByBoth {
+    std::pair<Handle, Handle> first;
+    Handle a2, b2;
+};
+template <class Cluster>
+std::optional<HeardByBoth> answeredForBoth(Cluster& k)
+{
+    const auto global = k.allocateGlobalCallHandle(k.first);
+    const auto calls = answeredCall(k.first, global, k.a, k.b);
+    if (!calls) return std::nullopt;
+    const auto atA = callOn(k.second, k.a2, global);
+    const auto atB = callOn(k.second, k.b2, global);
+    if (!atA || !atB) return std::nullopt;
+    return HeardByBoth{*calls, *atA, *atB};
+}
+
 }  // namespace
 
 // 1001 calls 1002, which answers, and 1001 hangs up: each application
@@ -600,18 +618,16 @@ TYPED_TEST(Scenarios, EveryStateOfABasicCallComesInOrderToBothApplications)
 TYPED_TEST(Scenarios, AHeldAndRetrievedCallIsHeardByBothApplications)
 {
     auto& k = this->c();
-    const auto global = k.allocateGlobalCallHandle(k.first);
-    const auto calls = answeredCall(k.first, global, k.a, k.b);
-    ASSERT_TRUE(calls.has_value());
-    const auto atA = callOn(k.second, k.a2, global);
-    const auto atB = callOn(k.second, k.b2, global);
-    ASSERT_TRUE(atA && atB);
+    const auto both = answeredForBoth(k);
+    ASSERT_TRUE(both.has_value());
+    const auto* calls = &both->first;
+    const Handle atA = both->a2, atB = both->b2;
     EXPECT_TRUE(state(k.second, k.a2, kConnected, atA));
     callRequest(k.first, "LineCallHoldRequest", k.a, calls->first);
     EXPECT_TRUE(state(k.first, k.a, kOnhold, calls->first));
     EXPECT_TRUE(state(k.second, k.a2, kOnhold, atA));
     // The held call is retrieved by the second application this time.
-    callRequest(k.second, "LineCallUnHoldRequest", k.a2, *atA);
+    callRequest(k.second, "LineCallUnHoldRequest", k.a2, atA);
     EXPECT_TRUE(state(k.first, k.a, kConnected, calls->first));
     EXPECT_TRUE(state(k.second, k.a2, kConnected, atA));
     k.hangUp(k.a, k.b, *calls);
@@ -640,12 +656,10 @@ TYPED_TEST(Scenarios, AConsultCallCompletesAsATransferOrAConference)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setup);
         const bool transfer = std::string(c.setup).find("Transfer") != std::string::npos;
-        const auto global = k.allocateGlobalCallHandle(k.first);
-        const auto calls = answeredCall(k.first, global, k.a, k.b);
-        ASSERT_TRUE(calls.has_value());
-        const auto atA = callOn(k.second, k.a2, global);
-        const auto atB = callOn(k.second, k.b2, global);
-        ASSERT_TRUE(atA && atB);
+        const auto both = answeredForBoth(k);
+        ASSERT_TRUE(both.has_value());
+        const auto* calls = &both->first;
+        const Handle atA = both->a2;
         Handle atC{0, 0};
         const auto consult = consultCall(k.first, k.allocateGlobalCallHandle(k.first), c.setup, k.a, calls->first, k.c, &atC);
         ASSERT_TRUE(consult.has_value());
