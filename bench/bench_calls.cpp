@@ -31,6 +31,8 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 #include <unordered_map>
 
@@ -244,7 +246,30 @@ double bareSocketSeconds(uint64_t frames, size_t size)
     return took;
 }
 
-// Whether both applications saw every call cleared at the rate.
+// Signals refused by a full queue, as the SDL trace files under the root
+// record them: the stand-ins' (application 100) and the server's.
+struct Refused {
+    uint64_t standIns = 0, server = 0;
+};
+Refused refusedSignals(const std::string& root)
+{
+    Refused out;
+    std::error_code ec;
+    for (const char* folder : {"/var/log/active/zq/trace/cti/sdl", "/var/log/ramfs/zq/trace/cti/sdl"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(root + folder, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("SDL", 0) != 0 || entry.path().extension() != ".txt") continue;
+            uint64_t& count = name.find("_100_") != std::string::npos ? out.standIns : out.server;
+            std::ifstream in(entry.path());
+            for (std::string line; std::getline(in, line);)
+                if (line.find("Signal queue full") != std::string::npos) ++count;
+        }
+    }
+    return out;
+}
+
+// Whether both applications saw every call cleared at the rate, and the
+// stand-in answered every figures request.
 bool busyHour(Bench& b, int rate)
 {
     Settings s = b.settings;
@@ -252,6 +277,8 @@ bool busyHour(Bench& b, int rate)
     for (EventApp& app : b.apps) app.startReading();
     std::vector<double> callsPerHour, eventsPerSecond, aloneCallsPerHour, bareFramesPerSecond, failedCalls;
     uint64_t completedAll = 0, unseen = 0;
+    bool answered = true;
+    const Refused refusedBefore = refusedSignals(b.cluster.root());
     for (int round = 0; round < kRounds; ++round) {
         const auto before = b.node->figures(kClusterNode);
         const uint64_t idles[2] = {b.apps[0].idles.load(), b.apps[1].idles.load()};
@@ -264,7 +291,8 @@ bool busyHour(Bench& b, int rate)
         while (Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const auto after = b.node->load(kClusterNode, 0, 0, 0);
         if (!before || !after) {
-            std::printf("busy hour: the stand-in did not answer\n");
+            std::printf("busy hour round %d: the stand-in did not answer\n", round);
+            answered = false;
             break;
         }
         const uint64_t completed = after->completed() - before->completed();
@@ -291,9 +319,13 @@ bool busyHour(Bench& b, int rate)
                      static_cast<uint32_t>(s.talkMs));
         while (Clock::now() < a0 + std::chrono::seconds(s.seconds)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const auto aloneAfter = b.node->load(kAloneNode, 0, 0, 0);
-        if (aloneBefore && aloneAfter)
+        if (aloneBefore && aloneAfter) {
             aloneCallsPerHour.push_back(static_cast<double>(aloneAfter->completed() - aloneBefore->completed()) /
                                         seconds(Clock::now() - a0) * 3600.0);
+        } else {
+            std::printf("busy hour round %d: the lone stand-in did not answer\n", round);
+            answered = false;
+        }
 
         // The bare socket with the round's frames.
         if (roundFrames > 0) {
@@ -302,18 +334,22 @@ bool busyHour(Bench& b, int rate)
         }
     }
     for (EventApp& app : b.apps) app.stopReading();
+    const Refused refused = refusedSignals(b.cluster.root());
     std::printf("busy hour: %d pairs, %d calls/s asked for %d s, talk %d ms; server on cores 0-1; "
                 "%llu calls completed in all, %llu not seen by both applications%s\n",
                 s.pairs, s.rate, s.seconds, s.talkMs, static_cast<unsigned long long>(completedAll),
                 static_cast<unsigned long long>(unseen),
                 b.apps[0].ended || b.apps[1].ended ? " (a connection ended)" : "");
+    std::printf("  signals refused by full queues: stand-ins %llu, server %llu\n",
+                static_cast<unsigned long long>(refused.standIns - refusedBefore.standIns),
+                static_cast<unsigned long long>(refused.server - refusedBefore.server));
     std::printf("  load now %s", loadAverage().c_str());
     printSpread("  calls completed per hour, through the server", callsPerHour, "calls/h");
     printSpread("  calls completed per hour, stand-in alone", aloneCallsPerHour, "calls/h");
     printSpread("  calls the load could not start (no free pair)", failedCalls, "calls");
     printSpread("  event frames delivered per second, both applications", eventsPerSecond, "frames/s");
     printSpread("  same frames over a bare loopback socket", bareFramesPerSecond, "frames/s");
-    return unseen == 0 && !b.apps[0].ended && !b.apps[1].ended;
+    return answered && unseen == 0 && !b.apps[0].ended && !b.apps[1].ended;
 }
 
 // Sessions opening lines at once: the seconds until every answer came and

@@ -126,6 +126,9 @@ int main(int argc, char** argv)
     settings.appVersion = options.appVersion;
     settings.protocolVersion = options.protocolVersion;
     settings.completor = &completor;
+    // Queues without a cap: a node under load holds what a slow peer has
+    // not yet taken instead of refusing it.
+    settings.queueType = kMsgQueueList;
     if (!SdlService::initService(settings) || !linkControl) {
         std::fprintf(stderr, "dorvane-sim: the runtime did not start\n");
         return 1;

@@ -493,3 +493,197 @@ TYPED_TEST(Scenarios, TheLinkToTheNodeIsLostDuringACallAndComesBack)
     k.first.request("DeviceCloseRequest", qbetest::Message().with("mApiDeviceHandle", device.first, device.second),
                     "DeviceCloseResponse");
 }
+
+namespace {
+
+constexpr uint32_t kAccepted = 3;
+constexpr uint32_t kIllegalHandle = 0x8CCC0004;
+
+bool isNewCallOf(const std::string& f, const Line& line, Handle global)
+{
+    return pduOf(f) == pdu("LineNewCallEvent") && lineOf(f) == line.handle && Handle{get32(f, 60), get32(f, 64)} == global;
+}
+
+// The handle of the call with the global call handle on the line, from its
+// new-call event, which stays kept where it arrived.
+std::optional<Handle> seenCall(App& app, const Line& line, Handle global)
+{
+    auto it = std::find_if(app.unread.begin(), app.unread.end(), [&](const std::string& f) { return isNewCallOf(f, line, global); });
+    if (it == app.unread.end()) {
+        const auto f = app.await([&](const std::string& f) { return isNewCallOf(f, line, global); });
+        if (!f) {
+            ADD_FAILURE() << "no new call on line " << line.number << kept(app);
+            return std::nullopt;
+        }
+        // Every frame read before it is kept ahead of it.
+        app.unread.push_back(*f);
+        it = std::prev(app.unread.end());
+    }
+    const auto m = qbetest::decode(*it);
+    if (!m) return std::nullopt;
+    return m->handle("mCallHandle");
+}
+
+// What an application hears of one call on a line, in order: the state of
+// its new-call event, then each state change.
+struct HeardCall {
+    App& app;
+    const Line& line;
+    Handle call;
+    std::vector<uint32_t> states;
+
+    // Reads on up to and including the state.
+    const std::vector<uint32_t>& until(uint32_t last)
+    {
+        const uint32_t newCall = pdu("LineNewCallEvent");
+        while (states.empty() || states.back() != last) {
+            const auto f = app.await([&](const std::string& f) {
+                if (lineOf(f) != line.handle) return false;
+                if (isCallState(f)) return callOf(f) == call;
+                if (pduOf(f) != newCall) return false;
+                const auto m = qbetest::decode(f);
+                return m && m->handle("mCallHandle") == call;
+            });
+            if (!f) {
+                ADD_FAILURE() << "line " << line.number << " heard no state after " << states.size() << kept(app);
+                break;
+            }
+            const bool isNew = pduOf(*f) == newCall;
+            EXPECT_EQ(isNew, states.empty()) << "line " << line.number << ": the new call is not the call's first event";
+            states.push_back(isNew ? qbetest::decode(*f)->word("mState") : get32(*f, 48));
+        }
+        return states;
+    }
+};
+
+// 1001 calls 1002, which answers: the call's handles on both lines as the
+// first application hears them, and on its own as the second does.
+struct HeardByBoth {
+    std::pair<Handle, Handle> first;
+    Handle a2, b2;
+};
+template <class Cluster>
+std::optional<HeardByBoth> answeredForBoth(Cluster& k)
+{
+    const auto global = k.allocateGlobalCallHandle(k.first);
+    const auto calls = answeredCall(k.first, global, k.a, k.b);
+    if (!calls) return std::nullopt;
+    const auto atA = callOn(k.second, k.a2, global);
+    const auto atB = callOn(k.second, k.b2, global);
+    if (!atA || !atB) return std::nullopt;
+    return HeardByBoth{*calls, *atA, *atB};
+}
+
+}  // namespace
+
+// 1001 calls 1002, which answers, and 1001 hangs up: each application
+// hears on each line the new call and every state of the call in the
+// order call control made them, the caller from dial tone through
+// ringback, the callee from offering through accepted, both to idle. Call
+// control closed the call, so its handles name nothing after it.
+TYPED_TEST(Scenarios, EveryStateOfABasicCallComesInOrderToBothApplications)
+{
+    auto& k = this->c();
+    const auto global = k.allocateGlobalCallHandle(k.first);
+    ASSERT_TRUE(global);
+    ASSERT_EQ(initiate(k.first, *global, k.a, kLineB), 0u);
+    const auto atA = seenCall(k.first, k.a, *global);
+    const auto atB = seenCall(k.first, k.b, *global);
+    const auto atA2 = seenCall(k.second, k.a2, *global);
+    const auto atB2 = seenCall(k.second, k.b2, *global);
+    ASSERT_TRUE(atA && atB && atA2 && atB2);
+    HeardCall heard[] = {{k.first, k.a, *atA, {}}, {k.first, k.b, *atB, {}}, {k.second, k.a2, *atA2, {}},
+                         {k.second, k.b2, *atB2, {}}};
+    const std::vector<uint32_t> caller{kDialtone, kDialing, kRingback, kConnected, kIdle};
+    const std::vector<uint32_t> callee{kOffering, kAccepted, kConnected, kIdle};
+
+    EXPECT_EQ(heard[1].until(kAccepted), std::vector<uint32_t>(callee.begin(), callee.begin() + 2));
+    callRequest(k.first, "LineCallAnswerRequest", k.b, *atB);
+    EXPECT_EQ(heard[0].until(kConnected), std::vector<uint32_t>(caller.begin(), caller.begin() + 4));
+    callRequest(k.first, "LineCallDisconnectRequest", k.a, *atA);
+    for (HeardCall& h : heard) {
+        SCOPED_TRACE(std::string("line ") + h.line.number);
+        const bool calling = std::string(h.line.number) == kLineA;
+        EXPECT_EQ(h.until(kIdle), calling ? caller : callee);
+    }
+    for (HeardCall& h : heard) {
+        const auto closed = callRequestAnswer(h.app, "LineCallCloseRequest", h.line, h.call);
+        ASSERT_TRUE(closed) << "line " << h.line.number << kept(h.app);
+        EXPECT_EQ(closed->second, kIllegalHandle) << "line " << h.line.number << std::hex << " result " << closed->second;
+    }
+}
+
+// The caller holds a connected call and takes it back; the second
+// application hears it on its own handles too.
+TYPED_TEST(Scenarios, AHeldAndRetrievedCallIsHeardByBothApplications)
+{
+    auto& k = this->c();
+    const auto both = answeredForBoth(k);
+    ASSERT_TRUE(both.has_value());
+    const auto* calls = &both->first;
+    const Handle atA = both->a2, atB = both->b2;
+    EXPECT_TRUE(state(k.second, k.a2, kConnected, atA));
+    callRequest(k.first, "LineCallHoldRequest", k.a, calls->first);
+    EXPECT_TRUE(state(k.first, k.a, kOnhold, calls->first));
+    EXPECT_TRUE(state(k.second, k.a2, kOnhold, atA));
+    // The held call is retrieved by the second application this time.
+    callRequest(k.second, "LineCallUnHoldRequest", k.a2, atA);
+    EXPECT_TRUE(state(k.first, k.a, kConnected, calls->first));
+    EXPECT_TRUE(state(k.second, k.a2, kConnected, atA));
+    k.hangUp(k.a, k.b, *calls);
+    EXPECT_TRUE(state(k.second, k.a2, kIdle, atA));
+    EXPECT_TRUE(state(k.second, k.b2, kIdle, atB));
+}
+
+// 1001 talks to 1002 and consults 1003: completed as a transfer, 1002 and
+// 1003 are left talking; completed as a conference, the three talk until
+// 1001 drops 1003. The second application, with 1001 and 1002 open,
+// hears each step on its lines.
+TYPED_TEST(Scenarios, AConsultCallCompletesAsATransferOrAConference)
+{
+    const struct {
+        const char* setup;
+        const char* complete;
+        const char* started;
+        const char* ended;
+    } cases[] = {
+        {"LineCallSetupTransferRequest", "LineCallCompleteTransferRequest", "LineCallTransferStartedEvent",
+         "LineCallTransferEndedEvent"},
+        {"LineCallSetupConferenceRequest", "LineCallCompleteConferenceRequest", "LineCallConferenceStartedEvent",
+         "LineCallConferenceStateChangedEvent"},
+    };
+    auto& k = this->c();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setup);
+        const bool transfer = std::string(c.setup).find("Transfer") != std::string::npos;
+        const auto both = answeredForBoth(k);
+        ASSERT_TRUE(both.has_value());
+        const auto* calls = &both->first;
+        const Handle atA = both->a2;
+        Handle atC{0, 0};
+        const auto consult = consultCall(k.first, k.allocateGlobalCallHandle(k.first), c.setup, k.a, calls->first, k.c, &atC);
+        ASSERT_TRUE(consult.has_value());
+        EXPECT_TRUE(state(k.second, k.a2, kOnhold, atA));
+        callRequest(k.first, c.complete, k.a, calls->first,
+                    qbetest::Message().with("mConsultCallHandle", consult->first, consult->second));
+        EXPECT_TRUE(k.first.hears(c.started, kFrameMs)) << kept(k.first);
+        EXPECT_TRUE(k.first.hears(c.ended, kFrameMs)) << kept(k.first);
+        if (transfer) {
+            // 1001 leaves; 1003 hangs up on 1002.
+            EXPECT_TRUE(state(k.first, k.a, kIdle, calls->first));
+            EXPECT_TRUE(state(k.first, k.a, kIdle, *consult));
+            EXPECT_TRUE(state(k.second, k.a2, kIdle, atA));
+            callRequest(k.first, "LineCallDisconnectRequest", k.c, atC);
+            EXPECT_TRUE(state(k.first, k.c, kIdle, atC));
+        } else {
+            callRequest(k.first, "LineCallConferenceDropPartyRequest", k.a, calls->first,
+                        qbetest::Message().with("mPartyToDropCH", atC.first, atC.second));
+            EXPECT_TRUE(state(k.first, k.c, kIdle, atC));
+            callRequest(k.first, "LineCallDisconnectRequest", k.b, calls->second);
+            EXPECT_TRUE(state(k.first, k.a, kIdle));
+            EXPECT_TRUE(state(k.second, k.a2, kIdle));
+        }
+        EXPECT_TRUE(state(k.first, k.b, kIdle));
+        EXPECT_TRUE(state(k.second, k.b2, kIdle));
+    }
+}
