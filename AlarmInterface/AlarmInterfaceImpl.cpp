@@ -1,6 +1,5 @@
 #include "AlarmInterface/AlarmInterfaceImpl.h"
 
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -202,7 +201,6 @@ int AlarmInterfaceImpl::bindContent(const char* catalogName, const char* bytes, 
 int AlarmInterfaceImpl::readCatalogData(const void* listNode, const std::string& catalogName)
 {
     const auto* list = static_cast<const DOMElement*>(listNode);
-    std::setlocale(LC_CTYPE, "");
     auto catalog = std::make_unique<CatalogAlarms>();
     const std::string subFacility = attribute(list, "SubFacility");
     forEachChildElement(list, [&](DOMElement* entry) {

@@ -3,7 +3,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <cstring>
 #include <vector>
 
@@ -35,7 +34,6 @@ SDIControlBase::SDIControlBase(const char* traceName, SDI_SystemBitType ownMask,
       mInstance(instance), mSettingsThread(settingsThread)
 {
     SDIGOFSingleton<SDIBase>::ensure(instance);
-    if (instance == SDI_CIID_APP) std::setlocale(LC_CTYPE, "");
     SDIScope scope(mInstance, "SDIControlBase::SDIControlBase", mOwnMask);
 }
 

@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <exception>
 
@@ -63,6 +64,9 @@ void openDatabase()
 
 int main(int argc, char** argv)
 {
+    // Taken once, before any thread runs: setlocale frees the old name while
+    // other threads may read it (the ODBC driver does at every connect).
+    std::setlocale(LC_CTYPE, "");
     if (const int failed = server::takeExecutableIdentity(argc > 0 ? argv[0] : nullptr)) return failed;
     SdlService::preinitService(kSdlPosixSignalRtMax);
     SdlNetServiceFactories::registerFactories();

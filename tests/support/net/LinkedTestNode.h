@@ -3,7 +3,9 @@
 // network service, a runtime of the test's (router and timers it turns on
 // its own thread while it waits) and a link control listening on a loopback
 // port. Stopping it waits for the link's sockets and gives the network
-// service the shared runtime back.
+// service the shared runtime back. It writes to the shared runtime's log,
+// which outlives the service's threads: one of them may still hold the log
+// it found when the node stops.
 
 #include <ace/INET_Addr.h>
 
@@ -32,7 +34,6 @@ public:
         SdlIdentity id = plexor::test::testIdentity("", "9.1");
         id.protocolVersion = mProtocol;
         mInstalled.emplace(id);
-        mInstalled->use(&SdlRuntimeServices::systemLog, &log);
         mInstalled->use(&SdlRuntimeServices::router, &mRouter);
         mInstalled->use(&SdlRuntimeServices::timers, &mTimers);
         mInstalled->use(&SdlRuntimeServices::linkCompletor, &mCompletor);
@@ -74,7 +75,6 @@ public:
         }, ms);
     }
 
-    RecordingLog log;
     SdlLinkControl* links = nullptr;
     int port = 0;
 
