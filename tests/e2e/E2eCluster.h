@@ -360,17 +360,31 @@ protected:
         return handle;
     }
 
-    // A new global call handle, as a call the client starts needs one.
+    // A new global call handle, as a call the client starts needs one. Asked
+    // again while the session has no call-control node yet: it learns its
+    // node from the link's status after the login, as a client would retry.
     std::optional<Handle> allocateGlobalCallHandle(App& app)
     {
-        const uint32_t id = app.nextRequestId++;
-        // The request id and the call type (a normal call: 0).
-        if (!app.client.send(qbetest::frame(kPduAllocateGlobalCallHandleRequest, servertest::kVersion,
-                                            qbetest::fixedPart(8, id))))
-            return std::nullopt;
-        const auto f = app.answerTo(id, kPduAllocateGlobalCallHandleResponse);
-        if (!f || pduOf(*f) != kPduAllocateGlobalCallHandleResponse || resultOf(*f) != 0) return std::nullopt;
-        return Handle{get32(*f, 40), get32(*f, 44)};
+        constexpr uint32_t kNoCallControl = 0x8CCC0017;
+        std::optional<Handle> handle;
+        uint32_t last = 0;
+        eventually(
+            [&] {
+                const uint32_t id = app.nextRequestId++;
+                // The request id and the call type (a normal call: 0).
+                if (!app.client.send(qbetest::frame(kPduAllocateGlobalCallHandleRequest, servertest::kVersion,
+                                                    qbetest::fixedPart(8, id))))
+                    return true;
+                const auto f = app.answerTo(id, kPduAllocateGlobalCallHandleResponse);
+                if (!f) return true;
+                last = resultOf(*f);
+                if (pduOf(*f) == kPduAllocateGlobalCallHandleResponse && last == 0)
+                    handle = Handle{get32(*f, 40), get32(*f, 44)};
+                return handle.has_value() || last != kNoCallControl;
+            },
+            servertest::kListeningMs, std::chrono::milliseconds(200));
+        if (!handle) ADD_FAILURE() << "no global call handle: last result " << std::hex << last;
+        return handle;
     }
 
     std::string mPassword;
