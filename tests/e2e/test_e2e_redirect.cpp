@@ -40,6 +40,11 @@ protected:
         ASSERT_TRUE(a && b) << output();
         mA = *a;
         mB = *b;
+        // Calls start once both lines are open at call control too.
+        for (const Handle line : {mA, mB})
+            ASSERT_TRUE(mApp.await([&](const std::string& f) {
+                return pduOf(f) == pdu("LineInServiceEvent") && get32(f, 32) == line.first && get32(f, 36) == line.second;
+            }, servertest::kListeningMs)) << output();
     }
 
     void toStandIn(const SdlSignal& s, const char* process) { send(s, standIn(process)); }
