@@ -25,6 +25,7 @@ constexpr int kProcesses = 200;
 class Idle : public SdlThreadedProcess {
 public:
     Idle() : SdlThreadedProcess(type(), SdlProcessId(), true) { fsm(); }
+    ~Idle() override { endThread(); }
     static const SdlProcessType& type()
     {
         static SdlProcessType t = SdlProcessControl::createProcessType("BenchIdle", sizeof(Idle));
