@@ -9,6 +9,7 @@
 
 #include "AlarmInterface/AlarmCatalogs.h"
 #include "AlarmRaiseScanner.h"
+#include "support/BuildDir.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ std::string describe(const ScannedRaise& r)
 
 TEST(AlarmRaises, EveryRaiseInTheSourcesIsDeclaredInTheShippedCatalogs)
 {
-    const auto result = alarmscan::scan(alarmscan::readSourceTree(PLEXOR_SOURCE_DIR));
+    const auto result = alarmscan::scan(alarmscan::readSourceTree(plexor::test::sourceDir()));
     std::string unreadable;
     for (const std::string& u : result.unreadable) unreadable += "\n  " + u;
     EXPECT_TRUE(result.unreadable.empty()) << "raise sites the test cannot read:" << unreadable;

@@ -4,6 +4,7 @@
 // issued, checked by the OCSP responder it runs; SIGTERM to the script
 // stops everything it started.
 
+#include "support/BuildDir.h"
 #include "tests/server/ServerProcessFixture.h"
 
 #include <sys/wait.h>
@@ -44,7 +45,7 @@ protected:
     }
     void start()
     {
-        const std::string script = std::string(PLEXOR_SOURCE_DIR) + "/tools/run-server";
+        const std::string script = plexor::test::sourceDir() + "/tools/run-server";
         plexor::test::SpawnSpec spec;
         spec.program = "/bin/bash";
         spec.args = {script};

@@ -8,13 +8,14 @@
 #include <iterator>
 
 #include "qbe/CQBEInterface.h"
+#include "support/BuildDir.h"
 
 namespace {
 
 TEST(QbeFuzzSeeds, EverySeedParsesWithResultZero)
 {
     size_t seeds = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(PLEXOR_QBE_SEEDS)) {
+    for (const auto& entry : std::filesystem::directory_iterator(plexor::test::sourceDir() + "/tests/qbe/fuzz/corpus/qbe_codec")) {
         SCOPED_TRACE(entry.path().filename().string());
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string frame((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
