@@ -44,6 +44,7 @@ struct PluginInfo {
     X(unsigned, CTIRegUnRegEventsPerIteration, 0, regUnRegEvents)              \
     X(unsigned, CTIMaxDevicesPerNode, 0, keep)                                 \
     X(unsigned, CTIMaxDevicesPerProvider, 0, keep)                             \
+    X(unsigned, CTIConnectionUnsentLimitKB, 8192, keep)                        \
     X(bool, AllowNonSecureCTIConnections, false, keep)                         \
     X(unsigned, ClusterSecurityMode, 0, keep)                                  \
     X(unsigned, CfaCssActivationPolicy, 0, keep)                               \

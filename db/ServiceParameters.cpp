@@ -66,6 +66,7 @@ const IntParam kCtiSpecific[] = {
     {"CTISendRegUnRegInterval", 0, PLEXOR_STORE(setCTISendRegUnRegInterval)},
     {"MaxDevicesPerNode", 0, PLEXOR_STORE(setCTIMaxDevicesPerNode)},
     {"MaxDevicesPerProvider", 0, PLEXOR_STORE(setCTIMaxDevicesPerProvider)},
+    {"CTIConnectionUnsentLimitKB", 8192, PLEXOR_STORE(setCTIConnectionUnsentLimitKB)},
 };
 
 const IntParam kCtiSecurity[] = {

@@ -1,8 +1,14 @@
 #include "qbe/QbeTCPProtocol.h"
 
+#include <errno.h>
+
+#include <algorithm>
 #include <cstring>
 
+#include "CtiInterface/CtiInterface_Provider.h"
+#include "qbe/CQBEInterface.h"
 #include "Sdl/net/SdlNetDataSignals.h"
+#include "Sdl/net/SdlNetTrace.h"
 #include "Sdl/net/SdlNetworkBase.h"
 #include "Sdl/net/tls/SdlSSLTCPConnection.h"
 
@@ -50,6 +56,18 @@ public:
         tls->getPeerX509Cert(info.x509Cert);
         mSocket->output(info, mSocket->mOwnerPid, kNormalPriority);
     }
+    void backlogDropped(size_t frames, size_t bytes, size_t bound) override
+    {
+        const SdlProcessId& id = mSocket->processId();
+        SdlNetTrace::netErrorf(id,
+                               "QBE connection [%u,%u,%u,%u] peer %s:%u reads too slowly: %zu unsent frames (%zu bytes) "
+                               "past its bound of %zu bytes dropped; provider closed with reason 10",
+                               id.mSdlNodeId, id.mSdlAppId, id.mSdlProcessNumber, id.mSdlProcessInstance,
+                               mSocket->mPeerIPAddress.c_str(), mSocket->mPeerPort, frames, bytes, bound);
+        mSocket->closeAfterLastWrite(ENOBUFS, QbeTCPProtocolFactory::kLastFrameWaitMs);
+    }
+    // The owner hears the close with ENOBUFS: the backlog was dropped.
+    void lastFrameWritten() override { mSocket->initiateClose(ENOBUFS); }
 
 private:
     void toOwner(SdlDataInd& ind)
@@ -70,12 +88,45 @@ void QbeStreamPort::deliverFrameParts(const QbeTCPPrefix& prefix, const char* bo
     deliverFrame(std::move(frame));
 }
 
+namespace {
+size_t boundOf(SdlSocketProtocolFactory* factory)
+{
+    auto* qbe = dynamic_cast<QbeTCPProtocolFactory*>(factory);
+    return qbe ? qbe->unsentBound() : 0;
+}
+
+// Room for a frame of the largest size, the frame in flight and the closed event.
+constexpr size_t kLeastBound = 65536;
+}  // namespace
+
 QbeTCPProtocol::QbeTCPProtocol(SdlSocket* socket, SdlSocketProtocolFactory* factory)
-    : SdlSocketProtocol(socket, factory), mSocketPort(std::make_unique<QbeSocketPort>(socket)), mPort(*mSocketPort)
+    : SdlSocketProtocol(socket, factory),
+      mSocketPort(std::make_unique<QbeSocketPort>(socket)),
+      mPort(*mSocketPort),
+      mUnsentBound(effectiveBound(boundOf(factory)))
 {
 }
 
-QbeTCPProtocol::QbeTCPProtocol(QbeStreamPort& port) : SdlSocketProtocol(nullptr, nullptr), mPort(port) {}
+QbeTCPProtocol::QbeTCPProtocol(QbeStreamPort& port, size_t unsentBound)
+    : SdlSocketProtocol(nullptr, nullptr), mPort(port), mUnsentBound(effectiveBound(unsentBound))
+{
+}
+
+size_t QbeTCPProtocol::effectiveBound(size_t bound) { return bound == 0 ? 0 : std::max(bound, kLeastBound); }
+
+const std::string& QbeTCPProtocol::backlogClosedFrame()
+{
+    static const std::string frame = [] {
+        CCtiApiProviderClosedEvent closed;
+        closed.mReason = CtiHandlerShutdownReason_AllOtherReasons;
+        auto buffer = std::make_unique<CCtiInterfaceMsgBuffer>();
+        CQBEInterface codec;
+        if (codec.Build(buffer.get(), &closed) != 0 || buffer->mMsgSize < Qbe::kPrefixSize) return std::string();
+        Qbe::store32(buffer->mBuffer + Qbe::kOffLen, buffer->mMsgSize - Qbe::kPrefixSize);
+        return std::string(reinterpret_cast<const char*>(buffer->mBuffer), buffer->mMsgSize);
+    }();
+    return frame;
+}
 
 QbeTCPProtocol::~QbeTCPProtocol()
 {
@@ -127,22 +178,55 @@ void QbeTCPProtocol::handleWriteReq(SdlWriteReq& request)
     handleWriteReq(request.sdlDataBuffer.data(), request.sdlDataBuffer.length());
 }
 
+void QbeTCPProtocol::dropBacklog(size_t& frames, size_t& bytes)
+{
+    for (const auto& f : mWriteQueue) bytes += f->size();
+    frames += mWriteQueue.size();
+    mWriteQueue.clear();
+    mUnsentBytes = mCurWrite ? mCurWrite->size() : 0;
+}
+
+// A frame that would take the unsent bytes past the bound drops itself and
+// every frame not yet in flight; the frame in flight ends whole, the closed
+// event follows it and nothing after it is written.
 void QbeTCPProtocol::handleWriteReq(const char* data, int length)
 {
-    auto copy = std::make_unique<std::string>(data, length > 0 ? static_cast<size_t>(length) : 0);
+    const size_t n = length > 0 ? static_cast<size_t>(length) : 0;
+    size_t frames = 0, bytes = 0;
+    bool busy;
     {
         std::lock_guard<std::mutex> lock(mWriteMutex);
-        mWriteQueue.push_back(std::move(copy));
-        if (mCurWrite) return;
+        if (mDropping) return;
+        if (mUnsentBound && mUnsentBytes + n > mUnsentBound) {
+            dropBacklog(frames, bytes);
+            ++frames;
+            bytes += n;
+            mDropping = true;
+            const std::string& closed = backlogClosedFrame();
+            mWriteQueue.push_back(std::make_unique<std::string>(closed));
+            mUnsentBytes += closed.size();
+        } else {
+            mWriteQueue.push_back(std::make_unique<std::string>(data, n));
+            mUnsentBytes += n;
+        }
+        busy = mCurWrite != nullptr;
     }
-    startNextWrite();
+    if (frames) mPort.backlogDropped(frames, bytes, mUnsentBound);
+    if (!busy) startNextWrite();
 }
 
 void QbeTCPProtocol::handleWriteComplete()
 {
+    bool last;
     {
         std::lock_guard<std::mutex> lock(mWriteMutex);
+        if (mCurWrite) mUnsentBytes -= std::min(mUnsentBytes, mCurWrite->size());
         mCurWrite.reset();
+        last = mDropping && mWriteQueue.empty();
+    }
+    if (last) {
+        mPort.lastFrameWritten();
+        return;
     }
     startNextWrite();
 }
@@ -175,6 +259,18 @@ bool QbeTCPProtocol::writing() const
 {
     std::lock_guard<std::mutex> lock(mWriteMutex);
     return mCurWrite != nullptr;
+}
+
+size_t QbeTCPProtocol::unsentBytes() const
+{
+    std::lock_guard<std::mutex> lock(mWriteMutex);
+    return mUnsentBytes;
+}
+
+bool QbeTCPProtocol::droppingBacklog() const
+{
+    std::lock_guard<std::mutex> lock(mWriteMutex);
+    return mDropping;
 }
 
 QbeTCPProtocolFactory& QbeTCPProtocolFactory::instance()

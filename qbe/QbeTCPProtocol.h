@@ -1,13 +1,17 @@
 #pragma once
 // Framing of one client connection: reads the 8-byte prefix, then exactly the
 // announced body (at most 20,480 bytes), and hands each whole frame to the
-// owner; writes frames one at a time in arrival order. It is the socket
+// owner; writes frames one at a time in arrival order. Unsent frames are
+// bounded: past the bound they are dropped, a provider-closed event goes out
+// as the last frame and the connection closes behind it. It is the socket
 // protocol of the client listeners, made by QbeTCPProtocolFactory for every
 // accepted connection; the framing itself talks to its connection through
 // QbeStreamPort, which the connection process implements (and tests fake).
 
 #include <sys/socket.h>
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -34,14 +38,20 @@ public:
     // The frame as the prefix read before and the body just read; by default
     // joined for deliverFrame. A port may build its own buffer from the parts.
     virtual void deliverFrameParts(const QbeTCPPrefix& prefix, const char* body, int length);
+    // The unsent frames went past the bound and were dropped; the closed
+    // event is queued as the last frame. The port says so and makes sure the
+    // connection closes even when the peer takes nothing more.
+    virtual void backlogDropped(size_t frames, size_t bytes, size_t bound) {}
+    // The last frame is out: the connection closes.
+    virtual void lastFrameWritten() {}
 };
 
 class QbeTCPProtocol : public SdlSocketProtocol {
 public:
     // On a connection process, made by the factory.
     QbeTCPProtocol(SdlSocket* socket, SdlSocketProtocolFactory* factory);
-    // Over any stream.
-    explicit QbeTCPProtocol(QbeStreamPort& port);
+    // Over any stream; 0 bytes: unsent frames are not bounded.
+    explicit QbeTCPProtocol(QbeStreamPort& port, size_t unsentBound = 0);
     ~QbeTCPProtocol() override;
 
     void start() override;
@@ -59,10 +69,22 @@ public:
 
     size_t queuedWrites() const;
     bool writing() const;
+    // Bytes of the frames queued and in flight.
+    size_t unsentBytes() const;
+    // True once the backlog was dropped: only the closed event is still written.
+    bool droppingBacklog() const;
+
+    // The frame every connection whose backlog is dropped gets last: a
+    // provider-closed event with reason 10, "all other reasons".
+    static const std::string& backlogClosedFrame();
+    // The bound never cuts below one frame of the largest size and the closed event.
+    static size_t effectiveBound(size_t bound);
 
 private:
     void readPrefix();
     void startNextWrite();
+    // Under the write lock.
+    void dropBacklog(size_t& frames, size_t& bytes);
 
     std::unique_ptr<QbeStreamPort> mSocketPort;
     QbeStreamPort& mPort;
@@ -72,6 +94,9 @@ private:
     mutable std::mutex mWriteMutex;
     std::unique_ptr<std::string> mCurWrite;
     std::deque<std::unique_ptr<std::string>> mWriteQueue;
+    const size_t mUnsentBound;
+    size_t mUnsentBytes = 0;
+    bool mDropping = false;
 };
 
 // Makes the framing of every connection accepted by a listener whose listen
@@ -82,6 +107,16 @@ public:
     QbeTCPProtocolFactory() : SdlSocketProtocolFactory(kName) {}
     SdlSocketProtocol* createCopy(SdlSocket* socket) override { return new QbeTCPProtocol(socket, this); }
 
+    // Unsent bytes each new connection may hold (0: no bound).
+    void setUnsentBound(size_t bytes) { mUnsentBound = bytes; }
+    size_t unsentBound() const { return mUnsentBound; }
+    // How long a connection whose backlog was dropped waits for its peer to
+    // take the closed event.
+    static constexpr long kLastFrameWaitMs = 30000;
+
     // The program's one factory, for the network service's registry.
     static QbeTCPProtocolFactory& instance();
+
+private:
+    std::atomic<size_t> mUnsentBound{0};
 };

@@ -10,6 +10,8 @@
 #include "Sdl/net/SdlNetworkService.h"
 #include "Sdl/net/SdlSocketProtocol.h"
 
+SdlLastWriteTimerType SdlLastWriteTimer::myType;
+
 namespace {
 SdlNetworkService* net() { return SdlNetworkService::instance(); }
 const SdlSignalTagBase& tag() { return SdlSystemLog::getCurSignalTag(); }
@@ -279,8 +281,28 @@ void SdlConnectionBase::closeStream()
     mDoSConnectionsMap.removeAddr(mPeerIPAddress.c_str(), mFamily);
 }
 
+void SdlConnectionBase::closeAfterLastWrite(int err, long limitMs)
+{
+    if (mLastWriteTimed || currentState() != active()) return;
+    mLastWriteTimed = true;
+    mLastWriteErr = err;
+    startTimer(mLastWriteTimer, limitMs > 0 ? limitMs : 1);
+}
+
+void SdlConnectionBase::active_SdlLastWriteTimer(SdlSignal&)
+{
+    if (!mLastWriteTimed) return;
+    SdlNetTrace::netErrorf(processId(), "peer %s:%u took nothing more within the close's time limit: closing",
+                           mPeerIPAddress.c_str(), mPeerPort);
+    initiateClose(mLastWriteErr);
+}
+
 void SdlConnectionBase::initiateClose(int err)
 {
+    if (mLastWriteTimed) {
+        mLastWriteTimed = false;
+        stopTimer(mLastWriteTimer);
+    }
     closeStream();
     if (currentState() != active()) return;
     nextState(wfCloseAck());

@@ -15,6 +15,21 @@
 class SdlConnectionInd;
 class SdlConnectionErrInd;
 
+// The time a connection closing behind its last frame waits for the peer to
+// take it.
+class SdlLastWriteTimerType : public SdlSignalTypeNoCreate {
+public:
+    SdlLastWriteTimerType() : SdlSignalTypeNoCreate("SdlLastWriteTimer", kTimerSignal) {}
+};
+
+class SdlLastWriteTimer : public SdlTimer {
+public:
+    static SdlLastWriteTimerType myType;
+    SdlLastWriteTimer() : SdlTimer(myType) {}
+    SdlSignal* createCopy() const override { return new SdlLastWriteTimer(*this); }
+    uint32_t traceFlag() const override { return kNetEventTraceFlag; }
+};
+
 // What a connection process is made from: its socket and both ends, the
 // owner, the owner's correlator and socket protocol, the limits its
 // listener keeps, and bytes that came before it existed.
@@ -52,6 +67,9 @@ public:
     bool initiateWrite(const char* data, int len, const sockaddr_storage* addr, unsigned addrLen) override;
     bool initiateSendfile(const char* path, int& err, unsigned offset) override;
     void initiateClose(int err) override;
+    // The protocol writes its last frame and then closes with err; a peer
+    // that takes nothing more holds the close back at most limitMs.
+    void closeAfterLastWrite(int err, long limitMs) override;
     int handle() const override { return mHandle; }
 
     // Called by the network service.
@@ -76,6 +94,7 @@ public:
     void active_SdlReassociateAck(SdlSignal& s);
     void closing_SdlCloseReq(SdlSignal& s) {}
     void wfCloseAck_SdlCloseAck(SdlSignal& s);
+    void active_SdlLastWriteTimer(SdlSignal& s);
 
     // The connection's states.
     static const SdlState& initing() { return sdlNamedState<"initing">(); }
@@ -118,6 +137,9 @@ protected:
 
 private:
     bool mStreamClosed = false;
+    bool mLastWriteTimed = false;
+    int mLastWriteErr = 0;
+    SdlLastWriteTimer mLastWriteTimer;
 };
 
 template <class P>
@@ -137,6 +159,7 @@ void SdlConnectionBase::buildTable(SdlStateMachine<P>& f, bool withSendfile, voi
         {active(), SdlCloseReq::myType.id, &P::active_SdlCloseReq},
         {active(), SdlReassociateReq::myType.id, &P::active_SdlReassociateReq},
         {active(), SdlReassociateAck::myType.id, &P::active_SdlReassociateAck},
+        {active(), SdlLastWriteTimer::myType.id, &P::active_SdlLastWriteTimer},
     });
     if (withSendfile) f.rows({{active(), SdlSendfileReq::myType.id, &P::active_SdlSendfileReq}});
     f.rows({

@@ -60,6 +60,9 @@ public:
     virtual bool initiateWrite(const char* data, int len, const sockaddr_storage* addr, unsigned addrLen) = 0;
     virtual bool initiateSendfile(const char* path, int& err, unsigned offset) = 0;
     virtual void initiateClose(int err) = 0;
+    // Closes once the protocol's last write is out (it calls initiateClose);
+    // by default at once.
+    virtual void closeAfterLastWrite(int err, long) { initiateClose(err); }
 
     const char* getSocketProtocolName() const;
     SdlSocketProtocol* protocol() const { return mSdlSocketProtocol; }

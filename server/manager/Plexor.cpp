@@ -184,6 +184,10 @@ void Plexor::initializing_CtiDbAccessInitComplete(SdlSignal&)
 // then only when non-secure connections are allowed.
 void Plexor::sendListenRequests()
 {
+    // Every connection accepted from now on holds at most this many unsent bytes.
+    constexpr size_t kBytesPerKB = 1024;
+    QbeTCPProtocolFactory::instance().setUnsentBound(
+        static_cast<size_t>(MmmanService::getCTIConnectionUnsentLimitKB()) * kBytesPerKB);
     mListenAddress = mSetup.bindAddress;
     mListenFamily = mSetup.bindFamily;
     if (mListenAddress.empty()) {

@@ -147,6 +147,7 @@ private:
     void raiseInvalidQbeMessage(uint32_t pdu, uint32_t instance, const plexor_manager::CtiConnectionInfo& info);
     void raiseAlarm(const char* name, std::vector<AlarmValue> values);
     void raiseLimitAlarm();
+    void raiseBacklogDropped(const plexor_manager::CtiConnectionInfo& info);
     void startVerifyTimer(const CCtiConnectionHandle& handle);
     void stopVerifyTimer(const CCtiConnectionHandle& handle);
     void forwardFrame(const SdlProcessId& session, const plexor_manager::FrameView& frame);

@@ -1,5 +1,7 @@
 // Client connections and their frames before a session takes them.
 
+#include <errno.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "db/MmmanService.h"
 #include "db/dBProcs.h"
 #include "qbe/QbeFrame.h"
+#include "qbe/QbeTCPProtocol.h"
 #include "server/ServerTrace.h"
 #include "server/manager/Plexor.h"
 #include "signals/SignalsPlxrProvider.h"
@@ -47,6 +50,18 @@ void Plexor::raiseAlarm(const char* name, std::vector<AlarmValue> values)
         mSetup.alarm(name, values);
     else if (pPlexorAlarmInstance)
         pPlexorAlarmInstance->send(name, AlarmDefStruct::CatalogSeverity, values);
+}
+
+// The connection's unsent frames went past their bound: it wrote the closed
+// event last and closed.
+void Plexor::raiseBacklogDropped(const CtiConnectionInfo& info)
+{
+    traceConnection(kTraceError, "Plexor::ready_SdlCloseInd()",
+                    "The application read too slowly: its unsent events were dropped and it was closed.", info);
+    raiseAlarm("CtiConnectionBacklogDropped",
+               {AlarmValue("CTIconnectionId", static_cast<long>(info.mConnectionId)),
+                AlarmValue("IPAddress", info.mPeerIpAddr.c_str()),
+                AlarmValue("UnsentLimit", static_cast<unsigned>(QbeTCPProtocolFactory::instance().unsentBound()))});
 }
 
 void Plexor::raiseLimitAlarm()
@@ -259,6 +274,7 @@ void Plexor::ready_SdlCloseInd(SdlSignal& s)
     if (const CtiConnectionInfo* info = mCtiConnections.find(handle)) {
         traceConnection(kTraceError, "Plexor::ready_SdlCloseInd()",
                         "Connection closed indication. Shutting down provider.", *info);
+        if (static_cast<const SdlCloseInd&>(s).mErrno == ENOBUFS) raiseBacklogDropped(*info);
         if (!info->mCtiHandlerPid.isNull()) {
             highPriorityOutput(CtiQbeProviderUnexpectedShutdown(), info->mCtiHandlerPid);
         } else {

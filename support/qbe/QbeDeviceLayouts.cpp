@@ -211,6 +211,7 @@ void addDeviceLayouts(std::vector<Layout>& requests, std::vector<Layout>& answer
         {"ProviderDeviceUpdateRemoteDestinationResponse", 289, 8, answerHead()},
         {"ProviderDeviceRemoveRemoteDestinationResponse", 293, 8, answerHead()},
         {"ProviderDeviceDeacquiredEvent", 216, 12, {T("mDeviceName", 32), W("mDeviceDeacquireReason", 40)}},
+        {"ProviderClosedEvent", 155, 4, {W("mReason", 32)}},
         {"ProviderUserChangedEvent", 115, 32,
          {W("mTypeOfNotification", 32), S("mDeviceInfo", 36, deviceInfo()), W("mDeviceControlFlags", 60)}},
         // Device events.

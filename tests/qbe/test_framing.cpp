@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "qbe/QbeTCPProtocol.h"
+#include "support/qbe/QbeMessages.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ struct FakeStream : QbeStreamPort {
     bool busy = false;       // a write in progress on the socket
     bool refuseNext = false;
     QbeTCPProtocol* proto = nullptr;
+    std::vector<std::pair<size_t, size_t>> dropped;   // frames, bytes
+    int lastWritten = 0;
 
     bool initiateRead(int count, bool, int max) override
     {
@@ -41,6 +44,8 @@ struct FakeStream : QbeStreamPort {
     bool isTls() const override { return tls; }
     void deliverFrame(std::vector<char> frame) override { events.emplace_back(frame.begin(), frame.end()); }
     void deliverCertificateInfo() override { events.emplace_back("cert"); }
+    void backlogDropped(size_t frames, size_t bytes, size_t) override { dropped.emplace_back(frames, bytes); }
+    void lastFrameWritten() override { ++lastWritten; }
 
     void feed(const std::string& bytes)
     {
@@ -158,6 +163,79 @@ TEST_F(Framing, ARefusedWriteStaysQueuedAndIsRetried)
     EXPECT_EQ(proto.queuedWrites(), 1u);
     port.completeWrite();
     EXPECT_EQ(port.written.back(), "third");
+}
+
+// The unsent bytes of one connection against its bound, while its peer
+// reads nothing: the frames queued up to the bound all go out; the frame
+// that would pass it drops itself and every frame not yet in flight, the
+// closed event follows the frame in flight, and nothing after it is written.
+TEST(FramingBound, UnsentFramesPastTheBoundAreDroppedAndTheClosedEventGoesLast)
+{
+    constexpr size_t kBound = 65536;
+    const std::string closed = QbeTCPProtocol::backlogClosedFrame();
+    ASSERT_GE(closed.size(), 32u);
+    std::string why;
+    const auto event = qbetest::decode(closed, &why);
+    ASSERT_TRUE(event) << why;
+    EXPECT_EQ(event->name, "ProviderClosedEvent");
+    EXPECT_EQ(event->word("mReason"), 10u);
+
+    struct Case {
+        const char* name;
+        size_t frames;      // written while the first stays in flight
+        size_t frameSize;
+        bool passes;        // the unsent bytes pass the bound
+    };
+    const Case cases[] = {
+        {"well under", 10, 1000, false},
+        {"exactly at the bound", 16, 4096, false},
+        {"one byte past", 17, 4096, true},
+        {"far past", 300, 1000, true},
+    };
+    for (const Case& c : cases) {
+        FakeStream port;
+        QbeTCPProtocol proto(port, kBound);
+        port.proto = &proto;
+        std::vector<std::string> sent;
+        for (size_t i = 0; i < c.frames; ++i) {
+            sent.push_back(std::string(c.frameSize, static_cast<char>('a' + i % 26)));
+            proto.handleWriteReq(sent.back().data(), static_cast<int>(sent.back().size()));
+        }
+        // Later frames of a connection that dropped its backlog are not written.
+        if (c.passes) proto.handleWriteReq("late", 4);
+        for (int round = 0; round < 1000 && port.busy; ++round) port.completeWrite();
+        EXPECT_FALSE(proto.writing()) << c.name;
+        EXPECT_EQ(proto.unsentBytes(), 0u) << c.name;
+        EXPECT_EQ(proto.droppingBacklog(), c.passes) << c.name;
+        if (!c.passes) {
+            EXPECT_EQ(port.written, sent) << c.name;
+            EXPECT_TRUE(port.dropped.empty()) << c.name;
+            EXPECT_EQ(port.lastWritten, 0) << c.name;
+            continue;
+        }
+        // Under the bound until frame k: 1 in flight, then k - 1 queued.
+        const size_t fit = kBound / c.frameSize;
+        EXPECT_EQ(port.written, (std::vector<std::string>{sent[0], closed})) << c.name;
+        ASSERT_EQ(port.dropped.size(), 1u) << c.name;
+        EXPECT_EQ(port.dropped[0].first, fit) << c.name;
+        EXPECT_EQ(port.dropped[0].second, fit * c.frameSize) << c.name;
+        EXPECT_EQ(port.lastWritten, 1) << c.name;
+    }
+}
+
+TEST(FramingBound, NoBoundHoldsEveryFrameAndASmallBoundIsRaisedToOneLargestFrame)
+{
+    EXPECT_EQ(QbeTCPProtocol::effectiveBound(0), 0u);
+    EXPECT_EQ(QbeTCPProtocol::effectiveBound(1), 65536u);
+    EXPECT_EQ(QbeTCPProtocol::effectiveBound(1 << 20), size_t(1) << 20);
+    FakeStream port;
+    QbeTCPProtocol proto(port);
+    port.proto = &proto;
+    const std::string big(20000, 'b');
+    for (int i = 0; i < 200; ++i) proto.handleWriteReq(big.data(), static_cast<int>(big.size()));
+    EXPECT_EQ(proto.unsentBytes(), 200u * big.size());
+    EXPECT_FALSE(proto.droppingBacklog());
+    EXPECT_TRUE(port.dropped.empty());
 }
 
 }  // namespace

@@ -351,6 +351,83 @@ TEST_F(QbeLoopback, QueuedWritesGoOutWholeInOrderOneAtATime)
     EXPECT_TRUE(owner->all<SdlCloseInd>().empty());
 }
 
+// A client that stops reading while the owner writes: under the bound it gets
+// every frame when it reads again; past it, the frames that reached its socket
+// before the bound was passed, whole and in order, then the closed event,
+// then the end of the stream, and the owner hears the close as ENOBUFS.
+TEST_F(QbeLoopback, AClientThatStopsReadingGetsEverythingUnderTheBoundAndTheClosedEventLastPastIt)
+{
+    constexpr size_t kBound = 65536;
+    struct Case {
+        const char* name;
+        int frames;
+        size_t frameSize;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"under the bound", 40, 1000, false},
+        {"far past the bound", 400, 1000, true},
+    };
+    QbeTCPProtocolFactory::instance().setUnsentBound(kBound);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int client;
+        SdlProcessId conn = accept(client, 5, 4096);
+        ASSERT_FALSE(conn.isNull());
+        auto* socket = dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(conn));
+        ASSERT_NE(socket, nullptr);
+        int small = 4096;
+        setsockopt(socket->mHandle, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        QbeTCPProtocol* q = framing(conn);
+        ASSERT_NE(q, nullptr);
+
+        std::vector<std::string> sent;
+        for (int i = 0; i < c.frames; ++i) {
+            sent.push_back(qbeFrame(static_cast<uint32_t>(1000 + i), 8, static_cast<uint32_t>(c.frameSize - 40),
+                                    static_cast<char>('A' + i % 26)));
+            SdlWriteReq w(sent.back().data(), static_cast<int32_t>(sent.back().size()));
+            owner->output(w, conn);
+        }
+        const size_t closesBefore = owner->all<SdlCloseInd>().size();
+        if (!c.passes) {
+            std::string all;
+            for (const std::string& f : sent) all += f;
+            EXPECT_EQ(readN(client, all.size()), all);
+            EXPECT_TRUE(await([&] { return q->unsentBytes() == 0; }));
+            EXPECT_FALSE(q->droppingBacklog());
+            EXPECT_EQ(owner->all<SdlCloseInd>().size(), closesBefore);
+            continue;
+        }
+        ASSERT_TRUE(await([&] { return q->droppingBacklog(); }));
+        // The client reads again, to the end, while the owner acknowledges the close.
+        auto reading = std::async(std::launch::async, [client] {
+            std::string got;
+            for (int round = 0; round < 10000; ++round) {
+                SocketRead r = readUpTo(client, 65536);
+                got += r.bytes;
+                if (r.end != ReadEnd::Complete) return std::make_pair(got, r.end);
+            }
+            return std::make_pair(got, ReadEnd::Failed);
+        });
+        ASSERT_TRUE(await([&] { return owner->all<SdlCloseInd>().size() > closesBefore; }));
+        EXPECT_EQ(owner->all<SdlCloseInd>().back()->mErrno, ENOBUFS);
+        SdlCloseAck ack;
+        owner->output(ack, conn);
+        EXPECT_TRUE(gone(conn));
+        const auto [got, end] = reading.get();
+        EXPECT_EQ(end, ReadEnd::Closed);
+        const std::string& closed = QbeTCPProtocol::backlogClosedFrame();
+        ASSERT_GT(got.size(), closed.size());
+        EXPECT_EQ(got.substr(got.size() - closed.size()), closed);
+        size_t at = 0, whole = 0;
+        while (whole < sent.size() && got.compare(at, sent[whole].size(), sent[whole]) == 0) at += sent[whole++].size();
+        EXPECT_EQ(at, got.size() - closed.size()) << "frames before the closed event are whole and in order";
+        EXPECT_GT(whole, 0u);
+        EXPECT_LT(whole, sent.size());
+    }
+    QbeTCPProtocolFactory::instance().setUnsentBound(0);
+}
+
 // A TLS client with the test authority's client certificate that checks the
 // server's; blocking, bounded by its socket's time-outs.
 class TlsClient {

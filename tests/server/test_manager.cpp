@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <list>
@@ -631,6 +632,29 @@ TEST_F(ManagerIntake, CloseIndicationWithASessionTellsTheSessionFirst)
     indicate("10.1.2.3", kSdlFamilyIPv4);
     ASSERT_TRUE(eventually([&] { return peer->count<SdlConnectionAck>() == 2; }));
     EXPECT_EQ(peer->count<SdlWriteReq>(), 0);
+}
+
+// A connection that dropped its backlog closes with ENOBUFS: the manager
+// raises the alarm naming it; a peer's ordinary close raises none.
+TEST_F(ManagerIntake, ACloseForADroppedBacklogRaisesTheAlarmAndAnOrdinaryCloseDoesNot)
+{
+    ASSERT_TRUE(startManager());
+    struct Case {
+        int err;
+        int alarms;
+    };
+    const Case cases[] = {{0, 0}, {ENOBUFS, 1}};
+    int round = 0;
+    for (const Case& c : cases) {
+        ++round;
+        indicate("10.1.2.3", kSdlFamilyIPv4);
+        ASSERT_TRUE(eventually([&] { return peer->count<SdlConnectionAck>() == round; }));
+        SdlCloseInd close;
+        close.mErrno = c.err;
+        peer->output(close, managerId);
+        ASSERT_TRUE(eventually([&] { return peer->count<SdlCloseAck>() == round; }));
+        EXPECT_EQ(alarmCount("CtiConnectionBacklogDropped"), c.alarms) << c.err;
+    }
 }
 
 // A secure cluster: the server's certificate, key, revocation list and
