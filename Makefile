@@ -1,7 +1,13 @@
 # Plexor: `make run` builds and starts the server, `make test` builds and runs every test,
 # `make fuzz` builds the fuzz targets with clang and runs each for FUZZ_SECONDS.
 SHELL := /bin/bash
-JOBS  ?= $(shell nproc)
+# Jobs, for the build and for ctest: the lower of the cores and the memory
+# available now divided by what the largest unit needs to compile (under the
+# sanitizers about 1.8 GB: JOB_MEMORY_MB), at least one. JOBS=n overrides.
+JOB_MEMORY_MB ?= 2048
+JOBS_FOR_MEMORY := $(shell awk -v per=$(JOB_MEMORY_MB) -v cores=$$(nproc) \
+  '/^MemAvailable:/ { j = int($$2 / 1024 / per); if (j > cores) j = cores; if (j < 1) j = 1; print j }' /proc/meminfo)
+JOBS  ?= $(or $(JOBS_FOR_MEMORY),1)
 ROOT  := $(CURDIR)
 FUZZ_SECONDS ?= 60
 FUZZ_DIR := build/fuzz

@@ -60,30 +60,44 @@ function(plexor_layer_tests target)
 endfunction()
 
 # plexor_fuzz_target(<name> DEPS <libs>... [WHOLE <libs>...] [RUNS <n>] [ARGS <flags>...])
-# A libFuzzer target from fuzz/<name>.cc of a test folder, when the compiler
-# is clang (skipped otherwise). WHOLE libraries are linked whole, so every
-# type object they define registers. The seeds are fuzz/corpus/<short>/,
-# <short> being the name without its "fuzz_" prefix; new inputs go to the
-# build folder, never to the seeds. Each target runs as a test for a bounded
-# number of runs; `make fuzz` runs each for a given time.
-option(PLEXOR_FUZZ "Build the fuzz targets when compiling with clang" ON)
+# A fuzz target from fuzz/<name>.cc of a test folder. WHOLE libraries are
+# linked whole, so every type object they define registers. The seeds are
+# fuzz/corpus/<short>/, <short> being the name without its "fuzz_" prefix.
+# With clang it is a libFuzzer program: its test runs a bounded number of
+# runs, new inputs go to the build folder (never to the seeds), and `make
+# fuzz` runs each for a given time. With any other compiler it is a plain
+# program (tests/FuzzSeeds.cpp) whose test runs the entry point over the
+# seeds, so every target builds and its seeds pass in every test build.
+option(PLEXOR_FUZZ "Build the fuzz targets" ON)
 function(plexor_fuzz_target name)
   cmake_parse_arguments(F "" "RUNS" "DEPS;WHOLE;ARGS" ${ARGN})
   if(NOT PLEXOR_FUZZ)
     return()
   endif()
-  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    message(STATUS "Fuzz target ${name} skipped: the compiler is not clang")
-    return()
+  set(libfuzzer OFF)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(libfuzzer ON)
   endif()
   if(NOT F_RUNS)
     set(F_RUNS 20000)
   endif()
   string(REGEX REPLACE "^fuzz_" "" short ${name})
-  add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}.cc)
+  set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${short})
+  if(libfuzzer)
+    add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}.cc)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  else()
+    if(NOT TARGET plexor_fuzz_seeds)
+      set(main ${PROJECT_SOURCE_DIR}/tests/FuzzSeeds.cpp)
+      if(PLEXOR_SANITIZE)
+        list(APPEND main ${PROJECT_SOURCE_DIR}/tests/LeakSuppressions.cpp)
+      endif()
+      add_library(plexor_fuzz_seeds OBJECT ${main})
+    endif()
+    add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}.cc $<TARGET_OBJECTS:plexor_fuzz_seeds>)
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   # Ahead of the libraries on the command line: their members are then taken
   # from these whole archives, and the rest resolves from the libraries.
   foreach(lib IN LISTS F_WHOLE)
@@ -95,9 +109,12 @@ function(plexor_fuzz_target name)
     add_custom_target(plexor_fuzz)
   endif()
   add_dependencies(plexor_fuzz ${name})
+  if(NOT libfuzzer)
+    add_test(NAME ${short}_fuzz COMMAND ${name} ${seeds})
+    return()
+  endif()
   set(found ${CMAKE_CURRENT_BINARY_DIR}/fuzz-corpus/${short})
   file(MAKE_DIRECTORY ${found})
-  set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${short})
   set(dirs ${found})
   if(EXISTS ${seeds})
     list(APPEND dirs ${seeds})

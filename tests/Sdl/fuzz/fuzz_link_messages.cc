@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -38,7 +39,7 @@ public:
 struct LinkSide {
     LinkSide()
     {
-        SdlService::sdlSystemLog = &quiet;
+        rt.installed.use(&SdlRuntimeServices::systemLog, &quiet);
         ACE_INET_Addr a;
         a.set(static_cast<u_short>(kLinkPort), "127.0.0.1", 1, AF_INET);
         lc = SdlLinkControl::create(SdlProcessId(), pid, a);
@@ -47,11 +48,32 @@ struct LinkSide {
         lc->startLink(kPeerNode, kPeerApp);
         rt.drain();
     }
-    TestRuntime rt;
+    // The link control's thread ends before the program's statics do.
+    ~LinkSide()
+    {
+        lc->shutdown();
+        eventually([&] {
+            rt.drain();
+            return SdlLinkControl::myType()->numOfCurrentInstances == 0;
+        });
+        rt.drain();
+    }
     QuietLog quiet;
+    TestRuntime rt;
     SdlProcessId pid;
     SdlLinkControl* lc = nullptr;
 };
+
+// Made for the first input and kept for every other; ended at exit.
+LinkSide& linkSide()
+{
+    static LinkSide* side = nullptr;
+    if (!side) {
+        side = new LinkSide;
+        std::atexit([] { delete side; });
+    }
+    return *side;
+}
 
 void crash(const char* what)
 {
@@ -77,7 +99,7 @@ void checkBody(const std::string& body)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static LinkSide& side = *new LinkSide;   // kept to the end: the link control's thread outlives every input
+    LinkSide& side = linkSide();
     SdlLinkHandler* handler = side.lc->getValidSdlLink(kPeerNode, kPeerApp)->handler();
     {
         SdlRecursiveMutexGuard g(side.lc->processMutex());
