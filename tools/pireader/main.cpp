@@ -11,15 +11,12 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
-#include <list>
 #include <string>
 
 #include "SDITrace/ITrace.h"
-#include "serviceability/pi/pbase/AppCrashCheck.h"
 #include "serviceability/pi/pbase/PIStrings.h"
 #include "serviceability/pi/pbase/PITrace.h"
-#include "serviceability/pi/piwriter/PICategory.h"
-#include "serviceability/pi/piwriter/PIClass.h"
+#include "serviceability/pi/piwriter/PISnapshot.h"
 #include "serviceability/pi/piwriter/PIStore.h"
 
 namespace {
@@ -39,30 +36,19 @@ private:
 
 void report(CPIStore& store)
 {
-    std::list<std::wstring> names;
-    store.getPIcategoryNames(names);
-    for (const std::wstring& name : names) {
-        CPICategory* category = store.getPICategory(name);
-        if (category == nullptr) continue;
-        int pid = 0;
-        const int running = category->crashCheck() ? category->crashCheck()->isWriterRunning(pid) : -1;
-        std::printf("category %s flag %d init %d writer %d pid %d\n", do_cast(name).c_str(), category->getEnableFlag(),
-                    category->isInitDone() ? 1 : 0, running, pid);
-        for (CPIClass* cls : category->allClasses()) {
-            const int opened = cls->openMMF();
-            std::printf("class %u open %d state %d\n", cls->getClassEnum(), opened, static_cast<int>(cls->isMmfOpened()));
-            std::list<tagPIInstanceNameIndex> instances;
-            cls->getInstances(instances, false);
-            for (const auto& instance : instances) {
-                std::printf("instance %u %s\n", instance.instanceIndex,
-                            do_cast(boundedWide(instance.instanceName, 256)).c_str());
-                for (unsigned counter = 0; counter < cls->getNumOfCounters(); ++counter) {
-                    unsigned value = 0;
-                    const int read = cls->readValue(instance.instanceIndex, counter, value);
-                    if (read == 0)
-                        std::printf("value %u %u %u\n", instance.instanceIndex, counter, value);
+    for (const PICategoryCopy& category : piCopyStore(store)) {
+        std::printf("category %s flag %d init %d writer %d pid %d\n", do_cast(category.name).c_str(),
+                    category.enableFlag, category.initDone ? 1 : 0, category.writerRunning, category.writerPid);
+        for (const PIClassCopy& cls : category.classes) {
+            std::printf("class %u open %d state %d\n", cls.classEnum, cls.openResult, static_cast<int>(cls.state));
+            for (const PIInstanceCopy& instance : cls.instances) {
+                std::printf("instance %u %s\n", instance.index, do_cast(instance.name).c_str());
+                for (size_t counter = 0; counter < instance.values.size(); ++counter) {
+                    const PIValueCopy& v = instance.values[counter];
+                    if (v.result == 0)
+                        std::printf("value %u %zu %u\n", instance.index, counter, v.value);
                     else
-                        std::printf("value %u %u failed %d\n", instance.instanceIndex, counter, read);
+                        std::printf("value %u %zu failed %d\n", instance.index, counter, v.result);
                 }
             }
         }

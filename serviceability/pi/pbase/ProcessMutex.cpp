@@ -8,7 +8,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 ACE_RWX_Process_Mutex::ACE_RWX_Process_Mutex(const char* name, bool isWriter, int flags, int perms,
                                              int unlinkFlag)
@@ -84,9 +87,20 @@ int ACE_RWX_Process_Mutex::release()
 template <>
 int ACE_TimedGuardBase<ACE_RWX_Process_Mutex>::wait(ACE_Time_Value& deadline)
 {
-    (void)deadline;
-    owner_ = lock_->acquire();
-    return owner_;
+    if (lock_->isWriter()) {
+        owner_ = lock_->acquire();
+        return owner_;
+    }
+    // A reader never holds off the writer by queueing behind it, and never
+    // waits past its deadline: the try-once form, again, until then.
+    std::chrono::milliseconds pause(1);
+    for (;;) {
+        owner_ = lock_->tryacquire();
+        if (owner_ == 0 || errno != EBUSY) return owner_;
+        if (ACE_OS::gettimeofday() >= deadline) return owner_;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
 }
 
 template <>

@@ -51,8 +51,8 @@ public:
     ACE_TimedGuardBase(const ACE_TimedGuardBase&) = delete;
     ACE_TimedGuardBase& operator=(const ACE_TimedGuardBase&) = delete;
 
-    // The deadline is kept for the interface: a record lock request waits
-    // until it is granted or refused.
+    // A writer's request waits until it is granted or refused; a reader's
+    // is tried again until the deadline (-1 with errno EBUSY after it).
     int wait(long milliseconds);
     virtual int wait(ACE_Time_Value& deadline);
 

@@ -300,6 +300,29 @@ TEST(CounterProcessLock, ReaderOpensTheFileOnceAWriterMadeItAndWaitsForTheWriter
     EXPECT_EQ(writer->ask("try"), "0");
 }
 
+TEST(CounterProcessLock, AReadersWaitEndsAtItsDeadlineWhileTheWriterHoldsOn)
+{
+    PrivateRoot root;
+    const std::string path = root.file("/dev/shm/Category_X_PIClass_B_Mutex");
+    auto writer = lockHolder(path);
+    ASSERT_EQ(writer->ask("lock"), "0");
+    ACE_RWX_Process_Mutex reader(path.c_str(), false, 0, 0, 0);
+    {
+        PIProcessGuard guard(reader, reader.tryacquire());
+        EXPECT_EQ(guard.owner(), -1);
+        errno = 0;
+        EXPECT_EQ(guard.wait(20), -1);
+        EXPECT_EQ(errno, EBUSY);
+    }
+    // The refused reader released nothing and holds nothing.
+    ASSERT_EQ(writer->ask("unlock"), "0");
+    EXPECT_EQ(writer->ask("try"), "0");
+    ASSERT_EQ(writer->ask("unlock"), "0");
+    PIProcessGuard granted(reader);
+    EXPECT_EQ(granted.wait(60000), 0);
+    EXPECT_EQ(writer->ask("try"), "-1");
+}
+
 TEST(CounterProcessLock, ReaderMadeBeforeTheWriterTakesTheLockOnItsFirstWaitOrRelease)
 {
     PrivateRoot root;
