@@ -32,6 +32,7 @@ void SimCallModel::sendNewCall(SimEmitter& out, const SimLeg& leg, uint32_t reas
     m.endpointType = CtiEndpointType_In_Cluster;
     m.farEndpointDorvaneId = node();
     m.callPresentable = true;
+    m.bRemoteInUse = leg.remoteInUse;
     if (leg.line) m.deviceName = leg.line->device->name;
     party(m.callingPartyInfo, c.calling, c.callingPartition);
     party(m.calledPartyInfo, c.called, c.calledPartition);
@@ -57,6 +58,7 @@ void SimCallModel::sendState(SimEmitter& out, const SimLeg& leg, CtiCallState st
     m.stateChangeCause = static_cast<CtiCallStateChangeCause>(cause);
     m.endpointType = CtiEndpointType_In_Cluster;
     m.farEndpointDorvaneId = node();
+    m.bRemoteInUse = leg.remoteInUse;
     party(m.callingPartyInfo, c.calling, c.callingPartition);
     party(m.calledPartyInfo, c.called, c.calledPartition);
     party(m.originalCalledPartyInfo, c.originalCalled, c.calledPartition);
@@ -140,6 +142,27 @@ void SimCallModel::sendPark(SimEmitter& out, const SimLeg& leg, uint32_t event)
     if (const SimParkNumber* slot = mModel.parkNumber(leg.parkedAt)) n.mCalledPartyInfo.partition = slot->partition.c_str();
     n.mParkEventType = static_cast<ParkEventType>(event);
     out.emit(n, parkProcess);
+}
+
+void SimCallModel::sendLinePark(SimEmitter& out, const SimLine& parker, const SimLeg& held, uint32_t status)
+{
+    CtiLineParkStatusEventNotify n;
+    n.mGlobalCallHandle = gchOf(held.callId);
+    n.mLineParkStatus = static_cast<CtiLineParkStatus>(status);
+    n.mParkSlotDN = held.parkedAt.c_str();
+    if (const SimParkNumber* slot = mModel.parkNumber(held.parkedAt)) n.mParkSlotPartition = slot->partition.c_str();
+    // The parked party is the call's other party, at its line.
+    for (uint32_t id : mCalls.at(held.callId).legs) {
+        const SimLeg* p = leg(id);
+        if (!p || p == &held || !p->line) continue;
+        n.mParkedPartyDN = p->line->dn.c_str();
+        n.mParkedPartyPartition = p->line->partition.c_str();
+        break;
+    }
+    for (const SimLine::Open& o : parker.opens) {
+        n.mLineHandle = o.handle;
+        out.emit(n, o.opener);
+    }
 }
 
 void SimCallModel::sendPickupAlert(SimEmitter& out, const SimCall& c, const SimLine& ringing)

@@ -33,7 +33,11 @@ uint32_t SimCallModel::redirect(SimEmitter& out, uint32_t legId, const std::stri
     c.lastRedirecting = l->line ? l->line->dn : std::string();
     c.called = target->dn;
     c.calledPartition = target->partition;
-    removeLeg(out, legId, kCloseMoved);
+    // A call ringing at a shared number leaves every appearance.
+    if (l->line && (l->state == CtiOfferingState || l->state == CtiAcceptedState))
+        removeRinging(out, c, *l->line, kCloseMoved);
+    else
+        removeLeg(out, legId, kCloseMoved);
     for (uint32_t other : c.legs) {
         SimLeg& o = mLegs.at(other);
         if (o.state == CtiConnectedState) o.state = CtiRingbackState;
@@ -47,19 +51,33 @@ void SimCallModel::noAnswer(SimEmitter& out, uint32_t legId)
 {
     SimLeg* l = find(legId);
     if (!l || !l->line || (l->state != CtiOfferingState && l->state != CtiAcceptedState)) return;
-    const std::string destination = l->line->forwardNoAnswer;
-    if (destination.empty()) return;
-    std::string forwardedFrom;
-    SimLine* target = ringTarget(destination, forwardedFrom);
-    // Nowhere to go, or busy there: the call rings on here.
-    if (!target || target == l->line || busy(*target)) return;
+    SimLine& line = *l->line;
     SimCall& c = mCalls.at(l->callId);
-    c.lastRedirecting = l->line->dn;
-    c.called = target->dn;
-    c.calledPartition = target->partition;
-    removeLeg(out, legId, kCloseMoved);
-    for (uint32_t other : c.legs) sendInfoChange(out, mLegs.at(other));
-    ring(out, c, *target, CtiReasonForwardNoAnswer);
+    if (!line.forwardNoAnswer.empty()) {
+        std::string forwardedFrom;
+        SimLine* target = ringTarget(line.forwardNoAnswer, forwardedFrom);
+        if (target && target != &line && !sameNumber(target, &line) && !busy(*target)) {
+            c.lastRedirecting = line.dn;
+            c.called = target->dn;
+            c.calledPartition = target->partition;
+            removeRinging(out, c, line, kCloseMoved);
+            for (uint32_t other : c.legs) sendInfoChange(out, mLegs.at(other));
+            ring(out, c, *target, CtiReasonForwardNoAnswer);
+            return;
+        }
+    }
+    // Nobody answered and there is nowhere to go: the call stops ringing
+    // and its caller hears why, until it hangs up.
+    removeRinging(out, c, line, kCloseNormal);
+    bool told = false;
+    for (uint32_t id : c.legs) {
+        SimLeg* o = find(id);
+        if (!o || !o->line || o->state != CtiRingbackState) continue;
+        o->state = CtiDisconnectedState;
+        sendState(out, *o, CtiDisconnectedState, CtiNoAnswerFromUser);
+        told = true;
+    }
+    if (!told) endCallIfAlone(out, c);
 }
 
 void SimCallModel::forwardChanged(SimEmitter& out, const SimLine& line)
@@ -93,11 +111,13 @@ uint32_t SimCallModel::park(SimEmitter& out, uint32_t legId, std::string& parkDn
         }
     if (!slot) return simresult::kBusy;
     parkDn = slot->dn;
+    const SimLine* parker = l->line;
     removeLeg(out, legId, kCloseMoved);
     // The far party waits at the park number; its line sees the call held.
     SimCall& c = mCalls.at(far->callId);
     SimLeg& held = newLeg(c, nullptr, CtiOnholdState, false);
     held.parkedAt = slot->dn;
+    held.parkedBy = parker;
     c.called = slot->dn;
     c.calledPartition = slot->partition;
     sendInfoChange(out, *far);
@@ -112,6 +132,7 @@ uint32_t SimCallModel::unpark(SimEmitter& out, SimLine& line, const std::string&
     SimLeg& slot = mLegs.at(waiting.front()->id);
     SimCall& c = mCalls.at(slot.callId);
     sendPark(out, slot, ParkedCall_Retrieve);
+    if (slot.parkedBy) sendLinePark(out, *slot.parkedBy, slot, CtiLineParkStatus_Retrieved);
     c.legs.erase(std::remove(c.legs.begin(), c.legs.end(), slot.id), c.legs.end());
     mLegs.erase(slot.id);
     c.called = line.dn;
@@ -136,7 +157,7 @@ uint32_t SimCallModel::pickup(SimEmitter& out, SimLine& line, uint32_t& legId)
         }
     if (!ringing) return simresult::kUnknownCall;
     SimCall& c = mCalls.at(ringing->callId);
-    removeLeg(out, ringing->id, kCloseMoved);
+    removeRinging(out, c, *ringing->line, kCloseMoved);
     c.called = line.dn;
     c.calledPartition = line.partition;
     SimLeg& taker = newLeg(c, &line, CtiConnectedState, false);

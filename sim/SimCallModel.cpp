@@ -56,17 +56,52 @@ std::vector<const SimLeg*> SimCallModel::parked(const std::string& parkDn) const
     return out;
 }
 
+std::vector<uint32_t> SimCallModel::parties(const SimCall& c) const
+{
+    std::vector<uint32_t> out;
+    for (uint32_t id : c.legs)
+        if (const SimLeg* l = leg(id); l && !l->remoteInUse) out.push_back(id);
+    return out;
+}
+
 SimLeg* SimCallModel::farLeg(const SimLeg& leg)
 {
     auto c = mCalls.find(leg.callId);
-    if (c == mCalls.end() || c->second.legs.size() != 2) return nullptr;
-    return find(c->second.legs[0] == leg.id ? c->second.legs[1] : c->second.legs[0]);
+    if (c == mCalls.end()) return nullptr;
+    const std::vector<uint32_t> p = parties(c->second);
+    if (p.size() != 2) return nullptr;
+    return find(p[0] == leg.id ? p[1] : p[0]);
 }
 
 bool SimCallModel::busy(const SimLine& line) const
 {
     const uint32_t trigger = line.busyTrigger ? line.busyTrigger : 1;
-    return legsAt(line).size() >= trigger;
+    size_t calls = 0;
+    for (const SimLeg* l : legsAt(line))
+        if (!l->remoteInUse) ++calls;
+    return calls >= trigger;
+}
+
+void SimCallModel::appearancesWatch(SimEmitter& out, SimLeg& answered)
+{
+    for (uint32_t id : mCalls.at(answered.callId).legs) {
+        SimLeg* o = find(id);
+        if (!o || !sameNumber(o->line, answered.line)) continue;
+        if (o->state != CtiOfferingState && o->state != CtiAcceptedState) continue;
+        o->remoteInUse = true;
+        o->state = CtiRemoteInUseState;
+        sendState(out, *o, CtiRemoteInUseState);
+    }
+}
+
+void SimCallModel::watchersOf(SimEmitter& out, const SimLeg& leg, CtiCallState state)
+{
+    for (uint32_t id : mCalls.at(leg.callId).legs) {
+        SimLeg* o = find(id);
+        if (!o || !o->remoteInUse || !sameNumber(o->line, leg.line) || o->state == state) continue;
+        o->state = state;
+        sendState(out, *o, state);
+    }
 }
 
 SimCall& SimCallModel::newCall(uint32_t reservedId)
@@ -110,17 +145,30 @@ SimLine* SimCallModel::ringTarget(const std::string& digits, std::string& forwar
 
 void SimCallModel::ring(SimEmitter& out, SimCall& c, SimLine& target, uint32_t reason)
 {
-    SimLeg& callee = newLeg(c, &target, CtiOfferingState, false);
     if (!reason) reason = c.originalCalled != c.called ? CtiReasonForwardAll : CtiReasonDirectCall;
-    sendNewCall(out, callee, reason);
-    if (!target.forwardNoAnswer.empty() && noAnswerMs) out.startNoAnswerTimer(callee.id, noAnswerMs);
-    // Phones take their calls at once; ports and route points wait for
-    // the application to accept, unless the line accepts by itself.
-    if (target.device->deviceClass == 1 || target.autoAccept != 0) {
-        callee.state = CtiAcceptedState;
-        sendState(out, callee, CtiAcceptedState);
-        sendRinging(out, callee);
-        sendPickupAlert(out, c, target);
+    // A shared number rings at every phone that holds it and is there.
+    for (SimLine* at : mModel.appearances(target)) {
+        SimLeg& callee = newLeg(c, at, CtiOfferingState, false);
+        sendNewCall(out, callee, reason);
+        if (noAnswerMs) out.startNoAnswerTimer(callee.id, noAnswerMs);
+        // Phones take their calls at once; ports and route points wait for
+        // the application to accept, unless the line accepts by itself.
+        if (at->device->deviceClass == 1 || at->autoAccept != 0) {
+            callee.state = CtiAcceptedState;
+            sendState(out, callee, CtiAcceptedState);
+            sendRinging(out, callee);
+            if (at == &target) sendPickupAlert(out, c, target);
+        }
+    }
+}
+
+void SimCallModel::removeRinging(SimEmitter& out, SimCall& c, const SimLine& line, uint32_t closeReason)
+{
+    for (uint32_t id : std::vector<uint32_t>(c.legs)) {
+        const SimLeg* o = find(id);
+        if (o && (o->line == &line || sameNumber(o->line, &line)) &&
+            (o->state == CtiOfferingState || o->state == CtiAcceptedState))
+            removeLeg(out, id, closeReason);
     }
 }
 
@@ -130,7 +178,21 @@ uint32_t SimCallModel::initiate(SimEmitter& out, SimLine& line, const std::strin
     std::string forwardedFrom;
     SimLine* target = ringTarget(digits, forwardedFrom);
     if (!target) {
-        return simresult::kUnknownNumber;
+        // The call is there before the number is known: the caller hears
+        // dial tone, dials, and is told the number leads nowhere.
+        SimCall& c = newCall(reservedCallId);
+        c.calling = line.dn;
+        c.callingPartition = line.partition;
+        c.called = digits;
+        c.originalCalled = digits;
+        SimLeg& caller = newLeg(c, &line, CtiDialtoneState, true);
+        legId = caller.id;
+        sendNewCall(out, caller, CtiReasonDirectCall);
+        caller.state = CtiDialingState;
+        sendState(out, caller, CtiDialingState);
+        caller.state = CtiDisconnectedState;
+        sendState(out, caller, CtiDisconnectedState, CtiUnallocatedNumber);
+        return simresult::kOk;
     }
     SimCall& c = newCall(reservedCallId);
     c.calling = line.dn;
@@ -192,6 +254,7 @@ uint32_t SimCallModel::answer(SimEmitter& out, uint32_t legId)
     if (l->state != CtiOfferingState && l->state != CtiAcceptedState) return simresult::kInvalidCallState;
     l->state = CtiConnectedState;
     sendState(out, *l, CtiConnectedState);
+    appearancesWatch(out, *l);
     for (uint32_t other : mCalls.at(l->callId).legs) {
         SimLeg* o = find(other);
         if (o && o != l && o->remoteNode && o->remoteLeg) tellRemote(out, *o, SimCallLegInd::Answered);
@@ -220,11 +283,17 @@ void SimCallModel::removeLeg(SimEmitter& out, uint32_t legId, uint32_t closeReas
 
 void SimCallModel::endCallIfAlone(SimEmitter& out, SimCall& c)
 {
-    if (c.legs.size() >= 2) {
-        // A conference of two is a plain call again.
-        if (c.legs.size() == 2) c.conference = false;
-        return;
+    // The appearances of one number ringing together are one party.
+    std::set<std::string> numbers;
+    size_t left = 0;
+    for (uint32_t id : parties(c)) {
+        const SimLeg& l = mLegs.at(id);
+        const bool ringing = l.state == CtiOfferingState || l.state == CtiAcceptedState;
+        if (!ringing || !l.line || numbers.insert(l.line->dn + "\n" + l.line->partition).second) ++left;
     }
+    // A conference of two is a plain call again, its end told.
+    if (left < 3 && c.conference) conferenceEnds(out, c);
+    if (left >= 2) return;
     const uint32_t id = c.id;
     const std::vector<uint32_t> rest = c.legs;
     for (uint32_t l : rest) removeLeg(out, l, kCloseNormal);
@@ -236,9 +305,19 @@ uint32_t SimCallModel::disconnect(SimEmitter& out, uint32_t legId)
     SimLeg* l = find(legId);
     if (!l) return simresult::kUnknownCall;
     const uint32_t callId = l->callId;
+    const SimLine* line = l->line;
+    const bool watching = l->remoteInUse;
+    const bool answered = l->state != CtiOfferingState && l->state != CtiAcceptedState;
+    const SimLeg gone = *l;
     removeLeg(out, legId, kCloseNormal);
     auto c = mCalls.find(callId);
-    if (c != mCalls.end()) endCallIfAlone(out, c->second);
+    if (c == mCalls.end()) return simresult::kOk;
+    // The party leaves at every appearance of its line.
+    if (!watching && answered)
+        for (uint32_t id : std::vector<uint32_t>(c->second.legs))
+            if (const SimLeg* o = find(id); o && o->remoteInUse && sameNumber(o->line, line)) removeLeg(out, id, kCloseNormal);
+    if (c->second.conference && !watching && answered) conferenceChanged(out, c->second, kConfRemove, &gone);
+    endCallIfAlone(out, c->second);
     return simresult::kOk;
 }
 
@@ -248,16 +327,18 @@ uint32_t SimCallModel::hold(SimEmitter& out, uint32_t legId)
 {
     SimLeg* l = find(legId);
     if (!l) return simresult::kUnknownCall;
-    if (l->state != CtiConnectedState) return simresult::kInvalidCallState;
+    if (l->state != CtiConnectedState || l->remoteInUse) return simresult::kInvalidCallState;
     l->state = CtiOnholdState;
     sendState(out, *l, CtiOnholdState);
+    // The other appearances of the line see it held, and may take it back.
+    watchersOf(out, *l, CtiOnholdState);
     return simresult::kOk;
 }
 
 uint32_t SimCallModel::holdReversion(SimEmitter& out, uint32_t legId)
 {
     SimLeg* l = find(legId);
-    if (!l || l->state != CtiOnholdState) return simresult::kInvalidCallState;
+    if (!l || !heldState(l->state)) return simresult::kInvalidCallState;
     CtiLineCallHoldReversionNotify n;
     n.mCallHandle = handleOf(*l);
     toLine(out, *l, n);
@@ -268,8 +349,21 @@ uint32_t SimCallModel::retrieve(SimEmitter& out, uint32_t legId)
 {
     SimLeg* l = find(legId);
     if (!l) return simresult::kUnknownCall;
-    if (l->state != CtiOnholdState) return simresult::kInvalidCallState;
+    if (!heldState(l->state)) return simresult::kInvalidCallState;
+    if (l->remoteInUse) {
+        // Taken back at another appearance: the one that held it watches.
+        for (uint32_t id : mCalls.at(l->callId).legs) {
+            SimLeg* holder = find(id);
+            if (holder && !holder->remoteInUse && sameNumber(holder->line, l->line) && heldState(holder->state)) {
+                holder->remoteInUse = true;
+                l->remoteInUse = false;
+                break;
+            }
+        }
+        if (l->remoteInUse) return simresult::kInvalidCallState;
+    }
     l->state = CtiConnectedState;
     sendState(out, *l, CtiConnectedState);
+    watchersOf(out, *l, CtiRemoteInUseState);
     return simresult::kOk;
 }

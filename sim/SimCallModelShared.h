@@ -33,6 +33,13 @@ void setLine(S& s, const CCtiApiLineHandle& h)
 }
 
 inline bool live(CtiCallState s) { return s != CtiIdleState && s != CtiDisconnectedState; }
+inline bool heldState(CtiCallState s) { return s == CtiOnholdState || s == CtiTransferOnHoldState; }
+
+// Two appearances of one shared number.
+inline bool sameNumber(const SimLine* a, const SimLine* b)
+{
+    return a && b && a != b && a->dn == b->dn && a->partition == b->partition;
+}
 
 // Close reasons: 0 a normal end, 1 the call went elsewhere.
 constexpr uint32_t kCloseNormal = 0;

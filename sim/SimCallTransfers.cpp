@@ -9,6 +9,7 @@
 #include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationCallEvents.h"
+#include "signals/SignalsZQStationCallRecords.h"
 #include "signals/SignalsZQStationCallState.h"
 #include "signals/SignalsZQStationLinePark.h"
 #include "signals/SignalsZQStationNotify.h"
@@ -21,13 +22,21 @@ using namespace simcallmodel;
 
 // ---------------------------------------------------------------- transfer and conference
 
-uint32_t SimCallModel::consult(SimEmitter& out, uint32_t legId, const std::string& digits, uint32_t& consultId)
+uint32_t SimCallModel::consult(SimEmitter& out, uint32_t legId, const std::string& digits, uint32_t& consultId,
+                               Consult kind)
 {
     SimLeg* l = find(legId);
     if (!l || !l->line) return simresult::kUnknownCall;
-    if (l->state != CtiConnectedState) return simresult::kInvalidCallState;
-    l->state = CtiOnholdState;
-    sendState(out, *l, CtiOnholdState);
+    if (l->state != CtiConnectedState || l->remoteInUse) return simresult::kInvalidCallState;
+    // The hold is asked for, then done, before the consult call starts.
+    const bool transfer = kind == Consult::Transfer;
+    const CtiCallState pending = transfer ? CtiTransferOnholdPendingState : CtiOnholdPendingState;
+    const CtiCallState held = transfer ? CtiTransferOnHoldState : CtiOnholdState;
+    l->state = pending;
+    sendState(out, *l, pending);
+    l->state = held;
+    sendState(out, *l, held);
+    watchersOf(out, *l, CtiOnholdState);
     return initiate(out, *l->line, digits, consultId);
 }
 
@@ -39,6 +48,8 @@ uint32_t SimCallModel::transfer(SimEmitter& out, uint32_t legId, uint32_t consul
     SimLeg* first = farLeg(*a);
     SimLeg* second = farLeg(*b);
     if (!first || !second) return simresult::kInvalidCallState;
+    // A consult call still ringing is no call to transfer to.
+    if (b->state != CtiConnectedState) return simresult::kInvalidCallState;
     SimCall& kept = mCalls.at(a->callId);
     const uint32_t goneCall = b->callId;
     // The far parties now talk to each other in the first call.
@@ -56,7 +67,7 @@ uint32_t SimCallModel::transfer(SimEmitter& out, uint32_t legId, uint32_t consul
     sendGchChange(out, *second, goneCall);
     for (SimLeg* p : {first, second}) {
         sendInfoChange(out, *p);
-        if (p->state == CtiOnholdState || p->state == CtiConnectedState) {
+        if (heldState(p->state) || p->state == CtiConnectedState) {
             p->state = CtiConnectedState;
             sendState(out, *p, CtiConnectedState);
         }
@@ -102,6 +113,7 @@ uint32_t SimCallModel::conference(SimEmitter& out, uint32_t legId, uint32_t cons
     removeLeg(out, b->id, kCloseMoved);
     mCalls.erase(goneCall);
     kept.conference = true;
+    kept.controllerLine = a->line;
     for (uint32_t id : moved) {
         SimLeg& m = mLegs.at(id);
         m.callId = kept.id;
@@ -110,12 +122,14 @@ uint32_t SimCallModel::conference(SimEmitter& out, uint32_t legId, uint32_t cons
     }
     for (uint32_t id : kept.legs) {
         SimLeg& m = mLegs.at(id);
-        if (m.state == CtiOnholdState || m.state == CtiConnectedState) {
+        if (m.remoteInUse) continue;
+        if (heldState(m.state) || m.state == CtiConnectedState) {
             m.state = CtiConnectedState;
             sendState(out, m, CtiConnectedState);
         }
         if (&m != a) sendInfoChange(out, m);
     }
+    conferenceChanged(out, kept, kConfAdd, moved.empty() ? nullptr : find(moved.front()));
     return simresult::kOk;
 }
 
@@ -125,8 +139,73 @@ uint32_t SimCallModel::dropParty(SimEmitter& out, uint32_t legId, uint32_t dropI
     SimLeg* d = find(dropId);
     if (!a || !d || a->callId != d->callId) return simresult::kUnknownCall;
     SimCall& c = mCalls.at(a->callId);
-    if (!c.conference) return simresult::kInvalidCallState;
+    if (!c.conference || d->remoteInUse) return simresult::kInvalidCallState;
+    const SimLeg gone = *d;
     removeLeg(out, dropId, kCloseNormal);
+    conferenceChanged(out, c, kConfRemove, &gone);
     endCallIfAlone(out, c);
     return simresult::kOk;
+}
+
+namespace {
+void fillParty(CCtiApiPartyDnInfo& p, const SimLine* line)
+{
+    if (!line) return;
+    p.dn = line->dn.c_str();
+    p.unmodifiedDn = line->dn.c_str();
+    p.partition = line->partition.c_str();
+}
+
+void fillParticipant(CtiParticipant& p, const SimLeg& leg)
+{
+    p.mParticipantCH = handleOf(leg);
+    p.mCallState = leg.state;
+    fillParty(p.mParticipantDnInfo, leg.line);
+    if (leg.line) p.mParticipantName.displayName = leg.line->alertingName.c_str();
+}
+}  // namespace
+
+void SimCallModel::conferenceChanged(SimEmitter& out, const SimCall& c, int32_t action, const SimLeg* changed)
+{
+    CtiCallConferenceStateChangedNotify n;
+    n.mGci = gchOf(c.id);
+    n.mConfId = c.id;
+    n.mConfActionFlag = action;
+    if (c.controllerLine) {
+        n.mControllerDeviceName = c.controllerLine->device->name.c_str();
+        n.mRequestorDeviceName = c.controllerLine->device->name.c_str();
+    }
+    if (changed) fillParticipant(n.mChangedParticipant, *changed);
+    const std::vector<uint32_t> all = parties(c);
+    for (uint32_t id : all) {
+        const SimLeg& p = mLegs.at(id);
+        if (n.mNumberOfParticipants < static_cast<int32_t>(kCtiMaxConferenceEntries))
+            fillParticipant(n.mParticipantInfos[n.mNumberOfParticipants++], p);
+        if (p.line && p.line == c.controllerLine) {
+            fillParticipant(n.mConferenceController, p);
+            fillParticipant(n.mRequestor, p);
+        }
+    }
+    for (uint32_t id : all) {
+        const SimLeg& p = mLegs.at(id);
+        n.mCallHandle = handleOf(p);
+        toLine(out, p, n);
+    }
+}
+
+void SimCallModel::conferenceEnds(SimEmitter& out, SimCall& c)
+{
+    c.conference = false;
+    const SimLine* controller = c.controllerLine;
+    if (!controller) return;
+    CtiLineCallConferenceEndedNotify ended;
+    ended.bSuccess = true;
+    fillParty(ended.controllerNumberInfo, controller);
+    fillParty(ended.requestorNumberInfo, controller);
+    ended.controllerDeviceName = controller->device->name.c_str();
+    ended.requestorDeviceName = controller->device->name.c_str();
+    for (const SimLine::Open& o : controller->opens) {
+        ended.mLineHandle = o.handle;
+        out.emit(ended, o.opener);
+    }
 }
