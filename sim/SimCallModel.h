@@ -40,6 +40,11 @@ struct SimLeg {
     SimLine* line = nullptr;
     // The park number that holds the leg; empty while it is at a line.
     std::string parkedAt;
+    // The line that parked it, told when the call is taken back.
+    const SimLine* parkedBy = nullptr;
+    // Another appearance of a shared line that a party there answered: it
+    // watches the call (RemoteInUse, or held there) and is no party of it.
+    bool remoteInUse = false;
     CtiCallState state = CtiIdleState;
     // The leg that made the call.
     bool origin = false;
@@ -60,6 +65,8 @@ struct SimCall {
     std::string originalCalled;
     std::string lastRedirecting;
     bool conference = false;
+    // The conference's controller, which asked for it too.
+    const SimLine* controllerLine = nullptr;
 };
 
 // What the load mode did.
@@ -84,13 +91,20 @@ public:
     uint32_t hold(SimEmitter& out, uint32_t legId);
     uint32_t holdReversion(SimEmitter& out, uint32_t legId);
     uint32_t retrieve(SimEmitter& out, uint32_t legId);
-    // A consult call from the line of legId, the first call on hold.
-    uint32_t consult(SimEmitter& out, uint32_t legId, const std::string& digits, uint32_t& consultId);
+    // A consult call from the line of legId, the first call on hold: held
+    // for a transfer, or for a conference, through its pending state.
+    enum class Consult { Transfer, Conference };
+    uint32_t consult(SimEmitter& out, uint32_t legId, const std::string& digits, uint32_t& consultId,
+                     Consult kind = Consult::Transfer);
     // The far parties of both calls joined; the controller's legs go.
     uint32_t transfer(SimEmitter& out, uint32_t legId, uint32_t consultId);
     uint32_t blindTransfer(SimEmitter& out, uint32_t legId, const std::string& digits);
     // Every party of both calls in one conference, the controller's included.
     uint32_t conference(SimEmitter& out, uint32_t legId, uint32_t consultId);
+    // Every line in the conference hears its change: the action (1 add, 2
+    // remove, 4 update), the party that changed and every participant.
+    void conferenceChanged(SimEmitter& out, const SimCall& c, int32_t action, const SimLeg* changed);
+    static constexpr int32_t kConfAdd = 1, kConfRemove = 2, kConfUpdate = 4;
     uint32_t dropParty(SimEmitter& out, uint32_t legId, uint32_t dropId);
     uint32_t redirect(SimEmitter& out, uint32_t legId, const std::string& digits);
     uint32_t park(SimEmitter& out, uint32_t legId, std::string& parkDn);
@@ -98,7 +112,7 @@ public:
     uint32_t pickup(SimEmitter& out, SimLine& line, uint32_t& legId);
     uint32_t playDtmf(SimEmitter& out, uint32_t legId, const std::string& digits);
     // The ring timer of a leg ran out: a line forwarded on no answer sends
-    // the call on; otherwise it rings on.
+    // the call on; otherwise the call ends, the caller told why.
     void noAnswer(SimEmitter& out, uint32_t legId);
     // The line's forwarding changed: every opener hears it.
     void forwardChanged(SimEmitter& out, const SimLine& line);
@@ -123,6 +137,8 @@ public:
     const SimCall* callOf(uint32_t legId) const;
     // The live legs at a line, oldest first.
     std::vector<const SimLeg*> legsAt(const SimLine& line) const;
+    // The parties of a call: its legs less the appearances watching it.
+    std::vector<uint32_t> parties(const SimCall& c) const;
     // The legs held at a park number.
     std::vector<const SimLeg*> parked(const std::string& parkDn) const;
     size_t liveCalls() const { return mCalls.size(); }
@@ -132,6 +148,8 @@ public:
         mReserved.insert(++mNextCall);
         return mNextCall;
     }
+    // The park status of a call to the openers of the line that parked it.
+    void sendLinePark(SimEmitter& out, const SimLine& parker, const SimLeg& held, uint32_t status);
     // An existing-call record of a leg, as a line open reports it.
     void existingCall(const SimLeg& leg, CtiExistingCallEventSigs& out) const;
 
@@ -143,7 +161,7 @@ public:
     uint32_t holdReversionMs = 0;
     // How long an announcement plays before its ended notice.
     uint32_t announcementMs = 3000;
-    // How long a line forwarded on no answer rings before the call moves on.
+    // How long a call rings before it moves on (forward no answer) or ends.
     uint32_t noAnswerMs = 12000;
 
 private:
@@ -158,6 +176,11 @@ private:
     // The reason is worked out from the call's numbers when it is 0.
     void ring(SimEmitter& out, SimCall& c, SimLine& target, uint32_t reason = 0);
     void removeLeg(SimEmitter& out, uint32_t legId, uint32_t closeReason);
+    // The legs of the call still ringing at the line or another appearance
+    // of its number go.
+    void removeRinging(SimEmitter& out, SimCall& c, const SimLine& line, uint32_t closeReason);
+    // Fewer than three parties are left: the controller hears the end.
+    void conferenceEnds(SimEmitter& out, SimCall& c);
     void endCallIfAlone(SimEmitter& out, SimCall& c);
     void tellRemote(SimEmitter& out, const SimLeg& stub, uint32_t kind, const std::string& numbers = std::string());
     // A leg standing for another node's party has gone, untold: the call
@@ -177,6 +200,10 @@ private:
     void sendClose(SimEmitter& out, const SimLeg& leg, uint32_t reason);
     void sendPark(SimEmitter& out, const SimLeg& leg, uint32_t event);
     void sendPickupAlert(SimEmitter& out, const SimCall& c, const SimLine& ringing);
+    // The other appearances of a shared line watch the leg answered there.
+    void appearancesWatch(SimEmitter& out, SimLeg& answered);
+    // The state of every appearance watching the leg's call at its line.
+    void watchersOf(SimEmitter& out, const SimLeg& leg, CtiCallState state);
 
     SimNodeModel& mModel;
     std::map<uint32_t, SimLeg> mLegs;

@@ -208,6 +208,16 @@ SimLine* SimNodeModel::line(const std::string& dn, const std::string& partition)
     return nullptr;
 }
 
+std::vector<SimLine*> SimNodeModel::appearances(SimLine& line)
+{
+    std::vector<SimLine*> out{&line};
+    for (auto& [name, d] : mDevices)
+        for (auto& l : d->lines)
+            if (l.get() != &line && d->registered && l->dn == line.dn && l->partition == line.partition)
+                out.push_back(l.get());
+    return out;
+}
+
 SimLine* SimNodeModel::openedLine(const SimHandleKey& key)
 {
     auto it = mLineOpens.find(key);

@@ -159,6 +159,10 @@ public:
     const std::vector<SimPickupGroup>& pickupGroups() const { return mPickups; }
     const SimPickupGroup* pickupGroupOf(const SimLine& line) const;
 
+    // Where a call to the line rings: the line, then every other line of
+    // its number and partition on a registered device.
+    std::vector<SimLine*> appearances(SimLine& line);
+
     // Devices the stand-in registers when it starts: the phones (class 1).
     std::vector<SimDevice*> phones();
 

@@ -45,13 +45,56 @@ const char* SimOptions::usage()
 {
     return "usage: dorvane-sim --node N --address A.B.C.D --port P [--cti NODE,ADDRESS,PORT[,APP]]... "
            "[--sim-peer NODE,ADDRESS,PORT]... [--time-scale X] [--app-version TEXT] [--protocol-version TEXT] [--trace on|off] "
-           "[--database CONNECTION|FILE] [--register phones|none|NAME[,NAME]...] [--load PAIRS,RATE,TALKMS]";
+           "[--database CONNECTION|FILE] [--register phones|none|NAME[,NAME]...] [--load PAIRS,RATE,TALKMS] [--help]";
+}
+
+const char* SimOptions::helpText()
+{
+    return "dorvane-sim: a call-control node stand-in for plexor, over a real link on loopback.\n"
+           "\n"
+           "Options:\n"
+           "  --node N                    the node id (required)\n"
+           "  --address A.B.C.D           the loopback address to listen on (required)\n"
+           "  --port P                    the link port (required)\n"
+           "  --cti NODE,ADDRESS,PORT[,APP]\n"
+           "                              a CTI server to link to (repeatable)\n"
+           "  --sim-peer NODE,ADDRESS,PORT\n"
+           "                              another stand-in node, where calls to its devices ring (repeatable)\n"
+           "  --time-scale X              every timer of the node runs X times as long (0 < X <= 1000)\n"
+           "  --app-version TEXT          the application version the link announces\n"
+           "  --protocol-version TEXT     the link protocol version\n"
+           "  --database CONNECTION|FILE  the configuration database (default: the server's own)\n"
+           "  --register phones|none|NAME[,NAME]...\n"
+           "                              the devices that register at start (default: phones)\n"
+           "  --load PAIRS,RATE,TALKMS    calls between line pairs at RATE a second, each TALKMS long\n"
+           "  --trace on|off              every signal traced in full (default: on)\n"
+           "  --help                      this text\n"
+           "\n"
+           "Models:\n"
+           "  registration of the database's phones, their lines and line opens;\n"
+           "  calls between lines: make, accept, answer, hold, retrieve, drop, dial, DTMF;\n"
+           "  consult and blind transfer, conference and drop party, join, direct transfer, redirect;\n"
+           "  forward all, busy and no answer; park and unpark; pickup groups; hold reversion;\n"
+           "  announcements, recording, monitoring and media notices;\n"
+           "  calls to devices registered at another stand-in node, and orphaned calls when a link goes;\n"
+           "  scripted answers (code, late, twice, never), scripted signals and registration changes;\n"
+           "  a load mode.\n"
+           "\n"
+           "Does not model:\n"
+           "  media streams and codecs; trunks, gateways and calls leaving the cluster;\n"
+           "  hunt groups and hunt lists; barge, privacy and intercom talkback;\n"
+           "  extension mobility logins; call admission control, regions and locations;\n"
+           "  security (authentication and encryption of calls).\n";
 }
 
 bool SimOptions::parse(int argc, char** argv, std::string& error)
 {
     for (int i = 1; i < argc; ++i) {
         const char* opt = argv[i];
+        if (std::strcmp(opt, "--help") == 0 || std::strcmp(opt, "-h") == 0) {
+            help = true;
+            return true;
+        }
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (!value) {
             error = std::string("missing value of ") + opt;

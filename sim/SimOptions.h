@@ -35,8 +35,13 @@ struct SimOptions {
     unsigned loadTalkMs = 0;
     // Every signal traced in full detail, as the tests read it; off for benches.
     bool trace = true;
+    // --help: the options and what the stand-in models are printed, and
+    // nothing starts.
+    bool help = false;
 
     // False, with the reason, for a missing or malformed option.
     bool parse(int argc, char** argv, std::string& error);
     static const char* usage();
+    // The options one a line, then what the stand-in models and what not.
+    static const char* helpText();
 };

@@ -90,8 +90,6 @@ public:
     void ready_CtiLineCallParkReq(SdlSignal& s);
     void ready_CtiLineCallUnParkReq(SdlSignal& s);
     void ready_CtiLineCallPickupRequest(SdlSignal& s);
-    void sendParkStatus(const SimLine& line, const CCtiApiGlobalCallHandle& call, const std::string& parkDn,
-                        const SimParkNumber* slot);
     void ready_CtiLinePlayDTMF(SdlSignal& s);
     void ready_CtiLinePlayTone(SdlSignal& s);
     void ready_CtiCallStartRecordingReq(SdlSignal& s);

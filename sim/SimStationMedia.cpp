@@ -17,10 +17,8 @@ void SimStation::ready_CtiLineCallParkReq(SdlSignal& s)
     const auto& req = static_cast<const CtiLineCallParkReq&>(s);
     std::string parkDn;
     const SimLine* parker = nullptr;
-    CCtiApiGlobalCallHandle parked;
     const uint32_t result = onCall(req, req.mLineHandle, req.mCallHandle, [&](SimLine& line, uint32_t leg) {
         parker = &line;
-        parked = gch(mModel.calls(), leg);
         return mModel.calls().park(*this, leg, parkDn);
     });
     CtiLineCallParkRes res;
@@ -30,22 +28,10 @@ void SimStation::ready_CtiLineCallParkReq(SdlSignal& s)
     if (slot) res.mParkPartition = slot->partition.c_str();
     res.mResult = result;
     answer(req, res, req.mSenderPid);
-    if (result == simresult::kOk && parker) sendParkStatus(*parker, parked, parkDn, slot);
-}
-
-// The parking line's openers hear where the call waits.
-void SimStation::sendParkStatus(const SimLine& line, const CCtiApiGlobalCallHandle& call, const std::string& parkDn,
-                                const SimParkNumber* slot)
-{
-    CtiLineParkStatusEventNotify n;
-    n.mGlobalCallHandle = call;
-    n.mLineParkStatus = CtiLineParkStatus_Parked;
-    n.mParkSlotDN = parkDn.c_str();
-    if (slot) n.mParkSlotPartition = slot->partition.c_str();
-    for (const SimLine::Open& o : line.opens) {
-        n.mLineHandle = o.handle;
-        emit(n, o.opener);
-    }
+    // The parking line's openers hear where the call waits.
+    const auto held = mModel.calls().parked(parkDn);
+    if (result == simresult::kOk && parker && !held.empty())
+        mModel.calls().sendLinePark(*this, *parker, *held.front(), CtiLineParkStatus_Parked);
 }
 
 void SimStation::ready_CtiLineCallUnParkReq(SdlSignal& s)

@@ -30,6 +30,14 @@ Res setupAnswer(const Req& req, uint32_t result, uint32_t consult, const SimCall
     res.mResult = result;
     return res;
 }
+
+// A line's number as the notices name a party: as dialled and unmodified.
+void partyOf(CCtiApiPartyDnInfo& p, const SimLine& line)
+{
+    p.dn = line.dn.c_str();
+    p.unmodifiedDn = line.dn.c_str();
+    p.partition = line.partition.c_str();
+}
 }  // namespace
 
 void SimStation::ready_CtiLineCallTransferSetupReq(SdlSignal& s)
@@ -47,7 +55,8 @@ void SimStation::ready_CtiLineCallConferenceSetupReq(SdlSignal& s)
     const auto& req = static_cast<const CtiLineCallConferenceSetupReq&>(s);
     uint32_t consult = 0;
     const uint32_t result = onCall(req, req.mLineHandle, req.mCallHandle, [&](SimLine&, uint32_t leg) {
-        return mModel.calls().consult(*this, leg, text(req.mCallParms.calledParty.c_str()), consult);
+        return mModel.calls().consult(*this, leg, text(req.mCallParms.calledParty.c_str()), consult,
+                                      SimCallModel::Consult::Conference);
     });
     answer(req, setupAnswer<CtiLineCallConferenceSetupRes>(req, result, consult, mModel.calls()), req.mSenderPid);
 }
@@ -62,7 +71,7 @@ void SimStation::ready_CtiLineCallTransferCompleteReq(SdlSignal& s)
         if (!consult) return simresult::kUnknownCall;
         CtiLineCallTransferStartedNotify started;
         started.lineHandle = req.mLineHandle;
-        started.controllerNumberInfo.dn = line.dn.c_str();
+        partyOf(started.controllerNumberInfo, line);
         started.controllerDeviceName = mDeviceName.c_str();
         started.primaryCallGcId = gch(mModel.calls(), leg);
         started.secondaryCallGcId = gch(mModel.calls(), consult);
@@ -106,7 +115,7 @@ void SimStation::ready_CtiLineCallDirectTransferReq(SdlSignal& s)
 // Calls of the line merged into the call of leg as one conference, with
 // the started, state-changed and ended notices a node sends around it. Every
 // call is checked before any is merged, so a bad handle changes nothing.
-uint32_t SimStation::conferenceOf(const SdlSignal& req, const SdlProcessId& cti, const CCtiApiLineHandle& lineHandle,
+uint32_t SimStation::conferenceOf(const SdlSignal& req, const SdlProcessId&, const CCtiApiLineHandle& lineHandle,
                                   SimLine& line, uint32_t leg, const std::vector<CCtiApiCallHandle>& others)
 {
     std::vector<uint32_t> consults;
@@ -118,29 +127,26 @@ uint32_t SimStation::conferenceOf(const SdlSignal& req, const SdlProcessId& cti,
     if (consults.empty()) return simresult::kInvalidCallState;
     CtiLineCallConferenceStartedNotify started;
     started.lineHandle = lineHandle;
-    started.controllerNumberInfo.dn = line.dn.c_str();
+    partyOf(started.controllerNumberInfo, line);
+    partyOf(started.requestorNumberInfo, line);
     started.controllerDeviceName = mDeviceName.c_str();
+    started.requestorDeviceName = mDeviceName.c_str();
     started.primaryCallGcId = gch(mModel.calls(), leg);
     for (uint32_t consult : consults) started.secondaryCallGcId[started.secondaryCallCount++] = gch(mModel.calls(), consult);
     output(started, req.mSenderPid);
+    // Each merge tells every line in the conference; the conference's end
+    // is told when fewer than three parties are left, or now when it failed.
     uint32_t r = simresult::kOk;
     for (uint32_t consult : consults)
         if (r == simresult::kOk) r = mModel.calls().conference(*this, leg, consult);
-    if (r == simresult::kOk) {
-        const SimCall* c = mModel.calls().callOf(leg);
-        CtiCallConferenceStateChangedNotify changed;
-        changed.mCallHandle = callHandle(leg);
-        changed.mLineHandle = lineHandle;
-        changed.mGci = gch(mModel.calls(), leg);
-        changed.mCtiInterface = cti;
-        changed.mControllerDeviceName = mDeviceName.c_str();
-        changed.mConfId = c ? c->id : 0;
-        output(changed, req.mSenderPid);
-    }
+    if (r == simresult::kOk) return r;
     CtiLineCallConferenceEndedNotify ended;
-    ended.bSuccess = r == simresult::kOk;
+    ended.bSuccess = false;
     ended.mLineHandle = lineHandle;
-    ended.controllerNumberInfo.dn = line.dn.c_str();
+    partyOf(ended.controllerNumberInfo, line);
+    partyOf(ended.requestorNumberInfo, line);
+    ended.controllerDeviceName = mDeviceName.c_str();
+    ended.requestorDeviceName = mDeviceName.c_str();
     for (uint32_t consult : consults) ended.mIdleCallHandle[ended.mNumberOfIdleCallHandles++] = callHandle(consult);
     output(ended, req.mSenderPid);
     return r;

@@ -79,6 +79,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "dorvane-sim: %s\n%s\n", error.c_str(), SimOptions::usage());
         return 2;
     }
+    if (options.help) {
+        std::fputs(SimOptions::helpText(), stdout);
+        return 0;
+    }
     static SimNodeModel model;
     std::string connection;
     if (!databaseConnection(options.database, connection, error) || !model.load(connection, error)) {

@@ -14,169 +14,10 @@
 #include "signals/SignalsZQStationNotify.h"
 #include "sim/SimResults.h"
 #include "platform/dbl/Connector.h"
-#include "tests/sim/SimNodeFixture.h"
+#include "tests/sim/SimCallsFixture.h"
 
 using namespace simtest;
 
-namespace {
-constexpr const char* kPhone3 = "SEPTHIRD";
-
-// Lines 1001, 1002 and 1003, opened under handles 1, 2 and 3.
-class Calls : public SimNode {
-public:
-    using SimNode::managerId;
-    using SimNode::model;
-    using SimNode::send;
-    using SimNode::advance;
-
-protected:
-    void SetUp() override
-    {
-        SimDevice& third = model.addDevice(kPhone3);
-        SimLine& l = model.addLine(third, "1003", "Demo_PT");
-        l.pickupGroupDn = "3000";
-        SimNode::SetUp();
-        const char* devices[] = {kPhone1, kPhone2, kPhone3};
-        const char* dns[] = {"1001", "1002", "1003"};
-        for (uint32_t k = 0; k < 3; ++k) {
-            CtiLineOpenLineReq open;
-            open.mAsyncResp = 100 + k;
-            open.mDeviceName = devices[k];
-            open.mLinePatt = dns[k];
-            open.mLineHandle = CCtiApiLineHandle(1, k + 1);
-            send(open, registrar);
-            ASSERT_EQ(last<CtiLineOpenLineRes>()->mResult, 0u) << dns[k];
-        }
-        manager->clear();
-    }
-    std::vector<std::string> atStart() override { return {kPhone1, kPhone2, kPhone3}; }
-
-public:
-    static CCtiApiLineHandle lineHandle(int line) { return CCtiApiLineHandle(1, static_cast<uint32_t>(line)); }
-    SdlProcessId stationOf(int line)
-    {
-        const char* devices[] = {"", kPhone1, kPhone2, kPhone3};
-        return station(devices[line]);
-    }
-    // The call handle of the latest call that appeared on a line.
-    CCtiApiCallHandle callOn(int line)
-    {
-        CCtiApiCallHandle h;
-        for (const auto* n : manager->all<CtiNewCallNotify>())
-            if (n->mNewCallEvent.lineHandle == lineHandle(line)) h = n->mNewCallEvent.callHandle;
-        return h;
-    }
-    template <class Req>
-    void toStation(int line, Req& req)
-    {
-        req.mAsyncResp = ++mAsync;
-        send(req, stationOf(line));
-    }
-    template <class Req>
-    void callRequest(int line, const CCtiApiCallHandle& call)
-    {
-        Req req;
-        req.mCtiInterface = managerId;
-        req.mLineHandle = lineHandle(line);
-        req.mCallHandle = call;
-        toStation(line, req);
-    }
-
-    void dial(int line, const char* digits)
-    {
-        CtiLineCallInitiateReq req;
-        req.mCtiInterface = managerId;
-        req.mLineHandle = lineHandle(line);
-        req.mCallParms.calledParty = digits;
-        toStation(line, req);
-    }
-    void answerOn(int line) { callRequest<CtiLineCallAnswerReq>(line, callOn(line)); }
-    void hangUp(int line) { callRequest<CtiLineCallDisconnectReq>(line, callOn(line)); }
-    void hold(int line) { callRequest<CtiLineCallHoldReq>(line, callOn(line)); }
-    void retrieve(int line, const CCtiApiCallHandle& call) { callRequest<CtiLineCallHoldRetrieveReq>(line, call); }
-    template <class Req>
-    void setup(int line, const char* digits)
-    {
-        Req req;
-        req.mCtiInterface = managerId;
-        req.mLineHandle = lineHandle(line);
-        req.mCallHandle = callOn(line);
-        req.mCallParms.calledParty = digits;
-        toStation(line, req);
-    }
-    template <class Req>
-    void complete(int line, const CCtiApiCallHandle& first)
-    {
-        Req req;
-        req.mCtiInterface = managerId;
-        req.mLineHandle = lineHandle(line);
-        req.mCallHandle = first;
-        req.mConsultCallHandle = callOn(line);
-        toStation(line, req);
-    }
-
-    // Every call event of a line in order: "Name" or "Name(state)".
-    std::string eventsOf(int line)
-    {
-        std::ostringstream out;
-        const CCtiApiLineHandle h = lineHandle(line);
-        for (const SdlSignal* s : manager->signals()) {
-            const std::string name = s->mSignalName;
-            if (name == "CtiNewCallNotify") {
-                const auto& m = static_cast<const CtiNewCallNotify*>(s)->mNewCallEvent;
-                if (m.lineHandle == h) out << "New(" << m.callState << ") ";
-            } else if (name == "CtiCallStateNotify") {
-                const auto& m = static_cast<const CtiCallStateNotify*>(s)->mCallStateEvent;
-                if (m.lineHandle == h) out << "State(" << m.callState << ") ";
-            } else if (name == "CtiRingingNotify") {
-                if (static_cast<const CtiRingingNotify*>(s)->mRingingEvent.lineHandle == h) out << "Ringing ";
-            } else if (name == "CtiCallInfoChangeNotify") {
-                if (static_cast<const CtiCallInfoChangeNotify*>(s)->mCallInfoChangeEvent.lineHandle == h) out << "Info ";
-            } else if (name == "CtiGlobalCallHandleChangeNotify") {
-                if (static_cast<const CtiGlobalCallHandleChangeNotify*>(s)->lineHandle == h) out << "Gch ";
-            } else if (name == "CtiCallCloseNotify") {
-                if (static_cast<const CtiCallCloseNotify*>(s)->lineHandle == h) out << "Close ";
-            } else if (name == "CtiDTMFNotify") {
-                if (static_cast<const CtiDTMFNotify*>(s)->lineHandle == h) out << "Dtmf ";
-            } else if (name == "CtiLineCallHoldReversionNotify") {
-                if (static_cast<const CtiLineCallHoldReversionNotify*>(s)->mLineHandle == h) out << "Reversion ";
-            }
-        }
-        std::string text = out.str();
-        if (!text.empty()) text.pop_back();
-        return text;
-    }
-    // The answers the stations gave, by name, with their result when not 0.
-    std::string answers()
-    {
-        std::string out;
-        for (const SdlSignal* s : manager->signals()) {
-            const std::string name = s->mSignalName;
-            if (name.size() > 3 && (name.compare(name.size() - 3, 3, "Res") == 0 || name.find("Response") != std::string::npos))
-                out += name + " ";
-        }
-        if (!out.empty()) out.pop_back();
-        return out;
-    }
-
-    CtiAsyncResp mAsync = 0;
-};
-
-// State numbers as the events carry them.
-#define DIALTONE "4"
-#define OFFERING "2"
-#define ACCEPTED "3"
-#define DIALING "5"
-#define RINGBACK "6"
-#define BUSY "7"
-#define CONNECTED "8"
-#define ONHOLD "10"
-#define IDLE "1"
-
-const std::string kOutgoing = "New(" DIALTONE ") State(" DIALING ") State(" RINGBACK ")";
-const std::string kIncoming = "New(" OFFERING ") State(" ACCEPTED ") Ringing";
-const std::string kEnd = "State(" IDLE ") Close";
-}  // namespace
 
 TEST_F(Calls, ScenariosSendEachLineItsEventsInOrder)
 {
@@ -231,7 +72,8 @@ TEST_F(Calls, ScenariosSendEachLineItsEventsInOrder)
              t.complete<CtiLineCallTransferCompleteReq>(2, first);
          },
          kOutgoing + " State(" CONNECTED ") Info State(" CONNECTED ")",
-         kIncoming + " State(" CONNECTED ") State(" ONHOLD ") " + kOutgoing + " State(" CONNECTED ") " + kEnd + " " + kEnd,
+         kIncoming + " State(" CONNECTED ") State(" TRANSFER_ONHOLD_PENDING ") State(" TRANSFER_ONHOLD ") " + kOutgoing +
+             " State(" CONNECTED ") " + kEnd + " " + kEnd,
          kIncoming + " State(" CONNECTED ") Gch Info State(" CONNECTED ")"},
         {"conference of three and drop",
          [](Calls& t) {
@@ -248,10 +90,10 @@ TEST_F(Calls, ScenariosSendEachLineItsEventsInOrder)
              drop.mDropPartyCallHandle = t.callOn(3);
              t.toStation(2, drop);
          },
-         kOutgoing + " State(" CONNECTED ") State(" CONNECTED ") Info",
-         kIncoming + " State(" CONNECTED ") State(" ONHOLD ") " + kOutgoing + " State(" CONNECTED ") " + kEnd +
-             " State(" CONNECTED ")",
-         kIncoming + " State(" CONNECTED ") Gch State(" CONNECTED ") Info " + kEnd},
+         kOutgoing + " State(" CONNECTED ") State(" CONNECTED ") Info Conf(1,3) Conf(2,2)",
+         kIncoming + " State(" CONNECTED ") State(" ONHOLD_PENDING ") State(" ONHOLD ") " + kOutgoing + " State(" CONNECTED
+             ") " + kEnd + " State(" CONNECTED ") Conf(1,3) Conf(2,2) ConfEnded",
+         kIncoming + " State(" CONNECTED ") Gch State(" CONNECTED ") Info Conf(1,3) " + kEnd},
         {"join",
          [](Calls& t) {
              t.dial(1, "1002");
@@ -268,10 +110,10 @@ TEST_F(Calls, ScenariosSendEachLineItsEventsInOrder)
              join.setConsultCalls(&consult, 1);
              t.toStation(2, join);
          },
-         kOutgoing + " State(" CONNECTED ") State(" CONNECTED ") Info",
+         kOutgoing + " State(" CONNECTED ") State(" CONNECTED ") Info Conf(1,3)",
          kIncoming + " State(" CONNECTED ") State(" ONHOLD ") " + kOutgoing + " State(" CONNECTED ") " + kEnd +
-             " State(" CONNECTED ")",
-         kIncoming + " State(" CONNECTED ") Gch State(" CONNECTED ") Info"},
+             " State(" CONNECTED ") Conf(1,3)",
+         kIncoming + " State(" CONNECTED ") Gch State(" CONNECTED ") Info Conf(1,3)"},
         {"park and unpark",
          [](Calls& t) {
              t.dial(1, "1002");
@@ -287,7 +129,8 @@ TEST_F(Calls, ScenariosSendEachLineItsEventsInOrder)
              unpark.mCallParms.calledParty = "1201";
              t.toStation(3, unpark);
          },
-         kOutgoing + " State(" CONNECTED ") Info Info", kIncoming + " State(" CONNECTED ") " + kEnd, "New(" CONNECTED ")"},
+         kOutgoing + " State(" CONNECTED ") Info Info", kIncoming + " State(" CONNECTED ") " + kEnd + " Park(2) Park(4)",
+         "New(" CONNECTED ")"},
         {"pickup",
          [](Calls& t) {
              t.dial(2, "1001");
@@ -399,7 +242,6 @@ TEST_F(Calls, FailuresAreAnsweredWithTheirResult)
         const char* answer;
         uint32_t result;
     } cases[] = {
-        {"unknown number", [](Calls& t) { t.dial(1, "9999"); }, "CtiLineCallInitiateRes", simresult::kUnknownNumber},
         {"unknown line",
          [](Calls& t) {
              CtiLineCallInitiateReq req;
@@ -621,15 +463,23 @@ TEST_F(Calls, ACallForwardedOnNoAnswerCarriesItsReason)
     ASSERT_NE(moved, nullptr);
     EXPECT_EQ(moved->mNewCallEvent.lineHandle, lineHandle(3));
     EXPECT_EQ(moved->mNewCallEvent.callReason, CtiReasonForwardNoAnswer);
-    // Busy there, or nowhere to go: the call rings on where it is.
+    // Busy there: the call stops ringing, and its caller hears why until
+    // it hangs up.
     hangUp(1);
     model.line("1003")->busyTrigger = 1;
     dial(2, "1003");
+    answerOn(3);
     dial(1, "1002");
+    const CCtiApiCallHandle caller = callOn(1);
     manager->clear();
     advance(300);
-    EXPECT_EQ(eventsOf(2), "");
+    EXPECT_EQ(eventsOf(1), "State(" DISCONNECTED ")");
+    EXPECT_EQ(last<CtiCallStateNotify>()->mCallStateEvent.stateChangeCause, CtiNoAnswerFromUser);
+    EXPECT_EQ(eventsOf(2), kEnd);
     EXPECT_EQ(eventsOf(3), "");
+    manager->clear();
+    callRequest<CtiLineCallDisconnectReq>(1, caller);
+    EXPECT_EQ(eventsOf(1), kEnd);
 }
 
 TEST_F(Calls, ForwardChangesReachEveryOpenerOfTheLine)

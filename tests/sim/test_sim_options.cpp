@@ -82,3 +82,28 @@ TEST(SimOptions, RefusesMalformedValuesWithTheirReason)
     EXPECT_FALSE(parse({"--node", "2"}, o, error));
     EXPECT_EQ(error, "--node, --address and --port are required");
 }
+
+// --help stands alone: nothing else is required, and the text names every
+// option and says what the stand-in models and what it does not.
+TEST(SimOptions, HelpListsEveryOptionAndWhatIsModelled)
+{
+    SimOptions o;
+    std::string error;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, std::vector<std::string>{"-h"},
+                                                 std::vector<std::string>{"--node", "2", "--help"}}) {
+        SimOptions h;
+        ASSERT_TRUE(parse(args, h, error)) << error;
+        EXPECT_TRUE(h.help);
+    }
+    EXPECT_FALSE(o.help);
+    const std::string text = SimOptions::helpText();
+    for (const char* option : {"--node", "--address", "--port", "--cti", "--sim-peer", "--time-scale", "--app-version",
+                               "--protocol-version", "--database", "--register", "--load", "--trace", "--help"})
+        EXPECT_NE(text.find(option), std::string::npos) << option;
+    EXPECT_NE(text.find("\nModels:\n"), std::string::npos);
+    EXPECT_NE(text.find("\nDoes not model:\n"), std::string::npos);
+    // The usage line names every option of the text too.
+    const std::string usage = SimOptions::usage();
+    for (const char* option : {"--node", "--sim-peer", "--load", "--trace", "--help"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
