@@ -92,6 +92,8 @@ public:
 
     int32_t activeTimers();
     int64_t periodMicros() const { return mPeriodUs; }
+    // The time on the clock the wheel reads.
+    SdlTimeValue now() { return mClock->now(); }
     int32_t slots() const { return N; }
 
     static int clockResolution;

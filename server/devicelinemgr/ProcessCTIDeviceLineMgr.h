@@ -7,6 +7,7 @@
 // supplementary services ("Cc").
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
 #include <memory>
@@ -64,7 +65,9 @@ public:
     static SdlStateMachine<ProcessCTIDeviceLineMgr>& FSM();
 
     ~ProcessCTIDeviceLineMgr() override;
-    void fireSignal(SdlSignal& s) override { sdlFireSignal(this, FSM(), s); }
+    // The state table, except that behind a backlog of held signals a new
+    // one waits its turn.
+    void fireSignal(SdlSignal& s) override;
 
     static const SdlState& ready();
     static const SdlState& shutting_down();
@@ -95,6 +98,8 @@ public:
     // Handlers, in the order of the state table.
     void StartTransition(SdlSignal& s);
     void throttle_CtiThrottleTimeout(SdlSignal& s);
+    void throttle_holdSignal(SdlSignal& s);
+    void ready_CtiThrottleTimeout(SdlSignal& s);
     void ready_DirDeviceChangeNotify(SdlSignal& s);
     void ready_CtiStationShutdownNotify(SdlSignal& s);
     void ready_CtiPauseTimeout(SdlSignal& s);
@@ -240,6 +245,28 @@ public:
     // normal queue is above its bound.
     bool saveSignalAndMoveToThrottleState(SdlSignal& s);
 
+    // The throttle's own save queue. Signals held while throttled, and the
+    // backlog they leave on the return to ready, are served a few at a time
+    // whenever the router's normal queue is at or below the throttle's bound,
+    // so no one handling holds the router for long and the work goes on while
+    // throttled. A held signal whose local sender has ended is dropped unless
+    // it gives something back (a close or a de-acquire); an acquire held
+    // longer than the login time-out is dropped, for its login has failed and
+    // released what it held.
+    struct HeldSignal {
+        std::unique_ptr<SdlSignal> signal;
+        int64_t heldAtUs = 0;
+    };
+    static constexpr uint32_t kThrottleCheck = 0;   // user values of CtiThrottleTimeout
+    static constexpr uint32_t kHeldSignalsTurn = 1;
+    static constexpr size_t kServedPerTurn = 32;
+    static constexpr size_t kDroppedPerTurn = 4096;
+    size_t heldSignals() const { return mHeld.size(); }
+    // Waiting signals: the runtime's save queue and the held ones.
+    size_t saveQueueSize() const { return SdlProcessBase::saveQueueSize() + mHeld.size(); }
+    uint64_t droppedForEndedSenders() const { return mDroppedForEndedSenders; }
+    uint64_t droppedPastLoginTimeOut() const { return mDroppedPastLoginTimeOut; }
+
     // Registration at call control's supplementary services.
     bool isSSAPIRegistered() const { return mIsSSAPIRegistered; }
     SdlNodeId ssapiRegPendingNodeId() const { return mSSAPIRegPendingNodeId; }
@@ -332,6 +359,14 @@ private:
     void toAcquirers(const Notice& notice, const char* handler, const char* missingFormat);
     DeviceFirstParty* firstPartyForChange(const CCtiApiDeviceName& name, const char* handler);
     uint32_t normalQueueSize() const;
+    void holdSignal(SdlSignal& s, bool first);
+    // One turn: drops what nobody waits for, serves up to kServedPerTurn.
+    void serveHeldSignals();
+    // False when the signal went back to wait (the throttle was entered).
+    bool serveHeld(HeldSignal& held);
+    bool dropsHeld(const HeldSignal& held);
+    void scheduleHeldSignalsTurn();
+    int64_t nowUs() const;
 
     DeviceLineMgrSetup mSetup;
     DeviceLineObjectFactory& mFactory;
@@ -369,4 +404,14 @@ public:
     DeviceNameMap<bool> mDevicesWereReset;
     CtiLogStream CtiTrace;
     CtiThrottleTimeout mThrottleTimer;
+
+private:
+    std::deque<HeldSignal> mHeld;
+    bool mTurnPending = false;
+    int64_t mTurnAskedUs = 0;
+    // The held signal being served, and whether its handler held it again.
+    const SdlSignal* mServing = nullptr;
+    bool mHeldBack = false;
+    uint64_t mDroppedForEndedSenders = 0;
+    uint64_t mDroppedPastLoginTimeOut = 0;
 };

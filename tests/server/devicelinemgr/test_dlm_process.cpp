@@ -25,6 +25,7 @@ typedef ProcessCTIDeviceLineMgr C;
 typedef SdlStateMachine<C>::Handler H;
 
 H saved() { return static_cast<H>(&C::saveSignal); }
+H held() { return &C::throttle_holdSignal; }
 H consumed() { return static_cast<H>(&C::consumeSignal); }
 
 }  // namespace
@@ -41,8 +42,8 @@ TEST_F(Dlm, StateTableRowsSaveConsumeOrHandleAsDeclared)
         {SdlState::start, CtiLineOpenLineReq::myType.id, saved()},
         {SdlState::start, SdlLinkISV::myType.id, saved()},
         {C::throttle(), CtiThrottleTimeout::myType.id, &C::throttle_CtiThrottleTimeout},
-        {C::throttle(), CtiLineOpenLineRes::myType.id, saved()},
-        {C::throttle(), CtiPauseTimeout::myType.id, saved()},
+        {C::throttle(), CtiLineOpenLineRes::myType.id, held()},
+        {C::throttle(), CtiPauseTimeout::myType.id, held()},
         {C::ready(), DirDeviceChangeNotify::myType.id, &C::ready_DirDeviceChangeNotify},
         {C::ready(), CtiStationShutdownNotify::myType.id, &C::ready_CtiStationShutdownNotify},
         {C::ready(), CtiPauseTimeout::myType.id, &C::ready_CtiPauseTimeout},
@@ -66,10 +67,10 @@ TEST_F(Dlm, StateTableRowsSaveConsumeOrHandleAsDeclared)
         {C::ready(), DaRes::myType.id, &C::ready_daRes},
         {C::ready(), CtiCallParkNotify::myType.id, consumed()},
         {C::ready(), CtiLineCallTransferFailedNotify::myType.id, consumed()},
-        {C::throttle(), CtiDelayRedirectTimer::myType.id, saved()},
+        {C::throttle(), CtiDelayRedirectTimer::myType.id, held()},
         {SdlState::start, SsRedirectCallRes::myType.id, saved()},
         {C::shutting_down(), CtiCallRecordingStartedNotify::myType.id, consumed()},
-        {C::ready(), CtiThrottleTimeout::myType.id, consumed()},
+        {C::ready(), CtiThrottleTimeout::myType.id, &C::ready_CtiThrottleTimeout},
         {C::shutting_down(), AcquireDeviceReq::myType.id, consumed()},
         {C::shutting_down(), SdlLinkISV::myType.id, consumed()},
     };

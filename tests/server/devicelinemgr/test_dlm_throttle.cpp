@@ -1,12 +1,15 @@
 // The throttle on the router's real normal-priority queue: above 30000
 // signals the line open answer sends the manager into throttle, where
-// everything waits until a 60-second check finds 4999 or fewer.
+// everything is held until a 60-second check finds 4999 or fewer. What is
+// held is served a few at a time, also while throttled once the load falls;
+// what nobody waits for any more is dropped.
 
 #include "tests/server/devicelinemgr/DlmFixture.h"
 
 #include <functional>
 #include <memory>
 
+#include "db/MmmanService.h"
 #include "signals/SignalsDbLines.h"
 #include "signals/SignalsDbWorker.h"
 #include "signals/SignalsRegManager.h"
@@ -198,4 +201,158 @@ TEST_F(DlmThrottle, RegistrationNoticesWaitUnderLoadWhileAnswersAndDatabaseNotic
         EXPECT_EQ(traced(c.trace) - before, 1);
         drainNormalTo(0);
     }
+}
+
+namespace {
+
+AcquireDeviceReq acquireOf(const char* device, const SdlProcessId& session)
+{
+    AcquireDeviceReq r;
+    r.mDeviceName = device;
+    r.mCtiHandlerPid = session;
+    return r;
+}
+
+DeAcquireDeviceReq deAcquireOf(const char* device, const SdlProcessId& session)
+{
+    DeAcquireDeviceReq r;
+    r.mCtiHandlerPid = session;
+    r.mDeviceList.deviceCount = 1;
+    r.mDeviceList.mDeviceName[0] = device;
+    return r;
+}
+
+// A signal held while throttled: who sends it, whether that session has
+// ended before the throttle ends, the login time-out in force, and what
+// serving it leaves in the doubles' journal.
+struct HeldCase {
+    const char* name;
+    enum Sender { LiveSession, EndedSession } sender;
+    unsigned loginTimeOutSeconds;
+    std::function<std::unique_ptr<SdlSignal>(const SdlProcessId& session)> make;
+    const char* journal;
+    bool served;
+    uint64_t droppedEnded, droppedLate;
+};
+
+std::vector<HeldCase> heldCases()
+{
+    auto acquire = [](const char* device) {
+        return [device](const SdlProcessId& session) {
+            return std::unique_ptr<SdlSignal>(acquireOf(device, session).createCopy());
+        };
+    };
+    auto deAcquire = [](const SdlProcessId& session) {
+        return std::unique_ptr<SdlSignal>(deAcquireOf("SEPKEPT", session).createCopy());
+    };
+    // The check comes 60 s after the throttle began.
+    return {
+        {"acquire of a live session", HeldCase::LiveSession, 0, acquire("SEPHELD"), "router SEPHELD acquireDevice",
+         true, 0, 0},
+        {"acquire of a live session within the login time-out", HeldCase::LiveSession, 90, acquire("SEPHELD"),
+         "router SEPHELD acquireDevice", true, 0, 0},
+        {"acquire held past the login time-out", HeldCase::LiveSession, 30, acquire("SEPHELD"),
+         "router SEPHELD acquireDevice", false, 0, 1},
+        {"acquire of an ended session", HeldCase::EndedSession, 0, acquire("SEPHELD"),
+         "router SEPHELD acquireDevice", false, 1, 0},
+        {"de-acquire of an ended session", HeldCase::EndedSession, 0, deAcquire, "router SEPKEPT deAcquireDevice",
+         true, 0, 0},
+        {"de-acquire past the login time-out", HeldCase::LiveSession, 30, deAcquire,
+         "router SEPKEPT deAcquireDevice", true, 0, 0},
+    };
+}
+
+}  // namespace
+
+TEST_F(DlmThrottle, HeldSignalsNobodyWaitsForAreDroppedAndTheRestServed)
+{
+    for (const HeldCase& c : heldCases()) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        MmmanService::setCTILoginRequestTimeout(c.loginTimeOutSeconds);
+        acquire(0, "SEPKEPT");
+        Probe* session = new Probe(sessionType());
+        const SdlProcessId sessionId = session->startProcess();
+        rt.drain();
+        const size_t before = script.with(c.journal).size();
+        const int answered = traced("Could not find line");
+
+        fillNormalQueue(30001);
+        urgent(SdlProcessId(5, kCc, "CTIRegistrar", 0, 1), openAnswer());
+        ASSERT_EQ(mgr().currentState(), ProcessCTIDeviceLineMgr::throttle());
+        urgent(sessionId, *c.make(sessionId));
+        EXPECT_EQ(mgr().heldSignals(), 2u);
+        if (c.sender == HeldCase::EndedSession)
+            session->stopProcess();
+        drainNormalTo(4999);
+        checkPeriodPasses();
+        rt.drain();
+
+        EXPECT_EQ(mgr().currentState(), ProcessCTIDeviceLineMgr::ready());
+        EXPECT_EQ(mgr().heldSignals(), 0u);
+        EXPECT_EQ(script.with(c.journal).size() - before, c.served ? 1u : 0u);
+        EXPECT_EQ(mgr().droppedForEndedSenders(), c.droppedEnded);
+        EXPECT_EQ(mgr().droppedPastLoginTimeOut(), c.droppedLate);
+        // The answer that began the throttle was served all the same.
+        EXPECT_EQ(traced("Could not find line") - answered, 1);
+        if (c.sender != HeldCase::EndedSession) session->stopProcess();
+        rt.drain();
+    }
+}
+
+TEST_F(DlmThrottle, WhileThrottledTheHeldSignalsAreServedOnceTheRouterHasRoom)
+{
+    fillNormalQueue(30001);
+    urgent(SdlProcessId(5, kCc, "CTIRegistrar", 0, 1), openAnswer());
+    ASSERT_EQ(mgr().currentState(), ProcessCTIDeviceLineMgr::throttle());
+    urgent(app(0), acquireOf("SEPWAITS", app(0)));
+    // Nothing is served while the normal queue is above the bound.
+    EXPECT_EQ(script.with("router SEPWAITS acquireDevice").size(), 0u);
+
+    drainNormalTo(0);
+    rt.drain();
+    // Still throttled (no check has come), yet the work went on.
+    EXPECT_EQ(mgr().currentState(), ProcessCTIDeviceLineMgr::throttle());
+    EXPECT_EQ(script.with("router SEPWAITS acquireDevice").size(), 1u);
+    EXPECT_EQ(traced("Could not find line"), 1);
+    EXPECT_EQ(mgr().heldSignals(), 0u);
+
+    // A signal that comes meanwhile is held and served the same way.
+    post(app(0), acquireOf("SEPLATER", app(0)));
+    rt.drain();
+    EXPECT_EQ(script.with("router SEPLATER acquireDevice").size(), 1u);
+    EXPECT_EQ(mgr().currentState(), ProcessCTIDeviceLineMgr::throttle());
+
+    checkPeriodPasses();
+    EXPECT_EQ(mgr().currentState(), ProcessCTIDeviceLineMgr::ready());
+}
+
+TEST_F(DlmThrottle, TheBacklogIsServedAFewAtATimeAndNewSignalsWaitBehindIt)
+{
+    const size_t held = ProcessCTIDeviceLineMgr::kServedPerTurn * 3 + 5;
+    fillNormalQueue(30001);
+    urgent(SdlProcessId(5, kCc, "CTIRegistrar", 0, 1), openAnswer());
+    for (size_t i = 0; i < held; ++i)
+        urgent(app(0), acquireOf(("SEPB" + std::to_string(i)).c_str(), app(0)));
+    drainNormalTo(4999);
+    checkPeriodPasses();
+    // One turn: the answer that began the throttle and a bounded few.
+    EXPECT_EQ(mgr().currentState(), ProcessCTIDeviceLineMgr::ready());
+    EXPECT_EQ(script.with("acquireDevice").size(), ProcessCTIDeviceLineMgr::kServedPerTurn - 1);
+    EXPECT_EQ(mgr().heldSignals(), held + 1 - ProcessCTIDeviceLineMgr::kServedPerTurn);
+
+    // Arriving in ready behind the backlog, it is held and served last.
+    post(app(0), acquireOf("SEPLAST", app(0)));
+    rt.drain();
+    EXPECT_EQ(mgr().heldSignals(), 0u);
+    const auto acquired = script.with("acquireDevice");
+    ASSERT_EQ(acquired.size(), held + 1);
+    for (size_t i = 0; i < held; ++i) EXPECT_EQ(acquired[i], "router SEPB" + std::to_string(i) + " acquireDevice");
+    EXPECT_EQ(acquired.back(), "router SEPLAST acquireDevice");
+
+    // With the backlog gone a signal is handled at once again.
+    post(app(0), acquireOf("SEPNOW", app(0)));
+    ASSERT_TRUE(rt.router.deliverOne());
+    EXPECT_EQ(script.with("router SEPNOW acquireDevice").size(), 1u);
 }
