@@ -7,6 +7,7 @@
 
 #include "CtiInterface/CtiInterface_Provider.h"
 #include "qbe/CQBEInterface.h"
+#include "Sdl/net/SdlIntakeGate.h"
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "Sdl/net/SdlNetTrace.h"
 #include "Sdl/net/SdlNetworkBase.h"
@@ -28,6 +29,8 @@ public:
     bool initiateRead(int count, bool partial, int max) override { return mSocket->initiateRead(count, partial, max); }
     bool initiateWrite(const char* data, int length) override { return mSocket->initiateWrite(data, length); }
     bool isTls() const override { return mSocket->getMyType() == SdlSSLTCPConnection::myType(); }
+    // A client that sends faster than the server handles is held back too.
+    bool mayRead(bool& paused) override { return SdlIntakeGate::mayRead(mSocket->processId(), paused); }
 
     void deliverFrame(std::vector<char> frame) override
     {
@@ -140,7 +143,13 @@ void QbeTCPProtocol::start() { readPrefix(); }
 void QbeTCPProtocol::readPrefix()
 {
     mReadingHeader = true;
+    if (!mPort.mayRead(mReadPaused)) return;
     mPort.initiateRead(Qbe::kPrefixSize, false, Qbe::kMaxBody);
+}
+
+void QbeTCPProtocol::wakeup()
+{
+    if (mReadPaused && mReadingHeader) readPrefix();
 }
 
 void QbeTCPProtocol::handleReadComplete(const char* data, int length)

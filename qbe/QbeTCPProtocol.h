@@ -31,6 +31,13 @@ public:
     // False when a write is already in progress.
     virtual bool initiateWrite(const char* data, int length) = 0;
     virtual bool isTls() const = 0;
+    // Whether the next frame may be read now; when not, paused is set and the
+    // framing's wakeup comes once it may.
+    virtual bool mayRead(bool& paused)
+    {
+        paused = false;
+        return true;
+    }
     // To the owner: one whole frame (prefix and body), or the TLS connection's
     // certificate notice.
     virtual void deliverFrame(std::vector<char> frame) = 0;
@@ -61,6 +68,8 @@ public:
     void handleReadComplete(const char* data, int length) override;
     void handleReadComplete(const char*, int, const sockaddr_storage*, unsigned) override {}
     void handleWriteComplete() override;
+    // The queues the connection's frames go to have room again.
+    void wakeup() override;
 
     // The frame is copied; the caller keeps its bytes.
     void handleWriteReq(const char* data, int length);
@@ -90,6 +99,7 @@ private:
     QbeStreamPort& mPort;
     QbeTCPPrefix mCurTCPPrefix;
     bool mReadingHeader = false;
+    bool mReadPaused = false;
     bool mFirstRead = true;
     mutable std::mutex mWriteMutex;
     std::unique_ptr<std::string> mCurWrite;

@@ -67,6 +67,7 @@ public:
     // untouched) when the control takes no more signals.
     bool takeFrameNow(SdlDataInd& frame);
     int32_t send(SdlSignal* signal) override;
+    SdlMsgQueueBase* signalQueue() override { return &queue(); }
 
     bool startAcceptor();
     void closeConnection(const SdlProcessId& tcpPid);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Sdl/link/SdlLinkControl.h"
+#include "Sdl/net/SdlIntakeGate.h"
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "Sdl/net/SdlNetTrace.h"
 #include "Sdl/net/SdlNetworkBase.h"
@@ -84,7 +85,13 @@ SdlLinkProtocol::~SdlLinkProtocol()
 void SdlLinkProtocol::readHeader()
 {
     mReadingHeader = true;
+    if (!SdlIntakeGate::mayRead(mSdlSocket->processId(), mPaused)) return;
     mSdlSocket->initiateRead(SdlLinkMsg::kHeaderSize, false, SdlLinkMsg::kHeaderReadMax);
+}
+
+void SdlLinkProtocol::wakeup()
+{
+    if (mPaused && mReadingHeader) readHeader();
 }
 
 void SdlLinkProtocol::opened()
@@ -114,6 +121,7 @@ void SdlLinkProtocol::stop()
         mLane->mFd = -1;
     }
     if (mRegistered.isNull()) return;
+    SdlIntakeGate::forget(mRegistered);
     SdlMutexGuard g(lanesMutex());
     auto it = lanes().find(mRegistered);
     if (it != lanes().end() && it->second == mLane) lanes().erase(it);

@@ -2,7 +2,8 @@
 // The socket protocol of links: frames the TCP stream into whole link
 // messages (one SdlDataInd to the owner per message, header included) and
 // writes the messages the link handler sends, control messages ahead of
-// queued signals.
+// queued signals. While the router's or the link control's queue is long it
+// stops reading (SdlIntakeGate).
 
 #include <list>
 #include <memory>
@@ -53,7 +54,12 @@ public:
     void handleReadComplete(const char* data, int length) override;
     void handleReadComplete(const char*, int, const sockaddr_storage*, unsigned) override {}
     void handleWriteComplete() override;
+    // The queues fell below their low-water mark: reading goes on. Polls
+    // wait at most as long as the queues take to drain, well within the
+    // poll period.
+    void wakeup() override;
     void cleanupWriteSignal();
+    bool readingPaused() const { return mPaused; }
 
     // The requests waiting to be written, in order (for tests).
     size_t queuedWrites();
@@ -76,6 +82,7 @@ private:
     SdlProcessId mRegistered;
     std::list<SdlWriteReq*> mWriteQueue;
     SdlWriteReq* mCurWriteSignal = nullptr;
+    bool mPaused = false;
 };
 
 class SdlLinkProtocolFactory : public SdlSocketProtocolFactory {

@@ -11,6 +11,7 @@
 #include "Sdl/net/SdlSocketProtocol.h"
 
 SdlLastWriteTimerType SdlLastWriteTimer::myType;
+SdlSignalTypeT<SdlProtocolWakeup> SdlProtocolWakeup::myType("SdlProtocolWakeup");
 
 namespace {
 SdlNetworkService* net() { return SdlNetworkService::instance(); }
@@ -295,6 +296,11 @@ void SdlConnectionBase::active_SdlLastWriteTimer(SdlSignal&)
     SdlNetTrace::netErrorf(processId(), "peer %s:%u took nothing more within the close's time limit: closing",
                            mPeerIPAddress.c_str(), mPeerPort);
     initiateClose(mLastWriteErr);
+}
+
+void SdlConnectionBase::active_SdlProtocolWakeup(SdlSignal&)
+{
+    if (mSdlSocketProtocol) mSdlSocketProtocol->wakeup();
 }
 
 void SdlConnectionBase::initiateClose(int err)

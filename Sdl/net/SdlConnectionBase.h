@@ -22,6 +22,13 @@ public:
     SdlLastWriteTimerType() : SdlSignalTypeNoCreate("SdlLastWriteTimer", kTimerSignal) {}
 };
 
+// Tells a connection's protocol to look again at what it waits for (a reader
+// that stopped while the queues it feeds were long).
+class SdlProtocolWakeup : public SdlSignal {
+    SDL_SIGNAL_CLASS(SdlProtocolWakeup, SdlSignal)
+    uint32_t traceFlag() const override { return kNetEventTraceFlag; }
+};
+
 class SdlLastWriteTimer : public SdlTimer {
 public:
     static SdlLastWriteTimerType myType;
@@ -95,6 +102,7 @@ public:
     void closing_SdlCloseReq(SdlSignal& s) {}
     void wfCloseAck_SdlCloseAck(SdlSignal& s);
     void active_SdlLastWriteTimer(SdlSignal& s);
+    void active_SdlProtocolWakeup(SdlSignal& s);
 
     // The connection's states.
     static const SdlState& initing() { return sdlNamedState<"initing">(); }
@@ -160,6 +168,7 @@ void SdlConnectionBase::buildTable(SdlStateMachine<P>& f, bool withSendfile, voi
         {active(), SdlReassociateReq::myType.id, &P::active_SdlReassociateReq},
         {active(), SdlReassociateAck::myType.id, &P::active_SdlReassociateAck},
         {active(), SdlLastWriteTimer::myType.id, &P::active_SdlLastWriteTimer},
+        {active(), SdlProtocolWakeup::myType.id, &P::active_SdlProtocolWakeup},
     });
     if (withSendfile) f.rows({{active(), SdlSendfileReq::myType.id, &P::active_SdlSendfileReq}});
     f.rows({

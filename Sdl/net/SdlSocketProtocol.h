@@ -40,6 +40,8 @@ public:
     virtual void handleReadComplete(const char* data, int len, const sockaddr_storage* from, unsigned fromLen) = 0;
     // The last write or sendfile finished.
     virtual void handleWriteComplete() = 0;
+    // Someone asked the protocol to look again at what it waits for.
+    virtual void wakeup() {}
 
     const char* name() const;
 

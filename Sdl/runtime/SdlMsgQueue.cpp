@@ -53,6 +53,20 @@ inline void SdlMsgQueueBase::noteTaken(int32_t ring)
     incHandled(ring);
 }
 
+SdlMsgQueueBase::Notice SdlMsgQueueBase::takeDueNotice()
+{
+    if (!mBelowNotice || queued() >= mBelowCount) return nullptr;
+    Notice due = mBelowNotice;
+    mBelowNotice = nullptr;
+    return due;
+}
+
+void SdlMsgQueueBase::setNotice(int32_t count, Notice notice)
+{
+    mBelowCount = count;
+    mBelowNotice = notice;
+}
+
 void SdlMsgQueueBase::reportFull(const SdlSignal& signal, int32_t ring)
 {
     ++mRefused;
@@ -187,6 +201,7 @@ SdlSignal* SdlMsgQueueCirc::getSignalFromAQueue(SdlQueueSizes& sizes)
     bool spun = false;
     for (;;) {
         SdlSignal* s = nullptr;
+        Notice due = nullptr;
         int32_t taken = -1;
         {
             SdlSpinLockGuard g(lock);
@@ -204,7 +219,9 @@ SdlSignal* SdlMsgQueueCirc::getSignalFromAQueue(SdlQueueSizes& sizes)
             sizes.priority = taken;
             // Decided under the lock, so a writer after this look sees it.
             mReaderAsleep = s == nullptr && spun;
+            if (s) due = takeDueNotice();
         }
+        if (due) due();
         if (s) return s;
         if (!spun) {
             spun = true;
@@ -226,6 +243,17 @@ void SdlMsgQueueCirc::wakeup()
 {
     wake = true;
     poke();
+}
+
+void SdlMsgQueueCirc::noticeWhenBelow(int32_t count, void (*notice)())
+{
+    Notice due;
+    {
+        SdlSpinLockGuard g(lock);
+        setNotice(count, notice);
+        due = takeDueNotice();
+    }
+    if (due) due();
 }
 
 SdlMsgQueueList::~SdlMsgQueueList()
@@ -257,6 +285,25 @@ bool SdlMsgQueueList::enqueueSignal(SdlSignal* signal, int32_t priority)
 
 SdlSignal* SdlMsgQueueList::getSignalFromAQueue(SdlQueueSizes& sizes)
 {
+    Notice due = nullptr;
+    SdlSignal* s = takeSignal(sizes, due);
+    if (due) due();
+    return s;
+}
+
+void SdlMsgQueueList::noticeWhenBelow(int32_t count, void (*notice)())
+{
+    Notice due;
+    {
+        SdlConditionGuard g(mCond);
+        setNotice(count, notice);
+        due = takeDueNotice();
+    }
+    if (due) due();
+}
+
+SdlSignal* SdlMsgQueueList::takeSignal(SdlQueueSizes& sizes, Notice& due)
+{
     SdlConditionGuard g(mCond);
     for (;;) {
         if (!running) return nullptr;
@@ -267,6 +314,7 @@ SdlSignal* SdlMsgQueueList::getSignalFromAQueue(SdlQueueSizes& sizes)
             noteTaken(r);
             for (int32_t i = 0; i < kNumPriorities; ++i) sizes.size[i] = mSize[i].load(std::memory_order_relaxed);
             sizes.priority = r;
+            due = takeDueNotice();
             return s;
         }
         if (wake) {

@@ -29,6 +29,11 @@ public:
     // Waits for a signal; nullptr after a wakeup or once the queue stops.
     virtual SdlSignal* getSignalFromAQueue(SdlQueueSizes& sizes) = 0;
     virtual void wakeup() = 0;
+    // Once the queue holds fewer than count signals, notice is called once,
+    // by the reader that took the signal that made it so, or here when the
+    // queue is already that short. For a reader of outside input that stopped
+    // while the queue was long.
+    virtual void noticeWhenBelow(int32_t count, void (*notice)()) = 0;
 
     void resetQueueCounts() { resetQueueCountsFlag = true; }
     void doResetQueueCounts();
@@ -67,6 +72,14 @@ protected:
     void noteEnqueued(int32_t ring);
     void noteTaken(int32_t ring);
     void reportFull(const SdlSignal& signal, int32_t ring);
+    // Under the queue's lock: the notice due now, taken (null when none is).
+    using Notice = void (*)();
+    Notice takeDueNotice();
+    void setNotice(int32_t count, Notice notice);
+
+private:
+    Notice mBelowNotice = nullptr;
+    int32_t mBelowCount = 0;
 };
 
 class SdlMsgQueueCirc : public SdlMsgQueueBase {
@@ -78,6 +91,7 @@ public:
     bool enqueueSignal(SdlSignal* signal, int32_t priority) override;
     SdlSignal* getSignalFromAQueue(SdlQueueSizes& sizes) override;
     void wakeup() override;
+    void noticeWhenBelow(int32_t count, void (*notice)()) override;
 
 private:
     static constexpr uint32_t kFirstSlots = 64;
@@ -113,8 +127,10 @@ public:
     bool enqueueSignal(SdlSignal* signal, int32_t priority) override;
     SdlSignal* getSignalFromAQueue(SdlQueueSizes& sizes) override;
     void wakeup() override;
+    void noticeWhenBelow(int32_t count, void (*notice)()) override;
 
 private:
+    SdlSignal* takeSignal(SdlQueueSizes& sizes, Notice& due);
     bool wake = false;
     bool running = true;
     SdlCondition mCond;

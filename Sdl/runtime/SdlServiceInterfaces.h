@@ -41,6 +41,8 @@ public:
     }
 };
 
+class SdlMsgQueueBase;
+
 class SdlLinkControlInterface {
 public:
     virtual ~SdlLinkControlInterface() = default;
@@ -53,6 +55,8 @@ public:
     virtual int32_t unregisterLinkStatus(const SdlProcessId& pid, const SdlLinkId& link) = 0;
     virtual void processStopped(const SdlProcessId& pid) = 0;
     virtual int32_t getLinkServiceState(uint32_t nodeId, uint32_t appId, uint32_t linkInstance) = 0;
+    // The queue the links' signals wait in before they are decoded, if any.
+    virtual SdlMsgQueueBase* signalQueue() { return nullptr; }
 };
 
 class SdlNetworkServiceInterface {

@@ -17,6 +17,7 @@
 #include "Sdl/link/SdlLinkControl.h"
 #include "Sdl/link/SdlLinkHandler.h"
 #include "Sdl/link/SdlLinkSignals.h"
+#include "Sdl/net/SdlIntakeGate.h"
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "Sdl/net/SdlTCP.h"
 #include "sim/SimSignals.h"
@@ -420,4 +421,55 @@ TEST_F(LinkLoopback, EachSignalOutIsOneMessageOfItsOwnSizeAndOneTooLargeIsNotSen
         EXPECT_EQ(static_cast<SimEchoData*>(back)->data, data) << seq;
         delete back;
     }
+}
+
+// A peer that sends while the router's queue is past its high-water mark is
+// held back by its link: the link stops reading, nothing is refused, and
+// once the router drains below the low-water mark every signal arrives in
+// order and the poll the peer sent meanwhile is answered; the link stays in
+// service.
+TEST_F(LinkLoopback, APeerSendingPastTheRoutersHighWaterMarkIsHeldBackAndLosesNothing)
+{
+    RawPeer peer;
+    peer.pump = pumper();
+    bringUp(peer);
+    peer.pump = nullptr;   // the router stands still until the test turns it
+
+    SimEchoData filler;
+    filler.mDestinationPid = testerId;
+    for (int32_t i = 0; i < SdlIntakeGate::kPauseAt + 10; ++i) router.enqueueSignal(filler.createCopy());
+    const uint64_t pausesBefore = SdlIntakeGate::pauses();
+    const uint32_t refusedBefore = router.queue().refused();
+
+    constexpr uint32_t kSignals = 300;
+    std::string burst;
+    for (uint32_t seq = 1; seq <= kSignals; ++seq) {
+        SimEchoData d;
+        d.seq = seq;
+        d.data = std::string(100, static_cast<char>('a' + seq % 26));
+        d.mSenderPid = SdlProcessId(2, 100, "SimEcho", 0, 1);
+        d.mDestinationPid = testerId;
+        char body[4096];
+        const int n = SdlLinkHandler::toByteStream(&d, body, sizeof body);
+        ASSERT_GT(n, 0);
+        burst += le32(static_cast<uint32_t>(8 + n)) + le32(3) + std::string(body, static_cast<size_t>(n));
+    }
+    burst += control(1, 2, 100);   // the peer's poll, behind its signals
+    ASSERT_TRUE(peer.sendBytes(burst));
+
+    // At most the message whose read was asked before the queue filled gets in.
+    ASSERT_TRUE(eventually([&] { return SdlIntakeGate::pauses() > pausesBefore; }));
+    EXPECT_LE(queued(), SdlIntakeGate::kPauseAt + 10 + 1);
+
+    peer.pump = pumper();
+    EXPECT_EQ(peer.readMessage(), control(2, 1, 200));
+    SimEchoData last;
+    ASSERT_TRUE(echoed(kSignals, last));
+    std::vector<uint32_t> order;
+    for (const SimEchoData* e : tester->all<SimEchoData>())
+        if (e->seq != 0) order.push_back(e->seq);
+    ASSERT_EQ(order.size(), kSignals);
+    for (uint32_t i = 0; i < kSignals; ++i) EXPECT_EQ(order[i], i + 1);
+    EXPECT_EQ(router.queue().refused(), refusedBefore);
+    EXPECT_EQ(tester->notices(SdlLinkOOS::myType, 2, 100), 0);
 }

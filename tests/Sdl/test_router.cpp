@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "tests/Sdl/TestProcesses.h"
@@ -244,4 +245,50 @@ TEST(SdlRouter, RouterThreadDeliversPingPong)
     a->stopProcess();
     b->stopProcess();
     rt.drain();
+}
+
+namespace {
+int gBelowNotices = 0;
+void countBelowNotice() { ++gBelowNotices; }
+}  // namespace
+
+// A queue's notice that it fell below a count: once, from the take that made
+// it so, or at once when it already holds fewer; for both kinds of queue.
+TEST(SdlMsgQueues, TheBelowNoticeComesOnceWhenTheQueueFallsUnderItsCount)
+{
+    struct Case {
+        const char* name;
+        int queued;    // before the notice is asked
+        int count;     // the notice's count
+        int takenBeforeNotice;   // takes until the notice (0: at once)
+    };
+    const Case cases[] = {
+        {"already below", 3, 5, 0},
+        {"at the count", 5, 5, 1},
+        {"well above", 20, 5, 16},
+        {"empty queue", 0, 1, 0},
+    };
+    for (SdlMsgQueueType type : {kMsgQueueCirc, kMsgQueueList}) {
+        for (const Case& c : cases) {
+            std::unique_ptr<SdlMsgQueueBase> q(SdlMsgQueue::initSdlMsgQueue(type));
+            TSigA a;
+            for (int i = 0; i < c.queued; ++i) ASSERT_TRUE(q->enqueueSignal(a.createCopy(), kNormalPriority));
+            gBelowNotices = 0;
+            q->noticeWhenBelow(c.count, countBelowNotice);
+            int taken = 0;
+            while (gBelowNotices == 0 && taken < c.queued) {
+                SdlQueueSizes sizes;
+                delete q->getSignalFromAQueue(sizes);
+                ++taken;
+            }
+            EXPECT_EQ(gBelowNotices, 1) << c.name << " " << type;
+            EXPECT_EQ(taken, c.takenBeforeNotice) << c.name << " " << type;
+            // Once only: the rest of the queue drains without another.
+            while (q->queued() > 0) {
+                SdlQueueSizes sizes;
+                delete q->getSignalFromAQueue(sizes);
+            }
+            EXPECT_EQ(gBelowNotices, 1) << c.name << " " << type;
+        }
+    }
 }

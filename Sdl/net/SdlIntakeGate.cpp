@@ -1,0 +1,88 @@
+#include "Sdl/net/SdlIntakeGate.h"
+
+#include <atomic>
+#include <set>
+
+#include "Sdl/net/SdlConnectionBase.h"
+#include "Sdl/runtime/SdlRouter.h"
+#include "Sdl/runtime/SdlService.h"
+
+namespace {
+std::atomic<uint64_t> gPauses{0};
+
+SdlMutex& pausedMutex()
+{
+    static SdlMutex m;
+    return m;
+}
+std::set<SdlProcessId>& pausedConnections()
+{
+    static auto* s = new std::set<SdlProcessId>;
+    return *s;
+}
+
+template <class F>
+void forEachQueue(F f)
+{
+    SdlRuntime& rt = sdlRuntime();
+    if (SdlRouter* router = rt.router()) f(router->queue());
+    if (SdlLinkControlInterface* links = rt.linkControl())
+        if (SdlMsgQueueBase* q = links->signalQueue()) f(*q);
+}
+
+// A queue's notice, on its reader's thread: every paused connection looks again.
+void wakePaused()
+{
+    std::set<SdlProcessId> ids;
+    {
+        SdlMutexGuard g(pausedMutex());
+        ids.swap(pausedConnections());
+    }
+    SdlRouter* router = sdlRuntime().router();
+    for (const SdlProcessId& id : ids) {
+        auto* wake = new SdlProtocolWakeup();
+        wake->mDestinationPid = id;
+        wake->mPriority = kHighPriority;
+        if (router)
+            router->enqueueSignal(wake);
+        else
+            delete wake;
+    }
+}
+}  // namespace
+
+// A paused connection asks each queue still at the low mark or above for its
+// notice; when none is (they drained meanwhile) it reads on at once.
+bool SdlIntakeGate::mayRead(const SdlProcessId& connection, bool& paused)
+{
+    const int32_t limit = paused ? kResumeBelow : kPauseAt;
+    bool room = true;
+    forEachQueue([&](SdlMsgQueueBase& q) { room = room && q.queued() < limit; });
+    if (room) {
+        paused = false;
+        return true;
+    }
+    if (!paused) ++gPauses;
+    paused = true;
+    {
+        SdlMutexGuard g(pausedMutex());
+        pausedConnections().insert(connection);
+    }
+    bool waits = false;
+    forEachQueue([&](SdlMsgQueueBase& q) {
+        if (q.queued() < kResumeBelow) return;
+        waits = true;
+        q.noticeWhenBelow(kResumeBelow, wakePaused);
+    });
+    if (waits) return false;
+    paused = false;
+    return true;
+}
+
+void SdlIntakeGate::forget(const SdlProcessId& connection)
+{
+    SdlMutexGuard g(pausedMutex());
+    pausedConnections().erase(connection);
+}
+
+uint64_t SdlIntakeGate::pauses() { return gPauses.load(); }
