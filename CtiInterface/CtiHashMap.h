@@ -35,6 +35,22 @@ struct CCtiSdlProcessIdHash {
     uint32_t operator()(const SdlProcessId& id) const { return id.mSdlProcessNumber * 1000u + id.mSdlProcessInstance; }
 };
 
+// Keys made of several texts (device, number, partition) hash with the
+// 32-bit FNV-1a step over each part and a NUL after it, so that parts that
+// differ only in their digits, or a character moved from one part to the
+// next, land apart. A sum of characters, or h*5+c, maps the numbered
+// devices and lines of a node onto a few hundred values.
+namespace CtiKeySpread {
+constexpr uint32_t kStart = 2166136261u;
+constexpr uint32_t kPrime = 16777619u;
+inline uint32_t add(uint32_t h, const char* s, size_t limit, bool upperCase)
+{
+    for (size_t i = 0; i < limit && s[i]; ++i)
+        h = (h ^ static_cast<unsigned char>(upperCase ? CtiValue::upper(s[i]) : s[i])) * kPrime;
+    return h * kPrime;
+}
+}  // namespace CtiKeySpread
+
 // A directory number with its partition.
 struct CCtiApiLineDNPartition {
     CCtiApiCtiLineDir mLineDN;
@@ -44,7 +60,9 @@ struct CCtiApiLineDNPartition {
 struct CtiApiLineDNPartitionHash {
     uint32_t operator()(const CCtiApiLineDNPartition& k) const
     {
-        return CtiValue::fold(k.mLinePartition.mData, 64, false) + CtiValue::fold(k.mLineDN.mData, 49, false);
+        uint32_t h = CtiKeySpread::kStart;
+        h = CtiKeySpread::add(h, k.mLinePartition.mData, 64, false);
+        return CtiKeySpread::add(h, k.mLineDN.mData, 49, false);
     }
 };
 struct CtiApiLineDNPartitionEq {
@@ -60,15 +78,10 @@ struct DeviceLineId {
 struct DeviceLineIdHash {
     uint32_t operator()(const DeviceLineId& k) const
     {
-        uint32_t h = 0;
-        auto add = [&h](const char* s, size_t limit, bool upperCase) {
-            for (size_t i = 0; i < limit && s[i]; ++i)
-                h += static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(upperCase ? CtiValue::upper(s[i]) : s[i])));
-        };
-        add(k.mDeviceName.mData, 15, true);
-        add(k.mLineDN.mData, 48, false);
-        add(k.mLinePartition.mData, 64, false);
-        return h;
+        uint32_t h = CtiKeySpread::kStart;
+        h = CtiKeySpread::add(h, k.mDeviceName.mData, 15, true);
+        h = CtiKeySpread::add(h, k.mLineDN.mData, 48, false);
+        return CtiKeySpread::add(h, k.mLinePartition.mData, 64, false);
     }
 };
 struct DeviceLineIdEq {

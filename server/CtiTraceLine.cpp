@@ -1,9 +1,17 @@
 #include "server/CtiTraceLine.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
+#include "Sdl/runtime/SdlRuntime.h"
+#include "Sdl/runtime/SdlSystemLog.h"
+
 namespace ctitrace {
+
+namespace {
+std::atomic<uint64_t> gFormattedLines{0};
+}
 
 const char* levelTag(uint32_t level)
 {
@@ -25,6 +33,7 @@ Outcome formatLine(std::string& line, const char* tag, const char* label, const 
 {
     line.clear();
     if (std::strlen(format) > kLineChars) return Outcome::FormatTooLong;
+    gFormattedLines.fetch_add(1, std::memory_order_relaxed);
     char buffer[kLineChars + 1];
     int head = std::snprintf(buffer, sizeof buffer, "%s[%s::%s]     ", tag, label, operation);
     if (head < 0) return Outcome::Truncated;
@@ -36,5 +45,46 @@ Outcome formatLine(std::string& line, const char* tag, const char* label, const 
     line = buffer;
     return whole ? Outcome::Whole : Outcome::Truncated;
 }
+
+// The switches deprecatedAppTrace and deprecatedAppError write by.
+SdlSystemLog* infoLog(uint32_t level)
+{
+    SdlSystemLog* log = sdlRuntime().systemLog();
+    const SdlTraceSettings& t = sdlRuntime().trace();
+    return log && !SdlSystemLog::mDisableTrace && t.on && (level & t.typeFlags) != 0 ? log : nullptr;
+}
+
+SdlSystemLog* errorLog()
+{
+    SdlSystemLog* log = sdlRuntime().systemLog();
+    return log && !SdlSystemLog::mDisableTrace ? log : nullptr;
+}
+
+// A line whose level is off is not formatted, so whether it would have been
+// cut is never known: the truncation error goes with written lines only.
+void writeInfo(const SdlProcessId& pid, uint32_t level, const char* label, const char* operation, const char* format,
+               va_list args)
+{
+    SdlSystemLog* log = infoLog(level);
+    if (!log) return;
+    std::string line;
+    const Outcome o = formatLine(line, levelTag(level), label, operation, format, args);
+    if (o == Outcome::FormatTooLong) return;
+    if (o == Outcome::Truncated) log->deprecatedAppError(pid, kTruncated);
+    log->deprecatedAppTrace(level, pid, line.c_str());
+}
+
+void writeError(const SdlProcessId& pid, const char* label, const char* operation, const char* format, va_list args)
+{
+    SdlSystemLog* log = errorLog();
+    if (!log) return;
+    std::string line;
+    const Outcome o = formatLine(line, levelTag(kErrorLevel), label, operation, format, args);
+    if (o == Outcome::FormatTooLong) return;
+    log->deprecatedAppError(pid, line.c_str());
+    if (o == Outcome::Truncated) log->deprecatedAppError(pid, kTruncated);
+}
+
+uint64_t formattedLines() { return gFormattedLines.load(std::memory_order_relaxed); }
 
 }  // namespace ctitrace

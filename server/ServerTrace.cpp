@@ -16,7 +16,7 @@ constexpr long kDrainPauseNs = 100000;
 void trace(uint32_t mask, const char* format, ...)
 {
     SdlSystemLog* log = sdlRuntime().systemLog();
-    if (!log) return;
+    if (!log || !log->willAppTrace(nullptr, mask)) return;
     char line[kTraceLineChars];
     va_list args;
     va_start(args, format);

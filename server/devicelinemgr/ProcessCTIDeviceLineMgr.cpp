@@ -373,7 +373,7 @@ std::string ProcessCTIDeviceLineMgr::traceLine(uint32_t level, const char* handl
 
 void ProcessCTIDeviceLineMgr::writeInfo(uint32_t level, const char* handler, const char* format, va_list args)
 {
-    SdlSystemLog* log = sdlRuntime().systemLog();
+    SdlSystemLog* log = ctitrace::infoLog(level);
     if (!log || !log->willAppTrace(this, level)) return;
     std::string text;
     ctitrace::Outcome o = ctitrace::formatLine(text, ctitrace::levelTag(level), kLabel, handler, format, args);
@@ -396,7 +396,7 @@ void ProcessCTIDeviceLineMgr::printSDLTraceInfo(uint32_t level, const char* hand
 
 void ProcessCTIDeviceLineMgr::printSDLTraceError(const char* handler, const char* format, ...)
 {
-    SdlSystemLog* log = sdlRuntime().systemLog();
+    SdlSystemLog* log = ctitrace::errorLog();
     if (!log) return;
     std::string text;
     va_list args;

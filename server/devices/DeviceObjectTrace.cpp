@@ -16,7 +16,7 @@ void write(DeviceLineMgrServices* owner, bool asError, uint32_t level, const std
            const char* operation, const char* format, va_list args)
 {
     if (!owner) return;
-    SdlSystemLog* log = sdlRuntime().systemLog();
+    SdlSystemLog* log = asError ? ctitrace::errorLog() : ctitrace::infoLog(level);
     if (!log) return;
     SdlProcessBase& p = owner->process();
     if (!asError && !log->willAppTrace(&p, level)) return;

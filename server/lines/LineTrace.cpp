@@ -29,7 +29,7 @@ bool enabled(SdlProcessBase* process, uint32_t level)
 void info(SdlProcessBase& process, uint32_t level, const std::string& label, const char* operation,
           const std::string& suffix, const char* format, va_list args)
 {
-    SdlSystemLog* log = sdlRuntime().systemLog();
+    SdlSystemLog* log = ctitrace::infoLog(level);
     if (!log || !log->willAppTrace(&process, level)) return;
     std::string text;
     ctitrace::Outcome o =
@@ -46,7 +46,7 @@ void info(SdlProcessBase& process, uint32_t level, const std::string& label, con
 void error(SdlProcessBase& process, const std::string& label, const char* operation, const std::string& suffix,
            const char* format, va_list args)
 {
-    SdlSystemLog* log = sdlRuntime().systemLog();
+    SdlSystemLog* log = ctitrace::errorLog();
     if (!log) return;
     std::string text;
     ctitrace::Outcome o =

@@ -373,31 +373,18 @@ void CTIHandler::addAddressParams(std::vector<AlarmValue>& params) const
 
 void CTIHandler::traceInfo(uint32_t level, const char* method, const char* format, ...)
 {
-    SdlSystemLog* log = sdlRuntime().systemLog();
-    if (!log) return;
-    std::string line;
     va_list args;
     va_start(args, format);
-    const ctitrace::Outcome o = ctitrace::formatLine(line, ctitrace::levelTag(level), "CTIHandler", method, format, args);
+    ctitrace::writeInfo(processId(), level, "CTIHandler", method, format, args);
     va_end(args);
-    if (o == ctitrace::Outcome::FormatTooLong) return;
-    if (o == ctitrace::Outcome::Truncated) log->deprecatedAppError(processId(), ctitrace::kTruncated);
-    log->deprecatedAppTrace(level, processId(), line.c_str());
 }
 
 void CTIHandler::traceError(const char* method, const char* format, ...)
 {
-    SdlSystemLog* log = sdlRuntime().systemLog();
-    if (!log) return;
-    std::string line;
     va_list args;
     va_start(args, format);
-    const ctitrace::Outcome o =
-        ctitrace::formatLine(line, ctitrace::levelTag(0x800000), "CTIHandler", method, format, args);
+    ctitrace::writeError(processId(), "CTIHandler", method, format, args);
     va_end(args);
-    if (o == ctitrace::Outcome::FormatTooLong) return;
-    log->deprecatedAppError(processId(), line.c_str());
-    if (o == ctitrace::Outcome::Truncated) log->deprecatedAppError(processId(), ctitrace::kTruncated);
 }
 
 void CTIHandler::appError(const char* text)

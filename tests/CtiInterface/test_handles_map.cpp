@@ -64,8 +64,9 @@ TEST(CtiHashMap, OperationsAndFunctors)
     EXPECT_EQ(DeviceSupportsFeatureKeyHash()({1, 2, 3}), 78u);
     EXPECT_TRUE(CTIDB_DeviceNameEq()("abc", "ABC"));
     EXPECT_EQ(CTIDB_DeviceNameHash()("abc"), CTIDB_DeviceNameHash()("ABC"));
-    CCtiApiLineDNPartition dp{"1", "p"};
-    EXPECT_EQ(CtiApiLineDNPartitionHash()(dp), static_cast<uint32_t>('p' + '1'));
+    CCtiApiLineDNPartition dp{"1", "p"}, same{"1", "p"}, swapped{"p", "1"};
+    EXPECT_EQ(CtiApiLineDNPartitionHash()(dp), CtiApiLineDNPartitionHash()(same));
+    EXPECT_NE(CtiApiLineDNPartitionHash()(dp), CtiApiLineDNPartitionHash()(swapped));
     DeviceLineId a{"sep0011223344556677", "1000", "P"}, b{"SEP0011223344556677", "1000", "P"};
     EXPECT_EQ(DeviceLineIdHash()(a), DeviceLineIdHash()(b));
     EXPECT_TRUE(DeviceLineIdEq()(a, b));

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "server/CtiTraceLine.h"
 #include "signals/SignalsZQStationCallEvents.h"
 #include "signals/SignalsZQStationCallRecords.h"
 #include "signals/SignalsZQStationCallState.h"
@@ -185,6 +186,44 @@ TEST_F(CallEvents, FullCallStateFlagsTheFarEndFromItsNodeAndCutsTheRedirection)
     sendSignal(CtiCallStateNotify(m));
     w = onlyFrame(kPduCallState);
     EXPECT_EQ(w.word(56), 0u);   // the record's flag is set, the node is 0
+}
+
+// The router's busiest path: a call state reaches the client whether its
+// trace lines are on or off, and while the CTI levels are off not one of
+// them is formatted. Turned on, the same event writes its lines.
+TEST_F(CallEvents, ACallStateWithItsTraceLevelsOffFormatsNoTraceLine)
+{
+    // The session's levels, and the server category its frame lines carry.
+    constexpr uint32_t kCtiLevels = 0x8000 | 0x100000 | 0x200000 | 0x400000 | 0x800;
+    const char* const kInside = "[CTI-INFO] [CTIHandler::ready_CtiCallStateNotify]     Inside ready_CtiCallStateNotify";
+    struct Case {
+        const char* what;
+        uint32_t typeFlags;
+        bool formats;
+    };
+    const Case cases[] = {
+        {"every CTI level off", ~kCtiLevels, false},
+        {"the SDL trace mask empty", 0, false},
+        {"every level on", 0xFFFFFFFF, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearAll();
+        sdlRuntime().trace().typeFlags = c.typeFlags;
+        const int insideBefore = rt.log.count(kInside);
+        const uint64_t before = ctitrace::formattedLines();
+        sendSignal(CtiCallStateNotify(callState()));
+        const uint64_t formatted = ctitrace::formattedLines() - before;
+        traceEverySignal();
+        EXPECT_EQ(written().size(), 1u);
+        if (c.formats) {
+            EXPECT_GT(formatted, 0u);
+            EXPECT_EQ(rt.log.count(kInside) - insideBefore, 1);
+        } else {
+            EXPECT_EQ(formatted, 0u);
+            EXPECT_EQ(rt.log.count(kInside) - insideBefore, 0);
+        }
+    }
 }
 
 TEST_F(CallEvents, CompactCallStateCarriesTheRedirectionsUnmodifiedNumber)
