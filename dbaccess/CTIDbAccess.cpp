@@ -11,6 +11,7 @@
 #include "signals/SignalsChangeNotify.h"
 #include "signals/SignalsDbRemoteDestinations.h"
 #include "signals/SignalsPlxrProvider.h"
+#include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationLineDevice.h"
 
 namespace {
@@ -94,6 +95,7 @@ SdlStateMachine<CTIDbAccess>& CTIDbAccess::FSM()
             {on, CtiDbChangeZQGroupMemberDeletedNotify::myType.id, &C::ready_CtiDbChangeZQGroupMemberDeletedNotify},
             {on, CtiDbChangeZQGroupMemberAddedNotify::myType.id, &C::ready_CtiDbChangeZQGroupMemberAddedNotify},
             {on, CtiDbLineInfoChangedNotify::myType.id, &C::ready_CtiDbLineInfoChangedNotify},
+            {on, CtiDbChangeNotify::myType.id, &C::ready_CtiDbChangeNotify},
             {on, CtiDbChangeDeviceAddedToCtrlListNotify::myType.id, &C::ready_CtiDbChangeDeviceAddedToCtrlListNotify},
             {on, CtiDbChangeUpdateLineInfoForDeviceAddedNotify::myType.id, &C::ready_CtiDbChangeUpdateLineInfoForDeviceAddedNotify},
             {on, CtiDbChangeDeviceRemoveFromCtrlListNotify::myType.id, &C::ready_CtiDbChangeDeviceRemoveFromCtrlListNotify},

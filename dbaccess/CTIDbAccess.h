@@ -67,6 +67,7 @@ public:
     void ready_CtiDbChangeZQGroupMemberDeletedNotify(SdlSignal& s);
     void ready_CtiDbChangeZQGroupMemberAddedNotify(SdlSignal& s);
     void ready_CtiDbLineInfoChangedNotify(SdlSignal& s);
+    void ready_CtiDbChangeNotify(SdlSignal& s);
     void ready_CtiDbChangeDeviceAddedToCtrlListNotify(SdlSignal& s);
     void ready_CtiDbChangeUpdateLineInfoForDeviceAddedNotify(SdlSignal& s);
     void ready_CtiDbChangeDeviceRemoveFromCtrlListNotify(SdlSignal& s);

@@ -10,6 +10,7 @@
 #include "signals/SignalsChangeNotify.h"
 #include "signals/SignalsDbLines.h"
 #include "signals/SignalsDbRemoteDestinations.h"
+#include "signals/SignalsZQStation.h"
 
 using namespace dbaccess;
 
@@ -234,6 +235,14 @@ void CTIDbAccess::ready_CtiDbLineInfoChangedNotify(SdlSignal& s)
         fetch.mDevNumPlanPkid = n.mDevNumPlanPkid;
         output(fetch, SdlProcessId(kQueryProcess));
     }
+}
+
+// A directory number's CTI restriction, on every cached line of it.
+void CTIDbAccess::ready_CtiDbChangeNotify(SdlSignal& s)
+{
+    const auto& n = static_cast<const CtiDbChangeNotify&>(s);
+    if (n.mChangeNotifyType != DbChangeNotify_DNRestricted) return;
+    mDbAccess.UpdateLineRestriction(text(n.szPkid), n.dnRestrict);
 }
 
 void CTIDbAccess::ready_CtiDbChangeLineAddedToDeviceNotify(SdlSignal& s)

@@ -150,6 +150,7 @@ public:
     bool UpdateCallFwdCSS(const CTIDB_PkID& linePkid, const CTIDB_PkID& css);
     bool UpdateCallFwdsCSS(const CTIDB_PkID& linePkid, const CTIDB_PkID& css);
     bool UpdateActivationPolicy(const CTIDB_PkID& linePkid, uint32_t policy);
+    bool UpdateLineRestriction(const CTIDB_PkID& linePkid, bool restricted);
     bool UpdateRecordingInfoToLine(const CTIDB_PkID& devNumPlanPkid, uint32_t flag);
     bool UpdateSpeeddial(const CTIDB_PkID& linePkid, const CCtiApiCtiLineDir& dn, const CCtiApiLineDirName& name,
                          const CCtiApiUnicodeLineDirName& unicodeName);

@@ -280,6 +280,12 @@ bool DbAccess::UpdateActivationPolicy(const CTIDB_PkID& linePkid, uint32_t polic
     return mDeviceLineCache.UpdateActivationPolicy(linePkid, policy);
 }
 
+bool DbAccess::UpdateLineRestriction(const CTIDB_PkID& linePkid, bool restricted)
+{
+    traceText(CtiTrace, Level::Detailed, "DbAccess::UpdateLineRestriction");
+    return mDeviceLineCache.UpdateLineRestriction(linePkid, restricted);
+}
+
 bool DbAccess::UpdateRecordingInfoToLine(const CTIDB_PkID& devNumPlanPkid, uint32_t recordingFlag)
 {
     traceLine(CtiTrace, Level::Detailed, [&](CtiLogStream& t) {

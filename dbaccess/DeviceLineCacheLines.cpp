@@ -464,6 +464,12 @@ bool CTIDeviceLineCache::UpdateActivationPolicy(const CTIDB_PkID& linePkid, uint
                        [&](CtiDBAccessLineInfo& l) { l.mtkCFACSSActivationPolicy = policy; });
 }
 
+bool CTIDeviceLineCache::UpdateLineRestriction(const CTIDB_PkID& linePkid, bool restricted)
+{
+    return updateLines([&](const CtiDBAccessLineInfo& l) { return l.mNumPlanPkid == linePkid; },
+                       [&](CtiDBAccessLineInfo& l) { l.mDBDNRestricted = restricted; });
+}
+
 bool CTIDeviceLineCache::UpdateRecordingInfo(const CTIDB_PkID& devNumPlanPkid, uint32_t recordingFlag)
 {
     auto it = mDevNumPlanPkidToLineInfoMap.find(devNumPlanPkid);

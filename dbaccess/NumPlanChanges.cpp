@@ -66,6 +66,8 @@ bool commonTail(const Tail& c, NumPlanSink& sink, CtiLogStream& t)
         restrict.dnRestrict = c.allow[0] != 't';
         restrict.mChangeNotifyType = DbChangeNotify_DNRestricted;
         sink.send(restrict, park ? kManager : kDeviceLineMgr);
+        // The line records the enumerations read carry the restriction too.
+        if (!park) sink.send(restrict, kCacheProcess);
     }
     if (!park) {
         line(t, false, kHandler, "NumPlan table changed - Not a Park DN ", c.action.c_str());

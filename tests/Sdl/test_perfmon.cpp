@@ -178,7 +178,8 @@ TEST(PerfMonThreads, RuntimeThreadsRegisterByName)
         t->stopProcess();
         EXPECT_TRUE(eventually([&] { return seen(ended, name); }));
         rt.drain();
-        EXPECT_TRUE(seen(started, "SdlSystemLog::writer"));
+        // The log's writer registers from its own thread, whenever it runs.
+        EXPECT_TRUE(eventually([] { return seen(started, "SdlSystemLog::writer"); }));
     }
     EXPECT_TRUE(seen(ended, "SdlSystemLog::writer"));
     SdlThreadMonitor::setHooks(nullptr, nullptr);

@@ -23,6 +23,17 @@ std::vector<uint32_t> counts(const Probe& p)
     return out;
 }
 
+// When each of the probe's pool notices arrived, among the signals of every probe.
+std::vector<uint64_t> poolNoticeArrivals(const Probe& p)
+{
+    std::vector<uint64_t> out;
+    const std::vector<const SdlSignal*> signals = p.signals();
+    const std::vector<uint64_t> arrivals = p.arrivals();
+    for (size_t i = 0; i < signals.size() && i < arrivals.size(); ++i)
+        if (signals[i]->mSignalId == CtiDbDevicePoolChangeNotify::myType.id) out.push_back(arrivals[i]);
+    return out;
+}
+
 class PoolChanges : public LiveChangeTaskTest {
 protected:
     void SetUp() override
@@ -36,6 +47,13 @@ protected:
         exec("INSERT INTO DorvaneGroup (pkid, Name) VALUES ('g3', 'Node three')");
         exec("INSERT INTO DorvaneGroupMember (pkid, fkDorvaneGroup, fkDorvane, Priority) VALUES ('m3', 'g3', 'dv3', 1)");
         ASSERT_TRUE(handledMore(before, 3));
+        // Handled is not delivered: the member's notice may still be on its
+        // way to the cache, where a case would take it for its own.
+        ASSERT_TRUE(eventually([&] {
+            const auto names = cacheProcess.names();
+            return std::count(names.begin(), names.end(), "CtiDbChangeZQGroupMemberAddedNotify") > 0;
+        })) << "the new group's member notice did not reach the cache";
+        ASSERT_NO_FATAL_FAILURE(settle());
         clearReceived();
     }
     // Phones in a pool, model 7 (CTI-capable in the seed), in one transaction.
@@ -97,6 +115,12 @@ TEST_P(PoolChanges, APoolMovedToAnotherGroupSendsItsDevicesInBatchesOf100)
         EXPECT_EQ(std::unique(names.begin(), names.end()) - names.begin(), 101);
         for (SignalPriority pr : p->priorities()) EXPECT_EQ(pr, kNormalPriority);
     }
+    // Each batch reaches the registration manager before the device/line manager.
+    const std::vector<uint64_t> first = poolNoticeArrivals(registrationManager);
+    const std::vector<uint64_t> second = poolNoticeArrivals(deviceLineManager);
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(second.size(), 2u);
+    for (size_t batch = 0; batch < first.size(); ++batch) EXPECT_LT(first[batch], second[batch]) << batch;
 }
 
 TEST_P(PoolChanges, EachActionSendsItsNoticesAndOnlyAGroupChangeTellsTheDevices)

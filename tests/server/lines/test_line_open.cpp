@@ -2,6 +2,8 @@
 
 #include "tests/server/lines/LineFixture.h"
 
+#include "db/DbSettings.h"
+
 namespace linetest {
 namespace {
 
@@ -533,6 +535,62 @@ TEST_F(LineTest, LastCloseClosesAtTheRegistrarAndRemovesTheLine)
     EXPECT_EQ(closes[0]->mLineCloseReason, 0);
     const std::vector<std::string> names = host->alarmNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), "CtiLineClosed"), 1);
+}
+
+// The node's open-lines counter counts every application's open of the
+// line: up at each open and join, down at each close and by all that are
+// left when the line closes them all.
+TEST_F(LineTest, TheOpenLinesCounterFollowsOpensJoinsAndCloses)
+{
+    struct OpenLines : DbCounters {
+        int statsInit(class ITrace*, const char*, bool) override { return 0; }
+        int statsUpdate(int, int variable, StatAction action, const char*, long value) override
+        {
+            if (variable != static_cast<int>(ServerLine::kOpenLinesCounter)) return 0;
+            if (action == INCREMENT) open += value;
+            if (action == DECREMENT) open -= value;
+            return 0;
+        }
+        long open = 0;
+    } counters;
+    DbCounters::install(&counters);
+    struct Uninstall {
+        ~Uninstall() { DbCounters::install(nullptr); }
+    } uninstall;
+    const auto close = [&](int k, const CCtiApiLineHandle& h) {
+        CtiLineCloseLineReq r;
+        r.mAsyncResp = 30 + static_cast<uint32_t>(k);
+        r.mLineHandle = h;
+        r.mSenderPid = app(k);
+        line->closeLine(r);
+        rt.drain();
+    };
+    const CCtiApiLineHandle first = openReady(0);
+    EXPECT_EQ(counters.open, 1);
+    const CCtiApiLineHandle second = open(1);
+    EXPECT_EQ(counters.open, 2);
+    close(1, second);
+    EXPECT_EQ(counters.open, 1);
+    open(1);
+    EXPECT_EQ(counters.open, 2);
+    CtiLineCloseNotify closedAtCallControl;
+    closedAtCallControl.lineHandle = line->mLocalHandle;
+    closedAtCallControl.closeReason = CtiLineCloseReason_DeviceRemoved;
+    EXPECT_TRUE(line->closeNotify(closedAtCallControl));
+    rt.drain();
+    EXPECT_EQ(counters.open, 0);
+    EXPECT_TRUE(line->mOpenedLines.empty());
+    (void)first;
+
+    // A line the registrar refuses closes every open it had.
+    line = std::make_unique<ServerLine>(host);
+    open(0);
+    open(1);
+    EXPECT_EQ(counters.open, 2);
+    registered();
+    EXPECT_FALSE(registrarAnswers(ServerLine::kLineRestricted));
+    EXPECT_EQ(counters.open, 0);
+    EXPECT_TRUE(line->mOpenedLines.empty());
 }
 
 TEST_F(LineTest, LastCloseWithoutAStationSendsNothingToTheRegistrar)

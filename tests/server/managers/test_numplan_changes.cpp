@@ -89,7 +89,7 @@ std::vector<Case> cases()
 {
     return {
         {"VoiceMailProfileOnly", record("U", line(), line({{"fkvoicemessagingprofile", "V2"}, {"allowcticontrolflag", "t"}})),
-         true, {"CTIDbAccess:Line(L1)Vm(V2)", "CTIDeviceLineMgr:Change(2,L1,free)"}},
+         true, {"CTIDbAccess:Line(L1)Vm(V2)", "CTIDeviceLineMgr:Change(2,L1,free)", "CTIDbAccess:Change(2,L1,free)"}},
         {"IntercomNullToEmptyIsNoChange", record("U", line(), line({{"fkdevice_intercomdefault", ""}})), true, {}},
         {"IntercomChanged", record("U", line(), line({{"fkdevice_intercomdefault", "D9"}})), true,
          {"CTIDbAccess:Line(L1)Icom(>D9)"}},
@@ -111,7 +111,7 @@ std::vector<Case> cases()
         {"PickupGroupInsertedIsAnyInsert", record("I", {}, line({{"tkpatternusage", "4"}})), true, {}},
         {"RestrictedInsertWithPolicy",
          record("I", {}, line({{"allowcticontrolflag", "f"}, {"tkcfacssactivationpolicy", "1"}})), true,
-         {"CTIDeviceLineMgr:Change(2,L1,restricted)", "CTIDbAccess:Line(L1)Policy(1)"}},
+         {"CTIDeviceLineMgr:Change(2,L1,restricted)", "CTIDbAccess:Change(2,L1,restricted)", "CTIDbAccess:Line(L1)Policy(1)"}},
         {"ParkNumberInserted", record("I", {}, line({{"fkdorvane", "CC1"}, {"allowcticontrolflag", "t"}})), true,
          {"Plexor:Change(2,L1,free)", "reread", "CTICallParkManager:Change(0,,free)"}},
         {"ParkNumberUpdated",
@@ -128,7 +128,7 @@ std::vector<Case> cases()
                       {"allowcticontrolflag", "t"}, {"tkcfacssactivationpolicy", "2"}})),
          true,
          {"CTIDbAccess:Line(L1)Icom(>D1)", "CTIDbAccess:Line(L1)Vm(V2)", "CTIDbAccess:Line(L1)Part(P2,Sales)",
-          "CTIDeviceLineMgr:Change(2,L1,free)", "CTIDbAccess:Line(L1)Policy(2)"}},
+          "CTIDeviceLineMgr:Change(2,L1,free)", "CTIDbAccess:Change(2,L1,free)", "CTIDbAccess:Line(L1)Policy(2)"}},
     };
 }
 

@@ -333,6 +333,39 @@ INSTANTIATE_TEST_SUITE_P(
         PausedRoad{"LinkLossNotSubscribed", false, false, true, {"Register:11", "Register:22"}}),
     [](const testing::TestParamInfo<PausedRoad>& i) { return std::string(i.param.name); });
 
+// A one-time notice is taken only while the device is paused: asked while
+// it is unregistered or registered at one station, none is sent when a
+// later pause ends.
+struct OneTimeAsked {
+    const char* name;
+    bool registered;   // registered at one station when asked
+    DeviceRegistrationStatus status;
+};
+
+class OneTimeOutsideAPause : public RegManager, public testing::WithParamInterface<OneTimeAsked> {};
+
+TEST_P(OneTimeOutsideAPause, IsNeverSent)
+{
+    const OneTimeAsked& r = GetParam();
+    link(2, true);
+    link(3, true);
+    subscribed(0, "SEP1", 2);
+    if (r.registered) registers(station(2, 1), "SEP1", 11);
+    query("SEP1", true, false);
+    EXPECT_EQ(lastStatus().mRegistrationStatus, r.status);
+    if (!r.registered) registers(station(2, 1), "SEP1", 11);
+    registers(station(3, 1), "SEP1", 22);
+    unregisters(station(2, 1), "SEP1");
+    EXPECT_EQ(heard(), (std::vector<std::string>{"Register:11", "Unregister", "Register:22"}));
+    for (const SdlSignal* s : lineMgr->named("CtiDeviceRegistrationStatusNotify"))
+        EXPECT_NE(static_cast<const CtiDeviceRegistrationStatusNotify&>(*s).mRegStatusReason, DeviceRegReason_PausedOneTime);
+}
+
+INSTANTIATE_TEST_SUITE_P(Asked, OneTimeOutsideAPause,
+                         testing::Values(OneTimeAsked{"Unregistered", false, DeviceRegistration_Unregistered},
+                                         OneTimeAsked{"Registered", true, DeviceRegistration_Registered}),
+                         [](const testing::TestParamInfo<OneTimeAsked>& i) { return std::string(i.param.name); });
+
 TEST_F(RegManager, WithoutAHeldNoticeTheRemainingStationIsAskedToReport)
 {
     link(2, true);
