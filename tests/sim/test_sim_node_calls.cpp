@@ -234,7 +234,7 @@ TEST_F(Calls, ACallNobodyTakesEndsWithItsCause)
          "", CtiUnallocatedNumber},
         {"no answer",
          [](Calls& t) {
-             t.model.calls().noAnswerMs = 300;
+             t.model.calls().alertingMs = 300;
              t.dial(1, "1002");
              t.advance(200);
              EXPECT_EQ(t.eventsOf(2), kIncoming) << "rings until its time is up";
