@@ -200,9 +200,11 @@ uint32_t SimCallModel::initiate(SimEmitter& out, SimLine& line, const std::strin
     SimCall& c = newCall(reservedCallId);
     c.calling = line.dn;
     c.callingPartition = line.partition;
-    c.called = target->dn;
+    // A line reached by its pattern is called by the number dialled.
+    const bool byPattern = target->dn.find_first_of("Xx[!.") != std::string::npos;
+    c.called = byPattern ? digits : target->dn;
     c.calledPartition = target->partition;
-    c.originalCalled = forwardedFrom.empty() ? target->dn : digits;
+    c.originalCalled = forwardedFrom.empty() ? c.called : digits;
     SimLeg& caller = newLeg(c, &line, CtiDialtoneState, true);
     legId = caller.id;
     sendNewCall(out, caller, CtiReasonDirectCall);
