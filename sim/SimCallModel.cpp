@@ -150,7 +150,10 @@ void SimCallModel::ring(SimEmitter& out, SimCall& c, SimLine& target, uint32_t r
     for (SimLine* at : mModel.appearances(target)) {
         SimLeg& callee = newLeg(c, at, CtiOfferingState, false);
         sendNewCall(out, callee, reason);
-        if (noAnswerMs) out.startNoAnswerTimer(callee.id, noAnswerMs);
+        // A line forwarded on no answer rings for the no-answer time; any
+        // other until the node gives up alerting.
+        const uint32_t ringMs = at->forwardNoAnswer.empty() ? alertingMs : noAnswerMs;
+        if (ringMs) out.startNoAnswerTimer(callee.id, ringMs);
         // Phones take their calls at once; ports and route points wait for
         // the application to accept, unless the line accepts by itself.
         if (at->device->deviceClass == 1 || at->autoAccept != 0) {
@@ -197,9 +200,11 @@ uint32_t SimCallModel::initiate(SimEmitter& out, SimLine& line, const std::strin
     SimCall& c = newCall(reservedCallId);
     c.calling = line.dn;
     c.callingPartition = line.partition;
-    c.called = target->dn;
+    // A line reached by its pattern is called by the number dialled.
+    const bool byPattern = target->dn.find_first_of("Xx[!.") != std::string::npos;
+    c.called = byPattern ? digits : target->dn;
     c.calledPartition = target->partition;
-    c.originalCalled = forwardedFrom.empty() ? target->dn : digits;
+    c.originalCalled = forwardedFrom.empty() ? c.called : digits;
     SimLeg& caller = newLeg(c, &line, CtiDialtoneState, true);
     legId = caller.id;
     sendNewCall(out, caller, CtiReasonDirectCall);

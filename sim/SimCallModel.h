@@ -161,8 +161,11 @@ public:
     uint32_t holdReversionMs = 0;
     // How long an announcement plays before its ended notice.
     uint32_t announcementMs = 3000;
-    // How long a call rings before it moves on (forward no answer) or ends.
+    // How long a line forwarded on no answer rings before the call moves on.
     uint32_t noAnswerMs = 12000;
+    // How long a call rings at a line not forwarded on no answer before the
+    // node clears it (the alerting time of call control, three minutes).
+    uint32_t alertingMs = 180000;
 
 private:
     SimLeg& newLeg(SimCall& c, SimLine* line, CtiCallState state, bool origin);

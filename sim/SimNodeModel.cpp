@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <sstream>
 
 #include "platform/dbl/Connector.h"
@@ -33,6 +34,62 @@ const char* kPickupMembers = "SELECT fkPickupGroup, fkNumPlan_Line FROM PickupGr
 uint32_t u32(const odbc::ResultSet& r, const char* column)
 {
     return static_cast<uint32_t>(r.getLong(column));
+}
+
+// How many digit strings one element of a pattern matches: 1 a digit or
+// sign, 10 for X, the digits of a bracket; 0 when the pattern is malformed.
+// A pattern with '!' matches any number of digits more and is the least
+// specific. '.' only marks where a number's prefix ends.
+struct PatternMatch {
+    bool matches = false;
+    double weight = 0;  // log of how many strings the pattern matches
+};
+
+PatternMatch matchPattern(const std::string& pattern, const std::string& digits)
+{
+    PatternMatch m;
+    size_t d = 0;
+    for (size_t p = 0; p < pattern.size(); ++p) {
+        const char c = pattern[p];
+        if (c == '.') continue;
+        if (c == '!') {
+            // One or more digits, to the end.
+            if (d >= digits.size() || p + 1 != pattern.size()) return PatternMatch{};
+            if (digits.find_first_not_of("0123456789*#", d) != std::string::npos) return PatternMatch{};
+            m.matches = true;
+            m.weight += 1e6;
+            return m;
+        }
+        if (d >= digits.size()) return PatternMatch{};
+        const char x = digits[d++];
+        if (c == 'X' || c == 'x') {
+            if (!std::isdigit(static_cast<unsigned char>(x))) return PatternMatch{};
+            m.weight += std::log(10.0);
+        } else if (c == '[') {
+            const size_t end = pattern.find(']', p);
+            if (end == std::string::npos) return PatternMatch{};
+            bool negate = p + 1 < end && pattern[p + 1] == '^';
+            int count = 0;
+            bool in = false;
+            for (size_t k = p + 1 + (negate ? 1 : 0); k < end; ++k) {
+                char lo = pattern[k], hi = lo;
+                if (k + 2 < end && pattern[k + 1] == '-') {
+                    hi = pattern[k + 2];
+                    k += 2;
+                }
+                if (lo > hi) return PatternMatch{};
+                count += hi - lo + 1;
+                if (x >= lo && x <= hi) in = true;
+            }
+            if (count == 0 || in == negate) return PatternMatch{};
+            m.weight += std::log(static_cast<double>(negate ? 10 - std::min(count, 9) : count));
+            p = end;
+        } else if (c != x) {
+            return PatternMatch{};
+        }
+    }
+    m.matches = d == digits.size();
+    return m;
 }
 
 bool inSearchSpace(const std::string& partition, const std::string& searchSpace)
@@ -269,13 +326,25 @@ SimRoute SimNodeModel::route(const std::string& digits, const std::string& searc
 {
     SimRoute r;
     if (digits.empty()) return r;
+    // The closest match wins: a number as it stands, else the pattern that
+    // matches the fewest numbers (a route point's "8XXX" before "8!").
+    double best = 0;
     for (const auto& [name, d] : mDevices)
-        for (const auto& l : d->lines)
-            if (l->dn == digits && l->patternUsage == 2 && inSearchSpace(l->partition, searchSpace)) {
+        for (const auto& l : d->lines) {
+            if (l->patternUsage != 2 || !inSearchSpace(l->partition, searchSpace)) continue;
+            if (l->dn == digits) {
                 r.kind = SimRoute::Line;
                 r.line = l.get();
                 return r;
             }
+            const PatternMatch m = matchPattern(l->dn, digits);
+            if (m.matches && (!r.line || m.weight < best)) {
+                r.kind = SimRoute::Line;
+                r.line = l.get();
+                best = m.weight;
+            }
+        }
+    if (r.line) return r;
     for (const SimParkNumber& p : mParks)
         if (p.dn == digits && inSearchSpace(p.partition, searchSpace)) {
             r.kind = SimRoute::Park;

@@ -144,6 +144,8 @@ int main(int argc, char** argv)
     SimRegistrar::create(model, devicesAtStart(options.registerAtStart, model));
     SimDigitAnalysis::create(model);
     model.calls().parkProcess = SimCallPark::create();
+    // The node's own times run at the scale of its link timers.
+    model.calls().alertingMs = static_cast<uint32_t>(model.calls().alertingMs * options.timeScale);
     SimLoad::create(model, options.loadPairs, options.loadRate, options.loadTalkMs);
     model.calls().pickupManagerOf = [](const SdlProcessId& opener) {
         return SdlProcessId(opener.nodeId(), opener.appId(), "CTIPickupMgr", 0, 1);

@@ -14,7 +14,7 @@ inline constexpr const char* kLineC = "1003";
 // Call states as the client reads them.
 enum : uint32_t {
     kIdle = 1, kOffering = 2, kDialtone = 4, kDialing = 5, kRingback = 6, kBusy = 7, kConnected = 8, kOnhold = 10,
-    kDisconnected = 14,
+    kOnholdPending = 11, kTransferOnHold = 12, kTransferOnholdPending = 13, kDisconnected = 14, kRemoteInUse = 16,
 };
 
 // A third phone with its line, controlled by the demo user too.
@@ -228,7 +228,9 @@ inline std::optional<Handle> consultCall(App& app, std::optional<Handle> global,
         ADD_FAILURE() << request << " answered " << std::hex << (answer ? resultOf(*answer) : ~0u) << kept(app);
         return std::nullopt;
     }
-    if (!state(app, from, kOnhold, call)) return std::nullopt;
+    // A transfer's first call is held for the transfer, a conference's plainly.
+    const bool transfer = request.find("Transfer") != std::string::npos;
+    if (!state(app, from, transfer ? kTransferOnHold : kOnhold, call)) return std::nullopt;
     const auto consult = newCall(app, from);
     uint32_t appears = 0;
     const auto ringing = newCall(app, to, &appears);

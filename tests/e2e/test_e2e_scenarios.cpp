@@ -235,9 +235,16 @@ TYPED_TEST(Scenarios, ABusyLineAndAnUnknownNumberFailTheCall)
     callRequest(k.first, "LineCallDisconnectRequest", k.c, *call);
     EXPECT_TRUE(state(k.first, k.c, kIdle, call));
 
+    // A number that leads nowhere is a call that exists, then is
+    // disconnected with its cause, until the caller hangs up.
     global = k.allocateGlobalCallHandle(k.first);
     ASSERT_TRUE(global);
-    EXPECT_EQ(initiate(k.first, *global, k.c, "1999"), 0x8CCC0063u);
+    EXPECT_EQ(initiate(k.first, *global, k.c, "1999"), 0u);
+    const auto nowhere = newCall(k.first, k.c);
+    ASSERT_TRUE(nowhere);
+    EXPECT_TRUE(state(k.first, k.c, kDisconnected, nowhere));
+    callRequest(k.first, "LineCallDisconnectRequest", k.c, *nowhere);
+    EXPECT_TRUE(state(k.first, k.c, kIdle, nowhere));
     k.hangUp(k.a, k.b, *calls);
 }
 
@@ -663,7 +670,7 @@ TYPED_TEST(Scenarios, AConsultCallCompletesAsATransferOrAConference)
         Handle atC{0, 0};
         const auto consult = consultCall(k.first, k.allocateGlobalCallHandle(k.first), c.setup, k.a, calls->first, k.c, &atC);
         ASSERT_TRUE(consult.has_value());
-        EXPECT_TRUE(state(k.second, k.a2, kOnhold, atA));
+        EXPECT_TRUE(state(k.second, k.a2, transfer ? kTransferOnHold : kOnhold, atA));
         callRequest(k.first, c.complete, k.a, calls->first,
                     qbetest::Message().with("mConsultCallHandle", consult->first, consult->second));
         EXPECT_TRUE(k.first.hears(c.started, kFrameMs)) << kept(k.first);

@@ -234,7 +234,7 @@ TEST_F(Calls, ACallNobodyTakesEndsWithItsCause)
          "", CtiUnallocatedNumber},
         {"no answer",
          [](Calls& t) {
-             t.model.calls().noAnswerMs = 300;
+             t.model.calls().alertingMs = 300;
              t.dial(1, "1002");
              t.advance(200);
              EXPECT_EQ(t.eventsOf(2), kIncoming) << "rings until its time is up";
@@ -278,4 +278,28 @@ TEST_F(Calls, ATransferToAConsultCallStillRingingIsRefused)
     callRequest<CtiLineCallTransferCompleteReq>(2, first, consult);
     EXPECT_EQ(last<CtiLineCallTransferCompleteRes>()->mResult, simresult::kOk);
     EXPECT_EQ(eventsOf(2), kEnd + " " + kEnd);
+}
+
+// Two lines that take one call at a time call each other at once: the
+// first call to reach the node rings, the other finds its line busy.
+TEST_F(Calls, TwoLinesCallingEachOtherAtOnceOneRingsTheOtherIsBusy)
+{
+    model.line("1001")->busyTrigger = 1;
+    model.line("1002")->busyTrigger = 1;
+    CtiLineCallInitiateReq fromOne, fromTwo;
+    fromOne.mCtiInterface = fromTwo.mCtiInterface = managerId;
+    fromOne.mLineHandle = lineHandle(1);
+    fromOne.mCallParms.calledParty = "1002";
+    fromOne.mAsyncResp = 501;
+    fromTwo.mLineHandle = lineHandle(2);
+    fromTwo.mCallParms.calledParty = "1001";
+    fromTwo.mAsyncResp = 502;
+    // Both are queued before either is served.
+    manager->output(fromOne, stationOf(1));
+    manager->output(fromTwo, stationOf(2));
+    rt.drain();
+    for (const auto* res : manager->all<CtiLineCallInitiateRes>()) EXPECT_EQ(res->mResult, 0u) << res->mAsyncResp;
+    EXPECT_EQ(eventsOf(1), kOutgoing);
+    EXPECT_EQ(eventsOf(2), kIncoming + " New(" DIALTONE ") State(" DIALING ") State(" BUSY ")");
+    EXPECT_EQ(last<CtiCallStateNotify>()->mCallStateEvent.stateChangeCause, CtiUserBusy);
 }
