@@ -65,6 +65,38 @@ void writeResult(QbeFrameWriter& out, const CCtiApiObject& object)
     if (const auto* r = dynamic_cast<const CCtiApiObject_Response*>(&object)) out.put32(36, r->mApiResult);
 }
 
+void readResult(const QbeFrameView& frame, CCtiApiObject& object)
+{
+    if (object.mApiObjectType != CtiApiObjectType_Response) return;
+    if (auto* r = dynamic_cast<CCtiApiObject_Response*>(&object)) r->mApiResult = frame.fixedWord(36);
+}
+
+uint32_t buildFrame(CQBEBuilder& builder, CCtiInterfaceMsgBuffer& buffer, const CCtiApiObject& object, QbeBuildFn fn)
+{
+    QbeFrameWriter out(buffer);
+    QBE_Header header;
+    header.dwMagicCookie = Qbe::kMagicCookie;
+    header.dwProtocolVersion = Qbe::kServerVersion;
+    header.dwHeaderSize = Qbe::kHeaderSize;
+    header.write(buffer.mBuffer);
+    buffer.mMsgSize = Qbe::kHeaderSize;
+    out.setPosition(Qbe::kHeaderSize);
+    writeResult(out, object);
+    if (!fn) {
+        QbeTrace::tracef(Qbe::kTraceError, "CQBEBuilder::BuildQbeMessage(): Unknown objectID=%d",
+                         static_cast<int>(object.mApiObjectID));
+        return QbeResult::kUnrecognizablePdu;
+    }
+    uint32_t result = fn(builder, out, object);
+    if (result != QbeResult::kOk) return result;
+    buffer.mMsgSize = out.position();
+    out.put32(Qbe::kOffLen, out.position() - Qbe::kPrefixSize);
+    if (out.cut())
+        QbeTrace::tracef(Qbe::kTraceError, "CQBEBuilder::BuildQbeMessage(): objectID=%d cut at %u bytes to fit the buffer",
+                         static_cast<int>(object.mApiObjectID), out.position());
+    return QbeResult::kOk;
+}
+
 void beginFixedPart(QbeFrameWriter& out, const CCtiApiObject& object, uint32_t pdu, uint32_t fixedPart)
 {
     out.put32(Qbe::kOffPdu, pdu);
@@ -129,29 +161,7 @@ uint32_t CQBEBuilder::BuildQbeMessage(CCtiInterfaceMsgBuffer* buffer, const CCti
     }
     uint32_t id = object->mApiObjectID;
     QbeTrace::tracef(Qbe::kTraceDetailed, "CQBEBuilder::BuildQbeMessage(): objectID=%d", static_cast<int>(id));
-    QbeFrameWriter out(*buffer);
-    QBE_Header header;
-    header.dwMagicCookie = Qbe::kMagicCookie;
-    header.dwProtocolVersion = Qbe::kServerVersion;
-    header.dwHeaderSize = Qbe::kHeaderSize;
-    header.write(buffer->mBuffer);
-    buffer->mMsgSize = Qbe::kHeaderSize;
-    out.setPosition(Qbe::kHeaderSize);
-    QbeCodec::writeResult(out, *object);
-
-    QbeBuildFn fn = id < kTableSize ? tables().build[id] : nullptr;
-    if (!fn) {
-        QbeTrace::tracef(Qbe::kTraceError, "CQBEBuilder::BuildQbeMessage(): Unknown objectID=%d", static_cast<int>(id));
-        return QbeResult::kUnrecognizablePdu;
-    }
-    uint32_t result = fn(*this, out, *object);
-    if (result != QbeResult::kOk) return result;
-    buffer->mMsgSize = out.position();
-    out.put32(Qbe::kOffLen, out.position() - Qbe::kPrefixSize);
-    if (out.cut())
-        QbeTrace::tracef(Qbe::kTraceError, "CQBEBuilder::BuildQbeMessage(): objectID=%d cut at %u bytes to fit the buffer",
-                         static_cast<int>(id), out.position());
-    return QbeResult::kOk;
+    return QbeCodec::buildFrame(*this, *buffer, *object, id < kTableSize ? tables().build[id] : nullptr);
 }
 
 CQBEInterface::CQBEInterface() : mParser(this), mBuilder(this) {}

@@ -14,6 +14,7 @@
 // Hand-written parse or build functions of quirky messages go into the same
 // tables.
 
+#include <memory>
 #include <vector>
 
 #include "qbe/CQBEInterface.h"
@@ -21,14 +22,25 @@
 
 using QbeParseFn = uint32_t (*)(CQBEParser& parser, const QbeFrameView& frame, QbeRequestArea& area);
 using QbeBuildFn = uint32_t (*)(CQBEBuilder& builder, QbeFrameWriter& out, const CCtiApiObject& object);
+// A client's reading of an answer or an event into a new object of its class.
+using QbeReadFn = uint32_t (*)(const QbeFrameView& frame, std::unique_ptr<CCtiApiObject>& out);
 
+// Each entry states its message both ways: the server's direction (a
+// request parsed, an answer or event built) and the client's reverse (the
+// request built, the answer or event parsed), from the same description. A
+// hand-written entry names its hand-written reverse beside it; none (null)
+// when the client has no use for it.
 struct QbeParseEntry {
     uint32_t pdu;
     QbeParseFn fn;
+    uint32_t objectId = 0;
+    QbeBuildFn reverse = nullptr;
 };
 struct QbeBuildEntry {
     uint32_t objectId;
     QbeBuildFn fn;
+    uint32_t pdu = 0xFFFFFFFFu;
+    QbeReadFn reverse = nullptr;
 };
 
 // Item limits shared by several requests.
@@ -67,6 +79,11 @@ void beginFixedPart(QbeFrameWriter& out, const CCtiApiObject& object, uint32_t p
 // Sets the variable size from the position.
 void endFrame(QbeFrameWriter& out, uint32_t fixedPart);
 void writeResult(QbeFrameWriter& out, const CCtiApiObject& object);
+// The reverse, for a client: a response's result from 36.
+void readResult(const QbeFrameView& frame, CCtiApiObject& object);
+// Header, a response's result, then fn; the prefix's length and the buffer's
+// size once fn has built the rest.
+uint32_t buildFrame(CQBEBuilder& builder, CCtiInterfaceMsgBuffer& buffer, const CCtiApiObject& object, QbeBuildFn fn);
 // The dispatch entries of every message group.
 const std::vector<const std::vector<QbeParseEntry>*>& parseGroups();
 const std::vector<const std::vector<QbeBuildEntry>*>& buildGroups();
@@ -88,6 +105,20 @@ uint32_t parseRequest(CQBEParser& parser, const QbeFrameView& frame, QbeRequestA
     return QbeWire::readFields(read, 0, M::fields, object, false);
 }
 
+// The reverse of buildMessage: the object the frame describes, read at the
+// version the client speaks; fields past a shorter fixed part read as 0.
+template <class M>
+uint32_t readMessage(const QbeFrameView& frame, std::unique_ptr<CCtiApiObject>& out)
+{
+    auto object = std::make_unique<typename M::Class>();
+    QbeWire::ReadContext check{frame, Qbe::kServerVersion};
+    if (uint32_t r = QbeWire::readFields(check, 0, M::fields, *object, true)) return r;
+    QbeWire::ReadContext read{frame, Qbe::kServerVersion};
+    const uint32_t r = QbeWire::readFields(read, 0, M::fields, *object, false);
+    out = std::move(object);
+    return r;
+}
+
 template <class M>
 uint32_t buildMessage(CQBEBuilder& builder, QbeFrameWriter& out, const CCtiApiObject& object)
 {
@@ -101,15 +132,17 @@ uint32_t buildMessage(CQBEBuilder& builder, QbeFrameWriter& out, const CCtiApiOb
     return QbeResult::kOk;
 }
 
+// A described message read and written by the shared functions, whichever
+// side sends it: the field list is the layout both ways.
 template <class M>
 constexpr QbeParseEntry parser()
 {
-    return {M::kPdu, &parseRequest<M>};
+    return {M::kPdu, &parseRequest<M>, static_cast<uint32_t>(M::Class::kApiObjectID), &buildMessage<M>};
 }
 template <class M>
 constexpr QbeBuildEntry builder()
 {
-    return {static_cast<uint32_t>(M::Class::kApiObjectID), &buildMessage<M>};
+    return {static_cast<uint32_t>(M::Class::kApiObjectID), &buildMessage<M>, M::kPdu, &readMessage<M>};
 }
 
 }  // namespace QbeCodec

@@ -51,6 +51,7 @@ bool sameParticipant(const CCtiApiParticipantInfo& a, const CCtiApiParticipantIn
 
 // Added goes out as 1, updated as 3, anything else as removed (2).
 constexpr uint32_t confAction(uint32_t value, uint32_t) { return value == 1 ? 1 : value == 4 ? 3 : 2; }
+constexpr uint32_t confActionRead(uint32_t value, uint32_t) { return value == 3 ? 4 : value == 1 ? 1 : 2; }
 
 constexpr uint32_t kParticipantSize = 104;
 constexpr uint32_t kMostParticipants = 16;
@@ -127,7 +128,7 @@ struct QbeMsg_LineCallConferenceStateChangedEvent : ConferenceState {
     static constexpr auto fields = std::tuple_cat(
         std::make_tuple(handle(32, &Class::mLineHandle), handle(40, &Class::mCallHandle),
                         word(48, &Class::mConferenceStateChangedId), handle(52, &Class::mGlobalCallHandle),
-                        word(60, &Class::mConfActionFlag, kAll, &confAction), custom<Class>(&participants)),
+                        word(60, &Class::mConfActionFlag, kAll, &confAction, &confActionRead), custom<Class>(&participants)),
         tail);
 };
 

@@ -17,6 +17,7 @@ using QbeShape::ResultResponse;
 // A do-not-disturb option goes out plus one (ringer off 1, call reject 2,
 // common profile 3).
 constexpr WordMap kOptionPlusOne = &QbeElem_DeviceInfo::dndOption;
+constexpr WordMap kOptionRead = &QbeElem_DeviceInfo::dndOptionRead;
 
 // ---- responses
 
@@ -59,7 +60,7 @@ struct QbeMsg_DeviceGetDNDOptionResponse {
     static bool succeeded(const Class& o) { return o.mApiResult == 0; }
     static constexpr auto fields =
         std::make_tuple(word(32, &Class::mApiRequestID), handle(40, &Class::mApiDeviceHandle),
-                        when(&succeeded, word(48, &Class::mDNDOption, kAll, kOptionPlusOne)));
+                        when(&succeeded, word(48, &Class::mDNDOption, kAll, kOptionPlusOne, kOptionRead)));
 };
 
 // The devices of a batch with their texts, then one configuration entry
@@ -100,8 +101,30 @@ struct QbeMsg_GetDeviceInfoFetchResponse {
         c.w.put32(base + 68, fit);
         c.w.put32(base + 72, 4);
     }
-    static constexpr auto fields =
-        std::make_tuple(word(32, &Class::mApiRequestID), flag(56, &Class::mbMore), custom<Class>(&devicesAndConfig));
+    // The reverse, for a client: both arrays, at most the entries held.
+    static uint32_t readDevicesAndConfig(const ReadContext& c, uint64_t base, Class& o)
+    {
+        const QbeFrameView& v = c.v;
+        const uint32_t at = v.fixedWord(static_cast<uint32_t>(base) + 40), size = v.fixedWord(static_cast<uint32_t>(base) + 52);
+        const uint32_t n = std::min<uint32_t>(v.fixedWord(static_cast<uint32_t>(base) + 48), kHeld);
+        if (uint32_t e = v.validate(at, v.fixedWord(static_cast<uint32_t>(base) + 44))) return e;
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint64_t p = uint64_t{at} + uint64_t{i} * size;
+            if (p > 0xFFFFFFFFu) return QbeResult::kItemOutsideVariablePart;
+            if (uint32_t e = v.validate(static_cast<uint32_t>(p), size)) return e;
+            if (uint32_t e = readFields(c, p, QbeElem_DeviceInfo::fields, o.m_apiDeviceInfo[i], false)) return e;
+        }
+        const uint32_t config = v.fixedWord(static_cast<uint32_t>(base) + 60);
+        const uint32_t configs = std::min<uint32_t>(v.fixedWord(static_cast<uint32_t>(base) + 68), n);
+        if (uint32_t e = v.validate(config, v.fixedWord(static_cast<uint32_t>(base) + 64))) return e;
+        if (uint32_t e = v.validate(config, 4 * configs)) return e;
+        for (uint32_t i = 0; i < configs; ++i)
+            readFields(c, uint64_t{config} + 4 * i, QbeElem_DeviceConfigInfo::fields, o.mDeviceConfigInfo[i], false);
+        o.mDeviceCnt = n;
+        return QbeResult::kOk;
+    }
+    static constexpr auto fields = std::make_tuple(word(32, &Class::mApiRequestID), flag(56, &Class::mbMore),
+                                                   custom<Class>(&devicesAndConfig, &readDevicesAndConfig));
 };
 
 using Allocate = CCtiApiDeviceAllocateMediaResourceResponse;
@@ -210,14 +233,14 @@ struct QbeMsg_DeviceDNDOptionChangedEvent {
     using Class = DndOption;
     static constexpr uint32_t kPdu = 246, kFixedPart = 44;
     static constexpr auto fields =
-        std::make_tuple(handle(32, &Class::mApiDeviceHandle), word(40, &Class::mDNDOption, kAll, kOptionPlusOne));
+        std::make_tuple(handle(32, &Class::mApiDeviceHandle), word(40, &Class::mDNDOption, kAll, kOptionPlusOne, kOptionRead));
 };
 struct QbeMsg_DeviceInServiceEvent {
     using Class = InService;
     static constexpr uint32_t kPdu = 112, kFixedPart = 64;
     static constexpr auto fields = std::make_tuple(
         handle(32, &Class::mApiDeviceHandle), word(40, &Class::mDeviceLocale), word(44, &Class::mEncodingType),
-        text(48, &Class::mAltScript), flag(56, &Class::mDNDStatus), word(60, &Class::mDNDOption, kAll, kOptionPlusOne));
+        text(48, &Class::mAltScript), flag(56, &Class::mDNDStatus), word(60, &Class::mDNDOption, kAll, kOptionPlusOne, kOptionRead));
 };
 
 // ---- media events

@@ -61,6 +61,7 @@ struct QbeMsg_DeviceOpenRequest {
     static constexpr uint32_t kPdu = 16, kFixedPart = 60;
     static constexpr auto fields =
         std::make_tuple(word(32, &Class::mApiRequestID), limitedText(36, &Class::mDeviceName, QbeLimits::kDeviceName),
+                        custom<Class>(&QbeRequestHead::deviceFilterItem<kOpenFilter, Class>),
                         word(56, &Class::mSoftkeysApplicationID));
 };
 

@@ -73,4 +73,54 @@ void readLine(const QbeFrameView& frame, uint32_t offset, uint32_t version, CCti
     }
 }
 
+namespace {
+void writeWords(QbeWire::BuildContext& c, uint64_t ref, const uint32_t* words, uint32_t n)
+{
+    uint32_t at;
+    if (!c.w.reserve(4 * n, at)) return;
+    for (uint32_t i = 0; i < n; ++i) c.w.put32(uint64_t{at} + 4 * i, words[i]);
+    c.w.put32(ref, at);
+    c.w.put32(ref + 4, 4 * n);
+    c.w.put32(ref + 8, 4 * n);
+}
+uint32_t wordOf(bool on) { return on ? Qbe::kTrue : 0; }
+}  // namespace
+
+void writeProvider(QbeWire::BuildContext& c, uint64_t ref, const CCtiApiProviderEventFilter& f)
+{
+    const uint32_t words[] = {wordOf(f.bDeviceRegistered),
+                              wordOf(f.bDeviceUnRegistered),
+                              wordOf(f.bDirectoryChangeNotify),
+                              wordOf(f.bDeviceConfigurationChangedNotify),
+                              wordOf(f.bDeviceEMLoginStatusChangeNotify),
+                              wordOf(f.bDeviceMultiMediaCapabilityChangedNotify)};
+    writeWords(c, ref, words, 6);
+}
+
+void writeDevice(QbeWire::BuildContext& c, uint64_t ref, const CCtiApiDeviceEventFilter& f)
+{
+    const uint32_t words[] = {
+#define CTI_FILTER_FLAG_WORD(name) wordOf(f.name),
+        CTI_DEVICE_EVENT_FILTER_FLAGS(CTI_FILTER_FLAG_WORD)
+#undef CTI_FILTER_FLAG_WORD
+    };
+    writeWords(c, ref, words, static_cast<uint32_t>(std::size(words)));
+}
+
+void writeLine(QbeWire::BuildContext& c, uint64_t ref, const CCtiApiLineEventFilter& f)
+{
+    const bool flags[] = {
+#define CTI_FILTER_FLAG_VALUE(name) f.name,
+        CTI_LINE_EVENT_FILTER_FLAGS(CTI_FILTER_FLAG_VALUE)
+#undef CTI_FILTER_FLAG_VALUE
+    };
+    // Word 3 is the tone mask; the flags take the other words in order.
+    uint32_t words[41] = {};
+    for (uint32_t w = 0; w < 41; ++w) {
+        const uint32_t flag = w < 3 ? w : w - 1;
+        words[w] = w == 3 ? f.dwToneChanged : flag < std::size(flags) && flags[flag] ? Qbe::kTrue : 0;
+    }
+    writeWords(c, ref, words, 41);
+}
+
 }  // namespace QbeFilters

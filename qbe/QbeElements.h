@@ -171,11 +171,12 @@ struct QbeElem_DeviceInfo {
         return version < QbeVersion::k9_0 ? 48 : version < QbeVersion::kA_0 ? 60 : version < QbeVersion::kB_0 ? 68 : 72;
     }
     static uint32_t dndOption(uint32_t value, uint32_t) { return value + 1; }
+    static uint32_t dndOptionRead(uint32_t value, uint32_t) { return value ? value - 1 : 0; }
     static constexpr auto fields = std::make_tuple(
         QbeWire::text(0, &V::mDeviceName), QbeWire::word(8, &V::mDeviceType), QbeWire::flag(12, &V::mbRegistrationAllowed),
         QbeWire::word(16, &V::mDeviceId), QbeWire::word(20, &V::mDeviceLocale), QbeWire::word(24, &V::mProtocol),
         QbeWire::flag(28, &V::mbDeviceRestricted), QbeWire::text(32, &V::mAltScript),
-        QbeWire::text(40, &V::mDeviceTypeName), QbeWire::word(48, &V::mDNDOption, QbeWire::since(QbeVersion::k9_0), &dndOption),
+        QbeWire::text(40, &V::mDeviceTypeName), QbeWire::word(48, &V::mDNDOption, QbeWire::since(QbeVersion::k9_0), &dndOption, &dndOptionRead),
         QbeWire::word(52, &V::mOutboundCallRollOverMode, QbeWire::since(QbeVersion::k9_0)),
         QbeWire::flag(56, &V::mbBIBEnabled, QbeWire::since(QbeVersion::k9_0)),
         QbeWire::word(60, &V::mDeviceIpAddrMode, QbeWire::since(QbeVersion::kA_0)),
@@ -232,7 +233,8 @@ struct QbeElem_DeviceInfoDynamic : QbeFixedElement<36> {
     using V = CCtiApiDeviceInfoDynamic;
     static constexpr auto fields = std::make_tuple(
         QbeWire::word(0, &V::mDeviceLocale), QbeWire::text(4, &V::mAltScript),
-        QbeWire::word(12, &V::mDNDOption, QbeWire::kAll, &QbeElem_DeviceInfo::dndOption),
+        QbeWire::word(12, &V::mDNDOption, QbeWire::kAll, &QbeElem_DeviceInfo::dndOption,
+                      &QbeElem_DeviceInfo::dndOptionRead),
         QbeWire::word(16, &V::mConfiguredIpAddrMode), QbeWire::flag(20, &V::mbHotelingAllowed),
         QbeWire::flag(24, &V::mbDeviceRestricted), QbeWire::word(28, &V::mOutboundCallRollOverMode),
         QbeWire::flag(32, &V::mbBIBEnabled));
@@ -312,4 +314,10 @@ void readDevice(const QbeFrameView& frame, uint32_t offset, uint32_t structSize,
                 CCtiApiDeviceEventFilter& out);
 // 41 words at offset; words the client's version lacks are false.
 void readLine(const QbeFrameView& frame, uint32_t offset, uint32_t version, CCtiApiLineEventFilter& out);
+
+// The reverses, for a client: each filter appended as a structure of its
+// words (true all bits set), referenced {offset, size, fixed size} at ref.
+void writeProvider(QbeWire::BuildContext& c, uint64_t ref, const CCtiApiProviderEventFilter& filter);
+void writeDevice(QbeWire::BuildContext& c, uint64_t ref, const CCtiApiDeviceEventFilter& filter);
+void writeLine(QbeWire::BuildContext& c, uint64_t ref, const CCtiApiLineEventFilter& filter);
 }  // namespace QbeFilters

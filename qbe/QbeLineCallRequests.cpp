@@ -125,10 +125,23 @@ struct QbeMsg_CallStopAnnouncementRequest : HeadOnly<CCtiApiCallStopAnnouncement
 // count is kept as sent, the digits cut to what the request holds, and the
 // words they take must lie in the variable part.
 constexpr uint32_t kDigits = 52, kDigitWord = 4;
+// The reverse of readDigits: one word per digit.
+void writeDigits(BuildContext& c, uint64_t base, const CCtiApiLineCallPlayDTMFRequest& r)
+{
+    const uint32_t n = std::min<uint32_t>(r.mDtmfDigits.length(), CCtiApiDtmfDigits::maxSize());
+    uint32_t at;
+    if (!c.w.reserve(n * kDigitWord, at)) return;
+    for (uint32_t i = 0; i < n; ++i) c.w.put32(uint64_t{at} + i * kDigitWord, r.mDtmfDigits.get()[i]);
+    c.w.put32(base + kDigits, at);
+    c.w.put32(base + kDigits + 4, n * kDigitWord);
+    c.w.put32(base + kDigits + 8, n);
+    c.w.put32(base + kDigits + 12, kDigitWord);
+}
 struct QbeMsg_LineCallPlayDTMFRequest {
     using Class = CCtiApiLineCallPlayDTMFRequest;
     static constexpr uint32_t kPdu = 68, kFixedPart = 72;
-    static constexpr auto fields = std::tuple_cat(lineCall<Class>(), std::make_tuple(word(68, &Class::mPlayRate)));
+    static constexpr auto fields =
+        std::tuple_cat(lineCall<Class>(), std::make_tuple(custom<Class>(&writeDigits), word(68, &Class::mPlayRate)));
 };
 uint32_t readDigits(const QbeFrameView& frame, uint32_t, CCtiApiLineCallPlayDTMFRequest& r)
 {
@@ -182,10 +195,25 @@ uint32_t redirectDefaults(const QbeFrameView&, uint32_t version, CCtiApiLineCall
 // ---- join: an array of call handles, read at their own stride
 
 constexpr uint32_t kConsultCalls = 52, kCallHandleSize = 8;
+// The reverse of readConsultCalls.
+void writeConsultCalls(BuildContext& c, uint64_t base, const CCtiApiLineCallJoinRequest& r)
+{
+    const uint32_t n = std::min<uint32_t>(r.mNumConsultCalls, std::size(r.mConsultCallHandles));
+    uint32_t at;
+    if (!c.w.reserve(n * kCallHandleSize, at)) return;
+    for (uint32_t i = 0; i < n; ++i) {
+        c.w.put32(uint64_t{at} + i * kCallHandleSize, r.mConsultCallHandles[i].mDorvaneId);
+        c.w.put32(uint64_t{at} + i * kCallHandleSize + 4, r.mConsultCallHandles[i].mCallLegId);
+    }
+    c.w.put32(base + kConsultCalls, at);
+    c.w.put32(base + kConsultCalls + 4, n * kCallHandleSize);
+    c.w.put32(base + kConsultCalls + 8, n);
+    c.w.put32(base + kConsultCalls + 12, kCallHandleSize);
+}
 struct QbeMsg_LineCallJoinRequest {
     using Class = CCtiApiLineCallJoinRequest;
     static constexpr uint32_t kPdu = 174, kFixedPart = 68;
-    static constexpr auto fields = lineCall<Class>();
+    static constexpr auto fields = std::tuple_cat(lineCall<Class>(), std::make_tuple(custom<Class>(&writeConsultCalls)));
 };
 // A size that disagrees with count and element size, or handles past the
 // frame, join nothing; more than the request holds are not read.

@@ -47,7 +47,8 @@ struct QbeMsg_LineOpenRequest {
     static constexpr uint32_t kPdu = 37, kFixedPart = 76;
     static constexpr auto fields = std::make_tuple(
         word(32, &Class::mApiRequestID), limitedText(36, &Class::mDeviceName, QbeLimits::kDeviceName),
-        text(44, &Class::mLineName), word(64, &Class::mAutoAcceptStatus), text(68, &Class::mPartition));
+        text(44, &Class::mLineName), custom<Class>(&QbeRequestHead::lineFilterItem<kOpenFilter, Class>),
+        word(64, &Class::mAutoAcceptStatus), text(68, &Class::mPartition));
 };
 
 struct QbeMsg_GetLineInfoFetchRequest {
@@ -113,10 +114,32 @@ uint32_t countsUnderTheirFlags(const QbeFrameView&, uint32_t, CCtiApiLineSetMess
 // destination's item; entries not named keep the unset type.
 constexpr uint32_t kForwards = 44, kForwardElement = 12;
 constexpr CTI_UINT kUnsetForwardType = 255;
+// The reverse of readForwards: the first mlength entries, each element
+// followed by its destination's text.
+void writeForwards(BuildContext& c, uint64_t base, const CCtiApiLineSetForwardRequest& r)
+{
+    const uint32_t n = std::min<uint32_t>(r.mlength, std::size(r.mCallForwardInfo));
+    uint32_t at;
+    if (!c.w.reserve(n * kForwardElement, at)) return;
+    for (uint32_t i = 0; i < n; ++i) {
+        const CCtiApiCallForwardInfo& e = r.mCallForwardInfo[i];
+        const uint64_t element = uint64_t{at} + uint64_t{i} * kForwardElement;
+        c.w.put32(element, e.mcfwdType);
+        uint32_t text;
+        const uint32_t len = static_cast<uint32_t>(e.mForwardAddr.length());
+        if (!c.w.appendText(e.mForwardAddr.c_str(), len, text)) return;
+        c.w.put32(element + 4, text);
+        c.w.put32(element + 8, len + 1);
+    }
+    c.w.put32(base + kForwards, at);
+    c.w.put32(base + kForwards + 4, c.w.position() - at);
+    c.w.put32(base + kForwards + 8, n);
+    c.w.put32(base + kForwards + 12, kForwardElement);
+}
 struct QbeMsg_LineSetForwardRequest {
     using Class = CCtiApiLineSetForwardRequest;
     static constexpr uint32_t kPdu = 121, kFixedPart = 60;
-    static constexpr auto fields = line<Class>();
+    static constexpr auto fields = std::tuple_cat(line<Class>(), std::make_tuple(custom<Class>(&writeForwards)));
 };
 // More elements than the request holds are not read.
 uint32_t readForwards(const QbeFrameView& frame, uint32_t, CCtiApiLineSetForwardRequest& r)

@@ -232,6 +232,33 @@ struct ProviderOpen {
     }
 };
 
+// The reverse of ProviderOpen::parse, for a client: every item at the offset
+// the parse reads it from, the filter as its six words.
+void providerFilterItem(BuildContext& c, uint64_t base, const CCtiApiProviderOpenRequest& r)
+{
+    QbeFilters::writeProvider(c, base + 76, r.mProviderEventFilter);
+}
+struct QbeMsg_ProviderOpenRequest {
+    using Class = CCtiApiProviderOpenRequest;
+    static constexpr uint32_t kPdu = 3, kFixedPart = ProviderOpen::kFixedPart;
+    static constexpr auto fields = std::make_tuple(
+        word(32, &Class::mApiRequestID), text(36, &Class::mProviderName), wide(52, &Class::mLoginId),
+        bytes(68, &Class::mPassword), custom<Class>(&providerFilterItem), text(88, &Class::mApplicationName),
+        word(96, &Class::mWantServerHeartbeat), word(100, &Class::mCtiRequestTimer),
+        word(104, &Class::mZQAssignedApplicationId), text(108, &Class::mPluginName),
+        flag(120, &Class::mbLightWeightProviderOpen), text(124, &Class::mSingleSignOnTicket),
+        word(132, &Class::mAuthType), flag(136, &Class::mbRequestOldDeviceLineFetch),
+        bytes(140, &Class::mAsymmetricEncryptedKeyData), bytes(148, &Class::mEncryptedSingleSignOnData));
+};
+
+// The completed and the failure event share PDU 126: the word at 32 tells
+// them apart, so a client reads the frame with the description it names.
+uint32_t readOpenOutcome(const QbeFrameView& frame, std::unique_ptr<CCtiApiObject>& out)
+{
+    if (frame.fixedWord(32) == 0) return QbeCodec::readMessage<QbeMsg_ProviderOpenCompletedEvent>(frame, out);
+    return QbeCodec::readMessage<QbeMsg_ProviderOpenFailureEvent>(frame, out);
+}
+
 }  // namespace
 
 namespace QbeProviderSession {
@@ -240,7 +267,7 @@ const std::vector<QbeParseEntry>& parsers()
 {
     static const std::vector<QbeParseEntry> all = {
         QbeCodec::parser<QbeMsg_ProviderInitRequest>(),
-        {3, &ProviderOpen::parse},
+        {3, &ProviderOpen::parse, CCtiApiProviderOpenRequest::kApiObjectID, &QbeCodec::buildMessage<QbeMsg_ProviderOpenRequest>},
         QbeCodec::parser<QbeMsg_ProviderCloseRequest>(),
         QbeCodec::parser<QbeMsg_Heartbeat>(),
     };
@@ -252,8 +279,10 @@ const std::vector<QbeBuildEntry>& builders()
     static const std::vector<QbeBuildEntry> all = {
         QbeCodec::builder<QbeMsg_ProviderInitResponse>(),
         QbeCodec::builder<QbeMsg_ProviderOpenResponse>(),
-        QbeCodec::builder<QbeMsg_ProviderOpenCompletedEvent>(),
-        QbeCodec::builder<QbeMsg_ProviderOpenFailureEvent>(),
+        {CCtiApiProviderOpenCompletedEvent::kApiObjectID, &QbeCodec::buildMessage<QbeMsg_ProviderOpenCompletedEvent>, 126,
+         &readOpenOutcome},
+        {CCtiApiProviderOpenFailureEvent::kApiObjectID, &QbeCodec::buildMessage<QbeMsg_ProviderOpenFailureEvent>, 126,
+         &readOpenOutcome},
         QbeCodec::builder<QbeMsg_ProviderCloseResponse>(),
         QbeCodec::builder<QbeMsg_ProviderClosedEvent>(),
         QbeCodec::builder<QbeMsg_Heartbeat>(),

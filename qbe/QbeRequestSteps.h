@@ -62,14 +62,34 @@ struct HeadOnly {
     static constexpr uint32_t kPdu = Pdu, kFixedPart = H == Head::LineCall ? kLineCallEnd : kDeviceOrLineEnd;
     static constexpr auto fields = headOf<H, C>();
 };
+// The event filter item whose reference is at Off, as a client writes it
+// (the server reads it in a step of its own).
+template <uint32_t Off, class C>
+void deviceFilterItem(QbeWire::BuildContext& c, uint64_t base, const C& o)
+{
+    QbeFilters::writeDevice(c, base + Off, o.mDeviceEventFilter);
+}
+template <uint32_t Off, class C>
+void lineFilterItem(QbeWire::BuildContext& c, uint64_t base, const C& o)
+{
+    QbeFilters::writeLine(c, base + Off, o.mLineEventFilter);
+}
 // A change of a device's or a line's event filter: the head, then the
 // filter's item at kChangeFilter, read by a step of its own.
 constexpr uint32_t kChangeFilter = 44;
+template <Head H, class C>
+constexpr auto filterItem()
+{
+    if constexpr (H == Head::Device)
+        return QbeWire::custom<C>(&deviceFilterItem<kChangeFilter, C>);
+    else
+        return QbeWire::custom<C>(&lineFilterItem<kChangeFilter, C>);
+}
 template <class C, uint32_t Pdu, Head H>
 struct FilterChange {
     using Class = C;
     static constexpr uint32_t kPdu = Pdu, kFixedPart = 56;
-    static constexpr auto fields = headOf<H, C>();
+    static constexpr auto fields = std::tuple_cat(headOf<H, C>(), std::make_tuple(filterItem<H, C>()));
 };
 }  // namespace QbeRequestHead
 
@@ -97,7 +117,7 @@ uint32_t parseThen(CQBEParser& parser, const QbeFrameView& frame, QbeRequestArea
 template <class M, uint32_t (*Step)(const QbeFrameView&, uint32_t, typename M::Class&)>
 constexpr QbeParseEntry parser()
 {
-    return {M::kPdu, &parseThen<M, Step>};
+    return {M::kPdu, &parseThen<M, Step>, static_cast<uint32_t>(M::Class::kApiObjectID), &QbeCodec::buildMessage<M>};
 }
 
 // The event filter item whose reference is at Off, checked to lie in the

@@ -48,6 +48,8 @@ struct WordField {
     V C::*m;
     Versions ver;
     WordMap map;
+    // The map's reverse, for a client reading what a map wrote.
+    WordMap unmap = nullptr;
 };
 template <class C>
 struct BoolField {
@@ -162,17 +164,22 @@ struct SelfWord {
     uint32_t off;
 };
 struct BuildContext;
+struct ReadContext;
 // A part of a layout no field kind describes, written by hand (base is the
-// owner's fixed layout); reading skips it.
+// owner's fixed layout). Reading skips it, or calls the hand-written reverse
+// when one is given (it returns 0 or a failing code; a null build writes
+// nothing).
 template <class C>
 struct CustomField {
     void (*build)(BuildContext& c, uint64_t base, const C& object);
+    uint32_t (*read)(const ReadContext& c, uint64_t base, C& object) = nullptr;
 };
 
 template <class C, class V>
-constexpr WordField<C, V> word(uint32_t off, V C::*m, Versions ver = kAll, WordMap map = nullptr)
+constexpr WordField<C, V> word(uint32_t off, V C::*m, Versions ver = kAll, WordMap map = nullptr,
+                               WordMap unmap = nullptr)
 {
-    return {off, m, ver, map};
+    return {off, m, ver, map, unmap};
 }
 template <class C>
 constexpr BoolField<C> flag(uint32_t off, bool C::*m, Versions ver = kAll, BoolForm form = BoolForm::AllBits)
@@ -240,9 +247,10 @@ constexpr ArrayField<E, C, N, L> fittedArray(uint32_t off, N C::*count, L C::*li
 }
 constexpr SelfWord selfWord(uint32_t off) { return {off}; }
 template <class C>
-constexpr CustomField<C> custom(void (*build)(BuildContext&, uint64_t, const C&))
+constexpr CustomField<C> custom(void (*build)(BuildContext&, uint64_t, const C&),
+                                uint32_t (*read)(const ReadContext&, uint64_t, C&) = nullptr)
 {
-    return {build};
+    return {build, read};
 }
 template <class E, class C, class L>
 constexpr ArrayField<E, C, uint32_t, L> arrayOfList(uint32_t off, L C::*list, Versions ver = kAll)
@@ -488,7 +496,7 @@ struct Builder {
     template <class C>
     void operator()(const CustomField<C>& f)
     {
-        f.build(c, base, o);
+        if (f.build) f.build(c, base, o);
     }
     void operator()(const SelfWord& f)
     {
@@ -617,7 +625,9 @@ struct Reader {
     template <class C, class V>
     void operator()(const WordField<C, V>& f)
     {
-        if (live(f.ver) && !check) o.*f.m = static_cast<V>(at(f.off));
+        if (!live(f.ver) || check) return;
+        const uint32_t w = at(f.off);
+        o.*f.m = static_cast<V>(f.unmap ? f.unmap(w, c.version) : w);
     }
     template <class C>
     void operator()(const BoolField<C>& f)
@@ -709,8 +719,9 @@ struct Reader {
         if (!check && result == 0 && f.count) o.*f.count = static_cast<N>(n);
     }
     template <class C>
-    void operator()(const CustomField<C>&)
+    void operator()(const CustomField<C>& f)
     {
+        if (f.read && result == 0 && !check) result = f.read(c, base, o);
     }
     void operator()(const SelfWord& f)
     {

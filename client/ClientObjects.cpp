@@ -1,0 +1,217 @@
+#include "client/ClientObjects.h"
+
+#include <cstdio>
+#include <type_traits>
+
+#include <cstring>
+
+#include "client/ClientObjectVisit.h"
+
+namespace plexorclient {
+
+namespace {
+
+template <class T>
+concept HasText = requires(const T& t) { t.c_str(); };
+template <class T>
+concept HasWide = requires(const T& t) { static_cast<const wchar_t*>(t); t.length(); };
+
+std::string utf8(const wchar_t* text, size_t length)
+{
+    std::string out;
+    for (size_t i = 0; i < length && text[i]; ++i) {
+        const uint32_t c = static_cast<uint32_t>(text[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | c >> 12);
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+template <class T>
+const char* enumName(T value)
+{
+    if constexpr (std::is_same_v<T, CtiCallState>) return callStateName(value);
+    return "";
+}
+
+template <class T>
+void visitValue(FieldVisitor& v, const char* name, const T& value)
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        v.flag(name, value);
+    } else if constexpr (std::is_enum_v<T>) {
+        v.enumeration(name, static_cast<uint32_t>(value), enumName(value));
+    } else if constexpr (std::is_integral_v<T>) {
+        v.number(name, static_cast<int64_t>(value));
+    } else if constexpr (std::is_same_v<T, CCtiApiLineHandle>) {
+        v.handle(name, value.mCtiHandlerId, value.mApiLineId);
+    } else if constexpr (std::is_same_v<T, CCtiApiDeviceHandle>) {
+        v.handle(name, value.mCtiHandlerId, value.mApiDeviceId);
+    } else if constexpr (std::is_same_v<T, CCtiApiCallHandle>) {
+        v.handle(name, value.mDorvaneId, value.mCallLegId);
+    } else if constexpr (std::is_same_v<T, CCtiApiGlobalCallHandle>) {
+        v.handle(name, value.mDorvaneId, value.mCallId);
+    } else if constexpr (std::is_base_of_v<CCtiApiPartyDnInfo, T>) {
+        v.beginRecord(name);
+        visitValue(v, "dn", value.dn);
+        visitValue(v, "unmodifiedDn", value.unmodifiedDn);
+        visitValue(v, "partition", value.partition);
+        v.endRecord();
+    } else if constexpr (std::is_same_v<T, CCtiApiPartyDisplayNameInfo>) {
+        v.beginRecord(name);
+        visitValue(v, "displayName", value.displayName);
+        v.endRecord();
+    } else if constexpr (std::is_same_v<T, CCtiApiNumString>) {
+        v.text(name, std::string(value, strnlen(value, CCtiApiNumString::kMaxDigits)));
+    } else if constexpr (HasText<T>) {
+        v.text(name, value.c_str());
+    } else if constexpr (HasWide<T>) {
+        v.text(name, utf8(static_cast<const wchar_t*>(value), value.length()));
+    }
+    // Lists, byte arrays and records without a visitor are left out.
+}
+
+void visitBase(const CCtiApiObject& o, FieldVisitor& v)
+{
+    if (const auto* r = dynamic_cast<const CCtiApiObject_Request*>(&o)) visitValue(v, "mApiRequestID", r->mApiRequestID);
+    if (const auto* r = dynamic_cast<const CCtiApiObject_DeviceRequest*>(&o)) visitValue(v, "mApiDeviceHandle", r->mApiDeviceHandle);
+    if (const auto* r = dynamic_cast<const CCtiApiObject_LineRequest*>(&o)) visitValue(v, "mApiLineHandle", r->mApiLineHandle);
+    if (const auto* r = dynamic_cast<const CCtiApiObject_LineCallRequest*>(&o)) visitValue(v, "mApiCallHandle", r->mApiCallHandle);
+    if (const auto* r = dynamic_cast<const CCtiApiObject_Response*>(&o)) {
+        visitValue(v, "mApiRequestID", r->mApiRequestID);
+        visitValue(v, "mApiResult", r->mApiResult);
+    }
+    if (const auto* e = dynamic_cast<const CCtiApiObject_DeviceEvent*>(&o)) visitValue(v, "mApiDeviceHandle", e->mApiDeviceHandle);
+    if (const auto* e = dynamic_cast<const CCtiApiObject_DeviceResponse*>(&o))
+        visitValue(v, "mApiDeviceHandle", e->mApiDeviceHandle);
+    if (const auto* e = dynamic_cast<const CCtiApiObject_LineEvent*>(&o)) visitValue(v, "mApiLineHandle", e->mApiLineHandle);
+    if (const auto* e = dynamic_cast<const CCtiApiObject_LineResponse*>(&o)) visitValue(v, "mApiLineHandle", e->mApiLineHandle);
+    if (const auto* e = dynamic_cast<const CCtiApiObject_LineCallEvent*>(&o)) visitValue(v, "mApiCallHandle", e->mApiCallHandle);
+    if (const auto* e = dynamic_cast<const CCtiApiObject_LineCallResponse*>(&o))
+        visitValue(v, "mApiCallHandle", e->mApiCallHandle);
+}
+
+class JsonWriter : public FieldVisitor {
+public:
+    std::string out;
+    void key(const char* name)
+    {
+        if (!mFirst) out += ',';
+        mFirst = false;
+        quote(name);
+        out += ':';
+    }
+    void quote(const std::string& s)
+    {
+        out += '"';
+        for (unsigned char c : s) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += static_cast<char>(c);
+            } else if (c < 0x20) {
+                char e[8];
+                std::snprintf(e, sizeof e, "\\u%04x", c);
+                out += e;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+        out += '"';
+    }
+    void number(const char* name, int64_t value) override
+    {
+        key(name);
+        out += std::to_string(value);
+    }
+    void flag(const char* name, bool value) override
+    {
+        key(name);
+        out += value ? "true" : "false";
+    }
+    void text(const char* name, const std::string& s) override
+    {
+        key(name);
+        quote(s);
+    }
+    void enumeration(const char* name, uint32_t value, const char* valueName) override
+    {
+        number(name, value);
+        if (*valueName) text((std::string(name) + "Name").c_str(), valueName);
+    }
+    void handle(const char* name, uint32_t first, uint32_t second) override
+    {
+        key(name);
+        out += '[' + std::to_string(first) + ',' + std::to_string(second) + ']';
+    }
+    void beginRecord(const char* name) override
+    {
+        key(name);
+        out += '{';
+        mFirst = true;
+    }
+    void endRecord() override
+    {
+        out += '}';
+        mFirst = false;
+    }
+
+private:
+    bool mFirst = true;
+};
+
+}  // namespace
+
+const char* callStateName(uint32_t state)
+{
+    static const char* const kNames[] = {"Unknown",      "Idle",           "Offering",           "Accepted",
+                                         "Dialtone",     "Dialing",        "Ringback",           "Busy",
+                                         "Connected",    "Proceeding",     "Onhold",             "OnholdPending",
+                                         "TransferOnhold", "TransferOnholdPending", "Disconnected", "CallWaiting",
+                                         "RemoteInUse",  "Progressing",    "Whisper"};
+    return state < std::size(kNames) ? kNames[state] : "";
+}
+
+void visitFields(const CCtiApiObject& object, FieldVisitor& visitor)
+{
+    visitBase(object, visitor);
+    forEachMember(object, [&](const char* label, const auto& value) { visitValue(visitor, label, value); });
+}
+
+void adoptCarriedHandles(CCtiApiObject& object)
+{
+    auto* line = dynamic_cast<CCtiApiObject_LineEvent*>(&object);
+    auto* device = dynamic_cast<CCtiApiObject_DeviceEvent*>(&object);
+    if (!line && !device) return;
+    forEachMember(object, [&](const char* label, const auto& value) {
+        using T = std::remove_cvref_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, CCtiApiLineHandle>) {
+            if (line && std::strcmp(label, "mLineHandle") == 0 && line->mApiLineHandle == CCtiApiLineHandle())
+                line->mApiLineHandle = value;
+        } else if constexpr (std::is_same_v<T, CCtiApiDeviceHandle>) {
+            if (device && std::strcmp(label, "mDeviceHandle") == 0 && device->mApiDeviceHandle == CCtiApiDeviceHandle())
+                device->mApiDeviceHandle = value;
+        }
+    });
+}
+
+std::string toJson(const CCtiApiObject& object)
+{
+    JsonWriter w;
+    w.out = "{";
+    const CtiApiObjectType type = object.mApiObjectType;
+    w.text(type == CtiApiObjectType_Response ? "response" : type == CtiApiObjectType_Request ? "request" : "event",
+           CtiApiObjects::messageName(object.mApiObjectID));
+    visitFields(object, w);
+    w.out += '}';
+    return w.out;
+}
+
+}  // namespace plexorclient

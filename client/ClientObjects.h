@@ -1,0 +1,42 @@
+#pragma once
+// What an application does with an API object it received: its members by
+// name (for printing and JSON), its enumerations by name beside their
+// numbers.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "CtiInterface/CtiApiObjects.h"
+
+namespace plexorclient {
+
+// What visitFields hands over, member by member (the base's first).
+class FieldVisitor {
+public:
+    virtual ~FieldVisitor() = default;
+    virtual void number(const char* name, int64_t value) = 0;
+    virtual void flag(const char* name, bool value) = 0;
+    virtual void text(const char* name, const std::string& utf8) = 0;
+    // valueName "" when the enumeration has no name for the value.
+    virtual void enumeration(const char* name, uint32_t value, const char* valueName) = 0;
+    virtual void handle(const char* name, uint32_t first, uint32_t second) = 0;
+    virtual void beginRecord(const char* name) = 0;
+    virtual void endRecord() = 0;
+};
+void visitFields(const CCtiApiObject& object, FieldVisitor& visitor);
+
+// Events whose class carries its line or device handle in a member of its
+// own (mLineHandle, mDeviceHandle) get it in the base's handle too, so every
+// line event names its line the same way.
+void adoptCarriedHandles(CCtiApiObject& object);
+
+// The object as one JSON object on one line: "event" (or "response",
+// "request") its name, then its members by name; an enumeration's name beside it as
+// "<member>Name".
+std::string toJson(const CCtiApiObject& object);
+
+// Names of the call states ("Connected"); "" for a value without one.
+const char* callStateName(uint32_t state);
+
+}  // namespace plexorclient

@@ -1,0 +1,63 @@
+// Names of the server's result codes, as clients print them.
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
+#include "client/PlexorClient.h"
+
+namespace plexorclient {
+
+namespace {
+struct Named {
+    uint32_t code;
+    const char* name;
+};
+// Sorted by code.
+constexpr Named kNames[] = {
+    {0x8CCC0000, "CTIERR_UNSPECIFIED"},
+    {0x8CCC0001, "CTIERR_TIMEOUT"},
+    {0x8CCC0004, "CTIERR_ILLEGAL_HANDLE"},
+    {0x8CCC0005, "CTIERR_UNDEFINED_LINE"},
+    {0x8CCC0018, "CTIERR_ACCESS_TO_DEVICE_DENIED"},
+    {0x8CCC001A, "CTIERR_DEVICE_NOT_OPEN"},
+    {0x8CCC001E, "CTIERR_DEVICE_NOT_REGISTERED"},
+    {0x8CCC0022, "CTIERR_INVALID_DEVICE"},
+    {0x8CCC0045, "CTIERR_OPERATION_NOT_AVAILABLE_IN_CURRENT_STATE"},
+    {0x8CCC0050, "CTIERR_INCOMPATIBLE_PROTOCOL_VERSION"},
+    {0x8CCC0051, "CTIERR_UNRECOGNIZABLE_PDU"},
+    {0x8CCC0052, "CTIERR_ILLEGAL_MESSAGE_FORMAT"},
+    {0x8CCC0071, "CTIERR_INVALID_LINE_HANDLE"},
+    {0x8CCC0076, "CTIERR_LINE_OUT_OF_SERVICE"},
+    {0x8CCC0090, "CTIERR_INTERNAL_FAILURE"},
+    {0x8CCC0099, "CTIERR_COMMAND_NOT_IMPLEMENTED_ON_DEVICE"},
+    {0x8CCC009A, "CTIERR_DEVICE_SHUTTING_DOWN"},
+    {0x8CCC009D, "CTIERR_OPERATION_NOT_ALLOWED"},
+    {0x8CCC00A0, "CTIERR_DEVICE_ALREADY_OPENED"},
+    {0x8CCC00B4, "CTIERR_INVALID_PARAMETER"},
+    {0x8CCC00D2, "CTIERR_DEVICE_RESTRICTED"},
+    {0x8CCC00D3, "CTIERR_DN_RESTRICTED"},
+    {0x8CCC00E0, "CTIERR_DEVICE_SHUTTING_DOWN_STATION_GOING_AWAY"},
+    {0x8CCC00EF, "CTIERR_INVALID_MONITORMODE"},
+    {0x8CCC00FE, "CTIERR_PICKUP_GROUP_UPDATE_FAILED"},
+    {0x8CCC0109, "CTIERR_REQUEST_ALREADY_PENDING"},
+    {0x8CCC0115, "CTIERR_INVALID_TONE"},
+    {0x8CCC0121, "CTIERR_REMOTE_DESTINATION_NOT_FOUND"},
+    {0x8CCC0122, "CTIERR_REMOTE_DESTINATION_DUPLICATE"},
+    {0x8CCC0123, "CTIERR_REMOTE_DESTINATION_INVALID"},
+    {0x8CCC0124, "CTIERR_REMOTE_DEVICE_REQUEST_FAILED_ACTIVE_RD_NOT_SET"},
+    {0x8CCC0125, "CTIERR_DB_NO_PERMISSION"},
+    {0x8CCC0126, "CTIERR_REMOTE_DESTINATION_LIMIT"},
+    {0x8CCC0130, "CTIERR_REMOTE_DESTINATION_ILLEGAL"},
+    {0x8CCC0131, "CTIERR_REMOTE_DESTINATION_NOT_REACHABLE"},
+};
+}  // namespace
+
+const char* resultName(uint32_t code)
+{
+    const auto* it = std::lower_bound(std::begin(kNames), std::end(kNames), code,
+                                      [](const Named& n, uint32_t c) { return n.code < c; });
+    return it != std::end(kNames) && it->code == code ? it->name : "";
+}
+
+}  // namespace plexorclient

@@ -1,0 +1,196 @@
+#pragma once
+// Plexor's client library: one logged-in session with the server over QBE.
+//
+//   plexorclient::Options o;              // host, port, TLS files, time-out
+//   plexorclient::Session s;
+//   if (!s.open(o, {"ctiapp", password})) std::cerr << s.failure().text;
+//   CCtiApiLineOpenRequest open;  open.mDeviceName = "SEP000000001001"; open.mLineName = "1001";
+//   auto answer = s.call<CCtiApiLineOpenResponse>(open);
+//   if (!answer) std::cerr << answer.failure().text;
+//   while (auto event = s.nextEvent(std::chrono::seconds(5))) ...
+//
+// Requests are the API objects of CtiInterface/ with a request id the
+// session gives; answers are the response objects, or a failure with the
+// server's code and text. Heartbeats go out on the interval the login
+// agreed while the application waits. Events arrive in order, to a queue or
+// a callback. A closed connection, a silent server or a frame that breaks
+// its layout ends the session with a failure that says which; every wait
+// ends by its time-out.
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "CtiInterface/CtiApiObjects.h"
+#include "client/ClientTransport.h"
+
+namespace plexorclient {
+
+struct Options {
+    std::string host = "127.0.0.1";
+    unsigned port = 2748;
+    bool tls = false;
+    TlsFiles tlsFiles;
+    // Every wait: the connection, each answer, the login.
+    std::chrono::milliseconds timeout{10000};
+    // The heartbeat interval asked for at login, in seconds (the server
+    // clamps it to its own bounds).
+    unsigned heartbeatSeconds = 30;
+    std::string applicationName = "plexor-client";
+    // Devices and lines listed by the enumeration requests (the old fetch)
+    // rather than by the events of the new one.
+    bool oldDeviceLineFetch = false;
+    // The provider's event filter words: devices registering and leaving.
+    CCtiApiProviderEventFilter providerFilter{true, true, false, false, false, false, true};
+};
+
+struct Credentials {
+    std::string user;
+    std::string password;
+};
+
+// Why a request or the session failed.
+struct Failure {
+    enum class Kind {
+        None,
+        Refused,            // the server answered with a failure code
+        TimedOut,           // no answer within the time-out
+        Closed,             // the connection ended (the server closed it, or it failed)
+        Silent,             // no heartbeat from the server within two intervals
+        BadFrame,           // a frame broke its layout
+        Connect,            // the address did not answer, or TLS failed
+        Login,              // the login was refused
+        NotOpen,            // no session
+    };
+    Kind kind = Kind::None;
+    uint32_t code = 0;      // the server's result code, when it gave one
+    std::string text;
+    explicit operator bool() const { return kind != Kind::None; }
+};
+// The server's name for a result code ("" when unknown).
+const char* resultName(uint32_t code);
+
+// An answer: the response object, or the failure.
+template <class R>
+class Result {
+public:
+    Result(std::unique_ptr<CCtiApiObject> object, Failure failure)
+        : mObject(std::move(object)), mFailure(std::move(failure))
+    {
+    }
+    explicit operator bool() const { return !mFailure && mObject; }
+    const R& operator*() const { return static_cast<const R&>(*mObject); }
+    const R* operator->() const { return static_cast<const R*>(mObject.get()); }
+    const Failure& failure() const { return mFailure; }
+    const CCtiApiObject* object() const { return mObject.get(); }
+    std::unique_ptr<CCtiApiObject> release() { return std::move(mObject); }
+
+private:
+    std::unique_ptr<CCtiApiObject> mObject;
+    Failure mFailure;
+};
+
+// What the login agreed.
+struct SessionInfo {
+    std::string serverVersion;
+    uint32_t providerId = 0;
+    unsigned heartbeatSeconds = 0;
+    uint32_t controllableDevices = 0;
+};
+
+class Session {
+public:
+    using EventCallback = std::function<void(std::unique_ptr<CCtiApiObject>)>;
+
+    Session() = default;
+    ~Session() { close(); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Connects, initialises the provider and logs in with the protected
+    // form; false with failure() saying which step failed.
+    bool open(const Options& options, const Credentials& login);
+    // Closes the provider (answered within the time-out) and the connection.
+    void close();
+    bool isOpen() const;
+    const SessionInfo& info() const { return mInfo; }
+    // The session's end, or the last open's failure.
+    Failure failure() const;
+
+    // Sends the request under a request id of the session's and waits for
+    // its answer; a failure response becomes a Refused failure with its code
+    // and text. The request's id member is set.
+    Result<CCtiApiObject> request(CCtiApiObject_Request& request);
+    Result<CCtiApiObject> request(CCtiApiObject_Request& request, std::chrono::milliseconds timeout);
+    template <class R>
+    Result<R> call(CCtiApiObject_Request& r)
+    {
+        return typed<R>(request(r));
+    }
+    template <class R>
+    Result<R> call(CCtiApiObject_Request& r, std::chrono::milliseconds timeout)
+    {
+        return typed<R>(request(r, timeout));
+    }
+
+    // The next event, in arrival order; null when none came in time or the
+    // session ended (failure() says which).
+    std::unique_ptr<CCtiApiObject> nextEvent(std::chrono::milliseconds timeout);
+    // The next event that matches; those before it stay queued in order.
+    std::unique_ptr<CCtiApiObject> awaitEvent(const std::function<bool(const CCtiApiObject&)>& match,
+                                              std::chrono::milliseconds timeout);
+    // Events go to the callback, on the session's own thread, instead of the
+    // queue (those queued already are handed over first); null: the queue.
+    void onEvent(EventCallback callback);
+    // Ends the session when idle for the time-out (for tests of a silent
+    // server): no heartbeats go out.
+    void stopHeartbeats() { mHeartbeats = false; }
+
+private:
+    template <class R>
+    static Result<R> typed(Result<CCtiApiObject> r)
+    {
+        Failure f = r.failure();
+        std::unique_ptr<CCtiApiObject> o = r.release();
+        if (!f && (!o || o->mApiObjectID != R::kApiObjectID)) {
+            f.kind = Failure::Kind::BadFrame;
+            f.text = std::string("the answer is a ") + (o ? o->apiObjectName() : "nothing") + ", not a " +
+                     R::kApiObjectName;
+            o.reset();
+        }
+        return Result<R>(std::move(o), f);
+    }
+    bool fail(Failure::Kind kind, std::string text, uint32_t code = 0);
+    bool login(const Credentials& login);
+    void run();
+    void end(Failure::Kind kind, std::string text);
+    void deliver(std::unique_ptr<CCtiApiObject> object, uint32_t pdu);
+    bool send(const CCtiApiObject& object);
+    void wake();
+
+    Options mOptions;
+    SessionInfo mInfo;
+    ClientTransport mTransport;
+    std::thread mThread;
+    int mWake[2] = {-1, -1};
+
+    mutable std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::deque<std::string> mOutbox;
+    std::map<uint32_t, std::unique_ptr<CCtiApiObject>> mAnswers;
+    std::deque<std::unique_ptr<CCtiApiObject>> mEvents;
+    EventCallback mCallback;
+    Failure mEnded;
+    bool mRunning = false;
+    bool mStop = false;
+    bool mHeartbeats = true;
+    uint32_t mNextRequestId = 1;
+};
+
+}  // namespace plexorclient

@@ -1,0 +1,271 @@
+// plexorctl as a user's script runs it: separate processes for each step of
+// a call's life (made, answered, held, retrieved, transferred, conferenced,
+// hung up), their output and exit statuses read; `watch --json` beside them,
+// its lines parsed as JSON and the call's states on both lines checked in
+// order; the TLS login with a client certificate; and the failures, each
+// with its message and exit status.
+
+#include <sys/socket.h>
+
+#include <map>
+
+#include "support/net/HeldPort.h"
+#include "tests/client/ClientCluster.h"
+
+namespace {
+
+using namespace clienttest;
+
+// The values of one flat JSON object's members, as texts (strings without
+// their quotes); nested objects and arrays are kept as their text. Enough
+// for plexorctl's one-object lines; false when the line is no JSON object.
+bool parseJson(const std::string& line, std::map<std::string, std::string>& out)
+{
+    size_t i = 0;
+    auto ws = [&] {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    };
+    auto string = [&](std::string& s) {
+        if (i >= line.size() || line[i] != '"') return false;
+        for (++i; i < line.size() && line[i] != '"'; ++i) {
+            if (line[i] == '\\' && i + 1 < line.size()) {
+                ++i;
+                if (line[i] == 'u') {
+                    s += '?';
+                    i += 4;
+                    continue;
+                }
+            }
+            s += line[i];
+        }
+        return i++ < line.size();
+    };
+    std::function<bool(std::string&)> value = [&](std::string& v) -> bool {
+        ws();
+        if (i >= line.size()) return false;
+        if (line[i] == '"') return string(v);
+        if (line[i] == '{' || line[i] == '[') {
+            const char open = line[i], close = open == '{' ? '}' : ']';
+            const size_t start = i;
+            int depth = 0;
+            bool inString = false;
+            for (; i < line.size(); ++i) {
+                if (inString) {
+                    if (line[i] == '\\') ++i;
+                    else if (line[i] == '"') inString = false;
+                } else if (line[i] == '"') {
+                    inString = true;
+                } else if (line[i] == open) {
+                    ++depth;
+                } else if (line[i] == close && --depth == 0) {
+                    ++i;
+                    v = line.substr(start, i - start);
+                    return true;
+                }
+            }
+            return false;
+        }
+        const size_t start = i;
+        while (i < line.size() && line[i] != ',' && line[i] != '}') ++i;
+        v = line.substr(start, i - start);
+        return !v.empty() && (v == "true" || v == "false" || v == "null" ||
+                              v.find_first_not_of("-0123456789.eE+") == std::string::npos);
+    };
+    ws();
+    if (i >= line.size() || line[i++] != '{') return false;
+    for (;;) {
+        ws();
+        std::string k, v;
+        if (!string(k)) return false;
+        ws();
+        if (i >= line.size() || line[i++] != ':') return false;
+        if (!value(v)) return false;
+        out[k] = v;
+        ws();
+        if (i < line.size() && line[i] == ',') {
+            ++i;
+            continue;
+        }
+        if (i < line.size() && line[i] == '}') return ++i, true;
+        return false;
+    }
+}
+
+// The call states a watch printed for a line, in order.
+std::vector<std::string> statesOn(const std::string& watchOutput, const std::string& line)
+{
+    std::vector<std::string> states;
+    std::istringstream in(watchOutput);
+    for (std::string l; std::getline(in, l);) {
+        if (l.empty() || l[0] != '{') continue;
+        std::map<std::string, std::string> m;
+        EXPECT_TRUE(parseJson(l, m)) << l;
+        if (m["line"] != line) continue;
+        if (m["event"] == "LineCallStateChangedEvent" || m["event"] == "LineCallStateChangedEvent_V2") {
+            EXPECT_EQ(m.count("mCallState"), 1u) << l;
+            EXPECT_FALSE(m["mApiCallHandle"].empty()) << l;
+            states.push_back(m["mCallStateName"]);
+        }
+    }
+    return states;
+}
+
+// Whether want appears in have in its order, with others between.
+bool inOrder(const std::vector<std::string>& have, const std::vector<std::string>& want)
+{
+    size_t at = 0;
+    for (const auto& s : have)
+        if (at < want.size() && s == want[at]) ++at;
+    return at == want.size();
+}
+std::string joined(const std::vector<std::string>& v)
+{
+    std::string out;
+    for (const auto& s : v) out += s + " ";
+    return out;
+}
+
+class Plexorctl : public ClientCluster {};
+
+TEST_F(Plexorctl, ScriptsACallThroughHoldTransferAndConferenceAndWatchesItAsJson)
+{
+    // The seeded phones reach the server first.
+    ASSERT_TRUE(eventually([&] { return ctl({"devices"}).first == 0; }, servertest::kListeningMs,
+                           std::chrono::milliseconds(500)));
+    const auto devices = ctl({"devices"});
+    EXPECT_NE(devices.second.find("SEP000000001001  lines: 1001"), std::string::npos) << devices.second;
+    EXPECT_NE(devices.second.find("SEP000000001003  lines: 1003"), std::string::npos) << devices.second;
+
+    Ctl watch(mRoot, ctlArgs({"--json", "watch", "1001", "1002"}));
+    ASSERT_TRUE(watch.says("watching 1001 1002")) << watch.output();
+
+    // The call rings at 1002 until it is answered there.
+    Ctl call(mRoot, ctlArgs({"call", "1001", "1002"}));
+    ASSERT_TRUE(call.says("Ringback")) << call.output();
+    const auto answered = ctl({"answer", "1002"});
+    EXPECT_EQ(answered.first, 0) << answered.second;
+    EXPECT_EQ(call.status(), 0) << call.output();
+    EXPECT_NE(call.output().find("Connected"), std::string::npos) << call.output();
+
+    for (const char* step : {"hold", "retrieve"}) {
+        const auto r = ctl({step, "1001"});
+        EXPECT_EQ(r.first, 0) << step << ": " << r.second;
+    }
+    // 1001 consults 1003, which answers; the transfer leaves 1002 with 1003.
+    {
+        Ctl transfer(mRoot, ctlArgs({"transfer", "1001", "1003"}));
+        ASSERT_TRUE(transfer.says("consulting 1003")) << transfer.output();
+        const auto r = ctl({"answer", "1003"});
+        EXPECT_EQ(r.first, 0) << r.second;
+        EXPECT_EQ(transfer.status(), 0) << transfer.output();
+    }
+    const auto cleared = ctl({"hangup", "1003"});
+    EXPECT_EQ(cleared.first, 0) << cleared.second;
+
+    // A new call, and a conference of the three.
+    {
+        Ctl again(mRoot, ctlArgs({"call", "1001", "1002"}));
+        ASSERT_TRUE(again.says("Ringback")) << again.output();
+        EXPECT_EQ(ctl({"answer", "1002"}).first, 0);
+        EXPECT_EQ(again.status(), 0) << again.output();
+        Ctl conference(mRoot, ctlArgs({"conference", "1001", "1003"}));
+        ASSERT_TRUE(conference.says("consulting 1003")) << conference.output();
+        EXPECT_EQ(ctl({"answer", "1003"}).first, 0);
+        EXPECT_EQ(conference.status(), 0) << conference.output();
+    }
+    for (const char* line : {"1001", "1002", "1003"}) ctl({"hangup", line});
+
+    // A line that is not the user's, and a refused login: messages and statuses.
+    const auto unknown = ctl({"answer", "1009"});
+    EXPECT_EQ(unknown.first, 1) << unknown.second;
+    EXPECT_NE(unknown.second.find("no line 1009"), std::string::npos) << unknown.second;
+    writeFile("/wrong-password", mPassword + "x\n", 0600);
+    Ctl wrong(mRoot, {"--port", std::to_string(mTcpPort), "--password-file", underRoot("/wrong-password"), "--timeout",
+                      "60", "status"});
+    EXPECT_EQ(wrong.status(), 3) << wrong.output();
+    EXPECT_NE(wrong.output().find("the login was refused"), std::string::npos) << wrong.output();
+    EXPECT_NE(wrong.output().find("0x8CCC"), std::string::npos) << wrong.output();
+
+    watch.interrupt();
+    EXPECT_EQ(watch.status(), 0) << watch.output();
+    const std::string seen = watch.output();
+    const auto at1001 = statesOn(seen, "1001"), at1002 = statesOn(seen, "1002");
+    EXPECT_TRUE(inOrder(at1001, {"Ringback", "Connected", "Onhold", "Connected", "Onhold", "Idle", "Ringback",
+                                 "Connected"}))
+        << joined(at1001);
+    EXPECT_TRUE(inOrder(at1002, {"Connected", "Idle", "Connected"})) << joined(at1002);
+}
+
+TEST_F(Plexorctl, TheTlsLoginUsesTheClientCertificateAndAServerGoneEndsAWatch)
+{
+    const std::string serial = "E2E1";
+    const std::string user(servertest::kSecureUser, servertest::kSecureUser + std::char_traits<char16_t>::length(
+                                                                                 servertest::kSecureUser));
+    std::vector<std::string> tls = {"--tls", "--port", std::to_string(mTlsPort), "--ca", testcerts::get().caPem,
+                                    "--cert", mResponder->pem(serial), "--key", testcerts::get().clientKey,
+                                    "--user", user, "--password-file", mPasswordFile, "--timeout", "60"};
+    std::vector<std::string> status = tls;
+    status.push_back("status");
+    bool loggedIn = eventually([&] {
+        Ctl c(mRoot, status);
+        return c.status() == 0;
+    }, servertest::kListeningMs, std::chrono::milliseconds(500));
+    Ctl shown(mRoot, status);
+    EXPECT_EQ(shown.status(), 0) << shown.output() << output();
+    EXPECT_TRUE(loggedIn);
+    EXPECT_NE(shown.output().find("server "), std::string::npos) << shown.output();
+
+    // Without the CA the server's certificate does not verify.
+    std::vector<std::string> noCa = tls;
+    noCa[4] = underRoot("/no-such-ca.pem");
+    noCa.push_back("status");
+    Ctl refused(mRoot, noCa);
+    EXPECT_EQ(refused.status(), 3) << refused.output();
+    EXPECT_NE(refused.output().find("CA file"), std::string::npos) << refused.output();
+
+    // The server ends under a watch: the watch says so and ends.
+    Ctl watch(mRoot, ctlArgs({"watch", "1001"}));
+    ASSERT_TRUE(watch.says("watching 1001")) << watch.output();
+    kill(mPid, SIGKILL);
+    waitpid(mPid, nullptr, 0);
+    mPid = -1;
+    EXPECT_EQ(watch.status(), 3) << watch.output();
+    EXPECT_NE(watch.output().find("the session ended"), std::string::npos) << watch.output();
+}
+
+// A server that accepts and says nothing: the login's wait ends with its
+// time-out and says what it waited for.
+TEST(PlexorctlAlone, ASilentServerEndsTheLoginWithItsTimeOut)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(fd, 4), 0);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    const std::string port = std::to_string(ntohs(a.sin_port));
+    char folder[] = "/tmp/plexorctl-silent-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    {
+        Ctl c(folder, {"--port", port, "--timeout", "1", "status"}, {{"PLEXOR_PASSWORD", "secret"}});
+        EXPECT_EQ(c.status(), 3) << c.output();
+        EXPECT_NE(c.output().find("no answer to the ProviderInitRequest within 1 s"), std::string::npos) << c.output();
+        // Nothing listening: the address is named.
+        ::close(fd);
+        Ctl gone(folder, {"--port", port, "--timeout", "5", "devices"}, {{"PLEXOR_PASSWORD", "secret"}});
+        EXPECT_EQ(gone.status(), 3) << gone.output();
+        EXPECT_NE(gone.output().find("cannot connect to 127.0.0.1:" + port), std::string::npos) << gone.output();
+        Ctl usage(folder, {"--port", port, "frobnicate"}, {{"PLEXOR_PASSWORD", "secret"}});
+        EXPECT_EQ(usage.status(), 2) << usage.output();
+        Ctl help(folder, {"help", "transfer"});
+        EXPECT_EQ(help.status(), 0);
+        EXPECT_NE(help.output().find("usage: plexorctl [OPTIONS] transfer LINE TO"), std::string::npos) << help.output();
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+}  // namespace
