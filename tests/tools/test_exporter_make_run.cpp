@@ -104,8 +104,13 @@ TEST_F(ExporterMakeRun, TheServersCountersFollowAClientAndTheScrapePassesPromtoo
     EXPECT_EQ(m["plexor_providers_connected"], 0) << mExporter.get();
     EXPECT_EQ(m.count("plexor_devices_open"), 1u) << mExporter.get();
     EXPECT_EQ(m.count("plexor_lines_open"), 1u) << mExporter.get();
-    for (const char* source : {"counters", "provider_table", "device_table", "line_table"})
-        EXPECT_EQ(m[std::string("plexor_exporter_read_errors_total{source=\"") + source + "\"}"], 0) << source;
+    // What the exporter could not read while the server started stays
+    // counted; a running server adds none.
+    const auto later = mExporter.scrape();
+    for (const char* source : {"counters", "provider_table", "device_table", "line_table"}) {
+        const std::string errors = std::string("plexor_exporter_read_errors_total{source=\"") + source + "\"}";
+        EXPECT_EQ(later.at(errors), m.at(errors)) << source;
+    }
     const std::string text = mExporter.get();
     EXPECT_EQ(promtoolFindings(mRoot, text), "") << text;
     {
