@@ -57,5 +57,16 @@ fuzz: deps
 	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$short/ $$found $$seeds; \
 	done
 
+# `make install DESTDIR=<stage> PLEXOR_ROOT=<root>`: the built programs,
+# schema, catalogs, counter definitions and units in the layout the server
+# reads below its root (default /var/lib/plexor, the package's).
+.PHONY: install deb
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build/run --prefix "$(or $(PLEXOR_ROOT),/var/lib/plexor)"
+
+# `make deb`: the Debian package of that install, in build/deb/.
+deb: build
+	./packaging/make-deb build/run build/deb
+
 clean:
 	rm -rf build

@@ -1,9 +1,11 @@
 // Creates and seeds the embedded configuration database under the
 // installation root on first use, with a generated password for the demo
 // application user, reuses it after, and installs the alarm and counter
-// catalogs.
+// catalogs. "plexor-initdb --catalogs" installs the catalogs only, as an
+// install into a staging folder does.
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,8 +17,30 @@
 #include "serviceability/pi/piwriter/PlexorCounters.h"
 #include "tools/initdb/DemoUser.h"
 
-int main()
+namespace {
+
+int installCatalogs()
 {
+    if (!installAlarmCatalogs()) {
+        std::fprintf(stderr, "alarm catalogs could not be installed\n");
+        return 1;
+    }
+    if (!installCounterCatalogs()) {
+        std::fprintf(stderr, "counter catalogs could not be installed\n");
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--catalogs") == 0) return installCatalogs();
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: plexor-initdb [--catalogs]\n");
+        return 2;
+    }
     try {
         std::string file = dbl::SchemaLoader::embeddedDatabaseFile();
         struct stat st;
@@ -35,15 +59,7 @@ int main()
             std::printf("demo user %s: password written to %s\n", initdb::kDemoUser,
                         plexorPath(initdb::kDemoPasswordFile).c_str());
         }
-        if (!installAlarmCatalogs()) {
-            std::fprintf(stderr, "alarm catalogs could not be installed\n");
-            return 1;
-        }
-        if (!installCounterCatalogs()) {
-            std::fprintf(stderr, "counter catalogs could not be installed\n");
-            return 1;
-        }
-        return 0;
+        return installCatalogs();
     } catch (const odbc::SQLException& e) {
         std::fprintf(stderr, "configuration database: %s\n", e.what());
     } catch (const std::exception& e) {
