@@ -40,15 +40,19 @@ long long sizeOf(int fd)
 }
 
 // Copies want bytes of an open object into out when its size is exactly
-// want; the mapping ends before the return.
+// want. Read, not mapped: a file cut short meanwhile gives a short read,
+// never a fault.
 bool copyExact(int fd, size_t want, uint8_t* out)
 {
     if (sizeOf(fd) != static_cast<long long>(want)) return false;
-    void* m = ::mmap(nullptr, want, PROT_READ, MAP_SHARED, fd, 0);
-    if (m == MAP_FAILED) return false;
-    std::memcpy(out, m, want);
-    ::munmap(m, want);
-    return true;
+    size_t got = 0;
+    while (got < want) {
+        const ssize_t n = ::pread(fd, out + got, want - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<size_t>(n);
+    }
+    return sizeOf(fd) == static_cast<long long>(want);
 }
 
 // The live rows of one data file, copied; false when the file is not the
@@ -159,11 +163,7 @@ bool vtxPlexorRunning(int32_t& startTime, int32_t& stateId)
     Fd file(::shm_open(plexorShmName(vtxstatus::kPlexorStatusFile).c_str(), O_RDONLY | O_CLOEXEC, 0));
     if (file.fd < 0) return false;
     std::array<uint8_t, vtxstatus::kBytes> bytes{};
-    if (sizeOf(file.fd) < static_cast<long long>(vtxstatus::kBytes)) return false;
-    void* m = ::mmap(nullptr, vtxstatus::kBytes, PROT_READ, MAP_SHARED, file.fd, 0);
-    if (m == MAP_FAILED) return false;
-    std::memcpy(bytes.data(), m, vtxstatus::kBytes);
-    ::munmap(m, vtxstatus::kBytes);
+    if (::pread(file.fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) return false;
     startTime = vtxbytes::ld32(bytes.data(), vtxstatus::kCreationTime);
     stateId = vtxbytes::ld32(bytes.data(), vtxstatus::kStateId);
     return true;

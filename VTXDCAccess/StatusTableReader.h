@@ -3,7 +3,8 @@
 // live row's slot bytes, copied under the table's shared lock, which is
 // asked with the try-once form until a deadline and held only while the
 // bytes are copied. Nothing is created, resized or written; every file is
-// mapped only once its length is the one its layout states.
+// read only when its length is the one its layout states, and read rather
+// than mapped, so a file cut short meanwhile is a failed copy, not a fault.
 
 #include <array>
 #include <chrono>

@@ -19,6 +19,7 @@
 #include "VTXDCAccess/StatusFiles.h"
 #include "VTXDCAccess/StatusTables.h"
 #include "VTXDCAccess/VtxBytes.h"
+#include "VTXDCAccess/VtxFileLock.h"
 #include "db/DbSettings.h"
 #include "serviceability/pi/pbase/PITrace.h"
 #include "serviceability/pi/piwriter/PIStore.h"
@@ -70,6 +71,13 @@ std::unique_ptr<Child> startNode()
                 long value = 0;
                 in >> variable >> value;
                 return std::to_string(writer->statsUpdate(0, variable, DbCounters::SET_VALUE, "", value));
+            }
+            if (op == "hold") {
+                // The device table's lock taken as the writer takes it while
+                // it changes rows, and kept.
+                const std::string path = plexorPath("/dev/shm/" + std::string(kPlexorDeviceTableName) + "LOCKID");
+                const int fd = ::open(path.c_str(), O_RDWR);
+                return fd >= 0 && vtxRecordLock(fd, F_WRLCK, true) ? "held" : "not held";
             }
             in >> s;
             if (op == "provider") {
@@ -307,4 +315,19 @@ TEST_F(ExporterFiles, ItListensOnIpv6AndRefusesAnAddressItCannotUse)
                                "/tools/plexor-exporter --listen localhost:9748 2>&1");
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.out.find("not a numeric IPv4 or IPv6 address"), std::string::npos) << bad.out;
+}
+
+TEST_F(ExporterFiles, ATableLockTheWriterKeepsCostsOneBoundedWaitAndThatTablesMetrics)
+{
+    ASSERT_NO_FATAL_FAILURE(startPublishing());
+    ASSERT_EQ(mNode->ask("hold"), "held");
+    ASSERT_TRUE(mExporter.start(mRoot.path(), {"--lock-ms", "50"})) << mExporter.output();
+    for (int scrape = 1; scrape <= 2; ++scrape) {
+        const std::string text = mExporter.get();
+        auto m = samples(text);
+        EXPECT_EQ(m[errorsOf("device_table")], scrape) << text;
+        EXPECT_EQ(m.count("plexor_devices_open"), 0u) << text;
+        EXPECT_EQ(m["plexor_lines_open"], 1) << text;
+        EXPECT_EQ(m["plexor_up"], 1) << text;
+    }
 }

@@ -325,6 +325,11 @@ TEST_F(Packaging, InstallingInAThrowAwayRootPreparesItAndAReinstallKeepsItsDatab
         if (entry.is_regular_file()) after.push_back(readFile(entry.path()));
     EXPECT_EQ(before, after);
     EXPECT_FALSE(before.front().empty());
+    // The package's files as it shipped them (the set-up changes only
+    // owners and modes, which dpkg --verify leaves to the package).
+    const Ran verified = runCommand("dpkg --root='" + t.sysroot + "' --verify plexor 2>&1");
+    EXPECT_EQ(verified.status, 0) << verified.out;
+    EXPECT_EQ(verified.out, "") << verified.out;
     // Nothing reached the machine's own /var/lib/plexor.
     EXPECT_EQ(fs::exists(std::string(kRoot) + "/usr/local/zq/bin/plexor"), hostHadIt);
 }
