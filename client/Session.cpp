@@ -162,7 +162,7 @@ bool Session::login(const Credentials& credentials)
     }
     const auto& done = static_cast<const CCtiApiProviderOpenCompletedEvent&>(*outcome);
     std::lock_guard<std::mutex> lock(mMutex);
-    mInfo.serverVersion = done.mZQVersion.c_str();
+    mInfo.serverVersion = done.mZQVersion.isEmpty() ? initAnswer->mZQVersion.c_str() : done.mZQVersion.c_str();
     mInfo.providerId = done.mProviderId;
     mInfo.heartbeatSeconds = done.mClientHeartbeat;
     mInfo.controllableDevices = done.mTotalControllableDevices;
