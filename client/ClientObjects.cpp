@@ -169,6 +169,30 @@ private:
 
 }  // namespace
 
+std::optional<CallState> callStateOf(const CCtiApiObject& o)
+{
+    switch (o.mApiObjectID) {
+    case CtiApiObjectID_LineCallStateChangedEvent: {
+        const auto& e = static_cast<const CCtiApiLineCallStateChangedEvent&>(o);
+        return CallState{e.mApiLineHandle, e.mApiCallHandle, e.mCallState};
+    }
+    case CtiApiObjectID_LineCallStateChangedEvent_V2: {
+        const auto& e = static_cast<const CCtiApiLineCallStateChangedEvent_V2&>(o);
+        return CallState{e.mApiLineHandle, e.mApiCallHandle, e.mCallState};
+    }
+    case CtiApiObjectID_LineExistingCallEvent: {
+        const auto& e = static_cast<const CCtiApiLineExistingCallEvent&>(o);
+        return CallState{e.mApiLineHandle, e.mApiCallHandle, e.mCallState};
+    }
+    case CtiApiObjectID_LineNewCallEvent: {
+        const auto& e = static_cast<const CCtiApiLineNewCallEvent&>(o);
+        return CallState{e.mApiLineHandle, e.mCallHandle, e.mState};
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
 const char* callStateName(uint32_t state)
 {
     static const char* const kNames[] = {"Unknown",      "Idle",           "Offering",           "Accepted",

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "CtiInterface/CtiApiObjects.h"
@@ -35,6 +36,15 @@ void adoptCarriedHandles(CCtiApiObject& object);
 // "request") its name, then its members by name; an enumeration's name beside it as
 // "<member>Name".
 std::string toJson(const CCtiApiObject& object);
+
+// The state an event gives a call on a line: a state change (either form),
+// a new call or an existing one reported at a line's open. None for others.
+struct CallState {
+    CCtiApiLineHandle line;
+    CCtiApiCallHandle call;
+    uint32_t state = 0;
+};
+std::optional<CallState> callStateOf(const CCtiApiObject& event);
 
 // Names of the call states ("Connected"); "" for a value without one.
 const char* callStateName(uint32_t state);

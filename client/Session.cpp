@@ -162,7 +162,7 @@ bool Session::login(const Credentials& credentials)
     }
     const auto& done = static_cast<const CCtiApiProviderOpenCompletedEvent&>(*outcome);
     std::lock_guard<std::mutex> lock(mMutex);
-    mInfo.serverVersion = done.mZQVersion.c_str();
+    mInfo.serverVersion = done.mZQVersion.isEmpty() ? initAnswer->mZQVersion.c_str() : done.mZQVersion.c_str();
     mInfo.providerId = done.mProviderId;
     mInfo.heartbeatSeconds = done.mClientHeartbeat;
     mInfo.controllableDevices = done.mTotalControllableDevices;
@@ -249,7 +249,8 @@ Result<CCtiApiObject> Session::request(CCtiApiObject_Request& r, std::chrono::mi
     const bool generic = answer->mApiObjectID == CtiApiObjectID_GenericFailureResponse;
     if (generic || (response && response->mApiResult != 0)) {
         const uint32_t code = response ? response->mApiResult : 0;
-        return {std::move(answer), Failure{Failure::Kind::Refused, code, refusalText(*answer, code)}};
+        Failure refused{Failure::Kind::Refused, code, refusalText(*answer, code)};
+        return {std::move(answer), std::move(refused)};
     }
     return {std::move(answer), Failure()};
 }

@@ -31,13 +31,13 @@ std::optional<CCtiApiLineHandle> openLine(plexorclient::Session& s, const char* 
     return answer->mApiLineHandle;
 }
 
-// The next state change of a call on the line, printed.
+// The next state of a call on the line, printed.
 std::unique_ptr<CCtiApiObject> nextState(plexorclient::Session& s, const CCtiApiLineHandle& line)
 {
     auto e = s.awaitEvent(
         [&](const CCtiApiObject& o) {
-            const auto* c = dynamic_cast<const CCtiApiLineCallStateChangedEvent*>(&o);
-            return c && c->mApiLineHandle == line;
+            const auto c = plexorclient::callStateOf(o);
+            return c && c->line == line;
         },
         10s);
     if (e) std::cout << plexorclient::toJson(*e) << "\n";
@@ -102,9 +102,9 @@ int main(int argc, char** argv)
     }
     CCtiApiCallHandle call;
     while (auto e = nextState(session, *from)) {
-        const auto& state = static_cast<const CCtiApiLineCallStateChangedEvent&>(*e);
-        if (state.mCallState != CtiConnectedState) continue;
-        call = state.mApiCallHandle;
+        const auto state = plexorclient::callStateOf(*e);
+        if (state->state != CtiConnectedState) continue;
+        call = state->call;
         break;
     }
     CCtiApiLineCallDisconnectRequest hangup;

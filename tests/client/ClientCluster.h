@@ -83,6 +83,8 @@ private:
 
 class ClientCluster : public e2e::Cluster {
 protected:
+    // The embedded database, as make run has it.
+    plexor::test::Backend backend() const override { return plexor::test::Backend::SQLite; }
     // The third phone, and a request time-out a loaded machine does not reach.
     std::vector<std::string> extraStatements() const override
     {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 #include "CtiInterface/CtiApiObjects.h"
@@ -16,6 +17,7 @@
 #include "client/ClientObjects.h"
 #include "qbe/CQBEInterface.h"
 #include "qbe/QbeClientCodec.h"
+#include "support/BuildDir.h"
 #include "tests/qbe/QbeHandFrames.h"
 
 namespace {
@@ -454,6 +456,23 @@ TEST(ClientCodec, AFrameWhoseItemLiesOutsideItIsRefused)
     EXPECT_EQ(object, nullptr);
     HandFrame unknown(499, 0);
     EXPECT_EQ(QbeClientCodec::parseMessage(unknown.data(), unknown.size(), object), 0x8CCC0051u);
+}
+
+}  // namespace
+
+namespace {
+
+// The README shows the example program the tests compile, as it stands.
+TEST(ClientExample, TheReadmeShowsTheProgramTheTestsBuild)
+{
+    auto read = [](const std::string& path) {
+        std::ifstream in(plexor::test::sourceDir() + path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::string program = read("/client/examples/make_call.cpp");
+    while (!program.empty() && program.back() == '\n') program.pop_back();
+    ASSERT_FALSE(program.empty());
+    EXPECT_NE(read("/README.md").find("```cpp\n" + program + "\n```"), std::string::npos);
 }
 
 }  // namespace

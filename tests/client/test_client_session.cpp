@@ -3,6 +3,7 @@
 // their typed answers, the call's events in order, a refusal with the
 // server's code and text, and a login refused for its password.
 
+#include "client/ClientObjects.h"
 #include "tests/client/ClientCluster.h"
 
 namespace {
@@ -54,8 +55,9 @@ protected:
     {
         auto e = s.awaitEvent(
             [&](const CCtiApiObject& o) {
-                const auto* c = dynamic_cast<const CCtiApiLineCallStateChangedEvent*>(&o);
-                return c && c->mApiLineHandle == line && (!call || c->mApiCallHandle == *call) && c->mCallState == state;
+                const auto c = plexorclient::callStateOf(o);
+                return c && o.mApiObjectID != CtiApiObjectID_LineNewCallEvent && c->line == line &&
+                       (!call || c->call == *call) && c->state == uint32_t{state};
             },
             kWait);
         return e != nullptr;

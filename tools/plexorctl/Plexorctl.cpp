@@ -92,15 +92,12 @@ const T* as(const CCtiApiObject& o)
     return o.mApiObjectID == T::kApiObjectID ? static_cast<const T*>(&o) : nullptr;
 }
 
-// The state a call event gives its call, when it gives one.
+// The call and state a call event gives, when it gives one.
 std::optional<std::pair<Handle, uint32_t>> callStateOf(const CCtiApiObject& o)
 {
-    if (const auto* e = as<CCtiApiLineCallStateChangedEvent>(o)) return std::pair{key(e->mApiCallHandle), uint32_t{e->mCallState}};
-    if (const auto* e = as<CCtiApiLineCallStateChangedEvent_V2>(o))
-        return std::pair{key(e->mApiCallHandle), uint32_t{e->mCallState}};
-    if (const auto* e = as<CCtiApiLineExistingCallEvent>(o)) return std::pair{key(e->mApiCallHandle), uint32_t{e->mCallState}};
-    if (const auto* e = as<CCtiApiLineNewCallEvent>(o)) return std::pair{key(e->mCallHandle), uint32_t{e->mState}};
-    return std::nullopt;
+    const auto c = plexorclient::callStateOf(o);
+    if (!c) return std::nullopt;
+    return std::pair{key(c->call), c->state};
 }
 const CCtiApiLineHandle* lineOf(const CCtiApiObject& o)
 {
