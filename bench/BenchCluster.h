@@ -223,6 +223,22 @@ public:
                                                             kAnswerMs, std::chrono::milliseconds(50));
         return listening ? std::string() : "the server does not listen; see " + mRoot + "/server-output.txt";
     }
+    // Stops the server alone and gives its wait status (-1 when it was
+    // not running); the root stays until stop().
+    int stopServer()
+    {
+        int status = -1;
+        if (mServerPid <= 0) return status;
+        if (waitpid(mServerPid, &status, WNOHANG) != mServerPid) {
+            kill(mServerPid, SIGTERM);
+            if (!eventually([&] { return waitpid(mServerPid, &status, WNOHANG) == mServerPid; }, 10000)) {
+                kill(mServerPid, SIGKILL);
+                waitpid(mServerPid, &status, 0);
+            }
+        }
+        mServerPid = -1;
+        return status;
+    }
     void stop()
     {
         stopChild(mServerPid);

@@ -1,5 +1,6 @@
 #include "Sdl/runtime/SdlRouter.h"
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -114,6 +115,8 @@ void SdlRouter::stop()
     mStopped = true;
     sdlMsgQueue.wakeup();
     mThread.join();
+    std::printf("SDL Router longest handling: %lld ms, Signal: %s\n",
+                static_cast<long long>(longestHandlingMicros() / 1000), longestHandlingSignal());
 }
 
 void* SdlRouter::schedulerInit(void* router)
@@ -121,6 +124,7 @@ void* SdlRouter::schedulerInit(void* router)
     {
         SdlThreadMonitor monitor("SDLRouter");
         SdlSystemLog::createTraceBlock();
+        SdlSystemLog::waitBrieflyForLinesOnThisThread();
         static_cast<SdlRouter*>(router)->scheduler();
         SdlSystemLog::deleteTraceBlock();
     }
@@ -145,6 +149,9 @@ bool SdlRouter::deliverOne()
         sdlMsgQueue.queue().setQueuesHitZero();
     const SdlQueueCounts counts = countsOf(sizes);
     bool deleteIt = true;
+    // Read now: a signal handed on may be gone once it is handled.
+    const char* name = signal->mSignalName;
+    const auto began = std::chrono::steady_clock::now();
     try {
         if (signal->mSignalId == SdlProcessStop::myType.id) {
             SdlProcessStop* stop = static_cast<SdlProcessStop*>(signal);
@@ -174,8 +181,23 @@ bool SdlRouter::deliverOne()
     } catch (...) {
         reportCaught();
     }
+    noteHandling(name, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began)
+                           .count());
     if (deleteIt) delete signal;
     return true;
+}
+
+void SdlRouter::noteHandling(const char* signalName, int64_t micros)
+{
+    // Only the router thread writes; readers take the pair as it comes.
+    if (micros <= mLongestUs.load(std::memory_order_relaxed)) return;
+    mLongestName.store(signalName ? signalName : "", std::memory_order_relaxed);
+    mLongestUs.store(micros, std::memory_order_relaxed);
+    if (micros < kTracedHandlingUs) return;
+    char text[160];
+    std::snprintf(text, sizeof text, "SDL Router longest handling so far: %lld ms, Signal: %s",
+                  static_cast<long long>(micros / 1000), signalName ? signalName : "");
+    errorTrace(text, nullptr, nullptr);
 }
 
 void SdlRouter::reportCaught() noexcept

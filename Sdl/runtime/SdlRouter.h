@@ -39,15 +39,25 @@ public:
     // Tells the sender of a signal that its destination does not exist.
     void answerMissing(SdlSignal& undelivered);
 
+    // The longest the router thread spent on one signal so far, in
+    // microseconds, and that signal's name (empty before the first).
+    int64_t longestHandlingMicros() const { return mLongestUs.load(std::memory_order_relaxed); }
+    const char* longestHandlingSignal() const { return mLongestName.load(std::memory_order_relaxed); }
+    // A handling at least this long is traced when it is the longest so far.
+    static constexpr int64_t kTracedHandlingUs = 1000000;
+
 private:
     static void* schedulerInit(void* router);
     void scheduler();
     // Traces the exception in flight; called from a catch block only.
     void reportCaught() noexcept;
+    void noteHandling(const char* signalName, int64_t micros);
 
     SdlMsgQueue sdlMsgQueue;
     SdlPerfMon* sdlPerfMon;
     std::atomic<bool> mStopped{false};
     std::atomic<bool> mRunning{false};
+    std::atomic<int64_t> mLongestUs{0};
+    std::atomic<const char*> mLongestName{""};
     SdlThread mThread;
 };

@@ -159,6 +159,12 @@ void SdlSystemLog::init()
 
 SdlTraceLine* SdlSystemLog::getTraceLineBuffer(bool mustGet) { return takeLine(mustGet, false); }
 
+namespace {
+thread_local bool tWaitBriefly = false;
+}  // namespace
+
+void SdlSystemLog::waitBrieflyForLinesOnThisThread() { tWaitBriefly = true; }
+
 SdlTraceLine* SdlSystemLog::takeLine(bool mustGet, bool evenWhenStopped, bool underLock)
 {
     long waitedUs = 0;
@@ -181,7 +187,7 @@ SdlTraceLine* SdlSystemLog::takeLine(bool mustGet, bool evenWhenStopped, bool un
             line->header().state = kLineFilling;
             return line;
         }
-        if (mAllowDropTrace && !mustGet) {
+        if ((mAllowDropTrace || (tWaitBriefly && waitedUs > kShortWaitUs)) && !mustGet) {
             ++mNumDroppedTraces;
             return nullptr;
         }
@@ -305,7 +311,7 @@ void SdlSystemLog::enqSdlStatsIfNeccessary()
     l->addData(mFreeBufferLWM.load());
     l->addData(" Free LWM(total): ");
     l->addData(mFreeBufferLWM_persistent.load());
-    if (mAllowDropTrace) {
+    if (mAllowDropTrace || mNumDroppedTraces.load() > 0) {
         l->addData(" #DropTraceLines: ");
         l->addData(mNumDroppedTraces.load());
     }

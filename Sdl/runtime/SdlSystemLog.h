@@ -163,6 +163,11 @@ public:
 
     // Per-thread trace blocks.
     static void createTraceBlock();
+    // On the calling thread a trace line waits at most kShortWaitUs for a
+    // free buffer, then is dropped and counted: a thread that must not stall
+    // behind the writer (the router's) asks for it.
+    static void waitBrieflyForLinesOnThisThread();
+    static constexpr long kShortWaitUs = 100000;
     static void deleteTraceBlock();
     static void beginTraceBlock(const SdlSignal* signal, uint32_t stateId, SignalTraceType type);
     static void beginTraceBlock(const AsyncOperation* operation);

@@ -81,7 +81,11 @@ void Recorder::start_Start(SdlSignal& s)
     note("Start", s);
     nextState(readyState());
 }
-void Recorder::ready_TSigA(SdlSignal& s) { note("readyA", s); }
+void Recorder::ready_TSigA(SdlSignal& s)
+{
+    if (whileHandlingA) whileHandlingA();
+    note("readyA", s);
+}
 void Recorder::ready_TSigB(SdlSignal& s)
 {
     if (saveBInReady) {

@@ -2,6 +2,7 @@
 // Small processes and signals shared by the runtime tests.
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ public:
     std::vector<uint32_t> tags;
     bool saveBInReady = true;
     bool busySavesAWithoutIgnore = false;
+    // Runs inside the handling of A in ready.
+    std::function<void()> whileHandlingA;
 
 private:
     static SdlStateMachine<Recorder>& fsm();

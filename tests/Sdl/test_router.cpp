@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <chrono>
+#include <cstring>
 #include <stdexcept>
 
 #include "tests/Sdl/TestProcesses.h"
@@ -291,4 +293,29 @@ TEST(SdlMsgQueues, TheBelowNoticeComesOnceWhenTheQueueFallsUnderItsCount)
             EXPECT_EQ(gBelowNotices, 1) << c.name << " " << type;
         }
     }
+}
+
+TEST(SdlRouter, KeepsTheLongestHandlingOfOneSignalAndWhatItWas)
+{
+    RecorderRun run;
+    auto& [rt, p, pid] = run;
+    constexpr auto kBusy = std::chrono::milliseconds(30);
+    p->whileHandlingA = [kBusy] {
+        const auto until = std::chrono::steady_clock::now() + kBusy;
+        while (std::chrono::steady_clock::now() < until) {
+        }
+    };
+    p->output(TSigA(), pid);
+    rt.drain();
+    const int64_t longest = rt.router.longestHandlingMicros();
+    EXPECT_GE(longest, std::chrono::duration_cast<std::chrono::microseconds>(kBusy).count());
+    EXPECT_STREQ(rt.router.longestHandlingSignal(), "TSigA");
+
+    // Shorter handlings afterwards leave the figure as it was.
+    p->whileHandlingA = nullptr;
+    p->saveBInReady = false;
+    for (int i = 0; i < 3; ++i) p->output(TSigB(), pid);
+    rt.drain();
+    EXPECT_EQ(rt.router.longestHandlingMicros(), longest);
+    EXPECT_STREQ(rt.router.longestHandlingSignal(), "TSigA");
 }

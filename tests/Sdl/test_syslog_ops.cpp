@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "Sdl/runtime/SdlServiceInterfaces.h"
 #include "tests/Sdl/SyslogTestSupport.h"
 #include "tests/Sdl/TestProcesses.h"
@@ -190,6 +192,29 @@ TEST(SyslogOps, DroppedLinesAreCountedInTheNextStatisticsLine)
               std::string::npos)
         << stats[0];
     EXPECT_NE(stats[1].find("#DropTraceLines: 0"), std::string::npos) << stats[1];
+    finish(log);
+}
+
+TEST(SyslogOps, OnAThreadThatMustNotStallLinesAreDroppedWhenNoBufferComesBack)
+{
+    setMasks();
+    DrivenClock clock;
+    struct Capture : SdlSystemLog {
+        using SdlSystemLog::SdlSystemLog;
+        void lineQueued(const char* l) override { lines.push_back(l); }
+        std::vector<std::string> lines;   // one thread at a time queues
+    } log(4, 500, &clock);
+    log.disableFileWrites();
+    // No writer: the buffers are not recycled, and dropping is not allowed
+    // by the environment; the marked thread gives up after a short wait.
+    std::thread router([&] {
+        SdlSystemLog::waitBrieflyForLinesOnThisThread();
+        for (int i = 0; i < 5; ++i) appLine(log, "x");
+    });
+    router.join();
+    EXPECT_EQ(log.droppedTraces(), 2);
+    log.init();
+    ASSERT_TRUE(eventually([&] { return log.queuesEmpty(); }));
     finish(log);
 }
 
