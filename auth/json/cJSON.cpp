@@ -7,7 +7,14 @@
 #include <cstring>
 #include <limits>
 
+#include "SDITrace/SdiAppTrace.h"
+
 namespace {
+
+// The error level of the server's trace category.
+constexpr uint32_t kReportMask = 0x10800;
+constexpr int kReportNameChars = 64;
+constexpr int kReportMessageChars = 160;
 
 // Set before the first node exists and only read afterwards.
 cJSON_Hooks gHooks = {cJSON_mymalloc, cJSON_myfree};
@@ -129,9 +136,12 @@ const char* cJSON_GetErrorPtr() { return ""; }
 void* cJSON_malloc(size_t size, const char* function, int line) { return gHooks.malloc_fn(size, function, line); }
 void cJSON_free(void* block, const char* function, int line) { gHooks.free_fn(block, function, line); }
 
+// A failure goes to the trace, bounded, when its level is on; the callers'
+// messages never hold the input's bytes.
 void cJSON_report(const char* function, int line, const char* message)
 {
-    std::printf("%s() Line: %d Error: %s\n", function, line, message);
+    sdiapp::tracef(kReportMask, "%.*s() Line: %d Error: %.*s", kReportNameChars, function ? function : "", line,
+                   kReportMessageChars, message ? message : "");
 }
 
 cJSON* cJSON_New_Item_Type(int32_t type)

@@ -136,5 +136,6 @@ std::string cJSON_JsonToHtml(const char* text, int32_t length, const char* linkB
 void* cJSON_malloc(size_t size, const char* function, int line);
 void cJSON_free(void* block, const char* function, int line);
 
-// The library's diagnostic line on standard output.
+// The library's diagnostic line, to the trace at error level (0x10800), at
+// most a few hundred characters; never to standard output.
 void cJSON_report(const char* function, int line, const char* message);

@@ -20,7 +20,7 @@ struct Options {
     int caseFlag;
 };
 
-constexpr size_t kLiteralMessage = 256;
+constexpr size_t kReportMessage = 96;
 constexpr int32_t kUnicodeEscape = 6;          // backslash, u, four digits
 constexpr uint32_t kHighFirst = 0xD800, kLowFirst = 0xDC00, kLowLast = 0xDFFF;
 constexpr uint32_t kSupplementary = 0x10000, kSurrogateShift = 0x400;
@@ -39,10 +39,13 @@ void skipWhitespace(Cursor& c)
         take(c);
 }
 
-// The text from the cursor on, within the budget.
-std::string rest(const Cursor& c)
+// Where a failure stands, without the text itself: the input may hold a
+// token or a password.
+std::string where(const char* what, const Cursor& c)
 {
-    return c.budget > 0 ? std::string(c.p, strnlen(c.p, static_cast<size_t>(c.budget))) : std::string();
+    char message[kReportMessage];
+    std::snprintf(message, sizeof message, "%s, %d characters left", what, c.budget > 0 ? static_cast<int>(c.budget) : 0);
+    return message;
 }
 
 // Characters still readable: within the budget and before the terminator.
@@ -73,7 +76,9 @@ bool cJSON_mandatory_char(Cursor& c, char expected)
         take(c);
         return true;
     }
-    cJSON_report("cJSON_mandatory_char", __LINE__, rest(c).c_str());
+    char what[] = "expected ' '";
+    what[10] = expected;
+    cJSON_report("cJSON_mandatory_char", __LINE__, where(what, c).c_str());
     return false;
 }
 
@@ -278,7 +283,7 @@ constexpr int32_t kShortestLiteral = 4;
 bool cJSON_parse_literals(cJSON* node, Cursor& c)
 {
     if (!has(c, kShortestLiteral)) {
-        cJSON_report("cJSON_parse_literals", __LINE__, rest(c).c_str());
+        cJSON_report("cJSON_parse_literals", __LINE__, where("too short for a literal", c).c_str());
         return false;
     }
     for (const Literal& l : kLiterals) {
@@ -288,10 +293,7 @@ bool cJSON_parse_literals(cJSON* node, Cursor& c)
             return true;
         }
     }
-    char message[kLiteralMessage];
-    std::snprintf(message, sizeof message, "c(%c), c1(%c), c2(%c), c3(%c) json(%s),\n", c.p[0], c.p[1], c.p[2],
-                  c.p[3], rest(c).c_str());
-    cJSON_report("cJSON_parse_literals", __LINE__, message);
+    cJSON_report("cJSON_parse_literals", __LINE__, where("no value starts here", c).c_str());
     return false;
 }
 
@@ -319,7 +321,7 @@ bool parseMember(cJSON* object, Cursor& c, const Options& o, int depth)
         ok = cJSON_mandatory_char(c, ':') && cJSON_parse_value(member, c, o, depth);
     }
     if (ok && !addMember(object, member, o)) {
-        cJSON_report("cJSON_add_pair", __LINE__, rest(c).c_str());
+        cJSON_report("cJSON_add_pair", __LINE__, where("member not linked", c).c_str());
         ok = false;
     }
     if (!ok)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "auth/json/cJSON.h"
+#include "tests/Sdl/SdlTestRuntime.h"
 
 namespace {
 
@@ -341,3 +342,54 @@ TEST(JsonHooks, EveryBlockGoesBackThroughTheHooksAlsoWhenAnAllocationFails)
 }
 
 }  // namespace
+
+// A failed parse is reported through the trace, at the error level of the
+// server's category, in a bounded line that holds none of the input's
+// bytes (a token's text may be a secret); nothing reaches standard output,
+// and with the trace off nothing is formatted or written at all.
+TEST(JsonReports, AFailedParseIsTracedBoundedWithoutTheInputAndNeverPrinted)
+{
+    RecordingLog log;
+    plexor::test::InstalledRuntime installed;
+    installed.use(&SdlRuntimeServices::systemLog, &log);
+    traceEverySignal();
+    const std::string secret = "s3cr3tT0KEN";
+    struct Case {
+        const char* what;
+        std::string text;
+        int32_t length;   // -1: the whole text
+        const char* report;
+    };
+    const Case cases[] = {
+        {"no value starts here", secret, -1, "cJSON_parse_literals"},
+        {"too short for a literal", secret, 3, "cJSON_parse_literals"},
+        {"member without a colon", "{\"" + secret + "\" " + secret + "}", -1, "cJSON_mandatory_char"},
+        {"string not closed", "\"" + secret, -1, "cJSON_parse_string"},
+        {"text after the value", "{} " + secret, -1, "cJSON_Decode"},
+        {"a long bad value", "{\"a\":" + std::string(100000, 'x') + secret + "}", -1, "cJSON_parse_literals"},
+    };
+    for (bool traceOn : {true, false}) {
+        sdlRuntime().trace().on = traceOn;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (traceOn ? "" : ", the trace off"));
+            const size_t before = log.lines().size();
+            testing::internal::CaptureStdout();
+            const int32_t length = c.length == -1 ? static_cast<int32_t>(c.text.size()) : c.length;
+            Tree t(cJSON_Decode(c.text.c_str(), length, 0, 0));
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+            EXPECT_EQ(t.root, nullptr);
+            const std::vector<std::string> all = log.lines();
+            const std::vector<std::string> lines(all.begin() + static_cast<long>(before), all.end());
+            bool named = false;
+            for (const std::string& l : lines) {
+                EXPECT_EQ(l.find(secret.substr(0, 3)), std::string::npos) << l;
+                EXPECT_EQ(l.find("xxxx"), std::string::npos) << l.substr(0, 200);
+                EXPECT_LT(l.size(), 512u);
+                named = named || l.find(std::string(c.report) + "() Line: ") != std::string::npos;
+            }
+            EXPECT_EQ(named, traceOn);
+            if (!traceOn) EXPECT_TRUE(lines.empty());
+        }
+    }
+    traceEverySignal();
+}
