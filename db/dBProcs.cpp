@@ -33,6 +33,8 @@ const char* const kAppName = "Orvex Plexor";
 // The process-wide alarm objects live as long as the process.
 CDatabaseConfigData* gAlarmConfig = nullptr;
 AlarmMonitorBase* gMonitors[6] = {};
+// The data collector's place among the sinks below.
+constexpr int kCollectorMonitor = 4;
 }  // namespace
 
 dBProcs::dBProcs()
@@ -122,6 +124,14 @@ void dBProcs::ReadAlarmConfig(const CDBString& changeRecord) { AlarmInterface::r
 bool dBProcs::getBridgeInfo(const CCtiApiString_CaseInSensitive<128u>&, unsigned long&, DeviceType&)
 {
     return false;
+}
+
+void ReleaseStatusTables()
+{
+    // Its destructor unregisters it under the interface's lock, so no alarm
+    // reaches it while it goes.
+    delete gMonitors[kCollectorMonitor];
+    gMonitors[kCollectorMonitor] = nullptr;
 }
 
 std::string InitializeAlarms()

@@ -404,6 +404,10 @@ bool dBProcs::runProcedureWith(const char* sqlFailure, const char* unknownFailur
 // Sets up the alarm interface, its six sinks and the two catalogs; the empty
 // text on success, else what failed.
 std::string InitializeAlarms();
+// At a normal stop: ends the status-table sink, which removes the status
+// tables and the server's status file and lock, so readers see a stop and
+// not a crash. Alarms raised after it skip the tables.
+void ReleaseStatusTables();
 extern AlarmInterface* pPlexorAlarmInstance;
 extern AlarmInterface* pGenericAlarmInstance;
 

@@ -182,9 +182,8 @@ bool ServerActions::run(const StartupStepEntry& step)
             return !CTIDeviceRegManager::create(SdlProcessId()).isNull();
         case StandIn::CallParkManager:
             return !CTICallParkManager::create(SdlProcessId()).isNull();
-        default:
-            return !createStandIn(step.process).isNull();
         }
+        return false;
     case StartupStep::ReadDefaults:
         return mProcs.ReadDefaults();
     case StartupStep::ConfigureLinks: {

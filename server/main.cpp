@@ -67,6 +67,9 @@ int main(int argc, char** argv)
     // Taken once, before any thread runs: setlocale frees the old name while
     // other threads may read it (the ODBC driver does at every connect).
     std::setlocale(LC_CTYPE, "");
+    // The console goes to a file under the service manager: each line is
+    // there as soon as it is written.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (const int failed = server::takeExecutableIdentity(argc > 0 ? argv[0] : nullptr)) return failed;
     SdlService::preinitService(kSdlPosixSignalRtMax);
     SdlNetServiceFactories::registerFactories();
@@ -89,8 +92,9 @@ int main(int argc, char** argv)
 
     raiseStopped(own);
     server::trace(server::kTraceError, "Plexor shutting down complete.");
-    // The process ends without destructors: the counters' readers learn of
-    // the normal stop only from the released categories.
+    // The process ends without destructors: the counters' and the status
+    // tables' readers learn of the normal stop only from what is released here.
     PlexorCounterWriter::instance().release();
+    ReleaseStatusTables();
     server::endProcess(server::kExitStopped);
 }

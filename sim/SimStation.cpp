@@ -73,6 +73,7 @@ SdlStateMachine<SimStation>& SimStation::FSM()
             {ready(), CtiLineUpdateAutoAcceptCallStatusReq::myType.id, &C::ready_CtiLineUpdateAutoAcceptCallStatusReq},
             {ready(), CtiLineChangeIntercomSpeeddialReq::myType.id, &C::ready_CtiLineChangeIntercomSpeeddialReq},
             {ready(), CtiLineRingerReq::myType.id, &C::ready_CtiLineRingerReq},
+            {ready(), CtiLineInfoReq::myType.id, &C::ready_CtiLineInfoReq},
             {ready(), CtiExistingCallEventReq::myType.id, &C::ready_CtiExistingCallEventReq},
             {ready(), CtiLineCallInitiateReq::myType.id, &C::ready_CtiLineCallInitiateReq},
             {ready(), CtiLineCallAcceptReq::myType.id, &C::ready_CtiLineCallAcceptReq},

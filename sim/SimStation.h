@@ -62,6 +62,7 @@ public:
     void ready_CtiLineUpdateAutoAcceptCallStatusReq(SdlSignal& s);
     void ready_CtiLineChangeIntercomSpeeddialReq(SdlSignal& s);
     void ready_CtiLineRingerReq(SdlSignal& s);
+    void ready_CtiLineInfoReq(SdlSignal& s);   // SimLineInfo.cpp
     void ready_CtiExistingCallEventReq(SdlSignal& s);
     // Call requests.
     void ready_CtiLineCallInitiateReq(SdlSignal& s);

@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <string>
 
 #include "server/devicelinemgr/DeviceLineResults.h"
@@ -139,6 +140,15 @@ public:
     uint32_t mRingOverride = 0;
     SdlNodeId mPendingLineOpenNodeID = 0;
     CtiHashMap<uint32_t, CtiLineRequest, UINT32Hash> mOutstandingLineRequests;
+    // The digit playbacks call control accepted, by the async id their
+    // completion carries: whose they are and under which request id, so the
+    // completion reaches the application that asked under its own id.
+    struct DtmfPlayback {
+        CCtiApiLineHandle appLineHandle;
+        uint32_t appRequestId = 0;
+    };
+    static constexpr size_t kMaxDtmfPlaybacks = 64;
+    std::map<uint32_t, DtmfPlayback> mDtmfPlaybacks;
     uint32_t mProtocol = 1;
     uint32_t sNextAsyncID = 0;
     bool bOutstandingCFWCSSReq = false;
@@ -238,6 +248,8 @@ private:
     {
     }
     void beforeHandOver(CtiLineChangeIntercomSpeeddialRes& answer, const CtiLineRequest& record);
+    void beforeHandOver(CtiLinePlayDTMFRes& answer, const CtiLineRequest& record);
+    void notePlayback(uint32_t asyncId, const CCtiApiLineHandle& appLine, uint32_t appRequestId);
     void traceAnswer(bool error, const char* operation, const char* text, uint32_t a, uint32_t b);
     template <class Answer, class Hand>
     void finalRedirectAnswer(Answer& answer, uint32_t ssKey, const CtiCallRequest& record, const char* op, Hand&& hand);
@@ -246,7 +258,8 @@ private:
     template <class Event>
     void fanOut(Event& event, const char* operation, const char* signalName, uint32_t mask,
                 void (ServerOpenedLine::*handler)(Event&));
+    // Only to the opened line of onlyTo when one is named.
     template <class Event>
     void fanOutByRule(Event& event, const char* operation, const char* signalName, uint32_t mask,
-                      const linedelivery::Rule& rule);
+                      const linedelivery::Rule& rule, const CCtiApiLineHandle* onlyTo = nullptr);
 };

@@ -53,7 +53,7 @@ void ServerLine::fanOut(Event& event, const char* operation, const char* signalN
 
 template <class Event>
 void ServerLine::fanOutByRule(Event& event, const char* operation, const char* signalName, uint32_t mask,
-                              const linedelivery::Rule& rule)
+                              const linedelivery::Rule& rule, const CCtiApiLineHandle* onlyTo)
 {
     static_assert(linedelivery::hasLineHandle<Event>(), "an event the line hands on names the line");
     if (!assertLine(operation)) return;
@@ -61,6 +61,7 @@ void ServerLine::fanOutByRule(Event& event, const char* operation, const char* s
     issueCorrelationTagMap(event);
     if (!gate(mask)) return;
     for (auto& [handle, app] : mOpenedLines) {
+        if (onlyTo && !(handle == *onlyTo)) continue;
         static_cast<ServerOpenedLine&>(*app).deliverByRule(event, rule);
         printSDLTraceInfo(linetrace::kArbitrary, operation, "Sending %s to OpenedLine with AppLineHandle=%d|%d",
                           signalName, handle.mCtiHandlerId, handle.mApiLineId);
@@ -123,8 +124,24 @@ LINE_EVENT_BY_RULE(lineHuntCallStatusNotify, CtiLineHuntCallStatusNotify, kCommo
                    "HuntCallStatusNotify", true, State::Traced, false, nullptr)
 LINE_EVENT_BY_RULE(lineMonitorTerminatedEventNotify, CtiLineMonitorTerminatedEventNotify, kCommonGate,
                    "lineMonitorTerminatedEventNotify", 43, nullptr, false, State::Traced, false, nullptr)
-LINE_EVENT_BY_RULE(dtmfCompleteNotify, CtiLinePlayDTMFCompleteNotify, kCommonGate, "dtmfCompleteNotify", -1, nullptr,
-                   false, State::Traced, false, nullptr)
+
+// A completion names the playback by the async id call control was given:
+// it goes to the application that asked, under that application's request
+// id. One the line has no record of goes to every opened line as it came.
+void ServerLine::dtmfCompleteNotify(CtiLinePlayDTMFCompleteNotify& event)
+{
+    static const Rule rule{"dtmfCompleteNotify", -1, nullptr, false, State::Traced, false, nullptr};
+    auto it = mDtmfPlaybacks.find(event.dwSequenceNumber);
+    if (it == mDtmfPlaybacks.end()) {
+        fanOutByRule(event, "dtmfCompleteNotify", "CtiLinePlayDTMFCompleteNotify", kCommonGate, rule);
+        return;
+    }
+    const DtmfPlayback owner = it->second;
+    mDtmfPlaybacks.erase(it);
+    event.dwSequenceNumber = owner.appRequestId;
+    fanOutByRule(event, "dtmfCompleteNotify", "CtiLinePlayDTMFCompleteNotify", kCommonGate, rule,
+                 &owner.appLineHandle);
+}
 
 void ServerLine::newCallNotify(CtiNewCallNotify& event)
 {

@@ -125,6 +125,7 @@ uint32_t ServerLine::star_relay(Req& request, const char* op, const char* signal
     }
     afterForward(request);
     fileRequest(Req::myType.id, *app, appRequestId, asyncId);
+    if constexpr (std::is_same_v<Req, CtiLinePlayDTMF>) notePlayback(asyncId, appLine, appRequestId);
     printSDLTraceInfo(kArbitrary, star.c_str(), "Sent request to OpenLine with AppLineHandle:%d|%d",
                       appLine.mCtiHandlerId, appLine.mApiLineId);
     printObjectInfo(star.c_str(), signalName);
@@ -287,6 +288,20 @@ bool ServerLine::preRelay(CtiLineChangeIntercomSpeeddialReq& request)
 }
 
 void ServerLine::afterForward(CtiLineRingerReq& request) { mRingOverride = static_cast<uint32_t>(request.mRingOverride); }
+
+// Noted when the request goes, since call control may send the completion
+// ahead of its answer; a refused playback completes never.
+void ServerLine::notePlayback(uint32_t asyncId, const CCtiApiLineHandle& appLine, uint32_t appRequestId)
+{
+    // A completion that never came leaves its record; the oldest goes first.
+    if (mDtmfPlaybacks.size() >= kMaxDtmfPlaybacks) mDtmfPlaybacks.erase(mDtmfPlaybacks.begin());
+    mDtmfPlaybacks[asyncId] = {appLine, appRequestId};
+}
+
+void ServerLine::beforeHandOver(CtiLinePlayDTMFRes& answer, const CtiLineRequest& record)
+{
+    if (answer.mResult != 0) mDtmfPlaybacks.erase(record.getLocalRequestId());
+}
 
 void ServerLine::beforeHandOver(CtiLineChangeIntercomSpeeddialRes& answer, const CtiLineRequest& record)
 {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "db/MmmanService.h"
@@ -9,6 +10,7 @@
 #include "signals/SignalsPlxrDevices.h"
 #include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationCallEvents.h"
+#include "signals/SignalsZQStationCallState.h"
 #include "signals/SignalsZQStationLine.h"
 
 namespace linefilter {
@@ -210,11 +212,39 @@ void ServerOpenedLine::outofService(CtiLineOutOfServiceNotify& notice)
 {
     if (!assertOpenedLine("outofService")) return;
     printObjectInfo("outofService", "CtiLineOutOfServiceNotify");
+    endCallsOfLostNode();
     deliver(notice, &CtiLineOutOfServiceNotify::lineHandle);
     mState = openedLineState_outOfService;
     mPendingChangeSpeeddialReq.clear();
     mPausedCallsReportedToApp.clear();
     mDelayedOrphanPauseNotifyMap.clear();
+    mCallHandleToCtiCallInfo.clear();
+}
+
+// Out of service, the line hears no more of its calls: the node or the
+// phone that held them is gone, and one that comes back has none of them. The application
+// hears each orphaned, then idle, and the line forgets it.
+void ServerOpenedLine::endCallsOfLostNode()
+{
+    std::vector<CCtiApiCallHandle> calls;
+    for (const auto& [call, info] : mCallHandleToCtiCallInfo) calls.push_back(call);
+    for (const CCtiApiCallHandle& call : calls) {
+        printSDLTraceInfo(linetrace::kArbitrary, "endCallsOfLostNode", "call %d|%d of a lost node ends", call.mDorvaneId,
+                          call.mCallLegId);
+        if (mLineFilter.test(LINE_EVENT_FILTER_CallOrphanStatusEvent)) {
+            CtiCallOrphanPauseNotify orphaned;
+            orphaned.mLineHandle = mAppLineHandle;
+            orphaned.mCallHandle = call;
+            send(orphaned, mClientPid);
+        }
+        if (mLineFilter.test(LINE_EVENT_FILTER_CallStateEvent)) {
+            CtiCallStateNotify idle;
+            idle.mCallStateEvent.lineHandle = mAppLineHandle;
+            idle.mCallStateEvent.callHandle = call;
+            idle.mCallStateEvent.callState = CtiIdleState;
+            send(idle, mClientPid);
+        }
+    }
     mCallHandleToCtiCallInfo.clear();
 }
 

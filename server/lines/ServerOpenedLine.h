@@ -119,6 +119,9 @@ public:
     void autoAcceptChangeNotify(CtiLineAutoAcceptCallStatusChangeNotify& notice);
 
     void outofService(CtiLineOutOfServiceNotify& notice);
+    // The node that held the calls is gone, and the calls with it: each the
+    // application knows is reported orphaned, then idle.
+    void endCallsOfLostNode();
     void closeNotify(CtiLineCloseNotify& notice, const CCtiApiDeviceName& deviceName);
     bool closeLine(const CCtiApiDeviceName& deviceName, uint32_t closeReason);
 

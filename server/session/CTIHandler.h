@@ -400,6 +400,7 @@ private:
     static void addLineSettingsRows(SdlStateMachine<CTIHandler>& f, std::set<uint32_t>& passedOn);
     void ready_CtiLineSetForwardRes(SdlSignal& s);
     void ready_CtiLineGetForwardInfoRes(SdlSignal& s);
+    void ready_CtiLineInfoRes(SdlSignal& s);
     void ready_CtiLineSetMessageWaitingRes(SdlSignal& s);
     void ready_CtiLineRingerResp(SdlSignal& s);
     void ready_CtiLineUpdateAutoAcceptCallStatusRes(SdlSignal& s);

@@ -3,6 +3,9 @@
 // requests, the forward information frame the session writes itself, and
 // the change notices of forward, auto-accept and intercom speed dial.
 
+#include <algorithm>
+#include <iterator>
+
 #include "CtiInterface/CtiInterface_Line.h"
 #include "qbe/QbeFrameWriter.h"
 #include "server/session/CTIHandler.h"
@@ -50,6 +53,7 @@ void CTIHandler::addLineSettingsRows(SdlStateMachine<CTIHandler>& f, std::set<ui
     f.rows({
         R(ready(), CtiLineSetForwardRes::myType.id, &C::ready_CtiLineSetForwardRes),
         R(ready(), CtiLineGetForwardInfoRes::myType.id, &C::ready_CtiLineGetForwardInfoRes),
+        R(ready(), CtiLineInfoRes::myType.id, &C::ready_CtiLineInfoRes),
         R(ready(), CtiLineSetMessageWaitingRes::myType.id, &C::ready_CtiLineSetMessageWaitingRes),
         R(ready(), CtiLineRingerResp::myType.id, &C::ready_CtiLineRingerResp),
         R(ready(), CtiLineUpdateAutoAcceptCallStatusRes::myType.id, &C::ready_CtiLineUpdateAutoAcceptCallStatusRes),
@@ -70,6 +74,52 @@ void CTIHandler::ready_CtiLineSetForwardRes(SdlSignal& s)
     const auto& a = static_cast<const CtiLineSetForwardRes&>(s);
     if (failedAnswer(a.mAsyncResp, a.mResult, "")) return;
     OutputCtiMessage(lineResponse<CCtiApiLineSetForwardResponse>(a));
+}
+
+// The line's capabilities, calls and forward settings as call control
+// answered them; a refused or timed-out query is a failure under the
+// client's id.
+void CTIHandler::ready_CtiLineInfoRes(SdlSignal& s)
+{
+    const auto& a = static_cast<const CtiLineInfoRes&>(s);
+    if (failedAnswer(a.mAsyncResp, a.mResult, "Line get info request failure")) return;
+    const CtiLineInfoSigs& i = a.mLineInfo;
+    auto r = lineResponse<CCtiApiLineGetInfoResponse>(a);
+    r.mLineHandle = a.mLineHandle;
+    r.mbCanBlindTransfer = i.blindtransfer;
+    r.mbCanCompleteCall = i.callCompletion;
+    r.mbCanConference = i.conf;
+    r.mbCanForward = i.callForward;
+    r.mbCanHold = i.hold;
+    r.mbCanPark = i.callPark;
+    r.mbCanTransfer = i.transfer;
+    const uint32_t calls = std::min<uint32_t>(i.numCalls, CtiLineInfoSigs::kMaxCalls);
+    r.mNumActiveCalls = calls;
+    r.mMaxActiveCalls = static_cast<CTI_UINT>(i.MaxActiveCalls);
+    r.mNumCallsOnHold = static_cast<CTI_UINT>(i.numCallsOnHold);
+    r.mMaxCallsOnHold = static_cast<CTI_UINT>(i.MaxCallsOnHold);
+    r.mNumHoldPending = static_cast<CTI_UINT>(i.numHoldPending);
+    r.mMaxHoldPending = static_cast<CTI_UINT>(i.MaxHoldPending);
+    r.mMessageWaitingLampMode = i.messageWaitingLampMode;
+    r.mDeviceName = i.deviceName;
+    r.mLineDir = i.lineDir;
+    for (uint32_t n = 0; n < calls; ++n) r.mCallHandles[n] = i.callHandle[n];
+    r.mNumCalls = calls;
+    const struct {
+        const CCtiApiAddress& destination;
+        bool active;
+        uint32_t on, off;
+    } forwards[] = {{i.cFwdAllDestn, i.forwardAllActive, 1, 0},
+                    {i.cFwdBusyDestn, i.forwardBusyActive, 2, 3},
+                    {i.cFwdNoAnsDestn, i.forwardNoAnsActive, 4, 5}};
+    for (size_t n = 0; n < std::size(forwards); ++n) {
+        r.mCallForwardInfo[n].mForwardAddr = forwards[n].destination;
+        r.mCallForwardInfo[n].mcfwdType = forwards[n].active ? forwards[n].on : forwards[n].off;
+    }
+    r.mNumFwdInfo = static_cast<CTI_UINT>(std::size(forwards));
+    r.mNumParkedCalls = static_cast<CTI_UINT>(i.numParkedCalls);
+    r.mPartition = i.partition;
+    OutputCtiMessage(r);
 }
 
 void CTIHandler::ready_CtiLineSetMessageWaitingRes(SdlSignal& s)

@@ -158,6 +158,43 @@ TEST_P(LineSettings, ForwardAllIsSwitchedOnAndOff)
         << storedForwardAll();
 }
 
+// A line query is answered from call control's view of the line: its
+// forward all once set, and no call up; a query call
+// control leaves unanswered is refused under the client's id once the
+// line's request time has run out.
+TEST_P(LineSettings, ALineQueryShowsForwardAndIsRefusedWhenUnanswered)
+{
+    const auto query = [&](int ms = kFrameMs) -> std::optional<std::string> {
+        const uint32_t id = mApp.nextRequestId++;
+        qbetest::Message m;
+        m.with("mApiRequestID", id).with("mApiLineHandle", mLine.first, mLine.second);
+        if (!mApp.client.send(qbetest::encode("LineGetInfoRequest", m))) return std::nullopt;
+        const auto answer = mApp.answerTo(id, pdu("LineGetInfoResponse"), ms);
+        EXPECT_TRUE(answer.has_value()) << "no answer to the line query " << id << output();
+        return answer;
+    };
+    ASSERT_EQ(setForward(kForwardAllOn, "1002"), 0u) << output();
+    ASSERT_TRUE(forwardEvent().has_value());
+    const auto forwarded = query();
+    ASSERT_TRUE(forwarded);
+    ASSERT_EQ(pduOf(*forwarded), pdu("LineGetInfoResponse")) << std::hex << resultOf(*forwarded);
+    const auto f = qbetest::decode(*forwarded);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->handle("mLineHandle"), mLine);
+    EXPECT_EQ(f->text("mLineDir"), kLineA);
+    EXPECT_EQ(f->word("mCallForwardInfo[0].mcfwdType"), kForwardAllOn);
+    EXPECT_EQ(f->text("mCallForwardInfo[0].mForwardAddr"), "1002");
+    EXPECT_EQ(f->word("mNumActiveCalls"), 0u);
+
+    const auto station = stationThatHeard("CtiLineInfoReq");
+    ASSERT_TRUE(station);
+    script(*station, SimScriptReq("CtiLineInfoReq", 0));
+    const auto silent = query(3 * kFrameMs);
+    ASSERT_TRUE(silent);
+    EXPECT_EQ(pduOf(*silent), kPduGenericFailure);
+    EXPECT_EQ(resultOf(*silent), 0x8CCC0001u) << std::hex << resultOf(*silent);
+}
+
 // Call control's report of the change reaches the client as a forward
 // event, on and off.
 TEST_P(LineSettings, TheForwardChangeIsReportedBack)

@@ -106,13 +106,22 @@ TEST_F(MakeRun, TheDemoUsersCertificateLogsInOverTlsAndSigtermStopsEverything)
     const auto outcome = servertest::frameOf(app, servertest::kPduOpenOutcome, 30000);
     ASSERT_TRUE(outcome.has_value()) << said();
     EXPECT_EQ(get32(*outcome, 32), 0u) << servertest::itemText(*outcome, 56);
+    // The server's console reaches its output file while it runs.
+    const auto console = [&] {
+        std::ifstream in(path("/server-output.txt"));
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_TRUE(eventually([&] { return console().find("Writing on separate thread.") != std::string::npos; },
+                           30000))
+        << console();
 
     // SIGTERM, as make passes it on: the script stops the server (which
     // ends the client's connection) and the others, and ends itself.
     ASSERT_EQ(kill(mPid, SIGTERM), 0);
     ASSERT_TRUE(eventually([&] { return waitpid(mPid, &status, WNOHANG) == mPid; }, 60000)) << said();
     mPid = -1;
-    EXPECT_TRUE(WIFEXITED(status)) << status;
+    // A clean stop is no error for make.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << said();
     EXPECT_TRUE(app.closedByServer(30000));
     qbetest::QbeTestClient late;
     EXPECT_FALSE(late.connect("127.0.0.1", mTcpPort, 1000));

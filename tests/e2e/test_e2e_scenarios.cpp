@@ -190,7 +190,8 @@ TYPED_TEST(Scenarios, ASecondApplicationHearsTheSameCallUnderItsOwnHandles)
 }
 
 // Digits played on a connected call: the request is answered, the playing
-// line hears them complete and the other party's line hears each digit.
+// line hears them complete under the request's own id and the other
+// party's line hears each digit.
 TYPED_TEST(Scenarios, DigitsPlayedOnACallReachTheOtherParty)
 {
     auto& k = this->c();
@@ -200,8 +201,15 @@ TYPED_TEST(Scenarios, DigitsPlayedOnACallReachTheOtherParty)
     qbetest::Message digits;
     for (size_t i = 0; i < played.size(); ++i) digits.with("mDtmfDigits[" + std::to_string(i) + "]", played[i]);
     digits.withCount("mDtmfDigits", static_cast<uint32_t>(played.size()));
+    // Ids apart from the manager's own numbering, so a completion that
+    // carries another number than the client's shows.
+    k.first.nextRequestId += 1000;
+    const uint32_t playId = k.first.nextRequestId;
     callRequest(k.first, "LineCallPlayDTMFRequest", k.a, calls->first, digits);
-    EXPECT_TRUE(k.first.hears("LineCallPlayDTMFCompletedEvent", kFrameMs)) << kept(k.first);
+    const auto completed = k.first.awaitMessage("LineCallPlayDTMFCompletedEvent");
+    ASSERT_TRUE(completed) << kept(k.first);
+    EXPECT_EQ(completed->word("mApiRequestID"), playId) << kept(k.first);
+    EXPECT_EQ(completed->word("mApiResult"), 0u);
     std::vector<uint32_t> heard;
     for (size_t n = 0; n < played.size(); ++n) {
         const auto e = k.first.await([&](const std::string& f) {

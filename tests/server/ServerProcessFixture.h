@@ -13,8 +13,10 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "Sdl/runtime/PlexorRoot.h"
 #include "auth/DVNEncryption.h"
 #include "auth/DVNSessionEncryption.h"
 #include "platform/IpPrefsService.h"
@@ -67,12 +70,34 @@ protected:
             kill(mPid, SIGKILL);
             waitpid(mPid, nullptr, 0);
         }
+        // A killed server's shared memory lies outside the root.
+        for (const std::string& name : sharedObjects())
+            if (name[0] != '/') shm_unlink(("/" + name).c_str());
         std::error_code ignored;
         // PLEXOR_TEST_KEEP_ROOT keeps the installation and its traces for a look.
         if (!std::getenv("PLEXOR_TEST_KEEP_ROOT")) fs::remove_all(mRoot, ignored);
     }
 
     std::string underRoot(const std::string& absolute) const { return mRoot + absolute; }
+
+    // What a server under the root made and left: its shared-memory objects
+    // (by their names in /dev/shm) and the files of the root's /dev/shm
+    // folder (by their paths), sorted.
+    std::vector<std::string> sharedObjects() const
+    {
+        std::string prefix;
+        {
+            plexor::test::ScopedEnv at("PLEXOR_ROOT", mRoot.c_str());
+            prefix = plexorShmName("").substr(1);
+        }
+        std::vector<std::string> left;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator("/dev/shm", ec))
+            if (e.path().filename().string().rfind(prefix, 0) == 0) left.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(underRoot("/dev/shm"), ec)) left.push_back(e.path().string());
+        std::sort(left.begin(), left.end());
+        return left;
+    }
 
     void writeFile(const std::string& absolute, const std::string& bytes, mode_t mode = 0644)
     {
@@ -101,6 +126,9 @@ protected:
         spec.setEnv.insert(spec.setEnv.end(), mEnv.begin(), mEnv.end());
         spec.unsetEnv = {"PLEXOR_DB", "PLEXOR_DB_PUBLISHER"};
         spec.output = underRoot("/server-output.txt");
+        // A sanitizer's report or a library's complaint is the server's own
+        // reason too.
+        spec.outputStderr = true;
         mPid = plexor::test::spawnProcess(spec);
         ASSERT_GT(mPid, 0) << program;
     }
@@ -121,6 +149,31 @@ protected:
         if (!ended) return -1;
         mPid = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Connects the client once the server listens on the port. False when
+    // the server ended first (its status is then in mEndedWith) or did not
+    // listen in time; serverSaid() tells which, with the server's output.
+    bool connectWhenListening(qbetest::QbeTestClient& client, unsigned port)
+    {
+        bool connected = false;
+        eventually([&] {
+            int status = 0;
+            if (mPid > 0 && waitpid(mPid, &status, WNOHANG) == mPid) {
+                mPid = -1;
+                mEndedWith = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                return true;
+            }
+            return connected = client.connect("127.0.0.1", port, 1000);
+        }, kListeningMs, std::chrono::milliseconds(50));
+        return connected;
+    }
+    std::string serverSaid() const
+    {
+        const std::string how = mEndedWith ? "the server ended with status " + std::to_string(*mEndedWith)
+                                : mPid > 0  ? std::string("the server runs but does not listen")
+                                            : std::string("the server is not running");
+        return how + "; its output:\n" + output();
     }
 
     std::string output() const
@@ -147,6 +200,7 @@ protected:
     std::string mRoot;
     std::string mProgram;
     pid_t mPid = -1;
+    std::optional<int> mEndedWith;   // the status (or 128 + signal) of a server that ended unasked
     std::vector<std::pair<std::string, std::string>> mEnv;   // set in the server's environment
 };
 

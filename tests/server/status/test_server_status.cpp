@@ -6,8 +6,10 @@
 #include "tests/server/ServerProcessFixture.h"
 
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "AlarmInterface/AlarmCatalogs.h"
@@ -25,23 +27,28 @@ constexpr unsigned kServerNode = 2;
 constexpr uint32_t kPduClose = 9, kPduCloseResponse = 10;
 constexpr int kFrameMs = 30000;
 
+// A reader program's report; empty when it did not end with status 0, so
+// that no wait on its values passes on a reader that failed.
 std::string run(const std::string& root, const std::string& program, const std::string& args)
 {
     const std::string command = "PLEXOR_ROOT='" + root + "' " + plexor::test::buildDir() + "/tools/" + program + " " + args;
     std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return "";
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    const int status = ::pclose(p);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : std::string();
 }
 
-// Counter values of class 1 instance 0 by counter index, from the reader
-// program's report; the open's result under "open".
-std::map<std::string, long> counters(const std::string& report)
+// Counter values of class 1 instance 0 by counter index ("c<index>"), from
+// the reader program's report; the open's result under "open". A value the
+// reader failed to read is there without a value; a report without its
+// closing "end" line gives nothing, so a missing key never reads as 0.
+std::map<std::string, std::optional<long>> counters(const std::string& report)
 {
-    std::map<std::string, long> out;
+    std::map<std::string, std::optional<long>> out;
+    bool ended = false;
     std::istringstream in(report);
     for (std::string line; std::getline(in, line);) {
         std::istringstream words(line);
@@ -59,10 +66,20 @@ std::map<std::string, long> counters(const std::string& report)
         } else if (kind == "value") {
             std::string instance, counter, value;
             words >> instance >> counter >> value;
-            if (instance == "0" && value != "failed") out["c" + counter] = std::stol(value);
+            if (instance != "0") continue;
+            out["c" + counter] = value == "failed" ? std::nullopt : std::optional<long>(std::stol(value));
+        } else if (kind == "end") {
+            ended = true;
         }
     }
-    return out;
+    return ended ? out : std::map<std::string, std::optional<long>>();
+}
+
+std::string joined(const std::vector<std::string>& names)
+{
+    std::string all;
+    for (const std::string& n : names) all += n + "\n";
+    return all;
 }
 
 class ServerStatus : public DemoLogin {
@@ -92,7 +109,7 @@ protected:
         mSim.stop();
         DemoLogin::TearDown();
     }
-    std::map<std::string, long> read() { return counters(run(mRoot, "plexor-pireader", "")); }
+    std::map<std::string, std::optional<long>> read() { return counters(run(mRoot, "plexor-pireader", "")); }
     std::string providers() { return run(mRoot, "plexor-vtxreader", "provider"); }
     template <class F>
     bool until(F f)
@@ -136,9 +153,9 @@ TEST_P(ServerStatus, CountersFollowClientsAndTheCallControlLink)
     EXPECT_TRUE(until([&] { return read()["c3"] == 1; })) << run(mRoot, "plexor-pireader", "");
     {
         qbetest::QbeTestClient first, second;
-        ASSERT_TRUE(connectOnceListening(first, mTcpPort));
+        ASSERT_TRUE(connectWhenListening(first, mTcpPort)) << serverSaid();
         EXPECT_TRUE(until([&] { return read()["c2"] == 1; }));
-        ASSERT_TRUE(connectOnceListening(second, mTcpPort));
+        ASSERT_TRUE(connectWhenListening(second, mTcpPort)) << serverSaid();
         EXPECT_TRUE(until([&] { return read()["c2"] == 2; }));
     }
     EXPECT_TRUE(until([&] { return read()["c2"] == 0; }));
@@ -149,6 +166,50 @@ TEST_P(ServerStatus, CountersFollowClientsAndTheCallControlLink)
     c = read();
     EXPECT_EQ(c["open"], 0);
     EXPECT_EQ(c["state"], 3);  // the writer ended normally
+}
+
+// A stop by SIGTERM removes every shared-memory object and lock file the
+// server made, so no reader takes the stop for a crash; a killed server's
+// status still reads as crashed.
+TEST_P(ServerStatus, ASigtermStopLeavesNothingInSharedMemoryAndAKillLeavesACrash)
+{
+    start();
+    int32_t startTime = 0, stateId = 0;
+    const auto up = [&] {
+        plexor::test::ScopedEnv root("PLEXOR_ROOT", mRoot.c_str());
+        return mmfControl::PlexorisUp(startTime, stateId);
+    };
+    ASSERT_TRUE(until(up)) << output();
+    ASSERT_TRUE(until([&] { return read()["c4"] == 0x100000; })) << output();
+    qbetest::QbeTestClient client;
+    ASSERT_TRUE(connectWhenListening(client, mTcpPort)) << serverSaid();
+    ASSERT_FALSE(sharedObjects().empty());
+    stopServer();
+    EXPECT_FALSE(up());
+    // Only the counters' regions stay, so that their readers can tell this
+    // normal end from a crash; the status table and its lock are gone.
+    std::vector<std::string> stayed = sharedObjects();
+    stayed.erase(std::remove_if(stayed.begin(), stayed.end(),
+                                [](const std::string& n) { return n.find("Category_") != std::string::npos; }),
+                 stayed.end());
+    EXPECT_EQ(joined(stayed), "");
+    auto c = read();
+    EXPECT_EQ(c["open"], 0);
+
+    ASSERT_NO_FATAL_FAILURE(listenOnFreePorts());
+    start();
+    ASSERT_TRUE(until(up)) << output();
+    ::kill(mPid, SIGKILL);
+    waitpid(mPid, nullptr, 0);
+    mPid = -1;
+    EXPECT_FALSE(up());
+    const std::vector<std::string> left = sharedObjects();
+    const auto named = [&](const std::string& part) {
+        return std::any_of(left.begin(), left.end(), [&](const std::string& n) { return n.find(part) != std::string::npos; });
+    };
+    EXPECT_TRUE(named("DVN_PlexorstatusFile")) << joined(left);
+    EXPECT_TRUE(named("DVN_PlexorstatusLock")) << joined(left);
+    EXPECT_EQ(read()["open"], -5000);
 }
 
 TEST_P(ServerStatus, AKilledServerReadsAsCrashedAndARestartAsANewWriter)
@@ -166,7 +227,7 @@ TEST_P(ServerStatus, AKilledServerReadsAsCrashedAndARestartAsANewWriter)
     })) << run(mRoot, "plexor-pireader", "");
     // Stopped once it serves (not in the middle of its start).
     qbetest::QbeTestClient client;
-    EXPECT_TRUE(connectOnceListening(client, mTcpPort)) << output();
+    EXPECT_TRUE(connectWhenListening(client, mTcpPort)) << serverSaid();
 }
 
 TEST_P(ServerStatus, WithoutTheIndexFileTheServerStillServesALogin)
@@ -174,7 +235,7 @@ TEST_P(ServerStatus, WithoutTheIndexFileTheServerStillServesALogin)
     fs::remove(underRoot("/usr/local/zq/conf/PIStore.xml"));
     start();
     qbetest::QbeTestClient client;
-    ASSERT_TRUE(connectOnceListening(client, mTcpPort)) << output();
+    ASSERT_TRUE(connectWhenListening(client, mTcpPort)) << serverSaid();
     const auto outcome = login(client, mPassword, 100);
     ASSERT_TRUE(outcome.has_value()) << output();
     EXPECT_EQ(get32(*outcome, 32), 0u);
@@ -189,7 +250,7 @@ TEST_P(ServerStatus, ALoginAndItsCloseTurnOneProviderRow)
         ASSERT_TRUE(until([&] { return mmfControl::PlexorisUp(startTime, stateBefore); })) << output();
     }
     qbetest::QbeTestClient client;
-    ASSERT_TRUE(connectOnceListening(client, mTcpPort)) << output();
+    ASSERT_TRUE(connectWhenListening(client, mTcpPort)) << serverSaid();
     const auto outcome = login(client, mPassword, 200);
     ASSERT_TRUE(outcome.has_value()) << output();
     ASSERT_EQ(get32(*outcome, 32), 0u);
@@ -226,7 +287,7 @@ TEST_P(ServerStatus, ARefusedLoginLeavesAFailedRowThatItsShutdownCloses)
 {
     start();
     qbetest::QbeTestClient client;
-    ASSERT_TRUE(connectOnceListening(client, mTcpPort)) << output();
+    ASSERT_TRUE(connectWhenListening(client, mTcpPort)) << serverSaid();
     const auto outcome = login(client, mPassword + "x", 400);
     ASSERT_TRUE(outcome.has_value()) << output();
     ASSERT_EQ(get32(*outcome, 32), 0x8CCC0060u);
