@@ -206,6 +206,7 @@ void SimCallModel::existingCall(const SimLeg& leg, CtiExistingCallEventSigs& e) 
     e.globalCallHandle = gchOf(c.id);
     e.callHandle = handleOf(leg);
     e.callState = leg.state;
+    e.bRemoteInUse = leg.remoteInUse;
     e.callOrigin = leg.origin ? CtiCallOrigin_OutBound : CtiCallOrigin_Kind1;
     e.farEndpointDorvaneId = node();
     e.endpointType = CtiEndpointType_In_Cluster;

@@ -49,22 +49,37 @@ uint32_t SimCallModel::transfer(SimEmitter& out, uint32_t legId, uint32_t consul
     SimLeg* second = farLeg(*b);
     if (!first || !second) return simresult::kInvalidCallState;
     // A consult call still ringing is no call to transfer to.
-    if (b->state != CtiConnectedState) return simresult::kInvalidCallState;
+    if (b->state == CtiDialtoneState || b->state == CtiDialingState || b->state == CtiRingbackState)
+        return simresult::kInvalidCallState;
     SimCall& kept = mCalls.at(a->callId);
     const uint32_t goneCall = b->callId;
     // The far parties now talk to each other in the first call.
     const SimCall gone = mCalls.at(goneCall);
+    const SimLine* controller = a->line;
     removeLeg(out, a->id, kCloseMoved);
     removeLeg(out, b->id, kCloseMoved);
-    mCalls.at(goneCall).legs.erase(std::remove(mCalls.at(goneCall).legs.begin(), mCalls.at(goneCall).legs.end(), second->id),
-                                   mCalls.at(goneCall).legs.end());
+    // The appearances watching the controller leave with it; those watching
+    // the moved party move with it.
+    for (uint32_t id : std::vector<uint32_t>(kept.legs))
+        if (const SimLeg* w = find(id); w && w->remoteInUse && sameNumber(w->line, controller)) removeLeg(out, id, kCloseMoved);
+    std::vector<uint32_t> moving;
+    for (uint32_t id : std::vector<uint32_t>(mCalls.at(goneCall).legs)) {
+        const SimLeg* m = find(id);
+        if (m == second || (m && m->remoteInUse && sameNumber(m->line, second->line)))
+            moving.push_back(id);
+        else
+            removeLeg(out, id, kCloseMoved);
+    }
     mCalls.erase(goneCall);
-    second->callId = kept.id;
-    kept.legs.push_back(second->id);
     kept.calling = first->line ? first->line->dn : kept.calling;
     kept.called = second->line ? second->line->dn : gone.called;
     kept.lastRedirecting = gone.calling;
-    sendGchChange(out, *second, goneCall);
+    for (uint32_t id : moving) {
+        SimLeg& m = mLegs.at(id);
+        m.callId = kept.id;
+        kept.legs.push_back(id);
+        sendGchChange(out, m, goneCall);
+    }
     for (SimLeg* p : {first, second}) {
         sendInfoChange(out, *p);
         if (heldState(p->state) || p->state == CtiConnectedState) {

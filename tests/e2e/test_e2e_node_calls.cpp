@@ -130,9 +130,7 @@ TYPED_TEST(NodeCalls, ASharedNumbersAppearancesRingWatchAndTakeTheCallBack)
     EXPECT_EQ(atShared->state, kOffering);
     callRequest(k.app, "LineCallAnswerRequest", k.b2, atShared->call);
     EXPECT_TRUE(state(k.app, k.b2, kConnected, atShared->call));
-    const auto watching = this->stateEvent(k.b, kRemoteInUse, calls->second);
-    ASSERT_TRUE(watching);
-    EXPECT_EQ(watching->word("mbRemoteInUse"), 1u);
+    EXPECT_TRUE(state(k.app, k.b, kRemoteInUse, calls->second));
     EXPECT_TRUE(state(k.app, k.a, kConnected, calls->first));
 
     callRequest(k.app, "LineCallHoldRequest", k.b2, atShared->call);

@@ -80,6 +80,19 @@ TEST_F(SharedLine, EveryAppearanceRingsTheAnswererTalksAndTheOthersSeeItInUse)
          kOutgoing + " State(" CONNECTED ") " + kEnd,
          kIncoming + " State(" CONNECTED ") State(" ONHOLD ") State(" REMOTE_IN_USE ") " + kEnd,
          kIncoming + " State(" REMOTE_IN_USE ") State(" ONHOLD ") State(" CONNECTED ") " + kEnd},
+        {"a consult answered at one appearance is transferred, watched on",
+         [](SharedLine& t) {
+             t.dial(3, "1001");
+             t.answerOn(1);
+             const CCtiApiCallHandle first = t.callOn(3);
+             t.setup<CtiLineCallTransferSetupReq>(3, "1002");
+             t.answerOn(2);
+             t.complete<CtiLineCallTransferCompleteReq>(3, first);
+             t.hangUp(1);
+         },
+         kIncoming + " State(" CONNECTED ") Info State(" CONNECTED ") " + kEnd,
+         kIncoming + " State(" CONNECTED ") Gch Info State(" CONNECTED ") " + kEnd,
+         kIncoming + " State(" REMOTE_IN_USE ") Gch " + kEnd},
         {"the caller gives up while both ring",
          [](SharedLine& t) {
              t.dial(1, "1002");
