@@ -18,6 +18,7 @@
 #include <ace/INET_Addr.h>
 #include <ace/Sock_Connect.h>
 
+#include "SDITrace/SdiAppTrace.h"
 #include "Sdl/link/SdlLinkControl.h"
 #include "Sdl/runtime/SdlService.h"
 #include "Utilities/ZQUtility.h"
@@ -27,6 +28,7 @@
 #include "dbaccess/changes/CTIDbChangeNotify.h"
 #include "db/MmmanService.h"
 #include "db/dBProcs.h"
+#include "qbe/QbeTrace.h"
 #include "server/ServerTrace.h"
 #include "server/StandIns.h"
 #include "server/Watchdog.h"
@@ -43,6 +45,8 @@ constexpr size_t kHostChars = 254;
 constexpr size_t kMaxGroups = 65536;
 constexpr mode_t kWritableByOthers = S_IWGRP | S_IWOTH;
 constexpr size_t kAddressChars = 60;
+// The codec's lines go to the server's SDI trace, asked before formatting.
+constexpr QbeTrace::Destination kCodecTrace{&sdiapp::on, &sdiapp::write};
 
 const StartupStepEntry kSteps[] = {
     {StartupStep::ReadDefaults, StandIn::DbAccess, "Plexor Main Thread ERROR - ReadDefaults FAILED, shutting down",
@@ -277,6 +281,7 @@ void endProcess(int status)
 void* plexorMain(void* arg)
 {
     dBProcs& procs = *static_cast<dBProcs*>(arg);
+    QbeTrace::setDestination(&kCodecTrace);
     learnOwnAddresses();
     if (ZQProcMon::runState().get() == watchdog::kRunNull)
         ZQProcMon::zqStateChange(watchdog::kRunInitializing, "Normal SdlState Change");

@@ -3,6 +3,7 @@
 // closes it.
 
 #include "E2eCluster.h"
+#include "E2eTraceFiles.h"
 
 using namespace e2e;
 
@@ -115,6 +116,27 @@ TEST_P(Devices, ASeededPhoneOpensAsADeviceAndAnswersItsRequests)
     // Closed, its handle is no longer the session's to name.
     EXPECT_EQ(onDevice(app, "DeviceSetLampModeRequest", lamp(1), "DeviceSetLampModeResponse"),
               (Answer{kPduGenericFailure, 0x8CCC0004}));
+}
+
+// A request the codec refuses is answered with the codec's code, and the
+// codec's own error line reaches the server's trace file: the seeded trace
+// level takes the error mask (0x10800) and leaves out the codec's detailed
+// lines (0x400800), which are asked of the trace before they are formatted.
+TEST_P(Devices, TheCodecsRefusalOfALongResourceNameReachesTheServersTrace)
+{
+    App app;
+    ASSERT_TRUE(login(app)) << output();
+    const std::string name(33, 'm');
+    EXPECT_EQ(onDevice(app, "DeviceAllocateMediaResourceRequest",
+                       qbetest::Message().with("mMediaResourceName", name.c_str()).with("mNumberOfPorts", 4u),
+                       "DeviceAllocateMediaResourceResponse"),
+              (Answer{kPduGenericFailure, 0x8CCC0024}));
+    const std::string line = "CQBEParser::parse_DeviceAllocateMediaResourceRequest() caught exception error=2362179620";
+    const TraceFiles trace(underRoot("/var/log"));
+    EXPECT_TRUE(eventually([&] { return trace.all().find(line) != std::string::npos; }, servertest::kListeningMs,
+                           std::chrono::milliseconds(200)))
+        << output();
+    EXPECT_EQ(TraceFiles::count(trace.all(), "CQBEParser::ParseQbeMessage: PDU#="), 0u);
 }
 
 // The demo user is a super provider: a device of its list is acquired at
