@@ -31,6 +31,21 @@ public:
         getsockname(mFd, reinterpret_cast<sockaddr*>(&a), &len);
         mPort = ntohs(a.sin_port);
     }
+    // That port on that address, held only when no socket of the machine
+    // is bound there yet: the bind is made before SO_REUSEADDR is set, so
+    // a port another program holds or listens on is refused (number() 0).
+    HeldPort(const char* address, unsigned port)
+    {
+        mFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        inet_pton(AF_INET, address, &a.sin_addr);
+        if (bind(mFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
+        const int on = 1;
+        setsockopt(mFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        mPort = port;
+    }
     ~HeldPort()
     {
         if (mFd >= 0) close(mFd);
