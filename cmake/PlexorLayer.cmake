@@ -17,11 +17,74 @@ function(plexor_layer target)
   target_link_libraries(${target} PUBLIC ${L_DEPS} Threads::Threads)
 endfunction()
 
-# plexor_layer_tests(<target> [DEPS <libs>...] [COST <n>])
+# Test units are compiled in batches of PLEXOR_UNITY_BATCH: each batch is one
+# generated unit that includes its sources by their path from the tree's root,
+# so googletest, the fixtures and the headers they share are compiled once a
+# batch rather than once a unit, and the generated text is the same in every
+# clone (the compiler cache serves them all). The units of a batch share one
+# scope: a unit whose names (in an anonymous namespace, static, or a macro)
+# clash with another's is listed ALONE and compiled by itself.
+set(PLEXOR_UNITY_BATCH 6 CACHE STRING "Test units compiled as one (1: each by itself)")
+
+# plexor_batched_sources(<out> <target> <sources>... [ALONE <names>...])
+# The units to compile for these sources: the batches and the units alone.
+function(plexor_batched_sources out target)
+  cmake_parse_arguments(B "" "" "ALONE" ${ARGN})
+  set(srcs ${B_UNPARSED_ARGUMENTS})
+  list(SORT srcs)
+  set(alone "")
+  set(batched "")
+  foreach(src IN LISTS srcs)
+    get_filename_component(name ${src} NAME)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+    if(PLEXOR_UNITY_BATCH LESS_EQUAL 1 OR name IN_LIST B_ALONE OR rel MATCHES "^\\.\\.")
+      list(APPEND alone ${src})
+    else()
+      list(APPEND batched ${rel})
+    endif()
+  endforeach()
+  set(units ${alone})
+  set(text "")
+  set(count 0)
+  set(index 0)
+  list(LENGTH batched left)
+  foreach(rel IN LISTS batched)
+    string(APPEND text "#include \"${rel}\"\n")
+    math(EXPR count "${count} + 1")
+    math(EXPR left "${left} - 1")
+    if(count EQUAL PLEXOR_UNITY_BATCH OR left EQUAL 0)
+      set(batch ${CMAKE_CURRENT_BINARY_DIR}/${target}_batches/batch_${index}.cpp)
+      # Written only when its text changes, so a new configure rebuilds nothing.
+      file(CONFIGURE OUTPUT ${batch} CONTENT "// ${target}: units compiled as one.\n${text}")
+      # Types of a unit's anonymous namespace now live in an included file.
+      set_source_files_properties(${batch} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+      list(APPEND units ${batch})
+      set(text "")
+      set(count 0)
+      math(EXPR index "${index} + 1")
+    endif()
+  endforeach()
+  # Batches of an earlier configure that are no longer made.
+  file(GLOB stale ${CMAKE_CURRENT_BINARY_DIR}/${target}_batches/batch_*.cpp)
+  foreach(old IN LISTS stale)
+    if(NOT old IN_LIST units)
+      file(REMOVE ${old})
+    endif()
+  endforeach()
+  foreach(rel IN LISTS batched)
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/${rel} PROPERTIES HEADER_FILE_ONLY ON)
+    list(APPEND units ${PROJECT_SOURCE_DIR}/${rel})
+  endforeach()
+  set(${out} ${units} PARENT_SCOPE)
+endfunction()
+
+# plexor_layer_tests(<target> [DEPS <libs>...] [COST <n>] [ALONE <names>...] [UNBATCHED])
 # One test executable per layer folder under tests/, every .cpp in it; COST
-# puts its suites ahead of cheaper ones when ctest has no timings yet.
+# puts its suites ahead of cheaper ones when ctest has no timings yet; ALONE
+# names units compiled by themselves, out of the batches; UNBATCHED compiles
+# every unit by itself.
 function(plexor_layer_tests target)
-  cmake_parse_arguments(L "" "COST" "DEPS" ${ARGN})
+  cmake_parse_arguments(L "UNBATCHED" "COST" "DEPS;ALONE" ${ARGN})
   if(NOT L_COST)
     set(L_COST 0)
   endif()
@@ -35,10 +98,15 @@ function(plexor_layer_tests target)
   if(NOT srcs)
     return()
   endif()
-  if(PLEXOR_SANITIZE)
-    list(APPEND srcs ${PROJECT_SOURCE_DIR}/tests/LeakSuppressions.cpp)
+  if(L_UNBATCHED)
+    set(units ${srcs})
+  else()
+    plexor_batched_sources(units ${target} ${srcs} ALONE ${L_ALONE})
   endif()
-  add_executable(${target} ${srcs})
+  if(PLEXOR_SANITIZE)
+    list(APPEND units ${PROJECT_SOURCE_DIR}/tests/LeakSuppressions.cpp)
+  endif()
+  add_executable(${target} ${units})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${L_DEPS} plexor_support GTest::gtest GTest::gmock GTest::gtest_main)
   # A fixed-address executable starts without relocating the sanitizers'
