@@ -312,6 +312,8 @@ bool SdlConnectionBase::sendIt()
 void SdlConnectionBase::closeStream()
 {
     if (mStreamClosed) return;
+    // Frames waiting for a flush are tried now, as a write asked before the close.
+    if (mSdlSocketProtocol) mSdlSocketProtocol->flush();
     mStreamClosed = true;
     if (mSdlSocketProtocol) mSdlSocketProtocol->stop();
     if (net()) net()->asyncClose(mHandle, processId(), tag());
