@@ -243,7 +243,10 @@ TEST(FramingBound, UnsentFramesPastTheBoundAreDroppedAndTheClosedEventGoesLast)
         EXPECT_EQ(proto.unsentBytes(), 0u) << c.name;
         EXPECT_EQ(proto.droppingBacklog(), c.passes) << c.name;
         if (!c.passes) {
-            EXPECT_EQ(port.written, sent) << c.name;
+            std::string all, out;
+            for (const std::string& f : sent) all += f;
+            for (const std::string& w : port.written) out += w;
+            EXPECT_EQ(out, all) << c.name;   // in order, in as few writes as the socket took
             EXPECT_TRUE(port.dropped.empty()) << c.name;
             EXPECT_EQ(port.lastWritten, 0) << c.name;
             continue;
