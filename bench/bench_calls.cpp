@@ -16,6 +16,11 @@
 // - Open lines: 50 sessions each open 1,000 lines; the time to open them
 //   all and the server's resident memory per open line, beside the same
 //   count of entries in a plain hash map.
+// At each asked rate the busy hour also gives the fan-out latency of the
+// first pair's calls (p50, p99, p99.9, beside a bare loopback frame's on
+// the server's own two cores), the server's CPU time per call beside the
+// stand-in alone's, and the cores the server used; it goes on through every
+// asked rate, so the rates above the ceiling are measured too.
 // Each figure is min / median / max over five rounds.
 // Options: --pairs=N (1000), --rate=CALLS_PER_SECOND (2000), --seconds=S (5),
 // --talk-ms=MS (50), --sessions=N (50), --lines-per-session=N (1000),
@@ -25,7 +30,10 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -33,6 +41,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <thread>
 #include <unordered_map>
 
@@ -46,6 +56,52 @@ using namespace plexor::bench;
 
 constexpr unsigned kAloneNode = 3;
 constexpr const char* kAloneAddress = "127.0.0.3";
+
+// The server's cores, where the bare-frame peer runs too.
+const std::vector<int> kServerCores = {0, 1};
+
+// The calling thread on the cores until the guard ends.
+class PinnedTo {
+public:
+    explicit PinnedTo(const std::vector<int>& cores)
+    {
+        mSaved = sched_getaffinity(0, sizeof mBefore, &mBefore) == 0;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int c : cores) CPU_SET(c, &set);
+        sched_setaffinity(0, sizeof set, &set);
+    }
+    ~PinnedTo()
+    {
+        if (mSaved) sched_setaffinity(0, sizeof mBefore, &mBefore);
+    }
+
+private:
+    cpu_set_t mBefore;
+    bool mSaved = false;
+};
+
+// CPU seconds a process has used, user and system, all its threads.
+double cpuSeconds(pid_t pid)
+{
+    std::string line;
+    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(line.substr(close + 2));
+    std::string skip;
+    for (int i = 0; i < 11; ++i) fields >> skip;   // state .. cmajflt
+    double user = 0, system = 0;
+    fields >> user >> system;
+    return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The value at a fraction of a sorted list.
+double at(const std::vector<double>& sorted, double fraction)
+{
+    if (sorted.empty()) return 0;
+    return sorted[std::min(sorted.size() - 1, static_cast<size_t>(static_cast<double>(sorted.size()) * fraction))];
+}
 
 struct Settings {
     int pairs = 1000;
@@ -79,6 +135,9 @@ bool listOption(const char* arg, const char* name, std::vector<int>& values)
 struct Bench : CallSetup {
     Settings settings;
     pid_t alonePid = -1;
+    // The first caller's line is open at this node too: its call states are
+    // heard here as the stand-in sends them.
+    bool watching = false;
 
     ~Bench() { stopChild(alonePid); }
 
@@ -98,14 +157,38 @@ struct Bench : CallSetup {
 
 std::vector<double> bareHopMicros(size_t frames, size_t size);
 
-void fanOutLatency(Bench& b)
+bool watchFirstCaller(Bench& b)
 {
+    if (b.watching) return true;
     const PhoneLine& caller = b.lines[0];
     const auto opened = b.node->openLine(kClusterNode, caller.device, caller.number, 1, kAnswerMs);
     if (!opened || *opened != 0) {
         std::printf("fan-out latency: the stand-in did not open %s here\n", caller.number.c_str());
-        return;
+        return false;
     }
+    b.watching = true;
+    return true;
+}
+
+// The call states heard here and the client's frames of the watched line,
+// paired in order: each pair's time in microseconds, sorted, and the count
+// of pairs whose states differ.
+std::vector<double> pairedMicros(const std::vector<HeardState>& direct, const std::vector<EventApp::Watched>& client,
+                                 int& mismatched)
+{
+    std::vector<double> micros;
+    const size_t n = std::min(direct.size(), client.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (direct[i].state != client[i].state) ++mismatched;
+        micros.push_back(std::chrono::duration<double, std::micro>(client[i].at - direct[i].at).count());
+    }
+    std::sort(micros.begin(), micros.end());
+    return micros;
+}
+
+void fanOutLatency(Bench& b)
+{
+    if (!watchFirstCaller(b)) return;
     EventApp& app = b.apps[0];
     app.startReading(b.apps[0].handles[0]);
     b.apps[1].startReading();
@@ -128,15 +211,9 @@ void fanOutLatency(Bench& b)
             client.insert(client.end(), got.begin(), got.end());
             return !direct.empty() && client.size() >= direct.size();
         }, kAnswerMs, std::chrono::milliseconds(20));
-        std::vector<double> micros;
-        const size_t n = std::min(direct.size(), client.size());
-        for (size_t i = 0; i < n; ++i) {
-            if (direct[i].state != client[i].state) ++mismatched;
-            micros.push_back(std::chrono::duration<double, std::micro>(client[i].at - direct[i].at).count());
-        }
-        pairedTotal += n;
+        const std::vector<double> micros = pairedMicros(direct, client, mismatched);
+        pairedTotal += micros.size();
         if (micros.empty()) continue;
-        std::sort(micros.begin(), micros.end());
         medians.push_back(micros[micros.size() / 2]);
         p99s.push_back(micros[std::min(micros.size() - 1, micros.size() * 99 / 100)]);
         const uint64_t frames = app.frames.load();
@@ -196,11 +273,13 @@ bool readFrame(int in, std::vector<char>& frame)
 std::vector<double> bareHopMicros(size_t frames, size_t size)
 {
     constexpr auto kGap = std::chrono::milliseconds(5);
+    const PinnedTo onServerCores(kServerCores);
     const auto [out, in] = loopbackPair();
     if (out < 0) return {};
     std::vector<Clock::time_point> sent(frames), arrived(frames);
     std::atomic<size_t> read{0};
     std::thread reader([&, in = in] {
+        const PinnedTo readerOnServerCores(kServerCores);
         std::vector<char> frame(size);
         for (size_t f = 0; f < frames && readFrame(in, frame); ++f) {
             arrived[f] = Clock::now();
@@ -228,10 +307,12 @@ std::vector<double> bareHopMicros(size_t frames, size_t size)
 // frame on another thread; seconds taken.
 double bareSocketSeconds(uint64_t frames, size_t size)
 {
+    const PinnedTo onServerCores(kServerCores);
     const auto [out, in] = loopbackPair();
     if (out < 0) return 0;
     const auto t0 = Clock::now();
     std::thread reader([&, in = in] {
+        const PinnedTo readerOnServerCores(kServerCores);
         std::vector<char> frame(size);
         for (uint64_t f = 0; f < frames && readFrame(in, frame); ++f) {
         }
@@ -274,8 +355,11 @@ bool busyHour(Bench& b, int rate)
 {
     Settings s = b.settings;
     s.rate = rate;
-    for (EventApp& app : b.apps) app.startReading();
+    b.apps[0].startReading(b.watching ? std::optional(b.apps[0].handles[0]) : std::nullopt);
+    b.apps[1].startReading();
     std::vector<double> callsPerHour, eventsPerSecond, aloneCallsPerHour, bareFramesPerSecond, failedCalls;
+    std::vector<double> p50s, p99s, p999s, bareP50s, bareP99s, cpuPerCall, aloneCpuPerCall, coresUsed;
+    int mismatched = 0;
     uint64_t completedAll = 0, unseen = 0;
     bool answered = true;
     const Refused refusedBefore = refusedSignals(b.cluster.root());
@@ -284,6 +368,9 @@ bool busyHour(Bench& b, int rate)
         const uint64_t idles[2] = {b.apps[0].idles.load(), b.apps[1].idles.load()};
         const uint64_t frames = b.apps[0].frames.load() + b.apps[1].frames.load();
         const uint64_t bytes = b.apps[0].bytes.load() + b.apps[1].bytes.load();
+        b.node->takeStates();
+        b.apps[0].takeWatched();
+        const double cpu0 = cpuSeconds(b.cluster.serverPid());
         const auto t0 = Clock::now();
         b.node->load(kClusterNode, static_cast<uint32_t>(s.pairs), static_cast<uint32_t>(s.rate),
                      static_cast<uint32_t>(s.talkMs));
@@ -300,6 +387,35 @@ bool busyHour(Bench& b, int rate)
         completedAll += completed;
         const auto t1 = b.bothSaw(idles, completed, kAnswerMs);
         const double took = seconds((t1 ? *t1 : Clock::now()) - t0);
+        const double cpu = cpuSeconds(b.cluster.serverPid()) - cpu0;
+        if (completed > 0) cpuPerCall.push_back(cpu / static_cast<double>(completed) * 1e6);
+        if (took > 0) coresUsed.push_back(cpu / took);
+        if (b.watching) {
+            // The watched line's last states may still be on their way.
+            std::vector<HeardState> direct;
+            std::vector<EventApp::Watched> client;
+            eventually([&] {
+                auto more = b.node->takeStates();
+                direct.insert(direct.end(), more.begin(), more.end());
+                auto got = b.apps[0].takeWatched();
+                client.insert(client.end(), got.begin(), got.end());
+                return client.size() >= direct.size();
+            }, 2000, std::chrono::milliseconds(20));
+            const std::vector<double> micros = pairedMicros(direct, client, mismatched);
+            if (!micros.empty()) {
+                p50s.push_back(at(micros, 0.5));
+                p99s.push_back(at(micros, 0.99));
+                p999s.push_back(at(micros, 0.999));
+                const uint64_t roundFramesSoFar = b.apps[0].frames.load() + b.apps[1].frames.load() - frames;
+                const uint64_t roundBytesSoFar = b.apps[0].bytes.load() + b.apps[1].bytes.load() - bytes;
+                const size_t size = roundFramesSoFar ? static_cast<size_t>(roundBytesSoFar / roundFramesSoFar) : 256;
+                const std::vector<double> bare = bareHopMicros(std::min<size_t>(micros.size(), 200), size);
+                if (!bare.empty()) {
+                    bareP50s.push_back(at(bare, 0.5));
+                    bareP99s.push_back(at(bare, 0.99));
+                }
+            }
+        }
         if (!t1) {
             const uint64_t seenA = (b.apps[0].idles.load() - idles[0]) / 2, seenB = (b.apps[1].idles.load() - idles[1]) / 2;
             unseen += completed - std::min(seenA, seenB);
@@ -314,14 +430,17 @@ bool busyHour(Bench& b, int rate)
 
         // The same load at the stand-in alone.
         const auto aloneBefore = b.node->figures(kAloneNode);
+        const double aloneCpu0 = cpuSeconds(b.alonePid);
         const auto a0 = Clock::now();
         b.node->load(kAloneNode, static_cast<uint32_t>(s.pairs), static_cast<uint32_t>(s.rate),
                      static_cast<uint32_t>(s.talkMs));
         while (Clock::now() < a0 + std::chrono::seconds(s.seconds)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const auto aloneAfter = b.node->load(kAloneNode, 0, 0, 0);
         if (aloneBefore && aloneAfter) {
-            aloneCallsPerHour.push_back(static_cast<double>(aloneAfter->completed() - aloneBefore->completed()) /
-                                        seconds(Clock::now() - a0) * 3600.0);
+            const uint64_t aloneCompleted = aloneAfter->completed() - aloneBefore->completed();
+            aloneCallsPerHour.push_back(static_cast<double>(aloneCompleted) / seconds(Clock::now() - a0) * 3600.0);
+            if (aloneCompleted > 0)
+                aloneCpuPerCall.push_back((cpuSeconds(b.alonePid) - aloneCpu0) / static_cast<double>(aloneCompleted) * 1e6);
         } else {
             std::printf("busy hour round %d: the lone stand-in did not answer\n", round);
             answered = false;
@@ -340,10 +459,26 @@ bool busyHour(Bench& b, int rate)
                 s.pairs, s.rate, s.seconds, s.talkMs, static_cast<unsigned long long>(completedAll),
                 static_cast<unsigned long long>(unseen),
                 b.apps[0].ended || b.apps[1].ended ? " (a connection ended)" : "");
-    std::printf("  signals refused by full queues: stand-ins %llu, server %llu\n",
+    std::printf("signals refused by full queues: stand-ins %llu, server %llu (at %d calls/s)\n",
                 static_cast<unsigned long long>(refused.standIns - refusedBefore.standIns),
-                static_cast<unsigned long long>(refused.server - refusedBefore.server));
+                static_cast<unsigned long long>(refused.server - refusedBefore.server), s.rate);
+    if (!p50s.empty())
+        std::printf("fan-out latency at %d calls/s: p50 %.0f us p99 %.0f us p99.9 %.0f us; bare frame p50 %.0f us "
+                    "p99 %.0f us (medians of %zu rounds, call states differing in order %d)\n",
+                    s.rate, middle(p50s), middle(p99s), middle(p999s), middle(bareP50s), middle(bareP99s), p50s.size(),
+                    mismatched);
+    std::printf("server cpu per call at %d calls/s: %.1f us (stand-in alone %.1f us)\n", s.rate, middle(cpuPerCall),
+                middle(aloneCpuPerCall));
+    std::printf("server cores used at %d calls/s: %.2f\n", s.rate, middle(coresUsed));
     std::printf("  load now %s", loadAverage().c_str());
+    printSpread("  fan-out latency p50", p50s, "us");
+    printSpread("  fan-out latency p99", p99s, "us");
+    printSpread("  fan-out latency p99.9", p999s, "us");
+    printSpread("  bare frame on the server's cores p50", bareP50s, "us");
+    printSpread("  bare frame on the server's cores p99", bareP99s, "us");
+    printSpread("  server cpu per call", cpuPerCall, "us");
+    printSpread("  stand-in alone cpu per call", aloneCpuPerCall, "us");
+    printSpread("  server cores used", coresUsed, "cores");
     printSpread("  calls completed per hour, through the server", callsPerHour, "calls/h");
     printSpread("  calls completed per hour, stand-in alone", aloneCallsPerHour, "calls/h");
     printSpread("  calls the load could not start (no free pair)", failedCalls, "calls");
@@ -439,6 +574,13 @@ int main(int argc, char** argv)
     signal(SIGPIPE, SIG_IGN);
     // Each figure goes out as it is measured, also into a pipe.
     setvbuf(stdout, nullptr, _IOLBF, 0);
+    // This program and the stand-ins it starts run beside the server, on the
+    // other cores; the server is given its own when it starts.
+    std::vector<int> others;
+    for (long c = static_cast<long>(kServerCores.size()); c < sysconf(_SC_NPROCESSORS_ONLN); ++c)
+        others.push_back(static_cast<int>(c));
+    std::optional<PinnedTo> besideTheServer;
+    if (!others.empty()) besideTheServer.emplace(others);
     Bench b;
     for (int i = 1; i < argc; ++i) {
         Settings& s = b.settings;
@@ -457,18 +599,25 @@ int main(int argc, char** argv)
         return 1;
     }
     if (b.settings.rates.empty()) b.settings.rates = {b.settings.rate};
+    const long residentBeforeKb = processUse(b.cluster.serverPid()).residentKb;
     if (b.settings.latency) fanOutLatency(b);
     if (b.settings.busy) {
+        watchFirstCaller(b);
+        // Every asked rate is run; the ceiling is the highest below the first that fails.
         int ceiling = 0;
+        bool allSeen = true;
         for (int rate : b.settings.rates) {
-            if (!busyHour(b, rate)) break;
-            ceiling = rate;
+            const bool seen = busyHour(b, rate);
+            allSeen = allSeen && seen;
+            if (allSeen) ceiling = rate;
         }
         std::printf("busy-hour ceiling: every call seen cleared by both applications up to %d calls/s asked\n",
                     ceiling);
     }
     if (b.settings.open) openLines(b);
     const ProcessUse use = processUse(b.cluster.serverPid());
+    std::printf("server resident before %ld KB, after the busy hour and logouts %ld KB\n", residentBeforeKb,
+                use.residentKb);
     std::printf("server at the end: resident %ld KB, %ld descriptors, %ld threads\n", use.residentKb, use.descriptors,
                 use.threads);
     if (b.settings.holdSeconds > 0) {

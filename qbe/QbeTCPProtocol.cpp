@@ -28,6 +28,8 @@ public:
 
     bool initiateRead(int count, bool partial, int max) override { return mSocket->initiateRead(count, partial, max); }
     bool initiateWrite(const char* data, int length) override { return mSocket->initiateWrite(data, length); }
+    bool initiateGatherWrite(std::vector<std::string>& frames) override { return mSocket->initiateWritev(frames); }
+    bool flushLater() override { return mSocket->flushLater(); }
     bool isTls() const override { return mSocket->getMyType() == SdlSSLTCPConnection::myType(); }
     // A client that sends faster than the server handles is held back too.
     bool mayRead(bool& paused) override { return SdlIntakeGate::mayRead(mSocket->processId(), paused); }
@@ -83,6 +85,15 @@ private:
 };
 }  // namespace
 
+bool QbeStreamPort::initiateGatherWrite(std::vector<std::string>& frames)
+{
+    std::string joined;
+    for (const std::string& f : frames) joined += f;
+    if (!initiateWrite(joined.data(), static_cast<int>(joined.size()))) return false;
+    frames.clear();
+    return true;
+}
+
 void QbeStreamPort::deliverFrameParts(const QbeTCPPrefix& prefix, const char* body, int length)
 {
     std::vector<char> frame(Qbe::kPrefixSize + static_cast<size_t>(length > 0 ? length : 0));
@@ -100,6 +111,8 @@ size_t boundOf(SdlSocketProtocolFactory* factory)
 
 // Room for a frame of the largest size, the frame in flight and the closed event.
 constexpr size_t kLeastBound = 65536;
+// Frames one write takes at most.
+constexpr size_t kFramesPerWrite = 256;
 }  // namespace
 
 QbeTCPProtocol::QbeTCPProtocol(SdlSocket* socket, SdlSocketProtocolFactory* factory)
@@ -134,7 +147,6 @@ const std::string& QbeTCPProtocol::backlogClosedFrame()
 QbeTCPProtocol::~QbeTCPProtocol()
 {
     std::lock_guard<std::mutex> lock(mWriteMutex);
-    mCurWrite.reset();
     mWriteQueue.clear();
 }
 
@@ -189,20 +201,20 @@ void QbeTCPProtocol::handleWriteReq(SdlWriteReq& request)
 
 void QbeTCPProtocol::dropBacklog(size_t& frames, size_t& bytes)
 {
-    for (const auto& f : mWriteQueue) bytes += f->size();
+    for (const std::string& f : mWriteQueue) bytes += f.size();
     frames += mWriteQueue.size();
     mWriteQueue.clear();
-    mUnsentBytes = mCurWrite ? mCurWrite->size() : 0;
+    mUnsentBytes = mInFlightBytes;
 }
 
 // A frame that would take the unsent bytes past the bound drops itself and
-// every frame not yet in flight; the frame in flight ends whole, the closed
-// event follows it and nothing after it is written.
+// every frame not yet in flight; the frames in flight end whole, the closed
+// event follows them and nothing after it is written.
 void QbeTCPProtocol::handleWriteReq(const char* data, int length)
 {
     const size_t n = length > 0 ? static_cast<size_t>(length) : 0;
     size_t frames = 0, bytes = 0;
-    bool busy;
+    bool ask;
     {
         std::lock_guard<std::mutex> lock(mWriteMutex);
         if (mDropping) return;
@@ -212,50 +224,73 @@ void QbeTCPProtocol::handleWriteReq(const char* data, int length)
             bytes += n;
             mDropping = true;
             const std::string& closed = backlogClosedFrame();
-            mWriteQueue.push_back(std::make_unique<std::string>(closed));
+            mWriteQueue.push_back(closed);
             mUnsentBytes += closed.size();
         } else {
-            mWriteQueue.push_back(std::make_unique<std::string>(data, n));
+            mWriteQueue.emplace_back(data, n);
             mUnsentBytes += n;
         }
-        busy = mCurWrite != nullptr;
+        ask = !mWriting && !mFlushAsked;
+        if (ask) mFlushAsked = true;
     }
     if (frames) mPort.backlogDropped(frames, bytes, mUnsentBound);
-    if (!busy) startNextWrite();
+    if (ask && !mPort.flushLater()) flush();
+}
+
+void QbeTCPProtocol::flush()
+{
+    {
+        std::lock_guard<std::mutex> lock(mWriteMutex);
+        mFlushAsked = false;
+    }
+    startNextWrite();
 }
 
 void QbeTCPProtocol::handleWriteComplete()
 {
-    bool last;
+    bool last, ask;
     {
         std::lock_guard<std::mutex> lock(mWriteMutex);
-        if (mCurWrite) mUnsentBytes -= std::min(mUnsentBytes, mCurWrite->size());
-        mCurWrite.reset();
+        mUnsentBytes -= std::min(mUnsentBytes, mInFlightBytes);
+        mInFlightBytes = 0;
+        mWriting = false;
         last = mDropping && mWriteQueue.empty();
+        ask = !last && !mWriteQueue.empty() && !mFlushAsked;
+        if (ask) mFlushAsked = true;
     }
     if (last) {
         mPort.lastFrameWritten();
         return;
     }
-    startNextWrite();
+    if (ask && !mPort.flushLater()) flush();
 }
 
-// The oldest queued frame goes out; one the socket refuses (its own write
-// still in progress) goes back to the head of the queue, to be retried at the
-// next completion or request, so no frame is lost and the queue never stalls.
+// The queued frames go out together, oldest first; frames the socket refuses
+// (its own write still in progress) go back to the head of the queue, to be
+// retried at the next completion or request, so no frame is lost and the
+// queue never stalls.
 void QbeTCPProtocol::startNextWrite()
 {
-    const std::string* next;
+    std::vector<std::string> batch;
     {
         std::lock_guard<std::mutex> lock(mWriteMutex);
-        if (mCurWrite || mWriteQueue.empty()) return;
-        mCurWrite = std::move(mWriteQueue.front());
-        mWriteQueue.pop_front();
-        next = mCurWrite.get();
+        if (mWriting || mWriteQueue.empty()) return;
+        const size_t n = std::min(mWriteQueue.size(), kFramesPerWrite);
+        batch.reserve(n);
+        for (size_t i = 0; i < n; ++i) {
+            mInFlightBytes += mWriteQueue.front().size();
+            batch.push_back(std::move(mWriteQueue.front()));
+            mWriteQueue.pop_front();
+        }
+        mWriting = true;
+        ++mWrites;
     }
-    if (mPort.initiateWrite(next->data(), static_cast<int>(next->size()))) return;
+    if (mPort.initiateGatherWrite(batch)) return;
     std::lock_guard<std::mutex> lock(mWriteMutex);
-    mWriteQueue.push_front(std::move(mCurWrite));
+    for (auto it = batch.rbegin(); it != batch.rend(); ++it) mWriteQueue.push_front(std::move(*it));
+    mInFlightBytes = 0;
+    mWriting = false;
+    --mWrites;
 }
 
 size_t QbeTCPProtocol::queuedWrites() const
@@ -267,7 +302,13 @@ size_t QbeTCPProtocol::queuedWrites() const
 bool QbeTCPProtocol::writing() const
 {
     std::lock_guard<std::mutex> lock(mWriteMutex);
-    return mCurWrite != nullptr;
+    return mWriting;
+}
+
+size_t QbeTCPProtocol::writesStarted() const
+{
+    std::lock_guard<std::mutex> lock(mWriteMutex);
+    return mWrites;
 }
 
 size_t QbeTCPProtocol::unsentBytes() const

@@ -1,7 +1,9 @@
 #pragma once
 // Framing of one client connection: reads the 8-byte prefix, then exactly the
 // announced body (at most 20,480 bytes), and hands each whole frame to the
-// owner; writes frames one at a time in arrival order. Unsent frames are
+// owner; writes the frames queued for the connection in arrival order, as
+// many as are waiting in one gather write, once the signals queued for the
+// network service meanwhile are handled. Unsent frames are
 // bounded: past the bound they are dropped, a provider-closed event goes out
 // as the last frame and the connection closes behind it. It is the socket
 // protocol of the client listeners, made by QbeTCPProtocolFactory for every
@@ -30,6 +32,12 @@ public:
     virtual bool initiateRead(int count, bool partial, int max) = 0;
     // False when a write is already in progress.
     virtual bool initiateWrite(const char* data, int length) = 0;
+    // The frames written in order as one write; moved out when it is taken.
+    // By default joined into one.
+    virtual bool initiateGatherWrite(std::vector<std::string>& frames);
+    // Asks for the framing's flush once the signals queued now are handled;
+    // false when the port cannot wait (the framing writes at once).
+    virtual bool flushLater() { return false; }
     virtual bool isTls() const = 0;
     // Whether the next frame may be read now; when not, paused is set and the
     // framing's wakeup comes once it may.
@@ -68,6 +76,8 @@ public:
     void handleReadComplete(const char* data, int length) override;
     void handleReadComplete(const char*, int, const sockaddr_storage*, unsigned) override {}
     void handleWriteComplete() override;
+    // The flush the framing asked its port for: the frames queued go out.
+    void flush() override;
     // The queues the connection's frames go to have room again.
     void wakeup() override;
 
@@ -78,6 +88,8 @@ public:
 
     size_t queuedWrites() const;
     bool writing() const;
+    // Writes started since the connection began, each of one or more frames.
+    size_t writesStarted() const;
     // Bytes of the frames queued and in flight.
     size_t unsentBytes() const;
     // True once the backlog was dropped: only the closed event is still written.
@@ -102,8 +114,11 @@ private:
     bool mReadPaused = false;
     bool mFirstRead = true;
     mutable std::mutex mWriteMutex;
-    std::unique_ptr<std::string> mCurWrite;
-    std::deque<std::unique_ptr<std::string>> mWriteQueue;
+    std::deque<std::string> mWriteQueue;
+    bool mWriting = false;
+    bool mFlushAsked = false;
+    size_t mInFlightBytes = 0;
+    size_t mWrites = 0;
     const size_t mUnsentBound;
     size_t mUnsentBytes = 0;
     bool mDropping = false;

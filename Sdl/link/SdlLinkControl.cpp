@@ -198,19 +198,6 @@ void SdlLinkControl::enqueueSignal(SdlSignal* signal)
     SdlThreadedProcess::inputSignal(signal, SignalThreadedWithPriorities, SdlQueueCounts());
 }
 
-bool SdlLinkControl::takeFrameNow(SdlDataInd& frame)
-{
-    SdlRecursiveMutexGuard g(processMutex());
-    if (isStopped()) return false;
-    frame.mPriority = priorityOf(frame);
-    // The caller is in the middle of its own operation: its trace record comes back after.
-    SdlSystemLogTraceBlock* block = SdlSystemLog::currentTraceBlock();
-    const SdlSystemLogTraceBlock callers = block ? *block : SdlSystemLogTraceBlock();
-    SdlProcessBase::inputSignal(&frame, SignalThreadedWithPriorities, SdlQueueCounts());
-    if (block) *block = callers;
-    return true;
-}
-
 SdlLink* SdlLinkControl::findLink(uint32_t key)
 {
     auto it = mLinkKeys.find(key);

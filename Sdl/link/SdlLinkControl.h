@@ -3,9 +3,10 @@
 // incoming links and identifies each new connection by its first message,
 // runs the poll tick, takes signals for other nodes from the router and
 // offers the link administration and status registrations. It has its own
-// thread and priority queue, though frames read on its connections are
-// handled on the network service's thread; its process lock serialises the
-// handlers with the administrative callers and the router.
+// thread and priority queue: frames read on its connections are decoded and
+// routed there, not on the network service's thread, which goes on with the
+// client sockets meanwhile. Its process lock serialises the handlers with the
+// administrative callers and the router.
 
 #include <ace/INET_Addr.h>
 
@@ -61,11 +62,6 @@ public:
 
     // The router's side.
     void enqueueSignal(SdlSignal* signal) override;
-    // The network service's thread, with a frame read on one of this control's
-    // connections: handled at once under the process lock, as this control's
-    // own thread would handle it, sparing two thread hand-overs. False (frame
-    // untouched) when the control takes no more signals.
-    bool takeFrameNow(SdlDataInd& frame);
     int32_t send(SdlSignal* signal) override;
     SdlMsgQueueBase* signalQueue() override { return &queue(); }
 

@@ -3,8 +3,8 @@
 // the connection attempt and the version information, polls and answers
 // polls, puts the link in and out of service, marshals signals out and
 // unmarshals them in, and reconnects after failures. It runs under the link
-// control's lock (on the control's thread, the network service's for frames
-// read, or a sender's for signals out) and sends in the link control's name.
+// control's lock (on the control's thread, or a sender's for signals out)
+// and sends in the link control's name.
 
 #include <cstdint>
 #include <memory>

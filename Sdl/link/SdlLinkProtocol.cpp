@@ -134,16 +134,8 @@ void SdlLinkProtocol::deliver(const char* data, int length)
     ind.appCorr = mSdlSocket->mAppCorr;
     ind.appReadCorr = 0;
     ind.sdlDataBuffer.modifyDataBlock(length, data);
-    // The link control is handed the frame on this thread; only when it has
-    // stopped taking them does the frame go to its queue (and meet its end there).
-    auto* links = dynamic_cast<SdlLinkControl*>(sdlRuntime().linkControl());
-    if (links && links->processId() == mSdlSocket->mOwnerPid) {
-        ind.mSenderPid = mSdlSocket->processId();
-        ind.mDestinationPid = mSdlSocket->mOwnerPid;
-        const SdlSignalTagBase& current = SdlSystemLog::getCurSignalTag();
-        if (current.tagId != 0) static_cast<SdlSignalTagBase&>(ind.mSdlSignalTag) = current;
-        if (links->takeFrameNow(ind)) return;
-    }
+    // To the link control's own queue: its thread decodes and routes the
+    // message, while this thread goes on with the other sockets.
     mSdlSocket->lowPriorityOutput(ind, mSdlSocket->mOwnerPid);
 }
 

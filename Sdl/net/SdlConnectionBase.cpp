@@ -227,6 +227,42 @@ bool SdlConnectionBase::initiateWrite(const char* data, int len, const sockaddr_
     return mWriteInProgress;
 }
 
+bool SdlConnectionBase::initiateWritev(std::vector<std::string>& chunks)
+{
+    if (mWriteInProgress) return false;
+    mWriteInProgress = true;
+    if (!writevIt(chunks)) mWriteInProgress = false;
+    return mWriteInProgress;
+}
+
+bool SdlConnectionBase::writevIt(std::vector<std::string>& chunks)
+{
+    if (mProtocol != kSdlProtocolTCP) return writeJoined(chunks);
+    return net() && net()->asyncWritevRequest(mHandle, processId(), tag(), chunks);
+}
+
+bool SdlConnectionBase::writeJoined(std::vector<std::string>& chunks)
+{
+    std::string joined;
+    for (const std::string& c : chunks) joined += c;
+    if (!writeIt(joined.data(), static_cast<int>(joined.size()))) return false;
+    chunks.clear();
+    return true;
+}
+
+bool SdlConnectionBase::flushLater()
+{
+    if (!net()) return false;
+    net()->flushLater(processId());
+    return true;
+}
+
+void SdlConnectionBase::handleFlush()
+{
+    SdlProcessGuard g(*this);
+    if (currentState() == active() && mSdlSocketProtocol) mSdlSocketProtocol->flush();
+}
+
 bool SdlConnectionBase::initiateSendfile(const char* path, int& err, unsigned offset)
 {
     err = 0;
@@ -276,6 +312,8 @@ bool SdlConnectionBase::sendIt()
 void SdlConnectionBase::closeStream()
 {
     if (mStreamClosed) return;
+    // Frames waiting for a flush are tried now, as a write asked before the close.
+    if (mSdlSocketProtocol) mSdlSocketProtocol->flush();
     mStreamClosed = true;
     if (mSdlSocketProtocol) mSdlSocketProtocol->stop();
     if (net()) net()->asyncClose(mHandle, processId(), tag());

@@ -73,6 +73,8 @@ public:
     bool initiateWrite(const char* data, int len) override;
     bool initiateWrite(const char* data, int len, const sockaddr_storage* addr, unsigned addrLen) override;
     bool initiateSendfile(const char* path, int& err, unsigned offset) override;
+    bool initiateWritev(std::vector<std::string>& chunks) override;
+    bool flushLater() override;
     void initiateClose(int err) override;
     // The protocol writes its last frame and then closes with err; a peer
     // that takes nothing more holds the close back at most limitMs.
@@ -85,6 +87,7 @@ public:
     void handleReadComplete(int fd, const char* data, int len) override;
     void handleReadComplete(int fd, const char* data, int len, const sockaddr_storage* addr, unsigned addrLen) override;
     void handleCloseComplete(int fd, int err) override;
+    void handleFlush() override;
 
     // Handlers (each derived table binds them).
     void StartTransition(SdlSignal& s);
@@ -132,6 +135,11 @@ protected:
     virtual bool readIt(int numBytes, bool allowPartialRead);
     virtual bool writeIt(const char* data, int len);
     virtual bool writeIt(const char* data, int len, const sockaddr_storage* addr, unsigned addrLen);
+    // A stream's chunks go to the network service as one gather write; other
+    // sockets join them.
+    virtual bool writevIt(std::vector<std::string>& chunks);
+    // The chunks joined into one write of writeIt.
+    bool writeJoined(std::vector<std::string>& chunks);
     virtual bool sendIt();
     virtual void outputSdlConnectionRsp();
     // Answers the owner's connect request with rsp, filled with both ends.

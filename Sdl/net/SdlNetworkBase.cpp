@@ -178,4 +178,13 @@ SdlSocket::SdlSocket(const SdlStringBuffer& protocolName, const SdlProcessId& pa
 
 SdlSocket::~SdlSocket() { delete mSdlSocketProtocol; }
 
+bool SdlSocket::initiateWritev(std::vector<std::string>& chunks)
+{
+    std::string joined;
+    for (const std::string& c : chunks) joined += c;
+    if (!initiateWrite(joined.data(), static_cast<int>(joined.size()))) return false;
+    chunks.clear();
+    return true;
+}
+
 const char* SdlSocket::getSocketProtocolName() const { return mSdlSocketProtocol ? mSdlSocketProtocol->name() : ""; }

@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include <ace/INET_Addr.h>
 
@@ -27,6 +29,8 @@ public:
     virtual void handleSendfileComplete(int fd) {}
     virtual void handleAcceptComplete(int fd) {}
     virtual void handleConnectComplete(int fd) {}
+    // The flush asked for with the network service's flushLater.
+    virtual void handleFlush() {}
 };
 
 class SdlNetworkBase : public SdlProcess, public SdlEventHandler {
@@ -59,6 +63,13 @@ public:
     virtual bool initiateWrite(const char* data, int len) = 0;
     virtual bool initiateWrite(const char* data, int len, const sockaddr_storage* addr, unsigned addrLen) = 0;
     virtual bool initiateSendfile(const char* path, int& err, unsigned offset) = 0;
+    // The chunks written in order as one write; they are moved out when the
+    // write is taken. By default joined into one buffer.
+    virtual bool initiateWritev(std::vector<std::string>& chunks);
+    // Asks for the protocol's flush once the signals queued now are handled,
+    // so that writes asked meanwhile go out together; false when this socket
+    // cannot wait (the protocol writes at once).
+    virtual bool flushLater() { return false; }
     virtual void initiateClose(int err) = 0;
     // Closes once the protocol's last write is out (it calls initiateClose);
     // by default at once.

@@ -8,10 +8,12 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/sendfile.h>
+#include <sys/uio.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -68,8 +70,12 @@ std::atomic<pid_t> gServicePid{0};
 
 int signalThread(pid_t tid, int sig) { return static_cast<int>(syscall(SYS_tgkill, gServicePid.load(), tid, sig)); }
 
-// Queued signals delivered in a row before pending readiness is looked at.
+// Queued signals delivered in a row before pending readiness is looked at,
+// and before the writes asked meanwhile are flushed.
 constexpr unsigned kQueuedPerReadinessLook = 16;
+constexpr unsigned kQueuedPerFlush = 32;
+// Chunks one gather write hands the system at most.
+constexpr size_t kChunksPerCall = 64;
 }  // namespace
 
 // Readiness is directed at the service thread, which keeps these signals
@@ -309,10 +315,14 @@ bool SdlNetworkService::takeReadiness(bool wait)
 void SdlNetworkService::serviceThread()
 {
     SdlSystemLog::createTraceBlock();
-    unsigned delivered = 0;
+    unsigned delivered = 0, unflushed = 0;
     while (!mIsStopped) {
         if (!queueEmpty()) {
             deliverQueued();
+            if (++unflushed >= kQueuedPerFlush) {
+                unflushed = 0;
+                flushDeferred();
+            }
             if (++delivered >= kQueuedPerReadinessLook) {
                 delivered = 0;
                 while (!mIsStopped && takeReadiness(false)) {
@@ -320,7 +330,9 @@ void SdlNetworkService::serviceThread()
             }
             continue;
         }
-        delivered = 0;
+        delivered = unflushed = 0;
+        flushDeferred();
+        if (!queueEmpty()) continue;
         mSleeping = true;
         if (!queueEmpty() || mIsStopped) {
             mSleeping = false;
@@ -329,6 +341,26 @@ void SdlNetworkService::serviceThread()
         takeReadiness(true);
     }
     SdlSystemLog::deleteTraceBlock();
+}
+
+void SdlNetworkService::flushLater(const SdlProcessId& pid)
+{
+    SdlMutexGuard g(mFlushMutex);
+    mFlushList.push_back(pid);
+}
+
+void SdlNetworkService::flushDeferred()
+{
+    std::vector<SdlProcessId> ids;
+    {
+        SdlMutexGuard g(mFlushMutex);
+        if (mFlushList.empty()) return;
+        ids.swap(mFlushList);
+    }
+    for (const SdlProcessId& id : ids) {
+        SdlProcessBase* p = SdlProcessControl::getProcessInstance(id);
+        if (auto* h = p ? dynamic_cast<SdlEventHandler*>(p) : nullptr) h->handleFlush();
+    }
 }
 
 void SdlNetworkService::processSdlSignal(SdlSignal* signal, int32_t depth)
@@ -546,6 +578,28 @@ bool SdlNetworkService::asyncWriteRequest(int fd, const SdlProcessId& pid, const
     return false;
 }
 
+bool SdlNetworkService::asyncWritevRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag,
+                                           std::vector<std::string>& chunks)
+{
+    SdlRecursiveMutexGuard g(mAsyncMutex);
+    AsyncSocket* s = find(fd);
+    if (!checkRequest(s, fd, pid, tag, "Write") || s->mWriteOperation) return false;
+    asyncEventDump(pid, fd, "Async Write Initiated - asyncWritevRequest");
+    SdlAsyncOperation* op = s->mWriteOperation = newOp(SdlAsyncOperation::AsyncWrite, pid, tag, fd, s->mProtocol);
+    op->mChunks = std::move(chunks);
+    chunks.clear();
+    size_t total = 0;
+    for (const std::string& c : op->mChunks) total += c.size();
+    if (total == 0) {
+        s->mWriteOperation = nullptr;
+        postAsyncOp(op);
+        return true;
+    }
+    if (completeAsyncOp(*s, op) || !s->mClosing) return true;
+    closeIt(*s, tag, "Async Write - async close detected");
+    return false;
+}
+
 bool SdlNetworkService::asyncSendfileRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag, int fileFd,
                                              size_t size, size_t offset)
 {
@@ -712,6 +766,9 @@ ssize_t SdlNetworkService::transferOnce(AsyncSocket& s, SdlAsyncOperation* op, b
             postAsyncOp(op);
             done = true;
         }
+    } else if (!op->mChunks.empty()) {
+        asyncEventDump(op->mPid, op->mFd, "sigpoll write");
+        rc = gatherOnce(s, op);
     } else {
         asyncEventDump(op->mPid, op->mFd, "sigpoll write");
         size_t n = m.wrPtr - m.rdPtr;
@@ -721,6 +778,42 @@ ssize_t SdlNetworkService::transferOnce(AsyncSocket& s, SdlAsyncOperation* op, b
             rc = sendto(s.mFd, m.buf + m.rdPtr, n, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&op->mAddr), op->mAddrLen);
     }
     return rc;
+}
+
+ssize_t SdlNetworkService::gatherOnce(AsyncSocket& s, SdlAsyncOperation* op)
+{
+    iovec iov[kChunksPerCall];
+    size_t n = 0;
+    for (size_t i = op->mChunkAt; i < op->mChunks.size() && n < kChunksPerCall; ++i) {
+        const std::string& c = op->mChunks[i];
+        const size_t skip = i == op->mChunkAt ? op->mChunkOffset : 0;
+        iov[n].iov_base = const_cast<char*>(c.data()) + skip;
+        iov[n].iov_len = c.size() - skip;
+        ++n;
+    }
+    msghdr msg{};
+    msg.msg_iov = iov;
+    msg.msg_iovlen = n;
+    return sendmsg(s.mFd, &msg, MSG_NOSIGNAL);
+}
+
+bool SdlNetworkService::takeGathered(AsyncSocket& s, SdlAsyncOperation* op, size_t n)
+{
+    while (n > 0 && op->mChunkAt < op->mChunks.size()) {
+        const std::string& c = op->mChunks[op->mChunkAt];
+        const size_t take = std::min(n, c.size() - op->mChunkOffset);
+        rawDataDump(op->mPid, s.mFd, true, c.data() + op->mChunkOffset, take);
+        op->mChunkOffset += take;
+        n -= take;
+        if (op->mChunkOffset == c.size()) {
+            ++op->mChunkAt;
+            op->mChunkOffset = 0;
+        }
+    }
+    if (op->mChunkAt < op->mChunks.size()) return false;
+    if (s.mWriteOperation == op) s.mWriteOperation = nullptr;
+    postAsyncOp(op);
+    return true;
 }
 
 void SdlNetworkService::failTransfer(AsyncSocket& s, SdlAsyncOperation* op, int e)
@@ -756,6 +849,7 @@ bool SdlNetworkService::takeTransferred(AsyncSocket& s, SdlAsyncOperation* op, s
         }
         return false;
     default:
+        if (!op->mChunks.empty()) return takeGathered(s, op, n);
         rawDataDump(op->mPid, s.mFd, true, m.buf + m.rdPtr, n);
         m.rdPtr += n;
         if (m.rdPtr == m.wrPtr) {

@@ -13,7 +13,9 @@
 
 #include <atomic>
 #include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <ace/INET_Addr.h>
 
@@ -54,6 +56,10 @@ public:
     int mFileFD = -1;
     off_t mFileOffset = 0;
     size_t mFileSize = 0;
+    // A gather write: its chunks, the first not wholly written and how much of it is.
+    std::vector<std::string> mChunks;
+    size_t mChunkAt = 0;
+    size_t mChunkOffset = 0;
 };
 
 struct AsyncSocket {
@@ -94,6 +100,13 @@ public:
                           bool allowPartialRead);
     bool asyncWriteRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag, const char* data, int len,
                            const sockaddr_storage* to = nullptr, unsigned toLen = 0);
+    // One write of several chunks, in order, with as few system calls as the
+    // socket takes; the chunks are moved out when the request is taken.
+    bool asyncWritevRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag,
+                            std::vector<std::string>& chunks);
+    // The socket process's handleFlush runs once the signals queued now are
+    // handled (or a run of them is): writes asked meanwhile go out together.
+    void flushLater(const SdlProcessId& pid);
     bool asyncSendfileRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag, int fileFd,
                               size_t size, size_t offset);
     bool asyncClose(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag);
@@ -142,6 +155,9 @@ private:
     ssize_t transferOnce(AsyncSocket& s, SdlAsyncOperation* op, bool& done);
     void failTransfer(AsyncSocket& s, SdlAsyncOperation* op, int e);
     bool takeTransferred(AsyncSocket& s, SdlAsyncOperation* op, size_t n);
+    ssize_t gatherOnce(AsyncSocket& s, SdlAsyncOperation* op);
+    bool takeGathered(AsyncSocket& s, SdlAsyncOperation* op, size_t n);
+    void flushDeferred();
     void closeIt(AsyncSocket& s, const SdlSignalTagBase& tag, const char* text);
     void postAsyncOp(SdlAsyncOperation* op);
     void processFd(int fd);
@@ -174,6 +190,8 @@ private:
     // Set by the service thread just before it waits; a writer that clears it wakes it.
     std::atomic<bool> mSleeping{false};
     bool mStarted = false;
+    SdlMutex mFlushMutex;
+    std::vector<SdlProcessId> mFlushList;
     // Socket process numbers this service registered with the runtime.
     std::vector<uint32_t> mRoutedNumbers;
     void routeSocketProcesses();

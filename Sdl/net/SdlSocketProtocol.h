@@ -42,6 +42,8 @@ public:
     virtual void handleWriteComplete() = 0;
     // Someone asked the protocol to look again at what it waits for.
     virtual void wakeup() {}
+    // The flush the protocol asked its socket for (SdlSocket::flushLater).
+    virtual void flush() {}
 
     const char* name() const;
 

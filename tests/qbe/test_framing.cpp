@@ -1,7 +1,10 @@
 // Stream framing: frames cut from arbitrary chunks of bytes, the size bound,
-// the certificate notice of TLS connections and the write queue.
+// the certificate notice of TLS connections, the write queue and its
+// batches, and the bound on unsent bytes.
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "qbe/QbeTCPProtocol.h"
 #include "support/qbe/QbeMessages.h"
@@ -18,6 +21,8 @@ struct FakeStream : QbeStreamPort {
     std::vector<std::string> written;
     bool busy = false;       // a write in progress on the socket
     bool refuseNext = false;
+    bool defer = false;      // flushes wait for the test
+    int flushAsks = 0;
     QbeTCPProtocol* proto = nullptr;
     std::vector<std::pair<size_t, size_t>> dropped;   // frames, bytes
     int lastWritten = 0;
@@ -40,6 +45,11 @@ struct FakeStream : QbeStreamPort {
         busy = true;
         written.emplace_back(data, length);
         return true;
+    }
+    bool flushLater() override
+    {
+        if (defer) ++flushAsks;
+        return defer;
     }
     bool isTls() const override { return tls; }
     void deliverFrame(std::vector<char> frame) override { events.emplace_back(frame.begin(), frame.end()); }
@@ -131,7 +141,7 @@ TEST(FramingTls, OneCertificateNoticePrecedesTheFirstFrameOnTlsOnly)
     }
 }
 
-TEST_F(Framing, QueuedWritesGoOutInOrderOneAtATime)
+TEST_F(Framing, FramesQueuedBehindTheWriteInFlightGoOutInOrderInOneWrite)
 {
     proto.handleWriteReq("one", 3);
     proto.handleWriteReq("two", 3);
@@ -139,10 +149,37 @@ TEST_F(Framing, QueuedWritesGoOutInOrderOneAtATime)
     proto.handleWriteReq("four", 4);
     EXPECT_EQ(port.written, (std::vector<std::string>{"one"}));
     EXPECT_EQ(proto.queuedWrites(), 3u);
-    for (int i = 0; i < 4; ++i) port.completeWrite();
-    EXPECT_EQ(port.written, (std::vector<std::string>{"one", "two", "three", "four"}));
+    for (int i = 0; i < 2; ++i) port.completeWrite();
+    EXPECT_EQ(port.written, (std::vector<std::string>{"one", "twothreefour"}));
     EXPECT_FALSE(proto.writing());
     EXPECT_EQ(proto.queuedWrites(), 0u);
+    EXPECT_EQ(proto.writesStarted(), 2u);
+}
+
+// A socket that defers: frames wait for its flush, and everything queued by
+// then goes out in one write; frames that come while it is in flight ask
+// for the next flush only when it completes.
+TEST_F(Framing, AFlushWritesEveryFrameQueuedBeforeItInOneWrite)
+{
+    port.defer = true;
+    for (const char* f : {"a1", "b22", "c333", "d4444", "e5"}) proto.handleWriteReq(f, static_cast<int>(std::strlen(f)));
+    EXPECT_TRUE(port.written.empty());
+    EXPECT_EQ(port.flushAsks, 1);
+    proto.flush();
+    EXPECT_EQ(port.written, (std::vector<std::string>{"a1b22c333d4444e5"}));
+    proto.handleWriteReq("f6", 2);
+    proto.handleWriteReq("g7", 2);
+    EXPECT_EQ(port.flushAsks, 1);
+    port.completeWrite();
+    EXPECT_EQ(port.flushAsks, 2);
+    EXPECT_EQ(port.written.size(), 1u);
+    proto.flush();
+    EXPECT_EQ(port.written, (std::vector<std::string>{"a1b22c333d4444e5", "f6g7"}));
+    port.completeWrite();
+    EXPECT_EQ(port.flushAsks, 2);
+    EXPECT_FALSE(proto.writing());
+    EXPECT_EQ(proto.unsentBytes(), 0u);
+    EXPECT_EQ(proto.writesStarted(), 2u);
 }
 
 TEST_F(Framing, ARefusedWriteStaysQueuedAndIsRetried)
@@ -151,10 +188,8 @@ TEST_F(Framing, ARefusedWriteStaysQueuedAndIsRetried)
     proto.handleWriteReq("first", 5);
     EXPECT_TRUE(port.written.empty());
     EXPECT_EQ(proto.queuedWrites(), 1u);
-    proto.handleWriteReq("second", 6);   // retries the first, queues the second
-    EXPECT_EQ(port.written, (std::vector<std::string>{"first"}));
-    port.completeWrite();
-    EXPECT_EQ(port.written, (std::vector<std::string>{"first", "second"}));
+    proto.handleWriteReq("second", 6);   // retries the first, with the second behind it
+    EXPECT_EQ(port.written, (std::vector<std::string>{"firstsecond"}));
 
     // Refused on completion: retried at the socket's next completion.
     proto.handleWriteReq("third", 5);
@@ -208,7 +243,10 @@ TEST(FramingBound, UnsentFramesPastTheBoundAreDroppedAndTheClosedEventGoesLast)
         EXPECT_EQ(proto.unsentBytes(), 0u) << c.name;
         EXPECT_EQ(proto.droppingBacklog(), c.passes) << c.name;
         if (!c.passes) {
-            EXPECT_EQ(port.written, sent) << c.name;
+            std::string all, out;
+            for (const std::string& f : sent) all += f;
+            for (const std::string& w : port.written) out += w;
+            EXPECT_EQ(out, all) << c.name;   // in order, in as few writes as the socket took
             EXPECT_TRUE(port.dropped.empty()) << c.name;
             EXPECT_EQ(port.lastWritten, 0) << c.name;
             continue;

@@ -319,7 +319,7 @@ TEST_F(QbeLoopback, AFramePartlyReadWhenThePeerClosesIsDropped)
     EXPECT_EQ(frames(), (std::vector<std::string>{whole}));
 }
 
-TEST_F(QbeLoopback, QueuedWritesGoOutWholeInOrderOneAtATime)
+TEST_F(QbeLoopback, QueuedWritesGoOutWholeInOrderInFewerWritesThanFrames)
 {
     int client;
     SdlProcessId conn = accept(client, 4, 4096);
@@ -342,11 +342,13 @@ TEST_F(QbeLoopback, QueuedWritesGoOutWholeInOrderOneAtATime)
     rt.drain();
     QbeTCPProtocol* q = framing(conn);
     ASSERT_NE(q, nullptr);
-    // While the peer reads nothing, one frame is in flight and most wait.
-    EXPECT_TRUE(eventually([&] { return q->writing() && q->queuedWrites() >= 4; }));
+    // While the peer reads nothing, a write stays in flight.
+    EXPECT_TRUE(eventually([&] { return q->writing(); }));
 
     EXPECT_TRUE(readN(client, expected.size()) == expected);
     EXPECT_TRUE(eventually([&] { return !q->writing() && q->queuedWrites() == 0; }));
+    // The frames that waited behind a write went out together.
+    EXPECT_LT(q->writesStarted(), static_cast<size_t>(kFrames));
     rt.drain();
     EXPECT_TRUE(owner->all<SdlCloseInd>().empty());
 }
