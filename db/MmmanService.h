@@ -45,6 +45,7 @@ struct PluginInfo {
     X(unsigned, CTIMaxDevicesPerNode, 0, keep)                                 \
     X(unsigned, CTIMaxDevicesPerProvider, 0, keep)                             \
     X(unsigned, CTIConnectionUnsentLimitKB, 8192, keep)                        \
+    X(unsigned, CTIListenBacklog, 0, keep)                                     \
     X(bool, AllowNonSecureCTIConnections, false, keep)                         \
     X(unsigned, ClusterSecurityMode, 0, keep)                                  \
     X(unsigned, CfaCssActivationPolicy, 0, keep)                               \

@@ -67,6 +67,7 @@ const IntParam kCtiSpecific[] = {
     {"MaxDevicesPerNode", 0, PLEXOR_STORE(setCTIMaxDevicesPerNode)},
     {"MaxDevicesPerProvider", 0, PLEXOR_STORE(setCTIMaxDevicesPerProvider)},
     {"CTIConnectionUnsentLimitKB", 8192, PLEXOR_STORE(setCTIConnectionUnsentLimitKB)},
+    {"CTIListenBacklog", 0, PLEXOR_STORE(setCTIListenBacklog)},
 };
 
 const IntParam kCtiSecurity[] = {

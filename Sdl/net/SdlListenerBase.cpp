@@ -3,9 +3,11 @@
 #include <arpa/inet.h>
 #include <errno.h>
 #include <netdb.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "Sdl/net/SdlFirewallClient.h"
@@ -14,6 +16,14 @@
 namespace {
 SdlNetworkService* net() { return SdlNetworkService::instance(); }
 const SdlSignalTagBase& tag() { return SdlSystemLog::getCurSignalTag(); }
+
+// The longest listen queue the system grants.
+int systemListenQueue()
+{
+    int longest = 0;
+    std::ifstream system("/proc/sys/net/core/somaxconn");
+    return system >> longest && longest > 0 ? longest : SOMAXCONN;
+}
 }  // namespace
 
 SdlListenerBase::SdlListenerBase(const SdlProcessType& type, const SdlProcessId& parent, const SdlProcessId& owner)
@@ -82,7 +92,9 @@ void SdlListenerBase::listenFailed(const SdlListenReq& req)
 void SdlListenerBase::takeListenSettings(const SdlListenReq& req)
 {
     mAppCorr = req.appCorr;
-    mListenBacklog = req.listenBacklog;
+    // A request that names no queue length gets the longest, so that a burst
+    // of connections waits in the queue rather than being refused.
+    mListenBacklog = req.listenBacklog > 0 ? req.listenBacklog : systemListenQueue();
     mPort = req.listenPort;
     if (!req.protocolName.empty()) mProtocolName = req.protocolName;
     mTcpNoDelay = req.tcpNoDelay;

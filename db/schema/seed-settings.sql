@@ -27,7 +27,8 @@ INSERT INTO ProcessConfigDefaults (pkid, tkService, ParamName, ParamValue, tkPar
     ('5a1b6f00-0105-4000-8000-000000000015', 4, 'ApplicationHeartbeatMaxInterval', '300', 2),
     ('5a1b6f00-0105-4000-8000-000000000016', 4, 'CTIRequestTimeout', '5', 2),
     ('5a1b6f00-0105-4000-8000-000000000017', 4, 'CTIInstanceIdRetryCount', '3', 2),
-    ('5a1b6f00-0105-4000-8000-000000000018', 4, 'CTIConnectionUnsentLimitKB', '8192', 2);
+    ('5a1b6f00-0105-4000-8000-000000000018', 4, 'CTIConnectionUnsentLimitKB', '8192', 2),
+    ('5a1b6f00-0105-4000-8000-000000000019', 4, 'CTIListenBacklog', '0', 2);
 
 -- Device defaults of the demo call-control server.
 INSERT INTO Defaults (pkid, tkModel, LoadInformation, fkDevicePool, fkPhoneTemplate) VALUES

@@ -1,9 +1,11 @@
 #include "server/manager/Plexor.h"
 
+#include <climits>
 #include <cstdlib>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include <ace/Sock_Connect.h>
@@ -35,7 +37,6 @@ constexpr const char* kTcpPortTag = "CTI-QBE-TCP";
 constexpr const char* kTlsPortTag = "CTI-QBE-TLS";
 constexpr const char* kAnyV4 = "0.0.0.0";
 constexpr const char* kAnyV6 = "0::0.0.0.0";
-constexpr int kListenBacklog = 10;
 constexpr unsigned kRateGuardIntervalMs = 5000;
 constexpr unsigned kRateGuardConnections = 4;
 constexpr unsigned kMinTlsVersionLimit = 3;
@@ -52,6 +53,13 @@ const SdlState& ready()
 {
     static SdlState s("ready");
     return s;
+}
+
+// The listen queue must hold a cluster's applications reconnecting at once
+// after a node returns: the configured length, else (0) the system's longest.
+int listenBacklog()
+{
+    return static_cast<int>(std::min<unsigned>(MmmanService::getCTIListenBacklog(), INT_MAX));
 }
 
 bool fileExists(const std::string& path)
@@ -213,7 +221,7 @@ void Plexor::sendListenRequest(uint32_t listenerCorr)
 
 void Plexor::sendTcpListenRequest(const std::string& address, int family)
 {
-    SdlListenReq req(kTcpListenerCorr, kTcpPortTag, mSetup.tcpPort, address.c_str(), QbeTCPProtocolFactory::kName, kListenBacklog,
+    SdlListenReq req(kTcpListenerCorr, kTcpPortTag, mSetup.tcpPort, address.c_str(), QbeTCPProtocolFactory::kName, listenBacklog(),
                      true, static_cast<int>(MmmanService::getDSCPForCTI2Apps()), false, nullptr, nullptr, nullptr,
                      nullptr, nullptr, nullptr, nullptr, kRateGuardIntervalMs, kRateGuardConnections, family);
     req.mVerifyPeer = true;
@@ -230,7 +238,7 @@ bool Plexor::sendTlsListenRequest(const std::string& address, int family)
     const std::string crl = MmmanService::getOrvexRootCACRLFilePath();
     const std::string folder = MmmanService::getCertificateFolderPath();
     // The TLS connections get the same marking as the plain ones.
-    SdlListenReq req(kTlsListenerCorr, kTlsPortTag, mSetup.tlsPort, address.c_str(), QbeTCPProtocolFactory::kName, kListenBacklog,
+    SdlListenReq req(kTlsListenerCorr, kTlsPortTag, mSetup.tlsPort, address.c_str(), QbeTCPProtocolFactory::kName, listenBacklog(),
                      true, static_cast<int>(MmmanService::getDSCPForCTI2Apps()), false, cert.c_str(), key.c_str(),
                      MmmanService::getPrivateKeyPhrase(), ciphers.c_str(), MmmanService::getOrvexRootCACertPath(),
                      crl.empty() ? nullptr : crl.c_str(), folder.c_str(), kRateGuardIntervalMs,

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "Sdl/runtime/SdlMsgQueue.h"
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "tests/Sdl/NetTestOwner.h"
+#include "tests/support/net/ConnectBurst.h"
 #include "tests/support/net/SocketBytes.h"
 #include "tests/support/net/StuckListener.h"
 #include "support/InstalledRuntime.h"
@@ -86,9 +88,10 @@ protected:
     {
         return eventually([&] { return SdlProcessControl::getProcessInstance(id) == nullptr; });
     }
-    SdlListenRsp* listen(unsigned corr = 77)
+    SdlListenRsp* listen(unsigned corr = 77, int backlog = SdlListenReq().listenBacklog)
     {
         SdlListenReq req;
+        req.listenBacklog = backlog;
         req.listenAddress = "127.0.0.1";
         req.portTag = "IGNORE";
         req.appCorr = corr;
@@ -237,6 +240,36 @@ TEST_F(Tcp, ListenAcceptReadWriteAndPeerClose)
     ASSERT_TRUE(cr);
     EXPECT_EQ(cr->appCorr, 77u);
     EXPECT_TRUE(gone(listener));
+}
+
+// Applications reconnecting at once while the listener is busy: a listener
+// asked for no queue length gets the system's longest, which holds the whole
+// burst, so no connection waits to send its first packet again; once free,
+// the listener hands every one to its owner.
+TEST_F(Tcp, AListenerWithoutAQueueLengthHoldsABurstWhileBusy)
+{
+    SdlListenRsp* l = listen(77, 0);
+    ASSERT_TRUE(l);
+    const unsigned port = l->listenPort;
+    SdlProcessBase* listener = SdlProcessControl::getProcessInstance(l->mSenderPid);
+    ASSERT_TRUE(listener);
+    const int burst = std::min(300, nettest::systemListenQueue());
+    std::unique_ptr<nettest::ConnectBurst> clients;
+    {
+        SdlProcessGuard busy(*listener);
+        clients = std::make_unique<nettest::ConnectBurst>(burst, static_cast<uint16_t>(port));
+        ASSERT_TRUE(clients->allStarted(burst));
+        EXPECT_TRUE(eventually([&] { return clients->connected() == burst; })) << clients->connected();
+    }
+    EXPECT_TRUE(eventually([&] {
+        rt.drain();
+        return owner->count<SdlConnectionInd>() == burst;
+    })) << owner->count<SdlConnectionInd>();
+    for (const SdlConnectionInd* ind : owner->all<SdlConnectionInd>()) owner->output(SdlConnectionRej(), ind->mSenderPid);
+    EXPECT_TRUE(eventually([&] {
+        rt.drain();
+        return SdlTCPConnection::myType()->numOfCurrentInstances == 0;
+    }));
 }
 
 TEST_F(Tcp, CloseVariants)

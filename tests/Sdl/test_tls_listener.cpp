@@ -113,6 +113,20 @@ TEST_F(TlsListener, ClientCertificateHandshakeReachesTheOwnerWithCipherAndSubjec
 
 // What the owner wrote before it closed reaches the peer before the
 // close-notify: a session's last answer is not lost to its close.
+// The context is made once for the listener: it refuses resumption before
+// any connection comes.
+TEST_F(TlsListener, TheContextRefusesResumptionBeforeItsFirstConnection)
+{
+    SdlListenRsp* l = listen(request());
+    ASSERT_TRUE(l);
+    auto* listener = dynamic_cast<SdlSSLTCPListener*>(SdlProcessControl::getProcessInstance(l->mSenderPid));
+    ASSERT_TRUE(listener);
+    SSL_CTX* ctx = listener->mSSLContext.context();
+    EXPECT_TRUE(SSL_CTX_get_options(ctx) & SSL_OP_NO_TICKET);
+    EXPECT_EQ(SSL_CTX_get_session_cache_mode(ctx), SSL_SESS_CACHE_OFF);
+    EXPECT_EQ(SSL_CTX_get_num_tickets(ctx), 0u);
+}
+
 TEST_F(TlsListener, BytesWrittenJustBeforeTheOwnersCloseReachThePeer)
 {
     SdlListenRsp* l = listen(request());

@@ -56,6 +56,8 @@ const ParamCase kParamCases[] = {
     {"TLSCipherPreference", "4", GET(TLSCipherPreference), 4},
     {"CTIInstanceIdRetryCount", "3", GET(InstanceIdRetryCount), 3},
     {"CtiDeviceOpenRetryDelay", "0x0A", GET(CTIDeviceOpenRetryDelay), 10},
+    {"CTIListenBacklog", nullptr, GET(CTIListenBacklog), 0},
+    {"CTIListenBacklog", "512", GET(CTIListenBacklog), 512},
 };
 
 #undef GET

@@ -35,6 +35,7 @@
 #include "tests/server/CertificateMaker.h"
 #include "signals/SignalsDbCache.h"
 #include "signals/SignalsPlxrProvider.h"
+#include "tests/support/net/ConnectBurst.h"
 #include "tests/support/net/NetTestService.h"
 #include "tests/support/net/SignalKeeper.h"
 #include "tests/support/ScopedEnv.h"
@@ -514,6 +515,29 @@ TEST_F(Manager, IPv6LoopbackClientIsAdmittedAsIPv6)
     std::lock_guard<std::mutex> g(sessions().lock);
     EXPECT_TRUE(sessions().args[0].ipv6);
     EXPECT_EQ(sessions().args[0].peerIpAddr, "::1");
+}
+
+// Applications reconnecting at once while the listener is busy: the listen
+// queue holds the whole burst, so no connection waits for its first packet
+// to be sent again, and the listener takes them all once it is free.
+TEST_F(Manager, TheListenQueueHoldsABurstOfConnectionsWhileTheListenerIsBusy)
+{
+    const int burst = std::min(300, nettest::systemListenQueue());
+    MmmanService::setMaxCTIConnections(static_cast<unsigned>(burst));
+    ASSERT_TRUE(startManager());
+    const std::vector<SdlProcessId> listening = manager->listeners();
+    ASSERT_EQ(listening.size(), 1u);
+    SdlProcessBase* listener = SdlProcessControl::getProcessInstance(listening[0]);
+    ASSERT_NE(listener, nullptr);
+    std::unique_ptr<nettest::ConnectBurst> clients;
+    {
+        SdlProcessGuard busy(*listener);
+        clients = std::make_unique<nettest::ConnectBurst>(burst, static_cast<uint16_t>(manager->tcpPort()));
+        ASSERT_TRUE(clients->allStarted(burst));
+        EXPECT_TRUE(eventually([&] { return clients->connected() == burst; })) << clients->connected();
+    }
+    EXPECT_TRUE(eventually([&] { return SdlTCPConnection::myType()->numOfCurrentInstances == burst; }))
+        << SdlTCPConnection::myType()->numOfCurrentInstances;
 }
 
 // Logins in progress hold their slots: with a share of one, the second

@@ -67,6 +67,11 @@ int SdlSSLContext::set_mode(int mode, unsigned minTlsVersion)
         context_ = nullptr;
         return -1;
     }
+    // No session is ever resumed: no tickets, no server-side cache. Set once
+    // here, for every connection the context serves.
+    SSL_CTX_set_options(context_, SSL_OP_NO_TICKET);
+    SSL_CTX_set_num_tickets(context_, 0);
+    SSL_CTX_set_session_cache_mode(context_, SSL_SESS_CACHE_OFF);
     mode_ = mode;
     return 0;
 }

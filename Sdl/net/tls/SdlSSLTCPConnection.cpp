@@ -68,13 +68,7 @@ SdlSSLTCPConnection::SdlSSLTCPConnection(const SdlConnectionSetup& setup, Connec
         mSRPPwd = srpPassword;
     }
     SSL_CTX* ctx = context ? context->context() : nullptr;
-    if (ctx) {
-        // No session is ever resumed: no tickets, no server-side cache.
-        SSL_CTX_set_options(ctx, SSL_OP_NO_TICKET);
-        SSL_CTX_set_num_tickets(ctx, 0);
-        SSL_CTX_set_session_cache_mode(ctx, SSL_SESS_CACHE_OFF);
-        mSSL = SSL_new(ctx);
-    }
+    if (ctx) mSSL = SSL_new(ctx);
     if (!mSSL) return;
     // Idle connections give their record buffers back to the library.
     SSL_set_mode(mSSL, SSL_MODE_RELEASE_BUFFERS);
