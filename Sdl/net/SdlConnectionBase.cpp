@@ -250,11 +250,12 @@ bool SdlConnectionBase::writeJoined(std::vector<std::string>& chunks)
     return true;
 }
 
+// Frames are written as soon as they are asked for; those asked while a write
+// is in flight go out together at its completion. Holding them for a later
+// flush lost the last answer before a close that came in between.
 bool SdlConnectionBase::flushLater()
 {
-    if (!net()) return false;
-    net()->flushLater(processId());
-    return true;
+    return false;
 }
 
 void SdlConnectionBase::handleFlush()

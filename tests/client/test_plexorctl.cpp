@@ -190,8 +190,9 @@ TEST_F(Plexorctl, ScriptsACallThroughHoldTransferAndConferenceAndWatchesItAsJson
     EXPECT_EQ(watch.status(), 0) << watch.output();
     const std::string seen = watch.output();
     const auto at1001 = statesOn(seen, "1001"), at1002 = statesOn(seen, "1002");
-    EXPECT_TRUE(inOrder(at1001, {"Ringback", "Connected", "Onhold", "Connected", "Onhold", "Idle", "Ringback",
-                                 "Connected"}))
+    // A transfer's consult holds the first call through its own pending state.
+    EXPECT_TRUE(inOrder(at1001, {"Ringback", "Connected", "Onhold", "Connected", "TransferOnholdPending",
+                                 "TransferOnhold", "Idle", "Ringback", "Connected"}))
         << joined(at1001);
     EXPECT_TRUE(inOrder(at1002, {"Connected", "Idle", "Connected"})) << joined(at1002);
 }
