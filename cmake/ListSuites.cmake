@@ -28,10 +28,16 @@ macro(flush_suite)
     if(suite MATCHES "^Drivers/")
       math(EXPR cost "${cost} + 50")
     endif()
+    # Suites that start a second node on 127.0.0.3 share its fixed link port:
+    # they take turns.
+    set(lock "")
+    if(suite MATCHES "(^|/)(TwoNodePark|TwoNodes|NewNode|ParkCluster|PoolMove|SupplementaryRoad|FirstPartyPort)$")
+      set(lock " RESOURCE_LOCK second_node")
+    endif()
     string(APPEND script
       "add_test([==[${TARGET}:${suite}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${TARGET}:${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==]"
-      " TIMEOUT ${timeout} COST ${cost} ENVIRONMENT [==[PLEXOR_TEST_BUILD_DIR=${BUILD_DIR}]==])\n")
+      " TIMEOUT ${timeout} COST ${cost}${lock} ENVIRONMENT [==[PLEXOR_TEST_BUILD_DIR=${BUILD_DIR}]==])\n")
   endif()
 endmacro()
 foreach(line IN LISTS lines)
