@@ -199,6 +199,8 @@ TEST_P(ServerStatus, ASigtermStopLeavesNothingInSharedMemoryAndAKillLeavesACrash
     ASSERT_NO_FATAL_FAILURE(listenOnFreePorts());
     start();
     ASSERT_TRUE(until(up)) << output();
+    // Killed only once its counters are made, so that they can read as crashed.
+    ASSERT_TRUE(until([&] { return read()["c4"] == 0x100000; })) << output();
     ::kill(mPid, SIGKILL);
     waitpid(mPid, nullptr, 0);
     mPid = -1;
