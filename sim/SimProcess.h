@@ -36,6 +36,8 @@ public:
     explicit SimProcess(const SdlProcessType& type) : SdlProcess(type, SdlProcessId()) {}
     // Traces and keeps the signal, then runs the class's table.
     void fireSignal(SdlSignal& signal) final;
+    // What the process sends goes through the node's shuffle when one runs.
+    void prepareSignal(const SdlSignal& signal, SignalPriority priority, const SdlProcessId& destination) override;
     // "SimReceived <name> from [n, a, p, i] bytes <size>: <hex>"
     void logReceived(const SdlSignal& signal);
     // One line of the stand-in's own.
@@ -92,4 +94,6 @@ private:
     std::map<std::string, Script> mScripts;
     std::map<uint32_t, Late> mLate;
     uint32_t mNextLate = 0;
+    // An answer to a request is being sent.
+    bool mAnswering = false;
 };

@@ -72,7 +72,7 @@ void SimStation::ready_CtiLineCallInitiateReq(SdlSignal& s)
     res.mResult = result;
     res.mCallHandle = callHandle(leg);
     answer(req, res, req.mSenderPid);
-    for (auto& [signal, to] : holder.held) outputOwned(std::move(signal), to);
+    for (auto& [signal, to] : holder.held) output(*signal, to);
 }
 
 void SimStation::ready_CtiLineCallAcceptReq(SdlSignal& s)
