@@ -103,7 +103,8 @@ void SimProcess::star_SimScriptReq(SdlSignal& s)
     script.answers = req.answers();
     script.delayMs = req.delayMs();
     if (req.setResult()) script.result = req.result();
-    if (script.answers == 1 && script.delayMs == 0 && !script.result)
+    script.failsAfter = req.failsAfter() != 0;
+    if (script.answers == 1 && script.delayMs == 0 && !script.result && !script.failsAfter)
         mScripts.erase(req.name);
     else
         mScripts[req.name] = script;
@@ -139,6 +140,12 @@ const SimProcess::Script* SimProcess::scriptOf(const SdlSignal& request) const
 {
     auto it = mScripts.find(request.mSignalName);
     return it == mScripts.end() ? nullptr : &it->second;
+}
+
+bool SimProcess::failsAfter(const SdlSignal& request) const
+{
+    const Script* script = scriptOf(request);
+    return script && script->failsAfter;
 }
 
 uint32_t SimProcess::resultFor(const SdlSignal& request, uint32_t normal) const

@@ -31,6 +31,14 @@ public:
     SdlSignal* createCopy() const override { return new SimNoAnswerTimer(*this); }
 };
 
+// When the wait for a number's next digit is over; its user word is the leg.
+class SimInterDigitTimer : public SdlTimer {
+public:
+    inline static SdlSignalTypeT<SimInterDigitTimer> myType{"SimInterDigitTimer"};
+    SimInterDigitTimer() : SdlTimer(myType) {}
+    SdlSignal* createCopy() const override { return new SimInterDigitTimer(*this); }
+};
+
 class SimProcess : public SdlProcess {
 public:
     explicit SimProcess(const SdlProcessType& type) : SdlProcess(type, SdlProcessId()) {}
@@ -74,6 +82,8 @@ protected:
 
     // The result a script gives answers to this request, else `normal`.
     uint32_t resultFor(const SdlSignal& request, uint32_t normal) const;
+    // A script makes the request's operation fail after it was accepted.
+    bool failsAfter(const SdlSignal& request) const;
     // Sends the answer to a request as scripted for the request's kind:
     // once at once unless a script says never, twice or late.
     void answer(const SdlSignal& request, const SdlSignal& reply, const SdlProcessId& to);
@@ -83,6 +93,7 @@ private:
         uint32_t answers = 1;
         uint32_t delayMs = 0;
         std::optional<uint32_t> result;
+        bool failsAfter = false;
     };
     struct Late {
         std::unique_ptr<SdlSignal> reply;

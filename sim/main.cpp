@@ -149,6 +149,7 @@ int main(int argc, char** argv)
     model.calls().parkProcess = SimCallPark::create();
     // The node's own times run at the scale of its link timers.
     model.calls().alertingMs = static_cast<uint32_t>(model.calls().alertingMs * options.timeScale);
+    model.calls().interDigitMs = static_cast<uint32_t>(model.calls().interDigitMs * options.timeScale);
     SimLoad::create(model, options.loadPairs, options.loadRate, options.loadTalkMs);
     model.calls().pickupManagerOf = [](const SdlProcessId& opener) {
         return SdlProcessId(opener.nodeId(), opener.appId(), "CTIPickupMgr", 0, 1);
