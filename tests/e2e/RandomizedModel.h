@@ -99,9 +99,9 @@ public:
         const std::string what = std::string(event.apiObjectName()) + " of call " + text(call) + " on line " +
                                  std::to_string(line);
         // A node started again numbers its calls from the start: a new call
-        // (another global call handle) under the handle of one that ended.
-        if (it != mCalls.end() && it->second.idle() && id == CtiApiObjectID_LineNewCallEvent &&
-            !sameGlobal(it->second, static_cast<const CCtiApiLineNewCallEvent&>(event).mNewGlobalCallHandle)) {
+        // under the handle of one that ended is another call. An existing
+        // call under it is the ended one announced again.
+        if (it != mCalls.end() && it->second.idle() && id == CtiApiObjectID_LineNewCallEvent) {
             mCalls.erase(it);
             it = mCalls.end();
         }
@@ -157,10 +157,6 @@ public:
     void forgetAll() { mCalls.clear(); }
 
     const std::map<Key, CallRecord>& calls() const { return mCalls; }
-    static bool sameGlobal(const CallRecord& r, const CCtiApiGlobalCallHandle& g)
-    {
-        return r.global[0] == g.mDorvaneId && r.global[1] == g.mCallId;
-    }
     static std::string text(const CCtiApiCallHandle& h)
     {
         return std::to_string(h.mDorvaneId) + ":" + std::to_string(h.mCallLegId);

@@ -41,6 +41,8 @@ constexpr auto kBound = 45s;
 constexpr auto kQuiet = 150ms;
 constexpr auto kSettleLimit = 3s;
 constexpr const char* kUnknownNumber = "699999";
+// The call handles a line query's answer carries at most.
+constexpr CTI_UINT kListedCallHandles = 2;
 
 // A seed's numbers: the same for the same seed on every machine.
 class Rng {
@@ -505,7 +507,8 @@ protected:
         }
         case 18:
             if ((r[3] >> 8) % 4 == 0) {
-                relogin(a);
+                // A login needs the database.
+                if (mFault.kind != Fault::DatabaseDown) relogin(a);
             } else if (const auto ended = callsIn(a, {}, true); !ended.empty()) {
                 // An ended call's handle is unknown to requests.
                 const CallRecord& c = ended[(r[3] >> 32) % ended.size()];
@@ -591,27 +594,30 @@ protected:
     {
         if (!a.lines[line] || !a.inService[line]) return;
         std::set<std::pair<uint32_t, uint32_t>> listed, told;
+        CTI_UINT count = 0;
         const auto deadline = Clock::now() + kBound;
         do {
             CCtiApiLineGetInfoRequest q;
             q.mApiLineHandle = *a.lines[line];
             auto info = ask<CCtiApiLineGetInfoResponse>(a, q, "query line " + std::to_string(line));
             if (!info) return;
+            // The count, and as many handles as the answer's frame carries.
             listed.clear();
-            for (CTI_UINT i = 0; i < std::min<CTI_UINT>(info->mNumCalls, 200); ++i)
+            count = info->mNumActiveCalls;
+            for (CTI_UINT i = 0; i < std::min<CTI_UINT>(count, kListedCallHandles); ++i)
                 listed.insert({info->mCallHandles[i].mDorvaneId, info->mCallHandles[i].mCallLegId});
             settle();
             if (!a.lines[line]) return;
             told.clear();
             for (const auto& [key, r] : a.book.calls())
                 if (r.line == line && !r.idle()) told.insert({r.handle[0], r.handle[1]});
-            if (listed == told) return;
+            if (count == told.size() && std::includes(told.begin(), told.end(), listed.begin(), listed.end())) return;
         } while (Clock::now() < deadline && a.open());
         std::string l, t;
         for (const auto& h : listed) l += " " + std::to_string(h.first) + ":" + std::to_string(h.second);
         for (const auto& h : told) t += " " + std::to_string(h.first) + ":" + std::to_string(h.second);
-        violation("app " + std::to_string(a.index) + " line " + std::to_string(line) + " lists {" + l +
-                  " } but was told of {" + t + " }");
+        violation("app " + std::to_string(a.index) + " line " + std::to_string(line) + " lists " +
+                  std::to_string(count) + " calls {" + l + " } but was told of {" + t + " }");
     }
 
     // ---------------------------------------------------------------- faults

@@ -73,7 +73,7 @@ const Case kCases[] = {
     {"a busy number", {{Kind::New, kDialtone}, {Kind::State, kDialing}, {Kind::State, kBusy}, {Kind::State, kIdle}}, ""},
     {"an existing call found at a line's open", {{Kind::Existing, kConnected}, {Kind::State, kIdle}}, ""},
     {"a node started again makes a new call under an ended call's handle",
-     {{Kind::New, kDialtone}, {Kind::State, kIdle}, {Kind::New, kOffering, 8}, {Kind::State, kConnected}}, ""},
+     {{Kind::New, kDialtone}, {Kind::State, kIdle}, {Kind::New, kOffering}, {Kind::State, kConnected}}, ""},
     {"a state before the new call", {{Kind::State, kConnected}}, "before its new-call or existing-call event"},
     {"an event after Idle", {{Kind::New, kOffering}, {Kind::State, kIdle}, {Kind::Ring}}, "after Idle"},
     {"a call announced again after Idle under its handle",
