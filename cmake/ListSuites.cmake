@@ -37,7 +37,7 @@ macro(flush_suite)
     # Labels pick groups of suites (ctest -L): the randomized calls under
     # faults run their fixed seeds.
     set(labels "")
-    if(suite MATCHES "^Randomized$")
+    if(suite MATCHES "^Randomized(Model)?$")
       set(labels " LABELS randomized")
     endif()
     string(APPEND script

@@ -41,6 +41,9 @@ constexpr auto kBound = 45s;
 constexpr auto kQuiet = 150ms;
 constexpr auto kSettleLimit = 3s;
 constexpr const char* kUnknownNumber = "699999";
+// Every so many steps the server's use is sampled; what it may grow by.
+constexpr int kSampleSteps = 10;
+constexpr long kDescriptorSlack = 32, kThreadSlack = 16;
 // The call handles a line query's answer carries at most.
 constexpr CTI_UINT kListedCallHandles = 2;
 
@@ -212,7 +215,7 @@ protected:
         for (auto& a : mApps) {
             ASSERT_TRUE(login(*a, true)) << "application " << a->index << " did not log in" << output();
         }
-        mBaseline = plexor::bench::processUse(mPid).residentKb;
+        sample();
     }
     void TearDown() override
     {
@@ -278,9 +281,17 @@ protected:
             else operation(r);
             settle();
             check();
+            if (mStep % kSampleSteps == 0) sample();
         }
         --mStep;
         if (mViolations.empty()) quiesce();
+        // PLEXOR_RANDOM_LOG prints every step, to compare two runs of a seed.
+        if (std::getenv("PLEXOR_RANDOM_LOG"))
+            for (const auto& line : mLog) std::printf("step %s\n", line.c_str());
+        std::printf("seed %llu: %d steps;", static_cast<unsigned long long>(mSeed), mSteps);
+        for (const auto& [what, n] : mCounts) std::printf(" %s %d;", what.c_str(), n);
+        std::printf("\n");
+        std::fflush(stdout);
         if (!mViolations.empty()) {
             std::ostringstream out;
             out << "seed " << mSeed << ", " << mViolations.size() << " violation(s):\n";
@@ -306,13 +317,18 @@ protected:
     {
         mViolations.push_back("seed " + std::to_string(mSeed) + " step " + std::to_string(mStep) + ": " + what);
     }
-    void log(const std::string& what) { mLog.push_back(std::to_string(mStep) + " " + what); }
+    void log(const std::string& what)
+    {
+        mLog.push_back(std::to_string(mStep) + " " + what);
+        if (what.rfind("fault: ", 0) == 0) ++mCounts[what];
+    }
 
     template <class R>
     plexorclient::Result<R> ask(Application& a, CCtiApiObject_Request& request, const std::string& what)
     {
         auto r = a.session->call<R>(request, kRequestTimeout);
         const Failure f = r.failure();
+        ++mCounts[r ? "requests answered" : f.kind == Failure::Kind::Refused ? "requests refused" : "requests failed"];
         log("app " + std::to_string(a.index) + " " + what + ": " +
             (r ? std::string("ok") : f.kind == Failure::Kind::Refused ? "refused " + hex(f.code) : f.text));
         // One answer, under its own request id, within its time-out.
@@ -805,6 +821,33 @@ protected:
 
     // ---------------------------------------------------------------- checks
 
+    // The server's resident memory, descriptors and threads, printed as
+    // the run goes (a soak's record) and held within bounds of the first
+    // sample of the server's run.
+    void sample()
+    {
+        if (mPid <= 0) return;
+        const plexor::bench::ProcessUse use = plexor::bench::processUse(mPid);
+        std::printf("seed %llu step %d: resident %ld KB, descriptors %ld, threads %ld\n",
+                    static_cast<unsigned long long>(mSeed), mStep, use.residentKb, use.descriptors, use.threads);
+        std::fflush(stdout);
+        if (!mFirstUse || mFirstUse->first != mPid) {
+            mFirstUse = {mPid, use};
+            return;
+        }
+        const plexor::bench::ProcessUse& first = mFirstUse->second;
+        if (first.residentKb > 0 && use.residentKb > 3 * first.residentKb + 256 * 1024)
+            violation("resident memory grew from " + std::to_string(first.residentKb) + " KB to " +
+                      std::to_string(use.residentKb) + " KB");
+        // Each application holds one connection; logins, faults and
+        // restarts leave none behind.
+        if (use.descriptors > first.descriptors + kDescriptorSlack)
+            violation("descriptors grew from " + std::to_string(first.descriptors) + " to " +
+                      std::to_string(use.descriptors));
+        if (use.threads > first.threads + kThreadSlack)
+            violation("threads grew from " + std::to_string(first.threads) + " to " + std::to_string(use.threads));
+    }
+
     // Every event that came, to the books, until none came for a moment.
     void settle()
     {
@@ -939,12 +982,7 @@ protected:
         for (auto& a : mApps)
             for (size_t i = 0; i < mLines.size(); ++i)
                 if (a->open()) query(*a, static_cast<int>(i));
-        // Resident memory stays within bounds across the run.
-        const long resident = plexor::bench::processUse(mPid).residentKb;
-        log("resident " + std::to_string(resident) + " KB, at the start " + std::to_string(mBaseline) + " KB");
-        if (mBaseline > 0 && resident > 3 * mBaseline + 256 * 1024)
-            violation("resident memory grew from " + std::to_string(mBaseline) + " KB to " + std::to_string(resident) +
-                      " KB");
+        sample();
     }
 
     plexor::test::Backend mBackend;
@@ -957,6 +995,7 @@ protected:
     std::optional<e2e::StandInScript> mScript;
     std::vector<std::string> mFirstSimExtra;
     std::vector<std::string> mViolations, mLog;
+    std::map<std::string, int> mCounts;
     size_t mStamped = 0;
     std::vector<Consult> mConsults;
     std::vector<std::string> mParked;
@@ -964,7 +1003,7 @@ protected:
     std::set<Application*> mEnded;
     Fault mFault;
     Clock::time_point mLinkDownSince;
-    long mBaseline = 0;
+    std::optional<std::pair<pid_t, plexor::bench::ProcessUse>> mFirstUse;
 };
 
 // The fixed seeds of `ctest -L randomized`: each bounded, all of them
