@@ -788,15 +788,14 @@ protected:
         serverRestartChecks();
     }
     // The status readers see the new run only: as many providers as
-    // applications.
+    // applications, and as many client connections counted.
     void serverRestartChecks()
     {
-        const std::string reader = plexor::test::buildDir() + "/tools/plexor-vtxreader";
-        const auto providers = [&] {
-            const std::string out = underRoot("/vtx-provider.txt");
+        const auto tool = [&](const char* name, const char* argument) {
+            const std::string out = underRoot(std::string("/") + name + ".txt");
             plexor::test::SpawnSpec spec;
-            spec.program = reader;
-            spec.args = {"provider"};
+            spec.program = plexor::test::buildDir() + "/tools/" + name;
+            if (*argument) spec.args = {argument};
             spec.setEnv = {{"PLEXOR_ROOT", mRoot}};
             spec.output = out;
             const pid_t pid = plexor::test::spawnProcess(spec);
@@ -804,12 +803,26 @@ protected:
             if (pid <= 0 || waitpid(pid, &status, 0) != pid) return std::string();
             return clienttest::readAll(out);
         };
-        std::string last;
+        std::string providers, counters;
         if (!eventually([&] {
-                last = providers();
-                return countRows(last, "ctiapp") == kApplications;
+                providers = tool("plexor-vtxreader", "provider");
+                return countRows(providers, "ctiapp") == kApplications;
             }, static_cast<int>(kBound / 1ms), 200ms))
-            violation("after the restart the provider table reads:\n" + last);
+            violation("after the restart the provider table reads:\n" + providers);
+        // The connections counter (instance 0, counter 2).
+        if (!eventually([&] {
+                counters = tool("plexor-pireader", "");
+                std::istringstream in(counters);
+                for (std::string line; std::getline(in, line);) {
+                    std::istringstream words(line);
+                    std::string kind, instance, counter, value;
+                    words >> kind >> instance >> counter >> value;
+                    if (kind == "value" && instance == "0" && counter == "2")
+                        return value == std::to_string(kApplications);
+                }
+                return false;
+            }, static_cast<int>(kBound / 1ms), 200ms))
+            violation("after the restart the counters read:\n" + counters);
     }
     static int countRows(const std::string& text, const std::string& word)
     {
@@ -1016,7 +1029,7 @@ struct Seed {
 const Seed kSeeds[] = {
     {plexor::test::Backend::SQLite, 2718, 40},
     {plexor::test::Backend::SQLite, 31337, 40},
-    {plexor::test::Backend::PostgreSQL, 1618, 40},
+    {plexor::test::Backend::PostgreSQL, 2024, 40},
 };
 
 // A seed from the environment (PLEXOR_RANDOM_SEED, PLEXOR_RANDOM_STEPS,
