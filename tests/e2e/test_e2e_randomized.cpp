@@ -18,6 +18,7 @@
 #include "E2eStandIn.h"
 #include "RandomizedModel.h"
 #include "bench/BenchCluster.h"
+#include "serviceability/pi/piwriter/PlexorCounters.h"
 #include "support/pg/PgServer.h"
 #include "tests/client/ClientCluster.h"
 
@@ -207,6 +208,12 @@ protected:
         ClientCluster::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(mScript && mScript->link(e2e::kNode, mHostAddress, mDvnPort)) << "no link to the stand-in";
+        if (mBackend == plexor::test::Backend::PostgreSQL) {
+            // The counters' definitions, as the set-up installs them (a
+            // PostgreSQL root skips it): a restarted server publishes them.
+            plexor::test::ScopedEnv root("PLEXOR_ROOT", mRoot.c_str());
+            ASSERT_TRUE(installCounterCatalogs());
+        }
         for (int n = 1; n <= kSharedPhone; ++n) {
             const auto p = plexor::bench::seededPhone(n);
             mLines.push_back({p.device, n == kSharedPhone ? plexor::bench::seededPhone(1).number : p.number, nodeOf(n)});
