@@ -83,7 +83,12 @@ CCtiApiLineEventFilter everyEvent()
 // its open lines and devices and what it was told of its calls.
 struct Application {
     explicit Application(int index) : index(index), book(index) {}
-    ~Application() { resume(); }
+    // The session's thread hands events to the inbox: it ends first.
+    ~Application()
+    {
+        resume();
+        session.reset();
+    }
 
     int index;
     std::unique_ptr<plexorclient::Session> session;
