@@ -771,6 +771,9 @@ protected:
         // Its calls end at every application before it is back.
         mLinkDownSince = Clock::now();
         linkDownChecks();
+        // A node started again numbers its calls anew: what ended before
+        // is no longer told apart by its handles.
+        mEndedAt.clear();
         if (!mSim.start(mRoot, firstSimArguments())) {
             violation("the stand-in did not start again");
             return;
@@ -794,6 +797,7 @@ protected:
             else if (a->session->failure().kind != Failure::Kind::Closed)
                 violation("app " + std::to_string(a->index) + " ended with " + a->session->failure().text);
         }
+        mEndedAt.clear();
         start();
         for (auto& a : mApps)
             if (!login(*a, true)) violation("app " + std::to_string(a->index) + " could not log in after the restart");
