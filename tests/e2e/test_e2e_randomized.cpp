@@ -18,6 +18,7 @@
 #include "E2eStandIn.h"
 #include "RandomizedModel.h"
 #include "bench/BenchCluster.h"
+#include "serviceability/pi/piwriter/PlexorCounters.h"
 #include "support/pg/PgServer.h"
 #include "tests/client/ClientCluster.h"
 
@@ -82,7 +83,12 @@ CCtiApiLineEventFilter everyEvent()
 // its open lines and devices and what it was told of its calls.
 struct Application {
     explicit Application(int index) : index(index), book(index) {}
-    ~Application() { resume(); }
+    // The session's thread hands events to the inbox: it ends first.
+    ~Application()
+    {
+        resume();
+        session.reset();
+    }
 
     int index;
     std::unique_ptr<plexorclient::Session> session;
@@ -207,6 +213,12 @@ protected:
         ClientCluster::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(mScript && mScript->link(e2e::kNode, mHostAddress, mDvnPort)) << "no link to the stand-in";
+        if (mBackend == plexor::test::Backend::PostgreSQL) {
+            // The counters' definitions, as the set-up installs them (a
+            // PostgreSQL root skips it): a restarted server publishes them.
+            plexor::test::ScopedEnv root("PLEXOR_ROOT", mRoot.c_str());
+            ASSERT_TRUE(installCounterCatalogs());
+        }
         for (int n = 1; n <= kSharedPhone; ++n) {
             const auto p = plexor::bench::seededPhone(n);
             mLines.push_back({p.device, n == kSharedPhone ? plexor::bench::seededPhone(1).number : p.number, nodeOf(n)});
@@ -759,6 +771,9 @@ protected:
         // Its calls end at every application before it is back.
         mLinkDownSince = Clock::now();
         linkDownChecks();
+        // A node started again numbers its calls anew: what ended before
+        // is no longer told apart by its handles.
+        mEndedAt.clear();
         if (!mSim.start(mRoot, firstSimArguments())) {
             violation("the stand-in did not start again");
             return;
@@ -782,21 +797,21 @@ protected:
             else if (a->session->failure().kind != Failure::Kind::Closed)
                 violation("app " + std::to_string(a->index) + " ended with " + a->session->failure().text);
         }
+        mEndedAt.clear();
         start();
         for (auto& a : mApps)
             if (!login(*a, true)) violation("app " + std::to_string(a->index) + " could not log in after the restart");
         serverRestartChecks();
     }
     // The status readers see the new run only: as many providers as
-    // applications.
+    // applications, and as many client connections counted.
     void serverRestartChecks()
     {
-        const std::string reader = plexor::test::buildDir() + "/tools/plexor-vtxreader";
-        const auto providers = [&] {
-            const std::string out = underRoot("/vtx-provider.txt");
+        const auto tool = [&](const char* name, const char* argument) {
+            const std::string out = underRoot(std::string("/") + name + ".txt");
             plexor::test::SpawnSpec spec;
-            spec.program = reader;
-            spec.args = {"provider"};
+            spec.program = plexor::test::buildDir() + "/tools/" + name;
+            if (*argument) spec.args = {argument};
             spec.setEnv = {{"PLEXOR_ROOT", mRoot}};
             spec.output = out;
             const pid_t pid = plexor::test::spawnProcess(spec);
@@ -804,12 +819,26 @@ protected:
             if (pid <= 0 || waitpid(pid, &status, 0) != pid) return std::string();
             return clienttest::readAll(out);
         };
-        std::string last;
+        std::string providers, counters;
         if (!eventually([&] {
-                last = providers();
-                return countRows(last, "ctiapp") == kApplications;
+                providers = tool("plexor-vtxreader", "provider");
+                return countRows(providers, "ctiapp") == kApplications;
             }, static_cast<int>(kBound / 1ms), 200ms))
-            violation("after the restart the provider table reads:\n" + last);
+            violation("after the restart the provider table reads:\n" + providers);
+        // The connections counter (instance 0, counter 2).
+        if (!eventually([&] {
+                counters = tool("plexor-pireader", "");
+                std::istringstream in(counters);
+                for (std::string line; std::getline(in, line);) {
+                    std::istringstream words(line);
+                    std::string kind, instance, counter, value;
+                    words >> kind >> instance >> counter >> value;
+                    if (kind == "value" && instance == "0" && counter == "2")
+                        return value == std::to_string(kApplications);
+                }
+                return false;
+            }, static_cast<int>(kBound / 1ms), 200ms))
+            violation("after the restart the counters read:\n" + counters);
     }
     static int countRows(const std::string& text, const std::string& word)
     {
@@ -1016,7 +1045,7 @@ struct Seed {
 const Seed kSeeds[] = {
     {plexor::test::Backend::SQLite, 2718, 40},
     {plexor::test::Backend::SQLite, 31337, 40},
-    {plexor::test::Backend::PostgreSQL, 1618, 40},
+    {plexor::test::Backend::PostgreSQL, 2024, 40},
 };
 
 // A seed from the environment (PLEXOR_RANDOM_SEED, PLEXOR_RANDOM_STEPS,
