@@ -6,14 +6,13 @@
 // test program is a node of its own linked to the stand-in, from where it
 // scripts call control's answers and reads back what it received.
 
+#include "E2eCalls.h"
 #include "E2eStandIn.h"
 
 using namespace e2e;
 
 namespace {
 
-constexpr uint32_t kOffering = 2;
-constexpr uint32_t kIdle = 1;
 constexpr uint32_t kModifyNotAllowed = 0x8CCC00C7;
 constexpr uint32_t kBusyAfterRetries = 0x8CCC003B;
 constexpr uint32_t kCallInfoCode2 = 0x8CCC003E;
