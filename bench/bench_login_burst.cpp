@@ -152,6 +152,9 @@ struct Burst {
         node = std::make_unique<SimNode>(platform::getProductVersion());
         ServerCluster::Options o;
         o.phones = kExtraPhones;
+        o.prepare = [](const std::string& root) {
+            return servertest::installCertificates(root) ? std::string() : std::string("certificates");
+        };
         o.simPeers = {node->peerEntry()};
         o.statements = {"UPDATE ProcessConfigDefaults SET ParamValue = '500' WHERE ParamName = 'MaxCTIConnections' "
                         "AND tkService = 4"};
@@ -335,8 +338,8 @@ int runShort(const Settings& s, const char* self)
         std::ifstream in(out);
         std::string line, result;
         while (std::getline(in, line))
-            if (line.rfind("run", 0) == 0) result = line;
-        std::printf("run %d: %s\n", run, result.empty() ? "no result" : result.c_str() + 5);
+            if (line.rfind("run", 0) == 0) result = line.substr(line.find(' ') + 1);
+        std::printf("run %d: %s\n", run, result.empty() ? "no result" : result.c_str());
         int aborted = 0;
         long ms = -1;
         const size_t at = result.find("aborted ");
