@@ -368,7 +368,11 @@ TEST_F(PlexorctlSharedLine, ASharedNumberIsNamedByItsDeviceAndASilentServerEndsA
     ASSERT_TRUE(watch.says("watching 1001")) << watch.output();
     ASSERT_EQ(kill(mPid, SIGSTOP), 0);
     EXPECT_EQ(watch.status(), 3) << watch.output();
-    kill(mPid, SIGCONT);
+    // A server held that long has lost its node's link: it ends here, not
+    // by the clean stop the fixture checks.
+    kill(mPid, SIGKILL);
+    waitpid(mPid, nullptr, 0);
+    mPid = -1;
     EXPECT_NE(watch.output().find("the session ended: the server sent nothing, not even a heartbeat, for " +
                                   std::to_string(2 * kHeartbeatSeconds + 5) + " s"),
               std::string::npos)
