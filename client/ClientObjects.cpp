@@ -77,7 +77,6 @@ void visitValue(FieldVisitor& v, const char* name, const T& value)
         visitValue(v, "displayName", value.displayName);
         visitValue(v, "unicodeDisplayName", value.unicodeDisplayName);
         visitValue(v, "pi", value.pi);
-        visitValue(v, "userLocale", static_cast<uint32_t>(value.userLocale));
         v.endRecord();
     } else if constexpr (std::is_same_v<T, CtiApiHuntMemberInfo>) {
         v.beginRecord(name);

@@ -74,6 +74,16 @@ const char* enumValueName(E value)
     return names(static_cast<uint32_t>(value));
 }
 
+// The keypad codes DTMF digits travel as: 0-9, A-D as 10-13, * as 14, # as
+// 15 and + as 16. dtmfCode gives none for a character that is no key.
+inline constexpr char kDtmfKeys[] = "0123456789ABCD*#+";
+inline std::optional<uint8_t> dtmfCode(char key)
+{
+    for (uint8_t code = 0; kDtmfKeys[code]; ++code)
+        if (kDtmfKeys[code] == key) return code;
+    return std::nullopt;
+}
+
 // Names of the call states ("Connected"); "" for a value without one.
 inline const char* callStateName(uint32_t state) { return enumValueName(static_cast<CtiCallState>(state)); }
 

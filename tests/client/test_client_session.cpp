@@ -115,10 +115,18 @@ TEST_F(ClientSession, ACallIsMadeAnsweredHeldRetrievedAndClearedThroughTheLibrar
     CCtiApiLineCallPlayDTMFRequest digits;
     digits.mApiLineHandle = *b;
     digits.mApiCallHandle = atB;
-    digits.mDtmfDigits.set(reinterpret_cast<const unsigned char*>("12#"), 3);
+    const unsigned char keys[] = {*plexorclient::dtmfCode('1'), *plexorclient::dtmfCode('2'), *plexorclient::dtmfCode('#')};
+    digits.mDtmfDigits.set(keys, 3);
     digits.mDigitCount = 3;
-    auto played = s.request(digits);
-    EXPECT_TRUE(played || played.failure().kind == Failure::Kind::Refused) << played.failure().text;
+    auto played = s.call<CCtiApiLineCallPlayDTMFResponse>(digits);
+    EXPECT_TRUE(played) << played.failure().text;
+    // The far end hears them, each as its key's code.
+    for (unsigned char key : keys) {
+        auto heard = s.awaitEvent(
+            [&](const CCtiApiObject& o) { return o.mApiObjectID == CtiApiObjectID_LineCallDTMFEvent; }, kWait);
+        ASSERT_TRUE(heard);
+        EXPECT_EQ(static_cast<const CCtiApiLineCallDTMFEvent&>(*heard).mDigit, key);
+    }
 
     CCtiApiLineCallDisconnectRequest hangup;
     hangup.mApiLineHandle = *b;

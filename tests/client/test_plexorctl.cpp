@@ -234,9 +234,86 @@ TEST_F(Plexorctl, TheTlsLoginUsesTheClientCertificateAndAServerGoneEndsAWatch)
     EXPECT_NE(watch.output().find("the session ended"), std::string::npos) << watch.output();
 }
 
+// The command ended with the status, its output holding each text.
+template <class Cluster>
+void expectCommand(Cluster& c, const std::vector<std::string>& command, int status,
+                   std::initializer_list<std::string> texts = {})
+{
+    const auto [got, output] = c.run(command);
+    std::string line;
+    for (const auto& w : command) line += w + " ";
+    EXPECT_EQ(got, status) << line << "\n" << output;
+    for (const std::string& t : texts) EXPECT_NE(output.find(t), std::string::npos) << line << ": " << t << "\n" << output;
+}
+
+class PlexorctlCommands : public ClientCluster {
+public:
+    std::pair<int, std::string> run(const std::vector<std::string>& command) { return ctl(command); }
+
+protected:
+    void expect(const std::vector<std::string>& command, int status, std::initializer_list<std::string> texts = {})
+    {
+        expectCommand(*this, command, status, texts);
+    }
+    // A phone registering answers its line's requests as out of service
+    // for a while after the line opened: asked again until it is in service.
+    bool inService(const std::string& line)
+    {
+        return eventually([&] { return ctl({"mwi", line, "off"}).first == 0; }, servertest::kListeningMs,
+                          std::chrono::milliseconds(500));
+    }
+};
+
+TEST_F(PlexorctlCommands, TheLineSettingsDigitsParkRedirectAndPickupReachTheServer)
+{
+    ASSERT_TRUE(eventually([&] { return ctl({"devices"}).first == 0; }, servertest::kListeningMs,
+                           std::chrono::milliseconds(500)));
+    for (const char* line : {"1001", "1002", "1003"}) ASSERT_TRUE(inService(line)) << line;
+    expect({"lines", "SEP000000001003"}, 0, {"1003"});
+    expect({"lines", "SEP000000009999"}, 1, {"no device SEP000000009999"});
+    expect({"status"}, 0, {"server ", "controllable devices", "SEP000000001003  1003 in service"});
+    for (const char* lamp : {"on", "off"}) expect({"mwi", "1002", lamp}, 0);
+    expect({"mwi", "1003", "blink"}, 2, {"usage: plexorctl mwi LINE on|off"});
+    expect({"forward", "1003", "1001"}, 0);
+    expect({"forward", "1003", "off"}, 0);
+
+    // A call: digits on it, parked and taken back from the park.
+    {
+        Ctl call(mRoot, ctlArgs({"call", "1001", "1003"}));
+        ASSERT_TRUE(call.says("Ringback")) << call.output();
+        expect({"answer", "1003"}, 0, {"Connected"});
+        EXPECT_EQ(call.status(), 0) << call.output();
+    }
+    expect({"dtmf", "1001", "12#"}, 0);
+    expect({"dtmf", "1001", "12x"}, 2, {"digits are 0-9, *, #, A-D and +"});
+    const auto parked = ctl({"park", "1001"});
+    ASSERT_EQ(parked.first, 0) << parked.second;
+    const size_t at = parked.second.find("parked at ");
+    ASSERT_NE(at, std::string::npos) << parked.second;
+    std::string number = parked.second.substr(at + 10);
+    number = number.substr(0, number.find_first_of("\r\n"));
+    ASSERT_FALSE(number.empty());
+    expect({"unpark", "1001", number}, 0, {"from park " + number});
+    expect({"hangup", "1001"}, 0, {"Idle"});
+
+    // A ringing call sent on to 1002, and picked up there from the pick-up
+    // group 1001 and 1002 share.
+    {
+        Ctl call(mRoot, ctlArgs({"call", "1003", "1001"}));
+        ASSERT_TRUE(call.says("Ringback")) << call.output();
+        expect({"redirect", "1001", "1002"}, 0);
+        expect({"pickup", "1001"}, 0);
+        EXPECT_EQ(call.status(), 0) << call.output();
+        EXPECT_NE(call.output().find("Connected"), std::string::npos) << call.output();
+    }
+    expect({"hangup", "1003"}, 0, {"Idle"});
+    // Nothing rings in the group now.
+    expect({"pickup", "1001"}, 1, {"the pick-up refused: 0x8CCC"});
+}
+
 // A fourth phone with 1002 on it as well, so that 1002 is a shared line;
 // and a heartbeat interval short enough that a silent server shows soon.
-class PlexorctlSharedLine : public ClientCluster {
+class PlexorctlSharedLine : public PlexorctlCommands {
 protected:
     static constexpr const char* kSharedPhone = "SEP000000001012";
     static constexpr int kHeartbeatSeconds = 5;
@@ -260,73 +337,30 @@ protected:
                      device + ", FALSE)"})
             out.push_back(s);
         for (const char* table : {"ProcessConfig", "ProcessConfigDefaults"})
-            out.push_back(std::string("UPDATE ") + table + " SET ParamValue = '" + std::to_string(kHeartbeatSeconds) +
-                          "' WHERE ParamName = 'ApplicationHeartbeatMaxInterval' AND tkService = 4");
+            for (const char* bound : {"ApplicationHeartbeatMinInterval", "ApplicationHeartbeatMaxInterval"})
+                out.push_back(std::string("UPDATE ") + table + " SET ParamValue = '" +
+                              std::to_string(kHeartbeatSeconds) + "' WHERE ParamName = '" + bound + "' AND tkService = 4");
         return out;
-    }
-    // The command ended with the status, its output holding each text.
-    void expect(const std::vector<std::string>& command, int status, std::initializer_list<std::string> texts = {})
-    {
-        const auto [got, output] = ctl(command);
-        std::string line;
-        for (const auto& w : command) line += w + " ";
-        EXPECT_EQ(got, status) << line << "\n" << output;
-        for (const std::string& t : texts) EXPECT_NE(output.find(t), std::string::npos) << line << ": " << t << "\n" << output;
     }
 };
 
-TEST_F(PlexorctlSharedLine, EveryOneShotCommandReachesTheServerAndASharedNumberIsNamedByItsDevice)
+TEST_F(PlexorctlSharedLine, ASharedNumberIsNamedByItsDeviceAndASilentServerEndsAWatch)
 {
     ASSERT_TRUE(eventually([&] { return ctl({"devices"}).first == 0; }, servertest::kListeningMs,
                            std::chrono::milliseconds(500)));
     expect({"devices"}, 0, {"SEP000000001002  lines: 1002", std::string(kSharedPhone) + "  lines: 1002"});
-    expect({"lines", "SEP000000001003"}, 0, {"1003"});
-    expect({"lines", "SEP000000009999"}, 1, {"no device SEP000000009999"});
-    expect({"status"}, 0, {"server ", "controllable devices", "SEP000000001003  1003 in service"});
-
     // A bare shared number names the devices to choose from; named by its
     // device, it is that appearance.
     expect({"mwi", "1002", "on"}, 1,
            {"line 1002 is on several devices; name one as DEVICE:1002: SEP000000001002:1002 " + std::string(kSharedPhone) +
             ":1002"});
-    for (const char* lamp : {"on", "off"}) expect({"mwi", std::string(kSharedPhone) + ":1002", lamp}, 0);
+    // Each session's opens make the phones register again (reason Reset),
+    // so the appearance is asked until it is in service.
+    for (const char* lamp : {"on", "off"})
+        EXPECT_TRUE(eventually([&] { return ctl({"mwi", "SEP000000001002:1002", lamp}).first == 0; },
+                               servertest::kListeningMs, std::chrono::milliseconds(500)))
+            << lamp;
     expect({"mwi", "SEP000000001003:1002", "on"}, 1, {"no line SEP000000001003:1002"});
-    expect({"mwi", "1003", "blink"}, 2, {"usage: plexorctl mwi LINE on|off"});
-    expect({"forward", "1003", "1001"}, 0);
-    expect({"forward", "1003", "off"}, 0);
-
-    // A call: digits on it, parked and taken back from the park.
-    {
-        Ctl call(mRoot, ctlArgs({"call", "1001", "1003"}));
-        ASSERT_TRUE(call.says("Ringback")) << call.output();
-        expect({"answer", "1003"}, 0, {"Connected"});
-        EXPECT_EQ(call.status(), 0) << call.output();
-    }
-    expect({"dtmf", "1001", "12#"}, 0);
-    expect({"dtmf", "1001", "12x"}, 2, {"digits are 0-9, * and #"});
-    const auto parked = ctl({"park", "1001"});
-    ASSERT_EQ(parked.first, 0) << parked.second;
-    const size_t at = parked.second.find("parked at ");
-    ASSERT_NE(at, std::string::npos) << parked.second;
-    std::string number = parked.second.substr(at + 10);
-    number = number.substr(0, number.find_first_of("\r\n"));
-    ASSERT_FALSE(number.empty());
-    expect({"unpark", "1001", number}, 0, {"from park " + number});
-    expect({"hangup", "1001"}, 0, {"Idle"});
-
-    // A ringing call sent on to the shared number, and picked up there from
-    // the pick-up group 1001 and 1002 share.
-    {
-        Ctl call(mRoot, ctlArgs({"call", "1003", "1001"}));
-        ASSERT_TRUE(call.says("Ringback")) << call.output();
-        expect({"redirect", "1001", "1002"}, 0);
-        expect({"pickup", "1001"}, 0);
-        EXPECT_EQ(call.status(), 0) << call.output();
-        EXPECT_NE(call.output().find("Connected"), std::string::npos) << call.output();
-    }
-    expect({"hangup", "1003"}, 0, {"Idle"});
-    // Nothing rings in the group now.
-    expect({"pickup", "1001"}, 1, {"the pick-up refused: 0x8CCC"});
 
     // The server stops answering under a watch: the watch ends once two
     // heartbeat intervals passed in silence, and says so.
@@ -334,7 +368,11 @@ TEST_F(PlexorctlSharedLine, EveryOneShotCommandReachesTheServerAndASharedNumberI
     ASSERT_TRUE(watch.says("watching 1001")) << watch.output();
     ASSERT_EQ(kill(mPid, SIGSTOP), 0);
     EXPECT_EQ(watch.status(), 3) << watch.output();
-    kill(mPid, SIGCONT);
+    // A server held that long has lost its node's link: it ends here, not
+    // by the clean stop the fixture checks.
+    kill(mPid, SIGKILL);
+    waitpid(mPid, nullptr, 0);
+    mPid = -1;
     EXPECT_NE(watch.output().find("the session ended: the server sent nothing, not even a heartbeat, for " +
                                   std::to_string(2 * kHeartbeatSeconds + 5) + " s"),
               std::string::npos)

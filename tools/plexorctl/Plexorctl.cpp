@@ -50,12 +50,10 @@ public:
     {
         if (!s.empty()) add(name, s);
     }
+    // A value 0 is the enumeration's default (Unknown, NoError, None).
     void enumeration(const char* name, uint32_t v, const char* valueName) override
     {
-        if (*valueName)
-            add(name, valueName);
-        else if (v)
-            add(name, std::to_string(v));
+        if (v) add(name, *valueName ? std::string(valueName) : std::to_string(v));
     }
     void handle(const char* name, uint32_t a, uint32_t b) override
     {
@@ -153,7 +151,7 @@ const std::vector<Ctl::Command>& Ctl::commands()
         {"pickup", "LINE", 1, 1, &Ctl::pickup, "Picks up a call ringing in the line's pick-up group."},
         {"forward", "LINE TO|off", 2, 2, &Ctl::forward, "Forwards all the line's calls to TO, or stops forwarding."},
         {"mwi", "LINE on|off", 2, 2, &Ctl::mwi, "Turns the line's message-waiting lamp on or off."},
-        {"dtmf", "LINE DIGITS", 2, 2, &Ctl::dtmf, "Plays the digits (0-9, *, #) on the line's connected call."},
+        {"dtmf", "LINE DIGITS", 2, 2, &Ctl::dtmf, "Plays the digits (0-9, *, #, A-D, +) on the line's connected call."},
         {"status", "", 0, 0, &Ctl::status, "The server's version, the user's provider, devices and lines."},
         {"watch", "[LINE...]", 0, kAny, &Ctl::watch,
          "Opens the lines (every line of the user's when none is named) and prints each event as it\n"
@@ -342,7 +340,7 @@ std::optional<LineName> Ctl::resolve(const std::string& name)
     return LineName{on.front(), number};
 }
 
-std::optional<CCtiApiLineHandle> Ctl::open(const LineName& line)
+std::optional<CCtiApiLineHandle> Ctl::open(const LineName& line, bool waitInService)
 {
     const std::string id = line.device + ":" + line.number;
     if (auto it = mOpened.find(id); it != mOpened.end()) return it->second;
@@ -358,9 +356,19 @@ std::optional<CCtiApiLineHandle> Ctl::open(const LineName& line)
     for (;;) {
         auto opened = mSession.call<CCtiApiLineOpenResponse>(open);
         if (opened) {
-            mOpened[id] = opened->mApiLineHandle;
-            mLineNumbers[key(opened->mApiLineHandle)] = line.number;
-            return opened->mApiLineHandle;
+            const CCtiApiLineHandle handle = opened->mApiLineHandle;
+            mOpened[id] = handle;
+            mLineNumbers[key(handle)] = line.number;
+            // A line just opened refuses requests as out of service until the
+            // server says it is in service, which it does right after the open.
+            if (waitInService)
+                mSession.awaitEvent(
+                    [&](const CCtiApiObject& o) {
+                        const auto* e = as<CCtiApiLineInServiceEvent>(o);
+                        return e && key(e->mApiLineHandle) == key(handle);
+                    },
+                    duration_cast<milliseconds>(std::max(deadline - Clock::now(), Clock::duration::zero())));
+            return handle;
         }
         const auto& f = opened.failure();
         const bool notYet = f.kind == plexorclient::Failure::Kind::Refused &&
@@ -762,16 +770,19 @@ int Ctl::mwi(const std::vector<std::string>& a)
 
 int Ctl::dtmf(const std::vector<std::string>& a)
 {
-    if (a[1].empty() || a[1].find_first_not_of("0123456789*#") != std::string::npos) {
-        mErr << "plexorctl: digits are 0-9, * and #\n";
+    std::vector<unsigned char> codes;
+    for (char key : a[1])
+        if (const auto code = plexorclient::dtmfCode(key)) codes.push_back(*code);
+    if (codes.empty() || codes.size() != a[1].size()) {
+        mErr << "plexorctl: digits are 0-9, *, #, A-D and +\n";
         return kUsage;
     }
     const auto line = resolveAndOpen(a[0]);
     const auto call = line ? callIn(*line, {CtiConnectedState}, "play digits on") : std::nullopt;
     if (!call) return kRefused;
     CCtiApiLineCallPlayDTMFRequest r;
-    r.mDtmfDigits.set(reinterpret_cast<const unsigned char*>(a[1].data()), static_cast<unsigned>(a[1].size()));
-    r.mDigitCount = static_cast<CTI_UINT>(a[1].size());
+    r.mDtmfDigits.set(codes.data(), static_cast<unsigned>(codes.size()));
+    r.mDigitCount = static_cast<CTI_UINT>(codes.size());
     return callRequest(r, *line, *call, "the digits");
 }
 
@@ -806,7 +817,7 @@ int Ctl::watch(const std::vector<std::string>& a)
         lines.push_back(*line);
     }
     for (const LineName& l : lines)
-        if (!open(l)) return kRefused;
+        if (!open(l, false)) return kRefused;
     // On the error stream, so that --json output is JSON alone.
     mErr << "watching";
     for (const LineName& l : lines) mErr << ' ' << l.number;

@@ -75,7 +75,9 @@ private:
     bool directory();
     std::optional<LineName> resolve(const std::string& name);
     // The line opened with every event; its handle. Known lines keep theirs.
-    std::optional<CCtiApiLineHandle> open(const LineName& line);
+    // waitInService: returns once the server says the line is in service (or
+    // the time-out passed), so that the requests after it are taken.
+    std::optional<CCtiApiLineHandle> open(const LineName& line, bool waitInService = true);
     std::optional<CCtiApiLineHandle> resolveAndOpen(const std::string& name);
     // A call on the line in one of the states; the first such.
     std::optional<CCtiApiCallHandle> callIn(const CCtiApiLineHandle& line, std::initializer_list<uint32_t> states,
