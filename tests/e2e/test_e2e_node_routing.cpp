@@ -16,12 +16,12 @@ constexpr uint32_t kUnallocated = 1;
 // One application with lines 1001, 1002 and 1003 open. 1003 is in a
 // partition of its own that the seeded phones' search space does not
 // reach; 9 and any digits leave the cluster.
-class RoutingCluster : public Cluster {
+class RoutingCluster : public ThreeLineCluster {
 public:
     plexor::test::Backend backend() const override { return plexor::test::Backend::SQLite; }
     std::vector<std::string> extraStatements() const override
     {
-        std::vector<std::string> out = thirdPhoneStatements();
+        std::vector<std::string> out = ThreeLineCluster::extraStatements();
         out.push_back("INSERT INTO RoutePartition (pkid, Name) VALUES ('5a1b6f00-0006-4000-8000-0000000e2e33', 'Far_PT')");
         out.push_back("UPDATE NumPlan SET fkRoutePartition = '5a1b6f00-0006-4000-8000-0000000e2e33' WHERE DNOrPattern = '" +
                       std::string(kLineC) + "'");
@@ -29,22 +29,6 @@ public:
                       "tkPatternUsage) VALUES ('5a1b6f00-0008-4000-8000-0000000e2e39', '9.!', NULL, 'Out', '', 5)");
         return out;
     }
-    void SetUp() override
-    {
-        Cluster::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(login(app)) << output();
-        for (auto [line, phone, number] : {std::tuple{&a, kPhoneA, kLineA}, std::tuple{&b, kPhoneB, kLineB},
-                                           std::tuple{&c, kPhoneC, kLineC}}) {
-            const auto handle = openLineWhenRegistered(app, phone, number);
-            ASSERT_TRUE(handle.has_value()) << output();
-            *line = {*handle, number};
-        }
-    }
-    using Cluster::allocateGlobalCallHandle;
-
-    App app;
-    Line a, b, c;
 };
 struct RoutingEmbedded : RoutingCluster {};
 struct RoutingOnPostgres : RoutingCluster {
@@ -52,15 +36,9 @@ struct RoutingOnPostgres : RoutingCluster {
 };
 
 template <class Setup>
-class NodeRouting : public SharedCluster<Setup> {
+class NodeRouting : public ThreeLineSuite<Setup> {
 protected:
-    void SetUp() override
-    {
-        SharedCluster<Setup>::SetUp();
-        if (this->HasFatalFailure()) return;
-        k().app.unread.clear();
-    }
-    typename SharedCluster<Setup>::Host& k() { return this->cluster(); }
+    using ThreeLineSuite<Setup>::k;
 
     // A call from the line to the number, made: its handle there.
     std::optional<Handle> made(const Line& from, const char* number)
@@ -77,15 +55,8 @@ protected:
     }
 };
 
-struct RoutingSetupNames {
-    template <class T>
-    static std::string GetName(int)
-    {
-        return std::is_same_v<T, RoutingEmbedded> ? "Embedded" : "OnPostgres";
-    }
-};
 using RoutingSetups = testing::Types<RoutingEmbedded, RoutingOnPostgres>;
-TYPED_TEST_SUITE(NodeRouting, RoutingSetups, RoutingSetupNames);
+TYPED_TEST_SUITE(NodeRouting, RoutingSetups, BackendNames<RoutingEmbedded>);
 
 }  // namespace
 

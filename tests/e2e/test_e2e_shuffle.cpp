@@ -12,45 +12,19 @@ namespace {
 // One application with lines 1001, 1002 and 1003 open, at a stand-in that
 // shuffles by the seed.
 template <uint32_t Seed, plexor::test::Backend Db>
-class ShuffledCluster : public Cluster {
+class ShuffledCluster : public ThreeLineCluster {
 public:
     static constexpr uint32_t kSeed = Seed;
     static constexpr plexor::test::Backend kDb = Db;
     plexor::test::Backend backend() const override { return Db; }
-    std::vector<std::string> extraStatements() const override { return thirdPhoneStatements(); }
     std::vector<std::string> simArguments() override { return {"--shuffle", std::to_string(Seed)}; }
-    void SetUp() override
-    {
-        Cluster::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(login(app)) << output();
-        for (auto [line, phone, number] : {std::tuple{&a, kPhoneA, kLineA}, std::tuple{&b, kPhoneB, kLineB},
-                                           std::tuple{&c, kPhoneC, kLineC}}) {
-            const auto handle = openLineWhenRegistered(app, phone, number);
-            ASSERT_TRUE(handle.has_value()) << output();
-            *line = {*handle, number};
-        }
-    }
-    using Cluster::allocateGlobalCallHandle;
-
-    App app;
-    Line a, b, c;
 };
 
 constexpr auto kLite = plexor::test::Backend::SQLite;
 constexpr auto kPg = plexor::test::Backend::PostgreSQL;
 
 template <class Setup>
-class Shuffled : public SharedCluster<Setup> {
-protected:
-    void SetUp() override
-    {
-        SharedCluster<Setup>::SetUp();
-        if (this->HasFatalFailure()) return;
-        k().app.unread.clear();
-    }
-    typename SharedCluster<Setup>::Host& k() { return this->cluster(); }
-};
+class Shuffled : public ThreeLineSuite<Setup> {};
 
 struct ShuffleNames {
     template <class T>
