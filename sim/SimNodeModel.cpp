@@ -13,7 +13,8 @@ const char* kDevices =
     "AllowCTIControlFlag, fkCallingSearchSpace FROM Device ORDER BY Name";
 const char* kLines =
     "SELECT m.fkDevice, m.NumPlanIndex, m.CtiID, m.MaxNumCalls, m.BusyTrigger, m.Display, m.Label, "
-    "n.pkid AS numplan, n.DNOrPattern, n.tkPatternUsage, n.tkAutoAnswer, n.AlertingName, p.Name AS partition, "
+    "n.pkid AS numplan, n.DNOrPattern, n.tkPatternUsage, n.tkAutoAnswer, n.AlertingName, n.AllowCTIControlFlag, "
+    "p.Name AS partition, "
     "v.DirectoryNumber AS pilot, n.fkCallingSearchSpace_SharedLineAppear AS css "
     "FROM DeviceNumPlanMap m JOIN NumPlan n ON n.pkid = m.fkNumPlan "
     "LEFT JOIN RoutePartition p ON p.pkid = n.fkRoutePartition "
@@ -21,6 +22,7 @@ const char* kLines =
     "LEFT JOIN VoiceMessagingPilot v ON v.pkid = f.fkVoiceMessagingPilot "
     "ORDER BY m.fkDevice, m.NumPlanIndex";
 const char* kForwards = "SELECT fkNumPlan, CFADestination FROM CallForwardDynamic";
+const char* kRestrictions = "SELECT pkid, AllowCTIControlFlag FROM NumPlan";
 const char* kParks =
     "SELECT n.DNOrPattern, p.Name AS partition, c.CtiID, COALESCE(d.CtiID, 0) AS node FROM CallPark c "
     "JOIN NumPlan n ON n.pkid = c.fkNumPlan LEFT JOIN RoutePartition p ON p.pkid = n.fkRoutePartition "
@@ -183,6 +185,7 @@ bool SimNodeModel::load(const std::string& connection, std::string& error)
             l.alertingName = lines->getString("AlertingName");
             l.voiceMailPilot = lines->getString("pilot");
             l.forwardAll = forwards[l.numPlanPkid];
+            l.restricted = lines->getLong("AllowCTIControlFlag") == 0;
             l.searchSpace = searchSpaces[lines->getString("css")];
         }
         mRoutePatterns.clear();
@@ -212,15 +215,18 @@ bool SimNodeModel::load(const std::string& connection, std::string& error)
     }
 }
 
-std::vector<SimLine*> SimNodeModel::reloadForwards(std::string& error)
+std::vector<SimLine*> SimNodeModel::reloadLineRows(std::string& error)
 {
     std::vector<SimLine*> changed;
     if (mConnection.empty()) return changed;
     std::map<std::string, std::string> forwards;
+    std::map<std::string, bool> restricted;
     try {
         dbl::Connector db(mConnection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
         auto fwd = db.executeQuery(kForwards);
         while (fwd && fwd->next()) forwards[fwd->getString("fkNumPlan")] = fwd->getString("CFADestination");
+        auto rows = db.executeQuery(kRestrictions);
+        while (rows && rows->next()) restricted[rows->getString("pkid")] = rows->getLong("AllowCTIControlFlag") == 0;
     } catch (const std::exception& e) {
         error = e.what();
         return changed;
@@ -228,6 +234,7 @@ std::vector<SimLine*> SimNodeModel::reloadForwards(std::string& error)
     for (auto& [name, d] : mDevices)
         for (auto& l : d->lines) {
             if (l->numPlanPkid.empty()) continue;
+            if (auto r = restricted.find(l->numPlanPkid); r != restricted.end()) l->restricted = r->second;
             auto it = forwards.find(l->numPlanPkid);
             const std::string now = it == forwards.end() ? std::string() : it->second;
             if (now == l->forwardAll) continue;

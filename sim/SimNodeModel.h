@@ -53,6 +53,8 @@ struct SimLine {
     uint32_t patternUsage = 2;
     uint32_t autoAnswer = 0;
     std::string voiceMailPilot;
+    // CTI control of the number is not allowed, as the database holds it.
+    bool restricted = false;
     // Forward all as the database holds it, or as a request set it.
     std::string forwardAll;
     std::string forwardBusy;
@@ -146,9 +148,10 @@ public:
     // Reads the node's devices, lines, park numbers and pickup groups; false
     // with the reason when the database cannot be read.
     bool load(const std::string& connection, std::string& error);
-    // Forward all as the database holds it now, read again: the lines read
-    // from the database whose forward changed since (none without one).
-    std::vector<SimLine*> reloadForwards(std::string& error);
+    // Forward all and the CTI restriction as the database holds them now,
+    // read again: the lines read from the database whose forward changed
+    // since (none without one).
+    std::vector<SimLine*> reloadLineRows(std::string& error);
     bool hasDatabase() const { return !mConnection.empty(); }
 
     SimDevice* device(const std::string& name);

@@ -130,6 +130,7 @@ CtiLineData SimStation::lineData(const SimLine& l)
     d.maxNumCalls = l.maxCalls;
     d.lineInstance = l.index;
     d.busyTrigger = l.busyTrigger;
+    d.dnRestrict = l.restricted;
     d.dnAutoAnswer = l.autoAnswer;
     d.dnUsage = l.patternUsage;
     d.lineDir = l.dn.c_str();
