@@ -67,7 +67,8 @@ std::vector<size_t> simshuffle::order(const std::vector<SimShuffleItem>& items, 
 {
     auto before = [&](size_t i, size_t j) {
         const SimShuffleItem &a = items[i], &b = items[j];
-        if (a.answer || b.answer) return false;
+        // An answer in parts goes part after part.
+        if (a.answer || b.answer) return a.answer && b.answer;
         if (a.barrier() || b.barrier()) return true;
         for (uint64_t k : a.keys)
             for (uint64_t l : b.keys)

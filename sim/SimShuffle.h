@@ -6,7 +6,8 @@
 // earlier signal caused. Inside a batch the events of one call leg, and of
 // one call, keep their order; a signal the shuffle cannot place (not a
 // call event) keeps its place against every other; the answer to the
-// request may go anywhere. The same seed and the same input give the same
+// request may go anywhere among them, its parts (an answer in several
+// packets) in their order. The same seed and the same input give the same
 // order and the same spacing.
 
 #include <cstdint>
@@ -45,7 +46,8 @@ constexpr uint32_t kMaxGapMs = 20;
 std::vector<uint64_t> keysOf(const SdlSignal& signal);
 // The batch's items in an order the rules allow, picked by the generator:
 // item j goes after item i < j when they share a key or either is a
-// barrier, and the answer goes anywhere.
+// barrier, or when both are answers; an answer goes anywhere among the
+// others.
 std::vector<size_t> order(const std::vector<SimShuffleItem>& items, std::mt19937& random);
 }  // namespace simshuffle
 

@@ -43,4 +43,51 @@ protected:
     static inline Host* sHost = nullptr;
 };
 
+// One application logged in, with lines 1001, 1002 and the added third
+// phone's 1003 open.
+class ThreeLineCluster : public Cluster {
+public:
+    std::vector<std::string> extraStatements() const override { return thirdPhoneStatements(); }
+    void SetUp() override
+    {
+        Cluster::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(login(app)) << output();
+        for (auto [line, phone, number] : {std::tuple{&a, kPhoneA, kLineA}, std::tuple{&b, kPhoneB, kLineB},
+                                           std::tuple{&c, kPhoneC, kLineC}}) {
+            const auto handle = openLineWhenRegistered(app, phone, number);
+            ASSERT_TRUE(handle.has_value()) << output();
+            *line = {*handle, number};
+        }
+    }
+    using Cluster::allocateGlobalCallHandle;
+
+    App app;
+    Line a, b, c;
+};
+
+// A suite on a shared ThreeLineCluster: each test starts with nothing of
+// the earlier ones left unread.
+template <class Setup>
+class ThreeLineSuite : public SharedCluster<Setup> {
+protected:
+    void SetUp() override
+    {
+        SharedCluster<Setup>::SetUp();
+        if (this->HasFatalFailure()) return;
+        k().app.unread.clear();
+    }
+    typename SharedCluster<Setup>::Host& k() { return this->cluster(); }
+};
+
+// The names of a suite's setups on the embedded database and on PostgreSQL.
+template <class EmbeddedSetup>
+struct BackendNames {
+    template <class T>
+    static std::string GetName(int)
+    {
+        return std::is_same_v<T, EmbeddedSetup> ? "Embedded" : "OnPostgres";
+    }
+};
+
 }  // namespace e2e

@@ -15,14 +15,14 @@ namespace {
 constexpr uint32_t kUnallocatedNumber = 1;
 constexpr uint32_t kDestinationOutOfOrder = 27;
 
-// One application with lines 1001, 1002 and 1003 open, each taking one
-// call at a time, and the link from which the test scripts the stand-in.
-class FailureCluster : public Cluster {
+// Lines 1001, 1002 and 1003, each taking one call at a time, and the link
+// from which the test scripts the stand-in.
+class FailureCluster : public ThreeLineCluster {
 public:
     plexor::test::Backend backend() const override { return plexor::test::Backend::SQLite; }
     std::vector<std::string> extraStatements() const override
     {
-        std::vector<std::string> out = thirdPhoneStatements();
+        std::vector<std::string> out = ThreeLineCluster::extraStatements();
         out.push_back("UPDATE DeviceNumPlanMap SET BusyTrigger = 1");
         return out;
     }
@@ -30,27 +30,17 @@ public:
     void SetUp() override
     {
         ASSERT_TRUE(mScript.start());
-        Cluster::SetUp();
+        ThreeLineCluster::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(mScript.link(kNode, mHostAddress, mDvnPort)) << "no link to the stand-in";
-        ASSERT_TRUE(login(app)) << output();
-        for (auto [line, phone, number] : {std::tuple{&a, kPhoneA, kLineA}, std::tuple{&b, kPhoneB, kLineB},
-                                           std::tuple{&c, kPhoneC, kLineC}}) {
-            const auto handle = openLineWhenRegistered(app, phone, number);
-            ASSERT_TRUE(handle.has_value()) << output();
-            *line = {*handle, number};
-        }
     }
     void TearDown() override
     {
-        Cluster::TearDown();
+        ThreeLineCluster::TearDown();
         mScript.stop();
     }
-    using Cluster::allocateGlobalCallHandle;
 
     StandInScript mScript{mProtocol.empty() ? platform::getProductVersion() : mProtocol};
-    App app;
-    Line a, b, c;
 };
 struct FailuresEmbedded : FailureCluster {};
 struct FailuresOnPostgres : FailureCluster {
@@ -58,15 +48,9 @@ struct FailuresOnPostgres : FailureCluster {
 };
 
 template <class Setup>
-class NodeFailures : public SharedCluster<Setup> {
+class NodeFailures : public ThreeLineSuite<Setup> {
 protected:
-    void SetUp() override
-    {
-        SharedCluster<Setup>::SetUp();
-        if (this->HasFatalFailure()) return;
-        k().app.unread.clear();
-    }
-    typename SharedCluster<Setup>::Host& k() { return this->cluster(); }
+    using ThreeLineSuite<Setup>::k;
 
     // The line's next call-state event into the state, decoded.
     std::optional<qbetest::Message> stateEvent(const Line& line, uint32_t want, Handle call)
@@ -118,15 +102,8 @@ protected:
     }
 };
 
-struct FailureSetupNames {
-    template <class T>
-    static std::string GetName(int)
-    {
-        return std::is_same_v<T, FailuresEmbedded> ? "Embedded" : "OnPostgres";
-    }
-};
 using FailureSetups = testing::Types<FailuresEmbedded, FailuresOnPostgres>;
-TYPED_TEST_SUITE(NodeFailures, FailureSetups, FailureSetupNames);
+TYPED_TEST_SUITE(NodeFailures, FailureSetups, BackendNames<FailuresEmbedded>);
 
 }  // namespace
 

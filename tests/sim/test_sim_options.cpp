@@ -106,8 +106,14 @@ TEST(SimOptions, HelpListsEveryOptionAndWhatIsModelled)
     for (const char* option : {"--node", "--address", "--port", "--cti", "--sim-peer", "--time-scale", "--app-version",
                                "--protocol-version", "--database", "--register", "--load", "--shuffle", "--trace", "--help"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
-    EXPECT_NE(text.find("\nModels:\n"), std::string::npos);
-    EXPECT_NE(text.find("\nDoes not model:\n"), std::string::npos);
+    const size_t models = text.find("\nModels:\n"), notModelled = text.find("\nDoes not model:\n");
+    ASSERT_NE(models, std::string::npos);
+    ASSERT_NE(notModelled, std::string::npos);
+    // What a node does that the server must cope with is listed as modelled.
+    const std::string modelled = text.substr(models, notModelled - models);
+    for (const char* behaviour : {"RemoteInUse", "pending states", "calling search space", "overlap dialling",
+                                  "Proceeding", "Progressing", "CallWaiting", "at once", "fail after", "--shuffle"})
+        EXPECT_NE(modelled.find(behaviour), std::string::npos) << behaviour;
     // The usage line names every option of the text too.
     const std::string usage = SimOptions::usage();
     for (const char* option : {"--node", "--sim-peer", "--load", "--shuffle", "--trace", "--help"})

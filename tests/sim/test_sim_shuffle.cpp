@@ -31,8 +31,8 @@ bool keepsTheRules(const std::vector<SimShuffleItem>& items, const std::vector<s
     for (size_t i = 0; i < items.size(); ++i)
         for (size_t j = i + 1; j < items.size(); ++j) {
             const SimShuffleItem &a = items[i], &b = items[j];
-            if (a.answer || b.answer) continue;
-            bool ordered = a.barrier() || b.barrier();
+            if (a.answer != b.answer) continue;
+            bool ordered = a.answer || a.barrier() || b.barrier();
             for (uint64_t k : a.keys) ordered = ordered || std::count(b.keys.begin(), b.keys.end(), k) > 0;
             if (ordered && at[i] > at[j]) return false;
         }
@@ -60,6 +60,9 @@ TEST(SimShuffleOrder, KeepsEachLegAndCallInOrderAndFreesTheRest)
         {"a signal that is no call event keeps its place, the answer passes it",
          {item({leg(1), call(7)}), item({}), item({leg(2), call(8)}), item({}, true)},
          {{0, 3}, {1, 3}, {2, 3}}},
+        {"an answer in parts keeps its parts in order among the events",
+         {item({}, true), item({leg(1), call(7)}), item({}, true), item({leg(1), call(7)}), item({}, true)},
+         {{0, 1}, {1, 2}, {2, 3}, {3, 4}}},
     };
     for (const auto& c : cases) {
         std::set<std::pair<size_t, size_t>> seen;
