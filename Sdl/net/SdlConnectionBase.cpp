@@ -11,6 +11,7 @@
 #include "Sdl/net/SdlSocketProtocol.h"
 
 SdlLastWriteTimerType SdlLastWriteTimer::myType;
+SdlCloseDrainTimerType SdlCloseDrainTimer::myType;
 SdlSignalTypeT<SdlProtocolWakeup> SdlProtocolWakeup::myType("SdlProtocolWakeup");
 
 namespace {
@@ -158,6 +159,8 @@ void SdlConnectionBase::active_SdlReadReq(SdlSignal& s)
 
 void SdlConnectionBase::active_SdlWriteReq(SdlSignal& s)
 {
+    // A close is waiting for what was asked before it; nothing more is taken.
+    if (mDraining) return;
     if (mSdlSocketProtocol) mSdlSocketProtocol->handleWriteReq(static_cast<SdlWriteReq&>(s));
 }
 
@@ -196,7 +199,16 @@ void SdlConnectionBase::active_SdlReassociateAck(SdlSignal& s)
     if (ack.mModifyAppCorr) mAppCorr = ack.appCorr;
 }
 
-void SdlConnectionBase::wfCloseAck_SdlCloseAck(SdlSignal&) { stopProcess(true); }
+void SdlConnectionBase::wfCloseAck_SdlCloseAck(SdlSignal&)
+{
+    // The descriptor is still the network service's: the process ends once
+    // the stream is closed.
+    if (mDraining) {
+        nextState(closing());
+        return;
+    }
+    stopProcess(true);
+}
 
 bool SdlConnectionBase::initiateRead(int numBytes, bool allowPartialRead, int maxBytes)
 {
@@ -332,6 +344,7 @@ void SdlConnectionBase::closeAfterLastWrite(int err, long limitMs)
 void SdlConnectionBase::active_SdlLastWriteTimer(SdlSignal&)
 {
     if (!mLastWriteTimed) return;
+    mMayDrain = false;
     SdlNetTrace::netErrorf(processId(), "peer %s:%u took nothing more within the close's time limit: closing",
                            mPeerIPAddress.c_str(), mPeerPort);
     initiateClose(mLastWriteErr);
@@ -342,12 +355,43 @@ void SdlConnectionBase::active_SdlProtocolWakeup(SdlSignal&)
     if (mSdlSocketProtocol) mSdlSocketProtocol->wakeup();
 }
 
+bool SdlConnectionBase::waitForQueuedFrames(int err)
+{
+    if (mDraining) return true;
+    if (!mMayDrain || mStreamClosed || !mSdlSocketProtocol) return false;
+    if (!mWriteInProgress && !mSdlSocketProtocol->hasUnsent()) return false;
+    mDraining = true;
+    mDrainErr = err;
+    startTimer(mDrainTimer, kCloseDrainLimitMs);
+    // Frames waiting behind no write go out now.
+    if (!mWriteInProgress) mSdlSocketProtocol->flush();
+    return true;
+}
+
+void SdlConnectionBase::endDrain()
+{
+    if (!mDraining) return;
+    mDraining = false;
+    mMayDrain = false;
+    stopTimer(mDrainTimer);
+    initiateClose(mDrainErr);
+}
+
+void SdlConnectionBase::star_SdlCloseDrainTimer(SdlSignal&)
+{
+    if (!mDraining) return;
+    SdlNetTrace::netErrorf(processId(), "peer %s:%u took nothing more within the close's time limit: closing",
+                           mPeerIPAddress.c_str(), mPeerPort);
+    endDrain();
+}
+
 void SdlConnectionBase::initiateClose(int err)
 {
     if (mLastWriteTimed) {
         mLastWriteTimed = false;
         stopTimer(mLastWriteTimer);
     }
+    if (waitForQueuedFrames(err)) return;
     closeStream();
     if (currentState() != active()) return;
     nextState(wfCloseAck());
@@ -360,9 +404,10 @@ void SdlConnectionBase::initiateClose(int err)
 void SdlConnectionBase::handleWriteComplete(int)
 {
     SdlProcessGuard g(*this);
-    if (currentState() != active() || !mWriteInProgress) return;
+    if (!mWriteInProgress || (currentState() != active() && !mDraining)) return;
     mWriteInProgress = false;
     if (mSdlSocketProtocol) mSdlSocketProtocol->handleWriteComplete();
+    if (mDraining && !mWriteInProgress && !(mSdlSocketProtocol && mSdlSocketProtocol->hasUnsent())) endDrain();
 }
 
 void SdlConnectionBase::handleSendfileComplete(int fd)
@@ -376,7 +421,7 @@ void SdlConnectionBase::handleSendfileComplete(int fd)
 void SdlConnectionBase::handleReadComplete(int, const char* data, int len)
 {
     SdlProcessGuard g(*this);
-    if (currentState() != active() || !mReadInProgress) return;
+    if (currentState() != active() || !mReadInProgress || mDraining) return;
     if (!mDataRateLimitMap.checkAddr(mPeerAddr, static_cast<unsigned>(len), nullptr)) {
         nextState(closing());
         initiateClose(0);
@@ -406,6 +451,12 @@ void SdlConnectionBase::handleReadComplete(int, const char* data, int len, const
 
 void SdlConnectionBase::handleCloseComplete(int, int err)
 {
+    // The stream ended under the connection: nothing more can be written.
+    mMayDrain = false;
+    if (mDraining) {
+        mDraining = false;
+        stopTimer(mDrainTimer);
+    }
     initiateClose(err);
     if (currentState() == closing()) stopProcess(true);
 }
