@@ -262,18 +262,19 @@ bool SdlConnectionBase::writeJoined(std::vector<std::string>& chunks)
     return true;
 }
 
-// Frames are written as soon as they are asked for; those asked while a write
-// is in flight go out together at its completion. Holding them for a later
-// flush lost the last answer before a close that came in between.
+// Frames asked for while the service has signals queued go out together once
+// they are handled (or a run of them is); a close meanwhile waits for them.
 bool SdlConnectionBase::flushLater()
 {
-    return false;
+    if (!net()) return false;
+    net()->flushLater(processId());
+    return true;
 }
 
 void SdlConnectionBase::handleFlush()
 {
     SdlProcessGuard g(*this);
-    if (currentState() == active() && mSdlSocketProtocol) mSdlSocketProtocol->flush();
+    if ((currentState() == active() || mDraining) && mSdlSocketProtocol) mSdlSocketProtocol->flush();
 }
 
 bool SdlConnectionBase::initiateSendfile(const char* path, int& err, unsigned offset)
