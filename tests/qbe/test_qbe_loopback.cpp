@@ -202,6 +202,14 @@ protected:
         for (const SdlDataInd* d : owner->all<SdlDataInd>()) out.push_back(bytesOf(d->sdlDataBuffer));
         return out;
     }
+    // A small send buffer on the server's side of the connection, so that a
+    // write stays in flight while the client reads nothing.
+    bool shrinkServerSendBuffer(const SdlProcessId& conn)
+    {
+        auto* socket = dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(conn));
+        int small = 4096;
+        return socket && setsockopt(socket->mHandle, SOL_SOCKET, SO_SNDBUF, &small, sizeof small) == 0;
+    }
     QbeTCPProtocol* framing(const SdlProcessId& conn)
     {
         auto* socket = dynamic_cast<SdlSocket*>(SdlProcessControl::getProcessInstance(conn));
@@ -490,12 +498,7 @@ TEST_F(QbeLoopback, FramesAskedBeforeACloseReachTheClientBeforeTheEndOfTheStream
         int client;
         const SdlProcessId conn = accept(client, ++corr, c.smallBuffers ? 4096 : 0);
         ASSERT_FALSE(conn.isNull());
-        if (c.smallBuffers) {
-            auto* socket = dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(conn));
-            ASSERT_NE(socket, nullptr);
-            int small = 4096;
-            setsockopt(socket->mHandle, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-        }
+        if (c.smallBuffers) ASSERT_TRUE(shrinkServerSendBuffer(conn));
         const std::vector<std::string> sent = handFrames(c.frames, c.frameSize, 500);
         std::string expected;
         for (const std::string& f : sent) {
@@ -536,10 +539,7 @@ TEST_F(QbeLoopback, AClosedConnectionWhosePeerReadsNothingEndsAtTheDrainLimit)
     int client;
     const SdlProcessId conn = accept(client, 60, 4096);
     ASSERT_FALSE(conn.isNull());
-    auto* socket = dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(conn));
-    ASSERT_NE(socket, nullptr);
-    int small = 4096;
-    setsockopt(socket->mHandle, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    ASSERT_TRUE(shrinkServerSendBuffer(conn));
     std::string expected;
     for (const std::string& f : handFrames(12, 16000, 700)) {
         SdlWriteReq w(f.data(), static_cast<int32_t>(f.size()));
