@@ -20,7 +20,10 @@
 // first pair's calls (p50, p99, p99.9, beside a bare loopback frame's on
 // the server's own two cores), the server's CPU time per call beside the
 // stand-in alone's, and the cores the server used; it goes on through every
-// asked rate, so the rates above the ceiling are measured too.
+// asked rate, so the rates above the ceiling are measured too. The ceiling
+// is the highest rate below the first where a call went unseen or the
+// server held the stand-in's completions more than a tenth below its own
+// pace alone.
 // Each figure is min / median / max over five rounds.
 // Options: --pairs=N (1000), --rate=CALLS_PER_SECOND (2000), --seconds=S (5),
 // --talk-ms=MS (50), --sessions=N (50), --lines-per-session=N (1000),
@@ -349,8 +352,18 @@ Refused refusedSignals(const std::string& root)
     return out;
 }
 
-// Whether both applications saw every call cleared at the rate, and the
-// stand-in answered every figures request.
+// The stand-in's answer, asked again while a backlog keeps it from answering
+// (each ask waits 30 s; six at most).
+template <class Ask>
+std::optional<SimLoadRes> patiently(Ask ask)
+{
+    for (int attempt = 0; attempt < 6; ++attempt)
+        if (std::optional<SimLoadRes> got = ask()) return got;
+    return std::nullopt;
+}
+
+// Whether both applications saw every call cleared at the rate, at the
+// pace of the stand-in alone, and the stand-in answered every figures request.
 bool busyHour(Bench& b, int rate)
 {
     Settings s = b.settings;
@@ -364,7 +377,7 @@ bool busyHour(Bench& b, int rate)
     bool answered = true;
     const Refused refusedBefore = refusedSignals(b.cluster.root());
     for (int round = 0; round < kRounds; ++round) {
-        const auto before = b.node->figures(kClusterNode);
+        const auto before = patiently([&] { return b.node->figures(kClusterNode); });
         const uint64_t idles[2] = {b.apps[0].idles.load(), b.apps[1].idles.load()};
         const uint64_t frames = b.apps[0].frames.load() + b.apps[1].frames.load();
         const uint64_t bytes = b.apps[0].bytes.load() + b.apps[1].bytes.load();
@@ -376,11 +389,13 @@ bool busyHour(Bench& b, int rate)
                      static_cast<uint32_t>(s.talkMs));
         const auto until = t0 + std::chrono::seconds(s.seconds);
         while (Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        const auto after = b.node->load(kClusterNode, 0, 0, 0);
+        // A load not known to be stopped would run on into the next round.
+        const auto after = patiently([&] { return b.node->load(kClusterNode, 0, 0, 0); });
         if (!before || !after) {
             std::printf("busy hour round %d: the stand-in did not answer\n", round);
             answered = false;
-            break;
+            if (!after) break;
+            continue;
         }
         const uint64_t completed = after->completed() - before->completed();
         failedCalls.push_back(after->failed() - before->failed());
@@ -429,13 +444,13 @@ bool busyHour(Bench& b, int rate)
         eventsPerSecond.push_back(static_cast<double>(roundFrames) / took);
 
         // The same load at the stand-in alone.
-        const auto aloneBefore = b.node->figures(kAloneNode);
+        const auto aloneBefore = patiently([&] { return b.node->figures(kAloneNode); });
         const double aloneCpu0 = cpuSeconds(b.alonePid);
         const auto a0 = Clock::now();
         b.node->load(kAloneNode, static_cast<uint32_t>(s.pairs), static_cast<uint32_t>(s.rate),
                      static_cast<uint32_t>(s.talkMs));
         while (Clock::now() < a0 + std::chrono::seconds(s.seconds)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        const auto aloneAfter = b.node->load(kAloneNode, 0, 0, 0);
+        const auto aloneAfter = patiently([&] { return b.node->load(kAloneNode, 0, 0, 0); });
         if (aloneBefore && aloneAfter) {
             const uint64_t aloneCompleted = aloneAfter->completed() - aloneBefore->completed();
             aloneCallsPerHour.push_back(static_cast<double>(aloneCompleted) / seconds(Clock::now() - a0) * 3600.0);
@@ -484,7 +499,11 @@ bool busyHour(Bench& b, int rate)
     printSpread("  calls the load could not start (no free pair)", failedCalls, "calls");
     printSpread("  event frames delivered per second, both applications", eventsPerSecond, "frames/s");
     printSpread("  same frames over a bare loopback socket", bareFramesPerSecond, "frames/s");
-    return answered && unseen == 0 && !b.apps[0].ended && !b.apps[1].ended;
+    // A rate is kept when every call was seen and the server held the
+    // stand-in back by no more than a tenth of what it completes alone.
+    const bool keptPace = !callsPerHour.empty() && !aloneCallsPerHour.empty() &&
+                          middle(callsPerHour) >= 0.9 * middle(aloneCallsPerHour);
+    return answered && unseen == 0 && keptPace && !b.apps[0].ended && !b.apps[1].ended;
 }
 
 // Sessions opening lines at once: the seconds until every answer came and

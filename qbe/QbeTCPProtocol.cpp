@@ -317,6 +317,12 @@ size_t QbeTCPProtocol::unsentBytes() const
     return mUnsentBytes;
 }
 
+bool QbeTCPProtocol::hasUnsent() const
+{
+    std::lock_guard<std::mutex> lock(mWriteMutex);
+    return mWriting || !mWriteQueue.empty();
+}
+
 bool QbeTCPProtocol::droppingBacklog() const
 {
     std::lock_guard<std::mutex> lock(mWriteMutex);

@@ -80,6 +80,7 @@ public:
     void flush() override;
     // The queues the connection's frames go to have room again.
     void wakeup() override;
+    bool hasUnsent() const override;
 
     // The frame is copied; the caller keeps its bytes.
     void handleWriteReq(const char* data, int length);

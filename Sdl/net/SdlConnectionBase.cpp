@@ -11,6 +11,7 @@
 #include "Sdl/net/SdlSocketProtocol.h"
 
 SdlLastWriteTimerType SdlLastWriteTimer::myType;
+SdlCloseDrainTimerType SdlCloseDrainTimer::myType;
 SdlSignalTypeT<SdlProtocolWakeup> SdlProtocolWakeup::myType("SdlProtocolWakeup");
 
 namespace {
@@ -158,6 +159,8 @@ void SdlConnectionBase::active_SdlReadReq(SdlSignal& s)
 
 void SdlConnectionBase::active_SdlWriteReq(SdlSignal& s)
 {
+    // A close is waiting for what was asked before it; nothing more is taken.
+    if (mDraining) return;
     if (mSdlSocketProtocol) mSdlSocketProtocol->handleWriteReq(static_cast<SdlWriteReq&>(s));
 }
 
@@ -196,7 +199,16 @@ void SdlConnectionBase::active_SdlReassociateAck(SdlSignal& s)
     if (ack.mModifyAppCorr) mAppCorr = ack.appCorr;
 }
 
-void SdlConnectionBase::wfCloseAck_SdlCloseAck(SdlSignal&) { stopProcess(true); }
+void SdlConnectionBase::wfCloseAck_SdlCloseAck(SdlSignal&)
+{
+    // The descriptor is still the network service's: the process ends once
+    // the stream is closed.
+    if (mDraining) {
+        nextState(closing());
+        return;
+    }
+    stopProcess(true);
+}
 
 bool SdlConnectionBase::initiateRead(int numBytes, bool allowPartialRead, int maxBytes)
 {
@@ -250,18 +262,19 @@ bool SdlConnectionBase::writeJoined(std::vector<std::string>& chunks)
     return true;
 }
 
-// Frames are written as soon as they are asked for; those asked while a write
-// is in flight go out together at its completion. Holding them for a later
-// flush lost the last answer before a close that came in between.
+// Frames asked for while the service has signals queued go out together once
+// they are handled (or a run of them is); a close meanwhile waits for them.
 bool SdlConnectionBase::flushLater()
 {
-    return false;
+    if (!net()) return false;
+    net()->flushLater(processId());
+    return true;
 }
 
 void SdlConnectionBase::handleFlush()
 {
     SdlProcessGuard g(*this);
-    if (currentState() == active() && mSdlSocketProtocol) mSdlSocketProtocol->flush();
+    if ((currentState() == active() || mDraining) && mSdlSocketProtocol) mSdlSocketProtocol->flush();
 }
 
 bool SdlConnectionBase::initiateSendfile(const char* path, int& err, unsigned offset)
@@ -332,6 +345,7 @@ void SdlConnectionBase::closeAfterLastWrite(int err, long limitMs)
 void SdlConnectionBase::active_SdlLastWriteTimer(SdlSignal&)
 {
     if (!mLastWriteTimed) return;
+    mMayDrain = false;
     SdlNetTrace::netErrorf(processId(), "peer %s:%u took nothing more within the close's time limit: closing",
                            mPeerIPAddress.c_str(), mPeerPort);
     initiateClose(mLastWriteErr);
@@ -342,12 +356,43 @@ void SdlConnectionBase::active_SdlProtocolWakeup(SdlSignal&)
     if (mSdlSocketProtocol) mSdlSocketProtocol->wakeup();
 }
 
+bool SdlConnectionBase::waitForQueuedFrames(int err)
+{
+    if (mDraining) return true;
+    if (!mMayDrain || mStreamClosed || !mSdlSocketProtocol) return false;
+    if (!mWriteInProgress && !mSdlSocketProtocol->hasUnsent()) return false;
+    mDraining = true;
+    mDrainErr = err;
+    startTimer(mDrainTimer, kCloseDrainLimitMs);
+    // Frames waiting behind no write go out now.
+    if (!mWriteInProgress) mSdlSocketProtocol->flush();
+    return true;
+}
+
+void SdlConnectionBase::endDrain()
+{
+    if (!mDraining) return;
+    mDraining = false;
+    mMayDrain = false;
+    stopTimer(mDrainTimer);
+    initiateClose(mDrainErr);
+}
+
+void SdlConnectionBase::star_SdlCloseDrainTimer(SdlSignal&)
+{
+    if (!mDraining) return;
+    SdlNetTrace::netErrorf(processId(), "peer %s:%u took nothing more within the close's time limit: closing",
+                           mPeerIPAddress.c_str(), mPeerPort);
+    endDrain();
+}
+
 void SdlConnectionBase::initiateClose(int err)
 {
     if (mLastWriteTimed) {
         mLastWriteTimed = false;
         stopTimer(mLastWriteTimer);
     }
+    if (waitForQueuedFrames(err)) return;
     closeStream();
     if (currentState() != active()) return;
     nextState(wfCloseAck());
@@ -360,9 +405,10 @@ void SdlConnectionBase::initiateClose(int err)
 void SdlConnectionBase::handleWriteComplete(int)
 {
     SdlProcessGuard g(*this);
-    if (currentState() != active() || !mWriteInProgress) return;
+    if (!mWriteInProgress || (currentState() != active() && !mDraining)) return;
     mWriteInProgress = false;
     if (mSdlSocketProtocol) mSdlSocketProtocol->handleWriteComplete();
+    if (mDraining && !mWriteInProgress && !(mSdlSocketProtocol && mSdlSocketProtocol->hasUnsent())) endDrain();
 }
 
 void SdlConnectionBase::handleSendfileComplete(int fd)
@@ -376,7 +422,7 @@ void SdlConnectionBase::handleSendfileComplete(int fd)
 void SdlConnectionBase::handleReadComplete(int, const char* data, int len)
 {
     SdlProcessGuard g(*this);
-    if (currentState() != active() || !mReadInProgress) return;
+    if (currentState() != active() || !mReadInProgress || mDraining) return;
     if (!mDataRateLimitMap.checkAddr(mPeerAddr, static_cast<unsigned>(len), nullptr)) {
         nextState(closing());
         initiateClose(0);
@@ -406,6 +452,12 @@ void SdlConnectionBase::handleReadComplete(int, const char* data, int len, const
 
 void SdlConnectionBase::handleCloseComplete(int, int err)
 {
+    // The stream ended under the connection: nothing more can be written.
+    mMayDrain = false;
+    if (mDraining) {
+        mDraining = false;
+        stopTimer(mDrainTimer);
+    }
     initiateClose(err);
     if (currentState() == closing()) stopProcess(true);
 }

@@ -37,6 +37,20 @@ public:
     uint32_t traceFlag() const override { return kNetEventTraceFlag; }
 };
 
+// The time a closing connection waits for the frames queued before its close.
+class SdlCloseDrainTimerType : public SdlSignalTypeNoCreate {
+public:
+    SdlCloseDrainTimerType() : SdlSignalTypeNoCreate("SdlCloseDrainTimer", kTimerSignal) {}
+};
+
+class SdlCloseDrainTimer : public SdlTimer {
+public:
+    static SdlCloseDrainTimerType myType;
+    SdlCloseDrainTimer() : SdlTimer(myType) {}
+    SdlSignal* createCopy() const override { return new SdlCloseDrainTimer(*this); }
+    uint32_t traceFlag() const override { return kNetEventTraceFlag; }
+};
+
 // What a connection process is made from: its socket and both ends, the
 // owner, the owner's correlator and socket protocol, the limits its
 // listener keeps, and bytes that came before it existed.
@@ -106,6 +120,12 @@ public:
     void wfCloseAck_SdlCloseAck(SdlSignal& s);
     void active_SdlLastWriteTimer(SdlSignal& s);
     void active_SdlProtocolWakeup(SdlSignal& s);
+    void star_SdlCloseDrainTimer(SdlSignal& s);
+
+    // The longest a close waits for the frames queued before it to go out.
+    static constexpr long kCloseDrainLimitMs = 10000;
+    // True while a close waits for the frames queued before it.
+    bool draining() const { return mDraining; }
 
     // The connection's states.
     static const SdlState& initing() { return sdlNamedState<"initing">(); }
@@ -148,14 +168,27 @@ protected:
     bool openStream();
     void doStart();
     void closeStream();
+    // A close asked while frames are queued or a write is in flight waits
+    // for them, bounded by the drain limit, and is made again (with err)
+    // once they are out; true when it waits.
+    bool waitForQueuedFrames(int err);
     // The caller the network service's trace names for the registration.
     const std::string mStartCaller;
 
 private:
+    // The close waiting for the queued frames is made again.
+    void endDrain();
+
     bool mStreamClosed = false;
     bool mLastWriteTimed = false;
     int mLastWriteErr = 0;
     SdlLastWriteTimer mLastWriteTimer;
+    // False once the peer cannot take more (its stream ended, or it took
+    // nothing within a limit) or a drain ended: a close no longer waits.
+    bool mMayDrain = true;
+    bool mDraining = false;
+    int mDrainErr = 0;
+    SdlCloseDrainTimer mDrainTimer;
 };
 
 template <class P>
@@ -177,6 +210,7 @@ void SdlConnectionBase::buildTable(SdlStateMachine<P>& f, bool withSendfile, voi
         {active(), SdlReassociateAck::myType.id, &P::active_SdlReassociateAck},
         {active(), SdlLastWriteTimer::myType.id, &P::active_SdlLastWriteTimer},
         {active(), SdlProtocolWakeup::myType.id, &P::active_SdlProtocolWakeup},
+        {SdlState::star, SdlCloseDrainTimer::myType.id, &P::star_SdlCloseDrainTimer},
     });
     if (withSendfile) f.rows({{active(), SdlSendfileReq::myType.id, &P::active_SdlSendfileReq}});
     f.rows({

@@ -169,6 +169,12 @@ void SdlDefaultSocketProtocol::startNextWrite()
     if (next) startWrite(next);
 }
 
+bool SdlDefaultSocketProtocol::hasUnsent() const
+{
+    SdlRecursiveMutexGuard g(writeMutex);
+    return mCurWriteSignal || !mWriteQueue.empty();
+}
+
 void SdlDefaultSocketProtocol::handleWriteComplete()
 {
     SdlWriteReq* cur;

@@ -44,6 +44,8 @@ public:
     virtual void wakeup() {}
     // The flush the protocol asked its socket for (SdlSocket::flushLater).
     virtual void flush() {}
+    // Writes queued or in flight: a close waits for them.
+    virtual bool hasUnsent() const { return false; }
 
     const char* name() const;
 
@@ -84,6 +86,7 @@ public:
     void handleReadComplete(const char* data, int len) override;
     void handleReadComplete(const char*, int, const sockaddr_storage*, unsigned) override {}
     void handleWriteComplete() override;
+    bool hasUnsent() const override;
 
 private:
     void startRead(SdlReadReq* req);
@@ -92,7 +95,7 @@ private:
     void startNextWrite();
 
     bool activeProtocol = true;
-    SdlRecursiveMutex writeMutex;
+    mutable SdlRecursiveMutex writeMutex;
     SdlWriteReq* mCurWriteSignal = nullptr;
     std::list<SdlWriteReq*> mWriteQueue;
     SdlRecursiveMutex readMutex;

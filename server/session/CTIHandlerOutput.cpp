@@ -1,6 +1,8 @@
 // What the session writes to its client: frames, encoded objects and the
 // failure responses every refusal uses.
 
+#include <memory>
+
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "server/session/CTIHandler.h"
 
@@ -21,8 +23,9 @@ void CTIHandler::OutputQbeMessage(unsigned char* frame, uint32_t length)
     const SdlProcessId& to = mConnHandle.mConnectionPid;
     traceInfo(kTraceOutput, "OutputQbeMessage", "TcpHand=[%u:%u:%u:%u] qbeMsgSize=0x%x tmpLen=0x%x msgSize_=0x%x",
               to.nodeId(), to.mSdlAppId, to.mSdlProcessNumber, to.instance(), length - Qbe::kPrefixSize, stated, length);
-    SdlWriteReq write(reinterpret_cast<const char*>(frame), static_cast<int32_t>(length));
-    output(write, to, kNormalPriority);
+    // Handed over, not copied again.
+    outputOwned(std::make_unique<SdlWriteReq>(reinterpret_cast<const char*>(frame), static_cast<int32_t>(length)), to,
+                kNormalPriority);
 }
 
 void CTIHandler::OutputCtiMessage(const CCtiApiObject& object)

@@ -202,6 +202,14 @@ protected:
         for (const SdlDataInd* d : owner->all<SdlDataInd>()) out.push_back(bytesOf(d->sdlDataBuffer));
         return out;
     }
+    // A small send buffer on the server's side of the connection, so that a
+    // write stays in flight while the client reads nothing.
+    bool shrinkServerSendBuffer(const SdlProcessId& conn)
+    {
+        auto* socket = dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(conn));
+        int small = 4096;
+        return socket && setsockopt(socket->mHandle, SOL_SOCKET, SO_SNDBUF, &small, sizeof small) == 0;
+    }
     QbeTCPProtocol* framing(const SdlProcessId& conn)
     {
         auto* socket = dynamic_cast<SdlSocket*>(SdlProcessControl::getProcessInstance(conn));
@@ -430,6 +438,129 @@ TEST_F(QbeLoopback, AClientThatStopsReadingGetsEverythingUnderTheBoundAndTheClos
     QbeTCPProtocolFactory::instance().setUnsentBound(0);
 }
 
+// Stands for a process that closes a connection it does not own, as the
+// manager closes a session's.
+class Closer : public SignalKeeper<Closer, "QbeCloser", SdlCloseRsp> {};
+
+// Everything a client socket reads up to the end of the stream, read on a
+// thread of its own; a receive time-out (the machine is busy) reads on, up
+// to a bound.
+std::future<SocketRead> readToEndLater(int client)
+{
+    return std::async(std::launch::async, [client] {
+        SocketRead all;
+        for (int timeouts = 0; timeouts < 12;) {
+            SocketRead r = readUpTo(client, 65536);
+            all.bytes += r.bytes;
+            all.end = r.end;
+            if (r.end == ReadEnd::TimedOut) ++timeouts;
+            if (r.end == ReadEnd::Closed || r.end == ReadEnd::Failed) break;
+        }
+        return all;
+    });
+}
+
+// Frames packed by hand, told apart by their PDU and fill.
+std::vector<std::string> handFrames(int count, size_t size, uint32_t firstPdu)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(qbeFrame(firstPdu + static_cast<uint32_t>(i), 8, static_cast<uint32_t>(size - 40),
+                               static_cast<char>('a' + i % 26)));
+    return out;
+}
+
+// Frames asked for just before a close, the owner's or another process's,
+// all reach the client whole and in order before the end of the stream;
+// also when the client has read nothing yet, so that a write is in flight
+// and frames wait behind it when the close comes.
+TEST_F(QbeLoopback, FramesAskedBeforeACloseReachTheClientBeforeTheEndOfTheStream)
+{
+    struct Case {
+        const char* name;
+        int frames;
+        size_t frameSize;
+        bool smallBuffers;
+        bool byOwner;
+    };
+    const Case cases[] = {
+        {"an answer and a failure answer, then the owner's close", 2, 60, false, true},
+        {"an answer and a failure answer, then another process's close", 2, 60, false, false},
+        {"frames behind a write in flight, then the owner's close", 12, 16000, true, true},
+        {"frames behind a write in flight, then another process's close", 12, 16000, true, false},
+    };
+    Closer* closer = new Closer();
+    closer->startProcess();
+    rt.drain();
+    unsigned corr = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int client;
+        const SdlProcessId conn = accept(client, ++corr, c.smallBuffers ? 4096 : 0);
+        ASSERT_FALSE(conn.isNull());
+        if (c.smallBuffers) ASSERT_TRUE(shrinkServerSendBuffer(conn));
+        const std::vector<std::string> sent = handFrames(c.frames, c.frameSize, 500);
+        std::string expected;
+        for (const std::string& f : sent) {
+            SdlWriteReq w(f.data(), static_cast<int32_t>(f.size()));
+            owner->output(w, conn);
+            expected += f;
+        }
+        const size_t indsBefore = owner->all<SdlCloseInd>().size();
+        const size_t ownerRsps = owner->all<SdlCloseRsp>().size(), closerRsps = closer->all<SdlCloseRsp>().size();
+        SdlCloseReq close;
+        (c.byOwner ? static_cast<SdlProcess*>(owner) : closer)->output(close, conn);
+        // The close is taken before the client reads a byte.
+        ASSERT_TRUE(await([&] {
+            return c.byOwner ? owner->all<SdlCloseRsp>().size() > ownerRsps
+                             : closer->all<SdlCloseRsp>().size() > closerRsps;
+        }));
+        std::future<SocketRead> reading = readToEndLater(client);
+        if (!c.byOwner) {
+            // The owner hears of the close and acknowledges it while the frames drain.
+            ASSERT_TRUE(await([&] { return owner->all<SdlCloseInd>().size() > indsBefore; }));
+            SdlCloseAck ack;
+            owner->output(ack, conn);
+        }
+        EXPECT_TRUE(gone(conn));
+        const SocketRead got = reading.get();
+        EXPECT_EQ(got.end, ReadEnd::Closed);
+        EXPECT_EQ(got.bytes.size(), expected.size());
+        EXPECT_TRUE(got.bytes == expected) << "the frames whole and in order";
+    }
+    closer->stopProcess();
+    rt.drain();
+}
+
+// A client that reads nothing holds a close back only up to the drain limit:
+// the connection then ends, with what its socket took, whole frames first.
+TEST_F(QbeLoopback, AClosedConnectionWhosePeerReadsNothingEndsAtTheDrainLimit)
+{
+    int client;
+    const SdlProcessId conn = accept(client, 60, 4096);
+    ASSERT_FALSE(conn.isNull());
+    ASSERT_TRUE(shrinkServerSendBuffer(conn));
+    std::string expected;
+    for (const std::string& f : handFrames(12, 16000, 700)) {
+        SdlWriteReq w(f.data(), static_cast<int32_t>(f.size()));
+        owner->output(w, conn);
+        expected += f;
+    }
+    const int32_t timers = rt.timers.activeTimers();
+    SdlCloseReq close;
+    owner->output(close, conn);
+    // The close waits for the frames, on its timer.
+    ASSERT_TRUE(await([&] { return rt.timers.activeTimers() == timers + 1; }));
+    EXPECT_NE(SdlProcessControl::getProcessInstance(conn), nullptr);
+    rt.clock.advanceMs(SdlConnectionBase::kCloseDrainLimitMs + 100);
+    rt.timers.poll();
+    EXPECT_TRUE(gone(conn));
+    const SocketRead got = readToEndLater(client).get();
+    EXPECT_EQ(got.end, ReadEnd::Closed);
+    EXPECT_LT(got.bytes.size(), expected.size());
+    EXPECT_EQ(expected.compare(0, got.bytes.size(), got.bytes), 0) << "what came is the frames' start";
+}
+
 // A TLS client with the test authority's client certificate that checks the
 // server's; blocking, bounded by its socket's time-outs.
 class TlsClient {
@@ -456,33 +587,72 @@ public:
     {
         return SSL_write(mSsl, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
     }
+    // Everything up to the end of the stream, and whether it ended with
+    // the server's close-notify (rather than a bare close or a time-out).
+    std::pair<std::string, bool> readToEnd()
+    {
+        std::string got;
+        char buf[16384];
+        for (int round = 0, timeouts = 0; round < 100000 && timeouts < 12; ++round) {
+            const int n = SSL_read(mSsl, buf, sizeof buf);
+            if (n > 0) {
+                got.append(buf, static_cast<size_t>(n));
+                continue;
+            }
+            // The socket's receive time-out on a busy machine: read on.
+            const int e = SSL_get_error(mSsl, n);
+            if (e == SSL_ERROR_WANT_READ) {
+                ++timeouts;
+                continue;
+            }
+            return {got, e == SSL_ERROR_ZERO_RETURN};
+        }
+        return {got, false};
+    }
 
 private:
     SSL_CTX* mCtx = nullptr;
     SSL* mSsl = nullptr;
 };
 
-TEST_F(QbeLoopback, OnTlsOneCertificateNoticePrecedesTheFirstFrame)
-{
-    const testcerts::Certs& certs = testcerts::get();
-    ASSERT_TRUE(certs.ok) << testcerts::readFile(certs.log);
-    SdlListenReq req;
-    req.portTag = "CTI-QBE-TLS";
-    SdlNetworkServiceSigs::pushCertKey(req.mCerts, req.mKeys, certs.serverDer.c_str(), certs.serverKey.c_str());
-    req.privateKeyPhrase = certs.phrase.c_str();
-    req.rootCACertPath = certs.caPem.c_str();
-    port = listen(req, SdlService::getSdlSSLTCPService());
-    ASSERT_NE(port, 0u);
-
+class QbeTlsLoopback : public QbeLoopback {
+protected:
+    // The listener's port on TLS with the test authority's server
+    // certificate, from now on the port dialled.
+    bool listenTls()
+    {
+        if (!certs.ok) return false;
+        SdlListenReq req;
+        req.portTag = "CTI-QBE-TLS";
+        SdlNetworkServiceSigs::pushCertKey(req.mCerts, req.mKeys, certs.serverDer.c_str(), certs.serverKey.c_str());
+        req.privateKeyPhrase = certs.phrase.c_str();
+        req.rootCACertPath = certs.caPem.c_str();
+        port = listen(req, SdlService::getSdlSSLTCPService());
+        return port != 0;
+    }
+    // A TLS client through its handshake, and its connection acknowledged.
     // The server's side of the handshake runs on the network service's
     // threads while this one drains the router.
-    int fd = dial();
-    ASSERT_GE(fd, 0);
+    SdlProcessId acceptTls(TlsClient& client, unsigned corr, int clientReceiveBuffer = 0)
+    {
+        const int fd = dial(clientReceiveBuffer);
+        if (fd < 0) return SdlProcessId();
+        std::future<bool> handshake = std::async(std::launch::async, [&] { return client.handshake(fd, certs); });
+        if (!await([&] { return handshake.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }) ||
+            !handshake.get())
+            return SdlProcessId();
+        return acknowledge(corr);
+    }
+
+    const testcerts::Certs& certs = testcerts::get();
+};
+
+TEST_F(QbeTlsLoopback, OnTlsOneCertificateNoticePrecedesTheFirstFrame)
+{
+    ASSERT_TRUE(certs.ok) << testcerts::readFile(certs.log);
+    ASSERT_TRUE(listenTls());
     TlsClient client;
-    std::future<bool> handshake = std::async(std::launch::async, [&] { return client.handshake(fd, certs); });
-    ASSERT_TRUE(await([&] { return handshake.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-    ASSERT_TRUE(handshake.get());
-    SdlProcessId conn = acknowledge(12);
+    SdlProcessId conn = acceptTls(client, 12);
     ASSERT_FALSE(conn.isNull());
 
     const std::string a = qbeFrame(1, 28, 40, 'a'), b = qbeFrame(2, 4, 0, 'b');
@@ -498,6 +668,46 @@ TEST_F(QbeLoopback, OnTlsOneCertificateNoticePrecedesTheFirstFrame)
     ASSERT_FALSE(info->x509Cert.isEmpty());
     EXPECT_EQ(info->x509Cert.subjectName(), info->x509Name.str());
     EXPECT_TRUE(info->srpUser.str().empty());
+}
+
+// Over TLS too, frames asked for just before the owner's close reach the
+// client whole and in order, and the close-notify comes after them.
+TEST_F(QbeTlsLoopback, FramesAskedBeforeACloseReachTheClientBeforeTheCloseNotify)
+{
+    ASSERT_TRUE(certs.ok) << testcerts::readFile(certs.log);
+    ASSERT_TRUE(listenTls());
+    struct Case {
+        const char* name;
+        int frames;
+        size_t frameSize;
+    };
+    const Case cases[] = {
+        {"a failure answer", 1, 60},
+        {"frames beyond what the sockets hold", 12, 16000},
+    };
+    unsigned corr = 80;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TlsClient client;
+        const SdlProcessId conn = acceptTls(client, ++corr, 4096);
+        ASSERT_FALSE(conn.isNull());
+        std::string expected;
+        for (const std::string& f : handFrames(c.frames, c.frameSize, 900)) {
+            SdlWriteReq w(f.data(), static_cast<int32_t>(f.size()));
+            owner->output(w, conn);
+            expected += f;
+        }
+        const size_t rsps = owner->all<SdlCloseRsp>().size();
+        SdlCloseReq close;
+        owner->output(close, conn);
+        ASSERT_TRUE(await([&] { return owner->all<SdlCloseRsp>().size() > rsps; }));
+        auto reading = std::async(std::launch::async, [&client] { return client.readToEnd(); });
+        EXPECT_TRUE(gone(conn));
+        const auto [got, notified] = reading.get();
+        EXPECT_TRUE(notified);
+        EXPECT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(got == expected) << "the frames whole and in order";
+    }
 }
 
 // The answers to line and call requests reach the client whole, and its

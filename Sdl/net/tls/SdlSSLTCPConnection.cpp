@@ -535,6 +535,7 @@ void SdlSSLTCPConnection::initiateClose(int err)
     // the owner wrote before it; a peer that reads nothing more holds the
     // close back no longer than the handshake time-out.
     if (mSSL && !mShutdown && !mCloseNotifySent && SSL_is_init_finished(mSSL)) {
+        if (waitForQueuedFrames(err)) return;
         if (writePending() && !mCloseAfterWrite) {
             mCloseAfterWrite = true;
             mCloseAfterWriteErr = err;
