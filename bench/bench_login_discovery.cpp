@@ -16,7 +16,8 @@
 //   round trip of the same sessions (see BenchSessions.h: the heartbeat has
 //   no answer, so a refused line close), one request per session at once.
 // Each figure is min / median / max over the rounds.
-// Options: --devices=N (10000), --rounds=N (5), --sessions=N (10),
+// Options: --detailed-trace=1 (the server's detailed trace, for a look at
+// where a login waits, not for figures), --devices=N (10000), --rounds=N (5), --sessions=N (10),
 // --resets=N (50, per round).
 
 #include <unistd.h>
@@ -40,7 +41,21 @@ struct Settings {
     int rounds = kRounds;
     int sessions = 10;
     int resets = 50;
+    // 1: the server writes its detailed SDL trace (every signal, with its
+    // time), to see where a login waits; it costs the figures their worth.
+    int detailedTrace = 0;
 };
+
+// The server's SDL trace with every signal, state and process line.
+std::vector<std::string> detailedTraceSettings()
+{
+    std::vector<std::string> out = {"DELETE FROM ProcessConfigDefaults WHERE tkService = 4 AND ParamName IN "
+                                    "('SdlTraceFlag', 'SdlLogAppTraceToSdlLogFlag', 'SdlTraceTypeFlags')"};
+    for (const char* setting : {"'SdlTraceFlag', '1'", "'SdlLogAppTraceToSdlLogFlag', '1'", "'SdlTraceTypeFlags', '4294967295'"})
+        out.push_back(std::string("INSERT INTO ProcessConfigDefaults (pkid, tkService, ParamName, ParamValue, tkParam) "
+                                  "SELECT lower(hex(randomblob(16))), 4, ") + setting + ", 2");
+    return out;
+}
 
 // A user with the demo user's password and groups; its pkids end in tag.
 std::vector<std::string> userLike(const std::string& name, const std::string& tag, char prefix)
@@ -335,7 +350,8 @@ int main(int argc, char** argv)
 {
     Settings s;
     if (!takeOptions(argc, argv,
-                     {{"--devices", &s.devices}, {"--rounds", &s.rounds}, {"--sessions", &s.sessions}, {"--resets", &s.resets}}))
+                     {{"--devices", &s.devices}, {"--rounds", &s.rounds}, {"--sessions", &s.sessions}, {"--resets", &s.resets},
+                      {"--detailed-trace", &s.detailedTrace}}))
         return 2;
     SimNode node(platform::getProductVersion());
     ServerCluster cluster;
@@ -345,6 +361,8 @@ int main(int argc, char** argv)
         return servertest::installCertificates(root) ? std::string() : std::string("certificates");
     };
     options.statements = manyDevicesUsers();
+    if (s.detailedTrace)
+        for (std::string& t : detailedTraceSettings()) options.statements.push_back(t);
     options.simPeers = {node.peerEntry()};
     if (std::string failed = cluster.start(options); !failed.empty()) {
         std::printf("the programs did not start: %s\n", failed.c_str());
@@ -354,6 +372,8 @@ int main(int argc, char** argv)
         std::printf("no link to the stand-in\n");
         return 1;
     }
+    if (s.detailedTrace)
+        std::printf("the server's detailed trace is under %s (PLEXOR_BENCH_KEEP_ROOT=1 keeps it)\n", cluster.root().c_str());
     discovery(cluster, s);
     sessionMemory(cluster, s);
     registrations(cluster, node, s);
