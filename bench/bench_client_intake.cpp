@@ -24,7 +24,9 @@
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string_view>
 #include <thread>
 
@@ -225,11 +227,16 @@ void BM_BareAccepts(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kClients - failed);
 }
 
-// The peer: an OpenSSL server with the same certificates and client
-// verification that accepts, completes the handshake and closes.
+// The peers: an OpenSSL server with the same certificates and client
+// verification that accepts, completes the handshake and closes. The
+// server's sockets are all served by one thread, so the peer that counts
+// accepts and handshakes on one thread, one connection after another; the
+// one that starts a thread per connection is shown beside it.
 class BareTlsServer {
 public:
-    BareTlsServer()
+    enum class Threads { One, PerConnection };
+
+    explicit BareTlsServer(Threads threads) : mThreads(threads)
     {
         const testcerts::Certs& c = testcerts::get();
         mCtx = SSL_CTX_new(TLS_server_method());
@@ -243,6 +250,10 @@ public:
         SSL_CTX_use_PrivateKey_file(mCtx, c.serverKey.c_str(), SSL_FILETYPE_PEM);
         SSL_CTX_load_verify_locations(mCtx, c.caPem.c_str(), nullptr);
         SSL_CTX_set_verify(mCtx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+        // Full handshakes only, as the server does them.
+        SSL_CTX_set_options(mCtx, SSL_OP_NO_TICKET);
+        SSL_CTX_set_num_tickets(mCtx, 0);
+        SSL_CTX_set_session_cache_mode(mCtx, SSL_SESS_CACHE_OFF);
         mFd = loopbackListener(mPort);
         mThread = std::thread([this] { serve(); });
     }
@@ -257,21 +268,30 @@ public:
     unsigned port() const { return mPort; }
 
 private:
+    void handshake(int fd)
+    {
+        // A client that stops answering cannot hold the one thread for long.
+        const timeval limit{5, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        SSL* ssl = SSL_new(mCtx);
+        SSL_set_fd(ssl, fd);
+        if (SSL_accept(ssl) == 1) SSL_shutdown(ssl);
+        SSL_free(ssl);
+        close(fd);
+    }
     void serve()
     {
         while (!mStop) {
             const int fd = accept(mFd, nullptr, nullptr);
             if (fd < 0) continue;
-            std::thread([this, fd] {
-                SSL* ssl = SSL_new(mCtx);
-                SSL_set_fd(ssl, fd);
-                if (SSL_accept(ssl) == 1) SSL_shutdown(ssl);
-                SSL_free(ssl);
-                close(fd);
-            }).detach();
+            if (mThreads == Threads::One)
+                handshake(fd);
+            else
+                std::thread([this, fd] { handshake(fd); }).detach();
         }
     }
 
+    Threads mThreads;
     SSL_CTX* mCtx = nullptr;
     int mFd = -1;
     unsigned mPort = 0;
@@ -279,9 +299,8 @@ private:
     std::thread mThread;
 };
 
-void BM_BareTlsHandshakes(benchmark::State& state)
+void bareTlsHandshakes(benchmark::State& state, BareTlsServer& server)
 {
-    static BareTlsServer server;
     const testcerts::Certs& c = testcerts::get();
     int failed = 0;
     for (auto _ : state) {
@@ -294,6 +313,31 @@ void BM_BareTlsHandshakes(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kClients - failed);
 }
 
+void BM_BareTlsHandshakes(benchmark::State& state)
+{
+    static BareTlsServer server(BareTlsServer::Threads::One);
+    bareTlsHandshakes(state, server);
+}
+
+void BM_BareTlsHandshakesThreadPerConnection(benchmark::State& state)
+{
+    static BareTlsServer server(BareTlsServer::Threads::PerConnection);
+    bareTlsHandshakes(state, server);
+}
+
+// A counter of the network namespace's TCP statistics (/proc/net/netstat), or -1.
+long tcpExtCounter(const std::string& name)
+{
+    std::ifstream in("/proc/net/netstat");
+    for (std::string names, values; std::getline(in, names) && std::getline(in, values);) {
+        if (names.rfind("TcpExt:", 0) != 0) continue;
+        std::istringstream n(names), v(values);
+        for (std::string key, value; n >> key && v >> value;)
+            if (key == name) return std::strtol(value.c_str(), nullptr, 10);
+    }
+    return -1;
+}
+
 double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 double maximum(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
 
@@ -303,6 +347,7 @@ double maximum(const std::vector<double>& v) { return *std::max_element(v.begin(
 PLEXOR_INTAKE_BENCH(BM_BareAccepts);
 PLEXOR_INTAKE_BENCH(BM_AcceptsOverTcp);
 PLEXOR_INTAKE_BENCH(BM_BareTlsHandshakes);
+PLEXOR_INTAKE_BENCH(BM_BareTlsHandshakesThreadPerConnection);
 PLEXOR_INTAKE_BENCH(BM_AcceptsOverTls);
 PLEXOR_INTAKE_BENCH(BM_InitsOverTcp);
 PLEXOR_INTAKE_BENCH(BM_InitsOverTls);
@@ -352,15 +397,27 @@ int main(int argc, char** argv)
     }
     argc = kept;
     std::printf("MaxSimultaneousCTILogins: %s\n", gMaxLogins > 0 ? std::to_string(gMaxLogins).c_str() : "seeded");
-    const char* median = "/iterations:2/repeats:5/real_time_median";
-    auto named = [&](const char* name) { return std::string(name) + median; };
-    static const std::vector<std::string> names = {named("BM_AcceptsOverTcp"), named("BM_BareAccepts"),
-                                                   named("BM_AcceptsOverTls"), named("BM_BareTlsHandshakes"),
-                                                   std::string("BM_LoginsOverTls/iterations:1/repeats:5/real_time_median"),
-                                                   named("BM_BareTlsHandshakes")};
-    const int status = plexor::bench::runWithRatios(
-        argc, argv,
-        {{names[0].c_str(), names[1].c_str()}, {names[2].c_str(), names[3].c_str()}, {names[4].c_str(), names[5].c_str()}});
+    const std::string two = "/iterations:2/repeats:5/real_time_", one = "/iterations:1/repeats:5/real_time_";
+    auto named = [](const std::string& name, const std::string& form, const char* statistic) {
+        return name + form + statistic;
+    };
+    const std::string bareTls = named("BM_BareTlsHandshakes", two, "median");
+    static const std::vector<std::pair<std::string, std::string>> pairs = {
+        {named("BM_AcceptsOverTcp", two, "median"), named("BM_BareAccepts", two, "median")},
+        // The slowest repetition of ours against the peer's median.
+        {named("BM_AcceptsOverTcp", two, "min"), named("BM_BareAccepts", two, "median")},
+        {named("BM_AcceptsOverTls", two, "median"), bareTls},
+        {named("BM_AcceptsOverTls", two, "median"), named("BM_BareTlsHandshakesThreadPerConnection", two, "median")},
+        {named("BM_LoginsOverTls", one, "median"), bareTls},
+        {named("BM_LoginsOverTcp", two, "median"), bareTls},
+    };
+    std::vector<plexor::bench::Ratio> ratios;
+    for (const auto& p : pairs) ratios.push_back({p.first.c_str(), p.second.c_str()});
+    const long overflowsBefore = tcpExtCounter("ListenOverflows");
+    const int status = plexor::bench::runWithRatios(argc, argv, ratios);
+    const long overflowsAfter = tcpExtCounter("ListenOverflows");
+    std::printf("TcpExtListenOverflows: %ld before, %ld after, %+ld across the benchmark\n", overflowsBefore,
+                overflowsAfter, overflowsAfter - overflowsBefore);
     printIdleMemory();
     return status;
 }

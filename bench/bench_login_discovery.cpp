@@ -2,10 +2,13 @@
 // Logins and registration notices through the real programs: plexor with
 // dorvane-sim as its node's call-control server, and this program as a
 // node linked to the stand-in to reset a device.
-// - Discovery: a user whose control list holds 1,000 seeded phones logs
-//   in; the time from its provider open to the open's completed event,
-//   which comes once every device is acquired, beside the plain login of
-//   the demo user (2 devices) in the same round.
+// - Discovery: users whose control lists hold 1,000 and 10,000 seeded
+//   phones log in; the time from the provider open to the open's completed
+//   event, which comes once every device is acquired, and the server's CPU
+//   time meanwhile (from its /proc/PID/stat), per device; beside them the
+//   demo user's login (its devices only), one after another.
+// - Sessions: the server's anonymous resident memory that each further
+//   session of the 10,000-device user takes, per device.
 // - Registration notices: 10 sessions of the demo user with the provider's
 //   registration events on; one demo phone reset at the stand-in at a time
 //   (unregister, register again with its lines), timed until every session
@@ -13,8 +16,14 @@
 //   round trip of the same sessions (see BenchSessions.h: the heartbeat has
 //   no answer, so a refused line close), one request per session at once.
 // Each figure is min / median / max over the rounds.
-// Options: --devices=N (1000), --rounds=N (5), --sessions=N (10),
+// Options: --detailed-trace=1 (the server's detailed trace, for a look at
+// where a login waits, not for figures), --devices=N (10000), --rounds=N (5), --sessions=N (10),
 // --resets=N (50, per round).
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
 
 #include "bench/BenchSessions.h"
 
@@ -28,28 +37,81 @@ constexpr size_t kTotalDevicesAt = 100;
 const char* const kResetPhone = "SEP000000001001";
 
 struct Settings {
-    int devices = 1000;
+    int devices = 10000;
     int rounds = kRounds;
     int sessions = 10;
     int resets = 50;
+    // 1: the server writes its detailed SDL trace (every signal, with its
+    // time), to see where a login waits; it costs the figures their worth.
+    int detailedTrace = 0;
 };
 
-// The user holding the seeded phones: the demo user's password and
-// groups, and every "SEPBE" phone moved from the demo user's list to its.
-std::vector<std::string> manyDevicesUser()
+// The server's SDL trace with every signal, state and process line.
+std::vector<std::string> detailedTraceSettings()
 {
-    const std::string many = "'5a1b6f00-000a-4000-8000-0000000000b1'";
+    std::vector<std::string> out = {"DELETE FROM ProcessConfigDefaults WHERE tkService = 4 AND ParamName IN "
+                                    "('SdlTraceFlag', 'SdlLogAppTraceToSdlLogFlag', 'SdlTraceTypeFlags')"};
+    for (const char* setting : {"'SdlTraceFlag', '1'", "'SdlLogAppTraceToSdlLogFlag', '1'", "'SdlTraceTypeFlags', '4294967295'"})
+        out.push_back(std::string("INSERT INTO ProcessConfigDefaults (pkid, tkService, ParamName, ParamValue, tkParam) "
+                                  "SELECT lower(hex(randomblob(16))), 4, ") + setting + ", 2");
+    return out;
+}
+
+// A user with the demo user's password and groups; its pkids end in tag.
+std::vector<std::string> userLike(const std::string& name, const std::string& tag, char prefix)
+{
+    const std::string user = "'5a1b6f00-000a-4000-8000-0000000000" + tag + "'";
     const std::string demo = "'5a1b6f00-000a-4000-8000-000000000001'";
     return {
-        "INSERT INTO ApplicationUser (pkid, Name, IsStandard) VALUES (" + many + ", 'benchmany', FALSE)",
+        "INSERT INTO ApplicationUser (pkid, Name, IsStandard) VALUES (" + user + ", '" + name + "', FALSE)",
         "INSERT INTO Credential (pkid, fkApplicationUser, tkCredential, Credentials, fkCredentialPolicy, "
-        "DoesNotExpire, TimeOfLockout) SELECT '5a1b6f00-0023-4000-8000-0000000000b1', " + many +
+        "DoesNotExpire, TimeOfLockout) SELECT '5a1b6f00-0023-4000-8000-0000000000" + tag + "', " + user +
             ", 3, Credentials, fkCredentialPolicy, TRUE, 0 FROM Credential WHERE fkApplicationUser = " + demo,
-        "INSERT INTO ApplicationUserDirGroupMap (pkid, fkApplicationUser, fkDirGroup) SELECT 'b' || SUBSTR(pkid, 2), " +
-            many + ", fkDirGroup FROM ApplicationUserDirGroupMap WHERE fkApplicationUser = " + demo,
-        "UPDATE ApplicationUserDeviceMap SET fkApplicationUser = " + many +
-            " WHERE fkDevice IN (SELECT pkid FROM Device WHERE Name LIKE 'SEPBE%')",
+        "INSERT INTO ApplicationUserDirGroupMap (pkid, fkApplicationUser, fkDirGroup) SELECT '" +
+            std::string(1, prefix) + "' || SUBSTR(pkid, 2), " + user +
+            ", fkDirGroup FROM ApplicationUserDirGroupMap WHERE fkApplicationUser = " + demo,
     };
+}
+
+// Two users holding the seeded phones: "benchmany" every "SEPBE" phone,
+// moved from the demo user's list to its, and "benchthousand" the first
+// thousand of them as well.
+std::vector<std::string> manyDevicesUsers()
+{
+    std::vector<std::string> out = userLike("benchmany", "b1", 'b');
+    for (std::string& s : userLike("benchthousand", "b2", 'd')) out.push_back(s);
+    out.push_back("UPDATE ApplicationUserDeviceMap SET fkApplicationUser = '5a1b6f00-000a-4000-8000-0000000000b1'"
+                  " WHERE fkDevice IN (SELECT pkid FROM Device WHERE Name LIKE 'SEPBE%')");
+    out.push_back("INSERT INTO ApplicationUserDeviceMap (pkid, fkApplicationUser, fkDevice) SELECT 'c' || "
+                  "SUBSTR(pkid, 2), '5a1b6f00-000a-4000-8000-0000000000b2', fkDevice FROM ApplicationUserDeviceMap "
+                  "WHERE fkDevice IN (SELECT pkid FROM Device WHERE Name LIKE 'SEPBE%' AND Name <= 'SEPBE0001000')");
+    return out;
+}
+
+// The CPU time a process has used so far, all its threads, user and system.
+double cpuMs(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(line.substr(close + 2));
+    std::string skip;
+    // Fields 3 to 13, then utime and stime (14 and 15).
+    for (int i = 3; i <= 13; ++i) fields >> skip;
+    double user = 0, system = 0;
+    fields >> user >> system;
+    return (user + system) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A line of /proc/PID/status in kB (RssAnon, VmRSS), or -1.
+long statusKb(pid_t pid, const std::string& key)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key + ":", 0) == 0) return std::strtol(line.c_str() + key.size() + 1, nullptr, 10);
+    return -1;
 }
 
 // The provider event filter with the registered and unregistered events on.
@@ -64,6 +126,8 @@ std::string registrationFilter()
 struct Login {
     double seconds = 0;
     uint32_t totalDevices = 0;
+    // The server's CPU time from the open to the completed event.
+    double serverCpuMs = 0;
 };
 
 // Connect and init, then the provider open timed until its completed
@@ -77,6 +141,7 @@ std::optional<Login> timedLogin(qbetest::QbeTestClient& client, const ServerClus
     if (!init || qbetest::get32(*init, 16) != qbetest::kPduInitResponse) return std::nullopt;
     qbetest::OpenForm form{user, cluster.sealedPassword(), "", qbetest::kVersion};
     form.providerFilter = filter;
+    const double cpu0 = cpuMs(cluster.serverPid());
     const auto t0 = Clock::now();
     if (!client.send(qbetest::providerOpen(2, form))) return std::nullopt;
     for (int frames = 0; frames < 64; ++frames) {
@@ -84,39 +149,122 @@ std::optional<Login> timedLogin(qbetest::QbeTestClient& client, const ServerClus
         if (!f) return std::nullopt;
         if (qbetest::get32(*f, 16) != qbetest::kPduOpenOutcome) continue;
         if (qbetest::get32(*f, 32) != 0) return std::nullopt;
-        return Login{seconds(Clock::now() - t0), qbetest::get32(*f, kTotalDevicesAt)};
+        const double wall = seconds(Clock::now() - t0);
+        return Login{wall, qbetest::get32(*f, kTotalDevicesAt), cpuMs(cluster.serverPid()) - cpu0};
     }
     return std::nullopt;
 }
 
+// Waits until the server's CPU use rests (a logout's releases done), at
+// most limitMs.
+void untilServerRests(const ServerCluster& cluster, int limitMs)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
+    double last = cpuMs(cluster.serverPid());
+    while (Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const double now = cpuMs(cluster.serverPid());
+        if (now - last < 20) return;
+        last = now;
+    }
+}
+
+struct Figures {
+    std::vector<double> wallMs, cpuMs;
+    uint32_t devices = 0;
+    int failed = 0;
+    void add(const std::optional<Login>& login)
+    {
+        if (!login) {
+            ++failed;
+            return;
+        }
+        wallMs.push_back(login->seconds * 1000.0);
+        cpuMs.push_back(login->serverCpuMs);
+        devices = login->totalDevices;
+    }
+    void print(const char* who) const
+    {
+        const std::string n = std::to_string(devices) + " devices";
+        printSpread(("  " + std::string(who) + ", " + n + ": provider open -> completed").c_str(), wallMs, "ms");
+        printSpread(("  " + std::string(who) + ", " + n + ": server CPU").c_str(), cpuMs, "ms");
+        if (devices == 0) return;
+        std::vector<double> wall, cpu;
+        for (double w : wallMs) wall.push_back(w / devices);
+        for (double c : cpuMs) cpu.push_back(c / devices);
+        printSpread(("  " + std::string(who) + ": wall per device").c_str(), wall, "ms");
+        printSpread(("  " + std::string(who) + ": server CPU per device").c_str(), cpu, "ms");
+    }
+};
+
 void discovery(const ServerCluster& cluster, const Settings& s)
 {
-    std::vector<double> many, two;
-    uint32_t manyDevices = 0, twoDevices = 0;
-    int failed = 0;
+    Figures many, thousand, demo;
     for (int round = 0; round < s.rounds; ++round) {
-        qbetest::QbeTestClient a, b;
-        const auto big = timedLogin(a, cluster, u"benchmany");
-        const auto plain = timedLogin(b, cluster, u"ctiapp");
-        if (big) {
-            many.push_back(big->seconds * 1000.0);
-            manyDevices = big->totalDevices;
+        for (auto [figures, user] : {std::pair{&thousand, u"benchthousand"}, std::pair{&many, u"benchmany"}}) {
+            qbetest::QbeTestClient client;
+            figures->add(timedLogin(client, cluster, user));
+            client.close();
+            // The logout releases the devices before the next login.
+            untilServerRests(cluster, 30000);
         }
-        if (plain) {
-            two.push_back(plain->seconds * 1000.0);
-            twoDevices = plain->totalDevices;
-        }
-        failed += !big + !plain;
-        a.close();
-        b.close();
-        // The logouts release the devices before the next round's logins.
-        std::this_thread::sleep_for(std::chrono::seconds(2));
     }
-    std::printf("login with initial device discovery (%d rounds, %d failed logins):\n", s.rounds, failed);
+    // The demo user's logins one after another: the server's CPU of one is
+    // below the clock's tick, so it is taken over several.
+    constexpr int kDemoLogins = 20;
+    for (int round = 0; round < s.rounds; ++round) {
+        double wall = 0, cpu = 0;
+        int done = 0;
+        for (int k = 0; k < kDemoLogins; ++k) {
+            qbetest::QbeTestClient client;
+            const auto login = timedLogin(client, cluster, u"ctiapp");
+            client.close();
+            if (!login) continue;
+            ++done;
+            wall += login->seconds * 1000.0;
+            cpu += login->serverCpuMs;
+            demo.devices = login->totalDevices;
+        }
+        demo.failed += kDemoLogins - done;
+        if (done == 0) continue;
+        demo.wallMs.push_back(wall / done);
+        demo.cpuMs.push_back(cpu / done);
+    }
+    std::printf("login with initial device discovery (%d rounds, %d failed logins):\n", s.rounds,
+                many.failed + thousand.failed + demo.failed);
     std::printf("  load now %s", loadAverage().c_str());
-    printSpread(("  provider open -> completed, " + std::to_string(manyDevices) + " devices").c_str(), many, "ms");
-    printSpread(("  provider open -> completed, " + std::to_string(twoDevices) + " devices (peer)").c_str(), two, "ms");
-    if (!many.empty() && !two.empty()) std::printf("  ratio of medians: %.2f\n", middle(many) / middle(two));
+    thousand.print("benchthousand");
+    many.print("benchmany");
+    std::printf("  the demo user, %d logins one after another per round (mean of each round):\n", kDemoLogins);
+    printSpread("  demo user: provider open -> completed", demo.wallMs, "ms");
+    printSpread("  demo user: server CPU per login", demo.cpuMs, "ms");
+}
+
+// The server's anonymous resident memory taken by one more session of the
+// user with every seeded phone, per device: sessions after the first find
+// every device object made, so the growth is what a session holds itself.
+void sessionMemory(const ServerCluster& cluster, const Settings& s)
+{
+    std::vector<std::unique_ptr<qbetest::QbeTestClient>> sessions;
+    std::vector<double> perDevice;
+    uint32_t devices = 0;
+    auto open = [&] {
+        sessions.push_back(std::make_unique<qbetest::QbeTestClient>());
+        const auto login = timedLogin(*sessions.back(), cluster, u"benchmany");
+        if (login) devices = login->totalDevices;
+        untilServerRests(cluster, 30000);
+        return login.has_value();
+    };
+    if (!open()) return;
+    long before = statusKb(cluster.serverPid(), "RssAnon");
+    for (int k = 0; k < s.rounds && devices > 0; ++k) {
+        if (!open()) break;
+        const long after = statusKb(cluster.serverPid(), "RssAnon");
+        perDevice.push_back(static_cast<double>(after - before) * 1024.0 / devices);
+        before = after;
+    }
+    std::printf("sessions of one user with %u devices, each after the first:\n", devices);
+    printSpread("  anonymous resident per device per session", perDevice, "B");
 }
 
 // Frames of the session read until one with the PDU; false on a deadline.
@@ -202,7 +350,8 @@ int main(int argc, char** argv)
 {
     Settings s;
     if (!takeOptions(argc, argv,
-                     {{"--devices", &s.devices}, {"--rounds", &s.rounds}, {"--sessions", &s.sessions}, {"--resets", &s.resets}}))
+                     {{"--devices", &s.devices}, {"--rounds", &s.rounds}, {"--sessions", &s.sessions}, {"--resets", &s.resets},
+                      {"--detailed-trace", &s.detailedTrace}}))
         return 2;
     SimNode node(platform::getProductVersion());
     ServerCluster cluster;
@@ -211,7 +360,9 @@ int main(int argc, char** argv)
     options.prepare = [](const std::string& root) {
         return servertest::installCertificates(root) ? std::string() : std::string("certificates");
     };
-    options.statements = manyDevicesUser();
+    options.statements = manyDevicesUsers();
+    if (s.detailedTrace)
+        for (std::string& t : detailedTraceSettings()) options.statements.push_back(t);
     options.simPeers = {node.peerEntry()};
     if (std::string failed = cluster.start(options); !failed.empty()) {
         std::printf("the programs did not start: %s\n", failed.c_str());
@@ -221,7 +372,10 @@ int main(int argc, char** argv)
         std::printf("no link to the stand-in\n");
         return 1;
     }
+    if (s.detailedTrace)
+        std::printf("the server's detailed trace is under %s (PLEXOR_BENCH_KEEP_ROOT=1 keeps it)\n", cluster.root().c_str());
     discovery(cluster, s);
+    sessionMemory(cluster, s);
     registrations(cluster, node, s);
     cluster.stop();
     return 0;

@@ -258,13 +258,14 @@ uint32_t DbAccess::ReadDeviceInfoPerRequest(DeviceFetchRequest& request, CtiDevi
     traceLine(CtiTrace, Level::Detailed, [&](CtiLogStream& t) {
         t << "CTIDeviceLineCache::ReadDeviceInfoPerRequest" << " userPkid=" << userPkid;
     });
-    CTIUserCache::DeviceList list;
-    if (!mUserCache.GetDeviceListForUser(userPkid, list)) {
+    const CTIUserCache::DeviceList* found = mUserCache.deviceListOf(userPkid);
+    if (!found) {
         traceLine(CtiTrace, Level::Error, [&](CtiLogStream& t) {
             t << "ReadDeviceInfoPerRequest ELSE fetch size:devicelistsize" << request.mNumberOfDevices << 0u;
         });
         return 0;
     }
+    const CTIUserCache::DeviceList& list = *found;
     const int32_t size = static_cast<int32_t>(list.size());
     if (size != request.mNumberOfDevices) request.mNumberOfDevices = size;
     uint32_t written = 0;
@@ -283,10 +284,10 @@ uint32_t DbAccess::ReadDeviceListForUser(const CTIDB_PkID& userPkid, bool bEndUs
     traceLine(CtiTrace, Level::Detailed, [&](CtiLogStream& t) {
         t << "DbAccess::ReadDeviceListForUser" << " userPkid=" << userPkid << " bEndUser=" << flag(bEndUser);
     });
-    CTIUserCache::DeviceList list;
-    if (!mUserCache.GetDeviceListForUser(userPkid, list)) return 0;
+    const CTIUserCache::DeviceList* list = mUserCache.deviceListOf(userPkid);
+    if (!list) return 0;
     traceText(CtiTrace, Level::Detailed, "DbAccess::ReadDeviceListForUser device List found");
-    return static_cast<uint32_t>(list.size());
+    return static_cast<uint32_t>(list->size());
 }
 
 namespace {

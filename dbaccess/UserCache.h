@@ -75,6 +75,9 @@ public:
 
     // ---- Controlled devices and profiles (dbaccess/UserCacheDevices.cpp) ----
     bool GetDeviceListForUser(const CTIDB_PkID& userPkid, DeviceList& out) const;
+    // The user's list where it is kept, or null: a paged read takes its page
+    // from it without copying the whole list.
+    const DeviceList* deviceListOf(const CTIDB_PkID& userPkid) const;
     bool AddDeviceToUserControlledDeviceList(const CTIDB_PkID& userPkid, const CtiDBAccessDeviceInfoLite& device);
     bool RemoveDeviceFromUserControlledDeviceList(const CTIDB_PkID& userPkid, const CTIDB_PkID& devicePkid);
     bool RemoveDeviceFromUserControlledDeviceList(const CTIDB_PkID& userPkid, const CtiDBAccessDeviceInfoLite& device);

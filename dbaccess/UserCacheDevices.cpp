@@ -107,6 +107,12 @@ bool CTIUserCache::GetDeviceListForUser(const CTIDB_PkID& userPkid, DeviceList& 
     return mUserPkidToDeviceList.findValue(userPkid, out);
 }
 
+const CTIUserCache::DeviceList* CTIUserCache::deviceListOf(const CTIDB_PkID& userPkid) const
+{
+    auto it = mUserPkidToDeviceList.find(userPkid);
+    return it == mUserPkidToDeviceList.end() ? nullptr : &it->second;
+}
+
 bool CTIUserCache::GetProfileListForUser(const CTIDB_PkID& userPkid, ProfileList& out) const
 {
     out.clear();

@@ -8,12 +8,41 @@ namespace regmgr {
 
 uint32_t SubscriptionManager::mnDeviceListFetchUniqueId = 0;
 
-namespace {
-std::vector<AppDevice>::iterator findDevice(std::vector<AppDevice>& list, const CTIDeviceName& device)
+// ---------------------------------------------------------------- one application's devices
+
+bool AppDevices::add(const CTIDeviceName& device)
 {
-    return std::find_if(list.begin(), list.end(), [&](const AppDevice& d) { return d.device == device; });
+    auto [it, fresh] = mHeld.try_emplace(device);
+    if (fresh) it->second.order = mNext++;
+    ++it->second.count;
+    return fresh;
 }
-}  // namespace
+
+unsigned AppDevices::count(const CTIDeviceName& device) const
+{
+    auto it = mHeld.find(device);
+    return it == mHeld.end() ? 0 : it->second.count;
+}
+
+bool AppDevices::takeOne(const CTIDeviceName& device)
+{
+    auto it = mHeld.find(device);
+    if (it == mHeld.end()) return false;
+    if (--it->second.count == 0) mHeld.erase(it);
+    return true;
+}
+
+std::vector<std::pair<CTIDeviceName, unsigned>> AppDevices::inOrder() const
+{
+    std::vector<const std::pair<const CTIDeviceName, Held>*> held;
+    held.reserve(mHeld.size());
+    for (const auto& entry : mHeld) held.push_back(&entry);
+    std::sort(held.begin(), held.end(), [](auto* a, auto* b) { return a->second.order < b->second.order; });
+    std::vector<std::pair<CTIDeviceName, unsigned>> out;
+    out.reserve(held.size());
+    for (const auto* entry : held) out.emplace_back(entry->first, entry->second.count);
+    return out;
+}
 
 // ---------------------------------------------------------------- applications
 
@@ -37,14 +66,9 @@ void SubscriptionManager::AddDeviceToAppSubscribedList(const SdlProcessId& app, 
                      " not subscribed Device=", device);
         return;
     }
-    auto d = findDevice(it->second, device);
-    if (d == it->second.end()) {
-        it->second.push_back(AppDevice{device, 1});
-    } else {
+    if (!it->second.add(device))
         mTrace.error(" DeviceRegManager - AddDeviceToAppSubscribedList - App CTIHandler", PidText{app},
                      " ALREADY subscribed Device=", device);
-        ++d->count;
-    }
     ++mDeviceToAppInstanceCountMap[device];
 }
 
@@ -53,7 +77,7 @@ std::vector<CTIDeviceName> SubscriptionManager::GetDevicesInAppSubscribedList(co
     std::vector<CTIDeviceName> out;
     auto it = mAppSubscribedDeviceListMap.find(app);
     if (it != mAppSubscribedDeviceListMap.end())
-        for (const AppDevice& d : it->second) out.push_back(d.device);
+        for (auto& [device, count] : it->second.inOrder()) out.push_back(device);
     return out;
 }
 
@@ -66,10 +90,7 @@ unsigned SubscriptionManager::GetAppInstanceCount(const CTIDeviceName& device) c
 unsigned SubscriptionManager::GetAppCountOf(const SdlProcessId& app, const CTIDeviceName& device) const
 {
     auto it = mAppSubscribedDeviceListMap.find(app);
-    if (it == mAppSubscribedDeviceListMap.end()) return 0;
-    for (const AppDevice& d : it->second)
-        if (d.device == device) return d.count;
-    return 0;
+    return it == mAppSubscribedDeviceListMap.end() ? 0 : it->second.count(device);
 }
 
 void SubscriptionManager::uncount(const CTIDeviceName& device, unsigned n)
@@ -111,15 +132,14 @@ bool SubscriptionManager::UnsubscribeAppDevice(const SdlProcessId& app, const CT
         mTrace.error("     App NOT FOUND CtiPid=(", app.nodeId(), ", ", app.instance());
         return false;
     }
-    auto d = findDevice(it->second, device);
-    if (d == it->second.end()) {
+    if (it->second.count(device) == 0) {
         mTrace.error("     Device NOT FOUND IN App List Device=", device);
         return false;
     }
     const bool queued = GetAppInstanceCount(device) == 1 && unsubscribeLastHolder(device);
     mTrace.arbitrary(" RemoveDeviceFromAppSubscribedList - ", " removing Device=", device, " for App CTIHandler=",
                      PidText{app});
-    if (--d->count == 0) it->second.erase(d);
+    it->second.takeOne(device);
     uncount(device, 1);
     if (!IsAnyAppSubscribedForDevice(device)) {
         mTrace.arbitrary(" CtiUnSubscribeRegUnRegNotificationReq - No More App Sub for ", " Device=", device);
@@ -137,11 +157,12 @@ unsigned SubscriptionManager::RemoveApplication(const SdlProcessId& app, Registr
         return 0;
     }
     unsigned queued = 0;
-    for (const AppDevice& d : it->second)
-        if (GetAppInstanceCount(d.device) <= d.count && unsubscribeLastHolder(d.device)) ++queued;
-    for (const AppDevice& d : it->second) {
-        uncount(d.device, d.count);
-        if (!IsAnyAppSubscribedForDevice(d.device)) forgetDevice(d.device, reg);
+    const auto held = it->second.inOrder();
+    for (const auto& [device, count] : held)
+        if (GetAppInstanceCount(device) <= count && unsubscribeLastHolder(device)) ++queued;
+    for (const auto& [device, count] : held) {
+        uncount(device, count);
+        if (!IsAnyAppSubscribedForDevice(device)) forgetDevice(device, reg);
     }
     mAppSubscribedDeviceListMap.erase(it);
     return queued;

@@ -61,10 +61,26 @@ struct DeviceSubUnsubToDVNInfo {
     CTIDeviceName mDeviceName;
 };
 
-// One device an application holds, and how many of its subscriptions count.
-struct AppDevice {
-    CTIDeviceName device;
-    unsigned count = 0;
+// The devices one application holds, each with how many of its
+// subscriptions count, found by name; listed in the order they were taken.
+class AppDevices {
+public:
+    // Counts one more subscription of the device; false when it was new.
+    bool add(const CTIDeviceName& device);
+    // The device's count, 0 for one not held.
+    unsigned count(const CTIDeviceName& device) const;
+    // Takes one count back; false for a device not held.
+    bool takeOne(const CTIDeviceName& device);
+    // Every device held with its count, in the order taken.
+    std::vector<std::pair<CTIDeviceName, unsigned>> inOrder() const;
+
+private:
+    struct Held {
+        unsigned count = 0;
+        uint64_t order = 0;
+    };
+    CtiHashMap<CTIDeviceName, Held, CTIDeviceNameHash, CTIDeviceNameEq> mHeld;
+    uint64_t mNext = 0;
 };
 
 class SubscriptionManager {
@@ -140,7 +156,7 @@ private:
     typedef CtiHashMap<CTIDeviceName, DevicePoolSubscriptionInfo, CTIDeviceNameHash, CTIDeviceNameEq> PoolMap;
     typedef CtiHashMap<CTIDeviceName, unsigned, CTIDeviceNameHash, CTIDeviceNameEq> CountMap;
     typedef CtiHashMap<CTIDeviceName, SdlProcessId, CTIDeviceNameHash, CTIDeviceNameEq> WishMap;
-    typedef CtiHashMap<SdlProcessId, std::vector<AppDevice>, CCtiSdlProcessIdHash> AppMap;
+    typedef CtiHashMap<SdlProcessId, AppDevices, CCtiSdlProcessIdHash> AppMap;
 
     // A node's queue, in order, with the device's entry found by name: the
     // folding keeps at most one entry per device.

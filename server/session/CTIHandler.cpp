@@ -337,7 +337,8 @@ CTIHandler::CTIHandler(const CTIHandlerArgs& args)
                              traceError(method, "%s", text.c_str());
                          else
                              traceInfo(kDeviceTableTraceLevel, method, "%s", text.c_str());
-                     }),
+                     },
+                     [] { return ctitrace::infoLog(kDeviceTableTraceLevel) != nullptr; }),
       mCtiDeviceNameToAppDevices(mDeviceRelease)
 {
     mOutputMsgBuffer.mBufferSize = Qbe::kOutputBufferSize;

@@ -29,10 +29,9 @@ bool renamed(const CCtiApiDeviceName& name, const CCtiApiDeviceName& old)
 void CTIHandler::deviceDeletedFromDb(const CCtiApiDeviceName& noticeName)
 {
     // The client and the manager know the device by the name the table holds.
-    const auto it = mCtiDeviceNameToAppDevices.devices().find(noticeName);
-    if (it == mCtiDeviceNameToAppDevices.devices().end()) return;
-    const CCtiApiDeviceName name = it->first;
-    AppDeviceInfo entry = it->second;
+    CCtiApiDeviceName name;
+    AppDeviceInfo entry;
+    if (!mCtiDeviceNameToAppDevices.findStored(noticeName, name, entry)) return;
     // A visiting device stays until the application lets it go.
     if (entry.mbIsVisitingDevice && !entry.mbAppAcquired) return;
     if (!hiddenFromClient(entry, "ready_CtiDeviceDeletedFromDbNotify"))

@@ -56,10 +56,9 @@ void CTIHandler::ready_CtiProviderGetAllDevicesAndLinesRequest(SdlSignal& s)
                                                                          : 0;
     OutputCtiMessage(response);
     if (response.mApiResult != 0) return;
-    for (const auto& [name, entry] : mCtiDeviceNameToAppDevices.devices()) {
-        (void)entry;
+    mCtiDeviceNameToAppDevices.forEach([&](const CCtiApiDeviceName& name, const AppDeviceInfo&) {
         mDeviceListForGetAllDevicesAndLinesReq.push_back(name);
-    }
+    });
     if (mDeviceListForGetAllDevicesAndLinesReq.empty()) {
         sendAllDevicesAndLinesCompleted(requestId, 0);
         return;

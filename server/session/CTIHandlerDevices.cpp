@@ -232,12 +232,13 @@ void CTIHandler::ready_CtiDeviceOpenDeviceRes(SdlSignal& s)
 // The table entry the client opened under this handle; false when none.
 bool CTIHandler::GetDeviceInfoUsingDeviceHandle(const CCtiApiDeviceHandle& handle, AppDeviceInfo& out) const
 {
-    for (const auto& [name, entry] : mCtiDeviceNameToAppDevices.devices())
-        if (entry.mLocalDeviceHandle == handle) {
-            out = entry;
-            return true;
-        }
-    return false;
+    bool found = false;
+    mCtiDeviceNameToAppDevices.forEach([&](const CCtiApiDeviceName&, const AppDeviceInfo& entry) {
+        if (found || !(entry.mLocalDeviceHandle == handle)) return;
+        out = entry;
+        found = true;
+    });
+    return found;
 }
 
 void CTIHandler::deviceClosedAlarm(const CCtiApiDeviceHandle& handle, uint32_t reason)

@@ -181,11 +181,11 @@ void CTIHandler::processDelayedDirChangeNotify(const CCtiApiDeviceName& name, De
 
 void CTIHandler::closeTableDevices(bool (*matches)(const AppDeviceInfo&))
 {
-    for (const auto& [name, entry] : mCtiDeviceNameToAppDevices.devices()) {
-        if (!matches(entry)) continue;
+    mCtiDeviceNameToAppDevices.forEach([&](const CCtiApiDeviceName& name, const AppDeviceInfo& entry) {
+        if (!matches(entry)) return;
         CtiCloseDeviceAndLineReq close(0, name, processId());
         output(close, SdlProcessId("CTIDeviceLineMgr"), kNormalPriority);
-    }
+    });
 }
 
 void CTIHandler::accessToDevicesDisabledCloseDevicesAndLines()

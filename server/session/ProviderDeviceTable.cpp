@@ -1,6 +1,10 @@
 #include "server/session/ProviderDeviceTable.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "signals/SignalsDeviceLineMgr.h"
 
@@ -54,16 +58,214 @@ bool hasAnyGroup(const AppDeviceInfo& e)
     return e.mbInControlList || e.mbUserLoggedIn || e.mbControlledProfileActive || e.mbAppAcquired;
 }
 
-void ProviderDeviceTable::keepPkid(const CCtiApiDeviceName& name, const AppDeviceInfo& entry)
+// ---------------------------------------------------------------- the shared device data
+
+namespace {
+
+template <class Text>
+bool sameText(const Text& a, const Text& b)
 {
-    mPkidNames.insertKeyAndValue(entry.mDevicePkId, name);
+    return a.mLength == b.mLength && std::memcmp(a.mData, b.mData, a.mLength * sizeof a.mData[0]) == 0;
 }
+
+// The members every session's entry of a device has alike, compared byte
+// for byte: data that differs only in letter case is not the same data.
+bool sameData(const AppDeviceInfo& a, const AppDeviceInfo& b)
+{
+    return a.mDeviceType == b.mDeviceType && sameText(a.mDeviceTypeName, b.mDeviceTypeName) &&
+           a.mDbDeviceId == b.mDbDeviceId && a.mbHotelingAllowed == b.mbHotelingAllowed &&
+           sameText(a.mLoginUserId, b.mLoginUserId) && a.mDeviceLocale == b.mDeviceLocale &&
+           sameText(a.mDevicePkId, b.mDevicePkId) && a.mProtocol == b.mProtocol &&
+           a.mbDeviceRestricted == b.mbDeviceRestricted && sameText(a.mAltScript, b.mAltScript) &&
+           a.mOutboundCallRollOverMode == b.mOutboundCallRollOverMode && a.mbBIBEnabled == b.mbBIBEnabled &&
+           a.mDNDOption == b.mDNDOption && a.mDeviceIpAddrMode == b.mDeviceIpAddrMode &&
+           a.mDeviceSupportsFeature == b.mDeviceSupportsFeature && a.mbIsVisitingDevice == b.mbIsVisitingDevice;
+}
+
+// The data of each device name the sessions hold now, for them to share
+// (a name has more than one record while sessions disagree on its data).
+// Sessions may run on several threads: the pool takes a lock, the records
+// are immutable, and their counts are the shared pointers' own.
+class DeviceDataPool {
+public:
+    static DeviceDataPool& get()
+    {
+        static DeviceDataPool pool;
+        return pool;
+    }
+    SharedDeviceData intern(const std::string& name, AppDeviceInfo data)
+    {
+        std::lock_guard<std::mutex> g(mLock);
+        std::vector<std::weak_ptr<const AppDeviceInfo>>& records = mByName[name];
+        std::erase_if(records, [](const auto& r) { return r.expired(); });
+        for (const auto& r : records)
+            if (SharedDeviceData held = r.lock(); held && sameData(*held, data)) return held;
+        auto made = std::make_shared<const AppDeviceInfo>(std::move(data));
+        records.push_back(made);
+        // Names whose records all went are forgotten once they are as many as the rest.
+        if (mByName.size() >= 2 * mAfterSweep) sweep();
+        return made;
+    }
+    size_t alive()
+    {
+        std::lock_guard<std::mutex> g(mLock);
+        size_t n = 0;
+        for (const auto& [name, records] : mByName)
+            for (const auto& r : records) n += !r.expired();
+        return n;
+    }
+
+private:
+    void sweep()
+    {
+        for (auto it = mByName.begin(); it != mByName.end();) {
+            std::erase_if(it->second, [](const auto& r) { return r.expired(); });
+            it = it->second.empty() ? mByName.erase(it) : ++it;
+        }
+        mAfterSweep = std::max<size_t>(mByName.size(), kFirstSweep);
+    }
+    static constexpr size_t kFirstSweep = 1024;
+    std::mutex mLock;
+    std::unordered_map<std::string, std::vector<std::weak_ptr<const AppDeviceInfo>>> mByName;
+    size_t mAfterSweep = kFirstSweep;
+};
+
+}  // namespace
+
+SharedDeviceData sharedDeviceData(const std::string& name, const AppDeviceInfo& info)
+{
+    AppDeviceInfo data = info;
+    // The session's own members stay out of what is shared.
+    const AppDeviceInfo none;
+    data.mbInControlList = none.mbInControlList;
+    data.mbUserLoggedIn = none.mbUserLoggedIn;
+    data.mbControlledProfileActive = none.mbControlledProfileActive;
+    data.mbAppAcquired = none.mbAppAcquired;
+    data.mbJustAcquired = none.mbJustAcquired;
+    data.mLocalDeviceHandle = none.mLocalDeviceHandle;
+    data.mDeviceState = none.mDeviceState;
+    return DeviceDataPool::get().intern(name, std::move(data));
+}
+
+size_t sharedDeviceRecords() { return DeviceDataPool::get().alive(); }
+
+// ---------------------------------------------------------------- the table
+
+size_t ProviderDeviceTable::NameHash::operator()(const std::string& k) const
+{
+    return CtiValue::fold(k.c_str(), CCtiApiDeviceName::maxSize(), true);
+}
+
+bool ProviderDeviceTable::NameEq::operator()(const std::string& a, const std::string& b) const
+{
+    return a.size() == b.size() && CtiValue::equalIgnoringCase(a.data(), b.data(), a.size());
+}
+
+AppDeviceInfo ProviderDeviceTable::whole(const Entry& e)
+{
+    AppDeviceInfo out = *e.data;
+    out.mbInControlList = e.inControlList;
+    out.mbUserLoggedIn = e.userLoggedIn;
+    out.mbControlledProfileActive = e.profileActive;
+    out.mbAppAcquired = e.appAcquired;
+    out.mbJustAcquired = e.justAcquired;
+    out.mLocalDeviceHandle = e.localHandle;
+    out.mDeviceState = e.state;
+    return out;
+}
+
+ProviderDeviceTable::Entry ProviderDeviceTable::entryOf(const std::string& name, const AppDeviceInfo& info)
+{
+    Entry e;
+    e.data = sharedDeviceData(name, info);
+    e.inControlList = info.mbInControlList;
+    e.userLoggedIn = info.mbUserLoggedIn;
+    e.profileActive = info.mbControlledProfileActive;
+    e.appAcquired = info.mbAppAcquired;
+    e.justAcquired = info.mbJustAcquired;
+    e.localHandle = info.mLocalDeviceHandle;
+    e.state = info.mDeviceState;
+    return e;
+}
+
+bool ProviderDeviceTable::findValue(const CCtiApiDeviceName& name, AppDeviceInfo& out) const
+{
+    auto it = mDevices.find(key(name));
+    if (it == mDevices.end()) return false;
+    out = whole(it->second);
+    return true;
+}
+
+bool ProviderDeviceTable::findStored(const CCtiApiDeviceName& name, CCtiApiDeviceName& stored, AppDeviceInfo& out) const
+{
+    auto it = mDevices.find(key(name));
+    if (it == mDevices.end()) return false;
+    stored = it->first.c_str();
+    out = whole(it->second);
+    return true;
+}
+
+void ProviderDeviceTable::forEach(const std::function<void(const CCtiApiDeviceName&, const AppDeviceInfo&)>& visit) const
+{
+    for (const auto& [name, e] : mDevices) visit(CCtiApiDeviceName(name.c_str()), whole(e));
+}
+
+bool ProviderDeviceTable::nameOfPkid(const CCtiApiPKID& pkid, CCtiApiDeviceName& out) const
+{
+    auto it = mPkidNames.find(std::string_view(pkid.c_str(), pkid.length()));
+    if (it == mPkidNames.end()) return false;
+    out = it->second.c_str();
+    return true;
+}
+
+// The key's text lives in the entry's shared data, which the entry keeps
+// alive; a key is made again on the data of the entry that takes it.
+void ProviderDeviceTable::keepPkid(Devices::iterator at, const CCtiApiDeviceName& asNamed)
+{
+    const CCtiApiPKID& pkid = at->second.data->mDevicePkId;
+    const std::string_view text(pkid.c_str(), pkid.length());
+    mPkidNames.erase(text);
+    mPkidNames.emplace(text, std::string(asNamed.c_str(), asNamed.length()));
+}
+
+void ProviderDeviceTable::replace(Devices::iterator at, Entry e)
+{
+    if (at->second.data == e.data) {
+        at->second = std::move(e);
+        return;
+    }
+    const CCtiApiPKID& old = at->second.data->mDevicePkId;
+    auto key = mPkidNames.find(std::string_view(old.c_str(), old.length()));
+    // A key that reads from the data let go moves to the new data.
+    const bool moves = key != mPkidNames.end() && key->first.data() == old.c_str();
+    std::string named = moves ? std::move(key->second) : std::string();
+    if (moves) mPkidNames.erase(key);
+    at->second = std::move(e);
+    if (!moves) return;
+    const CCtiApiPKID& now = at->second.data->mDevicePkId;
+    mPkidNames.erase(std::string_view(now.c_str(), now.length()));
+    mPkidNames.emplace(std::string_view(now.c_str(), now.length()), std::move(named));
+}
+
+ProviderDeviceTable::Devices::iterator ProviderDeviceTable::put(const CCtiApiDeviceName& name, const AppDeviceInfo& info)
+{
+    std::string k = key(name);
+    auto it = mDevices.find(k);
+    if (it == mDevices.end()) {
+        Entry e = entryOf(k, info);
+        return mDevices.emplace(std::move(k), std::move(e)).first;
+    }
+    replace(it, entryOf(it->first, info));
+    return it;
+}
+
+void ProviderDeviceTable::store(const CCtiApiDeviceName& name, const AppDeviceInfo& info) { put(name, info); }
 
 void ProviderDeviceTable::add(const CCtiApiDeviceName& name, CtiDeviceGroup group, const AppDeviceInfo& info,
                               bool newJustAcquired)
 {
     AppDeviceInfo old;
-    const bool known = mDevices.findValue(name, old);
+    const bool known = findValue(name, old);
     const bool justAcquired = known ? (newJustAcquired && old.mbJustAcquired) : newJustAcquired;
     AppDeviceInfo entry = info;
     if (AppDeviceInfo probe; groupFlag(probe, group)) {
@@ -76,83 +278,101 @@ void ProviderDeviceTable::add(const CCtiApiDeviceName& name, CtiDeviceGroup grou
     } else if (group == CtiDeviceGroup_None) {
         entry.mbJustAcquired = justAcquired;
     }
-    mDevices.insertKeyAndValue(name, entry);
-    keepPkid(name, entry);
-    mSink.tableInfo("appDeviceInfoAdd", entryText("Added", name, static_cast<int>(group), entry,
-                                                  "bControlledProfileActive"));
+    keepPkid(put(name, entry), name);
+    if (mSink.tableInfoOn())
+        mSink.tableInfo("appDeviceInfoAdd", entryText("Added", name, static_cast<int>(group), entry,
+                                                      "bControlledProfileActive"));
 }
 
 bool ProviderDeviceTable::addToGroup(const CCtiApiDeviceName& name, CtiDeviceGroup group)
 {
-    AppDeviceInfo entry;
-    if (!mDevices.findValue(name, entry)) {
+    auto it = mDevices.find(key(name));
+    if (it == mDevices.end()) {
         char text[256];
         std::snprintf(text, sizeof text, "*** Unknown device *** : deviceName=%s deviceGroup=%d", name.c_str(),
                       static_cast<int>(group));
         mSink.tableError("appDeviceInfoAddToGroup", text);
         return false;
     }
+    AppDeviceInfo entry = whole(it->second);
     bool* flag = groupFlag(entry, group);
     if (flag) {
         *flag = true;
-        mDevices.insertKeyAndValue(name, entry);
-        keepPkid(name, entry);
+        it->second.inControlList = entry.mbInControlList;
+        it->second.userLoggedIn = entry.mbUserLoggedIn;
+        it->second.profileActive = entry.mbControlledProfileActive;
+        it->second.appAcquired = entry.mbAppAcquired;
+        keepPkid(it, name);
     }
-    // The line starts with the name, as the other lines of the table do.
-    std::string text = entryText("", name, static_cast<int>(group), entry, "bControlledProfileActive");
-    mSink.tableInfo("appDeviceInfoAddToGroup", text.substr(1));
+    if (mSink.tableInfoOn()) {
+        // The line starts with the name, as the other lines of the table do.
+        std::string text = entryText("", name, static_cast<int>(group), entry, "bControlledProfileActive");
+        mSink.tableInfo("appDeviceInfoAddToGroup", text.substr(1));
+    }
     return flag != nullptr;
 }
 
 bool ProviderDeviceTable::removeFromGroup(const CCtiApiDeviceName& name, CtiDeviceGroup group, AppDeviceInfo& info)
 {
-    if (!mDevices.findValue(name, info)) return false;
+    auto it = mDevices.find(key(name));
+    if (it == mDevices.end()) return false;
+    info = whole(it->second);
     bool* flag = groupFlag(info, group);
     const bool was = flag && *flag;
     if (flag) *flag = false;
     if (hasAnyGroup(info)) {
-        mDevices.insertKeyAndValue(name, info);
-        std::string text = entryText("Removed from", name, static_cast<int>(group), info, "mbControlledProfileActive");
-        mSink.tableInfo("appDeviceInfoRemoveFromGroup", text);
+        it->second.inControlList = info.mbInControlList;
+        it->second.userLoggedIn = info.mbUserLoggedIn;
+        it->second.profileActive = info.mbControlledProfileActive;
+        it->second.appAcquired = info.mbAppAcquired;
+        if (mSink.tableInfoOn()) {
+            std::string text = entryText("Removed from", name, static_cast<int>(group), info, "mbControlledProfileActive");
+            mSink.tableInfo("appDeviceInfoRemoveFromGroup", text);
+        }
         return was;
     }
-    drop(name, info);
-    mSink.tableInfo("appDeviceInfoRemoveFromGroup",
-                    entryText("Device entry removed -- last", name, static_cast<int>(group), info,
-                              "mbControlledProfileActive"));
+    drop(it, info);
+    if (mSink.tableInfoOn())
+        mSink.tableInfo("appDeviceInfoRemoveFromGroup",
+                        entryText("Device entry removed -- last", name, static_cast<int>(group), info,
+                                  "mbControlledProfileActive"));
     return was;
 }
 
-void ProviderDeviceTable::drop(const CCtiApiDeviceName& name, const AppDeviceInfo& entry)
+void ProviderDeviceTable::drop(Devices::iterator at, const AppDeviceInfo& entry)
 {
     // The manager finds the device's router by the name in the release.
-    const auto it = mDevices.find(name);
-    const CCtiApiDeviceName stored = it != mDevices.end() ? it->first : name;
+    const CCtiApiDeviceName stored(at->first.c_str());
     mSink.unsubscribeDevice(stored);
-    mDevices.eraseIt(stored);
-    mPkidNames.eraseIt(entry.mDevicePkId);
+    mPkidNames.erase(std::string_view(entry.mDevicePkId.c_str(), entry.mDevicePkId.length()));
+    mDevices.erase(at);
     mSink.deacquireDevice(stored, entry.mLocalDeviceHandle);
 }
 
 bool ProviderDeviceTable::remove(const CCtiApiDeviceName& name, AppDeviceInfo& info)
 {
-    if (!mDevices.findValue(name, info)) return false;
-    drop(name, info);
-    mSink.tableInfo("appDeviceInfoRemove", entryText("Device entry removed --", name, 0, info,
-                                                     "mbControlledProfileActive"));
+    auto it = mDevices.find(key(name));
+    if (it == mDevices.end()) return false;
+    info = whole(it->second);
+    drop(it, info);
+    if (mSink.tableInfoOn())
+        mSink.tableInfo("appDeviceInfoRemove", entryText("Device entry removed --", name, 0, info,
+                                                         "mbControlledProfileActive"));
     return true;
 }
 
 void ProviderDeviceTable::updateHotelingData(const CCtiApiDeviceName& name, const AppDeviceInfo& info)
 {
     AppDeviceInfo entry;
-    if (mDevices.findValue(name, entry)) {
+    auto it = mDevices.find(key(name));
+    if (it != mDevices.end()) {
+        entry = whole(it->second);
         entry.mbHotelingAllowed = info.mbHotelingAllowed;
         entry.mLoginUserId = info.mLoginUserId;
         entry.mbJustAcquired = false;
-        mDevices.insertKeyAndValue(name, entry);
-        keepPkid(name, entry);
+        keepPkid(put(name, entry), name);
     }
+    if (!mSink.tableInfoOn()) return;
     char text[512];
     std::snprintf(text, sizeof text,
                   "deviceName=%s deviceType=%d dbDeviceId=%d bInControlList=%d mbUserLoggedIn=%d bHotelingAllowed=%d "
@@ -166,10 +386,9 @@ void ProviderDeviceTable::updateHotelingData(const CCtiApiDeviceName& name, cons
 void ProviderDeviceTable::updateDeviceState(const CCtiApiDeviceName& name, CtiDeviceRegistrationState state)
 {
     AppDeviceInfo entry;
-    if (mDevices.findValue(name, entry)) {
-        entry.mDeviceState = state;
-        mDevices.insertKeyAndValue(name, entry);
-    }
+    auto it = mDevices.find(key(name));
+    if (it != mDevices.end()) it->second.state = entry.mDeviceState = state;
+    if (!mSink.tableInfoOn()) return;
     char text[256];
     std::snprintf(text, sizeof text, "deviceName=%s state=%d", name.c_str(), static_cast<int>(entry.mDeviceState));
     mSink.tableInfo("appDeviceInfoUpdateDeviceState", text);
@@ -177,23 +396,28 @@ void ProviderDeviceTable::updateDeviceState(const CCtiApiDeviceName& name, CtiDe
 
 void ProviderDeviceTable::updateDNDOption(const CCtiApiDeviceName& name, uint32_t option)
 {
-    auto it = mDevices.find(name);
-    if (it != mDevices.end()) it->second.mDNDOption = option;
+    auto it = mDevices.find(key(name));
+    if (it == mDevices.end()) return;
+    AppDeviceInfo entry = whole(it->second);
+    entry.mDNDOption = option;
+    store(name, entry);
 }
 
 void ProviderDeviceTable::updateLocaleData(const CCtiApiDeviceName& name, uint32_t locale,
                                            const CCtiApiAltScript& altScript)
 {
-    auto it = mDevices.find(name);
+    auto it = mDevices.find(key(name));
     if (it == mDevices.end()) return;
-    it->second.mDeviceLocale = locale;
-    it->second.mAltScript = altScript;
+    AppDeviceInfo entry = whole(it->second);
+    entry.mDeviceLocale = locale;
+    entry.mAltScript = altScript;
+    store(name, entry);
 }
 
 uint32_t ProviderDeviceTable::controlBitMask(const CCtiApiDeviceName& name) const
 {
-    AppDeviceInfo entry;
-    return mDevices.findValue(name, entry) ? getDeviceControlBitMask(entry) : 0;
+    auto it = mDevices.find(key(name));
+    return it == mDevices.end() ? 0 : getDeviceControlBitMask(whole(it->second));
 }
 
 AppDeviceInfo entryFromAcquire(const AcquireDeviceRes& answer)

@@ -5,9 +5,16 @@
 // application), and the reverse map from device key to name. Clearing the
 // last membership takes the device out and releases it, through the sink
 // the session gives. One session's router-thread handlers use it; no lock.
+// What a device is (its type, keys, settings and user) is held once for
+// every session that has the device, by reference; an entry holds only its
+// session's memberships, handle and registration state beside it.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "CtiInterface/CtiHashMap.h"
 #include "signals/SessionHandlerRecords.h"
@@ -26,6 +33,8 @@ public:
     virtual void deacquireDevice(const CCtiApiDeviceName& name, const CCtiApiDeviceHandle& handle) = 0;
     virtual void tableInfo(const char* method, const std::string& text) = 0;
     virtual void tableError(const char* method, const std::string& text) = 0;
+    // Whether an info line would be written now: the table formats none that is not.
+    virtual bool tableInfoOn() const { return true; }
 };
 
 // Bits of the control mask a client's device events carry.
@@ -45,20 +54,28 @@ bool hasAnyGroup(const AppDeviceInfo& entry);
 // unknown, not marked just acquired.
 AppDeviceInfo entryFromAcquire(const AcquireDeviceRes& answer);
 
+// A device's own data as the sessions' tables share it: an entry of the
+// form AppDeviceInfo with the per-session members at their defaults, held
+// once for all the entries that carry the same data under the same name.
+using SharedDeviceData = std::shared_ptr<const AppDeviceInfo>;
+SharedDeviceData sharedDeviceData(const std::string& name, const AppDeviceInfo& info);
+// Records of this process's device data alive now (for tests).
+size_t sharedDeviceRecords();
+
 class ProviderDeviceTable {
 public:
-    using Devices = CtiHashMap<CCtiApiDeviceName, AppDeviceInfo, CCtiApiDeviceNameHash, CCtiApiDeviceNameEq>;
-    using PkidNames = CtiHashMap<CCtiApiPKID, CCtiApiDeviceName, CCtiApiPkidHash, CCtiApiPkidEq>;
-
     explicit ProviderDeviceTable(DeviceTableSink& sink) : mSink(sink) {}
 
     // Copies the entry to out; false leaves out as the caller made it.
-    bool findValue(const CCtiApiDeviceName& name, AppDeviceInfo& out) const { return mDevices.findValue(name, out); }
-    bool contains(const CCtiApiDeviceName& name) const { return mDevices.contains(name); }
+    bool findValue(const CCtiApiDeviceName& name, AppDeviceInfo& out) const;
+    // The entry and the name it is stored under; false when none.
+    bool findStored(const CCtiApiDeviceName& name, CCtiApiDeviceName& stored, AppDeviceInfo& out) const;
+    bool contains(const CCtiApiDeviceName& name) const { return mDevices.count(key(name)) != 0; }
     size_t size() const { return mDevices.size(); }
-    const Devices& devices() const { return mDevices; }
+    // Every entry under its stored name.
+    void forEach(const std::function<void(const CCtiApiDeviceName&, const AppDeviceInfo&)>& visit) const;
     // The name the key maps to; false when none.
-    bool nameOfPkid(const CCtiApiPKID& pkid, CCtiApiDeviceName& out) const { return mPkidNames.findValue(pkid, out); }
+    bool nameOfPkid(const CCtiApiPKID& pkid, CCtiApiDeviceName& out) const;
 
     // Inserts or replaces the entry, merging the memberships: groups 1, 9,
     // 10 and 11 set their flag beside the ones the old entry had; group 0
@@ -82,14 +99,43 @@ public:
     void updateDNDOption(const CCtiApiDeviceName& name, uint32_t option);
     void updateLocaleData(const CCtiApiDeviceName& name, uint32_t locale, const CCtiApiAltScript& altScript);
     // Stores an entry looked up and changed by the caller.
-    void store(const CCtiApiDeviceName& name, const AppDeviceInfo& info) { mDevices.insertKeyAndValue(name, info); }
+    void store(const CCtiApiDeviceName& name, const AppDeviceInfo& info);
 
     // The control mask of the device's entry; 0 for an unknown device.
     uint32_t controlBitMask(const CCtiApiDeviceName& name) const;
 
 private:
-    void keepPkid(const CCtiApiDeviceName& name, const AppDeviceInfo& entry);
-    void drop(const CCtiApiDeviceName& name, const AppDeviceInfo& entry);
+    // What the session itself holds of a device.
+    struct Entry {
+        SharedDeviceData data;
+        CCtiApiDeviceHandle localHandle;
+        CtiDeviceRegistrationState state = DeviceState_Unknown;
+        bool inControlList = false;
+        bool userLoggedIn = false;
+        bool profileActive = false;
+        bool appAcquired = false;
+        bool justAcquired = false;
+    };
+    // Device names without regard to letter case, as the session's keys.
+    struct NameHash {
+        size_t operator()(const std::string& k) const;
+    };
+    struct NameEq {
+        bool operator()(const std::string& a, const std::string& b) const;
+    };
+    using Devices = std::unordered_map<std::string, Entry, NameHash, NameEq>;
+    // Device keys (their text in the shared data) to the name the device was last added under.
+    using PkidNames = std::unordered_map<std::string_view, std::string>;
+
+    static std::string key(const CCtiApiDeviceName& name) { return std::string(name.c_str(), name.length()); }
+    static AppDeviceInfo whole(const Entry& e);
+    // The entry of the info, its data shared.
+    static Entry entryOf(const std::string& name, const AppDeviceInfo& info);
+    // Stores the info under the name, or under the stored one when known.
+    Devices::iterator put(const CCtiApiDeviceName& name, const AppDeviceInfo& info);
+    void replace(Devices::iterator at, Entry e);
+    void keepPkid(Devices::iterator at, const CCtiApiDeviceName& asNamed);
+    void drop(Devices::iterator at, const AppDeviceInfo& entry);
 
     DeviceTableSink& mSink;
     Devices mDevices;

@@ -73,7 +73,7 @@ void releaseAcquiredDevices(const ProviderDeviceTable& table, const std::list<CC
         devices.mDeviceName[devices.deviceCount] = name;
         ++devices.deviceCount;
     };
-    for (const auto& [name, entry] : table.devices()) add(name, entry.mLocalDeviceHandle);
+    table.forEach([&](const CCtiApiDeviceName& name, const AppDeviceInfo& entry) { add(name, entry.mLocalDeviceHandle); });
     flush();
     for (const CCtiApiDeviceName& name : inFlight) add(name, CCtiApiDeviceHandle());
     flush();

@@ -23,9 +23,11 @@ public:
     using Send = std::function<void(const SdlSignal& signal, const char* processName)>;
     using Trace = std::function<void(bool error, const char* method, const std::string& text)>;
     using Self = std::function<SdlProcessId()>;
+    using InfoOn = std::function<bool()>;
 
-    SessionDeviceRelease(Self self, const IpAddr& client, Send send, Trace trace)
-        : mSelf(std::move(self)), mClient(client), mSend(std::move(send)), mTrace(std::move(trace))
+    SessionDeviceRelease(Self self, const IpAddr& client, Send send, Trace trace, InfoOn infoOn = nullptr)
+        : mSelf(std::move(self)), mClient(client), mSend(std::move(send)), mTrace(std::move(trace)),
+          mInfoOn(std::move(infoOn))
     {
     }
 
@@ -33,6 +35,7 @@ public:
     void deacquireDevice(const CCtiApiDeviceName& name, const CCtiApiDeviceHandle& handle) override;
     void tableInfo(const char* method, const std::string& text) override { mTrace(false, method, text); }
     void tableError(const char* method, const std::string& text) override { mTrace(true, method, text); }
+    bool tableInfoOn() const override { return !mInfoOn || mInfoOn(); }
 
     // The request id the next release carries (for tests).
     static uint32_t nextDeacquireSeqNo();
@@ -42,6 +45,7 @@ private:
     IpAddr mClient;
     Send mSend;
     Trace mTrace;
+    InfoOn mInfoOn;
 };
 
 }  // namespace session

@@ -321,3 +321,96 @@ TEST(SessionDeviceRelease, TheClientsAddressInEachFamily)
     EXPECT_EQ(session::clientIpAddr("not an address", false).addrType, IpAddrType_Invalid);
     EXPECT_EQ(session::clientIpAddr("10.1.2", true).addrType, IpAddrType_Invalid);
 }
+
+// Sessions that hold the same device hold its data once: one record for
+// every table with the same data under the same name, while memberships,
+// handle and state stay each table's own, and a change one table stores
+// reaches none of the others.
+TEST(ProviderDeviceTable, TablesShareOneRecordOfADevicesDataAndKeepTheirOwnParts)
+{
+    RecordingSink sinkA, sinkB;
+    const size_t before = session::sharedDeviceRecords();
+    {
+        ProviderDeviceTable a(sinkA), b(sinkB);
+        a.add(name("SEPSHARED1"), CtiDeviceGroup_Controllable, info("pk-s1"), true);
+        b.add(name("SEPSHARED1"), CtiDeviceGroup_AcquiredByApplication, info("pk-s1"), false);
+        EXPECT_EQ(session::sharedDeviceRecords(), before + 1);
+        b.updateDeviceState(name("SEPSHARED1"), DeviceState_Registered);
+        b.updateDNDOption(name("SEPSHARED1"), 2);
+        AppDeviceInfo inA, inB;
+        ASSERT_TRUE(a.findValue(name("SEPSHARED1"), inA));
+        ASSERT_TRUE(b.findValue(name("SEPSHARED1"), inB));
+        EXPECT_EQ(flags(inA), "CJ");
+        EXPECT_EQ(flags(inB), "A");
+        EXPECT_EQ(inA.mDeviceState, DeviceState_Unknown);
+        EXPECT_EQ(inB.mDeviceState, DeviceState_Registered);
+        EXPECT_EQ(inA.mDNDOption, 0u);
+        EXPECT_EQ(inB.mDNDOption, 2u);
+        // The changed data is a record of its own; going back to the same data shares again.
+        EXPECT_EQ(session::sharedDeviceRecords(), before + 2);
+        b.updateDNDOption(name("SEPSHARED1"), 0);
+        EXPECT_EQ(session::sharedDeviceRecords(), before + 1);
+        // Data that differs in letter case alone is not shared.
+        a.add(name("SEPSHARED2"), CtiDeviceGroup_Controllable, info("pk-s2"), false);
+        b.add(name("SEPSHARED2"), CtiDeviceGroup_Controllable, info("PK-S2"), false);
+        EXPECT_EQ(session::sharedDeviceRecords(), before + 3);
+        CCtiApiDeviceName mapped;
+        CCtiApiPKID upper, lower;
+        upper = "PK-S2";
+        lower = "pk-s2";
+        EXPECT_TRUE(b.nameOfPkid(upper, mapped));
+        EXPECT_FALSE(b.nameOfPkid(lower, mapped));
+        EXPECT_TRUE(a.nameOfPkid(lower, mapped));
+    }
+    EXPECT_EQ(session::sharedDeviceRecords(), before);
+}
+
+// A device's key keeps naming it while its data changes, as another device
+// takes the key over, and after either leaves.
+TEST(ProviderDeviceTable, TheKeyFollowsTheDeviceThroughChanges)
+{
+    RecordingSink sink;
+    ProviderDeviceTable table(sink);
+    CCtiApiPKID pk;
+    pk = "pk-k1";
+    CCtiApiDeviceName mapped;
+    table.add(name("SEPK1"), CtiDeviceGroup_Controllable, info("pk-k1"), false);
+    AppDeviceInfo changed;
+    ASSERT_TRUE(table.findValue(name("SEPK1"), changed));
+    changed.mDeviceIpAddrMode = DeviceIpAddrMode_ipv4;
+    table.store(name("sepk1"), changed);
+    table.updateLocaleData(name("SEPK1"), 3, CCtiApiAltScript());
+    ASSERT_TRUE(table.nameOfPkid(pk, mapped));
+    EXPECT_STREQ(mapped.c_str(), "SEPK1");
+    table.add(name("SEPK2"), CtiDeviceGroup_Controllable, info("pk-k1"), false);
+    ASSERT_TRUE(table.nameOfPkid(pk, mapped));
+    EXPECT_STREQ(mapped.c_str(), "SEPK2");
+    AppDeviceInfo out;
+    ASSERT_TRUE(table.remove(name("SEPK1"), out));
+    EXPECT_FALSE(table.nameOfPkid(pk, mapped));
+    table.updateHotelingData(name("SEPK2"), changed);
+    ASSERT_TRUE(table.nameOfPkid(pk, mapped));
+    EXPECT_STREQ(mapped.c_str(), "SEPK2");
+    ASSERT_TRUE(table.remove(name("SEPK2"), out));
+    EXPECT_FALSE(table.nameOfPkid(pk, mapped));
+}
+
+// With the info level off the table formats no info line; errors still go out.
+TEST(ProviderDeviceTable, NoInfoLineIsMadeWhileTheLevelIsOff)
+{
+    struct QuietSink : RecordingSink {
+        bool tableInfoOn() const override { return false; }
+    } sink;
+    ProviderDeviceTable table(sink);
+    AppDeviceInfo out;
+    table.add(name("SEPQ1"), CtiDeviceGroup_Controllable, info("pk-q1"), false);
+    table.addToGroup(name("SEPQ1"), CtiDeviceGroup_AcquiredByApplication);
+    table.removeFromGroup(name("SEPQ1"), CtiDeviceGroup_AcquiredByApplication, out);
+    table.updateHotelingData(name("SEPQ1"), out);
+    table.updateDeviceState(name("SEPQ1"), DeviceState_Registered);
+    table.remove(name("SEPQ1"), out);
+    table.addToGroup(name("SEPQ1"), CtiDeviceGroup_Controllable);
+    EXPECT_TRUE(sink.infos.empty());
+    EXPECT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.sent, (std::vector<std::string>{"unsubscribe SEPQ1", "deacquire SEPQ1 3,44"}));
+}
