@@ -18,7 +18,7 @@ FUZZ_DIR := build/fuzz
 BUILD_TYPE ?= RelWithDebInfo
 TEST_DIR   := build/test$(if $(filter RelWithDebInfo,$(BUILD_TYPE)),,-$(BUILD_TYPE))
 
-.PHONY: all deps build run test bench fuzz clean
+.PHONY: all deps build run test bench fuzz soak clean
 
 all: build
 
@@ -43,6 +43,18 @@ bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DPLEXOR_TESTS=OFF
 	cmake --build build/bench -j$(JOBS)
 	@for b in build/bench/bench/bench_*; do [ -x "$$b" ] && { echo "== $$b"; "$$b"; }; done
+
+# `make soak SEED=n STEPS=n [DB=postgresql]`: one seed of the randomized
+# calls under faults, as many steps as asked, on the sanitizer test tree;
+# the server's resident memory, descriptors and threads are printed every
+# ten steps and held within bounds. A failure prints the seed's replay.
+SEED  ?= 1
+STEPS ?= 1000
+soak: deps
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPLEXOR_SANITIZE=ON
+	cmake --build $(TEST_DIR) -j$(JOBS) --target test_e2e
+	cd $(TEST_DIR)/tests/e2e && PLEXOR_TEST_BUILD_DIR=$(abspath $(TEST_DIR)) PLEXOR_RANDOM_SEED=$(SEED) \
+	  PLEXOR_RANDOM_STEPS=$(STEPS) $(if $(DB),PLEXOR_RANDOM_DB=$(DB)) ./test_e2e --gtest_filter='ReplaySeed.*'
 
 # Each target tests/<layer>/fuzz/fuzz_<name>.cc starts from its seeds in
 # tests/<layer>/fuzz/corpus/<name>/ and keeps what it finds in the build

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "CtiInterface/CtiEnum.h"
 #include "CtiInterface/CtiInterface_CommonTypes.h"
 #include "Sdl/runtime/SdlProcessId.h"
 
@@ -55,11 +56,10 @@ enum : CTI_UINT {
     CtiDeviceContent_RemoteDestinations = 0x10,
 };
 
-enum CtiDeviceRegistrationStatus : CTI_UINT {
-    CtiDeviceRegistrationStatus_Unknown = 0,
-    CtiDeviceRegistrationStatus_Registered = 1,
-    CtiDeviceRegistrationStatus_Unregistered = 2,
-};
+#define CtiDeviceRegistrationStatus_VALUES(X)                                              \
+    X(CtiDeviceRegistrationStatus_Unknown, 0) X(CtiDeviceRegistrationStatus_Registered, 1) \
+    X(CtiDeviceRegistrationStatus_Unregistered, 2)
+CTI_ENUM(CtiDeviceRegistrationStatus, CtiDeviceRegistrationStatus_VALUES)
 
 struct CtiDeviceAndLineInfoMsg {
     CCtiApiDeviceName mDeviceName;

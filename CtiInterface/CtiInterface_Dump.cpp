@@ -1,6 +1,5 @@
 #include <arpa/inet.h>
 
-#include <array>
 
 #include "CtiInterface/CtiApiObjects.h"
 #include "CtiInterface/CtiNewCallEventDump.h"
@@ -265,20 +264,7 @@ void CCtiApiHeartbeat::dumpData(SdlDumpDataBuffer& b) const
     field(b, "mbServerHeartbeat", mbServerHeartbeat);
 }
 
-namespace {
-
-constexpr std::array<const char*, 19> kCallStateNames = {
-    "CtiUnknownState",     "CtiIdleState",           "CtiOfferingState",       "CtiAcceptedState",
-    "CtiDialtoneState",    "CtiDialingState",        "CtiRingbackState",       "CtiBusyState",
-    "CtiConnectedState",   "CtiProceedingState",     "CtiOnholdState",         "CtiOnholdPendingState",
-    "CtiTransferOnHoldState", "CtiTransferOnholdPendingState", "CtiDisconnectedState", "CtiCallWaitingState",
-    "CtiRemoteInUseState", "CtiProgressingState",    "CtiWhisperState",
-};
-static_assert(kCallStateNames.size() == CtiWhisperState + 1);
-
-}  // namespace
-
-const char* ctiCallStateName(uint32_t state) { return state < kCallStateNames.size() ? kCallStateNames[state] : ""; }
+const char* ctiCallStateName(uint32_t state) { return ctiEnumName(static_cast<CtiCallState>(state)); }
 
 namespace CtiNewCallDump {
 

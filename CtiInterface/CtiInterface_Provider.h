@@ -5,6 +5,7 @@
 #include "CtiInterface/CtiApiClasses_Provider.h"
 #include "CtiInterface/CtiApiObject.h"
 #include "CtiInterface/CtiDeviceLineInfo.h"
+#include "CtiInterface/CtiEnum.h"
 #include "CtiInterface/CtiInterface_ProviderDeviceMessages.h"
 #include "CtiInterface/CtiInterface_ProviderMessages.h"
 
@@ -20,32 +21,24 @@ struct CCtiApiProviderEventFilter {
     bool operator==(const CCtiApiProviderEventFilter&) const = default;
 };
 
-enum CtiAuthenticationType : CTI_UINT {
-    AuthType_UserName = 0,
-    AuthType_SingleSignOn = 1,
-    AuthType_SSOCookie = 2,
-    AuthType_encryptedSSOoAuthToken = 3,
-};
+#define CtiAuthenticationType_VALUES(X)                                          \
+    X(AuthType_UserName, 0) X(AuthType_SingleSignOn, 1) X(AuthType_SSOCookie, 2) \
+    X(AuthType_encryptedSSOoAuthToken, 3)
+CTI_ENUM(CtiAuthenticationType, CtiAuthenticationType_VALUES)
 
 // Why the server ends a provider session.
-enum CtiHandlerShutdownReason : CTI_UINT {
-    CtiHandlerShutdownReason_None = 0,
-    CtiHandlerShutdownReason_HeartbeatMissed = 1,
-    CtiHandlerShutdownReason_UnexpectedShutdown = 2,
-    CtiHandlerShutdownReason_ApplicationRequest = 3,
-    CtiHandlerShutdownReason_ProviderOpenFailure = 4,
-    CtiHandlerShutdownReason_UserDeleted = 5,
-    CtiHandlerShutdownReason_SuperProviderDisabled = 6,
-    CtiHandlerShutdownReason_DuplicateCertUsed = 7,
-    CtiHandlerShutdownReason_QLMXInfoUnavailable = 8,
-    CtiHandlerShutdownReason_CertificateCompromised = 9,
-    CtiHandlerShutdownReason_AllOtherReasons = 10,
-    CtiHandlerShutdownReason_UnAuthorizedForTLS = 11,
-    CtiHandlerShutdownReason_StandardCTIEnabledPermissionsRemoved = 12,
-    CtiHandlerShutdownReason_AuthenticationTypeOnUnSupportedPort = 13,
-    CtiHandlerShutdownReason_SymmetricPasswordEncryptionNotSupported = 14,
-    CtiHandlerShutdownReason_CertificateRevocationCheckFailed = 15,
-};
+#define CtiHandlerShutdownReason_VALUES(X)                                                                   \
+    X(CtiHandlerShutdownReason_None, 0) X(CtiHandlerShutdownReason_HeartbeatMissed, 1)                       \
+    X(CtiHandlerShutdownReason_UnexpectedShutdown, 2) X(CtiHandlerShutdownReason_ApplicationRequest, 3)      \
+    X(CtiHandlerShutdownReason_ProviderOpenFailure, 4) X(CtiHandlerShutdownReason_UserDeleted, 5)            \
+    X(CtiHandlerShutdownReason_SuperProviderDisabled, 6) X(CtiHandlerShutdownReason_DuplicateCertUsed, 7)    \
+    X(CtiHandlerShutdownReason_QLMXInfoUnavailable, 8) X(CtiHandlerShutdownReason_CertificateCompromised, 9) \
+    X(CtiHandlerShutdownReason_AllOtherReasons, 10) X(CtiHandlerShutdownReason_UnAuthorizedForTLS, 11)       \
+    X(CtiHandlerShutdownReason_StandardCTIEnabledPermissionsRemoved, 12)                                     \
+    X(CtiHandlerShutdownReason_AuthenticationTypeOnUnSupportedPort, 13)                                      \
+    X(CtiHandlerShutdownReason_SymmetricPasswordEncryptionNotSupported, 14)                                  \
+    X(CtiHandlerShutdownReason_CertificateRevocationCheckFailed, 15)
+CTI_ENUM(CtiHandlerShutdownReason, CtiHandlerShutdownReason_VALUES)
 
 #define ProviderInitRequest_FIELDS(F)               \
     F(CCtiApiApplicationName, mProviderName)        \

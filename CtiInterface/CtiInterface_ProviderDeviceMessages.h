@@ -5,25 +5,21 @@
 
 #include "CtiInterface/CtiApiObject.h"
 #include "CtiInterface/CtiDeviceLineInfo.h"
+#include "CtiInterface/CtiEnum.h"
 
-enum CtiDeviceDeacquireReason : CTI_UINT {
-    CtiDeviceDeacquireReason_Unknown = 0,
-    CtiDeviceDeacquireReason_DeviceDeleted = 1,
-};
+#define CtiDeviceDeacquireReason_VALUES(X)                                              \
+    X(CtiDeviceDeacquireReason_Unknown, 0) X(CtiDeviceDeacquireReason_DeviceDeleted, 1)
+CTI_ENUM(CtiDeviceDeacquireReason, CtiDeviceDeacquireReason_VALUES)
 
-enum DeviceLoginStatus : CTI_UINT {
-    DeviceLoginStatus_Unknown = 0,
-    DeviceLoginStatus_Login = 1,
-    DeviceLoginStatus_Logout = 2,
-    DeviceLoginStatus_LogoutWithProfile = 3,
-};
+#define DeviceLoginStatus_VALUES(X)                                                              \
+    X(DeviceLoginStatus_Unknown, 0) X(DeviceLoginStatus_Login, 1) X(DeviceLoginStatus_Logout, 2) \
+    X(DeviceLoginStatus_LogoutWithProfile, 3)
+CTI_ENUM(DeviceLoginStatus, DeviceLoginStatus_VALUES)
 
-enum CtiDeviceRegisterReason : CTI_UINT {
-    CtiDeviceRegisterReason_Unknown = 0,
-    CtiDeviceRegisterReason_Reset = 1,
-    CtiDeviceRegisterReason_Login = 2,
-    CtiDeviceRegisterReason_Logout = 3,
-};
+#define CtiDeviceRegisterReason_VALUES(X)                                                                         \
+    X(CtiDeviceRegisterReason_Unknown, 0) X(CtiDeviceRegisterReason_Reset, 1) X(CtiDeviceRegisterReason_Login, 2) \
+    X(CtiDeviceRegisterReason_Logout, 3)
+CTI_ENUM(CtiDeviceRegisterReason, CtiDeviceRegisterReason_VALUES)
 
 struct CCtiApiDeviceConfigInfo {
     CtiIpAddrMode mDeviceIpAddrMode = DeviceIpAddrMode_ipv4;

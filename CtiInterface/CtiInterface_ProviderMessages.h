@@ -5,12 +5,12 @@
 
 #include "CtiInterface/CtiApiObject.h"
 #include "CtiInterface/CtiDeviceLineInfo.h"
+#include "CtiInterface/CtiEnum.h"
 #include "CtiInterface/CtiInterface_Device.h"
 
-enum CtiMonitorDNType : CTI_UINT {
-    CtiMonitorDNType_CallPark = 0,
-    CtiMonitorDNType_LSS = 1,
-};
+#define CtiMonitorDNType_VALUES(X)                             \
+    X(CtiMonitorDNType_CallPark, 0) X(CtiMonitorDNType_LSS, 1)
+CTI_ENUM(CtiMonitorDNType, CtiMonitorDNType_VALUES)
 
 #define ProviderAllocateGlobalCallHandleRequest_FIELDS(F) F(CTI_UINT, mCallType)
 CTI_API_FIELDS(ProviderAllocateGlobalCallHandleRequest, ProviderAllocateGlobalCallHandleRequest_FIELDS)

@@ -1,9 +1,10 @@
 #include "client/ClientObjects.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
-#include <type_traits>
-
 #include <cstring>
+#include <type_traits>
 
 #include "client/ClientObjectVisit.h"
 
@@ -36,11 +37,13 @@ std::string utf8(const wchar_t* text, size_t length)
 }
 
 template <class T>
-const char* enumName(T value)
-{
-    if constexpr (std::is_same_v<T, CtiCallState>) return callStateName(value);
-    return "";
-}
+void visitValue(FieldVisitor& v, const char* name, const T& value);
+
+// Lists of the kinds visitValue hands over, up to the last entry in use.
+template <class E>
+concept Listed = std::is_same_v<E, CCtiApiParticipantInfo> || std::is_same_v<E, CCtiApiCallHandle> ||
+                 std::is_same_v<E, CCtiApiGlobalCallHandle> ||
+                 (std::is_integral_v<E> && !std::is_same_v<E, char> && !std::is_same_v<E, unsigned char>);
 
 template <class T>
 void visitValue(FieldVisitor& v, const char* name, const T& value)
@@ -48,7 +51,8 @@ void visitValue(FieldVisitor& v, const char* name, const T& value)
     if constexpr (std::is_same_v<T, bool>) {
         v.flag(name, value);
     } else if constexpr (std::is_enum_v<T>) {
-        v.enumeration(name, static_cast<uint32_t>(value), enumName(value));
+        static_assert(CtiNamedEnum<T>, "an enumeration of the interface is declared with CTI_ENUM");
+        v.enumeration(name, static_cast<uint32_t>(value), enumValueName(value));
     } else if constexpr (std::is_integral_v<T>) {
         v.number(name, static_cast<int64_t>(value));
     } else if constexpr (std::is_same_v<T, CCtiApiLineHandle>) {
@@ -64,11 +68,39 @@ void visitValue(FieldVisitor& v, const char* name, const T& value)
         visitValue(v, "dn", value.dn);
         visitValue(v, "unmodifiedDn", value.unmodifiedDn);
         visitValue(v, "partition", value.partition);
+        visitValue(v, "pi", value.pi);
+        visitValue(v, "voiceMailbox", value.voiceMailbox);
+        visitValue(v, "numberType", value.numberType);
         v.endRecord();
     } else if constexpr (std::is_same_v<T, CCtiApiPartyDisplayNameInfo>) {
         v.beginRecord(name);
         visitValue(v, "displayName", value.displayName);
+        visitValue(v, "unicodeDisplayName", value.unicodeDisplayName);
+        visitValue(v, "pi", value.pi);
+        visitValue(v, "userLocale", static_cast<uint32_t>(value.userLocale));
         v.endRecord();
+    } else if constexpr (std::is_same_v<T, CtiApiHuntMemberInfo>) {
+        v.beginRecord(name);
+        visitValue(v, "dn", value.mDn);
+        visitValue(v, "partition", value.mPartition);
+        v.endRecord();
+    } else if constexpr (std::is_same_v<T, CCtiApiParticipantInfo>) {
+        v.beginRecord(name);
+        visitValue(v, "mParticipantCH", value.mParticipantCH);
+        visitValue(v, "mParticipantName", value.mParticipantName);
+        visitValue(v, "mEndDeviceType", value.mEndDeviceType);
+        visitValue(v, "mCallState", value.mCallState);
+        visitValue(v, "mParticipantDnInfo", value.mParticipantDnInfo);
+        visitValue(v, "mBridgeParticipantID", value.mBridgeParticipantID);
+        visitValue(v, "mPartyHuntMemberInfo", value.mPartyHuntMemberInfo);
+        v.endRecord();
+    } else if constexpr (std::is_array_v<T> && Listed<std::remove_cv_t<std::remove_extent_t<T>>>) {
+        using E = std::remove_cv_t<std::remove_extent_t<T>>;
+        size_t used = std::extent_v<T>;
+        while (used > 0 && value[used - 1] == E{}) --used;
+        v.beginList(name);
+        for (size_t i = 0; i < used; ++i) visitValue(v, "", value[i]);
+        v.endList();
     } else if constexpr (std::is_same_v<T, CCtiApiNumString>) {
         v.text(name, std::string(value, strnlen(value, CCtiApiNumString::kMaxDigits)));
     } else if constexpr (HasText<T>) {
@@ -76,7 +108,7 @@ void visitValue(FieldVisitor& v, const char* name, const T& value)
     } else if constexpr (HasWide<T>) {
         v.text(name, utf8(static_cast<const wchar_t*>(value), value.length()));
     }
-    // Lists, byte arrays and records without a visitor are left out.
+    // Byte arrays (keys among them) and other records are left out.
 }
 
 void visitBase(const CCtiApiObject& o, FieldVisitor& v)
@@ -102,10 +134,12 @@ void visitBase(const CCtiApiObject& o, FieldVisitor& v)
 class JsonWriter : public FieldVisitor {
 public:
     std::string out;
+    // A list's entries have no name.
     void key(const char* name)
     {
         if (!mFirst) out += ',';
         mFirst = false;
+        if (!*name) return;
         quote(name);
         out += ':';
     }
@@ -141,10 +175,12 @@ public:
         key(name);
         quote(s);
     }
+    // In a list, the name alone stands for the value when there is one.
     void enumeration(const char* name, uint32_t value, const char* valueName) override
     {
+        if (!*name && *valueName) return text(name, valueName);
         number(name, value);
-        if (*valueName) text((std::string(name) + "Name").c_str(), valueName);
+        if (*name && *valueName) text((std::string(name) + "Name").c_str(), valueName);
     }
     void handle(const char* name, uint32_t first, uint32_t second) override
     {
@@ -160,6 +196,17 @@ public:
     void endRecord() override
     {
         out += '}';
+        mFirst = false;
+    }
+    void beginList(const char* name) override
+    {
+        key(name);
+        out += '[';
+        mFirst = true;
+    }
+    void endList() override
+    {
+        out += ']';
         mFirst = false;
     }
 
@@ -193,14 +240,50 @@ std::optional<CallState> callStateOf(const CCtiApiObject& o)
     }
 }
 
-const char* callStateName(uint32_t state)
+EnumValueNames::EnumValueNames(const CtiEnumEntry* entries, size_t count)
 {
-    static const char* const kNames[] = {"Unknown",      "Idle",           "Offering",           "Accepted",
-                                         "Dialtone",     "Dialing",        "Ringback",           "Busy",
-                                         "Connected",    "Proceeding",     "Onhold",             "OnholdPending",
-                                         "TransferOnhold", "TransferOnholdPending", "Disconnected", "CallWaiting",
-                                         "RemoteInUse",  "Progressing",    "Whisper"};
-    return state < std::size(kNames) ? kNames[state] : "";
+    std::vector<std::string> names;
+    for (size_t i = 0; i < count; ++i) names.emplace_back(entries[i].name);
+    const auto upper = [](char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; };
+    const auto lowerOrDigit = [](char c) {
+        return std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c));
+    };
+    // A word starts after '_', or at a capital after a small letter or digit.
+    const auto wordStarts = [&](const std::string& n, size_t at) {
+        return at > 0 && at < n.size() && (n[at - 1] == '_' || (upper(n[at]) && lowerOrDigit(n[at - 1])));
+    };
+    size_t prefix = names.size() < 2 ? 0 : names[0].size();
+    for (const auto& n : names)
+        prefix = std::min<size_t>(prefix, std::mismatch(n.begin(), n.begin() + std::min(n.size(), prefix),
+                                                        names[0].begin()).first - n.begin());
+    while (prefix > 0 && !std::all_of(names.begin(), names.end(), [&](const auto& n) { return wordStarts(n, prefix); }))
+        --prefix;
+    for (auto& n : names) n.erase(0, prefix);
+    size_t suffix = names.size() < 2 ? 0 : names[0].size();
+    for (const auto& n : names) {
+        size_t k = 0;
+        while (k < suffix && k < n.size() && n[n.size() - 1 - k] == names[0][names[0].size() - 1 - k]) ++k;
+        suffix = k;
+    }
+    // The suffix starts a word; a '_' before it goes with it.
+    const auto suffixStarts = [&](const std::string& n, size_t k) {
+        const size_t at = n.size() - k;
+        return k < n.size() && (n[at] == '_' || wordStarts(n, at));
+    };
+    while (suffix > 0 && !std::all_of(names.begin(), names.end(), [&](const auto& n) { return suffixStarts(n, suffix); }))
+        --suffix;
+    for (size_t i = 0; i < count; ++i) {
+        std::string n = names[i].substr(0, names[i].size() - suffix);
+        if (!n.empty() && n.back() == '_') n.pop_back();
+        mNames.emplace_back(entries[i].value, std::move(n));
+    }
+}
+
+const char* EnumValueNames::operator()(uint32_t value) const
+{
+    for (const auto& [v, name] : mNames)
+        if (v == value) return name.c_str();
+    return "";
 }
 
 void visitFields(const CCtiApiObject& object, FieldVisitor& visitor)

@@ -7,12 +7,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CtiInterface/CtiApiObjects.h"
+#include "CtiInterface/CtiEnum.h"
 
 namespace plexorclient {
 
-// What visitFields hands over, member by member (the base's first).
+// What visitFields hands over, member by member (the base's first). The
+// entries of a list come between beginList and endList with the name "".
 class FieldVisitor {
 public:
     virtual ~FieldVisitor() = default;
@@ -24,6 +28,9 @@ public:
     virtual void handle(const char* name, uint32_t first, uint32_t second) = 0;
     virtual void beginRecord(const char* name) = 0;
     virtual void endRecord() = 0;
+    // A list's entries up to its last one in use.
+    virtual void beginList(const char* name) = 0;
+    virtual void endList() = 0;
 };
 void visitFields(const CCtiApiObject& object, FieldVisitor& visitor);
 
@@ -46,7 +53,28 @@ struct CallState {
 };
 std::optional<CallState> callStateOf(const CCtiApiObject& event);
 
+// The names of one enumeration's values, short: each enumerator without
+// the prefix and suffix the enumeration's enumerators share at a word's
+// edge (CtiRingbackState is "Ringback", CtiEndpointType_In_Cluster
+// "In_Cluster").
+class EnumValueNames {
+public:
+    EnumValueNames(const CtiEnumEntry* entries, size_t count);
+    // "" for a value the enumeration does not list.
+    const char* operator()(uint32_t value) const;
+
+private:
+    std::vector<std::pair<uint32_t, std::string>> mNames;
+};
+
+template <CtiNamedEnum E>
+const char* enumValueName(E value)
+{
+    static const EnumValueNames names(std::data(CtiEnumNames<E>::entries), std::size(CtiEnumNames<E>::entries));
+    return names(static_cast<uint32_t>(value));
+}
+
 // Names of the call states ("Connected"); "" for a value without one.
-const char* callStateName(uint32_t state);
+inline const char* callStateName(uint32_t state) { return enumValueName(static_cast<CtiCallState>(state)); }
 
 }  // namespace plexorclient

@@ -31,13 +31,19 @@ macro(flush_suite)
     # Suites that start a second node on 127.0.0.3 share its fixed link port:
     # they take turns.
     set(lock "")
-    if(suite MATCHES "(^|/)(TwoNodePark|TwoNodes|NewNode|ParkCluster|PoolMove|SupplementaryRoad|FirstPartyPort)$")
+    if(suite MATCHES "(^|/)(TwoNodePark|TwoNodes|NewNode|ParkCluster|PoolMove|SupplementaryRoad|FirstPartyPort|Randomized|ReplaySeed)$")
       set(lock " RESOURCE_LOCK second_node")
+    endif()
+    # Labels pick groups of suites (ctest -L): the randomized calls under
+    # faults run their fixed seeds.
+    set(labels "")
+    if(suite MATCHES "^Randomized(Model)?$")
+      set(labels " LABELS randomized")
     endif()
     string(APPEND script
       "add_test([==[${TARGET}:${suite}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${TARGET}:${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==]"
-      " TIMEOUT ${timeout} COST ${cost}${lock} ENVIRONMENT [==[PLEXOR_TEST_BUILD_DIR=${BUILD_DIR}]==])\n")
+      " TIMEOUT ${timeout} COST ${cost}${lock}${labels} ENVIRONMENT [==[PLEXOR_TEST_BUILD_DIR=${BUILD_DIR}]==])\n")
   endif()
 endmacro()
 foreach(line IN LISTS lines)

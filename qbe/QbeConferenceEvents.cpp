@@ -2,6 +2,7 @@
 // operation with its controller and requestor, and each change of a
 // conference's participants.
 
+#include <algorithm>
 #include <cwchar>
 
 #include "CtiInterface/CtiInterface_Line.h"
@@ -122,13 +123,44 @@ struct ConferenceState {
                         *others[i]);
         buildFields(c, controllerAt, kParticipantSize, QbeElem_ParticipantInfo::fields, o.mControllerParticipantInfo);
     }
+
+    // The reverse, for a client: the changed participant, at most the 16
+    // others held, and the controller, each from its element at the size
+    // its reference states.
+    static uint32_t readParticipant(const ReadContext& c, uint64_t base, uint32_t refOff, CCtiApiParticipantInfo& p)
+    {
+        const QbeFrameView& v = c.v;
+        const uint32_t at = v.fixedWord(static_cast<uint32_t>(base) + refOff);
+        if (at == 0) return QbeResult::kOk;
+        if (uint32_t e = v.validate(at, v.fixedWord(static_cast<uint32_t>(base) + refOff + 4))) return e;
+        return readFields(c, at, QbeElem_ParticipantInfo::fields, p, false);
+    }
+    static uint32_t readParticipants(const ReadContext& c, uint64_t base, Class& o)
+    {
+        const QbeFrameView& v = c.v;
+        if (uint32_t e = readParticipant(c, base, 64, o.mChangedParticipantInfo)) return e;
+        const uint32_t at = v.fixedWord(static_cast<uint32_t>(base) + 76);
+        const uint32_t n = std::min(v.fixedWord(static_cast<uint32_t>(base) + 84), kMostParticipants);
+        const uint32_t size = v.fixedWord(static_cast<uint32_t>(base) + 88);
+        if (n && size < kParticipantSize) return QbeResult::kItemOutsideVariablePart;
+        if (uint32_t e = v.validate(at, v.fixedWord(static_cast<uint32_t>(base) + 80))) return e;
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint64_t p = uint64_t{at} + uint64_t{i} * size;
+            if (p > 0xFFFFFFFFu) return QbeResult::kItemOutsideVariablePart;
+            if (uint32_t e = v.validate(static_cast<uint32_t>(p), size)) return e;
+            if (uint32_t e = readFields(c, p, QbeElem_ParticipantInfo::fields, o.mOtherParticipantsInfo[i], false))
+                return e;
+        }
+        o.mNumberOfParticipant = n;
+        return readParticipant(c, base, 92, o.mControllerParticipantInfo);
+    }
 };
 
 struct QbeMsg_LineCallConferenceStateChangedEvent : ConferenceState {
     static constexpr auto fields = std::tuple_cat(
         std::make_tuple(handle(32, &Class::mLineHandle), handle(40, &Class::mCallHandle),
                         word(48, &Class::mConferenceStateChangedId), handle(52, &Class::mGlobalCallHandle),
-                        word(60, &Class::mConfActionFlag, kAll, &confAction, &confActionRead), custom<Class>(&participants)),
+                        word(60, &Class::mConfActionFlag, kAll, &confAction, &confActionRead), custom<Class>(&participants, &readParticipants)),
         tail);
 };
 

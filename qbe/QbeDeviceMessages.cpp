@@ -2,6 +2,8 @@
 // resource and RTP requests, the device events, and the media events of
 // devices whose media the client terminates.
 
+#include <algorithm>
+
 #include "CtiInterface/CtiInterface_Device.h"
 #include "CtiInterface/CtiInterface_Provider.h"
 #include "qbe/QbeBatch.h"
@@ -291,10 +293,27 @@ struct QbeMsg_DeviceExistingMediaResourceEvent {
         c.w.put32(base + 76, 4 * n);
         c.w.put32(base + 80, n);
     }
+    // The reverse, for a client: at most the 32 held, and no more than the
+    // item's bytes hold.
+    static uint32_t readConnections(const ReadContext& c, uint64_t base, Class& o)
+    {
+        const QbeFrameView& v = c.v;
+        const uint32_t at = v.fixedWord(static_cast<uint32_t>(base) + 72);
+        const uint32_t size = v.fixedWord(static_cast<uint32_t>(base) + 76);
+        const uint32_t n = std::min({v.fixedWord(static_cast<uint32_t>(base) + 80), kHeld, size / 4});
+        if (n == 0) {
+            o.mNumberOfConnections = 0;
+            return QbeResult::kOk;
+        }
+        if (uint32_t e = v.validate(at, size)) return e;
+        for (uint32_t i = 0; i < n; ++i) o.mConnectionCiList[i] = v.word(uint64_t{at} + 4 * i);
+        o.mNumberOfConnections = n;
+        return QbeResult::kOk;
+    }
     static constexpr auto fields = std::make_tuple(
         handle(32, &Class::mApiDeviceHandle), mediaResource<88, 40>(&Class::mMediaResourceId),
         word(44, &Class::mMediaResourceType), text(48, &Class::mMediaResourceName), word(56, &Class::mNumberOfPorts),
-        bytes(60, &Class::mApplicationData), word(68, &Class::mApplicationId), custom<Class>(&connections),
+        bytes(60, &Class::mApplicationData), word(68, &Class::mApplicationId), custom<Class>(&connections, &readConnections),
         word(84, &Class::mConnectionCISize));
 };
 

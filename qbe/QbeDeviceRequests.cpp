@@ -134,6 +134,28 @@ struct DeviceRegister {
 
 };
 
+// The register request as a client writes it, at the offsets the parse
+// above reads: the capabilities as 12-byte elements, the algorithms as
+// words, the IPv6 destination as its element.
+struct QbeElem_MediaCapability : QbeFixedElement<12> {
+    using V = CCtiApiMediaCapabilities;
+    static constexpr auto fields =
+        std::make_tuple(word(0, &V::mCompressionType), word(4, &V::mMaxFramesPerPacket), word(8, &V::mBitRate));
+};
+struct QbeMsg_DeviceRegisterRequest {
+    using Class = DeviceRegister::Class;
+    static constexpr uint32_t kPdu = DeviceRegister::kPdu, kFixedPart = DeviceRegister::kFixedPart;
+    static constexpr auto fields = std::make_tuple(
+        word(32, &Class::mApiRequestID), text(DeviceRegister::kName, &Class::mDeviceName),
+        inlined<QbeElem_RTPDestination>(44, &Class::mRtpDestination), word(52, &Class::mMediaSpecificationTimeout),
+        array<QbeElem_MediaCapability>(DeviceRegister::kCaps, &Class::mMediaCapsCount, &Class::mMediaCapabilities),
+        custom<Class>(&QbeRequestHead::deviceFilterItem<DeviceRegister::kFilter, Class>),
+        word(84, &Class::mMediaTerminationType), word(88, &Class::mFailureCloseDelay),
+        array<QbeElem_Word>(DeviceRegister::kAlgorithms, &Class::mAlgorithmIdCount, &Class::mAlgorithmIDArray),
+        element<QbeElem_RTPDestinationV6>(DeviceRegister::kRtpV6, &Class::mRtpDestinationV6, since(QbeVersion::kA_0)),
+        word(DeviceRegister::kMode, &Class::mIpAddrMode, since(QbeVersion::kA_0)));
+};
+
 // An IPv6 media destination: the structure item, then the address item
 // inside it, both checked before anything is read; all three words 0 is none.
 uint32_t checkRtpV6(const QbeFrameView& f, uint32_t ref)
@@ -253,7 +275,8 @@ const std::vector<QbeParseEntry>& parsers()
     using namespace QbeRequestSteps;
     static const std::vector<QbeParseEntry> all = {
         QbeRequestSteps::parser<QbeMsg_DeviceOpenRequest, &deviceFilter<kOpenFilter, CCtiApiDeviceOpenRequest>>(),
-        {DeviceRegister::kPdu, &DeviceRegister::parse},
+        {DeviceRegister::kPdu, &DeviceRegister::parse, DeviceRegister::Class::kApiObjectID,
+         &QbeCodec::buildMessage<QbeMsg_DeviceRegisterRequest>},
         QbeRequestSteps::parser<
             QbeRequestHead::FilterChange<CCtiApiDeviceChangeEventFilterRequest, 20, QbeRequestHead::Head::Device>,
             &deviceFilter<QbeRequestHead::kChangeFilter, CCtiApiDeviceChangeEventFilterRequest>>(),
@@ -270,8 +293,10 @@ const std::vector<QbeParseEntry>& parsers()
         QbeCodec::parser<QbeShape::DeviceNameRequest<CCtiApiDeviceGetConfigInfoRequest, 194>>(),
         QbeRequestSteps::parser<QbeMsg_DeviceSetRTPForCallRequest, &callRtpV6>(),
         QbeCodec::parser<QbeMsg_DeviceDataPassThroughRequest>(),
-        {QbeMsg_DeviceAllocateMediaResourceRequest::kPdu, &parseKeepingHead<QbeMsg_DeviceAllocateMediaResourceRequest>},
-        {QbeMsg_DeviceUpdateMediaResourceRequest::kPdu, &parseKeepingHead<QbeMsg_DeviceUpdateMediaResourceRequest>},
+        {QbeMsg_DeviceAllocateMediaResourceRequest::kPdu, &parseKeepingHead<QbeMsg_DeviceAllocateMediaResourceRequest>, QbeMsg_DeviceAllocateMediaResourceRequest::Class::kApiObjectID,
+         &QbeCodec::buildMessage<QbeMsg_DeviceAllocateMediaResourceRequest>},
+        {QbeMsg_DeviceUpdateMediaResourceRequest::kPdu, &parseKeepingHead<QbeMsg_DeviceUpdateMediaResourceRequest>, QbeMsg_DeviceUpdateMediaResourceRequest::Class::kApiObjectID,
+         &QbeCodec::buildMessage<QbeMsg_DeviceUpdateMediaResourceRequest>},
         QbeCodec::parser<QbeMsg_DeviceDeallocateMediaResourceRequest>(),
         QbeCodec::parser<QbeMsg_DeviceRemoveMediaConnectionRequest>(),
         QbeCodec::parser<QbeMsg_DeviceExistingMediaResourceRequest>(),

@@ -1,5 +1,8 @@
 #include "qbe/QbeElements.h"
 
+#include <algorithm>
+#include <cstring>
+
 void QbeElem_MediaEncryptionKeyInfo::keyAndSalt(QbeWire::BuildContext& c, uint64_t base, const V& v)
 {
     const K& k = v.mediaEncryptionKeyInfo;
@@ -15,6 +18,22 @@ void QbeElem_MediaEncryptionKeyInfo::keyAndSalt(QbeWire::BuildContext& c, uint64
     if (!c.w.appendBytes(k.keyData.salt.bytes, k.saltLength(), at)) return;
     c.w.put32(base + 20, at);
     c.w.put32(base + 24, k.saltLength());
+}
+
+uint32_t QbeElem_MediaEncryptionKeyInfo::readKeyAndSalt(const QbeWire::ReadContext& c, uint64_t base, V& v)
+{
+    K& k = v.mediaEncryptionKeyInfo;
+    const auto half = [&](uint32_t lengthOff, uint32_t itemOff, SrtpKeyBytes& out, uint16_t& length) -> uint32_t {
+        const uint32_t at = c.v.word(base + itemOff), size = c.v.word(base + itemOff + 4);
+        const uint32_t n = std::min({c.v.word(base + lengthOff), size, SrtpKeyBytes::kSize});
+        length = static_cast<uint16_t>(n);
+        if (n == 0) return QbeResult::kOk;
+        if (uint32_t e = c.v.validate(at, n)) return e;
+        std::memcpy(out.bytes, c.v.data() + at, n);
+        return QbeResult::kOk;
+    };
+    if (uint32_t e = half(4, 12, k.keyData.key, k.keylen)) return e;
+    return half(8, 20, k.keyData.salt, k.saltlen);
 }
 
 namespace QbeFilters {

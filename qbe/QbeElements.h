@@ -284,10 +284,13 @@ struct QbeElem_MediaEncryptionKeyInfo : QbeFixedElement<40> {
     using V = CtiMediaEncryptionKeyInfo;
     using K = MediaEncryptionKeyInfo;
     static void keyAndSalt(QbeWire::BuildContext& c, uint64_t base, const V& v);
+    // The reverse, for a client: at most each half's 32 bytes, and no more
+    // than its item holds.
+    static uint32_t readKeyAndSalt(const QbeWire::ReadContext& c, uint64_t base, V& v);
     static constexpr auto fields = std::make_tuple(
         QbeWire::inlined<QbeWire::Within<40, QbeWire::word(0, &K::algorithmID), QbeWire::word(28, &K::isMKIPresent),
                                          QbeWire::word(32, &K::keyDerivationRate)>>(0, &V::mediaEncryptionKeyInfo),
-        QbeWire::custom<V>(&keyAndSalt), QbeWire::word(36, &V::securityIndicator));
+        QbeWire::custom<V>(&keyAndSalt, &readKeyAndSalt), QbeWire::word(36, &V::securityIndicator));
 };
 
 // The key structure is written whether or not key information is present.

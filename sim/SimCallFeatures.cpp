@@ -26,7 +26,8 @@ uint32_t SimCallModel::redirect(SimEmitter& out, uint32_t legId, const std::stri
     SimLeg* l = find(legId);
     if (!l) return simresult::kUnknownCall;
     std::string forwardedFrom;
-    SimLine* target = ringTarget(digits, forwardedFrom);
+    // Routed as the redirecting line would call the number.
+    SimLine* target = ringTarget(digits, forwardedFrom, l->line ? SimNodeModel::searchSpaceOf(*l->line) : std::string());
     if (!target) return simresult::kUnknownNumber;
     if (busy(*target)) return simresult::kBusy;
     SimCall& c = mCalls.at(l->callId);
@@ -34,7 +35,7 @@ uint32_t SimCallModel::redirect(SimEmitter& out, uint32_t legId, const std::stri
     c.called = target->dn;
     c.calledPartition = target->partition;
     // A call ringing at a shared number leaves every appearance.
-    if (l->line && (l->state == CtiOfferingState || l->state == CtiAcceptedState))
+    if (l->line && ringingState(l->state))
         removeRinging(out, c, *l->line, kCloseMoved);
     else
         removeLeg(out, legId, kCloseMoved);
@@ -47,15 +48,32 @@ uint32_t SimCallModel::redirect(SimEmitter& out, uint32_t legId, const std::stri
     return simresult::kOk;
 }
 
+void SimCallModel::redirectFails(SimEmitter& out, uint32_t legId)
+{
+    SimLeg* l = find(legId);
+    if (!l) return;
+    SimCall& c = mCalls.at(l->callId);
+    if (l->line && ringingState(l->state))
+        removeRinging(out, c, *l->line, kCloseMoved);
+    else
+        removeLeg(out, legId, kCloseMoved);
+    for (uint32_t id : c.legs) {
+        SimLeg& o = mLegs.at(id);
+        if (!o.line || o.remoteInUse || !live(o.state)) continue;
+        o.state = CtiDisconnectedState;
+        sendState(out, o, CtiDisconnectedState, CtiDDestinationOutOfOrder);
+    }
+}
+
 void SimCallModel::noAnswer(SimEmitter& out, uint32_t legId)
 {
     SimLeg* l = find(legId);
-    if (!l || !l->line || (l->state != CtiOfferingState && l->state != CtiAcceptedState)) return;
+    if (!l || !l->line || !ringingState(l->state)) return;
     SimLine& line = *l->line;
     SimCall& c = mCalls.at(l->callId);
     if (!line.forwardNoAnswer.empty()) {
         std::string forwardedFrom;
-        SimLine* target = ringTarget(line.forwardNoAnswer, forwardedFrom);
+        SimLine* target = ringTarget(line.forwardNoAnswer, forwardedFrom, SimNodeModel::searchSpaceOf(line));
         if (target && target != &line && !sameNumber(target, &line) && !busy(*target)) {
             c.lastRedirecting = line.dn;
             c.called = target->dn;
@@ -151,7 +169,7 @@ uint32_t SimCallModel::pickup(SimEmitter& out, SimLine& line, uint32_t& legId)
     SimLeg* ringing = nullptr;
     for (auto& [id, l] : mLegs)
         if (l.line && l.line != &line && l.line->pickupGroupDn == line.pickupGroupDn &&
-            (l.state == CtiAcceptedState || l.state == CtiOfferingState)) {
+            ringingState(l.state)) {
             ringing = &l;
             break;
         }

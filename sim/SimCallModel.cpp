@@ -87,7 +87,7 @@ void SimCallModel::appearancesWatch(SimEmitter& out, SimLeg& answered)
     for (uint32_t id : mCalls.at(answered.callId).legs) {
         SimLeg* o = find(id);
         if (!o || !sameNumber(o->line, answered.line)) continue;
-        if (o->state != CtiOfferingState && o->state != CtiAcceptedState) continue;
+        if (!ringingState(o->state)) continue;
         o->remoteInUse = true;
         o->state = CtiRemoteInUseState;
         sendState(out, *o, CtiRemoteInUseState);
@@ -129,20 +129,6 @@ SimLeg& SimCallModel::newLeg(SimCall& c, SimLine* line, CtiCallState state, bool
 
 // ---------------------------------------------------------------- making calls
 
-SimLine* SimCallModel::ringTarget(const std::string& digits, std::string& forwardedFrom)
-{
-    SimRoute r = mModel.route(digits, "");
-    // A forward loop ends where it started: a few hops at most.
-    for (int hop = 0; hop < 4 && r.kind == SimRoute::Line; ++hop) {
-        SimLine* l = r.line;
-        std::string next = !l->forwardAll.empty() ? l->forwardAll : busy(*l) ? l->forwardBusy : std::string();
-        if (next.empty() || next == digits) return l;
-        forwardedFrom = l->dn;
-        r = mModel.route(next, "");
-    }
-    return r.kind == SimRoute::Line ? r.line : nullptr;
-}
-
 void SimCallModel::ring(SimEmitter& out, SimCall& c, SimLine& target, uint32_t reason)
 {
     if (!reason) reason = c.originalCalled != c.called ? CtiReasonForwardAll : CtiReasonDirectCall;
@@ -154,6 +140,13 @@ void SimCallModel::ring(SimEmitter& out, SimCall& c, SimLine& target, uint32_t r
         // other until the node gives up alerting.
         const uint32_t ringMs = at->forwardNoAnswer.empty() ? alertingMs : noAnswerMs;
         if (ringMs) out.startNoAnswerTimer(callee.id, ringMs);
+        // A phone talking on another call hears the new one waiting (its
+        // busy trigger lets it in) and rings for it once that call is over.
+        if (at->device->deviceClass == 1 && inTalk(*at, callee.id)) {
+            callee.state = CtiCallWaitingState;
+            sendState(out, callee, CtiCallWaitingState);
+            continue;
+        }
         // Phones take their calls at once; ports and route points wait for
         // the application to accept, unless the line accepts by itself.
         if (at->device->deviceClass == 1 || at->autoAccept != 0) {
@@ -165,79 +158,33 @@ void SimCallModel::ring(SimEmitter& out, SimCall& c, SimLine& target, uint32_t r
     }
 }
 
+bool SimCallModel::inTalk(const SimLine& line, uint32_t besides) const
+{
+    for (const SimLeg* l : legsAt(line))
+        if (l->id != besides && !l->remoteInUse && (l->state == CtiConnectedState || heldState(l->state))) return true;
+    return false;
+}
+
+void SimCallModel::waitingRings(SimEmitter& out, const SimLine& line)
+{
+    if (inTalk(line, 0)) return;
+    for (const SimLeg* w : legsAt(line)) {
+        if (w->state != CtiCallWaitingState) continue;
+        SimLeg& l = mLegs.at(w->id);
+        l.state = CtiAcceptedState;
+        sendState(out, l, CtiAcceptedState);
+        sendRinging(out, l);
+    }
+}
+
 void SimCallModel::removeRinging(SimEmitter& out, SimCall& c, const SimLine& line, uint32_t closeReason)
 {
     for (uint32_t id : std::vector<uint32_t>(c.legs)) {
         const SimLeg* o = find(id);
         if (o && (o->line == &line || sameNumber(o->line, &line)) &&
-            (o->state == CtiOfferingState || o->state == CtiAcceptedState))
+            ringingState(o->state))
             removeLeg(out, id, closeReason);
     }
-}
-
-uint32_t SimCallModel::initiate(SimEmitter& out, SimLine& line, const std::string& digits, uint32_t& legId,
-                                uint32_t reservedCallId)
-{
-    std::string forwardedFrom;
-    SimLine* target = ringTarget(digits, forwardedFrom);
-    if (!target) {
-        // The call is there before the number is known: the caller hears
-        // dial tone, dials, and is told the number leads nowhere.
-        SimCall& c = newCall(reservedCallId);
-        c.calling = line.dn;
-        c.callingPartition = line.partition;
-        c.called = digits;
-        c.originalCalled = digits;
-        SimLeg& caller = newLeg(c, &line, CtiDialtoneState, true);
-        legId = caller.id;
-        sendNewCall(out, caller, CtiReasonDirectCall);
-        caller.state = CtiDialingState;
-        sendState(out, caller, CtiDialingState);
-        caller.state = CtiDisconnectedState;
-        sendState(out, caller, CtiDisconnectedState, CtiUnallocatedNumber);
-        return simresult::kOk;
-    }
-    SimCall& c = newCall(reservedCallId);
-    c.calling = line.dn;
-    c.callingPartition = line.partition;
-    // A line reached by its pattern is called by the number dialled.
-    const bool byPattern = target->dn.find_first_of("Xx[!.") != std::string::npos;
-    c.called = byPattern ? digits : target->dn;
-    c.calledPartition = target->partition;
-    c.originalCalled = forwardedFrom.empty() ? c.called : digits;
-    SimLeg& caller = newLeg(c, &line, CtiDialtoneState, true);
-    legId = caller.id;
-    sendNewCall(out, caller, CtiReasonDirectCall);
-    caller.state = CtiDialingState;
-    sendState(out, caller, CtiDialingState);
-    if (busy(*target) || target == &line) {
-        caller.state = CtiBusyState;
-        sendState(out, caller, CtiBusyState, CtiUserBusy);
-        return simresult::kOk;
-    }
-    caller.state = CtiRingbackState;
-    sendState(out, caller, CtiRingbackState);
-    if (!target->device->registered && !peerNodes.empty()) {
-        // The device is registered at another node: each peer in service is
-        // asked, and the one where it is registered rings it. With none to
-        // ask, the caller hears the destination out of order, as a node
-        // does for a device it cannot reach.
-        bool asked = false;
-        for (uint32_t peer : peerNodes) {
-            if (!mPeersUp.count(peer)) continue;
-            SimLeg& stub = newLeg(mCalls.at(caller.callId), nullptr, CtiOfferingState, false);
-            stub.remoteNode = peer;
-            tellRemote(out, stub, SimCallLegInd::Setup, line.dn + " " + target->dn);
-            asked = true;
-        }
-        if (!asked) {
-            caller.state = CtiDisconnectedState;
-            sendState(out, caller, CtiDisconnectedState, CtiDDestinationOutOfOrder);
-        }
-        return simresult::kOk;
-    }
-    ring(out, mCalls.at(caller.callId), *target);
-    return simresult::kOk;
 }
 
 uint32_t SimCallModel::accept(SimEmitter& out, uint32_t legId)
@@ -256,7 +203,11 @@ uint32_t SimCallModel::answer(SimEmitter& out, uint32_t legId)
 {
     SimLeg* l = find(legId);
     if (!l) return simresult::kUnknownCall;
-    if (l->state != CtiOfferingState && l->state != CtiAcceptedState) return simresult::kInvalidCallState;
+    if (!ringingState(l->state)) return simresult::kInvalidCallState;
+    // A waiting call taken puts the one in talk on hold, as the phone does.
+    if (l->state == CtiCallWaitingState && l->line)
+        for (const SimLeg* o : legsAt(*l->line))
+            if (o->id != legId && !o->remoteInUse && o->state == CtiConnectedState) hold(out, o->id);
     l->state = CtiConnectedState;
     sendState(out, *l, CtiConnectedState);
     appearancesWatch(out, *l);
@@ -283,7 +234,9 @@ void SimCallModel::removeLeg(SimEmitter& out, uint32_t legId, uint32_t closeReas
     sendClose(out, *l, closeReason);
     auto c = mCalls.find(l->callId);
     if (c != mCalls.end()) c->second.legs.erase(std::remove(c->second.legs.begin(), c->second.legs.end(), legId), c->second.legs.end());
+    const SimLine* line = l->line;
     mLegs.erase(legId);
+    if (line) waitingRings(out, *line);
 }
 
 void SimCallModel::endCallIfAlone(SimEmitter& out, SimCall& c)
@@ -293,7 +246,7 @@ void SimCallModel::endCallIfAlone(SimEmitter& out, SimCall& c)
     size_t left = 0;
     for (uint32_t id : parties(c)) {
         const SimLeg& l = mLegs.at(id);
-        const bool ringing = l.state == CtiOfferingState || l.state == CtiAcceptedState;
+        const bool ringing = ringingState(l.state);
         if (!ringing || !l.line || numbers.insert(l.line->dn + "\n" + l.line->partition).second) ++left;
     }
     // A conference of two is a plain call again, its end told.
@@ -312,7 +265,7 @@ uint32_t SimCallModel::disconnect(SimEmitter& out, uint32_t legId)
     const uint32_t callId = l->callId;
     const SimLine* line = l->line;
     const bool watching = l->remoteInUse;
-    const bool answered = l->state != CtiOfferingState && l->state != CtiAcceptedState;
+    const bool answered = !ringingState(l->state);
     const SimLeg gone = *l;
     removeLeg(out, legId, kCloseNormal);
     auto c = mCalls.find(callId);

@@ -18,6 +18,7 @@
 class SdlSignal;
 class SimNodeModel;
 struct SimLine;
+struct SimRoute;
 struct CtiExistingCallEventSigs;
 
 // Where the model's signals go out: the process that works on it.
@@ -28,6 +29,12 @@ public:
     // Asks for SimCallModel::noAnswer of the leg after ms; an emitter with
     // no timers lets calls ring on.
     virtual void startNoAnswerTimer(uint32_t legId, uint32_t ms)
+    {
+        (void)legId;
+        (void)ms;
+    }
+    // Asks for SimCallModel::interDigit of the leg after ms.
+    virtual void startInterDigitTimer(uint32_t legId, uint32_t ms)
     {
         (void)legId;
         (void)ms;
@@ -55,6 +62,10 @@ struct SimLeg {
     // The link to that node went while the call was in talk: the call's
     // legs here are paused until it is back.
     bool orphaned = false;
+    // The number dialled so far needs more digits; the inter-digit timers
+    // started and not yet run out.
+    bool collecting = false;
+    uint32_t digitTimers = 0;
 };
 
 struct SimCall {
@@ -99,6 +110,12 @@ public:
     // The far parties of both calls joined; the controller's legs go.
     uint32_t transfer(SimEmitter& out, uint32_t legId, uint32_t consultId);
     uint32_t blindTransfer(SimEmitter& out, uint32_t legId, const std::string& digits);
+    // Digits on a call: more of its number while the node waits for them,
+    // else tones the far parties hear.
+    uint32_t dial(SimEmitter& out, uint32_t legId, const std::string& digits);
+    // The wait for a number's next digit ran out: the call ends, its
+    // number incomplete.
+    void interDigit(SimEmitter& out, uint32_t legId);
     // Every party of both calls in one conference, the controller's included.
     uint32_t conference(SimEmitter& out, uint32_t legId, uint32_t consultId);
     // Every line in the conference hears its change: the action (1 add, 2
@@ -106,7 +123,13 @@ public:
     void conferenceChanged(SimEmitter& out, const SimCall& c, int32_t action, const SimLeg* changed);
     static constexpr int32_t kConfAdd = 1, kConfRemove = 2, kConfUpdate = 4;
     uint32_t dropParty(SimEmitter& out, uint32_t legId, uint32_t dropId);
+    // The far party of the leg's call leaves it (hangs up, or turns the
+    // call away while it rings).
+    uint32_t farEndDrops(SimEmitter& out, uint32_t legId);
     uint32_t redirect(SimEmitter& out, uint32_t legId, const std::string& digits);
+    // A redirect accepted and then failed: the call leaves the line, and
+    // its other parties hear the destination out of order.
+    void redirectFails(SimEmitter& out, uint32_t legId);
     uint32_t park(SimEmitter& out, uint32_t legId, std::string& parkDn);
     uint32_t unpark(SimEmitter& out, SimLine& line, const std::string& parkDn, uint32_t& legId);
     uint32_t pickup(SimEmitter& out, SimLine& line, uint32_t& legId);
@@ -142,6 +165,13 @@ public:
     // The legs held at a park number.
     std::vector<const SimLeg*> parked(const std::string& parkDn) const;
     size_t liveCalls() const { return mCalls.size(); }
+    // Every leg of the node, whatever its state.
+    std::vector<uint32_t> legIds() const
+    {
+        std::vector<uint32_t> out;
+        for (const auto& [id, l] : mLegs) out.push_back(id);
+        return out;
+    }
     // A call number no call has, for a call the server is about to make.
     uint32_t reserveCallId()
     {
@@ -166,6 +196,8 @@ public:
     // How long a call rings at a line not forwarded on no answer before the
     // node clears it (the alerting time of call control, three minutes).
     uint32_t alertingMs = 180000;
+    // How long the node waits for a number's next digit.
+    uint32_t interDigitMs = 15000;
 
 private:
     SimLeg& newLeg(SimCall& c, SimLine* line, CtiCallState state, bool origin);
@@ -174,8 +206,16 @@ private:
     // The leg at the other end of a two-party call, or null.
     SimLeg* farLeg(const SimLeg& leg);
     bool busy(const SimLine& line) const;
-    // The line a number rings, forwards followed; null when nothing answers.
-    SimLine* ringTarget(const std::string& digits, std::string& forwardedFrom);
+    // The line has a call in talk or on hold other than the leg besides.
+    bool inTalk(const SimLine& line, uint32_t besides) const;
+    // The calls waiting at a line ring once it has no call in talk.
+    void waitingRings(SimEmitter& out, const SimLine& line);
+    // The line a number rings in the search space, forwards followed; null
+    // when nothing answers. first, when given, is where the number itself led.
+    SimLine* ringTarget(const std::string& digits, std::string& forwardedFrom, const std::string& searchSpace = {},
+                        SimRoute* first = nullptr);
+    // The caller's call, its number as dialled so far, routed on.
+    void routeCall(SimEmitter& out, SimLeg& caller);
     // The reason is worked out from the call's numbers when it is 0.
     void ring(SimEmitter& out, SimCall& c, SimLine& target, uint32_t reason = 0);
     void removeLeg(SimEmitter& out, uint32_t legId, uint32_t closeReason);

@@ -34,6 +34,17 @@ void setLine(S& s, const CCtiApiLineHandle& h)
 
 inline bool live(CtiCallState s) { return s != CtiIdleState && s != CtiDisconnectedState; }
 inline bool heldState(CtiCallState s) { return s == CtiOnholdState || s == CtiTransferOnHoldState; }
+// A call offered to a line and not yet answered there.
+inline bool ringingState(CtiCallState s)
+{
+    return s == CtiOfferingState || s == CtiAcceptedState || s == CtiCallWaitingState;
+}
+// A call made at a line that no party has answered yet.
+inline bool outgoingState(CtiCallState s)
+{
+    return s == CtiDialtoneState || s == CtiDialingState || s == CtiProceedingState || s == CtiRingbackState ||
+           s == CtiProgressingState;
+}
 
 // Two appearances of one shared number.
 inline bool sameNumber(const SimLine* a, const SimLine* b)

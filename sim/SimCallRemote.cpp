@@ -71,6 +71,12 @@ void SimCallModel::remoteLeg(SimEmitter& out, uint32_t fromNode, uint32_t kind, 
     switch (kind) {
         case SimCallLegInd::Alerting:
             stub->remoteLeg = fromLeg;
+            // The call rings there: the caller, told so far that it went on, hears ringback.
+            for (uint32_t id : c->second.legs)
+                if (SimLeg* o = find(id); o && o->line && o->origin && o->state == CtiProceedingState) {
+                    o->state = CtiRingbackState;
+                    sendState(out, *o, CtiRingbackState);
+                }
             // The other peers asked at set-up are not needed any more.
             for (uint32_t id : std::vector<uint32_t>(c->second.legs)) {
                 SimLeg* other = find(id);
@@ -81,7 +87,7 @@ void SimCallModel::remoteLeg(SimEmitter& out, uint32_t fromNode, uint32_t kind, 
             stub->state = CtiConnectedState;
             for (uint32_t id : c->second.legs) {
                 SimLeg* o = find(id);
-                if (o && o->line && o->state == CtiRingbackState) {
+                if (o && o->line && (o->state == CtiRingbackState || o->state == CtiProceedingState)) {
                     o->state = CtiConnectedState;
                     sendState(out, *o, CtiConnectedState);
                 }
@@ -120,7 +126,7 @@ void SimCallModel::remoteGone(SimEmitter& out, SimLeg& stub, CtiCallState caller
     // to ask, keeps its leg in the state that says why, until it hangs up.
     if (untaken && c->second.legs.size() == 1) {
         SimLeg* caller = find(c->second.legs.front());
-        if (caller && caller->origin && caller->state == CtiRingbackState) {
+        if (caller && caller->origin && (caller->state == CtiRingbackState || caller->state == CtiProceedingState)) {
             caller->state = callerState;
             sendState(out, *caller, callerState, cause);
             return;

@@ -49,7 +49,7 @@ uint32_t SimCallModel::transfer(SimEmitter& out, uint32_t legId, uint32_t consul
     SimLeg* second = farLeg(*b);
     if (!first || !second) return simresult::kInvalidCallState;
     // A consult call still ringing is no call to transfer to.
-    if (b->state == CtiDialtoneState || b->state == CtiDialingState || b->state == CtiRingbackState)
+    if (outgoingState(b->state))
         return simresult::kInvalidCallState;
     SimCall& kept = mCalls.at(a->callId);
     const uint32_t goneCall = b->callId;
@@ -97,7 +97,7 @@ uint32_t SimCallModel::blindTransfer(SimEmitter& out, uint32_t legId, const std:
     SimLeg* far = farLeg(*a);
     if (!far) return simresult::kInvalidCallState;
     std::string forwardedFrom;
-    SimLine* target = ringTarget(digits, forwardedFrom);
+    SimLine* target = ringTarget(digits, forwardedFrom, a->line ? SimNodeModel::searchSpaceOf(*a->line) : std::string());
     if (!target) return simresult::kUnknownNumber;
     if (busy(*target)) return simresult::kBusy;
     SimCall& c = mCalls.at(a->callId);
@@ -160,6 +160,25 @@ uint32_t SimCallModel::dropParty(SimEmitter& out, uint32_t legId, uint32_t dropI
     conferenceChanged(out, c, kConfRemove, &gone);
     endCallIfAlone(out, c);
     return simresult::kOk;
+}
+
+uint32_t SimCallModel::farEndDrops(SimEmitter& out, uint32_t legId)
+{
+    SimLeg* l = find(legId);
+    if (!l) return simresult::kUnknownCall;
+    SimCall& c = mCalls.at(l->callId);
+    for (uint32_t id : parties(c)) {
+        SimLeg* o = find(id);
+        if (!o || id == legId) continue;
+        if (o->line && ringingState(o->state)) {
+            // Turned away while it rings: at every appearance.
+            removeRinging(out, c, *o->line, kCloseNormal);
+            endCallIfAlone(out, c);
+            return simresult::kOk;
+        }
+        return disconnect(out, id);
+    }
+    return simresult::kInvalidCallState;
 }
 
 namespace {

@@ -10,17 +10,19 @@
 namespace {
 const char* kDevices =
     "SELECT pkid, Name, tkModel, tkDeviceProtocol, tkClass, CtiID, AllowHotelingFlag, tkDNDOption, "
-    "AllowCTIControlFlag FROM Device ORDER BY Name";
+    "AllowCTIControlFlag, fkCallingSearchSpace FROM Device ORDER BY Name";
 const char* kLines =
     "SELECT m.fkDevice, m.NumPlanIndex, m.CtiID, m.MaxNumCalls, m.BusyTrigger, m.Display, m.Label, "
-    "n.pkid AS numplan, n.DNOrPattern, n.tkPatternUsage, n.tkAutoAnswer, n.AlertingName, p.Name AS partition, "
-    "v.DirectoryNumber AS pilot "
+    "n.pkid AS numplan, n.DNOrPattern, n.tkPatternUsage, n.tkAutoAnswer, n.AlertingName, n.AllowCTIControlFlag, "
+    "p.Name AS partition, "
+    "v.DirectoryNumber AS pilot, n.fkCallingSearchSpace_SharedLineAppear AS css "
     "FROM DeviceNumPlanMap m JOIN NumPlan n ON n.pkid = m.fkNumPlan "
     "LEFT JOIN RoutePartition p ON p.pkid = n.fkRoutePartition "
     "LEFT JOIN VoiceMessagingProfile f ON f.pkid = n.fkVoiceMessagingProfile "
     "LEFT JOIN VoiceMessagingPilot v ON v.pkid = f.fkVoiceMessagingPilot "
     "ORDER BY m.fkDevice, m.NumPlanIndex";
 const char* kForwards = "SELECT fkNumPlan, CFADestination FROM CallForwardDynamic";
+const char* kRestrictions = "SELECT pkid, AllowCTIControlFlag FROM NumPlan";
 const char* kParks =
     "SELECT n.DNOrPattern, p.Name AS partition, c.CtiID, COALESCE(d.CtiID, 0) AS node FROM CallPark c "
     "JOIN NumPlan n ON n.pkid = c.fkNumPlan LEFT JOIN RoutePartition p ON p.pkid = n.fkRoutePartition "
@@ -30,6 +32,15 @@ const char* kPickups =
     "LEFT JOIN NumPlan n ON n.pkid = g.fkNumPlan_Pickup LEFT JOIN RoutePartition p ON p.pkid = n.fkRoutePartition "
     "ORDER BY g.Name";
 const char* kPickupMembers = "SELECT fkPickupGroup, fkNumPlan_Line FROM PickupGroupLineMap";
+// The partitions of each calling search space, in the order it tries them.
+const char* kSearchSpaces =
+    "SELECT m.fkCallingSearchSpace, p.Name FROM CallingSearchSpaceMember m "
+    "JOIN RoutePartition p ON p.pkid = m.fkRoutePartition ORDER BY m.fkCallingSearchSpace, m.SortOrder";
+// Route patterns (pattern usage 5): numbers that leave the cluster.
+const char* kRoutePatterns =
+    "SELECT n.DNOrPattern, p.Name AS partition FROM NumPlan n "
+    "LEFT JOIN RoutePartition p ON p.pkid = n.fkRoutePartition WHERE n.tkPatternUsage = 5 ORDER BY n.DNOrPattern";
+
 
 uint32_t u32(const odbc::ResultSet& r, const char* column)
 {
@@ -42,8 +53,17 @@ uint32_t u32(const odbc::ResultSet& r, const char* column)
 // specific. '.' only marks where a number's prefix ends.
 struct PatternMatch {
     bool matches = false;
+    // The digits so far match the start of the pattern: more would do.
+    bool prefix = false;
     double weight = 0;  // log of how many strings the pattern matches
 };
+
+PatternMatch morePlease()
+{
+    PatternMatch m;
+    m.prefix = true;
+    return m;
+}
 
 PatternMatch matchPattern(const std::string& pattern, const std::string& digits)
 {
@@ -54,13 +74,14 @@ PatternMatch matchPattern(const std::string& pattern, const std::string& digits)
         if (c == '.') continue;
         if (c == '!') {
             // One or more digits, to the end.
-            if (d >= digits.size() || p + 1 != pattern.size()) return PatternMatch{};
+            if (p + 1 != pattern.size()) return PatternMatch{};
+            if (d >= digits.size()) return morePlease();
             if (digits.find_first_not_of("0123456789*#", d) != std::string::npos) return PatternMatch{};
             m.matches = true;
             m.weight += 1e6;
             return m;
         }
-        if (d >= digits.size()) return PatternMatch{};
+        if (d >= digits.size()) return morePlease();
         const char x = digits[d++];
         if (c == 'X' || c == 'x') {
             if (!std::isdigit(static_cast<unsigned char>(x))) return PatternMatch{};
@@ -123,6 +144,13 @@ bool SimNodeModel::load(const std::string& connection, std::string& error)
 {
     try {
         dbl::Connector db(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+        std::map<std::string, std::string> searchSpaces;
+        auto members = db.executeQuery(kSearchSpaces);
+        while (members && members->next()) {
+            std::string& names = searchSpaces[members->getString("fkCallingSearchSpace")];
+            names += (names.empty() ? "" : ":") + members->getString("Name");
+        }
+        searchSpaces.erase("");
         std::map<std::string, SimDevice*> byPkid;
         auto devices = db.executeQuery(kDevices);
         while (devices && devices->next()) {
@@ -134,6 +162,7 @@ bool SimNodeModel::load(const std::string& connection, std::string& error)
             d.hoteling = devices->getLong("AllowHotelingFlag") != 0;
             d.dndOption = u32(*devices, "tkDNDOption");
             d.ctiControllable = devices->getLong("AllowCTIControlFlag") != 0;
+            d.searchSpace = searchSpaces[devices->getString("fkCallingSearchSpace")];
             byPkid[d.pkid] = &d;
         }
         std::map<std::string, std::string> forwards;
@@ -156,7 +185,12 @@ bool SimNodeModel::load(const std::string& connection, std::string& error)
             l.alertingName = lines->getString("AlertingName");
             l.voiceMailPilot = lines->getString("pilot");
             l.forwardAll = forwards[l.numPlanPkid];
+            l.restricted = lines->getLong("AllowCTIControlFlag") == 0;
+            l.searchSpace = searchSpaces[lines->getString("css")];
         }
+        mRoutePatterns.clear();
+        auto routes = db.executeQuery(kRoutePatterns);
+        while (routes && routes->next()) addRoutePattern(routes->getString("DNOrPattern"), routes->getString("partition"));
         mParks.clear();
         auto parks = db.executeQuery(kParks);
         while (parks && parks->next())
@@ -167,11 +201,11 @@ bool SimNodeModel::load(const std::string& connection, std::string& error)
         while (pickups && pickups->next())
             mPickups.push_back(
                 {pickups->getString("pkid"), pickups->getString("DNOrPattern"), pickups->getString("partition"), {}});
-        auto members = db.executeQuery(kPickupMembers);
-        while (members && members->next())
+        auto pickupMembers = db.executeQuery(kPickupMembers);
+        while (pickupMembers && pickupMembers->next())
             for (SimPickupGroup& g : mPickups)
-                if (g.pkid == members->getString("fkPickupGroup"))
-                    g.memberNumPlans.insert(members->getString("fkNumPlan_Line"));
+                if (g.pkid == pickupMembers->getString("fkPickupGroup"))
+                    g.memberNumPlans.insert(pickupMembers->getString("fkNumPlan_Line"));
         reindex();
         mConnection = connection;
         return true;
@@ -181,15 +215,18 @@ bool SimNodeModel::load(const std::string& connection, std::string& error)
     }
 }
 
-std::vector<SimLine*> SimNodeModel::reloadForwards(std::string& error)
+std::vector<SimLine*> SimNodeModel::reloadLineRows(std::string& error)
 {
     std::vector<SimLine*> changed;
     if (mConnection.empty()) return changed;
     std::map<std::string, std::string> forwards;
+    std::map<std::string, bool> restricted;
     try {
         dbl::Connector db(mConnection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
         auto fwd = db.executeQuery(kForwards);
         while (fwd && fwd->next()) forwards[fwd->getString("fkNumPlan")] = fwd->getString("CFADestination");
+        auto rows = db.executeQuery(kRestrictions);
+        while (rows && rows->next()) restricted[rows->getString("pkid")] = rows->getLong("AllowCTIControlFlag") == 0;
     } catch (const std::exception& e) {
         error = e.what();
         return changed;
@@ -197,6 +234,7 @@ std::vector<SimLine*> SimNodeModel::reloadForwards(std::string& error)
     for (auto& [name, d] : mDevices)
         for (auto& l : d->lines) {
             if (l->numPlanPkid.empty()) continue;
+            if (auto r = restricted.find(l->numPlanPkid); r != restricted.end()) l->restricted = r->second;
             auto it = forwards.find(l->numPlanPkid);
             const std::string now = it == forwards.end() ? std::string() : it->second;
             if (now == l->forwardAll) continue;
@@ -322,10 +360,18 @@ void SimNodeModel::forgetOpener(const SdlProcessId& opener)
     }
 }
 
+std::string SimNodeModel::searchSpaceOf(const SimLine& caller)
+{
+    const std::string& device = caller.device ? caller.device->searchSpace : std::string();
+    if (caller.searchSpace.empty()) return device;
+    return device.empty() ? caller.searchSpace : caller.searchSpace + ":" + device;
+}
+
 SimRoute SimNodeModel::route(const std::string& digits, const std::string& searchSpace) const
 {
     SimRoute r;
     if (digits.empty()) return r;
+    bool incomplete = false;
     // The closest match wins: a number as it stands, else the pattern that
     // matches the fewest numbers (a route point's "8XXX" before "8!").
     double best = 0;
@@ -338,6 +384,7 @@ SimRoute SimNodeModel::route(const std::string& digits, const std::string& searc
                 return r;
             }
             const PatternMatch m = matchPattern(l->dn, digits);
+            incomplete = incomplete || m.prefix;
             if (m.matches && (!r.line || m.weight < best)) {
                 r.kind = SimRoute::Line;
                 r.line = l.get();
@@ -357,6 +404,18 @@ SimRoute SimNodeModel::route(const std::string& digits, const std::string& searc
             r.pickup = &g;
             return r;
         }
+    for (const SimRoutePattern& p : mRoutePatterns) {
+        if (!inSearchSpace(p.partition, searchSpace)) continue;
+        const PatternMatch m = matchPattern(p.pattern, digits);
+        incomplete = incomplete || m.prefix;
+        if (m.matches && (!r.onward || m.weight < best)) {
+            r.kind = SimRoute::Onward;
+            r.onward = &p;
+            best = m.weight;
+        }
+    }
+    if (r.onward) return r;
+    r.incomplete = incomplete;
     return r;
 }
 

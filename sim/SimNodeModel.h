@@ -53,6 +53,8 @@ struct SimLine {
     uint32_t patternUsage = 2;
     uint32_t autoAnswer = 0;
     std::string voiceMailPilot;
+    // CTI control of the number is not allowed, as the database holds it.
+    bool restricted = false;
     // Forward all as the database holds it, or as a request set it.
     std::string forwardAll;
     std::string forwardBusy;
@@ -65,6 +67,9 @@ struct SimLine {
     std::string pickupGroupDn;
     std::string pickupGroupPartition;
     uint32_t autoAccept = 0;
+    // The partitions the line's calling search space reaches, in its order,
+    // ':'-separated; empty when the line has none.
+    std::string searchSpace;
     // Who opened the line, by the opener's local line handle.
     struct Open {
         SdlProcessId opener;
@@ -83,6 +88,8 @@ struct SimDevice {
     uint32_t dndOption = 0;
     bool hoteling = false;
     bool ctiControllable = true;
+    // The partitions the device's calling search space reaches, as a line's.
+    std::string searchSpace;
     std::vector<std::unique_ptr<SimLine>> lines;
 
     // Registration at this node.
@@ -119,12 +126,21 @@ struct SimPickupGroup {
     std::set<std::string> memberNumPlans;
 };
 
-// Where a dialed number leads.
+// A route pattern: numbers that leave the cluster through it.
+struct SimRoutePattern {
+    std::string pattern;
+    std::string partition;
+};
+
+// Where a dialed number leads. A number that leads nowhere yet but would
+// with more digits is incomplete.
 struct SimRoute {
-    enum Kind { None, Line, Park, Pickup } kind = None;
+    enum Kind { None, Line, Park, Pickup, Onward } kind = None;
     SimLine* line = nullptr;
     const SimParkNumber* park = nullptr;
     const SimPickupGroup* pickup = nullptr;
+    const SimRoutePattern* onward = nullptr;
+    bool incomplete = false;
 };
 
 class SimNodeModel {
@@ -132,9 +148,10 @@ public:
     // Reads the node's devices, lines, park numbers and pickup groups; false
     // with the reason when the database cannot be read.
     bool load(const std::string& connection, std::string& error);
-    // Forward all as the database holds it now, read again: the lines read
-    // from the database whose forward changed since (none without one).
-    std::vector<SimLine*> reloadForwards(std::string& error);
+    // Forward all and the CTI restriction as the database holds them now,
+    // read again: the lines read from the database whose forward changed
+    // since (none without one).
+    std::vector<SimLine*> reloadLineRows(std::string& error);
     bool hasDatabase() const { return !mConnection.empty(); }
 
     SimDevice* device(const std::string& name);
@@ -152,8 +169,17 @@ public:
     void forgetOpener(const SdlProcessId& opener);
 
     // The numbering plan: a number is reached when its partition is in the
-    // search space (':'-separated names; empty reaches every partition).
+    // search space (':'-separated names; empty reaches every partition), a
+    // number without partition from every search space.
     SimRoute route(const std::string& digits, const std::string& searchSpace) const;
+    // The search space of a call made at the line: the line's partitions,
+    // then its device's; empty (every partition) when neither has one.
+    static std::string searchSpaceOf(const SimLine& caller);
+    const std::vector<SimRoutePattern>& routePatterns() const { return mRoutePatterns; }
+    void addRoutePattern(const std::string& pattern, const std::string& partition)
+    {
+        mRoutePatterns.push_back({pattern, partition});
+    }
     const std::vector<SimParkNumber>& parkNumbers() const { return mParks; }
     const SimParkNumber* parkNumber(const std::string& dn) const;
     const std::vector<SimPickupGroup>& pickupGroups() const { return mPickups; }
@@ -182,5 +208,6 @@ private:
     std::map<SimHandleKey, SimLine*> mLineOpens;
     std::vector<SimParkNumber> mParks;
     std::vector<SimPickupGroup> mPickups;
+    std::vector<SimRoutePattern> mRoutePatterns;
     SimCallModel mCalls{*this};
 };

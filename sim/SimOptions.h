@@ -33,6 +33,10 @@ struct SimOptions {
     unsigned loadPairs = 0;
     unsigned loadRate = 0;
     unsigned loadTalkMs = 0;
+    // --shuffle SEED: answers and events in an order and at a spacing the
+    // seed varies; off unless given.
+    bool shuffle = false;
+    uint32_t shuffleSeed = 0;
     // Every signal traced in full detail, as the tests read it; off for benches.
     bool trace = true;
     // --help: the options and what the stand-in models are printed, and

@@ -8,6 +8,7 @@
 #include "Sdl/runtime/SdlDumpDataBuffer.h"
 #include "Sdl/runtime/SdlService.h"
 #include "Sdl/runtime/SdlSystemLog.h"
+#include "sim/SimShuffle.h"
 
 namespace {
 constexpr int kFieldsRoom = 1024;
@@ -30,7 +31,18 @@ void SimProcess::fireSignal(SdlSignal& signal)
             if (c == '\n' || c == '\r' || c == '\t') c = ' ';
         mReceived += receivedLine(signal) + extra + "\n";
     }
+    SimShuffle* shuffle = SimShuffle::active();
+    if (shuffle) shuffle->beginBatch();
     dispatch(signal);
+    // The handler may have stopped the shuffle itself.
+    if (shuffle && SimShuffle::active() == shuffle) shuffle->endBatch();
+}
+
+void SimProcess::prepareSignal(const SdlSignal& signal, SignalPriority priority, const SdlProcessId& destination)
+{
+    SimShuffle* shuffle = SimShuffle::active();
+    if (shuffle && shuffle->take(*this, signal, priority, destination, mAnswering)) return;
+    SdlProcess::prepareSignal(signal, priority, destination);
 }
 
 std::string SimProcess::receivedLine(const SdlSignal& signal)
@@ -91,7 +103,8 @@ void SimProcess::star_SimScriptReq(SdlSignal& s)
     script.answers = req.answers();
     script.delayMs = req.delayMs();
     if (req.setResult()) script.result = req.result();
-    if (script.answers == 1 && script.delayMs == 0 && !script.result)
+    script.failsAfter = req.failsAfter() != 0;
+    if (script.answers == 1 && script.delayMs == 0 && !script.result && !script.failsAfter)
         mScripts.erase(req.name);
     else
         mScripts[req.name] = script;
@@ -129,6 +142,12 @@ const SimProcess::Script* SimProcess::scriptOf(const SdlSignal& request) const
     return it == mScripts.end() ? nullptr : &it->second;
 }
 
+bool SimProcess::failsAfter(const SdlSignal& request) const
+{
+    const Script* script = scriptOf(request);
+    return script && script->failsAfter;
+}
+
 uint32_t SimProcess::resultFor(const SdlSignal& request, uint32_t normal) const
 {
     const Script* script = scriptOf(request);
@@ -142,7 +161,9 @@ void SimProcess::answer(const SdlSignal& request, const SdlSignal& reply, const 
     const uint32_t delayMs = script ? script->delayMs : 0;
     for (uint32_t i = 0; i < answers; ++i) {
         if (delayMs == 0) {
+            mAnswering = true;
             output(reply, to);
+            mAnswering = false;
             continue;
         }
         const uint32_t key = ++mNextLate;

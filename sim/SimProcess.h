@@ -31,11 +31,21 @@ public:
     SdlSignal* createCopy() const override { return new SimNoAnswerTimer(*this); }
 };
 
+// When the wait for a number's next digit is over; its user word is the leg.
+class SimInterDigitTimer : public SdlTimer {
+public:
+    inline static SdlSignalTypeT<SimInterDigitTimer> myType{"SimInterDigitTimer"};
+    SimInterDigitTimer() : SdlTimer(myType) {}
+    SdlSignal* createCopy() const override { return new SimInterDigitTimer(*this); }
+};
+
 class SimProcess : public SdlProcess {
 public:
     explicit SimProcess(const SdlProcessType& type) : SdlProcess(type, SdlProcessId()) {}
     // Traces and keeps the signal, then runs the class's table.
     void fireSignal(SdlSignal& signal) final;
+    // What the process sends goes through the node's shuffle when one runs.
+    void prepareSignal(const SdlSignal& signal, SignalPriority priority, const SdlProcessId& destination) override;
     // "SimReceived <name> from [n, a, p, i] bytes <size>: <hex>"
     void logReceived(const SdlSignal& signal);
     // One line of the stand-in's own.
@@ -72,6 +82,8 @@ protected:
 
     // The result a script gives answers to this request, else `normal`.
     uint32_t resultFor(const SdlSignal& request, uint32_t normal) const;
+    // A script makes the request's operation fail after it was accepted.
+    bool failsAfter(const SdlSignal& request) const;
     // Sends the answer to a request as scripted for the request's kind:
     // once at once unless a script says never, twice or late.
     void answer(const SdlSignal& request, const SdlSignal& reply, const SdlProcessId& to);
@@ -81,6 +93,7 @@ private:
         uint32_t answers = 1;
         uint32_t delayMs = 0;
         std::optional<uint32_t> result;
+        bool failsAfter = false;
     };
     struct Late {
         std::unique_ptr<SdlSignal> reply;
@@ -92,4 +105,6 @@ private:
     std::map<std::string, Script> mScripts;
     std::map<uint32_t, Late> mLate;
     uint32_t mNextLate = 0;
+    // An answer to a request is being sent.
+    bool mAnswering = false;
 };

@@ -337,12 +337,13 @@ void SimRegistrar::ready_SimForwardReq(SdlSignal& s)
     mModel.calls().forwardChanged(*this, *line);
 }
 
-// A forward the server wrote to the database reaches the line's openers.
+// A forward the server wrote to the database reaches the line's openers; a
+// changed restriction is in the line's next information.
 void SimRegistrar::ready_SimForwardPollTimer(SdlSignal&)
 {
     std::string error;
-    for (SimLine* line : mModel.reloadForwards(error)) mModel.calls().forwardChanged(*this, *line);
-    if (!error.empty() && error != mForwardError) logText("CTIRegistrar - forwards not read: " + error);
+    for (SimLine* line : mModel.reloadLineRows(error)) mModel.calls().forwardChanged(*this, *line);
+    if (!error.empty() && error != mForwardError) logText("CTIRegistrar - line rows not read: " + error);
     mForwardError = error;
     SimForwardPollTimer poll;
     startTimer(poll, kForwardPollMs);

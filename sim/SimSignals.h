@@ -123,7 +123,7 @@ public:
 // request's signal name): with `answers` answers (0 never, 2 twice), each
 // `delayMs` late, and, when setResult is 1, with `result` in the answer's
 // result field. The default script (1, 0, 0) takes the scripting back.
-class SimScriptReq : public SimNamedWordsSignal<SimScriptReq, 4> {
+class SimScriptReq : public SimNamedWordsSignal<SimScriptReq, 5> {
 public:
     inline static SdlSignalTypeT<SimScriptReq> myType{"SimScriptReq"};
     SimScriptReq() : SimNamedWordsSignal(myType) { answers() = 1; }
@@ -140,12 +140,23 @@ public:
         result() = code;
         return *this;
     }
+    // The operation is accepted (answered with the result, 0 unless one is
+    // scripted) and then fails, as the request's kind fails on a node: a
+    // consult's far party drops, a completion ends without success, a
+    // redirected call finds its destination out of order.
+    SimScriptReq& failingAfter()
+    {
+        failsAfter() = 1;
+        return *this;
+    }
     uint32_t& answers() { return words[0]; }
     uint32_t& delayMs() { return words[1]; }
     uint32_t& setResult() { return words[2]; }
     uint32_t& result() { return words[3]; }
+    uint32_t& failsAfter() { return words[4]; }
     uint32_t answers() const { return words[0]; }
     uint32_t delayMs() const { return words[1]; }
+    uint32_t failsAfter() const { return words[4]; }
 };
 
 // A test-family signal of a few words, declared once per name.

@@ -111,6 +111,7 @@ SdlStateMachine<SimStation>& SimStation::FSM()
             {ready(), CtiRestartNCATimerReq::myType.id, &C::ready_CtiRestartNCATimerReq},
             {ready(), SimDeviceReq::myType.id, &C::ready_SimDeviceReq},
             {ready(), SimNoAnswerTimer::myType.id, &C::ready_SimNoAnswerTimer},
+            {ready(), SimInterDigitTimer::myType.id, &C::ready_SimInterDigitTimer},
             {ready(), kAllSignals, &C::ready_recordOnly},
         });
         commonRows(*f);
@@ -129,6 +130,7 @@ CtiLineData SimStation::lineData(const SimLine& l)
     d.maxNumCalls = l.maxCalls;
     d.lineInstance = l.index;
     d.busyTrigger = l.busyTrigger;
+    d.dnRestrict = l.restricted;
     d.dnAutoAnswer = l.autoAnswer;
     d.dnUsage = l.patternUsage;
     d.lineDir = l.dn.c_str();
@@ -530,4 +532,9 @@ void SimStation::ready_recordOnly(SdlSignal&) {}
 void SimStation::ready_SimNoAnswerTimer(SdlSignal& s)
 {
     mModel.calls().noAnswer(*this, static_cast<const SdlTimer&>(s).mUserDefined);
+}
+
+void SimStation::ready_SimInterDigitTimer(SdlSignal& s)
+{
+    mModel.calls().interDigit(*this, static_cast<const SdlTimer&>(s).mUserDefined);
 }

@@ -73,6 +73,7 @@ public:
     void ready_CtiLineCallHoldRetrieveReq(SdlSignal& s);
     void ready_SimHoldReversionTimer(SdlSignal& s);
     void ready_SimNoAnswerTimer(SdlSignal& s);
+    void ready_SimInterDigitTimer(SdlSignal& s);
     void ready_CtiLinePlayAnnouncementReq(SdlSignal& s);
     void ready_CtiCallStopAnnouncementReq(SdlSignal& s);
     void ready_SimAnnouncementTimer(SdlSignal& s);
@@ -117,6 +118,12 @@ public:
         t.mUserDefined = legId;
         startTimer(t, static_cast<long>(ms));
     }
+    void startInterDigitTimer(uint32_t legId, uint32_t ms) override
+    {
+        SimInterDigitTimer t;
+        t.mUserDefined = legId;
+        startTimer(t, static_cast<long>(ms));
+    }
 
 private:
     void dispatch(SdlSignal& s) override;
@@ -132,6 +139,9 @@ private:
     uint32_t onCall(const Req& request, const CCtiApiLineHandle& line, const CCtiApiCallHandle& call,
                     const std::function<uint32_t(SimLine&, uint32_t)>& act);
     static SdlStateMachine<SimStation>& FSM();
+    // A consult call of the request's kind, answered with its setup answer.
+    template <class Res, class Req>
+    void consultFor(const Req& req, SimCallModel::Consult kind);
     uint32_t conferenceOf(const SdlSignal& req, const SdlProcessId& cti, const CCtiApiLineHandle& lineHandle, SimLine& line,
                           uint32_t leg, const std::vector<CCtiApiCallHandle>& others);
     // The result of a device request naming this handle: 0 when the sender
@@ -183,6 +193,8 @@ uint32_t SimStation::onCall(const Req& request, const CCtiApiLineHandle& lineHan
     const uint32_t leg = line ? legOf(call, line) : 0;
     if (line && !leg) result = simresult::kUnknownCall;
     const uint32_t scripted = resultFor(request, result);
-    if (scripted != simresult::kOk) return scripted;
+    // A request scripted to fail after it was accepted is carried out to
+    // the point where it fails.
+    if (scripted != simresult::kOk && (result != simresult::kOk || !failsAfter(request))) return scripted;
     return act(*line, leg);
 }

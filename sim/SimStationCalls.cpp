@@ -46,6 +46,7 @@ struct Holder : SimEmitter {
         held.emplace_back(std::unique_ptr<SdlSignal>(signal.createCopy()), to);
     }
     void startNoAnswerTimer(uint32_t legId, uint32_t ms) override { mTimers.startNoAnswerTimer(legId, ms); }
+    void startInterDigitTimer(uint32_t legId, uint32_t ms) override { mTimers.startInterDigitTimer(legId, ms); }
 
 private:
     SimEmitter& mTimers;
@@ -72,7 +73,7 @@ void SimStation::ready_CtiLineCallInitiateReq(SdlSignal& s)
     res.mResult = result;
     res.mCallHandle = callHandle(leg);
     answer(req, res, req.mSenderPid);
-    for (auto& [signal, to] : holder.held) outputOwned(std::move(signal), to);
+    for (auto& [signal, to] : holder.held) output(*signal, to);
 }
 
 void SimStation::ready_CtiLineCallAcceptReq(SdlSignal& s)
@@ -177,7 +178,7 @@ void SimStation::ready_CtiLineCallDialReq(SdlSignal& s)
 {
     const auto& req = static_cast<const CtiLineCallDialReq&>(s);
     const uint32_t result = onCall(req, req.mLineHandle, req.mCallHandle, [&](SimLine&, uint32_t leg) {
-        return mModel.calls().playDtmf(*this, leg, text(req.mLineDir.c_str()));
+        return mModel.calls().dial(*this, leg, text(req.mLineDir.c_str()));
     });
     CtiLineCallDialRes res;
     res.mAsyncResp = req.mAsyncResp;

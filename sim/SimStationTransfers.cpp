@@ -40,25 +40,30 @@ void partyOf(CCtiApiPartyDnInfo& p, const SimLine& line)
 }
 }  // namespace
 
-void SimStation::ready_CtiLineCallTransferSetupReq(SdlSignal& s)
+template <class Res, class Req>
+void SimStation::consultFor(const Req& req, SimCallModel::Consult kind)
 {
-    const auto& req = static_cast<const CtiLineCallTransferSetupReq&>(s);
     uint32_t consult = 0;
     const uint32_t result = onCall(req, req.mLineHandle, req.mCallHandle, [&](SimLine&, uint32_t leg) {
-        return mModel.calls().consult(*this, leg, text(req.mCallParms.calledParty.c_str()), consult);
+        return mModel.calls().consult(*this, leg, text(req.mCallParms.calledParty.c_str()), consult, kind);
     });
-    answer(req, setupAnswer<CtiLineCallTransferSetupRes>(req, result, consult, mModel.calls()), req.mSenderPid);
+    // Scripted to fail after it was accepted: the setup is answered, and
+    // then the consult's far party drops.
+    const bool drops = result == simresult::kOk && failsAfter(req);
+    answer(req, setupAnswer<Res>(req, drops ? resultFor(req, result) : result, consult, mModel.calls()), req.mSenderPid);
+    if (drops) mModel.calls().farEndDrops(*this, consult);
+}
+
+void SimStation::ready_CtiLineCallTransferSetupReq(SdlSignal& s)
+{
+    consultFor<CtiLineCallTransferSetupRes>(static_cast<const CtiLineCallTransferSetupReq&>(s),
+                                            SimCallModel::Consult::Transfer);
 }
 
 void SimStation::ready_CtiLineCallConferenceSetupReq(SdlSignal& s)
 {
-    const auto& req = static_cast<const CtiLineCallConferenceSetupReq&>(s);
-    uint32_t consult = 0;
-    const uint32_t result = onCall(req, req.mLineHandle, req.mCallHandle, [&](SimLine&, uint32_t leg) {
-        return mModel.calls().consult(*this, leg, text(req.mCallParms.calledParty.c_str()), consult,
-                                      SimCallModel::Consult::Conference);
-    });
-    answer(req, setupAnswer<CtiLineCallConferenceSetupRes>(req, result, consult, mModel.calls()), req.mSenderPid);
+    consultFor<CtiLineCallConferenceSetupRes>(static_cast<const CtiLineCallConferenceSetupReq&>(s),
+                                              SimCallModel::Consult::Conference);
 }
 
 // The transfer's started and ended notices frame the controller's part.
@@ -78,11 +83,20 @@ void SimStation::ready_CtiLineCallTransferCompleteReq(SdlSignal& s)
         started.primaryCallHandle = callHandle(leg);
         started.secondaryCallHandle = callHandle(consult);
         output(started, req.mSenderPid);
-        const uint32_t r = mModel.calls().transfer(*this, leg, consult);
+        // Scripted to fail after it was accepted: the node gives up with
+        // both calls as they were.
+        const bool fails = failsAfter(req);
+        if (fails) {
+            CtiLineCallTransferFailedNotify failed;
+            failed.mLineHandle = req.mLineHandle;
+            failed.mReason = simresult::kInvalidCallState;
+            output(failed, req.mSenderPid);
+        }
+        const uint32_t r = fails ? resultFor(req, simresult::kOk) : mModel.calls().transfer(*this, leg, consult);
         CtiLineCallTransferEndedNotify ended;
-        ended.bSuccess = r == simresult::kOk;
+        ended.bSuccess = r == simresult::kOk && !fails;
         ended.mLineHandle = req.mLineHandle;
-        ended.mNumberOfIdleCallHandles = 2;
+        ended.mNumberOfIdleCallHandles = fails ? 0 : 2;
         ended.mIdleCallHandle[0] = callHandle(leg);
         ended.mIdleCallHandle[1] = callHandle(consult);
         output(ended, req.mSenderPid);
@@ -136,10 +150,19 @@ uint32_t SimStation::conferenceOf(const SdlSignal& req, const SdlProcessId&, con
     output(started, req.mSenderPid);
     // Each merge tells every line in the conference; the conference's end
     // is told when fewer than three parties are left, or now when it failed.
+    // Scripted to fail after it was accepted, nothing is merged.
+    const bool fails = failsAfter(req);
     uint32_t r = simresult::kOk;
     for (uint32_t consult : consults)
-        if (r == simresult::kOk) r = mModel.calls().conference(*this, leg, consult);
-    if (r == simresult::kOk) return r;
+        if (r == simresult::kOk && !fails) r = mModel.calls().conference(*this, leg, consult);
+    if (r == simresult::kOk && !fails) return r;
+    if (fails) {
+        CtiLineCallConferenceFailedNotify failed;
+        failed.mLineHandle = lineHandle;
+        failed.mReason = simresult::kInvalidCallState;
+        output(failed, req.mSenderPid);
+        r = resultFor(req, simresult::kOk);
+    }
     CtiLineCallConferenceEndedNotify ended;
     ended.bSuccess = false;
     ended.mLineHandle = lineHandle;
@@ -221,7 +244,14 @@ void SimStation::ready_CtiLineCallRedirectReq(SdlSignal& s)
 {
     const auto& req = static_cast<const CtiLineCallRedirectReq&>(s);
     const CCtiApiGlobalCallHandle before = gch(mModel.calls(), legOf(req.mCallHandle, nullptr));
+    // Scripted to fail after it was accepted: answered, then the call finds
+    // its destination out of order.
+    uint32_t failing = 0;
     const uint32_t result = onCall(req, req.mLineHandle, req.mCallHandle, [&](SimLine&, uint32_t leg) {
+        if (failsAfter(req)) {
+            failing = leg;
+            return resultFor(req, simresult::kOk);
+        }
         return mModel.calls().redirect(*this, leg, text(req.mDestAddr.c_str()));
     });
     CtiLineCallRedirectRes res;
@@ -231,4 +261,5 @@ void SimStation::ready_CtiLineCallRedirectReq(SdlSignal& s)
     res.mGCH = before;
     res.mResult = result;
     answer(req, res, req.mSenderPid);
+    if (failing) mModel.calls().redirectFails(*this, failing);
 }

@@ -228,7 +228,11 @@ void SimSupplementary::ready_SsRedirectCallReq(SdlSignal& s)
     }
     // The party named is the one that is moved: the leg that leaves is the
     // other one of its call, the party that redirects.
-    if (result == simresult::kOk) result = mModel->calls().redirect(*this, redirectingLeg(req.ss), digits ? digits : "");
+    // Scripted to fail after it was accepted: answered, then the call finds
+    // its destination out of order.
+    const bool fails = result == simresult::kOk && failsAfter(s);
+    if (result == simresult::kOk && !fails)
+        result = mModel->calls().redirect(*this, redirectingLeg(req.ss), digits ? digits : "");
     if (result != simresult::kOk) {
         SsRedirectCallErr err;
         err.varSsRedirectCallErrMsg.ssType = req.ssType;
@@ -245,6 +249,7 @@ void SimSupplementary::ready_SsRedirectCallReq(SdlSignal& s)
     res.varSsRedirectCallResMsg.sideASsNode = sdlRuntime().nodeId();
     res.varSsRedirectCallResMsg.sideASs = req.ss;
     answer(s, res, s.mSenderPid);
+    if (fails) mModel->calls().redirectFails(*this, redirectingLeg(req.ss));
 }
 
 void SimSupplementary::ready_SsCallInfoReq(SdlSignal& s)

@@ -29,6 +29,7 @@
 #include "sim/SimNodeModel.h"
 #include "sim/SimRegistrar.h"
 #include "sim/SimOptions.h"
+#include "sim/SimShuffle.h"
 #include "sim/SimSignals.h"
 #include "sim/SimSupplementary.h"
 #include "sim/SimVersionFile.h"
@@ -139,6 +140,8 @@ int main(int argc, char** argv)
     }
     if (!simInstallVersionFile())
         std::fprintf(stderr, "dorvane-sim: the call-control version file could not be written\n");
+    // First, so that every process's first signals are shuffled.
+    if (options.shuffle) SimShuffle::create(options.shuffleSeed, options.timeScale);
     SimEcho::create();
     SimSupplementary::create(&model);
     SimRegistrar::create(model, devicesAtStart(options.registerAtStart, model));
@@ -146,6 +149,7 @@ int main(int argc, char** argv)
     model.calls().parkProcess = SimCallPark::create();
     // The node's own times run at the scale of its link timers.
     model.calls().alertingMs = static_cast<uint32_t>(model.calls().alertingMs * options.timeScale);
+    model.calls().interDigitMs = static_cast<uint32_t>(model.calls().interDigitMs * options.timeScale);
     SimLoad::create(model, options.loadPairs, options.loadRate, options.loadTalkMs);
     model.calls().pickupManagerOf = [](const SdlProcessId& opener) {
         return SdlProcessId(opener.nodeId(), opener.appId(), "CTIPickupMgr", 0, 1);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <exception>
 #include <mutex>
 
@@ -15,104 +16,71 @@ namespace {
 const char* const kSvc = "CTIDbChangeNotify::svc";
 const char* const kProcess = "CTIDbChangeNotify::ProcessDbChanges";
 
-// One row of the dispatch table: a handler with or without the user-kind flag.
-struct Dispatch {
-    const char* table;
-    bool (CTIDbChangeNotify::*plain)(CDBString&);
-    bool (CTIDbChangeNotify::*flagged)(CDBString&, bool);
-    bool flag;
-};
-
 typedef CTIDbChangeNotify T;
-const Dispatch kDispatch[] = {
-    {"alarmconfig", &T::ProcessDbChangeForAlarmConfig, nullptr, false},
-    {"device", &T::ProcessDbChangeForDevice, nullptr, false},
-    {"devicepool", &T::ProcessDbChangeForDevicePool, nullptr, false},
-    {"dorvane", &T::ProcessDbChangeForDorvane, nullptr, false},
-    {"dorvanegroup", &T::ProcessDbChangeForDorvaneGroup, nullptr, false},
-    {"dorvanegroupmember", &T::ProcessDbChangeForDorvaneGroupMember, nullptr, false},
-    {"processconfig", &T::ProcessDbChangeForProcessConfig, nullptr, false},
-    {"processnodeservice", &T::ProcessDbChangeForProcessNodeService, nullptr, false},
-    {"numplan", &T::ProcessDbChangeForNumPlan, nullptr, false},
-    {"routepartition", &T::ProcessDbChangeForRoutePartition, nullptr, false},
-    {"callforwarddynamic", &T::ProcessDbChangeForCallForwardDynamic, nullptr, false},
-    {"enduserdevicemap", nullptr, &T::ProcessDbChangeForEndUserDeviceMap, true},
-    {"enduser", nullptr, &T::ProcessDbChangeForEndUser, true},
-    {"applicationuserdevicemap", nullptr, &T::ProcessDbChangeForEndUserDeviceMap, false},
-    {"applicationuser", nullptr, &T::ProcessDbChangeForEndUser, false},
-    {"devicenumplanmap", &T::ProcessDbChangeForDeviceNumPlanMap, nullptr, false},
-    {"applicationuserdirgroupmap", nullptr, &T::ProcessDbChangeForEndUserDirGroupMap, false},
-    {"enduserdirgroupmap", nullptr, &T::ProcessDbChangeForEndUserDirGroupMap, true},
-    {"functionroledirgroupmap", &T::ProcessDbChangeForFunctionRoleDirGroupMap, nullptr, false},
-    {"functionroleresourcemap", &T::ProcessDbChangeForFunctionRoleResourceMap, nullptr, false},
-    {"enduserqlmxmap", &T::ProcessDbChangeForQLMXMap, nullptr, false},
-    {"applicationuserqlmxmap", &T::ProcessDbChangeForQLMXMap, nullptr, false},
-    {"recordingdynamic", &T::ProcessDbChangeForRecordingDynamic, nullptr, false},
-    {"phonetemplate", &T::ProcessDbChangeForPhoneTemplate, nullptr, false},
-    {"phonebutton", &T::ProcessDbChangeForPhoneButton, nullptr, false},
-    {"dnddynamic", &T::ProcessDbChangeForDeviceDND, nullptr, false},
-    {"enduserqlmxmapdynamic", nullptr, &T::ProcessDbChangeForQLMXMapDynamic, true},
-    {"applicationuserqlmxmapdynamic", nullptr, &T::ProcessDbChangeForQLMXMapDynamic, false},
-    {"extensionmobilitydynamic", &T::ProcessDbChangeForExtensionMobilityDynamic, nullptr, false},
-    {"commondeviceconfig", &T::ProcessDbChangeForCommonDeviceConfig, nullptr, false},
-    {"commonphoneconfig", &T::ProcessDbChangeForCommonPhoneConfig, nullptr, false},
-    {"pickupgrouplinemap", &T::ProcessDbChangeForPGLineMap, nullptr, false},
-    {"ldapauthentication", &T::ProcessDbChangeForLdapConfig, nullptr, false},
-    {"ldapauthenticationhost", &T::ProcessDbChangeForLdapConfig, nullptr, false},
-    {"voicemessagingprofile", &T::ProcessDbChangeForVoiceMessagingProfile, nullptr, false},
-    {"voicemessagingpilot", &T::ProcessDbChangeForVoiceMessagingPilot, nullptr, false},
-    {"remotedestination", &T::ProcessDbChangeForRemoteDestination, nullptr, false},
-    {"remotedestinationdynamic", &T::ProcessDbChangeForRemoteDestinationDynamic, nullptr, false},
-    {"applicationdialrule", &T::ProcessDbChangeForApplicationDialRule, nullptr, false},
+typedef CTIDbChangeNotify::WatchedTable W;
+constexpr W::Result kUnread = W::NotExamined;
+constexpr W::Result kLower = W::LowerFailed;
+constexpr W::Result kUpper = W::UpperFailed;
+
+// Every table the task follows, in the order it subscribes them, with the
+// handler its records go to and how a failed subscription is traced.
+const W kWatched[] = {
+    {"alarmconfig", &T::ProcessDbChangeForAlarmConfig, nullptr, false, kUnread},
+    {"devicepool", &T::ProcessDbChangeForDevicePool, nullptr, false, kUnread},
+    {"dorvane", &T::ProcessDbChangeForDorvane, nullptr, false, kUnread},
+    {"dorvanegroup", &T::ProcessDbChangeForDorvaneGroup, nullptr, false, kUnread},
+    {"dorvanegroupmember", &T::ProcessDbChangeForDorvaneGroupMember, nullptr, false, kUnread},
+    {"processnodeservice", &T::ProcessDbChangeForProcessNodeService, nullptr, false, kUnread},
+    {"processconfig", &T::ProcessDbChangeForProcessConfig, nullptr, false, kUnread},
+    {"enduserqlmxmap", &T::ProcessDbChangeForQLMXMap, nullptr, false, kUnread},
+    {"applicationuserqlmxmap", &T::ProcessDbChangeForQLMXMap, nullptr, false, kUnread},
+    {"enduserqlmxmapdynamic", nullptr, &T::ProcessDbChangeForQLMXMapDynamic, true, kUnread},
+    {"applicationuserqlmxmapdynamic", nullptr, &T::ProcessDbChangeForQLMXMapDynamic, false, kUnread},
+    {"dnddynamic", &T::ProcessDbChangeForDeviceDND, nullptr, false, kUnread},
+    {"commonphoneconfig", &T::ProcessDbChangeForCommonPhoneConfig, nullptr, false, kUnread},
+    {"pickupgrouplinemap", &T::ProcessDbChangeForPGLineMap, nullptr, false, kUnread},
+    {"enduserdevicemap", nullptr, &T::ProcessDbChangeForEndUserDeviceMap, true, kUnread},
+    {"enduser", nullptr, &T::ProcessDbChangeForEndUser, true, kUnread},
+    {"callforwarddynamic", &T::ProcessDbChangeForCallForwardDynamic, nullptr, false, kUnread},
+    {"applicationuserdevicemap", nullptr, &T::ProcessDbChangeForEndUserDeviceMap, false, kLower},
+    {"applicationuser", nullptr, &T::ProcessDbChangeForEndUser, false, kLower},
+    {"applicationuserdirgroupmap", nullptr, &T::ProcessDbChangeForEndUserDirGroupMap, false, kLower},
+    {"enduserdirgroupmap", nullptr, &T::ProcessDbChangeForEndUserDirGroupMap, true, kLower},
+    {"functionroledirgroupmap", &T::ProcessDbChangeForFunctionRoleDirGroupMap, nullptr, false, kLower},
+    {"functionroleresourcemap", &T::ProcessDbChangeForFunctionRoleResourceMap, nullptr, false, kLower},
+    {"numplan", &T::ProcessDbChangeForNumPlan, nullptr, false, kUnread},
+    {"devicenumplanmap", &T::ProcessDbChangeForDeviceNumPlanMap, nullptr, false, kUnread},
+    {"device", &T::ProcessDbChangeForDevice, nullptr, false, kUnread},
+    {"recordingdynamic", &T::ProcessDbChangeForRecordingDynamic, nullptr, false, kUnread},
+    {"commondeviceconfig", &T::ProcessDbChangeForCommonDeviceConfig, nullptr, false, kUnread},
+    {"phonetemplate", &T::ProcessDbChangeForPhoneTemplate, nullptr, false, kLower},
+    {"phonebutton", &T::ProcessDbChangeForPhoneButton, nullptr, false, kLower},
+    {"extensionmobilitydynamic", &T::ProcessDbChangeForExtensionMobilityDynamic, nullptr, false, kUnread},
+    {"routepartition", &T::ProcessDbChangeForRoutePartition, nullptr, false, kUpper},
+    {"ldapauthentication", &T::ProcessDbChangeForLdapConfig, nullptr, false, kUpper},
+    {"ldapauthenticationhost", &T::ProcessDbChangeForLdapConfig, nullptr, false, kUpper},
+    {"voicemessagingprofile", &T::ProcessDbChangeForVoiceMessagingProfile, nullptr, false, kUpper},
+    {"voicemessagingpilot", &T::ProcessDbChangeForVoiceMessagingPilot, nullptr, false, kUpper},
+    {"remotedestination", &T::ProcessDbChangeForRemoteDestination, nullptr, false, kUpper},
+    {"remotedestinationdynamic", &T::ProcessDbChangeForRemoteDestinationDynamic, nullptr, false, kUpper},
+    {"applicationdialrule", &T::ProcessDbChangeForApplicationDialRule, nullptr, false, kUpper},
 };
 
 } // namespace
 
-const std::vector<CTIDbChangeNotify::Subscription>& CTIDbChangeNotify::subscriptionList()
+std::span<const CTIDbChangeNotify::WatchedTable> CTIDbChangeNotify::watchedTables()
 {
-    typedef Subscription S;
-    static const std::vector<Subscription> list = {
-        {"alarmconfig", S::NotExamined},
-        {"devicepool", S::NotExamined},
-        {"dorvane", S::NotExamined},
-        {"dorvanegroup", S::NotExamined},
-        {"dorvanegroupmember", S::NotExamined},
-        {"processnodeservice", S::NotExamined},
-        {"processconfig", S::NotExamined},
-        {"enduserqlmxmap", S::NotExamined},
-        {"applicationuserqlmxmap", S::NotExamined},
-        {"enduserqlmxmapdynamic", S::NotExamined},
-        {"applicationuserqlmxmapdynamic", S::NotExamined},
-        {"dnddynamic", S::NotExamined},
-        {"commonphoneconfig", S::NotExamined},
-        {"pickupgrouplinemap", S::NotExamined},
-        {"enduserdevicemap", S::NotExamined},
-        {"enduser", S::NotExamined},
-        {"callforwarddynamic", S::NotExamined},
-        {"applicationuserdevicemap", S::LowerFailed},
-        {"applicationuser", S::LowerFailed},
-        {"applicationuserdirgroupmap", S::LowerFailed},
-        {"enduserdirgroupmap", S::LowerFailed},
-        {"functionroledirgroupmap", S::LowerFailed},
-        {"functionroleresourcemap", S::LowerFailed},
-        {"numplan", S::NotExamined},
-        {"devicenumplanmap", S::NotExamined},
-        {"device", S::NotExamined},
-        {"recordingdynamic", S::NotExamined},
-        {"commondeviceconfig", S::NotExamined},
-        {"phonetemplate", S::LowerFailed},
-        {"phonebutton", S::LowerFailed},
-        {"extensionmobilitydynamic", S::NotExamined},
-        {"routepartition", S::UpperFailed},
-        {"ldapauthentication", S::UpperFailed},
-        {"ldapauthenticationhost", S::UpperFailed},
-        {"voicemessagingprofile", S::UpperFailed},
-        {"voicemessagingpilot", S::UpperFailed},
-        {"remotedestination", S::UpperFailed},
-        {"remotedestinationdynamic", S::UpperFailed},
-        {"applicationdialrule", S::UpperFailed},
-    };
-    return list;
+    return kWatched;
+}
+
+// A record's table is matched as a whole string, case and all; every name
+// is in the table once, so the first match is the only one.
+const CTIDbChangeNotify::WatchedTable* CTIDbChangeNotify::watchedTable(const std::string& table)
+{
+    for (const WatchedTable& w : kWatched)
+        if (table == w.table)
+            return &w;
+    return nullptr;
 }
 
 CTIDbChangeNotify::CTIDbChangeNotify(dBProcs& db) : ACE_Task<ACE_MT_SYNCH>(), mDb(db), mCtiDbChangeNotify(kClientName)
@@ -136,9 +104,8 @@ int CTIDbChangeNotify::open(void* process)
     // tables; a change made while the subscriptions are placed, or before
     // the thread gets to run, is one the server must still hear of.
     mStartTime.store(time(nullptr), std::memory_order_release);
-    const std::vector<Subscription>& list = subscriptionList();
-    for (size_t i = 0; i < kSubscribedByOpen && i < list.size(); ++i)
-        subscribe(list[i]);
+    for (size_t i = 0; i < kSubscribedByOpen; ++i)
+        subscribe(kWatched[i]);
     subscribeForOtherTables();
     activate(THR_NEW_LWP | THR_JOINABLE | THR_INHERIT_SCHED, 1);
     return 0;
@@ -146,18 +113,17 @@ int CTIDbChangeNotify::open(void* process)
 
 int CTIDbChangeNotify::subscribeForOtherTables()
 {
-    const std::vector<Subscription>& list = subscriptionList();
-    for (size_t i = kSubscribedByOpen; i < list.size(); ++i)
-        subscribe(list[i]);
+    for (size_t i = kSubscribedByOpen; i < std::size(kWatched); ++i)
+        subscribe(kWatched[i]);
     return 0;
 }
 
-void CTIDbChangeNotify::subscribe(const Subscription& s)
+void CTIDbChangeNotify::subscribe(const WatchedTable& s)
 {
     const bool done = mCtiDbChangeNotify.Subscribe(s.table);
-    if (s.result == Subscription::NotExamined)
+    if (s.result == WatchedTable::NotExamined)
         return;
-    const char* failed = s.result == Subscription::LowerFailed ? " failed!" : " FAILED!";
+    const char* failed = s.result == WatchedTable::LowerFailed ? " failed!" : " FAILED!";
     unlevelled("CTIDbChangeNotify::subscribe to ", s.table, done ? " suceeded!" : failed);
 }
 
@@ -239,13 +205,10 @@ bool CTIDbChangeNotify::ProcessDbChanges(CDBString& change)
                  "  time=changedtime:starttime", changed, ":", static_cast<long>(start));
         return true;
     }
-    bool result = false;
-    for (const Dispatch& d : kDispatch) {
-        if (table != d.table)
-            continue;
-        result = d.plain ? (this->*d.plain)(change) : (this->*d.flagged)(change, d.flag);
-    }
-    return result;
+    const WatchedTable* w = watchedTable(table);
+    if (!w)
+        return false;
+    return w->plain ? (this->*w->plain)(change) : (this->*w->flagged)(change, w->flag);
 }
 
 void CTIDbChangeNotify::send(const SdlSignal& signal, const char* process)

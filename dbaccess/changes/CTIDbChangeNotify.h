@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -102,13 +103,20 @@ public:
     // (saturating); no digits gives 0.
     static int32_t leadingDecimal(const std::string& value);
 
-    // The 39 tables, in subscription order; those from subscribeFirst() on are
-    // subscribed by subscribeForOtherTables.
-    struct Subscription {
+    // A followed table: where its records go (a handler with or without the
+    // user-kind flag) and how a failed subscription is traced. The tables
+    // come in subscription order; the first kSubscribedByOpen are subscribed
+    // by open, the rest by subscribeForOtherTables.
+    struct WatchedTable {
         const char* table;
+        bool (CTIDbChangeNotify::*plain)(CDBString&);
+        bool (CTIDbChangeNotify::*flagged)(CDBString&, bool);
+        bool flag;
         enum Result { NotExamined, LowerFailed, UpperFailed } result;
     };
-    static const std::vector<Subscription>& subscriptionList();
+    static std::span<const WatchedTable> watchedTables();
+    // The row a record of that table goes to; null for a table not followed.
+    static const WatchedTable* watchedTable(const std::string& table);
     static constexpr size_t kSubscribedByOpen = 14;
 
     // For those who watch the task: set once the thread runs.
@@ -136,7 +144,7 @@ protected:
 private:
     template <class... Parts>
     void line(bool isError, bool isDetailed, const Parts&... parts);
-    void subscribe(const Subscription& s);
+    void subscribe(const WatchedTable& s);
     // Control-list steps of the device-map handler.
     void addProfileToControlList(const CCtiApiPKID& profile, const CCtiApiPKID& user);
     void removeProfileFromControlList(const CCtiApiPKID& profile, const CCtiApiPKID& user, const std::string& userText);

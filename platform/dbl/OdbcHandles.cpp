@@ -1,6 +1,7 @@
 #include "platform/dbl/OdbcHandles.h"
 
 #include <cctype>
+#include <mutex>
 #include <vector>
 
 #include "platform/dbl/DblUtil.h"
@@ -12,6 +13,15 @@ namespace dbl::detail {
 namespace {
 
 constexpr SQLULEN kLoginTimeoutSeconds = 10;
+
+// PostgreSQL's driver sets and restores the process locale while it connects,
+// and setlocale frees the name another thread's connect may be reading: one
+// connect at a time. Connects are rare (connections are kept and reused).
+std::mutex& connectLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
 std::string diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, std::string& state, int& native)
 {
@@ -71,9 +81,11 @@ Connection::Connection(const std::string& connectionString)
         check(SQLAllocHandle(SQL_HANDLE_DBC, mEnv, &mDbc), SQL_HANDLE_ENV, mEnv, "SQLAllocHandle(DBC)");
         SQLSetConnectAttrW(mDbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);
         std::u16string wide = toWide(connectionString);
+        std::unique_lock<std::mutex> connecting(connectLock());
         check(SQLDriverConnectW(mDbc, nullptr, wideData(wide), static_cast<SQLSMALLINT>(wide.size()), nullptr, 0,
                                 nullptr, SQL_DRIVER_NOPROMPT),
               SQL_HANDLE_DBC, mDbc, "SQLDriverConnect");
+        connecting.unlock();
         mConnected = true;
 
         SQLWCHAR name[256] = {};

@@ -54,6 +54,26 @@ bool ServerOpenedLine::knowsCall(const CCtiApiCallHandle& callHandle) const
     return mCallHandleToCtiCallInfo.contains(callHandle);
 }
 
+bool ServerOpenedLine::endedAtOutage(const CCtiApiCallHandle& call) const
+{
+    return std::find(mEndedAtOutage.begin(), mEndedAtOutage.end(), call) != mEndedAtOutage.end();
+}
+
+void ServerOpenedLine::forgetEndedAtOutage(const CCtiApiCallHandle& call)
+{
+    std::erase(mEndedAtOutage, call);
+}
+
+void ServerOpenedLine::withoutEndedAtOutage(CtiLineInfoSigs& info) const
+{
+    const uint32_t listed = std::min(info.numCalls, CtiLineInfoSigs::kMaxCalls);
+    uint32_t kept = 0;
+    for (uint32_t n = 0; n < listed; ++n)
+        if (!endedAtOutage(info.callHandle[n])) info.callHandle[kept++] = info.callHandle[n];
+    for (uint32_t n = kept; n < listed; ++n) info.callHandle[n] = CCtiApiCallHandle();
+    info.numCalls = kept;
+}
+
 void ServerOpenedLine::send(const SdlSignal& signal, const SdlProcessId& to)
 {
     if (mpDeviceLineMgr) mpDeviceLineMgr->process().output(signal, to, kNormalPriority);
@@ -222,13 +242,17 @@ void ServerOpenedLine::outofService(CtiLineOutOfServiceNotify& notice)
 }
 
 // Out of service, the line hears no more of its calls: the node or the
-// phone that held them is gone, and one that comes back has none of them. The application
-// hears each orphaned, then idle, and the line forgets it.
+// phone that held them may be gone. The application hears each orphaned,
+// then idle, and the line forgets it; a node whose link comes back with
+// one of them does not bring it back to the application under that handle.
 void ServerOpenedLine::endCallsOfLostNode()
 {
     std::vector<CCtiApiCallHandle> calls;
     for (const auto& [call, info] : mCallHandleToCtiCallInfo) calls.push_back(call);
     for (const CCtiApiCallHandle& call : calls) {
+        forgetEndedAtOutage(call);
+        mEndedAtOutage.push_back(call);
+        if (mEndedAtOutage.size() > kEndedAtOutageLimit) mEndedAtOutage.erase(mEndedAtOutage.begin());
         printSDLTraceInfo(linetrace::kArbitrary, "endCallsOfLostNode", "call %d|%d of a lost node ends", call.mDorvaneId,
                           call.mCallLegId);
         if (mLineFilter.test(LINE_EVENT_FILTER_CallOrphanStatusEvent)) {

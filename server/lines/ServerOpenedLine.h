@@ -251,6 +251,15 @@ public:
     uint32_t mSavedSecurityStatus = 0;
     std::vector<CCtiApiCallHandle> mPausedCallsReportedToApp;
     CtiHashMap<CCtiApiCallHandle, SavedOrphanPauseNotify, CCtiApiCallHandleHash> mDelayedOrphanPauseNotifyMap;
+    // Calls the application was told ended when the line went out of
+    // service. A node whose link comes back may still hold them; they are
+    // not announced again under the handle the application saw end, nor
+    // listed by a line query. Oldest first, at most kEndedAtOutageLimit.
+    std::vector<CCtiApiCallHandle> mEndedAtOutage;
+    static constexpr size_t kEndedAtOutageLimit = 200;
+    bool endedAtOutage(const CCtiApiCallHandle& call) const;
+    void forgetEndedAtOutage(const CCtiApiCallHandle& call);
+    void withoutEndedAtOutage(CtiLineInfoSigs& info) const;
 
 private:
     bool inService_redirectCall(CtiLineCallRedirectReq& request, uint32_t asyncId, uint32_t ssType,

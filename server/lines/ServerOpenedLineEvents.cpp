@@ -94,6 +94,8 @@ void ServerOpenedLine::newCallNotify(CtiNewCallNotify& event)
     printObjectInfo("newCallNotify", "CtiNewCallNotify");
     if (mState != openedLineState_inService) return;
     auto& r = event.mNewCallEvent;
+    // A node started again numbers its calls anew: this one is another call.
+    forgetEndedAtOutage(r.callHandle);
     bool heldKnown = true;
     const bool chaperone = chaperoneOf(r, heldKnown);
     if (!heldKnown)
@@ -113,8 +115,12 @@ void ServerOpenedLine::existingCallNotify(CtiExistingCallNotify& event)
     if (!assertOpenedLine("existingCallNotify")) return;
     printObjectInfo("existingCallNotify", "CtiExistingCallNotify");
     auto& r = event.mExistingCallEvent;
-    if (mState == openedLineState_inService && static_cast<uint32_t>(r.callState) > kIdleState &&
-        !knowsCall(r.callHandle)) {
+    if (endedAtOutage(r.callHandle)) {
+        printSDLTraceInfo(kArbitrary, "existingCallNotify",
+                          "call %d|%d ended for the application when the line went out of service: not announced again",
+                          r.callHandle.mDorvaneId, r.callHandle.mCallLegId);
+    } else if (mState == openedLineState_inService && static_cast<uint32_t>(r.callState) > kIdleState &&
+               !knowsCall(r.callHandle)) {
         bool heldKnown = true;
         CCtiApiCtiCallInfo info = callInfoFrom(r, chaperoneOf(r, heldKnown));
         info.mCtiCallState = static_cast<uint32_t>(r.callState);
@@ -139,7 +145,10 @@ void ServerOpenedLine::callStateNotify(CtiCallStateNotify& event)
     CCtiApiCtiCallInfo info;
     const bool known = mCallHandleToCtiCallInfo.findValue(call, info);
     if (known && mLineFilter.test(LINE_EVENT_FILTER_CallStateEvent)) deliverEvent(event);
-    if (!known) return;
+    if (!known) {
+        if (static_cast<uint32_t>(r.callState) == kIdleState) forgetEndedAtOutage(call);
+        return;
+    }
     if (static_cast<uint32_t>(r.callState) == kIdleState) {
         mCallHandleToCtiCallInfo.eraseIt(call);
         printSDLTraceInfo(kArbitrary, "inService_callStateNotify", "Removing call handle %d|%d, DVN node id %d from mCallHandles",

@@ -141,6 +141,13 @@ bool ServerOpenedLine::forward(Req& request, uint32_t asyncId, const CCtiApiLine
         refuse<Req, Res>(request, code, row, op);
         return false;
     }
+    // A call the application was told ended at the line's outage is
+    // unknown to it, even where the node still holds it.
+    if constexpr (requires { request.mCallHandle; })
+        if (endedAtOutage(request.mCallHandle)) {
+            refuse<Req, Res>(request, kUnknownCall, row, op);
+            return false;
+        }
     const CCtiApiLineHandle requestLine = linefields::lineHandle(request);
     linefields::setRequestId(request, asyncId);
     if constexpr (requires { request.mLineHandle; }) request.mLineHandle = localHandle;
@@ -177,6 +184,7 @@ void ServerOpenedLine::answerEntry(Res& answer, CtiLineRequest& record, const Ro
     if (row.answerObjectTrace) printObjectInfo(op, signalName);
     Res out(answer);
     linefields::setRequestId(out, record.getAppRequestId());
+    if constexpr (std::is_same_v<Res, CtiLineInfoRes>) withoutEndedAtOutage(out.mLineInfo);
     if constexpr (requires { out.mLineHandle; })
         if (row.restoreLineHandle) out.mLineHandle = record.getAppLineHandle();
     send(out, mClientPid);

@@ -114,34 +114,7 @@ PgServer::PgServer()
                         {"-D", mFolder + "/data", "-U", "postgres", "-A", "trust", "-E", "UTF8", "--no-locale",
                          "--no-sync", "--no-instructions"},
                         true);
-        runAsServerUser(mBinDir + "/postgres",
-                        {"-D", mFolder + "/data", "-k", mFolder, "-h", "", "-p", std::to_string(kPort), "-F", "-c",
-                         "max_connections=40", "-c", "shared_buffers=16MB", "-c", "unix_socket_permissions=0777"},
-                        false);
-
-        // Ready when a connection goes through.
-        const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
-        std::string lastError;
-        for (;;) {
-            int status = 0;
-            if (waitpid(mPostmaster, &status, WNOHANG) == mPostmaster) {
-                mPostmaster = -1;
-                throw std::runtime_error("PostgreSQL test server stopped while starting:\n" + logTail(mFolder + "/server.log"));
-            }
-            if (access((mFolder + "/.s.PGSQL." + std::to_string(kPort)).c_str(), F_OK) == 0) {
-                try {
-                    dbl::Connector probe(connectionString(), dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-                    probe.executeQuery("SELECT 1 AS ready");
-                    break;
-                } catch (const odbc::SQLException& e) {
-                    lastError = e.what();
-                }
-            }
-            if (std::chrono::steady_clock::now() > deadline)
-                throw std::runtime_error("PostgreSQL test server did not become ready: " + lastError + "\n"
-                                         + logTail(mFolder + "/server.log"));
-            std::this_thread::sleep_for(kPoll);
-        }
+        launch();
     } catch (...) {
         stop();
         throw;
@@ -205,7 +178,58 @@ void PgServer::runAsServerUser(const std::string& program, const std::vector<std
         throw std::runtime_error("PostgreSQL test server: " + program + " failed\n" + logTail(log));
 }
 
+void PgServer::launch()
+{
+    runAsServerUser(mBinDir + "/postgres",
+                    {"-D", mFolder + "/data", "-k", mFolder, "-h", "", "-p", std::to_string(kPort), "-F", "-c",
+                     "max_connections=40", "-c", "shared_buffers=16MB", "-c", "unix_socket_permissions=0777"},
+                    false);
+
+    // Ready when a connection goes through.
+    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+    std::string lastError;
+    for (;;) {
+        int status = 0;
+        if (waitpid(mPostmaster, &status, WNOHANG) == mPostmaster) {
+            mPostmaster = -1;
+            throw std::runtime_error("PostgreSQL test server stopped while starting:\n" + logTail(mFolder + "/server.log"));
+        }
+        if (access((mFolder + "/.s.PGSQL." + std::to_string(kPort)).c_str(), F_OK) == 0) {
+            try {
+                dbl::Connector probe(connectionString(), dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+                probe.executeQuery("SELECT 1 AS ready");
+                break;
+            } catch (const odbc::SQLException& e) {
+                lastError = e.what();
+            }
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("PostgreSQL test server did not become ready: " + lastError + "\n"
+                                     + logTail(mFolder + "/server.log"));
+        std::this_thread::sleep_for(kPoll);
+    }
+}
+
+void PgServer::pause()
+{
+    halt();
+}
+
+void PgServer::resume()
+{
+    if (mPostmaster <= 0 && !mFolder.empty()) launch();
+}
+
 void PgServer::stop()
+{
+    halt();
+    if (!mFolder.empty()) {
+        nftw(mFolder.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+        mFolder.clear();
+    }
+}
+
+void PgServer::halt()
 {
     if (mPostmaster > 0) {
         kill(mPostmaster, SIGINT);   // fast shutdown
@@ -220,10 +244,6 @@ void PgServer::stop()
             std::this_thread::sleep_for(kPoll);
         }
         mPostmaster = -1;
-    }
-    if (!mFolder.empty()) {
-        nftw(mFolder.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
-        mFolder.clear();
     }
 }
 

@@ -33,6 +33,13 @@ public:
     // loaded, the seed's node named nodeName.
     std::string createDatabase(const std::string& name, bool withSchema, const std::string& nodeName = "plexor-test");
 
+    // The server stopped and started again over the same data folder, as
+    // a database that goes away and comes back: its databases and rows
+    // stay. Each wait is bounded; a server that does not come back throws.
+    void pause();
+    void resume();
+    bool running() const { return mPostmaster > 0; }
+
     const std::string& socketFolder() const { return mFolder; }
     int port() const { return kPort; }
 
@@ -40,6 +47,8 @@ private:
     static constexpr int kPort = 5432;   // names the socket file; nothing listens on TCP
 
     void runAsServerUser(const std::string& program, const std::vector<std::string>& args, bool wait);
+    void launch();
+    void halt();
     void stop();
 
     std::string mFolder;

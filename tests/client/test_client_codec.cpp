@@ -1,13 +1,17 @@
 // The client's direction of the codec: requests the library builds are the
 // bytes packed by hand from their layouts, and answers and events packed by
 // hand read back as the objects they describe; the quirky messages (the
-// protected open, the filters, the digits, the shared open-outcome PDU)
-// have hand-written reverses, checked here the same way.
+// protected open, the filters, the digits, the shared open-outcome PDU, a
+// conference's participants, a media resource's connections, a stream's
+// key) have hand-written reverses, checked here the same way. Objects as
+// JSON name every enumeration beside its number.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "CtiInterface/CtiApiObjects.h"
 #include "CtiInterface/CtiApiClasses_Device.h"
@@ -17,7 +21,9 @@
 #include "client/ClientObjects.h"
 #include "qbe/CQBEInterface.h"
 #include "qbe/QbeClientCodec.h"
+#include "qbe/QbeCodec.h"
 #include "support/BuildDir.h"
+#include "tests/qbe/QbeEventFrames.h"
 #include "tests/qbe/QbeHandFrames.h"
 
 namespace {
@@ -239,6 +245,90 @@ const RequestCase kRequests[] = {
          f.word(52, 1);
          f.word(56, 12);
      }},
+    // The hand-written register request's reverse: capabilities, filter,
+    // algorithms and the IPv6 destination at their offsets.
+    {"device register",
+     [] {
+         auto r = std::make_unique<CCtiApiDeviceRegisterRequest>();
+         r->mApiRequestID = 10;
+         r->mDeviceName = "SEPAB";
+         r->mRtpDestination.mIpAddr = 0x0100007F;
+         r->mRtpDestination.mRtpPortNumber = 4000;
+         r->mMediaSpecificationTimeout = 5;
+         r->mMediaCapsCount = 2;
+         for (auto [i, compression, frames, rate] : {std::tuple{0, 4u, 20u, 64000u}, std::tuple{1, 9u, 30u, 8000u}}) {
+             r->mMediaCapabilities[i].mCompressionType = compression;
+             r->mMediaCapabilities[i].mMaxFramesPerPacket = frames;
+             r->mMediaCapabilities[i].mBitRate = rate;
+         }
+         r->mDeviceEventFilter.bStartReception = true;
+         r->mDeviceEventFilter.bStopReception = true;
+         r->mMediaTerminationType = CtiTerminateMedia_DynamicRTP;
+         r->mFailureCloseDelay = 7;
+         r->mAlgorithmIdCount = 2;
+         r->mAlgorithmIDArray[0] = 1;
+         r->mAlgorithmIDArray[1] = 2;
+         const unsigned char v6[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+         r->mRtpDestinationV6.mIpAddr.set(v6, 16);
+         r->mRtpDestinationV6.mRtpPortNumber = 4002;
+         r->mIpAddrMode = DeviceIpAddrMode_ipv4_v6;
+         return r;
+     },
+     18, 92,
+     [](HandFrame& f) {
+         f.word(32, 10);
+         f.text(36, "SEPAB");
+         f.word(44, 0x0100007F);
+         f.word(48, 4000);
+         f.word(52, 5);
+         const uint32_t caps = f.item(std::string(24, '\0').data(), 24);
+         const uint32_t capWords[] = {4, 20, 64000, 9, 30, 8000};
+         for (uint32_t i = 0; i < 6; ++i) f.word(caps + 4 * i, capWords[i]);
+         f.word(56, caps);
+         f.word(60, 24);
+         f.word(64, 2);
+         f.word(68, 12);
+         std::vector<uint32_t> filter(33, 0);
+         filter[8] = filter[9] = 0xFFFFFFFFu;
+         f.words(72, filter, 132);
+         f.word(84, 2);
+         f.word(88, 7);
+         const uint32_t algorithms = f.item(std::string(8, '\0').data(), 8);
+         f.word(algorithms, 1);
+         f.word(algorithms + 4, 2);
+         f.word(92, algorithms);
+         f.word(96, 8);
+         f.word(100, 2);
+         f.word(104, 4);
+         const uint32_t v6 = f.item(std::string(12, '\0').data(), 12);
+         f.bytes(v6, std::string(15, '\0') + "\x01");
+         f.word(v6 + 8, 4002);
+         f.word(108, v6);
+         f.word(112, static_cast<uint32_t>(f.size()) - v6);
+         f.word(116, 12);
+         f.word(120, 2);
+     }},
+    {"allocate a media resource",
+     [] {
+         auto r = std::make_unique<CCtiApiDeviceAllocateMediaResourceRequest>();
+         r->mApiRequestID = 11;
+         r->mApiDeviceHandle = CCtiApiDeviceHandle(5, 6);
+         r->mMediaResourceType = 3;
+         r->mMediaResourceName = "bridge";
+         r->mNumberOfPorts = 4;
+         return r;
+     },
+     180, 44,
+     [](HandFrame& f) {
+         f.word(32, 11);
+         f.word(36, 5);
+         f.word(40, 6);
+         f.word(44, 3);
+         f.text(48, "bridge");
+         f.word(56, 4);
+         f.bytes(60, "");
+         f.bytes(68, "");
+     }},
 };
 
 class ClientRequests : public testing::TestWithParam<RequestCase> {};
@@ -264,6 +354,17 @@ TEST_P(ClientRequests, AreTheBytesPackedByHandAndTheServerReadsThemBack)
     ASSERT_NE(area.object(), nullptr);
     EXPECT_EQ(area.objectId(), object->mApiObjectID) << c.name;
     EXPECT_EQ(plexorclient::toJson(*area.object()), plexorclient::toJson(*object)) << c.name;
+}
+
+// Every request the server reads, the library can write.
+TEST(ClientCodec, EveryRequestTheServerReadsHasItsBuilder)
+{
+    for (const auto* group : QbeCodec::parseGroups())
+        for (const QbeParseEntry& e : *group) {
+            EXPECT_NE(e.reverse, nullptr) << "PDU " << e.pdu;
+            EXPECT_TRUE(QbeClientCodec::canBuild(e.objectId)) << "PDU " << e.pdu;
+            EXPECT_EQ(QbeClientCodec::pduOfRequest(e.objectId), e.pdu);
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ClientRequests, testing::ValuesIn(kRequests),
@@ -473,6 +574,345 @@ TEST(ClientExample, TheReadmeShowsTheProgramTheTestsBuild)
     while (!program.empty() && program.back() == '\n') program.pop_back();
     ASSERT_FALSE(program.empty());
     EXPECT_NE(read("/README.md").find("```cpp\n" + program + "\n```"), std::string::npos);
+}
+
+}  // namespace
+
+// ---- lists and records the hand-written layouts carry
+
+namespace {
+
+void wordsAt(HandFrame& f, uint32_t at, std::initializer_list<uint32_t> words)
+{
+    for (uint32_t w : words) {
+        f.word(at, w);
+        at += 4;
+    }
+}
+
+// A conference state frame as its layout states it: the changed
+// participant's element, the others', the controller's, each 104 bytes, in
+// one run with their items behind; refs {offset, size, element size} for
+// the changed and the controller, {offset, size, count, element size} for
+// the others. `count` and `elementSize` are what the frame claims.
+HandFrame conferenceFrame(uint32_t others, uint32_t count, uint32_t elementSize)
+{
+    HandFrame f(107, 156);
+    wordsAt(f, 32, {1, 2, 3, 4, 17, 5, 6, 1});
+    f.word(104, 8);
+    const uint32_t at = reserveZeros(f, 104 * (others + 2));
+    wordsAt(f, 64, {at, 104, 104});
+    arrayRef(f, 76, at + 104, 104 * others, count, elementSize);
+    wordsAt(f, 92, {at + 104 * (others + 1), 104, 104});
+    packParticipant(f, at, participant(40));
+    for (uint32_t i = 0; i < others; ++i) packParticipant(f, at + 104 * (i + 1), participant(static_cast<int>(i)));
+    packParticipant(f, at + 104 * (others + 1), participant(41));
+    return f;
+}
+
+std::string participantText(const CCtiApiParticipantInfo& p)
+{
+    CCtiApiLineCallConferenceStateChangedEvent e;
+    e.mChangedParticipantInfo = p;
+    return plexorclient::toJson(e);
+}
+
+struct ListCase {
+    const char* name;
+    std::function<HandFrame()> frame;
+    uint32_t result;
+    std::function<void(const CCtiApiObject&)> check;
+};
+
+void checkConference(const CCtiApiObject& o, uint32_t others)
+{
+    const auto& e = static_cast<const CCtiApiLineCallConferenceStateChangedEvent&>(o);
+    EXPECT_EQ(e.mLineHandle, CCtiApiLineHandle(1, 2));
+    EXPECT_EQ(e.mConfActionFlag, 1u);
+    EXPECT_EQ(e.mCallReason, 8u);
+    EXPECT_EQ(e.mChangedParticipantInfo, participant(40)) << participantText(e.mChangedParticipantInfo);
+    EXPECT_EQ(e.mControllerParticipantInfo, participant(41)) << participantText(e.mControllerParticipantInfo);
+    EXPECT_EQ(e.mNumberOfParticipant, others);
+    for (uint32_t i = 0; i < others; ++i)
+        EXPECT_EQ(e.mOtherParticipantsInfo[i], participant(static_cast<int>(i))) << i;
+    for (uint32_t i = others; i < 16; ++i) EXPECT_EQ(e.mOtherParticipantsInfo[i], CCtiApiParticipantInfo()) << i;
+}
+
+// A media resource's connections: {offset, size} of a byte item of ids and
+// their count, at 72.
+HandFrame connectionsFrame(uint32_t ids, uint32_t count, uint32_t size)
+{
+    HandFrame f(193, 56);
+    wordsAt(f, 32, {1, 2});
+    std::string raw;
+    for (uint32_t i = 0; i < ids; ++i)
+        for (int b = 0; b < 4; ++b) raw.push_back(static_cast<char>((700 + i) >> (8 * b)));
+    const uint32_t at = raw.empty() ? 0 : f.item(raw.data(), raw.size());
+    wordsAt(f, 72, {at, size, count});
+    return f;
+}
+void checkConnections(const CCtiApiObject& o, uint32_t n)
+{
+    const auto& e = static_cast<const CCtiApiDeviceExistingMediaResourceEvent&>(o);
+    EXPECT_EQ(e.mApiDeviceHandle, CCtiApiDeviceHandle(1, 2));
+    EXPECT_EQ(e.mNumberOfConnections, n);
+    for (uint32_t i = 0; i < 32; ++i) EXPECT_EQ(e.mConnectionCiList[i], i < n ? 700 + i : 0u) << i;
+}
+
+std::string run(unsigned char first, size_t n)
+{
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s.push_back(static_cast<char>(first + i));
+    return s;
+}
+// A stream's key: the 40-byte structure with its length words and the key
+// and salt byte items.
+HandFrame keyFrame(uint32_t keyLength, const std::string& key, uint32_t saltLength, const std::string& salt)
+{
+    HandFrame f(221, 28);
+    wordsAt(f, 32, {1, 2, 5, 6});
+    const uint32_t at = reserveZeros(f, 40);
+    wordsAt(f, at, {2, keyLength, saltLength});
+    f.bytes(at + 12, key);
+    f.bytes(at + 20, salt);
+    wordsAt(f, at + 28, {1, 48, 3});
+    structRef(f, 48, at, 40);
+    return f;
+}
+void checkKey(const CCtiApiObject& o, const std::string& key, const std::string& salt)
+{
+    const auto& e = static_cast<const CCtiApiDeviceCallReceptionKeyEvent&>(o);
+    const MediaEncryptionKeyInfo& k = e.mCtiMediaEncryptionKeyInfo.mediaEncryptionKeyInfo;
+    EXPECT_EQ(e.mCallHandle, CCtiApiCallHandle(5, 6));
+    EXPECT_EQ(k.algorithmID, 2u);
+    EXPECT_EQ(k.isMKIPresent, 1u);
+    EXPECT_EQ(k.keyDerivationRate, 48u);
+    EXPECT_EQ(e.mCtiMediaEncryptionKeyInfo.securityIndicator, MEDIA_NOT_ENCRYPTED);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(k.keyData.key.bytes), k.keylen), key);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(k.keyData.salt.bytes), k.saltlen), salt);
+}
+
+const ListCase kLists[] = {
+    {"conference: the changed participant, two others and the controller", [] { return conferenceFrame(2, 2, 104); },
+     0, [](const CCtiApiObject& o) { checkConference(o, 2); }},
+    {"conference: no others", [] { return conferenceFrame(0, 0, 104); }, 0,
+     [](const CCtiApiObject& o) { checkConference(o, 0); }},
+    {"conference: twenty others claimed, the sixteen held read",
+     [] { return conferenceFrame(20, 20, 104); }, 0, [](const CCtiApiObject& o) { checkConference(o, 16); }},
+    {"conference: others claimed past the frame's end", [] { return conferenceFrame(2, 9, 104); }, 0x8CCC0052, nullptr},
+    {"conference: an element size below the participant's", [] { return conferenceFrame(2, 2, 60); }, 0x8CCC0052,
+     nullptr},
+    {"media resource: three connections", [] { return connectionsFrame(3, 3, 12); }, 0,
+     [](const CCtiApiObject& o) { checkConnections(o, 3); }},
+    {"media resource: none", [] { return connectionsFrame(0, 0, 0); }, 0,
+     [](const CCtiApiObject& o) { checkConnections(o, 0); }},
+    {"media resource: forty claimed and sent, the thirty-two held read", [] { return connectionsFrame(40, 40, 160); },
+     0, [](const CCtiApiObject& o) { checkConnections(o, 32); }},
+    {"media resource: five claimed, the item holds two", [] { return connectionsFrame(5, 5, 8); }, 0,
+     [](const CCtiApiObject& o) { checkConnections(o, 2); }},
+    {"media resource: an item past the frame's end", [] { return connectionsFrame(2, 2, 80); }, 0x8CCC0052, nullptr},
+    {"stream key: a 16-byte key and a 14-byte salt", [] { return keyFrame(16, run(0x10, 16), 14, run(0x80, 14)); },
+     0, [](const CCtiApiObject& o) { checkKey(o, run(0x10, 16), run(0x80, 14)); }},
+    {"stream key: none", [] { return keyFrame(0, "", 0, ""); }, 0,
+     [](const CCtiApiObject& o) { checkKey(o, "", ""); }},
+    {"stream key: a length above its item's size reads the item",
+     [] { return keyFrame(30, run(0x10, 16), 14, run(0x80, 14)); }, 0,
+     [](const CCtiApiObject& o) { checkKey(o, run(0x10, 16), run(0x80, 14)); }},
+    {"stream key: a 40-byte key item reads the half's 32 bytes",
+     [] { return keyFrame(40, run(0x10, 40), 14, run(0x80, 14)); }, 0,
+     [](const CCtiApiObject& o) { checkKey(o, run(0x10, 32), run(0x80, 14)); }},
+};
+
+class ClientLists : public testing::TestWithParam<ListCase> {};
+
+TEST_P(ClientLists, PackedByHandReadIntoTheirMembers)
+{
+    const ListCase& c = GetParam();
+    const HandFrame f = c.frame();
+    std::unique_ptr<CCtiApiObject> object;
+    ASSERT_EQ(QbeClientCodec::parseMessage(f.data(), f.size(), object), c.result) << c.name;
+    if (c.result) {
+        EXPECT_EQ(object, nullptr);
+        return;
+    }
+    ASSERT_NE(object, nullptr);
+    c.check(*object);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ClientLists, testing::ValuesIn(kLists),
+                         [](const testing::TestParamInfo<ListCase>& i) {
+                             std::string n;
+                             for (char ch : std::string(i.param.name)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return n;
+                         });
+
+// The server leaves out the others equal to the changed participant; what
+// it sends reads back whole.
+TEST(ClientCodec, AConferenceStateTheServerBuildsReadsBackWithItsParticipants)
+{
+    CCtiApiLineCallConferenceStateChangedEvent sent;
+    sent.mLineHandle = CCtiApiLineHandle(1, 2);
+    sent.mConfActionFlag = 4;
+    sent.mChangedParticipantInfo = participant(40);
+    sent.mNumberOfParticipant = 3;
+    sent.mOtherParticipantsInfo[0] = participant(0);
+    sent.mOtherParticipantsInfo[1] = participant(40);
+    sent.mOtherParticipantsInfo[2] = participant(2);
+    sent.mControllerParticipantInfo = participant(41);
+    sent.mRequestorParticipantInfo = participant(42);
+    CQBEInterface server;
+    CCtiInterfaceMsgBuffer out;
+    ASSERT_EQ(server.Build(&out, &sent), 0u);
+    std::unique_ptr<CCtiApiObject> object;
+    ASSERT_EQ(QbeClientCodec::parseMessage(out.mBuffer, out.mMsgSize, object), 0u);
+    const auto& read = static_cast<const CCtiApiLineCallConferenceStateChangedEvent&>(*object);
+    EXPECT_EQ(read.mConfActionFlag, 4u);
+    EXPECT_EQ(read.mNumberOfParticipant, 2u);
+    EXPECT_EQ(read.mOtherParticipantsInfo[0], participant(0));
+    EXPECT_EQ(read.mOtherParticipantsInfo[1], participant(2));
+    EXPECT_EQ(read.mChangedParticipantInfo, participant(40));
+    EXPECT_EQ(read.mControllerParticipantInfo, participant(41));
+    EXPECT_EQ(read.mRequestorParticipantInfo, participant(42));
+}
+
+}  // namespace
+
+// ---- enumerations by name
+
+namespace {
+
+struct NameCase {
+    const char* want;
+    const char* got;
+};
+
+TEST(ClientEnumerations, EachValueIsNamedByItsEnumeratorWithoutTheSharedPrefixAndSuffix)
+{
+    using plexorclient::enumValueName;
+    const NameCase cases[] = {
+        {"Ringback", enumValueName(CtiRingbackState)},
+        {"TransferOnHold", enumValueName(CtiTransferOnHoldState)},
+        {"Unknown", enumValueName(CtiUnknownState)},
+        {"", enumValueName(static_cast<CtiCallState>(77))},
+        {"DirectCall", enumValueName(CtiReasonDirectCall)},
+        {"Unknown", enumValueName(CtiReasonUnknown)},
+        {"UserBusy", enumValueName(CtiUserBusy)},
+        {"DvnSip404NotFound", enumValueName(CtiDvnSip404NotFound)},
+        {"In_Cluster", enumValueName(CtiEndpointType_In_Cluster)},
+        {"ipv4_v6", enumValueName(DeviceIpAddrMode_ipv4_v6)},
+        {"SIP", enumValueName(CTI_SIP_URL)},
+        {"TLS", enumValueName(CTI_TRANSPORT_TLS)},
+        {"NOT_ENCRYPTED", enumValueName(MEDIA_NOT_ENCRYPTED)},
+        {"NO_ENCRYPTION", enumValueName(NO_ENCRYPTION)},
+        {"LastMember", enumValueName(CtiApiHuntListCallClearedAtMember_LastMember)},
+        {"Encrypted", enumValueName(CtiOverallCallSecurityStatus_Encrypted)},
+        {"DynamicRTP", enumValueName(CtiTerminateMedia_DynamicRTP)},
+        {"LogoutWithProfile", enumValueName(DeviceLoginStatus_LogoutWithProfile)},
+        {"Reset", enumValueName(CtiDeviceRegisterReason_Reset)},
+        {"HeartbeatMissed", enumValueName(CtiHandlerShutdownReason_HeartbeatMissed)},
+    };
+    for (const NameCase& c : cases) EXPECT_STREQ(c.got, c.want);
+}
+
+// Within an enumeration the short names stay apart.
+template <class... E>
+void expectDistinctNames()
+{
+    (
+        [] {
+            std::map<std::string, uint32_t> seen;
+            for (const CtiEnumEntry& e : CtiEnumNames<E>::entries) {
+                const std::string n = plexorclient::enumValueName(static_cast<E>(e.value));
+                EXPECT_FALSE(n.empty()) << e.name;
+                const auto [at, fresh] = seen.emplace(n, e.value);
+                EXPECT_TRUE(fresh || at->second == e.value) << e.name << " and value " << at->second << " are both " << n;
+            }
+        }(),
+        ...);
+}
+
+TEST(ClientEnumerations, TheShortNamesOfEveryEnumerationAreDistinct)
+{
+    expectDistinctNames<CtiCallState, CtiEndpointType, CtiApiCallSelectStatus, CtiOverallCallSecurityStatus,
+                        CtiIpAddrMode, CtiApiOutOfServiceReason, CtiApiHuntListCallClearedAtMember, CtiCallReason,
+                        CtiCallStateChangeCause, CtiCallOrigin, CtiChangeNotificationType, CtiMediaTerminationType,
+                        CtiApiHuntListCallDispositionType, CCtiApiMediaType, CCtiApiSDPModeType,
+                        MediaEncryptionAlgorithmType, CtiAlgorithmIdType, CTISecurityIndicator, CtiApiUrlType,
+                        CtiApiTransType, CCtiApiNumberType, CtiAuthenticationType, CtiHandlerShutdownReason,
+                        CtiDeviceDeacquireReason, DeviceLoginStatus, CtiDeviceRegisterReason,
+                        CtiDeviceRegistrationStatus, CtiMonitorDNType>();
+}
+
+struct JsonCase {
+    const char* name;
+    std::function<std::unique_ptr<CCtiApiObject>()> object;
+    std::vector<std::string> parts;
+};
+
+const JsonCase kJson[] = {
+    {"a call state names each enumeration beside its number",
+     [] {
+         auto e = std::make_unique<CCtiApiLineCallStateChangedEvent_V2>();
+         e->mCallState = CtiRingbackState;
+         e->mStateChangeCause = CtiUserBusy;
+         e->mCallReason = CtiReasonDirectCall;
+         e->mOverallCallSecurityStatus = CtiOverallCallSecurityStatus_Encrypted;
+         e->mHuntCallClearedAtMember = CtiApiHuntListCallClearedAtMember_LastMember;
+         e->mRedirectionDestinationPartyInfo.numberType = CtiNumberType_National;
+         return e;
+     },
+     {"\"mCallState\":6,\"mCallStateName\":\"Ringback\"", "\"mStateChangeCause\":17,\"mStateChangeCauseName\":\"UserBusy\"",
+      "\"mCallReason\":1,\"mCallReasonName\":\"DirectCall\"",
+      "\"mOverallCallSecurityStatus\":3,\"mOverallCallSecurityStatusName\":\"Encrypted\"",
+      "\"mHuntCallClearedAtMember\":2,\"mHuntCallClearedAtMemberName\":\"LastMember\"",
+      "\"numberType\":2,\"numberTypeName\":\"National\""}},
+    {"a value the enumeration does not list is its number alone",
+     [] {
+         auto e = std::make_unique<CCtiApiLineCallStateChangedEvent_V2>();
+         e->mCallState = static_cast<CtiCallState>(77);
+         return e;
+     },
+     {"\"mCallState\":77,\"mStateChangeCause\""}},
+    {"a conference's others are a list of records, up to the last in use",
+     [] {
+         auto e = std::make_unique<CCtiApiLineCallConferenceStateChangedEvent>();
+         e->mOtherParticipantsInfo[0].mParticipantDnInfo.dn = "1002";
+         e->mOtherParticipantsInfo[0].mCallState = CtiConnectedState;
+         e->mOtherParticipantsInfo[1].mParticipantDnInfo.dn = "1003";
+         e->mOtherParticipantsInfo[1].mCallState = CtiOnholdState;
+         return e;
+     },
+     {"\"mOtherParticipantsInfo\":[{\"mParticipantCH\":[0,0],", "\"mCallState\":8,\"mCallStateName\":\"Connected\"",
+      "\"dn\":\"1003\"", "\"mCallStateName\":\"Onhold\"", "}],\"mControllerParticipantInfo\":{"}},
+    {"a media resource's connections are a list of numbers",
+     [] {
+         auto e = std::make_unique<CCtiApiDeviceExistingMediaResourceEvent>();
+         e->mNumberOfConnections = 2;
+         e->mConnectionCiList[0] = 700;
+         e->mConnectionCiList[1] = 701;
+         return e;
+     },
+     {"\"mConnectionCiList\":[700,701]"}},
+    {"a device's registration names its media termination",
+     [] {
+         auto e = std::make_unique<CCtiApiDeviceRegisteredEvent>();
+         e->mTerminateMedia = CtiTerminateMedia_DynamicRTP;
+         return e;
+     },
+     {"\"mTerminateMedia\":2,\"mTerminateMediaName\":\"DynamicRTP\""}},
+};
+
+TEST(ClientEnumerations, JsonGivesTheNamesBesideTheNumbersAndTheListsInUse)
+{
+    for (const JsonCase& c : kJson) {
+        const std::string json = plexorclient::toJson(*c.object());
+        for (const std::string& part : c.parts) EXPECT_NE(json.find(part), std::string::npos) << c.name << ": " << part << "\n" << json;
+    }
+    // A stream's key bytes never reach the text.
+    CCtiApiDeviceCallReceptionKeyEvent key;
+    key.mCtiMediaEncryptionKeyInfo.mediaEncryptionKeyInfo.keylen = 4;
+    std::memcpy(key.mCtiMediaEncryptionKeyInfo.mediaEncryptionKeyInfo.keyData.key.bytes, "K3Y!", 4);
+    EXPECT_EQ(plexorclient::toJson(key).find("K3Y"), std::string::npos);
 }
 
 }  // namespace

@@ -192,7 +192,7 @@ TEST_F(Plexorctl, ScriptsACallThroughHoldTransferAndConferenceAndWatchesItAsJson
     const auto at1001 = statesOn(seen, "1001"), at1002 = statesOn(seen, "1002");
     // A transfer's consult holds the first call through its own pending state.
     EXPECT_TRUE(inOrder(at1001, {"Ringback", "Connected", "Onhold", "Connected", "TransferOnholdPending",
-                                 "TransferOnhold", "Idle", "Ringback", "Connected"}))
+                                 "TransferOnHold", "Idle", "Ringback", "Connected"}))
         << joined(at1001);
     EXPECT_TRUE(inOrder(at1002, {"Connected", "Idle", "Connected"})) << joined(at1002);
 }
@@ -234,6 +234,113 @@ TEST_F(Plexorctl, TheTlsLoginUsesTheClientCertificateAndAServerGoneEndsAWatch)
     EXPECT_NE(watch.output().find("the session ended"), std::string::npos) << watch.output();
 }
 
+// A fourth phone with 1002 on it as well, so that 1002 is a shared line;
+// and a heartbeat interval short enough that a silent server shows soon.
+class PlexorctlSharedLine : public ClientCluster {
+protected:
+    static constexpr const char* kSharedPhone = "SEP000000001012";
+    static constexpr int kHeartbeatSeconds = 5;
+    std::vector<std::string> extraStatements() const override
+    {
+        std::vector<std::string> out = ClientCluster::extraStatements();
+        const std::string device = "'5a1b6f00-0007-4000-8000-00000000c112'";
+        for (std::string s : {
+                 "INSERT INTO Device (pkid, Name, Description, tkModel, tkDeviceProtocol, tkClass, DeviceLevelTraceFlag, "
+                 "CtiID, tkProduct, AllowHotelingFlag) VALUES (" + device + ", '" + kSharedPhone +
+                     "', 'Phone sharing 1002', 7, 0, 1, FALSE, 12, 7, 1)",
+                 "INSERT INTO DeviceNumPlanMap (pkid, fkDevice, fkNumPlan, NumPlanIndex, Display, Label, CtiID, "
+                 "DisplayAscii, LabelAscii) VALUES ('5a1b6f00-0009-4000-8000-00000000c112', " + device +
+                     ", '5a1b6f00-0008-4000-8000-000000000002', 1, 'Shared 1002', '1002', 12289, 'Shared 1002', '1002')",
+                 "UPDATE Device SET fkDevicePool = (SELECT fkDevicePool FROM Device WHERE Name = 'SEP000000001001'), "
+                 "fkPhoneTemplate = (SELECT fkPhoneTemplate FROM Device WHERE Name = 'SEP000000001001') "
+                 "WHERE Name = '" + std::string(kSharedPhone) + "'",
+                 "INSERT INTO ApplicationUserDeviceMap (pkid, fkApplicationUser, fkDevice) VALUES "
+                 "('5a1b6f00-000b-4000-8000-00000000c112', '5a1b6f00-000a-4000-8000-000000000001', " + device + ")",
+                 "INSERT INTO DNDDynamic (pkid, fkDevice, DNDStatus) VALUES ('5a1b6f00-0d06-4000-8000-00000000c112', " +
+                     device + ", FALSE)"})
+            out.push_back(s);
+        for (const char* table : {"ProcessConfig", "ProcessConfigDefaults"})
+            out.push_back(std::string("UPDATE ") + table + " SET ParamValue = '" + std::to_string(kHeartbeatSeconds) +
+                          "' WHERE ParamName = 'ApplicationHeartbeatMaxInterval' AND tkService = 4");
+        return out;
+    }
+    // The command ended with the status, its output holding each text.
+    void expect(const std::vector<std::string>& command, int status, std::initializer_list<std::string> texts = {})
+    {
+        const auto [got, output] = ctl(command);
+        std::string line;
+        for (const auto& w : command) line += w + " ";
+        EXPECT_EQ(got, status) << line << "\n" << output;
+        for (const std::string& t : texts) EXPECT_NE(output.find(t), std::string::npos) << line << ": " << t << "\n" << output;
+    }
+};
+
+TEST_F(PlexorctlSharedLine, EveryOneShotCommandReachesTheServerAndASharedNumberIsNamedByItsDevice)
+{
+    ASSERT_TRUE(eventually([&] { return ctl({"devices"}).first == 0; }, servertest::kListeningMs,
+                           std::chrono::milliseconds(500)));
+    expect({"devices"}, 0, {"SEP000000001002  lines: 1002", std::string(kSharedPhone) + "  lines: 1002"});
+    expect({"lines", "SEP000000001003"}, 0, {"1003"});
+    expect({"lines", "SEP000000009999"}, 1, {"no device SEP000000009999"});
+    expect({"status"}, 0, {"server ", "controllable devices", "SEP000000001003  1003 in service"});
+
+    // A bare shared number names the devices to choose from; named by its
+    // device, it is that appearance.
+    expect({"mwi", "1002", "on"}, 1,
+           {"line 1002 is on several devices; name one as DEVICE:1002: SEP000000001002:1002 " + std::string(kSharedPhone) +
+            ":1002"});
+    for (const char* lamp : {"on", "off"}) expect({"mwi", std::string(kSharedPhone) + ":1002", lamp}, 0);
+    expect({"mwi", "SEP000000001003:1002", "on"}, 1, {"no line SEP000000001003:1002"});
+    expect({"mwi", "1003", "blink"}, 2, {"usage: plexorctl mwi LINE on|off"});
+    expect({"forward", "1003", "1001"}, 0);
+    expect({"forward", "1003", "off"}, 0);
+
+    // A call: digits on it, parked and taken back from the park.
+    {
+        Ctl call(mRoot, ctlArgs({"call", "1001", "1003"}));
+        ASSERT_TRUE(call.says("Ringback")) << call.output();
+        expect({"answer", "1003"}, 0, {"Connected"});
+        EXPECT_EQ(call.status(), 0) << call.output();
+    }
+    expect({"dtmf", "1001", "12#"}, 0);
+    expect({"dtmf", "1001", "12x"}, 2, {"digits are 0-9, * and #"});
+    const auto parked = ctl({"park", "1001"});
+    ASSERT_EQ(parked.first, 0) << parked.second;
+    const size_t at = parked.second.find("parked at ");
+    ASSERT_NE(at, std::string::npos) << parked.second;
+    std::string number = parked.second.substr(at + 10);
+    number = number.substr(0, number.find_first_of("\r\n"));
+    ASSERT_FALSE(number.empty());
+    expect({"unpark", "1001", number}, 0, {"from park " + number});
+    expect({"hangup", "1001"}, 0, {"Idle"});
+
+    // A ringing call sent on to the shared number, and picked up there from
+    // the pick-up group 1001 and 1002 share.
+    {
+        Ctl call(mRoot, ctlArgs({"call", "1003", "1001"}));
+        ASSERT_TRUE(call.says("Ringback")) << call.output();
+        expect({"redirect", "1001", "1002"}, 0);
+        expect({"pickup", "1001"}, 0);
+        EXPECT_EQ(call.status(), 0) << call.output();
+        EXPECT_NE(call.output().find("Connected"), std::string::npos) << call.output();
+    }
+    expect({"hangup", "1003"}, 0, {"Idle"});
+    // Nothing rings in the group now.
+    expect({"pickup", "1001"}, 1, {"the pick-up refused: 0x8CCC"});
+
+    // The server stops answering under a watch: the watch ends once two
+    // heartbeat intervals passed in silence, and says so.
+    Ctl watch(mRoot, ctlArgs({"watch", "1001"}));
+    ASSERT_TRUE(watch.says("watching 1001")) << watch.output();
+    ASSERT_EQ(kill(mPid, SIGSTOP), 0);
+    EXPECT_EQ(watch.status(), 3) << watch.output();
+    kill(mPid, SIGCONT);
+    EXPECT_NE(watch.output().find("the session ended: the server sent nothing, not even a heartbeat, for " +
+                                  std::to_string(2 * kHeartbeatSeconds + 5) + " s"),
+              std::string::npos)
+        << watch.output();
+}
+
 // A server that accepts and says nothing: the login's wait ends with its
 // time-out and says what it waited for.
 TEST(PlexorctlAlone, ASilentServerEndsTheLoginWithItsTimeOut)
@@ -261,9 +368,26 @@ TEST(PlexorctlAlone, ASilentServerEndsTheLoginWithItsTimeOut)
         EXPECT_NE(gone.output().find("cannot connect to 127.0.0.1:" + port), std::string::npos) << gone.output();
         Ctl usage(folder, {"--port", port, "frobnicate"}, {{"PLEXOR_PASSWORD", "secret"}});
         EXPECT_EQ(usage.status(), 2) << usage.output();
-        Ctl help(folder, {"help", "transfer"});
-        EXPECT_EQ(help.status(), 0);
-        EXPECT_NE(help.output().find("usage: plexorctl [OPTIONS] transfer LINE TO"), std::string::npos) << help.output();
+        // Every command has its help, as `help COMMAND` and in --help.
+        const std::pair<const char*, const char*> commands[] = {
+            {"devices", ""}, {"lines", " DEVICE"}, {"call", " FROM TO"}, {"answer", " LINE"}, {"hold", " LINE"},
+            {"retrieve", " LINE"}, {"hangup", " LINE"}, {"transfer", " LINE TO"}, {"conference", " LINE TO"},
+            {"redirect", " LINE TO"}, {"park", " LINE"}, {"unpark", " LINE PARKNUMBER"}, {"pickup", " LINE"},
+            {"forward", " LINE TO|off"}, {"mwi", " LINE on|off"}, {"dtmf", " LINE DIGITS"}, {"status", ""},
+            {"watch", " [LINE...]"}};
+        Ctl all(folder, {"--help"});
+        EXPECT_EQ(all.status(), 0);
+        for (const auto& [name, args] : commands) {
+            Ctl help(folder, {"help", name});
+            EXPECT_EQ(help.status(), 0) << name;
+            const std::string out = help.output();
+            EXPECT_NE(out.find(std::string("usage: plexorctl [OPTIONS] ") + name + args + "\n"), std::string::npos) << out;
+            EXPECT_GT(out.size(), std::string("usage: plexorctl [OPTIONS] ").size() + 20) << name << ": no description";
+            EXPECT_NE(all.output().find(std::string("  ") + name + args + " "), std::string::npos) << name << all.output();
+        }
+        Ctl unknown(folder, {"help", "frobnicate"});
+        EXPECT_EQ(unknown.status(), 2);
+        EXPECT_NE(unknown.output().find("no command 'frobnicate'"), std::string::npos) << unknown.output();
     }
     std::error_code ignored;
     fs::remove_all(folder, ignored);

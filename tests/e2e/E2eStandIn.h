@@ -59,6 +59,12 @@ public:
         if (mNode.links->startLink(node, kCallControlApp) != SdlLinkControl::Ok) return false;
         return until([&] { return mProbe->count<SdlLinkISV>() > before; }, ms);
     }
+    // The link to the stand-in node made again, as after its restart.
+    bool relink(const std::string& address, unsigned port, int ms = 4 * testwait::kWaitMs)
+    {
+        mNode.links->remove(mSimNode, kCallControlApp);
+        return link(mSimNode, address, port, ms);
+    }
     void stop()
     {
         if (mProbe) mProbe->stopProcess();

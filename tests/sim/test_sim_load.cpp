@@ -6,6 +6,7 @@
 #include "signals/SignalsSupplementaryManager.h"
 #include "signals/SignalsSupplementaryRedirect.h"
 #include "signals/SignalsZQStationCall.h"
+#include "signals/SignalsZQStationCallEvents.h"
 #include "signals/SignalsZQStationCallState.h"
 #include "signals/SignalsZQStationLine.h"
 #include "sim/SimLoad.h"
@@ -130,6 +131,32 @@ TEST_F(SupplementaryOnCalls, RedirectOfAPartyRingsTheDestinationOrIsRefused)
     send(req, cc);
     EXPECT_EQ(last<SsRedirectCallErr>()->varSsRedirectCallErrMsg.redirectCallErr, simresult::kBusy);
     EXPECT_EQ(last<SsRedirectCallRes>(), nullptr);
+}
+
+// Scripted to fail after it was accepted: the redirect is answered, the
+// redirecting party's leg leaves, and the caller hears the destination out
+// of order; nothing rings at the destination.
+TEST_F(SupplementaryOnCalls, ARedirectScriptedToFailAfterItWasAcceptedTellsTheCaller)
+{
+    send(SimScriptReq("SsRedirectCallReq", 1).failingAfter(), cc);
+    SsRedirectCallReq req;
+    req.varSsRedirectCallReqMsg.ssKey = 6;
+    req.varSsRedirectCallReqMsg.ss = callerLeg;
+    convertDialStringToPtyNumNoUnescape("1001", req.varSsRedirectCallReqMsg.primaryDn);
+    send(req, cc);
+    ASSERT_NE(last<SsRedirectCallRes>(), nullptr);
+    EXPECT_EQ(last<SsRedirectCallRes>()->varSsRedirectCallResMsg.ssKey, 6u);
+    EXPECT_EQ(last<SsRedirectCallErr>(), nullptr);
+    bool calleeGone = false, callerTold = false;
+    for (const auto* n : manager->all<CtiCallCloseNotify>()) calleeGone = calleeGone || n->callHandle.mCallLegId == calleeLeg;
+    for (const auto* n : manager->all<CtiCallStateNotify>())
+        callerTold = callerTold || (n->mCallStateEvent.callHandle.mCallLegId == callerLeg &&
+                                    n->mCallStateEvent.callState == CtiDisconnectedState &&
+                                    n->mCallStateEvent.stateChangeCause == CtiDDestinationOutOfOrder);
+    EXPECT_TRUE(calleeGone);
+    EXPECT_TRUE(callerTold);
+    EXPECT_TRUE(manager->all<CtiNewCallNotify>().empty());
+    send(SimScriptReq("SsRedirectCallReq", 1), cc);
 }
 
 TEST_F(SupplementaryOnCalls, CallInformationTellsThePartiesOrThatTheCallIsGone)

@@ -25,7 +25,7 @@ TEST(SimOptions, TakesTheNodePeersAndTraceSwitch)
     std::string error;
     auto args = kNode;
     args.insert(args.end(), {"--cti", "1,127.0.0.1,2555,201", "--trace", "off", "--time-scale", "0.5", "--database",
-                             "/tmp/x.sqlite", "--register", "SEP1,SEP2", "--load", "4,20,300"});
+                             "/tmp/x.sqlite", "--register", "SEP1,SEP2", "--load", "4,20,300", "--shuffle", "4294967295"});
     ASSERT_TRUE(parse(args, o, error)) << error;
     EXPECT_EQ(o.nodeId, 2u);
     EXPECT_EQ(o.address, "127.0.0.2");
@@ -41,6 +41,8 @@ TEST(SimOptions, TakesTheNodePeersAndTraceSwitch)
     EXPECT_EQ(o.loadPairs, 4u);
     EXPECT_EQ(o.loadRate, 20u);
     EXPECT_EQ(o.loadTalkMs, 300u);
+    EXPECT_TRUE(o.shuffle);
+    EXPECT_EQ(o.shuffleSeed, 4294967295u);
 
     SimOptions d;
     ASSERT_TRUE(parse(kNode, d, error)) << error;
@@ -48,6 +50,7 @@ TEST(SimOptions, TakesTheNodePeersAndTraceSwitch)
     EXPECT_EQ(d.database, "");
     EXPECT_EQ(d.registerAtStart, "phones");
     EXPECT_TRUE(d.peers.empty());
+    EXPECT_FALSE(d.shuffle);
 }
 
 TEST(SimOptions, RefusesMalformedValuesWithTheirReason)
@@ -68,6 +71,9 @@ TEST(SimOptions, RefusesMalformedValuesWithTheirReason)
         {{"--load", "2,10"}, "bad --load"},
         {{"--load", "0,10,100"}, "bad --load"},
         {{"--load", "2,10,100x"}, "bad --load"},
+        {{"--shuffle", "4294967296"}, "bad --shuffle"},
+        {{"--shuffle", "-1"}, "bad --shuffle"},
+        {{"--shuffle", "seven"}, "bad --shuffle"},
     };
     for (const auto& c : cases) {
         SimOptions o;
@@ -98,12 +104,12 @@ TEST(SimOptions, HelpListsEveryOptionAndWhatIsModelled)
     EXPECT_FALSE(o.help);
     const std::string text = SimOptions::helpText();
     for (const char* option : {"--node", "--address", "--port", "--cti", "--sim-peer", "--time-scale", "--app-version",
-                               "--protocol-version", "--database", "--register", "--load", "--trace", "--help"})
+                               "--protocol-version", "--database", "--register", "--load", "--shuffle", "--trace", "--help"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
     EXPECT_NE(text.find("\nModels:\n"), std::string::npos);
     EXPECT_NE(text.find("\nDoes not model:\n"), std::string::npos);
     // The usage line names every option of the text too.
     const std::string usage = SimOptions::usage();
-    for (const char* option : {"--node", "--sim-peer", "--load", "--trace", "--help"})
+    for (const char* option : {"--node", "--sim-peer", "--load", "--shuffle", "--trace", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "platform/dbl/Connector.h"
 #include "signals/SignalsPlxrDevices.h"
 #include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationCall.h"
@@ -342,6 +343,45 @@ TEST_F(Station, DeviceAndLineInformationCarriesTheRegisteredDeviceWithItsLines)
     req.mDeviceName = "SEPNOTHERE";
     send(req, station(kPhone1));
     EXPECT_EQ(last<CtiGetDeviceAndLineInfoRes>()->mResult, simresult::kDeviceNotOpen);
+}
+
+// A number's CTI restriction is the database's, read again as it changes:
+// line assignments and device information both carry it.
+TEST_F(Station, ALinesRestrictionFollowsTheDatabase)
+{
+    const std::string numPlan = model.line("1002")->numPlanPkid;
+    auto allow = [&](int flag) {
+        dbl::Connector db(demoDatabase(), dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+        auto update = db.prepareStatement("UPDATE NumPlan SET AllowCTIControlFlag = ? WHERE pkid = ?");
+        update->setInt(1, flag);
+        update->setString(2, numPlan);
+        return db.executeUpdate(update);
+    };
+    struct Restored {
+        std::function<int(int)> allow;
+        ~Restored() { allow(1); }
+    } restored{allow};
+    auto shown = [&] {
+        std::vector<bool> out;
+        CtiDeviceLineAssignmentsReq lines;
+        lines.mDeviceName = kPhone2;
+        send(lines, station(kPhone2));
+        CtiGetDeviceAndLineInfoReq info;
+        info.mDeviceName = kPhone2;
+        send(info, station(kPhone2));
+        const auto* assigned = last<CtiDeviceLineAssignmentsRes>();
+        const auto* described = last<CtiGetDeviceAndLineInfoRes>();
+        if (!assigned || !described) return out;
+        for (const auto* lines : {&assigned->mLineInfo, &described->mResMsg.mLineInfo})
+            for (const CtiLineData& l : *lines) out.push_back(l.dnRestrict);
+        return out;
+    };
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false}));
+    for (const int flag : {0, 1, 0}) {
+        ASSERT_EQ(allow(flag), 1);
+        advance(1100);
+        EXPECT_EQ(shown(), (std::vector<bool>(2, flag == 0))) << "AllowCTIControlFlag " << flag;
+    }
 }
 
 TEST_F(Station, DeviceAndLineInformationOfManyLinesComesInPartsOfAPage)

@@ -320,6 +320,16 @@ TEST_F(TwoNodes, LinesOnDevicesOfTwoNodesCallEachOther)
     for (const auto* n : probe->all<CtiNewCallNotify>())
         if (n->mNewCallEvent.lineHandle == CCtiApiLineHandle(1, 2)) ringing = n->mNewCallEvent.callHandle;
     EXPECT_EQ(ringing.mDorvaneId, 3u);
+    // The caller heard its call go on to the other node, then ring there.
+    const auto callerStates = [&] {
+        std::vector<uint32_t> out;
+        for (const auto* n : probe->all<CtiCallStateNotify>())
+            if (n->mSenderPid.nodeId() == 2 && n->mCallStateEvent.lineHandle == CCtiApiLineHandle(1, 1))
+                out.push_back(n->mCallStateEvent.callState);
+        return out;
+    };
+    ASSERT_TRUE(until([&] { return callerStates().size() >= 3; }));
+    EXPECT_EQ(callerStates(), (std::vector<uint32_t>{CtiDialingState, CtiProceedingState, CtiRingbackState}));
     CtiLineCallAnswerReq answer;
     answer.mAsyncResp = 11;
     answer.mLineHandle = CCtiApiLineHandle(1, 2);

@@ -33,7 +33,8 @@ std::string hex(uint32_t code)
 }
 std::string handleText(uint32_t a, uint32_t b) { return std::to_string(a) + ":" + std::to_string(b); }
 
-// A line of text from an object's members: the ones that say something.
+// A line of text from an object's members: the ones that say something,
+// those of records and lists under their path (participant[1].dn).
 class TextLine : public plexorclient::FieldVisitor {
 public:
     std::string out;
@@ -58,32 +59,38 @@ public:
     }
     void handle(const char* name, uint32_t a, uint32_t b) override
     {
-        if ((a || b) && mDepth == 0 && std::string(name) != "mApiLineHandle") add(name, handleText(a, b));
+        if ((a || b) && (!mPath.empty() || std::string(name) != "mApiLineHandle")) add(name, handleText(a, b));
     }
-    void beginRecord(const char* name) override
-    {
-        mPrefix = std::string(name) + ".";
-        ++mDepth;
-    }
-    void endRecord() override
-    {
-        mPrefix.clear();
-        --mDepth;
-    }
+    void beginRecord(const char* name) override { mPath.push_back({step(name), false, 0}); }
+    void endRecord() override { mPath.pop_back(); }
+    void beginList(const char* name) override { mPath.push_back({step(name), true, 0}); }
+    void endList() override { mPath.pop_back(); }
 
 private:
-    void add(const char* name, const std::string& value)
+    struct Level {
+        std::string path;
+        bool list;
+        unsigned next;
+    };
+    // Member names without their type prefix: mCallState -> callState.
+    static std::string plain(std::string n)
     {
-        std::string n = mPrefix + name;
-        // Member names without their type prefix: mCallState -> callState.
         if (n.size() > 1 && n[0] == 'm' && std::isupper(static_cast<unsigned char>(n[1]))) {
             n.erase(0, 1);
             n[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(n[0])));
         }
-        out += ' ' + n + '=' + value;
+        return n;
     }
-    std::string mPrefix;
-    int mDepth = 0;
+    // The path of a member here: a list's entries by their index.
+    std::string step(const char* name)
+    {
+        if (mPath.empty()) return plain(name);
+        Level& up = mPath.back();
+        if (up.list) return up.path + "[" + std::to_string(up.next++) + "]";
+        return up.path + "." + plain(name);
+    }
+    void add(const char* name, const std::string& value) { out += ' ' + step(name) + '=' + value; }
+    std::vector<Level> mPath;
 };
 
 template <class T>
@@ -777,8 +784,6 @@ int Ctl::status(const std::vector<std::string>&)
     for (const auto& [device, numbers] : mDevices) {
         mOut << device;
         for (const auto& n : numbers) {
-            CCtiApiLineOpenRequest probe;
-            (void)probe;
             const auto h = open(LineName{device, n});
             mOut << "  " << n << (h ? " in service" : " out of service");
         }

@@ -1,0 +1,170 @@
+#pragma once
+// What the randomized driver holds an application to: the call states a
+// client may see a call move through on one line, as the stand-in models a
+// node, and a record per (application, line, call) of what it was told.
+// Every break of the rules is kept as a violation text; the driver adds
+// its seed and step.
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "client/ClientObjects.h"
+
+namespace randomized {
+
+// Call states as the client reads them.
+enum State : uint32_t {
+    kIdle = 1, kOffering = 2, kAccepted = 3, kDialtone = 4, kDialing = 5, kRingback = 6, kBusy = 7, kConnected = 8,
+    kProceeding = 9, kOnhold = 10, kOnholdPending = 11, kTransferOnHold = 12, kTransferOnholdPending = 13,
+    kDisconnected = 14, kRemoteInUse = 16,
+};
+
+// The states a call may go to from each state on one line. A call appears
+// (new or existing) in any state but Idle; it may repeat its state (a
+// reason or a party changes); Idle is its last.
+inline const std::map<uint32_t, std::set<uint32_t>>& transitions()
+{
+    static const std::map<uint32_t, std::set<uint32_t>> table = {
+        // Ringing: answered here, at another appearance, or given up.
+        {kOffering, {kAccepted, kConnected, kRemoteInUse, kDisconnected, kIdle}},
+        {kAccepted, {kConnected, kRemoteInUse, kDisconnected, kIdle}},
+        // Dialling out: the number rings, is busy or unknown.
+        {kDialtone, {kDialing, kDisconnected, kIdle}},
+        {kDialing, {kRingback, kBusy, kConnected, kDisconnected, kIdle}},
+        // A consult still ringing may be held for the transfer or
+        // conference it was made for.
+        {kRingback, {kConnected, kBusy, kOnhold, kOnholdPending, kTransferOnholdPending, kDisconnected, kIdle}},
+        {kBusy, {kDisconnected, kIdle}},
+        {kConnected,
+         {kOnhold, kOnholdPending, kTransferOnHold, kTransferOnholdPending, kRemoteInUse, kDisconnected, kIdle}},
+        {kOnholdPending, {kOnhold, kConnected, kDisconnected, kIdle}},
+        {kOnhold, {kConnected, kRemoteInUse, kTransferOnHold, kOnholdPending, kDisconnected, kIdle}},
+        {kTransferOnholdPending, {kTransferOnHold, kConnected, kOnhold, kDisconnected, kIdle}},
+        {kTransferOnHold, {kConnected, kOnhold, kDisconnected, kIdle}},
+        // Watching a call answered at another appearance: taken back here,
+        // held there, or ended.
+        {kRemoteInUse, {kConnected, kOnhold, kDisconnected, kIdle}},
+        {kDisconnected, {kIdle}},
+    };
+    return table;
+}
+
+inline bool mayFollow(uint32_t from, uint32_t to)
+{
+    if (from == to) return to != kIdle;
+    const auto it = transitions().find(from);
+    return it != transitions().end() && it->second.count(to) != 0;
+}
+
+using Key = std::tuple<int, uint32_t, uint32_t>;   // application, line id, call leg id
+
+// What one application was told of one call on one line.
+struct CallRecord {
+    int line = -1;                                 // the driver's index of the line
+    uint32_t global[2] = {0, 0};                  // its global call handle, as it appeared
+    uint32_t handle[2] = {0, 0};
+    std::vector<uint32_t> states;
+    bool idle() const { return !states.empty() && states.back() == kIdle; }
+    uint32_t state() const { return states.empty() ? 0 : states.back(); }
+    std::string history() const
+    {
+        std::string out;
+        for (uint32_t s : states) out += std::string(out.empty() ? "" : " ") + plexorclient::callStateName(s);
+        return out;
+    }
+};
+
+// The calls one application was told of, checked event by event.
+class CallBook {
+public:
+    explicit CallBook(int app) : mApp(app) {}
+
+    // The event, of the line the driver knows as `line`; violations go to out.
+    void take(const CCtiApiObject& event, int line, std::vector<std::string>& out)
+    {
+        const auto id = event.mApiObjectID;
+        const auto* callEvent = dynamic_cast<const CCtiApiObject_LineCallEvent*>(&event);
+        const auto state = plexorclient::callStateOf(event);
+        CCtiApiCallHandle call;
+        if (state) call = state->call;
+        else if (callEvent) call = callEvent->mApiCallHandle;
+        else return;
+        const Key key{mApp, state ? state->line.mApiLineId : callEvent->mApiLineHandle.mApiLineId, call.mCallLegId};
+        const bool appears = id == CtiApiObjectID_LineNewCallEvent || id == CtiApiObjectID_LineExistingCallEvent;
+        auto it = mCalls.find(key);
+        const std::string what = std::string(event.apiObjectName()) + " of call " + text(call) + " on line " +
+                                 std::to_string(line);
+        // A node started again numbers its calls from the start: a new call
+        // under the handle of one that ended is another call. An existing
+        // call under it is the ended one announced again.
+        if (it != mCalls.end() && it->second.idle() && id == CtiApiObjectID_LineNewCallEvent) {
+            mCalls.erase(it);
+            it = mCalls.end();
+        }
+        if (it == mCalls.end()) {
+            if (!appears) {
+                out.push_back(what + " before its new-call or existing-call event");
+                return;
+            }
+            CallRecord r;
+            r.line = line;
+            r.handle[0] = call.mDorvaneId;
+            r.handle[1] = call.mCallLegId;
+            if (id == CtiApiObjectID_LineNewCallEvent) {
+                const auto& n = static_cast<const CCtiApiLineNewCallEvent&>(event);
+                r.global[0] = n.mNewGlobalCallHandle.mDorvaneId;
+                r.global[1] = n.mNewGlobalCallHandle.mCallId;
+            } else {
+                const auto& n = static_cast<const CCtiApiLineExistingCallEvent&>(event);
+                r.global[0] = n.mGlobalCallHandle.mDorvaneId;
+                r.global[1] = n.mGlobalCallHandle.mCallId;
+            }
+            if (state->state == kIdle) out.push_back(what + " appears Idle");
+            r.states.push_back(state->state);
+            mCalls.emplace(key, r);
+            return;
+        }
+        CallRecord& r = it->second;
+        if (r.idle()) {
+            // Nothing after Idle but the call's close.
+            if (id != CtiApiObjectID_LineCallClosedEvent)
+                out.push_back(what + " after Idle (" + r.history() + (state ? " then " + std::string(
+                                                                                  plexorclient::callStateName(state->state))
+                                                                            : std::string()) + ")");
+            return;
+        }
+        if (appears) {
+            out.push_back(what + " announces a call it already had (" + r.history() + ")");
+            return;
+        }
+        if (!state) return;
+        if (!mayFollow(r.state(), state->state))
+            out.push_back(what + ": " + plexorclient::callStateName(state->state) + " may not follow " +
+                          r.history());
+        r.states.push_back(state->state);
+    }
+    // The line was closed, or the application logged out: what it knew of
+    // its calls ends without an event.
+    void forgetLine(int line)
+    {
+        for (auto it = mCalls.begin(); it != mCalls.end();)
+            it = it->second.line == line ? mCalls.erase(it) : std::next(it);
+    }
+    void forgetAll() { mCalls.clear(); }
+
+    const std::map<Key, CallRecord>& calls() const { return mCalls; }
+    static std::string text(const CCtiApiCallHandle& h)
+    {
+        return std::to_string(h.mDorvaneId) + ":" + std::to_string(h.mCallLegId);
+    }
+
+private:
+    int mApp;
+    std::map<Key, CallRecord> mCalls;
+};
+
+}  // namespace randomized

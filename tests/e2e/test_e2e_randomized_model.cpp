@@ -1,0 +1,121 @@
+// The randomized driver's call model on its own: sequences an application
+// may hear on one line pass, and each kind of break is named.
+
+#include <gtest/gtest.h>
+
+#include "RandomizedModel.h"
+
+namespace {
+
+using namespace randomized;
+
+enum class Kind { New, Existing, State, Ring };
+struct Heard {
+    Kind kind;
+    uint32_t state = 0;
+    uint32_t global = 7;
+};
+struct Case {
+    const char* name;
+    std::vector<Heard> events;
+    const char* broken;   // a text the first violation holds; "" when none
+};
+
+std::unique_ptr<CCtiApiObject> eventOf(const Heard& h)
+{
+    const CCtiApiLineHandle line(1, 5);
+    const CCtiApiCallHandle call(2, 33554433);
+    switch (h.kind) {
+    case Kind::New: {
+        auto e = std::make_unique<CCtiApiLineNewCallEvent>();
+        e->mApiLineHandle = line;
+        e->mCallHandle = call;
+        e->mState = static_cast<CtiCallState>(h.state);
+        e->mNewGlobalCallHandle = CCtiApiGlobalCallHandle(2, h.global);
+        return e;
+    }
+    case Kind::Existing: {
+        auto e = std::make_unique<CCtiApiLineExistingCallEvent>();
+        e->mApiLineHandle = line;
+        e->mApiCallHandle = call;
+        e->mCallState = static_cast<CtiCallState>(h.state);
+        e->mGlobalCallHandle = CCtiApiGlobalCallHandle(2, h.global);
+        return e;
+    }
+    case Kind::State: {
+        auto e = std::make_unique<CCtiApiLineCallStateChangedEvent_V2>();
+        e->mApiLineHandle = line;
+        e->mApiCallHandle = call;
+        e->mCallState = static_cast<CtiCallState>(h.state);
+        return e;
+    }
+    case Kind::Ring: {
+        auto e = std::make_unique<CCtiApiLineCallRingEvent>();
+        e->mApiLineHandle = line;
+        e->mApiCallHandle = call;
+        return e;
+    }
+    }
+    return nullptr;
+}
+
+const Case kCases[] = {
+    {"a call made, answered, held, retrieved and hung up",
+     {{Kind::New, kDialtone}, {Kind::State, kDialing}, {Kind::State, kRingback}, {Kind::State, kConnected},
+      {Kind::State, kOnhold}, {Kind::State, kConnected}, {Kind::State, kIdle}},
+     ""},
+    {"a call offered, rung and answered at another appearance",
+     {{Kind::New, kOffering}, {Kind::Ring}, {Kind::State, kRemoteInUse}, {Kind::State, kIdle}}, ""},
+    {"a transfer's first call through its pending states",
+     {{Kind::New, kDialtone}, {Kind::State, kDialing}, {Kind::State, kRingback}, {Kind::State, kConnected},
+      {Kind::State, kTransferOnholdPending}, {Kind::State, kTransferOnHold}, {Kind::State, kIdle}},
+     ""},
+    {"a busy number", {{Kind::New, kDialtone}, {Kind::State, kDialing}, {Kind::State, kBusy}, {Kind::State, kIdle}}, ""},
+    {"an existing call found at a line's open", {{Kind::Existing, kConnected}, {Kind::State, kIdle}}, ""},
+    {"a node started again makes a new call under an ended call's handle",
+     {{Kind::New, kDialtone}, {Kind::State, kIdle}, {Kind::New, kOffering}, {Kind::State, kConnected}}, ""},
+    {"a state before the new call", {{Kind::State, kConnected}}, "before its new-call or existing-call event"},
+    {"an event after Idle", {{Kind::New, kOffering}, {Kind::State, kIdle}, {Kind::Ring}}, "after Idle"},
+    {"a call announced again after Idle under its handle",
+     {{Kind::New, kDialtone}, {Kind::State, kDialing}, {Kind::State, kBusy}, {Kind::State, kIdle},
+      {Kind::Existing, kBusy}},
+     "after Idle"},
+    {"a call announced twice", {{Kind::New, kOffering}, {Kind::Existing, kOffering}}, "already had"},
+    {"a call that appears Idle", {{Kind::New, kIdle}}, "appears Idle"},
+    {"a held call that rings back", {{Kind::New, kOffering}, {Kind::State, kConnected}, {Kind::State, kOnhold},
+                                     {Kind::State, kRingback}},
+     "may not follow"},
+    {"a dialling call answered as if offered", {{Kind::New, kDialtone}, {Kind::State, kAccepted}}, "may not follow"},
+};
+
+TEST(RandomizedModel, EachSequenceIsTakenOrNamedAsBroken)
+{
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CallBook book(0);
+        std::vector<std::string> violations;
+        for (const Heard& h : c.events) book.take(*eventOf(h), 0, violations);
+        if (*c.broken == '\0') {
+            EXPECT_TRUE(violations.empty()) << violations.front();
+        } else {
+            ASSERT_FALSE(violations.empty());
+            EXPECT_NE(violations.front().find(c.broken), std::string::npos) << violations.front();
+        }
+    }
+}
+
+// Every state a call may reach is one it may leave, but Idle; nothing
+// follows Idle.
+TEST(RandomizedModel, IdleEndsEveryPathAndEndsIt)
+{
+    for (const auto& [from, next] : transitions()) {
+        EXPECT_NE(from, uint32_t{kIdle});
+        EXPECT_TRUE(next.count(kIdle)) << plexorclient::callStateName(from) << " cannot end";
+        for (uint32_t to : next)
+            EXPECT_TRUE(to == kIdle || transitions().count(to)) << plexorclient::callStateName(to) << " has no row";
+    }
+    EXPECT_FALSE(mayFollow(kIdle, kIdle));
+    EXPECT_FALSE(mayFollow(kIdle, kConnected));
+}
+
+}  // namespace
