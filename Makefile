@@ -2,8 +2,10 @@
 # `make fuzz` builds the fuzz targets with clang and runs each for FUZZ_SECONDS.
 SHELL := /bin/bash
 # Jobs, for the build and for ctest: the lower of the cores and the memory
-# available now divided by what the largest unit needs to compile (under the
-# sanitizers about 1.8 GB: JOB_MEMORY_MB), at least one. JOBS=n overrides.
+# available now divided by JOB_MEMORY_MB, at least one. JOBS=n overrides.
+# Under the sanitizers one signal family unit takes 2.5 GB and a few others
+# near 2 GB, most under 1.5 GB, so 2 GB a job holds any mix of them: 2 jobs
+# on 2 cores, about 10 on 16 cores with 24 GB.
 JOB_MEMORY_MB ?= 2048
 JOBS_FOR_MEMORY := $(shell awk -v per=$(JOB_MEMORY_MB) -v cores=$$(nproc) \
   '/^MemAvailable:/ { j = int($$2 / 1024 / per); if (j > cores) j = cores; if (j < 1) j = 1; print j }' /proc/meminfo)
@@ -30,8 +32,10 @@ build: deps
 run: build
 	@./tools/run-server
 
+# The benchmarks are built and run by `make bench`, in Release; the test
+# tree, which never runs them, does not build them.
 test: deps
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPLEXOR_SANITIZE=ON
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPLEXOR_SANITIZE=ON -DPLEXOR_BENCH=OFF
 	cmake --build $(TEST_DIR) -j$(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j$(JOBS)
 

@@ -8,37 +8,22 @@
 #include <cstring>
 #include <string>
 
+// The operations are out of line: the field lists of a thousand signal
+// classes call them once per field, and inlined they multiplied every
+// unit's code (and its compile time) several times over.
 class SdlByteWriter {
 public:
     SdlByteWriter() = default;
     explicit SdlByteWriter(std::string& out) : mOut(&out) {}
 
-    void put8(uint8_t v) { out().push_back(static_cast<char>(v)); }
-    void put16(uint16_t v)
-    {
-        char b[2] = {static_cast<char>(v & 0xff), static_cast<char>(v >> 8)};
-        out().append(b, 2);
-    }
-    void put32(uint32_t v)
-    {
-        char b[4];
-        for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xff);
-        out().append(b, 4);
-    }
-    void put64(uint64_t v)
-    {
-        put32(static_cast<uint32_t>(v));
-        put32(static_cast<uint32_t>(v >> 32));
-    }
-    void putBytes(const void* p, size_t n) { if (n) out().append(static_cast<const char*>(p), n); }
-    void putZeros(size_t n) { out().append(n, '\0'); }
+    void put8(uint8_t v);
+    void put16(uint16_t v);
+    void put32(uint32_t v);
+    void put64(uint64_t v);
+    void putBytes(const void* p, size_t n);
+    void putZeros(size_t n);
     // n bytes of a zero-terminated text, cut or zero-filled to n.
-    void putFixedText(const char* s, size_t n)
-    {
-        size_t len = s ? strnlen(s, n) : 0;
-        putBytes(s, len);
-        putZeros(n - len);
-    }
+    void putFixedText(const char* s, size_t n);
 
     size_t size() const { return mOut ? mOut->size() : mOwn.size(); }
     const std::string& bytes() const { return mOut ? *mOut : mOwn; }
