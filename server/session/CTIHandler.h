@@ -192,12 +192,14 @@ private:
     void ready_CtiQbeGenericMessage(SdlSignal& s);
     void star_CtiQbeGenericMessage(SdlSignal& s);
     void star_CtiApiGenericMessage(SdlSignal& s);
-    void processIncomingMessage(const GenericQBEMessage& frame);
-    void processQbeMessage(const GenericQBEMessage& frame);
-    void handleParseFailure(uint32_t result, const GenericQBEMessage& frame, const QbeRequestArea& area);
+    // The frame's bytes as received, prefix included.
+    void processIncomingMessage(const unsigned char* frame, size_t length);
+    void processQbeMessage(const QBE_Header& header);
+    void handleParseFailure(uint32_t result, const QBE_Header& header, const unsigned char* frame, size_t length,
+                            const QbeRequestArea& area);
     void GenerateCtiUnrecognizablePDUtrace(uint32_t sequence, uint32_t code, const char* text);
-    void raiseInvalidQbeMessage(const GenericQBEMessage& frame);
-    void raiseIncompatibleProtocolVersion(const GenericQBEMessage& frame);
+    void raiseInvalidQbeMessage(const QBE_Header& header);
+    void raiseIncompatibleProtocolVersion(const QBE_Header& header);
     void endSessionAfterBadFrame();
     // What the request table takes of the session (CTIHandlerDispatch.cpp).
     class SelfSink;
