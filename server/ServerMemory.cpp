@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,6 +15,11 @@
 #include <thread>
 
 #include "Sdl/runtime/PlexorRoot.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's runtime has it; its header is not installed here.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace server {
 namespace {
@@ -76,6 +82,20 @@ void trimSoon()
     t.wake.notify_one();
 }
 
+namespace {
+// Bytes handed out and not freed yet; under the address sanitizer its own
+// allocator's count, since the system allocator's figures are then empty.
+size_t heapInUse(const struct mallinfo2& m)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    (void)m;
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return m.uordblks + m.hblkhd;
+#endif
+}
+}  // namespace
+
 std::string heapReport()
 {
     const struct mallinfo2 m = mallinfo2();
@@ -88,7 +108,7 @@ std::string heapReport()
                   "heap mapped bytes: %zu\n"
                   "heap mapped blocks: %zu\n"
                   "heap releasable: %zu\n",
-                  gReports.fetch_add(1) + 1, m.uordblks + m.hblkhd, m.fordblks, m.arena, m.hblkhd,
+                  gReports.fetch_add(1) + 1, heapInUse(m), m.fordblks, m.arena, m.hblkhd,
                   m.hblks, m.keepcost);
     return text;
 }
@@ -100,6 +120,7 @@ bool writeHeapReport()
     const std::string path = heapReportPath();
     const std::string partial = path + ".part";
     const std::string text = heapReport();
+    mkdir(plexorPath("/tmp").c_str(), 0750);   // a root made by hand may have none yet
     unlink(partial.c_str());
     const int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return false;
