@@ -340,7 +340,6 @@ CTIHandler::CTIHandler(const CTIHandlerArgs& args)
                      }),
       mCtiDeviceNameToAppDevices(mDeviceRelease)
 {
-    mOutputMsgBuffer.mBufferSize = Qbe::kOutputBufferSize;
     if (!args.peerCert.isEmpty()) parseThirdPartyCert(args.peerCert);
 }
 

@@ -573,12 +573,14 @@ private:
     bool mProviderInitDone = false;
     CtiAuthenticationType mAuthType = AuthType_UserName;
     CCtiApiLoginUserId mAppLoginUserId;
-    CCtiApiPasswordString mPassword;
+    // The password and the sealed key of a login, held only while the login
+    // needs them (each wiped as it goes).
+    std::unique_ptr<CCtiApiPasswordString> mPassword;
     // The token of a single-sign-on or OAuth login, held only until the
     // directory has answered.
     std::unique_ptr<CCtiApiSingleSignOnTicket> mSSOToken;
     std::unique_ptr<CCtiApiEncryptedSingleSignOnData> mEncryptedSSOData;
-    CCtiApiAsymmetricEncryptedKeyData mAsymmetricEncryptedKeyData;
+    std::unique_ptr<CCtiApiAsymmetricEncryptedKeyData> mAsymmetricEncryptedKeyData;
     uint32_t mZQAssignedApplicationID = 0;
     bool mbLightWeightProviderOpen = false;
     bool mbAppUsingOldDeviceLineFetch = false;
@@ -608,7 +610,9 @@ private:
 
     // Message path.
     CQBEInterface m_qbeInterface;
-    CCtiInterfaceMsgBuffer mOutputMsgBuffer;
+    // The buffer a frame is built into before it is copied out: one per
+    // thread, shared by the sessions, not 16 KB in each of them.
+    static CCtiInterfaceMsgBuffer& outputBuffer();
 
     std::shared_ptr<CtiSessionAlarms> pAlarmInstance;
 
