@@ -5,10 +5,13 @@
 // database, plexor started on it, and dorvane-sim as its node's
 // call-control server on the same database. Every wait is bounded.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,6 +112,21 @@ inline PhoneLine seededPhone(int n)
     char text[32];
     std::snprintf(text, sizeof text, "SEPBE%07d", n);
     return {text, std::to_string(600000 + n)};
+}
+
+// A listening socket on a loopback port of the system's choosing.
+inline int loopbackListener(unsigned& port, int backlog)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(fd, backlog);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    return fd;
 }
 
 // A child program with an argument vector, its output in a file.

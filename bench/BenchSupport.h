@@ -26,6 +26,13 @@ inline std::atomic<uint64_t>& allocationCount()
     return count;
 }
 
+// Bytes asked of operator new so far.
+inline std::atomic<uint64_t>& allocatedBytes()
+{
+    static std::atomic<uint64_t> bytes{0};
+    return bytes;
+}
+
 // Allocations made while it lives, reported per item as a counter.
 class AllocationsPerItem {
 public:
@@ -110,6 +117,7 @@ inline int runWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios
 void* operator new(std::size_t size)
 {
     plexor::bench::allocationCount().fetch_add(1, std::memory_order_relaxed);
+    plexor::bench::allocatedBytes().fetch_add(size, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }

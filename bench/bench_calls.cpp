@@ -50,6 +50,7 @@
 #include <unordered_map>
 
 #include "bench/BenchCallSetup.h"
+#include "bench/BenchMemory.h"
 #include "bench/BenchRounds.h"
 #include "bench/BenchSupport.h"
 
@@ -506,44 +507,6 @@ bool busyHour(Bench& b, int rate)
     return answered && unseen == 0 && keptPace && !b.apps[0].ended && !b.apps[1].ended;
 }
 
-// Sessions opening lines at once: the seconds until every answer came and
-// the lines opened; every session logged out at the end.
-struct OpenRound {
-    double seconds = 0;
-    int opened = 0;
-    long residentBeforeKb = 0, residentAfterKb = 0;
-};
-
-OpenRound openManyLines(Bench& b, int round)
-{
-    const Settings& s = b.settings;
-    std::vector<std::unique_ptr<EventApp>> sessions;
-    for (int k = 0; k < s.sessions; ++k) {
-        sessions.push_back(std::make_unique<EventApp>());
-        if (!sessions.back()->login(b.cluster, 10)) {
-            std::printf("open lines: session %d did not log in\n", k);
-            return {};
-        }
-    }
-    OpenRound r;
-    r.residentBeforeKb = residentKb(std::to_string(b.cluster.serverPid()));
-    std::vector<std::vector<PhoneLine>> shares(static_cast<size_t>(s.sessions));
-    for (int k = 0; k < s.sessions; ++k)
-        for (int j = 0; j < s.linesPerSession; ++j)
-            shares[static_cast<size_t>(k)].push_back(
-                b.lines[static_cast<size_t>(k * s.linesPerSession + j + round) % b.lines.size()]);
-    std::atomic<int> opened{0};
-    const auto t0 = Clock::now();
-    std::vector<std::thread> workers;
-    for (int k = 0; k < s.sessions; ++k)
-        workers.emplace_back([&, k] { opened += sessions[static_cast<size_t>(k)]->openLines(shares[static_cast<size_t>(k)], 1000); });
-    for (std::thread& t : workers) t.join();
-    r.seconds = seconds(Clock::now() - t0);
-    r.opened = opened.load();
-    r.residentAfterKb = residentKb(std::to_string(b.cluster.serverPid()));
-    return r;
-}
-
 void openLines(Bench& b)
 {
     const Settings& s = b.settings;
@@ -555,28 +518,21 @@ void openLines(Bench& b)
     std::printf("open lines: server before the first round: resident %ld KB, %ld descriptors\n", start.residentKb,
                 start.descriptors);
     for (int round = 0; round < kRounds; ++round) {
-        const OpenRound r = openManyLines(b, round);
+        OpenLinesRound r = openLinesRound(b.cluster, b.lines, s.sessions, s.linesPerSession, round);
+        r.sessions.clear();
         // Once the sessions' connections are gone from the server: what it
         // keeps after a round, against what it held at the start.
         eventually([&] { return processUse(server).descriptors <= start.descriptors; }, kAnswerMs,
                    std::chrono::milliseconds(100));
         const ProcessUse after = processUse(server);
         std::printf("  round %d: resident %ld KB with the lines open, %ld KB after logout (%ld descriptors)\n", round,
-                    r.residentAfterKb, after.residentKb, after.descriptors);
+                    r.after.residentKb, after.residentKb, after.descriptors);
         if (r.opened != total) ++short_;
         secondsToOpen.push_back(r.seconds);
-        if (r.opened > 0)
-            bytesPerLine.push_back(static_cast<double>(r.residentAfterKb - r.residentBeforeKb) * 1024.0 / r.opened);
-        // The peer: the same count of handle entries in a plain hash map.
-        const long mapBefore = residentKb();
-        const auto m0 = Clock::now();
-        auto map = std::make_unique<std::unordered_map<uint64_t, std::array<uint32_t, 4>>>();
-        for (int i = 0; i < total; ++i)
-            (*map)[(static_cast<uint64_t>(i / s.linesPerSession) << 32) | static_cast<uint32_t>(i)] = {
-                static_cast<uint32_t>(i), 1, 2, 3};
-        mapSeconds.push_back(seconds(Clock::now() - m0));
-        mapBytes.push_back(static_cast<double>(residentKb() - mapBefore) * 1024.0 / total);
-        benchmark::DoNotOptimize(map->size());
+        if (r.opened > 0) bytesPerLine.push_back(perItemFromKb(r.before.residentKb, r.after.residentKb, r.opened));
+        const HashMapPeer peer = plainHashMapEntries(total, s.linesPerSession);
+        mapSeconds.push_back(peer.seconds);
+        mapBytes.push_back(peer.residentBytes);
     }
     std::printf("open lines: %d sessions x %d lines = %d opens over %zu lines (%d rounds short of all)\n", s.sessions,
                 s.linesPerSession, total, b.lines.size(), short_);

@@ -31,6 +31,7 @@
 #include <thread>
 
 #include "bench/BenchCluster.h"
+#include "bench/BenchMemory.h"
 #include "bench/BenchSupport.h"
 #include "support/Eventually.h"
 #include "support/qbe/QbeLoginFrames.h"
@@ -68,6 +69,7 @@ public:
     // The certificate of TLS client i.
     std::string certificate(int i) const { return mCertified->pem(serialOf(i)); }
     static std::string serialOf(int i) { return std::to_string(30000 + i); }
+    const plexor::bench::ServerCluster& cluster() const { return mCluster; }
 
 private:
     Installation()
@@ -169,20 +171,7 @@ void BM_LoginsOverTcp(benchmark::State& state) { toStep(state, Step::Login, fals
 // serial login work: fewer clients at once keep the rounds within their time.
 void BM_LoginsOverTls(benchmark::State& state) { toStep(state, Step::Login, true, kTlsLoginClients); }
 
-// A listening socket on a loopback port of the system's choosing.
-int loopbackListener(unsigned& port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(fd, kClients);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-    return fd;
-}
+int loopbackListener(unsigned& port) { return plexor::bench::loopbackListener(port, kClients); }
 
 // The plain peer: a loopback listener that accepts and closes.
 class BareAcceptServer {
@@ -355,30 +344,17 @@ PLEXOR_INTAKE_BENCH(BM_LoginsOverTcp);
 BENCHMARK(BM_LoginsOverTls)->Iterations(1)->Repetitions(5)->UseRealTime()->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", minimum)->ComputeStatistics("max", maximum);
 
-long residentKb(pid_t pid) { return plexor::bench::residentKb(std::to_string(pid)); }
-
 // The server's resident memory per idle client: kIdleClients connections
 // that sent provider init, held open together.
 void printIdleMemory()
 {
     Installation& in = Installation::get();
     if (!in.ready()) return;
-    const long before = residentKb(in.pid());
-    std::vector<std::unique_ptr<qbetest::QbeTestClient>> idle;
-    int answered = 0;
-    for (int i = 0; i < kIdleClients; ++i) {
-        idle.push_back(std::make_unique<qbetest::QbeTestClient>());
-        qbetest::QbeTestClient& client = *idle.back();
-        if (!connectTo(client, false, i) ||
-            !client.send(qbetest::frame(kPduInit, kVersion, qbetest::fixedPart(36, static_cast<uint32_t>(i)))))
-            break;
-        auto init = client.readFrame(kFrameMs);
-        if (init && qbetest::get32(*init, 16) == kPduInitResponse) ++answered;
-    }
-    const long after = residentKb(in.pid());
+    const plexor::bench::IdleClientsRound r = plexor::bench::idleClientsRound(in.cluster(), kIdleClients, false);
+    const int clients = static_cast<int>(r.clients.size());
     std::printf("idle clients %d (init answered %d): server resident %ld KB before, %ld KB after, %.1f KB per client\n",
-                static_cast<int>(idle.size()), answered, before, after,
-                idle.empty() ? 0.0 : static_cast<double>(after - before) / static_cast<double>(idle.size()));
+                clients, r.answered, r.before.residentKb, r.after.residentKb,
+                plexor::bench::perItemFromKb(r.before.residentKb, r.after.residentKb, clients) / 1024.0);
 }
 
 }  // namespace

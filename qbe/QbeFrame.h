@@ -31,7 +31,7 @@ constexpr uint32_t kHeaderSize = 32;
 constexpr uint32_t kPrefixSize = 8;
 // Bytes the framing reads after the prefix, at most.
 constexpr uint32_t kMaxBody = 20480;
-// The record a received frame travels in: header and 20,480 bytes.
+// Bytes of a received frame at most: header and 20,480 bytes.
 constexpr uint32_t kReceivedFrameSize = 20512;
 constexpr uint32_t kOutputBufferSize = 16384;
 constexpr uint32_t kTrue = 0xFFFFFFFF;
@@ -98,23 +98,6 @@ struct CCtiInterfaceMsgBuffer {
     uint32_t mMsgSize = 0;
     unsigned char mBuffer[Qbe::kOutputBufferSize] = {};
 };
-
-// One client frame as received: the 8-byte prefix, the rest of the 32-byte
-// header and up to 20,480 bytes of fixed and variable part.
-struct GenericQBEMessage {
-    static constexpr uint32_t kMagicCookie = 0xFFFFDDDD;
-    static constexpr uint32_t kSize = Qbe::kReceivedFrameSize;
-
-    uint32_t dummyHeader[2] = {0, 0};
-    uint32_t dwMagicCookie = kMagicCookie;
-    uint32_t dwProtocolVersion = 0x00100000;
-    uint32_t dwPDUNumber = 0xFFFFFFFF;
-    uint32_t dwHeaderSize = 32;
-    uint32_t dwFixedSize = 0;
-    uint32_t dwVariableSize = 0;
-    uint32_t messageData[(Qbe::kReceivedFrameSize - Qbe::kHeaderSize) / 4] = {};
-};
-static_assert(sizeof(GenericQBEMessage) == GenericQBEMessage::kSize);
 
 namespace Qbe {
 // The header's sizes agree with the bytes received: total = 32 + fixed +

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "CtiInterface/CtiInterface_Provider.h"
 #include "qbe/CQBEInterface.h"
@@ -36,18 +37,18 @@ public:
 
     void deliverFrame(std::vector<char> frame) override
     {
-        SdlDataInd ind;
-        ind.sdlDataBuffer.modifyDataBlock(static_cast<int32_t>(frame.size()), frame.data());
-        toOwner(ind);
+        auto ind = std::make_unique<SdlDataInd>();
+        ind->sdlDataBuffer.modifyDataBlock(static_cast<int32_t>(frame.size()), frame.data());
+        toOwner(std::move(ind));
     }
-    // One buffer, filled in place.
+    // One buffer, filled in place, in the signal that goes on.
     void deliverFrameParts(const QbeTCPPrefix& prefix, const char* body, int length) override
     {
-        SdlDataInd ind;
-        ind.sdlDataBuffer.modifyDataBlock(static_cast<int32_t>(Qbe::kPrefixSize) + length, nullptr);
-        storePrefix(ind.sdlDataBuffer.mBuffer, prefix);
-        if (length > 0) std::memcpy(ind.sdlDataBuffer.mBuffer + Qbe::kPrefixSize, body, static_cast<size_t>(length));
-        toOwner(ind);
+        auto ind = std::make_unique<SdlDataInd>();
+        ind->sdlDataBuffer.modifyDataBlock(static_cast<int32_t>(Qbe::kPrefixSize) + length, nullptr);
+        storePrefix(ind->sdlDataBuffer.mBuffer, prefix);
+        if (length > 0) std::memcpy(ind->sdlDataBuffer.mBuffer + Qbe::kPrefixSize, body, static_cast<size_t>(length));
+        toOwner(std::move(ind));
     }
     // The session's cipher and the peer's certificate and subject, asked of
     // the connection in its own context; empty when the peer sent none.
@@ -75,10 +76,10 @@ public:
     void lastFrameWritten() override { mSocket->initiateClose(ENOBUFS); }
 
 private:
-    void toOwner(SdlDataInd& ind)
+    void toOwner(std::unique_ptr<SdlDataInd> ind)
     {
-        ind.appCorr = mSocket->mAppCorr;
-        mSocket->output(ind, mSocket->mOwnerPid, kNormalPriority);
+        ind->appCorr = mSocket->mAppCorr;
+        mSocket->outputOwned(std::move(ind), mSocket->mOwnerPid, kNormalPriority);
     }
 
     SdlSocket* mSocket;

@@ -18,6 +18,7 @@
 #include "Sdl/runtime/SdlService.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "db/MmmanService.h"
+#include "server/ServerMemory.h"
 #include "server/ServerTrace.h"
 #include "signals/SignalsCTIProcMon.h"
 
@@ -452,6 +453,9 @@ void ZQProcMon::initSignals()
         trace(kTraceError, "CTI ProcMon - InitSignals - Register handler for SIGTERM FAILED");
         return;
     }
+    // SIGUSR2 asks for the allocator's figures in the heap report file.
+    if (sigaction(SIGUSR2, &action, nullptr) != 0)
+        trace(kTraceError, "CTI ProcMon - InitSignals - Register handler for SIGUSR2 FAILED");
     trace(kTraceError, "CTI ProcMon - InitSignals - complete");
 }
 
@@ -460,7 +464,12 @@ void ZQProcMon::signalWorker(int in)
     for (;;) {
         unsigned char number = 0;
         const ssize_t got = read(in, &number, 1);
-        if (got == 1) stopOnSignal(number);
+        if (got == 1 && number == SIGUSR2) {
+            if (!server::writeHeapReport())
+                trace(kTraceError, "CTI ProcMon - heap report not written to %s", server::heapReportPath().c_str());
+        } else if (got == 1) {
+            stopOnSignal(number);
+        }
         else if (got == 0 || errno != EINTR) return;
     }
 }

@@ -16,6 +16,7 @@
 #include "db/dBProcs.h"
 #include "serviceability/pi/piwriter/PlexorCounters.h"
 #include "VTXDCAccess/VtxPlexorAccess.h"
+#include "server/ServerMemory.h"
 #include "server/ServerStartup.h"
 #include "server/ServerTrace.h"
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     // Taken once, before any thread runs: setlocale frees the old name while
     // other threads may read it (the ODBC driver does at every connect).
     std::setlocale(LC_CTYPE, "");
+    server::limitArenas();
     // The console goes to a file under the service manager: each line is
     // there as soon as it is written.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

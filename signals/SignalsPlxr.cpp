@@ -1,17 +1,43 @@
 #include "signals/SignalsPlxr.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Sdl/link/SdlLinkFamilies.h"
 #include "Sdl/runtime/SdlStateMachine.h"
 
-CtiQbeGenericMessage::CtiQbeGenericMessage(const void* frame, size_t length) : SdlSignal(myType)
+CtiQbeGenericMessage::CtiQbeGenericMessage(const void* frame, size_t length)
+    : SdlSignal(myType), mFrame{laidOverDefaults(frame, length)}
 {
-    SdlByteWriter image;
-    CtiSig::Raw<GenericQBEMessage>::put(image, mGenericMessage);
-    if (frame) std::memcpy(image.out().data(), frame, std::min<size_t>(length, GenericQBEMessage::kSize));
-    SdlByteReader in(image.bytes());
-    CtiSig::Raw<GenericQBEMessage>::get(in, mGenericMessage);
+}
+
+CtiQbeGenericMessage::CtiQbeGenericMessage(std::vector<unsigned char>&& frame)
+    : SdlSignal(myType),
+      mFrame{frame.size() >= Qbe::kHeaderSize && frame.size() <= Qbe::kReceivedFrameSize
+                 ? std::move(frame)
+                 : laidOverDefaults(frame.data(), frame.size())}
+{
+}
+
+std::vector<unsigned char> CtiQbeGenericMessage::laidOverDefaults(const void* frame, size_t length)
+{
+    const size_t taken = frame ? std::min<size_t>(length, Qbe::kReceivedFrameSize) : 0;
+    const auto* bytes = static_cast<const unsigned char*>(frame);
+    if (taken >= Qbe::kHeaderSize) return {bytes, bytes + taken};
+    std::vector<unsigned char> out = defaultHeader();
+    std::copy(bytes, bytes + taken, out.begin());
+    return out;
+}
+
+// The prefix zero, the cookie, the server's version, no PDU, a bare header.
+std::vector<unsigned char> CtiQbeGenericMessage::defaultHeader()
+{
+    std::vector<unsigned char> h(Qbe::kHeaderSize);
+    Qbe::store32(&h[Qbe::kOffCookie], Qbe::kMagicCookie);
+    Qbe::store32(&h[Qbe::kOffVersion], Qbe::kServerVersion);
+    Qbe::store32(&h[Qbe::kOffPdu], 0xFFFFFFFF);
+    Qbe::store32(&h[Qbe::kOffHeaderSize], Qbe::kHeaderSize);
+    return h;
 }
 
 void SignalsPlxrInit() {}

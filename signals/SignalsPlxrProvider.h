@@ -11,10 +11,20 @@
 // One whole client frame, from the manager to the connection's handler.
 class CtiQbeGenericMessage : public SdlSignal {
     CTI_SIGNAL(CtiQbeGenericMessage, SdlSignal, 0x80000000u)
-    // The frame's bytes laid over the default header; at most 20,512 are taken.
+    // The frame's bytes, at most 20,512; a frame shorter than its header is
+    // laid over the default header.
     CtiQbeGenericMessage(const void* frame, size_t length);
-    GenericQBEMessage mGenericMessage;
-    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<GenericQBEMessage::kSize>(&S::mGenericMessage); }
+    // The same, the bytes taken over.
+    explicit CtiQbeGenericMessage(std::vector<unsigned char>&& frame);
+    const unsigned char* frame() const { return mFrame.bytes.data(); }
+    size_t frameLength() const { return mFrame.bytes.size(); }
+    // Created by name: the default header alone.
+    ReceivedQbeFrame mFrame{defaultHeader()};
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::mFrame); }
+
+private:
+    static std::vector<unsigned char> defaultHeader();
+    static std::vector<unsigned char> laidOverDefaults(const void* frame, size_t length);
 };
 
 class CtiApiGenericMessage : public SdlSignal {

@@ -53,15 +53,26 @@ struct CtiSig::Record<CCtiApiProviderEventFilter> {
     }
 };
 
-// One client frame as received, in a raw image of its whole size.
+// One client frame as received, prefix included, in a buffer of its own
+// size: its byte form is a length word and the bytes. A length above the
+// received-frame bound, or past the bytes left, fails the signal.
+struct ReceivedQbeFrame {
+    std::vector<unsigned char> bytes;
+};
 template <>
-struct CtiSig::Record<GenericQBEMessage> {
-    static constexpr auto wire()
+struct CtiSig::Field<ReceivedQbeFrame> {
+    static constexpr size_t kLeast = 4;
+    static void put(SdlByteWriter& w, const ReceivedQbeFrame& v)
     {
-        typedef GenericQBEMessage M;
-        return CtiSig::raw<GenericQBEMessage::kSize>(&M::dummyHeader, &M::dwMagicCookie, &M::dwProtocolVersion,
-                                                     &M::dwPDUNumber, &M::dwHeaderSize, &M::dwFixedSize,
-                                                     &M::dwVariableSize, &M::messageData);
+        w.put32(static_cast<uint32_t>(v.bytes.size()));
+        w.putBytes(v.bytes.data(), v.bytes.size());
+    }
+    static bool get(SdlByteReader& r, ReceivedQbeFrame& v)
+    {
+        uint32_t n;
+        if (!r.get32(n) || n > Qbe::kReceivedFrameSize || n > r.remaining()) return false;
+        v.bytes.resize(n);
+        return r.getBytes(v.bytes.data(), n);
     }
 };
 

@@ -4,6 +4,7 @@
 #include <netdb.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -91,13 +92,15 @@ SdlSystemLog::SdlSystemLog(unsigned numBuffers, unsigned bufferSize, FastClockSo
     const unsigned slots = mNumTraceLineBuffers + kReservedLines;
     mQueueDataBuffer = static_cast<char*>(std::calloc(slots, slot));
     if (!mQueueDataBuffer) throw std::bad_alloc();
+    mLineTextSize = bufferSize;
     mLines.reserve(slots);
-    for (unsigned i = 0; i < slots; ++i) {
+    for (unsigned i = 0; i < kReservedLines; ++i) {
         char* at = mQueueDataBuffer + slot * i;
         mLines.emplace_back(reinterpret_cast<TraceLineHeader*>(at), at + kHeaderSize, static_cast<int>(bufferSize),
                             SdlTraceLine::Untouched{});
-        (i < mNumTraceLineBuffers ? mFreeQueue : mReserve).putSurely(&mLines.back());
+        mReserve.putSurely(&mLines.back());
     }
+    for (unsigned i = 0; i < std::min(kFirstLines, mNumTraceLineBuffers); ++i) mFreeQueue.putSurely(makeLine());
     mFreeBufferLWM = static_cast<int>(mNumTraceLineBuffers);
     mFreeBufferLWM_persistent = static_cast<int>(mNumTraceLineBuffers);
     timeval now;
@@ -159,6 +162,24 @@ void SdlSystemLog::init()
 
 SdlTraceLine* SdlSystemLog::getTraceLineBuffer(bool mustGet) { return takeLine(mustGet, false); }
 
+SdlTraceLine* SdlSystemLog::makeLine()
+{
+    std::lock_guard<std::mutex> g(mMakeLock);
+    const unsigned made = mLinesMade.load(std::memory_order_relaxed);
+    if (made >= mNumTraceLineBuffers) return nullptr;
+    char* at = mQueueDataBuffer + static_cast<size_t>(mTraceLineBufferSize) * (kReservedLines + made);
+    mLines.emplace_back(reinterpret_cast<TraceLineHeader*>(at), at + kHeaderSize, static_cast<int>(mLineTextSize),
+                        SdlTraceLine::Untouched{});
+    mLinesMade.store(made + 1, std::memory_order_release);
+    return &mLines.back();
+}
+
+int SdlSystemLog::freeLines() const
+{
+    return mFreeQueue.size() +
+           static_cast<int>(mNumTraceLineBuffers - mLinesMade.load(std::memory_order_acquire));
+}
+
 namespace {
 thread_local bool tWaitBriefly = false;
 }  // namespace
@@ -173,7 +194,8 @@ SdlTraceLine* SdlSystemLog::takeLine(bool mustGet, bool evenWhenStopped, bool un
         SdlTraceLine* line = nullptr;
         if (!underLock || first) {
             line = static_cast<SdlTraceLine*>(mFreeQueue.take());
-            const int left = mFreeQueue.size();
+            if (!line) line = makeLine();
+            const int left = freeLines();
             for (int lwm = mFreeBufferLWM; left < lwm && !mFreeBufferLWM.compare_exchange_weak(lwm, left);) {
             }
             for (int lwm = mFreeBufferLWM_persistent;

@@ -187,6 +187,8 @@ public:
     unsigned numTraceLineBuffers() const { return mNumTraceLineBuffers; }
     unsigned traceLineBufferSize() const { return mTraceLineBufferSize; }
     int droppedTraces() const { return mNumDroppedTraces; }
+    // Normal lines made so far: at most their count, as many as were once in use together.
+    unsigned linesMade() const { return mLinesMade.load(std::memory_order_acquire); }
     // Lines are numbered, counted and recycled but no file is written.
     void disableFileWrites() { mDisableFileWrites = 1; }
     // Stop the writer without a stop line (the destructor does this too).
@@ -295,7 +297,18 @@ private:
 
     char* mQueueDataBuffer = nullptr;
     char* mStreamsBuffer = nullptr;
+    // The reserve lines first, then the normal lines as they are first
+    // needed, up to their count: a log that is seldom busy holds few
+    // lines. Room for every line is kept, so none moves.
+    static constexpr unsigned kFirstLines = 16;
     std::vector<SdlTraceLine> mLines;
+    std::mutex mMakeLock;
+    std::atomic<unsigned> mLinesMade{0};
+    unsigned mLineTextSize = 0;
+    // A normal line made now, or none when every one is made.
+    SdlTraceLine* makeLine();
+    // Lines a caller may take: free in the ring, or not made yet.
+    int freeLines() const;
 
     // Throughput report of the writer.
     time_t mThroughputStart = 0;

@@ -124,7 +124,7 @@ void SdlSystemLog::writer()
         constexpr int kGatherLines = 64;
         auto plentyOfFreeLines = [this] {
             return mFreeWaiters.load(std::memory_order_relaxed) == 0 &&
-                   mFreeQueue.size() > static_cast<int>(mNumTraceLineBuffers / 2);
+                   freeLines() > static_cast<int>(mNumTraceLineBuffers / 2);
         };
         int idleLooks = 0;
         while (!mThreadStop && !mStopRequested) {
@@ -171,11 +171,11 @@ int SdlSystemLog::writeBatch()
         FileBatch batch;
         for (int i = 0; i < n; ++i) writeToFile(static_cast<SdlTraceLine*>(lines[i]), now, batch);
         flushBatch(batch);
-        // Reserve lines go back to the reserve; they are the last slots.
-        const SdlTraceLine* firstReserved = &mLines[mNumTraceLineBuffers];
+        // Reserve lines go back to the reserve; they are the first ones.
+        const SdlTraceLine* firstNormal = mLines.data() + kReservedLines;
         int normal = 0;
         for (int i = 0; i < n; ++i) {
-            if (static_cast<SdlTraceLine*>(lines[i]) >= firstReserved)
+            if (static_cast<SdlTraceLine*>(lines[i]) < firstNormal)
                 mReserve.putSurely(lines[i]);
             else
                 lines[normal++] = lines[i];

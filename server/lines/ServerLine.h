@@ -11,12 +11,14 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "server/devicelinemgr/DeviceLineResults.h"
 #include "CtiInterface/CtiHashMap.h"
 #include "server/devicelinemgr/DeviceLineObjects.h"
 #include "server/lines/CtiLineRequest.h"
+#include "server/lines/LineSpeeddial.h"
 #include "server/lines/ServerOpenedLine.h"
 #include "signals/SignalsPlxrDevices.h"
 #include "signals/SignalsZQStationCallState.h"
@@ -122,12 +124,13 @@ public:
     SdlProcessBase* mProcess = nullptr;
     DeviceLineMgrServices* mpDeviceLineMgr = nullptr;
     CCtiApiLineHandle mLocalHandle;
-    CCtiApiAddress mCfwdAllDestn;
-    CCtiApiAddress mCfwdBusyDestn;
-    CCtiApiAddress mCfwdNoAnsDestn;
+    // Forward destinations, at their own length.
+    std::string mCfwdAllDestn;
+    std::string mCfwdBusyDestn;
+    std::string mCfwdNoAnsDestn;
     SdlProcessId mStationPid;
     std::string mPartitionSearchSpace;
-    CCtiApiPKID mCFWACSS;
+    std::string mCFWACSS;
     std::string mFullyQualifiedDirNum;
     std::string mPath;
     bool mIsCFwdAllActive = false;
@@ -155,19 +158,20 @@ public:
     bool bPendingSetForwardRequest = false;
     // Forward all's second search space and policy, read once from the
     // database before the line's first set-forward.
-    CCtiApiPKID mCFWAsCSS;
+    std::string mCFWAsCSS;
     int32_t mtkCFACSSActivationPolicy = 0;
     bool mbFetchCFwdCSS = true;
     // The open's question for the line's key is out: the next row answer
     // is its, and gives the key alone (the search spaces stay for the
     // first set-forward to read).
     bool mbKeyLookupOutstanding = false;
-    lineforward::SetForwardDestReq mPendingSetForwardDestRequest;
+    // Held only while a set-forward waits for the search spaces.
+    std::unique_ptr<lineforward::SetForwardDestReq> mPendingSetForwardDestRequest;
     uint32_t mAutoAnswer = 0;
     CtiApiPatternUsage mDnUsage = 0;
     bool mIntercomActiveStatus = false;
-    CCtiApiIntercomSpeeddial mDbIntercomSpeeddial;
-    CCtiApiIntercomSpeeddial mCurrentIntercomSpeeddial;
+    LineSpeeddial mDbIntercomSpeeddial;
+    LineSpeeddial mCurrentIntercomSpeeddial;
     CCtiApiLineHandle mAppLHWithIntercomOverride;
     bool mbIntercomOverride = false;
     // The line closed for all its applications on a registration answer.

@@ -94,8 +94,8 @@ uint32_t ServerLine::star_setCFWD(CtiLineSetForwardReq& request, const CtiZqList
         printSDLTraceInfo(kArbitrary, "star_setCFWD", "Pending request to OpenLine with AppLineHandle:%d|%d",
                           handle.mCtiHandlerId, handle.mApiLineId);
         bPendingSetForwardRequest = true;
-        SetForwardDestReq& p = mPendingSetForwardDestRequest;
-        p = SetForwardDestReq();
+        mPendingSetForwardDestRequest = std::make_unique<SetForwardDestReq>();
+        SetForwardDestReq& p = *mPendingSetForwardDestRequest;
         p.mAppRequestId = request.mAsyncResp;
         p.mLocalRequestId = asyncId;
         p.mLength = static_cast<uint32_t>(request.mlength);
@@ -159,13 +159,13 @@ void ServerLine::updateFwdCSS(CtiDbQueryCFWCSSRes& answer)
         bOutstandingCFWCSSReq = false;
         return;
     }
-    mCFWACSS = a.FWDCSS;
-    mCFWAsCSS = a.FWDsCSS;
+    mCFWACSS = a.FWDCSS.c_str();
+    mCFWAsCSS = a.FWDsCSS.c_str();
     mtkCFACSSActivationPolicy = a.tkCFACSSActivationPolicy;
     if (!a.LinePkid.isEmpty()) mPKID = a.LinePkid;
     bOutstandingCFWCSSReq = false;
-    if (bPendingSetForwardRequest) {
-        const SetForwardDestReq& p = mPendingSetForwardDestRequest;
+    if (bPendingSetForwardRequest && mPendingSetForwardDestRequest) {
+        const SetForwardDestReq& p = *mPendingSetForwardDestRequest;
         CtiLineSetForwardReq request;
         request.mAsyncResp = p.mAppRequestId;
         request.mlength = static_cast<int32_t>(p.mLength);
@@ -179,6 +179,7 @@ void ServerLine::updateFwdCSS(CtiDbQueryCFWCSSRes& answer)
         else
             cleanupOutStandingRequest(answer.mSenderPid, p.mLocalRequestId);
         bPendingSetForwardRequest = false;
+        mPendingSetForwardDestRequest.reset();
     }
     mbFetchCFwdCSS = false;
 }
@@ -195,9 +196,14 @@ uint32_t ServerLine::getCFWDInfo(CtiLineGetForwardInfoReq& request)
     answer.mLineHandle = request.mLineHandle;
     if (openedLine(request.mLineHandle)) {
         answer.mlength = kCtiForwardEntries;
-        answer.mForwardInfo.entry[0] = {mCfwdAllDestn, mCfwdAllDestn.isEmpty() ? kAllOff : kAllOn};
-        answer.mForwardInfo.entry[1] = {mCfwdBusyDestn, mCfwdBusyDestn.isEmpty() ? kBusyOff : kBusyOn};
-        answer.mForwardInfo.entry[2] = {mCfwdNoAnsDestn, mCfwdNoAnsDestn.isEmpty() ? kNoAnswerOff : kNoAnswerOn};
+        auto entry = [](const std::string& destination, CTI_UINT off, CTI_UINT on) {
+            CCtiApiCallForwardInfo e{{}, destination.empty() ? off : on};
+            e.mForwardAddr.set(destination.data(), static_cast<unsigned>(destination.size()));
+            return e;
+        };
+        answer.mForwardInfo.entry[0] = entry(mCfwdAllDestn, kAllOff, kAllOn);
+        answer.mForwardInfo.entry[1] = entry(mCfwdBusyDestn, kBusyOff, kBusyOn);
+        answer.mForwardInfo.entry[2] = entry(mCfwdNoAnsDestn, kNoAnswerOff, kNoAnswerOn);
     } else {
         answer.mResult = kNotOpen;
         for (CCtiApiCallForwardInfo& e : answer.mForwardInfo.entry) e = {};
@@ -288,14 +294,14 @@ void ServerLine::lineInfoChangedNotify(CtiDbLineInfoChangedNotify& notice)
     if (f.mbCallFwdCSSChanged) {
         printSDLTraceInfo(kArbitrary, "lineInfoChangedNotify", "Line old CFWACSS=%s, old CFWAsCSS=%s", mCFWACSS.c_str(),
                           mCFWAsCSS.c_str());
-        mCFWACSS = notice.mLineCallFwdCSS;
+        mCFWACSS = notice.mLineCallFwdCSS.c_str();
         printSDLTraceInfo(kArbitrary, "lineInfoChangedNotify", "Line new CFWACSS=%s, old CFWAsCSS=%s", mCFWACSS.c_str(),
                           mCFWAsCSS.c_str());
     }
     if (f.mbCallFwdsCSSChanged) {
         printSDLTraceInfo(kArbitrary, "lineInfoChangedNotify", "Line old CFWACSS=%s, old CFWAsCSS=%s", mCFWACSS.c_str(),
                           mCFWAsCSS.c_str());
-        mCFWAsCSS = notice.mLineCallFwdsCSS;
+        mCFWAsCSS = notice.mLineCallFwdsCSS.c_str();
         printSDLTraceInfo(kArbitrary, "lineInfoChangedNotify", "Line old CFWACSS=%s, new CFWAsCSS=%s", mCFWACSS.c_str(),
                           mCFWAsCSS.c_str());
     }

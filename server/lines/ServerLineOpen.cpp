@@ -40,7 +40,7 @@ void ServerLine::answerOpen(const CtiLineOpenLineReq& request, DeviceEventRouter
     m.mAsyncResp = request.mAsyncResp;
     m.mIsPrimaryLine = mIsPrimaryLine;
     m.mIsCFwdAllActive = mIsCFwdAllActive;
-    m.mCFwdAllDestn = mCfwdAllDestn;
+    m.mCFwdAllDestn.set(mCfwdAllDestn.data(), static_cast<unsigned>(mCfwdAllDestn.size()));
     m.mCtiInterface = mProcess->processId();
     m.mStationPid = mStationPid;
     if (router) {
@@ -364,7 +364,7 @@ bool ServerLine::openLineResp(CtiLineOpenLineRes& answer)
 
 void ServerLine::updateLine(const CtiLineOpenLineRes& answer)
 {
-    mCfwdAllDestn = answer.mCFwdAllDestn;
+    mCfwdAllDestn.assign(answer.mCFwdAllDestn.c_str(), answer.mCFwdAllDestn.length());
     mPartitionSearchSpace = answer.mPartitionSearchSpace.str();
     mFullyQualifiedDirNum = answer.mFullyQualifiedDirNum.str();
     mPath = answer.mPath.str();

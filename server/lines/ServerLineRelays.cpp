@@ -220,7 +220,7 @@ bool ServerLine::preRelay(CtiLineCallInitiateReq& request)
     printSDLTraceInfo(kArbitrary, "star_initiateCall", "signal.mCallParms.calledPartySpecified=%d, calledDN=%s, SpeeddialDN=%s",
                       request.mCallParms.calledPartySpecified ? 1 : 0, called.c_str(),
                       mCurrentIntercomSpeeddial.mSpeeddial.c_str());
-    const CCtiApiAddress& speeddial =
+    const std::string& speeddial =
         mbIntercomOverride ? mCurrentIntercomSpeeddial.mSpeeddial : mDbIntercomSpeeddial.mSpeeddial;
     if (!mbIntercomOverride)
         printSDLTraceInfo(kArbitrary, "star_initiateCall", "CalledParty.len=%d SpeeddialDN.len=%d",

@@ -19,6 +19,7 @@
 #include "Sdl/runtime/SdlStateMachine.h"
 #include "server/manager/PlexorTables.h"
 #include "server/manager/PlexorWire.h"
+#include "signals/SignalsPlxrProvider.h"
 #include "signals/SignalsPlxrTimers.h"
 #include "Utilities/CtiZqListShare.h"
 #include "Utilities/CtiZqList.h"
@@ -125,6 +126,9 @@ public:
     // The issuer's common name, read by field id; empty when there is none.
     static std::string getIssuer(X509* cert);
     static std::string generateInstanceId(X509* cert);
+    // A client frame's body, its prefix made again, in the signal that
+    // carries it to its session.
+    static std::unique_ptr<CtiQbeGenericMessage> frameSignal(const unsigned char* body, uint32_t length);
 
 private:
     Plexor(const SdlProcessId& parent, const PlexorSetup& setup);
@@ -138,6 +142,8 @@ private:
 
     // Intake.
     void processIncomingCtiMessage(const CCtiConnectionHandle& handle, const unsigned char* body, uint32_t length);
+    void handleFrame(const CCtiConnectionHandle& handle, const plexor_manager::CtiConnectionInfo& info,
+                     const plexor_manager::FrameView& frame);
     uint32_t validateAndHandleQbeMessage(const plexor_manager::FrameView& frame, const CCtiConnectionHandle& handle,
                                          uint32_t requestId);
     void refuseHeader(uint32_t result, const plexor_manager::FrameView& frame, const CCtiConnectionHandle& handle,
@@ -206,6 +212,9 @@ private:
     CtiQbeListenRetryTimer mListenRetry[2];
     bool mCtiActivated = false;
     uint32_t mSdlClockResolutionMSec = 0;
+    // The client frame being handled, in the signal that carries it on to
+    // its session unless it is answered here.
+    std::unique_ptr<CtiQbeGenericMessage> mFrameInHand;
     plexor_manager::CtiConnections mCtiConnections;
     plexor_manager::CtiLoginQueue mPendingLoginsQueue;
     plexor_manager::CtiLoginsInProgress mLoginsInProgress;

@@ -187,10 +187,24 @@ void Plexor::processIncomingCtiMessage(const CCtiConnectionHandle& handle, const
               h.node, h.app, h.number, h.instance, length);
         return;
     }
-    std::vector<unsigned char> rebuilt(Qbe::kPrefixSize + length);
-    Qbe::store32(rebuilt.data(), length);
-    std::memcpy(rebuilt.data() + Qbe::kPrefixSize, body, length);
-    const FrameView frame(rebuilt.data(), static_cast<uint32_t>(rebuilt.size()));
+    mFrameInHand = frameSignal(body, length);
+    const FrameView frame(mFrameInHand->frame(), static_cast<uint32_t>(mFrameInHand->frameLength()));
+    handleFrame(handle, *info, frame);
+    mFrameInHand.reset();
+}
+
+std::unique_ptr<CtiQbeGenericMessage> Plexor::frameSignal(const unsigned char* body, uint32_t length)
+{
+    std::vector<unsigned char> frame(Qbe::kPrefixSize + length);
+    Qbe::store32(frame.data(), length);
+    std::memcpy(frame.data() + Qbe::kPrefixSize, body, length);
+    return std::make_unique<CtiQbeGenericMessage>(std::move(frame));
+}
+
+void Plexor::handleFrame(const CCtiConnectionHandle& handle, const CtiConnectionInfo& info, const FrameView& frame)
+{
+    const HandleText h(handle);
+    const uint32_t length = frame.length() - Qbe::kPrefixSize;
     if (frame.statedBody() != length) {
         trace(kTraceBoth,
               "Plexor::processIncomingCtiMessage(): TcpHandle=[%d:%d:%d:%d] ***Error*** QBE message length is not "
@@ -203,12 +217,12 @@ void Plexor::processIncomingCtiMessage(const CCtiConnectionHandle& handle, const
 
     const uint32_t result = frame.check();
     if (result != 0) return refuseHeader(result, frame, handle, frame.requestId());
-    if (info->mCtiHandlerPid.isNull()) {
+    if (info.mCtiHandlerPid.isNull()) {
         generateQBEFailureResponse(handle, frame.requestId(), code::kProviderNotOpen,
                                    "Provider not open -- message rejected");
         return;
     }
-    forwardFrame(info->mCtiHandlerPid, frame);
+    forwardFrame(info.mCtiHandlerPid, frame);
 }
 
 uint32_t Plexor::validateAndHandleQbeMessage(const FrameView& frame, const CCtiConnectionHandle& handle,
@@ -262,8 +276,13 @@ void Plexor::generateQBEFailureResponse(const CCtiConnectionHandle& handle, uint
     output(write, handle.mConnectionPid, kNormalPriority);
 }
 
+// The frame in hand goes on in its own signal; any other is copied.
 void Plexor::forwardFrame(const SdlProcessId& session, const FrameView& frame)
 {
+    if (mFrameInHand && mFrameInHand->frame() == frame.bytes()) {
+        outputOwned(std::move(mFrameInHand), session, kLowPriority);
+        return;
+    }
     lowPriorityOutput(CtiQbeGenericMessage(frame.bytes(), frame.length()), session);
 }
 
@@ -308,9 +327,7 @@ void Plexor::ready_CtiQbeGenericMessage(SdlSignal& s)
     CCtiConnectionHandle handle;
     handle.mConnectionPid = s.mSenderPid;
     handle.mConnectionType = kConnectionRelayed;
-    std::vector<unsigned char> bytes(GenericQBEMessage::kSize);
-    SdlByteWriter image;
-    CtiSig::Raw<GenericQBEMessage>::put(image, relayed.mGenericMessage);
-    std::memcpy(bytes.data(), image.out().data(), std::min(bytes.size(), image.out().size()));
-    processIncomingCtiMessage(handle, bytes.data(), Qbe::kMaxBody);
+    if (relayed.frameLength() <= Qbe::kPrefixSize) return;
+    processIncomingCtiMessage(handle, relayed.frame() + Qbe::kPrefixSize,
+                              static_cast<uint32_t>(relayed.frameLength() - Qbe::kPrefixSize));
 }

@@ -341,7 +341,6 @@ CTIHandler::CTIHandler(const CTIHandlerArgs& args)
                      [] { return ctitrace::infoLog(kDeviceTableTraceLevel) != nullptr; }),
       mCtiDeviceNameToAppDevices(mDeviceRelease)
 {
-    mOutputMsgBuffer.mBufferSize = Qbe::kOutputBufferSize;
     if (!args.peerCert.isEmpty()) parseThirdPartyCert(args.peerCert);
 }
 

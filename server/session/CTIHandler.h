@@ -192,12 +192,14 @@ private:
     void ready_CtiQbeGenericMessage(SdlSignal& s);
     void star_CtiQbeGenericMessage(SdlSignal& s);
     void star_CtiApiGenericMessage(SdlSignal& s);
-    void processIncomingMessage(const GenericQBEMessage& frame);
-    void processQbeMessage(const GenericQBEMessage& frame);
-    void handleParseFailure(uint32_t result, const GenericQBEMessage& frame, const QbeRequestArea& area);
+    // The frame's bytes as received, prefix included.
+    void processIncomingMessage(const unsigned char* frame, size_t length);
+    void processQbeMessage(const QBE_Header& header);
+    void handleParseFailure(uint32_t result, const QBE_Header& header, const unsigned char* frame, size_t length,
+                            const QbeRequestArea& area);
     void GenerateCtiUnrecognizablePDUtrace(uint32_t sequence, uint32_t code, const char* text);
-    void raiseInvalidQbeMessage(const GenericQBEMessage& frame);
-    void raiseIncompatibleProtocolVersion(const GenericQBEMessage& frame);
+    void raiseInvalidQbeMessage(const QBE_Header& header);
+    void raiseIncompatibleProtocolVersion(const QBE_Header& header);
     void endSessionAfterBadFrame();
     // What the request table takes of the session (CTIHandlerDispatch.cpp).
     class SelfSink;
@@ -571,12 +573,14 @@ private:
     bool mProviderInitDone = false;
     CtiAuthenticationType mAuthType = AuthType_UserName;
     CCtiApiLoginUserId mAppLoginUserId;
-    CCtiApiPasswordString mPassword;
+    // The password and the sealed key of a login, held only while the login
+    // needs them (each wiped as it goes).
+    std::unique_ptr<CCtiApiPasswordString> mPassword;
     // The token of a single-sign-on or OAuth login, held only until the
     // directory has answered.
     std::unique_ptr<CCtiApiSingleSignOnTicket> mSSOToken;
     std::unique_ptr<CCtiApiEncryptedSingleSignOnData> mEncryptedSSOData;
-    CCtiApiAsymmetricEncryptedKeyData mAsymmetricEncryptedKeyData;
+    std::unique_ptr<CCtiApiAsymmetricEncryptedKeyData> mAsymmetricEncryptedKeyData;
     uint32_t mZQAssignedApplicationID = 0;
     bool mbLightWeightProviderOpen = false;
     bool mbAppUsingOldDeviceLineFetch = false;
@@ -606,7 +610,9 @@ private:
 
     // Message path.
     CQBEInterface m_qbeInterface;
-    CCtiInterfaceMsgBuffer mOutputMsgBuffer;
+    // The buffer a frame is built into before it is copied out: one per
+    // thread, shared by the sessions, not 16 KB in each of them.
+    static CCtiInterfaceMsgBuffer& outputBuffer();
 
     std::shared_ptr<CtiSessionAlarms> pAlarmInstance;
 

@@ -2,6 +2,7 @@
 // refused by the failure table, or turned by the request table into the one
 // request signal the session sends itself.
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -76,24 +77,30 @@ const ParseFailure& failureFor(uint32_t result)
     return kOtherFailure;
 }
 
-// The frame's bytes as received, word by word; its length from its header,
-// within the received record. Only the stated bytes are written.
-std::vector<unsigned char> frameBytes(const GenericQBEMessage& message)
-{
-    const uint64_t stated = uint64_t{Qbe::kHeaderSize} + message.dwFixedSize + message.dwVariableSize;
-    const size_t length = stated < GenericQBEMessage::kSize ? static_cast<size_t>(stated) : GenericQBEMessage::kSize;
-    const uint32_t header[] = {message.dummyHeader[0], message.dummyHeader[1], message.dwMagicCookie,
-                               message.dwProtocolVersion, message.dwPDUNumber, message.dwHeaderSize,
-                               message.dwFixedSize, message.dwVariableSize};
-    static_assert(sizeof header == Qbe::kHeaderSize);
-    std::vector<unsigned char> bytes((length + 3) & ~size_t{3});
-    for (size_t at = 0; at < bytes.size(); at += 4) {
-        const size_t word = at / 4;
-        Qbe::store32(&bytes[at], word < 8 ? header[word] : message.messageData[word - 8]);
+// The frame as its header states it, within the received-frame bound: the
+// bytes received, or, for a frame stated longer than it came, a copy that
+// reads zeros past its end.
+class StatedFrame {
+public:
+    StatedFrame(const unsigned char* bytes, size_t length) : header(QBE_Header::read(bytes, length))
+    {
+        const uint64_t stated = uint64_t{Qbe::kHeaderSize} + header.dwFixedSize + header.dwVariableSize;
+        size = static_cast<size_t>(std::min<uint64_t>(stated, Qbe::kReceivedFrameSize));
+        if (size <= length) {
+            data = bytes;
+            return;
+        }
+        mPadded.assign(bytes, bytes + length);
+        mPadded.resize(size);
+        data = mPadded.data();
     }
-    bytes.resize(length);
-    return bytes;
-}
+    const QBE_Header header;
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+
+private:
+    std::vector<unsigned char> mPadded;
+};
 
 }  // namespace
 
@@ -117,7 +124,8 @@ private:
 
 void CTIHandler::started_CtiQbeGenericMessage(SdlSignal& s)
 {
-    processIncomingMessage(static_cast<const CtiQbeGenericMessage&>(s).mGenericMessage);
+    const auto& message = static_cast<const CtiQbeGenericMessage&>(s);
+    processIncomingMessage(message.frame(), message.frameLength());
 }
 
 void CTIHandler::ready_CtiQbeGenericMessage(SdlSignal& s) { started_CtiQbeGenericMessage(s); }
@@ -128,26 +136,27 @@ void CTIHandler::star_CtiApiGenericMessage(SdlSignal& s)
 {
     const CtiApiMessage_t& message = static_cast<const CtiApiGenericMessage&>(s).mMessage;
     const uint32_t length = message.msgLen < sizeof message.msgData ? message.msgLen : sizeof message.msgData;
-    processIncomingMessage(CtiQbeGenericMessage(message.msgData, length).mGenericMessage);
+    const CtiQbeGenericMessage frame(message.msgData, length);
+    processIncomingMessage(frame.frame(), frame.frameLength());
 }
 
-void CTIHandler::processIncomingMessage(const GenericQBEMessage& message)
+void CTIHandler::processIncomingMessage(const unsigned char* bytes, size_t length)
 {
-    const std::vector<unsigned char> frame = frameBytes(message);
+    const StatedFrame frame(bytes, length);
     QbeRequestArea area;
-    const uint32_t result = m_qbeInterface.Parse(frame.data(), frame.size(), area);
+    const uint32_t result = m_qbeInterface.Parse(frame.data, frame.size, area);
     if (result != QbeResult::kOk) {
-        handleParseFailure(result, message, area);
+        handleParseFailure(result, frame.header, frame.data, frame.size, area);
         return;
     }
-    mLastQBEPacket = message.dwPDUNumber;
+    mLastQBEPacket = frame.header.dwPDUNumber;
     mClientHeartbeatReceived = true;
     traceInfo(kTraceApp, "processIncomingMessage", "%s", area.object()->apiObjectName());
     SelfSink self(*this);
     if (CTIHandlerRequests::dispatch(*area.object(), requestContext(), self)) return;
     traceError("processIncomingMessage", "*** Unknown CTI API Object ID - %d. Calling CTIHandler::processQbeMessage() ***",
                static_cast<int>(area.objectId()));
-    processQbeMessage(message);
+    processQbeMessage(frame.header);
 }
 
 CtiRequestContext CTIHandler::requestContext() const
@@ -163,17 +172,18 @@ CtiRequestContext CTIHandler::requestContext() const
     return c;
 }
 
-void CTIHandler::processQbeMessage(const GenericQBEMessage& message)
+void CTIHandler::processQbeMessage(const QBE_Header& header)
 {
     mClientHeartbeatReceived = true;
-    if (message.dwPDUNumber == kPduHeartbeat || message.dwPDUNumber == kPduIgnored) return;
+    if (header.dwPDUNumber == kPduHeartbeat || header.dwPDUNumber == kPduIgnored) return;
     char text[kTextChars + 1];
-    std::snprintf(text, sizeof text, "PDU number %u is unknown", message.dwPDUNumber);
+    std::snprintf(text, sizeof text, "PDU number %u is unknown", header.dwPDUNumber);
     GenerateCtiUnrecognizablePDUtrace(0, QbeResult::kUnrecognizablePdu, text);
-    raiseInvalidQbeMessage(message);
+    raiseInvalidQbeMessage(header);
 }
 
-void CTIHandler::handleParseFailure(uint32_t result, const GenericQBEMessage& message, const QbeRequestArea& area)
+void CTIHandler::handleParseFailure(uint32_t result, const QBE_Header& header, const unsigned char* frame,
+                                    size_t length, const QbeRequestArea& area)
 {
     const bool providerOpen = area.objectId() == CtiApiObjectID_ProviderOpenRequest;
     if (result == QbeResult::kVersionBelow5 && providerOpen) {
@@ -185,19 +195,18 @@ void CTIHandler::handleParseFailure(uint32_t result, const GenericQBEMessage& me
     }
     const ParseFailure& f = failureFor(result);
     if (f.traceRequest && area.object()) traceInfo(kTraceApp, "processIncomingMessage", "%s", area.object()->apiObjectName());
-    if (f.alarm == Alarm::InvalidQbeMessage) raiseInvalidQbeMessage(message);
-    const std::vector<unsigned char> frame = frameBytes(message);
-    const bool framed = message.dwMagicCookie == Qbe::kMagicCookie && message.dwPDUNumber != kPduHeartbeat &&
-                        message.dwPDUNumber != kPduIgnored;
+    if (f.alarm == Alarm::InvalidQbeMessage) raiseInvalidQbeMessage(header);
+    const bool framed = header.dwMagicCookie == Qbe::kMagicCookie && header.dwPDUNumber != kPduHeartbeat &&
+                        header.dwPDUNumber != kPduIgnored;
     const uint32_t code = f.code ? f.code : result;
     if (f.answer == Answer::None || f.answer == Answer::Framed) GenerateCtiUnrecognizablePDUtrace(0, code, f.text);
     const bool answered = f.answer == Answer::Sequence || f.answer == Answer::Zero || (f.answer == Answer::Framed && framed);
     if (answered) {
         uint32_t sequence = 0;
-        if (f.answer != Answer::Zero) Qbe::requestIdOf(frame.data(), frame.size(), sequence);
+        if (f.answer != Answer::Zero) Qbe::requestIdOf(frame, length, sequence);
         GenerateCtiGenericFailureResponse(sequence, code, f.text);
     }
-    if (f.alarm == Alarm::IncompatibleVersion) raiseIncompatibleProtocolVersion(message);
+    if (f.alarm == Alarm::IncompatibleVersion) raiseIncompatibleProtocolVersion(header);
     if (f.after == After::End || (f.after == After::EndIfProviderOpen && providerOpen)) endSessionAfterBadFrame();
 }
 
@@ -218,19 +227,19 @@ void CTIHandler::GenerateCtiUnrecognizablePDUtrace(uint32_t sequence, uint32_t c
     if (SdlSystemLog* log = sdlRuntime().systemLog()) log->deprecatedAppTrace(kTraceApp, processId(), line);
 }
 
-void CTIHandler::raiseInvalidQbeMessage(const GenericQBEMessage& message)
+void CTIHandler::raiseInvalidQbeMessage(const QBE_Header& header)
 {
     raiseAlarm("InvalidQBEMessage", {AlarmValue("CTIConnectionType", getCTIConnType()),
                                      AlarmValue("InstanceNumber", static_cast<unsigned int>(processId().instance())),
-                                     AlarmValue("PDUNumber", static_cast<unsigned int>(message.dwPDUNumber))});
+                                     AlarmValue("PDUNumber", static_cast<unsigned int>(header.dwPDUNumber))});
 }
 
-void CTIHandler::raiseIncompatibleProtocolVersion(const GenericQBEMessage& message)
+void CTIHandler::raiseIncompatibleProtocolVersion(const QBE_Header& header)
 {
     // Versions in hexadecimal, as the manager raises this alarm.
     char current[16], refused[16];
     std::snprintf(current, sizeof current, "0x%X", Qbe::kServerVersion);
-    std::snprintf(refused, sizeof refused, "0x%X", message.dwProtocolVersion);
+    std::snprintf(refused, sizeof refused, "0x%X", header.dwProtocolVersion);
     std::vector<AlarmValue> params = {
         AlarmValue("MsgVersion", refused),
         AlarmValue("CompatibleVersions", kCompatibleVersions, 0, nullptr),   // kept whole

@@ -164,7 +164,9 @@ void CTIHandler::ready_CtiLineGetForwardInfoRes(SdlSignal& s)
     const bool known = type == 1 || type == 2 || type == 4;
     const uint32_t length = known ? first.mForwardAddr.length() : 0;
 
-    QbeFrameWriter out(mOutputMsgBuffer);
+    CCtiInterfaceMsgBuffer& built = outputBuffer();
+    built.mBufferSize = Qbe::kOutputBufferSize;
+    QbeFrameWriter out(built);
     for (uint32_t at = 0; at < kForwardEntryAt; at += 4) out.put32(at, 0);
     out.put32(Qbe::kOffCookie, Qbe::kMagicCookie);
     out.put32(Qbe::kOffVersion, Qbe::kServerVersion);
@@ -194,7 +196,7 @@ void CTIHandler::ready_CtiLineGetForwardInfoRes(SdlSignal& s)
               static_cast<unsigned long>(a.mLineHandle.mCtiHandlerId),
               static_cast<unsigned long>(a.mLineHandle.mApiLineId), known ? destination : "",
               static_cast<int>(first.mcfwdType));
-    OutputQbeMessage(mOutputMsgBuffer.mBuffer, out.position());
+    OutputQbeMessage(built.mBuffer, out.position());
 }
 
 // ---------------------------------------------------------------- change notices

@@ -227,13 +227,14 @@ void CTIHandler::providerOpenRequest(const CtiProviderOpenReq& request)
 void CTIHandler::keepCredentials(const CtiProviderOpenReq& request)
 {
     mAuthType = request.mAuthType;
-    mAsymmetricEncryptedKeyData = request.mAsymmetricEncryptedKeyData;
-    if (request.mAsymmetricEncryptedKeyData.isEmpty()) mAsymmetricEncryptedKeyData.reset();
+    mAsymmetricEncryptedKeyData.reset();
+    if (!request.mAsymmetricEncryptedKeyData.isEmpty())
+        mAsymmetricEncryptedKeyData = std::make_unique<CCtiApiAsymmetricEncryptedKeyData>(request.mAsymmetricEncryptedKeyData);
     switch (mAuthType) {
     case AuthType_UserName:
         mAppLoginUserId = request.mLoginId;
-        mPassword = request.mPassword;
-        if (request.mPassword.isEmpty()) mPassword.reset();
+        mPassword.reset();
+        if (!request.mPassword.isEmpty()) mPassword = std::make_unique<CCtiApiPasswordString>(request.mPassword);
         break;
     case AuthType_SingleSignOn:
     case AuthType_SSOCookie:
@@ -261,13 +262,13 @@ void CTIHandler::ctiProceedwithAppLogin()
     }
     CtiLoginCheckReq check;
     check.mLogin = mAppLoginUserId;
-    check.mPassword = mPassword;
+    if (mPassword) check.mPassword = *mPassword;
     check.mSequenceNumber = mProviderOpenRequestSeqNum;
     if (mSSOToken) check.mSingleSignOnTicket = *mSSOToken;
     check.mAuthType = mAuthType;
     check.mNonce = mNonce;
     check.bPublicKeyEncryption = false;
-    check.mAsymmetricEncryptedKeyData = mAsymmetricEncryptedKeyData;
+    if (mAsymmetricEncryptedKeyData) check.mAsymmetricEncryptedKeyData = *mAsymmetricEncryptedKeyData;
     if (mEncryptedSSOData) check.mEncryptedSingleSignOnData = *mEncryptedSSOData;
     check.mThirdPartyCert = mPeerCertificate.certificate();
     check.mOcsp_url = mPeerCertificate.ocspUrl();

@@ -28,16 +28,24 @@ void CTIHandler::OutputQbeMessage(unsigned char* frame, uint32_t length)
                 kNormalPriority);
 }
 
+CCtiInterfaceMsgBuffer& CTIHandler::outputBuffer()
+{
+    thread_local std::unique_ptr<CCtiInterfaceMsgBuffer> buffer = std::make_unique<CCtiInterfaceMsgBuffer>();
+    return *buffer;
+}
+
 void CTIHandler::OutputCtiMessage(const CCtiApiObject& object)
 {
-    uint32_t result = m_qbeInterface.Build(&mOutputMsgBuffer, &object);
+    CCtiInterfaceMsgBuffer& built = outputBuffer();
+    built.mBufferSize = Qbe::kOutputBufferSize;
+    uint32_t result = m_qbeInterface.Build(&built, &object);
     if (result != QbeResult::kOk) {
         // A header alone would reach the client as a message of number 0.
         traceError("OutputCtiMessage", "build of object %d failed with 0x%x: nothing sent",
                    static_cast<int>(object.mApiObjectID), result);
         return;
     }
-    OutputQbeMessage(mOutputMsgBuffer.mBuffer, mOutputMsgBuffer.mMsgSize);
+    OutputQbeMessage(built.mBuffer, built.mMsgSize);
     traceInfo(kTraceApp, "OutputCtiMessage      ", "%s", object.apiObjectName());
 }
 

@@ -2,6 +2,7 @@
 // what it registered elsewhere, the word to the client and the manager, and
 // the stop.
 
+#include "server/ServerMemory.h"
 #include "server/session/CTIHandler.h"
 #include "server/session/SessionDeviceCleanup.h"
 #include "signals/SignalsCtiDirectory.h"
@@ -171,7 +172,12 @@ void CTIHandler::shutting_down_CtiProviderCleanUpTimer(SdlSignal& s)
     startTimer(last, kClosingDelayMs);
 }
 
-void CTIHandler::shutting_down_CtiProviderClosingTimer(SdlSignal&) { stopProcess(true); }
+// What the session and its lines held goes back to the system soon after.
+void CTIHandler::shutting_down_CtiProviderClosingTimer(SdlSignal&)
+{
+    stopProcess(true);
+    server::trimSoon();
+}
 
 // Late close answers are absorbed.
 void CTIHandler::shutting_down_CtiDeviceCloseDeviceRes(SdlSignal&) {}

@@ -195,6 +195,37 @@ TEST(SyslogOps, DroppedLinesAreCountedInTheNextStatisticsLine)
     finish(log);
 }
 
+TEST(SyslogOps, LinesAreMadeAsTheyAreFirstNeededUpToTheirCount)
+{
+    setMasks();
+    DrivenClock clock;
+    {
+        // A line at a time, each written before the next: the first lines serve.
+        SdlSystemLog log(1000, 500, &clock);
+        log.disableFileWrites();
+        log.init();
+        for (int i = 0; i < 200; ++i) {
+            appLine(log, "x");
+            ASSERT_TRUE(eventually([&] { return log.queuesEmpty(); }));
+        }
+        EXPECT_LE(log.linesMade(), 16u);
+        finish(log);
+    }
+    {
+        // No writer, so nothing comes back: a burst makes lines up to the
+        // count, a header and 39 lines, and the rest are dropped.
+        plexor::test::ScopedEnv mayDrop("SDLLOG_ALLOW_DROP_TRACE", "1");
+        SdlSystemLog log(40, 500, &clock);
+        log.disableFileWrites();
+        for (int i = 0; i < 50; ++i) appLine(log, "x");
+        EXPECT_EQ(log.linesMade(), 40u);
+        EXPECT_EQ(log.droppedTraces(), 11);
+        log.init();
+        ASSERT_TRUE(eventually([&] { return log.queuesEmpty(); }));
+        finish(log);
+    }
+}
+
 TEST(SyslogOps, OnAThreadThatMustNotStallLinesAreDroppedWhenNoBufferComesBack)
 {
     setMasks();

@@ -185,14 +185,15 @@ protected:
     }
 
     // True once the running server has its SIGTERM handler in place.
-    bool catchesSigterm() const
+    bool catchesSigterm() const { return catches(SIGTERM); }
+    bool catches(int signal) const
     {
         std::ifstream status("/proc/" + std::to_string(mPid) + "/status");
         std::string line;
         while (std::getline(status, line)) {
             if (line.rfind("SigCgt:", 0) != 0) continue;
             const unsigned long long mask = std::strtoull(line.c_str() + 7, nullptr, kCaughtSignalsBase);
-            return (mask >> (SIGTERM - 1)) & 1u;
+            return (mask >> (signal - 1)) & 1u;
         }
         return false;
     }

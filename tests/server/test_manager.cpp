@@ -246,17 +246,8 @@ protected:
     static std::vector<std::string> framesOf(SessionProbe& s)
     {
         std::vector<std::string> out;
-        for (const CtiQbeGenericMessage* m : s.all<CtiQbeGenericMessage>()) {
-            const GenericQBEMessage& g = m->mGenericMessage;
-            std::string f = frame(g.dwPDUNumber, g.dwProtocolVersion, "");
-            const uint32_t body = g.dwFixedSize + g.dwVariableSize;
-            f.append(reinterpret_cast<const char*>(g.messageData), body);
-            put32(f, 0, g.dummyHeader[0]);
-            put32(f, 4, g.dummyHeader[1]);
-            put32(f, 24, g.dwFixedSize);
-            put32(f, 28, g.dwVariableSize);
-            out.push_back(f);
-        }
+        for (const CtiQbeGenericMessage* m : s.all<CtiQbeGenericMessage>())
+            out.emplace_back(reinterpret_cast<const char*>(m->frame()), m->frameLength());
         return out;
     }
 

@@ -41,6 +41,34 @@ TEST_F(ServerProcess, SigtermEndsARunningServerWithStatusZero)
     EXPECT_EQ(all.find("<"), 0u) << all;   // each record starts with its priority
 }
 
+TEST_F(ServerProcess, Sigusr2WritesTheHeapReportAndTheServerGoesOn)
+{
+    prepareDatabase("");
+    writeFile(kCertificate, "certificate bytes");
+    start();
+    ASSERT_TRUE(eventually([&] { return catches(SIGUSR2); }, 60000, std::chrono::milliseconds(10))) << output();
+    const std::string path = underRoot("/tmp/plexor-memory.txt");
+    auto read = [&] {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    // Each report replaces the last whole, under the next number.
+    for (const char* number : {"report: 1\n", "report: 2\n"}) {
+        ASSERT_EQ(kill(mPid, SIGUSR2), 0);
+        std::string report;
+        ASSERT_TRUE(eventually([&] { return (report = read()).rfind(number, 0) == 0; }, 60000,
+                               std::chrono::milliseconds(10)))
+            << report << output();
+        for (const char* name : {"\nheap in use: ", "\nheap free held: ", "\nheap arena bytes: ",
+                                 "\nheap mapped bytes: ", "\nheap mapped blocks: ", "\nheap releasable: "})
+            EXPECT_NE(report.find(name), std::string::npos) << name << " in " << report;
+        EXPECT_GT(std::atoll(report.c_str() + report.find("heap in use: ") + 13), 0) << report;
+    }
+    EXPECT_FALSE(fs::exists(path + ".part"));
+    ASSERT_EQ(kill(mPid, SIGTERM), 0);
+    EXPECT_EQ(exitStatus(), 0) << output();
+}
+
 TEST_F(ServerProcess, StartUpFailuresEndWithTheirStatus)
 {
     const struct {

@@ -47,6 +47,17 @@ FamilyCase row(const char* name, SignalType kind, bool created, uint32_t flag, u
 template <class S>
 void noFill(S&) {}
 
+// A client frame as the framing hands it on: prefix, header and a fixed
+// part of the given size, its first word 0x01020304, the rest 0x5A.
+std::string qbeFrame(uint32_t pdu, uint32_t fixed)
+{
+    Packed p;
+    p.u32(24 + fixed).u32(0).u32(0xFFFFDDDD).u32(0x100000).u32(pdu).u32(32).u32(fixed).u32(0);
+    p.u32(0x01020304);
+    p.b.append(fixed - 4, '\x5A');
+    return p.b;
+}
+
 X509* makeCertificate() { return X509_new(); }
 
 void connection(CCtiConnectionHandle& h)
@@ -59,12 +70,11 @@ std::vector<FamilyCase> familyCases()
 {
     const SignalType sig = kStandardSignal, tmr = kTimerSignal;
     return {
-        row<CtiQbeGenericMessage>("CtiQbeGenericMessage", sig, true, 0x80000000u, 20652,
+        // The header's 140 bytes, a length word and the frame's 44.
+        row<CtiQbeGenericMessage>("CtiQbeGenericMessage", sig, true, 0x80000000u, 188,
             [](auto& s) {
-                s.mGenericMessage.dwPDUNumber = 7;
-                s.mGenericMessage.dwFixedSize = 12;
-                s.mGenericMessage.messageData[0] = 0x01020304;
-                s.mGenericMessage.messageData[5119] = 9;
+                const std::string f = qbeFrame(7, 12);
+                s.mFrame.bytes.assign(f.begin(), f.end());
             }, ""),
         row<CtiApiGenericMessage>("CtiApiGenericMessage", sig, true, 0x80000000u, 140,
             [](auto& s) { s.mMessage.msgLen = 12; s.mMessage.msgType = 3; }, "Message size=12", "Message size=0"),
@@ -341,30 +351,73 @@ TEST(SignalFamilies, PayloadDefaultsOfCreate)
                  open.mProviderEventFilter.bDeviceMultiMediaCapabilityChangedNotify);
     EXPECT_EQ(open.mPassword.length(), 0u);
 
+    // A frame signal made by name holds the default header alone.
     std::unique_ptr<SdlSignal> frame(SdlSignalType::create("CtiQbeGenericMessage"));
-    const GenericQBEMessage& m = static_cast<CtiQbeGenericMessage&>(*frame).mGenericMessage;
-    EXPECT_EQ(m.dummyHeader[0] | m.dummyHeader[1], 0u);
-    EXPECT_EQ(m.dwMagicCookie, 0xFFFFDDDDu);
-    EXPECT_EQ(m.dwProtocolVersion, 0x00100000u);
-    EXPECT_EQ(m.dwPDUNumber, 0xFFFFFFFFu);
-    EXPECT_EQ(m.dwHeaderSize, 32u);
-    EXPECT_EQ(m.dwFixedSize | m.dwVariableSize, 0u);
+    const auto& m = static_cast<CtiQbeGenericMessage&>(*frame);
+    const std::string defaults = Packed().u32(0).u32(0).u32(0xFFFFDDDD).u32(0x100000).u32(0xFFFFFFFF).u32(32).u32(0).u32(0).b;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.frame()), m.frameLength()), defaults);
 
     std::unique_ptr<SdlSignal> fetch(SdlSignalType::create("CtiDeviceInfoFetchReqTimeout"));
     EXPECT_EQ(static_cast<SdlTimer&>(*fetch).mUserDefined, 0u);
     EXPECT_EQ(static_cast<CtiDeviceInfoFetchReqTimeout&>(*fetch).mEnumerationHandle, 0u);
 }
 
-TEST(SignalFamilies, GenericMessageFromAFrameLaysTheBytesOverTheDefaults)
+TEST(SignalFamilies, GenericMessageHoldsTheFrameInABufferOfItsOwnSize)
 {
-    // A short frame: its prefix and cookie are taken, the rest keeps the defaults.
-    const unsigned char frame[12] = {0x40, 0, 0, 0, 0, 0, 0, 0, 0xDD, 0xDD, 0xFF, 0xFF};
-    CtiQbeGenericMessage m(frame, sizeof frame);
-    EXPECT_EQ(m.mGenericMessage.dummyHeader[0], 0x40u);
-    EXPECT_EQ(m.mGenericMessage.dwMagicCookie, 0xFFFFDDDDu);
-    EXPECT_EQ(m.mGenericMessage.dwProtocolVersion, 0x00100000u);
+    auto held = [](const CtiQbeGenericMessage& m) { return std::string(reinterpret_cast<const char*>(m.frame()), m.frameLength()); };
+    const std::string defaults = Packed().u32(0).u32(0).u32(0xFFFFDDDD).u32(0x100000).u32(0xFFFFFFFF).u32(32).u32(0).u32(0).b;
+    const std::string whole(20512 + 100, '\x11');
+    const std::string frame = qbeFrame(7, 12);
+    struct Case {
+        const char* what;
+        std::string given;
+        std::string held;
+    };
+    const Case cases[] = {
+        {"a whole frame, as it came", frame, frame},
+        {"a bare header", defaults, defaults},
+        // Shorter than a header: its bytes over the default header.
+        {"a prefix and a cookie", Packed().u32(0x40).u32(0).u32(0xFFFFDDDD).b,
+         Packed().u32(0x40).u32(0).bytes(defaults.substr(8)).b},
+        {"nothing", "", defaults},
+        {"past the received-frame bound: cut at it", whole, whole.substr(0, 20512)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(held(CtiQbeGenericMessage(c.given.data(), c.given.size())), c.held);
+        EXPECT_EQ(held(CtiQbeGenericMessage(std::vector<unsigned char>(c.given.begin(), c.given.end()))), c.held);
+    }
+}
 
-    std::string whole(GenericQBEMessage::kSize + 100, '\x11');
-    CtiQbeGenericMessage full(whole.data(), whole.size());   // cut at the frame buffer
-    EXPECT_EQ(full.mGenericMessage.messageData[5119], 0x11111111u);
+TEST(SignalFamilies, GenericMessageTravelsAsALengthWordAndTheFrame)
+{
+    const std::string frame = qbeFrame(31, 8);
+    CtiQbeGenericMessage m(frame.data(), frame.size());
+    m.mPriority = kLowPriority;
+    const std::string expected = Packed().header(kLowPriority).u32(40).bytes(frame).b;
+    EXPECT_EQ(bytesOf(m), expected);
+    EXPECT_EQ(m.dataSize(), expected.size());
+
+    // Read back from bytes packed by hand; a length past the bytes or above
+    // the received-frame bound fails the signal.
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool read;
+    };
+    const std::string big(20513, '\0');
+    const Case cases[] = {
+        {"the frame", expected, true},
+        {"an empty frame", Packed().header(kLowPriority).u32(0).b, true},
+        {"a frame at the bound", Packed().header(kLowPriority).u32(20512).bytes(big.substr(1)).b, true},
+        {"a length past the bytes", Packed().header(kLowPriority).u32(41).bytes(frame).b, false},
+        {"a length above the bound", Packed().header(kLowPriority).u32(20513).bytes(big).b, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CtiQbeGenericMessage back;
+        SdlByteReader in(c.bytes);
+        EXPECT_EQ(back.extract(in), c.read);
+        if (c.read) EXPECT_EQ(bytesOf(back), c.bytes);
+    }
 }

@@ -1,0 +1,221 @@
+#pragma once
+// The server's memory as the benchmarks read it: resident figures from its
+// /proc, heap figures as the server itself reports them (SIGUSR2 asks it to
+// write its allocator's figures to "/tmp/plexor-memory.txt" under its
+// root), and the measures several benchmarks share: lines opened by many
+// sessions, and clients connected and left idle after their init.
+
+#include <malloc.h>
+#include <signal.h>
+#include <unistd.h>
+#include <sys/types.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "bench/BenchCluster.h"
+#include "bench/BenchRounds.h"
+#include "support/Eventually.h"
+
+namespace plexor::bench {
+
+// A "Name:  value kB" line of /proc/PID/status, in KB; -1 when missing.
+inline long statusKb(pid_t pid, const char* field)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const std::string name = std::string(field) + ":";
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(name, 0) == 0) return std::strtol(line.c_str() + name.size(), nullptr, 10);
+    return -1;
+}
+
+// A "name: value" line of a report; -1 when missing.
+inline long long reportValue(const std::string& report, const std::string& name)
+{
+    const std::string key = name + ": ";
+    const size_t at = report.find(key);
+    return at == std::string::npos ? -1 : std::atoll(report.c_str() + at + key.size());
+}
+
+// The server's heap in use as it reports it, asked anew each time; none
+// when it did not answer within the deadline.
+inline std::optional<long long> serverHeapBytes(pid_t pid, const std::string& root, int deadlineMs = kAnswerMs)
+{
+    const std::string path = root + "/tmp/plexor-memory.txt";
+    auto read = [&] {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const long long last = reportValue(read(), "report");
+    if (kill(pid, SIGUSR2) != 0) return std::nullopt;
+    std::string report;
+    const bool answered = eventually([&] {
+        report = read();
+        return reportValue(report, "report") > last;
+    }, deadlineMs, std::chrono::milliseconds(5));
+    if (!answered) return std::nullopt;
+    return reportValue(report, "heap in use");
+}
+
+// The server's heap once it has stopped changing: two reports 300 ms apart
+// within 1% (or 4 KB) of each other, or the last one at the deadline.
+inline std::optional<long long> settledHeapBytes(pid_t pid, const std::string& root, int deadlineMs = 20000)
+{
+    std::optional<long long> last = serverHeapBytes(pid, root);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+    while (last && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::optional<long long> now = serverHeapBytes(pid, root);
+        if (!now) return last;
+        const long long change = *now > *last ? *now - *last : *last - *now;
+        last = now;
+        if (change <= std::max<long long>(4096, *now / 100)) break;
+    }
+    return last;
+}
+
+// "name: median unit (min a, max b; peer)", the figure's name first so
+// that a reader finds it by its name.
+inline void printFigure(const char* name, const std::vector<double>& v, const char* unit, const std::string& peer)
+{
+    std::printf("%s: %.0f %s (min %.0f, max %.0f, %zu rounds; %s)\n", name, middle(v), unit, smallest(v), largest(v),
+                v.size(), peer.c_str());
+}
+
+// The server's resident and heap figures at one moment.
+struct ServerMemoryUse {
+    long residentKb = -1;
+    long anonymousKb = -1;
+    long long heapBytes = -1;
+};
+
+inline ServerMemoryUse serverMemoryUse(const ServerCluster& cluster, bool settled = true)
+{
+    ServerMemoryUse use;
+    const pid_t pid = cluster.serverPid();
+    const std::optional<long long> heap =
+        settled ? settledHeapBytes(pid, cluster.root()) : serverHeapBytes(pid, cluster.root());
+    use.heapBytes = heap ? *heap : -1;
+    use.residentKb = statusKb(pid, "VmRSS");
+    use.anonymousKb = statusKb(pid, "RssAnon");
+    return use;
+}
+
+// Sessions that opened lines, each of its own share of them at once.
+struct OpenLinesRound {
+    double seconds = 0;
+    int opened = 0;
+    ServerMemoryUse before, after;
+    std::vector<std::unique_ptr<EventApp>> sessions;
+};
+
+// Logs in the sessions, then has session k open lines k * perSession +
+// offset ... (modulo the lines) all at once; the server's figures before
+// the opens and once they are answered. The sessions stay logged in until
+// the round is dropped.
+inline OpenLinesRound openLinesRound(const ServerCluster& cluster, const std::vector<PhoneLine>& lines, int sessions,
+                                     int perSession, int offset)
+{
+    OpenLinesRound r;
+    for (int k = 0; k < sessions; ++k) {
+        r.sessions.push_back(std::make_unique<EventApp>());
+        if (!r.sessions.back()->login(cluster, 10)) {
+            std::printf("open lines: session %d did not log in\n", k);
+            r.sessions.clear();
+            return r;
+        }
+    }
+    r.before = serverMemoryUse(cluster);
+    std::vector<std::vector<PhoneLine>> shares(static_cast<size_t>(sessions));
+    for (int k = 0; k < sessions; ++k)
+        for (int j = 0; j < perSession; ++j)
+            shares[static_cast<size_t>(k)].push_back(lines[static_cast<size_t>(k * perSession + j + offset) % lines.size()]);
+    std::atomic<int> opened{0};
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<std::thread> workers;
+    for (int k = 0; k < sessions; ++k)
+        workers.emplace_back([&, k] {
+            opened += r.sessions[static_cast<size_t>(k)]->openLines(shares[static_cast<size_t>(k)], 1000);
+        });
+    for (std::thread& t : workers) t.join();
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    r.opened = opened.load();
+    r.after = serverMemoryUse(cluster);
+    return r;
+}
+
+// Clients connected over TCP that sent their provider init and were
+// answered, then left idle.
+struct IdleClientsRound {
+    int answered = 0;
+    ServerMemoryUse before, after;
+    std::vector<std::unique_ptr<qbetest::QbeTestClient>> clients;
+};
+
+inline IdleClientsRound idleClientsRound(const ServerCluster& cluster, int count, bool withHeap = true)
+{
+    IdleClientsRound r;
+    r.before = withHeap ? serverMemoryUse(cluster) : ServerMemoryUse{statusKb(cluster.serverPid(), "VmRSS"), -1, -1};
+    for (int i = 0; i < count; ++i) {
+        r.clients.push_back(std::make_unique<qbetest::QbeTestClient>());
+        qbetest::QbeTestClient& client = *r.clients.back();
+        if (!client.connect("127.0.0.1", cluster.tcpPort(), kAnswerMs) ||
+            !client.send(qbetest::frame(qbetest::kPduInit, qbetest::kVersion,
+                                        qbetest::fixedPart(36, static_cast<uint32_t>(i)))))
+            break;
+        auto init = client.readFrame(kAnswerMs);
+        if (init && qbetest::get32(*init, 16) == qbetest::kPduInitResponse) ++r.answered;
+    }
+    r.after = withHeap ? serverMemoryUse(cluster) : ServerMemoryUse{statusKb(cluster.serverPid(), "VmRSS"), -1, -1};
+    return r;
+}
+
+// The peer of an open line: as many handle entries in a plain hash map,
+// keyed by session and line as the server's are; the time to make them and
+// this program's resident and heap bytes per entry.
+struct HashMapPeer {
+    double seconds = 0;
+    double residentBytes = 0;
+    double heapBytes = 0;
+};
+
+inline HashMapPeer plainHashMapEntries(int total, int perSession)
+{
+    HashMapPeer peer;
+    const long residentBefore = statusKb(getpid(), "VmRSS");
+    const size_t heapBefore = mallinfo2().uordblks;
+    const auto t0 = std::chrono::steady_clock::now();
+    auto map = std::make_unique<std::unordered_map<uint64_t, std::array<uint32_t, 4>>>();
+    for (int i = 0; i < total; ++i)
+        (*map)[(static_cast<uint64_t>(i / perSession) << 32) | static_cast<uint32_t>(i)] = {static_cast<uint32_t>(i), 1,
+                                                                                             2, 3};
+    peer.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    peer.residentBytes = static_cast<double>(statusKb(getpid(), "VmRSS") - residentBefore) * 1024.0 / total;
+    peer.heapBytes = static_cast<double>(mallinfo2().uordblks - heapBefore) / total;
+    benchmark::DoNotOptimize(map->size());
+    return peer;
+}
+
+// Bytes per item between two figures in KB.
+inline double perItemFromKb(long beforeKb, long afterKb, int items)
+{
+    return items > 0 ? static_cast<double>(afterKb - beforeKb) * 1024.0 / items : 0;
+}
+inline double perItem(long long before, long long after, int items)
+{
+    return items > 0 ? static_cast<double>(after - before) / items : 0;
+}
+
+}  // namespace plexor::bench

@@ -1,0 +1,389 @@
+// links: server sim qbetestclient auth platform AlarmInterface
+// The server's memory, each figure on a line of its own that begins with
+// its name, then its median over five rounds, min and max, and its peer:
+// - idle anonymous resident, idle resident: plexor as `make run` starts it
+//   (the demo database, dorvane-sim as its call-control server, trace
+//   at warnings and errors), once its resident size has settled; five
+//   readings a second apart, beside the idle stand-in's;
+// - heap per idle client, resident per idle client: clients connected over
+//   TCP that sent their provider init, left idle together;
+// - heap per device per session: the heap a login of the demo user (who
+//   controls every seeded phone) keeps once its discovery has settled;
+// - heap per open line, resident per open line: sessions each opening
+//   lines of their own, every line opened once, beside sizeof the line
+//   objects and an entry of a plain hash map;
+// - resident after opens and logouts: many sessions opening lines (each
+//   line by several), then every session logged out; the resident size
+//   once the server has let them go, as a percentage of what it held
+//   before the first login;
+// - bytes allocated per request: what a client frame costs from the
+//   connection's framing to the session, counted here, on the framing's
+//   and the manager's own code, beside the frame's size.
+// Resident figures come from the server's /proc, heap figures from the
+// server's own report (SIGUSR2: its allocator's figures, written to
+// "/tmp/plexor-memory.txt" under its root).
+// Options: --phones=N (10000), --line-sessions=N (10, each opening
+// phones / N lines), --sessions=N (50), --lines-per-session=N (1000),
+// --idle-clients=N (1000), --rounds=N (5), --churn-rounds=N (1),
+// --hold-seconds=S (the server kept running at the end for a look),
+// --idle=0 / --loaded=0 (leave out the idle server / the server with the
+// seeded phones).
+
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
+#include "bench/BenchCallSetup.h"
+#include "bench/BenchMemory.h"
+#include "bench/BenchRouter.h"
+#include "bench/BenchSupport.h"
+#include "Sdl/net/SdlNetDataSignals.h"
+#include "qbe/QbeFrame.h"
+#include "server/lines/ServerLine.h"
+#include "server/lines/ServerOpenedLine.h"
+#include "server/manager/Plexor.h"
+#include "signals/SignalsPlxr.h"
+
+namespace {
+
+using namespace plexor::bench;
+
+struct Settings {
+    int phones = 10000;
+    int lineSessions = 10;
+    int sessions = 50;
+    int linesPerSession = 1000;
+    int idleClients = 1000;
+    int rounds = kRounds;
+    int churnRounds = 1;
+    int holdSeconds = 0;
+    int idle = 1, loaded = 1;
+};
+
+std::string peerText(const char* format, double a, double b = 0)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+// The resident size once it has stopped growing: two readings a second
+// apart within 64 KB, or the last at the deadline.
+void settle(pid_t pid)
+{
+    long last = statusKb(pid, "VmRSS");
+    for (int i = 0; i < 30; ++i) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const long now = statusKb(pid, "VmRSS");
+        if (std::labs(now - last) <= 64) return;
+        last = now;
+    }
+}
+
+void idleServer(const ServerCluster& cluster, const Settings& s)
+{
+    settle(cluster.serverPid());
+    std::vector<double> anonymous, resident, simAnonymous, simResident, heap;
+    for (int i = 0; i < s.rounds; ++i) {
+        if (i) std::this_thread::sleep_for(std::chrono::seconds(1));
+        const ServerMemoryUse use = serverMemoryUse(cluster, false);
+        anonymous.push_back(static_cast<double>(use.anonymousKb));
+        resident.push_back(static_cast<double>(use.residentKb));
+        heap.push_back(static_cast<double>(use.heapBytes) / 1024.0);
+        simAnonymous.push_back(static_cast<double>(statusKb(cluster.simPid(), "RssAnon")));
+        simResident.push_back(static_cast<double>(statusKb(cluster.simPid(), "VmRSS")));
+    }
+    printFigure("idle anonymous resident", anonymous, "KB",
+                peerText("idle dorvane-sim %.0f KB; server heap in use %.0f KB", middle(simAnonymous), middle(heap)));
+    printFigure("idle resident", resident, "KB", peerText("idle dorvane-sim %.0f KB", middle(simResident)));
+    std::printf("  server threads %ld, file-backed resident %ld KB\n", statusKb(cluster.serverPid(), "Threads"),
+                statusKb(cluster.serverPid(), "RssFile"));
+}
+
+// A plain server's idle connection: accepted and kept with a read buffer
+// of 2 KB, in this program; its heap and resident bytes per connection.
+struct PlainPeer {
+    double heapBytes = 0;
+    double residentBytes = 0;
+};
+
+PlainPeer plainIdleConnections(int count)
+{
+    unsigned port = 0;
+    const int listener = loopbackListener(port, count);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    const long residentBefore = statusKb(getpid(), "VmRSS");
+    const size_t heapBefore = heapInUseBytes();
+    struct Kept {
+        int fd;
+        std::unique_ptr<char[]> buffer;
+    };
+    std::vector<int> clients;
+    std::vector<Kept> kept;
+    for (int i = 0; i < count; ++i) {
+        const int c = socket(AF_INET, SOCK_STREAM, 0);
+        if (connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            close(c);
+            break;
+        }
+        clients.push_back(c);
+        const int fd = accept(listener, nullptr, nullptr);
+        auto buffer = std::make_unique<char[]>(2048);
+        std::memset(buffer.get(), 0, 2048);
+        kept.push_back({fd, std::move(buffer)});
+    }
+    PlainPeer peer;
+    const int n = static_cast<int>(kept.size());
+    peer.heapBytes = perItem(static_cast<long long>(heapBefore), static_cast<long long>(heapInUseBytes()), n);
+    peer.residentBytes = perItemFromKb(residentBefore, statusKb(getpid(), "VmRSS"), n);
+    for (Kept& k : kept) close(k.fd);
+    for (int c : clients) close(c);
+    close(listener);
+    return peer;
+}
+
+void idleClients(const ServerCluster& cluster, const Settings& s)
+{
+    std::vector<double> heap, resident, peerHeap, peerResident;
+    const long descriptors = processUse(cluster.serverPid()).descriptors;
+    for (int round = 0; round < s.rounds; ++round) {
+        IdleClientsRound r = idleClientsRound(cluster, s.idleClients);
+        const int n = r.answered;
+        if (n != s.idleClients) std::printf("  idle clients round %d: %d of %d answered\n", round, n, s.idleClients);
+        heap.push_back(perItem(r.before.heapBytes, r.after.heapBytes, n));
+        resident.push_back(perItemFromKb(r.before.residentKb, r.after.residentKb, n));
+        r.clients.clear();
+        eventually([&] { return processUse(cluster.serverPid()).descriptors <= descriptors; }, kAnswerMs,
+                   std::chrono::milliseconds(100));
+        const PlainPeer peer = plainIdleConnections(s.idleClients);
+        peerHeap.push_back(peer.heapBytes);
+        peerResident.push_back(peer.residentBytes);
+    }
+    printFigure("heap per idle client", heap, "B",
+                peerText("a plain server's connection with a 2 KB buffer %.0f B", middle(peerHeap)));
+    // Later rounds may take memory the allocator kept from the first.
+    printFigure("resident per idle client", resident, "B",
+                peerText("first round %.0f B; a plain server's connection with a 2 KB buffer %.0f B",
+                         resident.empty() ? 0 : resident.front(), middle(peerResident)));
+}
+
+void devicesPerSession(const ServerCluster& cluster, const std::vector<PhoneLine>& lines, const Settings& s)
+{
+    std::vector<double> perDevice;
+    const long descriptors = processUse(cluster.serverPid()).descriptors;
+    for (int round = 0; round < s.rounds; ++round) {
+        const ServerMemoryUse before = serverMemoryUse(cluster);
+        auto app = std::make_unique<EventApp>();
+        if (!app->login(cluster, 10)) {
+            std::printf("  devices per session round %d: no login\n", round);
+            continue;
+        }
+        const ServerMemoryUse after = serverMemoryUse(cluster);
+        perDevice.push_back(perItem(before.heapBytes, after.heapBytes, static_cast<int>(lines.size())));
+        app.reset();
+        eventually([&] { return processUse(cluster.serverPid()).descriptors <= descriptors; }, kAnswerMs,
+                   std::chrono::milliseconds(100));
+    }
+    const HashMapPeer peer = plainHashMapEntries(static_cast<int>(lines.size()), static_cast<int>(lines.size()));
+    printFigure("heap per device per session", perDevice, "B",
+                peerText("%.0f devices; hash-map entry %.0f B", static_cast<double>(lines.size()), peer.heapBytes));
+}
+
+void openLines(const ServerCluster& cluster, const std::vector<PhoneLine>& lines, const Settings& s)
+{
+    std::vector<double> heap, resident, mapHeap;
+    const long descriptors = processUse(cluster.serverPid()).descriptors;
+    const int perSession = static_cast<int>(lines.size()) / s.lineSessions;
+    for (int round = 0; round < s.rounds; ++round) {
+        OpenLinesRound r = openLinesRound(cluster, lines, s.lineSessions, perSession, 0);
+        if (r.opened != s.lineSessions * perSession)
+            std::printf("  open lines round %d: %d of %d opened\n", round, r.opened, s.lineSessions * perSession);
+        heap.push_back(perItem(r.before.heapBytes, r.after.heapBytes, r.opened));
+        resident.push_back(perItemFromKb(r.before.residentKb, r.after.residentKb, r.opened));
+        r.sessions.clear();
+        eventually([&] { return processUse(cluster.serverPid()).descriptors <= descriptors; }, kAnswerMs,
+                   std::chrono::milliseconds(100));
+        mapHeap.push_back(plainHashMapEntries(r.opened, perSession).heapBytes);
+    }
+    char peer[256];
+    std::snprintf(peer, sizeof peer, "%d sessions x %d lines; sizeof ServerLine %zu B, ServerOpenedLine %zu B; "
+                  "hash-map entry %.0f B", s.lineSessions, perSession, sizeof(ServerLine), sizeof(ServerOpenedLine),
+                  middle(mapHeap));
+    printFigure("heap per open line", heap, "B", peer);
+    char first[320];
+    std::snprintf(first, sizeof first, "first round %.0f B; %s", resident.empty() ? 0 : resident.front(), peer);
+    printFigure("resident per open line", resident, "B", first);
+}
+
+void opensAndLogouts(const ServerCluster& cluster, const std::vector<PhoneLine>& lines, const Settings& s,
+                     long residentBeforeLoginKb)
+{
+    std::vector<double> percent, withLinesKb;
+    const long descriptors = processUse(cluster.serverPid()).descriptors;
+    for (int round = 0; round < s.churnRounds; ++round) {
+        OpenLinesRound r = openLinesRound(cluster, lines, s.sessions, s.linesPerSession, round);
+        withLinesKb.push_back(static_cast<double>(r.after.residentKb));
+        r.sessions.clear();
+        eventually([&] { return processUse(cluster.serverPid()).descriptors <= descriptors; }, kAnswerMs,
+                   std::chrono::milliseconds(100));
+        // The server hands memory back a little after its sessions end.
+        settle(cluster.serverPid());
+        const long after = statusKb(cluster.serverPid(), "VmRSS");
+        percent.push_back(100.0 * static_cast<double>(after) / static_cast<double>(residentBeforeLoginKb));
+        std::printf("  churn round %d: %d opens, resident %ld KB open, %ld KB after the logouts\n", round, r.opened,
+                    r.after.residentKb, after);
+    }
+    char peer[256];
+    std::snprintf(peer, sizeof peer, "%d sessions x %d opens over %zu lines; %ld KB before the first login, "
+                  "%.0f KB with the lines open", s.sessions, s.linesPerSession, lines.size(), residentBeforeLoginKb,
+                  middle(withLinesKb));
+    printFigure("resident after opens and logouts", percent, "%", peer);
+}
+
+// The phones register at the stand-in as it starts: one application asks
+// for every line until each opens, then logs out.
+bool everyLineOpens(const ServerCluster& cluster, const std::vector<PhoneLine>& lines)
+{
+    EventApp app;
+    if (!app.login(cluster, 10)) {
+        std::printf("bench_memory: no login\n");
+        return false;
+    }
+    int opened = 0;
+    const auto t0 = Clock::now();
+    const bool all = eventually([&] {
+        opened = app.openLines(lines, 1000);
+        return opened == static_cast<int>(lines.size());
+    }, 10 * kAnswerMs, std::chrono::milliseconds(500));
+    std::printf("  one application opened %d of %zu lines in %.1f s (the stand-in registering its phones)\n", opened,
+                lines.size(), seconds(Clock::now() - t0));
+    return all;
+}
+
+// A client frame of the PDU with a fixed part of the size.
+std::vector<unsigned char> clientFrame(uint32_t pdu, uint32_t fixed)
+{
+    std::vector<unsigned char> f(Qbe::kHeaderSize + fixed, 0x5A);
+    const uint32_t header[] = {Qbe::kHeaderSize + fixed - Qbe::kPrefixSize, 0, Qbe::kMagicCookie, Qbe::kServerVersion,
+                               pdu, Qbe::kHeaderSize, fixed, 0};
+    for (size_t i = 0; i < 8; ++i) Qbe::store32(&f[i * 4], header[i]);
+    return f;
+}
+
+// The carriage of one frame on a runtime this thread drives: the framing's
+// data indication (as the connection hands it on) to a stand-in of the
+// manager, which makes the session's signal with the manager's own code and
+// hands it to a stand-in of the session.
+void bytesPerRequest(const Settings& s)
+{
+    static DrivenRuntime* rt = new DrivenRuntime();
+    static BenchSink* socketSide = BenchSink::started(SdlProcessControl::createProcessType("BenchFraming", sizeof(BenchSink)));
+    static BenchSink* session = BenchSink::started(SdlProcessControl::createProcessType("BenchSession", sizeof(BenchSink)));
+    static BenchSink* manager = [] {
+        BenchSink* m = BenchSink::started(SdlProcessControl::createProcessType("BenchManager", sizeof(BenchSink)));
+        m->onSignal = [](BenchSink& self, const SdlSignal& signal) {
+            const auto& ind = static_cast<const SdlDataInd&>(signal);
+            const auto* bytes = reinterpret_cast<const unsigned char*>(ind.sdlDataBuffer.data());
+            const uint32_t length = ind.sdlDataBuffer.length();
+            self.outputOwned(Plexor::frameSignal(bytes + Qbe::kPrefixSize, length - Qbe::kPrefixSize),
+                             session->processId(), kLowPriority);
+        };
+        return m;
+    }();
+    rt->drain();
+    struct Size {
+        const char* name;
+        uint32_t pdu, fixed;
+    };
+    const Size sizes[] = {{"a heartbeat", 120, 0}, {"a 200-byte request", 127, 168}, {"a 2 KB request", 127, 2016},
+                          {"the largest frame", 127, Qbe::kMaxBody - 24}};
+    for (const Size& size : sizes) {
+        const std::vector<unsigned char> f = clientFrame(size.pdu, size.fixed);
+        std::vector<double> bytes;
+        for (int round = 0; round < s.rounds; ++round) {
+            constexpr int kRequests = 1000;
+            const long before = session->received;
+            const uint64_t asked = allocatedBytes().load();
+            for (int i = 0; i < kRequests; ++i) {
+                auto ind = std::make_unique<SdlDataInd>();
+                ind->sdlDataBuffer.modifyDataBlock(static_cast<int32_t>(f.size()),
+                                                   reinterpret_cast<const char*>(f.data()));
+                socketSide->outputOwned(std::move(ind), manager->processId(), kNormalPriority);
+                rt->drain();
+            }
+            if (session->received - before != kRequests) std::printf("  frames lost on the way to the session\n");
+            bytes.push_back(static_cast<double>(allocatedBytes().load() - asked) / kRequests);
+        }
+        char name[96], peer[96];
+        std::snprintf(name, sizeof name, "bytes allocated per request");
+        std::snprintf(peer, sizeof peer, "%s: the frame's own %zu B", size.name, f.size());
+        printFigure(name, bytes, "B", peer);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    signal(SIGPIPE, SIG_IGN);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    Settings s;
+    for (int i = 1; i < argc; ++i) {
+        if (!option(argv[i], "--phones", s.phones) && !option(argv[i], "--line-sessions", s.lineSessions) &&
+            !option(argv[i], "--sessions", s.sessions) && !option(argv[i], "--lines-per-session", s.linesPerSession) &&
+            !option(argv[i], "--idle-clients", s.idleClients) && !option(argv[i], "--rounds", s.rounds) &&
+            !option(argv[i], "--churn-rounds", s.churnRounds) && !option(argv[i], "--hold-seconds", s.holdSeconds) &&
+            !option(argv[i], "--idle", s.idle) && !option(argv[i], "--loaded", s.loaded)) {
+            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            return 2;
+        }
+    }
+    std::printf("load %s", loadAverage().c_str());
+    bytesPerRequest(s);
+    ServerCluster::Options o;
+    o.prepare = [](const std::string& root) {
+        return servertest::installCertificates(root) ? std::string() : std::string("certificates");
+    };
+    if (s.idle) {
+        // The demo database alone, as `make run` seeds it.
+        ServerCluster idle;
+        if (std::string failed = idle.start(o); !failed.empty()) {
+            std::printf("bench_memory: %s (root %s)\n", failed.c_str(), idle.root().c_str());
+            return 1;
+        }
+        idleServer(idle, s);
+    }
+    if (!s.loaded) _exit(0);
+
+    ServerCluster cluster;
+    o.phones = s.phones;
+    o.openFiles = 4 * (s.idleClients + s.sessions) + 1024;
+    o.statements = {"UPDATE ProcessConfigDefaults SET ParamValue = '" +
+                    std::to_string(2 * s.idleClients + s.sessions + 100) +
+                    "' WHERE ParamName = 'MaxCTIConnections' AND tkService = 4"};
+    if (std::string failed = cluster.start(o); !failed.empty()) {
+        std::printf("bench_memory: %s (root %s)\n", failed.c_str(), cluster.root().c_str());
+        return 1;
+    }
+    const std::vector<PhoneLine> lines = phoneLines(cluster.database());
+    idleClients(cluster, s);
+    const long residentBeforeLoginKb = statusKb(cluster.serverPid(), "VmRSS");
+    if (!everyLineOpens(cluster, lines)) return 1;
+    devicesPerSession(cluster, lines, s);
+    openLines(cluster, lines, s);
+    opensAndLogouts(cluster, lines, s, residentBeforeLoginKb);
+    std::printf("load %s", loadAverage().c_str());
+    if (s.holdSeconds > 0) {
+        std::printf("server pid %d held for %d s\n", static_cast<int>(cluster.serverPid()), s.holdSeconds);
+        std::this_thread::sleep_for(std::chrono::seconds(s.holdSeconds));
+    }
+    std::fflush(nullptr);
+    cluster.stop();
+    _exit(0);
+}

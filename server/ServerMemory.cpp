@@ -1,0 +1,132 @@
+#include "server/ServerMemory.h"
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include "Sdl/runtime/PlexorRoot.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's runtime has it; its header is not installed here.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace server {
+namespace {
+
+// Every thread's small allocations share these few arenas: one per thread
+// leaves each its own megabytes, mostly idle.
+constexpr int kArenas = 4;
+
+// The trimming thread's state; it lives as long as the process, so it is
+// never destroyed under the thread that waits on it.
+struct Trimmer {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::optional<std::chrono::steady_clock::time_point> due;
+    bool running = false;
+
+    void loop()
+    {
+        std::unique_lock<std::mutex> g(lock);
+        for (;;) {
+            wake.wait(g, [this] { return due.has_value(); });
+            if (wake.wait_until(g, *due, [this] { return std::chrono::steady_clock::now() >= *due; })) {
+                due.reset();
+                g.unlock();
+                malloc_trim(0);
+                g.lock();
+            }
+        }
+    }
+};
+
+Trimmer& trimmer()
+{
+    static Trimmer* t = new Trimmer();
+    return *t;
+}
+
+std::atomic<unsigned long> gReports{0};
+
+}  // namespace
+
+void limitArenas() { mallopt(M_ARENA_MAX, kArenas); }
+
+void trimSoon()
+{
+    Trimmer& t = trimmer();
+    std::lock_guard<std::mutex> g(t.lock);
+    if (!t.running) {
+        try {
+            std::thread thread([&t] { t.loop(); });
+            pthread_setname_np(thread.native_handle(), "Memory trim");
+            thread.detach();
+            t.running = true;
+        } catch (const std::system_error&) {
+            return;
+        }
+    }
+    if (t.due) return;
+    t.due = std::chrono::steady_clock::now() + kTrimDelay;
+    t.wake.notify_one();
+}
+
+namespace {
+// Bytes handed out and not freed yet; under the address sanitizer its own
+// allocator's count, since the system allocator's figures are then empty.
+size_t heapInUse(const struct mallinfo2& m)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    (void)m;
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return m.uordblks + m.hblkhd;
+#endif
+}
+}  // namespace
+
+std::string heapReport()
+{
+    const struct mallinfo2 m = mallinfo2();
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "report: %lu\n"
+                  "heap in use: %zu\n"
+                  "heap free held: %zu\n"
+                  "heap arena bytes: %zu\n"
+                  "heap mapped bytes: %zu\n"
+                  "heap mapped blocks: %zu\n"
+                  "heap releasable: %zu\n",
+                  gReports.fetch_add(1) + 1, heapInUse(m), m.fordblks, m.arena, m.hblkhd,
+                  m.hblks, m.keepcost);
+    return text;
+}
+
+std::string heapReportPath() { return plexorPath("/tmp/plexor-memory.txt"); }
+
+bool writeHeapReport()
+{
+    const std::string path = heapReportPath();
+    const std::string partial = path + ".part";
+    const std::string text = heapReport();
+    mkdir(plexorPath("/tmp").c_str(), 0750);   // a root made by hand may have none yet
+    unlink(partial.c_str());
+    const int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return written && rename(partial.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace server
