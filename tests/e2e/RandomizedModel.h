@@ -20,7 +20,7 @@ namespace randomized {
 enum State : uint32_t {
     kIdle = 1, kOffering = 2, kAccepted = 3, kDialtone = 4, kDialing = 5, kRingback = 6, kBusy = 7, kConnected = 8,
     kProceeding = 9, kOnhold = 10, kOnholdPending = 11, kTransferOnHold = 12, kTransferOnholdPending = 13,
-    kDisconnected = 14, kRemoteInUse = 16,
+    kDisconnected = 14, kCallWaiting = 15, kRemoteInUse = 16, kProgressing = 17,
 };
 
 // The states a call may go to from each state on one line. A call appears
@@ -30,11 +30,19 @@ inline const std::map<uint32_t, std::set<uint32_t>>& transitions()
 {
     static const std::map<uint32_t, std::set<uint32_t>> table = {
         // Ringing: answered here, at another appearance, or given up.
-        {kOffering, {kAccepted, kConnected, kRemoteInUse, kDisconnected, kIdle}},
+        {kOffering, {kAccepted, kConnected, kRemoteInUse, kCallWaiting, kDisconnected, kIdle}},
+        // Waiting at a line in talk: rings once that call ends, or answered.
+        {kCallWaiting, {kAccepted, kConnected, kRemoteInUse, kDisconnected, kIdle}},
         {kAccepted, {kConnected, kRemoteInUse, kDisconnected, kIdle}},
         // Dialling out: the number rings, is busy or unknown.
         {kDialtone, {kDialing, kDisconnected, kIdle}},
-        {kDialing, {kRingback, kBusy, kConnected, kDisconnected, kIdle}},
+        {kDialing, {kRingback, kProceeding, kBusy, kConnected, kDisconnected, kIdle}},
+        // Gone on to another node (ringing back once it rings there), or
+        // out of the cluster, where the far network plays its progress.
+        {kProceeding,
+         {kRingback, kProgressing, kBusy, kConnected, kOnhold, kOnholdPending, kTransferOnholdPending, kDisconnected,
+          kIdle}},
+        {kProgressing, {kConnected, kDisconnected, kIdle}},
         // A consult still ringing may be held for the transfer or
         // conference it was made for.
         {kRingback, {kConnected, kBusy, kOnhold, kOnholdPending, kTransferOnholdPending, kDisconnected, kIdle}},
