@@ -39,7 +39,11 @@ inline const std::map<uint32_t, std::set<uint32_t>>& transitions()
         // goes on to another node or out of the cluster.
         {kDialtone, {kDialing, kDisconnected, kIdle}},
         {kDialing, {kProceeding, kRingback, kBusy, kConnected, kDisconnected, kIdle}},
-        {kProceeding, {kProgressing, kRingback, kBusy, kConnected, kDisconnected, kIdle}},
+        // Gone on to another node (ringing back once it rings there), or
+        // out of the cluster, where the far network plays its progress.
+        {kProceeding,
+         {kRingback, kProgressing, kBusy, kConnected, kOnhold, kOnholdPending, kTransferOnholdPending, kDisconnected,
+          kIdle}},
         {kProgressing, {kRingback, kConnected, kDisconnected, kIdle}},
         // A consult still ringing may be held for the transfer or
         // conference it was made for.
