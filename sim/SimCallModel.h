@@ -252,6 +252,10 @@ private:
     std::map<uint32_t, SimLeg> mLegs;
     std::map<uint32_t, SimCall> mCalls;
     std::set<uint32_t> mPeersUp;
+    // Peers whose link has been in service once; until then a call for a
+    // device registered elsewhere waits, proceeding, for them to come up.
+    std::set<uint32_t> mPeersSeen;
+    std::vector<std::pair<uint32_t, std::string>> mAwaitingPeers;   // caller leg, setup numbers
     uint32_t mNextLeg = 0;
     uint32_t mNextCall = 0;
     // Call ids handed out for calls not made yet.

@@ -144,6 +144,16 @@ void SimCallModel::peerLink(SimEmitter& out, uint32_t peer, bool inService)
     if (std::find(peerNodes.begin(), peerNodes.end(), peer) == peerNodes.end()) return;
     if (inService) {
         mPeersUp.insert(peer);
+        mPeersSeen.insert(peer);
+        std::vector<std::pair<uint32_t, std::string>> awaiting;
+        awaiting.swap(mAwaitingPeers);
+        for (const auto& [legId, numbers] : awaiting) {
+            SimLeg* caller = find(legId);
+            if (!caller || caller->state != CtiProceedingState) continue;
+            SimLeg& stub = newLeg(mCalls.at(caller->callId), nullptr, CtiOfferingState, false);
+            stub.remoteNode = peer;
+            tellRemote(out, stub, SimCallLegInd::Setup, numbers);
+        }
         // Each orphaned call asks the other node whether its side is there.
         for (const auto& [id, l] : mLegs)
             if (l.remoteNode == peer && l.orphaned) tellRemote(out, l, SimCallLegInd::Resume);

@@ -4,6 +4,8 @@
 
 #include "sim/SimCallModel.h"
 
+#include <algorithm>
+
 #include "signals/SignalsZQStationCallState.h"
 
 #include "sim/SimCallModelShared.h"
@@ -106,6 +108,14 @@ void SimCallModel::routeCall(SimEmitter& out, SimLeg& caller)
             asked = true;
         }
         if (!asked) {
+            // A peer whose link is still coming up at the start takes the
+            // call once it is in service.
+            const bool coming = std::any_of(peerNodes.begin(), peerNodes.end(),
+                                            [&](uint32_t peer) { return !mPeersSeen.count(peer); });
+            if (coming) {
+                mAwaitingPeers.emplace_back(caller.id, caller.line->dn + " " + target->dn);
+                return;
+            }
             caller.state = CtiDisconnectedState;
             sendState(out, caller, CtiDisconnectedState, CtiDDestinationOutOfOrder);
         }
