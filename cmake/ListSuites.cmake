@@ -31,7 +31,7 @@ macro(flush_suite)
     # Suites that start a second node on 127.0.0.3 share its fixed link port:
     # they take turns.
     set(lock "")
-    if(suite MATCHES "(^|/)(TwoNodePark|TwoNodes|NewNode|ParkCluster|PoolMove|SupplementaryRoad|FirstPartyPort|Randomized|ReplaySeed)$")
+    if(suite MATCHES "(^|/)(TwoNodePark|TwoNodes|NewNode|ParkCluster|PoolMove|SupplementaryRoad|FirstPartyPort|Randomized|ReplaySeed|OutageCalls)$")
       set(lock " RESOURCE_LOCK second_node")
     endif()
     # Labels pick groups of suites (ctest -L): the randomized calls under

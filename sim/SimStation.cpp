@@ -509,6 +509,8 @@ void SimStation::ready_CtiExistingCallEventReq(SdlSignal& s)
     const auto& req = static_cast<const CtiExistingCallEventReq&>(s);
     CtiExistingCallEventRes res;
     res.lineHandle = req.mLineHandle;
+    // The server finds the asking application's open by it.
+    res.routingHandle = req.mAppLineHandle;
     res.mAsyncResp = req.mAsyncResp;
     res.mResult = lineCheck(req, req.mLineHandle);
     SimLine* line = mModel.openedLine(SimHandleKey::of(req.mSenderPid, req.mLineHandle));

@@ -253,7 +253,7 @@ public:
     // node may still hold them: they stay, paused, until the snapshot the
     // line asks for once back in service lists them (resumed) or ends
     // without them (ended), or until kOutageHoldMs have passed.
-    static constexpr long kOutageHoldMs = 20000;
+    static constexpr long kOutageHoldMs = 25000;
     std::vector<CCtiApiCallHandle> mHeldOverOutage;
     uint32_t mOutageTimerParam = 0;     // the user word of the hold timer; 0 when none runs
     bool mOutageSnapshotOpen = false;   // the snapshot that settles them is on its way

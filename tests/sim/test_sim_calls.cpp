@@ -363,6 +363,8 @@ TEST_F(Calls, ALineOpenedLaterHearsOfItsExistingCalls)
                                 CtiExistingCallEventReq::kExistingCalls);
     send(req, stationOf(2));
     EXPECT_EQ(manager->names(), (std::vector<std::string>{"CtiExistingCallNotify", "CtiExistingCallEventRes"}));
+    EXPECT_EQ(last<CtiExistingCallEventRes>()->routingHandle, CCtiApiLineHandle(5, 5));
+    EXPECT_EQ(last<CtiExistingCallEventRes>()->mResult, simresult::kOk);
     const auto& e = last<CtiExistingCallNotify>()->mExistingCallEvent;
     EXPECT_EQ(e.callState, CtiConnectedState);
     EXPECT_EQ(e.callHandle, call);
