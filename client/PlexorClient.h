@@ -28,6 +28,7 @@
 #include <thread>
 
 #include "CtiInterface/CtiApiObjects.h"
+#include "client/AnswerBook.h"
 #include "client/ClientTransport.h"
 
 namespace plexorclient {
@@ -148,6 +149,10 @@ public:
     // Events go to the callback, on the session's own thread, instead of the
     // queue (those queued already are handed over first); null: the queue.
     void onEvent(EventCallback callback);
+    // Answers no request was waiting for since the open: a second answer to
+    // a request, one after its wait ended, or one under an id never sent.
+    // They are dropped; a server answers each request exactly once.
+    uint64_t strayAnswers() const;
     // Ends the session when idle for the time-out (for tests of a silent
     // server): no heartbeats go out.
     void stopHeartbeats() { mHeartbeats = false; }
@@ -183,7 +188,7 @@ private:
     mutable std::mutex mMutex;
     std::condition_variable mChanged;
     std::deque<std::string> mOutbox;
-    std::map<uint32_t, std::unique_ptr<CCtiApiObject>> mAnswers;
+    AnswerBook mAnswers;
     std::deque<std::unique_ptr<CCtiApiObject>> mEvents;
     EventCallback mCallback;
     Failure mEnded;

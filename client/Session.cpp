@@ -87,7 +87,7 @@ bool Session::open(const Options& options, const Credentials& credentials)
         std::lock_guard<std::mutex> lock(mMutex);
         mEnded = Failure();
         mStop = false;
-        mAnswers.clear();
+        mAnswers = AnswerBook();
         mEvents.clear();
         mOutbox.clear();
     }
@@ -220,6 +220,12 @@ bool Session::send(const CCtiApiObject& object)
 
 Result<CCtiApiObject> Session::request(CCtiApiObject_Request& r) { return request(r, mOptions.timeout); }
 
+uint64_t Session::strayAnswers() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mAnswers.strays();
+}
+
 Result<CCtiApiObject> Session::request(CCtiApiObject_Request& r, std::chrono::milliseconds timeout)
 {
     uint32_t id;
@@ -228,23 +234,24 @@ Result<CCtiApiObject> Session::request(CCtiApiObject_Request& r, std::chrono::mi
         if (!mRunning || mEnded)
             return {nullptr, mEnded ? mEnded : Failure{Failure::Kind::NotOpen, 0, "no session is open"}};
         id = mNextRequestId++;
+        mAnswers.expect(id);
     }
     r.mApiRequestID = id;
-    if (!send(r))
+    if (!send(r)) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mAnswers.take(id);
         return {nullptr, Failure{Failure::Kind::BadFrame, 0,
                                  std::string("the library cannot send a ") + r.apiObjectName()}};
+    }
     wake();
     std::unique_lock<std::mutex> lock(mMutex);
-    const bool answered = mChanged.wait_for(lock, timeout, [&] { return mAnswers.count(id) || mEnded; });
-    auto it = mAnswers.find(id);
-    if (it == mAnswers.end()) {
+    mChanged.wait_for(lock, timeout, [&] { return mAnswers.answered(id) || mEnded; });
+    std::unique_ptr<CCtiApiObject> answer = mAnswers.take(id);
+    if (!answer) {
         if (mEnded) return {nullptr, mEnded};
-        (void)answered;
         return {nullptr, Failure{Failure::Kind::TimedOut, 0,
                                  std::string("no answer to the ") + r.apiObjectName() + " within " + seconds(timeout)}};
     }
-    std::unique_ptr<CCtiApiObject> answer = std::move(it->second);
-    mAnswers.erase(it);
     const auto* response = dynamic_cast<const CCtiApiObject_Response*>(answer.get());
     const bool generic = answer->mApiObjectID == CtiApiObjectID_GenericFailureResponse;
     if (generic || (response && response->mApiResult != 0)) {
@@ -297,8 +304,7 @@ void Session::deliver(std::unique_ptr<CCtiApiObject> object, uint32_t pdu)
         std::lock_guard<std::mutex> lock(mMutex);
         const auto* response = dynamic_cast<const CCtiApiObject_Response*>(object.get());
         if (response && pdu != kPduOpenOutcome) {
-            mAnswers[response->mApiRequestID] = std::move(object);
-            mChanged.notify_all();
+            if (mAnswers.deliver(response->mApiRequestID, std::move(object))) mChanged.notify_all();
             return;
         }
         if (!mCallback || mInfo.providerId == 0) {
