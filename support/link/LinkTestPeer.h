@@ -135,13 +135,16 @@ public:
     {
         return plexor::test::buildDir() + "/sim/dorvane-sim";
     }
-    bool start(const std::string& root, const std::vector<std::string>& args)
+    // With an output file, its standard output and errors (a sanitizer's
+    // report among them) go there.
+    bool start(const std::string& root, const std::vector<std::string>& args, const std::string& output = "")
     {
         plexor::test::SpawnSpec spec;
         spec.program = binary();
         spec.args = args;
         spec.setEnv = {{"PLEXOR_ROOT", root}};
-        spec.output = "/dev/null";
+        spec.output = output.empty() ? "/dev/null" : output;
+        spec.outputStderr = !output.empty();
         mPid = plexor::test::spawnProcess(spec);
         return mPid > 0;
     }

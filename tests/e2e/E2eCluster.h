@@ -214,10 +214,10 @@ protected:
             for (const std::string& a : *second) secondArgs.push_back(a);
             simArgs.insert(simArgs.end(), {"--sim-peer", std::to_string(kSecondNode) + "," + kSecondNodeAddress +
                                                              "," + std::to_string(mDvnPort)});
-            ASSERT_TRUE(mSecondSim.start(mRoot, secondArgs));
+            ASSERT_TRUE(mSecondSim.start(mRoot, secondArgs, simOutput(kSecondNode)));
         }
         for (const std::string& a : simArguments()) simArgs.push_back(a);
-        ASSERT_TRUE(mSim.start(mRoot, simArgs));
+        ASSERT_TRUE(mSim.start(mRoot, simArgs, simOutput(kNode)));
         start();
     }
     void TearDown() override
@@ -233,6 +233,9 @@ protected:
     virtual std::vector<std::string> extraStatements() const { return {}; }
     // Arguments the stand-in gets after the cluster's own.
     virtual std::vector<std::string> simArguments() { return {}; }
+    // Where a stand-in node's output goes; none keeps only its errors, on
+    // this program's.
+    virtual std::string simOutput(unsigned /*node*/) const { return ""; }
     // The arguments of a second call-control node after its own (node 3 on
     // its own address, on the same database, linked to the server and to
     // the first node); none: the cluster has one node.

@@ -72,12 +72,18 @@ inline bool mayFollow(uint32_t from, uint32_t to)
 
 using Key = std::tuple<int, uint32_t, uint32_t>;   // application, line id, call leg id
 
+// A call's orphan status as the client reads it: resumed 0, paused 1.
+inline constexpr uint32_t kOrphanPaused = 1;
+
 // What one application was told of one call on one line.
 struct CallRecord {
     int line = -1;                                 // the driver's index of the line
     uint32_t global[2] = {0, 0};                  // its global call handle, as it appeared
     uint32_t handle[2] = {0, 0};
     std::vector<uint32_t> states;
+    // Told orphaned, paused (its line's node out of reach) and not yet
+    // resumed or ended.
+    bool paused = false;
     bool idle() const { return !states.empty() && states.back() == kIdle; }
     uint32_t state() const { return states.empty() ? 0 : states.back(); }
     std::string history() const
@@ -151,7 +157,15 @@ public:
             out.push_back(what + " announces a call it already had (" + r.history() + ")");
             return;
         }
+        if (id == CtiApiObjectID_CallOrphanStatusEvent) {
+            const bool paused = static_cast<const CCtiApiCallOrphanStatusEvent&>(event).mOrphanStatus == kOrphanPaused;
+            if (paused == r.paused)
+                out.push_back(what + (paused ? " pauses a call already paused" : " resumes a call not paused"));
+            r.paused = paused;
+            return;
+        }
         if (!state) return;
+        if (state->state == kIdle) r.paused = false;
         if (!mayFollow(r.state(), state->state))
             out.push_back(what + ": " + plexorclient::callStateName(state->state) + " may not follow " +
                           r.history());

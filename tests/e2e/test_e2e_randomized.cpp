@@ -15,8 +15,13 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "E2eStandIn.h"
 #include "RandomizedModel.h"
+#include "Sdl/runtime/PlexorRoot.h"
 #include "bench/BenchCluster.h"
 #include "serviceability/pi/piwriter/PlexorCounters.h"
 #include "support/pg/PgServer.h"
@@ -97,6 +102,7 @@ struct Application {
     std::vector<bool> inService;
     std::map<std::string, CCtiApiDeviceHandle> devices;
     bool providerClosed = false;
+    uint64_t strays = 0;   // stray answers of the session already reported
 
     std::mutex mutex;
     std::condition_variable resumed;
@@ -191,13 +197,20 @@ protected:
             return {};
         }
         std::vector<std::string> out = mScript->simArguments();
-        out.insert(out.end(), {"--register", phonesAt(e2e::kNode)});
+        out.insert(out.end(), {"--register", phonesAt(e2e::kNode), "--shuffle", std::to_string(shuffleSeed(e2e::kNode))});
         mFirstSimExtra = out;
         return out;
     }
     std::optional<std::vector<std::string>> secondNodeArguments() const override
     {
-        return std::vector<std::string>{"--register", phonesAt(e2e::kSecondNode)};
+        return std::vector<std::string>{"--register", phonesAt(e2e::kSecondNode), "--shuffle",
+                                        std::to_string(shuffleSeed(e2e::kSecondNode))};
+    }
+    // Each node varies the order and spacing of what it sends by the run's seed.
+    uint64_t shuffleSeed(unsigned node) const { return mSeed * 31 + node; }
+    std::string simOutput(unsigned node) const override
+    {
+        return underRoot("/dorvane-sim-" + std::to_string(node) + ".txt");
     }
     static unsigned nodeOf(int phone) { return phone <= kPhones / 2 || phone == kSharedPhone ? e2e::kNode : e2e::kSecondNode; }
     static std::string phonesAt(unsigned node)
@@ -242,6 +255,7 @@ protected:
     bool login(Application& a, bool all)
     {
         a.session = std::make_unique<plexorclient::Session>();
+        a.strays = 0;
         a.book.forgetAll();
         a.devices.clear();
         a.providerClosed = false;
@@ -694,6 +708,7 @@ protected:
             linkDownChecks();
             mScript->serverLink(e2e::kNode, 0);
             backInService(e2e::kNode);
+            heldCallsSettle(e2e::kNode);
             break;
         case Fault::Stalled: {
             Application& a = *mApps[mFault.app];
@@ -709,25 +724,39 @@ protected:
         }
         mFault = {};
     }
-    // While the link is down the node's calls end at every application.
-    void linkDownChecks()
+    // Waits, until the deadline, for every call of the node that an
+    // application reading its events knows to pass; a violation for each
+    // that does not.
+    template <class Pass>
+    void nodeCallsPass(unsigned node, Clock::time_point deadline, Pass pass, const std::string& otherwise)
     {
-        const auto deadline = mLinkDownSince + kBound;
-        bool all = false;
-        while (!all) {
-            all = true;
+        const auto failing = [&](auto report) {
+            bool any = false;
             for (auto& a : mApps)
                 for (const auto& [key, r] : a->book.calls())
-                    if (!r.idle() && mLines[r.line].node == e2e::kNode && a->open() && !a->isStalled()) all = false;
-            if (all || Clock::now() > deadline) break;
-            settle();
-        }
-        if (all) return;
-        for (auto& a : mApps)
-            for (const auto& [key, r] : a->book.calls())
-                if (!r.idle() && mLines[r.line].node == e2e::kNode && a->open() && !a->isStalled())
-                    violation("app " + std::to_string(a->index) + ": " + describe(r) +
-                              " still up at its application after its node's link went");
+                    if (mLines[r.line].node == node && a->open() && !a->isStalled() && !pass(r)) {
+                        any = true;
+                        report(*a, r);
+                    }
+            return any;
+        };
+        while (failing([](const Application&, const CallRecord&) {}) && Clock::now() < deadline) settle();
+        failing([&](const Application& a, const CallRecord& r) {
+            violation("app " + std::to_string(a.index) + ": " + describe(r) + " " + otherwise);
+        });
+    }
+    // While the link is down each of the node's calls is told paused, or
+    // ended, at every application.
+    void linkDownChecks()
+    {
+        nodeCallsPass(e2e::kNode, mLinkDownSince + kBound, [](const CallRecord& r) { return r.idle() || r.paused; },
+                      "neither paused nor ended at its application after its node's link went");
+    }
+    // Once the node is back each paused call is resumed, or ended.
+    void heldCallsSettle(unsigned node)
+    {
+        nodeCallsPass(node, Clock::now() + kBound, [](const CallRecord& r) { return r.idle() || !r.paused; },
+                      "still paused after its node came back");
     }
     // Every line of the node in service again at every application, and
     // every device registered again at the node.
@@ -768,13 +797,17 @@ protected:
     void restartStandIn()
     {
         mSim.stop(SIGKILL);
-        // Its calls end at every application before it is back.
+        // Its calls are paused at every application before it is back.
         mLinkDownSince = Clock::now();
         linkDownChecks();
         // A node started again numbers its calls anew: what ended before
         // is no longer told apart by its handles.
         mEndedAt.clear();
-        if (!mSim.start(mRoot, firstSimArguments())) {
+        // The killed node's output is kept apart from its new run's.
+        std::error_code moved;
+        std::filesystem::rename(simOutput(e2e::kNode), simOutput(e2e::kNode) + "." + std::to_string(mStep), moved);
+        mSimOutputs.push_back(simOutput(e2e::kNode) + "." + std::to_string(mStep));
+        if (!mSim.start(mRoot, firstSimArguments(), simOutput(e2e::kNode))) {
             violation("the stand-in did not start again");
             return;
         }
@@ -783,9 +816,11 @@ protected:
         else if (!mScript->until([&] { return mScript->serverLinkUp(e2e::kNode); }, static_cast<int>(kBound / 1ms)))
             violation("the restarted stand-in has no link to the server");
         backInService(e2e::kNode);
+        heldCallsSettle(e2e::kNode);
     }
     void restartServer()
     {
+        const std::vector<OldRunFile> left = oldRunFiles();
         kill(mPid, SIGKILL);
         waitpid(mPid, nullptr, 0);
         mPid = -1;
@@ -802,6 +837,59 @@ protected:
         for (auto& a : mApps)
             if (!login(*a, true)) violation("app " + std::to_string(a->index) + " could not log in after the restart");
         serverRestartChecks();
+        oldRunFilesGone(left);
+    }
+    // A file of the running server's: a lock file under the root's dev/shm,
+    // or a shared-memory segment under the root's prefix, that it holds open
+    // or mapped (the stand-ins share the root).
+    struct OldRunFile {
+        std::string path;
+        ino_t inode = 0;
+    };
+    std::vector<OldRunFile> oldRunFiles() const
+    {
+        std::string prefix;
+        {
+            plexor::test::ScopedEnv root("PLEXOR_ROOT", mRoot.c_str());
+            prefix = plexorShmName("");
+        }
+        std::vector<OldRunFile> out;
+        const auto add = [&](const std::filesystem::path& folder, const std::string& start) {
+            std::error_code ec;
+            for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+                const std::string name = e.path().filename().string();
+                struct stat st {};
+                if (name.rfind(start, 0) == 0 && ::lstat(e.path().c_str(), &st) == 0 &&
+                    heldBy(mPid, e.path().string()))
+                    out.push_back({e.path().string(), st.st_ino});
+            }
+        };
+        add(underRoot("/dev/shm"), "");
+        add("/dev/shm", prefix.substr(1));
+        return out;
+    }
+    // Each of the old run's files is gone, made anew, or held by the new
+    // run: open or mapped by the restarted server.
+    static bool heldBy(pid_t pid, const std::string& path)
+    {
+        std::error_code ec;
+        const std::string proc = "/proc/" + std::to_string(pid);
+        for (const auto& fd : std::filesystem::directory_iterator(proc + "/fd", ec))
+            if (std::filesystem::read_symlink(fd.path(), ec) == path) return true;
+        return clienttest::readAll(proc + "/maps").find(path) != std::string::npos;
+    }
+    void oldRunFilesGone(const std::vector<OldRunFile>& left)
+    {
+        if (left.empty()) violation("the server held no lock file or segment before it was killed");
+        for (const OldRunFile& f : left) {
+            struct stat st {};
+            std::string fate;
+            if (::lstat(f.path.c_str(), &st) != 0) fate = "gone";
+            else if (st.st_ino != f.inode) fate = "made anew";
+            else if (heldBy(mPid, f.path)) fate = "taken over";
+            else violation("the killed run's " + f.path + " is still there, and the new run does not hold it");
+            if (!fate.empty()) log("after the restart " + f.path + ": " + fate);
+        }
     }
     // The status readers see the new run only: as many providers as
     // applications, and as many client connections counted.
@@ -964,6 +1052,14 @@ protected:
             }
         }
         std::erase_if(mEndedAt, [&](const auto& e) { return now - e.second >= kBound; });
+        // Each request was answered once: the session heard no answer that
+        // no request of its waited for.
+        for (auto& a : mApps) {
+            if (!a->session || a->session->strayAnswers() == a->strays) continue;
+            a->strays = a->session->strayAnswers();
+            violation("app " + std::to_string(a->index) + " heard " + std::to_string(a->strays) +
+                      " answer(s) no request waited for: a second answer, or one after its time-out");
+        }
         // Sessions that ended are logged in again.
         for (auto& a : mApps)
             if (mEnded.count(a.get())) {
@@ -975,11 +1071,21 @@ protected:
             mPid = -1;
             violation("the server ended by itself");
         }
-        const std::string said = output();
+        sanitizerReports("the server's output", output());
+        std::vector<std::string> standIns = mSimOutputs;
+        for (unsigned node : {e2e::kNode, e2e::kSecondNode}) standIns.push_back(simOutput(node));
+        for (const std::string& file : standIns) sanitizerReports(file, clienttest::readAll(file));
+    }
+    // One violation for a program's output that holds a sanitizer's report.
+    void sanitizerReports(const std::string& whose, const std::string& said)
+    {
+        if (mReported.count(whose)) return;
         for (const char* report : {"ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSanitizer"})
             if (said.find(report) != std::string::npos) {
-                violation(std::string("the server's output holds a sanitizer report (") + report + ")");
-                break;
+                mReported.insert(whose);
+                violation(whose + " holds a sanitizer report (" + report + "):\n" +
+                          said.substr(said.find(report), 2000));
+                return;
             }
     }
     // Faults end, every call is hung up, and every application ends with
@@ -1023,6 +1129,9 @@ protected:
     std::vector<std::unique_ptr<Application>> mApps;
     std::optional<e2e::StandInScript> mScript;
     std::vector<std::string> mFirstSimExtra;
+    // The outputs of the first node's killed runs, and outputs already reported.
+    std::vector<std::string> mSimOutputs;
+    std::set<std::string> mReported;
     std::vector<std::string> mViolations, mLog;
     std::map<std::string, int> mCounts;
     size_t mStamped = 0;
@@ -1046,6 +1155,9 @@ const Seed kSeeds[] = {
     {plexor::test::Backend::SQLite, 2718, 40},
     {plexor::test::Backend::SQLite, 31337, 40},
     {plexor::test::Backend::PostgreSQL, 2024, 40},
+    // Its 17th step drops the link with a busy call up, which came back
+    // announced again after it was told Idle.
+    {plexor::test::Backend::PostgreSQL, 1618, 20},
 };
 
 // A seed from the environment (PLEXOR_RANDOM_SEED, PLEXOR_RANDOM_STEPS,

@@ -9,7 +9,7 @@ namespace {
 
 using namespace randomized;
 
-enum class Kind { New, Existing, State, Ring };
+enum class Kind { New, Existing, State, Ring, Paused, Resumed };
 struct Heard {
     Kind kind;
     uint32_t state = 0;
@@ -55,6 +55,14 @@ std::unique_ptr<CCtiApiObject> eventOf(const Heard& h)
         e->mApiCallHandle = call;
         return e;
     }
+    case Kind::Paused:
+    case Kind::Resumed: {
+        auto e = std::make_unique<CCtiApiCallOrphanStatusEvent>();
+        e->mApiLineHandle = line;
+        e->mApiCallHandle = call;
+        e->mOrphanStatus = h.kind == Kind::Paused ? 1 : 0;
+        return e;
+    }
     }
     return nullptr;
 }
@@ -96,6 +104,14 @@ const Case kCases[] = {
                                      {Kind::State, kRingback}},
      "may not follow"},
     {"a dialling call answered as if offered", {{Kind::New, kDialtone}, {Kind::State, kAccepted}}, "may not follow"},
+    {"a call across its node's outage, resumed in a new state",
+     {{Kind::New, kDialtone}, {Kind::State, kDialing}, {Kind::State, kRingback}, {Kind::Paused}, {Kind::Resumed},
+      {Kind::State, kConnected}, {Kind::State, kIdle}},
+     ""},
+    {"a call that ended during its node's outage", {{Kind::New, kOffering}, {Kind::Paused}, {Kind::State, kIdle}}, ""},
+    {"a call paused twice", {{Kind::New, kOffering}, {Kind::Paused}, {Kind::Paused}}, "already paused"},
+    {"a call resumed that was not paused", {{Kind::New, kOffering}, {Kind::Resumed}}, "not paused"},
+    {"a pause after Idle", {{Kind::New, kOffering}, {Kind::State, kIdle}, {Kind::Paused}}, "after Idle"},
 };
 
 TEST(RandomizedModel, EachSequenceIsTakenOrNamedAsBroken)
@@ -111,6 +127,27 @@ TEST(RandomizedModel, EachSequenceIsTakenOrNamedAsBroken)
             ASSERT_FALSE(violations.empty());
             EXPECT_NE(violations.front().find(c.broken), std::string::npos) << violations.front();
         }
+    }
+}
+
+// What the driver waits on after a node's outage: a call stays paused
+// until it is resumed or ends.
+TEST(RandomizedModel, APausedCallStaysPausedUntilResumedOrIdle)
+{
+    const std::pair<std::vector<Heard>, bool> cases[] = {
+        {{{Kind::New, kOffering}}, false},
+        {{{Kind::New, kOffering}, {Kind::Paused}}, true},
+        {{{Kind::New, kOffering}, {Kind::Paused}, {Kind::Ring}}, true},
+        {{{Kind::New, kOffering}, {Kind::Paused}, {Kind::Resumed}}, false},
+        {{{Kind::New, kOffering}, {Kind::Paused}, {Kind::State, kIdle}}, false},
+    };
+    for (const auto& [events, paused] : cases) {
+        CallBook book(0);
+        std::vector<std::string> violations;
+        for (const Heard& h : events) book.take(*eventOf(h), 0, violations);
+        EXPECT_TRUE(violations.empty());
+        ASSERT_EQ(book.calls().size(), 1u);
+        EXPECT_EQ(book.calls().begin()->second.paused, paused) << events.size() << " events";
     }
 }
 
