@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,15 +136,22 @@ public:
     {
         return plexor::test::buildDir() + "/sim/dorvane-sim";
     }
-    // With an output file, its standard output and errors (a sanitizer's
-    // report among them) go there.
+    // With an output file named, its standard output and errors (a
+    // sanitizer's report among them) go there.
     bool start(const std::string& root, const std::vector<std::string>& args, const std::string& output = "")
     {
         plexor::test::SpawnSpec spec;
         spec.program = binary();
         spec.args = args;
         spec.setEnv = {{"PLEXOR_ROOT", root}};
-        spec.output = output.empty() ? "/dev/null" : output;
+        // Under the root, one file a stand-in unless one is named: kept
+        // with it for a look.
+        static int started = 0;
+        struct stat folder {};
+        spec.output = !output.empty() ? output
+                      : stat(root.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)
+                          ? root + "/sim-output-" + std::to_string(++started) + ".txt"
+                          : "/dev/null";
         spec.outputStderr = !output.empty();
         mPid = plexor::test::spawnProcess(spec);
         return mPid > 0;
