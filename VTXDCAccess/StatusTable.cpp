@@ -150,6 +150,9 @@ bool StatusTableBase::createMMF()
     hInfoTable = fd;
     pInfoTable = static_cast<uint8_t*>(map);
     m_infoWritable = true;
+    // A writer killed before it could remove its data files left them with
+    // its rows; none of them is this run's.
+    for (int file = 0; file < kFiles; ++file) ::shm_unlink(dataFileName(file).c_str());
     st32(pInfoTable, 0, 0);
     for (size_t at : {vtxinfo::kNumberofFiles, vtxinfo::kNumberofTotalElements, vtxinfo::kRegistered,
                       vtxinfo::kUnregistered, vtxinfo::kRejected, vtxinfo::kTopSequenceNumber, vtxinfo::kTableStateId,

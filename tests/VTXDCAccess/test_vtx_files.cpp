@@ -93,7 +93,7 @@ TEST(StatusTableFiles, CreateMakesTheInfoAndTheLockOnly)
     EXPECT_EQ(t.getAccessMode(), CREATE);
 }
 
-TEST(StatusTableFiles, CreateOverAnEarlierInfoResetsItsCounts)
+TEST(StatusTableFiles, CreateOverAnEarlierInfoResetsItsCountsAndRemovesItsDataFiles)
 {
     TableRoot root;
     // An info left behind by a writer that died.
@@ -105,8 +105,17 @@ TEST(StatusTableFiles, CreateOverAnEarlierInfoResetsItsCounts)
     for (auto [at, v] : {std::pair{4, 7}, {8, 3}, {12, 33}, {16, 5}, {20, 6}, {24, 7}, {28, 9}, {32, 44}, {36, 2},
                          {40, 8}, {44, 1}, {48, 1}, {52, 1}, {56, 12}, {60, 3}, {68, 1}})
         ASSERT_TRUE(poke(name, at, v));
+    // And the data files it held, the first and one further on.
+    for (int file : {0, 7, StatusTableBase::kFiles - 1}) {
+        const int data = ::shm_open(dataName(kPlexorDeviceTableName, file).c_str(), O_RDWR | O_CREAT, 0644);
+        ASSERT_GE(data, 0);
+        ASSERT_EQ(::ftruncate(data, 64), 0);
+        ::close(data);
+    }
     PlexorDeviceTable writer(PLEXORMMF, kPlexorDeviceTableName);
     ASSERT_TRUE(writer.createMMF());
+    for (int file : {0, 7, StatusTableBase::kFiles - 1})
+        EXPECT_TRUE(shmBytes(dataName(kPlexorDeviceTableName, file)).empty()) << "data file " << file << " kept";
     const auto info = shmBytes(name);
     ASSERT_EQ(info.size(), 72u);
     EXPECT_EQ(i32(info, 4), 7);

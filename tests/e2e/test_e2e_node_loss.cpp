@@ -1,7 +1,8 @@
 // Calls up when the call-control node dies: the node is killed while a
 // call between two opened lines is connected, and the application hears
-// each of its calls orphaned and then idle, before the lines go out of
-// service; none is left "connected" at the client.
+// each of its calls orphaned as the lines go out of service, then idle
+// once the node has stayed away for the hold time; none is left
+// "connected" at the client.
 
 #include "E2eShared.h"
 

@@ -342,6 +342,8 @@ protected:
     void violation(const std::string& what)
     {
         mViolations.push_back("seed " + std::to_string(mSeed) + " step " + std::to_string(mStep) + ": " + what);
+        // Stamped already: the call book's own are stamped as they come.
+        mStamped = mViolations.size();
     }
     void log(const std::string& what)
     {
