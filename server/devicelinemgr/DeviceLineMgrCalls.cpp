@@ -6,7 +6,7 @@
 
 #include <type_traits>
 
-#include "server/lines/LineDelivery.h"
+#include "server/objects/LineDelivery.h"
 #include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationCallEvents.h"
 #include "signals/SignalsZQStationCallRecords.h"

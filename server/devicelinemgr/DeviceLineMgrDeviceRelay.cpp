@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "server/devicelinemgr/ProcessCTIDeviceLineMgr.h"
-#include "server/devices/DeviceNoticeHandles.h"
+#include "server/objects/DeviceNoticeHandles.h"
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsSupplementaryBridge.h"
 #include "signals/SignalsZQStation.h"

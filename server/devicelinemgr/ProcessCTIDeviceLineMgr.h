@@ -23,9 +23,9 @@
 #include "Utilities/CtiZqList.h"
 #include "server/devicelinemgr/DeviceLineMgrCallRows.h"
 #include "server/devicelinemgr/DeviceLineMgrDeviceRows.h"
-#include "server/devicelinemgr/DeviceLineObjects.h"
-#include "server/devicelinemgr/DeviceLineResults.h"
-#include "server/devicelinemgr/DeviceObjectRef.h"
+#include "server/objects/DeviceLineObjects.h"
+#include "server/objects/DeviceLineResults.h"
+#include "server/objects/DeviceObjectRef.h"
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsZQStation.h"
 
@@ -42,7 +42,7 @@ using DeviceNameMap = CtiHashMap<CCtiApiDeviceName, Value, DeviceNameKeyHash, De
 
 // What the start-up or a test gives the manager at creation.
 struct DeviceLineMgrSetup {
-    DeviceLineObjectFactory* factory = nullptr;   // null: the server's
+    DeviceLineObjectFactory* factory = nullptr;   // the start-up gives the server's; null: none
     // In place of call control's "Cc" of a node (tests).
     std::function<SdlProcessId(SdlNodeId)> servicesProcess;
     // In place of the alarm interface (tests).

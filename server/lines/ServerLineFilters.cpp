@@ -46,12 +46,22 @@ uint32_t ServerLine::updateLineFilter(CtiUpdateLineFilterBitmapReq& request)
     printObjectInfo("updateLineFilter", "CtiUpdateLineFilterBitmapReq");
     updateSignalTagUserInfo();
     issueCorrelationTagMap(request);
-    if (mState == LineState_opening) return opening_updateLineFilter(request);
-    if (!gate(0x77)) return 0;
-    return star_updateLineFilter(request);
+    LineObjectCall c("updateLineFilter", &request);
+    dispatch(opUpdateLineFilter, c);
+    return c.result;
 }
 
-uint32_t ServerLine::star_updateLineFilter(CtiUpdateLineFilterBitmapReq& request)
+void ServerLine::opening_updateLineFilter(LineObjectCall& c)
+{
+    c.result = changeFilterWhileOpening(static_cast<CtiUpdateLineFilterBitmapReq&>(*c.signal));
+}
+
+void ServerLine::star_updateLineFilter(LineObjectCall& c)
+{
+    c.result = changeFilter(static_cast<CtiUpdateLineFilterBitmapReq&>(*c.signal));
+}
+
+uint32_t ServerLine::changeFilter(CtiUpdateLineFilterBitmapReq& request)
 {
     ServerOpenedLine* app = openedLine(request.mLineHandle);
     if (!app) {
@@ -93,7 +103,7 @@ uint32_t ServerLine::star_updateLineFilter(CtiUpdateLineFilterBitmapReq& request
     return filed;
 }
 
-uint32_t ServerLine::opening_updateLineFilter(CtiUpdateLineFilterBitmapReq& request)
+uint32_t ServerLine::changeFilterWhileOpening(CtiUpdateLineFilterBitmapReq& request)
 {
     ServerOpenedLine* app = openedLine(request.mLineHandle);
     if (!app) {
@@ -158,11 +168,12 @@ uint32_t ServerLine::updateLineAutoAccept(CtiLineUpdateAutoAcceptCallStatusReq& 
     issueCorrelationTagMap(request);
     // In the two states without service the opened line is out of service:
     // the change is kept and answered like any out-of-service change.
-    if (mState > LineState_closing) return 0;
-    return star_updateLineAutoAccept(request);
+    uint32_t id = 0;
+    runIn(opUpdateAutoAccept, "updateLineAutoAccept", [&] { id = changeAutoAccept(request); });
+    return id;
 }
 
-uint32_t ServerLine::star_updateLineAutoAccept(CtiLineUpdateAutoAcceptCallStatusReq& request)
+uint32_t ServerLine::changeAutoAccept(CtiLineUpdateAutoAcceptCallStatusReq& request)
 {
     auto answer = [&](uint32_t result, uint32_t status) {
         mProcess->output(CtiLineUpdateAutoAcceptCallStatusRes(result, request.mLineHandle,
@@ -235,11 +246,12 @@ void ServerLine::autoAcceptChangeNotify(CtiLineAutoAcceptCallStatusChangeNotify&
 {
     if (!assertLine("autoAcceptChangeNotify")) return;
     printObjectInfo("autoAcceptChangeNotify", "CtiLineAutoAcceptCallStatusChangeNotify");
-    if (!gate(0x5D)) return;
-    for (auto& [handle, app] : mOpenedLines) {
-        static_cast<ServerOpenedLine&>(*app).autoAcceptChangeNotify(notice);
-        printSDLTraceInfo(kArbitrary, "star_autoAcceptChangeNotify",
-                          "Sending CtiLineAutoAcceptCallStatusChangeNotify to OpenedLine with AppLineHandle=%d|%d",
-                          handle.mCtiHandlerId, handle.mApiLineId);
-    }
+    runIn(opNarrowEvent, "autoAcceptChangeNotify", [&] {
+        for (auto& [handle, app] : mOpenedLines) {
+            static_cast<ServerOpenedLine&>(*app).autoAcceptChangeNotify(notice);
+            printSDLTraceInfo(kArbitrary, "star_autoAcceptChangeNotify",
+                              "Sending CtiLineAutoAcceptCallStatusChangeNotify to OpenedLine with AppLineHandle=%d|%d",
+                              handle.mCtiHandlerId, handle.mApiLineId);
+        }
+    });
 }

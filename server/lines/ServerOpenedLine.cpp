@@ -30,15 +30,11 @@ bool differs(const LineEventFilterBitmap& a, const LineEventFilterBitmap& b)
 
 }  // namespace linefilter
 
-namespace {
-
-const char* openedStateText(uint32_t state)
+const char* ServerOpenedLine::stateText(uint32_t state)
 {
     static const char* const kTexts[] = {"start", "outOfService", "inService", "stopping"};
     return state < 4 ? kTexts[state] : "unknown";
 }
-
-}  // namespace
 
 ServerOpenedLine::ServerOpenedLine(DeviceLineMgrServices* mgr)
 {
@@ -70,7 +66,7 @@ void ServerOpenedLine::openLine(CtiLineOpenLineReq& request, uint32_t deviceType
 {
     if (!assertOpenedLine("openLine")) return;
     printObjectInfo("openLine", "CtiLineOpenLineReq");
-    if (mState != openedLineState_start) return;
+    if (!admits(opOpenLine, "openLine")) return;
     mLineFilter = request.mLineFilterBitmap;
     mClientPid = request.mCtiInterface;
     mTimeout = request.mRequestTimeout;
@@ -93,7 +89,7 @@ void ServerOpenedLine::inService(CtiLineInServiceNotify& notice, const SdlProces
 {
     if (!assertOpenedLine("inService")) return;
     printObjectInfo("inService", "CtiLineInServiceNotify");
-    if (mState != openedLineState_outOfService) return;
+    if (!admits(opInService, "inService")) return;
     mStationPid = stationPid;
     mDnUsage = usage;
     notice.lineHandle = mAppLineHandle;
@@ -121,7 +117,7 @@ void ServerOpenedLine::existingCallEventRes(CtiExistingCallEventRes& answer)
 {
     if (!assertOpenedLine("existingCallEventRes")) return;
     printObjectInfo("existingCallEventRes", "CtiExistingCallEventRes");
-    if (mState != openedLineState_inService) return;
+    if (!admits(opSnapshotAnswer, "existingCallEventRes")) return;
     if (answer.mResult == 0) {
         printSDLTraceInfo(linetrace::kArbitrary, "existingCallEventRes",
                           "Request success events to follow for AppLineHandle:%d|%d",
@@ -161,7 +157,7 @@ bool ServerOpenedLine::updateLineFilter(const CtiUpdateLineFilterBitmapReq&, con
     if (!mLineFilter.test(LINE_EVENT_FILTER_LineParkStatusEvent) && filter.test(LINE_EVENT_FILTER_LineParkStatusEvent))
         kind |= CtiExistingCallEventReq::kParkedCalls;
     mLineFilter = filter;
-    if (mState != openedLineState_inService) return false;
+    if (!admits(opFilterChange, "updateLineFilter")) return false;
     if (kind == 0) {
         existingCallCompletedEvent();
         return true;
@@ -186,7 +182,7 @@ bool ServerOpenedLine::updateLineAutoAccept(const CtiLineUpdateAutoAcceptCallSta
 {
     if (!assertOpenedLine("updateLineAutoAccept")) return false;
     mAutoAcceptCallStatus = request.mAutoAcceptCallStatus;
-    return mState == openedLineState_inService;
+    return admits(opAutoAcceptChange, "updateLineAutoAccept");
 }
 
 void ServerOpenedLine::updateLineAutoAcceptResp(const CtiLineUpdateAutoAcceptCallStatusRes& answer,
@@ -315,7 +311,7 @@ void ServerOpenedLine::printObjectInfo(const char* operation, const char* signal
     std::snprintf(text, sizeof text,
                   "[OpenedLine(%lu)::%s]  [CTI-APP]     (Signal=%s State=%s AppLH: ctiHandlerId=%lu|LineID=%lu",
                   static_cast<unsigned long>(mAppLineHandle.mApiLineId), operation, signalName,
-                  openedStateText(mState), static_cast<unsigned long>(mAppLineHandle.mCtiHandlerId),
+                  stateText(mState), static_cast<unsigned long>(mAppLineHandle.mCtiHandlerId),
                   static_cast<unsigned long>(mAppLineHandle.mApiLineId));
     linetrace::plain(mpDeviceLineMgr->process(), text);
 }

@@ -34,7 +34,7 @@ bool ServerOpenedLine::passes(const linedelivery::Rule& rule, const CCtiApiCallH
 {
     using linedelivery::State;
     auto stateOk = [&] {
-        if (rule.state == State::Any || mState == openedLineState_inService) return true;
+        if (rule.state == State::Any || admits(opEvent, rule.name)) return true;
         if (rule.state == State::Traced) {
             if (rule.stateText)
                 printSDLTraceInfo(kArbitrary, rule.name, rule.stateText, mAppLineHandle.mCtiHandlerId,
@@ -92,7 +92,7 @@ void ServerOpenedLine::newCallNotify(CtiNewCallNotify& event)
 {
     if (!assertOpenedLine("newCallNotify")) return;
     printObjectInfo("newCallNotify", "CtiNewCallNotify");
-    if (mState != openedLineState_inService) return;
+    if (!admits(opEvent, "newCallNotify")) return;
     auto& r = event.mNewCallEvent;
     bool heldKnown = true;
     const bool chaperone = chaperoneOf(r, heldKnown);
@@ -113,7 +113,7 @@ void ServerOpenedLine::existingCallNotify(CtiExistingCallNotify& event)
     if (!assertOpenedLine("existingCallNotify")) return;
     printObjectInfo("existingCallNotify", "CtiExistingCallNotify");
     auto& r = event.mExistingCallEvent;
-    if (mState == openedLineState_inService && static_cast<uint32_t>(r.callState) > kIdleState &&
+    if (static_cast<uint32_t>(r.callState) > kIdleState && admits(opEvent, "existingCallNotify") &&
         !knowsCall(r.callHandle)) {
         bool heldKnown = true;
         CCtiApiCtiCallInfo info = callInfoFrom(r, chaperoneOf(r, heldKnown));
@@ -133,7 +133,7 @@ void ServerOpenedLine::callStateNotify(CtiCallStateNotify& event)
 {
     if (!assertOpenedLine("callStateNotify")) return;
     printObjectInfo("callStateNotify", "CtiCallStateNotify");
-    if (mState != openedLineState_inService) return;
+    if (!admits(opEvent, "callStateNotify")) return;
     auto& r = event.mCallStateEvent;
     const CCtiApiCallHandle call = r.callHandle;
     CCtiApiCtiCallInfo info;
@@ -163,7 +163,7 @@ void ServerOpenedLine::callStateNotify(CtiCallStateNotify& event)
 void ServerOpenedLine::toneChangeNotify(CtiToneChangeNotify& event)
 {
     if (!assertOpenedLine("toneChangeNotify")) return;
-    if (mState != openedLineState_inService) {
+    if (!admits(opEvent, "toneChangeNotify")) {
         printSDLTraceInfo(kArbitrary, "toneChangeNotify", "OpenedLine App%d|%d- %s state = %d - event not sent",
                           mAppLineHandle.mCtiHandlerId, mAppLineHandle.mApiLineId, "toneChangeNotify", mState);
         return;

@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "server/lines/LineDelivery.h"
+#include "server/objects/LineDelivery.h"
 #include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationCallEvents.h"
 #include "signals/SignalsZQStationCallRecords.h"
