@@ -276,7 +276,35 @@ public:
     // The nine counts of every trace line, in their order.
     std::vector<size_t> tableCounts() const;
 
+    // What tests and benchmarks read of the tables; nothing outside the
+    // manager changes them.
+    class TablesView {
+    public:
+        explicit TablesView(const ProcessCTIDeviceLineMgr& m) : m(m) {}
+        const auto& lines() const { return m.mLines; }
+        const auto& appLines() const { return m.mAppLineHandleToLocalLineHandle; }
+        const auto& sequenceLines() const { return m.mSequenceNumberToLocalLineHandle; }
+        const auto& lineIds() const { return m.mDeviceLineIdToLocalLineHandle; }
+        const auto& deviceLines() const { return m.mDeviceNameToLineHandleList; }
+        const auto& callRequests() const { return m.mOutstandingCallRequests; }
+        const auto& codeMarks() const { return m.mCallHandleToCodesFlag; }
+        const auto& routers() const { return m.mDeviceNameToDeviceEventRouter; }
+        const auto& appDevices() const { return m.mAppDeviceHandleToLocalDeviceHandle; }
+        const auto& localDevices() const { return m.mDeviceNameToLocalDeviceHandle; }
+        const auto& enumerations() const { return m.mEnumHandleToDeviceName; }
+        const auto& pendingVerify() const { return m.mDevicesPendingVerifyList; }
+        uint32_t ssType() const { return m.mSsType; }
+
+    private:
+        const ProcessCTIDeviceLineMgr& m;
+    };
+    TablesView tables() const { return TablesView(*this); }
+
 private:
+    // The tests' way to plant a stale or odd entry the manager must cope with.
+    friend class DeviceLineMgrPlant;
+    friend struct DeviceLineMgrDeviceRelay;
+
     ProcessCTIDeviceLineMgr(const SdlProcessId& parent, DeviceLineMgrSetup setup);
 
     SdlProcessId servicesProcess(SdlNodeId node) const;
@@ -371,7 +399,6 @@ private:
     DeviceLineMgrSetup mSetup;
     DeviceLineObjectFactory& mFactory;
 
-public:
     // The tables, in the order they are declared and emptied in reverse.
     bool mIsSSAPIRegistered = false;
     uint32_t mSsType = 0;

@@ -52,6 +52,9 @@ public:
     static constexpr uint32_t kIntercomUsage = 1;
 
     explicit ServerLine(DeviceLineMgrServices* mgr);
+    // The line's own tests read and set these.
+    using Line::mOpenedLines;
+    using Line::mState;
 
     // Line.
     CCtiApiLineHandle getLocalLineHandle() const override { return mLocalHandle; }

@@ -15,7 +15,8 @@ LineEventFilterBitmap ServerLine::calculateFilter(const CtiUpdateLineFilterBitma
 {
     LineEventFilterBitmap result = request.mLineFilterBitmap;
     for (const auto& [handle, app] : mOpenedLines)
-        if (!(handle == request.mLineHandle)) linefilter::orInto(result, app->mLineFilter);
+        if (!(handle == request.mLineHandle))
+            linefilter::orInto(result, static_cast<const ServerOpenedLine&>(*app).mLineFilter);
     printSDLTraceInfo(kArbitrary, "calculateFilter", "Calculating the final filter for the line");
     return result;
 }

@@ -731,7 +731,7 @@ void ServerLine::unionAfterClose()
     LineEventFilterBitmap rebuilt;
     uint32_t autoAccept = 0;
     for (const auto& [handle, app] : mOpenedLines) {
-        linefilter::orInto(rebuilt, app->mLineFilter);
+        linefilter::orInto(rebuilt, static_cast<const ServerOpenedLine&>(*app).mLineFilter);
         if (static_cast<const ServerOpenedLine&>(*app).mAutoAcceptCallStatus == CtiAutoAccept_On) autoAccept = 1;
     }
     if (linefilter::differs(rebuilt, mLineFilter)) {

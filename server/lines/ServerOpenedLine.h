@@ -103,6 +103,10 @@ public:
     // A new open of the manager: its application line handle is this node
     // and the next even line id.
     explicit ServerOpenedLine(DeviceLineMgrServices* mgr);
+    // The opened line's own tests read and set these.
+    using OpenedLine::mClientPid;
+    using OpenedLine::mLineFilter;
+    using OpenedLine::mState;
 
     bool assertOpenedLine(const char* operation) override;
     bool knowsCall(const CCtiApiCallHandle& callHandle) const override;
