@@ -51,8 +51,7 @@ set(PLEXOR_LIBRARY_BATCH 6 CACHE STRING "Library units compiled as one (1: each 
 # PLEXOR_WRAPPED_BATCH: each unit sits inside a namespace of its own, after
 # the headers it includes, so its names (anonymous namespace, statics,
 # helpers and overloads) meet no other unit's. A unit that leaves a macro
-# defined, opens a named namespace, or lies outside the tree is compiled by
-# itself.
+# defined, or lies outside the tree, is compiled by itself.
 set(PLEXOR_WRAPPED_BATCH 4 CACHE STRING "Units kept apart, compiled as one with a namespace each (1: each by itself)")
 # Programs whose units kept apart stay each by itself: the end-to-end units,
 # which start the real programs, and the signal tests, some of whose headers
@@ -72,9 +71,7 @@ function(plexor_wrapped_sources out target)
       file(STRINGS ${src} lines REGEX "^(#(define|undef) |namespace +[A-Za-z_][A-Za-z0-9_:]* *{)")
       foreach(line IN LISTS lines)
         if(line MATCHES "^namespace")
-          # A named namespace reopened inside another would lose its names.
-          set(defined ON)
-          break()
+          continue()
         elseif(line MATCHES "^#define +([A-Za-z_][A-Za-z0-9_]*)")
           list(APPEND defined ${CMAKE_MATCH_1})
         elseif(line MATCHES "^#undef +([A-Za-z_][A-Za-z0-9_]*)")
@@ -98,6 +95,23 @@ function(plexor_wrapped_sources out target)
     # written from its own folder as from the root: none of them is read
     # again inside its namespace.
     get_filename_component(dir ${rel} DIRECTORY)
+    # A named namespace the unit opens is one of the wrapper's, which sees
+    # the names of the namespace of that name outside (and of each one
+    # around it): the unit reads the names its headers declare as before.
+    file(STRINGS ${PROJECT_SOURCE_DIR}/${rel} opened REGEX "^namespace +[A-Za-z_][A-Za-z0-9_:]* *{")
+    set(paths "")
+    foreach(line IN LISTS opened)
+      string(REGEX REPLACE "^namespace +([A-Za-z_][A-Za-z0-9_:]*).*" "\\1" name "${line}")
+      string(REPLACE "::" ";" parts "${name}")
+      set(path "")
+      foreach(part IN LISTS parts)
+        if(path)
+          string(APPEND path "::")
+        endif()
+        string(APPEND path ${part})
+        list(APPEND paths ${path})
+      endforeach()
+    endforeach()
     file(STRINGS ${PROJECT_SOURCE_DIR}/${rel} lines REGEX "^#include ")
     foreach(line IN LISTS lines)
       if(line MATCHES "^#include \"([^\"]+)\"")
@@ -111,7 +125,15 @@ function(plexor_wrapped_sources out target)
         string(APPEND body "${line}\n")
       endif()
     endforeach()
-    string(APPEND body "namespace plexor_unit_${count} {\n#include \"${rel}\"\n}  // namespace plexor_unit_${count}\n")
+    list(REMOVE_DUPLICATES paths)
+    foreach(path IN LISTS paths)
+      string(APPEND body "namespace ${path} {}\n")
+    endforeach()
+    string(APPEND body "namespace plexor_unit_${count} {\n")
+    foreach(path IN LISTS paths)
+      string(APPEND body "namespace ${path} { using namespace ::${path}; }\n")
+    endforeach()
+    string(APPEND body "#include \"${rel}\"\n}  // namespace plexor_unit_${count}\n")
     math(EXPR count "${count} + 1")
     math(EXPR left "${left} - 1")
     if(left EQUAL 0 AND count EQUAL 1)
