@@ -53,10 +53,9 @@ set(PLEXOR_LIBRARY_BATCH 6 CACHE STRING "Library units compiled as one (1: each 
 # helpers and overloads) meet no other unit's. A unit that leaves a macro
 # defined, or lies outside the tree, is compiled by itself.
 set(PLEXOR_WRAPPED_BATCH 4 CACHE STRING "Units kept apart, compiled as one with a namespace each (1: each by itself)")
-# Programs whose units kept apart stay each by itself: the end-to-end units,
-# which start the real programs, and the signal tests, some of whose headers
-# cannot be included together.
-set(PLEXOR_UNWRAPPED test_e2e test_signals)
+# Programs whose units kept apart stay each by itself: the signal tests, some
+# of whose headers cannot be included together.
+set(PLEXOR_UNWRAPPED test_signals)
 
 # plexor_wrapped_sources(<out> <target> <sources>...)
 # The units to compile for sources kept apart: wrapped batches and the units
