@@ -4,8 +4,9 @@ SHELL := /bin/bash
 # Jobs, for the build and for ctest: the lower of the cores and the memory
 # available now divided by JOB_MEMORY_MB, at least one. JOBS=n overrides.
 # Under the sanitizers three units take 2.4 to 2.6 GB (a signal family and two
-# test batches), most under 1.5 GB, so 2 GB a job holds any mix of them: 2
-# jobs on 2 cores, about 10 on 16 cores with 24 GB.
+# test batches), the test units kept apart and compiled four to a unit 0.5 to
+# 2.3 GB, most under 1.5 GB, so 2 GB a job holds any mix of them: 2 jobs on 2
+# cores, about 10 on 16 cores with 24 GB.
 JOB_MEMORY_MB ?= 2048
 JOBS_FOR_MEMORY := $(shell awk -v per=$(JOB_MEMORY_MB) -v cores=$$(nproc) \
   '/^MemAvailable:/ { j = int($$2 / 1024 / per); if (j > cores) j = cores; if (j < 1) j = 1; print j }' /proc/meminfo)

@@ -6,21 +6,18 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 SDILogEvent::SDILogEvent() : m_iFacility(LOG_LOCAL7)
 {
     SDIUtility::safeStrCpy(m_strSourceName, "Orvex Anonymous Application", sizeof m_strSourceName);
-    char target[80];
-    ssize_t n = readlink("/proc/self/exe", target, sizeof target - 1);
-    if (n > 0) {
-        target[n] = '\0';
-        const char* base = std::strrchr(target, '/');
-        base = base ? base + 1 : target;
-        char name[80];
-        SDIUtility::safeStrCpy(name, base, sizeof name);
-        if (char* dot = std::strchr(name, '.')) *dot = '\0';
-        if (name[0] != '\0') SDIUtility::safeStrCpy(m_strSourceName, name, sizeof m_strSourceName);
-    }
+    // The program's file name up to its first dot, however long its path.
+    std::error_code failed;
+    std::string name = std::filesystem::read_symlink("/proc/self/exe", failed).filename().string();
+    name = name.substr(0, name.find('.'));
+    if (!failed && !name.empty()) SDIUtility::safeStrCpy(m_strSourceName, name.c_str(), sizeof m_strSourceName);
 }
 
 SDILogEvent& SDILogEvent::instance()

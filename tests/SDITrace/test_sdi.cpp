@@ -1,16 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <syslog.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SDITrace/SDIBase.h"
 #include "SDITrace/SDIComposite.h"
 #include "SDITrace/SDIGOFSingleton.h"
 #include "SDITrace/SDILogEvent.h"
+#include "support/Spawn.h"
 
 namespace {
 
@@ -394,4 +402,41 @@ TEST(SDILogEvent, RecordsGoToLocal7AsData)
     EXPECT_EQ(SDILogEvent::instance().facility(), LOG_LOCAL7);
     std::string exe = std::filesystem::read_symlink("/proc/self/exe").filename().string();
     EXPECT_EQ(SDILogEvent::instance().sourceName(), exe.substr(0, exe.find('.')));
+}
+
+// The same program started from a folder whose path is longer than any
+// fixed buffer names itself by its own file name.
+TEST(SDILogEvent, TheSourceNameIsTheProgramsNameUnderAPathOfAnyLength)
+{
+    namespace fs = std::filesystem;
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    const fs::path deep = self.parent_path() / ("source-name-" + std::to_string(getpid())) / std::string(120, 'd') /
+                          std::string(120, 'e');
+    fs::create_directories(deep);
+    const fs::path copy = deep / self.filename();
+    std::error_code linked;
+    fs::create_hard_link(self, copy, linked);
+    if (linked) fs::copy_file(self, copy);
+    ASSERT_GT(copy.string().size(), 255u);
+    plexor::test::SpawnSpec spec;
+    spec.program = copy.string();
+    spec.args = {"--gtest_filter=SDILogEvent.RecordsGoToLocal7AsData"};
+    spec.output = (deep / "output.txt").string();
+    spec.outputStderr = true;
+    const pid_t child = plexor::test::spawnProcess(spec);
+    ASSERT_GT(child, 0);
+    int status = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    pid_t done = 0;
+    while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    std::ifstream output(spec.output);
+    const std::string text((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
+    fs::remove_all(self.parent_path() / ("source-name-" + std::to_string(getpid())));
+    ASSERT_NE(done, 0) << "the program under the long path did not end";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
 }
