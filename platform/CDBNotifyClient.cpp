@@ -152,6 +152,13 @@ void CDBNotifyClient::run()
         } catch (const odbc::SQLException&) {
         }
     }
+    dropConnection();
+}
+
+// The statement first: the connection goes back for reuse only when none is left on it.
+void CDBNotifyClient::dropConnection()
+{
+    mFetch.reset();
     mDb.reset();
 }
 
@@ -180,7 +187,7 @@ bool CDBNotifyClient::pollOnce()
         }
         return true;
     } catch (const odbc::SQLException& e) {
-        mDb.reset();
+        dropConnection();
         if (!mFailing)
             debug_error("CDBNotifyClient %s: the change table cannot be read, trying again every %lld ms: %s",
                         mName.c_str(), static_cast<long long>(mPeriod.count()), e.what());
@@ -225,9 +232,10 @@ void CDBNotifyClient::deleteTaken(dbl::Connector& db)
 
 void CDBNotifyClient::fetch(dbl::Connector& db)
 {
-    auto query = db.prepareStatement(kFetch);
-    query->setString(1, mSubscriber);
-    dbl::XResultSetPtr rows = query->executeQuery();
+    if (!mFetch)
+        mFetch = db.prepareStatement(kFetch);
+    mFetch->setString(1, mSubscriber);
+    dbl::XResultSetPtr rows = mFetch->executeQuery();
     std::deque<std::pair<long long, CDBString>> records;
     while (rows && rows->next()) {
         const std::string oldImage = rows->getString("oldimage");

@@ -23,6 +23,10 @@
 
 #include "platform/CDBString.h"
 
+namespace odbc {
+class PreparedStatement;
+}
+
 namespace dbl {
 class Connector;
 }
@@ -86,6 +90,10 @@ private:
 
     // Used by the poll thread only.
     std::unique_ptr<dbl::Connector> mDb;
+    // The change query, prepared once per connection: the poll runs it
+    // several times a second.
+    std::shared_ptr<odbc::PreparedStatement> mFetch;
+    void dropConnection();
     bool mFailing = false;
     bool mSweepDue = false;
 

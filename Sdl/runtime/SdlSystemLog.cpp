@@ -312,6 +312,7 @@ void SdlSystemLog::enqueueForWriter(SdlTraceLine* line)
     lineQueued(line->line());
     // Both rings have room for every line.
     mQueue.putSurely(line);
+    wakeWriter();
 }
 
 void SdlSystemLog::enqSdlStatsIfNeccessary()

@@ -106,6 +106,8 @@ public:
     virtual bool appTracef(SdlProcessBase* process, uint32_t mask, uint32_t level, const char* format, ...)
         __attribute__((format(printf, 5, 6)));
     virtual bool queuesEmpty();
+    // The writer waits for a line without looking meanwhile.
+    bool writerSleeping() const { return mWriterAsleep.load(std::memory_order_relaxed) != 0; }
     virtual void traceTagMap(const SdlProcessId& pid, const SdlSignalTagBase& tag, const char* key1,
                              const char* value1, const char* key2, const char* value2, const char* key3,
                              const char* value3);
@@ -290,6 +292,11 @@ private:
     std::atomic<bool> mWriterRunning{false};
     // The writer holds lines it took from the queue and has not written yet.
     std::atomic<bool> mWriterBusy{false};
+    // 1 while the writer sleeps until a line comes or a stop is asked for;
+    // whoever queues a line or asks for the stop wakes it.
+    std::atomic<int> mWriterAsleep{0};
+    void writerSleeps();
+    void wakeWriter();
     SdlThread mWriterThread;
     std::atomic<bool> mAppStopped{false};
     std::string mLastFileName;

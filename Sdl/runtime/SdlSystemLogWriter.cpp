@@ -115,12 +115,12 @@ void SdlSystemLog::writer()
 {
     {
         SdlThreadMonitor monitor("SdlSystemLog::writer");
-        // Lines come in bursts: after one the writer looks again every 50 µs
-        // for about a millisecond, so producers seldom run out of free lines,
-        // and then every millisecond. After a short batch it lets lines
-        // gather while free ones last: one write then carries many, and the
-        // writer leaves the cores to the producers.
-        constexpr int kQuickLooks = 20;
+        // Lines come in bursts: after one the writer looks again a few times
+        // at 50 µs, so the rest of a burst costs no wake-up, and then sleeps
+        // until a line is queued. After a short batch it lets lines gather
+        // while free ones last: one write then carries many, and the writer
+        // leaves the cores to the producers.
+        constexpr int kQuickLooks = 4;
         constexpr int kGatherLines = 64;
         auto plentyOfFreeLines = [this] {
             return mFreeWaiters.load(std::memory_order_relaxed) == 0 &&
@@ -136,8 +136,13 @@ void SdlSystemLog::writer()
                 }
                 continue;
             }
-            struct timespec nap{0, ++idleLooks <= kQuickLooks ? 50000L : 1000000L};
-            SdlOS::nanosleep(&nap, nullptr);
+            if (++idleLooks <= kQuickLooks) {
+                struct timespec nap{0, 50000L};
+                SdlOS::nanosleep(&nap, nullptr);
+                continue;
+            }
+            writerSleeps();
+            idleLooks = 0;
         }
         // A stop loses no line queued before it.
         while (writeBatch() > 0) {
@@ -147,9 +152,30 @@ void SdlSystemLog::writer()
     mWriterRunning = false;
 }
 
+// The writer says it sleeps before it looks at the queue, a producer queues
+// before it looks at the word: one of them sees the other.
+void SdlSystemLog::writerSleeps()
+{
+    mWriterAsleep.store(1, std::memory_order_seq_cst);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    while (mWriterAsleep.load(std::memory_order_seq_cst) != 0) {
+        if (!mQueue.empty() || mThreadStop || mStopRequested) break;
+        mWriterAsleep.wait(1, std::memory_order_seq_cst);
+    }
+    mWriterAsleep.store(0, std::memory_order_relaxed);
+}
+
+void SdlSystemLog::wakeWriter()
+{
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (mWriterAsleep.load(std::memory_order_seq_cst) == 0) return;
+    if (mWriterAsleep.exchange(0, std::memory_order_seq_cst) != 0) mWriterAsleep.notify_one();
+}
+
 void SdlSystemLog::stopWriter()
 {
     mStopRequested = true;
+    wakeWriter();
     mWriterThread.join();
 }
 

@@ -2,7 +2,7 @@
 
 #include "Sdl/runtime/SdlThreadMonitor.h"
 
-#include <sys/times.h>
+#include <time.h>
 
 #include <cstdio>
 
@@ -20,6 +20,19 @@ SdlRecursiveMutex& timeMutex()
 }
 uint32_t lastTicks = 0;
 uint32_t wrapCount = 0;
+constexpr long kTicksPerSecond = 100;
+constexpr long kNsPerTick = 1000000000L / kTicksPerSecond;
+
+// The system's 100 Hz tick count since boot, from the monotonic clock: read
+// without a system call, where times() would also add up every thread's
+// processor time on each of the timer thread's hundred looks a second.
+uint32_t systemTicks()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * kTicksPerSecond +
+                                 static_cast<uint64_t>(now.tv_nsec / kNsPerTick));
+}
 
 void errorTrace(const char* text)
 {
@@ -44,8 +57,7 @@ SdlTimeValue SdlTime::get_timevalue()
     uint32_t ticks, wraps;
     {
         SdlRecursiveMutexGuard g(timeMutex());
-        struct tms t;
-        ticks = static_cast<uint32_t>(times(&t));
+        ticks = systemTicks();
         if (ticks < lastTicks) ++wrapCount;
         lastTicks = ticks;
         wraps = wrapCount;

@@ -269,3 +269,26 @@ TEST(SyslogFiles, LinesFromManyThreadsReachTheFileOnceInNumberOrder)
     }
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(next[t], kLines);
 }
+
+// The writer that found nothing to write sleeps without looking again: the
+// next line, and then the stop, must wake it.
+TEST(SyslogFiles, ALineQueuedWhileTheWriterSleepsWakesIt)
+{
+    TraceRoot root;
+    DrivenClock clock;
+    SdlSystemLog log(16, 200, &clock);
+    log.init();
+    auto lastLineIs = [&](const std::string& text) {
+        const auto lines = readLines(root.file(1));
+        return !lines.empty() && lines.back().size() >= text.size() &&
+               lines.back().compare(lines.back().size() - text.size(), text.size(), text) == 0;
+    };
+    for (const char* text : {"first", "second", "third"}) {
+        ASSERT_TRUE(eventually([&] { return log.writerSleeping(); })) << text;
+        appLine(log, text);
+        ASSERT_TRUE(eventually([&] { return lastLineIs(text); })) << text;
+    }
+    ASSERT_TRUE(eventually([&] { return log.writerSleeping(); }));
+    finish(log);
+    EXPECT_TRUE(lastLineIs("Application Stopped"));
+}
