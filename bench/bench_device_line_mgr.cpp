@@ -168,9 +168,8 @@ void BM_MediaFanOut(benchmark::State& state)
     rt.drain();
     const CCtiApiCallHandle call(1, 77);
     CCtiApiLineHandle local;
-    rt.mgr().tables().appLines().findValue(CCtiApiLineHandle(sinks[0]->processId().instance(), 100),
-                                                       local);
-    Line& line = *rt.mgr().tables().lines().at(local);
+    rt.mgr().tables().appLines().findValue(CCtiApiLineHandle(sinks[0]->processId().instance(), 100), local);
+    auto& line = static_cast<dlmtest::LineDouble&>(*rt.mgr().tables().lines().at(local));
     for (auto& [h, opened] : line.mOpenedLines) {
         auto& o = static_cast<dlmtest::OpenedLineDouble&>(*opened);
         o.know(call);
