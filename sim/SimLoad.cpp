@@ -21,6 +21,7 @@ const SdlState& running()
 }
 constexpr uint32_t kTickMs = 10;
 constexpr auto kPaceBeat = std::chrono::milliseconds(1);
+constexpr int32_t kBusyQueue = 1024;
 }  // namespace
 
 const SdlProcessType& SimLoad::myType()
@@ -119,12 +120,15 @@ void SimLoad::startPacer()
             // A late beat is not made up for: the turn reads the clock.
             beat = std::max(beat + kPaceBeat, std::chrono::steady_clock::now());
             std::this_thread::sleep_until(beat);
+            // The load yields to the node's own backlog: no beat while the
+            // router is behind, and a beat waits behind every signal of a
+            // higher priority (a request to stop the load among them).
             SdlRouter* router = sdlRuntime().router();
-            if (!router || mBeatQueued.exchange(true)) continue;
+            if (!router || router->queue().queued() >= kBusyQueue || mBeatQueued.exchange(true)) continue;
             auto* s = new SimLoadPace();
             s->mSenderPid = self;
             s->mDestinationPid = self;
-            s->mPriority = kNormalPriority;
+            s->mPriority = kLowPriority;
             router->enqueueSignal(s);
         }
     });
