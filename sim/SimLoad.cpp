@@ -1,9 +1,6 @@
 #include "sim/SimLoad.h"
 
-#include <algorithm>
 #include <chrono>
-
-#include "Sdl/runtime/SdlRouter.h"
 
 #include "sim/SimResults.h"
 #include "sim/SimSignals.h"
@@ -20,8 +17,6 @@ const SdlState& running()
     return s;
 }
 constexpr uint32_t kTickMs = 10;
-constexpr auto kPaceBeat = std::chrono::milliseconds(1);
-constexpr int32_t kBusyQueue = 1024;
 }  // namespace
 
 const SdlProcessType& SimLoad::myType()
@@ -43,8 +38,6 @@ SimLoad::SimLoad(SimNodeModel& model, uint32_t pairs, uint32_t rate, uint32_t ta
     mTalkMs = talkMs;
 }
 
-SimLoad::~SimLoad() { stopPacer(); }
-
 SdlProcessId SimLoad::create(SimNodeModel& model, uint32_t pairs, uint32_t rate, uint32_t talkMs)
 {
     SdlProcessControl::setNextInstanceId(myType()->sdlProcessNumber, 1);
@@ -61,7 +54,6 @@ SdlStateMachine<SimLoad>& SimLoad::FSM()
         f->rows({
             {SdlState::start, SdlStartSig::myType.id, &C::StartTransition},
             {running(), SimLoadTick::myType.id, &C::running_SimLoadTick},
-            {running(), SimLoadPace::myType.id, &C::running_SimLoadPace},
             {SdlState::star, SimLoadReq::myType.id, &C::star_SimLoadReq},
             {SdlState::star, SimLoadFiguresReq::myType.id, &C::star_SimLoadFiguresReq},
         });
@@ -83,7 +75,6 @@ void SimLoad::start(uint32_t pairs, uint32_t rate, uint32_t talkMs)
 {
     mPairs.clear();
     mFree.clear();
-    mTalking.clear();
     std::vector<SimLine*> lines;
     for (SimDevice* d : mModel.phones())
         if (d->registered)
@@ -106,38 +97,6 @@ void SimLoad::start(uint32_t pairs, uint32_t rate, uint32_t talkMs)
     nextState(running());
     SimLoadTick tick;
     startTimer(tick, kTickMs);
-    if (mPaced) startPacer();
-}
-
-void SimLoad::startPacer()
-{
-    if (mPacing.exchange(true)) return;
-    mBeatQueued = false;
-    const SdlProcessId self = processId();
-    mPacer = std::thread([this, self] {
-        auto beat = std::chrono::steady_clock::now();
-        while (mPacing.load()) {
-            // A late beat is not made up for: the turn reads the clock.
-            beat = std::max(beat + kPaceBeat, std::chrono::steady_clock::now());
-            std::this_thread::sleep_until(beat);
-            // The load yields to the node's own backlog: no beat while the
-            // router is behind, and a beat waits behind every signal of a
-            // higher priority (a request to stop the load among them).
-            SdlRouter* router = sdlRuntime().router();
-            if (!router || router->queue().queued() >= kBusyQueue || mBeatQueued.exchange(true)) continue;
-            auto* s = new SimLoadPace();
-            s->mSenderPid = self;
-            s->mDestinationPid = self;
-            s->mPriority = kLowPriority;
-            router->enqueueSignal(s);
-        }
-    });
-}
-
-void SimLoad::stopPacer()
-{
-    mPacing = false;
-    if (mPacer.joinable()) mPacer.join();
 }
 
 void SimLoad::startCall()
@@ -164,47 +123,32 @@ void SimLoad::startCall()
     }
     p.leg = leg;
     p.endsAt = mNowMs + mTalkMs;
-    mTalking.push_back(static_cast<size_t>(&p - mPairs.data()));
 }
 
 void SimLoad::step(uint32_t elapsedMs)
 {
     mNowMs += elapsedMs;
-    // Every call talks as long: the first to start is the first to end.
-    while (!mTalking.empty()) {
-        const size_t k = mTalking.front();
+    for (size_t k = 0; k < mPairs.size(); ++k) {
         Pair& p = mPairs[k];
-        if (p.leg && p.endsAt > mNowMs) break;
-        mTalking.pop_front();
-        if (!p.leg) continue;
-        mModel.calls().disconnect(*this, p.leg);
-        p.leg = 0;
-        ++mFigures.completed;
-        mFree.push_back(k);
+        if (p.leg && p.endsAt <= mNowMs) {
+            mModel.calls().disconnect(*this, p.leg);
+            p.leg = 0;
+            ++mFigures.completed;
+            mFree.push_back(k);
+        }
     }
     if (!mRate) return;
     const uint64_t due = (mNowMs - mStartedAtMs) * mRate / 1000;
     for (; mDue < due; ++mDue) startCall();
 }
 
-void SimLoad::turn()
+void SimLoad::running_SimLoadTick(SdlSignal&)
 {
     const uint64_t now = mClock();
     step(static_cast<uint32_t>(now > mLastMs ? now - mLastMs : 0));
     mLastMs = now;
-}
-
-void SimLoad::running_SimLoadTick(SdlSignal&)
-{
-    turn();
     SimLoadTick tick;
     startTimer(tick, kTickMs);
-}
-
-void SimLoad::running_SimLoadPace(SdlSignal&)
-{
-    mBeatQueued = false;
-    turn();
 }
 
 void SimLoad::star_SimLoadReq(SdlSignal& s)
@@ -219,9 +163,7 @@ void SimLoad::star_SimLoadReq(SdlSignal& s)
                 ++mFigures.completed;
                 mFree.push_back(k);
             }
-        mTalking.clear();
         mRate = 0;
-        stopPacer();
         nextState(idle());
     } else if (currentState().id() != running().id()) {
         start(req.pairs(), req.rate(), req.talkMs());

@@ -3,15 +3,10 @@
 // given rate and talk time, through the call model, and the figures of what
 // it did are read back. The pairs are the node's phone lines in order;
 // when the database has too few, the node adds lines of its own
-// (devices "SIMLOAD<n>", numbers 79<n>) that only the load uses. On the
-// machine's clock a pacer thread turns the load every millisecond, so calls
-// start and clear spread over time as a node's do, not in lumps of the
-// timer wheel's 10 ms; a driven clock turns it by the timer ticks alone.
+// (devices "SIMLOAD<n>", numbers 79<n>) that only the load uses.
 
-#include <atomic>
 #include <deque>
 #include <functional>
-#include <thread>
 #include <map>
 #include <vector>
 
@@ -25,19 +20,10 @@ public:
     SdlSignal* createCopy() const override { return new SimLoadTick(*this); }
 };
 
-// The pacer's beat: the load turns to the clock's now.
-class SimLoadPace : public SdlSignal {
-public:
-    inline static SdlSignalTypeT<SimLoadPace> myType{"SimLoadPace"};
-    SimLoadPace() : SdlSignal(myType) {}
-    SdlSignal* createCopy() const override { return new SimLoadPace(*this); }
-};
-
 class SimLoad : public SimProcess, public SimEmitter {
 public:
     // Starts the load at once when rate is not 0.
     SimLoad(SimNodeModel& model, uint32_t pairs, uint32_t rate, uint32_t talkMs);
-    ~SimLoad() override;
     static SdlProcessId create(SimNodeModel& model, uint32_t pairs = 0, uint32_t rate = 0, uint32_t talkMs = 0);
     static const SdlProcessType& myType();
 
@@ -45,7 +31,6 @@ public:
     void star_SimLoadReq(SdlSignal& s);
     void star_SimLoadFiguresReq(SdlSignal& s);
     void running_SimLoadTick(SdlSignal& s);
-    void running_SimLoadPace(SdlSignal& s);
     void star_recordOnly(SdlSignal& s);
     void emit(const SdlSignal& signal, const SdlProcessId& to) override { output(signal, to); }
 
@@ -53,23 +38,15 @@ public:
     // talked long enough. Public for the benchmark, which turns it by hand.
     void step(uint32_t elapsedMs);
     const SimLoadFigures& figures() const { return mFigures; }
-    // The load's clock in milliseconds; the machine's steady clock (and the
-    // pacer) unless a test drives it.
-    void setClock(std::function<uint64_t()> nowMs)
-    {
-        mClock = std::move(nowMs);
-        mPaced = false;
-    }
+    // The load's clock in milliseconds; the machine's steady clock unless a
+    // test drives it.
+    void setClock(std::function<uint64_t()> nowMs) { mClock = std::move(nowMs); }
 
 private:
     void dispatch(SdlSignal& s) override;
     static SdlStateMachine<SimLoad>& FSM();
     void start(uint32_t pairs, uint32_t rate, uint32_t talkMs);
     void startCall();
-    // The load turned to the clock's now.
-    void turn();
-    void startPacer();
-    void stopPacer();
 
     struct Pair {
         SimLine* from = nullptr;
@@ -80,8 +57,6 @@ private:
     SimNodeModel& mModel;
     std::vector<Pair> mPairs;
     std::deque<size_t> mFree;
-    // The pairs talking, in the order their calls started (and so end).
-    std::deque<size_t> mTalking;
     uint32_t mInitialPairs = 0;
     uint32_t mRate = 0;
     uint32_t mTalkMs = 0;
@@ -91,9 +66,4 @@ private:
     uint64_t mStartedAtMs = 0;
     uint64_t mDue = 0;
     SimLoadFigures mFigures;
-    bool mPaced = true;
-    std::thread mPacer;
-    std::atomic<bool> mPacing{false};
-    // A beat is on its way: the pacer sends no other until it is handled.
-    std::atomic<bool> mBeatQueued{false};
 };
