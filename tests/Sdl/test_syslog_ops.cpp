@@ -259,7 +259,9 @@ TEST(SyslogOps, TheLinesOfABurstAreHandedBackOnceItIsOverAndTakenAgainBlank)
     for (int file = 1; exists(root.file(file)); ++file)
         for (const std::string& l : readLines(root.file(file)))
             if (l.compare(27, 11, "|AppInfo  |") == 0 && body(l).rfind("second ", 0) == 0) second.push_back(body(l));
-    EXPECT_EQ(second, texts);
+    std::string files;
+    for (const std::string& n : root.names()) files += n + " ";
+    EXPECT_EQ(second, texts) << files;
 }
 
 TEST(SyslogOps, OnAThreadThatMustNotStallLinesAreDroppedWhenNoBufferComesBack)
