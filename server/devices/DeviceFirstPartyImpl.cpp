@@ -12,7 +12,7 @@
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "db/MmmanService.h"
-#include "server/devicelinemgr/DeviceObjectRef.h"
+#include "server/objects/DeviceObjectRef.h"
 #include "server/devices/DeviceEventRouterImpl.h"
 #include "server/devices/DeviceObjectTrace.h"
 #include "server/devices/DeviceThirdPartyImpl.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "CtiInterface/CtiHashMap.h"
-#include "server/devicelinemgr/DeviceLineObjects.h"
+#include "server/objects/DeviceLineObjects.h"
 #include "server/devices/CtiDeviceRequest.h"
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsPlxrDevices.h"

@@ -9,7 +9,7 @@
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlSystemLog.h"
-#include "server/devicelinemgr/DeviceObjectRef.h"
+#include "server/objects/DeviceObjectRef.h"
 #include "server/devices/DeviceEventRouterImpl.h"
 #include "server/devices/DeviceFirstPartyImpl.h"
 #include "server/devices/DeviceObjectTrace.h"

@@ -32,13 +32,15 @@ bool differs(const LineEventFilterBitmap& a, const LineEventFilterBitmap& b)
 
 namespace {
 
-const char* openedStateText(uint32_t state)
+constexpr uint32_t kNoExistingCall = 0x8CCC00C8;
+
+}  // namespace
+
+const char* ServerOpenedLine::stateText(uint32_t state)
 {
     static const char* const kTexts[] = {"start", "outOfService", "inService", "stopping"};
     return state < 4 ? kTexts[state] : "unknown";
 }
-
-}  // namespace
 
 ServerOpenedLine::ServerOpenedLine(DeviceLineMgrServices* mgr)
 {
@@ -70,7 +72,7 @@ void ServerOpenedLine::openLine(CtiLineOpenLineReq& request, uint32_t deviceType
 {
     if (!assertOpenedLine("openLine")) return;
     printObjectInfo("openLine", "CtiLineOpenLineReq");
-    if (mState != openedLineState_start) return;
+    if (!admits(opOpenLine, "openLine")) return;
     mLineFilter = request.mLineFilterBitmap;
     mClientPid = request.mCtiInterface;
     mTimeout = request.mRequestTimeout;
@@ -93,7 +95,7 @@ void ServerOpenedLine::inService(CtiLineInServiceNotify& notice, const SdlProces
 {
     if (!assertOpenedLine("inService")) return;
     printObjectInfo("inService", "CtiLineInServiceNotify");
-    if (mState != openedLineState_outOfService) return;
+    if (!admits(opInService, "inService")) return;
     mStationPid = stationPid;
     mDnUsage = usage;
     notice.lineHandle = mAppLineHandle;
@@ -108,8 +110,12 @@ void ServerOpenedLine::inService(CtiLineInServiceNotify& notice, const SdlProces
     uint32_t kind = 0;
     if (mLineFilter.test(LINE_EVENT_FILTER_ExistingCallEvent)) kind |= CtiExistingCallEventReq::kExistingCalls;
     if (mLineFilter.test(LINE_EVENT_FILTER_LineParkStatusEvent)) kind |= CtiExistingCallEventReq::kParkedCalls;
+    // The calls held over the outage are settled by the node's snapshot,
+    // whatever the application's filter asks.
+    mOutageSnapshotOpen = !mHeldOverOutage.empty();
+    if (mOutageSnapshotOpen) kind |= CtiExistingCallEventReq::kExistingCalls;
     if (kind == 0) {
-        existingCallCompletedEvent();
+        snapshotEnded();
         return;
     }
     CtiExistingCallEventReq snapshot(mpDeviceLineMgr->process().processId(), localHandle, asyncId, mAppLineHandle, true,
@@ -121,20 +127,23 @@ void ServerOpenedLine::existingCallEventRes(CtiExistingCallEventRes& answer)
 {
     if (!assertOpenedLine("existingCallEventRes")) return;
     printObjectInfo("existingCallEventRes", "CtiExistingCallEventRes");
-    if (mState != openedLineState_inService) return;
+    if (!admits(opSnapshotAnswer, "existingCallEventRes")) return;
     if (answer.mResult == 0) {
         printSDLTraceInfo(linetrace::kArbitrary, "existingCallEventRes",
                           "Request success events to follow for AppLineHandle:%d|%d",
                           answer.routingHandle.mCtiHandlerId, answer.routingHandle.mApiLineId);
         return;
     }
-    if (answer.mResult == 0x8CCC00C8)
+    if (answer.mResult == kNoExistingCall) {
         printSDLTraceInfo(linetrace::kArbitrary, "existingCallEventRes",
                           " No existing call on this line :%d , Reason = %x", mAppLineHandle.mApiLineId, answer.mResult);
-    else
-        printSDLTraceError("existingCallEventRes",
-                           "Request failed sending the completed event to AppLineHandle:%d|%d",
-                           mAppLineHandle.mCtiHandlerId, mAppLineHandle.mApiLineId);
+        snapshotEnded();
+        return;
+    }
+    printSDLTraceError("existingCallEventRes", "Request failed sending the completed event to AppLineHandle:%d|%d",
+                       mAppLineHandle.mCtiHandlerId, mAppLineHandle.mApiLineId);
+    // A refused snapshot says nothing of the held calls: the hold time settles them.
+    mOutageSnapshotOpen = false;
     existingCallCompletedEvent();
 }
 
@@ -161,7 +170,7 @@ bool ServerOpenedLine::updateLineFilter(const CtiUpdateLineFilterBitmapReq&, con
     if (!mLineFilter.test(LINE_EVENT_FILTER_LineParkStatusEvent) && filter.test(LINE_EVENT_FILTER_LineParkStatusEvent))
         kind |= CtiExistingCallEventReq::kParkedCalls;
     mLineFilter = filter;
-    if (mState != openedLineState_inService) return false;
+    if (!admits(opFilterChange, "updateLineFilter")) return false;
     if (kind == 0) {
         existingCallCompletedEvent();
         return true;
@@ -186,7 +195,7 @@ bool ServerOpenedLine::updateLineAutoAccept(const CtiLineUpdateAutoAcceptCallSta
 {
     if (!assertOpenedLine("updateLineAutoAccept")) return false;
     mAutoAcceptCallStatus = request.mAutoAcceptCallStatus;
-    return mState == openedLineState_inService;
+    return admits(opAutoAcceptChange, "updateLineAutoAccept");
 }
 
 void ServerOpenedLine::updateLineAutoAcceptResp(const CtiLineUpdateAutoAcceptCallStatusRes& answer,
@@ -212,40 +221,10 @@ void ServerOpenedLine::outofService(CtiLineOutOfServiceNotify& notice)
 {
     if (!assertOpenedLine("outofService")) return;
     printObjectInfo("outofService", "CtiLineOutOfServiceNotify");
-    endCallsOfLostNode();
+    holdCallsOverOutage();
     deliver(notice, &CtiLineOutOfServiceNotify::lineHandle);
     mState = openedLineState_outOfService;
     mPendingChangeSpeeddialReq.clear();
-    mPausedCallsReportedToApp.clear();
-    mDelayedOrphanPauseNotifyMap.clear();
-    mCallHandleToCtiCallInfo.clear();
-}
-
-// Out of service, the line hears no more of its calls: the node or the
-// phone that held them is gone, and one that comes back has none of them. The application
-// hears each orphaned, then idle, and the line forgets it.
-void ServerOpenedLine::endCallsOfLostNode()
-{
-    std::vector<CCtiApiCallHandle> calls;
-    for (const auto& [call, info] : mCallHandleToCtiCallInfo) calls.push_back(call);
-    for (const CCtiApiCallHandle& call : calls) {
-        printSDLTraceInfo(linetrace::kArbitrary, "endCallsOfLostNode", "call %d|%d of a lost node ends", call.mDorvaneId,
-                          call.mCallLegId);
-        if (mLineFilter.test(LINE_EVENT_FILTER_CallOrphanStatusEvent)) {
-            CtiCallOrphanPauseNotify orphaned;
-            orphaned.mLineHandle = mAppLineHandle;
-            orphaned.mCallHandle = call;
-            send(orphaned, mClientPid);
-        }
-        if (mLineFilter.test(LINE_EVENT_FILTER_CallStateEvent)) {
-            CtiCallStateNotify idle;
-            idle.mCallStateEvent.lineHandle = mAppLineHandle;
-            idle.mCallStateEvent.callHandle = call;
-            idle.mCallStateEvent.callState = CtiIdleState;
-            send(idle, mClientPid);
-        }
-    }
-    mCallHandleToCtiCallInfo.clear();
 }
 
 void ServerOpenedLine::closeNotify(CtiLineCloseNotify& notice, const CCtiApiDeviceName& deviceName)
@@ -315,7 +294,7 @@ void ServerOpenedLine::printObjectInfo(const char* operation, const char* signal
     std::snprintf(text, sizeof text,
                   "[OpenedLine(%lu)::%s]  [CTI-APP]     (Signal=%s State=%s AppLH: ctiHandlerId=%lu|LineID=%lu",
                   static_cast<unsigned long>(mAppLineHandle.mApiLineId), operation, signalName,
-                  openedStateText(mState), static_cast<unsigned long>(mAppLineHandle.mCtiHandlerId),
+                  stateText(mState), static_cast<unsigned long>(mAppLineHandle.mCtiHandlerId),
                   static_cast<unsigned long>(mAppLineHandle.mApiLineId));
     linetrace::plain(mpDeviceLineMgr->process(), text);
 }

@@ -26,7 +26,7 @@
 #include "server/manager/CtiHandlerFactory.h"
 #include "server/session/CtiSessionAlarms.h"
 #include "server/session/CTIHandlerRequests.h"
-#include "server/session/PeerCertificate.h"
+#include "server/manager/PeerCertificate.h"
 #include "server/session/ProviderDeviceTable.h"
 #include "server/session/RegUnRegQueue.h"
 #include "server/session/SessionAcquires.h"
