@@ -1,4 +1,7 @@
-// The password, PIN and user checks of the credential store.
+// The password, PIN and user checks of the credential store. A database
+// that cannot be read gives no verdict on a credential: its failure is
+// traced and goes on to the caller, which answers that the directory is
+// unavailable, never that the credential was wrong.
 
 #include <openssl/crypto.h>
 
@@ -224,7 +227,7 @@ int authenticationDB::checkEndUserPassword(const std::string& userId, const Secr
             directoryOn = corporateDirectoryOn(fixed, periodicReset);
         } catch (const odbc::SQLException& e) {
             Trace::trace("SQL exception getting LDAP Auth setting, %d.  %s\n", e.getErrorCode(), e.what());
-            return AuthResult::kNotAccepted;
+            throw;
         }
     }
     if (directoryOn && !getDirectorypluginconfig(userId).empty()) {
@@ -280,7 +283,7 @@ int authenticationDB::authenticateUserWithPassword(const std::string& userId, co
             }
         } catch (const odbc::SQLException& e) {
             Trace::trace("SQL exception getting PW credentials, %d.  %s\n", e.getErrorCode(), e.what());
-            return AuthResult::kNotAccepted;
+            throw;
         }
         dbl::Connector fixed(authenticationConnector::kFixedConnection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
         if (periodicReset)
@@ -290,10 +293,8 @@ int authenticationDB::authenticateUserWithPassword(const std::string& userId, co
         try {
             return checkEndUserPassword(userId, entered, static_cast<int>(entered.size()), periodicReset, fixed);
         } catch (const odbc::SQLException& e) {
-            if (imsInfo & kInfoAltHash) {
+            if (imsInfo & kInfoAltHash)
                 Trace::trace("SQL exception getting Alternate Hashes, %d.  %s\n", e.getErrorCode(), e.what());
-                return AuthResult::kNotAccepted;
-            }
             throw;
         }
     } catch (const odbc::SQLException& e) {
@@ -326,7 +327,7 @@ int authenticationDB::loadEndUserPin(const std::string& userId, const char* badI
         }
     } catch (const odbc::SQLException& e) {
         Trace::trace("SQL exception getting PW credentials, %d.  %s\n", e.getErrorCode(), e.what());
-        return AuthResult::kNotAccepted;
+        throw;
     }
     if (userType != TYPE_END_USER) {
         Trace::trace("Found appuser when looking for enduser");
@@ -398,7 +399,7 @@ int authenticationDB::authenticateUserWithPIN(const std::string& userId, const u
             match = localMatch(userId, entered, false);
         } catch (const odbc::SQLException& e) {
             Trace::trace("SQL exception getting Alternate Hashes, %d.  %s\n", e.getErrorCode(), e.what());
-            return AuthResult::kNotAccepted;
+            throw;
         }
         if (match == Match::NoAltRow)
             return AuthResult::kNotAccepted;

@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "bench/BenchCallSetup.h"
+#include "bench/BenchMemory.h"
 
 namespace {
 
@@ -215,9 +216,34 @@ bool watchdogAborted(int status, const std::string& output)
            (status >= 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
 }
 
+// The server's resident memory once it has come to rest: a session's end
+// hands its memory back a few seconds later, and a burst's trace lines once
+// the trace is quiet. Looked at every half second until it has not fallen
+// for three seconds, or at the deadline; with the heap in use then.
+ServerMemoryUse restingUse(const ServerCluster& cluster, const char* when)
+{
+    const pid_t pid = cluster.serverPid();
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    long lowest = statusKb(pid, "VmRSS");
+    auto lowestAt = Clock::now();
+    while (Clock::now() < deadline && Clock::now() - lowestAt < std::chrono::seconds(3)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (const long now = statusKb(pid, "VmRSS"); now < lowest - std::max(64L, lowest / 100)) {
+            lowest = now;
+            lowestAt = Clock::now();
+        }
+    }
+    const ServerMemoryUse use = serverMemoryUse(cluster);
+    std::printf("  %s: resident %ld KB (anonymous %ld KB), heap in use %lld KB\n", when, use.residentKb,
+                use.anonymousKb, use.heapBytes / 1024);
+    return use;
+}
+
 int runBurst(const Settings& s)
 {
-    Burst b;
+    // Never destroyed: the runtime's threads use its node until the program
+    // ends; the server and the stand-in are stopped at the end.
+    Burst& b = *new Burst;
     if (std::string failed = b.start(s.detailedTrace); !failed.empty()) {
         std::printf("bench_login_burst: %s (root %s)\n", failed.c_str(), b.cluster.root().c_str());
         return 1;
@@ -230,7 +256,7 @@ int runBurst(const Settings& s)
             return 1;
         }
     }
-    const long startKb = processUse(b.cluster.serverPid()).residentKb;
+    const long startKb = restingUse(b.cluster, "start").residentKb;
     std::printf("burst: %d callers (load %d calls/s), %d logging in and out, %d s; server resident %ld KB\n",
                 s.callers, s.rate, s.churners, s.burstSeconds, startKb);
     const auto t0 = Clock::now();
@@ -272,7 +298,9 @@ int runBurst(const Settings& s)
             break;
         }
     }
-    const long afterKb = processUse(b.cluster.serverPid()).residentKb;
+    const long firstKb = processUse(b.cluster.serverPid()).residentKb;
+    std::printf("  at the first login: resident %ld KB\n", firstKb);
+    const long afterKb = restingUse(b.cluster, "at rest after the burst").residentKb;
     const auto [status, output] = b.stopServer();
     const long longest = longestHandlingMs(output);
     if (firstLogin < 0)
@@ -290,13 +318,15 @@ int runBurst(const Settings& s)
                 static_cast<unsigned long long>(unanswered), (kLoginTimeOutMs + kAnswerSlackMs) / 1000,
                 static_cast<unsigned long long>(late), longest,
                 watchdogAborted(status, output) ? "; the watchdog ended the server" : "");
+    b.stopCallers();
+    b.cluster.stop();
     return 0;
 }
 
 // One moderate run on a fresh server; its figures in one line the parent reads.
 int runOneShort(const Settings& s)
 {
-    Burst b;
+    Burst& b = *new Burst;   // as in runBurst
     if (std::string failed = b.start(s.detailedTrace); !failed.empty()) {
         std::printf("run failed: %s\n", failed.c_str());
         return 1;
@@ -317,6 +347,7 @@ int runOneShort(const Settings& s)
     std::printf("run: callers %d, logins %llu, failed %llu, aborted %d, longest %ld ms\n", up,
                 static_cast<unsigned long long>(opened), static_cast<unsigned long long>(failed),
                 watchdogAborted(status, output) ? 1 : 0, longestHandlingMs(output));
+    b.cluster.stop();
     return 0;
 }
 

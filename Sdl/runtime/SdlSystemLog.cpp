@@ -2,12 +2,14 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "Sdl/runtime/SdlService.h"
@@ -165,6 +167,12 @@ SdlTraceLine* SdlSystemLog::getTraceLineBuffer(bool mustGet) { return takeLine(m
 SdlTraceLine* SdlSystemLog::makeLine()
 {
     std::lock_guard<std::mutex> g(mMakeLock);
+    if (!mIdleLines.empty()) {
+        SdlTraceLine* line = mIdleLines.back();
+        mIdleLines.pop_back();
+        mLinesIdle.store(static_cast<unsigned>(mIdleLines.size()), std::memory_order_release);
+        return line;
+    }
     const unsigned made = mLinesMade.load(std::memory_order_relaxed);
     if (made >= mNumTraceLineBuffers) return nullptr;
     char* at = mQueueDataBuffer + static_cast<size_t>(mTraceLineBufferSize) * (kReservedLines + made);
@@ -176,8 +184,45 @@ SdlTraceLine* SdlSystemLog::makeLine()
 
 int SdlSystemLog::freeLines() const
 {
-    return mFreeQueue.size() +
-           static_cast<int>(mNumTraceLineBuffers - mLinesMade.load(std::memory_order_acquire));
+    return mFreeQueue.size() + static_cast<int>(mNumTraceLineBuffers - linesHeld());
+}
+
+unsigned SdlSystemLog::releaseIdleLines()
+{
+    std::lock_guard<std::mutex> g(mMakeLock);
+    std::vector<SdlTraceLine*> free;
+    while (void* line = mFreeQueue.take()) free.push_back(static_cast<SdlTraceLine*>(line));
+    // The lowest lines stay in circulation.
+    std::sort(free.begin(), free.end());
+    const size_t keep = std::min<size_t>(free.size(), kFirstLines);
+    mFreeQueue.putManySurely(reinterpret_cast<void* const*>(free.data()), static_cast<int>(keep));
+    const size_t slots = mNumTraceLineBuffers + kReservedLines;
+    std::vector<bool> idle(slots, false);
+    auto slotOf = [this](const SdlTraceLine* line) { return static_cast<size_t>(line - mLines.data()); };
+    for (size_t i = keep; i < free.size(); ++i) {
+        free[i]->untouch();
+        mIdleLines.push_back(free[i]);
+    }
+    std::sort(mIdleLines.begin(), mIdleLines.end(), std::greater<>());
+    mLinesIdle.store(static_cast<unsigned>(mIdleLines.size()), std::memory_order_release);
+    for (const SdlTraceLine* line : mIdleLines) idle[slotOf(line)] = true;
+    for (size_t i = kReservedLines + mLinesMade.load(std::memory_order_relaxed); i < slots; ++i) idle[i] = true;
+    // Each run of idle slots gives back the whole pages inside it.
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t base = reinterpret_cast<uintptr_t>(mQueueDataBuffer);
+    for (size_t i = 0; i < slots;) {
+        if (!idle[i]) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < slots && idle[end]) ++end;
+        const uintptr_t from = (base + i * mTraceLineBufferSize + page - 1) & ~(page - 1);
+        const uintptr_t to = (base + end * mTraceLineBufferSize) & ~(page - 1);
+        if (from < to) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+        i = end;
+    }
+    return static_cast<unsigned>(free.size() - keep);
 }
 
 namespace {

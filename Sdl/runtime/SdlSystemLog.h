@@ -191,6 +191,14 @@ public:
     int droppedTraces() const { return mNumDroppedTraces; }
     // Normal lines made so far: at most their count, as many as were once in use together.
     unsigned linesMade() const { return mLinesMade.load(std::memory_order_acquire); }
+    // Lines made and not handed back: those a quiet log still cycles through
+    // and those in use.
+    unsigned linesHeld() const { return linesMade() - mLinesIdle.load(std::memory_order_acquire); }
+    // After a burst: the free lines beyond the first few leave circulation
+    // and their pages go back to the system; they are taken again, blank,
+    // before any new line is made. The writer does this once it has been
+    // idle a while. The number of lines handed back.
+    unsigned releaseIdleLines();
     // Lines are numbered, counted and recycled but no file is written.
     void disableFileWrites() { mDisableFileWrites = 1; }
     // Stop the writer without a stop line (the destructor does this too).
@@ -311,6 +319,10 @@ private:
     std::vector<SdlTraceLine> mLines;
     std::mutex mMakeLock;
     std::atomic<unsigned> mLinesMade{0};
+    // Lines handed back, under mMakeLock; the lowest address last, so the
+    // lines in use stay together at the start of the block.
+    std::vector<SdlTraceLine*> mIdleLines;
+    std::atomic<unsigned> mLinesIdle{0};
     unsigned mLineTextSize = 0;
     // A normal line made now, or none when every one is made.
     SdlTraceLine* makeLine();

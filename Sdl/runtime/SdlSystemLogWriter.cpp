@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -127,6 +128,14 @@ void SdlSystemLog::writer()
                    freeLines() > static_cast<int>(mNumTraceLineBuffers / 2);
         };
         int idleLooks = 0;
+        // Once a burst is over, the lines it made beyond the first few are
+        // handed back, looked at about once a second.
+        constexpr auto kReleaseLooks = std::chrono::seconds(1);
+        auto lastReleaseLook = std::chrono::steady_clock::now();
+        auto burstOver = [this] {
+            const unsigned held = linesHeld();
+            return held > 2 * kFirstLines && held - static_cast<unsigned>(mFreeQueue.size()) <= kFirstLines;
+        };
         while (!mThreadStop && !mStopRequested) {
             if (const int n = writeBatch(); n > 0) {
                 idleLooks = 0;
@@ -138,6 +147,16 @@ void SdlSystemLog::writer()
             }
             if (++idleLooks <= kQuickLooks) {
                 struct timespec nap{0, 50000L};
+                SdlOS::nanosleep(&nap, nullptr);
+                continue;
+            }
+            if (const auto now = std::chrono::steady_clock::now(); now - lastReleaseLook >= kReleaseLooks) {
+                lastReleaseLook = now;
+                if (burstOver()) releaseIdleLines();
+            }
+            if (linesHeld() > 2 * kFirstLines) {
+                // A burst's lines are still held: look again soon to hand them back.
+                struct timespec nap{0, 1000000L};
                 SdlOS::nanosleep(&nap, nullptr);
                 continue;
             }

@@ -54,6 +54,8 @@ public:
     {
         if (mUntouched) setUp();
     }
+    // The slot's pages were handed back: blank again on the next use.
+    void untouch() { mUntouched = true; }
 
     void beginTraceLineDefinition(bool prettyPrint, const char* label, LineType type = NORMAL);
     void beginTraceLineDefinition(bool prettyPrint, const char* label, const char* text1, const char* text2,

@@ -226,6 +226,44 @@ TEST(SyslogOps, LinesAreMadeAsTheyAreFirstNeededUpToTheirCount)
     }
 }
 
+// A burst's lines leave circulation once it is over; a later burst takes
+// them again before it makes a new one, each blank, so its text reads whole.
+TEST(SyslogOps, TheLinesOfABurstAreHandedBackOnceItIsOverAndTakenAgainBlank)
+{
+    setMasks();
+    TraceRoot root;
+    DrivenClock clock;
+    sdlRuntime().trace().maxNumberBytes = 10000000;
+    sdlRuntime().trace().numberFiles = 10;   // each start of the writer opens a file
+    SdlSystemLog log(1000, 500, &clock);
+    // No writer yet: every line of the burst stays in use, a long text each.
+    const std::string longText(450, 'L');
+    for (int i = 0; i < 300; ++i) appLine(log, longText.c_str());
+    log.init();
+    ASSERT_TRUE(eventually([&] { return log.queuesEmpty(); }));
+    const unsigned made = log.linesMade();
+    ASSERT_GE(made, 300u);
+    // The writer finds the burst over and keeps the first lines only.
+    ASSERT_TRUE(eventually([&] { return log.linesHeld() <= 16; }, 20000));
+    EXPECT_EQ(log.linesMade(), made);
+    // The next burst, again without a writer, is served by the lines handed back.
+    log.stopWriter();
+    std::vector<std::string> texts;
+    for (int i = 0; i < 250; ++i) texts.push_back("second " + std::to_string(i) + std::string(static_cast<size_t>(i % 7), '-'));
+    for (const std::string& t : texts) appLine(log, t.c_str());
+    EXPECT_EQ(log.linesMade(), made);
+    EXPECT_GE(log.linesHeld(), 250u);
+    log.init();
+    finish(log);
+    std::vector<std::string> second;
+    for (int file = 1; exists(root.file(file)); ++file)
+        for (const std::string& l : readLines(root.file(file)))
+            if (l.compare(27, 11, "|AppInfo  |") == 0 && body(l).rfind("second ", 0) == 0) second.push_back(body(l));
+    std::string files;
+    for (const std::string& n : root.names()) files += n + " ";
+    EXPECT_EQ(second, texts) << files;
+}
+
 TEST(SyslogOps, OnAThreadThatMustNotStallLinesAreDroppedWhenNoBufferComesBack)
 {
     setMasks();

@@ -1,7 +1,8 @@
 // The directory process answering a session's login checks on SQLite and
 // PostgreSQL: the plain and the protected form, each failure of the
 // protected form answered alike, the library's codes, requests it does not
-// answer, an LDAP user, and the secrets gone once the check is done.
+// answer, an LDAP user, the secrets gone once the check is done, and the
+// database stopped under it.
 
 #include "auth/DVNEncryption.h"
 #include "db/MmmanService.h"
@@ -11,6 +12,7 @@
 #include "tests/auth/UserRows.h"
 #include "support/certs/TestCerts.h"
 #include "tests/support/ldap/SlapdServer.h"
+#include "tests/support/pg/PgServer.h"
 
 namespace {
 
@@ -333,6 +335,61 @@ TEST_P(DirectoryLogins, ADirectoryUserLogsInByItsBind)
 }
 
 PLEXOR_INSTANTIATE_BACKENDS(DirectoryLogins);
+
+// The configuration database stopped under the directory: no login gets a
+// verdict on its credential, each is answered as the directory unavailable,
+// nothing is counted against the user, and once the database is back the
+// same logins get their verdicts again.
+class DirectoryWithoutItsDatabase : public DirectoryLogins {};
+
+TEST_P(DirectoryWithoutItsDatabase, EveryLoginIsAnsweredUnavailableAndTheVerdictsComeBack)
+{
+    plexor::test::PgServer& pg = plexor::test::PgServer::shared();
+    const std::string alice = endUser("alice", kPassword);
+    appUser("app", encryptedHex(kPassword));
+    const struct {
+        const char* name;
+        CtiLoginCheckReq req;
+        uint32_t resultOnceBack;
+        const char* descriptionOnceBack;
+    } cases[] = {
+        {"plain form", plainLogin("alice", kPassword, 1), 0, ""},
+        {"plain form, wrong password", plainLogin("alice", "Wrong-Pass", 2), kInvalid, kAuthFailed},
+        {"protected form", protectedLogin("alice", kKey16, kNonce, kPassword, 3), 0, ""},
+        {"protected form, wrong password", protectedLogin("alice", kKey16, kNonce, "Wrong-Pass", 4), kInvalid,
+         kAuthFailed},
+        {"application user", plainLogin("app", kPassword, 5), 0, ""},
+        {"unknown user", plainLogin("nobody", kPassword, 6), kInvalid, kAuthFailed},
+    };
+    // Started again whatever the test's outcome, for the tests after it.
+    struct Restart {
+        plexor::test::PgServer& pg;
+        ~Restart() { pg.resume(); }
+    } restart{pg};
+    pg.pause();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("stopped: ") + c.name);
+        auto res = check(c.req);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->mResult, 0x8CCC005Eu);
+        EXPECT_EQ(res->mSequenceNumber, c.req.mSequenceNumber);
+        EXPECT_STREQ(res->mErrorDescription.c_str(), "");
+    }
+    EXPECT_EQ(rig->rt.log.count("Directory login failed, SQL exception"), static_cast<int>(std::size(cases)));
+    pg.resume();
+    EXPECT_EQ(hackCount(alice), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("back: ") + c.name);
+        auto res = check(c.req);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->mResult, c.resultOnceBack);
+        EXPECT_STREQ(res->mErrorDescription.c_str(), c.descriptionOnceBack);
+    }
+}
+
+// Only a server of its own can be stopped under a test.
+INSTANTIATE_TEST_SUITE_P(Drivers, DirectoryWithoutItsDatabase, ::testing::Values(plexor::test::Backend::PostgreSQL),
+                         plexor::test::backendName);
 
 TEST(DirectoryCodes, CodesOutsideTheTablesAreInternalErrors)
 {
