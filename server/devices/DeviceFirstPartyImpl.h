@@ -160,7 +160,9 @@ public:
     size_t savedSignals() const { return mSavedSigsList.size(); }
 
 private:
-    bool dispatch(Op op, DeviceObjectCall& c, const char* invalidText = "Invalid State: deviceName=%s (mState=%d)");
+    bool dispatch(Op op, DeviceObjectCall& c, const char* invalidText = DevicePartyCore::kInvalidState);
+    // A signal's entry: its tags and its row of the table.
+    bool enter(Op op, SdlSignal& s, const char* method, const char* invalidText = DevicePartyCore::kInvalidState);
     void printObjectInfo(const char* method, const char* signalName);
     void tagIncoming(const SdlSignal& s);
 
@@ -171,6 +173,8 @@ private:
     void fail_openDevice(CtiDeviceOpenDeviceReq& request, uint32_t error, const char* checker);
     void takeMediaParameters(const CtiDeviceOpenDeviceReq& request);
     CCtiApiDeviceHandle handleDeviceOpenReq(CtiDeviceOpenDeviceReq& request, const char* method);
+    // A register-mode application's address, for the station's open.
+    void keepRegisteringAddress(const CtiDeviceOpenDeviceReq& request);
     bool checkIfSameCapabilities(const CtiMediaCapabilities& caps) const;
     bool checkIfSameCryptoCaps(const CtiDeviceOpenDeviceReq& request) const;
 
@@ -182,7 +186,6 @@ private:
 
     // Closing and giving up.
     bool handleDeviceCloseReq(CtiDeviceCloseDeviceReq& request, const char* method);
-    void answerClose(const CtiDeviceCloseDeviceReq& request, uint32_t result, const char* method);
     void closeDeviceToStation(uint32_t node);
     void sendCloseNotifyToFirstPartyApps(uint32_t error, bool keepHandles);
     void closeFPDevicesAndTransition(uint32_t error);

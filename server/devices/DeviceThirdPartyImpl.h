@@ -90,11 +90,7 @@ public:
         opDeviceUpdateDeviceRes,
         opDeviceUnRegisterNotify,
         opDeviceRegisterNotify,
-        opDeviceGetDeviceStateReq,
-        opSetDeviceDNDStatusReq,
-        opDeviceGetDNDOptionReq,
-        opUpdateDeviceHuntLogStatusRequest,
-        opGetSnapshotReq,
+        opSharedRequest,       // device state, do-not-disturb, hunt log, snapshot
         opSetLampReq,
         opDisplayStringReq,
         opDataPassThroughReq,
@@ -126,16 +122,8 @@ public:
     void star_ignored(DeviceObjectCall& c);
     void handleUnRegisterNotify(DeviceObjectCall& c);
     void handleRegisterNotify(DeviceObjectCall& c);
-    void ready_DeviceGetDeviceStateReq(DeviceObjectCall& c);
-    void notReady_DeviceGetDeviceStateReq(DeviceObjectCall& c);
-    void ready_setDeviceDNDStatusReq(DeviceObjectCall& c);
-    void notReady_setDeviceDNDStatusReq(DeviceObjectCall& c);
-    void ready_deviceGetDNDOptionReq(DeviceObjectCall& c);
-    void notReady_deviceGetDNDOptionReq(DeviceObjectCall& c);
-    void ready_updateDeviceHuntLogStatusRequest(DeviceObjectCall& c);
-    void notReady_updateDeviceHuntLogStatusRequest(DeviceObjectCall& c);
-    void ready_getSnapshotReq(DeviceObjectCall& c);
-    void notReady_getSnapshotReq(DeviceObjectCall& c);
+    void ready_sharedRequest(DeviceObjectCall& c);
+    void notReady_sharedRequest(DeviceObjectCall& c);
     void ready_setLampReq(DeviceObjectCall& c);
     void notReady_setLampReq(DeviceObjectCall& c);
     void ready_displayStringReq(DeviceObjectCall& c);
@@ -148,15 +136,12 @@ public:
     void ready_softKeyAnswer(DeviceObjectCall& c);
 
 private:
-    bool dispatch(Op op, DeviceObjectCall& c, const char* invalidText = "Invalid State: deviceName=%s (mState=%d)");
+    bool dispatch(Op op, DeviceObjectCall& c, const char* invalidText = DevicePartyCore::kInvalidState);
+    // A signal's entry: its line, its tags, and its row of the table.
+    bool enter(Op op, SdlSignal& s, const char* method, const char* invalidText = DevicePartyCore::kInvalidState);
     void printObjectInfo(const char* method, const char* signalName);
-    void tagIncoming(const SdlSignal& s);
 
-    bool isDeviceOpenValid(CtiDeviceOpenDeviceReq& request);
-    void fail_openDevice(CtiDeviceOpenDeviceReq& request, uint32_t error);
-    CCtiApiDeviceHandle handleDeviceOpenReq(CtiDeviceOpenDeviceReq& request, const char* method);
     bool handleDeviceCloseReq(CtiDeviceCloseDeviceReq& request, const char* method);
-    void answerClose(const CtiDeviceCloseDeviceReq& request, uint32_t result, const char* method);
     void createReqAndOpenDeviceToStation();
     void createReqAndCloseDeviceToStation(uint32_t node);
     void setDeviceToUnRegistered();
@@ -165,23 +150,7 @@ private:
     // Closes one application: its close notice, its entry gone, and when it
     // was the last, the object's own removal.
     void closeSingleApp(const CCtiApiDeviceHandle& appHandle, uint32_t closeReason, bool single);
-    void CleanupThirdPartyDevice();
-    void sendCleanupHandles();
-    void filterAnswer(const CtiUpdateDeviceFilterBitmapReq& request, uint32_t result);
-    // Refuses a request of a device that takes none of its kind.
-    template <class Request, class Answer>
-    void refuse(Request& request, Answer answer, uint32_t result);
 
     DevicePartyCore mCore;
     DeviceThirdPartyState mState = deviceTPState_start;
-    CCtiApiLoginUserId mAppLoginUserId;
 };
-
-template <class Request, class Answer>
-void DeviceThirdPartyImpl::refuse(Request& request, Answer answer, uint32_t result)
-{
-    answer.mAsyncResp = request.mAsyncResp;
-    answer.mDeviceHandle = request.mDeviceHandle;
-    answer.mResult = result;
-    mCore.send(answer, request.mSenderPid);
-}
