@@ -144,12 +144,12 @@ const DeviceFirstPartyImpl::Table& DeviceFirstPartyImpl::table()
 }
 
 DeviceFirstPartyImpl::DeviceFirstPartyImpl(DeviceLineMgrServices& owner, DeviceEventRouter* router,
-                                           const CCtiApiDeviceName& deviceName)
-    : mCore(owner, *this, deviceName, "DeviceFirstParty"), mZqClust(owner.zqClust())
+                                            const CCtiApiDeviceName& deviceName)
+    : DevicePartyBase(owner, router, deviceName, "DeviceFirstParty"), mZqClust(owner.zqClust())
 {
-    mpDeviceEventRouter = router;
-    mCore.traceCreated(router);
 }
+
+void DeviceFirstPartyImpl::requestTimer(CtiRequestTimer& s) { mCore.requestTimer(s); }
 
 bool DeviceFirstPartyImpl::dispatch(Op op, DeviceObjectCall& c, const char* invalidText)
 {

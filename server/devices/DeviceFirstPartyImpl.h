@@ -35,7 +35,7 @@ const char* deviceFirstPartyStateText(uint32_t state);
 // termination it cannot share.
 uint32_t mapTerminateMediaToErrors(uint32_t terminateMedia);
 
-class DeviceFirstPartyImpl final : public DeviceFirstParty {
+class DeviceFirstPartyImpl final : public DevicePartyBase<DeviceFirstParty> {
 public:
     DeviceFirstPartyImpl(DeviceLineMgrServices& owner, DeviceEventRouter* router, const CCtiApiDeviceName& deviceName);
     ~DeviceFirstPartyImpl() override = default;
@@ -43,47 +43,13 @@ public:
     // The party object.
     bool closeDevice(CtiDeviceCloseDeviceReq& request, const SdlProcessId& requester) override;
     CCtiApiDeviceHandle openDevice(CtiDeviceOpenDeviceReq& request) override;
-    void updateDeviceFilterReq(CtiUpdateDeviceFilterBitmapReq& s) override;
-    void updateDeviceFilterRes(CtiUpdateDeviceFilterBitmapRes& s) override;
-    void deviceUpdateDeviceRes(CtiDeviceUpdateDeviceRes& s) override;
-    void deviceOpenDeviceRes(CtiDeviceOpenDeviceRes& s) override;
-    void deviceRegStatusRes(CtiDeviceRegistrationStatusRes& s) override;
-    void deviceStateChangedNotify(CtiDeviceStateChangedNotify& s) override;
-    void deviceGetDeviceStateReq(DeviceGetDeviceStateReq& s) override;
-    void setDeviceDNDStatusReq(CtiDeviceDNDSetReq& s) override;
-    void setDeviceDNDStatusRes(CtiDeviceDNDSetRes& s) override;
-    void deviceGetDNDOptionReq(CtiDeviceGetDNDOptionReq& s) override;
-    void updateDeviceHuntLogStatusRequest(CtiDeviceHuntLogStatusUpdateRequest& s) override;
-    void updateDeviceHuntLogStatusResp(CtiDeviceHuntLogStatusUpdateResponse& s) override;
-    void notifyState(CtiDeviceStateNotify& s) override;
-    void getSnapshotReq(CtiDeviceGetSnapshotReq& s) override;
-    void getSnapshotRes(CtiDeviceGetSnapshotRes& s) override;
-    void requestTimer(CtiRequestTimer& s) override { mCore.requestTimer(s); }
+    DLM_PARTY_RELAYS(DEVICE_PARTY_DECLARE)
     bool isDeviceStateReady() override { return mState == deviceFPState_ready; }
-    CCtiApiDeviceHandle createLocalDeviceHandle() override { return mCore.createLocalDeviceHandle(); }
-    void setLocalDeviceHandle(const CCtiApiDeviceHandle& h) override { mCore.mLocalHandle = h; }
-    CCtiApiDeviceHandle getLocalDeviceHandle() const override { return mCore.mLocalHandle; }
-    CCtiApiDeviceHandle getOpenedDevice(const SdlProcessId& clientPid) override { return mCore.getOpenedDevice(clientPid); }
-    void cleanupOpenedDevice(const CCtiApiDeviceHandle& h) override { mCore.cleanupOpenedDevice(h); }
 
     // The first party.
     bool noMoreFirstPartyDevice() override;
     void transitionToThirdParty() override;
-    void LinkISV(SdlLinkISV& s) override;
-    void LinkOOS(SdlLinkOOS& s) override;
-    void stationShutdownNotify(CtiStationShutdownNotify& s) override;
-    void pauseTimerExpired(CtiPauseTimeout& s) override;
-    void checkDeviceOwnerAliveReq(CheckDeviceOwnerAliveReq& s) override;
-    void deviceCloseDeviceRes(CtiDeviceCloseDeviceRes& s) override;
-    void deviceResetNotify(CtiResetDeviceCloseNotify& s) override;
-    void deviceRegStatusNotify(CtiDeviceRegistrationStatusNotify& s) override;
-    void devicePoolChangedNotify(CtiDbDevicePoolChangeNotify& s) override;
-    void deviceIntercomConfigured(CtiDbIntercomLineChangeNotify& s) override;
-    void deviceIpAddrModeChanged(CtiIPAddrModeChangedNotify& s) override;
-    void setRTPForCallReq(CtiDeviceSetRTPForCallReq& s) override;
-    void setGetPortSupportReq(CtiDeviceSetGetPortSupportReq& s) override;
-    void setRTPForCallRes(CtiDeviceSetRTPForCallRes& s) override;
-    void setGetPortSupportRes(CtiDeviceSetGetPortSupportRes& s) override;
+    DLM_FIRST_PARTY_RELAYS(DEVICE_PARTY_DECLARE)
     void deviceConfigurationChanged(CtiDbDeviceConfigurationChangeNotify& notice,
                                     CtiIpAddrMode configIpAddrModeBefore) override;
 
@@ -94,7 +60,6 @@ public:
 
     DeviceFirstPartyState state() const { return mState; }
     void setState(DeviceFirstPartyState s) { mState = s; }
-    DevicePartyCore& core() { return mCore; }
     uint32_t terminateMedia() const { return mTerminateMedia; }
     const std::list<IpAddr>& regAppIPAddresses() const { return mRegAppIPAddressList; }
 
@@ -203,7 +168,6 @@ private:
     void failBackWhenIdle(const char* method);
     void giveUpAndClose(uint32_t error);
 
-    DevicePartyCore mCore;
     CtiZqList mZqClust;
     bool mIsCTIC = false;
     uint32_t mTerminateMedia = 0;

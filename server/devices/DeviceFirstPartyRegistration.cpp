@@ -75,7 +75,7 @@ void DeviceFirstPartyImpl::gettingRegistrationStatus_deviceRegStatusRes(DeviceOb
         mState = deviceFPState_waitingForRegStatusNotify;
         return;
     default:
-        mCore.printSDLTraceInfo(devtrace::kInfo, c.operation, "deviceName=%s Unknown Registation Status", name);
+        mCore.traceRegistrationStatus(c.operation, "Unknown");
         mState = deviceFPState_unregistered;
         return;
     }
@@ -109,7 +109,7 @@ void DeviceFirstPartyImpl::waitingForRegStatusNotify_deviceRegStatusNotify(Devic
         return;
     }
     default:
-        mCore.printSDLTraceInfo(devtrace::kInfo, c.operation, "deviceName=%s Unknown or PAUSED Registation Status", name);
+        mCore.traceRegistrationStatus(c.operation, "Unknown or PAUSED");
         return;
     }
 }

@@ -99,6 +99,11 @@ void DevicePartyCore::printSDLTraceInfo(uint32_t level, const char* method, cons
     devtrace::info(mpDeviceLineMgr, level, traceLabel(), method, "%s", text);
 }
 
+void DevicePartyCore::traceRegistrationStatus(const char* method, const char* status)
+{
+    printSDLTraceInfo(devtrace::kInfo, method, "deviceName=%s %s Registation Status", mDeviceName.c_str(), status);
+}
+
 void DevicePartyCore::printSDLTraceError(const char* method, const char* format, ...)
 {
     va_list args;

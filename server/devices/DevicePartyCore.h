@@ -260,6 +260,8 @@ public:
     void printObjectInfo(const char* method, const char* signalName, const char* stateText, const char* tail = "");
     // Tags the signal's trace lines with the device and the application.
     void tagIncoming(const SdlSignal& s);
+    // "deviceName=... <status> Registation Status", at information level.
+    void traceRegistrationStatus(const char* method, const char* status);
     void printSDLTraceInfo(uint32_t level, const char* method, const char* format, ...)
         __attribute__((format(printf, 4, 5)));
     void printSDLTraceError(const char* method, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -283,6 +285,35 @@ private:
     std::string traceLabel() const;
     const DevicePartyObject& mParty;
     const char* mLabel;
+};
+
+// Declares, in a party object, one of the operations every party object
+// serves (DLM_PARTY_RELAYS).
+#define DEVICE_PARTY_DECLARE(op, Sig) void op(Sig& s) override;
+
+// What both party objects are made of: the core, and the operations they
+// answer from it alone.
+template <class Interface>
+class DevicePartyBase : public Interface {
+public:
+    CCtiApiDeviceHandle createLocalDeviceHandle() override { return mCore.createLocalDeviceHandle(); }
+    void setLocalDeviceHandle(const CCtiApiDeviceHandle& h) override { mCore.mLocalHandle = h; }
+    CCtiApiDeviceHandle getLocalDeviceHandle() const override { return mCore.mLocalHandle; }
+    CCtiApiDeviceHandle getOpenedDevice(const SdlProcessId& clientPid) override { return mCore.getOpenedDevice(clientPid); }
+    void cleanupOpenedDevice(const CCtiApiDeviceHandle& h) override { mCore.cleanupOpenedDevice(h); }
+    DevicePartyCore& core() { return mCore; }
+
+protected:
+    // label: the class name of the trace lines ("DeviceThirdParty").
+    DevicePartyBase(DeviceLineMgrServices& owner, DeviceEventRouter* router, const CCtiApiDeviceName& deviceName,
+                    const char* label)
+        : mCore(owner, *this, deviceName, label)
+    {
+        this->mpDeviceEventRouter = router;
+        mCore.traceCreated(router);
+    }
+
+    DevicePartyCore mCore;
 };
 
 // ------------------------------------------------------------ templates

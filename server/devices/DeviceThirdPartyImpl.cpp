@@ -95,12 +95,12 @@ const DeviceThirdPartyImpl::Table& DeviceThirdPartyImpl::table()
 }
 
 DeviceThirdPartyImpl::DeviceThirdPartyImpl(DeviceLineMgrServices& owner, DeviceEventRouter* router,
-                                           const CCtiApiDeviceName& deviceName)
-    : mCore(owner, *this, deviceName, "DeviceThirdParty")
+                                            const CCtiApiDeviceName& deviceName)
+    : DevicePartyBase(owner, router, deviceName, "DeviceThirdParty")
 {
-    mpDeviceEventRouter = router;
-    mCore.traceCreated(router);
 }
+
+void DeviceThirdPartyImpl::requestTimer(CtiRequestTimer& s) { mCore.requestTimer(s); }
 
 bool DeviceThirdPartyImpl::dispatch(Op op, DeviceObjectCall& c, const char* invalidText)
 {

@@ -20,7 +20,7 @@ enum DeviceThirdPartyState : uint32_t {
 };
 const char* deviceThirdPartyStateText(uint32_t state);
 
-class DeviceThirdPartyImpl final : public DeviceThirdParty {
+class DeviceThirdPartyImpl final : public DevicePartyBase<DeviceThirdParty> {
 public:
     DeviceThirdPartyImpl(DeviceLineMgrServices& owner, DeviceEventRouter* router, const CCtiApiDeviceName& deviceName);
     ~DeviceThirdPartyImpl() override = default;
@@ -28,44 +28,13 @@ public:
     // The party object.
     bool closeDevice(CtiDeviceCloseDeviceReq& request, const SdlProcessId& requester) override;
     CCtiApiDeviceHandle openDevice(CtiDeviceOpenDeviceReq& request) override;
-    void updateDeviceFilterReq(CtiUpdateDeviceFilterBitmapReq& s) override;
-    void updateDeviceFilterRes(CtiUpdateDeviceFilterBitmapRes& s) override;
-    void deviceUpdateDeviceRes(CtiDeviceUpdateDeviceRes& s) override;
-    void deviceOpenDeviceRes(CtiDeviceOpenDeviceRes& s) override;
-    void deviceRegStatusRes(CtiDeviceRegistrationStatusRes& s) override;
-    void deviceStateChangedNotify(CtiDeviceStateChangedNotify& s) override;
-    void deviceGetDeviceStateReq(DeviceGetDeviceStateReq& s) override;
-    void setDeviceDNDStatusReq(CtiDeviceDNDSetReq& s) override;
-    void setDeviceDNDStatusRes(CtiDeviceDNDSetRes& s) override;
-    void deviceGetDNDOptionReq(CtiDeviceGetDNDOptionReq& s) override;
-    void updateDeviceHuntLogStatusRequest(CtiDeviceHuntLogStatusUpdateRequest& s) override;
-    void updateDeviceHuntLogStatusResp(CtiDeviceHuntLogStatusUpdateResponse& s) override;
-    void notifyState(CtiDeviceStateNotify& s) override;
-    void getSnapshotReq(CtiDeviceGetSnapshotReq& s) override;
-    void getSnapshotRes(CtiDeviceGetSnapshotRes& s) override;
-    void requestTimer(CtiRequestTimer& s) override { mCore.requestTimer(s); }
+    DLM_PARTY_RELAYS(DEVICE_PARTY_DECLARE)
     bool isDeviceStateReady() override { return mState == deviceTPState_ready; }
-    CCtiApiDeviceHandle createLocalDeviceHandle() override { return mCore.createLocalDeviceHandle(); }
-    void setLocalDeviceHandle(const CCtiApiDeviceHandle& h) override { mCore.mLocalHandle = h; }
-    CCtiApiDeviceHandle getLocalDeviceHandle() const override { return mCore.mLocalHandle; }
-    CCtiApiDeviceHandle getOpenedDevice(const SdlProcessId& clientPid) override { return mCore.getOpenedDevice(clientPid); }
-    void cleanupOpenedDevice(const CCtiApiDeviceHandle& h) override { mCore.cleanupOpenedDevice(h); }
 
     // The third party.
     bool noMoreThirdPartyDevice() override { return mCore.mOpenedDeviceInfo.empty(); }
     CCtiApiDeviceHandle transitionToFirstParty(CtiDeviceOpenDeviceReq& request) override;
-    void deviceUnRegisterNotify(CtiDeviceUnRegisterNotify& s) override;
-    void deviceRegisterNotify(CtiDeviceRegisterNotifyWithLineInfo& s) override;
-    void deviceRegStatusNotify(CtiDeviceRegistrationStatusNotify& s) override;
-    void setLampReq(CtiSetLampReq& s) override;
-    void displayStringReq(CtiDeviceDisplayStringReq& s) override;
-    void dataPassThroughReq(CtiDeviceDataPassThroughReq& s) override;
-    void setLampRes(CtiSetLampRes& s) override;
-    void displayStringRes(CtiDeviceDisplayStringRes& s) override;
-    void dataPassThroughRes(CtiDeviceDataPassThroughResp& s) override;
-    void enableSoftKeyResp(CtiDeviceEnableSoftKeyRes& s) override;
-    void disableSoftKeyResp(CtiDeviceDisableSoftKeyRes& s) override;
-    void dataPassThroughNotify(CtiDeviceDataPassThroughNotify& s) override;
+    DLM_THIRD_PARTY_RELAYS(DEVICE_PARTY_DECLARE)
 
     // Asks the registration manager for the device's status, subscribed.
     void sendRegistrationStatusReq();
@@ -76,7 +45,6 @@ public:
     void setReady() { mState = deviceTPState_ready; }
 
     DeviceThirdPartyState state() const { return mState; }
-    DevicePartyCore& core() { return mCore; }
 
     // The state table, and the handlers in its order.
     enum Op : uint32_t {
@@ -151,6 +119,5 @@ private:
     // was the last, the object's own removal.
     void closeSingleApp(const CCtiApiDeviceHandle& appHandle, uint32_t closeReason, bool single);
 
-    DevicePartyCore mCore;
     DeviceThirdPartyState mState = deviceTPState_start;
 };

@@ -82,7 +82,7 @@ void DeviceThirdPartyImpl::gettingRegistrationStatus_deviceRegStatusRes(DeviceOb
         mCore.mPendingDeviceOpenCloseNodeId = 0;
         mCore.mPendingDeviceCloseNodeId = 0;
         mCore.mPendingFilterUpdate = 0;
-        mCore.printSDLTraceInfo(devtrace::kInfo, kOp, "deviceName=%s PAUSED Registation Status", mCore.mDeviceName.c_str());
+        mCore.traceRegistrationStatus(kOp, "PAUSED");
         return;
     default:
         mCore.printSDLTraceError(kOp, "deviceName=%s Unknown Registation Status", mCore.mDeviceName.c_str());
@@ -100,20 +100,19 @@ void DeviceThirdPartyImpl::opening_deviceRegStatusNotify(DeviceObjectCall& c)
 {
     auto& n = static_cast<CtiDeviceRegistrationStatusNotify&>(*c.signal);
     const char* kOp = "opening_deviceRegStatusNotify";
-    const char* name = mCore.mDeviceName.c_str();
     switch (n.mRegistrationStatus) {
     case DeviceRegistration_Registered:
-        mCore.printSDLTraceInfo(devtrace::kInfo, kOp, "deviceName=%s REGISTERED Registation Status", name);
+        mCore.traceRegistrationStatus(kOp, "REGISTERED");
         return;
     case DeviceRegistration_Unregistered:
         setDeviceToUnRegistered();
         return;
     case DeviceRegistration_Paused:
         createReqAndCloseDeviceToStation(mCore.mPendingDeviceOpenCloseNodeId);
-        mCore.printSDLTraceInfo(devtrace::kInfo, kOp, "deviceName=%s PAUSED Registation Status", name);
+        mCore.traceRegistrationStatus(kOp, "PAUSED");
         return;
     default:
-        mCore.printSDLTraceInfo(devtrace::kInfo, kOp, "deviceName=%s Unknown Registation Status", name);
+        mCore.traceRegistrationStatus(kOp, "Unknown");
         return;
     }
 }
@@ -122,10 +121,9 @@ void DeviceThirdPartyImpl::ready_deviceRegStatusNotify(DeviceObjectCall& c)
 {
     auto& n = static_cast<CtiDeviceRegistrationStatusNotify&>(*c.signal);
     const char* kOp = "ready_deviceRegStatusNotify";
-    const char* name = mCore.mDeviceName.c_str();
     switch (n.mRegistrationStatus) {
     case DeviceRegistration_Registered:
-        mCore.printSDLTraceInfo(devtrace::kInfo, kOp, "deviceName=%s REGISTERED Registation Status", name);
+        mCore.traceRegistrationStatus(kOp, "REGISTERED");
         return;
     case DeviceRegistration_Unregistered:
         if (!mCore.mOpenedDeviceStationPid.isNull()) mCore.sendDeviceOutOfServiceNotify(CtiOutOfService_DeviceUnregistered);
@@ -134,10 +132,10 @@ void DeviceThirdPartyImpl::ready_deviceRegStatusNotify(DeviceObjectCall& c)
     case DeviceRegistration_Paused:
         if (!mCore.mOpenedDeviceStationPid.isNull()) mCore.sendDeviceOutOfServiceNotify(CtiOutOfService_DeviceUnregistered);
         createReqAndCloseDeviceToStation(mCore.mOpenedDeviceStationPid.nodeId());
-        mCore.printSDLTraceInfo(devtrace::kInfo, kOp, "deviceName=%s PAUSED Registation Status", name);
+        mCore.traceRegistrationStatus(kOp, "PAUSED");
         return;
     default:
-        mCore.printSDLTraceInfo(devtrace::kInfo, kOp, "deviceName=%s Unknown Registation Status", name);
+        mCore.traceRegistrationStatus(kOp, "Unknown");
         return;
     }
 }
@@ -146,7 +144,6 @@ void DeviceThirdPartyImpl::unregistered_deviceRegStatusNotify(DeviceObjectCall& 
 {
     auto& n = static_cast<CtiDeviceRegistrationStatusNotify&>(*c.signal);
     const char* kOp = "unregistered_deviceRegStatusNotify";
-    const char* name = mCore.mDeviceName.c_str();
     switch (n.mRegistrationStatus) {
     case DeviceRegistration_Registered:
         if (n.mStationPid.isNull()) return;
@@ -154,14 +151,14 @@ void DeviceThirdPartyImpl::unregistered_deviceRegStatusNotify(DeviceObjectCall& 
         createReqAndOpenDeviceToStation();
         return;
     case DeviceRegistration_Unregistered:
-        mCore.printSDLTraceInfo(devtrace::kInfo, kOp, "deviceName=%s Unregistered Registation Status", name);
+        mCore.traceRegistrationStatus(kOp, "Unregistered");
         return;
     case DeviceRegistration_Paused:
         mState = deviceTPState_waitingForRegStatusNotify;
-        mCore.printSDLTraceInfo(devtrace::kInfo, kOp, "deviceName=%s PAUSED Registation Status", name);
+        mCore.traceRegistrationStatus(kOp, "PAUSED");
         return;
     default:
-        mCore.printSDLTraceInfo(devtrace::kInfo, kOp, "deviceName=%s Unknown Registation Status", name);
+        mCore.traceRegistrationStatus(kOp, "Unknown");
         return;
     }
 }
