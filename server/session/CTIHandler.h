@@ -123,6 +123,20 @@ public:
     static const SdlState& shutdown();
     static const SdlState& shutting_down();
     static SdlStateMachine<CTIHandler>& FSM();
+    // One row of the state table as a reader lists it: the state, the
+    // signal, what the session does with it, the state it enters next
+    // (empty: it stays), and the file that declares the row beside its
+    // handler (CTIHandlerStateListing.cpp).
+    struct ListedRow {
+        std::string state;
+        std::string signal;
+        std::string does;
+        std::string next;
+        std::string where;
+    };
+    // Every row of the table the sessions run, state by state in their
+    // order and by signal name within a state.
+    static std::vector<ListedRow> listStateTable();
 
     // Steps of the provider open that the login chain runs: the heartbeat
     // intervals from the client's request, and the session entering ready.

@@ -12,6 +12,7 @@
 
 void CTIHandler::addCallRows(SdlStateMachine<CTIHandler>& f, std::set<uint32_t>& passedOn)
 {
+    f.origin(__FILE__);
     typedef CTIHandler C;
     typedef SdlStateRow<C> R;
     const SdlState& star = SdlState::star;
@@ -73,6 +74,7 @@ void CTIHandler::addCallRows(SdlStateMachine<CTIHandler>& f, std::set<uint32_t>&
 
 void CTIHandler::addCallEventRows(SdlStateMachine<CTIHandler>& f)
 {
+    f.origin(__FILE__);
     typedef CTIHandler C;
     typedef SdlStateRow<C> R;
     f.rows({

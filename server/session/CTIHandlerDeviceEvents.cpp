@@ -708,6 +708,7 @@ void CTIHandler::ready_deviceSignal(SdlSignal& s)
 
 void CTIHandler::addDeviceRows(SdlStateMachine<CTIHandler>& f, std::set<uint32_t>& passedOn)
 {
+    f.origin(__FILE__);
     typedef SdlStateRow<CTIHandler> R;
     passedOn.insert(CtiDeviceOpenDeviceReq::myType.id);
     f.rows({
