@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Sdl/runtime/SdlIdGenerator.h"
 #include "server/session/CTIHandler.h"
 
 namespace {
@@ -53,7 +52,7 @@ std::vector<CTIHandler::ListedRow> CTIHandler::listStateTable()
         for (size_t i = 0; i < std::size(order); ++i)
             if (order[i]->id() == stateId) rank = i;
         row.state = SdlState::nameForId(stateId);
-        row.signal = signalId == kAllSignals ? "(every other signal)" : SdlSignal::sdlSignalIds().nameForId(signalId);
+        row.signal = signalId == kAllSignals ? "(every other signal)" : SdlSignalType::getSignalName(signalId);
         row.does = "handled";
         for (const auto& s : shared)
             if (s.handler == t.handler) row.does = s.does;
