@@ -170,7 +170,7 @@ TEST(SessionStateTable, ListsPerStateEverySignalWhatHappensAndTheFileWhoseRowsSa
         const char* does;
         const char* where;
     } expected[] = {
-        {SdlState::start.name(), "SdlStartSig", "handled", "CTIHandler.cpp"},
+        {SdlState::start.name(), SdlSignalType::getSignalName(SdlStartSig::myType.id), "handled", "CTIHandler.cpp"},
         {SdlState::start.name(), "(every other signal)", "saved", "CTIHandler.cpp"},
         {CTIHandler::authenticating().name(), "CtiLoginCompletionVerifyTimer", "the login timed out", "CTIHandler.cpp"},
         {CTIHandler::verifying().name(), "(every other signal)", "dropped", "CTIHandler.cpp"},
@@ -184,7 +184,7 @@ TEST(SessionStateTable, ListsPerStateEverySignalWhatHappensAndTheFileWhoseRowsSa
         {ready, "CtiProviderGetAllDevicesAndLinesRequest", "handled", "CTIHandlerDeviceQueries.cpp"},
         {ready, "CtiDbAddRemoteDestinationRes", "handled", "CTIHandlerRemoteDestinations.cpp"},
         {ready, "CtiLineSetForwardRes", "handled", "CTIHandlerLineSettings.cpp"},
-        {ready, "CtiProviderInitReq", "dropped", "CTIHandler.cpp"},
+        {ready, "(every other signal)", "dropped", "CTIHandler.cpp"},
         {CTIHandler::shutting_down().name(), "CtiDeviceCloseDeviceRes", "handled", "CTIHandler.cpp"},
     };
     for (const auto& e : expected) {
