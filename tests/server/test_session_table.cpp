@@ -195,11 +195,13 @@ TEST(SessionStateTable, ListsPerStateEverySignalWhatHappensAndTheFileWhoseRowsSa
         EXPECT_EQ(it->does, e.does) << e.state << " / " << e.signal;
         EXPECT_EQ(it->where, std::string("server/session/") + e.where) << e.state << " / " << e.signal;
     }
-    // A request the table passes on is listed so, in ready.
+    // Every request the request table passes on is listed, in ready or in
+    // every state.
+    const std::string star = SdlState::star.name();
     for (const CtiRequestRow& row : CTIHandlerRequests::rows()) {
         if (!row.destination) continue;
         const auto it = std::find_if(rows.begin(), rows.end(), [&](const CTIHandler::ListedRow& r) {
-            return r.state == ready && r.signal == row.signalName;
+            return (r.state == ready || r.state == star) && r.signal == row.signalName;
         });
         ASSERT_NE(it, rows.end()) << row.signalName;
     }
