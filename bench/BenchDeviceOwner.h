@@ -3,8 +3,8 @@
 // line host's services, with the manager's device object references.
 
 #include "bench/BenchLineHost.h"
-#include "server/devicelinemgr/DeviceObjectRef.h"
-#include "server/devicelinemgr/ServerObjectFactory.h"
+#include "server/objects/DeviceObjectRef.h"
+#include "server/ServerObjectFactory.h"
 
 namespace plexor::bench {
 

@@ -147,7 +147,7 @@ void BM_CallRequestRelay(benchmark::State& state)
         rt.send(answer);
         rt.drain();
     }
-    if (!rt.mgr().mSequenceNumberToLocalLineHandle.empty()) state.SkipWithError("an answer missed its line");
+    if (!rt.mgr().tables().sequenceLines().empty()) state.SkipWithError("an answer missed its line");
     rt.closeLine(7);
     rt.drain();
     state.SetItemsProcessed(state.iterations());
@@ -168,9 +168,9 @@ void BM_MediaFanOut(benchmark::State& state)
     rt.drain();
     const CCtiApiCallHandle call(1, 77);
     CCtiApiLineHandle local;
-    rt.mgr().mAppLineHandleToLocalLineHandle.findValue(CCtiApiLineHandle(sinks[0]->processId().instance(), 100),
+    rt.mgr().tables().appLines().findValue(CCtiApiLineHandle(sinks[0]->processId().instance(), 100),
                                                        local);
-    Line& line = *rt.mgr().mLines.at(local);
+    Line& line = *rt.mgr().tables().lines().at(local);
     for (auto& [h, opened] : line.mOpenedLines) {
         auto& o = static_cast<dlmtest::OpenedLineDouble&>(*opened);
         o.know(call);
@@ -204,11 +204,11 @@ void BM_RegistrationNotices(benchmark::State& state)
     Runtime& rt = runtime();
     constexpr int kLinesOpen = 10;
     const std::string device = "REGDEV";
-    const size_t linesBefore = rt.mgr().mLines.size();
+    const size_t linesBefore = rt.mgr().tables().lines().size();
     rt.acquire(device);
     for (int k = 0; k < kLinesOpen; ++k) rt.openLine(device, std::to_string(4000 + k), 200 + k);
     rt.drain();
-    if (rt.mgr().mLines.size() - linesBefore != kLinesOpen) state.SkipWithError("not every line opened");
+    if (rt.mgr().tables().lines().size() - linesBefore != kLinesOpen) state.SkipWithError("not every line opened");
     CtiDeviceRegisterNotifyWithLineInfo registered;
     registered.mDeviceAndLineInfoMsg.mDeviceName = device.c_str();
     registered.mDeviceAndLineInfoMsg.mEventContent = 4;   // with the registration
@@ -219,7 +219,7 @@ void BM_RegistrationNotices(benchmark::State& state)
         rt.send(unregistered);
         rt.drain();
     }
-    if (rt.mgr().mLines.size() - linesBefore != kLinesOpen) state.SkipWithError("a line was lost");
+    if (rt.mgr().tables().lines().size() - linesBefore != kLinesOpen) state.SkipWithError("a line was lost");
     for (int k = 0; k < kLinesOpen; ++k) rt.closeLine(200 + k);
     rt.drain();
     state.SetItemsProcessed(state.iterations() * 2);
@@ -256,12 +256,12 @@ void BM_MemoryPerDeviceAndLine(benchmark::State& state)
         perLine = (lines - devices) * 1024.0 / kHeld;
         perMapEntry = (map - lines) * 1024.0 / kHeld;
         benchmark::DoNotOptimize(bare->size());
-        benchmark::DoNotOptimize(rt.mgr().mLines.size());
+        benchmark::DoNotOptimize(rt.mgr().tables().lines().size());
     }
     state.counters["bytes_per_device"] = perDevice;
     state.counters["bytes_per_line"] = perLine;
     state.counters["bytes_per_bare_map_entry"] = perMapEntry;
-    state.counters["lines_open"] = static_cast<double>(rt.mgr().mLines.size());
+    state.counters["lines_open"] = static_cast<double>(rt.mgr().tables().lines().size());
 }
 }  // namespace
 

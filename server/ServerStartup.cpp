@@ -32,6 +32,7 @@
 #include "server/ServerTrace.h"
 #include "server/StandIns.h"
 #include "server/Watchdog.h"
+#include "server/ServerObjectFactory.h"
 #include "server/devicelinemgr/ProcessCTIDeviceLineMgr.h"
 #include "server/manager/Plexor.h"
 #include "server/pickup/CTIPickupMgr.h"
@@ -179,7 +180,7 @@ bool ServerActions::run(const StartupStepEntry& step)
             registerProcessCreator(kCtiHandlerTypeName, &CTIHandler::createForConnection);
             return !Plexor::create(SdlProcessId(), managerSetup()).isNull();
         case StandIn::DeviceLineMgr:
-            return !ProcessCTIDeviceLineMgr::create(SdlProcessId()).isNull();
+            return !ProcessCTIDeviceLineMgr::create(SdlProcessId(), {&serverDeviceLineObjectFactory(), {}, {}}).isNull();
         case StandIn::PickupMgr:
             return !CTIPickupMgr::create(SdlProcessId()).isNull();
         case StandIn::DeviceRegManager:

@@ -6,7 +6,7 @@
 
 #include <type_traits>
 
-#include "server/lines/LineDelivery.h"
+#include "server/objects/LineDelivery.h"
 #include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationCallEvents.h"
 #include "signals/SignalsZQStationCallRecords.h"
@@ -18,7 +18,6 @@
 namespace {
 
 constexpr uint32_t kToneHeldAfterCodes = 49;
-constexpr uint32_t kHighestFilterBit = 48;
 
 int w0(const CCtiApiLineHandle& h) { return static_cast<int>(h.mCtiHandlerId); }
 int w1(const CCtiApiLineHandle& h) { return static_cast<int>(h.mApiLineId); }
@@ -60,8 +59,7 @@ void ProcessCTIDeviceLineMgr::markDialledCodes(const CtiLineCallDialReq& r, Line
         if (digits[i] == '#') ++marks;
     if (marks < 2) return;
     // Only a call the requesting application has been told of.
-    auto opened = line.mOpenedLines.find(r.mLineHandle);
-    if (opened == line.mOpenedLines.end() || !opened->second || !opened->second->knowsCall(r.mCallHandle)) return;
+    if (!line.appKnowsCall(r.mLineHandle, r.mCallHandle)) return;
     mCallHandleToCodesFlag[r.mCallHandle] = local;
 }
 
@@ -249,16 +247,7 @@ void ProcessCTIDeviceLineMgr::forwardMediaEvent(Event& e, const char* eventName,
     if (!line->assertLine(eventName)) return;
     line->printObjectInfo(eventName, eventName);
     line->issueCorrelationTagMap(e);
-    // Whatever the line's state: these events are the manager's to deliver.
-    for (auto& [appHandle, opened] : line->mOpenedLines) {
-        if (!opened || !opened->assertOpenedLine(eventName)) continue;
-        if (opened->mState != openedLineState_inService) continue;
-        if (!opened->knowsCall(call)) continue;
-        if (bit > kHighestFilterBit || !opened->mLineFilter.test(bit)) continue;
-        if (!opened->mpDeviceLineMgr) continue;
-        e.mLineHandle = opened->mAppLineHandle;
-        output(e, opened->mClientPid, kNormalPriority);
-    }
+    line->fanOutMediaEvent(e, e.mLineHandle, call, bit, eventName);
 }
 
 #define DLM_MEDIA_EVENT(Event, Bit)                                                                      \

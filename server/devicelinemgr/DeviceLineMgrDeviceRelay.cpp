@@ -6,11 +6,17 @@
 #include <type_traits>
 
 #include "server/devicelinemgr/ProcessCTIDeviceLineMgr.h"
-#include "server/devices/DeviceNoticeHandles.h"
+#include "server/objects/DeviceNoticeHandles.h"
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsSupplementaryBridge.h"
 #include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationLineDevice.h"
+
+// The relay's helpers below reach the manager's device tables through this.
+struct DeviceLineMgrDeviceRelay {
+    static DeviceObjectRefMgr& objects(ProcessCTIDeviceLineMgr& m) { return m.mDeviceHandleToDeviceObjectRef; }
+    static const auto& appDevices(const ProcessCTIDeviceLineMgr& m) { return m.mAppDeviceHandleToLocalDeviceHandle; }
+};
 
 namespace {
 
@@ -43,13 +49,13 @@ constexpr Receiver Party = Receiver::Party;
 template <Receiver R>
 auto receiverOf(ProcessCTIDeviceLineMgr& mgr, const CCtiApiDeviceHandle& local)
 {
-    DeviceObjectRef* e = mgr.mDeviceHandleToDeviceObjectRef.find(local);
+    DeviceObjectRef* e = DeviceLineMgrDeviceRelay::objects(mgr).find(local);
     if constexpr (R == Receiver::Third)
         return e ? e->mpThirdPartyDev.get() : static_cast<DeviceThirdParty*>(nullptr);
     else if constexpr (R == Receiver::First)
         return e ? e->mpFirstPartyDev.get() : static_cast<DeviceFirstParty*>(nullptr);
     else
-        return e ? mgr.mDeviceHandleToDeviceObjectRef.getPartyObject(local) : static_cast<DevicePartyObject*>(nullptr);
+        return e ? DeviceLineMgrDeviceRelay::objects(mgr).getPartyObject(local) : static_cast<DevicePartyObject*>(nullptr);
 }
 
 // The device handle a signal carries.
@@ -99,7 +105,7 @@ void relayDeviceRequest(ProcessCTIDeviceLineMgr& mgr, Request& r, Operation oper
                         const char* handler)
 {
     CCtiApiDeviceHandle local;
-    if (!mgr.mAppDeviceHandleToLocalDeviceHandle.findValue(r.mDeviceHandle, local)) {
+    if (!DeviceLineMgrDeviceRelay::appDevices(mgr).findValue(r.mDeviceHandle, local)) {
         answerRequest<Answer>(mgr, r, kUnknownHandle);
         if (row.unknownTrace && row.unknownIsError)
             mgr.printSDLTraceError(handler, row.unknownTrace, w0(r.mDeviceHandle), w1(r.mDeviceHandle));
@@ -107,7 +113,7 @@ void relayDeviceRequest(ProcessCTIDeviceLineMgr& mgr, Request& r, Operation oper
             mgr.printSDLTraceInfo(kLevel, handler, row.unknownTrace, w0(r.mDeviceHandle), w1(r.mDeviceHandle));
         return;
     }
-    if (!mgr.mDeviceHandleToDeviceObjectRef.contains(local)) {
+    if (!DeviceLineMgrDeviceRelay::objects(mgr).contains(local)) {
         // Only the snapshot request says so.
         if constexpr (std::is_same_v<Request, CtiDeviceGetSnapshotReq>)
             mgr.printSDLTraceError(handler, kNoObjectForLocal, w0(local), w1(local));
@@ -130,9 +136,9 @@ void relayByLocalHandle(ProcessCTIDeviceLineMgr& mgr, Signal& s, Operation opera
     if (countsFirst)
         mgr.printSDLTraceInfo(kLevel, handler, "(seq#=%d DH=%d|%d devices=%d opened=%d)",
                               asyncOf(s), w0(local), w1(local),
-                              static_cast<int>(mgr.mDeviceHandleToDeviceObjectRef.size()),
-                              static_cast<int>(mgr.mAppDeviceHandleToLocalDeviceHandle.size()));
-    if (!mgr.mDeviceHandleToDeviceObjectRef.contains(local)) {
+                              static_cast<int>(DeviceLineMgrDeviceRelay::objects(mgr).size()),
+                              static_cast<int>(DeviceLineMgrDeviceRelay::appDevices(mgr).size()));
+    if (!DeviceLineMgrDeviceRelay::objects(mgr).contains(local)) {
         if (missingIsError)
             mgr.printSDLTraceError(handler, missing, w0(local), w1(local));
         else
@@ -155,7 +161,7 @@ void forwardNotifyToApps(ProcessCTIDeviceLineMgr& mgr, Event& e, uint32_t bit, c
                          const char* handler)
 {
     const CCtiApiDeviceHandle local = handleOf(e);
-    DeviceObjectRef* entry = mgr.mDeviceHandleToDeviceObjectRef.find(local);
+    DeviceObjectRef* entry = DeviceLineMgrDeviceRelay::objects(mgr).find(local);
     if (!entry) {
         mgr.printSDLTraceError(handler, missing, w0(local), w1(local));
         return;

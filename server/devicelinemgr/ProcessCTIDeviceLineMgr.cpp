@@ -17,7 +17,6 @@
 #include "Sdl/runtime/SdlTimers.h"
 #include "db/MmmanService.h"
 #include "server/CtiTraceLine.h"
-#include "server/devicelinemgr/ServerObjectFactory.h"
 #include "signals/SignalsChangeNotifyLines.h"
 #include "signals/SignalsChangeNotifyDevices.h"
 #include "signals/SignalsDbCache.h"
@@ -265,6 +264,37 @@ SdlStateMachine<ProcessCTIDeviceLineMgr>& ProcessCTIDeviceLineMgr::FSM()
 
 // ------------------------------------------------------------ life
 
+namespace {
+
+// The factory of a manager given none: it makes no object, so the manager
+// refuses every open.
+class NoDeviceLineObjects final : public DeviceLineObjectFactory {
+public:
+    std::unique_ptr<DeviceEventRouter> makeDeviceEventRouter(DeviceLineMgrServices&, const CCtiApiDeviceName&) override
+    {
+        return nullptr;
+    }
+    std::unique_ptr<DeviceFirstParty> makeFirstParty(DeviceLineMgrServices&, DeviceEventRouter*,
+                                                     const CCtiApiDeviceName&) override
+    {
+        return nullptr;
+    }
+    std::unique_ptr<DeviceThirdParty> makeThirdParty(DeviceLineMgrServices&, DeviceEventRouter*,
+                                                     const CCtiApiDeviceName&) override
+    {
+        return nullptr;
+    }
+    std::unique_ptr<Line> makeLine(DeviceLineMgrServices&) override { return nullptr; }
+};
+
+DeviceLineObjectFactory& noDeviceLineObjects()
+{
+    static NoDeviceLineObjects none;
+    return none;
+}
+
+}  // namespace
+
 SdlProcessId ProcessCTIDeviceLineMgr::create(const SdlProcessId& parent, DeviceLineMgrSetup setup)
 {
     static std::mutex creating;
@@ -281,7 +311,7 @@ SdlProcessId ProcessCTIDeviceLineMgr::create(const SdlProcessId& parent, DeviceL
 ProcessCTIDeviceLineMgr::ProcessCTIDeviceLineMgr(const SdlProcessId& parent, DeviceLineMgrSetup setup)
     : SdlProcess(myType(), parent),
       mSetup(std::move(setup)),
-      mFactory(mSetup.factory ? *mSetup.factory : serverDeviceLineObjectFactory()),
+      mFactory(mSetup.factory ? *mSetup.factory : noDeviceLineObjects()),
       mDeviceHandleToDeviceObjectRef(mFactory)
 {
     mLines.reserve(kInitialLineTables);

@@ -23,9 +23,9 @@
 #include "Utilities/CtiZqList.h"
 #include "server/devicelinemgr/DeviceLineMgrCallRows.h"
 #include "server/devicelinemgr/DeviceLineMgrDeviceRows.h"
-#include "server/devicelinemgr/DeviceLineObjects.h"
-#include "server/devicelinemgr/DeviceLineResults.h"
-#include "server/devicelinemgr/DeviceObjectRef.h"
+#include "server/objects/DeviceLineObjects.h"
+#include "server/objects/DeviceLineResults.h"
+#include "server/objects/DeviceObjectRef.h"
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsZQStation.h"
 
@@ -42,7 +42,7 @@ using DeviceNameMap = CtiHashMap<CCtiApiDeviceName, Value, DeviceNameKeyHash, De
 
 // What the start-up or a test gives the manager at creation.
 struct DeviceLineMgrSetup {
-    DeviceLineObjectFactory* factory = nullptr;   // null: the server's
+    DeviceLineObjectFactory* factory = nullptr;   // the start-up gives the server's; null: none
     // In place of call control's "Cc" of a node (tests).
     std::function<SdlProcessId(SdlNodeId)> servicesProcess;
     // In place of the alarm interface (tests).
@@ -276,7 +276,35 @@ public:
     // The nine counts of every trace line, in their order.
     std::vector<size_t> tableCounts() const;
 
+    // What tests and benchmarks read of the tables; nothing outside the
+    // manager changes them.
+    class TablesView {
+    public:
+        explicit TablesView(const ProcessCTIDeviceLineMgr& m) : m(m) {}
+        const auto& lines() const { return m.mLines; }
+        const auto& appLines() const { return m.mAppLineHandleToLocalLineHandle; }
+        const auto& sequenceLines() const { return m.mSequenceNumberToLocalLineHandle; }
+        const auto& lineIds() const { return m.mDeviceLineIdToLocalLineHandle; }
+        const auto& deviceLines() const { return m.mDeviceNameToLineHandleList; }
+        const auto& callRequests() const { return m.mOutstandingCallRequests; }
+        const auto& codeMarks() const { return m.mCallHandleToCodesFlag; }
+        const auto& routers() const { return m.mDeviceNameToDeviceEventRouter; }
+        const auto& appDevices() const { return m.mAppDeviceHandleToLocalDeviceHandle; }
+        const auto& localDevices() const { return m.mDeviceNameToLocalDeviceHandle; }
+        const auto& enumerations() const { return m.mEnumHandleToDeviceName; }
+        const auto& pendingVerify() const { return m.mDevicesPendingVerifyList; }
+        uint32_t ssType() const { return m.mSsType; }
+
+    private:
+        const ProcessCTIDeviceLineMgr& m;
+    };
+    TablesView tables() const { return TablesView(*this); }
+
 private:
+    // The tests' way to plant a stale or odd entry the manager must cope with.
+    friend class DeviceLineMgrPlant;
+    friend struct DeviceLineMgrDeviceRelay;
+
     ProcessCTIDeviceLineMgr(const SdlProcessId& parent, DeviceLineMgrSetup setup);
 
     SdlProcessId servicesProcess(SdlNodeId node) const;
@@ -371,7 +399,6 @@ private:
     DeviceLineMgrSetup mSetup;
     DeviceLineObjectFactory& mFactory;
 
-public:
     // The tables, in the order they are declared and emptied in reverse.
     bool mIsSSAPIRegistered = false;
     uint32_t mSsType = 0;

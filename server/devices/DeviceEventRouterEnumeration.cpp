@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "Sdl/runtime/SdlProcessBase.h"
-#include "server/devicelinemgr/DeviceLineResults.h"
+#include "server/objects/DeviceLineResults.h"
 #include "server/devices/DeviceEventRouterImpl.h"
 #include "server/devices/DeviceObjectTrace.h"
 #include "signals/SignalsDbLines.h"

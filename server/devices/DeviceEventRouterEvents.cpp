@@ -6,7 +6,7 @@
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "server/devices/DeviceEventRouterImpl.h"
-#include "server/devices/DeviceNoticeHandles.h"
+#include "server/objects/DeviceNoticeHandles.h"
 #include "server/devices/DeviceObjectTrace.h"
 #include "signals/SignalsRegManager.h"
 

@@ -16,7 +16,7 @@
 
 #include "CtiInterface/CtiDeviceLineInfo.h"
 
-#include "server/devicelinemgr/DeviceLineObjects.h"
+#include "server/objects/DeviceLineObjects.h"
 #include "server/devices/CtiDeviceRequest.h"
 #include "server/devices/ObjectStateTable.h"
 #include "signals/SignalsDeviceLineMgr.h"

@@ -9,10 +9,9 @@
 
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "db/MmmanService.h"
-#include "server/devicelinemgr/DeviceLineResults.h"
+#include "server/objects/DeviceLineResults.h"
 #include "server/devices/DeviceEventRouterImpl.h"
 #include "server/devices/DeviceObjectTrace.h"
-#include "server/lines/LineForward.h"
 #include "signals/SignalsDbRemoteDestinations.h"
 #include "signals/SignalsPlxrTimers.h"
 #include "signals/SignalsSupplementaryDigitAnalysis.h"
@@ -167,7 +166,7 @@ void DeviceEventRouterImpl::verifyRemoteDestinationReachable(CtiDbApplyADRAndQue
     DaReqMsg m;
     m.ci = kDaCi;
     m.requestID = key;
-    lineforward::resetCcPtyNum(m.dialedDigits, destinationNumber.c_str());
+    resetCcPtyNum(m.dialedDigits, destinationNumber.c_str());
     if (a.rerouteCSS.length() != 0) m.partitionSearchSpace = a.rerouteCSS.c_str();
     m.ignoreInt = 0xFFFFFFFF;
     printSDLTraceInfo(devtrace::kInfo, "In verifyRemoteDestinationReachable", "remote device=%s dest=%s rerouteCSS=%s",

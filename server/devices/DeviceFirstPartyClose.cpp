@@ -7,7 +7,7 @@
 
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "db/MmmanService.h"
-#include "server/devicelinemgr/DeviceObjectRef.h"
+#include "server/objects/DeviceObjectRef.h"
 #include "server/devices/DeviceEventRouterImpl.h"
 #include "server/devices/DeviceFirstPartyImpl.h"
 #include "server/devices/DeviceObjectTrace.h"

@@ -11,9 +11,9 @@
 
 #include "CtiInterface/CtiHashMap.h"
 #include "Sdl/runtime/SdlProcessBase.h"
-#include "server/devicelinemgr/DeviceLineObjects.h"
 #include "server/devices/CtiDeviceRequest.h"
 #include "server/devices/ObjectStateTable.h"
+#include "server/objects/DeviceLineObjects.h"
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsPlxrDevices.h"
 #include "signals/SignalsPlxrTimers.h"

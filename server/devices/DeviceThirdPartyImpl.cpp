@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "Sdl/runtime/SdlProcessBase.h"
-#include "server/devicelinemgr/DeviceObjectRef.h"
 #include "server/devices/DeviceFirstPartyImpl.h"
 #include "server/devices/DeviceObjectTrace.h"
+#include "server/objects/DeviceObjectRef.h"
 
 const char* deviceThirdPartyStateText(uint32_t state)
 {

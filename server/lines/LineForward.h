@@ -78,9 +78,6 @@ struct LineCallForwardInfo {
 int32_t effectivePolicy(int32_t linePolicy);
 // The search space a forward destination is analysed in.
 std::string daSearchSpace(const LineCallForwardInfo& info);
-// A number as digit analysis takes it: digits, or a URL when it holds an at
-// sign; unknown type and plan, presentation allowed, not screened.
-void resetCcPtyNum(CcPtyNum& number, const std::string& text);
 // The two search spaces written with forward all.
 void databaseSearchSpaces(const LineCallForwardInfo& info, std::string& css, std::string& secondary);
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "Sdl/runtime/SdlProcessBase.h"
-#include "server/devicelinemgr/DeviceLineObjects.h"
+#include "server/objects/DeviceLineObjects.h"
 #include "server/lines/LineTrace.h"
 #include "server/lines/RedirectXml.h"
 #include "signals/SignalsDbLines.h"
@@ -69,6 +69,58 @@ uint32_t RedirectCall::stateCode() const
     }
 }
 
+// ---------------------------------------------------------------- the state table
+
+const RedirectCall::Table& RedirectCall::table()
+{
+    typedef RedirectCall T;
+    constexpr uint32_t kStart = redirectCallState_start, kInService = redirectCallState_inService,
+                       kAny = Table::kAnyState;
+    static const Table t(
+        {
+            {opRedirectRequest, kStart, &T::star_run},
+            {opRedirectRequest, kInService, &T::inService_secondRequest},
+            {opRedirectRequest, kAny, &T::star_refuse},
+            {opSsCallInfoRes, kInService, &T::star_run},
+            {opSsCallInfoRes, kAny, &T::star_refuse},
+            {opDevicePkidRes, kInService, &T::star_run},
+            {opDevicePkidRes, kAny, &T::star_refuse},
+            {opRestartNCATimerRes, kInService, &T::star_run},
+            {opRestartNCATimerRes, kAny, &T::star_refuse},
+            {opRetry, kInService, &T::star_run},
+            {opRetry, kAny, &T::star_refuse},
+        },
+        &T::star_refuse);
+    return t;
+}
+
+void RedirectCall::star_run(LineObjectCall& c) { c.work(); }
+
+void RedirectCall::inService_secondRequest(LineObjectCall& c)
+{
+    c.code = kSecondRequest;
+    c.refusal();
+}
+
+void RedirectCall::star_refuse(LineObjectCall& c)
+{
+    c.code = stateCode();
+    c.refusal();
+}
+
+template <class Body, class Refusal>
+bool RedirectCall::runIn(Op op, const char* operation, Body&& body, Refusal&& refusal)
+{
+    LineObjectCall c(operation);
+    bool ok = false;
+    auto run = [&] { ok = body(); };
+    auto refuse = [&] { refusal(c.code); };
+    c.work = run;
+    c.refusal = refuse;
+    (this->*table().find(op, mState))(c);
+    return ok;
+}
+
 // ---------------------------------------------------------------- operations
 
 bool RedirectCall::redirectCallRequest(const CtiLineCallRedirectReq& request, uint32_t ssType,
@@ -79,54 +131,69 @@ bool RedirectCall::redirectCallRequest(const CtiLineCallRedirectReq& request, ui
     mSsCallInfoReqReceived = false;
     mNCATimerReqReceived = ncaAnswered;
     mSequenceNumber = appRequestId;
-    if (mState == redirectCallState_start) {
-        start_redirectCallReq(request, ssType, lineDn, ccNodeId, delayed);
-        return true;
-    }
-    const uint32_t code = mState == redirectCallState_inService ? kSecondRequest : stateCode();
-    answerApplication(appRequestId, code, "fail_redirectCall");
-    mSsKeyToRequestData.eraseIt(mSsKey);
-    return false;
+    return runIn(
+        opRedirectRequest, "redirectCallRequest",
+        [&] {
+            start_redirectCallReq(request, ssType, lineDn, ccNodeId, delayed);
+            return true;
+        },
+        [&](uint32_t code) {
+            answerApplication(appRequestId, code, "fail_redirectCall");
+            mSsKeyToRequestData.eraseIt(mSsKey);
+        });
 }
 
 bool RedirectCall::ssCallInfoRes(const SsCallInfoRes& answer, uint32_t ssType, bool& retry)
 {
     printObjectInfo("ssCallInfoRes", "SsCallInfoRes");
     retry = false;
-    if (mState == redirectCallState_inService) return inService_ssCallInfoRes(answer, ssType, retry);
-    printSDLTraceError("fail_ssCallInfoReq", "Redirect failure. error=%d", static_cast<int>(stateCode()));
-    answerApplication(mSequenceNumber, stateCode(), "fail_ssCallInfoReq");
-    return false;
+    return runIn(
+        opSsCallInfoRes, "ssCallInfoRes", [&] { return inService_ssCallInfoRes(answer, ssType, retry); },
+        [&](uint32_t code) {
+            printSDLTraceError("fail_ssCallInfoReq", "Redirect failure. error=%d", static_cast<int>(code));
+            answerApplication(mSequenceNumber, code, "fail_ssCallInfoReq");
+        });
 }
 
 bool RedirectCall::ctiDbQueryDevicePkidRes(const CtiDbQueryDevicePkidRes& answer, uint32_t appRequestId)
 {
     printObjectInfo("ctiDbQueryDevicePkidRes", "CtiDbQueryDevicePkidRes");
-    const uint32_t code = answer.mResult == kUnknownDevice ? kUnknownDevice
-                          : mState != redirectCallState_inService ? stateCode()
-                                                                  : 0;
-    if (code == 0) return inService_ctiDbQueryDevicePkidRes(answer);
-    printSDLTraceError("fail_ctiDbQueryDevicePkidReq", "Redirect failure. error=%d", static_cast<int>(code));
-    answerApplication(appRequestId, code, "fail_ctiDbQueryDevicePkidReq");
-    return false;
+    auto fail = [&](uint32_t code) {
+        printSDLTraceError("fail_ctiDbQueryDevicePkidReq", "Redirect failure. error=%d", static_cast<int>(code));
+        answerApplication(appRequestId, code, "fail_ctiDbQueryDevicePkidReq");
+    };
+    // An unknown device fails the redirect in every state.
+    if (answer.mResult == kUnknownDevice) {
+        fail(kUnknownDevice);
+        return false;
+    }
+    return runIn(opDevicePkidRes, "ctiDbQueryDevicePkidRes", [&] { return inService_ctiDbQueryDevicePkidRes(answer); },
+                 fail);
 }
 
 bool RedirectCall::restartNCATimerRes(const CtiRestartNCATimerRes& answer)
 {
     printObjectInfo("restartNCATimerRes", "CtiRestartNCATimerRes");
-    const uint32_t code = mState != redirectCallState_inService ? stateCode() : answer.mResult;
-    if (code == 0) return inService_restartNCATimerRes(answer);
-    printSDLTraceError("fail_restartNCATimerRes", "Redirect failure. error=%d", static_cast<int>(code));
-    answerApplication(mSequenceNumber, code, "fail_restartNCATimerRes");
-    return false;
+    auto fail = [&](uint32_t code) {
+        printSDLTraceError("fail_restartNCATimerRes", "Redirect failure. error=%d", static_cast<int>(code));
+        answerApplication(mSequenceNumber, code, "fail_restartNCATimerRes");
+    };
+    return runIn(
+        opRestartNCATimerRes, "restartNCATimerRes",
+        [&] {
+            if (answer.mResult == 0) return inService_restartNCATimerRes(answer);
+            fail(answer.mResult);
+            return false;
+        },
+        fail);
 }
 
 bool RedirectCall::retryRedirectRequest(const CtiDelayRedirectTimer& timer, uint32_t ccNodeId)
 {
     printObjectInfo("retryRedirectRequest", "CtiDelayRedirectTimer");
-    if (mState == redirectCallState_inService) return inService_retryRedirectCallReq(timer, ccNodeId);
-    answerApplication(mSequenceNumber, stateCode(), "fail_retryRedirectReq");
-    return false;
+    return runIn(
+        opRetry, "retryRedirectRequest", [&] { return inService_retryRedirectCallReq(timer, ccNodeId); },
+        [&](uint32_t code) { answerApplication(mSequenceNumber, code, "fail_retryRedirectReq"); });
 }
 
 void RedirectCall::answerApplication(uint32_t appRequestId, uint32_t result, const char* operation) const

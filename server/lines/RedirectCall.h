@@ -9,8 +9,9 @@
 
 #include <cstdint>
 
-#include "server/devicelinemgr/DeviceLineResults.h"
+#include "server/objects/DeviceLineResults.h"
 #include "CtiInterface/CtiHashMap.h"
+#include "server/lines/LineObjectCall.h"
 #include "CtiInterface/CtiInterface_Handles.h"
 #include "CtiInterface/CtiInterface_Types.h"
 #include "Sdl/runtime/SdlProcessId.h"
@@ -67,6 +68,17 @@ public:
 
     static const char* stateText(uint32_t state);
 
+    // The state table: for each operation and state its handler. Every pair
+    // has one: a redirect that is not in service answers its application.
+    enum Op : uint32_t { opRedirectRequest, opSsCallInfoRes, opDevicePkidRes, opRestartNCATimerRes, opRetry, kOps };
+    static constexpr size_t kStates = redirectCallState_stopping + 1;
+    typedef StateTable<RedirectCall, LineObjectCall, kOps, kStates> Table;
+    static const Table& table();
+
+    void star_run(LineObjectCall& c);
+    void inService_secondRequest(LineObjectCall& c);
+    void star_refuse(LineObjectCall& c);
+
     RedirectCallState mState = redirectCallState_start;
     SdlProcessId mClientPid;
     SdlProcessId mStationPid;
@@ -110,6 +122,10 @@ private:
     bool inService_retryRedirectCallReq(const CtiDelayRedirectTimer& timer, uint32_t ccNodeId);
     // The answer of a state that is not in service.
     uint32_t stateCode() const;
+    // Runs op's handler in the redirect's state: the body where it runs,
+    // else the refusal with the state's code in the call.
+    template <class Body, class Refusal>
+    bool runIn(Op op, const char* operation, Body&& body, Refusal&& refusal);
 
     void FillInSsRedirectCallReq();
     void appendApplicationXml();

@@ -31,7 +31,7 @@ CCtiApiLineHandle ServerLine::getOpenedLine(const SdlProcessId& clientPid) const
 {
     const_cast<ServerLine*>(this)->printObjectInfo("getOpenedLine", "Line::getOpenedLine");
     for (const auto& [handle, app] : mOpenedLines)
-        if (app->mClientPid == clientPid) {
+        if (static_cast<const ServerOpenedLine&>(*app).mClientPid == clientPid) {
             const_cast<ServerLine*>(this)->printSDLTraceInfo(linetrace::kArbitrary, "getOpenedLine",
                                                              "found OpenedLineHandle AppLineHandle=%d|%d",
                                                              handle.mCtiHandlerId, handle.mApiLineId);

@@ -4,8 +4,8 @@
 // asks the registration manager where the device is, opens and closes the
 // line at the registrar, keeps the union of its applications' filters and
 // auto-accept, files every relayed request with its time-out and hands
-// call control's notices to its opened lines. A hand-written state machine:
-// every entry looks at mState and runs a handler or refuses.
+// call control's notices to its opened lines. Every entry runs the handler
+// its state table (ServerLineTable.cpp) gives for the line's state.
 
 #include <cstdarg>
 #include <cstdint>
@@ -14,10 +14,11 @@
 #include <memory>
 #include <string>
 
-#include "server/devicelinemgr/DeviceLineResults.h"
+#include "server/objects/DeviceLineResults.h"
 #include "CtiInterface/CtiHashMap.h"
-#include "server/devicelinemgr/DeviceLineObjects.h"
+#include "server/objects/DeviceLineObjects.h"
 #include "server/lines/CtiLineRequest.h"
+#include "server/lines/LineObjectCall.h"
 #include "server/lines/LineSpeeddial.h"
 #include "server/lines/ServerOpenedLine.h"
 #include "signals/SignalsPlxrDevices.h"
@@ -51,6 +52,9 @@ public:
     static constexpr uint32_t kIntercomUsage = 1;
 
     explicit ServerLine(DeviceLineMgrServices* mgr);
+    // The line's own tests read and set these.
+    using Line::mOpenedLines;
+    using Line::mState;
 
     // Line.
     CCtiApiLineHandle getLocalLineHandle() const override { return mLocalHandle; }
@@ -179,14 +183,86 @@ public:
     // The idle states of hunt-list calls held back until their delay ends.
     CtiHashMap<CCtiApiCallHandle, CtiCallStateNotify, CCtiApiCallHandleHash> mCallHandleToHLCallStateMap;
 
+    // The state table: for each operation and state its handler.
+    enum Op : uint32_t {
+        opOpenLine,
+        opOpenLineRes,
+        opRegistrationStatusRes,
+        opRegistrationStatusNotify,
+        opDeviceRegisterNotify,
+        opDeviceUnRegisterNotify,
+        opLinkOOS,
+        opCloseLine,
+        opUpdateLineFilter,
+        opUpdateAutoAccept,
+        opEvent,           // a notice of call control for the line or its opened lines
+        opNarrowEvent,     // one refused also while the line waits for its registration notice
+        opRequest,         // an application's request on its opened line
+        opNarrowRequest,   // one refused also while the line waits for its registration notice
+        opReadyRequest,    // one served only while the line is ready
+        opAnswer,          // the station's answer to a request the line filed
+        opNarrowAnswer,    // one dropped also while the line waits for its registration notice
+        kOps
+    };
+    static constexpr size_t kStates = LineState_closing + 1;
+    typedef StateTable<ServerLine, LineObjectCall, kOps, kStates> Table;
+    static const Table& table();
+    static const char* opText(uint32_t op);
+
+    void star_run(LineObjectCall& c);
+    void refused(LineObjectCall& c);
+    void gettingRegistrationStatus_holdAnswer(LineObjectCall& c);
+    void start_openLine(LineObjectCall& c);
+    void notReady_openLine(LineObjectCall& c);
+    void opening_openLine(LineObjectCall& c);
+    void ready_openLine(LineObjectCall& c);
+    void closing_openLine(LineObjectCall& c);
+    void unregistered_openLineRes(LineObjectCall& c);
+    void opening_openLineRes(LineObjectCall& c);
+    void gettingRegistrationStatus_registrationStatusRes(LineObjectCall& c);
+    void unregistered_registrationStatusNotify(LineObjectCall& c);
+    void opening_registrationStatusNotify(LineObjectCall& c);
+    void ready_registrationStatusNotify(LineObjectCall& c);
+    void waiting_registrationStatusNotify(LineObjectCall& c);
+    void unregistered_deviceRegisterNotify(LineObjectCall& c);
+    void opening_deviceUnRegisterNotify(LineObjectCall& c);
+    void ready_deviceUnRegisterNotify(LineObjectCall& c);
+    void opening_LinkOOS(LineObjectCall& c);
+    void ready_LinkOOS(LineObjectCall& c);
+    void star_closeLine(LineObjectCall& c);
+    void closed_closeLine(LineObjectCall& c);
+    void opening_updateLineFilter(LineObjectCall& c);
+    void star_updateLineFilter(LineObjectCall& c);
+
 private:
-    bool gate(uint32_t mask) const { return mState <= 6 && ((1u << mState) & mask) != 0; }
+    // Runs the handler the table gives op in the line's state.
+    void dispatch(Op op, LineObjectCall& c) { (this->*table().find(op, mState))(c); }
+    // Whether the table runs op's body in the line's state; when it does
+    // not, its handler has run (a trace, and the refusal where one is given).
+    bool admits(Op op, const char* operation, BorrowedWork refusal = {});
+    // An entry with one body for every state that runs it, and what it
+    // answers where its state refuses it (nothing, for a notice).
+    template <class Body>
+    void runIn(Op op, const char* operation, Body&& body)
+    {
+        LineObjectCall c(operation);
+        c.work = body;
+        dispatch(op, c);
+    }
+    template <class Body, class Refusal>
+    void runIn(Op op, const char* operation, Body&& body, Refusal&& refusal)
+    {
+        LineObjectCall c(operation);
+        c.work = body;
+        c.refusal = refusal;
+        dispatch(op, c);
+    }
     std::string label() const;
     std::string suffix() const;
     void raise(const char* name, std::vector<AlarmValue> values);
 
     // Open and registration.
-    CCtiApiLineHandle start_openLine(CtiLineOpenLineReq& request, DeviceEventRouter* router);
+    CCtiApiLineHandle firstOpen(CtiLineOpenLineReq& request, DeviceEventRouter* router);
     CCtiApiLineHandle handleOpenLineReq(CtiLineOpenLineReq& request, DeviceEventRouter* router, const char* name);
     CCtiApiLineHandle createOpenedLine(CtiLineOpenLineReq& request, uint32_t deviceType);
     bool ValidateAutoAccept(CtiLineOpenLineReq& request, const DbDeviceInfoStatic& device);
@@ -195,7 +271,7 @@ private:
     void askRegistrationStatus();
     void openAtRegistrar(const SdlProcessId& station);
     void closeAtRegistrar();
-    bool opening_openLineResponse(CtiLineOpenLineRes& answer);
+    bool openedAtRegistrar(CtiLineOpenLineRes& answer);
     void updateLine(const CtiLineOpenLineRes& answer);
     CtiLineInServiceNotify inServiceNotice() const;
     void sendInServiceNotify(CtiLineInServiceNotify& notice, const char* name);
@@ -206,10 +282,10 @@ private:
     void unionAfterClose();
 
     // Filters and auto-accept.
-    uint32_t star_updateLineFilter(CtiUpdateLineFilterBitmapReq& request);
-    uint32_t opening_updateLineFilter(CtiUpdateLineFilterBitmapReq& request);
+    uint32_t changeFilter(CtiUpdateLineFilterBitmapReq& request);
+    uint32_t changeFilterWhileOpening(CtiUpdateLineFilterBitmapReq& request);
     void answerFilter(const CtiUpdateLineFilterBitmapReq& request, uint32_t result);
-    uint32_t star_updateLineAutoAccept(CtiLineUpdateAutoAcceptCallStatusReq& request);
+    uint32_t changeAutoAccept(CtiLineUpdateAutoAcceptCallStatusReq& request);
 
     // Time-outs.
     void timeoutAnswer(const CtiRequestTimer& timer);
@@ -260,10 +336,10 @@ private:
 
     // Events, to every opened line.
     template <class Event>
-    void fanOut(Event& event, const char* operation, const char* signalName, uint32_t mask,
+    void fanOut(Event& event, const char* operation, const char* signalName, Op op,
                 void (ServerOpenedLine::*handler)(Event&));
     // Only to the opened line of onlyTo when one is named.
     template <class Event>
-    void fanOutByRule(Event& event, const char* operation, const char* signalName, uint32_t mask,
+    void fanOutByRule(Event& event, const char* operation, const char* signalName, Op op,
                       const linedelivery::Rule& rule, const CCtiApiLineHandle* onlyTo = nullptr);
 };

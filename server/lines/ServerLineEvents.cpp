@@ -2,7 +2,7 @@
 // the line, which passes it to its application by the event's rule.
 
 #include "db/MmmanService.h"
-#include "server/lines/LineDelivery.h"
+#include "server/objects/LineDelivery.h"
 #include "server/lines/LineTrace.h"
 #include "server/lines/ServerLine.h"
 #include "Sdl/runtime/SdlProcessBase.h"
@@ -23,11 +23,10 @@ using linedelivery::Rule;
 using linedelivery::State;
 
 constexpr uint32_t kArbitrary = linetrace::kArbitrary;
-constexpr uint32_t kCommonGate = 0x7D;
+constexpr ServerLine::Op kEvent = ServerLine::opEvent;
 constexpr uint32_t kIdleState = 1;
 constexpr uint32_t kClearedAtLastMember = 2;
-// Also refused while the line waits for its registration notice.
-constexpr uint32_t kNarrowGate = 0x5D;
+constexpr ServerLine::Op kNarrowEvent = ServerLine::opNarrowEvent;
 
 constexpr const char* kCallInfoStateText =
     "OpenedLine App%d|%d- callInfoChangeNotify state = %d -  Filter=%s event not send";
@@ -36,93 +35,95 @@ constexpr const char* kBargeStateText = "OpenedLine App%d|%d- bargeStartedNotify
 }  // namespace
 
 template <class Event>
-void ServerLine::fanOut(Event& event, const char* operation, const char* signalName, uint32_t mask,
+void ServerLine::fanOut(Event& event, const char* operation, const char* signalName, Op op,
                         void (ServerOpenedLine::*handler)(Event&))
 {
     static_assert(linedelivery::hasLineHandle<Event>(), "an event the line hands on names the line");
     if (!assertLine(operation)) return;
     printObjectInfo(operation, signalName);
     issueCorrelationTagMap(event);
-    if (!gate(mask)) return;
-    for (auto& [handle, app] : mOpenedLines) {
-        (static_cast<ServerOpenedLine&>(*app).*handler)(event);
-        printSDLTraceInfo(linetrace::kArbitrary, operation, "Sending %s to OpenedLine with AppLineHandle=%d|%d",
-                          signalName, handle.mCtiHandlerId, handle.mApiLineId);
-    }
+    runIn(op, operation, [&] {
+        for (auto& [handle, app] : mOpenedLines) {
+            (static_cast<ServerOpenedLine&>(*app).*handler)(event);
+            printSDLTraceInfo(linetrace::kArbitrary, operation, "Sending %s to OpenedLine with AppLineHandle=%d|%d",
+                              signalName, handle.mCtiHandlerId, handle.mApiLineId);
+        }
+    });
 }
 
 template <class Event>
-void ServerLine::fanOutByRule(Event& event, const char* operation, const char* signalName, uint32_t mask,
+void ServerLine::fanOutByRule(Event& event, const char* operation, const char* signalName, Op op,
                               const linedelivery::Rule& rule, const CCtiApiLineHandle* onlyTo)
 {
     static_assert(linedelivery::hasLineHandle<Event>(), "an event the line hands on names the line");
     if (!assertLine(operation)) return;
     printObjectInfo(operation, signalName);
     issueCorrelationTagMap(event);
-    if (!gate(mask)) return;
-    for (auto& [handle, app] : mOpenedLines) {
-        if (onlyTo && !(handle == *onlyTo)) continue;
-        static_cast<ServerOpenedLine&>(*app).deliverByRule(event, rule);
-        printSDLTraceInfo(linetrace::kArbitrary, operation, "Sending %s to OpenedLine with AppLineHandle=%d|%d",
-                          signalName, handle.mCtiHandlerId, handle.mApiLineId);
-    }
+    runIn(op, operation, [&] {
+        for (auto& [handle, app] : mOpenedLines) {
+            if (onlyTo && !(handle == *onlyTo)) continue;
+            static_cast<ServerOpenedLine&>(*app).deliverByRule(event, rule);
+            printSDLTraceInfo(linetrace::kArbitrary, operation, "Sending %s to OpenedLine with AppLineHandle=%d|%d",
+                              signalName, handle.mCtiHandlerId, handle.mApiLineId);
+        }
+    });
 }
 
-#define LINE_EVENT_BY_RULE(op, Sig, mask, ...)                             \
+#define LINE_EVENT_BY_RULE(op, Sig, tableOp, ...)                          \
     void ServerLine::op(class Sig& event)                                  \
     {                                                                      \
         static const Rule rule{__VA_ARGS__};                               \
-        fanOutByRule(event, #op, #Sig, mask, rule);                        \
+        fanOutByRule(event, #op, #Sig, tableOp, rule);                     \
     }
 
 // name, bit, word traced when clear, bit first, state rule, known call, state text
-LINE_EVENT_BY_RULE(gcidNotify, CtiGlobalCallHandleChangeNotify, kCommonGate, "gcidNotify", 0, nullptr, false,
+LINE_EVENT_BY_RULE(gcidNotify, CtiGlobalCallHandleChangeNotify, kEvent, "gcidNotify", 0, nullptr, false,
                    State::Traced, true, nullptr)
-LINE_EVENT_BY_RULE(callInfoChangeNotify, CtiCallInfoChangeNotify, kCommonGate, "callInfoChangeNotify", 1, nullptr,
+LINE_EVENT_BY_RULE(callInfoChangeNotify, CtiCallInfoChangeNotify, kEvent, "callInfoChangeNotify", 1, nullptr,
                    false, State::Traced, true, kCallInfoStateText)
-LINE_EVENT_BY_RULE(callCloseNotify, CtiCallCloseNotify, kCommonGate, "callCloseNotify", 4, nullptr, false,
+LINE_EVENT_BY_RULE(callCloseNotify, CtiCallCloseNotify, kEvent, "callCloseNotify", 4, nullptr, false,
                    State::Traced, false, nullptr)
-LINE_EVENT_BY_RULE(dtmfNotify, CtiDTMFNotify, kCommonGate, "dtmfNotify", 5, nullptr, false, State::Traced, false,
+LINE_EVENT_BY_RULE(dtmfNotify, CtiDTMFNotify, kEvent, "dtmfNotify", 5, nullptr, false, State::Traced, false,
                    nullptr)
-LINE_EVENT_BY_RULE(ringNotify, CtiRingingNotify, kCommonGate, "ringNotify", 6, nullptr, false, State::Traced, false,
+LINE_EVENT_BY_RULE(ringNotify, CtiRingingNotify, kEvent, "ringNotify", 6, nullptr, false, State::Traced, false,
                    nullptr)
-LINE_EVENT_BY_RULE(lineCallTransferStartedNotify, CtiLineCallTransferStartedNotify, kCommonGate,
+LINE_EVENT_BY_RULE(lineCallTransferStartedNotify, CtiLineCallTransferStartedNotify, kEvent,
                    "lineCallTransferStartedNotify", 11, "TransferStartedEvent", true, State::Traced, false, nullptr)
-LINE_EVENT_BY_RULE(lineCallTransferEndedNotify, CtiLineCallTransferEndedNotify, kCommonGate,
+LINE_EVENT_BY_RULE(lineCallTransferEndedNotify, CtiLineCallTransferEndedNotify, kEvent,
                    "lineCallTransferEndedNotify", 12, "TransferEndedEvent", true, State::Traced, false, nullptr)
-LINE_EVENT_BY_RULE(lineCallConferenceStartedNotify, CtiLineCallConferenceStartedNotify, kCommonGate,
+LINE_EVENT_BY_RULE(lineCallConferenceStartedNotify, CtiLineCallConferenceStartedNotify, kEvent,
                    "lineCallConferenceStartedNotify", 14, "ConferenceStartedEvent", true, State::Traced, false,
                    nullptr)
-LINE_EVENT_BY_RULE(lineCallConferenceEndedNotify, CtiLineCallConferenceEndedNotify, kNarrowGate,
+LINE_EVENT_BY_RULE(lineCallConferenceEndedNotify, CtiLineCallConferenceEndedNotify, kNarrowEvent,
                    "lineCallConferenceEndedNotify", 15, "ConferenceEndedEvent", true, State::Traced, false, nullptr)
-LINE_EVENT_BY_RULE(bargeStartedNotify, CtiBargeStartedNotify, kNarrowGate, "bargeStartedNotify", 17,
+LINE_EVENT_BY_RULE(bargeStartedNotify, CtiBargeStartedNotify, kNarrowEvent, "bargeStartedNotify", 17,
                    "BargeStartedEvent", true, State::Traced, false, kBargeStateText)
-LINE_EVENT_BY_RULE(bargeEndedNotify, CtiBargeEndedNotify, kCommonGate, "bargeEndedNotify", 18, "BargeEndedEvent",
+LINE_EVENT_BY_RULE(bargeEndedNotify, CtiBargeEndedNotify, kEvent, "bargeEndedNotify", 18, "BargeEndedEvent",
                    true, State::Traced, false, nullptr)
-LINE_EVENT_BY_RULE(cBargeStartedNotify, CtiCBargeStartedNotify, kCommonGate, "cBargeStartedNotify", 19,
+LINE_EVENT_BY_RULE(cBargeStartedNotify, CtiCBargeStartedNotify, kEvent, "cBargeStartedNotify", 19,
                    "CBargeStartedEvent", true, State::Traced, false, nullptr)
-LINE_EVENT_BY_RULE(cBargeEndedNotify, CtiCBargeEndedNotify, kCommonGate, "cBargeEndedNotify", 20, "CBargeEndedEvent",
+LINE_EVENT_BY_RULE(cBargeEndedNotify, CtiCBargeEndedNotify, kEvent, "cBargeEndedNotify", 20, "CBargeEndedEvent",
                    true, State::Traced, false, nullptr)
-LINE_EVENT_BY_RULE(callPrivacyChangeNotify, CtiCallPrivacyChangeNotify, kCommonGate, "callPrivacyChangeNotify", 21,
+LINE_EVENT_BY_RULE(callPrivacyChangeNotify, CtiCallPrivacyChangeNotify, kEvent, "callPrivacyChangeNotify", 21,
                    "PrivacyChangedEvent", true, State::Traced, true, nullptr)
-LINE_EVENT_BY_RULE(callSelectChangedNotify, CtiCallSelectChangedNotify, kNarrowGate, "callSelectChangedNotify", 22,
+LINE_EVENT_BY_RULE(callSelectChangedNotify, CtiCallSelectChangedNotify, kNarrowEvent, "callSelectChangedNotify", 22,
                    "CallSelectChangedEvent", true, State::Traced, true, nullptr)
-LINE_EVENT_BY_RULE(lineCallHoldReversionNotify, CtiLineCallHoldReversionNotify, kNarrowGate,
+LINE_EVENT_BY_RULE(lineCallHoldReversionNotify, CtiLineCallHoldReversionNotify, kNarrowEvent,
                    "lineCallHoldReversionNotify", 27, "HoldReversionEvent", true, State::Traced, false, nullptr)
-LINE_EVENT_BY_RULE(conferenceStateChangedNotify, CtiCallConferenceStateChangedNotify, kCommonGate,
+LINE_EVENT_BY_RULE(conferenceStateChangedNotify, CtiCallConferenceStateChangedNotify, kEvent,
                    "conferenceStateChangedNotify", -1, nullptr, false, State::Traced, true, nullptr)
-LINE_EVENT_BY_RULE(CallSecurityStatusUpdateNotify, CtiCallSecurityStatusUpdateNotify, kCommonGate,
+LINE_EVENT_BY_RULE(CallSecurityStatusUpdateNotify, CtiCallSecurityStatusUpdateNotify, kEvent,
                    "CallSecurityStatusUpdateNotify", 38, "CallSecurityStatusUpdateEvent", true, State::Silent, false,
                    nullptr)
-LINE_EVENT_BY_RULE(CallPresentEventNotify, CtiCallPresentEventNotify, kCommonGate, "CallPresentEvent", 39, nullptr,
+LINE_EVENT_BY_RULE(CallPresentEventNotify, CtiCallPresentEventNotify, kEvent, "CallPresentEvent", 39, nullptr,
                    false, State::Traced, false, nullptr)
-LINE_EVENT_BY_RULE(CtiCallFeatureCancelledEventNotify, CtiCallFeatureCancelledEventNotify, kCommonGate,
+LINE_EVENT_BY_RULE(CtiCallFeatureCancelledEventNotify, CtiCallFeatureCancelledEventNotify, kEvent,
                    "callFeatureCancelledNotify", 40, nullptr, false, State::Silent, false, nullptr)
-LINE_EVENT_BY_RULE(lineParkStatusEventNotify, CtiLineParkStatusEventNotify, kCommonGate, "lineParkStatusEventNotify",
+LINE_EVENT_BY_RULE(lineParkStatusEventNotify, CtiLineParkStatusEventNotify, kEvent, "lineParkStatusEventNotify",
                    41, nullptr, false, State::Traced, false, nullptr)
-LINE_EVENT_BY_RULE(lineHuntCallStatusNotify, CtiLineHuntCallStatusNotify, kCommonGate, "lineHuntCallStatusNotify", 42,
+LINE_EVENT_BY_RULE(lineHuntCallStatusNotify, CtiLineHuntCallStatusNotify, kEvent, "lineHuntCallStatusNotify", 42,
                    "HuntCallStatusNotify", true, State::Traced, false, nullptr)
-LINE_EVENT_BY_RULE(lineMonitorTerminatedEventNotify, CtiLineMonitorTerminatedEventNotify, kCommonGate,
+LINE_EVENT_BY_RULE(lineMonitorTerminatedEventNotify, CtiLineMonitorTerminatedEventNotify, kEvent,
                    "lineMonitorTerminatedEventNotify", 43, nullptr, false, State::Traced, false, nullptr)
 
 // A completion names the playback by the async id call control was given:
@@ -133,29 +134,29 @@ void ServerLine::dtmfCompleteNotify(CtiLinePlayDTMFCompleteNotify& event)
     static const Rule rule{"dtmfCompleteNotify", -1, nullptr, false, State::Traced, false, nullptr};
     auto it = mDtmfPlaybacks.find(event.dwSequenceNumber);
     if (it == mDtmfPlaybacks.end()) {
-        fanOutByRule(event, "dtmfCompleteNotify", "CtiLinePlayDTMFCompleteNotify", kCommonGate, rule);
+        fanOutByRule(event, "dtmfCompleteNotify", "CtiLinePlayDTMFCompleteNotify", kEvent, rule);
         return;
     }
     const DtmfPlayback owner = it->second;
     mDtmfPlaybacks.erase(it);
     event.dwSequenceNumber = owner.appRequestId;
-    fanOutByRule(event, "dtmfCompleteNotify", "CtiLinePlayDTMFCompleteNotify", kCommonGate, rule,
+    fanOutByRule(event, "dtmfCompleteNotify", "CtiLinePlayDTMFCompleteNotify", kEvent, rule,
                  &owner.appLineHandle);
 }
 
 void ServerLine::newCallNotify(CtiNewCallNotify& event)
 {
-    fanOut(event, "newCallNotify", "CtiNewCallNotify", kCommonGate, &ServerOpenedLine::newCallNotify);
+    fanOut(event, "newCallNotify", "CtiNewCallNotify", kEvent, &ServerOpenedLine::newCallNotify);
 }
 
 void ServerLine::toneChangeNotify(CtiToneChangeNotify& event)
 {
-    fanOut(event, "toneChangeNotify", "CtiToneChangeNotify", kCommonGate, &ServerOpenedLine::toneChangeNotify);
+    fanOut(event, "toneChangeNotify", "CtiToneChangeNotify", kEvent, &ServerOpenedLine::toneChangeNotify);
 }
 
 void ServerLine::ctiCcNodeIdChangedNotify(CtiCcNodeIdChangedNotify& event)
 {
-    fanOut(event, "ctiCcNodeIdChangedNotify", "CtiCcNodeIdChangedNotify", kCommonGate,
+    fanOut(event, "ctiCcNodeIdChangedNotify", "CtiCcNodeIdChangedNotify", kEvent,
            &ServerOpenedLine::ctiCcNodeIdChangedNotify);
 }
 
@@ -170,17 +171,19 @@ void ServerLine::existingCallNotify(CtiExistingCallNotify& event)
     if (!assertLine("existingCallNotify")) return;
     printObjectInfo("existingCallNotify", "CtiExistingCallNotify");
     issueCorrelationTagMap(event);
-    if (!gate(kCommonGate)) return;
-    const CCtiApiLineHandle routing = event.mExistingCallEvent.routingHandle;
-    if (ServerOpenedLine* app = openedLine(routing)) {
-        app->existingCallNotify(event);
-        printSDLTraceInfo(kArbitrary, "star_existingCallNotify", "Sent CtiExistingCallNotify to OpenLine with routingHandle:%d|%d",
-                          routing.mCtiHandlerId, routing.mApiLineId);
-    } else {
-        printSDLTraceInfo(kArbitrary, "star_existingCallNotify", "couldn't find OpenLine with routingHandle:%d|%d",
-                          routing.mCtiHandlerId, routing.mApiLineId);
-    }
-    printObjectInfo("star_existingCallNotify", "CtiExistingCallNotify");
+    runIn(opEvent, "existingCallNotify", [&] {
+        const CCtiApiLineHandle routing = event.mExistingCallEvent.routingHandle;
+        if (ServerOpenedLine* app = openedLine(routing)) {
+            app->existingCallNotify(event);
+            printSDLTraceInfo(kArbitrary, "star_existingCallNotify",
+                              "Sent CtiExistingCallNotify to OpenLine with routingHandle:%d|%d", routing.mCtiHandlerId,
+                              routing.mApiLineId);
+        } else {
+            printSDLTraceInfo(kArbitrary, "star_existingCallNotify", "couldn't find OpenLine with routingHandle:%d|%d",
+                              routing.mCtiHandlerId, routing.mApiLineId);
+        }
+        printObjectInfo("star_existingCallNotify", "CtiExistingCallNotify");
+    });
 }
 
 // The idle state of a call a hunt list cleared at its last member waits a
@@ -189,23 +192,24 @@ void ServerLine::callStateNotify(CtiCallStateNotify& event)
 {
     const CtiCallStateRecord& state = event.mCallStateEvent;
     if (state.callState != kIdleState || state.huntCallClearedAtMember != kClearedAtLastMember) {
-        fanOut(event, "callStateNotify", "CtiCallStateNotify", kCommonGate, &ServerOpenedLine::callStateNotify);
+        fanOut(event, "callStateNotify", "CtiCallStateNotify", kEvent, &ServerOpenedLine::callStateNotify);
         return;
     }
     if (!assertLine("callStateNotify")) return;
     printObjectInfo("callStateNotify", "CtiCallStateNotify");
     issueCorrelationTagMap(event);
-    if (!gate(kCommonGate)) return;
-    mCallHandleToHLCallStateMap.insertKeyAndValue(state.callHandle, event);
-    HuntCallClearDelayTimer timer;
-    timer.mLineHandle = state.lineHandle;
-    timer.mCallHandle = state.callHandle;
-    // The runtime keeps one timer per user word: each held call gets a word
-    // of its own so every hold runs its own delay.
-    timer.mUserDefined = MmmanService::getNextAsyncID();
-    mProcess->startTimer(timer, static_cast<long>(MmmanService::getHuntCallClearDelayTimer()));
-    printSDLTraceInfo(kArbitrary, "star_callStateNotify", "HuntList Call Idle is delayed CallHandle=%d|%d",
-                      state.callHandle.mDorvaneId, state.callHandle.mCallLegId);
+    runIn(opEvent, "callStateNotify", [&] {
+        mCallHandleToHLCallStateMap.insertKeyAndValue(state.callHandle, event);
+        HuntCallClearDelayTimer timer;
+        timer.mLineHandle = state.lineHandle;
+        timer.mCallHandle = state.callHandle;
+        // The runtime keeps one timer per user word: each held call gets a
+        // word of its own so every hold runs its own delay.
+        timer.mUserDefined = MmmanService::getNextAsyncID();
+        mProcess->startTimer(timer, static_cast<long>(MmmanService::getHuntCallClearDelayTimer()));
+        printSDLTraceInfo(kArbitrary, "star_callStateNotify", "HuntList Call Idle is delayed CallHandle=%d|%d",
+                          state.callHandle.mDorvaneId, state.callHandle.mCallLegId);
+    });
 }
 
 // The first delay to end releases every idle state held at that moment.
@@ -244,38 +248,38 @@ void ServerLine::eventDelayTimer(CtiEventDelayTimer& timer)
 void ServerLine::IntercomSpeeddialChangeNotify(CtiLineIntercomSpeeddialChangeNotify& event)
 {
     if (!assertLine("IntercomSpeeddialChangeNotify")) return;
-    if (!gate(kCommonGate)) {
-        printObjectInfo("IntercomSpeeddialChangeNotify", "CtiLineIntercomSpeeddialChangeNotify");
-        return;
-    }
-    if (mDnUsage == kIntercomUsage && !mIntercomActiveStatus) {
-        printSDLTraceInfo(kArbitrary, "star_IntercomSpeeddialChangeNotify",
-                          "Ignoring IntercomSpeeddialChangeNotify due to mIntercomActiveStatus = false");
-        return;
-    }
-    // An application's override stays until that application gives it back.
-    if (mAppLHWithIntercomOverride.mCtiHandlerId == 0 && mAppLHWithIntercomOverride.mApiLineId == 0) {
-        mCurrentIntercomSpeeddial = event.mCurrIntercomSpeeddial;
-        mbIntercomOverride = event.mbAppOverride;
-    }
-    for (auto& [handle, app] : mOpenedLines) {
-        static_cast<ServerOpenedLine&>(*app).intercomSpeeddialChangeNotify(event);
-        printSDLTraceInfo(kArbitrary, "star_IntercomSpeeddialChangeNotify",
-                          "Sending IntercomSpeeddialChangeNotify to OpenedLine with AppLineHandle=%d|%d",
-                          handle.mCtiHandlerId, handle.mApiLineId);
-    }
-    printObjectInfo("star_IntercomSpeeddialChangeNotify", "CtiLineIntercomSpeeddialChangeNotify");
+    auto refused = [&] { printObjectInfo("IntercomSpeeddialChangeNotify", "CtiLineIntercomSpeeddialChangeNotify"); };
+    runIn(opEvent, "IntercomSpeeddialChangeNotify", [&] {
+        if (mDnUsage == kIntercomUsage && !mIntercomActiveStatus) {
+            printSDLTraceInfo(kArbitrary, "star_IntercomSpeeddialChangeNotify",
+                              "Ignoring IntercomSpeeddialChangeNotify due to mIntercomActiveStatus = false");
+            return;
+        }
+        // An application's override stays until that application gives it back.
+        if (mAppLHWithIntercomOverride.mCtiHandlerId == 0 && mAppLHWithIntercomOverride.mApiLineId == 0) {
+            mCurrentIntercomSpeeddial = event.mCurrIntercomSpeeddial;
+            mbIntercomOverride = event.mbAppOverride;
+        }
+        for (auto& [handle, app] : mOpenedLines) {
+            static_cast<ServerOpenedLine&>(*app).intercomSpeeddialChangeNotify(event);
+            printSDLTraceInfo(kArbitrary, "star_IntercomSpeeddialChangeNotify",
+                              "Sending IntercomSpeeddialChangeNotify to OpenedLine with AppLineHandle=%d|%d",
+                              handle.mCtiHandlerId, handle.mApiLineId);
+        }
+        printObjectInfo("star_IntercomSpeeddialChangeNotify", "CtiLineIntercomSpeeddialChangeNotify");
+    }, refused);
 }
 
 void ServerLine::IntercomSpeeddialRestorationFailedNotify(CtiLineIntercomSpeeddialRestorationFailedNotify& event)
 {
     if (!assertLine("IntercomSpeeddialRestorationFailedNotify")) return;
-    if (gate(kCommonGate))
+    runIn(opEvent, "IntercomSpeeddialRestorationFailedNotify", [&] {
         if (ServerOpenedLine* app = openedLine(event.mAppLineHandle)) {
             app->intercomSpeeddialRestorationFailedNotify(event);
             printSDLTraceInfo(kArbitrary, "star_IntercomSpeeddialRestorationFailedNotify",
                               "Sending IntercomSpeeddialRestorationFailedNotify to OpenedLine with AppLineHandle=%d|%d",
                               event.mAppLineHandle.mCtiHandlerId, event.mAppLineHandle.mApiLineId);
         }
+    });
     printObjectInfo("IntercomSpeeddialRestorationFailedNotify", "CtiLineIntercomSpeeddialRestorationFailedNotify");
 }

@@ -15,7 +15,8 @@ LineEventFilterBitmap ServerLine::calculateFilter(const CtiUpdateLineFilterBitma
 {
     LineEventFilterBitmap result = request.mLineFilterBitmap;
     for (const auto& [handle, app] : mOpenedLines)
-        if (!(handle == request.mLineHandle)) linefilter::orInto(result, app->mLineFilter);
+        if (!(handle == request.mLineHandle))
+            linefilter::orInto(result, static_cast<const ServerOpenedLine&>(*app).mLineFilter);
     printSDLTraceInfo(kArbitrary, "calculateFilter", "Calculating the final filter for the line");
     return result;
 }
@@ -46,12 +47,22 @@ uint32_t ServerLine::updateLineFilter(CtiUpdateLineFilterBitmapReq& request)
     printObjectInfo("updateLineFilter", "CtiUpdateLineFilterBitmapReq");
     updateSignalTagUserInfo();
     issueCorrelationTagMap(request);
-    if (mState == LineState_opening) return opening_updateLineFilter(request);
-    if (!gate(0x77)) return 0;
-    return star_updateLineFilter(request);
+    LineObjectCall c("updateLineFilter", &request);
+    dispatch(opUpdateLineFilter, c);
+    return c.result;
 }
 
-uint32_t ServerLine::star_updateLineFilter(CtiUpdateLineFilterBitmapReq& request)
+void ServerLine::opening_updateLineFilter(LineObjectCall& c)
+{
+    c.result = changeFilterWhileOpening(static_cast<CtiUpdateLineFilterBitmapReq&>(*c.signal));
+}
+
+void ServerLine::star_updateLineFilter(LineObjectCall& c)
+{
+    c.result = changeFilter(static_cast<CtiUpdateLineFilterBitmapReq&>(*c.signal));
+}
+
+uint32_t ServerLine::changeFilter(CtiUpdateLineFilterBitmapReq& request)
 {
     ServerOpenedLine* app = openedLine(request.mLineHandle);
     if (!app) {
@@ -93,7 +104,7 @@ uint32_t ServerLine::star_updateLineFilter(CtiUpdateLineFilterBitmapReq& request
     return filed;
 }
 
-uint32_t ServerLine::opening_updateLineFilter(CtiUpdateLineFilterBitmapReq& request)
+uint32_t ServerLine::changeFilterWhileOpening(CtiUpdateLineFilterBitmapReq& request)
 {
     ServerOpenedLine* app = openedLine(request.mLineHandle);
     if (!app) {
@@ -158,11 +169,12 @@ uint32_t ServerLine::updateLineAutoAccept(CtiLineUpdateAutoAcceptCallStatusReq& 
     issueCorrelationTagMap(request);
     // In the two states without service the opened line is out of service:
     // the change is kept and answered like any out-of-service change.
-    if (mState > LineState_closing) return 0;
-    return star_updateLineAutoAccept(request);
+    uint32_t id = 0;
+    runIn(opUpdateAutoAccept, "updateLineAutoAccept", [&] { id = changeAutoAccept(request); });
+    return id;
 }
 
-uint32_t ServerLine::star_updateLineAutoAccept(CtiLineUpdateAutoAcceptCallStatusReq& request)
+uint32_t ServerLine::changeAutoAccept(CtiLineUpdateAutoAcceptCallStatusReq& request)
 {
     auto answer = [&](uint32_t result, uint32_t status) {
         mProcess->output(CtiLineUpdateAutoAcceptCallStatusRes(result, request.mLineHandle,
@@ -235,11 +247,12 @@ void ServerLine::autoAcceptChangeNotify(CtiLineAutoAcceptCallStatusChangeNotify&
 {
     if (!assertLine("autoAcceptChangeNotify")) return;
     printObjectInfo("autoAcceptChangeNotify", "CtiLineAutoAcceptCallStatusChangeNotify");
-    if (!gate(0x5D)) return;
-    for (auto& [handle, app] : mOpenedLines) {
-        static_cast<ServerOpenedLine&>(*app).autoAcceptChangeNotify(notice);
-        printSDLTraceInfo(kArbitrary, "star_autoAcceptChangeNotify",
-                          "Sending CtiLineAutoAcceptCallStatusChangeNotify to OpenedLine with AppLineHandle=%d|%d",
-                          handle.mCtiHandlerId, handle.mApiLineId);
-    }
+    runIn(opNarrowEvent, "autoAcceptChangeNotify", [&] {
+        for (auto& [handle, app] : mOpenedLines) {
+            static_cast<ServerOpenedLine&>(*app).autoAcceptChangeNotify(notice);
+            printSDLTraceInfo(kArbitrary, "star_autoAcceptChangeNotify",
+                              "Sending CtiLineAutoAcceptCallStatusChangeNotify to OpenedLine with AppLineHandle=%d|%d",
+                              handle.mCtiHandlerId, handle.mApiLineId);
+        }
+    });
 }

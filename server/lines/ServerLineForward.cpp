@@ -18,8 +18,6 @@ using namespace lineforward;
 namespace {
 
 constexpr uint32_t kArbitrary = linetrace::kArbitrary;
-constexpr uint32_t kCommonGate = 0x7D;
-constexpr uint32_t kNarrowGate = 0x5D;
 constexpr uint32_t kAlreadyWaiting = 0x8CCC0073;
 constexpr uint32_t kNotForwardAll = 0x8CCC00C9;
 
@@ -57,7 +55,8 @@ uint32_t ServerLine::setCFWD(CtiLineSetForwardReq& request, const CtiZqList& nod
     printObjectInfo("setCFWD", "CtiLineSetForwardReq");
     updateSignalTagUserInfo();
     issueCorrelationTagMap(request);
-    if (!gate(kCommonGate)) return 0;
+    if (!admits(opRequest, "setCFWD", [&] { answerAt<CtiLineSetForwardRes>(*mProcess, request, kOutOfService); }))
+        return 0;
     const uint32_t id = star_setCFWD(request, nodes);
     printObjectInfo("star_setCFWD", "CtiLineSetForwardReq");
     return id;
@@ -190,7 +189,9 @@ uint32_t ServerLine::getCFWDInfo(CtiLineGetForwardInfoReq& request)
     printObjectInfo("getCFWDInfo", "CtiLineGetForwardInfoReq");
     updateSignalTagUserInfo();
     issueCorrelationTagMap(request);
-    if (!gate(kCommonGate)) return 0;
+    if (!admits(opRequest, "getCFWDInfo",
+                [&] { answerAt<CtiLineGetForwardInfoRes>(*mProcess, request, kOutOfService); }))
+        return 0;
     CtiLineGetForwardInfoRes answer;
     answer.mAsyncResp = request.mAsyncResp;
     answer.mLineHandle = request.mLineHandle;
@@ -223,7 +224,9 @@ uint32_t ServerLine::setMWI(CtiLineSetMessageWaitingReq& request, const CtiZqLis
     printObjectInfo("setMWI", "CtiLineSetMessageWaitingReq");
     updateSignalTagUserInfo();
     issueCorrelationTagMap(request);
-    if (!gate(kNarrowGate)) return 0;
+    if (!admits(opNarrowRequest, "setMWI",
+                [&] { answerAt<CtiLineSetMessageWaitingRes>(*mProcess, request, kOutOfService); }))
+        return 0;
     const CCtiApiLineHandle& handle = request.mLineHandle;
     ServerOpenedLine* app = openedLine(handle);
     uint32_t id = 0;
@@ -250,7 +253,7 @@ void ServerLine::daRes(DaRes& answer, bool& done)
 {
     if (!assertLine("daRes")) return;
     printObjectInfo("daRes", "DaRes");
-    if (!gate(kCommonGate)) return;
+    if (!admits(opAnswer, "daRes")) return;
     const uint32_t id = answer.varDaResMsg.requestID;
     CtiLineRequest record;
     if (!findRequest(id, record)) {
@@ -275,7 +278,7 @@ void ServerLine::cfwdInd(CFwdInd& indication)
 {
     if (!assertLine("cfwdInd")) return;
     printObjectInfo("cfwdInd", "CFwdInd");
-    if (!gate(kCommonGate)) return;
+    if (!admits(opEvent, "cfwdInd")) return;
     const CFwdIndDataSigsVar& k = indication.mData;
     mCfwdAllDestn = k.mCFwdAllDestn.c_str();
     mCfwdBusyDestn = k.mCFwdBusyDestn.c_str();

@@ -186,43 +186,59 @@ CCtiApiLineHandle ServerLine::openLine(CtiLineOpenLineReq& request, DeviceEventR
         answerOpen(request, router, kNotCtiDevice, CCtiApiLineHandle());
         return CCtiApiLineHandle();
     }
-    LineEventFilterBitmap before = mLineFilter;
-    CCtiApiLineHandle handle;
-    switch (mState) {
-    case LineState_start:
-        return start_openLine(request, router);
-    case LineState_gettingRegistrationStatus:
-    case LineState_Unregistered:
-    case LineState_waitingForRegStatusNotify:
-        handle = handleOpenLineReq(request, router, "openLine");
-        if (handle.mCtiHandlerId) linefilter::orInto(mLineFilter, request.mLineFilterBitmap);
-        return handle;
-    case LineState_opening:
-        handle = handleOpenLineReq(request, router, "opening_openLine");
-        if (handle.mCtiHandlerId) {
-            linefilter::orInto(mLineFilter, request.mLineFilterBitmap);
-            if (linefilter::differs(before, mLineFilter)) mFilterUpdateNeeded = true;
-        }
-        return handle;
-    case LineState_ready: {
-        handle = handleOpenLineReq(request, router, "ready_openLine");
-        if (!handle.mCtiHandlerId) return handle;
-        CtiLineInServiceNotify notice = inServiceNotice();
-        linefilter::orInto(mLineFilter, request.mLineFilterBitmap);
-        if (linefilter::differs(before, mLineFilter)) {
-            mFilterUpdateNeeded = true;
-            sendFilterUpdate(0);
-        }
-        const uint32_t id = getNextAsyncID();
-        openedLine(handle)->inService(notice, mStationPid, mLocalHandle, id, mDnUsage);
-        return handle;
-    }
-    default:
-        return CCtiApiLineHandle();
-    }
+    LineObjectCall c("openLine", &request);
+    c.router = router;
+    dispatch(opOpenLine, c);
+    return c.handle;
 }
 
-CCtiApiLineHandle ServerLine::start_openLine(CtiLineOpenLineReq& request, DeviceEventRouter* router)
+void ServerLine::start_openLine(LineObjectCall& c)
+{
+    c.handle = firstOpen(static_cast<CtiLineOpenLineReq&>(*c.signal), c.router);
+}
+
+void ServerLine::notReady_openLine(LineObjectCall& c)
+{
+    auto& request = static_cast<CtiLineOpenLineReq&>(*c.signal);
+    c.handle = handleOpenLineReq(request, c.router, "openLine");
+    if (c.handle.mCtiHandlerId) linefilter::orInto(mLineFilter, request.mLineFilterBitmap);
+}
+
+void ServerLine::opening_openLine(LineObjectCall& c)
+{
+    auto& request = static_cast<CtiLineOpenLineReq&>(*c.signal);
+    const LineEventFilterBitmap before = mLineFilter;
+    c.handle = handleOpenLineReq(request, c.router, "opening_openLine");
+    if (!c.handle.mCtiHandlerId) return;
+    linefilter::orInto(mLineFilter, request.mLineFilterBitmap);
+    if (linefilter::differs(before, mLineFilter)) mFilterUpdateNeeded = true;
+}
+
+void ServerLine::ready_openLine(LineObjectCall& c)
+{
+    auto& request = static_cast<CtiLineOpenLineReq&>(*c.signal);
+    const LineEventFilterBitmap before = mLineFilter;
+    c.handle = handleOpenLineReq(request, c.router, "ready_openLine");
+    if (!c.handle.mCtiHandlerId) return;
+    CtiLineInServiceNotify notice = inServiceNotice();
+    linefilter::orInto(mLineFilter, request.mLineFilterBitmap);
+    if (linefilter::differs(before, mLineFilter)) {
+        mFilterUpdateNeeded = true;
+        sendFilterUpdate(0);
+    }
+    const uint32_t id = getNextAsyncID();
+    openedLine(c.handle)->inService(notice, mStationPid, mLocalHandle, id, mDnUsage);
+}
+
+// The line closes for good and waits for the manager to remove it: an open
+// now is answered out of service, so the application may open it again.
+void ServerLine::closing_openLine(LineObjectCall& c)
+{
+    printSDLTraceInfo(kArbitrary, "closing_openLine", "openLine refused while the line closes, answered out of service");
+    answerOpen(static_cast<CtiLineOpenLineReq&>(*c.signal), c.router, kOutOfService, CCtiApiLineHandle());
+}
+
+CCtiApiLineHandle ServerLine::firstOpen(CtiLineOpenLineReq& request, DeviceEventRouter* router)
 {
     mDeviceName = request.mDeviceName;
     mLocalHandle = CCtiApiLineHandle(mProcess->processId().nodeId(), MmmanService::getNextLocalLineHandleId());
@@ -273,7 +289,15 @@ void ServerLine::deviceRegistrationStatusRes(CtiDeviceRegistrationStatusRes& ans
 {
     if (!assertLine("deviceRegistrationStatusRes")) return;
     printObjectInfo("deviceRegistrationStatusRes", "CtiDeviceRegistrationStatusRes");
-    if (mState != LineState_gettingRegistrationStatus) return;
+    LineObjectCall c("deviceRegistrationStatusRes", &answer);
+    c.router = router;
+    dispatch(opRegistrationStatusRes, c);
+}
+
+void ServerLine::gettingRegistrationStatus_registrationStatusRes(LineObjectCall& c)
+{
+    auto& answer = static_cast<CtiDeviceRegistrationStatusRes&>(*c.signal);
+    DeviceEventRouter* router = c.router;
     switch (answer.mRegistrationStatus) {
     case DeviceRegistration_Registered:
         if (router && router->mDbDevInfoDynamic.mCtiControl == kUncontrollable) {
@@ -304,48 +328,60 @@ void ServerLine::deviceRegistrationStatusNotify(CtiDeviceRegistrationStatusNotif
 {
     if (!assertLine("deviceRegistrationStatusNotify")) return;
     printObjectInfo("deviceRegistrationStatusNotify", "CtiDeviceRegistrationStatusNotify");
-    const DeviceRegistrationStatus status = notice.mRegistrationStatus;
-    switch (mState) {
-    case LineState_Unregistered:
-        if (status == DeviceRegistration_Paused) mState = LineState_waitingForRegStatusNotify;
-        break;
-    case LineState_opening:
-        if (status != DeviceRegistration_Paused) {
-            printSDLTraceInfo(kArbitrary, "opening_deviceRegistrationStatusNotify",
-                              "Improper state reported in CtiDeviceRegistrationStatusNotify");
-            break;
-        }
+    LineObjectCall c("deviceRegistrationStatusNotify", &notice);
+    dispatch(opRegistrationStatusNotify, c);
+}
+
+static DeviceRegistrationStatus statusOf(const LineObjectCall& c)
+{
+    return static_cast<const CtiDeviceRegistrationStatusNotify&>(*c.signal).mRegistrationStatus;
+}
+
+void ServerLine::unregistered_registrationStatusNotify(LineObjectCall& c)
+{
+    if (statusOf(c) == DeviceRegistration_Paused) mState = LineState_waitingForRegStatusNotify;
+}
+
+void ServerLine::opening_registrationStatusNotify(LineObjectCall& c)
+{
+    if (statusOf(c) != DeviceRegistration_Paused) {
+        printSDLTraceInfo(kArbitrary, "opening_deviceRegistrationStatusNotify",
+                          "Improper state reported in CtiDeviceRegistrationStatusNotify");
+        return;
+    }
+    closeAtRegistrar();
+    mStationPid = SdlProcessId();
+    mPendingLineOpenNodeID = 0;
+    mState = LineState_waitingForRegStatusNotify;
+}
+
+void ServerLine::ready_registrationStatusNotify(LineObjectCall& c)
+{
+    const DeviceRegistrationStatus status = statusOf(c);
+    if (status == DeviceRegistration_Paused) {
         closeAtRegistrar();
         mStationPid = SdlProcessId();
-        mPendingLineOpenNodeID = 0;
+        sendOutOfServiceNotify(CtiOutOfService_DeviceUnregistered, "ready_deviceRegistrationStatusNotify");
         mState = LineState_waitingForRegStatusNotify;
-        break;
-    case LineState_ready:
-        if (status == DeviceRegistration_Paused) {
-            closeAtRegistrar();
-            mStationPid = SdlProcessId();
-            sendOutOfServiceNotify(CtiOutOfService_DeviceUnregistered, "ready_deviceRegistrationStatusNotify");
-            mState = LineState_waitingForRegStatusNotify;
-        } else if (status == DeviceRegistration_Unregistered) {
-            sendOutOfServiceNotify(CtiOutOfService_DeviceUnregistered, "ready_deviceRegistrationStatusNotify");
-            mState = LineState_Unregistered;
-        } else {
-            printSDLTraceInfo(kArbitrary, "ready_deviceRegistrationStatusNotify",
-                              "Improper state reported in CtiDeviceRegistrationStatusNotify.");
-        }
-        break;
-    case LineState_waitingForRegStatusNotify:
-        if (status == DeviceRegistration_Registered)
-            openAtRegistrar(notice.mStationPid);
-        else if (status == DeviceRegistration_Unregistered)
-            mState = LineState_Unregistered;
-        else
-            printSDLTraceInfo(kArbitrary, "waitingForRegStatusNotify_deviceRegistrationStatusNotify",
-                              "Improper state reported in CtiDeviceRegistrationStatusNotify.");
-        break;
-    default:
-        break;
+    } else if (status == DeviceRegistration_Unregistered) {
+        sendOutOfServiceNotify(CtiOutOfService_DeviceUnregistered, "ready_deviceRegistrationStatusNotify");
+        mState = LineState_Unregistered;
+    } else {
+        printSDLTraceInfo(kArbitrary, "ready_deviceRegistrationStatusNotify",
+                          "Improper state reported in CtiDeviceRegistrationStatusNotify.");
     }
+}
+
+void ServerLine::waiting_registrationStatusNotify(LineObjectCall& c)
+{
+    const DeviceRegistrationStatus status = statusOf(c);
+    if (status == DeviceRegistration_Registered)
+        openAtRegistrar(static_cast<const CtiDeviceRegistrationStatusNotify&>(*c.signal).mStationPid);
+    else if (status == DeviceRegistration_Unregistered)
+        mState = LineState_Unregistered;
+    else
+        printSDLTraceInfo(kArbitrary, "waitingForRegStatusNotify_deviceRegistrationStatusNotify",
+                          "Improper state reported in CtiDeviceRegistrationStatusNotify.");
 }
 
 // ---------------------------------------------------------------- the registrar's answer
@@ -354,13 +390,18 @@ bool ServerLine::openLineResp(CtiLineOpenLineRes& answer)
 {
     if (!assertLine("openLineResponse")) return true;
     printObjectInfo("openLineResponse", "CtiLineOpenLineRes");
-    if (mState == LineState_Unregistered) {
-        if (answer.mSenderPid.nodeId() == mPendingLineOpenNodeID) mPendingLineOpenNodeID = 0;
-        return true;
-    }
-    if (mState != LineState_opening) return true;
-    return opening_openLineResponse(answer);
+    LineObjectCall c("openLineResponse", &answer);
+    c.flag = true;
+    dispatch(opOpenLineRes, c);
+    return c.flag;
 }
+
+void ServerLine::unregistered_openLineRes(LineObjectCall& c)
+{
+    if (c.signal->mSenderPid.nodeId() == mPendingLineOpenNodeID) mPendingLineOpenNodeID = 0;
+}
+
+void ServerLine::opening_openLineRes(LineObjectCall& c) { c.flag = openedAtRegistrar(static_cast<CtiLineOpenLineRes&>(*c.signal)); }
 
 void ServerLine::updateLine(const CtiLineOpenLineRes& answer)
 {
@@ -380,7 +421,7 @@ void ServerLine::updateLine(const CtiLineOpenLineRes& answer)
     mbIntercomOverride = answer.mIntercomSpeeddialInfo.mbOverride;
 }
 
-bool ServerLine::opening_openLineResponse(CtiLineOpenLineRes& answer)
+bool ServerLine::openedAtRegistrar(CtiLineOpenLineRes& answer)
 {
     if (answer.mSenderPid.nodeId() != mPendingLineOpenNodeID) {
         printSDLTraceInfo(kArbitrary, "opening_openLineRes",
@@ -444,17 +485,20 @@ bool ServerLine::opening_openLineResponse(CtiLineOpenLineRes& answer)
 void ServerLine::inServiceNotify(CtiLineInServiceNotify& notice)
 {
     printObjectInfo("inServiceNotify", "CtiLineInServiceNotify");
-    if (!mProcess || !gate(0x7D)) return;
-    CtiLineInServiceNotify n = inServiceNotice();
+    if (!mProcess) return;
     (void)notice;
-    sendInServiceNotify(n, "waitForInService");
+    runIn(opEvent, "inServiceNotify", [&] {
+        CtiLineInServiceNotify n = inServiceNotice();
+        sendInServiceNotify(n, "waitForInService");
+    });
 }
 
 void ServerLine::outOfServiceNotify(CtiLineOutOfServiceNotify& notice)
 {
     printObjectInfo("outOfServiceNotify", "CtiLineOutOfServiceNotify");
-    if (!mProcess || !gate(0x7D)) return;
-    sendOutOfServiceNotify(notice.outOfServiceReason, "waitForInService");
+    if (!mProcess) return;
+    runIn(opEvent, "outOfServiceNotify",
+          [&] { sendOutOfServiceNotify(notice.outOfServiceReason, "waitForInService"); });
 }
 
 bool ServerLine::closeNotify(CtiLineCloseNotify& notice)
@@ -462,12 +506,15 @@ bool ServerLine::closeNotify(CtiLineCloseNotify& notice)
     if (!assertLine("closeNotify")) return false;
     printObjectInfo("closeNotify", "CtiLineCloseNotify");
     issueCorrelationTagMap(notice);
-    if (!gate(0x7D)) return false;
-    star_closeNotify(notice);
-    // Closed at call control: nothing is left of the line.
-    cleanupAllOutStandingRequest();
-    mState = LineState_closing;
-    return true;
+    bool closed = false;
+    runIn(opEvent, "closeNotify", [&] {
+        star_closeNotify(notice);
+        // Closed at call control: nothing is left of the line.
+        cleanupAllOutStandingRequest();
+        mState = LineState_closing;
+        closed = true;
+    });
+    return closed;
 }
 
 void ServerLine::star_closeNotify(CtiLineCloseNotify& notice)
@@ -503,38 +550,60 @@ void ServerLine::LinkOOS(SdlLinkOOS& notice)
     if (!assertLine("LinkOOS")) return;
     printObjectInfo("LinkOOS", "SdlLinkOOS");
     if (mStationPid.isNull() || notice.sdlLinkId.nodeId != mStationPid.nodeId()) return;
-    if (mState == LineState_opening) {
-        mStationPid = SdlProcessId();
-        mPendingLineOpenNodeID = 0;
-        mState = LineState_Unregistered;
-    } else if (mState == LineState_ready) {
-        mStationPid = SdlProcessId();
-        sendOutOfServiceNotify(CtiOutOfService_CallControlFailure, "ready_LinkOOS");
-        mState = LineState_Unregistered;
-    }
+    LineObjectCall c("LinkOOS", &notice);
+    dispatch(opLinkOOS, c);
+}
+
+void ServerLine::opening_LinkOOS(LineObjectCall&)
+{
+    mStationPid = SdlProcessId();
+    mPendingLineOpenNodeID = 0;
+    mState = LineState_Unregistered;
+}
+
+void ServerLine::ready_LinkOOS(LineObjectCall&)
+{
+    mStationPid = SdlProcessId();
+    sendOutOfServiceNotify(CtiOutOfService_CallControlFailure, "ready_LinkOOS");
+    mState = LineState_Unregistered;
 }
 
 void ServerLine::deviceUnRegisterNotify(CtiDeviceUnRegisterNotify& notice)
 {
     if (!assertLine("deviceUnRegisterNotify")) return;
     printObjectInfo("deviceUnRegisterNotify", "CtiDeviceUnRegisterNotify");
-    if (mState != LineState_opening && mState != LineState_ready) return;
-    if (mStationPid.isNull() || notice.mStationPid.nodeId() != mStationPid.nodeId()) {
-        if (mState == LineState_ready)
-            printSDLTraceInfo(kArbitrary, "ready_deviceUnRegisterNotify",
-                              "Node for UnregistereNotify does not match to node where Line was opened.");
+    LineObjectCall c("deviceUnRegisterNotify", &notice);
+    dispatch(opDeviceUnRegisterNotify, c);
+}
+
+static bool fromLineNode(const LineObjectCall& c, const SdlProcessId& station)
+{
+    return !station.isNull() && static_cast<const CtiDeviceUnRegisterNotify&>(*c.signal).mStationPid.nodeId() ==
+                                    station.nodeId();
+}
+
+void ServerLine::opening_deviceUnRegisterNotify(LineObjectCall& c)
+{
+    if (!fromLineNode(c, mStationPid)) return;
+    mStationPid = SdlProcessId();
+    mPendingLineOpenNodeID = 0;
+    mFilterUpdateNeeded = false;
+    mState = LineState_Unregistered;
+}
+
+void ServerLine::ready_deviceUnRegisterNotify(LineObjectCall& c)
+{
+    if (!fromLineNode(c, mStationPid)) {
+        printSDLTraceInfo(kArbitrary, "ready_deviceUnRegisterNotify",
+                          "Node for UnregistereNotify does not match to node where Line was opened.");
         return;
     }
     mStationPid = SdlProcessId();
-    if (mState == LineState_opening) {
-        mPendingLineOpenNodeID = 0;
-        mFilterUpdateNeeded = false;
-    } else {
-        sendOutOfServiceNotify(notice.unRegisterReason == CtiDeviceUnRegisterReason_PowerSave
-                                   ? CtiOutOfService_PowerSavePlus
-                                   : CtiOutOfService_DeviceUnregistered,
-                               "ready_deviceUnRegisterNotify");
-    }
+    const auto& notice = static_cast<const CtiDeviceUnRegisterNotify&>(*c.signal);
+    sendOutOfServiceNotify(notice.unRegisterReason == CtiDeviceUnRegisterReason_PowerSave
+                               ? CtiOutOfService_PowerSavePlus
+                               : CtiOutOfService_DeviceUnregistered,
+                           "ready_deviceUnRegisterNotify");
     mState = LineState_Unregistered;
 }
 
@@ -542,7 +611,18 @@ bool ServerLine::deviceRegisterNotify(CtiDeviceRegisterNotifyWithLineInfo& notic
 {
     if (!assertLine("deviceRegisterNotify")) return false;
     printObjectInfo("deviceRegisterNotify", "CtiDeviceRegisterNotifyWithLineInfo");
-    if (mState != LineState_Unregistered) return false;
+    LineObjectCall c("deviceRegisterNotify", &notice);
+    c.flag = deviceWasReset;
+    dispatch(opDeviceRegisterNotify, c);
+    return c.result != 0;
+}
+
+// The flag in is whether the device was reset; the result out is 1 when the
+// line closed for its applications.
+void ServerLine::unregistered_deviceRegisterNotify(LineObjectCall& c)
+{
+    auto& notice = static_cast<CtiDeviceRegisterNotifyWithLineInfo&>(*c.signal);
+    const bool deviceWasReset = c.flag;
     mStationPid = notice.mStationPid;
     uint32_t reason = 0;
     if (!deviceWasReset || !mDNRestricted) {
@@ -550,10 +630,10 @@ bool ServerLine::deviceRegisterNotify(CtiDeviceRegisterNotifyWithLineInfo& notic
             if (mPendingLineOpenNodeID != 0) {
                 printSDLTraceInfo(kArbitrary, "unregistered_deviceRegisterNotify",
                                   "Pending LineOpen in UnRegistered detected.");
-                return false;
+                return;
             }
             openAtRegistrar(mStationPid);
-            return false;
+            return;
         }
         reason = mDNRestricted ? CtiLineCloseReason_LineRestricted : CtiLineCloseReason_unsupported_protocol;
     } else {
@@ -561,7 +641,7 @@ bool ServerLine::deviceRegisterNotify(CtiDeviceRegisterNotifyWithLineInfo& notic
     }
     CloseLines(reason);
     mState = LineState_closing;
-    return true;
+    c.result = 1;
 }
 
 // ---------------------------------------------------------------- close by one application
@@ -572,10 +652,34 @@ bool ServerLine::closeLine(CtiLineCloseLineReq& request)
     printObjectInfo("closeLine", "CtiLineCloseLineReq");
     updateSignalTagUserInfo();
     issueCorrelationTagMap(request);
-    if (mState == LineState_start || mState == LineState_closing || mState > LineState_closing) return true;
+    LineObjectCall c("closeLine", &request);
+    dispatch(opCloseLine, c);
+    return c.flag;
+}
+
+void ServerLine::star_closeLine(LineObjectCall& c)
+{
     static const char* const kNames[] = {"", "gettingRegistrationStatus_closeLine", "unregistered_closeLine",
                                          "opening_closeLine", "ready_closeLine", "waitingForRegStatusNotify_closeLine"};
-    return handleCloseLineReq(request, kNames[mState]);
+    c.flag = handleCloseLineReq(static_cast<CtiLineCloseLineReq&>(*c.signal),
+                                mState < sizeof kNames / sizeof kNames[0] ? kNames[mState] : "closeLine");
+}
+
+// No opened line is left to close: the application is answered and the
+// manager removes the line.
+void ServerLine::closed_closeLine(LineObjectCall& c)
+{
+    const auto& request = static_cast<const CtiLineCloseLineReq&>(*c.signal);
+    if (request.mAsyncResp != 0) {
+        CtiLineCloseLineRes answer;
+        answer.mAsyncResp = request.mAsyncResp;
+        answer.mLineHandle = request.mLineHandle;
+        answer.mResult = 0;
+        mProcess->output(answer, request.mSenderPid, kNormalPriority);
+    }
+    printSDLTraceInfo(kArbitrary, "closeLine", "closeLine in state %s: no opened line is left, answered",
+                      stateText(mState));
+    c.flag = true;
 }
 
 bool ServerLine::handleCloseLineReq(CtiLineCloseLineReq& request, const char* name)
@@ -627,7 +731,7 @@ void ServerLine::unionAfterClose()
     LineEventFilterBitmap rebuilt;
     uint32_t autoAccept = 0;
     for (const auto& [handle, app] : mOpenedLines) {
-        linefilter::orInto(rebuilt, app->mLineFilter);
+        linefilter::orInto(rebuilt, static_cast<const ServerOpenedLine&>(*app).mLineFilter);
         if (static_cast<const ServerOpenedLine&>(*app).mAutoAcceptCallStatus == CtiAutoAccept_On) autoAccept = 1;
     }
     if (linefilter::differs(rebuilt, mLineFilter)) {

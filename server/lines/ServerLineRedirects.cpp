@@ -19,10 +19,6 @@ namespace {
 
 constexpr uint32_t kArbitrary = linetrace::kArbitrary;
 constexpr uint32_t kEntryExit = linetrace::kEntryExit;
-// Every state but the one that asks for the registration status.
-constexpr uint32_t kCommonGate = 0x7D;
-// ... and but the one that waits for the registration notice.
-constexpr uint32_t kCallInfoErrorGate = 0x5D;
 constexpr const char* kNoOpenedLine = "couldn't find OpenLine with AppLineHandle:%d|%d";
 constexpr const char* kSent = "Sent request to OpenLine with AppLineHandle:%d|%d";
 constexpr long kMsPerSecond = 1000;
@@ -34,7 +30,13 @@ uint32_t ServerLine::redirectCall(CtiLineCallRedirectReq& request, uint32_t ssTy
     delayed = false;
     if (!assertLine("redirectCall")) return 0;
     printObjectInfo("redirectCall", "CtiLineCallRedirectReq");
-    if (!gate(kCommonGate)) return 0;
+    auto refusal = [&] {
+        CtiLineCallRedirectRes r;
+        r.mAsyncResp = request.mAsyncResp;
+        r.mResult = kOutOfService;
+        mProcess->output(r, request.mSenderPid, kNormalPriority);
+    };
+    if (!admits(opRequest, "redirectCall", refusal)) return 0;
     const CCtiApiLineHandle appLine = request.mLineHandle;
     ServerOpenedLine* app = openedLine(appLine);
     if (!app) {
@@ -62,7 +64,7 @@ uint32_t ServerLine::ssCallInfoRes(SsCallInfoRes& answer, uint32_t ssType, const
     retry = false;
     if (!assertLine("ssCallInfoRes")) return 0;
     printObjectInfo("ssCallInfoRes", "SsCallInfoRes");
-    if (!gate(kCommonGate)) return 0;
+    if (!admits(opAnswer, "ssCallInfoRes")) return 0;
     // A redirect whose time ran out takes nothing more.
     if (!mOutstandingLineRequests.contains(answer.varSsCallInfoResMsg.ssKey)) {
         printSDLTraceInfo(kArbitrary, "star_ssCallInfoRes", "Could not find seq#%d in mOutstandingLineRequests",
@@ -86,7 +88,7 @@ bool ServerLine::ctiDbQueryDevicePkidRes(CtiDbQueryDevicePkidRes& answer, const 
 {
     if (!assertLine("ctiDbQueryDevicePkidRes")) return false;
     printObjectInfo("ctiDbQueryDevicePkidRes", "CtiDbQueryDevicePkidRes");
-    if (!gate(kCommonGate)) return false;
+    if (!admits(opAnswer, "ctiDbQueryDevicePkidRes")) return false;
     if (!mOutstandingLineRequests.contains(answer.mSsKey)) {
         printSDLTraceInfo(kArbitrary, "star_ctiDbQueryDevicePkidRes", "Could not find seq#%d in mOutstandingLineRequests",
                           static_cast<int>(answer.mSsKey));
@@ -105,7 +107,7 @@ bool ServerLine::restartNCATimerRes(CtiRestartNCATimerRes& answer)
 {
     if (!assertLine("restartNCATimerRes")) return false;
     printObjectInfo("restartNCATimerRes", "CtiRestartNCATimerRes");
-    if (!gate(kCommonGate)) return false;
+    if (!admits(opAnswer, "restartNCATimerRes")) return false;
     CtiLineRequest record;
     if (!findRequest(answer.mSsKey, record)) {
         printSDLTraceError("star_restartNCATimerRes", "Could not find seq# %d in mOutstandingLineRequests",
@@ -154,21 +156,21 @@ void ServerLine::finalRedirectAnswer(Answer& answer, uint32_t ssKey, const CtiCa
 
 void ServerLine::redirectCallResp(SsRedirectCallRes& answer, CtiCallRequest& record)
 {
-    if (!gate(kCommonGate)) return;
+    if (!admits(opAnswer, "redirectCallResponse")) return;
     finalRedirectAnswer(answer, answer.varSsRedirectCallResMsg.ssKey, record, "redirectCallResponse",
                         [&](ServerOpenedLine& app) { app.redirectCallResponse(answer, record); });
 }
 
 void ServerLine::redirectCallError(SsRedirectCallErr& error, CtiCallRequest& record)
 {
-    if (!gate(kCommonGate)) return;
+    if (!admits(opAnswer, "redirectCallError")) return;
     finalRedirectAnswer(error, error.varSsRedirectCallErrMsg.ssKey, record, "redirectCallError",
                         [&](ServerOpenedLine& app) { app.redirectCallError(error, record); });
 }
 
 void ServerLine::callInfoError(SsCallInfoErr& error, CtiCallRequest& record)
 {
-    if (!gate(kCallInfoErrorGate)) return;
+    if (!admits(opNarrowAnswer, "callInfoError")) return;
     finalRedirectAnswer(error, error.varSsCallInfoErrMsg.ssKey, record, "callInfoError",
                         [&](ServerOpenedLine& app) { app.callInfoError(error, record); });
 }
@@ -177,7 +179,7 @@ bool ServerLine::retryRedirectRequest(CtiDelayRedirectTimer& timer, CtiCallReque
 {
     if (!assertLine("retryRedirectRequest")) return false;
     printObjectInfo("retryRedirectRequest", "CtiDelayRedirectTimer");
-    if (!gate(kCommonGate)) return false;
+    if (!admits(opAnswer, "retryRedirectRequest")) return false;
     if (!mOutstandingLineRequests.contains(timer.mSsKey)) {
         printSDLTraceError("star_retryRedirectRequest", "Could not find seq# %d in mOutstandingLineRequests",
                            static_cast<int>(timer.mSsKey));

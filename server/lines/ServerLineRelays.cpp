@@ -20,8 +20,6 @@ using namespace linefamily;
 namespace {
 
 constexpr uint32_t kArbitrary = linetrace::kArbitrary;
-// Every state but the one that asks for the registration status.
-constexpr uint32_t kCommonGate = 0x7D;
 constexpr uint32_t kInterceptedNumber = 0x8CCC00ED;
 constexpr uint32_t kOverriddenElsewhere = 0x8CCC00DB;
 
@@ -96,7 +94,7 @@ uint32_t ServerLine::relayRequest(Req& request, const char* op, const char* sign
         issueCorrelationTagMap(request);
         if constexpr (!std::is_same_v<Req, CtiLineChangeIntercomSpeeddialReq>) updateSignalTagUserInfo();
     }
-    if (!gate(kCommonGate)) return 0;
+    if (!admits(opRequest, op, [&] { answerSelf<Res>(request, lineFields, kOutOfService); })) return 0;
     return star_relay<Req, Res>(request, op, signalName, lineFields, call);
 }
 
@@ -153,7 +151,7 @@ void ServerLine::relayAnswer(Res& answer, const char* op, const char* signalName
     printObjectInfo(op, signalName);
     if constexpr (!std::is_same_v<Res, CtiCallMonitorUpdateRes>) issueCorrelationTagMap(answer);
     // While the line asks where its device is, the record waits for its timer.
-    if (!gate(kCommonGate)) return;
+    if (!admits(opAnswer, op)) return;
     const std::string star = std::string("star_") + op;
     const AnswerTexts& texts = answerTexts(op);
     const uint32_t id = linefields::requestId(answer);
@@ -325,7 +323,6 @@ uint32_t ServerLine::changeIntercomSpeeddialReq(CtiLineChangeIntercomSpeeddialRe
         });
 }
 
-// Persistent connections are served only while the line is ready.
 uint32_t ServerLine::createPersistentConnection(CtiLineCreatePersistentConnectionReq& request,
                                                 DeviceEventRouter* router)
 {
@@ -334,11 +331,11 @@ uint32_t ServerLine::createPersistentConnection(CtiLineCreatePersistentConnectio
     if (!assertLine("createPersistentConnection")) return 0;
     printObjectInfo("createPersistentConnection", "CtiLineCreatePersistentConnectionReq");
     issueCorrelationTagMap(request);
-    if (mState != LineState_ready) {
-        answerSelf<Res>(request, SH, kOutOfService);
-        printObjectInfo("fail_createPersistentConnection", "CtiLineCreatePersistentConnectionReq");
+    if (!admits(opReadyRequest, "createPersistentConnection", [&] {
+            answerSelf<Res>(request, SH, kOutOfService);
+            printObjectInfo("fail_createPersistentConnection", "CtiLineCreatePersistentConnectionReq");
+        }))
         return 0;
-    }
     return star_relay<Req, Res>(request, "ready_createPersistentConnection", "CtiLineCreatePersistentConnectionReq", SH,
                                 [&](ServerOpenedLine& app, Req& r, uint32_t asyncId) {
                                     return app.createPersistentConnection(r, asyncId, mLocalHandle, router);
@@ -353,10 +350,9 @@ uint32_t ServerLine::disconnectPersistentConnection(CtiLineDisconnectPersistentC
     if (!assertLine("disconnectPersistentConnection")) return 0;
     printObjectInfo("disconnectPersistentConnection", "CtiLineDisconnectPersistentConnectionReq");
     issueCorrelationTagMap(request);
-    if (mState != LineState_ready) {
-        answerSelf<Res>(request, CH | LH, kOutOfService);
+    if (!admits(opReadyRequest, "disconnectPersistentConnection",
+                [&] { answerSelf<Res>(request, CH | LH, kOutOfService); }))
         return 0;
-    }
     return star_relay<Req, Res>(request, "ready_disconnectPersistentConnection",
                                 "CtiLineDisconnectPersistentConnectionReq", CH | LH,
                                 [&](ServerOpenedLine& app, Req& r, uint32_t asyncId) {

@@ -212,7 +212,7 @@ void ServerLine::existingCallEventRes(CtiExistingCallEventRes& answer)
 {
     if (!assertLine("existingCallEventRes")) return;
     printObjectInfo("existingCallEventRes", "CtiExistingCallEventRes");
-    if (!gate(0x5D)) return;
+    if (!admits(opNarrowAnswer, "existingCallEventRes")) return;
     if (ServerOpenedLine* app = openedLine(answer.routingHandle))
         app->existingCallEventRes(answer);
     else

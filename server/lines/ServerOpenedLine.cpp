@@ -34,13 +34,13 @@ namespace {
 
 constexpr uint32_t kNoExistingCall = 0x8CCC00C8;
 
-const char* openedStateText(uint32_t state)
+}  // namespace
+
+const char* ServerOpenedLine::stateText(uint32_t state)
 {
     static const char* const kTexts[] = {"start", "outOfService", "inService", "stopping"};
     return state < 4 ? kTexts[state] : "unknown";
 }
-
-}  // namespace
 
 ServerOpenedLine::ServerOpenedLine(DeviceLineMgrServices* mgr)
 {
@@ -72,7 +72,7 @@ void ServerOpenedLine::openLine(CtiLineOpenLineReq& request, uint32_t deviceType
 {
     if (!assertOpenedLine("openLine")) return;
     printObjectInfo("openLine", "CtiLineOpenLineReq");
-    if (mState != openedLineState_start) return;
+    if (!admits(opOpenLine, "openLine")) return;
     mLineFilter = request.mLineFilterBitmap;
     mClientPid = request.mCtiInterface;
     mTimeout = request.mRequestTimeout;
@@ -95,7 +95,7 @@ void ServerOpenedLine::inService(CtiLineInServiceNotify& notice, const SdlProces
 {
     if (!assertOpenedLine("inService")) return;
     printObjectInfo("inService", "CtiLineInServiceNotify");
-    if (mState != openedLineState_outOfService) return;
+    if (!admits(opInService, "inService")) return;
     mStationPid = stationPid;
     mDnUsage = usage;
     notice.lineHandle = mAppLineHandle;
@@ -127,7 +127,7 @@ void ServerOpenedLine::existingCallEventRes(CtiExistingCallEventRes& answer)
 {
     if (!assertOpenedLine("existingCallEventRes")) return;
     printObjectInfo("existingCallEventRes", "CtiExistingCallEventRes");
-    if (mState != openedLineState_inService) return;
+    if (!admits(opSnapshotAnswer, "existingCallEventRes")) return;
     if (answer.mResult == 0) {
         printSDLTraceInfo(linetrace::kArbitrary, "existingCallEventRes",
                           "Request success events to follow for AppLineHandle:%d|%d",
@@ -170,7 +170,7 @@ bool ServerOpenedLine::updateLineFilter(const CtiUpdateLineFilterBitmapReq&, con
     if (!mLineFilter.test(LINE_EVENT_FILTER_LineParkStatusEvent) && filter.test(LINE_EVENT_FILTER_LineParkStatusEvent))
         kind |= CtiExistingCallEventReq::kParkedCalls;
     mLineFilter = filter;
-    if (mState != openedLineState_inService) return false;
+    if (!admits(opFilterChange, "updateLineFilter")) return false;
     if (kind == 0) {
         existingCallCompletedEvent();
         return true;
@@ -195,7 +195,7 @@ bool ServerOpenedLine::updateLineAutoAccept(const CtiLineUpdateAutoAcceptCallSta
 {
     if (!assertOpenedLine("updateLineAutoAccept")) return false;
     mAutoAcceptCallStatus = request.mAutoAcceptCallStatus;
-    return mState == openedLineState_inService;
+    return admits(opAutoAcceptChange, "updateLineAutoAccept");
 }
 
 void ServerOpenedLine::updateLineAutoAcceptResp(const CtiLineUpdateAutoAcceptCallStatusRes& answer,
@@ -294,7 +294,7 @@ void ServerOpenedLine::printObjectInfo(const char* operation, const char* signal
     std::snprintf(text, sizeof text,
                   "[OpenedLine(%lu)::%s]  [CTI-APP]     (Signal=%s State=%s AppLH: ctiHandlerId=%lu|LineID=%lu",
                   static_cast<unsigned long>(mAppLineHandle.mApiLineId), operation, signalName,
-                  openedStateText(mState), static_cast<unsigned long>(mAppLineHandle.mCtiHandlerId),
+                  stateText(mState), static_cast<unsigned long>(mAppLineHandle.mCtiHandlerId),
                   static_cast<unsigned long>(mAppLineHandle.mApiLineId));
     linetrace::plain(mpDeviceLineMgr->process(), text);
 }

@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "CtiInterface/CtiHashMap.h"
-#include "server/devicelinemgr/DeviceLineObjects.h"
+#include "server/objects/DeviceLineObjects.h"
 #include "server/lines/CtiLineRequest.h"
 #include "server/lines/LineCallFamily.h"
-#include "server/lines/LineDelivery.h"
+#include "server/objects/LineDelivery.h"
 #include "server/lines/LineForward.h"
+#include "server/lines/LineObjectCall.h"
 #include "server/lines/RedirectCall.h"
 #include "signals/SignalsZQStationCallEvents.h"
 #include "signals/SignalsZQStationLine.h"
@@ -94,10 +95,18 @@ class ServerOpenedLine final : public OpenedLine {
 public:
     static constexpr size_t kPartitionChars = 64;
     static constexpr size_t kJoinedChars = 1023;
+    // A request's refusals when the opened line is not in service.
+    static constexpr uint32_t kRefusedNotOpen = 0x8CCC0071;
+    static constexpr uint32_t kRefusedOutOfService = CTIERR_LINE_OUT_OF_SERVICE;
+    static const char* stateText(uint32_t state);
 
     // A new open of the manager: its application line handle is this node
     // and the next even line id.
     explicit ServerOpenedLine(DeviceLineMgrServices* mgr);
+    // The opened line's own tests read and set these.
+    using OpenedLine::mClientPid;
+    using OpenedLine::mLineFilter;
+    using OpenedLine::mState;
 
     bool assertOpenedLine(const char* operation) override;
     bool knowsCall(const CCtiApiCallHandle& callHandle) const override;
@@ -259,6 +268,27 @@ public:
     bool mOutageSnapshotOpen = false;   // the snapshot that settles them is on its way
     bool heldOverOutage(const CCtiApiCallHandle& call) const;
 
+    // The state table: for each operation and state its handler.
+    enum Op : uint32_t {
+        opOpenLine,
+        opInService,
+        opSnapshotAnswer,   // the answer to the snapshot the opened line asked for
+        opFilterChange,     // the snapshot a changed filter asks for
+        opAutoAcceptChange,
+        opEvent,            // a call-control event for the application
+        opRequest,          // an application's request
+        kOps
+    };
+    static constexpr size_t kStates = openedLineState_stopping + 1;
+    typedef StateTable<ServerOpenedLine, LineObjectCall, kOps, kStates> Table;
+    static const Table& table();
+
+    void star_run(LineObjectCall& c);
+    void star_skip(LineObjectCall& c);
+    void refused(LineObjectCall& c);
+    void outOfService_request(LineObjectCall& c);
+    void notOpen_request(LineObjectCall& c);
+
 private:
     // Calls across an outage: held at its start, each resumed when call
     // control shows it again, the rest ended when the snapshot ends or the
@@ -276,7 +306,13 @@ private:
                                 const CCtiApiLineHandle& localHandle, bool& delayed);
     // The final answer of a redirect to the application; the object goes.
     void finalRedirectAnswer(uint32_t ssKey, const CtiCallRequest& record, uint32_t result, bool withGci);
-    uint32_t redirectGateCode() const;
+    uint32_t redirectGateCode();
+    // Whether the table runs op's body in the opened line's state; when it
+    // does not, its handler has run.
+    bool admits(Op op, const char* operation);
+    // The code the table answers a request with in the opened line's state;
+    // 0 where the request goes on.
+    uint32_t requestCode();
 
     bool inService_setCFWD(CtiLineSetForwardReq& request, uint32_t asyncId, const CtiZqList& nodes,
                            const lineforward::LineCallForwardInfo& info);

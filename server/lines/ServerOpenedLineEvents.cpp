@@ -34,7 +34,7 @@ bool ServerOpenedLine::passes(const linedelivery::Rule& rule, const CCtiApiCallH
 {
     using linedelivery::State;
     auto stateOk = [&] {
-        if (rule.state == State::Any || mState == openedLineState_inService) return true;
+        if (rule.state == State::Any || admits(opEvent, rule.name)) return true;
         if (rule.state == State::Traced) {
             if (rule.stateText)
                 printSDLTraceInfo(kArbitrary, rule.name, rule.stateText, mAppLineHandle.mCtiHandlerId,
@@ -92,7 +92,7 @@ void ServerOpenedLine::newCallNotify(CtiNewCallNotify& event)
 {
     if (!assertOpenedLine("newCallNotify")) return;
     printObjectInfo("newCallNotify", "CtiNewCallNotify");
-    if (mState != openedLineState_inService) return;
+    if (!admits(opEvent, "newCallNotify")) return;
     auto& r = event.mNewCallEvent;
     // A node started again numbers its calls anew: a held call under this
     // handle is gone.
@@ -116,7 +116,7 @@ void ServerOpenedLine::existingCallNotify(CtiExistingCallNotify& event)
     if (!assertOpenedLine("existingCallNotify")) return;
     printObjectInfo("existingCallNotify", "CtiExistingCallNotify");
     auto& r = event.mExistingCallEvent;
-    const bool live = mState == openedLineState_inService && static_cast<uint32_t>(r.callState) > kIdleState;
+    const bool live = static_cast<uint32_t>(r.callState) > kIdleState && admits(opEvent, "existingCallNotify");
     if (live && heldOverOutage(r.callHandle)) {
         resumeHeldCall(r.callHandle, static_cast<uint32_t>(r.callState));
     } else if (live && !knowsCall(r.callHandle) && mLineFilter.test(LINE_EVENT_FILTER_ExistingCallEvent)) {
@@ -137,7 +137,7 @@ void ServerOpenedLine::callStateNotify(CtiCallStateNotify& event)
 {
     if (!assertOpenedLine("callStateNotify")) return;
     printObjectInfo("callStateNotify", "CtiCallStateNotify");
-    if (mState != openedLineState_inService) return;
+    if (!admits(opEvent, "callStateNotify")) return;
     auto& r = event.mCallStateEvent;
     const CCtiApiCallHandle call = r.callHandle;
     // Call control still has a held call: it is resumed before its news.
@@ -175,7 +175,7 @@ void ServerOpenedLine::callStateNotify(CtiCallStateNotify& event)
 void ServerOpenedLine::toneChangeNotify(CtiToneChangeNotify& event)
 {
     if (!assertOpenedLine("toneChangeNotify")) return;
-    if (mState != openedLineState_inService) {
+    if (!admits(opEvent, "toneChangeNotify")) {
         printSDLTraceInfo(kArbitrary, "toneChangeNotify", "OpenedLine App%d|%d- %s state = %d - event not sent",
                           mAppLineHandle.mCtiHandlerId, mAppLineHandle.mApiLineId, "toneChangeNotify", mState);
         return;

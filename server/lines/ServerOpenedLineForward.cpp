@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "server/devicelinemgr/DeviceLineResults.h"
+#include "server/objects/DeviceLineResults.h"
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "db/MmmanService.h"
 #include "server/lines/LineTrace.h"
@@ -21,8 +21,6 @@ using namespace lineforward;
 namespace {
 
 constexpr uint32_t kArbitrary = linetrace::kArbitrary;
-constexpr uint32_t kNotOpen = 0x8CCC0071;
-constexpr uint32_t kOutOfService = CTIERR_LINE_OUT_OF_SERVICE;
 constexpr uint32_t kIntercomLine = 0x8CCC009D;
 constexpr uint32_t kNoCurrentNode = 0x8CCC0017;
 constexpr uint32_t kNotForwardAll = 0x8CCC00C9;
@@ -66,15 +64,6 @@ bool tooManyOf(const CtiMessageCounts& c, const CtiMessageCounts& totals)
 }  // namespace
 
 namespace lineforward {
-
-void resetCcPtyNum(CcPtyNum& number, const std::string& text)
-{
-    convertDialStringToPtyNumNoUnescape(text, number);
-    number.data().tn = 0;
-    number.data().npi = 0;
-    number.mPi = static_cast<IdPresentation>(1);
-    number.mSi = 0;
-}
 
 int32_t effectivePolicy(int32_t linePolicy)
 {
@@ -129,11 +118,11 @@ bool ServerOpenedLine::setCFWD(CtiLineSetForwardReq& request, uint32_t asyncId, 
         fail_setCFWD(request, kIntercomLine);
         return false;
     }
-    switch (mState) {
-        case openedLineState_inService: return inService_setCFWD(request, asyncId, nodes, info);
-        case openedLineState_outOfService: fail_setCFWD(request, kOutOfService); return false;
-        default: fail_setCFWD(request, kNotOpen); return false;
+    if (const uint32_t code = requestCode()) {
+        fail_setCFWD(request, code);
+        return false;
     }
+    return inService_setCFWD(request, asyncId, nodes, info);
 }
 
 void ServerOpenedLine::fail_setCFWD(const CtiLineSetForwardReq& request, uint32_t code)
@@ -257,11 +246,11 @@ bool ServerOpenedLine::setMWI(CtiLineSetMessageWaitingReq& request, uint32_t asy
         fail_setMWI(request, kIntercomLine);
         return false;
     }
-    switch (mState) {
-        case openedLineState_inService: return inService_setMWI(request, asyncId, info, nodes);
-        case openedLineState_outOfService: fail_setMWI(request, kOutOfService); return false;
-        default: fail_setMWI(request, kNotOpen); return false;
+    if (const uint32_t code = requestCode()) {
+        fail_setMWI(request, code);
+        return false;
     }
+    return inService_setMWI(request, asyncId, info, nodes);
 }
 
 void ServerOpenedLine::fail_setMWI(const CtiLineSetMessageWaitingReq& request, uint32_t code)
@@ -431,7 +420,7 @@ void ServerOpenedLine::cfwdInd(CFwdInd& indication)
 {
     if (!assertOpenedLine("cfwdInd")) return;
     const CFwdIndDataSigsVar& k = indication.mData;
-    if (mState != openedLineState_inService) {
+    if (!admits(opEvent, "cfwdInd")) {
         printSDLTraceInfo(kArbitrary, "cfwdInd", "OpenedLine App%d|%d- cfwdInd state = %d - event not sent",
                           mAppLineHandle.mCtiHandlerId, mAppLineHandle.mApiLineId, mState);
         return;

@@ -4,7 +4,7 @@
 // the call may soon resume and reported only to an application that is
 // redirecting it.
 
-#include "server/devicelinemgr/DeviceLineResults.h"
+#include "server/objects/DeviceLineResults.h"
 #include "CtiInterface/CtiCallRequest.h"
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "db/MmmanService.h"
@@ -21,8 +21,6 @@ namespace {
 
 constexpr uint32_t kArbitrary = linetrace::kArbitrary;
 
-constexpr uint32_t kNotOpen = 0x8CCC0071;
-constexpr uint32_t kOutOfService = CTIERR_LINE_OUT_OF_SERVICE;
 constexpr uint32_t kNotPermitted = 0x8CCC009D;
 constexpr uint32_t kUnknownCall = 0x8CCC001D;
 constexpr uint32_t kCallInUse = 0x8CCC003A;
@@ -76,11 +74,7 @@ uint32_t callRefusal(const CCtiApiCtiCallInfo& c)
 
 }  // namespace
 
-uint32_t ServerOpenedLine::redirectGateCode() const
-{
-    if (mState == openedLineState_inService) return 0;
-    return mState == openedLineState_outOfService ? kOutOfService : kNotOpen;
-}
+uint32_t ServerOpenedLine::redirectGateCode() { return requestCode(); }
 
 void ServerOpenedLine::fail_redirectCall(uint32_t appRequestId, uint32_t code)
 {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "server/devicelinemgr/DeviceLineResults.h"
+#include "server/objects/DeviceLineResults.h"
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "server/lines/LineSignalFields.h"
 #include "server/lines/LineTrace.h"
@@ -21,8 +21,6 @@ using namespace linefamily;
 namespace {
 
 constexpr uint32_t kArbitrary = linetrace::kArbitrary;
-constexpr uint32_t kNotOpen = 0x8CCC0071;
-constexpr uint32_t kOutOfService = CTIERR_LINE_OUT_OF_SERVICE;
 constexpr uint32_t kDoesNotFitLine = 0x8CCC009D;
 constexpr uint32_t kDoesNotFitDevice = 0x8CCC0099;
 constexpr uint32_t kUnknownCall = 0x8CCC0004;
@@ -63,7 +61,6 @@ bool isMediaToBridge(uint32_t id)
     return id == idOf<CtiCallStartSendMediaToBIBReq>() || id == idOf<CtiCallStopSendMediaToBIBReq>();
 }
 
-using lineforward::resetCcPtyNum;
 
 }  // namespace
 
@@ -113,19 +110,11 @@ bool ServerOpenedLine::requestEntry(Req& request, const Row& row, const char* op
         refuse<Req, Res>(copy, code, row, op);
         return false;
     }
-    switch (mState) {
-    case openedLineState_start:
-    case openedLineState_stopping:
-        refuse<Req, Res>(copy, kNotOpen, row, op);
-        return false;
-    case openedLineState_outOfService:
-        refuse<Req, Res>(copy, kOutOfService, row, op);
-        return false;
-    case openedLineState_inService:
-        return forwardStep(copy);
-    default:
+    if (const uint32_t code = requestCode()) {
+        refuse<Req, Res>(copy, code, row, op);
         return false;
     }
+    return forwardStep(copy);
 }
 
 template <class Req, class Res>

@@ -6,7 +6,7 @@
 #include "db/MmmanService.h"
 #include "server/ServerTrace.h"
 #include "server/manager/Plexor.h"
-#include "server/session/PeerCertificate.h"
+#include "server/manager/PeerCertificate.h"
 #include "signals/SignalsChangeNotifyPools.h"
 #include "signals/SignalsPlxrProvider.h"
 

@@ -28,7 +28,7 @@
 #include "server/session/CTIHandlerArgs.h"
 #include "server/session/CTIHandlerCallRows.h"
 #include "server/session/CTIHandlerRequests.h"
-#include "server/session/PeerCertificate.h"
+#include "server/manager/PeerCertificate.h"
 #include "server/session/ProviderDeviceTable.h"
 #include "server/session/RegUnRegQueue.h"
 #include "server/session/SessionAcquires.h"

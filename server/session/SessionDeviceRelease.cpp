@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "server/session/PeerCertificate.h"
+#include "server/manager/PeerCertificate.h"
 #include "server/session/SessionDeviceCleanup.h"
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsRegManager.h"

@@ -84,6 +84,15 @@ void convertDialStringToPtyNumNoUnescape(const std::string& dial, CcPtyNum& part
     d.nd = url.mUser.c_str();
 }
 
+void resetCcPtyNum(CcPtyNum& number, const std::string& text)
+{
+    convertDialStringToPtyNumNoUnescape(text, number);
+    number.data().tn = 0;
+    number.data().npi = 0;
+    number.mPi = static_cast<IdPresentation>(1);
+    number.mSi = 0;
+}
+
 namespace CtiSig {
 
 namespace {

@@ -130,6 +130,10 @@ uint32_t ccPtyNumDataSize(const CcPtyNum& party);
 // host after it); any other becomes a directory number. No %-unescaping.
 void convertDialStringToPtyNumNoUnescape(const std::string& dial, CcPtyNum& party);
 
+// A number as digit analysis takes it: digits, or a URL when it holds an at
+// sign; unknown type and plan, presentation allowed, not screened.
+void resetCcPtyNum(CcPtyNum& number, const std::string& text);
+
 namespace CtiSig {
 
 // Presence word, then the numbering attributes, digits, both URL records

@@ -14,8 +14,8 @@
 #include "CtiInterface/CtiCallRequest.h"
 #include "db/MmmanService.h"
 #include "Sdl/runtime/SdlProcessBase.h"
-#include "server/devicelinemgr/DeviceLineObjects.h"
-#include "server/devicelinemgr/DeviceObjectRef.h"
+#include "server/objects/DeviceLineObjects.h"
+#include "server/objects/DeviceObjectRef.h"
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsPlxrTimers.h"
 #include "signals/SignalsZQStation.h"
@@ -240,6 +240,9 @@ public:
 
 class OpenedLineDouble : public OpenedLine {
 public:
+    using OpenedLine::mClientPid;
+    using OpenedLine::mLineFilter;
+    using OpenedLine::mState;
     bool assertOpenedLine(const char*) override { return mUsable; }
     bool knowsCall(const CCtiApiCallHandle& call) const override
     {
@@ -254,6 +257,8 @@ public:
 class LineDouble : public Line {
 public:
     LineDouble(Script& script, DeviceLineMgrServices& mgr) : mScript(script), mMgr(mgr) {}
+    using Line::mOpenedLines;
+    using Line::mState;
     ~LineDouble() override { mScript.note("line " + text(mLocal) + " destroyed"); }
     void touch(const char* op) { mScript.note("line " + text(mLocal) + " " + op); }
 
@@ -307,7 +312,7 @@ public:
     CCtiApiLineHandle getOpenedLine(const SdlProcessId& pid) const override
     {
         for (const auto& [h, o] : mOpenedLines)
-            if (o->mClientPid == pid) return h;
+            if (static_cast<const OpenedLineDouble&>(*o).mClientPid == pid) return h;
         return CCtiApiLineHandle();
     }
     void LinkOOS(SdlLinkOOS&) override { touch("LinkOOS"); }

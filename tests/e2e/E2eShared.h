@@ -55,7 +55,7 @@ public:
         ASSERT_TRUE(login(app)) << output();
         for (auto [line, phone, number] : {std::tuple{&a, kPhoneA, kLineA}, std::tuple{&b, kPhoneB, kLineB},
                                            std::tuple{&c, kPhoneC, kLineC}}) {
-            const auto handle = openLineWhenRegistered(app, phone, number);
+            const auto handle = openLineInService(app, phone, number);
             ASSERT_TRUE(handle.has_value()) << output();
             *line = {*handle, number};
         }

@@ -61,12 +61,18 @@ protected:
         return pduOf(*f) == kPduGenericFailure ? get32(*f, 36) : resultOf(*f);
     }
     // Registers the feature once the server is call control's feature
-    // manager, and waits until call control has the registration.
+    // manager, and waits until call control has the registration. A
+    // request refused before the server's announcement keeps the feature,
+    // which the announcement then registers: a retry after it is refused
+    // as already registered.
     bool registerFeature(uint32_t feature)
     {
+        constexpr uint32_t kAlreadyRegistered = 0x8CCC00BD;
         std::optional<uint32_t> last;
-        if (!eventually([&] { return (last = featureRequest(kRegisterFeaturePdu, kRegisterFeatureAnswerPdu, feature)) == 0u; },
-                        kFrameMs, std::chrono::milliseconds(200))) {
+        if (!eventually([&] {
+                last = featureRequest(kRegisterFeaturePdu, kRegisterFeatureAnswerPdu, feature);
+                return last == 0u || last == kAlreadyRegistered;
+            }, kFrameMs, std::chrono::milliseconds(200))) {
             ADD_FAILURE() << "registration answered " << std::hex << last.value_or(~0u);
             return false;
         }

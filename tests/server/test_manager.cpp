@@ -30,7 +30,7 @@
 #include "qbe/QbeFrame.h"
 #include "server/manager/CtiHandlerFactory.h"
 #include "server/manager/Plexor.h"
-#include "server/session/PeerCertificate.h"
+#include "server/manager/PeerCertificate.h"
 #include "signals/SignalsChangeNotifyPools.h"
 #include "tests/server/CertificateMaker.h"
 #include "signals/SignalsDbCache.h"

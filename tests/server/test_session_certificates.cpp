@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "server/session/PeerCertificate.h"
+#include "server/manager/PeerCertificate.h"
 #include "signals/SignalsCtiDirectory.h"
 #include "tests/server/CertificateMaker.h"
 #include "tests/server/SessionFixture.h"

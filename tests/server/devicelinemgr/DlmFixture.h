@@ -18,6 +18,28 @@
 #include "support/server/DeviceLineDoubles.h"
 #include "tests/server/managers/RecordingLinks.h"
 
+// Plants what the manager must cope with: a stale handle, a record whose
+// line is gone, a name without a router. Tests read through tables().
+class DeviceLineMgrPlant {
+public:
+    explicit DeviceLineMgrPlant(ProcessCTIDeviceLineMgr& m) : m(m) {}
+    auto& appLines() { return m.mAppLineHandleToLocalLineHandle; }
+    auto& sequenceLines() { return m.mSequenceNumberToLocalLineHandle; }
+    auto& lineIds() { return m.mDeviceLineIdToLocalLineHandle; }
+    auto& callRequests() { return m.mOutstandingCallRequests; }
+    auto& codeMarks() { return m.mCallHandleToCodesFlag; }
+    auto& routers() { return m.mDeviceNameToDeviceEventRouter; }
+    auto& appDevices() { return m.mAppDeviceHandleToLocalDeviceHandle; }
+    auto& localDevices() { return m.mDeviceNameToLocalDeviceHandle; }
+    auto& enumerations() { return m.mEnumHandleToDeviceName; }
+    auto& pendingVerify() { return m.mDevicesPendingVerifyList; }
+    DeviceObjectRefMgr& deviceObjects() { return m.mDeviceHandleToDeviceObjectRef; }
+    CtiLogStream& trace() { return m.CtiTrace; }
+
+private:
+    ProcessCTIDeviceLineMgr& m;
+};
+
 namespace dlmtest {
 
 using session_test::Probe;
@@ -59,7 +81,7 @@ public:
         ASSERT_FALSE(manager.isNull());
         rt.drain();
     }
-    // The doubles; null: the server's own objects.
+    // The doubles, or the server's own objects.
     virtual DeviceLineObjectFactory* objectFactory() { return &factory; }
     void TearDown() override
     {
@@ -80,6 +102,7 @@ public:
     {
         return *static_cast<ProcessCTIDeviceLineMgr*>(SdlProcessControl::getProcessInstance(manager));
     }
+    DeviceLineMgrPlant plant() { return DeviceLineMgrPlant(mgr()); }
     SdlProcessId app(int k) const { return apps[k]->processId(); }
 
     // Queued as if it came from that process, local or remote, and handled.
@@ -141,8 +164,8 @@ public:
     // The application's handle of its open, or (0, 0).
     CCtiApiDeviceHandle appHandle(int k, const char* device)
     {
-        for (const auto& [h, local] : mgr().mAppDeviceHandleToLocalDeviceHandle) {
-            DeviceObjectRef* e = mgr().mDeviceHandleToDeviceObjectRef.find(local);
+        for (const auto& [h, local] : mgr().tables().appDevices()) {
+            DeviceObjectRef* e = plant().deviceObjects().find(local);
             if (e && e->mDeviceName == device && h.mCtiHandlerId == app(k).instance()) return h;
         }
         return CCtiApiDeviceHandle();
@@ -150,10 +173,10 @@ public:
     CCtiApiDeviceHandle localHandle(const char* device)
     {
         CCtiApiDeviceHandle h;
-        mgr().mDeviceNameToLocalDeviceHandle.findValue(CCtiApiDeviceName(device), h);
+        mgr().tables().localDevices().findValue(CCtiApiDeviceName(device), h);
         return h;
     }
-    DeviceObjectRef* entry(const char* device) { return mgr().mDeviceHandleToDeviceObjectRef.find(localHandle(device)); }
+    DeviceObjectRef* entry(const char* device) { return plant().deviceObjects().find(localHandle(device)); }
     template <class S>
     std::vector<const S*> answers(int k) const
     {

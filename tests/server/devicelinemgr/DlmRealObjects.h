@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "server/ServerObjectFactory.h"
 #include "signals/SignalsDbCache.h"
 #include "tests/server/devicelinemgr/DlmFixture.h"
 
@@ -26,7 +27,7 @@ public:
         regManager->stopProcess();
         rt.drain();
     }
-    DeviceLineObjectFactory* objectFactory() override { return nullptr; }
+    DeviceLineObjectFactory* objectFactory() override { return &serverDeviceLineObjectFactory(); }
 
     // The answer to the router's configuration read of the device: found
     // or not, of that type and with those feature bits, in a pool of the

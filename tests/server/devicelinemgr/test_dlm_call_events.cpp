@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "server/lines/LineDelivery.h"
+#include "server/objects/LineDelivery.h"
 #include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationCallEvents.h"
 #include "signals/SignalsZQStationCallRecords.h"
@@ -34,8 +34,8 @@ protected:
             openLine(k, "SEPONE", "1000", "", 1);
         }
     }
-    CCtiApiLineHandle local() { return mgr().mAppLineHandleToLocalLineHandle.at(appLine(0, 1)); }
-    LineDouble& line() { return static_cast<LineDouble&>(*mgr().mLines.at(local())); }
+    CCtiApiLineHandle local() { return mgr().tables().appLines().at(appLine(0, 1)); }
+    LineDouble& line() { return static_cast<LineDouble&>(*mgr().tables().lines().at(local())); }
     OpenedLineDouble& opened(int k) { return *line().opened(appLine(k, 1)); }
     size_t lineCalls(const std::string& op) { return script.with("line " + text(local()) + " " + op).size(); }
 };
@@ -302,10 +302,10 @@ TEST_F(DlmCallEvents, TheFirstCodesToneOfAMarkedCallIsHeldBack)
     dial();
     tone(48);
     EXPECT_EQ(lineCalls("toneChangeNotify"), 1u);
-    EXPECT_TRUE(mgr().mCallHandleToCodesFlag.contains(kCall));
+    EXPECT_TRUE(mgr().tables().codeMarks().contains(kCall));
     tone(49);
     EXPECT_EQ(lineCalls("toneChangeNotify"), 1u);
-    EXPECT_FALSE(mgr().mCallHandleToCodesFlag.contains(kCall));
+    EXPECT_FALSE(mgr().tables().codeMarks().contains(kCall));
     tone(49);
     EXPECT_EQ(lineCalls("toneChangeNotify"), 2u);
 
@@ -316,28 +316,28 @@ TEST_F(DlmCallEvents, TheFirstCodesToneOfAMarkedCallIsHeldBack)
     idle.mCallStateEvent.callHandle = kCall;
     idle.mCallStateEvent.callState = CtiIdleState;
     from(kStation, idle);
-    EXPECT_FALSE(mgr().mCallHandleToCodesFlag.contains(kCall));
+    EXPECT_FALSE(mgr().tables().codeMarks().contains(kCall));
     EXPECT_EQ(lineCalls("callStateNotify"), 1u);
     tone(49);
     EXPECT_EQ(lineCalls("toneChangeNotify"), 3u);
 
     // A marked call whose line closes leaves no mark.
     dial();
-    ASSERT_TRUE(mgr().mCallHandleToCodesFlag.contains(kCall));
+    ASSERT_TRUE(mgr().tables().codeMarks().contains(kCall));
     for (int k = 0; k < 3; ++k) closeLine(k, 1);
-    EXPECT_TRUE(mgr().mLines.empty());
-    EXPECT_TRUE(mgr().mCallHandleToCodesFlag.empty());
+    EXPECT_TRUE(mgr().tables().lines().empty());
+    EXPECT_TRUE(mgr().tables().codeMarks().empty());
 }
 
 TEST_F(DlmCallEvents, OrphanNoticesCarryTheRedirectKeysOfTheirCall)
 {
     const uint32_t redirect = CtiLineCallRedirectReq::myType.id;
     const CCtiApiCallHandle other(5, 9999);
-    mgr().mOutstandingCallRequests[11] = CtiCallRequest(redirect, nullptr, appLine(0, 1), kCall, 1, 0);
-    mgr().mOutstandingCallRequests[12] = CtiCallRequest(redirect, nullptr, appLine(0, 1), other, 2, 0);
-    mgr().mOutstandingCallRequests[13] = CtiCallRequest(redirect + 1, nullptr, appLine(0, 1), kCall, 3, 0);
+    plant().callRequests()[11] = CtiCallRequest(redirect, nullptr, appLine(0, 1), kCall, 1, 0);
+    plant().callRequests()[12] = CtiCallRequest(redirect, nullptr, appLine(0, 1), other, 2, 0);
+    plant().callRequests()[13] = CtiCallRequest(redirect + 1, nullptr, appLine(0, 1), kCall, 3, 0);
     // Another line's record of the same call counts too.
-    mgr().mOutstandingCallRequests[14] = CtiCallRequest(redirect, nullptr, appLine(2, 7), kCall, 4, 0);
+    plant().callRequests()[14] = CtiCallRequest(redirect, nullptr, appLine(2, 7), kCall, 4, 0);
 
     auto keysOf = [&](const char* op) {
         auto got = script.with("line " + text(local()) + " " + op + " keys");
@@ -380,5 +380,5 @@ TEST_F(DlmCallEvents, OrphanNoticesCarryTheRedirectKeysOfTheirCall)
     from(kStation, resume);
     EXPECT_EQ(managerLines(), lines);
     EXPECT_EQ(traced("building seqNumList"), building);
-    EXPECT_EQ(mgr().mOutstandingCallRequests.size(), 4u);
+    EXPECT_EQ(mgr().tables().callRequests().size(), 4u);
 }

@@ -38,12 +38,12 @@ protected:
     }
     CCtiApiLineHandle local(int k = 0, uint32_t lineId = 1)
     {
-        return mgr().mAppLineHandleToLocalLineHandle.at(appLine(k, lineId));
+        return mgr().tables().appLines().at(appLine(k, lineId));
     }
-    bool kept(uint32_t id) { return mgr().mSequenceNumberToLocalLineHandle.contains(id); }
+    bool kept(uint32_t id) { return mgr().tables().sequenceLines().contains(id); }
     LineDouble& line(int k = 0, uint32_t lineId = 1)
     {
-        return static_cast<LineDouble&>(*mgr().mLines.at(local(k, lineId)));
+        return static_cast<LineDouble&>(*mgr().tables().lines().at(local(k, lineId)));
     }
 };
 
@@ -225,16 +225,16 @@ std::vector<CallRow> callRows()
 TEST_F(DlmCalls, RequestsForLinesNotOpenGetTheRowsAnswerAndRecordNothing)
 {
     // A handle never opened, and one whose line has gone.
-    mgr().mAppLineHandleToLocalLineHandle[appLine(1, 5)] = CCtiApiLineHandle(manager.nodeId(), 999999);
+    plant().appLines()[appLine(1, 5)] = CCtiApiLineHandle(manager.nodeId(), 999999);
     for (const CallRow& row : callRows()) {
         for (auto [k, lineId] : {std::pair{0, 9u}, std::pair{1, 5u}}) {
             SCOPED_TRACE(std::string(row.name) + " " + std::to_string(lineId));
             apps[k]->received.clear();
-            const size_t entries = mgr().mSequenceNumberToLocalLineHandle.size();
+            const size_t entries = mgr().tables().sequenceLines().size();
             const int lines = managerLines();
             row.send(*this, k, lineId, 33);
             EXPECT_TRUE(row.failure(*apps[k], Sent{33, app(k), appLine(k, lineId)}));
-            EXPECT_EQ(mgr().mSequenceNumberToLocalLineHandle.size(), entries);
+            EXPECT_EQ(mgr().tables().sequenceLines().size(), entries);
             const std::string trace = "Could not find OpenedLine AppLineHandle=" + text(appLine(k, lineId)) +
                                       " in mAppLineHandleToLocalLineHandle";
             if (row.requestTrace)
@@ -254,19 +254,19 @@ TEST_F(DlmCalls, OpenLinesGetTheRequestAndTheirAnswerComesBackByNumber)
         SCOPED_TRACE(row.name);
         const std::string opLine = std::string("line ") + text(local()) + " " + row.operation;
         // A line that relays nothing still leaves its 0.
-        mgr().mSequenceNumberToLocalLineHandle.clear();
+        plant().sequenceLines().clear();
         script.lineRequestId = 0;
         row.send(*this, 0, 1, 44);
         EXPECT_EQ(script.with(opLine).size(), 1u);
         EXPECT_TRUE(kept(0));
 
         script.lineRequestId = ++number;
-        mgr().mSequenceNumberToLocalLineHandle[number] = CCtiApiLineHandle(9, 9);   // replaced
+        plant().sequenceLines()[number] = CCtiApiLineHandle(9, 9);   // replaced
         const int lines = managerLines();
         row.send(*this, 0, 1, 44);
         EXPECT_EQ(script.with(opLine).size(), 2u);
         ASSERT_TRUE(kept(number));
-        EXPECT_EQ(mgr().mSequenceNumberToLocalLineHandle.at(number), local());
+        EXPECT_EQ(mgr().tables().sequenceLines().at(number), local());
         if (row.requestTrace)
             EXPECT_EQ(traced(row.requestTrace + text(local()) + row.requestSeparator + std::to_string(number)), 1);
         else
@@ -323,7 +323,7 @@ TEST_F(DlmCalls, DtmfUsesItsSequenceNumberAndItsOwnTraces)
     r.mLineHandle = appLine(0, 1);
     from(app(0), r);
     EXPECT_EQ(script.with("line " + text(local()) + " playDTMF").size(), 1u);
-    EXPECT_EQ(mgr().mSequenceNumberToLocalLineHandle.at(88), local());
+    EXPECT_EQ(mgr().tables().sequenceLines().at(88), local());
     EXPECT_EQ(traced("[CTI-ERROR] [ProcessCTIDeviceLineMgr::ready_CtiLinePlayDTMF]     PlayDTMF request sent: "
                      "LocalLineHandle: " +
                      text(local()) + " Seq#=88"),
@@ -332,7 +332,7 @@ TEST_F(DlmCalls, DtmfUsesItsSequenceNumberAndItsOwnTraces)
     const int lines = managerLines();
     from(kStation, CtiLinePlayDTMFRes(88, 0));
     EXPECT_EQ(script.with("line " + text(local()) + " playDTMFResp").size(), 1u);
-    EXPECT_FALSE(mgr().mSequenceNumberToLocalLineHandle.contains(88));
+    EXPECT_FALSE(mgr().tables().sequenceLines().contains(88));
     EXPECT_EQ(managerLines(), lines);
     from(kStation, CtiLinePlayDTMFRes(88, 0));
     EXPECT_EQ(traced("Could not find mSequeceNumber=88"), 1);
@@ -376,18 +376,18 @@ TEST_F(DlmCalls, DialledCodesMarkOnlyKnownCallsOfOpenLines)
     script.lineRequestId = 0;   // a refused dial still marks
     for (const Case& c : cases) {
         SCOPED_TRACE(c.digits);
-        mgr().mCallHandleToCodesFlag.clear();
+        plant().codeMarks().clear();
         dial(0, 1, c.digits, c.call);
-        EXPECT_EQ(mgr().mCallHandleToCodesFlag.contains(c.call), c.marked);
+        EXPECT_EQ(mgr().tables().codeMarks().contains(c.call), c.marked);
     }
     EXPECT_EQ(script.with("dialCall").size(), std::size(cases));
     // Invented call handles never grow the table.
-    mgr().mCallHandleToCodesFlag.clear();
+    plant().codeMarks().clear();
     for (uint32_t leg = 1000; leg < 1100; ++leg) dial(0, 1, "##", CCtiApiCallHandle(5, leg));
-    EXPECT_TRUE(mgr().mCallHandleToCodesFlag.empty());
+    EXPECT_TRUE(mgr().tables().codeMarks().empty());
     // A line not open marks nothing.
     dial(0, 9, "##", known);
-    EXPECT_TRUE(mgr().mCallHandleToCodesFlag.empty());
+    EXPECT_TRUE(mgr().tables().codeMarks().empty());
 }
 
 // Requests the station never answers leave nothing behind their line.
@@ -412,15 +412,15 @@ TEST_F(DlmCalls, ClosedLinesTakeTheirUnansweredRequestsAndMarksAlong)
         redirect.mLineHandle = appLine(1, 3);
         redirect.mCallHandle = kCall;
         from(app(1), redirect);
-        ASSERT_TRUE(mgr().mOutstandingCallRequests.contains(2000 + round));
-        ASSERT_TRUE(mgr().mCallHandleToCodesFlag.contains(kCall));
+        ASSERT_TRUE(mgr().tables().callRequests().contains(2000 + round));
+        ASSERT_TRUE(mgr().tables().codeMarks().contains(kCall));
         closeLine(1, 3);
-        EXPECT_FALSE(mgr().mLines.contains(l));
+        EXPECT_FALSE(mgr().tables().lines().contains(l));
     }
     const std::vector<size_t> after = mgr().tableCounts();
     EXPECT_EQ(after[5], before[5]);   // sequence entries
     EXPECT_EQ(after[8], before[8]);   // redirect records
-    EXPECT_TRUE(mgr().mCallHandleToCodesFlag.empty());
+    EXPECT_TRUE(mgr().tables().codeMarks().empty());
     answerSender<CtiLineCallHoldRes>()(*this, 905);
     EXPECT_EQ(traced("Could not find Seq#=905"), 1);
 }

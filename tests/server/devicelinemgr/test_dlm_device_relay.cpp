@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "server/devices/DeviceNoticeHandles.h"
+#include "server/objects/DeviceNoticeHandles.h"
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsSupplementaryBridge.h"
 #include "signals/SignalsZQStation.h"
@@ -184,7 +184,7 @@ TEST_F(DlmDeviceRelay, EachRequestReachesItsReceiverOrIsRefusedForTheWrongKind)
 // With both objects held, the party requests go to the first party.
 TEST_F(DlmDeviceRelay, PartyRequestsGoToTheFirstPartyWhenBothAreHeld)
 {
-    ASSERT_NE(mgr().mDeviceHandleToDeviceObjectRef.updateThirdParty(mgr(), entry("SEPFP")->mpDeviceEventRouter,
+    ASSERT_NE(plant().deviceObjects().updateThirdParty(mgr(), entry("SEPFP")->mpDeviceEventRouter,
                                                                     CCtiApiDeviceName("SEPFP"), localHandle("SEPFP")),
               nullptr);
     for (const RequestRow& row : requestRows()) {
@@ -204,7 +204,7 @@ TEST_F(DlmDeviceRelay, PartyRequestsGoToTheFirstPartyWhenBothAreHeld)
 TEST_F(DlmDeviceRelay, AKnownHandleWithoutEntryIsDroppedSilently)
 {
     const CCtiApiDeviceHandle orphan(1, 4242);
-    mgr().mAppDeviceHandleToLocalDeviceHandle[orphan] = CCtiApiDeviceHandle(manager.nodeId(), 999999);
+    plant().appDevices()[orphan] = CCtiApiDeviceHandle(manager.nodeId(), 999999);
     const int before = managerLines();
     for (const RequestRow& row : requestRows()) {
         SCOPED_TRACE(row.name);

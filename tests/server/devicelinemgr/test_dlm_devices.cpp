@@ -13,7 +13,7 @@ TEST_F(Dlm, AcquireMakesOneRouterPerNameWhateverItsCase)
     acquire(1, "sepaaa");
     EXPECT_EQ(script.with("make router").size(), 1u);
     EXPECT_EQ(script.with("router SEPAAA acquireDevice").size(), 2u);
-    EXPECT_EQ(mgr().mDeviceNameToDeviceEventRouter.size(), 1u);
+    EXPECT_EQ(mgr().tables().routers().size(), 1u);
 }
 
 // Each case: what exists before, the request, and the answer the manager
@@ -72,7 +72,7 @@ TEST_F(Dlm, FirstOpenMakesTheKindOfPartyTheRequestAsksAndMapsBothHandles)
     const CCtiApiDeviceHandle a = localHandle("SEPREG"), b = localHandle("SEPMON");
     EXPECT_EQ(a.mCtiHandlerId, manager.nodeId());
     EXPECT_EQ(b.mApiDeviceId, a.mApiDeviceId + 2);
-    EXPECT_EQ(mgr().mAppDeviceHandleToLocalDeviceHandle.size(), 2u);
+    EXPECT_EQ(mgr().tables().appDevices().size(), 2u);
     EXPECT_TRUE(answers<CtiDeviceOpenDeviceRes>(0).empty());
 
     // A refused first open leaves nothing behind and answers nothing itself.
@@ -80,7 +80,7 @@ TEST_F(Dlm, FirstOpenMakesTheKindOfPartyTheRequestAsksAndMapsBothHandles)
     script.refuseOpen = true;
     openDevice(1, "SEPREFUSED");
     EXPECT_EQ(localHandle("SEPREFUSED").mCtiHandlerId, 0u);
-    EXPECT_EQ(mgr().mDeviceHandleToDeviceObjectRef.size(), 2u);
+    EXPECT_EQ(plant().deviceObjects().size(), 2u);
     EXPECT_EQ(script.with("tp SEPREFUSED destroyed").size(), 1u);
     EXPECT_TRUE(answers<CtiDeviceOpenDeviceRes>(1).empty());
 }
@@ -129,7 +129,7 @@ TEST_F(Dlm, OpenOfANameWhoseHandleLostItsEntry)
 {
     acquire(0, "SEPZ");
     openDevice(0, "SEPZ");
-    mgr().mDeviceNameToLocalDeviceHandle[CCtiApiDeviceName("SEPZ")] = CCtiApiDeviceHandle(manager.nodeId(), 987653);
+    plant().localDevices()[CCtiApiDeviceName("SEPZ")] = CCtiApiDeviceHandle(manager.nodeId(), 987653);
     openDevice(1, "SEPZ");
     ASSERT_EQ(answers<CtiDeviceOpenDeviceRes>(1).size(), 1u);
     EXPECT_EQ(answers<CtiDeviceOpenDeviceRes>(1)[0]->mOpenResult, 0x8CCC0004u);
@@ -171,7 +171,7 @@ TEST_F(Dlm, DeviceCountAlarmAtTheLimitAndEachTwentiethAfter)
         EXPECT_EQ(a.name, "MaxDevicesPerNodeExceeded");
         EXPECT_TRUE(a.params.empty());
     }
-    EXPECT_EQ(mgr().mAppDeviceHandleToLocalDeviceHandle.size(), 112u);
+    EXPECT_EQ(mgr().tables().appDevices().size(), 112u);
 }
 
 TEST_F(Dlm, NoDeviceCountAlarmWithoutALimit)
@@ -206,7 +206,7 @@ TEST_F(Dlm, CloseOfUnknownHandleAndTheLastClose)
     openDevice(0, "SEPC");
     close.mDeviceHandle = appHandle(0, "SEPC");
     from(app(0), close);
-    EXPECT_EQ(mgr().mDeviceHandleToDeviceObjectRef.size(), 0u);
+    EXPECT_EQ(plant().deviceObjects().size(), 0u);
     EXPECT_EQ(localHandle("SEPC").mCtiHandlerId, 0u);
     EXPECT_EQ(traced("REMOVING DEVICENAME_TO_DH Entry FROM Map for SEPC"), 1);
     EXPECT_EQ(answers<CtiDeviceCloseDeviceRes>(0).size(), 1u);
@@ -266,7 +266,7 @@ TEST_F(Dlm, CleanupRequestsDropUnusedPartyObjects)
     f.mDeviceName = "SEPG";
     from(manager, f, kHighPriority);
     EXPECT_EQ(localHandle("SEPG").mCtiHandlerId, 0u);
-    EXPECT_EQ(mgr().mDeviceHandleToDeviceObjectRef.size(), 0u);
+    EXPECT_EQ(plant().deviceObjects().size(), 0u);
     from(manager, f, kHighPriority);
     EXPECT_EQ(traced("DeviceHandle not found for devicename SEPG"), 1);
 }
@@ -286,15 +286,15 @@ TEST_F(Dlm, DeAcquireClosesTheSessionsUseAndDropsTheRouterWithItsLastAcquirer)
         {"DeviceName", "SEPH"}, {"DeviceId", std::to_string(1001)}, {"DeviceType", "0"},
         {"CTIconnectionId", std::to_string(app(0).instance())}, {"Reason", "0"}};
     EXPECT_EQ(alarms[0].params, expected);
-    EXPECT_EQ(script.with("closeLine"), std::vector<std::string>{"line " + text(mgr().mLines.begin()->first) +
+    EXPECT_EQ(script.with("closeLine"), std::vector<std::string>{"line " + text(mgr().tables().lines().begin()->first) +
                                                                  " closeLine " + text(appLine(0, 1)) + " async 0"});
-    EXPECT_FALSE(mgr().mAppLineHandleToLocalLineHandle.contains(appLine(0, 1)));
-    EXPECT_EQ(mgr().mDeviceNameToDeviceEventRouter.size(), 1u);   // the other session holds it
+    EXPECT_FALSE(mgr().tables().appLines().contains(appLine(0, 1)));
+    EXPECT_EQ(mgr().tables().routers().size(), 1u);   // the other session holds it
     EXPECT_EQ(traced("Other apps may have acquired it too..."), 1);
 
     deAcquire(1, {"SEPH"});
-    EXPECT_EQ(mgr().mDeviceNameToDeviceEventRouter.size(), 0u);
-    EXPECT_TRUE(mgr().mLines.empty());
+    EXPECT_EQ(mgr().tables().routers().size(), 0u);
+    EXPECT_TRUE(mgr().tables().lines().empty());
     EXPECT_EQ(script.with("router SEPH destroyed").size(), 1u);
 }
 
@@ -305,9 +305,9 @@ TEST_F(Dlm, DeAcquireHandlesAtMostAHundredDevices)
     for (const std::string& n : names) acquire(0, n.c_str());
     acquire(0, "SEPL100");
     deAcquire(0, {}, 0);
-    EXPECT_EQ(mgr().mDeviceNameToDeviceEventRouter.size(), 101u);
+    EXPECT_EQ(mgr().tables().routers().size(), 101u);
     deAcquire(0, names, 101);   // the list holds a hundred; the count says more
-    EXPECT_EQ(mgr().mDeviceNameToDeviceEventRouter.size(), 1u);
+    EXPECT_EQ(mgr().tables().routers().size(), 1u);
     EXPECT_NE(mgr().findDeviceEventRouter(CCtiApiDeviceName("SEPL100")), nullptr);
 }
 
@@ -351,7 +351,7 @@ TEST_F(Dlm, LastDeAcquireWhileTheCloseIsPendingLeavesNoRouterBehindThePartyObjec
     openDevice(0, "SEPP", DEVICE_REGISTER_REQUEST);
     script.keepOnClose = true;   // the object waits for the station's close answer
     deAcquire(0, {"SEPP"});
-    ASSERT_EQ(mgr().mDeviceNameToDeviceEventRouter.size(), 0u);
+    ASSERT_EQ(mgr().tables().routers().size(), 0u);
     ASSERT_NE(entry("SEPP"), nullptr);
     EXPECT_EQ(entry("SEPP")->mpDeviceEventRouter, nullptr);
     EXPECT_EQ(entry("SEPP")->mpFirstPartyDev->mpDeviceEventRouter, nullptr);
@@ -374,7 +374,7 @@ TEST_F(Dlm, DeAcquireNoticeDropsTheRouterForEveryHolder)
     from(app(0), n);
     EXPECT_EQ(mgr().findDeviceEventRouter(CCtiApiDeviceName("SEPQ")), nullptr);
     EXPECT_EQ(script.with("router SEPQ destroyed").size(), 1u);
-    EXPECT_TRUE(mgr().mLines.empty());   // the sender's lines closed
+    EXPECT_TRUE(mgr().tables().lines().empty());   // the sender's lines closed
     ASSERT_NE(entry("SEPQ"), nullptr);   // the device stays open for both
     EXPECT_EQ(entry("SEPQ")->mpFirstPartyDev->mpDeviceEventRouter, nullptr);
     // Events for the device afterwards find no router.

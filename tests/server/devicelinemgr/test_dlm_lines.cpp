@@ -16,17 +16,17 @@ protected:
         acquire(1, "SEPONE");
         acquire(0, "SEPTWO");
     }
-    size_t lines() { return mgr().mLines.size(); }
-    size_t appLines() { return mgr().mAppLineHandleToLocalLineHandle.size(); }
+    size_t lines() { return mgr().tables().lines().size(); }
+    size_t appLines() { return mgr().tables().appLines().size(); }
     size_t deviceLines(const char* device)
     {
-        auto it = mgr().mDeviceNameToLineHandleList.find(CCtiApiDeviceName(device));
-        return it == mgr().mDeviceNameToLineHandleList.end() ? 0 : it->second.size();
+        auto it = mgr().tables().deviceLines().find(CCtiApiDeviceName(device));
+        return it == mgr().tables().deviceLines().end() ? 0 : it->second.size();
     }
     CCtiApiLineHandle localOf(int k, uint32_t lineId)
     {
         CCtiApiLineHandle h;
-        mgr().mAppLineHandleToLocalLineHandle.findValue(appLine(k, lineId), h);
+        mgr().tables().appLines().findValue(appLine(k, lineId), h);
         return h;
     }
 };
@@ -81,7 +81,7 @@ TEST_F(DlmLines, OpensShareOneLinePerDeviceNumberAndPartition)
     EXPECT_EQ(localOf(0, 6), localOf(1, 7));
     EXPECT_EQ(deviceLines("SEPONE"), 3u);
     EXPECT_EQ(deviceLines("SEPTWO"), 1u);
-    EXPECT_EQ(mgr().mDeviceLineIdToLocalLineHandle.size(), 4u);
+    EXPECT_EQ(mgr().tables().lineIds().size(), 4u);
     EXPECT_EQ(traced("Updating Line, DeviceName:SEPONE, LocalLH:" + text(localOf(0, 1)) + " "), 1);
     EXPECT_EQ(traced("Updating Line, DeviceName:sepone, LocalLH:" + text(localOf(0, 1)) + " "), 1);
 }
@@ -117,8 +117,8 @@ TEST_F(DlmLines, OpenAnswersFromCallControl)
     EXPECT_EQ(lines(), 0u);
     EXPECT_EQ(appLines(), 0u);
     EXPECT_EQ(deviceLines("SEPONE"), 0u);
-    EXPECT_FALSE(mgr().mDeviceNameToLineHandleList.contains(CCtiApiDeviceName("SEPONE")));
-    EXPECT_TRUE(mgr().mDeviceLineIdToLocalLineHandle.empty());
+    EXPECT_FALSE(mgr().tables().deviceLines().contains(CCtiApiDeviceName("SEPONE")));
+    EXPECT_TRUE(mgr().tables().lineIds().empty());
 }
 
 TEST_F(DlmLines, ClosesRemoveOneApplicationThenTheLine)
@@ -138,16 +138,16 @@ TEST_F(DlmLines, ClosesRemoveOneApplicationThenTheLine)
     closeLine(1, 2);
     EXPECT_EQ(lines(), 1u);
     EXPECT_EQ(deviceLines("SEPONE"), 1u);
-    EXPECT_EQ(mgr().mDeviceLineIdToLocalLineHandle.size(), 1u);
+    EXPECT_EQ(mgr().tables().lineIds().size(), 1u);
     closeLine(0, 3);
     EXPECT_EQ(lines(), 0u);
-    EXPECT_FALSE(mgr().mDeviceNameToLineHandleList.contains(CCtiApiDeviceName("SEPONE")));
+    EXPECT_FALSE(mgr().tables().deviceLines().contains(CCtiApiDeviceName("SEPONE")));
 
     // A stale handle without its line: an internal failure, the entry stays.
-    mgr().mAppLineHandleToLocalLineHandle[appLine(0, 9)] = CCtiApiLineHandle(manager.nodeId(), 999999);
+    plant().appLines()[appLine(0, 9)] = CCtiApiLineHandle(manager.nodeId(), 999999);
     closeLine(0, 9, 82);
     EXPECT_EQ(answers<CtiLineCloseLineRes>(0).back()->mResult, 0x8CCC0090u);
-    EXPECT_TRUE(mgr().mAppLineHandleToLocalLineHandle.contains(appLine(0, 9)));
+    EXPECT_TRUE(mgr().tables().appLines().contains(appLine(0, 9)));
 
     // Call control's close answer is dropped.
     from(SdlProcessId(5, kCc, "CTIRegistrar", 0, 1), CtiLineCloseLineRes());
@@ -172,6 +172,6 @@ TEST_F(DlmLines, TheRouterOfALine)
     DeviceEventRouter* r = mgr().findDeviceEventRouter(CCtiApiDeviceName("SEPONE"));
     EXPECT_EQ(mgr().getDERForLine(appLine(0, 1)), r);
     EXPECT_EQ(mgr().getDERForLine(appLine(0, 2)), nullptr);
-    mgr().mAppLineHandleToLocalLineHandle[appLine(0, 3)] = CCtiApiLineHandle(manager.nodeId(), 999999);
+    plant().appLines()[appLine(0, 3)] = CCtiApiLineHandle(manager.nodeId(), 999999);
     EXPECT_EQ(mgr().getDERForLine(appLine(0, 3)), nullptr);
 }

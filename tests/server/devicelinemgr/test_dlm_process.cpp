@@ -101,7 +101,7 @@ TEST_F(Dlm, StartSubscribesToCallControlLinksAndHandlesWhatCameBefore)
     EXPECT_EQ(links.registrations.back().pid, manager);
     EXPECT_EQ(links.registrations.back().link.nodeId, 0u);
     EXPECT_EQ(links.registrations.back().link.appId, kCc);
-    EXPECT_EQ(mgr().mZqClust.GetHighestPriorityNode(), manager.nodeId());
+    EXPECT_EQ(mgr().zqClust().GetHighestPriorityNode(), manager.nodeId());
 
     // A second manager, sent a notice before its start signal is handled.
     SdlProcessId second = ProcessCTIDeviceLineMgr::create(SdlProcessId(), DeviceLineMgrSetup{&factory, {}, {}});
@@ -143,7 +143,7 @@ TEST_F(Dlm, TraceLinesCarryTagLabelTextAndTableCounts)
     EXPECT_EQ(traced("[CTI-INFO] [ProcessCTIDeviceLineMgr::op]     Device=%s%n ::"), 1);
 
     // The counts follow the tables.
-    mgr().mEnumHandleToDeviceName[5] = CCtiApiDeviceName("SEP1");
+    plant().enumerations()[5] = CCtiApiDeviceName("SEP1");
     bool truncated = false;
     EXPECT_NE(mgr().traceLine(0x200000, "op", truncated, "t").find("T8=1, T9=0"), std::string::npos);
 }
@@ -321,7 +321,7 @@ TEST_F(Dlm, LosingTheActiveNodeUnregistersEverywhereAndRegistersAtTheNewCurrentN
     }
     EXPECT_TRUE(links.to<SsUnregisterManagerReq>(5).empty());
     EXPECT_EQ(traced("CTI  SSAPI registration lost"), 1);
-    const SdlNodeId current = mgr().mZqClust.GetCurrentNode();
+    const SdlNodeId current = mgr().zqClust().GetCurrentNode();
     ASSERT_TRUE(current == 6 || current == 7);
     EXPECT_EQ(links.to<SsRegisterManagerReq>(current).size(), 1u);
     EXPECT_EQ(mgr().activeSSZQNodeId(), current);
@@ -388,7 +388,7 @@ TEST_F(Dlm, DestroyedManagerDeletesEveryObjectItHolds)
     openLine(0, "SEPA", "1000", "", 1);
     acquire(1, "SEPC");   // acquired, never opened
     ASSERT_EQ(script.alive.size(), 5u);
-    mgr().CtiTrace << "left behind";
+    plant().trace() << "left behind";
     stopManager();
     EXPECT_TRUE(script.alive.empty());
     EXPECT_EQ(script.with("line ").back().find("destroyed") != std::string::npos, true);

@@ -32,10 +32,10 @@ protected:
         acquire(0, "SEPONE");
         openLine(0, "SEPONE", "1000", "", 1);
     }
-    CCtiApiLineHandle local() { return mgr().mAppLineHandleToLocalLineHandle.at(appLine(0, 1)); }
+    CCtiApiLineHandle local() { return mgr().tables().appLines().at(appLine(0, 1)); }
     std::vector<std::string> lineDid(const std::string& op) { return script.with("line " + text(local()) + " " + op); }
-    bool recorded(uint32_t key) { return mgr().mOutstandingCallRequests.contains(key); }
-    unsigned retries(uint32_t key) { return mgr().mOutstandingCallRequests.at(key).getRedirectRetries(); }
+    bool recorded(uint32_t key) { return mgr().tables().callRequests().contains(key); }
+    unsigned retries(uint32_t key) { return mgr().tables().callRequests().at(key).getRedirectRetries(); }
 
     void redirect(uint32_t lineId = 1, uint32_t asyncId = 66)
     {
@@ -106,7 +106,7 @@ TEST_F(DlmRedirects, RedirectsOnLinesNotOpenAreAnsweredIllegalHandle)
     EXPECT_TRUE(a->mCtiInterface == SdlProcessId());
     EXPECT_TRUE(a->mCallHandle == CCtiApiCallHandle());
     EXPECT_TRUE(a->mGCH == CCtiApiGlobalCallHandle());
-    EXPECT_TRUE(mgr().mOutstandingCallRequests.empty());
+    EXPECT_TRUE(mgr().tables().callRequests().empty());
     EXPECT_EQ(traced("Could not find OpenedLine AppLineHandle=" + text(appLine(0, 9)) +
                      " in mAppLineHandleToLocalLineHandle"),
               1);
@@ -122,9 +122,9 @@ TEST_F(DlmRedirects, RemoteDevicesWithoutAnActiveDestinationRefuseTheRedirect)
         DeviceLineId key;
         key.mDeviceName = device;
         key.mLineDN = "1000";
-        mgr().mDeviceLineIdToLocalLineHandle[key] = local();
+        plant().lineIds()[key] = local();
     }
-    mgr().mDeviceNameToDeviceEventRouter[CCtiApiDeviceName("NULLDEV")] = nullptr;
+    plant().routers()[CCtiApiDeviceName("NULLDEV")] = nullptr;
     DeviceEventRouter* remote = mgr().findDeviceEventRouter(CCtiApiDeviceName("RDPTWO"));
     ASSERT_NE(remote, nullptr);
     remote->mDbDevInfoStatic.mProtocol = 3;
@@ -139,7 +139,7 @@ TEST_F(DlmRedirects, RemoteDevicesWithoutAnActiveDestinationRefuseTheRedirect)
         SCOPED_TRACE(std::to_string(c.protocol) + (c.activeSet ? " active" : " none"));
         remote->mDbDevInfoStatic.mProtocol = c.protocol;
         remote->mIsActiveRDSet = c.activeSet;
-        mgr().mOutstandingCallRequests.clear();
+        plant().callRequests().clear();
         apps[0]->received.clear();
         const size_t asked = lineDid("redirectCall").size();
         redirect();
@@ -149,7 +149,7 @@ TEST_F(DlmRedirects, RemoteDevicesWithoutAnActiveDestinationRefuseTheRedirect)
             EXPECT_EQ(a->mResult, 0x8CCC0124u);
             EXPECT_EQ(a->mAsyncResp, 66u);
             EXPECT_EQ(lineDid("redirectCall").size(), asked);
-            EXPECT_TRUE(mgr().mOutstandingCallRequests.empty());
+            EXPECT_TRUE(mgr().tables().callRequests().empty());
         } else {
             EXPECT_EQ(lastRedirectAnswer(), nullptr);
             EXPECT_EQ(lineDid("redirectCall").size(), asked + 1);
@@ -165,22 +165,22 @@ TEST_F(DlmRedirects, RemoteDevicesWithoutAnActiveDestinationRefuseTheRedirect)
 
 TEST_F(DlmRedirects, RelayedRedirectsMakeARecordAndNoSequenceEntry)
 {
-    const size_t entries = mgr().mSequenceNumberToLocalLineHandle.size();
+    const size_t entries = mgr().tables().sequenceLines().size();
     recordUnder(400);
-    const CtiCallRequest& r = mgr().mOutstandingCallRequests.at(400);
+    const CtiCallRequest& r = mgr().tables().callRequests().at(400);
     EXPECT_EQ(r.getRequestType(), CtiLineCallRedirectReq::myType.id);
     EXPECT_EQ(r.getAppRequestId(), 66u);
     EXPECT_EQ(r.getAppLineHandle(), appLine(0, 1));
     EXPECT_TRUE(r.getAppCallHandle() == kCall);
     EXPECT_EQ(r.getRedirectRetries(), 0u);
-    EXPECT_EQ(mgr().mSequenceNumberToLocalLineHandle.size(), entries);
+    EXPECT_EQ(mgr().tables().sequenceLines().size(), entries);
     EXPECT_EQ(lineDid("redirectCall ssType 23").size(), 1u);
     EXPECT_EQ(traced("redirectCall request sent: LocalLineHandle: " + text(local()) + " Seq#=400"), 1);
 
     // Not relayed: nothing kept.
     script.redirectKey = 0;
     redirect();
-    EXPECT_EQ(mgr().mOutstandingCallRequests.size(), 1u);
+    EXPECT_EQ(mgr().tables().callRequests().size(), 1u);
     EXPECT_EQ(traced("failed to send RedirectRequest to OpneLine AppLineHandle=" + text(appLine(0, 1))), 1);
 
     // On an orphan-paused call: retried after 500 ms, the count unchanged.
@@ -307,7 +307,7 @@ TEST_F(DlmRedirects, AnswersByKeyKeepOrEndTheRecordAsTheLineSays)
             EXPECT_EQ(recorded(key), accepted && c.keptWhenAccepted);
 
             // No record for the key: traced and dropped, nothing made.
-            mgr().mOutstandingCallRequests.erase(key);
+            plant().callRequests().erase(key);
             c.send(*this, key);
             EXPECT_EQ(lineDid(c.operation).size(), calls + 1);
             EXPECT_FALSE(recorded(key));
@@ -327,9 +327,9 @@ TEST_F(DlmRedirects, AnswersForRecordsWhoseLineIsGoneEndTheRecord)
 {
     recordUnder(800);
     // The record outlives its line only when its handle is mapped elsewhere.
-    mgr().mOutstandingCallRequests[801] =
+    plant().callRequests()[801] =
         CtiCallRequest(CtiLineCallRedirectReq::myType.id, nullptr, appLine(1, 4), kCall, 3, 0);
-    mgr().mAppLineHandleToLocalLineHandle[appLine(1, 4)] = CCtiApiLineHandle(manager.nodeId(), 999999);
+    plant().appLines()[appLine(1, 4)] = CCtiApiLineHandle(manager.nodeId(), 999999);
     SsRedirectCallRes a;
     a.varSsRedirectCallResMsg.ssKey = 801;
     from(kCcPid, a);
@@ -407,16 +407,16 @@ TEST_F(DlmRedirects, DigitAnalysisAnswersGoToTheirLineOrToTheDeviceBeingVerified
         from(from_, a);
     };
     // To a line, the entry erased while the done flag stays set.
-    mgr().mSequenceNumberToLocalLineHandle[31] = local();
+    plant().sequenceLines()[31] = local();
     da(31, kCcPid);
     EXPECT_EQ(lineDid("daRes").size(), 1u);
-    EXPECT_FALSE(mgr().mSequenceNumberToLocalLineHandle.contains(31));
+    EXPECT_FALSE(mgr().tables().sequenceLines().contains(31));
     EXPECT_EQ(traced("daRes sent: LocalLineHandle: " + text(local()) + ", Seq#=31"), 1);
     // The line clears it: the entry stays.
     script.daClearsDone = true;
-    mgr().mSequenceNumberToLocalLineHandle[32] = local();
+    plant().sequenceLines()[32] = local();
     da(32, kCcPid);
-    EXPECT_TRUE(mgr().mSequenceNumberToLocalLineHandle.contains(32));
+    EXPECT_TRUE(mgr().tables().sequenceLines().contains(32));
     EXPECT_EQ(traced("daRes sent: LocalLineHandle: " + text(local()) + ", Seq#=32"), 1);
 
     // No line and nobody pending: traced.
@@ -429,12 +429,12 @@ TEST_F(DlmRedirects, DigitAnalysisAnswersGoToTheirLineOrToTheDeviceBeingVerified
     acquire(0, "RDPTWO");
     auto& holder = static_cast<RouterDouble&>(*mgr().findDeviceEventRouter(CCtiApiDeviceName("RDPTWO")));
     holder.mDaRequests.insert(34);
-    mgr().mDevicesPendingVerifyList = {CCtiApiDeviceName("RDPONE"), CCtiApiDeviceName("rdptwo"),
+    plant().pendingVerify() = {CCtiApiDeviceName("RDPONE"), CCtiApiDeviceName("rdptwo"),
                                        CCtiApiDeviceName("GONE"), CCtiApiDeviceName("RDPTWO")};
     da(34, kCcPid);
     EXPECT_EQ(script.with("router RDPTWO daRes").size(), 1u);
     EXPECT_TRUE(script.with("router RDPONE daRes").empty());
-    EXPECT_EQ(mgr().mDevicesPendingVerifyList,
+    EXPECT_EQ(mgr().tables().pendingVerify(),
               (std::list<CCtiApiDeviceName>{CCtiApiDeviceName("RDPONE"), CCtiApiDeviceName("GONE")}));
     EXPECT_EQ(traced("processing daRes: Req id=34"), 1);
     // Nobody holds it: dropped without a trace.

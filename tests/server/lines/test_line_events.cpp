@@ -2,7 +2,7 @@
 // state, the event's filter bit and the known call, as one table, and the
 // calls the application is told of.
 
-#include "server/lines/LineDelivery.h"
+#include "server/objects/LineDelivery.h"
 #include "signals/SignalsZQStationCallRecords.h"
 #include "signals/SignalsZQStationCallState.h"
 #include "signals/SignalsZQStationNotify.h"

@@ -3,7 +3,7 @@
 // application, the held-back idle state of hunt-list calls and the intercom
 // speed-dial changes.
 
-#include "server/lines/LineDelivery.h"
+#include "server/objects/LineDelivery.h"
 #include "signals/SignalsZQStationCallRecords.h"
 #include "signals/SignalsZQStationCallState.h"
 #include "tests/server/lines/LineFixture.h"

@@ -630,7 +630,9 @@ TEST_F(LineTest, ClosingTheIntercomOverrideOwnerRestoresTheSpeeddial)
     EXPECT_STREQ(line->mCurrentIntercomSpeeddial.mSpeeddial.c_str(), "7001");
 }
 
-TEST_F(LineTest, OpenWhileClosingIsNotAnswered)
+// The line waits only to be removed: the open is refused out of service,
+// where it once went unanswered.
+TEST_F(LineTest, OpenWhileClosingIsAnsweredOutOfService)
 {
     open(0);
     line->mState = LineState_closing;
@@ -638,7 +640,11 @@ TEST_F(LineTest, OpenWhileClosingIsNotAnswered)
     CtiLineOpenLineReq r = openRequest(1);
     EXPECT_EQ(line->openLine(r, &router), CCtiApiLineHandle());
     rt.drain();
-    EXPECT_TRUE(toApp<CtiLineOpenLineRes>(1).empty());
+    auto answers = toApp<CtiLineOpenLineRes>(1);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0]->mResult, 0x8CCC0076u);
+    EXPECT_EQ(answers[0]->mLineHandle, CCtiApiLineHandle());
+    EXPECT_EQ(line->mOpenedLines.size(), 1u);
 }
 
 }  // namespace

@@ -559,12 +559,20 @@ public:
     virtual bool assertOpenedLine(const char* operation) = 0;
     // Whether the application knows this call (mCallHandleToCtiCallInfo).
     virtual bool knowsCall(const CCtiApiCallHandle& callHandle) const = 0;
+    // Hands a media event of a call to the application, under its own line
+    // handle, when this open takes it: in service, told of the call, the
+    // event's filter bit set. The line's state does not matter.
+    void deliverMediaEvent(SdlSignal& event, CCtiApiLineHandle& lineHandle, const CCtiApiCallHandle& call,
+                           uint32_t bit, const char* eventName);
 
-    uint32_t mState = 0;   // OpenedLineState
     CCtiApiLineHandle mAppLineHandle;
+    DeviceLineMgrServices* mpDeviceLineMgr = nullptr;
+
+protected:
+    // The open's own: the manager goes through the members above.
+    uint32_t mState = 0;   // OpenedLineState
     LineEventFilterBitmap mLineFilter;
     SdlProcessId mClientPid;
-    DeviceLineMgrServices* mpDeviceLineMgr = nullptr;
 };
 
 // One opened directory-number line of a device, shared by every
@@ -583,6 +591,11 @@ public:
     // media event out itself.
     virtual void printObjectInfo(const char* operation, const char* signalName) {}
     virtual void issueCorrelationTagMap(const SdlSignal& signal) {}
+    // Whether the application's open of the line knows the call.
+    bool appKnowsCall(const CCtiApiLineHandle& appLineHandle, const CCtiApiCallHandle& call) const;
+    // A media event of a call, to each opened line that takes it.
+    void fanOutMediaEvent(SdlSignal& event, CCtiApiLineHandle& lineHandle, const CCtiApiCallHandle& call, uint32_t bit,
+                          const char* eventName);
 
     // Open and close.
     // The application line handle of the new opened line, (0, 0) when refused.
@@ -646,6 +659,9 @@ public:
     CCtiApiDeviceName mDeviceName;
     CCtiApiCtiLineDir mDirectoryNumber;
     CCtiApiPartition mPartition;
+
+protected:
+    // The line's own: the manager goes through the members above.
     LineState mState = LineState_start;
     OpenedLineMap mOpenedLines;
 };

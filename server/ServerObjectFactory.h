@@ -4,7 +4,7 @@
 // two neighbours, the line objects their lines in makeServerLine; until an
 // object exists its maker gives null.
 
-#include "server/devicelinemgr/DeviceLineObjects.h"
+#include "server/objects/DeviceLineObjects.h"
 
 std::unique_ptr<DeviceEventRouter> makeServerDeviceEventRouter(DeviceLineMgrServices& mgr,
                                                                const CCtiApiDeviceName& deviceName);

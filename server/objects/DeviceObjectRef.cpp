@@ -1,4 +1,4 @@
-#include "server/devicelinemgr/DeviceObjectRef.h"
+#include "server/objects/DeviceObjectRef.h"
 
 #include <cstdio>
 

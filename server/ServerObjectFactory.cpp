@@ -1,4 +1,4 @@
-#include "server/devicelinemgr/ServerObjectFactory.h"
+#include "server/ServerObjectFactory.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "server/session/PeerCertificate.h"
+#include "server/manager/PeerCertificate.h"
 
 #include <openssl/asn1.h>
 #include <openssl/bio.h>

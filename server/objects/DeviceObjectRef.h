@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "CtiInterface/CtiHashMap.h"
-#include "server/devicelinemgr/DeviceLineObjects.h"
+#include "server/objects/DeviceLineObjects.h"
 
 struct DeviceObjectRef {
     CCtiApiDeviceName mDeviceName;

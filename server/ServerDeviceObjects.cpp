@@ -2,7 +2,7 @@
 // router of a device name, the third party of a monitored device and the
 // first party of a registered one.
 
-#include "server/devicelinemgr/ServerObjectFactory.h"
+#include "server/ServerObjectFactory.h"
 #include "server/devices/DeviceEventRouterImpl.h"
 #include "server/devices/DeviceFirstPartyImpl.h"
 #include "server/devices/DeviceThirdPartyImpl.h"
