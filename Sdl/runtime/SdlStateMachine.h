@@ -156,11 +156,13 @@ public:
         if (mLastCall != kInput) fail(FSM_NO_PROCEEDING_INPUT, mProcessName, SdlState("NA"), 0);
         mLastCall = kTransition;
         for (uint32_t s : mCurrentStates) {
-            Transition& e = entry(s, mCurrentInput);
+            Slot& slot = slotFor(s, mCurrentInput);
+            Transition& e = slot.transition;
             if (e.handler) failDuplicate(mProcessName, s, mCurrentInput);
             e.handler = handler;
             e.traceFlag = traceFlag;
             e.next = next;
+            slot.origin = mOrigin;
         }
     }
 
@@ -205,6 +207,19 @@ public:
         return e.handler;
     }
 
+    // Names where the rows defined from here on are written (a source
+    // file), so a listing of the table can say where each row is.
+    void origin(const char* where) { mOrigin = where; }
+    // Every row the table holds, in no set order: f(stateId, signalId,
+    // transition, origin), the origin null where none was named.
+    template <class F>
+    void forEachRow(F&& f) const
+    {
+        for (const Slot& slot : mSlots)
+            if (slot.used && slot.transition.handler)
+                f(static_cast<uint32_t>(slot.key >> 32), static_cast<uint32_t>(slot.key), slot.transition, slot.origin);
+    }
+
     bool isDefinitionComplete() const { return mDefinitionComplete; }
     const char* processName() const { return mProcessName; }
     uint32_t processNumber() const { return mProcessNumber; }
@@ -218,6 +233,7 @@ private:
         uint64_t key = 0;
         bool used = false;
         Transition transition;
+        const char* origin = nullptr;
     };
 
     static uint64_t keyOf(uint32_t stateId, uint32_t signalId)
@@ -237,7 +253,7 @@ private:
     }
 
     // The row for the pair, made empty when new.
-    Transition& entry(uint32_t stateId, uint32_t signalId)
+    Slot& slotFor(uint32_t stateId, uint32_t signalId)
     {
         if ((mUsed + 1) * 2 > mSlots.size()) resize(mSlots.size() * 2);
         const uint64_t key = keyOf(stateId, signalId);
@@ -248,7 +264,7 @@ private:
             mSlots[i].used = true;
             ++mUsed;
         }
-        return mSlots[i].transition;
+        return mSlots[i];
     }
 
     void resize(size_t slots)
@@ -259,7 +275,11 @@ private:
         mMask = slots - 1;
         mUsed = 0;
         for (const Slot& s : old)
-            if (s.used) entry(static_cast<uint32_t>(s.key >> 32), static_cast<uint32_t>(s.key)) = s.transition;
+            if (s.used) {
+                Slot& moved = slotFor(static_cast<uint32_t>(s.key >> 32), static_cast<uint32_t>(s.key));
+                moved.transition = s.transition;
+                moved.origin = s.origin;
+            }
     }
 
     static constexpr size_t kFirstSlots = 16;   // a power of two
@@ -271,6 +291,7 @@ private:
     bool mDefinitionComplete = false;
     bool mStartDefined = false;
     uint32_t mCurrentInput = 0;
+    const char* mOrigin = nullptr;
     const char* mProcessName;
     uint32_t mProcessNumber;
     std::vector<uint32_t> mCurrentStates;

@@ -42,37 +42,21 @@ bool DeviceFirstPartyImpl::closeDevice(CtiDeviceCloseDeviceReq& request, const S
     mCore.updateSignalTagUserInfo();
     if (!requester.isNull()) request.mSenderPid = requester;
     DeviceObjectCall c{&request, "closeDevice"};
-    dispatch(opCloseDevice, c, "deviceName=%s  - Invalid State: (mState=%d)");
+    dispatch(opCloseDevice, c, DevicePartyCore::kInvalidStateOfOpen);
     mCore.printSDLTraceInfo(devtrace::kInfo, "closeDevice", "SENDING removeFP=%d to DLM  deviceName=%s  (mState=%d) ",
                             c.result ? 1 : 0, mCore.mDeviceName.c_str(), static_cast<int>(mState));
     return c.result;
-}
-
-void DeviceFirstPartyImpl::answerClose(const CtiDeviceCloseDeviceReq& request, uint32_t result, const char* method)
-{
-    CtiDeviceCloseDeviceRes res;
-    res.mAsyncResp = request.mAsyncResp;
-    res.mDeviceHandle = request.mDeviceHandle;
-    res.mTerminateProcess = false;
-    res.mCloseResult = result;
-    mCore.send(res, request.mSenderPid);
-    if (result == 0)
-        mCore.printSDLTraceInfo(devtrace::kInfo, method, "(%s) Sending CtiDeviceCloseDeviceRes DeviceName=%s(Seq#=%d)",
-                                method, mCore.mDeviceName.c_str(), static_cast<int>(request.mAsyncResp));
-    else
-        mCore.printSDLTraceError(method, "(%s) Sending CtiDeviceCloseDeviceRes DeviceName=%s, (Seq#=%d error=0x%x)", method,
-                                 mCore.mDeviceName.c_str(), static_cast<int>(request.mAsyncResp), result);
 }
 
 bool DeviceFirstPartyImpl::handleDeviceCloseReq(CtiDeviceCloseDeviceReq& request, const char* method)
 {
     mRegAppIPAddressList.remove_if([&](const IpAddr& a) { return sameAddress(a, request.mAppIPAddress); });
     if (!mCore.isOpen(request.mDeviceHandle)) {
-        if (request.mAsyncResp != 0) answerClose(request, kCtiDeviceNotOpen, method);
+        if (request.mAsyncResp != 0) mCore.answerClose(request, kCtiDeviceNotOpen, method);
         return false;
     }
     mCore.cleanupOpenedDevice(request.mDeviceHandle);
-    if (request.mAsyncResp != 0) answerClose(request, 0, method);
+    if (request.mAsyncResp != 0) mCore.answerClose(request, 0, method);
     if (mCore.mOpenedDeviceInfo.empty()) return true;
     if (!noMoreFirstPartyDevice()) return false;
     transitionToThirdParty();
@@ -118,21 +102,13 @@ void DeviceFirstPartyImpl::unregistered_closeDevice(DeviceObjectCall& c)
 void DeviceFirstPartyImpl::closeDeviceToStation(uint32_t node)
 {
     mState = deviceFPState_unregistering;
-    CtiDeviceCloseDeviceReq req;
-    req.mAsyncResp = DevicePartyCore::getNextAsyncID();
-    req.mCtiInterface = mCore.mpDeviceLineMgr->process().processId();
-    req.mDeviceHandle = mCore.mLocalHandle;
-    req.mbCloseImmediate = true;
-    req.mDeviceCloseReason = 0;
-    mCore.sendToRegistrar(req, node, "closeDeviceToStation");
+    mCore.sendCloseToStation(node, "closeDeviceToStation");
     mCore.mPendingDeviceCloseNodeId = node;
 }
 
 void DeviceFirstPartyImpl::deviceCloseDeviceRes(CtiDeviceCloseDeviceRes& s)
 {
-    tagIncoming(s);
-    DeviceObjectCall c{&s, "deviceCloseDeviceRes"};
-    dispatch(opDeviceCloseDeviceRes, c);
+    enter(opDeviceCloseDeviceRes, s, "deviceCloseDeviceRes");
 }
 
 void DeviceFirstPartyImpl::unregistering_deviceCloseDeviceRes(DeviceObjectCall& c)
@@ -149,28 +125,14 @@ void DeviceFirstPartyImpl::unregistering_deviceCloseDeviceRes(DeviceObjectCall& 
 
 void DeviceFirstPartyImpl::sendCloseNotifyToFirstPartyApps(uint32_t error, bool keepHandles)
 {
-    DeviceEventRouter* r = mCore.router();
-    const bool routerPasses = r && (r->mState == DERState_ready || r->mState == DERState_gettingRegistrationStatus);
+    const uint32_t reason = DevicePartyCore::mapCtiErrorToCloseReason(error);
     std::vector<CCtiApiDeviceHandle> closed;
-    for (const auto& [handle, entry] : mCore.mOpenedDeviceInfo) {
-        if (entry.mOpenedMode != DEVICE_REGISTER_REQUEST) continue;
-        if (routerPasses) {
-            auto it = r->mOpenedDeviceInfo.find(handle);
-            if (it != r->mOpenedDeviceInfo.end()) {
-                CtiDeviceCloseNotify n;
-                n.deviceHandle = handle;
-                n.closeReason = DevicePartyCore::mapCtiErrorToCloseReason(error);
-                n.bSingle = false;
-                mCore.send(n, it->second.mClientPid);
-            }
-        }
-        closed.push_back(handle);
-    }
+    for (const auto& [handle, entry] : mCore.mOpenedDeviceInfo)
+        if (entry.mOpenedMode == DEVICE_REGISTER_REQUEST) closed.push_back(handle);
+    for (const CCtiApiDeviceHandle& h : closed) mCore.sendCloseNotice(h, reason, false);
     for (const CCtiApiDeviceHandle& h : closed) mCore.cleanupOpenedDevice(h);
     if (keepHandles && !mCore.mOpenedDeviceInfo.empty()) return;
-    CtiCleanupHandlesReq cleanup;
-    cleanup.mDeviceHandle = mCore.mLocalHandle;
-    mCore.sendToRegistrar(cleanup, mCore.mOpenedDeviceStationPid.nodeId(), "sendCloseNotifyToFirstPartyApps");
+    mCore.sendCleanupHandles("sendCloseNotifyToFirstPartyApps");
 }
 
 DeviceThirdPartyImpl* DeviceFirstPartyImpl::makeThirdParty()
@@ -195,13 +157,7 @@ void DeviceFirstPartyImpl::closeFPDevicesAndTransition(uint32_t error)
     if (DeviceThirdPartyImpl* tp = makeThirdParty()) tp->sendRegistrationStatusReq();
 }
 
-void DeviceFirstPartyImpl::CleanupFirstPartyDevice()
-{
-    CtiCleanupFirstPartyDevice cleanup;
-    cleanup.mDeviceName = mCore.mDeviceName;
-    SdlProcessBase& p = mCore.mpDeviceLineMgr->process();
-    p.highPriorityOutput(cleanup, p.processId());
-}
+void DeviceFirstPartyImpl::CleanupFirstPartyDevice() { mCore.askOwnerToDrop<CtiCleanupFirstPartyDevice>(); }
 
 void DeviceFirstPartyImpl::transitionToThirdParty()
 {
@@ -216,11 +172,8 @@ void DeviceFirstPartyImpl::transitionToThirdParty()
 
 void DeviceFirstPartyImpl::setDeviceUnRegistered()
 {
-    mCore.mOpenedDeviceStationPid = SdlProcessId();
-    mCore.mDSSDeviceState = Device_Idle;
+    mCore.forgetStation();
     mState = deviceFPState_unregistered;
-    mCore.mPendingDeviceOpenCloseNodeId = 0;
-    mCore.mPendingDeviceCloseNodeId = 0;
     mUpdateDeviceNodeId = 0;
 }
 
@@ -228,9 +181,7 @@ void DeviceFirstPartyImpl::setDeviceUnRegistered()
 
 void DeviceFirstPartyImpl::stationShutdownNotify(CtiStationShutdownNotify& s)
 {
-    tagIncoming(s);
-    DeviceObjectCall c{&s, "stationShutdownNotify"};
-    dispatch(opStationShutdownNotify, c);
+    enter(opStationShutdownNotify, s, "stationShutdownNotify");
 }
 
 void DeviceFirstPartyImpl::star_stationShutdownNotify(DeviceObjectCall&)
@@ -248,9 +199,7 @@ void DeviceFirstPartyImpl::star_stationShutdownNotify(DeviceObjectCall&)
 
 void DeviceFirstPartyImpl::deviceResetNotify(CtiResetDeviceCloseNotify& s)
 {
-    tagIncoming(s);
-    DeviceObjectCall c{&s, "deviceResetNotify"};
-    dispatch(opDeviceResetNotify, c);
+    enter(opDeviceResetNotify, s, "deviceResetNotify");
 }
 
 void DeviceFirstPartyImpl::star_deviceResetNotify(DeviceObjectCall&)

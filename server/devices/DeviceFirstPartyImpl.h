@@ -35,7 +35,7 @@ const char* deviceFirstPartyStateText(uint32_t state);
 // termination it cannot share.
 uint32_t mapTerminateMediaToErrors(uint32_t terminateMedia);
 
-class DeviceFirstPartyImpl final : public DeviceFirstParty {
+class DeviceFirstPartyImpl final : public DevicePartyBase<DeviceFirstParty> {
 public:
     DeviceFirstPartyImpl(DeviceLineMgrServices& owner, DeviceEventRouter* router, const CCtiApiDeviceName& deviceName);
     ~DeviceFirstPartyImpl() override = default;
@@ -43,47 +43,13 @@ public:
     // The party object.
     bool closeDevice(CtiDeviceCloseDeviceReq& request, const SdlProcessId& requester) override;
     CCtiApiDeviceHandle openDevice(CtiDeviceOpenDeviceReq& request) override;
-    void updateDeviceFilterReq(CtiUpdateDeviceFilterBitmapReq& s) override;
-    void updateDeviceFilterRes(CtiUpdateDeviceFilterBitmapRes& s) override;
-    void deviceUpdateDeviceRes(CtiDeviceUpdateDeviceRes& s) override;
-    void deviceOpenDeviceRes(CtiDeviceOpenDeviceRes& s) override;
-    void deviceRegStatusRes(CtiDeviceRegistrationStatusRes& s) override;
-    void deviceStateChangedNotify(CtiDeviceStateChangedNotify& s) override;
-    void deviceGetDeviceStateReq(DeviceGetDeviceStateReq& s) override;
-    void setDeviceDNDStatusReq(CtiDeviceDNDSetReq& s) override;
-    void setDeviceDNDStatusRes(CtiDeviceDNDSetRes& s) override;
-    void deviceGetDNDOptionReq(CtiDeviceGetDNDOptionReq& s) override;
-    void updateDeviceHuntLogStatusRequest(CtiDeviceHuntLogStatusUpdateRequest& s) override;
-    void updateDeviceHuntLogStatusResp(CtiDeviceHuntLogStatusUpdateResponse& s) override;
-    void notifyState(CtiDeviceStateNotify& s) override;
-    void getSnapshotReq(CtiDeviceGetSnapshotReq& s) override;
-    void getSnapshotRes(CtiDeviceGetSnapshotRes& s) override;
-    void requestTimer(CtiRequestTimer& s) override { mCore.requestTimer(s); }
+    DLM_PARTY_RELAYS(DEVICE_PARTY_DECLARE)
     bool isDeviceStateReady() override { return mState == deviceFPState_ready; }
-    CCtiApiDeviceHandle createLocalDeviceHandle() override { return mCore.createLocalDeviceHandle(); }
-    void setLocalDeviceHandle(const CCtiApiDeviceHandle& h) override { mCore.mLocalHandle = h; }
-    CCtiApiDeviceHandle getLocalDeviceHandle() const override { return mCore.mLocalHandle; }
-    CCtiApiDeviceHandle getOpenedDevice(const SdlProcessId& clientPid) override { return mCore.getOpenedDevice(clientPid); }
-    void cleanupOpenedDevice(const CCtiApiDeviceHandle& h) override { mCore.cleanupOpenedDevice(h); }
 
     // The first party.
     bool noMoreFirstPartyDevice() override;
     void transitionToThirdParty() override;
-    void LinkISV(SdlLinkISV& s) override;
-    void LinkOOS(SdlLinkOOS& s) override;
-    void stationShutdownNotify(CtiStationShutdownNotify& s) override;
-    void pauseTimerExpired(CtiPauseTimeout& s) override;
-    void checkDeviceOwnerAliveReq(CheckDeviceOwnerAliveReq& s) override;
-    void deviceCloseDeviceRes(CtiDeviceCloseDeviceRes& s) override;
-    void deviceResetNotify(CtiResetDeviceCloseNotify& s) override;
-    void deviceRegStatusNotify(CtiDeviceRegistrationStatusNotify& s) override;
-    void devicePoolChangedNotify(CtiDbDevicePoolChangeNotify& s) override;
-    void deviceIntercomConfigured(CtiDbIntercomLineChangeNotify& s) override;
-    void deviceIpAddrModeChanged(CtiIPAddrModeChangedNotify& s) override;
-    void setRTPForCallReq(CtiDeviceSetRTPForCallReq& s) override;
-    void setGetPortSupportReq(CtiDeviceSetGetPortSupportReq& s) override;
-    void setRTPForCallRes(CtiDeviceSetRTPForCallRes& s) override;
-    void setGetPortSupportRes(CtiDeviceSetGetPortSupportRes& s) override;
+    DLM_FIRST_PARTY_RELAYS(DEVICE_PARTY_DECLARE)
     void deviceConfigurationChanged(CtiDbDeviceConfigurationChangeNotify& notice,
                                     CtiIpAddrMode configIpAddrModeBefore) override;
 
@@ -94,7 +60,6 @@ public:
 
     DeviceFirstPartyState state() const { return mState; }
     void setState(DeviceFirstPartyState s) { mState = s; }
-    DevicePartyCore& core() { return mCore; }
     uint32_t terminateMedia() const { return mTerminateMedia; }
     const std::list<IpAddr>& regAppIPAddresses() const { return mRegAppIPAddressList; }
 
@@ -160,7 +125,9 @@ public:
     size_t savedSignals() const { return mSavedSigsList.size(); }
 
 private:
-    bool dispatch(Op op, DeviceObjectCall& c, const char* invalidText = "Invalid State: deviceName=%s (mState=%d)");
+    bool dispatch(Op op, DeviceObjectCall& c, const char* invalidText = DevicePartyCore::kInvalidState);
+    // A signal's entry: its tags and its row of the table.
+    bool enter(Op op, SdlSignal& s, const char* method, const char* invalidText = DevicePartyCore::kInvalidState);
     void printObjectInfo(const char* method, const char* signalName);
     void tagIncoming(const SdlSignal& s);
 
@@ -171,6 +138,8 @@ private:
     void fail_openDevice(CtiDeviceOpenDeviceReq& request, uint32_t error, const char* checker);
     void takeMediaParameters(const CtiDeviceOpenDeviceReq& request);
     CCtiApiDeviceHandle handleDeviceOpenReq(CtiDeviceOpenDeviceReq& request, const char* method);
+    // A register-mode application's address, for the station's open.
+    void keepRegisteringAddress(const CtiDeviceOpenDeviceReq& request);
     bool checkIfSameCapabilities(const CtiMediaCapabilities& caps) const;
     bool checkIfSameCryptoCaps(const CtiDeviceOpenDeviceReq& request) const;
 
@@ -182,7 +151,6 @@ private:
 
     // Closing and giving up.
     bool handleDeviceCloseReq(CtiDeviceCloseDeviceReq& request, const char* method);
-    void answerClose(const CtiDeviceCloseDeviceReq& request, uint32_t result, const char* method);
     void closeDeviceToStation(uint32_t node);
     void sendCloseNotifyToFirstPartyApps(uint32_t error, bool keepHandles);
     void closeFPDevicesAndTransition(uint32_t error);
@@ -200,7 +168,6 @@ private:
     void failBackWhenIdle(const char* method);
     void giveUpAndClose(uint32_t error);
 
-    DevicePartyCore mCore;
     CtiZqList mZqClust;
     bool mIsCTIC = false;
     uint32_t mTerminateMedia = 0;

@@ -11,27 +11,12 @@ namespace {
 
 int w(CTI_ULONG v) { return static_cast<int>(v); }
 
-template <class Answer>
-void answerTo(DevicePartyCore& core, const SdlSignal& q, uint32_t asyncResp, const CCtiApiDeviceHandle& h,
-              uint32_t result, Answer a = Answer())
-{
-    a.mAsyncResp = asyncResp;
-    a.mDeviceHandle = h;
-    a.mResult = result;
-    core.send(a, q.mSenderPid);
-}
-
 }  // namespace
 
 // ------------------------------------------------------------ entries
 
-#define FP_ENTRY(op, Sig, tableOp)                                                                              \
-    void DeviceFirstPartyImpl::op(Sig& s)                                                                       \
-    {                                                                                                           \
-        tagIncoming(s);                                                                                         \
-        DeviceObjectCall c{&s, #op};                                                                            \
-        dispatch(tableOp, c);                                                                                   \
-    }
+#define FP_ENTRY(op, Sig, tableOp) \
+    void DeviceFirstPartyImpl::op(Sig& s) { enter(tableOp, s, #op); }
 FP_ENTRY(deviceGetDeviceStateReq, DeviceGetDeviceStateReq, opSharedRequest)
 FP_ENTRY(setDeviceDNDStatusReq, CtiDeviceDNDSetReq, opSharedRequest)
 FP_ENTRY(deviceGetDNDOptionReq, CtiDeviceGetDNDOptionReq, opSharedRequest)
@@ -49,9 +34,7 @@ FP_ENTRY(updateDeviceFilterReq, CtiUpdateDeviceFilterBitmapReq, opUpdateDeviceFi
 
 void DeviceFirstPartyImpl::updateDeviceFilterRes(CtiUpdateDeviceFilterBitmapRes& s)
 {
-    tagIncoming(s);
-    DeviceObjectCall c{&s, "updateDeviceFilterRes"};
-    dispatch(opUpdateDeviceFilterRes, c, "unexpected in this State: deviceName=%s (mState=%d)");
+    enter(opUpdateDeviceFilterRes, s, "updateDeviceFilterRes", "unexpected in this State: deviceName=%s (mState=%d)");
 }
 
 void DeviceFirstPartyImpl::notifyState(CtiDeviceStateNotify& s)
@@ -89,59 +72,17 @@ void DeviceFirstPartyImpl::deviceStateChangedNotify(CtiDeviceStateChangedNotify&
 
 // ------------------------------------------------------------ shared requests
 
-void DeviceFirstPartyImpl::ready_sharedRequest(DeviceObjectCall& c)
-{
-    SdlSignal& s = *c.signal;
-    const uint32_t id = s.mSignalId;
-    if (id == DeviceGetDeviceStateReq::myType.id) mCore.ready_DeviceGetDeviceStateReq(static_cast<DeviceGetDeviceStateReq&>(s));
-    else if (id == CtiDeviceDNDSetReq::myType.id) mCore.ready_setDeviceDNDStatusReq(static_cast<CtiDeviceDNDSetReq&>(s));
-    else if (id == CtiDeviceGetDNDOptionReq::myType.id)
-        mCore.ready_deviceGetDNDOptionReq(static_cast<CtiDeviceGetDNDOptionReq&>(s));
-    else if (id == CtiDeviceHuntLogStatusUpdateRequest::myType.id)
-        mCore.ready_updateDeviceHuntLogStatusRequest(static_cast<CtiDeviceHuntLogStatusUpdateRequest&>(s));
-    else if (id == CtiDeviceGetSnapshotReq::myType.id) mCore.ready_getSnapshotReq(static_cast<CtiDeviceGetSnapshotReq&>(s));
-}
+void DeviceFirstPartyImpl::ready_sharedRequest(DeviceObjectCall& c) { mCore.serveShared(*c.signal); }
 
-void DeviceFirstPartyImpl::notReady_sharedRequest(DeviceObjectCall& c)
-{
-    SdlSignal& s = *c.signal;
-    const uint32_t id = s.mSignalId;
-    if (id == DeviceGetDeviceStateReq::myType.id) {
-        auto& q = static_cast<DeviceGetDeviceStateReq&>(s);
-        DeviceGetDeviceStateRes a;
-        a.mDeviceState = Device_Unknown;
-        answerTo(mCore, q, q.mAsyncResp, q.mDeviceHandle, kCtiDeviceNotReady, a);
-    } else if (id == CtiDeviceDNDSetReq::myType.id) {
-        auto& q = static_cast<CtiDeviceDNDSetReq&>(s);
-        answerTo<CtiDeviceDNDSetRes>(mCore, q, q.mAsyncResp, q.mDeviceHandle, kCtiDeviceNotReady);
-    } else if (id == CtiDeviceGetDNDOptionReq::myType.id) {
-        auto& q = static_cast<CtiDeviceGetDNDOptionReq&>(s);
-        CtiDeviceGetDNDOptionRes a;
-        a.mDNDOption = mCore.router() ? mCore.router()->mDbDevInfoDynamic.mDNDOption : 0;
-        answerTo(mCore, q, q.mAsyncResp, q.mDeviceHandle, kCtiDeviceNotReady, a);
-    } else if (id == CtiDeviceHuntLogStatusUpdateRequest::myType.id) {
-        auto& q = static_cast<CtiDeviceHuntLogStatusUpdateRequest&>(s);
-        answerTo<CtiDeviceHuntLogStatusUpdateResponse>(mCore, q, q.mAsyncResp, q.mDeviceHandle, kCtiDeviceNotReady);
-    } else if (id == CtiDeviceGetSnapshotReq::myType.id) {
-        auto& q = static_cast<CtiDeviceGetSnapshotReq&>(s);
-        CtiDeviceGetSnapshotRes a;
-        a.mAsyncResp = q.mAsyncResp;
-        a.mDeviceHandle = q.mDeviceHandle;
-        a.mReturnCode = static_cast<int32_t>(kCtiDeviceNotReady);
-        mCore.send(a, q.mSenderPid);
-    }
-}
+void DeviceFirstPartyImpl::notReady_sharedRequest(DeviceObjectCall& c) { mCore.refuseNotReady(*c.signal); }
 
 void DeviceFirstPartyImpl::ready_sharedAnswer(DeviceObjectCall& c)
 {
     SdlSignal& s = *c.signal;
     const uint32_t id = s.mSignalId;
     static constexpr const char* kEntryMissing = "deviceName=%s  - OpenedDeviceInfo object not found AppDeviceHandle=%d|%d";
-    if (id == CtiDeviceDNDSetRes::myType.id) mCore.ready_setDeviceDNDStatusRes(static_cast<CtiDeviceDNDSetRes&>(s));
-    else if (id == CtiDeviceHuntLogStatusUpdateResponse::myType.id)
-        mCore.ready_updateDeviceHuntLogStatusResp(static_cast<CtiDeviceHuntLogStatusUpdateResponse&>(s));
-    else if (id == CtiDeviceGetSnapshotRes::myType.id) mCore.ready_getSnapshotRes(static_cast<CtiDeviceGetSnapshotRes&>(s));
-    else if (id == CtiDeviceSetRTPForCallRes::myType.id)
+    if (mCore.answerShared(s)) return;
+    if (id == CtiDeviceSetRTPForCallRes::myType.id)
         mCore.answerRoad(static_cast<CtiDeviceSetRTPForCallRes&>(s), "setRTPForCallRes", kEntryMissing);
     else if (id == CtiDeviceSetGetPortSupportRes::myType.id) {
         auto& a = static_cast<CtiDeviceSetGetPortSupportRes&>(s);
@@ -159,7 +100,7 @@ void DeviceFirstPartyImpl::ready_mediaRequest(DeviceObjectCall& c)
     if (s.mSignalId == CtiDeviceSetRTPForCallReq::myType.id) {
         auto& q = static_cast<CtiDeviceSetRTPForCallReq&>(s);
         if (!mCore.isOpen(q.mDeviceHandle)) {
-            answerTo<CtiDeviceSetRTPForCallRes>(mCore, q, q.mAsyncResp, q.mDeviceHandle, kCtiDeviceNotOpen);
+            mCore.refuse(q, CtiDeviceSetRTPForCallRes(), kCtiDeviceNotOpen);
             mCore.printSDLTraceError("ready_setRTPForCallReq",
                                      "deviceName=%s Sending failure CtiDeviceSetRTPForCallRes: illegal AppDeviceHandle %d|%d",
                                      mCore.mDeviceName.c_str(), w(q.mDeviceHandle.mCtiHandlerId),
@@ -167,7 +108,7 @@ void DeviceFirstPartyImpl::ready_mediaRequest(DeviceObjectCall& c)
             return;
         }
         if (mTerminateMedia != 2 && mTerminateMedia != 7) {
-            answerTo<CtiDeviceSetRTPForCallRes>(mCore, q, q.mAsyncResp, q.mDeviceHandle, kCtiNotForCtiDevice);
+            mCore.refuse(q, CtiDeviceSetRTPForCallRes(), kCtiNotForCtiDevice);
             return;
         }
         const CCtiApiDeviceHandle app = q.mDeviceHandle;
@@ -183,11 +124,11 @@ void DeviceFirstPartyImpl::ready_mediaRequest(DeviceObjectCall& c)
     CtiDeviceSetGetPortSupportRes refusal;
     refusal.mbGetPortEnabled = false;
     if (!mCore.isOpen(q.mDeviceHandle)) {
-        answerTo(mCore, q, q.mAsyncResp, q.mDeviceHandle, kCtiDeviceNotOpen, refusal);
+        mCore.refuse(q, refusal, kCtiDeviceNotOpen);
         return;
     }
     if (mTerminateMedia != 1 && mTerminateMedia != 6) {
-        answerTo(mCore, q, q.mAsyncResp, q.mDeviceHandle, kCtiNotForCtiDevice, refusal);
+        mCore.refuse(q, refusal, kCtiNotForCtiDevice);
         return;
     }
     mCore.relay(q, refusal);
@@ -198,12 +139,12 @@ void DeviceFirstPartyImpl::notReady_mediaRequest(DeviceObjectCall& c)
     SdlSignal& s = *c.signal;
     if (s.mSignalId == CtiDeviceSetRTPForCallReq::myType.id) {
         auto& q = static_cast<CtiDeviceSetRTPForCallReq&>(s);
-        answerTo<CtiDeviceSetRTPForCallRes>(mCore, q, q.mAsyncResp, q.mDeviceHandle, kCtiDeviceNotReady);
+        mCore.refuse(q, CtiDeviceSetRTPForCallRes(), kCtiDeviceNotReady);
     } else {
         auto& q = static_cast<CtiDeviceSetGetPortSupportReq&>(s);
         CtiDeviceSetGetPortSupportRes refusal;
         refusal.mbGetPortEnabled = false;
-        answerTo(mCore, q, q.mAsyncResp, q.mDeviceHandle, kCtiDeviceNotReady, refusal);
+        mCore.refuse(q, refusal, kCtiDeviceNotReady);
     }
     mCore.printSDLTraceError(c.operation, "deviceName=%s  - Invalid State: (mState=%d)", mCore.mDeviceName.c_str(),
                              static_cast<int>(mState));
@@ -211,80 +152,29 @@ void DeviceFirstPartyImpl::notReady_mediaRequest(DeviceObjectCall& c)
 
 // ------------------------------------------------------------ filters
 
-namespace {
-
-void filterAnswer(DevicePartyCore& core, const CtiUpdateDeviceFilterBitmapReq& q)
-{
-    CtiUpdateDeviceFilterBitmapRes res;
-    res.mDeviceFilterBitmap = q.mDeviceFilterBitmap;
-    res.mResult = 0;
-    res.mDeviceHandle = q.mDeviceHandle;
-    res.mAsyncResp = q.mAsyncResp;
-    core.send(res, q.mSenderPid);
-}
-
-bool unchangedFilter(DevicePartyCore& core, const CtiUpdateDeviceFilterBitmapReq& q)
-{
-    DeviceEventFilterBitmap current;
-    if (core.router()) core.router()->getApplicationFilter(q.mDeviceHandle, current);
-    if (!(fromStationFilter(q.mDeviceFilterBitmap) == current)) return false;
-    core.printSDLTraceError("updateDeviceFilterReq",
-                            "deviceName=%s Ignoring - No change in filter for OpenedDeviceInfo with AppDeviceHandle %d|%d",
-                            core.mDeviceName.c_str(), w(q.mDeviceHandle.mCtiHandlerId), w(q.mDeviceHandle.mApiDeviceId));
-    return true;
-}
-
-}  // namespace
-
 void DeviceFirstPartyImpl::star_updateDeviceFilterReq(DeviceObjectCall& c)
 {
     auto& q = static_cast<CtiUpdateDeviceFilterBitmapReq&>(*c.signal);
-    if (!unchangedFilter(mCore, q) && mCore.router())
-        mCore.router()->updateApplicationFilter(q.mDeviceHandle, fromStationFilter(q.mDeviceFilterBitmap));
-    filterAnswer(mCore, q);
+    if (mCore.filterUnchanged(q, true)) mCore.filterAnswer(q);
+    else mCore.updateFilterAside(q);
 }
 
 void DeviceFirstPartyImpl::registering_updateDeviceFilterReq(DeviceObjectCall& c)
 {
     auto& q = static_cast<CtiUpdateDeviceFilterBitmapReq&>(*c.signal);
-    if (!unchangedFilter(mCore, q) && mCore.router()) {
-        const DeviceEventFilterBitmap before = mCore.consolidatedFilter();
-        mCore.router()->updateApplicationFilter(q.mDeviceHandle, fromStationFilter(q.mDeviceFilterBitmap));
-        if (DevicePartyCore::isConsolidatedFilterBitmapChanged(before, mCore.consolidatedFilter()))
-            mCore.mFilterUpdateNeeded = true;
-    }
-    filterAnswer(mCore, q);
+    if (mCore.filterUnchanged(q, true)) mCore.filterAnswer(q);
+    else mCore.updateFilterWhileOpening(q);
 }
 
 void DeviceFirstPartyImpl::ready_updateDeviceFilterReq(DeviceObjectCall& c)
 {
     auto& q = static_cast<CtiUpdateDeviceFilterBitmapReq&>(*c.signal);
-    if (unchangedFilter(mCore, q) || !mCore.router()) {
-        filterAnswer(mCore, q);
-        return;
-    }
-    const CCtiApiDeviceHandle app = q.mDeviceHandle;
-    DeviceEventFilterBitmap oldFilter;
-    mCore.router()->getApplicationFilter(app, oldFilter);
-    const DeviceEventFilterBitmap newFilter = fromStationFilter(q.mDeviceFilterBitmap);
-    const DeviceEventFilterBitmap before = mCore.consolidatedFilter();
-    mCore.router()->updateApplicationFilter(app, newFilter);
-    if (DevicePartyCore::isConsolidatedFilterBitmapChanged(before, mCore.consolidatedFilter()))
-        mCore.sendUpdateDeviceFilterReq(q);
-    else
-        filterAnswer(mCore, q);
-    mCore.sendStatusOnFilterChange(oldFilter, newFilter, app);
+    if (mCore.filterUnchanged(q, true)) mCore.filterAnswer(q);
+    else mCore.updateFilterWhileOpen(q);
 }
 
 void DeviceFirstPartyImpl::star_updateDeviceFilterRes(DeviceObjectCall& c)
 {
-    auto& a = static_cast<CtiUpdateDeviceFilterBitmapRes&>(*c.signal);
-    CtiDeviceRequest record;
-    if (mCore.getOutStandingReq(a.mAsyncResp, record) && mCore.router()) {
-        DeviceEventFilterBitmap own;
-        mCore.router()->getApplicationFilter(record.getAppDeviceHandle(), own);
-        a.mDeviceFilterBitmap = toStationFilter(own);
-    }
-    mCore.answerRoad(a, "star_updateDeviceFilterRes",
-                     "deviceName=%s  - OpenedDeviceInfo object not found AppDeviceHandle=%d|%d");
+    mCore.filterAnswerRoad(static_cast<CtiUpdateDeviceFilterBitmapRes&>(*c.signal), "star_updateDeviceFilterRes",
+                           "deviceName=%s  - OpenedDeviceInfo object not found AppDeviceHandle=%d|%d", nullptr);
 }

@@ -61,6 +61,33 @@ std::string DevicePartyCore::traceLabel() const
     return std::string(mLabel) + "(" + mDeviceName.c_str() + text;
 }
 
+void DevicePartyCore::traceCreated(const DeviceEventRouter* r)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, "%s CREATED with  devicename=%s, dER=%p, DLM=%p", mLabel, mDeviceName.c_str(),
+                  static_cast<const void*>(r), static_cast<void*>(mpDeviceLineMgr));
+    if (SdlSystemLog* log = sdlRuntime().systemLog()) log->deprecatedAppError(mpDeviceLineMgr->process().processId(), text);
+}
+
+void DevicePartyCore::printObjectInfo(const char* method, const char* signalName, const char* stateText,
+                                      const char* tail)
+{
+    if (!devtrace::enabled(mpDeviceLineMgr, devtrace::kApp)) return;
+    char text[1024];
+    std::snprintf(text, sizeof text,
+                  "[CTI-APP] [%s(%lu)::%s]     (Signal=%s DeviceName=%s State=%s , mLocalHandle=%lu|%lu%s)", mLabel,
+                  static_cast<unsigned long>(mLocalHandle.mApiDeviceId), method, signalName, mDeviceName.c_str(),
+                  stateText, static_cast<unsigned long>(mLocalHandle.mCtiHandlerId),
+                  static_cast<unsigned long>(mLocalHandle.mApiDeviceId), tail);
+    devtrace::plain(mpDeviceLineMgr, devtrace::kApp, text);
+}
+
+void DevicePartyCore::tagIncoming(const SdlSignal& s)
+{
+    updateSignalTagUserInfo();
+    issueCorrelationTagMap(s);
+}
+
 void DevicePartyCore::printSDLTraceInfo(uint32_t level, const char* method, const char* format, ...)
 {
     if (!devtrace::enabled(mpDeviceLineMgr, level)) return;
@@ -70,6 +97,11 @@ void DevicePartyCore::printSDLTraceInfo(uint32_t level, const char* method, cons
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     devtrace::info(mpDeviceLineMgr, level, traceLabel(), method, "%s", text);
+}
+
+void DevicePartyCore::traceRegistrationStatus(const char* method, const char* status)
+{
+    printSDLTraceInfo(devtrace::kInfo, method, "deviceName=%s %s Registation Status", mDeviceName.c_str(), status);
 }
 
 void DevicePartyCore::printSDLTraceError(const char* method, const char* format, ...)
@@ -295,117 +327,6 @@ void DevicePartyCore::sendUpdateDeviceFilterReq(CtiUpdateDeviceFilterBitmapReq& 
     mPendingFilterUpdate = 1;
 }
 
-// ------------------------------------------------------------ device state and service
-
-void DevicePartyCore::reportDeviceStateChangedNotifyToDER(CtiDeviceStateChangedNotify& notice)
-{
-    mDSSDeviceState = notice.deviceState;
-    if (router()) router()->deviceStateChangedNotify(notice);
-}
-
-CtiDeviceInServiceNotify DevicePartyCore::createDeviceInServiceNotify()
-{
-    CtiDeviceInServiceNotify n;
-    n.deviceHandle = mLocalHandle;
-    n.deviceName = mDeviceName;
-    if (router()) {
-        const DbDeviceInfoDynamic& d = router()->mDbDevInfoDynamic;
-        n.mEncodingType = d.mDeviceEnc;
-        n.mDeviceLocale = d.mDeviceLocale;
-        n.mAltScript = d.mAltScript;
-        n.mDNDStatus = d.mDNDStatus;
-        n.mDNDOption = d.mDNDOption;
-    }
-    return n;
-}
-
-void DevicePartyCore::sendInServiceNotify(CtiDeviceInServiceNotify& notice, const char* method)
-{
-    printSDLTraceInfo(devtrace::kInfo, method, "%s: deviceName=%s Sending DeviceInServiceNotity to all applications",
-                      method, mDeviceName.c_str());
-    notice.deviceHandle = mLocalHandle;
-    std::vector<CCtiApiDeviceHandle> handles;
-    for (auto& [handle, entry] : mOpenedDeviceInfo)
-        if (entry.mState == 0) handles.push_back(handle);
-    for (const CCtiApiDeviceHandle& handle : handles) {
-        auto it = mOpenedDeviceInfo.find(handle);
-        if (it == mOpenedDeviceInfo.end()) continue;
-        notice.appDeviceHandle = handle;
-        it->second.mState = 1;
-        sendToOwner(notice);
-        CtiDeviceStateChangedNotify state;
-        state.deviceState = static_cast<CtiDeviceState>(mDSSDeviceState);
-        if (router()) router()->deviceStateChangedNotify(state, handle);
-        if (!isDeviceCTIPortOrRP() && !isDeviceCTIRD()) sendEnableSoftKeyRequest(handle);
-    }
-}
-
-void DevicePartyCore::sendInServiceNotify(const CCtiApiDeviceHandle& appHandle, const char* method)
-{
-    auto it = mOpenedDeviceInfo.find(appHandle);
-    if (it == mOpenedDeviceInfo.end() || it->second.mState == 1) return;
-    CtiDeviceInServiceNotify notice = createDeviceInServiceNotify();
-    notice.appDeviceHandle = appHandle;
-    it->second.mState = 1;
-    sendToOwner(notice);
-    CtiDeviceStateChangedNotify state;
-    state.deviceState = static_cast<CtiDeviceState>(mDSSDeviceState);
-    if (router()) router()->deviceStateChangedNotify(state, appHandle);
-    printSDLTraceInfo(devtrace::kInfo, method,
-                      "%s: deviceName=%s Sending InServiceNotify to OpenedDeviceInfo with AppDevieHandle %d|%d", method,
-                      mDeviceName.c_str(), w(appHandle.mCtiHandlerId), w(appHandle.mApiDeviceId));
-    if (!isDeviceCTIPortOrRP() && !isDeviceCTIRD()) sendEnableSoftKeyRequest(appHandle);
-}
-
-void DevicePartyCore::sendDeviceOutOfServiceNotify(uint32_t reason)
-{
-    CtiDeviceOutOfServiceNotify n;
-    n.deviceHandle = mLocalHandle;
-    n.deviceName = mDeviceName;
-    n.outOfServiceReason = static_cast<CtiOutOfServiceReason>(reason);
-    if (DeviceEventRouter* r = router()) {
-        r->mCurrentDeviceInServiceState = deviceISVState_OutOfService;
-        if (r->mState == DERState_ready || r->mState == DERState_gettingRegistrationStatus)
-            for (const auto& [handle, app] : r->mOpenedDeviceInfo) {
-                n.deviceHandle = handle;
-                send(n, app.mClientPid);
-            }
-    }
-    setOpenedDevicesOutOfService();
-}
-
-void DevicePartyCore::sendEnableSoftKeyRequest(const CCtiApiDeviceHandle& appHandle)
-{
-    auto it = mOpenedDeviceInfo.find(appHandle);
-    if (it == mOpenedDeviceInfo.end()) {
-        printSDLTraceInfo(devtrace::kInfo, "sendEnableSoftKeyRequest",
-                          "deviceName=%s Could not find App Device Handle  App=%d|%d", mDeviceName.c_str(),
-                          w(appHandle.mCtiHandlerId), w(appHandle.mApiDeviceId));
-        return;
-    }
-    if (it->second.mSoftKeyID == 0) return;
-    CtiDeviceEnableSoftKeyReq req;
-    req.mAsyncResp = getNextAsyncID();
-    req.mDeviceHandle = mLocalHandle;
-    req.mApplicationID = it->second.mSoftKeyID;
-    addOutStandingReq(CtiDeviceEnableSoftKeyReq::myType.id, appHandle, req.mAsyncResp, req.mAsyncResp);
-    sendToStation(req);
-}
-
-void DevicePartyCore::sendDisableSoftKeyReq(uint32_t applicationId)
-{
-    if (applicationId == 0) return;
-    CtiDeviceDisableSoftKeyReq req;
-    req.mAsyncResp = getNextAsyncID();
-    req.mDeviceHandle = mLocalHandle;
-    req.mApplicationID = applicationId;
-    addOutStandingReq(CtiDeviceDisableSoftKeyReq::myType.id, mLocalHandle, req.mAsyncResp, req.mAsyncResp);
-    sendToStation(req);
-    printSDLTraceInfo(devtrace::kInfo, "sendDisableSoftKeyReq",
-                      "deviceName=%s  Sending CtiDeviceDisableSoftKeyReq for ApplicationID = %d", mDeviceName.c_str(),
-                      static_cast<int>(applicationId));
-}
-
 bool DevicePartyCore::isDeviceCTIPortOrRP() const
 {
     if (!router()) return false;
@@ -435,185 +356,4 @@ uint32_t DevicePartyCore::mapCtiErrorToCloseReason(uint32_t error)
     for (const Row& r : kRows)
         if (r.error == error) return r.reason;
     return CtiDeviceCloseReason_Unknown;
-}
-
-// ------------------------------------------------------------ shared request handlers
-
-void DevicePartyCore::ready_DeviceGetDeviceStateReq(DeviceGetDeviceStateReq& request)
-{
-    DeviceGetDeviceStateRes res;
-    res.mAsyncResp = request.mAsyncResp;
-    res.mDeviceHandle = request.mDeviceHandle;
-    res.mDeviceState = mDSSDeviceState;
-    res.mResult = 0;
-    send(res, request.mSenderPid);
-}
-
-void DevicePartyCore::ready_deviceGetDNDOptionReq(CtiDeviceGetDNDOptionReq& request)
-{
-    CtiDeviceGetDNDOptionRes res;
-    res.mAsyncResp = request.mAsyncResp;
-    res.mDeviceHandle = request.mDeviceHandle;
-    res.mDNDOption = router() ? router()->mDbDevInfoDynamic.mDNDOption : 0;
-    const bool dnd = router() && (router()->mDbDevInfoStatic.mSupportsFeature & kDeviceFeatureDnd);
-    res.mResult = dnd ? 0u : static_cast<uint32_t>(kCtiNotSupported);
-    send(res, request.mSenderPid);
-}
-
-void DevicePartyCore::ready_setDeviceDNDStatusReq(CtiDeviceDNDSetReq& request)
-{
-    const bool dnd = router() && (router()->mDbDevInfoStatic.mSupportsFeature & kDeviceFeatureDnd);
-    if (!dnd) {
-        CtiDeviceDNDSetRes res;
-        res.mAsyncResp = request.mAsyncResp;
-        res.mDeviceHandle = request.mDeviceHandle;
-        res.mResult = kCtiNotSupported;
-        send(res, request.mSenderPid);
-        return;
-    }
-    relay(request, CtiDeviceDNDSetRes());
-}
-
-void DevicePartyCore::ready_setDeviceDNDStatusRes(CtiDeviceDNDSetRes& answer)
-{
-    answerRoad(answer, "ready_setDeviceDNDStatusRes",
-               "deviceName=%s  - OpenedDevice object not found AppDeviceHandle=%d|%d");
-}
-
-void DevicePartyCore::ready_updateDeviceHuntLogStatusRequest(CtiDeviceHuntLogStatusUpdateRequest& request)
-{
-    relay(request, CtiDeviceHuntLogStatusUpdateResponse());
-}
-
-void DevicePartyCore::ready_updateDeviceHuntLogStatusResp(CtiDeviceHuntLogStatusUpdateResponse& answer)
-{
-    answerRoad(answer, "ready_updateDeviceHuntLogStatusResponse",
-               "deviceName=%s  - OpenedDevice object not found AppDeviceHandle=%d|%d");
-}
-
-void DevicePartyCore::ready_getSnapshotReq(CtiDeviceGetSnapshotReq& request)
-{
-    if (!isOpen(request.mDeviceHandle)) {
-        CtiDeviceGetSnapshotRes res;
-        res.mAsyncResp = request.mAsyncResp;
-        res.mDeviceHandle = request.mDeviceHandle;
-        res.mReturnCode = static_cast<int32_t>(kCtiDeviceNotOpen);
-        send(res, request.mSenderPid);
-        return;
-    }
-    // The station answers, and sends the snapshot notices, under the
-    // device's local handle, by which the manager finds this object.
-    relayOpen(request);
-}
-
-void DevicePartyCore::ready_getSnapshotRes(CtiDeviceGetSnapshotRes& answer)
-{
-    answerRoad(answer, "star_getSnapshotRes", "devcieName=%s - OpenedDeviceInfo object not found AppDeviceHandle=%d|%d");
-}
-
-// ------------------------------------------------------------ pending requests
-
-void DevicePartyCore::addOutStandingReq(uint32_t requestType, const CCtiApiDeviceHandle& appHandle,
-                                        uint32_t appRequestId, uint32_t localRequestId)
-{
-    mOutstandingDeviceRequests.insert_or_assign(
-        localRequestId, CtiDeviceRequest(requestType, mpDeviceLineMgr->process(), appHandle, appRequestId,
-                                         localRequestId, ctiRequestTimeoutMs(), true, CCtiApiDeviceName()));
-}
-
-bool DevicePartyCore::getOutStandingReq(uint32_t localRequestId, CtiDeviceRequest& out) const
-{
-    auto it = mOutstandingDeviceRequests.find(localRequestId);
-    if (it == mOutstandingDeviceRequests.end()) return false;
-    out = it->second;
-    return true;
-}
-
-void DevicePartyCore::cleanupOutStandingRequest(uint32_t localRequestId)
-{
-    if (stopRequestTimer(mpDeviceLineMgr->process(), localRequestId))
-        printSDLTraceInfo(devtrace::kInfo, "cleanupOutStandingRequest", "deviceName=%s Stoping timer for SyncId %d",
-                          mDeviceName.c_str(), static_cast<int>(localRequestId));
-    else
-        printSDLTraceInfo(devtrace::kInfo, "cleanupOutStandingRequest", "deviceName=%s SequenceNumber=%d",
-                          mDeviceName.c_str(), static_cast<int>(localRequestId));
-    mOutstandingDeviceRequests.erase(localRequestId);
-}
-
-namespace {
-
-// The answer a silent station's request is given: the result says it timed
-// out, the ids are the local ones the station would have answered with.
-template <class Answer>
-Answer timedOut(uint32_t localId, const CCtiApiDeviceHandle& localHandle)
-{
-    Answer a;
-    a.mAsyncResp = localId;
-    a.mDeviceHandle = localHandle;
-    a.mResult = kCtiRequestTimedOut;
-    return a;
-}
-
-}  // namespace
-
-void DevicePartyCore::requestTimer(CtiRequestTimer& timer)
-{
-    printSDLTraceInfo(devtrace::kInfo, "requestTimer",
-                      "CtiRequestTimer Timer Expired - deviceName=%s ctiCommandCode = %d, mAsyncResponse = %d "
-                      "TotalOutStandingDeviceReq = %d",
-                      mDeviceName.c_str(), static_cast<int>(timer.mCtiCommandCode), static_cast<int>(timer.mAsyncResp),
-                      static_cast<int>(mOutstandingDeviceRequests.size()));
-    const uint32_t localId = timer.mUserDefined;
-    if (!mOutstandingDeviceRequests.contains(localId)) return;
-    const uint32_t type = timer.mCtiCommandCode;
-    const CCtiApiDeviceHandle& app = timer.mDeviceHandle;
-    auto timedOutLine = [&](const char* text) {
-        printSDLTraceInfo(devtrace::kInfo, "requestTimer", text, mDeviceName.c_str(), w(app.mCtiHandlerId),
-                          w(app.mApiDeviceId));
-    };
-    if (type == CtiDeviceEnableSoftKeyReq::myType.id) {
-        timedOutLine("deviceName=%s CtiDeviceEnableSoftkeyReq timedout for AppDeviceHandle %d|%d");
-        cleanupOutStandingRequest(localId);
-    } else if (type == CtiDeviceDataPassThroughReq::myType.id) {
-        CtiDeviceDataPassThroughResp a = timedOut<CtiDeviceDataPassThroughResp>(localId, mLocalHandle);
-        a.mDeviceDataSize = 0;
-        sendToOwner(a);
-        timedOutLine("deviceName=%s CtiDeviceDataPassThroughReq timedout for AppDeviceHandle %d|%d");
-    } else if (type == CtiDeviceDisplayStringReq::myType.id) {
-        sendToOwner(timedOut<CtiDeviceDisplayStringRes>(localId, mLocalHandle));
-        timedOutLine("deviceName=%s  CtiDeviceDisplayStringReq timedout for AppDeviceHandle %d|%d");
-    } else if (type == CtiSetLampReq::myType.id) {
-        sendToOwner(timedOut<CtiSetLampRes>(localId, mLocalHandle));
-        timedOutLine("deviceName=%s CtiSetLampReq timedout for AppDeviceHandle %d|%d");
-    } else if (type == CtiDeviceDisableSoftKeyReq::myType.id) {
-        sendToOwner(timedOut<CtiDeviceDisableSoftKeyRes>(localId, mLocalHandle));
-        timedOutLine("deviceName=%s  CtiDeviceDisableSoftKeyReq timedout for AppDeviceHandle %d|%d");
-    } else if (type == CtiDeviceSetRTPForCallReq::myType.id) {
-        sendToOwner(timedOut<CtiDeviceSetRTPForCallRes>(localId, mLocalHandle));
-        timedOutLine("deviceName=%s CtiDeviceSetRTPForCallReq timedout for AppDeviceHandle %d|%d");
-    } else if (type == CtiDeviceSetGetPortSupportReq::myType.id) {
-        CtiDeviceSetGetPortSupportRes a = timedOut<CtiDeviceSetGetPortSupportRes>(localId, mLocalHandle);
-        a.mbGetPortEnabled = false;
-        sendToOwner(a);
-        timedOutLine("deviceName=%s CtiDeviceSetGetPortSupportReq timedout for AppDeviceHandle %d|%d");
-    } else if (type == CtiDeviceDNDSetReq::myType.id) {
-        sendToOwner(timedOut<CtiDeviceDNDSetRes>(localId, mLocalHandle));
-        timedOutLine("deviceName=%s CtiDeviceDNDSetReq timedout for AppDeviceHandle %d|%d");
-    } else if (type == CtiUpdateDeviceFilterBitmapReq::myType.id) {
-        sendToOwner(timedOut<CtiUpdateDeviceFilterBitmapRes>(localId, mLocalHandle));
-        timedOutLine("deviceName=%s CtiUpdateDeviceFilterBitmapReq timedout for AppDeviceHandle %d|%d");
-    } else if (type == CtiDeviceGetSnapshotReq::myType.id) {
-        CtiDeviceGetSnapshotRes a;
-        a.mAsyncResp = localId;
-        a.mDeviceHandle = mLocalHandle;
-        a.mReturnCode = static_cast<int32_t>(kCtiRequestTimedOut);
-        sendToOwner(a);
-        timedOutLine("deviceName=%s CtiDeviceGetSnapshotReq timedout for AppDeviceHandle %d|%d");
-    } else if (type == CtiDeviceHuntLogStatusUpdateRequest::myType.id) {
-        // The client waits for this answer as for the others.
-        sendToOwner(timedOut<CtiDeviceHuntLogStatusUpdateResponse>(localId, mLocalHandle));
-        timedOutLine("deviceName=%s CtiDeviceHuntLogStatusUpdateRequest timedout for AppDeviceHandle %d|%d");
-    } else {
-        cleanupOutStandingRequest(localId);
-    }
 }

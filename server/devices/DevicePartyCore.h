@@ -10,8 +10,10 @@
 #include <string>
 
 #include "CtiInterface/CtiHashMap.h"
-#include "server/objects/DeviceLineObjects.h"
+#include "Sdl/runtime/SdlProcessBase.h"
 #include "server/devices/CtiDeviceRequest.h"
+#include "server/devices/ObjectStateTable.h"
+#include "server/objects/DeviceLineObjects.h"
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsPlxrDevices.h"
 #include "signals/SignalsPlxrTimers.h"
@@ -79,6 +81,10 @@ public:
     typedef CtiHashMap<CCtiApiDeviceHandle, OpenedDeviceInfo, CCtiApiDeviceHandleHash, CCtiApiDeviceHandleEq>
         CtiDeviceHandleToOpenedDeviceInfoMap;
 
+    // The invalid-state lines of the party objects' tables.
+    static constexpr const char* kInvalidState = "Invalid State: deviceName=%s (mState=%d)";
+    static constexpr const char* kInvalidStateOfOpen = "deviceName=%s  - Invalid State: (mState=%d)";
+
     // party: the object that holds this core, whose seam field names the
     // device's router; label: the class name of the trace lines
     // ("DeviceThirdParty").
@@ -131,6 +137,18 @@ public:
     void ready_getSnapshotReq(CtiDeviceGetSnapshotReq& request);
     void ready_getSnapshotRes(CtiDeviceGetSnapshotRes& answer);
 
+    // The shared requests while open at the station, and their refusal in
+    // any other state: device state, do-not-disturb status and option, hunt
+    // log, snapshot.
+    void serveShared(SdlSignal& request);
+    void refuseNotReady(SdlSignal& request);
+    // The station's answer of a shared request on its road back; false for
+    // an answer of another kind.
+    bool answerShared(SdlSignal& answer);
+    // Answers a request itself with the result and nothing relayed.
+    template <class Request, class Answer>
+    void refuse(const Request& request, Answer answer, uint32_t result);
+
     // Relays an application's request to the station under a local id and
     // records it; an unknown application handle is answered with
     // 0x8CCC0004 and nothing is recorded. False when it was refused.
@@ -144,6 +162,75 @@ public:
     // cleaned up.
     template <class Answer>
     bool answerRoad(Answer& answer, const char* method, const char* missingEntryText);
+
+    // Opening an application: the entry, its filter at the router, and the
+    // answer to its session; the new application handle.
+    CCtiApiDeviceHandle openApplication(const CtiDeviceOpenDeviceReq& request, const char* method);
+    // The open while the device is open at the station (in service at once,
+    // the station's filter widened), and while an open or registration is
+    // on its way there (the filter change waits for its answer).
+    CCtiApiDeviceHandle openWhileOpen(const CtiDeviceOpenDeviceReq& request, const char* method);
+    CCtiApiDeviceHandle openWhileOpening(const CtiDeviceOpenDeviceReq& request, const char* method);
+    // The checks of every open: one open per session, and a restricted
+    // device refused (to all, or to all but the system's own users).
+    bool checkOpen(CtiDeviceOpenDeviceReq& request, bool systemUsersPassRestriction, const char* checker,
+                   const char* where);
+    static bool isSystemUser(const CCtiApiLoginUserId& user);
+    // Refuses an open with the error; checker names the check in the trace
+    // line, where the text that names it.
+    void failOpen(const CtiDeviceOpenDeviceReq& request, uint32_t error, const char* checker, const char* where);
+    void answerClose(const CtiDeviceCloseDeviceReq& request, uint32_t result, const char* method);
+
+    // The station's dialogue.
+    // An open request for the station with what both kinds put in it: the
+    // filter of every application, the device's identity and the ids of its
+    // applications.
+    CtiDeviceOpenDeviceReq stationOpenRequest(CtiDeviceOpenRequestType requestType, uint32_t terminateMedia);
+    template <class Request>
+    void addApplicationIds(Request& request) const;
+    void sendCloseToStation(uint32_t node, const char* method);
+    // The station's open answer: its node no longer pending, its device state.
+    void stationAnswered(const CtiDeviceOpenDeviceRes& answer);
+    // The station's successful open answer taken: station, device state,
+    // encoding, the applications in service and a filter change that waited.
+    void stationOpened(const CtiDeviceOpenDeviceRes& answer, const char* method);
+    // After a database error at the station: try again, or give up after
+    // the third try.
+    enum class OpenRetry { again, giveUp, none };
+    OpenRetry nextOpenRetry();
+    // No station holds the device any more.
+    void forgetStation();
+    void sendCleanupHandles(const char* method);
+    // Asks the manager, ahead of its other work, to drop this party object.
+    template <class Cleanup>
+    void askOwnerToDrop();
+    // The router passes notices to its applications in these states only.
+    bool routerPasses() const;
+    // A close notice to one application the router has.
+    void sendCloseNotice(const CCtiApiDeviceHandle& appHandle, uint32_t closeReason, bool single);
+
+    // Filter requests of an application.
+    // True when it asks for the filter it has; the line says so.
+    bool filterUnchanged(const CtiUpdateDeviceFilterBitmapReq& request, bool traceAsError);
+    void filterAnswer(const CtiUpdateDeviceFilterBitmapReq& request);
+    // Taken at the router only: no station, or a closing one.
+    void updateFilterAside(const CtiUpdateDeviceFilterBitmapReq& request);
+    // Taken at the router; the station hears it once its open is answered.
+    void updateFilterWhileOpening(const CtiUpdateDeviceFilterBitmapReq& request);
+    // Taken at the router and sent on to the station when the consolidated
+    // filter changes; the states the application now sees are told.
+    void updateFilterWhileOpen(CtiUpdateDeviceFilterBitmapReq& request);
+    // The station's answer of a filter change, with the application's own
+    // filter; sendingText, when given, is traced as it goes.
+    void filterAnswerRoad(CtiUpdateDeviceFilterBitmapRes& answer, const char* method, const char* missingEntryText,
+                          const char* sendingText);
+    bool filterChangedSince(const DeviceEventFilterBitmap& before);
+
+    // The object's state table run for an operation: false, with the
+    // invalid-state line, when the pair has no row.
+    template <class Obj, class Table>
+    bool run(Obj& object, const Table& table, uint32_t op, uint32_t state, DeviceObjectCall& c,
+             const char* invalidText);
 
     // Pending requests.
     void addOutStandingReq(uint32_t requestType, const CCtiApiDeviceHandle& appHandle, uint32_t appRequestId,
@@ -168,6 +255,13 @@ public:
     static SdlProcessId registrarOf(uint32_t node);
 
     // Traces.
+    void traceCreated(const DeviceEventRouter* router);
+    // The entry line of a signal; tail ends the bracket.
+    void printObjectInfo(const char* method, const char* signalName, const char* stateText, const char* tail = "");
+    // Tags the signal's trace lines with the device and the application.
+    void tagIncoming(const SdlSignal& s);
+    // "deviceName=... <status> Registation Status", at information level.
+    void traceRegistrationStatus(const char* method, const char* status);
     void printSDLTraceInfo(uint32_t level, const char* method, const char* format, ...)
         __attribute__((format(printf, 4, 5)));
     void printSDLTraceError(const char* method, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -193,7 +287,78 @@ private:
     const char* mLabel;
 };
 
+// Declares, in a party object, one of the operations every party object
+// serves (DLM_PARTY_RELAYS).
+#define DEVICE_PARTY_DECLARE(op, Sig) void op(Sig& s) override;
+
+// What both party objects are made of: the core, and the operations they
+// answer from it alone.
+template <class Interface>
+class DevicePartyBase : public Interface {
+public:
+    CCtiApiDeviceHandle createLocalDeviceHandle() override { return mCore.createLocalDeviceHandle(); }
+    void setLocalDeviceHandle(const CCtiApiDeviceHandle& h) override { mCore.mLocalHandle = h; }
+    CCtiApiDeviceHandle getLocalDeviceHandle() const override { return mCore.mLocalHandle; }
+    CCtiApiDeviceHandle getOpenedDevice(const SdlProcessId& clientPid) override { return mCore.getOpenedDevice(clientPid); }
+    void cleanupOpenedDevice(const CCtiApiDeviceHandle& h) override { mCore.cleanupOpenedDevice(h); }
+    DevicePartyCore& core() { return mCore; }
+
+protected:
+    // label: the class name of the trace lines ("DeviceThirdParty").
+    DevicePartyBase(DeviceLineMgrServices& owner, DeviceEventRouter* router, const CCtiApiDeviceName& deviceName,
+                    const char* label)
+        : mCore(owner, *this, deviceName, label)
+    {
+        this->mpDeviceEventRouter = router;
+        mCore.traceCreated(router);
+    }
+
+    DevicePartyCore mCore;
+};
+
 // ------------------------------------------------------------ templates
+
+template <class Request, class Answer>
+void DevicePartyCore::refuse(const Request& request, Answer answer, uint32_t result)
+{
+    answer.mAsyncResp = request.mAsyncResp;
+    answer.mDeviceHandle = request.mDeviceHandle;
+    answer.mResult = result;
+    send(answer, request.mSenderPid);
+}
+
+template <class Request>
+void DevicePartyCore::addApplicationIds(Request& request) const
+{
+    for (const auto& [handle, entry] : mOpenedDeviceInfo) {
+        if (entry.mApplicationID != 0 && request.mApplicationIdListCount < Request::kMaxIds)
+            request.mApplicationIdList[request.mApplicationIdListCount++] = entry.mApplicationID;
+        if (entry.mProviderID != 0 && request.mProviderIdListCount < Request::kMaxIds)
+            request.mProviderIdList[request.mProviderIdListCount++] = entry.mProviderID;
+    }
+}
+
+template <class Cleanup>
+void DevicePartyCore::askOwnerToDrop()
+{
+    Cleanup cleanup;
+    cleanup.mDeviceName = mDeviceName;
+    SdlProcessBase& p = mpDeviceLineMgr->process();
+    p.highPriorityOutput(cleanup, p.processId());
+}
+
+template <class Obj, class Table>
+bool DevicePartyCore::run(Obj& object, const Table& table, uint32_t op, uint32_t state, DeviceObjectCall& c,
+                          const char* invalidText)
+{
+    typename Table::Handler h = table.find(op, state);
+    if (!h) {
+        printSDLTraceError(c.operation, invalidText, mDeviceName.c_str(), static_cast<int>(state));
+        return false;
+    }
+    (object.*h)(c);
+    return true;
+}
 
 template <class Request, class Answer>
 bool DevicePartyCore::relay(Request& request, Answer refusal)

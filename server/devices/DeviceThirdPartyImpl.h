@@ -20,7 +20,7 @@ enum DeviceThirdPartyState : uint32_t {
 };
 const char* deviceThirdPartyStateText(uint32_t state);
 
-class DeviceThirdPartyImpl final : public DeviceThirdParty {
+class DeviceThirdPartyImpl final : public DevicePartyBase<DeviceThirdParty> {
 public:
     DeviceThirdPartyImpl(DeviceLineMgrServices& owner, DeviceEventRouter* router, const CCtiApiDeviceName& deviceName);
     ~DeviceThirdPartyImpl() override = default;
@@ -28,44 +28,13 @@ public:
     // The party object.
     bool closeDevice(CtiDeviceCloseDeviceReq& request, const SdlProcessId& requester) override;
     CCtiApiDeviceHandle openDevice(CtiDeviceOpenDeviceReq& request) override;
-    void updateDeviceFilterReq(CtiUpdateDeviceFilterBitmapReq& s) override;
-    void updateDeviceFilterRes(CtiUpdateDeviceFilterBitmapRes& s) override;
-    void deviceUpdateDeviceRes(CtiDeviceUpdateDeviceRes& s) override;
-    void deviceOpenDeviceRes(CtiDeviceOpenDeviceRes& s) override;
-    void deviceRegStatusRes(CtiDeviceRegistrationStatusRes& s) override;
-    void deviceStateChangedNotify(CtiDeviceStateChangedNotify& s) override;
-    void deviceGetDeviceStateReq(DeviceGetDeviceStateReq& s) override;
-    void setDeviceDNDStatusReq(CtiDeviceDNDSetReq& s) override;
-    void setDeviceDNDStatusRes(CtiDeviceDNDSetRes& s) override;
-    void deviceGetDNDOptionReq(CtiDeviceGetDNDOptionReq& s) override;
-    void updateDeviceHuntLogStatusRequest(CtiDeviceHuntLogStatusUpdateRequest& s) override;
-    void updateDeviceHuntLogStatusResp(CtiDeviceHuntLogStatusUpdateResponse& s) override;
-    void notifyState(CtiDeviceStateNotify& s) override;
-    void getSnapshotReq(CtiDeviceGetSnapshotReq& s) override;
-    void getSnapshotRes(CtiDeviceGetSnapshotRes& s) override;
-    void requestTimer(CtiRequestTimer& s) override { mCore.requestTimer(s); }
+    DLM_PARTY_RELAYS(DEVICE_PARTY_DECLARE)
     bool isDeviceStateReady() override { return mState == deviceTPState_ready; }
-    CCtiApiDeviceHandle createLocalDeviceHandle() override { return mCore.createLocalDeviceHandle(); }
-    void setLocalDeviceHandle(const CCtiApiDeviceHandle& h) override { mCore.mLocalHandle = h; }
-    CCtiApiDeviceHandle getLocalDeviceHandle() const override { return mCore.mLocalHandle; }
-    CCtiApiDeviceHandle getOpenedDevice(const SdlProcessId& clientPid) override { return mCore.getOpenedDevice(clientPid); }
-    void cleanupOpenedDevice(const CCtiApiDeviceHandle& h) override { mCore.cleanupOpenedDevice(h); }
 
     // The third party.
     bool noMoreThirdPartyDevice() override { return mCore.mOpenedDeviceInfo.empty(); }
     CCtiApiDeviceHandle transitionToFirstParty(CtiDeviceOpenDeviceReq& request) override;
-    void deviceUnRegisterNotify(CtiDeviceUnRegisterNotify& s) override;
-    void deviceRegisterNotify(CtiDeviceRegisterNotifyWithLineInfo& s) override;
-    void deviceRegStatusNotify(CtiDeviceRegistrationStatusNotify& s) override;
-    void setLampReq(CtiSetLampReq& s) override;
-    void displayStringReq(CtiDeviceDisplayStringReq& s) override;
-    void dataPassThroughReq(CtiDeviceDataPassThroughReq& s) override;
-    void setLampRes(CtiSetLampRes& s) override;
-    void displayStringRes(CtiDeviceDisplayStringRes& s) override;
-    void dataPassThroughRes(CtiDeviceDataPassThroughResp& s) override;
-    void enableSoftKeyResp(CtiDeviceEnableSoftKeyRes& s) override;
-    void disableSoftKeyResp(CtiDeviceDisableSoftKeyRes& s) override;
-    void dataPassThroughNotify(CtiDeviceDataPassThroughNotify& s) override;
+    DLM_THIRD_PARTY_RELAYS(DEVICE_PARTY_DECLARE)
 
     // Asks the registration manager for the device's status, subscribed.
     void sendRegistrationStatusReq();
@@ -76,7 +45,6 @@ public:
     void setReady() { mState = deviceTPState_ready; }
 
     DeviceThirdPartyState state() const { return mState; }
-    DevicePartyCore& core() { return mCore; }
 
     // The state table, and the handlers in its order.
     enum Op : uint32_t {
@@ -90,11 +58,7 @@ public:
         opDeviceUpdateDeviceRes,
         opDeviceUnRegisterNotify,
         opDeviceRegisterNotify,
-        opDeviceGetDeviceStateReq,
-        opSetDeviceDNDStatusReq,
-        opDeviceGetDNDOptionReq,
-        opUpdateDeviceHuntLogStatusRequest,
-        opGetSnapshotReq,
+        opSharedRequest,       // device state, do-not-disturb, hunt log, snapshot
         opSetLampReq,
         opDisplayStringReq,
         opDataPassThroughReq,
@@ -126,16 +90,8 @@ public:
     void star_ignored(DeviceObjectCall& c);
     void handleUnRegisterNotify(DeviceObjectCall& c);
     void handleRegisterNotify(DeviceObjectCall& c);
-    void ready_DeviceGetDeviceStateReq(DeviceObjectCall& c);
-    void notReady_DeviceGetDeviceStateReq(DeviceObjectCall& c);
-    void ready_setDeviceDNDStatusReq(DeviceObjectCall& c);
-    void notReady_setDeviceDNDStatusReq(DeviceObjectCall& c);
-    void ready_deviceGetDNDOptionReq(DeviceObjectCall& c);
-    void notReady_deviceGetDNDOptionReq(DeviceObjectCall& c);
-    void ready_updateDeviceHuntLogStatusRequest(DeviceObjectCall& c);
-    void notReady_updateDeviceHuntLogStatusRequest(DeviceObjectCall& c);
-    void ready_getSnapshotReq(DeviceObjectCall& c);
-    void notReady_getSnapshotReq(DeviceObjectCall& c);
+    void ready_sharedRequest(DeviceObjectCall& c);
+    void notReady_sharedRequest(DeviceObjectCall& c);
     void ready_setLampReq(DeviceObjectCall& c);
     void notReady_setLampReq(DeviceObjectCall& c);
     void ready_displayStringReq(DeviceObjectCall& c);
@@ -148,15 +104,12 @@ public:
     void ready_softKeyAnswer(DeviceObjectCall& c);
 
 private:
-    bool dispatch(Op op, DeviceObjectCall& c, const char* invalidText = "Invalid State: deviceName=%s (mState=%d)");
+    bool dispatch(Op op, DeviceObjectCall& c, const char* invalidText = DevicePartyCore::kInvalidState);
+    // A signal's entry: its line, its tags, and its row of the table.
+    bool enter(Op op, SdlSignal& s, const char* method, const char* invalidText = DevicePartyCore::kInvalidState);
     void printObjectInfo(const char* method, const char* signalName);
-    void tagIncoming(const SdlSignal& s);
 
-    bool isDeviceOpenValid(CtiDeviceOpenDeviceReq& request);
-    void fail_openDevice(CtiDeviceOpenDeviceReq& request, uint32_t error);
-    CCtiApiDeviceHandle handleDeviceOpenReq(CtiDeviceOpenDeviceReq& request, const char* method);
     bool handleDeviceCloseReq(CtiDeviceCloseDeviceReq& request, const char* method);
-    void answerClose(const CtiDeviceCloseDeviceReq& request, uint32_t result, const char* method);
     void createReqAndOpenDeviceToStation();
     void createReqAndCloseDeviceToStation(uint32_t node);
     void setDeviceToUnRegistered();
@@ -165,23 +118,6 @@ private:
     // Closes one application: its close notice, its entry gone, and when it
     // was the last, the object's own removal.
     void closeSingleApp(const CCtiApiDeviceHandle& appHandle, uint32_t closeReason, bool single);
-    void CleanupThirdPartyDevice();
-    void sendCleanupHandles();
-    void filterAnswer(const CtiUpdateDeviceFilterBitmapReq& request, uint32_t result);
-    // Refuses a request of a device that takes none of its kind.
-    template <class Request, class Answer>
-    void refuse(Request& request, Answer answer, uint32_t result);
 
-    DevicePartyCore mCore;
     DeviceThirdPartyState mState = deviceTPState_start;
-    CCtiApiLoginUserId mAppLoginUserId;
 };
-
-template <class Request, class Answer>
-void DeviceThirdPartyImpl::refuse(Request& request, Answer answer, uint32_t result)
-{
-    answer.mAsyncResp = request.mAsyncResp;
-    answer.mDeviceHandle = request.mDeviceHandle;
-    answer.mResult = result;
-    mCore.send(answer, request.mSenderPid);
-}

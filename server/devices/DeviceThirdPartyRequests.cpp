@@ -29,51 +29,37 @@ CtiDeviceDataPassThroughResp passThroughAnswer(const CtiDeviceDataPassThroughReq
 
 void DeviceThirdPartyImpl::deviceGetDeviceStateReq(DeviceGetDeviceStateReq& s)
 {
-    printObjectInfo("deviceGetDeviceStateReq", "DeviceGetDeviceStateReq");
-    DeviceObjectCall c{&s, "deviceGetDeviceStateReq"};
-    dispatch(opDeviceGetDeviceStateReq, c);
+    enter(opSharedRequest, s, "deviceGetDeviceStateReq");
 }
 
 void DeviceThirdPartyImpl::setDeviceDNDStatusReq(CtiDeviceDNDSetReq& s)
 {
-    printObjectInfo("setDeviceDNDStatusReq", "CtiDeviceDNDSetReq");
-    tagIncoming(s);
-    DeviceObjectCall c{&s, "setDeviceDNDStatusReq"};
-    dispatch(opSetDeviceDNDStatusReq, c);
+    enter(opSharedRequest, s, "setDeviceDNDStatusReq");
 }
 
 void DeviceThirdPartyImpl::deviceGetDNDOptionReq(CtiDeviceGetDNDOptionReq& s)
 {
-    printObjectInfo("deviceGetDNDOptionReq", "CtiDeviceGetDNDOptionReq");
-    tagIncoming(s);
-    DeviceObjectCall c{&s, "deviceGetDNDOptionReq"};
-    dispatch(opDeviceGetDNDOptionReq, c);
+    enter(opSharedRequest, s, "deviceGetDNDOptionReq");
 }
 
 void DeviceThirdPartyImpl::updateDeviceHuntLogStatusRequest(CtiDeviceHuntLogStatusUpdateRequest& s)
 {
-    printObjectInfo("updateDeviceHuntLogStatusRequest", "CtiDeviceHuntLogStatusUpdateRequest");
-    tagIncoming(s);
-    DeviceObjectCall c{&s, "updateDeviceHuntLogStatusRequest"};
-    dispatch(opUpdateDeviceHuntLogStatusRequest, c);
+    enter(opSharedRequest, s, "updateDeviceHuntLogStatusRequest");
 }
 
 void DeviceThirdPartyImpl::getSnapshotReq(CtiDeviceGetSnapshotReq& s)
 {
-    printObjectInfo("getSnapshotReq", "CtiDeviceGetSnapshotReq");
-    tagIncoming(s);
-    DeviceObjectCall c{&s, "getSnapshotReq"};
-    dispatch(opGetSnapshotReq, c);
+    enter(opSharedRequest, s, "getSnapshotReq");
 }
 
 void DeviceThirdPartyImpl::setLampReq(CtiSetLampReq& s)
 {
     printObjectInfo("setLampReq", "CtiSetLampReq");
     if (mCore.isDeviceCTIPortOrRP() || mCore.isDeviceCTIRD()) {
-        refuse(s, CtiSetLampRes(), kCtiNotForCtiDevice);
+        mCore.refuse(s, CtiSetLampRes(), kCtiNotForCtiDevice);
         return;
     }
-    tagIncoming(s);
+    mCore.tagIncoming(s);
     DeviceObjectCall c{&s, "setLampReq"};
     dispatch(opSetLampReq, c);
 }
@@ -82,12 +68,12 @@ void DeviceThirdPartyImpl::displayStringReq(CtiDeviceDisplayStringReq& s)
 {
     printObjectInfo("displayStringReq", "CtiDeviceDisplayStringReq");
     if (mCore.isDeviceCTIPortOrRP() || mCore.isDeviceCTIRD()) {
-        refuse(s, CtiDeviceDisplayStringRes(), kCtiNotForCtiDevice);
+        mCore.refuse(s, CtiDeviceDisplayStringRes(), kCtiNotForCtiDevice);
         mCore.printSDLTraceError("displayStringReq", "Invalid State: deviceName=%s (mState=%d)",
                                  mCore.mDeviceName.c_str(), static_cast<int>(mState));
         return;
     }
-    tagIncoming(s);
+    mCore.tagIncoming(s);
     DeviceObjectCall c{&s, "displayStringReq"};
     dispatch(opDisplayStringReq, c);
 }
@@ -99,42 +85,29 @@ void DeviceThirdPartyImpl::dataPassThroughReq(CtiDeviceDataPassThroughReq& s)
         mCore.send(passThroughAnswer(s, kCtiNotForCtiDevice), s.mSenderPid);
         return;
     }
-    tagIncoming(s);
+    mCore.tagIncoming(s);
     DeviceObjectCall c{&s, "dataPassThroughReq"};
     dispatch(opDataPassThroughReq, c);
 }
 
-#define TP_STATION_ANSWER(op, Sig, signalName)                                                                   \
-    void DeviceThirdPartyImpl::op(Sig& s)                                                                         \
-    {                                                                                                             \
-        printObjectInfo(#op, signalName);                                                                         \
-        tagIncoming(s);                                                                                           \
-        DeviceObjectCall c{&s, #op};                                                                              \
-        dispatch(opStationAnswer, c);                                                                             \
-    }
-TP_STATION_ANSWER(setDeviceDNDStatusRes, CtiDeviceDNDSetRes, "CtiDeviceDNDSetRes")
-TP_STATION_ANSWER(updateDeviceHuntLogStatusResp, CtiDeviceHuntLogStatusUpdateResponse,
-                  "CtiDeviceHuntLogStatusUpdateResponse")
-TP_STATION_ANSWER(getSnapshotRes, CtiDeviceGetSnapshotRes, "CtiDeviceGetSnapshotRes")
-TP_STATION_ANSWER(setLampRes, CtiSetLampRes, "CtiSetLampRes")
-TP_STATION_ANSWER(displayStringRes, CtiDeviceDisplayStringRes, "CtiDeviceDisplayStringRes")
-TP_STATION_ANSWER(dataPassThroughRes, CtiDeviceDataPassThroughResp, "CtiDeviceDataPassThroughResp")
+#define TP_STATION_ANSWER(op, Sig) \
+    void DeviceThirdPartyImpl::op(Sig& s) { enter(opStationAnswer, s, #op); }
+TP_STATION_ANSWER(setDeviceDNDStatusRes, CtiDeviceDNDSetRes)
+TP_STATION_ANSWER(updateDeviceHuntLogStatusResp, CtiDeviceHuntLogStatusUpdateResponse)
+TP_STATION_ANSWER(getSnapshotRes, CtiDeviceGetSnapshotRes)
+TP_STATION_ANSWER(setLampRes, CtiSetLampRes)
+TP_STATION_ANSWER(displayStringRes, CtiDeviceDisplayStringRes)
+TP_STATION_ANSWER(dataPassThroughRes, CtiDeviceDataPassThroughResp)
 #undef TP_STATION_ANSWER
 
 void DeviceThirdPartyImpl::notifyState(CtiDeviceStateNotify& s)
 {
-    printObjectInfo("notifyState", "CtiDeviceStateNotify");
-    tagIncoming(s);
-    DeviceObjectCall c{&s, "notifyState"};
-    dispatch(opNotifyState, c);
+    enter(opNotifyState, s, "notifyState");
 }
 
 void DeviceThirdPartyImpl::dataPassThroughNotify(CtiDeviceDataPassThroughNotify& s)
 {
-    printObjectInfo("dataPassThroughNotify", "CtiDeviceDataPassThroughNotify");
-    tagIncoming(s);
-    DeviceObjectCall c{&s, "dataPassThroughNotify"};
-    dispatch(opDataPassThroughNotify, c);
+    enter(opDataPassThroughNotify, s, "dataPassThroughNotify");
 }
 
 void DeviceThirdPartyImpl::enableSoftKeyResp(CtiDeviceEnableSoftKeyRes& s)
@@ -155,50 +128,16 @@ void DeviceThirdPartyImpl::disableSoftKeyResp(CtiDeviceDisableSoftKeyRes& s)
 
 // ------------------------------------------------------------ not ready
 
-void DeviceThirdPartyImpl::notReady_DeviceGetDeviceStateReq(DeviceObjectCall& c)
-{
-    auto& q = static_cast<DeviceGetDeviceStateReq&>(*c.signal);
-    DeviceGetDeviceStateRes a;
-    a.mDeviceState = Device_Unknown;
-    refuse(q, a, kCtiDeviceNotReady);
-}
-
-void DeviceThirdPartyImpl::notReady_setDeviceDNDStatusReq(DeviceObjectCall& c)
-{
-    refuse(static_cast<CtiDeviceDNDSetReq&>(*c.signal), CtiDeviceDNDSetRes(), kCtiDeviceNotReady);
-}
-
-void DeviceThirdPartyImpl::notReady_deviceGetDNDOptionReq(DeviceObjectCall& c)
-{
-    CtiDeviceGetDNDOptionRes a;
-    a.mDNDOption = mCore.router() ? mCore.router()->mDbDevInfoDynamic.mDNDOption : 0;
-    refuse(static_cast<CtiDeviceGetDNDOptionReq&>(*c.signal), a, kCtiDeviceNotReady);
-}
-
-void DeviceThirdPartyImpl::notReady_updateDeviceHuntLogStatusRequest(DeviceObjectCall& c)
-{
-    refuse(static_cast<CtiDeviceHuntLogStatusUpdateRequest&>(*c.signal), CtiDeviceHuntLogStatusUpdateResponse(),
-           kCtiDeviceNotReady);
-}
-
-void DeviceThirdPartyImpl::notReady_getSnapshotReq(DeviceObjectCall& c)
-{
-    auto& q = static_cast<CtiDeviceGetSnapshotReq&>(*c.signal);
-    CtiDeviceGetSnapshotRes a;
-    a.mAsyncResp = q.mAsyncResp;
-    a.mDeviceHandle = q.mDeviceHandle;
-    a.mReturnCode = static_cast<int32_t>(kCtiDeviceNotReady);
-    mCore.send(a, q.mSenderPid);
-}
+void DeviceThirdPartyImpl::notReady_sharedRequest(DeviceObjectCall& c) { mCore.refuseNotReady(*c.signal); }
 
 void DeviceThirdPartyImpl::notReady_setLampReq(DeviceObjectCall& c)
 {
-    refuse(static_cast<CtiSetLampReq&>(*c.signal), CtiSetLampRes(), kCtiDeviceNotReady);
+    mCore.refuse(static_cast<CtiSetLampReq&>(*c.signal), CtiSetLampRes(), kCtiDeviceNotReady);
 }
 
 void DeviceThirdPartyImpl::notReady_displayStringReq(DeviceObjectCall& c)
 {
-    refuse(static_cast<CtiDeviceDisplayStringReq&>(*c.signal), CtiDeviceDisplayStringRes(), kCtiDeviceNotReady);
+    mCore.refuse(static_cast<CtiDeviceDisplayStringReq&>(*c.signal), CtiDeviceDisplayStringRes(), kCtiDeviceNotReady);
     mCore.printSDLTraceError(c.operation, "Invalid State: deviceName=%s (mState=%d)", mCore.mDeviceName.c_str(),
                              static_cast<int>(mState));
 }
@@ -211,30 +150,7 @@ void DeviceThirdPartyImpl::notReady_dataPassThroughReq(DeviceObjectCall& c)
 
 // ------------------------------------------------------------ ready
 
-void DeviceThirdPartyImpl::ready_DeviceGetDeviceStateReq(DeviceObjectCall& c)
-{
-    mCore.ready_DeviceGetDeviceStateReq(static_cast<DeviceGetDeviceStateReq&>(*c.signal));
-}
-
-void DeviceThirdPartyImpl::ready_setDeviceDNDStatusReq(DeviceObjectCall& c)
-{
-    mCore.ready_setDeviceDNDStatusReq(static_cast<CtiDeviceDNDSetReq&>(*c.signal));
-}
-
-void DeviceThirdPartyImpl::ready_deviceGetDNDOptionReq(DeviceObjectCall& c)
-{
-    mCore.ready_deviceGetDNDOptionReq(static_cast<CtiDeviceGetDNDOptionReq&>(*c.signal));
-}
-
-void DeviceThirdPartyImpl::ready_updateDeviceHuntLogStatusRequest(DeviceObjectCall& c)
-{
-    mCore.ready_updateDeviceHuntLogStatusRequest(static_cast<CtiDeviceHuntLogStatusUpdateRequest&>(*c.signal));
-}
-
-void DeviceThirdPartyImpl::ready_getSnapshotReq(DeviceObjectCall& c)
-{
-    mCore.ready_getSnapshotReq(static_cast<CtiDeviceGetSnapshotReq&>(*c.signal));
-}
+void DeviceThirdPartyImpl::ready_sharedRequest(DeviceObjectCall& c) { mCore.serveShared(*c.signal); }
 
 void DeviceThirdPartyImpl::ready_setLampReq(DeviceObjectCall& c)
 {
@@ -256,7 +172,7 @@ void DeviceThirdPartyImpl::ready_displayStringReq(DeviceObjectCall& c)
     auto& q = static_cast<CtiDeviceDisplayStringReq&>(*c.signal);
     const uint32_t type = mCore.router() ? mCore.router()->mDbDevInfoStatic.mDeviceType : 0;
     if (type == MODEL_IP_CONFERENCE_PHONE || type == kConferencePhone30019) {
-        refuse(q, CtiDeviceDisplayStringRes(), kCtiNotSupported);
+        mCore.refuse(q, CtiDeviceDisplayStringRes(), kCtiNotSupported);
         return;
     }
     mCore.relay(q, CtiDeviceDisplayStringRes());
@@ -293,13 +209,8 @@ void DeviceThirdPartyImpl::star_stationAnswer(DeviceObjectCall& c)
     SdlSignal& s = *c.signal;
     const uint32_t id = s.mSignalId;
     static constexpr const char* kEntryMissing = "deviceName=%s - OpenedDeviceInfo object not found AppDeviceHandle=%d|%d";
-    if (id == CtiDeviceDNDSetRes::myType.id)
-        mCore.ready_setDeviceDNDStatusRes(static_cast<CtiDeviceDNDSetRes&>(s));
-    else if (id == CtiDeviceHuntLogStatusUpdateResponse::myType.id)
-        mCore.ready_updateDeviceHuntLogStatusResp(static_cast<CtiDeviceHuntLogStatusUpdateResponse&>(s));
-    else if (id == CtiDeviceGetSnapshotRes::myType.id)
-        mCore.ready_getSnapshotRes(static_cast<CtiDeviceGetSnapshotRes&>(s));
-    else if (id == CtiSetLampRes::myType.id) {
+    if (mCore.answerShared(s)) return;
+    if (id == CtiSetLampRes::myType.id) {
         auto& a = static_cast<CtiSetLampRes&>(s);
         if (mCore.answerRoad(a, "ready_setLampRes", "deviceName=%s OpenedDeviceInfo object not found AppDeviceHandle=%d|%d"))
             mCore.printSDLTraceInfo(devtrace::kInfo, "ready_setLampRes",

@@ -105,6 +105,8 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
         constexpr SdlSignalFate save = SdlSignalFate::save;
         constexpr SdlSignalFate discard = SdlSignalFate::discard;
         auto* f = new SdlStateMachine<C>("CTIHandler", myType()->sdlProcessNumber);
+        // Each file that adds rows names itself; these are the session's own.
+        f->origin(__FILE__);
         const SdlState& start = SdlState::start;
         const SdlState& star = SdlState::star;
         f->rows({
@@ -236,6 +238,7 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
         addDeviceQueryRows(*f, passedOn);
         addRemoteDestinationRows(*f);
         addLineSettingsRows(*f, passedOn);
+        f->origin(__FILE__);
         for (const CtiRequestRow& r : CTIHandlerRequests::rows())
             if (r.destination && passedOn.insert(r.signalId).second)
                 f->rows({R(ready(), r.signalId, &C::ready_passOnRequest)});

@@ -25,6 +25,8 @@
 #include "qbe/CQBEInterface.h"
 #include "server/manager/CtiHandlerFactory.h"
 #include "server/session/CtiSessionAlarms.h"
+#include "server/session/CTIHandlerArgs.h"
+#include "server/session/CTIHandlerCallRows.h"
 #include "server/session/CTIHandlerRequests.h"
 #include "server/manager/PeerCertificate.h"
 #include "server/session/ProviderDeviceTable.h"
@@ -50,56 +52,9 @@ struct CtiDbChangeInfo;
 class QbeRequestArea;
 
 
-// What the manager knows of a connection when it creates its session.
-struct CTIHandlerArgs {
-    SdlProcessId parent;
-    CCtiConnectionHandle connection;   // the socket process and the connection type
-    std::string peerAddress;
-    bool ipv6 = false;
-    unsigned peerPort = 0;
-    unsigned listenPort = 0;
-    CCtiApiInstanceId instanceId;
-    unsigned reconnectRetryCount = 0;
-    std::string x509Name;   // subject of the client certificate; empty without one
-    SdlX509Certificate peerCert;   // a third-party client certificate; empty without one
-    std::shared_ptr<CtiSessionAlarms> alarms;   // none: no alarm is raised
-    CtiZqList zqList;   // the call-control nodes as the manager knows them
-    std::shared_ptr<const CtiZqListShare> ctiList;   // the manager's CTI server nodes; none: empty
-};
-
-namespace session {
-// Connection types of a connection handle.
-constexpr uint32_t kConnectionTcp = 1;
-constexpr uint32_t kConnectionSdl = 2;
-// The session knows its port by its role: the plain or the TLS listener.
-constexpr unsigned kTcpPort = 2748;
-constexpr unsigned kTlsPort = 2749;
-
-// The login chain's tables: the failure text of a login result and the
-// kind of a client plug-in.
-const char* loginResultText(uint32_t code);
-PluginType pluginTypeOf(const char* name);
-
-// (node << 24) | the low 24 bits of the instance.
-uint32_t ctiHandlerUniqueID(const SdlProcessId& pid);
-// The client's heartbeat interval within the service parameters' bounds.
-unsigned clampHeartbeatInterval(unsigned requested, unsigned minimum, unsigned maximum);
-// Fetch time-outs an enumeration may run through for these service
-// parameters (seconds); the divisor is never below 1.
-unsigned maxFetchTimeouts(unsigned loginTimeout, unsigned requestTimeout);
-// The request timer in force after a client's change request.
-unsigned requestTimerAfterChange(unsigned requested, unsigned serviceDefault);
-// Milliseconds the clean-up waits for items still being released.
-long cleanUpWaitMs(unsigned itemsLeft);
-}  // namespace session
-
 namespace session {
 struct FabricatedCall;
 }
-
-// Bounds a dialled number in place: a text with '@' stays whole, any other
-// is cut to 49 characters.
-void NormalizeApiAddress(CCtiApiAddress& address);
 
 class CTIHandler : public SdlProcess {
 public:
@@ -123,6 +78,20 @@ public:
     static const SdlState& shutdown();
     static const SdlState& shutting_down();
     static SdlStateMachine<CTIHandler>& FSM();
+    // One row of the state table as a reader lists it: the state, the
+    // signal, what the session does with it, the state it enters next
+    // (empty: it stays), and the file that declares the row beside its
+    // handler (CTIHandlerStateListing.cpp).
+    struct ListedRow {
+        std::string state;
+        std::string signal;
+        std::string does;
+        std::string next;
+        std::string where;
+    };
+    // Every row of the table the sessions run, state by state in their
+    // order and by signal name within a state.
+    static std::vector<ListedRow> listStateTable();
 
     // Steps of the provider open that the login chain runs: the heartbeat
     // intervals from the client's request, and the session entering ready.
@@ -360,6 +329,8 @@ private:
         void (*handle)(CTIHandler&, SdlSignal&);
     };
     static const std::vector<DeviceSignalRow>& deviceSignalRows();
+    // The conference bridge's (CTIHandlerMediaResources.cpp).
+    static std::vector<DeviceSignalRow> mediaResourceSignalRows();
     static void addDeviceRows(SdlStateMachine<CTIHandler>& f, std::set<uint32_t>& passedOn);
     // A device's line enumeration (CTIHandlerEnumeration.cpp).
     static void addEnumerationRows(SdlStateMachine<CTIHandler>& f, std::set<uint32_t>& passedOn);
@@ -457,89 +428,12 @@ private:
     // A list count kept within the 16 entries an event holds.
     uint32_t clampedListCount(const char* method, int64_t count);
     void traceConferenceParty(const char* label, const CCtiApiParticipantInfo& party);
-    void ready_CtiBargeEndedNotify(SdlSignal& s);
-    void ready_CtiBargeStartedNotify(SdlSignal& s);
-    void ready_CtiCBargeEndedNotify(SdlSignal& s);
-    void ready_CtiCBargeStartedNotify(SdlSignal& s);
-    void ready_CtiCallAnnouncementEndedNotify(SdlSignal& s);
-    void ready_CtiCallAnnouncementErrorNotify(SdlSignal& s);
-    void ready_CtiCallAnnouncementStartedNotify(SdlSignal& s);
-    void ready_CtiCallAttributeInfoNotify(SdlSignal& s);
-    void ready_CtiCallConferenceStateChangedNotify(SdlSignal& s);
-    void ready_CtiCallFeatureCancelledEventNotify(SdlSignal& s);
-    void ready_CtiCallInfoChangeNotify(SdlSignal& s);
-    void ready_CtiCallMonitorUpdateReq(SdlSignal& s);
-    void ready_CtiCallMonitorUpdateRes(SdlSignal& s);
-    void ready_CtiCallMonitorUpdatedNotify(SdlSignal& s);
-    void ready_CtiCallMonitoringEndedNotify(SdlSignal& s);
-    void ready_CtiCallMonitoringStartedNotify(SdlSignal& s);
-    void ready_CtiCallPresentEventNotify(SdlSignal& s);
-    void ready_CtiCallPrivacyChangeNotify(SdlSignal& s);
-    void ready_CtiCallRecordingEndedNotify(SdlSignal& s);
-    void ready_CtiCallRecordingFailedNotify(SdlSignal& s);
-    void ready_CtiCallRecordingStartedNotify(SdlSignal& s);
-    void ready_CtiCallSecurityStatusUpdateNotify(SdlSignal& s);
-    void ready_CtiCallSelectChangedNotify(SdlSignal& s);
-    void ready_CtiCallSendMediaToBIBEndedNotify(SdlSignal& s);
-    void ready_CtiCallSendMediaToBIBStartedNotify(SdlSignal& s);
-    void ready_CtiCallStartRecordingReq(SdlSignal& s);
-    void ready_CtiCallStartRecordingRes(SdlSignal& s);
-    void ready_CtiCallStartSendMediaToBIBReq(SdlSignal& s);
-    void ready_CtiCallStartSendMediaToBIBRes(SdlSignal& s);
-    void ready_CtiCallStateNotify(SdlSignal& s);
-    void ready_CtiCallStopAnnouncementRes(SdlSignal& s);
-    void ready_CtiCallStopRecordingReq(SdlSignal& s);
-    void ready_CtiCallStopRecordingRes(SdlSignal& s);
-    void ready_CtiCallStopSendMediaToBIBRes(SdlSignal& s);
-    void ready_CtiDTMFNotify(SdlSignal& s);
-    void ready_CtiExistingCallNotify(SdlSignal& s);
-    void ready_CtiLineCallAcceptReq(SdlSignal& s);
-    void ready_CtiLineCallAcceptRes(SdlSignal& s);
-    void ready_CtiLineCallAnswerReq(SdlSignal& s);
-    void ready_CtiLineCallAnswerRes(SdlSignal& s);
-    void ready_CtiLineCallConferenceCompleteRes(SdlSignal& s);
-    void ready_CtiLineCallConferenceDropPartyReq(SdlSignal& s);
-    void ready_CtiLineCallConferenceDropPartyRes(SdlSignal& s);
-    void ready_CtiLineCallConferenceEndedNotify(SdlSignal& s);
-    void ready_CtiLineCallConferenceFailedNotify(SdlSignal& s);
-    void ready_CtiLineCallConferenceSetupReq(SdlSignal& s);
-    void ready_CtiLineCallConferenceSetupRes(SdlSignal& s);
-    void ready_CtiLineCallConferenceStartedNotify(SdlSignal& s);
-    void ready_CtiLineCallDialReq(SdlSignal& s);
-    void ready_CtiLineCallDialRes(SdlSignal& s);
-    void ready_CtiLineCallDirectTransferRes(SdlSignal& s);
-    void ready_CtiLineCallDisconnectRes(SdlSignal& s);
-    void ready_CtiLineCallHoldRes(SdlSignal& s);
-    void ready_CtiLineCallHoldRetrieveRes(SdlSignal& s);
-    void ready_CtiLineCallHoldReversionNotify(SdlSignal& s);
-    void ready_CtiLineCallInfoRes(SdlSignal& s);
-    void ready_CtiLineCallInitiateReq(SdlSignal& s);
-    void ready_CtiLineCallInitiateRes(SdlSignal& s);
-    void ready_CtiLineCallJoinRes(SdlSignal& s);
-    void ready_CtiLineCallPlayDTMFCompleteNotify(SdlSignal& s);
-    void ready_CtiLineCallPlayDTMFRes(SdlSignal& s);
-    void ready_CtiLineCallPlayToneRes(SdlSignal& s);
-    void ready_CtiLineCallStartMonitoringReq(SdlSignal& s);
-    void ready_CtiLineCallStartMonitoringRes(SdlSignal& s);
-    void ready_CtiLineCallTalkbackRes(SdlSignal& s);
-    void ready_CtiLineCallTransferCompleteRes(SdlSignal& s);
-    void ready_CtiLineCallTransferEndedNotify(SdlSignal& s);
-    void ready_CtiLineCallTransferFailedNotify(SdlSignal& s);
-    void ready_CtiLineCallTransferSetupReq(SdlSignal& s);
-    void ready_CtiLineCallTransferSetupRes(SdlSignal& s);
-    void ready_CtiLineCallTransferStartedNotify(SdlSignal& s);
-    void ready_CtiLineCloseCallRes(SdlSignal& s);
-    void ready_CtiLineHuntCallStatusNotify(SdlSignal& s);
-    void ready_CtiLineMonitorTerminatedEventNotify(SdlSignal& s);
-    void ready_CtiLinePlayAnnouncementReq(SdlSignal& s);
-    void ready_CtiLinePlayAnnouncementRes(SdlSignal& s);
-    void ready_CtiNewCallNotify(SdlSignal& s);
-    void ready_CtiRingingNotify(SdlSignal& s);
-    void ready_CtiToneChangeNotify(SdlSignal& s);
-    void star_CtiLineCreatePersistentConnectionReq(SdlSignal& s);
-    void star_CtiLineCreatePersistentConnectionRes(SdlSignal& s);
-    void star_CtiLineDisconnectPersistentConnectionReq(SdlSignal& s);
-    void star_CtiLineDisconnectPersistentConnectionRes(SdlSignal& s);
+    // One handler of each call row (CTIHandlerCallRows.h).
+#define CTI_SESSION_DECLARE_CALL_HANDLER(state, Sig, handler) void handler(SdlSignal& s);
+    CTI_SESSION_CALL_REQUESTS(CTI_SESSION_DECLARE_CALL_HANDLER)
+    CTI_SESSION_CALL_ANSWERS(CTI_SESSION_DECLARE_CALL_HANDLER)
+    CTI_SESSION_CALL_EVENTS(CTI_SESSION_DECLARE_CALL_HANDLER)
+#undef CTI_SESSION_DECLARE_CALL_HANDLER
 
     // Links to call-control nodes (CTIHandlerLinks.cpp).
     void ready_SdlLinkOOS(SdlSignal& s);

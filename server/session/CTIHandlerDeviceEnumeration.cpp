@@ -33,6 +33,7 @@ uint32_t fetchCountdown()
 
 void CTIHandler::addDeviceEnumerationRows(SdlStateMachine<CTIHandler>& f)
 {
+    f.origin(__FILE__);
     typedef CTIHandler C;
     typedef SdlStateRow<C> R;
     f.rows({

@@ -9,6 +9,7 @@
 
 #include "CtiInterface/CtiInterface_Device.h"
 #include "server/session/CTIHandler.h"
+#include "server/session/CTIHandlerDeviceSignals.h"
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsDbLines.h"
 #include "signals/SignalsPlxrDevices.h"
@@ -22,18 +23,14 @@
 
 namespace {
 
+using devicesignals::event;
+using devicesignals::eventFor;
+using devicesignals::Handler;
+using devicesignals::passThrough;
+
 constexpr uint32_t kLastNoHuntLogVersion = 0xFFFFF;
 constexpr uint32_t kLastNoVideoCapabilityVersion = 0xEFFFF;
 constexpr uint32_t kTraceDeviceEvents = 0x200000;
-constexpr size_t kMaxPassThrough = 2000;
-
-// The pass-through bytes of a signal: never more than its size field says,
-// than it holds, or than the client's block takes.
-CCtiApiDeviceDataPassThrough passThrough(uint32_t size, const CCtiApiDeviceDataPassThrough& data)
-{
-    const unsigned n = static_cast<unsigned>(std::min<size_t>({size, data.length(), kMaxPassThrough}));
-    return CCtiApiDeviceDataPassThrough(data.get(), n);
-}
 
 // The answer's own fields that reach the response.
 template <class Response, class Answer>
@@ -47,7 +44,6 @@ void ownFields(CCtiApiDeviceDataPassThroughResponse& r, const CtiDeviceDataPassT
 void ownFields(CCtiApiDeviceGetDeviceStateRes& r, const DeviceGetDeviceStateRes& a) { r.mDeviceState = a.mDeviceState; }
 void ownFields(CCtiApiDeviceGetDNDOptionResponse& r, const CtiDeviceGetDNDOptionRes& a) { r.mDNDOption = a.mDNDOption; }
 
-using Handler = void (*)(CTIHandler&, SdlSignal&);
 
 // An answer of a request passed on: its response, or the generic failure
 // with the row's text when it failed; a null text keeps the result inside
@@ -65,24 +61,6 @@ Handler answer()
         ownFields(r, a);
         h.OutputCtiMessage(r);
     };
-}
-
-// A notice the client hears as the event Build makes of it; a Build that
-// gives no event sends nothing.
-template <class Notice, auto Build>
-Handler event()
-{
-    return [](CTIHandler& h, SdlSignal& s) {
-        if (const auto e = Build(h, static_cast<const Notice&>(s))) h.OutputCtiMessage(*e);
-    };
-}
-
-template <class Event>
-Event eventFor(const CCtiApiDeviceHandle& handle)
-{
-    Event e;
-    e.mApiDeviceHandle = handle;
-    return e;
 }
 
 template <class Event>
@@ -345,133 +323,6 @@ std::optional<CCtiApiDeviceLineAssociatedInfoEvent> lineAssociated(CTIHandler& h
     return e;
 }
 
-// ---------------------------------------------------------------- conference-bridge resources
-
-CCtiApiMediaResourceID resourceId(uint32_t id)
-{
-    CCtiApiMediaResourceID r;
-    r.mResourceID = id;
-    return r;
-}
-
-// The fields every resource event of the bridge shares.
-template <class Event, class Msg>
-Event resourceEvent(const Msg& m)
-{
-    auto e = eventFor<Event>(m.deviceHandle);
-    e.mMediaResourceId = resourceId(m.mediaResourceID);
-    e.mMediaResourceType = m.resourceType;
-    e.mMediaResourceName = m.appConfID;
-    e.mNumberOfPorts = m.numberOfReservedParticipants;
-    e.mApplicationData = m.appData;
-    e.mApplicationId = m.appID;
-    return e;
-}
-
-std::optional<CCtiApiDeviceMediaResourceAllocatedEvent> allocated(CTIHandler&, const MediaResourceAllocatedEvent& s)
-{
-    const auto& m = s.varMediaResourceAllocatedEventMsg;
-    auto e = resourceEvent<CCtiApiDeviceMediaResourceAllocatedEvent>(m);
-    e.mProviderId = m.providerID;
-    return e;
-}
-
-std::optional<CCtiApiDeviceMediaResourceUpdatedEvent> modified(CTIHandler&, const MediaResourceModifiedEvent& s)
-{
-    const auto& m = s.varMediaResourceModifiedEventMsg;
-    auto e = resourceEvent<CCtiApiDeviceMediaResourceUpdatedEvent>(m);
-    e.mProviderId = m.providerID;
-    e.mReason = m.reason;
-    return e;
-}
-
-std::optional<CCtiApiDeviceMediaResourceDeallocatedEvent> deallocated(CTIHandler&, const MediaResourceDeallocatedEvent& s)
-{
-    const auto& m = s.varMediaResourceDeallocatedEventMsg;
-    auto e = eventFor<CCtiApiDeviceMediaResourceDeallocatedEvent>(m.deviceHandle);
-    e.mMediaResourceId = resourceId(m.mediaResourceID);
-    e.mReason = m.reason;
-    return e;
-}
-
-template <class Event, class Msg>
-Event connectionEvent(const Msg& m)
-{
-    auto e = eventFor<Event>(m.deviceHandle);
-    e.mMediaResourceId = resourceId(m.mediaResourceID);
-    e.mConnectionCi = m.ci;
-    return e;
-}
-
-std::optional<CCtiApiDeviceMediaConnectionAddedEvent> connectionAdded(CTIHandler&, const MediaConnectionAddedEvent& s)
-{
-    return connectionEvent<CCtiApiDeviceMediaConnectionAddedEvent>(s.varMediaConnectionAddedEventMsg);
-}
-
-std::optional<CCtiApiDeviceMediaConnectionRemovedEvent> connectionRemoved(CTIHandler&, const MediaConnectionRemovedEvent& s)
-{
-    const auto& m = s.varMediaConnectionRemovedEventMsg;
-    auto e = connectionEvent<CCtiApiDeviceMediaConnectionRemovedEvent>(m);
-    e.mReason = m.reason;
-    return e;
-}
-
-constexpr size_t kEventConnections = sizeof(CCtiApiConnectionCiList) / sizeof(CTI_UINT);
-constexpr CTI_UINT kConnectionIdSize = sizeof(CTI_UINT);
-
-std::optional<CCtiApiDeviceExistingMediaResourceEvent> existing(CTIHandler& h, const ExistingMediaResourceEvent& s)
-{
-    const auto& m = s.varExistingMediaResourceEventMsg;
-    auto e = resourceEvent<CCtiApiDeviceExistingMediaResourceEvent>(m);
-    // The event holds 32 connections; the rest of a larger conference is cut, with a trace line.
-    const size_t active = std::min<size_t>(m.numberOfActiveParticipants, kBridgeParticipantSlots);
-    const size_t kept = std::min(active, kEventConnections);
-    if (kept < m.numberOfActiveParticipants)
-        h.traceConnectionsCut(m.numberOfActiveParticipants, static_cast<uint32_t>(kept));
-    std::copy(m.participantEntry, m.participantEntry + kept, e.mConnectionCiList);
-    e.mNumberOfConnections = static_cast<CTI_UINT>(kept);
-    e.mConnectionCISize = kConnectionIdSize;
-    return e;
-}
-
-// ---------------------------------------------------------------- the bridge's answers
-
-template <class Response, class Msg>
-void bridgeFields(Response&, const Msg&)
-{
-}
-void bridgeFields(CCtiApiDeviceAllocateMediaResourceResponse& r, const AllocateMediaResourceResMsg& m)
-{
-    r.mMediaResourceId = resourceId(m.mediaResourceID);
-    r.mDeviceData = passThrough(m.dataLength, m.passThruData);
-}
-void bridgeFields(CCtiApiDeviceUpdateMediaResourceResponse& r, const ModifyMediaResourceResMsg& m)
-{
-    r.mDeviceData = passThrough(m.dataLength, m.passThruData);
-}
-
-// An answer of a media-resource request: its response, or the generic
-// failure with the row's text.
-template <class Answer, auto Msg, class Response, const char* Text>
-Handler bridgeAnswer()
-{
-    return [](CTIHandler& h, SdlSignal& s) {
-        const auto& m = static_cast<const Answer&>(s).*Msg;
-        if (m.mResult != 0) return h.GenerateCtiGenericFailureResponse(m.requestID, m.mResult, Text);
-        Response r;
-        r.mApiRequestID = m.requestID;
-        r.mApiResult = 0;
-        r.mApiDeviceHandle = m.deviceHandle;
-        bridgeFields(r, m);
-        h.OutputCtiMessage(r);
-    };
-}
-
-constexpr char kAllocateFailed[] = "allocate media resource failure";
-constexpr char kDeallocateFailed[] = "deallocate media resource failure";
-constexpr char kUpdateFailed[] = "update media resource failure";
-constexpr char kRemoveFailed[] = "remove media resource connection failure";
-constexpr char kExistingFailed[] = "existing media resource request failure";
 constexpr char kFilterFailed[] = "Not a valid DeviceHandle";
 constexpr char kEmpty[] = "";
 constexpr char kPassThroughFailed[] = "deviceDataPassThrough request failed";
@@ -527,11 +378,13 @@ void CTIHandler::sendDeviceServiceEvent(const SdlSignal& s)
                                          AlarmValue("DeviceName", n.deviceName.c_str())});
 }
 
-// Every row: the signal and what the session makes of it.
+// Every row: the signal and what the session makes of it; the conference
+// bridge's come from CTIHandlerMediaResources.cpp.
 const std::vector<CTIHandler::DeviceSignalRow>& CTIHandler::deviceSignalRows()
 {
     typedef CTIHandler H;
-    static const std::vector<DeviceSignalRow> rows = {
+    static const std::vector<DeviceSignalRow> rows = [] {
+    std::vector<DeviceSignalRow> own = {
         // Answers of the requests passed on.
         {CtiUpdateDeviceFilterBitmapRes::myType.id,
          answer<CtiUpdateDeviceFilterBitmapRes, CCtiApiDeviceChangeEventFilterResponse, kFilterFailed>()},
@@ -561,22 +414,6 @@ const std::vector<CTIHandler::DeviceSignalRow>& CTIHandler::deviceSignalRows()
              r.mDeviceHandle = a.mDeviceHandle;
              h.OutputCtiMessage(r);
          }},
-        // Answers of the media-resource requests.
-        {AllocateMediaResourceRes::myType.id,
-         bridgeAnswer<AllocateMediaResourceRes, &AllocateMediaResourceRes::varAllocateMediaResourceResMsg,
-                      CCtiApiDeviceAllocateMediaResourceResponse, kAllocateFailed>()},
-        {DeallocateMediaResourceRes::myType.id,
-         bridgeAnswer<DeallocateMediaResourceRes, &DeallocateMediaResourceRes::varDeallocateMediaResourceResMsg,
-                      CCtiApiDeviceDeallocateMediaResourceResponse, kDeallocateFailed>()},
-        {ModifyMediaResourceRes::myType.id,
-         bridgeAnswer<ModifyMediaResourceRes, &ModifyMediaResourceRes::varModifyMediaResourceResMsg,
-                      CCtiApiDeviceUpdateMediaResourceResponse, kUpdateFailed>()},
-        {DropParticipantRes::myType.id,
-         bridgeAnswer<DropParticipantRes, &DropParticipantRes::varDropParticipantResMsg,
-                      CCtiApiDeviceRemoveMediaConnectionResponse, kRemoveFailed>()},
-        {ExistingMediaResourceRes::myType.id,
-         bridgeAnswer<ExistingMediaResourceRes, &ExistingMediaResourceRes::varExistingMediaResourceResMsg,
-                      CCtiApiDeviceExistingMediaResourceResponse, kExistingFailed>()},
         // Consumed with no effect.
         {CtiDeviceRegisterDeviceReq::myType.id, [](H&, SdlSignal&) {}},
         {DeviceLineClosedNotify::myType.id, [](H&, SdlSignal&) {}},
@@ -680,19 +517,10 @@ const std::vector<CTIHandler::DeviceSignalRow>& CTIHandler::deviceSignalRows()
          keyEvent<CCtiApiDeviceCallTransmissionKeyEvent, CtiTransmissionKeyNotify,
                   &CtiTransmissionKeyNotify::mTransmissionKeyEvent, kTransmissionKeyMethod>()},
         {CtiMultiMediaStreamsInfoNotify::myType.id, event<CtiMultiMediaStreamsInfoNotify, streams>()},
-        // The conference bridge's resources.
-        {MediaResourceAllocatedEvent::myType.id, event<MediaResourceAllocatedEvent, allocated>()},
-        {MediaResourceModifiedEvent::myType.id, event<MediaResourceModifiedEvent, modified>()},
-        {MediaResourceDeallocatedEvent::myType.id, event<MediaResourceDeallocatedEvent, deallocated>()},
-        {MediaConnectionAddedEvent::myType.id, event<MediaConnectionAddedEvent, connectionAdded>()},
-        {MediaConnectionRemovedEvent::myType.id, event<MediaConnectionRemovedEvent, connectionRemoved>()},
-        {ExistingMediaResourceEvent::myType.id, event<ExistingMediaResourceEvent, existing>()},
-        {ExistingMediaResourceCompletedEvent::myType.id,
-         event<ExistingMediaResourceCompletedEvent, [](H&, const ExistingMediaResourceCompletedEvent& n) {
-             return std::optional(eventFor<CCtiApiDeviceExistingMediaResourceCompletedEvent>(
-                 n.varExistingMediaResourceCompletedEventMsg.deviceHandle));
-         }>()},
     };
+    for (const DeviceSignalRow& r : mediaResourceSignalRows()) own.push_back(r);
+    return own;
+    }();
     return rows;
 }
 
@@ -708,6 +536,7 @@ void CTIHandler::ready_deviceSignal(SdlSignal& s)
 
 void CTIHandler::addDeviceRows(SdlStateMachine<CTIHandler>& f, std::set<uint32_t>& passedOn)
 {
+    f.origin(__FILE__);
     typedef SdlStateRow<CTIHandler> R;
     passedOn.insert(CtiDeviceOpenDeviceReq::myType.id);
     f.rows({

@@ -22,6 +22,7 @@ constexpr long kAllDevicesGuardMs = 500000;
 
 void CTIHandler::addDeviceQueryRows(SdlStateMachine<CTIHandler>& f, std::set<uint32_t>& passedOn)
 {
+    f.origin(__FILE__);
     typedef CTIHandler C;
     typedef SdlStateRow<C> R;
     passedOn.insert(DeviceGetConfigReq::myType.id);

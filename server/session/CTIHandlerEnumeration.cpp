@@ -43,6 +43,7 @@ CCtiApiLineInfo lineInfoOf(const CtiLineData& l)
 
 void CTIHandler::addEnumerationRows(SdlStateMachine<CTIHandler>& f, std::set<uint32_t>& passedOn)
 {
+    f.origin(__FILE__);
     typedef SdlStateRow<CTIHandler> R;
     passedOn.insert(DeviceGetLinesReq::myType.id);
     passedOn.insert(DeviceGetLinesFetchReq::myType.id);

@@ -48,6 +48,7 @@ uint32_t clientForwardType(uint32_t type, bool hasDestination)
 
 void CTIHandler::addLineSettingsRows(SdlStateMachine<CTIHandler>& f, std::set<uint32_t>&)
 {
+    f.origin(__FILE__);
     typedef CTIHandler C;
     typedef SdlStateRow<C> R;
     f.rows({

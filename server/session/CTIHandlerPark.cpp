@@ -102,6 +102,7 @@ session::FabricatedCall parkedCall(const CtiCallParkNotify& n, CtiCallState stat
 
 void CTIHandler::addParkRows(SdlStateMachine<CTIHandler>& f, std::set<uint32_t>& passedOn)
 {
+    f.origin(__FILE__);
     typedef CTIHandler C;
     typedef SdlStateRow<C> R;
     const std::initializer_list<R> requests = {

@@ -67,6 +67,7 @@ struct RdKind<CtiProviderDeviceRemoveRemoteDestinationReq> {
 
 void CTIHandler::addRemoteDestinationRows(SdlStateMachine<CTIHandler>& f)
 {
+    f.origin(__FILE__);
     typedef CTIHandler C;
     typedef SdlStateRow<C> R;
     f.rows({

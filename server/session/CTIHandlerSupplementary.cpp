@@ -83,6 +83,7 @@ CCtiApiPartyInfo party(uint32_t cause, uint32_t node, uint32_t ss, uint32_t devi
 
 void CTIHandler::addSupplementaryRows(SdlStateMachine<CTIHandler>& f, std::set<uint32_t>& passedOn)
 {
+    f.origin(__FILE__);
     typedef CTIHandler C;
     typedef SdlStateRow<C> R;
     f.rows({

@@ -1,3 +1,6 @@
+#include <map>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "Sdl/runtime/SdlProcessBase.h"
@@ -252,4 +255,45 @@ TEST(SdlStateMachine, LargeTableFindsEveryRowAfterGrowing)
         EXPECT_EQ(lookupError(fsm, SdlState("swapped", firstSignal + s), firstState + s),
                   FSM_NO_TRANSITION_DEFINED);
     }
+}
+
+// Each row keeps the place it was declared in, also after the table grew,
+// and the listing gives every row once.
+TEST(SdlStateMachine, EveryRowIsListedOnceWithThePlaceItWasDeclaredIn)
+{
+    Fsm fsm("ListedProcess", 10);
+    fsm.state(SdlState::start);
+    fsm.input(SdlStartSig::myType.id);
+    fsm.transition(&Target::start_Start);
+    constexpr uint32_t kStates = 12;
+    constexpr uint32_t kSignals = 8;
+    const uint32_t firstState = 1u << 21;
+    const uint32_t firstSignal = 1u << 25;
+    const char* places[] = {"first.cpp", "second.cpp", "third.cpp"};
+    for (uint32_t s = 0; s < kStates; ++s) {
+        fsm.origin(places[s % 3]);
+        for (uint32_t g = 0; g < kSignals; ++g) {
+            fsm.state(SdlState("listed", firstState + s));
+            fsm.input(firstSignal + g);
+            fsm.transition(&Target::ready_SigA);
+        }
+    }
+    fsm.definitionDone();
+
+    std::map<std::pair<uint32_t, uint32_t>, std::string> listed;
+    size_t rows = 0;
+    fsm.forEachRow([&](uint32_t state, uint32_t signal, const Fsm::Transition& t, const char* origin) {
+        ++rows;
+        EXPECT_NE(t.handler, nullptr);
+        listed[{state, signal}] = origin ? origin : "(none)";
+    });
+    EXPECT_EQ(rows, listed.size()) << "a row listed twice";
+    EXPECT_EQ(listed.at({SdlState::start.id(), SdlStartSig::myType.id}), "(none)");
+    for (uint32_t s = 0; s < kStates; ++s)
+        for (uint32_t g = 0; g < kSignals; ++g) {
+            const auto it = listed.find({firstState + s, firstSignal + g});
+            ASSERT_NE(it, listed.end()) << s << "," << g;
+            EXPECT_EQ(it->second, places[s % 3]) << s << "," << g;
+        }
+    EXPECT_EQ(listed.size(), 1 + kStates * kSignals);
 }

@@ -1,6 +1,11 @@
 // The session's state table: what each state does with each signal (handle,
 // keep for a later state, or drop), and the refusals the early states give.
 
+#include <algorithm>
+#include <iostream>
+#include <set>
+#include <sstream>
+
 #include "server/session/CTIHandlerRequests.h"
 #include "signals/SignalsCtiDirectory.h"
 #include "signals/SignalsDbCache.h"
@@ -133,6 +138,72 @@ TEST(SessionStateTable, ReadyTakesEveryRequestSignalButProviderInit)
     for (const CtiRequestRow& row : CTIHandlerRequests::rows()) {
         const Fate expected = row.signalId == CtiProviderInitReq::myType.id ? Fate::Dropped : Fate::Handled;
         EXPECT_EQ(fateName(fateOf(CTIHandler::ready(), row.signalId)), fateName(expected)) << row.signalName;
+    }
+}
+
+// The whole table, printed state by state: each signal, what the session
+// does with it, and the file whose rows say so (beside the handler). Every
+// row names its file, and each signal stands once in each state.
+TEST(SessionStateTable, ListsPerStateEverySignalWhatHappensAndTheFileWhoseRowsSaySo)
+{
+    const std::vector<CTIHandler::ListedRow> rows = CTIHandler::listStateTable();
+    std::set<std::pair<std::string, std::string>> seen;
+    std::ostringstream listing;
+    std::string state;
+    for (const CTIHandler::ListedRow& r : rows) {
+        if (r.state != state) listing << (state = r.state) << "\n";
+        listing << "  " << r.signal << ": " << r.does << (r.next.empty() ? "" : ", then " + r.next) << "  (" << r.where
+                << ")\n";
+        EXPECT_TRUE(seen.insert({r.state, r.signal}).second) << r.state << " / " << r.signal << " stands twice";
+        EXPECT_FALSE(r.signal.empty()) << r.state << ": a row of a signal without a name";
+        EXPECT_TRUE(r.where.starts_with("server/session/CTIHandler") && r.where.ends_with(".cpp"))
+            << r.state << " / " << r.signal << " declared in '" << r.where << "'";
+    }
+    std::cout << listing.str();
+
+    // One row of each file that adds rows, and the rows the session keeps
+    // with itself.
+    const std::string ready = CTIHandler::ready().name();
+    const struct {
+        std::string state;
+        const char* signal;
+        const char* does;
+        const char* where;
+    } expected[] = {
+        {SdlState::start.name(), SdlSignalType::getSignalName(SdlStartSig::myType.id), "handled", "CTIHandler.cpp"},
+        {SdlState::start.name(), "(every other signal)", "saved", "CTIHandler.cpp"},
+        {CTIHandler::authenticating().name(), "CtiLoginCompletionVerifyTimer", "the login timed out", "CTIHandler.cpp"},
+        {CTIHandler::verifying().name(), "(every other signal)", "dropped", "CTIHandler.cpp"},
+        {ready, "CtiLineOpenLineReq", "handled", "CTIHandler.cpp"},
+        {ready, "CtiLineCallInitiateReq", "handled", "CTIHandlerCallRows.cpp"},
+        {ready, "CtiCallParkMonitorDNInfoReq", "handled", "CTIHandlerPark.cpp"},
+        {ready, "SsInfoInd", "handled", "CTIHandlerSupplementary.cpp"},
+        {ready, "CtiDeviceOpenDeviceRes", "handled", "CTIHandlerDeviceEvents.cpp"},
+        {ready, "DeviceGetLinesReq", "handled", "CTIHandlerEnumeration.cpp"},
+        {ready, "CtiProviderGetDeviceInfoReq", "handled", "CTIHandlerDeviceEnumeration.cpp"},
+        {ready, "CtiProviderGetAllDevicesAndLinesRequest", "handled", "CTIHandlerDeviceQueries.cpp"},
+        {ready, "CtiDbAddRemoteDestinationRes", "handled", "CTIHandlerRemoteDestinations.cpp"},
+        {ready, "CtiLineSetForwardRes", "handled", "CTIHandlerLineSettings.cpp"},
+        {ready, "(every other signal)", "dropped", "CTIHandler.cpp"},
+        {CTIHandler::shutting_down().name(), "CtiDeviceCloseDeviceRes", "handled", "CTIHandler.cpp"},
+    };
+    for (const auto& e : expected) {
+        const auto it = std::find_if(rows.begin(), rows.end(), [&](const CTIHandler::ListedRow& r) {
+            return r.state == e.state && r.signal == e.signal;
+        });
+        ASSERT_NE(it, rows.end()) << e.state << " / " << e.signal << " is not listed";
+        EXPECT_EQ(it->does, e.does) << e.state << " / " << e.signal;
+        EXPECT_EQ(it->where, std::string("server/session/") + e.where) << e.state << " / " << e.signal;
+    }
+    // Every request the request table passes on is listed, in ready or in
+    // every state.
+    const std::string star = SdlState::star.name();
+    for (const CtiRequestRow& row : CTIHandlerRequests::rows()) {
+        if (!row.destination) continue;
+        const auto it = std::find_if(rows.begin(), rows.end(), [&](const CTIHandler::ListedRow& r) {
+            return (r.state == ready || r.state == star) && r.signal == row.signalName;
+        });
+        ASSERT_NE(it, rows.end()) << row.signalName;
     }
 }
 

@@ -46,6 +46,30 @@ public:
         a.mOpenResult = result;
         from(registrar(node), a);
     }
+    // Session 0's request of the kind Req on h under id, and the result,
+    // id and handle of its answer Res; nothing went to the station.
+    template <class Req, class Res>
+    void refusedNotReady(const CCtiApiDeviceHandle& h, uint32_t id)
+    {
+        Req q;
+        q.mDeviceHandle = h;
+        q.mAsyncResp = id;
+        appProbe(0).received.clear();
+        links.sent.clear();
+        fromApp(0, q);
+        auto a = toApp<Res>(0);
+        ASSERT_EQ(a.size(), 1u);
+        EXPECT_EQ(resultOf(*a[0]), 0x8CCC0045u);
+        EXPECT_EQ(a[0]->mAsyncResp, id);
+        EXPECT_EQ(a[0]->mDeviceHandle, h);
+        EXPECT_TRUE(links.sent.empty()) << "relayed to the station";
+    }
+    template <class Res>
+    static uint32_t resultOf(const Res& a)
+    {
+        return a.mResult;
+    }
+    static uint32_t resultOf(const CtiDeviceGetSnapshotRes& a) { return static_cast<uint32_t>(a.mReturnCode); }
     // A port registered at node 4 for session 0 with that media termination.
     CCtiApiDeviceHandle registeredPort(uint32_t terminateMedia = 2)
     {
@@ -307,6 +331,32 @@ TEST_F(FirstParty, SharedRequestsOutsideReadyAreAnsweredNotReady)
     ASSERT_EQ(a.size(), 1u);
     EXPECT_EQ(a[0]->mDeviceState, 4u);
     EXPECT_EQ(a[0]->mResult, 0x8CCC0045u);
+}
+
+// The requests both kinds of party serve alike, each refused under its own
+// id and handle while the port waits for its registration.
+TEST_F(FirstParty, EverySharedRequestOutsideReadyIsRefusedNotReadyUnderItsOwnIdAndHandle)
+{
+    acquirePort();
+    const CCtiApiDeviceHandle h = registerOpen(0, registerRequest(kPort, 10))->mDeviceHandle;
+    ASSERT_NE(fp()->state(), deviceFPState_ready);
+    struct Row {
+        const char* what;
+        void (FirstParty::*refused)(const CCtiApiDeviceHandle&, uint32_t);
+    };
+    const Row rows[] = {
+        {"device state", &FirstParty::refusedNotReady<DeviceGetDeviceStateReq, DeviceGetDeviceStateRes>},
+        {"do-not-disturb", &FirstParty::refusedNotReady<CtiDeviceDNDSetReq, CtiDeviceDNDSetRes>},
+        {"do-not-disturb option", &FirstParty::refusedNotReady<CtiDeviceGetDNDOptionReq, CtiDeviceGetDNDOptionRes>},
+        {"hunt log",
+         &FirstParty::refusedNotReady<CtiDeviceHuntLogStatusUpdateRequest, CtiDeviceHuntLogStatusUpdateResponse>},
+        {"snapshot", &FirstParty::refusedNotReady<CtiDeviceGetSnapshotReq, CtiDeviceGetSnapshotRes>},
+    };
+    uint32_t id = 60;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        (this->*r.refused)(h, ++id);
+    }
 }
 
 TEST_F(FirstParty, ClosingTheLastRegisterModeApplicationLeavesTheMonitorsToAThirdParty)

@@ -491,6 +491,13 @@ TEST_F(ThirdParty, RequestsByDeviceTypeAndState)
          request<DeviceGetDeviceStateReq, DeviceGetDeviceStateRes>(), 0},
         {"dnd option, not ready", 7, kDnd, false, request<CtiDeviceGetDNDOptionReq, CtiDeviceGetDNDOptionRes>(),
          0x8CCC0045},
+        {"dnd, not ready", 7, kDnd, false, request<CtiDeviceDNDSetReq, CtiDeviceDNDSetRes>(), 0x8CCC0045},
+        {"hunt log, not ready", 7, kDnd, false,
+         request<CtiDeviceHuntLogStatusUpdateRequest, CtiDeviceHuntLogStatusUpdateResponse>(), 0x8CCC0045},
+        {"snapshot, not ready", 7, kDnd, false, request<CtiDeviceGetSnapshotReq, CtiDeviceGetSnapshotRes>(),
+         0x8CCC0045},
+        {"display, not ready", 7, kDnd, false, request<CtiDeviceDisplayStringReq, CtiDeviceDisplayStringRes>(),
+         0x8CCC0045},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
