@@ -25,4 +25,6 @@ constexpr uint32_t kBusy = 0x8CCC0062;
 constexpr uint32_t kUnknownNumber = 0x8CCC0063;
 // The call is not in a state for the request.
 constexpr uint32_t kInvalidCallState = 0x8CCC0013;
+// A snapshot of a line's calls finds none.
+constexpr uint32_t kNoExistingCall = 0x8CCC00C8;
 }  // namespace simresult

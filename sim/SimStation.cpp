@@ -503,7 +503,7 @@ void SimStation::ready_CtiLineRingerReq(SdlSignal& s)
 }
 
 // One notice per call on the line, the last with `more` clear, then the
-// answer.
+// answer; a line without calls has only the answer, that it has none.
 void SimStation::ready_CtiExistingCallEventReq(SdlSignal& s)
 {
     const auto& req = static_cast<const CtiExistingCallEventReq&>(s);
@@ -512,7 +512,8 @@ void SimStation::ready_CtiExistingCallEventReq(SdlSignal& s)
     res.mAsyncResp = req.mAsyncResp;
     res.mResult = lineCheck(req, req.mLineHandle);
     SimLine* line = mModel.openedLine(SimHandleKey::of(req.mSenderPid, req.mLineHandle));
-    if (res.mResult == 0 && line) {
+    if (res.mResult == 0 && (!line || mModel.calls().legsAt(*line).empty())) res.mResult = simresult::kNoExistingCall;
+    if (res.mResult == 0) {
         const auto legs = mModel.calls().legsAt(*line);
         for (size_t k = 0; k < legs.size(); ++k) {
             CtiExistingCallEventSigs e;

@@ -32,6 +32,8 @@ bool differs(const LineEventFilterBitmap& a, const LineEventFilterBitmap& b)
 
 namespace {
 
+constexpr uint32_t kNoExistingCall = 0x8CCC00C8;
+
 const char* openedStateText(uint32_t state)
 {
     static const char* const kTexts[] = {"start", "outOfService", "inService", "stopping"};
@@ -108,8 +110,12 @@ void ServerOpenedLine::inService(CtiLineInServiceNotify& notice, const SdlProces
     uint32_t kind = 0;
     if (mLineFilter.test(LINE_EVENT_FILTER_ExistingCallEvent)) kind |= CtiExistingCallEventReq::kExistingCalls;
     if (mLineFilter.test(LINE_EVENT_FILTER_LineParkStatusEvent)) kind |= CtiExistingCallEventReq::kParkedCalls;
+    // The calls held over the outage are settled by the node's snapshot,
+    // whatever the application's filter asks.
+    mOutageSnapshotOpen = !mHeldOverOutage.empty();
+    if (mOutageSnapshotOpen) kind |= CtiExistingCallEventReq::kExistingCalls;
     if (kind == 0) {
-        existingCallCompletedEvent();
+        snapshotEnded();
         return;
     }
     CtiExistingCallEventReq snapshot(mpDeviceLineMgr->process().processId(), localHandle, asyncId, mAppLineHandle, true,
@@ -128,13 +134,16 @@ void ServerOpenedLine::existingCallEventRes(CtiExistingCallEventRes& answer)
                           answer.routingHandle.mCtiHandlerId, answer.routingHandle.mApiLineId);
         return;
     }
-    if (answer.mResult == 0x8CCC00C8)
+    if (answer.mResult == kNoExistingCall) {
         printSDLTraceInfo(linetrace::kArbitrary, "existingCallEventRes",
                           " No existing call on this line :%d , Reason = %x", mAppLineHandle.mApiLineId, answer.mResult);
-    else
-        printSDLTraceError("existingCallEventRes",
-                           "Request failed sending the completed event to AppLineHandle:%d|%d",
-                           mAppLineHandle.mCtiHandlerId, mAppLineHandle.mApiLineId);
+        snapshotEnded();
+        return;
+    }
+    printSDLTraceError("existingCallEventRes", "Request failed sending the completed event to AppLineHandle:%d|%d",
+                       mAppLineHandle.mCtiHandlerId, mAppLineHandle.mApiLineId);
+    // A refused snapshot says nothing of the held calls: the hold time settles them.
+    mOutageSnapshotOpen = false;
     existingCallCompletedEvent();
 }
 
@@ -212,40 +221,10 @@ void ServerOpenedLine::outofService(CtiLineOutOfServiceNotify& notice)
 {
     if (!assertOpenedLine("outofService")) return;
     printObjectInfo("outofService", "CtiLineOutOfServiceNotify");
-    endCallsOfLostNode();
+    holdCallsOverOutage();
     deliver(notice, &CtiLineOutOfServiceNotify::lineHandle);
     mState = openedLineState_outOfService;
     mPendingChangeSpeeddialReq.clear();
-    mPausedCallsReportedToApp.clear();
-    mDelayedOrphanPauseNotifyMap.clear();
-    mCallHandleToCtiCallInfo.clear();
-}
-
-// Out of service, the line hears no more of its calls: the node or the
-// phone that held them is gone, and one that comes back has none of them. The application
-// hears each orphaned, then idle, and the line forgets it.
-void ServerOpenedLine::endCallsOfLostNode()
-{
-    std::vector<CCtiApiCallHandle> calls;
-    for (const auto& [call, info] : mCallHandleToCtiCallInfo) calls.push_back(call);
-    for (const CCtiApiCallHandle& call : calls) {
-        printSDLTraceInfo(linetrace::kArbitrary, "endCallsOfLostNode", "call %d|%d of a lost node ends", call.mDorvaneId,
-                          call.mCallLegId);
-        if (mLineFilter.test(LINE_EVENT_FILTER_CallOrphanStatusEvent)) {
-            CtiCallOrphanPauseNotify orphaned;
-            orphaned.mLineHandle = mAppLineHandle;
-            orphaned.mCallHandle = call;
-            send(orphaned, mClientPid);
-        }
-        if (mLineFilter.test(LINE_EVENT_FILTER_CallStateEvent)) {
-            CtiCallStateNotify idle;
-            idle.mCallStateEvent.lineHandle = mAppLineHandle;
-            idle.mCallStateEvent.callHandle = call;
-            idle.mCallStateEvent.callState = CtiIdleState;
-            send(idle, mClientPid);
-        }
-    }
-    mCallHandleToCtiCallInfo.clear();
 }
 
 void ServerOpenedLine::closeNotify(CtiLineCloseNotify& notice, const CCtiApiDeviceName& deviceName)

@@ -119,9 +119,6 @@ public:
     void autoAcceptChangeNotify(CtiLineAutoAcceptCallStatusChangeNotify& notice);
 
     void outofService(CtiLineOutOfServiceNotify& notice);
-    // The node that held the calls is gone, and the calls with it: each the
-    // application knows is reported orphaned, then idle.
-    void endCallsOfLostNode();
     void closeNotify(CtiLineCloseNotify& notice, const CCtiApiDeviceName& deviceName);
     bool closeLine(const CCtiApiDeviceName& deviceName, uint32_t closeReason);
 
@@ -252,7 +249,29 @@ public:
     std::vector<CCtiApiCallHandle> mPausedCallsReportedToApp;
     CtiHashMap<CCtiApiCallHandle, SavedOrphanPauseNotify, CCtiApiCallHandleHash> mDelayedOrphanPauseNotifyMap;
 
+    // Calls the application knew when the line went out of service. The
+    // node may still hold them: they stay, paused, until the snapshot the
+    // line asks for once back in service lists them (resumed) or ends
+    // without them (ended), or until kOutageHoldMs have passed.
+    static constexpr long kOutageHoldMs = 20000;
+    std::vector<CCtiApiCallHandle> mHeldOverOutage;
+    uint32_t mOutageTimerParam = 0;     // the user word of the hold timer; 0 when none runs
+    bool mOutageSnapshotOpen = false;   // the snapshot that settles them is on its way
+    bool heldOverOutage(const CCtiApiCallHandle& call) const;
+
 private:
+    // Calls across an outage: held at its start, each resumed when call
+    // control shows it again, the rest ended when the snapshot ends or the
+    // hold time runs out.
+    void holdCallsOverOutage();
+    void resumeHeldCall(const CCtiApiCallHandle& call, uint32_t state);
+    void endHeldCalls(const char* why);
+    void endHeldCall(const CCtiApiCallHandle& call, const char* why);
+    void stopOutageTimer();
+    // The end of a snapshot: the held calls it did not list end, then the
+    // application hears the snapshot is complete.
+    void snapshotEnded();
+
     bool inService_redirectCall(CtiLineCallRedirectReq& request, uint32_t asyncId, uint32_t ssType,
                                 const CCtiApiLineHandle& localHandle, bool& delayed);
     // The final answer of a redirect to the application; the object goes.

@@ -94,6 +94,9 @@ void ServerOpenedLine::newCallNotify(CtiNewCallNotify& event)
     printObjectInfo("newCallNotify", "CtiNewCallNotify");
     if (mState != openedLineState_inService) return;
     auto& r = event.mNewCallEvent;
+    // A node started again numbers its calls anew: a held call under this
+    // handle is gone.
+    if (heldOverOutage(r.callHandle)) endHeldCall(r.callHandle, "its handle is a new call's");
     bool heldKnown = true;
     const bool chaperone = chaperoneOf(r, heldKnown);
     if (!heldKnown)
@@ -113,8 +116,10 @@ void ServerOpenedLine::existingCallNotify(CtiExistingCallNotify& event)
     if (!assertOpenedLine("existingCallNotify")) return;
     printObjectInfo("existingCallNotify", "CtiExistingCallNotify");
     auto& r = event.mExistingCallEvent;
-    if (mState == openedLineState_inService && static_cast<uint32_t>(r.callState) > kIdleState &&
-        !knowsCall(r.callHandle)) {
+    const bool live = mState == openedLineState_inService && static_cast<uint32_t>(r.callState) > kIdleState;
+    if (live && heldOverOutage(r.callHandle)) {
+        resumeHeldCall(r.callHandle, static_cast<uint32_t>(r.callState));
+    } else if (live && !knowsCall(r.callHandle) && mLineFilter.test(LINE_EVENT_FILTER_ExistingCallEvent)) {
         bool heldKnown = true;
         CCtiApiCtiCallInfo info = callInfoFrom(r, chaperoneOf(r, heldKnown));
         info.mCtiCallState = static_cast<uint32_t>(r.callState);
@@ -123,10 +128,9 @@ void ServerOpenedLine::existingCallNotify(CtiExistingCallNotify& event)
         mCallHandleToCtiCallInfo[r.callHandle] = info;
         printSDLTraceInfo(kArbitrary, "inService_existingCallNotify", "Saving Dorvane node id %d for call handle %d|%d",
                           info.mCcNodeId, r.callHandle.mDorvaneId, r.callHandle.mCallLegId);
-        if (mLineFilter.test(LINE_EVENT_FILTER_ExistingCallEvent))
-            deliverEvent(event);
+        deliverEvent(event);
     }
-    if (!r.more) existingCallCompletedEvent();
+    if (!r.more) snapshotEnded();
 }
 
 void ServerOpenedLine::callStateNotify(CtiCallStateNotify& event)
@@ -136,6 +140,12 @@ void ServerOpenedLine::callStateNotify(CtiCallStateNotify& event)
     if (mState != openedLineState_inService) return;
     auto& r = event.mCallStateEvent;
     const CCtiApiCallHandle call = r.callHandle;
+    // Call control still has a held call: it is resumed before its news.
+    if (heldOverOutage(call) && static_cast<uint32_t>(r.callState) != kIdleState) {
+        CCtiApiCtiCallInfo was;
+        mCallHandleToCtiCallInfo.findValue(call, was);
+        resumeHeldCall(call, was.mCtiCallState);
+    }
     CCtiApiCtiCallInfo info;
     const bool known = mCallHandleToCtiCallInfo.findValue(call, info);
     if (known && mLineFilter.test(LINE_EVENT_FILTER_CallStateEvent)) deliverEvent(event);
@@ -150,6 +160,8 @@ void ServerOpenedLine::callStateNotify(CtiCallStateNotify& event)
                 break;
             }
         mDelayedOrphanPauseNotifyMap.eraseIt(call);
+        std::erase(mHeldOverOutage, call);
+        if (mHeldOverOutage.empty()) stopOutageTimer();
         return;
     }
     info.mCcNodeId = LINE_FIELD_OR(r, dorvaneId, info.mCcNodeId);
@@ -214,11 +226,19 @@ void ServerOpenedLine::callWithEarlyAnnouncementNotify(CtiCallWithEarlyAnnouncem
     mCallHandleToCtiCallInfo[event.mCallHandle] = info;
 }
 
-// Only held orphan-pause notices are delayed: the call stayed paused, so
-// the application hears of it now.
+// Held orphan-pause notices are delayed: the call stayed paused, so the
+// application hears of it now. The outage's hold timer ends the calls
+// the node did not come back with.
 void ServerOpenedLine::eventDelayTimer(CtiEventDelayTimer& timer)
 {
     if (!assertOpenedLine("eventDelayTimer")) return;
+    if (timer.mEventType == static_cast<int32_t>(CtiLineOutOfServiceNotify::myType.id)) {
+        if (timer.mUserDefined != mOutageTimerParam || mOutageTimerParam == 0) return;
+        mOutageTimerParam = 0;
+        mOutageSnapshotOpen = false;
+        endHeldCalls("its node did not come back in time");
+        return;
+    }
     SavedOrphanPauseNotify saved;
     if (!mDelayedOrphanPauseNotifyMap.findValue(timer.mCallHandle, saved) || saved.mTimerParam != timer.mUserDefined)
         return;

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,7 +142,12 @@ public:
         spec.program = binary();
         spec.args = args;
         spec.setEnv = {{"PLEXOR_ROOT", root}};
-        spec.output = "/dev/null";
+        // Under the root, one file a stand-in: kept with it for a look.
+        static int started = 0;
+        struct stat folder {};
+        spec.output = stat(root.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)
+                          ? root + "/sim-output-" + std::to_string(++started) + ".txt"
+                          : "/dev/null";
         mPid = plexor::test::spawnProcess(spec);
         return mPid > 0;
     }

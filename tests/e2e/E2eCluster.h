@@ -368,6 +368,22 @@ protected:
         }
         return handle;
     }
+    // The same, returned once call control has the line in service too:
+    // its device may register after the open (a node's link still coming
+    // up), and a call from it before then is refused as out of service.
+    std::optional<Handle> openLineInService(App& app, const char* device, const char* line)
+    {
+        const auto handle = openLineWhenRegistered(app, device, line);
+        if (!handle) return std::nullopt;
+        const uint32_t want = pdu("LineInServiceEvent");
+        if (!app.await([&](const std::string& f) {
+                return pduOf(f) == want && get32(f, 32) == handle->first && get32(f, 36) == handle->second;
+            }, servertest::kListeningMs)) {
+            ADD_FAILURE() << device << "/" << line << " opened but never in service";
+            return std::nullopt;
+        }
+        return handle;
+    }
 
     // A new global call handle, as a call the client starts needs one. Asked
     // again while the session has no call-control node yet: it learns its

@@ -10,40 +10,14 @@ using namespace e2e;
 
 namespace {
 
-// The cluster of the calls: a third phone, and one application with the
-// three phones' lines open.
-class CallsCluster : public Cluster {
+// The cluster of the calls, on the embedded database.
+class CallsCluster : public ThreeLineCluster {
 public:
     plexor::test::Backend backend() const override { return plexor::test::Backend::SQLite; }
-    std::vector<std::string> extraStatements() const override { return thirdPhoneStatements(); }
-
-    void SetUp() override
-    {
-        Cluster::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(login(app)) << output();
-        for (auto [line, phone, number] : {std::tuple{&a, kPhoneA, kLineA}, std::tuple{&b, kPhoneB, kLineB},
-                                           std::tuple{&c, kPhoneC, kLineC}}) {
-            const auto handle = openLineWhenRegistered(app, phone, number);
-            ASSERT_TRUE(handle.has_value()) << output();
-            *line = {*handle, number};
-        }
-    }
-    using Cluster::allocateGlobalCallHandle;
-
-    App app;
-    Line a, b, c;
 };
 
-class Calls : public SharedCluster<CallsCluster> {
+class Calls : public ThreeLineSuite<CallsCluster> {
 protected:
-    void SetUp() override
-    {
-        SharedCluster::SetUp();
-        if (HasFatalFailure()) return;
-        // What earlier tests left unread belongs to them.
-        cluster().app.unread.clear();
-    }
     App& app() { return cluster().app; }
     const Line& a() { return cluster().a; }
     const Line& b() { return cluster().b; }

@@ -34,16 +34,11 @@ protected:
         ScriptedCluster::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(login(mApp)) << output();
-        const auto a = openLineWhenRegistered(mApp, kPhoneA, kLineA);
-        const auto b = openLineWhenRegistered(mApp, kPhoneB, kLineB);
+        const auto a = openLineInService(mApp, kPhoneA, kLineA);
+        const auto b = openLineInService(mApp, kPhoneB, kLineB);
         ASSERT_TRUE(a && b) << output();
         mA = *a;
         mB = *b;
-        // Calls start once both lines are open at call control too.
-        for (const Handle line : {mA, mB})
-            ASSERT_TRUE(mApp.await([&](const std::string& f) {
-                return pduOf(f) == pdu("LineInServiceEvent") && get32(f, 32) == line.first && get32(f, 36) == line.second;
-            }, servertest::kListeningMs)) << output();
     }
 
     void toStandIn(const SdlSignal& s, const char* process) { send(s, standIn(process)); }

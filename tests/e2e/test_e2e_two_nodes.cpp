@@ -24,7 +24,7 @@ public:
         if (HasFatalFailure()) return;
         ASSERT_TRUE(login(app)) << output();
         for (auto [line, phone, number] : {std::tuple{&a, kPhoneA, kLineA}, std::tuple{&b, kPhoneB, kLineB}}) {
-            const auto handle = openLineWhenRegistered(app, phone, number);
+            const auto handle = openLineInService(app, phone, number);
             ASSERT_TRUE(handle.has_value()) << output();
             *line = {*handle, number};
         }

@@ -120,6 +120,7 @@ TEST_F(Station, EveryRelayedLineRequestIsAnsweredWithItsIdAndTheResultForItsLine
         const char* answer;
         std::function<SdlSignal*(CtiAsyncResp, uint32_t)> request;
         std::function<std::pair<CtiAsyncResp, uint32_t>(const SdlSignal&)> read;
+        uint32_t onItsLine = simresult::kOk;   // the result for the line, which has no call
     } cases[] = {
         {"CtiUpdateLineFilterBitmapRes",
          [](CtiAsyncResp a, uint32_t h) {
@@ -168,11 +169,12 @@ TEST_F(Station, EveryRelayedLineRequestIsAnsweredWithItsIdAndTheResultForItsLine
          [](const SdlSignal& s) {
              const auto& r = static_cast<const CtiExistingCallEventRes&>(s);
              return std::make_pair(r.mAsyncResp, r.mResult);
-         }},
+         },
+         simresult::kNoExistingCall},
     };
     CtiAsyncResp async = 700;
     for (const auto& c : cases) {
-        for (const auto& [handle, result] : {std::pair{kLine, simresult::kOk}, {kLine + 1, simresult::kUnknownLineHandle}}) {
+        for (const auto& [handle, result] : {std::pair{kLine, c.onItsLine}, {kLine + 1, simresult::kUnknownLineHandle}}) {
             manager->clear();
             std::unique_ptr<SdlSignal> req(c.request(++async, handle));
             send(*req, station(kPhone1));

@@ -61,7 +61,9 @@ TEST_F(LineTest, ErrorIndexTable)
     for (const auto& [index, code] : cases) EXPECT_EQ(ServerOpenedLine::getCTIError(index), code) << index;
 }
 
-TEST_F(LineTest, OutOfServiceReachesTheApplicationWhateverItsFilterAndForgetsItsCalls)
+// The calls stay, held until the line is back or its hold time is over;
+// without the orphan bit the application is not told of the pause.
+TEST_F(LineTest, OutOfServiceReachesTheApplicationWhateverItsFilterAndHoldsItsCalls)
 {
     const CCtiApiLineHandle h = openReady(0, LineEventFilterBitmap());
     ServerOpenedLine& app = *line->openedLine(h);
@@ -73,7 +75,9 @@ TEST_F(LineTest, OutOfServiceReachesTheApplicationWhateverItsFilterAndForgetsIts
     rt.drain();
     ASSERT_EQ(toApp<CtiLineOutOfServiceNotify>(0).size(), 1u);
     EXPECT_EQ(toApp<CtiLineOutOfServiceNotify>(0)[0]->lineHandle, h);
-    EXPECT_TRUE(app.mCallHandleToCtiCallInfo.empty());
+    EXPECT_TRUE(toApp<CtiCallOrphanPauseNotify>(0).empty());
+    EXPECT_TRUE(app.knowsCall(CCtiApiCallHandle(2, 99)));
+    EXPECT_TRUE(app.heldOverOutage(CCtiApiCallHandle(2, 99)));
     EXPECT_EQ(app.mState, openedLineState_outOfService);
 }
 

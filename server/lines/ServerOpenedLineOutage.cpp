@@ -1,0 +1,145 @@
+// Calls across an outage of the line: the node or phone that holds them
+// may be gone for good or only out of reach. The application hears each
+// call paused when the line goes out of service; once the line is back,
+// the calls the node's snapshot lists resume and the others end (Idle,
+// then the call's close), as they all do when the line stays away longer
+// than the hold time.
+
+#include <algorithm>
+
+#include "Sdl/runtime/SdlProcessBase.h"
+#include "db/MmmanService.h"
+#include "server/lines/LineTrace.h"
+#include "server/lines/ServerOpenedLine.h"
+#include "signals/SignalsPlxrTimers.h"
+#include "signals/SignalsZQStationCallEvents.h"
+#include "signals/SignalsZQStationCallState.h"
+#include "signals/SignalsZQStationLine.h"
+
+namespace {
+
+constexpr uint32_t kArbitrary = linetrace::kArbitrary;
+
+bool listed(const std::vector<CCtiApiCallHandle>& calls, const CCtiApiCallHandle& call)
+{
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+}  // namespace
+
+bool ServerOpenedLine::heldOverOutage(const CCtiApiCallHandle& call) const { return listed(mHeldOverOutage, call); }
+
+void ServerOpenedLine::holdCallsOverOutage()
+{
+    mOutageSnapshotOpen = false;
+    // Pause notices held back for a redirect are overtaken by this one.
+    mDelayedOrphanPauseNotifyMap.clear();
+    for (const auto& [call, info] : mCallHandleToCtiCallInfo) {
+        if (heldOverOutage(call)) continue;
+        mHeldOverOutage.push_back(call);
+        printSDLTraceInfo(kArbitrary, "holdCallsOverOutage", "call %d|%d held over the outage", call.mDorvaneId,
+                          call.mCallLegId);
+        if (listed(mPausedCallsReportedToApp, call)) continue;
+        if (mLineFilter.test(LINE_EVENT_FILTER_CallOrphanStatusEvent)) {
+            CtiCallOrphanPauseNotify paused;
+            paused.mLineHandle = mAppLineHandle;
+            paused.mCallHandle = call;
+            send(paused, mClientPid);
+        }
+        mPausedCallsReportedToApp.push_back(call);
+    }
+    if (mHeldOverOutage.empty() || mOutageTimerParam != 0 || !mpDeviceLineMgr) return;
+    // One hold per outage: a line that flaps does not keep its calls longer.
+    mOutageTimerParam = MmmanService::getNextAsyncID();
+    CtiEventDelayTimer hold;
+    hold.mUserDefined = mOutageTimerParam;
+    hold.mAppLineHandle = mAppLineHandle;
+    hold.mEventType = static_cast<int32_t>(CtiLineOutOfServiceNotify::myType.id);
+    mpDeviceLineMgr->process().startTimer(hold, kOutageHoldMs);
+}
+
+// Call control shows the call again, in the given state: the application
+// hears it resumed, and its new state when it changed meanwhile.
+void ServerOpenedLine::resumeHeldCall(const CCtiApiCallHandle& call, uint32_t state)
+{
+    std::erase(mHeldOverOutage, call);
+    printSDLTraceInfo(kArbitrary, "resumeHeldCall", "call %d|%d outlived the outage", call.mDorvaneId,
+                      call.mCallLegId);
+    if (listed(mPausedCallsReportedToApp, call)) {
+        std::erase(mPausedCallsReportedToApp, call);
+        if (mLineFilter.test(LINE_EVENT_FILTER_CallOrphanStatusEvent)) {
+            CtiCallOrphanResumeNotify resumed;
+            resumed.mLineHandle = mAppLineHandle;
+            resumed.mCallHandle = call;
+            send(resumed, mClientPid);
+        }
+    }
+    CCtiApiCtiCallInfo info;
+    if (mCallHandleToCtiCallInfo.findValue(call, info) && state != 0 && info.mCtiCallState != state) {
+        info.mCtiCallState = state;
+        mCallHandleToCtiCallInfo[call] = info;
+        if (mLineFilter.test(LINE_EVENT_FILTER_CallStateEvent)) {
+            CtiCallStateNotify now;
+            now.mCallStateEvent.dorvaneId = info.mCcNodeId;
+            now.mCallStateEvent.lineHandle = mAppLineHandle;
+            now.mCallStateEvent.callHandle = call;
+            now.mCallStateEvent.callState = static_cast<CtiCallState>(state);
+            now.mCallStateEvent.bRemoteInUse = info.bCallIsRemoteInUse;
+            send(now, mClientPid);
+        }
+    }
+    if (mHeldOverOutage.empty()) stopOutageTimer();
+}
+
+void ServerOpenedLine::endHeldCalls(const char* why)
+{
+    const std::vector<CCtiApiCallHandle> calls = mHeldOverOutage;
+    for (const CCtiApiCallHandle& call : calls) endHeldCall(call, why);
+    stopOutageTimer();
+}
+
+// The call is gone with its node: Idle, then its close, and the line
+// forgets it.
+void ServerOpenedLine::endHeldCall(const CCtiApiCallHandle& call, const char* why)
+{
+    std::erase(mHeldOverOutage, call);
+    std::erase(mPausedCallsReportedToApp, call);
+    printSDLTraceInfo(kArbitrary, "endHeldCall", "call %d|%d held over the outage ends: %s", call.mDorvaneId,
+                      call.mCallLegId, why);
+    if (!mCallHandleToCtiCallInfo.contains(call)) return;
+    mCallHandleToCtiCallInfo.eraseIt(call);
+    if (mLineFilter.test(LINE_EVENT_FILTER_CallStateEvent)) {
+        CtiCallStateNotify idle;
+        idle.mCallStateEvent.lineHandle = mAppLineHandle;
+        idle.mCallStateEvent.callHandle = call;
+        idle.mCallStateEvent.callState = CtiIdleState;
+        send(idle, mClientPid);
+    }
+    if (mLineFilter.test(LINE_EVENT_FILTER_CallCloseEvent)) {
+        CtiCallCloseNotify closed;
+        closed.lineHandle = mAppLineHandle;
+        closed.callHandle = call;
+        closed.canDelete = true;
+        send(closed, mClientPid);
+    }
+}
+
+void ServerOpenedLine::stopOutageTimer()
+{
+    if (mOutageTimerParam == 0) return;
+    if (mpDeviceLineMgr) {
+        CtiEventDelayTimer hold;
+        hold.mUserDefined = mOutageTimerParam;
+        mpDeviceLineMgr->process().stopTimer(hold);
+    }
+    mOutageTimerParam = 0;
+}
+
+void ServerOpenedLine::snapshotEnded()
+{
+    if (mOutageSnapshotOpen && mState == openedLineState_inService) {
+        mOutageSnapshotOpen = false;
+        endHeldCalls("the node's snapshot does not list it");
+    }
+    existingCallCompletedEvent();
+}
