@@ -14,9 +14,6 @@ namespace {
 
 // Enough for the processes of one server that use the database at once.
 constexpr size_t kIdlePerString = 8;
-// An embedded connection holds the whole schema of its own, parsed anew in
-// a millisecond or two: only one waits for the next connector.
-constexpr size_t kIdlePerEmbeddedFile = 1;
 
 struct Idle {
     std::mutex mutex;
@@ -115,7 +112,7 @@ void giveBackConnection(const std::string& connectionString, std::shared_ptr<Con
     Idle& pool = idle();
     std::lock_guard<std::mutex> lock(pool.mutex);
     auto& kept = pool.byString[connectionString];
-    if (kept.size() < (connection->driver() == Driver::SQLite ? kIdlePerEmbeddedFile : kIdlePerString))
+    if (kept.size() < kIdlePerString)
         kept.push_back(std::move(connection));
 }
 

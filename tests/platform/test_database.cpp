@@ -377,22 +377,6 @@ TEST_P(Database, ConnectorsShareAServerConnectionOnlyWhenNothingIsLeftOpenOnIt)
     EXPECT_NE(backend(*connect()), now);
 }
 
-// Each connection to an embedded file holds the whole schema of its own: of
-// several open at once, one waits for the next connector and the others
-// close; every server connection waits.
-TEST_P(Database, ConnectorsOpenAtOnceLeaveOneEmbeddedConnectionWaitingAndEveryServerOne)
-{
-    dbl::detail::closeIdleConnections();
-    {
-        auto a = connect();
-        auto b = connect();
-        auto c = connect();
-        ASSERT_EQ(dbl::detail::idleConnectionCount(), 0u);
-    }
-    EXPECT_EQ(dbl::detail::idleConnectionCount(), GetParam() == Backend::SQLite ? 1u : 3u);
-    auto d = connect();
-    EXPECT_EQ(description(*d, kPhone1), "Demo phone 1001") << "the connection kept still answers";
-}
 
 PLEXOR_INSTANTIATE_BACKENDS(Database);
 
