@@ -187,6 +187,8 @@ void devicesPerSession(const ServerCluster& cluster, const std::vector<PhoneLine
         std::printf("  devices per session: the first session did not log in\n");
         return;
     }
+    // Its heartbeats keep it (and the devices it holds) through the rounds.
+    first->startReading();
     const ServerMemoryUse withFirst = serverMemoryUse(cluster);
     std::vector<double> perDevice;
     for (int round = 0; round < s.rounds; ++round) {
