@@ -7,8 +7,9 @@
 //   readings a second apart, beside the idle stand-in's;
 // - heap per idle client, resident per idle client: clients connected over
 //   TCP that sent their provider init, left idle together;
-// - heap per device per session: the heap a login of the demo user (who
-//   controls every seeded phone) keeps once its discovery has settled;
+// - heap per device per session: the heap a further login of the demo user
+//   (who controls every seeded phone) keeps once its discovery has settled,
+//   beside a first session that holds the devices; the first's own beside;
 // - heap per open line, resident per open line: sessions each opening
 //   lines of their own, every line opened once, beside sizeof the line
 //   objects and an entry of a plain hash map;
@@ -173,10 +174,23 @@ void idleClients(const ServerCluster& cluster, const Settings& s)
                          resident.empty() ? 0 : resident.front(), middle(peerResident)));
 }
 
+// A further session's login beside one that already holds the devices:
+// what every session shares of a device (its router, its shared record) is
+// then made once, by the first, whose own cost is printed beside.
 void devicesPerSession(const ServerCluster& cluster, const std::vector<PhoneLine>& lines, const Settings& s)
 {
-    std::vector<double> perDevice;
+    const int devices = static_cast<int>(lines.size());
     const long descriptors = processUse(cluster.serverPid()).descriptors;
+    const ServerMemoryUse beforeFirst = serverMemoryUse(cluster);
+    auto first = std::make_unique<EventApp>();
+    if (!first->login(cluster, 10)) {
+        std::printf("  devices per session: the first session did not log in\n");
+        return;
+    }
+    // Its heartbeats keep it (and the devices it holds) through the rounds.
+    first->startReading();
+    const ServerMemoryUse withFirst = serverMemoryUse(cluster);
+    std::vector<double> perDevice;
     for (int round = 0; round < s.rounds; ++round) {
         const ServerMemoryUse before = serverMemoryUse(cluster);
         auto app = std::make_unique<EventApp>();
@@ -185,14 +199,19 @@ void devicesPerSession(const ServerCluster& cluster, const std::vector<PhoneLine
             continue;
         }
         const ServerMemoryUse after = serverMemoryUse(cluster);
-        perDevice.push_back(perItem(before.heapBytes, after.heapBytes, static_cast<int>(lines.size())));
+        perDevice.push_back(perItem(before.heapBytes, after.heapBytes, devices));
         app.reset();
-        eventually([&] { return processUse(cluster.serverPid()).descriptors <= descriptors; }, kAnswerMs,
+        eventually([&] { return processUse(cluster.serverPid()).descriptors <= descriptors + 1; }, kAnswerMs,
                    std::chrono::milliseconds(100));
     }
-    const HashMapPeer peer = plainHashMapEntries(static_cast<int>(lines.size()), static_cast<int>(lines.size()));
+    first.reset();
+    eventually([&] { return processUse(cluster.serverPid()).descriptors <= descriptors; }, kAnswerMs,
+               std::chrono::milliseconds(100));
+    const HashMapPeer peer = plainHashMapEntries(devices, devices);
     printFigure("heap per device per session", perDevice, "B",
-                peerText("%.0f devices; hash-map entry %.0f B", static_cast<double>(lines.size()), peer.heapBytes));
+                peerText("%.0f devices, beside a session holding them; hash-map entry %.0f B",
+                         static_cast<double>(devices), peer.heapBytes) +
+                    peerText("; the first session %.0f B", perItem(beforeFirst.heapBytes, withFirst.heapBytes, devices)));
 }
 
 void openLines(const ServerCluster& cluster, const std::vector<PhoneLine>& lines, const Settings& s)
@@ -236,8 +255,10 @@ void opensAndLogouts(const ServerCluster& cluster, const std::vector<PhoneLine>&
         settle(cluster.serverPid());
         const long after = statusKb(cluster.serverPid(), "VmRSS");
         percent.push_back(100.0 * static_cast<double>(after) / static_cast<double>(residentBeforeLoginKb));
-        std::printf("  churn round %d: %d opens, resident %ld KB open, %ld KB after the logouts\n", round, r.opened,
-                    r.after.residentKb, after);
+        const ServerMemoryUse left = serverMemoryUse(cluster);
+        std::printf("  churn round %d: %d opens, resident %ld KB open, %ld KB after the logouts (heap in use %lld KB, "
+                    "%lld KB with the lines open)\n",
+                    round, r.opened, r.after.residentKb, after, left.heapBytes / 1024, r.after.heapBytes / 1024);
     }
     char peer[256];
     std::snprintf(peer, sizeof peer, "%d sessions x %d opens over %zu lines; %ld KB before the first login, "
@@ -374,6 +395,8 @@ int main(int argc, char** argv)
     const std::vector<PhoneLine> lines = phoneLines(cluster.database());
     idleClients(cluster, s);
     const long residentBeforeLoginKb = statusKb(cluster.serverPid(), "VmRSS");
+    std::printf("  before the first login: resident %ld KB, heap in use %lld KB\n", residentBeforeLoginKb,
+                serverMemoryUse(cluster).heapBytes / 1024);
     if (!everyLineOpens(cluster, lines)) return 1;
     devicesPerSession(cluster, lines, s);
     openLines(cluster, lines, s);

@@ -2,6 +2,7 @@
 
 #include "Sdl/runtime/PlexorRoot.h"
 #include "platform/DebugLog.h"
+#include "platform/dbl/ChangeTriggers.h"
 #include "platform/dbl/Connector.h"
 #include "platform/dbl/DataSources.h"
 #include "platform/dbl/SchemaLoader.h"
@@ -238,8 +239,8 @@ void CDBNotifyClient::fetch(dbl::Connector& db)
     dbl::XResultSetPtr rows = mFetch->executeQuery();
     std::deque<std::pair<long long, CDBString>> records;
     while (rows && rows->next()) {
-        const std::string oldImage = rows->getString("oldimage");
-        const std::string newImage = rows->getString("newimage");
+        const std::string oldImage = dbl::ChangeTriggers::recordImage(rows->getString("oldimage"));
+        const std::string newImage = dbl::ChangeTriggers::recordImage(rows->getString("newimage"));
         const bool hasOld = !rows->isNull("oldimage");
         const bool hasNew = !rows->isNull("newimage");
         records.emplace_back(rows->getLong("id"),

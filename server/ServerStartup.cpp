@@ -29,6 +29,7 @@
 #include "db/MmmanService.h"
 #include "db/dBProcs.h"
 #include "qbe/QbeTrace.h"
+#include "server/ServerMemory.h"
 #include "server/ServerTrace.h"
 #include "server/StandIns.h"
 #include "server/Watchdog.h"
@@ -289,6 +290,8 @@ void* plexorMain(void* arg)
     ServerActions actions(procs);
     if (const ExitStatus status = runStartupSteps(actions); status != kExitStopped) endProcess(status);
     trace(kTraceError, "Plexor Main Thread - All SDL Processes created & links started, init SUCCESS");
+    // What the start-up read and let go is handed back once it has settled.
+    trimSoon();
     ZQProcMon::waitForZQExit();
     ZQProcMon::reportBlockedDelivery();
     trace(kTraceError, "Plexor shutting down - Main Thread exit");

@@ -144,7 +144,7 @@ void Plexor::recordLogin(CtiConnectionInfo& info, const FrameView& frame)
     info.mPriority = frame.word(at::kLoginPriority);
     info.mAuthType = frame.version() < kAuthTypeFrom ? AuthType_UserName
                                                       : static_cast<CtiAuthenticationType>(frame.word(at::kAuthType));
-    info.mLoginUserId.reset();
+    info.mLoginUserId.clear();
     if (info.mAuthType != AuthType_UserName) return;
     const uint32_t offset = frame.word(at::kLoginName), size = frame.word(at::kLoginNameSize);
     const uint32_t units = frame.word(at::kLoginNameUnits);
@@ -157,7 +157,7 @@ void Plexor::recordLogin(CtiConnectionInfo& info, const FrameView& frame)
         if (unit == 0) break;
         name.push_back(unit);
     }
-    info.mLoginUserId.set(name.c_str(), static_cast<unsigned>(name.size()));
+    info.mLoginUserId = std::move(name);
 }
 
 void Plexor::queueLogin(const CtiConnectionInfo& info, Family family)

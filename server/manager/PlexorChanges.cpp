@@ -129,8 +129,8 @@ void Plexor::ready_CtiUpdateUserNameForSSONotify(SdlSignal& s)
         return;
     }
     CtiConnectionInfo copy = *stored;
-    copy.mLoginUserId = notice.mLoginUserID;
-    const std::wstring name = userKey(copy.mLoginUserId);
+    copy.mLoginUserId.assign(notice.mLoginUserID.mData, std::min<size_t>(notice.mLoginUserID.mLength, kLoginChars));
+    const std::wstring name = upperAscii(copy.mLoginUserId);
     mUserNameToCtiHandlerPids[name].push_back(copy.mCtiHandlerPid);
     mHandleToUserName[notice.mConnHandle] = name;
     mCtiConnections.add(family, copy);

@@ -72,8 +72,7 @@ void Plexor::releaseLogins(Family family, uint32_t count)
         lowPriorityOutput(CtiProceedWithAppLogin(), info->mCtiHandlerPid);
         announceRegistrationTo(info->mCtiHandlerPid);
         if (info->mAuthType == AuthType_UserName) {
-            const std::wstring name =
-                upperAscii(std::wstring(info->mLoginUserId.mData, info->mLoginUserId.mLength));
+            const std::wstring name = upperAscii(info->mLoginUserId);
             mUserNameToCtiHandlerPids[name].push_back(info->mCtiHandlerPid);
             mHandleToUserName[entry.mHandle] = name;
         }

@@ -49,7 +49,7 @@ struct CtiConnectionInfo {
     uint32_t mConnectionId = 0;   // a trace label, not unique
     SdlProcessId mCtiHandlerPid;  // null until a provider is initialised or opened
     uint32_t mPriority = 0;
-    CCtiApiLoginUserId mLoginUserId;
+    std::wstring mLoginUserId;   // a name-and-password login's name, as the client sent it
     std::string mPeerIpAddr;
     int mPeerPort = 0;
     CCtiConnectionHandle mConnHandle;

@@ -398,7 +398,7 @@ void CTIHandler::appError(const char* text)
 void CTIHandler::requestShutdown(CtiHandlerShutdownReason reason, uint32_t sequence, SignalPriority priority)
 {
     CtiHandlerShutdownRequest request;
-    request.mUserPkid = mCtiUserSettings.mPkid;
+    request.mUserPkid = mCtiUserSettings.get().mPkid;
     request.mShutdownReason = static_cast<CtiShutdownReason>(reason);
     request.mSequenceNumber = sequence;
     output(request, processId(), priority);

@@ -35,6 +35,7 @@
 #include "server/session/RegistrationReasons.h"
 #include "server/session/SessionDeviceRelease.h"
 #include "server/session/SessionHandles.h"
+#include "server/session/SessionLazy.h"
 #include "server/session/SessionParkNumbers.h"
 #include "signals/SessionHandlerRecords.h"
 #include "signals/DbSignalRecords.h"
@@ -460,13 +461,14 @@ private:
 
     // Provider and login.
     CCtiApiApplicationName mApplicationID;
-    CCtiPluginName mPluginName;
     PluginInfo mPluginInfo;
     CCtiApiZQVersion mZQVersion;
     CCtiNonce mNonce;
     bool mProviderInitDone = false;
     CtiAuthenticationType mAuthType = AuthType_UserName;
-    CCtiApiLoginUserId mAppLoginUserId;
+    // The login's user, and the user's settings once read: held on the heap
+    // from the open on.
+    session::Lazy<CCtiApiLoginUserId> mAppLoginUserId;
     // The password and the sealed key of a login, held only while the login
     // needs them (each wiped as it goes).
     std::unique_ptr<CCtiApiPasswordString> mPassword;
@@ -484,7 +486,7 @@ private:
     bool mInitialLoggedInDevicesQueryCompleted = false;
     unsigned mOutstandingAcquireDeviceReqCount = 0;
     unsigned mTotalControllableDevices = 0;
-    UserSettings mCtiUserSettings;
+    session::Lazy<UserSettings> mCtiUserSettings;
     CCtiApiProviderEventFilter mProviderFilter;
     bool mLoginVerificationDone = false;
     bool mIsProviderTerminating = false;
@@ -525,7 +527,7 @@ public:
     void sendExistingCallEvent(const session::FabricatedCall& call);
     // The user's settings and the client's message interface, as the line
     // open reads them.
-    UserSettings& userSettings() { return mCtiUserSettings; }
+    UserSettings& userSettings() { return mCtiUserSettings.edit(); }
     CQBEInterface& qbeInterface() { return m_qbeInterface; }
     // Whether the client opened with the old device and line fetch.
     bool& appUsingOldDeviceLineFetch() { return mbAppUsingOldDeviceLineFetch; }

@@ -36,7 +36,7 @@ AppDeviceInfo ofType(uint32_t type)
 void CTIHandler::sendProviderUserChanged(uint32_t type, const CCtiApiDeviceInfo& info, uint32_t controlFlags)
 {
     if (!mProviderFilter.bDirectoryChangeNotify) return;
-    sendUserChangedEvent(type, mCtiUserSettings, info, controlFlags);
+    sendUserChangedEvent(type, mCtiUserSettings.get(), info, controlFlags);
 }
 
 // ---------------------------------------------------------------- the client's requests
@@ -47,7 +47,7 @@ void CTIHandler::ready_ProviderAcquireDeviceReq(SdlSignal& s)
     const char* method = "ready_ProviderAcquireDeviceReq";
     const uint32_t seq = r.mRequestId;
     const CCtiApiDeviceName& name = r.mDeviceName;
-    if (!mCtiUserSettings.mbSuperProvider) {
+    if (!mCtiUserSettings.get().mbSuperProvider) {
         GenerateCtiGenericFailureResponse(seq, kDenied, "Application is not a SuperProvider");
         return;
     }
@@ -86,7 +86,7 @@ void CTIHandler::ready_ProviderDeAcquireDeviceReq(SdlSignal& s)
     const auto& r = static_cast<const ProviderDeAcquireDeviceReq&>(s);
     const uint32_t seq = r.mRequestId;
     const CCtiApiDeviceName& name = r.mDeviceName;
-    if (!mCtiUserSettings.mbSuperProvider || !mCtiDeviceNameToAppDevices.contains(name)) {
+    if (!mCtiUserSettings.get().mbSuperProvider || !mCtiDeviceNameToAppDevices.contains(name)) {
         GenerateCtiGenericFailureResponse(seq, kDenied, "device not in Acquired device list");
         return;
     }

@@ -73,7 +73,7 @@ void NormalizeApiAddress(CCtiApiAddress& address)
 
 bool CTIHandler::mediaDeviceAllowed(const CCtiApiDeviceName& name) const
 {
-    return name.isEmpty() || mCtiUserSettings.mbSuperProvider || mCtiDeviceNameToAppDevices.contains(name);
+    return name.isEmpty() || mCtiUserSettings.get().mbSuperProvider || mCtiDeviceNameToAppDevices.contains(name);
 }
 
 void CTIHandler::ready_CtiLineCallInitiateReq(SdlSignal& s)
@@ -138,7 +138,7 @@ void CTIHandler::ready_CtiLineCallStartMonitoringReq(SdlSignal& s)
     auto& r = static_cast<CtiLineCallStartMonitoringReq&>(s);
     if (!isMonitorDestination(r.mDestinationAddr)) r.mDestinationAddr.reset();
     uint32_t code = 0;
-    if (!mCtiUserSettings.mbCallMonitoringEnabled)
+    if (!mCtiUserSettings.get().mbCallMonitoringEnabled)
         code = kNotPermitted;
     else if (r.mDestinationAddr.isEmpty())
         code = kNoMonitorDestination;
@@ -163,7 +163,7 @@ void CTIHandler::ready_CtiCallMonitorUpdateReq(SdlSignal& s)
     if (!namesOwnHandle(s)) return;
     const auto& r = static_cast<const CtiCallMonitorUpdateReq&>(s);
     uint32_t code = 0;
-    if (!mCtiUserSettings.mbCallMonitoringEnabled)
+    if (!mCtiUserSettings.get().mbCallMonitoringEnabled)
         code = kNotPermitted;
     else if (r.mMonitorMode != kMonitorSilent && r.mMonitorMode != kMonitorWhisper)
         code = kBadMonitorMode;
@@ -176,7 +176,7 @@ void CTIHandler::ready_CtiCallMonitorUpdateReq(SdlSignal& s)
 void CTIHandler::ready_CtiCallStartRecordingReq(SdlSignal& s)
 {
     if (!namesOwnHandle(s)) return;
-    if (mCtiUserSettings.mbCallRec) return passOnChecked(s);
+    if (mCtiUserSettings.get().mbCallRec) return passOnChecked(s);
     const auto& r = static_cast<const CtiCallStartRecordingReq&>(s);
     OutputCtiMessage(refusal<CCtiApiCallStartRecordingResponse>(r.mAsyncResp, kNotPermitted));
 }
@@ -184,7 +184,7 @@ void CTIHandler::ready_CtiCallStartRecordingReq(SdlSignal& s)
 void CTIHandler::ready_CtiCallStopRecordingReq(SdlSignal& s)
 {
     if (!namesOwnHandle(s)) return;
-    if (mCtiUserSettings.mbCallRec) return passOnChecked(s);
+    if (mCtiUserSettings.get().mbCallRec) return passOnChecked(s);
     const auto& r = static_cast<const CtiCallStopRecordingReq&>(s);
     OutputCtiMessage(refusal<CCtiApiCallStopRecordingResponse>(r.mAsyncResp, kNotPermitted));
 }

@@ -72,7 +72,7 @@ void CTIHandler::ready_CtiDbChangeNotify(SdlSignal& s)
 void CTIHandler::ready_DbCtiUserChangeNotify(SdlSignal& s)
 {
     const UserSettings now = static_cast<const DbCtiUserChangeNotify&>(s).mUserSettings[0];
-    const UserSettings& before = mCtiUserSettings;
+    const UserSettings& before = mCtiUserSettings.get();
     CtiHandlerShutdownReason reason = CtiHandlerShutdownReason_None;
     for (const LostRight& right : kClosingRights)
         if (lostFlag(before.*right.flag, now.*right.flag)) reason = right.reason;
@@ -92,7 +92,7 @@ void CTIHandler::ready_DbCtiUserChangeNotify(SdlSignal& s)
 
     if (lostDeviceControl) accessToDevicesDisabledCloseDevicesAndLines();
     if (lostRollOver) closeDeviceWithRollOverMode();
-    mCtiUserSettings = now;
+    mCtiUserSettings.edit() = now;
     if (reason == CtiHandlerShutdownReason_None) return;
     requestShutdown(reason, 0);
     nextState(shutting_down());
@@ -101,7 +101,7 @@ void CTIHandler::ready_DbCtiUserChangeNotify(SdlSignal& s)
 // Only a client whose provider filter asks for it hears of the change.
 void CTIHandler::ready_CtiDbChangeAutoPickupEnabledChangedNotify(SdlSignal&)
 {
-    if (mProviderFilter.bAutoCallPickupEnabledNotify) sendUserChangedEvent(kAutoPickupChanged, mCtiUserSettings);
+    if (mProviderFilter.bAutoCallPickupEnabledNotify) sendUserChangedEvent(kAutoPickupChanged, mCtiUserSettings.get());
 }
 
 // Taken in every state: a profile change also ends a login under way. A
@@ -112,7 +112,7 @@ void CTIHandler::star_CtiQLMXChangeNotify(SdlSignal& s)
     const auto& notice = static_cast<const CtiQLMXChangeNotify&>(s);
     CtiHandlerShutdownReason reason = CtiHandlerShutdownReason_None;
     if (notice.mDbModificationType == CtiDbModification_Delete) {
-        sendUserChangedEvent(kProfileDeleted, mCtiUserSettings);
+        sendUserChangedEvent(kProfileDeleted, mCtiUserSettings.get());
         reason = CtiHandlerShutdownReason_QLMXInfoUnavailable;
     } else if (notice.mDbModificationType == CtiDbModification_Update && currentState() != shutting_down()) {
         if (static_cast<uint32_t>(notice.mUserState) == kProfileInUse)
@@ -123,7 +123,7 @@ void CTIHandler::star_CtiQLMXChangeNotify(SdlSignal& s)
     if (reason == CtiHandlerShutdownReason_None) return;
     requestShutdown(reason, 0, kNormalPriority);
     std::vector<AlarmValue> params = {
-        AlarmValue("LoginUserId", mAppLoginUserId.toUTF8(false)),
+        AlarmValue("LoginUserId", mAppLoginUserId.get().toUTF8(false)),
         AlarmValue("CTIconnectionId", static_cast<long>(processId().instance())),
     };
     addAddressParams(params);

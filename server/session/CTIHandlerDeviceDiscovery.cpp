@@ -67,16 +67,16 @@ void CTIHandler::initializing_CtiSubscribeRegUnRegNotificationRes(SdlSignal&)
     const uint32_t controlList = ++mDeviceInfoEnumHandle;
     CtiDbDeviceListFetchReq fetch;
     fetch.mEnumerationHandle = controlList;
-    fetch.mUserId = mAppLoginUserId;
-    fetch.mbEndUser = mCtiUserSettings.mbEndUser;
-    fetch.mPkid = mCtiUserSettings.mPkid;
+    fetch.mUserId = mAppLoginUserId.get();
+    fetch.mbEndUser = mCtiUserSettings.get().mbEndUser;
+    fetch.mPkid = mCtiUserSettings.get().mPkid;
     fetch.mNumDevices = 0;
     output(fetch, SdlProcessId("CTIDbAccess"), kNormalPriority);
     startListFetchTimer(controlList, requestTimeoutMs() * kFirstPacketFactor);
 
     const uint32_t loggedIn = ++mDeviceInfoEnumHandle;
     DbLoggedInDeviceListReq logged;
-    logged.mUserPkid = mCtiUserSettings.mPkid;
+    logged.mUserPkid = mCtiUserSettings.get().mPkid;
     logged.mEnumHandle = loggedIn;
     output(logged, SdlProcessId("CTIDbAccess"), kNormalPriority);
     startListFetchTimer(loggedIn, requestTimeoutMs() * kFirstPacketFactor);

@@ -190,15 +190,15 @@ void CTIHandler::ready_CtiGetDeviceInfoFetchReq(SdlSignal& s)
         r->mDeviceListQueryStatus = DeviceListQueryStatus_InProgress;
         if (r->mDeviceGroup == CtiDeviceGroup_LoggedIn) {
             DbLoggedInDeviceListReq query;
-            query.mUserPkid = mCtiUserSettings.mPkid;
+            query.mUserPkid = mCtiUserSettings.get().mPkid;
             query.mEnumHandle = handle;
             output(query, SdlProcessId("CTIDbAccess"), kNormalPriority);
         } else {
             CtiDbDeviceListFetchReq query;
             query.mEnumerationHandle = handle;
-            query.mUserId = mAppLoginUserId;
-            query.mbEndUser = mCtiUserSettings.mbEndUser;
-            query.mPkid = mCtiUserSettings.mPkid;
+            query.mUserId = mAppLoginUserId.get();
+            query.mbEndUser = mCtiUserSettings.get().mbEndUser;
+            query.mPkid = mCtiUserSettings.get().mPkid;
             query.mNumDevices = request.mCount;
             output(query, SdlProcessId("CTIDbAccess"), kNormalPriority);
         }

@@ -342,8 +342,8 @@ void CTIHandler::traceKeyNotice(const char* method, const CtiMediaEncryptionKeyI
     const MediaEncryptionKeyInfo& k = key.mediaEncryptionKeyInfo;
     if (!sent) {
         traceInfo(kTraceDeviceEvents, method, "SecurityEnabled=%d KeyMaterialEnabled=%d keylen=%d saltlen=%d",
-                  static_cast<int>(mCtiUserSettings.mbSecurityEnabled),
-                  static_cast<int>(mCtiUserSettings.mbKeyMaterialEnabled), static_cast<int>(k.keylen),
+                  static_cast<int>(mCtiUserSettings.get().mbSecurityEnabled),
+                  static_cast<int>(mCtiUserSettings.get().mbKeyMaterialEnabled), static_cast<int>(k.keylen),
                   static_cast<int>(k.saltlen));
         return;
     }

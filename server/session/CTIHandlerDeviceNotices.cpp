@@ -109,7 +109,7 @@ session::ReasonTrace CTIHandler::reasonTrace()
 void CTIHandler::closeDeviceOnRollOver(const CCtiApiDeviceName& name, uint32_t rollOverMode)
 {
     if (rollOverMode != kRollOverSameDn && rollOverMode != kRollOverDifferentDn) return;
-    if (mCtiUserSettings.mUserPermAndSysC & UserSettings::kRollOverControl) return;
+    if (mCtiUserSettings.get().mUserPermAndSysC & UserSettings::kRollOverControl) return;
     CtiCloseDeviceAndLineReq close(0, name, processId());
     output(close, SdlProcessId("CTIDeviceLineMgr"), kNormalPriority);
 }

@@ -42,7 +42,7 @@ void CTIHandler::addDeviceQueryRows(SdlStateMachine<CTIHandler>& f, std::set<uin
 
 uint32_t CTIHandler::notInTableResult() const
 {
-    return mCtiUserSettings.mbSuperProvider ? kDeviceNotAcquired : kAccessDenied;
+    return mCtiUserSettings.get().mbSuperProvider ? kDeviceNotAcquired : kAccessDenied;
 }
 
 // ---------------------------------------------------------------- all devices and lines
@@ -160,7 +160,7 @@ void CTIHandler::ready_CtiProviderGetSingleDeviceInfoReq(SdlSignal& s)
     AppDeviceInfo entry;
     if (!mCtiDeviceNameToAppDevices.findValue(request.mDeviceName, entry)) {
         GenerateCtiGenericFailureResponse(request.mAsyncResp, notInTableResult(),
-                                          mCtiUserSettings.mbSuperProvider ? "Device is not Acquired"
+                                          mCtiUserSettings.get().mbSuperProvider ? "Device is not Acquired"
                                                                            : "Access to device denied");
         return;
     }
@@ -181,7 +181,7 @@ void CTIHandler::ready_DeviceGetConfigReq(SdlSignal& s)
         output(request, SdlProcessId("CTIDeviceLineMgr"), kNormalPriority);
         return;
     }
-    if (mCtiUserSettings.mbSuperProvider) {
+    if (mCtiUserSettings.get().mbSuperProvider) {
         DbBridgeInfoReq query;
         query.mSeqNumb = request.mAsyncResp;
         query.mDeviceName = request.mDeviceName;

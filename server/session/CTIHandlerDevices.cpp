@@ -131,7 +131,7 @@ void CTIHandler::ready_CtiDeviceOpenDeviceReq(SdlSignal& s)
               r.mDeviceName.c_str());
     AppDeviceInfo entry;
     const bool inTable = mCtiDeviceNameToAppDevices.findValue(r.mDeviceName, entry);
-    const OpenCase c{r, mCtiUserSettings, inTable, entry, m_qbeInterface.clientProtocolVersion()};
+    const OpenCase c{r, mCtiUserSettings.get(), inTable, entry, m_qbeInterface.clientProtocolVersion()};
     for (const OpenCheck& check : kOpenChecks) {
         if (!check.fails(c)) continue;
         switch (check.alarm) {

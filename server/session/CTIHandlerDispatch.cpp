@@ -167,7 +167,7 @@ CtiRequestContext CTIHandler::requestContext() const
     c.providerOpenResult = mProviderOpenResp;
     c.providerId = mProviderId;
     c.zqAssignedApplicationId = mZQAssignedApplicationID;
-    c.appLoginUserId = &mAppLoginUserId;
+    c.appLoginUserId = &mAppLoginUserId.get();
     c.secure = mListenPort == session::kTlsPort;
     return c;
 }

@@ -67,7 +67,7 @@ void CTIHandler::ready_DeviceGetLinesReq(SdlSignal& s)
         return;
     }
     if (!mCtiDeviceNameToAppDevices.contains(request.mDeviceName)) {
-        if (mCtiUserSettings.mbSuperProvider)
+        if (mCtiUserSettings.get().mbSuperProvider)
             GenerateCtiGenericFailureResponse(sequence, kDeviceNotAcquired, "Device is not Acquired");
         else
             GenerateCtiGenericFailureResponse(sequence, kAccessDenied, "Access to device denied");

@@ -48,7 +48,7 @@ void CTIHandler::ready_CtiLineOpenLineReq(SdlSignal& s)
                     AlarmValue("DeviceName", r.mDeviceName.c_str()), AlarmValue("DirNum", r.mLinePatt.c_str()),
                     AlarmValue("Partition", r.mLinePartition.c_str()),
                     AlarmValue("Reason", static_cast<unsigned long>(kNotInControlList))});
-        if (mCtiUserSettings.mbSuperProvider)
+        if (mCtiUserSettings.get().mbSuperProvider)
             GenerateCtiGenericFailureResponse(r.mAsyncResp, kNotAcquired, "Device is not Acquired.");
         else
             GenerateCtiGenericFailureResponse(r.mAsyncResp, kNotInControlList,
@@ -64,7 +64,7 @@ void CTIHandler::ready_CtiLineOpenLineReq(SdlSignal& s)
                                                       "Unsupported device type: Tavik Remote Device");
         return;
     }
-    const uint32_t perms = mCtiUserSettings.mUserPermAndSysC;
+    const uint32_t perms = mCtiUserSettings.get().mUserPermAndSysC;
     if ((device.mOutboundCallRollOverMode == 1 || device.mOutboundCallRollOverMode == 2) && !(perms & kPermRollOver)) {
         GenerateCtiGenericFailureResponse(r.mAsyncResp, kPermissionDenied,
                                           "Outbound call roll over configured on Device and user perm is disabled");

@@ -144,7 +144,6 @@ void CTIHandler::init_complete_await_provopen_CtiWaitForProviderOpenTimer(SdlSig
 
 void CTIHandler::classifyPlugin(const CCtiPluginName& name)
 {
-    mPluginName = name;
     mPluginInfo.mPluginType = session::pluginTypeOf(name.c_str());
     mPluginInfo.mPluginName = mPluginInfo.mPluginType == INVALID_PLUGIN_TYPE ? "Unknown" : name.c_str();
     mPluginInfo.mPluginVersion = MmmanService::getPluginVersion(mPluginInfo.mPluginType).c_str();
@@ -232,7 +231,7 @@ void CTIHandler::keepCredentials(const CtiProviderOpenReq& request)
         mAsymmetricEncryptedKeyData = std::make_unique<CCtiApiAsymmetricEncryptedKeyData>(request.mAsymmetricEncryptedKeyData);
     switch (mAuthType) {
     case AuthType_UserName:
-        mAppLoginUserId = request.mLoginId;
+        mAppLoginUserId.edit() = request.mLoginId;
         mPassword.reset();
         if (!request.mPassword.isEmpty()) mPassword = std::make_unique<CCtiApiPasswordString>(request.mPassword);
         break;
@@ -256,12 +255,12 @@ void CTIHandler::waiting_CtiProceedWithAppLogin(SdlSignal&) { ctiProceedwithAppL
 
 void CTIHandler::ctiProceedwithAppLogin()
 {
-    if (!hasCredential(mAuthType, mAppLoginUserId, mSSOToken != nullptr, mEncryptedSSOData != nullptr)) {
+    if (!hasCredential(mAuthType, mAppLoginUserId.get(), mSSOToken != nullptr, mEncryptedSSOData != nullptr)) {
         handleLoginFailure(kResultInvalidCredentials, CCtiApiDescriptionText());
         return;
     }
     CtiLoginCheckReq check;
-    check.mLogin = mAppLoginUserId;
+    check.mLogin = mAppLoginUserId.get();
     if (mPassword) check.mPassword = *mPassword;
     check.mSequenceNumber = mProviderOpenRequestSeqNum;
     if (mSSOToken) check.mSingleSignOnTicket = *mSSOToken;
@@ -297,7 +296,7 @@ void CTIHandler::generateUserSessionKey(CCtiApiString_CaseSensitive<639>& key) c
 {
     std::string port = std::to_string(mPeerPort);
     if (port.size() > kMaxPortDigits) port.resize(kMaxPortDigits);
-    key = (mAppLoginUserId.toUTF8(true) + "-" + mPeerIpAddr + "-" + port).substr(0, 639).c_str();
+    key = (mAppLoginUserId.get().toUTF8(true) + "-" + mPeerIpAddr + "-" + port).substr(0, 639).c_str();
 }
 
 bool CTIHandler::verifyLoginName(const CCtiApiLoginUserId& login)
@@ -328,20 +327,20 @@ void CTIHandler::authenticating_CtiLoginCheckRes(SdlSignal& s)
         return;
     }
     const bool token = mAuthType != AuthType_UserName;
-    const CCtiApiLoginUserId& login = token ? answer.mLoginUserID : mAppLoginUserId;
+    const CCtiApiLoginUserId& login = token ? answer.mLoginUserID : mAppLoginUserId.get();
     if (mPeerCertificate.present() && mListenPort == session::kTlsPort && !verifyLoginName(login)) {
         handleLoginFailure(kResultCertificateUser, CCtiApiDescriptionText());
         return;
     }
     if (token) {
-        mAppLoginUserId = answer.mLoginUserID;
+        mAppLoginUserId.edit() = answer.mLoginUserID;
         CtiUpdateUserNameForSSONotify notify;
         notify.mConnHandle = mConnHandle;
-        notify.mLoginUserID = mAppLoginUserId;
+        notify.mLoginUserID = mAppLoginUserId.get();
         highPriorityOutput(notify, SdlProcessId("Plexor"));
     }
     CtiUserSettingsReq settings;
-    settings.mUserId = mAppLoginUserId;
+    settings.mUserId = mAppLoginUserId.get();
     highPriorityOutput(settings, SdlProcessId("CTIDbAccess"));
     mNoOfDaysPwdExpires = answer.mNoOfDaysPwdToExpire;
     startLoginCheckTimeout(MmmanService::getCTIRequestTimeout());

@@ -60,24 +60,24 @@ void CTIHandler::verifying_CtiUserSettingsRes(SdlSignal& s)
         handleLoginFailure(static_cast<uint32_t>(answer.mResult), CCtiApiDescriptionText());
         return;
     }
-    mCtiUserSettings = answer.mCtiUserSettings;
+    mCtiUserSettings.edit() = answer.mCtiUserSettings;
     traceInfo(kTraceDetailed, "verifying_CtiUserSettingsRes", "mCtiUserSettings.mbSecurityEnabled=%d",
-              mCtiUserSettings.mbSecurityEnabled ? 1 : 0);
+              mCtiUserSettings.get().mbSecurityEnabled ? 1 : 0);
     traceInfo(kTraceDetailed, "verifying_CtiUserSettingsRes", "mListenPort=%u", mListenPort);
-    if (mListenPort == session::kTlsPort && !mCtiUserSettings.mbSecurityEnabled) {
+    if (mListenPort == session::kTlsPort && !mCtiUserSettings.get().mbSecurityEnabled) {
         traceError("verifying_CtiUserSettingsRes",
                    "Application connected on the secure port but user is not enabled for security");
         handleLoginFailure(kResultNotSecureUser, CCtiApiDescriptionText());
         return;
     }
-    if (mListenPort != session::kTlsPort && mCtiUserSettings.mbSecurityEnabled &&
+    if (mListenPort != session::kTlsPort && mCtiUserSettings.get().mbSecurityEnabled &&
         MmmanService::getClusterSecurityMode() != kNonSecureClusterMode) {
         traceError("verifying_CtiUserSettingsRes",
                    "Application connected on the non-secure port but user is enabled for security");
         handleLoginFailure(kResultSecureUserOnPlainPort, CCtiApiDescriptionText());
         return;
     }
-    if (!mCtiUserSettings.mbCTIEnabled) {
+    if (!mCtiUserSettings.get().mbCTIEnabled) {
         handleLoginFailure(kResultNotCtiUser, CCtiApiDescriptionText());
         return;
     }
@@ -96,7 +96,7 @@ void CTIHandler::verifying_CtiUserSettingsRes(SdlSignal& s)
         CtiDbVerifyUserLoginHistoryMsg& m = history.varDbVerifyUserLoginHistory;
         m.mNodeId = sdlRuntime().nodeId();
         m.mInstanceId = mInstanceId;
-        m.mAppLoginUserId = mAppLoginUserId;
+        m.mAppLoginUserId = mAppLoginUserId.get();
         m.mReconnectRedirCount = mReconnectRetryCount;
         m.mIsThirdPartyCert = mPeerCertificate.present();
         // The TLS listener completes a handshake only for a chain it verified
@@ -116,10 +116,10 @@ void CTIHandler::verifying_CtiUserSettingsRes(SdlSignal& s)
 void CTIHandler::sendSubscriptionRegNotify()
 {
     ProviderSubscriptionRegNotify notify;
-    notify.mUserId = mAppLoginUserId;
+    notify.mUserId = mAppLoginUserId.get();
     output(notify, SdlProcessId("CTIDbAccess"), kNormalPriority);
     traceInfo(kTraceDetailed, "sendSubscriptionRegNotify", "sent providerSubscriptionRegNotify for user %s",
-              mAppLoginUserId.toUTF8(true).c_str());
+              mAppLoginUserId.get().toUTF8(true).c_str());
 }
 
 // ---------------------------------------------------------------- the login history
@@ -133,7 +133,7 @@ void CTIHandler::star_CtiDbVerifyUserLoginHistoryRes(SdlSignal& s)
     if (const HistoryRefusal* refusal = historyRefusal(answer.mResult, mReconnectRetryCount)) {
         GenerateQBEProviderOpenFailure(mProviderOpenRequestSeqNum, refusal->code, refusal->text);
         requestShutdown(refusal->reason, 0);
-        std::vector<AlarmValue> params{AlarmValue("LoginUserId", mAppLoginUserId.toUTF8(true)),
+        std::vector<AlarmValue> params{AlarmValue("LoginUserId", mAppLoginUserId.get().toUTF8(true)),
                                        AlarmValue("CTIconnectionId", static_cast<long>(processId().instance()))};
         addAddressParams(params);
         params.emplace_back("Reason", static_cast<int>(refusal->reason));
@@ -154,7 +154,7 @@ void CTIHandler::subscribeToDRMForRegUnRegNotify()
     CtiSubscribeRegUnRegNotificationReq subscribe;
     subscribe.mSubscriptionType = RegUnRegSubscription_User;
     subscribe.mCtiHandlerPid = processId();
-    subscribe.mLoginUserId = std::wstring(mAppLoginUserId.mData, mAppLoginUserId.length());
+    subscribe.mLoginUserId = std::wstring(mAppLoginUserId.get().mData, mAppLoginUserId.get().length());
     output(subscribe, SdlProcessId("CTIDeviceRegManager"), kNormalPriority);
     // The answer starts the discovery (CTIHandlerDeviceDiscovery.cpp); the
     // login-completion timer keeps running through it.
@@ -204,19 +204,19 @@ void CTIHandler::GenerateQBEProviderOpenSuccess()
     event.mClientHeartbeat = mClientHeartbeatTimerValue;
     event.mServerHeartbeat = mServerHeartbeatTimerValue;
     event.mZQVersion = mZQVersion;
-    event.mbMonitorCallParkDNs = mCtiUserSettings.mbCallParkDnMonitor;
+    event.mbMonitorCallParkDNs = mCtiUserSettings.get().mbCallParkDnMonitor;
     event.mProviderId = mProviderId;
     event.mDSCPForCTI2Apps = MmmanService::getDSCPForCTI2Apps();
     event.mEnableIpv6 = MmmanService::getEnableIpv6();
     event.mAutoCallPickupEnabled = MmmanService::getAutoCallPickupEnabled();
-    if (mAuthType != AuthType_UserName) event.mLoginUserID = mAppLoginUserId;
+    if (mAuthType != AuthType_UserName) event.mLoginUserID = mAppLoginUserId.get();
     event.mNoOfDaysPwdToExp = mNoOfDaysPwdExpires;
     event.mTotalControllableDevices = mTotalControllableDevices;
     const std::string cluster = MmmanService::getClusterId();
     event.mClusterId = cluster.substr(0, kMaxClusterIdChars).c_str();
     OutputCtiMessage(event);
 
-    std::vector<AlarmValue> params{AlarmValue("LoginUserId", mAppLoginUserId.toUTF8(true)),
+    std::vector<AlarmValue> params{AlarmValue("LoginUserId", mAppLoginUserId.get().toUTF8(true)),
                                    AlarmValue("SeqNumber", static_cast<long>(mProviderOpenRequestSeqNum)),
                                    AlarmValue("Version", mZQVersion.c_str()),
                                    AlarmValue("CTIconnectionId", static_cast<long>(processId().instance()))};
@@ -232,14 +232,14 @@ void CTIHandler::GenerateQBEProviderOpenFailure(uint32_t sequence, uint32_t reas
     event.mApiRequestID = sequence;
     event.mZQVersion = mZQVersion;
     event.mDescriptionText = text;
-    event.mbMonitorCallParkDNs = mCtiUserSettings.mbCallParkDnMonitor;
+    event.mbMonitorCallParkDNs = mCtiUserSettings.get().mbCallParkDnMonitor;
     event.mProviderId = mProviderId;
     event.mEnableIpv6 = MmmanService::getEnableIpv6();
     event.mNoOfDaysPwdToExp = mNoOfDaysPwdExpires;
     OutputCtiMessage(event);
 
     std::vector<AlarmValue> params{AlarmValue("CTIconnectionId", static_cast<long>(processId().instance())),
-                                   AlarmValue("LoginUserId", mAppLoginUserId.toUTF8(true)),
+                                   AlarmValue("LoginUserId", mAppLoginUserId.get().toUTF8(true)),
                                    AlarmValue("Reason", static_cast<unsigned long>(reason))};
     // This alarm names its addresses "IPaddress" and "IPv6address".
     params.emplace_back("IPaddress", mSdlConnV6 ? "" : mPeerIpAddr.c_str());

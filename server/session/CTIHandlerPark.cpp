@@ -138,7 +138,7 @@ void CTIHandler::ready_CtiCallParkMonitorDNInfoReq(SdlSignal& s)
         GenerateCtiGenericFailureResponse(r.mAsyncResp, kBadMonitorType, "invalid Monitor DN type.");
         return;
     }
-    if (!mCtiUserSettings.mbCallParkDnMonitor) {
+    if (!mCtiUserSettings.get().mbCallParkDnMonitor) {
         GenerateCtiGenericFailureResponse(r.mAsyncResp, kNoParkPermission, "No Permission to monitor Park DN");
         return;
     }

@@ -69,7 +69,7 @@ void CTIHandler::shutting_down_CtiHandlerShutdownRequest(SdlSignal& s)
         CtiResetNodeIDandState reset;
         reset.varResetNodeIDandState.mNodeId = processId().nodeId();
         reset.varResetNodeIDandState.mInstanceId = mInstanceId;
-        reset.varResetNodeIDandState.mbEndUser = mCtiUserSettings.mbEndUser;
+        reset.varResetNodeIDandState.mbEndUser = mCtiUserSettings.get().mbEndUser;
         reset.varResetNodeIDandState.mCTIRestart = false;
         output(reset, SdlProcessId("Db"), kNormalPriority);
     }
@@ -123,10 +123,10 @@ unsigned CTIHandler::QBE_ProviderCleanup(CtiHandlerShutdownReason reason)
     stopTimer(revocation);
 
     ProviderSubscriptionUnRegNotify unsubscribe;
-    unsubscribe.mUserId = mAppLoginUserId;
+    unsubscribe.mUserId = mAppLoginUserId.get();
     output(unsubscribe, SdlProcessId(kDbAccess), kNormalPriority);
     traceInfo(kTraceInfo, "QBE_ProviderCleanup", "sent ProviderSubscriptionUnRegNotify for user %s",
-              mAppLoginUserId.toUTF8(false).c_str());
+              mAppLoginUserId.get().toUTF8(false).c_str());
 
     // Every device held and every acquire in flight, kept a while by the
     // manager when the client may come back.
@@ -142,7 +142,7 @@ unsigned CTIHandler::QBE_ProviderCleanup(CtiHandlerShutdownReason reason)
 
     CtiUnsubscribeRegUnRegNotificationInd registrations;
     registrations.mCtiHandlerPid = processId();
-    registrations.mLoginUserId = static_cast<const wchar_t*>(mAppLoginUserId);
+    registrations.mLoginUserId = static_cast<const wchar_t*>(mAppLoginUserId.get());
     output(registrations, SdlProcessId("CTIDeviceRegManager"), kNormalPriority);
     return 0;
 }
@@ -157,7 +157,7 @@ void CTIHandler::shutting_down_CtiProviderCleanUpTimer(SdlSignal& s)
         OutputCtiMessage(answer);
     }
     std::vector<AlarmValue> params = {
-        AlarmValue("LoginUserId", mAppLoginUserId.toUTF8(false)),
+        AlarmValue("LoginUserId", mAppLoginUserId.get().toUTF8(false)),
         AlarmValue("SeqNumber", static_cast<long>(timer.mSequenceNumber)),
         AlarmValue("CTIconnectionId", static_cast<long>(processId().instance())),
     };

@@ -232,7 +232,7 @@ void CTIHandler::ready_CtiLineCallRedirectReq(SdlSignal& s)
     NormalizeApiAddress(r.mDestAddr);
     if (r.mFeaturePriority < kLowestFeaturePriority || r.mFeaturePriority > kHighestFeaturePriority)
         r.mFeaturePriority = kLowestFeaturePriority;
-    if (!mCtiUserSettings.mbModifyingCallingNumber && r.mModifiedCallingType != kNotModified)
+    if (!mCtiUserSettings.get().mbModifyingCallingNumber && r.mModifiedCallingType != kNotModified)
         return GenerateCtiGenericFailureResponse(r.mAsyncResp, kNotAuthorizedToModify,
                                                  "redirect failure: App not authorized to modify the calling number");
     passOnChecked(s);

@@ -93,14 +93,14 @@ void CTIHandler::ready_CtiProviderGetCapabilitiesReq(SdlSignal& s)
     CCtiApiProviderGetCapabilitiesResponse answer;
     answer.mApiRequestID = static_cast<uint32_t>(request.mAsyncResp);
     answer.mApiResult = 0;
-    answer.mbSuperProvider = mCtiUserSettings.mbSuperProvider;
+    answer.mbSuperProvider = mCtiUserSettings.get().mbSuperProvider;
     answer.mMaxDevicesOpened = 0;
-    answer.mbMonitorParkDNs = mCtiUserSettings.mbCallParkDnMonitor;
-    answer.mbModifyCallingParty = mCtiUserSettings.mbModifyingCallingNumber;
-    answer.mbCallMonitoringAllowed = mCtiUserSettings.mbCallMonitoringEnabled;
-    answer.mbCallRecordingAllowed = mCtiUserSettings.mbCallRec;
+    answer.mbMonitorParkDNs = mCtiUserSettings.get().mbCallParkDnMonitor;
+    answer.mbModifyCallingParty = mCtiUserSettings.get().mbModifyingCallingNumber;
+    answer.mbCallMonitoringAllowed = mCtiUserSettings.get().mbCallMonitoringEnabled;
+    answer.mbCallRecordingAllowed = mCtiUserSettings.get().mbCallRec;
     answer.mEnableIpv6 = MmmanService::getEnableIpv6();
-    answer.mUserPermAndSysCapabilities = mCtiUserSettings.mUserPermAndSysC;
+    answer.mUserPermAndSysCapabilities = mCtiUserSettings.get().mUserPermAndSysC;
     answer.mAutoCallPickupEnabled = MmmanService::getAutoCallPickupEnabled();
     OutputCtiMessage(answer);
 }

@@ -5,7 +5,7 @@
 // the client opened.
 
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <map>
 #include <optional>
 #include <string>
@@ -54,7 +54,8 @@ struct SessionParkNumbers {
     std::map<uint32_t, ParkEnumeration> enumerations;
     // Per node, the (number, partition) pairs the last fetch reported there.
     std::map<uint32_t, std::vector<std::pair<std::string, std::string>>> byNode;
-    std::deque<ParkNumber> queue;
+    // A list, not a deque: an idle session holds no block for it.
+    std::list<ParkNumber> queue;
     std::map<LineKey, ParkLine> lines;
     // Park-number lines counted as open.
     uint32_t openLines = 0;

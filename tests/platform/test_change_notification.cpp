@@ -132,7 +132,9 @@ TEST_P(ChangeNotification, RecordsCarryTableActionTimeAndTheImagesOfEachAction)
 TEST_P(ChangeNotification, TextValuesRoundTripThroughTriggerAndReader)
 {
     auto c = client("Plexor", {"devicepool"});
-    const char* values[] = {"a<b", "c>d", "e&f", "&amp;", "&lt;", "<notfound>", "&amp;lt; & <x>&gt;"};
+    const char* values[] = {"a<b",   "c>d",          "e&f",         "&amp;",          "&lt;",
+                            "<notfound>", "&amp;lt; & <x>&gt;", "say \"hi\"", "back\\slash", "two\nlines\ttab",
+                            "\x01\x1f", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "{\"json\": null}", "NULL "};
     for (const char* v : values) {
         run("UPDATE DevicePool SET Name = ? WHERE pkid = ?", {v, kPool});
         const CDBString r = next(*c);
@@ -253,6 +255,39 @@ TEST(ChangeNotificationOldDatabase, ADatabaseMadeWithoutChangeNotificationRefuse
     EXPECT_FALSE(c.Subscribe("devicepool"));
     EXPECT_TRUE(c.isRunning());
     EXPECT_TRUE(c.GetBlocked(50).empty());
+}
+
+TEST(ChangeNotificationImages, AStoredImageReadsInTheRecordForm)
+{
+    struct Case {
+        const char* stored;
+        const char* record;
+    } cases[] = {
+        {"", ""},
+        {"<pkid>p1</pkid><name>a&amp;b</name>", "<pkid>p1</pkid><name>a&amp;b</name>"},
+        {"{}", ""},
+        {R"({"pkid":"p1","name":null})", "<pkid>p1</pkid><name>NULL</name>"},
+        {R"( { "a" : "x" , "b" : "y" } )", "<a>x</a><b>y</b>"},
+        {R"({"name":"a<b>&c"})", "<name>a&lt;b&gt;&amp;c</name>"},
+        {R"({"name":"q\"b\\s\/n\nt\tr\rb\bf\f"})", "<name>q\"b\\s/n\nt\tr\rb\bf\f</name>"},
+        {R"({"name":"\u0001\u00e9\u20AC"})", "<name>\x01\xc3\xa9\xe2\x82\xac</name>"},
+        {R"({"name":"\ud83d\ude00"})", "<name>\xf0\x9f\x98\x80</name>"},
+        {"{\"name\":\"caf\xc3\xa9\"}", "<name>caf\xc3\xa9</name>"},
+        // Not an object of texts: kept as stored.
+        {R"({"name":1})", R"({"name":1})"},
+        {R"({"na<me":"x"})", R"({"na<me":"x"})"},
+        {R"({"name":"x")", R"({"name":"x")"},
+        {R"({"name":"x"} trailing)", R"({"name":"x"} trailing)"},
+        {R"({"name":"x",})", R"({"name":"x",})"},
+        {R"({"name":"\ud83d"})", R"({"name":"\ud83d"})"},
+        {R"({"name":"\ude00"})", R"({"name":"\ude00"})"},
+        {R"({"name":"\u12"})", R"({"name":"\u12"})"},
+        {R"({"name":"\q"})", R"({"name":"\q"})"},
+        {R"({"name":"x\)", R"({"name":"x\)"},
+        {"{", "{"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dbl::ChangeTriggers::recordImage(c.stored), c.record) << c.stored;
 }
 
 TEST(ChangeNotificationList, EveryWatchedTableHasColumnsOrIsToldByNameAndNoCredentialIsListed)

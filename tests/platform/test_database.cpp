@@ -377,6 +377,7 @@ TEST_P(Database, ConnectorsShareAServerConnectionOnlyWhenNothingIsLeftOpenOnIt)
     EXPECT_NE(backend(*connect()), now);
 }
 
+
 PLEXOR_INSTANTIATE_BACKENDS(Database);
 
 } // namespace
