@@ -65,6 +65,11 @@ public:
         Cluster::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(mScript.link(kNode, mHostAddress, mDvnPort)) << "no link to the stand-in";
+        // A port registers at the first node of its pool whose link is in
+        // service: the first node's link to the server may still be coming up.
+        ASSERT_TRUE(eventually([&] { return mScript.serverLinkUp(kNode); }, servertest::kListeningMs,
+                               std::chrono::milliseconds(200)))
+            << "the first node never linked to the server";
     }
     void TearDown() override
     {
