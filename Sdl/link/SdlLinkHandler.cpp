@@ -274,39 +274,22 @@ void SdlLinkHandler::enterConnected(const SdlProcessId& tcpPid)
     send(versionInfoMsg);
 }
 
-bool SdlLinkHandler::read(const char* message, int length, char* out, int bytes)
+bool SdlLinkHandler::read(SdlDataInd& ind, char* out, int bytes)
 {
-    if (bytes < 0 || mReadOffset + static_cast<size_t>(bytes) > static_cast<size_t>(length)) {
+    const int len = ind.sdlDataBuffer.length();
+    if (bytes < 0 || mReadOffset + static_cast<size_t>(bytes) > static_cast<size_t>(len)) {
         debugTrace("SdlLinkHandler::read() - offset(%d) + _bytesExpected(%d) > bufLen(%d)", static_cast<int>(mReadOffset),
-                   bytes, length);
+                   bytes, len);
         return false;
     }
     debugTrace("SdlLinkHandler::read() - offset(%d) + _bytesExpected(%d) <= bufLen(%d)", static_cast<int>(mReadOffset),
-               bytes, length);
-    if (out && bytes) std::memcpy(out, message + mReadOffset, static_cast<size_t>(bytes));
+               bytes, len);
+    if (out && bytes) std::memcpy(out, ind.sdlDataBuffer.data() + mReadOffset, static_cast<size_t>(bytes));
     mReadOffset += static_cast<size_t>(bytes);
     return true;
 }
 
 void SdlLinkHandler::process(SdlDataInd& ind)
-{
-    // The messages side by side, each with its header; one that runs past
-    // the bytes is taken as far as they go.
-    const char* at = ind.sdlDataBuffer.data();
-    int left = ind.sdlDataBuffer.length();
-    do {
-        MsgHeader h;
-        int length = left;
-        if (readHeader(at, left, h) && h.totalSize >= static_cast<uint32_t>(kHeaderSize) &&
-            h.totalSize < static_cast<uint32_t>(left))
-            length = static_cast<int>(h.totalSize);
-        processMessage(at, length);
-        at += length;
-        left -= length;
-    } while (left > 0 && (mLinkState == Connected || mLinkState == InService));
-}
-
-void SdlLinkHandler::processMessage(const char* message, int length)
 {
     activeSinceLastPoll = true;
     if (!(mLinkState == Connected || mLinkState == InService)) {
@@ -316,15 +299,15 @@ void SdlLinkHandler::processMessage(const char* message, int length)
     debugTrace("<SdlLinkHandler:recv()> (linkState == SdlLink::Connected || linkState == SdlLink::InService)");
     mReadOffset = 0;
     char head[kHeaderSize];
-    if (!read(message, length, head, kHeaderSize)) return;
+    if (!read(ind, head, kHeaderSize)) return;
     MsgHeader h;
     readHeader(head, kHeaderSize, h);
-    const char* rest = message + kHeaderSize;
+    const char* rest = ind.sdlDataBuffer.data() + kHeaderSize;
     switch (h.msgType) {
     case PollReq:
     case PollRsp: {
         char body[8];
-        if (!read(message, length, body, 8)) return;
+        if (!read(ind, body, 8)) return;
         LinkIds ids;
         readIds(body, 8, ids);
         if (h.msgType == PollReq) {
@@ -345,13 +328,13 @@ void SdlLinkHandler::processMessage(const char* message, int length)
             closeConnection("SdlLinkHandler::receiveThread - SdlDataSize Error.", false);
             return;
         }
-        if (!read(message, length, nullptr, static_cast<int>(n))) return;
+        if (!read(ind, nullptr, static_cast<int>(n))) return;
         handleSdlSignal(rest, static_cast<int>(n));
         return;
     }
     case VersionInfo: {
-        const int have = length - kHeaderSize;
-        if (!read(message, length, nullptr, kVersionBodySize)) {
+        const int have = ind.sdlDataBuffer.length() - kHeaderSize;
+        if (!read(ind, nullptr, kVersionBodySize)) {
             errorTrace("SdlLinkHandler::receiveThread - bytesReceived != sizeof(LinkVersionInfo). Link Going Down. "
                        "MsgDataSize %d bufferSize: %d This Error should NEVER happen.",
                        have, kVersionBodySize);

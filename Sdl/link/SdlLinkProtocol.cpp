@@ -4,7 +4,6 @@
 #include <sys/socket.h>
 
 #include <map>
-#include <memory>
 #include <string>
 
 #include "Sdl/link/SdlLinkControl.h"
@@ -83,34 +82,16 @@ SdlLinkProtocol::~SdlLinkProtocol()
     mWriteQueue.clear();
 }
 
-void SdlLinkProtocol::handOn()
+void SdlLinkProtocol::readHeader()
 {
-    for (;;) {
-        const bool waiting = mFramer.hasMessage();
-        if (!waiting && mReadAsked) break;
-        if (!SdlIntakeGate::mayRead(mSdlSocket->processId(), mPaused)) return;
-        if (!waiting) {
-            mFramer.compact();
-            mReadAsked = true;
-            if (!mSdlSocket->initiateRead(kReadChunk, true, kReadChunk)) mReadAsked = false;
-            return;
-        }
-        const SdlLinkFramer::Piece piece = mFramer.next(kMessagesPerInd);
-        if (piece.kind == SdlLinkFramer::Bad) {
-            SdlNetTrace::netErrorf(mSdlSocket->processId(),
-                                   "SdlLinkProtocol - link message size %u (type %d) outside 8..%d: connection closed",
-                                   piece.header.totalSize, piece.header.msgType,
-                                   SdlLinkMsg::kHeaderSize + SdlLinkMsg::kMaxBodyRead);
-            mSdlSocket->initiateClose(0);
-            return;
-        }
-        deliver(piece);
-    }
+    mReadingHeader = true;
+    if (!SdlIntakeGate::mayRead(mSdlSocket->processId(), mPaused)) return;
+    mSdlSocket->initiateRead(SdlLinkMsg::kHeaderSize, false, SdlLinkMsg::kHeaderReadMax);
 }
 
 void SdlLinkProtocol::wakeup()
 {
-    if (mPaused) handOn();
+    if (mPaused && mReadingHeader) readHeader();
 }
 
 void SdlLinkProtocol::opened()
@@ -130,7 +111,7 @@ void SdlLinkProtocol::start()
         SdlMutexGuard g(mLane->mMutex);
         mLane->mFd = mSdlSocket->handle();
     }
-    handOn();
+    readHeader();
 }
 
 void SdlLinkProtocol::stop()
@@ -147,22 +128,46 @@ void SdlLinkProtocol::stop()
     mRegistered.reset();
 }
 
-void SdlLinkProtocol::deliver(const SdlLinkFramer::Piece& piece)
+void SdlLinkProtocol::deliver(const char* data, int length)
 {
-    auto ind = std::make_unique<SdlDataInd>();
-    ind->appCorr = mSdlSocket->mAppCorr;
-    ind->appReadCorr = 0;
-    ind->sdlDataBuffer.modifyDataBlock(static_cast<int32_t>(piece.length), piece.data);
+    SdlDataInd ind;
+    ind.appCorr = mSdlSocket->mAppCorr;
+    ind.appReadCorr = 0;
+    ind.sdlDataBuffer.modifyDataBlock(length, data);
     // To the link control's own queue: its thread decodes and routes the
-    // messages, while this thread goes on with the other sockets.
-    mSdlSocket->outputOwned(std::move(ind), mSdlSocket->mOwnerPid, kLowPriority);
+    // message, while this thread goes on with the other sockets.
+    mSdlSocket->lowPriorityOutput(ind, mSdlSocket->mOwnerPid);
 }
 
 void SdlLinkProtocol::handleReadComplete(const char* data, int length)
 {
-    mReadAsked = false;
-    if (length > 0) mFramer.append(data, static_cast<size_t>(length));
-    handOn();
+    if (mReadingHeader) {
+        if (!SdlLinkMsg::readHeader(data, length, mCurHeader)) {
+            mSdlSocket->initiateClose(0);
+            return;
+        }
+        uint32_t body = 0;
+        if (!SdlLinkMsg::bodySize(mCurHeader, body) || body > static_cast<uint32_t>(SdlLinkMsg::kMaxBodyRead)) {
+            SdlNetTrace::netErrorf(mSdlSocket->processId(),
+                                   "SdlLinkProtocol - link message size %u (type %d) outside 8..%d: connection closed",
+                                   mCurHeader.totalSize, mCurHeader.msgType,
+                                   SdlLinkMsg::kHeaderSize + SdlLinkMsg::kMaxBodyRead);
+            mSdlSocket->initiateClose(0);
+            return;
+        }
+        if (body == 0) {
+            deliver(data, SdlLinkMsg::kHeaderSize);
+            readHeader();
+            return;
+        }
+        mReadingHeader = false;
+        mSdlSocket->initiateRead(static_cast<int>(body), false, SdlLinkMsg::kMaxBodyRead);
+        return;
+    }
+    std::string message = SdlLinkMsg::buildHeader(mCurHeader.totalSize, mCurHeader.msgType);
+    if (length > 0) message.append(data, static_cast<size_t>(length));
+    deliver(message.data(), static_cast<int>(message.size()));
+    readHeader();
 }
 
 void SdlLinkProtocol::write(SdlWriteReq* request)

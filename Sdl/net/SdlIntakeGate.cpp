@@ -1,6 +1,5 @@
 #include "Sdl/net/SdlIntakeGate.h"
 
-#include <algorithm>
 #include <atomic>
 #include <set>
 
@@ -10,7 +9,6 @@
 
 namespace {
 std::atomic<uint64_t> gPauses{0};
-std::atomic<int32_t> gLinkWeight{1};
 
 SdlMutex& pausedMutex()
 {
@@ -23,15 +21,13 @@ std::set<SdlProcessId>& pausedConnections()
     return *s;
 }
 
-// Each queue with the most signals one of its entries stands for: the link
-// control's entries carry runs of link messages.
 template <class F>
 void forEachQueue(F f)
 {
     SdlRuntime& rt = sdlRuntime();
-    if (SdlRouter* router = rt.router()) f(router->queue(), 1);
+    if (SdlRouter* router = rt.router()) f(router->queue());
     if (SdlLinkControlInterface* links = rt.linkControl())
-        if (SdlMsgQueueBase* q = links->signalQueue()) f(*q, gLinkWeight.load(std::memory_order_relaxed));
+        if (SdlMsgQueueBase* q = links->signalQueue()) f(*q);
 }
 
 // A queue's notice, on its reader's thread: every paused connection looks again.
@@ -61,7 +57,7 @@ bool SdlIntakeGate::mayRead(const SdlProcessId& connection, bool& paused)
 {
     const int32_t limit = paused ? kResumeBelow : kPauseAt;
     bool room = true;
-    forEachQueue([&](SdlMsgQueueBase& q, int32_t weight) { room = room && q.queued() < limit / weight; });
+    forEachQueue([&](SdlMsgQueueBase& q) { room = room && q.queued() < limit; });
     if (room) {
         paused = false;
         return true;
@@ -73,11 +69,10 @@ bool SdlIntakeGate::mayRead(const SdlProcessId& connection, bool& paused)
         pausedConnections().insert(connection);
     }
     bool waits = false;
-    forEachQueue([&](SdlMsgQueueBase& q, int32_t weight) {
-        const int32_t below = std::max<int32_t>(1, kResumeBelow / weight);
-        if (q.queued() < below) return;
+    forEachQueue([&](SdlMsgQueueBase& q) {
+        if (q.queued() < kResumeBelow) return;
         waits = true;
-        q.noticeWhenBelow(below, wakePaused);
+        q.noticeWhenBelow(kResumeBelow, wakePaused);
     });
     if (waits) return false;
     paused = false;
@@ -91,8 +86,3 @@ void SdlIntakeGate::forget(const SdlProcessId& connection)
 }
 
 uint64_t SdlIntakeGate::pauses() { return gPauses.load(); }
-
-void SdlIntakeGate::weighLinkQueue(int32_t messagesPerEntry)
-{
-    gLinkWeight.store(std::max<int32_t>(1, messagesPerEntry), std::memory_order_relaxed);
-}
