@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "CtiInterface/CtiCompactText.h"
 #include "CtiInterface/CtiInterface_BaseTypes.h"
 #include "CtiInterface/CtiInterface_Handles.h"
 #include "CtiInterface/CtiInterface_Types.h"
@@ -69,25 +70,27 @@ struct CtiApiLineDNPartitionEq {
     bool operator()(const CCtiApiLineDNPartition& a, const CCtiApiLineDNPartition& b) const { return a == b; }
 };
 
-// A line of a device: device name, directory number and partition.
+// A line of a device: device name (compared without regard to case),
+// directory number and partition.
 struct DeviceLineId {
-    CCtiApiDeviceName mDeviceName;
-    CCtiApiCtiLineDir mLineDN;
-    CCtiApiPartition mLinePartition;
+    CtiCompactText<CCtiApiDeviceName> mDeviceName;
+    CtiCompactText<CCtiApiCtiLineDir> mLineDN;
+    CtiCompactText<CCtiApiPartition> mLinePartition;
 };
 struct DeviceLineIdHash {
     uint32_t operator()(const DeviceLineId& k) const
     {
         uint32_t h = CtiKeySpread::kStart;
-        h = CtiKeySpread::add(h, k.mDeviceName.mData, 15, true);
-        h = CtiKeySpread::add(h, k.mLineDN.mData, 48, false);
-        return CtiKeySpread::add(h, k.mLinePartition.mData, 64, false);
+        h = CtiKeySpread::add(h, k.mDeviceName.c_str(), 15, true);
+        h = CtiKeySpread::add(h, k.mLineDN.c_str(), 48, false);
+        return CtiKeySpread::add(h, k.mLinePartition.c_str(), 64, false);
     }
 };
 struct DeviceLineIdEq {
     bool operator()(const DeviceLineId& a, const DeviceLineId& b) const
     {
-        return a.mDeviceName == b.mDeviceName && a.mLineDN == b.mLineDN && a.mLinePartition == b.mLinePartition;
+        return a.mDeviceName.sameIgnoringCase(b.mDeviceName) && a.mLineDN == b.mLineDN &&
+               a.mLinePartition == b.mLinePartition;
     }
 };
 

@@ -50,24 +50,13 @@ constexpr size_t kInitialLineTables = 10;
 constexpr size_t kInitialCallFlags = 20;
 }  // namespace
 
-uint32_t DeviceNameKeyHash::operator()(const CCtiApiDeviceName& name) const
+uint32_t DeviceNameKeyHash::operator()(const DeviceNameKey& name) const
 {
     uint32_t h = 0;
-    const char* s = name.c_str();
-    for (size_t i = 0; i < CCtiApiDeviceName::maxSize() && s[i]; ++i)
+    for (const char* s = name.c_str(); *s; ++s)
         h = h * 5u + static_cast<uint32_t>(static_cast<int32_t>(
-                         static_cast<signed char>(std::toupper(static_cast<unsigned char>(s[i])))));
+                         static_cast<signed char>(std::toupper(static_cast<unsigned char>(*s)))));
     return h;
-}
-
-bool DeviceNameKeyEq::operator()(const CCtiApiDeviceName& a, const CCtiApiDeviceName& b) const
-{
-    if (a.length() != b.length()) return false;
-    for (size_t i = 0; i < a.length(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a.c_str()[i])) !=
-            std::toupper(static_cast<unsigned char>(b.c_str()[i])))
-            return false;
-    return true;
 }
 
 // ------------------------------------------------------------ states and table

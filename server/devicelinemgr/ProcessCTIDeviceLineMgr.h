@@ -29,16 +29,17 @@
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsZQStation.h"
 
-// Device names as keys: compared without regard to case, h = h × 5 + c
-// over the upper-cased name.
+// Device names as keys, each held in its own size: compared without regard
+// to case, h = h × 5 + c over the upper-cased name.
+using DeviceNameKey = CtiCompactText<CCtiApiDeviceName>;
 struct DeviceNameKeyHash {
-    uint32_t operator()(const CCtiApiDeviceName& name) const;
+    uint32_t operator()(const DeviceNameKey& name) const;
 };
 struct DeviceNameKeyEq {
-    bool operator()(const CCtiApiDeviceName& a, const CCtiApiDeviceName& b) const;
+    bool operator()(const DeviceNameKey& a, const DeviceNameKey& b) const { return a.sameIgnoringCase(b); }
 };
 template <class Value>
-using DeviceNameMap = CtiHashMap<CCtiApiDeviceName, Value, DeviceNameKeyHash, DeviceNameKeyEq>;
+using DeviceNameMap = CtiHashMap<DeviceNameKey, Value, DeviceNameKeyHash, DeviceNameKeyEq>;
 
 // What the start-up or a test gives the manager at creation.
 struct DeviceLineMgrSetup {

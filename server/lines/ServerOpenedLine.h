@@ -240,8 +240,8 @@ public:
     uint32_t mTimeout = 0;   // seconds
     uint32_t mDorvaneId = 0;
     uint32_t mDeviceType = 0;
-    CCtiApiCtiLineDir mLinePatt;
-    CCtiApiPartition mLinePartition;
+    CtiCompactText<CCtiApiCtiLineDir> mLinePatt;
+    CtiCompactText<CCtiApiPartition> mLinePartition;
     uint32_t mCcNodeId = 0;
     uint32_t mAutoAcceptCallStatus = 0;
     CtiHashMap<CCtiApiCallHandle, CCtiApiCtiCallInfo, CCtiApiCallHandleHash> mCallHandleToCtiCallInfo;

@@ -656,9 +656,9 @@ public:
 
     CCtiApiPKID mPKID;
     bool mDNRestricted = false;
-    CCtiApiDeviceName mDeviceName;
-    CCtiApiCtiLineDir mDirectoryNumber;
-    CCtiApiPartition mPartition;
+    CtiCompactText<CCtiApiDeviceName> mDeviceName;
+    CtiCompactText<CCtiApiCtiLineDir> mDirectoryNumber;
+    CtiCompactText<CCtiApiPartition> mPartition;
 
 protected:
     // The line's own: the manager goes through the members above.

@@ -158,7 +158,7 @@ TestDeviceOwner::TestDeviceOwner() : SdlProcess(type(), SdlProcessId()), mRefs(s
         const CCtiApiDeviceName name(a.mDeviceName.c_str());
         for (auto& [n, local] : mNameToLocal)
             if (DevicePartyObject* p = partyByLocal(local))
-                if (std::string(n.UpperCase()).rfind(name.UpperCase(), 0) == 0) p->deviceRegStatusRes(a);
+                if (CCtiApiDeviceName(n).UpperCase().rfind(name.UpperCase(), 0) == 0) p->deviceRegStatusRes(a);
         if (DeviceEventRouter* r = findDeviceEventRouter(name)) r->deviceRegistrationStatusRes(a);
     });
     on(CtiDeviceRegistrationStatusNotify::myType, [this](SdlSignal& s) {
@@ -166,7 +166,7 @@ TestDeviceOwner::TestDeviceOwner() : SdlProcess(type(), SdlProcessId()), mRefs(s
         const CCtiApiDeviceName name(a.mDeviceName.c_str());
         for (auto& [n, local] : mNameToLocal)
             if (DevicePartyObject* p = partyByLocal(local))
-                if (std::string(n.UpperCase()).rfind(name.UpperCase(), 0) == 0) {
+                if (CCtiApiDeviceName(n).UpperCase().rfind(name.UpperCase(), 0) == 0) {
                     if (auto* tp = p->asThirdParty()) tp->deviceRegStatusNotify(a);
                     if (auto* fp = p->asFirstParty()) fp->deviceRegStatusNotify(a);
                 }

@@ -1,0 +1,93 @@
+// Texts held in their own size: the fixed type's bound, the text read back
+// as the fixed type, and the comparisons the tables key on.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CtiInterface/CtiCompactText.h"
+#include "CtiInterface/CtiHashMap.h"
+
+namespace {
+
+TEST(CtiCompactText, KeepsWhatTheFixedTypeKeepsAndReadsBackAsIt)
+{
+    const std::string longName(200, 'n');
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"empty", "", ""},
+        {"short", "SEP000000001001", "SEP000000001001"},
+        {"beyond the short-string room", "SEP0000000010010123456789", "SEP0000000010010123456789"},
+        {"cut at the fixed bound", longName, std::string(128, 'n')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CtiCompactText<CCtiApiDeviceName> fromText(c.in.c_str());
+        const CtiCompactText<CCtiApiDeviceName> fromFixed(CCtiApiDeviceName(c.in.c_str()));
+        EXPECT_EQ(std::string(fromText.c_str()), c.kept);
+        EXPECT_EQ(fromText.length(), c.kept.size());
+        EXPECT_TRUE(fromText == fromFixed);
+        const CCtiApiDeviceName back = fromText;
+        EXPECT_EQ(std::string(back.c_str()), c.kept);
+        EXPECT_EQ(back.length(), c.kept.size());
+    }
+    // A number keeps the number type's own bound.
+    const CtiCompactText<CCtiApiCtiLineDir> number(std::string(60, '1').c_str());
+    EXPECT_EQ(number.length(), CCtiApiCtiLineDir::maxSize());
+}
+
+TEST(CtiCompactText, ComparesExactlyOrWithoutCase)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same, sameIgnoringCase;
+    };
+    const Case cases[] = {
+        {"SEPONE", "SEPONE", true, true},
+        {"sepone", "SEPONE", false, true},
+        {"SEPONE", "SEPONE2", false, false},
+        {"SEPONE", "SEPONF", false, false},
+        {"", "", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        const CtiCompactText<CCtiApiDeviceName> a(c.a), b(c.b);
+        EXPECT_EQ(a == b, c.same);
+        EXPECT_EQ(a.sameIgnoringCase(b), c.sameIgnoringCase);
+    }
+}
+
+// A line's key finds its line whatever the device name's case, and only
+// the same number and partition.
+TEST(CtiCompactText, LineKeysFindTheirLine)
+{
+    CtiHashMap<DeviceLineId, int, DeviceLineIdHash, DeviceLineIdEq> lines;
+    lines[DeviceLineId{"SEPAAAA00001111", "1000", "Demo_PT"}] = 1;
+    lines[DeviceLineId{"SEPAAAA00001111", "1000", ""}] = 2;
+    struct Case {
+        DeviceLineId key;
+        int found;   // 0: none
+    };
+    const Case cases[] = {
+        {{"SEPAAAA00001111", "1000", "Demo_PT"}, 1},
+        {{"sepaaaa00001111", "1000", "Demo_PT"}, 1},
+        {{"SEPAAAA00001111", "1000", ""}, 2},
+        {{"SEPAAAA00001111", "1000", "demo_pt"}, 0},
+        {{"SEPAAAA00001111", "10000", "Demo_PT"}, 0},
+        {{"SEPAAAA0000111", "1000", "Demo_PT"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key.mDeviceName.c_str()) + "/" + c.key.mLineDN.c_str() + "/" +
+                     c.key.mLinePartition.c_str());
+        int found = 0;
+        lines.findValue(c.key, found);
+        EXPECT_EQ(found, c.found);
+    }
+}
+
+}  // namespace
