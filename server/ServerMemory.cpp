@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -33,20 +34,21 @@ constexpr int kArenas = 4;
 struct Trimmer {
     std::mutex lock;
     std::condition_variable wake;
-    std::optional<std::chrono::steady_clock::time_point> due;
+    TrimSchedule schedule;
     bool running = false;
 
     void loop()
     {
         std::unique_lock<std::mutex> g(lock);
         for (;;) {
-            wake.wait(g, [this] { return due.has_value(); });
-            if (wake.wait_until(g, *due, [this] { return std::chrono::steady_clock::now() >= *due; })) {
-                due.reset();
-                g.unlock();
-                malloc_trim(0);
-                g.lock();
-            }
+            wake.wait(g, [this] { return schedule.due().has_value(); });
+            // A later release moves the due time: wait again for the new one.
+            const auto due = *schedule.due();
+            if (wake.wait_until(g, due, [this, due] { return schedule.due() != due; })) continue;
+            schedule.trimmed();
+            g.unlock();
+            malloc_trim(0);
+            g.lock();
         }
     }
 };
@@ -77,9 +79,15 @@ void trimSoon()
             return;
         }
     }
-    if (t.due) return;
-    t.due = std::chrono::steady_clock::now() + kTrimDelay;
-    t.wake.notify_one();
+    const bool wasDue = t.schedule.due().has_value();
+    t.schedule.released(TrimSchedule::Clock::now());
+    if (!wasDue) t.wake.notify_one();
+}
+
+void TrimSchedule::released(Clock::time_point now)
+{
+    if (!mFirst) mFirst = now;
+    mDue = std::min(now + kTrimDelay, *mFirst + kTrimLongestWait);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // written where a reader outside the process finds them.
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace server {
@@ -12,10 +13,28 @@ namespace server {
 void limitArenas();
 
 // Unused memory handed back to the system, on a thread of its own, once
-// the trim delay has passed after the first release not yet trimmed. The
-// caller (a session ending, on the router's thread) never waits for it.
+// releases have paused for the trim delay (or the longest wait has passed
+// since the first release not yet trimmed). The caller (a session ending,
+// a line removed, on the router's thread) never waits for it.
 void trimSoon();
 constexpr std::chrono::milliseconds kTrimDelay{2000};
+constexpr std::chrono::milliseconds kTrimLongestWait{20000};
+
+// When the trim is due: the delay after the last release, so that what a
+// large logout frees after its first release is trimmed too, but never
+// later than the longest wait after the first, so steady releases still
+// trim.
+class TrimSchedule {
+public:
+    using Clock = std::chrono::steady_clock;
+    void released(Clock::time_point now);
+    void trimmed() { mFirst.reset(); mDue.reset(); }
+    std::optional<Clock::time_point> due() const { return mDue; }
+
+private:
+    std::optional<Clock::time_point> mFirst;
+    std::optional<Clock::time_point> mDue;
+};
 
 // The allocator's figures, one "name: value" line each, with a report
 // number that grows with every report.

@@ -181,7 +181,8 @@ bool ServerActions::run(const StartupStepEntry& step)
             registerProcessCreator(kCtiHandlerTypeName, &CTIHandler::createForConnection);
             return !Plexor::create(SdlProcessId(), managerSetup()).isNull();
         case StandIn::DeviceLineMgr:
-            return !ProcessCTIDeviceLineMgr::create(SdlProcessId(), {&serverDeviceLineObjectFactory(), {}, {}}).isNull();
+            return !ProcessCTIDeviceLineMgr::create(SdlProcessId(), {&serverDeviceLineObjectFactory(), {}, {}, trimSoon})
+                        .isNull();
         case StandIn::PickupMgr:
             return !CTIPickupMgr::create(SdlProcessId()).isNull();
         case StandIn::DeviceRegManager:

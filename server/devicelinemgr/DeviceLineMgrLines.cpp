@@ -162,6 +162,7 @@ void ProcessCTIDeviceLineMgr::cleanupLineData(const CCtiApiLineHandle& localIn, 
     std::erase_if(mSequenceNumberToLocalLineHandle, [&](const auto& entry) { return entry.second == local; });
     std::erase_if(mCallHandleToCodesFlag, [&](const auto& entry) { return entry.second == local; });
     mLines.erase(it);
+    if (mSetup.lineRemoved) mSetup.lineRemoved();
 }
 
 void ProcessCTIDeviceLineMgr::forgetAppLineHandle(const CCtiApiLineHandle& appIn)

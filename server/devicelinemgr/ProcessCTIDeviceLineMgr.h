@@ -48,6 +48,9 @@ struct DeviceLineMgrSetup {
     std::function<SdlProcessId(SdlNodeId)> servicesProcess;
     // In place of the alarm interface (tests).
     std::function<void(const char* name, const std::vector<AlarmValue>& values)> alarm;
+    // Told when a line is removed, so that the memory a large close frees
+    // goes back to the system (the start-up gives the server's trim).
+    std::function<void()> lineRemoved;
 };
 
 class ProcessCTIDeviceLineMgr : public SdlProcess, public DeviceLineMgrServices {

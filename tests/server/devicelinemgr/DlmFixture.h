@@ -77,6 +77,7 @@ public:
                 ADD_FAILURE() << "raised as the catalog does not declare it: " << fault;
             alarms.push_back(a);
         };
+        setup.lineRemoved = [this] { ++linesRemoved; };
         manager = ProcessCTIDeviceLineMgr::create(SdlProcessId(), setup);
         ASSERT_FALSE(manager.isNull());
         rt.drain();
@@ -222,6 +223,7 @@ public:
     Script script;
     FactoryDouble factory{script};
     std::vector<Alarm> alarms;
+    int linesRemoved = 0;   // as the manager told its set-up
     Probe* plexor = nullptr;
     Probe* db = nullptr;
     Probe* apps[3] = {};

@@ -154,6 +154,30 @@ TEST_F(DlmLines, ClosesRemoveOneApplicationThenTheLine)
     EXPECT_EQ(answers<CtiLineCloseLineRes>(0).size(), 2u);
 }
 
+// Each line removed is told once, whichever way it goes, and its key goes
+// with it, so a later open of the same line makes it anew.
+TEST_F(DlmLines, EveryRemovedLineIsToldAndTakesItsKey)
+{
+    openLine(0, "SEPONE", "1000", "P1", 1);
+    openLine(1, "SEPONE", "1000", "P1", 2);
+    openLine(0, "SEPONE", "1001", "", 3);
+    openLine(0, "SEPTWO", "1000", "", 4);
+    closeLine(0, 1);
+    EXPECT_EQ(linesRemoved, 0);   // another application still has it
+    mgr().closeLinesForApp(CCtiApiDeviceName("SEPONE"), app(0));
+    EXPECT_EQ(linesRemoved, 1);
+    EXPECT_EQ(mgr().tables().lineIds().size(), 2u);
+    mgr().closeLinesForApp(CCtiApiDeviceName("sepone"), app(1));
+    closeLine(0, 4);
+    EXPECT_EQ(linesRemoved, 3);
+    EXPECT_EQ(lines(), 0u);
+    EXPECT_TRUE(mgr().tables().lineIds().empty());
+    EXPECT_TRUE(mgr().tables().deviceLines().empty());
+    openLine(1, "SEPONE", "1000", "P1", 5);
+    EXPECT_EQ(lines(), 1u);
+    EXPECT_EQ(mgr().tables().lineIds().size(), 1u);
+}
+
 TEST_F(DlmLines, ClosingAnApplicationsLinesLeavesTheLinesItHasNot)
 {
     openLine(0, "SEPONE", "1000", "", 1);
