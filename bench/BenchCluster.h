@@ -452,29 +452,4 @@ inline std::string loadAverage()
     return line + "\n";
 }
 
-// Resident memory, descriptors and threads of a process.
-struct ProcessUse {
-    long residentKb = -1;
-    long descriptors = -1;
-    long threads = -1;
-};
-
-inline ProcessUse processUse(pid_t pid)
-{
-    ProcessUse use;
-    const std::string base = "/proc/" + std::to_string(pid);
-    std::ifstream status(base + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) use.residentKb = std::strtol(line.c_str() + 6, nullptr, 10);
-        if (line.rfind("Threads:", 0) == 0) use.threads = std::strtol(line.c_str() + 8, nullptr, 10);
-    }
-    std::error_code ec;
-    long n = 0;
-    for (auto it = std::filesystem::directory_iterator(base + "/fd", ec); !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec))
-        ++n;
-    if (!ec) use.descriptors = n;
-    return use;
-}
-
 }  // namespace plexor::bench

@@ -17,6 +17,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -31,14 +33,76 @@
 
 namespace plexor::bench {
 
-// A "Name:  value kB" line of /proc/PID/status, in KB; -1 when missing.
+// "Name:  value kB" lines of /proc/PID/status, read in one pass: each
+// field's value (KB, or a count), -1 when missing.
+template <size_t N>
+std::array<long, N> statusValues(pid_t pid, const std::array<const char*, N>& fields)
+{
+    std::array<long, N> values;
+    values.fill(-1);
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        for (size_t i = 0; i < N; ++i) {
+            const size_t n = std::strlen(fields[i]);
+            if (line.compare(0, n, fields[i]) == 0 && line.size() > n && line[n] == ':')
+                values[i] = std::strtol(line.c_str() + n + 1, nullptr, 10);
+        }
+    return values;
+}
+
 inline long statusKb(pid_t pid, const char* field)
 {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    const std::string name = std::string(field) + ":";
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(name, 0) == 0) return std::strtol(line.c_str() + name.size(), nullptr, 10);
-    return -1;
+    return statusValues<1>(pid, {field})[0];
+}
+
+// Resident memory, descriptors and threads of a process, from its /proc.
+struct ProcessUse {
+    long residentKb = -1;
+    long anonymousKb = -1;
+    long descriptors = -1;
+    long threads = -1;
+};
+
+inline ProcessUse processUse(pid_t pid)
+{
+    ProcessUse use;
+    const auto v = statusValues<3>(pid, {"VmRSS", "RssAnon", "Threads"});
+    use.residentKb = v[0];
+    use.anonymousKb = v[1];
+    use.threads = v[2];
+    std::error_code ec;
+    long n = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        ++n;
+    if (!ec) use.descriptors = n;
+    return use;
+}
+
+// A process's resident KB by what is mapped (a file's name, or the kernel's
+// name of an anonymous kind: [heap], [stack]; "anonymous" for the rest),
+// largest first, from /proc/PID/smaps.
+inline std::vector<std::pair<std::string, long>> residentByMapping(pid_t pid)
+{
+    std::unordered_map<std::string, long> kb;
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    std::string name = "anonymous";
+    for (std::string line; std::getline(smaps, line);) {
+        if (line.rfind("Rss:", 0) == 0) {
+            kb[name] += std::strtol(line.c_str() + 4, nullptr, 10);
+            continue;
+        }
+        // A mapping's header: address range, mode, offset, device, inode, path.
+        const size_t dash = line.find('-');
+        if (dash == std::string::npos || dash == 0 || line.find(':') < dash) continue;
+        const size_t path = line.find_first_of("/[");
+        if (path == std::string::npos) name = "anonymous";
+        else if (line[path] == '[') name = line.substr(path);
+        else name = line.substr(line.find_last_of('/') + 1);
+    }
+    std::vector<std::pair<std::string, long>> out(kb.begin(), kb.end());
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    return out;
 }
 
 // A "name: value" line of a report; -1 when missing.

@@ -28,7 +28,8 @@
 // --idle-clients=N (1000), --rounds=N (5), --churn-rounds=N (1),
 // --hold-seconds=S (the server kept running at the end for a look),
 // --idle=0 / --loaded=0 (leave out the idle server / the server with the
-// seeded phones).
+// seeded phones), --clients=0, --devices=0, --lines=0, --churn=0 (leave
+// out that part of the loaded server's), so that parts run on their own.
 
 #include <sys/socket.h>
 #include <netinet/in.h>
@@ -62,6 +63,7 @@ struct Settings {
     int churnRounds = 1;
     int holdSeconds = 0;
     int idle = 1, loaded = 1;
+    int clients = 1, devices = 1, lines = 1, churn = 1;
 };
 
 std::string peerText(const char* format, double a, double b = 0)
@@ -102,6 +104,11 @@ void idleServer(const ServerCluster& cluster, const Settings& s)
     printFigure("idle resident", resident, "KB", peerText("idle dorvane-sim %.0f KB", middle(simResident)));
     std::printf("  server threads %ld, file-backed resident %ld KB\n", statusKb(cluster.serverPid(), "Threads"),
                 statusKb(cluster.serverPid(), "RssFile"));
+    std::string largest;
+    const auto mappings = residentByMapping(cluster.serverPid());
+    for (size_t i = 0; i < mappings.size() && i < 12; ++i)
+        largest += (i ? ", " : "") + mappings[i].first + " " + std::to_string(mappings[i].second);
+    std::printf("  resident by mapping (KB): %s\n", largest.c_str());
 }
 
 // A plain server's idle connection: accepted and kept with a read buffer
@@ -360,7 +367,9 @@ int main(int argc, char** argv)
             !option(argv[i], "--sessions", s.sessions) && !option(argv[i], "--lines-per-session", s.linesPerSession) &&
             !option(argv[i], "--idle-clients", s.idleClients) && !option(argv[i], "--rounds", s.rounds) &&
             !option(argv[i], "--churn-rounds", s.churnRounds) && !option(argv[i], "--hold-seconds", s.holdSeconds) &&
-            !option(argv[i], "--idle", s.idle) && !option(argv[i], "--loaded", s.loaded)) {
+            !option(argv[i], "--idle", s.idle) && !option(argv[i], "--loaded", s.loaded) &&
+            !option(argv[i], "--clients", s.clients) && !option(argv[i], "--devices", s.devices) &&
+            !option(argv[i], "--lines", s.lines) && !option(argv[i], "--churn", s.churn)) {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
         }
@@ -393,14 +402,14 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::vector<PhoneLine> lines = phoneLines(cluster.database());
-    idleClients(cluster, s);
+    if (s.clients) idleClients(cluster, s);
     const long residentBeforeLoginKb = statusKb(cluster.serverPid(), "VmRSS");
     std::printf("  before the first login: resident %ld KB, heap in use %lld KB\n", residentBeforeLoginKb,
                 serverMemoryUse(cluster).heapBytes / 1024);
     if (!everyLineOpens(cluster, lines)) return 1;
-    devicesPerSession(cluster, lines, s);
-    openLines(cluster, lines, s);
-    opensAndLogouts(cluster, lines, s, residentBeforeLoginKb);
+    if (s.devices) devicesPerSession(cluster, lines, s);
+    if (s.lines) openLines(cluster, lines, s);
+    if (s.churn) opensAndLogouts(cluster, lines, s, residentBeforeLoginKb);
     std::printf("load %s", loadAverage().c_str());
     if (s.holdSeconds > 0) {
         std::printf("server pid %d held for %d s\n", static_cast<int>(cluster.serverPid()), s.holdSeconds);

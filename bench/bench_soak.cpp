@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "bench/BenchCallSetup.h"
+#include "bench/BenchMemory.h"
 #include "bench/BenchSupport.h"
 
 namespace {
