@@ -33,52 +33,6 @@
 
 namespace plexor::bench {
 
-// "Name:  value kB" lines of /proc/PID/status, read in one pass: each
-// field's value (KB, or a count), -1 when missing.
-template <size_t N>
-std::array<long, N> statusValues(pid_t pid, const std::array<const char*, N>& fields)
-{
-    std::array<long, N> values;
-    values.fill(-1);
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        for (size_t i = 0; i < N; ++i) {
-            const size_t n = std::strlen(fields[i]);
-            if (line.compare(0, n, fields[i]) == 0 && line.size() > n && line[n] == ':')
-                values[i] = std::strtol(line.c_str() + n + 1, nullptr, 10);
-        }
-    return values;
-}
-
-inline long statusKb(pid_t pid, const char* field)
-{
-    return statusValues<1>(pid, {field})[0];
-}
-
-// Resident memory, descriptors and threads of a process, from its /proc.
-struct ProcessUse {
-    long residentKb = -1;
-    long anonymousKb = -1;
-    long descriptors = -1;
-    long threads = -1;
-};
-
-inline ProcessUse processUse(pid_t pid)
-{
-    ProcessUse use;
-    const auto v = statusValues<3>(pid, {"VmRSS", "RssAnon", "Threads"});
-    use.residentKb = v[0];
-    use.anonymousKb = v[1];
-    use.threads = v[2];
-    std::error_code ec;
-    long n = 0;
-    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
-         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
-        ++n;
-    if (!ec) use.descriptors = n;
-    return use;
-}
-
 // A process's resident KB by what is mapped (a file's name, or the kernel's
 // name of an anonymous kind: [heap], [stack]; "anonymous" for the rest),
 // largest first, from /proc/PID/smaps.
