@@ -435,6 +435,12 @@ private:
     CTI_SESSION_CALL_ANSWERS(CTI_SESSION_DECLARE_CALL_HANDLER)
     CTI_SESSION_CALL_EVENTS(CTI_SESSION_DECLARE_CALL_HANDLER)
 #undef CTI_SESSION_DECLARE_CALL_HANDLER
+    // The answer of a pass-through call request, by its form
+    // (CTIHandlerCallResponses.cpp), and the two with handlers of their own.
+    template <class Answer, class Response, CallAnswerForm Form>
+    void ready_callAnswer(SdlSignal& s);
+    void ownAnswer(const class CtiLineCallHoldRetrieveRes& a);
+    void ownAnswer(const class CtiLineCallInfoRes& a);
 
     // Links to call-control nodes (CTIHandlerLinks.cpp).
     void ready_SdlLinkOOS(SdlSignal& s);

@@ -68,6 +68,34 @@ Response consultAnswer(const Answer& a)
 
 }  // namespace
 
+// ---------------------------------------------------------------- the pass-through requests' answers
+
+template <class Answer, class Response, CallAnswerForm Form>
+void CTIHandler::ready_callAnswer(SdlSignal& s)
+{
+    const auto& a = static_cast<const Answer&>(s);
+    if constexpr (Form == CallAnswerForm::Own) {
+        ownAnswer(a);
+    } else if constexpr (Form == CallAnswerForm::Always) {
+        OutputCtiMessage(answerFor<Response>(a.mAsyncResp, a.mResult));
+    } else if constexpr (Form == CallAnswerForm::AlwaysHandles) {
+        OutputCtiMessage(lineCallAnswer<Response>(a.mAsyncResp, a.mResult, a.mLineHandle, a.mCallHandle));
+    } else {
+        if (failedAnswer(a.mAsyncResp, a.mResult)) return;
+        if constexpr (Form == CallAnswerForm::Plain)
+            OutputCtiMessage(answerFor<Response>(a.mAsyncResp, 0));
+        else if constexpr (Form == CallAnswerForm::Handles)
+            OutputCtiMessage(lineCallAnswer<Response>(a.mAsyncResp, 0, a.mLineHandle, a.mCallHandle));
+        else
+            OutputCtiMessage(lineCallAnswer<Response>(a.mAsyncResp, 0, CCtiApiLineHandle(), a.mCallHandle));
+    }
+}
+
+#define CTI_SESSION_PASS_THROUGH_ANSWER(Sig, Answer, Req, Spec, Response, Form) \
+    template void CTIHandler::ready_callAnswer<Answer, Response, CallAnswerForm::Form>(SdlSignal&);
+PASS_THROUGH_CALL_REQUESTS(CALL_REQUEST_SESSION, CTI_SESSION_PASS_THROUGH_ANSWER)
+#undef CTI_SESSION_PASS_THROUGH_ANSWER
+
 // ---------------------------------------------------------------- generic failure, or the response
 
 bool CTIHandler::failedAnswer(uint32_t requestId, uint32_t result, const char* text)
@@ -84,43 +112,12 @@ void CTIHandler::ready_CtiLineCallDialRes(SdlSignal& s)
     OutputCtiMessage(lineCallAnswer<CCtiApiLineCallDialResponse>(a.mAsyncResp, 0, CCtiApiLineHandle(), a.mCallHandle));
 }
 
-void CTIHandler::ready_CtiLineCallConferenceCompleteRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiLineCallConferenceCompleteRes&>(s);
-    if (failedAnswer(a.mAsyncResp, a.mResult)) return;
-    OutputCtiMessage(
-        lineCallAnswer<CCtiApiLineCallCompleteConferenceResponse>(a.mAsyncResp, 0, CCtiApiLineHandle(), a.mCallHandle));
-}
-
-void CTIHandler::ready_CtiLineCallTransferCompleteRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiLineCallTransferCompleteRes&>(s);
-    if (failedAnswer(a.mAsyncResp, a.mResult)) return;
-    OutputCtiMessage(
-        lineCallAnswer<CCtiApiLineCallCompleteTransferResponse>(a.mAsyncResp, 0, CCtiApiLineHandle(), a.mCallHandle));
-}
-
-void CTIHandler::ready_CtiLineCallHoldRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiLineCallHoldRes&>(s);
-    if (failedAnswer(a.mAsyncResp, a.mResult)) return;
-    OutputCtiMessage(lineCallAnswer<CCtiApiLineCallHoldResponse>(a.mAsyncResp, 0, a.mLineHandle, a.mCallHandle));
-}
-
 // The retrieve answer's global call handle rides in the line handle's words.
-void CTIHandler::ready_CtiLineCallHoldRetrieveRes(SdlSignal& s)
+void CTIHandler::ownAnswer(const CtiLineCallHoldRetrieveRes& a)
 {
-    const auto& a = static_cast<const CtiLineCallHoldRetrieveRes&>(s);
     if (failedAnswer(a.mAsyncResp, a.mResult)) return;
     const CCtiApiLineHandle carried(a.mSecond.mDorvaneId, a.mSecond.mCallId);
     OutputCtiMessage(lineCallAnswer<CCtiApiLineCallUnHoldResponse>(a.mAsyncResp, 0, carried, a.mCallHandle));
-}
-
-void CTIHandler::ready_CtiLineCallPlayToneRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiLinePlayToneRes&>(s);
-    if (failedAnswer(a.mAsyncResp, a.mResult)) return;
-    OutputCtiMessage(lineCallAnswer<CCtiApiLineCallPlayToneResponse>(a.mAsyncResp, 0, a.mLineHandle, a.mCallHandle));
 }
 
 void CTIHandler::ready_CtiLineCallPlayDTMFRes(SdlSignal& s)
@@ -144,13 +141,6 @@ void CTIHandler::ready_CtiLineCallTransferSetupRes(SdlSignal& s)
     OutputCtiMessage(consultAnswer<CCtiApiLineCallSetupTransferResponse>(a));
 }
 
-void CTIHandler::ready_CtiLineCloseCallRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiLineCloseCallRes&>(s);
-    if (failedAnswer(a.mAsyncResp, a.mResult)) return;
-    OutputCtiMessage(lineCallAnswer<CCtiApiLineCallCloseResponse>(a.mAsyncResp, 0, a.mLineHandle, a.mCallHandle));
-}
-
 void CTIHandler::ready_CtiLineCallAcceptRes(SdlSignal& s)
 {
     const auto& a = static_cast<const CtiLineCallAcceptRes&>(s);
@@ -165,34 +155,6 @@ void CTIHandler::ready_CtiLineCallAnswerRes(SdlSignal& s)
     OutputCtiMessage(answerFor<CCtiApiLineCallAnswerResponse>(a.mAsyncResp, 0));
 }
 
-void CTIHandler::ready_CtiLineCallDisconnectRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiLineCallDisconnectRes&>(s);
-    if (failedAnswer(a.mAsyncResp, a.mResult)) return;
-    OutputCtiMessage(answerFor<CCtiApiLineCallDisconnectResponse>(a.mAsyncResp, 0));
-}
-
-void CTIHandler::ready_CtiLineCallTalkbackRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiLineCallTalkbackRes&>(s);
-    if (failedAnswer(a.mAsyncResp, a.mResult)) return;
-    OutputCtiMessage(answerFor<CCtiApiLineCallTalkbackResponse>(a.mAsyncResp, 0));
-}
-
-void CTIHandler::ready_CtiLineCallJoinRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiLineCallJoinRes&>(s);
-    if (failedAnswer(a.mAsyncResp, a.mResult)) return;
-    OutputCtiMessage(answerFor<CCtiApiLineCallJoinResponse>(a.mAsyncResp, 0));
-}
-
-void CTIHandler::ready_CtiLineCallDirectTransferRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiLineCallDirectTransferRes&>(s);
-    if (failedAnswer(a.mAsyncResp, a.mResult)) return;
-    OutputCtiMessage(answerFor<CCtiApiLineCallDirectTransferResponse>(a.mAsyncResp, 0));
-}
-
 void CTIHandler::ready_CtiLineCallInitiateRes(SdlSignal& s)
 {
     const auto& a = static_cast<const CtiLineCallInitiateRes&>(s);
@@ -200,9 +162,8 @@ void CTIHandler::ready_CtiLineCallInitiateRes(SdlSignal& s)
     OutputCtiMessage(lineAnswerWithCall<CCtiApiLineInitiateCallResponse>(a.mAsyncResp, 0, a.mLineHandle, a.mCallHandle));
 }
 
-void CTIHandler::ready_CtiLineCallInfoRes(SdlSignal& s)
+void CTIHandler::ownAnswer(const CtiLineCallInfoRes& a)
 {
-    const auto& a = static_cast<const CtiLineCallInfoRes&>(s);
     if (failedAnswer(a.mAsyncResp, a.mResult, "CallGetInfoRequest failed")) return;
     const CtiCallInfoSigs& i = a.mCallInfo;
     auto r = lineCallAnswer<CCtiApiLineCallGetInfoResponse>(a.mAsyncResp, 0, a.mLineHandle, a.mCallHandle);
@@ -227,13 +188,6 @@ void CTIHandler::ready_CtiLineCallInfoRes(SdlSignal& s)
 }
 
 // ---------------------------------------------------------------- the response, whatever the result
-
-void CTIHandler::ready_CtiCallStopAnnouncementRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiCallStopAnnouncementRes&>(s);
-    OutputCtiMessage(
-        lineCallAnswer<CCtiApiCallStopAnnouncementResponse>(a.mAsyncResp, a.mResult, a.mLineHandle, a.mCallHandle));
-}
 
 void CTIHandler::ready_CtiLinePlayAnnouncementRes(SdlSignal& s)
 {
@@ -285,12 +239,6 @@ void CTIHandler::ready_CtiCallStartSendMediaToBIBRes(SdlSignal& s)
 {
     const auto& a = static_cast<const CtiCallStartSendMediaToBIBRes&>(s);
     OutputCtiMessage(answerFor<CCtiApiCallStartSendMediaToBIBResponse>(a.mAsyncResp, a.mResult));
-}
-
-void CTIHandler::ready_CtiCallStopSendMediaToBIBRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiCallStopSendMediaToBIBRes&>(s);
-    OutputCtiMessage(answerFor<CCtiApiCallStopSendMediaToBIBResponse>(a.mAsyncResp, a.mResult));
 }
 
 void CTIHandler::ready_CtiCallMonitorUpdateRes(SdlSignal& s)

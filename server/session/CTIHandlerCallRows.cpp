@@ -5,6 +5,7 @@
 
 #include "server/session/CTIHandlerCallRows.h"
 
+#include "CtiInterface/CtiInterface_Line.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationCallEvents.h"
@@ -26,6 +27,10 @@ void CTIHandler::addCallRows(SdlStateMachine<CTIHandler>& f, std::set<uint32_t>&
     f.rows(requests);
     for (const R& r : requests) passedOn.insert(r.signal);
     f.rows({CTI_SESSION_CALL_ANSWERS(CTI_SESSION_CALL_ROW)});
+#define CTI_SESSION_PASS_THROUGH_ANSWER_ROW(Sig, Answer, Req, Spec, Response, Form) \
+    R(ready, Answer::myType.id, &C::ready_callAnswer<Answer, Response, CallAnswerForm::Form>),
+    f.rows({PASS_THROUGH_CALL_REQUESTS(CALL_REQUEST_SESSION, CTI_SESSION_PASS_THROUGH_ANSWER_ROW)});
+#undef CTI_SESSION_PASS_THROUGH_ANSWER_ROW
     addCallEventRows(f);
 }
 

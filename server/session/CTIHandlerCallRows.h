@@ -2,7 +2,22 @@
 // The session's call rows, each written once: X(state, signal, handler),
 // the state ready or star (every state). The session declares a handler
 // for each and its table holds a row for each (CTIHandlerCallRows.cpp);
-// the handlers live in CTIHandlerCall*.cpp.
+// the handlers live in CTIHandlerCall*.cpp. The answers to the pass-through
+// call requests come from their one description (server/objects/CallRequests.h)
+// and are turned into the client's responses by one handler, by their form.
+
+#include "server/objects/CallRequests.h"
+
+// How the session turns a pass-through request's answer into the client's
+// response.
+enum class CallAnswerForm {
+    Plain,           // a generic failure, or the response with the request id
+    Handles,         // a generic failure, or the response with the answer's line and call handles
+    CallOnly,        // a generic failure, or the response with the answer's call handle
+    Always,          // the response with the answer's result, whatever it is
+    AlwaysHandles,   // the same, with the answer's line and call handles
+    Own,             // a handler of its own: ownAnswer(answer)
+};
 
 // Requests with checks of their own; the rest go through the pass-on row.
 #define CTI_SESSION_CALL_REQUESTS(X) \
@@ -22,27 +37,15 @@
     X(star, CtiLineDisconnectPersistentConnectionReq, star_CtiLineDisconnectPersistentConnectionReq) \
     X(ready, CtiLinePlayAnnouncementReq, ready_CtiLinePlayAnnouncementReq)
 
-// The answers the session turns into the client's responses.
+// The other answers the session turns into the client's responses.
 #define CTI_SESSION_CALL_ANSWERS(X) \
     X(ready, CtiLineCallDialRes, ready_CtiLineCallDialRes) \
-    X(ready, CtiLineCallConferenceCompleteRes, ready_CtiLineCallConferenceCompleteRes) \
-    X(ready, CtiLineCallTransferCompleteRes, ready_CtiLineCallTransferCompleteRes) \
-    X(ready, CtiLineCallHoldRes, ready_CtiLineCallHoldRes) \
-    X(ready, CtiLineCallHoldRetrieveRes, ready_CtiLineCallHoldRetrieveRes) \
-    X(ready, CtiLinePlayToneRes, ready_CtiLineCallPlayToneRes) \
     X(ready, CtiLinePlayDTMFRes, ready_CtiLineCallPlayDTMFRes) \
     X(ready, CtiLineCallConferenceSetupRes, ready_CtiLineCallConferenceSetupRes) \
     X(ready, CtiLineCallTransferSetupRes, ready_CtiLineCallTransferSetupRes) \
-    X(ready, CtiLineCloseCallRes, ready_CtiLineCloseCallRes) \
     X(ready, CtiLineCallAcceptRes, ready_CtiLineCallAcceptRes) \
     X(ready, CtiLineCallAnswerRes, ready_CtiLineCallAnswerRes) \
-    X(ready, CtiLineCallDisconnectRes, ready_CtiLineCallDisconnectRes) \
-    X(ready, CtiLineCallTalkbackRes, ready_CtiLineCallTalkbackRes) \
-    X(ready, CtiLineCallJoinRes, ready_CtiLineCallJoinRes) \
-    X(ready, CtiLineCallDirectTransferRes, ready_CtiLineCallDirectTransferRes) \
     X(ready, CtiLineCallInitiateRes, ready_CtiLineCallInitiateRes) \
-    X(ready, CtiLineCallInfoRes, ready_CtiLineCallInfoRes) \
-    X(ready, CtiCallStopAnnouncementRes, ready_CtiCallStopAnnouncementRes) \
     X(ready, CtiLinePlayAnnouncementRes, ready_CtiLinePlayAnnouncementRes) \
     X(ready, CtiLineCallStartMonitoringRes, ready_CtiLineCallStartMonitoringRes) \
     X(ready, CtiLineCallConferenceDropPartyRes, ready_CtiLineCallConferenceDropPartyRes) \
@@ -51,7 +54,6 @@
     X(ready, CtiCallStartRecordingRes, ready_CtiCallStartRecordingRes) \
     X(ready, CtiCallStopRecordingRes, ready_CtiCallStopRecordingRes) \
     X(ready, CtiCallStartSendMediaToBIBRes, ready_CtiCallStartSendMediaToBIBRes) \
-    X(ready, CtiCallStopSendMediaToBIBRes, ready_CtiCallStopSendMediaToBIBRes) \
     X(ready, CtiCallMonitorUpdateRes, ready_CtiCallMonitorUpdateRes)
 
 // The call, conference, transfer and feature events the client hears.

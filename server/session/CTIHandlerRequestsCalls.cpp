@@ -11,6 +11,7 @@
 #include "CtiInterface/CtiInterface_Device.h"
 #include "CtiInterface/CtiInterface_Line.h"
 #include "db/MmmanService.h"
+#include "server/objects/CallRequests.h"
 #include "server/session/CTIHandlerRequestRow.h"
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsPlxrDevices.h"
@@ -113,11 +114,13 @@ struct CallConsult : PassedOnRow<Req, Sig> {
 struct CallDial : PassedOnRow<CCtiApiLineCallDialRequest, CtiLineCallDialReq> {
     static constexpr auto fields = std::make_tuple(copy(&Sig::mLineDir, &Req::mDestinationAddr));
 };
-struct CallTone : PassedOnRow<CCtiApiLineCallPlayToneRequest, CtiLinePlayTone> {
+template <class Req, class Sig>
+struct CallTone : PassedOnRow<Req, Sig> {
     static constexpr auto fields =
         std::make_tuple(copy(&Sig::mTone, &Req::mTone), copy(&Sig::mToneDirection, &Req::mToneDirection));
 };
-struct CallHold : PassedOnRow<CCtiApiLineCallHoldRequest, CtiLineCallHoldReq> {
+template <class Req, class Sig>
+struct CallHold : PassedOnRow<Req, Sig> {
     static constexpr auto fields = std::make_tuple(copy(&Sig::mContentId, &Req::mContentId));
 };
 struct CallSetupTransfer : PassedOnRow<CCtiApiLineCallSetupTransferRequest, CtiLineCallTransferSetupReq> {
@@ -134,7 +137,8 @@ void consultCalls(CtiLineCallJoinReq& s, const CCtiApiLineCallJoinRequest& r)
 {
     s.setConsultCalls(r.mConsultCallHandles, std::min<size_t>(r.mNumConsultCalls, std::size(r.mConsultCallHandles)));
 }
-struct CallJoin : PassedOnRow<CCtiApiLineCallJoinRequest, CtiLineCallJoinReq> {
+template <class Req, class Sig>
+struct CallJoin : PassedOnRow<Req, Sig> {
     static constexpr auto fields = std::make_tuple(apply(&consultCalls));
 };
 // The texts travel cut to the signal's members; the XML data as bytes.
@@ -194,19 +198,16 @@ std::vector<CtiRequestRow> deviceRows()
 
 std::vector<CtiRequestRow> lineAndCallRows()
 {
-    return describedRows<
+    std::vector<CtiRequestRow> rows = describedRows<
         LineClose, LineInfo, LineRinger, LineInitiate, CallMedia<CCtiApiLineCallAcceptRequest, CtiLineCallAcceptReq>,
-        CallMedia<CCtiApiLineCallAnswerRequest, CtiLineCallAnswerReq>, PassedOnRow<CCtiApiLineCallCloseRequest, CtiLineCloseCallReq>,
-        CallConsult<CCtiApiLineCallCompleteConferenceRequest, CtiLineCallConferenceCompleteReq>,
-        CallConsult<CCtiApiLineCallCompleteTransferRequest, CtiLineCallTransferCompleteReq>, CallDial,
-        PassedOnRow<CCtiApiLineCallDisconnectRequest, CtiLineCallDisconnectReq>, CallTone,
-        PassedOnRow<CCtiApiLineCallGetInfoRequest, CtiLineCallInfoReq>, CallHold, CallSetupTransfer,
-        PassedOnRow<CCtiApiLineCallUnHoldRequest, CtiLineCallHoldRetrieveReq>,
-        CallConsult<CCtiApiLineCallDirectTransferRequest, CtiLineCallDirectTransferReq>,
-        PassedOnRow<CCtiApiLineCallTalkbackRequest, CtiLineCallTalkbackReq>, CallSetupConference, CallJoin, CallRedirect,
-        CallStartMonitoring, CallMonitorUpdate, CallStartRecording, CallStopRecording, CallStartMediaToBridge,
-        PassedOnRow<CCtiApiCallStopSendMediaToBIBRequest, CtiCallStopSendMediaToBIBReq>,
-        PassedOnRow<CCtiApiCallStopAnnouncementRequest, CtiCallStopAnnouncementReq>>();
+        CallMedia<CCtiApiLineCallAnswerRequest, CtiLineCallAnswerReq>, CallDial, CallSetupTransfer, CallSetupConference,
+        CallRedirect, CallStartMonitoring, CallMonitorUpdate, CallStartRecording, CallStopRecording,
+        CallStartMediaToBridge>();
+    // The pass-through call requests, as their one description names them.
+#define SESSION_REQUEST_ROW(Sig, Answer, Req, Spec, Response, Form) describedRow<Spec<Req, Sig>>(),
+    rows.insert(rows.end(), {PASS_THROUGH_CALL_REQUESTS(CALL_REQUEST_SESSION, SESSION_REQUEST_ROW)});
+#undef SESSION_REQUEST_ROW
+    return rows;
 }
 
 }  // namespace ctirequests

@@ -4,6 +4,8 @@
 // opened line build themselves; time-outs, late answers and the members
 // with checks of their own.
 
+#include <map>
+
 #include "server/lines/LineSignalFields.h"
 #include "signals/SignalsSupplementaryDigitAnalysis.h"
 #include "tests/server/lines/LineFixture.h"
@@ -550,6 +552,73 @@ TEST_F(LineTest, ARequestTheStationNeverAnswersTimesOutForTheApplication)
         c.answer(*this, id, station());
         rt.drain();
         EXPECT_EQ(c.appResults(*this).size(), 1u) << "the late answer gives nothing";
+    }
+}
+
+// ---------------------------------------------------------------- the pass-through requests, from their description
+
+// Every pass-through call request as its one description gives it to the
+// line: relayed to the station and answered back with the application's id
+// and, as the row says, its line handle; and once more left unanswered, when
+// its time-out answer reaches the manager, the station is told to clean up
+// as the row says, and a late answer gives nothing.
+struct DescribedCase {
+    const char* name;
+    uint32_t type;
+    linefamily::Gate gate;
+    CallCase roundTrip;
+    TimeoutCase timeout;
+};
+
+TEST_F(LineTest, EveryDescribedPassThroughRequestIsRelayedAnsweredAndTimedOut)
+{
+    using linefamily::Gate;
+#define DESCRIBED_CASE(op, Req, answerOp, Res, lineFields, gate, check, failFields, failTo, failTrace, restoreLH,   \
+                       answerTrace, forwardTrace, texts)                                                        \
+    {#Req, Req::myType.id, Gate::gate, RT(#Req, Req, Res, op, answerOp, restoreLH),                                              \
+     timeoutCase<Req, Res, &ServerLine::op, &ServerLine::answerOp>(#Req, false)},
+#define RT(name, Req, Res, entry, answer, restores) \
+    roundTrip<Req, Res>(name, plain<Req, &ServerLine::entry>(), &ServerLine::answer, restores)
+    const DescribedCase cases[] = {PASS_THROUGH_CALL_REQUESTS(CALL_REQUEST_LINE, DESCRIBED_CASE)};
+#undef RT
+#undef DESCRIBED_CASE
+#define DESCRIBED_CLEANUP(Req, Res, to, handle, cleanup) {Req::myType.id, cleanup},
+    const std::map<uint32_t, bool> cleans = {PASS_THROUGH_CALL_REQUESTS(CALL_REQUEST_TIMEOUT, DESCRIBED_CLEANUP)};
+#undef DESCRIBED_CLEANUP
+    // What each gate asks of the opened line for the request to pass; every
+    // request's call is one the application knows.
+    auto ready = [&](Gate gate) {
+        line = std::make_unique<ServerLine>(host);
+        links.sent.clear();
+        apps[0]->received.clear();
+        host->received.clear();
+        handedTimers.clear();
+        appHandle = openReady(0);
+        knowCall(*this);
+        if (gate == Gate::NotIntercom) opened(*this).mDnUsage = 1;
+        if (gate == Gate::Announcement) remoteDevice(*this);
+    };
+    ASSERT_EQ(std::size(cases), cleans.size());
+    for (const DescribedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ready(c.gate);
+        c.roundTrip.run(*this);
+
+        ready(c.gate);
+        const uint32_t id = c.timeout.request(*this);
+        ASSERT_NE(id, 0u);
+        expire(5000 + 100);
+        c.timeout.answer(*this, id, host->processId());
+        rt.drain();
+        EXPECT_EQ(c.timeout.appResults(*this), std::vector<uint32_t>{0x8CCC0001});
+        ASSERT_TRUE(cleans.contains(c.type));
+        const auto cleanups = toStation<CtiRequestTimerCleanupReq>();
+        EXPECT_EQ(cleanups.size(), cleans.at(c.type) ? 1u : 0u);
+        for (const CtiRequestTimerCleanupReq* r : cleanups) EXPECT_EQ(r->mAsyncResp, id);
+        host->received.clear();
+        c.timeout.answer(*this, id, station());
+        rt.drain();
+        EXPECT_EQ(c.timeout.appResults(*this).size(), 1u) << "the late answer gives nothing";
     }
 }
 
