@@ -19,30 +19,10 @@ enum CallFailureField : uint32_t {
 
 // X(request, answer, the line operation of each, result when the line is not
 //   open, copied fields, request trace and answer trace, nullptr for none):
-// the pass-through requests as their one description gives them, and the
-// others, which some layer treats in a way of its own.
-#define DLM_CALL_ROWS(X) PASS_THROUGH_CALL_REQUESTS(CALL_REQUEST_MANAGER, X) DLM_OWN_CALL_ROWS(X)
+// the call requests as their one description gives them, and park, unpark
+// and pickup, whose session and line steps are their own.
+#define DLM_CALL_ROWS(X) CALL_REQUESTS(CALL_REQUEST_MANAGER, X) DLM_OWN_CALL_ROWS(X)
 #define DLM_OWN_CALL_ROWS(X)                                                                                           \
-    X(CtiLineCallInitiateReq, CtiLineCallInitiateRes, initiateCall, initiateCallResp, CTIERR_ILLEGAL_HANDLE,           \
-      kFailAsync | kFailCti, "initiateCall request sent: LocalLineHandle: %d|%d, Seq#=%d",                             \
-      "initiateCallResponse sent: LocalLineHandle: %d|%d, Seq#=%d")                                                    \
-    X(CtiLineCallAnswerReq, CtiLineCallAnswerRes, answerCall, answerCallResp, CTIERR_ILLEGAL_HANDLE, kFailAsync,       \
-      "answerCall request sent: LocalLineHandle: %d|%d, Seq#=%d",                                                      \
-      "answerCallResponse sent: LocalLineHandle: %d|%d, Seq#=%d")                                                      \
-    X(CtiLineCallAcceptReq, CtiLineCallAcceptRes, acceptCall, acceptCallResp, CTIERR_ILLEGAL_HANDLE, kFailAsync,       \
-      "acceptCall request sent: LocalLineHandle: %d|%d, Seq#=%d",                                                      \
-      "acceptCallResponse sent: LocalLineHandle: %d|%d, Seq#=%d")                                                      \
-    X(CtiLineCallDialReq, CtiLineCallDialRes, dialCall, dialCallResp, CTIERR_ILLEGAL_HANDLE, kFailAsync,               \
-      "dialCall request sent: LocalLineHandle: %d|%d, Seq#=%d",                                                        \
-      "dialCallResponse sent: LocalLineHandle: %d|%d, Seq#=%d")                                                        \
-    X(CtiLineCallConferenceSetupReq, CtiLineCallConferenceSetupRes, setupConference, setupConferenceResp,              \
-      CTIERR_ILLEGAL_HANDLE, kFailAsync | kFailCall | kFailCti,                                                        \
-      "setupConference request sent: LocalLineHandle: %d|%d, Seq#=%d",                                                 \
-      "setupConferenceResponse sent: LocalLineHandle: %d|%d, Seq#=%d")                                                 \
-    X(CtiLineCallTransferSetupReq, CtiLineCallTransferSetupRes, setupTransfer, setupTransferResp,                      \
-      CTIERR_ILLEGAL_HANDLE, kFailAsync | kFailCall | kFailCti,                                                        \
-      "setupTransfer request sent: LocalLineHandle: %d|%d, Seq#=%d",                                                   \
-      "setupTransferResponse sent: LocalLineHandle: %d|%d, Seq#=%d")                                                   \
     X(CtiLineCallParkReq, CtiLineCallParkRes, parkCall, parkCallResp, CTIERR_ILLEGAL_HANDLE, kFailAsync | kFailParkDN, \
       "parkCall request sent: LocalLineHandle: %d|%d, Seq#=%d",                                                        \
       "parkCallResponse sent: LocalLineHandle: %d|%d, Seq#=%d")                                                        \
@@ -51,33 +31,7 @@ enum CallFailureField : uint32_t {
       "unparkCallResponse sent: LocalLineHandle: %d|%d, Seq#=%d")                                                      \
     X(CtiLineCallPickupRequest, CtiLineCallPickupResponse, pickupCall, pickupCallResp, CTIERR_ILLEGAL_HANDLE,          \
       kFailAsync, "pickupCall request sent: LocalLineHandle: %d|%d, Seq#=%d",                                          \
-      "pickupCallResponse sent: LocalLineHandle: %d|%d, Seq#=%d")                                                      \
-    X(CtiLineCallConferenceDropPartyReq, CtiLineCallConferenceDropPartyRes, dropParty, dropPartyResp,                  \
-      CTIERR_INVALID_LINE_HANDLE, kFailAsync | kFailCti | kFailLine,                                                   \
-      "dropParty  request sent: LocalLineHandle: %d|%d Seq#=%d",                                                       \
-      "dropPartyResp sent: LocalLineHandle: %d|%d, Seq#=%d")                                                           \
-    X(CtiLineCallStartMonitoringReq, CtiLineCallStartMonitoringRes, lineCallStartMonitoringReq,                        \
-      lineCallStartMonitoringRes, CTIERR_INVALID_LINE_HANDLE, kFailAsync | kFailCti | kFailLine,                       \
-      "LineCallStartMonitoringReq  request sent: LocalLineHandle: %d|%d Seq#=%d",                                      \
-      "lineCallStartMonitoringRes sent: LocalLineHandle: %d|%d, Seq#=%d")                                              \
-    X(CtiCallStartRecordingReq, CtiCallStartRecordingRes, callStartRecordingReq, callStartRecordingRes,                \
-      CTIERR_INVALID_LINE_HANDLE, kFailAsync | kFailCti,                                                               \
-      "CallStartRecordingReq  request sent: LocalLineHandle: %d|%d Seq#=%d",                                           \
-      "callStartRecordingRes sent: LocalLineHandle: %d|%d, Seq#=%d")                                                   \
-    X(CtiCallStopRecordingReq, CtiCallStopRecordingRes, callStopRecordingReq, callStopRecordingRes,                    \
-      CTIERR_INVALID_LINE_HANDLE, kFailAsync | kFailCti,                                                               \
-      "CallStopRecordingReq  request sent: LocalLineHandle: %d|%d Seq#=%d",                                            \
-      "callStopRecordingRes sent: LocalLineHandle: %d|%d, Seq#=%d")                                                    \
-    X(CtiCallMonitorUpdateReq, CtiCallMonitorUpdateRes, callMonitorUpdateReq, callMonitorUpdateRes,                    \
-      CTIERR_INVALID_LINE_HANDLE, kFailAsync | kFailCti,                                                               \
-      "CallMonitorUpdateReq  request sent: LocalLineHandle: %d|%d Seq#=%d",                                            \
-      "callMonitorUpdateRes sent: LocalLineHandle: %d|%d, Seq#=%d")                                                    \
-    X(CtiCallStartSendMediaToBIBReq, CtiCallStartSendMediaToBIBRes, callStartSendMediaToBIBReq,                        \
-      callStartSendMediaToBIBRes, CTIERR_INVALID_LINE_HANDLE, kFailAsync | kFailCti,                                   \
-      "CallStartSendMediaToBIBReq  request sent: LocalLineHandle: %d|%d Seq#=%d",                                      \
-      "callStartSendMediaToBIBRes sent: LocalLineHandle: %d|%d, Seq#=%d")                                              \
-    X(CtiLinePlayAnnouncementReq, CtiLinePlayAnnouncementRes, lineStartPlayAnnouncementReq,                            \
-      lineStartPlayAnnouncementRes, CTIERR_INVALID_LINE_HANDLE, kFailCti | kFailLine | kFailAsync, nullptr, nullptr)
+      "pickupCallResponse sent: LocalLineHandle: %d|%d, Seq#=%d")
 
 // Call events handed to the line of their local line handle, without a step
 // of the manager's own. X(event, line operation)

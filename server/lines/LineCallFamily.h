@@ -86,18 +86,10 @@ struct Row {
 
 // X(entry, request, answer entry, answer, line fields, gate, check, refusal
 //   fields, refusal to, refusal trace, restores line handle, answer trace,
-//   forward trace, answer-relay texts): the pass-through call requests from
-//   their one description, and the members whose other layers do more.
-#define LINE_CALL_FAMILY(X) PASS_THROUGH_CALL_REQUESTS(CALL_REQUEST_LINE, X) LINE_CALL_FAMILY_OWN(X)
+//   forward trace, answer-relay texts): the call requests from their one
+//   description, and the members whose other layers do more.
+#define LINE_CALL_FAMILY(X) CALL_REQUESTS(CALL_REQUEST_LINE, X) LINE_CALL_FAMILY_OWN(X)
 #define LINE_CALL_FAMILY_OWN(X)                                                                                       \
-    X(initiateCall, CtiLineCallInitiateReq, initiateCallResp, CtiLineCallInitiateRes, SH, None, false, NoField,       \
-      Sender, None, true, true, LocalSeq, OnLineUnsent)                                                               \
-    X(acceptCall, CtiLineCallAcceptReq, acceptCallResp, CtiLineCallAcceptRes, NoField, None, false, NoField, Sender,  \
-      Named, false, true, WithSeq, OnLine)                                                                            \
-    X(answerCall, CtiLineCallAnswerReq, answerCallResp, CtiLineCallAnswerRes, NoField, None, false, NoField, Sender,  \
-      Named, false, true, Plain, OnLine)                                                                              \
-    X(dialCall, CtiLineCallDialReq, dialCallResp, CtiLineCallDialRes, CH, None, false, CH, Sender, Named, false,      \
-      true, Quiet, Common)                                                                                            \
     X(parkCall, CtiLineCallParkReq, parkCallResp, CtiLineCallParkRes, NoField, None, true, NoField, Sender, Named,    \
       false, false, Quiet, Common)                                                                                    \
     X(unparkCall, CtiLineCallUnParkReq, unparkCallResp, CtiLineCallUnParkRes, NoField, Intercom, false, NoField,      \
@@ -108,27 +100,8 @@ struct Row {
       false, Quiet, Common)                                                                                           \
     X(lineInfo, CtiLineInfoReq, lineInfoResp, CtiLineInfoRes, LH, None, false, LH, Client, None, true, false, Quiet,  \
       Common)                                                                                                         \
-    X(setupTransfer, CtiLineCallTransferSetupReq, setupTransferResp, CtiLineCallTransferSetupRes, CH | GCH | SH,      \
-      None, true, CH | SH, Client, Named, false, false, Quiet, SetupTransfer)                                         \
-    X(setupConference, CtiLineCallConferenceSetupReq, setupConferenceResp, CtiLineCallConferenceSetupRes, CH | SH,    \
-      None, true, CH | SH, Sender, Named, false, false, Quiet, SetupConference)                                       \
-    X(dropParty, CtiLineCallConferenceDropPartyReq, dropPartyResp, CtiLineCallConferenceDropPartyRes, LH | SH, None,  \
-      false, SH | LH, Sender, Named, true, false, Quiet, DropParty)                                                   \
     X(pickupCall, CtiLineCallPickupRequest, pickupCallResp, CtiLineCallPickupResponse, NoField, None, true, NoField,  \
-      Sender, Named, true, false, Quiet, Common)                                                                      \
-    X(lineCallStartMonitoringReq, CtiLineCallStartMonitoringReq, lineCallStartMonitoringRes,                          \
-      CtiLineCallStartMonitoringRes, LH | SH, None, false, SH | LH, Sender, None, true, true, LocalSeq,               \
-      OnLineUnsent)                                                                                                   \
-    X(callStartRecordingReq, CtiCallStartRecordingReq, callStartRecordingRes, CtiCallStartRecordingRes, NoField,      \
-      None, false, NoField, Sender, Short, false, true, WithSeq, OnLine)                                              \
-    X(callStopRecordingReq, CtiCallStopRecordingReq, callStopRecordingRes, CtiCallStopRecordingRes, NoField, None,    \
-      false, NoField, Sender, Short, false, true, WithSeq, OnLine)                                                    \
-    X(callMonitorUpdateReq, CtiCallMonitorUpdateReq, callMonitorUpdateRes, CtiCallMonitorUpdateRes, NoField, None,    \
-      false, NoField, Sender, Short, false, true, WithSeq, OnLine)                                                    \
-    X(callStartSendMediaToBIBReq, CtiCallStartSendMediaToBIBReq, callStartSendMediaToBIBRes,                          \
-      CtiCallStartSendMediaToBIBRes, NoField, None, true, NoField, Sender, Short, false, true, WithSeq, OnLine)       \
-    X(lineStartPlayAnnouncementReq, CtiLinePlayAnnouncementReq, lineStartPlayAnnouncementRes,                         \
-      CtiLinePlayAnnouncementRes, LH | SH, Announcement, true, LH, Sender, None, true, true, Quiet, OnLine)
+      Sender, Named, true, false, Quiet, Common)
 
 // The three members whose entries take more than the request (answers as above).
 #define LINE_CALL_FAMILY_EXTRA(X)                                                                                     \

@@ -144,34 +144,21 @@ class OpenedLine;
     X(openMediaPortForCallNotify, CtiOpenMediaPortForCallNotify)
 
 // Line request entries: uint32_t op(request&), the async id or 0. The
-// pass-through call requests come from their one description.
-#define DLM_LINE_REQUESTS(X) PASS_THROUGH_CALL_REQUESTS(CALL_REQUEST_ENTRY, X) DLM_LINE_REQUESTS_OWN(X)
+// call requests come from their one description.
+#define DLM_LINE_REQUESTS(X) CALL_REQUESTS(CALL_REQUEST_ENTRY, X) DLM_LINE_REQUESTS_OWN(X)
 #define DLM_LINE_REQUESTS_OWN(X)                                         \
     X(updateLineFilter, CtiUpdateLineFilterBitmapReq)                    \
     X(getCFWDInfo, CtiLineGetForwardInfoReq)                             \
     X(setRinger, CtiLineRingerReq)                                       \
     X(lineInfo, CtiLineInfoReq)                                          \
     X(updateLineAutoAccept, CtiLineUpdateAutoAcceptCallStatusReq)        \
-    X(initiateCall, CtiLineCallInitiateReq)                              \
-    X(answerCall, CtiLineCallAnswerReq)                                  \
-    X(acceptCall, CtiLineCallAcceptReq)                                  \
-    X(dialCall, CtiLineCallDialReq)                                      \
-    X(setupConference, CtiLineCallConferenceSetupReq)                    \
-    X(setupTransfer, CtiLineCallTransferSetupReq)                        \
     X(playDTMF, CtiLinePlayDTMF)                                         \
     X(parkCall, CtiLineCallParkReq)                                      \
     X(unparkCall, CtiLineCallUnParkReq)                                  \
-    X(pickupCall, CtiLineCallPickupRequest)                              \
-    X(dropParty, CtiLineCallConferenceDropPartyReq)                      \
-    X(lineCallStartMonitoringReq, CtiLineCallStartMonitoringReq)         \
-    X(callStartRecordingReq, CtiCallStartRecordingReq)                   \
-    X(callStopRecordingReq, CtiCallStopRecordingReq)                     \
-    X(callMonitorUpdateReq, CtiCallMonitorUpdateReq)                     \
-    X(callStartSendMediaToBIBReq, CtiCallStartSendMediaToBIBReq)         \
-    X(lineStartPlayAnnouncementReq, CtiLinePlayAnnouncementReq)
+    X(pickupCall, CtiLineCallPickupRequest)
 
 // Line answer entries: void op(answer&).
-#define DLM_LINE_ANSWERS(X) PASS_THROUGH_CALL_REQUESTS(CALL_REQUEST_ANSWER_ENTRY, X) DLM_LINE_ANSWERS_OWN(X)
+#define DLM_LINE_ANSWERS(X) CALL_REQUESTS(CALL_REQUEST_ANSWER_ENTRY, X) DLM_LINE_ANSWERS_OWN(X)
 #define DLM_LINE_ANSWERS_OWN(X)                                          \
     X(updateLineFilterResp, CtiUpdateLineFilterBitmapRes)                \
     X(setRingerResp, CtiLineRingerResp)                                  \
@@ -180,23 +167,10 @@ class OpenedLine;
     X(updateLineAutoAcceptResp, CtiLineUpdateAutoAcceptCallStatusRes)    \
     X(createPersistentConnectionResp, CtiLineCreatePersistentConnectionRes) \
     X(disconnectPersistentConnectionResp, CtiLineDisconnectPersistentConnectionRes) \
-    X(initiateCallResp, CtiLineCallInitiateRes)                          \
-    X(answerCallResp, CtiLineCallAnswerRes)                              \
-    X(acceptCallResp, CtiLineCallAcceptRes)                              \
-    X(dialCallResp, CtiLineCallDialRes)                                  \
-    X(setupConferenceResp, CtiLineCallConferenceSetupRes)                \
-    X(setupTransferResp, CtiLineCallTransferSetupRes)                    \
     X(playDTMFResp, CtiLinePlayDTMFRes)                                  \
     X(parkCallResp, CtiLineCallParkRes)                                  \
     X(unparkCallResp, CtiLineCallUnParkRes)                              \
-    X(pickupCallResp, CtiLineCallPickupResponse)                         \
-    X(dropPartyResp, CtiLineCallConferenceDropPartyRes)                  \
-    X(lineCallStartMonitoringRes, CtiLineCallStartMonitoringRes)         \
-    X(callStartRecordingRes, CtiCallStartRecordingRes)                   \
-    X(callStopRecordingRes, CtiCallStopRecordingRes)                     \
-    X(callMonitorUpdateRes, CtiCallMonitorUpdateRes)                     \
-    X(callStartSendMediaToBIBRes, CtiCallStartSendMediaToBIBRes)         \
-    X(lineStartPlayAnnouncementRes, CtiLinePlayAnnouncementRes)
+    X(pickupCallResp, CtiLineCallPickupResponse)
 
 // Line event entries and timers: void op(notice&).
 #define DLM_LINE_EVENTS(X)                                               \

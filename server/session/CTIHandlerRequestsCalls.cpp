@@ -91,7 +91,8 @@ struct LineInfo : PassedOnRow<CCtiApiLineGetInfoRequest, CtiLineInfoReq> {};
 struct LineRinger : PassedOnRow<CCtiApiLineRingerRequest, CtiLineRingerReq> {
     static constexpr auto fields = std::make_tuple(copy(&Sig::mRingOverride, &Req::mRingerState));
 };
-struct LineInitiate : PassedOnRow<CCtiApiLineInitiateCallRequest, CtiLineCallInitiateReq> {
+template <class Req, class Sig>
+struct LineInitiate : PassedOnRow<Req, Sig> {
     static constexpr auto fields = std::make_tuple(
         copy(&Sig::mGCH, &Req::mGlobalCallHandle), copy(&Sig::mMediaDeviceName, &Req::mMediaDeviceName),
         copy(&Sig::mMediaResourceID, &Req::mMediaResourceId), copy(&Sig::mFeaturePriority, &Req::mFeaturePriority),
@@ -111,7 +112,8 @@ template <class Req, class Sig>
 struct CallConsult : PassedOnRow<Req, Sig> {
     static constexpr auto fields = std::make_tuple(copy(&Sig::mConsultCallHandle, &Req::mConsultCallHandle));
 };
-struct CallDial : PassedOnRow<CCtiApiLineCallDialRequest, CtiLineCallDialReq> {
+template <class Req, class Sig>
+struct CallDial : PassedOnRow<Req, Sig> {
     static constexpr auto fields = std::make_tuple(copy(&Sig::mLineDir, &Req::mDestinationAddr));
 };
 template <class Req, class Sig>
@@ -123,13 +125,15 @@ template <class Req, class Sig>
 struct CallHold : PassedOnRow<Req, Sig> {
     static constexpr auto fields = std::make_tuple(copy(&Sig::mContentId, &Req::mContentId));
 };
-struct CallSetupTransfer : PassedOnRow<CCtiApiLineCallSetupTransferRequest, CtiLineCallTransferSetupReq> {
+template <class Req, class Sig>
+struct CallSetupTransfer : PassedOnRow<Req, Sig> {
     static constexpr auto fields = std::make_tuple(copy(&Sig::mGCH, &Req::mGlobalCallHandle),
                                                    copy(&Sig::mConsultWithoutMedia, &Req::mbConsultWithoutMedia),
                                                    make(&Sig::mCallParms, &consultParms<Req>));
 };
 
-struct CallSetupConference : PassedOnRow<CCtiApiLineCallSetupConferenceRequest, CtiLineCallConferenceSetupReq> {
+template <class Req, class Sig>
+struct CallSetupConference : PassedOnRow<Req, Sig> {
     static constexpr auto fields =
         std::make_tuple(copy(&Sig::mGCH, &Req::mGlobalCallHandle), make(&Sig::mCallParms, &consultParms<Req>));
 };
@@ -154,23 +158,32 @@ struct CallRedirect : PassedOnRow<CCtiApiLineCallRedirectRequest, CtiLineCallRed
         copy(&Sig::mApplicationXMLData, &Req::mApplicationXMLData));
 };
 
+template <class Req, class Sig>
+struct CallDropParty : PassedOnRow<Req, Sig> {
+    static constexpr auto fields = std::make_tuple(copy(&Sig::mDropPartyCallHandle, &Req::mPartyToDropCH));
+};
+
 // ---- monitoring, recording, media to the built-in bridge, announcements
 
-struct CallStartMonitoring : PassedOnRow<CCtiApiLineCallStartMonitoringRequest, CtiLineCallStartMonitoringReq> {
+template <class Req, class Sig>
+struct CallStartMonitoring : PassedOnRow<Req, Sig> {
     static constexpr auto fields = std::make_tuple(
         copy(&Sig::mGCH, &Req::mGlobalCallHandle), copy(&Sig::mDeviceName, &Req::mDeviceName),
         copy(&Sig::mCallingAddr, &Req::mCallingAddr), copy(&Sig::mDestinationAddr, &Req::mDestinationAddr),
         copy(&Sig::mCallID, &Req::mCallID), copy(&Sig::mMonitorMode, &Req::mMonitorMode), copy(&Sig::mTone, &Req::mTone));
 };
-struct CallMonitorUpdate : PassedOnRow<CCtiApiCallMonitorUpdateRequest, CtiCallMonitorUpdateReq> {
+template <class Req, class Sig>
+struct CallMonitorUpdate : PassedOnRow<Req, Sig> {
     static constexpr auto fields =
         std::make_tuple(copy(&Sig::mMonitorMode, &Req::mMonitorMode), copy(&Sig::mTone, &Req::mTone));
 };
-struct CallStartRecording : PassedOnRow<CCtiApiCallStartRecordingRequest, CtiCallStartRecordingReq> {
+template <class Req, class Sig>
+struct CallStartRecording : PassedOnRow<Req, Sig> {
     static constexpr auto fields =
         std::make_tuple(copy(&Sig::mInvocationType, &Req::mInvocationType), copy(&Sig::mTone, &Req::mTone));
 };
-struct CallStopRecording : PassedOnRow<CCtiApiCallStopRecordingRequest, CtiCallStopRecordingReq> {
+template <class Req, class Sig>
+struct CallStopRecording : PassedOnRow<Req, Sig> {
     static constexpr auto fields = std::make_tuple(copy(&Sig::mInvocationType, &Req::mInvocationType));
 };
 // A second below the request timeout, so the bridge answers before the
@@ -183,9 +196,17 @@ int32_t bridgeTimeout(const CCtiApiCallStartSendMediaToBIBRequest&)
     if (request <= 1) return kBridgeTimeoutMin;
     return static_cast<int32_t>(request - 1);
 }
-struct CallStartMediaToBridge : PassedOnRow<CCtiApiCallStartSendMediaToBIBRequest, CtiCallStartSendMediaToBIBReq> {
+template <class Req, class Sig>
+struct CallStartMediaToBridge : PassedOnRow<Req, Sig> {
     static constexpr auto fields = std::make_tuple(copy(&Sig::mCgpnToIVR, &Req::mCgpnToIVR), copy(&Sig::mIvrDN, &Req::mIvrDN),
                                                    make(&Sig::mTimeout, &bridgeTimeout));
+};
+
+// Played into the call of the global handle; the line's own call handle stays zero.
+template <class Req, class Sig>
+struct LinePlayAnnouncement : PassedOnRow<Req, Sig> {
+    static constexpr auto fields =
+        std::make_tuple(copy(&Sig::mGCH, &Req::mGlobalCallHandle), copy(&Sig::mAnnId, &Req::mAnnId));
 };
 
 }  // namespace
@@ -198,14 +219,10 @@ std::vector<CtiRequestRow> deviceRows()
 
 std::vector<CtiRequestRow> lineAndCallRows()
 {
-    std::vector<CtiRequestRow> rows = describedRows<
-        LineClose, LineInfo, LineRinger, LineInitiate, CallMedia<CCtiApiLineCallAcceptRequest, CtiLineCallAcceptReq>,
-        CallMedia<CCtiApiLineCallAnswerRequest, CtiLineCallAnswerReq>, CallDial, CallSetupTransfer, CallSetupConference,
-        CallRedirect, CallStartMonitoring, CallMonitorUpdate, CallStartRecording, CallStopRecording,
-        CallStartMediaToBridge>();
-    // The pass-through call requests, as their one description names them.
-#define SESSION_REQUEST_ROW(Sig, Answer, Req, Spec, Response, Form) describedRow<Spec<Req, Sig>>(),
-    rows.insert(rows.end(), {PASS_THROUGH_CALL_REQUESTS(CALL_REQUEST_SESSION, SESSION_REQUEST_ROW)});
+    std::vector<CtiRequestRow> rows = describedRows<LineClose, LineInfo, LineRinger, CallRedirect>();
+    // The call requests, as their one description names them.
+#define SESSION_REQUEST_ROW(Sig, Answer, Req, Spec, Check, Response, Form) describedRow<Spec<Req, Sig>>(),
+    rows.insert(rows.end(), {CALL_REQUESTS(CALL_REQUEST_SESSION, SESSION_REQUEST_ROW)});
 #undef SESSION_REQUEST_ROW
     return rows;
 }

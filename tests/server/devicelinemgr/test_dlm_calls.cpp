@@ -425,11 +425,11 @@ TEST_F(DlmCalls, ClosedLinesTakeTheirUnansweredRequestsAndMarksAlong)
     EXPECT_EQ(traced("Could not find Seq#=905"), 1);
 }
 
-// Every pass-through call request as its one description gives it to the
+// Every call request as its one description gives it to the
 // manager: relayed from the application to its open line, the answer back to
 // that line by number, and on a line the application has not opened, the
 // row's own failure answer.
-TEST_F(DlmCalls, EveryDescribedPassThroughRequestReachesItsLineAndItsAnswerComesBack)
+TEST_F(DlmCalls, EveryDescribedCallRequestReachesItsLineAndItsAnswerComesBack)
 {
     struct Case {
         const char* name;
@@ -441,7 +441,7 @@ TEST_F(DlmCalls, EveryDescribedPassThroughRequestReachesItsLineAndItsAnswerComes
     };
 #define DESCRIBED_CASE(Req, Res, op, answerOp, result, fields, trace, answerTrace) \
     {#Req, #op, #answerOp, requestSender<Req>(), answerSender<Res>(), failureCheck<Res>(result, fields)},
-    const Case cases[] = {PASS_THROUGH_CALL_REQUESTS(CALL_REQUEST_MANAGER, DESCRIBED_CASE)};
+    const Case cases[] = {CALL_REQUESTS(CALL_REQUEST_MANAGER, DESCRIBED_CASE)};
 #undef DESCRIBED_CASE
     uint32_t number = 500;
     for (const Case& c : cases) {

@@ -555,9 +555,9 @@ TEST_F(LineTest, ARequestTheStationNeverAnswersTimesOutForTheApplication)
     }
 }
 
-// ---------------------------------------------------------------- the pass-through requests, from their description
+// ---------------------------------------------------------------- the call requests, from their description
 
-// Every pass-through call request as its one description gives it to the
+// Every call request as its one description gives it to the
 // line: relayed to the station and answered back with the application's id
 // and, as the row says, its line handle; and once more left unanswered, when
 // its time-out answer reaches the manager, the station is told to clean up
@@ -570,7 +570,7 @@ struct DescribedCase {
     TimeoutCase timeout;
 };
 
-TEST_F(LineTest, EveryDescribedPassThroughRequestIsRelayedAnsweredAndTimedOut)
+TEST_F(LineTest, EveryDescribedCallRequestIsRelayedAnsweredAndTimedOut)
 {
     using linefamily::Gate;
 #define DESCRIBED_CASE(op, Req, answerOp, Res, lineFields, gate, check, failFields, failTo, failTrace, restoreLH,   \
@@ -579,11 +579,11 @@ TEST_F(LineTest, EveryDescribedPassThroughRequestIsRelayedAnsweredAndTimedOut)
      timeoutCase<Req, Res, &ServerLine::op, &ServerLine::answerOp>(#Req, false)},
 #define RT(name, Req, Res, entry, answer, restores) \
     roundTrip<Req, Res>(name, plain<Req, &ServerLine::entry>(), &ServerLine::answer, restores)
-    const DescribedCase cases[] = {PASS_THROUGH_CALL_REQUESTS(CALL_REQUEST_LINE, DESCRIBED_CASE)};
+    const DescribedCase cases[] = {CALL_REQUESTS(CALL_REQUEST_LINE, DESCRIBED_CASE)};
 #undef RT
 #undef DESCRIBED_CASE
 #define DESCRIBED_CLEANUP(Req, Res, to, handle, cleanup) {Req::myType.id, cleanup},
-    const std::map<uint32_t, bool> cleans = {PASS_THROUGH_CALL_REQUESTS(CALL_REQUEST_TIMEOUT, DESCRIBED_CLEANUP)};
+    const std::map<uint32_t, bool> cleans = {CALL_REQUESTS(CALL_REQUEST_TIMEOUT, DESCRIBED_CLEANUP)};
 #undef DESCRIBED_CLEANUP
     // What each gate asks of the opened line for the request to pass; every
     // request's call is one the application knows.

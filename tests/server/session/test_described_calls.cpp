@@ -1,8 +1,9 @@
-// The pass-through call requests as their one description gives them to the
-// session: each client request has its row, which builds its signal and
-// passes it to the manager when it names the session's own line, and
-// refuses it when it names another; the manager's answer reaches the client
-// as the response, or as a generic failure where the row's form says so.
+// The call requests as their one description gives them to the session:
+// each client request has its row, which builds its signal; named on
+// another session's line it is refused, on the session's own it is passed
+// to the manager (or, for a request the session checks, passed or refused
+// by the check, never left unanswered); the manager's answer reaches the
+// client as the response, or as a generic failure where the form says so.
 
 #include <functional>
 #include <memory>
@@ -49,15 +50,17 @@ struct Case {
     uint32_t signal;
     std::unique_ptr<CCtiApiObject> (*request)(const CCtiApiLineHandle&, uint32_t);
     std::unique_ptr<SdlSignal> (*answer)(uint32_t, uint32_t);
+    bool checked;
     CallAnswerForm form;
 };
 
 // Made on first use: the signal types are registered by then.
 const std::vector<Case>& cases()
 {
-#define DESCRIBED_CASE(Sig, Answer, Req, Spec, Response, Form) \
-    {#Sig, Req::kApiObjectID, Sig::myType.id, &clientRequest<Req>, &answerOf<Answer>, CallAnswerForm::Form},
-    static const std::vector<Case> all = {PASS_THROUGH_CALL_REQUESTS(CALL_REQUEST_SESSION, DESCRIBED_CASE)};
+#define DESCRIBED_CASE(Sig, Answer, Req, Spec, Check, Response, Form)                                  \
+    {#Sig, Req::kApiObjectID, Sig::myType.id, &clientRequest<Req>, &answerOf<Answer>, #Check[0] == 'C', \
+     CallAnswerForm::Form},
+    static const std::vector<Case> all = {CALL_REQUESTS(CALL_REQUEST_SESSION, DESCRIBED_CASE)};
 #undef DESCRIBED_CASE
     return all;
 }
@@ -79,7 +82,7 @@ private:
     std::function<void(const SdlSignal&, SignalPriority)> mTo;
 };
 
-class PassThroughCalls : public CallSession {
+class DescribedCalls : public CallSession {
 protected:
     // The request through its row; what reached the manager.
     std::vector<const SdlSignal*> request(const Case& c, const CCtiApiLineHandle& line, uint32_t id)
@@ -105,7 +108,7 @@ protected:
     }
 };
 
-TEST_F(PassThroughCalls, EachDescribedRequestReachesTheManagerOnlyOnItsOwnLineAndItsAnswerTheClient)
+TEST_F(DescribedCalls, EachDescribedRequestReachesTheManagerOnlyOnItsOwnLineAndItsAnswerTheClient)
 {
     uint32_t id = 700;
     for (const Case& c : cases()) {
@@ -116,9 +119,16 @@ TEST_F(PassThroughCalls, EachDescribedRequestReachesTheManagerOnlyOnItsOwnLineAn
         EXPECT_STREQ(row->destination, "CTIDeviceLineMgr");
 
         const auto passed = request(c, ownLine, ++id);
-        ASSERT_EQ(passed.size(), 1u);
-        EXPECT_EQ(row->sequenceOf(*passed[0]), id);
-        EXPECT_TRUE(written().empty());
+        if (c.checked && passed.empty()) {
+            const auto refusals = written();
+            ASSERT_EQ(refusals.size(), 1u) << "neither passed on nor refused";
+            EXPECT_EQ(refusals[0].requestId(), id);
+            EXPECT_NE(refusals[0].result(), 0u);
+        } else {
+            ASSERT_EQ(passed.size(), 1u);
+            EXPECT_EQ(row->sequenceOf(*passed[0]), id);
+            EXPECT_TRUE(written().empty());
+        }
 
         const auto refused = request(c, CCtiApiLineHandle(ownLine.mCtiHandlerId, kOtherLine), ++id);
         EXPECT_TRUE(refused.empty());
