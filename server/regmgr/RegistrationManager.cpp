@@ -119,7 +119,7 @@ bool RegistrationManager::UpdateLoginStatusIfDeviceUnRegistered(const CTIDeviceN
         return false;
     }
     if (it->second.IsRegistered()) return false;
-    mTrace.arbitrary("RegistrationManager::UpdateLoginStatusIfDeviceUnRegistered - EM Status updated for Device=", device,
+    mTrace.error("RegistrationManager::UpdateLoginStatusIfDeviceUnRegistered - EM Status updated for Device=", device,
                  " Old=", it->second.GetLoginStatus(), " New=", login);
     it->second.setLoginStatus(login);
     return true;
