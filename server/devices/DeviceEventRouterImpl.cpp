@@ -112,6 +112,7 @@ void DeviceEventRouterImpl::printSDLTraceError(const char* method, const char* f
 
 void DeviceEventRouterImpl::printObjectInfo(const char* method, const char* signalName)
 {
+    if (!devtrace::enabled(mpDeviceLineMgr, devtrace::kApp)) return;
     devtrace::plain(mpDeviceLineMgr, devtrace::kApp,
                     std::string("[DeviceEventRouter::") + method + "]  [CTI-APP]     (Signal=" + signalName +
                         " DeviceName=" + mDeviceName.c_str());
