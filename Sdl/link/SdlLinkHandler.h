@@ -48,6 +48,7 @@ public:
     void process(SdlGetHostByNameRsp& response);
     void process(SdlGetHostByNameErr& response);
     void process(SdlGetHostByNameTimer& timer);
+    // Every link message in the indication, in order, until one takes the link down.
     void process(SdlDataInd& indication);
     void process(SdlPollReqTimer& timer);
     void process(SdlCloseInd& indication);
@@ -83,7 +84,8 @@ private:
     void enterConnecting();
     void enterConnected(const SdlProcessId& tcpPid);
     void startGetHostByNameTimer();
-    bool read(SdlDataInd& indication, char* out, int bytes);
+    void processMessage(const char* message, int length);
+    bool read(const char* message, int length, char* out, int bytes);
     void handlePollRequest(const SdlLinkMsg::LinkIds& ids);
     void handlePollResponse(const SdlLinkMsg::LinkIds& ids);
     void handleVersionInfo(const char* body, int length);

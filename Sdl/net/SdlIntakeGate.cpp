@@ -1,5 +1,6 @@
 #include "Sdl/net/SdlIntakeGate.h"
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 
@@ -9,6 +10,7 @@
 
 namespace {
 std::atomic<uint64_t> gPauses{0};
+std::atomic<int32_t> gLinkWeight{1};
 
 SdlMutex& pausedMutex()
 {
@@ -21,13 +23,15 @@ std::set<SdlProcessId>& pausedConnections()
     return *s;
 }
 
+// Each queue with the most signals one of its entries stands for: the link
+// control's entries carry runs of link messages.
 template <class F>
 void forEachQueue(F f)
 {
     SdlRuntime& rt = sdlRuntime();
-    if (SdlRouter* router = rt.router()) f(router->queue());
+    if (SdlRouter* router = rt.router()) f(router->queue(), 1);
     if (SdlLinkControlInterface* links = rt.linkControl())
-        if (SdlMsgQueueBase* q = links->signalQueue()) f(*q);
+        if (SdlMsgQueueBase* q = links->signalQueue()) f(*q, gLinkWeight.load(std::memory_order_relaxed));
 }
 
 // A queue's notice, on its reader's thread: every paused connection looks again.
@@ -57,7 +61,7 @@ bool SdlIntakeGate::mayRead(const SdlProcessId& connection, bool& paused)
 {
     const int32_t limit = paused ? kResumeBelow : kPauseAt;
     bool room = true;
-    forEachQueue([&](SdlMsgQueueBase& q) { room = room && q.queued() < limit; });
+    forEachQueue([&](SdlMsgQueueBase& q, int32_t weight) { room = room && q.queued() < limit / weight; });
     if (room) {
         paused = false;
         return true;
@@ -69,10 +73,11 @@ bool SdlIntakeGate::mayRead(const SdlProcessId& connection, bool& paused)
         pausedConnections().insert(connection);
     }
     bool waits = false;
-    forEachQueue([&](SdlMsgQueueBase& q) {
-        if (q.queued() < kResumeBelow) return;
+    forEachQueue([&](SdlMsgQueueBase& q, int32_t weight) {
+        const int32_t below = std::max<int32_t>(1, kResumeBelow / weight);
+        if (q.queued() < below) return;
         waits = true;
-        q.noticeWhenBelow(kResumeBelow, wakePaused);
+        q.noticeWhenBelow(below, wakePaused);
     });
     if (waits) return false;
     paused = false;
@@ -86,3 +91,8 @@ void SdlIntakeGate::forget(const SdlProcessId& connection)
 }
 
 uint64_t SdlIntakeGate::pauses() { return gPauses.load(); }
+
+void SdlIntakeGate::weighLinkQueue(int32_t messagesPerEntry)
+{
+    gLinkWeight.store(std::max<int32_t>(1, messagesPerEntry), std::memory_order_relaxed);
+}
