@@ -264,6 +264,7 @@ void SdlLinkHandler::enterConnected(const SdlProcessId& tcpPid)
     initialRemotePollCompleted = false;
     activeSinceLastPoll = true;
     mTCPPid = tcpPid;
+    mReadHoldMark = 0;
     pollReqSent = pollRspReceived = localPollThrottleCnt = peerPollThrottleCnt = 0;
     if (!serverFlag) {
         stateTrace("<SdlLinkHandler::receivedThread - Sending LinkConnectionAttempt Message> NodeId: %d, AppId %d, "
@@ -446,13 +447,38 @@ void SdlLinkHandler::sendPollRequest()
             pollOutTrace("<PollRequest> NodeId: %d, AppId: %d, TCPAddr[%s:%d]", remoteNodeId, remoteAppId,
                          peerIPAddress.c_str(), peerPort);
         ++pollReqSent;
+        // Holds count from this request on.
+        readingHeldBack();
         send(pollReqMsg);
+        return;
+    }
+    // The answer may be in the socket, unread while this side's own queues
+    // were long: the peer is given the next period.
+    if (readingHeldBack()) {
+        stateTrace("<SdlLinkHandler::sendPollRequest - Poll Response not read yet: reading held back by this side's "
+                   "queues> NodeId: %d, AppId: %d, TCPAddr[%s:%d]",
+                   remoteNodeId, remoteAppId, peerIPAddress.c_str(), peerPort);
         return;
     }
     errorTrace("SdlLinkHandler::sendPollRequest - Did not receive Poll Response. Going Down. NodeId: %d, AppId: %d, "
                "TCPAddr[%s:%d]",
                remoteNodeId, remoteAppId, peerIPAddress.c_str(), peerPort);
     closeConnection("SdlLinkHandler::sendPollRequest - Poll Response Missed", false);
+}
+
+SdlLinkWriteLane* SdlLinkHandler::lane()
+{
+    if (mLanePid != mTCPPid) {
+        mLane = SdlLinkProtocol::laneOf(mTCPPid);
+        mLanePid = mTCPPid;
+    }
+    return mLane.get();
+}
+
+bool SdlLinkHandler::readingHeldBack()
+{
+    SdlLinkWriteLane* l = lane();
+    return l && l->readingHeldSince(mReadHoldMark);
 }
 
 void SdlLinkHandler::handlePollRequest(const LinkIds& ids)
@@ -537,13 +563,9 @@ void SdlLinkHandler::send(SdlSignal* signal)
 void SdlLinkHandler::send(const std::string& message)
 {
     if (!(mLinkState == Connected || mLinkState == InService) || mTCPPid.isNull()) return;
-    if (mLanePid != mTCPPid) {
-        mLane = SdlLinkProtocol::laneOf(mTCPPid);
-        mLanePid = mTCPPid;
-    }
     // Straight to the socket when nothing is before it; else through the connection.
-    const SdlLinkWriteLane::Outcome done =
-        mLane ? mLane->write(message.data(), message.size()) : SdlLinkWriteLane::HandOver;
+    SdlLinkWriteLane* l = lane();
+    const SdlLinkWriteLane::Outcome done = l ? l->write(message.data(), message.size()) : SdlLinkWriteLane::HandOver;
     if (done != SdlLinkWriteLane::Written) {
         const bool whole = done == SdlLinkWriteLane::HandOver;
         SdlWriteReq req(whole ? message.data() : "", whole ? static_cast<int32_t>(message.size()) : 0);

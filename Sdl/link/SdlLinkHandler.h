@@ -91,6 +91,11 @@ private:
     void handleVersionInfo(const char* body, int length);
     void handleSdlSignal(const char* body, int length);
     void sendPollRequest();
+    // Whether this side's reading of the connection was held back since the
+    // last look: a poll answer may then wait unread in the socket.
+    bool readingHeldBack();
+    // The write lane of the connection now, or null.
+    SdlLinkWriteLane* lane();
     void attemptToSetLinkInService();
     void closeConnection(const char* reason, bool adminClose);
     void send(SdlSignal* signal);
@@ -120,6 +125,7 @@ private:
     // The write lane of the connection named beside it.
     std::shared_ptr<SdlLinkWriteLane> mLane;
     SdlProcessId mLanePid;
+    uint64_t mReadHoldMark = 0;
     std::string peerIPAddress;
     unsigned peerPort = 0;
     unsigned localPort = 0;

@@ -54,6 +54,25 @@ SdlLinkWriteLane::Outcome SdlLinkWriteLane::write(const char* data, size_t lengt
     return WrittenInPart;
 }
 
+void SdlLinkWriteLane::noteReadingHeld(bool held)
+{
+    if (!held) {
+        mReadHeld.store(false, std::memory_order_release);
+        return;
+    }
+    // The count moves first: a reader that sees the flag clear again still sees the hold.
+    if (!mReadHeld.load(std::memory_order_acquire)) mReadHolds.fetch_add(1, std::memory_order_acq_rel);
+    mReadHeld.store(true, std::memory_order_release);
+}
+
+bool SdlLinkWriteLane::readingHeldSince(uint64_t& mark) const
+{
+    const uint64_t holds = mReadHolds.load(std::memory_order_acquire);
+    const bool held = mReadHeld.load(std::memory_order_acquire) || holds != mark;
+    mark = holds;
+    return held;
+}
+
 std::shared_ptr<SdlLinkWriteLane> SdlLinkProtocol::laneOf(const SdlProcessId& connection)
 {
     SdlMutexGuard g(lanesMutex());
@@ -88,7 +107,9 @@ void SdlLinkProtocol::handOn()
     for (;;) {
         const bool waiting = mFramer.hasMessage();
         if (!waiting && mReadAsked) break;
-        if (!SdlIntakeGate::mayRead(mSdlSocket->processId(), mPaused)) return;
+        const bool may = SdlIntakeGate::mayRead(mSdlSocket->processId(), mPaused);
+        mLane->noteReadingHeld(!may);
+        if (!may) return;
         if (!waiting) {
             mFramer.compact();
             mReadAsked = true;

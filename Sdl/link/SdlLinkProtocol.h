@@ -6,6 +6,8 @@
 // messages ahead of queued signals. While the router's or the link control's
 // queue is long it hands nothing on and stops reading (SdlIntakeGate).
 
+#include <atomic>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -30,8 +32,16 @@ public:
     // the connection writes it.
     Outcome write(const char* data, size_t length);
 
+    // The connection's reading, held back by the intake gate or not. A peer's
+    // answer may wait unread in the socket while it is held.
+    void noteReadingHeld(bool held);
+    // Whether reading is held now or was held since the mark, which moves to now.
+    bool readingHeldSince(uint64_t& mark) const;
+
 private:
     friend class SdlLinkProtocol;
+    std::atomic<bool> mReadHeld{false};
+    std::atomic<uint64_t> mReadHolds{0};
     SdlMutex mMutex;
     int mFd = -1;                // -1 until the connection starts and once it closes
     SdlProcessId mConnection;
@@ -56,9 +66,10 @@ public:
     void handleReadComplete(const char* data, int length) override;
     void handleReadComplete(const char*, int, const sockaddr_storage*, unsigned) override {}
     void handleWriteComplete() override;
-    // The queues fell below their low-water mark: reading goes on. Polls
-    // wait at most as long as the queues take to drain, well within the
-    // poll period.
+    // The queues fell below their low-water mark: reading goes on. A poll
+    // answer waits as long as the queues take to drain, which a busy
+    // application may make longer than the poll period: the link handler
+    // does not take a missing answer for a dead peer while reading was held.
     void wakeup() override;
     void cleanupWriteSignal();
     bool readingPaused() const { return mPaused; }
