@@ -51,7 +51,7 @@ struct CallSetup {
 
     // The server on cores 0 and 1; empty once both applications have every
     // line open, else what failed.
-    std::string start(int pairs)
+    std::string start(int pairs, const std::vector<std::string>& simOptions = {})
     {
         node = std::make_unique<SimNode>(platform::getProductVersion());
         ServerCluster::Options o;
@@ -61,6 +61,7 @@ struct CallSetup {
             return servertest::installCertificates(root) ? std::string() : std::string("certificates");
         };
         o.simPeers = {node->peerEntry()};
+        o.simOptions = simOptions;
         // Room for the open-line sessions beside the two applications.
         o.statements = {"UPDATE ProcessConfigDefaults SET ParamValue = '500' WHERE ParamName = 'MaxCTIConnections' "
                         "AND tkService = 4"};

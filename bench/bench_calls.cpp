@@ -29,7 +29,9 @@
 // --talk-ms=MS (50), --sessions=N (50), --lines-per-session=N (1000),
 // --rates=R1,R2,... (the busy hour at each rate in turn, for its ceiling),
 // --latency=0 / --busy=0 / --open=0 (leave that part out), --hold-seconds=S
-// (the server kept running at the end for a look from outside).
+// (the server kept running at the end for a look from outside),
+// --beat-ms=MS (1: both stand-ins' loads start and clear their calls every
+// millisecond; 0 on their 10 ms timer tick).
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -117,6 +119,7 @@ struct Settings {
     std::vector<int> rates;
     int latency = 1, busy = 1, open = 1;
     int holdSeconds = 0;
+    int beatMs = 1;
 };
 
 // "--name=A,B,..." into values; false when the argument is another option.
@@ -147,12 +150,13 @@ struct Bench : CallSetup {
 
     std::string start()
     {
-        if (std::string failed = CallSetup::start(settings.pairs); !failed.empty()) return failed;
+        const std::vector<std::string> beat = {"--load-beat", std::to_string(settings.beatMs)};
+        if (std::string failed = CallSetup::start(settings.pairs, beat); !failed.empty()) return failed;
         // The stand-in alone: the same database, no server, only this node.
         const unsigned alonePort = qbetest::freePort();
         alonePid = spawn({linktest::SimChild::binary(), "--node", std::to_string(kAloneNode), "--address", kAloneAddress,
                           "--port", std::to_string(alonePort), "--cti", node->peerEntry(), "--protocol-version",
-                          platform::getProductVersion(), "--database", cluster.database(), "--trace", "off"},
+                          platform::getProductVersion(), "--database", cluster.database(), "--trace", "off", beat[0], beat[1]},
                          cluster.root() + "/alone-output.txt");
         if (!node->link(kAloneNode, kAloneAddress, alonePort, kAnswerMs)) return "no link to the lone stand-in";
         return "";
@@ -497,7 +501,7 @@ bool busyHour(Bench& b, int rate)
     printSpread("  server cores used", coresUsed, "cores");
     printSpread("  calls completed per hour, through the server", callsPerHour, "calls/h");
     printSpread("  calls completed per hour, stand-in alone", aloneCallsPerHour, "calls/h");
-    printSpread("  calls the load could not start (no free pair)", failedCalls, "calls");
+    printSpread("  calls the load did not start (no free pair, or the stand-in behind)", failedCalls, "calls");
     printSpread("  event frames delivered per second, both applications", eventsPerSecond, "frames/s");
     printSpread("  same frames over a bare loopback socket", bareFramesPerSecond, "frames/s");
     // A rate is kept when every call was seen and the server held the
@@ -564,7 +568,7 @@ int main(int argc, char** argv)
             !option(argv[i], "--sessions", s.sessions) && !option(argv[i], "--lines-per-session", s.linesPerSession) &&
             !listOption(argv[i], "--rates", s.rates) && !option(argv[i], "--latency", s.latency) &&
             !option(argv[i], "--busy", s.busy) && !option(argv[i], "--open", s.open) &&
-            !option(argv[i], "--hold-seconds", s.holdSeconds)) {
+            !option(argv[i], "--hold-seconds", s.holdSeconds) && !option(argv[i], "--beat-ms", s.beatMs)) {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
         }
