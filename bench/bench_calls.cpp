@@ -35,8 +35,6 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <pthread.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -47,12 +45,12 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <thread>
 #include <unordered_map>
 
 #include "bench/BenchCallSetup.h"
 #include "bench/BenchMemory.h"
+#include "bench/BenchProcessTime.h"
 #include "bench/BenchRounds.h"
 #include "bench/BenchSupport.h"
 
@@ -65,42 +63,6 @@ constexpr const char* kAloneAddress = "127.0.0.3";
 
 // The server's cores, where the bare-frame peer runs too.
 const std::vector<int> kServerCores = {0, 1};
-
-// The calling thread on the cores until the guard ends.
-class PinnedTo {
-public:
-    explicit PinnedTo(const std::vector<int>& cores)
-    {
-        mSaved = sched_getaffinity(0, sizeof mBefore, &mBefore) == 0;
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        for (int c : cores) CPU_SET(c, &set);
-        sched_setaffinity(0, sizeof set, &set);
-    }
-    ~PinnedTo()
-    {
-        if (mSaved) sched_setaffinity(0, sizeof mBefore, &mBefore);
-    }
-
-private:
-    cpu_set_t mBefore;
-    bool mSaved = false;
-};
-
-// CPU seconds a process has used, user and system, all its threads.
-double cpuSeconds(pid_t pid)
-{
-    std::string line;
-    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), line);
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(line.substr(close + 2));
-    std::string skip;
-    for (int i = 0; i < 11; ++i) fields >> skip;   // state .. cmajflt
-    double user = 0, system = 0;
-    fields >> user >> system;
-    return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 // The value at a fraction of a sorted list.
 double at(const std::vector<double>& sorted, double fraction)
@@ -281,13 +243,13 @@ bool readFrame(int in, std::vector<char>& frame)
 std::vector<double> bareHopMicros(size_t frames, size_t size)
 {
     constexpr auto kGap = std::chrono::milliseconds(5);
-    const PinnedTo onServerCores(kServerCores);
+    const PinnedThread onServerCores(kServerCores);
     const auto [out, in] = loopbackPair();
     if (out < 0) return {};
     std::vector<Clock::time_point> sent(frames), arrived(frames);
     std::atomic<size_t> read{0};
     std::thread reader([&, in = in] {
-        const PinnedTo readerOnServerCores(kServerCores);
+        const PinnedThread readerOnServerCores(kServerCores);
         std::vector<char> frame(size);
         for (size_t f = 0; f < frames && readFrame(in, frame); ++f) {
             arrived[f] = Clock::now();
@@ -315,12 +277,12 @@ std::vector<double> bareHopMicros(size_t frames, size_t size)
 // frame on another thread; seconds taken.
 double bareSocketSeconds(uint64_t frames, size_t size)
 {
-    const PinnedTo onServerCores(kServerCores);
+    const PinnedThread onServerCores(kServerCores);
     const auto [out, in] = loopbackPair();
     if (out < 0) return 0;
     const auto t0 = Clock::now();
     std::thread reader([&, in = in] {
-        const PinnedTo readerOnServerCores(kServerCores);
+        const PinnedThread readerOnServerCores(kServerCores);
         std::vector<char> frame(size);
         for (uint64_t f = 0; f < frames && readFrame(in, frame); ++f) {
         }
@@ -388,7 +350,7 @@ bool busyHour(Bench& b, int rate)
         const uint64_t bytes = b.apps[0].bytes.load() + b.apps[1].bytes.load();
         b.node->takeStates();
         b.apps[0].takeWatched();
-        const double cpu0 = cpuSeconds(b.cluster.serverPid());
+        const double cpu0 = processCpuSeconds(b.cluster.serverPid());
         const auto t0 = Clock::now();
         b.node->load(kClusterNode, static_cast<uint32_t>(s.pairs), static_cast<uint32_t>(s.rate),
                      static_cast<uint32_t>(s.talkMs));
@@ -407,7 +369,7 @@ bool busyHour(Bench& b, int rate)
         completedAll += completed;
         const auto t1 = b.bothSaw(idles, completed, kAnswerMs);
         const double took = seconds((t1 ? *t1 : Clock::now()) - t0);
-        const double cpu = cpuSeconds(b.cluster.serverPid()) - cpu0;
+        const double cpu = processCpuSeconds(b.cluster.serverPid()) - cpu0;
         if (completed > 0) cpuPerCall.push_back(cpu / static_cast<double>(completed) * 1e6);
         if (took > 0) coresUsed.push_back(cpu / took);
         if (b.watching) {
@@ -450,7 +412,7 @@ bool busyHour(Bench& b, int rate)
 
         // The same load at the stand-in alone.
         const auto aloneBefore = patiently([&] { return b.node->figures(kAloneNode); });
-        const double aloneCpu0 = cpuSeconds(b.alonePid);
+        const double aloneCpu0 = processCpuSeconds(b.alonePid);
         const auto a0 = Clock::now();
         b.node->load(kAloneNode, static_cast<uint32_t>(s.pairs), static_cast<uint32_t>(s.rate),
                      static_cast<uint32_t>(s.talkMs));
@@ -460,7 +422,7 @@ bool busyHour(Bench& b, int rate)
             const uint64_t aloneCompleted = aloneAfter->completed() - aloneBefore->completed();
             aloneCallsPerHour.push_back(static_cast<double>(aloneCompleted) / seconds(Clock::now() - a0) * 3600.0);
             if (aloneCompleted > 0)
-                aloneCpuPerCall.push_back((cpuSeconds(b.alonePid) - aloneCpu0) / static_cast<double>(aloneCompleted) * 1e6);
+                aloneCpuPerCall.push_back((processCpuSeconds(b.alonePid) - aloneCpu0) / static_cast<double>(aloneCompleted) * 1e6);
         } else {
             std::printf("busy hour round %d: the lone stand-in did not answer\n", round);
             answered = false;
@@ -555,10 +517,8 @@ int main(int argc, char** argv)
     setvbuf(stdout, nullptr, _IOLBF, 0);
     // This program and the stand-ins it starts run beside the server, on the
     // other cores; the server is given its own when it starts.
-    std::vector<int> others;
-    for (long c = static_cast<long>(kServerCores.size()); c < sysconf(_SC_NPROCESSORS_ONLN); ++c)
-        others.push_back(static_cast<int>(c));
-    std::optional<PinnedTo> besideTheServer;
+    const std::vector<int> others = coresFrom(static_cast<int>(kServerCores.size()));
+    std::optional<PinnedThread> besideTheServer;
     if (!others.empty()) besideTheServer.emplace(others);
     Bench b;
     for (int i = 1; i < argc; ++i) {
