@@ -84,23 +84,6 @@ struct Settings {
     int beatMs = 1;
 };
 
-// "--name=A,B,..." into values; false when the argument is another option.
-bool listOption(const char* arg, const char* name, std::vector<int>& values)
-{
-    int first = 0;
-    if (!option(arg, name, first)) return false;
-    values.clear();
-    for (const char* at = std::strchr(arg, '=') + 1; *at;) {
-        char* end = nullptr;
-        const long v = std::strtol(at, &end, 10);
-        if (end == at || v <= 0) break;
-        values.push_back(static_cast<int>(v));
-        at = *end == ',' ? end + 1 : end;
-        if (*end != ',') break;
-    }
-    return true;
-}
-
 struct Bench : CallSetup {
     Settings settings;
     pid_t alonePid = -1;
