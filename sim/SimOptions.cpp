@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sim/SimLoad.h"
+
 namespace {
 bool number(const char* text, unsigned long max, unsigned long& out)
 {
@@ -173,7 +175,7 @@ bool SimOptions::parse(int argc, char** argv, std::string& error)
             loadRate = static_cast<unsigned>(rate);
             loadTalkMs = static_cast<unsigned>(talk);
         } else if (std::strcmp(opt, "--load-beat") == 0) {
-            if (!number(value, 10, n)) return error = "bad --load-beat", false;
+            if (!number(value, SimLoad::kLongestBeatMs, n)) return error = "bad --load-beat", false;
             loadBeatMs = static_cast<unsigned>(n);
         } else if (std::strcmp(opt, "--shuffle") == 0) {
             if (!number(value, 0xffffffffUL, n)) return error = "bad --shuffle", false;
