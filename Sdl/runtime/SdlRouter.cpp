@@ -5,6 +5,7 @@
 #include <ctime>
 #include <exception>
 
+#include "Sdl/runtime/SdlHeldWakes.h"
 #include "Sdl/runtime/SdlPerfMon.h"
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "Sdl/runtime/SdlProcessControl.h"
@@ -152,6 +153,8 @@ bool SdlRouter::deliverOne()
     // Read now: a signal handed on may be gone once it is handled.
     const char* name = signal->mSignalName;
     const auto began = std::chrono::steady_clock::now();
+    // The network thread hears of the writes this handling asks for once, at its end.
+    SdlHeldWakes::Delivery held;
     try {
         if (signal->mSignalId == SdlProcessStop::myType.id) {
             SdlProcessStop* stop = static_cast<SdlProcessStop*>(signal);
