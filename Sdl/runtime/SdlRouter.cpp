@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "Sdl/runtime/SdlHeldWakes.h"
+#include "Sdl/runtime/SdlLinkControlUse.h"
 #include "Sdl/runtime/SdlPerfMon.h"
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "Sdl/runtime/SdlProcessControl.h"
@@ -69,10 +70,9 @@ void SdlRouter::enqueueSignal(SdlSignal* signal)
         // Its start and its stop are the router's: the stop deletes the process.
         if (route == kRouteLinkControl && signal->mSignalId != SdlStartSig::myType.id &&
             signal->mSignalId != SdlProcessStop::myType.id) {
-            if (auto* links = rt.linkControl()) {
-                links->enqueueSignal(signal);
+            if (sdllinkuse::with([&](SdlLinkControlInterface& links) { links.enqueueSignal(signal); return true; },
+                                 false))
                 return;
-            }
         }
         if (d.mSdlProcessNumber == kResolverServiceNumber) {
             if (auto* resolver = rt.resolverService()) {

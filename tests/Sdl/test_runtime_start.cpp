@@ -243,9 +243,10 @@ TEST_F(RuntimeStart, LinkControlComesFromItsFactoryWithTheListenAddress)
 }
 
 // The link control closes its links as it goes, and each connection it
-// closes stops on the network service's thread, which still delivers then:
-// once the runtime has begun to delete the link control it hands it out no
-// more, so a process stopped meanwhile never reaches it.
+// closes stops on the network service's thread, which still delivers then
+// (its last messages too): once the runtime has begun to delete the link
+// control it hands it out no more, so neither a process stopped meanwhile
+// nor a signal routed to it then reaches it.
 TEST_F(RuntimeStart, AProcessStoppedWhileTheLinkControlGoesNeverReachesIt)
 {
     // What the link control saw in its last moment, kept outside it.
@@ -253,15 +254,29 @@ TEST_F(RuntimeStart, AProcessStoppedWhileTheLinkControlGoesNeverReachesIt)
         bool handedOut = false;
         bool reached = false;
     } seen;
+    static constexpr uint32_t kLinkNumber = 1000;
     struct Closing : SdlNoLinkControl {
-        Closing(Seen& s, SdlProcessBase*& c) : seen(s), connection(c) {}
+        Closing(Seen& s, SdlProcessBase*& c) : seen(s), connection(c)
+        {
+            sdlRuntime().registerServiceProcess(kLinkNumber, kRouteLinkControl);
+        }
         ~Closing() override
         {
             going = true;
             seen.handedOut = sdlRuntime().linkControl() == this;
             if (connection) connection->stopProcess(false);
+            auto* last = new TSigA();
+            last->mDestinationPid = SdlProcessId(kLinkNumber, 1);
+            if (SdlRouter* router = sdlRuntime().router()) router->enqueueSignal(last);
+            else delete last;
+            sdlRuntime().unregisterServiceProcess(kLinkNumber, kRouteLinkControl);
         }
         void processStopped(const SdlProcessId&) override { seen.reached = seen.reached || going; }
+        void enqueueSignal(SdlSignal* s) override
+        {
+            seen.reached = seen.reached || going;
+            delete s;
+        }
         Seen& seen;
         SdlProcessBase*& connection;
         bool going = false;
