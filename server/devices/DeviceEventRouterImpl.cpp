@@ -309,9 +309,9 @@ void DeviceEventRouterImpl::star_deAcquireDevice(DeviceObjectCall& c)
     }
     mAcquiredAppsInfo.erase(it);
     if (!mAcquiredAppsInfo.empty()) {
-        printSDLTraceError("star_deAcquireDevice",
-                           "Device is not DeAcquired  Number of AcquiredPID = %d, State=%d :  (deviceName=%s):",
-                           static_cast<int>(mAcquiredAppsInfo.size()), static_cast<int>(mState), mDeviceName.c_str());
+        printSDLTraceInfo(devtrace::kInfo, "star_deAcquireDevice",
+                          "Device is not DeAcquired  Number of AcquiredPID = %d, State=%d :  (deviceName=%s):",
+                          static_cast<int>(mAcquiredAppsInfo.size()), static_cast<int>(mState), mDeviceName.c_str());
         c.result = false;
         return;
     }
