@@ -4,6 +4,7 @@
 #include <set>
 
 #include "Sdl/net/SdlConnectionBase.h"
+#include "Sdl/runtime/SdlLinkControlUse.h"
 #include "Sdl/runtime/SdlRouter.h"
 #include "Sdl/runtime/SdlService.h"
 
@@ -26,8 +27,12 @@ void forEachQueue(F f)
 {
     SdlRuntime& rt = sdlRuntime();
     if (SdlRouter* router = rt.router()) f(router->queue());
-    if (SdlLinkControlInterface* links = rt.linkControl())
-        if (SdlMsgQueueBase* q = links->signalQueue()) f(*q);
+    sdllinkuse::with(
+        [&](SdlLinkControlInterface& links) {
+            if (SdlMsgQueueBase* q = links.signalQueue()) f(*q);
+            return true;
+        },
+        false);
 }
 
 // A queue's notice, on its reader's thread: every paused connection looks again.

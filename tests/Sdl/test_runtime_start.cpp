@@ -242,6 +242,45 @@ TEST_F(RuntimeStart, LinkControlComesFromItsFactoryWithTheListenAddress)
     sdlRuntime().setLinkControlFactory(nullptr);
 }
 
+// The link control closes its links as it goes, and each connection it
+// closes stops on the network service's thread, which still delivers then:
+// once the runtime has begun to delete the link control it hands it out no
+// more, so a process stopped meanwhile never reaches it.
+TEST_F(RuntimeStart, AProcessStoppedWhileTheLinkControlGoesNeverReachesIt)
+{
+    // What the link control saw in its last moment, kept outside it.
+    struct Seen {
+        bool handedOut = false;
+        bool reached = false;
+    } seen;
+    struct Closing : SdlNoLinkControl {
+        Closing(Seen& s, SdlProcessBase*& c) : seen(s), connection(c) {}
+        ~Closing() override
+        {
+            going = true;
+            seen.handedOut = sdlRuntime().linkControl() == this;
+            if (connection) connection->stopProcess(false);
+        }
+        void processStopped(const SdlProcessId&) override { seen.reached = seen.reached || going; }
+        Seen& seen;
+        SdlProcessBase*& connection;
+        bool going = false;
+    };
+    SdlProcessBase* connection = nullptr;
+    sdlRuntime().setLinkControlFactory([&](const SdlProcessId&, SdlProcessId&, const ACE_INET_Addr&) {
+        return new Closing(seen, connection);
+    });
+    ASSERT_TRUE(init("localhost"));
+    sdlRuntime().setLinkControlFactory(nullptr);
+    auto* kept = new Recorder(SdlProcessId(), true);
+    kept->startProcess();
+    connection = kept;
+    SdlService::stopService("end of test");
+    EXPECT_FALSE(seen.handedOut);
+    EXPECT_FALSE(seen.reached);
+    delete kept;
+}
+
 TEST_F(RuntimeStart, TimerServiceThatCannotStartLeavesTheRouterStopped)
 {
     ASSERT_TRUE(init("localhost"));
