@@ -25,9 +25,9 @@ constexpr auto flagByte(A a)
 
 // The party part every party record starts with: two flags and two numbers,
 // two texts, the URL's three numbers, then six texts.
+template <class R = CTIPartyInfo>
 constexpr auto partyForm()
 {
-    typedef CTIPartyInfo R;
     return form(raw<16>(&R::mNumberPI, &R::mNumberType, &R::mNamePI, &R::mUserLocale),
                 fields(peerText(&R::mDN), peerText(&R::mUnmodifiedDN)),
                 raw<12>(at(&R::mURL, &CTIURL::urlType), at(&R::mURL, &CTIURL::transport), at(&R::mURL, &CTIURL::port)),
@@ -66,7 +66,7 @@ struct RawItem<CtiSig::Codecs, CtiSig::FlagByte<I>> {
 
 template <>
 struct CtiSig::Record<CTIPartyInfo> {
-    template <class S = CTIPartyInfo> static constexpr auto wire() { return CtiSig::partyForm(); }
+    template <class S = CTIPartyInfo> static constexpr auto wire() { return CtiSig::partyForm<S>(); }
 };
 template <> struct CtiSig::Record<CTILastRedirectingPartyInfo> : CtiSig::Record<CTIPartyInfo> {};
 template <> struct CtiSig::Record<CTIOriginalCalledPartyInfo> : CtiSig::Record<CTIPartyInfo> {};
@@ -80,7 +80,7 @@ struct CtiSig::Record<CTICallingPartyInfo> {
     {
         typedef S R;
         typedef CTIHuntMemberInfo H;
-        return CtiSig::form(CtiSig::partyForm(), CtiSig::raw<4>(&R::mPath),
+        return CtiSig::form(CtiSig::partyForm<R>(), CtiSig::raw<4>(&R::mPath),
                             CtiSig::fields(CtiSig::peerText(&R::mDeviceName), CtiSig::peerText(&R::mGlobalizedCgpn),
                                            CtiSig::peerText(CtiSig::at(&R::mHuntMemberInfo, &H::mDn)),
                                            CtiSig::peerText(CtiSig::at(&R::mHuntMemberInfo, &H::mPartition))));
@@ -94,7 +94,7 @@ struct CtiSig::Record<CTICalledPartyInfo> {
     {
         typedef S R;
         typedef CTIHuntMemberInfo H;
-        return CtiSig::form(CtiSig::partyForm(), CtiSig::raw<4>(&R::mPath),
+        return CtiSig::form(CtiSig::partyForm<R>(), CtiSig::raw<4>(&R::mPath),
                             CtiSig::fields(CtiSig::peerText(&R::mDeviceName),
                                            CtiSig::peerText(CtiSig::at(&R::mHuntMemberInfo, &H::mDn)),
                                            CtiSig::peerText(CtiSig::at(&R::mHuntMemberInfo, &H::mPartition))));
