@@ -186,17 +186,23 @@ struct Raw<C, T> {
     static bool get(SdlByteReader& r, T& v) { return seg.get(r, v); }
 };
 
-// A member's codec runs out of line, one function per codec and value type:
-// a list of a hundred members is then a hundred calls rather than a hundred
-// codecs written out in place, which is what a block's compile time and
-// code size follow.
+// Under the sanitizers (the test build) a member's codec runs out of line,
+// one function per codec and value type: a list of a hundred members is then
+// a hundred calls rather than a hundred instrumented codecs written out in
+// place, which is what a family unit's compile time and code size follow.
+// A build without them writes the codecs in place, as the signal path wants.
+#if defined(__SANITIZE_ADDRESS__)
+#define SDL_FIELD_CODEC [[gnu::noinline]]
+#else
+#define SDL_FIELD_CODEC inline
+#endif
 template <class Codec, class T>
-[[gnu::noinline]] void putMember(SdlByteWriter& w, const T& v)
+SDL_FIELD_CODEC void putMember(SdlByteWriter& w, const T& v)
 {
     Codec::put(w, v);
 }
 template <class Codec, class T>
-[[gnu::noinline]] bool getMember(SdlByteReader& r, T& v)
+SDL_FIELD_CODEC bool getMember(SdlByteReader& r, T& v)
 {
     return Codec::get(r, v);
 }
