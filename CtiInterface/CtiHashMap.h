@@ -123,21 +123,14 @@ struct CCtiConnectionHandleEq {
 
 // Device names of the database caches, compared without regard to case.
 struct CTIDB_DeviceNameHash {
-    uint32_t operator()(const std::string& k) const
-    {
-        uint32_t h = 0;
-        for (char c : k)
-            h = h * 5u + static_cast<uint32_t>(static_cast<int32_t>(
-                             static_cast<signed char>(std::toupper(static_cast<unsigned char>(c)))));
-        return h;
-    }
+    uint32_t operator()(const std::string& k) const { return CtiBase::caseBlindHash(k.data(), k.size()); }
 };
 struct CTIDB_DeviceNameEq {
     bool operator()(const std::string& a, const std::string& b) const
     {
         if (a.size() != b.size()) return false;
         for (size_t i = 0; i < a.size(); ++i)
-            if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+            if (CtiBase::asciiUpper(a[i]) != CtiBase::asciiUpper(b[i])) return false;
         return true;
     }
 };

@@ -33,6 +33,20 @@ size_t boundedLength(const Ch* text, size_t size, size_t capacity)
     while (n < size && n < capacity && text[n]) ++n;
     return n;
 }
+// Names compared without regard to case fold A-Z only. The C library's
+// toupper() follows the process's locale, which a database driver changes
+// for a moment while it connects, so two threads could fold one name apart.
+inline char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// The 32-bit FNV-1a hash of the text folded to upper case: names that differ
+// only in a run of digits land apart, where h*5+c maps a node's numbered
+// devices onto a few hundred values.
+inline uint32_t caseBlindHash(const char* text, size_t size)
+{
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < size; ++i)
+        h = (h ^ static_cast<unsigned char>(asciiUpper(text[i]))) * 16777619u;
+    return h;
+}
 }  // namespace CtiBase
 
 template <class C, unsigned N>
@@ -80,8 +94,7 @@ public:
         if constexpr (std::is_same_v<C, CTITypes::CaseInSensitive>) {
             if (mString.size() != o.mString.size()) return false;
             for (size_t i = 0; i < mString.size(); ++i)
-                if (std::toupper(static_cast<unsigned char>(mString[i])) != std::toupper(static_cast<unsigned char>(o.mString[i])))
-                    return false;
+                if (CtiBase::asciiUpper(mString[i]) != CtiBase::asciiUpper(o.mString[i])) return false;
             return true;
         } else {
             return mString == o.mString;
@@ -175,14 +188,7 @@ typedef CTIUnicodeString<128> CTILoginUserId;
 typedef CTIUnicodeString<99> CTIUnicodeLineDirName;
 
 struct CTIDeviceNameHash {
-    uint32_t operator()(const CTIDeviceName& k) const
-    {
-        uint32_t h = 0;
-        for (const char* p = k.c_str(); *p; ++p)
-            h = h * 5u + static_cast<uint32_t>(static_cast<int32_t>(
-                             static_cast<signed char>(std::toupper(static_cast<unsigned char>(*p)))));
-        return h;
-    }
+    uint32_t operator()(const CTIDeviceName& k) const { return CtiBase::caseBlindHash(k.str().data(), k.str().size()); }
 };
 struct CTIDeviceNameEq {
     bool operator()(const CTIDeviceName& a, const CTIDeviceName& b) const { return a == b; }

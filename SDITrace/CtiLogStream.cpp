@@ -119,6 +119,13 @@ CtiLogStream& WriteTraceToFile(CtiLogStream& s)
     return s;
 }
 
+bool WillTraceAtLevel(const CtiLogStream& s, uint32_t sdlTraceLevel)
+{
+    const SdlTraceSettings& trace = sdlRuntime().trace();
+    return sdlRuntime().systemLog() != nullptr && !s.mProcessId.isNull() && trace.on &&
+           (sdlTraceLevel & trace.typeFlags) != 0;
+}
+
 CtiLogStream& WriteTraceToStdout(CtiLogStream& s)
 {
     if (!s.empty()) {

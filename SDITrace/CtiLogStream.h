@@ -63,6 +63,9 @@ private:
 };
 
 CtiLogStream& WriteTraceToFile(CtiLogStream& stream);
+// Whether a line at the SDL trace level would reach the SDL trace, so that a
+// writer of lines at that level formats them only then.
+bool WillTraceAtLevel(const CtiLogStream& stream, uint32_t sdlTraceLevel);
 CtiLogStream& WriteTraceToStdout(CtiLogStream& stream);
 CtiLogStream& sdiTraceError(CtiLogStream& stream);
 CtiLogStream& sdiTraceDetailed(CtiLogStream& stream);

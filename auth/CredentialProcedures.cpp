@@ -185,12 +185,18 @@ void DatabaseCredentialProcedures::incrementHackCount(dbl::Connector& c, const s
 
 void DatabaseCredentialProcedures::updateSuccessfulLoginTime(dbl::Connector& c, const std::string& credentialOID)
 {
+    // A row that already says so is left as it is: logins of one user within
+    // the same second then write (and wait for the disk) once, not each time.
     auto stmt = c.prepareStatement("UPDATE Credential SET HackCount = 0, TimeHackedLockout = 0, "
-                                   "LastSuccessfulLoginTime = ?, TimeLastAccessed = ? WHERE pkid = ?");
+                                   "LastSuccessfulLoginTime = ?, TimeLastAccessed = ? WHERE pkid = ? AND "
+                                   "(HackCount <> 0 OR TimeHackedLockout <> 0 OR LastSuccessfulLoginTime <> ? OR "
+                                   "TimeLastAccessed <> ?)");
     const long long now = mClock();
     stmt->setLong(1, now);
     stmt->setLong(2, now);
     stmt->setString(3, credentialOID);
+    stmt->setLong(4, now);
+    stmt->setLong(5, now);
     c.executeUpdate(stmt);
 }
 

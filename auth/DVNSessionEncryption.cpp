@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "Sdl/runtime/PlexorRoot.h"
 #include "auth/DVNEncryption.h"
@@ -78,20 +79,76 @@ bool isRsa(const EVP_PKEY* key) { return key && EVP_PKEY_get_base_id(key) == EVP
 
 }  // namespace
 
+namespace {
+
+constexpr size_t kMaxKeyFileBytes = 1 << 20;
+
+// The SHA-256 of the bytes; empty when it cannot be made.
+std::string digestOf(const void* data, size_t length)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(data, length, digest, &size, EVP_sha256(), nullptr) != 1) return std::string();
+    return std::string(reinterpret_cast<const char*>(digest), size);
+}
+
+// The private key of the file, parsed once and again only when the file's
+// bytes or the pass phrase differ from the last parse: the file is read at
+// every call (one small file) and compared by digest, so a key replaced
+// however soon is read anew. Null when the file cannot be read or holds no
+// RSA key; the reason is traced.
+KeyPtr privateKey(const std::string& path, const SecretText& passPhrase)
+{
+    struct Parsed {
+        std::string path, fileDigest, phraseDigest;
+        KeyPtr key;
+    };
+    static std::mutex guard;
+    // Never destroyed: a login may still be checked while the process exits.
+    static Parsed& parsed = *new Parsed();
+
+    FilePtr file(std::fopen(path.c_str(), "r"));
+    if (!file) {
+        Trace::trace("Unable to open Private Key File (errno - %d)", errno);
+        return nullptr;
+    }
+    std::vector<unsigned char> bytes(kMaxKeyFileBytes + 1);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+    const std::string fileDigest = bytes.size() <= kMaxKeyFileBytes ? digestOf(bytes.data(), bytes.size()) : "";
+    const std::string phraseDigest = digestOf(passPhrase.c_str(), passPhrase.size());
+    std::lock_guard<std::mutex> lock(guard);
+    if (fileDigest.empty() || parsed.path != path || parsed.fileDigest != fileDigest ||
+        parsed.phraseDigest != phraseDigest || !parsed.key) {
+        parsed.key.reset();
+        std::unique_ptr<BIO, decltype(&BIO_free)> in(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())),
+                                                      &BIO_free);
+        KeyPtr key(in ? PEM_read_bio_PrivateKey(in.get(), nullptr, passPhraseCallback, const_cast<SecretText*>(&passPhrase))
+                      : nullptr);
+        wipeSecret(bytes.data(), bytes.size());
+        if (!isRsa(key.get())) {
+            Trace::trace("Failed reading RSA Private Key. ERR[%s]", lastError());
+            return nullptr;
+        }
+        parsed.key = std::move(key);
+        parsed.path = fileDigest.empty() ? std::string() : path;
+        parsed.fileDigest = fileDigest;
+        parsed.phraseDigest = phraseDigest;
+    } else {
+        wipeSecret(bytes.data(), bytes.size());
+    }
+    EVP_PKEY_up_ref(parsed.key.get());
+    return KeyPtr(parsed.key.get());
+}
+
+}  // namespace
+
 bool DVNAsymmetricEncryption::AsymmetricDecryptText(const unsigned char* data, size_t dataLen, SecretText& decrypted,
                                                     const std::string& keyFilePath, const SecretText& passPhrase) const
 {
     Trace::trace("DVNAsymmetricEncryption::DecryptText Enter");
     decrypted.assign("", 0);
     bool ok = false;
-    FilePtr file(std::fopen(keyFilePath.c_str(), "r"));
-    if (!file) {
-        Trace::trace("Unable to open Private Key File (errno - %d)", errno);
-    } else if (KeyPtr key(PEM_read_PrivateKey(file.get(), nullptr, passPhraseCallback,
-                                              const_cast<SecretText*>(&passPhrase)));
-               !isRsa(key.get())) {
-        Trace::trace("Failed reading RSA Private Key. ERR[%s]", lastError());
-    } else {
+    if (KeyPtr key = privateKey(keyFilePath, passPhrase)) {
         std::vector<unsigned char> plain;
         ok = data && rsaPass(key.get(), false, data, dataLen, plain);
         if (ok)

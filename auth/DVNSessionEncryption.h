@@ -20,8 +20,9 @@ enum DVNENCRYPTION_KEY_INPUT_TYPE {
 
 class DVNAsymmetricEncryption {
 public:
-    // Reads the PEM private key anew on every call; passPhrase opens an
-    // encrypted key file (empty: the file must be plain; nothing prompts).
+    // Decrypts with the PEM private key of the file, parsed again only when
+    // the file or the pass phrase changed; passPhrase opens an encrypted key
+    // file (empty: the file must be plain; nothing prompts).
     bool AsymmetricDecryptText(const unsigned char* data, size_t dataLen, SecretText& decrypted,
                                const std::string& keyFilePath, const SecretText& passPhrase = SecretText()) const;
 

@@ -19,9 +19,13 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "auth/DirectoryChecks.h"
 #include "db/MmmanService.h"
@@ -52,31 +56,80 @@ void freeText(char* p) { OPENSSL_free(p); }
 using TextPtr = std::unique_ptr<char, Freer<char, freeText>>;
 void freeOcspList(STACK_OF(OPENSSL_STRING)* list) { X509_email_free(list); }
 
-// Every certificate of the trust folder's regular files, in a store.
-StorePtr trustStore(const std::string& folder)
+// The bytes of each regular file of the folder a store takes, in name order;
+// false when the folder cannot be read.
+bool trustFiles(const std::string& folder, std::vector<std::string>& out)
 {
-    StorePtr store(X509_STORE_new());
-    DIR* dir = store ? opendir(folder.c_str()) : nullptr;
-    if (!dir) {
-        directoryTrace(kErrorMask, "setup_verify: Error loading CA certificate folder path");
-        return nullptr;
-    }
-    size_t files = 0;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return false;
+    std::vector<std::string> paths;
     while (dirent* entry = readdir(dir)) {
         const std::string path = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + entry->d_name;
         struct stat st{};
         if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxTrustFileBytes) continue;
-        if (++files > kMaxTrustFiles) break;
-        BioPtr in(BIO_new_file(path.c_str(), "r"));
+        if (paths.size() >= kMaxTrustFiles) break;
+        paths.push_back(path);
+    }
+    closedir(dir);
+    std::sort(paths.begin(), paths.end());
+    for (const std::string& path : paths) {
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes;
+        char chunk[4096];
+        while (in && bytes.size() <= static_cast<size_t>(kMaxTrustFileBytes)) {
+            in.read(chunk, sizeof chunk);
+            bytes.append(chunk, static_cast<size_t>(in.gcount()));
+        }
+        if (bytes.size() <= static_cast<size_t>(kMaxTrustFileBytes)) out.push_back(std::move(bytes));
+    }
+    return true;
+}
+
+// Every certificate of the files, in a store.
+StorePtr buildStore(const std::vector<std::string>& files)
+{
+    StorePtr store(X509_STORE_new());
+    if (!store) return nullptr;
+    for (const std::string& file : files) {
+        BioPtr in(BIO_new_mem_buf(file.data(), static_cast<int>(file.size())));
         while (in) {
             CertPtr cert(PEM_read_bio_X509_AUX(in.get(), nullptr, nullptr, nullptr));
             if (!cert) break;
             X509_STORE_add_cert(store.get(), cert.get());
         }
     }
-    closedir(dir);
     ERR_clear_error();
     return store;
+}
+
+// Every certificate of the trust folder's regular files, in a store. Parsing
+// them costs more than the rest of a check, so the store is built once and
+// again only when the folder's files say otherwise than they did: the files
+// are read at every check (a few small files) and compared whole, which no
+// change, however quick or small, escapes.
+StorePtr trustStore(const std::string& folder)
+{
+    struct Built {
+        std::string folder;
+        std::vector<std::string> files;
+        StorePtr store;
+    };
+    static std::mutex guard;
+    // Never destroyed: a check may still run while the process exits.
+    static Built& built = *new Built();
+    std::vector<std::string> files;
+    if (!trustFiles(folder, files)) {
+        directoryTrace(kErrorMask, "setup_verify: Error loading CA certificate folder path");
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(guard);
+    if (!built.store || built.folder != folder || built.files != files) {
+        StorePtr fresh = buildStore(files);
+        if (!fresh) return nullptr;
+        built = Built{folder, std::move(files), std::move(fresh)};
+    }
+    X509_STORE_up_ref(built.store.get());
+    return StorePtr(built.store.get());
 }
 
 // The issuer of a certificate that chains to the store; null when it does not.

@@ -43,6 +43,44 @@ inline std::vector<PhoneLine> phoneLines(const std::string& database)
     return out;
 }
 
+// "--name=A,B,..." into values; false when the argument is another option.
+inline bool listOption(const char* arg, const char* name, std::vector<int>& values)
+{
+    int first = 0;
+    if (!option(arg, name, first)) return false;
+    values.clear();
+    for (const char* at = std::strchr(arg, '=') + 1; *at;) {
+        char* end = nullptr;
+        const long v = std::strtol(at, &end, 10);
+        if (end == at || v <= 0) break;
+        values.push_back(static_cast<int>(v));
+        if (*end != ',') break;
+        at = end + 1;
+    }
+    return true;
+}
+
+// The cluster with phones for the line pairs, the server on cores 0 and 1
+// with its certificates, and this program linked to the stand-in as a
+// node (beside the peers and settings already in o); empty once the
+// pairs' lines are read, else what failed.
+inline std::string startPairsCluster(ServerCluster& cluster, std::unique_ptr<SimNode>& node, int pairs,
+                                     std::vector<PhoneLine>& lines, ServerCluster::Options o = {})
+{
+    node = std::make_unique<SimNode>(platform::getProductVersion());
+    o.phones = 2 * pairs;
+    o.serverCores = {0, 1};
+    o.prepare = [](const std::string& root) {
+        return servertest::installCertificates(root) ? std::string() : std::string("certificates");
+    };
+    o.simPeers.push_back(node->peerEntry());
+    if (std::string failed = cluster.start(o); !failed.empty()) return failed;
+    if (!node->link(kClusterNode, cluster.host(), cluster.dvnPort(), kAnswerMs)) return "no link to the stand-in";
+    lines = phoneLines(cluster.database());
+    if (lines.size() < static_cast<size_t>(2 * pairs)) return "too few lines";
+    return "";
+}
+
 struct CallSetup {
     ServerCluster cluster;
     std::unique_ptr<SimNode> node;
@@ -51,23 +89,14 @@ struct CallSetup {
 
     // The server on cores 0 and 1; empty once both applications have every
     // line open, else what failed.
-    std::string start(int pairs)
+    std::string start(int pairs, const std::vector<std::string>& simOptions = {})
     {
-        node = std::make_unique<SimNode>(platform::getProductVersion());
         ServerCluster::Options o;
-        o.phones = 2 * pairs;
-        o.serverCores = {0, 1};
-        o.prepare = [](const std::string& root) {
-            return servertest::installCertificates(root) ? std::string() : std::string("certificates");
-        };
-        o.simPeers = {node->peerEntry()};
+        o.simOptions = simOptions;
         // Room for the open-line sessions beside the two applications.
         o.statements = {"UPDATE ProcessConfigDefaults SET ParamValue = '500' WHERE ParamName = 'MaxCTIConnections' "
                         "AND tkService = 4"};
-        if (std::string failed = cluster.start(o); !failed.empty()) return failed;
-        if (!node->link(kClusterNode, cluster.host(), cluster.dvnPort(), kAnswerMs)) return "no link to the stand-in";
-        lines = phoneLines(cluster.database());
-        if (lines.size() < static_cast<size_t>(2 * pairs)) return "too few lines";
+        if (std::string failed = startPairsCluster(cluster, node, pairs, lines, o); !failed.empty()) return failed;
         for (EventApp& app : apps)
             if (!app.login(cluster, 10)) return "login failed";
         // The phones register at the stand-in as it starts; opens are asked

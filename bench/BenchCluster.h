@@ -177,6 +177,8 @@ public:
         // with no stand-in at all.
         bool withSim = true;
         std::vector<std::string> simPeers;
+        // More options of the stand-in ("--load-beat", "1").
+        std::vector<std::string> simOptions;
         // Files of the root before the server starts; empty when done, else
         // what failed.
         std::function<std::string(const std::string& root)> prepare;
@@ -231,6 +233,7 @@ public:
                 args.push_back(a);
             args.insert(args.end(), {"--trace", "off"});
             for (const std::string& peer : options.simPeers) args.insert(args.end(), {"--cti", peer});
+            args.insert(args.end(), options.simOptions.begin(), options.simOptions.end());
             mSimPid = spawn(args, mRoot + "/sim-output.txt");
         }
         setenv("PLEXOR_QBE_TCP_PORT", std::to_string(mTcpPort).c_str(), 1);

@@ -29,12 +29,12 @@
 // --talk-ms=MS (50), --sessions=N (50), --lines-per-session=N (1000),
 // --rates=R1,R2,... (the busy hour at each rate in turn, for its ceiling),
 // --latency=0 / --busy=0 / --open=0 (leave that part out), --hold-seconds=S
-// (the server kept running at the end for a look from outside).
+// (the server kept running at the end for a look from outside),
+// --beat-ms=MS (1: both stand-ins' loads start and clear their calls every
+// millisecond; 0 on their 10 ms timer tick).
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <pthread.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -45,12 +45,12 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <thread>
 #include <unordered_map>
 
 #include "bench/BenchCallSetup.h"
 #include "bench/BenchMemory.h"
+#include "bench/BenchProcessTime.h"
 #include "bench/BenchRounds.h"
 #include "bench/BenchSupport.h"
 
@@ -63,42 +63,6 @@ constexpr const char* kAloneAddress = "127.0.0.3";
 
 // The server's cores, where the bare-frame peer runs too.
 const std::vector<int> kServerCores = {0, 1};
-
-// The calling thread on the cores until the guard ends.
-class PinnedTo {
-public:
-    explicit PinnedTo(const std::vector<int>& cores)
-    {
-        mSaved = sched_getaffinity(0, sizeof mBefore, &mBefore) == 0;
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        for (int c : cores) CPU_SET(c, &set);
-        sched_setaffinity(0, sizeof set, &set);
-    }
-    ~PinnedTo()
-    {
-        if (mSaved) sched_setaffinity(0, sizeof mBefore, &mBefore);
-    }
-
-private:
-    cpu_set_t mBefore;
-    bool mSaved = false;
-};
-
-// CPU seconds a process has used, user and system, all its threads.
-double cpuSeconds(pid_t pid)
-{
-    std::string line;
-    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), line);
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(line.substr(close + 2));
-    std::string skip;
-    for (int i = 0; i < 11; ++i) fields >> skip;   // state .. cmajflt
-    double user = 0, system = 0;
-    fields >> user >> system;
-    return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 // The value at a fraction of a sorted list.
 double at(const std::vector<double>& sorted, double fraction)
@@ -117,24 +81,8 @@ struct Settings {
     std::vector<int> rates;
     int latency = 1, busy = 1, open = 1;
     int holdSeconds = 0;
+    int beatMs = 1;
 };
-
-// "--name=A,B,..." into values; false when the argument is another option.
-bool listOption(const char* arg, const char* name, std::vector<int>& values)
-{
-    int first = 0;
-    if (!option(arg, name, first)) return false;
-    values.clear();
-    for (const char* at = std::strchr(arg, '=') + 1; *at;) {
-        char* end = nullptr;
-        const long v = std::strtol(at, &end, 10);
-        if (end == at || v <= 0) break;
-        values.push_back(static_cast<int>(v));
-        at = *end == ',' ? end + 1 : end;
-        if (*end != ',') break;
-    }
-    return true;
-}
 
 struct Bench : CallSetup {
     Settings settings;
@@ -147,12 +95,13 @@ struct Bench : CallSetup {
 
     std::string start()
     {
-        if (std::string failed = CallSetup::start(settings.pairs); !failed.empty()) return failed;
+        const std::vector<std::string> beat = {"--load-beat", std::to_string(settings.beatMs)};
+        if (std::string failed = CallSetup::start(settings.pairs, beat); !failed.empty()) return failed;
         // The stand-in alone: the same database, no server, only this node.
         const unsigned alonePort = qbetest::freePort();
         alonePid = spawn({linktest::SimChild::binary(), "--node", std::to_string(kAloneNode), "--address", kAloneAddress,
                           "--port", std::to_string(alonePort), "--cti", node->peerEntry(), "--protocol-version",
-                          platform::getProductVersion(), "--database", cluster.database(), "--trace", "off"},
+                          platform::getProductVersion(), "--database", cluster.database(), "--trace", "off", beat[0], beat[1]},
                          cluster.root() + "/alone-output.txt");
         if (!node->link(kAloneNode, kAloneAddress, alonePort, kAnswerMs)) return "no link to the lone stand-in";
         return "";
@@ -277,13 +226,13 @@ bool readFrame(int in, std::vector<char>& frame)
 std::vector<double> bareHopMicros(size_t frames, size_t size)
 {
     constexpr auto kGap = std::chrono::milliseconds(5);
-    const PinnedTo onServerCores(kServerCores);
+    const PinnedThread onServerCores(kServerCores);
     const auto [out, in] = loopbackPair();
     if (out < 0) return {};
     std::vector<Clock::time_point> sent(frames), arrived(frames);
     std::atomic<size_t> read{0};
     std::thread reader([&, in = in] {
-        const PinnedTo readerOnServerCores(kServerCores);
+        const PinnedThread readerOnServerCores(kServerCores);
         std::vector<char> frame(size);
         for (size_t f = 0; f < frames && readFrame(in, frame); ++f) {
             arrived[f] = Clock::now();
@@ -311,12 +260,12 @@ std::vector<double> bareHopMicros(size_t frames, size_t size)
 // frame on another thread; seconds taken.
 double bareSocketSeconds(uint64_t frames, size_t size)
 {
-    const PinnedTo onServerCores(kServerCores);
+    const PinnedThread onServerCores(kServerCores);
     const auto [out, in] = loopbackPair();
     if (out < 0) return 0;
     const auto t0 = Clock::now();
     std::thread reader([&, in = in] {
-        const PinnedTo readerOnServerCores(kServerCores);
+        const PinnedThread readerOnServerCores(kServerCores);
         std::vector<char> frame(size);
         for (uint64_t f = 0; f < frames && readFrame(in, frame); ++f) {
         }
@@ -384,7 +333,7 @@ bool busyHour(Bench& b, int rate)
         const uint64_t bytes = b.apps[0].bytes.load() + b.apps[1].bytes.load();
         b.node->takeStates();
         b.apps[0].takeWatched();
-        const double cpu0 = cpuSeconds(b.cluster.serverPid());
+        const double cpu0 = processCpuSeconds(b.cluster.serverPid());
         const auto t0 = Clock::now();
         b.node->load(kClusterNode, static_cast<uint32_t>(s.pairs), static_cast<uint32_t>(s.rate),
                      static_cast<uint32_t>(s.talkMs));
@@ -403,7 +352,7 @@ bool busyHour(Bench& b, int rate)
         completedAll += completed;
         const auto t1 = b.bothSaw(idles, completed, kAnswerMs);
         const double took = seconds((t1 ? *t1 : Clock::now()) - t0);
-        const double cpu = cpuSeconds(b.cluster.serverPid()) - cpu0;
+        const double cpu = processCpuSeconds(b.cluster.serverPid()) - cpu0;
         if (completed > 0) cpuPerCall.push_back(cpu / static_cast<double>(completed) * 1e6);
         if (took > 0) coresUsed.push_back(cpu / took);
         if (b.watching) {
@@ -446,7 +395,7 @@ bool busyHour(Bench& b, int rate)
 
         // The same load at the stand-in alone.
         const auto aloneBefore = patiently([&] { return b.node->figures(kAloneNode); });
-        const double aloneCpu0 = cpuSeconds(b.alonePid);
+        const double aloneCpu0 = processCpuSeconds(b.alonePid);
         const auto a0 = Clock::now();
         b.node->load(kAloneNode, static_cast<uint32_t>(s.pairs), static_cast<uint32_t>(s.rate),
                      static_cast<uint32_t>(s.talkMs));
@@ -456,7 +405,7 @@ bool busyHour(Bench& b, int rate)
             const uint64_t aloneCompleted = aloneAfter->completed() - aloneBefore->completed();
             aloneCallsPerHour.push_back(static_cast<double>(aloneCompleted) / seconds(Clock::now() - a0) * 3600.0);
             if (aloneCompleted > 0)
-                aloneCpuPerCall.push_back((cpuSeconds(b.alonePid) - aloneCpu0) / static_cast<double>(aloneCompleted) * 1e6);
+                aloneCpuPerCall.push_back((processCpuSeconds(b.alonePid) - aloneCpu0) / static_cast<double>(aloneCompleted) * 1e6);
         } else {
             std::printf("busy hour round %d: the lone stand-in did not answer\n", round);
             answered = false;
@@ -497,7 +446,7 @@ bool busyHour(Bench& b, int rate)
     printSpread("  server cores used", coresUsed, "cores");
     printSpread("  calls completed per hour, through the server", callsPerHour, "calls/h");
     printSpread("  calls completed per hour, stand-in alone", aloneCallsPerHour, "calls/h");
-    printSpread("  calls the load could not start (no free pair)", failedCalls, "calls");
+    printSpread("  calls the load did not start (no free pair, or the stand-in behind)", failedCalls, "calls");
     printSpread("  event frames delivered per second, both applications", eventsPerSecond, "frames/s");
     printSpread("  same frames over a bare loopback socket", bareFramesPerSecond, "frames/s");
     // A rate is kept when every call was seen and the server held the
@@ -551,10 +500,8 @@ int main(int argc, char** argv)
     setvbuf(stdout, nullptr, _IOLBF, 0);
     // This program and the stand-ins it starts run beside the server, on the
     // other cores; the server is given its own when it starts.
-    std::vector<int> others;
-    for (long c = static_cast<long>(kServerCores.size()); c < sysconf(_SC_NPROCESSORS_ONLN); ++c)
-        others.push_back(static_cast<int>(c));
-    std::optional<PinnedTo> besideTheServer;
+    const std::vector<int> others = coresFrom(static_cast<int>(kServerCores.size()));
+    std::optional<PinnedThread> besideTheServer;
     if (!others.empty()) besideTheServer.emplace(others);
     Bench b;
     for (int i = 1; i < argc; ++i) {
@@ -564,7 +511,7 @@ int main(int argc, char** argv)
             !option(argv[i], "--sessions", s.sessions) && !option(argv[i], "--lines-per-session", s.linesPerSession) &&
             !listOption(argv[i], "--rates", s.rates) && !option(argv[i], "--latency", s.latency) &&
             !option(argv[i], "--busy", s.busy) && !option(argv[i], "--open", s.open) &&
-            !option(argv[i], "--hold-seconds", s.holdSeconds)) {
+            !option(argv[i], "--hold-seconds", s.holdSeconds) && !option(argv[i], "--beat-ms", s.beatMs)) {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
         }

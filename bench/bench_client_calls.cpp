@@ -52,23 +52,6 @@ struct Settings {
     int talkMs = 0;
 };
 
-// "--name=A,B,..." into values; false when the argument is another option.
-bool listOption(const char* arg, const char* name, std::vector<int>& values)
-{
-    int first = 0;
-    if (!option(arg, name, first)) return false;
-    values.clear();
-    for (const char* at = std::strchr(arg, '=') + 1; *at;) {
-        char* end = nullptr;
-        const long v = std::strtol(at, &end, 10);
-        if (end == at || v <= 0) break;
-        values.push_back(static_cast<int>(v));
-        if (*end != ',') break;
-        at = end + 1;
-    }
-    return true;
-}
-
 Handle key(const CCtiApiLineHandle& h) { return {h.mCtiHandlerId, h.mApiLineId}; }
 Handle key(const CCtiApiCallHandle& h) { return {h.mDorvaneId, h.mCallLegId}; }
 
@@ -132,18 +115,8 @@ struct Bench {
 
     std::string start()
     {
-        node = std::make_unique<SimNode>(platform::getProductVersion());
-        ServerCluster::Options o;
-        o.phones = 2 * settings.pairs;
-        o.serverCores = kServerCores;
-        o.prepare = [](const std::string& root) {
-            return servertest::installCertificates(root) ? std::string() : std::string("certificates");
-        };
-        o.simPeers = {node->peerEntry()};
-        if (std::string failed = cluster.start(o); !failed.empty()) return failed;
-        if (!node->link(kClusterNode, cluster.host(), cluster.dvnPort(), kAnswerMs)) return "no link to the stand-in";
-        const std::vector<PhoneLine> all = phoneLines(cluster.database());
-        if (all.size() < static_cast<size_t>(2 * settings.pairs)) return "too few lines";
+        std::vector<PhoneLine> all;
+        if (std::string failed = startPairsCluster(cluster, node, settings.pairs, all); !failed.empty()) return failed;
 
         plexorclient::Options options;
         options.port = cluster.tcpPort();

@@ -152,7 +152,7 @@ uint32_t SimCallModel::unpark(SimEmitter& out, SimLine& line, const std::string&
     sendPark(out, slot, ParkedCall_Retrieve);
     if (slot.parkedBy) sendLinePark(out, *slot.parkedBy, slot, CtiLineParkStatus_Retrieved);
     c.legs.erase(std::remove(c.legs.begin(), c.legs.end(), slot.id), c.legs.end());
-    mLegs.erase(slot.id);
+    eraseLeg(slot.id);
     c.called = line.dn;
     c.calledPartition = line.partition;
     SimLeg& taker = newLeg(c, &line, CtiConnectedState, false);

@@ -43,9 +43,26 @@ const SimCall* SimCallModel::callOf(uint32_t legId) const
 std::vector<const SimLeg*> SimCallModel::legsAt(const SimLine& line) const
 {
     std::vector<const SimLeg*> out;
-    for (const auto& [id, l] : mLegs)
-        if (l.line == &line && live(l.state)) out.push_back(&l);
+    auto at = mLegsAt.find(&line);
+    if (at == mLegsAt.end()) return out;
+    // In the order of their ids, as the legs are kept.
+    std::vector<uint32_t> ids = at->second;
+    std::sort(ids.begin(), ids.end());
+    for (uint32_t id : ids)
+        if (const SimLeg* l = leg(id); l && live(l->state)) out.push_back(l);
     return out;
+}
+
+void SimCallModel::eraseLeg(uint32_t legId)
+{
+    auto it = mLegs.find(legId);
+    if (it == mLegs.end()) return;
+    if (auto at = mLegsAt.find(it->second.line); at != mLegsAt.end()) {
+        std::vector<uint32_t>& ids = at->second;
+        ids.erase(std::remove(ids.begin(), ids.end(), legId), ids.end());
+        if (ids.empty()) mLegsAt.erase(at);
+    }
+    mLegs.erase(it);
 }
 
 std::vector<const SimLeg*> SimCallModel::parked(const std::string& parkDn) const
@@ -117,12 +134,15 @@ SimLeg& SimCallModel::newLeg(SimCall& c, SimLine* line, CtiCallState state, bool
     // A leg's id carries its node in the top byte, as call control's do: a
     // call handle whose id names another node is inconsistent.
     const uint32_t id = (node() << kLegNodeShift) | (++mNextLeg & kLegNumberMask);
+    // Ids come round again after 2^24 legs: the old leg of the id goes first.
+    eraseLeg(id);
     SimLeg& l = mLegs[id];
     l.id = id;
     l.callId = c.id;
     l.line = line;
     l.state = state;
     l.origin = origin;
+    mLegsAt[line].push_back(id);
     c.legs.push_back(l.id);
     return l;
 }
@@ -235,7 +255,7 @@ void SimCallModel::removeLeg(SimEmitter& out, uint32_t legId, uint32_t closeReas
     auto c = mCalls.find(l->callId);
     if (c != mCalls.end()) c->second.legs.erase(std::remove(c->second.legs.begin(), c->second.legs.end(), legId), c->second.legs.end());
     const SimLine* line = l->line;
-    mLegs.erase(legId);
+    eraseLeg(legId);
     if (line) waitingRings(out, *line);
 }
 

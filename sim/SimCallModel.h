@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "CtiInterface/CtiInterface_Enums.h"
@@ -248,8 +249,13 @@ private:
     // The state of every appearance watching the leg's call at its line.
     void watchersOf(SimEmitter& out, const SimLeg& leg, CtiCallState state);
 
+    // A leg gone from the model and from its line's legs.
+    void eraseLeg(uint32_t legId);
+
     SimNodeModel& mModel;
     std::map<uint32_t, SimLeg> mLegs;
+    // The ids of each line's legs, so that a line's calls are found without a walk over every leg.
+    std::unordered_map<const SimLine*, std::vector<uint32_t>> mLegsAt;
     std::map<uint32_t, SimCall> mCalls;
     std::set<uint32_t> mPeersUp;
     // Peers whose link has been in service once; until then a call for a

@@ -1,6 +1,9 @@
 #include "sim/SimLoad.h"
 
+#include <algorithm>
 #include <chrono>
+
+#include "Sdl/runtime/SdlRouter.h"
 
 #include "sim/SimResults.h"
 #include "sim/SimSignals.h"
@@ -25,7 +28,8 @@ const SdlProcessType& SimLoad::myType()
     return t;
 }
 
-SimLoad::SimLoad(SimNodeModel& model, uint32_t pairs, uint32_t rate, uint32_t talkMs) : SimProcess(myType()), mModel(model)
+SimLoad::SimLoad(SimNodeModel& model, uint32_t pairs, uint32_t rate, uint32_t talkMs, uint32_t beatMs)
+    : SimProcess(myType()), mModel(model), mBeatMs(std::min(beatMs, kLongestBeatMs))
 {
     FSM();
     mClock = [] {
@@ -33,15 +37,21 @@ SimLoad::SimLoad(SimNodeModel& model, uint32_t pairs, uint32_t rate, uint32_t ta
                                          std::chrono::steady_clock::now().time_since_epoch())
                                          .count());
     };
+    mBacklog = [] {
+        SdlRouter* router = sdlRuntime().router();
+        return router ? router->queue().queued() : 0;
+    };
     mInitialPairs = pairs;
     mRate = rate;
     mTalkMs = talkMs;
 }
 
-SdlProcessId SimLoad::create(SimNodeModel& model, uint32_t pairs, uint32_t rate, uint32_t talkMs)
+SimLoad::~SimLoad() { stopPacer(); }
+
+SdlProcessId SimLoad::create(SimNodeModel& model, uint32_t pairs, uint32_t rate, uint32_t talkMs, uint32_t beatMs)
 {
     SdlProcessControl::setNextInstanceId(myType()->sdlProcessNumber, 1);
-    return (new SimLoad(model, pairs, rate, talkMs))->startProcess();
+    return (new SimLoad(model, pairs, rate, talkMs, beatMs))->startProcess();
 }
 
 void SimLoad::dispatch(SdlSignal& s) { sdlFireSignal(this, FSM(), s); }
@@ -54,6 +64,7 @@ SdlStateMachine<SimLoad>& SimLoad::FSM()
         f->rows({
             {SdlState::start, SdlStartSig::myType.id, &C::StartTransition},
             {running(), SimLoadTick::myType.id, &C::running_SimLoadTick},
+            {running(), SimLoadPace::myType.id, &C::running_SimLoadPace},
             {SdlState::star, SimLoadReq::myType.id, &C::star_SimLoadReq},
             {SdlState::star, SimLoadFiguresReq::myType.id, &C::star_SimLoadFiguresReq},
         });
@@ -97,6 +108,38 @@ void SimLoad::start(uint32_t pairs, uint32_t rate, uint32_t talkMs)
     nextState(running());
     SimLoadTick tick;
     startTimer(tick, kTickMs);
+    if (mPaced && mBeatMs > 0) startPacer();
+}
+
+void SimLoad::startPacer()
+{
+    if (mPacing.exchange(true)) return;
+    mBeatQueued = false;
+    const SdlProcessId self = processId();
+    const auto beatLength = std::chrono::milliseconds(mBeatMs);
+    mPacer = std::thread([this, self, beatLength] {
+        auto beat = std::chrono::steady_clock::now();
+        while (mPacing.load()) {
+            // A late beat is not made up for: the turn reads the clock.
+            beat = std::max(beat + beatLength, std::chrono::steady_clock::now());
+            std::this_thread::sleep_until(beat);
+            // One beat waits at a time, behind every signal of a higher
+            // priority (a request to stop the load among them).
+            SdlRouter* router = sdlRuntime().router();
+            if (!router || mBeatQueued.exchange(true)) continue;
+            auto* s = new SimLoadPace();
+            s->mSenderPid = self;
+            s->mDestinationPid = self;
+            s->mPriority = kLowPriority;
+            router->enqueueSignal(s);
+        }
+    });
+}
+
+void SimLoad::stopPacer()
+{
+    mPacing = false;
+    if (mPacer.joinable()) mPacer.join();
 }
 
 void SimLoad::startCall()
@@ -139,16 +182,32 @@ void SimLoad::step(uint32_t elapsedMs)
     }
     if (!mRate) return;
     const uint64_t due = (mNowMs - mStartedAtMs) * mRate / 1000;
+    if (mDue < due && mBacklog() >= kBusyQueue) {
+        // The node is behind: what falls due now is not made.
+        mFigures.failed += due - mDue;
+        mDue = due;
+    }
     for (; mDue < due; ++mDue) startCall();
 }
 
-void SimLoad::running_SimLoadTick(SdlSignal&)
+void SimLoad::turn()
 {
     const uint64_t now = mClock();
     step(static_cast<uint32_t>(now > mLastMs ? now - mLastMs : 0));
     mLastMs = now;
+}
+
+void SimLoad::running_SimLoadTick(SdlSignal&)
+{
+    turn();
     SimLoadTick tick;
     startTimer(tick, kTickMs);
+}
+
+void SimLoad::running_SimLoadPace(SdlSignal&)
+{
+    mBeatQueued = false;
+    turn();
 }
 
 void SimLoad::star_SimLoadReq(SdlSignal& s)
@@ -164,6 +223,7 @@ void SimLoad::star_SimLoadReq(SdlSignal& s)
                 mFree.push_back(k);
             }
         mRate = 0;
+        stopPacer();
         nextState(idle());
     } else if (currentState().id() != running().id()) {
         start(req.pairs(), req.rate(), req.talkMs());

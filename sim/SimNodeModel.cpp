@@ -271,7 +271,22 @@ SimLine& SimNodeModel::addLine(SimDevice& device, const std::string& dn, const s
     l.dn = dn;
     l.partition = partition;
     l.index = static_cast<uint32_t>(device.lines.size());
+    mLinesByNumber[dn].push_back({key(device.name), device.lines.size() - 1, &l});
     return l;
+}
+
+std::vector<SimLine*> SimNodeModel::linesOf(const std::string& dn) const
+{
+    auto it = mLinesByNumber.find(dn);
+    if (it == mLinesByNumber.end()) return {};
+    std::vector<const NumberedLine*> found;
+    for (const NumberedLine& n : it->second) found.push_back(&n);
+    std::sort(found.begin(), found.end(), [](const NumberedLine* a, const NumberedLine* b) {
+        return a->deviceKey != b->deviceKey ? a->deviceKey < b->deviceKey : a->position < b->position;
+    });
+    std::vector<SimLine*> out;
+    for (const NumberedLine* n : found) out.push_back(n->line);
+    return out;
 }
 
 SimDevice* SimNodeModel::device(const std::string& name)
@@ -297,19 +312,16 @@ std::vector<SimDevice*> SimNodeModel::phones()
 
 SimLine* SimNodeModel::line(const std::string& dn, const std::string& partition)
 {
-    for (auto& [name, d] : mDevices)
-        for (auto& l : d->lines)
-            if (l->dn == dn && (partition.empty() || l->partition == partition)) return l.get();
+    for (SimLine* l : linesOf(dn))
+        if (partition.empty() || l->partition == partition) return l;
     return nullptr;
 }
 
 std::vector<SimLine*> SimNodeModel::appearances(SimLine& line)
 {
     std::vector<SimLine*> out{&line};
-    for (auto& [name, d] : mDevices)
-        for (auto& l : d->lines)
-            if (l.get() != &line && d->registered && l->dn == line.dn && l->partition == line.partition)
-                out.push_back(l.get());
+    for (SimLine* l : linesOf(line.dn))
+        if (l != &line && l->device->registered && l->partition == line.partition) out.push_back(l);
     return out;
 }
 
@@ -371,18 +383,19 @@ SimRoute SimNodeModel::route(const std::string& digits, const std::string& searc
 {
     SimRoute r;
     if (digits.empty()) return r;
-    bool incomplete = false;
     // The closest match wins: a number as it stands, else the pattern that
     // matches the fewest numbers (a route point's "8XXX" before "8!").
+    for (SimLine* l : linesOf(digits))
+        if (l->patternUsage == 2 && inSearchSpace(l->partition, searchSpace)) {
+            r.kind = SimRoute::Line;
+            r.line = l;
+            return r;
+        }
+    bool incomplete = false;
     double best = 0;
     for (const auto& [name, d] : mDevices)
         for (const auto& l : d->lines) {
             if (l->patternUsage != 2 || !inSearchSpace(l->partition, searchSpace)) continue;
-            if (l->dn == digits) {
-                r.kind = SimRoute::Line;
-                r.line = l.get();
-                return r;
-            }
             const PatternMatch m = matchPattern(l->dn, digits);
             incomplete = incomplete || m.prefix;
             if (m.matches && (!r.line || m.weight < best)) {

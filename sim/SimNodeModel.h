@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "CtiInterface/CtiInterface_Handles.h"
@@ -202,6 +203,17 @@ public:
 private:
     static std::string key(const std::string& name);
     void reindex();
+    // The lines of a number in the order a walk over the devices finds them.
+    std::vector<SimLine*> linesOf(const std::string& dn) const;
+
+    // Each number's lines, with where each stands in the devices' order, so
+    // that a call is routed without a walk over every device.
+    struct NumberedLine {
+        std::string deviceKey;
+        size_t position = 0;
+        SimLine* line = nullptr;
+    };
+    std::unordered_map<std::string, std::vector<NumberedLine>> mLinesByNumber;
 
     std::string mConnection;
     std::map<std::string, std::unique_ptr<SimDevice>> mDevices;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sim/SimLoad.h"
+
 namespace {
 bool number(const char* text, unsigned long max, unsigned long& out)
 {
@@ -45,7 +47,7 @@ const char* SimOptions::usage()
 {
     return "usage: dorvane-sim --node N --address A.B.C.D --port P [--cti NODE,ADDRESS,PORT[,APP]]... "
            "[--sim-peer NODE,ADDRESS,PORT]... [--time-scale X] [--app-version TEXT] [--protocol-version TEXT] [--trace on|off] "
-           "[--database CONNECTION|FILE] [--register phones|none|NAME[,NAME]...] [--load PAIRS,RATE,TALKMS] [--shuffle SEED] [--help]";
+           "[--database CONNECTION|FILE] [--register phones|none|NAME[,NAME]...] [--load PAIRS,RATE,TALKMS] [--load-beat MS] [--shuffle SEED] [--help]";
 }
 
 const char* SimOptions::helpText()
@@ -67,6 +69,8 @@ const char* SimOptions::helpText()
            "  --register phones|none|NAME[,NAME]...\n"
            "                              the devices that register at start (default: phones)\n"
            "  --load PAIRS,RATE,TALKMS    calls between line pairs at RATE a second, each TALKMS long\n"
+           "  --load-beat MS              the load starts and clears its calls every MS milliseconds (0 to 10;\n"
+           "                              0, the default: on its 10 ms timer tick alone)\n"
            "  --shuffle SEED              answers and events of a request in an order and at a spacing\n"
            "                              that vary with SEED (0 to 4294967295), as a node may send them\n"
            "  --trace on|off              every signal traced in full (default: on)\n"
@@ -170,6 +174,9 @@ bool SimOptions::parse(int argc, char** argv, std::string& error)
             loadPairs = static_cast<unsigned>(pairs);
             loadRate = static_cast<unsigned>(rate);
             loadTalkMs = static_cast<unsigned>(talk);
+        } else if (std::strcmp(opt, "--load-beat") == 0) {
+            if (!number(value, SimLoad::kLongestBeatMs, n)) return error = "bad --load-beat", false;
+            loadBeatMs = static_cast<unsigned>(n);
         } else if (std::strcmp(opt, "--shuffle") == 0) {
             if (!number(value, 0xffffffffUL, n)) return error = "bad --shuffle", false;
             shuffle = true;

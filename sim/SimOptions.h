@@ -33,6 +33,9 @@ struct SimOptions {
     unsigned loadPairs = 0;
     unsigned loadRate = 0;
     unsigned loadTalkMs = 0;
+    // --load-beat MS: the load also turns every MS milliseconds (1 to 10)
+    // between its 10 ms ticks; 0, the default, turns it on the ticks alone.
+    unsigned loadBeatMs = 0;
     // --shuffle SEED: answers and events in an order and at a spacing the
     // seed varies; off unless given.
     bool shuffle = false;

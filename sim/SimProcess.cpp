@@ -66,7 +66,8 @@ std::string SimProcess::receivedLine(const SdlSignal& signal)
 void SimProcess::logReceived(const SdlSignal& signal)
 {
     SdlSystemLog* log = sdlRuntime().systemLog();
-    if (!log) return;
+    // Nothing is formatted for a line the trace would not write.
+    if (!log || !log->willAppTrace(this, 0x800u)) return;
     SdlByteWriter w;
     signal.insert(w);
     const std::string& bytes = w.bytes();

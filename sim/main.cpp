@@ -150,7 +150,7 @@ int main(int argc, char** argv)
     // The node's own times run at the scale of its link timers.
     model.calls().alertingMs = static_cast<uint32_t>(model.calls().alertingMs * options.timeScale);
     model.calls().interDigitMs = static_cast<uint32_t>(model.calls().interDigitMs * options.timeScale);
-    SimLoad::create(model, options.loadPairs, options.loadRate, options.loadTalkMs);
+    SimLoad::create(model, options.loadPairs, options.loadRate, options.loadTalkMs, options.loadBeatMs);
     model.calls().pickupManagerOf = [](const SdlProcessId& opener) {
         return SdlProcessId(opener.nodeId(), opener.appId(), "CTIPickupMgr", 0, 1);
     };

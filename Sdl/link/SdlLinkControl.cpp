@@ -11,6 +11,7 @@
 #include "Sdl/link/SdlLinkMessages.h"
 #include "Sdl/link/SdlLinkProtocol.h"
 #include "Sdl/link/SdlLinkSignals.h"
+#include "Sdl/net/SdlIntakeGate.h"
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "Sdl/net/SdlNetResolveSignals.h"
 #include "Sdl/net/SdlNetworkService.h"
@@ -103,6 +104,8 @@ SdlLinkControl::SdlLinkControl(const SdlProcessId& parent, const ACE_INET_Addr& 
     setNoThrYield(true);
     static bool registered = SdlNetworkService::addProtocolFactory(&SdlLinkProtocolFactory::instance());
     (void)registered;
+    // Each indication in this queue carries a run of link messages.
+    SdlIntakeGate::weighLinkQueue(static_cast<int32_t>(SdlLinkProtocol::kMessagesPerInd));
     FSM();
     sdlRuntime().registerServiceProcess(myType()->sdlProcessNumber, kRouteLinkControl);
 }

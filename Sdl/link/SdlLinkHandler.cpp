@@ -264,6 +264,7 @@ void SdlLinkHandler::enterConnected(const SdlProcessId& tcpPid)
     initialRemotePollCompleted = false;
     activeSinceLastPoll = true;
     mTCPPid = tcpPid;
+    mReadHoldMark = 0;
     pollReqSent = pollRspReceived = localPollThrottleCnt = peerPollThrottleCnt = 0;
     if (!serverFlag) {
         stateTrace("<SdlLinkHandler::receivedThread - Sending LinkConnectionAttempt Message> NodeId: %d, AppId %d, "
@@ -274,22 +275,39 @@ void SdlLinkHandler::enterConnected(const SdlProcessId& tcpPid)
     send(versionInfoMsg);
 }
 
-bool SdlLinkHandler::read(SdlDataInd& ind, char* out, int bytes)
+bool SdlLinkHandler::read(const char* message, int length, char* out, int bytes)
 {
-    const int len = ind.sdlDataBuffer.length();
-    if (bytes < 0 || mReadOffset + static_cast<size_t>(bytes) > static_cast<size_t>(len)) {
+    if (bytes < 0 || mReadOffset + static_cast<size_t>(bytes) > static_cast<size_t>(length)) {
         debugTrace("SdlLinkHandler::read() - offset(%d) + _bytesExpected(%d) > bufLen(%d)", static_cast<int>(mReadOffset),
-                   bytes, len);
+                   bytes, length);
         return false;
     }
     debugTrace("SdlLinkHandler::read() - offset(%d) + _bytesExpected(%d) <= bufLen(%d)", static_cast<int>(mReadOffset),
-               bytes, len);
-    if (out && bytes) std::memcpy(out, ind.sdlDataBuffer.data() + mReadOffset, static_cast<size_t>(bytes));
+               bytes, length);
+    if (out && bytes) std::memcpy(out, message + mReadOffset, static_cast<size_t>(bytes));
     mReadOffset += static_cast<size_t>(bytes);
     return true;
 }
 
 void SdlLinkHandler::process(SdlDataInd& ind)
+{
+    // The messages side by side, each with its header; one that runs past
+    // the bytes is taken as far as they go.
+    const char* at = ind.sdlDataBuffer.data();
+    int left = ind.sdlDataBuffer.length();
+    do {
+        MsgHeader h;
+        int length = left;
+        if (readHeader(at, left, h) && h.totalSize >= static_cast<uint32_t>(kHeaderSize) &&
+            h.totalSize < static_cast<uint32_t>(left))
+            length = static_cast<int>(h.totalSize);
+        processMessage(at, length);
+        at += length;
+        left -= length;
+    } while (left > 0 && (mLinkState == Connected || mLinkState == InService));
+}
+
+void SdlLinkHandler::processMessage(const char* message, int length)
 {
     activeSinceLastPoll = true;
     if (!(mLinkState == Connected || mLinkState == InService)) {
@@ -299,15 +317,15 @@ void SdlLinkHandler::process(SdlDataInd& ind)
     debugTrace("<SdlLinkHandler:recv()> (linkState == SdlLink::Connected || linkState == SdlLink::InService)");
     mReadOffset = 0;
     char head[kHeaderSize];
-    if (!read(ind, head, kHeaderSize)) return;
+    if (!read(message, length, head, kHeaderSize)) return;
     MsgHeader h;
     readHeader(head, kHeaderSize, h);
-    const char* rest = ind.sdlDataBuffer.data() + kHeaderSize;
+    const char* rest = message + kHeaderSize;
     switch (h.msgType) {
     case PollReq:
     case PollRsp: {
         char body[8];
-        if (!read(ind, body, 8)) return;
+        if (!read(message, length, body, 8)) return;
         LinkIds ids;
         readIds(body, 8, ids);
         if (h.msgType == PollReq) {
@@ -328,13 +346,13 @@ void SdlLinkHandler::process(SdlDataInd& ind)
             closeConnection("SdlLinkHandler::receiveThread - SdlDataSize Error.", false);
             return;
         }
-        if (!read(ind, nullptr, static_cast<int>(n))) return;
+        if (!read(message, length, nullptr, static_cast<int>(n))) return;
         handleSdlSignal(rest, static_cast<int>(n));
         return;
     }
     case VersionInfo: {
-        const int have = ind.sdlDataBuffer.length() - kHeaderSize;
-        if (!read(ind, nullptr, kVersionBodySize)) {
+        const int have = length - kHeaderSize;
+        if (!read(message, length, nullptr, kVersionBodySize)) {
             errorTrace("SdlLinkHandler::receiveThread - bytesReceived != sizeof(LinkVersionInfo). Link Going Down. "
                        "MsgDataSize %d bufferSize: %d This Error should NEVER happen.",
                        have, kVersionBodySize);
@@ -429,13 +447,38 @@ void SdlLinkHandler::sendPollRequest()
             pollOutTrace("<PollRequest> NodeId: %d, AppId: %d, TCPAddr[%s:%d]", remoteNodeId, remoteAppId,
                          peerIPAddress.c_str(), peerPort);
         ++pollReqSent;
+        // Holds count from this request on.
+        readingHeldBack();
         send(pollReqMsg);
+        return;
+    }
+    // The answer may be in the socket, unread while this side's own queues
+    // were long: the peer is given the next period.
+    if (readingHeldBack()) {
+        stateTrace("<SdlLinkHandler::sendPollRequest - Poll Response not read yet: reading held back by this side's "
+                   "queues> NodeId: %d, AppId: %d, TCPAddr[%s:%d]",
+                   remoteNodeId, remoteAppId, peerIPAddress.c_str(), peerPort);
         return;
     }
     errorTrace("SdlLinkHandler::sendPollRequest - Did not receive Poll Response. Going Down. NodeId: %d, AppId: %d, "
                "TCPAddr[%s:%d]",
                remoteNodeId, remoteAppId, peerIPAddress.c_str(), peerPort);
     closeConnection("SdlLinkHandler::sendPollRequest - Poll Response Missed", false);
+}
+
+SdlLinkWriteLane* SdlLinkHandler::lane()
+{
+    if (mLanePid != mTCPPid) {
+        mLane = SdlLinkProtocol::laneOf(mTCPPid);
+        mLanePid = mTCPPid;
+    }
+    return mLane.get();
+}
+
+bool SdlLinkHandler::readingHeldBack()
+{
+    SdlLinkWriteLane* l = lane();
+    return l && l->readingHeldSince(mReadHoldMark);
 }
 
 void SdlLinkHandler::handlePollRequest(const LinkIds& ids)
@@ -520,13 +563,9 @@ void SdlLinkHandler::send(SdlSignal* signal)
 void SdlLinkHandler::send(const std::string& message)
 {
     if (!(mLinkState == Connected || mLinkState == InService) || mTCPPid.isNull()) return;
-    if (mLanePid != mTCPPid) {
-        mLane = SdlLinkProtocol::laneOf(mTCPPid);
-        mLanePid = mTCPPid;
-    }
     // Straight to the socket when nothing is before it; else through the connection.
-    const SdlLinkWriteLane::Outcome done =
-        mLane ? mLane->write(message.data(), message.size()) : SdlLinkWriteLane::HandOver;
+    SdlLinkWriteLane* l = lane();
+    const SdlLinkWriteLane::Outcome done = l ? l->write(message.data(), message.size()) : SdlLinkWriteLane::HandOver;
     if (done != SdlLinkWriteLane::Written) {
         const bool whole = done == SdlLinkWriteLane::HandOver;
         SdlWriteReq req(whole ? message.data() : "", whole ? static_cast<int32_t>(message.size()) : 0);

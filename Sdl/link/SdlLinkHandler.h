@@ -48,6 +48,7 @@ public:
     void process(SdlGetHostByNameRsp& response);
     void process(SdlGetHostByNameErr& response);
     void process(SdlGetHostByNameTimer& timer);
+    // Every link message in the indication, in order, until one takes the link down.
     void process(SdlDataInd& indication);
     void process(SdlPollReqTimer& timer);
     void process(SdlCloseInd& indication);
@@ -83,12 +84,18 @@ private:
     void enterConnecting();
     void enterConnected(const SdlProcessId& tcpPid);
     void startGetHostByNameTimer();
-    bool read(SdlDataInd& indication, char* out, int bytes);
+    void processMessage(const char* message, int length);
+    bool read(const char* message, int length, char* out, int bytes);
     void handlePollRequest(const SdlLinkMsg::LinkIds& ids);
     void handlePollResponse(const SdlLinkMsg::LinkIds& ids);
     void handleVersionInfo(const char* body, int length);
     void handleSdlSignal(const char* body, int length);
     void sendPollRequest();
+    // Whether this side's reading of the connection was held back since the
+    // last look: a poll answer may then wait unread in the socket.
+    bool readingHeldBack();
+    // The write lane of the connection now, or null.
+    SdlLinkWriteLane* lane();
     void attemptToSetLinkInService();
     void closeConnection(const char* reason, bool adminClose);
     void send(SdlSignal* signal);
@@ -118,6 +125,7 @@ private:
     // The write lane of the connection named beside it.
     std::shared_ptr<SdlLinkWriteLane> mLane;
     SdlProcessId mLanePid;
+    uint64_t mReadHoldMark = 0;
     std::string peerIPAddress;
     unsigned peerPort = 0;
     unsigned localPort = 0;

@@ -58,7 +58,6 @@ struct LinkVersionInfo {
                                                     SdlFields::fixedText<kVersionTextSize>(&V::appProtocolVersion));
     }
 };
-constexpr int32_t kHeaderReadMax = 16384;
 constexpr int32_t kMaxBodyRead = 50000;        // largest body the protocol reads
 constexpr int32_t kMaxSignalBody = 49999;      // largest signal body the handler takes
 constexpr int32_t kMarshalBufferSize = 49992;  // a marshalled signal must be shorter

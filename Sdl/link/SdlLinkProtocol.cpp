@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "Sdl/link/SdlLinkControl.h"
@@ -53,6 +54,25 @@ SdlLinkWriteLane::Outcome SdlLinkWriteLane::write(const char* data, size_t lengt
     return WrittenInPart;
 }
 
+void SdlLinkWriteLane::noteReadingHeld(bool held)
+{
+    if (!held) {
+        mReadHeld.store(false, std::memory_order_release);
+        return;
+    }
+    // The count moves first: a reader that sees the flag clear again still sees the hold.
+    if (!mReadHeld.load(std::memory_order_acquire)) mReadHolds.fetch_add(1, std::memory_order_acq_rel);
+    mReadHeld.store(true, std::memory_order_release);
+}
+
+bool SdlLinkWriteLane::readingHeldSince(uint64_t& mark) const
+{
+    const uint64_t holds = mReadHolds.load(std::memory_order_acquire);
+    const bool held = mReadHeld.load(std::memory_order_acquire) || holds != mark;
+    mark = holds;
+    return held;
+}
+
 std::shared_ptr<SdlLinkWriteLane> SdlLinkProtocol::laneOf(const SdlProcessId& connection)
 {
     SdlMutexGuard g(lanesMutex());
@@ -82,16 +102,36 @@ SdlLinkProtocol::~SdlLinkProtocol()
     mWriteQueue.clear();
 }
 
-void SdlLinkProtocol::readHeader()
+void SdlLinkProtocol::handOn()
 {
-    mReadingHeader = true;
-    if (!SdlIntakeGate::mayRead(mSdlSocket->processId(), mPaused)) return;
-    mSdlSocket->initiateRead(SdlLinkMsg::kHeaderSize, false, SdlLinkMsg::kHeaderReadMax);
+    for (;;) {
+        const bool waiting = mFramer.hasMessage();
+        if (!waiting && mReadAsked) break;
+        const bool may = SdlIntakeGate::mayRead(mSdlSocket->processId(), mPaused);
+        mLane->noteReadingHeld(!may);
+        if (!may) return;
+        if (!waiting) {
+            mFramer.compact();
+            mReadAsked = true;
+            if (!mSdlSocket->initiateRead(kReadChunk, true, kReadChunk)) mReadAsked = false;
+            return;
+        }
+        const SdlLinkFramer::Piece piece = mFramer.next(kMessagesPerInd);
+        if (piece.kind == SdlLinkFramer::Bad) {
+            SdlNetTrace::netErrorf(mSdlSocket->processId(),
+                                   "SdlLinkProtocol - link message size %u (type %d) outside 8..%d: connection closed",
+                                   piece.header.totalSize, piece.header.msgType,
+                                   SdlLinkMsg::kHeaderSize + SdlLinkMsg::kMaxBodyRead);
+            mSdlSocket->initiateClose(0);
+            return;
+        }
+        deliver(piece);
+    }
 }
 
 void SdlLinkProtocol::wakeup()
 {
-    if (mPaused && mReadingHeader) readHeader();
+    if (mPaused) handOn();
 }
 
 void SdlLinkProtocol::opened()
@@ -111,7 +151,7 @@ void SdlLinkProtocol::start()
         SdlMutexGuard g(mLane->mMutex);
         mLane->mFd = mSdlSocket->handle();
     }
-    readHeader();
+    handOn();
 }
 
 void SdlLinkProtocol::stop()
@@ -128,46 +168,22 @@ void SdlLinkProtocol::stop()
     mRegistered.reset();
 }
 
-void SdlLinkProtocol::deliver(const char* data, int length)
+void SdlLinkProtocol::deliver(const SdlLinkFramer::Piece& piece)
 {
-    SdlDataInd ind;
-    ind.appCorr = mSdlSocket->mAppCorr;
-    ind.appReadCorr = 0;
-    ind.sdlDataBuffer.modifyDataBlock(length, data);
+    auto ind = std::make_unique<SdlDataInd>();
+    ind->appCorr = mSdlSocket->mAppCorr;
+    ind->appReadCorr = 0;
+    ind->sdlDataBuffer.modifyDataBlock(static_cast<int32_t>(piece.length), piece.data);
     // To the link control's own queue: its thread decodes and routes the
-    // message, while this thread goes on with the other sockets.
-    mSdlSocket->lowPriorityOutput(ind, mSdlSocket->mOwnerPid);
+    // messages, while this thread goes on with the other sockets.
+    mSdlSocket->outputOwned(std::move(ind), mSdlSocket->mOwnerPid, kLowPriority);
 }
 
 void SdlLinkProtocol::handleReadComplete(const char* data, int length)
 {
-    if (mReadingHeader) {
-        if (!SdlLinkMsg::readHeader(data, length, mCurHeader)) {
-            mSdlSocket->initiateClose(0);
-            return;
-        }
-        uint32_t body = 0;
-        if (!SdlLinkMsg::bodySize(mCurHeader, body) || body > static_cast<uint32_t>(SdlLinkMsg::kMaxBodyRead)) {
-            SdlNetTrace::netErrorf(mSdlSocket->processId(),
-                                   "SdlLinkProtocol - link message size %u (type %d) outside 8..%d: connection closed",
-                                   mCurHeader.totalSize, mCurHeader.msgType,
-                                   SdlLinkMsg::kHeaderSize + SdlLinkMsg::kMaxBodyRead);
-            mSdlSocket->initiateClose(0);
-            return;
-        }
-        if (body == 0) {
-            deliver(data, SdlLinkMsg::kHeaderSize);
-            readHeader();
-            return;
-        }
-        mReadingHeader = false;
-        mSdlSocket->initiateRead(static_cast<int>(body), false, SdlLinkMsg::kMaxBodyRead);
-        return;
-    }
-    std::string message = SdlLinkMsg::buildHeader(mCurHeader.totalSize, mCurHeader.msgType);
-    if (length > 0) message.append(data, static_cast<size_t>(length));
-    deliver(message.data(), static_cast<int>(message.size()));
-    readHeader();
+    mReadAsked = false;
+    if (length > 0) mFramer.append(data, static_cast<size_t>(length));
+    handOn();
 }
 
 void SdlLinkProtocol::write(SdlWriteReq* request)

@@ -1,14 +1,18 @@
 #pragma once
-// The socket protocol of links: frames the TCP stream into whole link
-// messages (one SdlDataInd to the owner per message, header included) and
-// writes the messages the link handler sends, control messages ahead of
-// queued signals. While the router's or the link control's queue is long it
-// stops reading (SdlIntakeGate).
+// The socket protocol of links: reads the TCP stream in large chunks, splits
+// it into whole link messages and hands them to the owner, a run of signal
+// messages in one SdlDataInd and each control message in one of its own
+// (headers included); writes the messages the link handler sends, control
+// messages ahead of queued signals. While the router's or the link control's
+// queue is long it hands nothing on and stops reading (SdlIntakeGate).
 
+#include <atomic>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
 
+#include "Sdl/link/SdlLinkFramer.h"
 #include "Sdl/link/SdlLinkMessages.h"
 #include "Sdl/net/SdlSocketProtocol.h"
 #include "Sdl/runtime/SdlOS.h"
@@ -28,8 +32,16 @@ public:
     // the connection writes it.
     Outcome write(const char* data, size_t length);
 
+    // The connection's reading, held back by the intake gate or not. A peer's
+    // answer may wait unread in the socket while it is held.
+    void noteReadingHeld(bool held);
+    // Whether reading is held now or was held since the mark, which moves to now.
+    bool readingHeldSince(uint64_t& mark) const;
+
 private:
     friend class SdlLinkProtocol;
+    std::atomic<bool> mReadHeld{false};
+    std::atomic<uint64_t> mReadHolds{0};
     SdlMutex mMutex;
     int mFd = -1;                // -1 until the connection starts and once it closes
     SdlProcessId mConnection;
@@ -54,9 +66,10 @@ public:
     void handleReadComplete(const char* data, int length) override;
     void handleReadComplete(const char*, int, const sockaddr_storage*, unsigned) override {}
     void handleWriteComplete() override;
-    // The queues fell below their low-water mark: reading goes on. Polls
-    // wait at most as long as the queues take to drain, well within the
-    // poll period.
+    // The queues fell below their low-water mark: reading goes on. A poll
+    // answer waits as long as the queues take to drain, which a busy
+    // application may make longer than the poll period: the link handler
+    // does not take a missing answer for a dead peer while reading was held.
     void wakeup() override;
     void cleanupWriteSignal();
     bool readingPaused() const { return mPaused; }
@@ -66,18 +79,24 @@ public:
     const std::shared_ptr<SdlLinkWriteLane>& lane() const { return mLane; }
 
     static bool mInitialized;
+    // The most bytes one read takes, and the most signal messages one
+    // SdlDataInd carries.
+    static constexpr int kReadChunk = 65536;
+    static constexpr size_t kMessagesPerInd = 64;
 
 private:
-    void readHeader();
-    void deliver(const char* data, int length);
+    // Hands on the whole messages received while the queues have room, then
+    // reads on when nothing is left to hand on.
+    void handOn();
+    void deliver(const SdlLinkFramer::Piece& piece);
     void write(SdlWriteReq* request);
     // Under the lane's lock: the tail of a message written in part becomes
     // the current write when none is; what the lane must know is noted.
     SdlWriteReq* takeTail();
     void noteWriting();
 
-    SdlLinkMsg::MsgHeader mCurHeader;
-    bool mReadingHeader = true;
+    SdlLinkFramer mFramer;
+    bool mReadAsked = false;
     std::shared_ptr<SdlLinkWriteLane> mLane = std::make_shared<SdlLinkWriteLane>();
     SdlProcessId mRegistered;
     std::list<SdlWriteReq*> mWriteQueue;

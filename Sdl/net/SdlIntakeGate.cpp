@@ -1,14 +1,17 @@
 #include "Sdl/net/SdlIntakeGate.h"
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 
 #include "Sdl/net/SdlConnectionBase.h"
+#include "Sdl/runtime/SdlLinkControlUse.h"
 #include "Sdl/runtime/SdlRouter.h"
 #include "Sdl/runtime/SdlService.h"
 
 namespace {
 std::atomic<uint64_t> gPauses{0};
+std::atomic<int32_t> gLinkWeight{1};
 
 SdlMutex& pausedMutex()
 {
@@ -21,13 +24,19 @@ std::set<SdlProcessId>& pausedConnections()
     return *s;
 }
 
+// Each queue with the most signals one of its entries stands for: the link
+// control's entries carry runs of link messages.
 template <class F>
 void forEachQueue(F f)
 {
     SdlRuntime& rt = sdlRuntime();
-    if (SdlRouter* router = rt.router()) f(router->queue());
-    if (SdlLinkControlInterface* links = rt.linkControl())
-        if (SdlMsgQueueBase* q = links->signalQueue()) f(*q);
+    if (SdlRouter* router = rt.router()) f(router->queue(), 1);
+    sdllinkuse::with(
+        [&](SdlLinkControlInterface& links) {
+            if (SdlMsgQueueBase* q = links.signalQueue()) f(*q, gLinkWeight.load(std::memory_order_relaxed));
+            return true;
+        },
+        false);
 }
 
 // A queue's notice, on its reader's thread: every paused connection looks again.
@@ -57,7 +66,7 @@ bool SdlIntakeGate::mayRead(const SdlProcessId& connection, bool& paused)
 {
     const int32_t limit = paused ? kResumeBelow : kPauseAt;
     bool room = true;
-    forEachQueue([&](SdlMsgQueueBase& q) { room = room && q.queued() < limit; });
+    forEachQueue([&](SdlMsgQueueBase& q, int32_t weight) { room = room && q.queued() < limit / weight; });
     if (room) {
         paused = false;
         return true;
@@ -69,10 +78,11 @@ bool SdlIntakeGate::mayRead(const SdlProcessId& connection, bool& paused)
         pausedConnections().insert(connection);
     }
     bool waits = false;
-    forEachQueue([&](SdlMsgQueueBase& q) {
-        if (q.queued() < kResumeBelow) return;
+    forEachQueue([&](SdlMsgQueueBase& q, int32_t weight) {
+        const int32_t below = std::max<int32_t>(1, kResumeBelow / weight);
+        if (q.queued() < below) return;
         waits = true;
-        q.noticeWhenBelow(kResumeBelow, wakePaused);
+        q.noticeWhenBelow(below, wakePaused);
     });
     if (waits) return false;
     paused = false;
@@ -86,3 +96,8 @@ void SdlIntakeGate::forget(const SdlProcessId& connection)
 }
 
 uint64_t SdlIntakeGate::pauses() { return gPauses.load(); }
+
+void SdlIntakeGate::weighLinkQueue(int32_t messagesPerEntry)
+{
+    gLinkWeight.store(std::max<int32_t>(1, messagesPerEntry), std::memory_order_relaxed);
+}

@@ -4,7 +4,7 @@
 // once every queue is below the low one, so a peer that sends faster than the
 // application handles is held back by its own connection and nothing it sends
 // is refused by a full queue. The queues are the router's and the link
-// control's.
+// control's, whose entries each count for the most link messages one carries.
 
 #include <cstdint>
 
@@ -23,4 +23,7 @@ public:
     static void forget(const SdlProcessId& connection);
     // Times a connection stopped reading, since the program started.
     static uint64_t pauses();
+    // The most link messages one entry of the link control's queue carries
+    // (1 until the link control says otherwise).
+    static void weighLinkQueue(int32_t messagesPerEntry);
 };

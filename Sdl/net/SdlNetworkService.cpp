@@ -28,6 +28,7 @@
 #include "Sdl/net/SdlSocketProtocol.h"
 #include "Sdl/net/SdlTCP.h"
 #include "Sdl/net/SdlUDP.h"
+#include "Sdl/runtime/SdlHeldWakes.h"
 #include "Sdl/runtime/SdlProcessControl.h"
 #include "Sdl/runtime/SdlRouter.h"
 #include "Sdl/runtime/SdlService.h"
@@ -238,7 +239,14 @@ void SdlNetworkService::enqueueSignal(SdlSignal* signal)
         delete signal;
         return;
     }
+    // Asked by a handler on the router's thread: woken once, when it ends.
+    if (this == mInstance && SdlHeldWakes::hold(&wakeInstance)) return;
     wakeServiceThread();
+}
+
+void SdlNetworkService::wakeInstance()
+{
+    if (SdlNetworkService* net = mInstance) net->wakeServiceThread();
 }
 
 void SdlNetworkService::postAsyncOp(SdlAsyncOperation* op)

@@ -176,6 +176,7 @@ private:
     bool takeReadiness(bool wait);
     // Wakes the service thread when it sleeps waiting for readiness.
     void wakeServiceThread();
+    static void wakeInstance();
 
     SdlRecursiveMutex mAsyncMutex;
     std::map<int, AsyncSocket*> mAsyncSocketList;

@@ -6,6 +6,7 @@
 #include <exception>
 #include <new>
 
+#include "Sdl/runtime/SdlLinkControlUse.h"
 #include "Sdl/runtime/SdlRouter.h"
 #include "Sdl/runtime/SdlService.h"
 #include "Sdl/runtime/SdlStats.h"
@@ -238,10 +239,13 @@ bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, c
     mCurSignalId = signal->mSignalId;
     mCurSignalSender = signal->mSenderPid;
 
-    if (mIgnoreDeadLinks && !signal->mSenderPid.isLocal() && sdlRuntime().linkControl() &&
-        sdlRuntime().linkControl()->getLinkServiceState(signal->mSenderPid.mSdlNodeId,
-                                                        signal->mSenderPid.mSdlAppId,
-                                                        signal->mLinkInstance) != InService)
+    if (mIgnoreDeadLinks && !signal->mSenderPid.isLocal() &&
+        sdllinkuse::with(
+            [&](SdlLinkControlInterface& links) {
+                return links.getLinkServiceState(signal->mSenderPid.mSdlNodeId, signal->mSenderPid.mSdlAppId,
+                                                 signal->mLinkInstance) != InService;
+            },
+            false))
         return true;
 
     if (signal->mSdlSignalTag.tagId == 0) freshTag(*signal);
@@ -368,7 +372,7 @@ void SdlProcessBase::stopProcess(bool sendStop)
         return;
     }
     mStopped = true;
-    if (sdlRuntime().linkControl()) sdlRuntime().linkControl()->processStopped(mkProcessId);
+    sdllinkuse::with([&](SdlLinkControlInterface& links) { links.processStopped(mkProcessId); return true; }, false);
     SdlProcessControl::processStopped(mkProcessId);
     if (sdlProcessType->processDisposalRule == SaveOnStop) {
         traceStopping();
@@ -417,12 +421,14 @@ bool SdlProcessBase::activeTimer(SdlTimer& timer)
 
 bool SdlProcessBase::registerLinkStatus(const SdlLinkId& link)
 {
-    return sdlRuntime().linkControl() && sdlRuntime().linkControl()->registerLinkStatus(mkProcessId, link) == 0;
+    return sdllinkuse::with(
+        [&](SdlLinkControlInterface& links) { return links.registerLinkStatus(mkProcessId, link) == 0; }, false);
 }
 
 bool SdlProcessBase::unregisterLinkStatus(const SdlLinkId& link)
 {
-    return sdlRuntime().linkControl() && sdlRuntime().linkControl()->unregisterLinkStatus(mkProcessId, link) == 0;
+    return sdllinkuse::with(
+        [&](SdlLinkControlInterface& links) { return links.unregisterLinkStatus(mkProcessId, link) == 0; }, false);
 }
 
 void SdlProcessBase::mapTag(const char* key1, const char* value1, const char* key2, const char* value2,

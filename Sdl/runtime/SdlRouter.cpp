@@ -5,6 +5,8 @@
 #include <ctime>
 #include <exception>
 
+#include "Sdl/runtime/SdlHeldWakes.h"
+#include "Sdl/runtime/SdlLinkControlUse.h"
 #include "Sdl/runtime/SdlPerfMon.h"
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "Sdl/runtime/SdlProcessControl.h"
@@ -68,10 +70,9 @@ void SdlRouter::enqueueSignal(SdlSignal* signal)
         // Its start and its stop are the router's: the stop deletes the process.
         if (route == kRouteLinkControl && signal->mSignalId != SdlStartSig::myType.id &&
             signal->mSignalId != SdlProcessStop::myType.id) {
-            if (auto* links = rt.linkControl()) {
-                links->enqueueSignal(signal);
+            if (sdllinkuse::with([&](SdlLinkControlInterface& links) { links.enqueueSignal(signal); return true; },
+                                 false))
                 return;
-            }
         }
         if (d.mSdlProcessNumber == kResolverServiceNumber) {
             if (auto* resolver = rt.resolverService()) {
@@ -152,6 +153,8 @@ bool SdlRouter::deliverOne()
     // Read now: a signal handed on may be gone once it is handled.
     const char* name = signal->mSignalName;
     const auto began = std::chrono::steady_clock::now();
+    // The network thread hears of the writes this handling asks for once, at its end.
+    SdlHeldWakes::Delivery held;
     try {
         if (signal->mSignalId == SdlProcessStop::myType.id) {
             SdlProcessStop* stop = static_cast<SdlProcessStop*>(signal);

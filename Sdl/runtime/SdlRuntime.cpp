@@ -7,6 +7,7 @@
 
 #include <ace/INET_Addr.h>
 
+#include "Sdl/runtime/SdlLinkControlUse.h"
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "Sdl/runtime/SdlProcessControl.h"
 #include "Sdl/runtime/SdlRouter.h"
@@ -16,6 +17,12 @@
 #include "Sdl/runtime/SdlStats.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "Sdl/runtime/SdlTimers.h"
+
+std::shared_mutex& sdllinkuse::lock()
+{
+    static std::shared_mutex m;
+    return m;
+}
 
 namespace {
 constexpr uint32_t kAllTraceTypes = 0xFFFFFFFF;
@@ -394,8 +401,13 @@ void SdlRuntime::tearDown()
     // No more deliveries, then the services that feed the router, each
     // joining its threads, then the router's queue and the timers.
     if (owned.router) owned.router->stop();
+    // Taken holding no other lock: a call under way may wait for the link
+    // control's own.
+    {
+        std::unique_lock<std::shared_mutex> noMoreUse(sdllinkuse::lock());
+        mLinkControl.store(nullptr, std::memory_order_release);
+    }
     deleteService(owned.linkControl);
-    mLinkControl.store(nullptr, std::memory_order_release);
     deleteService(owned.networkService);
     mNetworkService.store(nullptr, std::memory_order_release);
     deleteService(owned.resolverService);

@@ -59,6 +59,9 @@ public:
     void setNotReusable(bool notReusable) { mNotReusable = notReusable; }
     bool isNotReusable() const { return mNotReusable; }
 
+    // Prepared statements the connection keeps for reuse (for tests of the layer).
+    size_t keptStatements() const;
+
 protected:
     struct Publisher {};
     Connector(Publisher, ConnectorCommitPolicy policy);

@@ -86,9 +86,11 @@ std::shared_ptr<Connection> takeConnection(const std::string& connectionString)
             kept = std::move(it->second.back());
             it->second.pop_back();
         }
-        // The server may have ended it meanwhile (a restart, an administrator):
-        // such a one closes here and the next is tried.
-        if (stillItsFile(*kept, connectionString) && kept->answers())
+        // A database server may have ended it meanwhile (a restart, an
+        // administrator): such a one closes here and the next is tried. An
+        // embedded file has no server to lose; that it is still the file of
+        // its name is all there is to ask.
+        if (kept->driver() == Driver::SQLite ? stillItsFile(*kept, connectionString) : kept->answers())
             return kept;
     }
     // The file is known to be the one opened when its name led to the same

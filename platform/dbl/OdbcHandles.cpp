@@ -13,6 +13,9 @@ namespace dbl::detail {
 namespace {
 
 constexpr SQLULEN kLoginTimeoutSeconds = 10;
+// Statements kept per connection: the server's hot statements are a few
+// dozen texts; past this the whole set is let go and gathered again.
+constexpr size_t kPreparedPerConnection = 64;
 
 // PostgreSQL's driver sets and restores the process locale while it connects,
 // and setlocale frees the name another thread's connect may be reading: one
@@ -111,6 +114,7 @@ Connection::Connection(const std::string& connectionString)
 
 Connection::~Connection()
 {
+    freePrepared();
     if (mConnected)
         SQLDisconnect(mDbc);
     SQLFreeHandle(SQL_HANDLE_DBC, mDbc);
@@ -138,6 +142,42 @@ bool Connection::answers() const
     return answered;
 }
 
+std::optional<Connection::Prepared> Connection::takePrepared(const std::string& sql)
+{
+    auto it = mPrepared.find(sql);
+    if (it == mPrepared.end() || it->second.empty())
+        return std::nullopt;
+    const Prepared kept = it->second.back();
+    it->second.pop_back();
+    --mPreparedCount;
+    return kept;
+}
+
+void Connection::keepPrepared(const std::string& sql, const Prepared& prepared)
+{
+    if (prepared.handle == SQL_NULL_HSTMT)
+        return;
+    // A statement whose cursor will not close is not handed on.
+    if (!SQL_SUCCEEDED(SQLFreeStmt(prepared.handle, SQL_CLOSE)) ||
+        !SQL_SUCCEEDED(SQLFreeStmt(prepared.handle, SQL_RESET_PARAMS))) {
+        SQLFreeHandle(SQL_HANDLE_STMT, prepared.handle);
+        return;
+    }
+    if (mPreparedCount >= kPreparedPerConnection)
+        freePrepared();
+    mPrepared[sql].push_back(prepared);
+    ++mPreparedCount;
+}
+
+void Connection::freePrepared()
+{
+    for (auto& [text, kept] : mPrepared)
+        for (const Prepared& p : kept)
+            SQLFreeHandle(SQL_HANDLE_STMT, p.handle);
+    mPrepared.clear();
+    mPreparedCount = 0;
+}
+
 void Connection::endTransaction(bool commit)
 {
     check(SQLEndTran(SQL_HANDLE_DBC, mDbc, commit ? SQL_COMMIT : SQL_ROLLBACK), SQL_HANDLE_DBC, mDbc, "SQLEndTran");
@@ -149,9 +189,25 @@ Statement::Statement(const std::shared_ptr<Connection>& connection) : mConnectio
                   "SQLAllocHandle(STMT)");
 }
 
-Statement::~Statement() { SQLFreeHandle(SQL_HANDLE_STMT, mStmt); }
+Statement::Statement(const std::shared_ptr<Connection>& connection, SQLHSTMT handle)
+    : mConnection(connection), mStmt(handle)
+{
+}
+
+Statement::~Statement()
+{
+    if (mStmt != SQL_NULL_HSTMT)
+        SQLFreeHandle(SQL_HANDLE_STMT, mStmt);
+}
 
 void Statement::close() { SQLFreeStmt(mStmt, SQL_CLOSE); }
+
+SQLHSTMT Statement::release()
+{
+    const SQLHSTMT handle = mStmt;
+    mStmt = SQL_NULL_HSTMT;
+    return handle;
+}
 
 bool Statement::hasResultColumns()
 {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/dbl/ResultSet.h"
 #include "platform/dbl/SQLException.h"
@@ -44,18 +46,37 @@ public:
     const std::optional<FileIdentity>& file() const { return mFile; }
     void setFile(const FileIdentity& file) { mFile = file; }
 
+    // A statement prepared on this connection, kept by its text for the next
+    // statement of the same text: preparing costs a parse and a plan each
+    // time, and the same few statements run at every login.
+    struct Prepared {
+        SQLHSTMT handle = SQL_NULL_HSTMT;
+        SQLSMALLINT params = 0;
+    };
+    // A kept statement of the text, its cursor closed and parameters unbound.
+    std::optional<Prepared> takePrepared(const std::string& sql);
+    // Keeps it for the next statement of the text; frees it when it cannot.
+    void keepPrepared(const std::string& sql, const Prepared& prepared);
+    size_t preparedKept() const { return mPreparedCount; }
+
 private:
+    void freePrepared();
+
     SQLHENV mEnv = SQL_NULL_HENV;
     SQLHDBC mDbc = SQL_NULL_HDBC;
     bool mConnected = false;
     Driver mDriver = Driver::Other;
     std::optional<FileIdentity> mFile;
+    std::unordered_map<std::string, std::vector<Prepared>> mPrepared;
+    size_t mPreparedCount = 0;
 };
 
 // One statement handle, freed on every path.
 class Statement {
 public:
     explicit Statement(const std::shared_ptr<Connection>& connection);
+    // Takes over a handle already allocated on the connection.
+    Statement(const std::shared_ptr<Connection>& connection, SQLHSTMT handle);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -69,6 +90,8 @@ public:
     int rowsChanged();
     bool hasResultColumns();
     void close();
+    // Hands the handle over to the caller; the statement then frees nothing.
+    SQLHSTMT release();
 
 private:
     std::shared_ptr<Connection> mConnection;   // kept alive while the handle lives

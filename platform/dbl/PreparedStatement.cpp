@@ -9,6 +9,11 @@ namespace odbc {
 PreparedStatement::PreparedStatement(const std::shared_ptr<dbl::detail::Connection>& connection, const std::string& sql)
     : mConnection(connection), mSql(sql)
 {
+    if (const auto kept = mConnection->takePrepared(sql)) {
+        mStatement = std::make_unique<dbl::detail::Statement>(mConnection, kept->handle);
+        mParams.resize(kept->params);
+        return;
+    }
     mStatement = std::make_unique<dbl::detail::Statement>(mConnection);
     std::u16string wide = dbl::detail::toWide(dbl::detail::adaptStatement(sql, mConnection->driver()));
     mStatement->check(SQLPrepareW(mStatement->handle(), dbl::detail::wideData(wide), static_cast<SQLINTEGER>(wide.size())),
@@ -18,7 +23,11 @@ PreparedStatement::PreparedStatement(const std::shared_ptr<dbl::detail::Connecti
     mParams.resize(count);
 }
 
-PreparedStatement::~PreparedStatement() = default;
+PreparedStatement::~PreparedStatement()
+{
+    if (mStatement)
+        mConnection->keepPrepared(mSql, {mStatement->release(), static_cast<SQLSMALLINT>(mParams.size())});
+}
 
 PreparedStatement::Param& PreparedStatement::slot(int index)
 {

@@ -277,15 +277,16 @@ void ProcessCTIDeviceLineMgr::closeDeviceForApp(const CCtiApiDeviceName& deviceN
     static constexpr const char* kOp = "closeDeviceForApp";
     const CCtiApiDeviceName name = deviceName;
     printSDLTraceInfo(kLevelArbitrary, kOp, "Close Device=%s for App", name.c_str());
+    // A device acquired and never opened has neither: nothing to close.
     CCtiApiDeviceHandle local;
     if (!mDeviceNameToLocalDeviceHandle.findValue(name, local)) {
-        printSDLTraceError(kOp, "closeDeviceForApp - Cannot find Device=%s in mDeviceNameToLocalDeviceHandle",
-                           name.c_str());
+        printSDLTraceInfo(kLevelArbitrary, kOp,
+                          "closeDeviceForApp - Cannot find Device=%s in mDeviceNameToLocalDeviceHandle", name.c_str());
         return;
     }
     DevicePartyObject* party = mDeviceHandleToDeviceObjectRef.getPartyObject(local);
     if (!party) {
-        printSDLTraceError(kOp, "closeDeviceForApp - Party object does not exist return");
+        printSDLTraceInfo(kLevelArbitrary, kOp, "closeDeviceForApp - Party object does not exist return");
         return;
     }
     DbDeviceInfoStatic info;
@@ -343,13 +344,14 @@ void ProcessCTIDeviceLineMgr::ready_DeAcquireDeviceReq(SdlSignal& s)
                           "ProcessCTIDeviceLineMgr::ready_DeAcquireDeviceReq: calling deAcquireDevice() for "
                           "device=%s bRet=%d",
                           name.c_str(), done ? 1 : 0);
+        // Kept for the other sessions that hold it, as a logout leaves it.
         if (done)
             destroyRouter(name);
         else
-            printSDLTraceError(kOp,
-                               "-- ProcessDLM::ready_DeAcquireDeviceReq: DER::deAcquire returned failure Device=%s "
-                               "bRet=%d Other apps may have acquired it too...",
-                               name.c_str(), 0);
+            printSDLTraceInfo(kLevelArbitrary, kOp,
+                              "-- ProcessDLM::ready_DeAcquireDeviceReq: DER::deAcquire returned failure Device=%s "
+                              "bRet=%d Other apps may have acquired it too...",
+                              name.c_str(), 0);
     }
 }
 

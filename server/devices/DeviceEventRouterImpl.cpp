@@ -112,6 +112,7 @@ void DeviceEventRouterImpl::printSDLTraceError(const char* method, const char* f
 
 void DeviceEventRouterImpl::printObjectInfo(const char* method, const char* signalName)
 {
+    if (!devtrace::enabled(mpDeviceLineMgr, devtrace::kApp)) return;
     devtrace::plain(mpDeviceLineMgr, devtrace::kApp,
                     std::string("[DeviceEventRouter::") + method + "]  [CTI-APP]     (Signal=" + signalName +
                         " DeviceName=" + mDeviceName.c_str());
@@ -308,9 +309,9 @@ void DeviceEventRouterImpl::star_deAcquireDevice(DeviceObjectCall& c)
     }
     mAcquiredAppsInfo.erase(it);
     if (!mAcquiredAppsInfo.empty()) {
-        printSDLTraceError("star_deAcquireDevice",
-                           "Device is not DeAcquired  Number of AcquiredPID = %d, State=%d :  (deviceName=%s):",
-                           static_cast<int>(mAcquiredAppsInfo.size()), static_cast<int>(mState), mDeviceName.c_str());
+        printSDLTraceInfo(devtrace::kInfo, "star_deAcquireDevice",
+                          "Device is not DeAcquired  Number of AcquiredPID = %d, State=%d :  (deviceName=%s):",
+                          static_cast<int>(mAcquiredAppsInfo.size()), static_cast<int>(mState), mDeviceName.c_str());
         c.result = false;
         return;
     }

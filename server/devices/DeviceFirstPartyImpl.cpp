@@ -223,6 +223,8 @@ void DeviceFirstPartyImpl::start_openDevice(DeviceObjectCall& c)
         return;
     }
     takeMediaParameters(q);
+    // The registering session's login goes with every register request.
+    mAppLoginUserId = q.mAppLoginUserId;
     c.handle = handleDeviceOpenReq(q, c.operation);
     sendRegistrationStatusReq();
 }

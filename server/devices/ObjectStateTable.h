@@ -1,7 +1,8 @@
 #pragma once
 // The state table of a device object: for each operation and state the
 // handler that runs, read in one look from the object's table of rows
-// (operation, state, handler). A row for kAnyState fills every state of
+// (operation, state, handler), on the engine every object's table runs on
+// (server/objects/StateTable.h). A row for kAnyState fills every state of
 // that operation that has no row of its own; a pair without a row gets the
 // object's fallback (its invalid-state trace).
 
@@ -11,6 +12,7 @@
 #include <initializer_list>
 
 #include "CtiInterface/CtiInterface_Handles.h"
+#include "server/objects/StateTable.h"
 
 class SdlSignal;
 
@@ -25,29 +27,12 @@ struct DeviceObjectCall {
     const std::function<void()>* work = nullptr;   // what runs when the state lets it
 };
 
+// The objects' one table engine; a pair without a row finds no handler,
+// and the object runs its fallback.
 template <class Obj, size_t Ops, size_t States>
-class ObjectStateTable {
+class ObjectStateTable : public StateTable<Obj, DeviceObjectCall, Ops, States> {
+    typedef StateTable<Obj, DeviceObjectCall, Ops, States> Base;
+
 public:
-    typedef void (Obj::*Handler)(DeviceObjectCall&);
-    static constexpr uint32_t kAnyState = 0xFFFFFFFF;
-    struct Row {
-        uint32_t op;
-        uint32_t state;
-        Handler handler;
-    };
-
-    ObjectStateTable(std::initializer_list<Row> rows)
-    {
-        for (const Row& r : rows)
-            if (r.op < Ops && r.state < States) mCells[r.op][r.state] = r.handler;
-        for (const Row& r : rows)
-            if (r.op < Ops && r.state == kAnyState)
-                for (size_t s = 0; s < States; ++s)
-                    if (!mCells[r.op][s]) mCells[r.op][s] = r.handler;
-    }
-    // Null when the pair has no row.
-    Handler find(uint32_t op, uint32_t state) const { return op < Ops && state < States ? mCells[op][state] : nullptr; }
-
-private:
-    Handler mCells[Ops][States] = {};
+    ObjectStateTable(std::initializer_list<typename Base::Row> rows) : Base(rows, nullptr) {}
 };

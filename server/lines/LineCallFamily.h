@@ -1,12 +1,14 @@
 #pragma once
-// The call and line requests an application makes on an opened line, each
-// described once: the line's entry and answer entry (the opened line's
+// The call and line requests an application makes on an opened line, as the
+// line sees them: the line's entry and answer entry (the opened line's
 // operations carry the same names), the fields of the answer the line builds
-// when the application has no opened line, and how the opened line gates,
-// forwards, refuses and answers it. Shared code in ServerLineRelays.cpp and
-// ServerOpenedLineRequests.cpp does the rest.
+// when the application has no opened line, how the opened line gates,
+// forwards, refuses and answers it, and the traces of both relays. Shared
+// code in ServerLineRelays.cpp and ServerOpenedLineRequests.cpp does the rest.
 
 #include <cstdint>
+
+#include "server/objects/CallRequests.h"
 
 namespace linefamily {
 
@@ -31,6 +33,43 @@ enum class To { Sender, Client, Carried };
 // The error trace of a refusal: none, one naming the refusal, or the short one.
 enum class Trace { None, Named, Short };
 
+// The information trace of a request forwarded to the station: none, one
+// with the request's line handle and the local async id, or one with the
+// opened line's handle, with or without the async id.
+enum class ForwardTrace { Quiet, LocalSeq, WithSeq, Plain };
+
+// The line's traces when a station answer finds no record or no opened
+// line, and once it is handed over (null: none); error-level or not.
+struct AnswerTexts {
+    const char* noRecord = "Could not find seq#%d in mOutstandingLineRequests";
+    const char* noLine = "Could not find OpenLine %d|%d in mOpenedLines";
+    const char* sent = "Sent request to OpenLine with AppLineHandle:%d|%d";
+    bool error = false;
+};
+
+namespace answertexts {
+inline constexpr const char* kLine = "Could not find Line %d|%d in mOpenedLines";
+inline constexpr AnswerTexts Common{};
+inline constexpr AnswerTexts OnLine{.noLine = kLine};
+inline constexpr AnswerTexts OnLineUnsent{.noLine = kLine, .sent = nullptr};
+inline constexpr AnswerTexts Digits{.noRecord = "Could not find seq no %d in mOutstandingLineRequests", .noLine = kLine,
+                                    .sent = nullptr};
+inline constexpr AnswerTexts PersistentCreate{.noLine = kLine, .sent = nullptr, .error = true};
+inline constexpr AnswerTexts PersistentDisconnect{.error = true};
+inline constexpr AnswerTexts Disconnect{
+    .noLine = "Line::star_disconnectCallResponse: Could not find OpenLine %d|%d in mOpenedLines"};
+inline constexpr AnswerTexts DirectTransfer{
+    .noRecord = "Line::star_directTransferResponse: Could not find seq#%d in mOutstandingLineRequests",
+    .noLine = "Line::star_directTransferResponse: Could not find OpenLine %d|%d in mOpenedLines"};
+inline constexpr AnswerTexts SetupTransfer{
+    .noRecord = "Line::star_setupTransferResponse: Could not find seq#%d in mOutstandingLineRequests",
+    .noLine = "Line::star_setupTransferResponse: Could not find Line %d|%d in mOpenedLines"};
+inline constexpr AnswerTexts SetupConference{
+    .noRecord = "Line::star_setupConferenceResponse: Could not find seq#%d in mOutstandingLineRequests"};
+inline constexpr AnswerTexts DropParty{
+    .noRecord = "Line::star_dropPartyResponse: Could not find seq#%d in mOutstandingLineRequests"};
+}  // namespace answertexts
+
 struct Row {
     uint32_t lineFields;   // the line's own answer
     Gate gate;
@@ -40,87 +79,43 @@ struct Row {
     Trace failTrace;
     bool restoreLineHandle;   // the answer gets the application's line handle back
     bool answerObjectTrace;
+    ForwardTrace forwardTrace;
 };
 
 }  // namespace linefamily
 
 // X(entry, request, answer entry, answer, line fields, gate, check, refusal
-//   fields, refusal to, refusal trace, restores line handle, answer trace)
-#define LINE_CALL_FAMILY(X)                                                                                          \
-    X(initiateCall, CtiLineCallInitiateReq, initiateCallResp, CtiLineCallInitiateRes, SH, None, false, NoField,      \
-      Sender, None, true, true)                                                                                     \
-    X(acceptCall, CtiLineCallAcceptReq, acceptCallResp, CtiLineCallAcceptRes, NoField, None, false, NoField, Sender, \
-      Named, false, true)                                                                                          \
-    X(answerCall, CtiLineCallAnswerReq, answerCallResp, CtiLineCallAnswerRes, NoField, None, false, NoField, Sender, \
-      Named, false, true)                                                                                          \
-    X(disconnectCall, CtiLineCallDisconnectReq, disconnectCallResp, CtiLineCallDisconnectRes, NoField, None, false,  \
-      NoField, Sender, Named, false, true)                                                                         \
-    X(dialCall, CtiLineCallDialReq, dialCallResp, CtiLineCallDialRes, CH, None, false, CH, Sender, Named, false,     \
-      true)                                                                                                        \
-    X(holdCall, CtiLineCallHoldReq, holdCallResp, CtiLineCallHoldRes, NoField, Intercom, false, NoField, Sender,     \
-      Named, false, false)                                                                                         \
-    X(retrieveCall, CtiLineCallHoldRetrieveReq, retrieveCallResp, CtiLineCallHoldRetrieveRes, NoField, Intercom,     \
-      false, NoField, Sender, Named, false, false)                                                                 \
-    X(parkCall, CtiLineCallParkReq, parkCallResp, CtiLineCallParkRes, NoField, None, true, NoField, Sender, Named,   \
-      false, false)                                                                                                \
-    X(unparkCall, CtiLineCallUnParkReq, unparkCallResp, CtiLineCallUnParkRes, NoField, Intercom, false, NoField,     \
-      Sender, Named, true, false)                                                                                  \
-    X(playDTMF, CtiLinePlayDTMF, playDTMFResp, CtiLinePlayDTMFRes, NoField, Intercom, false, NoField, Sender, None,  \
-      false, false)                                                                                                \
-    X(playTone, CtiLinePlayTone, playToneResp, CtiLinePlayToneRes, LH, Intercom, false, CH | LH, Sender, None,       \
-      false, false)                                                                                                \
-    X(setRinger, CtiLineRingerReq, setRingerResp, CtiLineRingerResp, LH, Intercom, false, LH, Sender, None, true,    \
-      false)                                                                                                       \
-    X(lineInfo, CtiLineInfoReq, lineInfoResp, CtiLineInfoRes, LH, None, false, LH, Client, None, true, false)        \
-    X(callClose, CtiLineCloseCallReq, callCloseResp, CtiLineCloseCallRes, CH | LH, None, false, CH | SH | LH,        \
-      Client, Named, true, false)                                                                                  \
-    X(callInfo, CtiLineCallInfoReq, callInfoResp, CtiLineCallInfoRes, CH | LH, None, false, CH | LH, Client, Named,  \
-      true, false)                                                                                                 \
-    X(setupTransfer, CtiLineCallTransferSetupReq, setupTransferResp, CtiLineCallTransferSetupRes, CH | GCH | SH,     \
-      None, true, CH | SH, Client, Named, false, false)                                                            \
-    X(completeTransfer, CtiLineCallTransferCompleteReq, completeTransferResp, CtiLineCallTransferCompleteRes,        \
-      CH | SH, None, true, CH | SH, Client, Named, false, false)                                                    \
-    X(directTransfer, CtiLineCallDirectTransferReq, directTransferResp, CtiLineCallDirectTransferRes, CH | SH, None, \
-      true, CH | SH, Client, Named, false, false)                                                                  \
-    X(join, CtiLineCallJoinReq, joinResp, CtiLineCallJoinRes, CH | SH, None, true, CH | SH, Sender, Named, false,    \
-      false)                                                                                                       \
-    X(setupConference, CtiLineCallConferenceSetupReq, setupConferenceResp, CtiLineCallConferenceSetupRes, CH | SH,   \
-      None, true, CH | SH, Sender, Named, false, false)                                                            \
-    X(completeConference, CtiLineCallConferenceCompleteReq, completeConferenceResp,                                 \
-      CtiLineCallConferenceCompleteRes, NoField, None, true, CH, Sender, Named, false, false)                      \
-    X(dropParty, CtiLineCallConferenceDropPartyReq, dropPartyResp, CtiLineCallConferenceDropPartyRes, LH | SH, None, \
-      false, SH | LH, Sender, Named, true, false)                                                                  \
-    X(pickupCall, CtiLineCallPickupRequest, pickupCallResp, CtiLineCallPickupResponse, NoField, None, true, NoField, \
-      Sender, Named, true, false)                                                                                  \
-    X(talkbackReq, CtiLineCallTalkbackReq, talkbackRes, CtiLineCallTalkbackRes, CH | LH | SH, NotIntercom, false,    \
-      SH | CH | LH, Sender, Named, false, true)                                                                    \
-    X(lineCallStartMonitoringReq, CtiLineCallStartMonitoringReq, lineCallStartMonitoringRes,                        \
-      CtiLineCallStartMonitoringRes, LH | SH, None, false, SH | LH, Sender, None, true, true)                       \
-    X(callStartRecordingReq, CtiCallStartRecordingReq, callStartRecordingRes, CtiCallStartRecordingRes, NoField,     \
-      None, false, NoField, Sender, Short, false, true)                                                            \
-    X(callStopRecordingReq, CtiCallStopRecordingReq, callStopRecordingRes, CtiCallStopRecordingRes, NoField, None,   \
-      false, NoField, Sender, Short, false, true)                                                                  \
-    X(callMonitorUpdateReq, CtiCallMonitorUpdateReq, callMonitorUpdateRes, CtiCallMonitorUpdateRes, NoField, None,   \
-      false, NoField, Sender, Short, false, true)                                                                  \
-    X(callStartSendMediaToBIBReq, CtiCallStartSendMediaToBIBReq, callStartSendMediaToBIBRes,                        \
-      CtiCallStartSendMediaToBIBRes, NoField, None, true, NoField, Sender, Short, false, true)                     \
-    X(callStopSendMediaToBIBReq, CtiCallStopSendMediaToBIBReq, callStopSendMediaToBIBRes,                           \
-      CtiCallStopSendMediaToBIBRes, NoField, None, true, NoField, Sender, Short, false, true)                      \
-    X(lineStartPlayAnnouncementReq, CtiLinePlayAnnouncementReq, lineStartPlayAnnouncementRes,                       \
-      CtiLinePlayAnnouncementRes, LH | SH, Announcement, true, LH, Sender, None, true, true)                       \
-    X(lineStopPlayAnnouncementReq, CtiCallStopAnnouncementReq, lineStopPlayAnnouncementRes,                         \
-      CtiCallStopAnnouncementRes, CH | LH, Announcement, true, SH | CH | LH, Sender, None, true, true)
+//   fields, refusal to, refusal trace, restores line handle, answer trace,
+//   forward trace, answer-relay texts): the call requests from their one
+//   description, and the members whose other layers do more.
+#define LINE_CALL_FAMILY(X) CALL_REQUESTS(CALL_REQUEST_LINE, X) LINE_CALL_FAMILY_OWN(X)
+#define LINE_CALL_FAMILY_OWN(X)                                                                                       \
+    X(parkCall, CtiLineCallParkReq, parkCallResp, CtiLineCallParkRes, NoField, None, true, NoField, Sender, Named,    \
+      false, false, Quiet, Common)                                                                                    \
+    X(unparkCall, CtiLineCallUnParkReq, unparkCallResp, CtiLineCallUnParkRes, NoField, Intercom, false, NoField,      \
+      Sender, Named, true, false, Quiet, Common)                                                                      \
+    X(playDTMF, CtiLinePlayDTMF, playDTMFResp, CtiLinePlayDTMFRes, NoField, Intercom, false, NoField, Sender, None,   \
+      false, false, Quiet, Digits)                                                                                    \
+    X(setRinger, CtiLineRingerReq, setRingerResp, CtiLineRingerResp, LH, Intercom, false, LH, Sender, None, true,     \
+      false, Quiet, Common)                                                                                           \
+    X(lineInfo, CtiLineInfoReq, lineInfoResp, CtiLineInfoRes, LH, None, false, LH, Client, None, true, false, Quiet,  \
+      Common)                                                                                                         \
+    X(pickupCall, CtiLineCallPickupRequest, pickupCallResp, CtiLineCallPickupResponse, NoField, None, true, NoField,  \
+      Sender, Named, true, false, Quiet, Common)
 
 // The three members whose entries take more than the request (answers as above).
-#define LINE_CALL_FAMILY_EXTRA(X)                                                                                    \
-    X(createPersistentConnection, CtiLineCreatePersistentConnectionReq, createPersistentConnectionResp,              \
-      CtiLineCreatePersistentConnectionRes, SH, Remote, false, LH, Sender, None, true, true)                       \
-    X(disconnectPersistentConnection, CtiLineDisconnectPersistentConnectionReq, disconnectPersistentConnectionResp, \
-      CtiLineDisconnectPersistentConnectionRes, CH | LH, Remote, false, CH | LH, Sender, None, true, true)         \
-    X(changeIntercomSpeeddialReq, CtiLineChangeIntercomSpeeddialReq, changeIntercomSpeeddialRes,                    \
-      CtiLineChangeIntercomSpeeddialRes, LH | SH, NotIntercom, false, SH | LH, Carried, None, true, true)
+#define LINE_CALL_FAMILY_EXTRA(X)                                                                                     \
+    X(createPersistentConnection, CtiLineCreatePersistentConnectionReq, createPersistentConnectionResp,               \
+      CtiLineCreatePersistentConnectionRes, SH, Remote, false, LH, Sender, None, true, true, Quiet,                   \
+      PersistentCreate)                                                                                               \
+    X(disconnectPersistentConnection, CtiLineDisconnectPersistentConnectionReq, disconnectPersistentConnectionResp,   \
+      CtiLineDisconnectPersistentConnectionRes, CH | LH, Remote, false, CH | LH, Sender, None, true, true, Quiet,     \
+      PersistentDisconnect)                                                                                           \
+    X(changeIntercomSpeeddialReq, CtiLineChangeIntercomSpeeddialReq, changeIntercomSpeeddialRes,                      \
+      CtiLineChangeIntercomSpeeddialRes, LH | SH, NotIntercom, false, SH | LH, Carried, None, true, true, Quiet,      \
+      OnLineUnsent)
 
-#define LINE_FAMILY_ROW(lineFields, gate, check, failFields, failTo, failTrace, restoreLH, answerTrace)              \
+#define LINE_FAMILY_ROW(lineFields, gate, check, failFields, failTo, failTrace, restoreLH, answerTrace, forwardTrace) \
     linefamily::Row                                                                                                  \
     {                                                                                                                \
         [] {                                                                                                         \
@@ -132,5 +127,7 @@ struct Row {
                 using namespace linefamily;                                                                          \
                 return static_cast<uint32_t>(failFields);                                                            \
             }(),                                                                                                     \
-            linefamily::To::failTo, linefamily::Trace::failTrace, restoreLH, answerTrace                             \
+            linefamily::To::failTo, linefamily::Trace::failTrace, restoreLH, answerTrace,                            \
+            linefamily::ForwardTrace::forwardTrace                                                                   \
     }
+#define LINE_FAMILY_TEXTS(texts) linefamily::answertexts::texts

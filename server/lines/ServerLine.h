@@ -307,7 +307,8 @@ private:
     template <class Res, class Req>
     void answerSelf(const Req& request, uint32_t lineFields, uint32_t result);
     template <class Res, class Call>
-    void relayAnswer(Res& answer, const char* op, const char* signalName, Call&& call);
+    void relayAnswer(Res& answer, const char* op, const char* signalName, const linefamily::AnswerTexts& texts,
+                     Call&& call);
     // Members that look at a request before the relay: false when the line
     // has answered it itself.
     template <class Req>

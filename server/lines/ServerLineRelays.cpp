@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "server/lines/LineSignalFields.h"
@@ -25,49 +24,10 @@ constexpr uint32_t kOverriddenElsewhere = 0x8CCC00DB;
 
 bool isNullHandle(const CCtiApiLineHandle& h) { return h.mCtiHandlerId == 0 && h.mApiLineId == 0; }
 
-// The trace texts of an answer relay where they differ from the common ones.
-struct AnswerTexts {
-    const char* noRecord = "Could not find seq#%d in mOutstandingLineRequests";
-    const char* noLine = "Could not find OpenLine %d|%d in mOpenedLines";
-    const char* sent = "Sent request to OpenLine with AppLineHandle:%d|%d";   // null: none
-    bool error = false;
-};
-
-const AnswerTexts& answerTexts(const std::string& op)
-{
-    static const std::map<std::string, AnswerTexts> kTexts = [] {
-        std::map<std::string, AnswerTexts> m;
-        const char* const lineText = "Could not find Line %d|%d in mOpenedLines";
-        for (const char* o : {"lineStartPlayAnnouncementRes", "lineStopPlayAnnouncementRes", "createPersistentConnectionResp",
-                              "callMonitorUpdateRes", "callStartSendMediaToBIBRes", "callStopSendMediaToBIBRes",
-                              "callStartRecordingRes", "callStopRecordingRes", "lineCallStartMonitoringRes", "talkbackRes",
-                              "changeIntercomSpeeddialRes", "callCloseResp", "answerCallResp", "acceptCallResp",
-                              "initiateCallResp", "playDTMFResp"})
-            m[o].noLine = lineText;
-        for (const char* o : {"createPersistentConnectionResp", "lineCallStartMonitoringRes", "changeIntercomSpeeddialRes",
-                              "initiateCallResp", "playDTMFResp"})
-            m[o].sent = nullptr;
-        m["playDTMFResp"].noRecord = "Could not find seq no %d in mOutstandingLineRequests";
-        m["disconnectCallResp"].noLine = "Line::star_disconnectCallResponse: Could not find OpenLine %d|%d in mOpenedLines";
-        m["directTransferResp"].noLine = "Line::star_directTransferResponse: Could not find OpenLine %d|%d in mOpenedLines";
-        m["directTransferResp"].noRecord = "Line::star_directTransferResponse: Could not find seq#%d in mOutstandingLineRequests";
-        m["setupTransferResp"].noLine = "Line::star_setupTransferResponse: Could not find Line %d|%d in mOpenedLines";
-        m["setupTransferResp"].noRecord = "Line::star_setupTransferResponse: Could not find seq#%d in mOutstandingLineRequests";
-        m["setupConferenceResp"].noRecord =
-            "Line::star_setupConferenceResponse: Could not find seq#%d in mOutstandingLineRequests";
-        m["dropPartyResp"].noRecord = "Line::star_dropPartyResponse: Could not find seq#%d in mOutstandingLineRequests";
-        for (const char* o : {"createPersistentConnectionResp", "disconnectPersistentConnectionResp"}) m[o].error = true;
-        return m;
-    }();
-    static const AnswerTexts kCommon;
-    auto it = kTexts.find(op);
-    return it == kTexts.end() ? kCommon : it->second;
-}
-
 }  // namespace
 
 // A failed lookup of an answer relay: an information trace, or an error
-// trace for the persistent connections. The texts are this file's own.
+// trace for the persistent connections; the texts are the family row's.
 void ServerLine::traceAnswer(bool error, const char* operation, const char* text, uint32_t a, uint32_t b)
 {
     char line[256];
@@ -145,7 +105,7 @@ void ServerLine::answerSelf(const Req& request, uint32_t lineFields, uint32_t re
 // ---------------------------------------------------------------- the answer relay
 
 template <class Res, class Call>
-void ServerLine::relayAnswer(Res& answer, const char* op, const char* signalName, Call&& call)
+void ServerLine::relayAnswer(Res& answer, const char* op, const char* signalName, const AnswerTexts& texts, Call&& call)
 {
     if (!assertLine(op)) return;
     printObjectInfo(op, signalName);
@@ -153,7 +113,6 @@ void ServerLine::relayAnswer(Res& answer, const char* op, const char* signalName
     // While the line asks where its device is, the record waits for its timer.
     if (!admits(opAnswer, op)) return;
     const std::string star = std::string("star_") + op;
-    const AnswerTexts& texts = answerTexts(op);
     const uint32_t id = linefields::requestId(answer);
     CtiLineRequest record;
     if (!findRequest(id, record)) {
@@ -175,27 +134,29 @@ void ServerLine::relayAnswer(Res& answer, const char* op, const char* signalName
 
 // ---------------------------------------------------------------- the family
 
-#define LINE_RELAY_DEFINE(op, Req, answerOp, Res, lineFields, ...)                                              \
-    uint32_t ServerLine::op(Req& request)                                                                      \
-    {                                                                                                          \
-        return relayRequest<Req, Res>(request, #op, #Req, static_cast<uint32_t>(lineFields),                   \
-                                      [this](ServerOpenedLine& app, Req& r, uint32_t asyncId) {                \
-                                          return app.op(r, asyncId, mLocalHandle);                              \
-                                      });                                                                      \
-    }                                                                                                          \
-    void ServerLine::answerOp(Res& answer)                                                                     \
-    {                                                                                                          \
-        relayAnswer(answer, #answerOp, #Res,                                                                   \
-                    [](ServerOpenedLine& app, Res& a, CtiLineRequest& record) { app.answerOp(a, record); });    \
+#define LINE_RELAY_DEFINE(op, Req, answerOp, Res, lineFields, gate, check, failFields, failTo, failTrace, restoreLH, \
+                          answerTrace, forwardTrace, texts)                                                       \
+    uint32_t ServerLine::op(Req& request)                                                                        \
+    {                                                                                                            \
+        return relayRequest<Req, Res>(request, #op, #Req, static_cast<uint32_t>(lineFields),                     \
+                                      [this](ServerOpenedLine& app, Req& r, uint32_t asyncId) {                  \
+                                          return app.op(r, asyncId, mLocalHandle);                                \
+                                      });                                                                        \
+    }                                                                                                            \
+    void ServerLine::answerOp(Res& answer)                                                                       \
+    {                                                                                                            \
+        relayAnswer(answer, #answerOp, #Res, LINE_FAMILY_TEXTS(texts),                                           \
+                    [](ServerOpenedLine& app, Res& a, CtiLineRequest& record) { app.answerOp(a, record); });      \
     }
 LINE_CALL_FAMILY(LINE_RELAY_DEFINE)
 #undef LINE_RELAY_DEFINE
 
-#define LINE_ANSWER_DEFINE(op, Req, answerOp, Res, ...)                                                         \
-    void ServerLine::answerOp(Res& answer)                                                                     \
-    {                                                                                                          \
-        relayAnswer(answer, #answerOp, #Res,                                                                   \
-                    [](ServerOpenedLine& app, Res& a, CtiLineRequest& record) { app.answerOp(a, record); });    \
+#define LINE_ANSWER_DEFINE(op, Req, answerOp, Res, lineFields, gate, check, failFields, failTo, failTrace, restoreLH, \
+                           answerTrace, forwardTrace, texts)                                                       \
+    void ServerLine::answerOp(Res& answer)                                                                        \
+    {                                                                                                             \
+        relayAnswer(answer, #answerOp, #Res, LINE_FAMILY_TEXTS(texts),                                            \
+                    [](ServerOpenedLine& app, Res& a, CtiLineRequest& record) { app.answerOp(a, record); });       \
     }
 LINE_CALL_FAMILY_EXTRA(LINE_ANSWER_DEFINE)
 #undef LINE_ANSWER_DEFINE

@@ -56,50 +56,28 @@ const std::vector<TimeoutRow>& timeoutRows()
     constexpr To A = To::Application;
     constexpr Handle N = Handle::None;
     constexpr Handle H = Handle::Application;
+    // The call requests' rows come from their one description.
+#define LINE_TIMEOUT_ROW(Req, Res, to, handle, cleanup) row<Req, Res>(To::to, Handle::handle, cleanup),
     static const std::vector<TimeoutRow> rows = {
-        row<CtiLineCallInitiateReq, CtiLineCallInitiateRes>(M, N, true),
-        row<CtiLineCallAcceptReq, CtiLineCallAcceptRes>(M, N, false),
-        row<CtiLineCallAnswerReq, CtiLineCallAnswerRes>(M, N, true),
-        row<CtiLineCallDisconnectReq, CtiLineCallDisconnectRes>(M, N, false),
-        row<CtiLineCallDialReq, CtiLineCallDialRes>(M, N, false),
-        row<CtiLineCallHoldReq, CtiLineCallHoldRes>(M, N, true),
-        row<CtiLineCallHoldRetrieveReq, CtiLineCallHoldRetrieveRes>(M, N, true),
+        CALL_REQUESTS(CALL_REQUEST_TIMEOUT, LINE_TIMEOUT_ROW)
         row<CtiLineCallParkReq, CtiLineCallParkRes>(M, N, true),
         row<CtiLineCallUnParkReq, CtiLineCallUnParkRes>(M, N, true),
         row<CtiLinePlayDTMF, CtiLinePlayDTMFRes>(M, N, false),
-        row<CtiLinePlayTone, CtiLinePlayToneRes>(M, N, false),
         row<CtiLineInfoReq, CtiLineInfoRes>(M, N, false),
-        row<CtiLineCloseCallReq, CtiLineCloseCallRes>(M, N, false),
-        row<CtiLineCallInfoReq, CtiLineCallInfoRes>(M, N, false),
         // The manager finds a filter answer by its line handle: it carries the local one.
         row<CtiUpdateLineFilterBitmapReq, CtiUpdateLineFilterBitmapRes>(M, Handle::Local, false),
         row<CtiLineRingerReq, CtiLineRingerResp>(M, N, false),
-        row<CtiLineCallTransferSetupReq, CtiLineCallTransferSetupRes>(M, N, true),
-        row<CtiLineCallTransferCompleteReq, CtiLineCallTransferCompleteRes>(M, N, true),
-        row<CtiLineCallDirectTransferReq, CtiLineCallDirectTransferRes>(M, N, true),
-        row<CtiLineCallJoinReq, CtiLineCallJoinRes>(M, N, true),
-        row<CtiLineCallConferenceSetupReq, CtiLineCallConferenceSetupRes>(M, N, true),
-        row<CtiLineCallConferenceCompleteReq, CtiLineCallConferenceCompleteRes>(M, N, true),
-        row<CtiLineCallConferenceDropPartyReq, CtiLineCallConferenceDropPartyRes>(M, N, true),
         // No relay takes a message-waiting answer back: it goes straight to the application.
         row<CtiLineSetMessageWaitingReq, CtiLineSetMessageWaitingRes>(A, H, false),
         row<CtiLineUpdateAutoAcceptCallStatusReq, CtiLineUpdateAutoAcceptCallStatusRes>(M, N, false),
-        row<CtiLineCallStartMonitoringReq, CtiLineCallStartMonitoringRes>(M, N, true),
-        row<CtiCallMonitorUpdateReq, CtiCallMonitorUpdateRes>(M, N, true),
-        row<CtiCallStartRecordingReq, CtiCallStartRecordingRes>(M, N, true),
-        row<CtiCallStopRecordingReq, CtiCallStopRecordingRes>(M, N, true),
         row<CtiLineChangeIntercomSpeeddialReq, CtiLineChangeIntercomSpeeddialRes>(M, N, true),
-        row<CtiLineCallTalkbackReq, CtiLineCallTalkbackRes>(M, H, true),
         row<CtiLineCallPickupRequest, CtiLineCallPickupResponse>(M, N, true),
-        row<CtiCallStartSendMediaToBIBReq, CtiCallStartSendMediaToBIBRes>(M, N, true),
-        row<CtiCallStopSendMediaToBIBReq, CtiCallStopSendMediaToBIBRes>(M, N, true),
         row<CtiLineCreatePersistentConnectionReq, CtiLineCreatePersistentConnectionRes>(M, H, true),
         row<CtiLineDisconnectPersistentConnectionReq, CtiLineDisconnectPersistentConnectionRes>(M, N, true),
-        row<CtiLinePlayAnnouncementReq, CtiLinePlayAnnouncementRes>(M, H, true),
-        row<CtiCallStopAnnouncementReq, CtiCallStopAnnouncementRes>(M, H, true),
         row<CtiLineCallRedirectReq, CtiLineCallRedirectRes>(A, N, false),
         row<CtiLineSetForwardReq, CtiLineSetForwardRes>(A, H, false),
     };
+#undef LINE_TIMEOUT_ROW
     return rows;
 }
 

@@ -351,7 +351,8 @@ private:
     uint32_t callCheck(CtiLinePlayDTMF& request);
     uint32_t callCheck(CtiLineInfoReq& request);
     uint32_t callCheck(CtiLineCloseCallReq& request);
-    void forwardTrace(const char* op, const CCtiApiLineHandle& requestLine, uint32_t asyncId);
+    void forwardTrace(linefamily::ForwardTrace trace, const char* op, const CCtiApiLineHandle& requestLine,
+                      uint32_t asyncId);
 
     bool passes(const linedelivery::Rule& rule, const CCtiApiCallHandle* call);
     // Whether the event's call is in a chaperone conference; heldKnown tells

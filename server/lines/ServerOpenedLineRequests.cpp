@@ -136,7 +136,7 @@ bool ServerOpenedLine::forward(Req& request, uint32_t asyncId, const CCtiApiLine
     if constexpr (requires { request.mCtiInterface; })
         request.mCtiInterface = mpDeviceLineMgr->process().processId();
     send(request, mStationPid);
-    forwardTrace(op, requestLine, asyncId);
+    forwardTrace(row.forwardTrace, op, requestLine, asyncId);
     return true;
 }
 
@@ -171,42 +171,37 @@ void ServerOpenedLine::answerEntry(Res& answer, CtiLineRequest& record, const Ro
     send(out, mClientPid);
 }
 
-void ServerOpenedLine::forwardTrace(const char* op, const CCtiApiLineHandle& requestLine, uint32_t asyncId)
+void ServerOpenedLine::forwardTrace(ForwardTrace trace, const char* op, const CCtiApiLineHandle& requestLine,
+                                    uint32_t asyncId)
 {
-    static const char* const kWithLocalSeq[] = {"initiateCall", "lineCallStartMonitoringReq"};
-    static const char* const kWithSeq[] = {"acceptCall",           "callStartRecordingReq",      "callStopRecordingReq",
-                                           "callMonitorUpdateReq", "callStartSendMediaToBIBReq", "callStopSendMediaToBIBReq"};
-    static const char* const kPlain[] = {"answerCall", "talkbackReq"};
+    if (trace == ForwardTrace::Quiet) return;
     const std::string name = std::string("inService_") + op;
     const std::string filter = mLineFilter.text();
-    for (const char* k : kWithLocalSeq)
-        if (name.compare(10, std::string::npos, k) == 0) {
-            printSDLTraceInfo(kArbitrary, name.c_str(),
-                              "OpenedLine App%d|%d- %s, Filter=%s CTIHandler=%d StationPid =%d|%d|%d Timeout=%d "
-                              "LocalSeq=%d",
-                              requestLine.mCtiHandlerId, requestLine.mApiLineId, name.c_str(), filter.c_str(),
-                              mClientPid.instance(), mStationPid.nodeId(), mStationPid.appId(), mStationPid.instance(),
-                              mTimeout, asyncId);
-            return;
-        }
-    for (const char* k : kWithSeq)
-        if (name.compare(10, std::string::npos, k) == 0) {
-            printSDLTraceInfo(kArbitrary, name.c_str(),
-                              "OpenedLine App%d|%d - %s, Filter=%s CTIHandler=%d StationPid =%d|%d|%d Timeout=%d Seq=%d",
-                              mAppLineHandle.mCtiHandlerId, mAppLineHandle.mApiLineId, name.c_str(), filter.c_str(),
-                              mClientPid.instance(), mStationPid.nodeId(), mStationPid.appId(), mStationPid.instance(),
-                              mTimeout, asyncId);
-            return;
-        }
-    for (const char* k : kPlain)
-        if (name.compare(10, std::string::npos, k) == 0) {
-            printSDLTraceInfo(kArbitrary, name.c_str(),
-                              "OpenedLine App%d|%d- %s, Filter=%s CTIHandler=%d StationPid =%d|%d|%d Timeout=%d",
-                              mAppLineHandle.mCtiHandlerId, mAppLineHandle.mApiLineId, name.c_str(), filter.c_str(),
-                              mClientPid.instance(), mStationPid.nodeId(), mStationPid.appId(), mStationPid.instance(),
-                              mTimeout);
-            return;
-        }
+    switch (trace) {
+    case ForwardTrace::LocalSeq:
+        printSDLTraceInfo(kArbitrary, name.c_str(),
+                          "OpenedLine App%d|%d- %s, Filter=%s CTIHandler=%d StationPid =%d|%d|%d Timeout=%d "
+                          "LocalSeq=%d",
+                          requestLine.mCtiHandlerId, requestLine.mApiLineId, name.c_str(), filter.c_str(),
+                          mClientPid.instance(), mStationPid.nodeId(), mStationPid.appId(), mStationPid.instance(),
+                          mTimeout, asyncId);
+        return;
+    case ForwardTrace::WithSeq:
+        printSDLTraceInfo(kArbitrary, name.c_str(),
+                          "OpenedLine App%d|%d - %s, Filter=%s CTIHandler=%d StationPid =%d|%d|%d Timeout=%d Seq=%d",
+                          mAppLineHandle.mCtiHandlerId, mAppLineHandle.mApiLineId, name.c_str(), filter.c_str(),
+                          mClientPid.instance(), mStationPid.nodeId(), mStationPid.appId(), mStationPid.instance(),
+                          mTimeout, asyncId);
+        return;
+    case ForwardTrace::Plain:
+        printSDLTraceInfo(kArbitrary, name.c_str(),
+                          "OpenedLine App%d|%d- %s, Filter=%s CTIHandler=%d StationPid =%d|%d|%d Timeout=%d",
+                          mAppLineHandle.mCtiHandlerId, mAppLineHandle.mApiLineId, name.c_str(), filter.c_str(),
+                          mClientPid.instance(), mStationPid.nodeId(), mStationPid.appId(), mStationPid.instance(),
+                          mTimeout);
+        return;
+    case ForwardTrace::Quiet: return;
+    }
 }
 
 // ---------------------------------------------------------------- checks of single members
@@ -245,32 +240,31 @@ uint32_t ServerOpenedLine::callCheck(CtiLineCloseCallReq& request)
 
 // ---------------------------------------------------------------- the family
 
-#define OPENED_LINE_DEFINE(op, Req, answerOp, Res, lineFields, gate, check, failFields, failTo, failTrace, restoreLH, \
-                           answerTrace)                                                                           \
-    bool ServerOpenedLine::op(Req& request, uint32_t asyncId, const CCtiApiLineHandle& localHandle)                \
-    {                                                                                                              \
-        static const Row row = LINE_FAMILY_ROW(lineFields, gate, check, failFields, failTo, failTrace, restoreLH,   \
-                                               answerTrace);                                                       \
-        return requestEntry<Req, Res>(request, row, #op, #Req, [&](Req& copy) {                                    \
-            return forward<Req, Res>(copy, asyncId, localHandle, row, #op);                                        \
-        });                                                                                                        \
-    }                                                                                                              \
-    void ServerOpenedLine::answerOp(Res& answer, CtiLineRequest& record)                                           \
-    {                                                                                                              \
-        static const Row row = LINE_FAMILY_ROW(lineFields, gate, check, failFields, failTo, failTrace, restoreLH,   \
-                                               answerTrace);                                                       \
-        answerEntry(answer, record, row, #answerOp, #Res);                                                         \
+#define OPENED_LINE_ROW_OF(lineFields, gate, check, failFields, failTo, failTrace, restoreLH, answerTrace, \
+                           forwardTrace, texts)                                                              \
+    LINE_FAMILY_ROW(lineFields, gate, check, failFields, failTo, failTrace, restoreLH, answerTrace, forwardTrace)
+#define OPENED_LINE_DEFINE(op, Req, answerOp, Res, ...)                                                 \
+    bool ServerOpenedLine::op(Req& request, uint32_t asyncId, const CCtiApiLineHandle& localHandle)      \
+    {                                                                                                    \
+        static const Row row = OPENED_LINE_ROW_OF(__VA_ARGS__);                                          \
+        return requestEntry<Req, Res>(request, row, #op, #Req, [&](Req& copy) {                          \
+            return forward<Req, Res>(copy, asyncId, localHandle, row, #op);                              \
+        });                                                                                              \
+    }                                                                                                    \
+    void ServerOpenedLine::answerOp(Res& answer, CtiLineRequest& record)                                 \
+    {                                                                                                    \
+        static const Row row = OPENED_LINE_ROW_OF(__VA_ARGS__);                                          \
+        answerEntry(answer, record, row, #answerOp, #Res);                                               \
     }
 LINE_CALL_FAMILY(OPENED_LINE_DEFINE)
 #undef OPENED_LINE_DEFINE
 
-#define OPENED_LINE_ROW(op, Req, answerOp, Res, lineFields, gate, check, failFields, failTo, failTrace, restoreLH, \
-                        answerTrace)                                                                           \
-    const Row k_##op = LINE_FAMILY_ROW(lineFields, gate, check, failFields, failTo, failTrace, restoreLH, answerTrace);
+#define OPENED_LINE_ROW(op, Req, answerOp, Res, ...) const Row k_##op = OPENED_LINE_ROW_OF(__VA_ARGS__);
 namespace {
 LINE_CALL_FAMILY_EXTRA(OPENED_LINE_ROW)
 }
 #undef OPENED_LINE_ROW
+#undef OPENED_LINE_ROW_OF
 
 // The device's router is handed on by the line; the decision rests on the
 // device type the opened line keeps.

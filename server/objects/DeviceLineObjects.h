@@ -21,6 +21,7 @@
 #include "CtiInterface/CtiInterface_Types.h"
 #include "Sdl/runtime/SdlProcessId.h"
 #include "Utilities/CtiZqList.h"
+#include "server/objects/CallRequests.h"
 #include "signals/CtiBitMask.h"
 
 class SdlProcessBase;
@@ -142,46 +143,23 @@ class OpenedLine;
     X(openLogicalChannelNotify, CtiOpenLogicalChannelNotify)             \
     X(openMediaPortForCallNotify, CtiOpenMediaPortForCallNotify)
 
-// Line request entries: uint32_t op(request&), the async id or 0.
-#define DLM_LINE_REQUESTS(X)                                             \
+// Line request entries: uint32_t op(request&), the async id or 0. The
+// call requests come from their one description.
+#define DLM_LINE_REQUESTS(X) CALL_REQUESTS(CALL_REQUEST_ENTRY, X) DLM_LINE_REQUESTS_OWN(X)
+#define DLM_LINE_REQUESTS_OWN(X)                                         \
     X(updateLineFilter, CtiUpdateLineFilterBitmapReq)                    \
     X(getCFWDInfo, CtiLineGetForwardInfoReq)                             \
     X(setRinger, CtiLineRingerReq)                                       \
     X(lineInfo, CtiLineInfoReq)                                          \
     X(updateLineAutoAccept, CtiLineUpdateAutoAcceptCallStatusReq)        \
-    X(initiateCall, CtiLineCallInitiateReq)                              \
-    X(answerCall, CtiLineCallAnswerReq)                                  \
-    X(acceptCall, CtiLineCallAcceptReq)                                  \
-    X(disconnectCall, CtiLineCallDisconnectReq)                          \
-    X(holdCall, CtiLineCallHoldReq)                                      \
-    X(retrieveCall, CtiLineCallHoldRetrieveReq)                          \
-    X(dialCall, CtiLineCallDialReq)                                      \
-    X(setupConference, CtiLineCallConferenceSetupReq)                    \
-    X(completeConference, CtiLineCallConferenceCompleteReq)              \
-    X(join, CtiLineCallJoinReq)                                          \
-    X(directTransfer, CtiLineCallDirectTransferReq)                      \
-    X(setupTransfer, CtiLineCallTransferSetupReq)                        \
-    X(completeTransfer, CtiLineCallTransferCompleteReq)                  \
-    X(callClose, CtiLineCloseCallReq)                                    \
-    X(callInfo, CtiLineCallInfoReq)                                      \
-    X(playTone, CtiLinePlayTone)                                         \
     X(playDTMF, CtiLinePlayDTMF)                                         \
     X(parkCall, CtiLineCallParkReq)                                      \
     X(unparkCall, CtiLineCallUnParkReq)                                  \
-    X(pickupCall, CtiLineCallPickupRequest)                              \
-    X(talkbackReq, CtiLineCallTalkbackReq)                               \
-    X(dropParty, CtiLineCallConferenceDropPartyReq)                      \
-    X(lineCallStartMonitoringReq, CtiLineCallStartMonitoringReq)         \
-    X(callStartRecordingReq, CtiCallStartRecordingReq)                   \
-    X(callStopRecordingReq, CtiCallStopRecordingReq)                     \
-    X(callMonitorUpdateReq, CtiCallMonitorUpdateReq)                     \
-    X(callStartSendMediaToBIBReq, CtiCallStartSendMediaToBIBReq)         \
-    X(callStopSendMediaToBIBReq, CtiCallStopSendMediaToBIBReq)           \
-    X(lineStartPlayAnnouncementReq, CtiLinePlayAnnouncementReq)          \
-    X(lineStopPlayAnnouncementReq, CtiCallStopAnnouncementReq)
+    X(pickupCall, CtiLineCallPickupRequest)
 
 // Line answer entries: void op(answer&).
-#define DLM_LINE_ANSWERS(X)                                              \
+#define DLM_LINE_ANSWERS(X) CALL_REQUESTS(CALL_REQUEST_ANSWER_ENTRY, X) DLM_LINE_ANSWERS_OWN(X)
+#define DLM_LINE_ANSWERS_OWN(X)                                          \
     X(updateLineFilterResp, CtiUpdateLineFilterBitmapRes)                \
     X(setRingerResp, CtiLineRingerResp)                                  \
     X(lineInfoResp, CtiLineInfoRes)                                      \
@@ -189,36 +167,10 @@ class OpenedLine;
     X(updateLineAutoAcceptResp, CtiLineUpdateAutoAcceptCallStatusRes)    \
     X(createPersistentConnectionResp, CtiLineCreatePersistentConnectionRes) \
     X(disconnectPersistentConnectionResp, CtiLineDisconnectPersistentConnectionRes) \
-    X(initiateCallResp, CtiLineCallInitiateRes)                          \
-    X(answerCallResp, CtiLineCallAnswerRes)                              \
-    X(acceptCallResp, CtiLineCallAcceptRes)                              \
-    X(disconnectCallResp, CtiLineCallDisconnectRes)                      \
-    X(holdCallResp, CtiLineCallHoldRes)                                  \
-    X(retrieveCallResp, CtiLineCallHoldRetrieveRes)                      \
-    X(dialCallResp, CtiLineCallDialRes)                                  \
-    X(setupConferenceResp, CtiLineCallConferenceSetupRes)                \
-    X(completeConferenceResp, CtiLineCallConferenceCompleteRes)          \
-    X(joinResp, CtiLineCallJoinRes)                                      \
-    X(directTransferResp, CtiLineCallDirectTransferRes)                  \
-    X(setupTransferResp, CtiLineCallTransferSetupRes)                    \
-    X(completeTransferResp, CtiLineCallTransferCompleteRes)              \
-    X(callCloseResp, CtiLineCloseCallRes)                                \
-    X(callInfoResp, CtiLineCallInfoRes)                                  \
-    X(playToneResp, CtiLinePlayToneRes)                                  \
     X(playDTMFResp, CtiLinePlayDTMFRes)                                  \
     X(parkCallResp, CtiLineCallParkRes)                                  \
     X(unparkCallResp, CtiLineCallUnParkRes)                              \
-    X(pickupCallResp, CtiLineCallPickupResponse)                         \
-    X(talkbackRes, CtiLineCallTalkbackRes)                               \
-    X(dropPartyResp, CtiLineCallConferenceDropPartyRes)                  \
-    X(lineCallStartMonitoringRes, CtiLineCallStartMonitoringRes)         \
-    X(callStartRecordingRes, CtiCallStartRecordingRes)                   \
-    X(callStopRecordingRes, CtiCallStopRecordingRes)                     \
-    X(callMonitorUpdateRes, CtiCallMonitorUpdateRes)                     \
-    X(callStartSendMediaToBIBRes, CtiCallStartSendMediaToBIBRes)         \
-    X(callStopSendMediaToBIBRes, CtiCallStopSendMediaToBIBRes)           \
-    X(lineStartPlayAnnouncementRes, CtiLinePlayAnnouncementRes)          \
-    X(lineStopPlayAnnouncementRes, CtiCallStopAnnouncementRes)
+    X(pickupCallResp, CtiLineCallPickupResponse)
 
 // Line event entries and timers: void op(notice&).
 #define DLM_LINE_EVENTS(X)                                               \

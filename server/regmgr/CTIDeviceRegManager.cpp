@@ -188,7 +188,7 @@ void CTIDeviceRegManager::ready_CtiDeviceListWithDPFetchRes(SdlSignal& s)
 {
     const auto& res = static_cast<const CtiDeviceListWithDPFetchRes&>(s);
     const uint32_t id = res.mEnumerationHandle;
-    mTrace.error("ready_CtiDeviceListWithDPFetchRes", " EnumHandle=", id, " numDevices=", res.mNumDevices,
+    mTrace.arbitrary("ready_CtiDeviceListWithDPFetchRes", " EnumHandle=", id, " numDevices=", res.mNumDevices,
                  " TotalDevices=", res.mTotalDevices, " More=", res.mbMore, " Result=", res.mResult);
     const SdlProcessId app = mSubManager.GetAppPid(id);
     if (app.isNull()) {
@@ -201,12 +201,12 @@ void CTIDeviceRegManager::ready_CtiDeviceListWithDPFetchRes(SdlSignal& s)
     for (uint32_t k = 0; k < count; ++k) {
         const CtiDeviceWithDPInfo& entry = res.mDeviceList[k];
         const uint32_t* n = entry.mNodeId;
-        mTrace.error("     Device=", static_cast<const char*>(entry.mDeviceName), " DP=", n[0], ",", n[1], ",", n[2],
+        mTrace.arbitrary("     Device=", static_cast<const char*>(entry.mDeviceName), " DP=", n[0], ",", n[1], ",", n[2],
                      ",", n[3], ",", n[4]);
         const CTIDeviceName device = deviceOf(entry.mDeviceName);
         mSubManager.AddDeviceToAppSubscribedList(app, device);
         if (mRegManager.IsDeviceSubscribed(device)) {
-            mTrace.error("     ALREADY SUBSCRIBED Device=", device);
+            mTrace.arbitrary("     ALREADY SUBSCRIBED Device=", device);
             continue;
         }
         mSubManager.AddOrUpdateDevicePoolForDevice(device, entry.mNodeId);
@@ -215,12 +215,12 @@ void CTIDeviceRegManager::ready_CtiDeviceListWithDPFetchRes(SdlSignal& s)
         queued.push_back(device);
     }
     if (!queued.empty()) {
-        mTrace.error("     Subscription Initiated");
+        mTrace.arbitrary("     Subscription Initiated");
         mSubManager.InitiateSubscriptionToDVN();
         for (const CTIDeviceName& device : queued) settleIfComplete(device);
         return;
     }
-    if (res.mbMore) mTrace.error(" Waiting for more DPFetchRes", " RequestId=", id);
+    if (res.mbMore) mTrace.arbitrary(" Waiting for more DPFetchRes", " RequestId=", id);
     else mSubManager.SendSubscriptionResponse(id);
 }
 
@@ -229,7 +229,7 @@ void CTIDeviceRegManager::ready_CtiDevicePoolFetchRes(SdlSignal& s)
 {
     const auto& res = static_cast<const CtiDevicePoolFetchRes&>(s);
     const uint32_t id = res.mEnumerationHandle;
-    mTrace.error("ready_CtiDevicePoolFetchRes", " EnumHandle=", id, " Device=",
+    mTrace.arbitrary("ready_CtiDevicePoolFetchRes", " EnumHandle=", id, " Device=",
                  static_cast<const char*>(res.mDeviceInfo.mDeviceName));
     const CTIDeviceName device = deviceOf(res.mDeviceInfo.mDeviceName);
     const SdlProcessId app = mSubManager.GetAppPid(id);
@@ -244,13 +244,13 @@ void CTIDeviceRegManager::ready_CtiDevicePoolFetchRes(SdlSignal& s)
         return;
     }
     const uint32_t* n = res.mDeviceInfo.mNodeId;
-    mTrace.error("     Device=", device, " DP=", n[0], ",", n[1], ",", n[2], ",", n[3], ",", n[4]);
+    mTrace.arbitrary("     Device=", device, " DP=", n[0], ",", n[1], ",", n[2], ",", n[3], ",", n[4]);
     mSubManager.AddOrUpdateDevicePoolForDevice(device, res.mDeviceInfo.mNodeId);
     if (!queueAtPool(device, res.mDeviceInfo.mNodeId)) {
         answerDevice(app, device, 0);
         return;
     }
-    mTrace.error("     Subscription Initiated");
+    mTrace.arbitrary("     Subscription Initiated");
     mSubManager.InitiateSubscriptionToDVN();
     settleIfComplete(device);
 }
@@ -262,11 +262,11 @@ void CTIDeviceRegManager::ready_CtiBulkDeviceRegistrationSubUnsubRes(SdlSignal& 
 {
     const auto& res = static_cast<const CtiBulkDeviceRegistrationSubUnsubRes&>(s);
     const uint32_t node = s.mSenderPid.nodeId();
-    mTrace.error("ready_CtiBulkDeviceRegistrationSubUnsubRes", " NumDevices=", res.mSubUnsubResMsg.mnNumDevices);
+    mTrace.arbitrary("ready_CtiBulkDeviceRegistrationSubUnsubRes", " NumDevices=", res.mSubUnsubResMsg.mnNumDevices);
     for (const SubUnsubToDVNResInfo& e : res.mSubUnsubResMsg.mSubUnsubDeviceList) {
         const CTIDeviceName& device = e.mDeviceName;
-        mTrace.error("     Device=", device, " SubType=", e.mSubscriptionType, " Station=", PidText{e.mStationPid});
-        mTrace.error("          Sub Type=", e.mSubscriptionType);
+        mTrace.arbitrary("     Device=", device, " SubType=", e.mSubscriptionType, " Station=", PidText{e.mStationPid});
+        mTrace.arbitrary("          Sub Type=", e.mSubscriptionType);
         if (e.mSubscriptionType == SubscriptionToDVNType_Subscribe) {
             if (!mSubManager.IsDevicePoolInfoFound(device)) {
                 mTrace.error("          Answer for a device no application holds Device=", device, " Node=", node);
@@ -277,7 +277,7 @@ void CTIDeviceRegManager::ready_CtiBulkDeviceRegistrationSubUnsubRes(SdlSignal& 
                 mRegManager.ProcessRegStatusAndNotifyToApp(device, old, now, e.mStationPid);
                 mSubManager.UpdateDeviceSubScriptionStatus(device, node, DeviceSubscriptionToDVN_Subscribed);
                 if (mSubManager.IsSubscriptionCompleteToAllNodes(device)) {
-                    mTrace.error("          All Nodes Sub Completed");
+                    mTrace.arbitrary("          All Nodes Sub Completed");
                     mSubManager.RemoveFromPendingSubscriptionRequest(device);
                     const SdlProcessId station = mRegManager.GetStationPid(device);
                     if (now == DeviceRegistration_Registered && !station.isNull()) {
@@ -287,14 +287,14 @@ void CTIDeviceRegManager::ready_CtiBulkDeviceRegistrationSubUnsubRes(SdlSignal& 
                         output(report, station, kNormalPriority);
                     }
                 } else {
-                    mTrace.error("          SUB still Pending");
+                    mTrace.arbitrary("          SUB still Pending");
                 }
             }
         }
         mSubManager.SubUnsubToDVNComplete_RemoveDevice(node, device, e.mSubscriptionType);
     }
     mSubManager.SendSubscriptionResponses();
-    mTrace.error("     Subscription Continues");
+    mTrace.arbitrary("     Subscription Continues");
     mSubManager.InitiateSubscriptionToDVN();
 }
 
@@ -302,7 +302,7 @@ void CTIDeviceRegManager::ready_CtiUnSubscribeRegUnRegNotificationReq(SdlSignal&
 {
     const auto& req = static_cast<const CtiUnSubscribeRegUnRegNotificationReq&>(s);
     mSubManager.UnsubscribeAppDevice(req.mCtiHandlerPid, req.mDeviceName, mRegManager);
-    mTrace.error("     UnSubscription Initiated");
+    mTrace.arbitrary("     UnSubscription Initiated");
     mSubManager.InitiateSubscriptionToDVN();
 }
 
@@ -310,7 +310,7 @@ void CTIDeviceRegManager::ready_CtiUnsubscribeRegUnRegNotificationInd(SdlSignal&
 {
     const auto& ind = static_cast<const CtiUnsubscribeRegUnRegNotificationInd&>(s);
     if (mSubManager.RemoveApplication(ind.mCtiHandlerPid, mRegManager) == 0) return;
-    mTrace.error("     UnSubscription Initiated");
+    mTrace.arbitrary("     UnSubscription Initiated");
     mSubManager.InitiateSubscriptionToDVN();
 }
 
@@ -333,7 +333,7 @@ void CTIDeviceRegManager::reportRegistration(const CTIDeviceName& device, const 
 void CTIDeviceRegManager::ready_CtiRegistrationInfoReq(SdlSignal& s)
 {
     const auto& req = static_cast<const CtiRegistrationInfoReq&>(s);
-    mTrace.error(" ready_CtiRegistrationInfoReq");
+    mTrace.arbitrary(" ready_CtiRegistrationInfoReq");
     CtiRegistrationInfoRes res;
     if (!req.mLoginUserId.isEmpty()) {
         for (const CTIDeviceName& device : mSubManager.GetDevicesInAppSubscribedList(req.mCtiHandlerPid))
@@ -419,7 +419,7 @@ void CTIDeviceRegManager::checkAndUnsubscribeAfterDevicePoolChangeIfNeeded(const
     const uint32_t node = station.nodeId();
     if (node == 0 || holds(nodes, node)) return;
     if (!mSubManager.UnsubscribeDeviceToDVN(node, device)) return;
-    mTrace.error("     checkAndUnsubscribeAfterDevicePoolChangeIfNeeded - UnSubscription for device Initiated",
+    mTrace.arbitrary("     checkAndUnsubscribeAfterDevicePoolChangeIfNeeded - UnSubscription for device Initiated",
                  " NodeId=", node);
     mSubManager.InitiateSubscriptionToDVN();
 }
@@ -448,7 +448,7 @@ void CTIDeviceRegManager::ready_SdlLinkISV(SdlSignal& s)
     const uint32_t node = static_cast<const SdlLinkISV&>(s).sdlLinkId.nodeId;
     mSubManager.UpdateNodeISV(node);
     if (mSubManager.SubscribeDevicesForISVNode(node) == 0) return;
-    mTrace.error("     ready_SdlLinkISV - Subscription Initiated");
+    mTrace.arbitrary("     ready_SdlLinkISV - Subscription Initiated");
     mSubManager.InitiateSubscriptionToDVN();
 }
 
@@ -463,12 +463,12 @@ void CTIDeviceRegManager::ready_SdlLinkOOS(SdlSignal& s)
 
 unsigned CTIDeviceRegManager::SubscribeDevicesToNode(const std::vector<CTIDeviceName>& devices, uint32_t node)
 {
-    mTrace.error("SubscribeDevicesToNode nodeId=", node);
+    mTrace.arbitrary("SubscribeDevicesToNode nodeId=", node);
     if (node == 0 || devices.empty()) return 0;
     unsigned count = 0;
     for (const CTIDeviceName& device : devices) {
         if (!mSubManager.SubscribeDeviceToDVN(node, device)) continue;
-        mTrace.error("       Subscribing Device=", device, " to nodeId=", node);
+        mTrace.arbitrary("       Subscribing Device=", device, " to nodeId=", node);
         ++count;
     }
     return count;
@@ -478,13 +478,13 @@ unsigned CTIDeviceRegManager::SubscribeDevicesToNode(const std::vector<CTIDevice
 // until that station unregisters it.
 unsigned CTIDeviceRegManager::UnSubscribeDevicesToNode(const std::vector<CTIDeviceName>& devices, uint32_t node)
 {
-    mTrace.error("UnSubscribeDevicesToNode nodeId=", node);
+    mTrace.arbitrary("UnSubscribeDevicesToNode nodeId=", node);
     if (node == 0 || devices.empty()) return 0;
     unsigned count = 0;
     for (const CTIDeviceName& device : devices) {
         if (mRegManager.GetStationPid(device).nodeId() == node) continue;
         if (!mSubManager.UnsubscribeDeviceToDVN(node, device)) continue;
-        mTrace.error("       Unubscribing Device=", device, " to nodeId=", node);
+        mTrace.arbitrary("       Unubscribing Device=", device, " to nodeId=", node);
         ++count;
     }
     return count;
@@ -510,7 +510,7 @@ void CTIDeviceRegManager::ready_CtiDbDevicePoolChangeNotify(SdlSignal& s)
     for (uint32_t node : old)
         if (node != 0 && !holds(fresh, node)) queued += UnSubscribeDevicesToNode(devices, node);
     if (queued != 0) {
-        mTrace.error("     ready_CtiDbDevicePoolChangeNotify - Subscription/Unsubscription Initiated");
+        mTrace.arbitrary("     ready_CtiDbDevicePoolChangeNotify - Subscription/Unsubscription Initiated");
         mSubManager.InitiateSubscriptionToDVN();
     }
     for (const CTIDeviceName& device : devices) {

@@ -1,7 +1,9 @@
 #pragma once
 // The registration manager's trace lines: each is an error line or an
 // "Arbitrary" level line of the system log, built from texts, numbers,
-// device names and process ids.
+// device names and process ids. Faults are errors; the steps of a
+// subscription, several lines per device, are arbitrary lines, so a login of
+// thousands of devices does not flood the error trace.
 
 #include <cstdint>
 #include <type_traits>
@@ -30,9 +32,11 @@ public:
         mStream.mSdlTraceError = true;
         line(parts...);
     }
+    // A step of the work, not a fault: formatted only when the level is on.
     template <class... Parts>
     void arbitrary(const Parts&... parts)
     {
+        if (!WillTraceAtLevel(mStream, kArbitraryLevel)) return;
         mStream.mSdlTraceError = false;
         mStream.mSdlTraceLevel = kArbitraryLevel;
         line(parts...);

@@ -63,19 +63,19 @@ RegistrationManager::RegistrationManager(CtiLogStream& trace, SubscriptionManage
 
 DeviceRegistrationStatus RegistrationManager::GetRegistrationStatus(const CTIDeviceName& device) const
 {
-    mTrace.error("       RegistrationManager::GetRegistrationStatus ", " Device=", device);
+    mTrace.arbitrary("       RegistrationManager::GetRegistrationStatus ", " Device=", device);
     auto it = mDeviceToRegistrationInfoMap.find(device);
     if (it == mDeviceToRegistrationInfoMap.end()) return DeviceRegistration_Unregistered;
-    mTrace.error("       RegStatus=", it->second.GetRegistrationStatus());
+    mTrace.arbitrary("       RegStatus=", it->second.GetRegistrationStatus());
     return it->second.GetRegistrationStatus();
 }
 
 DeviceLoginStatus RegistrationManager::GetLoginStatus(const CTIDeviceName& device) const
 {
-    mTrace.error("       RegistrationManager::GetLoginStatus ", " Device=", device);
+    mTrace.arbitrary("       RegistrationManager::GetLoginStatus ", " Device=", device);
     auto it = mDeviceToRegistrationInfoMap.find(device);
     if (it == mDeviceToRegistrationInfoMap.end()) return DeviceLoginStatus_Unknown;
-    mTrace.error("       login Status=", it->second.GetLoginStatus());
+    mTrace.arbitrary("       login Status=", it->second.GetLoginStatus());
     return it->second.GetLoginStatus();
 }
 
@@ -100,13 +100,13 @@ void RegistrationManager::UpdateRegistrationStatus(const CTIDeviceName& device, 
 void RegistrationManager::UpdateUnregistrationStatus(const CTIDeviceName& device, const SdlProcessId& station,
                                                      DeviceLoginStatus login)
 {
-    mTrace.error("RegistrationManager::UpdateUnregistrationStatus found Device=", device);
+    mTrace.arbitrary("RegistrationManager::UpdateUnregistrationStatus found Device=", device);
     auto it = mDeviceToRegistrationInfoMap.find(device);
     if (it == mDeviceToRegistrationInfoMap.end()) {
         mTrace.error(" RegistrationManager::UpdateUnregistrationStatus not found Device=", device);
         return;
     }
-    mTrace.error("RegistrationManager::UpdateUnRegistrationStatus - ", "  Station=", PidText{station},
+    mTrace.arbitrary("RegistrationManager::UpdateUnRegistrationStatus - ", "  Station=", PidText{station},
                  "LoginStatus=", login);
     it->second.UpdateUnregistrationStatus(station, login);
 }
@@ -268,14 +268,14 @@ void RegistrationManager::ProcessRegStatusAndNotifyToApp(const CTIDeviceName& de
 
 void RegistrationManager::UpdateUnregistrationStatus(uint32_t node)
 {
-    mTrace.error(" RegistrationManager::UpdateUnregistrationStatus nodeId=", node);
+    mTrace.arbitrary(" RegistrationManager::UpdateUnregistrationStatus nodeId=", node);
     for (auto& [device, info] : mDeviceToRegistrationInfoMap) {
         const SdlProcessId before = info.GetStationPid();
         const DeviceRegistrationStatus old = info.GetRegistrationStatus();
         const std::vector<SdlProcessId> cleared = info.ClearStationPidInNode(node);
         const DeviceRegistrationStatus now = info.GetRegistrationStatus();
         const SdlProcessId after = info.GetStationPid();
-        mTrace.error("        UpdatingUnregistration Status Device=", device, " Registerted=", !before.isNull(),
+        mTrace.arbitrary("        UpdatingUnregistration Status Device=", device, " Registerted=", !before.isNull(),
                      " PidCleared=", !cleared.empty());
         if (!before.isNull() && !cleared.empty()) SendUnRegStatusNotifyOnLinkOOS(device);
         if (old == DeviceRegistration_Paused) {

@@ -112,21 +112,21 @@ void SubscriptionManager::forgetDevice(const CTIDeviceName& device, Registration
 bool SubscriptionManager::unsubscribeLastHolder(const CTIDeviceName& device)
 {
     if (IsSubscriptionCompleteToAllNodes(device)) {
-        mTrace.error("     Device SUBSCRIBED Device=", device);
+        mTrace.arbitrary("     Device SUBSCRIBED Device=", device);
         return unsubscribeAtNodes(device);
     }
     if (IsDeviceBeingSubscribed(device)) {
-        mTrace.error("     Device BEING SUBSCRIBED Device=", device);
+        mTrace.arbitrary("     Device BEING SUBSCRIBED Device=", device);
         return unsubscribeAtNodes(device);
     }
-    mTrace.error("     Device NOT SUBSCRIBED Device=", device);
+    mTrace.arbitrary("     Device NOT SUBSCRIBED Device=", device);
     return false;
 }
 
 bool SubscriptionManager::UnsubscribeAppDevice(const SdlProcessId& app, const CTIDeviceName& device,
                                                RegistrationManager& reg)
 {
-    mTrace.error("  UnsubscribeDeviceInAppSubscribedList");
+    mTrace.arbitrary("  UnsubscribeDeviceInAppSubscribedList");
     auto it = mAppSubscribedDeviceListMap.find(app);
     if (it == mAppSubscribedDeviceListMap.end()) {
         mTrace.error("     App NOT FOUND CtiPid=(", app.nodeId(), ", ", app.instance());
@@ -150,7 +150,7 @@ bool SubscriptionManager::UnsubscribeAppDevice(const SdlProcessId& app, const CT
 
 unsigned SubscriptionManager::RemoveApplication(const SdlProcessId& app, RegistrationManager& reg)
 {
-    mTrace.error("  UnsubscribeDevicesInAppSubscribedList");
+    mTrace.arbitrary("  UnsubscribeDevicesInAppSubscribedList");
     auto it = mAppSubscribedDeviceListMap.find(app);
     if (it == mAppSubscribedDeviceListMap.end()) {
         mTrace.error("     App NOT FOUND CtiPid=(", app.nodeId(), ", ", app.instance());
@@ -247,23 +247,23 @@ void SubscriptionManager::answer(const AppSubscriptionReqInfo& r)
 
 void SubscriptionManager::SendSubscriptionResponse(uint32_t id)
 {
-    mTrace.error("  SendSubscriptionResponse");
+    mTrace.arbitrary("  SendSubscriptionResponse");
     auto it = mPendingSubscriptionRequests.find(id);
     if (it == mPendingSubscriptionRequests.end() || !requestReady(it->second)) return;
-    mTrace.error("       Sending Response=", id);
+    mTrace.arbitrary("       Sending Response=", id);
     answer(it->second);
     mPendingSubscriptionRequests.erase(it);
 }
 
 void SubscriptionManager::SendSubscriptionResponses()
 {
-    mTrace.error("  SendSubscriptionResponses");
+    mTrace.arbitrary("  SendSubscriptionResponses");
     for (auto it = mPendingSubscriptionRequests.begin(); it != mPendingSubscriptionRequests.end();) {
         if (!requestReady(it->second)) {
             ++it;
             continue;
         }
-        mTrace.error("       Sending Response=", it->first);
+        mTrace.arbitrary("       Sending Response=", it->first);
         answer(it->second);
         it = mPendingSubscriptionRequests.erase(it);
     }
@@ -301,7 +301,7 @@ bool SubscriptionManager::IsDevicePoolInfoFound(const CTIDeviceName& device) con
 
 void SubscriptionManager::RemoveDeviceAndDevicePool(const CTIDeviceName& device)
 {
-    mTrace.error("RemoveDeviceAndDevicePool - Removing Device=", device);
+    mTrace.arbitrary("RemoveDeviceAndDevicePool - Removing Device=", device);
     mDeviceToDevicePoolSubInfoMap.erase(device);
 }
 
@@ -351,13 +351,13 @@ void SubscriptionManager::UpdateDeviceSubScriptionStatusForOOSNode(uint32_t node
 
 unsigned SubscriptionManager::SubscribeDevicesForISVNode(uint32_t node)
 {
-    mTrace.error("SubscribeDevicesForISVNode nodeId=", node);
+    mTrace.arbitrary("SubscribeDevicesForISVNode nodeId=", node);
     if (node == 0) return 0;
     unsigned count = 0;
     for (const auto& [device, info] : mDeviceToDevicePoolSubInfoMap) {
         if (std::find(std::begin(info.mNodeId), std::end(info.mNodeId), node) == std::end(info.mNodeId)) continue;
         if (!SubscribeDeviceToDVN(node, device)) continue;
-        mTrace.error("       Subscribing Device=", device, " to nodeId=", node, " SUCCESS");
+        mTrace.arbitrary("       Subscribing Device=", device, " to nodeId=", node, " SUCCESS");
         ++count;
     }
     return count;
@@ -416,7 +416,7 @@ bool SubscriptionManager::UnsubscribeDeviceToDVN(uint32_t node, const CTIDeviceN
 
 bool SubscriptionManager::SubscribeDeviceToDVN(const CTIDeviceName& device)
 {
-    mTrace.error("SubscribeDeviceToDVN Device=", device);
+    mTrace.arbitrary("SubscribeDeviceToDVN Device=", device);
     PoolNodes nodes;
     if (!GetDevicePoolInfo(device, nodes)) {
         mTrace.error("       ERROR Device= should be in the process of subscription", device);
@@ -425,7 +425,7 @@ bool SubscriptionManager::SubscribeDeviceToDVN(const CTIDeviceName& device)
     bool any = false;
     for (uint32_t node : nodes) {
         const bool ok = SubscribeDeviceToDVN(node, device);
-        mTrace.error("       Device=", device, " Subscription to Node=", node, ok ? " SUCCESS" : " FAILED");
+        mTrace.arbitrary("       Device=", device, " Subscription to Node=", node, ok ? " SUCCESS" : " FAILED");
         any = any || ok;
     }
     return any;
@@ -446,9 +446,9 @@ bool SubscriptionManager::unsubscribeAtNodes(const CTIDeviceName& device)
 
 bool SubscriptionManager::UnsubscribeDeviceToDVN(const CTIDeviceName& device)
 {
-    mTrace.error("UnsubscribeDeviceToDVN Device=", device);
+    mTrace.arbitrary("UnsubscribeDeviceToDVN Device=", device);
     if (GetAppInstanceCount(device) >= 2) {
-        mTrace.error("       UnsubscribeDeviceToDVN Device=", device, " AppCount > 1");
+        mTrace.arbitrary("       UnsubscribeDeviceToDVN Device=", device, " AppCount > 1");
         return false;
     }
     return unsubscribeAtNodes(device);
@@ -490,9 +490,9 @@ size_t SubscriptionManager::queuedAt(uint32_t node) const
 // waits for the next answer.
 void SubscriptionManager::InitiateSubscriptionToDVN()
 {
-    mTrace.error("InitiateSubscriptionToDVN");
+    mTrace.arbitrary("InitiateSubscriptionToDVN");
     for (auto& [node, q] : mTempNodeIdToSubUnsubList) {
-        mTrace.error("   Iterating Node=", node);
+        mTrace.arbitrary("   Iterating Node=", node);
         if (!IsNodeInService(node)) {
             mTrace.error("   Node=", node, " NOT in service");
             continue;
@@ -500,20 +500,20 @@ void SubscriptionManager::InitiateSubscriptionToDVN()
         CtiBulkDeviceRegistrationSubUnsubReq req;
         auto& list = req.mSubUnsubReqMsg.mSubUnsubDeviceList;
         for (auto it = q.entries.begin(); it != q.entries.end() && list.size() < kMaxBulkDevices; ++it) {
-            mTrace.error("      Iterating Device=", it->mDeviceName, " subType=", it->mSubscriptionType);
+            mTrace.arbitrary("      Iterating Device=", it->mDeviceName, " subType=", it->mSubscriptionType);
             list.push_back(SubUnsubToDVNReqInfo{it->mSubscriptionType, it->mDeviceName});
         }
         if (list.empty()) continue;
-        mTrace.error("      Sending signal to CTIRegistrar Count =", list.size());
+        mTrace.arbitrary("      Sending signal to CTIRegistrar Count =", list.size());
         req.mSubUnsubReqMsg.mnNumDevices = static_cast<uint32_t>(list.size());
         req.mSubUnsubReqMsg.mCtiPid = mOut.self();
         mOut.send(req, SdlProcessId(node, kCallControlApp, kRegistrarName, 0, 1));
         for (const SubUnsubToDVNReqInfo& e : list) {
-            mTrace.error("      Removing Device=", e.mDeviceName, " SubType=", e.mSubscriptionType);
+            mTrace.arbitrary("      Removing Device=", e.mDeviceName, " SubType=", e.mSubscriptionType);
             q.erase(e.mDeviceName);
         }
     }
-    mTrace.error("    InitiateSubscriptionToDVN EXIT");
+    mTrace.arbitrary("    InitiateSubscriptionToDVN EXIT");
 }
 
 // ---------------------------------------------------------------- the device/line manager's wishes

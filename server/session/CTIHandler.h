@@ -435,6 +435,18 @@ private:
     CTI_SESSION_CALL_ANSWERS(CTI_SESSION_DECLARE_CALL_HANDLER)
     CTI_SESSION_CALL_EVENTS(CTI_SESSION_DECLARE_CALL_HANDLER)
 #undef CTI_SESSION_DECLARE_CALL_HANDLER
+    // The described call requests' checks (CTIHandlerCallRequests.cpp), their
+    // answers by form and the answers with handlers of their own
+    // (CTIHandlerCallResponses.cpp).
+#define CTI_SESSION_DECLARE_CHECK(Sig, Answer, Req, Spec, Check, Response, Form) CTI_SESSION_CHECK_##Check(Sig)
+    CALL_REQUESTS(CALL_REQUEST_SESSION, CTI_SESSION_DECLARE_CHECK)
+#undef CTI_SESSION_DECLARE_CHECK
+    template <class Answer, class Response, CallAnswerForm Form>
+    void ready_callAnswer(SdlSignal& s);
+    void ownAnswer(const class CtiLineCallHoldRetrieveRes& a);
+    void ownAnswer(const class CtiLineCallInfoRes& a);
+    void ownAnswer(const class CtiLineCallConferenceSetupRes& a);
+    void ownAnswer(const class CtiLineCallTransferSetupRes& a);
 
     // Links to call-control nodes (CTIHandlerLinks.cpp).
     void ready_SdlLinkOOS(SdlSignal& s);

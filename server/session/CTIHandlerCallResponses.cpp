@@ -35,31 +35,24 @@ Response answerFor(uint32_t requestId, uint32_t result)
     return r;
 }
 
-// The response of a line-call answer with its two handles.
+// The response with the answer's line and call handles; a line response
+// keeps its call handle in a field of its own.
 template <class Response>
-Response lineCallAnswer(uint32_t requestId, uint32_t result, const CCtiApiLineHandle& line, const CCtiApiCallHandle& call)
+Response withHandles(uint32_t requestId, uint32_t result, const CCtiApiLineHandle& line, const CCtiApiCallHandle& call)
 {
     Response r = answerFor<Response>(requestId, result);
     r.mApiLineHandle = line;
-    r.mApiCallHandle = call;
-    return r;
-}
-
-// A line response whose call handle is a field of its own.
-template <class Response>
-Response lineAnswerWithCall(uint32_t requestId, uint32_t result, const CCtiApiLineHandle& line,
-                            const CCtiApiCallHandle& call)
-{
-    Response r = answerFor<Response>(requestId, result);
-    r.mApiLineHandle = line;
-    r.mCallHandle = call;
+    if constexpr (requires { r.mApiCallHandle; })
+        r.mApiCallHandle = call;
+    else
+        r.mCallHandle = call;
     return r;
 }
 
 template <class Response, class Answer>
 Response consultAnswer(const Answer& a)
 {
-    auto r = lineCallAnswer<Response>(a.mAsyncResp, 0, CCtiApiLineHandle(), a.mCallHandle);
+    auto r = withHandles<Response>(a.mAsyncResp, 0, CCtiApiLineHandle(), a.mCallHandle);
     r.mConsultCallHandle = a.mConsultCallHandle;
     r.mConsultLineDir = a.mConsultLineDir;
     r.mConsultPartition = a.mConsultPartition;
@@ -67,6 +60,34 @@ Response consultAnswer(const Answer& a)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- the described requests' answers
+
+template <class Answer, class Response, CallAnswerForm Form>
+void CTIHandler::ready_callAnswer(SdlSignal& s)
+{
+    const auto& a = static_cast<const Answer&>(s);
+    if constexpr (Form == CallAnswerForm::Own) {
+        ownAnswer(a);
+    } else if constexpr (Form == CallAnswerForm::Always) {
+        OutputCtiMessage(answerFor<Response>(a.mAsyncResp, a.mResult));
+    } else if constexpr (Form == CallAnswerForm::AlwaysHandles) {
+        OutputCtiMessage(withHandles<Response>(a.mAsyncResp, a.mResult, a.mLineHandle, a.mCallHandle));
+    } else {
+        if (failedAnswer(a.mAsyncResp, a.mResult)) return;
+        if constexpr (Form == CallAnswerForm::Plain)
+            OutputCtiMessage(answerFor<Response>(a.mAsyncResp, 0));
+        else if constexpr (Form == CallAnswerForm::Handles)
+            OutputCtiMessage(withHandles<Response>(a.mAsyncResp, 0, a.mLineHandle, a.mCallHandle));
+        else
+            OutputCtiMessage(withHandles<Response>(a.mAsyncResp, 0, CCtiApiLineHandle(), a.mCallHandle));
+    }
+}
+
+#define CTI_SESSION_ANSWER(Sig, Answer, Req, Spec, Check, Response, Form) \
+    template void CTIHandler::ready_callAnswer<Answer, Response, CallAnswerForm::Form>(SdlSignal&);
+CALL_REQUESTS(CALL_REQUEST_SESSION, CTI_SESSION_ANSWER)
+#undef CTI_SESSION_ANSWER
 
 // ---------------------------------------------------------------- generic failure, or the response
 
@@ -77,50 +98,12 @@ bool CTIHandler::failedAnswer(uint32_t requestId, uint32_t result, const char* t
     return true;
 }
 
-void CTIHandler::ready_CtiLineCallDialRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiLineCallDialRes&>(s);
-    if (failedAnswer(a.mAsyncResp, a.mResult)) return;
-    OutputCtiMessage(lineCallAnswer<CCtiApiLineCallDialResponse>(a.mAsyncResp, 0, CCtiApiLineHandle(), a.mCallHandle));
-}
-
-void CTIHandler::ready_CtiLineCallConferenceCompleteRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiLineCallConferenceCompleteRes&>(s);
-    if (failedAnswer(a.mAsyncResp, a.mResult)) return;
-    OutputCtiMessage(
-        lineCallAnswer<CCtiApiLineCallCompleteConferenceResponse>(a.mAsyncResp, 0, CCtiApiLineHandle(), a.mCallHandle));
-}
-
-void CTIHandler::ready_CtiLineCallTransferCompleteRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiLineCallTransferCompleteRes&>(s);
-    if (failedAnswer(a.mAsyncResp, a.mResult)) return;
-    OutputCtiMessage(
-        lineCallAnswer<CCtiApiLineCallCompleteTransferResponse>(a.mAsyncResp, 0, CCtiApiLineHandle(), a.mCallHandle));
-}
-
-void CTIHandler::ready_CtiLineCallHoldRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiLineCallHoldRes&>(s);
-    if (failedAnswer(a.mAsyncResp, a.mResult)) return;
-    OutputCtiMessage(lineCallAnswer<CCtiApiLineCallHoldResponse>(a.mAsyncResp, 0, a.mLineHandle, a.mCallHandle));
-}
-
 // The retrieve answer's global call handle rides in the line handle's words.
-void CTIHandler::ready_CtiLineCallHoldRetrieveRes(SdlSignal& s)
+void CTIHandler::ownAnswer(const CtiLineCallHoldRetrieveRes& a)
 {
-    const auto& a = static_cast<const CtiLineCallHoldRetrieveRes&>(s);
     if (failedAnswer(a.mAsyncResp, a.mResult)) return;
     const CCtiApiLineHandle carried(a.mSecond.mDorvaneId, a.mSecond.mCallId);
-    OutputCtiMessage(lineCallAnswer<CCtiApiLineCallUnHoldResponse>(a.mAsyncResp, 0, carried, a.mCallHandle));
-}
-
-void CTIHandler::ready_CtiLineCallPlayToneRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiLinePlayToneRes&>(s);
-    if (failedAnswer(a.mAsyncResp, a.mResult)) return;
-    OutputCtiMessage(lineCallAnswer<CCtiApiLineCallPlayToneResponse>(a.mAsyncResp, 0, a.mLineHandle, a.mCallHandle));
+    OutputCtiMessage(withHandles<CCtiApiLineCallUnHoldResponse>(a.mAsyncResp, 0, carried, a.mCallHandle));
 }
 
 void CTIHandler::ready_CtiLineCallPlayDTMFRes(SdlSignal& s)
@@ -130,82 +113,23 @@ void CTIHandler::ready_CtiLineCallPlayDTMFRes(SdlSignal& s)
     OutputCtiMessage(answerFor<CCtiApiLineCallPlayDTMFResponse>(a.mSequenceNumber, 0));
 }
 
-void CTIHandler::ready_CtiLineCallConferenceSetupRes(SdlSignal& s)
+void CTIHandler::ownAnswer(const CtiLineCallConferenceSetupRes& a)
 {
-    const auto& a = static_cast<const CtiLineCallConferenceSetupRes&>(s);
     if (failedAnswer(a.mAsyncResp, a.mResult)) return;
     OutputCtiMessage(consultAnswer<CCtiApiLineCallSetupConferenceResponse>(a));
 }
 
-void CTIHandler::ready_CtiLineCallTransferSetupRes(SdlSignal& s)
+void CTIHandler::ownAnswer(const CtiLineCallTransferSetupRes& a)
 {
-    const auto& a = static_cast<const CtiLineCallTransferSetupRes&>(s);
     if (failedAnswer(a.mAsyncResp, a.mResult)) return;
     OutputCtiMessage(consultAnswer<CCtiApiLineCallSetupTransferResponse>(a));
 }
 
-void CTIHandler::ready_CtiLineCloseCallRes(SdlSignal& s)
+void CTIHandler::ownAnswer(const CtiLineCallInfoRes& a)
 {
-    const auto& a = static_cast<const CtiLineCloseCallRes&>(s);
-    if (failedAnswer(a.mAsyncResp, a.mResult)) return;
-    OutputCtiMessage(lineCallAnswer<CCtiApiLineCallCloseResponse>(a.mAsyncResp, 0, a.mLineHandle, a.mCallHandle));
-}
-
-void CTIHandler::ready_CtiLineCallAcceptRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiLineCallAcceptRes&>(s);
-    if (failedAnswer(a.mAsyncResp, a.mResult)) return;
-    OutputCtiMessage(answerFor<CCtiApiLineCallAcceptResponse>(a.mAsyncResp, 0));
-}
-
-void CTIHandler::ready_CtiLineCallAnswerRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiLineCallAnswerRes&>(s);
-    if (failedAnswer(a.mAsyncResp, a.mResult)) return;
-    OutputCtiMessage(answerFor<CCtiApiLineCallAnswerResponse>(a.mAsyncResp, 0));
-}
-
-void CTIHandler::ready_CtiLineCallDisconnectRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiLineCallDisconnectRes&>(s);
-    if (failedAnswer(a.mAsyncResp, a.mResult)) return;
-    OutputCtiMessage(answerFor<CCtiApiLineCallDisconnectResponse>(a.mAsyncResp, 0));
-}
-
-void CTIHandler::ready_CtiLineCallTalkbackRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiLineCallTalkbackRes&>(s);
-    if (failedAnswer(a.mAsyncResp, a.mResult)) return;
-    OutputCtiMessage(answerFor<CCtiApiLineCallTalkbackResponse>(a.mAsyncResp, 0));
-}
-
-void CTIHandler::ready_CtiLineCallJoinRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiLineCallJoinRes&>(s);
-    if (failedAnswer(a.mAsyncResp, a.mResult)) return;
-    OutputCtiMessage(answerFor<CCtiApiLineCallJoinResponse>(a.mAsyncResp, 0));
-}
-
-void CTIHandler::ready_CtiLineCallDirectTransferRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiLineCallDirectTransferRes&>(s);
-    if (failedAnswer(a.mAsyncResp, a.mResult)) return;
-    OutputCtiMessage(answerFor<CCtiApiLineCallDirectTransferResponse>(a.mAsyncResp, 0));
-}
-
-void CTIHandler::ready_CtiLineCallInitiateRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiLineCallInitiateRes&>(s);
-    if (failedAnswer(a.mAsyncResp, a.mResult)) return;
-    OutputCtiMessage(lineAnswerWithCall<CCtiApiLineInitiateCallResponse>(a.mAsyncResp, 0, a.mLineHandle, a.mCallHandle));
-}
-
-void CTIHandler::ready_CtiLineCallInfoRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiLineCallInfoRes&>(s);
     if (failedAnswer(a.mAsyncResp, a.mResult, "CallGetInfoRequest failed")) return;
     const CtiCallInfoSigs& i = a.mCallInfo;
-    auto r = lineCallAnswer<CCtiApiLineCallGetInfoResponse>(a.mAsyncResp, 0, a.mLineHandle, a.mCallHandle);
+    auto r = withHandles<CCtiApiLineCallGetInfoResponse>(a.mAsyncResp, 0, a.mLineHandle, a.mCallHandle);
     r.mCallOrigin = static_cast<CtiCallOrigin>(i.callOrigin);
     r.mCallReason = static_cast<CtiCallReason>(i.callReason);
     r.mTone = i.tone;
@@ -228,38 +152,10 @@ void CTIHandler::ready_CtiLineCallInfoRes(SdlSignal& s)
 
 // ---------------------------------------------------------------- the response, whatever the result
 
-void CTIHandler::ready_CtiCallStopAnnouncementRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiCallStopAnnouncementRes&>(s);
-    OutputCtiMessage(
-        lineCallAnswer<CCtiApiCallStopAnnouncementResponse>(a.mAsyncResp, a.mResult, a.mLineHandle, a.mCallHandle));
-}
-
-void CTIHandler::ready_CtiLinePlayAnnouncementRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiLinePlayAnnouncementRes&>(s);
-    OutputCtiMessage(
-        lineAnswerWithCall<CCtiApiLinePlayAnnouncementResponse>(a.mAsyncResp, a.mResult, a.mLineHandle, a.mCallHandle));
-}
-
-void CTIHandler::ready_CtiLineCallStartMonitoringRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiLineCallStartMonitoringRes&>(s);
-    OutputCtiMessage(lineAnswerWithCall<CCtiApiLineCallStartMonitoringResponse>(a.mAsyncResp, a.mResult, a.mLineHandle,
-                                                                               a.mCallHandle));
-}
-
-void CTIHandler::ready_CtiLineCallConferenceDropPartyRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiLineCallConferenceDropPartyRes&>(s);
-    OutputCtiMessage(lineCallAnswer<CCtiApiLineCallConferenceDropPartyResponse>(a.mAsyncResp, a.mResult, a.mLineHandle,
-                                                                               a.mCallHandle));
-}
-
 void CTIHandler::star_CtiLineCreatePersistentConnectionRes(SdlSignal& s)
 {
     const auto& a = static_cast<const CtiLineCreatePersistentConnectionRes&>(s);
-    OutputCtiMessage(lineAnswerWithCall<CCtiApiLineCreatePersistentConnectionResponse>(a.mAsyncResp, a.mResult,
+    OutputCtiMessage(withHandles<CCtiApiLineCreatePersistentConnectionResponse>(a.mAsyncResp, a.mResult,
                                                                                       a.mLineHandle, a.mCallHandle));
 }
 
@@ -269,32 +165,3 @@ void CTIHandler::star_CtiLineDisconnectPersistentConnectionRes(SdlSignal& s)
     OutputCtiMessage(answerFor<CCtiApiLineDisconnectPersistentConnectionResponse>(a.mAsyncResp, a.mResult));
 }
 
-void CTIHandler::ready_CtiCallStartRecordingRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiCallStartRecordingRes&>(s);
-    OutputCtiMessage(answerFor<CCtiApiCallStartRecordingResponse>(a.mAsyncResp, a.mResult));
-}
-
-void CTIHandler::ready_CtiCallStopRecordingRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiCallStopRecordingRes&>(s);
-    OutputCtiMessage(answerFor<CCtiApiCallStopRecordingResponse>(a.mAsyncResp, a.mResult));
-}
-
-void CTIHandler::ready_CtiCallStartSendMediaToBIBRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiCallStartSendMediaToBIBRes&>(s);
-    OutputCtiMessage(answerFor<CCtiApiCallStartSendMediaToBIBResponse>(a.mAsyncResp, a.mResult));
-}
-
-void CTIHandler::ready_CtiCallStopSendMediaToBIBRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiCallStopSendMediaToBIBRes&>(s);
-    OutputCtiMessage(answerFor<CCtiApiCallStopSendMediaToBIBResponse>(a.mAsyncResp, a.mResult));
-}
-
-void CTIHandler::ready_CtiCallMonitorUpdateRes(SdlSignal& s)
-{
-    const auto& a = static_cast<const CtiCallMonitorUpdateRes&>(s);
-    OutputCtiMessage(answerFor<CCtiApiCallMonitorUpdateResponse>(a.mAsyncResp, a.mResult));
-}

@@ -2,57 +2,39 @@
 // The session's call rows, each written once: X(state, signal, handler),
 // the state ready or star (every state). The session declares a handler
 // for each and its table holds a row for each (CTIHandlerCallRows.cpp);
-// the handlers live in CTIHandlerCall*.cpp.
+// the handlers live in CTIHandlerCall*.cpp. The call requests of their one
+// description (server/objects/CallRequests.h) get their rows from it: a
+// checked request a handler ready_<signal> of its checks, which passes it
+// on; every answer one handler, by its form.
 
-// Requests with checks of their own; the rest go through the pass-on row.
+#include "server/objects/CallRequests.h"
+
+// How the session turns a call request's answer into the client's response.
+enum class CallAnswerForm {
+    Plain,           // a generic failure, or the response with the request id
+    Handles,         // a generic failure, or the response with the answer's line and call handles
+    CallOnly,        // a generic failure, or the response with the answer's call handle
+    Always,          // the response with the answer's result, whatever it is
+    AlwaysHandles,   // the same, with the answer's line and call handles
+    Own,             // a handler of its own: ownAnswer(answer)
+};
+
+// A described request's handler of its own checks, when it has one.
+#define CTI_SESSION_CHECK_Checked(Sig) void ready_##Sig(SdlSignal& s);
+#define CTI_SESSION_CHECK_Passed(Sig)
+#define CTI_SESSION_CHECKED_ROW_Checked(Sig) R(ready, Sig::myType.id, &C::ready_##Sig),
+#define CTI_SESSION_CHECKED_ROW_Passed(Sig)
+
+// Other requests with checks of their own; the rest go through the pass-on row.
 #define CTI_SESSION_CALL_REQUESTS(X) \
-    X(ready, CtiLineCallInitiateReq, ready_CtiLineCallInitiateReq) \
-    X(ready, CtiLineCallAcceptReq, ready_CtiLineCallAcceptReq) \
-    X(ready, CtiLineCallAnswerReq, ready_CtiLineCallAnswerReq) \
-    X(ready, CtiLineCallDialReq, ready_CtiLineCallDialReq) \
-    X(ready, CtiLineCallConferenceSetupReq, ready_CtiLineCallConferenceSetupReq) \
-    X(ready, CtiLineCallTransferSetupReq, ready_CtiLineCallTransferSetupReq) \
-    X(ready, CtiLineCallStartMonitoringReq, ready_CtiLineCallStartMonitoringReq) \
-    X(ready, CtiCallStartRecordingReq, ready_CtiCallStartRecordingReq) \
-    X(ready, CtiCallStopRecordingReq, ready_CtiCallStopRecordingReq) \
-    X(ready, CtiLineCallConferenceDropPartyReq, ready_CtiLineCallConferenceDropPartyReq) \
-    X(ready, CtiCallStartSendMediaToBIBReq, ready_CtiCallStartSendMediaToBIBReq) \
-    X(ready, CtiCallMonitorUpdateReq, ready_CtiCallMonitorUpdateReq) \
     X(star, CtiLineCreatePersistentConnectionReq, star_CtiLineCreatePersistentConnectionReq) \
-    X(star, CtiLineDisconnectPersistentConnectionReq, star_CtiLineDisconnectPersistentConnectionReq) \
-    X(ready, CtiLinePlayAnnouncementReq, ready_CtiLinePlayAnnouncementReq)
+    X(star, CtiLineDisconnectPersistentConnectionReq, star_CtiLineDisconnectPersistentConnectionReq)
 
-// The answers the session turns into the client's responses.
+// The other answers the session turns into the client's responses.
 #define CTI_SESSION_CALL_ANSWERS(X) \
-    X(ready, CtiLineCallDialRes, ready_CtiLineCallDialRes) \
-    X(ready, CtiLineCallConferenceCompleteRes, ready_CtiLineCallConferenceCompleteRes) \
-    X(ready, CtiLineCallTransferCompleteRes, ready_CtiLineCallTransferCompleteRes) \
-    X(ready, CtiLineCallHoldRes, ready_CtiLineCallHoldRes) \
-    X(ready, CtiLineCallHoldRetrieveRes, ready_CtiLineCallHoldRetrieveRes) \
-    X(ready, CtiLinePlayToneRes, ready_CtiLineCallPlayToneRes) \
     X(ready, CtiLinePlayDTMFRes, ready_CtiLineCallPlayDTMFRes) \
-    X(ready, CtiLineCallConferenceSetupRes, ready_CtiLineCallConferenceSetupRes) \
-    X(ready, CtiLineCallTransferSetupRes, ready_CtiLineCallTransferSetupRes) \
-    X(ready, CtiLineCloseCallRes, ready_CtiLineCloseCallRes) \
-    X(ready, CtiLineCallAcceptRes, ready_CtiLineCallAcceptRes) \
-    X(ready, CtiLineCallAnswerRes, ready_CtiLineCallAnswerRes) \
-    X(ready, CtiLineCallDisconnectRes, ready_CtiLineCallDisconnectRes) \
-    X(ready, CtiLineCallTalkbackRes, ready_CtiLineCallTalkbackRes) \
-    X(ready, CtiLineCallJoinRes, ready_CtiLineCallJoinRes) \
-    X(ready, CtiLineCallDirectTransferRes, ready_CtiLineCallDirectTransferRes) \
-    X(ready, CtiLineCallInitiateRes, ready_CtiLineCallInitiateRes) \
-    X(ready, CtiLineCallInfoRes, ready_CtiLineCallInfoRes) \
-    X(ready, CtiCallStopAnnouncementRes, ready_CtiCallStopAnnouncementRes) \
-    X(ready, CtiLinePlayAnnouncementRes, ready_CtiLinePlayAnnouncementRes) \
-    X(ready, CtiLineCallStartMonitoringRes, ready_CtiLineCallStartMonitoringRes) \
-    X(ready, CtiLineCallConferenceDropPartyRes, ready_CtiLineCallConferenceDropPartyRes) \
     X(star, CtiLineCreatePersistentConnectionRes, star_CtiLineCreatePersistentConnectionRes) \
-    X(star, CtiLineDisconnectPersistentConnectionRes, star_CtiLineDisconnectPersistentConnectionRes) \
-    X(ready, CtiCallStartRecordingRes, ready_CtiCallStartRecordingRes) \
-    X(ready, CtiCallStopRecordingRes, ready_CtiCallStopRecordingRes) \
-    X(ready, CtiCallStartSendMediaToBIBRes, ready_CtiCallStartSendMediaToBIBRes) \
-    X(ready, CtiCallStopSendMediaToBIBRes, ready_CtiCallStopSendMediaToBIBRes) \
-    X(ready, CtiCallMonitorUpdateRes, ready_CtiCallMonitorUpdateRes)
+    X(star, CtiLineDisconnectPersistentConnectionRes, star_CtiLineDisconnectPersistentConnectionRes)
 
 // The call, conference, transfer and feature events the client hears.
 #define CTI_SESSION_CALL_EVENTS(X) \

@@ -11,6 +11,7 @@
 #include "CtiInterface/CtiInterface_Device.h"
 #include "CtiInterface/CtiInterface_Line.h"
 #include "db/MmmanService.h"
+#include "server/objects/CallRequests.h"
 #include "server/session/CTIHandlerRequestRow.h"
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsPlxrDevices.h"
@@ -90,7 +91,8 @@ struct LineInfo : PassedOnRow<CCtiApiLineGetInfoRequest, CtiLineInfoReq> {};
 struct LineRinger : PassedOnRow<CCtiApiLineRingerRequest, CtiLineRingerReq> {
     static constexpr auto fields = std::make_tuple(copy(&Sig::mRingOverride, &Req::mRingerState));
 };
-struct LineInitiate : PassedOnRow<CCtiApiLineInitiateCallRequest, CtiLineCallInitiateReq> {
+template <class Req, class Sig>
+struct LineInitiate : PassedOnRow<Req, Sig> {
     static constexpr auto fields = std::make_tuple(
         copy(&Sig::mGCH, &Req::mGlobalCallHandle), copy(&Sig::mMediaDeviceName, &Req::mMediaDeviceName),
         copy(&Sig::mMediaResourceID, &Req::mMediaResourceId), copy(&Sig::mFeaturePriority, &Req::mFeaturePriority),
@@ -110,23 +112,28 @@ template <class Req, class Sig>
 struct CallConsult : PassedOnRow<Req, Sig> {
     static constexpr auto fields = std::make_tuple(copy(&Sig::mConsultCallHandle, &Req::mConsultCallHandle));
 };
-struct CallDial : PassedOnRow<CCtiApiLineCallDialRequest, CtiLineCallDialReq> {
+template <class Req, class Sig>
+struct CallDial : PassedOnRow<Req, Sig> {
     static constexpr auto fields = std::make_tuple(copy(&Sig::mLineDir, &Req::mDestinationAddr));
 };
-struct CallTone : PassedOnRow<CCtiApiLineCallPlayToneRequest, CtiLinePlayTone> {
+template <class Req, class Sig>
+struct CallTone : PassedOnRow<Req, Sig> {
     static constexpr auto fields =
         std::make_tuple(copy(&Sig::mTone, &Req::mTone), copy(&Sig::mToneDirection, &Req::mToneDirection));
 };
-struct CallHold : PassedOnRow<CCtiApiLineCallHoldRequest, CtiLineCallHoldReq> {
+template <class Req, class Sig>
+struct CallHold : PassedOnRow<Req, Sig> {
     static constexpr auto fields = std::make_tuple(copy(&Sig::mContentId, &Req::mContentId));
 };
-struct CallSetupTransfer : PassedOnRow<CCtiApiLineCallSetupTransferRequest, CtiLineCallTransferSetupReq> {
+template <class Req, class Sig>
+struct CallSetupTransfer : PassedOnRow<Req, Sig> {
     static constexpr auto fields = std::make_tuple(copy(&Sig::mGCH, &Req::mGlobalCallHandle),
                                                    copy(&Sig::mConsultWithoutMedia, &Req::mbConsultWithoutMedia),
                                                    make(&Sig::mCallParms, &consultParms<Req>));
 };
 
-struct CallSetupConference : PassedOnRow<CCtiApiLineCallSetupConferenceRequest, CtiLineCallConferenceSetupReq> {
+template <class Req, class Sig>
+struct CallSetupConference : PassedOnRow<Req, Sig> {
     static constexpr auto fields =
         std::make_tuple(copy(&Sig::mGCH, &Req::mGlobalCallHandle), make(&Sig::mCallParms, &consultParms<Req>));
 };
@@ -134,7 +141,8 @@ void consultCalls(CtiLineCallJoinReq& s, const CCtiApiLineCallJoinRequest& r)
 {
     s.setConsultCalls(r.mConsultCallHandles, std::min<size_t>(r.mNumConsultCalls, std::size(r.mConsultCallHandles)));
 }
-struct CallJoin : PassedOnRow<CCtiApiLineCallJoinRequest, CtiLineCallJoinReq> {
+template <class Req, class Sig>
+struct CallJoin : PassedOnRow<Req, Sig> {
     static constexpr auto fields = std::make_tuple(apply(&consultCalls));
 };
 // The texts travel cut to the signal's members; the XML data as bytes.
@@ -150,23 +158,32 @@ struct CallRedirect : PassedOnRow<CCtiApiLineCallRedirectRequest, CtiLineCallRed
         copy(&Sig::mApplicationXMLData, &Req::mApplicationXMLData));
 };
 
+template <class Req, class Sig>
+struct CallDropParty : PassedOnRow<Req, Sig> {
+    static constexpr auto fields = std::make_tuple(copy(&Sig::mDropPartyCallHandle, &Req::mPartyToDropCH));
+};
+
 // ---- monitoring, recording, media to the built-in bridge, announcements
 
-struct CallStartMonitoring : PassedOnRow<CCtiApiLineCallStartMonitoringRequest, CtiLineCallStartMonitoringReq> {
+template <class Req, class Sig>
+struct CallStartMonitoring : PassedOnRow<Req, Sig> {
     static constexpr auto fields = std::make_tuple(
         copy(&Sig::mGCH, &Req::mGlobalCallHandle), copy(&Sig::mDeviceName, &Req::mDeviceName),
         copy(&Sig::mCallingAddr, &Req::mCallingAddr), copy(&Sig::mDestinationAddr, &Req::mDestinationAddr),
         copy(&Sig::mCallID, &Req::mCallID), copy(&Sig::mMonitorMode, &Req::mMonitorMode), copy(&Sig::mTone, &Req::mTone));
 };
-struct CallMonitorUpdate : PassedOnRow<CCtiApiCallMonitorUpdateRequest, CtiCallMonitorUpdateReq> {
+template <class Req, class Sig>
+struct CallMonitorUpdate : PassedOnRow<Req, Sig> {
     static constexpr auto fields =
         std::make_tuple(copy(&Sig::mMonitorMode, &Req::mMonitorMode), copy(&Sig::mTone, &Req::mTone));
 };
-struct CallStartRecording : PassedOnRow<CCtiApiCallStartRecordingRequest, CtiCallStartRecordingReq> {
+template <class Req, class Sig>
+struct CallStartRecording : PassedOnRow<Req, Sig> {
     static constexpr auto fields =
         std::make_tuple(copy(&Sig::mInvocationType, &Req::mInvocationType), copy(&Sig::mTone, &Req::mTone));
 };
-struct CallStopRecording : PassedOnRow<CCtiApiCallStopRecordingRequest, CtiCallStopRecordingReq> {
+template <class Req, class Sig>
+struct CallStopRecording : PassedOnRow<Req, Sig> {
     static constexpr auto fields = std::make_tuple(copy(&Sig::mInvocationType, &Req::mInvocationType));
 };
 // A second below the request timeout, so the bridge answers before the
@@ -179,9 +196,17 @@ int32_t bridgeTimeout(const CCtiApiCallStartSendMediaToBIBRequest&)
     if (request <= 1) return kBridgeTimeoutMin;
     return static_cast<int32_t>(request - 1);
 }
-struct CallStartMediaToBridge : PassedOnRow<CCtiApiCallStartSendMediaToBIBRequest, CtiCallStartSendMediaToBIBReq> {
+template <class Req, class Sig>
+struct CallStartMediaToBridge : PassedOnRow<Req, Sig> {
     static constexpr auto fields = std::make_tuple(copy(&Sig::mCgpnToIVR, &Req::mCgpnToIVR), copy(&Sig::mIvrDN, &Req::mIvrDN),
                                                    make(&Sig::mTimeout, &bridgeTimeout));
+};
+
+// Played into the call of the global handle; the line's own call handle stays zero.
+template <class Req, class Sig>
+struct LinePlayAnnouncement : PassedOnRow<Req, Sig> {
+    static constexpr auto fields =
+        std::make_tuple(copy(&Sig::mGCH, &Req::mGlobalCallHandle), copy(&Sig::mAnnId, &Req::mAnnId));
 };
 
 }  // namespace
@@ -194,19 +219,12 @@ std::vector<CtiRequestRow> deviceRows()
 
 std::vector<CtiRequestRow> lineAndCallRows()
 {
-    return describedRows<
-        LineClose, LineInfo, LineRinger, LineInitiate, CallMedia<CCtiApiLineCallAcceptRequest, CtiLineCallAcceptReq>,
-        CallMedia<CCtiApiLineCallAnswerRequest, CtiLineCallAnswerReq>, PassedOnRow<CCtiApiLineCallCloseRequest, CtiLineCloseCallReq>,
-        CallConsult<CCtiApiLineCallCompleteConferenceRequest, CtiLineCallConferenceCompleteReq>,
-        CallConsult<CCtiApiLineCallCompleteTransferRequest, CtiLineCallTransferCompleteReq>, CallDial,
-        PassedOnRow<CCtiApiLineCallDisconnectRequest, CtiLineCallDisconnectReq>, CallTone,
-        PassedOnRow<CCtiApiLineCallGetInfoRequest, CtiLineCallInfoReq>, CallHold, CallSetupTransfer,
-        PassedOnRow<CCtiApiLineCallUnHoldRequest, CtiLineCallHoldRetrieveReq>,
-        CallConsult<CCtiApiLineCallDirectTransferRequest, CtiLineCallDirectTransferReq>,
-        PassedOnRow<CCtiApiLineCallTalkbackRequest, CtiLineCallTalkbackReq>, CallSetupConference, CallJoin, CallRedirect,
-        CallStartMonitoring, CallMonitorUpdate, CallStartRecording, CallStopRecording, CallStartMediaToBridge,
-        PassedOnRow<CCtiApiCallStopSendMediaToBIBRequest, CtiCallStopSendMediaToBIBReq>,
-        PassedOnRow<CCtiApiCallStopAnnouncementRequest, CtiCallStopAnnouncementReq>>();
+    std::vector<CtiRequestRow> rows = describedRows<LineClose, LineInfo, LineRinger, CallRedirect>();
+    // The call requests, as their one description names them.
+#define SESSION_REQUEST_ROW(Sig, Answer, Req, Spec, Check, Response, Form) describedRow<Spec<Req, Sig>>(),
+    rows.insert(rows.end(), {CALL_REQUESTS(CALL_REQUEST_SESSION, SESSION_REQUEST_ROW)});
+#undef SESSION_REQUEST_ROW
+    return rows;
 }
 
 }  // namespace ctirequests

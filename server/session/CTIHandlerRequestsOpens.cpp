@@ -1,8 +1,8 @@
 // The rows of the request table for the opens of devices and lines with
 // their event filters, the filter changes, the enumerations of a device's
 // lines and configuration, and the line and call features: park, unpark, pickup,
-// conference party drop, forwarding, message waiting, intercom speed dial,
-// auto-accept, persistent connections, announcements and DTMF.
+// forwarding, message waiting, intercom speed dial, auto-accept, persistent
+// connections and DTMF.
 
 #include <algorithm>
 #include <iterator>
@@ -200,9 +200,6 @@ struct CallUnpark : PassedOnRow<CCtiApiLineUnParkCallRequest, CtiLineCallUnParkR
         return r;
     }
 };
-struct CallDropParty : PassedOnRow<CCtiApiLineCallConferenceDropPartyRequest, CtiLineCallConferenceDropPartyReq> {
-    static constexpr auto fields = std::make_tuple(copy(&Sig::mDropPartyCallHandle, &Req::mPartyToDropCH));
-};
 
 // ---- forwarding, message waiting, intercom speed dial
 
@@ -235,17 +232,12 @@ struct LineIntercomSpeeddial : PassedOnRow<CCtiApiLineChangeIntercomSpeeddialReq
     static CtiNamedHandle named(const Sig& s) { return lineNamed(s.mAppLineHandle); }
 };
 
-// ---- persistent connections and announcements
+// ---- persistent connections
 
 struct LineCreatePersistent : PassedOnRow<CCtiApiLineCreatePersistentConnectionRequest, CtiLineCreatePersistentConnectionReq> {
     static constexpr auto fields = std::make_tuple(copy(&Sig::mGCH, &Req::mGlobalCallHandle),
                                                    copy(&Sig::mCallingPartyDN, &Req::mCallingAddr),
                                                    copy(&Sig::mCallingPartyName, &Req::mCallingAddrName));
-};
-// Played into the call of the global handle; the line's own call handle stays zero.
-struct LinePlayAnnouncement : PassedOnRow<CCtiApiLinePlayAnnouncementRequest, CtiLinePlayAnnouncementReq> {
-    static constexpr auto fields =
-        std::make_tuple(copy(&Sig::mGCH, &Req::mGlobalCallHandle), copy(&Sig::mAnnId, &Req::mAnnId));
 };
 
 // ---- DTMF: digits from 0 to 16 only; one above refuses the whole request.
@@ -301,10 +293,9 @@ std::vector<CtiRequestRow> openAndFeatureRows()
     };
     const std::vector<CtiRequestRow> described =
         describedRows<DeviceFilterChange, LineFilterChange, DeviceLines, DeviceLinesFetch, DeviceLinesClose, DeviceConfig,
-                      LineForwardInfo, LineAutoAccept, CallPark, CallPickup, CallDropParty, LineSetForward,
+                      LineForwardInfo, LineAutoAccept, CallPark, CallPickup, LineSetForward,
                       LineMessageWaiting, LineIntercomSpeeddial, LineCreatePersistent,
-                      PassedOnRow<CCtiApiLineDisconnectPersistentConnectionRequest, CtiLineDisconnectPersistentConnectionReq>,
-                      LinePlayAnnouncement>();
+                      PassedOnRow<CCtiApiLineDisconnectPersistentConnectionRequest, CtiLineDisconnectPersistentConnectionReq>>();
     rows.insert(rows.end(), described.begin(), described.end());
     return rows;
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
+namespace ccinfo {
+
 // The fixed forms keep the sizes call control gives them.
 static_assert(sizeof(Q931CallingPtyNumMt) == 40 && sizeof(Q931CalledPtyNumMt) == 36 && sizeof(PriNi2ConnectedNumMt) == 36);
 static_assert(sizeof(PriNi2UserCodeMt) == 32 && sizeof(PriRedirectionNumMt) == 64 && sizeof(PriOriginalCalledNumberMt) == 68);
@@ -161,3 +163,5 @@ UserUserVar& assignTunneled(UserUserVar& to, const TunneledUserUserVar& from)
     to.usri = from.usri;
     return to;
 }
+
+}  // namespace ccinfo

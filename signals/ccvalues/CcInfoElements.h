@@ -11,6 +11,9 @@
 #include "signals/ccvalues/CcStrings.h"
 #include "signals/ccvalues/DVNString.h"
 
+// Apart from the station family's user-to-user types of the same names.
+namespace ccinfo {
+
 // CRC-16/CCITT-FALSE of the bytes; 0xFFFF for no bytes.
 uint16_t crc16(const unsigned char* data, int length);
 
@@ -153,3 +156,5 @@ struct TunneledUserUserVar : CcUserUserHeader {
 };
 // The user-to-user element from its tunneled form.
 UserUserVar& assignTunneled(UserUserVar& to, const TunneledUserUserVar& from);
+
+}  // namespace ccinfo

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <functional>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,17 @@ public:
         mPid = -1;
     }
     bool running() const { return mPid > 0; }
+    // Whether the stand-in has written its call-control version file under
+    // the root before the wait ends: a server on the node reads it once, as
+    // it starts, as an installation would have it before.
+    static bool versionInstalled(const std::string& root, int ms = testwait::kWaitMs)
+    {
+        return eventually([&] {
+            std::ifstream in(root + "/usr/local/platform/versions/master.version");
+            std::string line;
+            return std::getline(in, line) && !in.eof() && !line.empty();
+        }, ms, std::chrono::milliseconds(20));
+    }
 
 private:
     pid_t mPid = -1;

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <set>
 #include <sstream>
 #include <type_traits>
 
+#include "CtiInterface/CtiHashMap.h"
 #include "CtiInterface/CtiInterface_BaseTypes.h"
 #include "CtiInterface/CtiInterface_Types.h"
 
@@ -148,6 +151,43 @@ TEST(CtiApiUnicodeString, Utf8AndWireForms)
     char small[3];
     accented.assignToUTF8String(small, sizeof(small));
     EXPECT_STREQ(small, "\xc3\xa9");
+}
+
+// Device names hash and compare without regard to the case of A-Z, under
+// any locale, and a node's numbered devices spread over their hash values.
+TEST(CTIString, DeviceNamesFoldAsciiLettersOnlyAndNumberedNamesLandApart)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"SEP000000001001", "sep000000001001", true},
+        {"SepAbC", "SEPaBc", true},
+        {"SEP000000001001", "SEP000000001010", false},
+        {"SEP1", "SEP1 ", false},
+        {"SEP\xe9", "SEP\xc9", false},   // only A-Z have a case here
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CTIDeviceName(c.a) == CTIDeviceName(c.b), c.same) << c.a << " " << c.b;
+        EXPECT_EQ(CTIDB_DeviceNameEq()(c.a, c.b), c.same) << c.a << " " << c.b;
+        if (c.same) {
+            EXPECT_EQ(CTIDeviceNameHash()(CTIDeviceName(c.a)), CTIDeviceNameHash()(CTIDeviceName(c.b))) << c.a;
+            EXPECT_EQ(CTIDB_DeviceNameHash()(c.a), CTIDB_DeviceNameHash()(c.b)) << c.a;
+        }
+    }
+
+    constexpr int kDevices = 10000;
+    std::set<uint32_t> names, rows;
+    for (int i = 0; i < kDevices; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "SEPBE%010d", i);
+        names.insert(CTIDeviceNameHash()(CTIDeviceName(name)));
+        rows.insert(CTIDB_DeviceNameHash()(name));
+    }
+    // A sound 32-bit hash of 10,000 keys collides about once in a hundred runs.
+    EXPECT_GE(names.size(), kDevices - 2u);
+    EXPECT_GE(rows.size(), kDevices - 2u);
 }
 
 TEST(CTIString, BoundedStoresAndStreamForm)

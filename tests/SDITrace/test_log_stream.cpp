@@ -125,6 +125,41 @@ TEST_F(LogStream, FlushWritesTheSdlLineAndTheWantedSdiLines)
     EXPECT_EQ(log->texts("AppInfo").size(), 6u);
 }
 
+// A writer that asks first formats only lines that would be written, and
+// every line it would write is: the answer agrees with the flush.
+TEST_F(LogStream, AskingFirstAgreesWithWhatTheFlushWritesAtATraceLevel)
+{
+    const struct {
+        bool on;
+        uint32_t typeFlags;
+        uint32_t level;
+        bool owned;
+        bool written;
+    } cases[] = {
+        {true, 0xFFFFFFFF, 0x200000, true, true},
+        {true, 0x200000, 0x200000, true, true},
+        {true, 0x800, 0x200000, true, false},
+        {false, 0xFFFFFFFF, 0x200000, true, false},
+        {true, 0xFFFFFFFF, 0x200000, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "on " << c.on << " flags " << std::hex << c.typeFlags << " owned "
+                                          << c.owned);
+        sdlRuntime().trace().on = c.on;
+        sdlRuntime().trace().typeFlags = c.typeFlags;
+        CtiLogStream s;
+        if (c.owned) s.mProcessId = owner;
+        const size_t before = log->texts("AppInfo").size();
+        EXPECT_EQ(WillTraceAtLevel(s, c.level), c.written);
+        s.mSdlTraceLevel = c.level;
+        s << "a step";
+        WriteTraceToFile(s);
+        EXPECT_EQ(log->texts("AppInfo").size(), before + (c.written ? 1u : 0u));
+    }
+    sdlRuntime().trace().on = true;
+    sdlRuntime().trace().typeFlags = 0xFFFFFFFF;
+}
+
 TEST_F(LogStream, LinesNeedTheirOwnerAndText)
 {
     CtiLogStream s;

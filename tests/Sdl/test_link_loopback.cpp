@@ -473,3 +473,72 @@ TEST_F(LinkLoopback, APeerSendingPastTheRoutersHighWaterMarkIsHeldBackAndLosesNo
     EXPECT_EQ(router.queue().refused(), refusedBefore);
     EXPECT_EQ(tester->notices(SdlLinkOOS::myType, 2, 100), 0);
 }
+
+// While this side's own queues hold its reading back, the peer's answer to a
+// poll waits unread in the socket: the link is not taken down for it. Once
+// the queues drain, the answer and what waited before it are read, and a
+// peer that falls silent after that still takes the link down.
+TEST_F(LinkLoopback, APollAnswerUnreadWhileThisSidesQueuesAreLongKeepsTheLinkInService)
+{
+    RawPeer peer;
+    peer.pump = pumper();
+    bringUp(peer);
+    ASSERT_TRUE(pollTick());   // the handshake's traffic
+    peer.pump = nullptr;       // the router stands still but for the timers
+
+    SimEchoData filler;
+    filler.mDestinationPid = testerId;
+    constexpr int32_t kFillers = SdlIntakeGate::kPauseAt + 1000;
+    for (int32_t i = 0; i < kFillers; ++i) router.enqueueSignal(filler.createCopy());
+    const uint64_t pausesBefore = SdlIntakeGate::pauses();
+    SimEchoData d;
+    d.seq = 77;
+    d.mSenderPid = SdlProcessId(2, 100, "SimEcho", 0, 1);
+    d.mDestinationPid = testerId;
+    char body[4096];
+    const int n = SdlLinkHandler::toByteStream(&d, body, sizeof body);
+    ASSERT_GT(n, 0);
+    ASSERT_TRUE(peer.sendBytes(le32(static_cast<uint32_t>(8 + n)) + le32(3) + std::string(body, static_cast<size_t>(n))));
+    ASSERT_TRUE(eventually([&] { return SdlIntakeGate::pauses() > pausesBefore; }));
+
+    // A poll tick's timer goes ahead of the fillers; the router stays far
+    // above the mark where reading resumes.
+    int delivered = 0;
+    auto heldTick = [&] {
+        advance(kPollPeriodMs);
+        SdlPollReqTimer next;
+        return eventually([&] {
+            if (delivered < 500) {
+                router.deliverOne();
+                ++delivered;
+            }
+            return armed(next);
+        });
+    };
+    SdlLink* link = lc->getValidSdlLink(2, 100);
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(heldTick());
+    EXPECT_EQ(peer.readMessage(), control(1, 1, 200));   // nothing heard from the peer: a poll
+    ASSERT_TRUE(peer.sendBytes(control(2, 2, 100)));     // answered, and left unread
+    ASSERT_TRUE(heldTick());
+    ASSERT_TRUE(heldTick());
+    ASSERT_EQ(link->handler()->linkState(), SdlLinkHandler::InService);
+    EXPECT_EQ(log.count("Did not receive Poll Response"), 0);
+    ASSERT_GT(queued(), SdlIntakeGate::kResumeBelow);
+
+    // Drained: the echo and the answer are read, the link stays.
+    peer.pump = pumper();
+    SimEchoData got;
+    ASSERT_TRUE(echoed(77, got));
+    ASSERT_TRUE(until([&] { return link->handler()->linkState() == SdlLinkHandler::InService && queued() == 0; }));
+    EXPECT_EQ(tester->notices(SdlLinkOOS::myType, 2, 100), 0);
+
+    // Reading goes on, and a silent peer is found out as before.
+    ASSERT_TRUE(pollTick());
+    ASSERT_TRUE(pollTick());
+    EXPECT_EQ(peer.readMessage(), control(1, 1, 200));
+    advance(kPollPeriodMs);
+    EXPECT_TRUE(peer.closedWithin(testwait::kWaitMs));
+    ASSERT_TRUE(until([&] { return tester->notices(SdlLinkOOS::myType, 2, 100) == 1; }));
+    EXPECT_EQ(log.count("Did not receive Poll Response"), 1);
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <memory>
 #include <unistd.h>
 
 #include "Sdl/link/SdlLink.h"
@@ -298,24 +299,67 @@ TEST(LinkProtocol, TheHandlerWritesToAnIdleSocketItselfAndHandsOverBehindAnyWrit
     rt.drain();
 }
 
-TEST(LinkProtocol, ReadsHeaderThenBodyWithinTheLimits)
+namespace {
+// The link messages the owner was handed, one text per SdlDataInd, in order.
+std::vector<std::string> handedOn(TestRuntime& rt)
 {
-    TestRuntime rt;
-    FakeSocket socket;
-    socket.mOwnerPid = SdlProcessId(1, 200, 99, 1);
-    SdlLinkProtocol p(&socket, &SdlLinkProtocolFactory::instance());
-    p.start();
-    const std::string head8 = le32(8) + le32(1);
-    p.handleReadComplete(head8.data(), 8);   // no body: delivered at once, next header asked
-    const std::string big = le32(50008) + le32(3);
-    p.handleReadComplete(big.data(), 8);
-    const std::string body(50000, 'b');
-    p.handleReadComplete(body.data(), 50000);
-    const std::vector<std::pair<int, int>> expected = {{8, 16384}, {8, 16384}, {50000, 50000}, {8, 16384}};
-    EXPECT_EQ(socket.reads, expected);
-    EXPECT_FALSE(socket.closed);
-    EXPECT_EQ(rt.queued(), 2);   // one SdlDataInd per whole message
-    rt.drain();
+    std::vector<std::string> out;
+    SdlQueueSizes sizes;
+    while (rt.queued() > 0) {
+        std::unique_ptr<SdlSignal> s(rt.router.queue().getSignalFromAQueue(sizes));
+        if (s && s->mSignalId == SdlDataInd::myType.id) {
+            const SdlDataBuffer& b = static_cast<SdlDataInd&>(*s).sdlDataBuffer;
+            out.emplace_back(b.data(), static_cast<size_t>(b.length()));
+        }
+    }
+    return out;
+}
+
+std::string repeated(const std::string& m, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i) out += m;
+    return out;
+}
+}  // namespace
+
+// The stream in reads of whatever size the socket gives: each read asks for
+// up to 64 KB; whole messages go on at once, a run of signal messages in one
+// indication (64 at most), each control message in one of its own, in the
+// order they came; a message cut by a read waits for its rest.
+TEST(LinkProtocol, ReadsLargeChunksAndHandsOnRunsOfWholeMessages)
+{
+    const std::string a = le32(12) + le32(3) + "aaaa", e = le32(8) + le32(3), poll = control(1, 2, 100);
+    const std::string largest = le32(50008) + le32(3) + std::string(50000, 'b');
+    const std::string version = versionInfo(2, 100, "peer", "p");
+    const struct {
+        const char* name;
+        std::vector<std::string> reads;
+        std::vector<std::string> handed;
+    } cases[] = {
+        {"signals, a poll, a signal in one read", {a + e + poll + a}, {a + e, poll, a}},
+        {"control messages each alone", {control(4, 2, 100) + version + poll}, {control(4, 2, 100), version, poll}},
+        {"a header cut in two", {a.substr(0, 3), a.substr(3) + poll}, {a, poll}},
+        {"a body cut in three", {a + e.substr(0, 8) + a.substr(0, 10), a.substr(10, 1), a.substr(11)},
+         {a + e, a}},
+        {"the largest body over three reads", {largest.substr(0, 8), largest.substr(8, 30000), largest.substr(30008)},
+         {largest}},
+        {"65 signals: a run of 64 and one", {repeated(a, 65)}, {repeated(a, 64), a}},
+        {"a poll cut inside, between two runs", {a + a + poll.substr(0, 9), poll.substr(9) + e}, {a + a, poll, e}},
+    };
+    for (const auto& c : cases) {
+        TestRuntime rt;
+        FakeSocket socket;
+        socket.mOwnerPid = SdlProcessId(1, 200, 99, 1);
+        SdlLinkProtocol p(&socket, &SdlLinkProtocolFactory::instance());
+        p.start();
+        for (const std::string& r : c.reads) p.handleReadComplete(r.data(), static_cast<int>(r.size()));
+        // One read at the start and one after each: the next asked only once the last is answered.
+        const std::vector<std::pair<int, int>> reads(c.reads.size() + 1, {65536, 65536});
+        EXPECT_EQ(socket.reads, reads) << c.name;
+        EXPECT_FALSE(socket.closed) << c.name;
+        EXPECT_EQ(handedOn(rt), c.handed) << c.name;
+    }
 }
 
 TEST(LinkProtocol, HeaderSizesOutsideTheLimitsCloseBeforeAnyRead)
@@ -331,10 +375,27 @@ TEST(LinkProtocol, HeaderSizesOutsideTheLimitsCloseBeforeAnyRead)
         const std::string head = le32(total) + le32(3);
         p.handleReadComplete(head.data(), 8);
         EXPECT_TRUE(socket.closed) << total;
-        EXPECT_EQ(socket.reads.size(), 1u) << total;   // the header's read only
+        EXPECT_EQ(socket.reads.size(), 1u) << total;   // the first read only
         EXPECT_GE(rt.log.count("SdlLinkProtocol - link message size " + std::to_string(total) + " (type 3) outside 8..50008"),
                   1)
             << total;
     }
     EXPECT_EQ(rt.queued(), 0);
+}
+
+// The messages read before a bad header go on; nothing after it does.
+TEST(LinkProtocol, MessagesBeforeABadHeaderGoOnAndNothingAfterIt)
+{
+    TestRuntime rt;
+    FakeSocket socket;
+    socket.mOwnerPid = SdlProcessId(1, 200, 99, 1);
+    SdlLinkProtocol p(&socket, &SdlLinkProtocolFactory::instance());
+    p.start();
+    const std::string a = le32(12) + le32(3) + "aaaa";
+    const std::string stream = a + control(1, 2, 100) + le32(4) + le32(3) + a;
+    p.handleReadComplete(stream.data(), static_cast<int>(stream.size()));
+    EXPECT_TRUE(socket.closed);
+    EXPECT_EQ(socket.reads.size(), 1u);
+    const std::vector<std::string> handed = {a, control(1, 2, 100)};
+    EXPECT_EQ(handedOn(rt), handed);
 }

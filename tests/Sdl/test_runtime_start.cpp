@@ -242,6 +242,60 @@ TEST_F(RuntimeStart, LinkControlComesFromItsFactoryWithTheListenAddress)
     sdlRuntime().setLinkControlFactory(nullptr);
 }
 
+// The link control closes its links as it goes, and each connection it
+// closes stops on the network service's thread, which still delivers then
+// (its last messages too): once the runtime has begun to delete the link
+// control it hands it out no more, so neither a process stopped meanwhile
+// nor a signal routed to it then reaches it.
+TEST_F(RuntimeStart, AProcessStoppedWhileTheLinkControlGoesNeverReachesIt)
+{
+    // What the link control saw in its last moment, kept outside it.
+    struct Seen {
+        bool handedOut = false;
+        bool reached = false;
+    } seen;
+    static constexpr uint32_t kLinkNumber = 1000;
+    struct Closing : SdlNoLinkControl {
+        Closing(Seen& s, SdlProcessBase*& c) : seen(s), connection(c)
+        {
+            sdlRuntime().registerServiceProcess(kLinkNumber, kRouteLinkControl);
+        }
+        ~Closing() override
+        {
+            going = true;
+            seen.handedOut = sdlRuntime().linkControl() == this;
+            if (connection) connection->stopProcess(false);
+            auto* last = new TSigA();
+            last->mDestinationPid = SdlProcessId(kLinkNumber, 1);
+            if (SdlRouter* router = sdlRuntime().router()) router->enqueueSignal(last);
+            else delete last;
+            sdlRuntime().unregisterServiceProcess(kLinkNumber, kRouteLinkControl);
+        }
+        void processStopped(const SdlProcessId&) override { seen.reached = seen.reached || going; }
+        void enqueueSignal(SdlSignal* s) override
+        {
+            seen.reached = seen.reached || going;
+            delete s;
+        }
+        Seen& seen;
+        SdlProcessBase*& connection;
+        bool going = false;
+    };
+    SdlProcessBase* connection = nullptr;
+    sdlRuntime().setLinkControlFactory([&](const SdlProcessId&, SdlProcessId&, const ACE_INET_Addr&) {
+        return new Closing(seen, connection);
+    });
+    ASSERT_TRUE(init("localhost"));
+    sdlRuntime().setLinkControlFactory(nullptr);
+    auto* kept = new Recorder(SdlProcessId(), true);
+    kept->startProcess();
+    connection = kept;
+    SdlService::stopService("end of test");
+    EXPECT_FALSE(seen.handedOut);
+    EXPECT_FALSE(seen.reached);
+    delete kept;
+}
+
 TEST_F(RuntimeStart, TimerServiceThatCannotStartLeavesTheRouterStopped)
 {
     ASSERT_TRUE(init("localhost"));

@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "Sdl/runtime/PlexorRoot.h"
@@ -339,6 +340,34 @@ TEST_F(Ocsp, AnEmptyTrustFolderTrustsNoResponse)
     DirectoryChecks checks(limited());
     EXPECT_EQ(checks.ocsp_check(world().cert("good").get(), "", "OCSP Test CA"), OcspOutcome::Failed);
     EXPECT_EQ(rt.log.count("does not chain to the trust store"), 1);
+}
+
+// The trust folder is read as it is at each check: a CA file rewritten in
+// place, one added beside it and one taken away each count from the next
+// check on, however soon after the last one.
+TEST_F(Ocsp, EachCheckTrustsTheFolderAsItIsNow)
+{
+    TestRuntime rt;
+    DirectoryChecks checks(limited());
+    const std::string folder = "/usr/local/zq/.security/Dorvane/trust-certs/";
+    const std::string ca = readFile(world().caPem), foreign = readFile(world().foreignPem);
+    const struct {
+        const char* step;
+        std::function<void()> change;
+        OcspOutcome outcome;
+    } steps[] = {
+        {"the CA in the folder", [] {}, OcspOutcome::Good},
+        {"the CA file rewritten with another CA", [&] { authtest::writeFile(folder + "ca.pem", foreign, 0644); },
+         OcspOutcome::Failed},
+        {"the CA added beside it", [&] { authtest::writeFile(folder + "second.pem", ca, 0644); }, OcspOutcome::Good},
+        {"the added file taken away", [&] { authtest::removeFile(folder + "second.pem"); }, OcspOutcome::Failed},
+        {"the CA file written back", [&] { authtest::writeFile(folder + "ca.pem", ca, 0644); }, OcspOutcome::Good},
+        {"nothing changed", [] {}, OcspOutcome::Good},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        EXPECT_EQ(checks.ocsp_check(world().cert("good").get(), "", "OCSP Test CA"), step.outcome) << step.step;
+    }
 }
 
 // A token check that accepts everyone but "refused-user".

@@ -4,6 +4,9 @@
 
 #include <openssl/evp.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "auth/DVNEncryption.h"
 #include "auth/DVNSessionEncryption.h"
 #include "tests/auth/AuthTestSupport.h"
@@ -64,6 +67,47 @@ TEST(SessionKeyRsa, TheNodesKeyRecoversWhatItsCertificateEncrypted)
         EXPECT_TRUE(program().trace->contains(c.trace));
         EXPECT_FALSE(program().trace->contains(certs.phrase));
     }
+}
+
+// The key is read as the file holds it at each call: a key file rewritten
+// under the same name decrypts with its new key from the next call on.
+TEST(SessionKeyRsa, AKeyFileRewrittenInPlaceIsUsedAtTheNextCall)
+{
+    program();
+    const testcerts::Certs& certs = testcerts::get();
+    ASSERT_TRUE(certs.ok);
+    DVNAsymmetricEncryption rsa;
+    const std::vector<unsigned char> blob = bytesOf("0123456789abcdefNONCE-5678");
+    std::vector<unsigned char> encrypted;
+    ASSERT_TRUE(rsa.AsymmetricEncryptText(blob.data(), blob.size(), encrypted, certs.serverDer.c_str(), DVNENCRYPTION_PATH));
+    const std::string keyFile = certs.dir + "/rewritten-key.pem";
+    const auto copy = [&](const std::string& from) {
+        std::vector<unsigned char> bytes;
+        ASSERT_TRUE(DVNAsymmetricEncryption::loadFile(from.c_str(), bytes));
+        std::ofstream(keyFile, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                          static_cast<std::streamsize>(bytes.size()));
+    };
+    const SecretText phrase(certs.phrase);
+    const struct {
+        const char* name;
+        std::string from;   // copied over the key file first; empty: left as it is
+        SecretText phrase;
+        bool ok;
+    } steps[] = {
+        {"the node's key", certs.serverKey, phrase, true},
+        {"the same file again", "", phrase, true},
+        {"the same file with another pass phrase", "", SecretText("wrong"), false},
+        {"another key written over it", certs.clientKey, SecretText(), false},
+        {"the node's key written back", certs.serverKey, phrase, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (!step.from.empty()) copy(step.from);
+        SecretText out;
+        EXPECT_EQ(rsa.AsymmetricDecryptText(encrypted.data(), encrypted.size(), out, keyFile, step.phrase), step.ok);
+        EXPECT_EQ(out.str(), step.ok ? std::string(blob.begin(), blob.end()) : std::string());
+    }
+    std::remove(keyFile.c_str());
 }
 
 TEST(SessionKeyRsa, TheCounterpartRefusesWhatIsNoRsaKey)

@@ -1,6 +1,8 @@
 // Password and PIN checks of the credential store and the facade's codes, as
 // tables, on SQLite and PostgreSQL.
 
+#include <ctime>
+
 #include "auth/AuthenticationImpl.h"
 #include "tests/auth/UserRows.h"
 
@@ -126,6 +128,45 @@ TEST_P(Verification, PasswordOutcomesAndTheFacadeCodes)
     for (const std::string& line : program().trace->take())
         for (const std::string& secret : {kRight, std::string("Wrong-Pass-1"), kLong127})
             EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
+// A login that passes clears the failure count and the hack lock's time and
+// stamps the login, whatever the row held; a row already stamped this
+// second is left as it is.
+TEST_P(Verification, AnAcceptedLoginLeavesTheRowClearedAndStampedNow)
+{
+    const struct {
+        const char* name;
+        const char* columns;
+    } cases[] = {
+        {"never logged in", "LastSuccessfulLoginTime = 0, TimeLastAccessed = 0"},
+        {"failures counted", "HackCount = 2"},
+        {"an old login", "LastSuccessfulLoginTime = 5, TimeLastAccessed = 5"},
+        {"a login stamped in the future", "LastSuccessfulLoginTime = 2147483000, TimeLastAccessed = 2147483000"},
+        {"already stamped", ""},
+    };
+    const std::string key = make({"stamp", Kind::EndUser, "eu-stamp", kRight, kRight, "", 0, 0, 0});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setColumns(key, c.columns);
+        const long long before = static_cast<long long>(std::time(nullptr));
+        authenticationDB store;
+        EXPECT_EQ(store.authenticateUserWithPassword("eu-stamp", reinterpret_cast<const unsigned char*>(kRight.c_str()),
+                                                     static_cast<int>(kRight.size()), false),
+                  0);
+        const long long after = static_cast<long long>(std::time(nullptr));
+        EXPECT_EQ(hackCount(key), 0);
+        for (const char* column : {"LastSuccessfulLoginTime", "TimeLastAccessed", "TimeHackedLockout"}) {
+            const long long value =
+                std::stoll(one(std::string("SELECT ") + column + " FROM Credential WHERE pkid = ?", key, column));
+            if (std::string(column) == "TimeHackedLockout") {
+                EXPECT_EQ(value, 0) << column;
+            } else {
+                EXPECT_GE(value, before) << column;
+                EXPECT_LE(value, after) << column;
+            }
+        }
+    }
 }
 
 TEST_P(Verification, PinOutcomes)

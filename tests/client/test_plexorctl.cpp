@@ -346,9 +346,18 @@ protected:
 
 TEST_F(PlexorctlSharedLine, ASharedNumberIsNamedByItsDeviceAndASilentServerEndsAWatch)
 {
-    ASSERT_TRUE(eventually([&] { return ctl({"devices"}).first == 0; }, servertest::kListeningMs,
-                           std::chrono::milliseconds(500)));
-    expect({"devices"}, 0, {"SEP000000001002  lines: 1002", std::string(kSharedPhone) + "  lines: 1002"});
+    // Until phone 1002 registers, its lines are those the database gives
+    // it, its logged-in profile's: asked until both phones list their own.
+    const std::vector<std::string> listed = {"SEP000000001002  lines: 1002",
+                                             std::string(kSharedPhone) + "  lines: 1002"};
+    std::pair<int, std::string> devices;
+    EXPECT_TRUE(eventually([&] {
+        devices = ctl({"devices"});
+        return devices.first == 0 && std::all_of(listed.begin(), listed.end(), [&](const std::string& t) {
+                   return devices.second.find(t) != std::string::npos;
+               });
+    }, servertest::kListeningMs, std::chrono::milliseconds(500)))
+        << devices.second;
     // A bare shared number names the devices to choose from; named by its
     // device, it is that appearance.
     expect({"mwi", "1002", "on"}, 1,

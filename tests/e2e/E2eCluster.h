@@ -218,6 +218,8 @@ protected:
         }
         for (const std::string& a : simArguments()) simArgs.push_back(a);
         ASSERT_TRUE(mSim.start(mRoot, simArgs, simOutput(kNode)));
+        ASSERT_TRUE(linktest::SimChild::versionInstalled(mRoot, servertest::kListeningMs))
+            << "the stand-in wrote no call-control version";
         start();
     }
     void TearDown() override

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <functional>
 #include <memory>
 
 #include "platform/dbl/Connector.h"
@@ -253,6 +254,81 @@ TEST_P(Database, SeedHoldsTheDemoCluster)
 
     EXPECT_EQ(dbl::util::ProcessNodeId(*c, "PLEXOR-Test").str(), "5a1b6f00-0001-4000-8000-000000000001");
     EXPECT_TRUE(dbl::util::ProcessNodeId(*c, "no-such-node").empty());
+}
+
+// A statement's text is prepared once per connection: the next statement of
+// that text takes the kept one, runs with its own values only, and reads
+// rows as they are now, whatever the one before it left behind.
+TEST_P(Database, AStatementOfATextPreparedBeforeRunsAfreshWithItsOwnValues)
+{
+    auto c = connect();
+    const std::string byName = "SELECT Name AS name FROM Device WHERE Name LIKE ? ORDER BY Name";
+    const auto names = [&](const std::string& pattern, int readAtMost) {
+        auto q = c->prepareStatement(byName);
+        q->setString(1, pattern);
+        auto rows = c->executeQuery(q);
+        std::string got;
+        for (int i = 0; i < readAtMost && rows->next(); ++i)
+            got += rows->getString("name") + " ";
+        return got;
+    };
+    EXPECT_EQ(names("SEP00000000100%", 1), "SEP000000001001 ") << "rows left unread";
+    const size_t kept = c->keptStatements();
+    EXPECT_GE(kept, 1u) << "the statement is kept when it goes";
+    EXPECT_EQ(names("SEP000000001002", 10), "SEP000000001002 ");
+    EXPECT_EQ(c->keptStatements(), kept) << "taken and kept again, not prepared beside it";
+
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        const char* expected;
+    };
+    const std::string update = "UPDATE Device SET Description = ? WHERE pkid = ?";
+    const std::vector<Step> steps = {
+        {"a value set on the earlier statement is not carried over",
+         [&] {
+             auto first = c->prepareStatement(update);
+             first->setString(1, "first");
+             first->setString(2, kPhone1);
+             c->executeUpdate(first);
+         },
+         "first"},
+        {"an unset value fails the kept statement",
+         [&] {
+             auto second = c->prepareStatement(update);
+             second->setString(1, "second");
+             EXPECT_THROW(c->executeUpdate(second), odbc::SQLException);
+         },
+         "first"},
+        {"a failed run leaves the statement usable",
+         [&] {
+             auto third = c->prepareStatement(update);
+             third->setString(1, "third");
+             third->setString(2, kPhone1);
+             EXPECT_EQ(c->executeUpdate(third), 1);
+         },
+         "third"},
+        {"a change made meanwhile by another text is read",
+         [&] {
+             c->executeUpdate("UPDATE Device SET Description = 'direct' WHERE pkid = '" + std::string(kPhone1) + "'");
+         },
+         "direct"},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        EXPECT_EQ(description(*c, kPhone1), step.expected) << step.what;
+    }
+
+    // Past what a connection keeps, statements are still prepared and run.
+    for (int i = 0; i < 100; ++i) {
+        auto q = c->prepareStatement("SELECT " + std::to_string(i) + " AS n FROM Device WHERE pkid = ?");
+        q->setString(1, kPhone1);
+        auto rows = c->executeQuery(q);
+        ASSERT_TRUE(rows->next());
+        EXPECT_EQ(rows->getInt("n"), i);
+    }
+    EXPECT_LE(c->keptStatements(), 64u);
+    EXPECT_EQ(names("SEP000000001001", 10), "SEP000000001001 ");
 }
 
 // Connectors that follow each other keep one server connection, so a

@@ -44,7 +44,8 @@ protected:
         DemoLogin::TearDown();
     }
 
-    // Service parameters a test program gives the server before it starts.
+    // Rows a test program gives the database before the server starts:
+    // service parameters, users.
     virtual std::vector<std::string> settings() const { return {}; }
 
     bool connect(qbetest::QbeTestClient& client) { return connectOnceListening(client, mTcpPort); }
@@ -262,40 +263,6 @@ TEST_P(LoginRoad, ACertificateInUseIsRefusedAsADuplicateAndItsHolderIsClosed)
     EXPECT_TRUE(eventually([&] { return certificateRows()[idA] == "NULL|0"; }, 30000)) << certificateRows()[idA];
 }
 
-// A directory user's password goes to the company directory over ldaps,
-// never to the local credential.
-TEST_P(LoginRoad, ADirectoryUserLogsInWithTheDirectorysPassword)
-{
-    const plexor::test::SlapdServer& directory = plexor::test::slapd();
-    ASSERT_TRUE(placeFile(mRoot + kSecurityFolder + "/trust-certs/slapd-ca.pem", testcerts::readFile(directory.caPem)));
-    ASSERT_EQ(testcerts::run({"openssl", "rehash", mRoot + kSecurityFolder + "/trust-certs"}, underRoot("/rehash.log")),
-              0);
-    const std::string sealed = encryptedForClient(mRoot, directory.managerPassword);
-    ASSERT_TRUE(change(directoryUser(directory, DVNEncryption::passwordToHex(
-                                                    reinterpret_cast<const unsigned char*>(sealed.data()), sealed.size()),
-                                     plexor::test::SlapdServer::kAlice.uid)));
-    const struct {
-        const char* name;
-        std::string password;
-        uint32_t result;
-    } cases[] = {
-        {"the directory's password", plexor::test::SlapdServer::kAlice.password, 0},
-        {"the local credential's password", "Local-Only-Pass-1", 0x8CCC0060},
-    };
-    uint32_t requestId = 400;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        qbetest::QbeTestClient client;
-        ASSERT_TRUE(connect(client)) << output();
-        const auto outcome = login(client, u"alice", c.password, kVersion, Form::Plain, requestId);
-        ASSERT_TRUE(outcome.has_value()) << output();
-        EXPECT_EQ(get32(*outcome, 32), c.result) << itemText(*outcome, 56);
-        if (c.result == 0) heartbeatAndClose(client, kVersion, requestId + 2);
-        EXPECT_TRUE(client.closedByServer(kFrameMs));
-        requestId += 10;
-    }
-}
-
 PLEXOR_INSTANTIATE_BACKENDS(LoginRoad);
 
 namespace {
@@ -377,3 +344,54 @@ TEST_P(CertificateRetryLimit, ACertificateRefusedAsADuplicateUpToTheLimitIsThenC
 }
 
 PLEXOR_INSTANTIATE_BACKENDS(CertificateRetryLimit);
+
+namespace {
+// The directory user and the directory's CA are in place before the server
+// starts, so its caches hold the user's groups from the first login on.
+class DirectoryLoginRoad : public LoginRoad {
+protected:
+    std::vector<std::string> settings() const override
+    {
+        const plexor::test::SlapdServer& directory = plexor::test::slapd();
+        const std::string trust = mRoot + kSecurityFolder + "/trust-certs";
+        if (!placeFile(trust + "/slapd-ca.pem", testcerts::readFile(directory.caPem)) ||
+            testcerts::run({"openssl", "rehash", trust}, mRoot + "/rehash.log") != 0) {
+            ADD_FAILURE() << "the directory's CA is not trusted";
+            return {};
+        }
+        const std::string sealed = encryptedForClient(mRoot, directory.managerPassword);
+        return directoryUser(directory,
+                             DVNEncryption::passwordToHex(reinterpret_cast<const unsigned char*>(sealed.data()),
+                                                          sealed.size()),
+                             plexor::test::SlapdServer::kAlice.uid);
+    }
+};
+}  // namespace
+
+// A directory user's password goes to the company directory over ldaps,
+// never to the local credential.
+TEST_P(DirectoryLoginRoad, ADirectoryUserLogsInWithTheDirectorysPassword)
+{
+    const struct {
+        const char* name;
+        std::string password;
+        uint32_t result;
+    } cases[] = {
+        {"the directory's password", plexor::test::SlapdServer::kAlice.password, 0},
+        {"the local credential's password", "Local-Only-Pass-1", 0x8CCC0060},
+    };
+    uint32_t requestId = 400;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qbetest::QbeTestClient client;
+        ASSERT_TRUE(connect(client)) << output();
+        const auto outcome = login(client, u"alice", c.password, kVersion, Form::Plain, requestId);
+        ASSERT_TRUE(outcome.has_value()) << output();
+        EXPECT_EQ(get32(*outcome, 32), c.result) << itemText(*outcome, 56);
+        if (c.result == 0) heartbeatAndClose(client, kVersion, requestId + 2);
+        EXPECT_TRUE(client.closedByServer(kFrameMs));
+        requestId += 10;
+    }
+}
+
+PLEXOR_INSTANTIATE_BACKENDS(DirectoryLoginRoad);

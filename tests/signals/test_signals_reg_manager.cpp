@@ -179,6 +179,6 @@ TEST(RegManagerSignals, DumpQuirks)
 
     CTIDeviceNameHash hash;
     EXPECT_EQ(hash(CTIDeviceName("sep1")), hash(CTIDeviceName("SEP1")));
-    EXPECT_EQ(hash(CTIDeviceName("A")), 65u);
+    EXPECT_EQ(hash(CTIDeviceName("A")), 0xC40BF6CCu);   // 32-bit FNV-1a of "A"
     EXPECT_TRUE(CTIDeviceName("sep1") == CTIDeviceName("SEP1"));
 }

@@ -109,6 +109,37 @@ TEST_F(Load, CallsBeyondTheFreePairsAreCountedAsFailed)
     EXPECT_EQ(f.completed(), 0u);
 }
 
+TEST_F(Load, WhileTheNodesRouterIsBehindTheCallsDueAreNotMadeButCounted)
+{
+    auto* process = dynamic_cast<SimLoad*>(SdlProcessControl::getProcessInstance(load));
+    ASSERT_NE(process, nullptr);
+    int32_t backlog = 0;
+    process->setBacklog([&] { return backlog; });
+    // Four pairs, 20 calls a second, 50 ms each: each second's calls as
+    // the backlog stands.
+    const struct {
+        int32_t backlog;
+        uint32_t startedAtLeast, startedAtMost, failedAtLeast, failedAtMost;
+    } seconds[] = {
+        {0, 19, 21, 0, 0},
+        {SimLoad::kBusyQueue, 0, 0, 19, 21},        // behind: nothing starts, nothing is owed
+        {SimLoad::kBusyQueue - 1, 19, 21, 0, 0},    // caught up: the rate again, not a lump
+    };
+    send(SimLoadReq(4, 20, 50), load);
+    for (const auto& c : seconds) {
+        backlog = c.backlog;
+        const SimLoadRes before = figures();
+        advance(1000);
+        const SimLoadRes after = figures();
+        EXPECT_GE(after.started() - before.started(), c.startedAtLeast) << c.backlog;
+        EXPECT_LE(after.started() - before.started(), c.startedAtMost) << c.backlog;
+        EXPECT_GE(after.failed() - before.failed(), c.failedAtLeast) << c.backlog;
+        EXPECT_LE(after.failed() - before.failed(), c.failedAtMost) << c.backlog;
+    }
+    // The calls talking while it was behind were cleared all the same.
+    EXPECT_LE(model.calls().liveCalls(), 4u);
+}
+
 TEST_F(SupplementaryOnCalls, RedirectOfAPartyRingsTheDestinationOrIsRefused)
 {
     SsRedirectCallReq req;

@@ -57,3 +57,32 @@ TEST(NumberingPlan, ANumberReachesTheClosestMatchInTheSearchedPartitions)
     for (const auto& c : cases)
         EXPECT_EQ(plan.deviceOf(c.digits, c.searchSpace), c.device) << c.digits << " in " << c.searchSpace;
 }
+
+// A number shared by several lines leads to them in the devices' order (by
+// name) and each device's line order, whatever order they were added in.
+TEST(NumberingPlan, ASharedNumbersLinesComeInTheDevicesOrder)
+{
+    SimNodeModel model;
+    SimDevice& zed = model.addDevice("ZED");
+    SimDevice& alpha = model.addDevice("ALPHA");
+    SimDevice& mid = model.addDevice("MID");
+    SimLine& zedLine = model.addLine(zed, "4000", "PT_A");
+    SimLine& alphaB = model.addLine(alpha, "4000", "PT_B");
+    SimLine& midLine = model.addLine(mid, "4000", "PT_A");
+    SimLine& alphaA = model.addLine(alpha, "4000", "PT_A");
+    for (SimDevice* d : {&zed, &alpha, &mid}) d->registered = true;
+
+    const struct {
+        const char* searchSpace;
+        const SimLine* routed;
+    } routes[] = {{"", &alphaB}, {"PT_A", &alphaA}, {"PT_B", &alphaB}, {"PT_C", nullptr}};
+    for (const auto& c : routes) EXPECT_EQ(model.route("4000", c.searchSpace).line, c.routed) << c.searchSpace;
+    EXPECT_EQ(model.line("4000"), &alphaB);
+    EXPECT_EQ(model.line("4000", "PT_A"), &alphaA);
+    EXPECT_EQ(model.line("4001"), nullptr);
+
+    EXPECT_EQ(model.appearances(zedLine), (std::vector<SimLine*>{&zedLine, &alphaA, &midLine}));
+    EXPECT_EQ(model.appearances(alphaB), (std::vector<SimLine*>{&alphaB}));
+    mid.registered = false;
+    EXPECT_EQ(model.appearances(zedLine), (std::vector<SimLine*>{&zedLine, &alphaA}));
+}

@@ -25,7 +25,7 @@ TEST(SimOptions, TakesTheNodePeersAndTraceSwitch)
     std::string error;
     auto args = kNode;
     args.insert(args.end(), {"--cti", "1,127.0.0.1,2555,201", "--trace", "off", "--time-scale", "0.5", "--database",
-                             "/tmp/x.sqlite", "--register", "SEP1,SEP2", "--load", "4,20,300", "--shuffle", "4294967295"});
+                             "/tmp/x.sqlite", "--register", "SEP1,SEP2", "--load", "4,20,300", "--load-beat", "1", "--shuffle", "4294967295"});
     ASSERT_TRUE(parse(args, o, error)) << error;
     EXPECT_EQ(o.nodeId, 2u);
     EXPECT_EQ(o.address, "127.0.0.2");
@@ -41,6 +41,7 @@ TEST(SimOptions, TakesTheNodePeersAndTraceSwitch)
     EXPECT_EQ(o.loadPairs, 4u);
     EXPECT_EQ(o.loadRate, 20u);
     EXPECT_EQ(o.loadTalkMs, 300u);
+    EXPECT_EQ(o.loadBeatMs, 1u);
     EXPECT_TRUE(o.shuffle);
     EXPECT_EQ(o.shuffleSeed, 4294967295u);
 
@@ -51,6 +52,7 @@ TEST(SimOptions, TakesTheNodePeersAndTraceSwitch)
     EXPECT_EQ(d.registerAtStart, "phones");
     EXPECT_TRUE(d.peers.empty());
     EXPECT_FALSE(d.shuffle);
+    EXPECT_EQ(d.loadBeatMs, 0u);
 }
 
 TEST(SimOptions, RefusesMalformedValuesWithTheirReason)
@@ -71,6 +73,8 @@ TEST(SimOptions, RefusesMalformedValuesWithTheirReason)
         {{"--load", "2,10"}, "bad --load"},
         {{"--load", "0,10,100"}, "bad --load"},
         {{"--load", "2,10,100x"}, "bad --load"},
+        {{"--load-beat", "11"}, "bad --load-beat"},
+        {{"--load-beat", "fast"}, "bad --load-beat"},
         {{"--shuffle", "4294967296"}, "bad --shuffle"},
         {{"--shuffle", "-1"}, "bad --shuffle"},
         {{"--shuffle", "seven"}, "bad --shuffle"},

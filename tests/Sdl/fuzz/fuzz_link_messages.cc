@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -108,19 +109,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ind.mSenderPid = SdlProcessId(1, 200, 95, 1);
         handler->acceptConnectionAttempt(ind);
     }
-    // The protocol asks for a header, then its body; the input answers each
-    // read with the bytes asked for, as long as it lasts.
+    // The protocol asks for a chunk at a time; the input answers each read
+    // with as many of its bytes as its next byte chooses, as long as it lasts.
     FakeLinkSocket socket;
     SdlLinkProtocol protocol(&socket, &SdlLinkProtocolFactory::instance());
     protocol.start();
     size_t at = 0;
-    while (!socket.closed && !socket.reads.empty()) {
+    while (!socket.closed && !socket.reads.empty() && at < size) {
         const int want = socket.reads.back().first;
         socket.reads.clear();
-        if (want < 0 || static_cast<size_t>(want) > size - at) break;
-        std::string chunk(reinterpret_cast<const char*>(data) + at, static_cast<size_t>(want));
-        at += static_cast<size_t>(want);
-        protocol.handleReadComplete(chunk.data(), want);
+        if (want <= 0) break;
+        const size_t n = std::min({static_cast<size_t>(want), size - at, static_cast<size_t>(1 + data[at] * 7)});
+        std::string chunk(reinterpret_cast<const char*>(data) + at, n);
+        at += n;
+        protocol.handleReadComplete(chunk.data(), static_cast<int>(n));
     }
     // Each whole message to the handler, as the link control passes it on.
     SdlQueueSizes sizes;
@@ -129,8 +131,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!s || s->mSignalId != SdlDataInd::myType.id) continue;
         SdlDataInd& ind = static_cast<SdlDataInd&>(*s);
         const SdlDataBuffer& b = ind.sdlDataBuffer;
-        if (SdlLinkMsg::messageType(b.data(), b.length()) == SdlLinkMsg::SdlSig)
-            checkBody(std::string(b.data() + SdlLinkMsg::kHeaderSize, static_cast<size_t>(b.length() - SdlLinkMsg::kHeaderSize)));
+        // The messages side by side, each whole: the protocol cut them so.
+        for (int off = 0; off < b.length();) {
+            SdlLinkMsg::MsgHeader h;
+            if (!SdlLinkMsg::readHeader(b.data() + off, b.length() - off, h) || h.totalSize < 8 ||
+                h.totalSize > static_cast<uint32_t>(b.length() - off))
+                crash("an indication holds a message that is not whole");
+            if (h.msgType == SdlLinkMsg::SdlSig)
+                checkBody(std::string(b.data() + off + SdlLinkMsg::kHeaderSize, h.totalSize - SdlLinkMsg::kHeaderSize));
+            off += static_cast<int>(h.totalSize);
+        }
         SdlRecursiveMutexGuard g(side.lc->processMutex());
         handler->process(ind);
     }

@@ -424,3 +424,41 @@ TEST_F(DlmCalls, ClosedLinesTakeTheirUnansweredRequestsAndMarksAlong)
     answerSender<CtiLineCallHoldRes>()(*this, 905);
     EXPECT_EQ(traced("Could not find Seq#=905"), 1);
 }
+
+// Every call request as its one description gives it to the
+// manager: relayed from the application to its open line, the answer back to
+// that line by number, and on a line the application has not opened, the
+// row's own failure answer.
+TEST_F(DlmCalls, EveryDescribedCallRequestReachesItsLineAndItsAnswerComesBack)
+{
+    struct Case {
+        const char* name;
+        const char* operation;
+        const char* answerOperation;
+        std::function<void(Dlm&, int, uint32_t, uint32_t)> send;
+        std::function<void(Dlm&, uint32_t)> answer;
+        std::function<testing::AssertionResult(Probe&, const Sent&)> failure;
+    };
+#define DESCRIBED_CASE(Req, Res, op, answerOp, result, fields, trace, answerTrace) \
+    {#Req, #op, #answerOp, requestSender<Req>(), answerSender<Res>(), failureCheck<Res>(result, fields)},
+    const Case cases[] = {CALL_REQUESTS(CALL_REQUEST_MANAGER, DESCRIBED_CASE)};
+#undef DESCRIBED_CASE
+    uint32_t number = 500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string lineText = std::string("line ") + text(local()) + " ";
+        script.lineRequestId = ++number;
+        c.send(*this, 0, 1, 44);
+        EXPECT_EQ(script.with(lineText + c.operation).size(), 1u);
+        ASSERT_TRUE(kept(number));
+        c.answer(*this, number);
+        EXPECT_EQ(script.with(lineText + c.answerOperation).size(), 1u);
+        EXPECT_FALSE(kept(number));
+
+        apps[0]->received.clear();
+        const size_t heard = script.with(lineText).size();
+        c.send(*this, 0, 9, 33);
+        EXPECT_TRUE(c.failure(*apps[0], Sent{33, app(0), appLine(0, 9)}));
+        EXPECT_EQ(script.with(lineText).size(), heard) << "the line heard nothing of it";
+    }
+}

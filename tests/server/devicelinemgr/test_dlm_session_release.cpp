@@ -65,5 +65,57 @@ TEST_F(TableRelease, TheRouterGoesWithItsLastAcquirerAndStaysForAnother)
     }
 }
 
+// A session's logout releases every device it acquired, opened or not, and
+// those another session holds too: normal work. With only warnings and
+// errors traced it writes nothing, however many devices; with every level
+// on, no line of it is an error.
+class LogoutRelease : public DlmRealObjects {
+public:
+    static constexpr uint32_t kWarningsAndErrors = ProcessCTIDeviceLineMgr::kLevelWarning |
+                                                   ProcessCTIDeviceLineMgr::kLevelError;
+};
+
+TEST_F(LogoutRelease, ReleasingHeldDevicesAtLogoutIsNoError)
+{
+    const struct {
+        const char* what;
+        bool shared;
+        bool everyLevel;
+    } cases[] = {
+        {"this session's devices, warnings and errors traced", false, false},
+        {"devices another session holds too, warnings and errors traced", true, false},
+        {"this session's devices, every level traced", false, true},
+        {"devices another session holds too, every level traced", true, true},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        link(2, true);
+        std::vector<std::string> devices;
+        for (int d = 0; d < 3; ++d) devices.push_back("SEPLOGOUT" + std::to_string(round) + std::to_string(d));
+        ++round;
+        for (const std::string& d : devices) {
+            acquire(0, d.c_str());
+            if (c.shared) acquire(1, d.c_str());
+            answerConfig(d.c_str(), true, kPhoneType, {2});
+        }
+        const int lines = managerLines();
+        const int errors = traced("[CTI-ERROR]");
+        if (!c.everyLevel) sdlRuntime().trace().typeFlags = kWarningsAndErrors;
+        deAcquire(0, devices);
+        traceEverySignal();
+        if (!c.everyLevel) EXPECT_EQ(managerLines(), lines);
+        EXPECT_EQ(traced("[CTI-ERROR]"), errors);
+        for (const std::string& d : devices) {
+            DeviceEventRouter* r = mgr().findDeviceEventRouter(CCtiApiDeviceName(d.c_str()));
+            EXPECT_EQ(r != nullptr, c.shared) << d;
+            if (c.shared && r) {
+                EXPECT_EQ(r->mAcquiredAppsInfo.count(app(0)), 0u) << d;
+                deAcquire(1, {d});
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace dlmtest

@@ -103,6 +103,7 @@ TEST_F(FirstParty, ARegisterOpenIsAnsweredAtOnceAndRegistersOnTheFirstNodeInServ
     EXPECT_EQ(o.mRequestTimeout, kRequestTimeoutSeconds * 1000);
     EXPECT_EQ(o.mAppIPAddress.ipv4, 0x0A000001u);
     EXPECT_EQ(o.mApplicationIdList[0], 5u);
+    EXPECT_TRUE(o.mAppLoginUserId == L"alice") << o.mAppLoginUserId.toUTF8(false);
     EXPECT_TRUE(o.mFilterBitmap.isOn(20) && o.mFilterBitmap.isOn(28));
     EXPECT_EQ(fp()->state(), deviceFPState_registering);
     EXPECT_TRUE(toApp<CtiDeviceInServiceNotify>(0).empty());
@@ -527,7 +528,9 @@ TEST_F(FirstParty, AResetOtherwiseTakesTheDeviceOutOfServiceAndRehomes)
     reset.mDeviceHandle = local();
     fromStation(reset, station(4));
     ASSERT_EQ(toApp<CtiDeviceOutOfServiceNotify>(0).size(), 1u);
-    EXPECT_EQ(links.toProcess<CtiDeviceOpenDeviceReq>(registrar(4)).size(), 1u);
+    const auto again = links.toProcess<CtiDeviceOpenDeviceReq>(registrar(4));
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_TRUE(again[0]->mAppLoginUserId == L"alice") << again[0]->mAppLoginUserId.toUTF8(false);
     EXPECT_EQ(fp()->state(), deviceFPState_registering);
 }
 

@@ -4,6 +4,8 @@
 // opened line build themselves; time-outs, late answers and the members
 // with checks of their own.
 
+#include <map>
+
 #include "server/lines/LineSignalFields.h"
 #include "signals/SignalsSupplementaryDigitAnalysis.h"
 #include "tests/server/lines/LineFixture.h"
@@ -516,6 +518,42 @@ TimeoutCase timeoutCase(const char* name, bool cleanup)
             }};
 }
 
+// A line of its own, with application 0's opened line ready.
+void freshLine(LineTest& t)
+{
+    t.line = std::make_unique<ServerLine>(t.host);
+    t.links.sent.clear();
+    t.apps[0]->received.clear();
+    t.host->received.clear();
+    t.handedTimers.clear();
+    t.appHandle = t.openReady(0);
+}
+
+// The case's request left unanswered: the application gets the time-out
+// answer, the station is told to clean up as the case says, and a late
+// answer gives nothing.
+void timesOut(LineTest& t, const TimeoutCase& c)
+{
+    const uint32_t id = c.request(t);
+    ASSERT_NE(id, 0u);
+    t.expire(5000 + 100);
+    c.answer(t, id, t.host->processId());
+    t.rt.drain();
+    EXPECT_EQ(c.appResults(t), std::vector<uint32_t>{0x8CCC0001});
+    const auto cleanups = t.toStation<CtiRequestTimerCleanupReq>();
+    if (c.cleanup) {
+        ASSERT_EQ(cleanups.size(), 1u);
+        EXPECT_EQ(cleanups[0]->mAsyncResp, id);
+        EXPECT_EQ(cleanups[0]->mLineHandle, t.line->mLocalHandle);
+    } else {
+        EXPECT_TRUE(cleanups.empty());
+    }
+    t.host->received.clear();
+    c.answer(t, id, station());
+    t.rt.drain();
+    EXPECT_EQ(c.appResults(t).size(), 1u) << "the late answer gives nothing";
+}
+
 TEST_F(LineTest, ARequestTheStationNeverAnswersTimesOutForTheApplication)
 {
     const TimeoutCase cases[] = {
@@ -526,30 +564,54 @@ TEST_F(LineTest, ARequestTheStationNeverAnswersTimesOutForTheApplication)
     };
     for (const TimeoutCase& c : cases) {
         SCOPED_TRACE(c.name);
-        line = std::make_unique<ServerLine>(host);
-        links.sent.clear();
-        apps[0]->received.clear();
-        host->received.clear();
-        handedTimers.clear();
-        appHandle = openReady(0);
-        const uint32_t id = c.request(*this);
-        ASSERT_NE(id, 0u);
-        expire(5000 + 100);
-        c.answer(*this, id, host->processId());
-        rt.drain();
-        EXPECT_EQ(c.appResults(*this), std::vector<uint32_t>{0x8CCC0001});
-        const auto cleanups = toStation<CtiRequestTimerCleanupReq>();
-        if (c.cleanup) {
-            ASSERT_EQ(cleanups.size(), 1u);
-            EXPECT_EQ(cleanups[0]->mAsyncResp, id);
-            EXPECT_EQ(cleanups[0]->mLineHandle, line->mLocalHandle);
-        } else {
-            EXPECT_TRUE(cleanups.empty());
-        }
-        host->received.clear();
-        c.answer(*this, id, station());
-        rt.drain();
-        EXPECT_EQ(c.appResults(*this).size(), 1u) << "the late answer gives nothing";
+        freshLine(*this);
+        timesOut(*this, c);
+    }
+}
+
+// ---------------------------------------------------------------- the call requests, from their description
+
+// Every call request as its one description gives it to the
+// line: relayed to the station and answered back with the application's id
+// and, as the row says, its line handle; and once more left unanswered, when
+// its time-out answer reaches the manager, the station is told to clean up
+// as the row says, and a late answer gives nothing.
+struct DescribedCase {
+    const char* name;
+    linefamily::Gate gate;
+    CallCase roundTrip;
+    TimeoutCase timeout;
+};
+
+TEST_F(LineTest, EveryDescribedCallRequestIsRelayedAnsweredAndTimedOut)
+{
+    using linefamily::Gate;
+#define DESCRIBED_CLEANUP(Req, Res, to, handle, cleanup) {Req::myType.id, cleanup},
+    const std::map<uint32_t, bool> cleans = {CALL_REQUESTS(CALL_REQUEST_TIMEOUT, DESCRIBED_CLEANUP)};
+#undef DESCRIBED_CLEANUP
+#define DESCRIBED_CASE(op, Req, answerOp, Res, lineFields, gate, check, failFields, failTo, failTrace, restoreLH, \
+                       answerTrace, forwardTrace, texts)                                                      \
+    {#Req, Gate::gate, RT(#Req, Req, Res, op, answerOp, restoreLH),                                           \
+     timeoutCase<Req, Res, &ServerLine::op, &ServerLine::answerOp>(#Req, cleans.at(Req::myType.id))},
+#define RT(name, Req, Res, entry, answer, restores) \
+    roundTrip<Req, Res>(name, plain<Req, &ServerLine::entry>(), &ServerLine::answer, restores)
+    const DescribedCase cases[] = {CALL_REQUESTS(CALL_REQUEST_LINE, DESCRIBED_CASE)};
+#undef RT
+#undef DESCRIBED_CASE
+    // What each gate asks of the opened line for the request to pass; every
+    // request's call is one the application knows.
+    auto ready = [&](Gate gate) {
+        freshLine(*this);
+        knowCall(*this);
+        if (gate == Gate::NotIntercom) opened(*this).mDnUsage = 1;
+        if (gate == Gate::Announcement) remoteDevice(*this);
+    };
+    for (const DescribedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ready(c.gate);
+        c.roundTrip.run(*this);
+        ready(c.gate);
+        timesOut(*this, c.timeout);
     }
 }
 

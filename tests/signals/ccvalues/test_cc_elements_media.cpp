@@ -9,6 +9,11 @@
 
 #include "signals/ccvalues/CcInfoElements.h"
 #include "signals/ccvalues/CcMediaCapabilities.h"
+// The station family's user-to-user types share the elements' names: both
+// in one unit, neither clashes with the other.
+#include "signals/SignalsZQStationDevice.h"
+
+using namespace ccinfo;
 
 namespace {
 const unsigned char* bytes(const char* s)
@@ -112,7 +117,7 @@ TEST(CcInfoElements, DisplayTextKeepsOrStopsAtANulByItsForm)
 TEST(CcInfoElements, UserDataIsHeldOnceAssignedAndCutTo2559Bytes)
 {
     UserUserMt fixed;
-    UserUserVar var;
+    ccinfo::UserUserVar var;
     var = fixed;
     ASSERT_NE(var.usri.buffer(), nullptr);
     EXPECT_EQ(var.usri.buffer()->ne, 0u);

@@ -1,0 +1,34 @@
+#pragma once
+// Wake-ups of another thread asked while this thread delivers one signal are
+// made once, when the delivery ends (or once kMostHeld were asked): the
+// frames one handler writes reach the network thread together, with one
+// wake-up and one write per connection instead of a wake-up each.
+
+#include <cstddef>
+
+class SdlHeldWakes {
+public:
+    using Wake = void (*)();
+    static constexpr size_t kMostHeld = 32;
+
+    // Inside a delivery: the wake is made when it ends, and true; elsewhere
+    // false, and the caller wakes at once.
+    static bool hold(Wake wake);
+    // Whether this thread holds wake-ups now.
+    static bool holding();
+
+    // The wake-ups held while it lives; nested ones add to the outer.
+    class Delivery {
+    public:
+        Delivery();
+        ~Delivery();
+        Delivery(const Delivery&) = delete;
+        Delivery& operator=(const Delivery&) = delete;
+
+    private:
+        bool mOuter;
+    };
+
+private:
+    static void wakeAll();
+};

@@ -1,0 +1,79 @@
+// The intake gate against the queues it watches: a reader stops at the
+// high-water mark and reads again below the low one; an entry of the link
+// control's queue counts for the most link messages it carries.
+
+#include <gtest/gtest.h>
+
+#include "Sdl/net/SdlIntakeGate.h"
+#include "Sdl/runtime/SdlMsgQueue.h"
+#include "tests/Sdl/SdlTestRuntime.h"
+
+namespace {
+// A link control that is only its queue, whose entries carry `weight` messages.
+class GateLinkQueue : public SdlNoLinkControl {
+public:
+    explicit GateLinkQueue(int32_t weight) { SdlIntakeGate::weighLinkQueue(weight); }
+    ~GateLinkQueue() override { SdlIntakeGate::weighLinkQueue(1); }
+    SdlMsgQueueBase* signalQueue() override { return &mQueue.queue(); }
+    void fill(int32_t n)
+    {
+        for (int32_t i = 0; i < n; ++i) mQueue.enqueueSignal(new SdlProtocolWakeupProbe(), kLowPriority);
+    }
+    void take(int32_t n)
+    {
+        SdlQueueSizes sizes;
+        for (int32_t i = 0; i < n; ++i) delete mQueue.getSignalFromAQueue(sizes);
+    }
+    int32_t queued() { return mQueue.queue().queued(); }
+
+private:
+    struct SdlProtocolWakeupProbe : SdlSignal {
+        SdlProtocolWakeupProbe() : SdlSignal(type()) {}
+        static SdlSignalTypeNoCreate& type()
+        {
+            static SdlSignalTypeNoCreate t("GateProbe");
+            return t;
+        }
+        SdlSignal* createCopy() const override { return new SdlProtocolWakeupProbe(*this); }
+    };
+    SdlMsgQueue mQueue{kMsgQueueCirc};
+};
+}  // namespace
+
+TEST(IntakeGate, TheLinkControlsEntriesCountForTheMessagesTheyCarry)
+{
+    const struct {
+        const char* name;
+        int32_t weight, entries;
+        bool reads;
+    } cases[] = {
+        {"one message an entry, below the mark", 1, SdlIntakeGate::kPauseAt - 1, true},
+        {"one message an entry, at the mark", 1, SdlIntakeGate::kPauseAt, false},
+        {"64 an entry, below the mark", 64, SdlIntakeGate::kPauseAt / 64 - 1, true},
+        {"64 an entry, at the mark", 64, SdlIntakeGate::kPauseAt / 64, false},
+    };
+    for (const auto& c : cases) {
+        GateLinkQueue links(c.weight);
+        TestRuntime rt;
+        rt.installed.use(&SdlRuntimeServices::linkControl, &links);
+        const SdlProcessId reader(1, 200, 77, 1);
+        links.fill(c.entries);
+        bool paused = false;
+        EXPECT_EQ(SdlIntakeGate::mayRead(reader, paused), c.reads) << c.name;
+        EXPECT_EQ(paused, !c.reads) << c.name;
+        if (c.reads) continue;
+        // Paused: it reads again only below the low mark, weighed alike, and
+        // is told so once by the queue's reader.
+        const int32_t low = SdlIntakeGate::kResumeBelow / c.weight;
+        links.take(c.entries - low);
+        EXPECT_FALSE(SdlIntakeGate::mayRead(reader, paused)) << c.name;
+        EXPECT_EQ(rt.queued(), 0) << c.name;
+        links.take(1);
+        EXPECT_EQ(rt.queued(), 1) << c.name;   // the reader's wake-up
+        EXPECT_TRUE(SdlIntakeGate::mayRead(reader, paused)) << c.name;
+        EXPECT_FALSE(paused) << c.name;
+        SdlIntakeGate::forget(reader);
+        links.take(links.queued());
+        rt.drain();
+    }
+}
