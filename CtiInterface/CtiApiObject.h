@@ -253,8 +253,12 @@ struct CtiApiFields {
         static constexpr const char* kApiObjectName = name;                                 \
         Class() { setApiObjectInfo(kApiObjectID, kApiObjectGroup, kApiObjectType, kApiObjectName); } \
         bool operator==(const Class&) const = default;                                      \
-        void dumpData(SdlDumpDataBuffer& b) const { ctiDumpApiObject(b, *this); }           \
+        void dumpData(SdlDumpDataBuffer& b) const;                                          \
     };
+
+// Its dump, defined once in the layer (CtiInterface_Dump.cpp), not in every includer.
+#define CTI_API_DEFINE_DUMP(Class, Base, message, group, type, name) \
+    void Class::dumpData(SdlDumpDataBuffer& b) const { ctiDumpApiObject(b, *this); }
 
 // Header, base members and own members of a concrete object.
 template <class T>

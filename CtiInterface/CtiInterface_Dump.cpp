@@ -5,6 +5,10 @@
 #include "CtiInterface/CtiNewCallEventDump.h"
 #include "Sdl/runtime/SdlDumpDataBuffer.h"
 
+CTI_API_PROVIDER_CLASSES(CTI_API_DEFINE_DUMP)
+CTI_API_DEVICE_CLASSES(CTI_API_DEFINE_DUMP)
+CTI_API_LINE_CLASSES(CTI_API_DEFINE_DUMP)
+
 namespace CtiDump {
 
 void text(SdlDumpDataBuffer& b, const char* s, size_t length)

@@ -205,9 +205,9 @@ namespace CtiSig {
 // notice's image.
 template <>
 struct Record<CtiDBPhoneButtonInfo> {
-    static constexpr auto wire()
+    template <class S = CtiDBPhoneButtonInfo> static constexpr auto wire()
     {
-        typedef CtiDBPhoneButtonInfo B;
+        typedef S B;
         return raw<80>(&B::mPBPkid, &B::mPBIndex, &B::mPBFeature, slot<kCtiTextHandleBytes>());
     }
 };
@@ -215,9 +215,9 @@ struct Record<CtiDBPhoneButtonInfo> {
 // A dial rule: its key and numbers as an image, then its three texts.
 template <>
 struct Record<CtiADRInfo> {
-    static constexpr auto wire()
+    template <class S = CtiADRInfo> static constexpr auto wire()
     {
-        typedef CtiADRInfo A;
+        typedef S A;
         return form(raw<60>(&A::mPkid, &A::mNumDigitsToMatch, &A::mNumDigitsToRemove, &A::mPriority),
                     fields(&A::mName, &A::mNumBeginWith, &A::mPrefix));
     }
@@ -225,18 +225,18 @@ struct Record<CtiADRInfo> {
 
 template <>
 struct Record<CCtiApiIntercomSpeeddial> {
-    static constexpr auto wire()
+    template <class S = CCtiApiIntercomSpeeddial> static constexpr auto wire()
     {
-        typedef CCtiApiIntercomSpeeddial R;
+        typedef S R;
         return raw<768>(&R::mSpeeddial, &R::mSpeeddialName, &R::mSpeeddialUnicodeName);
     }
 };
 
 template <>
 struct Record<CtiLineData> {
-    static constexpr auto wire()
+    template <class S = CtiLineData> static constexpr auto wire()
     {
-        typedef CtiLineData L;
+        typedef S L;
         return raw<kCtiLineDataImageSize>(&L::lineIdNumber, &L::maxNumCalls, &L::lineInstance, &L::busyTrigger,
                                           &L::dnRestrict, &L::dnAutoAnswer, &L::dnUsage, &L::recordingFlag,
                                           &L::lineNPIndex, &L::lineDir, &L::lineDisplayName, &L::unicodeLineDisplayName,
@@ -256,9 +256,9 @@ constexpr auto lineKeysImage()
 
 template <>
 struct Record<CtiDBLineInfo> {
-    static constexpr auto wire()
+    template <class S = CtiDBLineInfo> static constexpr auto wire()
     {
-        typedef CtiDBLineInfo I;
+        typedef S I;
         return raw<2544>(&I::mDevNumPlanPkid, &I::mLinePkid, &I::mLinePartitionPkid, &I::mLinePartition,
                          &I::mLineCallFwdCSS, &I::mLineCallFwdsCSS, &I::mtkCFACSSActivationPolicy, &I::mIComDefDevPkid,
                          &I::mLineInfo);
@@ -282,9 +282,9 @@ struct Field<CtiDBLineInfo> {
 
 template <>
 struct Record<CtiRemoteDestinationData> {
-    static constexpr auto wire()
+    template <class S = CtiRemoteDestinationData> static constexpr auto wire()
     {
-        typedef CtiRemoteDestinationData D;
+        typedef S D;
         return raw<348>(&D::isActiveRD, &D::remoteDestinationName, &D::remoteDestinationNumber);
     }
 };
@@ -296,9 +296,9 @@ constexpr auto rdKeysImage()
 
 template <>
 struct Record<CtiDBRemoteDestinationInfo> {
-    static constexpr auto wire()
+    template <class S = CtiDBRemoteDestinationInfo> static constexpr auto wire()
     {
-        typedef CtiDBRemoteDestinationInfo I;
+        typedef S I;
         return raw<444>(&I::mRdPkid, &I::mRdDPkid, &I::mRdInfo);
     }
 };
@@ -322,9 +322,9 @@ struct Field<CtiDBRemoteDestinationInfo> {
 // 12 bytes carry nothing, and a reader never takes a list from them.
 template <>
 struct Record<CtiDBDeviceInfo> {
-    static constexpr auto wire()
+    template <class S = CtiDBDeviceInfo> static constexpr auto wire()
     {
-        typedef CtiDBDeviceInfo D;
+        typedef S D;
         return raw<1020>(&D::mDBDeviceType, &D::mDBHotelingFlag, &D::mDBDeviceId, &D::mDBLoginUserId,
                          &D::mDBDevicePoolPkId, &D::mDBDeviceName, &D::mDBpkID, &D::mDBMaxPorts, &D::mProtocol,
                          &D::mProduct, slot<kCtiListHandleBytes>(), &D::mbDBDeviceRestricted, &D::mPhoneTemplatePkID, &D::mbDNDStatus,
@@ -336,9 +336,9 @@ struct Record<CtiDBDeviceInfo> {
 
 template <>
 struct Record<CtiDBDeviceInfoLite> {
-    static constexpr auto wire()
+    template <class S = CtiDBDeviceInfoLite> static constexpr auto wire()
     {
-        typedef CtiDBDeviceInfoLite D;
+        typedef S D;
         return raw<812>(&D::mDBDeviceName, &D::mDBDevicePkid, &D::mDBDeviceType, &D::mDBDeviceId, &D::mDBLoginUserId,
                         &D::mDBLoginUserPkid, &D::mDBEMProfilePkId, &D::mbDBIsVisitingDevice);
     }
@@ -346,14 +346,14 @@ struct Record<CtiDBDeviceInfoLite> {
 
 template <>
 struct Record<CtiDbDNDInfo> {
-    static constexpr auto wire() { return raw<184>(&CtiDbDNDInfo::mDevicePkid, &CtiDbDNDInfo::mDeviceName); }
+    template <class S = CtiDbDNDInfo> static constexpr auto wire() { return raw<184>(&S::mDevicePkid, &S::mDeviceName); }
 };
 
 template <>
 struct Record<LineInfoChangedFlags> {
-    static constexpr auto wire()
+    template <class S = LineInfoChangedFlags> static constexpr auto wire()
     {
-        typedef LineInfoChangedFlags F;
+        typedef S F;
         return raw<9>(&F::mbCallFwdCSSChanged, &F::mbCallFwdsCSSChanged, &F::mbActivationPolicyChanged,
                       &F::mbSpeeddialChanged, &F::mbIComDefDevChanged, &F::mbPickupGroupInfoChanged,
                       &F::mbLineAssociatedInfoChanged, &F::mbPartitionChanged, &F::mbDevNumPlanChanged);
@@ -362,9 +362,9 @@ struct Record<LineInfoChangedFlags> {
 
 template <>
 struct Record<RdInfoChangedFlags> {
-    static constexpr auto wire()
+    template <class S = RdInfoChangedFlags> static constexpr auto wire()
     {
-        typedef RdInfoChangedFlags F;
+        typedef S F;
         return raw<6>(&F::mbRdNameChanged, &F::mbRdDestinationNumberChanged, &F::mbIsActiveRdChanged,
                       &F::mbRemoteDestinationInfoAdded, &F::mbRemoteDestinationDynamicInfoAdded,
                       &F::mbTransactionIdChanged);

@@ -10,9 +10,9 @@ struct CtiMediaCapabilityStructure {
     uint32_t payloadCapability = 0;
     int32_t maxFramesPerPacket = 0;
     uint32_t g723BitRate = 0;
-    static constexpr auto wire()
+    template <class S = CtiMediaCapabilityStructure> static constexpr auto wire()
     {
-        typedef CtiMediaCapabilityStructure C;
+        typedef S C;
         return CtiSig::raw<12>(&C::payloadCapability, &C::maxFramesPerPacket, &C::g723BitRate);
     }
 };
@@ -21,5 +21,5 @@ struct CtiMediaCapabilities {
     static constexpr int32_t kMaxCaps = 18;
     int32_t capCount = 0;
     CtiMediaCapabilityStructure caps[kMaxCaps];
-    static constexpr auto wire() { return CtiSig::raw<220>(&CtiMediaCapabilities::capCount, &CtiMediaCapabilities::caps); }
+    template <class S = CtiMediaCapabilities> static constexpr auto wire() { return CtiSig::raw<220>(&S::capCount, &S::caps); }
 };

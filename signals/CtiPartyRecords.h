@@ -9,18 +9,18 @@
 
 template <>
 struct CtiSig::Record<CCtiApiURL> {
-    static constexpr auto wire()
+    template <class S = CCtiApiURL> static constexpr auto wire()
     {
-        typedef CCtiApiURL R;
+        typedef S R;
         return CtiSig::raw<228>(&R::urlType, CtiSig::cut(&R::user), CtiSig::cut(&R::host), &R::transport, &R::port);
     }
 };
 
 template <>
 struct CtiSig::Record<CCtiApiPartyDnInfo> {
-    static constexpr auto wire()
+    template <class S = CCtiApiPartyDnInfo> static constexpr auto wire()
     {
-        typedef CCtiApiPartyDnInfo R;
+        typedef S R;
         return CtiSig::raw<476>(CtiSig::cut(&R::dn), CtiSig::cut(&R::unmodifiedDn), &R::url, &R::pi,
                                 CtiSig::cut(&R::partition), CtiSig::cut(&R::voiceMailbox), &R::numberType);
     }
@@ -28,9 +28,9 @@ struct CtiSig::Record<CCtiApiPartyDnInfo> {
 
 template <>
 struct CtiSig::Record<CCtiApiPartyDisplayNameInfo> {
-    static constexpr auto wire()
+    template <class S = CCtiApiPartyDisplayNameInfo> static constexpr auto wire()
     {
-        typedef CCtiApiPartyDisplayNameInfo R;
+        typedef S R;
         return CtiSig::raw<516>(CtiSig::cut(&R::displayName), CtiSig::cut(&R::unicodeDisplayName), &R::pi, &R::userLocale);
     }
 };

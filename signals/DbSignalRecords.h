@@ -41,9 +41,9 @@ struct UserSettings {
 
     void clear() { *this = UserSettings(); }
     bool operator==(const UserSettings&) const = default;
-    static constexpr auto wire()
+    template <class S = UserSettings> static constexpr auto wire()
     {
-        typedef UserSettings U;
+        typedef S U;
         return CtiSig::raw<588>(&U::mbCTIEnabled, &U::mbSuperProvider, &U::mbModifyingCallingNumber,
                                 &U::mbCallParkDnMonitor, &U::mbEndUser, &U::mPkid, &U::mAppCount, &U::mUserId,
                                 &U::mbSecurityEnabled, &U::mbKeyMaterialEnabled, &U::mbCallMonitoringEnabled,
@@ -81,9 +81,9 @@ struct CtiResetNodeIDandStateMsg {
     CCtiApiInstanceId mInstanceId;
     bool mbEndUser = false;
     bool mCTIRestart = false;
-    static constexpr auto wire()
+    template <class S = CtiResetNodeIDandStateMsg> static constexpr auto wire()
     {
-        typedef CtiResetNodeIDandStateMsg M;
+        typedef S M;
         return CtiSig::raw<272>(&M::mNodeId, &M::mInstanceId, &M::mbEndUser, &M::mCTIRestart);
     }
 };
@@ -130,9 +130,9 @@ struct DbQueryCFWCSSMsg {
     int32_t tkCFACSSActivationPolicy = 0;
     CCtiApiLineHandle mLocalLineHandle;
     CCtiApiPKID szPkid;
-    static constexpr auto wire()
+    template <class S = DbQueryCFWCSSMsg> static constexpr auto wire()
     {
-        typedef DbQueryCFWCSSMsg M;
+        typedef S M;
         return CtiSig::raw<168>(CtiSig::slot<12>(), &M::CFAcss, &M::CFAscss, &M::tkCFACSSActivationPolicy,
                                 &M::mLocalLineHandle, &M::szPkid);
     }
@@ -148,9 +148,9 @@ struct DbQueryCFWCSSResMsg {
     CCtiApiLineHandle mLocalLineHandle;
     CCtiApiPKID LinePkid;
     bool bResult = false;
-    static constexpr auto wire()
+    template <class S = DbQueryCFWCSSResMsg> static constexpr auto wire()
     {
-        typedef DbQueryCFWCSSResMsg M;
+        typedef S M;
         return CtiSig::raw<172>(CtiSig::slot<12>(), &M::FWDCSS, &M::FWDsCSS, &M::tkCFACSSActivationPolicy,
                                 &M::mLocalLineHandle, &M::LinePkid, &M::bResult);
     }
@@ -173,9 +173,9 @@ struct DbPickupGroupUpdtMsg {
     DbPickupReqType req = DbPickupReq_None;
     CCtiApiCtiLineDir dn;
     CCtiApiPartition dnPartition;
-    static constexpr auto wire()
+    template <class S = DbPickupGroupUpdtMsg> static constexpr auto wire()
     {
-        typedef DbPickupGroupUpdtMsg M;
+        typedef S M;
         return CtiSig::raw<160>(&M::subscription, &M::asyncResp, &M::ctiHandlerPid, &M::req, &M::dn, &M::dnPartition);
     }
 };

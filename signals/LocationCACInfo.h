@@ -17,9 +17,9 @@ struct LocationCACInfo {
     DVNString locName;
     DVNString locPkid;
     DVNString fateShareId;
-    static constexpr auto wire()
+    template <class S = LocationCACInfo> static constexpr auto wire()
     {
-        typedef LocationCACInfo L;
+        typedef S L;
         return CtiSig::form(CtiSig::raw<8>(&L::deductBW, &L::videoTrafficClass),
                             CtiSig::fields(&L::locName, &L::locPkid, &L::fateShareId));
     }

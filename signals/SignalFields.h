@@ -14,7 +14,11 @@
 //
 // The lists are templates over Self (members named through S), so a unit that
 // only includes the class instantiates none of them: only the family unit,
-// which compiles the class's operations, does.
+// which compiles the class's operations, does. Plain structs, Record<T> and
+// codec helpers name their members the same way (template <class S = Type>),
+// and a list that names another list does so through S (S::wire()): a list
+// whose members are not named through S is built in every unit that reads
+// its header.
 //
 // wire(): the payload after the 140-byte header, as segments:
 //   raw<Size>(items...)  one block in the 32-bit in-memory layout: every item

@@ -52,14 +52,14 @@ struct CtiProfileCtrlListChange {
     CCtiApiPKID mProfilePkid;
     CCtiApiDeviceName mProfileName;
     CCtiApiPKID mUserPkid;
-    static constexpr auto wire()
+    template <class S = CtiProfileCtrlListChange> static constexpr auto wire()
     {
-        typedef CtiProfileCtrlListChange P;
+        typedef S P;
         return CtiSig::raw<232>(&P::mProfilePkid, &P::mProfileName, &P::mUserPkid);
     }
-    static constexpr auto dump()
+    template <class S = CtiProfileCtrlListChange> static constexpr auto dump()
     {
-        typedef CtiProfileCtrlListChange P;
+        typedef S P;
         return CtiSig::dump("ProfilePkid=", &P::mProfilePkid, " UserPkid = ", &P::mUserPkid, " ProfileName=", &P::mProfileName);
     }
 };

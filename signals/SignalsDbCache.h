@@ -107,8 +107,8 @@ class CtiUserSettingsRes : public SdlSignal {
 
 struct CtiUserSubscription {
     CCtiApiLoginUserId mUserId;
-    static constexpr auto wire() { return CtiSig::raw<520>(&CtiUserSubscription::mUserId); }
-    static constexpr auto bufferDump() { return CtiSig::dump("userId=", &CtiUserSubscription::mUserId); }
+    template <class S = CtiUserSubscription> static constexpr auto wire() { return CtiSig::raw<520>(&S::mUserId); }
+    template <class S = CtiUserSubscription> static constexpr auto bufferDump() { return CtiSig::dump("userId=", &S::mUserId); }
 };
 
 class ProviderSubscriptionRegNotify : public SdlSignal, public CtiUserSubscription {
@@ -123,14 +123,14 @@ class ProviderSubscriptionUnRegNotify : public SdlSignal, public CtiUserSubscrip
 class DbCtiUserChangeNotify : public SdlSignal, public DbCtiUserChangeNotifyMsg {
     CTI_SIGNAL(DbCtiUserChangeNotify, SdlSignal, kCtiTraceFlag)
     explicit DbCtiUserChangeNotify(const DbCtiUserChangeNotifyMsg& msg) : SdlSignal(myType), DbCtiUserChangeNotifyMsg(msg) {}
-    static constexpr auto wire()
+    template <class S = DbCtiUserChangeNotify> static constexpr auto wire()
     {
         typedef DbCtiUserChangeNotifyMsg M;
-        return CtiSig::raw<29408>(CtiSig::CappedCount<&M::mCount, M::kMaxUsers>{}, &M::mbEndUser, &M::mUserSettings);
+        return CtiSig::raw<29408>(CtiSig::CappedCount<&S::mCount, M::kMaxUsers>{}, &S::mbEndUser, &S::mUserSettings);
     }
-    static constexpr auto dump()
+    template <class S = DbCtiUserChangeNotify> static constexpr auto dump()
     {
-        return CtiSig::dump([](CtiSig::StreamSink& sink, const Self& s) { dumpUserChangeNotify(sink.out, s); });
+        return CtiSig::dump([](CtiSig::StreamSink& sink, const S& s) { dumpUserChangeNotify(sink.out, s); });
     }
 };
 
@@ -141,9 +141,9 @@ struct CtiDbChangeInfo {
     CCtiApiDeviceName mDeviceName;
     CtiChangeNotificationType mChangeNotificationType = CtiUnknownNotification;
     uint32_t mEMTypes = 0;
-    static constexpr auto wire()
+    template <class S = CtiDbChangeInfo> static constexpr auto wire()
     {
-        typedef CtiDbChangeInfo I;
+        typedef S I;
         return CtiSig::raw<760>(&I::mDevicePkid, &I::mUserPkid, &I::mLoginUserId, &I::mDeviceName,
                                 &I::mChangeNotificationType, &I::mEMTypes);
     }
@@ -201,9 +201,9 @@ struct CtiDeviceListFetchInfo {
     CCtiApiDeviceName mDeviceName;
     bool mbDeviceRestricted = false;
     bool operator==(const CtiDeviceListFetchInfo&) const = default;
-    static constexpr auto wire()
+    template <class S = CtiDeviceListFetchInfo> static constexpr auto wire()
     {
-        typedef CtiDeviceListFetchInfo I;
+        typedef S I;
         return CtiSig::raw<188>(&I::mDevicePkId, &I::mDeviceName, &I::mbDeviceRestricted);
     }
 };
@@ -239,7 +239,7 @@ class CtiDbDeviceListFetchRes : public SdlSignal {
 // header alone.
 struct CtiEnumerationTimer {
     uint32_t mEnumerationHandle = 0;
-    static constexpr auto dump() { return CtiSig::dump("mEnumerationHandle=", &CtiEnumerationTimer::mEnumerationHandle); }
+    template <class S = CtiEnumerationTimer> static constexpr auto dump() { return CtiSig::dump("mEnumerationHandle=", &S::mEnumerationHandle); }
 };
 
 class CtiDeviceListFetchTimeout : public SdlTimer, public CtiEnumerationTimer {
@@ -269,9 +269,9 @@ struct CtiLoggedInDeviceListFetchInfo {
     CCtiApiPKID devicePkid;
     bool bIsVisitingDevice = false;
     uint32_t EMTypes = 0;
-    static constexpr auto wire()
+    template <class S = CtiLoggedInDeviceListFetchInfo> static constexpr auto wire()
     {
-        typedef CtiLoggedInDeviceListFetchInfo I;
+        typedef S I;
         return CtiSig::raw<200>(&I::deviceName, &I::deviceType, &I::deviceIdentifier, &I::devicePkid,
                                 &I::bIsVisitingDevice, &I::EMTypes);
     }
@@ -333,9 +333,9 @@ class DbLoggedInDeviceListCleanupNotify : public SdlSignal {
     CTI_SIGNAL(DbLoggedInDeviceListCleanupNotify, SdlSignal, kCtiTraceFlag)
     SdlProcessId mCtiPid;
     template <class S = Self> static constexpr auto wire() { return CtiSig::raw<20>(&S::mCtiPid); }
-    static constexpr auto dump()
+    template <class S = DbLoggedInDeviceListCleanupNotify> static constexpr auto dump()
     {
-        return CtiSig::dump("CtiPid=", [](auto& sink, const Self& s) { CtiSig::putPidTuple(sink, s.mCtiPid); });
+        return CtiSig::dump("CtiPid=", [](auto& sink, const S& s) { CtiSig::putPidTuple(sink, s.mCtiPid); });
     }
 };
 
@@ -353,9 +353,9 @@ constexpr size_t kCtiPoolNodes = 5;
 struct CtiDeviceWithDPInfo {
     CCtiApiDeviceName mDeviceName;
     uint32_t mNodeId[kCtiPoolNodes] = {};
-    static constexpr auto wire()
+    template <class S = CtiDeviceWithDPInfo> static constexpr auto wire()
     {
-        return CtiSig::raw<156>(&CtiDeviceWithDPInfo::mDeviceName, &CtiDeviceWithDPInfo::mNodeId);
+        return CtiSig::raw<156>(&S::mDeviceName, &S::mNodeId);
     }
 };
 
@@ -621,9 +621,9 @@ struct CtiDbFetchDeviceLineInfoEventMsg {
     bool mbFetchProfileLines = false;
     uint32_t mResult = 0;
     std::vector<CtiDBLineInfo> mLineInfo;
-    static constexpr auto wire()
+    template <class S = CtiDbFetchDeviceLineInfoEventMsg> static constexpr auto wire()
     {
-        typedef CtiDbFetchDeviceLineInfoEventMsg M;
+        typedef S M;
         return CtiSig::form(
             CtiSig::raw<24>(&M::mLineInfoSentSoFar, &M::mTotalLines, &M::bMore,
                             CtiSig::ListCount<&M::lineCountInThisPacket, &M::mLineInfo, kCtiMaxLinesPerPage>{},

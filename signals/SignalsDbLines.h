@@ -178,9 +178,9 @@ struct CtiDbDnResMsg {
     uint32_t lineCountInThisPacket = 0;
     uint32_t mResult = 0;
     std::vector<CtiLineData> mLineInfo;
-    static constexpr auto wire()
+    template <class S = CtiDbDnResMsg> static constexpr auto wire()
     {
-        typedef CtiDbDnResMsg M;
+        typedef S M;
         return CtiSig::form(
             CtiSig::raw<20>(&M::mLineInfoSentSoFar, &M::mTotalLines, &M::bMore,
                             CtiSig::ListCount<&M::lineCountInThisPacket, &M::mLineInfo, kCtiMaxLinesPerPage>{},

@@ -81,9 +81,9 @@ struct CtiDbRemoteDestinationResult {
     uint32_t mTransactionId = 0;
     CCtiApiDeviceName mCtiRemoteDeviceName;
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = CtiDbRemoteDestinationResult> static constexpr auto wire()
     {
-        typedef CtiDbRemoteDestinationResult R;
+        typedef S R;
         return CtiSig::raw<148>(&R::mAsyncResp, &R::mTransactionId, &R::mCtiRemoteDeviceName, &R::mResult);
     }
     // The update answer's dump starts without the blank.
@@ -99,17 +99,17 @@ struct CtiDbRemoteDestinationResult {
 
 class CtiDbAddRemoteDestinationRes : public SdlSignal, public CtiDbRemoteDestinationResult {
     CTI_SIGNAL(CtiDbAddRemoteDestinationRes, SdlSignal, kCtiTraceFlag)
-    static constexpr auto dump() { return dumpOf<true>(); }
+    template <class S = CtiDbAddRemoteDestinationRes> static constexpr auto dump() { return dumpOf<true>(); }
 };
 
 class CtiDbUpdateRemoteDestinationRes : public SdlSignal, public CtiDbRemoteDestinationResult {
     CTI_SIGNAL(CtiDbUpdateRemoteDestinationRes, SdlSignal, kCtiTraceFlag)
-    static constexpr auto dump() { return dumpOf<false>(); }
+    template <class S = CtiDbUpdateRemoteDestinationRes> static constexpr auto dump() { return dumpOf<false>(); }
 };
 
 class CtiDbRemoveRemoteDestinationRes : public SdlSignal, public CtiDbRemoteDestinationResult {
     CTI_SIGNAL(CtiDbRemoveRemoteDestinationRes, SdlSignal, kCtiTraceFlag)
-    static constexpr auto dump() { return dumpOf<true>(); }
+    template <class S = CtiDbRemoveRemoteDestinationRes> static constexpr auto dump() { return dumpOf<true>(); }
 };
 
 struct DbApplyADRAndQueryRerouteCSSMsg {
@@ -118,9 +118,9 @@ struct DbApplyADRAndQueryRerouteCSSMsg {
     CCtiApiDeviceName ctiRemoteDeviceName;
     CCtiApiPKID rerouteCSS;
     CCtiApiRemoteDestinationNumber ctiRemoteDestinationNumber;
-    static constexpr auto wire()
+    template <class S = DbApplyADRAndQueryRerouteCSSMsg> static constexpr auto wire()
     {
-        typedef DbApplyADRAndQueryRerouteCSSMsg M;
+        typedef S M;
         return CtiSig::raw<328>(&M::mAsyncResp, &M::mTransactionId, &M::ctiRemoteDeviceName, &M::rerouteCSS,
                                 &M::ctiRemoteDestinationNumber);
     }
@@ -128,9 +128,9 @@ struct DbApplyADRAndQueryRerouteCSSMsg {
 
 struct DbApplyADRAndQueryRerouteCSSResMsg : DbApplyADRAndQueryRerouteCSSMsg {
     bool bResult = false;
-    static constexpr auto wire()
+    template <class S = DbApplyADRAndQueryRerouteCSSResMsg> static constexpr auto wire()
     {
-        typedef DbApplyADRAndQueryRerouteCSSResMsg M;
+        typedef S M;
         return CtiSig::raw<332>(&M::mAsyncResp, &M::mTransactionId, &M::ctiRemoteDeviceName, &M::rerouteCSS,
                                 &M::ctiRemoteDestinationNumber, &M::bResult);
     }
@@ -166,14 +166,14 @@ class CtiDbApplyADRAndQueryRerouteCSSRes : public SdlSignal {
 
 class CtiDbResetIsActiveRdInd : public SdlSignal, public CtiDbResetIsActiveRdMsg {
     CTI_SIGNAL(CtiDbResetIsActiveRdInd, SdlSignal, kCtiDbTraceFlag)
-    static constexpr auto wire()
+    template <class S = CtiDbResetIsActiveRdInd> static constexpr auto wire()
     {
-        return CtiSig::raw<140>(&CtiDbResetIsActiveRdMsg::mDeviceName, &CtiDbResetIsActiveRdMsg::mTransactionId);
+        return CtiSig::raw<140>(&S::mDeviceName, &S::mTransactionId);
     }
-    static constexpr auto dump()
+    template <class S = CtiDbResetIsActiveRdInd> static constexpr auto dump()
     {
-        return CtiSig::dump("DeviceName=", &CtiDbResetIsActiveRdMsg::mDeviceName, " TransactionId=",
-                            &CtiDbResetIsActiveRdMsg::mTransactionId);
+        return CtiSig::dump("DeviceName=", &S::mDeviceName, " TransactionId=",
+                            &S::mTransactionId);
     }
 };
 
@@ -227,9 +227,9 @@ struct CtiDbFetchDeviceRdInfoEventMsg {
     uint32_t mCount = 0;
     uint32_t mResult = 0;
     std::vector<CtiDBRemoteDestinationInfo> mRdInfo;
-    static constexpr auto wire()
+    template <class S = CtiDbFetchDeviceRdInfoEventMsg> static constexpr auto wire()
     {
-        typedef CtiDbFetchDeviceRdInfoEventMsg M;
+        typedef S M;
         return CtiSig::form(CtiSig::raw<8>(CtiSig::ListCount<&M::mCount, &M::mRdInfo, kCtiUncappedList>{}, &M::mResult),
                             CtiSig::fields(CtiSig::CappedList<&M::mCount, &M::mRdInfo, kCtiUncappedList>{}));
     }

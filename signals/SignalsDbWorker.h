@@ -65,11 +65,10 @@ class DbBridgeInfoRes : public SdlSignal {
 
 class DbPickupGroupUpdtReq : public SdlSignal, public DbPickupGroupUpdtMsg {
     CTI_SIGNAL(DbPickupGroupUpdtReq, SdlSignal, kCtiDbTraceFlag)
-    static constexpr auto dump()
+    template <class S = DbPickupGroupUpdtReq> static constexpr auto dump()
     {
-        typedef DbPickupGroupUpdtMsg M;
-        return CtiSig::dump("DN=", &M::dn, " Par=", &M::dnPartition, " subscription=", &M::subscription, " ReqType=",
-                            &M::req);
+        return CtiSig::dump("DN=", &S::dn, " Par=", &S::dnPartition, " subscription=", &S::subscription, " ReqType=",
+                            &S::req);
     }
 };
 
@@ -77,10 +76,9 @@ class DbPickupGroupUpdtRes : public SdlSignal, public DbPickupGroupUpdtMsg {
     CTI_SIGNAL(DbPickupGroupUpdtRes, SdlSignal, kCtiDbTraceFlag)
     uint32_t mResult = 0;   // as the write returned it
     template <class S = Self> static constexpr auto wire() { return CtiSig::form(DbPickupGroupUpdtMsg::wire(), CtiSig::raw<4>(&S::mResult)); }
-    static constexpr auto dump()
+    template <class S = DbPickupGroupUpdtRes> static constexpr auto dump()
     {
-        typedef DbPickupGroupUpdtMsg M;
-        return CtiSig::dump("DN=", &M::dn, " Par=", &M::dnPartition, " subscription=", &M::subscription);
+        return CtiSig::dump("DN=", &S::dn, " Par=", &S::dnPartition, " subscription=", &S::subscription);
     }
 };
 
@@ -95,18 +93,16 @@ class DbFwdUpdtReq : public SdlSignal, public DbFwdUpdtMsg {
                                      sCFAcss.length() + dn.length() + dnPartition.length() +
                                      fullyQualifiedDirectoryNumberMask.length());
     }
-    static constexpr auto wire()
+    template <class S = DbFwdUpdtReq> static constexpr auto wire()
     {
-        typedef DbFwdUpdtMsg M;
-        return CtiSig::form(CtiSig::raw<8>(&M::updateCSSFlag, &M::ssParty), CtiSig::raw<1>(&M::CFAVoiceMailEnable),
-                            CtiSig::fields(&M::CFAdn, &M::CFAcss, &M::sCFAcss, &M::dn, &M::dnPartition,
-                                           &M::fullyQualifiedDirectoryNumberMask));
+        return CtiSig::form(CtiSig::raw<8>(&S::updateCSSFlag, &S::ssParty), CtiSig::raw<1>(&S::CFAVoiceMailEnable),
+                            CtiSig::fields(&S::CFAdn, &S::CFAcss, &S::sCFAcss, &S::dn, &S::dnPartition,
+                                           &S::fullyQualifiedDirectoryNumberMask));
     }
-    static constexpr auto dump()
+    template <class S = DbFwdUpdtReq> static constexpr auto dump()
     {
-        typedef DbFwdUpdtMsg M;
-        return CtiSig::dump("DN=", &M::dn, " Par=", &M::dnPartition, " FwdAllDn=", &M::CFAdn, " pCSS=", &M::CFAcss,
-                            " sCSS=", &M::sCFAcss);
+        return CtiSig::dump("DN=", &S::dn, " Par=", &S::dnPartition, " FwdAllDn=", &S::CFAdn, " pCSS=", &S::CFAcss,
+                            " sCSS=", &S::sCFAcss);
     }
 };
 
@@ -128,9 +124,9 @@ struct DbVoiceMailUpdtMsg {
     DVNString partition;
     DVNString path;
     DVNString mwi_numplan_pkid;
-    static constexpr auto wire()
+    template <class S = DbVoiceMailUpdtMsg> static constexpr auto wire()
     {
-        typedef DbVoiceMailUpdtMsg M;
+        typedef S M;
         return CtiSig::raw<56>(&M::stateFlag, &M::emwiData, &M::is_from_change_notify, CtiSig::slot<12>());
     }
 };
@@ -138,9 +134,9 @@ struct DbVoiceMailUpdtMsg {
 class DbVoiceMailUpdtReq : public SdlSignal, public DbVoiceMailUpdtMsg {
     CTI_SIGNAL(DbVoiceMailUpdtReq, SdlSignal, kCtiDbTraceFlag)
     // The payload image in the system log's raw-data form.
-    static constexpr auto dump()
+    template <class S = DbVoiceMailUpdtReq> static constexpr auto dump()
     {
-        return CtiSig::dump([](CtiSig::StreamSink& sink, const Self& s) {
+        return CtiSig::dump([](CtiSig::StreamSink& sink, const S& s) {
             SdlByteWriter image;
             DbVoiceMailUpdtMsg::wire().put(image, s);
             const std::string bytes = image.bytes();

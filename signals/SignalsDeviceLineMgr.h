@@ -103,9 +103,9 @@ struct CtiDeAcquireDeviceSigs {
     int32_t deviceCount = 0;
     CCtiApiDeviceHandle mLocalDeviceHandles[kCtiMaxDeAcquireDevices] = {};
     CCtiApiDeviceName mDeviceName[kCtiMaxDeAcquireDevices];
-    static constexpr auto wire()
+    template <class S = CtiDeAcquireDeviceSigs> static constexpr auto wire()
     {
-        typedef CtiDeAcquireDeviceSigs D;
+        typedef S D;
         return CtiSig::raw<14404>(CtiSig::CappedCount<&D::deviceCount, kCtiMaxDeAcquireDevices>{}, &D::mLocalDeviceHandles,
                                   &D::mDeviceName);
     }
@@ -137,14 +137,14 @@ struct CtiDeviceHandleNotice {
     CCtiApiDeviceHandle mLocalDeviceHandle;
     CCtiApiDeviceName mDeviceName;
     CtiAsyncResp mRequestId = 0;
-    static constexpr auto wire()
+    template <class S = CtiDeviceHandleNotice> static constexpr auto wire()
     {
-        typedef CtiDeviceHandleNotice N;
+        typedef S N;
         return CtiSig::raw<148>(&N::mLocalDeviceHandle, &N::mDeviceName, &N::mRequestId);
     }
-    static constexpr auto dump()
+    template <class S = CtiDeviceHandleNotice> static constexpr auto dump()
     {
-        typedef CtiDeviceHandleNotice N;
+        typedef S N;
         return CtiSig::dump(" RequestId=", &N::mRequestId, " mLocalDeviceHandle=", " DH=", &N::mLocalDeviceHandle,
                             " deviceName=", &N::mDeviceName);
     }
@@ -193,7 +193,7 @@ class CtiCloseDeviceAndLineReq : public SdlSignal {
 // Sent by a device object to its own process; the header alone travels.
 struct CtiCleanupDevice {
     CCtiApiDeviceName mDeviceName;
-    static constexpr auto dump() { return CtiSig::dump(" mDeviceName = ", &CtiCleanupDevice::mDeviceName); }
+    template <class S = CtiCleanupDevice> static constexpr auto dump() { return CtiSig::dump(" mDeviceName = ", &S::mDeviceName); }
 };
 
 class CtiCleanupFirstPartyDevice : public SdlSignal, public CtiCleanupDevice {
@@ -481,9 +481,9 @@ struct CtiMessageCounts {
     uint32_t mNew = 0;
     uint32_t mOld = 0;
     bool operator==(const CtiMessageCounts&) const = default;
-    static constexpr auto wire()
+    template <class S = CtiMessageCounts> static constexpr auto wire()
     {
-        return CtiSig::raw<12>(&CtiMessageCounts::mPresent, &CtiMessageCounts::mNew, &CtiMessageCounts::mOld);
+        return CtiSig::raw<12>(&S::mPresent, &S::mNew, &S::mOld);
     }
 };
 
@@ -582,13 +582,13 @@ struct CtiSubscription {
     {
         return SdlSignal::kHeaderSize + static_cast<uint32_t>(varCallableEndpointName.length() + varSubState.length());
     }
-    static constexpr auto wire()
+    template <class S = CtiSubscription> static constexpr auto wire()
     {
-        return CtiSig::fields(&CtiSubscription::varCallableEndpointName, &CtiSubscription::varSubState);
+        return CtiSig::fields(&S::varCallableEndpointName, &S::varSubState);
     }
-    static constexpr auto bufferDump()
+    template <class S = CtiSubscription> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(" Cepn=", &CtiSubscription::varCallableEndpointName, " Type=", &CtiSubscription::varSubState);
+        return CtiSig::dump(" Cepn=", &S::varCallableEndpointName, " Type=", &S::varSubState);
     }
 };
 

@@ -144,10 +144,10 @@ bool getLineText(SdlByteReader& r, T& v)
 template <>
 struct Field<CtiLineData> {
     typedef CtiLineData L;
-    static constexpr auto head()
+    template <class S = CtiLineData> static constexpr auto head()
     {
-        return raw<36>(&L::lineIdNumber, &L::maxNumCalls, &L::lineInstance, &L::busyTrigger, &L::dnRestrict,
-                       &L::dnAutoAnswer, &L::dnUsage, &L::recordingFlag, &L::lineNPIndex);
+        return raw<36>(&S::lineIdNumber, &S::maxNumCalls, &S::lineInstance, &S::busyTrigger, &S::dnRestrict,
+                       &S::dnAutoAnswer, &S::dnUsage, &S::recordingFlag, &S::lineNPIndex);
     }
     static constexpr size_t kLeast = 36 + 13 * 4;
     template <class F>
@@ -192,18 +192,18 @@ struct Field<CtiRemoteDestinationData> {
 // are cut to their capacity.
 template <>
 struct Record<CCtiApiDeviceMultiMediaInfo> {
-    static constexpr auto wire()
+    template <class S = CCtiApiDeviceMultiMediaInfo> static constexpr auto wire()
     {
-        typedef CCtiApiDeviceMultiMediaInfo R;
+        typedef S R;
         return raw<12>(&R::mDeviceVideoCapability, &R::mTelepresenceInfo, &R::mScreenCount);
     }
 };
 
 template <>
 struct Record<CCtiApiDeviceInfoDynamic> {
-    static constexpr auto wire()
+    template <class S = CCtiApiDeviceInfoDynamic> static constexpr auto wire()
     {
-        typedef CCtiApiDeviceInfoDynamic R;
+        typedef S R;
         return raw<56>(&R::mDeviceLocale, cut(&R::mAltScript), &R::mDNDOption, &R::mConfiguredIpAddrMode,
                                &R::mbHotelingAllowed, &R::mbDeviceRestricted, &R::mOutboundCallRollOverMode, &R::mbBIBEnabled,
                                &R::mbDNDStatus, &R::mLoginStatus);
@@ -212,9 +212,9 @@ struct Record<CCtiApiDeviceInfoDynamic> {
 
 template <>
 struct Record<CCtiApiDeviceRegistrationInfo> {
-    static constexpr auto wire()
+    template <class S = CCtiApiDeviceRegistrationInfo> static constexpr auto wire()
     {
-        typedef CCtiApiDeviceRegistrationInfo R;
+        typedef S R;
         return raw<640>(&R::mTerminateMedia, &R::mActiveIpAddrMode, &R::mIPv4Addr, cut(&R::mIPv6Addr),
                                 cut(&R::mLoginUserId), cut(&R::mProfilePkid), &R::mEncodingType,
                                 &R::mCtiControllable, &R::mAppDeviceCapabilityPolicy, &R::mUserDeviceCapabilityPolicy,
@@ -228,10 +228,10 @@ struct Record<CCtiApiDeviceRegistrationInfo> {
 template <>
 struct Field<CtiDeviceAndLineInfoMsg> {
     typedef CtiDeviceAndLineInfoMsg M;
-    static constexpr auto head()
+    template <class S = CtiDeviceAndLineInfoMsg> static constexpr auto head()
     {
-        return raw<856>(&M::mDeviceName, &M::mEventContent, &M::mRegistrationStatus, &M::mTotalLines, &M::mLineCount,
-                        &M::mRDCount, &M::mbMoreLines, &M::mDeviceInfoDynamic, &M::mDeviceRegistrationInfo);
+        return raw<856>(&S::mDeviceName, &S::mEventContent, &S::mRegistrationStatus, &S::mTotalLines, &S::mLineCount,
+                        &S::mRDCount, &S::mbMoreLines, &S::mDeviceInfoDynamic, &S::mDeviceRegistrationInfo);
     }
     static constexpr size_t kLeast = 856;
     static size_t lines(const M& m)
@@ -267,9 +267,9 @@ struct DumpValue<CtiDeviceAndLineInfoMsg> {
 
 template <>
 struct Record<CCtiApiCallForwardInfo> {
-    static constexpr auto wire()
+    template <class S = CCtiApiCallForwardInfo> static constexpr auto wire()
     {
-        return raw<264>(&CCtiApiCallForwardInfo::mForwardAddr, &CCtiApiCallForwardInfo::mcfwdType);
+        return raw<264>(&S::mForwardAddr, &S::mcfwdType);
     }
 };
 
@@ -284,7 +284,7 @@ struct CtiForwardEntries {
     CCtiApiCallForwardInfo entry[kCtiForwardEntries] = {
         {{}, kCtiForwardTypeUnset}, {{}, kCtiForwardTypeUnset}, {{}, kCtiForwardTypeUnset}};
     bool operator==(const CtiForwardEntries&) const = default;
-    static constexpr auto wire() { return CtiSig::raw<792>(&CtiForwardEntries::entry); }
+    template <class S = CtiForwardEntries> static constexpr auto wire() { return CtiSig::raw<792>(&S::entry); }
 };
 
 // The device/line manager's throttle: it throttles above kEnterAbove signals

@@ -179,14 +179,14 @@ inline constexpr const char* kCtiAutoAcceptCrossingNames[] = {
 struct CtiDeviceNameRequest {
     CtiAsyncResp mRequestId = 0;
     CCtiApiDeviceName mDeviceName;
-    static constexpr auto wire()
+    template <class S = CtiDeviceNameRequest> static constexpr auto wire()
     {
-        typedef CtiDeviceNameRequest R;
+        typedef S R;
         return CtiSig::raw<140>(&R::mRequestId, &R::mDeviceName);
     }
-    static constexpr auto dump()
+    template <class S = CtiDeviceNameRequest> static constexpr auto dump()
     {
-        typedef CtiDeviceNameRequest R;
+        typedef S R;
         return CtiSig::dump("RequestId=", &R::mRequestId, "DeviceName=", &R::mDeviceName);
     }
 };
@@ -314,7 +314,7 @@ typedef CtiBitMask<34> DeviceEventFilterBitmap;
 struct CtiRtpDestination {
     uint32_t ipAddr = 0;
     uint32_t rtpPortNumber = 0;
-    static constexpr auto wire() { return CtiSig::raw<8>(&CtiRtpDestination::ipAddr, &CtiRtpDestination::rtpPortNumber); }
+    template <class S = CtiRtpDestination> static constexpr auto wire() { return CtiSig::raw<8>(&S::ipAddr, &S::rtpPortNumber); }
 };
 
 
@@ -416,14 +416,14 @@ class CtiProviderDeviceRemoveRemoteDestinationReq : public SdlSignal {
 struct CtiRemoteDestinationResult {
     CtiAsyncResp mAsyncResp = 0;
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = CtiRemoteDestinationResult> static constexpr auto wire()
     {
-        return CtiSig::raw<8>(&CtiRemoteDestinationResult::mAsyncResp, &CtiRemoteDestinationResult::mResult);
+        return CtiSig::raw<8>(&S::mAsyncResp, &S::mResult);
     }
-    static constexpr auto dump()
+    template <class S = CtiRemoteDestinationResult> static constexpr auto dump()
     {
-        return CtiSig::dump("Async Response = ", &CtiRemoteDestinationResult::mAsyncResp, " Result = ",
-                            &CtiRemoteDestinationResult::mResult);
+        return CtiSig::dump("Async Response = ", &S::mAsyncResp, " Result = ",
+                            &S::mResult);
     }
 };
 

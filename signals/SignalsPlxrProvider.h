@@ -82,10 +82,10 @@ class CtiHandlerShutdownRequest : public SdlSignal {
 
 class CtiHeartbeat : public SdlSignal {
     CTI_SIGNAL(CtiHeartbeat, SdlSignal, 0x8000)
-    static constexpr auto dump()
+    template <class S = CtiHeartbeat> static constexpr auto dump()
     {
         return CtiSig::dump(" UnRestricted = ",
-                            [](auto& sink, const Self&) { sink.u(CtiSignalSettings::getIsUnRestrictedDVNY() ? 1 : 0); });
+                            [](auto& sink, const S&) { sink.u(CtiSignalSettings::getIsUnRestrictedDVNY() ? 1 : 0); });
     }
 };
 
@@ -163,16 +163,16 @@ class CtiProviderOpenReq : public SdlSignal {
 // Payloads that several classes share.
 struct CtiAsyncRespPayload {
     CtiAsyncResp mAsyncResp = 0;
-    static constexpr auto wire() { return CtiSig::raw<4>(&CtiAsyncRespPayload::mAsyncResp); }
-    static constexpr auto dump() { return CtiSig::dump("Async Response=", &CtiAsyncRespPayload::mAsyncResp); }
+    template <class S = CtiAsyncRespPayload> static constexpr auto wire() { return CtiSig::raw<4>(&S::mAsyncResp); }
+    template <class S = CtiAsyncRespPayload> static constexpr auto dump() { return CtiSig::dump("Async Response=", &S::mAsyncResp); }
 };
 
 struct CtiFeatureActivationPayload {
     CtiAsyncResp mAsyncResp = 0;
     uint32_t mFeatureId = 0;
     typedef CtiFeatureActivationPayload P;
-    static constexpr auto wire() { return CtiSig::raw<8>(&P::mAsyncResp, &P::mFeatureId); }
-    static constexpr auto dump() { return CtiSig::dump("Async Response=", &P::mAsyncResp, " Feature Id=", &P::mFeatureId); }
+    template <class S = CtiFeatureActivationPayload> static constexpr auto wire() { return CtiSig::raw<8>(&S::mAsyncResp, &S::mFeatureId); }
+    template <class S = CtiFeatureActivationPayload> static constexpr auto dump() { return CtiSig::dump("Async Response=", &S::mAsyncResp, " Feature Id=", &S::mFeatureId); }
 };
 
 struct CtiDeviceDataPayload {
@@ -181,10 +181,10 @@ struct CtiDeviceDataPayload {
     unsigned char mDeviceData[2000] = {};
     CCtiApiDeviceHandle mDeviceHandle;
     typedef CtiDeviceDataPayload P;
-    static constexpr auto wire() { return CtiSig::raw<2016>(&P::mAsyncResp, &P::mDeviceDataSize, &P::mDeviceData, &P::mDeviceHandle); }
-    static constexpr auto dump()
+    template <class S = CtiDeviceDataPayload> static constexpr auto wire() { return CtiSig::raw<2016>(&S::mAsyncResp, &S::mDeviceDataSize, &S::mDeviceData, &S::mDeviceHandle); }
+    template <class S = CtiDeviceDataPayload> static constexpr auto dump()
     {
-        return CtiSig::dump("Async Response=", &P::mAsyncResp, " DH=", &P::mDeviceHandle, " Device Data Size=", &P::mDeviceDataSize);
+        return CtiSig::dump("Async Response=", &S::mAsyncResp, " DH=", &S::mDeviceHandle, " Device Data Size=", &S::mDeviceDataSize);
     }
 };
 

@@ -35,18 +35,18 @@ enum CtiShutdownReason : int32_t {
 // bytes, name reference 0) and the connection type.
 template <>
 struct CtiSig::Record<CCtiConnectionHandle> {
-    static constexpr auto wire()
+    template <class S = CCtiConnectionHandle> static constexpr auto wire()
     {
-        return CtiSig::raw<24>(&CCtiConnectionHandle::mConnectionPid, &CCtiConnectionHandle::mConnectionType);
+        return CtiSig::raw<24>(&S::mConnectionPid, &S::mConnectionType);
     }
 };
 
 // The provider's event filter: seven one-byte flags.
 template <>
 struct CtiSig::Record<CCtiApiProviderEventFilter> {
-    static constexpr auto wire()
+    template <class S = CCtiApiProviderEventFilter> static constexpr auto wire()
     {
-        typedef CCtiApiProviderEventFilter F;
+        typedef S F;
         return CtiSig::raw<7>(&F::bDeviceRegistered, &F::bDeviceUnRegistered, &F::bDirectoryChangeNotify,
                               &F::bDeviceConfigurationChangedNotify, &F::bAutoCallPickupEnabledNotify,
                               &F::bDeviceEMLoginStatusChangeNotify, &F::bDeviceMultiMediaCapabilityChangedNotify);

@@ -99,14 +99,14 @@ class CtiDeviceRegistrationStatusRes : public SdlSignal, public CtiRegistrationS
     CTI_SIGNAL(CtiDeviceRegistrationStatusRes, SdlSignal, kCtiTraceFlag)
     typedef CtiRegistrationStatusFields F;
     uint32_t statedDataSize() const { return ctiRegDataSize(*this, 24); }
-    static constexpr auto wire()
+    template <class S = CtiDeviceRegistrationStatusRes> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<24>(&F::mRegistrationStatus, &F::mStationPid), CtiSig::fields(&F::mDeviceName));
+        return CtiSig::form(CtiSig::raw<24>(&S::mRegistrationStatus, &S::mStationPid), CtiSig::fields(&S::mDeviceName));
     }
-    static constexpr auto bufferDump()
+    template <class S = CtiDeviceRegistrationStatusRes> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("Device=", &F::mDeviceName, " Status=", &F::mRegistrationStatus, " StationPid=",
-                            CtiSig::pidTuple<&F::mStationPid>());
+        return CtiSig::dump("Device=", &S::mDeviceName, " Status=", &S::mRegistrationStatus, " StationPid=",
+                            CtiSig::pidTuple<&S::mStationPid>());
     }
 };
 
@@ -120,7 +120,7 @@ class CtiDeviceRegistrationStatusNotify : public SdlSignal, public CtiRegistrati
         return CtiSig::form(CtiSig::raw<28>(&F::mRegistrationStatus, &S::mRegStatusReason, &F::mStationPid),
                             CtiSig::fields(&F::mDeviceName));
     }
-    static constexpr auto bufferDump() { return CtiDeviceRegistrationStatusRes::bufferDump(); }
+    template <class S = CtiDeviceRegistrationStatusNotify> static constexpr auto bufferDump() { return CtiDeviceRegistrationStatusRes::bufferDump(); }
 };
 
 // Both subscription requests and the registration report request.
@@ -130,15 +130,15 @@ struct CtiRegSubscriptionReqFields {
     CTIDeviceName mDeviceName;
     CTILoginUserId mLoginUserId;
     typedef CtiRegSubscriptionReqFields F;
-    static constexpr auto wire()
+    template <class S = CtiRegSubscriptionReqFields> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<24>(&F::mSubscriptionType, &F::mCtiHandlerPid),
-                            CtiSig::fields(&F::mDeviceName, &F::mLoginUserId));
+        return CtiSig::form(CtiSig::raw<24>(&S::mSubscriptionType, &S::mCtiHandlerPid),
+                            CtiSig::fields(&S::mDeviceName, &S::mLoginUserId));
     }
-    static constexpr auto bufferDump()
+    template <class S = CtiRegSubscriptionReqFields> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("SubType=", &F::mSubscriptionType, " CTIHandlerPid=", CtiSig::pidTuple<&F::mCtiHandlerPid>(),
-                            CtiSig::subject<&F::mSubscriptionType, &F::mLoginUserId, &F::mDeviceName>(""));
+        return CtiSig::dump("SubType=", &S::mSubscriptionType, " CTIHandlerPid=", CtiSig::pidTuple<&S::mCtiHandlerPid>(),
+                            CtiSig::subject<&S::mSubscriptionType, &S::mLoginUserId, &S::mDeviceName>(""));
     }
 };
 
@@ -164,15 +164,15 @@ struct CtiRegSubscriptionResFields {
     CTIDeviceName mDeviceName;
     CTILoginUserId mLoginUserId;
     typedef CtiRegSubscriptionResFields F;
-    static constexpr auto wire()
+    template <class S = CtiRegSubscriptionResFields> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<8>(&F::mSubscriptionType, &F::mResult),
-                            CtiSig::fields(&F::mDeviceName, &F::mLoginUserId));
+        return CtiSig::form(CtiSig::raw<8>(&S::mSubscriptionType, &S::mResult),
+                            CtiSig::fields(&S::mDeviceName, &S::mLoginUserId));
     }
-    static constexpr auto bufferDump()
+    template <class S = CtiRegSubscriptionResFields> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("SubType=", &F::mSubscriptionType, " Result=", &F::mResult,
-                            CtiSig::subject<&F::mSubscriptionType, &F::mLoginUserId, &F::mDeviceName>(""));
+        return CtiSig::dump("SubType=", &S::mSubscriptionType, " Result=", &S::mResult,
+                            CtiSig::subject<&S::mSubscriptionType, &S::mLoginUserId, &S::mDeviceName>(""));
     }
 };
 

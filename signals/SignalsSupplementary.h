@@ -47,10 +47,10 @@ struct SsTypeKeyNode {
 // Type, key, node and party: the requests and errors about one party share them.
 struct SsTypeKeyNodeParty : SsTypeKeyNode {
     uint32_t ss = 0;
-    static constexpr auto raw()
+    template <class S = SsTypeKeyNodeParty> static constexpr auto raw()
     {
-        return CtiSig::raw<16>(&SsTypeKeyNodeParty::ssType, &SsTypeKeyNodeParty::ssKey, &SsTypeKeyNodeParty::ssNode,
-                               &SsTypeKeyNodeParty::ss);
+        return CtiSig::raw<16>(&S::ssType, &S::ssKey, &S::ssNode,
+                               &S::ss);
     }
 };
 

@@ -10,9 +10,9 @@ struct SsAssociationIndMsg : SsTypeKeyNodeParty {
     uint32_t ssOtherParty = 0;
     UserState ssUserState = USER_STATE_IDLE;
     UserState ssOtherUserState = USER_STATE_IDLE;
-    static constexpr auto wire()
+    template <class S = SsAssociationIndMsg> static constexpr auto wire()
     {
-        typedef SsAssociationIndMsg M;
+        typedef S M;
         return CtiSig::raw<32>(&M::ssType, &M::ssKey, &M::ssNode, &M::ss, &M::ssNodeOtherParty, &M::ssOtherParty,
                                &M::ssUserState, &M::ssOtherUserState);
     }
@@ -26,9 +26,9 @@ struct SsReAssociationIndMsg : SsTypeKeyNodeParty {
     DVNString ssPartition;
     DVNString ssOtherPattern;
     DVNString ssOtherPartition;
-    static constexpr auto wire()
+    template <class S = SsReAssociationIndMsg> static constexpr auto wire()
     {
-        typedef SsReAssociationIndMsg M;
+        typedef S M;
         return CtiSig::form(
             CtiSig::raw<28>(&M::ssType, &M::ssKey, &M::ssNode, &M::ss, &M::ssOtherParty, &M::ssUserState, &M::ssOtherUserState),
             CtiSig::fields(&M::ssPattern, &M::ssPartition, &M::ssOtherPattern, &M::ssOtherPartition));
@@ -41,9 +41,9 @@ struct SsMoveIndMsg {
     uint32_t ssOldNode = 0;
     uint32_t ss = 0;
     uint32_t ssNewNode = 0;
-    static constexpr auto wire()
+    template <class S = SsMoveIndMsg> static constexpr auto wire()
     {
-        typedef SsMoveIndMsg M;
+        typedef S M;
         return CtiSig::raw<20>(&M::ssType, &M::ssKey, &M::ssOldNode, &M::ss, &M::ssNewNode);
     }
 };
@@ -56,9 +56,9 @@ struct SsPartyOtherMsg {
     uint32_t ss = 0;
     uint32_t ssNode = 0;
     uint32_t ssOtherParty = 0;
-    static constexpr auto wire()
+    template <class S = SsPartyOtherMsg> static constexpr auto wire()
     {
-        typedef SsPartyOtherMsg M;
+        typedef S M;
         return CtiSig::raw<20>(&M::ssType, &M::ssKey, &M::ss, &M::ssNode, &M::ssOtherParty);
     }
 };
@@ -69,9 +69,9 @@ struct SsOrphanIndMsg {
     uint32_t ssKey = 0;
     uint32_t ss = 0;
     DVNString onBehalfOf;
-    static constexpr auto wire()
+    template <class S = SsOrphanIndMsg> static constexpr auto wire()
     {
-        typedef SsOrphanIndMsg M;
+        typedef S M;
         return CtiSig::form(CtiSig::raw<16>(&M::ssType, &M::ssNode, &M::ssKey, &M::ss), CtiSig::fields(&M::onBehalfOf));
     }
 };

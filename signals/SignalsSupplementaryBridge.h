@@ -40,9 +40,9 @@ struct AllocateMediaResourceReqMsg {
     ResourceType resourceType = RT_CONFERENCE;
     uint32_t dataLength = 0;
     CCtiApiDeviceDataPassThrough passThruData;
-    static constexpr auto wire()
+    template <class S = AllocateMediaResourceReqMsg> static constexpr auto wire()
     {
-        typedef AllocateMediaResourceReqMsg M;
+        typedef S M;
         return CtiSig::raw<2104>(&M::requestID, &M::appID, &M::providerID, &M::deviceHandle, &M::appConfID, &M::appData,
                                  &M::numberOfStreamsRequested, &M::resourceType, &M::dataLength, &M::passThruData);
     }
@@ -59,9 +59,9 @@ struct ModifyMediaResourceReqMsg {
     uint32_t numberOfStreamsRequested = 0;
     uint32_t dataLength = 0;
     CCtiApiDeviceDataPassThrough passThruData;
-    static constexpr auto wire()
+    template <class S = ModifyMediaResourceReqMsg> static constexpr auto wire()
     {
-        typedef ModifyMediaResourceReqMsg M;
+        typedef S M;
         return CtiSig::raw<2104>(&M::requestID, &M::deviceHandle, &M::appID, &M::providerID, &M::mediaResourceID,
                                  &M::appConfID, &M::appData, &M::numberOfStreamsRequested, &M::dataLength, &M::passThruData);
     }
@@ -74,9 +74,9 @@ struct AllocateMediaResourceResMsg {
     uint32_t mResult = 0;
     uint32_t dataLength = 0;
     CCtiApiDeviceDataPassThrough passThruData;
-    static constexpr auto wire()
+    template <class S = AllocateMediaResourceResMsg> static constexpr auto wire()
     {
-        typedef AllocateMediaResourceResMsg M;
+        typedef S M;
         return CtiSig::raw<2028>(&M::requestID, &M::deviceHandle, &M::mediaResourceID, &M::mResult, &M::dataLength,
                                  &M::passThruData);
     }
@@ -87,9 +87,9 @@ struct DeallocateMediaResourceReqMsg {
     CCtiApiDeviceHandle deviceHandle;
     uint32_t requestID = 0;
     uint32_t mediaResourceID = 0;
-    static constexpr auto wire()
+    template <class S = DeallocateMediaResourceReqMsg> static constexpr auto wire()
     {
-        typedef DeallocateMediaResourceReqMsg M;
+        typedef S M;
         return CtiSig::raw<16>(&M::deviceHandle, &M::requestID, &M::mediaResourceID);
     }
 };
@@ -99,9 +99,9 @@ struct DeallocateMediaResourceResMsg {
     CCtiApiDeviceHandle deviceHandle;
     uint32_t mediaResourceID = 0;
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = DeallocateMediaResourceResMsg> static constexpr auto wire()
     {
-        typedef DeallocateMediaResourceResMsg M;
+        typedef S M;
         return CtiSig::raw<20>(&M::requestID, &M::deviceHandle, &M::mediaResourceID, &M::mResult);
     }
 };
@@ -111,17 +111,17 @@ struct DropParticipantReqMsg {
     CCtiApiDeviceHandle deviceHandle;
     uint32_t mediaResourceID = 0;
     uint32_t ci = 0;
-    static constexpr auto wire()
+    template <class S = DropParticipantReqMsg> static constexpr auto wire()
     {
-        typedef DropParticipantReqMsg M;
+        typedef S M;
         return CtiSig::raw<20>(&M::requestID, &M::deviceHandle, &M::mediaResourceID, &M::ci);
     }
 };
 struct DropParticipantResMsg : DropParticipantReqMsg {
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = DropParticipantResMsg> static constexpr auto wire()
     {
-        typedef DropParticipantResMsg M;
+        typedef S M;
         return CtiSig::raw<24>(&M::requestID, &M::deviceHandle, &M::mediaResourceID, &M::ci, &M::mResult);
     }
 };
@@ -135,9 +135,9 @@ struct MediaResourceAllocatedEventMsg {
     uint32_t numberOfReservedParticipants = 0;
     CCtiApiMediaResourceName appConfID;
     CCtiApiApplicationData appData;
-    static constexpr auto wire()
+    template <class S = MediaResourceAllocatedEventMsg> static constexpr auto wire()
     {
-        typedef MediaResourceAllocatedEventMsg M;
+        typedef S M;
         return CtiSig::raw<96>(&M::deviceHandle, &M::resourceType, &M::providerID, &M::appID, &M::mediaResourceID,
                                &M::numberOfReservedParticipants, &M::appConfID, &M::appData);
     }
@@ -146,9 +146,9 @@ struct MediaResourceAllocatedEventMsg {
 template <class Reason>
 struct MediaResourceReasonEventMsg : MediaResourceAllocatedEventMsg {
     Reason reason = static_cast<Reason>(0);
-    static constexpr auto wire()
+    template <class S = MediaResourceReasonEventMsg> static constexpr auto wire()
     {
-        typedef MediaResourceReasonEventMsg M;
+        typedef S M;
         return CtiSig::raw<100>(&M::deviceHandle, &M::resourceType, &M::providerID, &M::appID, &M::mediaResourceID,
                                 &M::numberOfReservedParticipants, &M::appConfID, &M::appData, &M::reason);
     }
@@ -163,17 +163,17 @@ struct MediaConnectionAddedEventMsg {
     uint32_t ci = 0;
     CCtiApiMediaResourceName appConfID;
     CCtiApiApplicationData appData;
-    static constexpr auto wire()
+    template <class S = MediaConnectionAddedEventMsg> static constexpr auto wire()
     {
-        typedef MediaConnectionAddedEventMsg M;
+        typedef S M;
         return CtiSig::raw<88>(&M::deviceHandle, &M::appID, &M::mediaResourceID, &M::ci, &M::appConfID, &M::appData);
     }
 };
 struct MediaConnectionRemovedEventMsg : MediaConnectionAddedEventMsg {
     AcbMediaConnectionRemovalReason reason = AcbMediaConnectionRemovalReason_Unknown;
-    static constexpr auto wire()
+    template <class S = MediaConnectionRemovedEventMsg> static constexpr auto wire()
     {
-        typedef MediaConnectionRemovedEventMsg M;
+        typedef S M;
         return CtiSig::raw<92>(&M::deviceHandle, &M::appID, &M::mediaResourceID, &M::ci, &M::appConfID, &M::appData,
                                &M::reason);
     }
@@ -185,9 +185,9 @@ struct ExistingMediaResourceReqMsg {
     CCtiApiDeviceHandle routingHandle;
     bool allResources = false;
     uint32_t mediaResourceID = 0;
-    static constexpr auto wire()
+    template <class S = ExistingMediaResourceReqMsg> static constexpr auto wire()
     {
-        typedef ExistingMediaResourceReqMsg M;
+        typedef S M;
         return CtiSig::raw<28>(&M::requestID, &M::deviceHandle, &M::routingHandle, &M::allResources, &M::mediaResourceID);
     }
 };
@@ -197,9 +197,9 @@ struct ExistingMediaResourceResMsg {
     CCtiApiDeviceHandle deviceHandle;
     CCtiApiDeviceHandle routingHandle;
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = ExistingMediaResourceResMsg> static constexpr auto wire()
     {
-        typedef ExistingMediaResourceResMsg M;
+        typedef S M;
         return CtiSig::raw<24>(&M::requestID, &M::deviceHandle, &M::routingHandle, &M::mResult);
     }
 };
@@ -216,9 +216,9 @@ struct ExistingMediaResourceEventMsg {
     uint32_t numberOfActiveParticipants = 0;
     uint32_t participantEntry[kBridgeParticipantSlots] = {};
     bool more = false;
-    static constexpr auto wire()
+    template <class S = ExistingMediaResourceEventMsg> static constexpr auto wire()
     {
-        typedef ExistingMediaResourceEventMsg M;
+        typedef S M;
         return CtiSig::raw<1132>(&M::deviceHandle, &M::routingHandle, &M::resourceType, &M::appID, &M::appConfID, &M::appData,
                                  &M::mediaResourceID, &M::numberOfReservedParticipants, &M::numberOfActiveParticipants,
                                  &M::participantEntry, &M::more);
@@ -227,7 +227,7 @@ struct ExistingMediaResourceEventMsg {
 
 struct ExistingMediaResourceCompletedEventMsg {
     CCtiApiDeviceHandle deviceHandle;
-    static constexpr auto wire() { return CtiSig::raw<8>(&ExistingMediaResourceCompletedEventMsg::deviceHandle); }
+    template <class S = ExistingMediaResourceCompletedEventMsg> static constexpr auto wire() { return CtiSig::raw<8>(&S::deviceHandle); }
 };
 
 #define CTI_BRIDGE(Cls) CTI_SS_FLAG(Cls, 0x8000)
@@ -263,7 +263,7 @@ class ExistingMediaResourceCompletedEvent : public SdlSignal {
     CTI_BRIDGE(ExistingMediaResourceCompletedEvent)
     ExistingMediaResourceCompletedEventMsg varExistingMediaResourceCompletedEventMsg;
     template <class S = Self> static constexpr auto wire() { return CtiSig::raw<8>(&S::varExistingMediaResourceCompletedEventMsg); }
-    static constexpr auto bufferDump() { return CtiSig::dump(); }
+    template <class S = ExistingMediaResourceCompletedEvent> static constexpr auto bufferDump() { return CtiSig::dump(); }
 };
 
 // Every bridge signal name this program registers, in order.

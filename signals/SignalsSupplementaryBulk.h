@@ -18,7 +18,7 @@ enum SubscriptionToDVNType : uint32_t {
 struct SubUnsubToDVNReqInfo {
     SubscriptionToDVNType mSubscriptionType = SubscriptionToDVNType_Unknown;
     CTIDeviceName mDeviceName;
-    static constexpr auto wire() { return CtiSig::fields(&SubUnsubToDVNReqInfo::mSubscriptionType, &SubUnsubToDVNReqInfo::mDeviceName); }
+    template <class S = SubUnsubToDVNReqInfo> static constexpr auto wire() { return CtiSig::fields(&S::mSubscriptionType, &S::mDeviceName); }
 };
 
 struct SubUnsubToDVNResInfo {
@@ -26,9 +26,9 @@ struct SubUnsubToDVNResInfo {
     DeviceLoginStatus mDeviceLoginStatus = DeviceLoginStatus_Unknown;
     SdlProcessId mStationPid;
     CTIDeviceName mDeviceName;
-    static constexpr auto wire()
+    template <class S = SubUnsubToDVNResInfo> static constexpr auto wire()
     {
-        typedef SubUnsubToDVNResInfo E;
+        typedef S E;
         return CtiSig::form(CtiSig::raw<28>(&E::mSubscriptionType, &E::mDeviceLoginStatus, &E::mStationPid),
                             CtiSig::fields(&E::mDeviceName));
     }
@@ -49,9 +49,9 @@ struct CtiReportDeviceRegisterIndMsg {
     SdlProcessId mDestinationPid;
     SdlProcessId mCtiHandlerPid;
     CTIDeviceName mDeviceName;
-    static constexpr auto wire()
+    template <class S = CtiReportDeviceRegisterIndMsg> static constexpr auto wire()
     {
-        typedef CtiReportDeviceRegisterIndMsg M;
+        typedef S M;
         return CtiSig::form(CtiSig::raw<40>(&M::mDestinationPid, &M::mCtiHandlerPid), CtiSig::fields(&M::mDeviceName));
     }
 };
@@ -123,9 +123,9 @@ class CtiBulkDeviceRegistrationSubUnsubReq : public SdlSignal {
     CtiBulkDeviceRegistrationSubUnsubReqMsg mSubUnsubReqMsg;
     template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::mSubUnsubReqMsg); }
     uint32_t statedDataSize() const;
-    static constexpr auto bufferDump()
+    template <class S = CtiBulkDeviceRegistrationSubUnsubReq> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("NumDevices=", [](auto& sink, const Self& s) {
+        return CtiSig::dump("NumDevices=", [](auto& sink, const S& s) {
             const auto& m = s.mSubUnsubReqMsg;
             sink.u(m.mSubUnsubDeviceList.size());
             sink.text(" CTIRegMgrPid=");
@@ -144,9 +144,9 @@ class CtiBulkDeviceRegistrationSubUnsubRes : public SdlSignal {
     CtiBulkDeviceRegistrationSubUnsubResMsg mSubUnsubResMsg;
     template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::mSubUnsubResMsg); }
     uint32_t statedDataSize() const;
-    static constexpr auto bufferDump()
+    template <class S = CtiBulkDeviceRegistrationSubUnsubRes> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("NumDevices=", [](auto& sink, const Self& s) {
+        return CtiSig::dump("NumDevices=", [](auto& sink, const S& s) {
             const auto& m = s.mSubUnsubResMsg;
             sink.u(m.mSubUnsubDeviceList.size());
             sink.text(" Device-Sub/Unsub-RegStatus-StationPid [");

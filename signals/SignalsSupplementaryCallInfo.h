@@ -40,9 +40,9 @@ struct DTMFProfile {
     bool provideOOB = false;
     uint32_t requireMediaForDTMF = 1;   // REQUIRE_MEDIA
     uint32_t dtmfReception = 0;
-    static constexpr auto wire()
+    template <class S = DTMFProfile> static constexpr auto wire()
     {
-        typedef DTMFProfile D;
+        typedef S D;
         return CtiSig::raw<28>(&D::dtmfConfig, &D::supportedDTMFMethod, &D::rfc2833RecvPayloadNum, &D::wantDTMFReception,
                                &D::oobUserInputCapability, &D::provideOOB, &D::requireMediaForDTMF, &D::dtmfReception);
     }
@@ -61,7 +61,7 @@ struct CcQsigPss1Info {
     }
     uint32_t dataSize = 0;
     unsigned char Pss1Buffer[kCapacity] = {};
-    static constexpr auto wire() { return CtiSig::raw<132>(&CcQsigPss1Info::dataSize, &CcQsigPss1Info::Pss1Buffer); }
+    template <class S = CcQsigPss1Info> static constexpr auto wire() { return CtiSig::raw<132>(&S::dataSize, &S::Pss1Buffer); }
 };
 
 
@@ -156,9 +156,9 @@ struct SsCallInfoResFixed {
     bool connBeforeANN = false;
     ConfidentialAccessLevelInfo sideAConfidentialAccessLevelInfo;
     ConfidentialAccessLevelInfo sideBConfidentialAccessLevelInfo;
-    static constexpr auto wire()
+    template <class S = SsCallInfoResFixed> static constexpr auto wire()
     {
-        typedef SsCallInfoResFixed F;
+        typedef S F;
         return CtiSig::raw<748>(
             &F::ssType, &F::ssKey, &F::sideASsNode, &F::sideASs, &F::sideADsla, &F::sideADeviceType, &F::sideAIsHolding,
             &F::sideAZQDeviceType, &F::sideAEnc, &F::sideAQsigEnc, &F::sideAIsPreferAltScript, &F::sideAisOffnetDevice,
@@ -269,9 +269,9 @@ struct SsCallInfoResMsg : SsCallInfoResFixed {
     E2E_Data sideBGuid;
 
     // The fields that travel, in wire order.
-    static constexpr auto variable()
+    template <class S = SsCallInfoResMsg> static constexpr auto variable()
     {
-        typedef SsCallInfoResMsg M;
+        typedef S M;
         return std::make_tuple(
             &M::callingMobileDeviceName, &M::calledMobileDeviceName, &M::pretransformCallingPartyNumber, &M::cgpn,
             &M::cgpnLineCepn, &M::untransformedCgpn, &M::originalCgpn, &M::pretransformCalledPartyNumber, &M::cdpn,
@@ -295,9 +295,9 @@ struct SsCallInfoResMsg : SsCallInfoResFixed {
             &M::cdpnHuntMemberCEPN, &M::sideACcContactHeaderInfo, &M::sideBCcContactHeaderInfo,
             &M::sideAMobilePartyNumber, &M::sideBMobilePartyNumber, &M::sideAGuid, &M::sideBGuid);
     }
-    static constexpr auto wire()
+    template <class S = SsCallInfoResMsg> static constexpr auto wire()
     {
-        return std::apply([](auto... m) { return CtiSig::form(SsCallInfoResFixed::wire(), CtiSig::fields(m...)); }, variable());
+        return std::apply([](auto... m) { return CtiSig::form(SsCallInfoResFixed::wire(), CtiSig::fields(m...)); }, S::variable());
     }
     // The count the answer's data size gives the record.
     uint32_t countedSize() const;
@@ -309,15 +309,15 @@ void traceCallInfo(BufferSink& sink, const SsCallInfoResMsg& m);
 }  // namespace CtiSig
 
 struct SsCallInfoReqMsg : SsTypeKeyNodeParty {
-    static constexpr auto wire() { return SsTypeKeyNodeParty::raw(); }
+    template <class S = SsCallInfoReqMsg> static constexpr auto wire() { return SsTypeKeyNodeParty::raw(); }
 };
 
 constexpr uint32_t kSsCallDoesNotExist = 1;
 struct SsCallInfoErrMsg : SsTypeKeyNodeParty {
     uint32_t callInfoErr = 0;
-    static constexpr auto wire()
+    template <class S = SsCallInfoErrMsg> static constexpr auto wire()
     {
-        typedef SsCallInfoErrMsg M;
+        typedef S M;
         return CtiSig::raw<20>(&M::ssType, &M::ssKey, &M::ssNode, &M::ss, &M::callInfoErr);
     }
 };
@@ -349,9 +349,9 @@ class SsCallInfoErr : public SdlSignal {
     CTI_SS(SsCallInfoErr)
     SsCallInfoErrMsg varSsCallInfoErrMsg;
     template <class S = Self> static constexpr auto wire() { return CtiSig::raw<20>(&S::varSsCallInfoErrMsg); }
-    static constexpr auto bufferDump()
+    template <class S = SsCallInfoErr> static constexpr auto bufferDump()
     {
-        return CtiSig::dump([](auto& sink, const Self& s) {
+        return CtiSig::dump([](auto& sink, const S& s) {
             const SsCallInfoErrMsg& m = s.varSsCallInfoErrMsg;
             sink.text("Type="), sink.u(m.ssType), sink.text(" ssKey="), sink.u(m.ssKey), sink.text(" NodeId="), sink.u(m.ssNode);
             sink.text(" Party="), sink.u(m.ss), sink.text(" CallInfoErr="), sink.u(m.callInfoErr);

@@ -21,9 +21,9 @@ enum ClearCallInstruction : uint32_t { UseSpecified = 0, UsePrevious = 1 };
 struct SsBearerCapability {
     uint32_t callType = 0, ssInfoXferRate = 0, mxcsm = 0, mncsm = 0, ssCodingStd = 0, ssInfoXferCap = 0, ssXferMode = 0,
              ssUserInfoLayer1Proto = 0;
-    static constexpr auto wire()
+    template <class S = SsBearerCapability> static constexpr auto wire()
     {
-        typedef SsBearerCapability B;
+        typedef S B;
         return CtiSig::raw<32>(&B::callType, &B::ssInfoXferRate, &B::mxcsm, &B::mncsm, &B::ssCodingStd, &B::ssInfoXferCap,
                                &B::ssXferMode, &B::ssUserInfoLayer1Proto);
     }
@@ -33,7 +33,7 @@ constexpr size_t kPortToPortProtocol = 32;
 struct PortToPortInfo {
     char protocol[kPortToPortProtocol] = {};
     int32_t location = 0;
-    static constexpr auto wire() { return CtiSig::raw<36>(&PortToPortInfo::protocol, &PortToPortInfo::location); }
+    template <class S = PortToPortInfo> static constexpr auto wire() { return CtiSig::raw<36>(&S::protocol, &S::location); }
 };
 
 struct SsNewCallReqMsg : SsTypeKeyNode {
@@ -67,9 +67,9 @@ struct SsNewCallReqMsg : SsTypeKeyNode {
     DvnVoiceMailboxNumVar cdpnVoiceMailbox;
     DvnVoiceMailboxNumVar cgpnVoiceMailbox;
     GeoLocationInfo geoLocation;
-    static constexpr auto wire()
+    template <class S = SsNewCallReqMsg> static constexpr auto wire()
     {
-        typedef SsNewCallReqMsg M;
+        typedef S M;
         return CtiSig::form(
             CtiSig::raw<204>(&M::ssType, &M::ssKey, &M::ssNode, &M::callType, &M::qsigSelectFacility, &M::overlapCapability,
                              &M::ssbc, &M::newCallReqAuthReqd, &M::callingPartyCcbc, &M::selectFacility, &M::featCallType,
@@ -102,9 +102,9 @@ struct SsSidesResultMsg {
     uint32_t sideBSsNode = 0;
     uint32_t sideBSs = 0;
     uint32_t result = 0;
-    static constexpr auto wire()
+    template <class S = SsSidesResultMsg> static constexpr auto wire()
     {
-        typedef SsSidesResultMsg M;
+        typedef S M;
         return CtiSig::raw<28>(&M::ssType, &M::ssKey, &M::sideASsNode, &M::sideASs, &M::sideBSsNode, &M::sideBSs, &M::result);
     }
 };
@@ -113,9 +113,9 @@ struct SsExtendCallResMsg : SsSidesResultMsg {};
 
 struct SsNewCallErrMsg : SsTypeKeyNode {
     uint32_t newCallErr = 0;
-    static constexpr auto wire()
+    template <class S = SsNewCallErrMsg> static constexpr auto wire()
     {
-        typedef SsNewCallErrMsg M;
+        typedef S M;
         return CtiSig::raw<16>(&M::ssType, &M::ssKey, &M::ssNode, &M::newCallErr);
     }
 };
@@ -129,9 +129,9 @@ struct SsExtendCallReqMsg : SsTypeKeyNodeParty {
     bool stampOnBehalf = false;
     SdlProcessId destinationPid;
     DVNFeatureData dvnFeatureData;
-    static constexpr auto wire()
+    template <class S = SsExtendCallReqMsg> static constexpr auto wire()
     {
-        typedef SsExtendCallReqMsg M;
+        typedef S M;
         return CtiSig::form(CtiSig::raw<52>(&M::ssType, &M::ssKey, &M::ssNode, &M::ss, &M::ecc, &M::destination,
                                             &M::destinationDeviceType, &M::stampOnBehalf, &M::destinationPid),
                             CtiSig::fields(&M::dvnFeatureData));
@@ -152,9 +152,9 @@ struct SsOverlapReqMsg : SsTypeKeyNode {
     SearchSpaceDisposition overlapCallingSearchSpaceDisposition = UseSpecifiedPartysSearchSpace;
     uint32_t ss = 0;
     DVNString overlapCallingSearchSpace;
-    static constexpr auto wire()
+    template <class S = SsOverlapReqMsg> static constexpr auto wire()
     {
-        typedef SsOverlapReqMsg M;
+        typedef S M;
         return CtiSig::form(CtiSig::raw<20>(&M::ssType, &M::ssKey, &M::ssNode, &M::overlapCallingSearchSpaceDisposition, &M::ss),
                             CtiSig::fields(&M::overlapCallingSearchSpace));
     }
@@ -177,9 +177,9 @@ struct SsOverlapResMsg : SsTypeKeyNodeParty {
     DVNString matchingInterceptPartition;
     DVNString matchingInterceptPattern;
     CcPtyNum dn;
-    static constexpr auto wire()
+    template <class S = SsOverlapResMsg> static constexpr auto wire()
     {
-        typedef SsOverlapResMsg M;
+        typedef S M;
         return CtiSig::form(SsTypeKeyNodeParty::raw(),
                             CtiSig::fields(&M::matchingPartition, &M::matchingPattern, &M::matchingInterceptCepn,
                                            &M::matchingInterceptPartition, &M::matchingInterceptPattern, &M::dn));
@@ -195,9 +195,9 @@ struct SsClearCallReqMsg : SsTypeKeyNodeParty {
     DtmCallInfoClearInstructionType dtmClearInstruction = DtmCallInfoClearInstruction_None;
     ClearCallInstruction clearCallInstruction = UseSpecified;
     DVNFeatureData dvnFeatureData;
-    static constexpr auto wire()
+    template <class S = SsClearCallReqMsg> static constexpr auto wire()
     {
-        typedef SsClearCallReqMsg M;
+        typedef S M;
         return CtiSig::form(CtiSig::raw<44>(&M::ssType, &M::ssKey, &M::ssNode, &M::ss, &M::ssCause, &M::clearCallRequestor,
                                             &M::ecc, &M::annId, &M::eccLoggingInstruction, &M::dtmClearInstruction,
                                             &M::clearCallInstruction),

@@ -13,9 +13,9 @@ struct SsResetDeviceReqMsg : SsTypeKeyNode {
     uint32_t resetType = 0;
     DVNString deviceName;
     CiDVNString cepn;
-    static constexpr auto wire()
+    template <class S = SsResetDeviceReqMsg> static constexpr auto wire()
     {
-        typedef SsResetDeviceReqMsg M;
+        typedef S M;
         return CtiSig::form(CtiSig::raw<20>(&M::ssType, &M::ssKey, &M::ssNode, &M::deviceType, &M::resetType),
                             CtiSig::fields(&M::deviceName, &M::cepn));
     }
@@ -36,9 +36,9 @@ struct SsUpdateAudioSourceReqMsg : SsTypeKeyNode {
     int32_t audioSourceId = 0;
     int32_t dbUpdateAction = 0;
     DVNString deviceName;   // stays on the sender's side
-    static constexpr auto wire()
+    template <class S = SsUpdateAudioSourceReqMsg> static constexpr auto wire()
     {
-        typedef SsUpdateAudioSourceReqMsg M;
+        typedef S M;
         return CtiSig::raw<28>(&M::ssType, &M::ssKey, &M::ssNode, &M::deviceType, &M::audioSourceId, &M::dbUpdateAction,
                                CtiSig::slot<4>());
     }
@@ -58,9 +58,9 @@ struct SsLDAPChangeUserToDeviceReqMsg : SsTypeKeyNode {
     LDAPChangeTypeOfNotification typeOfNotification = AddDevice;
     DVNString deviceName;   // stays on the sender's side
     DVNString userIds;      // stays on the sender's side
-    static constexpr auto wire()
+    template <class S = SsLDAPChangeUserToDeviceReqMsg> static constexpr auto wire()
     {
-        typedef SsLDAPChangeUserToDeviceReqMsg M;
+        typedef S M;
         return CtiSig::raw<28>(&M::ssType, &M::ssKey, &M::ssNode, &M::typeOfMessage, &M::typeOfNotification,
                                CtiSig::slot<8>());
     }

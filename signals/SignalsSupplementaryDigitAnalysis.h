@@ -39,9 +39,9 @@ struct PriNi2PrecedenceLvl {
     uint8_t nid3 = 0;
     uint8_t nid4 = 0;
     uint32_t msd = 0;
-    static constexpr auto wire()
+    template <class S = PriNi2PrecedenceLvl> static constexpr auto wire()
     {
-        typedef PriNi2PrecedenceLvl P;
+        typedef S P;
         return CtiSig::raw<16>(&P::plid, &P::l, &P::cs, &P::pl, &P::cgv, &P::lfb, &P::nid1, &P::nid2, &P::nid3, &P::nid4, &P::msd);
     }
 };
@@ -54,7 +54,7 @@ struct CcCause {
     uint8_t lc = 0;
     uint8_t r = 0;
     uint32_t cv = 0;
-    static constexpr auto wire() { return CtiSig::raw<12>(&CcCause::cid, &CcCause::l, &CcCause::cs, &CcCause::lc, &CcCause::r, &CcCause::cv); }
+    template <class S = CcCause> static constexpr auto wire() { return CtiSig::raw<12>(&S::cid, &S::l, &S::cs, &S::lc, &S::r, &S::cv); }
 };
 
 constexpr size_t kDaDeviceNameRoom = 129;
@@ -81,9 +81,9 @@ struct DaReqMsg {
     CiDVNString deviceCepn;
     CiDVNString cgpnLineCepn;
     char deviceName[kDaDeviceNameRoom] = {};   // never travels
-    static constexpr auto wire()
+    template <class S = DaReqMsg> static constexpr auto wire()
     {
-        typedef DaReqMsg M;
+        typedef S M;
         return CtiSig::form(CtiSig::raw<56>(&M::ci, &M::partitionSearchSpaceInstruction, &M::pli, &M::requestID,
                                             &M::digitAnalysisComplexity, &M::routeClass, &M::ignoreInt, &M::overLapFlag,
                                             &M::mTransactionId, &M::fBlendDialedParty, &M::timeZoneIndex),
@@ -185,9 +185,9 @@ struct DaResMsg {
     DVNString calledPartyDevicePoolPkid;
     DVNString destRouteString;
     CiDVNString deviceCallableEPName;
-    static constexpr auto wire()
+    template <class S = DaResMsg> static constexpr auto wire()
     {
-        typedef DaResMsg M;
+        typedef S M;
         return CtiSig::form(
             CtiSig::raw<112>(&M::ci, &M::result, &M::pm, &M::c, &M::networkLocation, &M::dialingSdlProcessId, &M::zqDeviceType,
                              &M::pli, &M::requestID, &M::cgpnaPi, &M::unc, &M::clientCodeRequired, &M::authorizationCodeRequired,

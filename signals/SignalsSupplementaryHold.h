@@ -56,9 +56,9 @@ struct SsTwoParties {
 template <int Tag>
 struct SsPartyCodeMsg : SsTypeKeyNodeParty {
     uint32_t code = 0;
-    static constexpr auto wire()
+    template <class S = SsPartyCodeMsg> static constexpr auto wire()
     {
-        typedef SsPartyCodeMsg M;
+        typedef S M;
         return CtiSig::raw<20>(&M::ssType, &M::ssKey, &M::ssNode, &M::ss, &M::code);
     }
 };
@@ -67,9 +67,9 @@ struct SsHoldReqMsg : SsTypeKeyNodeParty {
     SuppressOptionOnHold suppressOptionOnHold = SuppressNone;
     uint32_t networkHoldMOHAudioSourceID = 0;
     bool overrideWithMOHProvidedByFeature = false;
-    static constexpr auto wire()
+    template <class S = SsHoldReqMsg> static constexpr auto wire()
     {
-        typedef SsHoldReqMsg M;
+        typedef S M;
         return CtiSig::raw<28>(&M::ssType, &M::ssKey, &M::ssNode, &M::ss, &M::suppressOptionOnHold,
                                &M::networkHoldMOHAudioSourceID, &M::overrideWithMOHProvidedByFeature);
     }
@@ -105,7 +105,7 @@ class SsHoldReq : public SdlSignal {
     }
 
 struct SsHoldResMsg : SsTypeKeyNodeParty {
-    static constexpr auto wire() { return raw(); }
+    template <class S = SsHoldResMsg> static constexpr auto wire() { return raw(); }
 };
 struct SsRetrieveResMsg : SsHoldResMsg {};
 struct SsHoldErrMsg : SsPartyCodeMsg<1> {};
@@ -114,9 +114,9 @@ struct SsSplitErrMsg : SsPartyCodeMsg<3> {};
 
 struct SsHoldIndMsg : SsTypeKeyNodeParty {
     DVNString onBehalfOf;
-    static constexpr auto wire()
+    template <class S = SsHoldIndMsg> static constexpr auto wire()
     {
-        typedef SsHoldIndMsg M;
+        typedef S M;
         return CtiSig::form(SsTypeKeyNodeParty::raw(), CtiSig::fields(&M::onBehalfOf));
     }
 };
@@ -124,9 +124,9 @@ struct SsHoldIndMsg : SsTypeKeyNodeParty {
 struct SsRetrieveReqMsg : SsTypeKeyNodeParty {
     DVNString deviceName;
     DVNString onBehalfOf;
-    static constexpr auto wire()
+    template <class S = SsRetrieveReqMsg> static constexpr auto wire()
     {
-        typedef SsRetrieveReqMsg M;
+        typedef S M;
         return CtiSig::form(SsTypeKeyNodeParty::raw(), CtiSig::fields(&M::deviceName, &M::onBehalfOf));
     }
 };
@@ -139,9 +139,9 @@ struct SsRetrieveIndMsg {
     uint32_t ss = 0;
     DVNString onBehalfOf;
     GeoLocationInfo geoLocation;
-    static constexpr auto wire()
+    template <class S = SsRetrieveIndMsg> static constexpr auto wire()
     {
-        typedef SsRetrieveIndMsg M;
+        typedef S M;
         return CtiSig::form(CtiSig::raw<32>(&M::ssType, &M::ssKey, &M::ssNode, &M::confidentialAccessLevelInfo, &M::ss),
                             CtiSig::fields(&M::onBehalfOf, &M::geoLocation));
     }
@@ -151,9 +151,8 @@ struct SuppressNotifyInfo {
     SuppressParty suppressNotifyParty = SUPPRESS_BOTH;
     SuppressInstruction primarySuppressInstruction = SUPPRESS_NONE;
     SuppressInstruction secondarySuppressInstruction = SUPPRESS_NONE;
-    static constexpr auto wire()
+    template <class S = SuppressNotifyInfo> static constexpr auto wire()
     {
-        typedef SuppressNotifyInfo S;
         return CtiSig::raw<12>(&S::suppressNotifyParty, &S::primarySuppressInstruction, &S::secondarySuppressInstruction);
     }
 };
@@ -161,9 +160,9 @@ struct SuppressNotifyInfo {
 struct DVNFeatureDataAndWhenToSend {
     WhenToSendDvnFeatureData whenToSend = CONNECT_TIME;
     DVNFeatureData dvnFeatureData;
-    static constexpr auto wire()
+    template <class S = DVNFeatureDataAndWhenToSend> static constexpr auto wire()
     {
-        return CtiSig::fields(&DVNFeatureDataAndWhenToSend::whenToSend, &DVNFeatureDataAndWhenToSend::dvnFeatureData);
+        return CtiSig::fields(&S::whenToSend, &S::dvnFeatureData);
     }
 };
 
@@ -178,9 +177,9 @@ struct SsJoinReqMsg : SsTwoParties {
     bool changeDisplay = true;
     DVNFeatureDataAndWhenToSend ss1DVNFeatureDataAndWhenToSend;
     DVNFeatureDataAndWhenToSend ss2DVNFeatureDataAndWhenToSend;
-    static constexpr auto wire()
+    template <class S = SsJoinReqMsg> static constexpr auto wire()
     {
-        typedef SsJoinReqMsg M;
+        typedef S M;
         // 61 bytes: the block ends with the display flag, its padding stays home.
         return CtiSig::form(CtiSig::raw<60>(&M::ssType, &M::ssKey, &M::ssNode1, &M::ss1, &M::ssNode2, &M::ss2,
                                             &M::lrnInstruction, &M::joinReason, &M::mobileCallType, &M::gciToPreserve,
@@ -205,22 +204,22 @@ struct SsTwoPartyStatesMsg : SsTwoParties {
     CallState callState = TCC_CALL_IDLE;
     UserState ss1UserState = USER_STATE_IDLE;
     UserState ss2UserState = USER_STATE_IDLE;
-    static constexpr auto raw()
+    template <class S = SsTwoPartyStatesMsg> static constexpr auto raw()
     {
-        typedef SsTwoPartyStatesMsg M;
+        typedef S M;
         return CtiSig::raw<36>(&M::ssType, &M::ssKey, &M::ssNode1, &M::ss1, &M::ssNode2, &M::ss2, &M::callState,
                                &M::ss1UserState, &M::ss2UserState);
     }
-    static constexpr auto wire() { return raw(); }
+    template <class S = SsTwoPartyStatesMsg> static constexpr auto wire() { return S::raw(); }
 };
 struct SsJoinResMsg : SsTwoPartyStatesMsg {};
 struct SsSplitResMsg : SsTwoPartyStatesMsg {};
 
 struct SsJoinErrMsg : SsTwoParties {
     uint32_t joinErr = 0;
-    static constexpr auto wire()
+    template <class S = SsJoinErrMsg> static constexpr auto wire()
     {
-        typedef SsJoinErrMsg M;
+        typedef S M;
         return CtiSig::raw<28>(&M::ssType, &M::ssKey, &M::ssNode1, &M::ss1, &M::ssNode2, &M::ss2, &M::joinErr);
     }
 };
@@ -229,9 +228,9 @@ struct SsJoinIndMsg : SsTwoPartyStatesMsg {
     DVNString onBehalfOf;
     GeoLocationInfo sideAGeoLocation;
     GeoLocationInfo sideBGeoLocation;
-    static constexpr auto wire()
+    template <class S = SsJoinIndMsg> static constexpr auto wire()
     {
-        typedef SsJoinIndMsg M;
+        typedef S M;
         return CtiSig::form(SsTwoPartyStatesMsg::raw(),
                             CtiSig::fields(&M::onBehalfOf, &M::sideAGeoLocation, &M::sideBGeoLocation));
     }
@@ -244,9 +243,9 @@ struct SsSplitReqMsg : SsTypeKeyNodeParty {
     bool suppressCDR = false;
     bool lockCall = false;
     uint32_t forceStopCI = 0;
-    static constexpr auto wire()
+    template <class S = SsSplitReqMsg> static constexpr auto wire()
     {
-        typedef SsSplitReqMsg M;
+        typedef S M;
         return CtiSig::raw<32>(&M::ssType, &M::ssKey, &M::ssNode, &M::ss, &M::mohActionAfterSplit, &M::splitReason,
                                &M::preserveCallHistory, &M::suppressCDR, &M::lockCall, &M::forceStopCI);
     }
@@ -263,9 +262,9 @@ class SsSplitReq : public SdlSignal {
 
 struct SsSplitIndMsg : SsTwoParties {
     DVNString onBehalfOf;
-    static constexpr auto wire()
+    template <class S = SsSplitIndMsg> static constexpr auto wire()
     {
-        typedef SsSplitIndMsg M;
+        typedef S M;
         return CtiSig::form(CtiSig::raw<24>(&M::ssType, &M::ssKey, &M::ssNode1, &M::ss1, &M::ssNode2, &M::ss2),
                             CtiSig::fields(&M::onBehalfOf));
     }

@@ -10,7 +10,7 @@
 struct FeatureIndicator {
     uint32_t fid = 0;
     uint32_t sv = 0;
-    static constexpr auto wire() { return CtiSig::raw<8>(&FeatureIndicator::fid, &FeatureIndicator::sv); }
+    template <class S = FeatureIndicator> static constexpr auto wire() { return CtiSig::raw<8>(&S::fid, &S::sv); }
 };
 
 
@@ -19,7 +19,7 @@ struct Q931Signal {
     uint8_t sid = kSignalElement;
     uint8_t l = 0;
     uint8_t sv = 0;
-    static constexpr auto wire() { return CtiSig::raw<3>(&Q931Signal::sid, &Q931Signal::l, &Q931Signal::sv); }
+    template <class S = Q931Signal> static constexpr auto wire() { return CtiSig::raw<3>(&S::sid, &S::l, &S::sv); }
 };
 
 enum WhichLamps : uint32_t { ApplyToEveryDevice = 0, ApplyToTalkingDevice = 1 };
@@ -133,9 +133,9 @@ struct SsInfoIndMsg {
     DVNString mBlfDn;
     DVNString mobileDeviceName1;
     static constexpr uint32_t kUnknownDeviceModel = 255;
-    static constexpr auto wire()
+    template <class S = SsInfoIndMsg> static constexpr auto wire()
     {
-        typedef SsInfoIndMsg M;
+        typedef S M;
         return CtiSig::form(
             CtiSig::raw<284>(&M::ssType, &M::ssKey, &M::ssNode1, &M::ss1, &M::deviceId1, &M::dsla1, &M::fact, &M::ssNode2,
                              &M::ss2, &M::deviceId2, &M::dsla2, &M::callState, &M::transactionId, &M::primaryParty,
@@ -187,9 +187,9 @@ struct SsDataIndMsg : SsTypeKeyNodeParty {
     GeoLocationInfo geoLocation;
     DVNString matchingInterceptPartition;
     DVNString matchingInterceptPattern;
-    static constexpr auto wire()
+    template <class S = SsDataIndMsg> static constexpr auto wire()
     {
-        typedef SsDataIndMsg M;
+        typedef S M;
         return CtiSig::form(
             CtiSig::raw<112>(&M::ssType, &M::ssKey, &M::ssNode, &M::ss, &M::deviceId, &M::basicCallCorrelation, &M::clearType,
                              &M::deviceType, &M::ssNodeOtherParty, &M::ssOtherParty, &M::ssDevType, &M::ssOtherDevType,
@@ -225,9 +225,9 @@ enum UpdateAction : uint32_t { SS_NOACTION = 0, SS_SET = 1, SS_REMOVE = 2, SS_CA
 struct SsUpdateInfoReqMsg : SsTypeKeyNodeParty, SsAccessLevelPair {
     SecureStatusInfo featureSecurity;
     UpdateAction action = SS_NOACTION;
-    static constexpr auto wire()
+    template <class S = SsUpdateInfoReqMsg> static constexpr auto wire()
     {
-        typedef SsUpdateInfoReqMsg M;
+        typedef S M;
         return CtiSig::raw<60>(&M::ssType, &M::ssKey, &M::ssNode, &M::ss, &M::featureSecurity, &M::action,
                                &M::confidentialAccessLevelInfoRes);
     }
@@ -249,9 +249,9 @@ struct SsUpdateInfoIndMsg : SsTypeKeyNodeParty, SsAccessLevelPair {
     uint32_t ssHoldFlag = 0;
     uint32_t bitmask = 0;
     GeoLocationInfo geoLocation;
-    static constexpr auto wire()
+    template <class S = SsUpdateInfoIndMsg> static constexpr auto wire()
     {
-        typedef SsUpdateInfoIndMsg M;
+        typedef S M;
         return CtiSig::form(CtiSig::raw<80>(&M::ssType, &M::ssKey, &M::ssNode, &M::ss, &M::partySecureStatus,
                                             &M::confidentialAccessLevelInfoRes, &M::ssHoldFlag, &M::bitmask),
                             CtiSig::fields(&M::geoLocation));
@@ -276,9 +276,9 @@ struct SsConnectInfoIndMsg : SsTypeKeyNode {
     uint32_t ss2 = 0;
     PartySecureStatus ss1PartySecureStatus;
     PartySecureStatus ss2PartySecureStatus;
-    static constexpr auto wire()
+    template <class S = SsConnectInfoIndMsg> static constexpr auto wire()
     {
-        typedef SsConnectInfoIndMsg M;
+        typedef S M;
         return CtiSig::raw<68>(&M::ssType, &M::ssKey, &M::ssNode, &M::ss1, &M::ss2, &M::ss1PartySecureStatus,
                                &M::ss2PartySecureStatus);
     }

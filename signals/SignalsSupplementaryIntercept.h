@@ -26,16 +26,16 @@ enum SsTransaction : uint32_t { SS_NO_TRANSACTION = 0 };
     }
 
 struct SsTypeKeyNodeMsg : SsTypeKeyNode {
-    static constexpr auto wire()
+    template <class S = SsTypeKeyNodeMsg> static constexpr auto wire()
     {
-        return CtiSig::raw<12>(&SsTypeKeyNode::ssType, &SsTypeKeyNode::ssKey, &SsTypeKeyNode::ssNode);
+        return CtiSig::raw<12>(&S::ssType, &S::ssKey, &S::ssNode);
     }
 };
 struct SsTypeKeyNodeCodeMsg : SsTypeKeyNode {
     uint32_t code = 0;
-    static constexpr auto wire()
+    template <class S = SsTypeKeyNodeCodeMsg> static constexpr auto wire()
     {
-        typedef SsTypeKeyNodeCodeMsg M;
+        typedef S M;
         return CtiSig::raw<16>(&M::ssType, &M::ssKey, &M::ssNode, &M::code);
     }
 };
@@ -50,9 +50,9 @@ struct SsRejectionInterceptIndMsg : SsPartyCodeMsg<7> {};
 struct SsRegisterTransactionReqMsg : SsTypeKeyNodeParty {
     SsTransactionType ssTransType = DynamicTransaction;
     SsTransaction ssTrans = SS_NO_TRANSACTION;
-    static constexpr auto wire()
+    template <class S = SsRegisterTransactionReqMsg> static constexpr auto wire()
     {
-        typedef SsRegisterTransactionReqMsg M;
+        typedef S M;
         return CtiSig::raw<24>(&M::ssType, &M::ssKey, &M::ssNode, &M::ss, &M::ssTransType, &M::ssTrans);
     }
 };
@@ -60,9 +60,9 @@ struct SsRegisterTransactionResMsg : SsHoldResMsg {};
 struct SsRegisterTransactionErrMsg : SsPartyCodeMsg<8> {};
 struct SsCancelTransactionReqMsg : SsTypeKeyNodeParty {
     SsTransaction ssTrans = SS_NO_TRANSACTION;
-    static constexpr auto wire()
+    template <class S = SsCancelTransactionReqMsg> static constexpr auto wire()
     {
-        typedef SsCancelTransactionReqMsg M;
+        typedef S M;
         return CtiSig::raw<20>(&M::ssType, &M::ssKey, &M::ssNode, &M::ss, &M::ssTrans);
     }
 };
@@ -109,9 +109,9 @@ struct SsRegisterInterceptReqMsg {
     DvnVoiceMailboxNumVar voiceMailboxMask;
     DvnVoiceMailPilotNumVar voiceMailPilotNum;
     // The pattern travels before its partition.
-    static constexpr auto wire()
+    template <class S = SsRegisterInterceptReqMsg> static constexpr auto wire()
     {
-        typedef SsRegisterInterceptReqMsg M;
+        typedef S M;
         return CtiSig::form(CtiSig::raw<24>(&M::ssType, &M::ssKey, &M::ssInterceptPriority, &M::ssNode, &M::propagateFlag,
                                             &M::ssNotifyType),
                             CtiSig::fields(&M::fullyQualifiedDirectoryNumberMask, &M::dialingPlan, &M::path, &M::partition,
@@ -134,9 +134,9 @@ struct SsUnregisterInterceptReqMsg : SsTypeKeyNode {
     DVNString dialingPlan;
     DVNString partition;
     DVNString path;
-    static constexpr auto wire()
+    template <class S = SsUnregisterInterceptReqMsg> static constexpr auto wire()
     {
-        typedef SsUnregisterInterceptReqMsg M;
+        typedef S M;
         return CtiSig::form(SsTypeKeyNodeMsg::wire(), CtiSig::fields(&M::dialingPlan, &M::partition, &M::path));
     }
 };
@@ -177,9 +177,9 @@ struct SsInterceptIndMsg {
     DVNString callingUser;
     ExtRecord extRecord;
     RoutingDataInfo routingDataInfo;
-    static constexpr auto wire()
+    template <class S = SsInterceptIndMsg> static constexpr auto wire()
     {
-        typedef SsInterceptIndMsg M;
+        typedef S M;
         return CtiSig::form(
             CtiSig::raw<76>(&M::ssType, &M::ssKey, &M::ssInterceptPriority, &M::ssNode, &M::ss, &M::deviceId, &M::MLPPEnable,
                             &M::ignoreInt, &M::precLvl, &M::selectFacility, &M::mConfidentialAccessLevelInfo),
@@ -221,9 +221,9 @@ struct SsGetSharedResourceReqMsg {
     CiDVNString bibDeviceCepn;
     DVNString cnfInitiatorDevName;
     DVNString cnfInitiatorMobileDevName;
-    static constexpr auto wire()
+    template <class S = SsGetSharedResourceReqMsg> static constexpr auto wire()
     {
-        typedef SsGetSharedResourceReqMsg M;
+        typedef S M;
         return CtiSig::form(
             CtiSig::raw<64>(&M::ssType, &M::ssKey, &M::ssNode, &M::sharedResourceType, &M::numberStreamsRequest,
                             &M::bibTargetParty, &M::featureId, &M::precLvl, &M::numVideoCapable, &M::requestedBibDeviceNodeId,
@@ -248,9 +248,9 @@ struct SsGetSharedResourceResMsg : SsTypeKeyNode {
     bool bibAllocated = false;
     CcPtyNum dn;
     DVNString partition;
-    static constexpr auto wire()
+    template <class S = SsGetSharedResourceResMsg> static constexpr auto wire()
     {
-        typedef SsGetSharedResourceResMsg M;
+        typedef S M;
         return CtiSig::form(CtiSig::raw<16>(&M::ssType, &M::ssKey, &M::ssNode, &M::resourceCapability), CtiSig::raw<1>(&M::bibAllocated),
                             CtiSig::fields(&M::dn, &M::partition));
     }
@@ -269,9 +269,9 @@ struct SsReleaseSharedResourceReqMsg : SsTypeKeyNode {
     uint32_t ci = 0;
     SharedResourceType sharedResourceType = NoSharedResource;
     CcPtyNum dn;
-    static constexpr auto wire()
+    template <class S = SsReleaseSharedResourceReqMsg> static constexpr auto wire()
     {
-        typedef SsReleaseSharedResourceReqMsg M;
+        typedef S M;
         return CtiSig::form(CtiSig::raw<20>(&M::ssType, &M::ssKey, &M::ssNode, &M::ci, &M::sharedResourceType),
                             CtiSig::fields(&M::dn));
     }

@@ -17,17 +17,17 @@ struct SsRegisterManagerReqMsg {
 };
 
 struct SsRegisterManagerResMsg : SsTypeKeyNode {
-    static constexpr auto wire()
+    template <class S = SsRegisterManagerResMsg> static constexpr auto wire()
     {
-        return CtiSig::raw<12>(&SsRegisterManagerResMsg::ssType, &SsRegisterManagerResMsg::ssKey,
-                               &SsRegisterManagerResMsg::ssNode);
+        return CtiSig::raw<12>(&S::ssType, &S::ssKey,
+                               &S::ssNode);
     }
 };
 struct SsRegisterManagerErrMsg : SsTypeKeyNode {
     uint32_t registerManagerErr = 0;
-    static constexpr auto wire()
+    template <class S = SsRegisterManagerErrMsg> static constexpr auto wire()
     {
-        typedef SsRegisterManagerErrMsg M;
+        typedef S M;
         return CtiSig::raw<16>(&M::ssType, &M::ssKey, &M::ssNode, &M::registerManagerErr);
     }
 };
@@ -35,9 +35,9 @@ struct SsRegisterManagerErrMsg : SsTypeKeyNode {
 enum DaUnregisterDnAction : uint32_t { RequireDaUnregisterDn = 0, NotRequireDaUnregisterDn = 1 };
 struct SsUnregisterManagerReqMsg : SsTypeKeyNode {
     DaUnregisterDnAction daUnregisterDnAction = RequireDaUnregisterDn;
-    static constexpr auto wire()
+    template <class S = SsUnregisterManagerReqMsg> static constexpr auto wire()
     {
-        typedef SsUnregisterManagerReqMsg M;
+        typedef S M;
         return CtiSig::raw<16>(&M::ssType, &M::ssKey, &M::ssNode, &M::daUnregisterDnAction);
     }
 };
@@ -46,40 +46,40 @@ enum FactBroadcastInd : uint32_t { DoNotBroadcastToSsMgr = 0, BroadcastToSsMgr =
 struct FeatureActivator {
     uint32_t fid = 0;
     FactBroadcastInd factBroadcastInd = DoNotBroadcastToSsMgr;
-    static constexpr auto wire() { return CtiSig::raw<8>(&FeatureActivator::fid, &FeatureActivator::factBroadcastInd); }
+    template <class S = FeatureActivator> static constexpr auto wire() { return CtiSig::raw<8>(&S::fid, &S::factBroadcastInd); }
 };
 
 struct SsRegisterFeatActReqMsg : SsTypeKeyNode {
     bool propagateFeatAct = true;
     FeatureActivator fact;
-    static constexpr auto wire()
+    template <class S = SsRegisterFeatActReqMsg> static constexpr auto wire()
     {
-        typedef SsRegisterFeatActReqMsg M;
+        typedef S M;
         return CtiSig::raw<24>(&M::ssType, &M::ssKey, &M::ssNode, &M::propagateFeatAct, &M::fact);
     }
 };
 struct SsUnregisterFeatActReqMsg : SsTypeKeyNode {
     FeatureActivator fact;
-    static constexpr auto wire()
+    template <class S = SsUnregisterFeatActReqMsg> static constexpr auto wire()
     {
-        typedef SsUnregisterFeatActReqMsg M;
+        typedef S M;
         return CtiSig::raw<20>(&M::ssType, &M::ssKey, &M::ssNode, &M::fact);
     }
 };
 struct SsRegisterFeatActResMsg : SsTypeKeyNode {
-    static constexpr auto wire()
+    template <class S = SsRegisterFeatActResMsg> static constexpr auto wire()
     {
-        return CtiSig::raw<12>(&SsRegisterFeatActResMsg::ssType, &SsRegisterFeatActResMsg::ssKey,
-                               &SsRegisterFeatActResMsg::ssNode);
+        return CtiSig::raw<12>(&S::ssType, &S::ssKey,
+                               &S::ssNode);
     }
 };
 // The error Plexor answers a second registration of a feature with.
 constexpr uint32_t kSsFeatureAlreadyRegistered = 3;
 struct SsRegisterFeatActErrMsg : SsTypeKeyNode {
     uint32_t registerFeatActErr = 0;
-    static constexpr auto wire()
+    template <class S = SsRegisterFeatActErrMsg> static constexpr auto wire()
     {
-        typedef SsRegisterFeatActErrMsg M;
+        typedef S M;
         return CtiSig::raw<16>(&M::ssType, &M::ssKey, &M::ssNode, &M::registerFeatActErr);
     }
 };
@@ -122,7 +122,7 @@ class SsRegisterManagerRes : public SdlSignal {
     CTI_SS(SsRegisterManagerRes)
     SsRegisterManagerResMsg varSsRegisterManagerResMsg;
     template <class S = Self> static constexpr auto wire() { return CtiSig::raw<12>(&S::varSsRegisterManagerResMsg); }
-    static constexpr auto bufferDump() { return CtiSig::dump(SS_TKN(varSsRegisterManagerResMsg, SsRegisterManagerResMsg)); }
+    template <class S = SsRegisterManagerRes> static constexpr auto bufferDump() { return CtiSig::dump(SS_TKN(varSsRegisterManagerResMsg, SsRegisterManagerResMsg)); }
 };
 
 class SsRegisterManagerErr : public SdlSignal {
@@ -141,10 +141,10 @@ class SsUnregisterManagerReq : public SdlSignal {
     SsUnregisterManagerReqMsg varSsUnregisterManagerReqMsg;
     uint32_t userData = 0;
     template <class S = Self> static constexpr auto wire() { return CtiSig::raw<20>(&S::varSsUnregisterManagerReqMsg, &S::userData); }
-    static constexpr auto bufferDump()
+    template <class S = SsUnregisterManagerReq> static constexpr auto bufferDump()
     {
         return CtiSig::dump(SS_TKN(varSsUnregisterManagerReqMsg, SsUnregisterManagerReqMsg), " UnregisterDaAct=",
-                            [](auto& sink, const Self& s) {
+                            [](auto& sink, const S& s) {
                                 sink.i(static_cast<int32_t>(s.varSsUnregisterManagerReqMsg.daUnregisterDnAction));
                             });
     }
@@ -169,10 +169,10 @@ class SsUnregisterFeatActReq : public SdlSignal {
     SsUnregisterFeatActReqMsg varSsUnregisterFeatActReqMsg;
     uint32_t userData = 0;
     template <class S = Self> static constexpr auto wire() { return CtiSig::raw<24>(&S::varSsUnregisterFeatActReqMsg, &S::userData); }
-    static constexpr auto bufferDump()
+    template <class S = SsUnregisterFeatActReq> static constexpr auto bufferDump()
     {
         return CtiSig::dump(SS_TKN(varSsUnregisterFeatActReqMsg, SsUnregisterFeatActReqMsg), " FeatAct=",
-                            [](auto& sink, const Self& s) { sink.u(s.varSsUnregisterFeatActReqMsg.fact.fid); });
+                            [](auto& sink, const S& s) { sink.u(s.varSsUnregisterFeatActReqMsg.fact.fid); });
     }
 };
 
@@ -180,7 +180,7 @@ class SsRegisterFeatActRes : public SdlSignal {
     CTI_SS(SsRegisterFeatActRes)
     SsRegisterFeatActResMsg varSsRegisterFeatActResMsg;
     template <class S = Self> static constexpr auto wire() { return CtiSig::raw<12>(&S::varSsRegisterFeatActResMsg); }
-    static constexpr auto bufferDump() { return CtiSig::dump(SS_TKN(varSsRegisterFeatActResMsg, SsRegisterFeatActResMsg)); }
+    template <class S = SsRegisterFeatActRes> static constexpr auto bufferDump() { return CtiSig::dump(SS_TKN(varSsRegisterFeatActResMsg, SsRegisterFeatActResMsg)); }
 };
 
 class SsRegisterFeatActErr : public SdlSignal {
@@ -200,7 +200,7 @@ class GlobalCallHandleReq : public SdlSignal {
     uint32_t varSequenceNumber = 0;
     uint32_t ctiData = 0;
     template <class S = Self> static constexpr auto wire() { return CtiSig::raw<8>(&S::varSequenceNumber, &S::ctiData); }
-    static constexpr auto bufferDump() { return CtiSig::dump(); }
+    template <class S = GlobalCallHandleReq> static constexpr auto bufferDump() { return CtiSig::dump(); }
 };
 
 class GlobalCallHandleRes : public SdlSignal {
@@ -213,7 +213,7 @@ class GlobalCallHandleRes : public SdlSignal {
     {
         return CtiSig::raw<16>(&S::varSequenceNumber, &S::ctiData, &S::varDorvaneId, &S::varCallId);
     }
-    static constexpr auto bufferDump() { return CtiSig::dump(); }
+    template <class S = GlobalCallHandleRes> static constexpr auto bufferDump() { return CtiSig::dump(); }
 };
 
 enum EventIndType : uint32_t { EventType_Forward = 0 };

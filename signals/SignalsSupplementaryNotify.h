@@ -79,7 +79,7 @@ constexpr uint32_t MOBILITY_EVENT_FEATURE_DATA = 12;
 struct MonitorParams {
     MonitoringMode activeMonitorMode = MonitoringMode_None;
     PlayToneDirection activeToneDirection = PlayToneDirection_NoLocalOrRemote;
-    static constexpr auto wire() { return CtiSig::raw<8>(&MonitorParams::activeMonitorMode, &MonitorParams::activeToneDirection); }
+    template <class S = MonitorParams> static constexpr auto wire() { return CtiSig::raw<8>(&S::activeMonitorMode, &S::activeToneDirection); }
 };
 struct RecordingParams {
     RecordingRequest recordingRequest = RecordingRequest_None;
@@ -117,9 +117,9 @@ struct StartData : CtiEventParties {
     uint32_t secondaryControllerCi = 0;
     uint32_t primaryControllerCi = 0;
     uint32_t announcementID = 0;
-    static constexpr auto wire()
+    template <class S = StartData> static constexpr auto wire()
     {
-        typedef StartData D;
+        typedef S D;
         return CtiSig::form(CtiSig::raw<220>(&D::survivingGlobalCallId, &D::survivingCallCallType, &D::numberOfOGCID,
                                              &D::otherGlobalCallId, &D::otherCallCallType, &D::secondaryControllerCi,
                                              &D::primaryControllerCi, &D::announcementID),
@@ -136,9 +136,9 @@ struct EndData : CtiEventParties {
     bool success = false;
     uint32_t causeVal = 0;
     // The target's name travels twice; a reader keeps the second.
-    static constexpr auto wire()
+    template <class S = EndData> static constexpr auto wire()
     {
-        typedef EndData D;
+        typedef S D;
         return CtiSig::form(CtiSig::raw<76>(&D::numberOfIdleCi, &D::idleCi, &D::success, &D::causeVal),
                             CtiSig::fields(&D::controllerLineCepn, &D::requestorLineCepn, &D::controllerDeviceName,
                                            &D::requestorDeviceName, &D::targetDeviceName, &D::targetDeviceName,
@@ -183,9 +183,9 @@ struct CtiPartyInfoData {
     DVNString gatewaycallprotocolreference;
     PartyDisplayNameInfo partyDisplayNameInfo;
     // The two words without meaning hold the embedded records' identity elsewhere.
-    static constexpr auto wire()
+    template <class S = CtiPartyInfoData> static constexpr auto wire()
     {
-        typedef CtiPartyInfoData P;
+        typedef S P;
         return CtiSig::form(
             CtiSig::raw<32>(&P::ci, &P::transactionId, CtiSig::slot<4>(), CtiSig::at(&P::recordingParams, &RecordingParams::recordingRequest),
                             &P::forkingDeviceType, CtiSig::slot<4>(), CtiSig::at(&P::monitorParams, &MonitorParams::activeMonitorMode),
@@ -200,9 +200,9 @@ struct CtiMonitorUpdateData {
     MonitorParams monitorParams;
     DVNString requestingDeviceName;
     DVNString targetDeviceName;
-    static constexpr auto wire()
+    template <class S = CtiMonitorUpdateData> static constexpr auto wire()
     {
-        typedef CtiMonitorUpdateData U;
+        typedef S U;
         return CtiSig::form(CtiSig::raw<16>(&U::transactionId, CtiSig::slot<4>(), CtiSig::at(&U::monitorParams, &MonitorParams::activeMonitorMode),
                                             CtiSig::at(&U::monitorParams, &MonitorParams::activeToneDirection)),
                             CtiSig::fields(&U::requestingDeviceName, &U::targetDeviceName));
@@ -220,9 +220,9 @@ struct CTIEvent {
     std::optional<CtiPartyInfoData> ctiPartyInfoDataPtr;
     std::optional<CtiMonitorUpdateData> ctiMonitorUpdateDataPtr;
     void resetCtiPartyInfoData() { ctiPartyInfoDataPtr.reset(); }
-    static constexpr auto wire()
+    template <class S = CTIEvent> static constexpr auto wire()
     {
-        typedef CTIEvent E;
+        typedef S E;
         typedef ErrorEventData R;
         typedef MonitorTerminationData T;
         return CtiSig::form(
@@ -259,9 +259,9 @@ public:
     void insert(SdlByteWriter& out) const override;
     void dumpData(SdlDumpDataBuffer&) const override {}
 
-    static constexpr auto wire()
+    template <class S = MobilityEvent> static constexpr auto wire()
     {
-        typedef MobilityEvent M;
+        typedef S M;
         return CtiSig::form(CtiSig::raw<16>(&M::eventType, &M::cause, &M::hoConnResult, &M::userLocale), CtiSig::raw<1>(&M::isEmergency),
                             CtiSig::fields(&M::hoNumber, &M::callerId));
     }
@@ -273,9 +273,9 @@ struct FeatureActEntry {
     uint32_t ssType = 0;
     uint32_t ssKey = 0;
     DVNString ssName;
-    static constexpr auto wire()
+    template <class S = FeatureActEntry> static constexpr auto wire()
     {
-        typedef FeatureActEntry F;
+        typedef S F;
         return CtiSig::form(CtiSig::raw<36>(&F::ssManager, &F::fact, &F::ssType, &F::ssKey), CtiSig::fields(&F::ssName));
     }
 };
@@ -340,9 +340,9 @@ struct SsNotifyReqMsg {
     // The held conference record, a default one made when none is held.
     ConferencePartyInfo& conferencePartyInfoInstance();
 
-    static constexpr auto wire()
+    template <class S = SsNotifyReqMsg> static constexpr auto wire()
     {
-        typedef SsNotifyReqMsg M;
+        typedef S M;
         return CtiSig::form(
             CtiSig::raw<104>(&M::ssType, &M::ssKey, &M::ssNode, &M::ss, &M::playToneRequest, &M::changeDisplayIsSet, &M::rfr,
                              &M::signalVal, &M::applyInstruction, &M::lineControlPid, &M::precLvlIsSet, &M::precLvl,

@@ -30,9 +30,9 @@ struct PartyStreamMixInstruction {
     uint32_t mouthParty = 0;
     uint32_t earMode = 0;
     uint32_t earParty = 0;
-    static constexpr auto wire()
+    template <class S = PartyStreamMixInstruction> static constexpr auto wire()
     {
-        typedef PartyStreamMixInstruction P;
+        typedef S P;
         return CtiSig::raw<16>(&P::mouthMode, &P::mouthParty, &P::earMode, &P::earParty);
     }
 };
@@ -41,9 +41,9 @@ struct StreamMixInstruction {
     uint32_t mix = 0;
     MC c = BothEarAndMouth;
     PartyStreamMixInstruction partyStreamMixInstruction;
-    static constexpr auto wire()
+    template <class S = StreamMixInstruction> static constexpr auto wire()
     {
-        return CtiSig::raw<24>(&StreamMixInstruction::mix, &StreamMixInstruction::c, &StreamMixInstruction::partyStreamMixInstruction);
+        return CtiSig::raw<24>(&S::mix, &S::c, &S::partyStreamMixInstruction);
     }
 };
 
@@ -91,9 +91,9 @@ struct SsRedirectCallReqMsg {
     CdPNumDigitsVar clientMatterCode;    // secret: its digits are masked in traces
     CcContactHeader ccContactHeaderInfo;
     DVNString mReferredByUri;
-    static constexpr auto wire()
+    template <class S = SsRedirectCallReqMsg> static constexpr auto wire()
     {
-        typedef SsRedirectCallReqMsg M;
+        typedef S M;
         return CtiSig::form(
             CtiSig::raw<132>(&M::ssType, &M::ssKey, &M::ssNode, &M::ss, &M::primaryCallingSearchSpaceDisposition,
                              &M::secondaryCallingSearchSpaceDisposition, &M::ssOriginalRedirectReason, &M::ssLastRedirectReason,
@@ -137,9 +137,9 @@ struct SsRedirectCallResMsg {
     uint32_t redirectCallResult = 0;
     DVNString sideABridgeParticipantID;
     DVNString sideBBridgeParticipantID;
-    static constexpr auto wire()
+    template <class S = SsRedirectCallResMsg> static constexpr auto wire()
     {
-        typedef SsRedirectCallResMsg M;
+        typedef S M;
         return CtiSig::form(CtiSig::raw<32>(&M::ssType, &M::ssKey, &M::sideASsNode, &M::sideASs, &M::sideBSsNode, &M::sideBSs,
                                             &M::allowCFBControlSecurityIcon, &M::redirectCallResult),
                             CtiSig::fields(&M::sideABridgeParticipantID, &M::sideBBridgeParticipantID));
@@ -162,9 +162,9 @@ class SsRedirectCallRes : public SdlSignal {
 
 struct SsRedirectCallErrMsg : SsTypeKeyNodeParty {
     uint32_t redirectCallErr = 0;
-    static constexpr auto wire()
+    template <class S = SsRedirectCallErrMsg> static constexpr auto wire()
     {
-        typedef SsRedirectCallErrMsg M;
+        typedef S M;
         return CtiSig::raw<20>(&M::ssType, &M::ssKey, &M::ssNode, &M::ss, &M::redirectCallErr);
     }
 };
@@ -191,9 +191,9 @@ struct SsRedirectCallIndMsg {
     DVNString calledPattern;
     GeoLocationInfo sideAGeoLocation;
     GeoLocationInfo sideBGeoLocation;
-    static constexpr auto wire()
+    template <class S = SsRedirectCallIndMsg> static constexpr auto wire()
     {
-        typedef SsRedirectCallIndMsg M;
+        typedef S M;
         return CtiSig::form(CtiSig::raw<32>(&M::ssType, &M::ssKey, &M::sideASsNode, &M::sideASs, &M::sideBSsNode, &M::sideBSs,
                                             &M::sideAUserState, &M::sideBUserState),
                             CtiSig::fields(&M::onBehalfOf, &M::calledPartition, &M::calledPattern, &M::sideAGeoLocation,

@@ -62,18 +62,18 @@ class CtiLoginUserIdNotify : public SdlSignal {
 
 struct StationDeviceNotificationReqData {
     CCtiApiDeviceName mDeviceName;
-    static constexpr auto wire() { return CtiSig::raw<136>(CtiSig::cut(&StationDeviceNotificationReqData::mDeviceName)); }
-    static constexpr auto bufferDump() { return CtiSig::dump("DeviceName=", &StationDeviceNotificationReqData::mDeviceName); }
+    template <class S = StationDeviceNotificationReqData> static constexpr auto wire() { return CtiSig::raw<136>(CtiSig::cut(&S::mDeviceName)); }
+    template <class S = StationDeviceNotificationReqData> static constexpr auto bufferDump() { return CtiSig::dump("DeviceName=", &S::mDeviceName); }
 };
 struct StationDeviceNotificationRespData {
     CCtiApiDeviceName mDeviceName;
     uint32_t mSecond = 0;   // carried as received; its meaning is the peer's
-    static constexpr auto wire()
+    template <class S = StationDeviceNotificationRespData> static constexpr auto wire()
     {
-        typedef StationDeviceNotificationRespData D;
+        typedef S D;
         return CtiSig::raw<140>(CtiSig::cut(&D::mDeviceName), &D::mSecond);
     }
-    static constexpr auto bufferDump() { return CtiSig::dump("DeviceName=", &StationDeviceNotificationRespData::mDeviceName); }
+    template <class S = StationDeviceNotificationRespData> static constexpr auto bufferDump() { return CtiSig::dump("DeviceName=", &S::mDeviceName); }
 };
 class StationDeviceNotificationRegReq : public SdlSignal, public StationDeviceNotificationReqData {
     CTI_STATION(StationDeviceNotificationRegReq)
@@ -96,23 +96,23 @@ enum UserLoginNotificationResult : uint32_t {
 };
 struct UserLoginNotificationReqData {
     CCtiApiLoginUserId mLoginUserId;
-    static constexpr auto wire() { return CtiSig::raw<520>(CtiSig::cut(&UserLoginNotificationReqData::mLoginUserId)); }
-    static constexpr auto bufferDump()
+    template <class S = UserLoginNotificationReqData> static constexpr auto wire() { return CtiSig::raw<520>(CtiSig::cut(&S::mLoginUserId)); }
+    template <class S = UserLoginNotificationReqData> static constexpr auto bufferDump()
     {
-        return CtiSig::dump("login userId=", CtiSig::utf8(&UserLoginNotificationReqData::mLoginUserId));
+        return CtiSig::dump("login userId=", CtiSig::utf8(&S::mLoginUserId));
     }
 };
 struct UserLoginNotificationRespData {
     CCtiApiLoginUserId mLoginUserId;
     UserLoginNotificationResult mResult = UserLoginNotificationReg_Success;
-    static constexpr auto wire()
+    template <class S = UserLoginNotificationRespData> static constexpr auto wire()
     {
-        typedef UserLoginNotificationRespData D;
+        typedef S D;
         return CtiSig::raw<524>(CtiSig::cut(&D::mLoginUserId), &D::mResult);
     }
-    static constexpr auto bufferDump()
+    template <class S = UserLoginNotificationRespData> static constexpr auto bufferDump()
     {
-        typedef UserLoginNotificationRespData D;
+        typedef S D;
         return CtiSig::dump("login userId=", CtiSig::utf8(&D::mLoginUserId), " result=", CtiSig::hexOn, &D::mResult);
     }
 };
@@ -133,7 +133,7 @@ class CtiClearSubscriptions : public SdlSignal {
     CTI_STATION(CtiClearSubscriptions)
     SdlProcessId mCtiHandlerPid;
     template <class S = Self> static constexpr auto wire() { return CtiSig::raw<20>(&S::mCtiHandlerPid); }
-    static constexpr auto bufferDump() { return CtiSig::dump(); }
+    template <class S = CtiClearSubscriptions> static constexpr auto bufferDump() { return CtiSig::dump(); }
 };
 
 class CtiRegisterParkDNMonitorReq : public SdlSignal {
@@ -212,7 +212,7 @@ struct CtiData {
     bool ctiActive = false;
     FarEndDeviceType farEndDeviceType = CTI_UNKNOWN;
     uint32_t dorvaneId = 0;
-    static constexpr auto wire() { return CtiSig::raw<12>(&CtiData::ctiActive, &CtiData::farEndDeviceType, &CtiData::dorvaneId); }
+    template <class S = CtiData> static constexpr auto wire() { return CtiSig::raw<12>(&S::ctiActive, &S::farEndDeviceType, &S::dorvaneId); }
 };
 
 // Registered only; its buffer dump is the inherited empty one.
@@ -441,9 +441,9 @@ class CtiDbChangeNotify : public SdlSignal {
 struct CtiUpdateDeviceMultiMediaCapabilityInfo {
     CCtiApiDeviceName deviceName;
     uint32_t mVideoCapability = 0;
-    static constexpr auto wire()
+    template <class S = CtiUpdateDeviceMultiMediaCapabilityInfo> static constexpr auto wire()
     {
-        typedef CtiUpdateDeviceMultiMediaCapabilityInfo R;
+        typedef S R;
         return CtiSig::raw<144>(CtiSig::slot<4>(), CtiSig::cut(&R::deviceName), &R::mVideoCapability);
     }
 };
@@ -467,23 +467,22 @@ struct StationDeviceResult {
     CtiAsyncResp mAsyncResp = 0;
     CCtiApiDeviceHandle mDeviceHandle;
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = StationDeviceResult> static constexpr auto wire()
     {
-        typedef StationDeviceResult D;
+        typedef S D;
         return CtiSig::raw<16>(&D::mAsyncResp, &D::mDeviceHandle, &D::mResult);
     }
 };
 // Its dumps: the result in hexadecimal, the flag cleared after it or left set.
 template <bool KeepHex>
 struct StationHexResult : StationDeviceResult {
-    static constexpr auto bufferDump()
+    template <class S = StationHexResult> static constexpr auto bufferDump()
     {
-        typedef StationDeviceResult D;
         if constexpr (KeepHex)
-            return CtiSig::dump("Async Response=", &D::mAsyncResp, " DH=", &D::mDeviceHandle, " Result=0x", CtiSig::hexOn, &D::mResult);
+            return CtiSig::dump("Async Response=", &S::mAsyncResp, " DH=", &S::mDeviceHandle, " Result=0x", CtiSig::hexOn, &S::mResult);
         else
-            return CtiSig::dump(" AsyncResponse=", &D::mAsyncResp, " DH=", &D::mDeviceHandle, " Result=0x", CtiSig::hexOn,
-                                &D::mResult, CtiSig::hexOff);
+            return CtiSig::dump(" AsyncResponse=", &S::mAsyncResp, " DH=", &S::mDeviceHandle, " Result=0x", CtiSig::hexOn,
+                                &S::mResult, CtiSig::hexOff);
     }
 };
 
@@ -542,14 +541,14 @@ struct StationSoftKeyData {
     CtiAsyncResp mAsyncResp = 0;
     CCtiApiDeviceHandle mDeviceHandle;
     uint32_t mApplicationID = 0;
-    static constexpr auto wire()
+    template <class S = StationSoftKeyData> static constexpr auto wire()
     {
-        typedef StationSoftKeyData D;
+        typedef S D;
         return CtiSig::raw<16>(&D::mAsyncResp, &D::mDeviceHandle, &D::mApplicationID);
     }
-    static constexpr auto bufferDump()
+    template <class S = StationSoftKeyData> static constexpr auto bufferDump()
     {
-        typedef StationSoftKeyData D;
+        typedef S D;
         return CtiSig::dump("AsyncResponse=", &D::mAsyncResp, " DH=", &D::mDeviceHandle, " AppID=", &D::mApplicationID);
     }
 };
@@ -561,10 +560,9 @@ class CtiDeviceDisableSoftKeyReq : public SdlSignal, public StationSoftKeyData {
 };
 // Soft-key answers show the result in decimal.
 struct StationSoftKeyResult : StationDeviceResult {
-    static constexpr auto bufferDump()
+    template <class S = StationSoftKeyResult> static constexpr auto bufferDump()
     {
-        typedef StationDeviceResult D;
-        return CtiSig::dump("AsyncResponse=", &D::mAsyncResp, " DH=", &D::mDeviceHandle, " Result=", &D::mResult);
+        return CtiSig::dump("AsyncResponse=", &S::mAsyncResp, " DH=", &S::mDeviceHandle, " Result=", &S::mResult);
     }
 };
 class CtiDeviceEnableSoftKeyRes : public SdlSignal, public StationSoftKeyResult {

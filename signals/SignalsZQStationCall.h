@@ -42,14 +42,14 @@ struct StationCallResult {
     CtiAsyncResp mAsyncResp = 0;
     SdlProcessId mCtiInterface;
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = StationCallResult> static constexpr auto wire()
     {
-        typedef StationCallResult R;
+        typedef S R;
         return CtiSig::raw<28>(&R::mAsyncResp, &R::mCtiInterface, &R::mResult);
     }
-    static constexpr auto bufferDump()
+    template <class S = StationCallResult> static constexpr auto bufferDump()
     {
-        typedef StationCallResult R;
+        typedef S R;
         return CtiSig::dump("AsyncResponse=", &R::mAsyncResp, " mResult=0x", CtiSig::hexOn, &R::mResult, CtiSig::hexOff);
     }
 };
@@ -69,14 +69,14 @@ struct StationCallLineResult {
     CCtiApiCallHandle mCallHandle;
     CCtiApiLineHandle mLineHandle;
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = StationCallLineResult> static constexpr auto wire()
     {
-        typedef StationCallLineResult R;
+        typedef S R;
         return CtiSig::raw<44>(&R::mAsyncResp, &R::mCtiInterface, &R::mCallHandle, &R::mLineHandle, &R::mResult);
     }
-    static constexpr auto bufferDump()
+    template <class S = StationCallLineResult> static constexpr auto bufferDump()
     {
-        typedef StationCallLineResult R;
+        typedef S R;
         return CtiSig::dump("AsyncResponse=", &R::mAsyncResp, " CH=", &R::mCallHandle, " LH=", &R::mLineHandle, " Result=0x",
                             CtiSig::hexOn, &R::mResult, CtiSig::hexOff);
     }
@@ -89,14 +89,14 @@ struct StationCallPairResult {
     CCtiApiCallHandle mCallHandle;
     Second mSecond;
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = StationCallPairResult> static constexpr auto wire()
     {
-        typedef StationCallPairResult R;
+        typedef S R;
         return CtiSig::raw<24>(&R::mAsyncResp, &R::mCallHandle, &R::mSecond, &R::mResult);
     }
-    static constexpr auto bufferDump()
+    template <class S = StationCallPairResult> static constexpr auto bufferDump()
     {
-        typedef StationCallPairResult R;
+        typedef S R;
         return CtiSig::dump("AsyncResponse=", &R::mAsyncResp, " CH=", &R::mCallHandle, " Result=0x", CtiSig::hexOn, &R::mResult,
                             CtiSig::hexOff);
     }
@@ -136,14 +136,14 @@ class CtiLineCallInitiateReq : public SdlSignal, public StationMediaTarget {
 };
 
 struct StationAnswerData : StationCallHead, StationMediaTarget {
-    static constexpr auto wire()
+    template <class S = StationAnswerData> static constexpr auto wire()
     {
-        typedef StationAnswerData R;
+        typedef S R;
         return CtiSig::raw<200>(ST_CALL_HEAD(R), CtiSig::cut(&R::mMediaDeviceName), &R::mMediaDevicePid, &R::mMediaResourceID);
     }
-    static constexpr auto bufferDump()
+    template <class S = StationAnswerData> static constexpr auto bufferDump()
     {
-        typedef StationAnswerData R;
+        typedef S R;
         return CtiSig::dump(" mAsyncResponse=", &R::mAsyncResp, " CH=", &R::mCallHandle, " LH=", &R::mLineHandle);
     }
 };
@@ -155,14 +155,14 @@ class CtiLineCallAcceptReq : public SdlSignal, public StationAnswerData {
 };
 
 struct StationCallOnly : StationCallHead {
-    static constexpr auto wire()
+    template <class S = StationCallOnly> static constexpr auto wire()
     {
-        typedef StationCallOnly R;
+        typedef S R;
         return CtiSig::raw<40>(ST_CALL_HEAD(R));
     }
-    static constexpr auto bufferDump()
+    template <class S = StationCallOnly> static constexpr auto bufferDump()
     {
-        typedef StationCallOnly R;
+        typedef S R;
         return CtiSig::dump(" mAsyncResponse=", &R::mAsyncResp, " CH=", &R::mCallHandle, " LH=", &R::mLineHandle);
     }
 };
@@ -310,15 +310,15 @@ struct StationSetupResult {
     CCtiApiCtiLineDir mConsultLineDir;
     CCtiApiPartition mConsultPartition;
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = StationSetupResult> static constexpr auto wire()
     {
-        typedef StationSetupResult R;
+        typedef S R;
         return CtiSig::raw<180>(&R::mCallHandle, &R::mConsultCallHandle, &R::mGCH, &R::mAsyncResp, &R::mCtiInterface,
                                 CtiSig::cut(&R::mConsultLineDir), CtiSig::cut(&R::mConsultPartition), &R::mResult);
     }
-    static constexpr auto bufferDump()
+    template <class S = StationSetupResult> static constexpr auto bufferDump()
     {
-        typedef StationSetupResult R;
+        typedef S R;
         return CtiSig::dump("AsyncResponse=", &R::mAsyncResp, " CH=", &R::mCallHandle, " ConsultCH=", &R::mConsultCallHandle,
                             " ConsultDN=", &R::mConsultLineDir, " Result=0x", CtiSig::hexOn, &R::mResult, CtiSig::hexOff);
     }
@@ -333,14 +333,14 @@ class CtiLineCallConferenceSetupRes : public SdlSignal, public StationSetupResul
 // Completing with the consultation call: the line comes before it.
 struct StationCompleteData : StationCallHead {
     CCtiApiCallHandle mConsultCallHandle;
-    static constexpr auto wire()
+    template <class S = StationCompleteData> static constexpr auto wire()
     {
-        typedef StationCompleteData R;
+        typedef S R;
         return CtiSig::raw<48>(&R::mCtiInterface, &R::mCallHandle, &R::mLineHandle, &R::mConsultCallHandle, &R::mAsyncResp);
     }
-    static constexpr auto bufferDump()
+    template <class S = StationCompleteData> static constexpr auto bufferDump()
     {
-        typedef StationCompleteData R;
+        typedef S R;
         return CtiSig::dump("AsyncResponse=", &R::mAsyncResp, " CH=", &R::mCallHandle, " LH=", &R::mLineHandle, " ConsultCH=",
                             &R::mConsultCallHandle);
     }
@@ -384,14 +384,14 @@ struct StationCallProcessResult {
     CtiAsyncResp mAsyncResp = 0;
     SdlProcessId mCtiInterface;
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = StationCallProcessResult> static constexpr auto wire()
     {
-        typedef StationCallProcessResult R;
+        typedef S R;
         return CtiSig::raw<36>(&R::mCallHandle, &R::mAsyncResp, &R::mCtiInterface, &R::mResult);
     }
-    static constexpr auto bufferDump()
+    template <class S = StationCallProcessResult> static constexpr auto bufferDump()
     {
-        typedef StationCallProcessResult R;
+        typedef S R;
         return CtiSig::dump("AsyncResponse=", &R::mAsyncResp, " CH=", &R::mCallHandle, " Result=0x", CtiSig::hexOn, &R::mResult,
                             CtiSig::hexOff);
     }
@@ -529,14 +529,14 @@ struct StationCloseCallData {
     SdlProcessId mCtiInterface;
     CCtiApiLineHandle mLineHandle;
     CCtiApiCallHandle mCallHandle;
-    static constexpr auto wire()
+    template <class S = StationCloseCallData> static constexpr auto wire()
     {
-        typedef StationCloseCallData R;
+        typedef S R;
         return CtiSig::raw<40>(&R::mAsyncResp, &R::mCtiInterface, &R::mLineHandle, &R::mCallHandle);
     }
-    static constexpr auto bufferDump()
+    template <class S = StationCloseCallData> static constexpr auto bufferDump()
     {
-        typedef StationCloseCallData R;
+        typedef S R;
         return CtiSig::dump("AsyncResponse=", &R::mAsyncResp, " LH=", &R::mLineHandle, " CH=", &R::mCallHandle);
     }
 };
@@ -630,9 +630,9 @@ struct ExistingCallEventResMsg {
     CCtiApiLineHandle routingHandle;
     uint32_t mResult = 0;
     CtiAsyncResp mAsyncResp = 0;
-    static constexpr auto wire()
+    template <class S = ExistingCallEventResMsg> static constexpr auto wire()
     {
-        typedef ExistingCallEventResMsg R;
+        typedef S R;
         return CtiSig::raw<24>(&R::lineHandle, &R::routingHandle, &R::mResult, &R::mAsyncResp);
     }
 };
@@ -711,7 +711,7 @@ struct CtiDTMFList {
     int32_t dtmfList[kMaxDigits + 1] = {};
     // False, and nothing set, for more than kMaxDigits digits.
     bool set(const int32_t* digits, size_t count);
-    static constexpr auto wire() { return CtiSig::raw<4104>(&CtiDTMFList::dtmfListSize, &CtiDTMFList::dtmfList); }
+    template <class S = CtiDTMFList> static constexpr auto wire() { return CtiSig::raw<4104>(&S::dtmfListSize, &S::dtmfList); }
 };
 
 class CtiLinePlayDTMF : public SdlSignal {
@@ -770,14 +770,14 @@ class CtiLinePlayAnnouncementReq : public SdlSignal, public CtiLinePlayAnnouncem
 };
 
 struct CtiCallStopAnnouncementReqMsg : StationAnnouncementHead {
-    static constexpr auto wire()
+    template <class S = CtiCallStopAnnouncementReqMsg> static constexpr auto wire()
     {
-        typedef CtiCallStopAnnouncementReqMsg R;
+        typedef S R;
         return CtiSig::raw<40>(ST_CALL_HEAD(R));
     }
-    static constexpr auto bufferDump()
+    template <class S = CtiCallStopAnnouncementReqMsg> static constexpr auto bufferDump()
     {
-        typedef CtiCallStopAnnouncementReqMsg R;
+        typedef S R;
         return CtiSig::dump("AsyncResponse=", &R::mAsyncResp, " CH=", &R::mCallHandle, " LH=", &R::mLineHandle);
     }
 };
@@ -787,14 +787,14 @@ class CtiCallStopAnnouncementReq : public SdlSignal, public CtiCallStopAnnouncem
 
 struct StationAnnouncementResult : StationAnnouncementHead {
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = StationAnnouncementResult> static constexpr auto wire()
     {
-        typedef StationAnnouncementResult R;
+        typedef S R;
         return CtiSig::raw<44>(ST_CALL_HEAD(R), &R::mResult);
     }
-    static constexpr auto bufferDump()
+    template <class S = StationAnnouncementResult> static constexpr auto bufferDump()
     {
-        typedef StationAnnouncementResult R;
+        typedef S R;
         return CtiSig::dump("AsyncResponse=", &R::mAsyncResp, " CH=", &R::mCallHandle, " LH=", &R::mLineHandle, " Result=0x",
                             CtiSig::hexOn, &R::mResult, CtiSig::hexOff);
     }
@@ -862,14 +862,14 @@ class CtiCallStartSendMediaToBIBReq : public SdlSignal, public StationLineCallHe
 };
 
 struct StationLineCallOnly : StationLineCallHead {
-    static constexpr auto wire()
+    template <class S = StationLineCallOnly> static constexpr auto wire()
     {
-        typedef StationLineCallOnly R;
+        typedef S R;
         return CtiSig::raw<40>(&R::mCtiInterface, &R::mLineHandle, &R::mCallHandle, &R::mAsyncResp);
     }
-    static constexpr auto bufferDump()
+    template <class S = StationLineCallOnly> static constexpr auto bufferDump()
     {
-        typedef StationLineCallOnly R;
+        typedef S R;
         return CtiSig::dump("AsyncResponse=", &R::mAsyncResp, " LH=", &R::mLineHandle, " CH=", &R::mCallHandle);
     }
 };

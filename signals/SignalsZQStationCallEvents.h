@@ -126,9 +126,9 @@ class CtiCallFeatureCancelledEventNotify : public SdlSignal, public StationLineC
 template <class V, uint32_t Initial = 0>
 struct StationLineCallValue : StationLineCall {
     V mValue = static_cast<V>(Initial);
-    static constexpr auto wire()
+    template <class S = StationLineCallValue> static constexpr auto wire()
     {
-        typedef StationLineCallValue R;
+        typedef S R;
         return CtiSig::raw<20>(&R::mLineHandle, &R::mCallHandle, &R::mValue);
     }
 };
@@ -147,14 +147,14 @@ ST_VALUE_NOTIFY(CtiCallOrphanPauseNotify, bool, 0, " RedirectIfSuccess=")
 #undef ST_VALUE_NOTIFY
 
 struct StationLineCallOnlyNotice : StationLineCall {
-    static constexpr auto wire()
+    template <class S = StationLineCallOnlyNotice> static constexpr auto wire()
     {
-        typedef StationLineCallOnlyNotice R;
+        typedef S R;
         return CtiSig::raw<16>(ST_LINE_CALL(R));
     }
-    static constexpr auto bufferDump()
+    template <class S = StationLineCallOnlyNotice> static constexpr auto bufferDump()
     {
-        typedef StationLineCallOnlyNotice R;
+        typedef S R;
         return CtiSig::dump(" LH=", &R::mLineHandle, " CH=", &R::mCallHandle);
     }
 };
@@ -189,7 +189,7 @@ class CtiExistingCallCompletedNotify : public SdlSignal {
     SdlProcessId mCtiInterface;
     CCtiApiLineHandle mLineHandle;
     template <class S = Self> static constexpr auto wire() { return CtiSig::raw<28>(&S::mCtiInterface, &S::mLineHandle); }
-    static constexpr auto bufferDump() { return CtiSig::dump(ST_LH(mLineHandle)); }
+    template <class S = CtiExistingCallCompletedNotify> static constexpr auto bufferDump() { return CtiSig::dump(ST_LH(mLineHandle)); }
 };
 
 // ---------------------------------------------------------------- recording, monitoring, bridge media
@@ -216,14 +216,14 @@ class CtiCallRecordingFailedNotify : public SdlSignal, public StationLineCall {
 struct StationMonitorModes : StationLineCall {
     uint32_t mMonitorMode = 0;
     uint32_t mActiveToneDirection = 0;
-    static constexpr auto wire()
+    template <class S = StationMonitorModes> static constexpr auto wire()
     {
-        typedef StationMonitorModes R;
+        typedef S R;
         return CtiSig::raw<24>(ST_LINE_CALL(R), &R::mMonitorMode, &R::mActiveToneDirection);
     }
-    static constexpr auto bufferDump()
+    template <class S = StationMonitorModes> static constexpr auto bufferDump()
     {
-        typedef StationMonitorModes R;
+        typedef S R;
         return CtiSig::dump(" LH=", &R::mLineHandle, " CH=", &R::mCallHandle, " Mode=", &R::mMonitorMode, " toneDir=",
                             &R::mActiveToneDirection);
     }
@@ -311,14 +311,14 @@ struct StationFeatureEnded {
     bool bSuccess = false;
     bool bRemoteInUse = false;
     CCtiApiLineHandle mLineHandle;
-    static constexpr auto wire()
+    template <class S = StationFeatureEnded> static constexpr auto wire()
     {
-        typedef StationFeatureEnded R;
+        typedef S R;
         return CtiSig::raw<16>(&R::mTransactionId, &R::bSuccess, &R::bRemoteInUse, &R::mLineHandle);
     }
-    static constexpr auto bufferDump()
+    template <class S = StationFeatureEnded> static constexpr auto bufferDump()
     {
-        typedef StationFeatureEnded R;
+        typedef S R;
         return CtiSig::dump(CtiSig::whenLine(&R::mLineHandle, " LH=", &R::mLineHandle, " TransId=", &R::mTransactionId,
                                              " Success=", &R::bSuccess, " remoteInUse=", &R::bRemoteInUse));
     }
@@ -334,14 +334,14 @@ struct StationFeatureFailed {
     uint32_t mTransactionId = 0;
     uint32_t mReason = 0;
     CCtiApiLineHandle mLineHandle;
-    static constexpr auto wire()
+    template <class S = StationFeatureFailed> static constexpr auto wire()
     {
-        typedef StationFeatureFailed R;
+        typedef S R;
         return CtiSig::raw<16>(&R::mTransactionId, &R::mReason, &R::mLineHandle);
     }
-    static constexpr auto bufferDump()
+    template <class S = StationFeatureFailed> static constexpr auto bufferDump()
     {
-        typedef StationFeatureFailed R;
+        typedef S R;
         return CtiSig::dump(CtiSig::whenLine(&R::mLineHandle, " LH=", &R::mLineHandle, " TransId=", &R::mTransactionId,
                                              " Reason=", &R::mReason));
     }
@@ -424,9 +424,9 @@ struct StationPartyChange : StationNodeHead {
 
 struct CtiCallPrivacyChangeEventSigs : StationPartyChange {
     CCtiApiCtiLineDir globalizedCallingPartyNumber;
-    static constexpr auto wire()
+    template <class S = CtiCallPrivacyChangeEventSigs> static constexpr auto wire()
     {
-        typedef CtiCallPrivacyChangeEventSigs R;
+        typedef S R;
         return CtiSig::raw<2076>(ST_PARTY_CHANGE(R), CtiSig::cut(&R::globalizedCallingPartyNumber));
     }
 };
@@ -441,9 +441,9 @@ class CtiCallPrivacyChangeNotify : public SdlSignal, public CtiCallPrivacyChange
 struct CtiCallSelectChangedEventSigs : StationPartyChange {
     uint32_t callSelectStatus = 0;
     CCtiApiCtiLineDir globalizedCallingPartyNumber;
-    static constexpr auto wire()
+    template <class S = CtiCallSelectChangedEventSigs> static constexpr auto wire()
     {
-        typedef CtiCallSelectChangedEventSigs R;
+        typedef S R;
         return CtiSig::raw<2080>(ST_PARTY_CHANGE(R), &R::callSelectStatus, CtiSig::cut(&R::globalizedCallingPartyNumber));
     }
 };
@@ -467,15 +467,15 @@ struct CtiBargeStartedEventSigs {
     CCtiApiGlobalCallHandle primaryGCId;
     CCtiApiGlobalCallHandle secondaryGCId;
     bool bRemoteInUse = false;
-    static constexpr auto wire()
+    template <class S = CtiBargeStartedEventSigs> static constexpr auto wire()
     {
-        typedef CtiBargeStartedEventSigs R;
+        typedef S R;
         return CtiSig::raw<2016>(&R::lineHandle, &R::transactionId, &R::controllerNumber, &R::controllerName,
                                  &R::requestorNumber, &R::requestorName, &R::primaryGCId, &R::secondaryGCId, &R::bRemoteInUse);
     }
-    static constexpr auto bufferDump()
+    template <class S = CtiBargeStartedEventSigs> static constexpr auto bufferDump()
     {
-        typedef CtiBargeStartedEventSigs R;
+        typedef S R;
         return CtiSig::dump(CtiSig::whenLine(&R::lineHandle, " LH=", &R::lineHandle, " TransId=", &R::transactionId,
                                              " GCH=", &R::primaryGCId, " GCH2=", &R::secondaryGCId, " remoteInUse=",
                                              &R::bRemoteInUse));
@@ -503,17 +503,17 @@ struct CtiLineCallTransferStartedEventSigs {
     CtiApiHuntMemberInfo controllerHuntMemberInfo;
     CCtiApiCallHandle primaryCallHandle;
     CCtiApiCallHandle secondaryCallHandle;
-    static constexpr auto wire()
+    template <class S = CtiLineCallTransferStartedEventSigs> static constexpr auto wire()
     {
-        typedef CtiLineCallTransferStartedEventSigs R;
+        typedef S R;
         return CtiSig::raw<1312>(&R::lineHandle, &R::transactionId, &R::controllerNumberInfo, &R::controllerName,
                                  CtiSig::cut(&R::controllerDeviceName), &R::primaryCallGcId, &R::secondaryCallGcId,
                                  &R::primaryCallType, &R::secondaryCallType, &R::bRemoteInUse, &R::controllerHuntMemberInfo,
                                  &R::primaryCallHandle, &R::secondaryCallHandle);
     }
-    static constexpr auto bufferDump()
+    template <class S = CtiLineCallTransferStartedEventSigs> static constexpr auto bufferDump()
     {
-        typedef CtiLineCallTransferStartedEventSigs R;
+        typedef S R;
         return CtiSig::dump(CtiSig::whenLine(&R::lineHandle, " LH=", &R::lineHandle, " TransId=", &R::transactionId,
                                              " GCH=", &R::primaryCallGcId, " GCH2=", &R::secondaryCallGcId,
                                              CtiSig::huntMember(&R::controllerHuntMemberInfo, " HM-DN=", " HM-Part=")));
@@ -540,18 +540,18 @@ struct CtiLineCallConferenceStartedEventSigs {
     uint32_t secondaryCallTypes[kCtiMaxIdleCalls] = {};
     CtiApiHuntMemberInfo controllerHuntMemberInfo;
     CtiApiHuntMemberInfo requestorHuntMemberInfo;
-    static constexpr auto wire()
+    template <class S = CtiLineCallConferenceStartedEventSigs> static constexpr auto wire()
     {
-        typedef CtiLineCallConferenceStartedEventSigs R;
+        typedef S R;
         return CtiSig::raw<2736>(&R::lineHandle, &R::transactionId, &R::controllerNumberInfo, &R::controllerName,
                                  CtiSig::cut(&R::controllerDeviceName), &R::requestorNumberInfo, &R::requestorName,
                                  CtiSig::cut(&R::requestorDeviceName), &R::primaryCallGcId, &R::secondaryCallGcId,
                                  &R::secondaryCallCount, &R::bRemoteInUse, &R::primaryCallType, &R::secondaryCallTypes,
                                  &R::controllerHuntMemberInfo, &R::requestorHuntMemberInfo);
     }
-    static constexpr auto bufferDump()
+    template <class S = CtiLineCallConferenceStartedEventSigs> static constexpr auto bufferDump()
     {
-        typedef CtiLineCallConferenceStartedEventSigs R;
+        typedef S R;
         return CtiSig::dump(CtiSig::whenLine(&R::lineHandle, " LH=", &R::lineHandle, " TransId=", &R::transactionId,
                                              " GCH=", &R::primaryCallGcId,
                                              CtiSig::firstHandles(&R::secondaryCallCount, &R::secondaryCallGcId, " "),

@@ -17,9 +17,9 @@ struct CtiConf {
     uint32_t ci = 0;
     CCtiApiBridgeParticipantType bridgeParticipantID;
     CtiApiHuntMemberInfo partyHuntMemberInfo;
-    static constexpr auto wire()
+    template <class S = CtiConf> static constexpr auto wire()
     {
-        typedef CtiConf R;
+        typedef S R;
         return CtiSig::raw<1396>(&R::partyDnInfo, &R::partyDisplayName, &R::endpointType, &R::state, &R::ci,
                                  CtiSig::cut(&R::bridgeParticipantID), &R::partyHuntMemberInfo);
     }
@@ -30,9 +30,9 @@ struct CtiDigitGeneration {
     int32_t dtmfListSize = 0;
     SdlProcessId ctiInterface;
     uint32_t sequenceNumberReq = 0;
-    static constexpr auto wire()
+    template <class S = CtiDigitGeneration> static constexpr auto wire()
     {
-        typedef CtiDigitGeneration R;
+        typedef S R;
         return CtiSig::raw<28>(&R::dtmfListSize, &R::ctiInterface, &R::sequenceNumberReq);
     }
 };
@@ -72,9 +72,9 @@ struct CtiCallInfoSigs {
     uint32_t nConf = 0;
     CtiConf conferenceParticipantInfo[kCtiMaxConferenceEntries];
     CtiConf conferenceController;
-    static constexpr auto wire()
+    template <class S = CtiCallInfoSigs> static constexpr auto wire()
     {
-        typedef CtiCallInfoSigs R;
+        typedef S R;
         return CtiSig::raw<29208>(
             CtiSig::cut(&R::deviceName), CtiSig::cut(&R::lineDir), &R::globalCallHandle, &R::callHandle, &R::currentState,
             &R::originalPartyInfo, &R::callingPartyInfo, &R::calledPartyInfo, &R::originalPartyNameInfo,
@@ -156,9 +156,9 @@ struct CtiExistingCallEventSigs {
     uint32_t callingPartyMultiMediaBitMask = 0;
     uint32_t calledPartyMultiMediaBitMask = 0;
     CCtiApiSessionID sessionId;
-    static constexpr auto wire()
+    template <class S = CtiExistingCallEventSigs> static constexpr auto wire()
     {
-        typedef CtiExistingCallEventSigs R;
+        typedef S R;
         return CtiSig::raw<30516>(
             &R::dorvaneId, CtiSig::cut(&R::deviceName), &R::lineHandle, &R::globalCallHandle, &R::callHandle,
             &R::callingPartyInfo, &R::calledPartyInfo, &R::originalCalledPartyInfo, &R::lastRedirectingNumberInfo,
@@ -222,9 +222,9 @@ struct CtiGlobalCallHandleChangeEventSigs {
     bool bPrivacy = false;
     CCtiApiCtiLineDir globalizedCallingPartyNumber;
     CCtiApiCallReference UniqueProtocolCallRef;
-    static constexpr auto wire()
+    template <class S = CtiGlobalCallHandleChangeEventSigs> static constexpr auto wire()
     {
-        typedef CtiGlobalCallHandleChangeEventSigs R;
+        typedef S R;
         return CtiSig::raw<4112>(&R::dorvaneId, &R::lineHandle, &R::newGlobalCallHandle, &R::oldGlobalCallHandle,
                                  &R::callHandle, &R::zqSsFeature, &R::callReason, &R::callingPartyInfo,
                                  &R::callingPartyNameInfo, &R::calledPartyInfo, &R::calledPartyNameInfo,

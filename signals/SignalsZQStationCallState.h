@@ -25,9 +25,9 @@ constexpr auto flagByte(A a)
 
 // The party part every party record starts with: two flags and two numbers,
 // two texts, the URL's three numbers, then six texts.
+template <class R = CTIPartyInfo>
 constexpr auto partyForm()
 {
-    typedef CTIPartyInfo R;
     return form(raw<16>(&R::mNumberPI, &R::mNumberType, &R::mNamePI, &R::mUserLocale),
                 fields(peerText(&R::mDN), peerText(&R::mUnmodifiedDN)),
                 raw<12>(at(&R::mURL, &CTIURL::urlType), at(&R::mURL, &CTIURL::transport), at(&R::mURL, &CTIURL::port)),
@@ -66,7 +66,7 @@ struct RawItem<CtiSig::Codecs, CtiSig::FlagByte<I>> {
 
 template <>
 struct CtiSig::Record<CTIPartyInfo> {
-    static constexpr auto wire() { return CtiSig::partyForm(); }
+    template <class S = CTIPartyInfo> static constexpr auto wire() { return CtiSig::partyForm<S>(); }
 };
 template <> struct CtiSig::Record<CTILastRedirectingPartyInfo> : CtiSig::Record<CTIPartyInfo> {};
 template <> struct CtiSig::Record<CTIOriginalCalledPartyInfo> : CtiSig::Record<CTIPartyInfo> {};
@@ -76,11 +76,11 @@ template <> struct CtiSig::Record<CTIRedirectDestinationPartyInfo> : CtiSig::Rec
 // number and hunt member.
 template <>
 struct CtiSig::Record<CTICallingPartyInfo> {
-    static constexpr auto wire()
+    template <class S = CTICallingPartyInfo> static constexpr auto wire()
     {
-        typedef CTICallingPartyInfo R;
+        typedef S R;
         typedef CTIHuntMemberInfo H;
-        return CtiSig::form(CtiSig::partyForm(), CtiSig::raw<4>(&R::mPath),
+        return CtiSig::form(CtiSig::partyForm<R>(), CtiSig::raw<4>(&R::mPath),
                             CtiSig::fields(CtiSig::peerText(&R::mDeviceName), CtiSig::peerText(&R::mGlobalizedCgpn),
                                            CtiSig::peerText(CtiSig::at(&R::mHuntMemberInfo, &H::mDn)),
                                            CtiSig::peerText(CtiSig::at(&R::mHuntMemberInfo, &H::mPartition))));
@@ -90,11 +90,11 @@ struct CtiSig::Record<CTICallingPartyInfo> {
 // The called party: the party part, its pattern usage, device and hunt member.
 template <>
 struct CtiSig::Record<CTICalledPartyInfo> {
-    static constexpr auto wire()
+    template <class S = CTICalledPartyInfo> static constexpr auto wire()
     {
-        typedef CTICalledPartyInfo R;
+        typedef S R;
         typedef CTIHuntMemberInfo H;
-        return CtiSig::form(CtiSig::partyForm(), CtiSig::raw<4>(&R::mPath),
+        return CtiSig::form(CtiSig::partyForm<R>(), CtiSig::raw<4>(&R::mPath),
                             CtiSig::fields(CtiSig::peerText(&R::mDeviceName),
                                            CtiSig::peerText(CtiSig::at(&R::mHuntMemberInfo, &H::mDn)),
                                            CtiSig::peerText(CtiSig::at(&R::mHuntMemberInfo, &H::mPartition))));
@@ -112,9 +112,9 @@ struct CtiCallStateRecord : CtiCallStateEventMsg {
         return *this;
     }
     uint32_t textBytes() const;
-    static constexpr auto wire()
+    template <class S = CtiCallStateRecord> static constexpr auto wire()
     {
-        typedef CtiCallStateRecord R;
+        typedef S R;
         return CtiSig::form(
             CtiSig::raw<108>(&R::dorvaneId, &R::lineHandle, &R::globalCallHandle, &R::callHandle, &R::callState,
                              &R::callReason, &R::stateChangeCause, CtiSig::flagByte(&R::auxilaryData),
@@ -137,9 +137,9 @@ struct CtiCallInfoChangeRecord : CtiCallInfoChangeEventMsg {
         return *this;
     }
     uint32_t textBytes() const;
-    static constexpr auto wire()
+    template <class S = CtiCallInfoChangeRecord> static constexpr auto wire()
     {
-        typedef CtiCallInfoChangeRecord R;
+        typedef S R;
         return CtiSig::form(
             CtiSig::raw<212>(&R::dorvaneId, &R::lineHandle, &R::globalCallHandle, &R::callHandle, &R::farEndpointType,
                              &R::callReason, &R::bRemoteInUse, &R::bPrivacy, &R::callWithFeature, &R::lineId,
@@ -162,9 +162,9 @@ struct CtiNewCallRecord : CtiNewCallEventMsg {
         return *this;
     }
     uint32_t textBytes() const;
-    static constexpr auto wire()
+    template <class S = CtiNewCallRecord> static constexpr auto wire()
     {
-        typedef CtiNewCallRecord R;
+        typedef S R;
         return CtiSig::form(
             CtiSig::raw<1336>(&R::dorvaneId, &R::lineHandle, &R::globalCallHandle, &R::callHandle, &R::heldCallHandle,
                               &R::callState, &R::callReason, &R::callOrigin, &R::userData,

@@ -17,39 +17,39 @@ constexpr uint32_t kCtiMaxConferenceEntries = 16;
 
 template <>
 struct CtiSig::Record<CtiApiHuntMemberInfo> {
-    static constexpr auto wire()
+    template <class S = CtiApiHuntMemberInfo> static constexpr auto wire()
     {
-        return CtiSig::raw<128>(CtiSig::cut(&CtiApiHuntMemberInfo::mDn), CtiSig::cut(&CtiApiHuntMemberInfo::mPartition));
+        return CtiSig::raw<128>(CtiSig::cut(&S::mDn), CtiSig::cut(&S::mPartition));
     }
 };
 template <>
 struct CtiSig::Record<CtiUserToUserData> {
-    static constexpr auto wire()
+    template <class S = CtiUserToUserData> static constexpr auto wire()
     {
-        return CtiSig::raw<1028>(CtiSig::clamped<CtiUserToUserData::kCapacity>(&CtiUserToUserData::mCount), &CtiUserToUserData::mData);
+        return CtiSig::raw<1028>(CtiSig::clamped<CtiUserToUserData::kCapacity>(&S::mCount), &S::mData);
     }
 };
 template <>
 struct CtiSig::Record<CCtiApiLineId> {
-    static constexpr auto wire() { return CtiSig::raw<128>(CtiSig::cut(&CCtiApiLineId::mLineDir), CtiSig::cut(&CCtiApiLineId::mPartition)); }
+    template <class S = CCtiApiLineId> static constexpr auto wire() { return CtiSig::raw<128>(CtiSig::cut(&S::mLineDir), CtiSig::cut(&S::mPartition)); }
 };
 template <>
 struct CtiSig::Record<CCtiApiDeviceCallMultiMediaCap> {
-    static constexpr auto wire()
+    template <class S = CCtiApiDeviceCallMultiMediaCap> static constexpr auto wire()
     {
-        typedef CCtiApiDeviceCallMultiMediaCap R;
+        typedef S R;
         return CtiSig::raw<12>(&R::mVideoCap, &R::mbTelepresenceInfo, &R::mScreenCount);
     }
 };
 template <>
 struct CtiSig::Record<CCtiApiSessionID> {
-    static constexpr auto wire() { return CtiSig::raw<272>(CtiSig::cut(&CCtiApiSessionID::deviceUUID), CtiSig::cut(&CCtiApiSessionID::peerUUID)); }
+    template <class S = CCtiApiSessionID> static constexpr auto wire() { return CtiSig::raw<272>(CtiSig::cut(&S::deviceUUID), CtiSig::cut(&S::peerUUID)); }
 };
 template <>
 struct CtiSig::Record<CCtiApiParticipantInfo> {
-    static constexpr auto wire()
+    template <class S = CCtiApiParticipantInfo> static constexpr auto wire()
     {
-        typedef CCtiApiParticipantInfo R;
+        typedef S R;
         return CtiSig::raw<1400>(&R::mParticipantCH, &R::mParticipantName, &R::mEndDeviceType, &R::mCallState,
                                  &R::mParticipantDnInfo, CtiSig::cut(&R::mBridgeParticipantID), &R::mPartyHuntMemberInfo);
     }
@@ -80,9 +80,9 @@ struct CtiSig::Record<CtiParticipant> : CtiSig::Record<CCtiApiParticipantInfo> {
 // The call parameters of a set-up: a block of 1,552 bytes, then four texts.
 template <>
 struct CtiSig::Record<CtiCallParmsSigs> {
-    static constexpr auto wire()
+    template <class S = CtiCallParmsSigs> static constexpr auto wire()
     {
-        typedef CtiCallParmsSigs R;
+        typedef S R;
         return CtiSig::form(CtiSig::raw<1552>(CtiSig::cut(&R::callingParty), &R::calledPartySpecified,
                                               CtiSig::cut(&R::calledParty), &R::userData),
                             CtiSig::fields(&R::callingPartyPatt, &R::callingPartyPartition, &R::calledPartyPatt,

@@ -17,9 +17,9 @@ struct CtiDeviceCloseEventSigs {
     CCtiApiDeviceHandle deviceHandle;
     uint32_t closeReason = 0;
     bool bSingle = false;   // the 3 bytes after it count in the record
-    static constexpr auto wire()
+    template <class S = CtiDeviceCloseEventSigs> static constexpr auto wire()
     {
-        typedef CtiDeviceCloseEventSigs R;
+        typedef S R;
         return CtiSig::raw<16>(&R::deviceHandle, &R::closeReason, &R::bSingle);
     }
 };
@@ -39,8 +39,8 @@ class CtiResetDeviceCloseNotify : public SdlSignal {
 // A handle and nothing else: what the cleanup and unregister requests carry.
 struct StationHandleData {
     CCtiApiDeviceHandle mDeviceHandle;
-    static constexpr auto wire() { return CtiSig::raw<8>(&StationHandleData::mDeviceHandle); }
-    static constexpr auto bufferDump() { return CtiSig::dump(" DH=", &StationHandleData::mDeviceHandle); }
+    template <class S = StationHandleData> static constexpr auto wire() { return CtiSig::raw<8>(&S::mDeviceHandle); }
+    template <class S = StationHandleData> static constexpr auto bufferDump() { return CtiSig::dump(" DH=", &S::mDeviceHandle); }
 };
 class CtiCleanupHandlesReq : public SdlSignal, public StationHandleData {
     CTI_STATION(CtiCleanupHandlesReq)
@@ -74,9 +74,9 @@ struct CtiDeviceOpenReqSigs {
     uint32_t closeTimeout = 0;
     CCtiApiRTPDestinationV6 rtpDestinationV6;
     uint32_t applnIpAddrMode = 0;
-    static constexpr auto wire()
+    template <class S = CtiDeviceOpenReqSigs> static constexpr auto wire()
     {
-        typedef CtiDeviceOpenReqSigs R;
+        typedef S R;
         return CtiSig::raw<1120>(&R::asyncResp, &R::ctiInterface, &R::deviceHandle, CtiSig::cut(&R::deviceName),
                                  &R::deviceType, &R::vtxClass, &R::terminateMedia, &R::requestType, &R::rtpDestination,
                                  &R::mediaSpecificationTimeout, &R::mediaCaps, &R::filterBitmap, &R::requestTimeout,
@@ -93,14 +93,14 @@ struct CheckDeviceOwnerAliveData {
     CCtiApiDeviceHandle mMediaTerminatingDeviceHandle;
     bool mbOpenRequest = false;
     CtiDeviceOpenReqSigs mPendingReqParams;
-    static constexpr auto wire()
+    template <class S = CheckDeviceOwnerAliveData> static constexpr auto wire()
     {
-        typedef CheckDeviceOwnerAliveData D;
+        typedef S D;
         return CtiSig::raw<1132>(&D::mMediaTerminatingDeviceHandle, &D::mbOpenRequest, &D::mPendingReqParams);
     }
-    static constexpr auto bufferDump()
+    template <class S = CheckDeviceOwnerAliveData> static constexpr auto bufferDump()
     {
-        typedef CheckDeviceOwnerAliveData D;
+        typedef S D;
         typedef CtiDeviceOpenReqSigs P;
         return CtiSig::dump(
             "mDeviceName=", CtiSig::at(&D::mPendingReqParams, &P::deviceName), " DH=", &D::mMediaTerminatingDeviceHandle,
@@ -155,9 +155,9 @@ struct CtiDeviceRegisterEventSigs {
     uint32_t mAppDeviceCapability = 0;
     uint32_t mUserDeviceCapability = 0;
     SdlProcessId mCTIHandlerPid;
-    static constexpr auto wire()
+    template <class S = CtiDeviceRegisterEventSigs> static constexpr auto wire()
     {
-        typedef CtiDeviceRegisterEventSigs R;
+        typedef S R;
         return CtiSig::raw<864>(&R::dorvaneId, &R::deviceType, CtiSig::cut(&R::deviceName), &R::dbDeviceId,
                                 &R::bHotelingAllowed, CtiSig::cut(&R::loginUserId), &R::StationPid, &R::terminateMedia,
                                 &R::mEncodingType, &R::mDeviceLocale, &R::mProtocol, &R::mCtiControl,
@@ -200,9 +200,9 @@ struct CtiDeviceUnRegisterEventSigs {
     uint32_t mDNDOption = 0;
     CCtiApiPKID mProfilePkid;
     DeviceLoginStatus mLoginStatus = DeviceLoginStatus_Unknown;
-    static constexpr auto wire()
+    template <class S = CtiDeviceUnRegisterEventSigs> static constexpr auto wire()
     {
-        typedef CtiDeviceUnRegisterEventSigs R;
+        typedef S R;
         return CtiSig::raw<764>(&R::deviceType, CtiSig::cut(&R::deviceName), &R::mStationPid, &R::dbDeviceId,
                                 &R::bHotelingAllowed, CtiSig::cut(&R::loginUserId), &R::unRegisterReason, &R::mProtocol,
                                 &R::mCtiControl, &R::mOutboundCallRollOverMode, &R::mbBIBEnabled, &R::mDNDOption,
@@ -229,9 +229,9 @@ struct CtiUpdateDeviceRegisterInfo {
     uint32_t mIPv4Addr = 0;
     CCtiApiIpv6Addr mIPv6Addr;
     CtiIpAddrMode mActiveIpAddrMode = DeviceIpAddrMode_unknown;
-    static constexpr auto wire()
+    template <class S = CtiUpdateDeviceRegisterInfo> static constexpr auto wire()
     {
-        typedef CtiUpdateDeviceRegisterInfo R;
+        typedef S R;
         return CtiSig::raw<188>(CtiSig::slot<4>(), CtiSig::cut(&R::deviceName), &R::mStationPid, &R::mIPv4Addr,
                                 CtiSig::cut(&R::mIPv6Addr), &R::mActiveIpAddrMode);
     }
@@ -265,9 +265,9 @@ struct CtiDeviceStateSigs {
     CCtiApiDeviceDisplayString displayChange;
     CCtiApiUnicodeDeviceDisplayString unicodeDisplayChange;
     uint32_t huntLogStatus = 0;
-    static constexpr auto wire()
+    template <class S = CtiDeviceStateSigs> static constexpr auto wire()
     {
-        typedef CtiDeviceStateSigs R;
+        typedef S R;
         return CtiSig::raw<368>(&R::eventId, &R::modeChangeType, &R::keyPadButton, &R::stimulusButton,
                                 &R::stimulusButtonInstance, &R::lampMode, &R::ringMode, CtiSig::cut(&R::displayChange),
                                 CtiSig::cut(&R::unicodeDisplayChange), &R::huntLogStatus);
@@ -277,15 +277,15 @@ struct CtiDeviceStateEventSigs {
     uint32_t dorvaneId = 0;
     CCtiApiDeviceHandle deviceHandle;
     CtiDeviceStateSigs deviceState;
-    static constexpr auto wire()
+    template <class S = CtiDeviceStateEventSigs> static constexpr auto wire()
     {
-        typedef CtiDeviceStateEventSigs R;
+        typedef S R;
         return CtiSig::raw<380>(&R::dorvaneId, &R::deviceHandle, &R::deviceState);
     }
 };
 class CtiDeviceStateNotify : public SdlSignal, public CtiDeviceStateEventSigs {
     CTI_STATION(CtiDeviceStateNotify)
-    static constexpr auto bufferDump() { return CtiSig::dump(ST_DH(deviceHandle)); }
+    template <class S = CtiDeviceStateNotify> static constexpr auto bufferDump() { return CtiSig::dump(ST_DH(deviceHandle)); }
 };
 
 // ---------------------------------------------------------------- known by name only
@@ -299,7 +299,7 @@ class CtiDeviceResetReq : public SdlSignal {
     CCtiApiDeviceHandle deviceHandle;
     SdlProcessId mCtiInterface;
     template <class S = Self> static constexpr auto wire() { return CtiSig::raw<28>(&S::deviceHandle, &S::mCtiInterface); }
-    static constexpr auto bufferDump() { return CtiSig::dump(ST_DH(deviceHandle)); }
+    template <class S = CtiDeviceResetReq> static constexpr auto bufferDump() { return CtiSig::dump(ST_DH(deviceHandle)); }
 };
 
 class StationRegisterCTIDeviceReq : public SdlSignal {
@@ -359,9 +359,9 @@ struct tagCtiEnableReqData {
     CtiApiCallSelectStatus callSelectStatus = CtiCallSelectStatus_None;
     SdlProcessId mCtiInterface;
     uint32_t mAutoAcceptCallStatus = 0;
-    static constexpr auto wire()
+    template <class S = tagCtiEnableReqData> static constexpr auto wire()
     {
-        typedef tagCtiEnableReqData R;
+        typedef S R;
         return CtiSig::form(CtiSig::fields(&R::mLineFilter),
                             CtiSig::raw<44>(&R::mLineHandle, &R::mLineNumber, &R::callState, &R::callSelectStatus,
                                             &R::mCtiInterface, &R::mAutoAcceptCallStatus));
@@ -373,9 +373,9 @@ struct UserUserVar {
     uint8_t length = 0;
     uint8_t protocolDiscriminator = 0;
     UserUserStringVar info;
-    static constexpr auto wire()
+    template <class S = UserUserVar> static constexpr auto wire()
     {
-        typedef UserUserVar R;
+        typedef S R;
         return CtiSig::form(CtiSig::raw<3>(&R::userUserId, &R::length, &R::protocolDiscriminator), CtiSig::fields(&R::info));
     }
 };
@@ -389,9 +389,9 @@ struct CtiEnableReqMsg {
     uint32_t mMediaTerminationType = 0;
     UserUserVar uu;
     // Every entry travels, used or not.
-    static constexpr auto wire()
+    template <class S = CtiEnableReqMsg> static constexpr auto wire()
     {
-        typedef CtiEnableReqMsg R;
+        typedef S R;
         return CtiSig::form(CtiSig::fields(&R::mEnableReqData, &R::uu),
                             CtiSig::raw<12>(&R::mDataCount, &R::mbMore, &R::mbConsultWithoutMedia,
                                             &R::mbIsAgentGreetingActive, &R::mMediaTerminationType));

@@ -50,9 +50,9 @@ struct CCtiApiIntercomSpeeddialInfo {
     CCtiApiLineHandle mAppLineHandle;
     CCtiApiLineHandle mLocalLineHandle;
     bool mbOverride = false;
-    static constexpr auto wire()
+    template <class S = CCtiApiIntercomSpeeddialInfo> static constexpr auto wire()
     {
-        typedef CCtiApiIntercomSpeeddialInfo R;
+        typedef S R;
         return CtiSig::raw<788>(&R::mIntercomSpeeddial, &R::mAppLineHandle, &R::mLocalLineHandle, &R::mbOverride);
     }
 };
@@ -144,9 +144,9 @@ struct CtiLineOpenLineResMsg {
         return static_cast<uint32_t>(mPartitionSearchSpace.length() + mFullyQualifiedDirNum.length() + mPartition.length() +
                                      mPath.length());
     }
-    static constexpr auto wire()
+    template <class S = CtiLineOpenLineResMsg> static constexpr auto wire()
     {
-        typedef CtiLineOpenLineResMsg R;
+        typedef S R;
         return CtiSig::form(CtiSig::raw<2032>(&R::mAsyncResp, &R::mIsPrimaryLine, &R::mIsCFwdAllActive,
                                               CtiSig::cut(&R::mCFwdAllDestn), &R::mCtiInterface, &R::mStationPid,
                                               CtiSig::cut(&R::mDeviceName), &R::mDeviceType, &R::mLineHandle, &R::mResult,
@@ -194,7 +194,7 @@ class CtiLineCloseLineRes : public SdlSignal {
 struct CtiLineCloseEventSigs {
     CCtiApiLineHandle lineHandle;
     CtiLineCloseReason closeReason = CtiLineCloseReason_Unknown;
-    static constexpr auto wire() { return CtiSig::raw<12>(&CtiLineCloseEventSigs::lineHandle, &CtiLineCloseEventSigs::closeReason); }
+    template <class S = CtiLineCloseEventSigs> static constexpr auto wire() { return CtiSig::raw<12>(&S::lineHandle, &S::closeReason); }
 };
 
 class CtiLineCloseNotify : public SdlSignal, public CtiLineCloseEventSigs {
@@ -240,9 +240,9 @@ struct CtiLineInfoSigs {
     CCtiApiAddress cFwdNoAnsDestn;
     int32_t numParkedCalls = 0;
     CCtiApiPartition partition;
-    static constexpr auto wire()
+    template <class S = CtiLineInfoSigs> static constexpr auto wire()
     {
-        typedef CtiLineInfoSigs R;
+        typedef S R;
         return CtiSig::raw<2712>(CtiSig::cut(&R::deviceName), CtiSig::cut(&R::lineDir), &R::MaxActiveCalls, &R::MaxCallsOnHold,
                                  &R::MaxHoldPending, &R::transfer, &R::blindtransfer, &R::hold, &R::callPark, &R::conf,
                                  &R::callCompletion, &R::callForward, &R::messageWaitingLampMode, &R::numCalls,
@@ -521,7 +521,7 @@ class CtiLineHuntCallStatusNotify : public SdlSignal {
         return CtiSig::dump(ST_LH(mLineHandle), ST_CH(mCallHandle), " CallDisp=", &S::mHLCallDisposition, " RRDN=",
                             &S::mCallRerouteDN, " RRPart=", &S::mCallReroutePartition);
     }
-    static constexpr auto bufferDump() { return dump(); }
+    template <class S = CtiLineHuntCallStatusNotify> static constexpr auto bufferDump() { return dump(); }
 };
 
 struct CtiLineMonitorTerminatedEventSigs {
@@ -532,9 +532,9 @@ struct CtiLineMonitorTerminatedEventSigs {
     CCtiApiDeviceName mOrigSupervisorDeviceName;
     uint32_t mTransactionId = 0;
     CtiCallStateChangeCause mCause = static_cast<CtiCallStateChangeCause>(0);
-    static constexpr auto wire()
+    template <class S = CtiLineMonitorTerminatedEventSigs> static constexpr auto wire()
     {
-        typedef CtiLineMonitorTerminatedEventSigs R;
+        typedef S R;
         return CtiSig::raw<288>(&R::mLineHandle, CtiSig::cut(&R::mTargetDn), CtiSig::cut(&R::mTargetPartition),
                                 &R::mTargetCallHandle, CtiSig::cut(&R::mOrigSupervisorDeviceName), &R::mTransactionId,
                                 &R::mCause);

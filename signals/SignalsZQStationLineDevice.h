@@ -20,12 +20,11 @@ struct CtiDeviceLineRecord : CtiDeviceAndLineInfoMsg {
     CtiDeviceLineRecord();
     // The per-entry part of a carrier's stated size.
     uint32_t listBytes() const;
-    static constexpr auto block()
+    template <class S = CtiDeviceLineRecord> static constexpr auto block()
     {
-        typedef CtiDeviceAndLineInfoMsg R;
-        return CtiSig::raw<856>(CtiSig::cut(&R::mDeviceName), &R::mEventContent, &R::mRegistrationStatus, &R::mTotalLines,
-                                &R::mLineCount, &R::mRDCount, &R::mbMoreLines, &R::mDeviceInfoDynamic,
-                                &R::mDeviceRegistrationInfo);
+        return CtiSig::raw<856>(CtiSig::cut(&S::mDeviceName), &S::mEventContent, &S::mRegistrationStatus, &S::mTotalLines,
+                                &S::mLineCount, &S::mRDCount, &S::mbMoreLines, &S::mDeviceInfoDynamic,
+                                &S::mDeviceRegistrationInfo);
     }
 };
 

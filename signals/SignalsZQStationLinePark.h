@@ -147,9 +147,9 @@ struct CtiLineParkStatusEventSigs {
     CCtiApiCtiLineDir mParkedPartyDN;
     CCtiApiPartition mParkedPartyPartition;
     bool mbExisting = false;
-    static constexpr auto wire()
+    template <class S = CtiLineParkStatusEventSigs> static constexpr auto wire()
     {
-        typedef CtiLineParkStatusEventSigs R;
+        typedef S R;
         return CtiSig::raw<388>(&R::mLineHandle, &R::mGlobalCallHandle, CtiSig::cut(&R::mTransactionId), &R::mLineParkStatus,
                                 CtiSig::cut(&R::mParkSlotDN), CtiSig::cut(&R::mParkSlotPartition), CtiSig::cut(&R::mParkedPartyDN),
                                 CtiSig::cut(&R::mParkedPartyPartition), &R::mbExisting);
@@ -288,9 +288,9 @@ struct StationParkMonitorResult {
     CtiAsyncResp mAsyncResp = 0;
     CCtiApiLineHandle mLineHandle;
     uint32_t mResult = 0;
-    static constexpr auto wire()
+    template <class S = StationParkMonitorResult> static constexpr auto wire()
     {
-        typedef StationParkMonitorResult R;
+        typedef S R;
         return CtiSig::raw<16>(&R::mAsyncResp, &R::mLineHandle, &R::mResult);
     }
 };
@@ -310,11 +310,11 @@ class CtiSubscribeForParkDNMonitoringInd : public SdlSignal {
     CTI_STATION(CtiSubscribeForParkDNMonitoringInd)
     SdlProcessId mCtiCallParkMgrPID;
     template <class S = Self> static constexpr auto wire() { return CtiSig::raw<20>(&S::mCtiCallParkMgrPID); }
-    static constexpr auto bufferDump() { return CtiSig::dump(); }
+    template <class S = CtiSubscribeForParkDNMonitoringInd> static constexpr auto bufferDump() { return CtiSig::dump(); }
 };
 class CtiUnSubscribeForParkDNMonitoringInd : public SdlSignal {
     CTI_STATION(CtiUnSubscribeForParkDNMonitoringInd)
-    static constexpr auto bufferDump() { return CtiSig::dump(); }
+    template <class S = CtiUnSubscribeForParkDNMonitoringInd> static constexpr auto bufferDump() { return CtiSig::dump(); }
 };
 
 // ---------------------------------------------------------------- pickup notification
@@ -324,15 +324,15 @@ struct StationPickupRegistration {
     CCtiApiCtiLineDir mPickupGroupDN;
     CCtiApiPartition mPickupGroupPartition;
     SdlProcessId mCtiHandlerPid;
-    static constexpr auto wire()
+    template <class S = StationPickupRegistration> static constexpr auto wire()
     {
-        typedef StationPickupRegistration R;
+        typedef S R;
         return CtiSig::raw<152>(&R::mAsyncResp, CtiSig::cut(&R::mPickupGroupDN), CtiSig::cut(&R::mPickupGroupPartition),
                                 &R::mCtiHandlerPid);
     }
-    static constexpr auto bufferDump()
+    template <class S = StationPickupRegistration> static constexpr auto bufferDump()
     {
-        typedef StationPickupRegistration R;
+        typedef S R;
         return CtiSig::dump("AsyncResponse=", &R::mAsyncResp, "mPickupGroupDN=", &R::mPickupGroupDN, "mPickupGroupPartition=",
                             &R::mPickupGroupPartition);
     }

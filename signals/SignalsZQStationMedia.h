@@ -17,16 +17,16 @@ struct Media_QualifierOutgoing {
     uint32_t ssValue = 0;   // silence suppression: 0 off, 1 on
     uint16_t maxFramesPerPacket = 0;
     uint32_t g723BitRate = 0;
-    static constexpr auto wire()
+    template <class S = Media_QualifierOutgoing> static constexpr auto wire()
     {
-        typedef Media_QualifierOutgoing R;
+        typedef S R;
         return CtiSig::raw<16>(&R::precedenceValue, &R::ssValue, &R::maxFramesPerPacket, &R::g723BitRate);
     }
 };
 struct Media_QualifierIncoming {
     uint32_t ecValue = 0;   // echo cancellation: 0 off, 1 on
     uint32_t g723BitRate = 0;
-    static constexpr auto wire() { return CtiSig::raw<8>(&Media_QualifierIncoming::ecValue, &Media_QualifierIncoming::g723BitRate); }
+    template <class S = Media_QualifierIncoming> static constexpr auto wire() { return CtiSig::raw<8>(&S::ecValue, &S::g723BitRate); }
 };
 
 struct CtiStartTransmissionEventSigs {
@@ -42,17 +42,17 @@ struct CtiStartTransmissionEventSigs {
     CCtiApiDeviceName mediaDeviceName;
     CCtiApiMediaResourceID mediaResourceId;
     uint32_t mediaConnectionType = 0;
-    static constexpr auto wire()
+    template <class S = CtiStartTransmissionEventSigs> static constexpr auto wire()
     {
-        typedef CtiStartTransmissionEventSigs R;
+        typedef S R;
         return CtiSig::raw<216>(&R::deviceHandle, &R::callHandle, &R::remoteIpAddr, CtiSig::cut(&R::remoteIpV6Addr),
                                 &R::ipAddrMode, &R::remoteRtpPortNumber, &R::millisecondPacketSize, &R::compressionType,
                                 &R::qualifierOut, CtiSig::cut(&R::mediaDeviceName), &R::mediaResourceId,
                                 &R::mediaConnectionType);
     }
-    static constexpr auto bufferDump()
+    template <class S = CtiStartTransmissionEventSigs> static constexpr auto bufferDump()
     {
-        typedef CtiStartTransmissionEventSigs R;
+        typedef S R;
         typedef Media_QualifierOutgoing Q;
         return CtiSig::dump(" DH=", &R::deviceHandle, " CH=", &R::callHandle, " remoteIpAddr=", &R::remoteIpAddr, " IpV6=",
                             CtiSig::ipv6Of(&R::remoteIpV6Addr), " ipAddrMode=", &R::ipAddrMode, " remoteRtpPortNumber=",
@@ -83,16 +83,16 @@ struct CtiStartReceptionEventSigs {
     CCtiApiDeviceName mediaDeviceName;
     CCtiApiMediaResourceID mediaResourceId;
     uint32_t mediaConnectionType = 0;
-    static constexpr auto wire()
+    template <class S = CtiStartReceptionEventSigs> static constexpr auto wire()
     {
-        typedef CtiStartReceptionEventSigs R;
+        typedef S R;
         return CtiSig::raw<208>(&R::deviceHandle, &R::callHandle, &R::ipAddr, CtiSig::cut(&R::ipV6Addr), &R::ipAddrMode,
                                 &R::rtpPortNumber, &R::millisecondPacketSize, &R::compressionType, &R::qualifierIn,
                                 CtiSig::cut(&R::mediaDeviceName), &R::mediaResourceId, &R::mediaConnectionType);
     }
-    static constexpr auto bufferDump()
+    template <class S = CtiStartReceptionEventSigs> static constexpr auto bufferDump()
     {
-        typedef CtiStartReceptionEventSigs R;
+        typedef S R;
         typedef Media_QualifierIncoming Q;
         return CtiSig::dump(" DH=", &R::deviceHandle, " CH=", &R::callHandle, " rtpDestIPV4=", &R::ipAddr, " IpV6=",
                             CtiSig::ipv6Of(&R::ipV6Addr), " ipAddrMode=", &R::ipAddrMode, " rtpDestPort=", &R::rtpPortNumber,
@@ -115,15 +115,15 @@ struct CtiStopMediaEventSigs {
     CCtiApiDeviceName mediaDeviceName;
     CCtiApiMediaResourceID mediaResourceId;
     uint32_t mediaConnectionType = 0;
-    static constexpr auto wire()
+    template <class S = CtiStopMediaEventSigs> static constexpr auto wire()
     {
-        typedef CtiStopMediaEventSigs R;
+        typedef S R;
         return CtiSig::raw<160>(&R::deviceHandle, &R::callHandle, CtiSig::cut(&R::mediaDeviceName), &R::mediaResourceId,
                                 &R::mediaConnectionType);
     }
-    static constexpr auto bufferDump()
+    template <class S = CtiStopMediaEventSigs> static constexpr auto bufferDump()
     {
-        typedef CtiStopMediaEventSigs R;
+        typedef S R;
         return CtiSig::dump(" DH=", &R::deviceHandle, " CH=", &R::callHandle, " MConnType=", &R::mediaConnectionType);
     }
 };
@@ -152,15 +152,15 @@ struct CtiOpenLogicalChannelEventSigs {
     uint32_t mediaConnectionType = 0;
     CtiIpAddrMode mediaIpAddrMode = DeviceIpAddrMode_ipv4;
     bool bSetRTP = false;   // the record's 3 padding bytes follow and travel
-    static constexpr auto wire()
+    template <class S = CtiOpenLogicalChannelEventSigs> static constexpr auto wire()
     {
-        typedef CtiOpenLogicalChannelEventSigs R;
+        typedef S R;
         return CtiSig::raw<36>(&R::deviceHandle, &R::callHandle, &R::millisecondPacketSize, &R::compressionType,
                                &R::mediaConnectionType, &R::mediaIpAddrMode, &R::bSetRTP);
     }
-    static constexpr auto bufferDump()
+    template <class S = CtiOpenLogicalChannelEventSigs> static constexpr auto bufferDump()
     {
-        typedef CtiOpenLogicalChannelEventSigs R;
+        typedef S R;
         return CtiSig::dump(" DH=", &R::deviceHandle, " CH=", &R::callHandle, " msPacketSize=", &R::millisecondPacketSize,
                             " compType=", &R::compressionType);
     }
@@ -179,13 +179,13 @@ class CtiOpenLogicalChannelNotify : public SdlSignal {
 // half.
 template <>
 struct CtiSig::Record<KeyData> {
-    static constexpr auto wire() { return CtiSig::raw<64>(&KeyData::key, &KeyData::salt); }
+    template <class S = KeyData> static constexpr auto wire() { return CtiSig::raw<64>(&S::key, &S::salt); }
 };
 template <>
 struct CtiSig::Record<MediaEncryptionKeyInfo> {
-    static constexpr auto wire()
+    template <class S = MediaEncryptionKeyInfo> static constexpr auto wire()
     {
-        typedef MediaEncryptionKeyInfo R;
+        typedef S R;
         return CtiSig::raw<80>(&R::algorithmID, CtiSig::clamped<SrtpKeyBytes::kSize>(&R::keylen),
                                CtiSig::clamped<SrtpKeyBytes::kSize>(&R::saltlen), &R::keyData, &R::isMKIPresent,
                                &R::keyDerivationRate);
@@ -193,9 +193,9 @@ struct CtiSig::Record<MediaEncryptionKeyInfo> {
 };
 template <>
 struct CtiSig::Record<CtiMediaEncryptionKeyInfo> {
-    static constexpr auto wire()
+    template <class S = CtiMediaEncryptionKeyInfo> static constexpr auto wire()
     {
-        typedef CtiMediaEncryptionKeyInfo R;
+        typedef S R;
         return CtiSig::raw<84>(&R::mediaEncryptionKeyInfo, &R::securityIndicator);
     }
 };
@@ -204,14 +204,14 @@ struct CtiMediaKeyEventSigs {
     CCtiApiDeviceHandle deviceHandle;
     CCtiApiCallHandle callHandle;
     CtiMediaEncryptionKeyInfo ctiMediaEncryptionKeyInfo;
-    static constexpr auto wire()
+    template <class S = CtiMediaKeyEventSigs> static constexpr auto wire()
     {
-        typedef CtiMediaKeyEventSigs R;
+        typedef S R;
         return CtiSig::raw<100>(&R::deviceHandle, &R::callHandle, &R::ctiMediaEncryptionKeyInfo);
     }
-    static constexpr auto bufferDump()
+    template <class S = CtiMediaKeyEventSigs> static constexpr auto bufferDump()
     {
-        typedef CtiMediaKeyEventSigs R;
+        typedef S R;
         return CtiSig::dump(" DH=", &R::deviceHandle, " CH=", &R::callHandle, [](auto& sink, const R& s) {
             sink.i(static_cast<int32_t>(s.ctiMediaEncryptionKeyInfo.mediaEncryptionKeyInfo.algorithmID));
             sink.i(static_cast<int32_t>(s.ctiMediaEncryptionKeyInfo.securityIndicator));
@@ -239,9 +239,9 @@ class CtiTransmissionKeyNotify : public SdlSignal {
 // words, then each key item as its length and bytes.
 template <>
 struct CtiSig::Record<CTIVideoInfo> {
-    static constexpr auto wire()
+    template <class S = CTIVideoInfo> static constexpr auto wire()
     {
-        typedef CTIVideoInfo V;
+        typedef S V;
         typedef CtiApiMultiMediaEncryptionKeyInfo K;
         constexpr auto keys = &V::mMultiMediaEncryptionKeyInfo;
         return CtiSig::form(
@@ -310,9 +310,9 @@ class CtiMultiMediaStreamsInfoNotify : public SdlSignal {
     CtiMultiMediaStreamsInfoEventSigs mmultiMediaStreamsInfoEvent;
     uint32_t statedDataSize() const;
     template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::mmultiMediaStreamsInfoEvent); }
-    static constexpr auto bufferDump()
+    template <class S = CtiMultiMediaStreamsInfoNotify> static constexpr auto bufferDump()
     {
-        return CtiSig::dump([](auto& sink, const Self& s) {
+        return CtiSig::dump([](auto& sink, const S& s) {
             const CtiMultiMediaStreamsInfoEventSigs& e = s.mmultiMediaStreamsInfoEvent;
             sink.text(" DH=");
             CtiSig::putValue(sink, e.deviceHandle);
@@ -335,15 +335,15 @@ struct CtiOpenReceiveChannelEventSigs {
     uint32_t partyIdentifier = 0;
     uint32_t compressionType = 0;
     uint32_t millisecondPacketSize = 0;
-    static constexpr auto wire()
+    template <class S = CtiOpenReceiveChannelEventSigs> static constexpr auto wire()
     {
-        typedef CtiOpenReceiveChannelEventSigs R;
+        typedef S R;
         return CtiSig::raw<32>(&R::dorvaneId, &R::deviceHandle, &R::callHandle, &R::partyIdentifier, &R::compressionType,
                                &R::millisecondPacketSize);
     }
-    static constexpr auto bufferDump()
+    template <class S = CtiOpenReceiveChannelEventSigs> static constexpr auto bufferDump()
     {
-        typedef CtiOpenReceiveChannelEventSigs R;
+        typedef S R;
         return CtiSig::dump(" CH=", &R::callHandle, " dorvaneId=", &R::dorvaneId, " DH=", &R::deviceHandle,
                             " partyIdentifier=", &R::partyIdentifier, " compressionType=", CtiSig::asSigned(&R::compressionType),
                             " MillisecondPacketSize=", &R::millisecondPacketSize);

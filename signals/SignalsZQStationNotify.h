@@ -112,18 +112,18 @@ struct CtiDeviceSoftkeyPressedEventSigs {
     CCtiApiPartyDnInfo lastRedirectingNumberInfo;
     CCtiApiPartyDisplayNameInfo lastRedirectingPartyNameInfo;
     CCtiApiCtiLineDir globalizedCallingPartyNumber;
-    static constexpr auto wire()
+    template <class S = CtiDeviceSoftkeyPressedEventSigs> static constexpr auto wire()
     {
-        typedef CtiDeviceSoftkeyPressedEventSigs R;
+        typedef S R;
         return CtiSig::raw<4064>(&R::dorvaneId, &R::softkeyID, &R::applicationID, &R::deviceHandle, &R::globalCallHandle,
                                  &R::callHandle, &R::callState, &R::callingPartyInfo, &R::callingPartyNameInfo,
                                  &R::calledPartyInfo, &R::calledPartyNameInfo, &R::originalCalledPartyInfo,
                                  &R::originalCalledPartyNameInfo, &R::lastRedirectingNumberInfo,
                                  &R::lastRedirectingPartyNameInfo, CtiSig::cut(&R::globalizedCallingPartyNumber));
     }
-    static constexpr auto bufferDump()
+    template <class S = CtiDeviceSoftkeyPressedEventSigs> static constexpr auto bufferDump()
     {
-        typedef CtiDeviceSoftkeyPressedEventSigs R;
+        typedef S R;
         return CtiSig::dump(" softkeyID=", &R::softkeyID, " applicationID=", &R::applicationID, " DH=", &R::deviceHandle,
                             " CH=", &R::callHandle, " GCH=", &R::globalCallHandle, " CallState=", &R::callState,
                             " callingPartyInfo=", &R::callingPartyInfo, " callingPartyNameInfo=", &R::callingPartyNameInfo,
@@ -174,9 +174,9 @@ class CtiDeviceDNDOptionChangeNotify : public SdlSignal {
 struct CCtiApiDeviceSecurityInfo {
     CCtiApiCallHandle callHandle;
     CTISecurityIndicator securityIndicator = MEDIA_ENCRYPT_KEYS_AVAILABLE;
-    static constexpr auto wire()
+    template <class S = CCtiApiDeviceSecurityInfo> static constexpr auto wire()
     {
-        typedef CCtiApiDeviceSecurityInfo R;
+        typedef S R;
         return CtiSig::raw<12>(&R::callHandle, &R::securityIndicator);
     }
 };
@@ -187,14 +187,14 @@ struct CtiSnapshotEventSigs {
     CCtiApiDeviceHandle deviceHandle;
     uint32_t callCount = 0;
     CCtiApiDeviceSecurityInfo deviceSecurityInfo[kMaxCalls];
-    static constexpr auto wire()
+    template <class S = CtiSnapshotEventSigs> static constexpr auto wire()
     {
-        typedef CtiSnapshotEventSigs R;
+        typedef S R;
         return CtiSig::raw<2412>(&R::deviceHandle, CtiSig::clamped<kMaxCalls>(&R::callCount), &R::deviceSecurityInfo);
     }
-    static constexpr auto bufferDump()
+    template <class S = CtiSnapshotEventSigs> static constexpr auto bufferDump()
     {
-        typedef CtiSnapshotEventSigs R;
+        typedef S R;
         return CtiSig::dump(" DH=", &R::deviceHandle, " CallCount=", &R::callCount, [](auto& sink, const R& s) {
             const uint32_t n = std::min(s.callCount, kMaxCalls);
             for (uint32_t k = 0; k < n; ++k) {
@@ -217,7 +217,7 @@ class CtiDeviceSnapshotCompletedNotify : public SdlSignal {
     CTI_STATION(CtiDeviceSnapshotCompletedNotify)
     CCtiApiDeviceHandle mDeviceHandle;
     template <class S = Self> static constexpr auto wire() { return CtiSig::raw<8>(&S::mDeviceHandle); }
-    static constexpr auto bufferDump() { return CtiSig::dump(ST_DH(mDeviceHandle)); }
+    template <class S = CtiDeviceSnapshotCompletedNotify> static constexpr auto bufferDump() { return CtiSig::dump(ST_DH(mDeviceHandle)); }
 };
 
 // ---------------------------------------------------------------- ringing
@@ -227,14 +227,14 @@ struct CtiRingingEventSigs {
     CCtiApiLineHandle lineHandle;
     CCtiApiGlobalCallHandle globalCallHandle;
     CCtiApiCallHandle callHandle;
-    static constexpr auto wire()
+    template <class S = CtiRingingEventSigs> static constexpr auto wire()
     {
-        typedef CtiRingingEventSigs R;
+        typedef S R;
         return CtiSig::raw<28>(&R::dorvaneId, &R::lineHandle, &R::globalCallHandle, &R::callHandle);
     }
-    static constexpr auto bufferDump()
+    template <class S = CtiRingingEventSigs> static constexpr auto bufferDump()
     {
-        typedef CtiRingingEventSigs R;
+        typedef S R;
         return CtiSig::dump(" LH=", &R::lineHandle, " CH=", &R::callHandle, " GCH=", &R::globalCallHandle);
     }
 };

@@ -46,7 +46,7 @@ struct IpAddr {
     uint32_t ipv4 = 0;
     unsigned char ipv6[16] = {};
     CtiIpAddrType addrType = IpAddrType_V4;
-    static constexpr auto wire() { return CtiSig::raw<24>(&IpAddr::ipv4, &IpAddr::ipv6, &IpAddr::addrType); }
+    template <class S = IpAddr> static constexpr auto wire() { return CtiSig::raw<24>(&S::ipv4, &S::ipv6, &S::addrType); }
 
     // A copy takes only the parts its type includes: a new address starts
     // from zeros, an assigned one keeps the parts the new type excludes.
@@ -73,9 +73,9 @@ private:
 
 template <>
 struct CtiSig::Record<CCtiApiRTPDestination> {
-    static constexpr auto wire()
+    template <class S = CCtiApiRTPDestination> static constexpr auto wire()
     {
-        return CtiSig::raw<8>(&CCtiApiRTPDestination::mIpAddr, &CCtiApiRTPDestination::mRtpPortNumber);
+        return CtiSig::raw<8>(&S::mIpAddr, &S::mRtpPortNumber);
     }
 };
 
@@ -364,15 +364,15 @@ bool stationFamilyCrossesLinks();
 
 template <>
 struct CtiSig::Record<CCtiApiRTPDestinationV6> {
-    static constexpr auto wire()
+    template <class S = CCtiApiRTPDestinationV6> static constexpr auto wire()
     {
-        return CtiSig::raw<24>(CtiSig::cut(&CCtiApiRTPDestinationV6::mIpAddr), &CCtiApiRTPDestinationV6::mRtpPortNumber);
+        return CtiSig::raw<24>(CtiSig::cut(&S::mIpAddr), &S::mRtpPortNumber);
     }
 };
 
 template <>
 struct CtiSig::Record<CCtiApiMediaResourceID> {
-    static constexpr auto wire() { return CtiSig::raw<4>(&CCtiApiMediaResourceID::mResourceID); }
+    template <class S = CCtiApiMediaResourceID> static constexpr auto wire() { return CtiSig::raw<4>(&S::mResourceID); }
 };
 
 namespace CtiSig {

@@ -30,16 +30,16 @@ constexpr int32_t kVersionSize = 528;
 struct MsgHeader {
     uint32_t totalSize = 0;   // the header's 8 bytes included
     int32_t msgType = NotValid;
-    static constexpr auto wire() { return SdlLinkFields::raw<kHeaderSize>(&MsgHeader::totalSize, &MsgHeader::msgType); }
+    template <class S = MsgHeader> static constexpr auto wire() { return SdlLinkFields::raw<kHeaderSize>(&S::totalSize, &S::msgType); }
 };
 
 // Node and application of the sender, the body of every control message.
 struct LinkIds {
     uint32_t sdlNodeId = 0;
     uint32_t sdlAppId = 0;
-    static constexpr auto wire()
+    template <class S = LinkIds> static constexpr auto wire()
     {
-        return SdlLinkFields::raw<kControlSize - kHeaderSize>(&LinkIds::sdlNodeId, &LinkIds::sdlAppId);
+        return SdlLinkFields::raw<kControlSize - kHeaderSize>(&S::sdlNodeId, &S::sdlAppId);
     }
 };
 
@@ -50,9 +50,9 @@ struct LinkVersionInfo {
     uint32_t sdlAppId = 0;
     std::string appVersion;
     std::string appProtocolVersion;
-    static constexpr auto wire()
+    template <class S = LinkVersionInfo> static constexpr auto wire()
     {
-        typedef LinkVersionInfo V;
+        typedef S V;
         return SdlLinkFields::raw<kVersionBodySize>(&V::sdlNodeId, &V::sdlAppId,
                                                     SdlFields::fixedText<kVersionTextSize>(&V::appVersion),
                                                     SdlFields::fixedText<kVersionTextSize>(&V::appProtocolVersion));

@@ -12,7 +12,7 @@ public:
     explicit SdlLinkStatusSignal(const SdlSignalType& type) : SdlSignal(type) {}
     uint32_t traceFlag() const override { return 0x40000000u; }
     void dumpData(SdlDumpDataBuffer& buffer) const override { SdlFields::dumpBuffer(*this, buffer); }
-    static constexpr auto bufferDump() { return SdlLinkFields::dump(&SdlLinkStatusSignal::sdlLinkId); }
+    template <class S = SdlLinkStatusSignal> static constexpr auto bufferDump() { return SdlLinkFields::dump(&S::sdlLinkId); }
     SdlLinkId sdlLinkId;
 };
 

@@ -61,7 +61,7 @@ public:
     SdlWriteReq(const char* data, int32_t len);
     SdlSignal* createCopy() const override { return new SdlWriteReq(*this); }
     uint32_t traceFlag() const override { return kNetDataTraceFlag; }
-    void dumpData(SdlDumpDataBuffer& b) const override { SdlFields::dumpBuffer(*this, b); }
+    void dumpData(SdlDumpDataBuffer& b) const override;
     uint32_t dataSize() const override { return 0; }
     template <class S = Self> static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&S::sdlDataBuffer, &S::appCorr, &S::flags, &S::addr); }
     SDL_NET_WIRE_CODE
@@ -87,11 +87,10 @@ public:
     static SdlSignalTypeT<SdlSendfileReq> myType;
     SdlSendfileReq() : SdlWriteReq(myType) {}
     SdlSignal* createCopy() const override { return new SdlSendfileReq(*this); }
-    void dumpData(SdlDumpDataBuffer& b) const override { SdlFields::dumpBuffer(*this, b); }
-    static constexpr auto bufferDump()
+    void dumpData(SdlDumpDataBuffer& b) const override;
+    template <class S = SdlSendfileReq> static constexpr auto bufferDump()
     {
         using namespace SdlNetworkServiceSigs;
-        using S = SdlSendfileReq;
         constexpr auto header = [](const S& s) { return !s.sdlDataBuffer.empty(); };
         return dump(" AppCorr: ", &S::appCorr, " AppSendCorr: ", &S::appSendCorr, call(dumpAddr, &S::addr),
                     when(header, " Header Len: ", lengthOf(&S::sdlDataBuffer)), " File: ", &S::mFilePath,
@@ -147,7 +146,7 @@ class SdlCertificateInfo : public SdlSignal {
     SDL_NET_SIGNAL(SdlCertificateInfo, kNetEventTraceFlag)
     template <class S = Self> static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&S::x509Name, &S::cipher); }
     SDL_NET_WIRE_CODE
-    static constexpr auto bufferDump() { return SdlNetworkServiceSigs::tlsDump<Self>(); }
+    template <class S = SdlCertificateInfo> static constexpr auto bufferDump() { return SdlNetworkServiceSigs::tlsDump<S>(); }
     SdlStringBuffer x509Name;
     SdlStringBuffer cipher;
     SdlX509Certificate x509Cert;

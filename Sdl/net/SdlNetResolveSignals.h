@@ -31,17 +31,17 @@ struct SdlResolveBookkeeping {
 
     // dnsCount, the TCP flag, questRequestor and the serversUsed label; its
     // number follows in hexTail().
-    static constexpr auto counts()
+    template <class S = SdlResolveBookkeeping> static constexpr auto counts()
     {
-        using K = SdlResolveBookkeeping;
+        using K = S;
         return SdlNetworkServiceSigs::dump(" dnsCount: ", &K::dnsCount, " TCP: ", &K::isTcp, " questRequestor: ",
                                            &K::questRequestor, " serversUsed: ");
     }
     // From serversUsed on, every number is hexadecimal; the buffer stays so.
-    static constexpr auto hexTail()
+    template <class S = SdlResolveBookkeeping> static constexpr auto hexTail()
     {
         using namespace SdlNetworkServiceSigs;
-        using K = SdlResolveBookkeeping;
+        using K = S;
         return dump(hexFromHere(), &K::serversUsed, " context: ", call(dumpContext, &K::context), " contextId: ",
                     &K::contextId);
     }
@@ -110,16 +110,16 @@ class SdlGetHostByNameErr : public SdlSignal, public SdlHostNameQuestion {
 
 // An address question; its error answer repeats it whole, byte form and all.
 struct SdlHostAddrQuestion {
-    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&SdlHostAddrQuestion::appCorr, &SdlHostAddrQuestion::hostaddr, &SdlHostAddrQuestion::mFamily); }
+    template <class S = SdlHostAddrQuestion> static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&S::appCorr, &S::hostaddr, &S::mFamily); }
     uint32_t appCorr = 0;
     SdlStringBuffer hostaddr;
     int32_t mFamily = kSdlFamilyIPv4;
 
     // The request and its error name the correlator differently.
-    static constexpr auto questionDump(const char* corrLabel)
+    template <class S = SdlHostAddrQuestion> static constexpr auto questionDump(const char* corrLabel)
     {
         using namespace SdlNetworkServiceSigs;
-        using Q = SdlHostAddrQuestion;
+        using Q = S;
         return dump(" Hostaddr: ", &Q::hostaddr, corrLabel, &Q::appCorr, family(&Q::mFamily));
     }
 };
@@ -127,7 +127,7 @@ struct SdlHostAddrQuestion {
 class SdlGetHostByAddrReq : public SdlSignal, public SdlHostAddrQuestion {
     SDL_NET_SIGNAL(SdlGetHostByAddrReq, kNetEventTraceFlag)
     SDL_NET_WIRE_CODE
-    static constexpr auto bufferDump() { return questionDump(" AppCorr: "); }
+    template <class S = SdlGetHostByAddrReq> static constexpr auto bufferDump() { return questionDump(" AppCorr: "); }
 };
 
 class SdlGetHostByAddrRsp : public SdlSignal {
@@ -149,19 +149,19 @@ class SdlGetHostByAddrRsp : public SdlSignal {
 class SdlGetHostByAddrErr : public SdlSignal, public SdlHostAddrQuestion {
     SDL_NET_SIGNAL(SdlGetHostByAddrErr, kNetEventTraceFlag)
     SDL_NET_WIRE_CODE
-    static constexpr auto bufferDump() { return questionDump(" UserApplInfo: "); }
+    template <class S = SdlGetHostByAddrErr> static constexpr auto bufferDump() { return questionDump(" UserApplInfo: "); }
 };
 
 // A record question, as its answer repeats it; the byte form of both.
 struct SdlDnsRecordQuestion : SdlResolveBookkeeping<int32_t> {
-    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&SdlDnsRecordQuestion::isTcp, &SdlDnsRecordQuestion::reqType, &SdlDnsRecordQuestion::target); }
+    template <class S = SdlDnsRecordQuestion> static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&S::isTcp, &S::reqType, &S::target); }
     SdlStringBuffer target;
     uint32_t prefDnsType = 0;
 
     // The text of a record question, from reqType on.
-    static constexpr auto questionDump()
+    template <class S = SdlDnsRecordQuestion> static constexpr auto questionDump()
     {
-        using Q = SdlDnsRecordQuestion;
+        using Q = S;
         return SdlNetworkServiceSigs::dump(" reqType: ", &Q::reqType, " target: ", &Q::target, counts(), hexTail(),
                                            " prefDnsType: ", &Q::prefDnsType);
     }

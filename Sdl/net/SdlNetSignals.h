@@ -53,11 +53,11 @@ struct Field<ACE_INET_Addr> {
 // Two flags, two bytes that carry nothing of ours, three counts: 16 bytes.
 template <>
 struct Record<SdlTCPKeepalive> {
-    static constexpr auto wire()
+    template <class S = SdlTCPKeepalive> static constexpr auto wire()
     {
-        return SdlFields::raw<Codecs, 16>(&SdlTCPKeepalive::enableKeepalive, &SdlTCPKeepalive::mUseOpts,
-                                         &SdlTCPKeepalive::mPad, &SdlTCPKeepalive::mCNT, &SdlTCPKeepalive::mIDLE,
-                                         &SdlTCPKeepalive::mINTVL);
+        return SdlFields::raw<Codecs, 16>(&S::enableKeepalive, &S::mUseOpts,
+                                         &S::mPad, &S::mCNT, &S::mIDLE,
+                                         &S::mINTVL);
     }
 };
 
@@ -155,14 +155,21 @@ constexpr auto dataRate(A interval, B amount)
     SDL_SIGNAL_CLASS(Cls, SdlSignal)                                                                \
     typedef Cls Self;                                                                               \
     uint32_t traceFlag() const override { return Flag; }                                            \
-    void dumpData(SdlDumpDataBuffer& b) const override { SdlFields::dumpBuffer(*this, b); }
+    void dumpData(SdlDumpDataBuffer& b) const override;
 #define SDL_NET_SIGNAL(Cls, Flag)          \
     SDL_NET_SIGNAL_KEEPSIZE(Cls, Flag)     \
     uint32_t dataSize() const override { return 0; }
 // The byte form: the header image, then what wire() lists.
-#define SDL_NET_WIRE_CODE                                                                           \
-    void insert(SdlByteWriter& out) const override { SdlFields::insert(*this, out); }              \
-    bool extract(SdlByteReader& in) override { return SdlFields::extract(*this, in); }
+#define SDL_NET_WIRE_CODE                           \
+    void insert(SdlByteWriter& out) const override; \
+    bool extract(SdlByteReader& in) override;
+// Dumps and byte forms are defined once, in the set's unit, not in every
+// unit that makes or reads one of its signals.
+#define SDL_NET_DUMP_CODE(Cls) \
+    void Cls::dumpData(SdlDumpDataBuffer& b) const { SdlFields::dumpBuffer(*this, b); }
+#define SDL_NET_WIRE_DEFINITIONS(Cls)                                             \
+    void Cls::insert(SdlByteWriter& out) const { SdlFields::insert(*this, out); } \
+    bool Cls::extract(SdlByteReader& in) { return SdlFields::extract(*this, in); }
 
 class SdlListenReq : public SdlSignal {
     SDL_NET_SIGNAL(SdlListenReq, kNetEventTraceFlag)
@@ -242,7 +249,7 @@ class SdlListenReq : public SdlSignal {
 
 // What both answers to a listen request carry, and their byte form.
 struct SdlListenAnswer {
-    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&SdlListenAnswer::listenAddress, &SdlListenAnswer::listenPort, &SdlListenAnswer::appCorr, &SdlListenAnswer::mFamily); }
+    template <class S = SdlListenAnswer> static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&S::listenAddress, &S::listenPort, &S::appCorr, &S::mFamily); }
     SdlStringBuffer listenAddress;
     uint32_t listenPort = 0;
     uint32_t appCorr = 0;
@@ -320,17 +327,17 @@ class SdlConnectReq : public SdlSignal {
 // The two ends of an open connection as its owner is told them, with their
 // byte form and text.
 struct SdlConnectionEnds {
-    static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&SdlConnectionEnds::peerIPAddress, &SdlConnectionEnds::peerPort, &SdlConnectionEnds::localIPAddress, &SdlConnectionEnds::localPort, &SdlConnectionEnds::appCorr, &SdlConnectionEnds::mFamily); }
+    template <class S = SdlConnectionEnds> static constexpr auto wire() { return SdlNetworkServiceSigs::fields(&S::peerIPAddress, &S::peerPort, &S::localIPAddress, &S::localPort, &S::appCorr, &S::mFamily); }
     SdlStringBuffer peerIPAddress;
     uint32_t peerPort = 0;
     SdlStringBuffer localIPAddress;
     uint32_t localPort = 0;
     uint32_t appCorr = 0;
     int32_t mFamily = 0;
-    static constexpr auto bufferDump()
+    template <class S = SdlConnectionEnds> static constexpr auto bufferDump()
     {
         using namespace SdlNetworkServiceSigs;
-        using E = SdlConnectionEnds;
+        using E = S;
         return dump(" AppCorr: ", &E::appCorr, " PeerIPAddr: ", &E::peerIPAddress, " PeerPort: ", &E::peerPort,
                     " LocalIPAddr: ", &E::localIPAddress, " LocalPort: ", &E::localPort, family(&E::mFamily));
     }

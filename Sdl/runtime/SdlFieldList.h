@@ -40,6 +40,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Sdl/runtime/SdlByteStream.h"
@@ -185,14 +186,35 @@ struct Raw<C, T> {
     static bool get(SdlByteReader& r, T& v) { return seg.get(r, v); }
 };
 
+// Under the sanitizers (the test build) a member's codec runs out of line,
+// one function per codec and value type: a list of a hundred members is then
+// a hundred calls rather than a hundred instrumented codecs written out in
+// place, which is what a family unit's compile time and code size follow.
+// A build without them writes the codecs in place, as the signal path wants.
+#if defined(__SANITIZE_ADDRESS__)
+#define SDL_FIELD_CODEC [[gnu::noinline]]
+#else
+#define SDL_FIELD_CODEC inline
+#endif
+template <class Codec, class T>
+SDL_FIELD_CODEC void putMember(SdlByteWriter& w, const T& v)
+{
+    Codec::put(w, v);
+}
+template <class Codec, class T>
+SDL_FIELD_CODEC bool getMember(SdlByteReader& r, T& v)
+{
+    return Codec::get(r, v);
+}
+
 template <class C, class I> struct RawItem;
 template <class C, MemberItem I>
 struct RawItem<C, I> {
     using Codec = typename C::template Raw<std::remove_cv_t<typename I::Type>>;
     static constexpr size_t size = Codec::size;
     static constexpr size_t align = Codec::align;
-    template <class S> static void put(SdlByteWriter& w, const I& i, const S& s) { Codec::put(w, i.of(s)); }
-    template <class S> static bool get(SdlByteReader& r, const I& i, S& s) { return Codec::get(r, i.of(s)); }
+    template <class S> static void put(SdlByteWriter& w, const I& i, const S& s) { putMember<Codec>(w, i.of(s)); }
+    template <class S> static bool get(SdlByteReader& r, const I& i, S& s) { return getMember<Codec>(r, i.of(s)); }
 };
 template <class C, size_t N>
 struct RawItem<C, Slot<N>> {
@@ -288,8 +310,8 @@ template <class C, MemberItem I>
 struct FieldItem<C, I> {
     using Codec = typename C::template Field<std::remove_cv_t<typename I::Type>>;
     static constexpr size_t kLeast = Codec::kLeast;
-    template <class S> static void put(SdlByteWriter& w, const I& i, const S& s) { Codec::put(w, i.of(s)); }
-    template <class S> static bool get(SdlByteReader& r, const I& i, S& s) { return Codec::get(r, i.of(s)); }
+    template <class S> static void put(SdlByteWriter& w, const I& i, const S& s) { putMember<Codec>(w, i.of(s)); }
+    template <class S> static bool get(SdlByteReader& r, const I& i, S& s) { return getMember<Codec>(r, i.of(s)); }
 };
 template <class C, size_t N>
 struct FieldItem<C, Slot<N>> {
@@ -333,10 +355,7 @@ struct RawSeg {
     void put(SdlByteWriter& w, const S& s) const
     {
         const size_t base = w.size();
-        std::apply([&](const auto&... it) {
-            size_t k = 0;
-            ((w.putZeros(base + kOffsets[k++] - w.size()), RawItem<C, std::decay_t<decltype(it)>>::put(w, it, s)), ...);
-        }, items);
+        putItems(w, s, base, std::index_sequence_for<I...>{});
         w.putZeros(base + kSize - w.size());
     }
     template <class S>
@@ -344,12 +363,19 @@ struct RawSeg {
     {
         if (r.remaining() < kSize) return false;
         const size_t base = r.position();
-        bool ok = std::apply([&](const auto&... it) {
-            size_t k = 0;
-            return ((r.skip(base + kOffsets[k++] - r.position()) && RawItem<C, std::decay_t<decltype(it)>>::get(r, it, s)) &&
-                    ...);
-        }, items);
-        return ok && r.skip(base + kSize - r.position());
+        return getItems(r, s, base, std::index_sequence_for<I...>{}) && r.skip(base + kSize - r.position());
+    }
+
+private:
+    template <class S, size_t... K>
+    void putItems(SdlByteWriter& w, const S& s, size_t base, std::index_sequence<K...>) const
+    {
+        ((w.putZeros(base + kOffsets[K] - w.size()), RawItem<C, I>::put(w, std::get<K>(items), s)), ...);
+    }
+    template <class S, size_t... K>
+    bool getItems(SdlByteReader& r, S& s, size_t base, std::index_sequence<K...>) const
+    {
+        return ((r.skip(base + kOffsets[K] - r.position()) && RawItem<C, I>::get(r, std::get<K>(items), s)) && ...);
     }
 };
 
@@ -362,13 +388,24 @@ struct FieldSeg {
     template <class S>
     void put(SdlByteWriter& w, const S& s) const
     {
-        std::apply([&](const auto&... it) { (FieldItem<C, std::decay_t<decltype(it)>>::put(w, it, s), ...); }, items);
+        putItems(w, s, std::index_sequence_for<I...>{});
     }
     template <class S>
     bool get(SdlByteReader& r, S& s) const
     {
-        return std::apply([&](const auto&... it) { return (FieldItem<C, std::decay_t<decltype(it)>>::get(r, it, s) && ...); },
-                          items);
+        return getItems(r, s, std::index_sequence_for<I...>{});
+    }
+
+private:
+    template <class S, size_t... K>
+    void putItems(SdlByteWriter& w, const S& s, std::index_sequence<K...>) const
+    {
+        (FieldItem<C, I>::put(w, std::get<K>(items), s), ...);
+    }
+    template <class S, size_t... K>
+    bool getItems(SdlByteReader& r, S& s, std::index_sequence<K...>) const
+    {
+        return (FieldItem<C, I>::get(r, std::get<K>(items), s) && ...);
     }
 };
 

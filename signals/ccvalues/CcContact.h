@@ -13,7 +13,7 @@ struct CcContactHeader {
     CcPtyNum uri;
     DVNString param;
     bool isParamSet = false;
-    static constexpr auto wire() { return CtiSig::fields(&CcContactHeader::uri, &CcContactHeader::param, &CcContactHeader::isParamSet); }
+    template <class S = CcContactHeader> static constexpr auto wire() { return CtiSig::fields(&S::uri, &S::param, &S::isParamSet); }
 };
 
 // The longest value appended to a contact header's parameters.

@@ -47,9 +47,9 @@ struct ConfidentialAccessLevelInfo {
     bool isTerminatingDevice = false;
     bool resolvesToAnAcceptableCALValue = false;
     uint32_t devType = NoDeviceType;
-    static constexpr auto wire()
+    template <class S = ConfidentialAccessLevelInfo> static constexpr auto wire()
     {
-        typedef ConfidentialAccessLevelInfo C;
+        typedef S C;
         return CtiSig::raw<16>(&C::calVal, &C::calMode, &C::isTerminatingDevice, &C::resolvesToAnAcceptableCALValue,
                                &C::devType);
     }
@@ -58,10 +58,10 @@ struct ConfidentialAccessLevelInfo {
 struct ConfidentialAccessLevelInfoRes {
     ConfidentialAccessLevelInfo mConfidentialAccessLevelInfo;
     ConfidentialAccessLevelInfo resConfidentialAccessLevelInfo;
-    static constexpr auto wire()
+    template <class S = ConfidentialAccessLevelInfoRes> static constexpr auto wire()
     {
-        return CtiSig::raw<32>(&ConfidentialAccessLevelInfoRes::mConfidentialAccessLevelInfo,
-                               &ConfidentialAccessLevelInfoRes::resConfidentialAccessLevelInfo);
+        return CtiSig::raw<32>(&S::mConfidentialAccessLevelInfo,
+                               &S::resConfidentialAccessLevelInfo);
     }
 };
 
@@ -105,10 +105,10 @@ struct Q931Fac {
     {
         return std::string(reinterpret_cast<const char*>(fdData), std::min<size_t>(fdCount, kDataCapacity));
     }
-    static constexpr auto wire()
+    template <class S = Q931Fac> static constexpr auto wire()
     {
-        return CtiSig::raw<276>(&Q931Fac::fid, &Q931Fac::l, &Q931Fac::pp, &Q931Fac::fdCount, &Q931Fac::fdData,
-                                &Q931Fac::iapdu, &Q931Fac::apduInstructions, &Q931Fac::apduFeatureCounts);
+        return CtiSig::raw<276>(&S::fid, &S::l, &S::pp, &S::fdCount, &S::fdData,
+                                &S::iapdu, &S::apduInstructions, &S::apduFeatureCounts);
     }
 };
 
@@ -154,9 +154,9 @@ public:
     std::vector<Q931Fac> fac;
     std::unique_ptr<AbstractFeatureData> mFeatureDataPtr;
 
-    static constexpr auto numbers()
+    template <class S = DVNFeatureData> static constexpr auto numbers()
     {
-        typedef DVNFeatureData D;
+        typedef S D;
         return CtiSig::form(CtiSig::raw<16>(&D::mDvnFeatureDataType, &D::opId, &D::ssType, &D::ssKey),
                             CtiSig::raw<6>(&D::qsigResultExpected, &D::qsigInvokeId, &D::byPassDaCheck, &D::isTransit));
     }

@@ -66,7 +66,7 @@ struct RoutingDataInfo {
 struct ExtRecord {
     uint32_t indicator = 0;
     DVNString key;
-    static constexpr auto wire() { return CtiSig::fields(&ExtRecord::indicator, &ExtRecord::key); }
+    template <class S = ExtRecord> static constexpr auto wire() { return CtiSig::fields(&S::indicator, &S::key); }
 };
 
 enum SsNotifyType : uint32_t { SS_NOTIFY_NONE = 0, SS_INTERCEPT = 1, SS_MONITOR = 2 };

@@ -51,9 +51,9 @@ struct DslAddr {
     IpAddr ipAddr;
     uint32_t sessionIpAddr = 0;
     int32_t mSocket = 0;
-    static constexpr auto wire()
+    template <class S = DslAddr> static constexpr auto wire()
     {
-        return CtiSig::raw<44>(&DslAddr::iep, &DslAddr::dsl, &DslAddr::ipPort, &DslAddr::ipAddr, &DslAddr::sessionIpAddr,
+        return CtiSig::raw<44>(&S::iep, &S::dsl, &S::ipPort, &S::ipAddr, &S::sessionIpAddr,
                                CtiSig::slot<4>());
     }
 };
@@ -69,29 +69,29 @@ enum CallSecurityStatus : uint32_t {
 struct SecureStatusInfo {
     bool isSet = false;
     CallSecurityStatus secureStatus = CallSecurityStatusUnknown;
-    static constexpr auto wire() { return CtiSig::raw<8>(&SecureStatusInfo::isSet, &SecureStatusInfo::secureStatus); }
+    template <class S = SecureStatusInfo> static constexpr auto wire() { return CtiSig::raw<8>(&S::isSet, &S::secureStatus); }
 };
 
 struct PartySecureStatus {
     SecureStatusInfo capability;
     SecureStatusInfo media;
     SecureStatusInfo feature;
-    static constexpr auto wire()
+    template <class S = PartySecureStatus> static constexpr auto wire()
     {
-        return CtiSig::raw<24>(&PartySecureStatus::capability, &PartySecureStatus::media, &PartySecureStatus::feature);
+        return CtiSig::raw<24>(&S::capability, &S::media, &S::feature);
     }
 };
 
 struct GlobalCallIdentifier {
     uint32_t dorvaneId = 0;
     uint32_t callId = 0;
-    static constexpr auto wire() { return CtiSig::raw<8>(&GlobalCallIdentifier::dorvaneId, &GlobalCallIdentifier::callId); }
+    template <class S = GlobalCallIdentifier> static constexpr auto wire() { return CtiSig::raw<8>(&S::dorvaneId, &S::callId); }
 };
 
 struct Precedence {
     uint32_t precedenceLv = 0;
     uint32_t precedenceDm = 0;
-    static constexpr auto wire() { return CtiSig::raw<8>(&Precedence::precedenceLv, &Precedence::precedenceDm); }
+    template <class S = Precedence> static constexpr auto wire() { return CtiSig::raw<8>(&S::precedenceLv, &S::precedenceDm); }
 };
 
 // The Q.931 bearer capability, one octet field per byte.
@@ -102,9 +102,9 @@ struct CcBearerCapability {
     uint8_t nosb = 0, nodb = 0, p = 0;
     uint32_t mxcsm = 0;
     uint32_t mncsm = 0;
-    static constexpr auto wire()
+    template <class S = CcBearerCapability> static constexpr auto wire()
     {
-        typedef CcBearerCapability B;
+        typedef S B;
         return CtiSig::raw<40>(&B::l, &B::cs, &B::itc, &B::tm, &B::itr, &B::st, &B::c, &B::e, &B::sy, &B::itrdto, &B::trm,
                                &B::l1i, &B::uil1p, &B::sa, &B::n, &B::ur, &B::ir, &B::notx, &B::norx, &B::fcotx, &B::fcorx,
                                &B::spare, &B::nosb, &B::nodb, &B::p, &B::mxcsm, &B::mncsm);
@@ -116,7 +116,7 @@ struct PartyDisplayNameInfo {
     PartyDisplayNameInfo() { nameInfo.userLocale = USER_LOCALE_ENGLISH_UNITED_STATES; }
     IdPresentation pi = CPFlagNotSelected;
     DisplayNameInfo nameInfo;
-    static constexpr auto wire() { return CtiSig::fields(&PartyDisplayNameInfo::pi, &PartyDisplayNameInfo::nameInfo); }
+    template <class S = PartyDisplayNameInfo> static constexpr auto wire() { return CtiSig::fields(&S::pi, &S::nameInfo); }
 };
 
 enum E2E_ProtocolID : uint32_t {

@@ -24,23 +24,23 @@ enum H239VideoRole : uint32_t { Unknown_Role = 0, Presentation_Role = 1, Live_Ro
 struct CdrCauseElement {
     uint8_t cl = 0;
     uint32_t cv = 0;
-    static constexpr auto wire() { return CtiSig::raw<8>(&CdrCauseElement::cl, &CdrCauseElement::cv); }
+    template <class S = CdrCauseElement> static constexpr auto wire() { return CtiSig::raw<8>(&S::cl, &S::cv); }
 };
 
 struct TransportAddr {
     IpAddrMode ipAddrMode = IpAddrMode_v4;
     IpAddr ipAddr;
     uint32_t port = 0;
-    static constexpr auto wire() { return CtiSig::raw<32>(&TransportAddr::ipAddrMode, &TransportAddr::ipAddr, &TransportAddr::port); }
+    template <class S = TransportAddr> static constexpr auto wire() { return CtiSig::raw<32>(&S::ipAddrMode, &S::ipAddr, &S::port); }
 };
 
 struct MediaCapabilityStructure {
     uint32_t payloadCapability = 0;
     uint32_t maxFramesPerPacket = 0;
     unsigned char payloadParameters[8] = {};   // chosen by the codec; carried as they are
-    static constexpr auto wire()
+    template <class S = MediaCapabilityStructure> static constexpr auto wire()
     {
-        typedef MediaCapabilityStructure M;
+        typedef S M;
         return CtiSig::raw<16>(&M::payloadCapability, &M::maxFramesPerPacket, &M::payloadParameters);
     }
 };
@@ -53,9 +53,9 @@ struct VideoProps {
     bool _isSecondVideo = false;
     H239VideoRole _h239VideoRole = Unknown_Role;
     bool isSRTP = false;
-    static constexpr auto wire()
+    template <class S = VideoProps> static constexpr auto wire()
     {
-        typedef VideoProps V;
+        typedef S V;
         return CtiSig::raw<28>(&V::_codec, &V::_bandwidth, &V::_resolution, &V::_payloadNum, &V::_isSecondVideo,
                                &V::_h239VideoRole, &V::isSRTP);
     }
@@ -121,9 +121,9 @@ struct RawCdrFixed {
     int32_t origMobileCallDuration = 0;
     int32_t destMobileCallDuration = 0;
     int32_t mobileCallType = 0;
-    static constexpr auto wire()
+    template <class S = RawCdrFixed> static constexpr auto wire()
     {
-        typedef RawCdrFixed F;
+        typedef S F;
         return CtiSig::raw<1512>(
             &F::cdrRecordType, &F::globalCallId, &F::ci, &F::dto, &F::origNodeId, &F::origSpan, &F::origIpAddr,
             &F::origLoginUserId, &F::oc, &F::ta1, &F::mediaCap1, &F::origDeviceName, &F::origConversationID,
@@ -196,9 +196,9 @@ struct RawCdrRecord : RawCdrFixed {
 
     // 1,516 and the strings' lengths: 96 less than the bytes written.
     uint32_t dataSize() const;
-    static constexpr auto wire()
+    template <class S = RawCdrRecord> static constexpr auto wire()
     {
-        typedef RawCdrRecord R;
+        typedef S R;
         return CtiSig::form(RawCdrFixed::wire(), CtiSig::fields(
             &R::cgpn, &R::cgpn_uri, &R::mobileCgpn, &R::origPartition, &R::origPatt,
             &R::origCallTerminationOnBehalfOf, &R::cdpn, &R::cdpn_uri, &R::mobileCdpn, &R::destPartition,
