@@ -14,6 +14,17 @@ namespace {
 
 constexpr uint32_t kArbitrary = linetrace::kArbitrary;
 
+// A close asked with an answer wanted is answered done.
+void answerClose(SdlProcessBase* process, const CtiLineCloseLineReq& request)
+{
+    if (request.mAsyncResp == 0) return;
+    CtiLineCloseLineRes answer;
+    answer.mAsyncResp = request.mAsyncResp;
+    answer.mLineHandle = request.mLineHandle;
+    answer.mResult = 0;
+    process->output(answer, request.mSenderPid, kNormalPriority);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- call control's notices
@@ -206,13 +217,7 @@ void ServerLine::star_closeLine(LineObjectCall& c)
 void ServerLine::closed_closeLine(LineObjectCall& c)
 {
     const auto& request = static_cast<const CtiLineCloseLineReq&>(*c.signal);
-    if (request.mAsyncResp != 0) {
-        CtiLineCloseLineRes answer;
-        answer.mAsyncResp = request.mAsyncResp;
-        answer.mLineHandle = request.mLineHandle;
-        answer.mResult = 0;
-        mProcess->output(answer, request.mSenderPid, kNormalPriority);
-    }
+    answerClose(mProcess, request);
     printSDLTraceInfo(kArbitrary, "closeLine", "closeLine in state %s: no opened line is left, answered",
                       stateText(mState));
     c.flag = true;
@@ -220,13 +225,7 @@ void ServerLine::closed_closeLine(LineObjectCall& c)
 
 bool ServerLine::handleCloseLineReq(CtiLineCloseLineReq& request, const char* name)
 {
-    if (request.mAsyncResp != 0) {
-        CtiLineCloseLineRes answer;
-        answer.mAsyncResp = request.mAsyncResp;
-        answer.mLineHandle = request.mLineHandle;
-        answer.mResult = 0;
-        mProcess->output(answer, request.mSenderPid, kNormalPriority);
-    }
+    answerClose(mProcess, request);
     auto it = mOpenedLines.find(request.mLineHandle);
     if (it == mOpenedLines.end()) {
         printObjectInfo(name, "CtiLineCloseLineReq");
