@@ -19,6 +19,7 @@
 #include "platform/dbl/IdleConnections.h"
 #include "platform/dbl/ProcessNodeId.h"
 #include "platform/dbl/SchemaLoader.h"
+#include "support/Eventually.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/support/pg/ConfigDatabase.h"
 
@@ -527,7 +528,12 @@ TEST(EmbeddedFile, ACommitOfAProcessKilledAfterItIsReadByTheOthers)
             _exit(1);
         }
         int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const bool ended = eventually([&] { return waitpid(child, &status, WNOHANG) == child; });
+        if (!ended) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        ASSERT_TRUE(ended) << "the writer never ended";
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended with " << status;
         ASSERT_TRUE(std::filesystem::exists(file + "-wal"));
         EXPECT_GT(std::filesystem::file_size(file + "-wal"), 0u) << "the commit is in the log";
