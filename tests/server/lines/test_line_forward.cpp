@@ -240,7 +240,7 @@ TEST_F(ForwardTest, SetForwardOutcomesOnceTheSearchSpacesAreKnown)
         EXPECT_EQ(forwardAnswers()[0]->mResult, c.result);
         EXPECT_EQ(forwardAnswers()[0]->mAsyncResp, kAppRequestId);
         ASSERT_EQ(updates().size(), c.written ? 1u : 0u);
-        if (c.written) EXPECT_STREQ(updates()[0]->CFAdn.c_str(), c.written);
+        if (c.written) { EXPECT_STREQ(updates()[0]->CFAdn.c_str(), c.written); }
         EXPECT_TRUE(line->openedLine(appHandle)->mDaResP.empty());
         EXPECT_TRUE(line->openedLine(appHandle)->mPendingCFwdReq.empty());
     }
