@@ -130,7 +130,7 @@ public:
     SdlProcessBase* mProcess = nullptr;
     DeviceLineMgrServices* mpDeviceLineMgr = nullptr;
     CCtiApiLineHandle mLocalHandle;
-    // Forward destinations, at their own length.
+    // Forward destinations, held only while set.
     CtiSparseText<> mCfwdAllDestn;
     CtiSparseText<> mCfwdBusyDestn;
     CtiSparseText<> mCfwdNoAnsDestn;

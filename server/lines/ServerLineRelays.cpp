@@ -260,7 +260,8 @@ void ServerLine::notePlayback(uint32_t asyncId, const CCtiApiLineHandle& appLine
 
 void ServerLine::beforeHandOver(CtiLinePlayDTMFRes& answer, const CtiLineRequest& record)
 {
-    if (SeldomTables* t = mSeldom.made(); t && answer.mResult != 0) t->mDtmfPlaybacks.erase(record.getLocalRequestId());
+    SeldomTables* t = mSeldom.made();
+    if (t && answer.mResult != 0) t->mDtmfPlaybacks.erase(record.getLocalRequestId());
 }
 
 void ServerLine::beforeHandOver(CtiLineChangeIntercomSpeeddialRes& answer, const CtiLineRequest& record)

@@ -163,7 +163,8 @@ bool ServerOpenedLine::ctiDbQueryDevicePkidRes(const CtiDbQueryDevicePkidRes& an
         fail_redirectCall(appRequestId, code);
     } else {
         RedirectCall redirect;
-        if (mSeldom.get().mRedirectedCalls.findValue(answer.mSsKey, redirect) && redirect.ctiDbQueryDevicePkidRes(answer, appRequestId)) {
+        if (mSeldom.get().mRedirectedCalls.findValue(answer.mSsKey, redirect) &&
+            redirect.ctiDbQueryDevicePkidRes(answer, appRequestId)) {
             mSeldom.edit().mRedirectedCalls[answer.mSsKey] = redirect;
             ok = true;
         }
