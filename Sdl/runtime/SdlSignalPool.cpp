@@ -1,6 +1,15 @@
 #include "Sdl/runtime/SdlSignalPool.h"
+#include "Sdl/runtime/SdlSignalPoolCounts.h"
+
+// What a thread keeps beyond a chain or two of a size goes to a depot shared
+// by all threads, where a thread that makes more signals than it deletes (a
+// link's reader) takes them back; both are bounded, and what is beyond goes
+// back to the heap. A block handed out is zero-filled, so a member a signal
+// does not set never carries an earlier signal's value.
 
 #include <cstdint>
+#include <cstring>
+#include <mutex>
 #include <new>
 
 // Under the address sanitizer a kept block is poisoned, so a use after
@@ -23,73 +32,237 @@
 
 namespace {
 constexpr std::size_t kGrain = 64;
-constexpr std::size_t kClasses = 16;                // blocks of up to 1 KB are kept
-constexpr std::size_t kKeptBytes = 64 * 1024;      // per thread
+constexpr std::size_t kClasses = 128;               // blocks of up to 8 KB are kept
+constexpr std::size_t kChainBytes = 64 * 1024;      // a chain moved at once holds about this much
+constexpr std::size_t kMaxChainBlocks = 32;
+constexpr std::size_t kMinChainBlocks = 4;
+constexpr std::size_t kThreadBytes = 4 << 20;        // a thread's bound over all sizes
+constexpr std::size_t kDepotBytes = 1024 * 1024;    // kept in the depot, per class
 
+std::size_t classOf(std::size_t size) { return size == 0 ? 0 : (size - 1) / kGrain; }
+std::size_t bytesOf(std::size_t sizeClass) { return (sizeClass + 1) * kGrain; }
+std::size_t chainBlocks(std::size_t sizeClass)
+{
+    const std::size_t n = kChainBytes / bytesOf(sizeClass);
+    return n < kMinChainBlocks ? kMinChainBlocks : n > kMaxChainBlocks ? kMaxChainBlocks : n;
+}
+
+// A kept block; the first of a chain also knows the chain's length.
 struct FreeBlock {
     FreeBlock* next;
+    FreeBlock* nextChain;
+    std::size_t count;
+};
+static_assert(sizeof(FreeBlock) <= kGrain);
+
+// A block's links are read and written with its header open; the rest of
+// the block stays poisoned while it is kept.
+FreeBlock* openHeader(FreeBlock* b)
+{
+    SDL_POOL_UNPOISON(b, sizeof(FreeBlock));
+    return b;
+}
+void closeHeader(FreeBlock* b) { SDL_POOL_POISON(b, sizeof(FreeBlock)); }
+
+void freeChain(FreeBlock* b)
+{
+    while (b) {
+        FreeBlock* next = openHeader(b)->next;
+        ::operator delete(b);
+        b = next;
+    }
+}
+
+// Chains that one thread gave back and another takes: a signal made on one
+// thread and deleted on another comes back to the first without the heap.
+// Never destroyed, so a thread that ends after the program's statics still
+// finds it.
+class Depot {
+public:
+    // False when the class holds its bound already; the caller frees the chain.
+    bool put(std::size_t c, FreeBlock* chain, std::size_t count)
+    {
+        Shelf& s = shelves[c];
+        std::lock_guard<std::mutex> lock(s.guard);
+        if (s.bytes + count * bytesOf(c) > kDepotBytes) return false;
+        openHeader(chain)->nextChain = s.chains;
+        chain->count = count;
+        closeHeader(chain);
+        s.chains = chain;
+        s.bytes += count * bytesOf(c);
+        return true;
+    }
+    FreeBlock* take(std::size_t c, std::size_t& count)
+    {
+        Shelf& s = shelves[c];
+        std::lock_guard<std::mutex> lock(s.guard);
+        FreeBlock* chain = s.chains;
+        if (!chain) return nullptr;
+        openHeader(chain);
+        s.chains = chain->nextChain;
+        count = chain->count;
+        closeHeader(chain);
+        s.bytes -= count * bytesOf(c);
+        return chain;
+    }
+
+    // At the program's end, so a leak check finds no block the depot kept:
+    // the links between kept blocks lie in poisoned memory it does not read.
+    void clear()
+    {
+        for (std::size_t c = 0; c < kClasses; ++c) {
+            Shelf& s = shelves[c];
+            std::lock_guard<std::mutex> lock(s.guard);
+            while (FreeBlock* chain = s.chains) {
+                s.chains = openHeader(chain)->nextChain;
+                freeChain(chain);
+            }
+            s.bytes = 0;
+        }
+    }
+
+private:
+    struct Shelf {
+        std::mutex guard;
+        FreeBlock* chains = nullptr;
+        std::size_t bytes = 0;
+    };
+    Shelf shelves[kClasses];
+};
+Depot& depot()
+{
+    static Depot* d = new Depot;
+    return *d;
+}
+// The main thread's keeper runs before the statics' destructors, so what it
+// gave the depot is freed here too.
+struct DepotEmptier {
+    ~DepotEmptier() { depot().clear(); }
+} depotEmptier;
+
+// One class of a thread: the list it hands out from and one full chain in
+// reserve, so a thread that frees and makes signals by turns at a chain's
+// edge does not go to the depot each time.
+struct ThreadClass {
+    FreeBlock* head;
+    std::size_t count;
+    FreeBlock* spare;
+    std::size_t spareCount;
 };
 
 // Trivially destructible, so it stays usable while the thread ends; the
 // keeper below empties it and closes it then.
 struct ThreadBlocks {
-    FreeBlock* head[kClasses];
+    ThreadClass cls[kClasses];
     std::size_t keptBytes;
+    std::uint64_t heapTakes;
     bool keeperArmed;
     bool closed;
 };
 thread_local ThreadBlocks tBlocks{};
 
+void giveToDepot(std::size_t c, FreeBlock* chain, std::size_t count)
+{
+    if (!chain) return;
+    tBlocks.keptBytes -= count * bytesOf(c);
+    if (!depot().put(c, chain, count)) freeChain(chain);
+}
+
 struct Keeper {
     ~Keeper()
     {
         tBlocks.closed = true;
-        for (FreeBlock*& head : tBlocks.head) {
-            while (head) {
-                FreeBlock* b = head;
-                SDL_POOL_UNPOISON(b, sizeof(FreeBlock));
-                head = b->next;
-                ::operator delete(b);
-            }
+        for (std::size_t c = 0; c < kClasses; ++c) {
+            ThreadClass& k = tBlocks.cls[c];
+            giveToDepot(c, k.head, k.count);
+            giveToDepot(c, k.spare, k.spareCount);
+            k = ThreadClass{};
         }
         tBlocks.keptBytes = 0;
     }
 };
 thread_local Keeper tKeeper;
 
-// The class of a size; kClasses when too large to keep.
-std::size_t classOf(std::size_t size) { return size == 0 ? 0 : (size - 1) / kGrain; }
-std::size_t bytesOf(std::size_t sizeClass) { return (sizeClass + 1) * kGrain; }
+// Called before a thread first keeps a block.
+void armKeeper()
+{
+    if (tBlocks.keeperArmed) return;
+    (void)&tKeeper;   // its first use on a thread arranges the emptying at the thread's end
+    tBlocks.keeperArmed = true;
+}
 }  // namespace
 
 void* SdlSignalPool::allocate(std::size_t size)
 {
     const std::size_t c = classOf(size);
-    if (c >= kClasses) return ::operator new(size);
-    if (FreeBlock* b = tBlocks.head[c]) {
-        SDL_POOL_UNPOISON(b, bytesOf(c));
-        tBlocks.head[c] = b->next;
-        tBlocks.keptBytes -= bytesOf(c);
-        return b;
+    if (c >= kClasses) {
+        ++tBlocks.heapTakes;
+        return std::memset(::operator new(size), 0, size);
     }
-    return ::operator new(bytesOf(c));
+    ThreadClass& k = tBlocks.cls[c];
+    if (!k.head) {
+        if (k.spare) {
+            k.head = k.spare;
+            k.count = k.spareCount;
+            k.spare = nullptr;
+            k.spareCount = 0;
+        } else if (!tBlocks.closed) {
+            std::size_t count = 0;
+            if (FreeBlock* chain = depot().take(c, count)) {
+                armKeeper();
+                k.head = chain;
+                k.count = count;
+                tBlocks.keptBytes += count * bytesOf(c);
+            }
+        }
+        if (!k.head) {
+            ++tBlocks.heapTakes;
+            return std::memset(::operator new(bytesOf(c)), 0, bytesOf(c));
+        }
+    }
+    FreeBlock* b = openHeader(k.head);
+    k.head = b->next;
+    // A block another thread deleted is likely in that thread's cache: ask
+    // for the next one now, so the next signal does not wait for its link.
+    if (k.head) __builtin_prefetch(k.head, 1);
+    --k.count;
+    tBlocks.keptBytes -= bytesOf(c);
+    SDL_POOL_UNPOISON(b, bytesOf(c));
+    return std::memset(b, 0, bytesOf(c));
 }
 
 void SdlSignalPool::release(void* block, std::size_t size) noexcept
 {
     if (!block) return;
     const std::size_t c = classOf(size);
-    if (c >= kClasses || tBlocks.closed || tBlocks.keptBytes + bytesOf(c) > kKeptBytes) {
+    if (c >= kClasses || tBlocks.closed) {
         ::operator delete(block);
         return;
     }
-    if (!tBlocks.keeperArmed) {
-        (void)&tKeeper;   // its first use on a thread arranges the emptying at the thread's end
-        tBlocks.keeperArmed = true;
+    armKeeper();
+    ThreadClass& k = tBlocks.cls[c];
+    if (k.count >= chainBlocks(c)) {
+        giveToDepot(c, k.spare, k.spareCount);
+        k.spare = k.head;
+        k.spareCount = k.count;
+        k.head = nullptr;
+        k.count = 0;
+    }
+    if (tBlocks.keptBytes + bytesOf(c) > kThreadBytes) {
+        giveToDepot(c, k.spare, k.spareCount);
+        k.spare = nullptr;
+        k.spareCount = 0;
+        if (tBlocks.keptBytes + bytesOf(c) > kThreadBytes) {
+            ::operator delete(block);
+            return;
+        }
     }
     FreeBlock* b = static_cast<FreeBlock*>(block);
-    b->next = tBlocks.head[c];
-    tBlocks.head[c] = b;
+    b->next = k.head;
+    k.head = b;
+    ++k.count;
     tBlocks.keptBytes += bytesOf(c);
     SDL_POOL_POISON(b, bytesOf(c));
 }
+
+std::uint64_t SdlSignalPool::heapTakesOfThisThread() { return tBlocks.heapTakes; }
