@@ -63,10 +63,12 @@ int intOf(const AlarmValue& v)
 } // namespace
 
 CtiDataCollectorAlarmMonitor::CtiDataCollectorAlarmMonitor(const char* sourceName, StatusTableFactory factory)
-    : DataCollectorAlarmMonitor(sourceName), mFactory(std::move(factory))
+    : DataCollectorAlarmMonitor(sourceName)
 {
-    if (!mFactory)
-        mFactory = [] { return std::make_unique<RecordingStatusTables>(); };
+    // Made here, not on the worker: the server's status file and tables are
+    // there before it takes a client, so a monitoring reader that comes as
+    // soon as the server listens finds them.
+    m_VtxPlexorAccess = factory ? factory() : std::make_unique<RecordingStatusTables>();
     mThread = std::thread(&CtiDataCollectorAlarmMonitor::AlarmThreadProc, this);
 }
 
@@ -108,9 +110,7 @@ void CtiDataCollectorAlarmMonitor::handleEvent(AlarmDefStruct& alarm, const char
 
 void CtiDataCollectorAlarmMonitor::AlarmThreadProc()
 {
-    std::unique_ptr<StatusTableWriter> writer = mFactory();
     std::unique_lock<std::mutex> lock(mMutex);
-    m_VtxPlexorAccess = std::move(writer);
     for (;;) {
         mSignalNotification.wait(lock, [this] { return mStopThread || !pendingMessages.empty(); });
         if (mStopThread)

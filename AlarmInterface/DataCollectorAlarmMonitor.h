@@ -28,14 +28,14 @@ struct VTXAlarmDefStruct {
 
 class CtiDataCollectorAlarmMonitor : public DataCollectorAlarmMonitor {
 public:
-    // factory makes the status-table writer on the worker; without one the
-    // sink records into a RecordingStatusTables.
+    // factory makes the status-table writer before the constructor returns;
+    // without one the sink records into a RecordingStatusTables.
     explicit CtiDataCollectorAlarmMonitor(const char* sourceName, StatusTableFactory factory = nullptr);
     ~CtiDataCollectorAlarmMonitor() override;
 
     void handleEvent(AlarmDefStruct& alarm, const char* extra) override;
 
-    // The writer once the worker made it; null before.
+    // The writer the factory made.
     StatusTableWriter* statusTables();
 
 private:
@@ -46,7 +46,6 @@ private:
     std::condition_variable mSignalNotification;
     bool mStopThread = false;
     bool mThreadStopped = false;
-    StatusTableFactory mFactory;
     std::unique_ptr<StatusTableWriter> m_VtxPlexorAccess;
     std::deque<std::unique_ptr<VTXAlarmDefStruct>> pendingMessages;
     std::thread mThread;

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -156,6 +157,23 @@ TEST(EventLogSink, WritesNumberedLinesAtLocal7WithOrWithoutThread)
             EXPECT_EQ(got[1].second.substr(0, 3), "1: ");
         }
     }
+}
+
+// The server's status tables exist before the server goes on to listen: a
+// monitoring reader that comes at once never finds them missing.
+TEST(DataCollectorSink, MakesItsStatusTablesBeforeItIsReturned)
+{
+    std::atomic<bool> made{false};
+    std::thread::id madeOn;
+    CtiDataCollectorAlarmMonitor sink("test", [&] {
+        madeOn = std::this_thread::get_id();
+        made = true;
+        return std::make_unique<RecordingStatusTables>();
+    });
+    EXPECT_TRUE(made);
+    EXPECT_NE(sink.statusTables(), nullptr);
+    ASSERT_TRUE(eventually([&] { return made.load(); }));
+    EXPECT_EQ(madeOn, std::this_thread::get_id());
 }
 
 TEST(DataCollectorSink, TurnsTheNineAlarmsIntoStatusTableCalls)
