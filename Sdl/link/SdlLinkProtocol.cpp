@@ -174,6 +174,7 @@ void SdlLinkProtocol::deliver(const SdlLinkFramer::Piece& piece)
     ind->appCorr = mSdlSocket->mAppCorr;
     ind->appReadCorr = 0;
     ind->sdlDataBuffer.modifyDataBlock(static_cast<int32_t>(piece.length), piece.data);
+    SdlIntakeGate::noteLinkEntry(piece.messages);
     // To the link control's own queue: its thread decodes and routes the
     // messages, while this thread goes on with the other sockets.
     mSdlSocket->outputOwned(std::move(ind), mSdlSocket->mOwnerPid, kLowPriority);

@@ -11,7 +11,10 @@
 
 namespace {
 std::atomic<uint64_t> gPauses{0};
-std::atomic<int32_t> gLinkWeight{1};
+// In sixteenths of a message, so that it falls smoothly.
+constexpr int32_t kWeightUnit = 16;
+constexpr int32_t kWeightFall = 16;   // each smaller entry takes this share of the gap off
+std::atomic<int32_t> gLinkWeight{kWeightUnit};
 
 SdlMutex& pausedMutex()
 {
@@ -33,7 +36,7 @@ void forEachQueue(F f)
     if (SdlRouter* router = rt.router()) f(router->queue(), 1);
     sdllinkuse::with(
         [&](SdlLinkControlInterface& links) {
-            if (SdlMsgQueueBase* q = links.signalQueue()) f(*q, gLinkWeight.load(std::memory_order_relaxed));
+            if (SdlMsgQueueBase* q = links.signalQueue()) f(*q, SdlIntakeGate::linkWeight());
             return true;
         },
         false);
@@ -99,5 +102,19 @@ uint64_t SdlIntakeGate::pauses() { return gPauses.load(); }
 
 void SdlIntakeGate::weighLinkQueue(int32_t messagesPerEntry)
 {
-    gLinkWeight.store(std::max<int32_t>(1, messagesPerEntry), std::memory_order_relaxed);
+    gLinkWeight.store(std::max<int32_t>(1, messagesPerEntry) * kWeightUnit, std::memory_order_relaxed);
+}
+
+void SdlIntakeGate::noteLinkEntry(size_t messages)
+{
+    const int32_t entry = static_cast<int32_t>(std::clamp<size_t>(messages, 1, kPauseAt)) * kWeightUnit;
+    // The link sockets are all read on one thread: a plain load and store.
+    int32_t w = gLinkWeight.load(std::memory_order_relaxed);
+    w = entry >= w ? entry : w - std::max<int32_t>(1, (w - entry) / kWeightFall);
+    gLinkWeight.store(w, std::memory_order_relaxed);
+}
+
+int32_t SdlIntakeGate::linkWeight()
+{
+    return (gLinkWeight.load(std::memory_order_relaxed) + kWeightUnit - 1) / kWeightUnit;
 }

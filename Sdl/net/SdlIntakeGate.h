@@ -4,8 +4,10 @@
 // once every queue is below the low one, so a peer that sends faster than the
 // application handles is held back by its own connection and nothing it sends
 // is refused by a full queue. The queues are the router's and the link
-// control's, whose entries each count for the most link messages one carries.
+// control's, whose entries each count for the link messages recent entries
+// carried.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Sdl/runtime/SdlProcessId.h"
@@ -23,7 +25,14 @@ public:
     static void forget(const SdlProcessId& connection);
     // Times a connection stopped reading, since the program started.
     static uint64_t pauses();
-    // The most link messages one entry of the link control's queue carries
-    // (1 until the link control says otherwise).
+    // What one entry of the link control's queue counts for, in link
+    // messages (1 until the link control says otherwise).
     static void weighLinkQueue(int32_t messagesPerEntry);
+    // An entry handed to the link control carried this many messages. The
+    // weight rises at once to a larger entry and falls slowly towards
+    // smaller ones: a busy reader hands on a few messages at a time, and
+    // counting each of those entries as a full run paused it with the
+    // queue mostly empty.
+    static void noteLinkEntry(size_t messages);
+    static int32_t linkWeight();
 };

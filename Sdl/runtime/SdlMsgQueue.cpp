@@ -1,14 +1,12 @@
 #include "Sdl/runtime/SdlMsgQueue.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <sched.h>
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "Sdl/runtime/SdlSystemLog.h"
 
@@ -75,46 +73,27 @@ void SdlMsgQueueBase::reportFull(const SdlSignal& signal, int32_t ring)
     if (sdlRuntime().systemLog()) sdlRuntime().systemLog()->sdlErrorTrace(text, &signal, "NA");
 }
 
-SdlMsgQueueCirc::SdlMsgQueueCirc() { open(); }
+SdlMsgQueueCirc::SdlMsgQueueCirc() = default;
 
 SdlMsgQueueCirc::~SdlMsgQueueCirc()
 {
     running = false;
     wakeup();
-    close();
     for (SdlQueueCirc& ring : mRings)
         for (uint32_t i = ring.rd; i != ring.wr; i = ring.after(i)) delete ring.queue[i];
 }
 
-void SdlMsgQueueCirc::open()
+namespace {
+long futex(std::atomic<uint32_t>& word, int op, uint32_t value)
 {
-    if (pipe(mSignalPipe) != 0) {
-        std::printf("Unable to create sdl msg queue pipe. errstring: %s\n", std::strerror(errno));
-        mSignalPipe[0] = mSignalPipe[1] = -1;
-        return;
-    }
-    fcntl(mSignalPipe[1], F_SETFL, fcntl(mSignalPipe[1], F_GETFL) | O_NONBLOCK);
-    fcntl(mSignalPipe[0], F_SETFD, FD_CLOEXEC);
-    fcntl(mSignalPipe[1], F_SETFD, FD_CLOEXEC);
+    return syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), op, value, nullptr, nullptr, 0);
 }
-
-void SdlMsgQueueCirc::close()
-{
-    for (int& fd : mSignalPipe) {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    }
-}
+}  // namespace
 
 void SdlMsgQueueCirc::poke()
 {
-    if (mSignalPipe[1] < 0) return;
-    char x = 'x';
-    if (write(mSignalPipe[1], &x, 1) < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-        std::printf("sdl msg queue circ abort(). errstring: %s\n", std::strerror(errno));
-        std::fflush(stdout);
-        std::abort();
-    }
+    mWakes.fetch_add(1, std::memory_order_release);
+    futex(mWakes, FUTEX_WAKE_PRIVATE, INT_MAX);
 }
 
 bool SdlMsgQueueCirc::SdlQueueCirc::grow()
@@ -163,10 +142,11 @@ bool SdlMsgQueueCirc::enqueueSignal(SdlSignal* signal, int32_t priority)
 
 namespace {
 // How long a reader that found its rings empty keeps looking before it
-// sleeps: a signal answered within this costs no sleep and no wake-up.
-// In its second half the reader yields every few looks, so on a busy
-// machine a writer that needs the core gets it.
-constexpr long kSpinNs = 20000;
+// sleeps: a signal that comes within this costs no sleep and no wake-up.
+// It never yields: on a busy machine a yield hands the core to whatever
+// else runs there for a whole slice, where a sleep is ended by the next
+// writer at once.
+constexpr long kSpinNs = 5000;
 constexpr int kLooksPerClockRead = 32;
 
 void spinPause()
@@ -189,7 +169,6 @@ bool SdlMsgQueueCirc::awaitSignal() const
                                                      std::chrono::steady_clock::now() - start)
                                                      .count());
             if (spent >= kSpinNs) return false;
-            if (spent >= kSpinNs / 2) sched_yield();
         }
         spinPause();
     }
@@ -203,6 +182,7 @@ SdlSignal* SdlMsgQueueCirc::getSignalFromAQueue(SdlQueueSizes& sizes)
         SdlSignal* s = nullptr;
         Notice due = nullptr;
         int32_t taken = -1;
+        uint32_t wakes = 0;
         {
             SdlSpinLockGuard g(lock);
             for (int32_t r = 0; r < kNumPriorities; ++r) {
@@ -219,6 +199,7 @@ SdlSignal* SdlMsgQueueCirc::getSignalFromAQueue(SdlQueueSizes& sizes)
             sizes.priority = taken;
             // Decided under the lock, so a writer after this look sees it.
             mReaderAsleep = s == nullptr && spun;
+            wakes = mWakes.load(std::memory_order_acquire);
             if (s) due = takeDueNotice();
         }
         if (due) due();
@@ -230,10 +211,9 @@ SdlSignal* SdlMsgQueueCirc::getSignalFromAQueue(SdlQueueSizes& sizes)
         }
         spun = false;
         if (wake || !running) break;
-        if (mSignalPipe[0] < 0) return nullptr;
-        char drain[4096];
-        ssize_t n = read(mSignalPipe[0], drain, sizeof drain);
-        if (n < 0 && errno != EINTR) return nullptr;
+        // Returns at once when a writer bumped the word since the look above.
+        mSleeps.fetch_add(1, std::memory_order_relaxed);
+        futex(mWakes, FUTEX_WAIT_PRIVATE, wakes);
     }
     wake = false;
     return nullptr;

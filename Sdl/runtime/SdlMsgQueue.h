@@ -1,7 +1,7 @@
 #pragma once
-// Seven-priority signal queues: fixed rings whose reader, once it finds them
-// empty, sleeps on a pipe that a writer pokes only then; or unbounded lists
-// with a condition variable. Served strictly in the order
+// Seven-priority signal queues: growing rings whose reader, once it finds
+// them empty, sleeps on a futex word that a writer bumps and wakes only then;
+// or unbounded lists with a condition variable. Served strictly in the order
 // delete, high, normal, low, lowest, lazy, database update.
 
 #include <atomic>
@@ -92,6 +92,8 @@ public:
     SdlSignal* getSignalFromAQueue(SdlQueueSizes& sizes) override;
     void wakeup() override;
     void noticeWhenBelow(int32_t count, void (*notice)()) override;
+    // Times the reader went to sleep on an empty queue.
+    uint64_t sleeps() const { return mSleeps.load(std::memory_order_relaxed); }
 
 private:
     static constexpr uint32_t kFirstSlots = 64;
@@ -107,14 +109,16 @@ private:
         // False when it already has kSlots.
         bool grow();
     };
-    void open();
-    void close();
+    // Moves the wake word on and wakes a reader sleeping on it.
     void poke();
     // Looks at the sizes for a while without the lock; true once one is not empty.
     bool awaitSignal() const;
 
-    int mSignalPipe[2] = {-1, -1};
     bool mReaderAsleep = false;   // under lock: set by the reader that found the rings empty
+    // The word a sleeping reader waits on: read under the lock as the reader
+    // decides to sleep, so a writer's bump after that look ends the wait.
+    std::atomic<uint32_t> mWakes{0};
+    std::atomic<uint64_t> mSleeps{0};
     std::atomic<bool> wake{false};
     std::atomic<bool> running{true};
     SdlSpinLock lock;

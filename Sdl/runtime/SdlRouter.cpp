@@ -18,6 +18,9 @@
 namespace {
 SdlSystemLog* log() { return sdlRuntime().systemLog(); }
 
+// The longest the network thread's wake-up waits behind further handlings.
+constexpr std::chrono::microseconds kHeldRun{100};
+
 void errorTrace(const char* text, const SdlSignal* signal, const char* state)
 {
     if (log()) log()->sdlErrorTrace(text, signal, state);
@@ -138,7 +141,17 @@ void SdlRouter::scheduler()
     char text[64];
     std::snprintf(text, sizeof text, "SDL Router Services started. ThreadId: 0x%lx", SdlOS::threadId());
     errorTrace(text, nullptr, nullptr);
-    while (!mStopped) deliverOne();
+    while (!mStopped) {
+        // Handlings that follow one another while signals wait hand their
+        // writes to the network thread with one wake-up, for a short while
+        // at most: its own wake-up per handling cost more than the writes.
+        SdlHeldWakes::Delivery run;
+        if (!deliverOne()) continue;
+        const auto first = std::chrono::steady_clock::now();
+        while (!mStopped && sdlMsgQueue.queue().queued() > 0 &&
+               std::chrono::steady_clock::now() - first < kHeldRun)
+            deliverOne();
+    }
 }
 
 bool SdlRouter::deliverOne()

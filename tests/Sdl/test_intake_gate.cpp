@@ -1,8 +1,10 @@
 // The intake gate against the queues it watches: a reader stops at the
 // high-water mark and reads again below the low one; an entry of the link
-// control's queue counts for the most link messages it carries.
+// control's queue counts for the link messages recent entries carried.
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "Sdl/net/SdlIntakeGate.h"
 #include "Sdl/runtime/SdlMsgQueue.h"
@@ -76,4 +78,35 @@ TEST(IntakeGate, TheLinkControlsEntriesCountForTheMessagesTheyCarry)
         links.take(links.queued());
         rt.drain();
     }
+}
+
+// The weight of the link control's entries follows what the reader hands on:
+// at once up to a larger entry, slowly down towards smaller ones.
+TEST(IntakeGate, TheLinkQueuesWeightFollowsTheEntriesHandedToIt)
+{
+    struct Run {
+        size_t messages;
+        int count;
+    };
+    const struct {
+        const char* name;
+        std::vector<Run> runs;
+        int32_t atLeast, atMost;
+    } cases[] = {
+        {"full runs", {{64, 100}}, 64, 64},
+        {"a busy reader's pairs, for long", {{64, 1}, {2, 200}}, 2, 2},
+        {"single messages, for long", {{64, 1}, {1, 300}}, 1, 1},
+        {"a few small entries after full ones fall only part of the way", {{64, 1}, {1, 10}}, 30, 40},
+        {"one full run after small ones counts in full at once", {{2, 200}, {64, 1}}, 64, 64},
+        {"an empty entry counts as one message", {{0, 300}}, 1, 1},
+        {"no more than the pause mark", {{100000, 1}}, SdlIntakeGate::kPauseAt, SdlIntakeGate::kPauseAt},
+    };
+    for (const auto& c : cases) {
+        SdlIntakeGate::weighLinkQueue(64);
+        for (const Run& r : c.runs)
+            for (int i = 0; i < r.count; ++i) SdlIntakeGate::noteLinkEntry(r.messages);
+        EXPECT_GE(SdlIntakeGate::linkWeight(), c.atLeast) << c.name;
+        EXPECT_LE(SdlIntakeGate::linkWeight(), c.atMost) << c.name;
+    }
+    SdlIntakeGate::weighLinkQueue(1);
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 
+#include "Sdl/runtime/SdlHeldWakes.h"
 #include "tests/Sdl/TestProcesses.h"
 #include "support/InstalledRuntime.h"
 
@@ -318,4 +320,49 @@ TEST(SdlRouter, KeepsTheLongestHandlingOfOneSignalAndWhatItWas)
     rt.drain();
     EXPECT_EQ(rt.router.longestHandlingMicros(), longest);
     EXPECT_STREQ(rt.router.longestHandlingSignal(), "TSigA");
+}
+
+namespace {
+std::atomic<int> gRunAsks{0}, gRunWakes{0}, gRunHandled{0};
+void wakeAfterRun()
+{
+    gRunAsks = 0;
+    ++gRunWakes;
+}
+}  // namespace
+
+// The router's thread holds the network thread's wake-ups over a run of
+// handlings while signals wait: whatever the run's length, the writes of its
+// last handling are woken for once the queue is empty, and the signals are
+// handled in their order.
+TEST(SdlRouter, ARunOfHandlingsEndsWithTheWakeOfItsLastWrites)
+{
+    for (int count : {1, 2, 31, 32, 33, 500}) {
+        RecorderRun run;
+        gRunAsks = gRunWakes = gRunHandled = 0;
+        run.p->whileHandlingA = [] {
+            ++gRunAsks;
+            EXPECT_TRUE(SdlHeldWakes::hold(&wakeAfterRun));
+            ++gRunHandled;
+        };
+        // Queued before the thread runs: one long run.
+        for (int i = 0; i < count; ++i) run.p->output(valued<TSigA>(i), run.pid);
+        ASSERT_TRUE(run.rt.router.startScheduler());
+        EXPECT_TRUE(eventually([&] { return gRunHandled.load() == count && gRunAsks.load() == 0; }))
+            << count << " signals: " << gRunHandled.load() << " handled, " << gRunAsks.load() << " asks not woken";
+        // Signals that come one at a time to an idle router are each woken for.
+        for (int i = count; i < count + 5; ++i) {
+            run.p->output(valued<TSigA>(i), run.pid);
+            EXPECT_TRUE(eventually([&] { return gRunHandled.load() == i + 1 && gRunAsks.load() == 0; })) << i;
+        }
+        run.rt.router.stop();
+        EXPECT_GE(gRunWakes.load(), 1) << count;
+        EXPECT_LE(gRunWakes.load(), count + 5) << count;
+        std::vector<std::string> handled;
+        for (const std::string& e : run.p->seen)
+            if (e.rfind("readyA:", 0) == 0) handled.push_back(e);
+        ASSERT_EQ(handled.size(), static_cast<size_t>(count + 5)) << count;
+        for (int i = 0; i < count + 5; ++i) EXPECT_EQ(handled[static_cast<size_t>(i)], "readyA:" + std::to_string(i));
+        run.p->whileHandlingA = nullptr;
+    }
 }
