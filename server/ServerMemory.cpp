@@ -1,8 +1,12 @@
 #include "server/ServerMemory.h"
 
+#include <elf.h>
 #include <fcntl.h>
+#include <link.h>
 #include <malloc.h>
 #include <pthread.h>
+#include <sys/auxv.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +18,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "Sdl/runtime/PlexorRoot.h"
 
@@ -36,6 +41,7 @@ struct Trimmer {
     std::condition_variable wake;
     TrimSchedule schedule;
     bool running = false;
+    bool withCode = false;
 
     void loop()
     {
@@ -46,8 +52,10 @@ struct Trimmer {
             const auto due = *schedule.due();
             if (wake.wait_until(g, due, [this, due] { return schedule.due() != due; })) continue;
             schedule.trimmed();
+            const bool code = std::exchange(withCode, false);
             g.unlock();
             malloc_trim(0);
+            if (code) releaseCodePages();
             g.lock();
         }
     }
@@ -65,7 +73,8 @@ std::atomic<unsigned long> gReports{0};
 
 void limitArenas() { mallopt(M_ARENA_MAX, kArenas); }
 
-void trimSoon()
+namespace {
+void scheduleTrim(bool withCode)
 {
     Trimmer& t = trimmer();
     std::lock_guard<std::mutex> g(t.lock);
@@ -81,7 +90,54 @@ void trimSoon()
     }
     const bool wasDue = t.schedule.due().has_value();
     t.schedule.released(TrimSchedule::Clock::now());
+    t.withCode = t.withCode || withCode;
     if (!wasDue) t.wake.notify_one();
+}
+
+// An object whose code was patched in place when it loaded has pages that
+// are no longer the file's: it is left alone.
+bool hasTextRelocations(const dl_phdr_info& object)
+{
+    for (int i = 0; i < object.dlpi_phnum; ++i) {
+        const ElfW(Phdr)& h = object.dlpi_phdr[i];
+        if (h.p_type != PT_DYNAMIC) continue;
+        for (auto* d = reinterpret_cast<const ElfW(Dyn)*>(object.dlpi_addr + h.p_vaddr); d->d_tag != DT_NULL; ++d)
+            if (d->d_tag == DT_TEXTREL || (d->d_tag == DT_FLAGS && (d->d_un.d_val & DF_TEXTREL))) return true;
+    }
+    return false;
+}
+
+int releaseObjectCode(dl_phdr_info* object, size_t, void* released)
+{
+    // The kernel's own page of the process is no file's.
+    const auto vdso = static_cast<uintptr_t>(getauxval(AT_SYSINFO_EHDR));
+    if ((vdso && object->dlpi_addr == vdso) || hasTextRelocations(*object)) return 0;
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    for (int i = 0; i < object->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& h = object->dlpi_phdr[i];
+        // A written segment (data, and the relocated part made read-only
+        // after) holds the process's own bytes, which would be lost.
+        if (h.p_type != PT_LOAD || (h.p_flags & PF_W)) continue;
+        const uintptr_t begin = object->dlpi_addr + h.p_vaddr;
+        const uintptr_t first = (begin + page - 1) / page * page;
+        const uintptr_t end = (begin + h.p_memsz) / page * page;
+        if (end <= first) continue;
+        if (madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED) == 0)
+            *static_cast<size_t*>(released) += end - first;
+    }
+    return 0;
+}
+}  // namespace
+
+void trimSoon() { scheduleTrim(false); }
+
+void trimSoonWithCode() { scheduleTrim(true); }
+
+size_t releaseCodePages()
+{
+    size_t released = 0;
+    dl_iterate_phdr(releaseObjectCode, &released);
+    return released;
 }
 
 void TrimSchedule::released(Clock::time_point now)

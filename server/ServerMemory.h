@@ -17,6 +17,10 @@ void limitArenas();
 // since the first release not yet trimmed). The caller (a session ending,
 // a line removed, on the router's thread) never waits for it.
 void trimSoon();
+// As trimSoon, and with the trim the pages of code and read-only data that
+// were faulted in so far are handed back as well: start-up runs code (and
+// libraries) that an idle server never runs again.
+void trimSoonWithCode();
 constexpr std::chrono::milliseconds kTrimDelay{2000};
 constexpr std::chrono::milliseconds kTrimLongestWait{20000};
 
@@ -35,6 +39,12 @@ private:
     std::optional<Clock::time_point> mFirst;
     std::optional<Clock::time_point> mDue;
 };
+
+// Hands back every loaded object's pages of code and read-only data (its
+// segments that are never written, so their bytes are the file's): they leave
+// the resident set and come back from the file at their next use. The bytes
+// of the ranges handed back.
+size_t releaseCodePages();
 
 // The allocator's figures, one "name: value" line each, with a report
 // number that grows with every report.

@@ -1,8 +1,13 @@
 // When the server hands freed memory back: the trim waits for releases to
-// pause, but never longer than its longest wait after the first.
+// pause, but never longer than its longest wait after the first. And what
+// it hands back of the loaded code.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "server/ServerMemory.h"
@@ -50,6 +55,56 @@ TEST(TrimSchedule, ATrimStartsAfresh)
     s.released(later);
     ASSERT_TRUE(s.due().has_value());
     EXPECT_EQ(*s.due(), later + server::kTrimDelay);
+}
+
+// This process's resident pages of files, from its status.
+long residentFileKb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("RssFile:", 0) == 0) return std::stol(line.substr(8));
+    return -1;
+}
+
+// Written before the release: data of the process's own, never the file's.
+int gWritten = 0;
+struct Shape {
+    virtual ~Shape() = default;
+    virtual int sides() const = 0;
+};
+struct Square : Shape {
+    int sides() const override { return 4; }
+};
+struct Triangle : Shape {
+    int sides() const override { return 3; }
+};
+int twice(int n) { return 2 * n; }
+int thrice(int n) { return 3 * n; }
+// Addresses relocated as the program loaded, in a segment read-only after.
+int (*const kOps[])(int) = {&twice, &thrice};
+
+TEST(CodePages, HandedBackTheyLeaveTheResidentSetWhileCodeDataAndRelocatedTablesStillWork)
+{
+    volatile int pick = 1;
+    gWritten = 0x5eed;
+    const std::unique_ptr<Shape> shape =
+        pick ? std::unique_ptr<Shape>(new Square) : std::unique_ptr<Shape>(new Triangle);
+    const long before = residentFileKb();
+    ASSERT_GT(before, 0);
+
+    EXPECT_GT(server::releaseCodePages(), 0u);
+    EXPECT_LT(residentFileKb(), before);
+
+    EXPECT_EQ(gWritten, 0x5eed);
+    EXPECT_EQ(shape->sides(), 4);
+    EXPECT_EQ(kOps[pick](7), 21);
+    std::ostringstream text;
+    text << 12345 << ' ' << 1.5;
+    EXPECT_EQ(text.str(), "12345 1.5");
+    EXPECT_NE(server::heapReport().find("heap in use: "), std::string::npos);
+    // Handed back again, they come back again at their next use.
+    EXPECT_GT(server::releaseCodePages(), 0u);
+    EXPECT_EQ(kOps[1 - pick](7), 14);
 }
 
 }  // namespace
