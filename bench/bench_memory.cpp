@@ -74,25 +74,14 @@ std::string peerText(const char* format, double a, double b = 0)
     return text;
 }
 
-// The resident size once it has stopped moving: readings a second apart
-// within 64 KB of each other for the seconds asked, or the last at the
-// deadline. An idle server hands back what its start-up's connections held
-// some seconds after it starts.
-void settle(pid_t pid, int steadySeconds = 1)
-{
-    long last = statusKb(pid, "VmRSS");
-    int steady = 0;
-    for (int i = 0; i < 60 && steady < steadySeconds; ++i) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        const long now = statusKb(pid, "VmRSS");
-        steady = std::labs(now - last) <= 64 ? steady + 1 : 0;
-        last = now;
-    }
-}
+// An idle server hands back what its start-up's connections held some
+// seconds after it starts, and a server whose sessions have ended what they
+// held; each figure is read once the size has held still this long.
+constexpr int kSteadySeconds = 5;
 
 void idleServer(const ServerCluster& cluster, const Settings& s)
 {
-    settle(cluster.serverPid(), 5);
+    settleResident(cluster.serverPid(), kSteadySeconds);
     std::vector<double> anonymous, resident, simAnonymous, simResident, heap;
     for (int i = 0; i < s.rounds; ++i) {
         if (i) std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -263,7 +252,7 @@ void opensAndLogouts(const ServerCluster& cluster, const std::vector<PhoneLine>&
         eventually([&] { return processUse(cluster.serverPid()).descriptors <= descriptors; }, kAnswerMs,
                    std::chrono::milliseconds(100));
         // The server hands memory back a little after its sessions end.
-        settle(cluster.serverPid(), 5);
+        settleResident(cluster.serverPid(), kSteadySeconds);
         const long after = statusKb(cluster.serverPid(), "VmRSS");
         percent.push_back(100.0 * static_cast<double>(after) / static_cast<double>(residentBeforeLoginKb));
         const ServerMemoryUse left = serverMemoryUse(cluster);
@@ -411,6 +400,7 @@ int main(int argc, char** argv)
     }
     const std::vector<PhoneLine> lines = phoneLines(cluster.database());
     if (s.clients) idleClients(cluster, s);
+    settleResident(cluster.serverPid(), kSteadySeconds);
     const long residentBeforeLoginKb = statusKb(cluster.serverPid(), "VmRSS");
     std::printf("  before the first login: resident %ld KB, heap in use %lld KB\n", residentBeforeLoginKb,
                 serverMemoryUse(cluster).heapBytes / 1024);

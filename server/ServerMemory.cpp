@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <ctime>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -41,23 +42,48 @@ struct Trimmer {
     std::condition_variable wake;
     TrimSchedule schedule;
     bool running = false;
-    bool withCode = false;
 
     void loop()
     {
         std::unique_lock<std::mutex> g(lock);
         for (;;) {
-            wake.wait(g, [this] { return schedule.due().has_value(); });
+            if (!wake.wait_for(g, kLoadLook, [this] { return schedule.due().has_value(); })) {
+                g.unlock();
+                const TrimSchedule::Look look = lookNow();
+                g.lock();
+                schedule.looked(look);
+                continue;
+            }
             // A later release moves the due time: wait again for the new one.
             const auto due = *schedule.due();
             if (wake.wait_until(g, due, [this, due] { return schedule.due() != due; })) continue;
-            schedule.trimmed();
-            const bool code = std::exchange(withCode, false);
             g.unlock();
             malloc_trim(0);
-            if (code) releaseCodePages();
+            // The code a load or the start-up ran comes back as it is used.
+            releaseCodePages();
+            const long resident = lookNow().residentKb;
             g.lock();
+            schedule.trimmed(resident);
         }
+    }
+
+    static TrimSchedule::Look lookNow()
+    {
+        timespec cpu{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        return {TrimSchedule::Clock::now(), std::chrono::seconds(cpu.tv_sec) + std::chrono::nanoseconds(cpu.tv_nsec),
+                residentKb()};
+    }
+
+    // Pages resident and not shared with a file: what a trim can give back.
+    static long residentKb()
+    {
+        long size = 0, resident = 0, shared = 0;
+        FILE* statm = std::fopen("/proc/self/statm", "re");
+        if (!statm) return 0;
+        const bool read = std::fscanf(statm, "%ld %ld %ld", &size, &resident, &shared) == 3;
+        std::fclose(statm);
+        return read ? (resident - shared) * (sysconf(_SC_PAGESIZE) / 1024) : 0;
     }
 };
 
@@ -73,8 +99,7 @@ std::atomic<unsigned long> gReports{0};
 
 void limitArenas() { mallopt(M_ARENA_MAX, kArenas); }
 
-namespace {
-void scheduleTrim(bool withCode)
+void trimSoon()
 {
     Trimmer& t = trimmer();
     std::lock_guard<std::mutex> g(t.lock);
@@ -90,9 +115,10 @@ void scheduleTrim(bool withCode)
     }
     const bool wasDue = t.schedule.due().has_value();
     t.schedule.released(TrimSchedule::Clock::now());
-    t.withCode = t.withCode || withCode;
     if (!wasDue) t.wake.notify_one();
 }
+
+namespace {
 
 // An object whose code was patched in place when it loaded has pages that
 // are no longer the file's: it is left alone.
@@ -129,10 +155,6 @@ int releaseObjectCode(dl_phdr_info* object, size_t, void* released)
 }
 }  // namespace
 
-void trimSoon() { scheduleTrim(false); }
-
-void trimSoonWithCode() { scheduleTrim(true); }
-
 size_t releaseCodePages()
 {
     size_t released = 0;
@@ -144,6 +166,22 @@ void TrimSchedule::released(Clock::time_point now)
 {
     if (!mFirst) mFirst = now;
     mDue = std::min(now + kTrimDelay, *mFirst + kTrimLongestWait);
+}
+
+void TrimSchedule::looked(const Look& look)
+{
+    const std::optional<Look> last = std::exchange(mLastLook, look);
+    if (!last || look.at <= last->at) return;
+    const std::chrono::duration<double> busy = look.cpu - last->cpu, span = look.at - last->at;
+    if (busy.count() < kQuietCores * span.count() && look.residentKb > mResidentAfterTrimKb + kGrownKb)
+        released(look.at);
+}
+
+void TrimSchedule::trimmed(long residentKb)
+{
+    mFirst.reset();
+    mDue.reset();
+    mResidentAfterTrimKb = residentKb;
 }
 
 namespace {

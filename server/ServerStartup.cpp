@@ -293,7 +293,7 @@ void* plexorMain(void* arg)
     trace(kTraceError, "Plexor Main Thread - All SDL Processes created & links started, init SUCCESS");
     // What the start-up read and let go, and the code only it ran, are
     // handed back once it has settled.
-    trimSoonWithCode();
+    trimSoon();
     ZQProcMon::waitForZQExit();
     ZQProcMon::reportBlockedDelivery();
     trace(kTraceError, "Plexor shutting down - Main Thread exit");

@@ -57,6 +57,58 @@ TEST(TrimSchedule, ATrimStartsAfresh)
     EXPECT_EQ(*s.due(), later + server::kTrimDelay);
 }
 
+// A look finds a load passed when the process has been quiet since the last
+// look while it holds a good deal more than after the last trim; a trim is
+// then due as after a release.
+TEST(TrimSchedule, ALookFindingTheLoadPassedWithMemoryGrownMakesATrimDue)
+{
+    using ms = std::chrono::milliseconds;
+    using TrimSchedule = server::TrimSchedule;
+    const ms look = server::kLoadLook;
+    const auto busyFor = [&](double cores) {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(look * cores);
+    };
+    const long grown = server::kGrownKb;
+    struct Case {
+        const char* name;
+        long afterTrimKb;            // resident after the last trim
+        std::chrono::nanoseconds cpu;   // used between the two looks
+        long residentKb;             // at the second look
+        bool due;
+    };
+    const Case cases[] = {
+        {"quiet and grown", 50000, busyFor(0.01), 50000 + grown + 1, true},
+        {"still busy", 50000, busyFor(0.9), 50000 + grown + 1, false},
+        {"quiet, just under the quiet share", 50000, busyFor(server::kQuietCores * 0.9), 50000 + 2 * grown, true},
+        {"quiet, at the quiet share", 50000, busyFor(server::kQuietCores), 50000 + 2 * grown, false},
+        {"quiet, not grown enough", 50000, busyFor(0.01), 50000 + grown, false},
+        {"quiet, smaller than after the trim", 50000, busyFor(0.01), 40000, false},
+    };
+    const TrimSchedule::Clock::time_point t0{};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrimSchedule s;
+        s.trimmed(c.afterTrimKb);
+        const std::chrono::nanoseconds cpu0 = std::chrono::seconds(30);
+        s.looked({t0, cpu0, c.residentKb});
+        EXPECT_FALSE(s.due().has_value()) << "a first look has nothing to compare";
+        s.looked({t0 + look, cpu0 + c.cpu, c.residentKb});
+        ASSERT_EQ(s.due().has_value(), c.due);
+        if (c.due) EXPECT_EQ(*s.due(), t0 + look + server::kTrimDelay);
+    }
+
+    // Once trimmed, what stayed resident is the new mark: the same size
+    // seen quiet again makes no trim due.
+    TrimSchedule s;
+    s.looked({t0, {}, 100000});
+    s.looked({t0 + look, {}, 100000});
+    ASSERT_TRUE(s.due().has_value());
+    s.trimmed(90000);
+    s.looked({t0 + 2 * look, {}, 90000});
+    s.looked({t0 + 3 * look, {}, 90000 + grown});
+    EXPECT_FALSE(s.due().has_value());
+}
+
 // This process's resident pages of files, from its status.
 long residentFileKb()
 {
