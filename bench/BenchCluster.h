@@ -479,6 +479,21 @@ inline long statusKb(pid_t pid, const char* field)
     return statusValues<1>(pid, {field})[0];
 }
 
+// Waits for a process's resident size to stop moving: readings a second
+// apart within 64 KB of each other for the seconds asked, or a minute.
+// A server hands memory back some seconds after a load or its sessions end.
+inline void settleResident(pid_t pid, int steadySeconds)
+{
+    long last = statusKb(pid, "VmRSS");
+    int steady = 0;
+    for (int i = 0; i < 60 && steady < steadySeconds; ++i) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const long now = statusKb(pid, "VmRSS");
+        steady = std::labs(now - last) <= 64 ? steady + 1 : 0;
+        last = now;
+    }
+}
+
 // Resident memory, descriptors and threads of a process, from its /proc.
 struct ProcessUse {
     long residentKb = -1;

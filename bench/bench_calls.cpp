@@ -491,6 +491,9 @@ void openLines(Bench& b)
     printSpread("  plain hash map resident memory per entry", mapBytes, "bytes");
 }
 
+// The seconds the server's resident size holds still before it is read.
+constexpr int kSteadySeconds = 5;
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -521,6 +524,9 @@ int main(int argc, char** argv)
         return 1;
     }
     if (b.settings.rates.empty()) b.settings.rates = {b.settings.rate};
+    // Both resident figures are read once the size holds still: the server
+    // hands back what its start-up, or a load once it has gone quiet, held.
+    settleResident(b.cluster.serverPid(), kSteadySeconds);
     const long residentBeforeKb = processUse(b.cluster.serverPid()).residentKb;
     if (b.settings.latency) fanOutLatency(b);
     if (b.settings.busy) {
@@ -537,6 +543,7 @@ int main(int argc, char** argv)
                     ceiling);
     }
     if (b.settings.open) openLines(b);
+    settleResident(b.cluster.serverPid(), kSteadySeconds);
     const ProcessUse use = processUse(b.cluster.serverPid());
     std::printf("server resident before %ld KB, after the busy hour and logouts %ld KB\n", residentBeforeKb,
                 use.residentKb);

@@ -26,7 +26,8 @@
 // Options: --phones=N (10000), --line-sessions=N (10, each opening
 // phones / N lines), --sessions=N (50), --lines-per-session=N (1000),
 // --idle-clients=N (1000), --rounds=N (5), --churn-rounds=N (1),
-// --hold-seconds=S (the server kept running at the end for a look),
+// --hold-seconds=S (the server kept running at the end for a look; the
+// idle one with --loaded=0),
 // --idle=0 / --loaded=0 (leave out the idle server / the server with the
 // seeded phones), --clients=0, --devices=0, --lines=0, --churn=0 (leave
 // out that part of the loaded server's), so that parts run on their own.
@@ -73,22 +74,14 @@ std::string peerText(const char* format, double a, double b = 0)
     return text;
 }
 
-// The resident size once it has stopped growing: two readings a second
-// apart within 64 KB, or the last at the deadline.
-void settle(pid_t pid)
-{
-    long last = statusKb(pid, "VmRSS");
-    for (int i = 0; i < 30; ++i) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        const long now = statusKb(pid, "VmRSS");
-        if (std::labs(now - last) <= 64) return;
-        last = now;
-    }
-}
+// An idle server hands back what its start-up's connections held some
+// seconds after it starts, and a server whose sessions have ended what they
+// held; each figure is read once the size has held still this long.
+constexpr int kSteadySeconds = 5;
 
 void idleServer(const ServerCluster& cluster, const Settings& s)
 {
-    settle(cluster.serverPid());
+    settleResident(cluster.serverPid(), kSteadySeconds);
     std::vector<double> anonymous, resident, simAnonymous, simResident, heap;
     for (int i = 0; i < s.rounds; ++i) {
         if (i) std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -259,7 +252,7 @@ void opensAndLogouts(const ServerCluster& cluster, const std::vector<PhoneLine>&
         eventually([&] { return processUse(cluster.serverPid()).descriptors <= descriptors; }, kAnswerMs,
                    std::chrono::milliseconds(100));
         // The server hands memory back a little after its sessions end.
-        settle(cluster.serverPid());
+        settleResident(cluster.serverPid(), kSteadySeconds);
         const long after = statusKb(cluster.serverPid(), "VmRSS");
         percent.push_back(100.0 * static_cast<double>(after) / static_cast<double>(residentBeforeLoginKb));
         const ServerMemoryUse left = serverMemoryUse(cluster);
@@ -388,6 +381,10 @@ int main(int argc, char** argv)
             return 1;
         }
         idleServer(idle, s);
+        if (!s.loaded && s.holdSeconds > 0) {
+            std::printf("server pid %d held for %d s\n", static_cast<int>(idle.serverPid()), s.holdSeconds);
+            std::this_thread::sleep_for(std::chrono::seconds(s.holdSeconds));
+        }
     }
     if (!s.loaded) _exit(0);
 
@@ -403,6 +400,7 @@ int main(int argc, char** argv)
     }
     const std::vector<PhoneLine> lines = phoneLines(cluster.database());
     if (s.clients) idleClients(cluster, s);
+    settleResident(cluster.serverPid(), kSteadySeconds);
     const long residentBeforeLoginKb = statusKb(cluster.serverPid(), "VmRSS");
     std::printf("  before the first login: resident %ld KB, heap in use %lld KB\n", residentBeforeLoginKb,
                 serverMemoryUse(cluster).heapBytes / 1024);

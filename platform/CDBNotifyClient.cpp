@@ -186,6 +186,11 @@ bool CDBNotifyClient::pollOnce()
             debug_significant("CDBNotifyClient %s: the change table is read again", mName.c_str());
             mFailing = false;
         }
+        // An embedded file's connection holds a whole copy of the schema, and
+        // the next poll takes it back without a query: the pollers and the
+        // processes between their polls share the one kept idle.
+        if (db.driverKind() == dbl::DriverKind::SQLite)
+            dropConnection();
         return true;
     } catch (const odbc::SQLException& e) {
         dropConnection();

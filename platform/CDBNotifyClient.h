@@ -90,8 +90,8 @@ private:
 
     // Used by the poll thread only.
     std::unique_ptr<dbl::Connector> mDb;
-    // The change query, prepared once per connection: the poll runs it
-    // several times a second.
+    // The change query: the poll runs it several times a second, and its
+    // connection keeps it prepared for the next.
     std::shared_ptr<odbc::PreparedStatement> mFetch;
     void dropConnection();
     bool mFailing = false;

@@ -1,8 +1,12 @@
 #include "server/ServerMemory.h"
 
+#include <elf.h>
 #include <fcntl.h>
+#include <link.h>
 #include <malloc.h>
 #include <pthread.h>
+#include <sys/auxv.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,8 +16,10 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <ctime>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "Sdl/runtime/PlexorRoot.h"
 
@@ -41,15 +47,43 @@ struct Trimmer {
     {
         std::unique_lock<std::mutex> g(lock);
         for (;;) {
-            wake.wait(g, [this] { return schedule.due().has_value(); });
+            if (!wake.wait_for(g, kLoadLook, [this] { return schedule.due().has_value(); })) {
+                g.unlock();
+                const TrimSchedule::Look look = lookNow();
+                g.lock();
+                schedule.looked(look);
+                continue;
+            }
             // A later release moves the due time: wait again for the new one.
             const auto due = *schedule.due();
             if (wake.wait_until(g, due, [this, due] { return schedule.due() != due; })) continue;
-            schedule.trimmed();
             g.unlock();
             malloc_trim(0);
+            // The code a load or the start-up ran comes back as it is used.
+            releaseCodePages();
+            const long resident = lookNow().residentKb;
             g.lock();
+            schedule.trimmed(resident);
         }
+    }
+
+    static TrimSchedule::Look lookNow()
+    {
+        timespec cpu{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        return {TrimSchedule::Clock::now(), std::chrono::seconds(cpu.tv_sec) + std::chrono::nanoseconds(cpu.tv_nsec),
+                residentKb()};
+    }
+
+    // Pages resident and not shared with a file: what a trim can give back.
+    static long residentKb()
+    {
+        long size = 0, resident = 0, shared = 0;
+        FILE* statm = std::fopen("/proc/self/statm", "re");
+        if (!statm) return 0;
+        const bool read = std::fscanf(statm, "%ld %ld %ld", &size, &resident, &shared) == 3;
+        std::fclose(statm);
+        return read ? (resident - shared) * (sysconf(_SC_PAGESIZE) / 1024) : 0;
     }
 };
 
@@ -84,10 +118,70 @@ void trimSoon()
     if (!wasDue) t.wake.notify_one();
 }
 
+namespace {
+
+// An object whose code was patched in place when it loaded has pages that
+// are no longer the file's: it is left alone.
+bool hasTextRelocations(const dl_phdr_info& object)
+{
+    for (int i = 0; i < object.dlpi_phnum; ++i) {
+        const ElfW(Phdr)& h = object.dlpi_phdr[i];
+        if (h.p_type != PT_DYNAMIC) continue;
+        for (auto* d = reinterpret_cast<const ElfW(Dyn)*>(object.dlpi_addr + h.p_vaddr); d->d_tag != DT_NULL; ++d)
+            if (d->d_tag == DT_TEXTREL || (d->d_tag == DT_FLAGS && (d->d_un.d_val & DF_TEXTREL))) return true;
+    }
+    return false;
+}
+
+int releaseObjectCode(dl_phdr_info* object, size_t, void* released)
+{
+    // The kernel's own page of the process is no file's.
+    const auto vdso = static_cast<uintptr_t>(getauxval(AT_SYSINFO_EHDR));
+    if ((vdso && object->dlpi_addr == vdso) || hasTextRelocations(*object)) return 0;
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    for (int i = 0; i < object->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& h = object->dlpi_phdr[i];
+        // A written segment (data, and the relocated part made read-only
+        // after) holds the process's own bytes, which would be lost.
+        if (h.p_type != PT_LOAD || (h.p_flags & PF_W)) continue;
+        const uintptr_t begin = object->dlpi_addr + h.p_vaddr;
+        const uintptr_t first = (begin + page - 1) / page * page;
+        const uintptr_t end = (begin + h.p_memsz) / page * page;
+        if (end <= first) continue;
+        if (madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED) == 0)
+            *static_cast<size_t*>(released) += end - first;
+    }
+    return 0;
+}
+}  // namespace
+
+size_t releaseCodePages()
+{
+    size_t released = 0;
+    dl_iterate_phdr(releaseObjectCode, &released);
+    return released;
+}
+
 void TrimSchedule::released(Clock::time_point now)
 {
     if (!mFirst) mFirst = now;
     mDue = std::min(now + kTrimDelay, *mFirst + kTrimLongestWait);
+}
+
+void TrimSchedule::looked(const Look& look)
+{
+    const std::optional<Look> last = std::exchange(mLastLook, look);
+    if (!last || look.at <= last->at) return;
+    const std::chrono::duration<double> busy = look.cpu - last->cpu, span = look.at - last->at;
+    if (busy.count() < kQuietCores * span.count() && look.residentKb > mResidentAfterTrimKb + kGrownKb)
+        released(look.at);
+}
+
+void TrimSchedule::trimmed(long residentKb)
+{
+    mFirst.reset();
+    mDue.reset();
+    mResidentAfterTrimKb = residentKb;
 }
 
 namespace {

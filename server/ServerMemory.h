@@ -14,11 +14,22 @@ void limitArenas();
 
 // Unused memory handed back to the system, on a thread of its own, once
 // releases have paused for the trim delay (or the longest wait has passed
-// since the first release not yet trimmed). The caller (a session ending,
-// a line removed, on the router's thread) never waits for it.
+// since the first release not yet trimmed): the allocator's free pages, and
+// the pages of code the start-up or a load faulted in (see
+// releaseCodePages). The caller (a session ending, a line removed, on the
+// router's thread) never waits for it.
 void trimSoon();
 constexpr std::chrono::milliseconds kTrimDelay{2000};
 constexpr std::chrono::milliseconds kTrimLongestWait{20000};
+
+// A load that passes (a busy hour of calls) frees what it held with no
+// session ending to ask for a trim. Every look the trimming thread takes at
+// the process's CPU time and resident memory: once a look finds it quiet
+// (under a tenth of a core) while it holds a good deal more than after the
+// last trim, a trim is due as after a release.
+constexpr std::chrono::milliseconds kLoadLook{2000};
+constexpr double kQuietCores = 0.1;
+constexpr long kGrownKb = 8 * 1024;
 
 // When the trim is due: the delay after the last release, so that what a
 // large logout frees after its first release is trimmed too, but never
@@ -27,14 +38,29 @@ constexpr std::chrono::milliseconds kTrimLongestWait{20000};
 class TrimSchedule {
 public:
     using Clock = std::chrono::steady_clock;
+    struct Look {
+        Clock::time_point at;
+        std::chrono::nanoseconds cpu;   // the process's, since it started
+        long residentKb;
+    };
     void released(Clock::time_point now);
-    void trimmed() { mFirst.reset(); mDue.reset(); }
+    void looked(const Look& look);
+    // After a trim, with what was resident once it was done.
+    void trimmed(long residentKb = 0);
     std::optional<Clock::time_point> due() const { return mDue; }
 
 private:
     std::optional<Clock::time_point> mFirst;
     std::optional<Clock::time_point> mDue;
+    std::optional<Look> mLastLook;
+    long mResidentAfterTrimKb = 0;
 };
+
+// Hands back every loaded object's pages of code and read-only data (its
+// segments that are never written, so their bytes are the file's): they leave
+// the resident set and come back from the file at their next use. The bytes
+// of the ranges handed back.
+size_t releaseCodePages();
 
 // The allocator's figures, one "name: value" line each, with a report
 // number that grows with every report.

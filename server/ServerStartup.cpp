@@ -291,7 +291,8 @@ void* plexorMain(void* arg)
     ServerActions actions(procs);
     if (const ExitStatus status = runStartupSteps(actions); status != kExitStopped) endProcess(status);
     trace(kTraceError, "Plexor Main Thread - All SDL Processes created & links started, init SUCCESS");
-    // What the start-up read and let go is handed back once it has settled.
+    // What the start-up read and let go, and the code only it ran, are
+    // handed back once it has settled.
     trimSoon();
     ZQProcMon::waitForZQExit();
     ZQProcMon::reportBlockedDelivery();

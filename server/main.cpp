@@ -14,6 +14,7 @@
 #include "Sdl/link/SdlLinkControl.h"
 #include "Sdl/runtime/SdlService.h"
 #include "db/dBProcs.h"
+#include "platform/dbl/Connector.h"
 #include "serviceability/pi/piwriter/PlexorCounters.h"
 #include "VTXDCAccess/VtxPlexorAccess.h"
 #include "server/ServerMemory.h"
@@ -69,6 +70,8 @@ int main(int argc, char** argv)
     // other threads may read it (the ODBC driver does at every connect).
     std::setlocale(LC_CTYPE, "");
     server::limitArenas();
+    // The database connections a burst opened close once it has passed.
+    dbl::onLingeredConnectionsClosed(server::trimSoon);
     // The console goes to a file under the service manager: each line is
     // there as soon as it is written.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

@@ -82,6 +82,10 @@ private:
     bool mNotReusable = false;
 };
 
+// Called, outside the layer's locks, after idle connections that had
+// lingered were closed: what they held may be handed back to the system.
+void onLingeredConnectionsClosed(void (*hook)());
+
 // Connector to the database that takes writes (the publisher).
 class ConnectorPub : public Connector {
 public:

@@ -2,12 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cctype>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "platform/dbl/Connector.h"
 
 namespace dbl::detail {
 namespace {
@@ -15,10 +20,20 @@ namespace {
 // Enough for the processes of one server that use the database at once.
 constexpr size_t kIdlePerString = 8;
 
+struct Kept {
+    std::shared_ptr<Connection> connection;
+    std::chrono::steady_clock::time_point since;
+};
+
+// Each string's connections in the order given back: the next connector
+// takes the last, so those below it are the longest idle.
 struct Idle {
     std::mutex mutex;
-    std::map<std::string, std::vector<std::shared_ptr<Connection>>> byString;
+    std::map<std::string, std::vector<Kept>> byString;
+    std::chrono::milliseconds linger = kIdleLinger;
 };
+
+std::atomic<void (*)()> gLingeredClosed{nullptr};
 
 // Never destroyed: connectors may still go while the process exits.
 Idle& idle()
@@ -83,7 +98,7 @@ std::shared_ptr<Connection> takeConnection(const std::string& connectionString)
             auto it = pool.byString.find(connectionString);
             if (it == pool.byString.end() || it->second.empty())
                 break;
-            kept = std::move(it->second.back());
+            kept = std::move(it->second.back().connection);
             it->second.pop_back();
         }
         // A database server may have ended it meanwhile (a restart, an
@@ -111,21 +126,50 @@ void giveBackConnection(const std::string& connectionString, std::shared_ptr<Con
                           (connection->driver() == Driver::SQLite && connection->file());
     if (!reusable)
         return;
-    Idle& pool = idle();
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    auto& kept = pool.byString[connectionString];
-    if (kept.size() < kIdlePerString)
-        kept.push_back(std::move(connection));
+    std::vector<Kept> closing;
+    {
+        Idle& pool = idle();
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        auto& kept = pool.byString[connectionString];
+        const auto now = std::chrono::steady_clock::now();
+        auto lingered = kept.begin();
+        while (lingered != kept.end() && now - lingered->since >= pool.linger)
+            ++lingered;
+        std::move(kept.begin(), lingered, std::back_inserter(closing));
+        kept.erase(kept.begin(), lingered);
+        if (kept.size() < kIdlePerString)
+            kept.push_back({std::move(connection), now});
+    }
+    if (closing.empty())
+        return;
+    closing.clear();
+    if (void (*hook)() = gLingeredClosed.load())
+        hook();
 }
 
 void closeIdleConnections()
 {
-    std::map<std::string, std::vector<std::shared_ptr<Connection>>> closing;
+    std::map<std::string, std::vector<Kept>> closing;
     {
         Idle& pool = idle();
         std::lock_guard<std::mutex> lock(pool.mutex);
         closing.swap(pool.byString);
     }
+}
+
+size_t idleConnectionCount(const std::string& connectionString)
+{
+    Idle& pool = idle();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    const auto it = pool.byString.find(connectionString);
+    return it == pool.byString.end() ? 0 : it->second.size();
+}
+
+std::chrono::milliseconds setIdleLinger(std::chrono::milliseconds linger)
+{
+    Idle& pool = idle();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    return std::exchange(pool.linger, linger);
 }
 
 size_t idleConnectionCount()
@@ -139,3 +183,7 @@ size_t idleConnectionCount()
 }
 
 } // namespace dbl::detail
+
+namespace dbl {
+void onLingeredConnectionsClosed(void (*hook)()) { detail::gLingeredClosed.store(hook); }
+} // namespace dbl

@@ -9,8 +9,12 @@
 // connector of the same connection string. Embedded files are kept the same
 // way: opening one parses its whole schema, which costs far more than the
 // query that follows; a file replaced under the same name is opened anew,
-// never read through an old handle. Not for use outside platform/dbl.
+// never read through an old handle. A connection left idle for the linger
+// while a later one was given back is closed: what a load needed at once is
+// not kept once it has passed (each embedded connection holds its own copy
+// of the schema). Not for use outside platform/dbl.
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -25,7 +29,14 @@ std::shared_ptr<Connection> takeConnection(const std::string& connectionString);
 void giveBackConnection(const std::string& connectionString, std::shared_ptr<Connection>&& connection);
 // Closes every idle connection (the data sources were forgotten).
 void closeIdleConnections();
-// Idle connections kept now (for tests of the layer).
+// Idle connections kept now, of every string or of one (for tests of the layer).
 size_t idleConnectionCount();
+size_t idleConnectionCount(const std::string& connectionString);
+
+// Long enough to span a burst's pauses, short enough that an idle server
+// soon holds only the connection its periodic work takes again and again.
+constexpr std::chrono::milliseconds kIdleLinger{5000};
+// The linger from now on (for tests of the layer); the old one.
+std::chrono::milliseconds setIdleLinger(std::chrono::milliseconds linger);
 
 } // namespace dbl::detail

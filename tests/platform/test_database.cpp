@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/dbl/Connector.h"
 #include "platform/dbl/DataSources.h"
@@ -335,6 +338,45 @@ TEST_P(Database, AStatementOfATextPreparedBeforeRunsAfreshWithItsOwnValues)
     }
     EXPECT_LE(c->keptStatements(), 64u);
     EXPECT_EQ(names("SEP000000001001", 10), "SEP000000001001 ");
+}
+
+// A load's connections stay idle for later connectors while the load goes
+// on; once one has been idle for the linger while a later one was given
+// back, it is closed, and the one given back last is what the next
+// connector takes and works on.
+TEST_P(Database, ConnectionsALoadNeededAtOnceCloseOnceTheyHaveLingeredIdle)
+{
+    const auto session = [&](dbl::Connector& c) -> std::string {
+        if (GetParam() == Backend::SQLite) return description(c, kPhone1);
+        auto rows = c.executeQuery("SELECT pg_backend_pid() AS pid");
+        return rows->next() ? std::to_string(rows->getInt("pid")) : "";
+    };
+    const std::string expected = GetParam() == Backend::SQLite ? "Demo phone 1001" : "";
+    std::string text, last;
+    size_t before = 0;
+    {
+        std::vector<std::unique_ptr<dbl::Connector>> load;
+        for (int i = 0; i < 3; ++i) load.push_back(connect());
+        text = load.front()->connectionString();
+        last = session(*load.back());
+        before = dbl::detail::idleConnectionCount(text);
+        for (auto& c : load) c.reset();   // the last made goes last
+    }
+    ASSERT_EQ(dbl::detail::idleConnectionCount(text), before + 3) << "within the linger every one is kept";
+
+    const auto linger = dbl::detail::setIdleLinger(std::chrono::milliseconds(0));
+    {
+        auto c = connect();
+        EXPECT_EQ(dbl::detail::idleConnectionCount(text), before + 2) << "the next connector took the last";
+        EXPECT_EQ(session(*c), expected.empty() ? last : expected);
+    }
+    EXPECT_EQ(dbl::detail::idleConnectionCount(text), 1u) << "the lingered ones closed as it came back";
+    {
+        auto c = connect();
+        EXPECT_EQ(dbl::detail::idleConnectionCount(text), 0u);
+        EXPECT_EQ(session(*c), expected.empty() ? last : expected);
+    }
+    dbl::detail::setIdleLinger(linger);
 }
 
 // Connectors that follow each other keep one server connection, so a

@@ -1,8 +1,13 @@
 // When the server hands freed memory back: the trim waits for releases to
-// pause, but never longer than its longest wait after the first.
+// pause, but never longer than its longest wait after the first. And what
+// it hands back of the loaded code.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "server/ServerMemory.h"
@@ -50,6 +55,108 @@ TEST(TrimSchedule, ATrimStartsAfresh)
     s.released(later);
     ASSERT_TRUE(s.due().has_value());
     EXPECT_EQ(*s.due(), later + server::kTrimDelay);
+}
+
+// A look finds a load passed when the process has been quiet since the last
+// look while it holds a good deal more than after the last trim; a trim is
+// then due as after a release.
+TEST(TrimSchedule, ALookFindingTheLoadPassedWithMemoryGrownMakesATrimDue)
+{
+    using ms = std::chrono::milliseconds;
+    using TrimSchedule = server::TrimSchedule;
+    const ms look = server::kLoadLook;
+    const auto busyFor = [&](double cores) {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(look * cores);
+    };
+    const long grown = server::kGrownKb;
+    struct Case {
+        const char* name;
+        long afterTrimKb;            // resident after the last trim
+        std::chrono::nanoseconds cpu;   // used between the two looks
+        long residentKb;             // at the second look
+        bool due;
+    };
+    const Case cases[] = {
+        {"quiet and grown", 50000, busyFor(0.01), 50000 + grown + 1, true},
+        {"still busy", 50000, busyFor(0.9), 50000 + grown + 1, false},
+        {"quiet, just under the quiet share", 50000, busyFor(server::kQuietCores * 0.9), 50000 + 2 * grown, true},
+        {"quiet, at the quiet share", 50000, busyFor(server::kQuietCores), 50000 + 2 * grown, false},
+        {"quiet, not grown enough", 50000, busyFor(0.01), 50000 + grown, false},
+        {"quiet, smaller than after the trim", 50000, busyFor(0.01), 40000, false},
+    };
+    const TrimSchedule::Clock::time_point t0{};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrimSchedule s;
+        s.trimmed(c.afterTrimKb);
+        const std::chrono::nanoseconds cpu0 = std::chrono::seconds(30);
+        s.looked({t0, cpu0, c.residentKb});
+        EXPECT_FALSE(s.due().has_value()) << "a first look has nothing to compare";
+        s.looked({t0 + look, cpu0 + c.cpu, c.residentKb});
+        ASSERT_EQ(s.due().has_value(), c.due);
+        if (c.due) EXPECT_EQ(*s.due(), t0 + look + server::kTrimDelay);
+    }
+
+    // Once trimmed, what stayed resident is the new mark: the same size
+    // seen quiet again makes no trim due.
+    TrimSchedule s;
+    s.looked({t0, {}, 100000});
+    s.looked({t0 + look, {}, 100000});
+    ASSERT_TRUE(s.due().has_value());
+    s.trimmed(90000);
+    s.looked({t0 + 2 * look, {}, 90000});
+    s.looked({t0 + 3 * look, {}, 90000 + grown});
+    EXPECT_FALSE(s.due().has_value());
+}
+
+// This process's resident pages of files, from its status.
+long residentFileKb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("RssFile:", 0) == 0) return std::stol(line.substr(8));
+    return -1;
+}
+
+// Written before the release: data of the process's own, never the file's.
+int gWritten = 0;
+struct Shape {
+    virtual ~Shape() = default;
+    virtual int sides() const = 0;
+};
+struct Square : Shape {
+    int sides() const override { return 4; }
+};
+struct Triangle : Shape {
+    int sides() const override { return 3; }
+};
+int twice(int n) { return 2 * n; }
+int thrice(int n) { return 3 * n; }
+// Addresses relocated as the program loaded, in a segment read-only after.
+int (*const kOps[])(int) = {&twice, &thrice};
+
+TEST(CodePages, HandedBackTheyLeaveTheResidentSetWhileCodeDataAndRelocatedTablesStillWork)
+{
+    volatile int pick = 1;
+    gWritten = 0x5eed;
+    const std::unique_ptr<Shape> shape =
+        pick ? std::unique_ptr<Shape>(new Square) : std::unique_ptr<Shape>(new Triangle);
+    const long before = residentFileKb();
+    ASSERT_GT(before, 0);
+
+    EXPECT_GT(server::releaseCodePages(), 0u);
+    EXPECT_LT(residentFileKb(), before);
+
+    EXPECT_EQ(gWritten, 0x5eed);
+    EXPECT_EQ(shape->sides(), 4);
+    EXPECT_EQ(kOps[pick](7), 21);
+    std::ostringstream text;
+    text << 12345 << ' ' << 1.5;
+    EXPECT_EQ(text.str(), "12345 1.5");
+    EXPECT_NE(server::heapReport().find("heap in use: "), std::string::npos);
+    // Handed back again, they come back again at their next use.
+    EXPECT_GT(server::releaseCodePages(), 0u);
+    EXPECT_EQ(kOps[1 - pick](7), 14);
 }
 
 }  // namespace
