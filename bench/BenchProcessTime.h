@@ -2,9 +2,11 @@
 // What a benchmark of the real programs reads of a process beside its
 // figures: its CPU time, and the cores the calling thread may run on.
 
+#include <dirent.h>
 #include <sched.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -25,6 +27,31 @@ inline double processCpuSeconds(pid_t pid)
     double user = 0, system = 0;
     fields >> user >> system;
     return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Nanoseconds a thread has run on a CPU, by the scheduler's own count:
+// finer than the clock ticks of processCpuSeconds, for rounds of a few
+// milliseconds.
+inline double threadRunNanoseconds(pid_t pid, pid_t tid)
+{
+    double ns = 0;
+    std::ifstream("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/schedstat") >> ns;
+    return ns;
+}
+
+// The same for every thread a process has now.
+inline double processRunNanoseconds(pid_t pid)
+{
+    double total = 0;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* folder = opendir(tasks.c_str());
+    if (!folder) return 0;
+    while (const dirent* e = readdir(folder)) {
+        if (e->d_name[0] == '.') continue;
+        total += threadRunNanoseconds(pid, static_cast<pid_t>(std::atoi(e->d_name)));
+    }
+    closedir(folder);
+    return total;
 }
 
 // The calling thread on the cores until the guard ends.
@@ -50,12 +77,17 @@ private:
     bool mSaved = false;
 };
 
-// Every core of the machine but the first `skipped`.
-inline std::vector<int> coresFrom(int skipped)
+// The cores of the machine from `first` for `count` (to the last when
+// count is 0 or runs past it).
+inline std::vector<int> coresBetween(int first, int count)
 {
     std::vector<int> out;
-    for (long c = skipped; c < sysconf(_SC_NPROCESSORS_ONLN); ++c) out.push_back(static_cast<int>(c));
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    for (long c = first; c < online && (count == 0 || c < first + count); ++c) out.push_back(static_cast<int>(c));
     return out;
 }
+
+// Every core of the machine but the first `skipped`.
+inline std::vector<int> coresFrom(int skipped) { return coresBetween(skipped, 0); }
 
 }  // namespace plexor::bench

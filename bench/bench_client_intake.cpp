@@ -7,8 +7,16 @@
 // knows), beside a bare accept-and-close loop and bare TLS handshakes with
 // the same certificates in the same run; then the server's resident memory
 // per idle connected client, 5,000 of them.
-// Option: --max-logins=N sets the logins the server lets run at once (the
-// installation's own setting when absent), to look past its throttle.
+// Each round's CPU time of the server, and of the peer's serving thread,
+// per item is shown beside its rate (server_us, peer_us). A plain accept
+// round is short, so a repetition holds ten of them: one stall of the
+// machine does not make a repetition.
+// Options: --max-logins=N sets the logins the server lets run at once (the
+// installation's own setting when absent), to look past its throttle;
+// --server-cores=N puts the server and the bare peers on the machine's last
+// N cores and the clients (and the revocation responder) on the others. On
+// a machine loaded beyond its cores that starves the one-thread peers, so
+// by default no cores are chosen.
 
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -32,6 +40,7 @@
 
 #include "bench/BenchCluster.h"
 #include "bench/BenchMemory.h"
+#include "bench/BenchProcessTime.h"
 #include "bench/BenchSupport.h"
 #include "support/Eventually.h"
 #include "support/qbe/QbeLoginFrames.h"
@@ -50,6 +59,11 @@ using qbetest::kVersion;
 
 // The server's "MaxSimultaneousCTILogins"; 0 keeps the seeded one.
 int gMaxLogins = 0;
+
+// The cores of the server and the peers, and the clients'; both empty:
+// anywhere.
+std::vector<int> gServerCores;
+std::vector<int> gClientCores;
 
 // The installation and the running server, made on first use and stopped
 // when the program ends.
@@ -76,6 +90,7 @@ private:
     {
         plexor::bench::ServerCluster::Options o;
         o.withSim = false;
+        o.serverCores = gServerCores;
         o.statements = servertest::extraUsers();
         o.statements.push_back("UPDATE ProcessConfigDefaults SET ParamValue = '" + std::to_string(2 * kIdleClients) +
                                "' WHERE ParamName = 'MaxCTIConnections' AND tkService = 4");
@@ -131,6 +146,15 @@ bool runTo(Step step, bool tls, int i, uint32_t requestId)
     return false;
 }
 
+// The round's items and failures, and the CPU time a server took per item.
+void countItems(benchmark::State& state, int clients, int failed, const char* cpuName, double ranNs)
+{
+    const long long items = static_cast<long long>(state.iterations()) * clients - failed;
+    state.counters["failed"] = failed;
+    state.counters[cpuName] = items > 0 ? ranNs / 1000.0 / static_cast<double>(items) : 0;
+    state.SetItemsProcessed(items);
+}
+
 // Workers at once (kClients unless fewer are asked for), each running the
 // job once; the failures.
 template <class Job>
@@ -153,13 +177,13 @@ void toStep(benchmark::State& state, Step step, bool tls, int clients = kClients
     if (!in.ready()) return state.SkipWithError(in.error().c_str());
     int failed = 0;
     uint32_t round = 0;
+    const double ranBefore = plexor::bench::processRunNanoseconds(in.pid());
     for (auto _ : state) {
         ++round;
         failed += concurrently(
             [&](int i) { return runTo(step, tls, i, round * 1000 + static_cast<uint32_t>(i) * 2); }, clients);
     }
-    state.counters["failed"] = failed;
-    state.SetItemsProcessed(state.iterations() * clients - failed);
+    countItems(state, clients, failed, "server_us", plexor::bench::processRunNanoseconds(in.pid()) - ranBefore);
 }
 
 void BM_AcceptsOverTcp(benchmark::State& state) { toStep(state, Step::Accept, false); }
@@ -171,7 +195,9 @@ void BM_LoginsOverTcp(benchmark::State& state) { toStep(state, Step::Login, fals
 // serial login work: fewer clients at once keep the rounds within their time.
 void BM_LoginsOverTls(benchmark::State& state) { toStep(state, Step::Login, true, kTlsLoginClients); }
 
-int loopbackListener(unsigned& port) { return plexor::bench::loopbackListener(port, kClients); }
+// The server's own default backlog, the system's largest, so a peer slow to
+// accept is not also refused connections the server would have queued.
+int loopbackListener(unsigned& port) { return plexor::bench::loopbackListener(port, SOMAXCONN); }
 
 // The plain peer: a loopback listener that accepts and closes.
 class BareAcceptServer {
@@ -180,6 +206,8 @@ public:
     {
         mFd = loopbackListener(mPort);
         mThread = std::thread([this] {
+            const plexor::bench::PinnedThread onServerCores(gServerCores);
+            mTid = gettid();
             while (!mStop) {
                 const int fd = accept(mFd, nullptr, nullptr);
                 if (fd >= 0) close(fd);
@@ -194,10 +222,12 @@ public:
         mThread.join();
     }
     unsigned port() const { return mPort; }
+    double ranNs() const { return plexor::bench::threadRunNanoseconds(getpid(), mTid); }
 
 private:
     int mFd = -1;
     unsigned mPort = 0;
+    std::atomic<pid_t> mTid{0};
     std::atomic<bool> mStop{false};
     std::thread mThread;
 };
@@ -206,14 +236,14 @@ void BM_BareAccepts(benchmark::State& state)
 {
     static BareAcceptServer server;
     int failed = 0;
+    const double ranBefore = server.ranNs();
     for (auto _ : state) {
         failed += concurrently([&](int) {
             qbetest::QbeTestClient client;
             return client.connect("127.0.0.1", server.port(), kFrameMs);
         });
     }
-    state.counters["failed"] = failed;
-    state.SetItemsProcessed(state.iterations() * kClients - failed);
+    countItems(state, kClients, failed, "peer_us", server.ranNs() - ranBefore);
 }
 
 // The peers: an OpenSSL server with the same certificates and client
@@ -255,6 +285,9 @@ public:
         SSL_CTX_free(mCtx);
     }
     unsigned port() const { return mPort; }
+    // The serving thread's CPU time; with a thread per connection, only
+    // the accepts'.
+    double ranNs() const { return plexor::bench::threadRunNanoseconds(getpid(), mTid); }
 
 private:
     void handshake(int fd)
@@ -270,6 +303,8 @@ private:
     }
     void serve()
     {
+        const plexor::bench::PinnedThread onServerCores(gServerCores);
+        mTid = gettid();
         while (!mStop) {
             const int fd = accept(mFd, nullptr, nullptr);
             if (fd < 0) continue;
@@ -284,6 +319,7 @@ private:
     SSL_CTX* mCtx = nullptr;
     int mFd = -1;
     unsigned mPort = 0;
+    std::atomic<pid_t> mTid{0};
     std::atomic<bool> mStop{false};
     std::thread mThread;
 };
@@ -292,14 +328,14 @@ void bareTlsHandshakes(benchmark::State& state, BareTlsServer& server)
 {
     const testcerts::Certs& c = testcerts::get();
     int failed = 0;
+    const double ranBefore = server.ranNs();
     for (auto _ : state) {
         failed += concurrently([&](int) {
             qbetest::QbeTestClient client;
             return client.connectTls("127.0.0.1", server.port(), {c.caPem, c.clientPem, c.clientKey}, kFrameMs);
         });
     }
-    state.counters["failed"] = failed;
-    state.SetItemsProcessed(state.iterations() * kClients - failed);
+    countItems(state, kClients, failed, "peer_us", server.ranNs() - ranBefore);
 }
 
 void BM_BareTlsHandshakes(benchmark::State& state)
@@ -330,11 +366,13 @@ long tcpExtCounter(const std::string& name)
 double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 double maximum(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
 
-#define PLEXOR_INTAKE_BENCH(name)                                                                                     \
-    BENCHMARK(name)->Iterations(2)->Repetitions(5)->UseRealTime()->Unit(benchmark::kMillisecond)                    \
+#define PLEXOR_INTAKE_ROUNDS(name, rounds)                                                                            \
+    BENCHMARK(name)->Iterations(rounds)->Repetitions(5)->UseRealTime()->Unit(benchmark::kMillisecond)               \
         ->ComputeStatistics("min", minimum)->ComputeStatistics("max", maximum)
-PLEXOR_INTAKE_BENCH(BM_BareAccepts);
-PLEXOR_INTAKE_BENCH(BM_AcceptsOverTcp);
+#define PLEXOR_INTAKE_BENCH(name) PLEXOR_INTAKE_ROUNDS(name, 2)
+constexpr int kAcceptRounds = 10;
+PLEXOR_INTAKE_ROUNDS(BM_BareAccepts, kAcceptRounds);
+PLEXOR_INTAKE_ROUNDS(BM_AcceptsOverTcp, kAcceptRounds);
 PLEXOR_INTAKE_BENCH(BM_BareTlsHandshakes);
 PLEXOR_INTAKE_BENCH(BM_BareTlsHandshakesThreadPerConnection);
 PLEXOR_INTAKE_BENCH(BM_AcceptsOverTls);
@@ -363,25 +401,42 @@ int main(int argc, char** argv)
 {
     // A peer that closes while a handshake writes ends that write, not the run.
     signal(SIGPIPE, SIG_IGN);
-    constexpr std::string_view kMaxLogins = "--max-logins=";
+    constexpr std::string_view kMaxLogins = "--max-logins=", kServerCoresOption = "--server-cores=";
+    int serverCores = 0;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]).substr(0, kMaxLogins.size()) == kMaxLogins)
+        const std::string_view arg(argv[i]);
+        if (arg.substr(0, kMaxLogins.size()) == kMaxLogins)
             gMaxLogins = std::atoi(argv[i] + kMaxLogins.size());
+        else if (arg.substr(0, kServerCoresOption.size()) == kServerCoresOption)
+            serverCores = std::atoi(argv[i] + kServerCoresOption.size());
         else
             argv[kept++] = argv[i];
     }
     argc = kept;
     std::printf("MaxSimultaneousCTILogins: %s\n", gMaxLogins > 0 ? std::to_string(gMaxLogins).c_str() : "seeded");
-    const std::string two = "/iterations:2/repeats:5/real_time_", one = "/iterations:1/repeats:5/real_time_";
+    const int cores = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    if (serverCores > 0 && serverCores < cores) {
+        gServerCores = plexor::bench::coresBetween(cores - serverCores, serverCores);
+        gClientCores = plexor::bench::coresBetween(0, cores - serverCores);
+        std::printf("server and peers on cores %d-%d, clients on cores 0-%d\n", gServerCores.front(),
+                    gServerCores.back(), gClientCores.back());
+    } else {
+        std::printf("no cores chosen (--server-cores=N: the server and the peers on the last N)\n");
+    }
+    // Every thread made from here on (clients, the responder) starts on the clients' cores.
+    std::optional<plexor::bench::PinnedThread> onClientCores;
+    if (!gClientCores.empty()) onClientCores.emplace(gClientCores);
+    const std::string two = "/iterations:2/repeats:5/real_time_", one = "/iterations:1/repeats:5/real_time_",
+                      accepts = "/iterations:" + std::to_string(kAcceptRounds) + "/repeats:5/real_time_";
     auto named = [](const std::string& name, const std::string& form, const char* statistic) {
         return name + form + statistic;
     };
     const std::string bareTls = named("BM_BareTlsHandshakes", two, "median");
     static const std::vector<std::pair<std::string, std::string>> pairs = {
-        {named("BM_AcceptsOverTcp", two, "median"), named("BM_BareAccepts", two, "median")},
+        {named("BM_AcceptsOverTcp", accepts, "median"), named("BM_BareAccepts", accepts, "median")},
         // The slowest repetition of ours against the peer's median.
-        {named("BM_AcceptsOverTcp", two, "min"), named("BM_BareAccepts", two, "median")},
+        {named("BM_AcceptsOverTcp", accepts, "min"), named("BM_BareAccepts", accepts, "median")},
         {named("BM_AcceptsOverTls", two, "median"), bareTls},
         {named("BM_AcceptsOverTls", two, "median"), named("BM_BareTlsHandshakesThreadPerConnection", two, "median")},
         {named("BM_LoginsOverTls", one, "median"), bareTls},

@@ -332,9 +332,25 @@ struct FieldItem<C, Withheld> {
 
 // ---------------------------------------------------------------- segments
 
+// The items of a segment or dump, each in a base of its own named by its
+// index: a list of a hundred items is a hundred small bases, where a tuple
+// of them costs the compiler a nest of a hundred types each as long as the
+// list.
+template <size_t K, class I>
+struct ItemAt {
+    I item;
+};
+template <class Seq, class... I> struct ItemsOf;
+template <size_t... K, class... I>
+struct ItemsOf<std::index_sequence<K...>, I...> : ItemAt<K, I>... {
+    constexpr explicit ItemsOf(I... i) : ItemAt<K, I>{i}... {}
+};
+template <class... I>
+using Items = ItemsOf<std::index_sequence_for<I...>, I...>;
+
 template <class C, class... I>
 struct RawSeg {
-    std::tuple<I...> items;
+    Items<I...> items;
 
     static constexpr size_t kAlign = std::max({size_t(1), RawItem<C, I>::align...});
     static constexpr std::array<size_t, sizeof...(I)> kOffsets = [] {
@@ -370,18 +386,18 @@ private:
     template <class S, size_t... K>
     void putItems(SdlByteWriter& w, const S& s, size_t base, std::index_sequence<K...>) const
     {
-        ((w.putZeros(base + kOffsets[K] - w.size()), RawItem<C, I>::put(w, std::get<K>(items), s)), ...);
+        ((w.putZeros(base + kOffsets[K] - w.size()), RawItem<C, I>::put(w, items.ItemAt<K, I>::item, s)), ...);
     }
     template <class S, size_t... K>
     bool getItems(SdlByteReader& r, S& s, size_t base, std::index_sequence<K...>) const
     {
-        return ((r.skip(base + kOffsets[K] - r.position()) && RawItem<C, I>::get(r, std::get<K>(items), s)) && ...);
+        return ((r.skip(base + kOffsets[K] - r.position()) && RawItem<C, I>::get(r, items.ItemAt<K, I>::item, s)) && ...);
     }
 };
 
 template <class C, class... I>
 struct FieldSeg {
-    std::tuple<I...> items;
+    Items<I...> items;
     static constexpr bool kFixed = false;
     static constexpr size_t kLeast = (size_t(0) + ... + FieldItem<C, I>::kLeast);
 
@@ -400,18 +416,18 @@ private:
     template <class S, size_t... K>
     void putItems(SdlByteWriter& w, const S& s, std::index_sequence<K...>) const
     {
-        (FieldItem<C, I>::put(w, std::get<K>(items), s), ...);
+        (FieldItem<C, I>::put(w, items.ItemAt<K, I>::item, s), ...);
     }
     template <class S, size_t... K>
     bool getItems(SdlByteReader& r, S& s, std::index_sequence<K...>) const
     {
-        return (FieldItem<C, I>::get(r, std::get<K>(items), s) && ...);
+        return (FieldItem<C, I>::get(r, items.ItemAt<K, I>::item, s) && ...);
     }
 };
 
 template <class... G>
 struct Form {
-    std::tuple<G...> segs;
+    Items<G...> segs;
     static constexpr bool kFixed = (G::kFixed && ...);
     static constexpr size_t kLeast = (size_t(0) + ... + G::kLeast);
     static constexpr size_t kSize = [] {
@@ -422,12 +438,24 @@ struct Form {
     template <class S>
     void put(SdlByteWriter& w, const S& s) const
     {
-        std::apply([&](const auto&... g) { (g.put(w, s), ...); }, segs);
+        putSegs(w, s, std::index_sequence_for<G...>{});
     }
     template <class S>
     bool get(SdlByteReader& r, S& s) const
     {
-        return std::apply([&](const auto&... g) { return (g.get(r, s) && ...); }, segs);
+        return getSegs(r, s, std::index_sequence_for<G...>{});
+    }
+
+private:
+    template <class S, size_t... K>
+    void putSegs(SdlByteWriter& w, const S& s, std::index_sequence<K...>) const
+    {
+        (segs.ItemAt<K, G>::item.put(w, s), ...);
+    }
+    template <class S, size_t... K>
+    bool getSegs(SdlByteReader& r, S& s, std::index_sequence<K...>) const
+    {
+        return (segs.ItemAt<K, G>::item.get(r, s) && ...);
     }
 };
 
@@ -436,23 +464,23 @@ constexpr auto raw(A... a)
 {
     using Seg = RawSeg<C, decltype(item(a))...>;
     static_assert(Expected == 0 || Seg::kSize == Expected, "raw image size differs from the stated size");
-    return Seg{{item(a)...}};
+    return Seg{Items<decltype(item(a))...>(item(a)...)};
 }
 template <class C, class... A>
 constexpr auto fields(A... a)
 {
-    return FieldSeg<C, decltype(item(a))...>{{item(a)...}};
+    return FieldSeg<C, decltype(item(a))...>{Items<decltype(item(a))...>(item(a)...)};
 }
 template <class... G>
 constexpr auto form(G... g)
 {
-    return Form<G...>{{g...}};
+    return Form<G...>{Items<G...>(g...)};
 }
 template <class G>
 constexpr auto asForm(G g)
 {
     if constexpr (requires { g.segs; }) return g;
-    else return Form<G>{{g}};
+    else return Form<G>{Items<G>(g)};
 }
 
 // ---------------------------------------------------------------- dumps
@@ -521,11 +549,18 @@ void putItem(K& sink, const S& s, const I& it)
 
 template <class C, class... I>
 struct Dump {
-    std::tuple<I...> items;
+    Items<I...> items;
     template <class K, class S>
     void put(K& sink, const S& s) const
     {
-        std::apply([&](const auto&... it) { (putItem<C>(sink, s, it), ...); }, items);
+        putItems(sink, s, std::index_sequence_for<I...>{});
+    }
+
+private:
+    template <class K, class S, size_t... N>
+    void putItems(K& sink, const S& s, std::index_sequence<N...>) const
+    {
+        (putItem<C>(sink, s, items.ItemAt<N, I>::item), ...);
     }
 };
 
@@ -538,7 +573,7 @@ constexpr auto dumpItem(A a)
 template <class C, class... A>
 constexpr auto dump(A... a)
 {
-    return Dump<C, decltype(dumpItem(a))...>{{dumpItem(a)...}};
+    return Dump<C, decltype(dumpItem(a))...>{Items<decltype(dumpItem(a))...>(dumpItem(a)...)};
 }
 
 // The items after the test, only when test(signal) holds.

@@ -161,13 +161,17 @@ std::string DataSources::sqliteDriverPath() { return fromEnv("PLEXOR_ODBC_SQLITE
 
 std::string DataSources::postgresDriverPath() { return fromEnv("PLEXOR_ODBC_POSTGRES_DRIVER", PLEXOR_POSTGRES_ODBC_DRIVER); }
 
-std::string DataSources::sqliteConnectionString(const std::string& databaseFile)
+std::string DataSources::sqliteConnectionString(const std::string& databaseFile, SqliteJournal journal)
 {
     checkValue(databaseFile, "database file");
     const std::string driver = sqliteDriverPath();
     checkValue(driver, "driver path");
     // Timeout: how long a writer waits for another connection's lock (ms).
-    return "DRIVER=" + driver + ";Database=" + databaseFile + ";Timeout=10000;FKSupport=1";
+    // With the log, a normal sync leaves a crash of the process nothing to
+    // lose and a crash of the machine at most the commits since the last
+    // checkpoint, never a damaged file.
+    const char* mode = journal == SqliteJournal::WriteAheadLog ? ";JournalMode=WAL" : ";JournalMode=DELETE";
+    return "DRIVER=" + driver + ";Database=" + databaseFile + ";Timeout=10000;FKSupport=1;SyncPragma=NORMAL" + mode;
 }
 
 std::string DataSources::postgresConnectionString(const std::string& host, int port, const std::string& database,

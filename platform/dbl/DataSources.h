@@ -25,8 +25,17 @@ public:
     // Back to the defaults above, named data sources forgotten.
     static void reset();
 
+    // How an embedded file keeps its journal. A database in use keeps a
+    // write-ahead log beside it: a commit is one append, synced to disk at the
+    // log's checkpoints, and every process on the file shares it through the
+    // index file beside it (so no one copies or replaces the file while it is
+    // open). A file built aside to be moved into place keeps none, so that it
+    // holds all of its data alone.
+    enum class SqliteJournal { WriteAheadLog, Rollback };
+
     // Connection strings for the two drivers, with the driver given by path.
-    static std::string sqliteConnectionString(const std::string& databaseFile);
+    static std::string sqliteConnectionString(const std::string& databaseFile,
+                                              SqliteJournal journal = SqliteJournal::WriteAheadLog);
     static std::string postgresConnectionString(const std::string& host, int port, const std::string& database,
                                                 const std::string& user);
     static std::string sqliteDriverPath();

@@ -1,5 +1,7 @@
 #include "platform/dbl/SchemaLoader.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -34,6 +36,33 @@ std::string folderOf(const std::string& file)
 {
     throw odbc::SQLException(what, "HY000");
 }
+
+// The files SQLite keeps beside a database file, by their suffixes.
+constexpr const char* kJournalFiles[] = {"-wal", "-shm", "-journal"};
+
+// Held while a database file of the folder is made: one maker at a time, in
+// this process and in others, so the journals of a missing file are removed
+// only while no one can have placed the file anew.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder) : mFd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (mFd < 0)
+            fail("Cannot open the database folder " + folder + ": " + std::strerror(errno));
+        while (flock(mFd, LOCK_EX) != 0)
+            if (errno != EINTR) {
+                const int error = errno;
+                close(mFd);
+                fail("Cannot lock the database folder " + folder + ": " + std::strerror(error));
+            }
+    }
+    ~FolderLock() { close(mFd); }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int mFd;
+};
 
 } // namespace
 
@@ -81,13 +110,25 @@ std::string SchemaLoader::ensureSqliteDatabase(const std::string& file, const st
     const std::string folder = folderOf(file);
     if (!platform::makeFolders(folder))
         fail("Cannot create the database folder " + folder + ": " + std::strerror(errno));
+    const FolderLock creating(folder);
+    if (access(file.c_str(), F_OK) == 0)
+        return connection;
+    // A journal, log or log index beside a missing file is left by a database
+    // removed while in use: a new file must not read it as its own.
+    for (const char* left : kJournalFiles)
+        if (unlink((file + left).c_str()) != 0 && errno != ENOENT)
+            fail("Cannot remove the journal left at " + file + left + ": " + std::strerror(errno));
 
     // Built aside and linked into place whole, so no process ever opens a
     // half-made database; when another process linked first, its file is used.
+    // The file built keeps no journal of its own, and its connection is
+    // closed before the link, so the file placed holds everything.
     const std::string building = file + ".building." + std::to_string(getpid());
     unlink(building.c_str());
     try {
-        Connector connector(DataSources::sqliteConnectionString(building), ROLLBACK_UNCOMMITTED_TRANSACTION);
+        Connector connector(DataSources::sqliteConnectionString(building, DataSources::SqliteJournal::Rollback),
+                            ROLLBACK_UNCOMMITTED_TRANSACTION);
+        connector.setNotReusable(true);
         createAndSeed(connector, nodeName);
     } catch (...) {
         unlink(building.c_str());

@@ -1,22 +1,24 @@
 #pragma once
 // An intercom speed dial as a line keeps it: its number and names at their
-// own length, made from and into the fixed form the signals carry.
-
-#include <string>
+// own length, nothing while they are empty (as they are on every line that
+// is not an intercom line), made from and into the fixed form the signals
+// carry.
 
 #include "CtiInterface/CtiInterface_CommonTypes.h"
+#include "CtiInterface/CtiSparseText.h"
 
 struct LineSpeeddial {
-    std::string mSpeeddial;
-    std::string mSpeeddialName;
-    std::wstring mSpeeddialUnicodeName;
+    CtiSparseText<> mSpeeddial;
+    CtiSparseText<> mSpeeddialName;
+    CtiSparseText<wchar_t> mSpeeddialUnicodeName;
 
     LineSpeeddial() = default;
     LineSpeeddial(const CCtiApiIntercomSpeeddial& s)
-        : mSpeeddial(s.mSpeeddial.c_str(), s.mSpeeddial.length()),
-          mSpeeddialName(s.mSpeeddialName.c_str(), s.mSpeeddialName.length()),
-          mSpeeddialUnicodeName(static_cast<const wchar_t*>(s.mSpeeddialUnicodeName), s.mSpeeddialUnicodeName.length())
     {
+        mSpeeddial.assign(s.mSpeeddial.c_str(), s.mSpeeddial.length());
+        mSpeeddialName.assign(s.mSpeeddialName.c_str(), s.mSpeeddialName.length());
+        mSpeeddialUnicodeName.assign(static_cast<const wchar_t*>(s.mSpeeddialUnicodeName),
+                                     s.mSpeeddialUnicodeName.length());
     }
     operator CCtiApiIntercomSpeeddial() const
     {

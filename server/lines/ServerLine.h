@@ -16,6 +16,8 @@
 
 #include "server/objects/DeviceLineResults.h"
 #include "CtiInterface/CtiHashMap.h"
+#include "CtiInterface/CtiLazy.h"
+#include "CtiInterface/CtiSparseText.h"
 #include "server/objects/DeviceLineObjects.h"
 #include "server/lines/CtiLineRequest.h"
 #include "server/lines/LineObjectCall.h"
@@ -128,13 +130,13 @@ public:
     SdlProcessBase* mProcess = nullptr;
     DeviceLineMgrServices* mpDeviceLineMgr = nullptr;
     CCtiApiLineHandle mLocalHandle;
-    // Forward destinations, at their own length.
-    std::string mCfwdAllDestn;
-    std::string mCfwdBusyDestn;
-    std::string mCfwdNoAnsDestn;
+    // Forward destinations, held only while set.
+    CtiSparseText<> mCfwdAllDestn;
+    CtiSparseText<> mCfwdBusyDestn;
+    CtiSparseText<> mCfwdNoAnsDestn;
     SdlProcessId mStationPid;
     std::string mPartitionSearchSpace;
-    std::string mCFWACSS;
+    CtiSparseText<> mCFWACSS;
     std::string mFullyQualifiedDirNum;
     std::string mPath;
     bool mIsCFwdAllActive = false;
@@ -155,14 +157,13 @@ public:
         uint32_t appRequestId = 0;
     };
     static constexpr size_t kMaxDtmfPlaybacks = 64;
-    std::map<uint32_t, DtmfPlayback> mDtmfPlaybacks;
     uint32_t mProtocol = 1;
     uint32_t sNextAsyncID = 0;
     bool bOutstandingCFWCSSReq = false;
     bool bPendingSetForwardRequest = false;
     // Forward all's second search space and policy, read once from the
     // database before the line's first set-forward.
-    std::string mCFWAsCSS;
+    CtiSparseText<> mCFWAsCSS;
     int32_t mtkCFACSSActivationPolicy = 0;
     bool mbFetchCFwdCSS = true;
     // The open's question for the line's key is out: the next row answer
@@ -180,8 +181,13 @@ public:
     bool mbIntercomOverride = false;
     // The line closed for all its applications on a registration answer.
     bool mClosedForGood = false;
-    // The idle states of hunt-list calls held back until their delay ends.
-    CtiHashMap<CCtiApiCallHandle, CtiCallStateNotify, CCtiApiCallHandleHash> mCallHandleToHLCallStateMap;
+    // The tables most lines never fill, made at their first entry.
+    struct SeldomTables {
+        std::map<uint32_t, DtmfPlayback> mDtmfPlaybacks;
+        // The idle states of hunt-list calls held back until their delay ends.
+        CtiHashMap<CCtiApiCallHandle, CtiCallStateNotify, CCtiApiCallHandleHash> mCallHandleToHLCallStateMap;
+    };
+    CtiLazy<SeldomTables> mSeldom;
 
     // The state table: for each operation and state its handler.
     enum Op : uint32_t {

@@ -132,13 +132,14 @@ LINE_EVENT_BY_RULE(lineMonitorTerminatedEventNotify, CtiLineMonitorTerminatedEve
 void ServerLine::dtmfCompleteNotify(CtiLinePlayDTMFCompleteNotify& event)
 {
     static const Rule rule{"dtmfCompleteNotify", -1, nullptr, false, State::Traced, false, nullptr};
-    auto it = mDtmfPlaybacks.find(event.dwSequenceNumber);
-    if (it == mDtmfPlaybacks.end()) {
+    SeldomTables* t = mSeldom.made();
+    auto it = t ? t->mDtmfPlaybacks.find(event.dwSequenceNumber) : decltype(t->mDtmfPlaybacks)::iterator();
+    if (!t || it == t->mDtmfPlaybacks.end()) {
         fanOutByRule(event, "dtmfCompleteNotify", "CtiLinePlayDTMFCompleteNotify", kEvent, rule);
         return;
     }
     const DtmfPlayback owner = it->second;
-    mDtmfPlaybacks.erase(it);
+    t->mDtmfPlaybacks.erase(it);
     event.dwSequenceNumber = owner.appRequestId;
     fanOutByRule(event, "dtmfCompleteNotify", "CtiLinePlayDTMFCompleteNotify", kEvent, rule,
                  &owner.appLineHandle);
@@ -199,7 +200,7 @@ void ServerLine::callStateNotify(CtiCallStateNotify& event)
     printObjectInfo("callStateNotify", "CtiCallStateNotify");
     issueCorrelationTagMap(event);
     runIn(opEvent, "callStateNotify", [&] {
-        mCallHandleToHLCallStateMap.insertKeyAndValue(state.callHandle, event);
+        mSeldom.edit().mCallHandleToHLCallStateMap.insertKeyAndValue(state.callHandle, event);
         HuntCallClearDelayTimer timer;
         timer.mLineHandle = state.lineHandle;
         timer.mCallHandle = state.callHandle;
@@ -215,13 +216,14 @@ void ServerLine::callStateNotify(CtiCallStateNotify& event)
 // The first delay to end releases every idle state held at that moment.
 void ServerLine::huntCallClearDelayTimer(HuntCallClearDelayTimer& timer)
 {
-    if (!mCallHandleToHLCallStateMap.contains(timer.mCallHandle)) {
+    SeldomTables* t = mSeldom.made();
+    if (!t || !t->mCallHandleToHLCallStateMap.contains(timer.mCallHandle)) {
         printSDLTraceError("huntCallClearDelayTimer", "Couldnt find CallHandle:%d|%d", timer.mCallHandle.mDorvaneId,
                            timer.mCallHandle.mCallLegId);
         return;
     }
-    const auto held = std::move(mCallHandleToHLCallStateMap);
-    mCallHandleToHLCallStateMap.clear();
+    const auto held = std::move(t->mCallHandleToHLCallStateMap);
+    t->mCallHandleToHLCallStateMap.clear();
     for (const auto& [call, state] : held) {
         printSDLTraceInfo(kArbitrary, "huntCallClearDelayTimer",
                           "Sending CtiCallSelectChangedNotify(IDLE) for Call - CallHandle =%d|%d", call.mDorvaneId,

@@ -197,7 +197,7 @@ uint32_t ServerLine::getCFWDInfo(CtiLineGetForwardInfoReq& request)
     answer.mLineHandle = request.mLineHandle;
     if (openedLine(request.mLineHandle)) {
         answer.mlength = kCtiForwardEntries;
-        auto entry = [](const std::string& destination, CTI_UINT off, CTI_UINT on) {
+        auto entry = [](const CtiSparseText<>& destination, CTI_UINT off, CTI_UINT on) {
             CCtiApiCallForwardInfo e{{}, destination.empty() ? off : on};
             e.mForwardAddr.set(destination.data(), static_cast<unsigned>(destination.size()));
             return e;

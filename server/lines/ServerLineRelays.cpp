@@ -179,13 +179,13 @@ bool ServerLine::preRelay(CtiLineCallInitiateReq& request)
     printSDLTraceInfo(kArbitrary, "star_initiateCall", "signal.mCallParms.calledPartySpecified=%d, calledDN=%s, SpeeddialDN=%s",
                       request.mCallParms.calledPartySpecified ? 1 : 0, called.c_str(),
                       mCurrentIntercomSpeeddial.mSpeeddial.c_str());
-    const std::string& speeddial =
+    const CtiSparseText<>& speeddial =
         mbIntercomOverride ? mCurrentIntercomSpeeddial.mSpeeddial : mDbIntercomSpeeddial.mSpeeddial;
     if (!mbIntercomOverride)
         printSDLTraceInfo(kArbitrary, "star_initiateCall", "CalledParty.len=%d SpeeddialDN.len=%d",
-                          static_cast<int>(called.length()), static_cast<int>(speeddial.length()));
-    const bool pass = called.length() == 0 || speeddial.length() == 0 ||
-                      (called.length() == speeddial.length() &&
+                          static_cast<int>(called.length()), static_cast<int>(speeddial.size()));
+    const bool pass = called.length() == 0 || speeddial.size() == 0 ||
+                      (called.length() == speeddial.size() &&
                        std::memcmp(called.c_str(), speeddial.c_str(), called.length()) == 0);
     if (pass) return true;
     if (!mbIntercomOverride) printSDLTraceInfo(kArbitrary, "star_initiateCall", "bProcessRequest == false");
@@ -253,13 +253,15 @@ void ServerLine::afterForward(CtiLineRingerReq& request) { mRingOverride = stati
 void ServerLine::notePlayback(uint32_t asyncId, const CCtiApiLineHandle& appLine, uint32_t appRequestId)
 {
     // A completion that never came leaves its record; the oldest goes first.
-    if (mDtmfPlaybacks.size() >= kMaxDtmfPlaybacks) mDtmfPlaybacks.erase(mDtmfPlaybacks.begin());
-    mDtmfPlaybacks[asyncId] = {appLine, appRequestId};
+    std::map<uint32_t, DtmfPlayback>& playbacks = mSeldom.edit().mDtmfPlaybacks;
+    if (playbacks.size() >= kMaxDtmfPlaybacks) playbacks.erase(playbacks.begin());
+    playbacks[asyncId] = {appLine, appRequestId};
 }
 
 void ServerLine::beforeHandOver(CtiLinePlayDTMFRes& answer, const CtiLineRequest& record)
 {
-    if (answer.mResult != 0) mDtmfPlaybacks.erase(record.getLocalRequestId());
+    SeldomTables* t = mSeldom.made();
+    if (t && answer.mResult != 0) t->mDtmfPlaybacks.erase(record.getLocalRequestId());
 }
 
 void ServerLine::beforeHandOver(CtiLineChangeIntercomSpeeddialRes& answer, const CtiLineRequest& record)

@@ -112,7 +112,7 @@ void ServerOpenedLine::inService(CtiLineInServiceNotify& notice, const SdlProces
     if (mLineFilter.test(LINE_EVENT_FILTER_LineParkStatusEvent)) kind |= CtiExistingCallEventReq::kParkedCalls;
     // The calls held over the outage are settled by the node's snapshot,
     // whatever the application's filter asks.
-    mOutageSnapshotOpen = !mHeldOverOutage.empty();
+    mOutageSnapshotOpen = !mSeldom.get().mHeldOverOutage.empty();
     if (mOutageSnapshotOpen) kind |= CtiExistingCallEventReq::kExistingCalls;
     if (kind == 0) {
         snapshotEnded();
@@ -224,7 +224,7 @@ void ServerOpenedLine::outofService(CtiLineOutOfServiceNotify& notice)
     holdCallsOverOutage();
     deliver(notice, &CtiLineOutOfServiceNotify::lineHandle);
     mState = openedLineState_outOfService;
-    mPendingChangeSpeeddialReq.clear();
+    if (SeldomTables* t = mSeldom.made()) t->mPendingChangeSpeeddialReq.clear();
 }
 
 void ServerOpenedLine::closeNotify(CtiLineCloseNotify& notice, const CCtiApiDeviceName& deviceName)
@@ -281,9 +281,11 @@ std::string ServerOpenedLine::label() const
 std::string ServerOpenedLine::suffix() const
 {
     char text[96];
-    std::snprintf(text, sizeof text, ":: OLT1=%d, OLT2=%d, OLT3=%d, OLT4=%d", static_cast<int>(mSsKeyToRequestData.size()),
-                  static_cast<int>(mPendingCFwdReq.size()), static_cast<int>(mDaResP.size()),
-                  static_cast<int>(mRedirectedCalls.size()));
+    const SeldomTables& t = mSeldom.get();
+    // The first count's table is the session's and the redirects' own: an
+    // opened line holds none.
+    std::snprintf(text, sizeof text, ":: OLT1=0, OLT2=%d, OLT3=%d, OLT4=%d", static_cast<int>(t.mPendingCFwdReq.size()),
+                  static_cast<int>(t.mDaResP.size()), static_cast<int>(t.mRedirectedCalls.size()));
     return text;
 }
 

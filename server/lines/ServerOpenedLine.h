@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CtiInterface/CtiHashMap.h"
+#include "CtiInterface/CtiLazy.h"
 #include "server/objects/DeviceLineObjects.h"
 #include "server/lines/CtiLineRequest.h"
 #include "server/lines/LineCallFamily.h"
@@ -245,25 +246,30 @@ public:
     uint32_t mCcNodeId = 0;
     uint32_t mAutoAcceptCallStatus = 0;
     CtiHashMap<CCtiApiCallHandle, CCtiApiCtiCallInfo, CCtiApiCallHandleHash> mCallHandleToCtiCallInfo;
-    // The request tables of forwarding, digit analysis and redirects; their
-    // sizes are the trace suffix's.
-    CtiHashMap<uint32_t, uint32_t, UINT32Hash> mSsKeyToRequestData;
-    CtiHashMap<uint32_t, lineforward::CFwdPendingReqNode, UINT32Hash> mPendingCFwdReq;
-    CtiHashMap<uint32_t, std::list<lineforward::SeqNoNode>, UINT32Hash> mDaResP;
-    CtiHashMap<uint32_t, RedirectCall, UINT32Hash> mRedirectedCalls;
     bool mAutoAcceptUpdateNeeded = false;
-    CtiHashMap<uint32_t, CtiLineChangeIntercomSpeeddialReq, UINT32Hash> mPendingChangeSpeeddialReq;
     CtiApiPatternUsage mDnUsage = 0;
     uint32_t mSavedSecurityStatus = 0;
-    std::vector<CCtiApiCallHandle> mPausedCallsReportedToApp;
-    CtiHashMap<CCtiApiCallHandle, SavedOrphanPauseNotify, CCtiApiCallHandleHash> mDelayedOrphanPauseNotifyMap;
 
-    // Calls the application knew when the line went out of service. The
-    // node may still hold them: they stay, paused, until the snapshot the
-    // line asks for once back in service lists them (resumed) or ends
-    // without them (ended), or until kOutageHoldMs have passed.
+    // The tables most opens never fill: requests waiting for forwarding,
+    // digit analysis, redirects and the speed-dial change, and the calls
+    // orphaned or held over an outage. Made at their first entry.
+    struct SeldomTables {
+        // The sizes of the first three are the trace suffix's.
+        CtiHashMap<uint32_t, lineforward::CFwdPendingReqNode, UINT32Hash> mPendingCFwdReq;
+        CtiHashMap<uint32_t, std::list<lineforward::SeqNoNode>, UINT32Hash> mDaResP;
+        CtiHashMap<uint32_t, RedirectCall, UINT32Hash> mRedirectedCalls;
+        CtiHashMap<uint32_t, CtiLineChangeIntercomSpeeddialReq, UINT32Hash> mPendingChangeSpeeddialReq;
+        std::vector<CCtiApiCallHandle> mPausedCallsReportedToApp;
+        CtiHashMap<CCtiApiCallHandle, SavedOrphanPauseNotify, CCtiApiCallHandleHash> mDelayedOrphanPauseNotifyMap;
+        // Calls the application knew when the line went out of service. The
+        // node may still hold them: they stay, paused, until the snapshot
+        // the line asks for once back in service lists them (resumed) or
+        // ends without them (ended), or until kOutageHoldMs have passed.
+        std::vector<CCtiApiCallHandle> mHeldOverOutage;
+    };
+    CtiLazy<SeldomTables> mSeldom;
+
     static constexpr long kOutageHoldMs = 25000;
-    std::vector<CCtiApiCallHandle> mHeldOverOutage;
     uint32_t mOutageTimerParam = 0;     // the user word of the hold timer; 0 when none runs
     bool mOutageSnapshotOpen = false;   // the snapshot that settles them is on its way
     bool heldOverOutage(const CCtiApiCallHandle& call) const;
@@ -290,6 +296,13 @@ public:
     void notOpen_request(LineObjectCall& c);
 
 private:
+    // Takes a key out of one of the seldom tables, where they were made.
+    template <class Table, class Key>
+    void forgetEntry(Table SeldomTables::*table, const Key& key)
+    {
+        if (SeldomTables* t = mSeldom.made()) (t->*table).erase(key);
+    }
+
     // Calls across an outage: held at its start, each resumed when call
     // control shows it again, the rest ended when the snapshot ends or the
     // hold time runs out.

@@ -154,14 +154,16 @@ void ServerOpenedLine::callStateNotify(CtiCallStateNotify& event)
         mCallHandleToCtiCallInfo.eraseIt(call);
         printSDLTraceInfo(kArbitrary, "inService_callStateNotify", "Removing call handle %d|%d, DVN node id %d from mCallHandles",
                           call.mDorvaneId, call.mCallLegId, info.mCcNodeId);
-        for (auto it = mPausedCallsReportedToApp.begin(); it != mPausedCallsReportedToApp.end(); ++it)
-            if (*it == call) {
-                mPausedCallsReportedToApp.erase(it);
-                break;
-            }
-        mDelayedOrphanPauseNotifyMap.eraseIt(call);
-        std::erase(mHeldOverOutage, call);
-        if (mHeldOverOutage.empty()) stopOutageTimer();
+        if (SeldomTables* t = mSeldom.made()) {
+            for (auto it = t->mPausedCallsReportedToApp.begin(); it != t->mPausedCallsReportedToApp.end(); ++it)
+                if (*it == call) {
+                    t->mPausedCallsReportedToApp.erase(it);
+                    break;
+                }
+            t->mDelayedOrphanPauseNotifyMap.eraseIt(call);
+            std::erase(t->mHeldOverOutage, call);
+        }
+        if (mSeldom.get().mHeldOverOutage.empty()) stopOutageTimer();
         return;
     }
     info.mCcNodeId = LINE_FIELD_OR(r, dorvaneId, info.mCcNodeId);
@@ -240,9 +242,11 @@ void ServerOpenedLine::eventDelayTimer(CtiEventDelayTimer& timer)
         return;
     }
     SavedOrphanPauseNotify saved;
-    if (!mDelayedOrphanPauseNotifyMap.findValue(timer.mCallHandle, saved) || saved.mTimerParam != timer.mUserDefined)
+    if (!mSeldom.get().mDelayedOrphanPauseNotifyMap.findValue(timer.mCallHandle, saved) ||
+        saved.mTimerParam != timer.mUserDefined)
         return;
-    mDelayedOrphanPauseNotifyMap.eraseIt(timer.mCallHandle);
+    SeldomTables& t = mSeldom.edit();
+    t.mDelayedOrphanPauseNotifyMap.eraseIt(timer.mCallHandle);
     if (mLineFilter.test(LINE_EVENT_FILTER_CallOrphanStatusEvent)) send(saved.mOrphanPauseSig, mClientPid);
-    mPausedCallsReportedToApp.push_back(timer.mCallHandle);
+    t.mPausedCallsReportedToApp.push_back(timer.mCallHandle);
 }

@@ -186,7 +186,7 @@ bool ServerOpenedLine::inService_setCFWD(CtiLineSetForwardReq& request, uint32_t
         send(answer, mClientPid);
         return false;
     }
-    mPendingCFwdReq.insertKeyAndValue(asyncId, node);
+    mSeldom.edit().mPendingCFwdReq.insertKeyAndValue(asyncId, node);
     return true;
 }
 
@@ -195,12 +195,9 @@ bool ServerOpenedLine::inService_setCFWD(CtiLineSetForwardReq& request, uint32_t
 void ServerOpenedLine::sendDaReq(const lineforward::LineCallForwardInfo& info, const std::string& number, const SeqNoNode& entry,
                                  const CtiZqList& nodes)
 {
-    auto it = mDaResP.find(entry.dwSequenceNumber);
-    if (it != mDaResP.end()) {
-        it->second.push_back(entry);
-        return;
-    }
-    mDaResP[entry.dwSequenceNumber].push_back(entry);
+    std::list<SeqNoNode>& filed = mSeldom.edit().mDaResP[entry.dwSequenceNumber];
+    filed.push_back(entry);
+    if (filed.size() > 1) return;
     DaReqMsg m = daRequest(entry.dwSequenceNumber, info, number);
     m.partitionSearchSpace = daSearchSpace(info);
     send(DaReq(m), callControl(nodes.GetCurrentNode(), "Da"));
@@ -289,9 +286,10 @@ bool ServerOpenedLine::inService_setMWI(CtiLineSetMessageWaitingReq& request, ui
     entry.fax = request.mFaxCounts;
     entry.highPriorityFax = request.mHighPriorityFaxCounts;
     entry.reqType = kMessageWaitingRequest;
-    mDaResP[asyncId].push_back(entry);
+    auto& pending = mSeldom.edit().mDaResP;
+    pending[asyncId].push_back(entry);
     printSDLTraceInfo(kArbitrary, "inService_setMWI", "OpenedLine entries in mDaResPendingList in setMWI=%d",
-                      static_cast<int>(mDaResP.size()));
+                      static_cast<int>(pending.size()));
     send(DaReq(m), callControl(nodes.GetCurrentNode(), "Da"));
     return true;
 }
@@ -306,24 +304,25 @@ void ServerOpenedLine::daRes(DaRes& answer, const CtiLineRequest& record, const 
                       "Timeout=%d SeqNo=%d", mAppLineHandle.mCtiHandlerId, mAppLineHandle.mApiLineId,
                       mClientPid.instance(), mStationPid.nodeId(), mStationPid.appId(), mStationPid.instance(),
                       mTimeout, a.requestID);
-    auto it = mDaResP.find(a.requestID);
-    if (it == mDaResP.end()) {
+    SeldomTables* t = mSeldom.made();
+    auto it = t ? t->mDaResP.find(a.requestID) : decltype(t->mDaResP)::iterator();
+    if (!t || it == t->mDaResP.end()) {
         printSDLTraceInfo(kArbitrary, "daRes", "No Pending MWI requests RequestID=%d", a.requestID);
         return;
     }
     const std::list<SeqNoNode> entries = std::move(it->second);
-    mDaResP.erase(it);
+    t->mDaResP.erase(it);
     const bool refused = a.result == DA_BLOCK && a.callableEPName.isEmpty();
     for (const SeqNoNode& entry : entries) {
         switch (entry.reqType) {
             case kForwardRequest: {
-                auto node = mPendingCFwdReq.find(a.requestID);
-                if (node == mPendingCFwdReq.end()) break;
+                auto node = t->mPendingCFwdReq.find(a.requestID);
+                if (node == t->mPendingCFwdReq.end()) break;
                 if (node->second.dwNPendingDaReq > 0) --node->second.dwNPendingDaReq;
                 if (refused) node->second.daResFailed = true;
                 if (node->second.dwNPendingDaReq == 0) {
                     const CFwdPendingReqNode finished = node->second;
-                    mPendingCFwdReq.erase(node);
+                    t->mPendingCFwdReq.erase(node);
                     UpdateDbNSendCfwdRes(finished, record, info);
                 }
                 break;
@@ -382,10 +381,12 @@ void ServerOpenedLine::daResMessageWaiting(const DaRes& answer, const SeqNoNode&
 void ServerOpenedLine::daResSpeeddial(const DaRes& answer, const CtiLineRequest& record, bool refused, bool& done)
 {
     const uint32_t id = answer.varDaResMsg.requestID;
-    auto it = mPendingChangeSpeeddialReq.find(id);
-    if (it == mPendingChangeSpeeddialReq.end()) return;
+    SeldomTables* t = mSeldom.made();
+    if (!t) return;
+    auto it = t->mPendingChangeSpeeddialReq.find(id);
+    if (it == t->mPendingChangeSpeeddialReq.end()) return;
     CtiLineChangeIntercomSpeeddialReq request = it->second;
-    mPendingChangeSpeeddialReq.erase(it);
+    t->mPendingChangeSpeeddialReq.erase(it);
     const SdlProcessId self = mpDeviceLineMgr->process().processId();
     if (refused) {
         printSDLTraceError("daRes", "CtiLineChangeIntercomSpeeddialReq FAILED because the DN is invalid for request=%d",
@@ -409,9 +410,11 @@ void ServerOpenedLine::daResSpeeddial(const DaRes& answer, const CtiLineRequest&
 
 void ServerOpenedLine::forgetDaRequest(uint32_t asyncId)
 {
-    mDaResP.eraseIt(asyncId);
-    mPendingCFwdReq.eraseIt(asyncId);
-    mPendingChangeSpeeddialReq.eraseIt(asyncId);
+    SeldomTables* t = mSeldom.made();
+    if (!t) return;
+    t->mDaResP.eraseIt(asyncId);
+    t->mPendingCFwdReq.eraseIt(asyncId);
+    t->mPendingChangeSpeeddialReq.eraseIt(asyncId);
 }
 
 // ---------------------------------------------------------------- call control's forward changes

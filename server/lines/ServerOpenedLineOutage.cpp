@@ -27,28 +27,32 @@ bool listed(const std::vector<CCtiApiCallHandle>& calls, const CCtiApiCallHandle
 
 }  // namespace
 
-bool ServerOpenedLine::heldOverOutage(const CCtiApiCallHandle& call) const { return listed(mHeldOverOutage, call); }
+bool ServerOpenedLine::heldOverOutage(const CCtiApiCallHandle& call) const
+{
+    return listed(mSeldom.get().mHeldOverOutage, call);
+}
 
 void ServerOpenedLine::holdCallsOverOutage()
 {
     mOutageSnapshotOpen = false;
     // Pause notices held back for a redirect are overtaken by this one.
-    mDelayedOrphanPauseNotifyMap.clear();
+    if (SeldomTables* t = mSeldom.made()) t->mDelayedOrphanPauseNotifyMap.clear();
     for (const auto& [call, info] : mCallHandleToCtiCallInfo) {
         if (heldOverOutage(call)) continue;
-        mHeldOverOutage.push_back(call);
+        SeldomTables& t = mSeldom.edit();
+        t.mHeldOverOutage.push_back(call);
         printSDLTraceInfo(kArbitrary, "holdCallsOverOutage", "call %d|%d held over the outage", call.mDorvaneId,
                           call.mCallLegId);
-        if (listed(mPausedCallsReportedToApp, call)) continue;
+        if (listed(t.mPausedCallsReportedToApp, call)) continue;
         if (mLineFilter.test(LINE_EVENT_FILTER_CallOrphanStatusEvent)) {
             CtiCallOrphanPauseNotify paused;
             paused.mLineHandle = mAppLineHandle;
             paused.mCallHandle = call;
             send(paused, mClientPid);
         }
-        mPausedCallsReportedToApp.push_back(call);
+        t.mPausedCallsReportedToApp.push_back(call);
     }
-    if (mHeldOverOutage.empty() || mOutageTimerParam != 0 || !mpDeviceLineMgr) return;
+    if (mSeldom.get().mHeldOverOutage.empty() || mOutageTimerParam != 0 || !mpDeviceLineMgr) return;
     // One hold per outage: a line that flaps does not keep its calls longer.
     mOutageTimerParam = MmmanService::getNextAsyncID();
     CtiEventDelayTimer hold;
@@ -62,11 +66,12 @@ void ServerOpenedLine::holdCallsOverOutage()
 // hears it resumed, and its new state when it changed meanwhile.
 void ServerOpenedLine::resumeHeldCall(const CCtiApiCallHandle& call, uint32_t state)
 {
-    std::erase(mHeldOverOutage, call);
+    SeldomTables* t = mSeldom.made();
+    if (t) std::erase(t->mHeldOverOutage, call);
     printSDLTraceInfo(kArbitrary, "resumeHeldCall", "call %d|%d outlived the outage", call.mDorvaneId,
                       call.mCallLegId);
-    if (listed(mPausedCallsReportedToApp, call)) {
-        std::erase(mPausedCallsReportedToApp, call);
+    if (t && listed(t->mPausedCallsReportedToApp, call)) {
+        std::erase(t->mPausedCallsReportedToApp, call);
         if (mLineFilter.test(LINE_EVENT_FILTER_CallOrphanStatusEvent)) {
             CtiCallOrphanResumeNotify resumed;
             resumed.mLineHandle = mAppLineHandle;
@@ -88,12 +93,12 @@ void ServerOpenedLine::resumeHeldCall(const CCtiApiCallHandle& call, uint32_t st
             send(now, mClientPid);
         }
     }
-    if (mHeldOverOutage.empty()) stopOutageTimer();
+    if (mSeldom.get().mHeldOverOutage.empty()) stopOutageTimer();
 }
 
 void ServerOpenedLine::endHeldCalls(const char* why)
 {
-    const std::vector<CCtiApiCallHandle> calls = mHeldOverOutage;
+    const std::vector<CCtiApiCallHandle> calls = mSeldom.get().mHeldOverOutage;
     for (const CCtiApiCallHandle& call : calls) endHeldCall(call, why);
     stopOutageTimer();
 }
@@ -102,8 +107,10 @@ void ServerOpenedLine::endHeldCalls(const char* why)
 // forgets it.
 void ServerOpenedLine::endHeldCall(const CCtiApiCallHandle& call, const char* why)
 {
-    std::erase(mHeldOverOutage, call);
-    std::erase(mPausedCallsReportedToApp, call);
+    if (SeldomTables* t = mSeldom.made()) {
+        std::erase(t->mHeldOverOutage, call);
+        std::erase(t->mPausedCallsReportedToApp, call);
+    }
     printSDLTraceInfo(kArbitrary, "endHeldCall", "call %d|%d held over the outage ends: %s", call.mDorvaneId,
                       call.mCallLegId, why);
     if (!mCallHandleToCtiCallInfo.contains(call)) return;

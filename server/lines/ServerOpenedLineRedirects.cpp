@@ -127,7 +127,7 @@ bool ServerOpenedLine::inService_redirectCall(CtiLineCallRedirectReq& request, u
     redirect.redirectCallRequest(request, ssType, mLinePatt, mCcNodeId, appRequestId, !ncaRestart, delayed);
     printSDLTraceInfo(kArbitrary, "inService_redirectCall", "mCcNodeId=%d, bDelayedRedirect=%d", static_cast<int>(mCcNodeId),
                       delayed ? 1 : 0);
-    mRedirectedCalls[asyncId] = redirect;
+    mSeldom.edit().mRedirectedCalls[asyncId] = redirect;
     return true;
 }
 
@@ -141,16 +141,16 @@ bool ServerOpenedLine::ssCallInfoRes(const SsCallInfoRes& answer, uint32_t ssTyp
     const uint32_t key = answer.varSsCallInfoResMsg.ssKey;
     if (const uint32_t code = redirectGateCode()) {
         fail_redirectCall(appRequestId, code);
-        mRedirectedCalls.eraseIt(key);
+        forgetEntry(&SeldomTables::mRedirectedCalls, key);
         return false;
     }
     RedirectCall redirect;
-    if (!mRedirectedCalls.findValue(key, redirect)) return false;
+    if (!mSeldom.get().mRedirectedCalls.findValue(key, redirect)) return false;
     if (!redirect.ssCallInfoRes(answer, ssType, retry)) {
-        mRedirectedCalls.eraseIt(key);
+        forgetEntry(&SeldomTables::mRedirectedCalls, key);
         return false;
     }
-    mRedirectedCalls[key] = redirect;
+    mSeldom.edit().mRedirectedCalls[key] = redirect;
     return true;
 }
 
@@ -163,12 +163,13 @@ bool ServerOpenedLine::ctiDbQueryDevicePkidRes(const CtiDbQueryDevicePkidRes& an
         fail_redirectCall(appRequestId, code);
     } else {
         RedirectCall redirect;
-        if (mRedirectedCalls.findValue(answer.mSsKey, redirect) && redirect.ctiDbQueryDevicePkidRes(answer, appRequestId)) {
-            mRedirectedCalls[answer.mSsKey] = redirect;
+        if (mSeldom.get().mRedirectedCalls.findValue(answer.mSsKey, redirect) &&
+            redirect.ctiDbQueryDevicePkidRes(answer, appRequestId)) {
+            mSeldom.edit().mRedirectedCalls[answer.mSsKey] = redirect;
             ok = true;
         }
     }
-    if (!ok) mRedirectedCalls.eraseIt(answer.mSsKey);
+    if (!ok) forgetEntry(&SeldomTables::mRedirectedCalls, answer.mSsKey);
     return ok;
 }
 
@@ -177,28 +178,28 @@ bool ServerOpenedLine::restartNCATimerRes(const CtiRestartNCATimerRes& answer)
     if (!assertOpenedLine("restartNCATimerRes")) return false;
     printObjectInfo("restartNCATimerRes", "CtiRestartNCATimerRes");
     RedirectCall redirect;
-    const bool known = mRedirectedCalls.findValue(answer.mSsKey, redirect);
+    const bool known = mSeldom.get().mRedirectedCalls.findValue(answer.mSsKey, redirect);
     if (const uint32_t code = redirectGateCode()) {
         printSDLTraceError("fail_restartNCATimerRes", "OpenedLine App%d|%d - fail_redirectCall, Seq=%d Error=0x%x",
                            mAppLineHandle.mCtiHandlerId, mAppLineHandle.mApiLineId, static_cast<int>(answer.mSsKey), code);
         if (known) redirect.answerApplication(redirect.mSequenceNumber, code, "fail_restartNCATimerRes");
-        mRedirectedCalls.eraseIt(answer.mSsKey);
+        forgetEntry(&SeldomTables::mRedirectedCalls, answer.mSsKey);
         return false;
     }
     // An answer for no redirect is dropped; the line keeps its request.
     if (!known) return true;
     if (!redirect.restartNCATimerRes(answer)) {
-        mRedirectedCalls.eraseIt(answer.mSsKey);
+        forgetEntry(&SeldomTables::mRedirectedCalls, answer.mSsKey);
         return false;
     }
-    mRedirectedCalls[answer.mSsKey] = redirect;
+    mSeldom.edit().mRedirectedCalls[answer.mSsKey] = redirect;
     return true;
 }
 
 void ServerOpenedLine::finalRedirectAnswer(uint32_t ssKey, const CtiCallRequest& record, uint32_t result, bool withGci)
 {
     RedirectCall redirect;
-    if (!mRedirectedCalls.findValue(ssKey, redirect)) return;
+    if (!mSeldom.get().mRedirectedCalls.findValue(ssKey, redirect)) return;
     CtiLineCallRedirectRes r;
     r.mAsyncResp = record.getAppRequestId();
     if (mpDeviceLineMgr) r.mCtiInterface = mpDeviceLineMgr->process().processId();
@@ -209,7 +210,7 @@ void ServerOpenedLine::finalRedirectAnswer(uint32_t ssKey, const CtiCallRequest&
     }
     r.mResult = result;
     send(r, mClientPid);
-    mRedirectedCalls.eraseIt(ssKey);
+    forgetEntry(&SeldomTables::mRedirectedCalls, ssKey);
 }
 
 void ServerOpenedLine::redirectCallResponse(const SsRedirectCallRes& answer, const CtiCallRequest& record)
@@ -241,21 +242,21 @@ bool ServerOpenedLine::retryRedirectRequest(const CtiDelayRedirectTimer& timer)
     if (!assertOpenedLine("retryRedirectRequest")) return false;
     printObjectInfo("retryRedirectRequest", "CtiDelayRedirectTimer");
     RedirectCall redirect;
-    if (!mRedirectedCalls.findValue(timer.mSsKey, redirect)) return false;
+    if (!mSeldom.get().mRedirectedCalls.findValue(timer.mSsKey, redirect)) return false;
     CCtiApiCtiCallInfo call;
     if (!mCallHandleToCtiCallInfo.findValue(redirect.mAppCallHandle, call)) {
         fail_redirectCall(redirect.mSequenceNumber, kUnknownCall);
-        mRedirectedCalls.eraseIt(timer.mSsKey);
+        forgetEntry(&SeldomTables::mRedirectedCalls, timer.mSsKey);
         return false;
     }
     if (call.mbOrphanedPauseCallLeg) {
         fail_redirectCall(redirect.mSequenceNumber, kStillOrphaned);
-        mRedirectedCalls.eraseIt(timer.mSsKey);
+        forgetEntry(&SeldomTables::mRedirectedCalls, timer.mSsKey);
         return false;
     }
     mCcNodeId = call.mCcNodeId;
     redirect.retryRedirectRequest(timer, mCcNodeId);
-    mRedirectedCalls[timer.mSsKey] = redirect;
+    mSeldom.edit().mRedirectedCalls[timer.mSsKey] = redirect;
     printSDLTraceInfo(kArbitrary, "retryRedirectRequest",
                       "Retrying redirect request with CH=%d|%d ssType=%d, ssNode=%d redirectCallErr=%d ccNodeId=%d",
                       redirect.mAppCallHandle.mDorvaneId, redirect.mAppCallHandle.mCallLegId,
@@ -266,8 +267,8 @@ bool ServerOpenedLine::retryRedirectRequest(const CtiDelayRedirectTimer& timer)
 
 void ServerOpenedLine::forgetRedirect(uint32_t ssKey)
 {
-    if (!mRedirectedCalls.contains(ssKey)) return;
-    mRedirectedCalls.eraseIt(ssKey);
+    if (!mSeldom.get().mRedirectedCalls.contains(ssKey)) return;
+    forgetEntry(&SeldomTables::mRedirectedCalls, ssKey);
     printSDLTraceInfo(kArbitrary, "forgetRedirect", "redirect of SsKey=%d timed out", static_cast<int>(ssKey));
 }
 
@@ -293,7 +294,7 @@ void ServerOpenedLine::callOrphanPauseNotify(const CtiCallOrphanPauseNotify& not
     for (const CCtiApiLineHandle& h : redirecting) listed = listed || h == mAppLineHandle;
     if (!listed) return;
     SavedOrphanPauseNotify saved;
-    if (mDelayedOrphanPauseNotifyMap.findValue(call, saved) && mpDeviceLineMgr) {
+    if (mSeldom.get().mDelayedOrphanPauseNotifyMap.findValue(call, saved) && mpDeviceLineMgr) {
         CtiEventDelayTimer old;
         old.mUserDefined = saved.mTimerParam;
         mpDeviceLineMgr->process().stopTimer(old);
@@ -309,7 +310,7 @@ void ServerOpenedLine::callOrphanPauseNotify(const CtiCallOrphanPauseNotify& not
         t.mEventType = static_cast<int32_t>(CtiCallOrphanPauseNotify::myType.id);
         mpDeviceLineMgr->process().startTimer(t, kOrphanPauseHoldMs);
     }
-    mDelayedOrphanPauseNotifyMap[call] = saved;
+    mSeldom.edit().mDelayedOrphanPauseNotifyMap[call] = saved;
     printSDLTraceInfo(kArbitrary, "callOrphanPauseNotify", "OpenedLine CH%d|%d- callOrphanPauseNotify - Signal Saved for 9 sec",
                       call.mDorvaneId, call.mCallLegId);
 }
@@ -328,22 +329,22 @@ void ServerOpenedLine::callOrphanResumeNotify(const CtiCallOrphanResumeNotify& n
                           call.mDorvaneId, call.mCallLegId);
     }
     SavedOrphanPauseNotify saved;
-    if (mDelayedOrphanPauseNotifyMap.findValue(call, saved)) {
+    if (mSeldom.get().mDelayedOrphanPauseNotifyMap.findValue(call, saved)) {
         if (mpDeviceLineMgr) {
             CtiEventDelayTimer t;
             t.mUserDefined = saved.mTimerParam;
             mpDeviceLineMgr->process().stopTimer(t);
         }
-        mDelayedOrphanPauseNotifyMap.eraseIt(call);
-    } else {
-        for (auto it = mPausedCallsReportedToApp.begin(); it != mPausedCallsReportedToApp.end(); ++it) {
+        forgetEntry(&SeldomTables::mDelayedOrphanPauseNotifyMap, call);
+    } else if (SeldomTables* t = mSeldom.made()) {
+        for (auto it = t->mPausedCallsReportedToApp.begin(); it != t->mPausedCallsReportedToApp.end(); ++it) {
             if (!(*it == call)) continue;
             if (mLineFilter.test(LINE_EVENT_FILTER_CallOrphanStatusEvent)) {
                 CtiCallOrphanResumeNotify out = notice;
                 out.mLineHandle = mAppLineHandle;
                 send(out, mClientPid);
             }
-            mPausedCallsReportedToApp.erase(it);
+            t->mPausedCallsReportedToApp.erase(it);
             break;
         }
     }
@@ -354,7 +355,7 @@ void ServerOpenedLine::retryRedirectForOrphanResumedCall(const CtiCallOrphanResu
 {
     uint32_t key = 0;
     RedirectCall redirect;
-    for (const auto& [k, r] : mRedirectedCalls)
+    for (const auto& [k, r] : mSeldom.get().mRedirectedCalls)
         if (r.mAppCallHandle == notice.mCallHandle) {
             key = k;
             redirect = r;
@@ -368,12 +369,12 @@ void ServerOpenedLine::retryRedirectForOrphanResumedCall(const CtiCallOrphanResu
     CCtiApiCtiCallInfo call;
     if (!mCallHandleToCtiCallInfo.findValue(redirect.mAppCallHandle, call)) {
         fail_redirectCall(redirect.mSequenceNumber, kUnknownCall);
-        mRedirectedCalls.eraseIt(key);
+        forgetEntry(&SeldomTables::mRedirectedCalls, key);
         return;
     }
     mCcNodeId = call.mCcNodeId;
     redirect.retryRedirectRequest(timer, mCcNodeId);
-    mRedirectedCalls[key] = redirect;
+    mSeldom.edit().mRedirectedCalls[key] = redirect;
     printSDLTraceInfo(kArbitrary, "retryRedirectForOrphanResumedCall",
                       "Retrying redirect request with CH=%d|%d, ccNodeId=%d, ssKey=%d", notice.mCallHandle.mDorvaneId,
                       notice.mCallHandle.mCallLegId, static_cast<int>(mCcNodeId), static_cast<int>(key));

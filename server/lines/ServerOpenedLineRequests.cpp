@@ -359,11 +359,12 @@ bool ServerOpenedLine::changeIntercomSpeeddialReq(CtiLineChangeIntercomSpeeddial
         lineforward::SeqNoNode entry;
         entry.dwSequenceNumber = asyncId;
         entry.reqType = lineforward::kIntercomSpeeddialRequest;
-        mDaResP[asyncId].push_back(entry);
-        mPendingChangeSpeeddialReq.insertKeyAndValue(asyncId, copy);
+        SeldomTables& t = mSeldom.edit();
+        t.mDaResP[asyncId].push_back(entry);
+        t.mPendingChangeSpeeddialReq.insertKeyAndValue(asyncId, copy);
         printSDLTraceInfo(kArbitrary, "changeIntercomSpeeddialReq",
                           "OpenedLine entries in mDaResPendingList changeIntercomSpeeddialReq=%d",
-                          static_cast<int>(mDaResP.size()));
+                          static_cast<int>(t.mDaResP.size()));
         send(DaReq(m), SdlProcessId(node, 100, "Da", 0, 1));
         return true;
     });

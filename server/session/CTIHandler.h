@@ -19,6 +19,7 @@
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "Sdl/runtime/SdlStateMachine.h"
 #include "CtiInterface/CtiHashMap.h"
+#include "CtiInterface/CtiLazy.h"
 #include "Utilities/CtiZqList.h"
 #include "Utilities/CtiZqListShare.h"
 #include "db/MmmanService.h"
@@ -35,7 +36,6 @@
 #include "server/session/RegistrationReasons.h"
 #include "server/session/SessionDeviceRelease.h"
 #include "server/session/SessionHandles.h"
-#include "server/session/SessionLazy.h"
 #include "server/session/SessionParkNumbers.h"
 #include "signals/SessionHandlerRecords.h"
 #include "signals/DbSignalRecords.h"
@@ -480,7 +480,7 @@ private:
     CtiAuthenticationType mAuthType = AuthType_UserName;
     // The login's user, and the user's settings once read: held on the heap
     // from the open on.
-    session::Lazy<CCtiApiLoginUserId> mAppLoginUserId;
+    CtiLazy<CCtiApiLoginUserId> mAppLoginUserId;
     // The password and the sealed key of a login, held only while the login
     // needs them (each wiped as it goes).
     std::unique_ptr<CCtiApiPasswordString> mPassword;
@@ -498,7 +498,7 @@ private:
     bool mInitialLoggedInDevicesQueryCompleted = false;
     unsigned mOutstandingAcquireDeviceReqCount = 0;
     unsigned mTotalControllableDevices = 0;
-    session::Lazy<UserSettings> mCtiUserSettings;
+    CtiLazy<UserSettings> mCtiUserSettings;
     CCtiApiProviderEventFilter mProviderFilter;
     bool mLoginVerificationDone = false;
     bool mIsProviderTerminating = false;

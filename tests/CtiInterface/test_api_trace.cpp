@@ -14,6 +14,7 @@
 #include "CtiInterface/CtiApiTrace.h"
 #include "CtiInterface/CtiApiTracePrinters.h"
 #include "Sdl/runtime/SdlDumpDataBuffer.h"
+#include "tests/support/api/ApiObjectFactory.h"
 
 namespace {
 
@@ -502,28 +503,21 @@ TEST(ApiTraceTexts, TheCallerSeesTheTextUpToItsNul)
 
 // Every class of the tables traces without a NUL inside what a trace line
 // shows, and a recognised text names the object it came from.
-template <class C>
-void expectWellFormed()
-{
-    C o;
-    Traced t = trace(&o);
-    std::string seen = t.raw.substr(0, t.raw.find('\0'));
-    if (t.result == 1 && !seen.empty()) {
-        EXPECT_EQ(seen.rfind("CTI   ", 0), 0u) << seen;
-    }
-    size_t nul = t.raw.find('\0');
-    if (nul != std::string::npos) {
-        EXPECT_EQ(nul, t.raw.size() - 1) << "text after its NUL: " << seen;
-    }
-}
-
 TEST(ApiTraceTexts, EveryClassTracesOneLine)
 {
-#define CTI_TRACE_EACH(Class, Base, message, group, type, name) expectWellFormed<Class>();
-    CTI_API_PROVIDER_CLASSES(CTI_TRACE_EACH)
-    CTI_API_DEVICE_CLASSES(CTI_TRACE_EACH)
-    CTI_API_LINE_CLASSES(CTI_TRACE_EACH)
-#undef CTI_TRACE_EACH
+    for (const ApiObjectFactory::Maker& m : ApiObjectFactory::tableClasses()) {
+        SCOPED_TRACE(m.className);
+        const std::unique_ptr<CCtiApiObject> o = m.make();
+        Traced t = trace(o.get());
+        std::string seen = t.raw.substr(0, t.raw.find('\0'));
+        if (t.result == 1 && !seen.empty()) {
+            EXPECT_EQ(seen.rfind("CTI   ", 0), 0u) << seen;
+        }
+        size_t nul = t.raw.find('\0');
+        if (nul != std::string::npos) {
+            EXPECT_EQ(nul, t.raw.size() - 1) << "text after its NUL: " << seen;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- printers

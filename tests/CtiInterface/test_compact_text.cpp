@@ -1,5 +1,6 @@
 // Texts held in their own size: the fixed type's bound, the text read back
-// as the fixed type, and the comparisons the tables key on.
+// as the fixed type, and the comparisons the tables key on; texts held only
+// while they are not empty, and values made at their first change.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 
 #include "CtiInterface/CtiCompactText.h"
 #include "CtiInterface/CtiHashMap.h"
+#include "CtiInterface/CtiLazy.h"
+#include "CtiInterface/CtiSparseText.h"
 
 namespace {
 
@@ -88,6 +91,70 @@ TEST(CtiCompactText, LineKeysFindTheirLine)
         lines.findValue(c.key, found);
         EXPECT_EQ(found, c.found);
     }
+}
+
+TEST(CtiSparseText, HoldsNothingWhileEmptyAndTheWholeTextOtherwise)
+{
+    const std::string longText(300, 'c');
+    struct Case {
+        const char* name;
+        std::string first;
+        std::string then;   // assigned over the first
+    };
+    const Case cases[] = {
+        {"empty, then empty", "", ""},
+        {"empty, then a text", "", "CSS1"},
+        {"a text, then empty", "CSS1", ""},
+        {"a text, then a longer one", "CSS1", longText},
+        {"a long text, then a short one", longText, "P"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CtiSparseText<> text(c.first);
+        EXPECT_EQ(text.empty(), c.first.empty());
+        EXPECT_EQ(std::string(text.c_str()), c.first);
+        text = c.then.c_str();
+        EXPECT_EQ(text.empty(), c.then.empty());
+        EXPECT_EQ(text.size(), c.then.size());
+        EXPECT_EQ(text.str(), c.then);
+        EXPECT_EQ(std::string(text.data(), text.size()), c.then);
+        const CtiSparseText<> copy(text);
+        EXPECT_TRUE(copy == text);
+        text.assign("x", 1);
+        EXPECT_EQ(copy.str(), c.then) << "a copy owns its own text";
+        EXPECT_EQ(copy == text, c.then == "x");
+    }
+    // A text with a NUL inside keeps its whole length, and wide texts hold
+    // the same way.
+    CtiSparseText<> withNul;
+    withNul.assign("a\0b", 3);
+    EXPECT_EQ(withNul.size(), 3u);
+    CtiSparseText<wchar_t> wide(L"\u00c5s");
+    EXPECT_EQ(wide.size(), 2u);
+    EXPECT_EQ(std::wstring(wide.c_str()), L"\u00c5s");
+    wide.clear();
+    EXPECT_TRUE(wide.empty());
+    EXPECT_EQ(std::wstring(wide.c_str()), L"");
+}
+
+TEST(CtiLazy, ReadsAsANewValueUntilItsFirstChangeMakesIt)
+{
+    struct Tables {
+        CtiHashMap<uint32_t, uint32_t, UINT32Hash> waiting;
+    };
+    CtiLazy<Tables> lazy;
+    EXPECT_EQ(lazy.made(), nullptr);
+    EXPECT_TRUE(lazy.get().waiting.empty());
+    EXPECT_EQ(lazy.made(), nullptr) << "reading makes nothing";
+    lazy.edit().waiting[7] = 70;
+    ASSERT_NE(lazy.made(), nullptr);
+    EXPECT_EQ(&lazy.get(), lazy.made());
+    EXPECT_EQ(lazy.get().waiting.at(7), 70u);
+    const CtiLazy<Tables> other;
+    EXPECT_TRUE(other.get().waiting.empty()) << "another holder still reads a new value";
+    lazy.made()->waiting.erase(7);
+    EXPECT_TRUE(lazy.get().waiting.empty());
+    EXPECT_NE(lazy.made(), nullptr) << "once made it stays";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CtiInterface/CtiApiObjects.h"
+#include "tests/support/api/ApiObjectFactory.h"
 
 namespace {
 
@@ -315,23 +316,14 @@ struct Built {
     std::string name;
 };
 
-template <class T>
-Built build()
-{
-    T object;
-    return {object.mApiObjectID, object.mApiObjectGroup, object.mApiObjectType, std::string(object.mApiObjectName)};
-}
-
 std::map<std::string, Built> buildAll()
 {
     std::map<std::string, Built> all;
-#define CTI_TEST_BUILD(Class, Base, message, group, type, name) all[#Class] = build<Class>();
-    CTI_API_PROVIDER_CLASSES(CTI_TEST_BUILD)
-    CTI_API_DEVICE_CLASSES(CTI_TEST_BUILD)
-    CTI_API_LINE_CLASSES(CTI_TEST_BUILD)
-#undef CTI_TEST_BUILD
-    all["CCtiApiHeartbeat"] = build<CCtiApiHeartbeat>();
-    all["CCtiGenericApiObject"] = build<CCtiGenericApiObject>();
+    for (const ApiObjectFactory::Maker& m : ApiObjectFactory::allClasses()) {
+        const std::unique_ptr<CCtiApiObject> object = m.make();
+        all[m.className] = {object->mApiObjectID, object->mApiObjectGroup, object->mApiObjectType,
+                            std::string(object->mApiObjectName)};
+    }
     return all;
 }
 

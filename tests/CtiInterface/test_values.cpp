@@ -180,7 +180,7 @@ TEST(CTIString, DeviceNamesFoldAsciiLettersOnlyAndNumberedNamesLandApart)
     constexpr int kDevices = 10000;
     std::set<uint32_t> names, rows;
     for (int i = 0; i < kDevices; ++i) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "SEPBE%010d", i);
         names.insert(CTIDeviceNameHash()(CTIDeviceName(name)));
         rows.insert(CTIDB_DeviceNameHash()(name));

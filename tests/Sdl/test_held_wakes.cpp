@@ -41,7 +41,7 @@ TEST(HeldWakes, OneWakeOfEachKindAtTheEndOfTheDeliveryOrEvery32Asks)
             for (int i = 0; i < c.asksA; ++i) EXPECT_TRUE(SdlHeldWakes::hold(&wakeHeldA)) << c.name;
             for (int i = 0; i < c.asksB; ++i) EXPECT_TRUE(SdlHeldWakes::hold(&wakeHeldB)) << c.name;
             inner.reset();
-            if (c.asksA + c.asksB < 32) EXPECT_EQ(heldWakesA + heldWakesB, 0) << c.name;
+            if (c.asksA + c.asksB < 32) { EXPECT_EQ(heldWakesA + heldWakesB, 0) << c.name; }
         }
         EXPECT_EQ(heldWakesA, c.wakesA) << c.name;
         EXPECT_EQ(heldWakesB, c.wakesB) << c.name;

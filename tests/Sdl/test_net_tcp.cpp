@@ -703,7 +703,9 @@ TEST_F(Tcp, APeerClosingInTheMiddleOfAWholeReadEndsItWithOneCloseIndication)
         SdlProcessId conn = accepted(l->listenPort, client);
         ASSERT_FALSE(conn.isNull());
         read(conn, c.asked, false);
-        if (*c.sent) ASSERT_EQ(send(client, c.sent, std::strlen(c.sent), 0), static_cast<ssize_t>(std::strlen(c.sent)));
+        if (*c.sent) {
+            ASSERT_EQ(send(client, c.sent, std::strlen(c.sent), 0), static_cast<ssize_t>(std::strlen(c.sent)));
+        }
         close(client);
         fds.pop_back();
         SdlCloseInd* ci = awaitSignal<SdlCloseInd>(rt, *owner);

@@ -171,7 +171,7 @@ TEST(StatusTableRows, StatusCountersMoveOnlyTheirOwnField)
             const int delta = i32(after, at) - i32(before, at);
             EXPECT_EQ(delta, static_cast<int>(at) == c.field ? 1 : 0) << c.status << " at " << at;
         }
-        if (c.field > 0) EXPECT_EQ(t.getStatusCount(c.status), 1);
+        if (c.field > 0) { EXPECT_EQ(t.getStatusCount(c.status), 1); }
     }
 }
 

@@ -54,7 +54,7 @@ TEST(StatusRecordText, CompressAndExpand)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(compress(c.in), c.compressed) << c.in;
-        if (c.expanded) EXPECT_EQ(expand(c.in), c.expanded) << c.in;
+        if (c.expanded) { EXPECT_EQ(expand(c.in), c.expanded) << c.in; }
         EXPECT_EQ(compress(compress(c.in)), c.compressed) << c.in;
     }
     traced.sdi.clear();

@@ -187,7 +187,7 @@ TEST_P(DirectoryLogins, OAuthTokensAreCheckedStepByStepBeforeTheLibrary)
         EXPECT_EQ(res->mResult, c.result);
         EXPECT_STREQ(res->mErrorDescription.c_str(), c.description);
         EXPECT_TRUE(res->mLoginUserID.isEmpty());
-        if (c.trace) EXPECT_GE(rig->rt.log.count(c.trace), 1) << c.trace;
+        if (c.trace) { EXPECT_GE(rig->rt.log.count(c.trace), 1) << c.trace; }
     }
     // Only the empty token decrypts; no failed form gets as far as a token.
     EXPECT_EQ(rig->rt.log.count("Decrypted Token Status success"),

@@ -388,7 +388,7 @@ TEST(JsonReports, AFailedParseIsTracedBoundedWithoutTheInputAndNeverPrinted)
                 named = named || l.find(std::string(c.report) + "() Line: ") != std::string::npos;
             }
             EXPECT_EQ(named, traceOn);
-            if (!traceOn) EXPECT_TRUE(lines.empty());
+            if (!traceOn) { EXPECT_TRUE(lines.empty()); }
         }
     }
     traceEverySignal();

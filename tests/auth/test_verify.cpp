@@ -118,8 +118,9 @@ TEST_P(Verification, PasswordOutcomesAndTheFacadeCodes)
         const int rc = store.authenticateUserWithPassword(
             c.userId, reinterpret_cast<const unsigned char*>(c.entered.c_str()), static_cast<int>(c.entered.size()), true);
         EXPECT_EQ(rc, c.check);
-        if (!key.empty())
+        if (!key.empty()) {
             EXPECT_EQ(hackCount(key), c.failuresCounted);
+        }
         setColumns(key, "HackCount = 0");
         const LoginResult result = AuthenticationImpl().login("", false, false, set(c.userId, "password", c.entered), true);
         EXPECT_EQ(result.code_, c.facade);

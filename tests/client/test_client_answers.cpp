@@ -55,7 +55,7 @@ TEST(SessionAnswers, OnlyTheFirstAnswerToAWaitingRequestIsKept)
             case Step::Take: {
                 const auto got = answers.take(s.id);
                 EXPECT_EQ(got != nullptr, s.kept) << "take " << s.id;
-                if (got) EXPECT_EQ(static_cast<const CCtiApiObject_Response&>(*got).mApiRequestID, s.id);
+                if (got) { EXPECT_EQ(static_cast<const CCtiApiObject_Response&>(*got).mApiRequestID, s.id); }
                 EXPECT_FALSE(answers.answered(s.id));
                 break;
             }

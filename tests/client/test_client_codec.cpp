@@ -25,6 +25,7 @@
 #include "support/BuildDir.h"
 #include "tests/qbe/QbeEventFrames.h"
 #include "tests/qbe/QbeHandFrames.h"
+#include "tests/support/api/ApiObjectFactory.h"
 
 namespace {
 
@@ -481,22 +482,6 @@ INSTANTIATE_TEST_SUITE_P(Table, ClientAnswers, testing::ValuesIn(kAnswers),
                              return n;
                          });
 
-// A new object of the class the id names; null when none.
-#define PLEXOR_TEST_MAKE(Class, Base, message, group, type, name) \
-    case CtiApiObjectID_##message:                               \
-        return std::make_unique<Class>();
-std::unique_ptr<CCtiApiObject> newObject(uint32_t id)
-{
-    switch (id) {
-        CTI_API_PROVIDER_CLASSES(PLEXOR_TEST_MAKE)
-        CTI_API_DEVICE_CLASSES(PLEXOR_TEST_MAKE)
-        CTI_API_LINE_CLASSES(PLEXOR_TEST_MAKE)
-    default:
-        return nullptr;
-    }
-}
-#undef PLEXOR_TEST_MAKE
-
 // Every answer and event the server builds reads back, through the client's
 // direction, as the object it was built from: one layout, both ways. The
 // objects carry a request id, a result and handles where their class has
@@ -507,7 +492,7 @@ TEST(ClientCodec, EveryMessageTheServerBuildsReadsBackAsItsObject)
     int checked = 0;
     for (const CtiApiObjectDescriptor& d : CtiApiObjects::descriptors()) {
         if (d.type != CtiApiObjectType_Response && d.type != CtiApiObjectType_Event) continue;
-        std::unique_ptr<CCtiApiObject> original = newObject(d.id);
+        std::unique_ptr<CCtiApiObject> original = ApiObjectFactory::make(d.id);
         if (!original) continue;
         if (auto* r = dynamic_cast<CCtiApiObject_Response*>(original.get())) {
             r->mApiRequestID = 41;

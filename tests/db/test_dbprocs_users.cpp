@@ -195,8 +195,9 @@ TEST_P(Users, RoleChangeSendsEveryUserInBatchesOfFifty)
             // Each record holds all of the user's rights, not only the changed role's.
             EXPECT_EQ(n.mUserSettings[u].mbCTIEnabled, inA);
         }
-        if (n.mCount < DbCtiUserChangeNotifyMsg::kMaxUsers)
-            EXPECT_TRUE(n.mUserSettings[n.mCount].mPkid.isEmpty());   // the rest stays cleared
+        if (n.mCount < DbCtiUserChangeNotifyMsg::kMaxUsers) {
+            EXPECT_TRUE(n.mUserSettings[n.mCount].mPkid.isEmpty());  // the rest stays cleared
+        }
     }
     EXPECT_EQ(seen.size(), 120u);   // the user in both groups once
     EXPECT_FALSE(sender.notices[3]->mbEndUser);

@@ -100,9 +100,10 @@ protected:
             const std::string name = m->text(at + ".mDeviceName");
             page.names.push_back(name);
             EXPECT_EQ(m->word(at + ".mDeviceType"), kPhoneModel) << name;
-            if (name.rfind("SEPE2E", 0) == 0)
+            if (name.rfind("SEPE2E", 0) == 0) {
                 EXPECT_EQ(m->word(at + ".mDeviceId"), addedCtiId(static_cast<uint32_t>(std::stoul(name.substr(6)))))
                     << name;
+            }
         }
         return page;
     }

@@ -299,7 +299,7 @@ TEST_P(LineSettings, MessageWaitingGoesThroughDigitAnalysisToCallControl)
                                              .with("mLampMode", kLampOn));
         ASSERT_TRUE(answer.has_value()) << output();
         EXPECT_EQ(resultOf(*answer), row.result) << std::hex << resultOf(*answer);
-        if (row.result) EXPECT_EQ(pduOf(*answer), kPduGenericFailure);
+        if (row.result) { EXPECT_EQ(pduOf(*answer), kPduGenericFailure); }
         EXPECT_EQ(receivedCount(standIn("Da"), "DaReq"), asked + 1);
         int now = -1;
         eventually([&] { return (now = receivedCount(standIn("Cc"), "SsInfoReq")) >= lamps + row.lamps; }, 20000,

@@ -244,7 +244,7 @@ TYPED_TEST(NodeFailures, TwoLinesCallingEachOtherAtOnceOneRingsTheOtherIsBusy)
         const Handle own = n == 0 ? *callA : *callB;
         callRequest(k.app, "LineCallDisconnectRequest", *pairs[n].first, own);
         EXPECT_TRUE(state(k.app, *pairs[n].first, kIdle, own));
-        if (rang[n]) EXPECT_TRUE(state(k.app, *pairs[n].second, kIdle, *rang[n]));
+        if (rang[n]) { EXPECT_TRUE(state(k.app, *pairs[n].second, kIdle, *rang[n])); }
     }
 }
 

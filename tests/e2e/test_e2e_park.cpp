@@ -303,7 +303,7 @@ TEST_F(TwoNodePark, ParkNumbersOfBothNodesAreListedAndWatched)
     ASSERT_NE(lineA.second, 0u) << output();
     ASSERT_NE(lineB.second, 0u) << output();
     // Either phone's node may still be linking to the server.
-    for (const auto line : {lineA, lineB})
+    for (const auto& line : {lineA, lineB})
         ASSERT_TRUE(mApp.await([&](const std::string& f) {
             return pduOf(f) == pdu("LineInServiceEvent") && get32(f, 32) == line.first && get32(f, 36) == line.second;
         }, servertest::kListeningMs)) << output();

@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cctype>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -455,5 +460,84 @@ TEST_P(Database, ConnectorsShareAServerConnectionOnlyWhenNothingIsLeftOpenOnIt)
 
 
 PLEXOR_INSTANTIATE_BACKENDS(Database);
+
+// The embedded file's own journal: a file made is placed holding all of its
+// data, and a file in use keeps a log that every process on it shares.
+std::string deviceDescription(dbl::Connector& c)
+{
+    auto q = c.prepareStatement("SELECT Description AS what FROM Device WHERE pkid = ?");
+    q->setString(1, kPhone1);
+    auto rows = q->executeQuery();
+    return rows->next() ? rows->getString("what") : std::string("<no row>");
+}
+
+std::string firstValue(dbl::Connector& c, const std::string& sql)
+{
+    auto rows = c.executeQuery(sql);
+    return rows->next() ? lower(rows->getString(1)) : std::string("<no row>");
+}
+
+TEST(EmbeddedFile, AFileMadeIsPlacedWholeWithNoJournalBesideIt)
+{
+    TempFolder folder;
+    const std::string file = folder.path() + "/config.sqlite";
+    dbl::SchemaLoader::ensureSqliteDatabase(file, kNodeName);
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        EXPECT_FALSE(std::filesystem::exists(file + suffix)) << suffix;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".building."), std::string::npos) << entry.path();
+
+    // A copy of the file alone reads as the file does.
+    const std::string copy = folder.path() + "/copy.sqlite";
+    std::filesystem::copy_file(file, copy);
+    dbl::Connector c(dbl::DataSources::sqliteConnectionString(copy), dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+    c.setNotReusable(true);
+    EXPECT_EQ(deviceDescription(c), "Demo phone 1001");
+}
+
+// A process killed right after its commit, with its connection open and no
+// checkpoint made: the others read the commit from the log, and the file
+// holds it once the last of them has closed.
+TEST(EmbeddedFile, ACommitOfAProcessKilledAfterItIsReadByTheOthers)
+{
+    TempFolder folder;
+    const std::string file = folder.path() + "/config.sqlite";
+    const std::string connection = dbl::SchemaLoader::ensureSqliteDatabase(file, kNodeName);
+    constexpr const char* kWritten = "committed, then killed";
+    {
+        dbl::Connector reader(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+        reader.setNotReusable(true);
+        const std::pair<const char*, const char*> modes[] = {{"PRAGMA journal_mode", "wal"},
+                                                             {"PRAGMA synchronous", "1"}};
+        for (const auto& [pragma, expected] : modes)
+            EXPECT_EQ(firstValue(reader, pragma), expected) << pragma;
+        ASSERT_EQ(deviceDescription(reader), "Demo phone 1001");
+
+        // No connection of this process is idle for the child to take.
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                dbl::Connector writer(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+                writer.executeUpdate("UPDATE Device SET Description = '" + std::string(kWritten) + "' WHERE pkid = '" +
+                                     kPhone1 + "'");
+                raise(SIGKILL);
+            } catch (...) {
+            }
+            _exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended with " << status;
+        ASSERT_TRUE(std::filesystem::exists(file + "-wal"));
+        EXPECT_GT(std::filesystem::file_size(file + "-wal"), 0u) << "the commit is in the log";
+        EXPECT_EQ(deviceDescription(reader), kWritten);
+    }
+    EXPECT_FALSE(std::filesystem::exists(file + "-wal")) << "the last to close writes the log into the file";
+    dbl::Connector after(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+    after.setNotReusable(true);
+    EXPECT_EQ(deviceDescription(after), kWritten);
+    EXPECT_EQ(firstValue(after, "PRAGMA integrity_check"), "ok");
+}
 
 } // namespace

@@ -698,9 +698,12 @@ TEST(QbeDeviceLineRequests, AFixedPartAboveItsBoundIsRefusedAndAShortOneReadsZer
         const auto* o = static_cast<const CCtiApiObject_Request*>(shortArea.object());
         ASSERT_NE(o, nullptr);
         EXPECT_EQ(o->mApiRequestID, 6u);
-        if (const auto* d = dynamic_cast<const CCtiApiObject_DeviceRequest*>(o))
+        if (const auto* d = dynamic_cast<const CCtiApiObject_DeviceRequest*>(o)) {
             EXPECT_EQ(d->mApiDeviceHandle.mCtiHandlerId, 0u);
-        if (const auto* l = dynamic_cast<const CCtiApiObject_LineRequest*>(o)) EXPECT_EQ(l->mApiLineHandle.mCtiHandlerId, 0u);
+        }
+        if (const auto* l = dynamic_cast<const CCtiApiObject_LineRequest*>(o)) {
+            EXPECT_EQ(l->mApiLineHandle.mCtiHandlerId, 0u);
+        }
     }
 }
 
@@ -1091,7 +1094,7 @@ TEST(QbeCallFeatureRequests, AJoinKeepsAtMost16CallsAndRefusesASizeThatDisagrees
         EXPECT_EQ(parse(f, area), c.result);
         const auto& r = as<CCtiApiLineCallJoinRequest>(area);
         EXPECT_EQ(r.mNumConsultCalls, c.kept);
-        if (c.kept) EXPECT_EQ(r.mConsultCallHandles[15].mCallLegId, 85u);
+        if (c.kept) { EXPECT_EQ(r.mConsultCallHandles[15].mCallLegId, 85u); }
         // A refused join still names its request and call.
         EXPECT_EQ(r.mApiRequestID, 3u);
         EXPECT_TRUE(callIs(r.mApiCallHandle));
@@ -1192,11 +1195,13 @@ TEST(QbeCallFeatureRequests, MediaResourceItemsAboveTheirBoundsAreRefusedInOrder
         EXPECT_EQ(o->mApiRequestID, 12u);
         EXPECT_TRUE(deviceIs(o->mApiDeviceHandle));
         if (c.result == kOk) {
-            if (allocate) EXPECT_EQ(as<CCtiApiDeviceAllocateMediaResourceRequest>(area).mMediaResourceName.length(), 32u);
+            if (allocate) {
+                EXPECT_EQ(as<CCtiApiDeviceAllocateMediaResourceRequest>(area).mMediaResourceName.length(), 32u);
+            }
             continue;
         }
         EXPECT_TRUE(trace.has("caught exception error=" + std::to_string(c.result)));
-        if (!allocate) EXPECT_EQ(as<CCtiApiDeviceUpdateMediaResourceRequest>(area).mNumberOfPorts, 0u);
+        if (!allocate) { EXPECT_EQ(as<CCtiApiDeviceUpdateMediaResourceRequest>(area).mNumberOfPorts, 0u); }
     }
 }
 
@@ -1237,7 +1242,7 @@ TEST(QbeCallFeatureRequests, VersionedFieldsAndDataBounds)
         c.pack(f);
         QbeRequestArea area;
         EXPECT_EQ(parse(f, area, c.version), c.result);
-        if (c.check) EXPECT_TRUE(c.check(area));
+        if (c.check) { EXPECT_TRUE(c.check(area)); }
     }
 }
 

@@ -245,7 +245,7 @@ TEST(QbeFilterReaders, DeviceFilterFlagsFollowTheStructureSizeAndTheTrueWord)
         uint32_t set = 0;
         for (size_t i = 0; i < flags.size(); ++i) {
             set += flags[i] ? 1 : 0;
-            if (c.set == 10) EXPECT_EQ(flags[i], i < 10) << i;
+            if (c.set == 10) { EXPECT_EQ(flags[i], i < 10) << i; }
         }
         EXPECT_EQ(set, c.set);
         EXPECT_EQ(filter.bDeviceOpenMediaPortForCallEvent, c.set == 33);

@@ -498,7 +498,7 @@ TEST_F(QbeLoopback, FramesAskedBeforeACloseReachTheClientBeforeTheEndOfTheStream
         int client;
         const SdlProcessId conn = accept(client, ++corr, c.smallBuffers ? 4096 : 0);
         ASSERT_FALSE(conn.isNull());
-        if (c.smallBuffers) ASSERT_TRUE(shrinkServerSendBuffer(conn));
+        if (c.smallBuffers) { ASSERT_TRUE(shrinkServerSendBuffer(conn)); }
         const std::vector<std::string> sent = handFrames(c.frames, c.frameSize, 500);
         std::string expected;
         for (const std::string& f : sent) {

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Sdl/runtime/PlexorRoot.h"
@@ -74,8 +76,11 @@ protected:
         for (const std::string& name : sharedObjects())
             if (name[0] != '/') shm_unlink(("/" + name).c_str());
         std::error_code ignored;
-        // PLEXOR_TEST_KEEP_ROOT keeps the installation and its traces for a look.
-        if (!std::getenv("PLEXOR_TEST_KEEP_ROOT")) fs::remove_all(mRoot, ignored);
+        // PLEXOR_TEST_KEEP_ROOT keeps the installation and its traces for a
+        // look; set to "failed", only those of a test that failed.
+        const char* keep = std::getenv("PLEXOR_TEST_KEEP_ROOT");
+        if (!keep || (std::string_view(keep) == "failed" && !HasFailure())) fs::remove_all(mRoot, ignored);
+        else std::fprintf(stderr, "kept the installation root %s\n", mRoot.c_str());
     }
 
     std::string underRoot(const std::string& absolute) const { return mRoot + absolute; }

@@ -97,8 +97,9 @@ TEST_F(CtiTraceLine, ALineIsFormattedOnlyWhenItWouldBeWrittenAndACutOneCarriesTh
         const std::string head = std::string(c.asError ? "[CTI-ERROR] " : "[CTI-INFO] ") + "[Probe::op]     " + marker;
         EXPECT_EQ(lines(head), c.written);
         EXPECT_EQ(lines(ctitrace::kTruncated) - errorsBefore, c.truncationErrors);
-        if (c.written == 1 && c.tooLong)
+        if (c.written == 1 && c.tooLong) {
             EXPECT_LE(rt.log.with(head)[0].size() - rt.log.with(head)[0].find(head), ctitrace::kLineChars);
+        }
     }
 }
 

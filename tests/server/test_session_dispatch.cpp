@@ -110,12 +110,13 @@ TEST_F(SessionTest, EachDecodingFailureIsAnsweredAsItsRowSays)
             EXPECT_EQ(failures[0].requestId(), c.reply == Reply::Numbered ? 9u : 0u);
             EXPECT_EQ(failures[0].result(), c.code);
             // A request no one serves is traced as well as answered.
-            if (c.code == QbeResult::kUnrecognizablePdu)
+            if (c.code == QbeResult::kUnrecognizablePdu) {
                 EXPECT_EQ(rt.log.count("errorCode=-1932787631"), unrecognizedBefore + 1);
+            }
             ASSERT_NE(alarms->find("CtiQbeFailureResponse"), nullptr);
             EXPECT_EQ(alarms->find("CtiQbeFailureResponse")->params.at("ErrorMessageString"), c.text);
         }
-        if (c.alarm) EXPECT_NE(alarms->find(c.alarm), nullptr);
+        if (c.alarm) { EXPECT_NE(alarms->find(c.alarm), nullptr); }
         EXPECT_EQ(alarms->find("InvalidQBEMessage") != nullptr,
                   c.alarm && std::string(c.alarm) == "InvalidQBEMessage");
         EXPECT_EQ(state() == CTIHandler::shutting_down(), c.ends);
@@ -273,7 +274,7 @@ TEST(SessionRequestTable, EachRequestBecomesItsOneSignalWithItsFields)
         const CtiRequestRow* row = CTIHandlerRequests::forSignal(s.mSignalId);
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->sequenceOf(s), c.sequence);
-        if (c.fields) EXPECT_TRUE(c.fields(s));
+        if (c.fields) { EXPECT_TRUE(c.fields(s)); }
     }
 }
 

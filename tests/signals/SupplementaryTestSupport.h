@@ -93,7 +93,7 @@ inline void checkFamilyRow(const SsCase& c)
     const std::string bytes = bytesOf(*filled);
     EXPECT_EQ(bytes.size(), c.written);
     EXPECT_EQ(filled->dataSize(), c.dataSize);
-    if (c.trace) EXPECT_EQ(signalTrace(*filled), c.trace);
+    if (c.trace) { EXPECT_EQ(signalTrace(*filled), c.trace); }
     std::ostringstream stream;
     filled->dumpData(stream);
     EXPECT_EQ(stream.str(), "");

@@ -67,7 +67,7 @@ TEST(SessionRecords, OnlyTheFourTrackedGroupsSetAFlag)
         d.joinGroup(c.group);
         int set = d.mbInControlList + d.mbUserLoggedIn + d.mbControlledProfileActive + d.mbAppAcquired;
         EXPECT_EQ(set, c.flag ? 1 : 0) << c.group;
-        if (c.flag) EXPECT_TRUE(d.*c.flag) << c.group;
+        if (c.flag) { EXPECT_TRUE(d.*c.flag) << c.group; }
     }
 }
 

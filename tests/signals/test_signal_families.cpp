@@ -418,6 +418,6 @@ TEST(SignalFamilies, GenericMessageTravelsAsALengthWordAndTheFrame)
         CtiQbeGenericMessage back;
         SdlByteReader in(c.bytes);
         EXPECT_EQ(back.extract(in), c.read);
-        if (c.read) EXPECT_EQ(bytesOf(back), c.bytes);
+        if (c.read) { EXPECT_EQ(bytesOf(back), c.bytes); }
     }
 }

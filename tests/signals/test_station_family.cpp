@@ -415,7 +415,7 @@ void checkInstance(const StationCase& c)
     const bool timer = dynamic_cast<SdlTimer*>(created.get()) != nullptr;
     EXPECT_EQ(timer, c.kind == kTimerSignal);
     EXPECT_EQ(created->mPriority, timer ? kHighPriority : kNormalPriority);
-    if (timer) EXPECT_EQ(static_cast<SdlTimer&>(*created).mUserDefined, 0u);
+    if (timer) { EXPECT_EQ(static_cast<SdlTimer&>(*created).mUserDefined, 0u); }
 
     std::unique_ptr<SdlSignal> filled(c.make(true));
     filled->mSdlSignalTag.tagId = 0x01020304;

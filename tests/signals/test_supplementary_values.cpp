@@ -146,7 +146,7 @@ TEST(SupplementaryStrings, DigitStringsHoldFortyEightAndTheReaderRejectsMore)
         p.u32(c.count).bytes(std::string(std::min<uint32_t>(c.count, 60), '9'));
         CdPNumStringVar v;
         EXPECT_EQ(readField(p.b, v), c.kept);
-        if (c.kept) EXPECT_EQ(v.length(), c.count);
+        if (c.kept) { EXPECT_EQ(v.length(), c.count); }
     }
 }
 

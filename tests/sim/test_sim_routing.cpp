@@ -186,7 +186,7 @@ TEST_F(Routing, DigitsAreCollectedUntilTheNumberIsCompleteOrTheWaitRunsOut)
         c.more(*this);
         EXPECT_EQ(eventsOf(1), c.line1);
         EXPECT_EQ(eventsOf(2), c.line2);
-        if (c.cause) EXPECT_EQ(lastCause(), c.cause);
+        if (c.cause) { EXPECT_EQ(lastCause(), c.cause); }
         // A late timer of a finished number changes nothing.
         advance(1200);
         EXPECT_EQ(eventsOf(1), c.line1);
@@ -343,7 +343,7 @@ TEST_F(Routing, OperationsScriptedToFailAfterTheyWereAcceptedFail)
         EXPECT_EQ(notices, c.notices);
         for (const auto* e : manager->all<CtiLineCallTransferEndedNotify>()) EXPECT_FALSE(e->bSuccess);
         for (const auto* e : manager->all<CtiLineCallConferenceEndedNotify>()) EXPECT_FALSE(e->bSuccess);
-        if (std::string(c.request) == "CtiLineCallRedirectReq") EXPECT_EQ(lastCause(), CtiDDestinationOutOfOrder);
+        if (std::string(c.request) == "CtiLineCallRedirectReq") { EXPECT_EQ(lastCause(), CtiDDestinationOutOfOrder); }
         clearCalls();
         EXPECT_EQ(model.calls().liveCalls(), 0u);
     }

@@ -439,13 +439,16 @@ TEST_F(Packaging, EachUnitsExecStartRunsAsTheUnitWouldRunIt)
         return true;
     })) << readFile(exporterOut);
     std::map<std::string, double> m;
+    std::string scraped;
     EXPECT_TRUE(eventually([&] {
-        m = samples(runCommand("curl -s --max-time 60 'http://" + address + "/metrics'").out);
+        scraped = runCommand("curl -s --max-time 60 'http://" + address + "/metrics'").out;
+        m = samples(scraped);
         return m["plexor_up"] == 1 && m["plexor_plexor_cti_connections{class=\"Plexor\",instance=\"Plexor\"}"] == 1;
     }, 240000, std::chrono::milliseconds(100)))
-        << runCommand("curl -s --max-time 60 'http://" + address + "/metrics'").out;
+        << scraped;
     for (const char* source : {"counters", "provider_table", "device_table", "line_table"})
-        EXPECT_EQ(m[std::string("plexor_exporter_read_errors_total{source=\"") + source + "\"}"], 0) << source;
+        EXPECT_EQ(m[std::string("plexor_exporter_read_errors_total{source=\"") + source + "\"}"], 0)
+            << source << "\n" << scraped << "\n" << readFile(exporterOut);
 
     // SIGTERM stops each; the server stops cleanly.
     EXPECT_EQ(endWithSigterm(server), 0) << readFile(sFolder + "/server.txt");

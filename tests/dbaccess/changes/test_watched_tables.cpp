@@ -101,8 +101,9 @@ TEST(WatchedTables, EachRecordReachesItsHandlerWithItsUserKind)
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->plain == row.plain);
         EXPECT_TRUE(w->flagged == row.flagged);
-        if (row.flagged)
+        if (row.flagged) {
             EXPECT_EQ(w->flag, row.endUser);
+        }
         dispatched.insert(row.table);
     }
     // What is subscribed is what is dispatched, and nothing else is.

@@ -104,7 +104,7 @@ TEST_F(Dlm, StartSubscribesToCallControlLinksAndHandlesWhatCameBefore)
     EXPECT_EQ(mgr().zqClust().GetHighestPriorityNode(), manager.nodeId());
 
     // A second manager, sent a notice before its start signal is handled.
-    SdlProcessId second = ProcessCTIDeviceLineMgr::create(SdlProcessId(), DeviceLineMgrSetup{&factory, {}, {}});
+    SdlProcessId second = ProcessCTIDeviceLineMgr::create(SdlProcessId(), DeviceLineMgrSetup{&factory, {}, {}, {}});
     ASSERT_FALSE(second.isNull());
     DirDeviceChangeNotify early;
     early.mSenderPid = app(0);

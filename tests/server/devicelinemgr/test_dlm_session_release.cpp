@@ -104,7 +104,7 @@ TEST_F(LogoutRelease, ReleasingHeldDevicesAtLogoutIsNoError)
         if (!c.everyLevel) sdlRuntime().trace().typeFlags = kWarningsAndErrors;
         deAcquire(0, devices);
         traceEverySignal();
-        if (!c.everyLevel) EXPECT_EQ(managerLines(), lines);
+        if (!c.everyLevel) { EXPECT_EQ(managerLines(), lines); }
         EXPECT_EQ(traced("[CTI-ERROR]"), errors);
         for (const std::string& d : devices) {
             DeviceEventRouter* r = mgr().findDeviceEventRouter(CCtiApiDeviceName(d.c_str()));

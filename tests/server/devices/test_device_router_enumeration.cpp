@@ -94,7 +94,7 @@ protected:
         std::vector<Page> out;
         for (const auto* p : toApp<DeviceGetLinesFetchRes>(k)) {
             EXPECT_EQ(p->mLineCountInThisPacket, p->LineInfolist.size());
-            out.push_back({p->mAsyncResp, p->mLineCountInThisPacket, p->bMore, p->mResult,
+            out.push_back({static_cast<uint32_t>(p->mAsyncResp), p->mLineCountInThisPacket, p->bMore, p->mResult,
                            p->LineInfolist.empty() ? 0u : p->LineInfolist.front().lineIdNumber});
         }
         return out;
@@ -471,7 +471,7 @@ TEST_F(RouterEnumeration, TimeoutsAndFailedReadsFailEveryEntry)
         EXPECT_EQ(pages.back(), (Page{c.packetFirst ? 12u : 11u, 0, false, c.expected, 0}));
         EXPECT_FALSE(router().mGetLinesQueryOutstanding);
         EXPECT_TRUE(router().mOutstandingDeviceRequests.empty());
-        if (c.registered) EXPECT_TRUE(dbQueries().empty());
+        if (c.registered) { EXPECT_TRUE(dbQueries().empty()); }
     }
 }
 
@@ -533,7 +533,7 @@ protected:
             } else if (s->mSignalId == CtiProviderGetSingleDeviceAndLinesResponse::myType.id) {
                 const auto& r = static_cast<const CtiProviderGetSingleDeviceAndLinesResponse&>(*s).mResMsg;
                 EXPECT_EQ(std::string(r.mDeviceName.c_str()), kPhone);
-                out.push_back({r.mRequestId, r.mResult, 99, r.mReqType, 0, false});
+                out.push_back({static_cast<uint32_t>(r.mRequestId), r.mResult, 99, r.mReqType, 0, false});
             }
         }
         return out;
@@ -594,7 +594,7 @@ TEST_F(RouterSingleDevice, FromTheDatabaseCacheTheDeviceIsUnregisteredWithDynami
         answerRegStatus(kPhone, DeviceRegistration_Unregistered);
         ASSERT_EQ(infoAsksAtDb(), 1u);
         from(dbAccess->processId(),
-             answerPart(CtiDeviceContent_Dynamic | (c.lines ? CtiDeviceContent_Lines : 0), c.lines, 1, c.lines, false));
+             answerPart(CtiDeviceContent_Dynamic | (c.lines ? uint32_t{CtiDeviceContent_Lines} : 0u), c.lines, 1, c.lines, false));
         EXPECT_EQ(received(0), c.expected);
     }
 }

@@ -61,8 +61,8 @@ public:
                 [check](ThirdParty& t) -> std::optional<Answer> {
                     const auto v = t.toApp<Res>(0);
                     if (v.empty()) return std::nullopt;
-                    if (check) EXPECT_TRUE(check(*v[0])) << "the answer's own fields";
-                    return Answer{resultOf(*v[0]), v[0]->mAsyncResp, v[0]->mDeviceHandle};
+                    if (check) { EXPECT_TRUE(check(*v[0])) << "the answer's own fields"; }
+                    return Answer{resultOf(*v[0]), static_cast<uint32_t>(v[0]->mAsyncResp), v[0]->mDeviceHandle};
                 }};
     }
     template <class Res>
@@ -215,7 +215,7 @@ TEST_F(ThirdParty, OpensTheObjectRefuses)
         }
         auto res = toApp<CtiDeviceOpenDeviceRes>(0);
         EXPECT_EQ(res.back()->mOpenResult, r.result);
-        if (r.twice) EXPECT_EQ(res.back()->mDeviceHandle, first);
+        if (r.twice) { EXPECT_EQ(res.back()->mDeviceHandle, first); }
     }
 }
 

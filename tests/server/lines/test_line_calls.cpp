@@ -870,8 +870,8 @@ TEST_F(IntercomTest, SpeedDialChangesByCase)
         ASSERT_EQ(da.size(), 1u);
         EXPECT_EQ(da[0]->varDaReqMsg.requestID, id);
         EXPECT_STREQ(da[0]->varDaReqMsg.dialedDigits.digits(), c.toDa);
-        EXPECT_TRUE(line->openedLine(appHandle)->mDaResP.contains(id));
-        EXPECT_TRUE(line->openedLine(appHandle)->mPendingChangeSpeeddialReq.contains(id));
+        EXPECT_TRUE(line->openedLine(appHandle)->mSeldom.get().mDaResP.contains(id));
+        EXPECT_TRUE(line->openedLine(appHandle)->mSeldom.get().mPendingChangeSpeeddialReq.contains(id));
         EXPECT_TRUE(toStation<CtiLineChangeIntercomSpeeddialReq>().empty());
     }
 }

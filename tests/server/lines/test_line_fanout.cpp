@@ -88,7 +88,10 @@ TEST_F(FanOutTest, OnlyTheIdleStateOfAHuntCallClearedAtItsLastMemberWaits)
         rt.drain();
         EXPECT_EQ(states(0), c.held ? 0u : 1u);
         EXPECT_EQ(states(1), c.held ? 0u : 1u);
-        if (!c.held) continue;
+        if (!c.held) {
+            EXPECT_EQ(line->mSeldom.made(), nullptr) << "no table for a state that does not wait";
+            continue;
+        }
         run(150);
         EXPECT_EQ(states(0), 0u) << "still within the delay";
         run(100);
@@ -96,7 +99,7 @@ TEST_F(FanOutTest, OnlyTheIdleStateOfAHuntCallClearedAtItsLastMemberWaits)
         EXPECT_EQ(states(1), 1u);
         EXPECT_EQ(toApp<CtiCallStateNotify>(0)[0]->mCallStateEvent.lineHandle, appHandle);
         EXPECT_EQ(toApp<CtiCallStateNotify>(1)[0]->mCallStateEvent.lineHandle, second);
-        EXPECT_TRUE(line->mCallHandleToHLCallStateMap.empty());
+        EXPECT_TRUE(line->mSeldom.get().mCallHandleToHLCallStateMap.empty());
     }
 }
 
@@ -109,7 +112,7 @@ TEST_F(FanOutTest, TheFirstHuntDelayToEndReleasesEveryHeldIdleState)
     CtiCallStateNotify next = callState(kOtherCall, 1, 2);
     line->callStateNotify(next);
     rt.drain();
-    EXPECT_EQ(line->mCallHandleToHLCallStateMap.size(), 2u);
+    EXPECT_EQ(line->mSeldom.get().mCallHandleToHLCallStateMap.size(), 2u);
     EXPECT_EQ(states(0), 0u);
     run(160);   // the first delay has ended, the second not yet
     EXPECT_EQ(handedHunt.size(), 1u);

@@ -175,8 +175,8 @@ TEST_F(ForwardTest, TheFirstSetForwardWaitsForTheSearchSpacesThenAnalysesAndWrit
     EXPECT_EQ(forwardAnswers(0)[0]->mLineHandle, appHandle);
     CtiLineRequest left;
     EXPECT_FALSE(line->findRequest(id, left));
-    EXPECT_TRUE(line->openedLine(appHandle)->mDaResP.empty());
-    EXPECT_TRUE(line->openedLine(appHandle)->mPendingCFwdReq.empty());
+    EXPECT_TRUE(line->openedLine(appHandle)->mSeldom.get().mDaResP.empty());
+    EXPECT_TRUE(line->openedLine(appHandle)->mSeldom.get().mPendingCFwdReq.empty());
 
     // The spaces are known now: the next set-forward asks nothing more.
     dbAccess->received.clear();
@@ -240,9 +240,9 @@ TEST_F(ForwardTest, SetForwardOutcomesOnceTheSearchSpacesAreKnown)
         EXPECT_EQ(forwardAnswers()[0]->mResult, c.result);
         EXPECT_EQ(forwardAnswers()[0]->mAsyncResp, kAppRequestId);
         ASSERT_EQ(updates().size(), c.written ? 1u : 0u);
-        if (c.written) EXPECT_STREQ(updates()[0]->CFAdn.c_str(), c.written);
-        EXPECT_TRUE(line->openedLine(appHandle)->mDaResP.empty());
-        EXPECT_TRUE(line->openedLine(appHandle)->mPendingCFwdReq.empty());
+        if (c.written) { EXPECT_STREQ(updates()[0]->CFAdn.c_str(), c.written); }
+        EXPECT_TRUE(line->openedLine(appHandle)->mSeldom.get().mDaResP.empty());
+        EXPECT_TRUE(line->openedLine(appHandle)->mSeldom.get().mPendingCFwdReq.empty());
     }
 }
 
@@ -333,12 +333,12 @@ TEST_F(ForwardTest, ATimedOutSetForwardLeavesNothingWaiting)
     line->mbFetchCFwdCSS = false;
     const uint32_t id = setForward(forwardRequest({{1, "2000"}}));
     ASSERT_NE(id, 0u);
-    EXPECT_EQ(line->openedLine(appHandle)->mDaResP.size(), 1u);
-    EXPECT_EQ(line->openedLine(appHandle)->mPendingCFwdReq.size(), 1u);
+    EXPECT_EQ(line->openedLine(appHandle)->mSeldom.get().mDaResP.size(), 1u);
+    EXPECT_EQ(line->openedLine(appHandle)->mSeldom.get().mPendingCFwdReq.size(), 1u);
     expire(kTimeoutMs + 100);
     EXPECT_EQ(lastForwardResult(), 0x8CCC0001u);
-    EXPECT_TRUE(line->openedLine(appHandle)->mDaResP.empty());
-    EXPECT_TRUE(line->openedLine(appHandle)->mPendingCFwdReq.empty());
+    EXPECT_TRUE(line->openedLine(appHandle)->mSeldom.get().mDaResP.empty());
+    EXPECT_TRUE(line->openedLine(appHandle)->mSeldom.get().mPendingCFwdReq.empty());
     daAnswers(id, DA_DIAL);
     EXPECT_EQ(forwardAnswers().size(), 1u);
     EXPECT_TRUE(updates().empty());
@@ -543,10 +543,66 @@ TEST_F(ForwardTest, ATimedOutMessageWaitingRequestLeavesNothingWaiting)
     const auto got = toApp<CtiLineSetMessageWaitingRes>(0);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0]->mResult, 0x8CCC0001u);
-    EXPECT_TRUE(line->openedLine(appHandle)->mDaResP.empty());
+    EXPECT_TRUE(line->openedLine(appHandle)->mSeldom.get().mDaResP.empty());
     daAnswers(id, DA_DIAL);
     EXPECT_EQ(toApp<CtiLineSetMessageWaitingRes>(0).size(), 1u);
     EXPECT_TRUE(links.toProcess<SsInfoReq>(callControl(kOtherNode)).empty());
+}
+
+// An open makes its tables of requests waiting for digit analysis at its
+// first such request. Before that, answers find nothing, reach nobody and
+// make nothing; after it, an answer for another request leaves what waits,
+// which still ends by its own answer, or by its time-out as before.
+TEST_F(ForwardTest, WaitingTablesAreMadeAtTheFirstRequestAndKeepWhatWaits)
+{
+    struct Case {
+        const char* name;
+        bool answered;   // else the requests time out
+        uint32_t result;
+    };
+    const Case cases[] = {{"answered", true, 0}, {"timed out", false, 0x8CCC0001}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare();
+        ServerOpenedLine* opened = line->openedLine(appHandle);
+        for (DaAction result : {DA_DIAL, DA_BLOCK}) daAnswers(777, result);
+        opened->forgetDaRequest(777);
+        expire(kTimeoutMs + 100);
+        EXPECT_EQ(opened->mSeldom.made(), nullptr);
+        EXPECT_TRUE(forwardAnswers().empty());
+        EXPECT_TRUE(toApp<CtiLineSetMessageWaitingRes>(0).empty());
+        EXPECT_TRUE(updates().empty());
+        EXPECT_TRUE(links.sent.empty());
+
+        line->mbFetchCFwdCSS = false;
+        const uint32_t forward = setForward(forwardRequest({{1, "2000"}}));
+        CtiLineSetMessageWaitingReq lampOn = lampRequest(appHandle, app(0), 2);
+        const uint32_t lamp = line->setMWI(lampOn, host->zq);
+        rt.drain();
+        ASSERT_NE(forward, 0u);
+        ASSERT_NE(lamp, 0u);
+        ASSERT_NE(opened->mSeldom.made(), nullptr);
+        daAnswers(777, DA_DIAL);
+        opened->forgetDaRequest(778);
+        EXPECT_EQ(opened->mSeldom.get().mDaResP.size(), 2u);
+        EXPECT_EQ(opened->mSeldom.get().mPendingCFwdReq.size(), 1u);
+        EXPECT_TRUE(forwardAnswers().empty());
+        EXPECT_TRUE(toApp<CtiLineSetMessageWaitingRes>(0).empty());
+
+        if (c.answered) {
+            daAnswers(forward, DA_DIAL);
+            daAnswers(lamp, DA_DIAL);
+        } else {
+            expire(kTimeoutMs + 100);
+        }
+        EXPECT_EQ(lastForwardResult(), c.result);
+        const auto lamps = toApp<CtiLineSetMessageWaitingRes>(0);
+        ASSERT_EQ(lamps.size(), 1u);
+        EXPECT_EQ(lamps[0]->mResult, c.result);
+        EXPECT_EQ(updates().size(), c.answered ? 1u : 0u);
+        EXPECT_TRUE(opened->mSeldom.get().mDaResP.empty());
+        EXPECT_TRUE(opened->mSeldom.get().mPendingCFwdReq.empty());
+    }
 }
 
 // ---------------------------------------------------------------- forward changes and information

@@ -229,9 +229,54 @@ TEST_F(RedirectTest, OpenedLineRefusalsAnswerAtOnceWithNothingSent)
         EXPECT_EQ(a[0]->mAsyncResp, kAppRequestId);
         EXPECT_EQ(a[0]->mResult, c.code);
         EXPECT_EQ(line->mOutstandingLineRequests.size(), filed);
-        EXPECT_TRUE(opened()->mRedirectedCalls.empty());
+        EXPECT_EQ(opened()->mSeldom.made(), nullptr);
         EXPECT_TRUE(links.toProcess<SsCallInfoReq>(cc()).empty());
     }
+}
+
+// An open makes its redirect table at its first redirect. Before that,
+// answers for a redirect find nothing, send nothing and make nothing; after
+// it, answers for another redirect leave the one filed, whose own answer
+// still sends its request.
+TEST_F(RedirectTest, TheRedirectTableIsMadeAtTheFirstRedirectAndKeepsWhatWaits)
+{
+    constexpr uint32_t kStray = 777;
+    // Each as the line hands it on once it has found its own record.
+    auto strayAnswers = [&] {
+        bool retry = false;
+        EXPECT_FALSE(opened()->ssCallInfoRes(callInfo(kStray), kSsType, kAppRequestId, retry));
+        CtiDbQueryDevicePkidRes pkid;
+        pkid.mSsKey = kStray;
+        EXPECT_FALSE(opened()->ctiDbQueryDevicePkidRes(pkid, kAppRequestId));
+        CtiRestartNCATimerRes nca;
+        nca.mSsKey = kStray;
+        EXPECT_TRUE(opened()->restartNCATimerRes(nca));
+        CtiDelayRedirectTimer timer;
+        timer.mSsKey = kStray;
+        EXPECT_FALSE(opened()->retryRedirectRequest(timer));
+        SsRedirectCallRes done;
+        done.varSsRedirectCallResMsg.ssKey = kStray;
+        opened()->redirectCallResponse(done, record());
+        opened()->forgetRedirect(kStray);
+        rt.drain();
+    };
+    strayAnswers();
+    // A resumed call looks for a redirect of its own to retry.
+    opened()->callOrphanResumeNotify(resume());
+    rt.drain();
+    EXPECT_EQ(opened()->mSeldom.made(), nullptr);
+    EXPECT_TRUE(answers().empty());
+    EXPECT_TRUE(links.sent.empty());
+
+    const uint32_t key = redirect(request());
+    ASSERT_NE(key, 0u);
+    ASSERT_NE(opened()->mSeldom.made(), nullptr);
+    strayAnswers();
+    EXPECT_EQ(opened()->mSeldom.get().mRedirectedCalls.size(), 1u);
+    EXPECT_TRUE(answers().empty());
+    EXPECT_TRUE(redirects().empty());
+    answerCallInfo(key);
+    EXPECT_EQ(redirects().size(), 1u);
 }
 
 TEST_F(RedirectTest, UnknownLineHandleIsNotOpen)
@@ -278,7 +323,7 @@ TEST_F(RedirectTest, AskForCallInformationThenRedirectOnceAndAnswer)
     EXPECT_EQ(answers()[0]->mCallHandle, kCall);
     EXPECT_EQ(answers()[0]->mCtiInterface, host->processId());
     EXPECT_FALSE(line->findRequest(key, filed));
-    EXPECT_TRUE(opened()->mRedirectedCalls.empty());
+    EXPECT_TRUE(opened()->mSeldom.get().mRedirectedCalls.empty());
 }
 
 TEST_F(RedirectTest, OfferedCallAtRoutePointRestartsTheNcaTimerAndWaitsForBothAnswers)
@@ -330,7 +375,7 @@ TEST_F(RedirectTest, NcaFailureAndUnknownDeviceFailTheRedirect)
     EXPECT_FALSE(answerNca(key, 0x8CCC0044));
     ASSERT_EQ(answers().size(), 1u);
     EXPECT_EQ(answers()[0]->mResult, 0x8CCC0044u);
-    EXPECT_TRUE(opened()->mRedirectedCalls.empty());
+    EXPECT_TRUE(opened()->mSeldom.get().mRedirectedCalls.empty());
     CtiLineRequest filed;
     EXPECT_FALSE(line->findRequest(key, filed));
 
@@ -342,7 +387,7 @@ TEST_F(RedirectTest, NcaFailureAndUnknownDeviceFailTheRedirect)
     EXPECT_FALSE(answerPkid(key, 0x8CCC0146));
     ASSERT_EQ(answers().size(), 1u);
     EXPECT_EQ(answers()[0]->mResult, 0x8CCC0146u);
-    EXPECT_TRUE(opened()->mRedirectedCalls.empty());
+    EXPECT_TRUE(opened()->mSeldom.get().mRedirectedCalls.empty());
     EXPECT_FALSE(line->findRequest(key, filed));
     answerCallInfo(key);
     EXPECT_TRUE(redirects().empty());
@@ -527,7 +572,7 @@ TEST_F(RedirectTest, RedirectingPartySpaceOnAnOfferedCallWithoutCalledDeviceAsks
     });
     EXPECT_TRUE(retry);
     EXPECT_TRUE(redirects().empty());
-    EXPECT_FALSE(opened()->mRedirectedCalls.empty());
+    EXPECT_FALSE(opened()->mSeldom.get().mRedirectedCalls.empty());
 }
 
 // ---------------------------------------------------------------- XML data
@@ -652,7 +697,7 @@ TEST_F(RedirectTest, FinalAnswersMapToTheApplicationsResults)
         EXPECT_EQ(answers()[0]->mResult, c.result);
         EXPECT_EQ(answers()[0]->mAsyncResp, kAppRequestId);
         EXPECT_EQ(answers()[0]->mCallHandle, kCall);
-        EXPECT_TRUE(opened()->mRedirectedCalls.empty());
+        EXPECT_TRUE(opened()->mSeldom.get().mRedirectedCalls.empty());
         CtiLineRequest filed;
         EXPECT_FALSE(line->findRequest(key, filed));
     }
@@ -666,7 +711,7 @@ TEST_F(RedirectTest, TimedOutRedirectSendsNothingForALateCallInformation)
     expire(5000 + 100);
     ASSERT_EQ(answers().size(), 1u);
     EXPECT_EQ(answers()[0]->mResult, 0x8CCC0001u);
-    EXPECT_TRUE(opened()->mRedirectedCalls.empty());
+    EXPECT_TRUE(opened()->mSeldom.get().mRedirectedCalls.empty());
     answerCallInfo(key);
     answerPkid(key);
     EXPECT_TRUE(redirects().empty());
@@ -714,7 +759,7 @@ TEST_F(RedirectTest, RetryOfAGoneOrStillPausedCallFails)
         rt.drain();
         ASSERT_EQ(answers().size(), 1u);
         EXPECT_EQ(answers()[0]->mResult, code);
-        EXPECT_TRUE(opened()->mRedirectedCalls.empty());
+        EXPECT_TRUE(opened()->mSeldom.get().mRedirectedCalls.empty());
         CtiLineRequest filed;
         EXPECT_FALSE(line->findRequest(key, filed));
     }
@@ -773,7 +818,7 @@ TEST_F(RedirectTest, PauseHeldPastTheHoldIsReportedAndSoIsTheResume)
     ASSERT_EQ(resumed.size(), 1u);
     EXPECT_EQ(resumed[0]->mLineHandle, appHandle);
     EXPECT_EQ(links.toProcess<SsCallInfoReq>(cc()).size(), 2u);
-    EXPECT_TRUE(opened()->mPausedCallsReportedToApp.empty());
+    EXPECT_TRUE(opened()->mSeldom.get().mPausedCallsReportedToApp.empty());
 }
 
 TEST_F(RedirectTest, PauseWithoutARedirectIsOnlyMarked)
@@ -784,7 +829,7 @@ TEST_F(RedirectTest, PauseWithoutARedirectIsOnlyMarked)
     expireDelays(10000);
     EXPECT_TRUE(opened()->mCallHandleToCtiCallInfo[kCall].mbOrphanedPauseCallLeg);
     EXPECT_TRUE(toApp<CtiCallOrphanPauseNotify>(0).empty());
-    EXPECT_TRUE(opened()->mDelayedOrphanPauseNotifyMap.empty());
+    EXPECT_EQ(opened()->mSeldom.made(), nullptr);
 }
 
 TEST_F(RedirectTest, CallGoneIdleWhileItsPauseIsHeldEndsTheNotice)
@@ -799,7 +844,7 @@ TEST_F(RedirectTest, CallGoneIdleWhileItsPauseIsHeldEndsTheNotice)
     opened()->callStateNotify(idle);
     expireDelays(10000);
     EXPECT_TRUE(toApp<CtiCallOrphanPauseNotify>(0).empty());
-    EXPECT_TRUE(opened()->mDelayedOrphanPauseNotifyMap.empty());
+    EXPECT_TRUE(opened()->mSeldom.get().mDelayedOrphanPauseNotifyMap.empty());
 }
 
 TEST_F(RedirectTest, PausedRedirectNeverResumedTimesOut)
@@ -815,7 +860,7 @@ TEST_F(RedirectTest, PausedRedirectNeverResumedTimesOut)
     expire(3000);
     ASSERT_EQ(answers().size(), 1u);
     EXPECT_EQ(answers()[0]->mResult, 0x8CCC0001u);
-    EXPECT_TRUE(opened()->mRedirectedCalls.empty());
+    EXPECT_TRUE(opened()->mSeldom.get().mRedirectedCalls.empty());
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST_F(LineTest, JoinedTextStaysWithinItsBuffer)
         ServerOpenedLine::convertScmStringToStdString(std::string(c.first, 'a'), std::string(c.second, 'b'), out);
         EXPECT_EQ(out.size(), c.length) << c.first << "+" << c.second;
         EXPECT_LE(out.size(), 1023u);
-        if (c.second && c.first < 1023) EXPECT_EQ(out[c.first], ':');
+        if (c.second && c.first < 1023) { EXPECT_EQ(out[c.first], ':'); }
     }
 }
 

@@ -109,8 +109,9 @@ TEST_F(SessionLines, RefusedOpens)
         EXPECT_EQ(failures[0].result(), c.result);
         EXPECT_EQ(failureText(failures[0]), c.text);
         EXPECT_EQ(alarms->names(), c.alarms);
-        if (const RaisedAlarm* a = alarms->find("CtiLineOpenFailure"))
+        if (const RaisedAlarm* a = alarms->find("CtiLineOpenFailure")) {
             EXPECT_EQ(a->params.at("Reason"), std::to_string(0x8CCC0018ul));
+        }
     }
 }
 

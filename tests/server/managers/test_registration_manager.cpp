@@ -552,10 +552,12 @@ TEST_F(RegManager, RegistrationInformationIsReportedByTheStations)
         from(app(1), req);
         reports += r.reports;
         ASSERT_EQ(reportsTo(station(2, 1)).size(), reports) << r.what;
-        if (r.reports) EXPECT_EQ(reportsTo(station(2, 1)).back()->mReportDeviceRegisterIndMsg.mCtiHandlerPid, app(0));
+        if (r.reports) {
+            EXPECT_EQ(reportsTo(station(2, 1)).back()->mReportDeviceRegisterIndMsg.mCtiHandlerPid, app(0));
+        }
         const auto got = apps[1]->named("CtiRegistrationInfoRes");
         ASSERT_EQ(got.size(), answers + (r.answered ? 1 : 0)) << r.what;
-        if (r.answered) EXPECT_EQ(static_cast<const CtiRegistrationInfoRes&>(*got.back()).mRegInfoReqType, r.type);
+        if (r.answered) { EXPECT_EQ(static_cast<const CtiRegistrationInfoRes&>(*got.back()).mRegInfoReqType, r.type); }
     }
 }
 

@@ -394,7 +394,7 @@ TEST_F(SessionAcquire, TheLoginStatusEventOnlyForAnUnregisteredDeviceNotHeldByAL
         n.mEMStatus = row.status;
         sendSignal(n);
         EXPECT_EQ(writtenWithPdu(kPduEMLoginStatus).size(), row.event ? 1u : 0u);
-        if (row.event) EXPECT_EQ(onlyFrame(kPduEMLoginStatus).word(40), static_cast<uint32_t>(row.status));
+        if (row.event) { EXPECT_EQ(onlyFrame(kPduEMLoginStatus).word(40), static_cast<uint32_t>(row.status)); }
     }
 }
 

@@ -162,7 +162,7 @@ TEST_F(SessionLineEnumeration, FailedPagesAndClosesGiveTheFailureWithTheRoutersR
         const Written w = onlyFrame(c.text ? kPduFailure : kPduLinesCloseResponse);
         EXPECT_EQ(w.requestId(), 73u);
         EXPECT_EQ(w.result(), c.text ? 0x8CCC0001u : 0u);
-        if (c.text) EXPECT_EQ(failureText(w), c.text);
+        if (c.text) { EXPECT_EQ(failureText(w), c.text); }
     }
 }
 

@@ -421,7 +421,7 @@ TEST_F(Park, OpensThatAreNoParkNumberLines)
         openParkLine(5, c.device, c.dn, c.partition);
         const Written w = onlyFrame(kPduFailure);
         EXPECT_EQ(w.result(), c.result);
-        if (c.result == 0x8CCC0082) EXPECT_EQ(failureText(w), "not a Call Park DN.");
+        if (c.result == 0x8CCC0082) { EXPECT_EQ(failureText(w), "not a Call Park DN."); }
         EXPECT_TRUE(parkManager().named("CtiRegisterParkDNMonitorReq").empty());
     }
 }

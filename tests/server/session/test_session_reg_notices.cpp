@@ -61,8 +61,9 @@ TEST(RegistrationReasons, RegistrationAsTheTableSays)
         EXPECT_EQ(reason, r.reason);
         EXPECT_EQ(fresh.mLoginUserId.toUTF8(true), CCtiApiUnicodeString<128u>(r.userAfter).toUTF8(true));
         ASSERT_EQ(traces.size(), r.traces);
-        if (r.traces)
+        if (r.traces) {
             EXPECT_EQ(traces[0], "*** Logout event has been missed *** Old Device Info: bHotelingFlag=1 loginUserId=ann");
+        }
     }
 }
 
@@ -286,7 +287,7 @@ TEST_F(Notices, TheAddressEventGoesOnlyToClientsAboveVersionE)
         sendSignal(n);
         const auto frames = writtenWithPdu(kPduAddressChanged);
         ASSERT_EQ(frames.size(), version > 0xDFFFF ? 1u : 0u);
-        if (!frames.empty()) EXPECT_EQ(frames[0].word(44), 0x0A000001u);
+        if (!frames.empty()) { EXPECT_EQ(frames[0].word(44), 0x0A000001u); }
         TearDown();
         SetUp();
     }

@@ -92,7 +92,7 @@ struct PlexorRoot {
     PrivateRoot root;
     PlexorRoot(bool withIndex = true)
     {
-        if (withIndex) EXPECT_TRUE(installCounterCatalogs());
+        if (withIndex) { EXPECT_TRUE(installCounterCatalogs()); }
         classRegions(root, L"Plexor", L"Plexor");
     }
 };

@@ -99,7 +99,7 @@ TEST(CounterWrite, SingleUpdates)
         EXPECT_EQ(statsUpdate(c.classEnum, c.instance, c.variable, static_cast<StatAction>(c.action), c.text, c.value),
                   c.result)
             << c.what;
-        if (c.traced) EXPECT_TRUE(b.trace.has(c.traced)) << c.what;
+        if (c.traced) { EXPECT_TRUE(b.trace.has(c.traced)) << c.what; }
     }
     EXPECT_EQ(b.value(1, 0, 2), 5u);
     EXPECT_EQ(b.value(1, 0, 0), 36u);
@@ -264,7 +264,7 @@ TEST(CounterWrite, ClearAllByFlag)
         std::list<tagPIInstanceNameIndex> list;
         ASSERT_EQ(b.cls(2).getInstances(list, false), 0);
         EXPECT_EQ(list.size(), flag == 1 ? 0u : 1u) << flag;
-        if (flag == 2) EXPECT_EQ(b.value(2, 0, 0), 8u);
+        if (flag == 2) { EXPECT_EQ(b.value(2, 0, 0), 8u); }
     }
 }
 

@@ -1,14 +1,12 @@
 #pragma once
-// A value a session needs only once its client has logged in, made on the
-// heap at its first change: a session that is idle after its init holds a
-// pointer for it, not the value's fixed texts.
+// A value that most of the objects holding it never need, made on the heap
+// at its first change: until then its holder keeps a pointer, not the
+// value's tables and texts.
 
 #include <memory>
 
-namespace session {
-
 template <class T>
-class Lazy {
+class CtiLazy {
 public:
     // The value to change, made now if it was never changed.
     T& edit()
@@ -18,6 +16,9 @@ public:
     }
     // The value, or a new value's when it was never changed.
     const T& get() const { return mValue ? *mValue : blank(); }
+    // The value to change only where it was made (to remove from or clear
+    // it); null when it never was.
+    T* made() { return mValue.get(); }
 
 private:
     static const T& blank()
@@ -27,5 +28,3 @@ private:
     }
     std::unique_ptr<T> mValue;
 };
-
-}  // namespace session
