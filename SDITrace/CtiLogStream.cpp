@@ -119,6 +119,12 @@ CtiLogStream& WriteTraceToFile(CtiLogStream& s)
     return s;
 }
 
+bool WillTraceDetailed(const CtiLogStream& s)
+{
+    SdlSystemLog* log = sdlRuntime().systemLog();
+    return log != nullptr && s.mProcessPtr != nullptr && log->willAppTrace(s.mProcessPtr, kCtiSdiDetailedMask);
+}
+
 bool WillTraceAtLevel(const CtiLogStream& s, uint32_t sdlTraceLevel)
 {
     const SdlTraceSettings& trace = sdlRuntime().trace();

@@ -66,6 +66,9 @@ CtiLogStream& WriteTraceToFile(CtiLogStream& stream);
 // Whether a line at the SDL trace level would reach the SDL trace, so that a
 // writer of lines at that level formats them only then.
 bool WillTraceAtLevel(const CtiLogStream& stream, uint32_t sdlTraceLevel);
+// True when the flush would write a line with the SDI detailed flag now: a
+// writer asks first and builds its line only then.
+bool WillTraceDetailed(const CtiLogStream& stream);
 CtiLogStream& WriteTraceToStdout(CtiLogStream& stream);
 CtiLogStream& sdiTraceError(CtiLogStream& stream);
 CtiLogStream& sdiTraceDetailed(CtiLogStream& stream);

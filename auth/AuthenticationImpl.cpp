@@ -46,11 +46,11 @@ constexpr size_t kMaxStoredUserId = 128;
 bool AuthenticationImpl::retrieveCredential(const Credentials& credentials, std::string& userId, SecretText& credential,
                                             bool& isPin, int& length, LoginResult& result)
 {
-    Trace::trace("AuthenticationImpl::retrieveCredential:enter");
+    Trace::traceStep("AuthenticationImpl::retrieveCredential:enter");
     try {
         const char* id = credentials.getCredential("userid");
         userId = id ? id : "";
-        Trace::trace("userid is %s", userId.c_str());
+        Trace::traceStep("userid is %s", userId.c_str());
     } catch (const IMSexception&) {
         Trace::trace("AuthenticationImpl::login Exception");
         throw;
@@ -96,21 +96,21 @@ bool AuthenticationImpl::retrieveCredential(const Credentials& credentials, std:
 void AuthenticationImpl::setResults(const std::string& userId, int code, const authenticationDB& store,
                                     LoginResult& result)
 {
-    Trace::trace("AuthenticationImpl::setResults:enter");
-    Trace::trace("AuthenticationImpl::setResults  retCode= %d", code);
+    Trace::traceStep("AuthenticationImpl::setResults:enter");
+    Trace::traceStep("AuthenticationImpl::setResults  retCode= %d", code);
     const ResultRow& row = resultFor(code);
     result.result_ = row.success;
     result.code_ = row.code;
     result.daysToExpiry_ = store.daysToExpiry;
     result.warnUser_ = store.useExpiryWarning;
-    Trace::trace("AuthenticationImpl::setResults daysToExpiry= %d", result.daysToExpiry_);
-    Trace::trace("AuthenticationImpl::setResults WarnUser= %d", result.warnUser_);
+    Trace::traceStep("AuthenticationImpl::setResults daysToExpiry= %d", result.daysToExpiry_);
+    Trace::traceStep("AuthenticationImpl::setResults WarnUser= %d", result.warnUser_);
     authenticationUtils::authlog(row.alarm, "UserID", userId);
 }
 
 LoginResult AuthenticationImpl::login(const char*, bool, bool, Credentials credentials, bool periodicReset)
 {
-    Trace::trace("AuthenticationImpl::login:enter");
+    Trace::traceStep("AuthenticationImpl::login:enter");
     LoginResult result;
     std::string userId;
     SecretText credential;
@@ -126,7 +126,7 @@ LoginResult AuthenticationImpl::login(const char*, bool, bool, Credentials crede
         rc = store.authenticateUserWithPIN(userId, bytes, length, periodicReset, true);
         Trace::trace("AuthenticationImpl::login Auth with PIN. rc= %d", rc);
     } else {
-        Trace::trace("AuthenticationImpl::login (Auth with password. Calling authenticateUserWithPassword)");
+        Trace::traceStep("AuthenticationImpl::login (Auth with password. Calling authenticateUserWithPassword)");
         rc = store.authenticateUserWithPassword(userId, bytes, length, periodicReset);
     }
     setResults(userId, rc, store, result);

@@ -376,7 +376,7 @@ bool DVNEncryption::decryptWith(const unsigned char* data, size_t length, Secret
 
 bool DVNEncryption::DecryptText(const unsigned char* data, size_t length, SecretText& out)
 {
-    Trace::trace("DVNEncryption::DecryptText:enter");
+    Trace::traceStep("DVNEncryption::DecryptText:enter");
     out.assign("", 0);
     const char* refusal = nullptr;
     if (!data)
@@ -419,7 +419,10 @@ bool DVNEncryption::DecryptText(const unsigned char* data, size_t length, Secret
         out.assign("", 0);
         Trace::trace("DVNEncryption::DecryptText - decryptedData memory is deallocated)");
     }
-    Trace::trace("DVNEncryption::DecryptText (Exit) (%s))", ok ? "Success" : "Failure");
+    if (ok)
+        Trace::traceStep("DVNEncryption::DecryptText (Exit) (Success))");
+    else
+        Trace::trace("DVNEncryption::DecryptText (Exit) (Failure))");
     return ok;
 }
 

@@ -35,12 +35,12 @@ void authenticationConnector::loadDSNs(const char* caller)
 std::string authenticationConnector::cachedDSN(bool write)
 {
     const char* caller = write ? "getWriteDSN" : "getReadDSN";
-    authenticationUtils::trace("authenticationConnector::%s:enter", caller);
+    authenticationUtils::traceStep("authenticationConnector::%s:enter", caller);
     loadDSNs(caller);
     std::lock_guard<std::mutex> guard(m_StaticGuard);
     const char* gap = write ? " " : "  ";
-    authenticationUtils::trace("authenticationConnector%sReadDSN is:%s", gap, readDSN.c_str());
-    authenticationUtils::trace("authenticationConnector%sWriteDSN is:%s", gap, writeDSN.c_str());
+    authenticationUtils::traceStep("authenticationConnector%sReadDSN is:%s", gap, readDSN.c_str());
+    authenticationUtils::traceStep("authenticationConnector%sWriteDSN is:%s", gap, writeDSN.c_str());
     return write ? writeDSN : readDSN;
 }
 

@@ -247,7 +247,7 @@ void authenticationDB::incrementHackCount(const std::string& oid)
 
 void authenticationDB::resetLastLoginTime(const std::string& oid)
 {
-    Trace::trace("authenticationDB::resetLastLoginTime: Enter");
+    Trace::traceStep("authenticationDB::resetLastLoginTime: Enter");
     authenticationConnector c(authenticationConnector::READ);
     try {
         mProcedures.updateSuccessfulLoginTime(c, oid);

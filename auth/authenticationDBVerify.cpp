@@ -96,20 +96,20 @@ bool authenticationDB::load(const std::string& userId, int type, bool withLoginT
         c.setNotReusable(true);
         throw;
     }
-    Trace::trace("Setting Fields");
-    Trace::trace("userType is: %d", userType);
-    Trace::trace("timeOfLockout is: %d", timeOfLockout);
-    Trace::trace("timeHackedLockout is: %d", timeHackedLockout);
-    Trace::trace("hackCount is: %d", hackCount);
-    Trace::trace("daysToExpiry is: %d", daysToExpiry);
-    Trace::trace("doesNotExpire is: %d", doesNotExpire);
-    Trace::trace("useExpiryWarning is: %d", useExpiryWarning);
-    Trace::trace("isInactive is: %d", isInactive);
-    Trace::trace("userMustChange is: %d", userMustChange);
-    Trace::trace("endUserStatus is: %d", endUserStatus);
-    Trace::trace("imsInfo is: %d", imsInfo);
+    Trace::traceStep("Setting Fields");
+    Trace::traceStep("userType is: %d", userType);
+    Trace::traceStep("timeOfLockout is: %d", timeOfLockout);
+    Trace::traceStep("timeHackedLockout is: %d", timeHackedLockout);
+    Trace::traceStep("hackCount is: %d", hackCount);
+    Trace::traceStep("daysToExpiry is: %d", daysToExpiry);
+    Trace::traceStep("doesNotExpire is: %d", doesNotExpire);
+    Trace::traceStep("useExpiryWarning is: %d", useExpiryWarning);
+    Trace::traceStep("isInactive is: %d", isInactive);
+    Trace::traceStep("userMustChange is: %d", userMustChange);
+    Trace::traceStep("endUserStatus is: %d", endUserStatus);
+    Trace::traceStep("imsInfo is: %d", imsInfo);
     if (withLoginTime)
-        Trace::trace("lastSuccessfulLoginTime is: %d", lastSuccessfulLoginTime);
+        Trace::traceStep("lastSuccessfulLoginTime is: %d", lastSuccessfulLoginTime);
     return true;
 }
 
@@ -125,7 +125,7 @@ authenticationDB::Match authenticationDB::localMatch(const std::string& userId, 
             Trace::trace("No record found for %s", userId.c_str());
             return Match::NoAltRow;
         }
-        Trace::trace("Setting Fields");
+        Trace::traceStep("Setting Fields");
         altHash1 = rs->getString("AltHash1");
         altHash2 = rs->getString("AltHash2");
         const bool one = sameText(encryptedCredential, altHash1);
@@ -161,19 +161,19 @@ bool authenticationDB::corporateDirectoryOn(dbl::Connector& c, bool periodicRese
 
 int authenticationDB::checkApplicationUser(const std::string& userId, const SecretText& entered)
 {
-    Trace::trace("authenticationDB::authenticateUserWithPassword(): Found applicationuser");
+    Trace::traceStep("authenticationDB::authenticateUserWithPassword(): Found applicationuser");
     std::vector<unsigned char> bytes;
     SecretText stored;
     DVNEncryption crypt;
     const bool decoded = DVNEncryption::hexToPassword(encryptedCredential, bytes);
-    Trace::trace("authenticationDB::authenticateUserWithPassword(): hexToPassword done");
+    Trace::traceStep("authenticationDB::authenticateUserWithPassword(): hexToPassword done");
     const bool ok = decoded && crypt.DecryptText(bytes.data(), bytes.size(), stored);
     wipeSecret(bytes.data(), bytes.size());
     if (!ok) {
         Trace::trace("authenticationDB::authenticateWithPW():exit: DecryptText of DB PW failed.");
         return AuthResult::kNotAccepted;
     }
-    Trace::trace("authenticationDB::authenticateUserWithPassword(): DecrptText Successful");
+    Trace::traceStep("authenticationDB::authenticateUserWithPassword(): DecrptText Successful");
     // Compared as zero-terminated texts: the stored text ends at its first zero byte.
     const std::string storedText(stored.c_str());
     const bool same = sameText(entered.str(), storedText);
@@ -183,7 +183,7 @@ int authenticationDB::checkApplicationUser(const std::string& userId, const Secr
         incrementHackCount(credentialOID);
         return AuthResult::kNotAccepted;
     }
-    Trace::trace("authenticationDB::authenticateWithPW():passwords matched,exit: TRUE");
+    Trace::traceStep("authenticationDB::authenticateWithPW():passwords matched,exit: TRUE");
     if (expired()) return CredCode::kExpired;
     if (userMustChange) return CredCode::kMustChange;
     if (const int held = heldCredential(userId); held != CredCode::kAccepted) return held;
@@ -264,8 +264,8 @@ int authenticationDB::checkEndUserPassword(const std::string& userId, const Secr
 int authenticationDB::authenticateUserWithPassword(const std::string& userId, const unsigned char* password,
                                                    int passwordLength, bool periodicReset)
 {
-    Trace::trace("authenticationDB::authenticateUserWithPassword():enter");
-    Trace::trace("Credential Length is: %d", passwordLength);
+    Trace::traceStep("authenticationDB::authenticateUserWithPassword():enter");
+    Trace::traceStep("Credential Length is: %d", passwordLength);
     const SecretText entered = enteredText(password, passwordLength);
     try {
         if (!validUserId(userId)) {

@@ -99,6 +99,16 @@ void authenticationUtils::trace(const char* format, ...)
     va_end(args);
 }
 
+void authenticationUtils::traceStep(const char* format, ...)
+{
+    if (!SDIGOFSingleton<SDIBase>::instance()->willTrace(static_cast<SDI_SystemBitType>(kStepMask)))
+        return;
+    va_list args;
+    va_start(args, format);
+    vtrace(kStepMask, format, args);
+    va_end(args);
+}
+
 void authenticationUtils::traceError(const char* format, ...)
 {
     va_list args;

@@ -31,6 +31,7 @@ public:
     static constexpr const char* kCatalog = "IMSAlarmCatalog";
     static constexpr size_t kMaxEscapeInput = 1024;
     static constexpr int kTraceMask = 0x0FFFFFFF;
+    static constexpr int kStepMask = 0x400800;
 
     virtual ~authenticationUtils() = default;
 
@@ -43,6 +44,9 @@ public:
     static void authlog(const char* alarmName, const char* parameterName, const std::string& parameterValue);
 
     static void trace(const char* format, ...) SDI_PRINTF(1, 2);
+    // A normal step of a login or a credential read: at the detailed level,
+    // formatted only when that level is traced.
+    static void traceStep(const char* format, ...) SDI_PRINTF(1, 2);
     static void traceError(const char* format, ...) SDI_PRINTF(1, 2);
 
     // In place; the buffer holds twice the input and the terminator.

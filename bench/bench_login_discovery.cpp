@@ -50,8 +50,11 @@ struct Settings {
 std::vector<std::string> detailedTraceSettings()
 {
     std::vector<std::string> out = {"DELETE FROM ProcessConfigDefaults WHERE tkService = 4 AND ParamName IN "
-                                    "('SdlTraceFlag', 'SdlLogAppTraceToSdlLogFlag', 'SdlTraceTypeFlags')"};
-    for (const char* setting : {"'SdlTraceFlag', '1'", "'SdlLogAppTraceToSdlLogFlag', '1'", "'SdlTraceTypeFlags', '4294967295'"})
+                                    "('SdlTraceFlag', 'SdlLogAppTraceToSdlLogFlag', 'SdlTraceTypeFlags', "
+                                    "'SdlTraceMaxFileSize', 'SdlTraceTotalNumFiles')"};
+    // Files large enough that a login of many devices stays in the trace whole.
+    for (const char* setting : {"'SdlTraceFlag', '1'", "'SdlLogAppTraceToSdlLogFlag', '1'", "'SdlTraceTypeFlags', '4294967295'",
+                                "'SdlTraceMaxFileSize', '200'", "'SdlTraceTotalNumFiles', '10'"})
         out.push_back(std::string("INSERT INTO ProcessConfigDefaults (pkid, tkService, ParamName, ParamValue, tkParam) "
                                   "SELECT lower(hex(randomblob(16))), 4, ") + setting + ", 2");
     return out;

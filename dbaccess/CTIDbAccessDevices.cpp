@@ -151,11 +151,9 @@ void CTIDbAccess::ready_DbSimpleDeviceServerReq(SdlSignal& s)
 {
     const auto& req = static_cast<const DbSimpleDeviceServerReq&>(s);
     std::string pkid = req.mDevicePkid.c_str();
-    std::vector<CtiLineData> lines;
     DeviceQueryResult found = DeviceNotFound;
-    if (mDbAccess.ReadLineInfoByDeviceNameOrPkid(req.mDeviceName, pkid, lines)) {
-        const bool intercom =
-            std::any_of(lines.begin(), lines.end(), [](const CtiLineData& l) { return l.dnUsage == kIntercomLineUsage; });
+    bool intercom = false;
+    if (mDbAccess.ReadIntercomFlagByDeviceNameOrPkid(req.mDeviceName, pkid, intercom)) {
         if (intercom)
             traceDetailed([](CtiLogStream& t) {
                 t << "ready_DbSimpleDeviceServerReq (ReadLineInfoByDeviceNameOrPkid) IntercomDN configured on device";

@@ -18,10 +18,12 @@ constexpr const char* kCacheProcessName = "CTIDbAccess";
 
 enum class Level { Error, Detailed };
 
-// One trace line at the level.
+// One trace line at the level; a detailed line is built only when it
+// will be written.
 template <class Build>
 void traceLine(CtiLogStream& trace, Level level, Build&& build)
 {
+    if (level == Level::Detailed && !WillTraceDetailed(trace)) return;
     (level == Level::Error ? trace.mSdiTraceError : trace.mSdiTraceDetailed) = true;
     build(trace);
     WriteTraceToFile(trace);

@@ -89,9 +89,10 @@ DeviceQueryResult DbAccess::ReadDeviceInfoByDeviceNameOrPkid(const std::string& 
     });
     if (devicePkid.empty() && !mDeviceLineCache.GetDevicePkidGivenDeviceName(deviceName, devicePkid))
         return DeviceNotFound;
-    CtiDBAccessDeviceInfo device;
-    if (!mDeviceLineCache.GetDeviceInfo(devicePkid, device)) return DeviceNotFound;
-    view.device = device;
+    const CtiDBAccessDeviceInfo* cached = mDeviceLineCache.findDevice(devicePkid);
+    if (!cached) return DeviceNotFound;
+    view.device = *cached;
+    const CtiDBAccessDeviceInfo& device = view.device;
     mDevicePoolCache.GetServerAndNodeFromDevicePool(device.mDBDevicePoolPkId, view.servers, view.nodes);
     view.locale = mDeviceLineCache.computeUserLocale(device.mDeviceUserLocale, device.mCommonDevConfigPkId);
     view.ipAddrMode = device.mbIsVisitingDevice ? device.mIpAddrMode
@@ -140,64 +141,81 @@ CtiLineData DbAccess::lineDataOf(const CtiDBAccessDeviceInfo& device, const CtiD
     return d;
 }
 
-bool DbAccess::ReadLineInfoByDeviceNameOrPkid(const CCtiApiDeviceName& deviceName, std::string& devicePkid,
-                                              std::vector<CtiLineData>& out)
+template <class Visit>
+bool DbAccess::walkReportedLines(const CCtiApiDeviceName& deviceName, std::string& devicePkid, Visit visit)
 {
     static constexpr const char* kName = "DbAccess::ReadLineInfoByDeviceNameOrPkid";
     traceLine(CtiTrace, Level::Detailed,
               [&](CtiLogStream& t) { t << kName << " DevPkid=" << devicePkid << " DevName=" << deviceName.c_str(); });
     if (devicePkid.empty() && !mDeviceLineCache.GetDevicePkidGivenDeviceName(deviceName.c_str(), devicePkid))
         return false;
-    CtiDBAccessDeviceInfo device;
-    if (!mDeviceLineCache.GetDeviceInfo(devicePkid, device)) return false;
+    const CtiDBAccessDeviceInfo* device = mDeviceLineCache.findDevice(devicePkid);
+    if (!device) return false;
 
-    const bool profileLines = !device.mDBEMProfilePkId.empty();
-    std::vector<CTIDB_PkID> keys;
-    if (!profileLines) {
-        CTIDeviceLineCache::PkidList lines;
-        if (!mDeviceLineCache.GetLines(devicePkid, lines)) return false;
-        keys.assign(lines.begin(), lines.end());
-    } else {
-        CTIDeviceLineCache::ProfileLineList lines;
-        if (!mDeviceLineCache.GetProfileLines(devicePkid, lines)) return false;
-        for (const CtiDBAccessProfileLineInfo& l : lines) keys.push_back(l.mDevNumPlanPkid);
-    }
-    for (const CTIDB_PkID& key : keys) {
-        CtiDBAccessLineInfo line;
-        if (!mDeviceLineCache.GetLineInfo(key, line) || line.mLineInstance == 0) continue;
+    const bool profileLines = !device->mDBEMProfilePkId.empty();
+    auto report = [&](const CTIDB_PkID& key) {
+        const CtiDBAccessLineInfo* line = mDeviceLineCache.findLine(key);
+        if (!line || line->mLineInstance == 0) return;
         auto traceOwnLine = [&] {
             traceLine(CtiTrace, Level::Detailed, [&](CtiLogStream& t) {
-                t << kName << " pattern=" << line.mLineDir << " dnUsage=" << line.mDNUsage
-                  << " defDevPkid=" << line.mIntercomDefDevPkID;
+                t << kName << " pattern=" << line->mLineDir << " dnUsage=" << line->mDNUsage
+                  << " defDevPkid=" << line->mIntercomDefDevPkID;
             });
         };
         if (!profileLines) traceOwnLine();
         // An intercom line is reported on its default device only.
-        if (line.isIntercom() && line.mIntercomDefDevPkID != devicePkid) {
+        if (line->isIntercom() && line->mIntercomDefDevPkID != devicePkid) {
             if (!profileLines) traceOwnLine();
-            continue;
+            return;
         }
-        out.push_back(lineDataOf(device, line, profileLines));
+        visit(*device, *line, profileLines);
+    };
+    if (!profileLines) {
+        const CTIDeviceLineCache::PkidList* lines = mDeviceLineCache.findLines(devicePkid);
+        if (!lines) return false;
+        for (const CTIDB_PkID& key : *lines) report(key);
+    } else {
+        const CTIDeviceLineCache::ProfileLineList* lines = mDeviceLineCache.findProfileLines(devicePkid);
+        if (!lines) return false;
+        for (const CtiDBAccessProfileLineInfo& l : *lines) report(l.mDevNumPlanPkid);
     }
     return true;
+}
+
+bool DbAccess::ReadLineInfoByDeviceNameOrPkid(const CCtiApiDeviceName& deviceName, std::string& devicePkid,
+                                              std::vector<CtiLineData>& out)
+{
+    return walkReportedLines(deviceName, devicePkid,
+                             [&](const CtiDBAccessDeviceInfo& device, const CtiDBAccessLineInfo& line, bool profileLine) {
+                                 out.push_back(lineDataOf(device, line, profileLine));
+                             });
+}
+
+bool DbAccess::ReadIntercomFlagByDeviceNameOrPkid(const CCtiApiDeviceName& deviceName, std::string& devicePkid,
+                                                  bool& intercom)
+{
+    intercom = false;
+    return walkReportedLines(deviceName, devicePkid, [&](const CtiDBAccessDeviceInfo&, const CtiDBAccessLineInfo& line, bool) {
+        intercom = intercom || line.isIntercom();
+    });
 }
 
 bool DbAccess::poolNodesOf(const char* qualifiedName, const std::string& deviceName, const CTIDB_PkID& devicePkid,
                            bool& restricted, unsigned long (&nodes)[CtiDBAccessDeviceInfoLiteWithDP::kPoolNodes])
 {
-    CtiDBAccessDeviceInfo device;
-    if (!mDeviceLineCache.GetDeviceInfo(devicePkid, device)) {
+    const CtiDBAccessDeviceInfo* device = mDeviceLineCache.findDevice(devicePkid);
+    if (!device) {
         traceText(CtiTrace, Level::Error, std::string(qualifiedName) + " DeviceInfo NOT found Device=" + deviceName);
         return false;
     }
     CTIDevicePoolCache::ServerList servers;
     CTIDevicePoolCache::NodeList poolNodes = {};
-    if (!mDevicePoolCache.GetServerAndNodeFromDevicePool(device.mDBDevicePoolPkId, servers, poolNodes)) {
+    if (!mDevicePoolCache.GetServerAndNodeFromDevicePool(device->mDBDevicePoolPkId, servers, poolNodes)) {
         traceText(CtiTrace, Level::Error, std::string(qualifiedName) + " Device Pool NOT found Device=" + deviceName);
         return false;
     }
     std::copy(std::begin(poolNodes), std::end(poolNodes), std::begin(nodes));
-    restricted = device.mbDBDeviceRestricted;
+    restricted = device->mbDBDeviceRestricted;
     traceLine(CtiTrace, Level::Detailed, [&](CtiLogStream& t) {
         t << qualifiedName << " " << deviceName << " Pkid=" << devicePkid;
         putNodes(t, nodes);

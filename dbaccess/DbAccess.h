@@ -74,6 +74,10 @@ public:
                                                        DbDeviceView& view);
     bool ReadLineInfoByDeviceNameOrPkid(const CCtiApiDeviceName& deviceName, std::string& devicePkid,
                                         std::vector<CtiLineData>& out);
+    // The same read for the one thing a device-server answer needs: whether
+    // a line it would report is an intercom line. Nothing is copied out.
+    bool ReadIntercomFlagByDeviceNameOrPkid(const CCtiApiDeviceName& deviceName, std::string& devicePkid,
+                                            bool& intercom);
     bool ReadDevicePoolInfo(const std::string& deviceName, CtiDBAccessDeviceInfoLiteWithDP& out);
     uint32_t ReadDeviceListWithDPForUser(const CTIDB_LoginUserId& userId, DeviceWithDPList& out);
     uint32_t ReadDeviceInfoPerRequest(DeviceFetchRequest& request, CtiDeviceListFetchInfo* out);
@@ -211,6 +215,11 @@ private:
     bool poolNodesOf(const char* qualifiedName, const std::string& deviceName, const CTIDB_PkID& devicePkid,
                      bool& restricted, unsigned long (&nodes)[CtiDBAccessDeviceInfoLiteWithDP::kPoolNodes]);
     CtiLineData lineDataOf(const CtiDBAccessDeviceInfo& device, const CtiDBAccessLineInfo& line, bool profileLine);
+    // The lines a read by name or pkid reports, in order, each given to
+    // visit(device, line, profileLine); false when the device or its line
+    // list is not cached.
+    template <class Visit>
+    bool walkReportedLines(const CCtiApiDeviceName& deviceName, std::string& devicePkid, Visit visit);
     // apply(device, false) on a cached device; otherwise apply(device, true)
     // on each device the profile is logged in on, the last call's result.
     template <class Apply>

@@ -63,6 +63,8 @@ public:
     bool GetDevicesAssociatedWithProfile(const CTIDB_PkID& profilePkid, PkidList& out) const;
     // A miss leaves a default record in out.
     bool GetDeviceInfo(const CTIDB_PkID& devicePkid, CtiDBAccessDeviceInfo& out) const;
+    // The cached record itself, or none; valid until the cache next changes.
+    const CtiDBAccessDeviceInfo* findDevice(const CTIDB_PkID& devicePkid) const;
     bool GetDeviceName(const CTIDB_PkID& devicePkid, CTIDB_DeviceName& out) const;
     bool GetDevicePkidGivenDeviceName(const CTIDB_DeviceName& name, CTIDB_PkID& out) const;
     bool getRerouteCSS(const CTIDB_DeviceName& name, CtiDBAccessDeviceInfo& out) const;
@@ -116,6 +118,11 @@ public:
     bool GetLines(const CTIDB_PkID& devicePkid, PkidList& out) const;
     bool GetProfileLines(const CTIDB_PkID& devicePkid, ProfileLineList& out) const;
     bool GetLineInfo(const CTIDB_PkID& devNumPlanPkid, CtiDBAccessLineInfo& out) const;
+    // The cached lists and records themselves, or none; valid until the
+    // cache next changes.
+    const PkidList* findLines(const CTIDB_PkID& devicePkid) const;
+    const ProfileLineList* findProfileLines(const CTIDB_PkID& devicePkid) const;
+    const CtiDBAccessLineInfo* findLine(const CTIDB_PkID& devNumPlanPkid) const;
     bool GetLineInfo(const CTIDB_Partition& partition, const CTIDB_LineDir& pattern, CtiDBAccessLineInfo& out) const;
     bool GetDevNumPlanPkidFromLinePkid(const CTIDB_PkID& linePkid, CTIDB_PkID& out) const;
     uint32_t GetMaxNumPlanIndexForRegularLines(const PkidList& lines) const;

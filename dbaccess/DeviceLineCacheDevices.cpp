@@ -56,6 +56,12 @@ bool CTIDeviceLineCache::GetDeviceInfo(const CTIDB_PkID& devicePkid, CtiDBAccess
     return false;
 }
 
+const CtiDBAccessDeviceInfo* CTIDeviceLineCache::findDevice(const CTIDB_PkID& devicePkid) const
+{
+    auto it = mDevicePkidToDeviceInfoMap.find(devicePkid);
+    return it == mDevicePkidToDeviceInfoMap.end() ? nullptr : &it->second;
+}
+
 bool CTIDeviceLineCache::GetDeviceName(const CTIDB_PkID& devicePkid, CTIDB_DeviceName& out) const
 {
     auto it = mDevicePkidToDeviceInfoMap.find(devicePkid);

@@ -47,6 +47,24 @@ bool CTIDeviceLineCache::GetLineInfo(const CTIDB_PkID& devNumPlanPkid, CtiDBAcce
     return false;
 }
 
+const CTIDeviceLineCache::PkidList* CTIDeviceLineCache::findLines(const CTIDB_PkID& devicePkid) const
+{
+    auto it = mDevicePkidToDevNumPlanPkidListMap.find(devicePkid);
+    return it == mDevicePkidToDevNumPlanPkidListMap.end() ? nullptr : &it->second;
+}
+
+const CTIDeviceLineCache::ProfileLineList* CTIDeviceLineCache::findProfileLines(const CTIDB_PkID& devicePkid) const
+{
+    auto it = mDevicePkidToProfileLineInfoListMap.find(devicePkid);
+    return it == mDevicePkidToProfileLineInfoListMap.end() ? nullptr : &it->second;
+}
+
+const CtiDBAccessLineInfo* CTIDeviceLineCache::findLine(const CTIDB_PkID& devNumPlanPkid) const
+{
+    auto it = mDevNumPlanPkidToLineInfoMap.find(devNumPlanPkid);
+    return it == mDevNumPlanPkidToLineInfoMap.end() ? nullptr : &it->second;
+}
+
 bool CTIDeviceLineCache::GetLineInfo(const CTIDB_Partition& partition, const CTIDB_LineDir& pattern,
                                      CtiDBAccessLineInfo& out) const
 {

@@ -183,7 +183,8 @@ bool CTIDevicePoolCache::ReadDefaultDorvaneGroup()
 bool CTIDevicePoolCache::GetServerAndNodeFromDevicePool(const CTIDB_PkID& poolPkid, ServerList& servers,
                                                         NodeList& nodes) const
 {
-    traceText(CtiTrace, Level::Detailed, "CTIDevicePoolCache::GetServerAndNodeFromDevicePool devPoolPkid=" + poolPkid);
+    traceLine(CtiTrace, Level::Detailed,
+              [&](CtiLogStream& t) { t << "CTIDevicePoolCache::GetServerAndNodeFromDevicePool devPoolPkid=" << poolPkid; });
     for (int i = 0; i < kPoolServers; ++i) {
         servers[i] = ServerIdentifier();
         nodes[i] = 0;

@@ -2,11 +2,14 @@
 // the trace files and their index, and the clean-up of old files.
 
 #include <dirent.h>
+#include <linux/futex.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -90,6 +93,33 @@ void removeOwnFiles(const std::string& directory, const std::string& stem)
     }
     closedir(d);
 }
+
+// The writer says it sleeps before it looks at the queue, a producer queues
+// before it looks at the word: one of them sees the other. The sleep is a
+// futex wait on the word itself, so it can end at a time as well as at a
+// wake; atMostUs < 0 waits for the wake alone.
+template <class Done>
+void sleepOnWord(std::atomic<int>& asleep, Done done, long long atMostUs)
+{
+    static_assert(sizeof(std::atomic<int>) == sizeof(int), "the writer sleeps on the word itself");
+    int* word = reinterpret_cast<int*>(&asleep);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(std::max(atMostUs, 0LL));
+    asleep.store(1, std::memory_order_seq_cst);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    while (asleep.load(std::memory_order_seq_cst) != 0) {
+        if (done()) break;
+        if (atMostUs < 0) {
+            syscall(SYS_futex, word, FUTEX_WAIT_PRIVATE, 1, nullptr, nullptr, 0);
+            continue;
+        }
+        const auto left = until - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) break;
+        const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        struct timespec wait{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        syscall(SYS_futex, word, FUTEX_WAIT_PRIVATE, 1, &wait, nullptr, 0);
+    }
+    asleep.store(0, std::memory_order_relaxed);
+}
 }  // namespace
 
 std::string SdlSystemLog::configuredTraceDirectory()
@@ -116,12 +146,12 @@ void SdlSystemLog::writer()
 {
     {
         SdlThreadMonitor monitor("SdlSystemLog::writer");
-        // Lines come in bursts: after one the writer looks again a few times
-        // at 50 µs, so the rest of a burst costs no wake-up, and then sleeps
-        // until a line is queued. After a short batch it lets lines gather
+        // Lines come in bursts: after one the writer looks once more at
+        // 50 µs, so the tail of a burst costs no wake-up, and then sleeps
+        // until a line is queued (each look costs as much as a wake-up). After a short batch it lets lines gather
         // while free ones last: one write then carries many, and the writer
         // leaves the cores to the producers.
-        constexpr int kQuickLooks = 4;
+        constexpr int kQuickLooks = 1;
         constexpr int kGatherLines = 64;
         auto plentyOfFreeLines = [this] {
             return mFreeWaiters.load(std::memory_order_relaxed) == 0 &&
@@ -155,9 +185,13 @@ void SdlSystemLog::writer()
                 if (burstOver()) releaseIdleLines();
             }
             if (linesHeld() > 2 * kFirstLines) {
-                // A burst's lines are still held: look again soon to hand them back.
-                struct timespec nap{0, 1000000L};
-                SdlOS::nanosleep(&nap, nullptr);
+                // A burst's lines are still held: sleep until the next look
+                // hands them back, or until a line comes.
+                const auto due = lastReleaseLook + kReleaseLooks - std::chrono::steady_clock::now();
+                sleepOnWord(
+                    mWriterAsleep, [this] { return !mQueue.empty() || mThreadStop || mStopRequested; },
+                    std::max<long long>(std::chrono::duration_cast<std::chrono::microseconds>(due).count(), 1));
+                idleLooks = 0;
                 continue;
             }
             writerSleeps();
@@ -171,24 +205,17 @@ void SdlSystemLog::writer()
     mWriterRunning = false;
 }
 
-// The writer says it sleeps before it looks at the queue, a producer queues
-// before it looks at the word: one of them sees the other.
 void SdlSystemLog::writerSleeps()
 {
-    mWriterAsleep.store(1, std::memory_order_seq_cst);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    while (mWriterAsleep.load(std::memory_order_seq_cst) != 0) {
-        if (!mQueue.empty() || mThreadStop || mStopRequested) break;
-        mWriterAsleep.wait(1, std::memory_order_seq_cst);
-    }
-    mWriterAsleep.store(0, std::memory_order_relaxed);
+    sleepOnWord(mWriterAsleep, [this] { return !mQueue.empty() || mThreadStop || mStopRequested; }, -1);
 }
 
 void SdlSystemLog::wakeWriter()
 {
     std::atomic_thread_fence(std::memory_order_seq_cst);
     if (mWriterAsleep.load(std::memory_order_seq_cst) == 0) return;
-    if (mWriterAsleep.exchange(0, std::memory_order_seq_cst) != 0) mWriterAsleep.notify_one();
+    if (mWriterAsleep.exchange(0, std::memory_order_seq_cst) != 0)
+        syscall(SYS_futex, reinterpret_cast<int*>(&mWriterAsleep), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
 void SdlSystemLog::stopWriter()

@@ -160,6 +160,35 @@ TEST_F(LogStream, AskingFirstAgreesWithWhatTheFlushWritesAtATraceLevel)
     sdlRuntime().trace().typeFlags = 0xFFFFFFFF;
 }
 
+// The same for a line with the SDI detailed flag: the SDI settings decide,
+// and the line needs the process object rather than the id.
+TEST_F(LogStream, AskingFirstAgreesWithWhatTheFlushWritesForADetailedLine)
+{
+    const struct {
+        uint32_t levels;
+        bool withProcess;
+        bool written;
+    } cases[] = {
+        {0x01 | 0x08, true, false},   // Error and Significant only
+        {0x7F, true, true},
+        {0x7F, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "levels " << std::hex << c.levels << " process " << c.withProcess);
+        intercept->setTraceLevel(c.levels);
+        intercept->setMask(SDITraceSettingsMask(c.levels, 0x800));
+        CtiLogStream s;
+        s.mProcessId = owner;
+        if (c.withProcess) s.mProcessPtr = process.get();
+        const size_t before = log->texts("AppInfo").size();
+        EXPECT_EQ(WillTraceDetailed(s), c.written);
+        s.mSdiTraceDetailed = true;
+        s << "a step";
+        WriteTraceToFile(s);
+        EXPECT_EQ(log->texts("AppInfo").size(), before + (c.written ? 1u : 0u));
+    }
+}
+
 TEST_F(LogStream, LinesNeedTheirOwnerAndText)
 {
     CtiLogStream s;

@@ -264,6 +264,37 @@ TEST(SyslogOps, TheLinesOfABurstAreHandedBackOnceItIsOverAndTakenAgainBlank)
     EXPECT_EQ(second, texts) << files;
 }
 
+// While it waits to hand a burst's lines back, the writer sleeps until the
+// look is due; each line queued meanwhile wakes it and is written, and the
+// burst is still handed back after.
+TEST(SyslogOps, LinesQueuedWhileABurstWaitsToBeHandedBackAreWritten)
+{
+    setMasks();
+    TraceRoot root;
+    DrivenClock clock;
+    sdlRuntime().trace().maxNumberBytes = 10000000;
+    sdlRuntime().trace().numberFiles = 10;
+    SdlSystemLog log(1000, 500, &clock);
+    // No writer yet: the burst's lines all stay in use.
+    for (int i = 0; i < 200; ++i) appLine(log, "burst");
+    log.init();
+    ASSERT_TRUE(eventually([&] { return log.queuesEmpty(); }));
+    ASSERT_GT(log.linesHeld(), 32u);
+    std::vector<std::string> later;
+    for (int i = 0; i < 20; ++i) {
+        later.push_back("later " + std::to_string(i));
+        appLine(log, later.back().c_str());
+        ASSERT_TRUE(eventually([&] { return log.queuesEmpty(); }));
+    }
+    ASSERT_TRUE(eventually([&] { return log.linesHeld() <= 16; }, 20000));
+    finish(log);
+    std::vector<std::string> written;
+    for (int file = 1; exists(root.file(file)); ++file)
+        for (const std::string& l : readLines(root.file(file)))
+            if (l.compare(27, 11, "|AppInfo  |") == 0 && body(l).rfind("later ", 0) == 0) written.push_back(body(l));
+    EXPECT_EQ(written, later);
+}
+
 TEST(SyslogOps, OnAThreadThatMustNotStallLinesAreDroppedWhenNoBufferComesBack)
 {
     setMasks();

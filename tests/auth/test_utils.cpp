@@ -109,3 +109,37 @@ TEST(CredentialSet, LookupIsExactAndTheFirstSlotWins)
 }
 
 }  // namespace
+
+// The library's normal steps are written at the detailed level alone; its
+// faults are written whenever the trace is on.
+TEST(TraceLevels, StepsAtTheDetailedLevelFaultsAtEveryLevel)
+{
+    struct LevelTrace : authtest::RecordingTrace {
+        bool detailed = false;
+        bool willTrace(SDI_SystemBitType mask) override
+        {
+            const SDI_SystemBitType levels = detailed ? SDI_LEVEL_ALL : SDI_LEVEL_ALL & ~SDI_LEVEL_DETAILED;
+            return (systemMaskPart(mask) & levels) != 0;
+        }
+    };
+    struct Case {
+        bool detailed;
+        std::vector<std::string> written;
+    };
+    const Case cases[] = {
+        {false, {"fault 2"}},
+        {true, {"step 1", "fault 2"}},
+    };
+    SDIBase* const installed = SDIGOFSingleton<SDIBase>::instance();
+    for (const Case& c : cases) {
+        auto* trace = new LevelTrace();
+        trace->setEnabled(true);
+        trace->detailed = c.detailed;
+        SDIGOFSingleton<SDIBase>::install(SDI_CIID_APP, trace);
+        authenticationUtils::traceStep("step %d", 1);
+        authenticationUtils::trace("fault %d", 2);
+        EXPECT_EQ(trace->take(), c.written) << "detailed " << c.detailed;
+        SDIGOFSingleton<SDIBase>::install(SDI_CIID_APP, installed);
+        delete trace;
+    }
+}

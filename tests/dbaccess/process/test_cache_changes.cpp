@@ -12,6 +12,7 @@
 
 #include "Sdl/runtime/SdlProcessControl.h"
 #include "Sdl/runtime/SdlRouter.h"
+#include "db/DeviceRecords.h"
 #include "dbaccess/CTIDbAccess.h"
 #include "dbaccess/CTIDbAccessTrace.h"
 #include "signals/SignalsChangeNotify.h"
@@ -194,6 +195,72 @@ TEST_P(CacheChangeTest, LineChangesUpdateTheLineAndPassOnOnlyWhatTheManagerKeeps
         EXPECT_EQ(deviceLineMgr.all<CtiDeviceLineAssociatedInfoChangedNotify>().size(), c.cacheNotices);
         EXPECT_EQ(passedOn(), c.forwarded + c.fetches + c.cacheNotices);
         if (c.check) c.check(line(kPhone1LineMap));
+        clearReceived();
+    }
+}
+
+// The device record answer says whether the device has an intercom line it
+// would report, read from the cache as the last notice left it: a line
+// added is seen by the next answer, a line removed is gone from it.
+TEST_P(CacheChangeTest, TheDeviceRecordAnswerSeesTheIntercomLinesTheLastNoticeLeft)
+{
+    // The phones' template with an intercom button after its two lines:
+    // the first intercom line takes it, a second finds no button.
+    CtiDbPhoneTemplateChangeNotify buttons;
+    buttons.mPhoneTemplatePkID = "5a1b6f00-0d02-4000-8000-000000000001";
+    const uint32_t features[] = {FEATURE_LINE, FEATURE_LINE, FEATURE_INTERCOM};
+    for (uint32_t i = 0; i < std::size(features); ++i) {
+        buttons.mPhoneButtonInfo[i].mPBIndex = i + 1;
+        buttons.mPhoneButtonInfo[i].mPBFeature = features[i];
+    }
+    buttons.mPhoneButtons = static_cast<int32_t>(std::size(features));
+    apply(buttons);
+    struct Case {
+        const char* what;
+        uint32_t usage;
+        uint32_t npIndex;
+        const char* defaultDevice;
+        bool intercom;
+    };
+    const Case cases[] = {
+        {"a regular line", 0, 2, "", false},
+        {"an intercom line of this device", kIntercomLineUsage, 1, kPhone1, true},
+        {"an intercom line of another device", kIntercomLineUsage, 1, kPhone2, false},
+        {"an intercom line without a button", kIntercomLineUsage, 2, kPhone1, false},
+    };
+    auto record = [&] {
+        const size_t before = deviceLineMgr.copies<DbSimpleDeviceServerRes>().size();
+        DbSimpleDeviceServerReq read;
+        read.mDeviceName = kPhone1Name;
+        read.mDevicePkid = kPhone1;
+        changeTask.output(read, pid);
+        EXPECT_TRUE(eventually([&] { return deviceLineMgr.copies<DbSimpleDeviceServerRes>().size() > before; }));
+        const auto all = deviceLineMgr.copies<DbSimpleDeviceServerRes>();
+        return all.empty() ? DbSimpleDeviceServerRes() : all.back();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CtiDbChangeLineAddedToDeviceNotify added;
+        added.mDevicePkid = kPhone1;
+        added.mDeviceNumPlanPkid = "dnpm-second";
+        added.mSingleLineInfo.mDevNumPlanPkid = "dnpm-second";
+        added.mSingleLineInfo.mLinePkid = "line-second";
+        added.mSingleLineInfo.mIComDefDevPkid = c.defaultDevice;
+        added.mSingleLineInfo.mLineInfo.lineDir = "1778";
+        added.mSingleLineInfo.mLineInfo.lineInstance = 2;
+        added.mSingleLineInfo.mLineInfo.lineNPIndex = c.npIndex;
+        added.mSingleLineInfo.mLineInfo.dnUsage = c.usage;
+        apply(added);
+        const DbSimpleDeviceServerRes with = record();
+        EXPECT_TRUE(with.mRC);
+        EXPECT_EQ(with.mbInt, c.intercom);
+        CtiDbChangeLineRemovedFromDeviceNotify removed;
+        removed.mDevicePkid = kPhone1;
+        removed.mDevNumPlanPkid = "dnpm-second";
+        apply(removed);
+        const DbSimpleDeviceServerRes without = record();
+        EXPECT_TRUE(without.mRC);
+        EXPECT_FALSE(without.mbInt);
         clearReceived();
     }
 }
