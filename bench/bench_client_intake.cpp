@@ -9,8 +9,10 @@
 // per idle connected client, 5,000 of them.
 // Each round's CPU time of the server, and of the peer's serving thread,
 // per item is shown beside its rate (server_us, peer_us). A plain accept
-// round is short, so a repetition holds ten of them: one stall of the
-// machine does not make a repetition.
+// is counted when the server (or the bare loop) has closed the connection
+// after the client ended its side. A plain accept round is short, so a
+// repetition holds ten of them: one stall of the machine does not make a
+// repetition.
 // Options: --max-logins=N sets the logins the server lets run at once (the
 // installation's own setting when absent), to look past its throttle;
 // --server-cores=N puts the server and the bare peers on the machine's last
@@ -126,12 +128,21 @@ bool connectTo(qbetest::QbeTestClient& client, bool tls, int i)
                : client.connect("127.0.0.1", in.tcpPort(), kFrameMs);
 }
 
+// A plain connection's connect ends in the kernel's handshake, before any
+// server has taken it: a plain accept counts once the server has finished
+// with the connection. The client ends its side and waits for the server's
+// close, so a round's work is all in the round and none is left to the next.
+bool servedToItsClose(qbetest::QbeTestClient& client)
+{
+    return client.endSending() && client.closedByServer(kFrameMs);
+}
+
 // Client i up to the step: true when the server answered as it should.
 bool runTo(Step step, bool tls, int i, uint32_t requestId)
 {
     qbetest::QbeTestClient client;
     if (!connectTo(client, tls, i)) return false;
-    if (step == Step::Accept) return true;
+    if (step == Step::Accept) return tls || servedToItsClose(client);
     if (!client.send(qbetest::frame(kPduInit, kVersion, qbetest::fixedPart(36, requestId)))) return false;
     auto init = client.readFrame(kFrameMs);
     if (!init || qbetest::get32(*init, 16) != kPduInitResponse) return false;
@@ -240,7 +251,7 @@ void BM_BareAccepts(benchmark::State& state)
     for (auto _ : state) {
         failed += concurrently([&](int) {
             qbetest::QbeTestClient client;
-            return client.connect("127.0.0.1", server.port(), kFrameMs);
+            return client.connect("127.0.0.1", server.port(), kFrameMs) && servedToItsClose(client);
         });
     }
     countItems(state, kClients, failed, "peer_us", server.ranNs() - ranBefore);
