@@ -507,7 +507,9 @@ bool SdlNetworkService::asyncOpen(int fd, const SdlProcessId& pid, const SdlSign
     s->mFd = fd;
     s->mProtocol = protocol;
     mAsyncSocketList[fd] = s;
-    asyncEventDump(pid, fd, (std::string("Async Open - asyncOpen caller(") + caller + ")").c_str());
+    // Built only when the detailed lines are written: every accept opens one.
+    if (SdlNetTrace::netDetail())
+        asyncEventDump(pid, fd, (std::string("Async Open - asyncOpen caller(") + caller + ")").c_str());
     return true;
 }
 
