@@ -2,7 +2,8 @@
 // A list of values of different types, each in a base of its own named by
 // its index: a list of a hundred items is a hundred small bases, where a
 // tuple of them costs the compiler a nest of a hundred types each as long as
-// the list. The field engines hold their items this way.
+// the list. The QBE field lists hold their fields this way, as the signal
+// field engine holds its items.
 
 #include <cstddef>
 #include <utility>
