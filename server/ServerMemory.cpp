@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "Sdl/runtime/PlexorRoot.h"
+#include "Sdl/runtime/SdlSignalPool.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's runtime has it; its header is not installed here.
@@ -58,6 +59,9 @@ struct Trimmer {
             const auto due = *schedule.due();
             if (wake.wait_until(g, due, [this, due] { return schedule.due() != due; })) continue;
             g.unlock();
+            // The signal blocks the load left for other threads first, so the
+            // trim finds their pages free.
+            SdlSignalPool::releaseShared();
             malloc_trim(0);
             // The code a load or the start-up ran comes back as it is used.
             releaseCodePages();

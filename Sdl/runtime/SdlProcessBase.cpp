@@ -273,7 +273,8 @@ bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, c
     SdlSystemLog::beginTraceBlock(signal, mCurrentState.id(), traceType);
     // A delivery made from inside a handler has a hand-on of its own.
     const HandOn outer = mHandOn;
-    mHandOn = HandOn{signal};
+    mHandOn = HandOn{};
+    mHandOn.signal = signal;
     bool handedOn = false, handOnOurs = true;
     try {
         int32_t traceIt = 1;

@@ -106,19 +106,28 @@ public:
         return chain;
     }
 
-    // At the program's end, so a leak check finds no block the depot kept:
-    // the links between kept blocks lie in poisoned memory it does not read.
-    void clear()
+    // At the program's end, so a leak check finds no block the depot kept
+    // (the links between kept blocks lie in poisoned memory it does not
+    // read), and when a quiet server gives its load's blocks back.
+    std::size_t clear()
     {
+        std::size_t freed = 0;
         for (std::size_t c = 0; c < kClasses; ++c) {
             Shelf& s = shelves[c];
-            std::lock_guard<std::mutex> lock(s.guard);
-            while (FreeBlock* chain = s.chains) {
-                s.chains = openHeader(chain)->nextChain;
+            FreeBlock* chains = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(s.guard);
+                chains = s.chains;
+                freed += s.bytes;
+                s.chains = nullptr;
+                s.bytes = 0;
+            }
+            while (FreeBlock* chain = chains) {
+                chains = openHeader(chain)->nextChain;
                 freeChain(chain);
             }
-            s.bytes = 0;
         }
+        return freed;
     }
 
 private:
@@ -264,5 +273,7 @@ void SdlSignalPool::release(void* block, std::size_t size) noexcept
     tBlocks.keptBytes += bytesOf(c);
     SDL_POOL_POISON(b, bytesOf(c));
 }
+
+std::size_t SdlSignalPool::releaseShared() noexcept { return depot().clear(); }
 
 std::uint64_t SdlSignalPool::heapTakesOfThisThread() { return tBlocks.heapTakes; }

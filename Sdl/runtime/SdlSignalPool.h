@@ -10,4 +10,7 @@ namespace SdlSignalPool {
 void* allocate(std::size_t size);
 // Size is the one the block was allocated with.
 void release(void* block, std::size_t size) noexcept;
+// Gives the heap every block the threads left for each other; for a quiet
+// server, after a load. Returns the bytes given back.
+std::size_t releaseShared() noexcept;
 }  // namespace SdlSignalPool

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Sdl/runtime/SdlSignal.h"
+#include "Sdl/runtime/SdlSignalPool.h"
 #include "Sdl/runtime/SdlSignalPoolCounts.h"
 
 namespace {
@@ -119,4 +120,37 @@ TEST(SignalPool, WhatAThreadDeletesBeyondTheBoundsGoesBackToTheHeap)
     for (SdlSignal* s : made) delete s;
     EXPECT_GT(taken, kFlood * 3 / 4);
     EXPECT_LT(taken, kFlood);   // and some came back through the depot
+}
+
+// What threads left each other after a load goes back to the heap when a
+// quiet server asks, and the signals made after come whole from the heap.
+POOL_TEST_SIGNAL(PoolAfterLoad, 4000);
+
+TEST(SignalPool, TheBlocksLeftBetweenThreadsGoBackToTheHeapWhenAsked)
+{
+    constexpr std::size_t kPerRound = 64;
+    auto deleteOnAThreadThatEnds = [](std::vector<SdlSignal*>& made) {
+        std::thread deleter([&] {
+            for (SdlSignal* s : made) {
+                std::memset(static_cast<PoolAfterLoad*>(s)->bytes, 0x3C, PoolAfterLoad::kBytes);
+                delete s;
+            }
+        });
+        deleter.join();
+        made.clear();
+    };
+    std::vector<SdlSignal*> made;
+    makeOnAnotherThread<PoolAfterLoad>(kPerRound, made);
+    deleteOnAThreadThatEnds(made);
+    // Kept for the next maker, which takes few from the heap...
+    EXPECT_LT(makeOnAnotherThread<PoolAfterLoad>(kPerRound, made), kPerRound / 2);
+    deleteOnAThreadThatEnds(made);
+
+    EXPECT_GE(SdlSignalPool::releaseShared(), kPerRound / 2 * PoolAfterLoad::kBytes);
+    // ...and after the hand-back every one.
+    EXPECT_EQ(makeOnAnotherThread<PoolAfterLoad>(kPerRound, made), kPerRound);
+    for (SdlSignal* s : made) {
+        EXPECT_TRUE(allZero(*static_cast<PoolAfterLoad*>(s)));
+        delete s;
+    }
 }
