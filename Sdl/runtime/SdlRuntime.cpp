@@ -15,6 +15,7 @@
 #include "Sdl/runtime/SdlServiceInterfaces.h"
 #include "Sdl/runtime/SdlSignal.h"
 #include "Sdl/runtime/SdlStats.h"
+#include "Sdl/runtime/SdlStopSteps.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "Sdl/runtime/SdlTimers.h"
 
@@ -390,6 +391,7 @@ void SdlRuntime::stop(const char* reason)
         log->sdlAppStopped(reason);
         struct timespec pause{0, 100000};
         for (int i = 0; i < 1000 && !log->queuesEmpty(); ++i) SdlOS::nanosleep(&pause, nullptr);
+        sdlstop::step("trace drained");
     }
     tearDown();
 }
@@ -401,6 +403,7 @@ void SdlRuntime::tearDown()
     // No more deliveries, then the services that feed the router, each
     // joining its threads, then the router's queue and the timers.
     if (owned.router) owned.router->stop();
+    sdlstop::step("router stopped");
     // Taken holding no other lock: a call under way may wait for the link
     // control's own.
     {
@@ -408,16 +411,20 @@ void SdlRuntime::tearDown()
         mLinkControl.store(nullptr, std::memory_order_release);
     }
     deleteService(owned.linkControl);
+    sdlstop::step("link control deleted");
     deleteService(owned.networkService);
     mNetworkService.store(nullptr, std::memory_order_release);
+    sdlstop::step("network service deleted");
     deleteService(owned.resolverService);
     mResolverService.store(nullptr, std::memory_order_release);
     if (owned.timers) owned.timers->stop();
+    sdlstop::step("resolver and timers stopped");
     owned.router.reset();
     mRouter.store(nullptr, std::memory_order_release);
     owned.timers.reset();
     mTimers.store(nullptr, std::memory_order_release);
     if (owned.borrowedLog) owned.borrowedLog->stopWriter();
+    sdlstop::step("trace writer stopped");
     owned.systemLog.reset();
     mSystemLog.store(nullptr, std::memory_order_release);
     // The completor and the alarm hook stay their caller's, who may delete them now.
