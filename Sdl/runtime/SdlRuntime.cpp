@@ -47,6 +47,20 @@ bool withSlash(const char* in, std::string& out)
     return true;
 }
 
+// What a tear-down stopped but keeps until the next set-up: threads of their
+// own (database workers, pollers) may still hold the router or the timer
+// service they read before it went, and send or start a timer through it.
+// Made once and never destroyed, so it outlives every such thread.
+struct Retired {
+    std::unique_ptr<SdlRouter> router;
+    std::unique_ptr<SdlTimers> timers;
+};
+Retired& retired()
+{
+    static Retired* r = new Retired;
+    return *r;
+}
+
 // A service that is also a process leaves the instance table before it goes.
 template <class Service>
 void deleteService(std::unique_ptr<Service>& service)
@@ -357,6 +371,7 @@ bool SdlRuntime::initServices(const SdlServiceSettings& settings, const ACE_INET
         linkFactory = mLinkControlFactory;
     }
     Owned& owned = *mOwned;
+    retired() = Retired{};
     owned.timers = std::make_unique<SdlTimers>();
     mTimers.store(owned.timers.get(), std::memory_order_release);
     owned.router = std::make_unique<SdlRouter>(settings.queueType, settings.routerMonitor);
@@ -419,10 +434,12 @@ void SdlRuntime::tearDown()
     mResolverService.store(nullptr, std::memory_order_release);
     if (owned.timers) owned.timers->stop();
     sdlstop::step("resolver and timers stopped");
-    owned.router.reset();
+    // Handed out no more, then kept: a send or a timer under way on another
+    // thread finds them stopped but whole.
     mRouter.store(nullptr, std::memory_order_release);
-    owned.timers.reset();
     mTimers.store(nullptr, std::memory_order_release);
+    retired().router = std::move(owned.router);
+    retired().timers = std::move(owned.timers);
     if (owned.borrowedLog) owned.borrowedLog->stopWriter();
     sdlstop::step("trace writer stopped");
     owned.systemLog.reset();
