@@ -157,8 +157,12 @@ void onSignal(int signal)
     errno = saved;
 }
 
-[[noreturn]] void intentionalAbort()
+// The cause goes to the console too: a service manager's log or a test's
+// output shows why the process ended without a look at the trace files.
+[[noreturn]] void intentionalAbort(const char* cause)
 {
+    std::printf("Watchdog: ending the process, %s\n", cause);
+    std::fflush(stdout);
     sdlstop::reportStuck();
     server::drainTrace();
     std::abort();
@@ -363,7 +367,7 @@ void ZQProcMon::verifySdlRouterServices()
                   "currentMontiorTime: %lu, deltaTime: %lu, LoopCount= %d",
                   millisOf(mLastPeriod), millisOf(mCurrentPeriod), static_cast<unsigned long>(elapsed), pass);
             reportBlockedDelivery();
-            intentionalAbort();
+            intentionalAbort("the router delivers no more");
         }
         std::this_thread::sleep_for(kFastSleep);
         mCurrentPeriod = now();
@@ -381,7 +385,7 @@ void ZQProcMon::verifySdlTimerServices()
                   "CTIProcMon - ERROR  !!!!!!!! SDL Timer Services Dead: timeBeforeSleep: %lu, "
                   "currentMontiorTime: %lu, deltaTime: %lu",
                   millisOf(mLastPeriod), millisOf(mCurrentPeriod), static_cast<unsigned long>(elapsed));
-            intentionalAbort();
+            intentionalAbort("the timer service fires no more");
         }
         std::this_thread::sleep_for(kFastSleep);
         mCurrentPeriod = now();
@@ -396,7 +400,7 @@ void ZQProcMon::watchdogLoop()
         std::this_thread::sleep_for(period);
         if (mPollValue.load(std::memory_order_acquire) != seen) continue;
         trace(kTraceError, "CTIProcMon - Plexor IntentionalAbort");
-        intentionalAbort();
+        intentionalAbort("the monitoring thread goes on no more");
     }
 }
 
