@@ -80,7 +80,6 @@ const StartupStepEntry kSteps[] = {
     {StartupStep::StartLinks, StandIn::DbAccess, nullptr, kExitStopped},
 };
 
-
 std::string addressText(const std::string& host, int family)
 {
     ACE_INET_Addr address;

@@ -416,7 +416,8 @@ void SdlRuntime::tearDown()
     if (mInitState == kNotInitialised) return;
     Owned& owned = *mOwned;
     // No more deliveries, then the services that feed the router, each
-    // joining its threads, then the router's queue and the timers.
+    // joining its threads, then the timers; the router and the timers are
+    // kept, stopped.
     if (owned.router) owned.router->stop();
     sdlstop::step("router stopped");
     // Taken holding no other lock: a call under way may wait for the link
