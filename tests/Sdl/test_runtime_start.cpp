@@ -300,9 +300,9 @@ TEST_F(RuntimeStart, AProcessStoppedWhileTheLinkControlGoesNeverReachesIt)
 }
 
 // Threads of their own (a database worker, a poller) send through the
-// router as the runtime goes: a send finds the router whole, stopped or not,
-// or finds none; never one being deleted.
-TEST_F(RuntimeStart, ThreadsSendingWhileTheRuntimeGoesFindTheRouterWholeOrNone)
+// router and start timers as the runtime goes: each finds the router and the
+// timer service whole, stopped or not, or finds none; never one being deleted.
+TEST_F(RuntimeStart, ThreadsSendingAndStartingTimersWhileTheRuntimeGoesFindBothWholeOrNone)
 {
     constexpr int kSenders = 3;
     for (int round = 0; round < 20; ++round) {
@@ -325,6 +325,15 @@ TEST_F(RuntimeStart, ThreadsSendingWhileTheRuntimeGoesFindTheRouterWholeOrNone)
                     sent.fetch_add(1, std::memory_order_relaxed);
                 }
             });
+        senders.emplace_back([&] {
+            TTimer timer;
+            while (!done.load(std::memory_order_relaxed)) {
+                SdlTimers* timers = sdlRuntime().timers();
+                if (!timers) continue;
+                timers->add(to, &timer, 60000);
+                timers->remove(to, &timer);
+            }
+        });
         ASSERT_TRUE(eventually([&] { return sent.load() > 1000; }, 60000, std::chrono::milliseconds(1)));
         SdlService::stopService("senders still at work");
         done = true;
