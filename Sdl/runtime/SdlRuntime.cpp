@@ -48,12 +48,14 @@ bool withSlash(const char* in, std::string& out)
 }
 
 // What a tear-down stopped but keeps until the next set-up: threads of their
-// own (database workers, pollers) may still hold the router or the timer
-// service they read before it went, and send or start a timer through it.
+// own (database workers, pollers) may still hold the router, the timer
+// service or the system log they read before it went, and send, start a
+// timer or trace through it.
 // Made once and never destroyed, so it outlives every such thread.
 struct Retired {
     std::unique_ptr<SdlRouter> router;
     std::unique_ptr<SdlTimers> timers;
+    std::unique_ptr<SdlSystemLog> systemLog;
 };
 Retired& retired()
 {
@@ -416,8 +418,8 @@ void SdlRuntime::tearDown()
     if (mInitState == kNotInitialised) return;
     Owned& owned = *mOwned;
     // No more deliveries, then the services that feed the router, each
-    // joining its threads, then the timers; the router and the timers are
-    // kept, stopped.
+    // joining its threads, then the timers and the trace writer; the router,
+    // the timers and an owned log are kept, stopped.
     if (owned.router) owned.router->stop();
     sdlstop::step("router stopped");
     // Taken holding no other lock: a call under way may wait for the link
@@ -442,9 +444,11 @@ void SdlRuntime::tearDown()
     retired().router = std::move(owned.router);
     retired().timers = std::move(owned.timers);
     if (owned.borrowedLog) owned.borrowedLog->stopWriter();
+    if (owned.systemLog) owned.systemLog->stopWriter();
     sdlstop::step("trace writer stopped");
-    owned.systemLog.reset();
+    // A line traced meanwhile on another thread finds the log stopped but whole.
     mSystemLog.store(nullptr, std::memory_order_release);
+    retired().systemLog = std::move(owned.systemLog);
     // The completor and the alarm hook stay their caller's, who may delete them now.
     mLinkCompletor.store(nullptr, std::memory_order_release);
     mAlarmInterface.store(nullptr, std::memory_order_release);
