@@ -9,8 +9,12 @@
 // per idle connected client, 5,000 of them.
 // Each round's CPU time of the server, and of the peer's serving thread,
 // per item is shown beside its rate (server_us, peer_us). A plain accept
-// round is short, so a repetition holds ten of them: one stall of the
-// machine does not make a repetition.
+// is counted when the server (or the bare loop) has closed the connection
+// after the client ended its side. A plain accept round is short, so a
+// repetition holds ten of them: one stall of the machine does not make a
+// repetition. BM_AcceptsOverTcpBesideBare runs a bare round beside each of
+// ours and gives their ratio within each repetition (same_run; its min row
+// is the worst repetition's).
 // Options: --max-logins=N sets the logins the server lets run at once (the
 // installation's own setting when absent), to look past its throttle;
 // --server-cores=N puts the server and the bare peers on the machine's last
@@ -29,6 +33,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
@@ -126,12 +131,21 @@ bool connectTo(qbetest::QbeTestClient& client, bool tls, int i)
                : client.connect("127.0.0.1", in.tcpPort(), kFrameMs);
 }
 
+// A plain connection's connect ends in the kernel's handshake, before any
+// server has taken it: a plain accept counts once the server has finished
+// with the connection. The client ends its side and waits for the server's
+// close, so a round's work is all in the round and none is left to the next.
+bool servedToItsClose(qbetest::QbeTestClient& client)
+{
+    return client.endSending() && client.closedByServer(kFrameMs);
+}
+
 // Client i up to the step: true when the server answered as it should.
 bool runTo(Step step, bool tls, int i, uint32_t requestId)
 {
     qbetest::QbeTestClient client;
     if (!connectTo(client, tls, i)) return false;
-    if (step == Step::Accept) return true;
+    if (step == Step::Accept) return tls || servedToItsClose(client);
     if (!client.send(qbetest::frame(kPduInit, kVersion, qbetest::fixedPart(36, requestId)))) return false;
     auto init = client.readFrame(kFrameMs);
     if (!init || qbetest::get32(*init, 16) != kPduInitResponse) return false;
@@ -232,18 +246,70 @@ private:
     std::thread mThread;
 };
 
-void BM_BareAccepts(benchmark::State& state)
+BareAcceptServer& bareAcceptServer()
 {
     static BareAcceptServer server;
+    return server;
+}
+
+// A round of plain accepts at the bare loop; the failures.
+int bareAcceptRound(BareAcceptServer& server)
+{
+    return concurrently([&](int) {
+        qbetest::QbeTestClient client;
+        return client.connect("127.0.0.1", server.port(), kFrameMs) && servedToItsClose(client);
+    });
+}
+
+void BM_BareAccepts(benchmark::State& state)
+{
+    BareAcceptServer& server = bareAcceptServer();
     int failed = 0;
     const double ranBefore = server.ranNs();
-    for (auto _ : state) {
-        failed += concurrently([&](int) {
-            qbetest::QbeTestClient client;
-            return client.connect("127.0.0.1", server.port(), kFrameMs);
-        });
-    }
+    for (auto _ : state) failed += bareAcceptRound(server);
     countItems(state, kClients, failed, "peer_us", server.ranNs() - ranBefore);
+}
+
+// Plain accepts with a bare round beside each of ours, outside the timing,
+// the two in turns of either order: same_run is the bare rounds' time over
+// ours within the one repetition, so a stall of the loaded machine weighs on
+// both sides of it rather than on one repetition of one of them.
+void BM_AcceptsOverTcpBesideBare(benchmark::State& state)
+{
+    Installation& in = Installation::get();
+    if (!in.ready()) return state.SkipWithError(in.error().c_str());
+    BareAcceptServer& bare = bareAcceptServer();
+    using Clock = std::chrono::steady_clock;
+    int failed = 0, bareFailed = 0;
+    uint32_t round = 0;
+    Clock::duration ours{}, theirs{};
+    auto ourRound = [&] {
+        ++round;
+        const Clock::time_point start = Clock::now();
+        failed += concurrently(
+            [&](int i) { return runTo(Step::Accept, false, i, round * 1000 + static_cast<uint32_t>(i) * 2); });
+        ours += Clock::now() - start;
+    };
+    auto bareRound = [&] {
+        state.PauseTiming();
+        const Clock::time_point start = Clock::now();
+        bareFailed += bareAcceptRound(bare);
+        theirs += Clock::now() - start;
+        state.ResumeTiming();
+    };
+    const double ranBefore = plexor::bench::processRunNanoseconds(in.pid());
+    for (auto _ : state) {
+        if (round % 2 == 0) {
+            ourRound();
+            bareRound();
+        } else {
+            bareRound();
+            ourRound();
+        }
+    }
+    countItems(state, kClients, failed, "server_us", plexor::bench::processRunNanoseconds(in.pid()) - ranBefore);
+    state.counters["bare_failed"] = bareFailed;
+    state.counters["same_run"] = ours.count() > 0 ? static_cast<double>(theirs.count()) / ours.count() : 0;
 }
 
 // The peers: an OpenSSL server with the same certificates and client
@@ -373,6 +439,7 @@ double maximum(const std::vector<double>& v) { return *std::max_element(v.begin(
 constexpr int kAcceptRounds = 10;
 PLEXOR_INTAKE_ROUNDS(BM_BareAccepts, kAcceptRounds);
 PLEXOR_INTAKE_ROUNDS(BM_AcceptsOverTcp, kAcceptRounds);
+PLEXOR_INTAKE_ROUNDS(BM_AcceptsOverTcpBesideBare, kAcceptRounds);
 PLEXOR_INTAKE_BENCH(BM_BareTlsHandshakes);
 PLEXOR_INTAKE_BENCH(BM_BareTlsHandshakesThreadPerConnection);
 PLEXOR_INTAKE_BENCH(BM_AcceptsOverTls);

@@ -178,14 +178,21 @@ bool SdlListenerBase::bindListenSocket(const SdlListenReq& req, int family, bool
     if (mProtocol == 6 && setTcpNoDelay(mListenHandle, mTcpNoDelay, mErrno, true) != 0) return false;
     setTos(mListenHandle, mTos, bindAddr, mErrno, true);
 
-    if (req.listenPort == 0 || anyV4) {
+    mLocalKnown = false;
+    const bool oneAddress = !anyV4 && !anyV6;
+    if (req.listenPort == 0 || !oneAddress) {
         ACE_INET_Addr bound;
         if (getLocalAddress(mListenHandle, family, bound, mErrno, "listen") != 0) {
             netErrorTrace("Error getting local address.");
         } else {
             mPort = bound.get_port_number();
-            if (!anyV4 && !anyV6) mIPAddress = SdlNetworkServiceSigs::addrText(bound);
+            if (oneAddress) mIPAddress = SdlNetworkServiceSigs::addrText(bound);
+            mLocalAddress = bound;
+            mLocalKnown = oneAddress;
         }
+    } else {
+        mLocalAddress = bindAddr;
+        mLocalKnown = true;
     }
 
     return true;
@@ -230,18 +237,18 @@ void SdlListenerBase::handleAcceptComplete(int)
     SdlProcessGuard g(*this);
     // A readiness notice is an edge that may stand for several connections in
     // the backlog: a stream listener takes them until none is left.
-    bool first = true;
-    while (currentState() == active() && acceptOne(first)) first = false;
+    while (currentState() == active() && acceptOne()) {
+    }
 }
 
-bool SdlListenerBase::acceptOne(bool first)
+bool SdlListenerBase::acceptOne()
 {
     sockaddr_storage peerSs{};
     socklen_t peerLen = sizeof peerSs;
     int fd = -1;
     std::vector<char> datagram;
     if (mProtocol == 6) {
-        fd = accept4(mListenHandle, reinterpret_cast<sockaddr*>(&peerSs), &peerLen, SOCK_CLOEXEC);
+        fd = accept4(mListenHandle, reinterpret_cast<sockaddr*>(&peerSs), &peerLen, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) mErrno = errno;
     } else {
         datagram.resize(65536);
@@ -261,8 +268,9 @@ bool SdlListenerBase::acceptOne(bool first)
         }
     }
     if (fd < 0) {
-        // The backlog emptied after a connection this notice already gave.
-        if (!first && (mErrno == EAGAIN || mErrno == EWOULDBLOCK)) return false;
+        // An empty backlog is no fault: an earlier notice took what this one
+        // stood for, or this one's last connection was taken.
+        if (mErrno == EAGAIN || mErrno == EWOULDBLOCK) return false;
         char b[1024];
         netErrorTrace("Accept error. errno: %s", errorStr(mErrno, b));
         if (mErrno != ECONNABORTED && mErrno != EAGAIN) {
@@ -278,7 +286,12 @@ bool SdlListenerBase::acceptOne(bool first)
     netEventTrace("Connection Attempt from peer.");
     ACE_INET_Addr peer, local;
     peer.set_addr(&peerSs, static_cast<int>(peerLen));
-    getLocalAddress(fd, mFamily, local, mErrno, "accepted");
+    // A listener on one address is every accepted socket's local end; on
+    // any address, the socket says which.
+    if (mLocalKnown && mProtocol == 6)
+        local = mLocalAddress;
+    else
+        getLocalAddress(fd, mFamily, local, mErrno, "accepted");
     bool alarm = false;
     if (!mDoSConnectionsMap.checkAddr(peer, &alarm)) {
         std::string who = SdlNetworkServiceSigs::addrText(peer);
@@ -290,7 +303,7 @@ bool SdlListenerBase::acceptOne(bool first)
         }
         return mProtocol == 6;
     }
-    if (mProtocol == 6) setTcpNoDelay(fd, mTcpNoDelay, mErrno, false);
+    // An accepted socket takes the listening socket's no-delay setting with it.
     setTos(fd, mTos, peer, mErrno, false);
     if (mProtocol == 6) {
         setKeepAlive(fd, mTCPKeepalive, mErrno, false);

@@ -62,6 +62,10 @@ public:
     SdlProcessId mOwnerPid;
     SdlStringBuffer mProtocolName;
     int mListenHandle = -1;
+    // The bound address, and whether it is each accepted socket's local end
+    // (a listener on one address rather than on any).
+    ACE_INET_Addr mLocalAddress;
+    bool mLocalKnown = false;
     SdlDoSConnectionsMap mDoSConnectionsMap;
     unsigned mDataRateInterval = 0;
     unsigned mDataRateAllowed = 0;
@@ -76,9 +80,8 @@ protected:
 
 private:
     // Takes one connection (or datagram) from the socket; true when a stream
-    // listener may look for another. first: the notice's first look, whose
-    // empty backlog is traced.
-    bool acceptOne(bool first);
+    // listener may look for another.
+    bool acceptOne();
     void closeSocket();
     void listenFailed(const SdlListenReq& req);
     // False, with a trace, for a request that is not the owner's.

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/sendfile.h>
 #include <sys/uio.h>
 #include <sys/syscall.h>
@@ -484,7 +483,6 @@ bool SdlNetworkService::asyncOpen(int fd, const SdlProcessId& pid, const SdlSign
         asyncEventDump(pid, fd, (std::string("Async Open - already exists, asyncOpen caller(") + caller + ")").c_str());
         return false;
     }
-    int on = 1;
     // Readiness goes to the service thread alone; before it runs, to the process.
     f_owner_ex owner{};
     owner.type = mThreadTid ? F_OWNER_TID : F_OWNER_PID;
@@ -493,16 +491,15 @@ bool SdlNetworkService::asyncOpen(int fd, const SdlProcessId& pid, const SdlSign
         SdlNetTrace::netErrorf(myId(), "asyncOpen - fcntl F_SETOWN failed. errno: %d", errno);
         return false;
     }
-    if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_ASYNC) < 0) {
-        SdlNetTrace::netErrorf(myId(), "asyncOpen - fcntl F_SETFL, FASYNC failed. errno: %d", errno);
-        return false;
-    }
+    // The signal is chosen before readiness signals start, and they start
+    // with no call that waits, in one change of the flags.
     if (fcntl(fd, F_SETSIG, SIGRTMAX) < 0) {
         SdlNetTrace::netErrorf(myId(), "asyncOpen - fcntl F_SETSIG, SIGPOLL failed. errno: %d", errno);
         return false;
     }
-    if (ioctl(fd, FIONBIO, &on) < 0) {
-        SdlNetTrace::netErrorf(myId(), "asyncOpen - ioctl FIONBIO failed setting socket in non blocking mode. errno: %d", errno);
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_ASYNC | O_NONBLOCK) < 0) {
+        SdlNetTrace::netErrorf(myId(), "asyncOpen - fcntl F_SETFL, FASYNC and O_NONBLOCK failed. errno: %d", errno);
         return false;
     }
     AsyncSocket* s = new AsyncSocket();
@@ -510,7 +507,9 @@ bool SdlNetworkService::asyncOpen(int fd, const SdlProcessId& pid, const SdlSign
     s->mFd = fd;
     s->mProtocol = protocol;
     mAsyncSocketList[fd] = s;
-    asyncEventDump(pid, fd, (std::string("Async Open - asyncOpen caller(") + caller + ")").c_str());
+    // Built only when the detailed lines are written: every accept opens one.
+    if (SdlNetTrace::netDetail())
+        asyncEventDump(pid, fd, (std::string("Async Open - asyncOpen caller(") + caller + ")").c_str());
     return true;
 }
 

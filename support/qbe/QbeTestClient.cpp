@@ -306,6 +306,8 @@ bool QbeTestClient::closedByServer(int deadlineMs)
     return true;
 }
 
+bool QbeTestClient::endSending() { return mFd >= 0 && ::shutdown(mFd, SHUT_WR) == 0; }
+
 bool QbeTestClient::quietFor(int ms)
 {
     if (mFd < 0 || mEnded || mInAt < mIn.size()) return false;

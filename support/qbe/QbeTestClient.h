@@ -37,6 +37,10 @@ public:
     // True once the server has closed the connection (bytes still arriving
     // are read and dropped), within the deadline.
     bool closedByServer(int deadlineMs = 10000);
+    // Ends the client's sending side (the server reads the end of the
+    // stream) and keeps the connection open for reading; false when not
+    // connected.
+    bool endSending();
     // True when nothing arrives and the connection stays open for the time.
     bool quietFor(int ms);
     void close();

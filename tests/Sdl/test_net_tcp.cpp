@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -270,6 +271,91 @@ TEST_F(Tcp, AListenerWithoutAQueueLengthHoldsABurstWhileBusy)
         rt.drain();
         return SdlTCPConnection::myType()->numOfCurrentInstances == 0;
     }));
+}
+
+// A burst that came while the listener was busy: the first readiness notice
+// takes the whole backlog, connections reset before they were taken among
+// it, and the notices that find the backlog already empty are no fault.
+// Every connection is handed to the owner, and once each has closed no
+// connection process is left.
+TEST_F(Tcp, ABurstWithConnectionsResetBeforeTheAcceptIsServedWholeAndLeavesNothingBehind)
+{
+    SdlListenRsp* l = listen(77, 0);
+    ASSERT_TRUE(l);
+    SdlProcessBase* listener = SdlProcessControl::getProcessInstance(l->mSenderPid);
+    ASSERT_TRUE(listener);
+    const int burst = std::min(200, nettest::systemListenQueue());
+    nettest::ConnectBurst clients(burst, static_cast<uint16_t>(l->listenPort));
+    {
+        SdlProcessGuard busy(*listener);
+        ASSERT_TRUE(clients.allStarted(burst));
+        ASSERT_TRUE(eventually([&] { return clients.connected() == burst; })) << clients.connected();
+        for (int i = 0; i < burst; i += 2) clients.reset(i);
+    }
+    EXPECT_TRUE(eventually([&] {
+        rt.drain();
+        return owner->count<SdlConnectionInd>() == burst;
+    })) << owner->count<SdlConnectionInd>();
+    for (const SdlConnectionInd* ind : owner->all<SdlConnectionInd>()) {
+        owner->output(SdlConnectionAck(), ind->mSenderPid);
+        SdlReadReq r;
+        r.numBytes = 1;
+        r.allowPartialRead = true;
+        owner->output(r, ind->mSenderPid);
+    }
+    for (int i = 1; i < burst; i += 2) clients.close(i);
+    int acked = 0;
+    EXPECT_TRUE(eventually([&] {
+        rt.drain();
+        while (SdlCloseInd* ci = owner->take<SdlCloseInd>()) {
+            owner->output(SdlCloseAck(), ci->mSenderPid);
+            ++acked;
+        }
+        return SdlTCPConnection::myType()->numOfCurrentInstances == 0;
+    })) << SdlTCPConnection::myType()->numOfCurrentInstances << " connections left, " << acked << " closes";
+    EXPECT_EQ(acked, burst);
+    EXPECT_EQ(mark.count("Accept error"), 0);
+}
+
+// What an accepted socket is set up with: the listen request's no-delay,
+// non-blocking readiness signals, and the listener's address as its local end.
+TEST_F(Tcp, AnAcceptedSocketHasTheListenersSettingsAndLocalEnd)
+{
+    for (const bool noDelay : {true, false}) {
+        SCOPED_TRACE(noDelay ? "no delay" : "delay");
+        SdlListenReq req;
+        req.listenAddress = "127.0.0.1";
+        req.portTag = "IGNORE";
+        req.appCorr = 78;
+        req.tcpNoDelay = noDelay;
+        owner->output(req, SdlService::getSdlTCPService());
+        SdlListenRsp* l = awaitSignal<SdlListenRsp>(rt, *owner);
+        ASSERT_TRUE(l);
+        listeners.push_back(l->mSenderPid);
+        const int client = clientTo(l->listenPort);
+        ASSERT_GE(client, 0);
+        fds.push_back(client);
+        SdlConnectionInd* ind = awaitSignal<SdlConnectionInd>(rt, *owner);
+        ASSERT_TRUE(ind);
+        EXPECT_EQ(ind->localPort, l->listenPort);
+        EXPECT_EQ(ind->listenIPAddress.str(), "127.0.0.1");
+        const SdlProcessId conn = ind->mSenderPid;
+        auto* c = dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(conn));
+        ASSERT_TRUE(c);
+        const int fd = c->handle();
+        int delayOff = -1;
+        socklen_t length = sizeof delayOff;
+        ASSERT_EQ(getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &delayOff, &length), 0);
+        EXPECT_EQ(delayOff != 0, noDelay);
+        const int flags = fcntl(fd, F_GETFL);
+        EXPECT_EQ(flags & (O_NONBLOCK | O_ASYNC), O_NONBLOCK | O_ASYNC);
+        sockaddr_in local{};
+        socklen_t localLength = sizeof local;
+        ASSERT_EQ(getsockname(client, reinterpret_cast<sockaddr*>(&local), &localLength), 0);
+        EXPECT_EQ(ind->peerPort, ntohs(local.sin_port));
+        owner->output(SdlConnectionRej(), conn);
+        EXPECT_TRUE(gone(conn));
+    }
 }
 
 TEST_F(Tcp, CloseVariants)

@@ -40,7 +40,8 @@ public:
     }
     ~ConnectBurst()
     {
-        for (const pollfd& p : mPolls) close(p.fd);
+        for (const pollfd& p : mPolls)
+            if (p.fd >= 0) ::close(p.fd);
     }
     ConnectBurst(const ConnectBurst&) = delete;
     ConnectBurst& operator=(const ConnectBurst&) = delete;
@@ -60,6 +61,21 @@ public:
             n += (p.revents & POLLOUT) && getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
         }
         return n;
+    }
+
+    // Ends connection i with a reset: its peer finds it gone, not closed.
+    void reset(int i)
+    {
+        const linger abort{1, 0};
+        setsockopt(mPolls[static_cast<size_t>(i)].fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        ::close(mPolls[static_cast<size_t>(i)].fd);
+        mPolls[static_cast<size_t>(i)].fd = -1;
+    }
+    // Ends connection i with a close of both directions.
+    void close(int i)
+    {
+        ::close(mPolls[static_cast<size_t>(i)].fd);
+        mPolls[static_cast<size_t>(i)].fd = -1;
     }
 
 private:
