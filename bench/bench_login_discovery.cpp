@@ -18,7 +18,9 @@
 // Each figure is min / median / max over the rounds.
 // Options: --detailed-trace=1 (the server's detailed trace, for a look at
 // where a login waits, not for figures), --devices=N (10000), --rounds=N (5), --sessions=N (10),
-// --resets=N (50, per round).
+// --resets=N (50, per round), --parts=N (the parts run, a sum of 1 the
+// many-device logins, 2 the demo user's logins, 4 the sessions' memory,
+// 8 the registration notices; 15, all).
 
 #include <unistd.h>
 
@@ -36,6 +38,8 @@ constexpr uint32_t kPduRegisteredWithLineInfo = 280;
 constexpr size_t kTotalDevicesAt = 100;
 const char* const kResetPhone = "SEP000000001001";
 
+enum Part { kManyDevices = 1, kDemoLogins = 2, kSessionMemory = 4, kRegistrations = 8, kAllParts = 15 };
+
 struct Settings {
     int devices = 10000;
     int rounds = kRounds;
@@ -44,6 +48,7 @@ struct Settings {
     // 1: the server writes its detailed SDL trace (every signal, with its
     // time), to see where a login waits; it costs the figures their worth.
     int detailedTrace = 0;
+    int parts = kAllParts;
 };
 
 // The server's SDL trace with every signal, state and process line.
@@ -200,25 +205,33 @@ struct Figures {
     }
 };
 
-void discovery(const ServerCluster& cluster, const Settings& s)
+// Waits until the server's CPU clock stands still for kSettledMs (a
+// logout's work done), at most kSettleLimitMs.
+constexpr int kSettledMs = 100;
+constexpr int kSettleLimitMs = 3000;
+void untilServerSettles(const ServerCluster& cluster)
 {
-    Figures many, thousand, demo;
-    for (int round = 0; round < s.rounds; ++round) {
-        for (auto [figures, user] : {std::pair{&thousand, u"benchthousand"}, std::pair{&many, u"benchmany"}}) {
-            qbetest::QbeTestClient client;
-            figures->add(timedLogin(client, cluster, user));
-            client.close();
-            // The logout releases the devices before the next login.
-            untilServerRests(cluster, 30000);
-        }
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kSettleLimitMs);
+    while (Clock::now() < deadline) {
+        const double before = cpuMs(cluster.serverPid());
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSettledMs));
+        if (cpuMs(cluster.serverPid()) == before) return;
     }
-    // The demo user's logins one after another: the server's CPU of one is
-    // below the clock's tick, so it is taken over several.
-    constexpr int kDemoLogins = 20;
-    for (int round = 0; round < s.rounds; ++round) {
+}
+
+// The demo user's logins one after another: the server's CPU of one is
+// below the clock's tick, so it is taken over several. One after another,
+// each login's window also holds the last one's logout; settled, it holds
+// the login alone.
+constexpr int kDemoRound = 20;
+Figures demoLogins(const ServerCluster& cluster, const Settings& s, bool settle)
+{
+    Figures demo;
+    for (int round = 0; round < s.rounds && (s.parts & kDemoLogins); ++round) {
         double wall = 0, cpu = 0;
         int done = 0;
-        for (int k = 0; k < kDemoLogins; ++k) {
+        for (int k = 0; k < kDemoRound; ++k) {
+            if (settle) untilServerSettles(cluster);
             qbetest::QbeTestClient client;
             const auto login = timedLogin(client, cluster, u"ctiapp");
             client.close();
@@ -228,19 +241,51 @@ void discovery(const ServerCluster& cluster, const Settings& s)
             cpu += login->serverCpuMs;
             demo.devices = login->totalDevices;
         }
-        demo.failed += kDemoLogins - done;
+        demo.failed += kDemoRound - done;
         if (done == 0) continue;
         demo.wallMs.push_back(wall / done);
         demo.cpuMs.push_back(cpu / done);
     }
+    return demo;
+}
+
+void discovery(const ServerCluster& cluster, const Settings& s)
+{
+    Figures many, thousand;
+    for (int round = 0; round < s.rounds && (s.parts & kManyDevices); ++round) {
+        for (auto [figures, user] : {std::pair{&thousand, u"benchthousand"}, std::pair{&many, u"benchmany"}}) {
+            qbetest::QbeTestClient client;
+            figures->add(timedLogin(client, cluster, user));
+            client.close();
+            // The logout releases the devices before the next login.
+            untilServerRests(cluster, 30000);
+        }
+    }
+    Figures demo = demoLogins(cluster, s, false), settled = demoLogins(cluster, s, true);
     std::printf("login with initial device discovery (%d rounds, %d failed logins):\n", s.rounds,
-                many.failed + thousand.failed + demo.failed);
+                many.failed + thousand.failed + demo.failed + settled.failed);
     std::printf("  load now %s", loadAverage().c_str());
-    thousand.print("benchthousand");
-    many.print("benchmany");
-    std::printf("  the demo user, %d logins one after another per round (mean of each round):\n", kDemoLogins);
+    if (s.parts & kManyDevices) {
+        thousand.print("benchthousand");
+        many.print("benchmany");
+    }
+    if (!(s.parts & kDemoLogins)) return;
+    std::printf("  the demo user, %d logins one after another per round (mean of each round):\n", kDemoRound);
     printSpread("  demo user: provider open -> completed", demo.wallMs, "ms");
     printSpread("  demo user: server CPU per login", demo.cpuMs, "ms");
+    std::printf("  the same, each login once the server's CPU clock has stood still for %d ms after the last logout:\n",
+                kSettledMs);
+    printSpread("  demo user, settled: provider open -> completed", settled.wallMs, "ms");
+    printSpread("  demo user, settled: server CPU per login", settled.cpuMs, "ms");
+    // What the server spends with no client at all (its timers, the change
+    // poll), beside a login's window of the same length.
+    untilServerSettles(cluster);
+    constexpr int kRestSeconds = 5;
+    const double rest0 = cpuMs(cluster.serverPid());
+    std::this_thread::sleep_for(std::chrono::seconds(kRestSeconds));
+    const double restPerSecond = (cpuMs(cluster.serverPid()) - rest0) / kRestSeconds;
+    std::printf("  server CPU at rest: %.1f ms per second, %.2f ms in a settled login's median window\n", restPerSecond,
+                restPerSecond * middle(settled.wallMs) / 1000.0);
 }
 
 // The server's anonymous resident memory taken by one more session of the
@@ -354,7 +399,7 @@ int main(int argc, char** argv)
     Settings s;
     if (!takeOptions(argc, argv,
                      {{"--devices", &s.devices}, {"--rounds", &s.rounds}, {"--sessions", &s.sessions}, {"--resets", &s.resets},
-                      {"--detailed-trace", &s.detailedTrace}}))
+                      {"--detailed-trace", &s.detailedTrace}, {"--parts", &s.parts}}))
         return 2;
     SimNode node(platform::getProductVersion());
     ServerCluster cluster;
@@ -377,9 +422,9 @@ int main(int argc, char** argv)
     }
     if (s.detailedTrace)
         std::printf("the server's detailed trace is under %s (PLEXOR_BENCH_KEEP_ROOT=1 keeps it)\n", cluster.root().c_str());
-    discovery(cluster, s);
-    sessionMemory(cluster, s);
-    registrations(cluster, node, s);
+    if (s.parts & (kManyDevices | kDemoLogins)) discovery(cluster, s);
+    if (s.parts & kSessionMemory) sessionMemory(cluster, s);
+    if (s.parts & kRegistrations) registrations(cluster, node, s);
     cluster.stop();
     return 0;
 }

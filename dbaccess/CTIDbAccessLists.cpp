@@ -3,8 +3,11 @@
 // requester's enumeration handle; the devices with their pool's nodes go out
 // at once. A session's shutdown drops its latest enumeration of each kind.
 
+#include <algorithm>
 #include <exception>
 
+#include "Sdl/runtime/SdlRuntime.h"
+#include "Sdl/runtime/SdlTimers.h"
 #include "db/MmmanService.h"
 #include "dbaccess/CTIDbAccessTrace.h"
 #include "platform/dbl/SQLException.h"
@@ -14,8 +17,16 @@ using namespace dbaccess;
 
 namespace {
 
-// The pacing between two packets of one enumeration.
-int32_t pacingInterval() { return static_cast<int32_t>(MmmanService::getCTIDatabaseQueryInterval() / 10u); }
+// The pacing between two packets of one enumeration. No timer fires before
+// the timer service's next tick, and a length below it is taken as a fault
+// and traced: a pacing below the tick (0, the default) is asked as the tick.
+int32_t pacingInterval()
+{
+    const auto interval = static_cast<int32_t>(MmmanService::getCTIDatabaseQueryInterval() / 10u);
+    const SdlTimers* timers = sdlRuntime().timers();
+    const auto tick = timers ? static_cast<int32_t>(timers->periodMicros() / 1000) : 0;
+    return std::max(interval, tick);
+}
 
 template <class Timer>
 Timer enumerationTimer(uint32_t handle)

@@ -346,6 +346,33 @@ TEST_P(CacheProcess, ControlledDevicesGoOutInPacketsOfAHundredOnePerExpiry)
     for (const auto& r : res) EXPECT_EQ(r.mResult, 0);
 }
 
+// A pacing below the timer service's tick (the default 0 among them) waits
+// the tick, and a login's list traces no fault of a timer's length for it.
+TEST_P(CacheProcess, APacingBelowTheTickWaitsTheTickWithNoFaultTraced)
+{
+    start("cppace");
+    const int64_t tickMs = rt->timers.periodMicros() / 1000;
+    ASSERT_GT(tickMs, 1);
+    uint32_t handle = 20;
+    // The setting is in tenths of the pacing's milliseconds.
+    for (const uint32_t setting : {0u, static_cast<uint32_t>(tickMs * 10 / 2)}) {
+        SCOPED_TRACE(setting);
+        MmmanService::setCTIDatabaseQueryInterval(setting);
+        const size_t before = session.copies<CtiDbDeviceListFetchRes>().size();
+        send(controlledOf(kCtiApp, ++handle));
+        ASSERT_TRUE(eventually([&] {
+            rt->clock.advanceMs(1);
+            rt->timers.poll();
+            return session.copies<CtiDbDeviceListFetchRes>().size() > before;
+        }));
+        const auto res = session.copies<CtiDbDeviceListFetchRes>().back();
+        EXPECT_EQ(res.mEnumerationHandle, handle);
+        EXPECT_EQ(res.mNumDevices, 2u);
+        EXPECT_FALSE(res.mbMore);
+    }
+    EXPECT_EQ(rt->log.count("timer length appears invalid"), 0);
+}
+
 TEST_P(CacheProcess, ASessionsShutdownDropsItsEnumeration)
 {
     start("cpshut");
