@@ -20,7 +20,9 @@
 
 #include "SDITrace/SdiAppTrace.h"
 #include "Sdl/link/SdlLinkControl.h"
+#include "Sdl/runtime/SdlLinkControlUse.h"
 #include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlStopSteps.h"
 #include "Utilities/ZQUtility.h"
 #include "auth/Directory.h"
 #include "dbaccess/CTIDbAccess.h"
@@ -77,8 +79,6 @@ const StartupStepEntry kSteps[] = {
      kExitRuntimeStart},
     {StartupStep::StartLinks, StandIn::DbAccess, nullptr, kExitStopped},
 };
-
-SdlLinkControl* linkControl() { return dynamic_cast<SdlLinkControl*>(sdlRuntime().linkControl()); }
 
 std::string addressText(const std::string& host, int family)
 {
@@ -210,11 +210,17 @@ bool ServerActions::run(const StartupStepEntry& step)
     case StartupStep::RuntimeStart:
         return SdlService::startService();
     case StartupStep::StartLinks:
-        if (SdlLinkControl* links = linkControl()) {
-            links->startAcceptor();
-            links->startAllLinks();
-        }
-        return true;
+        // A SIGTERM caught by now may be tearing the runtime down: the link
+        // control is used whole or not at all.
+        return sdllinkuse::with(
+            [](SdlLinkControlInterface& links) {
+                if (auto* control = dynamic_cast<SdlLinkControl*>(&links)) {
+                    control->startAcceptor();
+                    control->startAllLinks();
+                }
+                return true;
+            },
+            true);
     }
     return false;
 }
@@ -295,6 +301,7 @@ void* plexorMain(void* arg)
     // handed back once it has settled.
     trimSoon();
     ZQProcMon::waitForZQExit();
+    sdlstop::step("start-up thread woke");
     ZQProcMon::reportBlockedDelivery();
     trace(kTraceError, "Plexor shutting down - Main Thread exit");
     return nullptr;

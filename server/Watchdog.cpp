@@ -16,6 +16,7 @@
 #include "Sdl/runtime/SdlProcessControl.h"
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlStopSteps.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "db/MmmanService.h"
 #include "server/ServerMemory.h"
@@ -68,6 +69,18 @@ bool RunStateWord::change(int requested, const char* reason)
     }
     if (accepted) mChanged.notify_all();
     return accepted;
+}
+
+bool RunStateWord::stop(const char* reason)
+{
+    {
+        std::lock_guard<std::mutex> g(mMutex);
+        const int current = mState.load(std::memory_order_relaxed);
+        if (current == kRunNormalExit || current == kRunShuttingDown) return false;
+        changeLocked(kRunShuttingDown, reason);
+    }
+    mChanged.notify_all();
+    return true;
 }
 
 bool RunStateWord::changeLocked(int requested, const char* reason)
@@ -144,8 +157,13 @@ void onSignal(int signal)
     errno = saved;
 }
 
-[[noreturn]] void intentionalAbort()
+// The cause goes to the console too: a service manager's log or a test's
+// output shows why the process ended without a look at the trace files.
+[[noreturn]] void intentionalAbort(const char* cause)
 {
+    std::printf("Watchdog: ending the process, %s\n", cause);
+    std::fflush(stdout);
+    sdlstop::reportStuck();
     server::drainTrace();
     std::abort();
 }
@@ -349,7 +367,7 @@ void ZQProcMon::verifySdlRouterServices()
                   "currentMontiorTime: %lu, deltaTime: %lu, LoopCount= %d",
                   millisOf(mLastPeriod), millisOf(mCurrentPeriod), static_cast<unsigned long>(elapsed), pass);
             reportBlockedDelivery();
-            intentionalAbort();
+            intentionalAbort("the router delivers no more");
         }
         std::this_thread::sleep_for(kFastSleep);
         mCurrentPeriod = now();
@@ -367,7 +385,7 @@ void ZQProcMon::verifySdlTimerServices()
                   "CTIProcMon - ERROR  !!!!!!!! SDL Timer Services Dead: timeBeforeSleep: %lu, "
                   "currentMontiorTime: %lu, deltaTime: %lu",
                   millisOf(mLastPeriod), millisOf(mCurrentPeriod), static_cast<unsigned long>(elapsed));
-            intentionalAbort();
+            intentionalAbort("the timer service fires no more");
         }
         std::this_thread::sleep_for(kFastSleep);
         mCurrentPeriod = now();
@@ -382,7 +400,7 @@ void ZQProcMon::watchdogLoop()
         std::this_thread::sleep_for(period);
         if (mPollValue.load(std::memory_order_acquire) != seen) continue;
         trace(kTraceError, "CTIProcMon - Plexor IntentionalAbort");
-        intentionalAbort();
+        intentionalAbort("the monitoring thread goes on no more");
     }
 }
 
@@ -476,6 +494,7 @@ void ZQProcMon::signalWorker(int in)
 
 void ZQProcMon::stopOnSignal(int signal)
 {
+    sdlstop::begin(signal == SIGTERM ? "SIGTERM taken" : "signal taken");
     trace(kTraceError, "CTI ProcMon SignalHandler - Sig=%d", signal);
     char reason[64];
     if (signal == SIGTERM) {
@@ -485,10 +504,15 @@ void ZQProcMon::stopOnSignal(int signal)
             std::lock_guard<std::mutex> g(mCycleMutex);
             mStopping = true;
         }
+        sdlstop::step("monitoring cycle left");
         SdlService::stopService(reason);
     } else {
         trace(kTraceError, "CTI ProcMon SignalHandler - Signal %d received shutting down", signal);
         std::snprintf(reason, sizeof reason, "Signal %d received.", signal);
     }
-    if (runState().get() == kRunActive) zqStateChange(kRunShuttingDown, reason);
+    // Not only from Active: a stop caught before the monitoring thread made
+    // the state Active would otherwise leave it Active for good, and the
+    // process would wait for its end until the watchdog aborted it.
+    runState().stop(reason);
+    sdlstop::step("run state shutting down");
 }

@@ -54,6 +54,11 @@ public:
     int get() const { return mState.load(std::memory_order_acquire); }
     // True when accepted; each outcome is traced.
     bool change(int requested, const char* reason);
+    // A stop asked for: the state becomes shutting down unless the process
+    // already ends, also before the monitoring thread has made it Active, so
+    // the wait for the end never misses a stop asked for early. True when
+    // the state changed.
+    bool stop(const char* reason);
     // Blocks while the state is below Active (at most initWait; then it
     // becomes shutting down) and while it is Active; returns the final state.
     int waitForExit(std::chrono::steady_clock::duration initWait);

@@ -13,6 +13,7 @@
 #include "Sdl/SdlNetServiceFactories.h"
 #include "Sdl/link/SdlLinkControl.h"
 #include "Sdl/runtime/SdlService.h"
+#include "Sdl/runtime/SdlStopSteps.h"
 #include "db/dBProcs.h"
 #include "platform/dbl/Connector.h"
 #include "serviceability/pi/piwriter/PlexorCounters.h"
@@ -94,12 +95,15 @@ int main(int argc, char** argv)
     }
     pthread_setname_np(mainThread, "CTI Main");
     pthread_join(mainThread, nullptr);
+    sdlstop::step("main thread ended");
 
     raiseStopped(own);
+    sdlstop::step("ServiceStopped raised");
     server::trace(server::kTraceError, "Plexor shutting down complete.");
     // The process ends without destructors: the counters' and the status
     // tables' readers learn of the normal stop only from what is released here.
     PlexorCounterWriter::instance().release();
     ReleaseStatusTables();
+    sdlstop::step("counters and status tables released");
     server::endProcess(server::kExitStopped);
 }

@@ -17,7 +17,7 @@ using namespace SdlLinkMsg;
 namespace {
 void error(const char* text)
 {
-    if (sdlRuntime().systemLog()) sdlRuntime().systemLog()->sdlErrorTrace(text, nullptr, nullptr);
+    if (SdlSystemLog* sysLog = sdlRuntime().systemLog()) sysLog->sdlErrorTrace(text, nullptr, nullptr);
 }
 
 void putName(SdlByteWriter& w, const char* name)
@@ -63,7 +63,8 @@ bool SdlLinkHandler::appendByteStream(const SdlSignal* signal, std::string& out,
                   "!!!! Marshalled data size >= Marshal buffer size. MsgName: %s, MsgSize: %d, MarshallDataBuffer: %d",
                   signal->mSignalName, n, bufferSize);
     error(text);
-    if (sdlRuntime().systemLog()) sdlRuntime().systemLog()->errAlarmEvent("AlarmClass", "AlarmName", "Error", text);
+    if (SdlSystemLog* sysLog = sdlRuntime().systemLog())
+        sysLog->errAlarmEvent("AlarmClass", "AlarmName", "Error", text);
     return false;
 }
 

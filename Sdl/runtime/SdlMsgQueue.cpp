@@ -70,7 +70,7 @@ void SdlMsgQueueBase::reportFull(const SdlSignal& signal, int32_t ring)
     ++mRefused;
     char text[128];
     std::snprintf(text, sizeof text, "Signal queue full at priority %d: signal refused", ring);
-    if (sdlRuntime().systemLog()) sdlRuntime().systemLog()->sdlErrorTrace(text, &signal, "NA");
+    if (SdlSystemLog* sysLog = sdlRuntime().systemLog()) sysLog->sdlErrorTrace(text, &signal, "NA");
 }
 
 SdlMsgQueueCirc::SdlMsgQueueCirc() = default;

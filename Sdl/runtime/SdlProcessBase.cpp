@@ -69,8 +69,8 @@ void SdlProcessBase::outputOwned(std::unique_ptr<SdlSignal> signal, const SdlPro
                                  SignalPriority priority)
 {
     if (!signal) {
-        if (sdlRuntime().systemLog())
-            sdlRuntime().systemLog()->sdlErrorTrace("NULL signal handed to output", nullptr, "NA");
+        if (SdlSystemLog* sysLog = sdlRuntime().systemLog())
+            sysLog->sdlErrorTrace("NULL signal handed to output", nullptr, "NA");
         return;
     }
     sendStamped(signal.release(), priority, destination);
@@ -114,8 +114,8 @@ void SdlProcessBase::sendStamped(SdlSignal* signal, SignalPriority priority, con
         router->enqueueSignal(signal);
         return;
     }
-    if (sdlRuntime().systemLog())
-        sdlRuntime().systemLog()->sdlErrorTrace(
+    if (SdlSystemLog* sysLog = sdlRuntime().systemLog())
+        sysLog->sdlErrorTrace(
             router ? "Destination NodeId or AppId == 0" : "No router to send through", signal, "NA");
     delete signal;
 }
@@ -130,7 +130,7 @@ void SdlProcessBase::fireSignal(SdlSignal& signal)
                   signal.mDestinationPid.mSdlProcessNumber, signal.mDestinationPid.mSdlProcessInstance,
                   signal.mSignalName ? signal.mSignalName : "", mkParent.mSdlNodeId, mkParent.mSdlProcessNumber,
                   mkParent.mSdlProcessInstance);
-    if (sdlRuntime().systemLog()) sdlRuntime().systemLog()->sdlErrorTrace(text, nullptr, nullptr);
+    if (SdlSystemLog* sysLog = sdlRuntime().systemLog()) sysLog->sdlErrorTrace(text, nullptr, nullptr);
 }
 
 void SdlProcessBase::findTraceSettings(const SdlSignal&, int32_t* traceIt)
@@ -161,7 +161,7 @@ void reportException(const SdlProcessId& pid, const char* where, const SdlExcept
     char text[1024];
     std::snprintf(text, sizeof text, "SDL exception caught in SdlProcessBase::%s. ErrorCode: %d, Description: %s",
                   where, e.mErrorId, e.mMessage);
-    if (sdlRuntime().systemLog()) sdlRuntime().systemLog()->sdlProcessError(pid, text);
+    if (SdlSystemLog* sysLog = sdlRuntime().systemLog()) sysLog->sdlProcessError(pid, text);
 }
 
 void reportText(const SdlProcessId& pid, const char* where, const char* thrown)
@@ -169,7 +169,7 @@ void reportText(const SdlProcessId& pid, const char* where, const char* thrown)
     char text[1024];
     std::snprintf(text, sizeof text, "Exception caught in SdlProcessBase::%s. Description: %s", where,
                   thrown ? thrown : "");
-    if (sdlRuntime().systemLog()) sdlRuntime().systemLog()->sdlProcessError(pid, text);
+    if (SdlSystemLog* sysLog = sdlRuntime().systemLog()) sysLog->sdlProcessError(pid, text);
 }
 
 // Reports the exception in flight, whatever its type: a handler's failure
@@ -180,7 +180,7 @@ void reportCaught(const SdlProcessId& pid, const char* where) noexcept
     try {
         throw;
     } catch (const SdlExceptionStateMachine& e) {
-        if (sdlRuntime().systemLog()) sdlRuntime().systemLog()->sdlError(e, pid);
+        if (SdlSystemLog* sysLog = sdlRuntime().systemLog()) sysLog->sdlError(e, pid);
     } catch (const SdlExceptionBase& e) {
         reportException(pid, where, e);
     } catch (const std::exception& e) {
@@ -384,8 +384,8 @@ SdlProcessId SdlProcessBase::startProcess()
 
 void SdlProcessBase::traceStopping()
 {
-    if (sdlRuntime().systemLog())
-        sdlRuntime().systemLog()->sdlProcessEventTrace(SdlSystemLog::Stopping, sdlProcessType, mkProcessId, sdlProcessType,
+    if (SdlSystemLog* sysLog = sdlRuntime().systemLog())
+        sysLog->sdlProcessEventTrace(SdlSystemLog::Stopping, sdlProcessType, mkProcessId, sdlProcessType,
                                                        mkProcessId);
 }
 
@@ -401,8 +401,8 @@ void SdlProcessBase::stopProcess(bool sendStop)
 {
     SdlRecursiveMutexGuard guard(processMutex());
     if (mStopped) {
-        if (sdlRuntime().systemLog())
-            sdlRuntime().systemLog()->sdlErrorTrace("Process Stopped called twice. Ignoring second request.", nullptr,
+        if (SdlSystemLog* sysLog = sdlRuntime().systemLog())
+            sysLog->sdlErrorTrace("Process Stopped called twice. Ignoring second request.", nullptr,
                                                     nullptr);
         return;
     }
@@ -469,7 +469,7 @@ bool SdlProcessBase::unregisterLinkStatus(const SdlLinkId& link)
 void SdlProcessBase::mapTag(const char* key1, const char* value1, const char* key2, const char* value2,
                             const char* key3, const char* value3)
 {
-    if (sdlRuntime().systemLog())
-        sdlRuntime().systemLog()->traceTagMap(mkProcessId, SdlSystemLog::getCurSignalTag(), key1, value1, key2,
+    if (SdlSystemLog* sysLog = sdlRuntime().systemLog())
+        sysLog->traceTagMap(mkProcessId, SdlSystemLog::getCurSignalTag(), key1, value1, key2,
                                               value2, key3, value3);
 }

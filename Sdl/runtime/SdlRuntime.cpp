@@ -15,6 +15,7 @@
 #include "Sdl/runtime/SdlServiceInterfaces.h"
 #include "Sdl/runtime/SdlSignal.h"
 #include "Sdl/runtime/SdlStats.h"
+#include "Sdl/runtime/SdlStopSteps.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "Sdl/runtime/SdlTimers.h"
 
@@ -44,6 +45,22 @@ bool withSlash(const char* in, std::string& out)
     if (out.size() > 253) return false;
     out += '/';
     return true;
+}
+
+// What a tear-down stopped but keeps until the next set-up: threads of their
+// own (database workers, pollers) may still hold the router, the timer
+// service or the system log they read before it went, and send, start a
+// timer or trace through it.
+// Made once and never destroyed, so it outlives every such thread.
+struct Retired {
+    std::unique_ptr<SdlRouter> router;
+    std::unique_ptr<SdlTimers> timers;
+    std::unique_ptr<SdlSystemLog> systemLog;
+};
+Retired& retired()
+{
+    static Retired* r = new Retired;
+    return *r;
 }
 
 // A service that is also a process leaves the instance table before it goes.
@@ -356,6 +373,7 @@ bool SdlRuntime::initServices(const SdlServiceSettings& settings, const ACE_INET
         linkFactory = mLinkControlFactory;
     }
     Owned& owned = *mOwned;
+    retired() = Retired{};
     owned.timers = std::make_unique<SdlTimers>();
     mTimers.store(owned.timers.get(), std::memory_order_release);
     owned.router = std::make_unique<SdlRouter>(settings.queueType, settings.routerMonitor);
@@ -390,6 +408,7 @@ void SdlRuntime::stop(const char* reason)
         log->sdlAppStopped(reason);
         struct timespec pause{0, 100000};
         for (int i = 0; i < 1000 && !log->queuesEmpty(); ++i) SdlOS::nanosleep(&pause, nullptr);
+        sdlstop::step("trace drained");
     }
     tearDown();
 }
@@ -399,8 +418,10 @@ void SdlRuntime::tearDown()
     if (mInitState == kNotInitialised) return;
     Owned& owned = *mOwned;
     // No more deliveries, then the services that feed the router, each
-    // joining its threads, then the router's queue and the timers.
+    // joining its threads, then the timers and the trace writer; the router,
+    // the timers and an owned log are kept, stopped.
     if (owned.router) owned.router->stop();
+    sdlstop::step("router stopped");
     // Taken holding no other lock: a call under way may wait for the link
     // control's own.
     {
@@ -408,18 +429,26 @@ void SdlRuntime::tearDown()
         mLinkControl.store(nullptr, std::memory_order_release);
     }
     deleteService(owned.linkControl);
+    sdlstop::step("link control deleted");
     deleteService(owned.networkService);
     mNetworkService.store(nullptr, std::memory_order_release);
+    sdlstop::step("network service deleted");
     deleteService(owned.resolverService);
     mResolverService.store(nullptr, std::memory_order_release);
     if (owned.timers) owned.timers->stop();
-    owned.router.reset();
+    sdlstop::step("resolver and timers stopped");
+    // Handed out no more, then kept: a send or a timer under way on another
+    // thread finds them stopped but whole.
     mRouter.store(nullptr, std::memory_order_release);
-    owned.timers.reset();
     mTimers.store(nullptr, std::memory_order_release);
+    retired().router = std::move(owned.router);
+    retired().timers = std::move(owned.timers);
     if (owned.borrowedLog) owned.borrowedLog->stopWriter();
-    owned.systemLog.reset();
+    if (owned.systemLog) owned.systemLog->stopWriter();
+    sdlstop::step("trace writer stopped");
+    // A line traced meanwhile on another thread finds the log stopped but whole.
     mSystemLog.store(nullptr, std::memory_order_release);
+    retired().systemLog = std::move(owned.systemLog);
     // The completor and the alarm hook stay their caller's, who may delete them now.
     mLinkCompletor.store(nullptr, std::memory_order_release);
     mAlarmInterface.store(nullptr, std::memory_order_release);

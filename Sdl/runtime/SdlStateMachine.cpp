@@ -77,5 +77,5 @@ void SdlStateMachineBase::failDuplicate(const char* processName, uint32_t stateI
 
 void SdlStateMachineBase::sdlErrorTrace(const char* text)
 {
-    if (sdlRuntime().systemLog()) sdlRuntime().systemLog()->sdlErrorTrace(text, nullptr, nullptr);
+    if (SdlSystemLog* sysLog = sdlRuntime().systemLog()) sysLog->sdlErrorTrace(text, nullptr, nullptr);
 }

@@ -36,8 +36,8 @@ uint32_t systemTicks()
 
 void errorTrace(const char* text)
 {
-    if (sdlRuntime().systemLog())
-        sdlRuntime().systemLog()->sdlErrorTrace(text, nullptr, nullptr);
+    if (SdlSystemLog* sysLog = sdlRuntime().systemLog())
+        sysLog->sdlErrorTrace(text, nullptr, nullptr);
     else
         std::fprintf(stderr, "%s\n", text);
 }

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
+#include <vector>
 
 #include "Sdl/link/SdlLinkCompletor.h"
 #include "Sdl/runtime/SdlRouter.h"
 #include "Sdl/runtime/SdlServiceInterfaces.h"
 #include "Sdl/runtime/SdlTimers.h"
+#include "support/Eventually.h"
 #include "tests/Sdl/SyslogTestSupport.h"
 #include "tests/Sdl/TestProcesses.h"
 #include "tests/support/ScopedEnv.h"
@@ -294,6 +297,49 @@ TEST_F(RuntimeStart, AProcessStoppedWhileTheLinkControlGoesNeverReachesIt)
     EXPECT_FALSE(seen.handedOut);
     EXPECT_FALSE(seen.reached);
     delete kept;
+}
+
+// Threads of their own (a database worker, a poller) send through the
+// router and start timers as the runtime goes: each finds the router and the
+// timer service whole, stopped or not, or finds none; never one being deleted.
+TEST_F(RuntimeStart, ThreadsSendingAndStartingTimersWhileTheRuntimeGoesFindBothWholeOrNone)
+{
+    constexpr int kSenders = 3;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(init("localhost"));
+        auto* peer = new Recorder(SdlProcessId(), true);
+        const SdlProcessId to = peer->startProcess();
+        ASSERT_TRUE(SdlService::startService());
+        std::atomic<bool> done{false};
+        std::atomic<long> sent{0};
+        std::vector<std::thread> senders;
+        for (int i = 0; i < kSenders; ++i)
+            senders.emplace_back([&] {
+                while (!done.load(std::memory_order_relaxed)) {
+                    SdlRouter* router = sdlRuntime().router();
+                    if (!router) continue;
+                    auto* s = new TSigA();
+                    s->mDestinationPid = to;
+                    router->enqueueSignal(s);
+                    sent.fetch_add(1, std::memory_order_relaxed);
+                }
+            });
+        senders.emplace_back([&] {
+            TTimer timer;
+            while (!done.load(std::memory_order_relaxed)) {
+                SdlTimers* timers = sdlRuntime().timers();
+                if (!timers) continue;
+                timers->add(to, &timer, 60000);
+                timers->remove(to, &timer);
+            }
+        });
+        ASSERT_TRUE(eventually([&] { return sent.load() > 1000; }, 60000, std::chrono::milliseconds(1)));
+        SdlService::stopService("senders still at work");
+        done = true;
+        for (std::thread& t : senders) t.join();
+        delete peer;
+    }
 }
 
 TEST_F(RuntimeStart, TimerServiceThatCannotStartLeavesTheRouterStopped)

@@ -145,16 +145,25 @@ protected:
         return exitStatus();
     }
 
-    // The exit status, or -1 when it ended otherwise or not in time.
+    // The exit status, or -1 when it ended otherwise or not in time;
+    // howItEnded() then tells which.
     int exitStatus()
     {
         int status = 0;
         const bool ended = eventually([&] { return waitpid(mPid, &status, WNOHANG) == mPid; }, kListeningMs,
                                       std::chrono::milliseconds(10));
-        if (!ended) return -1;
+        if (!ended) {
+            mHowEnded = "the server still ran " + std::to_string(kListeningMs / 1000) + " s later";
+            return -1;
+        }
         mPid = -1;
+        mHowEnded = WIFEXITED(status)     ? "the server exited with status " + std::to_string(WEXITSTATUS(status))
+                    : WIFSIGNALED(status) ? "the server was ended by signal " + std::to_string(WTERMSIG(status))
+                                          : std::string("the server ended otherwise");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // How the server the last exitStatus() waited for ended, for a failure's message.
+    std::string howItEnded() const { return mHowEnded + "; its output:\n"; }
 
     // Connects the client once the server listens on the port. False when
     // the server ended first (its status is then in mEndedWith) or did not
@@ -207,6 +216,7 @@ protected:
     std::string mProgram;
     pid_t mPid = -1;
     std::optional<int> mEndedWith;   // the status (or 128 + signal) of a server that ended unasked
+    std::string mHowEnded;
     std::vector<std::pair<std::string, std::string>> mEnv;   // set in the server's environment
 };
 
@@ -393,7 +403,7 @@ protected:
     void stopServer()
     {
         if (mPid > 0 && kill(mPid, SIGTERM) == 0) {
-            EXPECT_EQ(exitStatus(), 0) << output();
+            EXPECT_EQ(exitStatus(), 0) << howItEnded() << output();
         }
         mFirewall.reset();
     }

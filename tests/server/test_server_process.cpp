@@ -30,7 +30,7 @@ TEST_F(ServerProcess, SigtermEndsARunningServerWithStatusZero)
     start();
     ASSERT_TRUE(eventually([&] { return catchesSigterm(); }, 60000, std::chrono::milliseconds(10))) << output();
     ASSERT_EQ(kill(mPid, SIGTERM), 0);
-    EXPECT_EQ(exitStatus(), 0) << output();
+    EXPECT_EQ(exitStatus(), 0) << howItEnded() << output();
     const std::vector<std::string> records = log.records();
     std::string all;
     for (const std::string& r : records) all += r + "\n";

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <future>
 #include <thread>
 
 #include "Sdl/runtime/SdlProcessControl.h"
@@ -89,6 +90,49 @@ TEST(WatchdogRunState, TheWaitEndsWhenTheStateLeavesActiveOrNeverBecomesActive)
 
     RunStateWord never;
     EXPECT_EQ(never.waitForExit(std::chrono::milliseconds(1)), kRunShuttingDown);
+    MmmanService::restoreInitialValues();
+}
+
+TEST(WatchdogRunState, AStopAskedForEndsTheWaitFromEveryStateBeforeTheEnd)
+{
+    const struct {
+        std::vector<int> before;
+        bool changed;
+    } cases[] = {
+        {{}, true},
+        {{kRunInitializing}, true},
+        {{kRunActive}, true},
+        {{kRunNormalExit}, false},
+        {{kRunShuttingDown}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before.empty() ? kRunNull : c.before.back());
+        RunStateWord word;
+        for (int s : c.before) ASSERT_TRUE(word.change(s, "before"));
+        const int ending = c.before.empty() || c.before.back() < kRunNormalExit ? kRunShuttingDown : c.before.back();
+        EXPECT_EQ(word.stop("stop"), c.changed);
+        EXPECT_EQ(word.get(), ending);
+        // The monitoring thread that comes late finds the stop.
+        EXPECT_FALSE(word.change(kRunActive, "late"));
+        EXPECT_EQ(word.get(), ending);
+    }
+    MmmanService::restoreInitialValues();
+}
+
+TEST(WatchdogRunState, AStopCaughtBeforeTheMonitoringThreadMadeTheStateActiveEndsTheWait)
+{
+    RunStateWord word;
+    word.change(kRunInitializing, "start");
+    std::promise<int> ended;
+    std::thread waiter([&] { ended.set_value(word.waitForExit(std::chrono::seconds(600))); });
+    word.stop("caught early");
+    word.change(kRunActive, "the monitoring thread, late");
+    std::future<int> result = ended.get_future();
+    const bool returned = result.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    if (!returned) word.change(kRunShuttingDown, "let the waiter go");
+    waiter.join();
+    ASSERT_TRUE(returned);
+    EXPECT_EQ(result.get(), kRunShuttingDown);
     MmmanService::restoreInitialValues();
 }
 
