@@ -45,6 +45,7 @@
 
 #include "Sdl/runtime/SdlByteStream.h"
 #include "Sdl/runtime/SdlDumpDataBuffer.h"
+#include "Sdl/runtime/SdlIndexedItems.h"
 #include "Sdl/runtime/SdlProcessId.h"
 #include "Sdl/runtime/SdlSignal.h"
 
@@ -331,22 +332,6 @@ struct FieldItem<C, Withheld> {
 };
 
 // ---------------------------------------------------------------- segments
-
-// The items of a segment or dump, each in a base of its own named by its
-// index: a list of a hundred items is a hundred small bases, where a tuple
-// of them costs the compiler a nest of a hundred types each as long as the
-// list.
-template <size_t K, class I>
-struct ItemAt {
-    I item;
-};
-template <class Seq, class... I> struct ItemsOf;
-template <size_t... K, class... I>
-struct ItemsOf<std::index_sequence<K...>, I...> : ItemAt<K, I>... {
-    constexpr explicit ItemsOf(I... i) : ItemAt<K, I>{i}... {}
-};
-template <class... I>
-using Items = ItemsOf<std::index_sequence_for<I...>, I...>;
 
 template <class C, class... I>
 struct RawSeg {
