@@ -173,11 +173,14 @@ TEST_F(TimerRuntime, TheThreadsDeadlineIsTheFirstPassThatExpiresATimer)
             p->startTimer(started.back(), c.lengths[i]);
         }
         if (c.cancelFirst) p->stopTimer(started.front());
+        // What the thread would sleep until now, a turn or more ahead for far ones.
+        const int64_t firstDue = rt.timers.nextDue();
         size_t expected = c.lengths.size() - (c.cancelFirst ? 1 : 0), expired = 0;
         for (int step = 0; expired < expected && step < 20000; ++step) {
             const int64_t due = rt.timers.nextDue();
             ASSERT_NE(due, SdlTimers::kNothingDue);
             const int n = runFor(10);
+            if (n > 0 && expired == 0) EXPECT_EQ(rt.clock.mUs, firstDue);
             expired += static_cast<size_t>(n);
             ASSERT_EQ(n > 0, rt.clock.mUs >= due) << "step " << step << " due " << due << " now " << rt.clock.mUs;
         }
