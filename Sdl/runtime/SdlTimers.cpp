@@ -345,7 +345,7 @@ int64_t SdlTimers::sleepingUntil()
 
 void SdlTimers::wakeFor(const SdlTimerElem& e)
 {
-    if (mSleepUntil == 0) return;   // the thread is not asleep: it looks at the wheel before it sleeps
+    if (mSleepUntil == 0) return;   // no thread sleeps: none started yet, or it ended
     const int64_t ahead = e.slot == SdlTimerElem::kFar
                               ? std::max<int64_t>((e.expiryUs - mLastTickUs) / mPeriodUs, 0)
                               : (e.slot - mCurrentSlot + N) % N;
@@ -416,4 +416,7 @@ void SdlTimers::pollThread()
         const timespec atMost{static_cast<time_t>(waitUs / 1000000), static_cast<long>(waitUs % 1000000) * 1000};
         sleepOnWord(mWakes, wakes, &atMost);
     }
+    // Stopped: an add no longer has a sleeper to wake.
+    SdlRecursiveMutexGuard g(mMutex);
+    mSleepUntil = 0;
 }

@@ -101,7 +101,7 @@ public:
     int64_t nextDue();
     static constexpr int64_t kNothingDue = INT64_MAX;
     // The clock time the thread last went to sleep until (kNothingDue: until
-    // woken); 0 before it first sleeps.
+    // woken); 0 while no thread runs.
     int64_t sleepingUntil();
 
     int32_t activeTimers();
@@ -157,7 +157,7 @@ private:
     int64_t mPeriodUs = 0;
     std::atomic<bool> running{false};
     // The clock time the thread sleeps until (kNothingDue: until woken);
-    // 0 while it is not asleep. Written under mMutex.
+    // 0 while no thread runs. Written under mMutex.
     int64_t mSleepUntil = 0;
     // Bumped to wake the thread; it sleeps on this word.
     std::atomic<uint32_t> mWakes{0};
