@@ -55,12 +55,9 @@ public:
     CTIString() = default;
     CTIString(const char* text) { Assign(text, static_cast<unsigned>(-1)); }
     CTIString(const std::string& text) { *this = text; }
-    CTIString(const CTIString& o) { *this = o.mString; }
-    CTIString& operator=(const CTIString& o)
-    {
-        if (this != &o) *this = o.mString;
-        return *this;
-    }
+    // Every store bounds the text, so a copy takes it as it stands.
+    CTIString(const CTIString& o) = default;
+    CTIString& operator=(const CTIString& o) = default;
     CTIString& operator=(const std::string& text)
     {
         mString.assign(text.data(), bounded(text.data(), text.size()));
@@ -76,6 +73,9 @@ public:
         mString.clear();
         if (text) mString.assign(text, bounded(text, size));
     }
+    // A text already measured, with no zero in its n bytes: cut to the
+    // capacity, not read again.
+    void assignMeasured(const char* text, size_t n) { mString.assign(text, n < N ? n : N); }
 
     // Throws std::out_of_range when pos is beyond the text.
     CTIString SubStr(unsigned pos, unsigned count) const { return CTIString(mString.substr(pos, count)); }
@@ -126,12 +126,8 @@ public:
     CTIUnicodeString() = default;
     CTIUnicodeString(const wchar_t* text) { *this = text; }
     CTIUnicodeString(const std::wstring& text) { *this = text; }
-    CTIUnicodeString(const CTIUnicodeString& o) { *this = o.mString; }
-    CTIUnicodeString& operator=(const CTIUnicodeString& o)
-    {
-        if (this != &o) *this = o.mString;
-        return *this;
-    }
+    CTIUnicodeString(const CTIUnicodeString& o) = default;
+    CTIUnicodeString& operator=(const CTIUnicodeString& o) = default;
     CTIUnicodeString& operator=(const std::wstring& text)
     {
         mString.assign(text.data(), bounded(text.data(), text.size()));

@@ -83,6 +83,17 @@ public:
         reset();
         return data && size ? append(data, size) : CCtiApiStringResult_NoError;
     }
+    // Text known to hold no NUL, as the server's bounded strings keep it:
+    // taken up to N characters without looking for a terminator.
+    void setWhole(const char* data, size_t size)
+    {
+        reset();
+        const size_t n = std::min<size_t>(size, N);
+        if (n) std::memcpy(mData, data, n);
+        mLength = static_cast<CTI_UINT>(n);
+        mData[n] = 0;
+        CtiValue::raiseHeld(mHeld, n + 1, N + 1);
+    }
     CCtiApiString& operator+=(const char* text)
     {
         if (text) append(text, static_cast<size_t>(-1));

@@ -131,8 +131,10 @@ inline int loopbackListener(unsigned& port, int backlog)
     return fd;
 }
 
-// A child program with an argument vector, its output in a file.
-inline pid_t spawn(const std::vector<std::string>& args, const std::string& output, const std::vector<int>& cores = {})
+// A child program with an argument vector, its output in a file; a library
+// to preload into it alone (a heap profiler's), when one is named.
+inline pid_t spawn(const std::vector<std::string>& args, const std::string& output, const std::vector<int>& cores = {},
+                   const char* preload = nullptr)
 {
     // What this program printed goes out once, not again from the child.
     std::fflush(nullptr);
@@ -140,6 +142,13 @@ inline pid_t spawn(const std::vector<std::string>& args, const std::string& outp
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (!preload || std::strncmp(*e, "LD_PRELOAD=", 11) != 0) env.emplace_back(*e);
+    if (preload && *preload) env.push_back(std::string("LD_PRELOAD=") + preload);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     const pid_t pid = fork();
     if (pid != 0) return pid;
     if (!cores.empty()) {
@@ -150,7 +159,7 @@ inline pid_t spawn(const std::vector<std::string>& args, const std::string& outp
     }
     const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out >= 0) dup2(out, STDOUT_FILENO);
-    execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
 }
 
@@ -240,7 +249,8 @@ public:
         }
         setenv("PLEXOR_QBE_TCP_PORT", std::to_string(mTcpPort).c_str(), 1);
         setenv("PLEXOR_QBE_TLS_PORT", std::to_string(mTlsPort).c_str(), 1);
-        mServerPid = spawn({build + "/server/plexor"}, mRoot + "/server-output.txt", options.serverCores);
+        mServerPid = spawn({build + "/server/plexor"}, mRoot + "/server-output.txt", options.serverCores,
+                           std::getenv("PLEXOR_BENCH_SERVER_PRELOAD"));
         qbetest::QbeTestClient probe;
         const bool listening = mServerPid > 0 && eventually([&] { return probe.connect("127.0.0.1", mTcpPort, 1000); },
                                                             kAnswerMs, std::chrono::milliseconds(50));
@@ -345,6 +355,9 @@ public:
         return client.connect("127.0.0.1", cluster.tcpPort(), kAnswerMs) &&
                loginAsDemoUser(client, cluster.sealedPassword(), requestId);
     }
+    // A session that sends nothing for two of the server's heartbeat
+    // intervals (30 s at least) is closed: one waiting on others beats.
+    bool heartbeat() { return client.send(qbetest::frame(kPduHeartbeat, qbetest::kVersion, "")); }
     // Every line not yet open opened at once; the number open, each line's
     // handle kept by its index.
     int openLines(const std::vector<PhoneLine>& lines, uint32_t firstRequestId)

@@ -133,8 +133,12 @@ inline ServerMemoryUse serverMemoryUse(const ServerCluster& cluster, bool settle
 
 // Sessions that opened lines, each of its own share of them at once.
 struct OpenLinesRound {
+    double loginSeconds = 0;
     double seconds = 0;
     int opened = 0;
+    int closed = 0;              // sessions closed before their requests were sent
+    int refused = 0;             // answered with a failure
+    uint32_t firstRefusal = 0;   // the first failure's code
     ServerMemoryUse before, after;
     std::vector<std::unique_ptr<EventApp>> sessions;
 };
@@ -147,6 +151,19 @@ inline OpenLinesRound openLinesRound(const ServerCluster& cluster, const std::ve
                                      int perSession, int offset)
 {
     OpenLinesRound r;
+    // Many logins of a user with many devices take longer than the server
+    // waits for a silent session: those logged in beat while the rest log in.
+    constexpr auto kBeatEvery = std::chrono::seconds(10);
+    std::vector<std::chrono::steady_clock::time_point> beatAt;
+    auto beat = [&](bool all) {
+        const auto now = std::chrono::steady_clock::now();
+        for (size_t k = 0; k < beatAt.size(); ++k)
+            if (all || now - beatAt[k] >= kBeatEvery) {
+                r.sessions[k]->heartbeat();
+                beatAt[k] = now;
+            }
+    };
+    const auto loginsFrom = std::chrono::steady_clock::now();
     for (int k = 0; k < sessions; ++k) {
         r.sessions.push_back(std::make_unique<EventApp>());
         if (!r.sessions.back()->login(cluster, 10)) {
@@ -154,22 +171,35 @@ inline OpenLinesRound openLinesRound(const ServerCluster& cluster, const std::ve
             r.sessions.clear();
             return r;
         }
+        beatAt.push_back(std::chrono::steady_clock::now());
+        beat(false);
     }
+    r.loginSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - loginsFrom).count();
+    beat(true);
     r.before = serverMemoryUse(cluster);
+    beat(true);
     std::vector<std::vector<PhoneLine>> shares(static_cast<size_t>(sessions));
     for (int k = 0; k < sessions; ++k)
         for (int j = 0; j < perSession; ++j)
             shares[static_cast<size_t>(k)].push_back(lines[static_cast<size_t>(k * perSession + j + offset) % lines.size()]);
-    std::atomic<int> opened{0};
+    std::atomic<int> opened{0}, closed{0};
     const auto t0 = std::chrono::steady_clock::now();
     std::vector<std::thread> workers;
     for (int k = 0; k < sessions; ++k)
         workers.emplace_back([&, k] {
-            opened += r.sessions[static_cast<size_t>(k)]->openLines(shares[static_cast<size_t>(k)], 1000);
+            const int n = r.sessions[static_cast<size_t>(k)]->openLines(shares[static_cast<size_t>(k)], 1000);
+            // The server closed the session under its requests.
+            if (n < 0) ++closed;
+            opened += std::max(n, 0);
         });
     for (std::thread& t : workers) t.join();
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     r.opened = opened.load();
+    r.closed = closed.load();
+    for (const auto& app : r.sessions) {
+        r.refused += app->failures;
+        if (!r.firstRefusal) r.firstRefusal = app->firstFailure;
+    }
     r.after = serverMemoryUse(cluster);
     return r;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +28,31 @@ inline double processCpuSeconds(pid_t pid)
     double user = 0, system = 0;
     fields >> user >> system;
     return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// CPU seconds of a process's threads, user and system, by thread name
+// (threads of one name added up).
+inline std::map<std::string, double> threadCpuSecondsByName(pid_t pid)
+{
+    std::map<std::string, double> byName;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* folder = opendir(tasks.c_str());
+    if (!folder) return byName;
+    while (const dirent* e = readdir(folder)) {
+        if (e->d_name[0] == '.') continue;
+        std::string line;
+        std::getline(std::ifstream(tasks + "/" + e->d_name + "/stat"), line);
+        const size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open) continue;
+        std::istringstream fields(line.substr(close + 2));
+        std::string skip;
+        for (int i = 0; i < 11; ++i) fields >> skip;
+        double user = 0, system = 0;
+        fields >> user >> system;
+        byName[line.substr(open + 1, close - open - 1)] += (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+    closedir(folder);
+    return byName;
 }
 
 // Nanoseconds a thread has run on a CPU, by the scheduler's own count:

@@ -19,7 +19,9 @@
 // At each asked rate the busy hour also gives the fan-out latency of the
 // first pair's calls (p50, p99, p99.9, beside a bare loopback frame's on
 // the server's own two cores), the server's CPU time per call beside the
-// stand-in alone's, and the cores the server used; it goes on through every
+// stand-in alone's, that time split by the threads that carry the events
+// (the router, the network service's, the link control's), and the cores
+// the server used; it goes on through every
 // asked rate, so the rates above the ceiling are measured too. The ceiling
 // is the highest rate below the first where a call went unseen or the
 // server held the stand-in's completions more than a tenth below its own
@@ -322,6 +324,10 @@ bool busyHour(Bench& b, int rate)
     b.apps[1].startReading();
     std::vector<double> callsPerHour, eventsPerSecond, aloneCallsPerHour, bareFramesPerSecond, failedCalls;
     std::vector<double> p50s, p99s, p999s, bareP50s, bareP99s, cpuPerCall, aloneCpuPerCall, coresUsed;
+    // The server's threads that carry a call's events, by the names they run under.
+    const std::pair<const char*, const char*> threads[] = {
+        {"router", "CTI Main"}, {"network service", "SdlNetService"}, {"link control", "SdlLinkControl"}};
+    std::vector<double> threadCpuPerCall[std::size(threads)];
     int mismatched = 0;
     uint64_t completedAll = 0, unseen = 0;
     bool answered = true;
@@ -334,6 +340,7 @@ bool busyHour(Bench& b, int rate)
         b.node->takeStates();
         b.apps[0].takeWatched();
         const double cpu0 = processCpuSeconds(b.cluster.serverPid());
+        const auto threadCpu0 = threadCpuSecondsByName(b.cluster.serverPid());
         const auto t0 = Clock::now();
         b.node->load(kClusterNode, static_cast<uint32_t>(s.pairs), static_cast<uint32_t>(s.rate),
                      static_cast<uint32_t>(s.talkMs));
@@ -354,6 +361,12 @@ bool busyHour(Bench& b, int rate)
         const double took = seconds((t1 ? *t1 : Clock::now()) - t0);
         const double cpu = processCpuSeconds(b.cluster.serverPid()) - cpu0;
         if (completed > 0) cpuPerCall.push_back(cpu / static_cast<double>(completed) * 1e6);
+        const auto threadCpu1 = threadCpuSecondsByName(b.cluster.serverPid());
+        for (size_t k = 0; k < std::size(threads) && completed > 0; ++k) {
+            auto before = threadCpu0.find(threads[k].second), after = threadCpu1.find(threads[k].second);
+            if (before != threadCpu0.end() && after != threadCpu1.end())
+                threadCpuPerCall[k].push_back((after->second - before->second) / static_cast<double>(completed) * 1e6);
+        }
         if (took > 0) coresUsed.push_back(cpu / took);
         if (b.watching) {
             // The watched line's last states may still be on their way.
@@ -435,6 +448,10 @@ bool busyHour(Bench& b, int rate)
     std::printf("server cpu per call at %d calls/s: %.1f us (stand-in alone %.1f us)\n", s.rate, middle(cpuPerCall),
                 middle(aloneCpuPerCall));
     std::printf("server cores used at %d calls/s: %.2f\n", s.rate, middle(coresUsed));
+    std::printf("server cpu per call by thread at %d calls/s:", s.rate);
+    for (size_t k = 0; k < std::size(threads); ++k)
+        if (!threadCpuPerCall[k].empty()) std::printf(" %s %.1f us", threads[k].first, middle(threadCpuPerCall[k]));
+    std::printf("\n");
     std::printf("  load now %s", loadAverage().c_str());
     printSpread("  fan-out latency p50", p50s, "us");
     printSpread("  fan-out latency p99", p99s, "us");

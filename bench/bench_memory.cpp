@@ -256,6 +256,12 @@ void opensAndLogouts(const ServerCluster& cluster, const std::vector<PhoneLine>&
         const long after = statusKb(cluster.serverPid(), "VmRSS");
         percent.push_back(100.0 * static_cast<double>(after) / static_cast<double>(residentBeforeLoginKb));
         const ServerMemoryUse left = serverMemoryUse(cluster);
+        if (r.opened != s.sessions * s.linesPerSession)
+            std::printf("  churn round %d: %d of %d opened; %d refused (first 0x%08X), %d sessions closed under "
+                        "their requests\n", round, r.opened, s.sessions * s.linesPerSession, r.refused, r.firstRefusal,
+                        r.closed);
+        std::printf("  churn round %d: %d logins in %.1f s, their opens in %.1f s\n", round, s.sessions, r.loginSeconds,
+                    r.seconds);
         std::printf("  churn round %d: %d opens, resident %ld KB open, %ld KB after the logouts (heap in use %lld KB, "
                     "%lld KB with the lines open)\n",
                     round, r.opened, r.after.residentKb, after, left.heapBytes / 1024, r.after.heapBytes / 1024);

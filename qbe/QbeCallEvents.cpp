@@ -17,14 +17,14 @@ constexpr Versions kToneDirection = since(QbeVersion::kC_0);
 template <class C>
 constexpr auto callHandles()
 {
-    return std::make_tuple(handle(32, &C::mApiLineHandle), handle(40, &C::mApiCallHandle));
+    return QbeWire::list(handle(32, &C::mApiLineHandle), handle(40, &C::mApiCallHandle));
 }
 // The line and call handles, and fields from 48.
 template <class C, uint32_t Pdu, uint32_t Fixed, auto... More>
 struct CallEvent {
     using Class = C;
     static constexpr uint32_t kPdu = Pdu, kFixedPart = Fixed;
-    static constexpr auto fields = std::tuple_cat(callHandles<C>(), std::make_tuple(More...));
+    static constexpr auto fields = QbeWire::join(callHandles<C>(), QbeWire::list(More...));
 };
 // Events whose classes hold a line and call handle of their own.
 template <class C, uint32_t Pdu, uint32_t Fixed, auto... More>
@@ -32,7 +32,7 @@ struct OwnHandlesEvent {
     using Class = C;
     static constexpr uint32_t kPdu = Pdu, kFixedPart = Fixed;
     static constexpr auto fields =
-        std::make_tuple(handle(32, &C::mLineHandle), handle(40, &C::mCallHandle), More...);
+        QbeWire::list(handle(32, &C::mLineHandle), handle(40, &C::mCallHandle), More...);
 };
 
 using Ring = CallEvent<CCtiApiLineCallRingEvent, 87, 48>;
@@ -42,7 +42,7 @@ using BibStarted = CallEvent<CCtiApiCallSendMediaToBIBStartedEvent, 271, 48>;
 struct QbeMsg_ExistingCallCompletedEvent {
     using Class = CCtiApiExistingCallCompletedEvent;
     static constexpr uint32_t kPdu = 204, kFixedPart = 40;
-    static constexpr auto fields = std::make_tuple(handle(32, &Class::mApiLineHandle));
+    static constexpr auto fields = QbeWire::list(handle(32, &Class::mApiLineHandle));
 };
 
 using DtmfCompleted = CCtiApiLineCallPlayDTMFCompletedEvent;
@@ -80,16 +80,16 @@ struct QbeMsg_CallAnnouncementStartedEvent {
         c.w.reserve(1, at);
     }
     static constexpr auto fields =
-        std::tuple_cat(callHandles<Class>(), std::make_tuple(text(48, &Class::mAnnId), custom<Class>(&trailingZero)));
+        QbeWire::join(callHandles<Class>(), QbeWire::list(text(48, &Class::mAnnId), custom<Class>(&trailingZero)));
 };
 
 // The monitor mode is not sent.
 struct QbeMsg_CallAttributeInfoEvent {
     using Class = CCtiApiCallAttributeInfoEvent;
     static constexpr uint32_t kPdu = 241, kFixedPart = 124;
-    static constexpr auto fields = std::tuple_cat(
+    static constexpr auto fields = QbeWire::join(
         callHandles<Class>(),
-        std::make_tuple(word(48, &Class::mCallAttributeType), word(52, &Class::mCallID), text(56, &Class::mDN),
+        QbeWire::list(word(48, &Class::mCallAttributeType), word(52, &Class::mCallID), text(56, &Class::mDN),
                         text(64, &Class::mPartition), text(72, &Class::mDeviceName), flag(80, &Class::mbExistingCall),
                         word(84, &Class::mTransactionId), word(88, &Class::mActiveToneDirection),
                         word(92, &Class::mCallRecordingType), word(96, &Class::mForkingDeviceType),

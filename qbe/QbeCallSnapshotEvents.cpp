@@ -16,8 +16,8 @@ struct QbeMsg_LineNewCallEvent {
     using Class = CCtiApiLineNewCallEvent;
     static constexpr uint32_t kPdu = 48, kFixedPart = 528;
     static constexpr uint32_t F = kFixedPart;
-    static constexpr auto fields = std::tuple_cat(
-        std::make_tuple(
+    static constexpr auto fields = QbeWire::join(
+        QbeWire::list(
             handle(32, &Class::mApiLineHandle), flag(40, &Class::mbLineHandleSpecified, kAll, BoolForm::OneZero),
             handle(52, &Class::mCallHandle), handle(60, &Class::mNewGlobalCallHandle), word(92, &Class::mState),
             word(96, &Class::mOrigin), flag(108, &Class::mbFarEndpointSpecified, kAll, BoolForm::OneZero),
@@ -36,20 +36,20 @@ struct QbeMsg_LineNewCallEvent {
         spread<Locale, F, 328, 4>(&Class::mCallingPartyName, &Class::mCalledPartyName,
                                   &Class::mOriginalCalledPartyName, &Class::mLastRedirectingPartyName),
         // Items in the order of their references.
-        std::make_tuple(text(44, &Class::mDeviceName)),
+        QbeWire::list(text(44, &Class::mDeviceName)),
         spread<Number, F, 68, 8>(&Class::mCallingPartyInfo, &Class::mCalledPartyInfo, &Class::mOriginalCalledPartyInfo),
-        std::make_tuple(bytes(100, &Class::mUserData)),
+        QbeWire::list(bytes(100, &Class::mUserData)),
         spread<DisplayName, F, 124, 8>(&Class::mCallingPartyName, &Class::mCalledPartyName,
                                        &Class::mOriginalCalledPartyName),
         numberAndName<F, 148>(&Class::mLastRedirectingPartyInfo, &Class::mLastRedirectingPartyName),
-        std::make_tuple(text(164, &Class::mCallingPartyDeviceName), text(188, &Class::mMediaDeviceName)),
+        QbeWire::list(text(164, &Class::mCallingPartyDeviceName), text(188, &Class::mMediaDeviceName)),
         spread<Unmodified, F, 200, 8>(&Class::mCallingPartyInfo, &Class::mCalledPartyInfo,
                                       &Class::mOriginalCalledPartyInfo, &Class::mLastRedirectingPartyInfo),
         spread<WideName, F, 264, 16>(&Class::mCallingPartyName, &Class::mCalledPartyName,
                                      &Class::mOriginalCalledPartyName, &Class::mLastRedirectingPartyName),
         spread<PartyDn, F, 344, 12>(&Class::mCallingPartyInfo, &Class::mCalledPartyInfo,
                                     &Class::mOriginalCalledPartyInfo, &Class::mLastRedirectingPartyInfo),
-        std::make_tuple(lineId<F, 400>(&Class::mLineId), text(424, &Class::mGlobalizedCallingPartyNumber),
+        QbeWire::list(lineId<F, 400>(&Class::mLineId), text(424, &Class::mGlobalizedCallingPartyNumber),
                         bytes(432, &Class::mCallingPartyIpAddrV6), text(448, &Class::mUniqueProtocolCallRef),
                         huntMember<F, 456>(&Class::mCgpnHuntMemberInfo),
                         element<QbeElem_DeviceCallMultiMediaCapInfo>(488, &Class::mCallingPartyMultiMediaCap),
@@ -75,8 +75,8 @@ struct ExistingCall {
     static bool calledIsConference(const Class& o) { return isConference(o.mCalledPartyName); }
     static bool calledIsParty(const Class& o) { return !calledIsConference(o); }
 
-    static constexpr auto head = std::tuple_cat(
-        std::make_tuple(
+    static constexpr auto head = QbeWire::join(
+        QbeWire::list(
             handle(32, &Class::mApiLineHandle), when(&lineSpecified, constant(40, Qbe::kTrue)),
             handle(52, &Class::mApiCallHandle), handle(60, &Class::mGlobalCallHandle), word(100, &Class::mCallState),
             word(104, &Class::mCallOrigin), flag(116, &Class::mAuxilaryData), word(120, &Class::mFarEndpointDorvaneId),
@@ -99,20 +99,20 @@ struct ExistingCall {
                                   &Class::mOriginalCalledPartyName, &Class::mLastRedirectingDisplayName),
         // Items: the device name and the numbers, the user data, then the
         // participants.
-        std::make_tuple(text(44, &Class::mDeviceName),
+        QbeWire::list(text(44, &Class::mDeviceName),
                         when(&callingIsParty, one<Number, F, 68>(&Class::mCallingPartyInfo)),
                         when(&callingIsConference, constText(68, "")),
                         when(&calledIsParty, one<Number, F, 76>(&Class::mCalledPartyInfo)),
                         when(&calledIsConference, constText(76, ""))),
         spread<Number, F, 84, 8>(&Class::mOriginalCalledPartyInfo, &Class::mLastRedirectingPartyInfo),
-        std::make_tuple(bytes(108, &Class::mUUserData)));
+        QbeWire::list(bytes(108, &Class::mUUserData)));
 
     // Everything after the participants; the media device name comes before
     // the controller, whose reference lies before its own.
-    static constexpr auto tail = std::tuple_cat(
+    static constexpr auto tail = QbeWire::join(
         spread<DisplayName, F, 152, 8>(&Class::mCallingPartyName, &Class::mCalledPartyName,
                                        &Class::mOriginalCalledPartyName, &Class::mLastRedirectingDisplayName),
-        std::make_tuple(text(184, &Class::mCallingPartyDeviceName), text(204, &Class::mMediaDeviceName),
+        QbeWire::list(text(184, &Class::mCallingPartyDeviceName), text(204, &Class::mMediaDeviceName),
                         element<QbeElem_ParticipantInfo>(192, &Class::mConferenceController),
                         when(&callingIsParty, one<Unmodified, F, 244>(&Class::mCallingPartyInfo)),
                         when(&callingIsConference, constText(244, "")),
@@ -123,7 +123,7 @@ struct ExistingCall {
                                      &Class::mOriginalCalledPartyName, &Class::mLastRedirectingDisplayName),
         spread<PartyDn, F, 388, 12>(&Class::mCallingPartyInfo, &Class::mCalledPartyInfo,
                                     &Class::mOriginalCalledPartyInfo, &Class::mLastRedirectingPartyInfo),
-        std::make_tuple(text(440, &Class::mLegacyConferenceBridgeId), text(448, &Class::mLegacyConferenceBridgeName),
+        QbeWire::list(text(440, &Class::mLegacyConferenceBridgeId), text(448, &Class::mLegacyConferenceBridgeName),
                         lineId<F, 472>(&Class::mLineId), text(496, &Class::mGlobalizedCallingPartyNumber),
                         bytes(504, &Class::mCallingPartyIpAddrV6), text(520, &Class::mUniqueProtocolCallRef),
                         huntMember<F, 528>(&Class::mCgpnHuntMemberInfo), huntMember<F, 544>(&Class::mCdpnHuntMemberInfo),
@@ -141,8 +141,8 @@ struct ExistingCall {
 // last are left out when the frame would not hold them.
 struct QbeMsg_LineExistingCallEvent : ExistingCall {
     static constexpr auto fields =
-        std::tuple_cat(head,
-                       std::make_tuple(fittedArray<QbeElem_ParticipantInfo>(
+        QbeWire::join(head,
+                       QbeWire::list(fittedArray<QbeElem_ParticipantInfo>(
                            136, &Class::mNumOfParticipants, &Class::mConferenceParticipants, 16,
                            ArraySize::ElementsOnly, &roomAfterParticipants)),
                        tail);

@@ -16,8 +16,8 @@ struct QbeMsg_LineCallStateChangedEvent {
     using Class = CCtiApiLineCallStateChangedEvent;
     static constexpr uint32_t kPdu = 85, kFixedPart = 464;
     static constexpr uint32_t F = kFixedPart;
-    static constexpr auto fields = std::tuple_cat(
-        std::make_tuple(handle(32, &Class::mApiLineHandle), handle(40, &Class::mApiCallHandle),
+    static constexpr auto fields = QbeWire::join(
+        QbeWire::list(handle(32, &Class::mApiLineHandle), handle(40, &Class::mApiCallHandle),
                         word(48, &Class::mCallState), word(52, &Class::mStateChangeCause),
                         flag(56, &Class::mbFarEndpointSpecified), word(60, &Class::mFarEndpointDorvaneId),
                         word(64, &Class::mEndpointType), word(76, &Class::mCallReason),
@@ -36,12 +36,12 @@ struct QbeMsg_LineCallStateChangedEvent {
                                   &Class::mOriginalCalledPartyName, &Class::mLastRedirectingDisplayName),
         // Items: the redirection digits (no bytes when empty), then in the
         // order of the references.
-        std::make_tuple(optionalText(68, &Class::mRedirectionDestinationCdpn)),
+        QbeWire::list(optionalText(68, &Class::mRedirectionDestinationCdpn)),
         numberAndName<F, 80>(&Class::mCallingPartyInfo, &Class::mCallingPartyName),
         numberAndName<F, 96>(&Class::mCalledPartyInfo, &Class::mCalledPartyName),
         numberAndName<F, 112>(&Class::mOriginalCalledPartyInfo, &Class::mOriginalCalledPartyName),
         numberAndName<F, 128>(&Class::mLastRedirectingPartyInfo, &Class::mLastRedirectingDisplayName),
-        std::make_tuple(text(144, &Class::mCallingPartyDeviceName), text(152, &Class::mMediaDeviceName)),
+        QbeWire::list(text(144, &Class::mCallingPartyDeviceName), text(152, &Class::mMediaDeviceName)),
         spread<Unmodified, F, 176, 8>(&Class::mCallingPartyInfo, &Class::mCalledPartyInfo,
                                       &Class::mOriginalCalledPartyInfo, &Class::mLastRedirectingPartyInfo),
         spread<WideName, F, 240, 16>(&Class::mCallingPartyName, &Class::mCalledPartyName,
@@ -49,7 +49,7 @@ struct QbeMsg_LineCallStateChangedEvent {
         spread<PartyDn, F, 320, 12>(&Class::mCallingPartyInfo, &Class::mCalledPartyInfo,
                                     &Class::mOriginalCalledPartyInfo, &Class::mLastRedirectingPartyInfo,
                                     &Class::mRedirectionDestinationPartyInfo),
-        std::make_tuple(text(388, &Class::mGlobalizedCallingPartyNumber), bytes(396, &Class::mCallingPartyIpAddrV6),
+        QbeWire::list(text(388, &Class::mGlobalizedCallingPartyNumber), bytes(396, &Class::mCallingPartyIpAddrV6),
                         huntMember<F, 416>(&Class::mCgpnHuntMemberInfo), huntMember<F, 432>(&Class::mCdpnHuntMemberInfo),
                         text(456, &Class::mCalledPartyDeviceName)));
 };
@@ -60,7 +60,7 @@ struct QbeMsg_LineCallStateChangedEvent_V2 {
     using Class = CCtiApiLineCallStateChangedEvent_V2;
     static constexpr uint32_t kPdu = 281, kFixedPart = 128;
     static constexpr uint32_t F = kFixedPart;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         handle(32, &Class::mApiLineHandle), handle(40, &Class::mApiCallHandle), word(48, &Class::mCallState),
         word(52, &Class::mStateChangeCause), word(76, &Class::mCallReason), flag(80, &Class::mbRemoteInUse),
         word(84, &Class::mOverallCallSecurityStatus), flag(88, &Class::mbIsConsultSetupByRollover),
@@ -74,8 +74,8 @@ struct QbeMsg_LineCallPartyInfoChangedEvent {
     using Class = CCtiApiLineCallPartyInfoChangedEvent;
     static constexpr uint32_t kPdu = 108, kFixedPart = 460;
     static constexpr uint32_t F = kFixedPart;
-    static constexpr auto fields = std::tuple_cat(
-        std::make_tuple(handle(32, &Class::mApiLineHandle), handle(40, &Class::mApiCallHandle),
+    static constexpr auto fields = QbeWire::join(
+        QbeWire::list(handle(32, &Class::mApiLineHandle), handle(40, &Class::mApiCallHandle),
                         flag(48, &Class::mbCallingPartyChanged), flag(68, &Class::mbCalledPartyChanged),
                         word(120, &Class::mFarEndpointType), word(124, &Class::mReason), flag(128, &Class::mbRemoteInUse),
                         flag(132, &Class::mbPrivacy), word(384, &Class::mCgpnPath, kAll, &patternUsage),
@@ -98,7 +98,7 @@ struct QbeMsg_LineCallPartyInfoChangedEvent {
                                      &Class::mOriginalCalledPartyName, &Class::mLastRedirectingPartyName),
         spread<PartyDn, F, 280, 12>(&Class::mCallingPartyInfo, &Class::mCalledPartyInfo,
                                     &Class::mOriginalCalledPartyInfo, &Class::mLastRedirectingPartyInfo),
-        std::make_tuple(lineId<F, 328>(&Class::mLineId), text(344, &Class::mGlobalizedCallingPartyNumber),
+        QbeWire::list(lineId<F, 328>(&Class::mLineId), text(344, &Class::mGlobalizedCallingPartyNumber),
                         huntMember<F, 352>(&Class::mCgpnHuntMemberInfo), huntMember<F, 368>(&Class::mCdpnHuntMemberInfo),
                         text(392, &Class::mCallingPartyDeviceName), text(400, &Class::mCalledPartyDeviceName),
                         element<QbeElem_DeviceCallMultiMediaCapInfo>(420, &Class::mCallingPartyMultiMediaCap),
@@ -110,8 +110,8 @@ struct QbeMsg_LineCallGlobalCallHandleChangedEvent {
     using Class = CCtiApiLineCallGlobalCallHandleChangedEvent;
     static constexpr uint32_t kPdu = 88, kFixedPart = 340;
     static constexpr uint32_t F = kFixedPart;
-    static constexpr auto fields = std::tuple_cat(
-        std::make_tuple(handle(32, &Class::mApiLineHandle), handle(40, &Class::mApiCallHandle),
+    static constexpr auto fields = QbeWire::join(
+        QbeWire::list(handle(32, &Class::mApiLineHandle), handle(40, &Class::mApiCallHandle),
                         handle(48, &Class::mNewGlobalCallHandle), word(56, &Class::mReason),
                         flag(124, &Class::mbRemoteInUse), flag(128, &Class::mbPrivacy)),
         spread<NumberPi, F, 164, 8>(&Class::mCallingPartyInfo, &Class::mCalledPartyInfo,
@@ -130,7 +130,7 @@ struct QbeMsg_LineCallGlobalCallHandleChangedEvent {
                                      &Class::mOriginalCalledPartyName, &Class::mLastRedirectingPartyName),
         spread<PartyDn, F, 276, 12>(&Class::mCallingPartyInfo, &Class::mCalledPartyInfo,
                                     &Class::mOriginalCalledPartyInfo, &Class::mLastRedirectingPartyInfo),
-        std::make_tuple(text(324, &Class::mGlobalizedCallingPartyNumber), text(332, &Class::mUniqueProtocolCallRef)));
+        QbeWire::list(text(324, &Class::mGlobalizedCallingPartyNumber), text(332, &Class::mUniqueProtocolCallRef)));
 };
 
 // The privacy and select events share one layout; the select status at 92
@@ -140,8 +140,8 @@ struct CallPrivacyLayout {
     using Class = C;
     static constexpr uint32_t kPdu = Pdu, kFixedPart = 196 + Shift;
     static constexpr uint32_t F = kFixedPart, S = Shift;
-    static constexpr auto fields = std::tuple_cat(
-        std::make_tuple(handle(32, &Class::mApiLineHandle), handle(40, &Class::mApiCallHandle),
+    static constexpr auto fields = QbeWire::join(
+        QbeWire::list(handle(32, &Class::mApiLineHandle), handle(40, &Class::mApiCallHandle),
                         word(80, &Class::mReason), flag(84, &Class::mbPrivacy), flag(88, &Class::mbRemoteInUse)),
         spread<NumberPi, F, 108 + S, 8>(&Class::mCallingPartyInfo, &Class::mCalledPartyInfo),
         spread<NamePi, F, 112 + S, 8>(&Class::mCallingPartyName, &Class::mCalledPartyName),
@@ -151,12 +151,12 @@ struct CallPrivacyLayout {
         spread<Unmodified, F, 92 + S, 8>(&Class::mCallingPartyInfo, &Class::mCalledPartyInfo),
         spread<WideName, F, 124 + S, 16>(&Class::mCallingPartyName, &Class::mCalledPartyName),
         spread<PartyDn, F, 164 + S, 12>(&Class::mCallingPartyInfo, &Class::mCalledPartyInfo),
-        std::make_tuple(text(188 + S, &Class::mGlobalizedCallingPartyNumber)));
+        QbeWire::list(text(188 + S, &Class::mGlobalizedCallingPartyNumber)));
 };
 using QbeMsg_LineCallPrivacyChangedEvent = CallPrivacyLayout<CCtiApiLineCallPrivacyChangedEvent, 178, 0>;
 struct QbeMsg_LineCallSelectChangedEvent : CallPrivacyLayout<CCtiApiLineCallSelectChangedEvent, 200, 4> {
-    static constexpr auto fields = std::tuple_cat(CallPrivacyLayout::fields,
-                                                  std::make_tuple(word(92, &Class::mCallSelectStatus)));
+    static constexpr auto fields = QbeWire::join(CallPrivacyLayout::fields,
+                                                  QbeWire::list(word(92, &Class::mCallSelectStatus)));
 };
 
 }  // namespace

@@ -59,14 +59,14 @@ template <class C, uint32_t Pdu>
 struct ResultResponse {
     using Class = C;
     static constexpr uint32_t kPdu = Pdu, kFixedPart = 40;
-    static constexpr auto fields = std::make_tuple(QbeWire::word(32, &Class::mApiRequestID));
+    static constexpr auto fields = QbeWire::list(QbeWire::word(32, &Class::mApiRequestID));
 };
 // A request of the request id and a device name.
 template <class C, uint32_t Pdu>
 struct DeviceNameRequest {
     using Class = C;
     static constexpr uint32_t kPdu = Pdu, kFixedPart = 44;
-    static constexpr auto fields = std::make_tuple(QbeWire::word(32, &Class::mApiRequestID),
+    static constexpr auto fields = QbeWire::list(QbeWire::word(32, &Class::mApiRequestID),
                                                    QbeWire::limitedText(36, &Class::mDeviceName, QbeLimits::kDeviceName));
 };
 }  // namespace QbeShape

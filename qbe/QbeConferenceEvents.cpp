@@ -62,7 +62,7 @@ struct ConferenceState {
     static constexpr uint32_t kPdu = 107, kFixedPart = 188;
 
     // Everything after the participants' items.
-    static constexpr auto tail = std::make_tuple(
+    static constexpr auto tail = QbeWire::list(
         word(104, &Class::mCallReason), flag(108, &Class::mbRemoteInUse), flag(112, &Class::mbPrivacy),
         text(116, &Class::mControllerDeviceName),
         array<QbeElem_CallHandle>(124, &Class::mNumberOfIdleCallHandles, &Class::mIdleCallHandle),
@@ -157,8 +157,8 @@ struct ConferenceState {
 };
 
 struct QbeMsg_LineCallConferenceStateChangedEvent : ConferenceState {
-    static constexpr auto fields = std::tuple_cat(
-        std::make_tuple(handle(32, &Class::mLineHandle), handle(40, &Class::mCallHandle),
+    static constexpr auto fields = QbeWire::join(
+        QbeWire::list(handle(32, &Class::mLineHandle), handle(40, &Class::mCallHandle),
                         word(48, &Class::mConferenceStateChangedId), handle(52, &Class::mGlobalCallHandle),
                         word(60, &Class::mConfActionFlag, kAll, &confAction, &confActionRead), custom<Class>(&participants, &readParticipants)),
         tail);
@@ -168,7 +168,7 @@ struct QbeMsg_LineCallConferenceStartedEvent {
     using Class = CCtiApiLineCallConferenceStartedEvent;
     static constexpr uint32_t kPdu = 169, kFixedPart = 236;
     static constexpr uint32_t F = kFixedPart;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         handle(32, &Class::mApiLineHandle), word(40, &Class::mTransactionId), flag(84, &Class::mbRemoteInUse),
         one<Locale, F, 104>(&Class::mControllerName), word(136, &Class::mPrimaryCallType),
         one<Locale, F, 172>(&Class::mRequestorName), one<Unmodified, F, 44>(&Class::mControllerNumber),
@@ -186,7 +186,7 @@ struct QbeMsg_LineCallConferenceEndedEvent {
     using Class = CCtiApiLineCallConferenceEndedEvent;
     static constexpr uint32_t kPdu = 170, kFixedPart = 212;
     static constexpr uint32_t F = kFixedPart;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         handle(32, &Class::mApiLineHandle), word(40, &Class::mTransactionId), flag(44, &Class::mbSuccess),
         flag(48, &Class::mbRemoteInUse), one<Locale, F, 100>(&Class::mControllerName),
         one<Locale, F, 156>(&Class::mRequestorName),
@@ -204,7 +204,7 @@ struct QbeMsg_LineCallTransferStartedEvent {
     using Class = CCtiApiLineCallTransferStartedEvent;
     static constexpr uint32_t kPdu = 166, kFixedPart = 160;
     static constexpr uint32_t F = kFixedPart;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         handle(32, &Class::mApiLineHandle), word(40, &Class::mTransactionId),
         handle(60, &Class::mPrimaryGlobalCallHandle), handle(68, &Class::mSecondaryGlobalCallHandle),
         word(76, &Class::mPrimaryCallType), word(80, &Class::mSecondaryCallType), flag(84, &Class::mbRemoteInUse),
@@ -218,7 +218,7 @@ struct QbeMsg_LineCallTransferStartedEvent {
 struct QbeMsg_LineCallTransferEndedEvent {
     using Class = CCtiApiLineCallTransferEndedEvent;
     static constexpr uint32_t kPdu = 167, kFixedPart = 68;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         handle(32, &Class::mApiLineHandle), word(40, &Class::mTransactionId), flag(44, &Class::mbSuccess),
         flag(48, &Class::mbRemoteInUse),
         array<QbeElem_CallHandle>(52, &Class::mNumberOfIdleCallHandles, &Class::mIdleCallHandle));
@@ -228,7 +228,7 @@ struct QbeMsg_LineCallTransferEndedEvent {
 template <uint32_t F, class C, class Number>
 constexpr auto bargeController(Number number)
 {
-    return std::make_tuple(
+    return QbeWire::list(
         handle(32, &C::mApiLineHandle), word(40, &C::mTransactionId), handle(60, &C::mPrimaryGlobalCallHandle),
         handle(68, &C::mSecondaryGlobalCallHandle), flag(76, &C::mbRemoteInUse), one<Locale, F, 96>(&C::mControllerName),
         one<DisplayName, F, 52>(&C::mControllerName), one<Unmodified, F, 44>(number),
@@ -246,9 +246,9 @@ struct QbeMsg_LineCallCBargeStartedEvent {
     using Class = CCtiApiLineCallCBargeStartedEvent;
     static constexpr uint32_t kPdu = 196, kFixedPart = 160;
     static constexpr uint32_t F = kFixedPart;
-    static constexpr auto fields = std::tuple_cat(
+    static constexpr auto fields = QbeWire::join(
         bargeController<F, Class>(&Class::mControllerNumber),
-        std::make_tuple(one<Locale, F, 144>(&Class::mRequestorName), one<Unmodified, F, 112>(&Class::mRequestorNumber),
+        QbeWire::list(one<Locale, F, 144>(&Class::mRequestorName), one<Unmodified, F, 112>(&Class::mRequestorNumber),
                         one<DisplayName, F, 120>(&Class::mRequestorName), one<WideName, F, 128>(&Class::mRequestorName),
                         one<PartyDn, F, 148>(&Class::mRequestorNumber)));
 };
@@ -257,7 +257,7 @@ template <class C, uint32_t Pdu>
 struct BargeEnded {
     using Class = C;
     static constexpr uint32_t kPdu = Pdu, kFixedPart = 52;
-    static constexpr auto fields = std::make_tuple(handle(32, &Class::mApiLineHandle), word(40, &Class::mTransactionId),
+    static constexpr auto fields = QbeWire::list(handle(32, &Class::mApiLineHandle), word(40, &Class::mTransactionId),
                                                    flag(44, &Class::mbSuccess), flag(48, &Class::mbRemoteInUse));
 };
 

@@ -29,7 +29,7 @@ struct DeviceResponse {
     using Class = C;
     static constexpr uint32_t kPdu = Pdu, kFixedPart = Fixed;
     static constexpr auto fields =
-        std::make_tuple(word(32, &Class::mApiRequestID), handle(40, &Class::mApiDeviceHandle), More...);
+        QbeWire::list(word(32, &Class::mApiRequestID), handle(40, &Class::mApiDeviceHandle), More...);
 };
 
 // Request id, result and fields of a response that names no device handle.
@@ -37,7 +37,7 @@ template <class C, uint32_t Pdu, uint32_t Fixed, auto... More>
 struct PlainResponse {
     using Class = C;
     static constexpr uint32_t kPdu = Pdu, kFixedPart = Fixed;
-    static constexpr auto fields = std::make_tuple(word(32, &Class::mApiRequestID), More...);
+    static constexpr auto fields = QbeWire::list(word(32, &Class::mApiRequestID), More...);
 };
 
 template <class C, uint32_t Pdu>
@@ -45,14 +45,14 @@ struct DeviceInfoResponse {
     using Class = C;
     static constexpr uint32_t kPdu = Pdu, kFixedPart = 60;
     static constexpr auto fields =
-        std::make_tuple(word(32, &Class::mApiRequestID), handle(40, &Class::mApiDeviceHandle),
+        QbeWire::list(word(32, &Class::mApiRequestID), handle(40, &Class::mApiDeviceHandle),
                         element<QbeElem_DeviceInfo>(48, &Class::mApiDeviceInfo));
 };
 
 struct QbeMsg_DeviceGetSnapshotResponse {
     using Class = CCtiApiDeviceGetSnapshotResponse;
     static constexpr uint32_t kPdu = 218, kFixedPart = 48;
-    static constexpr auto fields = std::make_tuple(word(32, &Class::mApiRequestID), handle(40, &Class::mDeviceHandle));
+    static constexpr auto fields = QbeWire::list(word(32, &Class::mApiRequestID), handle(40, &Class::mDeviceHandle));
 };
 
 // The option is sent only with a result of 0.
@@ -61,7 +61,7 @@ struct QbeMsg_DeviceGetDNDOptionResponse {
     static constexpr uint32_t kPdu = 248, kFixedPart = 52;
     static bool succeeded(const Class& o) { return o.mApiResult == 0; }
     static constexpr auto fields =
-        std::make_tuple(word(32, &Class::mApiRequestID), handle(40, &Class::mApiDeviceHandle),
+        QbeWire::list(word(32, &Class::mApiRequestID), handle(40, &Class::mApiDeviceHandle),
                         when(&succeeded, word(48, &Class::mDNDOption, kAll, kOptionPlusOne, kOptionRead)));
 };
 
@@ -125,7 +125,7 @@ struct QbeMsg_GetDeviceInfoFetchResponse {
         o.mDeviceCnt = n;
         return QbeResult::kOk;
     }
-    static constexpr auto fields = std::make_tuple(word(32, &Class::mApiRequestID), flag(56, &Class::mbMore),
+    static constexpr auto fields = QbeWire::list(word(32, &Class::mApiRequestID), flag(56, &Class::mbMore),
                                                    custom<Class>(&devicesAndConfig, &readDevicesAndConfig));
 };
 
@@ -142,20 +142,20 @@ template <class C, uint32_t Pdu, uint32_t Fixed = 40, auto... More>
 struct DeviceEvent {
     using Class = C;
     static constexpr uint32_t kPdu = Pdu, kFixedPart = Fixed;
-    static constexpr auto fields = std::make_tuple(handle(32, &Class::mApiDeviceHandle), More...);
+    static constexpr auto fields = QbeWire::list(handle(32, &Class::mApiDeviceHandle), More...);
 };
 
 struct QbeMsg_DeviceSnapshotEvent {
     using Class = CCtiApiDeviceSnapshotEvent;
     static constexpr uint32_t kPdu = 219, kFixedPart = 56;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         handle(32, &Class::mDeviceHandle),
         array<QbeElem_DeviceSecurityInfo>(40, &Class::mCallCount, &Class::mDeviceSecurityInfo));
 };
 struct QbeMsg_DeviceSnapshotCompletedEvent {
     using Class = CCtiApiDeviceSnapshotCompletedEvent;
     static constexpr uint32_t kPdu = 220, kFixedPart = 44;
-    static constexpr auto fields = std::make_tuple(handle(32, &Class::mDeviceHandle));
+    static constexpr auto fields = QbeWire::list(handle(32, &Class::mDeviceHandle));
 };
 
 // Four parties, each number element built from the record's one URL.
@@ -163,8 +163,8 @@ struct QbeMsg_DeviceSoftkeyPressedEvent {
     using Class = CCtiApiDeviceSoftkeyPressedEvent;
     static constexpr uint32_t kPdu = 132, kFixedPart = 328;
     static constexpr uint32_t F = kFixedPart;
-    static constexpr auto fields = std::tuple_cat(
-        std::make_tuple(handle(32, &Class::mApiDeviceHandle), word(40, &Class::mSoftkeyID),
+    static constexpr auto fields = QbeWire::join(
+        QbeWire::list(handle(32, &Class::mApiDeviceHandle), word(40, &Class::mSoftkeyID),
                         handle(44, &Class::mGlobalCallHandle), handle(52, &Class::mCallHandle),
                         word(60, &Class::mCallState)),
         spread<NumberPi, F, 160, 8>(&Class::mCallingPartyInfo, &Class::mCalledPartyInfo,
@@ -183,13 +183,13 @@ struct QbeMsg_DeviceSoftkeyPressedEvent {
                                      &Class::mOriginalCalledPartyName, &Class::mLastRedirectingDisplayName),
         spread<PartyDn, F, 272, 12>(&Class::mCallingPartyInfo, &Class::mCalledPartyInfo,
                                     &Class::mOriginalCalledPartyInfo, &Class::mLastRedirectingPartyInfo),
-        std::make_tuple(text(320, &Class::mGlobalizedCallingPartyNumber)));
+        QbeWire::list(text(320, &Class::mGlobalizedCallingPartyNumber)));
 };
 
 struct QbeMsg_DeviceLineAssociatedInfoEvent {
     using Class = CCtiApiDeviceLineAssociatedInfoEvent;
     static constexpr uint32_t kPdu = 256, kFixedPart = 64;
-    static constexpr auto fields = std::make_tuple(text(32, &Class::mDeviceName), text(40, &Class::mLineDir),
+    static constexpr auto fields = QbeWire::list(text(32, &Class::mDeviceName), text(40, &Class::mLineDir),
                                                    text(48, &Class::mLinePartition), text(56, &Class::mVMPilotDir));
 };
 
@@ -199,7 +199,7 @@ constexpr Versions kControlFlags = since(QbeVersion::kB_0);
 struct QbeMsg_DeviceRegisteredEvent {
     using Class = CCtiApiDeviceRegisteredEvent;
     static constexpr uint32_t kPdu = 15, kFixedPart = 112;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         element<QbeElem_DeviceInfo>(32, &Class::mDeviceInfo), flag(44, &Class::mbHotelingAllowed),
         wide(48, &Class::mLoginUserId), flag(64, &Class::mbInCtrlList), word(68, &Class::mReason),
         word(72, &Class::mTerminateMedia), word(76, &Class::mEncodingType), word(80, &Class::mCtiControl),
@@ -212,7 +212,7 @@ struct QbeMsg_DeviceUnRegisteredEvent {
     using Class = CCtiApiDeviceUnRegisteredEvent;
     static constexpr uint32_t kPdu = 129, kFixedPart = 72;
     static constexpr auto fields =
-        std::make_tuple(element<QbeElem_DeviceInfo>(32, &Class::mDeviceInfo), wide(44, &Class::mLoginUserId),
+        QbeWire::list(element<QbeElem_DeviceInfo>(32, &Class::mDeviceInfo), wide(44, &Class::mLoginUserId),
                         flag(60, &Class::mbInCtrlList), word(64, &Class::mReason),
                         word(68, &Class::mDeviceControlFlags, kControlFlags));
 };
@@ -235,12 +235,12 @@ struct QbeMsg_DeviceDNDOptionChangedEvent {
     using Class = DndOption;
     static constexpr uint32_t kPdu = 246, kFixedPart = 44;
     static constexpr auto fields =
-        std::make_tuple(handle(32, &Class::mApiDeviceHandle), word(40, &Class::mDNDOption, kAll, kOptionPlusOne, kOptionRead));
+        QbeWire::list(handle(32, &Class::mApiDeviceHandle), word(40, &Class::mDNDOption, kAll, kOptionPlusOne, kOptionRead));
 };
 struct QbeMsg_DeviceInServiceEvent {
     using Class = InService;
     static constexpr uint32_t kPdu = 112, kFixedPart = 64;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         handle(32, &Class::mApiDeviceHandle), word(40, &Class::mDeviceLocale), word(44, &Class::mEncodingType),
         text(48, &Class::mAltScript), flag(56, &Class::mDNDStatus), word(60, &Class::mDNDOption, kAll, kOptionPlusOne, kOptionRead));
 };
@@ -267,7 +267,7 @@ struct StopMediaEvent {
     using Class = C;
     static constexpr uint32_t kPdu = Pdu, kFixedPart = 64;
     static constexpr auto fields =
-        std::make_tuple(handle(32, &Class::mApiDeviceHandle), handle(40, &Class::mCallHandle),
+        QbeWire::list(handle(32, &Class::mApiDeviceHandle), handle(40, &Class::mCallHandle),
                         text(48, &Class::mMediaDeviceName), mediaResource<64, 56>(&Class::mMediaResourceID),
                         word(60, &Class::mMediaConnectionType));
 };
@@ -310,7 +310,7 @@ struct QbeMsg_DeviceExistingMediaResourceEvent {
         o.mNumberOfConnections = n;
         return QbeResult::kOk;
     }
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         handle(32, &Class::mApiDeviceHandle), mediaResource<88, 40>(&Class::mMediaResourceId),
         word(44, &Class::mMediaResourceType), text(48, &Class::mMediaResourceName), word(56, &Class::mNumberOfPorts),
         bytes(60, &Class::mApplicationData), word(68, &Class::mApplicationId), custom<Class>(&connections, &readConnections),

@@ -17,17 +17,17 @@ struct QbeMsg_DeviceDNDSetRequest {
     using Class = CCtiApiDeviceDNDSetRequest;
     static constexpr uint32_t kPdu = 242, kFixedPart = 48;
     static constexpr auto fields =
-        std::tuple_cat(device<Class>(), std::make_tuple(flag(44, &Class::mbDNDStatus, kAll, BoolForm::NonZero)));
+        QbeWire::join(device<Class>(), QbeWire::list(flag(44, &Class::mbDNDStatus, kAll, BoolForm::NonZero)));
 };
 struct QbeMsg_DeviceSetGetPortSupportRequest {
     using Class = CCtiApiDeviceSetGetPortSupportRequest;
     static constexpr uint32_t kPdu = 277, kFixedPart = 48;
-    static constexpr auto fields = std::tuple_cat(device<Class>(), std::make_tuple(flag(44, &Class::mbGetPortEnabled)));
+    static constexpr auto fields = QbeWire::join(device<Class>(), QbeWire::list(flag(44, &Class::mbGetPortEnabled)));
 };
 struct QbeMsg_DeviceHuntLogStatusUpdateRequest {
     using Class = CCtiApiDeviceHuntLogStatusUpdateRequest;
     static constexpr uint32_t kPdu = 314, kFixedPart = 48;
-    static constexpr auto fields = std::tuple_cat(device<Class>(), std::make_tuple(word(44, &Class::mHuntLogStatus)));
+    static constexpr auto fields = QbeWire::join(device<Class>(), QbeWire::list(word(44, &Class::mHuntLogStatus)));
 };
 
 // The snapshot request keeps its handle in a member of its own.
@@ -35,22 +35,22 @@ struct QbeMsg_DeviceGetSnapshotRequest {
     using Class = CCtiApiDeviceGetSnapshotRequest;
     static constexpr uint32_t kPdu = 217, kFixedPart = 44;
     static constexpr auto fields =
-        std::make_tuple(word(32, &Class::mApiRequestID), handle(36, &Class::mDeviceHandle));
+        QbeWire::list(word(32, &Class::mApiRequestID), handle(36, &Class::mDeviceHandle));
 };
 
 struct QbeMsg_DeviceDisplayStringRequest {
     using Class = CCtiApiDeviceDisplayStringRequest;
     static constexpr uint32_t kPdu = 26, kFixedPart = 72;
     static constexpr auto fields =
-        std::tuple_cat(device<Class>(), std::make_tuple(text(44, &Class::mDisplayString), word(52, &Class::mDisplayTimeout),
+        QbeWire::join(device<Class>(), QbeWire::list(text(44, &Class::mDisplayString), word(52, &Class::mDisplayTimeout),
                                                         wide(56, &Class::mUnicodeDisplayString)));
 };
 
 struct QbeMsg_DeviceSetLampModeRequest {
     using Class = CCtiApiDeviceSetLampModeRequest;
     static constexpr uint32_t kPdu = 28, kFixedPart = 56;
-    static constexpr auto fields = std::tuple_cat(
-        device<Class>(), std::make_tuple(word(44, &Class::mLamp), word(48, &Class::mInstance), word(52, &Class::mLampMode)));
+    static constexpr auto fields = QbeWire::join(
+        device<Class>(), QbeWire::list(word(44, &Class::mLamp), word(48, &Class::mInstance), word(52, &Class::mLampMode)));
 };
 
 // ---- Opened by name, with the client's event filter
@@ -60,7 +60,7 @@ struct QbeMsg_DeviceOpenRequest {
     using Class = CCtiApiDeviceOpenRequest;
     static constexpr uint32_t kPdu = 16, kFixedPart = 60;
     static constexpr auto fields =
-        std::make_tuple(word(32, &Class::mApiRequestID), limitedText(36, &Class::mDeviceName, QbeLimits::kDeviceName),
+        QbeWire::list(word(32, &Class::mApiRequestID), limitedText(36, &Class::mDeviceName, QbeLimits::kDeviceName),
                         custom<Class>(&QbeRequestHead::deviceFilterItem<kOpenFilter, Class>),
                         word(56, &Class::mSoftkeysApplicationID));
 };
@@ -140,12 +140,12 @@ struct DeviceRegister {
 struct QbeElem_MediaCapability : QbeFixedElement<12> {
     using V = CCtiApiMediaCapabilities;
     static constexpr auto fields =
-        std::make_tuple(word(0, &V::mCompressionType), word(4, &V::mMaxFramesPerPacket), word(8, &V::mBitRate));
+        QbeWire::list(word(0, &V::mCompressionType), word(4, &V::mMaxFramesPerPacket), word(8, &V::mBitRate));
 };
 struct QbeMsg_DeviceRegisterRequest {
     using Class = DeviceRegister::Class;
     static constexpr uint32_t kPdu = DeviceRegister::kPdu, kFixedPart = DeviceRegister::kFixedPart;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         word(32, &Class::mApiRequestID), text(DeviceRegister::kName, &Class::mDeviceName),
         inlined<QbeElem_RTPDestination>(44, &Class::mRtpDestination), word(52, &Class::mMediaSpecificationTimeout),
         array<QbeElem_MediaCapability>(DeviceRegister::kCaps, &Class::mMediaCapsCount, &Class::mMediaCapabilities),
@@ -182,7 +182,7 @@ struct QbeMsg_DeviceSetRTPForCallRequest {
     using Class = CCtiApiDeviceSetRTPForCallRequest;
     static constexpr uint32_t kPdu = 164, kFixedPart = 72;
     static constexpr auto fields =
-        std::tuple_cat(device<Class>(), std::make_tuple(handle(44, &Class::mCallHandle),
+        QbeWire::join(device<Class>(), QbeWire::list(handle(44, &Class::mCallHandle),
                                                         inlined<QbeElem_RTPDestination>(52, &Class::mRtpDestination)));
 };
 uint32_t callRtpV6(const QbeFrameView& f, uint32_t version, CCtiApiDeviceSetRTPForCallRequest& r)
@@ -198,8 +198,8 @@ constexpr Limit kPassThroughData{CCtiApiDeviceDataPassThrough::maxSize(), QbeRes
 struct QbeMsg_DeviceDataPassThroughRequest {
     using Class = CCtiApiDeviceDataPassThroughRequest;
     static constexpr uint32_t kPdu = 134, kFixedPart = 64;
-    static constexpr auto fields = std::tuple_cat(
-        device<Class>(), std::make_tuple(bytes(44, &Class::mDataPassThrough, kAll, kPassThroughData),
+    static constexpr auto fields = QbeWire::join(
+        device<Class>(), QbeWire::list(bytes(44, &Class::mDataPassThrough, kAll, kPassThroughData),
                                          inlined<QbeElem_MediaResourceId>(52, &Class::mMediaResourceID),
                                          bytes(56, &Class::mFeatureData, since(kPassThroughFeaturesFrom), kPassThroughData)));
 };
@@ -210,9 +210,9 @@ struct QbeMsg_DeviceAllocateMediaResourceRequest {
     using Class = CCtiApiDeviceAllocateMediaResourceRequest;
     static constexpr uint32_t kPdu = 180, kFixedPart = 76;
     static constexpr const char* kParseName = "parse_DeviceAllocateMediaResourceRequest";
-    static constexpr auto fields = std::tuple_cat(
+    static constexpr auto fields = QbeWire::join(
         device<Class>(),
-        std::make_tuple(word(44, &Class::mMediaResourceType),
+        QbeWire::list(word(44, &Class::mMediaResourceType),
                         TextField<Class, CCtiApiMediaResourceName>{48, &Class::mMediaResourceName, kAll, 0xFFFFFFFFu,
                                                                    kResourceName, EmptyText::Nul},
                         word(56, &Class::mNumberOfPorts), bytes(60, &Class::mApplicationData, kAll, kApplicationData),
@@ -222,9 +222,9 @@ struct QbeMsg_DeviceUpdateMediaResourceRequest {
     using Class = CCtiApiDeviceUpdateMediaResourceRequest;
     static constexpr uint32_t kPdu = 186, kFixedPart = 68;
     static constexpr const char* kParseName = "parse_DeviceUpdateMediaResourceRequest";
-    static constexpr auto fields = std::tuple_cat(
+    static constexpr auto fields = QbeWire::join(
         device<Class>(),
-        std::make_tuple(inlined<QbeElem_MediaResourceId>(44, &Class::mMediaResourceId), word(48, &Class::mNumberOfPorts),
+        QbeWire::list(inlined<QbeElem_MediaResourceId>(44, &Class::mMediaResourceId), word(48, &Class::mNumberOfPorts),
                         bytes(52, &Class::mApplicationData, kAll, kApplicationData),
                         bytes(60, &Class::mDeviceData, kAll, kPassThroughData)));
 };
@@ -249,20 +249,20 @@ struct QbeMsg_DeviceDeallocateMediaResourceRequest {
     using Class = CCtiApiDeviceDeallocateMediaResourceRequest;
     static constexpr uint32_t kPdu = 183, kFixedPart = 48;
     static constexpr auto fields =
-        std::tuple_cat(device<Class>(), std::make_tuple(inlined<QbeElem_MediaResourceId>(44, &Class::mMediaResourceId)));
+        QbeWire::join(device<Class>(), QbeWire::list(inlined<QbeElem_MediaResourceId>(44, &Class::mMediaResourceId)));
 };
 struct QbeMsg_DeviceRemoveMediaConnectionRequest {
     using Class = CCtiApiDeviceRemoveMediaConnectionRequest;
     static constexpr uint32_t kPdu = 189, kFixedPart = 52;
-    static constexpr auto fields = std::tuple_cat(
+    static constexpr auto fields = QbeWire::join(
         device<Class>(),
-        std::make_tuple(inlined<QbeElem_MediaResourceId>(44, &Class::mMediaResourceId), word(48, &Class::mConnectionCi)));
+        QbeWire::list(inlined<QbeElem_MediaResourceId>(44, &Class::mMediaResourceId), word(48, &Class::mConnectionCi)));
 };
 struct QbeMsg_DeviceExistingMediaResourceRequest {
     using Class = CCtiApiDeviceExistingMediaResourceRequest;
     static constexpr uint32_t kPdu = 198, kFixedPart = 52;
     static constexpr auto fields =
-        std::tuple_cat(device<Class>(), std::make_tuple(flag(44, &Class::mAllResources, kAll, BoolForm::NonZero),
+        QbeWire::join(device<Class>(), QbeWire::list(flag(44, &Class::mAllResources, kAll, BoolForm::NonZero),
                                                         inlined<QbeElem_MediaResourceId>(48, &Class::mMediaResourceId)));
 };
 

@@ -30,26 +30,26 @@ struct QbeFixedElement {
 
 struct QbeElem_RTPDestination : QbeFixedElement<8> {
     using V = CCtiApiRTPDestination;
-    static constexpr auto fields = std::make_tuple(QbeWire::word(0, &V::mIpAddr), QbeWire::word(4, &V::mRtpPortNumber));
+    static constexpr auto fields = QbeWire::list(QbeWire::word(0, &V::mIpAddr), QbeWire::word(4, &V::mRtpPortNumber));
 };
 
 struct QbeElem_RTPDestinationV6 : QbeFixedElement<12> {
     using V = CCtiApiRTPDestinationV6;
     static constexpr auto fields =
-        std::make_tuple(QbeWire::bytes(0, &V::mIpAddr), QbeWire::word(8, &V::mRtpPortNumber));
+        QbeWire::list(QbeWire::bytes(0, &V::mIpAddr), QbeWire::word(8, &V::mRtpPortNumber));
 };
 
 struct QbeElem_SipURLInfo : QbeFixedElement<28> {
     using V = CCtiApiURL;
     static constexpr auto fields =
-        std::make_tuple(QbeWire::text(0, &V::user), QbeWire::text(8, &V::host), QbeWire::word(16, &V::port),
+        QbeWire::list(QbeWire::text(0, &V::user), QbeWire::text(8, &V::host), QbeWire::word(16, &V::port),
                         QbeWire::word(20, &V::transport), QbeWire::word(24, &V::urlType));
 };
 
 // Both URL structures are built from the one URL.
 struct QbeElem_PartyDNInfo : QbeFixedElement<44> {
     using V = CCtiApiPartyDnInfo;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         QbeWire::element<QbeElem_SipURLInfo>(0, &V::url), QbeWire::element<QbeElem_SipURLInfo>(12, &V::url),
         QbeWire::text(24, &V::partition), QbeWire::text(32, &V::voiceMailbox), QbeWire::word(40, &V::numberType));
 };
@@ -57,7 +57,7 @@ struct QbeElem_PartyDNInfo : QbeFixedElement<44> {
 struct QbeElem_PartyDNInfoV2 : QbeFixedElement<32> {
     using V = CCtiApiPartyDnInfo;
     static constexpr auto fields =
-        std::make_tuple(QbeWire::element<QbeElem_SipURLInfo>(0, &V::url), QbeWire::text(12, &V::partition),
+        QbeWire::list(QbeWire::element<QbeElem_SipURLInfo>(0, &V::url), QbeWire::text(12, &V::partition),
                         QbeWire::text(20, &V::voiceMailbox), QbeWire::word(28, &V::numberType));
 };
 
@@ -71,7 +71,7 @@ struct QbeElem_ParticipantInfo : QbeFixedElement<104> {
     using Hunt = CtiApiHuntMemberInfo;
     template <auto... F>
     using In = QbeWire::Within<104, F...>;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         QbeWire::inlined<In<QbeWire::text(0, &Dn::dn), QbeWire::text(8, &Dn::unmodifiedDn), QbeWire::flag(24, &Dn::pi)>>(
             0, &V::mParticipantDnInfo),
         QbeWire::inlined<In<QbeWire::text(16, &Name::displayName), QbeWire::flag(28, &Name::pi),
@@ -87,17 +87,17 @@ struct QbeElem_ParticipantInfo : QbeFixedElement<104> {
 // Views of a party's display name inside the party structure.
 struct QbeElem_PartyInfoName : QbeFixedElement<80> {
     using V = CCtiApiPartyDisplayNameInfo;
-    static constexpr auto fields = std::make_tuple(QbeWire::text(44, &V::displayName));
+    static constexpr auto fields = QbeWire::list(QbeWire::text(44, &V::displayName));
 };
 struct QbeElem_PartyInfoWideName : QbeFixedElement<80> {
     using V = CCtiApiPartyDisplayNameInfo;
     static constexpr auto fields =
-        std::make_tuple(QbeWire::wide(60, &V::unicodeDisplayName), QbeWire::word(76, &V::userLocale));
+        QbeWire::list(QbeWire::wide(60, &V::unicodeDisplayName), QbeWire::word(76, &V::userLocale));
 };
 
 struct QbeElem_PartyInfo : QbeFixedElement<80> {
     using V = CCtiApiPartyInfo;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         QbeWire::word(0, &V::mCause), QbeWire::handle(4, &V::mCallHandle), QbeWire::word(12, &V::mDeviceType),
         QbeWire::flag(16, &V::mIsHolding), QbeWire::text(20, &V::mPartition), QbeWire::text(28, &V::mPath),
         QbeWire::text(36, &V::mPartyDN), QbeWire::inlined<QbeElem_PartyInfoName>(0, &V::mDisplayName),
@@ -106,7 +106,7 @@ struct QbeElem_PartyInfo : QbeFixedElement<80> {
 
 struct QbeElem_RedirectPartyInfo : QbeFixedElement<80> {
     using V = CCtiApiRedirectPartyInfo;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         QbeWire::word(0, &V::mOriginalCause), QbeWire::word(4, &V::mOriginalCalledPartyRedirectReason),
         QbeWire::text(8, &V::mOriginalPartition), QbeWire::text(16, &V::mOriginalPath),
         QbeWire::text(24, &V::mOriginalCalledPartyDN), QbeWire::text(32, &V::mOriginalCalledPartyVoiceMailbox),
@@ -117,7 +117,7 @@ struct QbeElem_RedirectPartyInfo : QbeFixedElement<80> {
 
 struct QbeElem_IntercomSpeeddialInfo : QbeFixedElement<32> {
     using V = CCtiApiIntercomSpeeddial;
-    static constexpr auto fields = std::make_tuple(QbeWire::text(0, &V::mSpeeddial, QbeWire::kAll, 49),
+    static constexpr auto fields = QbeWire::list(QbeWire::text(0, &V::mSpeeddial, QbeWire::kAll, 49),
                                                    QbeWire::text(8, &V::mSpeeddialName, QbeWire::kAll, 99),
                                                    QbeWire::wide(16, &V::mSpeeddialUnicodeName, QbeWire::kAll, 99));
     static void traceRead(const V& v)
@@ -129,17 +129,17 @@ struct QbeElem_IntercomSpeeddialInfo : QbeFixedElement<32> {
 
 struct QbeElem_GlobalCallHandle : QbeFixedElement<8> {
     using V = CCtiApiGlobalCallHandle;
-    static constexpr auto fields = std::make_tuple(QbeWire::word(0, &V::mDorvaneId), QbeWire::word(4, &V::mCallId));
+    static constexpr auto fields = QbeWire::list(QbeWire::word(0, &V::mDorvaneId), QbeWire::word(4, &V::mCallId));
 };
 
 // One 4-byte number of a list.
 struct QbeElem_Word : QbeFixedElement<4> {
-    static constexpr auto fields = std::make_tuple(QbeWire::selfWord(0));
+    static constexpr auto fields = QbeWire::list(QbeWire::selfWord(0));
 };
 
 struct QbeElem_CallHandle : QbeFixedElement<8> {
     using V = CCtiApiCallHandle;
-    static constexpr auto fields = std::make_tuple(QbeWire::word(0, &V::mDorvaneId), QbeWire::word(4, &V::mCallLegId));
+    static constexpr auto fields = QbeWire::list(QbeWire::word(0, &V::mDorvaneId), QbeWire::word(4, &V::mCallLegId));
 };
 
 // A forward entry: a type and its destination, which follows the element.
@@ -156,7 +156,7 @@ struct QbeElem_ForwardInfo : QbeFixedElement<12> {
     {
         return t == 1 ? 0 : t == 2 ? 3 : t == 4 ? 5 : t;
     }
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         QbeWire::when(&withDestination, QbeWire::word(0, &V::mcfwdType)),
         QbeWire::when(&withDestination, QbeWire::text(4, &V::mForwardAddr)),
         QbeWire::when(&withoutDestination, QbeWire::word(0, &V::mcfwdType, QbeWire::kAll, &offType)),
@@ -172,7 +172,7 @@ struct QbeElem_DeviceInfo {
     }
     static uint32_t dndOption(uint32_t value, uint32_t) { return value + 1; }
     static uint32_t dndOptionRead(uint32_t value, uint32_t) { return value ? value - 1 : 0; }
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         QbeWire::text(0, &V::mDeviceName), QbeWire::word(8, &V::mDeviceType), QbeWire::flag(12, &V::mbRegistrationAllowed),
         QbeWire::word(16, &V::mDeviceId), QbeWire::word(20, &V::mDeviceLocale), QbeWire::word(24, &V::mProtocol),
         QbeWire::flag(28, &V::mbDeviceRestricted), QbeWire::text(32, &V::mAltScript),
@@ -192,7 +192,7 @@ struct QbeElem_LineInfo {
     {
         return version >= QbeVersion::kE_0 || value <= 1 ? value : 2;
     }
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         QbeWire::word(16, &V::mPermanentLineId), QbeWire::word(20, &V::mMaxNumCalls),
         QbeWire::word(24, &V::mLineInstance), QbeWire::word(28, &V::mBusyTrigger),
         QbeWire::flag(56, &V::mbDNRestricted), QbeWire::word(60, &V::mAutoAnswer, QbeWire::since(QbeVersion::k9_0)),
@@ -211,19 +211,19 @@ struct QbeElem_LineInfo {
 // A device's IP addressing mode, one per device of an enumeration batch.
 struct QbeElem_DeviceConfigInfo : QbeFixedElement<4> {
     using V = CCtiApiDeviceConfigInfo;
-    static constexpr auto fields = std::make_tuple(QbeWire::word(0, &V::mDeviceIpAddrMode));
+    static constexpr auto fields = QbeWire::list(QbeWire::word(0, &V::mDeviceIpAddrMode));
 };
 
 // One call of a device snapshot and its security indicator.
 struct QbeElem_DeviceSecurityInfo : QbeFixedElement<12> {
     using V = CCtiApiSnapshotCall;
     static constexpr auto fields =
-        std::make_tuple(QbeWire::handle(0, &V::callHandle), QbeWire::word(8, &V::securityIndicator));
+        QbeWire::list(QbeWire::handle(0, &V::callHandle), QbeWire::word(8, &V::securityIndicator));
 };
 
 struct QbeElem_DeviceInfoStatic : QbeFixedElement<28> {
     using V = CCtiApiDeviceInfoStatic;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         QbeWire::word(0, &V::mDeviceType), QbeWire::text(4, &V::mDeviceTypeName), QbeWire::word(12, &V::mDeviceId),
         QbeWire::word(16, &V::mProtocol), QbeWire::word(20, &V::mSpecialDeviceCapabilities),
         QbeWire::flag(24, &V::mbIsVisitingDevice));
@@ -231,7 +231,7 @@ struct QbeElem_DeviceInfoStatic : QbeFixedElement<28> {
 
 struct QbeElem_DeviceInfoDynamic : QbeFixedElement<36> {
     using V = CCtiApiDeviceInfoDynamic;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         QbeWire::word(0, &V::mDeviceLocale), QbeWire::text(4, &V::mAltScript),
         QbeWire::word(12, &V::mDNDOption, QbeWire::kAll, &QbeElem_DeviceInfo::dndOption,
                       &QbeElem_DeviceInfo::dndOptionRead),
@@ -242,7 +242,7 @@ struct QbeElem_DeviceInfoDynamic : QbeFixedElement<36> {
 
 struct QbeElem_DeviceMultiMediaCapability : QbeFixedElement<12> {
     using V = CCtiApiDeviceMultiMediaInfo;
-    static constexpr auto fields = std::make_tuple(QbeWire::word(0, &V::mDeviceVideoCapability),
+    static constexpr auto fields = QbeWire::list(QbeWire::word(0, &V::mDeviceVideoCapability),
                                                    QbeWire::word(4, &V::mTelepresenceInfo),
                                                    QbeWire::word(8, &V::mScreenCount));
 };
@@ -251,7 +251,7 @@ struct QbeElem_DeviceMultiMediaCapability : QbeFixedElement<12> {
 struct QbeElem_DeviceCallMultiMediaCapInfo : QbeFixedElement<12> {
     using V = CCtiApiDeviceCallMultiMediaCap;
     static constexpr uint32_t oneOrZero(uint32_t v, uint32_t) { return v ? 1 : 0; }
-    static constexpr auto fields = std::make_tuple(QbeWire::word(0, &V::mVideoCap),
+    static constexpr auto fields = QbeWire::list(QbeWire::word(0, &V::mVideoCap),
                                                    QbeWire::word(4, &V::mbTelepresenceInfo, QbeWire::kAll, &oneOrZero),
                                                    QbeWire::word(8, &V::mScreenCount));
 };
@@ -259,7 +259,7 @@ struct QbeElem_DeviceCallMultiMediaCapInfo : QbeFixedElement<12> {
 // Word 44 (the device user type) is filled by the messages that carry it.
 struct QbeElem_DeviceRegistrationInfo : QbeFixedElement<72> {
     using V = CCtiApiDeviceRegistrationInfo;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         QbeWire::word(0, &V::mTerminateMedia), QbeWire::word(4, &V::mActiveIpAddrMode), QbeWire::word(8, &V::mIPv4Addr),
         QbeWire::bytes(12, &V::mIPv6Addr), QbeWire::wide(20, &V::mLoginUserId), QbeWire::word(36, &V::mEncodingType),
         QbeWire::word(40, &V::mCtiControllable), QbeWire::word(48, &V::mAppDeviceCapabilityPolicy),
@@ -270,7 +270,7 @@ struct QbeElem_DeviceRegistrationInfo : QbeFixedElement<72> {
 
 struct QbeElem_MultiMediaEncryptionKeyInfo : QbeFixedElement<48> {
     using V = CtiApiMultiMediaEncryptionKeyInfo;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         QbeWire::word(0, &V::mAlgorithmID), QbeWire::bytes(4, &V::mKeyDataTx), QbeWire::bytes(12, &V::mSaltDataTx),
         QbeWire::bytes(20, &V::mKeyDataRx), QbeWire::bytes(28, &V::mSaltDataRx), QbeWire::word(36, &V::mIsMKIPresentTx),
         QbeWire::word(40, &V::mIsMKIPresentRx), QbeWire::word(44, &V::mSecurityIndicator));
@@ -287,7 +287,7 @@ struct QbeElem_MediaEncryptionKeyInfo : QbeFixedElement<40> {
     // The reverse, for a client: at most each half's 32 bytes, and no more
     // than its item holds.
     static uint32_t readKeyAndSalt(const QbeWire::ReadContext& c, uint64_t base, V& v);
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         QbeWire::inlined<QbeWire::Within<40, QbeWire::word(0, &K::algorithmID), QbeWire::word(28, &K::isMKIPresent),
                                          QbeWire::word(32, &K::keyDerivationRate)>>(0, &V::mediaEncryptionKeyInfo),
         QbeWire::custom<V>(&keyAndSalt, &readKeyAndSalt), QbeWire::word(36, &V::securityIndicator));
@@ -296,7 +296,7 @@ struct QbeElem_MediaEncryptionKeyInfo : QbeFixedElement<40> {
 // The key structure is written whether or not key information is present.
 struct QbeElem_VideoStreamInfo : QbeFixedElement<84> {
     using V = CTIVideoInfo;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         QbeWire::word(0, &V::mStreamId), QbeWire::word(4, &V::mCompressionType), QbeWire::word(8, &V::mMaxBitRate),
         QbeWire::word(12, &V::mSDPModeType), QbeWire::word(16, &V::mMediaType), QbeWire::flag(20, &V::mbKeyInfoPresent),
         QbeWire::element<QbeElem_RTPDestinationV6>(24, &V::mRtpDestinationV6Rx),

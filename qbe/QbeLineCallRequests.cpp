@@ -19,7 +19,7 @@ struct MediaRequest {
     using Class = C;
     static constexpr uint32_t kPdu = Pdu, kFixedPart = 64;
     static constexpr auto fields =
-        std::tuple_cat(lineCall<C>(), std::make_tuple(limitedText(52, &Class::mMediaDeviceName, QbeLimits::kDeviceName),
+        QbeWire::join(lineCall<C>(), QbeWire::list(limitedText(52, &Class::mMediaDeviceName, QbeLimits::kDeviceName),
                                                       inlined<QbeElem_MediaResourceId>(60, &Class::mMediaResourceId)));
 };
 
@@ -28,13 +28,13 @@ template <class C, uint32_t Pdu>
 struct ConsultRequest {
     using Class = C;
     static constexpr uint32_t kPdu = Pdu, kFixedPart = 60;
-    static constexpr auto fields = std::tuple_cat(lineCall<C>(), std::make_tuple(handle(52, &Class::mConsultCallHandle)));
+    static constexpr auto fields = QbeWire::join(lineCall<C>(), QbeWire::list(handle(52, &Class::mConsultCallHandle)));
 };
 
 struct QbeMsg_LineCallDialRequest {
     using Class = CCtiApiLineCallDialRequest;
     static constexpr uint32_t kPdu = 64, kFixedPart = 60;
-    static constexpr auto fields = std::tuple_cat(lineCall<Class>(), std::make_tuple(text(52, &Class::mDestinationAddr)));
+    static constexpr auto fields = QbeWire::join(lineCall<Class>(), QbeWire::list(text(52, &Class::mDestinationAddr)));
 };
 
 // The direction exists for clients above 0xB0000; before, tones go to the
@@ -44,9 +44,9 @@ constexpr uint32_t kRemoteOnly = 1;
 struct QbeMsg_LineCallPlayToneRequest {
     using Class = CCtiApiLineCallPlayToneRequest;
     static constexpr uint32_t kPdu = 70, kFixedPart = 60;
-    static constexpr auto fields = std::tuple_cat(
+    static constexpr auto fields = QbeWire::join(
         lineCall<Class>(),
-        std::make_tuple(word(52, &Class::mTone), word(56, &Class::mToneDirection, since(kToneDirectionFrom))));
+        QbeWire::list(word(52, &Class::mTone), word(56, &Class::mToneDirection, since(kToneDirectionFrom))));
 };
 uint32_t defaultDirection(const QbeFrameView&, uint32_t version, CCtiApiLineCallPlayToneRequest& r)
 {
@@ -60,8 +60,8 @@ constexpr Limit kContentId{CCtiApiContentID::maxSize(), QbeResult::kDataTooLong,
 struct QbeMsg_LineCallHoldRequest {
     using Class = CCtiApiLineCallHoldRequest;
     static constexpr uint32_t kPdu = 74, kFixedPart = 60;
-    static constexpr auto fields = std::tuple_cat(
-        lineCall<Class>(), std::make_tuple(TextField<Class, CCtiApiContentID>{52, &Class::mContentId, since(QbeVersion::kF_0),
+    static constexpr auto fields = QbeWire::join(
+        lineCall<Class>(), QbeWire::list(TextField<Class, CCtiApiContentID>{52, &Class::mContentId, since(QbeVersion::kF_0),
                                                                              0xFFFFFFFFu, kContentId, EmptyText::Nul}));
 };
 
@@ -69,35 +69,35 @@ struct QbeMsg_LineCallHoldRequest {
 template <class C>
 constexpr auto consultSetup()
 {
-    return std::tuple_cat(lineCall<C>(), std::make_tuple(handle(52, &C::mGlobalCallHandle), text(60, &C::mCallingAddr),
+    return QbeWire::join(lineCall<C>(), QbeWire::list(handle(52, &C::mGlobalCallHandle), text(60, &C::mCallingAddr),
                                                          text(68, &C::mDestinationAddr), bytes(76, &C::mUserData)));
 }
 struct QbeMsg_LineCallSetupTransferRequest {
     using Class = CCtiApiLineCallSetupTransferRequest;
     static constexpr uint32_t kPdu = 82, kFixedPart = 88;
     static constexpr auto fields =
-        std::tuple_cat(consultSetup<Class>(), std::make_tuple(flag(84, &Class::mbConsultWithoutMedia)));
+        QbeWire::join(consultSetup<Class>(), QbeWire::list(flag(84, &Class::mbConsultWithoutMedia)));
 };
 
 struct QbeMsg_LineCallParkRequest {
     using Class = CCtiApiLineCallParkRequest;
     static constexpr uint32_t kPdu = 141, kFixedPart = 64;
     static constexpr auto fields =
-        std::tuple_cat(lineCall<Class>(), std::make_tuple(word(52, &Class::mParkType), text(56, &Class::mParkDN)));
+        QbeWire::join(lineCall<Class>(), QbeWire::list(word(52, &Class::mParkType), text(56, &Class::mParkDN)));
 };
 
 struct QbeMsg_LineCallConferenceDropPartyRequest {
     using Class = CCtiApiLineCallConferenceDropPartyRequest;
     static constexpr uint32_t kPdu = 252, kFixedPart = 60;
-    static constexpr auto fields = std::tuple_cat(lineCall<Class>(), std::make_tuple(handle(52, &Class::mPartyToDropCH)));
+    static constexpr auto fields = QbeWire::join(lineCall<Class>(), QbeWire::list(handle(52, &Class::mPartyToDropCH)));
 };
 
 // A line request: the line that picks the call up, no call handle.
 struct QbeMsg_LineCallPickupRequest {
     using Class = CCtiApiLineCallPickupRequest;
     static constexpr uint32_t kPdu = 257, kFixedPart = 56;
-    static constexpr auto fields = std::tuple_cat(QbeRequestHead::line<Class>(),
-                                                  std::make_tuple(word(44, &Class::mPickupType), text(48, &Class::mPickupGroupDN)));
+    static constexpr auto fields = QbeWire::join(QbeRequestHead::line<Class>(),
+                                                  QbeWire::list(word(44, &Class::mPickupType), text(48, &Class::mPickupGroupDN)));
     static void traceEntry(const QbeFrameView&)
     {
         QbeTrace::tracef(Qbe::kTraceDetailed, "CQBEParser::parse_LineCallPickupRequest()");
@@ -141,7 +141,7 @@ struct QbeMsg_LineCallPlayDTMFRequest {
     using Class = CCtiApiLineCallPlayDTMFRequest;
     static constexpr uint32_t kPdu = 68, kFixedPart = 72;
     static constexpr auto fields =
-        std::tuple_cat(lineCall<Class>(), std::make_tuple(custom<Class>(&writeDigits), word(68, &Class::mPlayRate)));
+        QbeWire::join(lineCall<Class>(), QbeWire::list(custom<Class>(&writeDigits), word(68, &Class::mPlayRate)));
 };
 uint32_t readDigits(const QbeFrameView& frame, uint32_t, CCtiApiLineCallPlayDTMFRequest& r)
 {
@@ -173,9 +173,9 @@ constexpr Limit kRedirectDevice{QbeLimits::kDeviceName.max, QbeResult::kDeviceNa
 struct QbeMsg_LineCallRedirectRequest {
     using Class = CCtiApiLineCallRedirectRequest;
     static constexpr uint32_t kPdu = 76, kFixedPart = 132;
-    static constexpr auto fields = std::tuple_cat(
+    static constexpr auto fields = QbeWire::join(
         lineCall<Class>(),
-        std::make_tuple(text(52, &Class::mDestinationAddr), flag(60, &Class::mbUnconditionalRedirect),
+        QbeWire::list(text(52, &Class::mDestinationAddr), flag(60, &Class::mbUnconditionalRedirect),
                         word(64, &Class::mCallingSearchSpace), word(68, &Class::mOriginalCalled),
                         word(72, &Class::mRedirectReason), text(76, &Class::mPreferredOrigCdpn, kAll, kLineDirChars),
                         text(84, &Class::mModifiedCallingNum, kAll, kLineDirChars), word(92, &Class::mModifiedCallingType),
@@ -213,7 +213,7 @@ void writeConsultCalls(BuildContext& c, uint64_t base, const CCtiApiLineCallJoin
 struct QbeMsg_LineCallJoinRequest {
     using Class = CCtiApiLineCallJoinRequest;
     static constexpr uint32_t kPdu = 174, kFixedPart = 68;
-    static constexpr auto fields = std::tuple_cat(lineCall<Class>(), std::make_tuple(custom<Class>(&writeConsultCalls)));
+    static constexpr auto fields = QbeWire::join(lineCall<Class>(), QbeWire::list(custom<Class>(&writeConsultCalls)));
 };
 // A size that disagrees with count and element size, or handles past the
 // frame, join nothing; more than the request holds are not read.
@@ -238,9 +238,9 @@ uint32_t readConsultCalls(const QbeFrameView& frame, uint32_t, CCtiApiLineCallJo
 struct QbeMsg_LineCallStartMonitoringRequest {
     using Class = CCtiApiLineCallStartMonitoringRequest;
     static constexpr uint32_t kPdu = 231, kFixedPart = 88;
-    static constexpr auto fields = std::tuple_cat(
+    static constexpr auto fields = QbeWire::join(
         QbeRequestHead::line<Class>(),
-        std::make_tuple(handle(44, &Class::mGlobalCallHandle), text(52, &Class::mCallingAddr, kAll, kLineDirChars),
+        QbeWire::list(handle(44, &Class::mGlobalCallHandle), text(52, &Class::mCallingAddr, kAll, kLineDirChars),
                         text(60, &Class::mDestinationAddr, kAll, kLineDirChars),
                         limitedText(68, &Class::mDeviceName, QbeLimits::kDeviceName), word(76, &Class::mCallID),
                         word(80, &Class::mMonitorMode), word(84, &Class::mTone)));
@@ -249,21 +249,21 @@ struct QbeMsg_CallMonitorUpdateRequest {
     using Class = CCtiApiCallMonitorUpdateRequest;
     static constexpr uint32_t kPdu = 273, kFixedPart = 60;
     static constexpr auto fields =
-        std::tuple_cat(lineCall<Class>(), std::make_tuple(word(52, &Class::mMonitorMode), word(56, &Class::mTone)));
+        QbeWire::join(lineCall<Class>(), QbeWire::list(word(52, &Class::mMonitorMode), word(56, &Class::mTone)));
 };
 // Older clients record silently.
 constexpr uint32_t kSilentRecording = 1;
 struct QbeMsg_CallStartRecordingRequest {
     using Class = CCtiApiCallStartRecordingRequest;
     static constexpr uint32_t kPdu = 233, kFixedPart = 60;
-    static constexpr auto fields = std::tuple_cat(
-        lineCall<Class>(), std::make_tuple(word(52, &Class::mTone), word(56, &Class::mInvocationType, since(QbeVersion::kE_0))));
+    static constexpr auto fields = QbeWire::join(
+        lineCall<Class>(), QbeWire::list(word(52, &Class::mTone), word(56, &Class::mInvocationType, since(QbeVersion::kE_0))));
 };
 struct QbeMsg_CallStopRecordingRequest {
     using Class = CCtiApiCallStopRecordingRequest;
     static constexpr uint32_t kPdu = 235, kFixedPart = 56;
     static constexpr auto fields =
-        std::tuple_cat(lineCall<Class>(), std::make_tuple(word(52, &Class::mInvocationType, since(QbeVersion::kE_0))));
+        QbeWire::join(lineCall<Class>(), QbeWire::list(word(52, &Class::mInvocationType, since(QbeVersion::kE_0))));
 };
 template <class C>
 uint32_t defaultInvocation(const QbeFrameView&, uint32_t version, C& r)
@@ -275,7 +275,7 @@ struct QbeMsg_CallStartSendMediaToBIBRequest {
     using Class = CCtiApiCallStartSendMediaToBIBRequest;
     static constexpr uint32_t kPdu = 267, kFixedPart = 68;
     static constexpr auto fields =
-        std::tuple_cat(lineCall<Class>(), std::make_tuple(text(52, &Class::mCgpnToIVR), text(60, &Class::mIvrDN)));
+        QbeWire::join(lineCall<Class>(), QbeWire::list(text(52, &Class::mCgpnToIVR), text(60, &Class::mIvrDN)));
 };
 
 }  // namespace

@@ -15,7 +15,7 @@ template <class C, uint32_t Pdu, auto Word, WordMap Map = nullptr>
 struct LineWordEvent {
     using Class = C;
     static constexpr uint32_t kPdu = Pdu, kFixedPart = 44;
-    static constexpr auto fields = std::make_tuple(handle(32, &Class::mApiLineHandle), word(40, Word, kAll, Map));
+    static constexpr auto fields = QbeWire::list(handle(32, &Class::mApiLineHandle), word(40, Word, kAll, Map));
 };
 
 // Any reason but 0 goes out as 1.
@@ -27,7 +27,7 @@ struct SpeeddialEvent {
     using Class = C;
     static constexpr uint32_t kPdu = Pdu, kFixedPart = 68;
     static constexpr auto fields =
-        std::make_tuple(handle(32, &Class::mApiLineHandle),
+        QbeWire::list(handle(32, &Class::mApiLineHandle),
                         element<QbeElem_IntercomSpeeddialInfo>(40, &Class::mDBIntercomSpeeddial),
                         element<QbeElem_IntercomSpeeddialInfo>(52, &Class::mCurrentIntercomSpeeddial),
                         flag(64, Overridden));
@@ -38,14 +38,14 @@ struct QbeMsg_LineSetForwardEvent {
     using Class = CCtiApiLineSetForwardEvent;
     static constexpr uint32_t kPdu = 123, kFixedPart = 56;
     static constexpr auto fields =
-        std::make_tuple(handle(32, &Class::mLineHandle),
+        QbeWire::list(handle(32, &Class::mLineHandle),
                         firstOf<QbeElem_ForwardInfo>(40, &Class::mCallForwardInfo, ArraySize::ElementsOnly));
 };
 
 struct QbeMsg_LineParkStatusEvent {
     using Class = CCtiApiLineParkStatusEvent;
     static constexpr uint32_t kPdu = 254, kFixedPart = 96;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         handle(32, &Class::mLineHandle), handle(40, &Class::mglobalCallHandle), text(48, &Class::mtransactionId),
         word(56, &Class::mLineParkStatus), text(60, &Class::mParkSlotDN), text(68, &Class::mParkSlotPartition),
         text(76, &Class::mParkedPartyDN), text(84, &Class::mParkedPartyPartition), flag(92, &Class::mExisting));
@@ -55,7 +55,7 @@ struct QbeMsg_LineHuntCallStatusEvent {
     using Class = CCtiApiLineHuntCallStatusEvent;
     static constexpr uint32_t kPdu = 255, kFixedPart = 68;
     static constexpr auto fields =
-        std::make_tuple(handle(32, &Class::mLineHandle), handle(40, &Class::mCallHandle),
+        QbeWire::list(handle(32, &Class::mLineHandle), handle(40, &Class::mCallHandle),
                         word(48, &Class::mHLCallDisposition), text(52, &Class::mCallRerouteDN),
                         text(60, &Class::mCallReroutePartition));
 };
@@ -63,7 +63,7 @@ struct QbeMsg_LineHuntCallStatusEvent {
 struct QbeMsg_LineMonitorTerminatedEvent {
     using Class = CCtiApiLineMonitorTerminatedEvent;
     static constexpr uint32_t kPdu = 265, kFixedPart = 80;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         handle(32, &Class::mLineHandle), word(40, &Class::mTransactionId), word(44, &Class::mCause),
         text(48, &Class::mTargetDN), text(56, &Class::mTargetPartition), handle(64, &Class::mTargetCallHandle),
         text(72, &Class::mOrigSupervisorDeviceName));

@@ -18,7 +18,7 @@ using HandleOnly = QbeRequestHead::HeadOnly<C, Pdu, QbeRequestHead::Head::Line>;
 struct QbeMsg_LineRingerRequest {
     using Class = CCtiApiLineRingerRequest;
     static constexpr uint32_t kPdu = 137, kFixedPart = 48;
-    static constexpr auto fields = std::tuple_cat(line<Class>(), std::make_tuple(word(44, &Class::mRingerState)));
+    static constexpr auto fields = QbeWire::join(line<Class>(), QbeWire::list(word(44, &Class::mRingerState)));
 };
 
 // The calling number is a line number; user-to-user data is bytes, kept with
@@ -26,9 +26,9 @@ struct QbeMsg_LineRingerRequest {
 struct QbeMsg_LineInitiateCallRequest {
     using Class = CCtiApiLineInitiateCallRequest;
     static constexpr uint32_t kPdu = 43, kFixedPart = 92;
-    static constexpr auto fields = std::tuple_cat(
+    static constexpr auto fields = QbeWire::join(
         line<Class>(),
-        std::make_tuple(handle(44, &Class::mGlobalCallHandle), text(52, &Class::mCallingAddr, kAll, kLineDirChars),
+        QbeWire::list(handle(44, &Class::mGlobalCallHandle), text(52, &Class::mCallingAddr, kAll, kLineDirChars),
                         text(60, &Class::mDestinationAddr), bytes(68, &Class::mUserData),
                         limitedText(76, &Class::mMediaDeviceName, QbeLimits::kDeviceName),
                         inlined<QbeElem_MediaResourceId>(84, &Class::mMediaResourceId),
@@ -45,7 +45,7 @@ constexpr uint32_t kOpenFilter = 52;
 struct QbeMsg_LineOpenRequest {
     using Class = CCtiApiLineOpenRequest;
     static constexpr uint32_t kPdu = 37, kFixedPart = 76;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         word(32, &Class::mApiRequestID), limitedText(36, &Class::mDeviceName, QbeLimits::kDeviceName),
         text(44, &Class::mLineName), custom<Class>(&QbeRequestHead::lineFilterItem<kOpenFilter, Class>),
         word(64, &Class::mAutoAcceptStatus), text(68, &Class::mPartition));
@@ -54,27 +54,27 @@ struct QbeMsg_LineOpenRequest {
 struct QbeMsg_GetLineInfoFetchRequest {
     using Class = CCtiApiGetLineInfoFetchRequest;
     static constexpr uint32_t kPdu = 98, kFixedPart = 44;
-    static constexpr auto fields = std::make_tuple(word(32, &Class::mApiRequestID), word(36, &Class::mEnumHandle),
+    static constexpr auto fields = QbeWire::list(word(32, &Class::mApiRequestID), word(36, &Class::mEnumHandle),
                                                    word(40, &Class::mMaxLinesInResponse));
 };
 struct QbeMsg_GetLineInfoCloseRequest {
     using Class = CCtiApiGetLineInfoCloseRequest;
     static constexpr uint32_t kPdu = 100, kFixedPart = 40;
-    static constexpr auto fields = std::make_tuple(word(32, &Class::mApiRequestID), word(36, &Class::mEnumHandle));
+    static constexpr auto fields = QbeWire::list(word(32, &Class::mApiRequestID), word(36, &Class::mEnumHandle));
 };
 
 struct QbeMsg_LineChangeAutoAcceptCallStatusRequest {
     using Class = CCtiApiLineChangeAutoAcceptCallStatusRequest;
     static constexpr uint32_t kPdu = 201, kFixedPart = 48;
-    static constexpr auto fields = std::tuple_cat(line<Class>(), std::make_tuple(word(44, &Class::mAutoAcceptCallStatus)));
+    static constexpr auto fields = QbeWire::join(line<Class>(), QbeWire::list(word(44, &Class::mAutoAcceptCallStatus)));
 };
 
 // The calling number and the park number are line numbers.
 struct QbeMsg_LineUnParkCallRequest {
     using Class = CCtiApiLineUnParkCallRequest;
     static constexpr uint32_t kPdu = 143, kFixedPart = 68;
-    static constexpr auto fields = std::tuple_cat(
-        line<Class>(), std::make_tuple(handle(44, &Class::mNewGlobalCallHandle),
+    static constexpr auto fields = QbeWire::join(
+        line<Class>(), QbeWire::list(handle(44, &Class::mNewGlobalCallHandle),
                                        text(52, &Class::mCallingAddr, kAll, kLineDirChars), text(60, &Class::mParkDN)));
 };
 
@@ -84,9 +84,9 @@ constexpr uint32_t kCountsFrom = QbeVersion::kA_0 + 1;
 struct QbeMsg_LineSetMessageWaitingRequest {
     using Class = CCtiApiLineSetMessageWaitingRequest;
     static constexpr uint32_t kPdu = 102, kFixedPart = 104;
-    static constexpr auto fields = std::tuple_cat(
+    static constexpr auto fields = QbeWire::join(
         line<Class>(),
-        std::make_tuple(text(44, &Class::mLineName), word(52, &Class::mLampMode),
+        QbeWire::list(text(44, &Class::mLineName), word(52, &Class::mLampMode),
                         flag(56, &Class::mbVoiceCounts, since(kCountsFrom)), word(60, &Class::mTotalNewVoiceMsgs, since(kCountsFrom)),
                         word(64, &Class::mTotalOldVoiceMsgs, since(kCountsFrom)),
                         flag(68, &Class::mbHighPriorityVoiceCounts, since(kCountsFrom)),
@@ -139,7 +139,7 @@ void writeForwards(BuildContext& c, uint64_t base, const CCtiApiLineSetForwardRe
 struct QbeMsg_LineSetForwardRequest {
     using Class = CCtiApiLineSetForwardRequest;
     static constexpr uint32_t kPdu = 121, kFixedPart = 60;
-    static constexpr auto fields = std::tuple_cat(line<Class>(), std::make_tuple(custom<Class>(&writeForwards)));
+    static constexpr auto fields = QbeWire::join(line<Class>(), QbeWire::list(custom<Class>(&writeForwards)));
 };
 // More elements than the request holds are not read.
 uint32_t readForwards(const QbeFrameView& frame, uint32_t, CCtiApiLineSetForwardRequest& r)
@@ -164,7 +164,7 @@ struct QbeMsg_LineChangeIntercomSpeeddialRequest {
     using Class = CCtiApiLineChangeIntercomSpeeddialRequest;
     static constexpr uint32_t kPdu = 224, kFixedPart = 60;
     static constexpr auto fields =
-        std::tuple_cat(line<Class>(), std::make_tuple(element<QbeElem_IntercomSpeeddialInfo>(44, &Class::mIntercomSpeeddial),
+        QbeWire::join(line<Class>(), QbeWire::list(element<QbeElem_IntercomSpeeddialInfo>(44, &Class::mIntercomSpeeddial),
                                                       flag(56, &Class::mbOverrideIntercomSpeeddial)));
 };
 
@@ -173,8 +173,8 @@ struct QbeMsg_LineChangeIntercomSpeeddialRequest {
 struct QbeMsg_LineCreatePersistentConnectionRequest {
     using Class = CCtiApiLineCreatePersistentConnectionRequest;
     static constexpr uint32_t kPdu = 297, kFixedPart = 68;
-    static constexpr auto fields = std::tuple_cat(
-        line<Class>(), std::make_tuple(handle(44, &Class::mGlobalCallHandle), text(52, &Class::mCallingAddr),
+    static constexpr auto fields = QbeWire::join(
+        line<Class>(), QbeWire::list(handle(44, &Class::mGlobalCallHandle), text(52, &Class::mCallingAddr),
                                        text(60, &Class::mCallingAddrName)));
     static void traceEntry(const QbeFrameView&)
     {
@@ -196,8 +196,8 @@ constexpr Limit kAnnouncementId{CCtiApiAnnouncementId::maxSize(), QbeResult::kDa
 struct QbeMsg_LinePlayAnnouncementRequest {
     using Class = CCtiApiLinePlayAnnouncementRequest;
     static constexpr uint32_t kPdu = 303, kFixedPart = 60;
-    static constexpr auto fields = std::tuple_cat(
-        line<Class>(), std::make_tuple(handle(44, &Class::mGlobalCallHandle),
+    static constexpr auto fields = QbeWire::join(
+        line<Class>(), QbeWire::list(handle(44, &Class::mGlobalCallHandle),
                                        TextField<Class, CCtiApiAnnouncementId>{52, &Class::mAnnId, kAll, 0xFFFFFFFFu,
                                                                                kAnnouncementId, EmptyText::Nul}));
     static void traceEntry(const QbeFrameView&)

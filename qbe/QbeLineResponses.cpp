@@ -19,7 +19,7 @@ template <class C, uint32_t Pdu>
 struct LineHandleResponse {
     using Class = C;
     static constexpr uint32_t kPdu = Pdu, kFixedPart = 48;
-    static constexpr auto fields = std::make_tuple(word(32, &Class::mApiRequestID), handle(40, &Class::mApiLineHandle));
+    static constexpr auto fields = QbeWire::list(word(32, &Class::mApiRequestID), handle(40, &Class::mApiLineHandle));
 };
 // The line handle and one word at 48.
 template <class C, uint32_t Pdu, auto Word>
@@ -27,7 +27,7 @@ struct LineWordResponse {
     using Class = C;
     static constexpr uint32_t kPdu = Pdu, kFixedPart = 52;
     static constexpr auto fields =
-        std::make_tuple(word(32, &Class::mApiRequestID), handle(40, &Class::mApiLineHandle), word(48, Word));
+        QbeWire::list(word(32, &Class::mApiRequestID), handle(40, &Class::mApiLineHandle), word(48, Word));
 };
 // The line handle and a second handle at 48.
 template <class C, uint32_t Pdu, auto Second>
@@ -35,7 +35,7 @@ struct LineAndHandleResponse {
     using Class = C;
     static constexpr uint32_t kPdu = Pdu, kFixedPart = 56;
     static constexpr auto fields =
-        std::make_tuple(word(32, &Class::mApiRequestID), handle(40, &Class::mApiLineHandle), handle(48, Second));
+        QbeWire::list(word(32, &Class::mApiRequestID), handle(40, &Class::mApiLineHandle), handle(48, Second));
 };
 template <class C, uint32_t Pdu>
 using LineCallResponse = LineAndHandleResponse<C, Pdu, &C::mCallHandle>;
@@ -45,7 +45,7 @@ using LineCallResponse = LineAndHandleResponse<C, Pdu, &C::mCallHandle>;
 struct QbeMsg_LineGetInfoResponse {
     using Class = CCtiApiLineGetInfoResponse;
     static constexpr uint32_t kPdu = 46, kFixedPart = 164;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         word(32, &Class::mApiRequestID), handle(40, &Class::mLineHandle), text(48, &Class::mDeviceName),
         text(56, &Class::mLineDir), word(64, &Class::mNumActiveCalls), word(68, &Class::mMaxActiveCalls),
         word(72, &Class::mNumCallsOnHold), word(76, &Class::mMaxCallsOnHold), word(80, &Class::mNumHoldPending),
@@ -60,7 +60,7 @@ struct QbeMsg_LineGetInfoResponse {
 struct QbeMsg_GetLineInfoFetchResponse {
     using Class = CCtiApiGetLineInfoFetchResponse;
     static constexpr uint32_t kPdu = 99, kFixedPart = 60;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         word(32, &Class::mApiRequestID), array<QbeElem_LineInfo>(40, &Class::mLineCount, &Class::pApiLineInfo),
         flag(56, &Class::mbMore));
 };
@@ -69,7 +69,7 @@ struct QbeMsg_LineCallParkResponse {
     using Class = CCtiApiLineCallParkResponse;
     static constexpr uint32_t kPdu = 142, kFixedPart = 56;
     static constexpr auto fields =
-        std::make_tuple(word(32, &Class::mApiRequestID), text(40, &Class::mParkDN), text(48, &Class::mParkPartition));
+        QbeWire::list(word(32, &Class::mApiRequestID), text(40, &Class::mParkDN), text(48, &Class::mParkPartition));
 };
 
 template <class C, uint32_t Pdu>
@@ -77,7 +77,7 @@ struct ConsultResponse {
     using Class = C;
     static constexpr uint32_t kPdu = Pdu, kFixedPart = 64;
     static constexpr auto fields =
-        std::make_tuple(word(32, &Class::mApiRequestID), handle(40, &Class::mConsultCallHandle),
+        QbeWire::list(word(32, &Class::mApiRequestID), handle(40, &Class::mConsultCallHandle),
                         text(48, &Class::mConsultLineDir), text(56, &Class::mConsultPartition));
 };
 
@@ -102,26 +102,26 @@ constexpr CallInfoParty kLastRedirecting{124, 132, 172, 204, 208, 260, 288, 328}
 template <CallInfoParty P, auto DnMember, auto NameMember>
 constexpr auto numberAndName()
 {
-    return std::make_tuple(inlined<InCallInfo<text(P.number, &Dn::dn), flag(P.numberPi, &Dn::pi)>>(0, DnMember),
+    return QbeWire::list(inlined<InCallInfo<text(P.number, &Dn::dn), flag(P.numberPi, &Dn::pi)>>(0, DnMember),
                            inlined<InCallInfo<text(P.name, &Name::displayName), flag(P.namePi, &Name::pi),
                                               word(P.locale, &Name::userLocale)>>(0, NameMember));
 }
 template <CallInfoParty P, auto DnMember>
 constexpr auto unmodified()
 {
-    return std::make_tuple(inlined<InCallInfo<text(P.unmodified, &Dn::unmodifiedDn)>>(0, DnMember));
+    return QbeWire::list(inlined<InCallInfo<text(P.unmodified, &Dn::unmodifiedDn)>>(0, DnMember));
 }
 template <CallInfoParty P, auto NameMember>
 constexpr auto wideName()
 {
-    return std::make_tuple(inlined<InCallInfo<wide(P.wide, &Name::unicodeDisplayName)>>(0, NameMember));
+    return QbeWire::list(inlined<InCallInfo<wide(P.wide, &Name::unicodeDisplayName)>>(0, NameMember));
 }
 
 struct QbeMsg_LineCallGetInfoResponse {
     using Class = CCtiApiLineCallGetInfoResponse;
     static constexpr uint32_t kPdu = 73, kFixedPart = kCallInfoFixedPart;
-    static constexpr auto fields = std::tuple_cat(
-        std::make_tuple(word(32, &Class::mApiRequestID), text(40, &Class::mDeviceName), text(48, &Class::mLineDir),
+    static constexpr auto fields = QbeWire::join(
+        QbeWire::list(word(32, &Class::mApiRequestID), text(40, &Class::mDeviceName), text(48, &Class::mLineDir),
                         word(104, &Class::mCallReason), word(108, &Class::mCallOrigin), word(112, &Class::mTone),
                         flag(140, &Class::mbRemoteInUse), flag(144, &Class::mbPrivacy)),
         numberAndName<kCalling, &Class::mCallingPartyInfo, &Class::mCallingPartyName>(),
@@ -131,11 +131,11 @@ struct QbeMsg_LineCallGetInfoResponse {
         unmodified<kCalling, &Class::mCallingPartyInfo>(), unmodified<kCalled, &Class::mCalledPartyInfo>(),
         unmodified<kOriginalCalled, &Class::mOriginalCalledPartyInfo>(),
         unmodified<kLastRedirecting, &Class::mLastRedirectingPartyInfo>(),
-        std::make_tuple(bytes(116, &Class::mUserData)),
+        QbeWire::list(bytes(116, &Class::mUserData)),
         wideName<kCalling, &Class::mCallingPartyName>(), wideName<kCalled, &Class::mCalledPartyName>(),
         wideName<kOriginalCalled, &Class::mOriginalCalledPartyName>(),
         wideName<kLastRedirecting, &Class::mLastRedirectingPartyName>(),
-        std::make_tuple(element<QbeElem_PartyDNInfo>(kCalling.element, &Class::mCallingPartyInfo),
+        QbeWire::list(element<QbeElem_PartyDNInfo>(kCalling.element, &Class::mCallingPartyInfo),
                         element<QbeElem_PartyDNInfo>(kCalled.element, &Class::mCalledPartyInfo),
                         element<QbeElem_PartyDNInfo>(kOriginalCalled.element, &Class::mOriginalCalledPartyInfo),
                         element<QbeElem_PartyDNInfo>(kLastRedirecting.element, &Class::mLastRedirectingPartyInfo),

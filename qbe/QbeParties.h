@@ -55,7 +55,7 @@ struct PartyDn {
 template <class Kind, uint32_t Fixed, uint32_t Off, uint32_t Step, class... M, size_t... I>
 constexpr auto spreadAt(std::index_sequence<I...>, M... m)
 {
-    return std::make_tuple(Kind::template at<Fixed, Off + Step * static_cast<uint32_t>(I)>(m)...);
+    return QbeWire::list(Kind::template at<Fixed, Off + Step * static_cast<uint32_t>(I)>(m)...);
 }
 // One field of a kind per member, at Off, Off + Step, Off + 2 * Step, ...
 template <class Kind, uint32_t Fixed, uint32_t Off, uint32_t Step, class... M>
@@ -73,7 +73,7 @@ constexpr auto one(P m)
 template <uint32_t Fixed, uint32_t At, class C, class D, class N>
 constexpr auto numberAndName(D C::*dn, N C::*name)
 {
-    return std::make_tuple(one<Number, Fixed, At>(dn), one<DisplayName, Fixed, At + 8>(name));
+    return QbeWire::list(one<Number, Fixed, At>(dn), one<DisplayName, Fixed, At + 8>(name));
 }
 
 // The number and partition of a hunt member, of a line id; the two halves of

@@ -19,7 +19,7 @@ using QbeShape::ResultResponse;
 struct QbeMsg_AddRemoteDestinationRequest {
     using Class = CCtiApiProviderDeviceAddRemoteDestinationRequest;
     static constexpr uint32_t kPdu = 290, kFixedPart = 72;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         limitedText(44, &Class::mRemoteDestinationNumber, QbeLimits::kRemoteDestinationNumber),
         word(32, &Class::mApiRequestID), wide(52, &Class::mRemoteDestinationName),
         flag(68, &Class::mIsActiveRd, kAll, BoolForm::NonZero), text(36, &Class::mCtiRemoteDeviceName));
@@ -27,7 +27,7 @@ struct QbeMsg_AddRemoteDestinationRequest {
 struct QbeMsg_UpdateRemoteDestinationRequest {
     using Class = CCtiApiProviderDeviceUpdateRemoteDestinationRequest;
     static constexpr uint32_t kPdu = 288, kFixedPart = 80;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         limitedText(44, &Class::mRemoteDestinationNumber, QbeLimits::kRemoteDestinationNumber),
         limitedText(68, &Class::mNewRemoteDestinationNumber, QbeLimits::kRemoteDestinationNumber),
         word(32, &Class::mApiRequestID), wide(52, &Class::mRemoteDestinationName),
@@ -37,7 +37,7 @@ struct QbeMsg_RemoveRemoteDestinationRequest {
     using Class = CCtiApiProviderDeviceRemoveRemoteDestinationRequest;
     static constexpr uint32_t kPdu = 292, kFixedPart = 52;
     static constexpr auto fields =
-        std::make_tuple(limitedText(44, &Class::mRemoteDestinationNumber, QbeLimits::kRemoteDestinationNumber),
+        QbeWire::list(limitedText(44, &Class::mRemoteDestinationNumber, QbeLimits::kRemoteDestinationNumber),
                         word(32, &Class::mApiRequestID), text(36, &Class::mCtiRemoteDeviceName));
 };
 
@@ -46,45 +46,45 @@ template <class C, uint32_t Pdu, auto Word>
 struct NameAndWordEvent {
     using Class = C;
     static constexpr uint32_t kPdu = Pdu, kFixedPart = 44;
-    static constexpr auto fields = std::make_tuple(text(32, &Class::mDeviceName), word(40, Word));
+    static constexpr auto fields = QbeWire::list(text(32, &Class::mDeviceName), word(40, Word));
 };
 
 struct QbeMsg_DeviceIpAddressChangedEvent {
     using Class = CCtiApiProviderDeviceIpAddressChangedEvent;
     static constexpr uint32_t kPdu = 295, kFixedPart = 56;
-    static constexpr auto fields = std::make_tuple(text(32, &Class::mDeviceName), word(40, &Class::mActiveIpAddrMode),
+    static constexpr auto fields = QbeWire::list(text(32, &Class::mDeviceName), word(40, &Class::mActiveIpAddrMode),
                                                    word(44, &Class::mIPv4Addr), bytes(48, &Class::mIPv6Addr));
 };
 
 struct QbeElem_DeviceConfigChange : QbeFixedElement<20> {
     using V = CCtiApiDeviceConfigChange;
     static constexpr auto fields =
-        std::make_tuple(text(0, &V::mDeviceName), element<QbeElem_DeviceConfigInfo>(8, &V::mDeviceConfigInfo));
+        QbeWire::list(text(0, &V::mDeviceName), element<QbeElem_DeviceConfigInfo>(8, &V::mDeviceConfigInfo));
 };
 struct QbeMsg_DeviceConfigurationChangedEvent {
     using Class = CCtiApiProviderDeviceConfigurationChangedEvent;
     static constexpr uint32_t kPdu = 250, kFixedPart = 48;
     static constexpr auto fields =
-        std::make_tuple(array<QbeElem_DeviceConfigChange>(32, &Class::mDeviceCount, &Class::mDeviceConfigChange));
+        QbeWire::list(array<QbeElem_DeviceConfigChange>(32, &Class::mDeviceCount, &Class::mDeviceConfigChange));
 };
 
 // A destination's number goes out before its name.
 struct QbeElem_RemoteDestinationInfo : QbeFixedElement<28> {
     using V = CtiRemoteDestinationData;
-    static constexpr auto fields = std::make_tuple(text(16, &V::remoteDestinationNumber),
+    static constexpr auto fields = QbeWire::list(text(16, &V::remoteDestinationNumber),
                                                    wide(0, &V::remoteDestinationName), flag(24, &V::isActiveRD));
 };
 struct QbeElem_DeviceConfigChangeV2 : QbeFixedElement<24> {
     using V = CtiDeviceConfigChangeInfoV2;
     static constexpr auto fields =
-        std::make_tuple(word(0, &V::mDeviceConfigChangeType),
+        QbeWire::list(word(0, &V::mDeviceConfigChangeType),
                         arrayOfList<QbeElem_RemoteDestinationInfo>(4, &V::mRemoteDestinationInfo),
                         flag(20, &V::mIsMyAppLastToSetActiveRD));
 };
 struct QbeMsg_DeviceConfigurationChangedEventV2 {
     using Class = CCtiApiProviderDeviceConfigurationChangedEventV2;
     static constexpr uint32_t kPdu = 294, kFixedPart = 52;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         text(32, &Class::mDeviceName), element<QbeElem_DeviceConfigChangeV2>(40, &Class::mDeviceConfigChangeInfo));
 };
 
@@ -94,7 +94,7 @@ struct QbeMsg_DeviceConfigurationChangedEventV2 {
 // every client, the record type as the client knows it.
 struct QbeElem_LineData : QbeFixedElement<132> {
     using V = CtiLineData;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         word(16, &V::lineIdNumber), word(20, &V::maxNumCalls), word(24, &V::lineInstance), word(28, &V::busyTrigger),
         flag(56, &V::dnRestrict), word(60, &V::dnAutoAnswer), word(64, &V::dnUsage),
         word(80, &V::recordingFlag, kAll, &QbeElem_LineInfo::recordType), text(0, &V::lineDir),
@@ -107,8 +107,8 @@ struct QbeElem_LineData : QbeFixedElement<132> {
 // Word 44 of the registration structure carries the user's device policy.
 struct QbeElem_DeviceLineRegistrationInfo : QbeFixedElement<72> {
     using V = CCtiApiDeviceRegistrationInfo;
-    static constexpr auto fields = std::tuple_cat(QbeElem_DeviceRegistrationInfo::fields,
-                                                  std::make_tuple(word(44, &V::mUserDeviceCapabilityPolicy)));
+    static constexpr auto fields = QbeWire::join(QbeElem_DeviceRegistrationInfo::fields,
+                                                  QbeWire::list(word(44, &V::mUserDeviceCapabilityPolicy)));
 };
 
 constexpr bool hasContent(const CtiDeviceAndLineInfoMsg& m, CTI_UINT bit) { return (m.mEventContent & bit) != 0; }
@@ -135,7 +135,7 @@ struct QbeView : QbeFixedElement<Size> {
 // A view of a record inside the viewed record.
 template <class Record, uint32_t Size, auto Member, class Inner>
 struct QbeView_Within : QbeView<Record, Size> {
-    static constexpr auto fields = std::make_tuple(inlined<Inner>(0, Member));
+    static constexpr auto fields = QbeWire::list(inlined<Inner>(0, Member));
 };
 
 // From Base on both events lay out the same run: dynamic and registration
@@ -143,7 +143,7 @@ struct QbeView_Within : QbeView<Record, Size> {
 template <uint32_t Size, uint32_t Base, bool (*Registration)(const CtiDeviceAndLineInfoMsg&)>
 struct QbeView_DeviceLines : QbeView<CtiDeviceAndLineInfoMsg, Size> {
     using V = CtiDeviceAndLineInfoMsg;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         when(&hasDynamic, element<QbeElem_DeviceInfoDynamic>(Base, &V::mDeviceInfoDynamic)),
         when(Registration, element<QbeElem_DeviceLineRegistrationInfo>(Base + 12, &V::mDeviceRegistrationInfo)),
         array<QbeElem_LineData>(Base + 24, &V::mLineCount, &V::mLineInfo), word(Base + 40, &V::mTotalLines),
@@ -154,11 +154,11 @@ struct QbeView_DeviceLines : QbeView<CtiDeviceAndLineInfoMsg, Size> {
 constexpr uint32_t kLineInfoFixedPart = 136;
 using LineInfoNotify = CtiDeviceLineInfoNotifyMsg;
 struct QbeView_LineInfoNotify : QbeView<LineInfoNotify, kLineInfoFixedPart> {
-    static constexpr auto fields = std::make_tuple(word(32, &V::mRequestId), word(56, &V::mEventStatusCode));
+    static constexpr auto fields = QbeWire::list(word(32, &V::mRequestId), word(56, &V::mEventStatusCode));
 };
 struct QbeView_LineInfoDevice : QbeView<CtiDeviceAndLineInfoMsg, kLineInfoFixedPart> {
     static constexpr auto fields =
-        std::make_tuple(text(36, &V::mDeviceName), word(44, &V::mRegistrationStatus), word(52, &V::mEventContent));
+        QbeWire::list(text(36, &V::mDeviceName), word(44, &V::mRegistrationStatus), word(52, &V::mEventContent));
 };
 template <class Inner>
 using QbeView_LineInfoRecord =
@@ -173,7 +173,7 @@ constexpr bool lineInfoHasStatic(const CCtiApiProviderDeviceLineInfoEvent& e)
 struct QbeMsg_DeviceLineInfoEvent {
     using Class = CCtiApiProviderDeviceLineInfoEvent;
     static constexpr uint32_t kPdu = 279, kFixedPart = kLineInfoFixedPart;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         inlined<QbeView_LineInfoNotify>(0, &Class::mNotifyMsg), word(48, &Class::mControlModeBitMap),
         inlined<QbeView_LineInfoRecord<QbeView_LineInfoDevice>>(0, &Class::mNotifyMsg),
         when(&lineInfoHasStatic, element<QbeElem_DeviceInfoStatic>(60, &Class::mDeviceInfoStatic)),
@@ -183,11 +183,11 @@ struct QbeMsg_DeviceLineInfoEvent {
 constexpr uint32_t kRegisteredFixedPart = 120;
 using RegisteredNotify = CtiDeviceRegisterEventWithLineInfoMsg;
 struct QbeView_RegisteredProtocol : QbeView<CCtiApiDeviceRegistrationInfo, kRegisteredFixedPart> {
-    static constexpr auto fields = std::make_tuple(word(116, &V::mProtocol));
+    static constexpr auto fields = QbeWire::list(word(116, &V::mProtocol));
 };
 struct QbeView_RegisteredDevice : QbeView<CtiDeviceAndLineInfoMsg, kRegisteredFixedPart> {
     static constexpr auto fields =
-        std::make_tuple(text(32, &V::mDeviceName), word(48, &V::mEventContent),
+        QbeWire::list(text(32, &V::mDeviceName), word(48, &V::mEventContent),
                         inlined<QbeView_RegisteredProtocol>(0, &V::mDeviceRegistrationInfo));
 };
 template <class Inner>
@@ -198,7 +198,7 @@ using QbeView_RegisteredLines = QbeView_DeviceLines<kRegisteredFixedPart, 52, &h
 struct QbeMsg_DeviceRegisteredWithLineInfoEvent {
     using Class = CCtiApiProviderDeviceRegisteredWithLineInfoEvent;
     static constexpr uint32_t kPdu = 280, kFixedPart = kRegisteredFixedPart;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         inlined<QbeView_RegisteredRecord<QbeView_RegisteredDevice>>(0, &Class::mNotifyMsg),
         word(40, &Class::mControlModeBitMap), word(44, &Class::mRegisterReason),
         inlined<QbeView_RegisteredRecord<QbeView_RegisteredLines>>(0, &Class::mNotifyMsg));

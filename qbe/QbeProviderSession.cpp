@@ -18,7 +18,7 @@ struct QbeMsg_ProviderInitRequest {
     static constexpr uint32_t kPdu = 310, kFixedPart = 68;
     static constexpr bool kAdaptsVersion = true;
     static constexpr auto fields =
-        std::make_tuple(word(32, &Class::mApiRequestID), text(36, &Class::mProviderName),
+        QbeWire::list(word(32, &Class::mApiRequestID), text(36, &Class::mProviderName),
                         text(44, &Class::mQbeClientVersion), text(52, &Class::mApplicationName),
                         text(60, &Class::mPluginName));
 };
@@ -26,7 +26,7 @@ struct QbeMsg_ProviderInitRequest {
 struct QbeMsg_ProviderCloseRequest {
     using Class = CCtiApiProviderCloseRequest;
     static constexpr uint32_t kPdu = 9, kFixedPart = 36;
-    static constexpr auto fields = std::make_tuple(word(32, &Class::mApiRequestID));
+    static constexpr auto fields = QbeWire::list(word(32, &Class::mApiRequestID));
 };
 
 // One description serves the heartbeat both ways; a received one carries no
@@ -35,13 +35,13 @@ struct QbeMsg_Heartbeat {
     using Class = CCtiApiHeartbeat;
     static constexpr uint32_t kPdu = 120, kFixedPart = 32;
     static constexpr const char* kObjectName = "";
-    static constexpr auto fields = std::tuple<>();
+    static constexpr auto fields = QbeWire::list();
 };
 
 struct QbeMsg_ProviderInitResponse {
     using Class = CCtiApiProviderInitResponse;
     static constexpr uint32_t kPdu = 311, kFixedPart = 84;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         word(32, &Class::mApiRequestID), text(40, &Class::mZQVersion), text(48, &Class::mPluginVersion),
         text(56, &Class::mPluginLocation), word(64, &Class::mProviderId), text(68, &Class::mNonce),
         bytes(76, &Class::mDVNCertificate));
@@ -50,7 +50,7 @@ struct QbeMsg_ProviderInitResponse {
 struct QbeMsg_ProviderOpenResponse {
     using Class = CCtiApiProviderOpenResponse;
     static constexpr uint32_t kPdu = 4, kFixedPart = 84;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         word(32, &Class::mApiRequestID), text(40, &Class::mZQVersion), word(48, &Class::mClientHeartbeat),
         word(52, &Class::mServerHeartbeat), word(56, &Class::mCtiTimer), text(60, &Class::mPluginVersion),
         text(68, &Class::mPluginLocation), word(76, &Class::mProviderId), flag(80, &Class::mIsFIPSEnabled));
@@ -61,7 +61,7 @@ struct QbeMsg_ProviderOpenResponse {
 struct QbeMsg_ProviderOpenCompletedEvent {
     using Class = CCtiApiProviderOpenCompletedEvent;
     static constexpr uint32_t kPdu = 126, kFixedPart = 112;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         constant(32, 0), word(36, &Class::mApiRequestID), text(40, &Class::mZQVersion),
         word(48, &Class::mClientHeartbeat), word(52, &Class::mServerHeartbeat), emptyItem(56),
         flag(64, &Class::mbMonitorCallParkDNs), word(68, &Class::mProviderId), word(72, &Class::mDSCPForCTI2Apps),
@@ -83,7 +83,7 @@ uint32_t failureReason(uint32_t reason, uint32_t)
 struct QbeMsg_ProviderOpenFailureEvent {
     using Class = CCtiApiProviderOpenFailureEvent;
     static constexpr uint32_t kPdu = 126, kFixedPart = 112;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         word(32, &Class::mReason, kAll, &failureReason), word(36, &Class::mApiRequestID),
         text(40, &Class::mZQVersion), text(56, &Class::mDescriptionText), flag(64, &Class::mbMonitorCallParkDNs), word(68, &Class::mProviderId),
         flag(76, &Class::mEnableIpv6), emptyWide(80, since(kC_0)), word(96, &Class::mNoOfDaysPwdToExp),
@@ -95,14 +95,14 @@ using QbeMsg_ProviderCloseResponse = QbeShape::ResultResponse<CCtiApiProviderClo
 struct QbeMsg_ProviderClosedEvent {
     using Class = CCtiApiProviderClosedEvent;
     static constexpr uint32_t kPdu = 155, kFixedPart = 36;
-    static constexpr auto fields = std::make_tuple(word(32, &Class::mReason));
+    static constexpr auto fields = QbeWire::list(word(32, &Class::mReason));
 };
 
 struct QbeMsg_GenericFailureResponse {
     using Class = CCtiApiGenericFailureResponse;
     static constexpr uint32_t kPdu = 0, kFixedPart = 48;
     static constexpr auto fields =
-        std::make_tuple(word(32, &Class::mApiRequestID), text(40, &Class::mDescriptionText));
+        QbeWire::list(word(32, &Class::mApiRequestID), text(40, &Class::mDescriptionText));
 };
 
 // The provider-open request: its checks come in a stated order, its password
@@ -241,7 +241,7 @@ void providerFilterItem(BuildContext& c, uint64_t base, const CCtiApiProviderOpe
 struct QbeMsg_ProviderOpenRequest {
     using Class = CCtiApiProviderOpenRequest;
     static constexpr uint32_t kPdu = 3, kFixedPart = ProviderOpen::kFixedPart;
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = QbeWire::list(
         word(32, &Class::mApiRequestID), text(36, &Class::mProviderName), wide(52, &Class::mLoginId),
         bytes(68, &Class::mPassword), custom<Class>(&providerFilterItem), text(88, &Class::mApplicationName),
         word(96, &Class::mWantServerHeartbeat), word(100, &Class::mCtiRequestTimer),

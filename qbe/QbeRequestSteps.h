@@ -12,7 +12,7 @@
 
 struct QbeElem_MediaResourceId : QbeFixedElement<4> {
     using V = CCtiApiMediaResourceID;
-    static constexpr auto fields = std::make_tuple(QbeWire::word(0, &V::mResourceID));
+    static constexpr auto fields = QbeWire::list(QbeWire::word(0, &V::mResourceID));
 };
 
 namespace QbeRequestHead {
@@ -28,19 +28,19 @@ constexpr uint32_t kNormalFeaturePriority = 1;
 template <class C>
 constexpr auto device()
 {
-    return std::make_tuple(QbeWire::word(kRequestId, &C::mApiRequestID), QbeWire::handle(kHandle, &C::mApiDeviceHandle));
+    return QbeWire::list(QbeWire::word(kRequestId, &C::mApiRequestID), QbeWire::handle(kHandle, &C::mApiDeviceHandle));
 }
 // Request id and line handle.
 template <class C>
 constexpr auto line()
 {
-    return std::make_tuple(QbeWire::word(kRequestId, &C::mApiRequestID), QbeWire::handle(kHandle, &C::mApiLineHandle));
+    return QbeWire::list(QbeWire::word(kRequestId, &C::mApiRequestID), QbeWire::handle(kHandle, &C::mApiLineHandle));
 }
 // Request id, line handle and call handle.
 template <class C>
 constexpr auto lineCall()
 {
-    return std::tuple_cat(line<C>(), std::make_tuple(QbeWire::handle(kCallHandle, &C::mApiCallHandle)));
+    return QbeWire::join(line<C>(), QbeWire::list(QbeWire::handle(kCallHandle, &C::mApiCallHandle)));
 }
 
 // A request of its head alone: the head's end is the fixed part's.
@@ -89,7 +89,7 @@ template <class C, uint32_t Pdu, Head H>
 struct FilterChange {
     using Class = C;
     static constexpr uint32_t kPdu = Pdu, kFixedPart = 56;
-    static constexpr auto fields = std::tuple_cat(headOf<H, C>(), std::make_tuple(filterItem<H, C>()));
+    static constexpr auto fields = QbeWire::join(headOf<H, C>(), QbeWire::list(filterItem<H, C>()));
 };
 }  // namespace QbeRequestHead
 

@@ -8,22 +8,35 @@
 //   struct QbeMsg_ProviderCloseResponse {
 //       using Class = CCtiApiProviderCloseResponse;
 //       static constexpr uint32_t kPdu = 10, kFixedPart = 40;
-//       static constexpr auto fields = std::make_tuple(QbeWire::word(32, &Class::mApiRequestID));
+//       static constexpr auto fields = QbeWire::list(QbeWire::word(32, &Class::mApiRequestID));
 //   };
 //
 // An element structure adds `using Value`, `fixedSize(version)` and `fields`
 // with offsets from the structure's start.
 
 #include <iterator>
-#include <tuple>
 #include <type_traits>
 
 #include "CtiInterface/CtiInterface_CommonTypes.h"
+#include "Sdl/runtime/SdlIndexedItems.h"
 #include "qbe/QbeFrameView.h"
 #include "qbe/QbeFrameWriter.h"
 #include "qbe/QbeTrace.h"
 
 namespace QbeWire {
+
+// A field list, its fields in flat indexed bases; join puts lists one after
+// another.
+template <class... F>
+constexpr auto list(F... f)
+{
+    return SdlFields::itemList(f...);
+}
+template <class... L>
+constexpr auto join(const L&... lists)
+{
+    return SdlFields::joinItems(lists...);
+}
 
 // Client versions a field exists for: from <= version < below.
 struct Versions {
@@ -279,7 +292,7 @@ constexpr EmptyItem emptyItem(uint32_t off, Versions ver = kAll) { return {off, 
 template <uint32_t Size, auto... F>
 struct Within {
     static constexpr uint32_t fixedSize(uint32_t) { return Size; }
-    static constexpr auto fields = std::make_tuple(F...);
+    static constexpr auto fields = list(F...);
 };
 
 // The four handles: two words each.
@@ -363,6 +376,17 @@ struct BytesTraits<CtiUserToUserData> {
 
 // ---- Building ----------------------------------------------------------
 
+// Under the sanitizers (the test build) the steps that do not depend on the
+// object's type run out of line, once per unit: each field kind of each
+// class is then a call with the member's value rather than an instrumented
+// copy of the whole step, which is what the units' compile time follows. A
+// build without them writes the steps in place.
+#if defined(__SANITIZE_ADDRESS__)
+#define QBE_WIRE_STEP [[gnu::noinline]] inline
+#else
+#define QBE_WIRE_STEP inline
+#endif
+
 struct BuildContext {
     QbeFrameWriter& w;
     uint32_t version;
@@ -374,66 +398,50 @@ struct BuildContext {
 template <class Fields, class T>
 void buildFields(BuildContext& c, uint64_t base, uint32_t limit, const Fields& fields, const T& object);
 
-template <class T>
-struct Builder {
+// What writing a field needs beyond the member's value.
+struct BuildSteps {
     BuildContext& c;
     uint64_t base;
     uint32_t limit;
-    const T& o;
 
     bool fits(uint32_t off, uint32_t width, const Versions& ver) const
     {
         return ver.has(c.version) && off + width <= limit;
     }
-    void ref(uint32_t off, uint32_t at, uint32_t size)
+    QBE_WIRE_STEP void ref(uint32_t off, uint32_t at, uint32_t size)
     {
         c.w.put32(base + off, at);
         c.w.put32(base + off + 4, size);
     }
-
-    template <class C, class V>
-    void operator()(const WordField<C, V>& f)
+    QBE_WIRE_STEP void word(uint32_t off, const Versions& ver, WordMap map, uint32_t v)
     {
-        if (!fits(f.off, 4, f.ver)) return;
-        uint32_t v = static_cast<uint32_t>(o.*f.m);
-        c.w.put32(base + f.off, f.map ? f.map(v, c.version) : v);
+        if (fits(off, 4, ver)) c.w.put32(base + off, map ? map(v, c.version) : v);
     }
-    template <class C>
-    void operator()(const BoolField<C>& f)
+    QBE_WIRE_STEP void flag(uint32_t off, const Versions& ver, BoolForm form, bool v)
     {
-        if (!fits(f.off, 4, f.ver)) return;
-        bool v = o.*f.m;
-        c.w.put32(base + f.off, v ? (f.form == BoolForm::OneZero ? 1u : Qbe::kTrue) : 0u);
+        if (fits(off, 4, ver)) c.w.put32(base + off, v ? (form == BoolForm::OneZero ? 1u : Qbe::kTrue) : 0u);
     }
-    template <class C, class H>
-    void operator()(const HandleField<C, H>& f)
+    QBE_WIRE_STEP void pair(uint32_t off, const Versions& ver, uint32_t first, uint32_t second)
     {
-        if (!fits(f.off, 8, f.ver)) return;
-        H h = o.*f.m;
-        c.w.put32(base + f.off, HandleWords<H>::first(h));
-        c.w.put32(base + f.off + 4, HandleWords<H>::second(h));
+        if (!fits(off, 8, ver)) return;
+        c.w.put32(base + off, first);
+        c.w.put32(base + off + 4, second);
     }
-    template <class C, class S>
-    void operator()(const TextField<C, S>& f)
+    QBE_WIRE_STEP void text(uint32_t off, const Versions& ver, const char* data, uint32_t len, EmptyText empty)
     {
-        if (!fits(f.off, 8, f.ver)) return;
-        const S& s = o.*f.m;
-        uint32_t len = TextTraits<S>::length(s), at;
-        if (len == 0 && f.empty == EmptyText::NoBytes) {
-            if (!c.w.cut()) ref(f.off, c.w.position(), 0);
+        if (!fits(off, 8, ver)) return;
+        uint32_t at;
+        if (len == 0 && empty == EmptyText::NoBytes) {
+            if (!c.w.cut()) ref(off, c.w.position(), 0);
             return;
         }
-        if (c.w.appendText(TextTraits<S>::data(s), len, at)) ref(f.off, at, len + 1);
+        if (c.w.appendText(data, len, at)) ref(off, at, len + 1);
     }
-    template <class C, class S>
-    void operator()(const WideField<C, S>& f)
+    QBE_WIRE_STEP void wideText(uint32_t off, const Versions& ver, const wchar_t* data, uint32_t len)
     {
-        if (!fits(f.off, 16, f.ver)) return;
-        const S& s = o.*f.m;
-        uint32_t len = std::min<uint32_t>(s.length(), S::maxSize());
-        wide(f.off, static_cast<const wchar_t*>(s), len);
+        if (fits(off, 16, ver)) wide(off, data, len);
     }
-    void wide(uint32_t off, const wchar_t* text, uint32_t len)
+    QBE_WIRE_STEP void wide(uint32_t off, const wchar_t* text, uint32_t len)
     {
         uint32_t at;
         if (!c.w.appendWide(text, len, at)) return;
@@ -441,31 +449,79 @@ struct Builder {
         c.w.put32(base + off + 8, len + 1);
         c.w.put32(base + off + 12, 2);
     }
-    template <class C, class S>
-    void operator()(const BytesField<C, S>& f)
+    QBE_WIRE_STEP void bytes(uint32_t off, const Versions& ver, const unsigned char* data, uint32_t n)
     {
-        if (!fits(f.off, 8, f.ver)) return;
-        const S& s = o.*f.m;
-        uint32_t at, n = BytesTraits<S>::length(s);
-        if (c.w.appendBytes(BytesTraits<S>::data(s), n, at)) ref(f.off, at, n);
+        if (!fits(off, 8, ver)) return;
+        uint32_t at;
+        if (c.w.appendBytes(data, n, at)) ref(off, at, n);
     }
-    void operator()(const ConstWord& f)
+    // A structure's fixed part reserved at the end of the frame (false when
+    // the field is not written).
+    QBE_WIRE_STEP bool openStructure(uint32_t off, const Versions& ver, uint32_t size, uint32_t& at)
+    {
+        return fits(off, 12, ver) && c.w.reserve(size, at);
+    }
+    QBE_WIRE_STEP void closeStructure(uint32_t off, uint32_t at, uint32_t size, ArraySize span)
+    {
+        ref(off, at, span == ArraySize::ElementsOnly ? size : c.w.position() - at);
+        c.w.put32(base + off + 8, size);
+    }
+    QBE_WIRE_STEP void operator()(const ConstWord& f)
     {
         if (fits(f.off, 4, f.ver)) c.w.put32(base + f.off, f.value);
     }
-    void operator()(const ConstText& f)
+    QBE_WIRE_STEP void operator()(const ConstText& f)
     {
-        if (!fits(f.off, 8, f.ver)) return;
-        uint32_t len = static_cast<uint32_t>(std::strlen(f.text)), at;
-        if (c.w.appendText(f.text, len, at)) ref(f.off, at, len + 1);
+        text(f.off, f.ver, f.text, static_cast<uint32_t>(std::strlen(f.text)), EmptyText::Nul);
     }
-    void operator()(const EmptyWide& f)
+    QBE_WIRE_STEP void operator()(const EmptyWide& f)
     {
         if (fits(f.off, 16, f.ver)) wide(f.off, L"", 0);
     }
-    void operator()(const EmptyItem& f)
+    QBE_WIRE_STEP void operator()(const EmptyItem& f)
     {
         if (fits(f.off, 8, f.ver) && !c.w.cut()) ref(f.off, c.w.position(), 0);
+    }
+};
+
+template <class T>
+struct Builder : BuildSteps {
+    const T& o;
+
+    using BuildSteps::operator();
+    template <class C, class V>
+    void operator()(const WordField<C, V>& f)
+    {
+        word(f.off, f.ver, f.map, static_cast<uint32_t>(o.*f.m));
+    }
+    template <class C>
+    void operator()(const BoolField<C>& f)
+    {
+        flag(f.off, f.ver, f.form, o.*f.m);
+    }
+    template <class C, class H>
+    void operator()(const HandleField<C, H>& f)
+    {
+        H h = o.*f.m;
+        pair(f.off, f.ver, HandleWords<H>::first(h), HandleWords<H>::second(h));
+    }
+    template <class C, class S>
+    void operator()(const TextField<C, S>& f)
+    {
+        const S& s = o.*f.m;
+        text(f.off, f.ver, TextTraits<S>::data(s), TextTraits<S>::length(s), f.empty);
+    }
+    template <class C, class S>
+    void operator()(const WideField<C, S>& f)
+    {
+        const S& s = o.*f.m;
+        wideText(f.off, f.ver, static_cast<const wchar_t*>(s), std::min<uint32_t>(s.length(), S::maxSize()));
+    }
+    template <class C, class S>
+    void operator()(const BytesField<C, S>& f)
+    {
+        const S& s = o.*f.m;
+        bytes(f.off, f.ver, BytesTraits<S>::data(s), BytesTraits<S>::length(s));
     }
     template <class E, class C, class V>
     void operator()(const InlineField<E, C, V>& f)
@@ -486,12 +542,10 @@ struct Builder {
     template <class E, class V>
     void structure(uint32_t off, const Versions& ver, const V& value, ArraySize span = ArraySize::ElementsAndItems)
     {
-        if (!fits(off, 12, ver)) return;
         uint32_t size = E::fixedSize(c.version), at;
-        if (!c.w.reserve(size, at)) return;
+        if (!openStructure(off, ver, size, at)) return;
         buildFields(c, at, size, E::fields, value);
-        ref(off, at, span == ArraySize::ElementsOnly ? size : c.w.position() - at);
-        c.w.put32(base + off + 8, size);
+        closeStructure(off, at, size, span);
     }
     template <class C>
     void operator()(const CustomField<C>& f)
@@ -567,8 +621,8 @@ struct Builder {
 template <class Fields, class T>
 void buildFields(BuildContext& c, uint64_t base, uint32_t limit, const Fields& fields, const T& object)
 {
-    Builder<T> b{c, base, limit, object};
-    std::apply([&](const auto&... f) { (b(f), ...); }, fields);
+    Builder<T> b{{c, base, limit}, object};
+    fields.each(b);
 }
 
 // The bytes the items of fields take (their words go nowhere).
@@ -596,11 +650,10 @@ struct ReadContext {
 template <class Fields, class T>
 uint32_t readFields(const ReadContext& c, uint64_t base, const Fields& fields, T& object, bool check);
 
-template <class T>
-struct Reader {
+// What reading a field needs beyond the member it fills.
+struct ReadSteps {
     const ReadContext& c;
     uint64_t base;
-    T& o;
     bool check;
     uint32_t result = 0;
     // A code reported once the whole object is read (LimitAction::Report).
@@ -610,50 +663,103 @@ struct Reader {
     bool inMessageFixedPart() const { return base == 0; }
     // Fixed-part words of a message read 0 past its fixed part; words of an
     // element read 0 past the bytes received.
-    uint32_t at(uint32_t off) const
+    QBE_WIRE_STEP uint32_t at(uint32_t off) const
     {
         uint64_t p = base + off;
         return inMessageFixedPart() ? c.v.fixedWord(static_cast<uint32_t>(p)) : c.v.word(p);
     }
     bool live(const Versions& ver) const { return result == 0 && ver.has(c.version); }
-    bool item(uint32_t off, uint32_t sizeOff = 4)
+    QBE_WIRE_STEP bool item(uint32_t off, uint32_t sizeOff = 4)
     {
         result = c.v.validate(at(off), at(off + sizeOff));
         return result == 0;
     }
+    // Whether a word field is read, and its value.
+    QBE_WIRE_STEP bool word(uint32_t off, const Versions& ver, WordMap unmap, uint32_t& out) const
+    {
+        if (!live(ver) || check) return false;
+        const uint32_t w = at(off);
+        out = unmap ? unmap(w, c.version) : w;
+        return true;
+    }
+    QBE_WIRE_STEP bool flag(uint32_t off, const Versions& ver, BoolForm form, bool& out) const
+    {
+        if (!live(ver) || check) return false;
+        const uint32_t w = at(off);
+        out = form == BoolForm::AllBits ? w == Qbe::kTrue : (form == BoolForm::NonZero ? w != 0 : w == 1);
+        return true;
+    }
+    QBE_WIRE_STEP bool pair(uint32_t off, const Versions& ver, uint32_t& first, uint32_t& second) const
+    {
+        if (!live(ver) || check) return false;
+        first = at(off);
+        second = at(off + 4);
+        return true;
+    }
+    // Whether a text is read: the limit checked, its item validated; over
+    // tells that the text is cut and its code reported.
+    QBE_WIRE_STEP bool textItem(uint32_t off, const Versions& ver, const Limit& limit, bool& over)
+    {
+        if (!live(ver)) return false;
+        over = limit.code && at(off + 4) > limit.max;
+        if (over && limit.action == LimitAction::Refuse) {
+            result = limit.code;
+            return false;
+        }
+        return item(off) && !check;
+    }
+    QBE_WIRE_STEP bool bytesItem(uint32_t off, const Versions& ver, const Limit& limit)
+    {
+        if (!live(ver) || !item(off)) return false;
+        if (limit.code && at(off + 4) > limit.max) {
+            result = limit.code;
+            return false;
+        }
+        return !check;
+    }
+    // The offset of a referenced structure to read (0: none, or not read).
+    QBE_WIRE_STEP uint32_t structureAt(uint32_t refOff, const Versions& ver)
+    {
+        if (!live(ver) || !item(refOff)) return 0;
+        return at(refOff);
+    }
+    void operator()(const ConstWord&) {}
+    void operator()(const ConstText&) {}
+    void operator()(const EmptyWide&) {}
+    void operator()(const EmptyItem&) {}
+};
 
+template <class T>
+struct Reader : ReadSteps {
+    T& o;
+
+    using ReadSteps::operator();
     template <class C, class V>
     void operator()(const WordField<C, V>& f)
     {
-        if (!live(f.ver) || check) return;
-        const uint32_t w = at(f.off);
-        o.*f.m = static_cast<V>(f.unmap ? f.unmap(w, c.version) : w);
+        uint32_t w;
+        if (word(f.off, f.ver, f.unmap, w)) o.*f.m = static_cast<V>(w);
     }
     template <class C>
     void operator()(const BoolField<C>& f)
     {
-        if (!live(f.ver) || check) return;
-        uint32_t w = at(f.off);
-        o.*f.m = f.form == BoolForm::AllBits ? w == Qbe::kTrue : (f.form == BoolForm::NonZero ? w != 0 : w == 1);
+        bool v;
+        if (flag(f.off, f.ver, f.form, v)) o.*f.m = v;
     }
     template <class C, class H>
     void operator()(const HandleField<C, H>& f)
     {
-        if (!live(f.ver) || check) return;
         H& h = o.*f.m;
-        HandleWords<H>::first(h) = at(f.off);
-        HandleWords<H>::second(h) = at(f.off + 4);
+        uint32_t first, second;
+        if (!pair(f.off, f.ver, first, second)) return;
+        HandleWords<H>::first(h) = first;
+        HandleWords<H>::second(h) = second;
     }
     template <class C, class S>
     void operator()(const TextField<C, S>& f)
     {
-        if (!live(f.ver)) return;
-        bool over = f.limit.code && at(f.off + 4) > f.limit.max;
-        if (over && f.limit.action == LimitAction::Refuse) {
-            result = f.limit.code;
-            return;
-        }
-        if (!item(f.off) || check) return;
+        bool over = false;
+        if (!textItem(f.off, f.ver, f.limit, over)) return;
         TextTraits<S>::read(c.v, at(f.off), at(f.off + 4), o.*f.m,
                             std::min<uint32_t>(f.readMax, TextTraits<S>::capacity()));
         if (over) reported = f.limit.code;
@@ -667,12 +773,7 @@ struct Reader {
     template <class C, class S>
     void operator()(const BytesField<C, S>& f)
     {
-        if (!live(f.ver) || !item(f.off)) return;
-        if (f.limit.code && at(f.off + 4) > f.limit.max) {
-            result = f.limit.code;
-            return;
-        }
-        if (!check) BytesTraits<S>::read(c.v, at(f.off), at(f.off + 4), o.*f.m);
+        if (bytesItem(f.off, f.ver, f.limit)) BytesTraits<S>::read(c.v, at(f.off), at(f.off + 4), o.*f.m);
     }
     template <class E, class C, class V>
     void operator()(const InlineField<E, C, V>& f)
@@ -692,9 +793,8 @@ struct Reader {
     template <class E, class V>
     void structure(uint32_t refOff, const Versions& ver, V& value)
     {
-        if (!live(ver) || !item(refOff)) return;
-        uint32_t off = at(refOff);
-        if (off == 0) return;   // no structure
+        const uint32_t off = structureAt(refOff, ver);
+        if (off == 0) return;   // no structure, or not read
         result = readFields(c, off, E::fields, value, check);
         if constexpr (requires { E::traceRead(value); })
             if (!check && result == 0) E::traceRead(value);
@@ -728,17 +828,13 @@ struct Reader {
         if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>)
             if (result == 0 && !check) o = static_cast<T>(at(f.off));
     }
-    void operator()(const ConstWord&) {}
-    void operator()(const ConstText&) {}
-    void operator()(const EmptyWide&) {}
-    void operator()(const EmptyItem&) {}
 };
 
 template <class Fields, class T>
 uint32_t readFields(const ReadContext& c, uint64_t base, const Fields& fields, T& object, bool check)
 {
-    Reader<T> r{c, base, object, check};
-    std::apply([&](const auto&... f) { (r(f), ...); }, fields);
+    Reader<T> r{{c, base, check}, object};
+    fields.each(r);
     return r.result ? r.result : r.reported;
 }
 

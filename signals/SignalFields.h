@@ -332,9 +332,10 @@ struct Field<T> {
     static void put(SdlByteWriter& w, const T& v) { putCounted(w, v.mString.data(), v.mString.size()); }
     static bool get(SdlByteReader& r, T& v)
     {
-        std::string bytes;
-        if (!getCounted(r, bytes)) return false;
-        v = bytes.c_str();
+        std::string_view bytes;
+        if (!r.getCountedView(bytes)) return false;
+        constexpr size_t N = ctiStringCapacity(static_cast<const T*>(nullptr));
+        v.assignMeasured(bytes.data(), strnlen(bytes.data(), std::min(bytes.size(), N)));
         return true;
     }
 };

@@ -133,11 +133,11 @@ struct FieldItem<CtiSig::Codecs, CtiSig::PeerText<I>> {
     }
     template <class S> static bool get(SdlByteReader& r, const CtiSig::PeerText<I>& t, S& s)
     {
-        std::string bytes;
-        if (!CtiSig::getCounted(r, bytes)) return false;
-        std::string_view text(bytes.data(), strnlen(bytes.data(), bytes.size()));
+        std::string_view bytes;
+        if (!r.getCountedView(bytes)) return false;
+        const std::string_view text(bytes.data(), strnlen(bytes.data(), bytes.size()));
         T& v = t.member.of(s);
-        v.Assign(text.data(), static_cast<unsigned>(CtiSig::utf8Prefix(text, v.SizeOf())));
+        v.assignMeasured(text.data(), CtiSig::utf8Prefix(text, v.SizeOf()));
         return true;
     }
 };

@@ -172,8 +172,8 @@ struct FieldItem<CtiSig::Codecs, CtiSig::Cut<I>> {
     template <class S> static void put(SdlByteWriter& w, const CtiSig::Cut<I>& c, const S& s) { CtiSig::Field<T>::put(w, c.member.of(s)); }
     template <class S> static bool get(SdlByteReader& r, const CtiSig::Cut<I>& c, S& s)
     {
-        std::string bytes;
-        if (!CtiSig::getCounted(r, bytes)) return false;
+        std::string_view bytes;
+        if (!r.getCountedView(bytes)) return false;
         CtiSig::CutText<T>::keep(c.member.of(s), bytes.data(), static_cast<uint32_t>(bytes.size()));
         return true;
     }

@@ -1,7 +1,12 @@
 #include "Sdl/link/SdlLinkFamilies.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
+
+#include "Sdl/runtime/SdlSignal.h"
 
 namespace {
 std::mutex& familyMutex()
@@ -20,6 +25,10 @@ std::vector<SdlLinkFamilies::Family>& table()
     };
     return t;
 }
+
+// Bumped by every change of the table, so a thread's remembered answers
+// are asked again.
+std::atomic<uint64_t> tableGeneration{1};
 
 // Runtime signals that may still answer a remote sender.
 const char* const kRuntimeAnswers[] = {"SdlProcessNE"};
@@ -40,6 +49,7 @@ bool allow(const char* prefix, const char* family, bool exact)
     for (const SdlLinkFamilies::Family& f : table())
         if (f.prefix == prefix && f.exact == exact) return true;
     table().push_back(SdlLinkFamilies::Family{prefix, family ? family : "", exact});
+    tableGeneration.fetch_add(1, std::memory_order_release);
     return true;
 }
 }  // namespace
@@ -60,6 +70,25 @@ bool SdlLinkFamilies::crosses(const char* name)
     for (const Family& f : table())
         if (f.exact ? f.prefix == name : std::strncmp(name, f.prefix.c_str(), f.prefix.size()) == 0) return true;
     return false;
+}
+
+bool SdlLinkFamilies::crosses(const SdlSignalType& type)
+{
+    // A link's reader asks this for every signal it receives: each thread
+    // remembers the answer per type until the table changes.
+    struct Remembered {
+        uint64_t generation = 0;
+        std::unordered_map<const SdlSignalType*, bool> answers;
+    };
+    thread_local Remembered remembered;
+    const uint64_t now = tableGeneration.load(std::memory_order_acquire);
+    if (remembered.generation != now) {
+        remembered.answers.clear();
+        remembered.generation = now;
+    }
+    auto [at, added] = remembered.answers.try_emplace(&type, false);
+    if (added) at->second = crosses(type.name());
+    return at->second;
 }
 
 std::vector<SdlLinkFamilies::Family> SdlLinkFamilies::families()

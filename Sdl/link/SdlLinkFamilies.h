@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class SdlSignalType;
+
 class SdlLinkFamilies {
 public:
     struct Family {
@@ -22,6 +24,8 @@ public:
     static bool allowName(const char* name, const char* family);
     // True when a signal of this name may be delivered from a link.
     static bool crosses(const char* signalName);
+    // The same for a registered type, without reading its name each time.
+    static bool crosses(const SdlSignalType& type);
     // True for the runtime's own signals (network service, link control, timers).
     static bool isRuntimeSignal(const char* signalName);
     static std::vector<Family> families();

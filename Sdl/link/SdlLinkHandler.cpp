@@ -398,13 +398,18 @@ void SdlLinkHandler::handleVersionInfo(const char* body, int length)
 
 void SdlLinkHandler::handleSdlSignal(const char* body, int n)
 {
-    std::string name;
-    if (peekSignalName(body, n, name) && !SdlLinkFamilies::crosses(name.c_str())) {
-        errorTrace("SdlLinkHandler - signal %s from NodeId: %d, AppId: %d does not cross nodes: dropped", name.c_str(),
-                   remoteNodeId, remoteAppId);
+    // The type is found once, by the name's bytes in place, and whether it
+    // crosses is remembered per type.
+    ReceivedBody received;
+    const bool named = readSignalName(body, n, received);
+    const SdlSignalType* type = named ? SdlSignalType::find(received.name) : nullptr;
+    if (named && !(type ? SdlLinkFamilies::crosses(*type)
+                        : SdlLinkFamilies::crosses(std::string(received.name).c_str()))) {
+        errorTrace("SdlLinkHandler - signal %s from NodeId: %d, AppId: %d does not cross nodes: dropped",
+                   std::string(received.name).c_str(), remoteNodeId, remoteAppId);
         return;
     }
-    SdlSignal* signal = fromByteStream(body, n);
+    SdlSignal* signal = named ? fromByteStream(received, type) : fromByteStream(body, n);
     if (!signal) {
         closeConnection("SdlSignal marshalling error.", false);
         return;

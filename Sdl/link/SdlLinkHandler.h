@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "Sdl/link/SdlLinkMessages.h"
 #include "Sdl/runtime/SdlProcessId.h"
@@ -16,6 +17,7 @@
 class SdlLink;
 class SdlLinkControl;
 class SdlSignal;
+class SdlSignalType;
 class SdlConnectionInd;
 class SdlConnectRsp;
 class SdlConnectErrRsp;
@@ -66,6 +68,17 @@ public:
     static SdlSignal* fromByteStream(const char* body, int length);
     // The signal name at the start of a body; false when its length is bad.
     static bool peekSignalName(const char* body, int length, std::string& name);
+    // A received body whose name is read, and the rest still to read.
+    struct ReceivedBody {
+        std::string_view name;   // into the body
+        const char* body = nullptr;
+        int length = 0;
+        size_t afterName = 0;
+    };
+    static bool readSignalName(const char* body, int length, ReceivedBody& out);
+    // The signal of a body whose name was read, as the type found for that
+    // name (null when none) makes it; null (traced) as fromByteStream.
+    static SdlSignal* fromByteStream(const ReceivedBody& received, const SdlSignalType* type);
 
     LinkState linkState() const { return mLinkState; }
     bool isServer() const { return serverFlag; }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "Sdl/link/SdlLinkHandler.h"
 #include "Sdl/runtime/SdlByteStream.h"
@@ -26,13 +27,13 @@ void putName(SdlByteWriter& w, const char* name)
     w.putBytes(name, n);
 }
 
-// A length of at most 254 and its bytes; false otherwise.
-bool getName(SdlByteReader& r, std::string& out)
+// A length of at most 254 and its bytes, seen up to their first zero as
+// a text would be; false otherwise. The view is into the body.
+bool getName(SdlByteReader& r, std::string_view& out)
 {
-    uint32_t n = 0;
-    if (!r.get32(n) || n > kMaxNameLength) return false;
-    out.resize(n);
-    return r.getBytes(out.data(), n);
+    if (!r.getCountedView(out, kMaxNameLength)) return false;
+    out = out.substr(0, out.find('\0'));
+    return true;
 }
 }  // namespace
 
@@ -78,18 +79,37 @@ bool SdlLinkHandler::peekSignalName(const char* body, int length, std::string& n
 {
     if (!body || length < 0) return false;
     SdlByteReader r(body, static_cast<size_t>(length));
-    return getName(r, name);
+    std::string_view view;
+    if (!getName(r, view)) return false;
+    name.assign(view);
+    return true;
+}
+
+bool SdlLinkHandler::readSignalName(const char* body, int length, ReceivedBody& out)
+{
+    if (!body || length < 0) return false;
+    SdlByteReader r(body, static_cast<size_t>(length));
+    if (!getName(r, out.name)) return false;
+    out.body = body;
+    out.length = length;
+    out.afterName = r.position();
+    return true;
 }
 
 SdlSignal* SdlLinkHandler::fromByteStream(const char* body, int length)
 {
-    if (!body || length < 0) return nullptr;
-    SdlByteReader r(body, static_cast<size_t>(length));
-    std::string name, destination, sender;
-    if (!getName(r, name)) {
+    ReceivedBody received;
+    if (!readSignalName(body, length, received)) {
         error("SdlLinkHandler::fromByteStream - signal name len error. SHOULD NEVER HAPPEN.");
         return nullptr;
     }
+    return fromByteStream(received, SdlSignalType::find(received.name));
+}
+
+SdlSignal* SdlLinkHandler::fromByteStream(const ReceivedBody& received, const SdlSignalType* type)
+{
+    SdlByteReader r(received.body + received.afterName, static_cast<size_t>(received.length) - received.afterName);
+    std::string_view destination, sender;
     if (!getName(r, destination)) {
         error("SdlLinkHandler::fromByteStream - Destination Process Name len error. SHOULD NEVER HAPPEN.");
         return nullptr;
@@ -99,20 +119,21 @@ SdlSignal* SdlLinkHandler::fromByteStream(const char* body, int length)
         return nullptr;
     }
     char text[1024];
-    SdlSignal* signal = SdlSignalType::create(name.c_str());
+    SdlSignal* signal = type ? type->create() : nullptr;
     if (!signal) {
-        std::snprintf(text, sizeof text, "Signal not supported by this node. SignalName: %-30s", name.c_str());
+        std::snprintf(text, sizeof text, "Signal not supported by this node. SignalName: %-30s",
+                      std::string(received.name).c_str());
         error(text);
         return nullptr;
     }
-    SdlByteReader payload(body + r.position(), r.remaining());
+    SdlByteReader payload(received.body + received.afterName + r.position(), r.remaining());
     if (!signal->extract(payload)) {
         std::snprintf(text, sizeof text, "SdlLinkHandler::fromByteStream - byte form of %s does not read: dropped",
-                      name.c_str());
+                      signal->mSignalName);
         error(text);
         delete signal;
         return nullptr;
     }
-    SdlSignal::resolve(*signal, destination.c_str(), sender.c_str());
+    SdlSignal::resolve(*signal, destination, sender);
     return signal;
 }

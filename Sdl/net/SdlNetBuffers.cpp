@@ -8,6 +8,7 @@
 
 #include "Sdl/runtime/SdlByteStream.h"
 #include "Sdl/runtime/SdlDumpDataBuffer.h"
+#include "Sdl/runtime/SdlSignalPool.h"
 
 SdlDataBuffer::SdlDataBuffer(const SdlDataBuffer& o) { modifyDataBlock(o.mLen, o.mBuffer); }
 
@@ -19,9 +20,13 @@ SdlDataBuffer& SdlDataBuffer::operator=(const SdlDataBuffer& o)
 
 SdlDataBuffer::~SdlDataBuffer() { clear(); }
 
+// A frame's block is made on one thread (the router's, for a client's
+// frame) and given back on another (the network service's): it comes from
+// the signal pool, which hands such blocks back to their maker without the
+// heap, zero-filled.
 void SdlDataBuffer::clear()
 {
-    delete[] mBuffer;
+    SdlSignalPool::release(mBuffer, static_cast<size_t>(mLen > 0 ? mLen : 0));
     mBuffer = nullptr;
     mLen = 0;
 }
@@ -32,12 +37,9 @@ void SdlDataBuffer::modifyDataBlock(int32_t len, const char* data)
         clear();
         return;
     }
-    char* block = new char[static_cast<size_t>(len)];
-    if (data)
-        std::memcpy(block, data, static_cast<size_t>(len));
-    else
-        std::memset(block, 0, static_cast<size_t>(len));
-    delete[] mBuffer;
+    char* block = static_cast<char*>(SdlSignalPool::allocate(static_cast<size_t>(len)));
+    if (data) std::memcpy(block, data, static_cast<size_t>(len));
+    clear();
     mBuffer = block;
     mLen = len;
 }

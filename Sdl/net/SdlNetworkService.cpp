@@ -938,6 +938,7 @@ bool SdlNetworkService::init()
             mThreadTid = self;
             gServiceTid = self;
             started.set_value(self);
+            pthread_setname_np(pthread_self(), "SdlNetService");
             raiseToRealtime("SdlNetworkService::sigpollHandlerThread");
             serviceThread();
         });

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 // The operations are out of line: the field lists of a thousand signal
 // classes call them once per field, and inlined they multiplied every
@@ -93,6 +94,19 @@ public:
             return false;
         }
         out.assign(reinterpret_cast<const char*>(mData + mPos), n);
+        mPos += n;
+        return true;
+    }
+    // The same, seen in place: the view lasts as long as the reader's bytes.
+    bool getCountedView(std::string_view& out, size_t max = SIZE_MAX)
+    {
+        uint32_t n = 0;
+        if (!get32(n)) return false;
+        if (n > max || !need(n)) {
+            mFailed = true;
+            return false;
+        }
+        out = std::string_view(reinterpret_cast<const char*>(mData + mPos), n);
         mPos += n;
         return true;
     }

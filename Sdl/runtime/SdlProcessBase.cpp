@@ -76,6 +76,27 @@ void SdlProcessBase::outputOwned(std::unique_ptr<SdlSignal> signal, const SdlPro
     sendStamped(signal.release(), priority, destination);
 }
 
+void SdlProcessBase::handOn(SdlSignal& signal, const SdlProcessId& destination, SignalPriority priority)
+{
+    if (&signal != mHandOn.signal || mHandOn.pending) {
+        prepareSignal(signal, priority, destination);
+        return;
+    }
+    mHandOn.pending = true;
+    mHandOn.destination = destination;
+    mHandOn.priority = priority;
+}
+
+bool SdlProcessBase::sendHandedOn(SdlSignal& signal)
+{
+    const HandOn handed = mHandOn;
+    mHandOn.signal = nullptr;
+    mHandOn.pending = false;
+    if (!handed.pending || handed.signal != &signal) return false;
+    sendStamped(&signal, handed.priority, handed.destination);
+    return true;
+}
+
 void SdlProcessBase::sendStamped(SdlSignal* signal, SignalPriority priority, const SdlProcessId& to)
 {
     // The caller's destination may be a field of the signal being stamped.
@@ -250,6 +271,10 @@ bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, c
 
     if (signal->mSdlSignalTag.tagId == 0) freshTag(*signal);
     SdlSystemLog::beginTraceBlock(signal, mCurrentState.id(), traceType);
+    // A delivery made from inside a handler has a hand-on of its own.
+    const HandOn outer = mHandOn;
+    mHandOn = HandOn{signal};
+    bool handedOn = false, handOnOurs = true;
     try {
         int32_t traceIt = 1;
         findTraceSettings(*signal, &traceIt);
@@ -274,13 +299,22 @@ bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, c
             if (mIgnoreCurrentState) saved->ignoreStateIdList.push_back(mSaveSignalStateId);
             mSaveQueue.push_back(saved);
         }
+        // Sent under the handling's tag; from here on the signal is not ours.
+        handedOn = sendHandedOn(*signal);
+        handOnOurs = false;
+        mHandOn = outer;
         SdlSystemLog::endTraceBlock();
         if (!mStopped && mCurrentState.id() != entryState) runSaveQueue();
     } catch (...) {
         reportCaught(mkProcessId, "inputSignal");
+        // What the handler handed on before it threw still goes, as a copy would have.
+        if (handOnOurs) {
+            handedOn = sendHandedOn(*signal);
+            mHandOn = outer;
+        }
         SdlSystemLog::endTraceBlock();
     }
-    return true;
+    return !handedOn;
 }
 
 void SdlProcessBase::runSaveQueue()

@@ -73,6 +73,10 @@ public:
     // never copied; otherwise as output does.
     void outputOwned(std::unique_ptr<SdlSignal> signal, const SdlProcessId& destination,
                      SignalPriority priority = kNormalPriority);
+    // Sends the signal being handled itself, rather than a copy, once its
+    // handler returns: the handler may still read it, never change it. Any
+    // other signal, or a second hand-on of the same one, goes as a copy now.
+    void handOn(SdlSignal& signal, const SdlProcessId& destination, SignalPriority priority = kNormalPriority);
     virtual void fireSignal(SdlSignal& signal);
     virtual void findTraceSettings(const SdlSignal& signal, int32_t* traceIt);
     // True when the caller must delete the signal.
@@ -150,6 +154,8 @@ private:
     // Stamps an owned signal and gives it to the router; both outputs end here.
     void sendStamped(SdlSignal* signal, SignalPriority priority, const SdlProcessId& to);
     void freshTag(SdlSignal& signal);
+    // Sends the handled signal a handler handed on; true when it went.
+    bool sendHandedOn(SdlSignal& signal);
     void runSaveQueue();
     void fireTimed(SdlSignal& signal, uint32_t entryStateId);
     bool tracing(const SdlSignal& signal) const;
@@ -157,6 +163,14 @@ private:
     void shareLock();
     class DeliveryLock;
 
+    // The signal inputSignal is delivering, and where its handler handed it.
+    struct HandOn {
+        SdlSignal* signal = nullptr;
+        bool pending = false;
+        SdlProcessId destination;
+        SignalPriority priority = kNormalPriority;
+    };
+    HandOn mHandOn;
     std::atomic<bool> mLockShared{false};
     // Deliveries in progress without the lock (only on the delivering thread).
     std::atomic<uint32_t> mUnlockedDeliveries{0};

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 
 #include "Sdl/runtime/SdlByteStream.h"
 #include "Sdl/runtime/SdlProcessControl.h"
@@ -32,11 +33,51 @@ std::set<UnresolvedNameInfo>& nameSet()
     return s;
 }
 
-const std::string* sharedName(const char* name, uint32_t appId)
+const std::string* sharedNameOfSet(std::string_view name, uint32_t appId)
 {
     std::lock_guard<std::mutex> g(nameSetMutex());
-    auto it = nameSet().insert(UnresolvedNameInfo{name ? name : "", appId}).first;
+    auto it = nameSet().insert(UnresolvedNameInfo{std::string(name), appId}).first;
     return &it->processName;
+}
+
+// Texts looked up by a view without making a string of it.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+template <class V>
+using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
+
+// Every signal from a link names its sender, and often its destination, by
+// name: each thread remembers what the shared tables answered, so a busy
+// link does not take their locks per signal. A shared name and a process
+// number once given never change; a name with no number yet is asked again.
+constexpr size_t kRememberedNames = 1024;
+
+template <class V>
+void remember(TextMap<V>& m, std::string_view name, V value)
+{
+    if (m.size() >= kRememberedNames) m.clear();
+    m.emplace(std::string(name), value);
+}
+
+const std::string* sharedName(std::string_view name, uint32_t appId)
+{
+    thread_local std::unordered_map<uint32_t, TextMap<const std::string*>> known;
+    TextMap<const std::string*>& names = known[appId];
+    if (auto it = names.find(name); it != names.end()) return it->second;
+    const std::string* shared = sharedNameOfSet(name, appId);
+    remember(names, name, shared);
+    return shared;
+}
+
+uint32_t processNumberOf(std::string_view name)
+{
+    thread_local TextMap<uint32_t> known;
+    if (auto it = known.find(name); it != known.end()) return it->second;
+    const uint32_t number = SdlProcessControl::getProcessNumber(std::string(name).c_str());
+    if (number != 0) remember(known, name, number);
+    return number;
 }
 
 int cmp(uint32_t a, uint32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
@@ -78,13 +119,27 @@ SdlProcessId::SdlProcessId(uint32_t nodeId, const char* name, uint32_t instance)
 void SdlProcessId::setProcessId(uint32_t nodeId, uint32_t appId, const char* name, uint32_t defaultNumber,
                                 uint32_t instance)
 {
+    if (name) {
+        setProcessId(nodeId, appId, std::string_view(name), defaultNumber, instance);
+        return;
+    }
+    mSdlNodeId = nodeId;
+    mSdlAppId = appId;
+    mSdlProcessInstance = instance;
+    mSdlProcessNumber = defaultNumber;
+    mSdlProcessName = sharedName(std::string_view(), appId);
+}
+
+void SdlProcessId::setProcessId(uint32_t nodeId, uint32_t appId, std::string_view name, uint32_t defaultNumber,
+                                uint32_t instance)
+{
     mSdlNodeId = nodeId;
     mSdlAppId = appId;
     mSdlProcessInstance = instance;
     mSdlProcessNumber = 0;
     mSdlProcessName = nullptr;
     if (appId == sdlRuntime().appId()) {
-        uint32_t number = SdlProcessControl::getProcessNumber(name);
+        uint32_t number = processNumberOf(name);
         if (number != 0) {
             mSdlProcessNumber = number;
             return;

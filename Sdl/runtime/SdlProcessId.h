@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "Sdl/runtime/SdlLocalNode.h"
 
@@ -22,6 +23,9 @@ public:
     SdlProcessId(uint32_t nodeId, const char* name, uint32_t instance);
 
     void setProcessId(uint32_t nodeId, uint32_t appId, const char* name, uint32_t defaultNumber, uint32_t instance);
+    // The same for a name that need not end in a zero (a received one).
+    void setProcessId(uint32_t nodeId, uint32_t appId, std::string_view name, uint32_t defaultNumber,
+                      uint32_t instance);
     void setProcessId(uint32_t nodeId, uint32_t appId, uint32_t processNumber, uint32_t instance);
     void reset() { *this = SdlProcessId(); }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
 
 #include "Sdl/runtime/SdlDumpDataBuffer.h"
 #include "Sdl/runtime/SdlIdGenerator.h"
@@ -12,6 +14,14 @@ namespace {
 std::map<std::string, const SdlSignalType*>& signalTypes()
 {
     static std::map<std::string, const SdlSignalType*> m;
+    return m;
+}
+
+// The same types hashed by name, for lookups of received names: its keys
+// are the map's own, which stay put.
+std::unordered_map<std::string_view, const SdlSignalType*>& typesByName()
+{
+    static std::unordered_map<std::string_view, const SdlSignalType*> m;
     return m;
 }
 
@@ -40,17 +50,22 @@ SdlIdGenerator& SdlSignalType::sdlSignalIds()
 
 SdlSignalType::SdlSignalType(const char* name, SignalType kind) : sdlSignalName(name), signalType(kind)
 {
-    const SdlSignalType*& slot = signalTypes()[name];
-    if (slot != nullptr) return;   // the first registration of a name wins
+    auto [entry, added] = signalTypes().try_emplace(name, nullptr);
+    if (!added && entry->second != nullptr) return;   // the first registration of a name wins
     id = sdlSignalIds().idForName(name);
-    slot = this;
+    entry->second = this;
+    typesByName()[entry->first] = this;
 }
 
 const SdlSignalType* SdlSignalType::find(const char* name)
 {
-    if (!name) return nullptr;
-    auto it = signalTypes().find(name);
-    return it == signalTypes().end() ? nullptr : it->second;
+    return name ? find(std::string_view(name)) : nullptr;
+}
+
+const SdlSignalType* SdlSignalType::find(std::string_view name)
+{
+    auto it = typesByName().find(name);
+    return it == typesByName().end() ? nullptr : it->second;
 }
 
 SdlSignal* SdlSignalType::create(const char* name)
@@ -119,7 +134,7 @@ bool SdlSignal::extractHeader(SdlByteReader& r)
 void SdlSignal::insert(SdlByteWriter& out) const { insertHeader(out); }
 bool SdlSignal::extract(SdlByteReader& in) { return extractHeader(in); }
 
-void SdlSignal::resolve(SdlSignal& s, const char* destinationName, const char* senderName)
+void SdlSignal::resolve(SdlSignal& s, std::string_view destinationName, std::string_view senderName)
 {
     SdlProcessId& d = s.mDestinationPid;
     if (d.mSdlProcessNumber != 0)

@@ -6,6 +6,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Sdl/runtime/SdlByteStream.h"
@@ -65,6 +66,8 @@ public:
     static const char* getSignalName(uint32_t id);
     static void getSdlSignalTypes(std::vector<const SdlSignalType*>& list);
     static const SdlSignalType* find(const char* name);
+    // The same for a name that need not end in a zero (a received one).
+    static const SdlSignalType* find(std::string_view name);
     static SdlIdGenerator& sdlSignalIds();
 
     const char* sdlSignalName;
@@ -108,7 +111,7 @@ public:
     virtual bool extract(SdlByteReader& in);
 
     // Gives the ids of a signal read from another node their local meaning.
-    static void resolve(SdlSignal& signal, const char* destinationName, const char* senderName);
+    static void resolve(SdlSignal& signal, std::string_view destinationName, std::string_view senderName);
 
     // Field encodings of the byte form.
     static void insert(SdlByteWriter& w, const SdlProcessId& v) { v.writeImage(w); }

@@ -1,5 +1,7 @@
 #include "Sdl/runtime/SdlThreadedProcess.h"
 
+#include <pthread.h>
+
 #include <cstdio>
 
 #include "Sdl/runtime/SdlPerfMon.h"
@@ -84,6 +86,10 @@ void* SdlThreadedProcess::threadQueueReaderInit(void* process)
     std::snprintf(name, sizeof name, "SdlThreadedProcess: %s(%u,%u,%u,%u)", self->processName(), id.mSdlNodeId,
                   id.mSdlAppId, id.mSdlProcessNumber, id.mSdlProcessInstance);
     SdlThreadMonitor monitor(name);
+    // Named after its process, so the thread's own figures can be read apart.
+    char threadName[16];
+    std::snprintf(threadName, sizeof threadName, "%s", self->processName());
+    pthread_setname_np(pthread_self(), threadName);
     SdlSystemLog::createTraceBlock();
     self->threadQueueReader();   // the process may be gone after this
     SdlSystemLog::deleteTraceBlock();

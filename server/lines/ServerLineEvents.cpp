@@ -43,8 +43,11 @@ void ServerLine::fanOut(Event& event, const char* operation, const char* signalN
     printObjectInfo(operation, signalName);
     issueCorrelationTagMap(event);
     runIn(op, operation, [&] {
+        size_t left = mOpenedLines.size();
         for (auto& [handle, app] : mOpenedLines) {
-            (static_cast<ServerOpenedLine&>(*app).*handler)(event);
+            ServerOpenedLine& line = static_cast<ServerOpenedLine&>(*app);
+            const ServerOpenedLine::LastToHear last(line, --left == 0);
+            (line.*handler)(event);
             printSDLTraceInfo(linetrace::kArbitrary, operation, "Sending %s to OpenedLine with AppLineHandle=%d|%d",
                               signalName, handle.mCtiHandlerId, handle.mApiLineId);
         }
@@ -60,9 +63,13 @@ void ServerLine::fanOutByRule(Event& event, const char* operation, const char* s
     printObjectInfo(operation, signalName);
     issueCorrelationTagMap(event);
     runIn(op, operation, [&] {
+        size_t left = mOpenedLines.size();
         for (auto& [handle, app] : mOpenedLines) {
+            --left;
             if (onlyTo && !(handle == *onlyTo)) continue;
-            static_cast<ServerOpenedLine&>(*app).deliverByRule(event, rule);
+            ServerOpenedLine& line = static_cast<ServerOpenedLine&>(*app);
+            const ServerOpenedLine::LastToHear last(line, left == 0 || onlyTo);
+            line.deliverByRule(event, rule);
             printSDLTraceInfo(linetrace::kArbitrary, operation, "Sending %s to OpenedLine with AppLineHandle=%d|%d",
                               signalName, handle.mCtiHandlerId, handle.mApiLineId);
         }

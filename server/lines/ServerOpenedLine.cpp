@@ -61,6 +61,16 @@ void ServerOpenedLine::send(const SdlSignal& signal, const SdlProcessId& to)
     if (mpDeviceLineMgr) mpDeviceLineMgr->process().output(signal, to, kNormalPriority);
 }
 
+void ServerOpenedLine::sendEvent(SdlSignal& event)
+{
+    if (!mpDeviceLineMgr) return;
+    // The runtime hands on only the signal being handled; any other goes as a copy.
+    if (mLastToHear)
+        mpDeviceLineMgr->process().handOn(event, mClientPid, kNormalPriority);
+    else
+        mpDeviceLineMgr->process().output(event, mClientPid, kNormalPriority);
+}
+
 void ServerOpenedLine::raise(const char* name, std::vector<AlarmValue> values)
 {
     if (mpDeviceLineMgr) mpDeviceLineMgr->raiseAlarm(name, std::move(values));

@@ -140,6 +140,7 @@ public:
         send(event, mClientPid);
     }
     void send(const SdlSignal& signal, const SdlProcessId& to);
+    void sendEvent(SdlSignal& event);
 
     // An event that reaches the application by its rule: in the state the
     // rule asks, with its filter bit, for a call the application knows.
@@ -148,14 +149,27 @@ public:
     {
         if (!assertOpenedLine(rule.name) || !passes(rule, linedelivery::callHandleOf(event))) return;
         if (CCtiApiLineHandle* line = linedelivery::lineHandleOf(event)) *line = mAppLineHandle;
-        send(event, mClientPid);
+        sendEvent(event);
     }
     template <class Event>
     void deliverEvent(Event& event)
     {
         if (CCtiApiLineHandle* line = linedelivery::lineHandleOf(event)) *line = mAppLineHandle;
-        send(event, mClientPid);
+        sendEvent(event);
     }
+    // While the line's fan-out hands this opened line an event last, the
+    // event itself goes to the application, not a copy of it.
+    class LastToHear {
+    public:
+        LastToHear(ServerOpenedLine& line, bool last) : mLine(line), mWas(line.mLastToHear) { line.mLastToHear = last; }
+        ~LastToHear() { mLine.mLastToHear = mWas; }
+        LastToHear(const LastToHear&) = delete;
+        LastToHear& operator=(const LastToHear&) = delete;
+
+    private:
+        ServerOpenedLine& mLine;
+        bool mWas;
+    };
     // The events that also keep the calls the application has been told of.
     void newCallNotify(CtiNewCallNotify& event);
     void existingCallNotify(CtiExistingCallNotify& event);
@@ -272,6 +286,7 @@ public:
     static constexpr long kOutageHoldMs = 25000;
     uint32_t mOutageTimerParam = 0;     // the user word of the hold timer; 0 when none runs
     bool mOutageSnapshotOpen = false;   // the snapshot that settles them is on its way
+    bool mLastToHear = false;           // see LastToHear
     bool heldOverOutage(const CCtiApiCallHandle& call) const;
 
     // The state table: for each operation and state its handler.

@@ -23,15 +23,15 @@ constexpr size_t kRedirectionDigits = 48;
 template <class Event, class Record>
 void setParties(Event& e, const Record& m)
 {
-    e.mCallingPartyInfo = GetApiPartyDnInfo(m.callingPartyInfo);
-    e.mCalledPartyInfo = GetApiPartyDnInfo(m.calledPartyInfo);
-    e.mOriginalCalledPartyInfo = GetApiPartyDnInfo(m.originalCalledPartyInfo);
-    e.mLastRedirectingPartyInfo = GetApiPartyDnInfo(m.lastRedirectingPartyInfo);
-    e.mCallingPartyName = GetApiDisplayNameInfo(m.callingPartyInfo);
-    e.mCalledPartyName = GetApiDisplayNameInfo(m.calledPartyInfo);
-    e.mOriginalCalledPartyName = GetApiDisplayNameInfo(m.originalCalledPartyInfo);
-    e.mGlobalizedCallingPartyNumber = GetApiLineDir(m.callingPartyInfo.mGlobalizedCgpn);
-    e.mCgpnHuntMemberInfo = GetApiHuntMemberInfo(m.callingPartyInfo.mHuntMemberInfo);
+    toApi(e.mCallingPartyInfo, m.callingPartyInfo);
+    toApi(e.mCalledPartyInfo, m.calledPartyInfo);
+    toApi(e.mOriginalCalledPartyInfo, m.originalCalledPartyInfo);
+    toApi(e.mLastRedirectingPartyInfo, m.lastRedirectingPartyInfo);
+    toApi(e.mCallingPartyName, m.callingPartyInfo);
+    toApi(e.mCalledPartyName, m.calledPartyInfo);
+    toApi(e.mOriginalCalledPartyName, m.originalCalledPartyInfo);
+    toApi(e.mGlobalizedCallingPartyNumber, m.callingPartyInfo.mGlobalizedCgpn);
+    toApi(e.mCgpnHuntMemberInfo, m.callingPartyInfo.mHuntMemberInfo);
     e.mCgpnPath = m.callingPartyInfo.mPath;
     e.mCdpnPath = m.calledPartyInfo.mPath;
 }
@@ -80,11 +80,11 @@ void CTIHandler::ready_CtiNewCallNotify(SdlSignal& s)
     e.mReason = static_cast<CtiCallReason>(m.callReason);
     e.mbRemoteInUse = m.bRemoteInUse;
     e.mbPrivacy = m.bPrivacy;
-    e.mDeviceName = GetApiDeviceName(m.deviceName);
+    toApi(e.mDeviceName, m.deviceName);
     setParties(e, m);
-    e.mLastRedirectingPartyName = GetApiDisplayNameInfo(m.lastRedirectingPartyInfo);
+    toApi(e.mLastRedirectingPartyName, m.lastRedirectingPartyInfo);
     e.mUserData.set(m.userData.mData, std::min<CTI_UINT>(m.userData.mCount, CtiUserToUserData::kCapacity));
-    e.mCallingPartyDeviceName = GetApiDeviceName(m.callingPartyInfo.mDeviceName);
+    toApi(e.mCallingPartyDeviceName, m.callingPartyInfo.mDeviceName);
     e.mCallAttributeType = static_cast<CtiApiCallAttributeTypes>(m.callAttributeType);
     e.mCallingPartyIpAddr = m.callingPartyIpAddr;
     e.mCallingPartyIpAddrV6 = m.callingPartyIpAddrV6;
@@ -103,7 +103,6 @@ void CTIHandler::ready_CtiCallStateNotify(SdlSignal& s)
 {
     const CtiCallStateEventMsg& m = static_cast<const CtiCallStateNotify&>(s).mCallStateEvent;
     traceInfo(kTraceInfo, "ready_CtiCallStateNotify", "Inside ready_CtiCallStateNotify");
-    const CCtiApiPartyDnInfo redirection = GetApiPartyDnInfo(m.redirectionDestinationInfo);
     if (m_qbeInterface.clientProtocolVersion() > kLastFullCallStateVersion) {
         CCtiApiLineCallStateChangedEvent_V2 e;
         e.mApiLineHandle = m.lineHandle;
@@ -112,11 +111,11 @@ void CTIHandler::ready_CtiCallStateNotify(SdlSignal& s)
         e.mStateChangeCause = m.stateChangeCause;
         e.mbRemoteInUse = m.bRemoteInUse;
         e.mCallReason = static_cast<CtiApiCallReason>(m.callReason);
-        static_cast<CCtiApiPartyDnInfo&>(e.mRedirectionDestinationPartyInfo) = redirection;
+        toApi(e.mRedirectionDestinationPartyInfo, m.redirectionDestinationInfo);
         e.mOverallCallSecurityStatus = m.OverallCallSecurityStatus;
         e.mHuntCallClearedAtMember = m.huntCallClearedAtMember;
-        e.mCgpnHuntMemberInfo = GetApiHuntMemberInfo(m.callingPartyInfo.mHuntMemberInfo);
-        e.mCdpnHuntMemberInfo = GetApiHuntMemberInfo(m.calledPartyInfo.mHuntMemberInfo);
+        toApi(e.mCgpnHuntMemberInfo, m.callingPartyInfo.mHuntMemberInfo);
+        toApi(e.mCdpnHuntMemberInfo, m.calledPartyInfo.mHuntMemberInfo);
         OutputCtiMessage(e);
         return;
     }
@@ -137,16 +136,16 @@ void CTIHandler::ready_CtiCallStateNotify(SdlSignal& s)
     e.mRedirectionDestinationCdpn =
         std::string(unmodified.c_str(), std::min<size_t>(unmodified.length(), kRedirectionDigits)).c_str();
     setParties(e, m);
-    e.mLastRedirectingDisplayName = GetApiDisplayNameInfo(m.lastRedirectingPartyInfo);
-    e.mCallingPartyDeviceName = GetApiDeviceName(m.callingPartyInfo.mDeviceName);
-    e.mRedirectionDestinationPartyInfo = redirection;
+    toApi(e.mLastRedirectingDisplayName, m.lastRedirectingPartyInfo);
+    toApi(e.mCallingPartyDeviceName, m.callingPartyInfo.mDeviceName);
+    toApi(e.mRedirectionDestinationPartyInfo, m.redirectionDestinationInfo);
     e.mCallingPartyIpAddr = m.callingPartyIpAddr;
     e.mCallingPartyIpAddrV6 = m.callingPartyIpAddrV6;
     e.mOverallCallSecurityStatus = m.OverallCallSecurityStatus;
     e.mIpAddrMode = static_cast<CtiIpAddrMode>(m.ipAddrMode);
     e.mHuntCallClearedAtMember = m.huntCallClearedAtMember;
-    e.mCdpnHuntMemberInfo = GetApiHuntMemberInfo(m.calledPartyInfo.mHuntMemberInfo);
-    e.mCalledPartyDeviceName = GetApiDeviceName(m.calledPartyInfo.mDeviceName);
+    toApi(e.mCdpnHuntMemberInfo, m.calledPartyInfo.mHuntMemberInfo);
+    toApi(e.mCalledPartyDeviceName, m.calledPartyInfo.mDeviceName);
     OutputCtiMessage(e);
 }
 
@@ -163,11 +162,11 @@ void CTIHandler::ready_CtiCallInfoChangeNotify(SdlSignal& s)
     e.mbPrivacy = m.bPrivacy;
     e.mFarEndpointType = m.farEndpointType;
     setParties(e, m);
-    e.mLastRedirectingPartyName = GetApiDisplayNameInfo(m.lastRedirectingPartyInfo);
+    toApi(e.mLastRedirectingPartyName, m.lastRedirectingPartyInfo);
     e.mLineId = m.lineId;
-    e.mCdpnHuntMemberInfo = GetApiHuntMemberInfo(m.calledPartyInfo.mHuntMemberInfo);
-    e.mCallingPartyDeviceName = GetApiDeviceName(m.callingPartyInfo.mDeviceName);
-    e.mCalledPartyDeviceName = GetApiDeviceName(m.calledPartyInfo.mDeviceName);
+    toApi(e.mCdpnHuntMemberInfo, m.calledPartyInfo.mHuntMemberInfo);
+    toApi(e.mCallingPartyDeviceName, m.callingPartyInfo.mDeviceName);
+    toApi(e.mCalledPartyDeviceName, m.calledPartyInfo.mDeviceName);
     e.mCallAttributeType = static_cast<CtiApiCallAttributeTypes>(m.callAttributeType);
     setMultiMedia(e, m);
     e.mApiSessionId = m.sessionId;

@@ -2,46 +2,48 @@
 
 namespace {
 constexpr unsigned kNodeShift = 24;
+
+// A bounded string holds no NUL and knows its length: its text is copied
+// as it stands, not measured again.
+template <class To, class From>
+void copyText(To& to, const From& from)
+{
+    to.setWhole(from.str().data(), from.length());
+}
 }  // namespace
 
-CCtiApiPartyDnInfo GetApiPartyDnInfo(const CTIPartyInfo& p)
+void toApi(CCtiApiPartyDnInfo& d, const CTIPartyInfo& p)
 {
-    CCtiApiPartyDnInfo d;
-    d.dn = p.mDN.c_str();
-    d.unmodifiedDn = p.mUnmodifiedDN.c_str();
+    copyText(d.dn, p.mDN);
+    copyText(d.unmodifiedDn, p.mUnmodifiedDN);
     d.url.urlType = p.mURL.urlType;
     d.url.transport = p.mURL.transport;
     d.url.port = p.mURL.port;
-    d.url.user = p.mURL.user.c_str();
-    d.url.host = p.mURL.host.c_str();
+    copyText(d.url.user, p.mURL.user);
+    copyText(d.url.host, p.mURL.host);
     d.pi = p.mNumberPI;
-    d.partition = p.mPartition.c_str();
-    d.voiceMailbox = p.mVoiceMailbox.c_str();
+    copyText(d.partition, p.mPartition);
+    copyText(d.voiceMailbox, p.mVoiceMailbox);
     d.numberType = p.mNumberType;
-    return d;
 }
 
-CCtiApiPartyDisplayNameInfo GetApiDisplayNameInfo(const CTIPartyInfo& p)
+void toApi(CCtiApiPartyDisplayNameInfo& n, const CTIPartyInfo& p)
 {
-    CCtiApiPartyDisplayNameInfo n;
-    n.displayName = p.mDisplayName.c_str();
+    copyText(n.displayName, p.mDisplayName);
     n.unicodeDisplayName = p.mUnicodeDisplayName.c_str();
     n.pi = p.mNamePI;
     n.userLocale = p.mUserLocale;
-    return n;
 }
 
-CtiApiHuntMemberInfo GetApiHuntMemberInfo(const CTIHuntMemberInfo& m)
+void toApi(CtiApiHuntMemberInfo& h, const CTIHuntMemberInfo& m)
 {
-    CtiApiHuntMemberInfo h;
-    h.mDn = m.mDn.c_str();
-    h.mPartition = m.mPartition.c_str();
-    return h;
+    copyText(h.mDn, m.mDn);
+    copyText(h.mPartition, m.mPartition);
 }
 
-CCtiApiCtiLineDir GetApiLineDir(const CTILineDir& dir) { return CCtiApiCtiLineDir(dir.c_str()); }
+void toApi(CCtiApiCtiLineDir& to, const CTILineDir& dir) { copyText(to, dir); }
 
-CCtiApiDeviceName GetApiDeviceName(const CTIDeviceName& name) { return CCtiApiDeviceName(name.c_str()); }
+void toApi(CCtiApiDeviceName& to, const CTIDeviceName& name) { copyText(to, name); }
 
 CCtiApiCallHandle callHandleFromCI(unsigned long ci)
 {

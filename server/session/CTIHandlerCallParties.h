@@ -5,10 +5,13 @@
 #include "CtiInterface/CTIPartyInfo.h"
 #include "CtiInterface/CtiInterface_CommonTypes.h"
 
-CCtiApiPartyDnInfo GetApiPartyDnInfo(const CTIPartyInfo& party);
-CCtiApiPartyDisplayNameInfo GetApiDisplayNameInfo(const CTIPartyInfo& party);
-CtiApiHuntMemberInfo GetApiHuntMemberInfo(const CTIHuntMemberInfo& member);
-CCtiApiCtiLineDir GetApiLineDir(const CTILineDir& dir);
-CCtiApiDeviceName GetApiDeviceName(const CTIDeviceName& name);
+// Each fills every field of the client's record from the server's, in
+// place: no record is made and copied.
+void toApi(CCtiApiPartyDnInfo& to, const CTIPartyInfo& party);
+void toApi(CCtiApiPartyDisplayNameInfo& to, const CTIPartyInfo& party);
+void toApi(CtiApiHuntMemberInfo& to, const CTIHuntMemberInfo& member);
+void toApi(CCtiApiCtiLineDir& to, const CTILineDir& dir);
+void toApi(CCtiApiDeviceName& to, const CTIDeviceName& name);
+
 // The node of a call identifier is its top byte; the whole identifier is the leg.
 CCtiApiCallHandle callHandleFromCI(unsigned long ci);

@@ -86,24 +86,29 @@ bool sameData(const AppDeviceInfo& a, const AppDeviceInfo& b)
 // (a name has more than one record while sessions disagree on its data).
 // Sessions may run on several threads: the pool takes a lock, the records
 // are immutable, and their counts are the shared pointers' own.
+//
+// A record is freed, and its name forgotten, when its last holder lets go:
+// a login's records are made among the short-lived allocations of its
+// discovery, and any left behind once every session has ended would keep
+// those pages from going back to the system.
 class DeviceDataPool {
 public:
     static DeviceDataPool& get()
     {
-        static DeviceDataPool pool;
-        return pool;
+        // Never destroyed: a record held by another static may go after it.
+        static DeviceDataPool* pool = new DeviceDataPool();
+        return *pool;
     }
     SharedDeviceData intern(const std::string& name, AppDeviceInfo data)
     {
+        if (SharedDeviceData held = find(name, data)) return held;
+        // Made outside the lock, which its deleter takes; apart from its
+        // count, so that the record's bytes go with its last holder.
+        SharedDeviceData made(new AppDeviceInfo(std::move(data)), Forget{name});
+        // Another session may have made the same meanwhile; if so, this one goes.
+        if (SharedDeviceData held = find(name, *made)) return held;
         std::lock_guard<std::mutex> g(mLock);
-        std::vector<std::weak_ptr<const AppDeviceInfo>>& records = mByName[name];
-        std::erase_if(records, [](const auto& r) { return r.expired(); });
-        for (const auto& r : records)
-            if (SharedDeviceData held = r.lock(); held && sameData(*held, data)) return held;
-        auto made = std::make_shared<const AppDeviceInfo>(std::move(data));
-        records.push_back(made);
-        // Names whose records all went are forgotten once they are as many as the rest.
-        if (mByName.size() >= 2 * mAfterSweep) sweep();
+        mByName[name].push_back(made);
         return made;
     }
     size_t alive()
@@ -114,20 +119,44 @@ public:
             for (const auto& r : records) n += !r.expired();
         return n;
     }
+    size_t names()
+    {
+        std::lock_guard<std::mutex> g(mLock);
+        return mByName.size();
+    }
 
 private:
-    void sweep()
+    SharedDeviceData find(const std::string& name, const AppDeviceInfo& data)
     {
-        for (auto it = mByName.begin(); it != mByName.end();) {
-            std::erase_if(it->second, [](const auto& r) { return r.expired(); });
-            it = it->second.empty() ? mByName.erase(it) : ++it;
+        // Those held here let go after the lock: a last one forgets under it.
+        std::vector<SharedDeviceData> seen;
+        std::lock_guard<std::mutex> g(mLock);
+        auto it = mByName.find(name);
+        if (it == mByName.end()) return nullptr;
+        for (const auto& r : it->second) {
+            seen.push_back(r.lock());
+            if (seen.back() && sameData(*seen.back(), data)) return seen.back();
         }
-        mAfterSweep = std::max<size_t>(mByName.size(), kFirstSweep);
+        return nullptr;
     }
-    static constexpr size_t kFirstSweep = 1024;
+    struct Forget {
+        std::string name;
+        void operator()(const AppDeviceInfo* record) const
+        {
+            delete record;
+            get().forget(name);
+        }
+    };
+    void forget(const std::string& name)
+    {
+        std::lock_guard<std::mutex> g(mLock);
+        auto it = mByName.find(name);
+        if (it == mByName.end()) return;
+        std::erase_if(it->second, [](const auto& r) { return r.expired(); });
+        if (it->second.empty()) mByName.erase(it);
+    }
     std::mutex mLock;
     std::unordered_map<std::string, std::vector<std::weak_ptr<const AppDeviceInfo>>> mByName;
-    size_t mAfterSweep = kFirstSweep;
 };
 
 }  // namespace
@@ -148,6 +177,7 @@ SharedDeviceData sharedDeviceData(const std::string& name, const AppDeviceInfo& 
 }
 
 size_t sharedDeviceRecords() { return DeviceDataPool::get().alive(); }
+size_t sharedDeviceNames() { return DeviceDataPool::get().names(); }
 
 // ---------------------------------------------------------------- the table
 

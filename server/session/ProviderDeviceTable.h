@@ -59,8 +59,10 @@ AppDeviceInfo entryFromAcquire(const AcquireDeviceRes& answer);
 // once for all the entries that carry the same data under the same name.
 using SharedDeviceData = std::shared_ptr<const AppDeviceInfo>;
 SharedDeviceData sharedDeviceData(const std::string& name, const AppDeviceInfo& info);
-// Records of this process's device data alive now (for tests).
+// Records of this process's device data alive now, and the device names
+// the pool keeps records for (for tests).
 size_t sharedDeviceRecords();
+size_t sharedDeviceNames();
 
 class ProviderDeviceTable {
 public:

@@ -432,3 +432,38 @@ TEST(CtiApiValues, SecretsWrittenThroughTheirStorageAreWipedWhole)
         }
     }
 }
+
+// A bounded string's text reaches the client's string as it stands, cut at
+// the client's capacity, with nothing of a longer value left behind; a copy
+// of a bounded string holds its text whole.
+TEST(CtiApiValues, ABoundedTextIsTakenWholeWithoutBeingMeasuredAgain)
+{
+    struct Case {
+        std::string text;
+        std::string kept;   // by a 15-character client string
+    } cases[] = {
+        {"", ""},
+        {"1001", "1001"},
+        {std::string(15, 'n'), std::string(15, 'n')},
+        {std::string(49, 'd'), std::string(15, 'd')},
+        {std::string("12\0" "34", 5), "12"},   // the server's store stops at the NUL
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept);
+        const CTILineDir server(c.text);
+        const CTILineDir copied(server);
+        CTILineDir assigned("old text, longer than the new");
+        assigned = server;
+        EXPECT_EQ(copied.str(), server.str());
+        EXPECT_EQ(assigned.str(), server.str());
+
+        CCtiApiString_CaseSensitive<15> client;
+        client.setWhole(std::string(15, 'L').c_str(), 15);
+        client.setWhole(server.str().data(), server.length());
+        CCtiApiString_CaseSensitive<15> fresh(c.kept.c_str());
+        EXPECT_EQ(client.length(), c.kept.size());
+        EXPECT_STREQ(client.c_str(), c.kept.c_str());
+        EXPECT_EQ(storageOf(client), storageOf(fresh));
+        EXPECT_EQ(streamForm(client), streamForm(fresh));
+    }
+}

@@ -84,6 +84,7 @@ void Recorder::start_Start(SdlSignal& s)
 void Recorder::ready_TSigA(SdlSignal& s)
 {
     if (whileHandlingA) whileHandlingA();
+    if (handlingA) handlingA(static_cast<TSigA&>(s));
     note("readyA", s);
 }
 void Recorder::ready_TSigB(SdlSignal& s)

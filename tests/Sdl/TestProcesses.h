@@ -55,8 +55,9 @@ public:
     std::vector<uint32_t> tags;
     bool saveBInReady = true;
     bool busySavesAWithoutIgnore = false;
-    // Runs inside the handling of A in ready.
+    // Run inside the handling of A in ready, the second with the signal.
     std::function<void()> whileHandlingA;
+    std::function<void(TSigA&)> handlingA;
 
 private:
     static SdlStateMachine<Recorder>& fsm();

@@ -44,6 +44,12 @@ const SdlProcessType& testerType()
     static SdlProcessType t = SdlProcessControl::createProcessType("LinkTester", 64);
     return t;
 }
+
+// A signal of a family no table lets cross until a test adds it.
+class LateFamilyProbe : public SdlSignal {
+    SDL_SIGNAL_CLASS(LateFamilyProbe, SdlSignal)
+};
+SdlSignalTypeT<LateFamilyProbe> LateFamilyProbe::myType("LateFamilyProbe");
 }  // namespace
 
 TEST(LinkMessages, ControlMessagesAreSixteenBytesOfLengthCodeNodeAndApp)
@@ -112,6 +118,47 @@ TEST(LinkMarshalling, BodyCarriesNamesByTheApplicationRule)
     delete back;
 }
 
+// Names are read where they lie in the body, not copied out: each ends at
+// its length, or at its first zero byte as a text would.
+TEST(LinkMarshalling, NamesAreReadInPlaceUpToTheirLengthOrFirstZero)
+{
+    TestRuntime rt;   // node 1, application 200
+    simAllowTestFamily();
+    SimEchoData s;
+    s.seq = 5;
+    s.data = "xy";
+    s.mSenderPid = SdlProcessId(2, 100, 9, 1);
+    s.mDestinationPid = SdlProcessId(1, 200, 0, 1);
+    const std::string rest = insertOf(s);
+    const SdlProcessType& tester = testerType();
+    const struct {
+        std::string bytes;
+        uint32_t destinationNumber;
+        const char* sender;
+    } cases[] = {
+        {body("SimEchoData", "LinkTester", "SimEcho", rest), tester->sdlProcessNumber, "SimEcho"},
+        {body(std::string("SimEchoData\0junk", 16), std::string("LinkTester\0x", 12), std::string("SimEcho\0\0", 9), rest),
+         tester->sdlProcessNumber, "SimEcho"},
+        {body("SimEchoData", "", "SimEchoTail", rest), 0, "SimEchoTail"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<SdlSignal> back(SdlLinkHandler::fromByteStream(c.bytes.data(), static_cast<int>(c.bytes.size())));
+        ASSERT_NE(back, nullptr) << c.sender;
+        EXPECT_EQ(back->mSignalId, SimEchoData::myType.id);
+        EXPECT_EQ(static_cast<SimEchoData*>(back.get())->seq, 5u);
+        EXPECT_EQ(static_cast<SimEchoData*>(back.get())->data, "xy");
+        EXPECT_EQ(back->mDestinationPid.mSdlProcessNumber, c.destinationNumber) << c.sender;
+        EXPECT_STREQ(back->mSenderPid.processName(), c.sender);
+    }
+    // A name's bytes followed by more bytes find no longer type.
+    const std::string prefixOnly = body("SimEcho", "", "", rest);
+    EXPECT_EQ(SdlLinkHandler::fromByteStream(prefixOnly.data(), static_cast<int>(prefixOnly.size())), nullptr);
+    EXPECT_GE(rt.log.count("Signal not supported by this node. SignalName: SimEcho "), 1);
+    const std::string_view inPlace("SimEchoDataFollowing", 11);
+    EXPECT_EQ(SdlSignalType::find(inPlace), &SimEchoData::myType);
+    EXPECT_EQ(SdlSignalType::find(std::string_view("SimEchoDat")), nullptr);
+}
+
 TEST(LinkMarshalling, SignalMustBeShorterThanTheMarshalBuffer)
 {
     TestRuntime rt;
@@ -167,6 +214,20 @@ TEST(LinkFamilies, OnlyCrossingFamiliesAndNoRuntimeSignals)
     EXPECT_FALSE(SdlLinkFamilies::allowPrefix("Sdl", "runtime"));
     EXPECT_FALSE(SdlLinkFamilies::allowPrefix("S", "too wide"));
     EXPECT_FALSE(SdlLinkFamilies::crosses("SdlCloseReq"));
+}
+
+// Whether a type crosses is remembered per type; a family added later is
+// still seen for a type asked before.
+TEST(LinkFamilies, ATypeAskedBeforeItsFamilyWasAddedCrossesOnceItIs)
+{
+    EXPECT_FALSE(SdlLinkFamilies::crosses(LateFamilyProbe::myType));
+    EXPECT_FALSE(SdlLinkFamilies::crosses(LateFamilyProbe::myType));
+    EXPECT_FALSE(SdlLinkFamilies::crosses(SdlWriteReq::myType));
+    ASSERT_TRUE(SdlLinkFamilies::allowName("LateFamilyProbe", "test probe"));
+    EXPECT_TRUE(SdlLinkFamilies::crosses(LateFamilyProbe::myType));
+    EXPECT_TRUE(SdlLinkFamilies::crosses("LateFamilyProbe"));
+    EXPECT_FALSE(SdlLinkFamilies::crosses(SdlWriteReq::myType));
+    EXPECT_TRUE(SdlLinkFamilies::crosses(SdlProcessNE::myType));
 }
 
 TEST(LinkCompletor, ProtocolVersionMustMatchExactly)

@@ -5,6 +5,10 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <condition_variable>
+#include <deque>
+#include <thread>
 
 #include "Sdl/net/dns/SdlDnsQuery.h"
 #include "Sdl/net/SdlConnectionRateGuard.h"
@@ -331,4 +335,73 @@ TEST(NetBuffers, BuffersTextsAndPairs)
     ASSERT_TRUE(SdlNetworkServiceSigs::popCertKey(certs, keys, c, k));
     EXPECT_EQ(c.str() + k.str(), "c2k2");
     EXPECT_FALSE(SdlNetworkServiceSigs::popCertKey(certs, keys, c, k));
+}
+
+namespace {
+std::string patterned(size_t n, unsigned seed)
+{
+    std::string bytes(n, '\0');
+    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>((seed * 131u + i * 7u) & 0xff);
+    return bytes;
+}
+}  // namespace
+
+// A frame's block is kept when its signal goes and handed to the next frame
+// of its size: that frame sees its own bytes, or zeros, never the last one's.
+TEST(NetBuffers, ABlockGivenBackComesToTheNextFrameWithNoneOfTheLastFramesBytes)
+{
+    const size_t sizes[] = {1, 63, 64, 65, 700, 2352, 3592, 8192, 9000};
+    for (size_t n : sizes) {
+        {
+            SdlDataBuffer old;
+            old.modifyDataBlock(static_cast<int32_t>(n), std::string(n, '\xab').data());
+        }
+        SdlDataBuffer blank;
+        blank.modifyDataBlock(static_cast<int32_t>(n), nullptr);
+        EXPECT_EQ(std::string(blank.data(), static_cast<size_t>(blank.length())), std::string(n, '\0')) << n;
+        blank.clear();
+        const std::string shorter = patterned(n > 1 ? n - 1 : 1, static_cast<unsigned>(n));
+        SdlDataBuffer next;
+        next.modifyDataBlock(static_cast<int32_t>(shorter.size()), shorter.data());
+        EXPECT_EQ(std::string(next.data(), static_cast<size_t>(next.length())), shorter) << n;
+        SdlDataBuffer copy(next);
+        next.modifyDataBlock(static_cast<int32_t>(n), patterned(n, 1).data());
+        EXPECT_EQ(std::string(copy.data(), static_cast<size_t>(copy.length())), shorter) << n;
+    }
+}
+
+// As a session's frames go: made on one thread, written and deleted on
+// another, so blocks travel back to their maker while it makes more.
+TEST(NetBuffers, FramesMadeOnOneThreadAndDeletedOnAnotherKeepTheirOrderAndBytes)
+{
+    constexpr unsigned kFrames = 20000;
+    const size_t sizes[] = {24, 180, 700, 1500, 2352, 3592, 9000};
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<std::unique_ptr<SdlWriteReq>> queue;
+    std::thread maker([&] {
+        for (unsigned k = 0; k < kFrames; ++k) {
+            const std::string bytes = patterned(sizes[k % std::size(sizes)], k);
+            auto frame = std::make_unique<SdlWriteReq>(bytes.data(), static_cast<int32_t>(bytes.size()));
+            std::lock_guard<std::mutex> g(m);
+            queue.push_back(std::move(frame));
+            cv.notify_one();
+        }
+    });
+    unsigned wrong = 0, taken = 0;
+    for (; taken < kFrames; ++taken) {
+        std::unique_ptr<SdlWriteReq> frame;
+        {
+            std::unique_lock<std::mutex> g(m);
+            if (!cv.wait_for(g, std::chrono::seconds(60), [&] { return !queue.empty(); })) break;
+            frame = std::move(queue.front());
+            queue.pop_front();
+        }
+        const SdlDataBuffer& b = frame->sdlDataBuffer;
+        if (std::string(b.data(), static_cast<size_t>(b.length())) != patterned(sizes[taken % std::size(sizes)], taken))
+            ++wrong;
+    }
+    maker.join();
+    EXPECT_EQ(taken, kFrames);
+    EXPECT_EQ(wrong, 0u);
 }

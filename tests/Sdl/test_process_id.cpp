@@ -84,6 +84,39 @@ TEST_F(IdRuntime, NamesResolveToNumbersOnlyForTheLocalApplication)
     EXPECT_STREQ(SdlProcessId(2, 100, 7, 1).processName(), "UnknownProcessName");
 }
 
+// Names are resolved from what each thread remembers: a name with no type
+// yet is asked again, so it gets its number once its type is made.
+TEST_F(IdRuntime, ANameResolvedBeforeItsTypeIsMadeGetsItsNumberAfter)
+{
+    const char* name = "TypeMadeAfterItsFirstUse";
+    SdlProcessId before(name);
+    EXPECT_EQ(before.mSdlProcessNumber, 0u);
+    EXPECT_STREQ(before.processName(), name);
+    SdlProcessType t = SdlProcessControl::createProcessType(name, 10);
+    EXPECT_EQ(SdlProcessId(name).mSdlProcessNumber, t->sdlProcessNumber);
+
+    const struct {
+        std::string_view text;
+        uint32_t appId;
+        uint32_t number;
+        const char* name;
+    } cases[] = {
+        {std::string_view("TypeMadeAfterItsFirstUseAndMore", 24), 200, t->sdlProcessNumber, nullptr},
+        {std::string_view("TypeMadeAfterItsFirstUseAndMore", 24), 100, 0, name},
+        {std::string_view("TypeMadeAfter"), 200, 0, "TypeMadeAfter"},
+        {std::string_view("TypeMadeAfter"), 100, 0, "TypeMadeAfter"},
+    };
+    for (const auto& c : cases) {
+        SdlProcessId id;
+        id.setProcessId(1, c.appId, c.text, 0, 1);
+        EXPECT_EQ(id.mSdlProcessNumber, c.number) << c.text << " " << c.appId;
+        if (c.name) {
+            EXPECT_STREQ(id.processName(), c.name) << c.appId;
+            EXPECT_EQ(id, SdlProcessId(1, c.appId, c.name, 0, 1)) << "one shared name entry";
+        }
+    }
+}
+
 TEST_F(IdRuntime, ComparisonOrderHashAndPrintForms)
 {
     // instance decides first, then number, node, application

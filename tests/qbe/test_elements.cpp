@@ -23,7 +23,7 @@ CCtiInterfaceMsgBuffer place(const Field& field, const Holder& h, uint32_t versi
     QbeFrameWriter w(out);
     w.setPosition(48);
     QbeWire::BuildContext c{w, version};
-    QbeWire::buildFields(c, 0, 48, std::make_tuple(field), h);
+    QbeWire::buildFields(c, 0, 48, QbeWire::list(field), h);
     out.mMsgSize = w.position();
     return out;
 }
@@ -149,7 +149,7 @@ TEST(QbeElements, AnArrayIsCutAtItsLastWholeElement)
     QbeFrameWriter w(out);
     w.setPosition(48);
     QbeWire::BuildContext c{w, 0x100000};
-    QbeWire::buildFields(c, 0, 48, std::make_tuple(QbeWire::array<QbeElem_DeviceInfo>(32, &Holder::devCount, &Holder::devices)), h);
+    QbeWire::buildFields(c, 0, 48, QbeWire::list(QbeWire::array<QbeElem_DeviceInfo>(32, &Holder::devCount, &Holder::devices)), h);
     EXPECT_TRUE(w.cut());
     EXPECT_EQ(wordAt(out, 40), 2u);
     EXPECT_EQ(wordAt(out, 36), 2u * (72 + 101 + 2));
@@ -175,7 +175,7 @@ TEST(QbeElements, ReadsIntercomAndRtpStructures)
         CCtiApiRTPDestinationV6 rtp;
     } t;
     QbeWire::ReadContext c{v, 0x100000};
-    uint32_t r = QbeWire::readFields(c, 0, std::make_tuple(QbeWire::element<QbeElem_IntercomSpeeddialInfo>(32, &Target::ic)), t, false);
+    uint32_t r = QbeWire::readFields(c, 0, QbeWire::list(QbeWire::element<QbeElem_IntercomSpeeddialInfo>(32, &Target::ic)), t, false);
     EXPECT_EQ(r, 0u);
     EXPECT_EQ(t.ic.mSpeeddial.length(), 49u);
     EXPECT_STREQ(t.ic.mSpeeddialName.c_str(), "lbl");

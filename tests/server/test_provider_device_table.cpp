@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/session/ProviderDeviceTable.h"
@@ -363,6 +365,97 @@ TEST(ProviderDeviceTable, TablesShareOneRecordOfADevicesDataAndKeepTheirOwnParts
         EXPECT_TRUE(a.nameOfPkid(lower, mapped));
     }
     EXPECT_EQ(session::sharedDeviceRecords(), before);
+}
+
+// The pool keeps nothing of a device that no table holds: its record is
+// freed and its name forgotten as the last holder lets go, however that
+// happens, and a device added again afterwards carries its new data, never
+// the old record's.
+TEST(ProviderDeviceTable, ADevicesSharedRecordGoesWithItsLastHolder)
+{
+    struct Case {
+        const char* how;
+        void (*letGo)(ProviderDeviceTable& a, ProviderDeviceTable& b, const CCtiApiDeviceName& n);
+    };
+    const Case cases[] = {
+        {"both removed", [](ProviderDeviceTable& a, ProviderDeviceTable& b, const CCtiApiDeviceName& n) {
+             AppDeviceInfo out;
+             EXPECT_TRUE(a.remove(n, out));
+             EXPECT_TRUE(b.remove(n, out));
+         }},
+        {"removed from their groups", [](ProviderDeviceTable& a, ProviderDeviceTable& b, const CCtiApiDeviceName& n) {
+             AppDeviceInfo out;
+             a.removeFromGroup(n, CtiDeviceGroup_Controllable, out);
+             b.removeFromGroup(n, CtiDeviceGroup_Controllable, out);
+         }},
+        {"changed away, then removed", [](ProviderDeviceTable& a, ProviderDeviceTable& b, const CCtiApiDeviceName& n) {
+             a.updateDNDOption(n, 2);
+             b.updateDNDOption(n, 3);
+             AppDeviceInfo out;
+             EXPECT_TRUE(a.remove(n, out));
+             EXPECT_TRUE(b.remove(n, out));
+         }},
+        {"tables ended", nullptr},
+    };
+    RecordingSink sinkA, sinkB, sinkC;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const size_t records = session::sharedDeviceRecords(), names = session::sharedDeviceNames();
+        const CCtiApiDeviceName n = name("SEPGOESWITHLAST");
+        {
+            ProviderDeviceTable a(sinkA), b(sinkB);
+            a.add(n, CtiDeviceGroup_Controllable, info("pk-old"), false);
+            b.add(n, CtiDeviceGroup_Controllable, info("pk-old"), false);
+            EXPECT_EQ(session::sharedDeviceNames(), names + 1);
+            if (c.letGo) {
+                c.letGo(a, b, n);
+                EXPECT_FALSE(a.contains(n));
+                EXPECT_FALSE(b.contains(n));
+                EXPECT_EQ(session::sharedDeviceRecords(), records);
+                EXPECT_EQ(session::sharedDeviceNames(), names);
+            }
+        }
+        EXPECT_EQ(session::sharedDeviceRecords(), records);
+        EXPECT_EQ(session::sharedDeviceNames(), names);
+        ProviderDeviceTable again(sinkC);
+        again.add(n, CtiDeviceGroup_Controllable, info("pk-new", 9), false);
+        AppDeviceInfo out;
+        ASSERT_TRUE(again.findValue(n, out));
+        EXPECT_STREQ(out.mDevicePkId.c_str(), "pk-new");
+        EXPECT_EQ(out.mDeviceType, 9u);
+        EXPECT_EQ(session::sharedDeviceRecords(), records + 1);
+    }
+}
+
+// Sessions on several threads take and let go of the same devices at once:
+// each gets a record with its data, and when all are done the pool is empty.
+TEST(ProviderDeviceTable, TablesOnSeveralThreadsLeaveThePoolAsTheyFoundIt)
+{
+    const size_t records = session::sharedDeviceRecords(), names = session::sharedDeviceNames();
+    constexpr int kThreads = 4, kRounds = 50, kDevices = 20;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &wrong] {
+            RecordingSink sink;
+            for (int round = 0; round < kRounds; ++round) {
+                ProviderDeviceTable table(sink);
+                for (int d = 0; d < kDevices; ++d) {
+                    const std::string device = "SEPTHREADS" + std::to_string(d);
+                    // Two of the threads agree on each device's data, the others differ.
+                    const std::string pkid = "pk-" + std::to_string(d) + "-" + std::to_string(t % 2);
+                    table.add(name(device.c_str()), CtiDeviceGroup_Controllable, info(pkid.c_str()), false);
+                    AppDeviceInfo out;
+                    if (!table.findValue(name(device.c_str()), out) || pkid != out.mDevicePkId.c_str()) ++wrong;
+                }
+                AppDeviceInfo out;
+                for (int d = 0; d < kDevices; d += 2) table.remove(name(("SEPTHREADS" + std::to_string(d)).c_str()), out);
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(session::sharedDeviceRecords(), records);
+    EXPECT_EQ(session::sharedDeviceNames(), names);
 }
 
 // A device's key keeps naming it while its data changes, as another device

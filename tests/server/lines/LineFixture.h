@@ -58,7 +58,11 @@ struct RaisedAlarm {
 class HostMgr : public SdlProcess, public DeviceLineMgrServices {
 public:
     HostMgr() : SdlProcess(type(), SdlProcessId()) {}
-    void fireSignal(SdlSignal& s) override { received.emplace_back(s.createCopy()); }
+    void fireSignal(SdlSignal& s) override
+    {
+        if (handling && handling(s)) return;
+        received.emplace_back(s.createCopy());
+    }
 
     SdlProcessBase& process() override { return *this; }
     const CtiZqList& zqClust() const override { return zq; }
@@ -92,6 +96,8 @@ public:
     }
 
     CtiZqList zq;
+    // Handles a signal as the manager would; false leaves it recorded.
+    std::function<bool(SdlSignal&)> handling;
     std::vector<std::unique_ptr<SdlSignal>> received;
     std::vector<RaisedAlarm> alarms;
 

@@ -5,6 +5,7 @@
 // with checks of their own.
 
 #include <map>
+#include <optional>
 
 #include "server/lines/LineSignalFields.h"
 #include "signals/SignalsSupplementaryDigitAnalysis.h"
@@ -45,72 +46,152 @@ struct CallCase {
     std::function<void(LineTest&)> run;
 };
 
-// One member from the application's request to the station and back.
-template <class Req, class Res>
-CallCase roundTrip(const char* name, std::function<uint32_t(ServerLine&, Req&)> entry,
-                   void (ServerLine::*answerEntry)(Res&), bool restoresLineHandle,
-                   std::function<void(LineTest&, Req&)> prepare = {})
-{
-    return {name, [=](LineTest& t) {
-                Req r;
-                address(r, t.appHandle, t.app(0));
-                if (prepare) prepare(t, r);
-                const uint32_t id = entry(*t.line, r);
-                t.rt.drain();
-                ASSERT_NE(id, 0u);
-                EXPECT_EQ(id, t.line->sNextAsyncID);
-                const auto sent = t.toStation<Req>();
-                ASSERT_EQ(sent.size(), 1u);
-                EXPECT_EQ(linefields::requestId(*sent[0]), id);
-                if constexpr (requires { sent[0]->mAppLineHandle; }) {
-                    EXPECT_EQ(sent[0]->mAppLineHandle, t.appHandle);
-                } else {
-                    EXPECT_EQ(sent[0]->mLineHandle, t.line->mLocalHandle);
-                }
-                if constexpr (requires { sent[0]->mCtiInterface; }) {
-                    EXPECT_EQ(sent[0]->mCtiInterface, t.host->processId());
-                }
-                CtiLineRequest record;
-                ASSERT_TRUE(t.line->findRequest(id, record));
-                EXPECT_EQ(record.getAppRequestId(), kAppRequestId);
-                EXPECT_EQ(record.getRequestType(), Req::myType.id);
+// What the round trip checks of a request relayed to the station or of an
+// answer handed to the application: the members its type has, the others
+// absent. The checks are written once, over these, and each request type
+// adds only the small steps that know it.
+struct Relayed {
+    uint32_t requestId = 0;
+    std::optional<CCtiApiLineHandle> appLine;
+    std::optional<CCtiApiLineHandle> line;
+    std::optional<SdlProcessId> ctiInterface;
+    uint32_t result = 0;
+};
 
-                Res a;
-                linefields::setRequestId(a, id);
-                if constexpr (requires { a.mLineHandle; }) a.mLineHandle = t.line->mLocalHandle;
-                a.mResult = kStationResult;
-                a.mSenderPid = station();
-                ((*t.line).*answerEntry)(a);
-                t.rt.drain();
-                const auto got = t.toApp<Res>(0);
-                ASSERT_EQ(got.size(), 1u);
-                EXPECT_EQ(linefields::requestId(*got[0]), kAppRequestId);
-                EXPECT_EQ(got[0]->mResult, kStationResult);
-                if constexpr (requires { got[0]->mLineHandle; }) {
-                    EXPECT_EQ(got[0]->mLineHandle, restoresLineHandle ? t.appHandle : t.line->mLocalHandle);
-                }
-                EXPECT_FALSE(t.line->findRequest(id, record));
-            }};
+template <class S>
+std::vector<Relayed> relayed(const std::vector<const S*>& signals)
+{
+    std::vector<Relayed> out;
+    for (const S* s : signals) {
+        Relayed r;
+        r.requestId = linefields::requestId(*s);
+        if constexpr (requires { s->mAppLineHandle; }) r.appLine = s->mAppLineHandle;
+        if constexpr (requires { s->mLineHandle; }) r.line = s->mLineHandle;
+        if constexpr (requires { s->mCtiInterface; }) r.ctiInterface = s->mCtiInterface;
+        if constexpr (requires { s->mResult; }) r.result = s->mResult;
+        out.push_back(r);
+    }
+    return out;
 }
 
-template <class Req, uint32_t (ServerLine::*Entry)(Req&)>
-std::function<uint32_t(ServerLine&, Req&)> plain()
+// A request's entry at the line: a member, or a function for the members
+// that take more than the request.
+template <class Req, auto Entry>
+uint32_t enter(ServerLine& l, Req& r)
 {
-    return [](ServerLine& l, Req& r) { return (l.*Entry)(r); };
+    if constexpr (std::is_member_function_pointer_v<decltype(Entry)>)
+        return (l.*Entry)(r);
+    else
+        return Entry(l, r);
+}
+
+// The steps of a round trip that know the request's and the answer's types.
+struct RoundTripSteps {
+    uint32_t requestType;
+    bool restoresLineHandle;
+    // What the opened line needs for the request to pass (may be null).
+    void (*prepare)(LineTest&);
+    // Builds the application's request and hands it to the line.
+    uint32_t (*send)(LineTest&, void (*prepare)(LineTest&));
+    std::vector<Relayed> (*toStation)(const LineTest&);
+    // The station's answer to the relayed request id.
+    void (*answer)(LineTest&, uint32_t);
+    std::vector<Relayed> (*toApp)(const LineTest&);
+};
+
+template <class Req, class Res, auto Entry, void (ServerLine::*Answer)(Res&)>
+struct TypedSteps {
+    static uint32_t send(LineTest& t, void (*prepare)(LineTest&))
+    {
+        Req r;
+        address(r, t.appHandle, t.app(0));
+        if (prepare) prepare(t);
+        return enter<Req, Entry>(*t.line, r);
+    }
+    static std::vector<Relayed> toStation(const LineTest& t) { return relayed(t.toStation<Req>()); }
+    static void answer(LineTest& t, uint32_t id)
+    {
+        Res a;
+        linefields::setRequestId(a, id);
+        if constexpr (requires { a.mLineHandle; }) a.mLineHandle = t.line->mLocalHandle;
+        a.mResult = kStationResult;
+        a.mSenderPid = station();
+        ((*t.line).*Answer)(a);
+    }
+    static std::vector<Relayed> toApp(const LineTest& t) { return relayed(t.toApp<Res>(0)); }
+};
+
+void roundTripChecks(LineTest& t, const RoundTripSteps& steps)
+{
+    const uint32_t id = steps.send(t, steps.prepare);
+    t.rt.drain();
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(id, t.line->sNextAsyncID);
+    const auto sent = steps.toStation(t);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].requestId, id);
+    if (sent[0].appLine) {
+        EXPECT_EQ(*sent[0].appLine, t.appHandle);
+    } else {
+        ASSERT_TRUE(sent[0].line.has_value());
+        EXPECT_EQ(*sent[0].line, t.line->mLocalHandle);
+    }
+    if (sent[0].ctiInterface) {
+        EXPECT_EQ(*sent[0].ctiInterface, t.host->processId());
+    }
+    CtiLineRequest record;
+    ASSERT_TRUE(t.line->findRequest(id, record));
+    EXPECT_EQ(record.getAppRequestId(), kAppRequestId);
+    EXPECT_EQ(record.getRequestType(), steps.requestType);
+
+    steps.answer(t, id);
+    t.rt.drain();
+    const auto got = steps.toApp(t);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].requestId, kAppRequestId);
+    EXPECT_EQ(got[0].result, kStationResult);
+    if (got[0].line) {
+        EXPECT_EQ(*got[0].line, steps.restoresLineHandle ? t.appHandle : t.line->mLocalHandle);
+    }
+    EXPECT_FALSE(t.line->findRequest(id, record));
+}
+
+CallCase roundTripCase(const char* name, const RoundTripSteps& steps)
+{
+    return {name, [steps](LineTest& t) { roundTripChecks(t, steps); }};
+}
+
+// One member from the application's request to the station and back.
+template <class Req, class Res, auto Entry, void (ServerLine::*Answer)(Res&)>
+CallCase roundTrip(const char* name, bool restoresLineHandle, void (*prepare)(LineTest&) = nullptr)
+{
+    using Steps = TypedSteps<Req, Res, Entry, Answer>;
+    return roundTripCase(name, {Req::myType.id, restoresLineHandle, prepare, &Steps::send, &Steps::toStation,
+                                &Steps::answer, &Steps::toApp});
 }
 
 ServerOpenedLine& opened(LineTest& t) { return *t.line->openedLine(t.appHandle); }
 void knowCall(LineTest& t) { opened(t).mCallHandleToCtiCallInfo[kCall] = CCtiApiCtiCallInfo(); }
 void remoteDevice(LineTest& t) { opened(t).mDeviceType = CtiRemoteDevice; }
 
+// The persistent connection members, without a router.
+uint32_t createPersistent(ServerLine& l, CtiLineCreatePersistentConnectionReq& r)
+{
+    return l.createPersistentConnection(r, nullptr);
+}
+uint32_t disconnectPersistent(ServerLine& l, CtiLineDisconnectPersistentConnectionReq& r)
+{
+    return l.disconnectPersistentConnection(r, nullptr);
+}
+
 #define RT(name, Req, Res, entry, answer, restores, ...) \
-    roundTrip<Req, Res>(name, plain<Req, &ServerLine::entry>(), &ServerLine::answer, restores, ##__VA_ARGS__)
+    roundTrip<Req, Res, &ServerLine::entry, &ServerLine::answer>(name, restores, ##__VA_ARGS__)
 
 std::vector<CallCase> roundTrips()
 {
-    auto intercom = [](LineTest& t, auto&) { opened(t).mDnUsage = 1; };
-    auto known = [](LineTest& t, auto&) { knowCall(t); };
-    auto remote = [](LineTest& t, auto&) { remoteDevice(t); };
+    void (*intercom)(LineTest&) = [](LineTest& t) { opened(t).mDnUsage = 1; };
+    void (*known)(LineTest&) = knowCall;
+    void (*remote)(LineTest&) = remoteDevice;
     return {
         RT("initiate", CtiLineCallInitiateReq, CtiLineCallInitiateRes, initiateCall, initiateCallResp, true),
         RT("accept", CtiLineCallAcceptReq, CtiLineCallAcceptRes, acceptCall, acceptCallResp, false),
@@ -125,8 +206,7 @@ std::vector<CallCase> roundTrips()
         RT("tone", CtiLinePlayTone, CtiLinePlayToneRes, playTone, playToneResp, false),
         RT("ringer", CtiLineRingerReq, CtiLineRingerResp, setRinger, setRingerResp, true),
         RT("line information", CtiLineInfoReq, CtiLineInfoRes, lineInfo, lineInfoResp, true),
-        RT("call close", CtiLineCloseCallReq, CtiLineCloseCallRes, callClose, callCloseResp, true,
-           std::function<void(LineTest&, CtiLineCloseCallReq&)>(known)),
+        RT("call close", CtiLineCloseCallReq, CtiLineCloseCallRes, callClose, callCloseResp, true, known),
         RT("call information", CtiLineCallInfoReq, CtiLineCallInfoRes, callInfo, callInfoResp, true),
         RT("transfer setup", CtiLineCallTransferSetupReq, CtiLineCallTransferSetupRes, setupTransfer, setupTransferResp,
            false),
@@ -142,8 +222,7 @@ std::vector<CallCase> roundTrips()
         RT("drop party", CtiLineCallConferenceDropPartyReq, CtiLineCallConferenceDropPartyRes, dropParty,
            dropPartyResp, true),
         RT("pickup", CtiLineCallPickupRequest, CtiLineCallPickupResponse, pickupCall, pickupCallResp, true),
-        RT("talkback", CtiLineCallTalkbackReq, CtiLineCallTalkbackRes, talkbackReq, talkbackRes, false,
-           std::function<void(LineTest&, CtiLineCallTalkbackReq&)>(intercom)),
+        RT("talkback", CtiLineCallTalkbackReq, CtiLineCallTalkbackRes, talkbackReq, talkbackRes, false, intercom),
         RT("start monitoring", CtiLineCallStartMonitoringReq, CtiLineCallStartMonitoringRes,
            lineCallStartMonitoringReq, lineCallStartMonitoringRes, true),
         RT("start recording", CtiCallStartRecordingReq, CtiCallStartRecordingRes, callStartRecordingReq,
@@ -157,19 +236,14 @@ std::vector<CallCase> roundTrips()
         RT("stop media to bridge", CtiCallStopSendMediaToBIBReq, CtiCallStopSendMediaToBIBRes,
            callStopSendMediaToBIBReq, callStopSendMediaToBIBRes, false),
         RT("announcement", CtiLinePlayAnnouncementReq, CtiLinePlayAnnouncementRes, lineStartPlayAnnouncementReq,
-           lineStartPlayAnnouncementRes, true, std::function<void(LineTest&, CtiLinePlayAnnouncementReq&)>(remote)),
+           lineStartPlayAnnouncementRes, true, remote),
         RT("stop announcement", CtiCallStopAnnouncementReq, CtiCallStopAnnouncementRes, lineStopPlayAnnouncementReq,
-           lineStopPlayAnnouncementRes, true, std::function<void(LineTest&, CtiCallStopAnnouncementReq&)>(remote)),
-        roundTrip<CtiLineCreatePersistentConnectionReq, CtiLineCreatePersistentConnectionRes>(
-            "persistent connection",
-            [](ServerLine& l, CtiLineCreatePersistentConnectionReq& r) { return l.createPersistentConnection(r, nullptr); },
-            &ServerLine::createPersistentConnectionResp, true, remote),
-        roundTrip<CtiLineDisconnectPersistentConnectionReq, CtiLineDisconnectPersistentConnectionRes>(
-            "persistent disconnect",
-            [](ServerLine& l, CtiLineDisconnectPersistentConnectionReq& r) {
-                return l.disconnectPersistentConnection(r, nullptr);
-            },
-            &ServerLine::disconnectPersistentConnectionResp, true, remote),
+           lineStopPlayAnnouncementRes, true, remote),
+        roundTrip<CtiLineCreatePersistentConnectionReq, CtiLineCreatePersistentConnectionRes, &createPersistent,
+                  &ServerLine::createPersistentConnectionResp>("persistent connection", true, remote),
+        roundTrip<CtiLineDisconnectPersistentConnectionReq, CtiLineDisconnectPersistentConnectionRes,
+                  &disconnectPersistent, &ServerLine::disconnectPersistentConnectionResp>("persistent disconnect",
+                                                                                          true, remote),
     };
 }
 #undef RT
@@ -484,9 +558,9 @@ TEST_F(LineTest, AnswersWithoutARecordOrForAClosedApplicationGoNowhere)
 struct TimeoutCase {
     const char* name;
     bool cleanup;
-    std::function<uint32_t(LineTest&)> request;
-    std::function<void(LineTest&, uint32_t, const SdlProcessId&)> answer;   // id, sender
-    std::function<std::vector<uint32_t>(LineTest&)> appResults;
+    uint32_t (*request)(LineTest&);
+    void (*answer)(LineTest&, uint32_t, const SdlProcessId&);   // id, sender
+    std::vector<uint32_t> (*appResults)(LineTest&);
 };
 
 template <class Req, class Res, uint32_t (ServerLine::*Entry)(Req&), void (ServerLine::*Answer)(Res&)>
@@ -594,7 +668,7 @@ TEST_F(LineTest, EveryDescribedCallRequestIsRelayedAnsweredAndTimedOut)
     {#Req, Gate::gate, RT(#Req, Req, Res, op, answerOp, restoreLH),                                           \
      timeoutCase<Req, Res, &ServerLine::op, &ServerLine::answerOp>(#Req, cleans.at(Req::myType.id))},
 #define RT(name, Req, Res, entry, answer, restores) \
-    roundTrip<Req, Res>(name, plain<Req, &ServerLine::entry>(), &ServerLine::answer, restores)
+    roundTrip<Req, Res, &ServerLine::entry, &ServerLine::answer>(name, restores)
     const DescribedCase cases[] = {CALL_REQUESTS(CALL_REQUEST_LINE, DESCRIBED_CASE)};
 #undef RT
 #undef DESCRIBED_CASE

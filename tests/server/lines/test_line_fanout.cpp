@@ -64,6 +64,54 @@ public:
     std::set<const HuntCallClearDelayTimer*> handedHunt;
 };
 
+// Handled by the manager as the runtime delivers it, a call state reaches
+// every application whole under its own handle: the last hears the event
+// itself, the others a copy, each freed once.
+TEST_F(FanOutTest, AnEventTheManagerHandlesArrivesWholeAtEveryApplication)
+{
+    twoApplications();
+    host->handling = [&](SdlSignal& s) {
+        if (s.mSignalId != CtiCallStateNotify::myType.id) return false;
+        line->callStateNotify(static_cast<CtiCallStateNotify&>(s));
+        return true;
+    };
+    struct Case {
+        std::string dn;
+        std::string name;
+        std::string host;
+    };
+    const Case cases[] = {
+        {"1001", "Alice", "node1.example"},
+        {std::string(49, '9'), std::string(99, 'n'), std::string(100, 'h')},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dn);
+        auto* e = new CtiCallStateNotify(callState(kCall, 4, 0));
+        CTIPartyInfo& calling = e->mCallStateEvent.callingPartyInfo;
+        calling.mDN = c.dn;
+        calling.mDisplayName = c.name;
+        calling.mURL.host = c.host;
+        e->mCallStateEvent.calledPartyInfo.mDN = c.dn;
+        e->mDestinationPid = host->processId();
+        e->mSenderPid = host->processId();
+        rt.router.enqueueSignal(e);
+        rt.drain();
+        const CCtiApiLineHandle handles[] = {appHandle, second};
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_FALSE(toApp<CtiCallStateNotify>(k).empty()) << "application " << k;
+            const CtiCallStateRecord& r = toApp<CtiCallStateNotify>(k).back()->mCallStateEvent;
+            EXPECT_EQ(r.lineHandle, handles[k]) << "application " << k;
+            EXPECT_EQ(r.callHandle, kCall);
+            EXPECT_EQ(r.callingPartyInfo.mDN.str(), c.dn);
+            EXPECT_EQ(r.callingPartyInfo.mDisplayName.str(), c.name);
+            EXPECT_EQ(r.callingPartyInfo.mURL.host.str(), c.host);
+            EXPECT_EQ(r.calledPartyInfo.mDN.str(), c.dn);
+        }
+    }
+    EXPECT_TRUE(host->got<CtiCallStateNotify>().empty()) << "every state was handed to the line";
+}
+
 TEST_F(FanOutTest, OnlyTheIdleStateOfAHuntCallClearedAtItsLastMemberWaits)
 {
     struct Case {

@@ -1,0 +1,120 @@
+// A handler handing on the signal it handles: the signal itself goes to the
+// last receiver once the handler returns, every other receiver gets a copy
+// as it stood when sent, and each object is freed once (the sanitizers see
+// a second free or a read of a freed one).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/Sdl/TestProcesses.h"
+
+namespace {
+
+// A TSigA that counts its copies and the objects alive.
+class HandedSig : public TSigA {
+public:
+    HandedSig() { ++alive; }
+    HandedSig(const HandedSig& o) : TSigA(o) { ++alive; }
+    ~HandedSig() override { --alive; }
+    SdlSignal* createCopy() const override
+    {
+        ++copies;
+        return new HandedSig(*this);
+    }
+    static inline int alive = 0;
+    static inline int copies = 0;
+};
+
+enum class Send { copy, handOn, handOnOther };
+
+struct Step {
+    int value;   // written into the handled signal before the send
+    Send how;
+    int to;      // which receiver
+};
+
+struct HandOnCase {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<std::vector<std::string>> heard;   // by each receiver, after its start
+    int copies;
+    const char* handlerSaw;   // the handler's own reading of the signal at its end
+};
+
+}  // namespace
+
+TEST(SdlProcessHandOn, TheLastReceiverGetsTheSignalItselfAndEveryOtherACopyAsItStood)
+{
+    const HandOnCase cases[] = {
+        {"one receiver", {{7, Send::handOn, 0}}, {{"readyA:7"}, {}, {}}, 0, "readyA:7"},
+        {"copies, then the last handed on",
+         {{10, Send::copy, 0}, {11, Send::copy, 1}, {12, Send::handOn, 2}},
+         {{"readyA:10"}, {"readyA:11"}, {"readyA:12"}},
+         2,
+         "readyA:12"},
+        // The second hand-on goes as a copy at once; the first takes the
+        // signal as it stands when the handler returns.
+        {"handed on twice",
+         {{20, Send::handOn, 0}, {21, Send::handOn, 1}},
+         {{"readyA:21"}, {"readyA:21"}, {}},
+         1,
+         "readyA:21"},
+        // Only the signal being handled is handed on; another goes as a copy
+        // and the handled one is freed by the runtime.
+        {"another signal", {{30, Send::handOnOther, 1}}, {{}, {"readyA:31"}, {}}, 1, "readyA:30"},
+        {"nothing sent", {}, {{}, {}, {}}, 0, "readyA:1"},
+    };
+    for (const HandOnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandedSig::copies = 0;
+        {
+            RecorderRun run;
+            auto& [rt, p, pid] = run;
+            std::vector<Recorder*> receivers;
+            std::vector<SdlProcessId> ids;
+            for (int i = 0; i < 3; ++i) {
+                receivers.push_back(new Recorder());
+                ids.push_back(receivers.back()->startProcess());
+            }
+            rt.drain();
+            p->handlingA = [&](TSigA& a) {
+                for (const Step& s : c.steps) {
+                    a.value = s.value;
+                    if (s.how == Send::copy) {
+                        p->output(a, ids[s.to]);
+                    } else if (s.how == Send::handOn) {
+                        p->handOn(a, ids[s.to]);
+                    } else {
+                        HandedSig other;
+                        other.value = s.value + 1;
+                        p->handOn(other, ids[s.to]);
+                    }
+                }
+            };
+            auto* handled = new HandedSig();
+            handled->value = 1;
+            handled->mSenderPid = pid;
+            handled->mDestinationPid = pid;
+            rt.router.enqueueSignal(handled);
+            rt.drain();
+
+            ASSERT_FALSE(p->seen.empty());
+            EXPECT_EQ(p->seen.back(), c.handlerSaw);
+            for (size_t i = 0; i < receivers.size(); ++i) {
+                std::vector<std::string> expect = {"Start"};
+                expect.insert(expect.end(), c.heard[i].begin(), c.heard[i].end());
+                EXPECT_EQ(receivers[i]->seen, expect) << "receiver " << i;
+            }
+            // Every receiver's signal carries the handled one's tag.
+            for (Recorder* r : receivers)
+                for (size_t k = 1; k < r->seen.size(); ++k) EXPECT_EQ(r->tags[k], p->tags.back());
+            EXPECT_EQ(HandedSig::copies, c.copies);
+            for (Recorder* r : receivers) r->stopProcess();
+            rt.drain();
+        }
+        EXPECT_EQ(HandedSig::alive, 0);
+    }
+}
