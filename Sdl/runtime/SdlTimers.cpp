@@ -2,8 +2,13 @@
 
 #include "Sdl/runtime/SdlThreadMonitor.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "Sdl/runtime/SdlRouter.h"
@@ -32,6 +37,19 @@ uint32_t systemTicks()
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * kTicksPerSecond +
                                  static_cast<uint64_t>(now.tv_nsec / kNsPerTick));
+}
+
+// The timer thread sleeps on its wake word while the word still holds what
+// it read; a null time-out waits for a wake alone.
+void sleepOnWord(std::atomic<uint32_t>& word, uint32_t seen, const timespec* atMost)
+{
+    static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t), "the thread sleeps on the word itself");
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, seen, atMost, nullptr, 0);
+}
+
+void wakeOnWord(std::atomic<uint32_t>& word)
+{
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
 }
 
 void errorTrace(const char* text)
@@ -63,6 +81,18 @@ SdlTimeValue SdlTime::get_timevalue()
         wraps = wrapCount;
     }
     return fromTicks(ticks, wraps);
+}
+
+int64_t SdlClock::microsUntil(int64_t clockUs) { return clockUs - sdlMicros(now()); }
+
+int64_t SdlTickClock::microsUntil(int64_t clockUs)
+{
+    // Read first: a tick that passes between the two reads makes the wait
+    // shorter, never longer, and the thread only looks again early.
+    timespec mono{};
+    clock_gettime(CLOCK_MONOTONIC, &mono);
+    const int64_t intoTickUs = (mono.tv_nsec % kNsPerTick) / 1000;
+    return clockUs - sdlMicros(now()) - intoTickUs;
 }
 
 size_t SdlTimerKeyHash::operator()(const SdlTimerKey& k) const
@@ -104,6 +134,7 @@ bool SdlTimers::buildWheel()
     mFar.clear();
     mRunning.clear();
     mWheel.assign(N, Slot{});
+    mOccupied.assign((static_cast<size_t>(N) + 63) / 64, 0);
     mLastTickUs = sdlMicros(mClock->now());
     mCurrentSlot = 0;
     return true;
@@ -127,6 +158,7 @@ bool SdlTimers::start()
 void SdlTimers::stop()
 {
     running = false;
+    wakeThread();
     mThread.join();
 }
 
@@ -153,10 +185,15 @@ int SdlTimers::add(const SdlProcessId& owner, const SdlTimer* timer, long second
     const SdlTimerKey key = keyOf(owner, *timer);
     removeLocked(key);
     ++mNumTimersInserted;
-    int64_t expiry = sdlMicros(mClock->now()) + lengthUs;
-    auto placed = mRunning.try_emplace(key, static_cast<SdlTimer*>(timer->createCopy()), expiry);
-    placed.first->second.key = &placed.first->first;
-    place(placed.first->second);
+    const int64_t now = sdlMicros(mClock->now());
+    // A wheel left idle by a sleeping thread is brought up to now first,
+    // so the thread's next pass has no long run of empty slots to turn.
+    skipEmptySlots(now);
+    auto placed = mRunning.try_emplace(key, static_cast<SdlTimer*>(timer->createCopy()), now + lengthUs);
+    SdlTimerElem& e = placed.first->second;
+    e.key = &placed.first->first;
+    place(e);
+    wakeFor(e);
     return 0;
 }
 
@@ -177,6 +214,7 @@ void SdlTimers::place(SdlTimerElem& e)
     e.next = nullptr;
     (s.tail ? s.tail->next : s.head) = &e;
     s.tail = &e;
+    mOccupied[slot >> 6] |= uint64_t{1} << (slot & 63);
 }
 
 void SdlTimers::unlink(SdlTimerElem& e)
@@ -189,6 +227,7 @@ void SdlTimers::unlink(SdlTimerElem& e)
     (e.prev ? e.prev->next : s.head) = e.next;
     (e.next ? e.next->prev : s.tail) = e.prev;
     e.prev = e.next = nullptr;
+    if (!s.head) mOccupied[e.slot >> 6] &= ~(uint64_t{1} << (e.slot & 63));
 }
 
 void SdlTimers::removeLocked(const SdlTimerKey& key)
@@ -252,11 +291,82 @@ void SdlTimers::expireSlot(int64_t now)
     }
 }
 
+void SdlTimers::skipEmptySlots(int64_t now)
+{
+    if (now < mLastTickUs + mPeriodUs || mRunning.size() != mFar.size()) return;
+    int64_t passes = (now - mLastTickUs) / mPeriodUs;
+    if (!mFar.empty()) {
+        // Not past the pass at which the first far timer comes within a turn.
+        const int64_t turn = static_cast<int64_t>(N) * mPeriodUs;
+        passes = std::min(passes, std::max<int64_t>((mFar.begin()->first - turn - mLastTickUs) / mPeriodUs, 0));
+    }
+    mLastTickUs += passes * mPeriodUs;
+    mCurrentSlot = static_cast<int32_t>((mCurrentSlot + passes % N) % N);
+}
+
+int64_t SdlTimers::nextDueLocked() const
+{
+    if (N == 0) return kNothingDue;
+    int64_t due = kNothingDue;
+    // The first slot that holds a timer, from the current one round the
+    // wheel: its pass comes when the clock reaches the end of that slot.
+    const size_t words = mOccupied.size();
+    size_t w = static_cast<size_t>(mCurrentSlot) >> 6;
+    uint64_t bits = mOccupied[w] & (~uint64_t{0} << (mCurrentSlot & 63));
+    for (size_t i = 0; i <= words; ++i) {
+        if (bits) {
+            const int64_t slot = static_cast<int64_t>(w << 6) + __builtin_ctzll(bits);
+            const int64_t ahead = (slot - mCurrentSlot + N) % N;
+            due = mLastTickUs + (ahead + 1) * mPeriodUs;
+            break;
+        }
+        w = (w + 1) % words;
+        bits = mOccupied[w];
+    }
+    if (!mFar.empty()) {
+        // A far timer comes near on the way and falls in the slot its expiry lies in.
+        const int64_t ahead = std::max<int64_t>((mFar.begin()->first - mLastTickUs) / mPeriodUs, 0);
+        due = std::min(due, mLastTickUs + (ahead + 1) * mPeriodUs);
+    }
+    return due;
+}
+
+int64_t SdlTimers::nextDue()
+{
+    SdlRecursiveMutexGuard g(mMutex);
+    return nextDueLocked();
+}
+
+int64_t SdlTimers::sleepingUntil()
+{
+    SdlRecursiveMutexGuard g(mMutex);
+    return mSleepUntil;
+}
+
+void SdlTimers::wakeFor(const SdlTimerElem& e)
+{
+    if (mSleepUntil == 0) return;   // no thread sleeps: none started yet, or it ended
+    const int64_t ahead = e.slot == SdlTimerElem::kFar
+                              ? std::max<int64_t>((e.expiryUs - mLastTickUs) / mPeriodUs, 0)
+                              : (e.slot - mCurrentSlot + N) % N;
+    const int64_t due = mLastTickUs + (ahead + 1) * mPeriodUs;
+    if (due >= mSleepUntil) return;
+    mSleepUntil = due;
+    wakeThread();
+}
+
+void SdlTimers::wakeThread()
+{
+    mWakes.fetch_add(1, std::memory_order_seq_cst);
+    wakeOnWord(mWakes);
+}
+
 void SdlTimers::poll()
 {
     int64_t now = sdlMicros(mClock->now());
     SdlRecursiveMutexGuard g(mMutex);
     if (N == 0) return;
+    skipEmptySlots(now);
     while (now >= mLastTickUs + mPeriodUs) {
         bringNear();
         expireSlot(now);
@@ -277,12 +387,36 @@ void SdlTimers::pollThread()
     char text[64];
     std::snprintf(text, sizeof text, "SDL Timer Services started. ThreadId: 0x%lx", SdlOS::threadId());
     errorTrace(text);
-    struct timespec ts{0, 10 * 1000000};
-    while (running) {
+    // The wake word is read before anything is looked at: a stop or an
+    // earlier timer that comes after that changes it, and the sleep below
+    // then returns at once.
+    for (;;) {
+        const uint32_t wakes = mWakes.load(std::memory_order_seq_cst);
+        if (!running) break;
+        bool failed = false;
         try {
             poll();
         } catch (...) {
+            failed = true;
         }
-        SdlOS::nanosleep(&ts, nullptr);
+        int64_t due;
+        {
+            SdlRecursiveMutexGuard g(mMutex);
+            due = nextDueLocked();
+            // A pass that failed is tried again a period later.
+            if (failed) due = std::min(due, sdlMicros(mClock->now()) + mPeriodUs);
+            mSleepUntil = due;
+        }
+        if (due == kNothingDue) {
+            sleepOnWord(mWakes, wakes, nullptr);
+            continue;
+        }
+        const int64_t waitUs = mClock->microsUntil(due);
+        if (waitUs <= 0) continue;
+        const timespec atMost{static_cast<time_t>(waitUs / 1000000), static_cast<long>(waitUs % 1000000) * 1000};
+        sleepOnWord(mWakes, wakes, &atMost);
     }
+    // Stopped: an add no longer has a sleeper to wake.
+    SdlRecursiveMutexGuard g(mMutex);
+    mSleepUntil = 0;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Timer service: running timers on a wheel of 10 ms slots, turned by one
-// thread that hands expired timers to the router as signals.
+// thread that hands expired timers to the router as signals. The thread
+// sleeps until the next slot that holds a timer; a timer added for an
+// earlier slot, or a stop, wakes it.
 
 #include <atomic>
 #include <cstdint>
@@ -25,11 +27,16 @@ class SdlClock {
 public:
     virtual ~SdlClock() = default;
     virtual SdlTimeValue now() = 0;
+    // How long to wait, in real microseconds, until the clock reads clockUs.
+    virtual int64_t microsUntil(int64_t clockUs);
 };
 
 class SdlTickClock : public SdlClock {
 public:
     SdlTimeValue now() override { return SdlTime::get_timevalue(); }
+    // Less the part of the current tick already gone: the clock reads the
+    // next tick sooner than a whole tick after it was read.
+    int64_t microsUntil(int64_t clockUs) override;
 };
 
 inline int64_t sdlMicros(const SdlTimeValue& t) { return t.sec * 1000000 + t.usec; }
@@ -89,6 +96,13 @@ public:
 
     // One pass of the timer thread: turns the wheel up to the clock's now.
     void poll();
+    // The clock time at which the wheel next has a timer to expire (the end
+    // of the first slot that holds one); kNothingDue when none is running.
+    int64_t nextDue();
+    static constexpr int64_t kNothingDue = INT64_MAX;
+    // The clock time the thread last went to sleep until (kNothingDue: until
+    // woken); 0 while no thread runs.
+    int64_t sleepingUntil();
 
     int32_t activeTimers();
     int64_t periodMicros() const { return mPeriodUs; }
@@ -113,6 +127,13 @@ private:
     void pollThread();
     bool buildWheel();
     void removeLocked(const SdlTimerKey& key);
+    int64_t nextDueLocked() const;
+    // Turns the wheel past slots that cannot hold a timer, up to now:
+    // what the thread's pass would do, without a pass per slot.
+    void skipEmptySlots(int64_t now);
+    // Wakes the thread when it sleeps past a timer just placed.
+    void wakeFor(const SdlTimerElem& e);
+    void wakeThread();
     // Files a timer in the slot its expiry falls in, or among the far ones.
     void place(SdlTimerElem& e);
     void unlink(SdlTimerElem& e);
@@ -127,11 +148,19 @@ private:
     // Timers beyond one turn wait here in expiry order and are not walked
     // on every turn of the wheel.
     std::multimap<int64_t, SdlTimerElem*> mFar;
+    // One bit per slot that holds a timer, so the next due slot is found
+    // without walking the empty ones.
+    std::vector<uint64_t> mOccupied;
     int32_t N = 0;
     int32_t mCurrentSlot = 0;
     int64_t mLastTickUs = 0;
     int64_t mPeriodUs = 0;
     std::atomic<bool> running{false};
+    // The clock time the thread sleeps until (kNothingDue: until woken);
+    // 0 while no thread runs. Written under mMutex.
+    int64_t mSleepUntil = 0;
+    // Bumped to wake the thread; it sleeps on this word.
+    std::atomic<uint32_t> mWakes{0};
     SdlThread mThread;
     SdlTickClock mTickClock;
     SdlClock* mClock;
