@@ -15,6 +15,7 @@
 #include <string>
 
 #include "server/objects/DeviceLineResults.h"
+#include "CtiInterface/CtiEchoText.h"
 #include "CtiInterface/CtiHashMap.h"
 #include "CtiInterface/CtiLazy.h"
 #include "CtiInterface/CtiSparseText.h"
@@ -135,10 +136,11 @@ public:
     CtiSparseText<> mCfwdBusyDestn;
     CtiSparseText<> mCfwdNoAnsDestn;
     SdlProcessId mStationPid;
-    std::string mPartitionSearchSpace;
+    CtiSparseText<> mPartitionSearchSpace;
     CtiSparseText<> mCFWACSS;
-    std::string mFullyQualifiedDirNum;
-    std::string mPath;
+    // Both mostly the directory number, which they then only repeat.
+    CtiEchoText mFullyQualifiedDirNum;
+    CtiEchoText mPath;
     bool mIsCFwdAllActive = false;
     bool mIsCFwdBusyActive = false;
     bool mIsCFwdNoAnsActive = false;
@@ -265,6 +267,8 @@ private:
     }
     std::string label() const;
     std::string suffix() const;
+    std::string path() const { return std::string(mPath.of(mDirectoryNumber.c_str())); }
+    std::string fullyQualifiedDirNum() const { return std::string(mFullyQualifiedDirNum.of(mDirectoryNumber.c_str())); }
     void raise(const char* name, std::vector<AlarmValue> values);
 
     // Open and registration.
