@@ -16,6 +16,7 @@
 
 #include "server/objects/DeviceLineResults.h"
 #include "CtiInterface/CtiEchoText.h"
+#include "CtiInterface/CtiFlatMap.h"
 #include "CtiInterface/CtiHashMap.h"
 #include "CtiInterface/CtiLazy.h"
 #include "CtiInterface/CtiSparseText.h"
@@ -150,7 +151,8 @@ public:
     uint32_t mAutoAcceptCallStatus = 0;
     uint32_t mRingOverride = 0;
     SdlNodeId mPendingLineOpenNodeID = 0;
-    CtiHashMap<uint32_t, CtiLineRequest, UINT32Hash> mOutstandingLineRequests;
+    // The requests relayed and not answered yet, oldest first: a line has few at a time.
+    CtiFlatMap<uint32_t, CtiLineRequest> mOutstandingLineRequests;
     // The digit playbacks call control accepted, by the async id their
     // completion carries: whose they are and under which request id, so the
     // completion reaches the application that asked under its own id.

@@ -94,14 +94,17 @@ const TimeoutRow* timeoutRowFor(uint32_t requestType)
 
 bool ServerLine::findRequest(uint32_t asyncId, CtiLineRequest& out) const
 {
-    return mOutstandingLineRequests.findValue(asyncId, out);
+    auto it = mOutstandingLineRequests.find(asyncId);
+    if (it == mOutstandingLineRequests.end()) return false;
+    out = it->second;
+    return true;
 }
 
 void ServerLine::fileRequest(uint32_t requestType, const ServerOpenedLine& app, uint32_t appRequestId, uint32_t asyncId)
 {
     CtiLineRequest record(requestType, mProcess, app.getAppLineHandle(), appRequestId, asyncId,
                           static_cast<long>(app.mTimeout) * 1000, true);
-    mOutstandingLineRequests.insertKeyAndValue(asyncId, record);
+    mOutstandingLineRequests[asyncId] = record;
 }
 
 void ServerLine::cleanupOutStandingRequest(const SdlProcessId& sender, uint32_t asyncId)
@@ -110,7 +113,7 @@ void ServerLine::cleanupOutStandingRequest(const SdlProcessId& sender, uint32_t 
         stopLineRequestTimer(*mProcess, asyncId);
         printSDLTraceInfo(kArbitrary, "cleanupOutStandingRequest", "Stoping timer for SyncId %d", asyncId);
     }
-    mOutstandingLineRequests.eraseIt(asyncId);
+    mOutstandingLineRequests.erase(asyncId);
 }
 
 void ServerLine::cleanupOutStandingRequestOfKind(uint32_t requestType)
@@ -178,7 +181,7 @@ void ServerLine::timeoutAnswer(const CtiRequestTimer& timer)
         if (ServerOpenedLine* app = openedLine(timer.mLineHandle))
             row->send(*mProcess, app->mClientPid, timer.mAsyncResp, handle);
         // The record of the timer that fired, not the first of its kind.
-        mOutstandingLineRequests.eraseIt(timer.mUserDefined);
+        mOutstandingLineRequests.erase(timer.mUserDefined);
         if (timer.mCtiCommandCode == CtiLineSetForwardReq::myType.id) bPendingSetForwardRequest = false;
     }
     if (row->cleanup) sendCleanupReqToStation(timer);
