@@ -33,6 +33,16 @@ public:
         return std::find_if(mEntries.begin(), mEntries.end(), [&](const value_type& e) { return Eq()(e.first, key); });
     }
     bool contains(const Key& key) const { return find(key) != end(); }
+    // The hash map's own readers, so that a table moves between the two
+    // unchanged.
+    bool findValue(const Key& key, Value& out) const
+    {
+        auto it = find(key);
+        if (it == end()) return false;
+        out = it->second;
+        return true;
+    }
+    bool eraseIt(const Key& key) { return erase(key) != 0; }
 
     // The entry's value, made (value-initialised, last) when the key is new.
     Value& operator[](const Key& key)

@@ -94,10 +94,7 @@ const TimeoutRow* timeoutRowFor(uint32_t requestType)
 
 bool ServerLine::findRequest(uint32_t asyncId, CtiLineRequest& out) const
 {
-    auto it = mOutstandingLineRequests.find(asyncId);
-    if (it == mOutstandingLineRequests.end()) return false;
-    out = it->second;
-    return true;
+    return mOutstandingLineRequests.findValue(asyncId, out);
 }
 
 void ServerLine::fileRequest(uint32_t requestType, const ServerOpenedLine& app, uint32_t appRequestId, uint32_t asyncId)
@@ -113,7 +110,7 @@ void ServerLine::cleanupOutStandingRequest(const SdlProcessId& sender, uint32_t 
         stopLineRequestTimer(*mProcess, asyncId);
         printSDLTraceInfo(kArbitrary, "cleanupOutStandingRequest", "Stoping timer for SyncId %d", asyncId);
     }
-    mOutstandingLineRequests.erase(asyncId);
+    mOutstandingLineRequests.eraseIt(asyncId);
 }
 
 void ServerLine::cleanupOutStandingRequestOfKind(uint32_t requestType)
@@ -181,7 +178,7 @@ void ServerLine::timeoutAnswer(const CtiRequestTimer& timer)
         if (ServerOpenedLine* app = openedLine(timer.mLineHandle))
             row->send(*mProcess, app->mClientPid, timer.mAsyncResp, handle);
         // The record of the timer that fired, not the first of its kind.
-        mOutstandingLineRequests.erase(timer.mUserDefined);
+        mOutstandingLineRequests.eraseIt(timer.mUserDefined);
         if (timer.mCtiCommandCode == CtiLineSetForwardReq::myType.id) bPendingSetForwardRequest = false;
     }
     if (row->cleanup) sendCleanupReqToStation(timer);

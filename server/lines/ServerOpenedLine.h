@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CtiInterface/CtiFlatMap.h"
 #include "CtiInterface/CtiHashMap.h"
 #include "CtiInterface/CtiLazy.h"
 #include "server/objects/DeviceLineObjects.h"
@@ -259,7 +260,8 @@ public:
     CtiCompactText<CCtiApiPartition> mLinePartition;
     uint32_t mCcNodeId = 0;
     uint32_t mAutoAcceptCallStatus = 0;
-    CtiHashMap<CCtiApiCallHandle, CCtiApiCtiCallInfo, CCtiApiCallHandleHash> mCallHandleToCtiCallInfo;
+    // The calls the application knows: a line has a few at a time.
+    CtiFlatMap<CCtiApiCallHandle, CCtiApiCtiCallInfo> mCallHandleToCtiCallInfo;
     bool mAutoAcceptUpdateNeeded = false;
     CtiApiPatternUsage mDnUsage = 0;
     uint32_t mSavedSecurityStatus = 0;
