@@ -147,6 +147,9 @@ public:
     bool mIsCFwdNoAnsActive = false;
     bool mIsPrimaryLine = false;
     bool mFilterUpdateNeeded = false;
+    bool mbIntercomOverride = false;
+    // The line closed for all its applications on a registration answer.
+    bool mClosedForGood = false;
     LineEventFilterBitmap mLineFilter;
     uint32_t mAutoAcceptCallStatus = 0;
     uint32_t mRingOverride = 0;
@@ -174,17 +177,14 @@ public:
     // is its, and gives the key alone (the search spaces stay for the
     // first set-forward to read).
     bool mbKeyLookupOutstanding = false;
+    bool mIntercomActiveStatus = false;
     // Held only while a set-forward waits for the search spaces.
     std::unique_ptr<lineforward::SetForwardDestReq> mPendingSetForwardDestRequest;
     uint32_t mAutoAnswer = 0;
     CtiApiPatternUsage mDnUsage = 0;
-    bool mIntercomActiveStatus = false;
     LineSpeeddial mDbIntercomSpeeddial;
     LineSpeeddial mCurrentIntercomSpeeddial;
     CCtiApiLineHandle mAppLHWithIntercomOverride;
-    bool mbIntercomOverride = false;
-    // The line closed for all its applications on a registration answer.
-    bool mClosedForGood = false;
     // The tables most lines never fill, made at their first entry.
     struct SeldomTables {
         std::map<uint32_t, DtmfPlayback> mDtmfPlaybacks;

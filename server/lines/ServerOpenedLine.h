@@ -262,7 +262,6 @@ public:
     uint32_t mAutoAcceptCallStatus = 0;
     // The calls the application knows: a line has a few at a time.
     CtiFlatMap<CCtiApiCallHandle, CCtiApiCtiCallInfo> mCallHandleToCtiCallInfo;
-    bool mAutoAcceptUpdateNeeded = false;
     CtiApiPatternUsage mDnUsage = 0;
     uint32_t mSavedSecurityStatus = 0;
 
@@ -289,6 +288,7 @@ public:
     uint32_t mOutageTimerParam = 0;     // the user word of the hold timer; 0 when none runs
     bool mOutageSnapshotOpen = false;   // the snapshot that settles them is on its way
     bool mLastToHear = false;           // see LastToHear
+    bool mAutoAcceptUpdateNeeded = false;
     bool heldOverOutage(const CCtiApiCallHandle& call) const;
 
     // The state table: for each operation and state its handler.
