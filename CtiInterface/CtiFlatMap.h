@@ -49,8 +49,10 @@ public:
     {
         auto it = find(key);
         if (it != end()) return it->second;
-        // One entry's room at a time: the table mostly stays at one or two.
-        if (mEntries.size() == mEntries.capacity()) mEntries.reserve(mEntries.size() + 1);
+        // One entry's room at a time while it is small, as it mostly stays;
+        // a table that grows large grows as a vector does.
+        if (mEntries.size() == mEntries.capacity() && mEntries.size() < kGrownOneByOne)
+            mEntries.reserve(mEntries.size() + 1);
         return mEntries.emplace_back(key, Value()).second;
     }
     iterator erase(const_iterator at) { return mEntries.erase(at); }
@@ -68,5 +70,6 @@ public:
     }
 
 private:
+    static constexpr size_t kGrownOneByOne = 4;
     std::vector<value_type> mEntries;
 };

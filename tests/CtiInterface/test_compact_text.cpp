@@ -243,6 +243,19 @@ TEST(CtiFlatMap, KeepsEntriesInTheOrderTheyCameThroughFindsChangesAndErasures)
         }
         EXPECT_EQ(map.find(-1), map.end());
     }
+    // Past the few entries it grows one by one, the order and values hold.
+    map.clear();
+    for (int k = 0; k < 40; ++k) map[100 - k] = std::make_unique<int>(k);
+    map.erase(90);
+    int expected = 0;
+    for (const auto& [key, value] : map) {
+        if (expected == 10) ++expected;
+        EXPECT_EQ(key, 100 - expected);
+        EXPECT_EQ(*value, expected);
+        ++expected;
+    }
+    EXPECT_EQ(expected, 40);
+    EXPECT_EQ(map.size(), 39u);
 }
 
 }  // namespace
