@@ -55,6 +55,34 @@ inline std::map<std::string, double> threadCpuSecondsByName(pid_t pid)
     return byName;
 }
 
+// What the scheduler counts of a process's threads, by thread name (threads
+// of one name added up): nanoseconds run, nanoseconds spent ready but
+// waiting for a CPU, and the runs they had.
+struct ThreadSched {
+    double runNs = 0, waitNs = 0, runs = 0;
+};
+inline std::map<std::string, ThreadSched> threadSchedByName(pid_t pid)
+{
+    std::map<std::string, ThreadSched> byName;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* folder = opendir(tasks.c_str());
+    if (!folder) return byName;
+    while (const dirent* e = readdir(folder)) {
+        if (e->d_name[0] == '.') continue;
+        const std::string task = tasks + "/" + e->d_name;
+        std::string name;
+        std::getline(std::ifstream(task + "/comm"), name);
+        ThreadSched t;
+        if (!(std::ifstream(task + "/schedstat") >> t.runNs >> t.waitNs >> t.runs)) continue;
+        ThreadSched& sum = byName[name];
+        sum.runNs += t.runNs;
+        sum.waitNs += t.waitNs;
+        sum.runs += t.runs;
+    }
+    closedir(folder);
+    return byName;
+}
+
 // Nanoseconds a thread has run on a CPU, by the scheduler's own count:
 // finer than the clock ticks of processCpuSeconds, for rounds of a few
 // milliseconds.
