@@ -23,7 +23,8 @@
 // (the router, the network service's, the link control's), the time those
 // threads stood ready but waited for a CPU (per call, and per run: what a
 // hop costs when its thread is woken and must wait its turn), the cores
-// the server used, and the CPU of this program's application readers (a
+// the server used, the most bytes the server left unread in one socket
+// during the load, and the CPU of this program's application readers (a
 // reader that cannot keep up would hold the figures back); it goes on
 // through every
 // asked rate, so the rates above the ceiling are measured too. The ceiling
@@ -353,6 +354,9 @@ bool busyHour(Bench& b, int rate)
     // readers' CPU, as cores.
     std::vector<double> threadWaitPerCall[std::size(threads)], threadWaitPerRun[std::size(threads)];
     std::vector<double> waitingCores, appCores, busiestAppCore;
+    // The most bytes the server left unread in one socket during the load:
+    // the node's link's, when the server holds its reading back.
+    std::vector<double> unreadBytes;
     int mismatched = 0;
     uint64_t completedAll = 0, unseen = 0;
     bool answered = true;
@@ -372,7 +376,12 @@ bool busyHour(Bench& b, int rate)
         b.node->load(kClusterNode, static_cast<uint32_t>(s.pairs), static_cast<uint32_t>(s.rate),
                      static_cast<uint32_t>(s.talkMs));
         const auto until = t0 + std::chrono::seconds(s.seconds);
-        while (Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        long unread = 0;
+        while (Clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            unread = std::max(unread, mostUnreadBytes(b.cluster.serverPid()));
+        }
+        unreadBytes.push_back(static_cast<double>(unread));
         // A load not known to be stopped would run on into the next round.
         const auto after = patiently([&] { return b.node->load(kClusterNode, 0, 0, 0); });
         if (!before || !after) {
@@ -511,6 +520,7 @@ bool busyHour(Bench& b, int rate)
     std::printf("\n");
     std::printf("benchmark applications' readers at %d calls/s: %.2f cores, the busiest %.2f\n", s.rate,
                 middle(appCores), middle(busiestAppCore));
+    std::printf("most bytes unread in one server socket at %d calls/s: %.0f KB\n", s.rate, middle(unreadBytes) / 1024);
     std::printf("  load now %s", loadAverage().c_str());
     printSpread("  fan-out latency p50", p50s, "us");
     printSpread("  fan-out latency p99", p99s, "us");
@@ -520,6 +530,10 @@ bool busyHour(Bench& b, int rate)
     printSpread("  server cpu per call", cpuPerCall, "us");
     printSpread("  stand-in alone cpu per call", aloneCpuPerCall, "us");
     printSpread("  server cores used", coresUsed, "cores");
+    printSpread("  server threads waiting for a cpu", waitingCores, "cores");
+    std::vector<double> unreadKb;
+    for (double b : unreadBytes) unreadKb.push_back(b / 1024);
+    printSpread("  most unread in one server socket", unreadKb, "KB");
     printSpread("  calls completed per hour, through the server", callsPerHour, "calls/h");
     printSpread("  calls completed per hour, stand-in alone", aloneCallsPerHour, "calls/h");
     printSpread("  calls the load did not start (no free pair, or the stand-in behind)", failedCalls, "calls");
