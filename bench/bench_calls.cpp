@@ -532,7 +532,7 @@ bool busyHour(Bench& b, int rate)
     printSpread("  server cores used", coresUsed, "cores");
     printSpread("  server threads waiting for a cpu", waitingCores, "cores");
     std::vector<double> unreadKb;
-    for (double b : unreadBytes) unreadKb.push_back(b / 1024);
+    for (double bytes : unreadBytes) unreadKb.push_back(bytes / 1024);
     printSpread("  most unread in one server socket", unreadKb, "KB");
     printSpread("  calls completed per hour, through the server", callsPerHour, "calls/h");
     printSpread("  calls completed per hour, stand-in alone", aloneCallsPerHour, "calls/h");
