@@ -11,10 +11,10 @@ JOB_MEMORY_MB ?= 2048
 JOBS_FOR_MEMORY := $(shell awk -v per=$(JOB_MEMORY_MB) -v cores=$$(nproc) \
   '/^MemAvailable:/ { j = int($$2 / 1024 / per); if (j > cores) j = cores; if (j < 1) j = 1; print j }' /proc/meminfo)
 JOBS  ?= $(or $(JOBS_FOR_MEMORY),1)
-# ctest's jobs, the same way over TEST_JOB_MEMORY_MB: a suite with the servers,
-# stand-ins and database it starts stays well under 1 GB under the sanitizers,
-# so the tests run on every core of a 24 GB machine. TEST_JOBS=n overrides,
-# as JOBS=n does for both.
+# ctest's jobs, the same way over TEST_JOB_MEMORY_MB: in a whole run under the
+# sanitizers, 15 suites at once with the servers, stand-ins and databases they
+# start held under 10 GB, so the tests run on every core of a 16-core 24 GB
+# machine. TEST_JOBS=n overrides, as JOBS=n does for both.
 TEST_JOB_MEMORY_MB ?= 1024
 TEST_JOBS_FOR_MEMORY := $(shell awk -v per=$(TEST_JOB_MEMORY_MB) -v cores=$$(nproc) \
   '/^MemAvailable:/ { j = int($$2 / 1024 / per); if (j > cores) j = cores; if (j < 1) j = 1; print j }' /proc/meminfo)
