@@ -11,12 +11,14 @@ JOB_MEMORY_MB ?= 2048
 JOBS_FOR_MEMORY := $(shell awk -v per=$(JOB_MEMORY_MB) -v cores=$$(nproc) \
   '/^MemAvailable:/ { j = int($$2 / 1024 / per); if (j > cores) j = cores; if (j < 1) j = 1; print j }' /proc/meminfo)
 JOBS  ?= $(or $(JOBS_FOR_MEMORY),1)
-# ctest's jobs, the same way over TEST_JOB_MEMORY_MB: in a whole run under the
-# sanitizers, 15 suites at once with the servers, stand-ins and databases they
-# start held under 10 GB, so the tests run on every core of a 16-core 24 GB
-# machine. TEST_JOBS=n overrides, as JOBS=n does for both.
+# ctest's jobs: the lower of twice the cores and the memory available now
+# divided by TEST_JOB_MEMORY_MB. Most suites spend their time waiting on the
+# servers and stand-ins they start, and every test passes at twice the cores
+# on a busy machine; in a whole run under the sanitizers, 22 suites at once
+# with their servers, stand-ins and databases took under 9 GB. TEST_JOBS=n
+# overrides, as JOBS=n does for both.
 TEST_JOB_MEMORY_MB ?= 1024
-TEST_JOBS_FOR_MEMORY := $(shell awk -v per=$(TEST_JOB_MEMORY_MB) -v cores=$$(nproc) \
+TEST_JOBS_FOR_MEMORY := $(shell awk -v per=$(TEST_JOB_MEMORY_MB) -v cores=$$((2 * $$(nproc))) \
   '/^MemAvailable:/ { j = int($$2 / 1024 / per); if (j > cores) j = cores; if (j < 1) j = 1; print j }' /proc/meminfo)
 TEST_JOBS ?= $(if $(filter command line environment,$(origin JOBS)),$(JOBS),$(or $(TEST_JOBS_FOR_MEMORY),1))
 ROOT  := $(CURDIR)
