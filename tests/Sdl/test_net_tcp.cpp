@@ -854,3 +854,39 @@ TEST_F(Tcp, NoticesThatPiledUpWhileTheServiceThreadWasBusyAreServedWithOneLookPe
     EXPECT_LE(svc->mEmptyReads - emptyBefore, 2u);
     closedByPeer(conn, client);
 }
+
+TEST_F(Tcp, APeersCloseBehindItsLastBytesIsSeenWhenItsNoticeCameInTheSameBatch)
+{
+    // A read waits; the peer's last bytes and its close come while the
+    // service thread is held, their notices piling up together. The look
+    // for them ends the read with the bytes; the close behind them must
+    // still be found by the read asked next, though its notice was folded
+    // into that look.
+    SdlListenRsp* l = listen();
+    ASSERT_TRUE(l);
+    int client = -1;
+    SdlProcessId conn = accepted(l->listenPort, client);
+    ASSERT_FALSE(conn.isNull());
+    auto* c = dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(conn));
+    ASSERT_TRUE(c);
+    const int32_t queuedBefore = svc->queuedSignals();
+    read(conn, 4096, true, 1);
+    ASSERT_TRUE(eventually([&] { return svc->queuedSignals() <= queuedBefore; }));
+    const std::vector<std::string> pieces = numberedChunks(12);
+    {
+        SdlProcessGuard hold(*c);
+        read(conn, 4096, true, 2);
+        ASSERT_TRUE(eventually([&] { return svc->queuedSignals() <= queuedBefore; }));
+        for (const std::string& p : pieces) ASSERT_EQ(send(client, p.data(), p.size(), 0), static_cast<ssize_t>(p.size()));
+        shutdown(client, SHUT_WR);
+        ASSERT_TRUE(eventually([&] { return unreadBytes(c->handle()) == static_cast<int>(joined(pieces).size()); }));
+    }
+    SdlReadRsp* r = awaitSignal<SdlReadRsp>(rt, *owner);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(bytesOf(r->sdlDataBuffer), joined(pieces));
+    SdlCloseInd* ci = awaitSignal<SdlCloseInd>(rt, *owner);
+    ASSERT_TRUE(ci);
+    SdlCloseAck ack;
+    owner->output(ack, conn);
+    EXPECT_TRUE(gone(conn));
+}
