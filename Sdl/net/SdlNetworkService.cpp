@@ -443,7 +443,10 @@ void SdlNetworkService::processSdlSignal(SdlSignal* signal, int32_t depth)
     }
     SdlQueueCounts counts;
     counts.lowest = depth;
-    if (p->inputSignal(signal, SignalThreadedWithPriorities, counts)) delete signal;
+    mDelivering.store(deliveryMark(signal->mDestinationPid), std::memory_order_relaxed);
+    const bool done = p->inputSignal(signal, SignalThreadedWithPriorities, counts);
+    mDelivering.store(0, std::memory_order_relaxed);
+    if (done) delete signal;
 }
 
 void SdlNetworkService::logDestinationNotActive(SdlSignal& signal)

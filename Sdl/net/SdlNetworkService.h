@@ -111,8 +111,9 @@ public:
                               size_t size, size_t offset);
     bool asyncClose(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag);
 
-    // Signals and finished operations waiting for the service thread.
-    int32_t queuedSignals() { return sdlMsgQueue.queue().queued(); }
+    // Whether the service thread is delivering a signal to the process now
+    // (or waiting to, while another thread holds the process).
+    bool deliveringTo(const SdlProcessId& pid) const { return mDelivering.load(std::memory_order_relaxed) == deliveryMark(pid); }
 
     static const char* get_family(int family);
     // The record of a descriptor, or null (no locking).
@@ -203,6 +204,11 @@ private:
     void wakeServiceThread();
     static void wakeInstance();
 
+    static uint64_t deliveryMark(const SdlProcessId& pid)
+    {
+        return (uint64_t{pid.mSdlProcessNumber} << 32 | pid.mSdlProcessInstance) + 1;
+    }
+    std::atomic<uint64_t> mDelivering{0};
     SdlRecursiveMutex mAsyncMutex;
     std::map<int, AsyncSocket*> mAsyncSocketList;
     SdlMsgQueue sdlMsgQueue;

@@ -838,9 +838,8 @@ TEST_F(Tcp, NoticesThatPiledUpWhileTheServiceThreadWasBusyAreServedWithOneLookPe
     {
         SdlProcessGuard hold(*c);
         // A whole read of more than the pieces: it waits past the first look.
-        const int32_t queuedBefore = svc->queuedSignals();
         read(conn, static_cast<int>(first.size() + last.size()), false, 3);
-        ASSERT_TRUE(eventually([&] { return svc->queuedSignals() <= queuedBefore; }));
+        ASSERT_TRUE(eventually([&] { return svc->deliveringTo(conn); }));
         for (const std::string& p : pieces) ASSERT_EQ(send(client, p.data(), p.size(), 0), static_cast<ssize_t>(p.size()));
         ASSERT_TRUE(eventually([&] { return unreadBytes(c->handle()) == static_cast<int>(first.size()); }));
         emptyBefore = svc->mEmptyReads;
@@ -869,14 +868,16 @@ TEST_F(Tcp, APeersCloseBehindItsLastBytesIsSeenWhenItsNoticeCameInTheSameBatch)
     ASSERT_FALSE(conn.isNull());
     auto* c = dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(conn));
     ASSERT_TRUE(c);
-    const int32_t queuedBefore = svc->queuedSignals();
     read(conn, 4096, true, 1);
-    ASSERT_TRUE(eventually([&] { return svc->queuedSignals() <= queuedBefore; }));
+    ASSERT_TRUE(eventually([&] {
+        SdlProcessGuard g(*c);
+        return c->mReadInProgress;
+    }));
     const std::vector<std::string> pieces = numberedChunks(12);
     {
         SdlProcessGuard hold(*c);
         read(conn, 4096, true, 2);
-        ASSERT_TRUE(eventually([&] { return svc->queuedSignals() <= queuedBefore; }));
+        ASSERT_TRUE(eventually([&] { return svc->deliveringTo(conn); }));
         for (const std::string& p : pieces) ASSERT_EQ(send(client, p.data(), p.size(), 0), static_cast<ssize_t>(p.size()));
         shutdown(client, SHUT_WR);
         ASSERT_TRUE(eventually([&] { return unreadBytes(c->handle()) == static_cast<int>(joined(pieces).size()); }));
