@@ -477,6 +477,7 @@ void SdlNetworkService::processAsyncOperation(SdlAsyncOperation* op)
     SdlSystemLog::beginTraceBlock(op);
     SdlProcessBase* p = SdlProcessControl::getProcessInstance(op->mPid);
     SdlEventHandler* h = p ? dynamic_cast<SdlEventHandler*>(p) : nullptr;
+    if (h) mDelivering.store(deliveryMark(op->mPid), std::memory_order_relaxed);
     if (!h) {
         SdlNetTrace::netErrorf(myId(), "Outstanding %s for unknown process. PID: [%u,%u,%u,%u]",
                                SdlAsyncOperation::name(op->mType), op->mPid.mSdlNodeId, op->mPid.mSdlAppId,
@@ -516,6 +517,7 @@ void SdlNetworkService::processAsyncOperation(SdlAsyncOperation* op)
             break;
         }
     }
+    mDelivering.store(0, std::memory_order_relaxed);
     SdlSystemLog::endTraceBlock();
     delete op;
 }

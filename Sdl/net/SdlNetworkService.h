@@ -111,8 +111,9 @@ public:
                               size_t size, size_t offset);
     bool asyncClose(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag);
 
-    // Whether the service thread is delivering a signal to the process now
-    // (or waiting to, while another thread holds the process).
+    // Whether the service thread is delivering a signal or a finished
+    // operation to the process now (or waiting to, while another thread
+    // holds the process).
     bool deliveringTo(const SdlProcessId& pid) const { return mDelivering.load(std::memory_order_relaxed) == deliveryMark(pid); }
 
     static const char* get_family(int family);
