@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -342,6 +343,7 @@ public:
     static constexpr uint32_t kPduCallStateV2 = 281;
     static constexpr uint32_t kPduHeartbeat = 120;
     static constexpr uint32_t kIdle = 1;
+    static constexpr const char* kReaderName = "bench app";
 
     struct Watched {
         uint32_t state;
@@ -400,6 +402,8 @@ public:
         mWatch = watch;
         mStop = false;
         mReader = std::thread([this] {
+            // Under its own name: a benchmark reads its applications' CPU by it.
+            pthread_setname_np(pthread_self(), kReaderName);
             auto beatAt = std::chrono::steady_clock::now();
             while (!mStop) {
                 if (std::chrono::steady_clock::now() >= beatAt) {

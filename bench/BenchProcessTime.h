@@ -1,14 +1,17 @@
 #pragma once
 // What a benchmark of the real programs reads of a process beside its
-// figures: its CPU time, and the cores the calling thread may run on.
+// figures: its CPU time, its threads' waits for a CPU, the bytes left
+// unread in its sockets, and the cores the calling thread may run on.
 
 #include <dirent.h>
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,6 +56,70 @@ inline std::map<std::string, double> threadCpuSecondsByName(pid_t pid)
     }
     closedir(folder);
     return byName;
+}
+
+// What the scheduler counts of a process's threads, by thread name (threads
+// of one name added up): nanoseconds run, nanoseconds spent ready but
+// waiting for a CPU, and the runs they had.
+struct ThreadSched {
+    double runNs = 0, waitNs = 0, runs = 0;
+};
+inline std::map<std::string, ThreadSched> threadSchedByName(pid_t pid)
+{
+    std::map<std::string, ThreadSched> byName;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* folder = opendir(tasks.c_str());
+    if (!folder) return byName;
+    while (const dirent* e = readdir(folder)) {
+        if (e->d_name[0] == '.') continue;
+        const std::string task = tasks + "/" + e->d_name;
+        std::string name;
+        std::getline(std::ifstream(task + "/comm"), name);
+        ThreadSched t;
+        if (!(std::ifstream(task + "/schedstat") >> t.runNs >> t.waitNs >> t.runs)) continue;
+        ThreadSched& sum = byName[name];
+        sum.runNs += t.runNs;
+        sum.waitNs += t.waitNs;
+        sum.runs += t.runs;
+    }
+    closedir(folder);
+    return byName;
+}
+
+// The most bytes received and not yet read by the process in any one of its
+// TCP sockets, from the kernel's table of the process's network namespace:
+// where a reader that holds back leaves what its peer sent.
+inline long mostUnreadBytes(pid_t pid)
+{
+    std::set<std::string> inodes;
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    if (DIR* folder = opendir(fds.c_str())) {
+        char target[64];
+        while (const dirent* e = readdir(folder)) {
+            const ssize_t n = readlinkat(dirfd(folder), e->d_name, target, sizeof target - 1);
+            if (n <= 0) continue;
+            const std::string link(target, static_cast<size_t>(n));
+            if (link.rfind("socket:[", 0) == 0) inodes.insert(link.substr(8, link.size() - 9));
+        }
+        closedir(folder);
+    }
+    long most = 0;
+    for (const char* table : {"/net/tcp", "/net/tcp6"}) {
+        std::ifstream in("/proc/" + std::to_string(pid) + table);
+        std::string line;
+        std::getline(in, line);   // the heading
+        while (std::getline(in, line)) {
+            // sl local remote st tx_queue:rx_queue tr:when retrnsmt uid timeout inode
+            std::istringstream fields(line);
+            std::string sl, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            if (!(fields >> sl >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode))
+                continue;
+            const size_t colon = queues.find(':');
+            if (colon == std::string::npos || !inodes.count(inode)) continue;
+            most = std::max(most, std::strtol(queues.c_str() + colon + 1, nullptr, 16));
+        }
+    }
+    return most;
 }
 
 // Nanoseconds a thread has run on a CPU, by the scheduler's own count:

@@ -20,8 +20,13 @@
 // first pair's calls (p50, p99, p99.9, beside a bare loopback frame's on
 // the server's own two cores), the server's CPU time per call beside the
 // stand-in alone's, that time split by the threads that carry the events
-// (the router, the network service's, the link control's), and the cores
-// the server used; it goes on through every
+// (the router, the network service's, the link control's), the time those
+// threads stood ready but waited for a CPU (per call, and per run: what a
+// hop costs when its thread is woken and must wait its turn), the cores
+// the server used, the most bytes the server left unread in one socket
+// during the load, and the CPU of this program's application readers (a
+// reader that cannot keep up would hold the figures back); it goes on
+// through every
 // asked rate, so the rates above the ceiling are measured too. The ceiling
 // is the highest rate below the first where a call went unseen or the
 // server held the stand-in's completions more than a tenth below its own
@@ -314,6 +319,21 @@ std::optional<SimLoadRes> patiently(Ask ask)
     return std::nullopt;
 }
 
+// Nanoseconds each of this program's application readers has run.
+std::vector<double> appReaderRuns()
+{
+    std::vector<double> runs;
+    const std::string tasks = "/proc/self/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name != EventApp::kReaderName) continue;
+        double ns = 0;
+        if (std::ifstream(task.path() / "schedstat") >> ns) runs.push_back(ns);
+    }
+    return runs;
+}
+
 // Whether both applications saw every call cleared at the rate, at the
 // pace of the stand-in alone, and the stand-in answered every figures request.
 bool busyHour(Bench& b, int rate)
@@ -328,6 +348,15 @@ bool busyHour(Bench& b, int rate)
     const std::pair<const char*, const char*> threads[] = {
         {"router", "CTI Main"}, {"network service", "SdlNetService"}, {"link control", "SdlLinkControl"}};
     std::vector<double> threadCpuPerCall[std::size(threads)];
+    // Time the same threads stood ready but waited for a CPU: per call, and
+    // per run (each wake-up or turn they got); the server's threads in all,
+    // as the cores they would have used on top; this program's application
+    // readers' CPU, as cores.
+    std::vector<double> threadWaitPerCall[std::size(threads)], threadWaitPerRun[std::size(threads)];
+    std::vector<double> waitingCores, appCores, busiestAppCore;
+    // The most bytes the server left unread in one socket during the load:
+    // the node's link's, when the server holds its reading back.
+    std::vector<double> unreadBytes;
     int mismatched = 0;
     uint64_t completedAll = 0, unseen = 0;
     bool answered = true;
@@ -341,11 +370,18 @@ bool busyHour(Bench& b, int rate)
         b.apps[0].takeWatched();
         const double cpu0 = processCpuSeconds(b.cluster.serverPid());
         const auto threadCpu0 = threadCpuSecondsByName(b.cluster.serverPid());
+        const auto sched0 = threadSchedByName(b.cluster.serverPid());
+        const auto apps0 = appReaderRuns();
         const auto t0 = Clock::now();
         b.node->load(kClusterNode, static_cast<uint32_t>(s.pairs), static_cast<uint32_t>(s.rate),
                      static_cast<uint32_t>(s.talkMs));
         const auto until = t0 + std::chrono::seconds(s.seconds);
-        while (Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        long unread = 0;
+        while (Clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            unread = std::max(unread, mostUnreadBytes(b.cluster.serverPid()));
+        }
+        unreadBytes.push_back(static_cast<double>(unread));
         // A load not known to be stopped would run on into the next round.
         const auto after = patiently([&] { return b.node->load(kClusterNode, 0, 0, 0); });
         if (!before || !after) {
@@ -368,6 +404,29 @@ bool busyHour(Bench& b, int rate)
                 threadCpuPerCall[k].push_back((after->second - before->second) / static_cast<double>(completed) * 1e6);
         }
         if (took > 0) coresUsed.push_back(cpu / took);
+        const auto sched1 = threadSchedByName(b.cluster.serverPid());
+        for (size_t k = 0; k < std::size(threads) && completed > 0; ++k) {
+            auto before = sched0.find(threads[k].second), after = sched1.find(threads[k].second);
+            if (before == sched0.end() || after == sched1.end()) continue;
+            const double waitNs = after->second.waitNs - before->second.waitNs;
+            const double runs = after->second.runs - before->second.runs;
+            threadWaitPerCall[k].push_back(waitNs / 1e3 / static_cast<double>(completed));
+            if (runs > 0) threadWaitPerRun[k].push_back(waitNs / 1e3 / runs);
+        }
+        double waitedNs = 0;
+        for (const auto& [name, t] : sched1)
+            if (auto before = sched0.find(name); before != sched0.end()) waitedNs += t.waitNs - before->second.waitNs;
+        if (took > 0) {
+            waitingCores.push_back(waitedNs / 1e9 / took);
+            const std::vector<double> apps1 = appReaderRuns();
+            double all = 0, busiest = 0;
+            for (size_t i = 0; i < apps1.size() && i < apps0.size(); ++i) {
+                all += apps1[i] - apps0[i];
+                busiest = std::max(busiest, apps1[i] - apps0[i]);
+            }
+            appCores.push_back(all / 1e9 / took);
+            busiestAppCore.push_back(busiest / 1e9 / took);
+        }
         if (b.watching) {
             // The watched line's last states may still be on their way.
             std::vector<HeardState> direct;
@@ -452,6 +511,16 @@ bool busyHour(Bench& b, int rate)
     for (size_t k = 0; k < std::size(threads); ++k)
         if (!threadCpuPerCall[k].empty()) std::printf(" %s %.1f us", threads[k].first, middle(threadCpuPerCall[k]));
     std::printf("\n");
+    std::printf("server threads waiting for a cpu at %d calls/s: %.2f cores; per call and per run by thread:", s.rate,
+                middle(waitingCores));
+    for (size_t k = 0; k < std::size(threads); ++k)
+        if (!threadWaitPerCall[k].empty())
+            std::printf(" %s %.1f us (%.1f us a run)", threads[k].first, middle(threadWaitPerCall[k]),
+                        threadWaitPerRun[k].empty() ? 0.0 : middle(threadWaitPerRun[k]));
+    std::printf("\n");
+    std::printf("benchmark applications' readers at %d calls/s: %.2f cores, the busiest %.2f\n", s.rate,
+                middle(appCores), middle(busiestAppCore));
+    std::printf("most bytes unread in one server socket at %d calls/s: %.0f KB\n", s.rate, middle(unreadBytes) / 1024);
     std::printf("  load now %s", loadAverage().c_str());
     printSpread("  fan-out latency p50", p50s, "us");
     printSpread("  fan-out latency p99", p99s, "us");
@@ -461,6 +530,10 @@ bool busyHour(Bench& b, int rate)
     printSpread("  server cpu per call", cpuPerCall, "us");
     printSpread("  stand-in alone cpu per call", aloneCpuPerCall, "us");
     printSpread("  server cores used", coresUsed, "cores");
+    printSpread("  server threads waiting for a cpu", waitingCores, "cores");
+    std::vector<double> unreadKb;
+    for (double bytes : unreadBytes) unreadKb.push_back(bytes / 1024);
+    printSpread("  most unread in one server socket", unreadKb, "KB");
     printSpread("  calls completed per hour, through the server", callsPerHour, "calls/h");
     printSpread("  calls completed per hour, stand-in alone", aloneCallsPerHour, "calls/h");
     printSpread("  calls the load did not start (no free pair, or the stand-in behind)", failedCalls, "calls");
