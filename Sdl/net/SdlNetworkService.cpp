@@ -19,6 +19,7 @@
 #include <cstring>
 #include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Sdl/net/SdlNetBuffers.h"
@@ -152,15 +153,19 @@ void SdlNetworkService::routeSocketProcesses()
     for (uint32_t n : mRoutedNumbers) sdlRuntime().registerServiceProcess(n, kRouteNetwork);
 }
 
-SdlNetworkService::~SdlNetworkService()
+SdlNetworkService::~SdlNetworkService() { stop(); }
+
+void SdlNetworkService::stop()
 {
+    if (std::exchange(mEnded, true)) return;
     mIsStopped = true;
     sdlMsgQueue.wakeup();
     if (const pid_t tid = mThreadTid) signalThread(tid, SIGRTMAX);
     if (mThread.joinable()) mThread.join();
-    for (int fd : {mWaitNotices, mLookNotices})
-        if (fd >= 0) close(fd);
-    pid_t ours = mThreadTid;
+    for (int* fd : {&mWaitNotices, &mLookNotices})
+        if (*fd >= 0) close(std::exchange(*fd, -1));
+    // A late writer's wake goes to no thread: the id may be another's by now.
+    pid_t ours = mThreadTid.exchange(0);
     if (ours) gServiceTid.compare_exchange_strong(ours, 0);
     for (auto& e : mAsyncSocketList) delete e.second;
     mAsyncSocketList.clear();
@@ -172,6 +177,7 @@ SdlNetworkService::~SdlNetworkService()
         }
     }
     for (uint32_t n : mRoutedNumbers) sdlRuntime().unregisterServiceProcess(n, kRouteNetwork);
+    mRoutedNumbers.clear();
     if (mInstance == this) mInstance = nullptr;
 }
 

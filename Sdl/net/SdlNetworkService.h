@@ -87,6 +87,7 @@ public:
 
     // Starts the threads and creates the socket service processes.
     bool init() override;
+    void stop() override;
     // A signal for a socket process (from the router); takes ownership.
     void enqueueSignal(SdlSignal* signal) override;
     SdlProcessId tcpService() const override { return mSdlTCPServicePid; }
@@ -223,6 +224,7 @@ private:
     // Set by the service thread just before it waits; a writer that clears it wakes it.
     std::atomic<bool> mSleeping{false};
     bool mStarted = false;
+    bool mEnded = false;
     SdlMutex mFlushMutex;
     std::vector<SdlProcessId> mFlushList;
     // Socket process numbers this service registered with the runtime.
