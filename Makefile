@@ -1,7 +1,7 @@
 # Plexor: `make run` builds and starts the server, `make test` builds and runs every test,
 # `make fuzz` builds the fuzz targets with clang and runs each for FUZZ_SECONDS.
 SHELL := /bin/bash
-# Jobs, for the build and for ctest: the lower of the cores and the memory
+# Jobs, for the build: the lower of the cores and the memory
 # available now divided by JOB_MEMORY_MB, at least one. JOBS=n overrides.
 # Under the sanitizers three units take 2.4 to 2.6 GB (a signal family and two
 # test batches), the test units kept apart and compiled four to a unit 0.5 to
@@ -11,6 +11,16 @@ JOB_MEMORY_MB ?= 2048
 JOBS_FOR_MEMORY := $(shell awk -v per=$(JOB_MEMORY_MB) -v cores=$$(nproc) \
   '/^MemAvailable:/ { j = int($$2 / 1024 / per); if (j > cores) j = cores; if (j < 1) j = 1; print j }' /proc/meminfo)
 JOBS  ?= $(or $(JOBS_FOR_MEMORY),1)
+# ctest's jobs: the lower of twice the cores and the memory available now
+# divided by TEST_JOB_MEMORY_MB. Most suites spend their time waiting on the
+# servers and stand-ins they start, and every test passes at twice the cores
+# on a busy machine; in a whole run under the sanitizers, 22 suites at once
+# with their servers, stand-ins and databases took under 9 GB. TEST_JOBS=n
+# overrides, as JOBS=n does for both.
+TEST_JOB_MEMORY_MB ?= 1024
+TEST_JOBS_FOR_MEMORY := $(shell awk -v per=$(TEST_JOB_MEMORY_MB) -v cores=$$((2 * $$(nproc))) \
+  '/^MemAvailable:/ { j = int($$2 / 1024 / per); if (j > cores) j = cores; if (j < 1) j = 1; print j }' /proc/meminfo)
+TEST_JOBS ?= $(if $(filter command line environment,$(origin JOBS)),$(JOBS),$(or $(TEST_JOBS_FOR_MEMORY),1))
 ROOT  := $(CURDIR)
 FUZZ_SECONDS ?= 60
 FUZZ_DIR := build/fuzz
@@ -38,7 +48,7 @@ run: build
 test: deps
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPLEXOR_SANITIZE=ON -DPLEXOR_BENCH=OFF
 	cmake --build $(TEST_DIR) -j$(JOBS)
-	cd $(TEST_DIR) && ctest --output-on-failure -j$(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure -j$(TEST_JOBS)
 
 bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DPLEXOR_TESTS=OFF

@@ -2,11 +2,13 @@
 // Logins and registration notices through the real programs: plexor with
 // dorvane-sim as its node's call-control server, and this program as a
 // node linked to the stand-in to reset a device.
-// - Discovery: users whose control lists hold 1,000 and 10,000 seeded
-//   phones log in; the time from the provider open to the open's completed
-//   event, which comes once every device is acquired, and the server's CPU
-//   time meanwhile (from its /proc/PID/stat), per device; beside them the
-//   demo user's login (its devices only), one after another.
+// - Discovery: users whose control lists hold 1, 1,000 and 10,000 seeded
+//   phones log in, each once the server's CPU clock stood still; the time
+//   from the provider open to the open's completed event, which comes once
+//   every device is acquired, and the server's CPU time meanwhile (from its
+//   /proc/PID/stat), per device, and the login's cost split into a fixed
+//   part and a part per device; beside them the demo user's login (its
+//   devices only), one after another.
 // - Sessions: the server's anonymous resident memory that each further
 //   session of the 10,000-device user takes, per device.
 // - Registration notices: 10 sessions of the demo user with the provider's
@@ -81,18 +83,23 @@ std::vector<std::string> userLike(const std::string& name, const std::string& ta
     };
 }
 
-// Two users holding the seeded phones: "benchmany" every "SEPBE" phone,
-// moved from the demo user's list to its, and "benchthousand" the first
-// thousand of them as well.
+// Three users holding the seeded phones: "benchmany" every "SEPBE" phone,
+// moved from the demo user's list to its, "benchthousand" the first
+// thousand of them as well, and "benchone" the first alone.
 std::vector<std::string> manyDevicesUsers()
 {
     std::vector<std::string> out = userLike("benchmany", "b1", 'b');
     for (std::string& s : userLike("benchthousand", "b2", 'd')) out.push_back(s);
+    for (std::string& s : userLike("benchone", "b3", 'e')) out.push_back(s);
     out.push_back("UPDATE ApplicationUserDeviceMap SET fkApplicationUser = '5a1b6f00-000a-4000-8000-0000000000b1'"
                   " WHERE fkDevice IN (SELECT pkid FROM Device WHERE Name LIKE 'SEPBE%')");
     out.push_back("INSERT INTO ApplicationUserDeviceMap (pkid, fkApplicationUser, fkDevice) SELECT 'c' || "
                   "SUBSTR(pkid, 2), '5a1b6f00-000a-4000-8000-0000000000b2', fkDevice FROM ApplicationUserDeviceMap "
                   "WHERE fkDevice IN (SELECT pkid FROM Device WHERE Name LIKE 'SEPBE%' AND Name <= 'SEPBE0001000')");
+    out.push_back("INSERT INTO ApplicationUserDeviceMap (pkid, fkApplicationUser, fkDevice) SELECT 'f' || "
+                  "SUBSTR(pkid, 2), '5a1b6f00-000a-4000-8000-0000000000b3', fkDevice FROM ApplicationUserDeviceMap "
+                  "WHERE fkApplicationUser = '5a1b6f00-000a-4000-8000-0000000000b1' AND fkDevice IN "
+                  "(SELECT pkid FROM Device WHERE Name = 'SEPBE0000001')");
     return out;
 }
 
@@ -224,16 +231,16 @@ void untilServerSettles(const ServerCluster& cluster)
 // each login's window also holds the last one's logout; settled, it holds
 // the login alone.
 constexpr int kDemoRound = 20;
-Figures demoLogins(const ServerCluster& cluster, const Settings& s, bool settle)
+Figures demoLogins(const ServerCluster& cluster, const Settings& s, bool settle, const char16_t* user = u"ctiapp")
 {
     Figures demo;
-    for (int round = 0; round < s.rounds && (s.parts & kDemoLogins); ++round) {
+    for (int round = 0; round < s.rounds; ++round) {
         double wall = 0, cpu = 0;
         int done = 0;
         for (int k = 0; k < kDemoRound; ++k) {
             if (settle) untilServerSettles(cluster);
             qbetest::QbeTestClient client;
-            const auto login = timedLogin(client, cluster, u"ctiapp");
+            const auto login = timedLogin(client, cluster, user);
             client.close();
             if (!login) continue;
             ++done;
@@ -249,25 +256,49 @@ Figures demoLogins(const ServerCluster& cluster, const Settings& s, bool settle)
     return demo;
 }
 
+// A login's server CPU as a fixed part and a part per device, from the
+// medians of the one-device login (its fixed part) and of the 10,000-device
+// one; beside them what the 1,000-device login would cost by that rule.
+void printSplit(const Figures& one, const Figures& thousand, const Figures& many)
+{
+    if (one.cpuMs.empty() || many.cpuMs.empty() || thousand.cpuMs.empty() || many.devices <= one.devices) return;
+    const double fixed = middle(one.cpuMs);
+    const double perDevice = (middle(many.cpuMs) - fixed) / (many.devices - one.devices);
+    std::printf("  login's server CPU split: fixed %.2f ms, per device %.4f ms (1 and %u devices); at %u devices "
+                "by that rule %.1f ms, measured %.1f ms\n",
+                fixed, perDevice, many.devices, thousand.devices, fixed + perDevice * thousand.devices,
+                middle(thousand.cpuMs));
+}
+
 void discovery(const ServerCluster& cluster, const Settings& s)
 {
-    Figures many, thousand;
+    Figures many, thousand, one;
     for (int round = 0; round < s.rounds && (s.parts & kManyDevices); ++round) {
         for (auto [figures, user] : {std::pair{&thousand, u"benchthousand"}, std::pair{&many, u"benchmany"}}) {
+            // The last logout's releases done, so the window holds this login alone.
+            untilServerRests(cluster, 30000);
+            untilServerSettles(cluster);
             qbetest::QbeTestClient client;
             figures->add(timedLogin(client, cluster, user));
             client.close();
-            // The logout releases the devices before the next login.
-            untilServerRests(cluster, 30000);
         }
     }
-    Figures demo = demoLogins(cluster, s, false), settled = demoLogins(cluster, s, true);
+    untilServerRests(cluster, 30000);
+    // Below the CPU clock's tick: the mean of a round of settled logins.
+    if (s.parts & kManyDevices) one = demoLogins(cluster, s, true, u"benchone");
+    Figures demo, settled;
+    if (s.parts & kDemoLogins) {
+        demo = demoLogins(cluster, s, false);
+        settled = demoLogins(cluster, s, true);
+    }
     std::printf("login with initial device discovery (%d rounds, %d failed logins):\n", s.rounds,
-                many.failed + thousand.failed + demo.failed + settled.failed);
+                many.failed + thousand.failed + one.failed + demo.failed + settled.failed);
     std::printf("  load now %s", loadAverage().c_str());
     if (s.parts & kManyDevices) {
+        one.print("benchone (settled, mean of 20 a round)");
         thousand.print("benchthousand");
         many.print("benchmany");
+        printSplit(one, thousand, many);
     }
     if (!(s.parts & kDemoLogins)) return;
     std::printf("  the demo user, %d logins one after another per round (mean of each round):\n", kDemoRound);

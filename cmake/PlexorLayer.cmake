@@ -290,7 +290,8 @@ endfunction()
 
 # plexor_layer_tests(<target> [DEPS <libs>...] [COST <n>] [ALONE <names>...] [UNBATCHED])
 # One test executable per layer folder under tests/, every .cpp in it; COST
-# puts its suites ahead of cheaper ones when ctest has no timings yet; ALONE
+# puts its suites ahead of cheaper ones when ctest has no timings yet (after
+# those cmake/SuiteSeconds.txt names, which start longest first); ALONE
 # names units compiled by themselves, out of the batches; UNBATCHED compiles
 # every unit by itself.
 function(plexor_layer_tests target)
@@ -338,8 +339,9 @@ function(plexor_layer_tests target)
   add_custom_command(OUTPUT ${suites}
     COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${target}> -DTARGET=${target} -DOUT=${suites}
       -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DCOST=${L_COST}
-      -P ${PROJECT_SOURCE_DIR}/cmake/ListSuites.cmake
-    DEPENDS ${target} ${PROJECT_SOURCE_DIR}/cmake/ListSuites.cmake VERBATIM)
+      -DSECONDS=${PROJECT_SOURCE_DIR}/cmake/SuiteSeconds.txt -P ${PROJECT_SOURCE_DIR}/cmake/ListSuites.cmake
+    DEPENDS ${target} ${PROJECT_SOURCE_DIR}/cmake/ListSuites.cmake ${PROJECT_SOURCE_DIR}/cmake/SuiteSeconds.txt
+    VERBATIM)
   add_custom_target(${target}_suites ALL DEPENDS ${suites})
   set(include ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
   file(WRITE ${include}

@@ -45,6 +45,13 @@ const SdlProcessType& CTIDbAccess::myType()
 CTIDbAccess::CTIDbAccess(const SdlProcessId& parent, dBProcs& procs)
     : SdlThreadedProcess(myType(), parent, true), mDbAccess(this, procs)
 {
+    // No sender waits on this process within a handling: a run of the
+    // router's handlings that each ask it something (a page of a login's
+    // acquires) wakes its thread once, not once a device.
+    queue().letWakesWaitForDeliveries();
+    // Its answers are quick: a yield after each handed the core away on a
+    // busy machine, one thread switch per device of a login.
+    setNoThrYield(true);
     FSM();
 }
 

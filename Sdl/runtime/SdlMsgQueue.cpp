@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "Sdl/runtime/SdlHeldWakes.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 
 inline int32_t SdlMsgQueueBase::ringFor(int32_t priority)
@@ -77,6 +78,7 @@ SdlMsgQueueCirc::SdlMsgQueueCirc() = default;
 
 SdlMsgQueueCirc::~SdlMsgQueueCirc()
 {
+    SdlHeldWakes::forget(this);
     running = false;
     wakeup();
     for (SdlQueueCirc& ring : mRings)
@@ -95,6 +97,8 @@ void SdlMsgQueueCirc::poke()
     mWakes.fetch_add(1, std::memory_order_release);
     futex(mWakes, FUTEX_WAKE_PRIVATE, INT_MAX);
 }
+
+void SdlMsgQueueCirc::pokeOf(void* queue) { static_cast<SdlMsgQueueCirc*>(queue)->poke(); }
 
 bool SdlMsgQueueCirc::SdlQueueCirc::grow()
 {
@@ -136,7 +140,7 @@ bool SdlMsgQueueCirc::enqueueSignal(SdlSignal* signal, int32_t priority)
         return false;
     }
     // A reader that is not asleep takes the signal on its next look.
-    if (readerAsleep) poke();
+    if (readerAsleep && !(mWakesMayWait && SdlHeldWakes::hold(&pokeOf, this))) poke();
     return true;
 }
 

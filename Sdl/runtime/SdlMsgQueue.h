@@ -55,6 +55,11 @@ public:
     }
     int32_t highWaterMark(int32_t priority) const { return mHWM[priority]; }
     uint32_t refused() const { return mRefused; }
+    // For a reader that no sender waits on within its handling: a sleeping
+    // reader is woken when the sender's delivery ends (see SdlHeldWakes), so a
+    // run of handlings that each send it one signal wakes it once. Set before
+    // the queue is shared; the rings honour it.
+    void letWakesWaitForDeliveries() { mWakesMayWait = true; }
 
     // The ring of a priority: values out of range go to the lazy ring.
     static int32_t ringFor(int32_t priority);
@@ -68,6 +73,7 @@ protected:
     std::atomic<bool> resetQueueCountsFlag{false};
     std::atomic<bool> queuesHitZeroInLastSecond{false};
     std::atomic<uint32_t> mRefused{0};
+    bool mWakesMayWait = false;
 
     void noteEnqueued(int32_t ring);
     void noteTaken(int32_t ring);
@@ -111,6 +117,7 @@ private:
     };
     // Moves the wake word on and wakes a reader sleeping on it.
     void poke();
+    static void pokeOf(void* queue);
     // Looks at the sizes for a while without the lock; true once one is not empty.
     bool awaitSignal() const;
 

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include "Sdl/runtime/SdlHeldWakes.h"
 #include "Sdl/runtime/SdlMsgQueue.h"
 #include "support/Eventually.h"
 #include "tests/Sdl/TestProcesses.h"
@@ -137,4 +140,81 @@ TEST(QueueWakes, AWakeUpEndsTheSleepWithNothingAndTheNextSignalStillComes)
     }
     reader.finish();
     EXPECT_TRUE(inOrder(reader.seen[kLowPriority]));
+}
+
+// A queue whose reader lets wakes wait: signals written to it asleep during
+// one thread's delivery wake it once, when that delivery ends; written
+// outside a delivery, from another thread, or to a queue that does not let
+// wakes wait, they wake it at once.
+TEST(QueueWakes, AReaderThatLetsWakesWaitIsWokenWhenTheWritersDeliveryEnds)
+{
+    enum class From { Delivery, NoDelivery, OtherThread };
+    const struct {
+        const char* name;
+        bool letWait;
+        From from;
+        bool heldToTheEnd;   // none taken before the delivery ends
+    } cases[] = {
+        {"letting wait, written in a delivery", true, From::Delivery, true},
+        {"letting wait, written outside any delivery", true, From::NoDelivery, false},
+        {"letting wait, written from another thread during a delivery", true, From::OtherThread, false},
+        {"not letting wait, written in a delivery", false, From::Delivery, false},
+    };
+    constexpr int kSignals = 40;
+    for (const auto& c : cases) {
+        SdlMsgQueueCirc q;
+        if (c.letWait) q.letWakesWaitForDeliveries();
+        QueueReader reader(q, kSignals);
+        ASSERT_TRUE(eventually([&] { return q.sleeps() > 0; })) << c.name;
+        std::optional<SdlHeldWakes::Delivery> delivery;
+        if (c.from != From::NoDelivery) delivery.emplace();
+        auto writeAll = [&] {
+            TSigA a;
+            for (int i = 0; i < kSignals; ++i) {
+                a.value = i;
+                EXPECT_TRUE(q.enqueueSignal(a.createCopy(), kNormalPriority)) << c.name;
+            }
+        };
+        if (c.from == From::OtherThread)
+            std::thread(writeAll).join();
+        else
+            writeAll();
+        if (c.heldToTheEnd) {
+            // The reader sleeps on a word no writer has moved.
+            EXPECT_EQ(reader.taken.load(), 0) << c.name;
+        } else {
+            EXPECT_TRUE(eventually([&] { return reader.taken.load() == kSignals; }))
+                << c.name << ": " << reader.taken.load() << " taken while the delivery lives";
+        }
+        delivery.reset();
+        EXPECT_TRUE(eventually([&] { return reader.taken.load() == kSignals; }))
+            << c.name << ": " << reader.taken.load() << " taken after the delivery (a lost wake-up)";
+        reader.finish();
+        EXPECT_TRUE(inOrder(reader.seen[kNormalPriority])) << c.name;
+    }
+}
+
+TEST(QueueWakes, AQueueGoneBeforeTheDeliveryEndsIsNotWokenByIt)
+{
+    auto q = std::make_unique<SdlMsgQueueCirc>();
+    q->letWakesWaitForDeliveries();
+    {
+        // A reader that went to sleep and left: the next writer owes it a wake.
+        QueueReader reader(*q, 1);
+        ASSERT_TRUE(eventually([&] { return q->sleeps() > 0; }));
+        reader.finish();
+    }
+    SdlMsgQueueCirc other;
+    other.letWakesWaitForDeliveries();
+    QueueReader stays(other, 1);
+    ASSERT_TRUE(eventually([&] { return other.sleeps() > 0; }));
+    {
+        SdlHeldWakes::Delivery delivery;
+        TSigA a;
+        ASSERT_TRUE(q->enqueueSignal(a.createCopy(), kNormalPriority));
+        ASSERT_TRUE(other.enqueueSignal(a.createCopy(), kNormalPriority));
+        // Its held wake goes with it; the sanitizer sees any use after this.
+        q.reset();
+    }
+    EXPECT_TRUE(eventually([&] { return stays.taken.load() == 1; })) << "the other queue's wake was lost";
 }

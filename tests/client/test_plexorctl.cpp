@@ -110,6 +110,12 @@ std::vector<std::string> statesOn(const std::string& watchOutput, const std::str
     return states;
 }
 
+// The output up to its last line's end: a watch may be writing the next.
+std::string wholeLines(const std::string& output)
+{
+    return output.substr(0, output.rfind('\n') + 1);
+}
+
 // Whether want appears in have in its order, with others between.
 bool inOrder(const std::vector<std::string>& have, const std::vector<std::string>& want)
 {
@@ -136,8 +142,8 @@ TEST_F(Plexorctl, ScriptsACallThroughHoldTransferAndConferenceAndWatchesItAsJson
     EXPECT_NE(devices.second.find("SEP000000001001  lines: 1001"), std::string::npos) << devices.second;
     EXPECT_NE(devices.second.find("SEP000000001003  lines: 1003"), std::string::npos) << devices.second;
 
-    Ctl watch(mRoot, ctlArgs({"--json", "watch", "1001", "1002"}));
-    ASSERT_TRUE(watch.says("watching 1001 1002")) << watch.output();
+    Ctl watch(mRoot, ctlArgs({"--json", "watch", "1001", "1002", "1003"}));
+    ASSERT_TRUE(watch.says("watching 1001 1002 1003")) << watch.output();
 
     // The call rings at 1002 until it is answered there.
     Ctl call(mRoot, ctlArgs({"call", "1001", "1002"}));
@@ -173,7 +179,14 @@ TEST_F(Plexorctl, ScriptsACallThroughHoldTransferAndConferenceAndWatchesItAsJson
         EXPECT_EQ(ctl({"answer", "1003"}).first, 0);
         EXPECT_EQ(conference.status(), 0) << conference.output();
     }
-    for (const char* line : {"1001", "1002", "1003"}) ctl({"hangup", line});
+    // The conference's last two parties end it together: 1003 goes idle
+    // with 1002's hang-up (a hang-up of its own would wait out the whole
+    // --timeout for a call).
+    for (const char* line : {"1001", "1002"}) ctl({"hangup", line});
+    EXPECT_TRUE(eventually([&] {
+        const auto states = statesOn(wholeLines(watch.output()), "1003");
+        return !states.empty() && states.back() == "Idle";
+    }, kProcessMs, std::chrono::milliseconds(20))) << watch.output();
 
     // A line that is not the user's, and a refused login: messages and statuses.
     const auto unknown = ctl({"answer", "1009"});

@@ -16,6 +16,7 @@
 #include "support/link/LinkTestPeer.h"
 #include "support/net/HeldPort.h"
 #include "support/qbe/QbeMessages.h"
+#include "support/server/SecondNode.h"
 
 namespace e2e {
 
@@ -28,7 +29,7 @@ namespace fs = std::filesystem;
 inline constexpr unsigned kNode = 2;
 // A second call-control node of the cluster, on an address of its own.
 inline constexpr unsigned kSecondNode = 3;
-inline constexpr const char* kSecondNodeAddress = "127.0.0.3";
+inline const char* const kSecondNodeAddress = servertest::secondNodeAddress();
 // The stand-in's call-control application and the server's, on their links.
 inline constexpr unsigned kCallControlApp = 100, kCtiApp = 200;
 inline constexpr int kFrameMs = 30000;

@@ -16,6 +16,7 @@
 #include "platform/IpPrefsService.h"
 #include "sim/SimSignals.h"
 #include "support/link/LinkTestPeer.h"
+#include "support/server/SecondNode.h"
 #include "support/server/ServerInstallation.h"
 #include "tests/support/net/LinkedTestNode.h"
 #include "tests/support/net/SignalKeeper.h"
@@ -28,7 +29,7 @@ namespace {
 // second node of the cluster is node 3 on its own loopback address; the
 // test is the node of the shared network service.
 constexpr unsigned kServerNode = 2, kSecondNode = 3, kCallControlApp = 100, kCtiApp = 200;
-constexpr const char* kSecondNodeAddress = "127.0.0.3";
+const char* const kSecondNodeAddress = secondNodeAddress();
 constexpr uint32_t kPduRegisterFeature = 152, kPduRegisterFeatureResponse = 153, kPduFeatureUnregistered = 154;
 constexpr uint32_t kPduHeartbeat = 120;
 constexpr uint32_t kRefusedFeature = 27;
