@@ -147,10 +147,10 @@ void SdlRouter::scheduler()
         // at most: its own wake-up per handling cost more than the writes.
         SdlHeldWakes::Delivery run;
         if (!deliverOne()) continue;
-        const auto first = std::chrono::steady_clock::now();
-        while (!mStopped && sdlMsgQueue.queue().queued() > 0 &&
-               std::chrono::steady_clock::now() - first < kHeldRun)
-            deliverOne();
+        // The clock each handling read at its end times the run.
+        const auto first = mHandledAt;
+        while (!mStopped && sdlMsgQueue.queue().queued() > 0 && mHandledAt - first < kHeldRun && deliverOne()) {
+        }
     }
 }
 
@@ -197,8 +197,8 @@ bool SdlRouter::deliverOne()
     } catch (...) {
         reportCaught();
     }
-    noteHandling(name, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began)
-                           .count());
+    mHandledAt = std::chrono::steady_clock::now();
+    noteHandling(name, std::chrono::duration_cast<std::chrono::microseconds>(mHandledAt - began).count());
     if (deleteIt) delete signal;
     return true;
 }

@@ -4,6 +4,7 @@
 // thread, answering signals for missing processes with SdlProcessNE.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <set>
 
@@ -59,5 +60,7 @@ private:
     std::atomic<bool> mRunning{false};
     std::atomic<int64_t> mLongestUs{0};
     std::atomic<const char*> mLongestName{""};
+    // When the last handling ended (router thread only).
+    std::chrono::steady_clock::time_point mHandledAt;
     SdlThread mThread;
 };

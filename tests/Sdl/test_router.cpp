@@ -366,3 +366,30 @@ TEST(SdlRouter, ARunOfHandlingsEndsWithTheWakeOfItsLastWrites)
         run.p->whileHandlingA = nullptr;
     }
 }
+
+// A run is timed by the clock its handlings read as they end: handlings
+// longer than the run's bound each end a run of at most two, so their
+// writes are woken for while signals still wait, never held to the end of
+// the whole stream.
+TEST(SdlRouter, HandlingsLongerThanARunWakeTheirWritesWhileSignalsStillWait)
+{
+    constexpr int kChain = 40;
+    RecorderRun run;
+    gRunAsks = gRunWakes = gRunHandled = 0;
+    run.p->handlingA = [&](TSigA& a) {
+        EXPECT_TRUE(SdlHeldWakes::hold(&wakeAfterRun));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        // The next of the stream is already waiting when this one ends.
+        if (a.value + 1 < kChain) run.p->output(valued<TSigA>(a.value + 1), run.pid);
+        ++gRunHandled;
+    };
+    run.p->output(valued<TSigA>(0), run.pid);
+    ASSERT_TRUE(run.rt.router.startScheduler());
+    EXPECT_TRUE(eventually([&] { return gRunHandled.load() == kChain && gRunAsks.load() == 0; }))
+        << gRunHandled.load() << " handled, " << gRunAsks.load() << " asks not woken";
+    run.rt.router.stop();
+    EXPECT_GE(gRunWakes.load(), kChain / 2);
+    run.p->handlingA = nullptr;
+}
