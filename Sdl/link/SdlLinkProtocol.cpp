@@ -55,13 +55,7 @@ SdlLinkWriteLane::Outcome SdlLinkWriteLane::write(const char* data, size_t lengt
             return HandOver;
         }
         if (mHeld.empty() && !delivering) {
-            ssize_t n;
-            do {
-                n = ::send(mFd, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
-            } while (n < 0 && errno == EINTR);
-            if (n > 0)
-                if (SdlNetworkService* net = SdlNetworkService::instance())
-                    net->rawDataDump(mConnection, mFd, true, data, static_cast<size_t>(n));
+            const ssize_t n = send(data, length);
             if (n == static_cast<ssize_t>(length)) return Written;
             ++mHandedOver;
             // No room, or a failure the connection's own write meets again.
@@ -78,17 +72,23 @@ SdlLinkWriteLane::Outcome SdlLinkWriteLane::write(const char* data, size_t lengt
     return Written;
 }
 
+ssize_t SdlLinkWriteLane::send(const char* data, size_t length)
+{
+    ssize_t n;
+    do {
+        n = ::send(mFd, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n > 0)
+        if (SdlNetworkService* net = SdlNetworkService::instance())
+            net->rawDataDump(mConnection, mFd, true, data, static_cast<size_t>(n));
+    return n;
+}
+
 void SdlLinkWriteLane::sendHeldNow()
 {
     if (mHeld.empty() || !mayWriteHere()) return;
-    ssize_t n;
-    do {
-        n = ::send(mFd, mHeld.data(), mHeld.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) return;
-    if (SdlNetworkService* net = SdlNetworkService::instance())
-        net->rawDataDump(mConnection, mFd, true, mHeld.data(), static_cast<size_t>(n));
-    mHeld.erase(0, static_cast<size_t>(n));
+    const ssize_t n = send(mHeld.data(), mHeld.size());
+    if (n > 0) mHeld.erase(0, static_cast<size_t>(n));
 }
 
 bool SdlLinkWriteLane::sendHeld()

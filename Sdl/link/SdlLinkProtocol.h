@@ -47,6 +47,8 @@ private:
     friend class SdlLinkProtocol;
     // Under the lock: may the handler's thread write the socket itself now.
     bool mayWriteHere() const { return mFd >= 0 && mHandedOver == 0 && !mConnectionWrites && mTail.empty(); }
+    // Under the lock: one non-blocking send, its bytes dumped; what it took.
+    ssize_t send(const char* data, size_t length);
     // Under the lock: what the socket takes of the held bytes is sent.
     void sendHeldNow();
     // Under the lock: the held bytes are sent; what the socket does not take
