@@ -2,7 +2,9 @@
 // The process-wide writer of local syslog records of the alarm code. Every
 // record goes out at facility local7 under one lock, the text passed as data,
 // to the installation's log socket (<root>/dev/log) when there is one, else
-// to the system's.
+// to the system's. A socket whose reader has fallen behind never holds the
+// writing thread: what it cannot take is lost, and the count of it goes out
+// with the next record it takes.
 
 #include <mutex>
 #include <string>
@@ -17,6 +19,11 @@ public:
 class SysLogLogging {
 public:
     static SysLogLogging& instance();
+    // A writer to the socket at that path (the process's own is instance()).
+    explicit SysLogLogging(std::string socketPath);
+    ~SysLogLogging();
+    SysLogLogging(const SysLogLogging&) = delete;
+    SysLogLogging& operator=(const SysLogLogging&) = delete;
 
     // One record at local7 with the severity's low three bits.
     void write(int severity, const char* text);
@@ -26,12 +33,12 @@ public:
     static void setObserver(SysLogObserver* observer);
 
 private:
-    SysLogLogging();
-    ~SysLogLogging();
+    bool send(int priority, const char* text);
 
     std::mutex mMutex;
     SysLogObserver* mObserver = nullptr;
     std::string mPath;
     std::string mTag;
     int mFd = -1;
+    unsigned long mLost = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The server's memory as the benchmarks read it: resident figures from its
-// /proc, heap figures as the server itself reports them (SIGUSR2 asks it to
+// /proc, heap figures as the server itself reports them, less the signal
+// blocks its pool keeps for reuse (SIGUSR2 asks it to
 // write its allocator's figures to "/tmp/plexor-memory.txt" under its
 // root), and the measures several benchmarks share: lines opened by many
 // sessions, and clients connected and left idle after their init.
@@ -67,8 +68,9 @@ inline long long reportValue(const std::string& report, const std::string& name)
     return at == std::string::npos ? -1 : std::atoll(report.c_str() + at + key.size());
 }
 
-// The server's heap in use as it reports it, asked anew each time; none
-// when it did not answer within the deadline.
+// The server's heap in use as it reports it, less the signal blocks its
+// pool keeps, asked anew each time; none when it did not answer within the
+// deadline.
 inline std::optional<long long> serverHeapBytes(pid_t pid, const std::string& root, int deadlineMs = kAnswerMs)
 {
     const std::string path = root + "/tmp/plexor-memory.txt";
@@ -84,7 +86,12 @@ inline std::optional<long long> serverHeapBytes(pid_t pid, const std::string& ro
         return reportValue(report, "report") > last;
     }, deadlineMs, std::chrono::milliseconds(5));
     if (!answered) return std::nullopt;
-    return reportValue(report, "heap in use");
+    // The signal blocks the pool keeps for reuse are the allocator's cache,
+    // as its free lists are: bounded, given back at the next quiet trim, and
+    // held by what the last traffic left, not by what the server keeps.
+    const long long pooled = std::max(0LL, reportValue(report, "signal pool kept by threads")) +
+                             std::max(0LL, reportValue(report, "signal pool depot"));
+    return reportValue(report, "heap in use") - pooled;
 }
 
 // The server's heap once it has stopped changing: two reports 300 ms apart

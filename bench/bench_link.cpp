@@ -123,7 +123,7 @@ struct Runtime {
     SdlLinkControl* lc = nullptr;
     Pinger* pinger = nullptr;
     linktest::SimChild sim;
-    HeldPort heldPort, heldSimPort{"127.0.0.2"};
+    HeldPort heldPort, heldSimPort;
     bool ready = false;
 
     Runtime()

@@ -22,7 +22,8 @@
 //   and the manager's own code, beside the frame's size.
 // Resident figures come from the server's /proc, heap figures from the
 // server's own report (SIGUSR2: its allocator's figures, written to
-// "/tmp/plexor-memory.txt" under its root).
+// "/tmp/plexor-memory.txt" under its root), less the signal blocks its
+// pool keeps for reuse.
 // Options: --phones=N (10000), --line-sessions=N (10, each opening
 // phones / N lines), --sessions=N (50), --lines-per-session=N (1000),
 // --idle-clients=N (1000), --rounds=N (5), --churn-rounds=N (1),

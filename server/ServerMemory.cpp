@@ -60,14 +60,16 @@ struct Trimmer {
             if (wake.wait_until(g, due, [this, due] { return schedule.due() != due; })) continue;
             g.unlock();
             // The signal blocks the load left for other threads first, so the
-            // trim finds their pages free.
+            // trim finds their pages free; each thread gives back its own
+            // keep as it next works, and a later look trims those.
+            SdlSignalPool::askFlush();
             SdlSignalPool::releaseShared();
             malloc_trim(0);
             // The code a load or the start-up ran comes back as it is used.
             releaseCodePages();
-            const long resident = lookNow().residentKb;
+            const TrimSchedule::Look after = lookNow();
             g.lock();
-            schedule.trimmed(resident);
+            schedule.trimmed(after.residentKb, after.flushedBytes);
         }
     }
 
@@ -76,7 +78,7 @@ struct Trimmer {
         timespec cpu{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
         return {TrimSchedule::Clock::now(), std::chrono::seconds(cpu.tv_sec) + std::chrono::nanoseconds(cpu.tv_nsec),
-                residentKb()};
+                residentKb(), SdlSignalPool::kept().flushedBytes};
     }
 
     // Pages resident and not shared with a file: what a trim can give back.
@@ -177,15 +179,17 @@ void TrimSchedule::looked(const Look& look)
     const std::optional<Look> last = std::exchange(mLastLook, look);
     if (!last || look.at <= last->at) return;
     const std::chrono::duration<double> busy = look.cpu - last->cpu, span = look.at - last->at;
-    if (busy.count() < kQuietCores * span.count() && look.residentKb > mResidentAfterTrimKb + kGrownKb)
-        released(look.at);
+    const bool grown = look.residentKb > mResidentAfterTrimKb + kGrownKb;
+    const bool flushed = look.flushedBytes >= mFlushedAtTrim + kFlushedBytes;
+    if (busy.count() < kQuietCores * span.count() && (grown || flushed)) released(look.at);
 }
 
-void TrimSchedule::trimmed(long residentKb)
+void TrimSchedule::trimmed(long residentKb, std::size_t flushedBytes)
 {
     mFirst.reset();
     mDue.reset();
     mResidentAfterTrimKb = residentKb;
+    mFlushedAtTrim = flushedBytes;
 }
 
 namespace {
@@ -205,7 +209,8 @@ size_t heapInUse(const struct mallinfo2& m)
 std::string heapReport()
 {
     const struct mallinfo2 m = mallinfo2();
-    char text[512];
+    const SdlSignalPool::Kept pool = SdlSignalPool::kept();
+    char text[768];
     std::snprintf(text, sizeof text,
                   "report: %lu\n"
                   "heap in use: %zu\n"
@@ -213,9 +218,15 @@ std::string heapReport()
                   "heap arena bytes: %zu\n"
                   "heap mapped bytes: %zu\n"
                   "heap mapped blocks: %zu\n"
-                  "heap releasable: %zu\n",
+                  "heap releasable: %zu\n"
+                  "signal pool threads: %zu\n"
+                  "signal pool kept by threads: %zu\n"
+                  "signal pool most by a thread: %zu\n"
+                  "signal pool depot: %zu\n"
+                  "signal pool flushed: %zu\n",
                   gReports.fetch_add(1) + 1, heapInUse(m), m.fordblks, m.arena, m.hblkhd,
-                  m.hblks, m.keepcost);
+                  m.hblks, m.keepcost, pool.threads, pool.threadBytes, pool.mostByAThread, pool.depotBytes,
+                  pool.flushedBytes);
     return text;
 }
 

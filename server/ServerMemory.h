@@ -4,6 +4,7 @@
 // written where a reader outside the process finds them.
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,9 @@ constexpr std::chrono::milliseconds kTrimLongestWait{20000};
 constexpr std::chrono::milliseconds kLoadLook{2000};
 constexpr double kQuietCores = 0.1;
 constexpr long kGrownKb = 8 * 1024;
+// Or once threads have given back this much of the signal blocks they kept
+// (which they do as they next work, after a trim asked it).
+constexpr std::size_t kFlushedBytes = 1 << 20;
 
 // When the trim is due: the delay after the last release, so that what a
 // large logout frees after its first release is trimmed too, but never
@@ -42,11 +46,13 @@ public:
         Clock::time_point at;
         std::chrono::nanoseconds cpu;   // the process's, since it started
         long residentKb;
+        std::size_t flushedBytes = 0;   // the signal pool's total given back by threads
     };
     void released(Clock::time_point now);
     void looked(const Look& look);
-    // After a trim, with what was resident once it was done.
-    void trimmed(long residentKb = 0);
+    // After a trim, with what was resident once it was done and the signal
+    // pool's total given back by then.
+    void trimmed(long residentKb = 0, std::size_t flushedBytes = 0);
     std::optional<Clock::time_point> due() const { return mDue; }
 
 private:
@@ -54,6 +60,7 @@ private:
     std::optional<Clock::time_point> mDue;
     std::optional<Look> mLastLook;
     long mResidentAfterTrimKb = 0;
+    std::size_t mFlushedAtTrim = 0;
 };
 
 // Hands back every loaded object's pages of code and read-only data (its

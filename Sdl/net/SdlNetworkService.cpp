@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/sendfile.h>
+#include <sys/signalfd.h>
 #include <sys/uio.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Sdl/net/SdlNetBuffers.h"
@@ -151,13 +153,19 @@ void SdlNetworkService::routeSocketProcesses()
     for (uint32_t n : mRoutedNumbers) sdlRuntime().registerServiceProcess(n, kRouteNetwork);
 }
 
-SdlNetworkService::~SdlNetworkService()
+SdlNetworkService::~SdlNetworkService() { stop(); }
+
+void SdlNetworkService::stop()
 {
+    if (std::exchange(mEnded, true)) return;
     mIsStopped = true;
     sdlMsgQueue.wakeup();
     if (const pid_t tid = mThreadTid) signalThread(tid, SIGRTMAX);
     if (mThread.joinable()) mThread.join();
-    pid_t ours = mThreadTid;
+    for (int* fd : {&mWaitNotices, &mLookNotices})
+        if (*fd >= 0) close(std::exchange(*fd, -1));
+    // A late writer's wake goes to no thread: the id may be another's by now.
+    pid_t ours = mThreadTid.exchange(0);
     if (ours) gServiceTid.compare_exchange_strong(ours, 0);
     for (auto& e : mAsyncSocketList) delete e.second;
     mAsyncSocketList.clear();
@@ -169,6 +177,7 @@ SdlNetworkService::~SdlNetworkService()
         }
     }
     for (uint32_t n : mRoutedNumbers) sdlRuntime().unregisterServiceProcess(n, kRouteNetwork);
+    mRoutedNumbers.clear();
     if (mInstance == this) mInstance = nullptr;
 }
 
@@ -299,23 +308,83 @@ void SdlNetworkService::deliverQueued()
     }
 }
 
+void SdlNetworkService::openNoticeDescriptors()
+{
+    // Two descriptors on the same signals: reading one waits, the other only looks.
+    mWaitNotices = signalfd(-1, &readinessSignals(), SFD_CLOEXEC);
+    mLookNotices = signalfd(-1, &readinessSignals(), SFD_CLOEXEC | SFD_NONBLOCK);
+    if (mWaitNotices >= 0 && mLookNotices >= 0) return;
+    SdlNetTrace::errorf("Unable to open a signal descriptor (%s); readiness notices are taken one at a time.",
+                        std::strerror(errno));
+    for (int* fd : {&mWaitNotices, &mLookNotices}) {
+        if (*fd >= 0) close(*fd);
+        *fd = -1;
+    }
+}
+
+bool SdlNetworkService::ReadinessBatch::seenBefore(size_t at) const
+{
+    for (size_t i = 0; i < at; ++i)
+        if (fds[i] == fds[at]) return true;
+    return false;
+}
+
+bool SdlNetworkService::noticeAgain(int fd)
+{
+    SdlRecursiveMutexGuard g(mAsyncMutex);
+    AsyncSocket* s = find(fd);
+    if (!s || s->mProtocol != kSdlProtocolTCP || s->mListenOp) return false;
+    // What the look left unread (a close behind the last bytes) is read at the next request.
+    s->mMayRead = true;
+    return true;
+}
+
+bool SdlNetworkService::readNotices(bool wait, ReadinessBatch& batch)
+{
+    const int fd = wait ? mWaitNotices : mLookNotices;
+    if (fd < 0) {
+        // No signal descriptor: one notice per call.
+        siginfo_t info;
+        const timespec none{0, 0};
+        const int sig = wait ? sigwaitinfo(&readinessSignals(), &info) : sigtimedwait(&readinessSignals(), &info, &none);
+        if (sig < 0) return false;
+        if (sig == SIGIO)
+            batch.overflow = true;
+        else if (info.si_code > 0)
+            batch.fds[batch.count++] = info.si_fd;
+        return true;
+    }
+    signalfd_siginfo notices[kNoticesPerTake];
+    const ssize_t n = read(fd, notices, sizeof notices);
+    if (n < static_cast<ssize_t>(sizeof notices[0])) return false;
+    for (size_t i = 0, taken = static_cast<size_t>(n) / sizeof notices[0]; i < taken; ++i) {
+        const signalfd_siginfo& info = notices[i];
+        if (info.ssi_signo == SIGIO)
+            batch.overflow = true;
+        else if (info.ssi_code > 0)   // the kernel's readiness notice; ours (a wake-up) has a code below 1
+            batch.fds[batch.count++] = static_cast<int>(info.ssi_fd);
+    }
+    return true;
+}
+
 bool SdlNetworkService::takeReadiness(bool wait)
 {
-    siginfo_t info;
-    int sig;
-    if (wait) {
-        sig = sigwaitinfo(&readinessSignals(), &info);
-        // Awake again: what the notice leads to is queued without a wake-up.
-        mSleeping = false;
-    } else {
-        const timespec none{0, 0};
-        sig = sigtimedwait(&readinessSignals(), &info, &none);
-    }
-    if (sig < 0) return false;
-    if (sig == SIGIO)
+    ReadinessBatch batch;
+    const bool taken = readNotices(wait, batch);
+    // Awake again: what the notices lead to is queued without a wake-up.
+    if (wait) mSleeping = false;
+    if (!taken) return false;
+    ++mReadinessTakes;
+    if (batch.overflow) {
         pollAll();
-    else if (info.si_code > 0)   // the kernel's readiness notice; ours (a wake-up) has a code below 1
-        processFd(info.si_fd);
+        return true;
+    }
+    // A connected stream is looked at once for all its notices of the batch:
+    // the look reads and writes all it can, and bytes that come after it
+    // bring a notice of their own. A listener or a datagram socket takes one
+    // connection or datagram per notice, so each of its notices is served.
+    for (size_t i = 0; i < batch.count; ++i)
+        if (!batch.seenBefore(i) || !noticeAgain(batch.fds[i])) processFd(batch.fds[i]);
     return true;
 }
 
@@ -380,7 +449,10 @@ void SdlNetworkService::processSdlSignal(SdlSignal* signal, int32_t depth)
     }
     SdlQueueCounts counts;
     counts.lowest = depth;
-    if (p->inputSignal(signal, SignalThreadedWithPriorities, counts)) delete signal;
+    mDelivering.store(deliveryMark(signal->mDestinationPid), std::memory_order_relaxed);
+    const bool done = p->inputSignal(signal, SignalThreadedWithPriorities, counts);
+    mDelivering.store(0, std::memory_order_relaxed);
+    if (done) delete signal;
 }
 
 void SdlNetworkService::logDestinationNotActive(SdlSignal& signal)
@@ -411,6 +483,7 @@ void SdlNetworkService::processAsyncOperation(SdlAsyncOperation* op)
     SdlSystemLog::beginTraceBlock(op);
     SdlProcessBase* p = SdlProcessControl::getProcessInstance(op->mPid);
     SdlEventHandler* h = p ? dynamic_cast<SdlEventHandler*>(p) : nullptr;
+    if (h) mDelivering.store(deliveryMark(op->mPid), std::memory_order_relaxed);
     if (!h) {
         SdlNetTrace::netErrorf(myId(), "Outstanding %s for unknown process. PID: [%u,%u,%u,%u]",
                                SdlAsyncOperation::name(op->mType), op->mPid.mSdlNodeId, op->mPid.mSdlAppId,
@@ -450,6 +523,7 @@ void SdlNetworkService::processAsyncOperation(SdlAsyncOperation* op)
             break;
         }
     }
+    mDelivering.store(0, std::memory_order_relaxed);
     SdlSystemLog::endTraceBlock();
     delete op;
 }
@@ -727,7 +801,10 @@ bool SdlNetworkService::completeAsyncOp(AsyncSocket& s, SdlAsyncOperation* op)
         if (rc < 0) {
             int e = errno;
             if (e == EINTR) continue;
-            if (streamRead && (e == EAGAIN || e == EWOULDBLOCK)) s.mMayRead = false;
+            if (streamRead && (e == EAGAIN || e == EWOULDBLOCK)) {
+                s.mMayRead = false;
+                ++mEmptyReads;
+            }
             failTransfer(s, op, e);
             return false;
         }
@@ -934,6 +1011,7 @@ bool SdlNetworkService::init()
     try {
         mThread = std::thread([this, &started] {
             pthread_sigmask(SIG_BLOCK, &readinessSignals(), nullptr);
+            openNoticeDescriptors();
             const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
             mThreadTid = self;
             gServiceTid = self;

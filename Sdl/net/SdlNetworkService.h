@@ -87,6 +87,7 @@ public:
 
     // Starts the threads and creates the socket service processes.
     bool init() override;
+    void stop() override;
     // A signal for a socket process (from the router); takes ownership.
     void enqueueSignal(SdlSignal* signal) override;
     SdlProcessId tcpService() const override { return mSdlTCPServicePid; }
@@ -110,6 +111,11 @@ public:
     bool asyncSendfileRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag, int fileFd,
                               size_t size, size_t offset);
     bool asyncClose(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag);
+
+    // Whether the service thread is delivering a signal or a finished
+    // operation to the process now (or waiting to, while another thread
+    // holds the process).
+    bool deliveringTo(const SdlProcessId& pid) const { return mDelivering.load(std::memory_order_relaxed) == deliveryMark(pid); }
 
     static const char* get_family(int family);
     // The record of a descriptor, or null (no locking).
@@ -145,6 +151,11 @@ public:
     static bool mDoSFlag;
     // Number of times the readiness queue overflowed and every descriptor was polled.
     std::atomic<uint32_t> mOverflowPolls{0};
+    // Takes of readiness notices, and stream reads that found nothing to read.
+    std::atomic<uint64_t> mReadinessTakes{0};
+    std::atomic<uint64_t> mEmptyReads{0};
+    // Readiness notices one take reads at most.
+    static constexpr size_t kNoticesPerTake = 64;
 
 private:
     friend void sdlNetSigpollHandler(int, siginfo_t*, void*);
@@ -172,12 +183,34 @@ private:
     void serviceThread();
     bool queueEmpty();
     void deliverQueued();
-    // One readiness notice (or a wake-up); false when none was waiting.
+    // The readiness notices waiting (or, with wait, the first to come) and
+    // the descriptors they name, each served once; false when none was taken.
     bool takeReadiness(bool wait);
+    // The descriptors one take of notices names, in the order noticed.
+    struct ReadinessBatch {
+        int fds[kNoticesPerTake];
+        size_t count = 0;
+        bool overflow = false;
+        // Whether the descriptor at `at` was noticed earlier in the batch.
+        bool seenBefore(size_t at) const;
+    };
+    // A connected stream's further notice in a batch marks it readable and
+    // is served by the batch's one look (true); false for other descriptors.
+    bool noticeAgain(int fd);
+    bool readNotices(bool wait, ReadinessBatch& batch);
+    // The service thread's signal descriptors; on failure notices are taken one at a time.
+    void openNoticeDescriptors();
+    int mWaitNotices = -1;
+    int mLookNotices = -1;
     // Wakes the service thread when it sleeps waiting for readiness.
     void wakeServiceThread();
     static void wakeInstance();
 
+    static uint64_t deliveryMark(const SdlProcessId& pid)
+    {
+        return (uint64_t{pid.mSdlProcessNumber} << 32 | pid.mSdlProcessInstance) + 1;
+    }
+    std::atomic<uint64_t> mDelivering{0};
     SdlRecursiveMutex mAsyncMutex;
     std::map<int, AsyncSocket*> mAsyncSocketList;
     SdlMsgQueue sdlMsgQueue;
@@ -191,6 +224,7 @@ private:
     // Set by the service thread just before it waits; a writer that clears it wakes it.
     std::atomic<bool> mSleeping{false};
     bool mStarted = false;
+    bool mEnded = false;
     SdlMutex mFlushMutex;
     std::vector<SdlProcessId> mFlushList;
     // Socket process numbers this service registered with the runtime.

@@ -49,12 +49,14 @@ bool withSlash(const char* in, std::string& out)
 
 // What a tear-down stopped but keeps until the next set-up: threads of their
 // own (database workers, pollers) may still hold the router, the timer
-// service or the system log they read before it went, and send, start a
-// timer or trace through it.
+// service, the network or resolver service or the system log they read
+// before it went, and send, start a timer or trace through it.
 // Made once and never destroyed, so it outlives every such thread.
 struct Retired {
     std::unique_ptr<SdlRouter> router;
     std::unique_ptr<SdlTimers> timers;
+    std::unique_ptr<SdlNetworkServiceInterface> networkService;
+    std::unique_ptr<SdlResolverServiceInterface> resolverService;
     std::unique_ptr<SdlSystemLog> systemLog;
 };
 Retired& retired()
@@ -65,14 +67,33 @@ Retired& retired()
 
 // A service that is also a process leaves the instance table before it goes.
 template <class Service>
-void deleteService(std::unique_ptr<Service>& service)
+void leaveInstanceTable(Service& service)
 {
-    if (!service) return;
-    if (auto* process = dynamic_cast<SdlProcessBase*>(service.get())) {
+    if (auto* process = dynamic_cast<SdlProcessBase*>(&service)) {
         if (SdlProcessControl::getProcessInstance(process->processId()) == process)
             SdlProcessControl::processStopped(process->processId());
     }
+}
+
+template <class Service>
+void deleteService(std::unique_ptr<Service>& service)
+{
+    if (!service) return;
+    leaveInstanceTable(*service);
     service.reset();
+}
+
+// A service handed out no more is stopped, then kept whole for a thread
+// that read it before.
+template <class Service>
+void retireService(std::atomic<Service*>& published, std::unique_ptr<Service>& service,
+                   std::unique_ptr<Service>& kept)
+{
+    published.store(nullptr, std::memory_order_release);
+    if (!service) return;
+    leaveInstanceTable(*service);
+    service->stop();
+    kept = std::move(service);
 }
 }  // namespace
 
@@ -430,11 +451,9 @@ void SdlRuntime::tearDown()
     }
     deleteService(owned.linkControl);
     sdlstop::step("link control deleted");
-    deleteService(owned.networkService);
-    mNetworkService.store(nullptr, std::memory_order_release);
-    sdlstop::step("network service deleted");
-    deleteService(owned.resolverService);
-    mResolverService.store(nullptr, std::memory_order_release);
+    retireService(mNetworkService, owned.networkService, retired().networkService);
+    sdlstop::step("network service stopped");
+    retireService(mResolverService, owned.resolverService, retired().resolverService);
     if (owned.timers) owned.timers->stop();
     sdlstop::step("resolver and timers stopped");
     // Handed out no more, then kept: a send or a timer under way on another

@@ -63,6 +63,10 @@ class SdlNetworkServiceInterface {
 public:
     virtual ~SdlNetworkServiceInterface() = default;
     virtual bool init() = 0;
+    // Ends its thread and the socket processes it made, and lets go of
+    // their routes; the object stays whole, so a thread that read it before
+    // may still hand it a signal, kept until it is deleted.
+    virtual void stop() {}
     // A signal for a local socket process; takes ownership.
     virtual void enqueueSignal(SdlSignal* signal) = 0;
     virtual SdlProcessId tcpService() const { return SdlProcessId(); }
@@ -74,6 +78,8 @@ class SdlResolverServiceInterface {
 public:
     virtual ~SdlResolverServiceInterface() = default;
     virtual bool init(int threads) = 0;
+    // Ends its threads; the object stays whole, as the network service's.
+    virtual void stop() {}
     // A signal for local process number 5; takes ownership.
     virtual void enqueueSignal(SdlSignal* signal) = 0;
 };

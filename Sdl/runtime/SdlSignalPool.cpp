@@ -7,6 +7,7 @@
 // back to the heap. A block handed out is zero-filled, so a member a signal
 // does not set never carries an earlier signal's value.
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -36,7 +37,7 @@ constexpr std::size_t kClasses = 128;               // blocks of up to 8 KB are 
 constexpr std::size_t kChainBytes = 64 * 1024;      // a chain moved at once holds about this much
 constexpr std::size_t kMaxChainBlocks = 32;
 constexpr std::size_t kMinChainBlocks = 4;
-constexpr std::size_t kThreadBytes = 4 << 20;        // a thread's bound over all sizes
+constexpr std::size_t kThreadBytes = SdlSignalPool::kThreadKeepBytes;
 constexpr std::size_t kDepotBytes = 1024 * 1024;    // kept in the depot, per class
 
 std::size_t classOf(std::size_t size) { return size == 0 ? 0 : (size - 1) / kGrain; }
@@ -130,6 +131,16 @@ public:
         return freed;
     }
 
+    std::size_t bytes()
+    {
+        std::size_t total = 0;
+        for (Shelf& s : shelves) {
+            std::lock_guard<std::mutex> lock(s.guard);
+            total += s.bytes;
+        }
+        return total;
+    }
+
 private:
     struct Shelf {
         std::mutex guard;
@@ -160,20 +171,52 @@ struct ThreadClass {
 };
 
 // Trivially destructible, so it stays usable while the thread ends; the
-// keeper below empties it and closes it then.
+// keeper below empties it and closes it then. Only its own thread touches
+// its blocks; others read its kept bytes, for figures.
 struct ThreadBlocks {
     ThreadClass cls[kClasses];
-    std::size_t keptBytes;
+    std::atomic<std::size_t> keptBytes;
     std::uint64_t heapTakes;
+    std::uint64_t flushSeen;   // the last flush asked that this thread has made
+    ThreadBlocks* nextOwner;
+    ThreadBlocks* prevOwner;
     bool keeperArmed;
     bool closed;
 };
 thread_local ThreadBlocks tBlocks{};
 
+// Written by the owning thread alone: a plain load and store, no locked
+// instruction on the signal path.
+void addKept(std::size_t bytes)
+{
+    tBlocks.keptBytes.store(tBlocks.keptBytes.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
+}
+void subKept(std::size_t bytes)
+{
+    tBlocks.keptBytes.store(tBlocks.keptBytes.load(std::memory_order_relaxed) - bytes, std::memory_order_relaxed);
+}
+
+// Every thread that keeps blocks, for the figures. Never destroyed, like
+// the depot.
+struct Owners {
+    std::mutex guard;
+    ThreadBlocks* first = nullptr;
+};
+Owners& owners()
+{
+    static Owners* o = new Owners;
+    return *o;
+}
+
+// A flush is asked by bumping the count; each thread compares it with the
+// last it made when it next makes or deletes a signal.
+std::atomic<std::uint64_t> gFlushesAsked{0};
+std::atomic<std::uint64_t> gFlushedBytes{0};
+
 void giveToDepot(std::size_t c, FreeBlock* chain, std::size_t count)
 {
     if (!chain) return;
-    tBlocks.keptBytes -= count * bytesOf(c);
+    subKept(count * bytesOf(c));
     if (!depot().put(c, chain, count)) freeChain(chain);
 }
 
@@ -187,7 +230,12 @@ struct Keeper {
             giveToDepot(c, k.spare, k.spareCount);
             k = ThreadClass{};
         }
-        tBlocks.keptBytes = 0;
+        tBlocks.keptBytes.store(0, std::memory_order_relaxed);
+        Owners& o = owners();
+        std::lock_guard<std::mutex> lock(o.guard);
+        if (tBlocks.prevOwner) tBlocks.prevOwner->nextOwner = tBlocks.nextOwner;
+        else o.first = tBlocks.nextOwner;
+        if (tBlocks.nextOwner) tBlocks.nextOwner->prevOwner = tBlocks.prevOwner;
     }
 };
 thread_local Keeper tKeeper;
@@ -198,6 +246,35 @@ void armKeeper()
     if (tBlocks.keeperArmed) return;
     (void)&tKeeper;   // its first use on a thread arranges the emptying at the thread's end
     tBlocks.keeperArmed = true;
+    tBlocks.flushSeen = gFlushesAsked.load(std::memory_order_relaxed);
+    Owners& o = owners();
+    std::lock_guard<std::mutex> lock(o.guard);
+    tBlocks.nextOwner = o.first;
+    if (o.first) o.first->prevOwner = &tBlocks;
+    o.first = &tBlocks;
+}
+
+// Every block this thread keeps, to the heap: on this thread, so no other
+// thread ever touches its lists.
+void flushThisThread(std::uint64_t asked)
+{
+    tBlocks.flushSeen = asked;
+    std::size_t bytes = 0;
+    for (std::size_t c = 0; c < kClasses; ++c) {
+        ThreadClass& k = tBlocks.cls[c];
+        bytes += (k.count + k.spareCount) * bytesOf(c);
+        freeChain(k.head);
+        freeChain(k.spare);
+        k = ThreadClass{};
+    }
+    tBlocks.keptBytes.store(0, std::memory_order_relaxed);
+    gFlushedBytes.fetch_add(bytes, std::memory_order_relaxed);
+}
+
+void flushIfAskedHere()
+{
+    const std::uint64_t asked = gFlushesAsked.load(std::memory_order_relaxed);
+    if (asked != tBlocks.flushSeen && tBlocks.keeperArmed && !tBlocks.closed) flushThisThread(asked);
 }
 }  // namespace
 
@@ -208,6 +285,7 @@ void* SdlSignalPool::allocate(std::size_t size)
         ++tBlocks.heapTakes;
         return std::memset(::operator new(size), 0, size);
     }
+    flushIfAskedHere();
     ThreadClass& k = tBlocks.cls[c];
     if (!k.head) {
         if (k.spare) {
@@ -221,7 +299,7 @@ void* SdlSignalPool::allocate(std::size_t size)
                 armKeeper();
                 k.head = chain;
                 k.count = count;
-                tBlocks.keptBytes += count * bytesOf(c);
+                addKept(count * bytesOf(c));
             }
         }
         if (!k.head) {
@@ -235,7 +313,7 @@ void* SdlSignalPool::allocate(std::size_t size)
     // for the next one now, so the next signal does not wait for its link.
     if (k.head) __builtin_prefetch(k.head, 1);
     --k.count;
-    tBlocks.keptBytes -= bytesOf(c);
+    subKept(bytesOf(c));
     SDL_POOL_UNPOISON(b, bytesOf(c));
     return std::memset(b, 0, bytesOf(c));
 }
@@ -249,6 +327,7 @@ void SdlSignalPool::release(void* block, std::size_t size) noexcept
         return;
     }
     armKeeper();
+    flushIfAskedHere();
     ThreadClass& k = tBlocks.cls[c];
     if (k.count >= chainBlocks(c)) {
         giveToDepot(c, k.spare, k.spareCount);
@@ -257,11 +336,11 @@ void SdlSignalPool::release(void* block, std::size_t size) noexcept
         k.head = nullptr;
         k.count = 0;
     }
-    if (tBlocks.keptBytes + bytesOf(c) > kThreadBytes) {
+    if (tBlocks.keptBytes.load(std::memory_order_relaxed) + bytesOf(c) > kThreadBytes) {
         giveToDepot(c, k.spare, k.spareCount);
         k.spare = nullptr;
         k.spareCount = 0;
-        if (tBlocks.keptBytes + bytesOf(c) > kThreadBytes) {
+        if (tBlocks.keptBytes.load(std::memory_order_relaxed) + bytesOf(c) > kThreadBytes) {
             ::operator delete(block);
             return;
         }
@@ -270,10 +349,32 @@ void SdlSignalPool::release(void* block, std::size_t size) noexcept
     b->next = k.head;
     k.head = b;
     ++k.count;
-    tBlocks.keptBytes += bytesOf(c);
+    addKept(bytesOf(c));
     SDL_POOL_POISON(b, bytesOf(c));
 }
 
 std::size_t SdlSignalPool::releaseShared() noexcept { return depot().clear(); }
 
+void SdlSignalPool::askFlush() noexcept { gFlushesAsked.fetch_add(1, std::memory_order_relaxed); }
+
+void SdlSignalPool::flushIfAsked() noexcept { flushIfAskedHere(); }
+
+SdlSignalPool::Kept SdlSignalPool::kept()
+{
+    Kept k;
+    k.depotBytes = depot().bytes();
+    k.flushedBytes = gFlushedBytes.load(std::memory_order_relaxed);
+    Owners& o = owners();
+    std::lock_guard<std::mutex> lock(o.guard);
+    for (const ThreadBlocks* t = o.first; t; t = t->nextOwner) {
+        const std::size_t bytes = t->keptBytes.load(std::memory_order_relaxed);
+        ++k.threads;
+        k.threadBytes += bytes;
+        if (bytes > k.mostByAThread) k.mostByAThread = bytes;
+    }
+    return k;
+}
+
 std::uint64_t SdlSignalPool::heapTakesOfThisThread() { return tBlocks.heapTakes; }
+
+std::size_t SdlSignalPool::keptBytesOfThisThread() { return tBlocks.keptBytes.load(std::memory_order_relaxed); }

@@ -13,4 +13,25 @@ void release(void* block, std::size_t size) noexcept;
 // Gives the heap every block the threads left for each other; for a quiet
 // server, after a load. Returns the bytes given back.
 std::size_t releaseShared() noexcept;
+
+// What one thread keeps at most, over all sizes: a few chains of the sizes
+// it uses most, enough for the signal path at any rate.
+constexpr std::size_t kThreadKeepBytes = 1 << 20;
+
+// Asks every thread to give the blocks it keeps to the heap. Each does so
+// itself, when it next makes or deletes a signal (or calls flushIfAsked),
+// so no thread touches another's blocks; for a quiet server, after a load.
+void askFlush() noexcept;
+void flushIfAsked() noexcept;
+
+// What the pool keeps now, and what threads' flushes gave back since the
+// program started (a total that only grows).
+struct Kept {
+    std::size_t threads = 0;        // threads that keep blocks
+    std::size_t threadBytes = 0;
+    std::size_t mostByAThread = 0;
+    std::size_t depotBytes = 0;
+    std::size_t flushedBytes = 0;
+};
+Kept kept();
 }  // namespace SdlSignalPool

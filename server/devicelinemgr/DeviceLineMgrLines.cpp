@@ -137,7 +137,15 @@ void ProcessCTIDeviceLineMgr::cleanupLineData(const CCtiApiLineHandle& localIn, 
         return;
     }
     Line& line = *it->second;
-    mDeviceLineIdToLocalLineHandle.erase(lineKeyOf(line));
+    // A line is entered under the key its first open named. An open that
+    // named no partition has it filled in by call control's answer, so the
+    // line's own key is then not the one it was entered under; and another
+    // line may be entered under this one's key. Only this line's entries go.
+    for (const DeviceLineId& key : {lineKeyOf(line), lineKey(line.mDeviceName, line.mDirectoryNumber, std::string())}) {
+        CCtiApiLineHandle entered;
+        if (mDeviceLineIdToLocalLineHandle.findValue(key, entered) && entered == local)
+            mDeviceLineIdToLocalLineHandle.erase(key);
+    }
     auto list = mDeviceNameToLineHandleList.find(line.mDeviceName);
     if (list == mDeviceNameToLineHandleList.end()) {
         printSDLTraceError(kOp, "cleanupLineData - Device=%s not found in mDeviceNameToLineHandleList",

@@ -15,6 +15,8 @@
 #include <string>
 
 #include "server/objects/DeviceLineResults.h"
+#include "CtiInterface/CtiEchoText.h"
+#include "CtiInterface/CtiFlatMap.h"
 #include "CtiInterface/CtiHashMap.h"
 #include "CtiInterface/CtiLazy.h"
 #include "CtiInterface/CtiSparseText.h"
@@ -135,20 +137,25 @@ public:
     CtiSparseText<> mCfwdBusyDestn;
     CtiSparseText<> mCfwdNoAnsDestn;
     SdlProcessId mStationPid;
-    std::string mPartitionSearchSpace;
+    CtiSparseText<> mPartitionSearchSpace;
     CtiSparseText<> mCFWACSS;
-    std::string mFullyQualifiedDirNum;
-    std::string mPath;
+    // Both mostly the directory number, which they then only repeat.
+    CtiEchoText mFullyQualifiedDirNum;
+    CtiEchoText mPath;
     bool mIsCFwdAllActive = false;
     bool mIsCFwdBusyActive = false;
     bool mIsCFwdNoAnsActive = false;
     bool mIsPrimaryLine = false;
     bool mFilterUpdateNeeded = false;
+    bool mbIntercomOverride = false;
+    // The line closed for all its applications on a registration answer.
+    bool mClosedForGood = false;
     LineEventFilterBitmap mLineFilter;
     uint32_t mAutoAcceptCallStatus = 0;
     uint32_t mRingOverride = 0;
     SdlNodeId mPendingLineOpenNodeID = 0;
-    CtiHashMap<uint32_t, CtiLineRequest, UINT32Hash> mOutstandingLineRequests;
+    // The requests relayed and not answered yet, oldest first: a line has few at a time.
+    CtiFlatMap<uint32_t, CtiLineRequest> mOutstandingLineRequests;
     // The digit playbacks call control accepted, by the async id their
     // completion carries: whose they are and under which request id, so the
     // completion reaches the application that asked under its own id.
@@ -170,17 +177,14 @@ public:
     // is its, and gives the key alone (the search spaces stay for the
     // first set-forward to read).
     bool mbKeyLookupOutstanding = false;
+    bool mIntercomActiveStatus = false;
     // Held only while a set-forward waits for the search spaces.
     std::unique_ptr<lineforward::SetForwardDestReq> mPendingSetForwardDestRequest;
     uint32_t mAutoAnswer = 0;
     CtiApiPatternUsage mDnUsage = 0;
-    bool mIntercomActiveStatus = false;
     LineSpeeddial mDbIntercomSpeeddial;
     LineSpeeddial mCurrentIntercomSpeeddial;
     CCtiApiLineHandle mAppLHWithIntercomOverride;
-    bool mbIntercomOverride = false;
-    // The line closed for all its applications on a registration answer.
-    bool mClosedForGood = false;
     // The tables most lines never fill, made at their first entry.
     struct SeldomTables {
         std::map<uint32_t, DtmfPlayback> mDtmfPlaybacks;
@@ -265,6 +269,8 @@ private:
     }
     std::string label() const;
     std::string suffix() const;
+    std::string path() const { return std::string(mPath.of(mDirectoryNumber.c_str())); }
+    std::string fullyQualifiedDirNum() const { return std::string(mFullyQualifiedDirNum.of(mDirectoryNumber.c_str())); }
     void raise(const char* name, std::vector<AlarmValue> values);
 
     // Open and registration.

@@ -36,10 +36,10 @@ void answerAt(SdlProcessBase& process, const Req& request, uint32_t result)
 lineforward::LineCallForwardInfo ServerLine::forwardInfo() const
 {
     lineforward::LineCallForwardInfo i;
-    i.mFullyQualifiedDirNum = mFullyQualifiedDirNum;
-    i.mPath = mPath;
+    i.mFullyQualifiedDirNum = fullyQualifiedDirNum();
+    i.mPath = path();
     i.mPartition = mPartition.c_str();
-    i.mPartitionSearchSpace = mPartitionSearchSpace;
+    i.mPartitionSearchSpace = mPartitionSearchSpace.str();
     i.mFWDAllCSS = mCFWACSS.c_str();
     i.mFWDAllsCSS = mCFWAsCSS.c_str();
     i.mtkCFACSSActivationPolicy = mtkCFACSSActivationPolicy;
@@ -114,7 +114,7 @@ void ServerLine::queryRow(const std::string& pkid)
     CtiDbQueryCFWCSSReq query;
     DbQueryCFWCSSMsg& m = query.varDbQueryCFWCSSReq;
     if (pkid.empty()) {
-        m.dn = mPath;
+        m.dn = path();
         m.dnPartition = mPartition.c_str();
     } else {
         m.szPkid = pkid.c_str();

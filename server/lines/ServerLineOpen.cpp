@@ -52,10 +52,10 @@ void ServerLine::answerOpen(const CtiLineOpenLineReq& request, DeviceEventRouter
     m.mIntercomSpeeddialInfo.mAppLineHandle = appLineHandle;
     m.mIntercomSpeeddialInfo.mLocalLineHandle = mLocalHandle;
     m.mIntercomSpeeddialInfo.mbOverride = mbIntercomOverride;
-    m.mPartitionSearchSpace = mPartitionSearchSpace;
-    m.mFullyQualifiedDirNum = mFullyQualifiedDirNum;
+    m.mPartitionSearchSpace = mPartitionSearchSpace.str();
+    m.mFullyQualifiedDirNum = fullyQualifiedDirNum();
     m.mPartition = mPartition.c_str();
-    m.mPath = mPath;
+    m.mPath = path();
     mProcess->output(CtiLineOpenLineRes(m), request.mCtiInterface, kNormalPriority);
 }
 
@@ -239,7 +239,7 @@ CCtiApiLineHandle ServerLine::firstOpen(CtiLineOpenLineReq& request, DeviceEvent
     mLocalHandle = CCtiApiLineHandle(mProcess->processId().nodeId(), MmmanService::getNextLocalLineHandleId());
     linefilter::orInto(mLineFilter, request.mLineFilterBitmap);
     mDirectoryNumber = request.mLinePatt;
-    mPath = mDirectoryNumber.c_str();
+    mPath.repeat();
     mPartition.set(request.mLinePartition.c_str(),
                    static_cast<unsigned>(std::min<size_t>(request.mLinePartition.length(), 64)));
     if (mAutoAcceptCallStatus == 0 && request.mAutoAcceptCallStatus == CtiAutoAccept_On) mAutoAcceptCallStatus = 1;
@@ -402,8 +402,8 @@ void ServerLine::updateLine(const CtiLineOpenLineRes& answer)
 {
     mCfwdAllDestn.assign(answer.mCFwdAllDestn.c_str(), answer.mCFwdAllDestn.length());
     mPartitionSearchSpace = answer.mPartitionSearchSpace.str();
-    mFullyQualifiedDirNum = answer.mFullyQualifiedDirNum.str();
-    mPath = answer.mPath.str();
+    mFullyQualifiedDirNum.assign(answer.mFullyQualifiedDirNum.str(), mDirectoryNumber.c_str());
+    mPath.assign(answer.mPath.str(), mDirectoryNumber.c_str());
     mPartition.set(answer.mPartition.c_str(), static_cast<unsigned>(std::min<size_t>(answer.mPartition.length(), 64)));
     mIsCFwdAllActive = answer.mIsCFwdAllActive;
     mIsPrimaryLine = answer.mIsPrimaryLine;

@@ -281,8 +281,8 @@ uint32_t ServerLine::changeIntercomSpeeddialReq(CtiLineChangeIntercomSpeeddialRe
     return relayRequest<CtiLineChangeIntercomSpeeddialReq, CtiLineChangeIntercomSpeeddialRes>(
         request, "changeIntercomSpeeddialReq", "CtiLineChangeIntercomSpeeddialReq", LH | SH,
         [&](ServerOpenedLine& app, CtiLineChangeIntercomSpeeddialReq& r, uint32_t asyncId) {
-            return app.changeIntercomSpeeddialReq(r, asyncId, mLocalHandle, mPath, mFullyQualifiedDirNum,
-                                                  mPartitionSearchSpace, nodes);
+            return app.changeIntercomSpeeddialReq(r, asyncId, mLocalHandle, path(), fullyQualifiedDirNum(),
+                                                  mPartitionSearchSpace.str(), nodes);
         });
 }
 

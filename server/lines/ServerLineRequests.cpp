@@ -101,7 +101,7 @@ void ServerLine::fileRequest(uint32_t requestType, const ServerOpenedLine& app, 
 {
     CtiLineRequest record(requestType, mProcess, app.getAppLineHandle(), appRequestId, asyncId,
                           static_cast<long>(app.mTimeout) * 1000, true);
-    mOutstandingLineRequests.insertKeyAndValue(asyncId, record);
+    mOutstandingLineRequests[asyncId] = record;
 }
 
 void ServerLine::cleanupOutStandingRequest(const SdlProcessId& sender, uint32_t asyncId)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CtiInterface/CtiFlatMap.h"
 #include "CtiInterface/CtiHashMap.h"
 #include "CtiInterface/CtiLazy.h"
 #include "server/objects/DeviceLineObjects.h"
@@ -259,8 +260,8 @@ public:
     CtiCompactText<CCtiApiPartition> mLinePartition;
     uint32_t mCcNodeId = 0;
     uint32_t mAutoAcceptCallStatus = 0;
-    CtiHashMap<CCtiApiCallHandle, CCtiApiCtiCallInfo, CCtiApiCallHandleHash> mCallHandleToCtiCallInfo;
-    bool mAutoAcceptUpdateNeeded = false;
+    // The calls the application knows: a line has a few at a time.
+    CtiFlatMap<CCtiApiCallHandle, CCtiApiCtiCallInfo> mCallHandleToCtiCallInfo;
     CtiApiPatternUsage mDnUsage = 0;
     uint32_t mSavedSecurityStatus = 0;
 
@@ -287,6 +288,7 @@ public:
     uint32_t mOutageTimerParam = 0;     // the user word of the hold timer; 0 when none runs
     bool mOutageSnapshotOpen = false;   // the snapshot that settles them is on its way
     bool mLastToHear = false;           // see LastToHear
+    bool mAutoAcceptUpdateNeeded = false;
     bool heldOverOutage(const CCtiApiCallHandle& call) const;
 
     // The state table: for each operation and state its handler.

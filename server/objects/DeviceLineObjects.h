@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AlarmInterface/AlarmValue.h"
+#include "CtiInterface/CtiFlatMap.h"
 #include "CtiInterface/CtiHashMap.h"
 #include "CtiInterface/CtiInterface_Enums.h"
 #include "CtiInterface/CtiInterface_Handles.h"
@@ -531,8 +532,8 @@ protected:
 // application that opened it there.
 class Line {
 public:
-    typedef CtiHashMap<CCtiApiLineHandle, std::unique_ptr<OpenedLine>, CCtiApiLineHandleHash, CCtiApiLineHandleEq>
-        OpenedLineMap;
+    // Most lines are opened by one application or a few.
+    typedef CtiFlatMap<CCtiApiLineHandle, std::unique_ptr<OpenedLine>, CCtiApiLineHandleEq> OpenedLineMap;
 
     virtual ~Line() = default;
 

@@ -1,11 +1,17 @@
 #pragma once
-// A loopback port of the system's choosing, held for a listener the test
-// starts later (in this process or a child). A port closed again before the
+// A port of the system's choosing, held for a listener the test starts
+// later (in this process or a child). A port closed again before the
 // listener binds it can go to any other socket on the machine in between;
-// a held port stays bound, without listening, with SO_REUSEADDR: the system
-// hands it to no other socket, while a listener that sets SO_REUSEADDR too
-// (every listener of ours, the openssl tools) still binds it. Connecting to
-// a held port before its listener is up is refused, as to a free one.
+// a held port stays bound, without listening, with SO_REUSEADDR, on the
+// wildcard address. The system then hands it to no socket of its choosing
+// on any address (a node's connector or listener on 127.0.0.2 as much as a
+// client on 127.0.0.1), and a plain bind of it is refused everywhere, while
+// listeners that set SO_REUSEADDR too (every listener of ours, the openssl
+// tools) still bind it, on one address or on several node addresses at
+// once. A hold on one address alone left the port free on the others: a
+// socket there could take it and then keep our server's wildcard listener
+// off it. Connecting to a held port before its listener is up is refused,
+// as to a free one.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -18,33 +24,18 @@
 
 class HeldPort {
 public:
-    explicit HeldPort(const char* address = "127.0.0.1")
+    HeldPort()
     {
         mFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int on = 1;
         setsockopt(mFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         sockaddr_in a{};
         a.sin_family = AF_INET;
-        inet_pton(AF_INET, address, &a.sin_addr);
+        a.sin_addr.s_addr = htonl(INADDR_ANY);
         if (bind(mFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
         socklen_t len = sizeof a;
         getsockname(mFd, reinterpret_cast<sockaddr*>(&a), &len);
         mPort = ntohs(a.sin_port);
-    }
-    // That port on that address, held only when no socket of the machine
-    // is bound there yet: the bind is made before SO_REUSEADDR is set, so
-    // a port another program holds or listens on is refused (number() 0).
-    HeldPort(const char* address, unsigned port)
-    {
-        mFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        inet_pton(AF_INET, address, &a.sin_addr);
-        if (bind(mFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
-        const int on = 1;
-        setsockopt(mFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        mPort = port;
     }
     ~HeldPort()
     {

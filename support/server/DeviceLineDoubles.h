@@ -41,6 +41,7 @@ struct Script {
     // Lines.
     bool refuseLineOpen = false;
     bool openLineRespOk = true;
+    bool answerSetsPartition = false;   // the open answer's partition becomes the line's, as on a node
     uint32_t lineRequestId = 0;   // what line requests return
     bool registerClosesLine = false;
     // Calls, redirects and digit analysis.
@@ -291,9 +292,10 @@ public:
         mOpenedLines[r.mAppLineHandle] = std::move(opened);
         return r.mAppLineHandle;
     }
-    bool openLineResp(CtiLineOpenLineRes&) override
+    bool openLineResp(CtiLineOpenLineRes& a) override
     {
         touch("openLineResp");
+        if (mScript.answerSetsPartition) mPartition = a.mPartition.c_str();
         return mScript.openLineRespOk;
     }
     bool closeLine(CtiLineCloseLineReq& r) override

@@ -21,7 +21,8 @@
 
 namespace alarmtest {
 
-// A fresh installation root for this test process (PLEXOR_ROOT).
+// A fresh installation root for this test process (PLEXOR_ROOT), removed
+// when the process ends unless PLEXOR_TEST_KEEP_ROOT is set.
 inline const std::string& testRoot()
 {
     static const std::string root = [] {
@@ -30,6 +31,14 @@ inline const std::string& testRoot()
         setenv("PLEXOR_ROOT", r.c_str(), 1);
         return r;
     }();
+    static const struct Remover {
+        const std::string& path;
+        ~Remover()
+        {
+            std::error_code ignored;
+            if (!std::getenv("PLEXOR_TEST_KEEP_ROOT")) std::filesystem::remove_all(path, ignored);
+        }
+    } remover{root};
     return root;
 }
 

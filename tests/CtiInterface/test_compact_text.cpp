@@ -1,12 +1,17 @@
 // Texts held in their own size: the fixed type's bound, the text read back
 // as the fixed type, and the comparisons the tables key on; texts held only
-// while they are not empty, and values made at their first change.
+// while they are not empty, texts that repeat another until they differ,
+// values made at their first change, and maps of a few entries in one block.
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "CtiInterface/CtiCompactText.h"
+#include "CtiInterface/CtiEchoText.h"
+#include "CtiInterface/CtiFlatMap.h"
 #include "CtiInterface/CtiHashMap.h"
 #include "CtiInterface/CtiLazy.h"
 #include "CtiInterface/CtiSparseText.h"
@@ -155,6 +160,102 @@ TEST(CtiLazy, ReadsAsANewValueUntilItsFirstChangeMakesIt)
     lazy.made()->waiting.erase(7);
     EXPECT_TRUE(lazy.get().waiting.empty());
     EXPECT_NE(lazy.made(), nullptr) << "once made it stays";
+}
+
+TEST(CtiEchoText, ReadsAsTheEchoedTextUntilItDiffersAndThenAsItsOwn)
+{
+    const std::string longText(300, '9');
+    struct Case {
+        const char* name;
+        std::string echoed;
+        std::string text;
+        bool repeats;
+    };
+    const Case cases[] = {
+        {"the same", "1000", "1000", true},
+        {"another", "1000", "+14085551000", false},
+        {"empty beside a number", "1000", "", false},
+        {"a number beside an empty one", "", "1000", false},
+        {"both empty", "", "", true},
+        {"long and the same", longText, longText, true},
+        {"long beside a short one", "1000", longText, false},
+        {"a prefix of the echoed one", "10001", "1000", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CtiEchoText t;
+        EXPECT_EQ(t.of(c.echoed), c.echoed) << "a new text repeats";
+        t.assign(c.text, c.echoed);
+        EXPECT_EQ(t.of(c.echoed), c.text);
+        EXPECT_EQ(t.repeats(), c.repeats);
+        // Set as its own, it reads as its own whatever it is beside.
+        t = c.text;
+        EXPECT_FALSE(t.repeats());
+        EXPECT_EQ(t.of("other"), c.text);
+        t.repeat();
+        EXPECT_EQ(t.of(c.echoed), c.echoed);
+    }
+}
+
+TEST(CtiFlatMap, KeepsEntriesInTheOrderTheyCameThroughFindsChangesAndErasures)
+{
+    struct Step {
+        const char* name;
+        char op;   // '+' value set by key, '-' erased by key, 'i' erased at its place, 'c' cleared
+        int key;
+        int value;
+        std::vector<std::pair<int, int>> after;
+    };
+    const Step steps[] = {
+        {"first", '+', 7, 70, {{7, 70}}},
+        {"second", '+', 3, 30, {{7, 70}, {3, 30}}},
+        {"third", '+', 9, 90, {{7, 70}, {3, 30}, {9, 90}}},
+        {"a present key changes in its place", '+', 3, 31, {{7, 70}, {3, 31}, {9, 90}}},
+        {"the middle one erased", '-', 3, 0, {{7, 70}, {9, 90}}},
+        {"an absent key erased", '-', 5, 0, {{7, 70}, {9, 90}}},
+        {"the first erased at its place", 'i', 7, 0, {{9, 90}}},
+        {"a key erased comes back last", '+', 7, 71, {{9, 90}, {7, 71}}},
+        {"cleared", 'c', 0, 0, {}},
+        {"used again", '+', 1, 10, {{1, 10}}},
+    };
+    CtiFlatMap<int, std::unique_ptr<int>> map;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        if (s.op == '+') map[s.key] = std::make_unique<int>(s.value);
+        if (s.op == '-') {
+            const size_t had = map.contains(s.key) ? 1 : 0;
+            EXPECT_EQ(map.erase(s.key), had);
+        }
+        if (s.op == 'i') {
+            auto at = map.find(s.key);
+            ASSERT_NE(at, map.end());
+            map.erase(at);
+        }
+        if (s.op == 'c') map.clear();
+        std::vector<std::pair<int, int>> seen;
+        for (const auto& [key, value] : map) seen.emplace_back(key, *value);
+        EXPECT_EQ(seen, s.after);
+        EXPECT_EQ(map.size(), s.after.size());
+        EXPECT_EQ(map.empty(), s.after.empty());
+        for (const auto& [key, value] : s.after) {
+            ASSERT_TRUE(map.contains(key));
+            EXPECT_EQ(*map.find(key)->second, value);
+        }
+        EXPECT_EQ(map.find(-1), map.end());
+    }
+    // Past the few entries it grows one by one, the order and values hold.
+    map.clear();
+    for (int k = 0; k < 40; ++k) map[100 - k] = std::make_unique<int>(k);
+    map.erase(90);
+    int expected = 0;
+    for (const auto& [key, value] : map) {
+        if (expected == 10) ++expected;
+        EXPECT_EQ(key, 100 - expected);
+        EXPECT_EQ(*value, expected);
+        ++expected;
+    }
+    EXPECT_EQ(expected, 40);
+    EXPECT_EQ(map.size(), 39u);
 }
 
 }  // namespace

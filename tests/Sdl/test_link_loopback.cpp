@@ -231,7 +231,7 @@ protected:
 TEST_F(LinkLoopback, SimNodesLinkByPairOrderAndEchoBothWays)
 {
     ASSERT_TRUE(std::ifstream(SimChild::binary()).good()) << SimChild::binary();
-    HeldPort heldA, heldB("127.0.0.2");
+    HeldPort heldA, heldB;
     const int portA = static_cast<int>(heldA.number()), portB = static_cast<int>(heldB.number());
     const std::string rootA = root + "/a", rootB = root + "/b";
     ASSERT_EQ(lc->add(1, 100, "127.0.0.1", portA), 0);

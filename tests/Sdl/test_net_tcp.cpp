@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "Sdl/net/SdlConnectionBase.h"
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "Sdl/runtime/SdlMsgQueue.h"
 #include "Sdl/runtime/SdlProcessBase.h"
@@ -804,4 +806,88 @@ TEST_F(Tcp, APeerClosingInTheMiddleOfAWholeReadEndsItWithOneCloseIndication)
         EXPECT_EQ(owner->count<SdlReadRsp>(), 0);
         EXPECT_EQ(owner->count<SdlCloseInd>(), 0);
     }
+}
+
+namespace {
+// Bytes waiting unread in a socket.
+int unreadBytes(int fd)
+{
+    int n = 0;
+    return ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
+}
+}  // namespace
+
+TEST_F(Tcp, NoticesThatPiledUpWhileTheServiceThreadWasBusyAreServedWithOneLookPerStream)
+{
+    // The peer's bytes come in many segments, each with its readiness
+    // notice, while the service thread is held inside a delivery. Once it
+    // goes on, the stream is looked at once for all of them: no read that
+    // finds nothing per notice, and every byte reaches the owner in order.
+    SdlListenRsp* l = listen();
+    ASSERT_TRUE(l);
+    int client = -1;
+    SdlProcessId conn = accepted(l->listenPort, client);
+    ASSERT_FALSE(conn.isNull());
+    auto* c = dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(conn));
+    ASSERT_TRUE(c);
+    const int one = 1;
+    setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    const std::vector<std::string> pieces = numberedChunks(40);
+    const std::string first = joined(pieces), last = "<the last piece>";
+    uint64_t emptyBefore = 0;
+    {
+        SdlProcessGuard hold(*c);
+        // A whole read of more than the pieces: it waits past the first look.
+        read(conn, static_cast<int>(first.size() + last.size()), false, 3);
+        ASSERT_TRUE(eventually([&] { return svc->deliveringTo(conn); }));
+        for (const std::string& p : pieces) ASSERT_EQ(send(client, p.data(), p.size(), 0), static_cast<ssize_t>(p.size()));
+        ASSERT_TRUE(eventually([&] { return unreadBytes(c->handle()) == static_cast<int>(first.size()); }));
+        emptyBefore = svc->mEmptyReads;
+    }
+    ASSERT_TRUE(eventually([&] { return unreadBytes(c->handle()) == 0; }));
+    ASSERT_EQ(send(client, last.data(), last.size(), 0), static_cast<ssize_t>(last.size()));
+    SdlReadRsp* r = awaitSignal<SdlReadRsp>(rt, *owner);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(bytesOf(r->sdlDataBuffer), first + last);
+    // The read that found the pieces' end, and the look for all their notices.
+    EXPECT_LE(svc->mEmptyReads - emptyBefore, 2u);
+    closedByPeer(conn, client);
+}
+
+TEST_F(Tcp, APeersCloseBehindItsLastBytesIsSeenWhenItsNoticeCameInTheSameBatch)
+{
+    // A read waits; the peer's last bytes and its close come while the
+    // service thread is held, their notices piling up together. The look
+    // for them ends the read with the bytes; the close behind them must
+    // still be found by the read asked next, though its notice was folded
+    // into that look.
+    SdlListenRsp* l = listen();
+    ASSERT_TRUE(l);
+    int client = -1;
+    SdlProcessId conn = accepted(l->listenPort, client);
+    ASSERT_FALSE(conn.isNull());
+    auto* c = dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(conn));
+    ASSERT_TRUE(c);
+    read(conn, 4096, true, 1);
+    ASSERT_TRUE(eventually([&] {
+        SdlProcessGuard g(*c);
+        return c->mReadInProgress;
+    }));
+    const std::vector<std::string> pieces = numberedChunks(12);
+    {
+        SdlProcessGuard hold(*c);
+        read(conn, 4096, true, 2);
+        ASSERT_TRUE(eventually([&] { return svc->deliveringTo(conn); }));
+        for (const std::string& p : pieces) ASSERT_EQ(send(client, p.data(), p.size(), 0), static_cast<ssize_t>(p.size()));
+        shutdown(client, SHUT_WR);
+        ASSERT_TRUE(eventually([&] { return unreadBytes(c->handle()) == static_cast<int>(joined(pieces).size()); }));
+    }
+    SdlReadRsp* r = awaitSignal<SdlReadRsp>(rt, *owner);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(bytesOf(r->sdlDataBuffer), joined(pieces));
+    SdlCloseInd* ci = awaitSignal<SdlCloseInd>(rt, *owner);
+    ASSERT_TRUE(ci);
+    SdlCloseAck ack;
+    owner->output(ack, conn);
+    EXPECT_TRUE(gone(conn));
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Sdl/link/SdlLinkCompletor.h"
@@ -339,6 +340,99 @@ TEST_F(RuntimeStart, ThreadsSendingAndStartingTimersWhileTheRuntimeGoesFindBothW
         done = true;
         for (std::thread& t : senders) t.join();
         delete peer;
+    }
+}
+
+namespace {
+// What a service saw as it went, kept outside it.
+struct ServiceEnd {
+    bool stopped = false;
+    bool handedOutAtStop = false;
+    int signalsAfterStop = 0;
+    bool deleted = false;
+};
+
+// A stand-in service that notes its end; Published is the runtime's getter.
+template <class Base, class Interface, Interface* (SdlRuntime::*Published)() const>
+struct Watched : Base {
+    explicit Watched(ServiceEnd& e) : end(e) {}
+    ~Watched() override
+    {
+        stop();
+        end.deleted = true;
+    }
+    void stop() override
+    {
+        if (std::exchange(end.stopped, true)) return;
+        end.handedOutAtStop = (sdlRuntime().*Published)() == this;
+    }
+    void enqueueSignal(SdlSignal* s) override
+    {
+        if (end.stopped) ++end.signalsAfterStop;
+        Base::enqueueSignal(s);
+    }
+    ServiceEnd& end;
+};
+using WatchedNetwork =
+    Watched<SdlInProcessNetworkService, SdlNetworkServiceInterface, &SdlRuntime::networkService>;
+using WatchedResolver =
+    Watched<SdlInProcessResolverService, SdlResolverServiceInterface, &SdlRuntime::resolverService>;
+}  // namespace
+
+// A sender that read the network or resolver service just before the
+// runtime went (between its look and its call) finds it whole: the runtime
+// hands it out no more before it stops it, and keeps it, stopped, with what
+// such a sender left in it, until the next set-up.
+TEST_F(RuntimeStart, TheNetworkAndResolverServicesStopHandedOutNoMoreAndStayWholeForALateSender)
+{
+    // Outliving the test: a service kept after a failed check still notes its end.
+    static ServiceEnd ends[2];
+    const auto eachService = [&](ServiceEnd& end, auto install, auto published) {
+        end = ServiceEnd{};
+        install(&end);
+        ASSERT_TRUE(init("localhost"));
+        install(nullptr);
+        auto* early = published();
+        ASSERT_NE(early, nullptr);
+        SdlService::stopService("a sender still holds a service");
+        EXPECT_TRUE(end.stopped);
+        EXPECT_FALSE(end.handedOutAtStop);
+        EXPECT_EQ(published(), nullptr);
+        EXPECT_FALSE(end.deleted);
+        auto* late = new TSigA();
+        late->mDestinationPid = SdlProcessId(kResolverServiceNumber, 1);
+        early->enqueueSignal(late);
+        EXPECT_EQ(end.signalsAfterStop, 1);
+        // The kept service goes with the next set-up, the late signal with it.
+        ASSERT_TRUE(init("localhost"));
+        EXPECT_TRUE(end.deleted);
+        SdlService::stopService(nullptr);
+    };
+    {
+        SCOPED_TRACE("the network service");
+        eachService(
+            ends[0],
+            [](ServiceEnd* end) {
+                sdlRuntime().setNetworkServiceFactory(
+                    end ? SdlNetworkServiceFactory([end](SdlMsgQueueType) -> SdlNetworkServiceInterface* {
+                        return new WatchedNetwork(*end);
+                    })
+                        : SdlNetworkServiceFactory());
+            },
+            [] { return sdlRuntime().networkService(); });
+    }
+    {
+        SCOPED_TRACE("the resolver");
+        eachService(
+            ends[1],
+            [](ServiceEnd* end) {
+                sdlRuntime().setResolverServiceFactory(
+                    end ? SdlResolverServiceFactory([end]() -> SdlResolverServiceInterface* {
+                        return new WatchedResolver(*end);
+                    })
+                        : SdlResolverServiceFactory());
+            },
+            [] { return sdlRuntime().resolverService(); });
     }
 }
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -153,4 +158,151 @@ TEST(SignalPool, TheBlocksLeftBetweenThreadsGoBackToTheHeapWhenAsked)
         EXPECT_TRUE(allZero(*static_cast<PoolAfterLoad*>(s)));
         delete s;
     }
+}
+
+namespace {
+
+// A thread the test drives step by step, so what it keeps is read on the
+// thread itself and every block it keeps is its own to touch.
+class PoolOwnerThread {
+public:
+    PoolOwnerThread() : mThread([this] { serve(); }) {}
+    ~PoolOwnerThread()
+    {
+        run([this] { mDone = true; });
+        mThread.join();
+    }
+    // Runs the step on the owner thread and waits for it.
+    void run(std::function<void()> step)
+    {
+        std::unique_lock<std::mutex> g(mLock);
+        mStep = std::move(step);
+        mWake.notify_all();
+        mWake.wait(g, [this] { return !mStep; });
+    }
+    std::size_t kept()
+    {
+        std::size_t bytes = 0;
+        run([&] { bytes = SdlSignalPool::keptBytesOfThisThread(); });
+        return bytes;
+    }
+
+private:
+    void serve()
+    {
+        std::unique_lock<std::mutex> g(mLock);
+        while (!mDone) {
+            mWake.wait(g, [this] { return static_cast<bool>(mStep); });
+            mStep();
+            mStep = nullptr;
+            mWake.notify_all();
+        }
+    }
+    std::mutex mLock;
+    std::condition_variable mWake;
+    std::function<void()> mStep;
+    bool mDone = false;
+    std::thread mThread;
+};
+
+POOL_TEST_SIGNAL(PoolFlushed, 1000);
+POOL_TEST_SIGNAL(PoolFlushedOther, 3000);
+
+// Live signals that share no block, each zero-filled when made.
+template <class S>
+void makeDistinctZeroFilled(std::size_t count, std::vector<SdlSignal*>& made, std::set<const void*>& live)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        S* s = new S;
+        EXPECT_TRUE(allZero(*s));
+        EXPECT_TRUE(live.insert(s).second) << "a block handed out twice";
+        std::memset(s->bytes, 0xC3, S::kBytes);
+        made.push_back(s);
+    }
+}
+
+}  // namespace
+
+// A flush is asked from one thread and made by each keeping thread on its
+// own, at its next signal: until then its blocks stay as they are, and after
+// it keeps only what it deleted since. The signals made after come from the
+// heap, zero-filled, no block twice.
+TEST(SignalPool, AFlushAskedIsMadeByTheKeepingThreadItselfAtItsNextSignal)
+{
+    constexpr std::size_t kCount = 200;
+    PoolOwnerThread owner;
+    std::vector<SdlSignal*> made;
+    std::set<const void*> live;
+    owner.run([&] {
+        makeDistinctZeroFilled<PoolFlushed>(kCount, made, live);
+        makeDistinctZeroFilled<PoolFlushedOther>(kCount / 4, made, live);
+        for (SdlSignal* s : made) delete s;
+        made.clear();
+        live.clear();
+    });
+    const std::size_t keptBefore = owner.kept();
+    ASSERT_GE(keptBefore, 64 * 1024u);
+
+    const std::size_t flushedBefore = SdlSignalPool::kept().flushedBytes;
+    // As a quiet server asks it: the threads' keeps, and the depot's.
+    SdlSignalPool::askFlush();
+    SdlSignalPool::releaseShared();
+    EXPECT_EQ(owner.kept(), keptBefore) << "another thread emptied the owner's keep";
+    EXPECT_EQ(SdlSignalPool::kept().flushedBytes, flushedBefore);
+
+    std::uint64_t takes = 0;
+    owner.run([&] {
+        delete new PoolFlushed;   // its next signal makes the flush
+        EXPECT_LE(SdlSignalPool::keptBytesOfThisThread(), sizeof(PoolFlushed) + 64) << "only the block deleted since is kept";
+        const std::uint64_t before = SdlSignalPool::heapTakesOfThisThread();
+        makeDistinctZeroFilled<PoolFlushed>(kCount, made, live);
+        takes = SdlSignalPool::heapTakesOfThisThread() - before;
+    });
+    EXPECT_GE(SdlSignalPool::kept().flushedBytes - flushedBefore, keptBefore);
+    EXPECT_GE(takes, kCount - 1) << "the flushed blocks were handed out again";
+
+    // Deleted on another thread than the one that made them, they come
+    // back right: to that thread's keep, and out again zero-filled.
+    PoolOwnerThread other;
+    other.run([&] {
+        for (SdlSignal* s : made) delete s;
+        made.clear();
+        live.clear();
+        EXPECT_GT(SdlSignalPool::keptBytesOfThisThread(), 0u);
+        makeDistinctZeroFilled<PoolFlushed>(kCount, made, live);
+        for (SdlSignal* s : made) delete s;
+        made.clear();
+    });
+}
+
+// However much one thread gives back, over every size it keeps, it keeps no
+// more than its bound; and a thread that keeps blocks shows in the pool's
+// figures.
+TEST(SignalPool, AThreadKeepsNoMoreThanItsBoundOverEverySize)
+{
+    constexpr std::size_t kPerSize = 40;
+    PoolOwnerThread owner;
+    std::size_t most = 0, last = 0;
+    SdlSignalPool::Kept seen;
+    owner.run([&] {
+        std::vector<std::pair<void*, std::size_t>> blocks;
+        for (std::size_t size = 64; size <= 8192; size += 64)
+            for (std::size_t i = 0; i < kPerSize; ++i) {
+                void* b = SdlSignalPool::allocate(size);
+                std::memset(b, 0x7E, size);
+                blocks.emplace_back(b, size);
+            }
+        for (const auto& [b, size] : blocks) {
+            SdlSignalPool::release(b, size);
+            most = std::max(most, SdlSignalPool::keptBytesOfThisThread());
+        }
+        last = SdlSignalPool::keptBytesOfThisThread();
+        seen = SdlSignalPool::kept();
+    });
+    EXPECT_LE(most, SdlSignalPool::kThreadKeepBytes);
+    EXPECT_GE(most, SdlSignalPool::kThreadKeepBytes * 3 / 4) << "something else than the bound limits the keep";
+    EXPECT_GE(seen.threads, 1u);
+    EXPECT_GE(seen.threadBytes, last);
+    EXPECT_GT(last, 0u);
+    EXPECT_LE(seen.mostByAThread, SdlSignalPool::kThreadKeepBytes);
 }

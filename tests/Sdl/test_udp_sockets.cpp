@@ -10,6 +10,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "Sdl/net/SdlUDP.h"
 #include "tests/Sdl/test_tls_support.h"
 
@@ -161,4 +165,33 @@ TEST_F(Udp, ZeroLengthFirstDatagramLeavesNoSocket)
     SdlCloseReq end;
     owner->output(end, l->mSenderPid);
     EXPECT_TRUE(processGone(rt, l->mSenderPid));
+}
+
+TEST_F(Udp, DatagramsThatComeWhileTheServiceThreadIsBusyEachGetTheirConnection)
+{
+    // The listener takes one datagram per readiness notice: notices that
+    // pile up together while the service thread is held are each served,
+    // not folded into one look as a stream's are.
+    SdlListenRsp* l = listen();
+    ASSERT_TRUE(l);
+    const SdlProcessId listener = l->mSenderPid;
+    SdlProcessBase* p = SdlProcessControl::getProcessInstance(listener);
+    ASSERT_TRUE(p);
+    const std::vector<std::string> sent = {"d0", "d1", "d2", "d3", "d4", "d5"};
+    {
+        SdlProcessGuard hold(*p);
+        sendTo(l->listenPort, sent[0]);
+        ASSERT_TRUE(eventually([&] { return svc->deliveringTo(listener); }));
+        for (size_t i = 1; i < sent.size(); ++i) sendTo(l->listenPort, sent[i]);
+    }
+    std::vector<std::string> got;
+    for (size_t i = 0; i < sent.size(); ++i) {
+        SdlProcessId conn = accept(static_cast<unsigned>(20 + i));
+        ASSERT_FALSE(conn.isNull()) << "datagrams with a connection: " << i;
+        SdlDataInd* d = awaitFrom<SdlDataInd>(rt, *owner);
+        ASSERT_TRUE(d);
+        got.push_back(bytesOf(d->sdlDataBuffer));
+    }
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, sent);
 }

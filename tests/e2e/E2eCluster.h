@@ -14,7 +14,6 @@
 #include "AlarmInterface/AlarmCatalogs.h"
 #include "platform/Installation.h"
 #include "support/link/LinkTestPeer.h"
-#include "support/net/HeldPort.h"
 #include "support/qbe/QbeMessages.h"
 #include "support/server/SecondNode.h"
 
@@ -158,15 +157,10 @@ protected:
         ASSERT_FALSE(mHostAddress.empty());
         mCtiPort = servertest::freePort();
         mDvnPort = servertest::freePort();
+        ASSERT_NE(mDvnPort, 0u);
+        // The second node listens on the same port at its own address: the
+        // port is held on every address, so no other socket has it there.
         const auto second = secondNodeArguments();
-        // The second node listens on the same port at its own address: one
-        // held there too, or another program's node there would answer.
-        for (int tries = 0; second && !mSecondNodePort && tries < 64; ++tries) {
-            auto held = std::make_unique<HeldPort>(kSecondNodeAddress, mDvnPort);
-            if (held->number()) mSecondNodePort = std::move(held);
-            else mDvnPort = servertest::freePort();
-        }
-        ASSERT_TRUE(!second || mSecondNodePort) << "no port free on both node addresses";
         ASSERT_TRUE(change(nodeSettings()));
         ASSERT_TRUE(change(extraStatements()));
         if (second) {
@@ -424,7 +418,6 @@ protected:
     unsigned mCtiPort = 0, mDvnPort = 0;
     linktest::SimChild mSim;
     linktest::SimChild mSecondSim;
-    std::unique_ptr<HeldPort> mSecondNodePort;
     static constexpr int kTlsLogins = 8;
     std::unique_ptr<testcerts::CertifiedByResponder> mResponder;
     int mTlsLoginsMade = 0;

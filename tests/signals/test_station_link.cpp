@@ -130,7 +130,7 @@ protected:
     ManualClock clock;
     SdlTimers timers{&clock};
     HeldPort heldPort;
-    HeldPort simHeld{"127.0.0.2"};
+    HeldPort simHeld;
     SdlLinkControl* lc = nullptr;
     StationProbe* probe = nullptr;
     SdlProcessId probeId;

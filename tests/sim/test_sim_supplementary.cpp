@@ -114,7 +114,7 @@ protected:
 
     std::string root;
     LinkedTestNode node{kProtocol};
-    HeldPort simHeld{"127.0.0.2"};
+    HeldPort simHeld;
     ManagerProbe* probe = nullptr;
     SdlProcessId probeId;
     SimChild sim;

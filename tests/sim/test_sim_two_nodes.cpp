@@ -228,7 +228,7 @@ protected:
 
     std::string root;
     LinkedTestNode node{kProtocol};
-    HeldPort held[2] = {HeldPort("127.0.0.2"), HeldPort("127.0.0.3")};
+    HeldPort held[2];
     TwoNodeProbe* probe = nullptr;
     SdlProcessId probeId;
     SimChild sims[2];

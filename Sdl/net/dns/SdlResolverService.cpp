@@ -16,13 +16,18 @@
 
 SdlResolverService::~SdlResolverService()
 {
+    stop();
+    for (SdlSignal* s : mThreadQueue) delete s;
+}
+
+void SdlResolverService::stop()
+{
     {
         SdlConditionGuard g(mCond);
         running = false;
         mCond.broadcast();
     }
     mThreads.clear();   // joins each
-    for (SdlSignal* s : mThreadQueue) delete s;
 }
 
 void SdlResolverService::setNameServer(const sockaddr_in& server)

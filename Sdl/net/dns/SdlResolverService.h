@@ -21,6 +21,9 @@ public:
 
     // Starts the resolver threads; false as soon as one cannot start.
     bool init(int threads) override;
+    // Stops the threads and waits for them; a request queued after waits
+    // for the deletion.
+    void stop() override;
     void enqueueSignal(SdlSignal* signal) override;
 
     // DNS record queries go to this server instead of the platform's

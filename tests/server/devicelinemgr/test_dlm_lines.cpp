@@ -199,3 +199,48 @@ TEST_F(DlmLines, TheRouterOfALine)
     plant().appLines()[appLine(0, 3)] = CCtiApiLineHandle(manager.nodeId(), 999999);
     EXPECT_EQ(mgr().getDERForLine(appLine(0, 3)), nullptr);
 }
+
+// An open that names no partition has the line's filled in by call
+// control's answer; the line still leaves the key it was entered under when
+// it goes, and never takes another line's entry with it.
+TEST_F(DlmLines, ALineWhosePartitionCameInTheAnswerLeavesNoKeyBehind)
+{
+    struct Case {
+        const char* name;
+        const char* firstPartition;    // named by the first line's open
+        const char* secondPartition;   // a second line's open, null for none
+        size_t lineIdsWithBoth;
+    };
+    const Case cases[] = {
+        {"opened with no partition", "", nullptr, 1},
+        {"opened with the partition the answer gives", "PT", nullptr, 1},
+        {"opened with no partition, beside one opened with the answer's", "", "PT", 2},
+        {"opened with the answer's partition, beside one opened with none", "PT", "", 2},
+    };
+    script.answerSetsPartition = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto answerFor = [&](int k, uint32_t lineId) {
+            CtiLineOpenLineRes res;
+            res.mLineHandle = localOf(k, lineId);
+            res.mPartition = "PT";
+            from(SdlProcessId(5, kCc, "CTIRegistrar", 0, 1), res);
+        };
+        openLine(0, "SEPONE", "1000", c.firstPartition, 1);
+        answerFor(0, 1);
+        if (c.secondPartition) {
+            openLine(1, "SEPONE", "1000", c.secondPartition, 2);
+            answerFor(1, 2);
+        }
+        EXPECT_EQ(mgr().tables().lineIds().size(), c.lineIdsWithBoth);
+        closeLine(0, 1);
+        if (c.secondPartition) {
+            // The second line's own entry stays, and finds it again.
+            ASSERT_EQ(mgr().tables().lineIds().size(), 1u);
+            EXPECT_EQ(mgr().tables().lineIds().begin()->second, localOf(1, 2));
+            closeLine(1, 2);
+        }
+        EXPECT_EQ(lines(), 0u);
+        EXPECT_TRUE(mgr().tables().lineIds().empty());
+    }
+}

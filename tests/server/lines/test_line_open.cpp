@@ -491,6 +491,79 @@ TEST_F(LineTest, SecondApplicationJoinsAReadyLineInServiceAtOnce)
     EXPECT_TRUE(links.toProcess<CtiLineOpenLineReq>(registrar()).empty());
 }
 
+// The line keeps what the registrar told of it in its own size, a text
+// that repeats the directory number as that number: every later open is
+// answered with each text as it was given.
+TEST_F(LineTest, AJoiningApplicationHearsTheLinesTextsAsTheRegistrarGaveThem)
+{
+    const std::string address(CCtiApiAddress::maxSize(), '5');
+    const std::string dialName(CCtiApiLineDirName::maxSize(), 'n');
+    const std::wstring wideName(CCtiApiUnicodeLineDirName::maxSize(), L'\u00c5');
+    const std::string longText(400, '9');
+    struct Case {
+        const char* name;
+        std::string path, fullyQualified, searchSpace, partition, forwardAll, dial, dialName;
+        std::wstring wideName;
+    };
+    const Case cases[] = {
+        {"each text the directory number", "1000", "1000", "", "Part1", "", "", "", L""},
+        {"texts of their own", "\\+1000", "+14085551000", "PSS1:PSS2", "Part7", "2000", "7001", "Intercom", L"Int"},
+        {"every text empty", "", "", "", "", "", "", "", L""},
+        {"the path the number, the qualified number not", "1000", "+1000", "", "Part1", "", "", "", L""},
+        {"the qualified number the number, the path not", "91000", "1000", "", "Part1", "", "", "", L""},
+        {"long and at their bounds", longText, longText + "8", longText + "7", std::string(64, 'p'), address, address,
+         dialName, wideName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line = std::make_unique<ServerLine>(host);
+        for (Probe* p : apps) p->received.clear();
+        open(0);
+        registered();
+        CtiLineOpenLineRes res;
+        res.mResult = 0;
+        res.mLineHandle = line->mLocalHandle;
+        res.mAsyncResp = lastOpenAtRegistrar().mAsyncResp;
+        res.mSenderPid = registrar(kStationNode);
+        res.mPath = c.path.c_str();
+        res.mFullyQualifiedDirNum = c.fullyQualified.c_str();
+        res.mPartitionSearchSpace = c.searchSpace.c_str();
+        res.mPartition = c.partition.c_str();
+        res.mIsCFwdAllActive = !c.forwardAll.empty();
+        res.mCFwdAllDestn = c.forwardAll.c_str();
+        res.mIntercomSpeeddial.mSpeeddial = c.dial.c_str();
+        res.mIntercomSpeeddial.mSpeeddialName = c.dialName.c_str();
+        res.mIntercomSpeeddial.mSpeeddialUnicodeName.set(c.wideName.c_str(), static_cast<unsigned>(c.wideName.size()));
+        res.mIntercomSpeeddialInfo.mIntercomSpeeddial = res.mIntercomSpeeddial;
+        ASSERT_TRUE(line->openLineResp(res));
+        rt.drain();
+        ASSERT_EQ(line->mState, LineState_ready);
+
+        open(1);
+        auto answers = toApp<CtiLineOpenLineRes>(1);
+        ASSERT_EQ(answers.size(), 1u);
+        const CtiLineOpenLineRes& a = *answers[0];
+        EXPECT_EQ(a.mResult, 0u);
+        EXPECT_EQ(a.mPath.str(), c.path);
+        EXPECT_EQ(a.mFullyQualifiedDirNum.str(), c.fullyQualified);
+        EXPECT_EQ(a.mPartitionSearchSpace.str(), c.searchSpace);
+        EXPECT_EQ(a.mPartition.str(), c.partition);
+        EXPECT_STREQ(a.mDeviceName.c_str(), "SEP0001");
+        EXPECT_EQ(a.mIsCFwdAllActive, !c.forwardAll.empty());
+        EXPECT_EQ(std::string(a.mCFwdAllDestn.c_str()), c.forwardAll);
+        for (const CCtiApiIntercomSpeeddial* d : {&a.mIntercomSpeeddial, &a.mIntercomSpeeddialInfo.mIntercomSpeeddial}) {
+            EXPECT_EQ(std::string(d->mSpeeddial.c_str()), c.dial);
+            EXPECT_EQ(std::string(d->mSpeeddialName.c_str()), c.dialName);
+            EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(d->mSpeeddialUnicodeName), d->mSpeeddialUnicodeName.length()),
+                      c.wideName);
+        }
+        // What the first application was told of its open is what it was
+        // told before the registrar answered.
+        ASSERT_EQ(toApp<CtiLineOpenLineRes>(0).size(), 1u);
+        EXPECT_EQ(toApp<CtiLineOpenLineRes>(0)[0]->mPath.str(), "1000");
+    }
+}
+
 TEST_F(LineTest, JoinAddingNoBitSendsNoFilterUpdate)
 {
     openReady(0, filter({3, 4, 9}));

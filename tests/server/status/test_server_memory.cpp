@@ -58,8 +58,9 @@ TEST(TrimSchedule, ATrimStartsAfresh)
 }
 
 // A look finds a load passed when the process has been quiet since the last
-// look while it holds a good deal more than after the last trim; a trim is
-// then due as after a release.
+// look while it holds a good deal more than after the last trim, or its
+// threads have given back a good deal of kept signal blocks since; a trim
+// is then due as after a release.
 TEST(TrimSchedule, ALookFindingTheLoadPassedWithMemoryGrownMakesATrimDue)
 {
     using ms = std::chrono::milliseconds;
@@ -69,12 +70,15 @@ TEST(TrimSchedule, ALookFindingTheLoadPassedWithMemoryGrownMakesATrimDue)
         return std::chrono::duration_cast<std::chrono::nanoseconds>(look * cores);
     };
     const long grown = server::kGrownKb;
+    const std::size_t flushed = server::kFlushedBytes;
     struct Case {
         const char* name;
         long afterTrimKb;            // resident after the last trim
         std::chrono::nanoseconds cpu;   // used between the two looks
         long residentKb;             // at the second look
         bool due;
+        std::size_t flushedAtTrim = 0;   // the signal pool's given-back total at the trim
+        std::size_t flushedBytes = 0;    // and at the looks
     };
     const Case cases[] = {
         {"quiet and grown", 50000, busyFor(0.01), 50000 + grown + 1, true},
@@ -83,16 +87,22 @@ TEST(TrimSchedule, ALookFindingTheLoadPassedWithMemoryGrownMakesATrimDue)
         {"quiet, at the quiet share", 50000, busyFor(server::kQuietCores), 50000 + 2 * grown, false},
         {"quiet, not grown enough", 50000, busyFor(0.01), 50000 + grown, false},
         {"quiet, smaller than after the trim", 50000, busyFor(0.01), 40000, false},
+        // Threads give back their kept blocks after the trim that asked it:
+        // those pages want a trim of their own, however little has grown.
+        {"quiet, kept blocks given back since", 50000, busyFor(0.01), 50000, true, 3 * flushed, 4 * flushed},
+        {"quiet, a little given back since", 50000, busyFor(0.01), 50000, false, 3 * flushed, 4 * flushed - 1},
+        {"busy, kept blocks given back since", 50000, busyFor(0.9), 50000, false, 0, 2 * flushed},
+        {"quiet, given back before the trim only", 50000, busyFor(0.01), 50000, false, 4 * flushed, 4 * flushed},
     };
     const TrimSchedule::Clock::time_point t0{};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TrimSchedule s;
-        s.trimmed(c.afterTrimKb);
+        s.trimmed(c.afterTrimKb, c.flushedAtTrim);
         const std::chrono::nanoseconds cpu0 = std::chrono::seconds(30);
-        s.looked({t0, cpu0, c.residentKb});
+        s.looked({t0, cpu0, c.residentKb, c.flushedBytes});
         EXPECT_FALSE(s.due().has_value()) << "a first look has nothing to compare";
-        s.looked({t0 + look, cpu0 + c.cpu, c.residentKb});
+        s.looked({t0 + look, cpu0 + c.cpu, c.residentKb, c.flushedBytes});
         ASSERT_EQ(s.due().has_value(), c.due);
         if (c.due) EXPECT_EQ(*s.due(), t0 + look + server::kTrimDelay);
     }
