@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Sdl/link/SdlLinkControl.h"
 #include "Sdl/net/SdlIntakeGate.h"
@@ -13,6 +14,9 @@
 #include "Sdl/net/SdlNetTrace.h"
 #include "Sdl/net/SdlNetworkBase.h"
 #include "Sdl/net/SdlNetworkService.h"
+#include "Sdl/runtime/SdlHeldWakes.h"
+#include "Sdl/runtime/SdlRouter.h"
+#include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlService.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 
@@ -32,13 +36,44 @@ std::map<SdlProcessId, std::shared_ptr<SdlLinkWriteLane>>& lanes()
 }
 }  // namespace
 
+namespace {
+// The lanes holding bytes for the end of this thread's delivery, owned here
+// so that a lane whose connection goes meanwhile is never touched freed.
+thread_local std::vector<std::shared_ptr<SdlLinkWriteLane>> tHeldLanes;
+}  // namespace
+
 SdlLinkWriteLane::Outcome SdlLinkWriteLane::write(const char* data, size_t length)
 {
-    SdlMutexGuard g(mMutex);
-    if (mFd < 0 || mHandedOver > 0 || mConnectionWrites || !mTail.empty() || length == 0) {
-        ++mHandedOver;
-        return HandOver;
+    const bool delivering = SdlHeldWakes::holding();
+    bool ask = false;
+    bool held = false;
+    {
+        SdlMutexGuard g(mMutex);
+        // Held bytes go first: what follows them joins them, whoever writes.
+        if (length == 0 || (mHeld.empty() && !mayWriteHere())) {
+            ++mHandedOver;
+            return HandOver;
+        }
+        if (mHeld.empty() && !delivering) {
+            const ssize_t n = send(data, length);
+            if (n == static_cast<ssize_t>(length)) return Written;
+            ++mHandedOver;
+            // No room, or a failure the connection's own write meets again.
+            if (n <= 0) return HandOver;
+            mTail.assign(data + n, length - static_cast<size_t>(n));
+            return WrittenInPart;
+        }
+        mHeld.append(data, length);
+        held = delivering && mHeld.size() < kMostHeldBytes;
+        if (!held) ask = sendHeld();
     }
+    if (ask) askConnection();
+    if (held) holdOnThisThread();
+    return Written;
+}
+
+ssize_t SdlLinkWriteLane::send(const char* data, size_t length)
+{
     ssize_t n;
     do {
         n = ::send(mFd, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -46,12 +81,68 @@ SdlLinkWriteLane::Outcome SdlLinkWriteLane::write(const char* data, size_t lengt
     if (n > 0)
         if (SdlNetworkService* net = SdlNetworkService::instance())
             net->rawDataDump(mConnection, mFd, true, data, static_cast<size_t>(n));
-    if (n == static_cast<ssize_t>(length)) return Written;
+    return n;
+}
+
+void SdlLinkWriteLane::sendHeldNow()
+{
+    if (mHeld.empty() || !mayWriteHere()) return;
+    const ssize_t n = send(mHeld.data(), mHeld.size());
+    if (n > 0) mHeld.erase(0, static_cast<size_t>(n));
+}
+
+bool SdlLinkWriteLane::sendHeld()
+{
+    sendHeldNow();
+    if (mHeld.empty()) return false;
+    // Closed meanwhile: the connection sent what it could as it stopped.
+    if (mFd < 0) {
+        mHeld.clear();
+        return false;
+    }
+    // No room, or a failure the connection's own write meets again; it
+    // writes these bytes before anything queued after them.
+    mTail += mHeld;
+    mHeld.clear();
+    if (mConnectionWrites || mHandedOver > 0) return false;
     ++mHandedOver;
-    // No room, or a failure the connection's own write meets again.
-    if (n <= 0) return HandOver;
-    mTail.assign(data + n, length - static_cast<size_t>(n));
-    return WrittenInPart;
+    return true;
+}
+
+void SdlLinkWriteLane::askConnection() const
+{
+    // As the handler asks: an empty request of the connection's owner.
+    SdlRouter* router = sdlRuntime().router();
+    if (!router || mConnection.mSdlNodeId == 0 || mConnection.mSdlAppId == 0) return;
+    auto* request = new SdlWriteReq("", 0);
+    request->mSenderPid = mOwner;
+    request->mDestinationPid = mConnection;
+    request->mPriority = kNormalPriority;
+    router->enqueueSignal(request);
+}
+
+void SdlLinkWriteLane::holdOnThisThread()
+{
+    std::vector<std::shared_ptr<SdlLinkWriteLane>>& lanes = tHeldLanes;
+    for (const auto& l : lanes)
+        if (l.get() == this) return;
+    lanes.push_back(shared_from_this());
+    // One wake sends for every lane; none is held once it ran.
+    if (lanes.size() == 1 && !SdlHeldWakes::hold(&sendHeldOfThisThread)) sendHeldOfThisThread();
+}
+
+void SdlLinkWriteLane::sendHeldOfThisThread()
+{
+    std::vector<std::shared_ptr<SdlLinkWriteLane>> lanes;
+    lanes.swap(tHeldLanes);
+    for (const auto& lane : lanes) {
+        bool ask;
+        {
+            SdlMutexGuard g(lane->mMutex);
+            ask = lane->sendHeld();
+        }
+        if (ask) lane->askConnection();
+    }
 }
 
 void SdlLinkWriteLane::noteReadingHeld(bool held)
@@ -140,6 +231,7 @@ void SdlLinkProtocol::opened()
     {
         SdlMutexGuard g(mLane->mMutex);
         mLane->mConnection = mRegistered;
+        mLane->mOwner = mSdlSocket->mOwnerPid;
     }
     SdlMutexGuard g(lanesMutex());
     lanes()[mRegistered] = mLane;
@@ -158,6 +250,9 @@ void SdlLinkProtocol::stop()
 {
     {
         SdlMutexGuard g(mLane->mMutex);
+        // What the handler was promised goes out before the descriptor is given up.
+        mLane->sendHeldNow();
+        mLane->mHeld.clear();
         mLane->mFd = -1;
     }
     if (mRegistered.isNull()) return;

@@ -23,13 +23,18 @@
 // on its way to it, the handler writes a message to the socket itself, on
 // its own thread; otherwise it hands the message over as a write request.
 // The tail of a message the socket took only in part is the connection's to
-// write, before anything else.
-class SdlLinkWriteLane {
+// write, before anything else. Messages written while this thread delivers
+// signals are held and go out together, in one write, when the delivery ends
+// (or once kMostHeldBytes wait, or when the connection stops).
+class SdlLinkWriteLane : public std::enable_shared_from_this<SdlLinkWriteLane> {
 public:
+    static constexpr size_t kMostHeldBytes = 65536;
+
     enum Outcome { Written, HandOver, WrittenInPart };
     // Written: the socket took it all. HandOver: send it as a write request.
     // WrittenInPart: the tail waits here; send an empty write request so that
     // the connection writes it.
+    // A message held for the end of the delivery counts as Written.
     Outcome write(const char* data, size_t length);
 
     // The connection's reading, held back by the intake gate or not. A peer's
@@ -40,11 +45,28 @@ public:
 
 private:
     friend class SdlLinkProtocol;
+    // Under the lock: may the handler's thread write the socket itself now.
+    bool mayWriteHere() const { return mFd >= 0 && mHandedOver == 0 && !mConnectionWrites && mTail.empty(); }
+    // Under the lock: one non-blocking send, its bytes dumped; what it took.
+    ssize_t send(const char* data, size_t length);
+    // Under the lock: what the socket takes of the held bytes is sent.
+    void sendHeldNow();
+    // Under the lock: the held bytes are sent; what the socket does not take
+    // becomes the connection's tail. True when the connection must be asked
+    // to write it (askConnection, once unlocked).
+    bool sendHeld();
+    void askConnection() const;
+    void holdOnThisThread();
+    // The end of this thread's delivery: every lane sends what it holds.
+    static void sendHeldOfThisThread();
+
     std::atomic<bool> mReadHeld{false};
     std::atomic<uint64_t> mReadHolds{0};
     SdlMutex mMutex;
     int mFd = -1;                // -1 until the connection starts and once it closes
     SdlProcessId mConnection;
+    SdlProcessId mOwner;
+    std::string mHeld;           // written during a delivery, not yet sent
     unsigned mHandedOver = 0;    // write requests on their way to the connection
     bool mConnectionWrites = false;
     std::string mTail;

@@ -33,6 +33,7 @@ public:
     bool initiateSendfile(const char*, int&, unsigned) override { return false; }
     void initiateClose(int) override { closed = true; }
     int handle() const override { return fd; }
+    void setPid(const SdlProcessId& pid) { mkProcessId = pid; }
     int fd = -1;
     std::vector<std::pair<int, int>> reads;
     std::vector<std::string> writes;

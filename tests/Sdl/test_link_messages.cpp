@@ -6,6 +6,7 @@
 
 #include <sys/socket.h>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 #include "Sdl/link/SdlLink.h"
@@ -18,6 +19,7 @@
 #include "Sdl/link/SdlLinkSignals.h"
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "Sdl/net/SdlNetworkBase.h"
+#include "Sdl/runtime/SdlHeldWakes.h"
 #include "sim/SimSignals.h"
 #include "tests/Sdl/FakeLinkSocket.h"
 #include "tests/Sdl/SdlTestRuntime.h"
@@ -355,6 +357,117 @@ TEST(LinkProtocol, TheHandlerWritesToAnIdleSocketItselfAndHandsOverBehindAnyWrit
     p.stop();
     EXPECT_EQ(lane.write(sig1.data(), sig1.size()), O::HandOver);
     EXPECT_EQ(drain(pair[1]), "");
+    close(pair[0]);
+    close(pair[1]);
+    rt.drain();
+}
+
+// Messages the handler writes while its thread delivers signals go out
+// together when the delivery ends, whole and in order; past the bound they go
+// at once; a connection that stops or goes first sends them as it stops and
+// is not touched after.
+TEST(LinkProtocol, WritesDuringADeliveryGoOutTogetherAtItsEnd)
+{
+    enum Before { Nothing, Stop, Delete };
+    enum Seen { None, Part, All };
+    const struct {
+        const char* name;
+        bool delivering;
+        int messages;
+        size_t body;
+        Before before;
+        Seen seenBeforeEnd;
+    } cases[] = {
+        {"outside a delivery: each at once", false, 3, 4, Nothing, All},
+        {"inside a delivery: all at its end", true, 3, 4, Nothing, None},
+        {"beyond the bound: the first part at once", true, 20, 5000, Nothing, Part},
+        {"connection stopped before the end", true, 3, 4, Stop, All},
+        {"connection deleted before the end", true, 3, 4, Delete, All},
+    };
+    for (const auto& c : cases) {
+        TestRuntime rt;
+        int pair[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        const int large = 1 << 20;
+        setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &large, sizeof large);
+        setsockopt(pair[1], SOL_SOCKET, SO_RCVBUF, &large, sizeof large);
+        FakeSocket socket;
+        socket.fd = pair[0];
+        auto p = std::make_unique<SdlLinkProtocol>(&socket, &SdlLinkProtocolFactory::instance());
+        p->start();
+        std::shared_ptr<SdlLinkWriteLane> lane = p->lane();
+        std::string sent, got;
+        {
+            std::optional<SdlHeldWakes::Delivery> delivery;
+            if (c.delivering) delivery.emplace();
+            for (int i = 0; i < c.messages; ++i) {
+                const std::string m = le32(static_cast<uint32_t>(8 + c.body)) + le32(3) +
+                                      std::string(c.body, static_cast<char>('a' + i % 26));
+                EXPECT_EQ(lane->write(m.data(), m.size()), SdlLinkWriteLane::Written) << c.name;
+                sent += m;
+            }
+            if (c.before == Stop) p->stop();
+            if (c.before == Delete) p.reset();
+            got = drain(pair[1]);
+            const Seen seen = got.empty() ? None : got.size() == sent.size() ? All : Part;
+            EXPECT_EQ(seen, c.seenBeforeEnd) << c.name;
+            if (c.before != Nothing)
+                EXPECT_EQ(lane->write(sent.data(), 12), SdlLinkWriteLane::HandOver) << c.name;
+        }
+        got += drain(pair[1]);
+        EXPECT_EQ(got, sent) << c.name;
+        EXPECT_EQ(rt.queued(), 0) << c.name;
+        EXPECT_TRUE(socket.writes.empty()) << c.name;
+        p.reset();
+        close(pair[0]);
+        close(pair[1]);
+    }
+}
+
+// Held bytes the socket takes only in part at the delivery's end: the rest is
+// the connection's, asked for as the handler asks, before what follows.
+TEST(LinkProtocol, HeldBytesTheSocketTakesInPartAreTheConnectionsToFinish)
+{
+    TestRuntime rt;
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    const int small = 4096;
+    setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    FakeSocket socket;
+    socket.fd = pair[0];
+    socket.setPid(SdlProcessId(1, 200, 4000, 1));
+    socket.mOwnerPid = SdlProcessId(1, 200, 99, 1);
+    SdlLinkProtocol p(&socket, &SdlLinkProtocolFactory::instance());
+    p.opened();
+    p.start();
+    SdlLinkWriteLane& lane = *p.lane();
+    const std::string a = le32(8 + 30000) + le32(3) + std::string(30000, 'a');
+    const std::string b = le32(8 + 20000) + le32(3) + std::string(20000, 'b');
+    const std::string after = le32(12) + le32(3) + "next";
+    {
+        SdlHeldWakes::Delivery delivery;
+        EXPECT_EQ(lane.write(a.data(), a.size()), SdlLinkWriteLane::Written);
+        EXPECT_EQ(lane.write(b.data(), b.size()), SdlLinkWriteLane::Written);
+    }
+    const std::string head = drain(pair[1]);
+    ASSERT_LT(head.size(), a.size() + b.size());
+    // Behind the tail: handed over.
+    EXPECT_EQ(lane.write(after.data(), after.size()), SdlLinkWriteLane::HandOver);
+    SdlQueueSizes sizes;
+    std::unique_ptr<SdlSignal> ask(rt.router.queue().getSignalFromAQueue(sizes));
+    ASSERT_TRUE(ask);
+    ASSERT_EQ(ask->mSignalId, SdlWriteReq::myType.id);
+    EXPECT_EQ(ask->mSenderPid, socket.mOwnerPid);
+    EXPECT_EQ(ask->mDestinationPid, socket.processId());
+    EXPECT_EQ(static_cast<SdlWriteReq&>(*ask).sdlDataBuffer.length(), 0);
+    p.handleWriteReq(static_cast<SdlWriteReq&>(*ask));
+    writeReq(p, after);
+    p.handleWriteComplete();
+    p.handleWriteComplete();
+    ASSERT_EQ(socket.writes.size(), 2u);
+    EXPECT_EQ(head + socket.writes[0], a + b);
+    EXPECT_EQ(socket.writes[1], after);
+    p.stop();
     close(pair[0]);
     close(pair[1]);
     rt.drain();
