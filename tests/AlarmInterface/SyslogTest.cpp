@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -171,12 +172,20 @@ TEST(SyslogSink, ReconnectThreadBringsBackASlotThatWasDown)
 
 TEST(SyslogSink, ConnectTimeOutLeavesThatSlotClosedAndServesTheOthers)
 {
+    // A listener on another loopback address that never accepts, its queue
+    // full, on the good listener's port: a port free on both addresses, as
+    // other tests' sockets on 127.0.0.2 may hold the first one tried.
     int port = 0;
-    const int good = boundSocket(SOCK_STREAM, port);
+    int good = -1;
+    std::optional<StuckListener> stuck;
+    for (int tries = 0; tries < 32 && !(stuck && stuck->ready()); ++tries) {
+        stuck.reset();
+        if (good >= 0) close(good);
+        good = boundSocket(SOCK_STREAM, port);
+        stuck.emplace("127.0.0.2", static_cast<unsigned>(port));
+    }
+    ASSERT_TRUE(stuck && stuck->ready());
     listen(good, 4);
-    // A listener on another loopback address that never accepts, its queue full.
-    StuckListener stuck("127.0.0.2", static_cast<unsigned>(port));
-    ASSERT_TRUE(stuck.ready());
 
     SysLogAlarmMonitor sink("test", "127.0.0.2%127.0.0.1", settingsFor("tcp", port));
     EXPECT_FALSE(sink.isConnected(0));
