@@ -104,6 +104,12 @@ protected:
         return rsp;
     }
     // An accepted, acknowledged connection and its client socket.
+    // A listener, and the one connection a client makes to it, accepted.
+    SdlProcessId listenedAndAccepted(int& client)
+    {
+        SdlListenRsp* l = listen();
+        return l ? accepted(l->listenPort, client) : SdlProcessId();
+    }
     SdlProcessId accepted(unsigned port, int& client, unsigned corr = 5)
     {
         client = clientTo(port);
@@ -671,10 +677,8 @@ TEST_F(Tcp, ManySmallWritesBetweenReadsArriveWholeAndInOrder)
     // Writes asked for one after another, while reads of the peer's bytes
     // complete on the service's own thread between them, reach the peer
     // whole, once each and in the order asked.
-    SdlListenRsp* l = listen();
-    ASSERT_TRUE(l);
     int client = -1;
-    SdlProcessId conn = accepted(l->listenPort, client);
+    SdlProcessId conn = listenedAndAccepted(client);
     ASSERT_FALSE(conn.isNull());
     const std::vector<std::string> chunks = numberedChunks(600);
     std::string echoed;
@@ -711,10 +715,8 @@ TEST_F(Tcp, WritesAskedWhileTheServiceThreadWaitsAreAllWrittenInOrder)
     // service thread waits on the connection (here: on its lock, held by
     // the test); none is refused, and once it goes on each reaches the
     // peer once, in the order asked.
-    SdlListenRsp* l = listen();
-    ASSERT_TRUE(l);
     int client = -1;
-    SdlProcessId conn = accepted(l->listenPort, client);
+    SdlProcessId conn = listenedAndAccepted(client);
     ASSERT_FALSE(conn.isNull());
     const timeval patient{60, 0};
     setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &patient, sizeof patient);
@@ -744,10 +746,8 @@ TEST_F(Tcp, AWriteTheKernelCutsShortIsResumedAndTheNextOneWaitsForIt)
 {
     // More than the socket buffers hold: the write goes out in pieces as the
     // peer reads, and the one asked for after it follows its last byte.
-    SdlListenRsp* l = listen();
-    ASSERT_TRUE(l);
     int client = -1;
-    SdlProcessId conn = accepted(l->listenPort, client);
+    SdlProcessId conn = listenedAndAccepted(client);
     ASSERT_FALSE(conn.isNull());
     int small = 65536;
     setsockopt(client, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
@@ -823,10 +823,8 @@ TEST_F(Tcp, NoticesThatPiledUpWhileTheServiceThreadWasBusyAreServedWithOneLookPe
     // notice, while the service thread is held inside a delivery. Once it
     // goes on, the stream is looked at once for all of them: no read that
     // finds nothing per notice, and every byte reaches the owner in order.
-    SdlListenRsp* l = listen();
-    ASSERT_TRUE(l);
     int client = -1;
-    SdlProcessId conn = accepted(l->listenPort, client);
+    SdlProcessId conn = listenedAndAccepted(client);
     ASSERT_FALSE(conn.isNull());
     auto* c = dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(conn));
     ASSERT_TRUE(c);
@@ -861,10 +859,8 @@ TEST_F(Tcp, APeersCloseBehindItsLastBytesIsSeenWhenItsNoticeCameInTheSameBatch)
     // for them ends the read with the bytes; the close behind them must
     // still be found by the read asked next, though its notice was folded
     // into that look.
-    SdlListenRsp* l = listen();
-    ASSERT_TRUE(l);
     int client = -1;
-    SdlProcessId conn = accepted(l->listenPort, client);
+    SdlProcessId conn = listenedAndAccepted(client);
     ASSERT_FALSE(conn.isNull());
     auto* c = dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(conn));
     ASSERT_TRUE(c);
