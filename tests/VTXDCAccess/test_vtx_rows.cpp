@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "VtxTestSupport.h"
 
 using namespace vtxtest;
@@ -378,4 +380,118 @@ TEST(StatusRecords, CopyAndDuplicate)
     EXPECT_EQ(getStatus(Closed), VTX_CTI_CLOSED);
     EXPECT_EQ(getStatus(OpenFailed), VTX_CTI_OPEN_FAILED);
     EXPECT_EQ(getStatus(9), VTX_CTI_UNKNOWN);
+}
+
+namespace {
+
+// The bytes of a shared-memory object the system holds (its pages given
+// back read as zeros and hold none).
+long long heldBytes(const std::string& name)
+{
+    const int fd = ::shm_open(name.c_str(), O_RDONLY, 0);
+    if (fd < 0) return -1;
+    struct stat st {};
+    const bool read = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    return read ? static_cast<long long>(st.st_blocks) * 512 : -1;
+}
+
+// Every slot of a data file reads as a free slot or as zeros throughout,
+// never as part of each.
+bool slotsWholeOrZero(const std::vector<uint8_t>& file, size_t slot)
+{
+    for (size_t k = 0; k < 500; ++k) {
+        const uint8_t* s = file.data() + 12 + k * slot;
+        if (s[8] == 1) continue;
+        for (size_t b = 0; b < slot; ++b)
+            if (s[b] != 0) return false;
+    }
+    return true;
+}
+
+// Five files of rows (the last holding one), a reader mapping them all;
+// then every row of files 1 to 4 deleted, rows added again, and one
+// deleted and added at the edge of what is used.
+template <typename Table, typename Elem, typename Text>
+void emptiedFiles(const char* base, size_t slot, Text Elem::*text)
+{
+    SCOPED_TRACE(base);
+    Table t(PLEXORMMF, base);
+    ASSERT_TRUE(t.createMMF());
+    std::vector<int> seq(2001, 0);
+    // Every field of the rows set, so bytes a deletion leaves show.
+    Elem e;
+    e.CTIconnectionId = 7;
+    e.openStatus = VTX_CTI_OPEN;
+    e.ltime = e.ActTime = 0x5A5A5A5A;
+    std::memset(&(e.*text), 'x', sizeof(e.*text) - 1);
+    for (int n = 1; n <= 2000; ++n) {
+        ASSERT_EQ(t.AddNewElement(e), n);
+        seq[static_cast<size_t>(n)] = t.getTopSequenceNumber();
+    }
+    ASSERT_EQ(t.getNumberOfFiles(), 5);
+    Table reader(NOID, base);
+    ASSERT_TRUE(reader.openMMF());
+    reader.refresh();
+    ASSERT_EQ(reader.mappedFileCount(), 5);
+    const long long whole = heldBytes(dataName(base, 1));
+    ASSERT_GT(whole, 0);
+
+    for (int n = 500; n <= 2000; ++n) ASSERT_TRUE(t.DeleteElement(n, seq[static_cast<size_t>(n)])) << n;
+    // The lowest empty file stays whole for the next rows; the others keep
+    // their first and last pages alone, and every file stays.
+    EXPECT_EQ(heldBytes(dataName(base, 1)), whole);
+    for (int f : {2, 3, 4}) {
+        EXPECT_LE(heldBytes(dataName(base, f)), 2 * ::sysconf(_SC_PAGESIZE)) << f;
+        EXPECT_TRUE(slotsWholeOrZero(shmBytes(dataName(base, f)), slot)) << f;
+    }
+    EXPECT_EQ(t.getNumberOfFiles(), 5);
+    reader.refresh();
+    EXPECT_EQ(reader.mappedFileCount(), 5);
+    // The reader finds the rows left and no other; a row it knew in a
+    // released file reads as another's.
+    Elem row;
+    int found = 0;
+    for (int at = 1; (at = reader.searchNewElement(at, 0, t.getTopSequenceNumber(), row)) != 0; ++at) {
+        ASSERT_LT(at, 500);
+        ++found;
+    }
+    EXPECT_EQ(found, 499);
+    ASSERT_TRUE(reader.getCopy(1200, row));
+    EXPECT_NE(row.SequenceNumber, seq[1200]);
+    EXPECT_FALSE(t.DeleteElement(1200, seq[1200]));
+
+    // New rows fill the whole file first, then a released one formatted
+    // again from its first offset; each offset is handed out once.
+    std::set<int> given;
+    for (int n = 500; n <= 1000; ++n) {
+        const int at = t.AddNewElement(e);
+        ASSERT_TRUE(at >= 500 && at <= (n < 1000 ? 999 : 1000) && given.insert(at).second) << at;
+        seq[static_cast<size_t>(at)] = t.getTopSequenceNumber();
+    }
+    EXPECT_EQ(heldBytes(dataName(base, 2)), whole);
+    EXPECT_EQ(t.getNumberofTotalElements(), 1000);
+    for (int n = 1; n <= 1000; ++n) {
+        ASSERT_TRUE(reader.getCopy(n, row)) << n;
+        ASSERT_FALSE(row.deleted) << n;
+        ASSERT_EQ(row.SequenceNumber, seq[static_cast<size_t>(n)]) << n;
+    }
+    // A row deleted and added at the edge finds its file whole each time.
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(t.DeleteElement(1000, seq[1000]));
+        EXPECT_EQ(heldBytes(dataName(base, 2)), whole);
+        ASSERT_EQ(t.AddNewElement(e), 1000);
+        seq[1000] = t.getTopSequenceNumber();
+    }
+    EXPECT_EQ(t.getNumberOfFiles(), 5);
+}
+
+}  // namespace
+
+TEST(StatusTableRows, FilesLeftEmptyGiveTheirPagesBackAndAreFormattedAgainWhenRowsNeedThem)
+{
+    TableRoot root;
+    emptiedFiles<PlexorProviderTable>(kPlexorProviderTableName, 692, &PlexorProviderElement::LoginUserId);
+    emptiedFiles<PlexorDeviceTable>(kPlexorDeviceTableName, 212, &PlexorDeviceElement::deviceName);
+    emptiedFiles<PlexorLineTable>(kPlexorLineTableName, 188, &PlexorLineElement::deviceName);
 }
