@@ -57,8 +57,6 @@ StatusTableBase::StatusTableBase(MMFprocessId id, const char* baseName, size_t s
     hDataFile.fill(-1);
     pmmfDataFile.fill(nullptr);
     m_writable.fill(false);
-    m_liveRows.fill(0);
-    m_released.fill(false);
     if (baseName != nullptr) ipcBaseName.assign(baseName, strnlen(baseName, kBaseNameChars));
     ipcLockName = plexorPath("/dev/shm/" + ipcBaseName + "LOCKID");
     mmfInfoFileName = plexorShmName(ipcBaseName + "INFOFILE");
@@ -222,8 +220,6 @@ void StatusTableBase::closeFile(int file, bool remove)
         pmmfDataFile[file] = nullptr;
     }
     m_writable[file] = false;
-    m_liveRows[file] = 0;
-    m_released[file] = false;
     if (hDataFile[file] >= 0) {
         ::close(hDataFile[file]);
         hDataFile[file] = -1;
@@ -271,64 +267,16 @@ bool StatusTableBase::createFile(int file, int first, int last)
     std::memset(bytes, 0, size);
     st32(bytes, vtxdata::kBeginOffset, begin);
     st32(bytes, vtxdata::kEndOffset, last);
+    for (int k = 0; k < kSlotsPerFile; ++k) bytes[vtxdata::kSlots + k * m_slotBytes + vtxslot::kDeleted] = 1;
     hDataFile[file] = fd;
     pmmfDataFile[file] = bytes;
     m_writable[file] = true;
-    formatSlots(file);
+    setFreeHead(file, 0);
+    for (int offset = last; offset >= begin; --offset) addToFreeList(file, offset);
     addInfoField(vtxinfo::kNumberofFiles, 1);
     ++mymmfFileCount;
     setInfoField(vtxinfo::kTestval, 0);
     return true;
-}
-
-void StatusTableBase::formatSlots(int file)
-{
-    uint8_t* bytes = pmmfDataFile[file];
-    std::memset(bytes + vtxdata::kSlots, 0, kSlotsPerFile * m_slotBytes);
-    for (int k = 0; k < kSlotsPerFile; ++k) bytes[vtxdata::kSlots + k * m_slotBytes + vtxslot::kDeleted] = 1;
-    setFreeHead(file, 0);
-    for (int offset = endOf(file); offset >= beginOf(file); --offset) addToFreeList(file, offset);
-    m_liveRows[file] = 0;
-    m_released[file] = false;
-}
-
-// A load that held many rows leaves as many files behind it, which stay
-// while the table lives: readers count on a file, once made, staying the
-// same object at its size. What a file with no row left can give back is
-// its slots' pages, every such file's but the lowest (kept whole for the
-// next rows, so that one row added and deleted at a file's edge does not
-// release and format it each time). Its slots then read as zeros: sequence
-// number 0, which no search matches and no reader's row carries. Called
-// with the table's lock held, so no reader looks meanwhile.
-void StatusTableBase::releaseEmptyFiles()
-{
-    if (accessMode != CREATE) return;
-    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    const size_t slotsEnd = vtxdata::kSlots + kSlotsPerFile * m_slotBytes;
-    const size_t first = (vtxdata::kSlots + page - 1) / page * page, end = slotsEnd / page * page;
-    if (end <= first) return;
-    bool spareKept = false;
-    for (int file = 0; file < fileCount(); ++file) {
-        if (!m_writable[file] || hDataFile[file] < 0 || m_liveRows[file] != 0 || m_released[file]) continue;
-        if (!spareKept) {
-            spareKept = true;
-            continue;
-        }
-        if (::fallocate(hDataFile[file], FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(first),
-                        static_cast<off_t>(end - first)) != 0) {
-            DBTRACE(vtxtrace::kError, "releaseEmptyFiles: file %s kept, errno %d", dataFileName(file).c_str(), errno);
-            return;
-        }
-        // The slots the released pages cut through read as zeros too.
-        uint8_t* bytes = pmmfDataFile[file];
-        const size_t cutFirst = vtxdata::kSlots + (first - vtxdata::kSlots) / m_slotBytes * m_slotBytes;
-        const size_t cutLast = vtxdata::kSlots + (end - vtxdata::kSlots) / m_slotBytes * m_slotBytes;
-        std::memset(bytes + cutFirst, 0, first - cutFirst);
-        if (cutLast < end) std::memset(bytes + end, 0, cutLast + m_slotBytes - end);
-        setFreeHead(file, 0);
-        m_released[file] = true;
-        DBTRACE(vtxtrace::kDetailed, "releaseEmptyFiles: slots of %s given back", dataFileName(file).c_str());
-    }
 }
 
 bool StatusTableBase::openFile(int file)
@@ -547,7 +495,6 @@ int StatusTableBase::addRow(const SlotCodec& record)
                 unlockTable();
                 return 0;
             }
-            if (m_released[file]) formatSlots(file);
             offset = getFromFreeList(file);
         }
         --file;
@@ -565,7 +512,6 @@ int StatusTableBase::addRow(const SlotCodec& record)
         return 0;
     }
     record.writeFields(slot);
-    ++m_liveRows[file];
     addInfoField(vtxinfo::kTopSequenceNumber, 1);
     st32(slot, 0, 0);
     st32(slot, vtxslot::kSequenceNumber, getTopSequenceNumber());
@@ -623,7 +569,6 @@ bool StatusTableBase::deleteRow(int offset, int seqNum)
     slot[vtxslot::kDeleted] = 1;
     addToFreeList(file, offset);
     addInfoField(vtxinfo::kNumberofTotalElements, -1);
-    if (m_liveRows[file] > 0 && --m_liveRows[file] == 0) releaseEmptyFiles();
     unlockTable();
     return true;
 }

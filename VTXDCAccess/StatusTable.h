@@ -124,9 +124,6 @@ private:
     int freeHeadOf(int file) const;
     void setFreeHead(int file, int offset);
     void closeFile(int file, bool remove);
-    // Every slot of a writable file free, on its free list.
-    void formatSlots(int file);
-    void releaseEmptyFiles();
     bool lockTable();
     void unlockTable();
     void syncFiles();
@@ -138,10 +135,6 @@ private:
     std::array<int, kFiles> hDataFile;
     std::array<uint8_t*, kFiles> pmmfDataFile;
     std::array<bool, kFiles> m_writable;
-    // The writer's own count of each file's rows, and the files whose slot
-    // pages it gave back (formatted again when a row next needs them).
-    std::array<int, kFiles> m_liveRows;
-    std::array<bool, kFiles> m_released;
     vtxdbFileLock* hLock = nullptr;
     int mymmfFileCount = 0;
     std::string ipcBaseName;
