@@ -35,15 +35,16 @@ namespace {
 // Every thread's small allocations share these few arenas: one per thread
 // leaves each its own megabytes, mostly idle.
 constexpr int kArenas = 4;
-// Left to itself the allocator raises both thresholds to the size of the
-// largest mapped block freed so far (a discovery's table of several MB),
-// and then keeps up to twice that free at the top of every arena: a trim
-// by hand gives back the main arena's top alone, the others' only as a
-// free reaches them, past the threshold. Fixed, each arena keeps at most
-// this much free at its top, and a block this large or larger is mapped
-// on its own and unmapped when freed.
+// Left to itself the allocator raises its mapping threshold to the size of
+// the largest mapped block freed so far (a discovery's table of several
+// MB) and its trim threshold to twice that, and then keeps up to that much
+// free at the top of every arena: a trim by hand gives back the main
+// arena's top alone, the others' only as a free reaches them, past the
+// threshold. Fixed, each arena keeps at most 1 MB free at its top; blocks
+// are placed as the raised threshold placed them (under 8 MB from the
+// arenas, larger ones mapped on their own).
 constexpr int kTrimThreshold = 1 << 20;
-constexpr int kMmapThreshold = 1 << 20;
+constexpr int kMmapThreshold = 8 << 20;
 
 // The trimming thread's state; it lives as long as the process, so it is
 // never destroyed under the thread that waits on it.
