@@ -578,6 +578,8 @@ TEST(EmbeddedFile, AWriterThatMeetsAnothersLockWaitsInTheLibrarysStepsAndWritesO
     EXPECT_EQ(failure, "");
     EXPECT_EQ(written, 1);
     EXPECT_EQ(deviceDescription(holder), "after the holder");
+    // A transaction and its commit leave the library's wait in place.
+    EXPECT_EQ(firstValue(holder, "PRAGMA busy_timeout"), std::to_string(dbl::DataSources::kSqliteLockWaitMs));
 }
 
 // A process killed right after its commit, with its connection open and no
