@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dbl/Connector.h"
@@ -536,6 +537,49 @@ TEST(EmbeddedFile, AFileMadeIsPlacedWholeWithNoJournalBesideIt)
     dbl::Connector c(dbl::DataSources::sqliteConnectionString(copy), dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
     c.setNotReusable(true);
     EXPECT_EQ(deviceDescription(c), "Demo phone 1001");
+}
+
+// Two connections writing one file: the one that meets the other's lock
+// waits in the library's own steps (the driver's waits sleep 10 ms a look)
+// within the same bound, and writes once the lock is given back.
+TEST(EmbeddedFile, AWriterThatMeetsAnothersLockWaitsInTheLibrarysStepsAndWritesOnceItIsGiven)
+{
+    TempFolder folder;
+    const std::string connection =
+        dbl::SchemaLoader::ensureSqliteDatabase(folder.path() + "/config.sqlite", kNodeName);
+    dbl::Connector holder(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+    holder.setNotReusable(true);
+    EXPECT_EQ(firstValue(holder, "PRAGMA busy_timeout"), std::to_string(dbl::DataSources::kSqliteLockWaitMs));
+    holder.beginTransaction();
+    auto held = holder.prepareStatement("UPDATE Device SET Description = ? WHERE pkid = ?");
+    held->setString(1, "held");
+    held->setString(2, kPhone1);
+    ASSERT_EQ(holder.executeUpdate(held), 1);
+
+    std::atomic<bool> writing{false};
+    int written = -1;
+    std::string failure;
+    std::thread writer([&] {
+        try {
+            dbl::Connector c(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+            c.setNotReusable(true);
+            EXPECT_EQ(firstValue(c, "PRAGMA busy_timeout"), std::to_string(dbl::DataSources::kSqliteLockWaitMs));
+            auto w = c.prepareStatement("UPDATE Device SET Description = 'after the holder' WHERE pkid = ?");
+            w->setString(1, kPhone1);
+            writing = true;
+            written = c.executeUpdate(w);
+        } catch (const odbc::SQLException& e) {
+            failure = e.what();
+        }
+    });
+    ASSERT_TRUE(eventually([&] { return writing.load(); }));
+    holder.commitTransaction();
+    writer.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(deviceDescription(holder), "after the holder");
+    // A transaction and its commit leave the library's wait in place.
+    EXPECT_EQ(firstValue(holder, "PRAGMA busy_timeout"), std::to_string(dbl::DataSources::kSqliteLockWaitMs));
 }
 
 // A process killed right after its commit, with its connection open and no
