@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,6 +23,7 @@
 #include "platform/dbl/Connector.h"
 #include "platform/dbl/DataSources.h"
 #include "platform/dbl/SchemaLoader.h"
+#include "support/Spawn.h"
 
 namespace plexor::test {
 namespace {
@@ -50,12 +52,17 @@ std::string findBinDir()
     return best < 0 ? std::string() : base + "/" + std::to_string(best) + "/bin";
 }
 
-std::string logTail(const std::string& path)
+std::string readWhole(const std::string& path)
 {
     std::ifstream in(path);
     std::stringstream all;
     all << in.rdbuf();
-    const std::string text = all.str();
+    return all.str();
+}
+
+std::string logTail(const std::string& path)
+{
+    const std::string text = readWhole(path);
     return text.size() > 4000 ? text.substr(text.size() - 4000) : text;
 }
 
@@ -110,10 +117,7 @@ PgServer::PgServer()
         }
     }
     try {
-        runAsServerUser(mBinDir + "/initdb",
-                        {"-D", mFolder + "/data", "-U", "postgres", "-A", "trust", "-E", "UTF8", "--no-locale",
-                         "--no-sync", "--no-instructions"},
-                        true);
+        makeDataFolder();
         launch();
     } catch (...) {
         stop();
@@ -122,6 +126,67 @@ PgServer::PgServer()
 }
 
 PgServer::~PgServer() { stop(); }
+
+void PgServer::makeDataFolder()
+{
+    const std::vector<std::string> args{"-D", mFolder + "/data", "-U", "postgres", "-A", "trust", "-E", "UTF8",
+                                        "--no-locale", "--no-sync", "--no-instructions"};
+    // A test runner names the build tree: the folder initdb makes is made
+    // once there and copied by every test process after, since initdb is
+    // most of a server's start. What it was made by is its stamp.
+    const char* build = std::getenv("PLEXOR_TEST_BUILD_DIR");
+    if (!build || !*build) {
+        runAsServerUser(mBinDir + "/initdb", args, true);
+        return;
+    }
+    const std::string shared = std::string(build) + "/pg-template", stamp = shared + "/made";
+    std::string made = mBinDir + "/initdb";
+    for (size_t i = 2; i < args.size(); ++i) made += " " + args[i];
+    const int lock = open((shared + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (lock < 0 || flock(lock, LOCK_EX) != 0) {
+        if (lock >= 0) close(lock);
+        runAsServerUser(mBinDir + "/initdb", args, true);
+        return;
+    }
+    struct Unlock {
+        int fd;
+        ~Unlock() { close(fd); }
+    } unlock{lock};
+    if (readWhole(stamp) == made) {
+        copyTree(shared + "/data", mFolder + "/data");
+        return;
+    }
+    nftw(shared.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    runAsServerUser(mBinDir + "/initdb", args, true);
+    // A template that cannot be kept costs the next process its own initdb.
+    if (mkdir(shared.c_str(), 0700) == 0) {
+        try {
+            copyTree(mFolder + "/data", shared + "/data");
+            std::ofstream(stamp) << made;
+        } catch (const std::exception&) {
+            nftw(shared.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+        }
+    }
+}
+
+void PgServer::copyTree(const std::string& from, const std::string& to)
+{
+    const pid_t child = spawnProcess({"cp", {"-a", "--", from, to}, {}, {}, "", false, true});
+    if (child < 0)
+        throw std::runtime_error("PostgreSQL test server: cannot start cp");
+    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) != child) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            throw std::runtime_error("PostgreSQL test server: copying " + from + " took too long");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("PostgreSQL test server: copying " + from + " to " + to + " failed");
+}
 
 void PgServer::runAsServerUser(const std::string& program, const std::vector<std::string>& args, bool wait)
 {
@@ -256,17 +321,43 @@ std::string PgServer::createDatabase(const std::string& name, bool withSchema, c
 {
     if (!validDatabaseName(name))
         throw std::runtime_error("PostgreSQL test server: unusable database name");
+    // The names are checked or made here; CREATE DATABASE takes no parameters.
+    const std::string from = withSchema ? seeded(nodeName) : "template0";
+    dbl::Connector admin(connectionString(), dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+    admin.execute("CREATE DATABASE " + name + " ENCODING 'UTF8' TEMPLATE " + from);
+    return connectionString(name);
+}
+
+std::string PgServer::seeded(const std::string& nodeName)
+{
+    // The schema and seed are loaded once a node name, into a database that
+    // every later one is copied from: loading them is most of a new
+    // database's cost.
+    std::lock_guard<std::mutex> guard(mSeedLock);
+    if (const auto found = mSeeded.find(nodeName); found != mSeeded.end()) return found->second;
+    // Named by attempt, so one that failed half-way is never met again.
+    const std::string name = "plexor_seed_" + std::to_string(mSeedAttempts++);
+    dbl::Connector admin(connectionString(), dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+    admin.execute("CREATE DATABASE " + name + " ENCODING 'UTF8' TEMPLATE template0");
     {
-        dbl::Connector admin(connectionString(), dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-        // The name is checked above; CREATE DATABASE takes no parameters.
-        admin.execute("CREATE DATABASE " + name + " ENCODING 'UTF8' TEMPLATE template0");
-    }
-    const std::string connection = connectionString(name);
-    if (withSchema) {
-        dbl::Connector connector(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+        // Closed, not kept for reuse: a copy needs its source without
+        // sessions, and the seeding one ends after its connection closed.
+        dbl::Connector connector(connectionString(name), dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+        connector.setNotReusable(true);
         dbl::SchemaLoader::createAndSeed(connector, nodeName);
     }
-    return connection;
+    auto sessions = admin.prepareStatement("SELECT count(*) AS n FROM pg_stat_activity WHERE datname = ?");
+    sessions->setString(1, name);
+    const auto deadline = std::chrono::steady_clock::now() + kStopLimit;
+    for (;;) {
+        dbl::XResultSetPtr rs = admin.executeQuery(sessions);
+        if (rs && rs->next() && rs->getInt("n") == 0) break;
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("PostgreSQL test server: the seeding session of " + name + " did not end");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    mSeeded.emplace(nodeName, name);
+    return name;
 }
 
 } // namespace plexor::test
