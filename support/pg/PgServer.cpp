@@ -33,13 +33,15 @@ constexpr auto kStopLimit = std::chrono::seconds(20);
 constexpr auto kPoll = std::chrono::milliseconds(50);
 constexpr const char* kServerUser = "postgres";
 
-// The newest installed server's binaries.
-std::string findBinDir()
+constexpr const char* kInstalled = "/usr/lib/postgresql";
+
+// The newest installed server's major version; -1 when there is none.
+int newestVersion()
 {
-    const std::string base = "/usr/lib/postgresql";
+    const std::string base = kInstalled;
     DIR* dir = opendir(base.c_str());
     if (!dir)
-        return std::string();
+        return -1;
     int best = -1;
     while (dirent* entry = readdir(dir)) {
         char* end = nullptr;
@@ -49,7 +51,14 @@ std::string findBinDir()
             best = static_cast<int>(version);
     }
     closedir(dir);
-    return best < 0 ? std::string() : base + "/" + std::to_string(best) + "/bin";
+    return best;
+}
+
+// The newest installed server's binaries.
+std::string findBinDir()
+{
+    const int version = newestVersion();
+    return version < 0 ? std::string() : std::string(kInstalled) + "/" + std::to_string(version) + "/bin";
 }
 
 std::string readWhole(const std::string& path)
@@ -101,6 +110,7 @@ PgServer::PgServer()
     if (!reason.empty())
         throw std::runtime_error("PostgreSQL test server: " + reason);
     mBinDir = findBinDir();
+    mVersion = newestVersion();
 
     char folder[] = "/tmp/plexor-pg-XXXXXX";
     if (!mkdtemp(folder))
@@ -247,7 +257,10 @@ void PgServer::launch()
 {
     runAsServerUser(mBinDir + "/postgres",
                     {"-D", mFolder + "/data", "-k", mFolder, "-h", "", "-p", std::to_string(kPort), "-F", "-c",
-                     "max_connections=40", "-c", "shared_buffers=16MB", "-c", "unix_socket_permissions=0777"},
+                     "max_connections=40", "-c", "shared_buffers=16MB", "-c", "unix_socket_permissions=0777",
+                     // A test server's data never outlives the machine's uptime: nothing
+                     // is forced to the disk, and its stops are clean or whole-process.
+                     "-c", "fsync=off", "-c", "full_page_writes=off"},
                     false);
 
     // Ready when a connection goes through.
@@ -324,7 +337,11 @@ std::string PgServer::createDatabase(const std::string& name, bool withSchema, c
     // The names are checked or made here; CREATE DATABASE takes no parameters.
     const std::string from = withSchema ? seeded(nodeName) : "template0";
     dbl::Connector admin(connectionString(), dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-    admin.execute("CREATE DATABASE " + name + " ENCODING 'UTF8' TEMPLATE " + from);
+    // Copied file by file rather than block by block through the log, where
+    // the server can choose.
+    const bool fileCopy = withSchema && mVersion >= 15;
+    admin.execute("CREATE DATABASE " + name + " ENCODING 'UTF8' TEMPLATE " + from +
+                  (fileCopy ? " STRATEGY = FILE_COPY" : ""));
     return connectionString(name);
 }
 

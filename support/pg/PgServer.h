@@ -58,6 +58,7 @@ private:
 
     std::string mFolder;
     std::string mBinDir;
+    int mVersion = -1;
     pid_t mPostmaster = -1;
     std::mutex mSeedLock;
     std::map<std::string, std::string> mSeeded;   // node name -> seeded database
