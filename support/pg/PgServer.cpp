@@ -31,6 +31,9 @@ namespace {
 constexpr auto kStartLimit = std::chrono::seconds(60);
 constexpr auto kStopLimit = std::chrono::seconds(20);
 constexpr auto kPoll = std::chrono::milliseconds(50);
+// What ends in a fraction of a second (a copy, a closed session) is looked
+// for more often.
+constexpr auto kShortPoll = std::chrono::milliseconds(5);
 constexpr const char* kServerUser = "postgres";
 
 constexpr const char* kInstalled = "/usr/lib/postgresql";
@@ -59,6 +62,22 @@ std::string findBinDir()
 {
     const int version = newestVersion();
     return version < 0 ? std::string() : std::string(kInstalled) + "/" + std::to_string(version) + "/bin";
+}
+
+// Whether a child ended within the limit, its wait status in status; one
+// still running then is killed and reaped.
+bool endedWithin(pid_t child, std::chrono::steady_clock::duration limit, int& status)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (waitpid(child, &status, WNOHANG) != child) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(kShortPoll);
+    }
+    return true;
 }
 
 std::string readWhole(const std::string& path)
@@ -184,16 +203,9 @@ void PgServer::copyTree(const std::string& from, const std::string& to)
     const pid_t child = spawnProcess({"cp", {"-a", "--", from, to}, {}, {}, "", false, true});
     if (child < 0)
         throw std::runtime_error("PostgreSQL test server: cannot start cp");
-    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
     int status = 0;
-    while (waitpid(child, &status, WNOHANG) != child) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            throw std::runtime_error("PostgreSQL test server: copying " + from + " took too long");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    if (!endedWithin(child, kStartLimit, status))
+        throw std::runtime_error("PostgreSQL test server: copying " + from + " took too long");
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("PostgreSQL test server: copying " + from + " to " + to + " failed");
 }
@@ -239,16 +251,9 @@ void PgServer::runAsServerUser(const std::string& program, const std::vector<std
         mPostmaster = child;
         return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
     int status = 0;
-    while (waitpid(child, &status, WNOHANG) != child) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            throw std::runtime_error("PostgreSQL test server: " + program + " took too long\n" + logTail(log));
-        }
-        std::this_thread::sleep_for(kPoll);
-    }
+    if (!endedWithin(child, kStartLimit, status))
+        throw std::runtime_error("PostgreSQL test server: " + program + " took too long\n" + logTail(log));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("PostgreSQL test server: " + program + " failed\n" + logTail(log));
 }
@@ -311,16 +316,8 @@ void PgServer::halt()
 {
     if (mPostmaster > 0) {
         kill(mPostmaster, SIGINT);   // fast shutdown
-        const auto deadline = std::chrono::steady_clock::now() + kStopLimit;
         int status = 0;
-        while (waitpid(mPostmaster, &status, WNOHANG) != mPostmaster) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(mPostmaster, SIGKILL);
-                waitpid(mPostmaster, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(kPoll);
-        }
+        endedWithin(mPostmaster, kStopLimit, status);
         mPostmaster = -1;
     }
 }
@@ -371,7 +368,7 @@ std::string PgServer::seeded(const std::string& nodeName)
         if (rs && rs->next() && rs->getInt("n") == 0) break;
         if (std::chrono::steady_clock::now() > deadline)
             throw std::runtime_error("PostgreSQL test server: the seeding session of " + name + " did not end");
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(kShortPoll);
     }
     mSeeded.emplace(nodeName, name);
     return name;
