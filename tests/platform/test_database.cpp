@@ -266,6 +266,40 @@ TEST_P(Database, SeedHoldsTheDemoCluster)
     EXPECT_TRUE(dbl::util::ProcessNodeId(*c, "no-such-node").empty());
 }
 
+// Every new database is the seed as it was made, whatever was done to the
+// databases made before it, with the node named as asked: the same node as
+// the one before, or another.
+TEST_P(Database, EachNewDatabaseIsTheUntouchedSeedWithItsOwnNodeName)
+{
+    auto count = [](dbl::Connector& c, const std::string& sql, const std::string& value) {
+        auto q = c.prepareStatement(sql);
+        q->setString(1, value);
+        auto rows = q->executeQuery();
+        return rows->next() ? rows->getInt("n") : -1;
+    };
+    const std::string seeded = description(*connect(), kPhone1);
+    const char* const nodes[] = {kNodeName, "plexor-other", kNodeName, "plexor-other"};
+    std::string before = mConnection, beforeNode = kNodeName;
+    for (const char* node : nodes) {
+        SCOPED_TRACE(node);
+        {
+            dbl::Connector changed(before, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+            changed.executeUpdate("UPDATE Device SET Description = 'changed' WHERE pkid = '" + std::string(kPhone1) + "'");
+            changed.executeUpdate("DELETE FROM DeviceNumPlanMap");
+            changed.executeUpdate("UPDATE ProcessNode SET Name = 'renamed' WHERE Name = '" + beforeNode + "'");
+        }
+        const std::string made = plexor::test::createConfigDatabase(GetParam(), mFolder->path(), "copy", node);
+        ASSERT_NE(made, before);
+        dbl::Connector c(made, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+        EXPECT_EQ(description(c, kPhone1), seeded);
+        EXPECT_EQ(count(c, "SELECT COUNT(*) AS n FROM DeviceNumPlanMap WHERE fkDevice <> ?", ""), 3);
+        EXPECT_EQ(count(c, "SELECT COUNT(*) AS n FROM ProcessNode WHERE Name = ?", node), 1);
+        EXPECT_EQ(count(c, "SELECT COUNT(*) AS n FROM ProcessNode WHERE Name = ?", "renamed"), 0);
+        before = made;
+        beforeNode = node;
+    }
+}
+
 // A statement's text is prepared once per connection: the next statement of
 // that text takes the kept one, runs with its own values only, and reads
 // rows as they are now, whatever the one before it left behind.
