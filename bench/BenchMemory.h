@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -34,14 +35,20 @@
 
 namespace plexor::bench {
 
-// A process's resident KB by what is mapped (a file's name, or the kernel's
-// name of an anonymous kind: [heap], [stack]; "anonymous" for the rest),
-// largest first, from /proc/PID/smaps.
+// A process's resident KB by what is mapped, largest first, from
+// /proc/PID/smaps: a file's name ("shared memory" for the /dev/shm
+// objects), or the kind of an anonymous mapping: [heap], [stack], "thread
+// stacks" (behind a guard page), "thread arenas" (the allocator's heaps of
+// the other threads, which it maps at a 64 MB boundary), "anonymous" for
+// the rest.
 inline std::vector<std::pair<std::string, long>> residentByMapping(pid_t pid)
 {
+    constexpr unsigned long long kArenaAlign = 64ULL << 20;
     std::unordered_map<std::string, long> kb;
     std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
     std::string name = "anonymous";
+    unsigned long long lastEnd = 0;
+    bool lastGuard = false;
     for (std::string line; std::getline(smaps, line);) {
         if (line.rfind("Rss:", 0) == 0) {
             kb[name] += std::strtol(line.c_str() + 4, nullptr, 10);
@@ -50,14 +57,44 @@ inline std::vector<std::pair<std::string, long>> residentByMapping(pid_t pid)
         // A mapping's header: address range, mode, offset, device, inode, path.
         const size_t dash = line.find('-');
         if (dash == std::string::npos || dash == 0 || line.find(':') < dash) continue;
+        const unsigned long long start = std::strtoull(line.c_str(), nullptr, 16);
+        const unsigned long long end = std::strtoull(line.c_str() + dash + 1, nullptr, 16);
+        const size_t space = line.find(' ');
+        const std::string mode = space == std::string::npos ? "" : line.substr(space + 1, 4);
         const size_t path = line.find_first_of("/[");
-        if (path == std::string::npos) name = "anonymous";
-        else if (line[path] == '[') name = line.substr(path);
-        else name = line.substr(line.find_last_of('/') + 1);
+        if (path != std::string::npos && line.compare(path, 9, "/dev/shm/") == 0) name = "shared memory";
+        else if (path != std::string::npos && line[path] == '[') name = line.substr(path);
+        else if (path != std::string::npos) name = line.substr(line.find_last_of('/') + 1);
+        else if (mode == "---p") name = "guard pages";
+        else if (start % kArenaAlign == 0) name = "thread arenas";
+        else if (lastGuard && lastEnd == start) name = "thread stacks";
+        else name = "anonymous";
+        lastGuard = path == std::string::npos && mode == "---p";
+        lastEnd = end;
     }
     std::vector<std::pair<std::string, long>> out(kb.begin(), kb.end());
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     return out;
+}
+
+// What grew between two readings of residentByMapping, most first: "name
+// before -> after" for each mapping whose share changed by more than 256 KB.
+inline std::string residentChange(const std::vector<std::pair<std::string, long>>& before,
+                                  const std::vector<std::pair<std::string, long>>& after)
+{
+    std::unordered_map<std::string, std::pair<long, long>> both;
+    for (const auto& [name, kb] : before) both[name].first = kb;
+    for (const auto& [name, kb] : after) both[name].second = kb;
+    std::vector<std::pair<std::string, std::pair<long, long>>> changed;
+    for (const auto& entry : both)
+        if (std::abs(entry.second.second - entry.second.first) > 256) changed.push_back(entry);
+    std::sort(changed.begin(), changed.end(), [](const auto& a, const auto& b) {
+        return a.second.second - a.second.first > b.second.second - b.second.first;
+    });
+    std::string text;
+    for (const auto& [name, kb] : changed)
+        text += (text.empty() ? "" : ", ") + name + " " + std::to_string(kb.first) + " -> " + std::to_string(kb.second);
+    return text.empty() ? "none" : text;
 }
 
 // A "name: value" line of a report; -1 when missing.

@@ -241,9 +241,22 @@ void openLines(const ServerCluster& cluster, const std::vector<PhoneLine>& lines
     printFigure("resident per open line", resident, "B", first);
 }
 
-void opensAndLogouts(const ServerCluster& cluster, const std::vector<PhoneLine>& lines, const Settings& s,
-                     long residentBeforeLoginKb)
+// The server's resident size and its parts at one moment.
+struct ResidentParts {
+    long residentKb = 0, anonymousKb = 0, fileKb = 0, sharedKb = 0;
+    std::vector<std::pair<std::string, long>> byMapping;
+};
+
+ResidentParts residentParts(pid_t pid)
 {
+    return {statusKb(pid, "VmRSS"), statusKb(pid, "RssAnon"), statusKb(pid, "RssFile"), statusKb(pid, "RssShmem"),
+            residentByMapping(pid)};
+}
+
+void opensAndLogouts(const ServerCluster& cluster, const std::vector<PhoneLine>& lines, const Settings& s,
+                     const ResidentParts& beforeLogin)
+{
+    const long residentBeforeLoginKb = beforeLogin.residentKb;
     std::vector<double> percent, withLinesKb;
     const long descriptors = processUse(cluster.serverPid()).descriptors;
     for (int round = 0; round < s.churnRounds; ++round) {
@@ -254,7 +267,8 @@ void opensAndLogouts(const ServerCluster& cluster, const std::vector<PhoneLine>&
                    std::chrono::milliseconds(100));
         // The server hands memory back a little after its sessions end.
         settleResident(cluster.serverPid(), kSteadySeconds);
-        const long after = statusKb(cluster.serverPid(), "VmRSS");
+        const ResidentParts parts = residentParts(cluster.serverPid());
+        const long after = parts.residentKb;
         percent.push_back(100.0 * static_cast<double>(after) / static_cast<double>(residentBeforeLoginKb));
         const ServerMemoryUse left = serverMemoryUse(cluster);
         if (r.opened != s.sessions * s.linesPerSession)
@@ -266,6 +280,10 @@ void opensAndLogouts(const ServerCluster& cluster, const std::vector<PhoneLine>&
         std::printf("  churn round %d: %d opens, resident %ld KB open, %ld KB after the logouts (heap in use %lld KB, "
                     "%lld KB with the lines open)\n",
                     round, r.opened, r.after.residentKb, after, left.heapBytes / 1024, r.after.heapBytes / 1024);
+        std::printf("  churn round %d: before the first login -> after the logouts: anonymous %ld -> %ld KB, "
+                    "file-backed %ld -> %ld KB, shared memory %ld -> %ld KB; by mapping (KB): %s\n",
+                    round, beforeLogin.anonymousKb, parts.anonymousKb, beforeLogin.fileKb, parts.fileKb,
+                    beforeLogin.sharedKb, parts.sharedKb, residentChange(beforeLogin.byMapping, parts.byMapping).c_str());
     }
     char peer[256];
     std::snprintf(peer, sizeof peer, "%d sessions x %d opens over %zu lines; %ld KB before the first login, "
@@ -408,13 +426,13 @@ int main(int argc, char** argv)
     const std::vector<PhoneLine> lines = phoneLines(cluster.database());
     if (s.clients) idleClients(cluster, s);
     settleResident(cluster.serverPid(), kSteadySeconds);
-    const long residentBeforeLoginKb = statusKb(cluster.serverPid(), "VmRSS");
-    std::printf("  before the first login: resident %ld KB, heap in use %lld KB\n", residentBeforeLoginKb,
+    const ResidentParts beforeLogin = residentParts(cluster.serverPid());
+    std::printf("  before the first login: resident %ld KB, heap in use %lld KB\n", beforeLogin.residentKb,
                 serverMemoryUse(cluster).heapBytes / 1024);
     if (!everyLineOpens(cluster, lines)) return 1;
     if (s.devices) devicesPerSession(cluster, lines, s);
     if (s.lines) openLines(cluster, lines, s);
-    if (s.churn) opensAndLogouts(cluster, lines, s, residentBeforeLoginKb);
+    if (s.churn) opensAndLogouts(cluster, lines, s, beforeLogin);
     std::printf("load %s", loadAverage().c_str());
     if (s.holdSeconds > 0) {
         std::printf("server pid %d held for %d s\n", static_cast<int>(cluster.serverPid()), s.holdSeconds);

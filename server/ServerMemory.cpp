@@ -35,6 +35,16 @@ namespace {
 // Every thread's small allocations share these few arenas: one per thread
 // leaves each its own megabytes, mostly idle.
 constexpr int kArenas = 4;
+// Left to itself the allocator raises its mapping threshold to the size of
+// the largest mapped block freed so far (a discovery's table of several
+// MB) and its trim threshold to twice that, and then keeps up to that much
+// free at the top of every arena: a trim by hand gives back the main
+// arena's top alone, the others' only as a free reaches them, past the
+// threshold. Fixed, each arena keeps at most 1 MB free at its top; blocks
+// are placed as the raised threshold placed them (under 8 MB from the
+// arenas, larger ones mapped on their own).
+constexpr int kTrimThreshold = 1 << 20;
+constexpr int kMmapThreshold = 8 << 20;
 
 // The trimming thread's state; it lives as long as the process, so it is
 // never destroyed under the thread that waits on it.
@@ -103,7 +113,12 @@ std::atomic<unsigned long> gReports{0};
 
 }  // namespace
 
-void limitArenas() { mallopt(M_ARENA_MAX, kArenas); }
+void limitArenas()
+{
+    mallopt(M_ARENA_MAX, kArenas);
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+}
 
 void trimSoon()
 {
