@@ -232,11 +232,17 @@ void SdlListenerBase::wfListenReq_SdlListenReq(SdlSignal& s)
     nextState(active());
 }
 
-void SdlListenerBase::handleAcceptComplete(int)
+void SdlListenerBase::handleAcceptComplete(int, bool everyWaiting)
 {
     SdlProcessGuard g(*this);
-    // A readiness notice is an edge that may stand for several connections in
-    // the backlog: a stream listener takes them until none is left.
+    // Each connection the system queues brings a notice of its own, so a
+    // notice's turn takes one and needs no accept that would find nothing.
+    // A turn that stands for lost notices takes every waiting connection.
+    if (currentState() != active()) return;
+    if (!everyWaiting) {
+        acceptOne();
+        return;
+    }
     while (currentState() == active() && acceptOne()) {
     }
 }
@@ -270,7 +276,10 @@ bool SdlListenerBase::acceptOne()
     if (fd < 0) {
         // An empty backlog is no fault: an earlier notice took what this one
         // stood for, or this one's last connection was taken.
-        if (mErrno == EAGAIN || mErrno == EWOULDBLOCK) return false;
+        if (mErrno == EAGAIN || mErrno == EWOULDBLOCK) {
+            ++mEmptyAccepts;
+            return false;
+        }
         char b[1024];
         netErrorTrace("Accept error. errno: %s", errorStr(mErrno, b));
         if (mErrno != ECONNABORTED && mErrno != EAGAIN) {

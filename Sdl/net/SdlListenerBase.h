@@ -4,6 +4,7 @@
 // accepts each peer through the connection-rate guard and makes one
 // connection process per accepted peer.
 
+#include <atomic>
 #include <string>
 
 #include "Sdl/net/SdlConnectionBase.h"
@@ -23,7 +24,7 @@ public:
     virtual void createConnection(int& fd, const ACE_INET_Addr& peer, const ACE_INET_Addr& local, const char* data,
                                   int len) = 0;
 
-    void handleAcceptComplete(int fd) override;
+    void handleAcceptComplete(int fd, bool everyWaiting) override;
 
     void StartTransition(SdlSignal& s) { nextState(wfListenReq()); }
     void wfListenReq_SdlListenReq(SdlSignal& s);
@@ -70,6 +71,8 @@ public:
     unsigned mDataRateInterval = 0;
     unsigned mDataRateAllowed = 0;
     SdlTCPKeepalive mTCPKeepalive;
+    // Accepts that found the queue empty.
+    std::atomic<uint32_t> mEmptyAccepts{0};
 
 protected:
     // The set-up of a connection on an accepted socket, with this listener's limits.

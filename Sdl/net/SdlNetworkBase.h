@@ -27,7 +27,9 @@ public:
     virtual void handleReadComplete(int fd, const char* data, int len, const sockaddr_storage* addr, unsigned addrLen) {}
     virtual void handleWriteComplete(int fd) {}
     virtual void handleSendfileComplete(int fd) {}
-    virtual void handleAcceptComplete(int fd) {}
+    // One connection (or datagram) per readiness notice; every waiting one
+    // when the turn stands for notices that may have been lost.
+    virtual void handleAcceptComplete(int fd, bool everyWaiting) {}
     virtual void handleConnectComplete(int fd) {}
     // The flush asked for with the network service's flushLater.
     virtual void handleFlush() {}

@@ -515,7 +515,7 @@ void SdlNetworkService::processAsyncOperation(SdlAsyncOperation* op)
             break;
         case SdlAsyncOperation::AsyncListen:
             asyncEventDump(op->mPid, op->mFd, "Async Listen Completed - calling handleAcceptComplete");
-            h->handleAcceptComplete(op->mFd);
+            h->handleAcceptComplete(op->mFd, op->mEveryWaiting);
             break;
         case SdlAsyncOperation::AsyncConnect:
             asyncEventDump(op->mPid, op->mFd, "Async Connect Completed - calling handleConnectComplete");
@@ -571,8 +571,9 @@ bool SdlNetworkService::asyncOpen(int fd, const SdlProcessId& pid, const SdlSign
         SdlNetTrace::netErrorf(myId(), "asyncOpen - fcntl F_SETSIG, SIGPOLL failed. errno: %d", errno);
         return false;
     }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_ASYNC | O_NONBLOCK) < 0) {
+    // A socket carries no other flag this call sets (append, direct, no
+    // access time), so the flags are set whole, without reading them first.
+    if (fcntl(fd, F_SETFL, O_ASYNC | O_NONBLOCK) < 0) {
         SdlNetTrace::netErrorf(myId(), "asyncOpen - fcntl F_SETFL, FASYNC and O_NONBLOCK failed. errno: %d", errno);
         return false;
     }
@@ -776,6 +777,8 @@ bool SdlNetworkService::completeAsyncOp(AsyncSocket& s, SdlAsyncOperation* op)
     switch (op->mType) {
     case SdlAsyncOperation::AsyncListen: {
         SdlAsyncOperation* fresh = newOp(SdlAsyncOperation::AsyncListen, s.mPid, op->mSignalTag, s.mFd, s.mProtocol);
+        fresh->mEveryWaiting = op->mEveryWaiting;
+        op->mEveryWaiting = false;
         postAsyncOp(fresh);
         return true;
     }
@@ -945,13 +948,14 @@ bool SdlNetworkService::takeTransferred(AsyncSocket& s, SdlAsyncOperation* op, s
     }
 }
 
-void SdlNetworkService::processFd(int fd)
+void SdlNetworkService::processFd(int fd, bool everyWaiting)
 {
     SdlRecursiveMutexGuard g(mAsyncMutex);
     AsyncSocket* s = find(fd);
     if (!s) return;
     s->mMayRead = true;
     if (s->mListenOp) {
+        s->mListenOp->mEveryWaiting = everyWaiting;
         SdlSystemLog::beginTraceBlock(s->mListenOp);
         completeAsyncOp(*s, s->mListenOp);
         SdlSystemLog::endTraceBlock();
@@ -986,7 +990,7 @@ void SdlNetworkService::pollAll()
     SdlRecursiveMutexGuard g(mAsyncMutex);
     std::vector<int> fds;
     for (auto& e : mAsyncSocketList) fds.push_back(e.first);
-    for (int fd : fds) processFd(fd);
+    for (int fd : fds) processFd(fd, true);
 }
 
 // ---- start ----

@@ -50,6 +50,10 @@ public:
     int mProtocol = 6;
     int mErrno = 0;
     bool mAllowPartialRead = false;
+    // A listener's turn that stands for notices that may have been lost (a
+    // poll of every descriptor): it takes every waiting connection, where a
+    // notice's turn takes one.
+    bool mEveryWaiting = false;
     SdlMessageBlock mData;
     sockaddr_storage mAddr{};
     socklen_t mAddrLen = 0;
@@ -171,7 +175,9 @@ private:
     void flushDeferred();
     void closeIt(AsyncSocket& s, const SdlSignalTagBase& tag, const char* text);
     void postAsyncOp(SdlAsyncOperation* op);
-    void processFd(int fd);
+    // One descriptor's turn; everyWaiting when it stands for notices that
+    // may have been lost.
+    void processFd(int fd, bool everyWaiting = false);
     void pollAll();
     void processSdlSignal(SdlSignal* signal, int32_t depth);
     void processStopSignal(SdlSignal* signal);

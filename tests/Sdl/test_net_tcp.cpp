@@ -47,6 +47,15 @@ int clientTo(unsigned port)
     return fd;
 }
 
+// The name of one of this process's threads; empty for another's.
+std::string threadName(pid_t tid)
+{
+    std::ifstream comm("/proc/self/task/" + std::to_string(tid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
 // A plain listening socket on a loopback port of the system's choosing.
 int plainListener(unsigned& port)
 {
@@ -325,6 +334,54 @@ TEST_F(Tcp, ABurstWithConnectionsResetBeforeTheAcceptIsServedWholeAndLeavesNothi
     EXPECT_EQ(mark.count("Accept error"), 0);
 }
 
+// A burst that came while the listener was busy, with its readiness
+// notices kept (one a connection: each takes one, none finds the queue
+// empty) or lost (a poll of every descriptor stands for them all: it takes
+// every waiting connection). Either way every connection is handed on.
+TEST_F(Tcp, ABurstWhileBusyIsTakenWholeOneAcceptANoticeOrAllAfterLostNotices)
+{
+    struct Case {
+        const char* name;
+        bool noticesLost;
+    };
+    for (const Case& k : {Case{"notices kept", false}, Case{"notices lost", true}}) {
+        SCOPED_TRACE(k.name);
+        SdlListenRsp* l = listen(77, 0);
+        ASSERT_TRUE(l);
+        auto* listener = dynamic_cast<SdlListenerBase*>(SdlProcessControl::getProcessInstance(l->mSenderPid));
+        ASSERT_TRUE(listener);
+        // Without its real-time signal the listener's readiness comes as
+        // SIGIO, which the system folds, as when the real-time queue is full.
+        if (k.noticesLost) ASSERT_EQ(fcntl(listener->mListenHandle, F_SETSIG, 0), 0);
+        const int burst = std::min(24, nettest::systemListenQueue());
+        const uint32_t emptyBefore = listener->mEmptyAccepts;
+        const uint32_t pollsBefore = svc->mOverflowPolls;
+        nettest::ConnectBurst clients(burst, static_cast<uint16_t>(l->listenPort));
+        {
+            SdlProcessGuard busy(*listener);
+            ASSERT_TRUE(clients.allStarted(burst));
+            ASSERT_TRUE(eventually([&] { return clients.connected() == burst; })) << clients.connected();
+        }
+        int handedOn = 0;
+        EXPECT_TRUE(eventually([&] {
+            rt.drain();
+            while (SdlConnectionInd* ind = owner->take<SdlConnectionInd>()) {
+                owner->output(SdlConnectionRej(), ind->mSenderPid);
+                ++handedOn;
+            }
+            return handedOn == burst;
+        })) << handedOn;
+        if (k.noticesLost)
+            EXPECT_GT(svc->mOverflowPolls.load(), pollsBefore);
+        else
+            EXPECT_EQ(listener->mEmptyAccepts - emptyBefore, 0u);
+        EXPECT_TRUE(eventually([&] {
+            rt.drain();
+            return SdlTCPConnection::myType()->numOfCurrentInstances == 0;
+        }));
+    }
+}
+
 // What an accepted socket is set up with: the listen request's no-delay,
 // non-blocking readiness signals, and the listener's address as its local end.
 TEST_F(Tcp, AnAcceptedSocketHasTheListenersSettingsAndLocalEnd)
@@ -357,6 +414,13 @@ TEST_F(Tcp, AnAcceptedSocketHasTheListenersSettingsAndLocalEnd)
         EXPECT_EQ(delayOff != 0, noDelay);
         const int flags = fcntl(fd, F_GETFL);
         EXPECT_EQ(flags & (O_NONBLOCK | O_ASYNC), O_NONBLOCK | O_ASYNC);
+        EXPECT_EQ(flags & O_ACCMODE, O_RDWR);
+        EXPECT_EQ(fcntl(fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+        EXPECT_EQ(fcntl(fd, F_GETSIG), SIGRTMAX);
+        f_owner_ex readiness{};
+        ASSERT_EQ(fcntl(fd, F_GETOWN_EX, &readiness), 0);
+        EXPECT_EQ(readiness.type, F_OWNER_TID);
+        EXPECT_EQ(threadName(readiness.pid), "SdlNetService");
         sockaddr_in local{};
         socklen_t localLength = sizeof local;
         ASSERT_EQ(getsockname(client, reinterpret_cast<sockaddr*>(&local), &localLength), 0);
