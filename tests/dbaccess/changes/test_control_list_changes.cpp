@@ -96,11 +96,13 @@ TEST_P(ControlListChanges, AProfileAddedBringsTheDevicesItIsLoggedInOn)
 
 TEST_P(ControlListChanges, AProfileDeletedTogetherWithItsListRowStillLeavesTheList)
 {
-    exec("INSERT INTO Device (pkid, Name, tkModel, tkDeviceProtocol, tkClass, tkDeviceProfile) VALUES "
-         "('prof-y', 'EMProfile_y', 7, 0, 254, 1)");
+    // Each row waited for on its own: the change task may have handled the
+    // profile's row before a count taken after it began.
+    ASSERT_NO_FATAL_FAILURE(change("INSERT INTO Device (pkid, Name, tkModel, tkDeviceProtocol, tkClass, tkDeviceProfile) "
+                                   "VALUES ('prof-y', 'EMProfile_y', 7, 0, 254, 1)"));
     ASSERT_NO_FATAL_FAILURE(change(
         "INSERT INTO EndUserDeviceMap (pkid, fkEndUser, fkDevice, tkUserAssociation) VALUES ('eudm-y', ?, 'prof-y', 7)",
-        {kEndUser}, 2));
+        {kEndUser}));
     clearReceived();
     const size_t before = handled();
     {
