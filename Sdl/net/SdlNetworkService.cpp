@@ -660,7 +660,7 @@ bool SdlNetworkService::asyncWriteRequest(int fd, const SdlProcessId& pid, const
 }
 
 bool SdlNetworkService::asyncWritevRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag,
-                                           std::vector<std::string>& chunks)
+                                           SdlWriteChunks& chunks)
 {
     SdlRecursiveMutexGuard g(mAsyncMutex);
     AsyncSocket* s = find(fd);
@@ -670,7 +670,7 @@ bool SdlNetworkService::asyncWritevRequest(int fd, const SdlProcessId& pid, cons
     op->mChunks = std::move(chunks);
     chunks.clear();
     size_t total = 0;
-    for (const std::string& c : op->mChunks) total += c.size();
+    for (const SdlDataBuffer& c : op->mChunks) total += static_cast<size_t>(c.length());
     if (total == 0) {
         s->mWriteOperation = nullptr;
         postAsyncOp(op);
@@ -869,10 +869,10 @@ ssize_t SdlNetworkService::gatherOnce(AsyncSocket& s, SdlAsyncOperation* op)
     iovec iov[kChunksPerCall];
     size_t n = 0;
     for (size_t i = op->mChunkAt; i < op->mChunks.size() && n < kChunksPerCall; ++i) {
-        const std::string& c = op->mChunks[i];
+        const SdlDataBuffer& c = op->mChunks[i];
         const size_t skip = i == op->mChunkAt ? op->mChunkOffset : 0;
         iov[n].iov_base = const_cast<char*>(c.data()) + skip;
-        iov[n].iov_len = c.size() - skip;
+        iov[n].iov_len = static_cast<size_t>(c.length()) - skip;
         ++n;
     }
     msghdr msg{};
@@ -884,12 +884,13 @@ ssize_t SdlNetworkService::gatherOnce(AsyncSocket& s, SdlAsyncOperation* op)
 bool SdlNetworkService::takeGathered(AsyncSocket& s, SdlAsyncOperation* op, size_t n)
 {
     while (n > 0 && op->mChunkAt < op->mChunks.size()) {
-        const std::string& c = op->mChunks[op->mChunkAt];
-        const size_t take = std::min(n, c.size() - op->mChunkOffset);
+        const SdlDataBuffer& c = op->mChunks[op->mChunkAt];
+        const size_t size = static_cast<size_t>(c.length());
+        const size_t take = std::min(n, size - op->mChunkOffset);
         rawDataDump(op->mPid, s.mFd, true, c.data() + op->mChunkOffset, take);
         op->mChunkOffset += take;
         n -= take;
-        if (op->mChunkOffset == c.size()) {
+        if (op->mChunkOffset == size) {
             ++op->mChunkAt;
             op->mChunkOffset = 0;
         }

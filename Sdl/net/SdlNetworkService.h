@@ -19,6 +19,7 @@
 
 #include <ace/INET_Addr.h>
 
+#include "Sdl/net/SdlNetBuffers.h"
 #include "Sdl/runtime/SdlMsgQueue.h"
 #include "Sdl/runtime/SdlOS.h"
 #include "Sdl/runtime/SdlProcessId.h"
@@ -57,7 +58,7 @@ public:
     off_t mFileOffset = 0;
     size_t mFileSize = 0;
     // A gather write: its chunks, the first not wholly written and how much of it is.
-    std::vector<std::string> mChunks;
+    SdlWriteChunks mChunks;
     size_t mChunkAt = 0;
     size_t mChunkOffset = 0;
 };
@@ -102,9 +103,10 @@ public:
     bool asyncWriteRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag, const char* data, int len,
                            const sockaddr_storage* to = nullptr, unsigned toLen = 0);
     // One write of several chunks, in order, with as few system calls as the
-    // socket takes; the chunks are moved out when the request is taken.
+    // socket takes, sent from the chunks' own blocks; they are moved out when
+    // the request is taken.
     bool asyncWritevRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag,
-                            std::vector<std::string>& chunks);
+                            SdlWriteChunks& chunks);
     // The socket process's handleFlush runs once the signals queued now are
     // handled (or a run of them is): writes asked meanwhile go out together.
     void flushLater(const SdlProcessId& pid);
