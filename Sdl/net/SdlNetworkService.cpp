@@ -348,6 +348,7 @@ bool SdlNetworkService::readNotices(bool wait, ReadinessBatch& batch)
         const timespec none{0, 0};
         const int sig = wait ? sigwaitinfo(&readinessSignals(), &info) : sigtimedwait(&readinessSignals(), &info, &none);
         if (sig < 0) return false;
+        batch.full = true;
         if (sig == SIGIO)
             batch.overflow = true;
         else if (info.si_code > 0)
@@ -357,7 +358,9 @@ bool SdlNetworkService::readNotices(bool wait, ReadinessBatch& batch)
     signalfd_siginfo notices[kNoticesPerTake];
     const ssize_t n = read(fd, notices, sizeof notices);
     if (n < static_cast<ssize_t>(sizeof notices[0])) return false;
-    for (size_t i = 0, taken = static_cast<size_t>(n) / sizeof notices[0]; i < taken; ++i) {
+    const size_t taken = static_cast<size_t>(n) / sizeof notices[0];
+    batch.full = taken == kNoticesPerTake;
+    for (size_t i = 0; i < taken; ++i) {
         const signalfd_siginfo& info = notices[i];
         if (info.ssi_signo == SIGIO)
             batch.overflow = true;
@@ -373,7 +376,10 @@ bool SdlNetworkService::takeReadiness(bool wait)
     const bool taken = readNotices(wait, batch);
     // Awake again: what the notices lead to is queued without a wake-up.
     if (wait) mSleeping = false;
-    if (!taken) return false;
+    if (!taken) {
+        if (!wait) ++mEmptyLooks;
+        return false;
+    }
     ++mReadinessTakes;
     if (batch.overflow) {
         pollAll();
@@ -385,7 +391,7 @@ bool SdlNetworkService::takeReadiness(bool wait)
     // connection or datagram per notice, so each of its notices is served.
     for (size_t i = 0; i < batch.count; ++i)
         if (!batch.seenBefore(i) || !noticeAgain(batch.fds[i])) processFd(batch.fds[i]);
-    return true;
+    return batch.full;
 }
 
 void SdlNetworkService::serviceThread()

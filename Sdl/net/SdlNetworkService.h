@@ -156,6 +156,8 @@ public:
     // Takes of readiness notices, and stream reads that found nothing to read.
     std::atomic<uint64_t> mReadinessTakes{0};
     std::atomic<uint64_t> mEmptyReads{0};
+    // Looks for notices (takes that do not wait) that found none.
+    std::atomic<uint64_t> mEmptyLooks{0};
     // Readiness notices one take reads at most.
     static constexpr size_t kNoticesPerTake = 64;
 
@@ -186,13 +188,17 @@ private:
     bool queueEmpty();
     void deliverQueued();
     // The readiness notices waiting (or, with wait, the first to come) and
-    // the descriptors they name, each served once; false when none was taken.
+    // the descriptors they name, each served once; true when the take was
+    // full, so that more may wait. A take of fewer emptied the queue: looking
+    // again at once would find nothing.
     bool takeReadiness(bool wait);
     // The descriptors one take of notices names, in the order noticed.
     struct ReadinessBatch {
         int fds[kNoticesPerTake];
         size_t count = 0;
         bool overflow = false;
+        // As many notices were read as one take holds.
+        bool full = false;
         // Whether the descriptor at `at` was noticed earlier in the batch.
         bool seenBefore(size_t at) const;
     };

@@ -852,6 +852,44 @@ TEST_F(Tcp, NoticesThatPiledUpWhileTheServiceThreadWasBusyAreServedWithOneLookPe
     closedByPeer(conn, client);
 }
 
+TEST_F(Tcp, ALookThatTakesFewerNoticesThanItHoldsIsNotFollowedByOneThatFindsNone)
+{
+    // The peer's segments come while the service thread is held inside a
+    // delivery, and twenty read requests queue behind it (they wait behind
+    // the first, so they make no system call). Once the thread goes on, it
+    // looks for notices between deliveries and takes them all in one go:
+    // fewer than a take holds, so nothing else waited and no second look
+    // is made that finds nothing.
+    int client = -1;
+    SdlProcessId conn = listenedAndAccepted(client);
+    ASSERT_FALSE(conn.isNull());
+    auto* c = dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(conn));
+    ASSERT_TRUE(c);
+    const int one = 1;
+    setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    const std::vector<std::string> pieces = numberedChunks(12);
+    const std::string first = joined(pieces), last = "<the last piece>";
+    uint64_t emptyLooks = 0, takes = 0;
+    {
+        SdlProcessGuard hold(*c);
+        read(conn, static_cast<int>(first.size() + last.size()), false, 3);
+        ASSERT_TRUE(eventually([&] { return svc->deliveringTo(conn); }));
+        for (unsigned corr = 10; corr < 30; ++corr) read(conn, 1, true, corr);
+        for (const std::string& p : pieces) ASSERT_EQ(send(client, p.data(), p.size(), 0), static_cast<ssize_t>(p.size()));
+        ASSERT_TRUE(eventually([&] { return unreadBytes(c->handle()) == static_cast<int>(first.size()); }));
+        emptyLooks = svc->mEmptyLooks;
+        takes = svc->mReadinessTakes;
+    }
+    ASSERT_TRUE(eventually([&] { return unreadBytes(c->handle()) == 0; }));
+    ASSERT_EQ(send(client, last.data(), last.size(), 0), static_cast<ssize_t>(last.size()));
+    SdlReadRsp* r = awaitSignal<SdlReadRsp>(rt, *owner);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(bytesOf(r->sdlDataBuffer), first + last);
+    EXPECT_GT(svc->mReadinessTakes, takes);
+    EXPECT_EQ(svc->mEmptyLooks - emptyLooks, 0u);
+    closedByPeer(conn, client);
+}
+
 TEST_F(Tcp, APeersCloseBehindItsLastBytesIsSeenWhenItsNoticeCameInTheSameBatch)
 {
     // A read waits; the peer's last bytes and its close come while the
