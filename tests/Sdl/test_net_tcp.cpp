@@ -852,6 +852,30 @@ TEST_F(Tcp, NoticesThatPiledUpWhileTheServiceThreadWasBusyAreServedWithOneLookPe
     closedByPeer(conn, client);
 }
 
+TEST_F(Tcp, AReadThatFillsItsBufferIsFollowedByAnotherWithoutANewNotice)
+{
+    // The peer's bytes come in one segment, and its one notice is taken
+    // before any read waits. A read that fills its buffer leaves the socket
+    // holding more, so the next read must read at once: no notice is coming.
+    for (const bool partial : {false, true}) {
+        SCOPED_TRACE(partial ? "partial reads" : "whole reads");
+        int client = -1;
+        SdlProcessId conn = listenedAndAccepted(client);
+        ASSERT_FALSE(conn.isNull());
+        const std::string first(100, 'f'), second(100, 's');
+        const uint64_t takes = svc->mReadinessTakes;
+        ASSERT_EQ(send(client, (first + second).data(), 200, 0), 200);
+        ASSERT_TRUE(eventually([&] { return svc->mReadinessTakes > takes; }));
+        for (const std::string* expected : {&first, &second}) {
+            read(conn, 100, partial, 1);
+            SdlReadRsp* r = awaitSignal<SdlReadRsp>(rt, *owner);
+            ASSERT_TRUE(r);
+            EXPECT_EQ(bytesOf(r->sdlDataBuffer), *expected);
+        }
+        closedByPeer(conn, client);
+    }
+}
+
 TEST_F(Tcp, ALookThatTakesFewerNoticesThanItHoldsIsNotFollowedByOneThatFindsNone)
 {
     // The peer's segments come while the service thread is held inside a
