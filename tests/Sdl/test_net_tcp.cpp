@@ -62,6 +62,18 @@ int plainListener(unsigned& port)
     return fd;
 }
 
+SdlConnectionBase* connectionOf(const SdlProcessId& id)
+{
+    return dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(id));
+}
+
+// Each send of the peer goes out as a segment of its own, with its own notice.
+void segmentEachSend(int fd)
+{
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
 class Tcp : public ::testing::Test {
 protected:
     void SetUp() override
@@ -574,7 +586,7 @@ void Tcp::readAfterRerouting(int (*reroute)(int fd), const std::function<void()>
     ASSERT_TRUE(l);
     int client;
     SdlProcessId conn = accepted(l->listenPort, client);
-    auto* c = dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(conn));
+    SdlConnectionBase* c = connectionOf(conn);
     ASSERT_TRUE(c);
     ASSERT_EQ(reroute(c->mHandle), 0);
     read(conn, 3, false);
@@ -826,10 +838,9 @@ TEST_F(Tcp, NoticesThatPiledUpWhileTheServiceThreadWasBusyAreServedWithOneLookPe
     int client = -1;
     SdlProcessId conn = listenedAndAccepted(client);
     ASSERT_FALSE(conn.isNull());
-    auto* c = dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(conn));
+    SdlConnectionBase* c = connectionOf(conn);
     ASSERT_TRUE(c);
-    const int one = 1;
-    setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    segmentEachSend(client);
     const std::vector<std::string> pieces = numberedChunks(40);
     const std::string first = joined(pieces), last = "<the last piece>";
     uint64_t emptyBefore = 0;
@@ -887,10 +898,9 @@ TEST_F(Tcp, ALookThatTakesFewerNoticesThanItHoldsIsNotFollowedByOneThatFindsNone
     int client = -1;
     SdlProcessId conn = listenedAndAccepted(client);
     ASSERT_FALSE(conn.isNull());
-    auto* c = dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(conn));
+    SdlConnectionBase* c = connectionOf(conn);
     ASSERT_TRUE(c);
-    const int one = 1;
-    setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    segmentEachSend(client);
     const std::vector<std::string> pieces = numberedChunks(12);
     const std::string first = joined(pieces), last = "<the last piece>";
     uint64_t emptyLooks = 0, takes = 0;
@@ -924,7 +934,7 @@ TEST_F(Tcp, APeersCloseBehindItsLastBytesIsSeenWhenItsNoticeCameInTheSameBatch)
     int client = -1;
     SdlProcessId conn = listenedAndAccepted(client);
     ASSERT_FALSE(conn.isNull());
-    auto* c = dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(conn));
+    SdlConnectionBase* c = connectionOf(conn);
     ASSERT_TRUE(c);
     read(conn, 4096, true, 1);
     ASSERT_TRUE(eventually([&] {
