@@ -62,6 +62,13 @@ int plainListener(unsigned& port)
     return fd;
 }
 
+// Bytes waiting unread in a socket.
+int unreadBytes(int fd)
+{
+    int n = 0;
+    return ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
+}
+
 SdlConnectionBase* connectionOf(const SdlProcessId& id)
 {
     return dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(id));
@@ -150,6 +157,41 @@ protected:
         SdlCloseAck ack;
         owner->output(ack, conn);
         EXPECT_TRUE(gone(conn));
+    }
+    // A connection whose peer sends each piece as a segment of its own.
+    SdlConnectionBase* acceptedFromSegmentingPeer(int& client, SdlProcessId& conn)
+    {
+        conn = listenedAndAccepted(client);
+        if (conn.isNull()) return nullptr;
+        segmentEachSend(client);
+        return connectionOf(conn);
+    }
+    // The service thread is held inside a delivery to the connection: a
+    // whole read of the pieces and the last one, which waits past them.
+    // Meanwhile `queued` asks what else waits behind it and the peer's
+    // pieces arrive, each with its notice; `held` runs last, still held.
+    void piledUpWhileHeld(SdlConnectionBase& c, const SdlProcessId& conn, int client,
+                          const std::vector<std::string>& pieces, const std::string& last,
+                          const std::function<void()>& queued, const std::function<void()>& held)
+    {
+        SdlProcessGuard hold(c);
+        size_t bytes = 0;
+        for (const std::string& p : pieces) bytes += p.size();
+        read(conn, static_cast<int>(bytes + last.size()), false, 3);
+        ASSERT_TRUE(eventually([&] { return svc->deliveringTo(conn); }));
+        queued();
+        for (const std::string& p : pieces) ASSERT_EQ(send(client, p.data(), p.size(), 0), static_cast<ssize_t>(p.size()));
+        ASSERT_TRUE(eventually([&] { return unreadBytes(c.handle()) == static_cast<int>(bytes); }));
+        held();
+    }
+    // Once the piled-up bytes are read, the last piece ends the whole read with all of them.
+    void readsTheRest(SdlConnectionBase& c, int client, const std::string& first, const std::string& last)
+    {
+        ASSERT_TRUE(eventually([&] { return unreadBytes(c.handle()) == 0; }));
+        ASSERT_EQ(send(client, last.data(), last.size(), 0), static_cast<ssize_t>(last.size()));
+        SdlReadRsp* r = awaitSignal<SdlReadRsp>(rt, *owner);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(bytesOf(r->sdlDataBuffer), first + last);
     }
     void read(const SdlProcessId& conn, int n, bool partial, unsigned corr = 1)
     {
@@ -820,14 +862,6 @@ TEST_F(Tcp, APeerClosingInTheMiddleOfAWholeReadEndsItWithOneCloseIndication)
     }
 }
 
-namespace {
-// Bytes waiting unread in a socket.
-int unreadBytes(int fd)
-{
-    int n = 0;
-    return ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
-}
-}  // namespace
 
 TEST_F(Tcp, NoticesThatPiledUpWhileTheServiceThreadWasBusyAreServedWithOneLookPerStream)
 {
@@ -836,28 +870,15 @@ TEST_F(Tcp, NoticesThatPiledUpWhileTheServiceThreadWasBusyAreServedWithOneLookPe
     // goes on, the stream is looked at once for all of them: no read that
     // finds nothing per notice, and every byte reaches the owner in order.
     int client = -1;
-    SdlProcessId conn = listenedAndAccepted(client);
-    ASSERT_FALSE(conn.isNull());
-    SdlConnectionBase* c = connectionOf(conn);
+    SdlProcessId conn;
+    SdlConnectionBase* c = acceptedFromSegmentingPeer(client, conn);
     ASSERT_TRUE(c);
-    segmentEachSend(client);
     const std::vector<std::string> pieces = numberedChunks(40);
     const std::string first = joined(pieces), last = "<the last piece>";
     uint64_t emptyBefore = 0;
-    {
-        SdlProcessGuard hold(*c);
-        // A whole read of more than the pieces: it waits past the first look.
-        read(conn, static_cast<int>(first.size() + last.size()), false, 3);
-        ASSERT_TRUE(eventually([&] { return svc->deliveringTo(conn); }));
-        for (const std::string& p : pieces) ASSERT_EQ(send(client, p.data(), p.size(), 0), static_cast<ssize_t>(p.size()));
-        ASSERT_TRUE(eventually([&] { return unreadBytes(c->handle()) == static_cast<int>(first.size()); }));
-        emptyBefore = svc->mEmptyReads;
-    }
-    ASSERT_TRUE(eventually([&] { return unreadBytes(c->handle()) == 0; }));
-    ASSERT_EQ(send(client, last.data(), last.size(), 0), static_cast<ssize_t>(last.size()));
-    SdlReadRsp* r = awaitSignal<SdlReadRsp>(rt, *owner);
-    ASSERT_TRUE(r);
-    EXPECT_EQ(bytesOf(r->sdlDataBuffer), first + last);
+    ASSERT_NO_FATAL_FAILURE(piledUpWhileHeld(*c, conn, client, pieces, last, [] {},
+                                             [&] { emptyBefore = svc->mEmptyReads; }));
+    ASSERT_NO_FATAL_FAILURE(readsTheRest(*c, client, first, last));
     // The read that found the pieces' end, and the look for all their notices.
     EXPECT_LE(svc->mEmptyReads - emptyBefore, 2u);
     closedByPeer(conn, client);
@@ -896,29 +917,22 @@ TEST_F(Tcp, ALookThatTakesFewerNoticesThanItHoldsIsNotFollowedByOneThatFindsNone
     // fewer than a take holds, so nothing else waited and no second look
     // is made that finds nothing.
     int client = -1;
-    SdlProcessId conn = listenedAndAccepted(client);
-    ASSERT_FALSE(conn.isNull());
-    SdlConnectionBase* c = connectionOf(conn);
+    SdlProcessId conn;
+    SdlConnectionBase* c = acceptedFromSegmentingPeer(client, conn);
     ASSERT_TRUE(c);
-    segmentEachSend(client);
     const std::vector<std::string> pieces = numberedChunks(12);
     const std::string first = joined(pieces), last = "<the last piece>";
     uint64_t emptyLooks = 0, takes = 0;
-    {
-        SdlProcessGuard hold(*c);
-        read(conn, static_cast<int>(first.size() + last.size()), false, 3);
-        ASSERT_TRUE(eventually([&] { return svc->deliveringTo(conn); }));
-        for (unsigned corr = 10; corr < 30; ++corr) read(conn, 1, true, corr);
-        for (const std::string& p : pieces) ASSERT_EQ(send(client, p.data(), p.size(), 0), static_cast<ssize_t>(p.size()));
-        ASSERT_TRUE(eventually([&] { return unreadBytes(c->handle()) == static_cast<int>(first.size()); }));
-        emptyLooks = svc->mEmptyLooks;
-        takes = svc->mReadinessTakes;
-    }
-    ASSERT_TRUE(eventually([&] { return unreadBytes(c->handle()) == 0; }));
-    ASSERT_EQ(send(client, last.data(), last.size(), 0), static_cast<ssize_t>(last.size()));
-    SdlReadRsp* r = awaitSignal<SdlReadRsp>(rt, *owner);
-    ASSERT_TRUE(r);
-    EXPECT_EQ(bytesOf(r->sdlDataBuffer), first + last);
+    ASSERT_NO_FATAL_FAILURE(piledUpWhileHeld(
+        *c, conn, client, pieces, last,
+        [&] {
+            for (unsigned corr = 10; corr < 30; ++corr) read(conn, 1, true, corr);
+        },
+        [&] {
+            emptyLooks = svc->mEmptyLooks;
+            takes = svc->mReadinessTakes;
+        }));
+    ASSERT_NO_FATAL_FAILURE(readsTheRest(*c, client, first, last));
     EXPECT_GT(svc->mReadinessTakes, takes);
     EXPECT_EQ(svc->mEmptyLooks - emptyLooks, 0u);
     closedByPeer(conn, client);
