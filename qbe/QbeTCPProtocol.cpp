@@ -29,7 +29,7 @@ public:
 
     bool initiateRead(int count, bool partial, int max) override { return mSocket->initiateRead(count, partial, max); }
     bool initiateWrite(const char* data, int length) override { return mSocket->initiateWrite(data, length); }
-    bool initiateGatherWrite(std::vector<std::string>& frames) override { return mSocket->initiateWritev(frames); }
+    bool initiateGatherWrite(SdlWriteChunks& frames) override { return mSocket->initiateWritev(frames); }
     bool flushLater() override { return mSocket->flushLater(); }
     bool isTls() const override { return mSocket->getMyType() == SdlSSLTCPConnection::myType(); }
     // A client that sends faster than the server handles is held back too.
@@ -86,10 +86,9 @@ private:
 };
 }  // namespace
 
-bool QbeStreamPort::initiateGatherWrite(std::vector<std::string>& frames)
+bool QbeStreamPort::initiateGatherWrite(SdlWriteChunks& frames)
 {
-    std::string joined;
-    for (const std::string& f : frames) joined += f;
+    const std::string joined = joinChunks(frames);
     if (!initiateWrite(joined.data(), static_cast<int>(joined.size()))) return false;
     frames.clear();
     return true;
@@ -195,14 +194,19 @@ int QbeTCPProtocol::SendTLSConnectionInfo()
     return 0;
 }
 
-void QbeTCPProtocol::handleWriteReq(SdlWriteReq& request)
+// The request gives its frame up: it is sent from the block it came in.
+void QbeTCPProtocol::handleWriteReq(SdlWriteReq& request) { handleWriteReq(std::move(request.sdlDataBuffer)); }
+
+void QbeTCPProtocol::handleWriteReq(const char* data, int length)
 {
-    handleWriteReq(request.sdlDataBuffer.data(), request.sdlDataBuffer.length());
+    SdlDataBuffer frame;
+    frame.modifyDataBlock(length, data);
+    handleWriteReq(std::move(frame));
 }
 
 void QbeTCPProtocol::dropBacklog(size_t& frames, size_t& bytes)
 {
-    for (const std::string& f : mWriteQueue) bytes += f.size();
+    for (const SdlDataBuffer& f : mWriteQueue) bytes += static_cast<size_t>(f.length());
     frames += mWriteQueue.size();
     mWriteQueue.clear();
     mUnsentBytes = mInFlightBytes;
@@ -211,9 +215,9 @@ void QbeTCPProtocol::dropBacklog(size_t& frames, size_t& bytes)
 // A frame that would take the unsent bytes past the bound drops itself and
 // every frame not yet in flight; the frames in flight end whole, the closed
 // event follows them and nothing after it is written.
-void QbeTCPProtocol::handleWriteReq(const char* data, int length)
+void QbeTCPProtocol::handleWriteReq(SdlDataBuffer&& frame)
 {
-    const size_t n = length > 0 ? static_cast<size_t>(length) : 0;
+    const size_t n = static_cast<size_t>(frame.length());
     size_t frames = 0, bytes = 0;
     bool ask;
     {
@@ -225,10 +229,10 @@ void QbeTCPProtocol::handleWriteReq(const char* data, int length)
             bytes += n;
             mDropping = true;
             const std::string& closed = backlogClosedFrame();
-            mWriteQueue.push_back(closed);
+            mWriteQueue.emplace_back().modifyDataBlock(static_cast<int32_t>(closed.size()), closed.data());
             mUnsentBytes += closed.size();
         } else {
-            mWriteQueue.emplace_back(data, n);
+            mWriteQueue.push_back(std::move(frame));
             mUnsentBytes += n;
         }
         ask = !mWriting && !mFlushAsked;
@@ -272,14 +276,14 @@ void QbeTCPProtocol::handleWriteComplete()
 // queue never stalls.
 void QbeTCPProtocol::startNextWrite()
 {
-    std::vector<std::string> batch;
+    SdlWriteChunks batch;
     {
         std::lock_guard<std::mutex> lock(mWriteMutex);
         if (mWriting || mWriteQueue.empty()) return;
         const size_t n = std::min(mWriteQueue.size(), kFramesPerWrite);
         batch.reserve(n);
         for (size_t i = 0; i < n; ++i) {
-            mInFlightBytes += mWriteQueue.front().size();
+            mInFlightBytes += static_cast<size_t>(mWriteQueue.front().length());
             batch.push_back(std::move(mWriteQueue.front()));
             mWriteQueue.pop_front();
         }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "qbe/QbeFrame.h"
+#include "Sdl/net/SdlNetBuffers.h"
 #include "Sdl/net/SdlSocketProtocol.h"
 
 class QbeStreamPort {
@@ -32,9 +33,9 @@ public:
     virtual bool initiateRead(int count, bool partial, int max) = 0;
     // False when a write is already in progress.
     virtual bool initiateWrite(const char* data, int length) = 0;
-    // The frames written in order as one write; moved out when it is taken.
-    // By default joined into one.
-    virtual bool initiateGatherWrite(std::vector<std::string>& frames);
+    // The frames written in order as one write, each from its own block;
+    // moved out when it is taken. By default joined into one.
+    virtual bool initiateGatherWrite(SdlWriteChunks& frames);
     // Asks for the framing's flush once the signals queued now are handled;
     // false when the port cannot wait (the framing writes at once).
     virtual bool flushLater() { return false; }
@@ -84,6 +85,8 @@ public:
 
     // The frame is copied; the caller keeps its bytes.
     void handleWriteReq(const char* data, int length);
+    // The frame's block is queued as it is and written from where it lies.
+    void handleWriteReq(SdlDataBuffer&& frame);
     // The certificate notice of a TLS connection, before its first frame.
     int SendTLSConnectionInfo();
 
@@ -115,7 +118,7 @@ private:
     bool mReadPaused = false;
     bool mFirstRead = true;
     mutable std::mutex mWriteMutex;
-    std::deque<std::string> mWriteQueue;
+    std::deque<SdlDataBuffer> mWriteQueue;
     bool mWriting = false;
     bool mFlushAsked = false;
     size_t mInFlightBytes = 0;

@@ -239,7 +239,7 @@ bool SdlConnectionBase::initiateWrite(const char* data, int len, const sockaddr_
     return mWriteInProgress;
 }
 
-bool SdlConnectionBase::initiateWritev(std::vector<std::string>& chunks)
+bool SdlConnectionBase::initiateWritev(SdlWriteChunks& chunks)
 {
     if (mWriteInProgress) return false;
     mWriteInProgress = true;
@@ -247,16 +247,15 @@ bool SdlConnectionBase::initiateWritev(std::vector<std::string>& chunks)
     return mWriteInProgress;
 }
 
-bool SdlConnectionBase::writevIt(std::vector<std::string>& chunks)
+bool SdlConnectionBase::writevIt(SdlWriteChunks& chunks)
 {
     if (mProtocol != kSdlProtocolTCP) return writeJoined(chunks);
     return net() && net()->asyncWritevRequest(mHandle, processId(), tag(), chunks);
 }
 
-bool SdlConnectionBase::writeJoined(std::vector<std::string>& chunks)
+bool SdlConnectionBase::writeJoined(SdlWriteChunks& chunks)
 {
-    std::string joined;
-    for (const std::string& c : chunks) joined += c;
+    const std::string joined = joinChunks(chunks);
     if (!writeIt(joined.data(), static_cast<int>(joined.size()))) return false;
     chunks.clear();
     return true;

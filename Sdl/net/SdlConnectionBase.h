@@ -87,7 +87,7 @@ public:
     bool initiateWrite(const char* data, int len) override;
     bool initiateWrite(const char* data, int len, const sockaddr_storage* addr, unsigned addrLen) override;
     bool initiateSendfile(const char* path, int& err, unsigned offset) override;
-    bool initiateWritev(std::vector<std::string>& chunks) override;
+    bool initiateWritev(SdlWriteChunks& chunks) override;
     bool flushLater() override;
     void initiateClose(int err) override;
     // The protocol writes its last frame and then closes with err; a peer
@@ -157,9 +157,9 @@ protected:
     virtual bool writeIt(const char* data, int len, const sockaddr_storage* addr, unsigned addrLen);
     // A stream's chunks go to the network service as one gather write; other
     // sockets join them.
-    virtual bool writevIt(std::vector<std::string>& chunks);
+    virtual bool writevIt(SdlWriteChunks& chunks);
     // The chunks joined into one write of writeIt.
-    bool writeJoined(std::vector<std::string>& chunks);
+    bool writeJoined(SdlWriteChunks& chunks);
     virtual bool sendIt();
     virtual void outputSdlConnectionRsp();
     // Answers the owner's connect request with rsp, filled with both ends.

@@ -18,6 +18,18 @@ SdlDataBuffer& SdlDataBuffer::operator=(const SdlDataBuffer& o)
     return *this;
 }
 
+SdlDataBuffer& SdlDataBuffer::operator=(SdlDataBuffer&& o) noexcept
+{
+    if (this != &o) {
+        clear();
+        mBuffer = o.mBuffer;
+        mLen = o.mLen;
+        o.mBuffer = nullptr;
+        o.mLen = 0;
+    }
+    return *this;
+}
+
 SdlDataBuffer::~SdlDataBuffer() { clear(); }
 
 // A frame's block is made on one thread (the router's, for a client's
@@ -64,6 +76,16 @@ bool SdlDataBuffer::extract(SdlByteReader& r)
     modifyDataBlock(len, nullptr);
     r.getBytes(mBuffer, static_cast<size_t>(len));
     return true;
+}
+
+std::string joinChunks(const SdlWriteChunks& chunks)
+{
+    size_t total = 0;
+    for (const SdlDataBuffer& c : chunks) total += static_cast<size_t>(c.length());
+    std::string joined;
+    joined.reserve(total);
+    for (const SdlDataBuffer& c : chunks) joined.append(c.data(), static_cast<size_t>(c.length()));
+    return joined;
 }
 
 SdlStringBuffer::SdlStringBuffer(const char* text) { *this = text; }

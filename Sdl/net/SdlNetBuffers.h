@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <vector>
 
 #include <ace/INET_Addr.h>
 
@@ -23,6 +24,14 @@ public:
     SdlDataBuffer() = default;
     SdlDataBuffer(const SdlDataBuffer& o);
     SdlDataBuffer& operator=(const SdlDataBuffer& o);
+    // The block itself changes hands: a frame goes from its request to the
+    // socket's write without a copy.
+    SdlDataBuffer(SdlDataBuffer&& o) noexcept : mBuffer(o.mBuffer), mLen(o.mLen)
+    {
+        o.mBuffer = nullptr;
+        o.mLen = 0;
+    }
+    SdlDataBuffer& operator=(SdlDataBuffer&& o) noexcept;
     virtual ~SdlDataBuffer();
 
     virtual void setBuffer(const char* data, int32_t len) { modifyDataBlock(len, data); }
@@ -88,6 +97,11 @@ struct SdlTCPKeepalive {
 };
 
 typedef std::list<SdlStringBuffer> SdlStringBufferList;
+
+// The frames of one gather write, each in its own block, in order.
+using SdlWriteChunks = std::vector<SdlDataBuffer>;
+// The chunks' bytes in one text, for a socket that writes one buffer at a time.
+std::string joinChunks(const SdlWriteChunks& chunks);
 
 namespace SdlNetworkServiceSigs {
 void dumpAddr(SdlDumpDataBuffer& b, const ACE_INET_Addr& addr);

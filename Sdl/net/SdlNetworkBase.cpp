@@ -178,10 +178,9 @@ SdlSocket::SdlSocket(const SdlStringBuffer& protocolName, const SdlProcessId& pa
 
 SdlSocket::~SdlSocket() { delete mSdlSocketProtocol; }
 
-bool SdlSocket::initiateWritev(std::vector<std::string>& chunks)
+bool SdlSocket::initiateWritev(SdlWriteChunks& chunks)
 {
-    std::string joined;
-    for (const std::string& c : chunks) joined += c;
+    const std::string joined = joinChunks(chunks);
     if (!initiateWrite(joined.data(), static_cast<int>(joined.size()))) return false;
     chunks.clear();
     return true;

@@ -67,7 +67,7 @@ public:
     virtual bool initiateSendfile(const char* path, int& err, unsigned offset) = 0;
     // The chunks written in order as one write; they are moved out when the
     // write is taken. By default joined into one buffer.
-    virtual bool initiateWritev(std::vector<std::string>& chunks);
+    virtual bool initiateWritev(SdlWriteChunks& chunks);
     // Asks for the protocol's flush once the signals queued now are handled,
     // so that writes asked meanwhile go out together; false when this socket
     // cannot wait (the protocol writes at once).

@@ -348,6 +348,7 @@ bool SdlNetworkService::readNotices(bool wait, ReadinessBatch& batch)
         const timespec none{0, 0};
         const int sig = wait ? sigwaitinfo(&readinessSignals(), &info) : sigtimedwait(&readinessSignals(), &info, &none);
         if (sig < 0) return false;
+        batch.full = true;
         if (sig == SIGIO)
             batch.overflow = true;
         else if (info.si_code > 0)
@@ -357,7 +358,9 @@ bool SdlNetworkService::readNotices(bool wait, ReadinessBatch& batch)
     signalfd_siginfo notices[kNoticesPerTake];
     const ssize_t n = read(fd, notices, sizeof notices);
     if (n < static_cast<ssize_t>(sizeof notices[0])) return false;
-    for (size_t i = 0, taken = static_cast<size_t>(n) / sizeof notices[0]; i < taken; ++i) {
+    const size_t taken = static_cast<size_t>(n) / sizeof notices[0];
+    batch.full = taken == kNoticesPerTake;
+    for (size_t i = 0; i < taken; ++i) {
         const signalfd_siginfo& info = notices[i];
         if (info.ssi_signo == SIGIO)
             batch.overflow = true;
@@ -373,7 +376,10 @@ bool SdlNetworkService::takeReadiness(bool wait)
     const bool taken = readNotices(wait, batch);
     // Awake again: what the notices lead to is queued without a wake-up.
     if (wait) mSleeping = false;
-    if (!taken) return false;
+    if (!taken) {
+        if (!wait) ++mEmptyLooks;
+        return false;
+    }
     ++mReadinessTakes;
     if (batch.overflow) {
         pollAll();
@@ -385,7 +391,7 @@ bool SdlNetworkService::takeReadiness(bool wait)
     // connection or datagram per notice, so each of its notices is served.
     for (size_t i = 0; i < batch.count; ++i)
         if (!batch.seenBefore(i) || !noticeAgain(batch.fds[i])) processFd(batch.fds[i]);
-    return true;
+    return batch.full;
 }
 
 void SdlNetworkService::serviceThread()
@@ -661,7 +667,7 @@ bool SdlNetworkService::asyncWriteRequest(int fd, const SdlProcessId& pid, const
 }
 
 bool SdlNetworkService::asyncWritevRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag,
-                                           std::vector<std::string>& chunks)
+                                           SdlWriteChunks& chunks)
 {
     SdlRecursiveMutexGuard g(mAsyncMutex);
     AsyncSocket* s = find(fd);
@@ -671,7 +677,7 @@ bool SdlNetworkService::asyncWritevRequest(int fd, const SdlProcessId& pid, cons
     op->mChunks = std::move(chunks);
     chunks.clear();
     size_t total = 0;
-    for (const std::string& c : op->mChunks) total += c.size();
+    for (const SdlDataBuffer& c : op->mChunks) total += static_cast<size_t>(c.length());
     if (total == 0) {
         s->mWriteOperation = nullptr;
         postAsyncOp(op);
@@ -872,10 +878,10 @@ ssize_t SdlNetworkService::gatherOnce(AsyncSocket& s, SdlAsyncOperation* op)
     iovec iov[kChunksPerCall];
     size_t n = 0;
     for (size_t i = op->mChunkAt; i < op->mChunks.size() && n < kChunksPerCall; ++i) {
-        const std::string& c = op->mChunks[i];
+        const SdlDataBuffer& c = op->mChunks[i];
         const size_t skip = i == op->mChunkAt ? op->mChunkOffset : 0;
         iov[n].iov_base = const_cast<char*>(c.data()) + skip;
-        iov[n].iov_len = c.size() - skip;
+        iov[n].iov_len = static_cast<size_t>(c.length()) - skip;
         ++n;
     }
     msghdr msg{};
@@ -887,12 +893,13 @@ ssize_t SdlNetworkService::gatherOnce(AsyncSocket& s, SdlAsyncOperation* op)
 bool SdlNetworkService::takeGathered(AsyncSocket& s, SdlAsyncOperation* op, size_t n)
 {
     while (n > 0 && op->mChunkAt < op->mChunks.size()) {
-        const std::string& c = op->mChunks[op->mChunkAt];
-        const size_t take = std::min(n, c.size() - op->mChunkOffset);
+        const SdlDataBuffer& c = op->mChunks[op->mChunkAt];
+        const size_t size = static_cast<size_t>(c.length());
+        const size_t take = std::min(n, size - op->mChunkOffset);
         rawDataDump(op->mPid, s.mFd, true, c.data() + op->mChunkOffset, take);
         op->mChunkOffset += take;
         n -= take;
-        if (op->mChunkOffset == c.size()) {
+        if (op->mChunkOffset == size) {
             ++op->mChunkAt;
             op->mChunkOffset = 0;
         }

@@ -19,6 +19,7 @@
 
 #include <ace/INET_Addr.h>
 
+#include "Sdl/net/SdlNetBuffers.h"
 #include "Sdl/runtime/SdlMsgQueue.h"
 #include "Sdl/runtime/SdlOS.h"
 #include "Sdl/runtime/SdlProcessId.h"
@@ -61,7 +62,7 @@ public:
     off_t mFileOffset = 0;
     size_t mFileSize = 0;
     // A gather write: its chunks, the first not wholly written and how much of it is.
-    std::vector<std::string> mChunks;
+    SdlWriteChunks mChunks;
     size_t mChunkAt = 0;
     size_t mChunkOffset = 0;
 };
@@ -106,9 +107,10 @@ public:
     bool asyncWriteRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag, const char* data, int len,
                            const sockaddr_storage* to = nullptr, unsigned toLen = 0);
     // One write of several chunks, in order, with as few system calls as the
-    // socket takes; the chunks are moved out when the request is taken.
+    // socket takes, sent from the chunks' own blocks; they are moved out when
+    // the request is taken.
     bool asyncWritevRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag,
-                            std::vector<std::string>& chunks);
+                            SdlWriteChunks& chunks);
     // The socket process's handleFlush runs once the signals queued now are
     // handled (or a run of them is): writes asked meanwhile go out together.
     void flushLater(const SdlProcessId& pid);
@@ -158,6 +160,8 @@ public:
     // Takes of readiness notices, and stream reads that found nothing to read.
     std::atomic<uint64_t> mReadinessTakes{0};
     std::atomic<uint64_t> mEmptyReads{0};
+    // Looks for notices (takes that do not wait) that found none.
+    std::atomic<uint64_t> mEmptyLooks{0};
     // Readiness notices one take reads at most.
     static constexpr size_t kNoticesPerTake = 64;
 
@@ -190,13 +194,17 @@ private:
     bool queueEmpty();
     void deliverQueued();
     // The readiness notices waiting (or, with wait, the first to come) and
-    // the descriptors they name, each served once; false when none was taken.
+    // the descriptors they name, each served once; true when the take was
+    // full, so that more may wait. A take of fewer emptied the queue: looking
+    // again at once would find nothing.
     bool takeReadiness(bool wait);
     // The descriptors one take of notices names, in the order noticed.
     struct ReadinessBatch {
         int fds[kNoticesPerTake];
         size_t count = 0;
         bool overflow = false;
+        // As many notices were read as one take holds.
+        bool full = false;
         // Whether the descriptor at `at` was noticed earlier in the batch.
         bool seenBefore(size_t at) const;
     };

@@ -71,6 +71,25 @@ int plainListener(unsigned& port)
     return fd;
 }
 
+// Bytes waiting unread in a socket.
+int unreadBytes(int fd)
+{
+    int n = 0;
+    return ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
+}
+
+SdlConnectionBase* connectionOf(const SdlProcessId& id)
+{
+    return dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(id));
+}
+
+// Each send of the peer goes out as a segment of its own, with its own notice.
+void segmentEachSend(int fd)
+{
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
 class Tcp : public ::testing::Test {
 protected:
     void SetUp() override
@@ -147,6 +166,41 @@ protected:
         SdlCloseAck ack;
         owner->output(ack, conn);
         EXPECT_TRUE(gone(conn));
+    }
+    // A connection whose peer sends each piece as a segment of its own.
+    SdlConnectionBase* acceptedFromSegmentingPeer(int& client, SdlProcessId& conn)
+    {
+        conn = listenedAndAccepted(client);
+        if (conn.isNull()) return nullptr;
+        segmentEachSend(client);
+        return connectionOf(conn);
+    }
+    // The service thread is held inside a delivery to the connection: a
+    // whole read of the pieces and the last one, which waits past them.
+    // Meanwhile `queued` asks what else waits behind it and the peer's
+    // pieces arrive, each with its notice; `held` runs last, still held.
+    void piledUpWhileHeld(SdlConnectionBase& c, const SdlProcessId& conn, int client,
+                          const std::vector<std::string>& pieces, const std::string& last,
+                          const std::function<void()>& queued, const std::function<void()>& held)
+    {
+        SdlProcessGuard hold(c);
+        size_t bytes = 0;
+        for (const std::string& p : pieces) bytes += p.size();
+        read(conn, static_cast<int>(bytes + last.size()), false, 3);
+        ASSERT_TRUE(eventually([&] { return svc->deliveringTo(conn); }));
+        queued();
+        for (const std::string& p : pieces) ASSERT_EQ(send(client, p.data(), p.size(), 0), static_cast<ssize_t>(p.size()));
+        ASSERT_TRUE(eventually([&] { return unreadBytes(c.handle()) == static_cast<int>(bytes); }));
+        held();
+    }
+    // Once the piled-up bytes are read, the last piece ends the whole read with all of them.
+    void readsTheRest(SdlConnectionBase& c, int client, const std::string& first, const std::string& last)
+    {
+        ASSERT_TRUE(eventually([&] { return unreadBytes(c.handle()) == 0; }));
+        ASSERT_EQ(send(client, last.data(), last.size(), 0), static_cast<ssize_t>(last.size()));
+        SdlReadRsp* r = awaitSignal<SdlReadRsp>(rt, *owner);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(bytesOf(r->sdlDataBuffer), first + last);
     }
     void read(const SdlProcessId& conn, int n, bool partial, unsigned corr = 1)
     {
@@ -638,7 +692,7 @@ void Tcp::readAfterRerouting(int (*reroute)(int fd), const std::function<void()>
     ASSERT_TRUE(l);
     int client;
     SdlProcessId conn = accepted(l->listenPort, client);
-    auto* c = dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(conn));
+    SdlConnectionBase* c = connectionOf(conn);
     ASSERT_TRUE(c);
     ASSERT_EQ(reroute(c->mHandle), 0);
     read(conn, 3, false);
@@ -872,14 +926,6 @@ TEST_F(Tcp, APeerClosingInTheMiddleOfAWholeReadEndsItWithOneCloseIndication)
     }
 }
 
-namespace {
-// Bytes waiting unread in a socket.
-int unreadBytes(int fd)
-{
-    int n = 0;
-    return ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
-}
-}  // namespace
 
 TEST_F(Tcp, NoticesThatPiledUpWhileTheServiceThreadWasBusyAreServedWithOneLookPerStream)
 {
@@ -888,31 +934,71 @@ TEST_F(Tcp, NoticesThatPiledUpWhileTheServiceThreadWasBusyAreServedWithOneLookPe
     // goes on, the stream is looked at once for all of them: no read that
     // finds nothing per notice, and every byte reaches the owner in order.
     int client = -1;
-    SdlProcessId conn = listenedAndAccepted(client);
-    ASSERT_FALSE(conn.isNull());
-    auto* c = dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(conn));
+    SdlProcessId conn;
+    SdlConnectionBase* c = acceptedFromSegmentingPeer(client, conn);
     ASSERT_TRUE(c);
-    const int one = 1;
-    setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     const std::vector<std::string> pieces = numberedChunks(40);
     const std::string first = joined(pieces), last = "<the last piece>";
     uint64_t emptyBefore = 0;
-    {
-        SdlProcessGuard hold(*c);
-        // A whole read of more than the pieces: it waits past the first look.
-        read(conn, static_cast<int>(first.size() + last.size()), false, 3);
-        ASSERT_TRUE(eventually([&] { return svc->deliveringTo(conn); }));
-        for (const std::string& p : pieces) ASSERT_EQ(send(client, p.data(), p.size(), 0), static_cast<ssize_t>(p.size()));
-        ASSERT_TRUE(eventually([&] { return unreadBytes(c->handle()) == static_cast<int>(first.size()); }));
-        emptyBefore = svc->mEmptyReads;
-    }
-    ASSERT_TRUE(eventually([&] { return unreadBytes(c->handle()) == 0; }));
-    ASSERT_EQ(send(client, last.data(), last.size(), 0), static_cast<ssize_t>(last.size()));
-    SdlReadRsp* r = awaitSignal<SdlReadRsp>(rt, *owner);
-    ASSERT_TRUE(r);
-    EXPECT_EQ(bytesOf(r->sdlDataBuffer), first + last);
+    ASSERT_NO_FATAL_FAILURE(piledUpWhileHeld(*c, conn, client, pieces, last, [] {},
+                                             [&] { emptyBefore = svc->mEmptyReads; }));
+    ASSERT_NO_FATAL_FAILURE(readsTheRest(*c, client, first, last));
     // The read that found the pieces' end, and the look for all their notices.
     EXPECT_LE(svc->mEmptyReads - emptyBefore, 2u);
+    closedByPeer(conn, client);
+}
+
+TEST_F(Tcp, AReadThatFillsItsBufferIsFollowedByAnotherWithoutANewNotice)
+{
+    // The peer's bytes come in one segment, and its one notice is taken
+    // before any read waits. A read that fills its buffer leaves the socket
+    // holding more, so the next read must read at once: no notice is coming.
+    for (const bool partial : {false, true}) {
+        SCOPED_TRACE(partial ? "partial reads" : "whole reads");
+        int client = -1;
+        SdlProcessId conn = listenedAndAccepted(client);
+        ASSERT_FALSE(conn.isNull());
+        const std::string first(100, 'f'), second(100, 's');
+        const uint64_t takes = svc->mReadinessTakes;
+        ASSERT_EQ(send(client, (first + second).data(), 200, 0), 200);
+        ASSERT_TRUE(eventually([&] { return svc->mReadinessTakes > takes; }));
+        for (const std::string* expected : {&first, &second}) {
+            read(conn, 100, partial, 1);
+            SdlReadRsp* r = awaitSignal<SdlReadRsp>(rt, *owner);
+            ASSERT_TRUE(r);
+            EXPECT_EQ(bytesOf(r->sdlDataBuffer), *expected);
+        }
+        closedByPeer(conn, client);
+    }
+}
+
+TEST_F(Tcp, ALookThatTakesFewerNoticesThanItHoldsIsNotFollowedByOneThatFindsNone)
+{
+    // The peer's segments come while the service thread is held inside a
+    // delivery, and twenty read requests queue behind it (they wait behind
+    // the first, so they make no system call). Once the thread goes on, it
+    // looks for notices between deliveries and takes them all in one go:
+    // fewer than a take holds, so nothing else waited and no second look
+    // is made that finds nothing.
+    int client = -1;
+    SdlProcessId conn;
+    SdlConnectionBase* c = acceptedFromSegmentingPeer(client, conn);
+    ASSERT_TRUE(c);
+    const std::vector<std::string> pieces = numberedChunks(12);
+    const std::string first = joined(pieces), last = "<the last piece>";
+    uint64_t emptyLooks = 0, takes = 0;
+    ASSERT_NO_FATAL_FAILURE(piledUpWhileHeld(
+        *c, conn, client, pieces, last,
+        [&] {
+            for (unsigned corr = 10; corr < 30; ++corr) read(conn, 1, true, corr);
+        },
+        [&] {
+            emptyLooks = svc->mEmptyLooks;
+            takes = svc->mReadinessTakes;
+        }));
+    ASSERT_NO_FATAL_FAILURE(readsTheRest(*c, client, first, last));
+    EXPECT_GT(svc->mReadinessTakes, takes);
+    EXPECT_EQ(svc->mEmptyLooks - emptyLooks, 0u);
     closedByPeer(conn, client);
 }
 
@@ -926,7 +1012,7 @@ TEST_F(Tcp, APeersCloseBehindItsLastBytesIsSeenWhenItsNoticeCameInTheSameBatch)
     int client = -1;
     SdlProcessId conn = listenedAndAccepted(client);
     ASSERT_FALSE(conn.isNull());
-    auto* c = dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(conn));
+    SdlConnectionBase* c = connectionOf(conn);
     ASSERT_TRUE(c);
     read(conn, 4096, true, 1);
     ASSERT_TRUE(eventually([&] {

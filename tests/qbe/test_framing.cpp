@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "qbe/QbeTCPProtocol.h"
+#include "Sdl/net/SdlNetDataSignals.h"
 #include "support/qbe/QbeMessages.h"
 
 namespace {
@@ -154,6 +158,51 @@ TEST_F(Framing, FramesQueuedBehindTheWriteInFlightGoOutInOrderInOneWrite)
     EXPECT_FALSE(proto.writing());
     EXPECT_EQ(proto.queuedWrites(), 0u);
     EXPECT_EQ(proto.writesStarted(), 2u);
+}
+
+// A port that takes gather writes as they are: where each frame's bytes lie.
+struct GatherStream : FakeStream {
+    std::vector<std::vector<const char*>> blocks;
+    bool initiateGatherWrite(SdlWriteChunks& frames) override
+    {
+        if (busy) return false;
+        busy = true;
+        blocks.emplace_back();
+        std::string joined;
+        for (const SdlDataBuffer& f : frames) {
+            blocks.back().push_back(f.data());
+            joined.append(f.data(), static_cast<size_t>(f.length()));
+        }
+        written.push_back(joined);
+        frames.clear();
+        return true;
+    }
+};
+
+// Each request's frame is written from the block it came in, in order, the
+// queued ones together once the write in flight completes; the request is
+// left without it. A frame copied on its way shows as another block.
+TEST(FramingBlocks, AFrameIsWrittenFromTheBlockOfItsRequest)
+{
+    GatherStream port;
+    QbeTCPProtocol proto{port};
+    port.proto = &proto;
+    const std::vector<std::string> frames = {frame(4, 'a'), frame(0, 'b'), frame(300, 'c'), frame(1, 'd')};
+    std::vector<std::unique_ptr<SdlWriteReq>> requests;
+    std::vector<const char*> sent;
+    for (const std::string& f : frames) {
+        requests.push_back(std::make_unique<SdlWriteReq>(f.data(), static_cast<int32_t>(f.size())));
+        sent.push_back(requests.back()->sdlDataBuffer.data());
+        proto.handleWriteReq(*requests.back());
+        EXPECT_TRUE(requests.back()->sdlDataBuffer.empty());
+    }
+    port.completeWrite();
+    ASSERT_EQ(port.blocks.size(), 2u);
+    EXPECT_EQ(port.blocks[0], (std::vector<const char*>{sent[0]}));
+    EXPECT_EQ(port.blocks[1], (std::vector<const char*>(sent.begin() + 1, sent.end())));
+    EXPECT_EQ(port.written, (std::vector<std::string>{frames[0], frames[1] + frames[2] + frames[3]}));
+    port.completeWrite();
+    EXPECT_EQ(proto.unsentBytes(), 0u);
 }
 
 // A socket that defers: frames wait for its flush, and everything queued by

@@ -100,7 +100,7 @@ public:
 protected:
     bool readIt(int numBytes, bool allowPartialRead) override;
     bool writeIt(const char* data, int len) override;
-    bool writevIt(std::vector<std::string>& chunks) override { return writeJoined(chunks); }
+    bool writevIt(SdlWriteChunks& chunks) override { return writeJoined(chunks); }
     bool sendIt() override;
     void outputSdlConnectionRsp() override;
 
