@@ -75,9 +75,14 @@ void SdlLinkControl::stateTrace(const char* fmt, ...)
     log()->sdlLinkStateTrace(text);
 }
 
+bool SdlLinkControl::debugOn() const
+{
+    return traceBits(SdlSystemLog::traceSdlLinkState | SdlSystemLog::traceSdlLinkMsg);
+}
+
 void SdlLinkControl::debugTrace(const char* fmt, ...)
 {
-    if (!traceBits(SdlSystemLog::traceSdlLinkState | SdlSystemLog::traceSdlLinkMsg)) return;
+    if (!debugOn()) return;
     LC_TRACE_BODY(fmt);
     log()->sdlLinkStateTrace(text);
 }
@@ -331,16 +336,20 @@ bool SdlLinkControl::wait_Connection(SdlConnectionInd& stored, SdlDataInd& data)
 void SdlLinkControl::wait_SdlDataInd(SdlSignal& s)
 {
     SdlDataInd& ind = static_cast<SdlDataInd&>(s);
-    const std::string sender = brief(ind.mSenderPid);
     auto known = mTCPPid2SdlLinkMap.find(ind.mSenderPid);
     if (known != mTCPPid2SdlLinkMap.end()) {
-        debugTrace("SdlLinkControl::wait_SdlDataInd()- found sender(%s) in TCPPid2SdlLinkMap", sender.c_str());
+        // Every link read comes through here: the sender is named only when
+        // the line is written.
+        if (debugOn())
+            debugTrace("SdlLinkControl::wait_SdlDataInd()- found sender(%s) in TCPPid2SdlLinkMap",
+                       brief(ind.mSenderPid).c_str());
         if (known->second->handler()) known->second->handler()->process(ind);
         return;
     }
     auto waiting = mWaitingConnectionMap.find(ind.mSenderPid.mSdlProcessInstance);
     if (waiting != mWaitingConnectionMap.end() && waiting->second.mSenderPid == ind.mSenderPid) {
-        debugTrace("SdlLinkControl::wait_SdlDataInd()- found sender(%s) in WaitingConnectionMap", sender.c_str());
+        debugTrace("SdlLinkControl::wait_SdlDataInd()- found sender(%s) in WaitingConnectionMap",
+                   brief(ind.mSenderPid).c_str());
         SdlLinkDoSTimer t(waiting->first);
         stopTimer(t);
         SdlConnectionInd stored = waiting->second;
@@ -348,7 +357,8 @@ void SdlLinkControl::wait_SdlDataInd(SdlSignal& s)
         if (!wait_Connection(stored, ind)) sendClose(ind.mSenderPid);
         return;
     }
-    errorTrace("SdlLinkControl::wait_SdlDataInd()- sender(%s) not found in WaitingConnectionMap", sender.c_str());
+    errorTrace("SdlLinkControl::wait_SdlDataInd()- sender(%s) not found in WaitingConnectionMap",
+               brief(ind.mSenderPid).c_str());
     sendClose(ind.mSenderPid);
 }
 

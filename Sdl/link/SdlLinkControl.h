@@ -152,6 +152,7 @@ private:
     void errorTrace(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void stateTrace(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void debugTrace(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool debugOn() const;
 
     SdlProcessId mListenPID;
     SdlStringBuffer mIpAddress;
