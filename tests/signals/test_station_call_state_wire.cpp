@@ -77,7 +77,7 @@ TEST(StationCallStateWire, EmptyNoticeIsFourHundredFortyFourPayloadBytesAndState
 TEST(StationCallStateWire, FilledNoticePackedByHandBothWays)
 {
     CtiCallStateNotify s;
-    CtiCallStateRecord& m = s.mCallStateEvent;
+    CtiCallStateRecord& m = s.mCallStateEvent.edit();
     m.dorvaneId = 1;
     m.lineHandle = CCtiApiLineHandle(3, 4);
     m.globalCallHandle = CCtiApiGlobalCallHandle(1, 77);
@@ -146,10 +146,10 @@ TEST(StationCallStateWire, FilledNoticePackedByHandBothWays)
     auto back = read<CtiCallStateNotify>(p.b, ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(bytesOf(*back), p.b);
-    EXPECT_EQ(back->mCallStateEvent.callingPartyInfo, cg);
-    EXPECT_EQ(back->mCallStateEvent.calledPartyInfo, m.calledPartyInfo);
-    EXPECT_EQ(back->mCallStateEvent.huntCallClearedAtMember, 2u);
-    EXPECT_EQ(back->mCallStateEvent.callingPartyIpAddrV6.mLength, 16u);
+    EXPECT_EQ(back->mCallStateEvent->callingPartyInfo, cg);
+    EXPECT_EQ(back->mCallStateEvent->calledPartyInfo, m.calledPartyInfo);
+    EXPECT_EQ(back->mCallStateEvent->huntCallClearedAtMember, 2u);
+    EXPECT_EQ(back->mCallStateEvent->callingPartyIpAddrV6.mLength, 16u);
     EXPECT_EQ(bufferDump(*back), bufferDump(s));
 }
 
@@ -172,8 +172,8 @@ TEST(StationCallStateWire, PeerTextsAreCutToTheirMembers)
         bool ok;
         auto s = read<CtiCallStateNotify>(callStateWithCallingDn(c.sent), ok);
         ASSERT_TRUE(ok) << c.sent;
-        EXPECT_EQ(s->mCallStateEvent.callingPartyInfo.mDN.str(), c.kept);
-        EXPECT_TRUE(s->mCallStateEvent.calledPartyInfo.mDN.isEmpty());
+        EXPECT_EQ(s->mCallStateEvent->callingPartyInfo.mDN.str(), c.kept);
+        EXPECT_TRUE(s->mCallStateEvent->calledPartyInfo.mDN.isEmpty());
     }
 
     // A partition of 70 keeps 64, a device name of 20 keeps 15, a wide name
@@ -193,10 +193,10 @@ TEST(StationCallStateWire, PeerTextsAreCutToTheirMembers)
     bool ok;
     auto s = read<CtiCallStateNotify>(p.b, ok);
     ASSERT_TRUE(ok);
-    EXPECT_EQ(s->mCallStateEvent.callingPartyInfo.mPartition.str(), std::string(64, 'p'));
-    EXPECT_EQ(s->mCallStateEvent.callingPartyInfo.mDeviceName.str(), std::string(15, 'S'));
-    EXPECT_EQ(s->mCallStateEvent.callingPartyInfo.mUnicodeDisplayName.str(), std::wstring(60, L'w'));
-    EXPECT_EQ(s->mCallStateEvent.calledPartyInfo.mUnicodeDisplayName.str(), std::wstring(99, L'\u00e9'));
+    EXPECT_EQ(s->mCallStateEvent->callingPartyInfo.mPartition.str(), std::string(64, 'p'));
+    EXPECT_EQ(s->mCallStateEvent->callingPartyInfo.mDeviceName.str(), std::string(15, 'S'));
+    EXPECT_EQ(s->mCallStateEvent->callingPartyInfo.mUnicodeDisplayName.str(), std::wstring(60, L'w'));
+    EXPECT_EQ(s->mCallStateEvent->calledPartyInfo.mUnicodeDisplayName.str(), std::wstring(99, L'\u00e9'));
 }
 
 TEST(StationCallStateWire, FlagsAreOneByteAndTheirPaddingIsIgnored)
@@ -210,9 +210,9 @@ TEST(StationCallStateWire, FlagsAreOneByteAndTheirPaddingIsIgnored)
     bool ok;
     auto s = read<CtiCallStateNotify>(p.b, ok);
     ASSERT_TRUE(ok);
-    EXPECT_EQ(s->mCallStateEvent.auxilaryData, 1u);
-    EXPECT_TRUE(s->mCallStateEvent.bRemoteInUse);
-    EXPECT_FALSE(s->mCallStateEvent.bPrivacy);
+    EXPECT_EQ(s->mCallStateEvent->auxilaryData, 1u);
+    EXPECT_TRUE(s->mCallStateEvent->bRemoteInUse);
+    EXPECT_FALSE(s->mCallStateEvent->bPrivacy);
     const std::string b = bytesOf(*s);
     EXPECT_EQ(le32(b, 140 + 40), 1u);
     EXPECT_EQ(le32(b, 140 + 60), 1u);
@@ -311,21 +311,21 @@ TEST(StationNewCallWire, ProcessIdBlockDeviceNameFourPartiesAndSessionIds)
     ASSERT_TRUE(ok);
     EXPECT_EQ(bytesOf(*back), p.b);
     EXPECT_EQ(back->mCtiInterface, SdlProcessId(1, 200, 5, 2));
-    EXPECT_STREQ(back->mNewCallEvent.deviceName.c_str(), "SEP1");
-    EXPECT_EQ(back->mNewCallEvent.userData.mCount, 2u);
+    EXPECT_STREQ(back->mNewCallEvent->deviceName.c_str(), "SEP1");
+    EXPECT_EQ(back->mNewCallEvent->userData.mCount, 2u);
 }
 
 TEST(StationCallStateWire, TraceNamesKnownStatesAndPrintsOthersAsNumbers)
 {
     CtiCallStateNotify s;
-    s.mCallStateEvent.callState = CtiWhisperState;
+    s.mCallStateEvent.edit().callState = CtiWhisperState;
     EXPECT_NE(bufferDump(s).find(" State=18(CtiWhisperState) Reason=99"), std::string::npos);
-    s.mCallStateEvent.callState = static_cast<CtiCallState>(25);
+    s.mCallStateEvent.edit().callState = static_cast<CtiCallState>(25);
     EXPECT_NE(bufferDump(s).find(" State=25 Reason=99"), std::string::npos);
     EXPECT_EQ(bufferDump(s).find(" RDP=["), std::string::npos);   // no redirection destination
-    s.mCallStateEvent.redirectionDestinationInfo.mDN = "4000";
+    s.mCallStateEvent.edit().redirectionDestinationInfo.mDN = "4000";
     EXPECT_NE(bufferDump(s).find(" RDP=[ DN=4000"), std::string::npos);
-    s.mCallStateEvent.callingPartyInfo.mUnicodeDisplayName = std::wstring(L"\u00e9a");
+    s.mCallStateEvent.edit().callingPartyInfo.mUnicodeDisplayName = std::wstring(L"\u00e9a");
     EXPECT_NE(bufferDump(s).find(" UniName=0xe9 0x61 "), std::string::npos);
 }
 

@@ -39,10 +39,10 @@ public:
     CtiCallStateNotify callState(const CCtiApiCallHandle& call, uint32_t state, uint32_t clearedAt) const
     {
         CtiCallStateNotify e;
-        e.mCallStateEvent.lineHandle = line->mLocalHandle;
-        e.mCallStateEvent.callHandle = call;
-        e.mCallStateEvent.callState = static_cast<CtiCallState>(state);
-        e.mCallStateEvent.huntCallClearedAtMember = static_cast<CtiApiHuntListCallClearedAtMember>(clearedAt);
+        e.mCallStateEvent.edit().lineHandle = line->mLocalHandle;
+        e.mCallStateEvent.edit().callHandle = call;
+        e.mCallStateEvent.edit().callState = static_cast<CtiCallState>(state);
+        e.mCallStateEvent.edit().huntCallClearedAtMember = static_cast<CtiApiHuntListCallClearedAtMember>(clearedAt);
         return e;
     }
     // Lets the clock run and hands the line the hunt-list timers that ended.
@@ -88,11 +88,11 @@ TEST_F(FanOutTest, AnEventTheManagerHandlesArrivesWholeAtEveryApplication)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dn);
         auto* e = new CtiCallStateNotify(callState(kCall, 4, 0));
-        CTIPartyInfo& calling = e->mCallStateEvent.callingPartyInfo;
+        CTIPartyInfo& calling = e->mCallStateEvent.edit().callingPartyInfo;
         calling.mDN = c.dn;
         calling.mDisplayName = c.name;
         calling.mURL.host = c.host;
-        e->mCallStateEvent.calledPartyInfo.mDN = c.dn;
+        e->mCallStateEvent.edit().calledPartyInfo.mDN = c.dn;
         e->mDestinationPid = host->processId();
         e->mSenderPid = host->processId();
         rt.router.enqueueSignal(e);
@@ -100,8 +100,9 @@ TEST_F(FanOutTest, AnEventTheManagerHandlesArrivesWholeAtEveryApplication)
         const CCtiApiLineHandle handles[] = {appHandle, second};
         for (int k = 0; k < 2; ++k) {
             ASSERT_FALSE(toApp<CtiCallStateNotify>(k).empty()) << "application " << k;
-            const CtiCallStateRecord& r = toApp<CtiCallStateNotify>(k).back()->mCallStateEvent;
-            EXPECT_EQ(r.lineHandle, handles[k]) << "application " << k;
+            const auto& heard = toApp<CtiCallStateNotify>(k).back()->mCallStateEvent;
+            const CtiCallStateRecord& r = *heard;
+            EXPECT_EQ(heard.lineHandle(), handles[k]) << "application " << k;
             EXPECT_EQ(r.callHandle, kCall);
             EXPECT_EQ(r.callingPartyInfo.mDN.str(), c.dn);
             EXPECT_EQ(r.callingPartyInfo.mDisplayName.str(), c.name);
@@ -145,8 +146,8 @@ TEST_F(FanOutTest, OnlyTheIdleStateOfAHuntCallClearedAtItsLastMemberWaits)
         run(100);
         ASSERT_EQ(states(0), 1u);
         EXPECT_EQ(states(1), 1u);
-        EXPECT_EQ(toApp<CtiCallStateNotify>(0)[0]->mCallStateEvent.lineHandle, appHandle);
-        EXPECT_EQ(toApp<CtiCallStateNotify>(1)[0]->mCallStateEvent.lineHandle, second);
+        EXPECT_EQ(toApp<CtiCallStateNotify>(0)[0]->mCallStateEvent.lineHandle(), appHandle);
+        EXPECT_EQ(toApp<CtiCallStateNotify>(1)[0]->mCallStateEvent.lineHandle(), second);
         EXPECT_TRUE(line->mSeldom.get().mCallHandleToHLCallStateMap.empty());
     }
 }
@@ -183,7 +184,7 @@ TEST_F(FanOutTest, SomeEventsStopAtTheLineWhileItWaitsForItsRegistrationNotice)
     };
     auto fire = [](auto event, auto entry) {
         return [event, entry](FanOutTest& t) mutable {
-            if (CCtiApiLineHandle* h = linedelivery::lineHandleOf(event)) *h = t.line->mLocalHandle;
+            linedelivery::setLineHandle(event, t.line->mLocalHandle);
             if (auto* c = const_cast<CCtiApiCallHandle*>(linedelivery::callHandleOf(event))) *c = kCall;
             ((*t.line).*entry)(event);
             t.rt.drain();
