@@ -113,6 +113,64 @@ TEST_F(FanOutTest, AnEventTheManagerHandlesArrivesWholeAtEveryApplication)
     EXPECT_TRUE(host->got<CtiCallStateNotify>().empty()) << "every state was handed to the line";
 }
 
+// A call's states, each handed to the line as the runtime delivers it,
+// reach every application in order, each under its own handle with the
+// parties whole; each opened line keeps the call's state from them and
+// forgets the call at its idle state, after which the call's news stop.
+TEST_F(FanOutTest, ACallsStatesReachEveryApplicationInOrderAndItsIdleStateEndsThem)
+{
+    twoApplications();
+    host->handling = [&](SdlSignal& s) {
+        if (s.mSignalId != CtiCallStateNotify::myType.id) return false;
+        line->callStateNotify(static_cast<CtiCallStateNotify&>(s));
+        return true;
+    };
+    struct Step {
+        uint32_t state;
+        const char* dn;
+        bool heard;            // by both applications
+        uint32_t kept;         // the state each opened line keeps; 0: the call is forgotten
+    };
+    const Step steps[] = {
+        {2, "1001", true, 2},
+        {3, "", true, 3},
+        {4, "999999999999999999999999999999999999999999999999", true, 4},
+        {1, "1002", true, 0},
+        {4, "1003", false, 0},
+    };
+    std::vector<uint32_t> sent;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.state);
+        auto* e = new CtiCallStateNotify(callState(kCall, step.state, 0));
+        e->mCallStateEvent.edit().callingPartyInfo.mDN = step.dn;
+        e->mCallStateEvent.edit().calledPartyInfo.mDisplayName = std::string(99, 'n');
+        e->mDestinationPid = host->processId();
+        e->mSenderPid = host->processId();
+        rt.router.enqueueSignal(e);
+        rt.drain();
+        if (step.heard) sent.push_back(step.state);
+        const CCtiApiLineHandle handles[] = {appHandle, second};
+        for (int k = 0; k < 2; ++k) {
+            const auto heard = toApp<CtiCallStateNotify>(k);
+            ASSERT_EQ(heard.size(), sent.size()) << "application " << k;
+            for (size_t i = 0; i < heard.size(); ++i) {
+                EXPECT_EQ(static_cast<uint32_t>(heard[i]->mCallStateEvent->callState), sent[i]) << "application " << k;
+                EXPECT_EQ(heard[i]->mCallStateEvent.lineHandle(), handles[k]) << "application " << k;
+                EXPECT_EQ(heard[i]->mCallStateEvent->calledPartyInfo.mDisplayName.str(), std::string(99, 'n'));
+            }
+            if (step.heard)
+                EXPECT_EQ(heard.back()->mCallStateEvent->callingPartyInfo.mDN.str(), step.dn) << "application " << k;
+            CCtiApiCtiCallInfo info;
+            const bool known = line->openedLine(handles[k])->mCallHandleToCtiCallInfo.findValue(kCall, info);
+            EXPECT_EQ(known, step.kept != 0) << "application " << k;
+            if (known) EXPECT_EQ(info.mCtiCallState, step.kept) << "application " << k;
+            CCtiApiCtiCallInfo other;
+            EXPECT_TRUE(line->openedLine(handles[k])->mCallHandleToCtiCallInfo.findValue(kOtherCall, other))
+                << "the other call stays known";
+        }
+    }
+}
+
 TEST_F(FanOutTest, OnlyTheIdleStateOfAHuntCallClearedAtItsLastMemberWaits)
 {
     struct Case {
