@@ -63,7 +63,7 @@ public:
     {
         const auto now = std::chrono::steady_clock::now();
         const auto& e = static_cast<CtiCallStateNotify&>(s).mCallStateEvent;
-        note([&] { mStates.push_back({e.callState, now}); });
+        note([&] { mStates.push_back({e->callState, now}); });
     }
 
     // Waits for the condition over what was heard, with a deadline.

@@ -135,9 +135,9 @@ void BM_CallStateFanOut(benchmark::State& state)
     const int apps = static_cast<int>(state.range(0));
     std::unique_ptr<ServerLine> line = rt.line(apps, kCall);
     CtiCallStateNotify e;
-    e.mCallStateEvent.lineHandle = line->mLocalHandle;
-    e.mCallStateEvent.callHandle = kCall;
-    e.mCallStateEvent.callState = static_cast<CtiCallState>(4);
+    e.mCallStateEvent.edit().lineHandle = line->mLocalHandle;
+    e.mCallStateEvent.edit().callHandle = kCall;
+    e.mCallStateEvent.edit().callState = static_cast<CtiCallState>(4);
     for (auto _ : state) {
         line->callStateNotify(e);
         rt.drain();
@@ -151,7 +151,7 @@ void BM_BareFanOut(benchmark::State& state)
     Runtime& rt = runtime();
     const int apps = static_cast<int>(state.range(0));
     CtiCallStateNotify e;
-    e.mCallStateEvent.callHandle = kCall;
+    e.mCallStateEvent.edit().callHandle = kCall;
     for (auto _ : state) {
         for (int i = 0; i < apps; ++i) rt.host->output(e, rt.sessions[static_cast<size_t>(i)]->processId(), kNormalPriority);
         rt.drain();

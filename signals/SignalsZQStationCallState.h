@@ -5,6 +5,7 @@
 // inside the body is read whole and kept up to its first NUL, cut to its
 // member on a character boundary; a count past the body fails the signal.
 
+#include "signals/CtiSharedRecord.h"
 #include "signals/SignalsZQStationCallTypes.h"
 #include "signals/ccvalues/CtiCallEventMsgs.h"
 
@@ -187,13 +188,18 @@ void traceCallState(SdlDumpDataBuffer& b, const CtiCallStateEventMsg& m);
 void traceCallInfoChange(SdlDumpDataBuffer& b, const CtiCallInfoChangeEventMsg& m);
 void traceNewCall(SdlDumpDataBuffer& b, const SdlProcessId& cti, const CtiNewCallEventMsg& m);
 
+// Its copies share one record: a line's applications each get a copy that
+// differs only in its line handle.
 class CtiCallStateNotify : public SdlSignal {
     CTI_STATION(CtiCallStateNotify)
-    explicit CtiCallStateNotify(const CtiCallStateEventMsg& m) : SdlSignal(myType) { mCallStateEvent = m; }
-    CtiCallStateRecord mCallStateEvent;
-    uint32_t statedDataSize() const { return kHeaderSize + CtiCallStateRecord::kFixedBytes + mCallStateEvent.textBytes(); }
-    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(&S::mCallStateEvent); }
-    template <class S = Self> static constexpr auto bufferDump() { return CtiSig::dump(SdlFields::call(&traceCallState, &S::mCallStateEvent)); }
+    explicit CtiCallStateNotify(const CtiCallStateEventMsg& m) : SdlSignal(myType) { mCallStateEvent.edit() = m; }
+    CtiSharedRecord<CtiCallStateRecord> mCallStateEvent;
+    uint32_t statedDataSize() const { return kHeaderSize + CtiCallStateRecord::kFixedBytes + mCallStateEvent->textBytes(); }
+    template <class S = Self> static constexpr auto wire() { return CtiSig::fields(CtiSig::shared(&S::mCallStateEvent)); }
+    template <class S = Self> static constexpr auto bufferDump()
+    {
+        return CtiSig::dump(SdlFields::call(&traceCallState, CtiSig::shared(&S::mCallStateEvent)));
+    }
 };
 
 class CtiCallInfoChangeNotify : public SdlSignal {
@@ -210,25 +216,26 @@ class CtiCallInfoChangeNotify : public SdlSignal {
     }
 };
 
+// Its copies share one record, as the call state's do.
 class CtiNewCallNotify : public SdlSignal {
     CTI_STATION(CtiNewCallNotify)
     CtiNewCallNotify(const SdlProcessId& cti, const CtiNewCallEventMsg& m) : SdlSignal(myType), mCtiInterface(cti)
     {
-        mNewCallEvent = m;
+        mNewCallEvent.edit() = m;
     }
     SdlProcessId mCtiInterface;
-    CtiNewCallRecord mNewCallEvent;
+    CtiSharedRecord<CtiNewCallRecord> mNewCallEvent;
     uint32_t statedDataSize() const
     {
-        return kHeaderSize + SdlProcessId::kImageSize + CtiNewCallRecord::kFixedBytes + mNewCallEvent.textBytes();
+        return kHeaderSize + SdlProcessId::kImageSize + CtiNewCallRecord::kFixedBytes + mNewCallEvent->textBytes();
     }
     template <class S = Self> static constexpr auto wire()
     {
-        return CtiSig::form(CtiSig::raw<20>(&S::mCtiInterface), CtiSig::fields(&S::mNewCallEvent));
+        return CtiSig::form(CtiSig::raw<20>(&S::mCtiInterface), CtiSig::fields(CtiSig::shared(&S::mNewCallEvent)));
     }
     template <class S = Self> static constexpr auto bufferDump()
     {
-        return CtiSig::dump(SdlFields::call(&traceNewCall, &S::mCtiInterface, &S::mNewCallEvent));
+        return CtiSig::dump(SdlFields::call(&traceNewCall, &S::mCtiInterface, CtiSig::shared(&S::mNewCallEvent)));
     }
 };
 

@@ -65,7 +65,7 @@ void SimCallModel::sendState(SimEmitter& out, const SimLeg& leg, CtiCallState st
     CtiCallStateNotify n(m);
     if (!leg.line) return;
     for (const SimLine::Open& o : leg.line->opens) {
-        n.mCallStateEvent.lineHandle = o.handle;
+        n.mCallStateEvent.setLineHandle(o.handle);
         out.emit(n, o.opener);
     }
 }

@@ -47,9 +47,9 @@ bool standIn(const SdlProcessId& to)
 std::vector<uint64_t> simshuffle::keysOf(const SdlSignal& s)
 {
     if (auto* n = as<CtiNewCallNotify>(s))
-        return {legKey(n->mNewCallEvent.callHandle), callKey(n->mNewCallEvent.globalCallHandle)};
+        return {legKey(n->mNewCallEvent->callHandle), callKey(n->mNewCallEvent->globalCallHandle)};
     if (auto* n = as<CtiCallStateNotify>(s))
-        return {legKey(n->mCallStateEvent.callHandle), callKey(n->mCallStateEvent.globalCallHandle)};
+        return {legKey(n->mCallStateEvent->callHandle), callKey(n->mCallStateEvent->globalCallHandle)};
     if (auto* n = as<CtiRingingNotify>(s))
         return {legKey(n->mRingingEvent.callHandle), callKey(n->mRingingEvent.globalCallHandle)};
     if (auto* n = as<CtiCallInfoChangeNotify>(s))

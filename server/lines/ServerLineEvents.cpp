@@ -198,7 +198,7 @@ void ServerLine::existingCallNotify(CtiExistingCallNotify& event)
 // short while, so the member's own idle state comes first.
 void ServerLine::callStateNotify(CtiCallStateNotify& event)
 {
-    const CtiCallStateRecord& state = event.mCallStateEvent;
+    const CtiCallStateRecord& state = *event.mCallStateEvent;
     if (state.callState != kIdleState || state.huntCallClearedAtMember != kClearedAtLastMember) {
         fanOut(event, "callStateNotify", "CtiCallStateNotify", kEvent, &ServerOpenedLine::callStateNotify);
         return;

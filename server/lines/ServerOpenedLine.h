@@ -149,13 +149,13 @@ public:
     void deliverByRule(Event& event, const linedelivery::Rule& rule)
     {
         if (!assertOpenedLine(rule.name) || !passes(rule, linedelivery::callHandleOf(event))) return;
-        if (CCtiApiLineHandle* line = linedelivery::lineHandleOf(event)) *line = mAppLineHandle;
+        linedelivery::setLineHandle(event, mAppLineHandle);
         sendEvent(event);
     }
     template <class Event>
     void deliverEvent(Event& event)
     {
-        if (CCtiApiLineHandle* line = linedelivery::lineHandleOf(event)) *line = mAppLineHandle;
+        linedelivery::setLineHandle(event, mAppLineHandle);
         sendEvent(event);
     }
     // While the line's fan-out hands this opened line an event last, the

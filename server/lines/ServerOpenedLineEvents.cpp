@@ -93,7 +93,7 @@ void ServerOpenedLine::newCallNotify(CtiNewCallNotify& event)
     if (!assertOpenedLine("newCallNotify")) return;
     printObjectInfo("newCallNotify", "CtiNewCallNotify");
     if (!admits(opEvent, "newCallNotify")) return;
-    auto& r = event.mNewCallEvent;
+    const CtiNewCallRecord& r = *event.mNewCallEvent;
     // A node started again numbers its calls anew: a held call under this
     // handle is gone.
     if (heldOverOutage(r.callHandle)) endHeldCall(r.callHandle, "its handle is a new call's");
@@ -133,12 +133,13 @@ void ServerOpenedLine::existingCallNotify(CtiExistingCallNotify& event)
     if (!r.more) snapshotEnded();
 }
 
+// The call is looked up once: its entry is changed or removed in place.
 void ServerOpenedLine::callStateNotify(CtiCallStateNotify& event)
 {
     if (!assertOpenedLine("callStateNotify")) return;
     printObjectInfo("callStateNotify", "CtiCallStateNotify");
     if (!admits(opEvent, "callStateNotify")) return;
-    auto& r = event.mCallStateEvent;
+    const CtiCallStateRecord& r = *event.mCallStateEvent;
     const CCtiApiCallHandle call = r.callHandle;
     // Call control still has a held call: it is resumed before its news.
     if (heldOverOutage(call) && static_cast<uint32_t>(r.callState) != kIdleState) {
@@ -146,14 +147,14 @@ void ServerOpenedLine::callStateNotify(CtiCallStateNotify& event)
         mCallHandleToCtiCallInfo.findValue(call, was);
         resumeHeldCall(call, was.mCtiCallState);
     }
-    CCtiApiCtiCallInfo info;
-    const bool known = mCallHandleToCtiCallInfo.findValue(call, info);
-    if (known && mLineFilter.test(LINE_EVENT_FILTER_CallStateEvent)) deliverEvent(event);
-    if (!known) return;
+    const auto entry = mCallHandleToCtiCallInfo.find(call);
+    if (entry == mCallHandleToCtiCallInfo.end()) return;
     if (static_cast<uint32_t>(r.callState) == kIdleState) {
-        mCallHandleToCtiCallInfo.eraseIt(call);
+        const uint32_t node = entry->second.mCcNodeId;
+        mCallHandleToCtiCallInfo.erase(entry);
+        if (mLineFilter.test(LINE_EVENT_FILTER_CallStateEvent)) deliverEvent(event);
         printSDLTraceInfo(kArbitrary, "inService_callStateNotify", "Removing call handle %d|%d, DVN node id %d from mCallHandles",
-                          call.mDorvaneId, call.mCallLegId, info.mCcNodeId);
+                          call.mDorvaneId, call.mCallLegId, node);
         if (SeldomTables* t = mSeldom.made()) {
             for (auto it = t->mPausedCallsReportedToApp.begin(); it != t->mPausedCallsReportedToApp.end(); ++it)
                 if (*it == call) {
@@ -166,12 +167,14 @@ void ServerOpenedLine::callStateNotify(CtiCallStateNotify& event)
         if (mSeldom.get().mHeldOverOutage.empty()) stopOutageTimer();
         return;
     }
+    CCtiApiCtiCallInfo& info = entry->second;
     info.mCcNodeId = LINE_FIELD_OR(r, dorvaneId, info.mCcNodeId);
     info.bCallIsRemoteInUse = LINE_FIELD_OR(r, bRemoteInUse, 0) != 0;
     info.mCtiCallState = static_cast<uint32_t>(r.callState);
     const uint32_t feature = LINE_FIELD_OR(r, callWithFeature, CCtiApiCtiCallInfo::kUndefinedFeature);
     if (feature != CCtiApiCtiCallInfo::kUndefinedFeature) info.mCallWithFeature = feature;
-    mCallHandleToCtiCallInfo[call] = info;
+    // Read before the event goes: the last application is handed the event itself.
+    if (mLineFilter.test(LINE_EVENT_FILTER_CallStateEvent)) deliverEvent(event);
 }
 
 void ServerOpenedLine::toneChangeNotify(CtiToneChangeNotify& event)

@@ -85,11 +85,12 @@ void ServerOpenedLine::resumeHeldCall(const CCtiApiCallHandle& call, uint32_t st
         mCallHandleToCtiCallInfo[call] = info;
         if (mLineFilter.test(LINE_EVENT_FILTER_CallStateEvent)) {
             CtiCallStateNotify now;
-            now.mCallStateEvent.dorvaneId = info.mCcNodeId;
-            now.mCallStateEvent.lineHandle = mAppLineHandle;
-            now.mCallStateEvent.callHandle = call;
-            now.mCallStateEvent.callState = static_cast<CtiCallState>(state);
-            now.mCallStateEvent.bRemoteInUse = info.bCallIsRemoteInUse;
+            CtiCallStateRecord& nowRecord = now.mCallStateEvent.edit();
+            nowRecord.dorvaneId = info.mCcNodeId;
+            nowRecord.lineHandle = mAppLineHandle;
+            nowRecord.callHandle = call;
+            nowRecord.callState = static_cast<CtiCallState>(state);
+            nowRecord.bRemoteInUse = info.bCallIsRemoteInUse;
             send(now, mClientPid);
         }
     }
@@ -117,9 +118,10 @@ void ServerOpenedLine::endHeldCall(const CCtiApiCallHandle& call, const char* wh
     mCallHandleToCtiCallInfo.eraseIt(call);
     if (mLineFilter.test(LINE_EVENT_FILTER_CallStateEvent)) {
         CtiCallStateNotify idle;
-        idle.mCallStateEvent.lineHandle = mAppLineHandle;
-        idle.mCallStateEvent.callHandle = call;
-        idle.mCallStateEvent.callState = CtiIdleState;
+        CtiCallStateRecord& idleRecord = idle.mCallStateEvent.edit();
+        idleRecord.lineHandle = mAppLineHandle;
+        idleRecord.callHandle = call;
+        idleRecord.callState = CtiIdleState;
         send(idle, mClientPid);
     }
     if (mLineFilter.test(LINE_EVENT_FILTER_CallCloseEvent)) {

@@ -25,14 +25,19 @@ struct Rule {
 };
 
 // The record of an event that holds its handles: a nested record where the
-// signal keeps one, else the signal itself.
+// signal keeps one, else the signal itself. A record the signal's copies
+// share is read only: editRecord gives it to change.
 template <class E>
 auto& record(E& e)
 {
-    if constexpr (requires { e.mCallStateEvent; })
+    if constexpr (requires { e.mCallStateEvent.get(); })
+        return std::as_const(e.mCallStateEvent).get();
+    else if constexpr (requires { e.mCallStateEvent; })
         return e.mCallStateEvent;
     else if constexpr (requires { e.mCallInfoChangeEvent; })
         return e.mCallInfoChangeEvent;
+    else if constexpr (requires { e.mNewCallEvent.get(); })
+        return std::as_const(e.mNewCallEvent).get();
     else if constexpr (requires { e.mNewCallEvent; })
         return e.mNewCallEvent;
     else if constexpr (requires { e.mExistingCallEvent; })
@@ -42,17 +47,58 @@ auto& record(E& e)
     else
         return e;
 }
-
 template <class E>
-CCtiApiLineHandle* lineHandleOf(E& e)
+auto& editRecord(E& e)
 {
-    auto& r = record(e);
-    if constexpr (requires { r.lineHandle; })
-        return &r.lineHandle;
-    else if constexpr (requires { r.mLineHandle; })
-        return &r.mLineHandle;
+    if constexpr (requires { e.mCallStateEvent.edit(); })
+        return e.mCallStateEvent.edit();
+    else if constexpr (requires { e.mNewCallEvent.edit(); })
+        return e.mNewCallEvent.edit();
     else
-        return nullptr;
+        return record(e);
+}
+// The shared record of an event, or null.
+template <class E>
+auto* sharedOf(E& e)
+{
+    if constexpr (requires { e.mCallStateEvent.shared(); })
+        return &e.mCallStateEvent;
+    else if constexpr (requires { e.mNewCallEvent.shared(); })
+        return &e.mNewCallEvent;
+    else
+        return static_cast<void*>(nullptr);
+}
+
+// The line the event names, or null.
+template <class E>
+const CCtiApiLineHandle* lineHandleOf(const E& e)
+{
+    if constexpr (!std::is_same_v<decltype(sharedOf(e)), void*>) {
+        return &sharedOf(e)->lineHandle();
+    } else {
+        auto& r = record(e);
+        if constexpr (requires { r.lineHandle; })
+            return &r.lineHandle;
+        else if constexpr (requires { r.mLineHandle; })
+            return &r.mLineHandle;
+        else
+            return nullptr;
+    }
+}
+// Names the line in the event, where it names one; a shared record keeps
+// its copies' line handles beside it.
+template <class E>
+void setLineHandle(E& e, const CCtiApiLineHandle& line)
+{
+    if constexpr (!std::is_same_v<decltype(sharedOf(e)), void*>) {
+        sharedOf(e)->setLineHandle(line);
+    } else {
+        auto& r = record(e);
+        if constexpr (requires { r.lineHandle; })
+            r.lineHandle = line;
+        else if constexpr (requires { r.mLineHandle; })
+            r.mLineHandle = line;
+    }
 }
 
 // Every event a line hands on names the line, so each opened line can put

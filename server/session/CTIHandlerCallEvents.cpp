@@ -62,16 +62,17 @@ CCtiApiParticipantInfo participant(const CtiConf& c)
 
 void CTIHandler::ready_CtiNewCallNotify(SdlSignal& s)
 {
-    const CtiNewCallEventMsg& m = static_cast<const CtiNewCallNotify&>(s).mNewCallEvent;
+    const auto& shared = static_cast<const CtiNewCallNotify&>(s).mNewCallEvent;
+    const CtiNewCallEventMsg& m = *shared;
     if (m.userData.mCount > CtiUserToUserData::kCapacity)
         traceInfo(kTraceSdl, "ready_CtiNewCallNotify", "ready_CtiNewCallNotify (Line=%ld|%ld - ArrayOverflow)",
-                  static_cast<long>(m.lineHandle.mCtiHandlerId), static_cast<long>(m.lineHandle.mApiLineId));
+                  static_cast<long>(shared.lineHandle().mCtiHandlerId), static_cast<long>(shared.lineHandle().mApiLineId));
     CCtiApiLineNewCallEvent e;
-    e.mApiLineHandle = m.lineHandle;
+    e.mApiLineHandle = shared.lineHandle();
     e.mCallHandle = m.callHandle;
     e.mNewGlobalCallHandle = m.globalCallHandle;
     e.mHeldCallHandle = m.heldCallHandle;
-    e.mbLineHandleSpecified = m.lineHandle.mApiLineId != 0;
+    e.mbLineHandleSpecified = e.mApiLineHandle.mApiLineId != 0;
     e.mState = m.callState;
     e.mOrigin = m.callOrigin;
     e.mbFarEndpointSpecified = m.auxilaryData;
@@ -101,11 +102,12 @@ void CTIHandler::ready_CtiNewCallNotify(SdlSignal& s)
 
 void CTIHandler::ready_CtiCallStateNotify(SdlSignal& s)
 {
-    const CtiCallStateEventMsg& m = static_cast<const CtiCallStateNotify&>(s).mCallStateEvent;
+    const auto& shared = static_cast<const CtiCallStateNotify&>(s).mCallStateEvent;
+    const CtiCallStateEventMsg& m = *shared;
     traceInfo(kTraceInfo, "ready_CtiCallStateNotify", "Inside ready_CtiCallStateNotify");
     if (m_qbeInterface.clientProtocolVersion() > kLastFullCallStateVersion) {
         CCtiApiLineCallStateChangedEvent_V2 e;
-        e.mApiLineHandle = m.lineHandle;
+        e.mApiLineHandle = shared.lineHandle();
         e.mApiCallHandle = m.callHandle;
         e.mCallState = m.callState;
         e.mStateChangeCause = m.stateChangeCause;
@@ -120,7 +122,7 @@ void CTIHandler::ready_CtiCallStateNotify(SdlSignal& s)
         return;
     }
     CCtiApiLineCallStateChangedEvent e;
-    e.mApiLineHandle = m.lineHandle;
+    e.mApiLineHandle = shared.lineHandle();
     e.mApiCallHandle = m.callHandle;
     e.mCallState = m.callState;
     e.mStateChangeCause = m.stateChangeCause;

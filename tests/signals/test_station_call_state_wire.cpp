@@ -3,6 +3,9 @@
 // layouts in both directions, the stated sizes, the cuts of what a peer
 // sends, and the bounded readers behind the link.
 
+#include <functional>
+#include <optional>
+
 #include "signals/SignalsZQStationCallState.h"
 #include "tests/signals/StationWireSupport.h"
 
@@ -77,7 +80,7 @@ TEST(StationCallStateWire, EmptyNoticeIsFourHundredFortyFourPayloadBytesAndState
 TEST(StationCallStateWire, FilledNoticePackedByHandBothWays)
 {
     CtiCallStateNotify s;
-    CtiCallStateRecord& m = s.mCallStateEvent;
+    CtiCallStateRecord& m = s.mCallStateEvent.edit();
     m.dorvaneId = 1;
     m.lineHandle = CCtiApiLineHandle(3, 4);
     m.globalCallHandle = CCtiApiGlobalCallHandle(1, 77);
@@ -146,10 +149,10 @@ TEST(StationCallStateWire, FilledNoticePackedByHandBothWays)
     auto back = read<CtiCallStateNotify>(p.b, ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(bytesOf(*back), p.b);
-    EXPECT_EQ(back->mCallStateEvent.callingPartyInfo, cg);
-    EXPECT_EQ(back->mCallStateEvent.calledPartyInfo, m.calledPartyInfo);
-    EXPECT_EQ(back->mCallStateEvent.huntCallClearedAtMember, 2u);
-    EXPECT_EQ(back->mCallStateEvent.callingPartyIpAddrV6.mLength, 16u);
+    EXPECT_EQ(back->mCallStateEvent->callingPartyInfo, cg);
+    EXPECT_EQ(back->mCallStateEvent->calledPartyInfo, m.calledPartyInfo);
+    EXPECT_EQ(back->mCallStateEvent->huntCallClearedAtMember, 2u);
+    EXPECT_EQ(back->mCallStateEvent->callingPartyIpAddrV6.mLength, 16u);
     EXPECT_EQ(bufferDump(*back), bufferDump(s));
 }
 
@@ -172,8 +175,8 @@ TEST(StationCallStateWire, PeerTextsAreCutToTheirMembers)
         bool ok;
         auto s = read<CtiCallStateNotify>(callStateWithCallingDn(c.sent), ok);
         ASSERT_TRUE(ok) << c.sent;
-        EXPECT_EQ(s->mCallStateEvent.callingPartyInfo.mDN.str(), c.kept);
-        EXPECT_TRUE(s->mCallStateEvent.calledPartyInfo.mDN.isEmpty());
+        EXPECT_EQ(s->mCallStateEvent->callingPartyInfo.mDN.str(), c.kept);
+        EXPECT_TRUE(s->mCallStateEvent->calledPartyInfo.mDN.isEmpty());
     }
 
     // A partition of 70 keeps 64, a device name of 20 keeps 15, a wide name
@@ -193,10 +196,10 @@ TEST(StationCallStateWire, PeerTextsAreCutToTheirMembers)
     bool ok;
     auto s = read<CtiCallStateNotify>(p.b, ok);
     ASSERT_TRUE(ok);
-    EXPECT_EQ(s->mCallStateEvent.callingPartyInfo.mPartition.str(), std::string(64, 'p'));
-    EXPECT_EQ(s->mCallStateEvent.callingPartyInfo.mDeviceName.str(), std::string(15, 'S'));
-    EXPECT_EQ(s->mCallStateEvent.callingPartyInfo.mUnicodeDisplayName.str(), std::wstring(60, L'w'));
-    EXPECT_EQ(s->mCallStateEvent.calledPartyInfo.mUnicodeDisplayName.str(), std::wstring(99, L'\u00e9'));
+    EXPECT_EQ(s->mCallStateEvent->callingPartyInfo.mPartition.str(), std::string(64, 'p'));
+    EXPECT_EQ(s->mCallStateEvent->callingPartyInfo.mDeviceName.str(), std::string(15, 'S'));
+    EXPECT_EQ(s->mCallStateEvent->callingPartyInfo.mUnicodeDisplayName.str(), std::wstring(60, L'w'));
+    EXPECT_EQ(s->mCallStateEvent->calledPartyInfo.mUnicodeDisplayName.str(), std::wstring(99, L'\u00e9'));
 }
 
 TEST(StationCallStateWire, FlagsAreOneByteAndTheirPaddingIsIgnored)
@@ -210,9 +213,9 @@ TEST(StationCallStateWire, FlagsAreOneByteAndTheirPaddingIsIgnored)
     bool ok;
     auto s = read<CtiCallStateNotify>(p.b, ok);
     ASSERT_TRUE(ok);
-    EXPECT_EQ(s->mCallStateEvent.auxilaryData, 1u);
-    EXPECT_TRUE(s->mCallStateEvent.bRemoteInUse);
-    EXPECT_FALSE(s->mCallStateEvent.bPrivacy);
+    EXPECT_EQ(s->mCallStateEvent->auxilaryData, 1u);
+    EXPECT_TRUE(s->mCallStateEvent->bRemoteInUse);
+    EXPECT_FALSE(s->mCallStateEvent->bPrivacy);
     const std::string b = bytesOf(*s);
     EXPECT_EQ(le32(b, 140 + 40), 1u);
     EXPECT_EQ(le32(b, 140 + 60), 1u);
@@ -311,22 +314,132 @@ TEST(StationNewCallWire, ProcessIdBlockDeviceNameFourPartiesAndSessionIds)
     ASSERT_TRUE(ok);
     EXPECT_EQ(bytesOf(*back), p.b);
     EXPECT_EQ(back->mCtiInterface, SdlProcessId(1, 200, 5, 2));
-    EXPECT_STREQ(back->mNewCallEvent.deviceName.c_str(), "SEP1");
-    EXPECT_EQ(back->mNewCallEvent.userData.mCount, 2u);
+    EXPECT_STREQ(back->mNewCallEvent->deviceName.c_str(), "SEP1");
+    EXPECT_EQ(back->mNewCallEvent->userData.mCount, 2u);
 }
 
 TEST(StationCallStateWire, TraceNamesKnownStatesAndPrintsOthersAsNumbers)
 {
     CtiCallStateNotify s;
-    s.mCallStateEvent.callState = CtiWhisperState;
+    s.mCallStateEvent.edit().callState = CtiWhisperState;
     EXPECT_NE(bufferDump(s).find(" State=18(CtiWhisperState) Reason=99"), std::string::npos);
-    s.mCallStateEvent.callState = static_cast<CtiCallState>(25);
+    s.mCallStateEvent.edit().callState = static_cast<CtiCallState>(25);
     EXPECT_NE(bufferDump(s).find(" State=25 Reason=99"), std::string::npos);
     EXPECT_EQ(bufferDump(s).find(" RDP=["), std::string::npos);   // no redirection destination
-    s.mCallStateEvent.redirectionDestinationInfo.mDN = "4000";
+    s.mCallStateEvent.edit().redirectionDestinationInfo.mDN = "4000";
     EXPECT_NE(bufferDump(s).find(" RDP=[ DN=4000"), std::string::npos);
-    s.mCallStateEvent.callingPartyInfo.mUnicodeDisplayName = std::wstring(L"\u00e9a");
+    s.mCallStateEvent.edit().callingPartyInfo.mUnicodeDisplayName = std::wstring(L"\u00e9a");
     EXPECT_NE(bufferDump(s).find(" UniName=0xe9 0x61 "), std::string::npos);
+}
+
+// A call state notice with every party empty but the calling party's DN,
+// naming the line (a, b), packed by hand.
+std::string callStateOnLine(uint32_t a, uint32_t b, const std::string& dn)
+{
+    Packed p;
+    p.header(kNormalPriority).u32(0);
+    handle(p, a, b).zeros(20).u32(99).zeros(20).u32(1).zeros(16).u32(3).zeros(28);
+    PartyOnWire calling;
+    calling.dn = dn;
+    callingExt(party(p, calling), 0, "", "");
+    calledExt(emptyParty(p), 0, "");
+    emptyParty(emptyParty(emptyParty(p)));
+    return p.b;
+}
+
+// The copies of a notice share its record; whatever one signal does to its
+// own line handle or record, each writes, dumps and reads back as if it had
+// been built alone, and the others never see it.
+TEST(StationCallStateWire, CopiesShareTheRecordButNeverSeeEachOthersLinesOrChanges)
+{
+    const std::string longest(49, '9');
+    struct Heard {
+        uint32_t a, b;
+        std::string dn;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(std::unique_ptr<CtiCallStateNotify>&, std::unique_ptr<CtiCallStateNotify>&)> act;
+        std::optional<Heard> original, copy;   // none: freed
+    };
+    const Case cases[] = {
+        {"nothing done", [](auto&, auto&) {}, Heard{3, 4, longest}, Heard{3, 4, longest}},
+        {"the copy names its own line",
+         [](auto&, auto& c) { c->mCallStateEvent.setLineHandle(CCtiApiLineHandle(5, 6)); }, Heard{3, 4, longest},
+         Heard{5, 6, longest}},
+        {"the original names its own line",
+         [](auto& o, auto&) { o->mCallStateEvent.setLineHandle(CCtiApiLineHandle(5, 6)); }, Heard{5, 6, longest},
+         Heard{3, 4, longest}},
+        {"both name lines of their own",
+         [](auto& o, auto& c) {
+             o->mCallStateEvent.setLineHandle(CCtiApiLineHandle(5, 6));
+             c->mCallStateEvent.setLineHandle(CCtiApiLineHandle(7, 8));
+         },
+         Heard{5, 6, longest}, Heard{7, 8, longest}},
+        {"the copy changes a text", [](auto&, auto& c) { c->mCallStateEvent.edit().callingPartyInfo.mDN = "2000"; },
+         Heard{3, 4, longest}, Heard{3, 4, "2000"}},
+        {"the original changes a text after its own line",
+         [](auto& o, auto&) {
+             o->mCallStateEvent.setLineHandle(CCtiApiLineHandle(5, 6));
+             o->mCallStateEvent.edit().callingPartyInfo.mDN = "2000";
+         },
+         Heard{5, 6, "2000"}, Heard{3, 4, longest}},
+        {"the original freed first", [](auto& o, auto&) { o.reset(); }, std::nullopt, Heard{3, 4, longest}},
+        {"the copy freed first, the original then names its line",
+         [](auto& o, auto& c) {
+             c.reset();
+             o->mCallStateEvent.setLineHandle(CCtiApiLineHandle(5, 6));
+         },
+         Heard{5, 6, longest}, std::nullopt},
+        {"the copy read again from bytes",
+         [](auto&, auto& c) {
+             c->mCallStateEvent.setLineHandle(CCtiApiLineHandle(5, 6));
+             const std::string bytes = callStateOnLine(7, 8, "2000");
+             SdlByteReader in(bytes);
+             ASSERT_TRUE(c->extract(in));
+         },
+         Heard{3, 4, longest}, Heard{7, 8, "2000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool ok;
+        std::unique_ptr<CtiCallStateNotify> original = read<CtiCallStateNotify>(callStateOnLine(3, 4, longest), ok);
+        ASSERT_TRUE(ok);
+        std::unique_ptr<CtiCallStateNotify> copy(static_cast<CtiCallStateNotify*>(original->createCopy()));
+        c.act(original, copy);
+        auto expect = [](const std::unique_ptr<CtiCallStateNotify>& s, const std::optional<Heard>& h, const char* who) {
+            ASSERT_EQ(s != nullptr, h.has_value()) << who;
+            if (!s) return;
+            const std::string bytes = callStateOnLine(h->a, h->b, h->dn);
+            EXPECT_EQ(bytesOf(*s), bytes) << who;
+            EXPECT_EQ(s->mCallStateEvent.lineHandle(), CCtiApiLineHandle(h->a, h->b)) << who;
+            EXPECT_EQ(s->mCallStateEvent->callingPartyInfo.mDN.str(), h->dn) << who;
+            EXPECT_EQ(s->dataSize(), 140u + 256u + h->dn.size()) << who;
+            bool alone;
+            EXPECT_EQ(bufferDump(*s), bufferDump(*read<CtiCallStateNotify>(bytes, alone))) << who;
+        };
+        expect(original, c.original, "original");
+        expect(copy, c.copy, "copy");
+    }
+}
+
+// A new call notice's copies share their record the same way.
+TEST(StationNewCallWire, ACopyNamingItsOwnLineLeavesTheOriginalsBytes)
+{
+    CtiNewCallEventMsg m;
+    m.lineHandle = CCtiApiLineHandle(3, 4);
+    m.deviceName = "SEP1";
+    CtiNewCallNotify original(SdlProcessId(1, 200, 5, 2), m);
+    const std::string before = bytesOf(original);
+    std::unique_ptr<CtiNewCallNotify> copy(static_cast<CtiNewCallNotify*>(original.createCopy()));
+    copy->mNewCallEvent.setLineHandle(CCtiApiLineHandle(5, 6));
+    EXPECT_EQ(bytesOf(original), before);
+    std::string moved = before;
+    const std::string line = Packed().u32(5).u32(6).b;
+    moved.replace(140 + 20 + 4, 8, line);   // after the process id and the node id
+    EXPECT_EQ(bytesOf(*copy), moved);
+    EXPECT_EQ(copy->mNewCallEvent.lineHandle(), CCtiApiLineHandle(5, 6));
+    EXPECT_EQ(original.mNewCallEvent.lineHandle(), CCtiApiLineHandle(3, 4));
 }
 
 // A count that runs past the body or above a session id's room, and a body

@@ -180,8 +180,8 @@ std::vector<StationCase> callCases()
         filled<CtiCallMonitorUpdateReq>("CtiCallMonitorUpdateReq", 188, 188, "AsyncResponse=7 LH=3|4 CH=1|5 Mode=0 Tone=0"),
         filled<CtiCallMonitorUpdateRes>("CtiCallMonitorUpdateRes", 168, 168, "AsyncResponse=7 mResult=0x8ccc0004"),
         row<CtiCallStateNotify>("CtiCallStateNotify", 400, 588,
-            [](auto& s) { fillHeads(s.mCallStateEvent); s.mCallStateEvent.callState = CtiConnectedState;
-                          s.mCallStateEvent.callingPartyInfo.mDN = "1000"; },
+            [](auto& s) { fillHeads(s.mCallStateEvent.edit()); s.mCallStateEvent.edit().callState = CtiConnectedState;
+                          s.mCallStateEvent.edit().callingPartyInfo.mDN = "1000"; },
             " LH=3|4 CH=1|5 GCH=1|77 State=8(CtiConnectedState) Reason=99 Cause=0 CGPN=[ DN=1000 uDN= "
             "NumPI=F Part= VmBox= NumType=0 Name= UniName= NamePI=F Locale=1 PU=0 Dev= GCgpn=] CDPN=[ "
             "DN= uDN= NumPI=F Part= VmBox= NumType=0 Name= UniName= NamePI=F Locale=1 PU=0 Dev=] LRP=[ "
@@ -198,8 +198,8 @@ std::vector<StationCase> callCases()
             "DN= uDN= NumPI=F Part= VmBox= NumType=0 Name= UniName= NamePI=F Locale=1] RemoteInUse=F "
             "Privacy=F Feature=0 Attr=0 LineDN= LinePart= CgMM=0 CdMM=0 DevUUID= PeerUUID="),
         row<CtiNewCallNotify>("CtiNewCallNotify", 1620, 1788,
-            [](auto& s) { fillHeads(s.mNewCallEvent); s.mCtiInterface = kPid; s.mNewCallEvent.callState = CtiOfferingState;
-                          s.mNewCallEvent.callingPartyInfo.mDN = "1000"; },
+            [](auto& s) { fillHeads(s.mNewCallEvent.edit()); s.mCtiInterface = kPid; s.mNewCallEvent.edit().callState = CtiOfferingState;
+                          s.mNewCallEvent.edit().callingPartyInfo.mDN = "1000"; },
             " CTI=(1,200,5,2) LH=3|4 CH=1|5 GCH=1|77 HeldCH=0|0 State=2(CtiOfferingState) Reason=99 "
             "Origin=99 Dev= CGPN=[ DN=1000 uDN= NumPI=F Part= VmBox= NumType=0 Name= UniName= NamePI=F "
             "Locale=1 PU=0 Dev= GCgpn=] CDPN=[ DN= uDN= NumPI=F Part= VmBox= NumType=0 Name= UniName= "

@@ -62,7 +62,7 @@ public:
     {
         CCtiApiCallHandle h;
         for (const auto* n : manager->all<CtiNewCallNotify>())
-            if (n->mNewCallEvent.lineHandle == lineHandle(line)) h = n->mNewCallEvent.callHandle;
+            if (n->mNewCallEvent.lineHandle() == lineHandle(line)) h = n->mNewCallEvent->callHandle;
         return h;
     }
     template <class Req>
@@ -134,10 +134,10 @@ public:
             const std::string name = s->mSignalName;
             if (name == "CtiNewCallNotify") {
                 const auto& m = static_cast<const CtiNewCallNotify*>(s)->mNewCallEvent;
-                if (m.lineHandle == h) out << "New(" << m.callState << ") ";
+                if (m.lineHandle() == h) out << "New(" << m->callState << ") ";
             } else if (name == "CtiCallStateNotify") {
                 const auto& m = static_cast<const CtiCallStateNotify*>(s)->mCallStateEvent;
-                if (m.lineHandle == h) out << "State(" << m.callState << ") ";
+                if (m.lineHandle() == h) out << "State(" << m->callState << ") ";
             } else if (name == "CtiRingingNotify") {
                 if (static_cast<const CtiRingingNotify*>(s)->mRingingEvent.lineHandle == h) out << "Ringing ";
             } else if (name == "CtiCallInfoChangeNotify") {

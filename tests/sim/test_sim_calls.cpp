@@ -227,10 +227,10 @@ TEST_F(Calls, RequestsAreAnsweredWithTheirIdAndTheEventsFollowTheAnswer)
     // The call's global handle is the same at both ends; the legs' are not.
     const auto news = manager->all<CtiNewCallNotify>();
     ASSERT_EQ(news.size(), 2u);
-    EXPECT_EQ(news[0]->mNewCallEvent.globalCallHandle, news[1]->mNewCallEvent.globalCallHandle);
-    EXPECT_NE(news[0]->mNewCallEvent.callHandle, news[1]->mNewCallEvent.callHandle);
-    EXPECT_EQ(std::string(news[1]->mNewCallEvent.callingPartyInfo.mDN.c_str()), "1001");
-    EXPECT_EQ(std::string(news[1]->mNewCallEvent.calledPartyInfo.mDN.c_str()), "1002");
+    EXPECT_EQ(news[0]->mNewCallEvent->globalCallHandle, news[1]->mNewCallEvent->globalCallHandle);
+    EXPECT_NE(news[0]->mNewCallEvent->callHandle, news[1]->mNewCallEvent->callHandle);
+    EXPECT_EQ(std::string(news[1]->mNewCallEvent->callingPartyInfo.mDN.c_str()), "1001");
+    EXPECT_EQ(std::string(news[1]->mNewCallEvent->calledPartyInfo.mDN.c_str()), "1002");
     EXPECT_EQ(news[1]->mCtiInterface, managerId);
 }
 
@@ -398,7 +398,7 @@ TEST_F(Calls, AnAnnouncementPlaysToItsEndOrUntilItIsStopped)
     dial(1, "1002");
     answerOn(2);
     const CCtiApiCallHandle call = callOn(2);
-    const CCtiApiGlobalCallHandle gch = last<CtiNewCallNotify>()->mNewCallEvent.globalCallHandle;
+    const CCtiApiGlobalCallHandle gch = last<CtiNewCallNotify>()->mNewCallEvent->globalCallHandle;
     auto play = [&](const CCtiApiGlobalCallHandle& which, int line) {
         CtiLinePlayAnnouncementReq req;
         req.mCtiInterface = managerId;
@@ -463,8 +463,8 @@ TEST_F(Calls, ACallForwardedOnNoAnswerCarriesItsReason)
     advance(300);
     const auto* moved = last<CtiNewCallNotify>();
     ASSERT_NE(moved, nullptr);
-    EXPECT_EQ(moved->mNewCallEvent.lineHandle, lineHandle(3));
-    EXPECT_EQ(moved->mNewCallEvent.callReason, CtiReasonForwardNoAnswer);
+    EXPECT_EQ(moved->mNewCallEvent.lineHandle(), lineHandle(3));
+    EXPECT_EQ(moved->mNewCallEvent->callReason, CtiReasonForwardNoAnswer);
     // Busy there: the call stops ringing, and its caller hears why until
     // it hangs up.
     hangUp(1);
@@ -476,7 +476,7 @@ TEST_F(Calls, ACallForwardedOnNoAnswerCarriesItsReason)
     manager->clear();
     advance(300);
     EXPECT_EQ(eventsOf(1), "State(" DISCONNECTED ")");
-    EXPECT_EQ(last<CtiCallStateNotify>()->mCallStateEvent.stateChangeCause, CtiNoAnswerFromUser);
+    EXPECT_EQ(last<CtiCallStateNotify>()->mCallStateEvent->stateChangeCause, CtiNoAnswerFromUser);
     EXPECT_EQ(eventsOf(2), kEnd);
     EXPECT_EQ(eventsOf(3), "");
     manager->clear();

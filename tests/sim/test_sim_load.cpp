@@ -60,8 +60,8 @@ protected:
         dial.mCallParms.calledParty = "1002";
         send(dial, station(kPhone1));
         for (const auto* n : manager->all<CtiNewCallNotify>()) {
-            if (n->mNewCallEvent.lineHandle == CCtiApiLineHandle(1, 1)) callerLeg = n->mNewCallEvent.callHandle.mCallLegId;
-            if (n->mNewCallEvent.lineHandle == CCtiApiLineHandle(1, 2)) calleeLeg = n->mNewCallEvent.callHandle.mCallLegId;
+            if (n->mNewCallEvent.lineHandle() == CCtiApiLineHandle(1, 1)) callerLeg = n->mNewCallEvent->callHandle.mCallLegId;
+            if (n->mNewCallEvent.lineHandle() == CCtiApiLineHandle(1, 2)) calleeLeg = n->mNewCallEvent->callHandle.mCallLegId;
         }
         ASSERT_NE(calleeLeg, 0u);
         manager->clear();
@@ -181,9 +181,9 @@ TEST_F(SupplementaryOnCalls, ARedirectScriptedToFailAfterItWasAcceptedTellsTheCa
     bool calleeGone = false, callerTold = false;
     for (const auto* n : manager->all<CtiCallCloseNotify>()) calleeGone = calleeGone || n->callHandle.mCallLegId == calleeLeg;
     for (const auto* n : manager->all<CtiCallStateNotify>())
-        callerTold = callerTold || (n->mCallStateEvent.callHandle.mCallLegId == callerLeg &&
-                                    n->mCallStateEvent.callState == CtiDisconnectedState &&
-                                    n->mCallStateEvent.stateChangeCause == CtiDDestinationOutOfOrder);
+        callerTold = callerTold || (n->mCallStateEvent->callHandle.mCallLegId == callerLeg &&
+                                    n->mCallStateEvent->callState == CtiDisconnectedState &&
+                                    n->mCallStateEvent->stateChangeCause == CtiDDestinationOutOfOrder);
     EXPECT_TRUE(calleeGone);
     EXPECT_TRUE(callerTold);
     EXPECT_TRUE(manager->all<CtiNewCallNotify>().empty());

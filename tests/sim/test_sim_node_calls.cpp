@@ -48,7 +48,7 @@ public:
     {
         bool flag = false;
         for (const auto* n : manager->all<CtiCallStateNotify>())
-            if (n->mCallStateEvent.lineHandle == lineHandle(line)) flag = n->mCallStateEvent.bRemoteInUse;
+            if (n->mCallStateEvent.lineHandle() == lineHandle(line)) flag = n->mCallStateEvent->bRemoteInUse;
         return flag;
     }
 };
@@ -262,7 +262,7 @@ TEST_F(Calls, ACallNobodyTakesEndsWithItsCause)
         EXPECT_EQ(last<CtiLineCallInitiateRes>()->mResult, simresult::kOk);
         EXPECT_EQ(eventsOf(1), c.line1);
         EXPECT_EQ(eventsOf(2), c.line2);
-        EXPECT_EQ(last<CtiCallStateNotify>()->mCallStateEvent.stateChangeCause, c.cause);
+        EXPECT_EQ(last<CtiCallStateNotify>()->mCallStateEvent->stateChangeCause, c.cause);
         const CCtiApiCallHandle caller = callOn(1);
         manager->clear();
         callRequest<CtiLineCallDisconnectReq>(1, caller);
@@ -314,5 +314,5 @@ TEST_F(Calls, TwoLinesCallingEachOtherAtOnceOneRingsTheOtherIsBusy)
     for (const auto* res : manager->all<CtiLineCallInitiateRes>()) EXPECT_EQ(res->mResult, 0u) << res->mAsyncResp;
     EXPECT_EQ(eventsOf(1), kOutgoing);
     EXPECT_EQ(eventsOf(2), kIncoming + " New(" DIALTONE ") State(" DIALING ") State(" BUSY ")");
-    EXPECT_EQ(last<CtiCallStateNotify>()->mCallStateEvent.stateChangeCause, CtiUserBusy);
+    EXPECT_EQ(last<CtiCallStateNotify>()->mCallStateEvent->stateChangeCause, CtiUserBusy);
 }

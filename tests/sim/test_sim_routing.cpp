@@ -42,7 +42,7 @@ public:
         req.mLineDir = digits;
         toStation(line, req);
     }
-    CtiCallStateChangeCause lastCause() { return last<CtiCallStateNotify>()->mCallStateEvent.stateChangeCause; }
+    CtiCallStateChangeCause lastCause() { return last<CtiCallStateNotify>()->mCallStateEvent->stateChangeCause; }
     // Every call of the node ended: at the opened lines by their requests.
     void clearCalls()
     {
@@ -202,7 +202,7 @@ TEST_F(Routing, ACallOutOfTheClusterProceedsThenProgresses)
     model.addRoutePattern("9.!", "");
     dial(1, "95551234");
     EXPECT_EQ(eventsOf(1), "New(" DIALTONE ") State(" DIALING ") State(" PROCEEDING ") State(" PROGRESSING ")");
-    EXPECT_EQ(std::string(last<CtiCallStateNotify>()->mCallStateEvent.calledPartyInfo.mDN.c_str()), "95551234");
+    EXPECT_EQ(std::string(last<CtiCallStateNotify>()->mCallStateEvent->calledPartyInfo.mDN.c_str()), "95551234");
     const CCtiApiCallHandle call = callOn(1);
     manager->clear();
     callRequest<CtiLineCallDisconnectReq>(1, call);

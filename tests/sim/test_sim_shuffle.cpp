@@ -190,7 +190,7 @@ protected:
                     e.callKey += "call" + std::to_string(callOrdinal[id]) + " ";
             }
             if (auto* st = s->mSignalId == CtiCallStateNotify::myType.id ? static_cast<const CtiCallStateNotify*>(s) : nullptr)
-                e.text += "(" + std::to_string(st->mCallStateEvent.callState) + ")";
+                e.text += "(" + std::to_string(st->mCallStateEvent->callState) + ")";
             out.push_back(e);
         }
         return out;

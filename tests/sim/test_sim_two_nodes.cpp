@@ -139,8 +139,8 @@ protected:
             if (r->mAsyncResp == async) call = r->mCallHandle;
         if (call == CCtiApiCallHandle()) return false;
         for (const auto* n : probe->all<CtiCallStateNotify>())
-            if (n->mSenderPid.nodeId() == 2 && n->mCallStateEvent.callHandle == call &&
-                n->mCallStateEvent.callState == state && n->mCallStateEvent.stateChangeCause == cause)
+            if (n->mSenderPid.nodeId() == 2 && n->mCallStateEvent->callHandle == call &&
+                n->mCallStateEvent->callState == state && n->mCallStateEvent->stateChangeCause == cause)
                 return true;
         return false;
     }
@@ -160,8 +160,8 @@ protected:
         CCtiApiCallHandle at3;
         if (!until([&] {
                 for (const auto* n : probe->all<CtiNewCallNotify>())
-                    if (n->mSenderPid.nodeId() == 3 && n->mNewCallEvent.lineHandle == CCtiApiLineHandle(1, 2))
-                        at3 = n->mNewCallEvent.callHandle;
+                    if (n->mSenderPid.nodeId() == 3 && n->mNewCallEvent.lineHandle() == CCtiApiLineHandle(1, 2))
+                        at3 = n->mNewCallEvent->callHandle;
                 return at3 != CCtiApiCallHandle();
             }))
             return {};
@@ -313,19 +313,19 @@ TEST_F(TwoNodes, LinesOnDevicesOfTwoNodesCallEachOther)
     // The call rings at node 3.
     ASSERT_TRUE(until([&] {
         for (const auto* n : probe->all<CtiNewCallNotify>())
-            if (n->mSenderPid.nodeId() == 3 && n->mNewCallEvent.lineHandle == CCtiApiLineHandle(1, 2)) return true;
+            if (n->mSenderPid.nodeId() == 3 && n->mNewCallEvent.lineHandle() == CCtiApiLineHandle(1, 2)) return true;
         return false;
     }));
     CCtiApiCallHandle ringing;
     for (const auto* n : probe->all<CtiNewCallNotify>())
-        if (n->mNewCallEvent.lineHandle == CCtiApiLineHandle(1, 2)) ringing = n->mNewCallEvent.callHandle;
+        if (n->mNewCallEvent.lineHandle() == CCtiApiLineHandle(1, 2)) ringing = n->mNewCallEvent->callHandle;
     EXPECT_EQ(ringing.mDorvaneId, 3u);
     // The caller heard its call go on to the other node, then ring there.
     const auto callerStates = [&] {
         std::vector<uint32_t> out;
         for (const auto* n : probe->all<CtiCallStateNotify>())
-            if (n->mSenderPid.nodeId() == 2 && n->mCallStateEvent.lineHandle == CCtiApiLineHandle(1, 1))
-                out.push_back(n->mCallStateEvent.callState);
+            if (n->mSenderPid.nodeId() == 2 && n->mCallStateEvent.lineHandle() == CCtiApiLineHandle(1, 1))
+                out.push_back(n->mCallStateEvent->callState);
         return out;
     };
     ASSERT_TRUE(until([&] { return callerStates().size() >= 3; }));
@@ -338,8 +338,8 @@ TEST_F(TwoNodes, LinesOnDevicesOfTwoNodesCallEachOther)
     // Answered at node 3, the caller at node 2 talks.
     auto connected = [&](uint32_t node, uint32_t line) {
         for (const auto* n : probe->all<CtiCallStateNotify>())
-            if (n->mSenderPid.nodeId() == node && n->mCallStateEvent.lineHandle == CCtiApiLineHandle(1, line) &&
-                n->mCallStateEvent.callState == CtiConnectedState)
+            if (n->mSenderPid.nodeId() == node && n->mCallStateEvent.lineHandle() == CCtiApiLineHandle(1, line) &&
+                n->mCallStateEvent->callState == CtiConnectedState)
                 return true;
         return false;
     };
@@ -372,7 +372,7 @@ TEST_F(TwoNodes, ACallToTheOtherNodeFailsThereAsARealNodeWould)
     ASSERT_TRUE(until([&] {
         int ringing = 0;
         for (const auto* n : probe->all<CtiNewCallNotify>())
-            ringing += n->mSenderPid.nodeId() == 3 && n->mNewCallEvent.lineHandle == CCtiApiLineHandle(1, 2);
+            ringing += n->mSenderPid.nodeId() == 3 && n->mNewCallEvent.lineHandle() == CCtiApiLineHandle(1, 2);
         return ringing == 2;
     }));
     dial(12);

@@ -45,7 +45,7 @@ std::function<void(Dlm&, const CCtiApiLineHandle&)> eventSender()
 {
     return [](Dlm& t, const CCtiApiLineHandle& h) {
         E e;
-        *linedelivery::lineHandleOf(e) = h;
+        linedelivery::setLineHandle(e, h);
         t.from(kStation, e);
     };
 }
@@ -312,9 +312,9 @@ TEST_F(DlmCallEvents, TheFirstCodesToneOfAMarkedCallIsHeldBack)
     // Idle clears the mark and is still delivered.
     dial();
     CtiCallStateNotify idle;
-    idle.mCallStateEvent.lineHandle = local();
-    idle.mCallStateEvent.callHandle = kCall;
-    idle.mCallStateEvent.callState = CtiIdleState;
+    idle.mCallStateEvent.edit().lineHandle = local();
+    idle.mCallStateEvent.edit().callHandle = kCall;
+    idle.mCallStateEvent.edit().callState = CtiIdleState;
     from(kStation, idle);
     EXPECT_FALSE(mgr().tables().codeMarks().contains(kCall));
     EXPECT_EQ(lineCalls("callStateNotify"), 1u);

@@ -26,7 +26,7 @@ std::function<size_t(LineTest&)> fireOf()
 {
     return [](LineTest& t) {
         Event e;
-        if (CCtiApiLineHandle* h = linedelivery::lineHandleOf(e)) *h = t.line->mLocalHandle;
+        linedelivery::setLineHandle(e, t.line->mLocalHandle);
         if (auto* c = const_cast<CCtiApiCallHandle*>(linedelivery::callHandleOf(e))) *c = kCall;
         ((*t.line).*Entry)(e);
         t.rt.drain();
@@ -105,19 +105,19 @@ TEST_F(LineTest, NewCallsAreLearnedAndIdleCallsForgotten)
 {
     appHandle = openReady(0, filter({2, 3, 4, 9}));
     CtiNewCallNotify fresh;
-    fresh.mNewCallEvent.lineHandle = line->mLocalHandle;
-    fresh.mNewCallEvent.callHandle = kCall;
-    fresh.mNewCallEvent.dorvaneId = 2;
+    fresh.mNewCallEvent.edit().lineHandle = line->mLocalHandle;
+    fresh.mNewCallEvent.edit().callHandle = kCall;
+    fresh.mNewCallEvent.edit().dorvaneId = 2;
     line->newCallNotify(fresh);
     rt.drain();
     ASSERT_EQ(toApp<CtiNewCallNotify>(0).size(), 1u);
-    EXPECT_EQ(toApp<CtiNewCallNotify>(0)[0]->mNewCallEvent.lineHandle, appHandle);
+    EXPECT_EQ(toApp<CtiNewCallNotify>(0)[0]->mNewCallEvent.lineHandle(), appHandle);
     EXPECT_TRUE(line->openedLine(appHandle)->knowsCall(kCall));
 
     CtiCallStateNotify idle;
-    idle.mCallStateEvent.lineHandle = line->mLocalHandle;
-    idle.mCallStateEvent.callHandle = kCall;
-    idle.mCallStateEvent.callState = static_cast<CtiCallState>(1);
+    idle.mCallStateEvent.edit().lineHandle = line->mLocalHandle;
+    idle.mCallStateEvent.edit().callHandle = kCall;
+    idle.mCallStateEvent.edit().callState = static_cast<CtiCallState>(1);
     line->callStateNotify(idle);
     rt.drain();
     EXPECT_EQ(toApp<CtiCallStateNotify>(0).size(), 1u);

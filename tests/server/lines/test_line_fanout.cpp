@@ -39,10 +39,10 @@ public:
     CtiCallStateNotify callState(const CCtiApiCallHandle& call, uint32_t state, uint32_t clearedAt) const
     {
         CtiCallStateNotify e;
-        e.mCallStateEvent.lineHandle = line->mLocalHandle;
-        e.mCallStateEvent.callHandle = call;
-        e.mCallStateEvent.callState = static_cast<CtiCallState>(state);
-        e.mCallStateEvent.huntCallClearedAtMember = static_cast<CtiApiHuntListCallClearedAtMember>(clearedAt);
+        e.mCallStateEvent.edit().lineHandle = line->mLocalHandle;
+        e.mCallStateEvent.edit().callHandle = call;
+        e.mCallStateEvent.edit().callState = static_cast<CtiCallState>(state);
+        e.mCallStateEvent.edit().huntCallClearedAtMember = static_cast<CtiApiHuntListCallClearedAtMember>(clearedAt);
         return e;
     }
     // Lets the clock run and hands the line the hunt-list timers that ended.
@@ -88,11 +88,11 @@ TEST_F(FanOutTest, AnEventTheManagerHandlesArrivesWholeAtEveryApplication)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dn);
         auto* e = new CtiCallStateNotify(callState(kCall, 4, 0));
-        CTIPartyInfo& calling = e->mCallStateEvent.callingPartyInfo;
+        CTIPartyInfo& calling = e->mCallStateEvent.edit().callingPartyInfo;
         calling.mDN = c.dn;
         calling.mDisplayName = c.name;
         calling.mURL.host = c.host;
-        e->mCallStateEvent.calledPartyInfo.mDN = c.dn;
+        e->mCallStateEvent.edit().calledPartyInfo.mDN = c.dn;
         e->mDestinationPid = host->processId();
         e->mSenderPid = host->processId();
         rt.router.enqueueSignal(e);
@@ -100,8 +100,9 @@ TEST_F(FanOutTest, AnEventTheManagerHandlesArrivesWholeAtEveryApplication)
         const CCtiApiLineHandle handles[] = {appHandle, second};
         for (int k = 0; k < 2; ++k) {
             ASSERT_FALSE(toApp<CtiCallStateNotify>(k).empty()) << "application " << k;
-            const CtiCallStateRecord& r = toApp<CtiCallStateNotify>(k).back()->mCallStateEvent;
-            EXPECT_EQ(r.lineHandle, handles[k]) << "application " << k;
+            const auto& heard = toApp<CtiCallStateNotify>(k).back()->mCallStateEvent;
+            const CtiCallStateRecord& r = *heard;
+            EXPECT_EQ(heard.lineHandle(), handles[k]) << "application " << k;
             EXPECT_EQ(r.callHandle, kCall);
             EXPECT_EQ(r.callingPartyInfo.mDN.str(), c.dn);
             EXPECT_EQ(r.callingPartyInfo.mDisplayName.str(), c.name);
@@ -110,6 +111,64 @@ TEST_F(FanOutTest, AnEventTheManagerHandlesArrivesWholeAtEveryApplication)
         }
     }
     EXPECT_TRUE(host->got<CtiCallStateNotify>().empty()) << "every state was handed to the line";
+}
+
+// A call's states, each handed to the line as the runtime delivers it,
+// reach every application in order, each under its own handle with the
+// parties whole; each opened line keeps the call's state from them and
+// forgets the call at its idle state, after which the call's news stop.
+TEST_F(FanOutTest, ACallsStatesReachEveryApplicationInOrderAndItsIdleStateEndsThem)
+{
+    twoApplications();
+    host->handling = [&](SdlSignal& s) {
+        if (s.mSignalId != CtiCallStateNotify::myType.id) return false;
+        line->callStateNotify(static_cast<CtiCallStateNotify&>(s));
+        return true;
+    };
+    struct Step {
+        uint32_t state;
+        const char* dn;
+        bool heard;            // by both applications
+        uint32_t kept;         // the state each opened line keeps; 0: the call is forgotten
+    };
+    const Step steps[] = {
+        {2, "1001", true, 2},
+        {3, "", true, 3},
+        {4, "999999999999999999999999999999999999999999999999", true, 4},
+        {1, "1002", true, 0},
+        {4, "1003", false, 0},
+    };
+    std::vector<uint32_t> sent;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.state);
+        auto* e = new CtiCallStateNotify(callState(kCall, step.state, 0));
+        e->mCallStateEvent.edit().callingPartyInfo.mDN = step.dn;
+        e->mCallStateEvent.edit().calledPartyInfo.mDisplayName = std::string(99, 'n');
+        e->mDestinationPid = host->processId();
+        e->mSenderPid = host->processId();
+        rt.router.enqueueSignal(e);
+        rt.drain();
+        if (step.heard) sent.push_back(step.state);
+        const CCtiApiLineHandle handles[] = {appHandle, second};
+        for (int k = 0; k < 2; ++k) {
+            const auto heard = toApp<CtiCallStateNotify>(k);
+            ASSERT_EQ(heard.size(), sent.size()) << "application " << k;
+            for (size_t i = 0; i < heard.size(); ++i) {
+                EXPECT_EQ(static_cast<uint32_t>(heard[i]->mCallStateEvent->callState), sent[i]) << "application " << k;
+                EXPECT_EQ(heard[i]->mCallStateEvent.lineHandle(), handles[k]) << "application " << k;
+                EXPECT_EQ(heard[i]->mCallStateEvent->calledPartyInfo.mDisplayName.str(), std::string(99, 'n'));
+            }
+            if (step.heard)
+                EXPECT_EQ(heard.back()->mCallStateEvent->callingPartyInfo.mDN.str(), step.dn) << "application " << k;
+            CCtiApiCtiCallInfo info;
+            const bool known = line->openedLine(handles[k])->mCallHandleToCtiCallInfo.findValue(kCall, info);
+            EXPECT_EQ(known, step.kept != 0) << "application " << k;
+            if (known) EXPECT_EQ(info.mCtiCallState, step.kept) << "application " << k;
+            CCtiApiCtiCallInfo other;
+            EXPECT_TRUE(line->openedLine(handles[k])->mCallHandleToCtiCallInfo.findValue(kOtherCall, other))
+                << "the other call stays known";
+        }
+    }
 }
 
 TEST_F(FanOutTest, OnlyTheIdleStateOfAHuntCallClearedAtItsLastMemberWaits)
@@ -145,8 +204,8 @@ TEST_F(FanOutTest, OnlyTheIdleStateOfAHuntCallClearedAtItsLastMemberWaits)
         run(100);
         ASSERT_EQ(states(0), 1u);
         EXPECT_EQ(states(1), 1u);
-        EXPECT_EQ(toApp<CtiCallStateNotify>(0)[0]->mCallStateEvent.lineHandle, appHandle);
-        EXPECT_EQ(toApp<CtiCallStateNotify>(1)[0]->mCallStateEvent.lineHandle, second);
+        EXPECT_EQ(toApp<CtiCallStateNotify>(0)[0]->mCallStateEvent.lineHandle(), appHandle);
+        EXPECT_EQ(toApp<CtiCallStateNotify>(1)[0]->mCallStateEvent.lineHandle(), second);
         EXPECT_TRUE(line->mSeldom.get().mCallHandleToHLCallStateMap.empty());
     }
 }
@@ -183,7 +242,7 @@ TEST_F(FanOutTest, SomeEventsStopAtTheLineWhileItWaitsForItsRegistrationNotice)
     };
     auto fire = [](auto event, auto entry) {
         return [event, entry](FanOutTest& t) mutable {
-            if (CCtiApiLineHandle* h = linedelivery::lineHandleOf(event)) *h = t.line->mLocalHandle;
+            linedelivery::setLineHandle(event, t.line->mLocalHandle);
             if (auto* c = const_cast<CCtiApiCallHandle*>(linedelivery::callHandleOf(event))) *c = kCall;
             ((*t.line).*entry)(event);
             t.rt.drain();

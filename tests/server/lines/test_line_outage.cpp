@@ -33,9 +33,9 @@ public:
         handedHolds.clear();
         appHandle = openReady(0, filter({2, 3, 4, 8, 9, 24, 44}));
         CtiNewCallNotify fresh;
-        fresh.mNewCallEvent.lineHandle = line->mLocalHandle;
-        fresh.mNewCallEvent.callHandle = kHeldCall;
-        fresh.mNewCallEvent.dorvaneId = kStationNode;
+        fresh.mNewCallEvent.edit().lineHandle = line->mLocalHandle;
+        fresh.mNewCallEvent.edit().callHandle = kHeldCall;
+        fresh.mNewCallEvent.edit().dorvaneId = kStationNode;
         line->newCallNotify(fresh);
         callState(kHeldCall, CtiConnectedState);
         rt.drain();
@@ -46,9 +46,9 @@ public:
     void callState(const CCtiApiCallHandle& call, CtiCallState state)
     {
         CtiCallStateNotify n;
-        n.mCallStateEvent.lineHandle = line->mLocalHandle;
-        n.mCallStateEvent.callHandle = call;
-        n.mCallStateEvent.callState = state;
+        n.mCallStateEvent.edit().lineHandle = line->mLocalHandle;
+        n.mCallStateEvent.edit().callHandle = call;
+        n.mCallStateEvent.edit().callState = state;
         line->callStateNotify(n);
     }
     void existing(const CCtiApiCallHandle& call, CtiCallState state, bool more)
@@ -72,8 +72,8 @@ public:
     void newCall(const CCtiApiCallHandle& call)
     {
         CtiNewCallNotify n;
-        n.mNewCallEvent.lineHandle = line->mLocalHandle;
-        n.mNewCallEvent.callHandle = call;
+        n.mNewCallEvent.edit().lineHandle = line->mLocalHandle;
+        n.mNewCallEvent.edit().callHandle = call;
         line->newCallNotify(n);
     }
     void outage()
@@ -107,7 +107,7 @@ public:
     {
         std::vector<uint32_t> out;
         for (const CtiCallStateNotify* n : toApp<CtiCallStateNotify>(0))
-            if (n->mCallStateEvent.callHandle == call) out.push_back(static_cast<uint32_t>(n->mCallStateEvent.callState));
+            if (n->mCallStateEvent->callHandle == call) out.push_back(static_cast<uint32_t>(n->mCallStateEvent->callState));
         return out;
     }
 

@@ -839,8 +839,8 @@ TEST_F(RedirectTest, CallGoneIdleWhileItsPauseIsHeldEndsTheNotice)
     line->callOrphanPauseNotify(p, {key});
     rt.drain();
     CtiCallStateNotify idle;
-    idle.mCallStateEvent.callHandle = kCall;
-    idle.mCallStateEvent.callState = static_cast<decltype(idle.mCallStateEvent.callState)>(1);
+    idle.mCallStateEvent.edit().callHandle = kCall;
+    idle.mCallStateEvent.edit().callState = static_cast<decltype(idle.mCallStateEvent->callState)>(1);
     opened()->callStateNotify(idle);
     expireDelays(10000);
     EXPECT_TRUE(toApp<CtiCallOrphanPauseNotify>(0).empty());
