@@ -65,7 +65,8 @@ soak: deps
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPLEXOR_SANITIZE=ON -DPLEXOR_BENCH=OFF
 	cmake --build $(TEST_DIR) -j$(JOBS) --target test_e2e
 	cd $(TEST_DIR)/tests/e2e && PLEXOR_TEST_BUILD_DIR=$(abspath $(TEST_DIR)) PLEXOR_RANDOM_SEED=$(SEED) \
-	  PLEXOR_RANDOM_STEPS=$(STEPS) $(if $(DB),PLEXOR_RANDOM_DB=$(DB)) ./test_e2e --gtest_filter='ReplaySeed.*'
+	  PLEXOR_RANDOM_STEPS=$(STEPS) $(if $(DB),PLEXOR_RANDOM_DB=$(DB)) $(if $(FAULTS),PLEXOR_RANDOM_FAULTS=$(FAULTS)) \
+	  ./test_e2e --gtest_filter='ReplaySeed.*'
 
 # Each target tests/<layer>/fuzz/fuzz_<name>.cc starts from its seeds in
 # tests/<layer>/fuzz/corpus/<name>/ and keeps what it finds in the build

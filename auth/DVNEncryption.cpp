@@ -356,6 +356,28 @@ bool DVNEncryption::EncryptText(const unsigned char* plain, size_t length, std::
     return ok;
 }
 
+namespace {
+// Whether decrypted bytes read as a stored secret does: UTF-8 text without
+// control characters. What a wrong key makes of a text seldom does.
+bool readsAsText(const SecretText& text)
+{
+    const std::string& t = text.str();
+    for (size_t i = 0; i < t.size();) {
+        const unsigned char c = static_cast<unsigned char>(t[i]);
+        if (c < 0x20 || c == 0x7F)
+            return false;
+        const size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
+        if (extra == 4 || (extra == 1 && c < 0xC2) || i + extra >= t.size())
+            return false;
+        for (size_t k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += extra + 1;
+    }
+    return true;
+}
+}  // namespace
+
 // One decryption with the selected key; false for a cipher failure or bad padding.
 bool DVNEncryption::decryptWith(const unsigned char* data, size_t length, SecretText& out) const
 {
@@ -396,14 +418,32 @@ bool DVNEncryption::DecryptText(const unsigned char* data, size_t length, Secret
     }
     keyIndexUsed = -2;
     bool ok = decryptWith(data, length, out);
-    if (!ok && DVNEncryptionLibrary::dKeyConfigStateEquals(DVNENC_KEY_CONFIG_ENABLED)) {
+    const bool enabled = DVNEncryptionLibrary::dKeyConfigStateEquals(DVNENC_KEY_CONFIG_ENABLED);
+    // A wrong key passes the padding test about once in 256 texts, with
+    // bytes that are not text: such a result is kept only while no later
+    // key gives text that passes it too.
+    if (enabled && (!ok || !readsAsText(out))) {
+        SecretText first(out);
+        int firstIndex = ok ? -2 : -3;
+        bool found = false;
         const int oldCount = DVNEncryptionLibrary::numOldKeys();
-        for (int index = -1; !ok && index < oldCount; ++index) {
+        for (int index = -1; !found && index < oldCount; ++index) {
             Trace::trace("DVNENC::INFO::DecryptText In Fall-back mechanism. KeyIndex[%d]", index);
             SetKey(index < 0 ? DVNEncryptionLibrary::staticKey() : DVNEncryptionLibrary::oldKey(index));
-            ok = decryptWith(data, length, out);
-            if (ok)
+            if (!decryptWith(data, length, out))
+                continue;
+            if (readsAsText(out)) {
+                found = true;
                 keyIndexUsed = index;
+            } else if (firstIndex == -3) {
+                first = out;
+                firstIndex = index;
+            }
+        }
+        ok = found || firstIndex != -3;
+        if (!found && ok) {
+            out = first;
+            keyIndexUsed = firstIndex;
         }
         if (!ok) {
             Trace::trace("DVNENC::ERROR::DecryptText (Error: decryption failed with both current and old keys)");

@@ -165,15 +165,31 @@ inline pid_t spawn(const std::vector<std::string>& args, const std::string& outp
     _exit(127);
 }
 
-inline void stopChild(pid_t& pid)
+// Whether the child ended, without reaping it: its id stays its own until
+// it is stopped.
+inline bool childEnded(pid_t pid)
 {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    if (!eventually([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, 10000)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid;
+}
+
+// SIGTERM, then SIGKILL after a bounded wait; a child that ended already is
+// only reaped, and an id that is no longer this program's child (another
+// process's by now) is never signalled. Its wait status, -1 when none.
+inline int stopChild(pid_t& pid)
+{
+    int status = -1;
+    if (pid <= 0) return status;
+    pid_t reaped = waitpid(pid, &status, WNOHANG);
+    if (reaped == 0) {
+        kill(pid, SIGTERM);
+        if (!eventually([&] { return (reaped = waitpid(pid, &status, WNOHANG)) != 0; }, 10000)) {
+            kill(pid, SIGKILL);
+            reaped = waitpid(pid, &status, 0);
+        }
     }
     pid = -1;
+    return reaped > 0 ? status : -1;
 }
 
 // The installation and the running programs, stopped and removed at the end.
@@ -260,20 +276,7 @@ public:
     }
     // Stops the server alone and gives its wait status (-1 when it was
     // not running); the root stays until stop().
-    int stopServer()
-    {
-        int status = -1;
-        if (mServerPid <= 0) return status;
-        if (waitpid(mServerPid, &status, WNOHANG) != mServerPid) {
-            kill(mServerPid, SIGTERM);
-            if (!eventually([&] { return waitpid(mServerPid, &status, WNOHANG) == mServerPid; }, 10000)) {
-                kill(mServerPid, SIGKILL);
-                waitpid(mServerPid, &status, 0);
-            }
-        }
-        mServerPid = -1;
-        return status;
-    }
+    int stopServer() { return stopChild(mServerPid); }
     void stop()
     {
         stopChild(mServerPid);

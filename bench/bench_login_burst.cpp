@@ -336,7 +336,7 @@ int runOneShort(const Settings& s)
     const int up = b.startCallers(16);
     b.node->load(kClusterNode, 16, static_cast<uint32_t>(s.rate), 50);
     const auto end = Clock::now() + std::chrono::seconds(s.runSeconds);
-    while (Clock::now() < end && waitpid(b.cluster.serverPid(), nullptr, WNOHANG) == 0)
+    while (Clock::now() < end && !plexor::bench::childEnded(b.cluster.serverPid()))
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     b.node->load(kClusterNode, 0, 0, 0, 2000);
     for (auto& c : churn) c->stop();

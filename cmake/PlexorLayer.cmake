@@ -331,9 +331,6 @@ function(plexor_layer_tests target)
   add_executable(${target} ${units})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${L_DEPS} plexor_support GTest::gtest GTest::gmock GTest::gtest_main)
-  # A fixed-address executable starts without relocating the sanitizers'
-  # millions of data records first.
-  target_link_options(${target} PRIVATE -no-pie)
   # One ctest test per suite, listed when the executable is built.
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   add_custom_command(OUTPUT ${suites}

@@ -166,12 +166,12 @@ std::string DataSources::sqliteConnectionString(const std::string& databaseFile,
     checkValue(databaseFile, "database file");
     const std::string driver = sqliteDriverPath();
     checkValue(driver, "driver path");
-    // Timeout: how long a writer waits for another connection's lock (ms).
     // With the log, a normal sync leaves a crash of the process nothing to
     // lose and a crash of the machine at most the commits since the last
     // checkpoint, never a damaged file.
     const char* mode = journal == SqliteJournal::WriteAheadLog ? ";JournalMode=WAL" : ";JournalMode=DELETE";
-    return "DRIVER=" + driver + ";Database=" + databaseFile + ";Timeout=10000;FKSupport=1;SyncPragma=NORMAL" + mode;
+    return "DRIVER=" + driver + ";Database=" + databaseFile + ";Timeout=" + std::to_string(kSqliteLockWaitMs) +
+           ";FKSupport=1;SyncPragma=NORMAL" + mode;
 }
 
 std::string DataSources::postgresConnectionString(const std::string& host, int port, const std::string& database,

@@ -33,6 +33,10 @@ public:
     // holds all of its data alone.
     enum class SqliteJournal { WriteAheadLog, Rollback };
 
+    // How long a writer waits for another connection's lock on an embedded
+    // file (ms).
+    static constexpr int kSqliteLockWaitMs = 10000;
+
     // Connection strings for the two drivers, with the driver given by path.
     static std::string sqliteConnectionString(const std::string& databaseFile,
                                               SqliteJournal journal = SqliteJournal::WriteAheadLog);

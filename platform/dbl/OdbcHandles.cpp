@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/dbl/DataSources.h"
 #include "platform/dbl/DblUtil.h"
 #include "platform/dbl/SqlText.h"
 
@@ -102,6 +103,8 @@ Connection::Connection(const std::string& connectionString)
             else if (driver.find("psql") != std::string::npos)
                 mDriver = Driver::PostgreSQL;
         }
+        if (mDriver == Driver::SQLite)
+            waitForLocksInSteps();
     } catch (...) {
         if (mConnected)
             SQLDisconnect(mDbc);
@@ -110,6 +113,21 @@ Connection::Connection(const std::string& connectionString)
         SQLFreeHandle(SQL_HANDLE_ENV, mEnv);
         throw;
     }
+}
+
+// The driver's own wait for another connection's lock sleeps 10 ms a look,
+// however soon the lock is given back; the library's own wait looks again
+// after 1, 2, 5 ms and so on, within the same bound. Writers on one file
+// (a login's history beside its credential's last login) meet each other
+// for well under a millisecond.
+void Connection::waitForLocksInSteps()
+{
+    SQLHSTMT pragma = SQL_NULL_HSTMT;
+    check(SQLAllocHandle(SQL_HANDLE_STMT, mDbc, &pragma), SQL_HANDLE_DBC, mDbc, "SQLAllocHandle(STMT)");
+    std::u16string text = toWide("PRAGMA busy_timeout = " + std::to_string(DataSources::kSqliteLockWaitMs));
+    const SQLRETURN rc = SQLExecDirectW(pragma, wideData(text), static_cast<SQLINTEGER>(text.size()));
+    SQLFreeHandle(SQL_HANDLE_STMT, pragma);
+    check(rc, SQL_HANDLE_DBC, mDbc, "PRAGMA busy_timeout");
 }
 
 Connection::~Connection()

@@ -60,6 +60,7 @@ public:
     size_t preparedKept() const { return mPreparedCount; }
 
 private:
+    void waitForLocksInSteps();
     void freePrepared();
 
     SQLHENV mEnv = SQL_NULL_HENV;

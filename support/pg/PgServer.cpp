@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,6 +23,7 @@
 #include "platform/dbl/Connector.h"
 #include "platform/dbl/DataSources.h"
 #include "platform/dbl/SchemaLoader.h"
+#include "support/Spawn.h"
 
 namespace plexor::test {
 namespace {
@@ -29,15 +31,20 @@ namespace {
 constexpr auto kStartLimit = std::chrono::seconds(60);
 constexpr auto kStopLimit = std::chrono::seconds(20);
 constexpr auto kPoll = std::chrono::milliseconds(50);
+// What ends in a fraction of a second (a copy, a closed session) is looked
+// for more often.
+constexpr auto kShortPoll = std::chrono::milliseconds(5);
 constexpr const char* kServerUser = "postgres";
 
-// The newest installed server's binaries.
-std::string findBinDir()
+constexpr const char* kInstalled = "/usr/lib/postgresql";
+
+// The newest installed server's major version; -1 when there is none.
+int newestVersion()
 {
-    const std::string base = "/usr/lib/postgresql";
+    const std::string base = kInstalled;
     DIR* dir = opendir(base.c_str());
     if (!dir)
-        return std::string();
+        return -1;
     int best = -1;
     while (dirent* entry = readdir(dir)) {
         char* end = nullptr;
@@ -47,15 +54,43 @@ std::string findBinDir()
             best = static_cast<int>(version);
     }
     closedir(dir);
-    return best < 0 ? std::string() : base + "/" + std::to_string(best) + "/bin";
+    return best;
 }
 
-std::string logTail(const std::string& path)
+// The newest installed server's binaries.
+std::string findBinDir()
+{
+    const int version = newestVersion();
+    return version < 0 ? std::string() : std::string(kInstalled) + "/" + std::to_string(version) + "/bin";
+}
+
+// Whether a child ended within the limit, its wait status in status; one
+// still running then is killed and reaped.
+bool endedWithin(pid_t child, std::chrono::steady_clock::duration limit, int& status)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (waitpid(child, &status, WNOHANG) != child) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(kShortPoll);
+    }
+    return true;
+}
+
+std::string readWhole(const std::string& path)
 {
     std::ifstream in(path);
     std::stringstream all;
     all << in.rdbuf();
-    const std::string text = all.str();
+    return all.str();
+}
+
+std::string logTail(const std::string& path)
+{
+    const std::string text = readWhole(path);
     return text.size() > 4000 ? text.substr(text.size() - 4000) : text;
 }
 
@@ -94,6 +129,7 @@ PgServer::PgServer()
     if (!reason.empty())
         throw std::runtime_error("PostgreSQL test server: " + reason);
     mBinDir = findBinDir();
+    mVersion = newestVersion();
 
     char folder[] = "/tmp/plexor-pg-XXXXXX";
     if (!mkdtemp(folder))
@@ -110,10 +146,7 @@ PgServer::PgServer()
         }
     }
     try {
-        runAsServerUser(mBinDir + "/initdb",
-                        {"-D", mFolder + "/data", "-U", "postgres", "-A", "trust", "-E", "UTF8", "--no-locale",
-                         "--no-sync", "--no-instructions"},
-                        true);
+        makeDataFolder();
         launch();
     } catch (...) {
         stop();
@@ -122,6 +155,60 @@ PgServer::PgServer()
 }
 
 PgServer::~PgServer() { stop(); }
+
+void PgServer::makeDataFolder()
+{
+    const std::vector<std::string> args{"-D", mFolder + "/data", "-U", "postgres", "-A", "trust", "-E", "UTF8",
+                                        "--no-locale", "--no-sync", "--no-instructions"};
+    // A test runner names the build tree: the folder initdb makes is made
+    // once there and copied by every test process after, since initdb is
+    // most of a server's start. What it was made by is its stamp.
+    const char* build = std::getenv("PLEXOR_TEST_BUILD_DIR");
+    if (!build || !*build) {
+        runAsServerUser(mBinDir + "/initdb", args, true);
+        return;
+    }
+    const std::string shared = std::string(build) + "/pg-template", stamp = shared + "/made";
+    std::string made = mBinDir + "/initdb";
+    for (size_t i = 2; i < args.size(); ++i) made += " " + args[i];
+    const int lock = open((shared + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (lock < 0 || flock(lock, LOCK_EX) != 0) {
+        if (lock >= 0) close(lock);
+        runAsServerUser(mBinDir + "/initdb", args, true);
+        return;
+    }
+    struct Unlock {
+        int fd;
+        ~Unlock() { close(fd); }
+    } unlock{lock};
+    if (readWhole(stamp) == made) {
+        copyTree(shared + "/data", mFolder + "/data");
+        return;
+    }
+    nftw(shared.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    runAsServerUser(mBinDir + "/initdb", args, true);
+    // A template that cannot be kept costs the next process its own initdb.
+    if (mkdir(shared.c_str(), 0700) == 0) {
+        try {
+            copyTree(mFolder + "/data", shared + "/data");
+            std::ofstream(stamp) << made;
+        } catch (const std::exception&) {
+            nftw(shared.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+        }
+    }
+}
+
+void PgServer::copyTree(const std::string& from, const std::string& to)
+{
+    const pid_t child = spawnProcess({"cp", {"-a", "--", from, to}, {}, {}, "", false, true});
+    if (child < 0)
+        throw std::runtime_error("PostgreSQL test server: cannot start cp");
+    int status = 0;
+    if (!endedWithin(child, kStartLimit, status))
+        throw std::runtime_error("PostgreSQL test server: copying " + from + " took too long");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("PostgreSQL test server: copying " + from + " to " + to + " failed");
+}
 
 void PgServer::runAsServerUser(const std::string& program, const std::vector<std::string>& args, bool wait)
 {
@@ -164,16 +251,9 @@ void PgServer::runAsServerUser(const std::string& program, const std::vector<std
         mPostmaster = child;
         return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
     int status = 0;
-    while (waitpid(child, &status, WNOHANG) != child) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            throw std::runtime_error("PostgreSQL test server: " + program + " took too long\n" + logTail(log));
-        }
-        std::this_thread::sleep_for(kPoll);
-    }
+    if (!endedWithin(child, kStartLimit, status))
+        throw std::runtime_error("PostgreSQL test server: " + program + " took too long\n" + logTail(log));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("PostgreSQL test server: " + program + " failed\n" + logTail(log));
 }
@@ -182,7 +262,10 @@ void PgServer::launch()
 {
     runAsServerUser(mBinDir + "/postgres",
                     {"-D", mFolder + "/data", "-k", mFolder, "-h", "", "-p", std::to_string(kPort), "-F", "-c",
-                     "max_connections=40", "-c", "shared_buffers=16MB", "-c", "unix_socket_permissions=0777"},
+                     "max_connections=40", "-c", "shared_buffers=16MB", "-c", "unix_socket_permissions=0777",
+                     // A test server's data never outlives the machine's uptime: nothing
+                     // is forced to the disk, and its stops are clean or whole-process.
+                     "-c", "fsync=off", "-c", "full_page_writes=off"},
                     false);
 
     // Ready when a connection goes through.
@@ -233,16 +316,8 @@ void PgServer::halt()
 {
     if (mPostmaster > 0) {
         kill(mPostmaster, SIGINT);   // fast shutdown
-        const auto deadline = std::chrono::steady_clock::now() + kStopLimit;
         int status = 0;
-        while (waitpid(mPostmaster, &status, WNOHANG) != mPostmaster) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(mPostmaster, SIGKILL);
-                waitpid(mPostmaster, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(kPoll);
-        }
+        endedWithin(mPostmaster, kStopLimit, status);
         mPostmaster = -1;
     }
 }
@@ -256,17 +331,47 @@ std::string PgServer::createDatabase(const std::string& name, bool withSchema, c
 {
     if (!validDatabaseName(name))
         throw std::runtime_error("PostgreSQL test server: unusable database name");
+    // The names are checked or made here; CREATE DATABASE takes no parameters.
+    const std::string from = withSchema ? seeded(nodeName) : "template0";
+    dbl::Connector admin(connectionString(), dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+    // Copied file by file rather than block by block through the log, where
+    // the server can choose.
+    const bool fileCopy = withSchema && mVersion >= 15;
+    admin.execute("CREATE DATABASE " + name + " ENCODING 'UTF8' TEMPLATE " + from +
+                  (fileCopy ? " STRATEGY = FILE_COPY" : ""));
+    return connectionString(name);
+}
+
+std::string PgServer::seeded(const std::string& nodeName)
+{
+    // The schema and seed are loaded once a node name, into a database that
+    // every later one is copied from: loading them is most of a new
+    // database's cost.
+    std::lock_guard<std::mutex> guard(mSeedLock);
+    if (const auto found = mSeeded.find(nodeName); found != mSeeded.end()) return found->second;
+    // Named by attempt, so one that failed half-way is never met again.
+    const std::string name = "plexor_seed_" + std::to_string(mSeedAttempts++);
+    dbl::Connector admin(connectionString(), dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+    admin.execute("CREATE DATABASE " + name + " ENCODING 'UTF8' TEMPLATE template0");
     {
-        dbl::Connector admin(connectionString(), dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-        // The name is checked above; CREATE DATABASE takes no parameters.
-        admin.execute("CREATE DATABASE " + name + " ENCODING 'UTF8' TEMPLATE template0");
-    }
-    const std::string connection = connectionString(name);
-    if (withSchema) {
-        dbl::Connector connector(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+        // Closed, not kept for reuse: a copy needs its source without
+        // sessions, and the seeding one ends after its connection closed.
+        dbl::Connector connector(connectionString(name), dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+        connector.setNotReusable(true);
         dbl::SchemaLoader::createAndSeed(connector, nodeName);
     }
-    return connection;
+    auto sessions = admin.prepareStatement("SELECT count(*) AS n FROM pg_stat_activity WHERE datname = ?");
+    sessions->setString(1, name);
+    const auto deadline = std::chrono::steady_clock::now() + kStopLimit;
+    for (;;) {
+        dbl::XResultSetPtr rs = admin.executeQuery(sessions);
+        if (rs && rs->next() && rs->getInt("n") == 0) break;
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("PostgreSQL test server: the seeding session of " + name + " did not end");
+        std::this_thread::sleep_for(kShortPoll);
+    }
+    mSeeded.emplace(nodeName, name);
+    return name;
 }
 
 } // namespace plexor::test

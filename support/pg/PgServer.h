@@ -7,7 +7,9 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,6 +48,9 @@ public:
 private:
     static constexpr int kPort = 5432;   // names the socket file; nothing listens on TCP
 
+    std::string seeded(const std::string& nodeName);
+    void makeDataFolder();
+    static void copyTree(const std::string& from, const std::string& to);
     void runAsServerUser(const std::string& program, const std::vector<std::string>& args, bool wait);
     void launch();
     void halt();
@@ -53,7 +58,11 @@ private:
 
     std::string mFolder;
     std::string mBinDir;
+    int mVersion = -1;
     pid_t mPostmaster = -1;
+    std::mutex mSeedLock;
+    std::map<std::string, std::string> mSeeded;   // node name -> seeded database
+    int mSeedAttempts = 0;
 };
 
 } // namespace plexor::test

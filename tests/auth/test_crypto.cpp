@@ -1,6 +1,10 @@
 // MD5, SHA-1 and the credential encryption against published vectors; the
 // hex forms; round trips, wrong keys and bad padding; the key files.
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
 #include <openssl/evp.h>
 
 #include "auth/MD5.h"
@@ -229,6 +233,78 @@ TEST_F(Encryption, AWrongKeyOrBrokenPaddingIsRefusedWithTheBuiltInKeyAlone)
         EXPECT_FALSE(decrypt(bad, plain));
 }
 
+// One CBC block under a key of 16 or 32 bytes, without the cipher's padding.
+std::vector<unsigned char> cbcBlock(const std::vector<unsigned char>& key, const unsigned char* iv,
+                                    const unsigned char* in, bool encrypt)
+{
+    std::vector<unsigned char> out(32);
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    int n = 0;
+    EVP_CipherInit_ex(ctx, key.size() == 16 ? EVP_aes_128_cbc() : EVP_aes_256_cbc(), nullptr, key.data(), iv,
+                      encrypt ? 1 : 0);
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    EVP_CipherUpdate(ctx, out.data(), &n, in, 16);
+    EVP_CIPHER_CTX_free(ctx);
+    out.resize(16);
+    return out;
+}
+
+bool paddingPasses(const std::vector<unsigned char>& block)
+{
+    const unsigned pad = block.back();
+    return pad >= 1 && pad <= 16 && std::all_of(block.end() - pad, block.end(), [&](unsigned char b) { return b == pad; });
+}
+
+// What the other keys make of one stored block: old key A, the current key C
+// and the built-in key.
+struct WrongKeys {
+    std::vector<unsigned char> byA, byC, byBuiltIn;
+};
+
+// "bee secret" under old key B with the first vector, counting up from
+// zero, whose other keys' readings the rule accepts: the same stored form at
+// every run.
+std::vector<unsigned char> beeSecretUnderB(const std::function<bool(const WrongKeys&)>& rule)
+{
+    const std::vector<unsigned char> a = fromHex(kKeyA), b = fromHex(kKeyB), c = fromHex(kKeyC);
+    std::vector<unsigned char> builtIn(authtest::kBuiltInKey, authtest::kBuiltInKey + 15);
+    builtIn.push_back(0);
+    std::vector<unsigned char> block(16);
+    const std::string plain = "bee secret";
+    std::copy(plain.begin(), plain.end(), block.begin());
+    DVNEncryption::AddPadData(block, plain.size(), 16);
+    for (uint32_t n = 0; n < (1u << 20); ++n) {
+        unsigned char iv[16] = {};
+        std::memcpy(iv, &n, sizeof n);
+        const std::vector<unsigned char> sealed = cbcBlock(b, iv, block.data(), true);
+        const WrongKeys wrong{cbcBlock(a, iv, sealed.data(), false), cbcBlock(c, iv, sealed.data(), false),
+                              cbcBlock(builtIn, iv, sealed.data(), false)};
+        if (!rule(wrong))
+            continue;
+        std::vector<unsigned char> out(iv, iv + 16);
+        out.insert(out.end(), sealed.begin(), sealed.end());
+        return out;
+    }
+    ADD_FAILURE() << "no vector found";
+    return {};
+}
+
+// Every other key fails the padding test.
+bool onlyBPasses(const WrongKeys& w)
+{
+    return !paddingPasses(w.byA) && !paddingPasses(w.byC) && !paddingPasses(w.byBuiltIn);
+}
+
+// Old key A, tried before B, passes the padding test with a control
+// character among its bytes, and the others fail it: the stored form the
+// padding test alone misreads.
+bool misreadByA(const WrongKeys& w)
+{
+    return paddingPasses(w.byA) &&
+           std::any_of(w.byA.begin(), w.byA.end() - w.byA.back(), [](unsigned char ch) { return ch < 0x20 || ch == 0x7F; }) &&
+           !paddingPasses(w.byC) && !paddingPasses(w.byBuiltIn);
+}
+
 TEST_F(Encryption, FallBackFindsTheBuiltInAndOldKeysInOrder)
 {
     const std::vector<unsigned char> underBuiltIn = encrypt("old secret");
@@ -243,9 +319,41 @@ TEST_F(Encryption, FallBackFindsTheBuiltInAndOldKeysInOrder)
     ASSERT_TRUE(decrypt(underB, plain, &used));
     EXPECT_EQ(plain, "bee secret");
     EXPECT_EQ(used, 1);   // the short line counts as a line but gives no key
+    // Under the current key alone it is no secret; a stored form the other
+    // keys fail, so that no wrong key's padding passes by chance.
     enable(kKeyC);
-    EXPECT_FALSE(decrypt(underB, plain, &used));
+    EXPECT_FALSE(decrypt(underB, plain, &used) && plain == "bee secret");
+    EXPECT_FALSE(decrypt(beeSecretUnderB(onlyBPasses), plain, &used));
     EXPECT_EQ(used, -3);
+}
+
+TEST_F(Encryption, AKeyWhosePaddingPassesByChanceGivesWayToALaterKeyThatGivesText)
+{
+    const std::vector<unsigned char> stored = beeSecretUnderB(misreadByA);
+    ASSERT_FALSE(stored.empty());
+    struct Case {
+        const char* what;
+        std::string oldKeys;
+        bool decrypts;
+        int used;
+    };
+    const Case cases[] = {
+        {"the key that gives text wins", kKeyA + "\n" + kKeyB + "\n", true, 1},
+        {"with no such key the first that passes stands", kKeyA + "\n", true, 0},
+        {"no key passes", kKeyC + "\n", false, -3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        enable(kKeyC, c.oldKeys);
+        std::string plain;
+        int used = 0;
+        EXPECT_EQ(decrypt(stored, plain, &used), c.decrypts);
+        EXPECT_EQ(used, c.used);
+        if (c.used == 1)
+            EXPECT_EQ(plain, "bee secret");
+        else
+            EXPECT_NE(plain, "bee secret");
+    }
 }
 
 TEST_F(Encryption, KeyFilesThatAreMissingOpenToOthersOrMalformedGiveNoKey)

@@ -390,10 +390,21 @@ TEST_F(PlexorctlSharedLine, ASharedNumberIsNamedByItsDeviceAndASilentServerEndsA
     ASSERT_TRUE(watch.says("watching 1001")) << watch.output();
     ASSERT_EQ(kill(mPid, SIGSTOP), 0);
     EXPECT_EQ(watch.status(), 3) << watch.output();
+    // The server is still there, held: a watch that ended because the
+    // server itself ended (or was ended) shows nothing of its silence.
+    int held = 0;
+    const pid_t gone = waitpid(mPid, &held, WNOHANG);
+    EXPECT_EQ(gone, 0) << "the server ended while it was held: "
+                       << (gone != mPid          ? std::string("no such child")
+                           : WIFSIGNALED(held) ? "signal " + std::to_string(WTERMSIG(held))
+                                               : "status " + std::to_string(WEXITSTATUS(held)))
+                       << "; its output:\n" << output();
     // A server held that long has lost its node's link: it ends here, not
     // by the clean stop the fixture checks.
-    kill(mPid, SIGKILL);
-    waitpid(mPid, nullptr, 0);
+    if (gone == 0) {
+        kill(mPid, SIGKILL);
+        waitpid(mPid, nullptr, 0);
+    }
     mPid = -1;
     EXPECT_NE(watch.output().find("the session ended: the server sent nothing, not even a heartbeat, for " +
                                   std::to_string(2 * kHeartbeatSeconds + 5) + " s"),

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include <condition_variable>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -47,6 +48,8 @@ constexpr auto kBound = 45s;
 constexpr auto kQuiet = 150ms;
 constexpr auto kSettleLimit = 3s;
 constexpr const char* kUnknownNumber = "699999";
+// Of the steps that find no fault under way, the percent that start one.
+constexpr int kFaultPercent = 12;
 // Every so many steps the server's use is sampled; what it may grow by.
 constexpr int kSampleSteps = 10;
 constexpr long kDescriptorSlack = 32, kThreadSlack = 16;
@@ -166,8 +169,10 @@ struct Fault {
 // linked to the first node to script it.
 class RandomizedCluster : public clienttest::ClientCluster {
 public:
-    RandomizedCluster(plexor::test::Backend backend, uint64_t seed, int steps, bool faults)
-        : mBackend(backend), mSeed(seed), mSteps(steps), mFaults(faults)
+    // faultPercent: the share of steps, in percent, that start a fault
+    // when none is under way.
+    RandomizedCluster(plexor::test::Backend backend, uint64_t seed, int steps, int faultPercent = kFaultPercent)
+        : mBackend(backend), mSeed(seed), mSteps(steps), mFaultPercent(faultPercent)
     {
     }
     void TestBody() override { run(); }
@@ -303,7 +308,7 @@ protected:
             uint64_t r[4];
             for (uint64_t& v : r) v = rng.next();
             endFaults();
-            if (mFaults && r[0] % 100 < 12 && !faultActive()) fault(r);
+            if (static_cast<int>(r[0] % 100) < mFaultPercent && !faultActive()) fault(r);
             else operation(r);
             settle();
             check();
@@ -335,7 +340,8 @@ protected:
         std::ostringstream out;
         out << "PLEXOR_RANDOM_SEED=" << mSeed << " PLEXOR_RANDOM_STEPS=" << mSteps
             << (mBackend == plexor::test::Backend::PostgreSQL ? " PLEXOR_RANDOM_DB=postgresql" : "")
-            << (mFaults ? "" : " PLEXOR_RANDOM_FAULTS=0") << " " << (n > 0 ? self : "test_e2e")
+            << (mFaultPercent == kFaultPercent ? "" : " PLEXOR_RANDOM_FAULTS=" + std::to_string(mFaultPercent))
+            << " " << (n > 0 ? self : "test_e2e")
             << " --gtest_filter='ReplaySeed.*'";
         return out.str();
     }
@@ -1125,7 +1131,7 @@ protected:
     plexor::test::Backend mBackend;
     uint64_t mSeed;
     int mSteps;
-    bool mFaults;
+    int mFaultPercent;
     int mStep = 0;
     std::vector<PhoneLine> mLines;
     std::vector<std::unique_ptr<Application>> mApps;
@@ -1187,10 +1193,13 @@ public:
                                                       : plexor::test::Backend::SQLite,
                 seed ? std::strtoull(seed, nullptr, 10) : 0, steps ? std::atoi(steps) : 100};
     }
-    static bool faults()
+    // PLEXOR_RANDOM_FAULTS: the percent of steps that start a fault (0:
+    // none); unset, the suite's own share.
+    static int faults()
     {
         const char* f = std::getenv("PLEXOR_RANDOM_FAULTS");
-        return !f || std::string(f) != "0";
+        if (!f || !*f) return kFaultPercent;
+        return std::clamp(std::atoi(f), 0, 100);
     }
 
 private:
@@ -1202,7 +1211,7 @@ const bool kRegistered = [] {
         const std::string name =
             std::string(s.backend == plexor::test::Backend::SQLite ? "SQLite" : "PostgreSQL") + "_" + std::to_string(s.seed);
         testing::RegisterTest("Randomized", name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
-                              [s]() -> testing::Test* { return new RandomizedCluster(s.backend, s.seed, s.steps, true); });
+                              [s]() -> testing::Test* { return new RandomizedCluster(s.backend, s.seed, s.steps); });
     }
     testing::RegisterTest("ReplaySeed", "FromTheEnvironment", nullptr, nullptr, __FILE__, __LINE__,
                           []() -> testing::Test* { return new ReplayFromEnvironment(); });

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dbl/Connector.h"
@@ -263,6 +264,40 @@ TEST_P(Database, SeedHoldsTheDemoCluster)
 
     EXPECT_EQ(dbl::util::ProcessNodeId(*c, "PLEXOR-Test").str(), "5a1b6f00-0001-4000-8000-000000000001");
     EXPECT_TRUE(dbl::util::ProcessNodeId(*c, "no-such-node").empty());
+}
+
+// Every new database is the seed as it was made, whatever was done to the
+// databases made before it, with the node named as asked: the same node as
+// the one before, or another.
+TEST_P(Database, EachNewDatabaseIsTheUntouchedSeedWithItsOwnNodeName)
+{
+    auto count = [](dbl::Connector& c, const std::string& sql, const std::string& value) {
+        auto q = c.prepareStatement(sql);
+        q->setString(1, value);
+        auto rows = q->executeQuery();
+        return rows->next() ? rows->getInt("n") : -1;
+    };
+    const std::string seeded = description(*connect(), kPhone1);
+    const char* const nodes[] = {kNodeName, "plexor-other", kNodeName, "plexor-other"};
+    std::string before = mConnection, beforeNode = kNodeName;
+    for (const char* node : nodes) {
+        SCOPED_TRACE(node);
+        {
+            dbl::Connector changed(before, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+            changed.executeUpdate("UPDATE Device SET Description = 'changed' WHERE pkid = '" + std::string(kPhone1) + "'");
+            changed.executeUpdate("DELETE FROM DeviceNumPlanMap");
+            changed.executeUpdate("UPDATE ProcessNode SET Name = 'renamed' WHERE Name = '" + beforeNode + "'");
+        }
+        const std::string made = plexor::test::createConfigDatabase(GetParam(), mFolder->path(), "copy", node);
+        ASSERT_NE(made, before);
+        dbl::Connector c(made, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+        EXPECT_EQ(description(c, kPhone1), seeded);
+        EXPECT_EQ(count(c, "SELECT COUNT(*) AS n FROM DeviceNumPlanMap WHERE fkDevice <> ?", ""), 3);
+        EXPECT_EQ(count(c, "SELECT COUNT(*) AS n FROM ProcessNode WHERE Name = ?", node), 1);
+        EXPECT_EQ(count(c, "SELECT COUNT(*) AS n FROM ProcessNode WHERE Name = ?", "renamed"), 0);
+        before = made;
+        beforeNode = node;
+    }
 }
 
 // A statement's text is prepared once per connection: the next statement of
@@ -536,6 +571,49 @@ TEST(EmbeddedFile, AFileMadeIsPlacedWholeWithNoJournalBesideIt)
     dbl::Connector c(dbl::DataSources::sqliteConnectionString(copy), dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
     c.setNotReusable(true);
     EXPECT_EQ(deviceDescription(c), "Demo phone 1001");
+}
+
+// Two connections writing one file: the one that meets the other's lock
+// waits in the library's own steps (the driver's waits sleep 10 ms a look)
+// within the same bound, and writes once the lock is given back.
+TEST(EmbeddedFile, AWriterThatMeetsAnothersLockWaitsInTheLibrarysStepsAndWritesOnceItIsGiven)
+{
+    TempFolder folder;
+    const std::string connection =
+        dbl::SchemaLoader::ensureSqliteDatabase(folder.path() + "/config.sqlite", kNodeName);
+    dbl::Connector holder(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+    holder.setNotReusable(true);
+    EXPECT_EQ(firstValue(holder, "PRAGMA busy_timeout"), std::to_string(dbl::DataSources::kSqliteLockWaitMs));
+    holder.beginTransaction();
+    auto held = holder.prepareStatement("UPDATE Device SET Description = ? WHERE pkid = ?");
+    held->setString(1, "held");
+    held->setString(2, kPhone1);
+    ASSERT_EQ(holder.executeUpdate(held), 1);
+
+    std::atomic<bool> writing{false};
+    int written = -1;
+    std::string failure;
+    std::thread writer([&] {
+        try {
+            dbl::Connector c(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+            c.setNotReusable(true);
+            EXPECT_EQ(firstValue(c, "PRAGMA busy_timeout"), std::to_string(dbl::DataSources::kSqliteLockWaitMs));
+            auto w = c.prepareStatement("UPDATE Device SET Description = 'after the holder' WHERE pkid = ?");
+            w->setString(1, kPhone1);
+            writing = true;
+            written = c.executeUpdate(w);
+        } catch (const odbc::SQLException& e) {
+            failure = e.what();
+        }
+    });
+    ASSERT_TRUE(eventually([&] { return writing.load(); }));
+    holder.commitTransaction();
+    writer.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(deviceDescription(holder), "after the holder");
+    // A transaction and its commit leave the library's wait in place.
+    EXPECT_EQ(firstValue(holder, "PRAGMA busy_timeout"), std::to_string(dbl::DataSources::kSqliteLockWaitMs));
 }
 
 // A process killed right after its commit, with its connection open and no

@@ -94,21 +94,33 @@ public:
         });
         return !mAddress.empty();
     }
-    // SIGTERM, then its exit status (-1 when it ended otherwise).
+    // SIGTERM, then its exit status (-1 when it ended otherwise). One found
+    // ended before is not signalled: its id may be another process's by now.
     int stop()
     {
-        if (mPid <= 0) return -1;
+        if (mPid <= 0) return mEndedWith;
         ::kill(mPid, SIGTERM);
         int status = 0;
-        const bool ended = eventually([&] { return ::waitpid(mPid, &status, WNOHANG) == mPid; });
+        pid_t reaped = 0;
+        const bool ended = eventually([&] { return (reaped = ::waitpid(mPid, &status, WNOHANG)) != 0; });
         if (!ended) {
             ::kill(mPid, SIGKILL);
-            ::waitpid(mPid, &status, 0);
+            reaped = ::waitpid(mPid, &status, 0);
         }
         mPid = -1;
-        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return ended && reaped > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    bool running() const { return mPid > 0 && ::waitpid(mPid, nullptr, WNOHANG) == 0; }
+    // Whether it still runs; one that ended is reaped here, its exit status kept.
+    bool running()
+    {
+        if (mPid <= 0) return false;
+        int status = 0;
+        const pid_t reaped = ::waitpid(mPid, &status, WNOHANG);
+        if (reaped == 0) return true;
+        mEndedWith = reaped > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        mPid = -1;
+        return false;
+    }
     const std::string& address() const { return mAddress; }
     std::string output() const
     {
@@ -128,6 +140,7 @@ public:
 
 private:
     pid_t mPid = -1;
+    int mEndedWith = -1;
     std::string mOutput;
     std::string mAddress;
 };

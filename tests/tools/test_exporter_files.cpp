@@ -317,6 +317,18 @@ TEST_F(ExporterFiles, ItListensOnIpv6AndRefusesAnAddressItCannotUse)
     EXPECT_NE(bad.out.find("not a numeric IPv4 or IPv6 address"), std::string::npos) << bad.out;
 }
 
+// An exporter that ends by itself is reaped once, where it was seen ended:
+// its stop reports that exit and signals nobody (its process id may be
+// another program's by then).
+TEST_F(ExporterFiles, OneThatEndedByItselfIsReapedOnceAndItsStopSignalsNobody)
+{
+    ExporterProcess refused;
+    EXPECT_FALSE(refused.start(mRoot.path(), {"--no-such-option"}));
+    EXPECT_FALSE(refused.running());
+    EXPECT_EQ(refused.stop(), 2) << refused.output();
+    EXPECT_EQ(refused.stop(), 2);
+}
+
 TEST_F(ExporterFiles, ATableLockTheWriterKeepsCostsOneBoundedWaitAndThatTablesMetrics)
 {
     ASSERT_NO_FATAL_FAILURE(startPublishing());

@@ -365,17 +365,31 @@ pid_t runAsUnit(const std::vector<std::string>& limits, const std::vector<std::s
     return plexor::test::spawnProcess(spec);
 }
 
+// One that already ended is not signalled: it gives its own status, and an
+// id that is no longer this program's child (another process's by now) -1.
 int endWithSigterm(pid_t pid)
 {
     if (pid <= 0) return -1;
-    ::kill(pid, SIGTERM);
     int status = 0;
-    if (!eventually([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 180000)) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        return -1;
+    pid_t reaped = ::waitpid(pid, &status, WNOHANG);
+    if (reaped == 0) {
+        ::kill(pid, SIGTERM);
+        if (!eventually([&] { return (reaped = ::waitpid(pid, &status, WNOHANG)) != 0; }, 180000)) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
     }
+    if (reaped != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Whether the child ended, without reaping it: its id stays its own until
+// endWithSigterm takes its status.
+bool childEnded(pid_t pid)
+{
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid;
 }
 
 std::string statusLine(pid_t pid, const std::string& key)
@@ -412,7 +426,7 @@ TEST_F(Packaging, EachUnitsExecStartRunsAsTheUnitWouldRunIt)
                                    {{"PLEXOR_QBE_TCP_PORT", std::to_string(tcp)}, {"PLEXOR_QBE_TLS_PORT", std::to_string(tls)}});
     ASSERT_GT(server, 0);
     qbetest::QbeTestClient client;
-    EXPECT_TRUE(eventually([&] { return ::waitpid(server, nullptr, WNOHANG) != 0 || client.connect("127.0.0.1", tcp, 1000); },
+    EXPECT_TRUE(eventually([&] { return childEnded(server) || client.connect("127.0.0.1", tcp, 1000); },
                            240000, std::chrono::milliseconds(200)))
         << readFile(sFolder + "/server.txt");
     EXPECT_TRUE(client.connected()) << readFile(sFolder + "/server.txt");
