@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "Sdl/runtime/SdlOS.h"
 
 namespace turnstest {
 
@@ -51,4 +54,18 @@ inline std::vector<pid_t> threadsNamed(const std::string& name)
     return out;
 }
 
+// Whether this kernel keeps a turn a thread asks for (older kernels take
+// the request and ignore it; a sandbox may refuse the call): asked on a
+// thread of its own, so the caller's turns stay as they are.
+inline bool kernelKeepsShortTurns()
+{
+    bool kept = false;
+    std::thread([&] { kept = SdlOS::askShortTurns() == 0 && turnsOf(0).slice == SdlOS::kShortTurnNs; }).join();
+    return kept;
+}
+
 }  // namespace turnstest
+
+#define SKIP_UNLESS_THE_KERNEL_KEEPS_SHORT_TURNS()                                 \
+    if (!turnstest::kernelKeepsShortTurns())                                        \
+    GTEST_SKIP() << "this kernel keeps no scheduling turn of a thread's own"

@@ -548,6 +548,7 @@ TEST_F(LinkLoopback, APollAnswerUnreadWhileThisSidesQueuesAreLongKeepsTheLinkInS
 // from another node passes through, run with short scheduling turns.
 TEST_F(LinkLoopback, TheNetworkAndLinkThreadsRunWithShortTurns)
 {
+    SKIP_UNLESS_THE_KERNEL_KEEPS_SHORT_TURNS();
     for (const char* name : {"SdlNetService", "SdlLinkControl"}) {
         const std::vector<pid_t> threads = turnstest::threadsNamed(name);
         ASSERT_FALSE(threads.empty()) << name;

@@ -94,6 +94,7 @@ TEST(SdlOS, SpinLocksExcludeAndTheRecursiveOneReenters)
 // real-time thread is left as it was (it already takes its core when woken).
 TEST(SdlOS, ShortTurnsKeepTheThreadsNiceAndLeaveARealTimeThreadAsItWas)
 {
+    SKIP_UNLESS_THE_KERNEL_KEEPS_SHORT_TURNS();
     struct Case {
         const char* name;
         int nice;

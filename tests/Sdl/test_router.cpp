@@ -400,6 +400,7 @@ TEST(SdlRouter, HandlingsLongerThanARunWakeTheirWritesWhileSignalsStillWait)
 // thread's turns as they were.
 TEST(SdlRouter, ItsSchedulerThreadRunsWithShortTurns)
 {
+    SKIP_UNLESS_THE_KERNEL_KEEPS_SHORT_TURNS();
     RecorderRun run;
     const uint64_t callers = turnstest::turnsOf(0).slice;
     std::atomic<uint64_t> seen{0};
