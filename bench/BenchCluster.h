@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "AlarmInterface/AlarmCatalogs.h"
+#include "Sdl/runtime/SdlOS.h"
 #include "auth/DVNEncryption.h"
 #include "platform/Installation.h"
 #include "platform/IpPrefsService.h"
@@ -338,6 +339,17 @@ inline std::string lineOpenFrame(const PhoneLine& line, uint32_t requestId)
 // A CTI application of the demo user: its lines opened, then a reader of
 // every frame the server sends it, counting events and keeping the call
 // states of one watched line with the time each arrived.
+// A thread that times what it reads runs real-time where the system allows
+// it (a benchmark run as root), else with short turns: its own wait for a
+// core on a busy machine is then not counted in the times it takes. It
+// blocks between reads, so it never holds a core from the rest.
+inline void promptTimingThread()
+{
+    sched_param p{};
+    p.sched_priority = 1;
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &p) != 0) SdlOS::askShortTurns();
+}
+
 class EventApp {
 public:
     static constexpr uint32_t kPduGenericFailure = 0;
@@ -348,10 +360,13 @@ public:
     static constexpr uint32_t kIdle = 1;
     static constexpr const char* kReaderName = "bench app";
 
+    // A call state heard on the watched line of an index.
     struct Watched {
         uint32_t state;
         std::chrono::steady_clock::time_point at;
+        size_t line = 0;
     };
+    using LineHandle = std::pair<uint32_t, uint32_t>;
 
     ~EventApp() { stopReading(); }
 
@@ -400,13 +415,15 @@ public:
     }
     // Reads on a thread of its own until stopped, with a heartbeat every
     // ten seconds so the server keeps the session.
-    void startReading(std::optional<std::pair<uint32_t, uint32_t>> watch = std::nullopt)
+    // The call states of the watched lines are kept with their time and index.
+    void startReading(std::vector<LineHandle> watch = {})
     {
-        mWatch = watch;
+        mWatch = std::move(watch);
         mStop = false;
         mReader = std::thread([this] {
             // Under its own name: a benchmark reads its applications' CPU by it.
             pthread_setname_np(pthread_self(), kReaderName);
+            promptTimingThread();
             auto beatAt = std::chrono::steady_clock::now();
             while (!mStop) {
                 if (std::chrono::steady_clock::now() >= beatAt) {
@@ -456,15 +473,18 @@ private:
         callStates.fetch_add(1, std::memory_order_relaxed);
         const uint32_t state = qbetest::get32(f, 48);
         if (state == kIdle) idles.fetch_add(1, std::memory_order_relaxed);
-        if (mWatch && mWatch->first == qbetest::get32(f, 32) && mWatch->second == qbetest::get32(f, 36)) {
+        const LineHandle line{qbetest::get32(f, 32), qbetest::get32(f, 36)};
+        for (size_t i = 0; i < mWatch.size(); ++i) {
+            if (mWatch[i] != line) continue;
             std::lock_guard<std::mutex> lock(mMutex);
-            mWatched.push_back({state, now});
+            mWatched.push_back({state, now, i});
+            break;
         }
     }
 
     std::thread mReader;
     std::atomic<bool> mStop{false};
-    std::optional<std::pair<uint32_t, uint32_t>> mWatch;
+    std::vector<LineHandle> mWatch;
     std::mutex mMutex;
     std::vector<Watched> mWatched;
 };

@@ -35,10 +35,11 @@ namespace plexor::bench {
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 
-// A call state as one end heard it.
+// A call state as one end heard it, on the line of its handle.
 struct HeardState {
     uint32_t state;
     SteadyTime at;
+    uint32_t line = 0;
 };
 
 // What the node hears, kept for the bench thread.
@@ -63,7 +64,7 @@ public:
     {
         const auto now = std::chrono::steady_clock::now();
         const auto& e = static_cast<CtiCallStateNotify&>(s).mCallStateEvent;
-        note([&] { mStates.push_back({e->callState, now}); });
+        note([&] { mStates.push_back({e->callState, now, e.lineHandle().lineId()}); });
     }
 
     // Waits for the condition over what was heard, with a deadline.

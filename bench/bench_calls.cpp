@@ -4,7 +4,7 @@
 // database, two applications of the demo user with every line open, and
 // this program as a node linked to the stand-in to drive its load mode.
 // - Event fan-out latency: one pair of lines makes calls while this node
-//   has the caller's line open at the stand-in too; the time from a call
+//   has the callers' lines open at the stand-in too; the time from a call
 //   state reaching this node to the same state's frame reaching the client,
 //   median and 99th percentile, beside as many frames of the same size sent
 //   one at a time over a bare loopback socket.
@@ -17,7 +17,7 @@
 //   all and the server's resident memory per open line, beside the same
 //   count of entries in a plain hash map.
 // At each asked rate the busy hour also gives the fan-out latency of the
-// first pair's calls (p50, p99, p99.9, beside a bare loopback frame's on
+// first fifty pairs' calls (p50, p99, p99.9, beside a bare loopback frame's on
 // the server's own two cores), the server's CPU time per call beside the
 // stand-in alone's, that time split by the threads that carry the events
 // (the router, the network service's, the link control's), the time those
@@ -25,7 +25,9 @@
 // hop costs when its thread is woken and must wait its turn), the cores
 // the server used, the most bytes the server left unread in one socket
 // during the load, and the CPU of this program's application readers (a
-// reader that cannot keep up would hold the figures back); it goes on
+// reader that cannot keep up would hold the figures back; the readers run
+// real-time when the benchmark runs as root, so their own waits for a core
+// are not counted as the server's); it goes on
 // through every
 // asked rate, so the rates above the ceiling are measured too. The ceiling
 // is the highest rate below the first where a call went unseen or the
@@ -117,30 +119,52 @@ struct Bench : CallSetup {
 
 std::vector<double> bareHopMicros(size_t frames, size_t size);
 
-bool watchFirstCaller(Bench& b)
+// The callers whose call states are timed: enough that a round holds a
+// thousand or more at 2,000 calls/s, so its p99 is not its slowest state.
+constexpr size_t kWatchedCallers = 50;
+
+// The watched callers' line handles in the first application, by index.
+std::vector<EventApp::LineHandle> watchedHandles(const Bench& b)
+{
+    std::vector<EventApp::LineHandle> out;
+    for (size_t k = 0; k < kWatchedCallers && 2 * k < b.lines.size(); ++k) out.push_back(b.apps[0].handles[2 * k]);
+    return out;
+}
+
+// Opens the watched callers' lines here too, caller k with the handle k + 1.
+bool watchCallers(Bench& b)
 {
     if (b.watching) return true;
-    const PhoneLine& caller = b.lines[0];
-    const auto opened = b.node->openLine(kClusterNode, caller.device, caller.number, 1, kAnswerMs);
-    if (!opened || *opened != 0) {
-        std::printf("fan-out latency: the stand-in did not open %s here\n", caller.number.c_str());
-        return false;
+    for (size_t k = 0; k < kWatchedCallers && 2 * k < b.lines.size(); ++k) {
+        const PhoneLine& caller = b.lines[2 * k];
+        const auto opened = b.node->openLine(kClusterNode, caller.device, caller.number, static_cast<uint32_t>(k + 1), kAnswerMs);
+        if (!opened || *opened != 0) {
+            std::printf("fan-out latency: the stand-in did not open %s here\n", caller.number.c_str());
+            return false;
+        }
     }
     b.watching = true;
     return true;
 }
 
-// The call states heard here and the client's frames of the watched line,
-// paired in order: each pair's time in microseconds, sorted, and the count
-// of pairs whose states differ.
+// The call states heard here and the client's frames of the watched lines,
+// paired in order line by line: each pair's time in microseconds, sorted,
+// and the count of pairs whose states differ.
 std::vector<double> pairedMicros(const std::vector<HeardState>& direct, const std::vector<EventApp::Watched>& client,
                                  int& mismatched)
 {
+    std::vector<std::vector<const HeardState*>> here(kWatchedCallers);
+    std::vector<std::vector<const EventApp::Watched*>> there(kWatchedCallers);
+    for (const HeardState& d : direct)
+        if (d.line >= 1 && d.line <= kWatchedCallers) here[d.line - 1].push_back(&d);
+    for (const EventApp::Watched& c : client)
+        if (c.line < kWatchedCallers) there[c.line].push_back(&c);
     std::vector<double> micros;
-    const size_t n = std::min(direct.size(), client.size());
-    for (size_t i = 0; i < n; ++i) {
-        if (direct[i].state != client[i].state) ++mismatched;
-        micros.push_back(std::chrono::duration<double, std::micro>(client[i].at - direct[i].at).count());
+    for (size_t k = 0; k < kWatchedCallers; ++k) {
+        for (size_t i = 0, n = std::min(here[k].size(), there[k].size()); i < n; ++i) {
+            if (here[k][i]->state != there[k][i]->state) ++mismatched;
+            micros.push_back(std::chrono::duration<double, std::micro>(there[k][i]->at - here[k][i]->at).count());
+        }
     }
     std::sort(micros.begin(), micros.end());
     return micros;
@@ -148,9 +172,9 @@ std::vector<double> pairedMicros(const std::vector<HeardState>& direct, const st
 
 void fanOutLatency(Bench& b)
 {
-    if (!watchFirstCaller(b)) return;
+    if (!watchCallers(b)) return;
     EventApp& app = b.apps[0];
-    app.startReading(b.apps[0].handles[0]);
+    app.startReading(watchedHandles(b));
     b.apps[1].startReading();
     std::vector<double> medians, p99s, bareMedians, bareP99s;
     int mismatched = 0;
@@ -233,26 +257,33 @@ bool readFrame(int in, std::vector<char>& frame)
 std::vector<double> bareHopMicros(size_t frames, size_t size)
 {
     constexpr auto kGap = std::chrono::milliseconds(5);
-    const PinnedThread onServerCores(kServerCores);
     const auto [out, in] = loopbackPair();
     if (out < 0) return {};
     std::vector<Clock::time_point> sent(frames), arrived(frames);
     std::atomic<size_t> read{0};
+    // The reader times as the applications' readers do; the sender is
+    // scheduled as the server's event threads are.
     std::thread reader([&, in = in] {
         const PinnedThread readerOnServerCores(kServerCores);
+        promptTimingThread();
         std::vector<char> frame(size);
         for (size_t f = 0; f < frames && readFrame(in, frame); ++f) {
             arrived[f] = Clock::now();
             read.store(f + 1, std::memory_order_release);
         }
     });
-    std::vector<char> frame(size, 'e');
-    for (size_t f = 0; f < frames; ++f) {
-        sent[f] = Clock::now();
-        if (send(out, frame.data(), size, MSG_NOSIGNAL) != static_cast<ssize_t>(size)) break;
-        std::this_thread::sleep_for(kGap);
-    }
-    shutdown(out, SHUT_WR);
+    std::thread sender([&, out = out] {
+        const PinnedThread senderOnServerCores(kServerCores);
+        SdlOS::askShortTurns();
+        std::vector<char> frame(size, 'e');
+        for (size_t f = 0; f < frames; ++f) {
+            sent[f] = Clock::now();
+            if (send(out, frame.data(), size, MSG_NOSIGNAL) != static_cast<ssize_t>(size)) break;
+            std::this_thread::sleep_for(kGap);
+        }
+        shutdown(out, SHUT_WR);
+    });
+    sender.join();
     reader.join();
     close(out);
     close(in);
@@ -340,10 +371,10 @@ bool busyHour(Bench& b, int rate)
 {
     Settings s = b.settings;
     s.rate = rate;
-    b.apps[0].startReading(b.watching ? std::optional(b.apps[0].handles[0]) : std::nullopt);
+    b.apps[0].startReading(b.watching ? watchedHandles(b) : std::vector<EventApp::LineHandle>{});
     b.apps[1].startReading();
     std::vector<double> callsPerHour, eventsPerSecond, aloneCallsPerHour, bareFramesPerSecond, failedCalls;
-    std::vector<double> p50s, p99s, p999s, bareP50s, bareP99s, cpuPerCall, aloneCpuPerCall, coresUsed;
+    std::vector<double> p50s, p99s, p999s, statesTimed, bareP50s, bareP99s, cpuPerCall, aloneCpuPerCall, coresUsed;
     // The server's threads that carry a call's events, by the names they run under.
     const std::pair<const char*, const char*> threads[] = {
         {"router", "CTI Main"}, {"network service", "SdlNetService"}, {"link control", "SdlLinkControl"}};
@@ -443,6 +474,7 @@ bool busyHour(Bench& b, int rate)
                 p50s.push_back(at(micros, 0.5));
                 p99s.push_back(at(micros, 0.99));
                 p999s.push_back(at(micros, 0.999));
+                statesTimed.push_back(static_cast<double>(micros.size()));
                 const uint64_t roundFramesSoFar = b.apps[0].frames.load() + b.apps[1].frames.load() - frames;
                 const uint64_t roundBytesSoFar = b.apps[0].bytes.load() + b.apps[1].bytes.load() - bytes;
                 const size_t size = roundFramesSoFar ? static_cast<size_t>(roundBytesSoFar / roundFramesSoFar) : 256;
@@ -501,9 +533,9 @@ bool busyHour(Bench& b, int rate)
                 static_cast<unsigned long long>(refused.server - refusedBefore.server), s.rate);
     if (!p50s.empty())
         std::printf("fan-out latency at %d calls/s: p50 %.0f us p99 %.0f us p99.9 %.0f us; bare frame p50 %.0f us "
-                    "p99 %.0f us (medians of %zu rounds, call states differing in order %d)\n",
+                    "p99 %.0f us (medians of %zu rounds of %.0f call states, states differing in order %d)\n",
                     s.rate, middle(p50s), middle(p99s), middle(p999s), middle(bareP50s), middle(bareP99s), p50s.size(),
-                    mismatched);
+                    middle(statesTimed), mismatched);
     std::printf("server cpu per call at %d calls/s: %.1f us (stand-in alone %.1f us)\n", s.rate, middle(cpuPerCall),
                 middle(aloneCpuPerCall));
     std::printf("server cores used at %d calls/s: %.2f\n", s.rate, middle(coresUsed));
@@ -620,7 +652,7 @@ int main(int argc, char** argv)
     const long residentBeforeKb = processUse(b.cluster.serverPid()).residentKb;
     if (b.settings.latency) fanOutLatency(b);
     if (b.settings.busy) {
-        watchFirstCaller(b);
+        watchCallers(b);
         // Every asked rate is run; the ceiling is the highest below the first that fails.
         int ceiling = 0;
         bool allSeen = true;

@@ -107,6 +107,8 @@ SdlLinkControl::SdlLinkControl(const SdlProcessId& parent, const ACE_INET_Addr& 
     : SdlThreadedProcess(myType(), parent, true), serverAddress(listenAddress)
 {
     setNoThrYield(true);
+    // Every signal from another node is decoded on this thread.
+    takeShortTurns();
     static bool registered = SdlNetworkService::addProtocolFactory(&SdlLinkProtocolFactory::instance());
     (void)registered;
     // Each indication in this queue carries a run of link messages.

@@ -1028,7 +1028,10 @@ bool SdlNetworkService::init()
             gServiceTid = self;
             started.set_value(self);
             pthread_setname_np(pthread_self(), "SdlNetService");
-            raiseToRealtime("SdlNetworkService::sigpollHandlerThread");
+            if (!raiseToRealtime("SdlNetworkService::sigpollHandlerThread"))
+                if (const int refused = SdlOS::askShortTurns())
+                    SdlNetTrace::errorf("Short scheduling turns refused for the network service (%s).",
+                                        std::strerror(refused));
             serviceThread();
         });
     } catch (...) {

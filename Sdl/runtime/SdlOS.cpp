@@ -72,6 +72,31 @@ void SdlThread::join()
 
 pthread_t SdlOS::self() { return pthread_self(); }
 long SdlOS::threadId() { return static_cast<long>(syscall(SYS_gettid)); }
+namespace {
+// The scheduling attributes of a thread as the kernel reads and writes them.
+struct SchedAttr {
+    uint32_t size = sizeof(SchedAttr);
+    uint32_t policy = 0;
+    uint64_t flags = 0;
+    int32_t nice = 0;
+    uint32_t priority = 0;
+    uint64_t runtime = 0;   // for a fair thread: the turn it asks for
+    uint64_t deadline = 0;
+    uint64_t period = 0;
+};
+}  // namespace
+
+int SdlOS::askShortTurns()
+{
+    SchedAttr attr;
+    if (syscall(SYS_sched_getattr, 0, &attr, sizeof attr, 0) != 0) return errno;
+    if (attr.policy != SCHED_OTHER) return 0;
+    attr.size = sizeof attr;
+    attr.flags = 0;
+    attr.runtime = kShortTurnNs;
+    return syscall(SYS_sched_setattr, 0, &attr, 0) == 0 ? 0 : errno;
+}
+
 void SdlOS::yield() { sched_yield(); }
 unsigned int SdlOS::sleep(unsigned int seconds) { return ::sleep(seconds); }
 int SdlOS::nanosleep(const struct timespec* request, struct timespec* remaining)

@@ -25,6 +25,14 @@ public:
     // clamped into the policy's range, 0 when no scheduling is requested.
     static int effectivePriority(int priority, int policy);
 
+    // Asks the fair scheduler to give the calling thread short turns
+    // (kShortTurnNs): a thread that wakes for short handlings then takes its
+    // core as soon as it is woken, where it would wait out the whole turn of
+    // whatever else holds the core. Its nice value is kept, and a real-time
+    // thread is left as it is. 0, or the error the system refused it with.
+    static int askShortTurns();
+    static constexpr uint64_t kShortTurnNs = 100000;   // the least the scheduler takes
+
     static pthread_t self();
     static long threadId();   // kernel thread id
     static void yield();

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <exception>
 
@@ -128,6 +129,12 @@ void* SdlRouter::schedulerInit(void* router)
     {
         SdlThreadMonitor monitor("SDLRouter");
         SdlSystemLog::createTraceBlock();
+        // Every event passes through this thread: woken, it runs at once.
+        if (const int refused = SdlOS::askShortTurns()) {
+            char text[96];
+            std::snprintf(text, sizeof text, "Short scheduling turns refused for the router (%s).", std::strerror(refused));
+            errorTrace(text, nullptr, nullptr);
+        }
         SdlSystemLog::waitBrieflyForLinesOnThisThread();
         static_cast<SdlRouter*>(router)->scheduler();
         SdlSystemLog::deleteTraceBlock();

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "Sdl/runtime/SdlPerfMon.h"
 #include "Sdl/runtime/SdlRouter.h"
@@ -91,6 +92,14 @@ void* SdlThreadedProcess::threadQueueReaderInit(void* process)
     std::snprintf(threadName, sizeof threadName, "%s", self->processName());
     pthread_setname_np(pthread_self(), threadName);
     SdlSystemLog::createTraceBlock();
+    if (self->mShortTurns) {
+        if (const int refused = SdlOS::askShortTurns()) {
+            char text[160];
+            std::snprintf(text, sizeof text, "Short scheduling turns refused for %s (%s).", self->processName(),
+                          std::strerror(refused));
+            if (SdlSystemLog* log = sdlRuntime().systemLog()) log->sdlErrorTrace(text, nullptr, "NA");
+        }
+    }
     self->threadQueueReader();   // the process may be gone after this
     SdlSystemLog::deleteTraceBlock();
     return nullptr;

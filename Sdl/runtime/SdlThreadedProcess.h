@@ -50,6 +50,11 @@ public:
     bool usesPriorityQueues() const { return usePriorityQueues; }
     SdlMsgQueueBase& queue() { return sdlMsgQueue.queue(); }
 
+protected:
+    // For a process every event passes through: its thread asks for short
+    // scheduling turns when it starts (see SdlOS::askShortTurns).
+    void takeShortTurns() { mShortTurns = true; }
+
 private:
     // Marks a process number as having threaded instances (before any registers).
     static void noteThreadedType(uint32_t number);
@@ -66,6 +71,7 @@ private:
     SdlMsgQueue sdlMsgQueue;
     bool usePriorityQueues;
     bool noThrYield = false;
+    bool mShortTurns = false;
     SdlPerfMon* sdlPerfMon = nullptr;
     std::atomic<bool> mAbandoned{false};
     SdlThread mThread;

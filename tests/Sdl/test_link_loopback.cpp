@@ -22,6 +22,7 @@
 #include "Sdl/net/SdlTCP.h"
 #include "sim/SimSignals.h"
 #include "tests/Sdl/NetTestOwner.h"
+#include "tests/Sdl/ThreadTurns.h"
 #include "support/link/LinkTestPeer.h"
 #include "support/net/HeldPort.h"
 #include "support/InstalledRuntime.h"
@@ -541,4 +542,21 @@ TEST_F(LinkLoopback, APollAnswerUnreadWhileThisSidesQueuesAreLongKeepsTheLinkInS
     EXPECT_TRUE(peer.closedWithin(testwait::kWaitMs));
     ASSERT_TRUE(until([&] { return tester->notices(SdlLinkOOS::myType, 2, 100) == 1; }));
     EXPECT_EQ(log.count("Did not receive Poll Response"), 1);
+}
+
+// The network service's thread and the link control's, which every signal
+// from another node passes through, run with short scheduling turns.
+TEST_F(LinkLoopback, TheNetworkAndLinkThreadsRunWithShortTurns)
+{
+    SKIP_UNLESS_THE_KERNEL_KEEPS_SHORT_TURNS();
+    for (const char* name : {"SdlNetService", "SdlLinkControl"}) {
+        const std::vector<pid_t> threads = turnstest::threadsNamed(name);
+        ASSERT_FALSE(threads.empty()) << name;
+        for (pid_t tid : threads) {
+            const turnstest::Turns t = turnstest::turnsOf(tid);
+            ASSERT_TRUE(t.read) << name;
+            if (t.policy != SCHED_OTHER) continue;   // real-time where the system allows it
+            EXPECT_EQ(t.slice, SdlOS::kShortTurnNs) << name << " " << tid;
+        }
+    }
 }

@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <thread>
 #include <vector>
 
 #include "Sdl/runtime/SdlOS.h"
 #include "support/Eventually.h"
+#include "tests/Sdl/ThreadTurns.h"
 
 TEST(SdlOS, PriorityRequestIsClampedIntoThePolicyRange)
 {
@@ -86,4 +88,54 @@ TEST(SdlOS, SpinLocksExcludeAndTheRecursiveOneReenters)
     recursive.unlock();
     other.join();
     EXPECT_TRUE(taken.load());
+}
+
+// A thread that asks for short turns gets them and keeps its nice value; a
+// real-time thread is left as it was (it already takes its core when woken).
+TEST(SdlOS, ShortTurnsKeepTheThreadsNiceAndLeaveARealTimeThreadAsItWas)
+{
+    SKIP_UNLESS_THE_KERNEL_KEEPS_SHORT_TURNS();
+    struct Case {
+        const char* name;
+        int nice;
+        bool realTime;
+        uint32_t policy;
+        int32_t niceAfter;
+    } cases[] = {
+        {"plain", 0, false, SCHED_OTHER, 0},
+        {"niced", 7, false, SCHED_OTHER, 7},
+        {"real-time", 0, true, SCHED_FIFO, 0},
+    };
+    for (const Case& c : cases) {
+        turnstest::Turns before, after;
+        int asked = -1;
+        bool refused = false;
+        std::thread([&] {
+            const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+            if (c.nice) ASSERT_EQ(setpriority(PRIO_PROCESS, static_cast<id_t>(self), c.nice), 0);
+            if (c.realTime) {
+                sched_param p{};
+                p.sched_priority = 1;
+                refused = pthread_setschedparam(pthread_self(), SCHED_FIFO, &p) != 0;
+                if (refused) return;
+            }
+            before = turnstest::turnsOf(0);
+            asked = SdlOS::askShortTurns();
+            after = turnstest::turnsOf(0);
+        }).join();
+        if (refused) {
+            std::printf("%s: real-time scheduling refused here, case left out\n", c.name);
+            continue;
+        }
+        ASSERT_TRUE(before.read && after.read) << c.name;
+        EXPECT_EQ(asked, 0) << c.name;
+        EXPECT_EQ(after.policy, c.policy) << c.name;
+        EXPECT_EQ(after.nice, c.niceAfter) << c.name;
+        if (c.realTime) {
+            EXPECT_EQ(after.priority, 1u) << c.name;
+        } else {
+            EXPECT_NE(before.slice, SdlOS::kShortTurnNs) << c.name;
+            EXPECT_EQ(after.slice, SdlOS::kShortTurnNs) << c.name;
+        }
+    }
 }

@@ -8,6 +8,7 @@
 
 #include "Sdl/runtime/SdlHeldWakes.h"
 #include "tests/Sdl/TestProcesses.h"
+#include "tests/Sdl/ThreadTurns.h"
 #include "support/InstalledRuntime.h"
 
 namespace {
@@ -392,4 +393,23 @@ TEST(SdlRouter, HandlingsLongerThanARunWakeTheirWritesWhileSignalsStillWait)
     run.rt.router.stop();
     EXPECT_GE(gRunWakes.load(), kChain / 2);
     run.p->handlingA = nullptr;
+}
+
+// The router's own thread, which every event passes through, runs with
+// short scheduling turns; a router driven from another thread leaves that
+// thread's turns as they were.
+TEST(SdlRouter, ItsSchedulerThreadRunsWithShortTurns)
+{
+    SKIP_UNLESS_THE_KERNEL_KEEPS_SHORT_TURNS();
+    RecorderRun run;
+    const uint64_t callers = turnstest::turnsOf(0).slice;
+    std::atomic<uint64_t> seen{0};
+    run.p->whileHandlingA = [&] { seen = turnstest::turnsOf(0).slice; };
+    ASSERT_TRUE(run.rt.router.startScheduler());
+    run.p->output(TSigA(), run.pid);
+    EXPECT_TRUE(eventually([&] { return seen.load() != 0; }));
+    run.rt.router.stop();
+    run.p->whileHandlingA = nullptr;
+    EXPECT_EQ(seen.load(), SdlOS::kShortTurnNs);
+    EXPECT_EQ(turnstest::turnsOf(0).slice, callers);
 }
