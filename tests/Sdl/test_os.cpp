@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <sched.h>
 #include <sys/resource.h>
@@ -95,24 +96,26 @@ TEST(SdlOS, SpinLocksExcludeAndTheRecursiveOneReenters)
 TEST(SdlOS, ShortTurnsKeepTheThreadsNiceAndLeaveARealTimeThreadAsItWas)
 {
     SKIP_UNLESS_THE_KERNEL_KEEPS_SHORT_TURNS();
+    // Nice values are raised from what the thread inherits: the suite may
+    // itself run niced.
     struct Case {
         const char* name;
-        int nice;
+        int raise;
         bool realTime;
         uint32_t policy;
-        int32_t niceAfter;
     } cases[] = {
-        {"plain", 0, false, SCHED_OTHER, 0},
-        {"niced", 7, false, SCHED_OTHER, 7},
-        {"real-time", 0, true, SCHED_FIFO, 0},
+        {"plain", 0, false, SCHED_OTHER},
+        {"niced", 7, false, SCHED_OTHER},
+        {"real-time", 0, true, SCHED_FIFO},
     };
     for (const Case& c : cases) {
         turnstest::Turns before, after;
-        int asked = -1;
+        int asked = -1, nice = 0;
         bool refused = false;
         std::thread([&] {
             const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
-            if (c.nice) ASSERT_EQ(setpriority(PRIO_PROCESS, static_cast<id_t>(self), c.nice), 0);
+            nice = std::min(getpriority(PRIO_PROCESS, static_cast<id_t>(self)) + c.raise, 19);
+            if (c.raise) ASSERT_EQ(setpriority(PRIO_PROCESS, static_cast<id_t>(self), nice), 0);
             if (c.realTime) {
                 sched_param p{};
                 p.sched_priority = 1;
@@ -130,10 +133,11 @@ TEST(SdlOS, ShortTurnsKeepTheThreadsNiceAndLeaveARealTimeThreadAsItWas)
         ASSERT_TRUE(before.read && after.read) << c.name;
         EXPECT_EQ(asked, 0) << c.name;
         EXPECT_EQ(after.policy, c.policy) << c.name;
-        EXPECT_EQ(after.nice, c.niceAfter) << c.name;
         if (c.realTime) {
-            EXPECT_EQ(after.priority, 1u) << c.name;
+            EXPECT_EQ(after.priority, 1u) << c.name;   // the kernel shows no nice value for it
         } else {
+            EXPECT_EQ(before.nice, nice) << c.name;
+            EXPECT_EQ(after.nice, nice) << c.name;
             EXPECT_NE(before.slice, SdlOS::kShortTurnNs) << c.name;
             EXPECT_EQ(after.slice, SdlOS::kShortTurnNs) << c.name;
         }
