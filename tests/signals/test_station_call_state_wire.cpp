@@ -41,17 +41,19 @@ Packed& calledExt(Packed& p, uint32_t path, const std::string& device)
     return p.u32(path).counted(device).counted("").counted("");
 }
 
-// The 108-byte block of a call state notice as a new one has it.
-Packed& newCallStateBlock(Packed& p)
+// The 108-byte block of a call state notice as a new one has it, naming
+// the line (a, b).
+Packed& callStateBlockOnLine(Packed& p, uint32_t a, uint32_t b)
 {
-    return p.zeros(32).u32(99).zeros(20).u32(1).zeros(16).u32(3).zeros(28);
+    return handle(p.u32(0), a, b).zeros(20).u32(99).zeros(20).u32(1).zeros(16).u32(3).zeros(28);
 }
-// A call state notice with every party empty, its calling party's DN taken
-// from `dn` as sent.
-std::string callStateWithCallingDn(const std::string& dn)
+Packed& newCallStateBlock(Packed& p) { return callStateBlockOnLine(p, 0, 0); }
+// A call state notice on the line (a, b) with every party empty, its
+// calling party's DN taken from `dn` as sent.
+std::string callStateOnLine(uint32_t a, uint32_t b, const std::string& dn)
 {
     Packed p;
-    newCallStateBlock(p.header(kNormalPriority));
+    callStateBlockOnLine(p.header(kNormalPriority), a, b);
     PartyOnWire calling;
     calling.dn = dn;
     callingExt(party(p, calling), 0, "", "");
@@ -59,6 +61,7 @@ std::string callStateWithCallingDn(const std::string& dn)
     emptyParty(emptyParty(emptyParty(p)));
     return p.b;
 }
+std::string callStateWithCallingDn(const std::string& dn) { return callStateOnLine(0, 0, dn); }
 
 const unsigned char kFe80[16] = {0xfe, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
 
@@ -332,20 +335,6 @@ TEST(StationCallStateWire, TraceNamesKnownStatesAndPrintsOthersAsNumbers)
     EXPECT_NE(bufferDump(s).find(" UniName=0xe9 0x61 "), std::string::npos);
 }
 
-// A call state notice with every party empty but the calling party's DN,
-// naming the line (a, b), packed by hand.
-std::string callStateOnLine(uint32_t a, uint32_t b, const std::string& dn)
-{
-    Packed p;
-    p.header(kNormalPriority).u32(0);
-    handle(p, a, b).zeros(20).u32(99).zeros(20).u32(1).zeros(16).u32(3).zeros(28);
-    PartyOnWire calling;
-    calling.dn = dn;
-    callingExt(party(p, calling), 0, "", "");
-    calledExt(emptyParty(p), 0, "");
-    emptyParty(emptyParty(emptyParty(p)));
-    return p.b;
-}
 
 // The copies of a notice share its record; whatever one signal does to its
 // own line handle or record, each writes, dumps and reads back as if it had
