@@ -69,36 +69,36 @@ auto* sharedOf(E& e)
         return static_cast<void*>(nullptr);
 }
 
+// A record's own line handle field, or null where it has none.
+template <class R>
+auto* lineFieldOf(R& r)
+{
+    if constexpr (requires { r.lineHandle; })
+        return &r.lineHandle;
+    else if constexpr (requires { r.mLineHandle; })
+        return &r.mLineHandle;
+    else
+        return static_cast<CCtiApiLineHandle*>(nullptr);
+}
+
 // The line the event names, or null.
 template <class E>
 const CCtiApiLineHandle* lineHandleOf(const E& e)
 {
-    if constexpr (!std::is_same_v<decltype(sharedOf(e)), void*>) {
+    if constexpr (!std::is_same_v<decltype(sharedOf(e)), void*>)
         return &sharedOf(e)->lineHandle();
-    } else {
-        auto& r = record(e);
-        if constexpr (requires { r.lineHandle; })
-            return &r.lineHandle;
-        else if constexpr (requires { r.mLineHandle; })
-            return &r.mLineHandle;
-        else
-            return nullptr;
-    }
+    else
+        return lineFieldOf(record(e));
 }
 // Names the line in the event, where it names one; a shared record keeps
 // its copies' line handles beside it.
 template <class E>
 void setLineHandle(E& e, const CCtiApiLineHandle& line)
 {
-    if constexpr (!std::is_same_v<decltype(sharedOf(e)), void*>) {
+    if constexpr (!std::is_same_v<decltype(sharedOf(e)), void*>)
         sharedOf(e)->setLineHandle(line);
-    } else {
-        auto& r = record(e);
-        if constexpr (requires { r.lineHandle; })
-            r.lineHandle = line;
-        else if constexpr (requires { r.mLineHandle; })
-            r.mLineHandle = line;
-    }
+    else if (auto* field = lineFieldOf(record(e)))
+        *field = line;
 }
 
 // Every event a line hands on names the line, so each opened line can put
