@@ -1,6 +1,7 @@
 #include "platform/dbl/OdbcHandles.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -26,6 +27,24 @@ std::mutex& connectLock()
     static std::mutex lock;
     return lock;
 }
+
+// The driver manager and the drivers read no system-wide settings file: every
+// driver is named by its path and every data source resolved here, and
+// Debian installs PostgreSQL's driver with its communication log on in that
+// file. The driver keeps a connection's own log setting only while a
+// connection is open: closing the last one falls back to the installed
+// default just before it writes its disconnect line, so each program that
+// closed its last connection left a log under /tmp. With no file, every
+// driver's logs and the manager's trace stay off. The manager reads the
+// setting once, at its first call.
+bool readNoSystemOdbcSettings()
+{
+    static const bool set = setenv("ODBCSYSINI", "/dev/null", 1) == 0;
+    return set;
+}
+
+// Before main, while no other thread reads the environment.
+[[maybe_unused]] const bool kNoSystemOdbcSettings = readNoSystemOdbcSettings();
 
 std::string diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, std::string& state, int& native)
 {
@@ -78,6 +97,7 @@ SQLWCHAR* wideData(std::u16string& text) { return reinterpret_cast<SQLWCHAR*>(te
 
 Connection::Connection(const std::string& connectionString)
 {
+    readNoSystemOdbcSettings();
     check(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &mEnv), SQL_HANDLE_ENV, SQL_NULL_HANDLE, "SQLAllocHandle(ENV)");
     try {
         check(SQLSetEnvAttr(mEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
