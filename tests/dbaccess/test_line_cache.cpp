@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tests/dbaccess/LineCacheFixture.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -327,7 +328,8 @@ TEST_F(LineUpdates, TheDumpListsEveryTableUnderItsHeadingInOrder)
     profileLine.mBusyTrigger = 1;
     ASSERT_TRUE(cache.AddLine("d", "em1/n2", profileLine, true));
 
-    const std::string file = ::testing::TempDir() + "/line-cache-dump.txt";
+    const plexor::test::TempFolder folder;
+    const std::string file = folder.path() + "/line-cache-dump.txt";
     ASSERT_TRUE(cache.Print(file));
     const std::string dump = readFile(file);
     const std::string locale = std::to_string(static_cast<int>(d.mDeviceUserLocale));
@@ -361,5 +363,6 @@ TEST_F(LineUpdates, TheDumpListsEveryTableUnderItsHeadingInOrder)
 
 TEST_F(LineUpdates, ADumpToAnUnwritablePathStillAnswersTrue)
 {
-    EXPECT_TRUE(cache.Print(::testing::TempDir() + "/no-such-folder/dump.txt"));
+    const plexor::test::TempFolder folder;
+    EXPECT_TRUE(cache.Print(folder.path() + "/no-such-folder/dump.txt"));
 }

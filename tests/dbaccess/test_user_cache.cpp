@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "dbaccess/UserCache.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -195,7 +196,8 @@ TEST_F(UserCacheTest, TheDumpListsEveryMapAndEndsWithTheFixedSize)
     user("u1", L"jdoe");
     user("a1", L"ctiapp", false);
     ASSERT_TRUE(cache.AddDeviceToUserControlledDeviceList("u1", {"SEP1", "d1", true}));
-    const std::string file = ::testing::TempDir() + "/user-cache-dump.txt";
+    const plexor::test::TempFolder folder;
+    const std::string file = folder.path() + "/user-cache-dump.txt";
     ASSERT_TRUE(cache.Print(file));
     std::ifstream in(file);
     std::stringstream text;

@@ -16,7 +16,7 @@
 #include "platform/dbl/Connector.h"
 #include "platform/dbl/DataSources.h"
 #include "platform/dbl/SchemaLoader.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/pg/ConfigDatabase.h"
 #include "tests/support/pg/PgServer.h"
 

@@ -24,7 +24,7 @@
 #include "platform/dbl/ProcessNodeId.h"
 #include "platform/dbl/SchemaLoader.h"
 #include "support/Eventually.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/pg/ConfigDatabase.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "platform/dbl/Connector.h"
 #include "support/Eventually.h"
 #include "support/Spawn.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/pg/PgServer.h"
 
 namespace {
