@@ -6,6 +6,7 @@
 #include "PiStoreSupport.h"
 #include "platform/Preferences.h"
 #include "serviceability/pi/pbase/AppCrashCheck.h"
+#include "serviceability/pi/pbase/FileTrace.h"
 #include "serviceability/pi/pbase/PIStrings.h"
 #include "serviceability/pi/piwriter/PICategory.h"
 #include "serviceability/pi/piwriter/PIClass.h"
@@ -184,11 +185,15 @@ struct IndexRoot {
     PrivateRoot root;
     FreshSide side;
     RecordingTrace trace;
+    // An index may turn the standalone file trace on: its file stays in the root.
+    FileTrace file{root.path() + "/PIFileTrace", &FileTrace::localNow};
     explicit IndexRoot(const std::string& index)
     {
         CPITraceBase::instance().AddITraceObjWithAsssociatedName(L"A", &trace, true);
+        CPITraceBase::instance().setFileTrace(&file);
         writeText(root.file(std::string(kConf) + "PIStore.xml"), index);
     }
+    ~IndexRoot() { CPITraceBase::instance().setFileTrace(nullptr); }
     void category(const std::string& file, const std::string& xml) { writeText(root.file(kConf + file), xml); }
     void install(const std::string& deployment, const std::string& products)
     {
@@ -269,6 +274,7 @@ TEST(CounterStore, TraceSwitchesOfTheList)
         ASSERT_EQ(store.loadXmlIndexFile(), 0);
         EXPECT_EQ(CPITraceBase::instance().detailedTrace(), c.detailed) << c.attrs;
         EXPECT_EQ(CPITraceBase::instance().standaloneFileTrace(), c.file) << c.attrs;
+        EXPECT_EQ(r.file.currentPath().empty(), !c.file) << c.attrs << ": the store's lines in the file";
         CPITraceBase::instance().setStandaloneFileTrace(false);
     }
 }
