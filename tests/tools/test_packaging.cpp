@@ -166,7 +166,8 @@ TEST_F(Packaging, TheContentsListWhatTheInstallPlaces)
 
 TEST_F(Packaging, LintianFindsNoError)
 {
-    const Ran lintian = runCommand("lintian --tag-display-limit 0 '" + sDeb + "' 2>&1");
+    // Lintian leaves a cache file of its own in its temporary folder: the suite's.
+    const Ran lintian = runCommand("TMPDIR='" + sFolder + "' lintian --tag-display-limit 0 '" + sDeb + "' 2>&1");
     std::istringstream in(lintian.out);
     for (std::string line; std::getline(in, line);) EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
     EXPECT_NE(lintian.status, -1) << lintian.out;
