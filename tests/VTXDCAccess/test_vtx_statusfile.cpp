@@ -128,6 +128,8 @@ TEST(StatusFiles, SecondOwnerWaitsForTheFirst)
     EXPECT_EQ(second->ask("state"), "0");
     auto asker = startAsker();
     EXPECT_EQ(asker->ask("plexor").substr(0, 3), "up ");
+    EXPECT_EQ(second->quit(), 0);
+    EXPECT_TRUE(shmBytes(plexorShmName("DVN_PlexorstatusFile")).empty());
 }
 
 TEST(StatusFiles, ShortStatusFileIsNotMapped)
