@@ -18,9 +18,10 @@ std::string plexorPath(const std::string& absolutePath)
     return plexorRoot() + absolutePath;
 }
 
-std::string plexorShmName(const std::string& name)
+std::string plexorShmName(const std::string& name) { return plexorShmNameUnder(plexorRoot(), name); }
+
+std::string plexorShmNameUnder(const std::string& root, const std::string& name)
 {
-    const std::string root = plexorRoot();
     if (root.empty()) return name;
     std::uint64_t hash = 0xcbf29ce484222325ULL;  // FNV-1a
     for (unsigned char c : root) {

@@ -16,3 +16,5 @@ std::string plexorPath(const std::string& absolutePath);
 // drawn from the root ("/plx<16 hex digits>_" and the name without its leading
 // '/'), so servers on two roots never open each other's regions.
 std::string plexorShmName(const std::string& name);
+// The same name under a given root (as plexorRoot() gives it: no trailing '/').
+std::string plexorShmNameUnder(const std::string& root, const std::string& name);

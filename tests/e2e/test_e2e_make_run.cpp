@@ -37,6 +37,7 @@ protected:
                 waitpid(mPid, nullptr, 0);
             }
         }
+        plexor::test::removeSharedMemoryOf(mRoot);
         std::error_code ignored;
         if (!std::getenv("PLEXOR_TEST_KEEP_ROOT")) {
             fs::remove_all(mRoot, ignored);

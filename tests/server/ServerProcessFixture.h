@@ -37,6 +37,7 @@
 #include "support/BuildDir.h"
 #include "support/Eventually.h"
 #include "support/Spawn.h"
+#include "tests/support/RootSharedMemory.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/pg/ConfigDatabase.h"
 #include "support/qbe/QbeLoginFrames.h"
@@ -72,9 +73,7 @@ protected:
             kill(mPid, SIGKILL);
             waitpid(mPid, nullptr, 0);
         }
-        // A killed server's shared memory lies outside the root.
-        for (const std::string& name : sharedObjects())
-            if (name[0] != '/') shm_unlink(("/" + name).c_str());
+        plexor::test::removeSharedMemoryOf(mRoot);
         std::error_code ignored;
         // PLEXOR_TEST_KEEP_ROOT keeps the installation and its traces for a
         // look; set to "failed", only those of a test that failed.
@@ -90,15 +89,8 @@ protected:
     // folder (by their paths), sorted.
     std::vector<std::string> sharedObjects() const
     {
-        std::string prefix;
-        {
-            plexor::test::ScopedEnv at("PLEXOR_ROOT", mRoot.c_str());
-            prefix = plexorShmName("").substr(1);
-        }
-        std::vector<std::string> left;
+        std::vector<std::string> left = plexor::test::sharedMemoryOf(mRoot);
         std::error_code ec;
-        for (const auto& e : fs::directory_iterator("/dev/shm", ec))
-            if (e.path().filename().string().rfind(prefix, 0) == 0) left.push_back(e.path().filename().string());
         for (const auto& e : fs::directory_iterator(underRoot("/dev/shm"), ec)) left.push_back(e.path().string());
         std::sort(left.begin(), left.end());
         return left;

@@ -14,6 +14,7 @@
 #include "ExporterProcess.h"
 #include "support/qbe/QbeLoginFrames.h"
 #include "support/qbe/QbeTestClient.h"
+#include "tests/support/RootSharedMemory.h"
 
 using namespace exportertest;
 
@@ -34,6 +35,7 @@ protected:
     {
         mExporter.stop();
         stopScript();
+        plexor::test::removeSharedMemoryOf(mRoot);
         std::error_code ignored;
         if (!std::getenv("PLEXOR_TEST_KEEP_ROOT")) std::filesystem::remove_all(mRoot, ignored);
     }

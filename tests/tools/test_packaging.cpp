@@ -21,6 +21,7 @@
 #include "ExporterProcess.h"
 #include "support/qbe/QbeLoginFrames.h"
 #include "support/qbe/QbeTestClient.h"
+#include "tests/support/RootSharedMemory.h"
 
 using namespace exportertest;
 namespace fs = std::filesystem;
@@ -54,6 +55,8 @@ public:
     }
     static void TearDownTestSuite()
     {
+        // The root the package installs into (InstalledRoot), where a server ran.
+        if (!sFolder.empty()) plexor::test::removeSharedMemoryOf(sFolder + "/sysroot" + kRoot);
         std::error_code ignored;
         if (!sFolder.empty() && !std::getenv("PLEXOR_TEST_KEEP_ROOT")) fs::remove_all(sFolder, ignored);
     }
