@@ -36,10 +36,11 @@ std::mutex& connectLock()
 // default just before it writes its disconnect line, so each program that
 // closed its last connection left a log under /tmp. With no file, every
 // driver's logs and the manager's trace stay off. The manager reads the
-// setting once, at its first call.
+// setting once, at its first call. A settings folder the environment names
+// is the operator's choice, and is kept.
 bool readNoSystemOdbcSettings()
 {
-    static const bool set = setenv("ODBCSYSINI", "/dev/null", 1) == 0;
+    static const bool set = setenv("ODBCSYSINI", "/dev/null", 0) == 0;
     return set;
 }
 
