@@ -16,7 +16,9 @@
 // - resident after opens and logouts: many sessions opening lines (each
 //   line by several), then every session logged out; the resident size
 //   once the server has let them go, as a percentage of what it held
-//   before the first login;
+//   before the first login; beside it on a line of its own, the same less
+//   the growth of the server's shared memory (the line status table's
+//   files, which keep their peak size while the server runs);
 // - bytes allocated per request: what a client frame costs from the
 //   connection's framing to the session, counted here, on the framing's
 //   and the manager's own code, beside the frame's size.
@@ -257,7 +259,7 @@ void opensAndLogouts(const ServerCluster& cluster, const std::vector<PhoneLine>&
                      const ResidentParts& beforeLogin)
 {
     const long residentBeforeLoginKb = beforeLogin.residentKb;
-    std::vector<double> percent, withLinesKb;
+    std::vector<double> percent, lessTables, withLinesKb;
     const long descriptors = processUse(cluster.serverPid()).descriptors;
     for (int round = 0; round < s.churnRounds; ++round) {
         OpenLinesRound r = openLinesRound(cluster, lines, s.sessions, s.linesPerSession, round);
@@ -270,6 +272,10 @@ void opensAndLogouts(const ServerCluster& cluster, const std::vector<PhoneLine>&
         const ResidentParts parts = residentParts(cluster.serverPid());
         const long after = parts.residentKb;
         percent.push_back(100.0 * static_cast<double>(after) / static_cast<double>(residentBeforeLoginKb));
+        // The line status table's files grow to the most rows it held and stay
+        // so while the server runs (a reader maps them): their growth left out.
+        const long tablesKb = parts.sharedKb - beforeLogin.sharedKb;
+        lessTables.push_back(100.0 * static_cast<double>(after - tablesKb) / static_cast<double>(residentBeforeLoginKb));
         const ServerMemoryUse left = serverMemoryUse(cluster);
         if (r.opened != s.sessions * s.linesPerSession)
             std::printf("  churn round %d: %d of %d opened; %d refused (first 0x%08X), %d sessions closed under "
@@ -290,6 +296,9 @@ void opensAndLogouts(const ServerCluster& cluster, const std::vector<PhoneLine>&
                   "%.0f KB with the lines open", s.sessions, s.linesPerSession, lines.size(), residentBeforeLoginKb,
                   middle(withLinesKb));
     printFigure("resident after opens and logouts", percent, "%", peer);
+    printFigure("resident after opens and logouts less the status tables' shared memory", lessTables, "%",
+                "the server's shared memory growth (the line status table's files, kept at their peak rows) "
+                "taken from the resident after the logouts");
 }
 
 // The phones register at the stand-in as it starts: one application asks

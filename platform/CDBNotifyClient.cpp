@@ -28,6 +28,13 @@ const char* kDeleteChange =
 const char* kSweep =
     "DELETE FROM PlexorChange WHERE NOT EXISTS (SELECT 1 FROM PlexorChangePending p WHERE p.changeid = PlexorChange.id)";
 
+// Never destroyed: pollers may still run while the process exits.
+std::mutex& embeddedPollTurn()
+{
+    static std::mutex* turn = new std::mutex();
+    return *turn;
+}
+
 } // namespace
 
 CDBNotifyClient::CDBNotifyClient(const std::string& clientName)
@@ -147,6 +154,9 @@ void CDBNotifyClient::run()
     const bool taken = !mTaken.empty();
     lk.unlock();
     // What was handed out before the stop is not handed out again.
+    std::unique_lock<std::mutex> turn(embeddedPollTurn(), std::defer_lock);
+    if (mTakesTurns)
+        turn.lock();
     if (taken && !mFailing) {
         try {
             deleteTaken(connection());
@@ -172,6 +182,14 @@ dbl::Connector& CDBNotifyClient::connection()
 
 bool CDBNotifyClient::pollOnce()
 {
+    // The pollers of an embedded file take turns, from taking the connection
+    // to giving it back: two polling at once would each hold one, and the
+    // second, used again before its linger ends, would stay open beside the
+    // first with a copy of the schema of its own. Until a poll has told the
+    // driver, each takes its turn.
+    std::unique_lock<std::mutex> turn(embeddedPollTurn(), std::defer_lock);
+    if (mTakesTurns)
+        turn.lock();
     try {
         dbl::Connector& db = connection();
         deleteTaken(db);
@@ -189,7 +207,8 @@ bool CDBNotifyClient::pollOnce()
         // An embedded file's connection holds a whole copy of the schema, and
         // the next poll takes it back without a query: the pollers and the
         // processes between their polls share the one kept idle.
-        if (db.driverKind() == dbl::DriverKind::SQLite)
+        mTakesTurns = db.driverKind() == dbl::DriverKind::SQLite;
+        if (mTakesTurns)
             dropConnection();
         return true;
     } catch (const odbc::SQLException& e) {

@@ -96,6 +96,7 @@ private:
     void dropConnection();
     bool mFailing = false;
     bool mSweepDue = false;
+    bool mTakesTurns = true;   // polls an embedded file (or does not know yet)
 
     std::mutex mJoinLock;
 

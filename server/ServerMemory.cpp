@@ -23,6 +23,7 @@
 
 #include "Sdl/runtime/PlexorRoot.h"
 #include "Sdl/runtime/SdlSignalPool.h"
+#include "platform/dbl/Connector.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's runtime has it; its header is not installed here.
@@ -74,6 +75,9 @@ struct Trimmer {
             // keep as it next works, and a later look trims those.
             SdlSignalPool::askFlush();
             SdlSignalPool::releaseShared();
+            // The idle database connections' cached pages too: a start-up
+            // reads every table once.
+            dbl::releaseIdleConnectionCaches();
             malloc_trim(0);
             // The code a load or the start-up ran comes back as it is used.
             releaseCodePages();

@@ -16,8 +16,9 @@ void limitArenas();
 
 // Unused memory handed back to the system, on a thread of its own, once
 // releases have paused for the trim delay (or the longest wait has passed
-// since the first release not yet trimmed): the allocator's free pages, and
-// the pages of code the start-up or a load faulted in (see
+// since the first release not yet trimmed): the allocator's free pages, the
+// pages the idle database connections keep cached, and the pages of code the
+// start-up or a load faulted in (see
 // releaseCodePages). The caller (a session ending, a line removed, on the
 // router's thread) never waits for it.
 void trimSoon();

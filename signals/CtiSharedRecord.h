@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "CtiInterface/CtiInterface_Handles.h"
@@ -80,13 +81,17 @@ public:
     // The record with this signal's line handle, for its byte form and
     // dumps: the record itself unless the line is kept beside it, else a
     // copy in a scratch record of the thread's, good until the next call.
+    // The scratch is made on a thread's first call: a record in every
+    // thread's own storage would be set up for each thread the process
+    // starts, most of which never write a byte form.
     const R& withOwnLine() const
     {
         if (!mOwnLine) return get();
-        thread_local R scratch;
-        scratch = get();
-        scratch.lineHandle = mLine;
-        return scratch;
+        thread_local std::unique_ptr<R> scratch;
+        if (!scratch) scratch = std::make_unique<R>();
+        *scratch = get();
+        scratch->lineHandle = mLine;
+        return *scratch;
     }
 
 private:

@@ -1,6 +1,9 @@
 #include "Sdl/runtime/SdlLogQueue.h"
 
 #include <sched.h>
+#include <sys/mman.h>
+
+#include <new>
 
 namespace {
 // A wait for another thread to leave a cell: a few pauses, then yields.
@@ -21,17 +24,27 @@ SdlLogRing::SdlLogRing(unsigned capacity)
     size_t n = 2;
     while (n < capacity) n <<= 1;
     mMask = n - 1;
-    mCells = new Cell[n];
-    for (size_t i = 0; i < n; ++i) {
-        mCells[i].ready.store(i, std::memory_order_relaxed);
-        mCells[i].entry = nullptr;
-    }
+    void* cells = mmap(nullptr, n * sizeof(Cell), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (cells == MAP_FAILED) throw std::bad_alloc();
+    mCells = static_cast<Cell*>(cells);
 }
 
-SdlLogRing::~SdlLogRing() { delete[] mCells; }
+SdlLogRing::~SdlLogRing() { munmap(mCells, (mMask + 1) * sizeof(Cell)); }
 
-// A cell is ready for the put at position p when it holds p, and for the take
-// at p when it holds p + 1; a take leaves it ready for the put one lap later.
+size_t SdlLogRing::readyFor(size_t at) const
+{
+    const size_t i = at & mMask;
+    return std::atomic_ref<size_t>(mCells[i].ready).load(std::memory_order_acquire) + i;
+}
+
+void SdlLogRing::setReady(size_t at, size_t position)
+{
+    const size_t i = at & mMask;
+    std::atomic_ref<size_t>(mCells[i].ready).store(position - i, std::memory_order_release);
+}
+
+// A cell is ready for the put at position p when readyFor(p) is p, and for the
+// take at p when it is p + 1; a take leaves it ready for the put one lap later.
 // The claims are sequentially consistent, so that a reader of size() who then
 // reads a flag the taker raised before its take sees either the entry or the flag.
 bool SdlLogRing::put(void* entry)
@@ -39,12 +52,12 @@ bool SdlLogRing::put(void* entry)
     size_t at = mPutAt.load(std::memory_order_relaxed);
     for (;;) {
         Cell& c = mCells[at & mMask];
-        const size_t ready = c.ready.load(std::memory_order_acquire);
+        const size_t ready = readyFor(at);
         const auto lag = static_cast<std::ptrdiff_t>(ready - at);
         if (lag == 0) {
             if (mPutAt.compare_exchange_weak(at, at + 1, std::memory_order_seq_cst, std::memory_order_relaxed)) {
                 c.entry = entry;
-                c.ready.store(at + 1, std::memory_order_release);
+                setReady(at, at + 1);
                 return true;
             }
         } else if (lag < 0) {
@@ -65,12 +78,12 @@ void* SdlLogRing::take()
     size_t at = mTakeAt.load(std::memory_order_relaxed);
     for (;;) {
         Cell& c = mCells[at & mMask];
-        const size_t ready = c.ready.load(std::memory_order_acquire);
+        const size_t ready = readyFor(at);
         const auto lag = static_cast<std::ptrdiff_t>(ready - (at + 1));
         if (lag == 0) {
             if (mTakeAt.compare_exchange_weak(at, at + 1, std::memory_order_seq_cst, std::memory_order_relaxed)) {
                 void* entry = c.entry;
-                c.ready.store(at + mMask + 1, std::memory_order_release);
+                setReady(at, at + mMask + 1);
                 return entry;
             }
         } else if (lag < 0) {
@@ -89,9 +102,9 @@ int SdlLogRing::takeMany(void** out, int max)
     size_t at = mTakeAt.load(std::memory_order_relaxed);
     for (;;) {
         int n = 0;
-        while (n < max && mCells[(at + n) & mMask].ready.load(std::memory_order_acquire) == at + n + 1) ++n;
+        while (n < max && readyFor(at + n) == at + n + 1) ++n;
         if (n == 0) {
-            const size_t ready = mCells[at & mMask].ready.load(std::memory_order_acquire);
+            const size_t ready = readyFor(at);
             if (static_cast<std::ptrdiff_t>(ready - (at + 1)) < 0) return 0;
             at = mTakeAt.load(std::memory_order_relaxed);
             continue;
@@ -99,9 +112,8 @@ int SdlLogRing::takeMany(void** out, int max)
         if (!mTakeAt.compare_exchange_weak(at, at + n, std::memory_order_seq_cst, std::memory_order_relaxed))
             continue;
         for (int i = 0; i < n; ++i) {
-            Cell& c = mCells[(at + i) & mMask];
-            out[i] = c.entry;
-            c.ready.store(at + i + mMask + 1, std::memory_order_release);
+            out[i] = mCells[(at + i) & mMask].entry;
+            setReady(at + i, at + i + mMask + 1);
         }
         return n;
     }
@@ -113,18 +125,17 @@ int SdlLogRing::putMany(void* const* entries, int count)
     size_t at = mPutAt.load(std::memory_order_relaxed);
     for (;;) {
         int n = 0;
-        while (n < count && mCells[(at + n) & mMask].ready.load(std::memory_order_acquire) == at + n) ++n;
+        while (n < count && readyFor(at + n) == at + n) ++n;
         if (n == 0) {
-            const size_t ready = mCells[at & mMask].ready.load(std::memory_order_acquire);
+            const size_t ready = readyFor(at);
             if (static_cast<std::ptrdiff_t>(ready - at) < 0) return 0;
             at = mPutAt.load(std::memory_order_relaxed);
             continue;
         }
         if (!mPutAt.compare_exchange_weak(at, at + n, std::memory_order_seq_cst, std::memory_order_relaxed)) continue;
         for (int i = 0; i < n; ++i) {
-            Cell& c = mCells[(at + i) & mMask];
-            c.entry = entries[i];
-            c.ready.store(at + i + 1, std::memory_order_release);
+            mCells[(at + i) & mMask].entry = entries[i];
+            setReady(at + i, at + i + 1);
         }
         return n;
     }

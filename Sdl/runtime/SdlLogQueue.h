@@ -36,10 +36,17 @@ public:
     int capacity() const { return static_cast<int>(mMask + 1); }
 
 private:
+    // The cells lie in zeroed pages of their own, each page taken from the
+    // system only once a position reaches it: a ring sized for the busiest
+    // moment holds memory for what it has carried. A cell keeps the position
+    // it is ready for less its own index, so a zero cell is ready for the
+    // first lap's put.
     struct Cell {
-        std::atomic<size_t> ready;
+        size_t ready;   // read and written through std::atomic_ref
         void* entry;
     };
+    size_t readyFor(size_t at) const;
+    void setReady(size_t at, size_t position);
     Cell* mCells;
     size_t mMask;
     alignas(64) std::atomic<size_t> mPutAt{0};

@@ -11,9 +11,9 @@
 
 namespace dbl {
 namespace detail {
-extern const std::string kWatchedTables;
-extern const std::string kChangesSqlite;
-extern const std::string kChangesPostgres;
+extern const std::string_view kWatchedTables;
+extern const std::string_view kChangesSqlite;
+extern const std::string_view kChangesPostgres;
 }
 
 namespace {
@@ -307,7 +307,7 @@ std::vector<WatchedTable> ChangeTriggers::parse(const std::string& list)
 
 const std::vector<WatchedTable>& ChangeTriggers::watchedTables()
 {
-    static const std::vector<WatchedTable> tables = parse(detail::kWatchedTables);
+    static const std::vector<WatchedTable> tables = parse(std::string(detail::kWatchedTables));
     return tables;
 }
 

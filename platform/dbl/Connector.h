@@ -85,6 +85,11 @@ private:
 // Called, outside the layer's locks, after idle connections that had
 // lingered were closed: what they held may be handed back to the system.
 void onLingeredConnectionsClosed(void (*hook)());
+// The pages each idle embedded connection keeps cached from its last
+// queries (a start-up's scan of every table among them) given back to the
+// allocator; they come back from the file, in the system's own cache, as
+// the next queries need them. The count of connections that gave theirs.
+size_t releaseIdleConnectionCaches();
 
 // Connector to the database that takes writes (the publisher).
 class ConnectorPub : public Connector {

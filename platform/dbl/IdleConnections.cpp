@@ -157,6 +157,17 @@ void closeIdleConnections()
     }
 }
 
+size_t releaseIdleCaches()
+{
+    Idle& pool = idle();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    size_t released = 0;
+    for (auto& [text, kept] : pool.byString)
+        for (Kept& k : kept)
+            released += k.connection->releaseCache() ? 1 : 0;
+    return released;
+}
+
 size_t idleConnectionCount(const std::string& connectionString)
 {
     Idle& pool = idle();
@@ -186,4 +197,5 @@ size_t idleConnectionCount()
 
 namespace dbl {
 void onLingeredConnectionsClosed(void (*hook)()) { detail::gLingeredClosed.store(hook); }
+size_t releaseIdleConnectionCaches() { return detail::releaseIdleCaches(); }
 } // namespace dbl

@@ -29,6 +29,9 @@ std::shared_ptr<Connection> takeConnection(const std::string& connectionString);
 void giveBackConnection(const std::string& connectionString, std::shared_ptr<Connection>&& connection);
 // Closes every idle connection (the data sources were forgotten).
 void closeIdleConnections();
+// Each idle connection's cache given back, in place (no connector can take
+// one meanwhile); the count that gave theirs.
+size_t releaseIdleCaches();
 // Idle connections kept now, of every string or of one (for tests of the layer).
 size_t idleConnectionCount();
 size_t idleConnectionCount(const std::string& connectionString);

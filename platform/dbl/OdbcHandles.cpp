@@ -181,6 +181,19 @@ bool Connection::answers() const
     return answered;
 }
 
+bool Connection::releaseCache()
+{
+    if (mDriver != Driver::SQLite)
+        return false;
+    SQLHSTMT shrink = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, mDbc, &shrink)))
+        return false;
+    std::u16string text = toWide("PRAGMA shrink_memory");
+    const bool released = SQL_SUCCEEDED(SQLExecDirectW(shrink, wideData(text), static_cast<SQLINTEGER>(text.size())));
+    SQLFreeHandle(SQL_HANDLE_STMT, shrink);
+    return released;
+}
+
 std::optional<Connection::Prepared> Connection::takePrepared(const std::string& sql)
 {
     auto it = mPrepared.find(sql);

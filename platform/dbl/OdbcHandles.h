@@ -42,6 +42,9 @@ public:
     void endTransaction(bool commit);
     // True when the server answers a statement on the connection.
     bool answers() const;
+    // An embedded file's cached pages given back; false when it holds none
+    // of its own (a database server's) or the driver refused.
+    bool releaseCache();
     // The file of an embedded database, once known to be the one opened.
     const std::optional<FileIdentity>& file() const { return mFile; }
     void setFile(const FileIdentity& file) { mFile = file; }

@@ -17,8 +17,8 @@
 
 namespace dbl {
 namespace detail {
-extern const std::string kSchemaScript;
-extern const std::string kSeedScript;
+extern const std::string_view kSchemaScript;
+extern const std::string_view kSeedScript;
 }
 
 namespace {
@@ -66,10 +66,10 @@ private:
 
 } // namespace
 
-const std::string& SchemaLoader::schemaScript() { return detail::kSchemaScript; }
-const std::string& SchemaLoader::seedScript() { return detail::kSeedScript; }
+std::string_view SchemaLoader::schemaScript() { return detail::kSchemaScript; }
+std::string_view SchemaLoader::seedScript() { return detail::kSeedScript; }
 
-void SchemaLoader::runScript(Connector& connector, const std::string& script)
+void SchemaLoader::runScript(Connector& connector, std::string_view script)
 {
     runStatements(connector, sql::splitStatements(script));
 }

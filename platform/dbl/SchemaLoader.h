@@ -4,6 +4,7 @@
 // the installation root: created and seeded on first use, reused after.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dbl/Connector.h"
@@ -12,11 +13,11 @@ namespace dbl {
 
 class SchemaLoader {
 public:
-    static const std::string& schemaScript();
-    static const std::string& seedScript();
+    static std::string_view schemaScript();
+    static std::string_view seedScript();
 
     // Runs every statement of the script in one transaction.
-    static void runScript(Connector& connector, const std::string& script);
+    static void runScript(Connector& connector, std::string_view script);
     static void runStatements(Connector& connector, const std::vector<std::string>& statements);
     // Schema and seed, then the change table and the watched tables' triggers;
     // the seed's node is named nodeName (empty: this host's name).

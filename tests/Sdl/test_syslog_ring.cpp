@@ -40,7 +40,7 @@ TEST(SyslogRing, FillsToItsCapacityAndEmptiesInOrder)
     struct Case {
         unsigned asked;
         int capacity;
-    } cases[] = {{0, 2}, {2, 2}, {3, 4}, {16, 16}, {1000, 1024}};
+    } cases[] = {{0, 2}, {2, 2}, {3, 4}, {16, 16}, {1000, 1024}, {8001, 8192}};
     for (const Case& c : cases) {
         SdlLogRing ring(c.asked);
         ASSERT_EQ(ring.capacity(), c.capacity) << c.asked;

@@ -15,6 +15,7 @@
 #include "platform/dbl/ChangeTriggers.h"
 #include "platform/dbl/Connector.h"
 #include "platform/dbl/DataSources.h"
+#include "platform/dbl/IdleConnections.h"
 #include "platform/dbl/SchemaLoader.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/pg/ConfigDatabase.h"
@@ -216,6 +217,44 @@ TEST_P(ChangeNotification, StopWakesAWaitingGetBlocked)
     EXPECT_TRUE(got.empty());
     EXPECT_FALSE(c->isRunning());
     EXPECT_TRUE(c->GetBlocked(0).empty());
+}
+
+// Clients polling at once, each woken by the same changes: on an embedded
+// file they take turns on the one connection kept idle, where a second one,
+// used again before its linger ended, would stay open beside it with a copy
+// of the schema of its own.
+TEST_P(ChangeNotification, ClientsPollingAtOnceLeaveOneEmbeddedConnectionIdle)
+{
+    // The changes are written through a connection string of their own, so
+    // the clients' string keeps only what the clients gave back.
+    const std::string writer = mConnection + ";";
+    const auto linger = dbl::detail::setIdleLinger(std::chrono::hours(1));
+    {
+        std::vector<std::unique_ptr<CDBNotifyClient>> clients;
+        for (const char* name : {"TurnsA", "TurnsB", "TurnsC"}) {
+            clients.push_back(std::make_unique<CDBNotifyClient>(name, mConnection, 1ms));
+            ASSERT_TRUE(clients.back()->Subscribe("devicepool")) << name;
+        }
+        // A subscription's connection may have met a poll: from here on
+        // only the pollers use the string.
+        dbl::detail::closeIdleConnections();
+        for (int i = 0; i < 30; ++i) {
+            const std::string name = "turn " + std::to_string(i);
+            {
+                dbl::Connector db(writer, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+                auto s = db.prepareStatement("UPDATE DevicePool SET Name = ? WHERE pkid = ?");
+                s->setString(1, name);
+                s->setString(2, kPool);
+                s->executeUpdate();
+            }
+            for (auto& c : clients)
+                ASSERT_EQ(next(*c).getNewValue("name"), name) << c->clientName();
+        }
+    }
+    const size_t kept = dbl::detail::idleConnectionCount(mConnection);
+    dbl::detail::setIdleLinger(linger);
+    if (GetParam() == Backend::SQLite)
+        EXPECT_EQ(kept, 1u);
 }
 
 TEST_P(ChangeNotification, SubscribingATableThatIsNotWatchedFails)

@@ -414,6 +414,48 @@ TEST_P(Database, ConnectionsALoadNeededAtOnceCloseOnceTheyHaveLingeredIdle)
     dbl::detail::setIdleLinger(linger);
 }
 
+// An idle embedded connection gives back the pages its queries cached, in
+// place: it stays idle for the next connector, which reads through it what
+// another connection wrote meanwhile. A connection in use and a database
+// server's are left as they are.
+TEST_P(Database, AnIdleConnectionGivesBackItsCacheAndStillServesWhatOthersWrote)
+{
+    const size_t embedded = GetParam() == Backend::SQLite ? 1 : 0;
+    const char* const written = "written while a cache was given back";
+    dbl::detail::closeIdleConnections();   // other tests' connections
+    const auto linger = dbl::detail::setIdleLinger(std::chrono::hours(1));
+    std::string text;
+    {
+        auto a = connect();
+        auto b = connect();
+        text = a->connectionString();
+        EXPECT_EQ(description(*a, kPhone1), "Demo phone 1001");
+        EXPECT_EQ(description(*b, kPhone1), "Demo phone 1001");
+    }
+    ASSERT_EQ(dbl::detail::idleConnectionCount(text), 2u);
+    {
+        auto busy = connect();   // the other stays idle
+        EXPECT_EQ(dbl::releaseIdleConnectionCaches(), embedded);
+        busy->beginTransaction();
+        auto write = busy->prepareStatement("UPDATE Device SET Description = ? WHERE pkid = ?");
+        write->setString(1, written);
+        write->setString(2, kPhone1);
+        write->executeUpdate();
+        EXPECT_EQ(dbl::releaseIdleConnectionCaches(), embedded) << "the one in a transaction is left alone";
+        busy->commitTransaction();
+        auto other = connect();   // the idle one, its cache given back
+        EXPECT_EQ(dbl::detail::idleConnectionCount(text), 0u);
+        EXPECT_EQ(description(*other, kPhone1), written);
+    }
+    EXPECT_EQ(dbl::releaseIdleConnectionCaches(), 2 * embedded);
+    EXPECT_EQ(dbl::detail::idleConnectionCount(text), 2u) << "both still idle";
+    for (int i = 0; i < 2; ++i) {
+        auto c = connect();
+        EXPECT_EQ(description(*c, kPhone1), written) << i;
+    }
+    dbl::detail::setIdleLinger(linger);
+}
+
 // Connectors that follow each other keep one server connection, so a
 // process that opens a connector per query does not have the server start a
 // backend per query; a connection comes back only with nothing left open on
