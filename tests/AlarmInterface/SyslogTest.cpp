@@ -310,7 +310,8 @@ TEST(SyslogSink, TlsRefusesAnUntrustedCertificateAndRetriesOnceTrusted)
         noticed |= priority == (LOG_LOCAL7 | 7) && text == "TLSFailure 127.0.0.1 Alarm/Audit events failed to get delivered";
     EXPECT_TRUE(noticed);
 
-    std::filesystem::copy_file(folder + "/server.pem", trust + "/server.pem");
+    std::filesystem::copy_file(folder + "/server.pem", trust + "/server.pem",
+                               std::filesystem::copy_options::overwrite_existing);
     ASSERT_EQ(run({"openssl", "rehash", trust}), 0);
     Alarm a("TestCatalog", 2, "Secure", "Text", {});
     // Each alarm is a delivery attempt; the sink reconnects when the slot is down.

@@ -238,11 +238,17 @@ protected:
         while (owner->take<SdlCloseRsp>()) {
         }
     }
-    // Runs the tftp-hpa client for one get while serving; its output.
+    // Runs the tftp-hpa client for one get while serving; its output. The
+    // client asks again after 5 s without an answer by default, so a test
+    // held back that long would see two answers to one get: it waits as
+    // long as the test does instead.
     std::string get(const std::string& remote, const std::string& local, int& rc)
     {
-        testcerts::Child c({"tftp", "-m", "binary", "127.0.0.1", std::to_string(port), "-c", "get", remote, local},
-                           dir + "/tftp.out");
+        testcerts::Child c({"tftp", "-m", "binary", "127.0.0.1", std::to_string(port)}, dir + "/tftp.out", true);
+        const int waitSeconds = kTransferWaitMs / 1000;
+        c.send("rexmt " + std::to_string(waitSeconds) + "\ntimeout " + std::to_string(waitSeconds) + "\nget " + remote +
+               " " + local + "\nquit\n");
+        c.closeStdin();
         rc = -1;
         const size_t before = statuses.size();
         eventually([&] {

@@ -267,7 +267,8 @@ TEST(SdlTimersThread, RealThreadDeliversThroughTheRouter)
     TTimer t;
     t.mUserDefined = 4;
     p->startTimer(t, 30);
-    EXPECT_TRUE(eventually([&] { return real.mNumTimersExpired.load() == 1; }, 3000));
+    // A machine that holds the process still for seconds must not fail it.
+    EXPECT_TRUE(eventually([&] { return real.mNumTimersExpired.load() == 1; }));
     EXPECT_TRUE(eventually([&] { return rt.queued() == 0; }));
     rt.router.stop();
     real.stop();
