@@ -40,7 +40,7 @@ const SimCall* SimCallModel::callOf(uint32_t legId) const
     return l ? call(l->callId) : nullptr;
 }
 
-std::vector<const SimLeg*> SimCallModel::legsAt(const SimLine& line) const
+std::vector<const SimLeg*> SimCallModel::legsAt(const SimLine& line, bool (*keep)(CtiCallState)) const
 {
     std::vector<const SimLeg*> out;
     auto at = mLegsAt.find(&line);
@@ -49,8 +49,13 @@ std::vector<const SimLeg*> SimCallModel::legsAt(const SimLine& line) const
     std::vector<uint32_t> ids = at->second;
     std::sort(ids.begin(), ids.end());
     for (uint32_t id : ids)
-        if (const SimLeg* l = leg(id); l && live(l->state)) out.push_back(l);
+        if (const SimLeg* l = leg(id); l && keep(l->state)) out.push_back(l);
     return out;
+}
+std::vector<const SimLeg*> SimCallModel::legsAt(const SimLine& line) const { return legsAt(line, live); }
+std::vector<const SimLeg*> SimCallModel::callsAt(const SimLine& line) const
+{
+    return legsAt(line, [](CtiCallState s) { return s != CtiIdleState; });
 }
 
 void SimCallModel::eraseLeg(uint32_t legId)

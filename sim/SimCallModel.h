@@ -161,6 +161,9 @@ public:
     const SimCall* callOf(uint32_t legId) const;
     // The live legs at a line, oldest first.
     std::vector<const SimLeg*> legsAt(const SimLine& line) const;
+    // The calls a line lists, oldest first: its live legs and those left
+    // Disconnected, which stay on the line until their party hangs up.
+    std::vector<const SimLeg*> callsAt(const SimLine& line) const;
     // The parties of a call: its legs less the appearances watching it.
     std::vector<uint32_t> parties(const SimCall& c) const;
     // The legs held at a park number.
@@ -201,6 +204,7 @@ public:
     uint32_t interDigitMs = 15000;
 
 private:
+    std::vector<const SimLeg*> legsAt(const SimLine& line, bool (*keep)(CtiCallState)) const;
     SimLeg& newLeg(SimCall& c, SimLine* line, CtiCallState state, bool origin);
     SimCall& newCall(uint32_t reservedId = 0);
     SimLeg* find(uint32_t legId);

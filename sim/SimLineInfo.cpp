@@ -43,7 +43,7 @@ void SimStation::ready_CtiLineInfoReq(SdlSignal& s)
         info.MaxCallsOnHold = static_cast<int32_t>(line->maxCalls);
         info.MaxHoldPending = 1;
         info.messageWaitingLampMode = line->messageWaiting ? kLampOn : kLampOff;
-        for (const SimLeg* leg : mModel.calls().legsAt(*line)) {
+        for (const SimLeg* leg : mModel.calls().callsAt(*line)) {
             if (info.numCalls >= CtiLineInfoSigs::kMaxCalls) break;
             info.callHandle[info.numCalls++] = simcall::callHandle(leg->id);
             if (held(leg->state)) ++info.numCallsOnHold;

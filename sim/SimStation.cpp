@@ -514,9 +514,9 @@ void SimStation::ready_CtiExistingCallEventReq(SdlSignal& s)
     res.mAsyncResp = req.mAsyncResp;
     res.mResult = lineCheck(req, req.mLineHandle);
     SimLine* line = mModel.openedLine(SimHandleKey::of(req.mSenderPid, req.mLineHandle));
-    if (res.mResult == 0 && (!line || mModel.calls().legsAt(*line).empty())) res.mResult = simresult::kNoExistingCall;
+    if (res.mResult == 0 && (!line || mModel.calls().callsAt(*line).empty())) res.mResult = simresult::kNoExistingCall;
     if (res.mResult == 0) {
-        const auto legs = mModel.calls().legsAt(*line);
+        const auto legs = mModel.calls().callsAt(*line);
         for (size_t k = 0; k < legs.size(); ++k) {
             CtiExistingCallEventSigs e;
             mModel.calls().existingCall(*legs[k], e);

@@ -372,6 +372,58 @@ TEST_F(Calls, ALineOpenedLaterHearsOfItsExistingCalls)
     EXPECT_EQ(std::string(e.callingPartyInfo.dn.c_str()), "1001");
 }
 
+// A caller the node leaves Disconnected keeps its call until it hangs up:
+// the line's information and its existing calls list it till then, as the
+// openers were told of it and not yet of its end.
+TEST_F(Calls, ACallerLeftDisconnectedIsOnItsLineUntilItHangsUp)
+{
+    const struct {
+        const char* what;
+        const char* dialled;
+        CtiCallStateChangeCause cause;
+    } cases[] = {
+        {"nobody answers", "1002", CtiNoAnswerFromUser},
+        {"no line has the number", "5999", CtiUnallocatedNumber},
+    };
+    model.calls().alertingMs = 200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager->clear();
+        dial(1, c.dialled);
+        advance(300);
+        const CCtiApiCallHandle caller = callOn(1);
+        const auto* told = last<CtiCallStateNotify>();
+        ASSERT_NE(told, nullptr);
+        EXPECT_EQ(told->mCallStateEvent->callHandle, caller);
+        EXPECT_EQ(told->mCallStateEvent->callState, CtiDisconnectedState);
+        EXPECT_EQ(told->mCallStateEvent->stateChangeCause, c.cause);
+
+        // Its line lists it, in both of the ways a line lists its calls.
+        CtiLineInfoReq info;
+        info.mLineHandle = lineHandle(1);
+        toStation(1, info);
+        const CtiLineInfoSigs& listed = last<CtiLineInfoRes>()->mLineInfo;
+        ASSERT_EQ(listed.numCalls, 1u);
+        EXPECT_EQ(listed.callHandle[0], caller);
+        CtiExistingCallEventReq existing(managerId, lineHandle(1), 9, CCtiApiLineHandle(5, 5), true,
+                                         CtiExistingCallEventReq::kExistingCalls);
+        send(existing, stationOf(1));
+        EXPECT_EQ(last<CtiExistingCallEventRes>()->mResult, simresult::kOk);
+        ASSERT_NE(last<CtiExistingCallNotify>(), nullptr);
+        EXPECT_EQ(last<CtiExistingCallNotify>()->mExistingCallEvent.callHandle, caller);
+        EXPECT_EQ(last<CtiExistingCallNotify>()->mExistingCallEvent.callState, CtiDisconnectedState);
+
+        // Hung up, it ends, and neither lists it any more.
+        manager->clear();
+        callRequest<CtiLineCallDisconnectReq>(1, caller);
+        EXPECT_EQ(eventsOf(1), kEnd);
+        toStation(1, info);
+        EXPECT_EQ(last<CtiLineInfoRes>()->mLineInfo.numCalls, 0u);
+        send(existing, stationOf(1));
+        EXPECT_EQ(last<CtiExistingCallEventRes>()->mResult, simresult::kNoExistingCall);
+    }
+}
+
 TEST_F(Calls, ACallsLegsArePausedAsOrphanedAndResumedAsScripted)
 {
     dial(1, "1002");
