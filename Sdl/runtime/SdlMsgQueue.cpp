@@ -178,6 +178,17 @@ bool SdlMsgQueueCirc::awaitSignal() const
     }
 }
 
+namespace {
+// The lines of a signal's header that the router reads first.
+inline void prefetchHeader(const SdlSignal* s)
+{
+    const char* p = reinterpret_cast<const char*>(s);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 128);
+}
+}  // namespace
+
 SdlSignal* SdlMsgQueueCirc::getSignalFromAQueue(SdlQueueSizes& sizes)
 {
     if (!running) return nullptr;
@@ -195,6 +206,9 @@ SdlSignal* SdlMsgQueueCirc::getSignalFromAQueue(SdlQueueSizes& sizes)
                 s = ring.queue[ring.rd];
                 ring.queue[ring.rd] = nullptr;
                 ring.rd = ring.after(ring.rd);
+                // The next signal was most likely made on another thread: its
+                // header comes into this core's cache while this one is handled.
+                if (ring.rd != ring.wr) prefetchHeader(ring.queue[ring.rd]);
                 noteTaken(r);
                 taken = r;
                 break;
