@@ -124,6 +124,7 @@ void AsyncSocket::cleanup()
 // a burst the service thread had not caught up with.
 SdlNetworkService::SdlNetworkService(SdlMsgQueueType) : sdlMsgQueue(kMsgQueueList)
 {
+    orderOfTaking(static_cast<SdlMsgQueueList&>(sdlMsgQueue.queue()));
     mInstance = this;
     addProtocolFactory(&sdlUDPProtocolFactory);
 }
@@ -229,6 +230,11 @@ bool SdlNetworkService::raiseToRealtime(const char* threadName)
 }
 
 // ---- queueing and the reader thread ----
+
+void SdlNetworkService::orderOfTaking(SdlMsgQueueList& queue)
+{
+    queue.boundWaitBehind(kLowPriority, kCompletionsPerNewSignal);
+}
 
 void SdlNetworkService::enqueueSignal(SdlSignal* signal)
 {

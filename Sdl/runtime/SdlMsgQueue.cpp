@@ -300,13 +300,40 @@ void SdlMsgQueueList::noticeWhenBelow(int32_t count, void (*notice)())
     if (due) due();
 }
 
+void SdlMsgQueueList::boundWaitBehind(int32_t ring, int32_t run)
+{
+    SdlConditionGuard g(mCond);
+    mBoundRing = ring;
+    mBoundRun = run;
+    mRunTaken = 0;
+}
+
+int32_t SdlMsgQueueList::nextRing()
+{
+    int32_t r = 0;
+    while (r < kNumPriorities && mLists[r].empty()) ++r;
+    if (r == kNumPriorities) return -1;
+    if (r > mBoundRing) mRunTaken = 0;
+    if (r != mBoundRing) return r;
+    int32_t later = r + 1;
+    while (later < kNumPriorities && mLists[later].empty()) ++later;
+    if (later == kNumPriorities) {
+        mRunTaken = 0;
+    } else if (mRunTaken >= mBoundRun) {
+        mRunTaken = 0;
+        return later;
+    } else {
+        ++mRunTaken;
+    }
+    return r;
+}
+
 SdlSignal* SdlMsgQueueList::takeSignal(SdlQueueSizes& sizes, Notice& due)
 {
     SdlConditionGuard g(mCond);
     for (;;) {
         if (!running) return nullptr;
-        for (int32_t r = 0; r < kNumPriorities; ++r) {
-            if (mLists[r].empty()) continue;
+        if (const int32_t r = nextRing(); r >= 0) {
             SdlSignal* s = mLists[r].front();
             mLists[r].pop_front();
             noteTaken(r);
