@@ -173,11 +173,8 @@ struct Counted<T> {
     static constexpr unsigned N = apiStringCapacity(static_cast<const T*>(nullptr));
     static constexpr size_t slot = alignUp(4 + N + 1, 4);   // N + 1 characters: the text, then zeros
     static uint32_t length(const T& v) { return static_cast<uint32_t>(strnlen(v.mData, std::min<uint32_t>(v.mLength, N))); }
-    static void clear(T& v)
-    {
-        v.reset();
-        std::memset(v.mData, 0, sizeof v.mData);
-    }
+    // The string zeroes every element it may have held.
+    static void clear(T& v) { v.reset(); }
     static CTI_UINT lengthRead(const T& v, uint32_t n) { return static_cast<CTI_UINT>(strnlen(v.mData, n)); }
 };
 template <ByteArray T>

@@ -331,6 +331,25 @@ TEST(StationCallInfoChangeWire, BlockOfTwoHundredTwelveThenFourPartiesAndTheSess
     EXPECT_STREQ(back->mCallInfoChangeEvent.lineId.mLineDir.mData, "1000");
 }
 
+// A session id read over a longer one keeps nothing of it, in its bytes
+// or in its room.
+TEST(StationCallInfoChangeWire, AShorterSessionIdReadOverALongerKeepsNothingOfIt)
+{
+    std::string longer = bytesOf(CtiCallInfoChangeNotify());
+    longer.replace(longer.size() - 8, 8, Packed().u32(128).bytes(std::string(128, 'u')).u32(0).b);
+    std::string shorter = bytesOf(CtiCallInfoChangeNotify());
+    shorter.replace(shorter.size() - 8, 8, Packed().u32(3).bytes("vvv").u32(0).b);
+    CtiCallInfoChangeNotify s;
+    SdlByteReader first(longer);
+    ASSERT_TRUE(s.extract(first));
+    ASSERT_EQ(s.mCallInfoChangeEvent.sessionId.deviceUUID.length(), 128u);
+    SdlByteReader second(shorter);
+    ASSERT_TRUE(s.extract(second));
+    const auto& id = s.mCallInfoChangeEvent.sessionId.deviceUUID;
+    EXPECT_EQ(std::string(id.mData, sizeof id.mData), "vvv" + std::string(sizeof id.mData - 3, '\0'));
+    EXPECT_EQ(bytesOf(s), shorter);
+}
+
 TEST(StationNewCallWire, ProcessIdBlockDeviceNameFourPartiesAndSessionIds)
 {
     CtiNewCallNotify s;
