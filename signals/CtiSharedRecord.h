@@ -7,12 +7,10 @@
 // so no signal ever sees another's change.
 
 #include <atomic>
-#include <cstddef>
 #include <cstdint>
 #include <utility>
 
 #include "CtiInterface/CtiInterface_Handles.h"
-#include "Sdl/runtime/SdlSignalPool.h"
 
 template <class R>
 class CtiSharedRecord {
@@ -92,13 +90,9 @@ public:
     }
 
 private:
-    // Made on the link's thread and freed where the last reader lets go, as
-    // the signals that carry it are: from their pool, not the heap.
     struct Body {
         R record;
         std::atomic<uint32_t> refs{1};
-        static void* operator new(std::size_t size) { return SdlSignalPool::allocate(size); }
-        static void operator delete(void* p, std::size_t size) noexcept { SdlSignalPool::release(p, size); }
     };
     static const R& blank()
     {
