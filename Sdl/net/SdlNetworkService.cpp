@@ -405,7 +405,7 @@ void SdlNetworkService::serviceThread()
     while (!mIsStopped) {
         if (!queueEmpty()) {
             deliverQueued();
-            const SdlServicePacing::Step step = pacing.delivered();
+            const SdlServicePacing::Step step = pacing.delivered(SdlServicePacing::Clock::now());
             if (step.flush) flushDeferred();
             if (step.look)
                 while (!mIsStopped && takeReadiness(false)) {
