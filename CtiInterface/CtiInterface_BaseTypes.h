@@ -75,7 +75,11 @@ public:
     }
     // A text already measured, with no zero in its n bytes: cut to the
     // capacity, not read again.
-    void assignMeasured(const char* text, size_t n) { mString.assign(text, n < N ? n : N); }
+    void assignMeasured(const char* text, size_t n)
+    {
+        if (n == 0) mString.clear();
+        else mString.assign(text, n < N ? n : N);
+    }
 
     // Throws std::out_of_range when pos is beyond the text.
     CTIString SubStr(unsigned pos, unsigned count) const { return CTIString(mString.substr(pos, count)); }

@@ -47,9 +47,16 @@ std::string toUTF8(const wchar_t* text)
 std::wstring toUCS2(const std::string& text)
 {
     std::wstring out;
+    toUCS2(text, out, text.size());
+    return out;
+}
+
+void toUCS2(std::string_view text, std::wstring& out, size_t most)
+{
+    out.clear();
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     size_t n = text.size(), i = 0;
-    while (i < n) {
+    while (i < n && out.size() < most) {
         unsigned char b = s[i];
         if (b < 0x80) {
             out.push_back(static_cast<wchar_t>(b));
@@ -86,7 +93,6 @@ std::wstring toUCS2(const std::string& text)
         out.push_back(got == need ? static_cast<wchar_t>(c) : kReplacement);
         i = j;
     }
-    return out;
 }
 
 std::wstring toUCS2(const char* text)

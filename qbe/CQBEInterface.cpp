@@ -101,7 +101,7 @@ void beginFixedPart(QbeFrameWriter& out, const CCtiApiObject& object, uint32_t p
 {
     out.put32(Qbe::kOffPdu, pdu);
     out.put32(Qbe::kOffFixedSize, fixedPart - Qbe::kHeaderSize);
-    for (uint32_t off = Qbe::kHeaderSize; off < fixedPart; off += 4) out.put32(off, 0);
+    out.zero(Qbe::kHeaderSize, fixedPart);
     writeResult(out, object);
     out.setPosition(fixedPart);
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "qbe/QbeFrame.h"
 
@@ -35,42 +36,64 @@ public:
     // does not fit.
     bool reserve(uint32_t n, uint32_t& at)
     {
-        if (mCut || n > room()) {
-            mCut = true;
-            return false;
-        }
-        at = mPosition;
-        if (mBuffer && n) std::fill(mBuffer + at, mBuffer + at + n, 0);
-        mPosition += n;
+        if (!take(n, at)) return false;
+        if (mBuffer && n) std::memset(mBuffer + at, 0, n);
         return true;
     }
     bool appendBytes(const void* data, uint32_t n, uint32_t& at)
     {
-        if (!reserve(n, at)) return false;
-        if (mBuffer && n) std::copy_n(static_cast<const unsigned char*>(data), n, mBuffer + at);
+        if (!take(n, at)) return false;
+        if (mBuffer && n) std::memcpy(mBuffer + at, data, n);
         return true;
     }
-    // len characters and a NUL.
+    // len characters and a NUL, each byte written once.
     bool appendText(const char* text, uint32_t len, uint32_t& at)
     {
-        if (!reserve(len + 1, at)) return false;
-        if (mBuffer && len) std::copy_n(reinterpret_cast<const unsigned char*>(text), len, mBuffer + at);
+        if (!take(len + 1, at)) return false;
+        if (mBuffer) {
+            if (len) std::memcpy(mBuffer + at, text, len);
+            mBuffer[at + len] = 0;
+        }
         return true;
     }
     // len wide characters as their low 16 bits, and a zero unit.
     bool appendWide(const wchar_t* text, uint32_t len, uint32_t& at)
     {
-        if (!reserve(2 * (len + 1), at)) return false;
-        if (mBuffer)
+        if (!take(2 * (len + 1), at)) return false;
+        if (mBuffer) {
+            unsigned char* out = mBuffer + at;
             for (uint32_t i = 0; i < len; ++i) {
-                uint32_t u = static_cast<uint32_t>(text[i]) & 0xFFFF;
-                mBuffer[at + 2 * i] = static_cast<unsigned char>(u);
-                mBuffer[at + 2 * i + 1] = static_cast<unsigned char>(u >> 8);
+                const uint32_t u = static_cast<uint32_t>(text[i]);
+                out[2 * i] = static_cast<unsigned char>(u);
+                out[2 * i + 1] = static_cast<unsigned char>(u >> 8);
             }
+            out[2 * len] = 0;
+            out[2 * len + 1] = 0;
+        }
         return true;
+    }
+    // Zeros over [from, to) of what is already placed.
+    void zero(uint32_t from, uint32_t to)
+    {
+        if (!mBuffer || from >= to) return;
+        if (to > mCapacity) to = mCapacity;
+        if (from < to) std::memset(mBuffer + from, 0, to - from);
     }
 
 private:
+    // n bytes at the position, their contents left to the caller; false (and
+    // cut) when they do not fit.
+    bool take(uint32_t n, uint32_t& at)
+    {
+        if (mCut || n > room()) {
+            mCut = true;
+            return false;
+        }
+        at = mPosition;
+        mPosition += n;
+        return true;
+    }
+
     QbeFrameWriter() : mBuffer(nullptr), mCapacity(UINT32_MAX) {}
 
     unsigned char* mBuffer;

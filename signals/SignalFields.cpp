@@ -27,6 +27,7 @@ void traceTextCut(size_t length)
 
 std::string wideToUTF8(const std::wstring& text) { return ZQUtf8::toUTF8(text); }
 std::wstring utf8ToWide(const std::string& text) { return ZQUtf8::toUCS2(text); }
+void utf8ToWide(std::string_view text, std::wstring& out, size_t most) { ZQUtf8::toUCS2(text, out, most); }
 
 std::string wideTraceText(const wchar_t* text, size_t length)
 {

@@ -173,11 +173,8 @@ struct Counted<T> {
     static constexpr unsigned N = apiStringCapacity(static_cast<const T*>(nullptr));
     static constexpr size_t slot = alignUp(4 + N + 1, 4);   // N + 1 characters: the text, then zeros
     static uint32_t length(const T& v) { return static_cast<uint32_t>(strnlen(v.mData, std::min<uint32_t>(v.mLength, N))); }
-    static void clear(T& v)
-    {
-        v.reset();
-        std::memset(v.mData, 0, sizeof v.mData);
-    }
+    // The string zeroes every element it may have held.
+    static void clear(T& v) { v.reset(); }
     static CTI_UINT lengthRead(const T& v, uint32_t n) { return static_cast<CTI_UINT>(strnlen(v.mData, n)); }
 };
 template <ByteArray T>
@@ -275,7 +272,7 @@ struct Raw<T> {
         w.put32(words[0]);
         w.put32(words[1]);
     }
-    static bool get(SdlByteReader& r, T& v)
+    SDL_READ_STEP static bool get(SdlByteReader& r, T& v)
     {
         CTI_ULONG words[2];
         if (!r.get32(words[0]) || !r.get32(words[1])) return false;
@@ -343,6 +340,7 @@ struct Field<T> {
 // The UTF-8 form; the text read is cut to the capacity.
 std::string wideToUTF8(const std::wstring& text);
 std::wstring utf8ToWide(const std::string& text);
+void utf8ToWide(std::string_view text, std::wstring& out, size_t most);
 template <CtiUnicodeText T>
 struct Field<T> {
     static constexpr size_t kLeast = 4;
@@ -351,11 +349,17 @@ struct Field<T> {
         std::string u = wideToUTF8(v.mString);
         putCounted(w, u.data(), u.size());
     }
+    // Decoded in place, no further than the capacity, and cut at its first NUL.
     static bool get(SdlByteReader& r, T& v)
     {
-        std::string bytes;
-        if (!getCounted(r, bytes)) return false;
-        v = utf8ToWide(bytes);
+        std::string_view bytes;
+        if (!r.getCountedView(bytes)) return false;
+        if (bytes.empty()) {
+            v.clear();
+            return true;
+        }
+        utf8ToWide(bytes, v.mString, ctiUnicodeCapacity(static_cast<const T*>(nullptr)));
+        v.mString.resize(wcsnlen(v.mString.data(), v.mString.size()));
         return true;
     }
 };

@@ -9,17 +9,6 @@ uint32_t textBytes(const CtiCallParmsSigs& p)
                                  p.calledPartyPartition.length());
 }
 
-namespace CtiSig {
-size_t utf8Prefix(std::string_view bytes, size_t capacity)
-{
-    if (bytes.size() <= capacity) return bytes.size();
-    size_t n = capacity;
-    // Back off the continuation bytes of a character the cut would split.
-    while (n > 0 && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80) --n;
-    return n;
-}
-}  // namespace CtiSig
-
 void CtiLineCallJoinReq::setConsultCalls(const CCtiApiCallHandle* calls, size_t count)
 {
     mNumConsultCalls = static_cast<uint32_t>(std::min<size_t>(count, kMaxConsultCalls));

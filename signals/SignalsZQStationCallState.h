@@ -55,7 +55,7 @@ struct RawItem<CtiSig::Codecs, CtiSig::FlagByte<I>> {
     {
         w.put8(f.member.of(s) ? 1 : 0);
     }
-    template <class S> static bool get(SdlByteReader& r, const CtiSig::FlagByte<I>& f, S& s)
+    template <class S> SDL_READ_STEP static bool get(SdlByteReader& r, const CtiSig::FlagByte<I>& f, S& s)
     {
         uint8_t b;
         if (!r.get8(b)) return false;

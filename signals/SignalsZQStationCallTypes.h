@@ -119,7 +119,14 @@ constexpr auto peerText(A a)
     return PeerText<decltype(item(a))>{item(a)};
 }
 // The length of the first `capacity` bytes or fewer of `bytes` that ends on a UTF-8 boundary.
-size_t utf8Prefix(std::string_view bytes, size_t capacity);
+inline size_t utf8Prefix(std::string_view bytes, size_t capacity)
+{
+    if (bytes.size() <= capacity) return bytes.size();
+    size_t n = capacity;
+    // Back off the continuation bytes of a character the cut would split.
+    while (n > 0 && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80) --n;
+    return n;
+}
 }  // namespace CtiSig
 
 namespace SdlFields {
@@ -135,8 +142,14 @@ struct FieldItem<CtiSig::Codecs, CtiSig::PeerText<I>> {
     {
         std::string_view bytes;
         if (!r.getCountedView(bytes)) return false;
-        const std::string_view text(bytes.data(), strnlen(bytes.data(), bytes.size()));
         T& v = t.member.of(s);
+        // Most of a call's texts are empty.
+        if (bytes.empty()) {
+            v.clear();
+            return true;
+        }
+        const void* nul = std::memchr(bytes.data(), 0, bytes.size());
+        const std::string_view text(bytes.data(), nul ? static_cast<const char*>(nul) - bytes.data() : bytes.size());
         v.assignMeasured(text.data(), CtiSig::utf8Prefix(text, v.SizeOf()));
         return true;
     }

@@ -151,9 +151,10 @@ struct RawItem<CtiSig::Codecs, CtiSig::Cut<I>> {
             }
             v.mLength = static_cast<CTI_UINT>(wcsnlen(v.mData, kept));
         } else {
-            char area[size - 4];
-            if (!r.getBytes(area, sizeof area)) return false;
-            CtiSig::CutText<T>::keep(v, area, std::min<uint32_t>(n, sizeof area));
+            constexpr uint32_t kArea = size - 4;
+            const char* area;
+            if (!r.getView(area, kArea)) return false;
+            CtiSig::CutText<T>::keep(v, area, std::min<uint32_t>(n, kArea));
         }
         return true;
     }

@@ -164,6 +164,15 @@ public:
     std::atomic<uint64_t> mEmptyLooks{0};
     // Readiness notices one take reads at most.
     static constexpr size_t kNoticesPerTake = 64;
+    // Finished operations are served before new signals, but a new signal
+    // (a session's write among them) waits behind at most this many in a
+    // row: a burst of handshakes finishing, each step one operation of
+    // about a millisecond, holds an answer a few milliseconds, not until
+    // the burst ends. Most runs of completions are shorter, and keep the
+    // order they had.
+    static constexpr int32_t kCompletionsPerNewSignal = 8;
+    // Gives a queue the service's order of taking.
+    static void orderOfTaking(SdlMsgQueueList& queue);
 
 private:
     friend void sdlNetSigpollHandler(int, siginfo_t*, void*);

@@ -35,25 +35,34 @@ private:
     std::string mOwn;
 };
 
+// The reader's steps are few instructions each and run once a field on the
+// link's decoding path: a build without the sanitizers writes them in place
+// even inside the largest field lists, where the compiler would call them.
+#if defined(__SANITIZE_ADDRESS__)
+#define SDL_READ_STEP inline
+#else
+#define SDL_READ_STEP [[gnu::always_inline]] inline
+#endif
+
 class SdlByteReader {
 public:
     SdlByteReader(const void* data, size_t size) : mData(static_cast<const uint8_t*>(data)), mSize(size) {}
     explicit SdlByteReader(const std::string& s) : SdlByteReader(s.data(), s.size()) {}
 
-    bool get8(uint8_t& v)
+    SDL_READ_STEP bool get8(uint8_t& v)
     {
         if (!need(1)) return false;
         v = mData[mPos++];
         return true;
     }
-    bool get16(uint16_t& v)
+    SDL_READ_STEP bool get16(uint16_t& v)
     {
         if (!need(2)) return false;
         v = static_cast<uint16_t>(mData[mPos] | (mData[mPos + 1] << 8));
         mPos += 2;
         return true;
     }
-    bool get32(uint32_t& v)
+    SDL_READ_STEP bool get32(uint32_t& v)
     {
         if (!need(4)) return false;
         v = 0;
@@ -70,14 +79,14 @@ public:
         v = (static_cast<uint64_t>(hi) << 32) | lo;
         return true;
     }
-    bool getBytes(void* p, size_t n)
+    SDL_READ_STEP bool getBytes(void* p, size_t n)
     {
         if (!need(n)) return false;
         if (n) std::memcpy(p, mData + mPos, n);
         mPos += n;
         return true;
     }
-    bool skip(size_t n)
+    SDL_READ_STEP bool skip(size_t n)
     {
         if (!need(n)) return false;
         mPos += n;
@@ -98,7 +107,7 @@ public:
         return true;
     }
     // The same, seen in place: the view lasts as long as the reader's bytes.
-    bool getCountedView(std::string_view& out, size_t max = SIZE_MAX)
+    SDL_READ_STEP bool getCountedView(std::string_view& out, size_t max = SIZE_MAX)
     {
         uint32_t n = 0;
         if (!get32(n)) return false;
@@ -107,6 +116,14 @@ public:
             return false;
         }
         out = std::string_view(reinterpret_cast<const char*>(mData + mPos), n);
+        mPos += n;
+        return true;
+    }
+    // The next n bytes, seen in place.
+    SDL_READ_STEP bool getView(const char*& out, size_t n)
+    {
+        if (!need(n)) return false;
+        out = reinterpret_cast<const char*>(mData + mPos);
         mPos += n;
         return true;
     }
@@ -126,7 +143,7 @@ public:
     void fail() { mFailed = true; }
 
 private:
-    bool need(size_t n)
+    SDL_READ_STEP bool need(size_t n)
     {
         if (mFailed || n > mSize - mPos) {
             mFailed = true;

@@ -134,7 +134,7 @@ struct Raw<C, T> {
         else if constexpr (sizeof(T) == 4) w.put32(static_cast<uint32_t>(v));
         else w.put64(static_cast<uint64_t>(v));
     }
-    static bool get(SdlByteReader& r, T& v)
+    SDL_READ_STEP static bool get(SdlByteReader& r, T& v)
     {
         Word b;
         bool ok;
@@ -359,12 +359,15 @@ struct RawSeg {
         putItems(w, s, base, std::index_sequence_for<I...>{});
         w.putZeros(base + kSize - w.size());
     }
+    // The block is taken whole and its items read from a reader of its own,
+    // which the compiler keeps in registers across the items.
     template <class S>
     bool get(SdlByteReader& r, S& s) const
     {
-        if (r.remaining() < kSize) return false;
-        const size_t base = r.position();
-        return getItems(r, s, base, std::index_sequence_for<I...>{}) && r.skip(base + kSize - r.position());
+        const char* bytes;
+        if (!r.getView(bytes, kSize)) return false;
+        SdlByteReader block(bytes, kSize);
+        return getItems(block, s, 0, std::index_sequence_for<I...>{});
     }
 
 private:

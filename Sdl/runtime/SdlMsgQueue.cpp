@@ -178,6 +178,17 @@ bool SdlMsgQueueCirc::awaitSignal() const
     }
 }
 
+namespace {
+// The lines of a signal's header that the router reads first.
+inline void prefetchHeader(const SdlSignal* s)
+{
+    const char* p = reinterpret_cast<const char*>(s);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 128);
+}
+}  // namespace
+
 SdlSignal* SdlMsgQueueCirc::getSignalFromAQueue(SdlQueueSizes& sizes)
 {
     if (!running) return nullptr;
@@ -195,6 +206,9 @@ SdlSignal* SdlMsgQueueCirc::getSignalFromAQueue(SdlQueueSizes& sizes)
                 s = ring.queue[ring.rd];
                 ring.queue[ring.rd] = nullptr;
                 ring.rd = ring.after(ring.rd);
+                // The next signal was most likely made on another thread: its
+                // header comes into this core's cache while this one is handled.
+                if (ring.rd != ring.wr) prefetchHeader(ring.queue[ring.rd]);
                 noteTaken(r);
                 taken = r;
                 break;
@@ -286,13 +300,40 @@ void SdlMsgQueueList::noticeWhenBelow(int32_t count, void (*notice)())
     if (due) due();
 }
 
+void SdlMsgQueueList::boundWaitBehind(int32_t ring, int32_t run)
+{
+    SdlConditionGuard g(mCond);
+    mBoundRing = ring;
+    mBoundRun = run;
+    mRunTaken = 0;
+}
+
+int32_t SdlMsgQueueList::nextRing()
+{
+    int32_t r = 0;
+    while (r < kNumPriorities && mLists[r].empty()) ++r;
+    if (r == kNumPriorities) return -1;
+    if (r > mBoundRing) mRunTaken = 0;
+    if (r != mBoundRing) return r;
+    int32_t later = r + 1;
+    while (later < kNumPriorities && mLists[later].empty()) ++later;
+    if (later == kNumPriorities) {
+        mRunTaken = 0;
+    } else if (mRunTaken >= mBoundRun) {
+        mRunTaken = 0;
+        return later;
+    } else {
+        ++mRunTaken;
+    }
+    return r;
+}
+
 SdlSignal* SdlMsgQueueList::takeSignal(SdlQueueSizes& sizes, Notice& due)
 {
     SdlConditionGuard g(mCond);
     for (;;) {
         if (!running) return nullptr;
-        for (int32_t r = 0; r < kNumPriorities; ++r) {
-            if (mLists[r].empty()) continue;
+        if (const int32_t r = nextRing(); r >= 0) {
             SdlSignal* s = mLists[r].front();
             mLists[r].pop_front();
             noteTaken(r);

@@ -2,7 +2,8 @@
 // Seven-priority signal queues: growing rings whose reader, once it finds
 // them empty, sleeps on a futex word that a writer bumps and wakes only then;
 // or unbounded lists with a condition variable. Served strictly in the order
-// delete, high, normal, low, lowest, lazy, database update.
+// delete, high, normal, low, lowest, lazy, database update; a list may be
+// told to bound how long its later rings wait behind one ring's run.
 
 #include <atomic>
 #include <cstdint>
@@ -139,9 +140,18 @@ public:
     SdlSignal* getSignalFromAQueue(SdlQueueSizes& sizes) override;
     void wakeup() override;
     void noticeWhenBelow(int32_t count, void (*notice)()) override;
+    // After run signals taken in a row from ring while a later ring waits,
+    // the next is the first of the later rings; earlier rings still come
+    // first. Set before the queue is shared.
+    void boundWaitBehind(int32_t ring, int32_t run);
 
 private:
     SdlSignal* takeSignal(SdlQueueSizes& sizes, Notice& due);
+    // The ring to take from next, under the lock; -1 when all are empty.
+    int32_t nextRing();
+    int32_t mBoundRing = -1;
+    int32_t mBoundRun = 0;
+    int32_t mRunTaken = 0;   // taken in a row from mBoundRing while a later ring waits
     bool wake = false;
     bool running = true;
     SdlCondition mCond;

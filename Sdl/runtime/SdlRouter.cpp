@@ -153,15 +153,18 @@ void SdlRouter::scheduler()
         // writes to the network thread with one wake-up, for a short while
         // at most: its own wake-up per handling cost more than the writes.
         SdlHeldWakes::Delivery run;
-        if (!deliverOne()) continue;
-        // The clock each handling read at its end times the run.
+        if (!deliverNext(false)) continue;
+        // The clock each handling read at its end times the run, and starts
+        // the next handling of the run.
         const auto first = mHandledAt;
-        while (!mStopped && sdlMsgQueue.queue().queued() > 0 && mHandledAt - first < kHeldRun && deliverOne()) {
+        while (!mStopped && sdlMsgQueue.queue().queued() > 0 && mHandledAt - first < kHeldRun && deliverNext(true)) {
         }
     }
 }
 
-bool SdlRouter::deliverOne()
+bool SdlRouter::deliverOne() { return deliverNext(false); }
+
+bool SdlRouter::deliverNext(bool inRun)
 {
     SdlQueueSizes sizes;
     SdlSignal* signal = sdlMsgQueue.getSignalFromAQueue(sizes);
@@ -172,7 +175,9 @@ bool SdlRouter::deliverOne()
     bool deleteIt = true;
     // Read now: a signal handed on may be gone once it is handled.
     const char* name = signal->mSignalName;
-    const auto began = std::chrono::steady_clock::now();
+    // Within a run the last handling's end is this one's start: one clock
+    // read a signal.
+    const auto began = inRun ? mHandledAt : std::chrono::steady_clock::now();
     // The network thread hears of the writes this handling asks for once, at its end.
     SdlHeldWakes::Delivery held;
     try {

@@ -53,6 +53,9 @@ private:
     // Traces the exception in flight; called from a catch block only.
     void reportCaught() noexcept;
     void noteHandling(const char* signalName, int64_t micros);
+    // One signal; inRun when the last handling has just ended, its end then
+    // timing this one's start.
+    bool deliverNext(bool inRun);
 
     SdlMsgQueue sdlMsgQueue;
     SdlPerfMon* sdlPerfMon;

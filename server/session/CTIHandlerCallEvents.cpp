@@ -58,6 +58,17 @@ CCtiApiParticipantInfo participant(const CtiConf& c)
     return p;
 }
 
+// The router thread's one event object of a kind, filled again for each
+// notice: a handler sets the same fields every time, so the fields it never
+// sets keep their first values, and each text is cleared only as far as it
+// was written, not zeroed whole as a new object's several kilobytes are.
+template <class Event>
+Event& reusedEvent()
+{
+    thread_local Event event;
+    return event;
+}
+
 }  // namespace
 
 void CTIHandler::ready_CtiNewCallNotify(SdlSignal& s)
@@ -67,7 +78,7 @@ void CTIHandler::ready_CtiNewCallNotify(SdlSignal& s)
     if (m.userData.mCount > CtiUserToUserData::kCapacity)
         traceInfo(kTraceSdl, "ready_CtiNewCallNotify", "ready_CtiNewCallNotify (Line=%ld|%ld - ArrayOverflow)",
                   static_cast<long>(shared.lineHandle().mCtiHandlerId), static_cast<long>(shared.lineHandle().mApiLineId));
-    CCtiApiLineNewCallEvent e;
+    CCtiApiLineNewCallEvent& e = reusedEvent<CCtiApiLineNewCallEvent>();
     e.mApiLineHandle = shared.lineHandle();
     e.mCallHandle = m.callHandle;
     e.mNewGlobalCallHandle = m.globalCallHandle;
@@ -106,7 +117,7 @@ void CTIHandler::ready_CtiCallStateNotify(SdlSignal& s)
     const CtiCallStateEventMsg& m = *shared;
     traceInfo(kTraceInfo, "ready_CtiCallStateNotify", "Inside ready_CtiCallStateNotify");
     if (m_qbeInterface.clientProtocolVersion() > kLastFullCallStateVersion) {
-        CCtiApiLineCallStateChangedEvent_V2 e;
+        CCtiApiLineCallStateChangedEvent_V2& e = reusedEvent<CCtiApiLineCallStateChangedEvent_V2>();
         e.mApiLineHandle = shared.lineHandle();
         e.mApiCallHandle = m.callHandle;
         e.mCallState = m.callState;
@@ -121,7 +132,7 @@ void CTIHandler::ready_CtiCallStateNotify(SdlSignal& s)
         OutputCtiMessage(e);
         return;
     }
-    CCtiApiLineCallStateChangedEvent e;
+    CCtiApiLineCallStateChangedEvent& e = reusedEvent<CCtiApiLineCallStateChangedEvent>();
     e.mApiLineHandle = shared.lineHandle();
     e.mApiCallHandle = m.callHandle;
     e.mCallState = m.callState;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -321,6 +322,39 @@ TEST(SdlRouter, KeepsTheLongestHandlingOfOneSignalAndWhatItWas)
     rt.drain();
     EXPECT_EQ(rt.router.longestHandlingMicros(), longest);
     EXPECT_STREQ(rt.router.longestHandlingSignal(), "TSigA");
+}
+
+// On the router's own thread each handling of a run is timed from the end
+// of the one before: the quick signals after a long one are not charged
+// with its time, and the long one keeps the figure.
+TEST(SdlRouter, EachHandlingOfARunIsTimedFromTheEndOfTheOneBefore)
+{
+    constexpr auto kBusy = std::chrono::milliseconds(100);
+    RecorderRun run;
+    run.p->saveBInReady = false;
+    std::atomic<int> handledA{0};
+    run.p->whileHandlingA = [&] {
+        if (handledA.load() == 0) {
+            const auto until = std::chrono::steady_clock::now() + kBusy;
+            while (std::chrono::steady_clock::now() < until) {
+            }
+        }
+        ++handledA;
+    };
+    // Queued before the thread runs: one run, the long handling first.
+    run.p->output(TSigA(), run.pid);
+    for (int i = 0; i < 3; ++i) run.p->output(TSigB(), run.pid);
+    run.p->output(TSigA(), run.pid);
+    ASSERT_TRUE(run.rt.router.startScheduler());
+    EXPECT_TRUE(eventually([&] { return handledA.load() == 2; }));
+    run.rt.router.stop();
+    run.p->whileHandlingA = nullptr;
+    const int64_t longest = run.rt.router.longestHandlingMicros();
+    EXPECT_GE(longest, std::chrono::duration_cast<std::chrono::microseconds>(kBusy).count());
+    // Far above the handling: timed from a start long past.
+    EXPECT_LT(longest, std::chrono::duration_cast<std::chrono::microseconds>(kBusy + std::chrono::seconds(30)).count());
+    EXPECT_STREQ(run.rt.router.longestHandlingSignal(), "TSigA");
+    EXPECT_EQ(std::count(run.p->seen.begin(), run.p->seen.end(), std::string("readyB:0")), 3);
 }
 
 namespace {

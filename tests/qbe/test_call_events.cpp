@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -740,6 +741,141 @@ TEST(QbeCallEvents, BuiltFramesAreTheHandPackedBytes)
         const HandFrame expected = c.expected(*o);
         EXPECT_EQ(built(*o, 0x100000), expected.b);
         EXPECT_EQ(built(*o, 0x80000), expected.b);
+    }
+}
+
+// ---- every text at its longest, over the bytes of an earlier frame
+
+template <class S>
+void longest(S& s, char c)
+{
+    s = std::string(S::maxSize(), c).c_str();
+}
+void longest(CCtiApiNumString& s, char c) { s = std::string(CCtiApiNumString::kMaxDigits, c).c_str(); }
+template <unsigned N>
+void longest(CCtiApiUnicodeString<N>& s, wchar_t c)
+{
+    s = std::wstring(N, c).c_str();
+}
+void longestParty(CCtiApiPartyDnInfo& d, CCtiApiPartyDisplayNameInfo& n, char c)
+{
+    longest(d.dn, c);
+    longest(d.unmodifiedDn, static_cast<char>(c + 1));
+    longest(d.voiceMailbox, static_cast<char>(c + 2));
+    longest(d.partition, static_cast<char>(c + 3));
+    d.url.urlType = CTI_SIP_URL;
+    longest(d.url.user, static_cast<char>(c + 4));
+    longest(d.url.host, static_cast<char>(c + 5));
+    longest(n.displayName, static_cast<char>(c + 6));
+    // Both bytes of every unit in use.
+    longest(n.unicodeDisplayName, static_cast<wchar_t>(0x4E00 + c));
+}
+template <class C, class M>
+void longestFour(C& o, M lastName)
+{
+    longestParty(o.mCallingPartyInfo, o.mCallingPartyName, 'a');
+    longestParty(o.mCalledPartyInfo, o.mCalledPartyName, 'h');
+    longestParty(o.mOriginalCalledPartyInfo, o.mOriginalCalledPartyName, 'o');
+    longestParty(o.mLastRedirectingPartyInfo, o.*lastName, 'A');
+}
+void longestHunt(CtiApiHuntMemberInfo& h, char c)
+{
+    longest(h.mDn, c);
+    longest(h.mPartition, static_cast<char>(c + 1));
+}
+
+std::unique_ptr<State> stateAtItsLongest()
+{
+    auto o = stateFilled();
+    longestFour(*o, &State::mLastRedirectingDisplayName);
+    CCtiApiPartyDisplayNameInfo unused;
+    longestParty(o->mRedirectionDestinationPartyInfo, unused, 'H');
+    longest(o->mRedirectionDestinationCdpn, '7');
+    longest(o->mCallingPartyDeviceName, 'D');
+    longest(o->mCalledPartyDeviceName, 'E');
+    longest(o->mMediaDeviceName, 'M');
+    longest(o->mGlobalizedCallingPartyNumber, '+');
+    const unsigned char v6[16] = {0xFE, 0x80, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 0xFF};
+    o->mCallingPartyIpAddrV6.set(v6, 16);
+    longestHunt(o->mCgpnHuntMemberInfo, 'c');
+    longestHunt(o->mCdpnHuntMemberInfo, 'x');
+    return o;
+}
+std::unique_ptr<StateV2> stateV2AtItsLongest()
+{
+    auto o = stateV2Filled();
+    CCtiApiPartyDisplayNameInfo unused;
+    longestParty(o->mRedirectionDestinationPartyInfo, unused, 'H');
+    longestHunt(o->mCgpnHuntMemberInfo, 'c');
+    longestHunt(o->mCdpnHuntMemberInfo, 'x');
+    return o;
+}
+std::unique_ptr<NewCall> newCallAtItsLongest()
+{
+    auto o = newCallFilled();
+    longestFour(*o, &NewCall::mLastRedirectingPartyName);
+    longest(o->mDeviceName, 'S');
+    longest(o->mCallingPartyDeviceName, 'D');
+    longest(o->mMediaDeviceName, 'M');
+    longest(o->mGlobalizedCallingPartyNumber, '+');
+    longest(o->mUniqueProtocolCallRef, 'r');
+    longestHunt(o->mCgpnHuntMemberInfo, 'c');
+    return o;
+}
+std::unique_ptr<PartyInfo> partyInfoAtItsLongest()
+{
+    auto o = partyInfoFilled();
+    longestFour(*o, &PartyInfo::mLastRedirectingPartyName);
+    longest(o->mCallingPartyDeviceName, 'D');
+    longest(o->mCalledPartyDeviceName, 'E');
+    longest(o->mGlobalizedCallingPartyNumber, '+');
+    return o;
+}
+
+// The frame built into a buffer that still holds other bytes, as the
+// session's one buffer holds its last frame.
+std::vector<uint8_t> builtOver(const CCtiApiObject& object, uint8_t earlier)
+{
+    CQBEInterface codec;
+    auto out = std::make_unique<CCtiInterfaceMsgBuffer>();
+    std::fill(std::begin(out->mBuffer), std::end(out->mBuffer), earlier);
+    if (codec.Build(out.get(), &object) != 0) return {};
+    return bytesOf(*out);
+}
+
+// Texts, wide texts and byte items at their capacity, and the fixed parts
+// and items of empty objects, built over an earlier frame's bytes: every
+// byte of the frame is written, none is left from before, and the frame is
+// the one packed by hand.
+TEST(QbeCallEvents, FramesAtTheirLongestAndEmptyOnesOverEarlierBytesAreTheHandPackedBytes)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CCtiApiObject>()> object;
+        std::function<HandFrame(const CCtiApiObject&)> expected;
+    };
+    const Case cases[] = {
+        {"call state, every text at its longest", [] { return stateAtItsLongest(); },
+         [](const CCtiApiObject& o) { return stateFrame(dynamic_cast<const State&>(o)); }},
+        {"call state, empty", [] { return std::make_unique<State>(); },
+         [](const CCtiApiObject& o) { return stateFrame(dynamic_cast<const State&>(o)); }},
+        {"call state, compact, every text at its longest", [] { return stateV2AtItsLongest(); },
+         [](const CCtiApiObject& o) { return stateV2Frame(dynamic_cast<const StateV2&>(o)); }},
+        {"call state, compact and empty", [] { return std::make_unique<StateV2>(); },
+         [](const CCtiApiObject& o) { return stateV2Frame(dynamic_cast<const StateV2&>(o)); }},
+        {"new call, every text at its longest", [] { return newCallAtItsLongest(); },
+         [](const CCtiApiObject& o) { return newCallFrame(dynamic_cast<const NewCall&>(o)); }},
+        {"new call, empty", [] { return std::make_unique<NewCall>(); },
+         [](const CCtiApiObject& o) { return newCallFrame(dynamic_cast<const NewCall&>(o)); }},
+        {"party information, every text at its longest", [] { return partyInfoAtItsLongest(); },
+         [](const CCtiApiObject& o) { return partyInfoFrame(dynamic_cast<const PartyInfo&>(o)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<CCtiApiObject> o = c.object();
+        const HandFrame expected = c.expected(*o);
+        EXPECT_EQ(built(*o), expected.b);
+        for (uint8_t earlier : {uint8_t{0xA5}, uint8_t{0xFF}}) EXPECT_EQ(builtOver(*o, earlier), expected.b) << int{earlier};
     }
 }
 

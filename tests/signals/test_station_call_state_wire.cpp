@@ -169,9 +169,12 @@ TEST(StationCallStateWire, PeerTextsAreCutToTheirMembers)
         std::string kept;
     } cases[] = {
         {std::string(60, '1'), std::string(49, '1')},
+        {std::string(49, '1'), std::string(49, '1')},       // its whole room, with no terminator
         {std::string(48, '1') + e, std::string(48, '1')},   // the cut would split the character
         {std::string(47, '1') + e, std::string(47, '1') + e},
         {std::string("10\0" "00", 5), "10"},
+        {std::string("1000\0", 5), "1000"},
+        {std::string(1, '\0'), ""},
         {"", ""},
     };
     for (const auto& c : cases) {
@@ -203,6 +206,65 @@ TEST(StationCallStateWire, PeerTextsAreCutToTheirMembers)
     EXPECT_EQ(s->mCallStateEvent->callingPartyInfo.mDeviceName.str(), std::string(15, 'S'));
     EXPECT_EQ(s->mCallStateEvent->callingPartyInfo.mUnicodeDisplayName.str(), std::wstring(60, L'w'));
     EXPECT_EQ(s->mCallStateEvent->calledPartyInfo.mUnicodeDisplayName.str(), std::wstring(99, L'\u00e9'));
+}
+
+// The wide name travels as UTF-8: decoded to at most its 99 characters,
+// up to its first NUL, a byte that starts no character kept as U+FFFD.
+TEST(StationCallStateWire, AWideNameIsDecodedToItsRoomAndItsFirstNul)
+{
+    const struct {
+        std::string sent;
+        std::wstring kept;
+    } cases[] = {
+        {std::string(99, 'w'), std::wstring(99, L'w')},
+        {std::string(98, 'w') + "\xC3\xA9", std::wstring(98, L'w') + L'\u00e9'},
+        {std::string(99, 'w') + "\xC3\xA9", std::wstring(99, L'w')},
+        {std::string("A\xFF" "B"), L"A\uFFFDB"},
+        {std::string("\0w", 2), L""},
+        {std::string("Al\0", 3), L"Al"},
+        {"", L""},
+    };
+    for (const auto& c : cases) {
+        Packed p;
+        newCallStateBlock(p.header(kNormalPriority));
+        PartyOnWire calling;
+        calling.wide = c.sent;
+        callingExt(party(p, calling), 0, "SEP1", "");
+        PartyOnWire called;
+        called.dn = "2000";
+        calledExt(party(p, called), 0, "");
+        emptyParty(emptyParty(emptyParty(p)));
+        bool ok;
+        auto s = read<CtiCallStateNotify>(p.b, ok);
+        ASSERT_TRUE(ok) << c.sent;
+        EXPECT_EQ(s->mCallStateEvent->callingPartyInfo.mUnicodeDisplayName.str(), c.kept) << c.sent;
+        EXPECT_EQ(s->mCallStateEvent->callingPartyInfo.mDeviceName.str(), "SEP1") << c.sent;
+        EXPECT_EQ(s->mCallStateEvent->calledPartyInfo.mDN.str(), "2000") << c.sent;
+    }
+}
+
+// A notice read into a signal that held another keeps nothing of the
+// first: every text, empty ones included, is what the second sent.
+TEST(StationCallStateWire, ASecondReadLeavesNothingOfTheFirst)
+{
+    const PartyOnWire full{"1000", "+1000", "alice", "example.org", "P", "8000", "Alice", "Al\xC3\xAF" "ce",
+                           true, 2, true, 1, 1, 1, 5060};
+    Packed first;
+    newCallStateBlock(first.header(kNormalPriority));
+    callingExt(party(first, full), 1, "SEP1", "+11000", "2000", "HP");
+    calledExt(party(first, full), 2, "SEP2");
+    party(party(party(first, full), full), full);
+    const std::string second = callStateWithCallingDn("");
+
+    CtiCallStateNotify s;
+    SdlByteReader in1(first.b);
+    ASSERT_TRUE(s.extract(in1));
+    ASSERT_EQ(in1.remaining(), 0u);
+    ASSERT_EQ(s.mCallStateEvent->callingPartyInfo.mUnicodeDisplayName.str(), L"Al\u00efce");
+    SdlByteReader in2(second);
+    ASSERT_TRUE(s.extract(in2));
+    EXPECT_EQ(in2.remaining(), 0u);
+    EXPECT_EQ(bytesOf(s), second);
 }
 
 TEST(StationCallStateWire, FlagsAreOneByteAndTheirPaddingIsIgnored)
@@ -267,6 +329,25 @@ TEST(StationCallInfoChangeWire, BlockOfTwoHundredTwelveThenFourPartiesAndTheSess
     EXPECT_EQ(bytesOf(*back), p.b);
     EXPECT_STREQ(back->mCallInfoChangeEvent.sessionId.peerUUID.mData, "peer-22");
     EXPECT_STREQ(back->mCallInfoChangeEvent.lineId.mLineDir.mData, "1000");
+}
+
+// A session id read over a longer one keeps nothing of it, in its bytes
+// or in its room.
+TEST(StationCallInfoChangeWire, AShorterSessionIdReadOverALongerKeepsNothingOfIt)
+{
+    std::string longer = bytesOf(CtiCallInfoChangeNotify());
+    longer.replace(longer.size() - 8, 8, Packed().u32(128).bytes(std::string(128, 'u')).u32(0).b);
+    std::string shorter = bytesOf(CtiCallInfoChangeNotify());
+    shorter.replace(shorter.size() - 8, 8, Packed().u32(3).bytes("vvv").u32(0).b);
+    CtiCallInfoChangeNotify s;
+    SdlByteReader first(longer);
+    ASSERT_TRUE(s.extract(first));
+    ASSERT_EQ(s.mCallInfoChangeEvent.sessionId.deviceUUID.length(), 128u);
+    SdlByteReader second(shorter);
+    ASSERT_TRUE(s.extract(second));
+    const auto& id = s.mCallInfoChangeEvent.sessionId.deviceUUID;
+    EXPECT_EQ(std::string(id.mData, sizeof id.mData), "vvv" + std::string(sizeof id.mData - 3, '\0'));
+    EXPECT_EQ(bytesOf(s), shorter);
 }
 
 TEST(StationNewCallWire, ProcessIdBlockDeviceNameFourPartiesAndSessionIds)
@@ -449,7 +530,13 @@ TEST(StationCallStateWire, CountsPastTheBodyAndShortBodiesAreDroppedWithATraceLi
         {"CtiCallStateNotify", negative},
         {"CtiCallStateNotify", pastBody},
         {"CtiCallStateNotify", callStateWithCallingDn("").substr(0, 140 + 100)},
+        {"CtiCallStateNotify", callStateWithCallingDn("").substr(0, 140 + 108 + 8)},          // in a party's block
+        {"CtiCallStateNotify", callStateWithCallingDn("1000").substr(0, 140 + 108 + 16 + 4 + 2)},   // in a text
+        {"CtiCallStateNotify", callStateWithCallingDn("1000").substr(0, 140 + 108 + 16 + 4 + 4 + 3)},  // in a count
         {"CtiCallInfoChangeNotify", uuid},
+        {"CtiCallInfoChangeNotify", bytesOf(CtiCallInfoChangeNotify()).substr(0, 140 + 100)},
+        {"CtiNewCallNotify", bytesOf(CtiNewCallNotify()).substr(0, 140 + 10)},                // in the process id
+        {"CtiNewCallNotify", bytesOf(CtiNewCallNotify()).substr(0, 140 + 20 + 700)},          // in its block
         {"CtiNewCallNotify", bytesOf(CtiNewCallNotify()).substr(0, 140 + 1356 + 2)},
     };
     for (const auto& c : cases) expectDroppedAtLink(rt, c.name, c.bytes);

@@ -3,6 +3,7 @@
 // conference and transfer events. Frames are read at the offsets of their
 // layouts, or by the test client's decoder where they hold elements.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -223,6 +224,103 @@ TEST_F(CallEvents, ACallStateWithItsTraceLevelsOffFormatsNoTraceLine)
             EXPECT_EQ(formatted, 0u);
             EXPECT_EQ(rt.log.count(kInside) - insideBefore, 0);
         }
+    }
+}
+
+// Every party of a record with each of its texts at its longest, unlike any
+// other record of these tests.
+template <class Record>
+void longestParties(Record& m)
+{
+    CTIPartyInfo* parties[] = {&m.callingPartyInfo, &m.calledPartyInfo, &m.originalCalledPartyInfo,
+                               &m.lastRedirectingPartyInfo};
+    char c = 'Q';
+    for (CTIPartyInfo* p : parties) {
+        p->mDN = std::string(49, c);
+        p->mUnmodifiedDN = std::string(49, static_cast<char>(c + 1));
+        p->mURL.urlType = CTI_SIP_URL;
+        p->mURL.user = std::string(100, static_cast<char>(c + 2));
+        p->mURL.host = std::string(100, static_cast<char>(c + 3));
+        p->mPartition = std::string(64, static_cast<char>(c + 4));
+        p->mVoiceMailbox = std::string(49, static_cast<char>(c + 5));
+        p->mDisplayName = std::string(99, static_cast<char>(c + 6));
+        p->mUnicodeDisplayName = std::wstring(99, L'\u4E2D').c_str();
+        p->mNumberPI = p->mNamePI = true;
+        ++c;
+    }
+    m.callingPartyInfo.mDeviceName = std::string(128, 'd');
+    m.callingPartyInfo.mGlobalizedCgpn = std::string(49, '+');
+    m.callingPartyInfo.mHuntMemberInfo.mDn = std::string(49, 'h');
+    m.calledPartyInfo.mDeviceName = std::string(128, 'e');
+    m.calledPartyInfo.mHuntMemberInfo.mPartition = std::string(64, 'p');
+}
+
+// An event after one with every text at its longest and every field set
+// is written as it was when it came first: nothing of the longer one is
+// left in it, in either call-state form or a new call.
+TEST_F(CallEvents, AnEventAfterALongerOneIsWrittenAsItWasBeforeIt)
+{
+    struct Case {
+        const char* what;
+        uint32_t version, pdu;
+        std::function<void()> sendShort, sendLong;
+    };
+    auto longState = [] {
+        CtiCallStateEventMsg m = callState();
+        longestParties(m);
+        m.redirectionDestinationInfo.mUnmodifiedDN = std::string(49, 'R');
+        m.redirectionDestinationInfo.mPartition = std::string(64, 'P');
+        m.redirectionDestinationInfo.mURL.urlType = CTI_SIP_URL;
+        m.redirectionDestinationInfo.mURL.user = std::string(100, 'U');
+        m.huntCallClearedAtMember = static_cast<decltype(m.huntCallClearedAtMember)>(1);
+        m.OverallCallSecurityStatus = static_cast<decltype(m.OverallCallSecurityStatus)>(3);
+        m.farEndpointDorvaneId = 9;
+        m.callingPartyIpAddr = 0x0100007F;
+        return m;
+    };
+    auto shortState = [] {
+        CtiCallStateEventMsg m;
+        m.lineHandle = kLine;
+        m.callHandle = kCall;
+        m.callState = static_cast<CtiCallState>(1);
+        return m;
+    };
+    auto longNewCall = [] {
+        CtiNewCallEventMsg m = newCall();
+        longestParties(m);
+        m.deviceName = std::string(128, 'S');
+        m.userData.mCount = 40;
+        for (uint32_t i = 0; i < 40; ++i) m.userData.mData[i] = static_cast<unsigned char>(0xC0 + i);
+        m.UniqueProtocolCallRef = std::string(33, 'u').c_str();
+        return m;
+    };
+    auto shortNewCall = [] {
+        CtiNewCallEventMsg m;
+        m.lineHandle = kLine;
+        m.callHandle = kCall;
+        return m;
+    };
+    const Case cases[] = {
+        {"call state, full form", 0xCFFFF, kPduCallState,
+         [&] { sendSignal(CtiCallStateNotify(shortState())); }, [&] { sendSignal(CtiCallStateNotify(longState())); }},
+        {"call state, compact form", 0xD0000, kPduCallStateCompact,
+         [&] { sendSignal(CtiCallStateNotify(shortState())); }, [&] { sendSignal(CtiCallStateNotify(longState())); }},
+        {"new call", 0xD0000, kPduNewCall, [&] { sendSignal(CtiNewCallNotify(sessionPid, shortNewCall())); },
+         [&] { sendSignal(CtiNewCallNotify(sessionPid, longNewCall())); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearAll();
+        setClientVersion(c.version);
+        c.sendShort();
+        const Written first = onlyFrame(c.pdu);
+        clearAll();
+        c.sendLong();
+        const Written longer = onlyFrame(c.pdu);
+        EXPECT_GT(longer.bytes.size(), first.bytes.size());
+        clearAll();
+        c.sendShort();
+        EXPECT_EQ(onlyFrame(c.pdu).bytes, first.bytes);
     }
 }
 
