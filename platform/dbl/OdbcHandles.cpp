@@ -172,26 +172,23 @@ bool Connection::answers() const
     SQLUINTEGER dead = SQL_CD_FALSE;
     if (SQL_SUCCEEDED(SQLGetConnectAttrW(mDbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE)
         return false;
-    SQLHSTMT probe = SQL_NULL_HSTMT;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, mDbc, &probe)))
+    return runsFixed("SELECT 1");
+}
+
+bool Connection::runsFixed(const char* sql) const
+{
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, mDbc, &stmt)))
         return false;
-    std::u16string text = toWide("SELECT 1");
-    const bool answered = SQL_SUCCEEDED(SQLExecDirectW(probe, wideData(text), static_cast<SQLINTEGER>(text.size())));
-    SQLFreeHandle(SQL_HANDLE_STMT, probe);
-    return answered;
+    std::u16string text = toWide(sql);
+    const bool ran = SQL_SUCCEEDED(SQLExecDirectW(stmt, wideData(text), static_cast<SQLINTEGER>(text.size())));
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return ran;
 }
 
 bool Connection::releaseCache()
 {
-    if (mDriver != Driver::SQLite)
-        return false;
-    SQLHSTMT shrink = SQL_NULL_HSTMT;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, mDbc, &shrink)))
-        return false;
-    std::u16string text = toWide("PRAGMA shrink_memory");
-    const bool released = SQL_SUCCEEDED(SQLExecDirectW(shrink, wideData(text), static_cast<SQLINTEGER>(text.size())));
-    SQLFreeHandle(SQL_HANDLE_STMT, shrink);
-    return released;
+    return mDriver == Driver::SQLite && runsFixed("PRAGMA shrink_memory");
 }
 
 std::optional<Connection::Prepared> Connection::takePrepared(const std::string& sql)

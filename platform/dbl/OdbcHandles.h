@@ -63,6 +63,8 @@ public:
     size_t preparedKept() const { return mPreparedCount; }
 
 private:
+    // Runs a fixed statement on a handle of its own; true when it succeeded.
+    bool runsFixed(const char* sql) const;
     void waitForLocksInSteps();
     void freePrepared();
 
