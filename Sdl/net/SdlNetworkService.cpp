@@ -26,6 +26,7 @@
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "Sdl/net/SdlNetTrace.h"
 #include "Sdl/net/SdlNetworkBase.h"
+#include "Sdl/net/SdlServicePacing.h"
 #include "Sdl/net/SdlSocketProtocol.h"
 #include "Sdl/net/SdlTCP.h"
 #include "Sdl/net/SdlUDP.h"
@@ -72,12 +73,9 @@ std::atomic<pid_t> gServicePid{0};
 
 int signalThread(pid_t tid, int sig) { return static_cast<int>(syscall(SYS_tgkill, gServicePid.load(), tid, sig)); }
 
-// Queued signals delivered in a row before pending readiness is looked at,
-// and before the writes asked meanwhile are flushed.
-constexpr unsigned kQueuedPerReadinessLook = 16;
-constexpr unsigned kQueuedPerFlush = 32;
-// Chunks one gather write hands the system at most.
-constexpr size_t kChunksPerCall = 64;
+// Chunks one gather write hands the system at most: a flush's frames for
+// each of two connections.
+constexpr size_t kChunksPerCall = SdlServicePacing::kDeliveriesPerFlush / 2;
 }  // namespace
 
 // Readiness is directed at the service thread, which keeps these signals
@@ -397,22 +395,18 @@ bool SdlNetworkService::takeReadiness(bool wait)
 void SdlNetworkService::serviceThread()
 {
     SdlSystemLog::createTraceBlock();
-    unsigned delivered = 0, unflushed = 0;
+    SdlServicePacing pacing;
     while (!mIsStopped) {
         if (!queueEmpty()) {
             deliverQueued();
-            if (++unflushed >= kQueuedPerFlush) {
-                unflushed = 0;
-                flushDeferred();
-            }
-            if (++delivered >= kQueuedPerReadinessLook) {
-                delivered = 0;
+            const SdlServicePacing::Step step = pacing.delivered();
+            if (step.flush) flushDeferred();
+            if (step.look)
                 while (!mIsStopped && takeReadiness(false)) {
                 }
-            }
             continue;
         }
-        delivered = unflushed = 0;
+        pacing.emptied();
         flushDeferred();
         if (!queueEmpty()) continue;
         mSleeping = true;
