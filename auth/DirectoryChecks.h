@@ -13,6 +13,7 @@
 #include <string>
 
 #include "auth/DVNSessionEncryption.h"
+#include "auth/OcspResponse.h"
 #include "signals/SignalsCtiDirectory.h"
 
 namespace DirectoryResult {
@@ -112,6 +113,8 @@ private:
     void libraryLogin(const CtiLoginCheckReq& req, const SecretText* password, LoginOutcome& outcome);
 
     DirectoryOptions mOptions;
+    // The certificates the responders send, kept from one check to the next.
+    OcspResponseCertificates mResponderCertificates;
     DVNAsymmetricEncryption asymmEncr;
     DVNSymmetricEncryption symmEncr;
 };

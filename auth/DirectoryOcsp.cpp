@@ -24,10 +24,13 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "auth/DirectoryChecks.h"
+#include "auth/OcspResponse.h"
 #include "db/MmmanService.h"
 
 namespace {
@@ -50,7 +53,6 @@ using CertPtr = std::unique_ptr<X509, Freer<X509, X509_free>>;
 using BioPtr = std::unique_ptr<BIO, Freer<BIO, BIO_free_all>>;
 using RequestPtr = std::unique_ptr<OCSP_REQUEST, Freer<OCSP_REQUEST, OCSP_REQUEST_free>>;
 using ResponsePtr = std::unique_ptr<OCSP_RESPONSE, Freer<OCSP_RESPONSE, OCSP_RESPONSE_free>>;
-using BasicPtr = std::unique_ptr<OCSP_BASICRESP, Freer<OCSP_BASICRESP, OCSP_BASICRESP_free>>;
 
 void freeText(char* p) { OPENSSL_free(p); }
 using TextPtr = std::unique_ptr<char, Freer<char, freeText>>;
@@ -208,14 +210,14 @@ int connectWithin(const Responder& r, int limitMs)
     return connected;
 }
 
-// One POST of the request on the connected socket; the response, or null
-// when none came within the limit.
-ResponsePtr exchange(int fd, const Responder& r, OCSP_REQUEST* req, int limitMs)
+// One POST of the request on the connected socket; the response's bytes,
+// or none when none came within the limit.
+std::optional<std::string> exchange(int fd, const Responder& r, OCSP_REQUEST* req, int limitMs)
 {
     BIO* socketBio = BIO_new_socket(fd, BIO_CLOSE);
     if (!socketBio) {
         close(fd);
-        return nullptr;
+        return std::nullopt;
     }
     BioPtr bio(socketBio);
     // Blocking from here, each read and write bounded by the limit.
@@ -225,13 +227,17 @@ ResponsePtr exchange(int fd, const Responder& r, OCSP_REQUEST* req, int limitMs)
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     const int limitSeconds = (limitMs + kMsPerSecond - 1) / kMsPerSecond;
     BioPtr request(ASN1_item_i2d_mem_bio(ASN1_ITEM_rptr(OCSP_REQUEST), reinterpret_cast<const ASN1_VALUE*>(req)));
-    if (!request) return nullptr;
+    if (!request) return std::nullopt;
     // The connected socket serves as the exchange's connection: the host
     // goes into the Host line only.
     BioPtr body(OSSL_HTTP_transfer(nullptr, r.host.get(), r.port.get(), r.path.get(), 0, nullptr, nullptr, socketBio,
                                    socketBio, nullptr, nullptr, 0, nullptr, "application/ocsp-request", request.get(),
                                    "application/ocsp-response", 1, 0, limitSeconds > 0 ? limitSeconds : 1, 0));
-    return ResponsePtr(body ? d2i_OCSP_RESPONSE_bio(body.get(), nullptr) : nullptr);
+    if (!body) return std::nullopt;
+    std::string bytes;
+    char chunk[4096];
+    for (int got; (got = BIO_read(body.get(), chunk, sizeof chunk)) > 0;) bytes.append(chunk, static_cast<size_t>(got));
+    return bytes;
 }
 
 OcspOutcome checkResult(OCSP_BASICRESP* basic, OCSP_CERTID* id)
@@ -258,29 +264,36 @@ OcspOutcome checkResult(OCSP_BASICRESP* basic, OCSP_CERTID* id)
 }
 
 // The response's verdict on the request: status, nonce, signer, times.
-OcspOutcome judge(OCSP_RESPONSE* response, OCSP_REQUEST* req, X509_STORE* store, OCSP_CERTID* id)
+OcspOutcome judge(std::string_view der, OcspResponseCertificates& kept, OCSP_REQUEST* req, X509_STORE* store,
+                  OCSP_CERTID* id)
 {
-    const int status = OCSP_response_status(response);
+    const auto* p = reinterpret_cast<const unsigned char*>(der.data());
+    ResponsePtr response(d2i_OCSP_RESPONSE(nullptr, &p, static_cast<long>(der.size())));
+    if (!response) {
+        directoryTrace(kErrorMask, "ocsp_check::Error querying OCSP responsder");
+        return OcspOutcome::Failed;
+    }
+    const int status = OCSP_response_status(response.get());
     if (status != OCSP_RESPONSE_STATUS_SUCCESSFUL) {
         directoryTrace(kStepMask, "ocsp_check:Responder Error: %s (%d)", OCSP_response_status_str(status), status);
         return OcspOutcome::Failed;
     }
-    BasicPtr basic(OCSP_response_get1_basic(response));
-    if (!basic) {
+    const OcspBasicResponse basic = kept.basicOf(der);
+    if (!basic.basic()) {
         directoryTrace(kErrorMask, "ocsp_check::Error parsing response");
         return OcspOutcome::Failed;
     }
     // A responder that sends no nonce is accepted; one that sends another fails.
-    if (OCSP_check_nonce(req, basic.get()) == 0) {
+    if (OCSP_check_nonce(req, basic.basic()) == 0) {
         directoryTrace(kErrorMask, "ocsp_check::Error nonce of the response differs from the request's");
         return OcspOutcome::Failed;
     }
-    if (OCSP_basic_verify(basic.get(), nullptr, store, 0) <= 0) {
+    if (OCSP_basic_verify(basic.basic(), basic.certs(), store, 0) <= 0) {
         directoryTrace(kErrorMask, "ocsp_check::Response Verify Failure");
         return OcspOutcome::Failed;
     }
     directoryTrace(kStepMask, "ocsp_check::Response verify OK");
-    return checkResult(basic.get(), id);
+    return checkResult(basic.basic(), id);
 }
 
 }  // namespace
@@ -322,12 +335,12 @@ OcspOutcome DirectoryChecks::ocsp_check(X509* cert, const std::string& url, cons
             directoryTrace(kErrorMask, "ocsp_check::Error connecting BIO");
             return OcspOutcome::Unreachable;
         }
-        ResponsePtr response = exchange(fd, r, req.get(), mOptions.ocsp.readMs);
+        const std::optional<std::string> response = exchange(fd, r, req.get(), mOptions.ocsp.readMs);
         if (!response) {
             directoryTrace(kErrorMask, "ocsp_check::Error querying OCSP responsder");
             return OcspOutcome::Failed;
         }
-        return judge(response.get(), req.get(), store.get(), id);
+        return judge(*response, mResponderCertificates, req.get(), store.get(), id);
     }();
     ERR_clear_error();
     directoryTrace(kStepMask, "ocsp_check::free ocsp check data");

@@ -9,6 +9,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/err.h>
 #include <openssl/ocsp.h>
 #include <openssl/pem.h>
 #include <poll.h>
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "Sdl/runtime/PlexorRoot.h"
@@ -57,11 +59,13 @@ private:
 };
 
 // A responder of the test's own for the answers `openssl ocsp` never gives:
-// a status whose next update has passed, and a nonce that is not the
-// request's. It signs with the test CA.
+// a status whose next update has passed, a nonce that is not the request's,
+// and a good status signed by whichever signer the test gives it last. It
+// signs with the test CA until told otherwise, and sends its signer's
+// certificate with every answer.
 class CannedResponder {
 public:
-    enum class Mode { Stale, OtherNonce };
+    enum class Mode { Stale, OtherNonce, Good };
     explicit CannedResponder(Mode mode) : mMode(mode) { mPort = mListener.port(); }
     ~CannedResponder()
     {
@@ -73,14 +77,29 @@ public:
     unsigned port() const { return mPort; }
     bool start(const std::string& caPem, const std::string& caKey)
     {
-        BIO* c = BIO_new_file(caPem.c_str(), "r");
-        BIO* k = BIO_new_file(caKey.c_str(), "r");
-        mCa = c ? PEM_read_bio_X509(c, nullptr, nullptr, nullptr) : nullptr;
-        mKey = k ? PEM_read_bio_PrivateKey(k, nullptr, nullptr, nullptr) : nullptr;
+        if (!signWith(caPem, caKey)) return false;
+        mThread = std::thread([this] { serve(); });
+        return true;
+    }
+    // The signer of the answers from the next one on.
+    bool signWith(const std::string& certPem, const std::string& keyPem)
+    {
+        BIO* c = BIO_new_file(certPem.c_str(), "r");
+        BIO* k = BIO_new_file(keyPem.c_str(), "r");
+        X509* cert = c ? PEM_read_bio_X509(c, nullptr, nullptr, nullptr) : nullptr;
+        EVP_PKEY* key = k ? PEM_read_bio_PrivateKey(k, nullptr, nullptr, nullptr) : nullptr;
         BIO_free(c);
         BIO_free(k);
-        if (!mCa || !mKey) return false;
-        mThread = std::thread([this] { serve(); });
+        if (!cert || !key) {
+            X509_free(cert);
+            EVP_PKEY_free(key);
+            return false;
+        }
+        std::lock_guard<std::mutex> lock(mSignerGuard);
+        X509_free(mCa);
+        EVP_PKEY_free(mKey);
+        mCa = cert;
+        mKey = key;
         return true;
     }
 
@@ -123,11 +142,14 @@ private:
         ASN1_TIME* thisUpdate = X509_gmtime_adj(nullptr, stale ? -2 * kHour : 0);
         ASN1_TIME* nextUpdate = X509_gmtime_adj(nullptr, stale ? -kHour : kHour);
         OCSP_basic_add1_status(basic, id, V_OCSP_CERTSTATUS_GOOD, 0, nullptr, thisUpdate, nextUpdate);
-        if (stale)
-            OCSP_copy_nonce(basic, req);
-        else
+        if (mMode == Mode::OtherNonce)
             OCSP_basic_add1_nonce(basic, reinterpret_cast<unsigned char*>(const_cast<char*>("not-the-nonce")), 13);
-        OCSP_basic_sign(basic, mCa, mKey, EVP_sha256(), nullptr, 0);
+        else
+            OCSP_copy_nonce(basic, req);
+        {
+            std::lock_guard<std::mutex> lock(mSignerGuard);
+            OCSP_basic_sign(basic, mCa, mKey, EVP_sha256(), nullptr, 0);
+        }
         OCSP_RESPONSE* response = OCSP_response_create(OCSP_RESPONSE_STATUS_SUCCESSFUL, basic);
         unsigned char* out = nullptr;
         const int size = i2d_OCSP_RESPONSE(response, &out);
@@ -154,6 +176,7 @@ private:
     unsigned mPort = 0;
     std::atomic<bool> mStop{false};
     std::thread mThread;
+    std::mutex mSignerGuard;
     X509* mCa = nullptr;
     EVP_PKEY* mKey = nullptr;
 };
@@ -171,6 +194,7 @@ struct OcspWorld {
     StuckListener stuck{"127.0.0.1"};
     CannedResponder stale{CannedResponder::Mode::Stale};
     CannedResponder otherNonce{CannedResponder::Mode::OtherNonce};
+    CannedResponder signing{CannedResponder::Mode::Good};
     std::unique_ptr<testcerts::Child> mainResponder, foreignResponder;
 
     bool ossl(std::vector<std::string> args)
@@ -188,6 +212,17 @@ struct OcspWorld {
         return ossl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", base + ".key", "-out", base + ".csr", "-subj",
                      "/O=Plexor/CN=" + name}) &&
                ossl({"x509", "-req", "-in", base + ".csr", "-CA", byForeign ? foreignPem : caPem, "-CAkey",
+                     byForeign ? foreignKey : caKey, "-set_serial", "0x" + serial, "-days", "2", "-out", base + ".pem",
+                     "-extfile", base + ".ext"});
+    }
+    // A responder's certificate on the one signer key and name, issued by
+    // the CA (or the foreign one) with the extensions given.
+    bool signer(const std::string& name, const std::string& serial, const std::string& extensions,
+                bool byForeign = false)
+    {
+        const std::string base = dir + "/" + name;
+        writeFile(base + ".ext", extensions);
+        return ossl({"x509", "-req", "-in", dir + "/signer.csr", "-CA", byForeign ? foreignPem : caPem, "-CAkey",
                      byForeign ? foreignKey : caKey, "-set_serial", "0x" + serial, "-days", "2", "-out", base + ".pem",
                      "-extfile", base + ".ext"});
     }
@@ -230,7 +265,14 @@ struct OcspWorld {
              issue("stuck", "1007", urlOf(stuck.port())) && issue("secure", "1008", "https://127.0.0.1:1/") &&
              issue("no-responder", "1009", "") && issue("stranger", "1010", urlOf(mainPortNumber), true) &&
              issue("stale", "1011", urlOf(stale.port())) && issue("other-nonce", "1012", urlOf(otherNonce.port())) &&
-             stale.start(caPem, caKey) && otherNonce.start(caPem, caKey);
+             issue("signed", "1013", urlOf(signing.port())) &&
+             ossl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                   dir + "/signer.key", "-out", dir + "/signer.csr", "-subj", "/O=Plexor/CN=OCSP Signer"}) &&
+             signer("signer", "2001", "extendedKeyUsage=OCSPSigning\n") &&
+             signer("signer-again", "2002", "extendedKeyUsage=OCSPSigning\n") &&
+             signer("signer-foreign", "2003", "extendedKeyUsage=OCSPSigning\n", true) &&
+             signer("signer-plain", "2004", "keyUsage=digitalSignature\n") && stale.start(caPem, caKey) &&
+             otherNonce.start(caPem, caKey) && signing.start(caPem, caKey);
         // No connect to see whether the responders listen: their ACCEPT line
         // says so, and `openssl ocsp` serves one connection at a time and
         // never leaves one that ended without a request.
@@ -368,6 +410,242 @@ TEST_F(Ocsp, EachCheckTrustsTheFolderAsItIsNow)
         step.change();
         EXPECT_EQ(checks.ocsp_check(world().cert("good").get(), "", "OCSP Test CA"), step.outcome) << step.step;
     }
+}
+
+// The certificate a responder signs with is the one of its answer, however
+// like the last one it looks: the same key and name issued by another CA,
+// or without the right to sign answers, fail the check that gets it, and
+// the right one passes again after them.
+TEST_F(Ocsp, EachCheckTrustsTheSignerOfItsOwnAnswer)
+{
+    TestRuntime rt;
+    DirectoryChecks checks(limited());
+    const std::string signerKey = world().dir + "/signer.key";
+    const struct {
+        const char* signer;
+        OcspOutcome outcome;
+    } steps[] = {
+        {"signer", OcspOutcome::Good},          {"signer", OcspOutcome::Good},
+        {"signer-foreign", OcspOutcome::Failed}, {"signer", OcspOutcome::Good},
+        {"signer-plain", OcspOutcome::Failed},   {"signer-again", OcspOutcome::Good},
+        {"signer-plain", OcspOutcome::Failed},   {"signer-again", OcspOutcome::Good},
+    };
+    for (const auto& step : steps) {
+        ASSERT_TRUE(world().signing.signWith(world().dir + "/" + step.signer + ".pem", signerKey)) << step.signer;
+        EXPECT_EQ(checks.ocsp_check(world().cert("signed").get(), "", "OCSP Test CA"), step.outcome) << step.signer;
+    }
+    world().signing.signWith(world().caPem, world().caKey);
+}
+
+// What an answer is made of, for answers packed by hand around it.
+struct Signed {
+    std::string data, algorithm, signature;   // each a whole element
+    std::vector<std::string> certs;            // the signer's and any given
+};
+
+template <class T, class F>
+std::string derOf(const T* object, F encode)
+{
+    unsigned char* out = nullptr;
+    const int size = encode(object, &out);
+    std::string bytes = size > 0 ? std::string(reinterpret_cast<char*>(out), static_cast<size_t>(size)) : "";
+    OPENSSL_free(out);
+    return bytes;
+}
+
+std::string derOfCert(X509* cert) { return derOf(cert, [](const X509* x, unsigned char** o) { return i2d_X509(x, o); }); }
+
+X509* loadCert(const std::string& pem)
+{
+    BIO* in = BIO_new_file(pem.c_str(), "r");
+    X509* x = in ? PEM_read_bio_X509(in, nullptr, nullptr, nullptr) : nullptr;
+    BIO_free(in);
+    return x;
+}
+
+EVP_PKEY* loadKey(const std::string& pem)
+{
+    BIO* in = BIO_new_file(pem.c_str(), "r");
+    EVP_PKEY* k = in ? PEM_read_bio_PrivateKey(in, nullptr, nullptr, nullptr) : nullptr;
+    BIO_free(in);
+    return k;
+}
+
+// A good status for the "good" certificate signed by the signer, with the
+// extra certificates given.
+Signed signedBy(X509* signer, EVP_PKEY* key, const std::vector<X509*>& extra = {})
+{
+    X509* ca = loadCert(world().caPem);
+    SdlX509Certificate good = world().cert("good");
+    OCSP_BASICRESP* basic = OCSP_BASICRESP_new();
+    ASN1_TIME* now = X509_gmtime_adj(nullptr, 0);
+    OCSP_CERTID* id = OCSP_cert_to_id(nullptr, good.get(), ca);
+    OCSP_basic_add1_status(basic, id, V_OCSP_CERTSTATUS_GOOD, 0, nullptr, now, nullptr);
+    OCSP_CERTID_free(id);
+    STACK_OF(X509)* more = sk_X509_new_null();
+    for (X509* x : extra) sk_X509_push(more, x);
+    OCSP_basic_sign(basic, signer, key, EVP_sha256(), more, 0);
+    Signed s;
+    s.data = derOf(OCSP_resp_get0_respdata(basic),
+                   [](const OCSP_RESPDATA* d, unsigned char** o) { return i2d_OCSP_RESPDATA(d, o); });
+    s.algorithm = derOf(OCSP_resp_get0_tbs_sigalg(basic),
+                        [](const X509_ALGOR* a, unsigned char** o) { return i2d_X509_ALGOR(a, o); });
+    s.signature = derOf(OCSP_resp_get0_signature(basic),
+                        [](const ASN1_BIT_STRING* b, unsigned char** o) { return i2d_ASN1_BIT_STRING(b, o); });
+    const STACK_OF(X509)* certs = OCSP_resp_get0_certs(basic);
+    for (int i = 0; i < sk_X509_num(certs); ++i) s.certs.push_back(derOfCert(sk_X509_value(certs, i)));
+    sk_X509_free(more);
+    ASN1_TIME_free(now);
+    OCSP_BASICRESP_free(basic);
+    X509_free(ca);
+    return s;
+}
+
+// One element in DER: the tag byte, the definite length, the contents.
+std::string tlv(unsigned char tag, const std::string& contents)
+{
+    std::string out(1, static_cast<char>(tag));
+    const size_t n = contents.size();
+    if (n < 0x80) {
+        out += static_cast<char>(n);
+    } else {
+        std::string length;
+        for (size_t rest = n; rest > 0; rest >>= 8) length.insert(length.begin(), static_cast<char>(rest & 0xFF));
+        out += static_cast<char>(0x80 | length.size());
+        out += length;
+    }
+    return out + contents;
+}
+
+constexpr unsigned char kSequence = 0x30, kOctets = 0x04, kEnumerated = 0x0A, kTagged0 = 0xA0, kInteger = 0x02;
+const std::string kBasicType("\x06\x09\x2b\x06\x01\x05\x05\x07\x30\x01\x01", 11);
+const std::string kNonceType("\x06\x09\x2b\x06\x01\x05\x05\x07\x30\x01\x02", 11);
+
+// OCSPResponse { successful, [0] { type, OCTET STRING { basic } } }.
+std::string answerOf(const std::string& basic, const std::string& type = kBasicType)
+{
+    return tlv(kSequence, tlv(kEnumerated, std::string(1, '\0')) + tlv(kTagged0, tlv(kSequence, type + tlv(kOctets, basic))));
+}
+
+// BasicOCSPResponse { data, algorithm, signature, [0] { certs } }, the
+// certificates' element left out when there are none.
+std::string basicOf(const Signed& s, const std::vector<std::string>& certs, const std::string& after = "")
+{
+    std::string list;
+    for (const std::string& c : certs) list += c;
+    return tlv(kSequence, s.data + s.algorithm + s.signature + (certs.empty() ? "" : tlv(kTagged0, tlv(kSequence, list))) + after);
+}
+
+std::vector<std::string> derList(const STACK_OF(X509)* certs)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < sk_X509_num(certs); ++i) out.push_back(derOfCert(sk_X509_value(certs, i)));
+    return out;
+}
+
+// The kept certificates give, for every answer, the basic response and the
+// certificates the whole decoding gives, and a verification that agrees
+// with it; a certificate is decoded once while its bytes stay the same, and
+// again when they change, however little it changes.
+TEST_F(Ocsp, AnAnswersCertificatesAreDecodedOnceAndTheAnswerReadsAsAWhole)
+{
+    const std::string& dir = world().dir;
+    X509* signer = loadCert(dir + "/signer.pem");
+    X509* again = loadCert(dir + "/signer-again.pem");
+    X509* ca = loadCert(world().caPem);
+    EVP_PKEY* key = loadKey(dir + "/signer.key");
+    EVP_PKEY* caKey = loadKey(world().caKey);
+    ASSERT_TRUE(signer && again && ca && key && caKey);
+    const Signed bySigner = signedBy(signer, key), byAgain = signedBy(again, key, {ca}), byCa = signedBy(ca, caKey);
+    ASSERT_EQ(bySigner.certs.size(), 1u);
+    ASSERT_EQ(byAgain.certs.size(), 2u);
+    const std::string plain = answerOf(basicOf(bySigner, bySigner.certs));
+    std::string indefinite = plain;   // the outer element in the indefinite form
+    {
+        std::string_view rest(plain);
+        rest.remove_prefix(plain[1] & 0x80 ? 2 + (plain[1] & 0x7F) : 2);
+        indefinite = std::string("\x30\x80", 2) + std::string(rest) + std::string(2, '\0');
+    }
+    const struct {
+        const char* answer;
+        std::string der;
+        size_t decoded;   // certificates decoded so far
+        bool basic;       // a basic response found
+    } cases[] = {
+        {"signed by the signer, its certificate sent", plain, 1, true},
+        {"the same answer again", plain, 1, true},
+        {"another answer of the same signer", answerOf(basicOf(bySigner, bySigner.certs)), 1, true},
+        {"the signer's key and name on another certificate, and the CA's", answerOf(basicOf(byAgain, byAgain.certs)),
+         3, true},
+        {"no certificates sent", answerOf(basicOf(byCa, {})), 3, true},
+        {"the outer element of indefinite length", indefinite, 3, true},
+        {"a type other than the basic response", answerOf(basicOf(bySigner, bySigner.certs), kNonceType), 3, false},
+        {"an element after the certificates", answerOf(basicOf(bySigner, bySigner.certs, tlv(kInteger, "\x01"))), 3,
+         false},
+        {"a certificate that is not one", answerOf(basicOf(bySigner, {tlv(kInteger, "\x01")})), 3, false},
+        {"the first certificate again", plain, 3, true},
+    };
+    X509_STORE* store = X509_STORE_new();
+    X509_STORE_add_cert(store, ca);
+    OcspResponseCertificates kept;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const auto* p = reinterpret_cast<const unsigned char*>(c.der.data());
+        OCSP_RESPONSE* response = d2i_OCSP_RESPONSE(nullptr, &p, static_cast<long>(c.der.size()));
+        ASSERT_TRUE(response);
+        OCSP_BASICRESP* whole = OCSP_response_get1_basic(response);
+        const OcspBasicResponse ours = kept.basicOf(c.der);
+        EXPECT_EQ(kept.decoded(), c.decoded);
+        EXPECT_EQ(whole != nullptr, c.basic);
+        ASSERT_EQ(ours.basic() != nullptr, whole != nullptr);
+        if (whole) {
+            const auto data = [](const OCSP_BASICRESP* b) {
+                return derOf(OCSP_resp_get0_respdata(b),
+                             [](const OCSP_RESPDATA* d, unsigned char** o) { return i2d_OCSP_RESPDATA(d, o); });
+            };
+            EXPECT_EQ(data(ours.basic()), data(whole));
+            EXPECT_EQ(derList(ours.certs() ? ours.certs() : OCSP_resp_get0_certs(ours.basic())),
+                      derList(OCSP_resp_get0_certs(whole)));
+            EXPECT_EQ(OCSP_basic_verify(ours.basic(), ours.certs(), store, 0) > 0,
+                      OCSP_basic_verify(whole, nullptr, store, 0) > 0);
+        }
+        OCSP_BASICRESP_free(whole);
+        OCSP_RESPONSE_free(response);
+        ERR_clear_error();
+    }
+    X509_STORE_free(store);
+    for (X509* x : {signer, again, ca}) X509_free(x);
+    EVP_PKEY_free(key);
+    EVP_PKEY_free(caKey);
+}
+
+// Only the last few certificates are kept: one given up is decoded again
+// when it comes back.
+TEST_F(Ocsp, TheKeptCertificatesAreFewAndAGivenUpOneIsDecodedAgain)
+{
+    X509* signer = loadCert(world().dir + "/signer.pem");
+    EVP_PKEY* key = loadKey(world().dir + "/signer.key");
+    EVP_PKEY* caKey = loadKey(world().caKey);
+    ASSERT_TRUE(signer && key && caKey);
+    std::vector<std::string> answers;
+    for (size_t i = 0; i <= OcspResponseCertificates::kMaxKept; ++i) {
+        X509* copy = X509_dup(signer);
+        ASN1_INTEGER_set(X509_get_serialNumber(copy), static_cast<long>(3000 + i));
+        X509_sign(copy, caKey, EVP_sha256());
+        const Signed s = signedBy(copy, key);
+        answers.push_back(answerOf(basicOf(s, s.certs)));
+        X509_free(copy);
+    }
+    OcspResponseCertificates kept;
+    for (const std::string& a : answers) EXPECT_TRUE(kept.basicOf(a).basic());
+    EXPECT_EQ(kept.decoded(), answers.size());
+    EXPECT_TRUE(kept.basicOf(answers.back()).basic());
+    EXPECT_EQ(kept.decoded(), answers.size());
+    EXPECT_TRUE(kept.basicOf(answers.front()).basic());
+    EXPECT_EQ(kept.decoded(), answers.size() + 1);
+    X509_free(signer);
+    EVP_PKEY_free(key);
+    EVP_PKEY_free(caKey);
 }
 
 // A token check that accepts everyone but "refused-user".
