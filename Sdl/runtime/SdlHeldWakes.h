@@ -11,7 +11,9 @@ class SdlHeldWakes {
 public:
     using Wake = void (*)();
     using WakeOf = void (*)(void* what);
-    static constexpr size_t kMostHeld = 32;
+    // A burst's frames for two applications (about 20 each at 2,000 calls
+    // a second) are asked in one run; a longer run wakes the reader part-way.
+    static constexpr size_t kMostHeld = 64;
 
     // Inside a delivery: the wake is made when it ends, and true; elsewhere
     // false, and the caller wakes at once.
