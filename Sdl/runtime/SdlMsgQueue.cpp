@@ -229,14 +229,20 @@ SdlSignal* SdlMsgQueueCirc::getSignalFromAQueue(SdlQueueSizes& sizes)
         if (s) return s;
         if (!spun) {
             spun = true;
-            awaitSignal();
+            if (mSpinsWorthIt > 0) {
+                mSpins.fetch_add(1, std::memory_order_relaxed);
+                mSpinsWorthIt = awaitSignal() ? kFruitlessSpins : mSpinsWorthIt - 1;
+            }
             continue;
         }
         spun = false;
         if (wake || !running) break;
         // Returns at once when a writer bumped the word since the look above.
         mSleeps.fetch_add(1, std::memory_order_relaxed);
+        const auto slept = std::chrono::steady_clock::now();
         futex(mWakes, FUTEX_WAIT_PRIVATE, wakes);
+        if (std::chrono::steady_clock::now() - slept < std::chrono::nanoseconds(kSpinNs))
+            mSpinsWorthIt = kFruitlessSpins;
     }
     wake = false;
     return nullptr;

@@ -99,8 +99,9 @@ public:
     SdlSignal* getSignalFromAQueue(SdlQueueSizes& sizes) override;
     void wakeup() override;
     void noticeWhenBelow(int32_t count, void (*notice)()) override;
-    // Times the reader went to sleep on an empty queue.
+    // Times the reader went to sleep on an empty queue, and looked on before it.
     uint64_t sleeps() const { return mSleeps.load(std::memory_order_relaxed); }
+    uint64_t spins() const { return mSpins.load(std::memory_order_relaxed); }
 
 private:
     static constexpr uint32_t kFirstSlots = 64;
@@ -123,10 +124,16 @@ private:
     bool awaitSignal() const;
 
     bool mReaderAsleep = false;   // under lock: set by the reader that found the rings empty
+    // Spins in a row that found nothing before the reader stops spinning:
+    // where signals come in bursts far apart (a node's beat), every spin is
+    // lost. It spins again once a sleep ends sooner than a spin would have.
+    static constexpr int kFruitlessSpins = 4;
+    int mSpinsWorthIt = kFruitlessSpins;   // the reader's own
     // The word a sleeping reader waits on: read under the lock as the reader
     // decides to sleep, so a writer's bump after that look ends the wait.
     std::atomic<uint32_t> mWakes{0};
     std::atomic<uint64_t> mSleeps{0};
+    std::atomic<uint64_t> mSpins{0};
     std::atomic<bool> wake{false};
     std::atomic<bool> running{true};
     SdlSpinLock lock;

@@ -321,3 +321,47 @@ TEST(QueueWakes, AThreadedProcessHoldingWakesWakesItsReaderWhenItsHandlingEnds)
         rt.drain();
     }
 }
+
+// A reader spins a while on an empty queue before it sleeps, for a signal
+// that comes within the spin. Where each signal comes long after the last,
+// every spin is lost: the reader stops spinning after a few, and spins again
+// once signals come soon after it fell asleep.
+TEST(QueueWakes, AReaderStopsSpinningWhenSpinsFindNothingAndSpinsAgainWhenSignalsComeSoon)
+{
+    const struct {
+        const char* name;
+        bool farApart;   // each signal long after the reader fell asleep, or at once
+        bool mostSpin;
+    } cases[] = {
+        {"each signal long after the reader fell asleep", true, false},
+        {"each signal as soon as the reader fell asleep", false, true},
+    };
+    constexpr int kSignals = 100;
+    for (const auto& c : cases) {
+        SdlMsgQueueCirc q;
+        QueueReader reader(q, kSignals);
+        TSigA a;
+        for (int i = 0; i < kSignals; ++i) {
+            // The reader has looked, spun or not, and gone to sleep.
+            const auto asleep = [&] { return q.sleeps() > static_cast<uint64_t>(i); };
+            ASSERT_TRUE(c.farApart ? eventually(asleep) : eventually(asleep, testwait::kWaitMs,
+                                                                      std::chrono::milliseconds(0)))
+                << c.name << " at " << i;
+            // The gap is the case itself: far longer than a spin lasts.
+            if (c.farApart) std::this_thread::sleep_for(std::chrono::microseconds(200));
+            a.value = i;
+            ASSERT_TRUE(q.enqueueSignal(a.createCopy(), kNormalPriority));
+            ASSERT_TRUE(eventually([&] { return reader.taken.load() == i + 1; },
+                                   testwait::kWaitMs, std::chrono::milliseconds(0)))
+                << c.name << ": a lost wake-up at " << i;
+        }
+        reader.finish();
+        // Lost spins stop after a few; a sleep that ends soon (the reader
+        // descheduled on a busy machine) may start a few more.
+        if (c.mostSpin)
+            EXPECT_GE(q.spins(), static_cast<uint64_t>(kSignals / 4)) << c.name;
+        else
+            EXPECT_LE(q.spins(), static_cast<uint64_t>(kSignals / 2)) << c.name;
+        EXPECT_TRUE(inOrder(reader.seen[kNormalPriority])) << c.name;
+    }
+}
