@@ -107,8 +107,10 @@ SdlLinkControl::SdlLinkControl(const SdlProcessId& parent, const ACE_INET_Addr& 
     : SdlThreadedProcess(myType(), parent, true), serverAddress(listenAddress)
 {
     setNoThrYield(true);
-    // Every signal from another node is decoded on this thread.
+    // Every signal from another node is decoded on this thread; a read's
+    // signals wake the router once, not one by one as it catches up.
     takeShortTurns();
+    holdWakesPerSignal();
     static bool registered = SdlNetworkService::addProtocolFactory(&SdlLinkProtocolFactory::instance());
     (void)registered;
     // Each indication in this queue carries a run of link messages.

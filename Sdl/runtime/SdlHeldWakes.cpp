@@ -49,6 +49,17 @@ bool SdlHeldWakes::hold(WakeOf wake, void* what)
     return wake && holdWake(HeldWake{nullptr, wake, what}, &wakeAll);
 }
 
+void SdlHeldWakes::askedAgain(WakeOf wake, const void* what)
+{
+    Held& h = tHeld;
+    if (!h.active) return;
+    for (size_t i = 0; i < h.kinds; ++i) {
+        if (h.wakes[i].of != wake || h.wakes[i].what != what) continue;
+        if (++h.asked >= kMostHeld) wakeAll();
+        return;
+    }
+}
+
 void SdlHeldWakes::forget(const void* what)
 {
     Held& h = tHeld;

@@ -18,6 +18,9 @@ public:
     static bool hold(Wake wake);
     // The same for the wake of one object (a queue's reader).
     static bool hold(WakeOf wake, void* what);
+    // Another signal for a reader whose wake this thread may hold: counted
+    // as an ask, so a long handling wakes it once kMostHeld were asked.
+    static void askedAgain(WakeOf wake, const void* what);
     // Drops this thread's held wakes of what, which is going.
     static void forget(const void* what);
     // Whether this thread holds wake-ups now.

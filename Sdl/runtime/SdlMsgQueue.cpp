@@ -139,8 +139,13 @@ bool SdlMsgQueueCirc::enqueueSignal(SdlSignal* signal, int32_t priority)
         reportFull(*signal, r);
         return false;
     }
-    // A reader that is not asleep takes the signal on its next look.
-    if (readerAsleep && !(mWakesMayWait && SdlHeldWakes::hold(&pokeOf, this))) poke();
+    // A reader that is not asleep takes the signal on its next look; one
+    // whose wake is held hears of it when the hold ends.
+    if (readerAsleep) {
+        if (!(mWakesMayWait && SdlHeldWakes::hold(&pokeOf, this))) poke();
+    } else if (mWakesMayWait) {
+        SdlHeldWakes::askedAgain(&pokeOf, this);
+    }
     return true;
 }
 

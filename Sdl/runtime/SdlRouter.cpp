@@ -49,6 +49,8 @@ bool traced(const SdlSignal& s)
 
 SdlRouter::SdlRouter(SdlMsgQueueType type, SdlPerfMon* monitor) : sdlMsgQueue(type), sdlPerfMon(monitor)
 {
+    // No sender waits on the router within its own handling.
+    sdlMsgQueue.queue().letWakesWaitForDeliveries();
     if (monitor) {
         monitor->attachQueue(&sdlMsgQueue.queue());
         SdlService::addSdlPerfMonQueue(monitor);

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
+
+#include "Sdl/runtime/SdlHeldWakes.h"
 
 #include "Sdl/runtime/SdlPerfMon.h"
 #include "Sdl/runtime/SdlRouter.h"
@@ -145,6 +148,8 @@ void SdlThreadedProcess::threadQueueReader()
             counts.lowest = sizes.size[kLowestPriority];
             counts.lazy = sizes.size[kLazyPriority];
             counts.dbUpdate = sizes.size[kDbUpdatePriority];
+            std::optional<SdlHeldWakes::Delivery> held;
+            if (mHoldsWakes) held.emplace();
             if (SdlProcessBase::inputSignal(signal, usePriorityQueues ? SignalThreadedWithPriorities
                                                                       : SignalThreadedNoPriorities,
                                             counts))

@@ -54,6 +54,10 @@ protected:
     // For a process every event passes through: its thread asks for short
     // scheduling turns when it starts (see SdlOS::askShortTurns).
     void takeShortTurns() { mShortTurns = true; }
+    // For a process one of whose signals hands many on (a link read's):
+    // readers that let wakes wait hear of them once per handling, or once
+    // per SdlHeldWakes::kMostHeld, not once each.
+    void holdWakesPerSignal() { mHoldsWakes = true; }
 
 private:
     // Marks a process number as having threaded instances (before any registers).
@@ -72,6 +76,7 @@ private:
     bool usePriorityQueues;
     bool noThrYield = false;
     bool mShortTurns = false;
+    bool mHoldsWakes = false;
     SdlPerfMon* sdlPerfMon = nullptr;
     std::atomic<bool> mAbandoned{false};
     SdlThread mThread;

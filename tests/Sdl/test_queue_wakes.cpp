@@ -143,51 +143,62 @@ TEST(QueueWakes, AWakeUpEndsTheSleepWithNothingAndTheNextSignalStillComes)
 }
 
 // A queue whose reader lets wakes wait: signals written to it asleep during
-// one thread's delivery wake it once, when that delivery ends; written
-// outside a delivery, from another thread, or to a queue that does not let
-// wakes wait, they wake it at once.
+// one thread's delivery wake it once, when that delivery ends or once the
+// delivery has asked SdlHeldWakes::kMostHeld wakes; written outside a
+// delivery, from another thread, or to a queue that does not let wakes
+// wait, they wake it at once.
 TEST(QueueWakes, AReaderThatLetsWakesWaitIsWokenWhenTheWritersDeliveryEnds)
 {
     enum class From { Delivery, NoDelivery, OtherThread };
+    constexpr int kMost = static_cast<int>(SdlHeldWakes::kMostHeld);
     const struct {
         const char* name;
         bool letWait;
         From from;
-        bool heldToTheEnd;   // none taken before the delivery ends
+        int signals;
+        int heldFor;   // none taken before this many are written (0: woken at once)
     } cases[] = {
-        {"letting wait, written in a delivery", true, From::Delivery, true},
-        {"letting wait, written outside any delivery", true, From::NoDelivery, false},
-        {"letting wait, written from another thread during a delivery", true, From::OtherThread, false},
-        {"not letting wait, written in a delivery", false, From::Delivery, false},
+        {"letting wait, written in a delivery", true, From::Delivery, kMost - 12, kMost - 12},
+        {"letting wait, more written in a delivery than a hold asks", true, From::Delivery, kMost + 8, kMost},
+        {"letting wait, written outside any delivery", true, From::NoDelivery, kMost + 8, 0},
+        {"letting wait, written from another thread during a delivery", true, From::OtherThread, kMost + 8, 0},
+        {"not letting wait, written in a delivery", false, From::Delivery, kMost + 8, 0},
     };
-    constexpr int kSignals = 40;
     for (const auto& c : cases) {
         SdlMsgQueueCirc q;
         if (c.letWait) q.letWakesWaitForDeliveries();
-        QueueReader reader(q, kSignals);
+        QueueReader reader(q, c.signals);
         ASSERT_TRUE(eventually([&] { return q.sleeps() > 0; })) << c.name;
         std::optional<SdlHeldWakes::Delivery> delivery;
         if (c.from != From::NoDelivery) delivery.emplace();
-        auto writeAll = [&] {
+        int written = 0;
+        auto write = [&](int upTo) {
             TSigA a;
-            for (int i = 0; i < kSignals; ++i) {
-                a.value = i;
+            for (; written < upTo; ++written) {
+                a.value = written;
                 EXPECT_TRUE(q.enqueueSignal(a.createCopy(), kNormalPriority)) << c.name;
             }
         };
-        if (c.from == From::OtherThread)
-            std::thread(writeAll).join();
-        else
-            writeAll();
-        if (c.heldToTheEnd) {
+        auto writeUpTo = [&](int upTo) {
+            if (c.from == From::OtherThread)
+                std::thread([&] { write(upTo); }).join();
+            else
+                write(upTo);
+        };
+        if (c.heldFor > 0) {
+            writeUpTo(c.heldFor - 1);
             // The reader sleeps on a word no writer has moved.
             EXPECT_EQ(reader.taken.load(), 0) << c.name;
+        }
+        writeUpTo(c.signals);
+        if (c.heldFor == c.signals) {
+            EXPECT_EQ(reader.taken.load(), 0) << c.name;
         } else {
-            EXPECT_TRUE(eventually([&] { return reader.taken.load() == kSignals; }))
+            EXPECT_TRUE(eventually([&] { return reader.taken.load() == c.signals; }))
                 << c.name << ": " << reader.taken.load() << " taken while the delivery lives";
         }
         delivery.reset();
-        EXPECT_TRUE(eventually([&] { return reader.taken.load() == kSignals; }))
+        EXPECT_TRUE(eventually([&] { return reader.taken.load() == c.signals; }))
             << c.name << ": " << reader.taken.load() << " taken after the delivery (a lost wake-up)";
         reader.finish();
         EXPECT_TRUE(inOrder(reader.seen[kNormalPriority])) << c.name;
@@ -217,4 +228,96 @@ TEST(QueueWakes, AQueueGoneBeforeTheDeliveryEndsIsNotWokenByIt)
         q.reset();
     }
     EXPECT_TRUE(eventually([&] { return stays.taken.load() == 1; })) << "the other queue's wake was lost";
+}
+
+namespace {
+// A threaded process whose one signal hands `value` signals on to a queue,
+// then waits to be let go: a link read's handling, signals for the router.
+class HandingOnProcess : public SdlThreadedProcess {
+public:
+    HandingOnProcess(SdlMsgQueueCirc& to, bool holds) : SdlThreadedProcess(type(), SdlProcessId(), false), mTo(to)
+    {
+        if (holds) holdWakesPerSignal();
+        fsm();
+    }
+    ~HandingOnProcess() override { endThread(); }
+    void fireSignal(SdlSignal& s) override { sdlFireSignal(this, fsm(), s); }
+    static const SdlProcessType& type()
+    {
+        static SdlProcessType t = SdlProcessControl::createProcessType("HandingOnProcess", sizeof(HandingOnProcess));
+        return t;
+    }
+    void start_Start(SdlSignal&) { nextState(SdlState("ready")); }
+    void ready_TSigA(SdlSignal& s)
+    {
+        TSigA a;
+        for (int i = 0; i < static_cast<TSigA&>(s).value; ++i) {
+            a.value = i;
+            EXPECT_TRUE(mTo.enqueueSignal(a.createCopy(), kNormalPriority));
+        }
+        handedOn = true;
+        while (!letGo) SdlOS::yield();
+    }
+
+    std::atomic<bool> handedOn{false};
+    std::atomic<bool> letGo{false};
+
+private:
+    static SdlStateMachine<HandingOnProcess>& fsm()
+    {
+        static SdlStateMachine<HandingOnProcess>* m = [] {
+            auto* f = new SdlStateMachine<HandingOnProcess>("HandingOnProcess", type()->sdlProcessNumber);
+            f->rows({
+                {SdlState::start, SdlStartSig::myType.id, &HandingOnProcess::start_Start},
+                {SdlState("ready"), TSigA::myType.id, &HandingOnProcess::ready_TSigA},
+            });
+            f->definitionDone();
+            return f;
+        }();
+        return *m;
+    }
+    SdlMsgQueueCirc& mTo;
+};
+}  // namespace
+
+// A threaded process that holds wakes per signal wakes a sleeping reader
+// that lets wakes wait once its handling ends, with every signal it handed
+// on; one that does not wakes it at once.
+TEST(QueueWakes, AThreadedProcessHoldingWakesWakesItsReaderWhenItsHandlingEnds)
+{
+    const struct {
+        const char* name;
+        bool holds;
+    } cases[] = {{"holding wakes", true}, {"not holding wakes", false}};
+    constexpr int kHandedOn = static_cast<int>(SdlHeldWakes::kMostHeld) - 12;
+    for (const auto& c : cases) {
+        TestRuntime rt;
+        SdlMsgQueueCirc target;
+        target.letWakesWaitForDeliveries();
+        QueueReader reader(target, kHandedOn);
+        ASSERT_TRUE(eventually([&] { return target.sleeps() > 0; })) << c.name;
+        ASSERT_TRUE(rt.router.startScheduler());
+        Recorder* sender = new Recorder();
+        sender->startProcess();
+        auto* p = new HandingOnProcess(target, c.holds);
+        const SdlProcessId id = p->startProcess();
+        sender->output(valued<TSigA>(kHandedOn), id, kNormalPriority);
+        ASSERT_TRUE(eventually([&] { return p->handedOn.load(); })) << c.name;
+        if (c.holds) {
+            EXPECT_EQ(reader.taken.load(), 0) << c.name;
+        } else {
+            EXPECT_TRUE(eventually([&] { return reader.taken.load() == kHandedOn; }))
+                << c.name << ": " << reader.taken.load() << " taken during the handling";
+        }
+        p->letGo = true;
+        EXPECT_TRUE(eventually([&] { return reader.taken.load() == kHandedOn; }))
+            << c.name << ": " << reader.taken.load() << " taken after the handling (a lost wake-up)";
+        reader.finish();
+        EXPECT_TRUE(inOrder(reader.seen[kNormalPriority])) << c.name;
+        p->stopProcess();
+        EXPECT_TRUE(eventually([] { return HandingOnProcess::type()->numOfCurrentInstances.load() == 0; })) << c.name;
+        rt.router.stop();
+        sender->stopProcess();
+        rt.drain();
+    }
 }
