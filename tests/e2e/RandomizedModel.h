@@ -5,6 +5,7 @@
 // Every break of the rules is kept as a violation text; the driver adds
 // its seed and step.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -71,6 +72,7 @@ inline bool mayFollow(uint32_t from, uint32_t to)
 }
 
 using Key = std::tuple<int, uint32_t, uint32_t>;   // application, line id, call leg id
+using Clock = std::chrono::steady_clock;
 
 // A call's orphan status as the client reads it: resumed 0, paused 1.
 inline constexpr uint32_t kOrphanPaused = 1;
@@ -81,6 +83,9 @@ struct CallRecord {
     uint32_t global[2] = {0, 0};                  // its global call handle, as it appeared
     uint32_t handle[2] = {0, 0};
     std::vector<uint32_t> states;
+    // When a new-call event brought it; unset for an existing call, which
+    // may be an ended one announced again.
+    Clock::time_point newAt;
     // Told orphaned, paused (its line's node out of reach) and not yet
     // resumed or ended.
     bool paused = false;
@@ -99,8 +104,9 @@ class CallBook {
 public:
     explicit CallBook(int app) : mApp(app) {}
 
-    // The event, of the line the driver knows as `line`; violations go to out.
-    void take(const CCtiApiObject& event, int line, std::vector<std::string>& out)
+    // The event, of the line the driver knows as `line`, heard at `at`;
+    // violations go to out.
+    void take(const CCtiApiObject& event, int line, std::vector<std::string>& out, Clock::time_point at = {})
     {
         const auto id = event.mApiObjectID;
         const auto* callEvent = dynamic_cast<const CCtiApiObject_LineCallEvent*>(&event);
@@ -128,6 +134,7 @@ public:
             }
             CallRecord r;
             r.line = line;
+            if (id == CtiApiObjectID_LineNewCallEvent) r.newAt = at;
             r.handle[0] = call.mDorvaneId;
             r.handle[1] = call.mCallLegId;
             if (id == CtiApiObjectID_LineNewCallEvent) {
@@ -189,6 +196,49 @@ public:
 private:
     int mApp;
     std::map<Key, CallRecord> mCalls;
+};
+
+// The calls that ended on a line at one application, with when the end was
+// first heard: every application that had the call then hears it end within
+// the driver's bound. A call is told apart by its leg's handle as well as
+// its global one, as one call may have two legs on a line (a call
+// redirected back to its caller's line).
+class EndedCalls {
+public:
+    // An application heard the call end.
+    void ended(const CallRecord& r, Clock::time_point at)
+    {
+        auto [it, added] = mAt.emplace(where(r), at);
+        // A new call after that end is another call under the same handles
+        // (a node started again numbers its calls anew): its end is the one
+        // to wait for.
+        if (!added && r.newAt > it->second) it->second = at;
+    }
+    // The book's calls that ended elsewhere at least `bound` before `now`
+    // and are still up in it. A new call after the end is another call, not
+    // one left up.
+    std::vector<CallRecord> unended(const CallBook& book, Clock::time_point now, Clock::duration bound) const
+    {
+        std::vector<CallRecord> out;
+        for (const auto& [key, r] : book.calls()) {
+            if (r.idle()) continue;
+            const auto it = mAt.find(where(r));
+            if (it != mAt.end() && now - it->second >= bound && r.newAt <= it->second) out.push_back(r);
+        }
+        return out;
+    }
+    // Ends heard at least `bound` before `now` are forgotten.
+    void expire(Clock::time_point now, Clock::duration bound)
+    {
+        std::erase_if(mAt, [&](const auto& e) { return now - e.second >= bound; });
+    }
+    void clear() { mAt.clear(); }
+
+private:
+    // The driver's line, the leg's handle and the global call handle.
+    using Where = std::tuple<int, uint32_t, uint32_t, uint32_t, uint32_t>;
+    static Where where(const CallRecord& r) { return {r.line, r.handle[0], r.handle[1], r.global[0], r.global[1]}; }
+    std::map<Where, Clock::time_point> mAt;
 };
 
 }  // namespace randomized

@@ -34,7 +34,7 @@ using namespace std::chrono_literals;
 using plexorclient::Failure;
 using randomized::CallBook;
 using randomized::CallRecord;
-using Clock = std::chrono::steady_clock;
+using randomized::Clock;
 
 constexpr int kApplications = 3;
 constexpr int kPhones = 8;
@@ -808,9 +808,10 @@ protected:
         // Its calls are paused at every application before it is back.
         mLinkDownSince = Clock::now();
         linkDownChecks();
-        // A node started again numbers its calls anew: what ended before
-        // is no longer told apart by its handles.
-        mEndedAt.clear();
+        // A node started again numbers its calls anew: the ends heard so
+        // far are forgotten, and those of its old calls, heard once it is
+        // back, are told from its new calls by when those appeared.
+        mEndedCalls.clear();
         // The killed node's output is kept apart from its new run's.
         std::error_code moved;
         std::filesystem::rename(simOutput(e2e::kNode), simOutput(e2e::kNode) + "." + std::to_string(mStep), moved);
@@ -840,7 +841,7 @@ protected:
             else if (a->session->failure().kind != Failure::Kind::Closed)
                 violation("app " + std::to_string(a->index) + " ended with " + a->session->failure().text);
         }
-        mEndedAt.clear();
+        mEndedCalls.clear();
         start();
         for (auto& a : mApps)
             if (!login(*a, true)) violation("app " + std::to_string(a->index) + " could not log in after the restart");
@@ -1017,14 +1018,15 @@ protected:
         if (!state && !lineEvent) return;
         const int line = a.lineOf(state ? state->line : lineEvent->mApiLineHandle);
         if (line < 0) return;
-        a.book.take(e, line, mViolations);
+        const auto now = Clock::now();
+        a.book.take(e, line, mViolations, now);
         for (size_t i = mStamped; i < mViolations.size(); ++i)
             mViolations[i] = "seed " + std::to_string(mSeed) + " step " + std::to_string(mStep) + ": app " +
                              std::to_string(a.index) + " " + mViolations[i];
         mStamped = mViolations.size();
         if (state && state->state == randomized::kIdle) {
             const auto* r = findCall(a, line, state->call);
-            if (r) mEndedAt.emplace(std::tuple{line, r->global[0], r->global[1]}, Clock::now());
+            if (r) mEndedCalls.ended(*r, now);
         }
     }
     const CallRecord* findCall(const Application& a, int line, const CCtiApiCallHandle& h) const
@@ -1048,18 +1050,13 @@ protected:
         // A call that ended on a line at one application ends there at every
         // application that saw it, within the bound.
         const auto now = Clock::now();
-        for (const auto& [what, at] : mEndedAt) {
-            if (now - at < kBound) continue;
-            for (auto& a : mApps) {
-                if (!a->open() || a->isStalled()) continue;
-                for (const auto& [key, r] : a->book.calls())
-                    if (r.line == std::get<0>(what) && r.global[0] == std::get<1>(what) &&
-                        r.global[1] == std::get<2>(what) && !r.idle())
-                        violation("app " + std::to_string(a->index) + ": " + describe(r) +
-                                  " not Idle though it ended at another application");
-            }
+        for (auto& a : mApps) {
+            if (!a->open() || a->isStalled()) continue;
+            for (const CallRecord& r : mEndedCalls.unended(a->book, now, kBound))
+                violation("app " + std::to_string(a->index) + ": " + describe(r) +
+                          " not Idle though it ended at another application");
         }
-        std::erase_if(mEndedAt, [&](const auto& e) { return now - e.second >= kBound; });
+        mEndedCalls.expire(now, kBound);
         // Each request was answered once: the session heard no answer that
         // no request of its waited for.
         for (auto& a : mApps) {
@@ -1145,7 +1142,7 @@ protected:
     size_t mStamped = 0;
     std::vector<Consult> mConsults;
     std::vector<std::string> mParked;
-    std::map<std::tuple<int, uint32_t, uint32_t>, Clock::time_point> mEndedAt;
+    randomized::EndedCalls mEndedCalls;
     std::set<Application*> mEnded;
     Fault mFault;
     Clock::time_point mLinkDownSince;

@@ -1,5 +1,6 @@
 // The randomized driver's call model on its own: sequences an application
-// may hear on one line pass, and each kind of break is named.
+// may hear on one line pass, and each kind of break is named; a call ended
+// at one application is held up at another only while it is the same call.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@ struct Heard {
     Kind kind;
     uint32_t state = 0;
     uint32_t global = 7;
+    uint32_t leg = 33554433;
 };
 struct Case {
     const char* name;
@@ -24,7 +26,7 @@ struct Case {
 std::unique_ptr<CCtiApiObject> eventOf(const Heard& h)
 {
     const CCtiApiLineHandle line(1, 5);
-    const CCtiApiCallHandle call(2, 33554433);
+    const CCtiApiCallHandle call(2, h.leg);
     switch (h.kind) {
     case Kind::New: {
         auto e = std::make_unique<CCtiApiLineNewCallEvent>();
@@ -163,6 +165,100 @@ TEST(RandomizedModel, IdleEndsEveryPathAndEndsIt)
     }
     EXPECT_FALSE(mayFollow(kIdle, kIdle));
     EXPECT_FALSE(mayFollow(kIdle, kConnected));
+}
+
+// What one application heard on one of the driver's lines, so many seconds
+// into the run; a close forgets the line's calls.
+struct HeardAt {
+    int app;
+    int line;
+    Heard heard;
+    int second;
+    bool close = false;
+};
+struct EndCase {
+    const char* name;
+    std::vector<HeardAt> events;
+    int checkedAt;
+    std::vector<std::pair<int, uint32_t>> leftUp;   // application and leg reported
+};
+
+constexpr uint32_t kOtherLeg = 33554435;
+constexpr auto kEndBound = std::chrono::seconds(10);
+
+const EndCase kEndCases[] = {
+    {"a call ended at one application and left up at another",
+     {{0, 1, {Kind::New, kDialtone}, 0}, {1, 1, {Kind::New, kDialtone}, 0}, {0, 1, {Kind::State, kIdle}, 1}},
+     20, {{1, 33554433}}},
+    {"one still within the bound",
+     {{0, 1, {Kind::New, kDialtone}, 0}, {1, 1, {Kind::New, kDialtone}, 0}, {0, 1, {Kind::State, kIdle}, 1}},
+     5, {}},
+    {"a call ended at both",
+     {{0, 1, {Kind::New, kDialtone}, 0}, {1, 1, {Kind::New, kDialtone}, 0}, {0, 1, {Kind::State, kIdle}, 1},
+      {1, 1, {Kind::State, kIdle}, 2}},
+     20, {}},
+    {"a node started again makes a new call under the ended call's handles",
+     {{0, 1, {Kind::New, kDialtone}, 0}, {1, 1, {Kind::New, kDialtone}, 0}, {0, 1, {Kind::State, kIdle}, 1},
+      {1, 1, {Kind::State, kIdle}, 1}, {0, 1, {Kind::New, kDialtone}, 3}, {0, 1, {Kind::State, kDialing}, 3},
+      {0, 1, {Kind::State, kBusy}, 3}, {1, 1, {Kind::New, kDialtone}, 3}, {1, 1, {Kind::State, kDialing}, 3},
+      {1, 1, {Kind::State, kBusy}, 3}},
+     20, {}},
+    {"that new call's end is waited for in its turn",
+     {{0, 1, {Kind::New, kDialtone}, 0}, {1, 1, {Kind::New, kDialtone}, 0}, {0, 1, {Kind::State, kIdle}, 1},
+      {1, 1, {Kind::State, kIdle}, 1}, {0, 1, {Kind::New, kDialtone}, 3}, {1, 1, {Kind::New, kDialtone}, 3},
+      {0, 1, {Kind::State, kIdle}, 5}},
+     20, {{1, 33554433}}},
+    {"the old call's end heard late does not stand for the new call's",
+     {{0, 1, {Kind::New, kDialtone}, 0}, {1, 1, {Kind::New, kDialtone}, 0}, {0, 1, {Kind::State, kIdle}, 1},
+      {0, 1, {Kind::New, kDialtone}, 3}, {1, 1, {Kind::State, kIdle}, 4}, {1, 1, {Kind::New, kDialtone}, 5}},
+     20, {}},
+    {"one leg of a call with two on the line ended",
+     {{0, 1, {Kind::New, kDialtone}, 0}, {0, 1, {Kind::New, kOffering, 7, kOtherLeg}, 0},
+      {1, 1, {Kind::New, kDialtone}, 0}, {1, 1, {Kind::New, kOffering, 7, kOtherLeg}, 0},
+      {0, 1, {Kind::State, kIdle}, 1}, {1, 1, {Kind::State, kIdle}, 1}},
+     20, {}},
+    {"the call ended on one line and up on another",
+     {{0, 1, {Kind::New, kDialtone}, 0}, {0, 2, {Kind::New, kOffering, 7, kOtherLeg}, 0},
+      {1, 1, {Kind::New, kDialtone}, 0}, {1, 2, {Kind::New, kOffering, 7, kOtherLeg}, 0},
+      {0, 1, {Kind::State, kIdle}, 1}, {1, 1, {Kind::State, kIdle}, 1}},
+     20, {}},
+    {"an ended call announced again as existing at a line opened after",
+     {{0, 1, {Kind::New, kDialtone}, 0}, {1, 1, {Kind::New, kDialtone}, 0}, {0, 1, {Kind::State, kIdle}, 1},
+      {1, 1, {}, 2, true}, {1, 1, {Kind::Existing, kDialing}, 3}},
+     20, {{1, 33554433}}},
+};
+
+TEST(RandomizedModel, ACallEndedAtOneApplicationIsHeldUpAtAnotherOnlyWhileItIsTheSameCall)
+{
+    const Clock::time_point start{};
+    for (const EndCase& c : kEndCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CallBook> books{CallBook(0), CallBook(1)};
+        EndedCalls ended;
+        std::vector<std::string> violations;
+        for (const HeardAt& h : c.events) {
+            CallBook& book = books[static_cast<size_t>(h.app)];
+            if (h.close) {
+                book.forgetLine(h.line);
+                continue;
+            }
+            const auto at = start + std::chrono::seconds(h.second);
+            book.take(*eventOf(h.heard), h.line, violations, at);
+            if (h.heard.kind == Kind::State && h.heard.state == kIdle)
+                for (const auto& [key, r] : book.calls())
+                    if (r.line == h.line && r.handle[1] == h.heard.leg) ended.ended(r, at);
+        }
+        ASSERT_TRUE(violations.empty()) << violations.front();
+        const auto now = start + std::chrono::seconds(c.checkedAt);
+        std::vector<std::pair<int, uint32_t>> leftUp;
+        for (const CallBook& book : books)
+            for (const CallRecord& r : ended.unended(book, now, kEndBound))
+                leftUp.push_back({&book == &books[0] ? 0 : 1, r.handle[1]});
+        EXPECT_EQ(leftUp, c.leftUp);
+        // Each is reported once: past the bound the end is forgotten.
+        ended.expire(now, kEndBound);
+        for (const CallBook& book : books) EXPECT_TRUE(ended.unended(book, now, kEndBound).empty());
+    }
 }
 
 }  // namespace
