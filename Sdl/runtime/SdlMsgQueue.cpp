@@ -239,10 +239,11 @@ SdlSignal* SdlMsgQueueCirc::getSignalFromAQueue(SdlQueueSizes& sizes)
         if (wake || !running) break;
         // Returns at once when a writer bumped the word since the look above.
         mSleeps.fetch_add(1, std::memory_order_relaxed);
-        const auto slept = std::chrono::steady_clock::now();
+        if (mSpinsWorthIt == 0 && --mSleepsUntilTry == 0) {
+            mSleepsUntilTry = kSleepsPerTry;
+            mSpinsWorthIt = 1;
+        }
         futex(mWakes, FUTEX_WAIT_PRIVATE, wakes);
-        if (std::chrono::steady_clock::now() - slept < std::chrono::nanoseconds(kSpinNs))
-            mSpinsWorthIt = kFruitlessSpins;
     }
     wake = false;
     return nullptr;

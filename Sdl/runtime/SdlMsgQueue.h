@@ -126,9 +126,12 @@ private:
     bool mReaderAsleep = false;   // under lock: set by the reader that found the rings empty
     // Spins in a row that found nothing before the reader stops spinning:
     // where signals come in bursts far apart (a node's beat), every spin is
-    // lost. It spins again once a sleep ends sooner than a spin would have.
+    // lost. Stopped, it tries one spin again every kSleepsPerTry sleeps; one
+    // that finds a signal starts it spinning again.
     static constexpr int kFruitlessSpins = 4;
-    int mSpinsWorthIt = kFruitlessSpins;   // the reader's own
+    static constexpr int kSleepsPerTry = 64;
+    int mSpinsWorthIt = kFruitlessSpins;   // the reader's own, as the next one
+    int mSleepsUntilTry = kSleepsPerTry;
     // The word a sleeping reader waits on: read under the lock as the reader
     // decides to sleep, so a writer's bump after that look ends the wait.
     std::atomic<uint32_t> mWakes{0};

@@ -324,44 +324,27 @@ TEST(QueueWakes, AThreadedProcessHoldingWakesWakesItsReaderWhenItsHandlingEnds)
 
 // A reader spins a while on an empty queue before it sleeps, for a signal
 // that comes within the spin. Where each signal comes long after the last,
-// every spin is lost: the reader stops spinning after a few, and spins again
-// once signals come soon after it fell asleep.
-TEST(QueueWakes, AReaderStopsSpinningWhenSpinsFindNothingAndSpinsAgainWhenSignalsComeSoon)
+// every spin is lost: the reader stops spinning after a few, and tries one
+// again now and then.
+TEST(QueueWakes, AReaderWhoseSpinsFindNothingStopsSpinningAndTriesAgainNowAndThen)
 {
-    const struct {
-        const char* name;
-        bool farApart;   // each signal long after the reader fell asleep, or at once
-        bool mostSpin;
-    } cases[] = {
-        {"each signal long after the reader fell asleep", true, false},
-        {"each signal as soon as the reader fell asleep", false, true},
-    };
-    constexpr int kSignals = 100;
-    for (const auto& c : cases) {
-        SdlMsgQueueCirc q;
-        QueueReader reader(q, kSignals);
-        TSigA a;
-        for (int i = 0; i < kSignals; ++i) {
-            // The reader has looked, spun or not, and gone to sleep.
-            const auto asleep = [&] { return q.sleeps() > static_cast<uint64_t>(i); };
-            ASSERT_TRUE(c.farApart ? eventually(asleep) : eventually(asleep, testwait::kWaitMs,
-                                                                      std::chrono::milliseconds(0)))
-                << c.name << " at " << i;
-            // The gap is the case itself: far longer than a spin lasts.
-            if (c.farApart) std::this_thread::sleep_for(std::chrono::microseconds(200));
-            a.value = i;
-            ASSERT_TRUE(q.enqueueSignal(a.createCopy(), kNormalPriority));
-            ASSERT_TRUE(eventually([&] { return reader.taken.load() == i + 1; },
-                                   testwait::kWaitMs, std::chrono::milliseconds(0)))
-                << c.name << ": a lost wake-up at " << i;
-        }
-        reader.finish();
-        // Lost spins stop after a few; a sleep that ends soon (the reader
-        // descheduled on a busy machine) may start a few more.
-        if (c.mostSpin)
-            EXPECT_GE(q.spins(), static_cast<uint64_t>(kSignals / 4)) << c.name;
-        else
-            EXPECT_LE(q.spins(), static_cast<uint64_t>(kSignals / 2)) << c.name;
-        EXPECT_TRUE(inOrder(reader.seen[kNormalPriority])) << c.name;
+    constexpr int kSignals = 200;
+    SdlMsgQueueCirc q;
+    QueueReader reader(q, kSignals);
+    TSigA a;
+    for (int i = 0; i < kSignals; ++i) {
+        // The reader has looked, spun or not, and gone to sleep.
+        ASSERT_TRUE(eventually([&] { return q.sleeps() > static_cast<uint64_t>(i); })) << "at " << i;
+        // The gap is the case itself: far longer than a spin lasts.
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        a.value = i;
+        ASSERT_TRUE(q.enqueueSignal(a.createCopy(), kNormalPriority));
+        ASSERT_TRUE(eventually([&] { return reader.taken.load() == i + 1; })) << "a lost wake-up at " << i;
     }
+    reader.finish();
+    // Four lost spins, then one try every 64 sleeps (a wake that comes as
+    // a spin starts, on a busy machine, may start a few more).
+    EXPECT_GE(q.spins(), 6u) << "no spin tried again";
+    EXPECT_LE(q.spins(), static_cast<uint64_t>(kSignals / 4)) << "lost spins went on";
+    EXPECT_TRUE(inOrder(reader.seen[kNormalPriority]));
 }
