@@ -1,5 +1,5 @@
 // Wake-ups asked during one delivery are made once at its end, or every
-// 32 asks; outside a delivery the caller wakes at once.
+// SdlHeldWakes::kMostHeld asks; outside a delivery the caller wakes at once.
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,9 @@ void wakeHeldA() { ++heldWakesA; }
 void wakeHeldB() { ++heldWakesB; }
 }  // namespace
 
-TEST(HeldWakes, OneWakeOfEachKindAtTheEndOfTheDeliveryOrEvery32Asks)
+TEST(HeldWakes, OneWakeOfEachKindAtTheEndOfTheDeliveryOrOnceTheMostAreAsked)
 {
+    constexpr int kMost = static_cast<int>(SdlHeldWakes::kMostHeld);
     const struct {
         const char* name;
         int asksA, asksB;
@@ -26,10 +27,10 @@ TEST(HeldWakes, OneWakeOfEachKindAtTheEndOfTheDeliveryOrEvery32Asks)
         {"one", 1, 0, false, 1, 0},
         {"three of one kind", 3, 0, false, 1, 0},
         {"two kinds", 2, 5, false, 1, 1},
-        {"31 of a kind", 31, 0, false, 1, 0},
-        {"32: woken at the 32nd, none left for the end", 32, 0, false, 1, 0},
-        {"33: at the 32nd and at the end", 33, 0, false, 2, 0},
-        {"the count is of both kinds", 20, 12, false, 1, 1},
+        {"one fewer than the most of a kind", kMost - 1, 0, false, 1, 0},
+        {"the most: woken at the last, none left for the end", kMost, 0, false, 1, 0},
+        {"one more than the most: at the most and at the end", kMost + 1, 0, false, 2, 0},
+        {"the count is of both kinds", kMost - 12, 12, false, 1, 1},
         {"in a nested delivery: at the outer's end", 2, 1, true, 1, 1},
     };
     for (const auto& c : cases) {
@@ -41,7 +42,7 @@ TEST(HeldWakes, OneWakeOfEachKindAtTheEndOfTheDeliveryOrEvery32Asks)
             for (int i = 0; i < c.asksA; ++i) EXPECT_TRUE(SdlHeldWakes::hold(&wakeHeldA)) << c.name;
             for (int i = 0; i < c.asksB; ++i) EXPECT_TRUE(SdlHeldWakes::hold(&wakeHeldB)) << c.name;
             inner.reset();
-            if (c.asksA + c.asksB < 32) { EXPECT_EQ(heldWakesA + heldWakesB, 0) << c.name; }
+            if (c.asksA + c.asksB < kMost) { EXPECT_EQ(heldWakesA + heldWakesB, 0) << c.name; }
         }
         EXPECT_EQ(heldWakesA, c.wakesA) << c.name;
         EXPECT_EQ(heldWakesB, c.wakesB) << c.name;
