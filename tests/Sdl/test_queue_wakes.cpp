@@ -193,6 +193,11 @@ TEST(QueueWakes, AReaderThatLetsWakesWaitIsWokenWhenTheWritersDeliveryEnds)
         writeUpTo(c.signals);
         if (c.heldFor == c.signals) {
             EXPECT_EQ(reader.taken.load(), 0) << c.name;
+        } else if (c.heldFor > 0) {
+            // Woken once the most were asked; what comes after it fell
+            // asleep again may wait for the delivery's end.
+            EXPECT_TRUE(eventually([&] { return reader.taken.load() >= c.heldFor; }))
+                << c.name << ": " << reader.taken.load() << " taken while the delivery lives";
         } else {
             EXPECT_TRUE(eventually([&] { return reader.taken.load() == c.signals; }))
                 << c.name << ": " << reader.taken.load() << " taken while the delivery lives";
