@@ -62,6 +62,7 @@
 #include "bench/BenchProcessTime.h"
 #include "bench/BenchRounds.h"
 #include "bench/BenchSupport.h"
+#include "support/certs/TestCerts.h"
 
 namespace {
 
@@ -680,5 +681,6 @@ int main(int argc, char** argv)
     b.cluster.stop();
     stopChild(b.alonePid);
     // The runtime's threads end with the program.
+    testcerts::removeNow();
     _exit(0);
 }

@@ -42,6 +42,7 @@
 #include "signals/SignalsZQStationLineDevice.h"
 #include "support/InstalledRuntime.h"
 #include "support/pg/PgServer.h"
+#include "support/certs/TestCerts.h"
 
 namespace {
 
@@ -280,5 +281,6 @@ int main(int argc, char** argv)
     // database files and the server are gone.
     gServer.reset();
     for (const std::string& f : gFiles) std::remove(f.c_str());
+    testcerts::removeNow();
     _exit(0);
 }

@@ -35,6 +35,7 @@
 #include "bench/BenchRounds.h"
 #include "client/PlexorClient.h"
 #include "client/ClientObjects.h"
+#include "support/certs/TestCerts.h"
 
 namespace {
 
@@ -387,5 +388,6 @@ int main(int argc, char** argv)
     std::fflush(nullptr);
     b.cluster.stop();
     // The runtime's threads end with the program.
+    testcerts::removeNow();
     _exit(0);
 }

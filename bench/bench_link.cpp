@@ -39,6 +39,7 @@
 #include "support/net/HeldPort.h"
 #include "support/InstalledRuntime.h"
 #include "BenchRounds.h"
+#include "support/certs/TestCerts.h"
 
 namespace {
 const char* kProtocol = "plexor-link-1";
@@ -334,5 +335,6 @@ int main(int argc, char** argv)
         std::filesystem::remove_all(gRuntime->root, ec);
     }
     std::fflush(nullptr);
+    testcerts::removeNow();
     _exit(0);
 }

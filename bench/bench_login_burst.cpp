@@ -28,6 +28,7 @@
 
 #include "bench/BenchCallSetup.h"
 #include "bench/BenchMemory.h"
+#include "support/certs/TestCerts.h"
 
 namespace {
 
@@ -412,6 +413,7 @@ int main(int argc, char** argv)
     if (oneRun) {
         const int status = runOneShort(s);
         std::fflush(nullptr);
+        testcerts::removeNow();
         _exit(status);
     }
     std::printf("load average: %s", loadAverage().c_str());
@@ -419,5 +421,6 @@ int main(int argc, char** argv)
     const int status = s.shortRuns ? runShort(s, self.c_str()) : runBurst(s);
     std::fflush(nullptr);
     // The runtime's threads end with the program.
+    testcerts::removeNow();
     _exit(status);
 }

@@ -52,6 +52,7 @@
 #include "server/lines/ServerOpenedLine.h"
 #include "server/manager/Plexor.h"
 #include "signals/SignalsPlxr.h"
+#include "support/certs/TestCerts.h"
 
 namespace {
 
@@ -420,7 +421,10 @@ int main(int argc, char** argv)
             std::this_thread::sleep_for(std::chrono::seconds(s.holdSeconds));
         }
     }
-    if (!s.loaded) _exit(0);
+    if (!s.loaded) {
+        testcerts::removeNow();
+        _exit(0);
+    }
 
     ServerCluster cluster;
     o.phones = s.phones;
@@ -449,5 +453,6 @@ int main(int argc, char** argv)
     }
     std::fflush(nullptr);
     cluster.stop();
+    testcerts::removeNow();
     _exit(0);
 }

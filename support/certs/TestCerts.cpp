@@ -230,19 +230,36 @@ void removeTree(const std::string& dir)
 
 }  // namespace detail
 
+namespace {
+// The folder get() made, while it is there.
+struct Remover {
+    std::string dir;
+    void now()
+    {
+        detail::removeTree(dir);
+        dir.clear();
+    }
+    ~Remover() { now(); }
+};
+Remover& remover()
+{
+    static Remover r;
+    return r;
+}
+}  // namespace
+
 const Certs& get()
 {
     static Certs* c = [] {
         Certs* made = new Certs();
         detail::make(*made);
-        static struct Remover {
-            std::string dir;
-            ~Remover() { detail::removeTree(dir); }
-        } remover{made->dir};
+        remover().dir = made->dir;
         return made;
     }();
     return *c;
 }
+
+void removeNow() { remover().now(); }
 
 CertifiedByResponder::CertifiedByResponder(const std::string& dir, const std::vector<Serial>& serials) : mDir(dir)
 {

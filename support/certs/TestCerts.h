@@ -135,6 +135,9 @@ void removeTree(const std::string& dir);
 
 // Made on first use; the folder goes when the program ends.
 const Certs& get();
+// For a program that ends without its static destructors (_exit): the
+// folder goes now, if it was made.
+void removeNow();
 
 // The test CA's client key certified again under the serials given (hex),
 // each certificate naming an `openssl ocsp` responder that knows it as valid
