@@ -99,7 +99,7 @@ public:
     SdlSignal* getSignalFromAQueue(SdlQueueSizes& sizes) override;
     void wakeup() override;
     void noticeWhenBelow(int32_t count, void (*notice)()) override;
-    // Times the reader went to sleep on an empty queue, and looked on before it.
+    // Times the reader went to sleep on an empty queue, and times it spun first.
     uint64_t sleeps() const { return mSleeps.load(std::memory_order_relaxed); }
     uint64_t spins() const { return mSpins.load(std::memory_order_relaxed); }
 
@@ -130,7 +130,7 @@ private:
     // that finds a signal starts it spinning again.
     static constexpr int kFruitlessSpins = 4;
     static constexpr int kSleepsPerTry = 64;
-    int mSpinsWorthIt = kFruitlessSpins;   // the reader's own, as the next one
+    int mSpinsWorthIt = kFruitlessSpins;   // the reader's own: fruitless spins left
     int mSleepsUntilTry = kSleepsPerTry;
     // The word a sleeping reader waits on: read under the lock as the reader
     // decides to sleep, so a writer's bump after that look ends the wait.
