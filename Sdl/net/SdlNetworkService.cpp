@@ -82,7 +82,9 @@ constexpr size_t kChunksPerCall = SdlServicePacing::kDeliveriesPerFlush / 2;
 // blocked; a notice that reaches another thread (a descriptor registered
 // before the thread ran, or one addressed to the whole process) is passed on
 // as the overflow notice, so every descriptor is polled and none is lost.
-void sdlNetSigpollHandler(int, siginfo_t*, void*)
+void sdlNetSigpollHandler(int, siginfo_t*, void*) { SdlNetworkService::pollEverything(); }
+
+void SdlNetworkService::pollEverything()
 {
     int saved = errno;
     pid_t tid = gServiceTid.load();
@@ -759,6 +761,48 @@ bool SdlNetworkService::asyncClose(int fd, const SdlProcessId& pid, const SdlSig
     return true;
 }
 
+bool SdlNetworkService::readElsewhere(int fd, const SdlProcessId& pid, pid_t tid, int sig,
+                                      std::shared_ptr<SdlStreamReader> reader)
+{
+    SdlRecursiveMutexGuard g(mAsyncMutex);
+    AsyncSocket* s = find(fd);
+    if (!checkRequest(s, fd, pid, SdlSignalTagBase(), "Read Elsewhere") || !reader || tid <= 0) return false;
+    if (s->mProtocol != kSdlProtocolTCP || s->mReadOp || s->mListenOp || s->mConnectOperation) return false;
+    // No notice while the owner and the signal change, so none reaches a
+    // thread with the other's signal; the reader reads once it is told to.
+    if (fcntl(fd, F_SETFL, O_NONBLOCK) < 0) return false;
+    f_owner_ex owner{};
+    owner.type = F_OWNER_TID;
+    owner.pid = tid;
+    const bool moved = fcntl(fd, F_SETSIG, sig) == 0 && fcntl(fd, F_SETOWN_EX, &owner) == 0;
+    if (!moved) {
+        owner.pid = mThreadTid ? mThreadTid.load() : getpid();
+        owner.type = mThreadTid ? F_OWNER_TID : F_OWNER_PID;
+        fcntl(fd, F_SETSIG, SIGRTMAX);
+        fcntl(fd, F_SETOWN_EX, &owner);
+    }
+    if (fcntl(fd, F_SETFL, O_ASYNC | O_NONBLOCK) < 0) {
+        SdlNetTrace::netErrorf(myId(), "readElsewhere - fcntl F_SETFL, FASYNC failed. errno: %d", errno);
+        return false;
+    }
+    if (!moved) {
+        SdlNetTrace::netErrorf(myId(), "readElsewhere - fd %d stays read by the service. errno: %d", fd, errno);
+        return false;
+    }
+    s->mReader = std::move(reader);
+    asyncEventDump(pid, fd, "Read Elsewhere - readiness goes to the reader's thread");
+    return true;
+}
+
+void SdlNetworkService::streamEnded(int fd, const SdlProcessId& pid, int err)
+{
+    SdlRecursiveMutexGuard g(mAsyncMutex);
+    AsyncSocket* s = find(fd);
+    if (!checkRequest(s, fd, pid, SdlSignalTagBase(), "Stream Ended") || !s->mReader) return;
+    s->mErrno = err;
+    closeIt(*s, SdlSignalTagBase(), err ? "read elsewhere - read failed" : "read elsewhere - retVal 0");
+}
+
 void SdlNetworkService::closeIt(AsyncSocket& s, const SdlSignalTagBase& tag, const char* text)
 {
     SdlAsyncOperation* closed = nullptr;
@@ -961,6 +1005,7 @@ void SdlNetworkService::processFd(int fd, bool everyWaiting)
     AsyncSocket* s = find(fd);
     if (!s) return;
     s->mMayRead = true;
+    if (s->mReader && everyWaiting) s->mReader->lookAgain();
     if (s->mListenOp) {
         s->mListenOp->mEveryWaiting = everyWaiting;
         SdlSystemLog::beginTraceBlock(s->mListenOp);

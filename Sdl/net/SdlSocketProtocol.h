@@ -33,6 +33,9 @@ public:
     virtual void start(const char* data, int len, const sockaddr_storage* from, unsigned fromLen) = 0;
     // The connection is closing.
     virtual void stop() {}
+    // The connection takes no more bytes: its close waits for its queued
+    // frames. A protocol that reads its socket itself stops here.
+    virtual void readingEnds() {}
     virtual void handleReadReq(SdlReadReq& req);
     virtual void handleWriteReq(SdlWriteReq& req) = 0;
     virtual void handleSendfileReq(SdlSendfileReq& req);
