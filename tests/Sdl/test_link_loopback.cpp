@@ -227,6 +227,14 @@ protected:
         ASSERT_TRUE(until([&] { return tester->notices(SdlLinkISV::myType, 2, 100) == round; }));
         EXPECT_TRUE(readOnLinkThread(2, 100));
     }
+    // bringUp with the test pumping as the peer waits, and the link's connection process.
+    void bringUpWith(RawPeer& peer, SdlConnectionBase*& connection)
+    {
+        peer.pump = pumper();
+        ASSERT_NO_FATAL_FAILURE(bringUp(peer));
+        connection = connectionOf(2, 100);
+        ASSERT_NE(connection, nullptr);
+    }
     // The connection process of the link to (node, app) now, or null.
     SdlConnectionBase* connectionOf(unsigned node, unsigned app)
     {
@@ -629,10 +637,8 @@ TEST_F(LinkLoopback, TheNetworkAndLinkThreadsRunWithShortTurns)
 TEST_F(LinkLoopback, ALinkIsReadOnItsOwnThreadWhileTheNetworkThreadIsHeld)
 {
     RawPeer peer;
-    peer.pump = pumper();
-    bringUp(peer);
-    SdlConnectionBase* c = connectionOf(2, 100);
-    ASSERT_NE(c, nullptr);
+    SdlConnectionBase* c = nullptr;
+    ASSERT_NO_FATAL_FAILURE(bringUpWith(peer, c));
     SdlNetworkService* net = SdlNetworkService::instance();
     ASSERT_NE(net, nullptr);
     {
@@ -731,10 +737,8 @@ TEST_F(LinkLoopback, APeerThatClosesMidMessageTakesTheLinkDownAndItComesBack)
 TEST_F(LinkLoopback, BytesWhoseNoticeWasLostAreReadWhenEveryDescriptorIsPolled)
 {
     RawPeer peer;
-    peer.pump = pumper();
-    bringUp(peer);
-    SdlConnectionBase* c = connectionOf(2, 100);
-    ASSERT_NE(c, nullptr);
+    SdlConnectionBase* c = nullptr;
+    ASSERT_NO_FATAL_FAILURE(bringUpWith(peer, c));
     const int fd = c->handle();
     // The notice goes to this thread, which keeps the signal blocked: it waits here unseen.
     sigset_t linkSignal, before;
@@ -773,10 +777,8 @@ TEST_F(LinkLoopback, BytesWhoseNoticeWasLostAreReadWhenEveryDescriptorIsPolled)
 TEST_F(LinkLoopback, WritesThatFillTheSocketGoOnWhenThePeerReadsAgain)
 {
     RawPeer peer;
-    peer.pump = pumper();
-    bringUp(peer);
-    SdlConnectionBase* c = connectionOf(2, 100);
-    ASSERT_NE(c, nullptr);
+    SdlConnectionBase* c = nullptr;
+    ASSERT_NO_FATAL_FAILURE(bringUpWith(peer, c));
     const int small = 8192;
     ASSERT_EQ(setsockopt(c->handle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
     SdlNetworkService* net = SdlNetworkService::instance();
