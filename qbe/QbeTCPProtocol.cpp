@@ -155,9 +155,11 @@ void QbeTCPProtocol::opened()
     if (laneTakesFrames()) mLane->open(mSdlSocket->processId());
 }
 
+// Frames a sender gave the lane before the start go out first.
 void QbeTCPProtocol::start()
 {
     if (laneTakesFrames()) mLane->start(mSdlSocket->handle());
+    flush();
     readPrefix();
 }
 

@@ -3,6 +3,7 @@
 #include <sys/uio.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "qbe/QbeTCPProtocol.h"
 #include "Sdl/net/SdlConnectionBase.h"
@@ -22,19 +23,22 @@ bool QbeWriteLane::write(const char* data, size_t length)
     bool hold = false;
     {
         SdlMutexGuard g(mMutex);
-        if (!mTaking) return false;
+        if (mClosed) return false;
         if (mDropping) return true;
-        if (mUnsentBound && mUnsentBytes + length > mUnsentBound) {
+        // Frames held here are not the peer's backlog: they are tried first.
+        if (passesBound(length) && !mWriting) ask = sendQueued();
+        if (passesBound(length)) {
             dropBacklog(length, mDroppedHere);
             // Told on the connection's thread, which also closes behind the closed event.
             mFlushAsked = mFlushAsked || !mWriting;
             ask = true;
-        } else if (!delivering && mQueue.empty() && !mWriting) {
+        } else if (!delivering && mFd >= 0 && mQueue.empty() && !mWriting) {
             const ssize_t n = send(data, length);
             ++mWrites;
             if (n == static_cast<ssize_t>(length)) return true;
             const size_t took = n > 0 ? static_cast<size_t>(n) : 0;
             enqueue(data + took, length - took);
+            mFrontIsRest = took > 0;
             ask = askOnce();
         } else {
             enqueue(data, length);
@@ -76,16 +80,19 @@ bool QbeWriteLane::sendQueued()
         while (took > 0 && took >= static_cast<size_t>(mQueue.front().length())) {
             took -= static_cast<size_t>(mQueue.front().length());
             mQueue.pop_front();
+            mFrontIsRest = false;
         }
         // The rest of a frame taken in part goes first, whoever writes next.
         if (took > 0) {
             SdlDataBuffer rest;
             rest.modifyDataBlock(mQueue.front().length() - static_cast<int32_t>(took), mQueue.front().data() + took);
             mQueue.front() = std::move(rest);
+            mFrontIsRest = true;
         }
         if (static_cast<size_t>(n > 0 ? n : 0) < total) break;
     }
-    return !mQueue.empty() && askOnce();
+    // Not started yet: the start writes what is queued.
+    return mFd >= 0 && !mQueue.empty() && askOnce();
 }
 
 bool QbeWriteLane::askOnce()
@@ -101,7 +108,7 @@ void QbeWriteLane::sendHeld()
     {
         SdlMutexGuard g(mMutex);
         // Closing meanwhile: the connection's close writes what is queued.
-        if (mTaking) ask = sendQueued();
+        if (!mClosed) ask = sendQueued();
     }
     if (ask) askConnection();
 }
@@ -126,32 +133,46 @@ void QbeWriteLane::start(int fd)
 {
     SdlMutexGuard g(mMutex);
     mFd = fd;
-    mTaking = fd >= 0;
 }
 
 void QbeWriteLane::closing()
 {
     SdlMutexGuard g(mMutex);
-    mTaking = false;
+    mClosed = true;
 }
 
 void QbeWriteLane::stop()
 {
     {
         SdlMutexGuard g(mMutex);
-        mTaking = false;
+        mClosed = true;
         mFd = -1;
     }
     delist();
 }
 
+bool QbeWriteLane::passesBound(size_t frameBytes) const
+{
+    return mUnsentBound && mUnsentBytes + frameBytes > mUnsentBound;
+}
+
 void QbeWriteLane::dropBacklog(size_t frameBytes, Due& due)
 {
+    // The rest of a frame partly written ends whole, as a frame in flight does.
+    std::optional<SdlDataBuffer> rest;
+    if (mFrontIsRest && !mQueue.empty()) {
+        rest = std::move(mQueue.front());
+        mQueue.pop_front();
+    }
     for (const SdlDataBuffer& f : mQueue) due.droppedBytes += static_cast<size_t>(f.length());
     due.droppedFrames += mQueue.size() + 1;
     due.droppedBytes += frameBytes;
     mQueue.clear();
     mUnsentBytes = mInFlightBytes;
+    if (rest) {
+        mUnsentBytes += static_cast<size_t>(rest->length());
+        mQueue.push_back(std::move(*rest));
+    }
     mDropping = true;
     const std::string& closed = QbeTCPProtocol::backlogClosedFrame();
     enqueue(closed.data(), closed.size());
@@ -166,7 +187,7 @@ QbeWriteLane::Due QbeWriteLane::queue(SdlDataBuffer&& frame)
     const size_t n = static_cast<size_t>(frame.length());
     SdlMutexGuard g(mMutex);
     if (mDropping) return due;
-    if (mUnsentBound && mUnsentBytes + n > mUnsentBound) {
+    if (passesBound(n)) {
         dropBacklog(n, due);
     } else {
         mQueue.push_back(std::move(frame));
@@ -202,6 +223,8 @@ bool QbeWriteLane::take(SdlWriteChunks& batch)
         batch.push_back(std::move(mQueue.front()));
         mQueue.pop_front();
     }
+    mRestInFlight = mFrontIsRest;
+    mFrontIsRest = false;
     mWriting = true;
     ++mWrites;
     return true;
@@ -211,6 +234,7 @@ void QbeWriteLane::putBack(SdlWriteChunks& batch)
 {
     SdlMutexGuard g(mMutex);
     for (auto it = batch.rbegin(); it != batch.rend(); ++it) mQueue.push_front(std::move(*it));
+    mFrontIsRest = mRestInFlight;
     mInFlightBytes = 0;
     mWriting = false;
     --mWrites;
@@ -227,6 +251,12 @@ QbeWriteLane::Completed QbeWriteLane::completed()
     c.flush = !c.last && !mQueue.empty() && !mFlushAsked;
     if (c.flush) mFlushAsked = true;
     return c;
+}
+
+bool QbeWriteLane::started() const
+{
+    SdlMutexGuard g(mMutex);
+    return mFd >= 0;
 }
 
 size_t QbeWriteLane::queuedWrites() const

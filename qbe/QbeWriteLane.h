@@ -36,13 +36,15 @@ public:
     static std::shared_ptr<QbeWriteLane> of(const SdlProcessId& connection);
 
     // On the sender's thread. True when the lane took the frame (written,
-    // held, queued, or dropped as the backlog is); false while it takes
-    // none (not started, or closing): the sender sends a write request.
+    // held, queued, or dropped as the backlog is); false once the
+    // connection's close began: the sender sends a write request, which the
+    // connection drops as it drops every request after its close. Frames
+    // taken before the connection starts wait for its start.
     bool write(const char* data, size_t length);
 
     // ---- the connection's own side ----
     void open(const SdlProcessId& connection);
-    // Frames are taken from now on, written to fd.
+    // Frames go to fd from now on; the connection writes what waits.
     void start(int fd);
     // The connection's close began: no more frames are taken.
     void closing();
@@ -72,6 +74,8 @@ public:
     };
     Completed completed();
 
+    // Whether the connection started: senders write its socket themselves.
+    bool started() const;
     size_t queuedWrites() const;
     bool writing() const;
     size_t writesStarted() const;
@@ -81,6 +85,7 @@ public:
 
 private:
     // Under the lock.
+    bool passesBound(size_t frameBytes) const;
     void dropBacklog(size_t frameBytes, Due& due);
     void enqueue(const char* data, size_t length);
     // Writes the queue from this thread; true when the connection must be
@@ -93,10 +98,14 @@ private:
 
     const size_t mUnsentBound;
     std::deque<SdlDataBuffer> mQueue;
-    bool mTaking = false;
+    bool mClosed = false;
     bool mWriting = false;
     bool mFlushAsked = false;
     bool mDropping = false;
+    // The queue's head is the rest of a frame the lane wrote in part; in the
+    // write in flight, while it is the connection's.
+    bool mFrontIsRest = false;
+    bool mRestInFlight = false;
     size_t mInFlightBytes = 0;
     size_t mWrites = 0;
     size_t mUnsentBytes = 0;
