@@ -631,6 +631,34 @@ TEST_F(QbeLoopback, ASendersFramesLeaveInOneWriteEachOrInOneWritePerDelivery)
     EXPECT_TRUE(owner->all<SdlCloseInd>().empty());
 }
 
+// Frames a sender writes to a connection its owner has not acknowledged yet
+// wait for the start, then go out ahead of every later frame, in order.
+TEST_F(QbeLoopback, FramesWrittenBeforeTheConnectionStartsGoFirstOnceItStarts)
+{
+    const int client = dial();
+    ASSERT_GE(client, 0);
+    ASSERT_TRUE(await([&] { return !owner->all<SdlConnectionInd>().empty(); }));
+    const SdlProcessId conn = owner->all<SdlConnectionInd>()[0]->mSenderPid;
+    connections.push_back(conn);
+    std::shared_ptr<QbeWriteLane> lane = QbeWriteLane::of(conn);
+    ASSERT_NE(lane, nullptr);
+    EXPECT_FALSE(lane->started());
+    const std::vector<std::string> early = handFrames(3, 200, 50), late = handFrames(2, 100, 60);
+    write(conn, {early[0]}, Writer::Lane);
+    write(conn, {early[1], early[2]}, Writer::HeldLane);
+    EXPECT_EQ(lane->queuedWrites(), 3u);
+
+    SdlConnectionAck ack;
+    ack.appCorr = 9;
+    owner->output(ack, conn);
+    ASSERT_TRUE(await([&] { return lane->started(); }));
+    write(conn, late, Writer::HeldLane);
+    std::string expected;
+    for (const std::string& f : early) expected += f;
+    for (const std::string& f : late) expected += f;
+    EXPECT_TRUE(readN(client, expected.size()) == expected) << "the early frames first, all whole and in order";
+}
+
 // Frames of the sender's thread and frames of write requests, interleaved
 // while the client reads nothing: the sender's own write taken in part, its
 // rest, and every frame after it, from either side, reach the client whole
