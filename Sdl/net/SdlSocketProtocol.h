@@ -31,7 +31,9 @@ public:
     virtual void start() = 0;
     // The connection became active with bytes that came before it existed.
     virtual void start(const char* data, int len, const sockaddr_storage* from, unsigned fromLen) = 0;
-    // The connection is closing.
+    // The connection's close began; frames queued before it may still go out.
+    virtual void closing() {}
+    // The connection is closing: its descriptor is given up.
     virtual void stop() {}
     virtual void handleReadReq(SdlReadReq& req);
     virtual void handleWriteReq(SdlWriteReq& req) = 0;
