@@ -37,7 +37,7 @@
 #include "Sdl/runtime/SdlOS.h"
 #include "auth/DVNEncryption.h"
 #include "platform/Installation.h"
-#include "tests/support/RootSharedMemory.h"
+#include "support/server/RootSharedMemory.h"
 #include "platform/IpPrefsService.h"
 #include "platform/dbl/SchemaLoader.h"
 #include "support/BuildDir.h"

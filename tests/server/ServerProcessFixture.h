@@ -37,7 +37,7 @@
 #include "support/BuildDir.h"
 #include "support/Eventually.h"
 #include "support/Spawn.h"
-#include "tests/support/RootSharedMemory.h"
+#include "support/server/RootSharedMemory.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/pg/ConfigDatabase.h"
 #include "support/qbe/QbeLoginFrames.h"
