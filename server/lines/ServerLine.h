@@ -348,7 +348,6 @@ private:
     void finalRedirectAnswer(Answer& answer, uint32_t ssKey, const CtiCallRequest& record, const char* op, Hand&& hand);
 
     // Events, to every opened line.
-    void warmOpenedLines() const;
     template <class Event>
     void fanOut(Event& event, const char* operation, const char* signalName, Op op,
                 void (ServerOpenedLine::*handler)(Event&));

@@ -34,13 +34,6 @@ constexpr const char* kBargeStateText = "OpenedLine App%d|%d- bargeStartedNotify
 
 }  // namespace
 
-// Every application's opened line is asked for at once, so the waits for
-// their memory overlap instead of coming one after another.
-void ServerLine::warmOpenedLines() const
-{
-    for (const auto& [handle, app] : mOpenedLines) static_cast<const ServerOpenedLine&>(*app).warmForEvent();
-}
-
 template <class Event>
 void ServerLine::fanOut(Event& event, const char* operation, const char* signalName, Op op,
                         void (ServerOpenedLine::*handler)(Event&))
@@ -50,7 +43,6 @@ void ServerLine::fanOut(Event& event, const char* operation, const char* signalN
     printObjectInfo(operation, signalName);
     issueCorrelationTagMap(event);
     runIn(op, operation, [&] {
-        warmOpenedLines();
         size_t left = mOpenedLines.size();
         for (auto& [handle, app] : mOpenedLines) {
             ServerOpenedLine& line = static_cast<ServerOpenedLine&>(*app);
@@ -71,7 +63,6 @@ void ServerLine::fanOutByRule(Event& event, const char* operation, const char* s
     printObjectInfo(operation, signalName);
     issueCorrelationTagMap(event);
     runIn(op, operation, [&] {
-        if (!onlyTo) warmOpenedLines();
         size_t left = mOpenedLines.size();
         for (auto& [handle, app] : mOpenedLines) {
             --left;

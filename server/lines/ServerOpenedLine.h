@@ -171,16 +171,6 @@ public:
         ServerOpenedLine& mLine;
         bool mWas;
     };
-    // Asks for the members every event reads, ahead of the event: by a
-    // call's next event they have left the cache.
-    void warmForEvent() const
-    {
-        __builtin_prefetch(this);
-        __builtin_prefetch(&mState);
-        __builtin_prefetch(&mLineFilter);
-        __builtin_prefetch(&mCallHandleToCtiCallInfo);
-        __builtin_prefetch(&mLastToHear);
-    }
     // The events that also keep the calls the application has been told of.
     void newCallNotify(CtiNewCallNotify& event);
     void existingCallNotify(CtiExistingCallNotify& event);
