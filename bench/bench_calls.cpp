@@ -22,8 +22,9 @@
 // stand-in alone's, that time split by the threads that carry the events
 // (the router, the network service's, the link control's), the time those
 // threads stood ready but waited for a CPU (per call, and per run: what a
-// hop costs when its thread is woken and must wait its turn), the cores
-// the server used, the most bytes the server left unread in one socket
+// hop costs when its thread is woken and must wait its turn), what else
+// ran on the server's cores meanwhile (this machine's other tasks, and the
+// time the host took from them), the cores the server used, the most bytes the server left unread in one socket
 // during the load, and the CPU of this program's application readers (a
 // reader that cannot keep up would hold the figures back; the readers run
 // real-time when the benchmark runs as root, so their own waits for a core
@@ -386,6 +387,10 @@ bool busyHour(Bench& b, int rate)
     // readers' CPU, as cores.
     std::vector<double> threadWaitPerCall[std::size(threads)], threadWaitPerRun[std::size(threads)];
     std::vector<double> waitingCores, appCores, busiestAppCore;
+    // What else ran on the server's cores, in milliseconds a second: other
+    // tasks of this machine, and the host's (steal). A slow round with much
+    // of either says more of the machine than of the server.
+    std::vector<double> othersOnCores, stolenFromCores;
     // The most bytes the server left unread in one socket during the load:
     // the node's link's, when the server holds its reading back.
     std::vector<double> unreadBytes;
@@ -404,6 +409,7 @@ bool busyHour(Bench& b, int rate)
         const auto threadCpu0 = threadCpuSecondsByName(b.cluster.serverPid());
         const auto sched0 = threadSchedByName(b.cluster.serverPid());
         const auto apps0 = appReaderRuns();
+        const CoresTime cores0 = coresTime(kServerCores);
         const auto t0 = Clock::now();
         b.node->load(kClusterNode, static_cast<uint32_t>(s.pairs), static_cast<uint32_t>(s.rate),
                      static_cast<uint32_t>(s.talkMs));
@@ -428,6 +434,11 @@ bool busyHour(Bench& b, int rate)
         const auto t1 = b.bothSaw(idles, completed, kAnswerMs);
         const double took = seconds((t1 ? *t1 : Clock::now()) - t0);
         const double cpu = processCpuSeconds(b.cluster.serverPid()) - cpu0;
+        const CoresTime cores1 = coresTime(kServerCores);
+        if (took > 0) {
+            othersOnCores.push_back(std::max(0.0, cores1.busy - cores0.busy - cpu) / took * 1e3);
+            stolenFromCores.push_back((cores1.stolen - cores0.stolen) / took * 1e3);
+        }
         if (completed > 0) cpuPerCall.push_back(cpu / static_cast<double>(completed) * 1e6);
         const auto threadCpu1 = threadCpuSecondsByName(b.cluster.serverPid());
         for (size_t k = 0; k < std::size(threads) && completed > 0; ++k) {
@@ -551,6 +562,8 @@ bool busyHour(Bench& b, int rate)
             std::printf(" %s %.1f us (%.1f us a run)", threads[k].first, middle(threadWaitPerCall[k]),
                         threadWaitPerRun[k].empty() ? 0.0 : middle(threadWaitPerRun[k]));
     std::printf("\n");
+    std::printf("beside the server on its cores at %d calls/s: other tasks %.1f ms/s, taken by the host %.1f ms/s\n",
+                s.rate, middle(othersOnCores), middle(stolenFromCores));
     std::printf("benchmark applications' readers at %d calls/s: %.2f cores, the busiest %.2f\n", s.rate,
                 middle(appCores), middle(busiestAppCore));
     std::printf("most bytes unread in one server socket at %d calls/s: %.0f KB\n", s.rate, middle(unreadBytes) / 1024);
@@ -564,6 +577,8 @@ bool busyHour(Bench& b, int rate)
     printSpread("  stand-in alone cpu per call", aloneCpuPerCall, "us");
     printSpread("  server cores used", coresUsed, "cores");
     printSpread("  server threads waiting for a cpu", waitingCores, "cores");
+    printSpread("  other tasks on the server's cores", othersOnCores, "ms/s");
+    printSpread("  taken by the host from the server's cores", stolenFromCores, "ms/s");
     std::vector<double> unreadKb;
     for (double bytes : unreadBytes) unreadKb.push_back(bytes / 1024);
     printSpread("  most unread in one server socket", unreadKb, "KB");
