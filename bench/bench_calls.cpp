@@ -25,14 +25,14 @@
 // (the router, the network service's, the link control's), the time those
 // threads stood ready but waited for a CPU (per call, and per run: what a
 // hop costs when its thread is woken and must wait its turn), what else
-// ran on the server's cores meanwhile (this machine's other tasks, and the
-// time the host took from them), the cores the server used, the most bytes the server left unread in one socket
-// during the load, and the CPU of this program's application readers (a
-// reader that cannot keep up would hold the figures back; the readers run
-// real-time when the benchmark runs as root, so their own waits for a core
-// are not counted as the server's); it goes on
-// through every
-// asked rate, so the rates above the ceiling are measured too. The ceiling
+// ran on the server's cores meanwhile (this machine's other tasks and
+// interrupts, and the time the host took from them), the cores the server
+// used, the most bytes the server left unread in one socket during the
+// load, and the CPU of this program's application readers (a reader that
+// cannot keep up would hold the figures back; the readers run real-time
+// when the benchmark runs as root, so their own waits for a core are not
+// counted as the server's); it goes on through every asked rate, so the
+// rates above the ceiling are measured too. The ceiling
 // is the highest rate below the first where a call went unseen or the
 // server held the stand-in's completions more than a tenth below its own
 // pace alone.
@@ -432,7 +432,7 @@ bool busyHour(Bench& b, int rate)
     std::vector<double> threadWaitPerCall[std::size(threads)], threadWaitPerRun[std::size(threads)];
     std::vector<double> waitingCores, appCores, busiestAppCore;
     // What else ran on the server's cores, in milliseconds a second: other
-    // tasks of this machine, and the host's (steal). A slow round with much
+    // tasks and interrupts of this machine, and the host's (steal). A slow round with much
     // of either says more of the machine than of the server.
     std::vector<double> othersOnCores, stolenFromCores;
     // The most bytes the server left unread in one socket during the load:
@@ -612,7 +612,7 @@ bool busyHour(Bench& b, int rate)
             std::printf(" %s %.1f us (%.1f us a run)", threads[k].first, middle(threadWaitPerCall[k]),
                         threadWaitPerRun[k].empty() ? 0.0 : middle(threadWaitPerRun[k]));
     std::printf("\n");
-    std::printf("beside the server on its cores at %d calls/s: other tasks %.1f ms/s, taken by the host %.1f ms/s\n",
+    std::printf("beside the server on its cores at %d calls/s: other work %.1f ms/s, taken by the host %.1f ms/s\n",
                 s.rate, middle(othersOnCores), middle(stolenFromCores));
     std::printf("benchmark applications' readers at %d calls/s: %.2f cores, the busiest %.2f\n", s.rate,
                 middle(appCores), middle(busiestAppCore));
@@ -628,7 +628,7 @@ bool busyHour(Bench& b, int rate)
     printSpread("  bare waking write, writer's cpu", bareWakingWrites, "us");
     printSpread("  server cores used", coresUsed, "cores");
     printSpread("  server threads waiting for a cpu", waitingCores, "cores");
-    printSpread("  other tasks on the server's cores", othersOnCores, "ms/s");
+    printSpread("  other work on the server's cores", othersOnCores, "ms/s");
     printSpread("  taken by the host from the server's cores", stolenFromCores, "ms/s");
     std::vector<double> unreadKb;
     for (double bytes : unreadBytes) unreadKb.push_back(bytes / 1024);
