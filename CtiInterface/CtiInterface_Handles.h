@@ -96,6 +96,14 @@ struct CCtiApiDeviceHandleEq {
 struct CCtiApiLineHandleHash {
     uint32_t operator()(const CCtiApiLineHandle& h) const { return CtiHandle::hash(h.mCtiHandlerId, h.mApiLineId); }
 };
+// Both words whole, for maps that spread keys by the hash's high bits: the
+// product above is 0 for every handle with a 0 word.
+struct CCtiApiLineHandleWords {
+    uint64_t operator()(const CCtiApiLineHandle& h) const
+    {
+        return (static_cast<uint64_t>(h.mCtiHandlerId) << 32) | h.mApiLineId;
+    }
+};
 struct CCtiApiLineHandleEq {
     bool operator()(const CCtiApiLineHandle& a, const CCtiApiLineHandle& b) const { return a == b; }
 };

@@ -37,6 +37,7 @@
 #include "Sdl/runtime/SdlOS.h"
 #include "auth/DVNEncryption.h"
 #include "platform/Installation.h"
+#include "support/server/RootSharedMemory.h"
 #include "platform/IpPrefsService.h"
 #include "platform/dbl/SchemaLoader.h"
 #include "support/BuildDir.h"
@@ -283,7 +284,11 @@ public:
         stopChild(mSimPid);
         mFirewall.reset();
         std::error_code ignored;
-        if (!mRoot.empty() && !std::getenv("PLEXOR_BENCH_KEEP_ROOT")) std::filesystem::remove_all(mRoot, ignored);
+        if (!mRoot.empty() && !std::getenv("PLEXOR_BENCH_KEEP_ROOT")) {
+            // The server's shared memory is named after the root but lies outside it.
+            plexor::test::removeSharedMemoryOf(mRoot);
+            std::filesystem::remove_all(mRoot, ignored);
+        }
         mRoot.clear();
     }
 

@@ -147,6 +147,31 @@ inline double processRunNanoseconds(pid_t pid)
     return total;
 }
 
+// Seconds the cores were busy (user, nice, system, interrupts) and seconds
+// the host ran something else on them (steal), since the machine started:
+// what else ran beside a process held to those cores.
+struct CoresTime {
+    double busy = 0, stolen = 0;
+};
+inline CoresTime coresTime(const std::vector<int>& cores)
+{
+    CoresTime t;
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::ifstream in("/proc/stat");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("cpu", 0) != 0 || line.size() < 4 || line[3] < '0' || line[3] > '9') continue;
+        std::istringstream fields(line.substr(3));
+        int cpu = -1;
+        double user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0, steal = 0;
+        if (!(fields >> cpu >> user >> nice >> system >> idle >> iowait >> irq >> softirq >> steal)) continue;
+        if (std::find(cores.begin(), cores.end(), cpu) == cores.end()) continue;
+        t.busy += (user + nice + system + irq + softirq) / tick;
+        t.stolen += steal / tick;
+    }
+    return t;
+}
+
 // The calling thread on the cores until the guard ends.
 class PinnedThread {
 public:

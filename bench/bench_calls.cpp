@@ -19,17 +19,20 @@
 // At each asked rate the busy hour also gives the fan-out latency of the
 // first fifty pairs' calls (p50, p99, p99.9, beside a bare loopback frame's on
 // the server's own two cores), the server's CPU time per call beside the
-// stand-in alone's, that time split by the threads that carry the events
+// stand-in alone's and beside a bare loopback write that wakes a sleeping
+// reader on another core (what the machine charges the sender of each
+// write), that time split by the threads that carry the events
 // (the router, the network service's, the link control's), the time those
 // threads stood ready but waited for a CPU (per call, and per run: what a
-// hop costs when its thread is woken and must wait its turn), the cores
-// the server used, the most bytes the server left unread in one socket
-// during the load, and the CPU of this program's application readers (a
-// reader that cannot keep up would hold the figures back; the readers run
-// real-time when the benchmark runs as root, so their own waits for a core
-// are not counted as the server's); it goes on
-// through every
-// asked rate, so the rates above the ceiling are measured too. The ceiling
+// hop costs when its thread is woken and must wait its turn), what else
+// ran on the server's cores meanwhile (this machine's other tasks and
+// interrupts, and the time the host took from them), the cores the server
+// used, the most bytes the server left unread in one socket during the
+// load, and the CPU of this program's application readers (a reader that
+// cannot keep up would hold the figures back; the readers run real-time
+// when the benchmark runs as root, so their own waits for a core are not
+// counted as the server's); it goes on through every asked rate, so the
+// rates above the ceiling are measured too. The ceiling
 // is the highest rate below the first where a call went unseen or the
 // server held the stand-in's completions more than a tenth below its own
 // pace alone.
@@ -45,6 +48,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -319,6 +323,46 @@ double bareSocketSeconds(uint64_t frames, size_t size)
     return took;
 }
 
+// The peer of the server's CPU per call: a thread on the server's cores
+// writes a frame of the size every millisecond (the stand-in's beat, and
+// about how often the router writes to each application at 2,000 calls/s)
+// to a reader on the other cores that sleeps between frames, as the
+// applications' readers do. The writer's CPU per write, its own wake for
+// each included: what this machine charges a sender to wake a sleeping
+// reader across cores.
+double bareWakingWriteMicros(size_t writes, size_t size)
+{
+    constexpr auto kGap = std::chrono::milliseconds(1);
+    const auto [out, in] = loopbackPair();
+    if (out < 0) return 0;
+    std::thread reader([&, in = in] {
+        promptTimingThread();
+        std::vector<char> frame(size);
+        for (size_t f = 0; f < writes && readFrame(in, frame); ++f) {
+        }
+    });
+    double ranNs = 0;
+    size_t written = 0;
+    std::thread writer([&, out = out] {
+        const PinnedThread writerOnServerCores(kServerCores);
+        SdlOS::askShortTurns();
+        const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+        std::vector<char> frame(size, 'e');
+        const double ran0 = threadRunNanoseconds(getpid(), self);
+        for (; written < writes; ++written) {
+            if (send(out, frame.data(), size, MSG_NOSIGNAL) != static_cast<ssize_t>(size)) break;
+            std::this_thread::sleep_for(kGap);
+        }
+        ranNs = threadRunNanoseconds(getpid(), self) - ran0;
+        shutdown(out, SHUT_WR);
+    });
+    writer.join();
+    reader.join();
+    close(out);
+    close(in);
+    return written ? ranNs / 1e3 / static_cast<double>(written) : 0;
+}
+
 // Signals refused by a full queue, as the SDL trace files under the root
 // record them: the stand-ins' (application 100) and the server's.
 struct Refused {
@@ -375,6 +419,7 @@ bool busyHour(Bench& b, int rate)
     b.apps[0].startReading(b.watching ? watchedHandles(b) : std::vector<EventApp::LineHandle>{});
     b.apps[1].startReading();
     std::vector<double> callsPerHour, eventsPerSecond, aloneCallsPerHour, bareFramesPerSecond, failedCalls;
+    std::vector<double> bareWakingWrites;
     std::vector<double> p50s, p99s, p999s, statesTimed, bareP50s, bareP99s, cpuPerCall, aloneCpuPerCall, coresUsed;
     // The server's threads that carry a call's events, by the names they run under.
     const std::pair<const char*, const char*> threads[] = {
@@ -386,6 +431,10 @@ bool busyHour(Bench& b, int rate)
     // readers' CPU, as cores.
     std::vector<double> threadWaitPerCall[std::size(threads)], threadWaitPerRun[std::size(threads)];
     std::vector<double> waitingCores, appCores, busiestAppCore;
+    // What else ran on the server's cores, in milliseconds a second: other
+    // tasks and interrupts of this machine, and the host's (steal). A slow round with much
+    // of either says more of the machine than of the server.
+    std::vector<double> othersOnCores, stolenFromCores;
     // The most bytes the server left unread in one socket during the load:
     // the node's link's, when the server holds its reading back.
     std::vector<double> unreadBytes;
@@ -404,6 +453,7 @@ bool busyHour(Bench& b, int rate)
         const auto threadCpu0 = threadCpuSecondsByName(b.cluster.serverPid());
         const auto sched0 = threadSchedByName(b.cluster.serverPid());
         const auto apps0 = appReaderRuns();
+        const CoresTime cores0 = coresTime(kServerCores);
         const auto t0 = Clock::now();
         b.node->load(kClusterNode, static_cast<uint32_t>(s.pairs), static_cast<uint32_t>(s.rate),
                      static_cast<uint32_t>(s.talkMs));
@@ -428,6 +478,11 @@ bool busyHour(Bench& b, int rate)
         const auto t1 = b.bothSaw(idles, completed, kAnswerMs);
         const double took = seconds((t1 ? *t1 : Clock::now()) - t0);
         const double cpu = processCpuSeconds(b.cluster.serverPid()) - cpu0;
+        const CoresTime cores1 = coresTime(kServerCores);
+        if (took > 0) {
+            othersOnCores.push_back(std::max(0.0, cores1.busy - cores0.busy - cpu) / took * 1e3);
+            stolenFromCores.push_back((cores1.stolen - cores0.stolen) / took * 1e3);
+        }
         if (completed > 0) cpuPerCall.push_back(cpu / static_cast<double>(completed) * 1e6);
         const auto threadCpu1 = threadCpuSecondsByName(b.cluster.serverPid());
         for (size_t k = 0; k < std::size(threads) && completed > 0; ++k) {
@@ -520,6 +575,9 @@ bool busyHour(Bench& b, int rate)
         if (roundFrames > 0) {
             const double bare = bareSocketSeconds(roundFrames, std::max<size_t>(1, roundBytes / roundFrames));
             if (bare > 0) bareFramesPerSecond.push_back(static_cast<double>(roundFrames) / bare);
+            constexpr size_t kWakingWrites = 500;
+            const double waking = bareWakingWriteMicros(kWakingWrites, std::max<size_t>(1, roundBytes / roundFrames));
+            if (waking > 0) bareWakingWrites.push_back(waking);
         }
     }
     for (EventApp& app : b.apps) app.stopReading();
@@ -539,6 +597,9 @@ bool busyHour(Bench& b, int rate)
                     middle(statesTimed), mismatched);
     std::printf("server cpu per call at %d calls/s: %.1f us (stand-in alone %.1f us)\n", s.rate, middle(cpuPerCall),
                 middle(aloneCpuPerCall));
+    std::printf("a bare loopback write waking a sleeping reader on another core, every 1 ms from the server's cores: "
+                "%.1f us of the writer's cpu\n",
+                middle(bareWakingWrites));
     std::printf("server cores used at %d calls/s: %.2f\n", s.rate, middle(coresUsed));
     std::printf("server cpu per call by thread at %d calls/s:", s.rate);
     for (size_t k = 0; k < std::size(threads); ++k)
@@ -551,6 +612,8 @@ bool busyHour(Bench& b, int rate)
             std::printf(" %s %.1f us (%.1f us a run)", threads[k].first, middle(threadWaitPerCall[k]),
                         threadWaitPerRun[k].empty() ? 0.0 : middle(threadWaitPerRun[k]));
     std::printf("\n");
+    std::printf("beside the server on its cores at %d calls/s: other work %.1f ms/s, taken by the host %.1f ms/s\n",
+                s.rate, middle(othersOnCores), middle(stolenFromCores));
     std::printf("benchmark applications' readers at %d calls/s: %.2f cores, the busiest %.2f\n", s.rate,
                 middle(appCores), middle(busiestAppCore));
     std::printf("most bytes unread in one server socket at %d calls/s: %.0f KB\n", s.rate, middle(unreadBytes) / 1024);
@@ -562,8 +625,11 @@ bool busyHour(Bench& b, int rate)
     printSpread("  bare frame on the server's cores p99", bareP99s, "us");
     printSpread("  server cpu per call", cpuPerCall, "us");
     printSpread("  stand-in alone cpu per call", aloneCpuPerCall, "us");
+    printSpread("  bare waking write, writer's cpu", bareWakingWrites, "us");
     printSpread("  server cores used", coresUsed, "cores");
     printSpread("  server threads waiting for a cpu", waitingCores, "cores");
+    printSpread("  other work on the server's cores", othersOnCores, "ms/s");
+    printSpread("  taken by the host from the server's cores", stolenFromCores, "ms/s");
     std::vector<double> unreadKb;
     for (double bytes : unreadBytes) unreadKb.push_back(bytes / 1024);
     printSpread("  most unread in one server socket", unreadKb, "KB");

@@ -111,20 +111,22 @@ size_t boundOf(SdlSocketProtocolFactory* factory)
 
 // Room for a frame of the largest size, the frame in flight and the closed event.
 constexpr size_t kLeastBound = 65536;
-// Frames one write takes at most.
-constexpr size_t kFramesPerWrite = 256;
 }  // namespace
 
 QbeTCPProtocol::QbeTCPProtocol(SdlSocket* socket, SdlSocketProtocolFactory* factory)
     : SdlSocketProtocol(socket, factory),
       mSocketPort(std::make_unique<QbeSocketPort>(socket)),
       mPort(*mSocketPort),
-      mUnsentBound(effectiveBound(boundOf(factory)))
+      mUnsentBound(effectiveBound(boundOf(factory))),
+      mLane(std::make_shared<QbeWriteLane>(mUnsentBound))
 {
 }
 
 QbeTCPProtocol::QbeTCPProtocol(QbeStreamPort& port, size_t unsentBound)
-    : SdlSocketProtocol(nullptr, nullptr), mPort(port), mUnsentBound(effectiveBound(unsentBound))
+    : SdlSocketProtocol(nullptr, nullptr),
+      mPort(port),
+      mUnsentBound(effectiveBound(unsentBound)),
+      mLane(std::make_shared<QbeWriteLane>(mUnsentBound))
 {
 }
 
@@ -144,13 +146,26 @@ const std::string& QbeTCPProtocol::backlogClosedFrame()
     return frame;
 }
 
-QbeTCPProtocol::~QbeTCPProtocol()
+QbeTCPProtocol::~QbeTCPProtocol() { mLane->stop(); }
+
+bool QbeTCPProtocol::laneTakesFrames() const { return mSdlSocket && !mPort.isTls(); }
+
+void QbeTCPProtocol::opened()
 {
-    std::lock_guard<std::mutex> lock(mWriteMutex);
-    mWriteQueue.clear();
+    if (laneTakesFrames()) mLane->open(mSdlSocket->processId());
 }
 
-void QbeTCPProtocol::start() { readPrefix(); }
+// Frames a sender gave the lane before the start go out first.
+void QbeTCPProtocol::start()
+{
+    if (laneTakesFrames()) mLane->start(mSdlSocket->handle());
+    flush();
+    readPrefix();
+}
+
+void QbeTCPProtocol::closing() { mLane->closing(); }
+
+void QbeTCPProtocol::stop() { mLane->stop(); }
 
 void QbeTCPProtocol::readPrefix()
 {
@@ -159,9 +174,11 @@ void QbeTCPProtocol::readPrefix()
     mPort.initiateRead(Qbe::kPrefixSize, false, Qbe::kMaxBody);
 }
 
+// Also the lane's ask: a drop it made to tell, or frames the socket did not take.
 void QbeTCPProtocol::wakeup()
 {
     if (mReadPaused && mReadingHeader) readPrefix();
+    flush();
 }
 
 void QbeTCPProtocol::handleReadComplete(const char* data, int length)
@@ -204,70 +221,30 @@ void QbeTCPProtocol::handleWriteReq(const char* data, int length)
     handleWriteReq(std::move(frame));
 }
 
-void QbeTCPProtocol::dropBacklog(size_t& frames, size_t& bytes)
-{
-    for (const SdlDataBuffer& f : mWriteQueue) bytes += static_cast<size_t>(f.length());
-    frames += mWriteQueue.size();
-    mWriteQueue.clear();
-    mUnsentBytes = mInFlightBytes;
-}
+void QbeTCPProtocol::handleWriteReq(SdlDataBuffer&& frame) { act(mLane->queue(std::move(frame))); }
 
-// A frame that would take the unsent bytes past the bound drops itself and
-// every frame not yet in flight; the frames in flight end whole, the closed
-// event follows them and nothing after it is written.
-void QbeTCPProtocol::handleWriteReq(SdlDataBuffer&& frame)
+void QbeTCPProtocol::act(const QbeWriteLane::Due& due)
 {
-    const size_t n = static_cast<size_t>(frame.length());
-    size_t frames = 0, bytes = 0;
-    bool ask;
-    {
-        std::lock_guard<std::mutex> lock(mWriteMutex);
-        if (mDropping) return;
-        if (mUnsentBound && mUnsentBytes + n > mUnsentBound) {
-            dropBacklog(frames, bytes);
-            ++frames;
-            bytes += n;
-            mDropping = true;
-            const std::string& closed = backlogClosedFrame();
-            mWriteQueue.emplace_back().modifyDataBlock(static_cast<int32_t>(closed.size()), closed.data());
-            mUnsentBytes += closed.size();
-        } else {
-            mWriteQueue.push_back(std::move(frame));
-            mUnsentBytes += n;
-        }
-        ask = !mWriting && !mFlushAsked;
-        if (ask) mFlushAsked = true;
-    }
-    if (frames) mPort.backlogDropped(frames, bytes, mUnsentBound);
-    if (ask && !mPort.flushLater()) flush();
+    if (due.droppedFrames) mPort.backlogDropped(due.droppedFrames, due.droppedBytes, mUnsentBound);
+    if (due.flush && !mPort.flushLater()) flush();
 }
 
 void QbeTCPProtocol::flush()
 {
-    {
-        std::lock_guard<std::mutex> lock(mWriteMutex);
-        mFlushAsked = false;
-    }
+    act(mLane->takeDropped());
+    mLane->flushing();
     startNextWrite();
 }
 
 void QbeTCPProtocol::handleWriteComplete()
 {
-    bool last, ask;
-    {
-        std::lock_guard<std::mutex> lock(mWriteMutex);
-        mUnsentBytes -= std::min(mUnsentBytes, mInFlightBytes);
-        mInFlightBytes = 0;
-        mWriting = false;
-        last = mDropping && mWriteQueue.empty();
-        ask = !last && !mWriteQueue.empty() && !mFlushAsked;
-        if (ask) mFlushAsked = true;
-    }
-    if (last) {
+    act(mLane->takeDropped());
+    const QbeWriteLane::Completed done = mLane->completed();
+    if (done.last) {
         mPort.lastFrameWritten();
         return;
     }
-    if (ask && !mPort.flushLater()) flush();
+    if (done.flush && !mPort.flushLater()) flush();
 }
 
 // The queued frames go out together, oldest first; frames the socket refuses
@@ -277,62 +254,22 @@ void QbeTCPProtocol::handleWriteComplete()
 void QbeTCPProtocol::startNextWrite()
 {
     SdlWriteChunks batch;
-    {
-        std::lock_guard<std::mutex> lock(mWriteMutex);
-        if (mWriting || mWriteQueue.empty()) return;
-        const size_t n = std::min(mWriteQueue.size(), kFramesPerWrite);
-        batch.reserve(n);
-        for (size_t i = 0; i < n; ++i) {
-            mInFlightBytes += static_cast<size_t>(mWriteQueue.front().length());
-            batch.push_back(std::move(mWriteQueue.front()));
-            mWriteQueue.pop_front();
-        }
-        mWriting = true;
-        ++mWrites;
-    }
+    if (!mLane->take(batch)) return;
     if (mPort.initiateGatherWrite(batch)) return;
-    std::lock_guard<std::mutex> lock(mWriteMutex);
-    for (auto it = batch.rbegin(); it != batch.rend(); ++it) mWriteQueue.push_front(std::move(*it));
-    mInFlightBytes = 0;
-    mWriting = false;
-    --mWrites;
+    mLane->putBack(batch);
 }
 
-size_t QbeTCPProtocol::queuedWrites() const
-{
-    std::lock_guard<std::mutex> lock(mWriteMutex);
-    return mWriteQueue.size();
-}
+size_t QbeTCPProtocol::queuedWrites() const { return mLane->queuedWrites(); }
 
-bool QbeTCPProtocol::writing() const
-{
-    std::lock_guard<std::mutex> lock(mWriteMutex);
-    return mWriting;
-}
+bool QbeTCPProtocol::writing() const { return mLane->writing(); }
 
-size_t QbeTCPProtocol::writesStarted() const
-{
-    std::lock_guard<std::mutex> lock(mWriteMutex);
-    return mWrites;
-}
+size_t QbeTCPProtocol::writesStarted() const { return mLane->writesStarted(); }
 
-size_t QbeTCPProtocol::unsentBytes() const
-{
-    std::lock_guard<std::mutex> lock(mWriteMutex);
-    return mUnsentBytes;
-}
+size_t QbeTCPProtocol::unsentBytes() const { return mLane->unsentBytes(); }
 
-bool QbeTCPProtocol::hasUnsent() const
-{
-    std::lock_guard<std::mutex> lock(mWriteMutex);
-    return mWriting || !mWriteQueue.empty();
-}
+bool QbeTCPProtocol::hasUnsent() const { return mLane->hasUnsent(); }
 
-bool QbeTCPProtocol::droppingBacklog() const
-{
-    std::lock_guard<std::mutex> lock(mWriteMutex);
-    return mDropping;
-}
+bool QbeTCPProtocol::droppingBacklog() const { return mLane->droppingBacklog(); }
 
 QbeTCPProtocolFactory& QbeTCPProtocolFactory::instance()
 {

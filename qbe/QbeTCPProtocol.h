@@ -5,7 +5,9 @@
 // many as are waiting in one gather write, once the signals queued for the
 // network service meanwhile are handled. Unsent frames are
 // bounded: past the bound they are dropped, a provider-closed event goes out
-// as the last frame and the connection closes behind it. It is the socket
+// as the last frame and the connection closes behind it. The queue is the
+// connection's write lane (QbeWriteLane), through which the router's thread
+// writes the plain TCP socket itself while nothing waits in it. It is the socket
 // protocol of the client listeners, made by QbeTCPProtocolFactory for every
 // accepted connection; the framing itself talks to its connection through
 // QbeStreamPort, which the connection process implements (and tests fake).
@@ -17,11 +19,11 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "qbe/QbeFrame.h"
+#include "qbe/QbeWriteLane.h"
 #include "Sdl/net/SdlNetBuffers.h"
 #include "Sdl/net/SdlSocketProtocol.h"
 
@@ -70,7 +72,12 @@ public:
     explicit QbeTCPProtocol(QbeStreamPort& port, size_t unsentBound = 0);
     ~QbeTCPProtocol() override;
 
+    // A plain TCP connection's lane is found by its connection from now on,
+    // and takes frames once the connection starts, until its close begins.
+    void opened() override;
     void start() override;
+    void closing() override;
+    void stop() override;
     // Only datagram sockets start with bytes; a stream has none to frame.
     void start(const char*, int, const sockaddr_storage*, unsigned) override {}
     void handleWriteReq(SdlWriteReq& request) override;
@@ -98,6 +105,7 @@ public:
     size_t unsentBytes() const;
     // True once the backlog was dropped: only the closed event is still written.
     bool droppingBacklog() const;
+    const std::shared_ptr<QbeWriteLane>& lane() const { return mLane; }
 
     // The frame every connection whose backlog is dropped gets last: a
     // provider-closed event with reason 10, "all other reasons".
@@ -108,8 +116,9 @@ public:
 private:
     void readPrefix();
     void startNextWrite();
-    // Under the write lock.
-    void dropBacklog(size_t& frames, size_t& bytes);
+    // What the lane asks of the connection: a drop to tell, a flush.
+    void act(const QbeWriteLane::Due& due);
+    bool laneTakesFrames() const;
 
     std::unique_ptr<QbeStreamPort> mSocketPort;
     QbeStreamPort& mPort;
@@ -117,15 +126,10 @@ private:
     bool mReadingHeader = false;
     bool mReadPaused = false;
     bool mFirstRead = true;
-    mutable std::mutex mWriteMutex;
-    std::deque<SdlDataBuffer> mWriteQueue;
-    bool mWriting = false;
-    bool mFlushAsked = false;
-    size_t mInFlightBytes = 0;
-    size_t mWrites = 0;
     const size_t mUnsentBound;
-    size_t mUnsentBytes = 0;
-    bool mDropping = false;
+    // Shared: a sender holding frames for the end of its delivery keeps it
+    // after the connection is gone.
+    std::shared_ptr<QbeWriteLane> mLane;
 };
 
 // Makes the framing of every connection accepted by a listener whose listen

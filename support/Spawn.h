@@ -26,6 +26,9 @@ struct SpawnSpec {
     std::string output;  // stdout (and stderr with outputStderr) goes here when named
     bool outputStderr = false;
     bool searchPath = false;
+    // In a process group of its own: a child the caller stops (SIGSTOP) is
+    // then not hung up by the kernel with the caller's group.
+    bool ownGroup = false;
 };
 
 // The child's id, or -1 when it could not be started.
@@ -57,9 +60,16 @@ inline pid_t spawnProcess(const SpawnSpec& spec)
                                          0600);
         if (spec.outputStderr) posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     }
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    if (spec.ownGroup) {
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attr, 0);
+    }
     pid_t pid = -1;
-    const int rc = spec.searchPath ? posix_spawnp(&pid, spec.program.c_str(), &actions, nullptr, argv.data(), envp.data())
-                                   : posix_spawn(&pid, spec.program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int rc = spec.searchPath ? posix_spawnp(&pid, spec.program.c_str(), &actions, &attr, argv.data(), envp.data())
+                                   : posix_spawn(&pid, spec.program.c_str(), &actions, &attr, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
 }

@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <sys/socket.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,26 +21,6 @@
 #include "Sdl/runtime/SdlSystemLog.h"
 
 bool SdlLinkProtocol::mInitialized = false;
-
-namespace {
-SdlMutex& lanesMutex()
-{
-    static SdlMutex m;
-    return m;
-}
-
-std::map<SdlProcessId, std::shared_ptr<SdlLinkWriteLane>>& lanes()
-{
-    static auto* m = new std::map<SdlProcessId, std::shared_ptr<SdlLinkWriteLane>>;
-    return *m;
-}
-}  // namespace
-
-namespace {
-// The lanes holding bytes for the end of this thread's delivery, owned here
-// so that a lane whose connection goes meanwhile is never touched freed.
-thread_local std::vector<std::shared_ptr<SdlLinkWriteLane>> tHeldLanes;
-}  // namespace
 
 SdlLinkWriteLane::Outcome SdlLinkWriteLane::write(const char* data, size_t length)
 {
@@ -66,23 +45,11 @@ SdlLinkWriteLane::Outcome SdlLinkWriteLane::write(const char* data, size_t lengt
         }
         mHeld.append(data, length);
         held = delivering && mHeld.size() < kMostHeldBytes;
-        if (!held) ask = sendHeld();
+        if (!held) ask = flushHeld();
     }
     if (ask) askConnection();
     if (held) holdOnThisThread();
     return Written;
-}
-
-ssize_t SdlLinkWriteLane::send(const char* data, size_t length)
-{
-    ssize_t n;
-    do {
-        n = ::send(mFd, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
-    } while (n < 0 && errno == EINTR);
-    if (n > 0)
-        if (SdlNetworkService* net = SdlNetworkService::instance())
-            net->rawDataDump(mConnection, mFd, true, data, static_cast<size_t>(n));
-    return n;
 }
 
 void SdlLinkWriteLane::sendHeldNow()
@@ -92,7 +59,7 @@ void SdlLinkWriteLane::sendHeldNow()
     if (n > 0) mHeld.erase(0, static_cast<size_t>(n));
 }
 
-bool SdlLinkWriteLane::sendHeld()
+bool SdlLinkWriteLane::flushHeld()
 {
     sendHeldNow();
     if (mHeld.empty()) return false;
@@ -113,37 +80,19 @@ bool SdlLinkWriteLane::sendHeld()
 void SdlLinkWriteLane::askConnection() const
 {
     // As the handler asks: an empty request of the connection's owner.
-    SdlRouter* router = sdlRuntime().router();
-    if (!router || mConnection.mSdlNodeId == 0 || mConnection.mSdlAppId == 0) return;
     auto* request = new SdlWriteReq("", 0);
-    request->mSenderPid = mOwner;
-    request->mDestinationPid = mConnection;
     request->mPriority = kNormalPriority;
-    router->enqueueSignal(request);
+    signalConnection(request, mOwner);
 }
 
-void SdlLinkWriteLane::holdOnThisThread()
+void SdlLinkWriteLane::sendHeld()
 {
-    std::vector<std::shared_ptr<SdlLinkWriteLane>>& lanes = tHeldLanes;
-    for (const auto& l : lanes)
-        if (l.get() == this) return;
-    lanes.push_back(shared_from_this());
-    // One wake sends for every lane; none is held once it ran.
-    if (lanes.size() == 1 && !SdlHeldWakes::hold(&sendHeldOfThisThread)) sendHeldOfThisThread();
-}
-
-void SdlLinkWriteLane::sendHeldOfThisThread()
-{
-    std::vector<std::shared_ptr<SdlLinkWriteLane>> lanes;
-    lanes.swap(tHeldLanes);
-    for (const auto& lane : lanes) {
-        bool ask;
-        {
-            SdlMutexGuard g(lane->mMutex);
-            ask = lane->sendHeld();
-        }
-        if (ask) lane->askConnection();
+    bool ask;
+    {
+        SdlMutexGuard g(mMutex);
+        ask = flushHeld();
     }
+    if (ask) askConnection();
 }
 
 void SdlLinkWriteLane::noteReadingHeld(bool held)
@@ -167,9 +116,7 @@ bool SdlLinkWriteLane::readingHeldSince(uint64_t& mark) const
 
 std::shared_ptr<SdlLinkWriteLane> SdlLinkProtocol::laneOf(const SdlProcessId& connection)
 {
-    SdlMutexGuard g(lanesMutex());
-    auto it = lanes().find(connection);
-    return it == lanes().end() ? nullptr : it->second;
+    return SdlWriteLane::ofKind<SdlLinkWriteLane>(connection);
 }
 
 SdlLinkProtocolFactory& SdlLinkProtocolFactory::instance()
@@ -261,8 +208,7 @@ void SdlLinkProtocol::opened()
         mLane->mConnection = mRegistered;
         mLane->mOwner = mSdlSocket->mOwnerPid;
     }
-    SdlMutexGuard g(lanesMutex());
-    lanes()[mRegistered] = mLane;
+    mLane->enlist(mRegistered);
 }
 
 void SdlLinkProtocol::start()
@@ -291,9 +237,7 @@ void SdlLinkProtocol::stop()
     }
     if (mRegistered.isNull()) return;
     SdlIntakeGate::forget(mRegistered);
-    SdlMutexGuard g(lanesMutex());
-    auto it = lanes().find(mRegistered);
-    if (it != lanes().end() && it->second == mLane) lanes().erase(it);
+    mLane->delist();
     mRegistered.reset();
 }
 

@@ -16,6 +16,7 @@
 #include "Sdl/link/SdlLinkMessages.h"
 #include "Sdl/link/SdlLinkReader.h"
 #include "Sdl/net/SdlSocketProtocol.h"
+#include "Sdl/net/SdlWriteLane.h"
 #include "Sdl/runtime/SdlOS.h"
 #include "Sdl/runtime/SdlProcessId.h"
 
@@ -27,7 +28,7 @@
 // write, before anything else. Messages written while this thread delivers
 // signals are held and go out together, in one write, when the delivery ends
 // (or once kMostHeldBytes wait, or when the connection stops).
-class SdlLinkWriteLane : public std::enable_shared_from_this<SdlLinkWriteLane> {
+class SdlLinkWriteLane : public SdlWriteLane {
 public:
     static constexpr size_t kMostHeldBytes = 65536;
 
@@ -48,24 +49,17 @@ private:
     friend class SdlLinkProtocol;
     // Under the lock: may the handler's thread write the socket itself now.
     bool mayWriteHere() const { return mFd >= 0 && mHandedOver == 0 && !mConnectionWrites && mTail.empty(); }
-    // Under the lock: one non-blocking send, its bytes dumped; what it took.
-    ssize_t send(const char* data, size_t length);
     // Under the lock: what the socket takes of the held bytes is sent.
     void sendHeldNow();
     // Under the lock: the held bytes are sent; what the socket does not take
     // becomes the connection's tail. True when the connection must be asked
     // to write it (askConnection, once unlocked).
-    bool sendHeld();
+    bool flushHeld();
+    void sendHeld() override;
     void askConnection() const;
-    void holdOnThisThread();
-    // The end of this thread's delivery: every lane sends what it holds.
-    static void sendHeldOfThisThread();
 
     std::atomic<bool> mReadHeld{false};
     std::atomic<uint64_t> mReadHolds{0};
-    SdlMutex mMutex;
-    int mFd = -1;                // -1 until the connection starts and once it closes
-    SdlProcessId mConnection;
     SdlProcessId mOwner;
     std::string mHeld;           // written during a delivery, not yet sent
     unsigned mHandedOver = 0;    // write requests on their way to the connection

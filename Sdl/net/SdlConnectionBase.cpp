@@ -388,6 +388,7 @@ void SdlConnectionBase::star_SdlCloseDrainTimer(SdlSignal&)
 
 void SdlConnectionBase::initiateClose(int err)
 {
+    if (mSdlSocketProtocol) mSdlSocketProtocol->closing();
     if (mLastWriteTimed) {
         mLastWriteTimed = false;
         stopTimer(mLastWriteTimer);

@@ -5,7 +5,9 @@
 // a time. One service thread does everything: it delivers the socket
 // processes' signals, learns readiness as SIGRTMAX directed at it (taken with
 // sigwaitinfo, no handler and no hand-over between threads), makes the system
-// calls and gives finished operations back to the socket processes.
+// calls and gives finished operations back to the socket processes. The
+// one exception: a connection's write lane (SdlWriteLane) lets another
+// thread write that socket itself while the connection has nothing queued.
 
 #include <signal.h>
 #include <sys/socket.h>

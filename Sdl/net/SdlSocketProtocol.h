@@ -31,7 +31,9 @@ public:
     virtual void start() = 0;
     // The connection became active with bytes that came before it existed.
     virtual void start(const char* data, int len, const sockaddr_storage* from, unsigned fromLen) = 0;
-    // The connection is closing.
+    // The connection's close began; frames queued before it may still go out.
+    virtual void closing() {}
+    // The connection is closing: its descriptor is given up.
     virtual void stop() {}
     // The connection takes no more bytes: its close waits for its queued
     // frames. A protocol that reads its socket itself stops here.

@@ -169,7 +169,7 @@ void ProcessCTIDeviceLineMgr::cleanupLineData(const CCtiApiLineHandle& localIn, 
     // marks its dials set, go with it.
     std::erase_if(mSequenceNumberToLocalLineHandle, [&](const auto& entry) { return entry.second == local; });
     std::erase_if(mCallHandleToCodesFlag, [&](const auto& entry) { return entry.second == local; });
-    mLines.erase(it);
+    mLines.erase(local);
     if (mSetup.lineRemoved) mSetup.lineRemoved();
 }
 

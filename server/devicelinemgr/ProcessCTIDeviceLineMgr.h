@@ -17,6 +17,7 @@
 #include "CtiInterface/CtiCallRequest.h"
 #include "CtiInterface/CtiDeviceLineInfo.h"
 #include "CtiInterface/CtiHashMap.h"
+#include "CtiInterface/CtiOpenMap.h"
 #include "SDITrace/CtiLogStream.h"
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "Sdl/runtime/SdlStateMachine.h"
@@ -417,7 +418,8 @@ private:
     CtiHashMap<CCtiApiDeviceHandle, CCtiApiDeviceHandle, CCtiApiDeviceHandleHash, CCtiApiDeviceHandleEq>
         mAppDeviceHandleToLocalDeviceHandle;
     DeviceNameMap<CCtiApiDeviceHandle> mDeviceNameToLocalDeviceHandle;
-    CtiHashMap<CCtiApiLineHandle, std::unique_ptr<Line>, CCtiApiLineHandleHash, CCtiApiLineHandleEq> mLines;
+    // Read for every call event: its entries lie in its own slots.
+    CtiOpenMap<CCtiApiLineHandle, std::unique_ptr<Line>, CCtiApiLineHandleWords, CCtiApiLineHandleEq> mLines;
     CtiHashMap<CCtiApiLineHandle, CCtiApiLineHandle, CCtiApiLineHandleHash, CCtiApiLineHandleEq>
         mAppLineHandleToLocalLineHandle;
     CtiHashMap<uint32_t, CCtiApiLineHandle, UINT32Hash> mSequenceNumberToLocalLineHandle;

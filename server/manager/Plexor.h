@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AlarmInterface/AlarmValue.h"
+#include "qbe/QbeWriteLane.h"
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "Sdl/runtime/SdlStateMachine.h"
 #include "server/manager/PlexorTables.h"
@@ -239,6 +240,8 @@ private:
     // mCTIList as the sessions read it (their certificate login history).
     std::shared_ptr<CtiZqListShare> mCTIListShare = std::make_shared<CtiZqListShare>();
     std::map<uint32_t, std::vector<SdlProcessId>> mFeatureIdToCtiHandlerPids;
+    // Failure responses to clients go through their connection's lane, as the sessions' frames do.
+    QbeConnectionWriter mClientWriter;
     // Call-control nodes whose link is in service; the in-service counter
     // follows its changes only.
     std::set<uint32_t> mCcNodesInService;

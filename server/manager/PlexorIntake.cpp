@@ -272,8 +272,7 @@ void Plexor::generateQBEFailureResponse(const CCtiConnectionHandle& handle, uint
     trace(kTraceDetailed, "CTI   QBEFailureResponse  (seq#=%lu, errorCode=%lx errorMsgString=%s)",
           static_cast<unsigned long>(requestId), static_cast<unsigned long>(result), text.c_str());
     const std::string bytes = failureResponse(requestId, result, text);
-    SdlWriteReq write(bytes.data(), static_cast<int32_t>(bytes.size()));
-    output(write, handle.mConnectionPid, kNormalPriority);
+    mClientWriter.write(*this, handle.mConnectionPid, bytes.data(), bytes.size());
 }
 
 // The frame in hand goes on in its own signal; any other is copied.

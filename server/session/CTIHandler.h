@@ -24,6 +24,7 @@
 #include "Utilities/CtiZqListShare.h"
 #include "db/MmmanService.h"
 #include "qbe/CQBEInterface.h"
+#include "qbe/QbeWriteLane.h"
 #include "server/manager/CtiHandlerFactory.h"
 #include "server/session/CtiSessionAlarms.h"
 #include "server/session/CTIHandlerArgs.h"
@@ -461,6 +462,7 @@ private:
     // Identity and connection.
     uint32_t mProviderId = 0;
     CCtiConnectionHandle mConnHandle;
+    QbeConnectionWriter mClientWriter;
     bool mIsSdl = false;
     unsigned mListenPort = 0;
     std::string mPeerIpAddr;

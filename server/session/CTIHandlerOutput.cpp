@@ -3,7 +3,6 @@
 
 #include <memory>
 
-#include "Sdl/net/SdlNetDataSignals.h"
 #include "server/session/CTIHandler.h"
 
 namespace {
@@ -23,9 +22,8 @@ void CTIHandler::OutputQbeMessage(unsigned char* frame, uint32_t length)
     const SdlProcessId& to = mConnHandle.mConnectionPid;
     traceInfo(kTraceOutput, "OutputQbeMessage", "TcpHand=[%u:%u:%u:%u] qbeMsgSize=0x%x tmpLen=0x%x msgSize_=0x%x",
               to.nodeId(), to.mSdlAppId, to.mSdlProcessNumber, to.instance(), length - Qbe::kPrefixSize, stated, length);
-    // Handed over, not copied again.
-    outputOwned(std::make_unique<SdlWriteReq>(reinterpret_cast<const char*>(frame), static_cast<int32_t>(length)), to,
-                kNormalPriority);
+    // Written from this thread when the connection's lane takes it.
+    mClientWriter.write(*this, to, reinterpret_cast<const char*>(frame), length);
 }
 
 CCtiInterfaceMsgBuffer& CTIHandler::outputBuffer()

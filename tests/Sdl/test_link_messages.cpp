@@ -411,8 +411,9 @@ TEST(LinkProtocol, WritesDuringADeliveryGoOutTogetherAtItsEnd)
             got = drain(pair[1]);
             const Seen seen = got.empty() ? None : got.size() == sent.size() ? All : Part;
             EXPECT_EQ(seen, c.seenBeforeEnd) << c.name;
-            if (c.before != Nothing)
+            if (c.before != Nothing) {
                 EXPECT_EQ(lane->write(sent.data(), 12), SdlLinkWriteLane::HandOver) << c.name;
+            }
         }
         got += drain(pair[1]);
         EXPECT_EQ(got, sent) << c.name;

@@ -306,3 +306,50 @@ TEST(SignalPool, AThreadKeepsNoMoreThanItsBoundOverEverySize)
     EXPECT_GT(last, 0u);
     EXPECT_LE(seen.mostByAThread, SdlSignalPool::kThreadKeepBytes);
 }
+
+// Blocks live at the same time are never the same block, whether they come
+// from the thread's own chains, its spare or the depot, and each comes
+// zero-filled; sizes at both ends of a chain's length.
+TEST(SignalPool, BlocksLiveAtOnceAreDistinctAndZeroFilledOnEveryPath)
+{
+    struct Case {
+        std::size_t size;
+        std::size_t count;   // over three chains of the size
+    };
+    const Case cases[] = {{96, 100}, {1000, 140}, {5900, 40}, {8100, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        std::vector<void*> blocks;
+        auto makeAll = [&] {
+            blocks.clear();
+            for (std::size_t i = 0; i < c.count; ++i) blocks.push_back(SdlSignalPool::allocate(c.size));
+        };
+        auto check = [&] {
+            EXPECT_EQ(std::set<void*>(blocks.begin(), blocks.end()).size(), blocks.size());
+            for (void* b : blocks) {
+                const auto* bytes = static_cast<const unsigned char*>(b);
+                EXPECT_TRUE(std::all_of(bytes, bytes + c.size, [](unsigned char v) { return v == 0; }));
+            }
+            for (void* b : blocks) std::memset(b, 0xC3, c.size);
+        };
+        auto releaseAll = [&] {
+            for (void* b : blocks) SdlSignalPool::release(b, c.size);
+        };
+        std::thread maker([&] {
+            makeAll();
+            check();
+            releaseAll();
+            makeAll();   // from this thread's own chains
+            check();
+        });
+        maker.join();
+        std::thread other([&] { releaseAll(); });   // to the other thread's chains and the depot
+        other.join();
+        std::thread taker([&] {
+            makeAll();   // partly from the depot
+            check();
+            releaseAll();
+        });
+        taker.join();
+    }
+}

@@ -327,6 +327,10 @@ TEST_F(PlexorctlCommands, TheLineSettingsDigitsParkRedirectAndPickupReachTheServ
 // A fourth phone with 1002 on it as well, so that 1002 is a shared line;
 // and a heartbeat interval short enough that a silent server shows soon.
 class PlexorctlSharedLine : public PlexorctlCommands {
+public:
+    // This test stops the server.
+    PlexorctlSharedLine() { mOwnGroup = true; }
+
 protected:
     static constexpr const char* kSharedPhone = "SEP000000001012";
     static constexpr int kHeartbeatSeconds = 5;

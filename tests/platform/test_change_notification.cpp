@@ -253,8 +253,9 @@ TEST_P(ChangeNotification, ClientsPollingAtOnceLeaveOneEmbeddedConnectionIdle)
     }
     const size_t kept = dbl::detail::idleConnectionCount(mConnection);
     dbl::detail::setIdleLinger(linger);
-    if (GetParam() == Backend::SQLite)
+    if (GetParam() == Backend::SQLite) {
         EXPECT_EQ(kept, 1u);
+    }
 }
 
 TEST_P(ChangeNotification, SubscribingATableThatIsNotWatchedFails)

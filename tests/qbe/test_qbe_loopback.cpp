@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CtiInterface/CtiInterface_Device.h"
@@ -22,9 +24,11 @@
 #include "CtiInterface/CtiInterface_Provider.h"
 #include "qbe/CQBEInterface.h"
 #include "qbe/QbeTCPProtocol.h"
+#include "qbe/QbeWriteLane.h"
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "Sdl/net/SdlNetworkService.h"
 #include "Sdl/net/SdlTCP.h"
+#include "Sdl/runtime/SdlHeldWakes.h"
 #include "support/certs/TestCerts.h"
 #include "support/qbe/QbeMessages.h"
 #include "support/qbe/QbeTestClient.h"
@@ -185,6 +189,8 @@ protected:
         ack.appCorr = corr;
         owner->output(ack, conn);
         rt.drain();
+        // A plain connection has started once its lane writes the socket.
+        if (std::shared_ptr<QbeWriteLane> lane = QbeWriteLane::of(conn)) await([&] { return lane->started(); });
         return conn;
     }
     static void sendAll(int fd, const std::string& b)
@@ -209,6 +215,23 @@ protected:
         auto* socket = dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(conn));
         int small = 4096;
         return socket && setsockopt(socket->mHandle, SOL_SOCKET, SO_SNDBUF, &small, sizeof small) == 0;
+    }
+    // Who writes a client's frames: the connection, from write requests, or
+    // the sender's own thread through the connection's lane (as the
+    // sessions do), outside a delivery or all within one.
+    enum class Writer { Request, Lane, HeldLane };
+    void write(const SdlProcessId& conn, const std::vector<std::string>& frames, Writer how)
+    {
+        std::optional<SdlHeldWakes::Delivery> held;
+        if (how == Writer::HeldLane) held.emplace();
+        for (const std::string& f : frames) {
+            if (how != Writer::Request) {
+                writer.write(*owner, conn, f.data(), f.size());
+                continue;
+            }
+            SdlWriteReq w(f.data(), static_cast<int32_t>(f.size()));
+            owner->output(w, conn);
+        }
     }
     QbeTCPProtocol* framing(const SdlProcessId& conn)
     {
@@ -251,6 +274,7 @@ protected:
     unsigned port = 0;
     std::vector<int> clients;
     std::vector<SdlProcessId> connections;
+    QbeConnectionWriter writer;
 };
 
 TEST_F(QbeLoopback, TwoFramesInOneWriteAndOneSentByteByByteArriveAsThreeWholeFramesInOrder)
@@ -373,10 +397,15 @@ TEST_F(QbeLoopback, AClientThatStopsReadingGetsEverythingUnderTheBoundAndTheClos
         int frames;
         size_t frameSize;
         bool passes;
+        Writer how;
     };
     const Case cases[] = {
-        {"under the bound", 40, 1000, false},
-        {"far past the bound", 400, 1000, true},
+        {"under the bound", 40, 1000, false, Writer::Request},
+        {"far past the bound", 400, 1000, true, Writer::Request},
+        {"under the bound, from the sender's thread", 40, 1000, false, Writer::Lane},
+        {"far past the bound, from the sender's thread", 400, 1000, true, Writer::Lane},
+        {"under the bound, in one delivery", 40, 1000, false, Writer::HeldLane},
+        {"far past the bound, in one delivery", 400, 1000, true, Writer::HeldLane},
     };
     QbeTCPProtocolFactory::instance().setUnsentBound(kBound);
     for (const Case& c : cases) {
@@ -392,12 +421,10 @@ TEST_F(QbeLoopback, AClientThatStopsReadingGetsEverythingUnderTheBoundAndTheClos
         ASSERT_NE(q, nullptr);
 
         std::vector<std::string> sent;
-        for (int i = 0; i < c.frames; ++i) {
+        for (int i = 0; i < c.frames; ++i)
             sent.push_back(qbeFrame(static_cast<uint32_t>(1000 + i), 8, static_cast<uint32_t>(c.frameSize - 40),
                                     static_cast<char>('A' + i % 26)));
-            SdlWriteReq w(sent.back().data(), static_cast<int32_t>(sent.back().size()));
-            owner->output(w, conn);
-        }
+        write(conn, sent, c.how);
         const size_t closesBefore = owner->all<SdlCloseInd>().size();
         if (!c.passes) {
             std::string all;
@@ -482,12 +509,18 @@ TEST_F(QbeLoopback, FramesAskedBeforeACloseReachTheClientBeforeTheEndOfTheStream
         size_t frameSize;
         bool smallBuffers;
         bool byOwner;
+        Writer how = Writer::Request;
     };
     const Case cases[] = {
         {"an answer and a failure answer, then the owner's close", 2, 60, false, true},
         {"an answer and a failure answer, then another process's close", 2, 60, false, false},
         {"frames behind a write in flight, then the owner's close", 12, 16000, true, true},
         {"frames behind a write in flight, then another process's close", 12, 16000, true, false},
+        {"answers from the sender's thread, then the owner's close", 2, 60, false, true, Writer::Lane},
+        {"frames of one delivery beyond what the sockets hold, then the owner's close", 12, 16000, true, true,
+         Writer::HeldLane},
+        {"frames from the sender's thread beyond what the sockets hold, then another process's close", 12, 16000,
+         true, false, Writer::Lane},
     };
     Closer* closer = new Closer();
     closer->startProcess();
@@ -501,11 +534,8 @@ TEST_F(QbeLoopback, FramesAskedBeforeACloseReachTheClientBeforeTheEndOfTheStream
         if (c.smallBuffers) { ASSERT_TRUE(shrinkServerSendBuffer(conn)); }
         const std::vector<std::string> sent = handFrames(c.frames, c.frameSize, 500);
         std::string expected;
-        for (const std::string& f : sent) {
-            SdlWriteReq w(f.data(), static_cast<int32_t>(f.size()));
-            owner->output(w, conn);
-            expected += f;
-        }
+        for (const std::string& f : sent) expected += f;
+        write(conn, sent, c.how);
         const size_t indsBefore = owner->all<SdlCloseInd>().size();
         const size_t ownerRsps = owner->all<SdlCloseRsp>().size(), closerRsps = closer->all<SdlCloseRsp>().size();
         SdlCloseReq close;
@@ -559,6 +589,184 @@ TEST_F(QbeLoopback, AClosedConnectionWhosePeerReadsNothingEndsAtTheDrainLimit)
     EXPECT_EQ(got.end, ReadEnd::Closed);
     EXPECT_LT(got.bytes.size(), expected.size());
     EXPECT_EQ(expected.compare(0, got.bytes.size(), got.bytes), 0) << "what came is the frames' start";
+}
+
+// Frames a sender's thread writes to an idle plain TCP connection leave from
+// that thread: one write each outside a delivery, and all of one delivery's
+// together in one write at its end. The client reads them whole and in order.
+TEST_F(QbeLoopback, ASendersFramesLeaveInOneWriteEachOrInOneWritePerDelivery)
+{
+    struct Case {
+        const char* name;
+        Writer how;
+        int frames;
+        size_t frameSize;
+        size_t writes;
+    };
+    const Case cases[] = {
+        {"one frame", Writer::Lane, 1, 60, 1},
+        {"frames one by one", Writer::Lane, 5, 300, 5},
+        {"one frame in a delivery", Writer::HeldLane, 1, 60, 1},
+        {"a burst of frames in one delivery", Writer::HeldLane, 40, 300, 1},
+        {"a burst of frames of two sizes in one delivery", Writer::HeldLane, 30, 1500, 1},
+    };
+    unsigned corr = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int client;
+        const SdlProcessId conn = accept(client, ++corr);
+        ASSERT_FALSE(conn.isNull());
+        QbeTCPProtocol* q = framing(conn);
+        ASSERT_NE(q, nullptr);
+        std::vector<std::string> sent = handFrames(c.frames, c.frameSize, 200);
+        if (c.frames > 1) sent.back() = qbeFrame(299, 8, 20, 'z');
+        std::string expected;
+        for (const std::string& f : sent) expected += f;
+        const size_t before = q->writesStarted();
+        write(conn, sent, c.how);
+        EXPECT_EQ(q->writesStarted() - before, c.writes);
+        EXPECT_EQ(q->unsentBytes(), 0u);
+        EXPECT_TRUE(readN(client, expected.size()) == expected) << "the frames whole and in order";
+    }
+    EXPECT_TRUE(owner->all<SdlCloseInd>().empty());
+}
+
+// Frames a sender writes to a connection its owner has not acknowledged yet
+// wait for the start, then go out ahead of every later frame, in order.
+TEST_F(QbeLoopback, FramesWrittenBeforeTheConnectionStartsGoFirstOnceItStarts)
+{
+    const int client = dial();
+    ASSERT_GE(client, 0);
+    ASSERT_TRUE(await([&] { return !owner->all<SdlConnectionInd>().empty(); }));
+    const SdlProcessId conn = owner->all<SdlConnectionInd>()[0]->mSenderPid;
+    connections.push_back(conn);
+    std::shared_ptr<QbeWriteLane> lane = QbeWriteLane::of(conn);
+    ASSERT_NE(lane, nullptr);
+    EXPECT_FALSE(lane->started());
+    const std::vector<std::string> early = handFrames(3, 200, 50), late = handFrames(2, 100, 60);
+    write(conn, {early[0]}, Writer::Lane);
+    write(conn, {early[1], early[2]}, Writer::HeldLane);
+    EXPECT_EQ(lane->queuedWrites(), 3u);
+
+    SdlConnectionAck ack;
+    ack.appCorr = 9;
+    owner->output(ack, conn);
+    ASSERT_TRUE(await([&] { return lane->started(); }));
+    write(conn, late, Writer::HeldLane);
+    std::string expected;
+    for (const std::string& f : early) expected += f;
+    for (const std::string& f : late) expected += f;
+    EXPECT_TRUE(readN(client, expected.size()) == expected) << "the early frames first, all whole and in order";
+}
+
+// Frames of the sender's thread and frames of write requests, interleaved
+// while the client reads nothing: the sender's own write taken in part, its
+// rest, and every frame after it, from either side, reach the client whole
+// and in the order they were asked for.
+TEST_F(QbeLoopback, FramesOfTheSendersThreadAndOfWriteRequestsKeepTheirOrderBehindAPeerThatReadsLate)
+{
+    int client;
+    const SdlProcessId conn = accept(client, 120, 4096);
+    ASSERT_FALSE(conn.isNull());
+    ASSERT_TRUE(shrinkServerSendBuffer(conn));
+    QbeTCPProtocol* q = framing(conn);
+    ASSERT_NE(q, nullptr);
+    struct Step {
+        Writer how;
+        int frames;
+        size_t frameSize;
+    };
+    // Far more than the two sockets hold, first: the rest waits for the connection.
+    const Step steps[] = {
+        {Writer::Lane, 8, 16000}, {Writer::Request, 1, 900}, {Writer::HeldLane, 3, 700}, {Writer::Request, 2, 500},
+        {Writer::Lane, 1, 300},   {Writer::HeldLane, 1, 60}, {Writer::Request, 1, 60},
+    };
+    std::string expected;
+    uint32_t pdu = 600;
+    for (const Step& step : steps) {
+        const std::vector<std::string> frames = handFrames(step.frames, step.frameSize, pdu);
+        pdu += static_cast<uint32_t>(step.frames);
+        for (const std::string& f : frames) expected += f;
+        const size_t queued = q->queuedWrites();
+        write(conn, frames, step.how);
+        // A request is the connection's to queue, on its thread; the next
+        // frames are asked for once it did.
+        if (step.how == Writer::Request) {
+            ASSERT_TRUE(await([&] { return q->queuedWrites() >= queued + static_cast<size_t>(step.frames); }));
+        }
+        ASSERT_TRUE(await([&] { return q->writing(); }));
+    }
+    EXPECT_TRUE(readN(client, expected.size()) == expected) << "every frame whole and in order";
+    EXPECT_TRUE(await([&] { return !q->hasUnsent(); }));
+    EXPECT_EQ(q->unsentBytes(), 0u);
+    EXPECT_TRUE(owner->all<SdlCloseInd>().empty());
+}
+
+// A connection that closes while a sender's thread holds frames for it: what
+// is held goes out as the close writes queued frames (before the end of the
+// stream when the owner closes), the lane takes no frame after, and once the
+// delivery ends nothing of the connection is left.
+TEST_F(QbeLoopback, FramesHeldWhenTheConnectionClosesGoAsItsCloseWritesQueuedFrames)
+{
+    struct Case {
+        const char* name;
+        bool clientGoes;
+    };
+    const Case cases[] = {
+        {"the owner closes", false},
+        {"the client goes first", true},
+    };
+    unsigned corr = 130;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int client;
+        const SdlProcessId conn = accept(client, ++corr);
+        ASSERT_FALSE(conn.isNull());
+        std::weak_ptr<QbeWriteLane> lane = QbeWriteLane::of(conn);
+        ASSERT_FALSE(lane.expired());
+        const std::vector<std::string> sent = handFrames(6, 500, 800);
+        std::string expected;
+        for (const std::string& f : sent) expected += f;
+
+        // The sender's thread, as the router's: it holds the frames for the
+        // end of its delivery, which comes only once the connection is gone.
+        std::promise<void> heldUp, closed;
+        std::future<void> held = heldUp.get_future();
+        std::thread sender([&, closedNow = closed.get_future()]() mutable {
+            QbeConnectionWriter own;
+            {
+                SdlHeldWakes::Delivery delivery;
+                for (const std::string& f : sent) own.write(*owner, conn, f.data(), f.size());
+                heldUp.set_value();
+                closedNow.wait_for(std::chrono::seconds(30));
+                if (auto l = lane.lock()) EXPECT_FALSE(l->write(sent[0].data(), sent[0].size()));
+            }
+        });
+        ASSERT_EQ(held.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        std::future<SocketRead> reading;
+        if (c.clientGoes) {
+            const size_t inds = owner->all<SdlCloseInd>().size();
+            close(client);
+            clients.erase(std::find(clients.begin(), clients.end(), client));
+            EXPECT_TRUE(await([&] { return owner->all<SdlCloseInd>().size() > inds; }));
+            SdlCloseAck ack;
+            owner->output(ack, conn);
+        } else {
+            reading = readToEndLater(client);
+            SdlCloseReq close;
+            owner->output(close, conn);
+        }
+        EXPECT_TRUE(gone(conn));
+        closed.set_value();
+        sender.join();
+        rt.drain();
+        EXPECT_TRUE(lane.expired()) << "the lane went with the delivery's end";
+        if (!c.clientGoes) {
+            const SocketRead got = reading.get();
+            EXPECT_EQ(got.end, ReadEnd::Closed);
+            EXPECT_TRUE(got.bytes == expected) << "the held frames whole and in order, then the end";
+        }
+    }
 }
 
 // A TLS client with the test authority's client certificate that checks the
@@ -680,10 +888,15 @@ TEST_F(QbeTlsLoopback, FramesAskedBeforeACloseReachTheClientBeforeTheCloseNotify
         const char* name;
         int frames;
         size_t frameSize;
+        Writer how;
     };
+    // A TLS connection's frames are all the connection's to write, also those
+    // a sender's thread hands to it: no plain byte reaches the client.
     const Case cases[] = {
-        {"a failure answer", 1, 60},
-        {"frames beyond what the sockets hold", 12, 16000},
+        {"a failure answer", 1, 60, Writer::Request},
+        {"frames beyond what the sockets hold", 12, 16000, Writer::Request},
+        {"a failure answer from the sender's thread", 1, 60, Writer::Lane},
+        {"frames of one delivery beyond what the sockets hold", 12, 16000, Writer::HeldLane},
     };
     unsigned corr = 80;
     for (const Case& c : cases) {
@@ -691,12 +904,11 @@ TEST_F(QbeTlsLoopback, FramesAskedBeforeACloseReachTheClientBeforeTheCloseNotify
         TlsClient client;
         const SdlProcessId conn = acceptTls(client, ++corr, 4096);
         ASSERT_FALSE(conn.isNull());
+        EXPECT_EQ(QbeWriteLane::of(conn), nullptr);
+        const std::vector<std::string> sent = handFrames(c.frames, c.frameSize, 900);
         std::string expected;
-        for (const std::string& f : handFrames(c.frames, c.frameSize, 900)) {
-            SdlWriteReq w(f.data(), static_cast<int32_t>(f.size()));
-            owner->output(w, conn);
-            expected += f;
-        }
+        for (const std::string& f : sent) expected += f;
+        write(conn, sent, c.how);
         const size_t rsps = owner->all<SdlCloseRsp>().size();
         SdlCloseReq close;
         owner->output(close, conn);

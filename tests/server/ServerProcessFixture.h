@@ -37,7 +37,7 @@
 #include "support/BuildDir.h"
 #include "support/Eventually.h"
 #include "support/Spawn.h"
-#include "tests/support/RootSharedMemory.h"
+#include "support/server/RootSharedMemory.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/pg/ConfigDatabase.h"
 #include "support/qbe/QbeLoginFrames.h"
@@ -126,6 +126,7 @@ protected:
         // A sanitizer's report or a library's complaint is the server's own
         // reason too.
         spec.outputStderr = true;
+        spec.ownGroup = mOwnGroup;
         mPid = plexor::test::spawnProcess(spec);
         ASSERT_GT(mPid, 0) << program;
     }
@@ -210,6 +211,10 @@ protected:
     std::optional<int> mEndedWith;   // the status (or 128 + signal) of a server that ended unasked
     std::string mHowEnded;
     std::vector<std::pair<std::string, std::string>> mEnv;   // set in the server's environment
+    // The server in a process group of its own, for a test that stops it:
+    // the kernel hangs up (and continues) the stopped members of a group
+    // that loses its last parent outside it.
+    bool mOwnGroup = false;
 };
 
 // A syslog listener of the test: a datagram socket at the path; records()

@@ -14,7 +14,7 @@
 #include "ExporterProcess.h"
 #include "support/qbe/QbeLoginFrames.h"
 #include "support/qbe/QbeTestClient.h"
-#include "tests/support/RootSharedMemory.h"
+#include "support/server/RootSharedMemory.h"
 
 using namespace exportertest;
 

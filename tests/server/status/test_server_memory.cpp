@@ -104,7 +104,9 @@ TEST(TrimSchedule, ALookFindingTheLoadPassedWithMemoryGrownMakesATrimDue)
         EXPECT_FALSE(s.due().has_value()) << "a first look has nothing to compare";
         s.looked({t0 + look, cpu0 + c.cpu, c.residentKb, c.flushedBytes});
         ASSERT_EQ(s.due().has_value(), c.due);
-        if (c.due) EXPECT_EQ(*s.due(), t0 + look + server::kTrimDelay);
+        if (c.due) {
+            EXPECT_EQ(*s.due(), t0 + look + server::kTrimDelay);
+        }
     }
 
     // Once trimmed, what stayed resident is the new mark: the same size

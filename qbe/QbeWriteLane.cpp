@@ -1,0 +1,306 @@
+#include "qbe/QbeWriteLane.h"
+
+#include <sys/uio.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "qbe/QbeTCPProtocol.h"
+#include "Sdl/net/SdlConnectionBase.h"
+#include "Sdl/net/SdlNetDataSignals.h"
+#include "Sdl/runtime/SdlHeldWakes.h"
+#include "Sdl/runtime/SdlProcessBase.h"
+
+std::shared_ptr<QbeWriteLane> QbeWriteLane::of(const SdlProcessId& connection)
+{
+    return SdlWriteLane::ofKind<QbeWriteLane>(connection);
+}
+
+bool QbeWriteLane::write(const char* data, size_t length)
+{
+    const bool delivering = SdlHeldWakes::holding();
+    bool ask = false;
+    bool hold = false;
+    {
+        SdlMutexGuard g(mMutex);
+        if (mClosed) return false;
+        if (mDropping) return true;
+        // Frames held here are not the peer's backlog: they are tried first.
+        if (passesBound(length) && !mWriting) ask = sendQueued();
+        if (passesBound(length)) {
+            dropBacklog(length, mDroppedHere);
+            // Told on the connection's thread, which also closes behind the closed event.
+            mFlushAsked = mFlushAsked || !mWriting;
+            ask = true;
+        } else if (!delivering && mFd >= 0 && mQueue.empty() && !mWriting) {
+            const ssize_t n = send(data, length);
+            ++mWrites;
+            if (n == static_cast<ssize_t>(length)) return true;
+            const size_t took = n > 0 ? static_cast<size_t>(n) : 0;
+            enqueue(data + took, length - took);
+            mFrontIsRest = took > 0;
+            ask = askOnce();
+        } else {
+            enqueue(data, length);
+            // Behind a write in flight, its completion takes the frame.
+            if (!mWriting) {
+                if (delivering && mUnsentBytes < kMostHeldBytes)
+                    hold = true;
+                else
+                    ask = sendQueued();
+            }
+        }
+    }
+    if (ask) askConnection();
+    if (hold) holdOnThisThread();
+    return true;
+}
+
+void QbeWriteLane::enqueue(const char* data, size_t length)
+{
+    mQueue.emplace_back().modifyDataBlock(static_cast<int32_t>(length), data);
+    mUnsentBytes += length;
+}
+
+bool QbeWriteLane::sendQueued()
+{
+    while (mFd >= 0 && !mWriting && !mDropping && !mQueue.empty()) {
+        iovec pieces[kFramesPerWrite];
+        const size_t count = std::min(mQueue.size(), kFramesPerWrite);
+        size_t total = 0;
+        for (size_t i = 0; i < count; ++i) {
+            pieces[i].iov_base = mQueue[i].mBuffer;
+            pieces[i].iov_len = static_cast<size_t>(mQueue[i].length());
+            total += pieces[i].iov_len;
+        }
+        const ssize_t n = sendv(pieces, count);
+        ++mWrites;
+        size_t took = n > 0 ? static_cast<size_t>(n) : 0;
+        mUnsentBytes -= std::min(mUnsentBytes, took);
+        while (took > 0 && took >= static_cast<size_t>(mQueue.front().length())) {
+            took -= static_cast<size_t>(mQueue.front().length());
+            mQueue.pop_front();
+            mFrontIsRest = false;
+        }
+        // The rest of a frame taken in part goes first, whoever writes next.
+        if (took > 0) {
+            SdlDataBuffer rest;
+            rest.modifyDataBlock(mQueue.front().length() - static_cast<int32_t>(took), mQueue.front().data() + took);
+            mQueue.front() = std::move(rest);
+            mFrontIsRest = true;
+        }
+        if (static_cast<size_t>(n > 0 ? n : 0) < total) break;
+    }
+    // Not started yet: the start writes what is queued.
+    return mFd >= 0 && !mQueue.empty() && askOnce();
+}
+
+bool QbeWriteLane::askOnce()
+{
+    if (mWriting || mFlushAsked) return false;
+    mFlushAsked = true;
+    return true;
+}
+
+void QbeWriteLane::sendHeld()
+{
+    bool ask = false;
+    {
+        SdlMutexGuard g(mMutex);
+        // Closing meanwhile: the connection's close writes what is queued.
+        if (!mClosed) ask = sendQueued();
+    }
+    if (ask) askConnection();
+}
+
+void QbeWriteLane::askConnection() const
+{
+    auto* wake = new SdlProtocolWakeup();
+    wake->mPriority = kNormalPriority;
+    signalConnection(wake, SdlProcessId());
+}
+
+void QbeWriteLane::open(const SdlProcessId& connection)
+{
+    {
+        SdlMutexGuard g(mMutex);
+        mConnection = connection;
+    }
+    enlist(connection);
+}
+
+void QbeWriteLane::start(int fd)
+{
+    SdlMutexGuard g(mMutex);
+    mFd = fd;
+}
+
+void QbeWriteLane::closing()
+{
+    SdlMutexGuard g(mMutex);
+    mClosed = true;
+}
+
+void QbeWriteLane::stop()
+{
+    {
+        SdlMutexGuard g(mMutex);
+        mClosed = true;
+        mFd = -1;
+    }
+    delist();
+}
+
+bool QbeWriteLane::passesBound(size_t frameBytes) const
+{
+    return mUnsentBound && mUnsentBytes + frameBytes > mUnsentBound;
+}
+
+void QbeWriteLane::dropBacklog(size_t frameBytes, Due& due)
+{
+    // The rest of a frame partly written ends whole, as a frame in flight does.
+    std::optional<SdlDataBuffer> rest;
+    if (mFrontIsRest && !mQueue.empty()) {
+        rest = std::move(mQueue.front());
+        mQueue.pop_front();
+    }
+    for (const SdlDataBuffer& f : mQueue) due.droppedBytes += static_cast<size_t>(f.length());
+    due.droppedFrames += mQueue.size() + 1;
+    due.droppedBytes += frameBytes;
+    mQueue.clear();
+    mUnsentBytes = mInFlightBytes;
+    if (rest) {
+        mUnsentBytes += static_cast<size_t>(rest->length());
+        mQueue.push_back(std::move(*rest));
+    }
+    mDropping = true;
+    const std::string& closed = QbeTCPProtocol::backlogClosedFrame();
+    enqueue(closed.data(), closed.size());
+}
+
+// A frame that would take the unsent bytes past the bound drops itself and
+// every frame not yet in flight; the frames in flight end whole, the closed
+// event follows them and nothing after it is written.
+QbeWriteLane::Due QbeWriteLane::queue(SdlDataBuffer&& frame)
+{
+    Due due;
+    const size_t n = static_cast<size_t>(frame.length());
+    SdlMutexGuard g(mMutex);
+    if (mDropping) return due;
+    if (passesBound(n)) {
+        dropBacklog(n, due);
+    } else {
+        mQueue.push_back(std::move(frame));
+        mUnsentBytes += n;
+    }
+    due.flush = !mWriting && !mFlushAsked;
+    if (due.flush) mFlushAsked = true;
+    return due;
+}
+
+QbeWriteLane::Due QbeWriteLane::takeDropped()
+{
+    SdlMutexGuard g(mMutex);
+    Due due = mDroppedHere;
+    mDroppedHere = Due();
+    return due;
+}
+
+void QbeWriteLane::flushing()
+{
+    SdlMutexGuard g(mMutex);
+    mFlushAsked = false;
+}
+
+bool QbeWriteLane::take(SdlWriteChunks& batch)
+{
+    SdlMutexGuard g(mMutex);
+    if (mWriting || mQueue.empty()) return false;
+    const size_t n = std::min(mQueue.size(), kFramesPerWrite);
+    batch.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        mInFlightBytes += static_cast<size_t>(mQueue.front().length());
+        batch.push_back(std::move(mQueue.front()));
+        mQueue.pop_front();
+    }
+    mRestInFlight = mFrontIsRest;
+    mFrontIsRest = false;
+    mWriting = true;
+    ++mWrites;
+    return true;
+}
+
+void QbeWriteLane::putBack(SdlWriteChunks& batch)
+{
+    SdlMutexGuard g(mMutex);
+    for (auto it = batch.rbegin(); it != batch.rend(); ++it) mQueue.push_front(std::move(*it));
+    mFrontIsRest = mRestInFlight;
+    mInFlightBytes = 0;
+    mWriting = false;
+    --mWrites;
+}
+
+QbeWriteLane::Completed QbeWriteLane::completed()
+{
+    Completed c;
+    SdlMutexGuard g(mMutex);
+    mUnsentBytes -= std::min(mUnsentBytes, mInFlightBytes);
+    mInFlightBytes = 0;
+    mWriting = false;
+    c.last = mDropping && mQueue.empty();
+    c.flush = !c.last && !mQueue.empty() && !mFlushAsked;
+    if (c.flush) mFlushAsked = true;
+    return c;
+}
+
+bool QbeWriteLane::started() const
+{
+    SdlMutexGuard g(mMutex);
+    return mFd >= 0;
+}
+
+size_t QbeWriteLane::queuedWrites() const
+{
+    SdlMutexGuard g(mMutex);
+    return mQueue.size();
+}
+
+bool QbeWriteLane::writing() const
+{
+    SdlMutexGuard g(mMutex);
+    return mWriting;
+}
+
+size_t QbeWriteLane::writesStarted() const
+{
+    SdlMutexGuard g(mMutex);
+    return mWrites;
+}
+
+size_t QbeWriteLane::unsentBytes() const
+{
+    SdlMutexGuard g(mMutex);
+    return mUnsentBytes;
+}
+
+bool QbeWriteLane::hasUnsent() const
+{
+    SdlMutexGuard g(mMutex);
+    return mWriting || !mQueue.empty();
+}
+
+bool QbeWriteLane::droppingBacklog() const
+{
+    SdlMutexGuard g(mMutex);
+    return mDropping;
+}
+
+void QbeConnectionWriter::write(SdlProcess& from, const SdlProcessId& connection, const char* frame, size_t length)
+{
+    if (connection != mConnection) {
+        mConnection = connection;
+        mLane = QbeWriteLane::of(connection);
+    }
+    if (mLane && mLane->write(frame, length)) return;
+    from.outputOwned(std::make_unique<SdlWriteReq>(frame, static_cast<int32_t>(length)), connection, kNormalPriority);
+}
