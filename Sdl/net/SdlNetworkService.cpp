@@ -163,8 +163,7 @@ void SdlNetworkService::stop()
     sdlMsgQueue.wakeup();
     if (const pid_t tid = mThreadTid) signalThread(tid, SIGRTMAX);
     if (mThread.joinable()) mThread.join();
-    for (int* fd : {&mWaitNotices, &mLookNotices})
-        if (*fd >= 0) close(std::exchange(*fd, -1));
+    if (mLookNotices >= 0) close(std::exchange(mLookNotices, -1));
     // A late writer's wake goes to no thread: the id may be another's by now.
     pid_t ours = mThreadTid.exchange(0);
     if (ours) gServiceTid.compare_exchange_strong(ours, 0);
@@ -316,16 +315,10 @@ void SdlNetworkService::deliverQueued()
 
 void SdlNetworkService::openNoticeDescriptors()
 {
-    // Two descriptors on the same signals: reading one waits, the other only looks.
-    mWaitNotices = signalfd(-1, &readinessSignals(), SFD_CLOEXEC);
     mLookNotices = signalfd(-1, &readinessSignals(), SFD_CLOEXEC | SFD_NONBLOCK);
-    if (mWaitNotices >= 0 && mLookNotices >= 0) return;
+    if (mLookNotices >= 0) return;
     SdlNetTrace::errorf("Unable to open a signal descriptor (%s); readiness notices are taken one at a time.",
                         std::strerror(errno));
-    for (int* fd : {&mWaitNotices, &mLookNotices}) {
-        if (*fd >= 0) close(*fd);
-        *fd = -1;
-    }
 }
 
 bool SdlNetworkService::ReadinessBatch::seenBefore(size_t at) const
@@ -345,34 +338,43 @@ bool SdlNetworkService::noticeAgain(int fd)
     return true;
 }
 
+namespace {
+// A kernel notice names its descriptor; ours (a wake-up) has a code below 1.
+template <class Notice>
+void noteNotice(int signo, int code, int fd, Notice& batch)
+{
+    if (signo == SIGIO)
+        batch.overflow = true;
+    else if (code > 0)
+        batch.fds[batch.count++] = fd;
+}
+}  // namespace
+
 bool SdlNetworkService::readNotices(bool wait, ReadinessBatch& batch)
 {
-    const int fd = wait ? mWaitNotices : mLookNotices;
-    if (fd < 0) {
-        // No signal descriptor: one notice per call.
+    // The wait is a signal wait, never a read of the signal descriptor: a
+    // sleeper there wakes for every signal any thread of the process takes
+    // (the link control's readiness among them), to find none of its own.
+    if (wait || mLookNotices < 0) {
         siginfo_t info;
         const timespec none{0, 0};
         const int sig = wait ? sigwaitinfo(&readinessSignals(), &info) : sigtimedwait(&readinessSignals(), &info, &none);
         if (sig < 0) return false;
-        batch.full = true;
-        if (sig == SIGIO)
-            batch.overflow = true;
-        else if (info.si_code > 0)
-            batch.fds[batch.count++] = info.si_fd;
-        return true;
+        noteNotice(sig, info.si_code, info.si_fd, batch);
+        if (mLookNotices < 0) {
+            batch.full = true;
+            return true;
+        }
     }
     signalfd_siginfo notices[kNoticesPerTake];
-    const ssize_t n = read(fd, notices, sizeof notices);
-    if (n < static_cast<ssize_t>(sizeof notices[0])) return false;
-    const size_t taken = static_cast<size_t>(n) / sizeof notices[0];
-    batch.full = taken == kNoticesPerTake;
-    for (size_t i = 0; i < taken; ++i) {
-        const signalfd_siginfo& info = notices[i];
-        if (info.ssi_signo == SIGIO)
-            batch.overflow = true;
-        else if (info.ssi_code > 0)   // the kernel's readiness notice; ours (a wake-up) has a code below 1
-            batch.fds[batch.count++] = static_cast<int>(info.ssi_fd);
-    }
+    const size_t room = kNoticesPerTake - batch.count;
+    const ssize_t n = read(mLookNotices, notices, room * sizeof notices[0]);
+    const size_t taken = n > 0 ? static_cast<size_t>(n) / sizeof notices[0] : 0;
+    if (taken == 0) return wait;
+    batch.full = taken == room;
+    for (size_t i = 0; i < taken; ++i)
+        noteNotice(static_cast<int>(notices[i].ssi_signo), notices[i].ssi_code, static_cast<int>(notices[i].ssi_fd),
+                   batch);
     return true;
 }
 

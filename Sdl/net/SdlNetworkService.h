@@ -248,9 +248,9 @@ private:
     // is served by the batch's one look (true); false for other descriptors.
     bool noticeAgain(int fd);
     bool readNotices(bool wait, ReadinessBatch& batch);
-    // The service thread's signal descriptors; on failure notices are taken one at a time.
+    // The service thread's signal descriptor, only looked at (never waited
+    // on); without it notices are taken one at a time.
     void openNoticeDescriptors();
-    int mWaitNotices = -1;
     int mLookNotices = -1;
     // Wakes the service thread when it sleeps waiting for readiness.
     void wakeServiceThread();

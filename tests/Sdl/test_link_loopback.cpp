@@ -661,6 +661,35 @@ TEST_F(LinkLoopback, ALinkIsReadOnItsOwnThreadWhileTheNetworkThreadIsHeld)
     EXPECT_EQ(tester->notices(SdlLinkOOS::myType, 2, 100), 0);
 }
 
+// Once the link control's thread owns a link's socket, the link's reads
+// wake the network service's thread no more: not to read, nor for the
+// readiness signal the kernel sends the link's thread (a thread waiting on a
+// signal descriptor wakes for every signal the process takes).
+TEST_F(LinkLoopback, ALinksReadsDoNotWakeTheNetworkThread)
+{
+    RawPeer peer;
+    SdlConnectionBase* c = nullptr;
+    ASSERT_NO_FATAL_FAILURE(bringUpWith(peer, c));
+    ASSERT_TRUE(readOnLinkThread(2, 100));
+    const std::vector<pid_t> netThreads = turnstest::threadsNamed("SdlNetService");
+    ASSERT_FALSE(netThreads.empty());
+    const auto netSleeps = [&] {
+        uint64_t n = 0;
+        for (pid_t tid : netThreads) n += turnstest::sleepsOf(tid);
+        return n;
+    };
+    // Each message is read before the next is sent: one notice each.
+    constexpr uint32_t kMessages = 100;
+    const uint64_t before = netSleeps();
+    SimEchoData got;
+    for (uint32_t seq = 1; seq <= kMessages; ++seq) {
+        ASSERT_TRUE(peer.sendBytes(echoMessage(seq, "one at a time"))) << seq;
+        ASSERT_TRUE(echoed(seq, got)) << seq;
+    }
+    EXPECT_LT(netSleeps() - before, kMessages / 4);
+    EXPECT_EQ(tester->notices(SdlLinkOOS::myType, 2, 100), 0);
+}
+
 // A run of messages arrives whole and in order however the stream is cut:
 // byte by byte, in pieces that split headers and bodies, and hundreds in one
 // write that one read takes at once.
