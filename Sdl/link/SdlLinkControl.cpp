@@ -10,6 +10,7 @@
 #include "Sdl/link/SdlLink.h"
 #include "Sdl/link/SdlLinkMessages.h"
 #include "Sdl/link/SdlLinkProtocol.h"
+#include "Sdl/link/SdlLinkReader.h"
 #include "Sdl/link/SdlLinkSignals.h"
 #include "Sdl/net/SdlIntakeGate.h"
 #include "Sdl/net/SdlNetDataSignals.h"
@@ -104,7 +105,8 @@ long SdlLinkControl::scaled(long ms)
 void SdlLinkControl::setListenPortTag(const char* tag) { mListenPortTag = tag ? tag : ""; }
 
 SdlLinkControl::SdlLinkControl(const SdlProcessId& parent, const ACE_INET_Addr& listenAddress)
-    : SdlThreadedProcess(myType(), parent, true), serverAddress(listenAddress)
+    : SdlThreadedProcess(myType(), parent, true), serverAddress(listenAddress),
+      mReaders(std::make_shared<SdlLinkReaders>(*this))
 {
     setNoThrYield(true);
     // Every signal from another node is decoded on this thread; a read's
@@ -122,6 +124,7 @@ SdlLinkControl::SdlLinkControl(const SdlProcessId& parent, const ACE_INET_Addr& 
 SdlLinkControl::~SdlLinkControl()
 {
     endThread();
+    mReaders->detach();
     sdlRuntime().dropLinkControl(this);
     sdlRuntime().unregisterServiceProcess(myType()->sdlProcessNumber, kRouteLinkControl);
     for (auto& l : sdlLinks) delete l.second;
@@ -216,7 +219,15 @@ SdlLink* SdlLinkControl::findLink(uint32_t key)
     return it == mLinkKeys.end() ? nullptr : it->second;
 }
 
-void SdlLinkControl::StartTransition(SdlSignal&) { nextState(waitState()); }
+void SdlLinkControl::StartTransition(SdlSignal&)
+{
+    // On this process's thread, before any link connects: from now on its
+    // links' readiness comes here.
+    if (!mReaders->attachThisThread()) stateTrace("SdlLinkControl - links are read on the network service's thread");
+    nextState(waitState());
+}
+
+void SdlLinkControl::takeOutside(uint64_t bits) { mReaders->readReady(bits); }
 
 // --- listening ---
 

@@ -12,6 +12,7 @@
 
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "Sdl/net/SdlNetDataSignals.h"
@@ -19,6 +20,7 @@
 #include "Sdl/runtime/SdlThreadedProcess.h"
 
 class SdlLink;
+class SdlLinkReaders;
 
 struct SdlLinkIdLess {
     bool operator()(const SdlLinkId& a, const SdlLinkId& b) const
@@ -64,6 +66,8 @@ public:
     void enqueueSignal(SdlSignal* signal) override;
     int32_t send(SdlSignal* signal) override;
     SdlMsgQueueBase* signalQueue() override { return &queue(); }
+    // The links this thread reads itself (see SdlLinkReader).
+    const std::shared_ptr<SdlLinkReaders>& readers() const { return mReaders; }
 
     bool startAcceptor();
     void closeConnection(const SdlProcessId& tcpPid);
@@ -138,6 +142,9 @@ public:
     void wait_SdlCloseRsp(SdlSignal& s);
     void wait_SdlDataInd(SdlSignal& s);
 
+protected:
+    void takeOutside(uint64_t bits) override;
+
 private:
     SdlLinkControl(const SdlProcessId& parent, const ACE_INET_Addr& listenAddress);
     static SdlStateMachine<SdlLinkControl>& FSM();
@@ -166,6 +173,7 @@ private:
     bool activeFlag = false;
     bool mShutdown = false;
     std::map<SdlLinkId, SdlLink*, SdlLinkIdLess> sdlLinks;
+    std::shared_ptr<SdlLinkReaders> mReaders;
 
     static double mTimeScale;
     static std::string mListenPortTag;

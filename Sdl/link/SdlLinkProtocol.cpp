@@ -14,6 +14,7 @@
 #include "Sdl/net/SdlNetworkBase.h"
 #include "Sdl/net/SdlNetworkService.h"
 #include "Sdl/runtime/SdlHeldWakes.h"
+#include "Sdl/runtime/SdlLinkControlUse.h"
 #include "Sdl/runtime/SdlRouter.h"
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlService.h"
@@ -142,34 +143,61 @@ SdlLinkProtocol::~SdlLinkProtocol()
 
 void SdlLinkProtocol::handOn()
 {
-    for (;;) {
-        const bool waiting = mFramer.hasMessage();
-        if (!waiting && mReadAsked) break;
-        const bool may = SdlIntakeGate::mayRead(mSdlSocket->processId(), mPaused);
-        mLane->noteReadingHeld(!may);
-        if (!may) return;
-        if (!waiting) {
-            mFramer.compact();
-            mReadAsked = true;
-            if (!mSdlSocket->initiateRead(kReadChunk, true, kReadChunk)) mReadAsked = false;
-            return;
-        }
-        const SdlLinkFramer::Piece piece = mFramer.next(kMessagesPerInd);
-        if (piece.kind == SdlLinkFramer::Bad) {
-            SdlNetTrace::netErrorf(mSdlSocket->processId(),
-                                   "SdlLinkProtocol - link message size %u (type %d) outside 8..%d: connection closed",
-                                   piece.header.totalSize, piece.header.msgType,
-                                   SdlLinkMsg::kHeaderSize + SdlLinkMsg::kMaxBodyRead);
-            mSdlSocket->initiateClose(0);
-            return;
-        }
-        deliver(piece);
+    const auto deliverIt = [this](const SdlLinkFramer::Piece& piece) { deliver(piece); };
+    switch (sdlHandOnWhole(mFramer, mSdlSocket->processId(), mPaused, *mLane, !mReadAsked, deliverIt)) {
+    case SdlLinkIntake::Held:
+        return;
+    case SdlLinkIntake::Bad:
+        mSdlSocket->initiateClose(0);
+        return;
+    case SdlLinkIntake::Empty:
+        break;
     }
+    if (mReadAsked) return;
+    mFramer.compact();
+    mReadAsked = true;
+    if (!mSdlSocket->initiateRead(kReadChunk, true, kReadChunk)) mReadAsked = false;
+}
+
+bool SdlLinkProtocol::readOnOwnerThread()
+{
+    SdlNetworkService* net = SdlNetworkService::instance();
+    const int fd = mSdlSocket->handle();
+    if (!net || fd < 0) return false;
+    const SdlProcessId owner = mSdlSocket->mOwnerPid;
+    std::shared_ptr<SdlLinkReaders> readers = sdllinkuse::with(
+        [&](SdlLinkControlInterface& links) {
+            auto* control = dynamic_cast<SdlLinkControl*>(&links);
+            return control && control->processId() == owner ? control->readers() : nullptr;
+        },
+        std::shared_ptr<SdlLinkReaders>());
+    if (!readers || readers->threadId() == 0) return false;
+    auto reader = std::make_shared<SdlLinkReader>(fd, mRegistered, owner, mSdlSocket->mAppCorr, mLane, readers);
+    // Listed first: a notice that comes as the readiness moves finds it.
+    if (!readers->add(reader)) return false;
+    if (!net->readElsewhere(fd, mRegistered, readers->threadId(), SdlLinkReaders::signal(), reader)) {
+        readers->remove(reader.get());
+        return false;
+    }
+    mReader = std::move(reader);
+    mReaders = std::move(readers);
+    // What came before the readiness moved is read now.
+    mReaders->ready(fd);
+    return true;
 }
 
 void SdlLinkProtocol::wakeup()
 {
+    if (mReader) {
+        if (mReader->wakeup()) mSdlSocket->initiateClose(0);
+        return;
+    }
     if (mPaused) handOn();
+}
+
+void SdlLinkProtocol::readingEnds()
+{
+    if (mReader) mReader->stop();
 }
 
 void SdlLinkProtocol::opened()
@@ -189,6 +217,7 @@ void SdlLinkProtocol::start()
         SdlMutexGuard g(mLane->mMutex);
         mLane->mFd = mSdlSocket->handle();
     }
+    if (readOnOwnerThread()) return;
     handOn();
 }
 
@@ -200,6 +229,11 @@ void SdlLinkProtocol::stop()
         mLane->sendHeldNow();
         mLane->mHeld.clear();
         mLane->mFd = -1;
+    }
+    if (mReader) {
+        // Waits for a read under way: the descriptor is closed after this.
+        mReader->stop();
+        mReaders->remove(mReader.get());
     }
     if (mRegistered.isNull()) return;
     SdlIntakeGate::forget(mRegistered);

@@ -14,6 +14,7 @@
 
 #include "Sdl/link/SdlLinkFramer.h"
 #include "Sdl/link/SdlLinkMessages.h"
+#include "Sdl/link/SdlLinkReader.h"
 #include "Sdl/net/SdlSocketProtocol.h"
 #include "Sdl/net/SdlWriteLane.h"
 #include "Sdl/runtime/SdlOS.h"
@@ -75,8 +76,11 @@ public:
     ~SdlLinkProtocol() override;
 
     void opened() override;
+    // Reading goes to the link control's thread where it can (SdlLinkReader),
+    // to the network service otherwise.
     void start() override;
     void stop() override;
+    void readingEnds() override;
     void start(const char*, int, const sockaddr_storage*, unsigned) override {}
     void handleWriteReq(SdlWriteReq& request) override;
     void handleReadComplete(const char* data, int length) override;
@@ -89,21 +93,23 @@ public:
     void wakeup() override;
     void cleanupWriteSignal();
     bool readingPaused() const { return mPaused; }
+    // Whether the link control's thread reads this link.
+    bool readOnLinkThread() const { return mReader != nullptr; }
 
     // The requests waiting to be written, in order (for tests).
     size_t queuedWrites();
     const std::shared_ptr<SdlLinkWriteLane>& lane() const { return mLane; }
 
     static bool mInitialized;
-    // The most bytes one read takes, and the most signal messages one
-    // SdlDataInd carries.
-    static constexpr int kReadChunk = 65536;
-    static constexpr size_t kMessagesPerInd = 64;
+    static constexpr int kReadChunk = static_cast<int>(SdlLinkReader::kReadChunk);
+    static constexpr size_t kMessagesPerInd = SdlLinkReader::kMessagesPerInd;
 
 private:
     // Hands on the whole messages received while the queues have room, then
     // reads on when nothing is left to hand on.
     void handOn();
+    // The link control's thread takes the reading over; false when it cannot.
+    bool readOnOwnerThread();
     void deliver(const SdlLinkFramer::Piece& piece);
     void write(SdlWriteReq* request);
     // Under the lane's lock: the tail of a message written in part becomes
@@ -118,6 +124,8 @@ private:
     std::list<SdlWriteReq*> mWriteQueue;
     SdlWriteReq* mCurWriteSignal = nullptr;
     bool mPaused = false;
+    std::shared_ptr<SdlLinkReader> mReader;
+    std::shared_ptr<SdlLinkReaders> mReaders;
 };
 
 class SdlLinkProtocolFactory : public SdlSocketProtocolFactory {

@@ -362,6 +362,7 @@ bool SdlConnectionBase::waitForQueuedFrames(int err)
     if (!mWriteInProgress && !mSdlSocketProtocol->hasUnsent()) return false;
     mDraining = true;
     mDrainErr = err;
+    mSdlSocketProtocol->readingEnds();
     startTimer(mDrainTimer, kCloseDrainLimitMs);
     // Frames waiting behind no write go out now.
     if (!mWriteInProgress) mSdlSocketProtocol->flush();

@@ -108,7 +108,9 @@ void SdlIntakeGate::weighLinkQueue(int32_t messagesPerEntry)
 void SdlIntakeGate::noteLinkEntry(size_t messages)
 {
     const int32_t entry = static_cast<int32_t>(std::clamp<size_t>(messages, 1, kPauseAt)) * kWeightUnit;
-    // The link sockets are all read on one thread: a plain load and store.
+    // The link sockets are read on the link control's thread (on the network
+    // service's where that cannot be): a plain load and store, as an update
+    // lost to the other only slows the weight's fall.
     int32_t w = gLinkWeight.load(std::memory_order_relaxed);
     w = entry >= w ? entry : w - std::max<int32_t>(1, (w - entry) / kWeightFall);
     gLinkWeight.store(w, std::memory_order_relaxed);

@@ -82,7 +82,9 @@ constexpr size_t kChunksPerCall = SdlServicePacing::kDeliveriesPerFlush / 2;
 // blocked; a notice that reaches another thread (a descriptor registered
 // before the thread ran, or one addressed to the whole process) is passed on
 // as the overflow notice, so every descriptor is polled and none is lost.
-void sdlNetSigpollHandler(int, siginfo_t*, void*)
+void sdlNetSigpollHandler(int, siginfo_t*, void*) { SdlNetworkService::pollEverything(); }
+
+void SdlNetworkService::pollEverything()
 {
     int saved = errno;
     pid_t tid = gServiceTid.load();
@@ -161,8 +163,7 @@ void SdlNetworkService::stop()
     sdlMsgQueue.wakeup();
     if (const pid_t tid = mThreadTid) signalThread(tid, SIGRTMAX);
     if (mThread.joinable()) mThread.join();
-    for (int* fd : {&mWaitNotices, &mLookNotices})
-        if (*fd >= 0) close(std::exchange(*fd, -1));
+    if (mLookNotices >= 0) close(std::exchange(mLookNotices, -1));
     // A late writer's wake goes to no thread: the id may be another's by now.
     pid_t ours = mThreadTid.exchange(0);
     if (ours) gServiceTid.compare_exchange_strong(ours, 0);
@@ -314,16 +315,10 @@ void SdlNetworkService::deliverQueued()
 
 void SdlNetworkService::openNoticeDescriptors()
 {
-    // Two descriptors on the same signals: reading one waits, the other only looks.
-    mWaitNotices = signalfd(-1, &readinessSignals(), SFD_CLOEXEC);
     mLookNotices = signalfd(-1, &readinessSignals(), SFD_CLOEXEC | SFD_NONBLOCK);
-    if (mWaitNotices >= 0 && mLookNotices >= 0) return;
+    if (mLookNotices >= 0) return;
     SdlNetTrace::errorf("Unable to open a signal descriptor (%s); readiness notices are taken one at a time.",
                         std::strerror(errno));
-    for (int* fd : {&mWaitNotices, &mLookNotices}) {
-        if (*fd >= 0) close(*fd);
-        *fd = -1;
-    }
 }
 
 bool SdlNetworkService::ReadinessBatch::seenBefore(size_t at) const
@@ -343,34 +338,43 @@ bool SdlNetworkService::noticeAgain(int fd)
     return true;
 }
 
+namespace {
+// A kernel notice names its descriptor; ours (a wake-up) has a code below 1.
+template <class Notice>
+void noteNotice(int signo, int code, int fd, Notice& batch)
+{
+    if (signo == SIGIO)
+        batch.overflow = true;
+    else if (code > 0)
+        batch.fds[batch.count++] = fd;
+}
+}  // namespace
+
 bool SdlNetworkService::readNotices(bool wait, ReadinessBatch& batch)
 {
-    const int fd = wait ? mWaitNotices : mLookNotices;
-    if (fd < 0) {
-        // No signal descriptor: one notice per call.
+    // The wait is a signal wait, never a read of the signal descriptor: a
+    // sleeper there wakes for every signal any thread of the process takes
+    // (the link control's readiness among them), to find none of its own.
+    if (wait || mLookNotices < 0) {
         siginfo_t info;
         const timespec none{0, 0};
         const int sig = wait ? sigwaitinfo(&readinessSignals(), &info) : sigtimedwait(&readinessSignals(), &info, &none);
         if (sig < 0) return false;
-        batch.full = true;
-        if (sig == SIGIO)
-            batch.overflow = true;
-        else if (info.si_code > 0)
-            batch.fds[batch.count++] = info.si_fd;
-        return true;
+        noteNotice(sig, info.si_code, info.si_fd, batch);
+        if (mLookNotices < 0) {
+            batch.full = true;
+            return true;
+        }
     }
     signalfd_siginfo notices[kNoticesPerTake];
-    const ssize_t n = read(fd, notices, sizeof notices);
-    if (n < static_cast<ssize_t>(sizeof notices[0])) return false;
-    const size_t taken = static_cast<size_t>(n) / sizeof notices[0];
-    batch.full = taken == kNoticesPerTake;
-    for (size_t i = 0; i < taken; ++i) {
-        const signalfd_siginfo& info = notices[i];
-        if (info.ssi_signo == SIGIO)
-            batch.overflow = true;
-        else if (info.ssi_code > 0)   // the kernel's readiness notice; ours (a wake-up) has a code below 1
-            batch.fds[batch.count++] = static_cast<int>(info.ssi_fd);
-    }
+    const size_t room = kNoticesPerTake - batch.count;
+    const ssize_t n = read(mLookNotices, notices, room * sizeof notices[0]);
+    const size_t taken = n > 0 ? static_cast<size_t>(n) / sizeof notices[0] : 0;
+    if (taken == 0) return wait;
+    batch.full = taken == room;
+    for (size_t i = 0; i < taken; ++i)
+        noteNotice(static_cast<int>(notices[i].ssi_signo), notices[i].ssi_code, static_cast<int>(notices[i].ssi_fd),
+                   batch);
     return true;
 }
 
@@ -759,6 +763,48 @@ bool SdlNetworkService::asyncClose(int fd, const SdlProcessId& pid, const SdlSig
     return true;
 }
 
+bool SdlNetworkService::readElsewhere(int fd, const SdlProcessId& pid, pid_t tid, int sig,
+                                      std::shared_ptr<SdlStreamReader> reader)
+{
+    SdlRecursiveMutexGuard g(mAsyncMutex);
+    AsyncSocket* s = find(fd);
+    if (!checkRequest(s, fd, pid, SdlSignalTagBase(), "Read Elsewhere") || !reader || tid <= 0) return false;
+    if (s->mProtocol != kSdlProtocolTCP || s->mReadOp || s->mListenOp || s->mConnectOperation) return false;
+    // No notice while the owner and the signal change, so none reaches a
+    // thread with the other's signal; the reader reads once it is told to.
+    if (fcntl(fd, F_SETFL, O_NONBLOCK) < 0) return false;
+    f_owner_ex owner{};
+    owner.type = F_OWNER_TID;
+    owner.pid = tid;
+    const bool moved = fcntl(fd, F_SETSIG, sig) == 0 && fcntl(fd, F_SETOWN_EX, &owner) == 0;
+    if (!moved) {
+        owner.pid = mThreadTid ? mThreadTid.load() : getpid();
+        owner.type = mThreadTid ? F_OWNER_TID : F_OWNER_PID;
+        fcntl(fd, F_SETSIG, SIGRTMAX);
+        fcntl(fd, F_SETOWN_EX, &owner);
+    }
+    if (fcntl(fd, F_SETFL, O_ASYNC | O_NONBLOCK) < 0) {
+        SdlNetTrace::netErrorf(myId(), "readElsewhere - fcntl F_SETFL, FASYNC failed. errno: %d", errno);
+        return false;
+    }
+    if (!moved) {
+        SdlNetTrace::netErrorf(myId(), "readElsewhere - fd %d stays read by the service. errno: %d", fd, errno);
+        return false;
+    }
+    s->mReader = std::move(reader);
+    asyncEventDump(pid, fd, "Read Elsewhere - readiness goes to the reader's thread");
+    return true;
+}
+
+void SdlNetworkService::streamEnded(int fd, const SdlProcessId& pid, int err)
+{
+    SdlRecursiveMutexGuard g(mAsyncMutex);
+    AsyncSocket* s = find(fd);
+    if (!checkRequest(s, fd, pid, SdlSignalTagBase(), "Stream Ended") || !s->mReader) return;
+    s->mErrno = err;
+    closeIt(*s, SdlSignalTagBase(), err ? "read elsewhere - read failed" : "read elsewhere - retVal 0");
+}
+
 void SdlNetworkService::closeIt(AsyncSocket& s, const SdlSignalTagBase& tag, const char* text)
 {
     SdlAsyncOperation* closed = nullptr;
@@ -961,6 +1007,7 @@ void SdlNetworkService::processFd(int fd, bool everyWaiting)
     AsyncSocket* s = find(fd);
     if (!s) return;
     s->mMayRead = true;
+    if (s->mReader && everyWaiting) s->mReader->lookAgain();
     if (s->mListenOp) {
         s->mListenOp->mEveryWaiting = everyWaiting;
         SdlSystemLog::beginTraceBlock(s->mListenOp);

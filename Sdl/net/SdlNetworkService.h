@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,6 +70,16 @@ public:
     size_t mChunkOffset = 0;
 };
 
+// A reader of a registered stream on a thread of its own (see
+// SdlNetworkService::readElsewhere).
+class SdlStreamReader {
+public:
+    virtual ~SdlStreamReader() = default;
+    // Readiness may have been lost (every descriptor is polled): the reader
+    // looks at its stream again. Called on the service's side, with its lock held.
+    virtual void lookAgain() = 0;
+};
+
 struct AsyncSocket {
     ~AsyncSocket() { cleanup(); }
     void cleanup();
@@ -85,6 +96,8 @@ struct AsyncSocket {
     SdlAsyncOperation* mReadOp = nullptr;
     SdlAsyncOperation* mListenOp = nullptr;
     SdlAsyncOperation* mConnectOperation = nullptr;
+    // Set when another thread reads the stream: the service only writes it.
+    std::shared_ptr<SdlStreamReader> mReader;
 };
 
 class SdlNetworkService : public SdlNetworkServiceInterface {
@@ -119,6 +132,18 @@ public:
     bool asyncSendfileRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag, int fileFd,
                               size_t size, size_t offset);
     bool asyncClose(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag);
+
+    // The connected stream's bytes are read on thread tid from now on, which
+    // takes its readiness as signal sig: the service reads it no more and
+    // tells the reader when every descriptor is polled, and goes on writing
+    // and closing it. False, with nothing changed, when it cannot be so.
+    bool readElsewhere(int fd, const SdlProcessId& pid, pid_t tid, int sig, std::shared_ptr<SdlStreamReader> reader);
+    // The reader of such a stream met its end (err 0) or a failure (errno):
+    // it closes as the service's own read would have closed it.
+    void streamEnded(int fd, const SdlProcessId& pid, int err);
+    // For a readiness notice that reached a thread that does not serve its
+    // descriptor: every descriptor is polled, none is lost. Safe in a signal handler.
+    static void pollEverything();
 
     // Whether the service thread is delivering a signal or a finished
     // operation to the process now (or waiting to, while another thread
@@ -223,9 +248,9 @@ private:
     // is served by the batch's one look (true); false for other descriptors.
     bool noticeAgain(int fd);
     bool readNotices(bool wait, ReadinessBatch& batch);
-    // The service thread's signal descriptors; on failure notices are taken one at a time.
+    // The service thread's signal descriptor, only looked at (never waited
+    // on); without it notices are taken one at a time.
     void openNoticeDescriptors();
-    int mWaitNotices = -1;
     int mLookNotices = -1;
     // Wakes the service thread when it sleeps waiting for readiness.
     void wakeServiceThread();

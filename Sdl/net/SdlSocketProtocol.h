@@ -35,6 +35,9 @@ public:
     virtual void closing() {}
     // The connection is closing: its descriptor is given up.
     virtual void stop() {}
+    // The connection takes no more bytes: its close waits for its queued
+    // frames. A protocol that reads its socket itself stops here.
+    virtual void readingEnds() {}
     virtual void handleReadReq(SdlReadReq& req);
     virtual void handleWriteReq(SdlWriteReq& req) = 0;
     virtual void handleSendfileReq(SdlSendfileReq& req);

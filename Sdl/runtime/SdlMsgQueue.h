@@ -97,6 +97,8 @@ public:
     ~SdlMsgQueueCirc() override;
     bool enqueueSignal(SdlSignal* signal, int32_t priority) override;
     SdlSignal* getSignalFromAQueue(SdlQueueSizes& sizes) override;
+    // Safe in a signal handler (atomics and one system call): a handler on
+    // the reader's own thread ends its wait, or its next one.
     void wakeup() override;
     void noticeWhenBelow(int32_t count, void (*notice)()) override;
     // Times the reader went to sleep on an empty queue, and times it spun first.

@@ -17,7 +17,7 @@ SdlThreadedProcess::SdlThreadedProcess(const SdlProcessType& type, const SdlProc
                                        bool priorities, const char* consoleName, const char* alarmName,
                                        int codeYellowType)
     : SdlProcessBase(type, parent), mStackSize(stackSize), sdlMsgQueue(sdlRuntime().queueType()),
-      usePriorityQueues(priorities)
+      mRing(dynamic_cast<SdlMsgQueueCirc*>(&sdlMsgQueue.queue())), usePriorityQueues(priorities)
 {
     noteThreadedType(type->sdlProcessNumber);
     if (codeYellowType != kNoCodeYellow) {
@@ -58,6 +58,14 @@ bool SdlThreadedProcess::inputSignal(SdlSignal* signal, SignalTraceType, const S
     // A refused signal is the queue's to report; the caller must not free it twice.
     if (!sdlMsgQueue.enqueueSignal(signal, priority)) delete signal;
     return false;
+}
+
+bool SdlThreadedProcess::noteOutsideReady(uint64_t bits)
+{
+    if (!mRing) return false;
+    mOutside.fetch_or(bits, std::memory_order_release);
+    mRing->wakeup();
+    return true;
 }
 
 int32_t SdlThreadedProcess::getProcessQueueEntries()
@@ -155,6 +163,10 @@ void SdlThreadedProcess::threadQueueReader()
                                             counts))
                 delete signal;
         }
+        // A wait ended by outside input returns no signal; input noted while
+        // a signal was handled is taken after it.
+        if (mOutside.load(std::memory_order_relaxed) != 0)
+            takeOutside(mOutside.exchange(0, std::memory_order_acquire));
         if (!noThrYield && !sdlRuntime().noThreadYield()) SdlOS::yield();
     }
 }

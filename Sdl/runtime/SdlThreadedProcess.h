@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 #include "Sdl/runtime/SdlMsgQueue.h"
 #include "Sdl/runtime/SdlProcessBase.h"
@@ -50,6 +51,14 @@ public:
     bool usesPriorityQueues() const { return usePriorityQueues; }
     SdlMsgQueueBase& queue() { return sdlMsgQueue.queue(); }
 
+    // Input from outside the queue (a socket this thread reads) is ready;
+    // bits say which, as the process counts them. The thread hands them to
+    // takeOutside once the signal it handles now is done, or at once when it
+    // waits. Safe in a signal handler on any thread. False when the queue
+    // cannot be woken so (a list queue): the input must come another way.
+    bool noteOutsideReady(uint64_t bits);
+    bool takesOutsideInput() const { return mRing != nullptr; }
+
 protected:
     // For a process every event passes through: its thread asks for short
     // scheduling turns when it starts (see SdlOS::askShortTurns).
@@ -58,6 +67,8 @@ protected:
     // readers that let wakes wait hear of them once per handling, or once
     // per SdlHeldWakes::kMostHeld, not once each.
     void holdWakesPerSignal() { mHoldsWakes = true; }
+    // On the thread: the input noted ready since the last call (bits or'ed).
+    virtual void takeOutside(uint64_t) {}
 
 private:
     // Marks a process number as having threaded instances (before any registers).
@@ -73,6 +84,9 @@ private:
 
     size_t mStackSize;
     SdlMsgQueue sdlMsgQueue;
+    // The queue when it is a ring, whose wake-up a signal handler may make.
+    SdlMsgQueueCirc* mRing;
+    std::atomic<uint64_t> mOutside{0};
     bool usePriorityQueues;
     bool noThrYield = false;
     bool mShortTurns = false;

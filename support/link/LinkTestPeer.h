@@ -118,6 +118,13 @@ public:
         return mClosed;
     }
     bool closed() const { return mClosed; }
+    int fd() const { return mFd; }
+    // Ends the connection at once (what was sent before still arrives).
+    void closeNow()
+    {
+        if (mFd >= 0) close(mFd);
+        mFd = -1;
+    }
     // Runs while the peer waits (a test that turns its runtime by hand).
     std::function<void()> pump;
 

@@ -108,6 +108,18 @@ public:
     std::atomic<long> thread{0};
     std::atomic<bool> block{false};
     std::atomic<bool> stopWhenReleased{false};   // the blocked handler then stops the process
+    // Outside input taken: how often, the last bits and the thread.
+    std::atomic<int> outsideTakes{0};
+    std::atomic<uint64_t> outsideBits{0};
+    std::atomic<long> outsideThread{0};
+
+protected:
+    void takeOutside(uint64_t bits) override
+    {
+        outsideBits = bits;
+        outsideThread = SdlOS::threadId();
+        ++outsideTakes;
+    }
 
 private:
     static SdlStateMachine<ThreadedRecorder>& fsm();

@@ -54,6 +54,17 @@ inline std::vector<pid_t> threadsNamed(const std::string& name)
     return out;
 }
 
+// The times a thread of this program went to sleep of its own accord (each
+// needed a wake-up to go on); 0 when the kernel does not say.
+inline uint64_t sleepsOf(pid_t tid)
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/status");
+    const std::string key = "voluntary_ctxt_switches:";
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, key.size(), key) == 0) return std::stoull(line.substr(key.size()));
+    return 0;
+}
+
 // Whether this kernel keeps a turn a thread asks for (older kernels take
 // the request and ignore it; a sandbox may refuse the call): asked on a
 // thread of its own, so the caller's turns stay as they are.

@@ -7,7 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <ace/INET_Addr.h>
+#include <fcntl.h>
+#include <netinet/tcp.h>
+#include <pthread.h>
+#include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -16,9 +21,13 @@
 #include "Sdl/link/SdlLinkCompletor.h"
 #include "Sdl/link/SdlLinkControl.h"
 #include "Sdl/link/SdlLinkHandler.h"
+#include "Sdl/link/SdlLinkProtocol.h"
+#include "Sdl/link/SdlLinkReader.h"
 #include "Sdl/link/SdlLinkSignals.h"
 #include "Sdl/net/SdlIntakeGate.h"
+#include "Sdl/net/SdlConnectionBase.h"
 #include "Sdl/net/SdlNetDataSignals.h"
+#include "Sdl/net/SdlNetworkService.h"
 #include "Sdl/net/SdlTCP.h"
 #include "sim/SimSignals.h"
 #include "tests/Sdl/NetTestOwner.h"
@@ -204,6 +213,68 @@ protected:
         EXPECT_EQ(tester->notices(SdlLinkISV::myType, 2, 100), 0);   // our own poll is unanswered yet
         peer.sendBytes(control(2, 2, 100));
         ASSERT_TRUE(until([&] { return tester->notices(SdlLinkISV::myType, 2, 100) == 1; }));
+        EXPECT_TRUE(readOnLinkThread(2, 100));
+    }
+    // A raw peer of (2, 100), provisioned by bringUp, comes in service again
+    // as the round'th incarnation.
+    void reconnect(RawPeer& peer, int round)
+    {
+        ASSERT_TRUE(peer.connectTo("127.0.0.2", "127.0.0.1", port));
+        peer.sendBytes(control(4, 2, 100) + versionInfo(2, 100, "peer", kProtocol));
+        EXPECT_EQ(peer.readMessage(), versionInfo(1, 200, "9.1", kProtocol));
+        EXPECT_EQ(peer.readMessage(), control(1, 1, 200));
+        peer.sendBytes(control(1, 2, 100) + control(2, 2, 100));
+        ASSERT_TRUE(until([&] { return tester->notices(SdlLinkISV::myType, 2, 100) == round; }));
+        EXPECT_TRUE(readOnLinkThread(2, 100));
+    }
+    // bringUp with the test pumping as the peer waits, and the link's connection process.
+    void bringUpWith(RawPeer& peer, SdlConnectionBase*& connection)
+    {
+        peer.pump = pumper();
+        ASSERT_NO_FATAL_FAILURE(bringUp(peer));
+        connection = connectionOf(2, 100);
+        ASSERT_NE(connection, nullptr);
+    }
+    // The connection process of the link to (node, app) now, or null.
+    SdlConnectionBase* connectionOf(unsigned node, unsigned app)
+    {
+        SdlLink* link = lc->getValidSdlLink(node, app);
+        if (!link || !link->handler()) return nullptr;
+        return dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(link->handler()->tcpPid()));
+    }
+    // Whether the link control's own thread reads the link: its socket's
+    // readiness comes to that thread as the link signal.
+    bool readOnLinkThread(unsigned node, unsigned app)
+    {
+        SdlConnectionBase* c = connectionOf(node, app);
+        auto* protocol = c ? dynamic_cast<SdlLinkProtocol*>(c->protocol()) : nullptr;
+        if (!protocol || !protocol->readOnLinkThread()) return false;
+        f_owner_ex owner{};
+        if (fcntl(c->handle(), F_GETOWN_EX, &owner) != 0 || owner.type != F_OWNER_TID) return false;
+        const std::vector<pid_t> linkThreads = turnstest::threadsNamed("SdlLinkControl");
+        return fcntl(c->handle(), F_GETSIG) == SdlLinkReaders::signal() && owner.pid == lc->readers()->threadId() &&
+               std::find(linkThreads.begin(), linkThreads.end(), owner.pid) != linkThreads.end();
+    }
+    // One signal message of (2, 100)'s echo process to the tester.
+    std::string echoMessage(uint32_t seq, const std::string& data)
+    {
+        SimEchoData d;
+        d.seq = seq;
+        d.data = data;
+        d.mSenderPid = SdlProcessId(2, 100, "SimEcho", 0, 1);
+        d.mDestinationPid = testerId;
+        char body[65536];
+        const int n = SdlLinkHandler::toByteStream(&d, body, sizeof body);
+        EXPECT_GT(n, 0);
+        return le32(static_cast<uint32_t>(8 + n)) + le32(3) + std::string(body, static_cast<size_t>(n > 0 ? n : 0));
+    }
+    // The sequence numbers of the echoes received, in order, from first on.
+    std::vector<uint32_t> echoesFrom(uint32_t first)
+    {
+        std::vector<uint32_t> order;
+        for (const SimEchoData* e : tester->all<SimEchoData>())
+            if (e->seq >= first) order.push_back(e->seq);
+        return order;
     }
 
     static SdlIdentity identity()
@@ -559,4 +630,205 @@ TEST_F(LinkLoopback, TheNetworkAndLinkThreadsRunWithShortTurns)
             EXPECT_EQ(t.slice, SdlOS::kShortTurnNs) << name << " " << tid;
         }
     }
+}
+
+// With the network service's thread held in a handler, a link is still read
+// and decoded on the link control's own thread, and the peer's poll answered.
+TEST_F(LinkLoopback, ALinkIsReadOnItsOwnThreadWhileTheNetworkThreadIsHeld)
+{
+    RawPeer peer;
+    SdlConnectionBase* c = nullptr;
+    ASSERT_NO_FATAL_FAILURE(bringUpWith(peer, c));
+    SdlNetworkService* net = SdlNetworkService::instance();
+    ASSERT_NE(net, nullptr);
+    {
+        // The service thread waits for the connection's lock as it delivers a wake-up to it.
+        SdlProcessGuard held(*c);
+        auto* wake = new SdlProtocolWakeup();
+        wake->mDestinationPid = c->processId();
+        wake->mPriority = kHighPriority;
+        router.enqueueSignal(wake);
+        ASSERT_TRUE(eventually([&] { return net->deliveringTo(c->processId()); }));
+
+        peer.sendBytes(echoMessage(5, "while the network thread waits") + control(1, 2, 100));
+        EXPECT_EQ(peer.readMessage(), control(2, 1, 200));
+        SimEchoData got;
+        ASSERT_TRUE(echoed(5, got));
+        EXPECT_EQ(got.data, "while the network thread waits");
+        EXPECT_TRUE(net->deliveringTo(c->processId()));
+    }
+    EXPECT_TRUE(until([&] { return !net->deliveringTo(c->processId()); }));
+    EXPECT_EQ(tester->notices(SdlLinkOOS::myType, 2, 100), 0);
+}
+
+// Once the link control's thread owns a link's socket, the link's reads
+// wake the network service's thread no more: not to read, nor for the
+// readiness signal the kernel sends the link's thread (a thread waiting on a
+// signal descriptor wakes for every signal the process takes).
+TEST_F(LinkLoopback, ALinksReadsDoNotWakeTheNetworkThread)
+{
+    RawPeer peer;
+    SdlConnectionBase* c = nullptr;
+    ASSERT_NO_FATAL_FAILURE(bringUpWith(peer, c));
+    ASSERT_TRUE(readOnLinkThread(2, 100));
+    const std::vector<pid_t> netThreads = turnstest::threadsNamed("SdlNetService");
+    ASSERT_FALSE(netThreads.empty());
+    const auto netSleeps = [&] {
+        uint64_t n = 0;
+        for (pid_t tid : netThreads) n += turnstest::sleepsOf(tid);
+        return n;
+    };
+    // Each message is read before the next is sent: one notice each.
+    constexpr uint32_t kMessages = 100;
+    const uint64_t before = netSleeps();
+    SimEchoData got;
+    for (uint32_t seq = 1; seq <= kMessages; ++seq) {
+        ASSERT_TRUE(peer.sendBytes(echoMessage(seq, "one at a time"))) << seq;
+        ASSERT_TRUE(echoed(seq, got)) << seq;
+    }
+    EXPECT_LT(netSleeps() - before, kMessages / 4);
+    EXPECT_EQ(tester->notices(SdlLinkOOS::myType, 2, 100), 0);
+}
+
+// A run of messages arrives whole and in order however the stream is cut:
+// byte by byte, in pieces that split headers and bodies, and hundreds in one
+// write that one read takes at once.
+TEST_F(LinkLoopback, MessagesArriveWholeAndInOrderHoweverTheStreamIsCut)
+{
+    RawPeer peer;
+    peer.pump = pumper();
+    bringUp(peer);
+    const int one = 1;
+    ASSERT_EQ(setsockopt(peer.fd(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one), 0);
+    const struct {
+        const char* name;
+        size_t piece;   // 0: the whole run in one write
+        uint32_t messages;
+    } cases[] = {
+        {"byte by byte", 1, 3},
+        {"pieces of 5", 5, 20},
+        {"pieces of 333", 333, 60},
+        {"one write", 0, 400},
+    };
+    uint32_t seq = 0;
+    for (const auto& c : cases) {
+        const uint32_t first = seq + 1;
+        std::string run;
+        for (uint32_t i = 0; i < c.messages; ++i) {
+            ++seq;
+            run += echoMessage(seq, std::string(seq % 150, static_cast<char>('a' + seq % 26)));
+        }
+        const size_t piece = c.piece ? c.piece : run.size();
+        for (size_t at = 0; at < run.size(); at += piece) ASSERT_TRUE(peer.sendBytes(run.substr(at, piece))) << c.name;
+        SimEchoData last;
+        ASSERT_TRUE(echoed(seq, last)) << c.name;
+        EXPECT_EQ(last.data, std::string(seq % 150, static_cast<char>('a' + seq % 26))) << c.name;
+        const std::vector<uint32_t> order = echoesFrom(first);
+        ASSERT_EQ(order.size(), c.messages) << c.name;
+        for (uint32_t i = 0; i < c.messages; ++i) EXPECT_EQ(order[i], first + i) << c.name;
+    }
+    EXPECT_EQ(tester->notices(SdlLinkOOS::myType, 2, 100), 0);
+}
+
+// A peer that goes away in the middle of a message takes the link out of
+// service: what it sent whole before is delivered and the part is dropped.
+// The link comes back with the next connection, read on its own thread again.
+TEST_F(LinkLoopback, APeerThatClosesMidMessageTakesTheLinkDownAndItComesBack)
+{
+    const struct {
+        const char* name;
+        size_t cut;   // bytes of the last message sent
+    } cases[] = {{"inside the header", 3}, {"after the header", 8}, {"inside the body", 40}};
+    int round = 0;
+    uint32_t seq = 100;
+    for (const auto& c : cases) {
+        RawPeer peer;
+        peer.pump = pumper();
+        if (round++ == 0)
+            bringUp(peer);
+        else
+            reconnect(peer, round);
+        const uint32_t whole = ++seq, part = ++seq;
+        ASSERT_TRUE(peer.sendBytes(echoMessage(whole, "whole") + echoMessage(part, "cut short").substr(0, c.cut)))
+            << c.name;
+        SimEchoData got;
+        ASSERT_TRUE(echoed(whole, got)) << c.name;
+        peer.closeNow();
+        ASSERT_TRUE(until([&] { return tester->notices(SdlLinkOOS::myType, 2, 100) == round; })) << c.name;
+        EXPECT_FALSE(tester->echo(part, got)) << c.name;
+        EXPECT_EQ(lc->getLinkServiceState(2, 100, 0), SdlLinkControl::OutOfService) << c.name;
+    }
+}
+
+// A readiness notice that is lost (as when the system's signal queue is
+// full) is made up for when the network service polls every descriptor:
+// the bytes behind it are read on the link control's thread.
+TEST_F(LinkLoopback, BytesWhoseNoticeWasLostAreReadWhenEveryDescriptorIsPolled)
+{
+    RawPeer peer;
+    SdlConnectionBase* c = nullptr;
+    ASSERT_NO_FATAL_FAILURE(bringUpWith(peer, c));
+    const int fd = c->handle();
+    // The notice goes to this thread, which keeps the signal blocked: it waits here unseen.
+    sigset_t linkSignal, before;
+    sigemptyset(&linkSignal);
+    sigaddset(&linkSignal, SdlLinkReaders::signal());
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &linkSignal, &before), 0);
+    f_owner_ex reader{};
+    ASSERT_EQ(fcntl(fd, F_GETOWN_EX, &reader), 0);
+    f_owner_ex self{};
+    self.type = F_OWNER_TID;
+    self.pid = static_cast<pid_t>(SdlOS::threadId());
+    ASSERT_EQ(fcntl(fd, F_SETOWN_EX, &self), 0);
+    ASSERT_TRUE(peer.sendBytes(echoMessage(7, "noticed elsewhere")));
+    const bool noticedHere = eventually([&] {
+        sigset_t pending;
+        sigpending(&pending);
+        return sigismember(&pending, SdlLinkReaders::signal()) == 1;
+    });
+    EXPECT_EQ(fcntl(fd, F_SETOWN_EX, &reader), 0);
+    const timespec none{0, 0};
+    siginfo_t info;
+    while (sigtimedwait(&linkSignal, &info, &none) > 0) {
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    ASSERT_TRUE(noticedHere);
+
+    SdlNetworkService::pollEverything();
+    SimEchoData got;
+    ASSERT_TRUE(echoed(7, got));
+    EXPECT_EQ(got.data, "noticed elsewhere");
+}
+
+// Messages this side writes while the peer reads nothing fill the socket;
+// once the peer reads again, the network service writes the rest, told of
+// the room by the link control's thread, where the socket's notices go.
+TEST_F(LinkLoopback, WritesThatFillTheSocketGoOnWhenThePeerReadsAgain)
+{
+    RawPeer peer;
+    SdlConnectionBase* c = nullptr;
+    ASSERT_NO_FATAL_FAILURE(bringUpWith(peer, c));
+    const int small = 8192;
+    ASSERT_EQ(setsockopt(c->handle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+    SdlNetworkService* net = SdlNetworkService::instance();
+    ASSERT_NE(net, nullptr);
+    const uint32_t pollsBefore = net->mOverflowPolls.load();
+    constexpr uint32_t kSignals = 100;
+    const std::string data(40000, 'w');
+    for (uint32_t seq = 1; seq <= kSignals; ++seq) sendEcho(2, seq, data);
+    ASSERT_TRUE(until([&] { return queued() == 0; }));
+
+    const std::string names = le32(11) + "SimEchoData" + le32(7) + "SimEcho" + le32(10) + "LinkTester";
+    for (uint32_t seq = 1; seq <= kSignals; ++seq) {
+        const std::string m = peer.readMessage();
+        ASSERT_GT(m.size(), 8 + names.size()) << seq;
+        ASSERT_EQ(rd32(m, 0), m.size()) << seq;
+        std::unique_ptr<SdlSignal> back(SdlLinkHandler::fromByteStream(m.data() + 8, static_cast<int>(m.size() - 8)));
+        ASSERT_NE(back, nullptr) << seq;
+        ASSERT_EQ(back->mSignalId, SimEchoData::myType.id) << seq;
+        EXPECT_EQ(static_cast<SimEchoData&>(*back).seq, seq);
+        EXPECT_EQ(static_cast<SimEchoData&>(*back).data, data) << seq;
+    }
+    EXPECT_GT(net->mOverflowPolls.load(), pollsBefore);
+    EXPECT_EQ(tester->notices(SdlLinkOOS::myType, 2, 100), 0);
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -78,6 +82,56 @@ TEST(SdlThreadedProcess, WithoutPrioritiesEverythingIsNormalInArrivalOrder)
     std::vector<std::string> expect = {"TSigA:0", "TSigA:1", "TSigA:2"};
     EXPECT_EQ(t->seen, expect);
     EXPECT_EQ(t->priorities.back(), kNormalPriority);
+    h.stop();
+}
+
+namespace {
+ThreadedRecorder* gNoting = nullptr;
+constexpr uint64_t kFromHandler = 0x10;
+void noteFromHandler(int) { gNoting->noteOutsideReady(kFromHandler); }
+}  // namespace
+
+// Outside input noted ready reaches the process's own thread as the or of
+// the notes made since it last looked: from another thread while it waits,
+// from a signal handler on its own thread (which ends the wait), and while
+// it handles a signal, after which all of it is taken in one look.
+TEST(SdlThreadedProcess, OutsideInputNotedReadyIsTakenOnItsOwnThread)
+{
+    HeldThread h(true);
+    ThreadedRecorder* t = h.t;
+    ASSERT_TRUE(t->takesOutsideInput());
+    ASSERT_TRUE(h.rt.router.startScheduler());
+    h.send(0, kNormalPriority);
+    ASSERT_TRUE(eventually([&] { return t->count == 1; }));
+    const long own = t->thread;
+
+    ASSERT_TRUE(t->noteOutsideReady(0x5));
+    ASSERT_TRUE(eventually([&] { return t->outsideTakes == 1; }));
+    EXPECT_EQ(t->outsideBits.load(), 0x5u);
+    EXPECT_EQ(t->outsideThread.load(), own);
+
+    gNoting = t;
+    const int sig = SIGRTMAX - 2;
+    struct sigaction sa {}, before {};
+    sa.sa_handler = noteFromHandler;
+    sa.sa_flags = SA_RESTART;
+    ASSERT_EQ(sigaction(sig, &sa, &before), 0);
+    ASSERT_EQ(syscall(SYS_tgkill, getpid(), static_cast<pid_t>(own), sig), 0);
+    ASSERT_TRUE(eventually([&] { return t->outsideTakes == 2; }));
+    EXPECT_EQ(t->outsideBits.load(), kFromHandler);
+    EXPECT_EQ(t->outsideThread.load(), own);
+    sigaction(sig, &before, nullptr);
+
+    t->block = true;
+    h.send(1, kNormalPriority);
+    ASSERT_TRUE(eventually([&] { return t->queue().queued() == 0; }));   // taken: its handler holds the thread
+    t->noteOutsideReady(0x1);
+    t->noteOutsideReady(0x2);
+    t->block = false;
+    ASSERT_TRUE(eventually([&] { return t->count == 2 && t->outsideTakes >= 3; }));
+    EXPECT_EQ(t->outsideTakes.load(), 3);
+    EXPECT_EQ(t->outsideBits.load(), 0x3u);
+    EXPECT_EQ(t->outsideThread.load(), own);
     h.stop();
 }
 

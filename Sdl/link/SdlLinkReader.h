@@ -1,0 +1,125 @@
+#pragma once
+// Links read on the link control's own thread. A link socket's readiness is
+// directed at that thread as a real-time signal of its own, whose handler
+// only notes which link may read and ends the thread's queue wait; the thread
+// then reads the socket until it is empty and queues the whole messages to
+// itself, so a burst from a node wakes that one thread and no other. The
+// network service still connects, accepts, writes and closes the socket;
+// where this cannot be set up, it reads the link as well (SdlLinkProtocol).
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Sdl/link/SdlLinkFramer.h"
+#include "Sdl/net/SdlNetworkService.h"
+#include "Sdl/runtime/SdlOS.h"
+#include "Sdl/runtime/SdlProcessId.h"
+
+class SdlLinkWriteLane;
+class SdlLinkReaders;
+class SdlThreadedProcess;
+
+// What handing on the whole messages received came to.
+enum class SdlLinkIntake {
+    Empty,   // none is left: more may be read
+    Held,    // the queues are long: reading waits for their notice
+    Bad,     // a header's size is out of bounds (traced): the link must close
+};
+
+// Hands on the framer's whole messages while the queues they go to have room
+// (SdlIntakeGate); paused is the connection's mark, and the lane hears
+// whether reading is held. With nothing left to hand on, the queues are
+// asked only when more is to be read (readMore).
+SdlLinkIntake sdlHandOnWhole(SdlLinkFramer& framer, const SdlProcessId& connection, bool& paused,
+                             SdlLinkWriteLane& lane, bool readMore,
+                             const std::function<void(const SdlLinkFramer::Piece&)>& deliver);
+
+// The read side of one link connection on the link control's thread,
+// shared by the connection (its start, wake-up and stop on the network
+// service's thread) and that thread, which reads under its lock, so the
+// descriptor is never read once the connection has stopped with it.
+class SdlLinkReader : public SdlStreamReader {
+public:
+    // The most bytes one read takes, and the most signal messages one
+    // SdlDataInd carries (the network service's reads of links too).
+    static constexpr size_t kReadChunk = 65536;
+    static constexpr size_t kMessagesPerInd = 64;
+
+    SdlLinkReader(int fd, const SdlProcessId& connection, const SdlProcessId& owner, uint32_t appCorr,
+                  std::shared_ptr<SdlLinkWriteLane> lane, std::shared_ptr<SdlLinkReaders> readers);
+
+    int fd() const { return mFd; }
+    // On the link control's thread: reads what waits and hands it on.
+    void read();
+    // No more reading, from now on (the connection stops or drains).
+    void stop();
+    // The connection's wake-up: a reader held back by the queues reads
+    // again. True when the link must close instead (a bad header was read).
+    bool wakeup();
+    void lookAgain() override;
+
+private:
+    // Under the lock: reads and hands on until the socket is empty, reading
+    // is held, or the stream ends (the result's err is set then).
+    enum class Outcome { Idle, Bad, Ended };
+    Outcome readAll(int& err);
+    void deliver(const SdlLinkFramer::Piece& piece);
+    // The connection is told to look at this reader (its wake-up signal).
+    void askConnection() const;
+
+    const int mFd;
+    const SdlProcessId mConnection;
+    const SdlProcessId mOwner;
+    const uint32_t mAppCorr;
+    const std::shared_ptr<SdlLinkWriteLane> mLane;
+    const std::weak_ptr<SdlLinkReaders> mReaders;
+    SdlMutex mMutex;
+    bool mReading = true;
+    bool mPaused = false;
+    bool mCloseAsked = false;
+    uint32_t mLastTag = 0;
+    SdlLinkFramer mFramer;
+    std::unique_ptr<char[]> mChunk{new char[kReadChunk]};
+};
+
+// The link control's readers and the way to its thread.
+class SdlLinkReaders {
+public:
+    explicit SdlLinkReaders(SdlThreadedProcess& thread);
+    // The signal a link's readiness comes as.
+    static int signal() { return SIGRTMAX - 1; }
+
+    // On the link control's thread, before any link is read there: the
+    // readiness signal's handler is set, and the signal reaches this thread.
+    // False when that cannot be (links are then read by the network service).
+    bool attachThisThread();
+    // The kernel id of that thread; 0 until it attached and once detached.
+    pid_t threadId() const { return mTid.load(std::memory_order_acquire); }
+    // The link control goes: no reader is added or told any more.
+    void detach();
+
+    bool add(const std::shared_ptr<SdlLinkReader>& reader);
+    void remove(const SdlLinkReader* reader);
+    // From any thread but a signal handler: the reader of fd reads.
+    void ready(int fd);
+    // On the link control's thread: every reader the bits name reads.
+    void readReady(uint64_t bits);
+
+    static uint64_t bitOf(int fd) { return uint64_t{1} << (static_cast<unsigned>(fd) & 63u); }
+
+private:
+    static void onReadiness(int, siginfo_t* info, void*);
+
+    SdlThreadedProcess& mThread;
+    std::atomic<pid_t> mTid{0};
+    SdlMutex mMutex;
+    bool mDetached = false;
+    std::vector<std::shared_ptr<SdlLinkReader>> mReaders;
+    std::vector<std::shared_ptr<SdlLinkReader>> mTurn;   // the thread's own
+};
