@@ -567,18 +567,10 @@ bool SdlNetworkService::asyncOpen(int fd, const SdlProcessId& pid, const SdlSign
         asyncEventDump(pid, fd, (std::string("Async Open - already exists, asyncOpen caller(") + caller + ")").c_str());
         return false;
     }
-    // Readiness goes to the service thread alone; before it runs, to the process.
-    f_owner_ex owner{};
-    owner.type = mThreadTid ? F_OWNER_TID : F_OWNER_PID;
-    owner.pid = mThreadTid ? mThreadTid.load() : getpid();
-    if (fcntl(fd, F_SETOWN_EX, &owner) < 0) {
-        SdlNetTrace::netErrorf(myId(), "asyncOpen - fcntl F_SETOWN failed. errno: %d", errno);
-        return false;
-    }
-    // The signal is chosen before readiness signals start, and they start
-    // with no call that waits, in one change of the flags.
-    if (fcntl(fd, F_SETSIG, SIGRTMAX) < 0) {
-        SdlNetTrace::netErrorf(myId(), "asyncOpen - fcntl F_SETSIG, SIGPOLL failed. errno: %d", errno);
+    // The signal and its thread are chosen before readiness signals start,
+    // and they start with no call that waits, in one change of the flags.
+    if (!directNotices(fd, 0, SIGRTMAX)) {
+        SdlNetTrace::netErrorf(myId(), "asyncOpen - fcntl F_SETOWN_EX or F_SETSIG failed. errno: %d", errno);
         return false;
     }
     // A socket carries no other flag this call sets (append, direct, no
@@ -763,6 +755,15 @@ bool SdlNetworkService::asyncClose(int fd, const SdlProcessId& pid, const SdlSig
     return true;
 }
 
+bool SdlNetworkService::directNotices(int fd, pid_t tid, int sig)
+{
+    // Tid 0: the service thread alone; before it runs, the process.
+    f_owner_ex owner{};
+    owner.type = tid || mThreadTid ? F_OWNER_TID : F_OWNER_PID;
+    owner.pid = tid ? tid : mThreadTid ? mThreadTid.load() : getpid();
+    return fcntl(fd, F_SETSIG, sig) == 0 && fcntl(fd, F_SETOWN_EX, &owner) == 0;
+}
+
 bool SdlNetworkService::readElsewhere(int fd, const SdlProcessId& pid, pid_t tid, int sig,
                                       std::shared_ptr<SdlStreamReader> reader)
 {
@@ -773,16 +774,8 @@ bool SdlNetworkService::readElsewhere(int fd, const SdlProcessId& pid, pid_t tid
     // No notice while the owner and the signal change, so none reaches a
     // thread with the other's signal; the reader reads once it is told to.
     if (fcntl(fd, F_SETFL, O_NONBLOCK) < 0) return false;
-    f_owner_ex owner{};
-    owner.type = F_OWNER_TID;
-    owner.pid = tid;
-    const bool moved = fcntl(fd, F_SETSIG, sig) == 0 && fcntl(fd, F_SETOWN_EX, &owner) == 0;
-    if (!moved) {
-        owner.pid = mThreadTid ? mThreadTid.load() : getpid();
-        owner.type = mThreadTid ? F_OWNER_TID : F_OWNER_PID;
-        fcntl(fd, F_SETSIG, SIGRTMAX);
-        fcntl(fd, F_SETOWN_EX, &owner);
-    }
+    const bool moved = directNotices(fd, tid, sig);
+    if (!moved) directNotices(fd, 0, SIGRTMAX);
     if (fcntl(fd, F_SETFL, O_ASYNC | O_NONBLOCK) < 0) {
         SdlNetTrace::netErrorf(myId(), "readElsewhere - fcntl F_SETFL, FASYNC failed. errno: %d", errno);
         return false;

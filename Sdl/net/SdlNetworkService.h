@@ -214,6 +214,9 @@ private:
     bool takeGathered(AsyncSocket& s, SdlAsyncOperation* op, size_t n);
     void flushDeferred();
     void closeIt(AsyncSocket& s, const SdlSignalTagBase& tag, const char* text);
+    // A descriptor's readiness signal and the thread it goes to (0: the
+    // service's); false when the kernel refused either.
+    bool directNotices(int fd, pid_t tid, int sig);
     void postAsyncOp(SdlAsyncOperation* op);
     // One descriptor's turn; everyWaiting when it stands for notices that
     // may have been lost.
