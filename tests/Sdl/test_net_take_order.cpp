@@ -128,7 +128,9 @@ TEST(NetworkServiceTakeOrder, AStreamOfFinishedOperationsThatNeverEmptiesLetsEac
         ASSERT_FALSE(name.empty());
         EXPECT_TRUE(seen.insert(name).second) << name << " taken twice";
         if (name[0] == 'w') newAt.push_back(delivery);
-        if (name[0] == 'c') EXPECT_EQ(name, "c" + std::to_string(++completionsTaken));
+        if (name[0] == 'c') {
+            EXPECT_EQ(name, "c" + std::to_string(++completionsTaken));
+        }
     }
     std::vector<int> expect;
     for (int i = 1; i <= kNew; ++i) expect.push_back(i * (kRun + 1));

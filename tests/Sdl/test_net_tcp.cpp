@@ -406,7 +406,9 @@ TEST_F(Tcp, ABurstWhileBusyIsTakenWholeOneAcceptANoticeOrAllAfterLostNotices)
         ASSERT_TRUE(listener);
         // Without its real-time signal the listener's readiness comes as
         // SIGIO, which the system folds, as when the real-time queue is full.
-        if (k.noticesLost) ASSERT_EQ(fcntl(listener->mListenHandle, F_SETSIG, 0), 0);
+        if (k.noticesLost) {
+            ASSERT_EQ(fcntl(listener->mListenHandle, F_SETSIG, 0), 0);
+        }
         const int burst = std::min(24, nettest::systemListenQueue());
         const uint32_t emptyBefore = listener->mEmptyAccepts;
         const uint32_t pollsBefore = svc->mOverflowPolls;

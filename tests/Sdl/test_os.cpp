@@ -115,7 +115,9 @@ TEST(SdlOS, ShortTurnsKeepTheThreadsNiceAndLeaveARealTimeThreadAsItWas)
         std::thread([&] {
             const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
             nice = std::min(getpriority(PRIO_PROCESS, static_cast<id_t>(self)) + c.raise, 19);
-            if (c.raise) ASSERT_EQ(setpriority(PRIO_PROCESS, static_cast<id_t>(self), nice), 0);
+            if (c.raise) {
+                ASSERT_EQ(setpriority(PRIO_PROCESS, static_cast<id_t>(self), nice), 0);
+            }
             if (c.realTime) {
                 sched_param p{};
                 p.sched_priority = 1;

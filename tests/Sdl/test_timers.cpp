@@ -180,7 +180,9 @@ TEST_F(TimerRuntime, TheThreadsDeadlineIsTheFirstPassThatExpiresATimer)
             const int64_t due = rt.timers.nextDue();
             ASSERT_NE(due, SdlTimers::kNothingDue);
             const int n = runFor(10);
-            if (n > 0 && expired == 0) EXPECT_EQ(rt.clock.mUs, firstDue);
+            if (n > 0 && expired == 0) {
+                EXPECT_EQ(rt.clock.mUs, firstDue);
+            }
             expired += static_cast<size_t>(n);
             ASSERT_EQ(n > 0, rt.clock.mUs >= due) << "step " << step << " due " << due << " now " << rt.clock.mUs;
         }

@@ -739,7 +739,9 @@ TEST_F(QbeLoopback, FramesHeldWhenTheConnectionClosesGoAsItsCloseWritesQueuedFra
                 for (const std::string& f : sent) own.write(*owner, conn, f.data(), f.size());
                 heldUp.set_value();
                 closedNow.wait_for(std::chrono::seconds(30));
-                if (auto l = lane.lock()) EXPECT_FALSE(l->write(sent[0].data(), sent[0].size()));
+                if (auto l = lane.lock()) {
+                    EXPECT_FALSE(l->write(sent[0].data(), sent[0].size()));
+                }
             }
         });
         ASSERT_EQ(held.wait_for(std::chrono::seconds(30)), std::future_status::ready);

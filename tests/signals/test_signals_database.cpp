@@ -349,7 +349,9 @@ void expectRow(const DbCase& c)
     EXPECT_EQ(back->mSenderPid, filled->mSenderPid);
     EXPECT_EQ(back->mPriority, kLowPriority);
     EXPECT_EQ(bytesOf(*back), bytes);
-    if (c.streamText) EXPECT_EQ(streamDump(*back), c.backText);
+    if (c.streamText) {
+        EXPECT_EQ(streamDump(*back), c.backText);
+    }
     else EXPECT_EQ(streamDump(*back), stream);
 
     if (bytes.size() > SdlSignal::kHeaderSize) {

@@ -158,12 +158,15 @@ TEST_F(FanOutTest, ACallsStatesReachEveryApplicationInOrderAndItsIdleStateEndsTh
                 EXPECT_EQ(heard[i]->mCallStateEvent.lineHandle(), handles[k]) << "application " << k;
                 EXPECT_EQ(heard[i]->mCallStateEvent->calledPartyInfo.mDisplayName.str(), std::string(99, 'n'));
             }
-            if (step.heard)
+            if (step.heard) {
                 EXPECT_EQ(heard.back()->mCallStateEvent->callingPartyInfo.mDN.str(), step.dn) << "application " << k;
+            }
             CCtiApiCtiCallInfo info;
             const bool known = line->openedLine(handles[k])->mCallHandleToCtiCallInfo.findValue(kCall, info);
             EXPECT_EQ(known, step.kept != 0) << "application " << k;
-            if (known) EXPECT_EQ(info.mCtiCallState, step.kept) << "application " << k;
+            if (known) {
+                EXPECT_EQ(info.mCtiCallState, step.kept) << "application " << k;
+            }
             CCtiApiCtiCallInfo other;
             EXPECT_TRUE(line->openedLine(handles[k])->mCallHandleToCtiCallInfo.findValue(kOtherCall, other))
                 << "the other call stays known";

@@ -347,7 +347,9 @@ TEST_F(RedirectTest, OfferedCallAtRoutePointRestartsTheNcaTimerAndWaitsForBothAn
             if (links.sent[i]->mSignalId == SsCallInfoReq::myType.id) infoAt = i;
         }
         EXPECT_LT(ncaAt, infoAt);
-        if (ncaFirst) EXPECT_TRUE(answerNca(key));
+        if (ncaFirst) {
+            EXPECT_TRUE(answerNca(key));
+        }
         else answerCallInfo(key);
         EXPECT_TRUE(redirects().empty());
         if (ncaFirst) answerCallInfo(key);

@@ -237,7 +237,9 @@ TEST_P(Folding, OneEntryPerDeviceAndNodeGoesOut)
     const uint32_t nodes[regmgr::kPoolNodes] = {2};
     subs.AddOrUpdateDevicePoolForDevice(device, nodes);
     for (char step : GetParam().steps) {
-        if (step == 'S') EXPECT_TRUE(subs.SubscribeDeviceToDVN(2, device));
+        if (step == 'S') {
+            EXPECT_TRUE(subs.SubscribeDeviceToDVN(2, device));
+        }
         else EXPECT_TRUE(subs.UnsubscribeDeviceToDVN(2, device));
     }
     subs.InitiateSubscriptionToDVN();
