@@ -105,10 +105,9 @@ inline long long reportValue(const std::string& report, const std::string& name)
     return at == std::string::npos ? -1 : std::atoll(report.c_str() + at + key.size());
 }
 
-// The server's heap in use as it reports it, less the signal blocks its
-// pool keeps, asked anew each time; none when it did not answer within the
-// deadline.
-inline std::optional<long long> serverHeapBytes(pid_t pid, const std::string& root, int deadlineMs = kAnswerMs)
+// The server's heap report, asked anew; none when it did not answer within
+// the deadline.
+inline std::optional<std::string> serverReport(pid_t pid, const std::string& root, int deadlineMs = kAnswerMs)
 {
     const std::string path = root + "/tmp/plexor-memory.txt";
     auto read = [&] {
@@ -123,6 +122,17 @@ inline std::optional<long long> serverHeapBytes(pid_t pid, const std::string& ro
         return reportValue(report, "report") > last;
     }, deadlineMs, std::chrono::milliseconds(5));
     if (!answered) return std::nullopt;
+    return report;
+}
+
+// The server's heap in use as it reports it, less the signal blocks its
+// pool keeps, asked anew each time; none when it did not answer within the
+// deadline.
+inline std::optional<long long> serverHeapBytes(pid_t pid, const std::string& root, int deadlineMs = kAnswerMs)
+{
+    const std::optional<std::string> asked = serverReport(pid, root, deadlineMs);
+    if (!asked) return std::nullopt;
+    const std::string& report = *asked;
     // The signal blocks the pool keeps for reuse are the allocator's cache,
     // as its free lists are: bounded, given back at the next quiet trim, and
     // held by what the last traffic left, not by what the server keeps.

@@ -682,6 +682,30 @@ void openLines(Bench& b)
 
 // The seconds the server's resident size holds still before it is read.
 constexpr int kSteadySeconds = 5;
+// The longest wait for the server's trim after the load.
+constexpr int kTrimWaitSeconds = 30;
+
+// Waits for a trim the server makes after now (it may still be working off
+// the load's backlog), and says how long it took.
+void waitForTrim(Bench& b)
+{
+    const pid_t pid = b.cluster.serverPid();
+    const auto asked = [&] {
+        const std::optional<std::string> report = serverReport(pid, b.cluster.root());
+        return report ? reportValue(*report, "trims") : -1;
+    };
+    const long long before = asked();
+    if (before < 0) {
+        std::printf("server trim after the load: no heap report\n");
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const bool trimmed = eventually([&] { return asked() > before; }, kTrimWaitSeconds * 1000,
+                                    std::chrono::milliseconds(200));
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (trimmed) std::printf("server trim after the load: %.1f s after it ended\n", took.count());
+    else std::printf("server trim after the load: none within %d s\n", kTrimWaitSeconds);
+}
 
 }  // namespace
 
@@ -732,6 +756,9 @@ int main(int argc, char** argv)
                     ceiling);
     }
     if (b.settings.open) openLines(b);
+    // The server gives back what the load held at its first trim once it has
+    // gone quiet: the figure after is read once that trim is made.
+    waitForTrim(b);
     settleResident(b.cluster.serverPid(), kSteadySeconds);
     const ProcessUse use = processUse(b.cluster.serverPid());
     std::printf("server resident before %ld KB, after the busy hour and logouts %ld KB\n", residentBeforeKb,

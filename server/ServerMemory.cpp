@@ -47,6 +47,10 @@ constexpr int kArenas = 4;
 constexpr int kTrimThreshold = 1 << 20;
 constexpr int kMmapThreshold = 8 << 20;
 
+// Trims made, and what stayed resident after the last, for the report.
+std::atomic<unsigned long> gTrims{0};
+std::atomic<long> gResidentAfterTrimKb{0};
+
 // The trimming thread's state; it lives as long as the process, so it is
 // never destroyed under the thread that waits on it.
 struct Trimmer {
@@ -82,6 +86,8 @@ struct Trimmer {
             // The code a load or the start-up ran comes back as it is used.
             releaseCodePages();
             const TrimSchedule::Look after = lookNow();
+            gResidentAfterTrimKb.store(after.residentKb, std::memory_order_relaxed);
+            gTrims.fetch_add(1, std::memory_order_relaxed);
             g.lock();
             schedule.trimmed(after.residentKb, after.flushedBytes);
         }
@@ -200,7 +206,12 @@ void TrimSchedule::looked(const Look& look)
     const std::chrono::duration<double> busy = look.cpu - last->cpu, span = look.at - last->at;
     const bool grown = look.residentKb > mResidentAfterTrimKb + kGrownKb;
     const bool flushed = look.flushedBytes >= mFlushedAtTrim + kFlushedBytes;
-    if (busy.count() < kQuietCores * span.count() && (grown || flushed)) released(look.at);
+    // The look already found the process quiet for a whole span: the trim
+    // is due now, with no pause of releases to wait for.
+    if (busy.count() < kQuietCores * span.count() && (grown || flushed)) {
+        if (!mFirst) mFirst = look.at;
+        mDue = mDue ? std::min(*mDue, look.at) : look.at;
+    }
 }
 
 void TrimSchedule::trimmed(long residentKb, std::size_t flushedBytes)
@@ -229,7 +240,7 @@ std::string heapReport()
 {
     const struct mallinfo2 m = mallinfo2();
     const SdlSignalPool::Kept pool = SdlSignalPool::kept();
-    char text[768];
+    char text[1024];
     std::snprintf(text, sizeof text,
                   "report: %lu\n"
                   "heap in use: %zu\n"
@@ -242,10 +253,13 @@ std::string heapReport()
                   "signal pool kept by threads: %zu\n"
                   "signal pool most by a thread: %zu\n"
                   "signal pool depot: %zu\n"
-                  "signal pool flushed: %zu\n",
+                  "signal pool flushed: %zu\n"
+                  "trims: %lu\n"
+                  "resident after the last trim: %ld\n",
                   gReports.fetch_add(1) + 1, heapInUse(m), m.fordblks, m.arena, m.hblkhd,
                   m.hblks, m.keepcost, pool.threads, pool.threadBytes, pool.mostByAThread, pool.depotBytes,
-                  pool.flushedBytes);
+                  pool.flushedBytes, gTrims.load(std::memory_order_relaxed),
+                  gResidentAfterTrimKb.load(std::memory_order_relaxed));
     return text;
 }
 

@@ -28,9 +28,10 @@ constexpr std::chrono::milliseconds kTrimLongestWait{20000};
 // A load that passes (a busy hour of calls) frees what it held with no
 // session ending to ask for a trim. Every look the trimming thread takes at
 // the process's CPU time and resident memory: once a look finds it quiet
-// (under a tenth of a core) while it holds a good deal more than after the
-// last trim, a trim is due as after a release.
-constexpr std::chrono::milliseconds kLoadLook{2000};
+// (under a tenth of a core since the last look) while it holds a good deal
+// more than after the last trim, the trim is due at once, so what the load
+// held is back within two looks of its end.
+constexpr std::chrono::milliseconds kLoadLook{1000};
 constexpr double kQuietCores = 0.1;
 constexpr long kGrownKb = 8 * 1024;
 // Or once threads have given back this much of the signal blocks they kept
@@ -72,7 +73,8 @@ private:
 size_t releaseCodePages();
 
 // The allocator's figures, one "name: value" line each, with a report
-// number that grows with every report.
+// number that grows with every report, the trims made so far and what was
+// resident after the last (KB, not counting pages shared with files).
 std::string heapReport();
 // Where the report is written: "/tmp/plexor-memory.txt" under the root.
 std::string heapReportPath();

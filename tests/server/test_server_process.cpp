@@ -60,11 +60,26 @@ TEST_F(ServerProcess, Sigusr2WritesTheHeapReportAndTheServerGoesOn)
                                std::chrono::milliseconds(10)))
             << report << output();
         for (const char* name : {"\nheap in use: ", "\nheap free held: ", "\nheap arena bytes: ",
-                                 "\nheap mapped bytes: ", "\nheap mapped blocks: ", "\nheap releasable: "})
+                                 "\nheap mapped bytes: ", "\nheap mapped blocks: ", "\nheap releasable: ",
+                                 "\ntrims: ", "\nresident after the last trim: "})
             EXPECT_NE(report.find(name), std::string::npos) << name << " in " << report;
         EXPECT_GT(std::atoll(report.c_str() + report.find("heap in use: ") + 13), 0) << report;
     }
     EXPECT_FALSE(fs::exists(path + ".part"));
+    // The start-up's trim is counted, with what stayed resident after it.
+    std::string report;
+    const auto value = [&](const char* name) {
+        const size_t at = report.find(name);
+        return at == std::string::npos ? -1 : std::atoll(report.c_str() + at + std::strlen(name));
+    };
+    EXPECT_TRUE(eventually([&] {
+        if (kill(mPid, SIGUSR2) != 0) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        report = read();
+        return value("\ntrims: ") >= 1;
+    }, 60000, std::chrono::milliseconds(200)))
+        << report << output();
+    EXPECT_GT(value("\nresident after the last trim: "), 0) << report;
     ASSERT_EQ(kill(mPid, SIGTERM), 0);
     EXPECT_EQ(exitStatus(), 0) << output();
 }

@@ -105,8 +105,18 @@ TEST(TrimSchedule, ALookFindingTheLoadPassedWithMemoryGrownMakesATrimDue)
         s.looked({t0 + look, cpu0 + c.cpu, c.residentKb, c.flushedBytes});
         ASSERT_EQ(s.due().has_value(), c.due);
         if (c.due) {
-            EXPECT_EQ(*s.due(), t0 + look + server::kTrimDelay);
+            EXPECT_EQ(*s.due(), t0 + look) << "the look saw a quiet span already: no further wait";
         }
+    }
+
+    // A release's trim still pending comes forward to the look.
+    {
+        TrimSchedule s;
+        s.looked({t0, {}, 100000});
+        s.released(t0 + look / 2);
+        s.looked({t0 + look, {}, 100000});
+        ASSERT_TRUE(s.due().has_value());
+        EXPECT_EQ(*s.due(), t0 + look);
     }
 
     // Once trimmed, what stayed resident is the new mark: the same size
