@@ -11,6 +11,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -152,8 +153,13 @@ inline pid_t spawn(const std::vector<std::string>& args, const std::string& outp
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid != 0) return pid;
+    // A benchmark stopped by a signal takes its programs with it (they are
+    // spawned from its main thread, which lives as long as it does).
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
     if (!cores.empty()) {
         cpu_set_t set;
         CPU_ZERO(&set);

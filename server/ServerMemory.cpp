@@ -206,9 +206,10 @@ void TrimSchedule::looked(const Look& look)
     const std::chrono::duration<double> busy = look.cpu - last->cpu, span = look.at - last->at;
     const bool grown = look.residentKb > mResidentAfterTrimKb + kGrownKb;
     const bool flushed = look.flushedBytes >= mFlushedAtTrim + kFlushedBytes;
+    if (busy.count() >= kLoadCores * span.count()) mLoadSinceTrim = true;
     // The look already found the process quiet for a whole span: the trim
     // is due now, with no pause of releases to wait for.
-    if (busy.count() < kQuietCores * span.count() && (grown || flushed)) {
+    if (busy.count() < kQuietCores * span.count() && (grown || flushed || mLoadSinceTrim)) {
         if (!mFirst) mFirst = look.at;
         mDue = mDue ? std::min(*mDue, look.at) : look.at;
     }
@@ -220,6 +221,7 @@ void TrimSchedule::trimmed(long residentKb, std::size_t flushedBytes)
     mDue.reset();
     mResidentAfterTrimKb = residentKb;
     mFlushedAtTrim = flushedBytes;
+    mLoadSinceTrim = false;
 }
 
 namespace {

@@ -28,11 +28,13 @@ constexpr std::chrono::milliseconds kTrimLongestWait{20000};
 // A load that passes (a busy hour of calls) frees what it held with no
 // session ending to ask for a trim. Every look the trimming thread takes at
 // the process's CPU time and resident memory: once a look finds it quiet
-// (under a tenth of a core since the last look) while it holds a good deal
+// (under a tenth of a core since the last look) after a load (half a core
+// or more over a look, since the last trim), or while it holds a good deal
 // more than after the last trim, the trim is due at once, so what the load
 // held is back within two looks of its end.
 constexpr std::chrono::milliseconds kLoadLook{1000};
 constexpr double kQuietCores = 0.1;
+constexpr double kLoadCores = 0.5;
 constexpr long kGrownKb = 8 * 1024;
 // Or once threads have given back this much of the signal blocks they kept
 // (which they do as they next work, after a trim asked it).
@@ -63,6 +65,7 @@ private:
     std::optional<Clock::time_point> mDue;
     std::optional<Look> mLastLook;
     long mResidentAfterTrimKb = 0;
+    bool mLoadSinceTrim = false;
     std::size_t mFlushedAtTrim = 0;
 };
 

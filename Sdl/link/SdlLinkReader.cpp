@@ -183,9 +183,10 @@ void SdlLinkReaders::onReadiness(int, siginfo_t* info, void*)
     // A notice the kernel made names its descriptor.
     const bool named = info && info->si_code > 0;
     // A descriptor waiting to write, or failed, is the network service's to
-    // look at as well; and a notice on a thread that reads no link is passed
-    // on, so every descriptor is polled.
-    if (!self || !named || (info->si_band & ~kReadBands) != 0) SdlNetworkService::pollEverything();
+    // look at as well; and a notice on a thread that reads no link, or that
+    // names no descriptor, is passed on so that every descriptor is polled.
+    if (!self || !named) SdlNetworkService::pollEverything();
+    else if ((info->si_band & ~kReadBands) != 0) SdlNetworkService::passOnNotice(info->si_fd);
     if (self) self->mThread.noteOutsideReady(named ? bitOf(info->si_fd) : ~uint64_t{0});
     errno = saved;
 }

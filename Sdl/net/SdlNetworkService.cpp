@@ -92,6 +92,24 @@ void SdlNetworkService::pollEverything()
     errno = saved;
 }
 
+// A kernel notice's code is not ours to make; a queued one names the
+// descriptor in its value instead.
+void SdlNetworkService::passOnNotice(int fd)
+{
+    const int saved = errno;
+    const pid_t tid = gServiceTid.load();
+    if (tid > 0) {
+        siginfo_t info{};
+        info.si_signo = SIGRTMAX;
+        info.si_code = SI_QUEUE;
+        info.si_pid = getpid();
+        info.si_uid = getuid();
+        info.si_value.sival_int = fd;
+        if (syscall(SYS_rt_tgsigqueueinfo, gServicePid.load(), tid, SIGRTMAX, &info) != 0) signalThread(tid, SIGIO);
+    }
+    errno = saved;
+}
+
 void SdlMessageBlock::init(size_t size)
 {
     delete[] buf;
@@ -339,14 +357,17 @@ bool SdlNetworkService::noticeAgain(int fd)
 }
 
 namespace {
-// A kernel notice names its descriptor; ours (a wake-up) has a code below 1.
+// A kernel notice names its descriptor, and one passed on by another thread
+// carries it as its value; a wake-up names none.
 template <class Notice>
-void noteNotice(int signo, int code, int fd, Notice& batch)
+void noteNotice(int signo, int code, int fd, int value, Notice& batch)
 {
     if (signo == SIGIO)
         batch.overflow = true;
     else if (code > 0)
         batch.fds[batch.count++] = fd;
+    else if (code == SI_QUEUE)
+        batch.fds[batch.count++] = value;
 }
 }  // namespace
 
@@ -360,7 +381,7 @@ bool SdlNetworkService::readNotices(bool wait, ReadinessBatch& batch)
         const timespec none{0, 0};
         const int sig = wait ? sigwaitinfo(&readinessSignals(), &info) : sigtimedwait(&readinessSignals(), &info, &none);
         if (sig < 0) return false;
-        noteNotice(sig, info.si_code, info.si_fd, batch);
+        noteNotice(sig, info.si_code, info.si_fd, info.si_value.sival_int, batch);
         if (mLookNotices < 0) {
             batch.full = true;
             return true;
@@ -374,7 +395,7 @@ bool SdlNetworkService::readNotices(bool wait, ReadinessBatch& batch)
     batch.full = taken == room;
     for (size_t i = 0; i < taken; ++i)
         noteNotice(static_cast<int>(notices[i].ssi_signo), notices[i].ssi_code, static_cast<int>(notices[i].ssi_fd),
-                   batch);
+                   notices[i].ssi_int, batch);
     return true;
 }
 

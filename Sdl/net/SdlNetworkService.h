@@ -144,6 +144,11 @@ public:
     // For a readiness notice that reached a thread that does not serve its
     // descriptor: every descriptor is polled, none is lost. Safe in a signal handler.
     static void pollEverything();
+    // For a readiness notice of a descriptor the service writes (room to
+    // write, a hang-up) that reached the thread reading it: passed on to the
+    // service thread, naming the descriptor, or as pollEverything when it
+    // cannot be. Safe in a signal handler.
+    static void passOnNotice(int fd);
 
     // Whether the service thread is delivering a signal or a finished
     // operation to the process now (or waiting to, while another thread

@@ -802,7 +802,8 @@ TEST_F(LinkLoopback, BytesWhoseNoticeWasLostAreReadWhenEveryDescriptorIsPolled)
 
 // Messages this side writes while the peer reads nothing fill the socket;
 // once the peer reads again, the network service writes the rest, told of
-// the room by the link control's thread, where the socket's notices go.
+// the room by the link control's thread, where the socket's notices go: the
+// notice is passed on for that socket alone, no descriptor else is polled.
 TEST_F(LinkLoopback, WritesThatFillTheSocketGoOnWhenThePeerReadsAgain)
 {
     RawPeer peer;
@@ -829,6 +830,6 @@ TEST_F(LinkLoopback, WritesThatFillTheSocketGoOnWhenThePeerReadsAgain)
         EXPECT_EQ(static_cast<SimEchoData&>(*back).seq, seq);
         EXPECT_EQ(static_cast<SimEchoData&>(*back).data, data) << seq;
     }
-    EXPECT_GT(net->mOverflowPolls.load(), pollsBefore);
+    EXPECT_EQ(net->mOverflowPolls.load(), pollsBefore);
     EXPECT_EQ(tester->notices(SdlLinkOOS::myType, 2, 100), 0);
 }

@@ -78,10 +78,11 @@ TEST_F(Firewall, RefusalsAndAbsentServiceFailTheOpen)
         FirewallService service(path, c.reply, c.closeAtOnce);
         error.clear();
         EXPECT_EQ(SdlFirewall::openPort("T", 7, error), c.ok ? 0 : -1) << c.reply;
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(error, c.message) << c.reply;
-        else
+        } else {
             EXPECT_FALSE(error.empty());
+        }
     }
 }
 

@@ -427,10 +427,11 @@ TEST_F(Tcp, ABurstWhileBusyIsTakenWholeOneAcceptANoticeOrAllAfterLostNotices)
             }
             return handedOn == burst;
         })) << handedOn;
-        if (k.noticesLost)
+        if (k.noticesLost) {
             EXPECT_GT(svc->mOverflowPolls.load(), pollsBefore);
-        else
+        } else {
             EXPECT_EQ(listener->mEmptyAccepts - emptyBefore, 0u);
+        }
         EXPECT_TRUE(eventually([&] {
             rt.drain();
             return SdlTCPConnection::myType()->numOfCurrentInstances == 0;

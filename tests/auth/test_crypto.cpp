@@ -349,10 +349,11 @@ TEST_F(Encryption, AKeyWhosePaddingPassesByChanceGivesWayToALaterKeyThatGivesTex
         int used = 0;
         EXPECT_EQ(decrypt(stored, plain, &used), c.decrypts);
         EXPECT_EQ(used, c.used);
-        if (c.used == 1)
+        if (c.used == 1) {
             EXPECT_EQ(plain, "bee secret");
-        else
+        } else {
             EXPECT_NE(plain, "bee secret");
+        }
     }
 }
 

@@ -104,10 +104,11 @@ TEST(JsonParser, EdgeCasesParseOrFailAsTheTableSays)
         const int32_t length = c.length == -1 ? static_cast<int32_t>(c.text.size()) : c.length;
         Tree t(cJSON_Decode(c.text.c_str(), length, c.allowDuplicates, c.caseFlag));
         const std::string& expected = c.printed;
-        if (expected.empty())
+        if (expected.empty()) {
             EXPECT_EQ(t.root, nullptr) << c.what;
-        else
+        } else {
             EXPECT_EQ(t.root ? compact(t.root) : "<parse failed>", expected) << c.what;
+        }
     }
 }
 

@@ -126,10 +126,11 @@ TEST_P(TokenLogin, BadTokensAreAnsweredBeforeAnyClientOrRequest)
         EXPECT_FALSE(r.result_) << c.token;
         EXPECT_EQ(r.code_, c.code) << c.token;
         const std::vector<std::string> alarms = program().alarms.take();
-        if (*c.alarm)
+        if (*c.alarm) {
             EXPECT_EQ(alarms, std::vector<std::string>{c.alarm}) << c.token;
-        else
+        } else {
             EXPECT_TRUE(alarms.empty()) << c.token;
+        }
         EXPECT_FALSE(client.ran()) << c.token;
     }
     EXPECT_TRUE(service().takeRequests().empty());

@@ -327,10 +327,11 @@ TEST_F(Manager, FirstFramesAreAnsweredAsTheFailureTableSays)
             ASSERT_TRUE(got) << k.name;
             EXPECT_EQ(*got, k.answer) << k.name;
         }
-        if (k.closed)
+        if (k.closed) {
             EXPECT_TRUE(c.closedByServer()) << k.name;
-        else
+        } else {
             EXPECT_TRUE(c.quietFor(200)) << k.name;
+        }
     }
     EXPECT_EQ(alarmCount("InvalidQBEMessage"), 1);
     EXPECT_EQ(alarmCount("CtiIncompatibleProtocolVersion"), 1);

@@ -187,10 +187,11 @@ TEST_F(DlmCallEvents, EventsReachTheLineOfTheirLocalHandle)
         const int before = managerLines();
         row.send(*this, gone);
         EXPECT_EQ(lineCalls(row.operation), 1u);
-        if (row.missing)
+        if (row.missing) {
             EXPECT_EQ(traced("ready_" + std::string(row.name) + "]     " + withHandle(row.missing, gone)), 1);
-        else
+        } else {
             EXPECT_EQ(managerLines(), before);
+        }
         (void)lines;
     }
     for (Probe* p : apps) EXPECT_TRUE(p->received.empty());

@@ -237,10 +237,11 @@ TEST_F(DlmCalls, RequestsForLinesNotOpenGetTheRowsAnswerAndRecordNothing)
             EXPECT_EQ(mgr().tables().sequenceLines().size(), entries);
             const std::string trace = "Could not find OpenedLine AppLineHandle=" + text(appLine(k, lineId)) +
                                       " in mAppLineHandleToLocalLineHandle";
-            if (row.requestTrace)
+            if (row.requestTrace) {
                 EXPECT_EQ(traced("[ProcessCTIDeviceLineMgr::ready_" + std::string(row.name) + "]     " + trace), 1);
-            else
+            } else {
                 EXPECT_EQ(managerLines(), lines);
+            }
         }
         EXPECT_TRUE(script.with(std::string("line ") + text(local()) + " " + row.operation).empty());
     }
@@ -267,10 +268,11 @@ TEST_F(DlmCalls, OpenLinesGetTheRequestAndTheirAnswerComesBackByNumber)
         EXPECT_EQ(script.with(opLine).size(), 2u);
         ASSERT_TRUE(kept(number));
         EXPECT_EQ(mgr().tables().sequenceLines().at(number), local());
-        if (row.requestTrace)
+        if (row.requestTrace) {
             EXPECT_EQ(traced(row.requestTrace + text(local()) + row.requestSeparator + std::to_string(number)), 1);
-        else
+        } else {
             EXPECT_EQ(managerLines(), lines);
+        }
         EXPECT_TRUE(apps[0]->received.empty());
 
         // The answer finds its line once; the entry goes before the line

@@ -122,10 +122,11 @@ TEST_F(CallResponses, FailureGivesAGenericFailureOrTheTypedResponseByItsPattern)
         } else {
             EXPECT_EQ(w.pdu(), kPduFailureResponse);
             const std::string text = failureText(w);
-            if (*c.failureText)
+            if (*c.failureText) {
                 EXPECT_EQ(text, c.failureText);
-            else
+            } else {
                 EXPECT_TRUE(text.empty() || text == "<none>") << text;
+            }
             EXPECT_NE(alarms->find("CtiQbeFailureResponse"), nullptr);
         }
     }

@@ -109,6 +109,22 @@ TEST(TrimSchedule, ALookFindingTheLoadPassedWithMemoryGrownMakesATrimDue)
         }
     }
 
+    // A load since the last trim makes the first quiet look after it trim,
+    // however little stayed resident; light work does not.
+    for (const double cores : {server::kLoadCores, server::kLoadCores * 0.9}) {
+        SCOPED_TRACE(cores);
+        TrimSchedule s;
+        s.trimmed(50000);
+        s.looked({t0, {}, 50000});
+        s.looked({t0 + look, busyFor(cores), 50000});
+        EXPECT_FALSE(s.due().has_value()) << "busy";
+        s.looked({t0 + 2 * look, busyFor(cores + 0.01), 50000});
+        EXPECT_EQ(s.due().has_value(), cores >= server::kLoadCores);
+        s.trimmed(50000);
+        s.looked({t0 + 3 * look, busyFor(cores + 0.02), 50000});
+        EXPECT_FALSE(s.due().has_value()) << "the load was trimmed already";
+    }
+
     // A release's trim still pending comes forward to the look.
     {
         TrimSchedule s;

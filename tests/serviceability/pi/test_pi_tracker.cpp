@@ -55,10 +55,11 @@ TEST(CounterTracker, ReaderFollowsExactlyOneRingAndRebuildsPastIt)
         Regions r(1, 0);
         ASSERT_EQ(r.ringSize(), n);
         for (uint32_t k = 0; k < c.changes; ++k) {
-            if (k % 2 == 0)
+            if (k % 2 == 0) {
                 ASSERT_NE(r.writer->allocateAt(0), nullptr);
-            else
+            } else {
                 ASSERT_TRUE(r.writer->releaseAt(0));
+            }
         }
         UpdateList list;
         EXPECT_EQ(r.reader->synchronize(r.track, list), c.result) << c.changes;
