@@ -104,6 +104,8 @@ struct Bench : CallSetup {
     // The first caller's line is open at this node too: its call states are
     // heard here as the stand-in sends them.
     bool watching = false;
+    // When the last load's work ended: its calls seen, or its sessions gone.
+    Clock::time_point loadEnded = Clock::now();
 
     ~Bench() { stopChild(alonePid); }
 
@@ -476,6 +478,7 @@ bool busyHour(Bench& b, int rate)
         failedCalls.push_back(after->failed() - before->failed());
         completedAll += completed;
         const auto t1 = b.bothSaw(idles, completed, kAnswerMs);
+        b.loadEnded = Clock::now();
         const double took = seconds((t1 ? *t1 : Clock::now()) - t0);
         const double cpu = processCpuSeconds(b.cluster.serverPid()) - cpu0;
         const CoresTime cores1 = coresTime(kServerCores);
@@ -662,6 +665,7 @@ void openLines(Bench& b)
         // keeps after a round, against what it held at the start.
         eventually([&] { return processUse(server).descriptors <= start.descriptors; }, kAnswerMs,
                    std::chrono::milliseconds(100));
+        b.loadEnded = Clock::now();
         const ProcessUse after = processUse(server);
         std::printf("  round %d: resident %ld KB with the lines open, %ld KB after logout (%ld descriptors)\n", round,
                     r.after.residentKb, after.residentKb, after.descriptors);
@@ -685,25 +689,26 @@ constexpr int kSteadySeconds = 5;
 // The longest wait for the server's trim after the load.
 constexpr int kTrimWaitSeconds = 30;
 
-// Waits for a trim the server makes after now (it may still be working off
-// the load's backlog), and says how long it took.
+// Waits for a trim the server makes after the last load ended (it may be
+// made already, or wait for a backlog to be worked off), and says when it
+// came.
 void waitForTrim(Bench& b)
 {
     const pid_t pid = b.cluster.serverPid();
-    const auto asked = [&] {
+    // When the last trim ended, by this program's clock; none before the first.
+    std::optional<Clock::time_point> trimmedAt;
+    bool answered = false;
+    const auto look = [&] {
         const std::optional<std::string> report = serverReport(pid, b.cluster.root());
-        return report ? reportValue(*report, "trims") : -1;
+        answered = answered || report;
+        const long long since = report ? reportValue(*report, "ms since the last trim") : -1;
+        trimmedAt.reset();
+        if (since >= 0) trimmedAt = Clock::now() - std::chrono::milliseconds(since);
+        return trimmedAt && *trimmedAt >= b.loadEnded;
     };
-    const long long before = asked();
-    if (before < 0) {
-        std::printf("server trim after the load: no heap report\n");
-        return;
-    }
-    const auto start = std::chrono::steady_clock::now();
-    const bool trimmed = eventually([&] { return asked() > before; }, kTrimWaitSeconds * 1000,
-                                    std::chrono::milliseconds(200));
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    if (trimmed) std::printf("server trim after the load: %.1f s after it ended\n", took.count());
+    const bool trimmed = eventually(look, kTrimWaitSeconds * 1000, std::chrono::milliseconds(200));
+    if (!answered) std::printf("server trim after the load: no heap report\n");
+    else if (trimmed) std::printf("server trim after the load: %.1f s after it ended\n", seconds(*trimmedAt - b.loadEnded));
     else std::printf("server trim after the load: none within %d s\n", kTrimWaitSeconds);
 }
 

@@ -47,9 +47,11 @@ constexpr int kArenas = 4;
 constexpr int kTrimThreshold = 1 << 20;
 constexpr int kMmapThreshold = 8 << 20;
 
-// Trims made, and what stayed resident after the last, for the report.
+// Trims made, when the last ended and what stayed resident after it, for
+// the report.
 std::atomic<unsigned long> gTrims{0};
 std::atomic<long> gResidentAfterTrimKb{0};
+std::atomic<TrimSchedule::Clock::rep> gLastTrimAt{0};
 
 // The trimming thread's state; it lives as long as the process, so it is
 // never destroyed under the thread that waits on it.
@@ -87,6 +89,7 @@ struct Trimmer {
             releaseCodePages();
             const TrimSchedule::Look after = lookNow();
             gResidentAfterTrimKb.store(after.residentKb, std::memory_order_relaxed);
+            gLastTrimAt.store(after.at.time_since_epoch().count(), std::memory_order_relaxed);
             gTrims.fetch_add(1, std::memory_order_relaxed);
             g.lock();
             schedule.trimmed(after.residentKb, after.flushedBytes);
@@ -242,6 +245,11 @@ std::string heapReport()
 {
     const struct mallinfo2 m = mallinfo2();
     const SdlSignalPool::Kept pool = SdlSignalPool::kept();
+    const unsigned long trims = gTrims.load(std::memory_order_relaxed);
+    const TrimSchedule::Clock::duration sinceTrim =
+        TrimSchedule::Clock::now() - TrimSchedule::Clock::time_point(TrimSchedule::Clock::duration(gLastTrimAt.load()));
+    const long long sinceTrimMs =
+        trims == 0 ? -1 : static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceTrim).count());
     char text[1024];
     std::snprintf(text, sizeof text,
                   "report: %lu\n"
@@ -257,11 +265,11 @@ std::string heapReport()
                   "signal pool depot: %zu\n"
                   "signal pool flushed: %zu\n"
                   "trims: %lu\n"
+                  "ms since the last trim: %lld\n"
                   "resident after the last trim: %ld\n",
                   gReports.fetch_add(1) + 1, heapInUse(m), m.fordblks, m.arena, m.hblkhd,
                   m.hblks, m.keepcost, pool.threads, pool.threadBytes, pool.mostByAThread, pool.depotBytes,
-                  pool.flushedBytes, gTrims.load(std::memory_order_relaxed),
-                  gResidentAfterTrimKb.load(std::memory_order_relaxed));
+                  pool.flushedBytes, trims, sinceTrimMs, gResidentAfterTrimKb.load(std::memory_order_relaxed));
     return text;
 }
 

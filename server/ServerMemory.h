@@ -76,8 +76,9 @@ private:
 size_t releaseCodePages();
 
 // The allocator's figures, one "name: value" line each, with a report
-// number that grows with every report, the trims made so far and what was
-// resident after the last (KB, not counting pages shared with files).
+// number that grows with every report, the trims made so far, the time
+// since the last (-1 before the first) and what was resident after it (KB,
+// not counting pages shared with files).
 std::string heapReport();
 // Where the report is written: "/tmp/plexor-memory.txt" under the root.
 std::string heapReportPath();

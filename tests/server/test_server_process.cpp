@@ -61,7 +61,7 @@ TEST_F(ServerProcess, Sigusr2WritesTheHeapReportAndTheServerGoesOn)
             << report << output();
         for (const char* name : {"\nheap in use: ", "\nheap free held: ", "\nheap arena bytes: ",
                                  "\nheap mapped bytes: ", "\nheap mapped blocks: ", "\nheap releasable: ",
-                                 "\ntrims: ", "\nresident after the last trim: "})
+                                 "\ntrims: ", "\nms since the last trim: ", "\nresident after the last trim: "})
             EXPECT_NE(report.find(name), std::string::npos) << name << " in " << report;
         EXPECT_GT(std::atoll(report.c_str() + report.find("heap in use: ") + 13), 0) << report;
     }
@@ -80,6 +80,7 @@ TEST_F(ServerProcess, Sigusr2WritesTheHeapReportAndTheServerGoesOn)
     }, 60000, std::chrono::milliseconds(200)))
         << report << output();
     EXPECT_GT(value("\nresident after the last trim: "), 0) << report;
+    EXPECT_GE(value("\nms since the last trim: "), 0) << report;
     ASSERT_EQ(kill(mPid, SIGTERM), 0);
     EXPECT_EQ(exitStatus(), 0) << output();
 }
