@@ -708,7 +708,8 @@ void waitForTrim(Bench& b)
     };
     const bool trimmed = eventually(look, kTrimWaitSeconds * 1000, std::chrono::milliseconds(200));
     if (!answered) std::printf("server trim after the load: no heap report\n");
-    else if (trimmed) std::printf("server trim after the load: %.1f s after it ended\n", seconds(*trimmedAt - b.loadEnded));
+    else if (trimmed)
+        std::printf("server trim after the load: %.1f s after it ended\n", seconds(*trimmedAt - b.loadEnded));
     else std::printf("server trim after the load: none within %d s\n", kTrimWaitSeconds);
 }
 

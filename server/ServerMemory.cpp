@@ -90,7 +90,7 @@ struct Trimmer {
             const TrimSchedule::Look after = lookNow();
             gResidentAfterTrimKb.store(after.residentKb, std::memory_order_relaxed);
             gLastTrimAt.store(after.at.time_since_epoch().count(), std::memory_order_relaxed);
-            gTrims.fetch_add(1, std::memory_order_relaxed);
+            gTrims.fetch_add(1, std::memory_order_release);
             g.lock();
             schedule.trimmed(after.residentKb, after.flushedBytes);
         }
@@ -245,11 +245,12 @@ std::string heapReport()
 {
     const struct mallinfo2 m = mallinfo2();
     const SdlSignalPool::Kept pool = SdlSignalPool::kept();
-    const unsigned long trims = gTrims.load(std::memory_order_relaxed);
-    const TrimSchedule::Clock::duration sinceTrim =
-        TrimSchedule::Clock::now() - TrimSchedule::Clock::time_point(TrimSchedule::Clock::duration(gLastTrimAt.load()));
+    // The count is made after the trim's time and size: read first, it vouches for them.
+    const unsigned long trims = gTrims.load(std::memory_order_acquire);
+    using Clock = TrimSchedule::Clock;
+    const Clock::time_point lastTrim{Clock::duration(gLastTrimAt.load(std::memory_order_relaxed))};
     const long long sinceTrimMs =
-        trims == 0 ? -1 : static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceTrim).count());
+        trims == 0 ? -1 : std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastTrim).count();
     char text[1024];
     std::snprintf(text, sizeof text,
                   "report: %lu\n"
