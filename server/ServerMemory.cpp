@@ -47,12 +47,6 @@ constexpr int kArenas = 4;
 constexpr int kTrimThreshold = 1 << 20;
 constexpr int kMmapThreshold = 8 << 20;
 
-// Trims made, when the last ended and what stayed resident after it, for
-// the report.
-std::atomic<unsigned long> gTrims{0};
-std::atomic<long> gResidentAfterTrimKb{0};
-std::atomic<TrimSchedule::Clock::rep> gLastTrimAt{0};
-
 // The trimming thread's state; it lives as long as the process, so it is
 // never destroyed under the thread that waits on it.
 struct Trimmer {
@@ -60,6 +54,9 @@ struct Trimmer {
     std::condition_variable wake;
     TrimSchedule schedule;
     bool running = false;
+    // For the report: trims made, and when the last ended.
+    unsigned long trims = 0;
+    TrimSchedule::Clock::time_point lastTrim;
 
     void loop()
     {
@@ -88,11 +85,10 @@ struct Trimmer {
             // The code a load or the start-up ran comes back as it is used.
             releaseCodePages();
             const TrimSchedule::Look after = lookNow();
-            gResidentAfterTrimKb.store(after.residentKb, std::memory_order_relaxed);
-            gLastTrimAt.store(after.at.time_since_epoch().count(), std::memory_order_relaxed);
-            gTrims.fetch_add(1, std::memory_order_release);
             g.lock();
             schedule.trimmed(after.residentKb, after.flushedBytes);
+            ++trims;
+            lastTrim = after.at;
         }
     }
 
@@ -245,12 +241,18 @@ std::string heapReport()
 {
     const struct mallinfo2 m = mallinfo2();
     const SdlSignalPool::Kept pool = SdlSignalPool::kept();
-    // The count is made after the trim's time and size: read first, it vouches for them.
-    const unsigned long trims = gTrims.load(std::memory_order_acquire);
-    using Clock = TrimSchedule::Clock;
-    const Clock::time_point lastTrim{Clock::duration(gLastTrimAt.load(std::memory_order_relaxed))};
-    const long long sinceTrimMs =
-        trims == 0 ? -1 : std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastTrim).count();
+    unsigned long trims = 0;
+    long long sinceTrimMs = -1;
+    long afterTrimKb = 0;
+    {
+        Trimmer& t = trimmer();
+        std::lock_guard<std::mutex> g(t.lock);
+        trims = t.trims;
+        afterTrimKb = t.schedule.residentAfterTrimKb();
+        if (trims > 0)
+            sinceTrimMs = std::chrono::duration_cast<std::chrono::milliseconds>(TrimSchedule::Clock::now() - t.lastTrim)
+                              .count();
+    }
     char text[1024];
     std::snprintf(text, sizeof text,
                   "report: %lu\n"
@@ -270,7 +272,7 @@ std::string heapReport()
                   "resident after the last trim: %ld\n",
                   gReports.fetch_add(1) + 1, heapInUse(m), m.fordblks, m.arena, m.hblkhd,
                   m.hblks, m.keepcost, pool.threads, pool.threadBytes, pool.mostByAThread, pool.depotBytes,
-                  pool.flushedBytes, trims, sinceTrimMs, gResidentAfterTrimKb.load(std::memory_order_relaxed));
+                  pool.flushedBytes, trims, sinceTrimMs, afterTrimKb);
     return text;
 }
 

@@ -59,6 +59,7 @@ public:
     // pool's total given back by then.
     void trimmed(long residentKb = 0, std::size_t flushedBytes = 0);
     std::optional<Clock::time_point> due() const { return mDue; }
+    long residentAfterTrimKb() const { return mResidentAfterTrimKb; }
 
 private:
     std::optional<Clock::time_point> mFirst;

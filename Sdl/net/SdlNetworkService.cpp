@@ -98,16 +98,15 @@ void SdlNetworkService::passOnNotice(int fd)
 {
     const int saved = errno;
     const pid_t tid = gServiceTid.load();
-    if (tid > 0) {
-        siginfo_t info{};
-        info.si_signo = SIGRTMAX;
-        info.si_code = SI_QUEUE;
-        info.si_pid = getpid();
-        info.si_uid = getuid();
-        info.si_value.sival_int = fd;
-        if (syscall(SYS_rt_tgsigqueueinfo, gServicePid.load(), tid, SIGRTMAX, &info) != 0) signalThread(tid, SIGIO);
-    }
+    siginfo_t info{};
+    info.si_signo = SIGRTMAX;
+    info.si_code = SI_QUEUE;
+    info.si_pid = getpid();
+    info.si_uid = getuid();
+    info.si_value.sival_int = fd;
+    const bool passed = tid > 0 && syscall(SYS_rt_tgsigqueueinfo, gServicePid.load(), tid, SIGRTMAX, &info) == 0;
     errno = saved;
+    if (!passed) pollEverything();
 }
 
 void SdlMessageBlock::init(size_t size)
