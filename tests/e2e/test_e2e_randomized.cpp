@@ -636,14 +636,20 @@ protected:
         return true;
     }
     // A make the server takes whatever its timing: from an open line in
-    // service with no call, to another number whose lines are open, in
-    // service, idle and not forwarded, while no fault is under way.
+    // service with at most one call, to another number whose lines are
+    // open at every application, in service, idle and not forwarded, while
+    // no fault is under way.
     bool validMake(const Application& a, int line, int other) const
     {
         if (other >= static_cast<int>(mLines.size()) || faultActive() || !a.lines[line] || !a.inService[line]) return false;
         if (mLines[other].number == mLines[line].number || mForwarded.count(mLines[other].number)) return false;
+        if (callsIn(a, {}).size() > 0) {
+            size_t onLine = 0;
+            for (const auto& c : callsIn(a, {})) onLine += c.line == line;
+            if (onLine > 1) return false;
+        }
         for (size_t i = 0; i < mLines.size(); ++i) {
-            if (mLines[i].number != mLines[other].number && static_cast<int>(i) != line) continue;
+            if (mLines[i].number != mLines[other].number) continue;
             if (!lineIdle(static_cast<int>(i))) return false;
             for (const auto& b : mApps)
                 if (!b->lines[i] || !b->inService[i] || !b->open() || b->isStalled()) return false;
