@@ -231,6 +231,7 @@ int Ctl::run(const std::vector<std::string>& words)
         return mPrint.error(kUsage, "", 0, "no command '" + words[1] + "'");
     }
     const Command* c = findCommand(words[0]);
+    mPrint.setCommand(words[0]);
     if (!c) return mPrint.error(kUsage, "", 0, "no command '" + words[0] + "'; see plexorctl --help");
     if (c->consoleOnly && !mConsole) return mPrint.error(kUsage, "", 0, words[0] + " is a console command");
     if (!c->run) return kDone;

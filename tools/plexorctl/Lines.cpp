@@ -393,12 +393,12 @@ std::optional<Handle> Ctl::pickCall(TrackedLine& line, std::initializer_list<uin
         auto it = line.calls.find(*a.call);
         const std::string named = Output::handleText(a.call->first, a.call->second);
         if (it == line.calls.end()) {
-            status = mPrint.error(kRefused, what, 0, "no call " + named + " on " + on + "; its calls: " + callsOf(line),
+            status = mPrint.error(kRefused, "", 0, "no call " + named + " on " + on + "; its calls: " + callsOf(line),
                                   extra);
             return std::nullopt;
         }
         if (!fits(it->second.state)) {
-            status = mPrint.error(kRefused, what, 0,
+            status = mPrint.error(kRefused, "", 0,
                                   "call " + named + " on " + on + " is " + stateName(it->second.state) + "; its calls: " +
                                       callsOf(line),
                                   extra);
@@ -411,10 +411,10 @@ std::optional<Handle> Ctl::pickCall(TrackedLine& line, std::initializer_list<uin
         if (fits(c.state)) found.push_back(h);
     if (found.size() == 1) return found.front();
     if (found.empty())
-        status = mPrint.error(kRefused, what, 0, "no call to " + what + " on " + on + "; its calls: " + callsOf(line),
+        status = mPrint.error(kRefused, "", 0, "no call to " + what + " on " + on + "; its calls: " + callsOf(line),
                               extra);
     else
-        status = mPrint.error(kRefused, what, 0,
+        status = mPrint.error(kRefused, "", 0,
                               on + " has several calls to " + what + ": " + callsOf(line) + "; name one with --call HANDLE",
                               extra);
     return std::nullopt;

@@ -121,7 +121,7 @@ void Output::notice(const std::string& text) const { write(text, true); }
 int Output::error(int status, const std::string& what, uint32_t code, const std::string& text, const Json& extra) const
 {
     if (mJson) {
-        Json e = {{"error", what}, {"code", code}, {"name", plexorclient::resultName(code)}, {"text", text},
+        Json e = {{"error", what.empty() ? mCommand : what}, {"code", code}, {"name", plexorclient::resultName(code)}, {"text", text},
                   {"status", status}};
         for (const auto& [k, v] : extra.items()) e[k] = v;
         write(e.dump(), false);

@@ -25,6 +25,8 @@ public:
     Output(std::ostream& out, std::ostream& err, bool json);
 
     bool json() const { return mJson; }
+    // The command being run, which a JSON error names when it has no what.
+    void setCommand(std::string command) { mCommand = std::move(command); }
     void setSink(Sink sink) { mSink = std::move(sink); }
     // Writes what the sink was given straight to the streams.
     void plain(const std::string& line, bool toError) const;
@@ -36,9 +38,10 @@ public:
     void note(const std::string& text) const;
     // A line for the error stream in both modes (not an error: a notice).
     void notice(const std::string& text) const;
-    // An error: under --json {"error", "code", "name", "text", "status"}
-    // (and the extra members) on standard output; else "plexorctl: WHAT:
-    // [0xCODE NAME: ]TEXT" on the error stream. Returns the status.
+    // An error: under --json {"error" (what, or the command), "code",
+    // "name", "text", "status"} and the extra members on standard output;
+    // else "plexorctl: [WHAT: ][0xCODE NAME: ]TEXT" on the error stream.
+    // Returns the status.
     int error(int status, const std::string& what, uint32_t code, const std::string& text,
               const Json& extra = Json::object()) const;
     void event(const CCtiApiObject& event, const plexorclient::EventContext& context) const;
@@ -56,6 +59,7 @@ private:
     std::ostream& mErr;
     bool mJson;
     Sink mSink;
+    std::string mCommand;
 };
 
 }  // namespace plexorctl
