@@ -138,7 +138,7 @@ void Conversation::login(Request request)
     auto link = std::make_shared<Link>(mOptions, [outlet, self](std::string text) {
         if (auto out = outlet.lock())
             out->post([self, text = std::move(text)]() mutable {
-                if (auto me = self.lock()) me->event(std::move(text));
+                if (auto me = self.lock()) me->onEvent(std::move(text));
             });
     });
     mLink = link;
@@ -186,7 +186,7 @@ void Conversation::perform(Request request)
     });
 }
 
-void Conversation::event(std::string text)
+void Conversation::onEvent(std::string text)
 {
     if (mStage == Stage::Closing) return;
     auto out = mOutlet.lock();

@@ -58,6 +58,9 @@ public:
     void tick();
     // The socket is gone: the session is closed on a worker.
     void onClosed();
+    // An event's text from the session, in order; past the bound on unsent
+    // messages the socket is closed with the reason, at once.
+    void onEvent(std::string text);
 
 private:
     enum class Stage { AwaitLogin, LoggingIn, Ready, Closing };
@@ -66,7 +69,6 @@ private:
     void login(Request request);
     void perform(Request request);
     void closeWith(uint16_t code, const std::string& reason, bool now);
-    void event(std::string text);
 
     std::weak_ptr<Outlet> mOutlet;
     Spawn mSpawn;

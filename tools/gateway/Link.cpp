@@ -66,7 +66,16 @@ std::optional<std::string> Link::ended() const
 
 Error Link::failureError(const plexorclient::Failure& f)
 {
-    if (f.code != 0) return Error{f.code, plexorclient::resultName(f.code), f.text};
+    if (f.code != 0) {
+        // A code the client's table does not name goes by its number.
+        std::string name = plexorclient::resultName(f.code);
+        if (name.empty()) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "0x%08X", f.code);
+            name = hex;
+        }
+        return Error{f.code, name, f.text};
+    }
     return refusal(f.kind == plexorclient::Failure::Kind::Closed || f.kind == plexorclient::Failure::Kind::Silent ||
                            f.kind == plexorclient::Failure::Kind::NotOpen
                        ? Refusal::Ended

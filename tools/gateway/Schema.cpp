@@ -82,7 +82,7 @@ json membersOf(const CCtiApiObject& sample, bool input)
     return w.take();
 }
 
-json kindSchema(Kind kind)
+json kindSchema(Kind kind, bool input = true)
 {
     switch (kind) {
     case Kind::Call: return handleIn();
@@ -102,7 +102,7 @@ json kindSchema(Kind kind)
                   {"properties", {{"line", text()}, {"call", text()}, {"state", text()}}},
                   {"required", {"line", "call", "state"}}}}};
     case Kind::Digits: return {{"type", "string"}, {"pattern", "^[0-9A-D*#+]{1,48}$"}};
-    default: return {{"type", "string"}, {"minLength", 1}, {"maxLength", 128}};
+    default: return input ? json{{"type", "string"}, {"minLength", 1}, {"maxLength", 128}} : text();
     }
 }
 
@@ -140,7 +140,7 @@ json schema()
                     {"additionalProperties", false}};
         for (const Member& m : row.gives) {
             if (!m.name) continue;
-            out["properties"][m.name] = kindSchema(m.kind);
+            out["properties"][m.name] = kindSchema(m.kind, false);
             out["required"].push_back(m.name);
         }
         const std::string name = row.name;
