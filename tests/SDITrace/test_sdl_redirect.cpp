@@ -78,6 +78,20 @@ TEST_F(Redirect, OnceTheLogExistsDeclinedLinesAreDroppedAndNoneReachesTheTermina
     EXPECT_FALSE(intercept->mapTrace("T", "D", nullptr, nullptr));
 }
 
+TEST_F(Redirect, AfterTheLogHasGoneAtTheStopNothingReachesTheTerminal)
+{
+    configure(0x7F, 0x800);
+    startSdl();
+    plexor::test::useService(&SdlRuntimeServices::systemLog, nullptr);
+    ASSERT_EQ(sdlRuntime().systemLog(), nullptr);
+    CaptureStdout();
+    intercept->trace(SDI_LEVEL_ERROR | 0x800, "at the stop");
+    intercept->tracef(SDI_LEVEL_ERROR | 0x800, "at the stop %d", 1);
+    intercept->traceString(nullptr, nullptr, nullptr, 0x10800, "at the stop");
+    intercept->traceLayer(nullptr, nullptr, nullptr, 0x800, 0x10000, "at the stop");
+    EXPECT_EQ(GetCapturedStdout(), "");
+}
+
 TEST_F(Redirect, TheLogAsksTheBaseObjectWithTheSignalTagsDevice)
 {
     configure(0x7F, 0x800);

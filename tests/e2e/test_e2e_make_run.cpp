@@ -108,15 +108,18 @@ protected:
         };
         const auto from = open("SEP000000001001", "1001"), to = open("SEP000000001002", "1002");
         if (!from || !to) return "line open";
-        // The lines take calls once call control has them in service.
-        for (const auto& line : {*from, *to})
-            if (!s.awaitEvent(
-                    [&](const CCtiApiObject& o) {
-                        const auto* e = dynamic_cast<const CCtiApiLineInServiceEvent*>(&o);
-                        return e && e->mApiLineHandle == line;
-                    },
-                    std::chrono::seconds(60)))
-                return "line in service";
+        // The lines take calls once call control has them in service, in
+        // whichever order that comes.
+        bool fromUp = false, toUp = false;
+        while (!fromUp || !toUp) {
+            const auto up = s.awaitEvent(
+                [&](const CCtiApiObject& o) { return dynamic_cast<const CCtiApiLineInServiceEvent*>(&o) != nullptr; },
+                std::chrono::seconds(60));
+            if (!up) return "line in service";
+            const auto& e = static_cast<const CCtiApiLineInServiceEvent&>(*up);
+            fromUp = fromUp || e.mApiLineHandle == *from;
+            toUp = toUp || e.mApiLineHandle == *to;
+        }
         CCtiApiAllocateGlobalCallHandleRequest allocate;
         auto global = s.call<CCtiApiAllocateGlobalCallHandleResponse>(allocate);
         if (!global) return "global call handle";
