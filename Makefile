@@ -103,7 +103,7 @@ fuzz-merge: fuzz-build
 	  mkdir -p $$found $$seeds; \
 	  $(FUZZ_DIR)/$$dir/$$name -merge=1 $$seeds $$found 2>$(FUZZ_DIR)/merge-$$short.log || \
 	    { echo "make fuzz-merge: $$name failed, see $(FUZZ_DIR)/merge-$$short.log"; exit 1; }; \
-	  echo "$$seeds: $$(ls $$seeds | wc -l) inputs, $$(du -sk $$seeds | cut -f1) KB"; \
+	  echo "$$seeds: $$(ls $$seeds | wc -l) inputs, $$(cat $$seeds/* | wc -c) bytes"; \
 	done
 
 # `make install DESTDIR=<stage> PLEXOR_ROOT=<root>`: the built programs,
