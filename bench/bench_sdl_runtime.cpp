@@ -30,6 +30,9 @@ constexpr int kRally = 10000;
 
 class Ball : public SdlSignal {
     SDL_SIGNAL_CLASS(Ball, SdlSignal)
+#ifdef SDL_SETS_ITS_MEMBERS
+    SDL_SETS_ITS_MEMBERS(Ball)
+#endif
     int left = 0;
 };
 SdlSignalTypeT<Ball> Ball::myType("BenchBall");
