@@ -208,7 +208,11 @@ bool SdlRouter::deliverOne()
     if (!signal) return false;
     const char* name = signal->mSignalName;
     const auto began = std::chrono::steady_clock::now();
-    handle(signal, counts);
+    {
+        // The network thread hears of the writes this handling asks for once, at its end.
+        SdlHeldWakes::Delivery held;
+        handle(signal, counts);
+    }
     noteBatch(&name, 1,
               std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began).count());
     return true;
@@ -228,8 +232,6 @@ SdlSignal* SdlRouter::take(SdlQueueCounts& counts)
 void SdlRouter::handle(SdlSignal* signal, const SdlQueueCounts& counts)
 {
     bool deleteIt = true;
-    // The network thread hears of the writes this handling asks for once, at its end.
-    SdlHeldWakes::Delivery held;
     try {
         if (signal->mSignalId == SdlProcessStop::myType.id) {
             SdlProcessStop* stop = static_cast<SdlProcessStop*>(signal);
