@@ -31,6 +31,10 @@
 class AsyncOperation;
 class SdlProcessBase;
 
+// The signal this thread delivers now, or null: what its handler sends
+// carries its tag. Set with the trace block, or alone while the trace is off.
+extern constinit thread_local const SdlSignal* tSdlHandledSignal;
+
 // Per-thread record of the signal being handled, so that lines written while
 // handling it carry its tag and its line number.
 struct SdlSystemLogTraceBlock {
@@ -189,8 +193,15 @@ public:
     static void beginTraceBlock(const AsyncOperation* operation);
     static void endTraceBlock();
     static SdlSystemLogTraceBlock* currentTraceBlock();
+    // The signal delivered on this thread while the trace is off: no trace
+    // block, only the signal whose tag its handler's signals take.
+    static void noteHandledSignal(const SdlSignal* signal) { tSdlHandledSignal = signal; }
     // The tag of the signal being handled on this thread, or a zero tag.
-    static const SdlSignalTagBase& getCurSignalTag();
+    static const SdlSignalTagBase& getCurSignalTag()
+    {
+        static constexpr SdlSignalTagBase kNone{};
+        return tSdlHandledSignal ? tSdlHandledSignal->mSdlSignalTag : kNone;
+    }
     static void updateCurSignalTagUserInfo(const char* text1, const char* text2);
 
     static void dumpRawData(std::ostream& out, const unsigned char* data, int length);
