@@ -350,7 +350,10 @@ endfunction()
 # plexor_fuzz_target(<name> DEPS <libs>... [WHOLE <libs>...] [RUNS <n>] [ARGS <flags>...])
 # A fuzz target from fuzz/<name>.cc of a test folder. WHOLE libraries are
 # linked whole, so every type object they define registers. The seeds are
-# fuzz/corpus/<short>/, <short> being the name without its "fuzz_" prefix.
+# fuzz/corpus/<short>/, <short> being the name without its "fuzz_" prefix;
+# what runs found and `make fuzz-merge` kept is in fuzz/found/<short>/, which
+# the test replays beside them. The seeds are inputs made to reach each path
+# (a test may hold them to that); the found ones are whatever added coverage.
 # With clang it is a libFuzzer program: its test runs a bounded number of
 # runs, new inputs go to the build folder (never to the seeds), and `make
 # fuzz` runs each for a given time. With any other compiler it is a plain
@@ -371,6 +374,7 @@ function(plexor_fuzz_target name)
   endif()
   string(REGEX REPLACE "^fuzz_" "" short ${name})
   set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${short})
+  set(kept ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/found/${short})
   if(libfuzzer)
     add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}.cc)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
@@ -401,15 +405,21 @@ function(plexor_fuzz_target name)
   endif()
   add_dependencies(plexor_fuzz ${name})
   if(NOT libfuzzer)
-    add_test(NAME ${short}_fuzz COMMAND ${name} ${seeds})
+    set(replayed ${seeds})
+    if(EXISTS ${kept})
+      list(APPEND replayed ${kept})
+    endif()
+    add_test(NAME ${short}_fuzz COMMAND ${name} ${replayed})
     return()
   endif()
   set(found ${CMAKE_CURRENT_BINARY_DIR}/fuzz-corpus/${short})
   file(MAKE_DIRECTORY ${found})
   set(dirs ${found})
-  if(EXISTS ${seeds})
-    list(APPEND dirs ${seeds})
-  endif()
+  foreach(committed IN ITEMS ${seeds} ${kept})
+    if(EXISTS ${committed})
+      list(APPEND dirs ${committed})
+    endif()
+  endforeach()
   add_test(NAME ${short}_fuzz COMMAND ${name} -runs=${F_RUNS} -seed=1 ${F_ARGS} ${dirs})
 endfunction()
 
