@@ -290,25 +290,13 @@ TEST_F(PlexorctlCommands, TheLineSettingsDigitsParkRedirectAndPickupReachTheServ
     expect({"status"}, 0, {"server ", "controllable devices", "SEP000000001003  1003 in service"});
     for (const char* lamp : {"on", "off"}) expect({"mwi", "1002", lamp}, 0);
     expect({"mwi", "1003", "blink"}, 2, {"usage: plexorctl mwi LINE on|off"});
-    expect({"forward", "1003", "1001"}, 0);
-    expect({"forward", "1003", "off"}, 0);
 
-    // A call: digits on it, parked and taken back from the park. The
-    // stand-in learns that 1003's forward ended from the database at its next
-    // look, as a node does: until then the call is forwarded back to 1001.
+    // A call: digits on it, parked and taken back from the park.
     {
-        std::unique_ptr<Ctl> call;
-        const auto rings = [&] {
-            call = std::make_unique<Ctl>(mRoot, ctlArgs({"call", "1001", "1003"}));
-            eventually([&] {
-                const std::string o = call->output();
-                return o.find("Ringback") != std::string::npos || o.find("ended") != std::string::npos;
-            }, kProcessMs, std::chrono::milliseconds(20));
-            return call->output().find("Ringback") != std::string::npos;
-        };
-        ASSERT_TRUE(eventually(rings, servertest::kListeningMs, std::chrono::milliseconds(500))) << call->output();
+        Ctl call(mRoot, ctlArgs({"call", "1001", "1003"}));
+        ASSERT_TRUE(call.says("Ringback")) << call.output();
         expect({"answer", "1003"}, 0, {"Connected"});
-        EXPECT_EQ(call->status(), 0) << call->output();
+        EXPECT_EQ(call.status(), 0) << call.output();
     }
     expect({"dtmf", "1001", "12#"}, 0);
     expect({"dtmf", "1001", "12x"}, 2, {"digits are 0-9, *, #, A-D and +"});
@@ -335,6 +323,11 @@ TEST_F(PlexorctlCommands, TheLineSettingsDigitsParkRedirectAndPickupReachTheServ
     expect({"hangup", "1003"}, 0, {"Idle"});
     // Nothing rings in the group now.
     expect({"pickup", "1001"}, 1, {"the pick-up refused: 0x8CCC"});
+
+    // Last: the stand-in learns of a forward's end from the database at its
+    // next look, as a node does, and a call to 1003 meanwhile would still go on.
+    expect({"forward", "1003", "1001"}, 0);
+    expect({"forward", "1003", "off"}, 0);
 }
 
 // A fourth phone with 1002 on it as well, so that 1002 is a shared line;
