@@ -49,7 +49,8 @@ run: build
 test: deps
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPLEXOR_SANITIZE=ON -DPLEXOR_BENCH=OFF
 	cmake --build $(TEST_DIR) -j$(JOBS)
-	cd $(TEST_DIR) && ctest --output-on-failure -j$(TEST_JOBS)
+	@cd $(TEST_DIR) && { ctest --output-on-failure -j$(TEST_JOBS); rc=$$?; \
+	  $(ROOT)/tools/dev/skipped-tests Testing/Temporary/LastTest.log; exit $$rc; }
 
 bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DPLEXOR_TESTS=OFF
