@@ -91,6 +91,7 @@ fuzz: fuzz-build
 	  found=$(FUZZ_DIR)/$$dir/fuzz-corpus/$$short; \
 	  mkdir -p $$found $(FUZZ_DIR)/artifacts/$$short; \
 	  corpora=$$(for c in $$dir/fuzz/corpus/$$short $$dir/fuzz/found/$$short; do [ -d $$c ] && echo $$c; done); \
+	  [ -x $(FUZZ_DIR)/$$dir/$$name ] || { echo "== $$name: not built, skipped"; continue; }; \
 	  echo "== $$name for $(FUZZ_SECONDS) s"; \
 	  $(FUZZ_DIR)/$$dir/$$name -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$short/ $$found $$corpora || failed="$$failed $$name"; \
@@ -101,18 +102,20 @@ fuzz: fuzz-build
 # code neither the seeds nor the inputs kept before reach goes to
 # tests/<layer>/fuzz/found/<name>/.
 fuzz-merge: fuzz-build
-	@for src in $(FUZZ_TARGETS); do \
+	@failed=; for src in $(FUZZ_TARGETS); do \
 	  dir=$${src%/fuzz/*}; name=$$(basename $$src .cc); short=$${name#fuzz_}; \
+	  [ -x $(FUZZ_DIR)/$$dir/$$name ] || { echo "$$name: not built, skipped"; continue; }; \
 	  found=$(FUZZ_DIR)/$$dir/fuzz-corpus/$$short; seeds=$$dir/fuzz/corpus/$$short; kept=$$dir/fuzz/found/$$short; \
 	  all=$(FUZZ_DIR)/merge/$$short; rm -rf $$all; mkdir -p $$found $$kept $$all; \
 	  cp $$seeds/* $$kept/* $$all/ 2>/dev/null; \
 	  $(FUZZ_DIR)/$$dir/$$name -merge=1 $$all $$found 2>$(FUZZ_DIR)/merge-$$short.log || \
-	    { echo "make fuzz-merge: $$name failed, see $(FUZZ_DIR)/merge-$$short.log"; exit 1; }; \
+	    { echo "$$name: failed, see $(FUZZ_DIR)/merge-$$short.log"; failed="$$failed $$name"; continue; }; \
 	  for f in $$all/*; do n=$$(basename $$f); [ -e $$seeds/$$n ] || [ -e $$kept/$$n ] || cp $$f $$kept/; done; \
 	  rmdir $$kept 2>/dev/null; \
 	  echo "$$name: $$(ls $$seeds | wc -l) seeds, $$(ls $$kept 2>/dev/null | wc -l) found," \
 	    "$$(cat $$seeds/* $$kept/* 2>/dev/null | wc -c) bytes"; \
-	done
+	done; \
+	if [ -n "$$failed" ]; then echo "make fuzz-merge: failed:$$failed"; exit 1; fi
 
 # `make install DESTDIR=<stage> PLEXOR_ROOT=<root>`: the built programs,
 # schema, catalogs, counter definitions and units in the layout the server
