@@ -350,10 +350,9 @@ endfunction()
 # plexor_fuzz_target(<name> DEPS <libs>... [WHOLE <libs>...] [RUNS <n>] [ARGS <flags>...])
 # A fuzz target from fuzz/<name>.cc of a test folder. WHOLE libraries are
 # linked whole, so every type object they define registers. The seeds are
-# fuzz/corpus/<short>/, <short> being the name without its "fuzz_" prefix;
-# what runs found and `make fuzz-merge` kept is in fuzz/found/<short>/, which
-# the test replays beside them. The seeds are inputs made to reach each path
-# (a test may hold them to that); the found ones are whatever added coverage.
+# fuzz/corpus/<short>/, <short> being the name without its "fuzz_" prefix,
+# and fuzz/found/<short>/ what `make fuzz-merge` kept of the runs; its test
+# replays both.
 # With clang it is a libFuzzer program: its test runs a bounded number of
 # runs, new inputs go to the build folder (never to the seeds), and `make
 # fuzz` runs each for a given time. With any other compiler it is a plain
@@ -375,6 +374,9 @@ function(plexor_fuzz_target name)
   string(REGEX REPLACE "^fuzz_" "" short ${name})
   set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${short})
   set(kept ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/found/${short})
+  if(EXISTS ${kept})
+    list(APPEND seeds ${kept})
+  endif()
   if(libfuzzer)
     add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}.cc)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
@@ -405,19 +407,15 @@ function(plexor_fuzz_target name)
   endif()
   add_dependencies(plexor_fuzz ${name})
   if(NOT libfuzzer)
-    set(replayed ${seeds})
-    if(EXISTS ${kept})
-      list(APPEND replayed ${kept})
-    endif()
-    add_test(NAME ${short}_fuzz COMMAND ${name} ${replayed})
+    add_test(NAME ${short}_fuzz COMMAND ${name} ${seeds})
     return()
   endif()
   set(found ${CMAKE_CURRENT_BINARY_DIR}/fuzz-corpus/${short})
   file(MAKE_DIRECTORY ${found})
   set(dirs ${found})
-  foreach(committed IN ITEMS ${seeds} ${kept})
-    if(EXISTS ${committed})
-      list(APPEND dirs ${committed})
+  foreach(dir IN LISTS seeds)
+    if(EXISTS ${dir})
+      list(APPEND dirs ${dir})
     endif()
   endforeach()
   add_test(NAME ${short}_fuzz COMMAND ${name} -runs=${F_RUNS} -seed=1 ${F_ARGS} ${dirs})

@@ -468,7 +468,7 @@ protected:
             make.mGlobalCallHandle = *global;
             make.mDestinationAddr = to.c_str();
             const std::string what = "make " + mLines[line].number + "@" + std::to_string(line) + " to " + to +
-                                     (invalid ? std::string(" (not held to it: ") + invalid + ")" : std::string());
+                                     (invalid ? std::string(" (need not connect: ") + invalid + ")" : std::string());
             const auto made = ask<CCtiApiLineInitiateCallResponse>(a, make, what);
             if (!made && mustTake && mFaultPercent == 0)
                 violation("app " + std::to_string(a.index) + ": " + what + ", a make the server must take, refused");
@@ -590,6 +590,16 @@ protected:
                     a.book.forgetLine(line);
                     a.closedLines.insert({h.mCtiHandlerId, h.mApiLineId});
                 }
+                // The closed line's handle is unknown to requests, and a call
+                // to its number brings the closer nothing of it.
+                if (closed) {
+                    CCtiApiLineGetInfoRequest ask;
+                    ask.mApiLineHandle = h;
+                    if (this->ask<CCtiApiLineGetInfoResponse>(a, ask, "query closed line " + std::to_string(line)))
+                        violation("app " + std::to_string(a.index) + ": a query of line " + std::to_string(line) +
+                                  ", whose close was answered, succeeded");
+                    callToClosed(a, line, r[2] >> 16);
+                }
             } else {
                 openLine(a, line);
             }
@@ -626,6 +636,47 @@ protected:
         default:
             query(a, line);
             return;
+        }
+    }
+    // Another application calls the number of the line the first closed,
+    // and hangs up once the call rang or the bound passed: an event of the
+    // closed line at the closer fails the run (takeEvent).
+    void callToClosed(const Application& closer, int closedLine, uint64_t r)
+    {
+        if (faultActive()) return;
+        for (int k = 0; k < kApplications; ++k) {
+            Application& b = *mApps[(r + k) % kApplications];
+            if (&b == &closer || !b.open() || b.isStalled()) continue;
+            for (size_t m = 0; m < mLines.size(); ++m) {
+                if (!b.lines[m] || !b.inService[m] || mLines[m].number == mLines[closedLine].number) continue;
+                const auto global = globalHandle(b);
+                if (!global) return;
+                CCtiApiLineInitiateCallRequest make;
+                make.mApiLineHandle = *b.lines[m];
+                make.mGlobalCallHandle = *global;
+                make.mDestinationAddr = mLines[closedLine].number.c_str();
+                if (!ask<CCtiApiLineInitiateCallResponse>(b, make, "make " + mLines[m].number + "@" + std::to_string(m) +
+                                                                        " to the closed line's number"))
+                    return;
+                const auto rang = [&] {
+                    for (const auto& c : b.lines[closedLine] ? callsIn(b, {}) : std::vector<CallRecord>{})
+                        if (c.line == closedLine && c.global[0] == global->mDorvaneId && c.global[1] == global->mCallId)
+                            return true;
+                    return false;
+                };
+                const auto until = Clock::now() + kIdleBound;
+                do settle();
+                while (!rang() && b.lines[closedLine] && Clock::now() < until);
+                for (const auto& c : callsIn(b, {}))
+                    if (static_cast<size_t>(c.line) == m && c.global[0] == global->mDorvaneId &&
+                        c.global[1] == global->mCallId) {
+                        CCtiApiLineCallDisconnectRequest q;
+                        onCall(q, b, c);
+                        ask<CCtiApiLineCallDisconnectResponse>(b, q, "hang up " + describe(c));
+                    }
+                settle();
+                return;
+            }
         }
     }
     // The calls of every application on the line that are not Idle.
