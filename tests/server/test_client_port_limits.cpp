@@ -5,6 +5,7 @@
 // and a server with more than 1,100 descriptors still logs in a directory
 // user and reaches its database, with no select() past descriptor 1,023.
 
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -271,22 +272,53 @@ TEST_F(ClientPortLimits, ConnectionsThatNeverOpenAProviderDoNotLockRealLoginsOut
     stopServer();
 }
 
+namespace {
+// Runs f on a thread of its own inside the network namespace of the process.
+template <class F>
+void inNetworkOf(pid_t pid, F f)
+{
+    std::thread t([&] {
+        const int ns = open(("/proc/" + std::to_string(pid) + "/ns/net").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(ns, 0);
+        ASSERT_EQ(setns(ns, CLONE_NEWNET), 0);
+        close(ns);
+        f();
+    });
+    t.join();
+}
+}  // namespace
+
 // With "EnableIPV6" set as the README says, each client port listens on
-// IPv6 and on IPv4 (mapped): a client of either family logs in.
+// IPv6 and on IPv4 (mapped): a client of either family logs in, also on a
+// host whose new IPv6 sockets take IPv6 alone (net.ipv6.bindv6only = 1, set
+// in a network namespace of the server's own).
 TEST_F(ClientPortLimits, WithIpv6EnabledTheClientPortServesIpv6AndIpv4)
 {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root for a network namespace";
     const std::string password = preparedPassword();
     ASSERT_FALSE(password.empty()) << output();
     std::vector<std::string> statements = kPlainListenerOnly;
     statements.push_back("INSERT INTO ProcessConfigDefaults (pkid, tkService, ParamName, ParamValue, tkParam) "
                          "VALUES ('5a1b6f00-0105-4000-8000-0000000000f6', 4, 'EnableIPV6', 'T', 0)");
     ASSERT_TRUE(change(statements));
-    ASSERT_NO_FATAL_FAILURE(startListening());
-    for (const char* host : {"::1", "127.0.0.1"}) {
-        SCOPED_TRACE(host);
-        EXPECT_EQ(logInFrom("", u"ctiapp", password, host[0] == ':' ? 80 : 90, host), std::optional<uint32_t>(0))
+    writeFile(kCertificate, "certificate bytes");
+    ASSERT_NO_FATAL_FAILURE(listenOnFreePorts());
+    mEnv.emplace_back("PLEXOR_SERVER", mProgram);
+    start("/usr/bin/unshare", {"--net", "/bin/sh", "-c",
+                               "ip link set lo up && sysctl -qw net.ipv6.bindv6only=1 && exec \"$PLEXOR_SERVER\""});
+    ASSERT_TRUE(eventually([&] { return catchesSigterm(); }, kListeningMs, std::chrono::milliseconds(20))) << output();
+    inNetworkOf(mPid, [&] {
+        qbetest::QbeTestClient probe;
+        ASSERT_TRUE(eventually([&] { return probe.connect("::1", mTcpPort, 1000); }, kListeningMs,
+                               std::chrono::milliseconds(50)))
             << output();
-    }
+        probe.close();
+        for (const char* host : {"::1", "127.0.0.1"}) {
+            SCOPED_TRACE(host);
+            EXPECT_EQ(logInFrom("", u"ctiapp", password, host[0] == ':' ? 80 : 90, host), std::optional<uint32_t>(0))
+                << output();
+        }
+    });
     stopServer();
 }
 
