@@ -211,34 +211,43 @@ TEST_F(ClientPortLimits, OutOfDescriptorsThePortShedsConnectionsAndServesALoginO
 
 // Connections that send a provider init and nothing more, from many
 // addresses, again and again: each real login started meanwhile is
-// answered, and promptly.
+// answered, and promptly. PLEXOR_FLOOD_FULL=1 runs the full measure
+// instead (2,000 connections every 2 s for 60 s against the seeded limit of
+// 400, a login every second answered within 1 s) and prints its figures.
 TEST_F(ClientPortLimits, ConnectionsThatNeverOpenAProviderDoNotLockRealLoginsOut)
 {
+    const char* full = std::getenv("PLEXOR_FLOOD_FULL");
+    const bool measure = full && std::string(full) == "1";
     const std::string password = preparedPassword();
     ASSERT_FALSE(password.empty()) << output();
     std::vector<std::string> statements = kPlainListenerOnly;
     // Room for 120, of which 90 for connections without an open.
-    statements.push_back("UPDATE ProcessConfigDefaults SET ParamValue = '120' WHERE ParamName = 'MaxCTIConnections'");
-    statements.push_back("UPDATE ProcessConfig SET ParamValue = '120' WHERE ParamName = 'MaxCTIConnections'");
+    if (!measure) {
+        statements.push_back("UPDATE ProcessConfigDefaults SET ParamValue = '120' WHERE ParamName = 'MaxCTIConnections'");
+        statements.push_back("UPDATE ProcessConfig SET ParamValue = '120' WHERE ParamName = 'MaxCTIConnections'");
+    }
     ASSERT_TRUE(change(statements));
     ASSERT_NO_FATAL_FAILURE(startListening());
 
-    constexpr unsigned kBursts = 5, kPerBurst = 250, kLogins = 8;
+    const unsigned kBursts = measure ? 30 : 5, kPerBurst = measure ? 2000 : 250, kLogins = measure ? 60 : 8;
     std::atomic<bool> flooding{true};
     std::atomic<unsigned> refused{0};
-    HeldConnections flood;
+    // The last two bursts held open by the flood.
+    HeldConnections flood[2];
     std::thread flooder([&] {
         // Half a second behind the logins, so that they meet each burst at
         // another point of its course.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         for (unsigned b = 0; b < kBursts && flooding; ++b) {
             const Clock::time_point next = Clock::now() + std::chrono::seconds(2);
+            HeldConnections& burst = flood[b % 2];
+            burst.closeAll();
             for (unsigned i = 0; i < kPerBurst; ++i) {
-                if (!flood.open(peerAddress(30 + b, i), mTcpPort)) {
+                if (!burst.open(peerAddress(100 + b, i), mTcpPort)) {
                     ++refused;
                     continue;
                 }
-                flood.back().send(qbetest::frame(kPduInit, kVersion, qbetest::fixedPart(36, 5000 + i)));
+                burst.back().send(qbetest::frame(kPduInit, kVersion, qbetest::fixedPart(36, 5000 + i)));
             }
             while (flooding && Clock::now() < next) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -263,12 +272,20 @@ TEST_F(ClientPortLimits, ConnectionsThatNeverOpenAProviderDoNotLockRealLoginsOut
     EXPECT_EQ(refused.load(), 0u) << "the port refused flood connections";
     // Answered within a bound that holds on a loaded machine; before, the
     // flood's connections held every place for their whole wait.
-    constexpr double kPromptSeconds = 10;
+    const double kPromptSeconds = measure ? 1 : 10;
+    double slowest = 0;
+    size_t answered = 0;
+    for (const Login& l : logins) {
+        slowest = std::max(slowest, l.seconds);
+        answered += l.outcome == std::optional<uint32_t>(0);
+    }
+    std::printf("flood of %u connections x %u bursts: %zu of %zu logins answered, slowest %.3f s\n", kPerBurst,
+                kBursts, answered, logins.size(), slowest);
     for (size_t n = 0; n < logins.size(); ++n) {
         EXPECT_EQ(logins[n].outcome, std::optional<uint32_t>(0)) << "login " << n << " stopped at " << logins[n].step;
         EXPECT_LT(logins[n].seconds, kPromptSeconds) << "login " << n;
     }
-    flood.closeAll();
+    for (HeldConnections& burst : flood) burst.closeAll();
     stopServer();
 }
 
