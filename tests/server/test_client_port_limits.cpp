@@ -426,6 +426,7 @@ TEST_F(ManyDescriptors, PastDescriptor1023ADirectoryLoginAndTheDatabaseStillWork
         << descriptorsOf(mPid) << " descriptors\n"
         << output();
 
+    std::printf("the server holds %zu descriptors\n", descriptorsOf(mPid));
     EXPECT_EQ(logInFrom(peerAddress(51, 0), u"alice", plexor::test::SlapdServer::kAlice.password, 200),
               std::optional<uint32_t>(0))
         << output();
