@@ -406,7 +406,7 @@ void SdlListenerBase::shedWaiting()
         return;
     }
     // Connections may still wait with no notice to come for them.
-    startTimer(mShedRetry, kShedRetryMs);
+    if (!activeTimer(mShedRetry)) startTimer(mShedRetry, kShedRetryMs);
 }
 
 bool SdlListenerBase::descriptorsToSpare()
