@@ -174,6 +174,8 @@ TEST_F(ClientPortLimits, OutOfDescriptorsThePortShedsConnectionsAndServesALoginO
     // Two descriptors held for the sanitizers' memory probe.
     ASSERT_NO_FATAL_FAILURE(preloadGuard());
     ASSERT_NO_FATAL_FAILURE(startListening());
+    // A login first: the start-up has ended and the login's road is known.
+    ASSERT_EQ(logInFrom(peerAddress(22, 1), u"ctiapp", password, 60), std::optional<uint32_t>(0)) << output();
     const size_t atStart = descriptorsOf(mPid);
     const rlimit low{128, 128};
     ASSERT_EQ(prlimit(mPid, RLIMIT_NOFILE, &low, nullptr), 0);
@@ -202,7 +204,9 @@ TEST_F(ClientPortLimits, OutOfDescriptorsThePortShedsConnectionsAndServesALoginO
     ASSERT_TRUE(eventually([&] { return descriptorsOf(mPid) < atStart + 20; }, 60000, std::chrono::milliseconds(50)))
         << descriptorsOf(mPid) << " descriptors still open, " << atStart << " at the start\n"
         << output();
-    EXPECT_EQ(logInFrom(peerAddress(22, 0), u"ctiapp", password, 70), std::optional<uint32_t>(0)) << output();
+    EXPECT_EQ(logInFrom(peerAddress(22, 0), u"ctiapp", password, 70), std::optional<uint32_t>(0))
+        << "stopped at " << mLoginStep << "\n"
+        << output();
     EXPECT_TRUE(listensOn(mTcpPort));
     for (const std::string& r : log.records()) alarms += r + "\n";
     EXPECT_EQ(countOf(alarms, named), 1u) << "one alarm for one episode:\n" << alarms;
