@@ -287,8 +287,6 @@ TEST_F(PlexorctlCommands, TheLineSettingsDigitsParkRedirectAndPickupReachTheServ
     expect({"status"}, 0, {"server ", "controllable devices", "SEP000000001003  1003 in service"});
     for (const char* lamp : {"on", "off"}) expect({"mwi", "1002", lamp}, 0);
     expect({"mwi", "1003", "blink"}, 2, {"usage: plexorctl mwi LINE on|off"});
-    expect({"forward", "1003", "1001"}, 0);
-    expect({"forward", "1003", "off"}, 0);
 
     // A call: digits on it, parked and taken back from the park.
     {
@@ -322,6 +320,11 @@ TEST_F(PlexorctlCommands, TheLineSettingsDigitsParkRedirectAndPickupReachTheServ
     expect({"hangup", "1003"}, 0, {"Idle"});
     // Nothing rings in the group now.
     expect({"pickup", "1001"}, 1, {"the pick-up refused: 0x8CCC"});
+    // Last: call control learns of a forward from the database a moment
+    // after the server has stored it, so a call right after would still go
+    // on to 1001.
+    expect({"forward", "1003", "1001"}, 0);
+    expect({"forward", "1003", "off"}, 0);
 }
 
 // A fourth phone with 1002 on it as well, so that 1002 is a shared line;
