@@ -140,6 +140,7 @@ def main():
         print("SKIPPED: no Chromium at %s (tools/install-deps installs it)" % cdp.CHROMIUM)
         return SKIP
     with RunServer() as run:
+        run.await_lines()
         schema = Schema(json.loads(get(run.url + "/api/v1/schema")[2]))
         try:
             asyncio.run(main_async(run, schema, os.environ.get("PLEXOR_GATEWAY_SHOT")))

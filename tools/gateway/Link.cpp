@@ -153,7 +153,16 @@ Outcome Link::directory()
         close.mEnumHandle = listed->mEnumHandle;
         mSession.request(close);
     }
+    // Read again, a line keeps what the session knows of it.
     std::lock_guard<std::mutex> lock(mMutex);
+    for (LineEntry& l : found)
+        for (const LineEntry& known : mLines)
+            if (known.device == l.device && known.number == l.number) l = known;
+    for (const LineEntry& known : mLines)
+        if (known.open && std::none_of(found.begin(), found.end(), [&](const LineEntry& l) {
+                return l.device == known.device && l.number == known.number;
+            }))
+            found.push_back(known);
     mLines = std::move(found);
     return Outcome{};
 }
@@ -207,7 +216,13 @@ std::string Link::numberOf(const CCtiApiLineHandle& handle) const
 Outcome Link::openLine(const std::string& name)
 {
     Error error;
-    const auto line = lineNamed(name, error);
+    auto line = lineNamed(name, error);
+    // A device still registering lists its lines a little later.
+    for (const auto until = Clock::now() + mOptions.timeout; !line && Clock::now() < until;) {
+        std::this_thread::sleep_for(kRetryPause);
+        if (Outcome listed = directory(); listed.error) return listed;
+        line = lineNamed(name, error);
+    }
     if (!line) return failed(error);
     Outcome out;
     out.result = {{"line", line->number}, {"device", line->device}};
@@ -368,6 +383,8 @@ Outcome Link::operation(const Request& request)
     case Op::Login: return failed(refusal(Refusal::AlreadyLoggedIn, "the socket is logged in already"));
     case Op::Logout: close(); return Outcome{};
     case Op::LinesList: {
+        // Read anew: a device's lines change as it registers.
+        if (Outcome listed = directory(); listed.error) return listed;
         Outcome out;
         out.result = {{"lines", linesJson()}};
         return out;
