@@ -133,6 +133,7 @@ class Page:
             await asyncio.sleep(0.1)
 
     async def screenshot(self, path):
+        await self.browser.send("Page.bringToFront", session=self.session)
         r = await self.browser.send("Page.captureScreenshot", {"format": "png"}, session=self.session)
         with open(path, "wb") as f:
             f.write(base64.b64decode(r["data"]))

@@ -121,10 +121,12 @@ async def main_async(run, schema, shot):
             for i, p in enumerate(pages):
                 path = os.path.join(HERE, "gateway-browser-failure-%d.png" % (i + 1))
                 try:
+                    print("page %d log:\n%s" % (i + 1, await p.eval("document.getElementById('log').innerText")),
+                          file=sys.stderr)
                     await p.screenshot(path)
                     print("screenshot of page %d: %s" % (i + 1, path), file=sys.stderr)
                 except Exception as e:
-                    print("no screenshot of page %d: %s" % (i + 1, e), file=sys.stderr)
+                    print("no screenshot of page %d: %r" % (i + 1, e), file=sys.stderr)
                 print("page %d console: %s" % (i + 1, p.console[-20:]), file=sys.stderr)
             raise
         count = 0

@@ -240,16 +240,21 @@ Outcome Link::openLine(const std::string& name)
     // A phone that is still registering answers out of service for a while.
     const auto deadline = Clock::now() + mOptions.timeout;
     for (;;) {
-        auto opened = mSession.call<CCtiApiLineOpenResponse>(open);
-        if (opened) {
+        {
             std::lock_guard<std::mutex> lock(mMutex);
+            ++mOpening;
+        }
+        auto opened = mSession.call<CCtiApiLineOpenResponse>(open);
+        std::lock_guard<std::mutex> lock(mMutex);
+        --mOpening;
+        if (opened)
             for (LineEntry& l : mLines)
                 if (l.device == line->device && l.number == line->number) {
                     l.open = true;
                     l.handle = opened->mApiLineHandle;
                 }
-            break;
-        }
+        releaseHeldLocked();
+        if (opened) break;
         const auto& f = opened.failure();
         const bool notYet = f.kind == plexorclient::Failure::Kind::Refused &&
                             (f.code == kLineOutOfService || f.code == kDeviceNotRegistered);
@@ -465,20 +470,28 @@ Outcome Link::wire(const Request& request)
             return failed(refusal(Refusal::BadMember, std::string("a ") + r.apiObjectName() + " names no call"));
         callRequest->mApiCallHandle = callOf(*it);
     }
+    const bool opens = r.mApiObjectID == CtiApiObjectID_LineOpenRequest;
+    if (opens) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        ++mOpening;
+    }
     auto answer = mSession.request(r);
+    if (opens) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        --mOpening;
+        if (const auto* open = dynamic_cast<const CCtiApiLineOpenResponse*>(answer.object())) {
+            const auto& asked = static_cast<const CCtiApiLineOpenRequest&>(r);
+            for (LineEntry& l : mLines)
+                if (l.number == asked.mLineName.c_str() && l.device == asked.mDeviceName.c_str()) {
+                    l.open = true;
+                    l.handle = open->mApiLineHandle;
+                }
+        }
+        releaseHeldLocked();
+    }
     if (!answer && !answer.object()) return failed(failureError(answer.failure()));
     if (!answer) {
         return failed(failureError(answer.failure()));
-    }
-    // A line opened by its wire request is known by its number from then on.
-    if (const auto* open = dynamic_cast<const CCtiApiLineOpenResponse*>(answer.object())) {
-        const auto& asked = static_cast<const CCtiApiLineOpenRequest&>(r);
-        std::lock_guard<std::mutex> lock(mMutex);
-        for (LineEntry& l : mLines)
-            if (l.number == asked.mLineName.c_str() && l.device == asked.mDeviceName.c_str()) {
-                l.open = true;
-                l.handle = open->mApiLineHandle;
-            }
     }
     Outcome out;
     out.wireResult = plexorclient::toJson(*answer.object());
@@ -488,33 +501,52 @@ Outcome Link::wire(const Request& request)
 void Link::event(std::unique_ptr<CCtiApiObject> e)
 {
     plexorclient::adoptCarriedHandles(*e);
-    std::string line, device;
-    uint64_t seq;
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        seq = ++mSeq;
-        const auto* lineEvent = dynamic_cast<const CCtiApiObject_LineEvent*>(e.get());
-        if (lineEvent) {
-            line = numberOf(lineEvent->mApiLineHandle);
-            for (LineEntry& l : mLines)
-                if (l.open && l.handle == lineEvent->mApiLineHandle) {
-                    device = l.device;
-                    if (e->mApiObjectID == CtiApiObjectID_LineInServiceEvent) l.inService = true;
-                    if (e->mApiObjectID == CtiApiObjectID_LineOutOfServiceEvent) l.inService = false;
-                    if (e->mApiObjectID == CtiApiObjectID_LineClosedEvent) l.open = l.inService = false;
-                }
-        }
-        if (const auto state = plexorclient::callStateOf(*e)) {
-            const Key k{key(state->line), key(state->call)};
-            if (state->state == CtiIdleState) mCalls.erase(k);
-            else mCalls[k] = state->state;
-        }
+    std::lock_guard<std::mutex> lock(mMutex);
+    // The first events of a line being opened can come before its open's
+    // answer has named the handle: they wait, with all after them, in order.
+    const auto* lineEvent = dynamic_cast<const CCtiApiObject_LineEvent*>(e.get());
+    if (!mHeld.empty() || (mOpening > 0 && lineEvent && numberOf(lineEvent->mApiLineHandle).empty())) {
+        mHeld.push_back(std::move(e));
+        return;
     }
-    std::string text = plexorclient::toJson(*e);
+    emitLocked(*e);
+}
+
+void Link::releaseHeldLocked()
+{
+    while (!mHeld.empty()) {
+        const auto* lineEvent = dynamic_cast<const CCtiApiObject_LineEvent*>(mHeld.front().get());
+        if (mOpening > 0 && lineEvent && numberOf(lineEvent->mApiLineHandle).empty()) return;
+        emitLocked(*mHeld.front());
+        mHeld.pop_front();
+    }
+}
+
+void Link::emitLocked(const CCtiApiObject& e)
+{
+    std::string line, device;
+    const uint64_t seq = ++mSeq;
+    if (const auto* lineEvent = dynamic_cast<const CCtiApiObject_LineEvent*>(&e)) {
+        line = numberOf(lineEvent->mApiLineHandle);
+        for (LineEntry& l : mLines)
+            if (l.open && l.handle == lineEvent->mApiLineHandle) {
+                device = l.device;
+                if (e.mApiObjectID == CtiApiObjectID_LineInServiceEvent) l.inService = true;
+                if (e.mApiObjectID == CtiApiObjectID_LineOutOfServiceEvent) l.inService = false;
+                if (e.mApiObjectID == CtiApiObjectID_LineClosedEvent) l.open = l.inService = false;
+            }
+    }
+    if (const auto state = plexorclient::callStateOf(e)) {
+        const Key k{key(state->line), key(state->call)};
+        if (state->state == CtiIdleState) mCalls.erase(k);
+        else mCalls[k] = state->state;
+    }
+    std::string text = plexorclient::toJson(e);
     std::string head = "\"seq\":" + std::to_string(seq) + ",\"time\":\"" + isoTimeNow() + "\",";
     if (!line.empty()) head += "\"line\":" + json(line).dump(-1, ' ', false, json::error_handler_t::replace) + ",";
     if (!device.empty()) head += "\"device\":" + json(device).dump(-1, ' ', false, json::error_handler_t::replace) + ",";
     text.insert(1, head);
+    // The outlet only queues the text for the socket's strand.
     mOut(std::move(text));
 }
 

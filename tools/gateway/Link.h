@@ -6,6 +6,7 @@
 // into the JSON text the socket sends.
 
 #include <chrono>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -65,6 +66,8 @@ private:
     std::optional<CCtiApiLineHandle> openHandle(const std::string& name, Error& error) const;
     nlohmann::json linesJson() const;
     void event(std::unique_ptr<CCtiApiObject> event);
+    void emitLocked(const CCtiApiObject& event);
+    void releaseHeldLocked();
     std::string numberOf(const CCtiApiLineHandle& handle) const;
     static Error failureError(const plexorclient::Failure& f);
 
@@ -77,6 +80,8 @@ private:
     std::vector<LineEntry> mLines;
     std::map<Key, uint32_t> mCalls;
     uint64_t mSeq = 0;
+    unsigned mOpening = 0;   // line opens waiting for their answer
+    std::deque<std::unique_ptr<CCtiApiObject>> mHeld;
 };
 
 // "DORVANEID:LEGID".
