@@ -37,20 +37,6 @@ CCtiApiCallHandle callOf(const json& v)
 
 std::string handleText(uint32_t first, uint32_t second) { return std::to_string(first) + ":" + std::to_string(second); }
 
-std::string isoTimeNow()
-{
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    const auto micros =
-        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char out[40];
-    std::snprintf(out, sizeof out, "%04d-%02d-%02dT%02d:%02d:%02d.%06lldZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<long long>(micros));
-    return out;
-}
-
 Link::Link(plexorclient::Options options, EventOut out) : mOptions(std::move(options)), mOut(std::move(out)) {}
 
 Link::~Link() { close(); }
@@ -92,7 +78,7 @@ Outcome Link::login(const std::string& user, std::string password)
     mUser = user;
     Outcome listed = directory();
     if (listed.error) return listed;
-    mSession.onEvent([this](std::unique_ptr<CCtiApiObject> e) { event(std::move(e)); });
+    mSession.onEnvelope([this](plexorclient::Envelope e) { event(std::move(e)); });
     Outcome out;
     out.result = {{"user", user},
                   {"serverVersion", mSession.info().serverVersion},
@@ -206,13 +192,6 @@ std::optional<CCtiApiLineHandle> Link::openHandle(const std::string& name, Error
     return line->handle;
 }
 
-std::string Link::numberOf(const CCtiApiLineHandle& handle) const
-{
-    for (const LineEntry& l : mLines)
-        if (l.open && l.handle == handle) return l.number;
-    return "";
-}
-
 Outcome Link::openLine(const std::string& name)
 {
     Error error;
@@ -240,21 +219,16 @@ Outcome Link::openLine(const std::string& name)
     // A phone that is still registering answers out of service for a while.
     const auto deadline = Clock::now() + mOptions.timeout;
     for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            ++mOpening;
-        }
         auto opened = mSession.call<CCtiApiLineOpenResponse>(open);
-        std::lock_guard<std::mutex> lock(mMutex);
-        --mOpening;
-        if (opened)
+        if (opened) {
+            std::lock_guard<std::mutex> lock(mMutex);
             for (LineEntry& l : mLines)
                 if (l.device == line->device && l.number == line->number) {
                     l.open = true;
                     l.handle = opened->mApiLineHandle;
                 }
-        releaseHeldLocked();
-        if (opened) break;
+            break;
+        }
         const auto& f = opened.failure();
         const bool notYet = f.kind == plexorclient::Failure::Kind::Refused &&
                             (f.code == kLineOutOfService || f.code == kDeviceNotRegistered);
@@ -470,15 +444,10 @@ Outcome Link::wire(const Request& request)
             return failed(refusal(Refusal::BadMember, std::string("a ") + r.apiObjectName() + " names no call"));
         callRequest->mApiCallHandle = callOf(*it);
     }
-    const bool opens = r.mApiObjectID == CtiApiObjectID_LineOpenRequest;
-    if (opens) {
-        std::lock_guard<std::mutex> lock(mMutex);
-        ++mOpening;
-    }
     auto answer = mSession.request(r);
-    if (opens) {
+    // A line opened by its wire request is known by its number from then on.
+    {
         std::lock_guard<std::mutex> lock(mMutex);
-        --mOpening;
         if (const auto* open = dynamic_cast<const CCtiApiLineOpenResponse*>(answer.object())) {
             const auto& asked = static_cast<const CCtiApiLineOpenRequest&>(r);
             for (LineEntry& l : mLines)
@@ -487,7 +456,6 @@ Outcome Link::wire(const Request& request)
                     l.handle = open->mApiLineHandle;
                 }
         }
-        releaseHeldLocked();
     }
     if (!answer && !answer.object()) return failed(failureError(answer.failure()));
     if (!answer) {
@@ -498,56 +466,32 @@ Outcome Link::wire(const Request& request)
     return out;
 }
 
-void Link::event(std::unique_ptr<CCtiApiObject> e)
+void Link::event(plexorclient::Envelope envelope)
 {
-    plexorclient::adoptCarriedHandles(*e);
-    std::lock_guard<std::mutex> lock(mMutex);
-    // The first events of a line being opened can come before its open's
-    // answer has named the handle: they wait, with all after them, in order.
-    const auto* lineEvent = dynamic_cast<const CCtiApiObject_LineEvent*>(e.get());
-    if (!mHeld.empty() || (mOpening > 0 && lineEvent && numberOf(lineEvent->mApiLineHandle).empty())) {
-        mHeld.push_back(std::move(e));
-        return;
+    CCtiApiObject& e = *envelope.event;
+    plexorclient::adoptCarriedHandles(e);
+    plexorclient::EventContext context;
+    context.seq = envelope.info.sequence;
+    context.time = envelope.info.received;
+    context.line = envelope.info.lineName;
+    context.device = envelope.info.deviceName.empty() ? plexorclient::deviceNameOf(e) : envelope.info.deviceName;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (const auto* lineEvent = dynamic_cast<const CCtiApiObject_LineEvent*>(&e))
+            for (LineEntry& l : mLines)
+                if (l.open && l.handle == lineEvent->mApiLineHandle) {
+                    if (e.mApiObjectID == CtiApiObjectID_LineInServiceEvent) l.inService = true;
+                    if (e.mApiObjectID == CtiApiObjectID_LineOutOfServiceEvent) l.inService = false;
+                    if (e.mApiObjectID == CtiApiObjectID_LineClosedEvent) l.open = l.inService = false;
+                }
+        if (const auto state = plexorclient::callStateOf(e)) {
+            const Key k{key(state->line), key(state->call)};
+            if (state->state == CtiIdleState) mCalls.erase(k);
+            else mCalls[k] = state->state;
+        }
     }
-    emitLocked(*e);
-}
-
-void Link::releaseHeldLocked()
-{
-    while (!mHeld.empty()) {
-        const auto* lineEvent = dynamic_cast<const CCtiApiObject_LineEvent*>(mHeld.front().get());
-        if (mOpening > 0 && lineEvent && numberOf(lineEvent->mApiLineHandle).empty()) return;
-        emitLocked(*mHeld.front());
-        mHeld.pop_front();
-    }
-}
-
-void Link::emitLocked(const CCtiApiObject& e)
-{
-    std::string line, device;
-    const uint64_t seq = ++mSeq;
-    if (const auto* lineEvent = dynamic_cast<const CCtiApiObject_LineEvent*>(&e)) {
-        line = numberOf(lineEvent->mApiLineHandle);
-        for (LineEntry& l : mLines)
-            if (l.open && l.handle == lineEvent->mApiLineHandle) {
-                device = l.device;
-                if (e.mApiObjectID == CtiApiObjectID_LineInServiceEvent) l.inService = true;
-                if (e.mApiObjectID == CtiApiObjectID_LineOutOfServiceEvent) l.inService = false;
-                if (e.mApiObjectID == CtiApiObjectID_LineClosedEvent) l.open = l.inService = false;
-            }
-    }
-    if (const auto state = plexorclient::callStateOf(e)) {
-        const Key k{key(state->line), key(state->call)};
-        if (state->state == CtiIdleState) mCalls.erase(k);
-        else mCalls[k] = state->state;
-    }
-    std::string text = plexorclient::toJson(e);
-    std::string head = "\"seq\":" + std::to_string(seq) + ",\"time\":\"" + isoTimeNow() + "\",";
-    if (!line.empty()) head += "\"line\":" + json(line).dump(-1, ' ', false, json::error_handler_t::replace) + ",";
-    if (!device.empty()) head += "\"device\":" + json(device).dump(-1, ' ', false, json::error_handler_t::replace) + ",";
-    text.insert(1, head);
     // The outlet only queues the text for the socket's strand.
-    mOut(std::move(text));
+    mOut(plexorclient::eventJson(e, context));
 }
 
 }  // namespace gateway

@@ -6,7 +6,6 @@
 // into the JSON text the socket sends.
 
 #include <chrono>
-#include <deque>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -65,10 +64,7 @@ private:
     std::optional<LineEntry> lineNamed(const std::string& name, Error& error) const;
     std::optional<CCtiApiLineHandle> openHandle(const std::string& name, Error& error) const;
     nlohmann::json linesJson() const;
-    void event(std::unique_ptr<CCtiApiObject> event);
-    void emitLocked(const CCtiApiObject& event);
-    void releaseHeldLocked();
-    std::string numberOf(const CCtiApiLineHandle& handle) const;
+    void event(plexorclient::Envelope envelope);
     static Error failureError(const plexorclient::Failure& f);
 
     plexorclient::Options mOptions;
@@ -79,14 +75,10 @@ private:
     mutable std::mutex mMutex;
     std::vector<LineEntry> mLines;
     std::map<Key, uint32_t> mCalls;
-    uint64_t mSeq = 0;
-    unsigned mOpening = 0;   // line opens waiting for their answer
-    std::deque<std::unique_ptr<CCtiApiObject>> mHeld;
+
 };
 
 // "DORVANEID:LEGID".
 std::string handleText(uint32_t first, uint32_t second);
-// ISO 8601 in UTC with microseconds.
-std::string isoTimeNow();
 
 }  // namespace gateway
