@@ -379,22 +379,10 @@ Outcome Link::operation(const Request& request)
         return calls(line.empty() ? nullptr : &line);
     }
     case Op::LineDial: return dial(text("line"), text("to"));
-    case Op::CallAnswer: {
-        CCtiApiLineCallAnswerRequest r;
-        return callRequest(r, b);
-    }
-    case Op::CallHold: {
-        CCtiApiLineCallHoldRequest r;
-        return callRequest(r, b);
-    }
-    case Op::CallRetrieve: {
-        CCtiApiLineCallUnHoldRequest r;
-        return callRequest(r, b);
-    }
-    case Op::CallHangup: {
-        CCtiApiLineCallDisconnectRequest r;
-        return callRequest(r, b);
-    }
+    case Op::CallAnswer: return plain<CCtiApiLineCallAnswerRequest>(b);
+    case Op::CallHold: return plain<CCtiApiLineCallHoldRequest>(b);
+    case Op::CallRetrieve: return plain<CCtiApiLineCallUnHoldRequest>(b);
+    case Op::CallHangup: return plain<CCtiApiLineCallDisconnectRequest>(b);
     case Op::CallDtmf: {
         CCtiApiLineCallPlayDTMFRequest r;
         std::vector<uint8_t> codes;

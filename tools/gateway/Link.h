@@ -58,6 +58,13 @@ private:
     Outcome dial(const std::string& line, const std::string& to);
     Outcome consult(const Request& request, bool transfer);
     Outcome callRequest(CCtiApiObject_LineCallRequest& r, const nlohmann::json& body);
+    // A request on a call that carries nothing but the call.
+    template <class R>
+    Outcome plain(const nlohmann::json& body)
+    {
+        R r;
+        return callRequest(r, body);
+    }
     Outcome calls(const std::string* line) const;
     std::optional<CCtiApiGlobalCallHandle> globalCallHandle(Error& error);
     // The line entry a name means, or why none.
