@@ -207,3 +207,7 @@ def is_server_of(pid, root):
             return ("PLEXOR_ROOT=" + root).encode() in f.read().split(b"\0")
     except OSError:
         return False
+
+
+if __name__ == "__main__":
+    main()
