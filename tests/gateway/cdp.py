@@ -14,7 +14,8 @@ import time
 
 import websockets
 
-CHROMIUM = "/usr/bin/chromium"
+# Debian's; PLEXOR_TEST_CHROMIUM names another (a missing one shows the skip).
+CHROMIUM = os.environ.get("PLEXOR_TEST_CHROMIUM", "/usr/bin/chromium")
 
 
 def available():
