@@ -322,6 +322,14 @@ TEST_F(PlexorctlConsole, CallsHeldByATransferAreClearedAndAnUnansweredConsultIsU
     const auto idle = ctl({"--json", "hangup", "1001"});
     EXPECT_EQ(idle.first, 1) << idle.second;
 
+    // A number that leads nowhere: the call ends with its cause named and
+    // leaves nothing on the line.
+    const auto nowhere = ctl({"call", "1001", "4711"});
+    EXPECT_EQ(nowhere.first, 1) << nowhere.second;
+    EXPECT_NE(nowhere.second.find("it ended Disconnected, cause UnallocatedNumber; cleared"), std::string::npos)
+        << nowhere.second;
+    EXPECT_NE(ctl({"hangup", "1001"}).second.find("its calls: none"), std::string::npos);
+
     // A consult unanswered within the time-out is ended and the first call retrieved.
     {
         Ctl call(mRoot, ctlArgs({"call", "1001", "1002"}));
@@ -336,8 +344,22 @@ TEST_F(PlexorctlConsole, CallsHeldByATransferAreClearedAndAnUnansweredConsultIsU
               std::string::npos)
         << transfer.output();
     EXPECT_NE(transfer.output().find(" retrieved"), std::string::npos) << transfer.output();
+    // A consult of a number that leads nowhere fails at once, and is undone.
+    const auto unrouted = ctl({"transfer", "1001", "4711"});
+    EXPECT_EQ(unrouted.first, 1) << unrouted.second;
+    EXPECT_NE(unrouted.second.find("the consult call to 4711 ended Disconnected, cause UnallocatedNumber; it was ended"),
+              std::string::npos)
+        << unrouted.second;
     const auto cleared = ctl({"hangup", "1001"});
     EXPECT_EQ(cleared.first, 0) << cleared.second;
+
+    // A redirect to such a number is refused with a node's code.
+    Ctl ringing(mRoot, ctlArgs({"call", "1003", "1001"}));
+    ASSERT_TRUE(ringing.says("Ringback")) << ringing.output();
+    const auto refused = ctl({"redirect", "1001", "4711"});
+    EXPECT_EQ(refused.first, 1) << refused.second;
+    EXPECT_NE(refused.second.find("the redirect refused: 0x8CCC0032"), std::string::npos) << refused.second;
+    EXPECT_EQ(ctl({"hangup", "1003"}).first, 0);
 }
 
 }  // namespace

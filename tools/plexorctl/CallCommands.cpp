@@ -83,12 +83,22 @@ int Ctl::call(const Args& a)
         }
         return mPrint.error(kRefused, what, 0, "got no further than " + stateName(last), answer);
     }
-    // Busy, disconnected or gone: the cause by name.
+    // Busy, disconnected or gone: the cause by name, and the call the
+    // command made cleared from the line rather than left behind.
     const TrackedCall last = live != line->calls.end() ? live->second : line->ended[call];
     answer["state"] = stateName(last.state);
     answer["cause"] = causeName(last.cause);
-    return mPrint.error(kRefused, what, 0, "it ended " + stateName(last.state) + ", cause " + causeName(last.cause),
-                        answer);
+    std::string cleared;
+    if (live != line->calls.end()) {
+        CCtiApiLineCallDisconnectRequest drop;
+        int ignored = kDone;
+        if (callRequest(drop, *line, call, "the clearing of the failed call") == kDone &&
+            follow(*line, call, {CtiIdleState}, ignored))
+            cleared = "; cleared";
+        answer["cleared"] = !cleared.empty();
+    }
+    return mPrint.error(kRefused, what, 0,
+                        "it ended " + stateName(last.state) + ", cause " + causeName(last.cause) + cleared, answer);
 }
 
 int Ctl::answer(const Args& a)
@@ -178,10 +188,19 @@ int Ctl::consult(const Args& a, bool conference)
     if (!consult) return status;
     mPrint.note("consulting " + to + "; waiting for an answer there");
     Json answer = {{"line", line->name.number}, {"call", text(*call)}, {"consult", text(*consult)}, {"to", to}};
-    if (!follow(*line, *consult, {CtiConnectedState}, status)) {
+    const auto reached = follow(*line, *consult, {CtiConnectedState, CtiBusyState, CtiDisconnectedState}, status);
+    if (reached != uint32_t{CtiConnectedState}) {
         if (status == kNoSession) return status;
-        // Not answered (or Ctrl-C): the consult ends and the first call comes back.
-        const int ended = status;
+        // Not answered, failed, or Ctrl-C: the consult ends and the first call comes back.
+        const int ended = reached ? kRefused : status;
+        std::string why;
+        if (reached) {
+            const TrackedCall& c = line->calls[*consult];
+            why = "ended " + stateName(c.state) + ", cause " + causeName(c.cause);
+        } else {
+            why = ended == kInterrupted ? "was interrupted"
+                                        : "was not answered within " + secondsText(mSettings.options.timeout);
+        }
         if (interrupted) interrupted->store(false);
         int undo = kDone;
         if (line->calls.count(*consult)) {
@@ -205,8 +224,6 @@ int Ctl::consult(const Args& a, bool conference)
             back = first != line->calls.end() && first->second.state == CtiConnectedState;
         }
         answer["retrieved"] = back;
-        const std::string why = ended == kInterrupted ? "was interrupted"
-                                                      : "was not answered within " + secondsText(mSettings.options.timeout);
         return mPrint.error(ended, std::string("the ") + what, 0,
                             "the consult call to " + to + " " + why + "; it was ended and call " + text(*call) +
                                 (back ? " retrieved" : " could not be retrieved"),

@@ -66,7 +66,12 @@ bool Ctl::connect()
 int Ctl::refused(const std::string& what, const plexorclient::Failure& f)
 {
     using Kind = plexorclient::Failure::Kind;
-    if (f.kind == Kind::Refused) return mPrint.error(kRefused, what + " refused", f.code, f.text);
+    if (f.kind == Kind::Refused) {
+        // The session's stand-in texts for a code without words of its own
+        // say nothing the code's name does not.
+        const bool bare = f.text == "refused" || f.text == plexorclient::resultName(f.code);
+        return mPrint.error(kRefused, what + " refused", f.code, bare ? "" : f.text);
+    }
     return mPrint.error(f.kind == Kind::TimedOut ? kRefused : kNoSession, what, f.code, f.text);
 }
 
