@@ -124,10 +124,19 @@ TEST_F(PlexorctlConsole, PrintsEventsAboveTheTypedLineCompletesAndCancelsAWaitWi
     ASSERT_NE(console.waitFor("plexor> ", cancelled), std::string::npos) << console.screen();
     EXPECT_LT(msSince(asked), 500);
     EXPECT_NE(console.screen().find("interrupted", cancelled), std::string::npos) << console.screen();
-    // A second Ctrl-C at an empty prompt does nothing harmful.
+    // A second Ctrl-C at the prompt drops the typed text and does nothing
+    // harmful; the call still rings, and is cleared.
+    const size_t again = console.shown();
+    console.type("frobnicate");
+    console.waitFor("frobnicate", again);
     console.type("\x03");
+    const size_t dropped = console.waitFor("^C", again);
+    ASSERT_NE(dropped, std::string::npos) << console.screen();
+    ASSERT_NE(console.waitFor("plexor> ", dropped), std::string::npos) << console.screen();
     const std::string after = enter(console, "hangup 1001");
+    EXPECT_NE(after.find("1001 LineCallStateChangedEvent"), std::string::npos) << after << console.screen();
     EXPECT_EQ(after.find("(exit status"), std::string::npos) << after;
+    EXPECT_EQ(after.find("no command"), std::string::npos) << after;
 
     // Ctrl-D ends the console.
     console.type("\x04");
