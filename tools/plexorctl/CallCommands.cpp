@@ -101,60 +101,52 @@ int Ctl::call(const Args& a)
                         "it ended " + stateName(last.state) + ", cause " + causeName(last.cause) + cleared, answer);
 }
 
-int Ctl::answer(const Args& a)
+// The commands that move one call from a state to another: the call they
+// take, the request, and the state it leads to.
+struct Ctl::CallStep {
+    const char* verb;        // as "no call to VERB on line ..." says it
+    const char* request;     // as a refusal names it
+    std::initializer_list<uint32_t> from;
+    uint32_t to;
+};
+
+template <class Request>
+int Ctl::stepCall(const Args& a, const CallStep& step)
 {
     TrackedLine* line = resolveAndOpen(a.words[0]);
     if (!line) return kRefused;
     int status = kDone;
-    const auto call = pickCall(*line, {CtiOfferingState, CtiAcceptedState}, "answer", a, status);
+    const auto call = pickCall(*line, step.from, step.verb, a, status);
     if (!call) return status;
-    CCtiApiLineCallAnswerRequest r;
-    if (int e = callRequest(r, *line, *call, "the answer")) return e;
-    if (!follow(*line, *call, {CtiConnectedState}, status)) return status;
-    mPrint.answer(Json{{"line", line->name.number}, {"call", text(*call)}, {"state", "Connected"}}, "");
+    Request r;
+    if (int e = callRequest(r, *line, *call, step.request)) return e;
+    if (!follow(*line, *call, {step.to}, status)) return status;
+    mPrint.answer(Json{{"line", line->name.number}, {"call", text(*call)}, {"state", stateName(step.to)}}, "");
     return kDone;
+}
+
+int Ctl::answer(const Args& a)
+{
+    return stepCall<CCtiApiLineCallAnswerRequest>(
+        a, {.verb = "answer", .request = "the answer", .from = {CtiOfferingState, CtiAcceptedState}, .to = CtiConnectedState});
 }
 
 int Ctl::hold(const Args& a)
 {
-    TrackedLine* line = resolveAndOpen(a.words[0]);
-    if (!line) return kRefused;
-    int status = kDone;
-    const auto call = pickCall(*line, {CtiConnectedState}, "hold", a, status);
-    if (!call) return status;
-    CCtiApiLineCallHoldRequest r;
-    if (int e = callRequest(r, *line, *call, "the hold")) return e;
-    if (!follow(*line, *call, {CtiOnholdState}, status)) return status;
-    mPrint.answer(Json{{"line", line->name.number}, {"call", text(*call)}, {"state", "Onhold"}}, "");
-    return kDone;
+    return stepCall<CCtiApiLineCallHoldRequest>(
+        a, {.verb = "hold", .request = "the hold", .from = {CtiConnectedState}, .to = CtiOnholdState});
 }
 
 int Ctl::retrieve(const Args& a)
 {
-    TrackedLine* line = resolveAndOpen(a.words[0]);
-    if (!line) return kRefused;
-    int status = kDone;
-    const auto call = pickCall(*line, kHeld, "retrieve", a, status);
-    if (!call) return status;
-    CCtiApiLineCallUnHoldRequest r;
-    if (int e = callRequest(r, *line, *call, "the retrieve")) return e;
-    if (!follow(*line, *call, {CtiConnectedState}, status)) return status;
-    mPrint.answer(Json{{"line", line->name.number}, {"call", text(*call)}, {"state", "Connected"}}, "");
-    return kDone;
+    return stepCall<CCtiApiLineCallUnHoldRequest>(
+        a, {.verb = "retrieve", .request = "the retrieve", .from = kHeld, .to = CtiConnectedState});
 }
 
 int Ctl::hangup(const Args& a)
 {
-    TrackedLine* line = resolveAndOpen(a.words[0]);
-    if (!line) return kRefused;
-    int status = kDone;
-    const auto call = pickCall(*line, kDroppable, "hang up", a, status);
-    if (!call) return status;
-    CCtiApiLineCallDisconnectRequest r;
-    if (int e = callRequest(r, *line, *call, "the hang-up")) return e;
-    if (!follow(*line, *call, {CtiIdleState}, status)) return status;
-    mPrint.answer(Json{{"line", line->name.number}, {"call", text(*call)}, {"state", "Idle"}}, "");
-    return kDone;
+    return stepCall<CCtiApiLineCallDisconnectRequest>(
+        a, {.verb = "hang up", .request = "the hang-up", .from = kDroppable, .to = CtiIdleState});
 }
 
 int Ctl::transfer(const Args& a) { return consult(a, false); }

@@ -120,6 +120,9 @@ private:
     int transfer(const Args& a);
     int conference(const Args& a);
     int consult(const Args& a, bool conference);
+    struct CallStep;
+    template <class Request>
+    int stepCall(const Args& a, const CallStep& step);
     int redirect(const Args& a);
     int park(const Args& a);
     int unpark(const Args& a);
