@@ -290,8 +290,6 @@ TEST_F(PlexorctlCommands, TheLineSettingsDigitsParkRedirectAndPickupReachTheServ
     expect({"status"}, 0, {"server ", "controllable devices", "SEP000000001003  1003 in service"});
     for (const char* lamp : {"on", "off"}) expect({"mwi", "1002", lamp}, 0);
     expect({"mwi", "1003", "blink"}, 2, {"usage: plexorctl mwi LINE on|off"});
-    expect({"forward", "1003", "1001"}, 0);
-    expect({"forward", "1003", "off"}, 0);
 
     // A call: digits on it, parked and taken back from the park.
     {
@@ -325,6 +323,11 @@ TEST_F(PlexorctlCommands, TheLineSettingsDigitsParkRedirectAndPickupReachTheServ
     expect({"hangup", "1003"}, 0, {"Idle"});
     // Nothing rings in the group now.
     expect({"pickup", "1001"}, 1, {"the pick-up refused: 0x8CCC"});
+
+    // Last: the stand-in learns of a forward's end from the database at its
+    // next look, as a node does, and a call to 1003 meanwhile would still go on.
+    expect({"forward", "1003", "1001"}, 0);
+    expect({"forward", "1003", "off"}, 0);
 }
 
 // A fourth phone with 1002 on it as well, so that 1002 is a shared line;
