@@ -175,8 +175,7 @@ TEST_F(PlexorctlConsole, OneShotCommandsAnswerInJsonAtOnceAndEndWith130OnCtrlC)
 
     // Every command's answer parses as JSON.
     const std::vector<std::vector<std::string>> commands = {
-        {"devices"}, {"lines", "SEP000000001001"}, {"status"}, {"mwi", "1002", "on"}, {"mwi", "1002", "off"},
-        {"forward", "1003", "1001"}, {"forward", "1003", "off"}};
+        {"devices"}, {"lines", "SEP000000001001"}, {"status"}, {"mwi", "1002", "on"}, {"mwi", "1002", "off"}};
     for (const auto& c : commands) {
         std::vector<std::string> args = {"--json"};
         args.insert(args.end(), c.begin(), c.end());
@@ -224,6 +223,14 @@ TEST_F(PlexorctlConsole, OneShotCommandsAnswerInJsonAtOnceAndEndWith130OnCtrlC)
     EXPECT_EQ(ringing.status(), 130) << ringing.output();
     EXPECT_LT(msSince(asked), 5000);
     ctl({"hangup", "1001"});
+
+    // Last: the stand-in learns of a forward's end only at its next look at
+    // the database, and calls to 1003 would go on meanwhile.
+    for (const char* to : {"1001", "off"}) {
+        const auto r = ctl({"--json", "forward", "1003", to});
+        EXPECT_EQ(r.first, 0) << r.second;
+        EXPECT_EQ(jsonLines(r.second).size(), 1u) << r.second;
+    }
 }
 
 TEST_F(PlexorctlConsole, AWatchEndsWhenItsReaderGoesAndRepeatedRegistrationsShowOnlyWhenAsked)
