@@ -1,5 +1,6 @@
 # Plexor: `make run` builds and starts the server, `make test` builds and runs every test,
-# `make fuzz` builds the fuzz targets with clang and runs each for FUZZ_SECONDS.
+# `make fuzz` builds the fuzz targets with clang and runs each for FUZZ_SECONDS,
+# `make fuzz-merge` keeps in the seeds what the runs found.
 SHELL := /bin/bash
 # Jobs, for the build: the lower of the cores and the memory
 # available now divided by JOB_MEMORY_MB, at least one. JOBS=n overrides.
@@ -48,7 +49,8 @@ run: build
 test: deps
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPLEXOR_SANITIZE=ON -DPLEXOR_BENCH=OFF
 	cmake --build $(TEST_DIR) -j$(JOBS)
-	cd $(TEST_DIR) && ctest --output-on-failure -j$(TEST_JOBS)
+	@cd $(TEST_DIR) && { ctest --output-on-failure -j$(TEST_JOBS); rc=$$?; \
+	  $(ROOT)/tools/dev/skipped-tests Testing/Temporary/LastTest.log; exit $$rc; }
 
 bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DPLEXOR_TESTS=OFF
@@ -70,19 +72,38 @@ soak: deps
 
 # Each target tests/<layer>/fuzz/fuzz_<name>.cc starts from its seeds in
 # tests/<layer>/fuzz/corpus/<name>/ and keeps what it finds in the build
-# folder; a crash stops the run and leaves its input in $(FUZZ_DIR)/artifacts/.
-fuzz: deps
+# folder; a crash ends that target's run and leaves its input in
+# $(FUZZ_DIR)/artifacts/, the other targets still run, and the failed ones
+# are named at the end. `make fuzz-merge` then adds to the seeds what the
+# runs found that reaches code the seeds do not (-merge=1), so the gate,
+# which replays every seed, replays it too.
+FUZZ_TARGETS = $(wildcard tests/*/fuzz/fuzz_*.cc)
+.PHONY: fuzz-build fuzz-merge
+fuzz-build: deps
 	@command -v clang++ >/dev/null || { echo "make fuzz needs clang (libFuzzer)"; exit 1; }
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLEXOR_SANITIZE=ON \
 	  -DPLEXOR_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
 	cmake --build $(FUZZ_DIR) -j$(JOBS) --target plexor_fuzz
-	@set -e; for src in tests/*/fuzz/fuzz_*.cc; do \
+
+fuzz: fuzz-build
+	@failed=; for src in $(FUZZ_TARGETS); do \
 	  dir=$${src%/fuzz/*}; name=$$(basename $$src .cc); short=$${name#fuzz_}; \
 	  found=$(FUZZ_DIR)/$$dir/fuzz-corpus/$$short; seeds=$$dir/fuzz/corpus/$$short; \
 	  mkdir -p $$found $(FUZZ_DIR)/artifacts/$$short; [ -d $$seeds ] || seeds=; \
 	  echo "== $$name for $(FUZZ_SECONDS) s"; \
 	  $(FUZZ_DIR)/$$dir/$$name -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$short/ $$found $$seeds; \
+	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$short/ $$found $$seeds || failed="$$failed $$name"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "make fuzz: failed:$$failed (inputs in $(FUZZ_DIR)/artifacts/)"; exit 1; fi
+
+fuzz-merge: fuzz-build
+	@for src in $(FUZZ_TARGETS); do \
+	  dir=$${src%/fuzz/*}; name=$$(basename $$src .cc); short=$${name#fuzz_}; \
+	  found=$(FUZZ_DIR)/$$dir/fuzz-corpus/$$short; seeds=$$dir/fuzz/corpus/$$short; \
+	  mkdir -p $$found $$seeds; \
+	  $(FUZZ_DIR)/$$dir/$$name -merge=1 $$seeds $$found 2>$(FUZZ_DIR)/merge-$$short.log || \
+	    { echo "make fuzz-merge: $$name failed, see $(FUZZ_DIR)/merge-$$short.log"; exit 1; }; \
+	  echo "$$seeds: $$(ls $$seeds | wc -l) inputs, $$(du -sk $$seeds | cut -f1) KB"; \
 	done
 
 # `make install DESTDIR=<stage> PLEXOR_ROOT=<root>`: the built programs,

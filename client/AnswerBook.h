@@ -29,6 +29,8 @@ public:
         return true;
     }
     bool answered(uint32_t id) const { return mAnswers.count(id) != 0; }
+    // A request under the id waits and has no answer yet.
+    bool waiting(uint32_t id) const { return mWaiting.count(id) != 0 && !mAnswers.count(id); }
     // The wait for the id ends: its answer, or null when none came.
     std::unique_ptr<CCtiApiObject> take(uint32_t id)
     {

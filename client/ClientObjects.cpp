@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <type_traits>
 
 #include "client/ClientObjectVisit.h"
@@ -213,7 +214,104 @@ private:
     bool mFirst = true;
 };
 
+// The stable keys a top-level member gives (kStableKeys' rows with a member).
+class StableWriter : public FieldVisitor {
+public:
+    explicit StableWriter(JsonWriter& out) : mOut(out) {}
+    void number(const char* name, int64_t value) override
+    {
+        if (const char* k = keyOf(name)) mOut.number(k, value);
+    }
+    void flag(const char*, bool) override {}
+    void text(const char* name, const std::string& s) override
+    {
+        if (const char* k = keyOf(name)) mOut.text(k, s);
+    }
+    void enumeration(const char* name, uint32_t value, const char* valueName) override
+    {
+        const char* k = keyOf(name);
+        if (!k) return;
+        if (*valueName)
+            mOut.text(k, valueName);
+        else
+            mOut.number(k, value);
+    }
+    void handle(const char* name, uint32_t first, uint32_t second) override
+    {
+        if (const char* k = keyOf(name)) mOut.text(k, std::to_string(first) + ":" + std::to_string(second));
+    }
+    void beginRecord(const char*) override { ++mDepth; }
+    void endRecord() override { --mDepth; }
+    void beginList(const char*) override { ++mDepth; }
+    void endList() override { --mDepth; }
+
+private:
+    const char* keyOf(const char* member)
+    {
+        if (mDepth != 0) return nullptr;
+        for (const StableKey& k : kStableKeys)
+            if (*k.member && std::strcmp(k.member, member) == 0) {
+                // One value per key: the first member that gives it.
+                for (const char* done : mWritten)
+                    if (std::strcmp(done, k.key) == 0) return nullptr;
+                mWritten.push_back(k.key);
+                return k.key;
+            }
+        return nullptr;
+    }
+    JsonWriter& mOut;
+    int mDepth = 0;
+    std::vector<const char*> mWritten;
+};
+
 }  // namespace
+
+std::string isoTime(std::chrono::system_clock::time_point time)
+{
+    using namespace std::chrono;
+    const auto since = duration_cast<microseconds>(time.time_since_epoch());
+    const std::time_t whole = static_cast<std::time_t>(duration_cast<seconds>(since).count());
+    long long micros = since.count() % 1000000;
+    std::tm utc{};
+    gmtime_r(&whole, &utc);
+    char text[40];
+    if (micros < 0) micros += 1000000;
+    const size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    std::snprintf(text + n, sizeof text - n, ".%06lldZ", micros);
+    return text;
+}
+
+std::string deviceNameOf(const CCtiApiObject& event)
+{
+    std::string name;
+    forEachMember(event, [&](const char* label, const auto& value) {
+        using T = std::remove_cvref_t<decltype(value)>;
+        if (!name.empty()) return;
+        if constexpr (std::is_same_v<T, CCtiApiDeviceName>) {
+            if (std::strcmp(label, "mDeviceName") == 0) name = value.c_str();
+        } else if constexpr (std::is_same_v<T, CCtiApiDeviceInfo>) {
+            name = value.mDeviceName.c_str();
+        }
+    });
+    return name;
+}
+
+std::string eventJson(const CCtiApiObject& event, const EventContext& context)
+{
+    JsonWriter w;
+    w.out = "{";
+    w.text("event", CtiApiObjects::messageName(event.mApiObjectID));
+    w.number("seq", static_cast<int64_t>(context.seq));
+    w.text("time", isoTime(context.time));
+    if (!context.line.empty()) w.text("line", context.line);
+    if (!context.device.empty()) w.text("device", context.device);
+    if (context.repeat) w.flag("repeat", true);
+    StableWriter stable(w);
+    visitFields(event, stable);
+    visitFields(event, w);
+    w.out += '}';
+    return w.out;
+}
 
 std::optional<CallState> callStateOf(const CCtiApiObject& o)
 {

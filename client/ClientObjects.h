@@ -3,6 +3,7 @@
 // name (for printing and JSON), its enumerations by name beside their
 // numbers.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -43,6 +44,49 @@ void adoptCarriedHandles(CCtiApiObject& object);
 // "request") its name, then its members by name; an enumeration's name beside it as
 // "<member>Name".
 std::string toJson(const CCtiApiObject& object);
+
+// The stable names of the JSON that plexorctl and the gateway write for an
+// event: keys that stay whatever the wire's member names become, written
+// before the members under their wire names. One row each (the README lists
+// them). A row with a member takes its value from that top-level member of
+// the event, an enumeration by its value's name and a handle as
+// "FIRST:SECOND"; the others come from the session (EventContext).
+struct StableKey {
+    const char* key;
+    const char* member;   // "" when the session gives it
+    const char* meaning;
+};
+inline constexpr StableKey kStableKeys[] = {
+    {"event", "", "the event's name, as LineCallStateChangedEvent_V2"},
+    {"seq", "", "the event's number in the session, 1 for the first, in arrival order"},
+    {"time", "", "when the event arrived, ISO 8601 in UTC with microseconds"},
+    {"line", "", "the line's number, on line and call events"},
+    {"device", "", "the device's name, on events that name a device"},
+    {"repeat", "", "true on a registration of a device already registered"},
+    {"call", "mApiCallHandle", "the call's handle, DORVANEID:LEGID"},
+    {"call", "mCallHandle", "the call's handle, on a new call"},
+    {"state", "mCallState", "the call's state by name (Connected, Onhold, ...)"},
+    {"state", "mState", "the call's state by name, on a new call"},
+    {"cause", "mStateChangeCause", "why the call's state changed, by name (UnallocatedNumber, ...)"},
+    {"reason", "mCallReason", "why the call is there, by name (DirectCall, Transfer, ...)"},
+};
+
+// What the session knows of an event beyond its members.
+struct EventContext {
+    uint64_t seq = 0;
+    std::chrono::system_clock::time_point time;
+    std::string line;     // "" when not a line's
+    std::string device;   // "" when it names none
+    bool repeat = false;
+};
+// The event as one JSON object on one line: the stable keys first, then its
+// members under their wire names as toJson writes them.
+std::string eventJson(const CCtiApiObject& event, const EventContext& context);
+// ISO 8601 in UTC with microseconds: 2026-12-28T15:04:05.123456Z.
+std::string isoTime(std::chrono::system_clock::time_point time);
+// The device an event names (its device name member, or its device
+// information's); "" for none.
+std::string deviceNameOf(const CCtiApiObject& event);
 
 // The state an event gives a call on a line: a state change (either form),
 // a new call or an existing one reported at a line's open. None for others.

@@ -68,14 +68,36 @@ struct Failure {
         Connect,            // the address did not answer, or TLS failed
         Login,              // the login was refused
         NotOpen,            // no session
+        Usage,              // a call the library cannot do where it was made
     };
     Kind kind = Kind::None;
     uint32_t code = 0;      // the server's result code, when it gave one
     std::string text;
     explicit operator bool() const { return kind != Kind::None; }
+    // The server's name for the code ("" when there is none).
+    const char* name() const;
 };
 // The server's name for a result code ("" when unknown).
 const char* resultName(uint32_t code);
+
+// What the library says of an event beside the wire object: the session's
+// sequence number (1 for the first event of a session, one more for each),
+// the time it was received, and the line or device it concerns by handle
+// and by the names the application opened it with (empty when none).
+struct EventInfo {
+    uint64_t sequence = 0;
+    std::chrono::system_clock::time_point received;
+    CCtiApiLineHandle line;
+    CCtiApiDeviceHandle device;
+    std::string deviceName;
+    std::string lineName;
+};
+// An event as the server sent it, in its envelope.
+struct Envelope {
+    EventInfo info;
+    std::unique_ptr<CCtiApiObject> event;
+    explicit operator bool() const { return event != nullptr; }
+};
 
 // An answer: the response object, or the failure.
 template <class R>
@@ -108,6 +130,7 @@ struct SessionInfo {
 class Session {
 public:
     using EventCallback = std::function<void(std::unique_ptr<CCtiApiObject>)>;
+    using EnvelopeCallback = std::function<void(Envelope)>;
 
     Session() = default;
     ~Session() { close(); }
@@ -121,6 +144,7 @@ public:
     void close();
     bool isOpen() const;
     const SessionInfo& info() const { return mInfo; }
+    const Options& options() const { return mOptions; }
     // The session's end, or the last open's failure.
     Failure failure() const;
 
@@ -147,8 +171,16 @@ public:
     std::unique_ptr<CCtiApiObject> awaitEvent(const std::function<bool(const CCtiApiObject&)>& match,
                                               std::chrono::milliseconds timeout);
     // Events go to the callback, on the session's own thread, instead of the
-    // queue (those queued already are handed over first); null: the queue.
+    // queue (those queued already are handed over first, on that thread);
+    // null: the queue. Switching waits for a callback in progress, so no
+    // two events are ever handled at once.
     void onEvent(EventCallback callback);
+    // The same with each event in its envelope.
+    Envelope nextEnvelope(std::chrono::milliseconds timeout);
+    Envelope awaitEnvelope(const std::function<bool(const CCtiApiObject&)>& match, std::chrono::milliseconds timeout);
+    void onEnvelope(EnvelopeCallback callback);
+    // True on the thread that delivers the events.
+    bool onSessionThread() const;
     // Answers no request was waiting for since the open: a second answer to
     // a request, one after its wait ended, or one under an id never sent.
     // They are dropped; a server answers each request exactly once.
@@ -176,6 +208,8 @@ private:
     void run();
     void end(Failure::Kind kind, std::string text);
     void deliver(std::unique_ptr<CCtiApiObject> object, uint32_t pdu);
+    void drain(std::unique_lock<std::mutex>& lock);
+    EventInfo describe(const CCtiApiObject& event) const;
     bool send(const CCtiApiObject& object);
     void wake();
 
@@ -189,8 +223,19 @@ private:
     std::condition_variable mChanged;
     std::deque<std::string> mOutbox;
     AnswerBook mAnswers;
-    std::deque<std::unique_ptr<CCtiApiObject>> mEvents;
-    EventCallback mCallback;
+    std::deque<Envelope> mEvents;
+    EnvelopeCallback mCallback;
+    bool mInCallback = false;
+    uint64_t mSequence = 0;
+    // The names of the opened lines and devices by handle, and of the opens
+    // waiting for their answers by request id.
+    struct Names {
+        std::string device;
+        std::string line;
+    };
+    std::map<uint32_t, Names> mOpening;
+    std::map<std::pair<uint32_t, uint32_t>, Names> mLineNames;
+    std::map<std::pair<uint32_t, uint32_t>, std::string> mDeviceNames;
     Failure mEnded;
     bool mRunning = false;
     bool mStop = false;

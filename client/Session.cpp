@@ -68,6 +68,8 @@ bool Session::fail(Failure::Kind kind, std::string text, uint32_t code)
     return false;
 }
 
+const char* Failure::name() const { return resultName(code); }
+
 Failure Session::failure() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -90,6 +92,10 @@ bool Session::open(const Options& options, const Credentials& credentials)
         mAnswers = AnswerBook();
         mEvents.clear();
         mOutbox.clear();
+        mSequence = 0;
+        mOpening.clear();
+        mLineNames.clear();
+        mDeviceNames.clear();
     }
     mOptions = options;
     mInfo = SessionInfo();
@@ -235,11 +241,16 @@ Result<CCtiApiObject> Session::request(CCtiApiObject_Request& r, std::chrono::mi
             return {nullptr, mEnded ? mEnded : Failure{Failure::Kind::NotOpen, 0, "no session is open"}};
         id = mNextRequestId++;
         mAnswers.expect(id);
+        if (const auto* l = dynamic_cast<const CCtiApiLineOpenRequest*>(&r))
+            mOpening[id] = {l->mDeviceName.c_str(), l->mLineName.c_str()};
+        else if (const auto* d = dynamic_cast<const CCtiApiDeviceOpenRequest*>(&r))
+            mOpening[id] = {d->mDeviceName.c_str(), ""};
     }
     r.mApiRequestID = id;
     if (!send(r)) {
         std::lock_guard<std::mutex> lock(mMutex);
         mAnswers.take(id);
+        mOpening.erase(id);
         return {nullptr, Failure{Failure::Kind::BadFrame, 0,
                                  std::string("the library cannot send a ") + r.apiObjectName()}};
     }
@@ -247,6 +258,7 @@ Result<CCtiApiObject> Session::request(CCtiApiObject_Request& r, std::chrono::mi
     std::unique_lock<std::mutex> lock(mMutex);
     mChanged.wait_for(lock, timeout, [&] { return mAnswers.answered(id) || mEnded; });
     std::unique_ptr<CCtiApiObject> answer = mAnswers.take(id);
+    mOpening.erase(id);
     if (!answer) {
         if (mEnded) return {nullptr, mEnded};
         return {nullptr, Failure{Failure::Kind::TimedOut, 0,
@@ -264,17 +276,28 @@ Result<CCtiApiObject> Session::request(CCtiApiObject_Request& r, std::chrono::mi
 
 std::unique_ptr<CCtiApiObject> Session::nextEvent(std::chrono::milliseconds timeout)
 {
-    return awaitEvent([](const CCtiApiObject&) { return true; }, timeout);
+    return nextEnvelope(timeout).event;
 }
 
 std::unique_ptr<CCtiApiObject> Session::awaitEvent(const std::function<bool(const CCtiApiObject&)>& match,
                                                    std::chrono::milliseconds timeout)
 {
+    return awaitEnvelope(match, timeout).event;
+}
+
+Envelope Session::nextEnvelope(std::chrono::milliseconds timeout)
+{
+    return awaitEnvelope([](const CCtiApiObject&) { return true; }, timeout);
+}
+
+Envelope Session::awaitEnvelope(const std::function<bool(const CCtiApiObject&)>& match,
+                                std::chrono::milliseconds timeout)
+{
     std::unique_lock<std::mutex> lock(mMutex);
-    std::unique_ptr<CCtiApiObject> found;
+    Envelope found;
     const auto take = [&] {
         for (auto it = mEvents.begin(); it != mEvents.end(); ++it)
-            if (match(**it)) {
+            if (match(*it->event)) {
                 found = std::move(*it);
                 mEvents.erase(it);
                 return true;
@@ -287,34 +310,87 @@ std::unique_ptr<CCtiApiObject> Session::awaitEvent(const std::function<bool(cons
 
 void Session::onEvent(EventCallback callback)
 {
-    std::deque<std::unique_ptr<CCtiApiObject>> queued;
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mCallback = std::move(callback);
-        if (mCallback) queued.swap(mEvents);
+    if (!callback) return onEnvelope(nullptr);
+    onEnvelope([callback = std::move(callback)](Envelope e) { callback(std::move(e.event)); });
+}
+
+bool Session::onSessionThread() const { return std::this_thread::get_id() == mThread.get_id(); }
+
+void Session::onEnvelope(EnvelopeCallback callback)
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    // The callback in progress ends first, unless it is the one switching.
+    if (!onSessionThread()) mChanged.wait(lock, [&] { return !mInCallback; });
+    mCallback = std::move(callback);
+    lock.unlock();
+    // Those queued go to the callback on the session's thread, before any newer.
+    wake();
+}
+
+// Hands the queued events to the callback, oldest first, one at a time, on
+// the session's thread. Called with the lock held; returns with it held.
+void Session::drain(std::unique_lock<std::mutex>& lock)
+{
+    while (mCallback && mInfo.providerId != 0 && !mEvents.empty() && !mInCallback) {
+        Envelope e = std::move(mEvents.front());
+        mEvents.pop_front();
+        EnvelopeCallback callback = mCallback;
+        mInCallback = true;
+        lock.unlock();
+        callback(std::move(e));
+        lock.lock();
+        mInCallback = false;
+        mChanged.notify_all();
     }
-    for (auto& e : queued) mCallback(std::move(e));
+}
+
+EventInfo Session::describe(const CCtiApiObject& event) const
+{
+    EventInfo info;
+    info.sequence = mSequence;
+    info.received = std::chrono::system_clock::now();
+    if (const auto* l = dynamic_cast<const CCtiApiObject_LineEvent*>(&event)) {
+        info.line = l->mApiLineHandle;
+        if (const auto it = mLineNames.find({info.line.mCtiHandlerId, info.line.mApiLineId}); it != mLineNames.end()) {
+            info.deviceName = it->second.device;
+            info.lineName = it->second.line;
+        }
+    } else if (const auto* d = dynamic_cast<const CCtiApiObject_DeviceEvent*>(&event)) {
+        info.device = d->mApiDeviceHandle;
+        if (const auto it = mDeviceNames.find({info.device.mCtiHandlerId, info.device.mApiDeviceId}); it != mDeviceNames.end())
+            info.deviceName = it->second;
+    } else if (const auto* r = dynamic_cast<const CCtiApiDeviceRegisteredEvent*>(&event)) {
+        info.deviceName = r->mDeviceInfo.mDeviceName.c_str();
+    } else if (const auto* u = dynamic_cast<const CCtiApiDeviceUnRegisteredEvent*>(&event)) {
+        info.deviceName = u->mDeviceInfo.mDeviceName.c_str();
+    }
+    return info;
 }
 
 void Session::deliver(std::unique_ptr<CCtiApiObject> object, uint32_t pdu)
 {
     if (pdu == kPduHeartbeat) return;
-    EventCallback callback;
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        const auto* response = dynamic_cast<const CCtiApiObject_Response*>(object.get());
-        if (response && pdu != kPduOpenOutcome) {
-            if (mAnswers.deliver(response->mApiRequestID, std::move(object))) mChanged.notify_all();
-            return;
+    std::unique_lock<std::mutex> lock(mMutex);
+    const auto* response = dynamic_cast<const CCtiApiObject_Response*>(object.get());
+    if (response && pdu != kPduOpenOutcome) {
+        // An open answered: its handle names the line or device from now on.
+        if (const auto it = mOpening.find(response->mApiRequestID); it != mOpening.end()) {
+            if (response->mApiResult == 0 && mAnswers.waiting(response->mApiRequestID)) {
+                if (const auto* l = dynamic_cast<const CCtiApiLineOpenResponse*>(response))
+                    mLineNames[{l->mApiLineHandle.mCtiHandlerId, l->mApiLineHandle.mApiLineId}] = it->second;
+                else if (const auto* d = dynamic_cast<const CCtiApiDeviceOpenResponse*>(response))
+                    mDeviceNames[{d->mApiDeviceHandle.mCtiHandlerId, d->mApiDeviceHandle.mApiDeviceId}] = it->second.device;
+            }
+            mOpening.erase(it);
         }
-        if (!mCallback || mInfo.providerId == 0) {
-            mEvents.push_back(std::move(object));
-            mChanged.notify_all();
-            return;
-        }
-        callback = mCallback;
+        if (mAnswers.deliver(response->mApiRequestID, std::move(object))) mChanged.notify_all();
+        return;
     }
-    callback(std::move(object));
+    ++mSequence;
+    Envelope e{describe(*object), std::move(object)};
+    mEvents.push_back(std::move(e));
+    mChanged.notify_all();
+    drain(lock);
 }
 
 void Session::end(Failure::Kind kind, std::string text)
@@ -371,9 +447,11 @@ void Session::run()
             return;
         }
         if (p[1].revents) {
-            char drain[64];
-            while (::read(mWake[0], drain, sizeof drain) > 0) {
+            char bytes[64];
+            while (::read(mWake[0], bytes, sizeof bytes) > 0) {
             }
+            std::unique_lock<std::mutex> lock(mMutex);
+            drain(lock);
         }
         if (!p[0].revents) continue;
         for (;;) {

@@ -41,8 +41,10 @@ string(REPLACE "\n" ";" lines "${listing}")
 set(script "")
 set(suite "")
 set(count 0)
+# ReplaySeed replays the seed its environment names (make soak): a tool run
+# by hand, not a test of its own.
 macro(flush_suite)
-  if(suite AND count GREATER 0)
+  if(suite AND count GREATER 0 AND NOT suite STREQUAL "ReplaySeed")
     string(MAKE_C_IDENTIFIER "${TARGET}:${suite}" key)
     set(shards 1)
     if(DEFINED "seconds_${key}")

@@ -386,6 +386,9 @@ function(plexor_fuzz_target name)
     add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}.cc $<TARGET_OBJECTS:plexor_fuzz_seeds>)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  if(PLEXOR_SANITIZE OR libfuzzer)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/FuzzLeakOptions.cpp)
+  endif()
   # Ahead of the libraries on the command line: their members are then taken
   # from these whole archives, and the rest resolves from the libraries.
   foreach(lib IN LISTS F_WHOLE)

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -38,6 +39,7 @@
 #include "server/Watchdog.h"
 #include "server/ServerObjectFactory.h"
 #include "server/devicelinemgr/ProcessCTIDeviceLineMgr.h"
+#include "server/lines/ServerOpenedLine.h"
 #include "server/manager/Plexor.h"
 #include "server/pickup/CTIPickupMgr.h"
 #include "server/parkmgr/CTICallParkManager.h"
@@ -125,6 +127,23 @@ int keepOnlyNetAdmin()
     return result;
 }
 
+// PLEXOR_OUTAGE_HOLD_MS shortens how long the lines hold their calls over a
+// node's outage (tests run it in seconds): 100 ms up to the default, which
+// nothing lengthens.
+void outageHoldFromEnvironment()
+{
+    const char* text = std::getenv("PLEXOR_OUTAGE_HOLD_MS");
+    if (!text || !*text) return;
+    char* end = nullptr;
+    const long ms = std::strtol(text, &end, 10);
+    if (*end != '\0' || ms < 100 || ms > ServerOpenedLine::kOutageHoldMs) {
+        trace(kTraceError, "PLEXOR_OUTAGE_HOLD_MS=%s is not 100 to %ld: the hold stays %ld ms", text,
+              ServerOpenedLine::kOutageHoldMs, ServerOpenedLine::kOutageHoldMs);
+        return;
+    }
+    ServerOpenedLine::setOutageHoldMs(ms);
+}
+
 // The manager's setting from the environment. Each failed try of a QBE
 // listen is said on the output; when no listener is left the process ends.
 PlexorSetup managerSetup()
@@ -183,6 +202,7 @@ bool ServerActions::run(const StartupStepEntry& step)
             registerProcessCreator(kCtiHandlerTypeName, &CTIHandler::createForConnection);
             return !Plexor::create(SdlProcessId(), managerSetup()).isNull();
         case StandIn::DeviceLineMgr:
+            outageHoldFromEnvironment();
             return !ProcessCTIDeviceLineMgr::create(SdlProcessId(), {&serverDeviceLineObjectFactory(), {}, {}, trimSoon})
                         .isNull();
         case StandIn::PickupMgr:

@@ -3,6 +3,7 @@
 #include "sim/SimCallModel.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "Sdl/runtime/SdlRuntime.h"
 #include "signals/SignalsSupplementaryManager.h"
@@ -16,6 +17,8 @@
 #include "sim/SimResults.h"
 #include "sim/SimSignals.h"
 #include "sim/SimCallModelShared.h"
+#include "sim/SimCallStates.h"
+#include "CtiInterface/CtiNewCallEventDump.h"
 
 using namespace simcallmodel;
 
@@ -39,11 +42,27 @@ void SimCallModel::sendNewCall(SimEmitter& out, const SimLeg& leg, uint32_t reas
     party(m.originalCalledPartyInfo, c.originalCalled, c.calledPartition);
     party(m.lastRedirectingPartyInfo, c.lastRedirecting, "");
     if (!leg.line) return;
+    noteSent(leg, leg.state, true);
     for (const SimLine::Open& o : leg.line->opens) {
         m.lineHandle = o.handle;
         CtiNewCallNotify n(o.opener, m);
         out.emit(n, o.opener);
     }
+}
+
+void SimCallModel::noteSent(const SimLeg& leg, CtiCallState state, bool appears)
+{
+    const auto [it, first] = mSent.try_emplace(leg.id, state);
+    const CtiCallState from = it->second;
+    it->second = state;
+    if (appears ? state != CtiIdleState : first || simcallstates::mayFollow(from, state)) return;
+    ++mOffTable;
+    char text[200];
+    std::snprintf(text, sizeof text, "leg %u at %s: %s %s %s, a call state change not in the node's table", leg.id,
+                  leg.line->dn.c_str(), ctiCallStateName(state), appears ? "as it" : "after",
+                  appears ? "appears" : ctiCallStateName(from));
+    mLastOffTable = text;
+    std::fprintf(stderr, "dorvane-sim: ERROR %s\n", text);
 }
 
 void SimCallModel::sendState(SimEmitter& out, const SimLeg& leg, CtiCallState state, uint32_t cause)
@@ -64,6 +83,7 @@ void SimCallModel::sendState(SimEmitter& out, const SimLeg& leg, CtiCallState st
     party(m.originalCalledPartyInfo, c.originalCalled, c.calledPartition);
     CtiCallStateNotify n(m);
     if (!leg.line) return;
+    noteSent(leg, state, false);
     for (const SimLine::Open& o : leg.line->opens) {
         n.mCallStateEvent.setLineHandle(o.handle);
         out.emit(n, o.opener);

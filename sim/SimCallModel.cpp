@@ -68,6 +68,7 @@ void SimCallModel::eraseLeg(uint32_t legId)
         if (ids.empty()) mLegsAt.erase(at);
     }
     mLegs.erase(it);
+    mSent.erase(legId);
 }
 
 std::vector<const SimLeg*> SimCallModel::parked(const std::string& parkDn) const

@@ -186,6 +186,10 @@ public:
     void sendLinePark(SimEmitter& out, const SimLine& parker, const SimLeg& held, uint32_t status);
     // An existing-call record of a leg, as a line open reports it.
     void existingCall(const SimLeg& leg, CtiExistingCallEventSigs& out) const;
+    // State events sent that break the node's table of changes
+    // (SimCallStates.h), each also said on the standard error; the last.
+    uint64_t offTableChanges() const { return mOffTable; }
+    const std::string& lastOffTable() const { return mLastOffTable; }
 
     // Where the park process and the pickup manager are told.
     SdlProcessId parkProcess;
@@ -255,6 +259,8 @@ private:
 
     // A leg gone from the model and from its line's legs.
     void eraseLeg(uint32_t legId);
+    // The state the leg's openers are told, held to the table of changes.
+    void noteSent(const SimLeg& leg, CtiCallState state, bool appears);
 
     SimNodeModel& mModel;
     std::map<uint32_t, SimLeg> mLegs;
@@ -270,4 +276,8 @@ private:
     uint32_t mNextCall = 0;
     // Call ids handed out for calls not made yet.
     std::set<uint32_t> mReserved;
+    // The last state each leg's openers were told.
+    std::unordered_map<uint32_t, CtiCallState> mSent;
+    uint64_t mOffTable = 0;
+    std::string mLastOffTable;
 };

@@ -21,10 +21,14 @@ constexpr uint32_t kUnknownLineHandle = 0x8CCC0071;
 constexpr uint32_t kUnknownCall = 0x8CCC0020;
 // The called line is busy.
 constexpr uint32_t kBusy = 0x8CCC0062;
-// The number leads nowhere.
-constexpr uint32_t kUnknownNumber = 0x8CCC0063;
+// The number leads nowhere: a node's refusal, as its redirect error 1
+// (unallocated number) reaches the application.
+constexpr uint32_t kUnknownNumber = 0x8CCC0032;
 // The call is not in a state for the request.
 constexpr uint32_t kInvalidCallState = 0x8CCC0013;
 // A snapshot of a line's calls finds none.
 constexpr uint32_t kNoExistingCall = 0x8CCC00C8;
+// The redirect error a node answers an unknown number with, which the
+// server gives the application as kUnknownNumber.
+constexpr uint32_t kSsUnallocatedNumber = 1;
 }  // namespace simresult

@@ -239,7 +239,8 @@ void SimSupplementary::ready_SsRedirectCallReq(SdlSignal& s)
         err.varSsRedirectCallErrMsg.ssKey = req.ssKey;
         err.varSsRedirectCallErrMsg.ssNode = req.ssNode;
         err.varSsRedirectCallErrMsg.ss = req.ss;
-        err.varSsRedirectCallErrMsg.redirectCallErr = result;
+        err.varSsRedirectCallErrMsg.redirectCallErr =
+            result == simresult::kUnknownNumber ? simresult::kSsUnallocatedNumber : result;
         answer(s, err, s.mSenderPid);
         return;
     }

@@ -148,7 +148,8 @@ public:
     template <class Event>
     void deliverByRule(Event& event, const linedelivery::Rule& rule)
     {
-        if (!assertOpenedLine(rule.name) || !passes(rule, linedelivery::callHandleOf(event))) return;
+        const CCtiApiCallHandle* call = linedelivery::callHandleOf(event);
+        if (!assertOpenedLine(rule.name) || !passes(rule, call) || (call && endedForApp(*call))) return;
         linedelivery::setLineHandle(event, mAppLineHandle);
         sendEvent(event);
     }
@@ -281,15 +282,27 @@ public:
         // the line asks for once back in service lists them (resumed) or
         // ends without them (ended), or until kOutageHoldMs have passed.
         std::vector<CCtiApiCallHandle> mHeldOverOutage;
+        // Calls the hold time ended for the application while the node may
+        // still hold them: its listing and later events of them stay here
+        // until it ends them or numbers a new call with the handle.
+        // Oldest first, at most kEndedOverOutageKept.
+        std::vector<CCtiApiCallHandle> mEndedOverOutage;
     };
     CtiLazy<SeldomTables> mSeldom;
 
     static constexpr long kOutageHoldMs = 25000;
+    static constexpr size_t kEndedOverOutageKept = 64;
+    // The hold the lines use: kOutageHoldMs unless the start-up set another
+    // (tests scale it down).
+    static long outageHoldMs();
+    static void setOutageHoldMs(long ms);
     uint32_t mOutageTimerParam = 0;     // the user word of the hold timer; 0 when none runs
     bool mOutageSnapshotOpen = false;   // the snapshot that settles them is on its way
     bool mLastToHear = false;           // see LastToHear
     bool mAutoAcceptUpdateNeeded = false;
     bool heldOverOutage(const CCtiApiCallHandle& call) const;
+    // The application was told the call ended with the hold time.
+    bool endedForApp(const CCtiApiCallHandle& call) const;
 
     // The state table: for each operation and state its handler.
     enum Op : uint32_t {
@@ -325,8 +338,11 @@ private:
     // hold time runs out.
     void holdCallsOverOutage();
     void resumeHeldCall(const CCtiApiCallHandle& call, uint32_t state);
-    void endHeldCalls(const char* why);
-    void endHeldCall(const CCtiApiCallHandle& call, const char* why);
+    // nodeMayHold: the node may still list the call once it is back.
+    void endHeldCalls(const char* why, bool nodeMayHold = false);
+    void endHeldCall(const CCtiApiCallHandle& call, const char* why, bool nodeMayHold = false);
+    void forgetEndedForApp(const CCtiApiCallHandle& call);
+    void leaveOutEndedCalls(CtiLineInfoSigs& info) const;
     void stopOutageTimer();
     // The end of a snapshot: the held calls it did not list end, then the
     // application hears the snapshot is complete.

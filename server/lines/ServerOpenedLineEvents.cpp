@@ -97,6 +97,7 @@ void ServerOpenedLine::newCallNotify(CtiNewCallNotify& event)
     // A node started again numbers its calls anew: a held call under this
     // handle is gone.
     if (heldOverOutage(r.callHandle)) endHeldCall(r.callHandle, "its handle is a new call's");
+    forgetEndedForApp(r.callHandle);
     bool heldKnown = true;
     const bool chaperone = chaperoneOf(r, heldKnown);
     if (!heldKnown)
@@ -119,6 +120,9 @@ void ServerOpenedLine::existingCallNotify(CtiExistingCallNotify& event)
     const bool live = static_cast<uint32_t>(r.callState) > kIdleState && admits(opEvent, "existingCallNotify");
     if (live && heldOverOutage(r.callHandle)) {
         resumeHeldCall(r.callHandle, static_cast<uint32_t>(r.callState));
+    } else if (endedForApp(r.callHandle)) {
+        printSDLTraceInfo(kArbitrary, "existingCallNotify", "call %d|%d ended for the application: not announced again",
+                          r.callHandle.mDorvaneId, r.callHandle.mCallLegId);
     } else if (live && !knowsCall(r.callHandle) && mLineFilter.test(LINE_EVENT_FILTER_ExistingCallEvent)) {
         bool heldKnown = true;
         CCtiApiCtiCallInfo info = callInfoFrom(r, chaperoneOf(r, heldKnown));
@@ -141,6 +145,12 @@ void ServerOpenedLine::callStateNotify(CtiCallStateNotify& event)
     if (!admits(opEvent, "callStateNotify")) return;
     const CtiCallStateRecord& r = *event.mCallStateEvent;
     const CCtiApiCallHandle call = r.callHandle;
+    // The application was told this call ended: call control's end of it
+    // is the last the line hears of it.
+    if (endedForApp(call)) {
+        if (static_cast<uint32_t>(r.callState) == kIdleState) forgetEndedForApp(call);
+        return;
+    }
     // Call control still has a held call: it is resumed before its news.
     if (heldOverOutage(call) && static_cast<uint32_t>(r.callState) != kIdleState) {
         CCtiApiCtiCallInfo was;
@@ -241,7 +251,7 @@ void ServerOpenedLine::eventDelayTimer(CtiEventDelayTimer& timer)
         if (timer.mUserDefined != mOutageTimerParam || mOutageTimerParam == 0) return;
         mOutageTimerParam = 0;
         mOutageSnapshotOpen = false;
-        endHeldCalls("its node did not come back in time");
+        endHeldCalls("its node did not come back in time", true);
         return;
     }
     SavedOrphanPauseNotify saved;

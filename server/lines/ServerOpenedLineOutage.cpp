@@ -6,6 +6,7 @@
 // than the hold time.
 
 #include <algorithm>
+#include <atomic>
 
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "db/MmmanService.h"
@@ -27,9 +28,40 @@ bool listed(const std::vector<CCtiApiCallHandle>& calls, const CCtiApiCallHandle
 
 }  // namespace
 
+namespace {
+std::atomic<long> gOutageHoldMs{ServerOpenedLine::kOutageHoldMs};
+}  // namespace
+
+long ServerOpenedLine::outageHoldMs() { return gOutageHoldMs.load(std::memory_order_relaxed); }
+
+void ServerOpenedLine::setOutageHoldMs(long ms) { gOutageHoldMs.store(ms > 0 ? ms : kOutageHoldMs); }
+
 bool ServerOpenedLine::heldOverOutage(const CCtiApiCallHandle& call) const
 {
     return listed(mSeldom.get().mHeldOverOutage, call);
+}
+
+bool ServerOpenedLine::endedForApp(const CCtiApiCallHandle& call) const
+{
+    return listed(mSeldom.get().mEndedOverOutage, call);
+}
+
+void ServerOpenedLine::forgetEndedForApp(const CCtiApiCallHandle& call)
+{
+    if (SeldomTables* t = mSeldom.made()) std::erase(t->mEndedOverOutage, call);
+}
+
+// A line query lists none of the calls the application was told ended.
+void ServerOpenedLine::leaveOutEndedCalls(CtiLineInfoSigs& info) const
+{
+    const std::vector<CCtiApiCallHandle>& ended = mSeldom.get().mEndedOverOutage;
+    if (ended.empty()) return;
+    const uint32_t carried = std::min<uint32_t>(info.numCalls, CtiLineInfoSigs::kMaxCalls);
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < carried; ++i)
+        if (!listed(ended, info.callHandle[i])) info.callHandle[kept++] = info.callHandle[i];
+    for (uint32_t i = kept; i < carried; ++i) info.callHandle[i] = CCtiApiCallHandle();
+    info.numCalls -= carried - kept;
 }
 
 void ServerOpenedLine::holdCallsOverOutage()
@@ -59,7 +91,7 @@ void ServerOpenedLine::holdCallsOverOutage()
     hold.mUserDefined = mOutageTimerParam;
     hold.mAppLineHandle = mAppLineHandle;
     hold.mEventType = static_cast<int32_t>(CtiLineOutOfServiceNotify::myType.id);
-    mpDeviceLineMgr->process().startTimer(hold, kOutageHoldMs);
+    mpDeviceLineMgr->process().startTimer(hold, outageHoldMs());
 }
 
 // Call control shows the call again, in the given state: the application
@@ -97,16 +129,16 @@ void ServerOpenedLine::resumeHeldCall(const CCtiApiCallHandle& call, uint32_t st
     if (mSeldom.get().mHeldOverOutage.empty()) stopOutageTimer();
 }
 
-void ServerOpenedLine::endHeldCalls(const char* why)
+void ServerOpenedLine::endHeldCalls(const char* why, bool nodeMayHold)
 {
     const std::vector<CCtiApiCallHandle> calls = mSeldom.get().mHeldOverOutage;
-    for (const CCtiApiCallHandle& call : calls) endHeldCall(call, why);
+    for (const CCtiApiCallHandle& call : calls) endHeldCall(call, why, nodeMayHold);
     stopOutageTimer();
 }
 
 // The call is gone with its node: Idle, then its close, and the line
-// forgets it.
-void ServerOpenedLine::endHeldCall(const CCtiApiCallHandle& call, const char* why)
+// forgets it. A node that may still hold it is not heard of it again.
+void ServerOpenedLine::endHeldCall(const CCtiApiCallHandle& call, const char* why, bool nodeMayHold)
 {
     if (SeldomTables* t = mSeldom.made()) {
         std::erase(t->mHeldOverOutage, call);
@@ -116,6 +148,11 @@ void ServerOpenedLine::endHeldCall(const CCtiApiCallHandle& call, const char* wh
                       call.mCallLegId, why);
     if (!mCallHandleToCtiCallInfo.contains(call)) return;
     mCallHandleToCtiCallInfo.eraseIt(call);
+    if (nodeMayHold && !endedForApp(call)) {
+        std::vector<CCtiApiCallHandle>& ended = mSeldom.edit().mEndedOverOutage;
+        if (ended.size() >= kEndedOverOutageKept) ended.erase(ended.begin());
+        ended.push_back(call);
+    }
     if (mLineFilter.test(LINE_EVENT_FILTER_CallStateEvent)) {
         CtiCallStateNotify idle;
         CtiCallStateRecord& idleRecord = idle.mCallStateEvent.edit();

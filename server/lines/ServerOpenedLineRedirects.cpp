@@ -280,6 +280,7 @@ void ServerOpenedLine::callOrphanPauseNotify(const CtiCallOrphanPauseNotify& not
     if (!assertOpenedLine("callOrphanPauseNotify")) return;
     printObjectInfo("callOrphanPauseNotify", "CtiCallOrphanPauseNotify");
     const CCtiApiCallHandle call = notice.mCallHandle;
+    if (endedForApp(call)) return;
     CCtiApiCtiCallInfo info;
     if (mCallHandleToCtiCallInfo.findValue(call, info)) {
         info.mbOrphanedPauseCallLeg = true;

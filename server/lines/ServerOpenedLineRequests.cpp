@@ -168,6 +168,7 @@ void ServerOpenedLine::answerEntry(Res& answer, CtiLineRequest& record, const Ro
     linefields::setRequestId(out, record.getAppRequestId());
     if constexpr (requires { out.mLineHandle; })
         if (row.restoreLineHandle) out.mLineHandle = record.getAppLineHandle();
+    if constexpr (std::is_same_v<Res, CtiLineInfoRes>) leaveOutEndedCalls(out.mLineInfo);
     send(out, mClientPid);
 }
 

@@ -50,12 +50,17 @@ inline const std::map<uint32_t, std::set<uint32_t>>& transitions()
         // conference it was made for.
         {kRingback, {kConnected, kBusy, kOnhold, kOnholdPending, kTransferOnholdPending, kDisconnected, kIdle}},
         {kBusy, {kDisconnected, kIdle}},
+        // In talk; its other party redirected elsewhere hears ringback while
+        // the new destination rings.
         {kConnected,
-         {kOnhold, kOnholdPending, kTransferOnHold, kTransferOnholdPending, kRemoteInUse, kDisconnected, kIdle}},
+         {kOnhold, kOnholdPending, kTransferOnHold, kTransferOnholdPending, kRemoteInUse, kRingback, kDisconnected,
+          kIdle}},
         {kOnholdPending, {kOnhold, kConnected, kDisconnected, kIdle}},
         {kOnhold, {kConnected, kRemoteInUse, kTransferOnHold, kOnholdPending, kDisconnected, kIdle}},
         {kTransferOnholdPending, {kTransferOnHold, kConnected, kOnhold, kDisconnected, kIdle}},
-        {kTransferOnHold, {kConnected, kOnhold, kDisconnected, kIdle}},
+        // Held for a transfer on a shared line: watched from the other
+        // appearances once taken back at one of them.
+        {kTransferOnHold, {kConnected, kOnhold, kRemoteInUse, kDisconnected, kIdle}},
         // Watching a call answered at another appearance: taken back here,
         // held there, or ended.
         {kRemoteInUse, {kConnected, kOnhold, kDisconnected, kIdle}},
@@ -227,6 +232,17 @@ public:
         }
         return out;
     }
+    // The calls whose end was first heard at or after `since`: the line,
+    // the leg's handle and the global call handle.
+    using Where = std::tuple<int, uint32_t, uint32_t, uint32_t, uint32_t>;
+    std::vector<Where> heardSince(Clock::time_point since) const
+    {
+        std::vector<Where> out;
+        for (const auto& [w, at] : mAt)
+            if (at >= since) out.push_back(w);
+        return out;
+    }
+    static Where where(const CallRecord& r) { return {r.line, r.handle[0], r.handle[1], r.global[0], r.global[1]}; }
     // Ends heard at least `bound` before `now` are forgotten.
     void expire(Clock::time_point now, Clock::duration bound)
     {
@@ -235,9 +251,6 @@ public:
     void clear() { mAt.clear(); }
 
 private:
-    // The driver's line, the leg's handle and the global call handle.
-    using Where = std::tuple<int, uint32_t, uint32_t, uint32_t, uint32_t>;
-    static Where where(const CallRecord& r) { return {r.line, r.handle[0], r.handle[1], r.global[0], r.global[1]}; }
     std::map<Where, Clock::time_point> mAt;
 };
 

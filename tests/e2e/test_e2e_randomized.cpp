@@ -55,6 +55,17 @@ constexpr int kSampleSteps = 10;
 constexpr long kDescriptorSlack = 32, kThreadSlack = 16;
 // The call handles a line query's answer carries at most.
 constexpr CTI_UINT kListedCallHandles = 2;
+// A call ended at the stand-in is Idle at every application with its line
+// open within this.
+constexpr auto kIdleBound = 10s;
+// The server holds a node's calls over its outage this long (its own hold
+// scaled down); a long outage lasts past it.
+constexpr auto kOutageHold = 6s;
+constexpr auto kLongOutage = kOutageHold + 3s;
+// A valid make is answered at its destination in this many of four.
+constexpr uint64_t kAnsweredMakes = 3;
+// Below this many valid makes a run's share of connected ones says little.
+constexpr size_t kLeastMakes = 4;
 
 // A seed's numbers: the same for the same seed on every machine.
 class Rng {
@@ -103,6 +114,8 @@ struct Application {
     CallBook book;
     std::vector<std::optional<CCtiApiLineHandle>> lines;   // by the driver's line index
     std::vector<bool> inService;
+    // The handles of lines whose close was answered, or the server closed.
+    std::set<std::pair<uint32_t, uint32_t>> closedLines;
     std::map<std::string, CCtiApiDeviceHandle> devices;
     bool providerClosed = false;
     uint64_t strays = 0;   // stray answers of the session already reported
@@ -162,6 +175,15 @@ struct Fault {
     enum Kind { None, LinkDown, Stalled, DatabaseDown } kind = None;
     int until = 0;      // the step that ends it
     int app = -1;
+    bool pastHold = false;   // a link down past the server's hold
+};
+
+// A make that went out between two idle lines: its call, by the global
+// handle it was made under, at the application and line that made it.
+struct Made {
+    int app = 0, line = 0;
+    uint32_t global[2] = {0, 0};
+    bool connected = false, ended = false;
 };
 
 // The seeded cluster: plexor as make run starts it, two stand-in nodes on
@@ -228,6 +250,7 @@ protected:
 
     void SetUp() override
     {
+        mEnv.emplace_back("PLEXOR_OUTAGE_HOLD_MS", std::to_string(kOutageHold / 1ms));
         ClientCluster::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(mScript && mScript->link(e2e::kNode, mHostAddress, mDvnPort)) << "no link to the stand-in";
@@ -260,9 +283,12 @@ protected:
     bool login(Application& a, bool all)
     {
         a.session = std::make_unique<plexorclient::Session>();
+        // Made calls left with the session that ended are no longer followed.
+        std::erase_if(mMades, [&](const Made& m) { return m.app == a.index && !m.ended; });
         a.strays = 0;
         a.book.forgetAll();
         a.devices.clear();
+        a.closedLines.clear();
         a.providerClosed = false;
         a.take();
         a.lines.assign(mLines.size(), std::nullopt);
@@ -307,6 +333,7 @@ protected:
             // changes does not change the ones after it.
             uint64_t r[4];
             for (uint64_t& v : r) v = rng.next();
+            mStepStart = Clock::now();
             endFaults();
             if (static_cast<int>(r[0] % 100) < mFaultPercent && !faultActive()) fault(r);
             else operation(r);
@@ -428,13 +455,28 @@ protected:
         switch (r[1] % 20) {
         case 0: case 1: case 2: {
             if (!a.lines[line]) return;
+            const bool valid = validMake(a, line, other);
             const auto global = globalHandle(a);
-            if (!global) return;
+            if (!global) {
+                if (valid && mFaultPercent == 0) violation("app " + std::to_string(a.index) + ": no global call handle for a valid make");
+                return;
+            }
             CCtiApiLineInitiateCallRequest make;
             make.mApiLineHandle = *a.lines[line];
             make.mGlobalCallHandle = *global;
             make.mDestinationAddr = to.c_str();
-            ask<CCtiApiLineInitiateCallResponse>(a, make, "make " + mLines[line].number + " to " + to);
+            const std::string what = "make " + mLines[line].number + "@" + std::to_string(line) + " to " + to;
+            const auto made = ask<CCtiApiLineInitiateCallResponse>(a, make, what);
+            if (!valid) return;
+            // A make from a known, idle line in service to another such line
+            // is one the server takes, faults off; it connects once answered.
+            mMades.push_back({a.index, line, {global->mDorvaneId, global->mCallId}});
+            ++mCounts["valid makes"];
+            if (!made) {
+                if (mFaultPercent == 0) violation("app " + std::to_string(a.index) + ": " + what + ", a valid make, refused");
+                return;
+            }
+            if ((r[3] >> 48) % 4 < kAnsweredMakes) answerMade(mMades.back(), other, r[2] >> 32);
             return;
         }
         case 3: case 4:
@@ -462,7 +504,8 @@ protected:
             if (const auto c = pick({})) {
                 CCtiApiLineCallDisconnectRequest q;
                 onCall(q, a, *c);
-                ask<CCtiApiLineCallDisconnectResponse>(a, q, "hang up " + describe(*c));
+                if (ask<CCtiApiLineCallDisconnectResponse>(a, q, "hang up " + describe(*c)))
+                    idleEverywhere({randomized::EndedCalls::where(*c)});
             }
             return;
         case 9:
@@ -525,17 +568,27 @@ protected:
                 q.mlength = 1;
                 q.mCallForwardInfo[0].mcfwdType = on ? 1 : 0;
                 q.mCallForwardInfo[0].mForwardAddr = on ? to.c_str() : "";
-                ask<CCtiApiLineSetForwardResponse>(a, q, std::string("forward ") + mLines[line].number +
-                                                             (on ? " to " + to : " off"));
+                const bool done = static_cast<bool>(ask<CCtiApiLineSetForwardResponse>(a, q, std::string("forward ") + mLines[line].number +
+                                                                                 (on ? " to " + to : " off")));
+                // A forward the server may have set is one until it is off.
+                if (on) mForwarded.insert(mLines[line].number);
+                else if (done) mForwarded.erase(mLines[line].number);
             }
             return;
         case 16:
             if (a.lines[line]) {
+                const CCtiApiLineHandle h = *a.lines[line];
                 CCtiApiLineCloseRequest q;
-                q.mApiLineHandle = *a.lines[line];
-                ask<CCtiApiLineCloseResponse>(a, q, "close line " + std::to_string(line));
-                a.lines[line].reset();
-                a.book.forgetLine(line);
+                q.mApiLineHandle = h;
+                const bool closed = static_cast<bool>(ask<CCtiApiLineCloseResponse>(a, q, "close line " + std::to_string(line)));
+                // What came before the answer is the open line's; nothing
+                // of the line comes after it.
+                for (auto& e : a.take()) takeEvent(a, *e);
+                if (closed || !a.open()) {
+                    a.lines[line].reset();
+                    a.book.forgetLine(line);
+                    a.closedLines.insert({h.mCtiHandlerId, h.mApiLineId});
+                }
             } else {
                 openLine(a, line);
             }
@@ -573,6 +626,75 @@ protected:
             query(a, line);
             return;
         }
+    }
+    // The calls of every application on the line that are not Idle.
+    bool lineIdle(int line) const
+    {
+        for (const auto& a : mApps)
+            for (const auto& [key, r] : a->book.calls())
+                if (r.line == line && !r.idle()) return false;
+        return true;
+    }
+    // A make the server takes whatever its timing: from an open line in
+    // service with at most one call, to another number whose lines are
+    // open at every application, in service, idle and not forwarded, while
+    // no fault is under way.
+    bool validMake(const Application& a, int line, int other) const
+    {
+        if (other >= static_cast<int>(mLines.size()) || faultActive() || !a.lines[line] || !a.inService[line]) return false;
+        if (mLines[other].number == mLines[line].number || mForwarded.count(mLines[other].number)) return false;
+        if (callsIn(a, {}).size() > 0) {
+            size_t onLine = 0;
+            for (const auto& c : callsIn(a, {})) onLine += c.line == line;
+            if (onLine > 1) return false;
+        }
+        for (size_t i = 0; i < mLines.size(); ++i) {
+            if (mLines[i].number != mLines[other].number) continue;
+            if (!lineIdle(static_cast<int>(i))) return false;
+            for (const auto& b : mApps)
+                if (!b->lines[i] || !b->inService[i] || !b->open() || b->isStalled()) return false;
+        }
+        return true;
+    }
+    // The made call rings at its destination: an application answers it
+    // there, and the caller hears it connected.
+    void answerMade(Made& m, int other, uint64_t r)
+    {
+        using namespace randomized;
+        const auto ringing = [&]() -> std::optional<std::pair<Application*, CallRecord>> {
+            for (int k = 0; k < kApplications; ++k) {
+                Application& b = *mApps[(r + k) % kApplications];
+                if (!b.open() || b.isStalled()) continue;
+                for (const auto& [key, c] : b.book.calls())
+                    if (mLines[c.line].number == mLines[other].number && c.global[0] == m.global[0] &&
+                        c.global[1] == m.global[1] && b.lines[c.line] &&
+                        (c.state() == kOffering || c.state() == kAccepted || c.state() == kCallWaiting))
+                        return std::pair{&b, c};
+            }
+            return std::nullopt;
+        };
+        std::optional<std::pair<Application*, CallRecord>> found;
+        const auto deadline = Clock::now() + kIdleBound;
+        while (!(found = ringing()) && Clock::now() < deadline) settle();
+        if (!found) {
+            log("the made call did not ring at " + mLines[other].number);
+            return;
+        }
+        CCtiApiLineCallAnswerRequest q;
+        onCall(q, *found->first, found->second);
+        if (!ask<CCtiApiLineCallAnswerResponse>(*found->first, q, "answer the made call " + describe(found->second))) return;
+        Application& caller = *mApps[m.app];
+        const auto connected = [&] {
+            for (const auto& [key, c] : caller.book.calls())
+                if (c.line == m.line && c.global[0] == m.global[0] && c.global[1] == m.global[1] &&
+                    std::find(c.states.begin(), c.states.end(), kConnected) != c.states.end())
+                    return true;
+            return false;
+        };
+        const auto until = Clock::now() + kIdleBound;
+        while (!connected() && Clock::now() < until && caller.open()) settle();
+        m.connected = connected();
+        if (m.connected) ++mCounts["valid makes connected"];
     }
     std::string describe(const CallRecord& c) const
     {
@@ -678,12 +800,18 @@ protected:
         const int kinds = mBackend == plexor::test::Backend::PostgreSQL ? 5 : 4;
         const int length = 1 + static_cast<int>((r[3] >> 8) % 3);
         switch (r[1] % kinds) {
-        case 0:
-            log("fault: the first node's link to the server drops");
+        case 0: {
+            // With a call up on the node's lines, one in two outages lasts
+            // past the server's hold.
+            const bool pastHold = callUpAt(e2e::kNode) && ((r[3] >> 20) & 1);
+            log(pastHold ? "fault: the first node's link to the server drops past the hold"
+                         : "fault: the first node's link to the server drops");
             mScript->serverLink(e2e::kNode, 10 * 60 * 1000);
             mFault = {Fault::LinkDown, mStep + length};
+            mFault.pastHold = pastHold;
             mLinkDownSince = Clock::now();
             return;
+        }
         case 1: {
             Application* a = pickApp(r[2]);
             if (!a) return;
@@ -712,11 +840,17 @@ protected:
         if (!faultActive() || (!now && mStep < mFault.until)) return;
         switch (mFault.kind) {
         case Fault::LinkDown:
-            log("fault ends: the link returns");
             linkDownChecks();
+            if (mFault.pastHold) outlastHold(e2e::kNode);
+            log("fault ends: the link returns");
             mScript->serverLink(e2e::kNode, 0);
             backInService(e2e::kNode);
             heldCallsSettle(e2e::kNode);
+            // The calls the hold ended stay ended: no line lists them.
+            if (mFault.pastHold)
+                for (auto& a : mApps)
+                    for (size_t i = 0; i < mLines.size(); ++i)
+                        if (mLines[i].node == e2e::kNode && a->open() && !a->isStalled()) query(*a, static_cast<int>(i));
             break;
         case Fault::Stalled: {
             Application& a = *mApps[mFault.app];
@@ -752,6 +886,21 @@ protected:
         failing([&](const Application& a, const CallRecord& r) {
             violation("app " + std::to_string(a.index) + ": " + describe(r) + " " + otherwise);
         });
+    }
+    bool callUpAt(unsigned node) const
+    {
+        for (const auto& a : mApps)
+            for (const auto& [key, r] : a->book.calls())
+                if (mLines[r.line].node == node && !r.idle()) return true;
+        return false;
+    }
+    // The link stays down past the server's hold: every call of the node
+    // ends (Idle) at every application reading, within the bound after it.
+    void outlastHold(unsigned node)
+    {
+        while (Clock::now() < mLinkDownSince + kLongOutage) settle();
+        nodeCallsPass(node, mLinkDownSince + kOutageHold + kIdleBound, [](const CallRecord& r) { return r.idle(); },
+                      "not Idle after its node stayed away past the hold");
     }
     // While the link is down each of the node's calls is told paused, or
     // ended, at every application.
@@ -1004,20 +1153,31 @@ protected:
             return;
         }
         case CtiApiObjectID_LineClosedEvent: {
-            const int line = a.lineOf(static_cast<const CCtiApiObject_LineEvent&>(e).mApiLineHandle);
+            const CCtiApiLineHandle& h = static_cast<const CCtiApiObject_LineEvent&>(e).mApiLineHandle;
+            const int line = a.lineOf(h);
             if (line >= 0) {
                 a.lines[line].reset();
                 a.book.forgetLine(line);
+                a.closedLines.insert({h.mCtiHandlerId, h.mApiLineId});
+                return;
             }
-            return;
+            break;
         }
         default: break;
         }
         const auto state = plexorclient::callStateOf(e);
         const auto* lineEvent = dynamic_cast<const CCtiApiObject_LineEvent*>(&e);
         if (!state && !lineEvent) return;
-        const int line = a.lineOf(state ? state->line : lineEvent->mApiLineHandle);
-        if (line < 0) return;
+        const CCtiApiLineHandle& handle = state ? state->line : lineEvent->mApiLineHandle;
+        const int line = a.lineOf(handle);
+        if (line < 0) {
+            // Every event is of a line the application has open.
+            const bool closed = a.closedLines.count({handle.mCtiHandlerId, handle.mApiLineId}) != 0;
+            violation("app " + std::to_string(a.index) + " heard " + e.apiObjectName() + " for line handle " +
+                      std::to_string(handle.mCtiHandlerId) + ":" + std::to_string(handle.mApiLineId) +
+                      (closed ? ", whose close was answered" : ", which it never opened"));
+            return;
+        }
         const auto now = Clock::now();
         a.book.take(e, line, mViolations, now);
         for (size_t i = mStamped; i < mViolations.size(); ++i)
@@ -1027,6 +1187,10 @@ protected:
         if (state && state->state == randomized::kIdle) {
             const auto* r = findCall(a, line, state->call);
             if (r) mEndedCalls.ended(*r, now);
+            for (Made& m : mMades)
+                if (r && m.connected && m.app == a.index && m.line == line && m.global[0] == r->global[0] &&
+                    m.global[1] == r->global[1])
+                    m.ended = true;
         }
     }
     const CallRecord* findCall(const Application& a, int line, const CCtiApiCallHandle& h) const
@@ -1045,10 +1209,37 @@ protected:
         if (!a.providerClosed && f.kind != Failure::Kind::Closed)
             violation("app " + std::to_string(a.index) + " ended without a provider-closed event: " + f.text);
     }
+    // Each call leg ended at the stand-in: Idle within kIdleBound at every
+    // application reading its events that has the line open and knew it.
+    void idleEverywhere(const std::vector<randomized::EndedCalls::Where>& ended)
+    {
+        if (ended.empty()) return;
+        const auto up = [&](auto report) {
+            bool any = false;
+            for (auto& a : mApps) {
+                if (!a->open() || a->isStalled()) continue;
+                for (const auto& [key, r] : a->book.calls())
+                    if (!r.idle() && a->lines[r.line] &&
+                        std::find(ended.begin(), ended.end(), randomized::EndedCalls::where(r)) != ended.end()) {
+                        any = true;
+                        report(*a, r);
+                    }
+            }
+            return any;
+        };
+        const auto deadline = Clock::now() + kIdleBound;
+        while (up([](const Application&, const CallRecord&) {}) && Clock::now() < deadline) settle();
+        up([&](const Application& a, const CallRecord& r) {
+            violation("app " + std::to_string(a.index) + ": " + describe(r) + " not Idle within " +
+                      std::to_string(kIdleBound / 1s) + " s of its end at the stand-in");
+        });
+    }
     void check()
     {
-        // A call that ended on a line at one application ends there at every
-        // application that saw it, within the bound.
+        // A call that ended on a line at one application this step ends
+        // there at every other within kIdleBound.
+        idleEverywhere(mEndedCalls.heardSince(mStepStart));
+        // And within the longer bound at those that were not reading.
         const auto now = Clock::now();
         for (auto& a : mApps) {
             if (!a->open() || a->isStalled()) continue;
@@ -1085,11 +1276,13 @@ protected:
     void sanitizerReports(const std::string& whose, const std::string& said)
     {
         if (mReported.count(whose)) return;
-        for (const char* report : {"ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSanitizer"})
+        for (const char* report : {"ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSanitizer",
+                                   "a call state change not in the node's table"})
             if (said.find(report) != std::string::npos) {
                 mReported.insert(whose);
-                violation(whose + " holds a sanitizer report (" + report + "):\n" +
-                          said.substr(said.find(report), 2000));
+                const size_t at = said.rfind('\n', said.find(report));
+                violation(whose + " holds a report (" + report + "):\n" +
+                          said.substr(at == std::string::npos ? 0 : at + 1, 2000));
                 return;
             }
     }
@@ -1119,6 +1312,14 @@ protected:
         for (auto& a : mApps)
             for (const auto& c : callsIn(*a, {}))
                 violation("app " + std::to_string(a->index) + ": " + describe(c) + " still up at the end");
+        // The run made progress: at least half the valid makes connected
+        // and ended.
+        const auto done = std::count_if(mMades.begin(), mMades.end(), [](const Made& m) { return m.connected && m.ended; });
+        std::printf("seed %llu: %zu valid makes, %zu connected and ended\n", static_cast<unsigned long long>(mSeed),
+                    mMades.size(), static_cast<size_t>(done));
+        if (mMades.size() >= kLeastMakes && static_cast<size_t>(2 * done) < mMades.size())
+            violation("only " + std::to_string(done) + " of " + std::to_string(mMades.size()) +
+                      " valid makes connected and ended");
         for (auto& a : mApps)
             for (size_t i = 0; i < mLines.size(); ++i)
                 if (a->open()) query(*a, static_cast<int>(i));
@@ -1144,6 +1345,9 @@ protected:
     std::vector<std::string> mParked;
     randomized::EndedCalls mEndedCalls;
     std::set<Application*> mEnded;
+    Clock::time_point mStepStart;
+    std::vector<Made> mMades;
+    std::set<std::string> mForwarded;   // numbers a forward may have moved
     Fault mFault;
     Clock::time_point mLinkDownSince;
     std::optional<std::pair<pid_t, plexor::bench::ProcessUse>> mFirstUse;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "RandomizedModel.h"
+#include "sim/SimCallStates.h"
 
 namespace {
 
@@ -258,6 +259,38 @@ TEST(RandomizedModel, ACallEndedAtOneApplicationIsHeldUpAtAnotherOnlyWhileItIsTh
         // Each is reported once: past the bound the end is forgotten.
         ended.expire(now, kEndBound);
         for (const CallBook& book : books) EXPECT_TRUE(ended.unended(book, now, kEndBound).empty());
+    }
+}
+
+// The driver's table of the changes a client may see on a line is the
+// stand-in's table of the changes it sends, state by state: a change the
+// stand-in learns fails here until the driver knows it too, and the other
+// way round.
+TEST(RandomizedTable, IsTheStandInsTableOfStateChanges)
+{
+    std::map<uint32_t, std::set<uint32_t>> standIn;
+    for (const simcallstates::Change& c : simcallstates::kChanges) {
+        std::set<uint32_t>& to = standIn[static_cast<uint32_t>(c.from)];
+        for (CtiCallState s : c.to)
+            if (s != CtiUnknownState) to.insert(static_cast<uint32_t>(s));
+    }
+    for (const auto& [from, to] : standIn) {
+        const auto it = transitions().find(from);
+        ASSERT_NE(it, transitions().end()) << "the driver has no changes from " << plexorclient::callStateName(from);
+        for (uint32_t s : to)
+            EXPECT_TRUE(it->second.count(s)) << "the stand-in sends " << plexorclient::callStateName(s) << " after "
+                                             << plexorclient::callStateName(from) << "; the driver does not know it";
+        for (uint32_t s : it->second)
+            EXPECT_TRUE(to.count(s)) << "the driver takes " << plexorclient::callStateName(s) << " after "
+                                     << plexorclient::callStateName(from) << "; the stand-in never sends it";
+    }
+    for (const auto& [from, to] : transitions())
+        EXPECT_TRUE(standIn.count(from)) << "the stand-in has no changes from " << plexorclient::callStateName(from);
+    // Both read a repeat and Idle alike.
+    for (uint32_t s = kIdle; s <= kProgressing; ++s) {
+        EXPECT_EQ(mayFollow(s, s), simcallstates::mayFollow(static_cast<CtiCallState>(s), static_cast<CtiCallState>(s)));
+        EXPECT_EQ(mayFollow(s, kIdle),
+                  simcallstates::mayFollow(static_cast<CtiCallState>(s), CtiIdleState));
     }
 }
 

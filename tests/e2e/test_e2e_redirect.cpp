@@ -18,6 +18,8 @@ constexpr uint32_t kBusyAfterRetries = 0x8CCC003B;
 constexpr uint32_t kCallInfoCode2 = 0x8CCC003E;
 constexpr uint32_t kStillOrphaned = 0x8CCC0105;
 constexpr uint32_t kRedirectFailure = 0x8CCC0031;
+// Call control's redirect error 1, an unallocated number, as the application gets it.
+constexpr uint32_t kRedirectUnallocated = kRedirectFailure + 1;
 constexpr uint32_t kRedirectErrBusy = 10;
 constexpr uint32_t kRedirectErrRetry = 8;
 constexpr const char* kLineManager = "CTIDeviceLineMgr";
@@ -150,7 +152,7 @@ TEST_P(Redirects, TheSessionsChecksShapeTheRequest)
     // priority 4 becomes 1.
     const std::string sixty(60, '9');
     id = sendRedirect(*call, qbetest::Message().with("mDestinationAddr", sixty).with("mFeaturePriority", 4u));
-    EXPECT_EQ(answerOf(id), kRedirectFailure);
+    EXPECT_EQ(answerOf(id), kRedirectUnallocated);
     const auto sent = receivedOf("SsRedirectCallReq");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_NE(sent[0].fields.find("nd=" + std::string(48, '9') + "pi"), std::string::npos) << sent[0].fields;

@@ -65,6 +65,8 @@ protected:
     }
     void TearDown() override
     {
+        // Every state the node sent is a change of its table.
+        EXPECT_EQ(model.calls().offTableChanges(), 0u) << model.calls().lastOffTable();
         // Stations go with their registrations.
         for (SimDevice* d : model.devices())
             if (d->registered) manager->output(SimDeviceReq(d->name, SimDeviceReq::Unregister), registrar);

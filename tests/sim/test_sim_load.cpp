@@ -148,7 +148,7 @@ TEST_F(SupplementaryOnCalls, RedirectOfAPartyRingsTheDestinationOrIsRefused)
     convertDialStringToPtyNumNoUnescape("9999", req.varSsRedirectCallReqMsg.primaryDn);
     send(req, cc);
     ASSERT_NE(last<SsRedirectCallErr>(), nullptr);
-    EXPECT_EQ(last<SsRedirectCallErr>()->varSsRedirectCallErrMsg.redirectCallErr, simresult::kUnknownNumber);
+    EXPECT_EQ(last<SsRedirectCallErr>()->varSsRedirectCallErrMsg.redirectCallErr, simresult::kSsUnallocatedNumber);
     EXPECT_EQ(last<SsRedirectCallErr>()->varSsRedirectCallErrMsg.ssKey, 5u);
 
     req.varSsRedirectCallReqMsg.ss = 4242;

@@ -1,31 +1,22 @@
 // plexorctl: Plexor's command-line client. One-shot commands log in, do
 // their work and close; with no command an interactive console runs them on
-// one session. See plexorctl --help.
+// one session. See plexorctl --help and plexorctl(1).
 
-#include <readline/history.h>
-#include <readline/readline.h>
 #include <signal.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
+#include "tools/plexorctl/Console.h"
 #include "tools/plexorctl/Plexorctl.h"
+#include "tools/plexorctl/Version.h"
 
 namespace {
 
 std::atomic<bool> gInterrupted{false};
 
 void onInterrupt(int) { gInterrupted = true; }
-
-std::vector<std::string> splitWords(const std::string& line)
-{
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
-}
 
 unsigned portFrom(const char* variable, unsigned fallback)
 {
@@ -36,29 +27,11 @@ unsigned portFrom(const char* variable, unsigned fallback)
     return *end == '\0' && p > 0 && p < 65536 ? static_cast<unsigned>(p) : fallback;
 }
 
-int console(plexorctl::Ctl& ctl)
-{
-    if (!ctl.connect()) return plexorctl::kNoSession;
-    std::cout << "plexorctl: logged in; `help` lists the commands, Ctrl-D ends." << std::endl;
-    using_history();
-    for (;;) {
-        ctl.printPending();
-        char* raw = readline("plexor> ");
-        if (!raw) break;
-        const std::string line = raw;
-        std::free(raw);
-        const auto words = splitWords(line);
-        if (words.empty()) continue;
-        add_history(line.c_str());
-        if (words[0] == "quit" || words[0] == "exit") break;
-        gInterrupted = false;
-        const int status = ctl.run(words);
-        if (status != plexorctl::kDone) std::cout << "(exit status " << status << ")" << std::endl;
-        if (!ctl.session().isOpen() && !ctl.connect()) return plexorctl::kNoSession;
-    }
-    ctl.close();
-    return plexorctl::kDone;
-}
+// The options that take a value, and where each goes.
+struct ValueOption {
+    const char* name;
+    std::string* into;
+};
 
 }  // namespace
 
@@ -68,60 +41,54 @@ int main(int argc, char** argv)
     s.login.user = "ctiapp";
     s.options.applicationName = "plexorctl";
     s.options.oldDeviceLineFetch = true;
-    std::string passwordFile;
-    std::optional<unsigned> port;
-    double timeoutSeconds = 10;
+    std::string passwordFile, port, timeout;
+    const ValueOption valued[] = {{"--host", &s.options.host},       {"--port", &port},
+                                  {"--ca", &s.options.tlsFiles.caFile}, {"--cert", &s.options.tlsFiles.certFile},
+                                  {"--key", &s.options.tlsFiles.keyFile}, {"--user", &s.login.user},
+                                  {"--password-file", &passwordFile}, {"--timeout", &timeout}};
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        auto value = [&](const char* option) -> std::optional<std::string> {
-            if (i + 1 >= argc) {
-                std::cerr << "plexorctl: " << option << " needs a value\n";
-                return std::nullopt;
-            }
-            return std::string(argv[++i]);
-        };
         if (!words.empty()) {
             words.push_back(a);
-        } else if (a == "--help" || a == "-h") {
+            continue;
+        }
+        if (a == "--help" || a == "-h") {
             plexorctl::Ctl::printHelp(std::cout);
             return plexorctl::kDone;
-        } else if (a == "--tls") {
+        }
+        if (a == "--version") {
+            std::cout << "plexorctl " << plexorctl::productVersion() << std::endl;
+            return plexorctl::kDone;
+        }
+        if (a == "--tls") {
             s.options.tls = true;
-        } else if (a == "--json") {
+            continue;
+        }
+        if (a == "--json") {
             s.json = true;
-        } else if (a == "--host" || a == "--port" || a == "--ca" || a == "--cert" || a == "--key" || a == "--user" ||
-                   a == "--password-file" || a == "--timeout") {
-            const auto v = value(a.c_str());
-            if (!v) return plexorctl::kUsage;
-            if (a == "--host") s.options.host = *v;
-            if (a == "--ca") s.options.tlsFiles.caFile = *v;
-            if (a == "--cert") s.options.tlsFiles.certFile = *v;
-            if (a == "--key") s.options.tlsFiles.keyFile = *v;
-            if (a == "--user") s.login.user = *v;
-            if (a == "--password-file") passwordFile = *v;
-            char* end = nullptr;
-            if (a == "--port") {
-                const unsigned long p = std::strtoul(v->c_str(), &end, 10);
-                if (*end || p == 0 || p > 65535) {
-                    std::cerr << "plexorctl: --port takes a port number\n";
-                    return plexorctl::kUsage;
-                }
-                port = static_cast<unsigned>(p);
+            continue;
+        }
+        if (a == "--all-events") {
+            s.allEvents = true;
+            continue;
+        }
+        const ValueOption* option = nullptr;
+        for (const ValueOption& v : valued)
+            if (a == v.name) option = &v;
+        if (option) {
+            if (i + 1 >= argc) {
+                std::cerr << "plexorctl: " << a << " needs a value\n";
+                return plexorctl::kUsage;
             }
-            if (a == "--timeout") {
-                timeoutSeconds = std::strtod(v->c_str(), &end);
-                if (*end || timeoutSeconds <= 0) {
-                    std::cerr << "plexorctl: --timeout takes seconds\n";
-                    return plexorctl::kUsage;
-                }
-            }
-        } else if (a.rfind("--", 0) == 0) {
+            *option->into = argv[++i];
+            continue;
+        }
+        if (a.rfind("--", 0) == 0) {
             std::cerr << "plexorctl: unknown option " << a << "; see plexorctl --help\n";
             return plexorctl::kUsage;
-        } else {
-            words.push_back(a);
         }
+        words.push_back(a);
     }
     if (!words.empty() && words[0] == "help") {
         if (words.size() == 1) {
@@ -132,8 +99,25 @@ int main(int argc, char** argv)
         std::cerr << "plexorctl: no command '" << words[1] << "'\n";
         return plexorctl::kUsage;
     }
-    s.options.port = port ? *port
-                          : s.options.tls ? portFrom("PLEXOR_QBE_TLS_PORT", 2749) : portFrom("PLEXOR_QBE_TCP_PORT", 2748);
+    char* end = nullptr;
+    if (!port.empty()) {
+        const unsigned long p = std::strtoul(port.c_str(), &end, 10);
+        if (*end || p == 0 || p > 65535) {
+            std::cerr << "plexorctl: --port takes a port number\n";
+            return plexorctl::kUsage;
+        }
+        s.options.port = static_cast<unsigned>(p);
+    } else {
+        s.options.port = s.options.tls ? portFrom("PLEXOR_QBE_TLS_PORT", 2749) : portFrom("PLEXOR_QBE_TCP_PORT", 2748);
+    }
+    double timeoutSeconds = 10;
+    if (!timeout.empty()) {
+        timeoutSeconds = std::strtod(timeout.c_str(), &end);
+        if (*end || !(timeoutSeconds > 0) || timeoutSeconds > 86400) {
+            std::cerr << "plexorctl: --timeout takes seconds\n";
+            return plexorctl::kUsage;
+        }
+    }
     s.options.timeout = std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000));
     if (!passwordFile.empty()) {
         std::ifstream in(passwordFile);
@@ -156,7 +140,7 @@ int main(int argc, char** argv)
     plexorctl::Ctl::interrupted = &gInterrupted;
 
     plexorctl::Ctl ctl(s, std::cout, std::cerr);
-    if (words.empty()) return console(ctl);
+    if (words.empty()) return plexorctl::runConsole(ctl, gInterrupted);
     const int status = ctl.run(words);
     ctl.close();
     return status;

@@ -6,6 +6,7 @@
 
 #include "signals/SignalsZQStationCallRecords.h"
 #include "signals/SignalsZQStationCallState.h"
+#include "signals/SignalsZQStationNotify.h"
 #include "tests/server/lines/LineFixture.h"
 
 namespace linetest {
@@ -53,9 +54,13 @@ public:
     }
     void existing(const CCtiApiCallHandle& call, CtiCallState state, bool more)
     {
+        existingTo(appHandle, call, state, more);
+    }
+    void existingTo(const CCtiApiLineHandle& routing, const CCtiApiCallHandle& call, CtiCallState state, bool more)
+    {
         CtiExistingCallNotify n;
         n.mExistingCallEvent.lineHandle = line->mLocalHandle;
-        n.mExistingCallEvent.routingHandle = appHandle;
+        n.mExistingCallEvent.routingHandle = routing;
         n.mExistingCallEvent.callHandle = call;
         n.mExistingCallEvent.callState = state;
         n.mExistingCallEvent.more = more;
@@ -237,6 +242,72 @@ TEST_F(OutageTest, ALineThatFlapsHoldsItsCallsOnceUnderTheFirstHoldTime)
     EXPECT_EQ(apps[0]->names(), (kPaused + Names{"CtiLineInServiceNotify", "CtiLineOutOfServiceNotify",
                                                  "CtiCallStateNotify", "CtiCallCloseNotify"}));
     EXPECT_FALSE(opened().knowsCall(kHeldCall));
+}
+
+// The node keeps a call through an outage longer than the hold: the hold
+// ended it for every application (Idle, then its close), and when the node
+// comes back and lists it, no application hears it again: not its listing,
+// not its later events, and a line query leaves it out. Once the node ends
+// it, a new call under its handle is another call, told as new.
+TEST_F(OutageTest, ACallTheHoldEndedStaysEndedWhenTheNodeListsItAgain)
+{
+    const LineEventFilterBitmap every = filter({2, 3, 4, 6, 8, 9, 24, 44});
+    line = std::make_unique<ServerLine>(host);
+    handedHolds.clear();
+    const CCtiApiLineHandle handles[2] = {openReady(0, every), open(1, every)};
+    appHandle = handles[0];
+    newCall(kHeldCall);
+    callState(kHeldCall, CtiConnectedState);
+    rt.drain();
+    for (int k : {0, 1}) {
+        ASSERT_EQ(toApp<CtiNewCallNotify>(k).size(), 1u) << "app " << k;
+        apps[k]->received.clear();
+    }
+    outage();
+    expireHolds(ServerOpenedLine::kOutageHoldMs + 100);
+    for (int k : {0, 1}) {
+        EXPECT_EQ(apps[k]->names(), kPaused + Names({"CtiCallStateNotify", "CtiCallCloseNotify"})) << "app " << k;
+        apps[k]->received.clear();
+    }
+    back();
+    for (const CCtiApiLineHandle& h : handles) existingTo(h, kHeldCall, CtiConnectedState, false);
+    callState(kHeldCall, CtiOnholdState);
+    CtiRingingNotify ring;
+    ring.mRingingEvent.lineHandle = line->mLocalHandle;
+    ring.mRingingEvent.callHandle = kHeldCall;
+    line->ringNotify(ring);
+    rt.drain();
+    for (int k : {0, 1}) {
+        CtiLineInfoReq ask;
+        ask.mLineHandle = handles[k];
+        ask.mAsyncResp = 77;
+        ask.mSenderPid = app(k);
+        const uint32_t asyncId = line->lineInfo(ask);
+        ASSERT_NE(asyncId, 0u) << "app " << k;
+        CtiLineInfoRes answer;
+        answer.mAsyncResp = asyncId;
+        answer.mLineHandle = line->mLocalHandle;
+        answer.mLineInfo.numCalls = 2;
+        answer.mLineInfo.callHandle[0] = kHeldCall;
+        answer.mLineInfo.callHandle[1] = kOtherCall;
+        line->lineInfoResp(answer);
+        rt.drain();
+        const auto got = toApp<CtiLineInfoRes>(k);
+        ASSERT_EQ(got.size(), 1u) << "app " << k;
+        EXPECT_EQ(got[0]->mLineInfo.numCalls, 1u) << "app " << k;
+        EXPECT_EQ(got[0]->mLineInfo.callHandle[0], kOtherCall) << "app " << k;
+        EXPECT_EQ(got[0]->mLineInfo.callHandle[1], CCtiApiCallHandle()) << "app " << k;
+    }
+    // The node ends it; its handle then names a new call.
+    callState(kHeldCall, CtiIdleState);
+    newCall(kHeldCall);
+    rt.drain();
+    for (int k : {0, 1}) {
+        EXPECT_EQ(apps[k]->names(), (Names{"CtiLineInServiceNotify", "CtiExistingCallCompletedNotify", "CtiLineInfoRes",
+                                           "CtiNewCallNotify"}))
+            << "app " << k;
+        EXPECT_TRUE(line->openedLine(handles[k])->knowsCall(kHeldCall)) << "app " << k;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,86 @@
+#pragma once
+// The call model's state and its one lock: the session beneath, the
+// provider's devices, the opened lines with their calls, the observers and
+// the queue of model events. The events of the session are applied on the
+// session's thread (apply), and what they changed is handed to the
+// observers there, in arrival order, after the lock is let go.
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "client/CallModel.h"
+
+namespace plexorclient {
+
+class CallModel {
+public:
+    CallModel();
+    ~CallModel();
+
+    Session session;
+    mutable std::mutex mutex;
+    // Every change of a line or call, for the waits on them.
+    mutable std::condition_variable changed;
+
+    // A request on behalf of an object: refused at once on the session's
+    // thread (it would wait for itself).
+    Result<CCtiApiObject> request(CCtiApiObject_Request& request);
+    template <class R>
+    Result<R> call(CCtiApiObject_Request& r)
+    {
+        Result<CCtiApiObject> any = request(r);
+        Failure f = any.failure();
+        std::unique_ptr<CCtiApiObject> o = any.release();
+        if (!f && (!o || o->mApiObjectID != R::kApiObjectID)) {
+            f = Failure{Failure::Kind::BadFrame, 0,
+                        std::string("the answer is a ") + (o ? o->apiObjectName() : "nothing") + ", not a " +
+                            R::kApiObjectName};
+            o.reset();
+        }
+        return Result<R>(std::move(o), f);
+    }
+    Outcome<CCtiApiGlobalCallHandle> allocateGlobal();
+    // Waits with the model's lock until the condition holds, the time-out
+    // passed or the session ended; the condition's last value.
+    template <class P>
+    bool waitUntil(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds timeout, P condition) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!condition()) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline || session.failure()) return condition();
+            changed.wait_for(lock, std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(100)));
+        }
+        return true;
+    }
+
+    // The call under the handle on the line, made when new. Lock held.
+    std::shared_ptr<Call> callOf(const std::shared_ptr<Line>& line, const CCtiApiCallHandle& handle);
+    std::shared_ptr<Line> lineOf(const CCtiApiLineHandle& handle) const;
+    // The opened line under the handle, made at its first word (the open's
+    // answer or its first event, whichever the model sees first). Lock held.
+    std::shared_ptr<Line> lineFor(const CCtiApiLineHandle& handle, const std::string& device, const std::string& number);
+    Outcome<std::shared_ptr<Call>> arrived(const Line& line, const CCtiApiGlobalCallHandle& global, uint64_t seen);
+
+    void apply(Envelope envelope);
+    void listDevices();
+
+    std::vector<DeviceInfo> devices;
+    std::map<std::pair<uint32_t, uint32_t>, std::shared_ptr<Line>> lines;
+    std::set<std::pair<uint32_t, uint32_t>> closedLines;
+    std::function<void(const ModelEvent&)> callback;
+    std::function<void(const ModelEvent&)> onCallState;
+    std::function<void(const ModelEvent&)> onService;
+    std::deque<ModelEvent> queue;
+    std::condition_variable queued;
+
+private:
+    // What one wire event changed, as model events. Lock held.
+    void change(const Envelope& e, const std::shared_ptr<const CCtiApiObject>& wire, std::vector<ModelEvent>& out);
+    void dispatch(std::vector<ModelEvent>& events);
+};
+
+}  // namespace plexorclient

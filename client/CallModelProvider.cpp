@@ -1,0 +1,366 @@
+// The provider and its lines: the login with the user's devices and lines,
+// the lines' opens with their existing calls, the operations of a line, and
+// where the model's events go.
+
+#include <thread>
+
+#include "client/CallModelCore.h"
+
+namespace plexorclient {
+
+namespace {
+
+Failure usage(std::string text) { return Failure{Failure::Kind::Usage, 0, std::move(text)}; }
+
+// The device enumeration's group of the devices the user controls.
+constexpr uint32_t kControllableDevices = 1;
+constexpr uint32_t kPage = 100;
+
+// What the model needs of an opened line's events, beside the existing
+// calls and their completion, which make the line ready.
+CCtiApiLineEventFilter modelFilter()
+{
+    CCtiApiLineEventFilter f;
+    f.bCallStateChanged = true;
+    f.bNewCallEvent = true;
+    f.bGlobalCallHandleChanged = true;
+    f.bPartyInfoChanged = true;
+    f.bExistingCallEvent = true;
+    f.bExistingCallCompleted = true;
+    f.bConferenceStarted = true;
+    f.bConferenceEnded = true;
+    f.bTransferStarted = true;
+    f.bTransferEnded = true;
+    f.bDtmf = true;
+    f.bLineParkStatusEvent = true;
+    return f;
+}
+
+}  // namespace
+
+CallModel::CallModel() = default;
+CallModel::~CallModel() = default;
+
+Result<CCtiApiObject> CallModel::request(CCtiApiObject_Request& r)
+{
+    if (session.onSessionThread())
+        return {nullptr, usage(std::string("the ") + r.apiObjectName() +
+                               " waits for an answer the session's thread delivers: not from an observer")};
+    return session.request(r);
+}
+
+Outcome<CCtiApiGlobalCallHandle> CallModel::allocateGlobal()
+{
+    CCtiApiAllocateGlobalCallHandleRequest q;
+    auto r = call<CCtiApiAllocateGlobalCallHandleResponse>(q);
+    if (!r) return r.failure();
+    return r->mGlobalCallHandle;
+}
+
+// The devices the user controls and their lines, by the enumeration.
+void CallModel::listDevices()
+{
+    std::vector<DeviceInfo> found;
+    CCtiApiProviderGetDeviceInfoRequest list;
+    list.mDeviceGroup = kControllableDevices;
+    auto opened = call<CCtiApiProviderGetDeviceInfoResponse>(list);
+    if (!opened) return;
+    for (bool more = true; more;) {
+        CCtiApiGetDeviceInfoFetchRequest fetch;
+        fetch.mEnumHandle = opened->mEnumHandle;
+        fetch.mMaxDevicesInResponse = kPage;
+        auto page = call<CCtiApiGetDeviceInfoFetchResponse>(fetch);
+        if (!page) break;
+        for (uint32_t i = 0; i < page->mDeviceCnt && i < std::size(page->m_apiDeviceInfo); ++i)
+            found.push_back({page->m_apiDeviceInfo[i].mDeviceName.c_str(), {}, false});
+        more = page->mbMore && page->mDeviceCnt > 0;
+    }
+    CCtiApiGetDeviceInfoCloseRequest done;
+    done.mEnumHandle = opened->mEnumHandle;
+    request(done);
+    for (DeviceInfo& device : found) {
+        CCtiApiDeviceGetLineInfoRequest lines;
+        lines.mDeviceName = device.name.c_str();
+        auto listed = call<CCtiApiDeviceGetLineInfoResponse>(lines);
+        if (!listed) continue;
+        for (bool more = true; more;) {
+            CCtiApiGetLineInfoFetchRequest fetch;
+            fetch.mEnumHandle = listed->mEnumHandle;
+            fetch.mMaxLinesInResponse = kPage;
+            auto page = call<CCtiApiGetLineInfoFetchResponse>(fetch);
+            if (!page) break;
+            for (uint32_t i = 0; i < page->mLineCount && i < std::size(page->pApiLineInfo); ++i)
+                device.lines.push_back(page->pApiLineInfo[i].mDN.c_str());
+            more = page->mbMore && page->mLineCount > 0;
+        }
+        CCtiApiGetLineInfoCloseRequest close;
+        close.mEnumHandle = listed->mEnumHandle;
+        request(close);
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    // The registration events that came meanwhile say which are in service.
+    for (DeviceInfo& d : found)
+        for (const DeviceInfo& heard : devices)
+            if (heard.name == d.name) d.inService = heard.inService;
+    devices = std::move(found);
+}
+
+// ---------------------------------------------------------------- Line
+
+Line::Line(Token, CallModel& model, std::string device, std::string number, CCtiApiLineHandle handle)
+    : mModel(model), mDevice(std::move(device)), mNumber(std::move(number)), mHandle(handle)
+{
+}
+
+bool Line::isOpen() const
+{
+    std::lock_guard<std::mutex> lock(mModel.mutex);
+    return mOpen;
+}
+
+bool Line::inService() const
+{
+    std::lock_guard<std::mutex> lock(mModel.mutex);
+    return mInService;
+}
+
+bool Line::ready() const
+{
+    std::lock_guard<std::mutex> lock(mModel.mutex);
+    return mReady;
+}
+
+bool Line::waitReady(std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(mModel.mutex);
+    return mModel.waitUntil(lock, timeout, [&] { return mReady || !mOpen; }) && mReady;
+}
+
+std::vector<std::shared_ptr<Call>> Line::calls() const
+{
+    std::lock_guard<std::mutex> lock(mModel.mutex);
+    return mCalls;
+}
+
+std::shared_ptr<Call> Line::waitForCall(std::chrono::milliseconds timeout, std::optional<CtiCallState> state) const
+{
+    std::unique_lock<std::mutex> lock(mModel.mutex);
+    const uint64_t seen = mCallsSeen;
+    std::shared_ptr<Call> found;
+    mModel.waitUntil(lock, timeout, [&] {
+        // The newest that qualifies.
+        for (const auto& c : mCalls)
+            if (c->mAnnounced && (state ? c->hasBeenIn(*state) : c->mSerial > seen) &&
+                (!found || c->mSerial > found->mSerial))
+                found = c;
+        return found != nullptr || !mOpen;
+    });
+    return found;
+}
+
+void Line::onNewCall(std::function<void(const std::shared_ptr<Call>&, const ModelEvent&)> observer)
+{
+    std::lock_guard<std::mutex> lock(mModel.mutex);
+    mOnNewCall = std::move(observer);
+}
+
+Outcome<std::shared_ptr<Call>> Line::dial(const std::string& number)
+{
+    const auto global = mModel.allocateGlobal();
+    if (!global) return global.failure();
+    CCtiApiLineInitiateCallRequest q;
+    q.mApiLineHandle = mHandle;
+    q.mGlobalCallHandle = *global;
+    q.mDestinationAddr = number.c_str();
+    auto r = mModel.call<CCtiApiLineInitiateCallResponse>(q);
+    if (!r) return r.failure();
+    std::lock_guard<std::mutex> lock(mModel.mutex);
+    auto call = mModel.callOf(shared_from_this(), r->mCallHandle);
+    if (call->mGlobal.mCallId == 0) call->mGlobal = *global;
+    return call;
+}
+
+// The call a pickup made on the line: the one under the global call handle
+// the answer named, or else the next new one.
+Outcome<std::shared_ptr<Call>> CallModel::arrived(const Line& line, const CCtiApiGlobalCallHandle& global, uint64_t seen)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    std::shared_ptr<Call> found;
+    waitUntil(lock, session.options().timeout, [&] {
+        for (const auto& c : line.mCalls)
+            if (global.mCallId != 0 && c->mGlobal == global) found = c;
+        if (!found && global.mCallId == 0)
+            for (const auto& c : line.mCalls)
+                if (c->mSerial > seen) found = c;
+        return found != nullptr;
+    });
+    if (!found) return Failure{Failure::Kind::TimedOut, 0, "no call arrived on " + line.number()};
+    return found;
+}
+
+Outcome<std::shared_ptr<Call>> Line::pickup(const std::string& group)
+{
+    CCtiApiLineCallPickupRequest q;
+    q.mApiLineHandle = mHandle;
+    q.mPickupGroupDN = group.c_str();
+    uint64_t seen;
+    {
+        std::lock_guard<std::mutex> lock(mModel.mutex);
+        seen = mCallsSeen;
+    }
+    auto r = mModel.call<CCtiApiLineCallPickupResponse>(q);
+    if (!r) return r.failure();
+    return mModel.arrived(*this, r->mGlobalCallHandle, seen);
+}
+
+Outcome<std::shared_ptr<Call>> Line::unpark(const std::string& parkNumber)
+{
+    const auto global = mModel.allocateGlobal();
+    if (!global) return global.failure();
+    CCtiApiLineUnParkCallRequest q;
+    q.mApiLineHandle = mHandle;
+    q.mNewGlobalCallHandle = *global;
+    q.mParkDN = parkNumber.c_str();
+    auto r = mModel.call<CCtiApiLineUnParkCallResponse>(q);
+    if (!r) return r.failure();
+    std::lock_guard<std::mutex> lock(mModel.mutex);
+    return mModel.callOf(shared_from_this(), r->mCallHandle);
+}
+
+Outcome<> Line::forward(const std::string& to)
+{
+    CCtiApiLineSetForwardRequest q;
+    q.mApiLineHandle = mHandle;
+    q.mlength = 1;
+    q.mCallForwardInfo[0].mcfwdType = to.empty() ? 0 : 1;
+    q.mCallForwardInfo[0].mForwardAddr = to.c_str();
+    auto r = mModel.call<CCtiApiLineSetForwardResponse>(q);
+    if (!r) return r.failure();
+    return {};
+}
+
+Outcome<> Line::close()
+{
+    CCtiApiLineCloseRequest q;
+    q.mApiLineHandle = mHandle;
+    auto r = mModel.call<CCtiApiLineCloseResponse>(q);
+    if (!r) return r.failure();
+    std::lock_guard<std::mutex> lock(mModel.mutex);
+    mOpen = false;
+    mModel.lines.erase({mHandle.mCtiHandlerId, mHandle.mApiLineId});
+    mModel.closedLines.insert({mHandle.mCtiHandlerId, mHandle.mApiLineId});
+    mModel.changed.notify_all();
+    return {};
+}
+
+// ---------------------------------------------------------------- Provider
+
+Provider::Provider() : mModel(std::make_unique<CallModel>()) {}
+Provider::~Provider() { close(); }
+
+bool Provider::open(const Options& options, const Credentials& login)
+{
+    close();
+    {
+        std::lock_guard<std::mutex> lock(mModel->mutex);
+        mModel->devices.clear();
+        mModel->lines.clear();
+        mModel->closedLines.clear();
+        mModel->queue.clear();
+    }
+    if (!mModel->session.open(options, login)) return false;
+    CallModel* model = mModel.get();
+    mModel->session.onEnvelope([model](Envelope e) { model->apply(std::move(e)); });
+    mModel->listDevices();
+    return mModel->session.isOpen();
+}
+
+void Provider::close()
+{
+    mModel->session.close();
+    std::lock_guard<std::mutex> lock(mModel->mutex);
+    mModel->changed.notify_all();
+}
+
+bool Provider::isOpen() const { return mModel->session.isOpen(); }
+Failure Provider::failure() const { return mModel->session.failure(); }
+const SessionInfo& Provider::info() const { return mModel->session.info(); }
+Session& Provider::session() { return mModel->session; }
+
+std::vector<DeviceInfo> Provider::devices() const
+{
+    std::lock_guard<std::mutex> lock(mModel->mutex);
+    return mModel->devices;
+}
+
+std::optional<DeviceInfo> Provider::device(const std::string& name) const
+{
+    std::lock_guard<std::mutex> lock(mModel->mutex);
+    for (const DeviceInfo& d : mModel->devices)
+        if (d.name == name) return d;
+    return std::nullopt;
+}
+
+Outcome<std::shared_ptr<Line>> Provider::openLine(const std::string& device, const std::string& number)
+{
+    CCtiApiLineOpenRequest q;
+    q.mDeviceName = device.c_str();
+    q.mLineName = number.c_str();
+    q.mLineEventFilter = modelFilter();
+    auto r = mModel->call<CCtiApiLineOpenResponse>(q);
+    if (!r) return r.failure();
+    std::shared_ptr<Line> line;
+    {
+        std::lock_guard<std::mutex> lock(mModel->mutex);
+        line = mModel->lineFor(r->mApiLineHandle, device, number);
+    }
+    if (!line) return Failure{Failure::Kind::Closed, 0, "the line " + number + " closed at once"};
+    line->waitReady(mModel->session.options().timeout);
+    return line;
+}
+
+std::vector<std::shared_ptr<Line>> Provider::lines() const
+{
+    std::lock_guard<std::mutex> lock(mModel->mutex);
+    std::vector<std::shared_ptr<Line>> out;
+    for (const auto& [key, line] : mModel->lines) out.push_back(line);
+    return out;
+}
+
+std::shared_ptr<Line> Provider::line(const std::string& number) const
+{
+    std::lock_guard<std::mutex> lock(mModel->mutex);
+    for (const auto& [key, line] : mModel->lines)
+        if (line->number() == number) return line;
+    return nullptr;
+}
+
+void Provider::onEvent(std::function<void(const ModelEvent&)> callback)
+{
+    std::lock_guard<std::mutex> lock(mModel->mutex);
+    mModel->callback = std::move(callback);
+}
+
+void Provider::onCallState(std::function<void(const ModelEvent&)> observer)
+{
+    std::lock_guard<std::mutex> lock(mModel->mutex);
+    mModel->onCallState = std::move(observer);
+}
+
+void Provider::onService(std::function<void(const ModelEvent&)> observer)
+{
+    std::lock_guard<std::mutex> lock(mModel->mutex);
+    mModel->onService = std::move(observer);
+}
+
+std::optional<ModelEvent> Provider::nextEvent(std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(mModel->mutex);
+    mModel->queued.wait_for(lock, timeout, [&] { return !mModel->queue.empty() || mModel->session.failure(); });
+    if (mModel->queue.empty()) return std::nullopt;
+    ModelEvent e = std::move(mModel->queue.front());
+    mModel->queue.pop_front();
+    return e;
+}
+
+}  // namespace plexorclient

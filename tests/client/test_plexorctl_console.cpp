@@ -1,0 +1,343 @@
+// The console as a user meets it, through a pseudo-terminal: events printed
+// above the prompt while a line is half typed, completion, help, Ctrl-C
+// that ends a wait and keeps the console, answers at once when a line has
+// no call. And what a script meets: JSON from every command and error, a
+// watch whose reader goes away, Ctrl-C ending a one-shot command with 130,
+// calls named where a line has several, a transfer's consult undone.
+
+#include <nlohmann/json.hpp>
+
+#include <regex>
+
+#include "tests/client/ClientCluster.h"
+#include "tests/client/PlexorctlPty.h"
+
+namespace {
+
+using namespace clienttest;
+using Clock = std::chrono::steady_clock;
+using Json = nlohmann::json;
+using std::chrono::milliseconds;
+
+// Each line of the output that is a JSON object, parsed; a line that is
+// not JSON fails the test.
+std::vector<Json> jsonLines(const std::string& output)
+{
+    std::vector<Json> out;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) continue;
+        Json j = Json::parse(line, nullptr, false);
+        EXPECT_TRUE(j.is_object()) << "not a JSON object: " << line;
+        if (j.is_object()) out.push_back(j);
+    }
+    return out;
+}
+
+long msSince(Clock::time_point t) { return std::chrono::duration_cast<milliseconds>(Clock::now() - t).count(); }
+
+class PlexorctlConsole : public ClientCluster {
+protected:
+    // The seeded phones in service at the server.
+    void awaitPhones()
+    {
+        ASSERT_TRUE(eventually([&] { return ctl({"devices"}).first == 0; }, servertest::kListeningMs,
+                               milliseconds(500)));
+        for (const char* line : {"1001", "1002", "1003"})
+            ASSERT_TRUE(eventually([&] { return ctl({"mwi", line, "off"}).first == 0; }, servertest::kListeningMs,
+                                   milliseconds(500)))
+                << line;
+    }
+    // The console logged in, its lines in service and their calls known.
+    void awaitConsole(PtyCtl& console)
+    {
+        ASSERT_TRUE(console.started());
+        ASSERT_NE(console.waitFor("plexor> "), std::string::npos) << console.screen();
+        for (const char* line : {"1001 ExistingCallCompletedEvent", "1002 ExistingCallCompletedEvent",
+                                 "1003 ExistingCallCompletedEvent"})
+            ASSERT_NE(console.waitFor(line), std::string::npos) << console.screen();
+    }
+    // A command typed and run: what it printed up to the next prompt.
+    std::string enter(PtyCtl& console, const std::string& line)
+    {
+        const size_t from = console.shown();
+        console.type(line + "\r");
+        const size_t echoed = console.waitFor(line, from);
+        const size_t prompt = console.waitFor("plexor> ", echoed == std::string::npos ? from : echoed);
+        EXPECT_NE(prompt, std::string::npos) << line << "\n" << console.screen();
+        return console.screen().substr(from, prompt == std::string::npos ? std::string::npos : prompt - from);
+    }
+};
+
+TEST_F(PlexorctlConsole, PrintsEventsAboveTheTypedLineCompletesAndCancelsAWaitWithCtrlC)
+{
+    awaitPhones();
+    PtyCtl console(ctlArgs({}));
+    awaitConsole(console);
+
+    // help lists the console's commands, quit and watch among them, one line each.
+    const std::string help = enter(console, "help");
+    for (const char* command : {"  quit ", "  watch [LINE...] ", "  unwatch LINE... ", "  hangup LINE "})
+        EXPECT_NE(help.find(command), std::string::npos) << command << "\n" << help;
+    EXPECT_EQ(help.find("--password-file"), std::string::npos) << help;
+
+    // Tab completes a line's name, then the words the command takes: the
+    // command runs on what the completion wrote.
+    const size_t lamp = console.shown();
+    console.type("mwi SEP000000001002:\t");
+    console.waitFor("1002 ", lamp);
+    console.type("of\t");
+    console.waitFor("f ", lamp);
+    console.type("\r");
+    EXPECT_NE(console.waitFor("1002 message waiting off", lamp), std::string::npos) << console.screen();
+    console.waitFor("plexor> ", lamp);
+
+    // An event arrives while a line is half typed: it prints above the
+    // prompt, and the typed text is drawn again below it and stays.
+    console.type("devi");
+    ASSERT_NE(console.waitFor("plexor> devi", lamp), std::string::npos);
+    const size_t typed = console.shown();
+    {
+        Ctl call(mRoot, ctlArgs({"call", "1002", "1003"}));
+        const size_t event = console.waitFor("1003 LineCallStateChangedEvent", typed);
+        ASSERT_NE(event, std::string::npos) << console.screen();
+        ASSERT_NE(console.waitFor("plexor> devi", event), std::string::npos) << console.screen();
+        const std::string listed = enter(console, "ces");
+        EXPECT_NE(listed.find("SEP000000001003  lines: 1003"), std::string::npos) << listed;
+    }
+
+    // A line without a call is answered at once, its calls named.
+    auto asked = Clock::now();
+    const std::string none = enter(console, "hangup 1001");
+    EXPECT_LT(msSince(asked), 500);
+    EXPECT_NE(none.find("no call to hang up on line 1001; its calls: none"), std::string::npos) << none;
+    EXPECT_NE(none.find("(exit status 1)"), std::string::npos) << none;
+    EXPECT_NE(enter(console, "hangup 1002").find("1002 LineCallStateChangedEvent"), std::string::npos);
+
+    // Ctrl-C ends a call's wait for an answer at once; the console stays.
+    const size_t ringing = console.shown();
+    console.type("call 1001 1003\r");
+    ASSERT_NE(console.waitFor("Ringback", ringing), std::string::npos) << console.screen();
+    const size_t cancelled = console.shown();
+    asked = Clock::now();
+    console.type("\x03");
+    ASSERT_NE(console.waitFor("plexor> ", cancelled), std::string::npos) << console.screen();
+    EXPECT_LT(msSince(asked), 500);
+    EXPECT_NE(console.screen().find("interrupted", cancelled), std::string::npos) << console.screen();
+    // A second Ctrl-C at an empty prompt does nothing harmful.
+    console.type("\x03");
+    const std::string after = enter(console, "hangup 1001");
+    EXPECT_EQ(after.find("(exit status"), std::string::npos) << after;
+
+    // Ctrl-D ends the console.
+    console.type("\x04");
+    EXPECT_EQ(console.status(), 0) << console.screen();
+}
+
+TEST_F(PlexorctlConsole, OneShotCommandsAnswerInJsonAtOnceAndEndWith130OnCtrlC)
+{
+    awaitPhones();
+    // No call on the line: answered once the login is done, not after
+    // the time-out (60 s here); the error is JSON on standard output.
+    auto asked = Clock::now();
+    const auto idle = ctl({"--json", "hangup", "1003"});
+    EXPECT_LT(msSince(asked), 30000);
+    EXPECT_EQ(idle.first, 1);
+    auto lines = jsonLines(idle.second);
+    ASSERT_EQ(lines.size(), 1u) << idle.second;
+    EXPECT_EQ(lines[0]["error"], "hangup");
+    EXPECT_EQ(lines[0]["code"], 0);
+    EXPECT_EQ(lines[0]["name"], "");
+    EXPECT_EQ(lines[0]["status"], 1);
+    EXPECT_EQ(lines[0]["calls"], Json::array());
+    EXPECT_NE(lines[0]["text"].get<std::string>().find("no call to hang up on line 1003"), std::string::npos);
+
+    // A refused login: the server's code, its name and its text.
+    writeFile("/wrong-password", mPassword + "x\n", 0600);
+    Ctl wrong(mRoot, {"--json", "--port", std::to_string(mTcpPort), "--password-file", underRoot("/wrong-password"),
+                      "--timeout", "60", "devices"});
+    EXPECT_EQ(wrong.status(), 3);
+    lines = jsonLines(wrong.output());
+    ASSERT_EQ(lines.size(), 1u) << wrong.output();
+    EXPECT_GT(lines[0]["code"].get<uint32_t>(), 0x8CCC0000u) << lines[0];
+    EXPECT_TRUE(lines[0]["name"].is_string());
+    EXPECT_NE(lines[0]["text"].get<std::string>().find("authentication failed"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0]["status"], 3);
+
+    // Every command's answer parses as JSON.
+    const std::vector<std::vector<std::string>> commands = {
+        {"devices"}, {"lines", "SEP000000001001"}, {"status"}, {"mwi", "1002", "on"}, {"mwi", "1002", "off"},
+        {"forward", "1003", "1001"}, {"forward", "1003", "off"}};
+    for (const auto& c : commands) {
+        std::vector<std::string> args = {"--json"};
+        args.insert(args.end(), c.begin(), c.end());
+        const auto r = ctl(args);
+        EXPECT_EQ(r.first, 0) << c[0] << ": " << r.second;
+        EXPECT_FALSE(jsonLines(r.second).empty()) << c[0];
+    }
+    const auto status = jsonLines(ctl({"--json", "status"}).second);
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_FALSE(status[0]["callControlVersion"].get<std::string>().empty()) << status[0];
+    EXPECT_NE(ctl({"status"}).second.find("call-control version " + status[0]["callControlVersion"].get<std::string>()),
+              std::string::npos);
+    {
+        Ctl call(mRoot, ctlArgs({"--json", "call", "1001", "1002"}));
+        ASSERT_TRUE(eventually([&] { return ctl({"--json", "answer", "1002"}).first == 0; }, kProcessMs,
+                               milliseconds(200)));
+        EXPECT_EQ(call.status(), 0) << call.output();
+        lines = jsonLines(call.output());
+        ASSERT_EQ(lines.size(), 1u) << call.output();
+        EXPECT_EQ(lines[0]["state"], "Connected");
+    }
+    for (const std::vector<std::string>& c : std::vector<std::vector<std::string>>{
+             {"hold", "1001"}, {"retrieve", "1001"}, {"dtmf", "1001", "12#"}, {"park", "1001"}}) {
+        std::vector<std::string> args = {"--json"};
+        args.insert(args.end(), c.begin(), c.end());
+        const auto r = ctl(args);
+        EXPECT_EQ(r.first, 0) << c[0] << ": " << r.second;
+        lines = jsonLines(r.second);
+        ASSERT_EQ(lines.size(), 1u) << c[0] << ": " << r.second;
+        if (c[0] == "park") {
+            const auto unparked = ctl({"--json", "unpark", "1001", lines[0]["parkedAt"].get<std::string>()});
+            EXPECT_EQ(unparked.first, 0) << unparked.second;
+            EXPECT_EQ(jsonLines(unparked.second).size(), 1u) << unparked.second;
+        }
+    }
+    const auto cleared = ctl({"--json", "hangup", "1001"});
+    EXPECT_EQ(cleared.first, 0) << cleared.second;
+    EXPECT_EQ(jsonLines(cleared.second).size(), 1u) << cleared.second;
+
+    // Ctrl-C ends a one-shot command that waits, with 130.
+    Ctl ringing(mRoot, ctlArgs({"call", "1001", "1003"}));
+    ASSERT_TRUE(ringing.says("Ringback")) << ringing.output();
+    asked = Clock::now();
+    ringing.interrupt();
+    EXPECT_EQ(ringing.status(), 130) << ringing.output();
+    EXPECT_LT(msSince(asked), 5000);
+    ctl({"hangup", "1001"});
+}
+
+TEST_F(PlexorctlConsole, AWatchEndsWhenItsReaderGoesAndRepeatedRegistrationsShowOnlyWhenAsked)
+{
+    awaitPhones();
+    // `watch | head -2`: the reader goes; the watch ends without waiting
+    // for another event.
+    int pipeEnds[2];
+    ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+    const std::string errors = mRoot + "/watch-errors.txt";
+    const pid_t watch = fork();
+    if (watch == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(err, STDERR_FILENO);
+        unsetenv("PLEXOR_PASSWORD");
+        std::vector<std::string> args = ctlArgs({"watch"});
+        const std::string program = plexor::test::buildDir() + "/tools/plexorctl";
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    ::close(pipeEnds[1]);
+    ASSERT_TRUE(eventually([&] { return readAll(errors).find("watching") != std::string::npos; }, kProcessMs,
+                           milliseconds(20)));
+    ::close(pipeEnds[0]);
+    const auto closed = Clock::now();
+    int s = 0;
+    EXPECT_TRUE(eventually([&] { return waitpid(watch, &s, WNOHANG) == watch; }, 1000, milliseconds(5)))
+        << readAll(errors);
+    EXPECT_LT(msSince(closed), 1000);
+    if (waitpid(watch, &s, WNOHANG) == 0) {
+        kill(watch, SIGKILL);
+        waitpid(watch, &s, 0);
+    }
+
+    // Every new session's opens register the phones again: the watches
+    // see each device registered more than once. Plain text hides the
+    // repeats, --all-events shows them, JSON marks them.
+    Ctl quiet(mRoot, ctlArgs({"watch", "--event", "DeviceRegisteredEvent"}));
+    Ctl all(mRoot, ctlArgs({"--all-events", "watch", "--event", "DeviceRegisteredEvent"}));
+    Ctl json(mRoot, ctlArgs({"--json", "watch", "--event", "DeviceRegisteredEvent"}));
+    for (Ctl* w : {&quiet, &all, &json}) ASSERT_TRUE(w->says("watching")) << w->output();
+    const auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    const std::string device = "SEP000000001001 DeviceRegisteredEvent";
+    EXPECT_TRUE(eventually([&] {
+        ctl({"status"});
+        return count(all.output(), device) >= 2;
+    }, kProcessMs, milliseconds(200))) << all.output();
+    EXPECT_TRUE(eventually([&] { return json.output().find("\"repeat\":true") != std::string::npos; }, kProcessMs,
+                           milliseconds(20)))
+        << json.output();
+    EXPECT_LE(count(quiet.output(), device), 1u) << quiet.output();
+    const std::string whole = json.output().substr(0, json.output().rfind('\n') + 1);
+    for (const Json& e : jsonLines(whole.substr(whole.find('\n') + 1))) {
+        EXPECT_EQ(e["event"], "DeviceRegisteredEvent") << e;
+        EXPECT_TRUE(e["seq"].is_number_unsigned()) << e;
+        EXPECT_TRUE(std::regex_match(e["time"].get<std::string>(),
+                                     std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}Z)")))
+            << e;
+        EXPECT_FALSE(e["device"].get<std::string>().empty()) << e;
+    }
+}
+
+TEST_F(PlexorctlConsole, CallsHeldByATransferAreClearedAndAnUnansweredConsultIsUndone)
+{
+    awaitPhones();
+    {
+        Ctl call(mRoot, ctlArgs({"call", "1001", "1002"}));
+        ASSERT_TRUE(eventually([&] { return ctl({"answer", "1002"}).first == 0; }, kProcessMs, milliseconds(200)));
+        EXPECT_EQ(call.status(), 0) << call.output();
+    }
+    // The consult rings at 1003; 1001 has two calls now, and says so.
+    {
+        Ctl transfer(mRoot, ctlArgs({"transfer", "1001", "1003"}));
+        ASSERT_TRUE(transfer.says("consulting 1003")) << transfer.output();
+        Json several;
+        ASSERT_TRUE(eventually([&] {
+            const auto r = ctl({"--json", "hangup", "1001"});
+            const auto lines = jsonLines(r.second);
+            if (lines.size() != 1 || lines[0]["calls"].size() != 2) return false;
+            several = lines[0];
+            return r.first == 1;
+        }, kProcessMs, milliseconds(200))) << several;
+        EXPECT_NE(several["text"].get<std::string>().find("name one with --call HANDLE"), std::string::npos) << several;
+        std::string held;
+        for (const Json& c : several["calls"])
+            if (c["state"] == "TransferOnHold") held = c["call"];
+        ASSERT_FALSE(held.empty()) << several;
+        // The held call is cleared by its handle.
+        const auto cleared = ctl({"hangup", "--call", held, "1001"});
+        EXPECT_EQ(cleared.first, 0) << cleared.second;
+        EXPECT_NE(cleared.second.find(held + " Idle"), std::string::npos) << cleared.second;
+        // Ctrl-C ends the transfer's wait and its consult.
+        transfer.interrupt();
+        EXPECT_EQ(transfer.status(), 130) << transfer.output();
+        EXPECT_NE(transfer.output().find("it was ended"), std::string::npos) << transfer.output();
+    }
+    const auto idle = ctl({"--json", "hangup", "1001"});
+    EXPECT_EQ(idle.first, 1) << idle.second;
+
+    // A consult unanswered within the time-out is ended and the first call retrieved.
+    {
+        Ctl call(mRoot, ctlArgs({"call", "1001", "1002"}));
+        ASSERT_TRUE(eventually([&] { return ctl({"answer", "1002"}).first == 0; }, kProcessMs, milliseconds(200)));
+        EXPECT_EQ(call.status(), 0) << call.output();
+    }
+    std::vector<std::string> shortWait = ctlArgs({"transfer", "1001", "1003"});
+    shortWait[5] = "3";
+    Ctl transfer(mRoot, shortWait);
+    EXPECT_EQ(transfer.status(), 1) << transfer.output();
+    EXPECT_NE(transfer.output().find("the consult call to 1003 was not answered within 3 s; it was ended and call"),
+              std::string::npos)
+        << transfer.output();
+    EXPECT_NE(transfer.output().find(" retrieved"), std::string::npos) << transfer.output();
+    const auto cleared = ctl({"hangup", "1001"});
+    EXPECT_EQ(cleared.first, 0) << cleared.second;
+}
+
+}  // namespace

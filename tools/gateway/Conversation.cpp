@@ -1,0 +1,207 @@
+#include "tools/gateway/Conversation.h"
+
+#include <cstdio>
+
+#include "tools/gateway/Link.h"
+
+namespace gateway {
+
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+// A close reason fits a control frame: at most 123 bytes.
+std::string reasonOf(const std::string& text) { return validUtf8(text.substr(0, 120)); }
+
+void note(const std::string& peer, const std::string& what)
+{
+    std::fprintf(stderr, "plexor-gateway: %s: %s\n", peer.c_str(), what.c_str());
+}
+
+}  // namespace
+
+std::string validUtf8(std::string text)
+{
+    std::string out;
+    out.reserve(text.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    bool changed = false;
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = s[i];
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool ok = len > 0 && i + len <= n;
+        for (size_t k = 1; ok && k < len; ++k) ok = (s[i + k] & 0xC0) == 0x80;
+        if (ok && len > 1) {
+            uint32_t cp = c & (0x7F >> len);
+            for (size_t k = 1; k < len; ++k) cp = cp << 6 | (s[i + k] & 0x3F);
+            ok = !(len == 2 && cp < 0x80) && !(len == 3 && cp < 0x800) && !(len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) &&
+                 !(cp >= 0xD800 && cp <= 0xDFFF);
+        }
+        if (ok) {
+            out.append(text, i, len);
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";
+            changed = true;
+            ++i;
+        }
+    }
+    return changed ? out : text;
+}
+
+Conversation::Conversation(std::weak_ptr<Outlet> outlet, Spawn spawn, plexorclient::Options options, Limits limits,
+                           std::string peer)
+    : mOutlet(std::move(outlet)), mSpawn(std::move(spawn)), mOptions(std::move(options)), mLimits(limits),
+      mPeer(std::move(peer))
+{
+}
+
+Conversation::~Conversation() { onClosed(); }
+
+void Conversation::onClosed()
+{
+    const bool loggingIn = mStage == Stage::LoggingIn;
+    mStage = Stage::Closing;
+    // A login still running closes its session when it ends.
+    if (loggingIn) return;
+    // The session is never closed on the library's own thread, nor on the
+    // socket's strand (its close waits for the server's answer).
+    if (auto link = std::move(mLink)) mSpawn([link] { link->close(); });
+}
+
+void Conversation::closeWith(uint16_t code, const std::string& reason, bool now)
+{
+    if (mStage == Stage::Closing) return;
+    note(mPeer, "closed (" + std::to_string(code) + "): " + reason);
+    mStage = Stage::Closing;
+    if (auto out = mOutlet.lock()) out->close(code, reasonOf(reason), now);
+}
+
+void Conversation::error(const json& id, const Error& e)
+{
+    if (auto out = mOutlet.lock()) out->send(errorText(id, e));
+}
+
+void Conversation::answer(const json& id, const Outcome& outcome)
+{
+    auto out = mOutlet.lock();
+    if (!out) return;
+    if (outcome.error) out->send(errorText(id, *outcome.error));
+    else if (!outcome.wireResult.empty()) out->send(validUtf8(resultText(id, outcome.wireResult)));
+    else out->send(resultText(id, outcome.result));
+}
+
+void Conversation::onMessage(std::string_view text)
+{
+    if (mStage == Stage::Closing) return;
+    const auto now = Clock::now();
+    if (now - mWindow >= std::chrono::seconds(1)) {
+        mWindow = now;
+        mInWindow = 0;
+    }
+    ++mInWindow;
+    if (mInWindow > mLimits.closePerSecond)
+        return closeWith(kCloseTooFast, "more than " + std::to_string(mLimits.closePerSecond) + " messages in a second",
+                         false);
+    if (mInWindow > mLimits.messagesPerSecond)
+        return error(nullptr, refusal(Refusal::TooFast, "more than " + std::to_string(mLimits.messagesPerSecond) +
+                                                            " messages in a second; this one was not read"));
+    ReadOutcome read = readRequest(text, mLimits.maxMessageBytes);
+    if (!read.request) return error(read.id, read.error);
+    Request& request = *read.request;
+    const bool isLogin = request.op && request.op->op == Op::Login;
+    switch (mStage) {
+    case Stage::AwaitLogin:
+        if (!isLogin) return error(request.id, refusal(Refusal::NotLoggedIn, "the first message is the login"));
+        return login(std::move(request));
+    case Stage::LoggingIn:
+        return error(request.id, refusal(Refusal::LoginPending, "the login has not been answered yet"));
+    case Stage::Ready:
+        if (isLogin) return error(request.id, refusal(Refusal::AlreadyLoggedIn, "the socket is logged in already"));
+        if (mPending >= mLimits.maxPending)
+            return error(request.id, refusal(Refusal::Busy, std::to_string(mPending) +
+                                                                " requests of this socket are still running"));
+        return perform(std::move(request));
+    case Stage::Closing:
+        return;
+    }
+}
+
+void Conversation::login(Request request)
+{
+    mStage = Stage::LoggingIn;
+    // Events reach the socket through its strand, never holding it alive.
+    std::weak_ptr<Conversation> self = weak_from_this();
+    std::weak_ptr<Outlet> outlet = mOutlet;
+    auto link = std::make_shared<Link>(mOptions, [outlet, self](std::string text) {
+        if (auto out = outlet.lock())
+            out->post([self, text = std::move(text)]() mutable {
+                if (auto me = self.lock()) me->onEvent(std::move(text));
+            });
+    });
+    mLink = link;
+    const std::string user = request.body.at("user").get<std::string>();
+    std::string password = request.body.at("password").get<std::string>();
+    std::fill(request.body["password"].get_ref<std::string&>().begin(),
+              request.body["password"].get_ref<std::string&>().end(), '\0');
+    auto me = shared_from_this();
+    mSpawn([me, link, user, password = std::move(password), id = request.id]() mutable {
+        Outcome outcome = link->login(user, std::move(password));
+        std::fill(password.begin(), password.end(), '\0');
+        if (auto out = me->mOutlet.lock())
+            out->post([me, outcome = std::move(outcome), id, user] {
+                if (me->mStage != Stage::LoggingIn) {
+                    me->mSpawn([link = me->mLink] { if (link) link->close(); });
+                    return;
+                }
+                me->answer(id, outcome);
+                if (outcome.error) {
+                    note(me->mPeer, "the login of " + user + " was refused: " + outcome.error->text);
+                    return me->closeWith(kCloseLoginRefused, "login refused: " + outcome.error->name, false);
+                }
+                note(me->mPeer, "logged in as " + user);
+                me->mStage = Stage::Ready;
+            });
+    });
+}
+
+void Conversation::perform(Request request)
+{
+    ++mPending;
+    auto me = shared_from_this();
+    auto link = mLink;
+    const bool logout = request.op && request.op->op == Op::Logout;
+    auto shared = std::make_shared<Request>(std::move(request));
+    mSpawn([me, link, shared, logout] {
+        Outcome outcome = link->run(*shared);
+        if (auto out = me->mOutlet.lock())
+            out->post([me, shared, outcome = std::move(outcome), logout] {
+                --me->mPending;
+                if (me->mStage == Stage::Closing) return;
+                me->answer(shared->id, outcome);
+                if (logout) me->closeWith(kCloseLogout, "logged out", false);
+            });
+    });
+}
+
+void Conversation::onEvent(std::string text)
+{
+    if (mStage == Stage::Closing) return;
+    auto out = mOutlet.lock();
+    if (!out) return;
+    if (out->unsent() >= mLimits.maxUnsent)
+        return closeWith(kCloseBacklog, "more than " + std::to_string(mLimits.maxUnsent) + " unsent events", true);
+    out->send(validUtf8(std::move(text)));
+}
+
+void Conversation::tick()
+{
+    if (mStage == Stage::AwaitLogin && Clock::now() - mOpened > mLimits.loginWithin)
+        return closeWith(kCloseLoginTimeout, "no login in time", false);
+    if (mStage != Stage::Ready || !mLink) return;
+    if (auto why = mLink->ended()) closeWith(kCloseSessionEnded, "the session ended: " + *why, false);
+}
+
+}  // namespace gateway
