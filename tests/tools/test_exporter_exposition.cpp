@@ -174,11 +174,11 @@ TEST(ExporterCounters, EveryReadValueIsASampleAndFailuresAreCounted)
     ErrorCounts errors{};
     addCounters(e, {plexor, elsewhere}, table, errors);
     EXPECT_EQ(e.text(),
-              "# HELP plexor_open_devices Devices.\n# TYPE plexor_open_devices gauge\n"
-              "plexor_open_devices 1.5\n"
               "# HELP plexor_calls_made_total Calls made.\n# TYPE plexor_calls_made_total counter\n"
               "plexor_calls_made_total{of=\"Plexor\"} 41\n"
               "plexor_calls_made_total{of=\"Second \\\"one\\\"\"} 7\n"
+              "# HELP plexor_open_devices Devices.\n# TYPE plexor_open_devices gauge\n"
+              "plexor_open_devices 1.5\n"
               "# HELP plexor_devices_open help of DevicesOpen\n# TYPE plexor_devices_open gauge\n"
               "plexor_devices_open{class=\"Other\",instance=\"x\"} 5\n"
               "# HELP plexor_elsewhere_items help of Items\n# TYPE plexor_elsewhere_items gauge\n"

@@ -286,6 +286,10 @@ TEST_F(Packaging, EachUnitsExecStartRunsFromTheInstalledTreeAsTheUnitWouldRunIt)
         return login.status == 0;
     }, 240000, std::chrono::milliseconds(500)))
         << login.out << readFile(serverOut);
+    // A login refused: a wrong password.
+    const std::string wrongFile = sFolder + "/wrong.password";
+    std::ofstream(wrongFile) << "Not-the-password-1\n";
+    EXPECT_NE(runCommand(ctl + "'" + wrongFile + "' --user crm status 2>&1").status, 0);
     Ran call;
     EXPECT_TRUE(eventually([&] {
         call = runCommand(asDemo + "call 1001 1002 2>&1");
@@ -322,7 +326,14 @@ TEST_F(Packaging, EachUnitsExecStartRunsFromTheInstalledTreeAsTheUnitWouldRunIt)
     EXPECT_EQ(m["plexor_process_threads"] > 0, true) << scraped;
     // Every metric the shipped dashboard and alert rules read is in it.
     std::set<std::string> scrapedNames;
-    for (const auto& [sample, value] : m) scrapedNames.insert(sample.substr(0, sample.find('{')));
+    {
+        std::istringstream lines(scraped);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("# TYPE ", 0) == 0) scrapedNames.insert(line.substr(7, line.find(' ', 7) - 7));
+    }
+    EXPECT_GE(m["plexor_login_failures_total{reason=\"invalid_credentials\"}"], 1) << scraped;
+    // The exposition as Prometheus' own checker reads it, after calls and logins.
+    EXPECT_EQ(exportertest::promtoolFindings(sFolder, scraped), "") << scraped;
     const std::string monitoring = t.sysroot + "/usr/share/plexor/";
     for (const char* file : {"plexor-dashboard.json", "plexor.rules.yml"}) {
         const auto wanted = metricNamesIn(readFile(monitoring + file));

@@ -126,6 +126,10 @@ void addCounters(Exposition& out, const std::vector<PICategoryCopy>& store, cons
     uint64_t& failed = errors[static_cast<size_t>(Source::Counters)];
     for (const PICategoryCopy& category : store) {
         const std::string categoryName = do_cast(category.name);
+        // A labelled family is named even before its first label value
+        // (no login failed yet), so a rule on it finds it.
+        for (const CounterMetric& m : table)
+            if (categoryName == m.category && m.label) out.family(m.name, m.type, m.help);
         const std::string prefix =
             metricName(categoryName) == "plexor" ? "plexor_" : "plexor_" + metricName(categoryName) + "_";
         for (const PIClassCopy& cls : category.classes) {
