@@ -31,16 +31,7 @@ public:
     template <class R>
     Result<R> call(CCtiApiObject_Request& r)
     {
-        Result<CCtiApiObject> any = request(r);
-        Failure f = any.failure();
-        std::unique_ptr<CCtiApiObject> o = any.release();
-        if (!f && (!o || o->mApiObjectID != R::kApiObjectID)) {
-            f = Failure{Failure::Kind::BadFrame, 0,
-                        std::string("the answer is a ") + (o ? o->apiObjectName() : "nothing") + ", not a " +
-                            R::kApiObjectName};
-            o.reset();
-        }
-        return Result<R>(std::move(o), f);
+        return Session::typed<R>(request(r));
     }
     Outcome<CCtiApiGlobalCallHandle> allocateGlobal();
     // Waits with the model's lock until the condition holds, the time-out

@@ -102,8 +102,7 @@ bool ClientTransport::connect(const std::string& host, unsigned port, const TlsF
     return true;
 }
 
-bool ClientTransport::handshake(const std::string& host, const TlsFiles& tls, Clock::time_point deadline,
-                                std::string& error)
+bool ClientTransport::prepareTls(const std::string& host, const TlsFiles& tls, std::string& error)
 {
     mCtx = SSL_CTX_new(TLS_client_method());
     if (!mCtx) {
@@ -129,6 +128,8 @@ bool ClientTransport::handshake(const std::string& host, const TlsFiles& tls, Cl
     }
     mSsl = SSL_new(mCtx);
     SSL_set_fd(mSsl, mFd);
+    // A write may end part way and go on from a buffer that moved.
+    SSL_set_mode(mSsl, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
     // The server's name, or its address, must be what its certificate names.
     X509_VERIFY_PARAM* param = SSL_get0_param(mSsl);
     in6_addr probe{};
@@ -139,22 +140,130 @@ bool ClientTransport::handshake(const std::string& host, const TlsFiles& tls, Cl
         X509_VERIFY_PARAM_set1_host(param, host.c_str(), 0);
         SSL_set_tlsext_host_name(mSsl, host.c_str());
     }
+    return true;
+}
+
+ClientTransport::Step ClientTransport::handshakeStep(std::string& error)
+{
+    const int r = SSL_connect(mSsl);
+    if (r == 1) return Step::Done;
+    const int e = SSL_get_error(mSsl, r);
+    if (e == SSL_ERROR_WANT_READ) return Step::WantRead;
+    if (e == SSL_ERROR_WANT_WRITE) return Step::WantWrite;
+    const long verify = SSL_get_verify_result(mSsl);
+    if (verify != X509_V_OK)
+        error = std::string("the server's certificate did not verify: ") + X509_verify_cert_error_string(verify);
+    else
+        error = "handshake refused: " + sslError();
+    return Step::Failed;
+}
+
+bool ClientTransport::handshake(const std::string& host, const TlsFiles& tls, Clock::time_point deadline,
+                                std::string& error)
+{
+    if (!prepareTls(host, tls, error)) return false;
     for (;;) {
-        const int r = SSL_connect(mSsl);
-        if (r == 1) return true;
-        const int e = SSL_get_error(mSsl, r);
-        if ((e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) &&
-            waitFor(e == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadline))
-            continue;
-        const long verify = SSL_get_verify_result(mSsl);
-        if (verify != X509_V_OK)
-            error = std::string("the server's certificate did not verify: ") + X509_verify_cert_error_string(verify);
-        else if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE)
+        const Step step = handshakeStep(error);
+        if (step == Step::Done) return true;
+        if (step == Step::Failed) return false;
+        if (!waitFor(step == Step::WantRead ? POLLIN : POLLOUT, deadline)) {
             error = "no handshake within the time-out";
-        else
-            error = "handshake refused: " + sslError();
-        return false;
+            return false;
+        }
     }
+}
+
+ClientTransport::Step ClientTransport::startConnect(const std::string& host, unsigned port, const TlsFiles* tls,
+                                                    std::string& error)
+{
+    close();
+    mHost = host;
+    mPort = port;
+    mTls = tls;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    if (const int e = getaddrinfo(host.c_str(), service.c_str(), &hints, &found); e != 0) {
+        error = "cannot resolve " + host + ": " + gai_strerror(e);
+        return Step::Failed;
+    }
+    std::string last = "no address";
+    bool inProgress = false;
+    for (addrinfo* a = found; a && mFd < 0; a = a->ai_next) {
+        mFd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+        if (mFd < 0) {
+            last = std::strerror(errno);
+            continue;
+        }
+        if (::connect(mFd, a->ai_addr, a->ai_addrlen) == 0) break;
+        if (errno == EINPROGRESS) {
+            inProgress = true;
+            break;
+        }
+        last = std::strerror(errno);
+        ::close(mFd);
+        mFd = -1;
+    }
+    freeaddrinfo(found);
+    if (mFd < 0) {
+        error = "cannot connect to " + endpoint(host, port) + ": " + last;
+        return Step::Failed;
+    }
+    return inProgress ? Step::WantWrite : continueConnect(error);
+}
+
+ClientTransport::Step ClientTransport::continueConnect(std::string& error)
+{
+    if (!mConnected) {
+        int soError = 0;
+        socklen_t len = sizeof soError;
+        if (getsockopt(mFd, SOL_SOCKET, SO_ERROR, &soError, &len) != 0) soError = errno;
+        if (soError == EINPROGRESS || soError == EALREADY) return Step::WantWrite;
+        if (soError != 0) {
+            error = "cannot connect to " + endpoint(mHost, mPort) + ": " + std::strerror(soError);
+            return Step::Failed;
+        }
+        const int on = 1;
+        setsockopt(mFd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        mConnected = true;
+        if (mTls && !prepareTls(mHost, *mTls, error)) {
+            error = "TLS with " + endpoint(mHost, mPort) + " failed: " + error;
+            return Step::Failed;
+        }
+    }
+    if (!mSsl) return Step::Done;
+    const Step step = handshakeStep(error);
+    if (step == Step::Failed) error = "TLS with " + endpoint(mHost, mPort) + " failed: " + error;
+    return step;
+}
+
+ClientTransport::Step ClientTransport::writeSome(std::string& pending, std::string& error)
+{
+    while (!pending.empty()) {
+        ssize_t n;
+        if (mSsl) {
+            n = SSL_write(mSsl, pending.data(), static_cast<int>(pending.size()));
+            if (n <= 0) {
+                const int e = SSL_get_error(mSsl, static_cast<int>(n));
+                if (e == SSL_ERROR_WANT_WRITE) return Step::WantWrite;
+                if (e == SSL_ERROR_WANT_READ) return Step::WantRead;
+                error = "the connection failed while sending: " + sslError();
+                return Step::Failed;
+            }
+        } else {
+            n = ::send(mFd, pending.data(), pending.size(), MSG_NOSIGNAL);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                if (errno == EAGAIN) return Step::WantWrite;
+                error = std::string("the connection failed while sending: ") + std::strerror(errno);
+                return Step::Failed;
+            }
+        }
+        pending.erase(0, static_cast<size_t>(n));
+    }
+    return Step::Done;
 }
 
 bool ClientTransport::send(const std::string& bytes, std::string& error)
@@ -257,6 +366,7 @@ void ClientTransport::close()
     if (mFd >= 0) ::close(mFd);
     mFd = -1;
     mIn.clear();
+    mConnected = false;
 }
 
 }  // namespace plexorclient

@@ -37,6 +37,15 @@ public:
                  std::string& error);
     bool send(const std::string& bytes, std::string& error);
 
+    // The same steps without a wait, for an application's own loop. Each
+    // says whether it is done, needs the descriptor readable or writable
+    // first, or failed (error says why). The host is resolved at once.
+    enum class Step { Done, WantRead, WantWrite, Failed };
+    Step startConnect(const std::string& host, unsigned port, const TlsFiles* tls, std::string& error);
+    Step continueConnect(std::string& error);
+    // Writes what the socket takes of pending and drops it from there.
+    Step writeSome(std::string& pending, std::string& error);
+
     enum class Read { Frame, Nothing, Closed, Broken };
     // A whole frame into out (prefix included) when one is there by the
     // deadline. A frame partly read by then is completed by a later call.
@@ -49,12 +58,19 @@ private:
     // Bytes read into mIn; false at the end of the stream or on error.
     bool fill(Clock::time_point deadline, bool& timedOut, std::string& error);
     bool handshake(const std::string& host, const TlsFiles& tls, Clock::time_point deadline, std::string& error);
+    bool prepareTls(const std::string& host, const TlsFiles& tls, std::string& error);
+    Step handshakeStep(std::string& error);
     bool waitFor(short events, Clock::time_point deadline) const;
 
     int mFd = -1;
     SSL_CTX* mCtx = nullptr;
     SSL* mSsl = nullptr;
     std::string mIn;
+    // The connection being made step by step.
+    std::string mHost;
+    unsigned mPort = 0;
+    const TlsFiles* mTls = nullptr;
+    bool mConnected = false;
 };
 
 }  // namespace plexorclient

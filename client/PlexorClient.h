@@ -189,7 +189,28 @@ public:
     // server): no heartbeats go out.
     void stopHeartbeats() { mHeartbeats = false; }
 
-private:
+    // ---- The event-loop mode, for an application with a loop of its own:
+    // no thread of the library runs. start() begins the connection; the
+    // application waits until descriptor() is ready for wanted() (poll's
+    // POLLIN, POLLOUT) or deadline() has come, and calls step(). A step
+    // never blocks: it connects, shakes hands (TLS), logs in, sends the
+    // requests and heartbeats, reads what came, hands the events to the
+    // callback (onEnvelope, on the caller's thread) or the queue
+    // (nextEnvelope with no wait), the answers to their callbacks, and ends
+    // what is overdue. opened is told how the login ended; after the end,
+    // every answer still awaited is told the session's failure. The host is
+    // resolved at start (an address resolves without a wait).
+    using AnswerCallback = std::function<void(Result<CCtiApiObject>)>;
+    bool start(const Options& options, const Credentials& login, std::function<void(const Failure&)> opened);
+    int descriptor() const;
+    short wanted() const;
+    Clock::time_point deadline() const;
+    void step();
+    // The request sent at the next step; its answer to the callback.
+    void request(CCtiApiObject_Request& request, AnswerCallback answered);
+
+    // The answer as the response class R, or a BadFrame failure when the
+    // server answered with another class.
     template <class R>
     static Result<R> typed(Result<CCtiApiObject> r)
     {
@@ -203,9 +224,29 @@ private:
         }
         return Result<R>(std::move(o), f);
     }
+
+private:
     bool fail(Failure::Kind kind, std::string text, uint32_t code = 0);
+    void reset(const Options& options, bool loop);
     bool login(const Credentials& login);
     void run();
+    uint32_t enqueue(CCtiApiObject_Request& request, Failure& failure);
+    Result<CCtiApiObject> settle(uint32_t id, const char* name, std::chrono::milliseconds timeout);
+    // The login's steps, shared by both modes.
+    CCtiApiProviderInitRequest initRequest() const;
+    Failure openRequest(const CCtiApiProviderInitResponse& init, const Credentials& login,
+                        CCtiApiProviderOpenRequest& open) const;
+    static bool isOpenOutcome(const CCtiApiObject& event, uint32_t requestId);
+    Failure opened(const CCtiApiObject& outcome, const CCtiApiProviderInitResponse& init);
+    // The frames there are, read without a wait and delivered; false when
+    // the session ended. A heartbeat into the outbox when one is due, and
+    // the end of a server silent for too long.
+    bool readFrames();
+    void heartbeat(Clock::time_point now, std::deque<std::string>& outbox);
+    bool silent(Clock::time_point now);
+    // The event-loop mode's steps.
+    void loopEnd();
+    void loopLogin();
     void end(Failure::Kind kind, std::string text);
     void deliver(std::unique_ptr<CCtiApiObject> object, uint32_t pdu);
     void drain(std::unique_lock<std::mutex>& lock);
@@ -241,6 +282,29 @@ private:
     bool mStop = false;
     bool mHeartbeats = true;
     uint32_t mNextRequestId = 1;
+    // Owned by the thread that reads and writes the connection.
+    Clock::time_point mLastSent, mLastHeard;
+
+    // The event-loop mode's state, the caller's thread's alone.
+    enum class Phase { Connecting, Login, Open };
+    struct Waiting {
+        AnswerCallback answered;
+        Clock::time_point deadline;
+        const char* name;
+        std::chrono::milliseconds timeout;
+        Failure refused;    // refused before it was sent
+    };
+    bool mLoop = false;
+    Phase mPhase = Phase::Open;
+    bool mWantWrite = false;
+    std::string mPending;
+    std::map<uint32_t, Waiting> mWaiting;   // guarded by mMutex
+    std::function<void(const Failure&)> mOnOpen;
+    Credentials mLogin;
+    std::unique_ptr<CCtiApiProviderInitResponse> mInit;
+    uint32_t mOpenId = 0;
+    Clock::time_point mStarted;
+    std::thread::id mStepper;
 };
 
 }  // namespace plexorclient

@@ -5,58 +5,13 @@
 #include <cstring>
 
 #include "client/ClientObjects.h"
-#include "client/ClientSeal.h"
-#include "client/PlexorClient.h"
+#include "client/SessionText.h"
 #include "qbe/QbeClientCodec.h"
 
 namespace plexorclient {
 
-namespace {
+using namespace sessiontext;
 
-constexpr uint32_t kPduHeartbeat = 120;
-constexpr uint32_t kPduOpenOutcome = 126;
-// A silent server is given two of its intervals and this much more.
-constexpr auto kSilenceGrace = std::chrono::seconds(5);
-
-std::wstring wide(const std::string& utf8)
-{
-    std::wstring out;
-    for (size_t i = 0; i < utf8.size();) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        const int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-        uint32_t code = extra == 0 ? c : c & (0x3F >> extra);
-        for (int k = 1; k <= extra && i + k < utf8.size(); ++k) code = code << 6 | (utf8[i + k] & 0x3F);
-        out += static_cast<wchar_t>(code);
-        i += extra + 1;
-    }
-    return out;
-}
-
-std::string hex(uint32_t code)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", code);
-    return text;
-}
-
-std::string seconds(std::chrono::milliseconds ms)
-{
-    const auto s = ms.count() / 1000.0;
-    char text[32];
-    std::snprintf(text, sizeof text, "%g s", s);
-    return text;
-}
-
-// The server's words for a refusal: the failure's text, else the code's name.
-std::string refusalText(const CCtiApiObject& answer, uint32_t code)
-{
-    if (const auto* f = dynamic_cast<const CCtiApiGenericFailureResponse*>(&answer))
-        if (!f->mDescriptionText.isEmpty()) return f->mDescriptionText.c_str();
-    const char* name = resultName(code);
-    return *name ? name : "refused";
-}
-
-}  // namespace
 
 bool Session::fail(Failure::Kind kind, std::string text, uint32_t code)
 {
@@ -79,10 +34,11 @@ Failure Session::failure() const
 bool Session::isOpen() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    return mRunning && !mEnded;
+    return mRunning && !mEnded && (!mLoop || mPhase == Phase::Open);
 }
 
-bool Session::open(const Options& options, const Credentials& credentials)
+// A fresh start: the last session's state gone, the options in force.
+void Session::reset(const Options& options, bool loop)
 {
     close();
     {
@@ -96,9 +52,17 @@ bool Session::open(const Options& options, const Credentials& credentials)
         mOpening.clear();
         mLineNames.clear();
         mDeviceNames.clear();
+        mWaiting.clear();
     }
     mOptions = options;
     mInfo = SessionInfo();
+    mLoop = loop;
+    mPhase = loop ? Phase::Connecting : Phase::Open;
+}
+
+bool Session::open(const Options& options, const Credentials& credentials)
+{
+    reset(options, false);
     std::string error;
     if (!mTransport.connect(options.host, options.port, options.tls ? &options.tlsFiles : nullptr,
                             Clock::now() + options.timeout, error))
@@ -112,73 +76,25 @@ bool Session::open(const Options& options, const Credentials& credentials)
     return login(credentials);
 }
 
-bool Session::login(const Credentials& credentials)
-{
-    CCtiApiProviderInitRequest init;
-    init.mProviderName = mOptions.applicationName.c_str();
-    init.mApplicationName = mOptions.applicationName.c_str();
-    auto initAnswer = call<CCtiApiProviderInitResponse>(init);
-    if (!initAnswer) {
-        const Failure f = initAnswer.failure();
-        return fail(f.kind == Failure::Kind::Refused ? Failure::Kind::Login : f.kind,
-                    "the provider init failed: " + f.text, f.code);
-    }
-    SealedLogin sealed;
-    std::string error;
-    const std::string certificate(reinterpret_cast<const char*>(initAnswer->mDVNCertificate.get()),
-                                  initAnswer->mDVNCertificate.length());
-    if (!sealLogin(certificate, initAnswer->mNonce.c_str(), credentials.password, sealed, error))
-        return fail(Failure::Kind::Login, error);
-
-    CCtiApiProviderOpenRequest open;
-    open.mProviderName = mOptions.applicationName.c_str();
-    open.mApplicationName = mOptions.applicationName.c_str();
-    open.mLoginId = wide(credentials.user).c_str();
-    open.mPassword.set(reinterpret_cast<const unsigned char*>(sealed.password.data()),
-                       static_cast<unsigned>(sealed.password.size()));
-    open.mAsymmetricEncryptedKeyData.set(reinterpret_cast<const unsigned char*>(sealed.keyData.data()),
-                                         static_cast<unsigned>(sealed.keyData.size()));
-    open.mAuthType = AuthType_UserName;
-    open.mProviderEventFilter = mOptions.providerFilter;
-    open.mWantServerHeartbeat = mOptions.heartbeatSeconds;
-    open.mbRequestOldDeviceLineFetch = mOptions.oldDeviceLineFetch;
-    auto opened = request(open);
-    if (!opened) {
-        const Failure f = opened.failure();
-        return fail(f.kind == Failure::Kind::Refused ? Failure::Kind::Login : f.kind,
-                    "the login was refused: " + f.text, f.code);
-    }
-    const uint32_t id = open.mApiRequestID;
-    auto outcome = awaitEvent(
-        [id](const CCtiApiObject& o) {
-            if (const auto* c = dynamic_cast<const CCtiApiProviderOpenCompletedEvent*>(&o)) return c->mApiRequestID == id;
-            if (const auto* f = dynamic_cast<const CCtiApiProviderOpenFailureEvent*>(&o)) return f->mApiRequestID == id;
-            return false;
-        },
-        mOptions.timeout);
-    if (!outcome) {
-        const Failure f = failure();
-        return fail(f ? f.kind : Failure::Kind::TimedOut,
-                    f ? f.text : "the login got no outcome within " + seconds(mOptions.timeout));
-    }
-    if (const auto* refused = dynamic_cast<const CCtiApiProviderOpenFailureEvent*>(outcome.get())) {
-        std::string text = refused->mDescriptionText.c_str();
-        if (text.empty()) text = resultName(refused->mReason);
-        return fail(Failure::Kind::Login, "the login was refused: " + text, refused->mReason);
-    }
-    const auto& done = static_cast<const CCtiApiProviderOpenCompletedEvent&>(*outcome);
-    std::lock_guard<std::mutex> lock(mMutex);
-    mInfo.serverVersion = done.mZQVersion.isEmpty() ? initAnswer->mZQVersion.c_str() : done.mZQVersion.c_str();
-    mInfo.providerId = done.mProviderId;
-    mInfo.heartbeatSeconds = done.mClientHeartbeat;
-    mInfo.controllableDevices = done.mTotalControllableDevices;
-    mChanged.notify_all();
-    wake();
-    return true;
-}
-
 void Session::close()
 {
+    if (mLoop) {
+        // Said once without a wait: the server ends the provider either way.
+        if (isOpen()) {
+            CCtiApiProviderCloseRequest bye;
+            Failure ignored;
+            if (enqueue(bye, ignored)) {
+                std::lock_guard<std::mutex> lock(mMutex);
+                for (const std::string& bytes : mOutbox) mPending += bytes;
+                mOutbox.clear();
+            }
+            std::string error;
+            mTransport.writeSome(mPending, error);
+        }
+        end(Failure::Kind::NotOpen, "the session is closed");
+        loopEnd();
+        return;
+    }
     bool running;
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -232,13 +148,16 @@ uint64_t Session::strayAnswers() const
     return mAnswers.strays();
 }
 
-Result<CCtiApiObject> Session::request(CCtiApiObject_Request& r, std::chrono::milliseconds timeout)
+// The request under a new id, in the outbox; its id, or 0 with the failure.
+uint32_t Session::enqueue(CCtiApiObject_Request& r, Failure& failure)
 {
     uint32_t id;
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        if (!mRunning || mEnded)
-            return {nullptr, mEnded ? mEnded : Failure{Failure::Kind::NotOpen, 0, "no session is open"}};
+        if (!mRunning || mEnded) {
+            failure = mEnded ? mEnded : Failure{Failure::Kind::NotOpen, 0, "no session is open"};
+            return 0;
+        }
         id = mNextRequestId++;
         mAnswers.expect(id);
         if (const auto* l = dynamic_cast<const CCtiApiLineOpenRequest*>(&r))
@@ -251,18 +170,22 @@ Result<CCtiApiObject> Session::request(CCtiApiObject_Request& r, std::chrono::mi
         std::lock_guard<std::mutex> lock(mMutex);
         mAnswers.take(id);
         mOpening.erase(id);
-        return {nullptr, Failure{Failure::Kind::BadFrame, 0,
-                                 std::string("the library cannot send a ") + r.apiObjectName()}};
+        failure = Failure{Failure::Kind::BadFrame, 0, std::string("the library cannot send a ") + r.apiObjectName()};
+        return 0;
     }
-    wake();
-    std::unique_lock<std::mutex> lock(mMutex);
-    mChanged.wait_for(lock, timeout, [&] { return mAnswers.answered(id) || mEnded; });
+    return id;
+}
+
+// The wait for the id ends: its answer as the result (a failure response as
+// a refusal), or why there is none. Lock held.
+Result<CCtiApiObject> Session::settle(uint32_t id, const char* name, std::chrono::milliseconds timeout)
+{
     std::unique_ptr<CCtiApiObject> answer = mAnswers.take(id);
     mOpening.erase(id);
     if (!answer) {
         if (mEnded) return {nullptr, mEnded};
         return {nullptr, Failure{Failure::Kind::TimedOut, 0,
-                                 std::string("no answer to the ") + r.apiObjectName() + " within " + seconds(timeout)}};
+                                 std::string("no answer to the ") + name + " within " + seconds(timeout)}};
     }
     const auto* response = dynamic_cast<const CCtiApiObject_Response*>(answer.get());
     const bool generic = answer->mApiObjectID == CtiApiObjectID_GenericFailureResponse;
@@ -272,6 +195,20 @@ Result<CCtiApiObject> Session::request(CCtiApiObject_Request& r, std::chrono::mi
         return {std::move(answer), std::move(refused)};
     }
     return {std::move(answer), Failure()};
+}
+
+Result<CCtiApiObject> Session::request(CCtiApiObject_Request& r, std::chrono::milliseconds timeout)
+{
+    if (mLoop)
+        return {nullptr, Failure{Failure::Kind::Usage, 0,
+                                 "a session driven by the application's loop answers through send()"}};
+    Failure failure;
+    const uint32_t id = enqueue(r, failure);
+    if (!id) return {nullptr, failure};
+    wake();
+    std::unique_lock<std::mutex> lock(mMutex);
+    mChanged.wait_for(lock, timeout, [&] { return mAnswers.answered(id) || mEnded; });
+    return settle(id, r.apiObjectName(), timeout);
 }
 
 std::unique_ptr<CCtiApiObject> Session::nextEvent(std::chrono::milliseconds timeout)
@@ -314,7 +251,11 @@ void Session::onEvent(EventCallback callback)
     onEnvelope([callback = std::move(callback)](Envelope e) { callback(std::move(e.event)); });
 }
 
-bool Session::onSessionThread() const { return std::this_thread::get_id() == mThread.get_id(); }
+bool Session::onSessionThread() const
+{
+    const auto self = std::this_thread::get_id();
+    return self == mThread.get_id() || (mLoop && self == mStepper);
+}
 
 void Session::onEnvelope(EnvelopeCallback callback)
 {
@@ -398,91 +339,6 @@ void Session::end(Failure::Kind kind, std::string text)
     std::lock_guard<std::mutex> lock(mMutex);
     if (!mEnded) mEnded = Failure{kind, 0, std::move(text)};
     mChanged.notify_all();
-}
-
-void Session::run()
-{
-    Clock::time_point lastSent = Clock::now(), lastHeard = Clock::now();
-    std::string frame, error;
-    for (;;) {
-        std::deque<std::string> outbox;
-        unsigned interval = 0;
-        bool heartbeats;
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            if (mStop || mEnded) break;
-            outbox.swap(mOutbox);
-            interval = mInfo.heartbeatSeconds;
-            heartbeats = mHeartbeats;
-        }
-        const Clock::time_point now = Clock::now();
-        if (interval && heartbeats && now - lastSent >= std::chrono::seconds(interval)) {
-            CCtiApiHeartbeat beat;
-            beat.mApplicationName = mOptions.applicationName.c_str();
-            CCtiInterfaceMsgBuffer buffer;
-            if (QbeClientCodec::buildRequest(buffer, beat) == QbeResult::kOk)
-                outbox.emplace_back(reinterpret_cast<const char*>(buffer.mBuffer), buffer.mMsgSize);
-        }
-        for (const std::string& bytes : outbox) {
-            if (!mTransport.send(bytes, error)) {
-                end(Failure::Kind::Closed, error);
-                return;
-            }
-            lastSent = Clock::now();
-        }
-        if (interval && now - lastHeard > 2 * std::chrono::seconds(interval) + kSilenceGrace) {
-            end(Failure::Kind::Silent, "the server sent nothing, not even a heartbeat, for " +
-                                           std::to_string(2 * interval + 5) + " s");
-            return;
-        }
-        // Wake for the next heartbeat, a request to send or a frame.
-        int waitMs = 1000;
-        if (interval) {
-            const auto due = lastSent + std::chrono::seconds(interval) - Clock::now();
-            waitMs = std::clamp<int>(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(due).count()), 0, 1000);
-        }
-        pollfd p[2] = {{mTransport.fd(), POLLIN, 0}, {mWake[0], POLLIN, 0}};
-        if (poll(p, 2, waitMs) < 0 && errno != EINTR) {
-            end(Failure::Kind::Closed, std::strerror(errno));
-            return;
-        }
-        if (p[1].revents) {
-            char bytes[64];
-            while (::read(mWake[0], bytes, sizeof bytes) > 0) {
-            }
-            std::unique_lock<std::mutex> lock(mMutex);
-            drain(lock);
-        }
-        if (!p[0].revents) continue;
-        for (;;) {
-            const ClientTransport::Read got = mTransport.readFrame(frame, Clock::now(), error);
-            if (got == ClientTransport::Read::Nothing) break;
-            if (got == ClientTransport::Read::Closed) {
-                end(Failure::Kind::Closed, error.empty() ? "the server closed the connection" : "the connection failed: " + error);
-                return;
-            }
-            if (got == ClientTransport::Read::Broken) {
-                end(Failure::Kind::BadFrame, error);
-                return;
-            }
-            lastHeard = Clock::now();
-            const uint32_t pdu = Qbe::load32(reinterpret_cast<const unsigned char*>(frame.data()) + Qbe::kOffPdu);
-            if (!Qbe::sizesAgree(frame.data(), frame.size())) {
-                end(Failure::Kind::BadFrame, "a frame of PDU " + std::to_string(pdu) + " has sizes that disagree");
-                return;
-            }
-            std::unique_ptr<CCtiApiObject> object;
-            const uint32_t result = QbeClientCodec::parseMessage(frame.data(), frame.size(), object);
-            // A message this library does not know is skipped.
-            if (result == QbeResult::kUnrecognizablePdu && !QbeClientCodec::canParse(pdu)) continue;
-            if (result != QbeResult::kOk || !object) {
-                end(Failure::Kind::BadFrame, "a frame of PDU " + std::to_string(pdu) + " breaks its layout (" + hex(result) + ")");
-                return;
-            }
-            adoptCarriedHandles(*object);
-            deliver(std::move(object), pdu);
-        }
-    }
 }
 
 }  // namespace plexorclient
