@@ -1,6 +1,6 @@
 # Plexor: `make run` builds and starts the server, `make test` builds and runs every test,
 # `make fuzz` builds the fuzz targets with clang and runs each for FUZZ_SECONDS,
-# `make fuzz-merge` keeps in the seeds what the runs found.
+# `make fuzz-merge` keeps what the runs found.
 SHELL := /bin/bash
 # Jobs, for the build: the lower of the cores and the memory
 # available now divided by JOB_MEMORY_MB, at least one. JOBS=n overrides.
@@ -74,9 +74,9 @@ soak: deps
 # tests/<layer>/fuzz/corpus/<name>/ and keeps what it finds in the build
 # folder; a crash ends that target's run and leaves its input in
 # $(FUZZ_DIR)/artifacts/, the other targets still run, and the failed ones
-# are named at the end. `make fuzz-merge` then adds to the seeds what the
-# runs found that reaches code the seeds do not (-merge=1), so the gate,
-# which replays every seed, replays it too.
+# are named at the end. `make fuzz-merge` then keeps what the runs found
+# that reaches code the corpora do not (-merge=1), so the gate, which
+# replays the corpora, replays it too.
 FUZZ_TARGETS = $(wildcard tests/*/fuzz/fuzz_*.cc)
 .PHONY: fuzz-build fuzz-merge
 fuzz-build: deps
@@ -88,23 +88,34 @@ fuzz-build: deps
 fuzz: fuzz-build
 	@failed=; for src in $(FUZZ_TARGETS); do \
 	  dir=$${src%/fuzz/*}; name=$$(basename $$src .cc); short=$${name#fuzz_}; \
-	  found=$(FUZZ_DIR)/$$dir/fuzz-corpus/$$short; seeds=$$dir/fuzz/corpus/$$short; \
-	  mkdir -p $$found $(FUZZ_DIR)/artifacts/$$short; [ -d $$seeds ] || seeds=; \
+	  found=$(FUZZ_DIR)/$$dir/fuzz-corpus/$$short; \
+	  mkdir -p $$found $(FUZZ_DIR)/artifacts/$$short; \
+	  corpora=$$(for c in $$dir/fuzz/corpus/$$short $$dir/fuzz/found/$$short; do [ -d $$c ] && echo $$c; done); \
+	  [ -x $(FUZZ_DIR)/$$dir/$$name ] || { echo "== $$name: not built, skipped"; continue; }; \
 	  echo "== $$name for $(FUZZ_SECONDS) s"; \
 	  $(FUZZ_DIR)/$$dir/$$name -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$short/ $$found $$seeds || failed="$$failed $$name"; \
+	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$short/ $$found $$corpora || failed="$$failed $$name"; \
 	done; \
 	if [ -n "$$failed" ]; then echo "make fuzz: failed:$$failed (inputs in $(FUZZ_DIR)/artifacts/)"; exit 1; fi
 
+# The seeds stay as they were written; what the runs found that reaches
+# code neither the seeds nor the inputs kept before reach goes to
+# tests/<layer>/fuzz/found/<name>/.
 fuzz-merge: fuzz-build
-	@for src in $(FUZZ_TARGETS); do \
+	@failed=; for src in $(FUZZ_TARGETS); do \
 	  dir=$${src%/fuzz/*}; name=$$(basename $$src .cc); short=$${name#fuzz_}; \
-	  found=$(FUZZ_DIR)/$$dir/fuzz-corpus/$$short; seeds=$$dir/fuzz/corpus/$$short; \
-	  mkdir -p $$found $$seeds; \
-	  $(FUZZ_DIR)/$$dir/$$name -merge=1 $$seeds $$found 2>$(FUZZ_DIR)/merge-$$short.log || \
-	    { echo "make fuzz-merge: $$name failed, see $(FUZZ_DIR)/merge-$$short.log"; exit 1; }; \
-	  echo "$$seeds: $$(ls $$seeds | wc -l) inputs, $$(du -sk $$seeds | cut -f1) KB"; \
-	done
+	  [ -x $(FUZZ_DIR)/$$dir/$$name ] || { echo "$$name: not built, skipped"; continue; }; \
+	  found=$(FUZZ_DIR)/$$dir/fuzz-corpus/$$short; seeds=$$dir/fuzz/corpus/$$short; kept=$$dir/fuzz/found/$$short; \
+	  all=$(FUZZ_DIR)/merge/$$short; rm -rf $$all; mkdir -p $$found $$kept $$all; \
+	  cp $$seeds/* $$kept/* $$all/ 2>/dev/null; \
+	  $(FUZZ_DIR)/$$dir/$$name -merge=1 $$all $$found 2>$(FUZZ_DIR)/merge-$$short.log || \
+	    { echo "$$name: failed, see $(FUZZ_DIR)/merge-$$short.log"; failed="$$failed $$name"; continue; }; \
+	  for f in $$all/*; do n=$$(basename $$f); [ -e $$seeds/$$n ] || [ -e $$kept/$$n ] || cp $$f $$kept/; done; \
+	  rmdir $$kept 2>/dev/null; \
+	  echo "$$name: $$(ls $$seeds | wc -l) seeds, $$(ls $$kept 2>/dev/null | wc -l) found," \
+	    "$$(cat $$seeds/* $$kept/* 2>/dev/null | wc -c) bytes"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "make fuzz-merge: failed:$$failed"; exit 1; fi
 
 # `make install DESTDIR=<stage> PLEXOR_ROOT=<root>`: the built programs,
 # schema, catalogs, counter definitions and units in the layout the server

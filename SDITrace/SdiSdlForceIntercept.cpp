@@ -11,6 +11,20 @@ namespace {
 
 void toStdout(const char* text) { std::fprintf(stdout, "SDI Trace: %s\n", text); }
 
+// Once the runtime has its system log, a line goes there when the file
+// output takes it (the log asks its own settings when there is no file
+// output), and never to the terminal: a line the settings decline is
+// dropped, and so is one after the log has gone at the stop. Before the
+// log exists, lines go to standard output.
+enum class Route { Log, Drop, Stdout };
+template <class Takes>
+Route routeOf(bool switched, SdlSystemLog* log, const std::shared_ptr<SDIFile>& file, Takes takes)
+{
+    if (log == nullptr) return switched ? Route::Drop : Route::Stdout;
+    if (!file) return Route::Log;
+    return takes(*file) ? Route::Log : Route::Drop;
+}
+
 }  // namespace
 
 SdiSdlForceIntercept::SdiSdlForceIntercept() : SDIBaseFileDirect() {}
@@ -50,11 +64,9 @@ bool SdiSdlForceIntercept::writeLayer(const char* device, SDI_SystemBitType mask
     SDI_SystemBitType user = userMaskPart(mask);
     SDI_SystemBitType level = systemMaskPart(mask);
     SdlSystemLog* log = sdlRuntime().systemLog();
-    std::shared_ptr<SDIFile> file = fileSink();
-    if (log != nullptr && file && file->willTraceLayer(device, user, level >> 16))
-        log->appTrace(nullptr, user, level, text);
-    else
-        toStdout(text);
+    const Route r = routeOf(switched(), log, fileSink(), [&](SDIFile& f) { return f.willTraceLayer(device, user, level >> 16); });
+    if (r == Route::Log) log->appTrace(nullptr, user, level, text);
+    if (r == Route::Stdout) toStdout(text);
     return false;
 }
 
@@ -63,11 +75,9 @@ bool SdiSdlForceIntercept::writeLayerUser(const char* device, SDI_SystemBitType 
 {
     if (text == nullptr) return false;
     SdlSystemLog* log = sdlRuntime().systemLog();
-    std::shared_ptr<SDIFile> file = fileSink();
-    if (log != nullptr && file && file->willTraceLayer(device, user, mask >> 16))
-        log->appTrace(nullptr, user, mask, text);
-    else
-        std::fprintf(stdout, "%s\n", text);
+    const Route r = routeOf(switched(), log, fileSink(), [&](SDIFile& f) { return f.willTraceLayer(device, user, mask >> 16); });
+    if (r == Route::Log) log->appTrace(nullptr, user, mask, text);
+    if (r == Route::Stdout) std::fprintf(stdout, "%s\n", text);
     return false;
 }
 
@@ -76,7 +86,7 @@ bool SdiSdlForceIntercept::writeString(SDI_SystemBitType m, const char* text)
     if (text == nullptr) return false;
     if (SdlSystemLog* log = sdlRuntime().systemLog())
         log->appTrace(nullptr, userMaskPart(m), systemMaskPart(m), text);
-    else
+    else if (!switched())
         toStdout(text);
     return false;
 }
@@ -85,8 +95,11 @@ bool SdiSdlForceIntercept::writePlainf(SDI_SystemBitType mask, const char* forma
 {
     if (format == nullptr) return false;
     SdlSystemLog* log = sdlRuntime().systemLog();
-    std::shared_ptr<SDIFile> file = fileSink();
-    if (log != nullptr && file && file->willTrace(mask)) {
+    const std::shared_ptr<SDIFile> file = fileSink();
+    const Route r = routeOf(switched(), log, file, [&](SDIFile& f) { return f.willTrace(mask); });
+    if (r == Route::Drop) return false;
+    if (r == Route::Log) {
+        if (!file && !log->willAppTrace(nullptr, mask)) return false;
         va_list copy;
         va_copy(copy, args);
         bool queued = log->appTracef(nullptr, format, &copy, false);

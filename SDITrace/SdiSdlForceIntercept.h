@@ -1,8 +1,8 @@
 #pragma once
 // The server's base SDI object. Its trace, traceLayer, tracef and
-// traceString lines go to the SDL system log once that log exists, and to
-// standard output ("SDI Trace: ...") before, or whenever its file output
-// declines a line. The file output held by the direct-file part serves only
+// traceString lines go to the SDL system log once that log exists (a line
+// its file output declines is dropped), and to standard output
+// ("SDI Trace: ...") before. The file output held by the direct-file part serves only
 // as the holder of that decision; bigTrace and bigTracef still fan out to
 // the listed outputs.
 

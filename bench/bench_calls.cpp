@@ -43,7 +43,9 @@
 // --latency=0 / --busy=0 / --open=0 (leave that part out), --hold-seconds=S
 // (the server kept running at the end for a look from outside),
 // --beat-ms=MS (1: both stand-ins' loads start and clear their calls every
-// millisecond; 0 on their 10 ms timer tick).
+// millisecond; 0 on their 10 ms timer tick), --other-work=1 (a busy loop at
+// nice 0 on the server's two cores for the whole run; the cores it got are
+// printed at the end).
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -63,6 +65,7 @@
 
 #include "bench/BenchCallSetup.h"
 #include "bench/BenchMemory.h"
+#include "bench/BenchOtherWork.h"
 #include "bench/BenchProcessTime.h"
 #include "bench/BenchRounds.h"
 #include "bench/BenchSupport.h"
@@ -96,6 +99,7 @@ struct Settings {
     int latency = 1, busy = 1, open = 1;
     int holdSeconds = 0;
     int beatMs = 1;
+    int otherWork = 0;
 };
 
 struct Bench : CallSetup {
@@ -733,7 +737,8 @@ int main(int argc, char** argv)
             !option(argv[i], "--sessions", s.sessions) && !option(argv[i], "--lines-per-session", s.linesPerSession) &&
             !listOption(argv[i], "--rates", s.rates) && !option(argv[i], "--latency", s.latency) &&
             !option(argv[i], "--busy", s.busy) && !option(argv[i], "--open", s.open) &&
-            !option(argv[i], "--hold-seconds", s.holdSeconds) && !option(argv[i], "--beat-ms", s.beatMs)) {
+            !option(argv[i], "--hold-seconds", s.holdSeconds) && !option(argv[i], "--beat-ms", s.beatMs) &&
+            !option(argv[i], "--other-work", s.otherWork)) {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
         }
@@ -743,6 +748,8 @@ int main(int argc, char** argv)
         return 1;
     }
     if (b.settings.rates.empty()) b.settings.rates = {b.settings.rate};
+    std::optional<OtherWork> otherWork;
+    if (b.settings.otherWork) otherWork.emplace(kServerCores);
     // Both resident figures are read once the size holds still: the server
     // hands back what its start-up, or a load once it has gone quiet, held.
     settleResident(b.cluster.serverPid(), kSteadySeconds);
@@ -760,6 +767,10 @@ int main(int argc, char** argv)
         }
         std::printf("busy-hour ceiling: every call seen cleared by both applications up to %d calls/s asked\n",
                     ceiling);
+    }
+    if (otherWork) {
+        std::printf("other work on the server's cores: a busy loop at nice 0 got %.2f cores\n", otherWork->coresGot());
+        otherWork->stop();
     }
     if (b.settings.open) openLines(b);
     // The server gives back what the load held at its first trim once it has

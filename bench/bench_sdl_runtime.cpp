@@ -4,7 +4,8 @@
 // without the yield after a signal while more are queued),
 // timers started and expired per second, and a timer cancelled among many; beside them the peers: one deque
 // and one virtual call per message on one thread, and (when CAF is there)
-// a one-thread CAF actor ping-pong.
+// a one-thread CAF actor ping-pong. The router of an earlier commit is a
+// peer too: bench/run-with-peer builds this source against it and runs both.
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +31,9 @@ constexpr int kRally = 10000;
 
 class Ball : public SdlSignal {
     SDL_SIGNAL_CLASS(Ball, SdlSignal)
+#ifdef SDL_SETS_ITS_MEMBERS
+    SDL_SETS_ITS_MEMBERS(Ball)
+#endif
     int left = 0;
 };
 SdlSignalTypeT<Ball> Ball::myType("BenchBall");

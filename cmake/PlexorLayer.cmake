@@ -350,7 +350,9 @@ endfunction()
 # plexor_fuzz_target(<name> DEPS <libs>... [WHOLE <libs>...] [RUNS <n>] [ARGS <flags>...])
 # A fuzz target from fuzz/<name>.cc of a test folder. WHOLE libraries are
 # linked whole, so every type object they define registers. The seeds are
-# fuzz/corpus/<short>/, <short> being the name without its "fuzz_" prefix.
+# fuzz/corpus/<short>/, <short> being the name without its "fuzz_" prefix,
+# and fuzz/found/<short>/ what `make fuzz-merge` kept of the runs; its test
+# replays both.
 # With clang it is a libFuzzer program: its test runs a bounded number of
 # runs, new inputs go to the build folder (never to the seeds), and `make
 # fuzz` runs each for a given time. With any other compiler it is a plain
@@ -371,6 +373,10 @@ function(plexor_fuzz_target name)
   endif()
   string(REGEX REPLACE "^fuzz_" "" short ${name})
   set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${short})
+  set(kept ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/found/${short})
+  if(EXISTS ${kept})
+    list(APPEND seeds ${kept})
+  endif()
   if(libfuzzer)
     add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}.cc)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
@@ -407,9 +413,11 @@ function(plexor_fuzz_target name)
   set(found ${CMAKE_CURRENT_BINARY_DIR}/fuzz-corpus/${short})
   file(MAKE_DIRECTORY ${found})
   set(dirs ${found})
-  if(EXISTS ${seeds})
-    list(APPEND dirs ${seeds})
-  endif()
+  foreach(dir IN LISTS seeds)
+    if(EXISTS ${dir})
+      list(APPEND dirs ${dir})
+    endif()
+  endforeach()
   add_test(NAME ${short}_fuzz COMMAND ${name} -runs=${F_RUNS} -seed=1 ${F_ARGS} ${dirs})
 endfunction()
 

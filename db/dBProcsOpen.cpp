@@ -2,6 +2,7 @@
 // settings, alarms and counters, the node's identity and service
 // parameters, then the SDL runtime as application 200 "CTI".
 
+#include <cstdlib>
 #include <cstdio>
 #include <new>
 
@@ -136,6 +137,11 @@ const char* dBProcs::initRuntime()
     };
     SdlSystemLog* systemLog = new (std::nothrow) SdiSdlLogInterleaved(buffers, kTraceBufferBytes);
     if (!systemLog) return failed("Failed to instantiate SdlSystemLog object");
+    // Lines of a kind repeated within seconds are counted, not written: a
+    // burst of logins would otherwise wrap the trace files in moments.
+    // SDLLOG_NO_FOLD writes every line, as the log's other SDLLOG_ switches
+    // do their part (for a hunt that needs each line, and tests that count).
+    systemLog->repeats().enable(std::getenv("SDLLOG_NO_FOLD") == nullptr);
     const std::string product = platform::getProductVersion();
     SdlLinkCompletorImpl* completor = new (std::nothrow) SdlLinkCompletorImpl(product.c_str());
     if (!completor) {

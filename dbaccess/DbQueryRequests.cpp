@@ -249,7 +249,12 @@ void Db::initialized_CtiDbQueryCFWCSSReq(SdlSignal& s)
 void Db::initialized_DbFwdUpdtReq(SdlSignal& s)
 {
     dbFwdUpdt = as<DbFwdUpdtReq>(s);
-    dbuser.updateForwardRecord(dbFwdUpdt);
+    // The line answers its application once the write is done: a write that
+    // finds no row is no forward.
+    DbFwdUpdtRes answer;
+    answer.mSequenceNumber = dbFwdUpdt.ssParty;
+    answer.mResult = dbuser.updateForwardRecord(dbFwdUpdt) ? 0 : kDbFailure;
+    output(answer, s.mSenderPid);
 }
 
 void Db::initialized_DbVoiceMailUpdtReq(SdlSignal& s)

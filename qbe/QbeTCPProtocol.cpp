@@ -170,7 +170,11 @@ void QbeTCPProtocol::stop() { mLane->stop(); }
 void QbeTCPProtocol::readPrefix()
 {
     mReadingHeader = true;
-    if (!mPort.mayRead(mReadPaused)) return;
+    // A connection still logging in reads its provider init and open ahead
+    // of the pause: the session's wait for the open runs meanwhile, and the
+    // server's own back-pressure must not fail the login. A bounded few
+    // frames a connection.
+    if (mFramesRead >= kLoginFrames && !mPort.mayRead(mReadPaused)) return;
     mPort.initiateRead(Qbe::kPrefixSize, false, Qbe::kMaxBody);
 }
 
@@ -193,6 +197,7 @@ void QbeTCPProtocol::handleReadComplete(const char* data, int length)
         // A frame of the prefix alone has no body to wait for (a read of
         // nothing would never complete); it goes to the owner as it is.
         if (mCurTCPPrefix.msgSize == 0) {
+            ++mFramesRead;
             mPort.deliverFrameParts(mCurTCPPrefix, nullptr, 0);
             readPrefix();
             return;
@@ -201,6 +206,7 @@ void QbeTCPProtocol::handleReadComplete(const char* data, int length)
         mPort.initiateRead(mCurTCPPrefix.msgSize, false, Qbe::kMaxBody);
         return;
     }
+    ++mFramesRead;
     mPort.deliverFrameParts(mCurTCPPrefix, data, length > 0 ? length : 0);
     readPrefix();
 }

@@ -126,6 +126,9 @@ private:
     bool mReadingHeader = false;
     bool mReadPaused = false;
     bool mFirstRead = true;
+    // Frames read so far; the first kLoginFrames are read whatever the pause.
+    static constexpr unsigned kLoginFrames = 2;
+    unsigned mFramesRead = 0;
     const size_t mUnsentBound;
     // Shared: a sender holding frames for the end of its delivery keeps it
     // after the connection is gone.

@@ -1,5 +1,6 @@
 #include "server/CtiTraceLine.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -60,6 +61,23 @@ SdlSystemLog* errorLog()
     return log && !SdlSystemLog::mDisableTrace ? log : nullptr;
 }
 
+namespace {
+// The kind a line is folded by: its head and its format before the
+// arguments; and where the caller's text starts in the formatted line.
+struct LineKind {
+    std::string kind;
+    size_t bodyAt = 0;
+};
+LineKind kindOf(const char* tag, const char* label, const char* operation, const char* format)
+{
+    LineKind k;
+    k.kind = std::string(tag) + "[" + label + "::" + operation + "]     ";
+    k.bodyAt = std::min(k.kind.size(), kLineChars);
+    k.kind += format;
+    return k;
+}
+}  // namespace
+
 // A line whose level is off is not formatted, so whether it would have been
 // cut is never known: the truncation error goes with written lines only.
 void writeInfo(const SdlProcessId& pid, uint32_t level, const char* label, const char* operation, const char* format,
@@ -71,7 +89,8 @@ void writeInfo(const SdlProcessId& pid, uint32_t level, const char* label, const
     const Outcome o = formatLine(line, levelTag(level), label, operation, format, args);
     if (o == Outcome::FormatTooLong) return;
     if (o == Outcome::Truncated) log->deprecatedAppError(pid, kTruncated);
-    log->deprecatedAppTrace(level, pid, line.c_str());
+    const LineKind k = kindOf(levelTag(level), label, operation, format);
+    log->deprecatedAppTrace(level, pid, line.c_str(), k.kind, k.bodyAt);
 }
 
 void writeError(const SdlProcessId& pid, const char* label, const char* operation, const char* format, va_list args)
@@ -81,7 +100,8 @@ void writeError(const SdlProcessId& pid, const char* label, const char* operatio
     std::string line;
     const Outcome o = formatLine(line, levelTag(kErrorLevel), label, operation, format, args);
     if (o == Outcome::FormatTooLong) return;
-    log->deprecatedAppError(pid, line.c_str());
+    const LineKind k = kindOf(levelTag(kErrorLevel), label, operation, format);
+    log->deprecatedAppError(pid, line.c_str(), k.kind, k.bodyAt);
     if (o == Outcome::Truncated) log->deprecatedAppError(pid, kTruncated);
 }
 

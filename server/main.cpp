@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "Sdl/SdlNetServiceFactories.h"
 #include "Sdl/link/SdlLinkControl.h"
@@ -18,6 +19,7 @@
 #include "platform/dbl/Connector.h"
 #include "serviceability/pi/piwriter/PlexorCounters.h"
 #include "VTXDCAccess/VtxPlexorAccess.h"
+#include "server/DescriptorLimit.h"
 #include "server/ServerMemory.h"
 #include "server/ServerStartup.h"
 #include "server/ServerTrace.h"
@@ -76,6 +78,9 @@ int main(int argc, char** argv)
     // The console goes to a file under the service manager: each line is
     // there as soon as it is written.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // Before any thread or descriptor: nothing is then limited by the lower soft limit.
+    if (const std::string low = server::descriptorLimitLine(server::raiseDescriptorLimit()); !low.empty())
+        std::fputs(low.c_str(), stdout);
     if (const int failed = server::takeExecutableIdentity(argc > 0 ? argv[0] : nullptr)) return failed;
     SdlService::preinitService(kSdlPosixSignalRtMax);
     SdlNetServiceFactories::registerFactories();

@@ -480,6 +480,7 @@ public:                                                                         
     typedef Cls Self;                                                                          \
     static CtiSignalType<Cls> myType;                                                          \
     Cls() : Base(myType) {}                                                                    \
+    SDL_SIGNAL_ALLOCATION(Cls)                                                                 \
     SdlSignal* createCopy() const override;                                                    \
     uint32_t traceFlag() const override { return flag; }                                       \
     void dumpData(std::ostream& out) const override;                                           \

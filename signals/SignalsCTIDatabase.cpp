@@ -113,3 +113,5 @@ CTI_REGISTER(CtiDbRerouteCSSChangedNotify);
 CTI_REGISTER(CtiDbADRChangedNotify);
 CTI_REGISTER_AS(CtiDbQueryDevicePkidReq, "CtiQueryDevicePkidReq");
 CTI_REGISTER(CtiDbQueryDevicePkidRes);
+// Added after the others, so that their numbers stay.
+CTI_REGISTER(DbFwdUpdtRes);

@@ -106,6 +106,19 @@ class DbFwdUpdtReq : public SdlSignal, public DbFwdUpdtMsg {
     }
 };
 
+// The forward-all write's answer: the request's sequence (carried in its
+// ssParty) and 0, or 0x8CCC0000 when the write failed or found no row.
+class DbFwdUpdtRes : public SdlSignal {
+    CTI_SIGNAL(DbFwdUpdtRes, SdlSignal, kCtiDbTraceFlag)
+    uint32_t mSequenceNumber = 0;
+    uint32_t mResult = 0;
+    template <class S = Self> static constexpr auto wire() { return CtiSig::raw<8>(&S::mSequenceNumber, &S::mResult); }
+    template <class S = Self> static constexpr auto dump()
+    {
+        return CtiSig::dump("SeqNo=", &S::mSequenceNumber, " result=", &S::mResult);
+    }
+};
+
 enum StateFlag : uint32_t {
     StateFlag_Off = 1,
     StateFlag_On = 2,

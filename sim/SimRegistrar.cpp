@@ -212,6 +212,8 @@ void SimRegistrar::ready_CtiLineOpenLineReq(SdlSignal& s)
         normal = simresult::kAskRegistrationAgain;
     else if (!line)
         normal = simresult::kLineNotOnDevice;
+    else if (line->restricted)
+        normal = simresult::kLineRestricted;
     CtiLineOpenLineRes res;
     res.mAsyncResp = req.mAsyncResp;
     res.mCtiInterface = req.mCtiInterface;

@@ -17,6 +17,10 @@ constexpr uint32_t kDeviceNotOpen = 0x8CCC001A;
 constexpr uint32_t kAskRegistrationAgain = 0x8CCC001E;
 // A line handle nobody opened here.
 constexpr uint32_t kUnknownLineHandle = 0x8CCC0071;
+// The line's number is restricted from CTI control (its AllowCTIControlFlag
+// is 0): a node refuses the open, and the server closes the line for its
+// applications with reason 8.
+constexpr uint32_t kLineRestricted = 0x8CCC00D3;
 // A call handle the line does not have.
 constexpr uint32_t kUnknownCall = 0x8CCC0020;
 // The called line is busy.

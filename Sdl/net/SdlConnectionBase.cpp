@@ -88,7 +88,11 @@ void SdlConnectionBase::StartTransition(SdlSignal&)
 
 void SdlConnectionBase::initing_SdlConnectionInd(SdlSignal& s)
 {
-    output(s, mOwnerPid);
+    // Behind the frames of connections the owner has taken: under a flood
+    // of newcomers, those already connected (a login half done) go first.
+    // The connection reads nothing before the owner's answer, so no frame
+    // of its own can pass it.
+    lowPriorityOutput(s, mOwnerPid);
     nextState(wfConnAck());
 }
 

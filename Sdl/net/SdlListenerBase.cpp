@@ -2,16 +2,35 @@
 
 #include <arpa/inet.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 #include "Sdl/net/SdlFirewallClient.h"
 #include "Sdl/net/SdlNetworkService.h"
+#include "Sdl/runtime/SdlDumpDataBuffer.h"
+
+SdlAcceptShedIndType SdlAcceptShedInd::myType;
+SdlShedRetryTimerType SdlShedRetryTimer::myType;
+
+void SdlAcceptShedInd::dumpData(SdlDumpDataBuffer& b) const
+{
+    b.addData("AppCorr: ");
+    b.addData(appCorr);
+    b.addData(" ListenPort: ");
+    b.addData(listenPort);
+    b.addData(" Errno: ");
+    b.addData(static_cast<uint32_t>(mErrno));
+    b.addData(shedding ? " Shedding" : " Accepting again, shed: ");
+    if (!shedding) b.addData(shed);
+}
 
 namespace {
 SdlNetworkService* net() { return SdlNetworkService::instance(); }
@@ -24,6 +43,22 @@ int systemListenQueue()
     std::ifstream system("/proc/sys/net/core/somaxconn");
     return system >> longest && longest > 0 ? longest : SOMAXCONN;
 }
+
+// The process (or the system) has no descriptor or memory left for another
+// socket: the listening socket itself is sound.
+bool outOfDescriptors(int err) { return err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM; }
+
+// An address that stands for every address of its family ("0.0.0.0", "::").
+bool unspecified(const std::string& text)
+{
+    in6_addr v6{};
+    in_addr v4{};
+    if (inet_pton(AF_INET6, text.c_str(), &v6) == 1) return IN6_IS_ADDR_UNSPECIFIED(&v6);
+    return inet_pton(AF_INET, text.c_str(), &v4) == 1 && v4.s_addr == htonl(INADDR_ANY);
+}
+
+// Faults of the listening socket itself, after which no accept can succeed.
+bool socketUnusable(int err) { return err == EBADF || err == ENOTSOCK || err == EINVAL || err == EFAULT; }
 }  // namespace
 
 SdlListenerBase::SdlListenerBase(const SdlProcessType& type, const SdlProcessId& parent, const SdlProcessId& owner)
@@ -34,6 +69,7 @@ SdlListenerBase::SdlListenerBase(const SdlProcessType& type, const SdlProcessId&
 SdlListenerBase::~SdlListenerBase()
 {
     if (mListenHandle != -1) close(mListenHandle);
+    if (mSpareFd != -1) close(mSpareFd);
 }
 
 int SdlListenerBase::getLocalHostname(int family, std::string& out)
@@ -173,13 +209,21 @@ bool SdlListenerBase::bindListenSocket(const SdlListenReq& req, int family, bool
         netErrorTrace("binding socket mPort(%u) family(%s) mIPAddress(%s).", mPort,
                       SdlNetworkService::get_family(family), mIPAddress.c_str());
     }
+    // Every IPv6 address takes IPv4 peers as mapped addresses too, whatever
+    // the host's default for new sockets (net.ipv6.bindv6only).
+    if (family == AF_INET6 && (anyV6 || unspecified(mIPAddress))) {
+        const int both = 0;
+        if (setsockopt(mListenHandle, IPPROTO_IPV6, IPV6_V6ONLY, &both, sizeof both) != 0)
+            netErrorTrace("Error clearing IPV6_V6ONLY on the listen socket");
+    }
     int rc = mProtocol == 6 ? tcpbind(mListenHandle, bindAddr, mErrno) : udpbind(mListenHandle, bindAddr, mErrno);
     if (rc == -1) return false;
     if (mProtocol == 6 && setTcpNoDelay(mListenHandle, mTcpNoDelay, mErrno, true) != 0) return false;
     setTos(mListenHandle, mTos, bindAddr, mErrno, true);
 
     mLocalKnown = false;
-    const bool oneAddress = !anyV4 && !anyV6;
+    // On every address, each accepted socket says which one it came to.
+    const bool oneAddress = !anyV4 && !anyV6 && !unspecified(mIPAddress);
     if (req.listenPort == 0 || !oneAddress) {
         ACE_INET_Addr bound;
         if (getLocalAddress(mListenHandle, family, bound, mErrno, "listen") != 0) {
@@ -208,6 +252,7 @@ bool SdlListenerBase::startListening(const SdlListenReq& req)
         mErrno = errno;
         return false;
     }
+    if (mProtocol == kSdlProtocolTCP) reopenSpare();
     return true;
 }
 
@@ -273,25 +318,8 @@ bool SdlListenerBase::acceptOne()
             }
         }
     }
-    if (fd < 0) {
-        // An empty backlog is no fault: an earlier notice took what this one
-        // stood for, or this one's last connection was taken.
-        if (mErrno == EAGAIN || mErrno == EWOULDBLOCK) {
-            ++mEmptyAccepts;
-            return false;
-        }
-        char b[1024];
-        netErrorTrace("Accept error. errno: %s", errorStr(mErrno, b));
-        if (mErrno != ECONNABORTED && mErrno != EAGAIN) {
-            closeSocket();
-            SdlCloseInd ind;
-            ind.appCorr = mAppCorr;
-            ind.mErrno = mErrno;
-            output(ind, mOwnerPid);
-            nextState(wfCloseAck());
-        }
-        return false;
-    }
+    if (fd < 0) return acceptFailed(mErrno);
+    if (mShedding && descriptorsToSpare()) stopShedding();
     netEventTrace("Connection Attempt from peer.");
     ACE_INET_Addr peer, local;
     peer.set_addr(&peerSs, static_cast<int>(peerLen));
@@ -323,6 +351,112 @@ bool SdlListenerBase::acceptOne()
         close(fd);
     }
     return mProtocol == 6;
+}
+
+bool SdlListenerBase::acceptFailed(int err)
+{
+    // An empty backlog is no fault: an earlier notice took what this one
+    // stood for, or this one's last connection was taken.
+    if (err == EAGAIN || err == EWOULDBLOCK) {
+        ++mEmptyAccepts;
+        return false;
+    }
+    if (mProtocol == kSdlProtocolTCP && outOfDescriptors(err)) {
+        if (!mShedding) startShedding(err);
+        shedWaiting();
+        return false;
+    }
+    char b[1024];
+    netErrorTrace("Accept error. errno: %s", errorStr(err, b));
+    // A peer that went away before it was taken, or a network fault on its
+    // way in, leaves the listener as it was.
+    if (!socketUnusable(err)) return mProtocol == kSdlProtocolTCP;
+    closeSocket();
+    SdlCloseInd ind;
+    ind.appCorr = mAppCorr;
+    ind.mErrno = err;
+    output(ind, mOwnerPid);
+    nextState(wfCloseAck());
+    return false;
+}
+
+bool SdlListenerBase::reopenSpare()
+{
+    if (mSpareFd < 0) mSpareFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    return mSpareFd >= 0;
+}
+
+void SdlListenerBase::shedWaiting()
+{
+    for (;;) {
+        if (!reopenSpare()) break;
+        close(std::exchange(mSpareFd, -1));
+        const int fd = accept4(mListenHandle, nullptr, nullptr, SOCK_CLOEXEC);
+        const int err = errno;
+        if (fd >= 0) {
+            close(fd);
+            ++mShedCount;
+        }
+        if (!reopenSpare()) break;
+        if (fd >= 0) continue;
+        if (err == EAGAIN || err == EWOULDBLOCK) return;
+        // Another thread took the place the spare gave up.
+        if (outOfDescriptors(err)) break;
+        acceptFailed(err);
+        return;
+    }
+    // Connections may still wait with no notice to come for them.
+    if (!activeTimer(mShedRetry)) startTimer(mShedRetry, kShedRetryMs);
+}
+
+bool SdlListenerBase::descriptorsToSpare()
+{
+    int probes[kFreeToAcceptAgain];
+    int opened = 0;
+    while (opened < kFreeToAcceptAgain && (probes[opened] = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0) ++opened;
+    for (int i = 0; i < opened; ++i) close(probes[i]);
+    return opened == kFreeToAcceptAgain;
+}
+
+void SdlListenerBase::startShedding(int err)
+{
+    mShedding = true;
+    mShedCount = 0;
+    char b[1024];
+    netErrorTrace("Accept error. errno: %s. Out of descriptors: connections to port %u are closed as they come "
+                  "until descriptors free up.",
+                  errorStr(err, b), mPort);
+    tellShedding(err);
+}
+
+void SdlListenerBase::stopShedding()
+{
+    mShedding = false;
+    stopTimer(mShedRetry);
+    netErrorTrace("Descriptors free again: port %u accepts connections; %u were closed meanwhile.", mPort,
+                  mShedCount);
+    tellShedding(0);
+    reopenSpare();
+}
+
+void SdlListenerBase::tellShedding(int err)
+{
+    SdlAcceptShedInd ind;
+    ind.appCorr = mAppCorr;
+    ind.listenPort = mPort;
+    ind.mErrno = err;
+    ind.shedding = mShedding;
+    ind.shed = mShedCount;
+    output(ind, mOwnerPid);
+}
+
+// Takes what waits: a connection accepted normally ends the shedding.
+void SdlListenerBase::active_SdlShedRetryTimer(SdlSignal&)
+{
+    if (!mShedding) return;
+    reopenSpare();
+    while (currentState() == active() && acceptOne()) {
+    }
 }
 
 bool SdlListenerBase::fromOwner(const SdlSignal& s, const char* what)

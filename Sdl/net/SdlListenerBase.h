@@ -15,6 +15,44 @@
 #include "Sdl/net/SdlSocketProcessT.h"
 #include "Sdl/runtime/SdlStateMachine.h"
 
+// Tells the owner that the process ran out of descriptors (shedding) and
+// the listener closes each waiting connection as it comes, or that it
+// accepts again (shed counts the connections closed meanwhile). Not
+// rebuilt from its name.
+class SdlAcceptShedIndType : public SdlSignalTypeNoCreate {
+public:
+    SdlAcceptShedIndType() : SdlSignalTypeNoCreate("SdlAcceptShedInd") {}
+};
+
+class SdlAcceptShedInd : public SdlSignal {
+public:
+    static SdlAcceptShedIndType myType;
+    SdlAcceptShedInd() : SdlSignal(myType) {}
+    SdlSignal* createCopy() const override { return new SdlAcceptShedInd(*this); }
+    uint32_t traceFlag() const override { return 0x20000000u; }
+    void dumpData(SdlDumpDataBuffer& b) const override;
+
+    uint32_t appCorr = 0;
+    uint32_t listenPort = 0;
+    int32_t mErrno = 0;
+    bool shedding = false;
+    uint32_t shed = 0;
+};
+
+// While the listener sheds, it looks again this often for a spare
+// descriptor and for connections left waiting.
+class SdlShedRetryTimerType : public SdlSignalTypeNoCreate {
+public:
+    SdlShedRetryTimerType() : SdlSignalTypeNoCreate("SdlShedRetryTimer", kTimerSignal) {}
+};
+
+class SdlShedRetryTimer : public SdlTimer {
+public:
+    static SdlShedRetryTimerType myType;
+    SdlShedRetryTimer() : SdlTimer(myType) {}
+    SdlSignal* createCopy() const override { return new SdlShedRetryTimer(*this); }
+};
+
 class SdlListenerBase : public SdlNetworkBase {
 public:
     SdlListenerBase(const SdlProcessType& type, const SdlProcessId& parent, const SdlProcessId& owner);
@@ -38,6 +76,7 @@ public:
     void active_SdlCloseReq(SdlSignal& s);
     void active_SdlReassociateReq(SdlSignal& s);
     void active_SdlReassociateAck(SdlSignal& s);
+    void active_SdlShedRetryTimer(SdlSignal& s);
     void wfCloseAck_SdlCloseAck(SdlSignal& s) { stopProcess(true); }
 
     static const SdlState& wfListenReq() { return sdlNamedState<"wfListenReq">(); }
@@ -73,6 +112,16 @@ public:
     SdlTCPKeepalive mTCPKeepalive;
     // Accepts that found the queue empty.
     std::atomic<uint32_t> mEmptyAccepts{0};
+    // Held open so that, out of descriptors, a waiting connection can still
+    // be taken and closed rather than left to fill the queue.
+    int mSpareFd = -1;
+    bool mShedding = false;
+    uint32_t mShedCount = 0;
+    SdlShedRetryTimer mShedRetry;
+    static constexpr long kShedRetryMs = 250;
+    // Shedding ends once an accept succeeds with this many descriptors to
+    // spare, so that a count hovering at the limit raises no new alarm.
+    static constexpr int kFreeToAcceptAgain = 16;
 
 protected:
     // The set-up of a connection on an accepted socket, with this listener's limits.
@@ -85,6 +134,18 @@ private:
     // Takes one connection (or datagram) from the socket; true when a stream
     // listener may look for another.
     bool acceptOne();
+    // An accept that failed with err: true when the listener may look for
+    // another connection; a fault of the socket itself ends the listener.
+    bool acceptFailed(int err);
+    // Takes each waiting connection in the spare descriptor's place and
+    // closes it, until none waits or no spare is left (then looks again
+    // later).
+    void shedWaiting();
+    bool reopenSpare();
+    void startShedding(int err);
+    void stopShedding();
+    static bool descriptorsToSpare();
+    void tellShedding(int err);
     void closeSocket();
     void listenFailed(const SdlListenReq& req);
     // False, with a trace, for a request that is not the owner's.
@@ -100,6 +161,7 @@ void SdlListenerBase::buildTable(SdlStateMachine<P>& f)
         {active(), SdlCloseReq::myType.id, &P::active_SdlCloseReq},
         {active(), SdlReassociateReq::myType.id, &P::active_SdlReassociateReq},
         {active(), SdlReassociateAck::myType.id, &P::active_SdlReassociateAck},
+        {active(), SdlShedRetryTimer::myType.id, &P::active_SdlShedRetryTimer},
         {closing(), kAllSignals, SdlSignalFate::discard},
         {wfCloseAck(), SdlCloseAck::myType.id, &P::wfCloseAck_SdlCloseAck},
         {wfCloseAck(), kAllSignals, SdlSignalFate::discard},

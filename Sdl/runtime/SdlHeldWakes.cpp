@@ -1,16 +1,25 @@
 #include "Sdl/runtime/SdlHeldWakes.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <climits>
+
 namespace {
 constexpr size_t kKinds = 8;
 
-// A plain wake, or the wake of one object.
+long futex(std::atomic<uint32_t>& word, int op, uint32_t value)
+{
+    return syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), op, value, nullptr, nullptr, 0);
+}
+
+// A plain wake, or a reader's word, held with a reference of its own.
 struct HeldWake {
     SdlHeldWakes::Wake plain = nullptr;
-    SdlHeldWakes::WakeOf of = nullptr;
-    void* what = nullptr;
+    SdlWakeWord* word = nullptr;
 
     bool operator==(const HeldWake&) const = default;
-    void operator()() const { plain ? plain() : of(what); }
 };
 
 struct Held {
@@ -23,6 +32,14 @@ struct Held {
 thread_local Held tHeld;
 }  // namespace
 
+void SdlWakeWord::poke()
+{
+    mWord.fetch_add(1, std::memory_order_release);
+    futex(mWord, FUTEX_WAKE_PRIVATE, INT_MAX);
+}
+
+void SdlWakeWord::waitWhile(uint32_t seen) { futex(mWord, FUTEX_WAIT_PRIVATE, seen); }
+
 bool SdlHeldWakes::holding() { return tHeld.active; }
 
 namespace {
@@ -34,6 +51,7 @@ bool holdWake(const HeldWake& wake, void (*wakeAll)())
     while (i < h.kinds && !(h.wakes[i] == wake)) ++i;
     if (i == h.kinds) {
         if (h.kinds == kKinds) return false;
+        if (wake.word) wake.word->retain();
         h.wakes[h.kinds++] = wake;
     }
     // A handler that writes much is not held back to its end.
@@ -42,30 +60,29 @@ bool holdWake(const HeldWake& wake, void (*wakeAll)())
 }
 }  // namespace
 
-bool SdlHeldWakes::hold(Wake wake) { return wake && holdWake(HeldWake{wake, nullptr, nullptr}, &wakeAll); }
+bool SdlHeldWakes::hold(Wake wake) { return wake && holdWake(HeldWake{wake, nullptr}, &wakeAll); }
 
-bool SdlHeldWakes::hold(WakeOf wake, void* what)
-{
-    return wake && holdWake(HeldWake{nullptr, wake, what}, &wakeAll);
-}
+bool SdlHeldWakes::hold(SdlWakeWord& word) { return holdWake(HeldWake{nullptr, &word}, &wakeAll); }
 
-void SdlHeldWakes::askedAgain(WakeOf wake, const void* what)
+void SdlHeldWakes::askedAgain(const SdlWakeWord& word)
 {
     Held& h = tHeld;
     if (!h.active) return;
     for (size_t i = 0; i < h.kinds; ++i) {
-        if (h.wakes[i].of != wake || h.wakes[i].what != what) continue;
+        if (h.wakes[i].word != &word) continue;
         if (++h.asked >= kMostHeld) wakeAll();
         return;
     }
 }
 
-void SdlHeldWakes::forget(const void* what)
+void SdlHeldWakes::forget(const SdlWakeWord& word)
 {
     Held& h = tHeld;
     size_t kept = 0;
-    for (size_t i = 0; i < h.kinds; ++i)
-        if (h.wakes[i].plain || h.wakes[i].what != what) h.wakes[kept++] = h.wakes[i];
+    for (size_t i = 0; i < h.kinds; ++i) {
+        if (h.wakes[i].word == &word) h.wakes[i].word->release();
+        else h.wakes[kept++] = h.wakes[i];
+    }
     h.kinds = kept;
 }
 
@@ -77,7 +94,14 @@ void SdlHeldWakes::wakeAll()
     for (size_t i = 0; i < kinds; ++i) wakes[i] = h.wakes[i];
     h.kinds = 0;
     h.asked = 0;
-    for (size_t i = 0; i < kinds; ++i) wakes[i]();
+    for (size_t i = 0; i < kinds; ++i) {
+        if (wakes[i].plain) {
+            wakes[i].plain();
+        } else {
+            wakes[i].word->poke();
+            wakes[i].word->release();
+        }
+    }
 }
 
 SdlHeldWakes::Delivery::Delivery() : mOuter(!tHeld.active) { tHeld.active = true; }

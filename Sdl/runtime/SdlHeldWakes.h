@@ -5,7 +5,33 @@
 // wake-up and one write per connection instead of a wake-up each, and a
 // queue whose reader lets wakes wait hears of a run of signals once.
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+
+// The word a queue's reader sleeps on, shared with every thread that holds
+// a wake of it: it lives until the queue and each held wake have let it go,
+// so a wake made after its queue went wakes nobody and touches nothing freed.
+class SdlWakeWord {
+public:
+    // A new word with one reference, its maker's.
+    static SdlWakeWord* make() { return new SdlWakeWord(); }
+    void retain() { mRefs.fetch_add(1, std::memory_order_relaxed); }
+    void release()
+    {
+        if (mRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    }
+    // Moves the word on and wakes a reader sleeping on it.
+    void poke();
+    // Sleeps while the word still holds seen (at once when it moved on).
+    void waitWhile(uint32_t seen);
+    uint32_t load() const { return mWord.load(std::memory_order_acquire); }
+
+private:
+    SdlWakeWord() = default;
+    std::atomic<uint32_t> mWord{0};
+    std::atomic<uint32_t> mRefs{1};
+};
 
 class SdlHeldWakes {
 public:
@@ -18,13 +44,13 @@ public:
     // Inside a delivery: the wake is made when it ends, and true; elsewhere
     // false, and the caller wakes at once.
     static bool hold(Wake wake);
-    // The same for the wake of one object (a queue's reader).
-    static bool hold(WakeOf wake, void* what);
+    // The same for a queue reader's word, kept alive while it is held.
+    static bool hold(SdlWakeWord& word);
     // Another signal for a reader whose wake this thread may hold: counted
     // as an ask, so a long handling wakes it once kMostHeld were asked.
-    static void askedAgain(WakeOf wake, const void* what);
-    // Drops this thread's held wakes of what, which is going.
-    static void forget(const void* what);
+    static void askedAgain(const SdlWakeWord& word);
+    // Drops this thread's held wakes of a word whose queue is going.
+    static void forget(const SdlWakeWord& word);
     // Whether this thread holds wake-ups now.
     static bool holding();
 

@@ -1,14 +1,7 @@
 #include "Sdl/runtime/SdlMsgQueue.h"
 
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <climits>
 #include <cstdio>
-
-#include "Sdl/runtime/SdlHeldWakes.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 
 inline int32_t SdlMsgQueueBase::ringFor(int32_t priority)
@@ -78,40 +71,27 @@ SdlMsgQueueCirc::SdlMsgQueueCirc() = default;
 
 SdlMsgQueueCirc::~SdlMsgQueueCirc()
 {
-    SdlHeldWakes::forget(this);
+    SdlHeldWakes::forget(*mWake);
     running = false;
     wakeup();
     for (SdlQueueCirc& ring : mRings)
         for (uint32_t i = ring.rd; i != ring.wr; i = ring.after(i)) delete ring.queue[i];
+    for (OwnRing& own : mOwn)
+        for (uint32_t i = own.rd; i != own.wr; i = (i + 1) & own.mask) delete own.slots[i].signal;
+    mWake->release();
 }
 
-namespace {
-long futex(std::atomic<uint32_t>& word, int op, uint32_t value)
+std::unique_ptr<SdlSignal*[]> SdlMsgQueueCirc::SdlQueueCirc::moveInto(std::unique_ptr<SdlSignal*[]> larger,
+                                                                      uint32_t largerSlots)
 {
-    return syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), op, value, nullptr, nullptr, 0);
-}
-}  // namespace
-
-void SdlMsgQueueCirc::poke()
-{
-    mWakes.fetch_add(1, std::memory_order_release);
-    futex(mWakes, FUTEX_WAKE_PRIVATE, INT_MAX);
-}
-
-void SdlMsgQueueCirc::pokeOf(void* queue) { static_cast<SdlMsgQueueCirc*>(queue)->poke(); }
-
-bool SdlMsgQueueCirc::SdlQueueCirc::grow()
-{
-    if (slots >= kSlots) return false;
-    const uint32_t larger = slots * 2;
-    std::unique_ptr<SdlSignal*[]> moved(new SdlSignal*[larger]());
     uint32_t n = 0;
-    for (uint32_t i = rd; i != wr; i = after(i)) moved[n++] = queue[i];
-    queue = std::move(moved);
-    slots = larger;
+    for (uint32_t i = rd; i != wr; i = after(i)) larger[n++] = queue[i];
+    std::unique_ptr<SdlSignal*[]> old = std::move(queue);
+    queue = std::move(larger);
+    slots = largerSlots;
     rd = 0;
     wr = n;
-    return true;
+    return old;
 }
 
 bool SdlMsgQueueCirc::enqueueSignal(SdlSignal* signal, int32_t priority)
@@ -120,20 +100,38 @@ bool SdlMsgQueueCirc::enqueueSignal(SdlSignal* signal, int32_t priority)
     int32_t r = ringFor(priority);
     bool full = false;
     bool readerAsleep = false;
-    {
-        SdlSpinLockGuard g(lock);
-        SdlQueueCirc& ring = mRings[r];
-        if (ring.after(ring.wr) == ring.rd) ring.grow();
-        uint32_t next = ring.after(ring.wr);
-        if (next == ring.rd) {
-            full = true;   // refused rather than written over a queued signal
-        } else {
-            ring.queue[ring.wr] = signal;
-            ring.wr = next;
-            noteEnqueued(r);
-            readerAsleep = mReaderAsleep;
-            mReaderAsleep = false;
+    // A full ring grows into slots made outside the lock; the slots it
+    // leaves, or a larger set another writer's growth made needless, are
+    // freed outside it too.
+    std::unique_ptr<SdlSignal*[]> larger;
+    uint32_t largerSlots = 0;
+    std::unique_ptr<SdlSignal*[]> retired;
+    for (;;) {
+        uint32_t wanted = 0;
+        {
+            SdlSpinLockGuard g(lock);
+            SdlQueueCirc& ring = mRings[r];
+            if (ring.after(ring.wr) == ring.rd && ring.slots < kSlots) {
+                if (largerSlots > ring.slots) retired = ring.moveInto(std::move(larger), largerSlots);
+                else wanted = ring.slots * 2;
+            }
+            if (wanted == 0) {
+                const uint32_t next = ring.after(ring.wr);
+                if (next == ring.rd) {
+                    full = true;   // refused rather than written over a queued signal
+                } else {
+                    ring.queue[ring.wr] = signal;
+                    ring.wr = next;
+                    noteEnqueued(r);
+                    mWritten[r].store(mWritten[r].load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+                    readerAsleep = mReaderAsleep;
+                    mReaderAsleep = false;
+                }
+            }
         }
+        if (wanted == 0) break;
+        larger.reset(new SdlSignal*[wanted]());
+        largerSlots = wanted;
     }
     if (full) {
         reportFull(*signal, r);
@@ -142,11 +140,76 @@ bool SdlMsgQueueCirc::enqueueSignal(SdlSignal* signal, int32_t priority)
     // A reader that is not asleep takes the signal on its next look; one
     // whose wake is held hears of it when the hold ends.
     if (readerAsleep) {
-        if (!(mWakesMayWait && SdlHeldWakes::hold(&pokeOf, this))) poke();
+        if (!(mWakesMayWait && SdlHeldWakes::hold(*mWake))) poke();
     } else if (mWakesMayWait) {
-        SdlHeldWakes::askedAgain(&pokeOf, this);
+        SdlHeldWakes::askedAgain(*mWake);
     }
     return true;
+}
+
+void SdlMsgQueueCirc::OwnRing::grow()
+{
+    {
+        const uint32_t count = slots ? (mask + 1) * 2 : kFirstSlots;
+        std::unique_ptr<OwnSignal[]> larger(new OwnSignal[count]);
+        uint32_t n = 0;
+        if (slots)
+            for (uint32_t i = rd; i != wr; i = (i + 1) & mask) larger[n++] = slots[i];
+        slots = std::move(larger);
+        mask = count - 1;
+        rd = 0;
+        wr = n;
+    }
+}
+
+bool SdlMsgQueueCirc::enqueueFromReader(SdlSignal* signal, int32_t priority)
+{
+    if (!running) return false;
+    const int32_t r = ringFor(priority);
+    if (size(r) >= static_cast<int32_t>(kSlots - 1)) {
+        reportFull(*signal, r);
+        return false;
+    }
+    // What other threads wrote before it, as far as this thread can know.
+    mOwn[r].push(OwnSignal{signal, mWritten[r].load(std::memory_order_acquire)});
+    const int32_t own = mOwnSize[r].load(std::memory_order_relaxed) + 1;
+    mOwnSize[r].store(own, std::memory_order_relaxed);
+    mOwnQueued.store(mOwnQueued.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    const int32_t all = own + mSize[r].load(std::memory_order_relaxed);
+    if (all > mHWM[r].load(std::memory_order_relaxed)) mHWM[r].store(all, std::memory_order_relaxed);
+    return true;
+}
+
+inline void SdlMsgQueueCirc::fillSizes(SdlQueueSizes& sizes, int32_t taken) const
+{
+    if (mOwnQueued.load(std::memory_order_relaxed) == 0) {
+        for (int32_t r = 0; r < kNumPriorities; ++r) sizes.size[r] = mSize[r].load(std::memory_order_relaxed);
+    } else {
+        for (int32_t r = 0; r < kNumPriorities; ++r) sizes.size[r] = size(r);
+    }
+    sizes.priority = taken;
+}
+
+SdlSignal* SdlMsgQueueCirc::takeOwn(int32_t r, SdlQueueSizes& sizes)
+{
+    OwnRing& own = mOwn[r];
+    SdlSignal* s = own.slots[own.rd].signal;
+    own.rd = (own.rd + 1) & own.mask;
+    if (!own.empty()) __builtin_prefetch(own.slots[own.rd].signal);
+    mOwnSize[r].store(mOwnSize[r].load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    mOwnQueued.store(mOwnQueued.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    incHandled(r);
+    fillSizes(sizes, r);
+    if (mNoticeSet.load(std::memory_order_relaxed)) {
+        Notice due;
+        {
+            SdlSpinLockGuard g(lock);
+            due = takeDueNotice();
+            mNoticeSet.store(hasNotice(), std::memory_order_relaxed);
+        }
+        if (due) due();
+    }
+    return s;
 }
 
 namespace {
@@ -197,6 +260,19 @@ inline void prefetchHeader(const SdlSignal* s)
 SdlSignal* SdlMsgQueueCirc::getSignalFromAQueue(SdlQueueSizes& sizes)
 {
     if (!running) return nullptr;
+    // The reader's own signals go before what other threads wrote after
+    // them, and after what came before them; priorities first.
+    if (mOwnQueued.load(std::memory_order_relaxed) > 0) {
+        for (int32_t r = 0; r < kNumPriorities; ++r) {
+            const bool shared = mSize[r].load(std::memory_order_relaxed) > 0;
+            if (mOwn[r].empty()) {
+                if (shared) break;
+                continue;
+            }
+            if (!shared || mTakenWritten[r] >= mOwn[r].slots[mOwn[r].rd].after) return takeOwn(r, sizes);
+            break;
+        }
+    }
     bool spun = false;
     for (;;) {
         SdlSignal* s = nullptr;
@@ -215,15 +291,18 @@ SdlSignal* SdlMsgQueueCirc::getSignalFromAQueue(SdlQueueSizes& sizes)
                 // header comes into this core's cache while this one is handled.
                 if (ring.rd != ring.wr) prefetchHeader(ring.queue[ring.rd]);
                 noteTaken(r);
+                ++mTakenWritten[r];
                 taken = r;
                 break;
             }
-            for (int32_t r = 0; r < kNumPriorities; ++r) sizes.size[r] = mSize[r].load(std::memory_order_relaxed);
-            sizes.priority = taken;
+            fillSizes(sizes, taken);
             // Decided under the lock, so a writer after this look sees it.
             mReaderAsleep = s == nullptr && spun;
-            wakes = mWakes.load(std::memory_order_acquire);
-            if (s) due = takeDueNotice();
+            wakes = mWake->load();
+            if (s) {
+                due = takeDueNotice();
+                if (due) mNoticeSet.store(hasNotice(), std::memory_order_relaxed);
+            }
         }
         if (due) due();
         if (s) return s;
@@ -243,7 +322,7 @@ SdlSignal* SdlMsgQueueCirc::getSignalFromAQueue(SdlQueueSizes& sizes)
             mSleepsUntilTry = kSleepsPerTry;
             mSpinsWorthIt = 1;
         }
-        futex(mWakes, FUTEX_WAIT_PRIVATE, wakes);
+        mWake->waitWhile(wakes);
     }
     wake = false;
     return nullptr;
@@ -262,6 +341,7 @@ void SdlMsgQueueCirc::noticeWhenBelow(int32_t count, void (*notice)())
         SdlSpinLockGuard g(lock);
         setNotice(count, notice);
         due = takeDueNotice();
+        mNoticeSet.store(hasNotice(), std::memory_order_relaxed);
     }
     if (due) due();
 }

@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 
+#include "Sdl/runtime/SdlHeldWakes.h"
 #include "Sdl/runtime/SdlOS.h"
 #include "Sdl/runtime/SdlService.h"
 #include "Sdl/runtime/SdlSignal.h"
@@ -27,6 +28,10 @@ public:
     virtual ~SdlMsgQueueBase() = default;
     // False when the queue refused the signal (the caller still owns it).
     virtual bool enqueueSignal(SdlSignal* signal, int32_t priority) = 0;
+    // The same from the reader's own thread (a handler's signal for the
+    // reader's own processes): it keeps its place after what other threads
+    // wrote before it, as enqueueSignal would.
+    virtual bool enqueueFromReader(SdlSignal* signal, int32_t priority) { return enqueueSignal(signal, priority); }
     // Waits for a signal; nullptr after a wakeup or once the queue stops.
     virtual SdlSignal* getSignalFromAQueue(SdlQueueSizes& sizes) = 0;
     virtual void wakeup() = 0;
@@ -46,11 +51,14 @@ public:
             queuesHitZeroInLastSecond.store(true, std::memory_order_relaxed);
     }
     bool getQueuesHitZero() const { return resetQueueCountsFlag ? false : queuesHitZeroInLastSecond.load(); }
-    int32_t size(int32_t priority) const { return mSize[priority].load(std::memory_order_relaxed); }
+    int32_t size(int32_t priority) const
+    {
+        return mSize[priority].load(std::memory_order_relaxed) + mOwnSize[priority].load(std::memory_order_relaxed);
+    }
     // Signals waiting at every priority.
     int32_t queued() const
     {
-        int32_t n = 0;
+        int32_t n = mOwnQueued.load(std::memory_order_relaxed);
         for (const auto& s : mSize) n += s.load(std::memory_order_relaxed);
         return n;
     }
@@ -71,6 +79,9 @@ protected:
     std::atomic<int32_t> mHWM[kNumPriorities] = {};
     std::atomic<int32_t> mSize[kNumPriorities] = {};
     std::atomic<int32_t> mHandled[kNumPriorities] = {};   // none for the delete queue
+    // The reader's own signals waiting (written by the reader alone).
+    std::atomic<int32_t> mOwnSize[kNumPriorities] = {};
+    std::atomic<int32_t> mOwnQueued{0};
     std::atomic<bool> resetQueueCountsFlag{false};
     std::atomic<bool> queuesHitZeroInLastSecond{false};
     std::atomic<uint32_t> mRefused{0};
@@ -82,6 +93,7 @@ protected:
     // Under the queue's lock: the notice due now, taken (null when none is).
     using Notice = void (*)();
     Notice takeDueNotice();
+    bool hasNotice() const { return mBelowNotice != nullptr; }
     void setNotice(int32_t count, Notice notice);
 
 private:
@@ -96,6 +108,7 @@ public:
     SdlMsgQueueCirc();
     ~SdlMsgQueueCirc() override;
     bool enqueueSignal(SdlSignal* signal, int32_t priority) override;
+    bool enqueueFromReader(SdlSignal* signal, int32_t priority) override;
     SdlSignal* getSignalFromAQueue(SdlQueueSizes& sizes) override;
     // Safe in a signal handler (atomics and one system call): a handler on
     // the reader's own thread ends its wait, or its next one.
@@ -116,12 +129,38 @@ private:
         std::unique_ptr<SdlSignal*[]> queue{new SdlSignal*[kFirstSlots]()};
 
         uint32_t after(uint32_t i) const { return (i + 1) & (slots - 1); }
-        // False when it already has kSlots.
-        bool grow();
+        // Moves the signals into larger, made by the caller outside the
+        // lock, and hands back the old slots for the caller to free there.
+        std::unique_ptr<SdlSignal*[]> moveInto(std::unique_ptr<SdlSignal*[]> larger, uint32_t largerSlots);
     };
+    // The reader's own signals of one priority, in a ring of its own that
+    // no other thread touches: no lock. Each knows how many signals other
+    // threads had written at its priority before it, and goes once the
+    // reader has taken those.
+    struct OwnSignal {
+        SdlSignal* signal;
+        uint64_t after;
+    };
+    struct OwnRing {
+        std::unique_ptr<OwnSignal[]> slots;
+        uint32_t mask = 0;   // slots - 1; no slots yet: 0
+        uint32_t rd = 0;
+        uint32_t wr = 0;
+        bool empty() const { return rd == wr; }
+        void push(const OwnSignal& s)
+        {
+            if (!slots || ((wr + 1) & mask) == rd) grow();
+            slots[wr] = s;
+            wr = (wr + 1) & mask;
+        }
+        void grow();
+    };
+    // A signal of the reader's own ring r, taken.
+    SdlSignal* takeOwn(int32_t r, SdlQueueSizes& sizes);
+    void fillSizes(SdlQueueSizes& sizes, int32_t taken) const;
+
     // Moves the wake word on and wakes a reader sleeping on it.
-    void poke();
-    static void pokeOf(void* queue);
+    void poke() { mWake->poke(); }
     // Looks at the sizes for a while without the lock; true once one is not empty.
     bool awaitSignal() const;
 
@@ -136,13 +175,21 @@ private:
     int mSleepsUntilTry = kSleepsPerTry;
     // The word a sleeping reader waits on: read under the lock as the reader
     // decides to sleep, so a writer's bump after that look ends the wait.
-    std::atomic<uint32_t> mWakes{0};
+    // A writer's held wake keeps it, should the queue go first.
+    SdlWakeWord* mWake = SdlWakeWord::make();
     std::atomic<uint64_t> mSleeps{0};
     std::atomic<uint64_t> mSpins{0};
     std::atomic<bool> wake{false};
     std::atomic<bool> running{true};
     SdlSpinLock lock;
     SdlQueueCirc mRings[kNumPriorities];
+    // Signals other threads wrote to each ring since the start (under the
+    // lock), and those of them the reader took (the reader's own).
+    std::atomic<uint64_t> mWritten[kNumPriorities] = {};
+    uint64_t mTakenWritten[kNumPriorities] = {};
+    OwnRing mOwn[kNumPriorities];
+    // A notice is set: the reader's own takes look for it under the lock.
+    std::atomic<bool> mNoticeSet{false};
 };
 
 class SdlMsgQueueList : public SdlMsgQueueBase {

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -85,6 +86,30 @@ struct SchedAttr {
     uint64_t period = 0;
 };
 }  // namespace
+
+int SdlOS::eventPriorityFor(unsigned long rtLimit)
+{
+    if (rtLimit == RLIM_INFINITY) return kEventPriority;
+    return rtLimit >= static_cast<unsigned long>(kEventPriority) ? kEventPriority : static_cast<int>(rtLimit);
+}
+
+SdlOS::EventTurns SdlOS::askEventTurns()
+{
+    EventTurns turns;
+    struct rlimit limit {};
+    const int priority = getrlimit(RLIMIT_RTPRIO, &limit) == 0 ? eventPriorityFor(limit.rlim_cur) : 0;
+    if (priority > 0) {
+        struct sched_param param {};
+        param.sched_priority = priority;
+        if (sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &param) == 0) {
+            turns.realTimePriority = priority;
+            return turns;
+        }
+        turns.refused = errno;
+    }
+    turns.shortTurnsRefused = askShortTurns();
+    return turns;
+}
 
 int SdlOS::askShortTurns()
 {

@@ -33,6 +33,21 @@ public:
     static int askShortTurns();
     static constexpr uint64_t kShortTurnNs = 100000;   // the least the scheduler takes
 
+    // For a thread that every event crosses (the router's, the links'):
+    // the real-time class at kEventPriority (lower when the limit is lower)
+    // where the process's real-time limit grants one, as a unit's
+    // LimitRTPRIO does; otherwise, or when the system refuses it, short
+    // turns. The class is not passed on to children.
+    struct EventTurns {
+        int realTimePriority = 0;   // granted, 0 when the thread runs fair
+        int refused = 0;            // the error a real-time class granted by the limit met
+        int shortTurnsRefused = 0;  // the error short turns met, when asked
+    };
+    static EventTurns askEventTurns();
+    static constexpr int kEventPriority = 10;
+    // The priority askEventTurns asks for under a real-time limit, 0 for none.
+    static int eventPriorityFor(unsigned long rtLimit);
+
     static pthread_t self();
     static long threadId();   // kernel thread id
     static void yield();

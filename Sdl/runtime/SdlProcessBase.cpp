@@ -138,11 +138,16 @@ void SdlProcessBase::findTraceSettings(const SdlSignal&, int32_t* traceIt)
     if (traceIt) *traceIt = 1;
 }
 
-inline bool SdlProcessBase::tracing(const SdlSignal& signal) const
+inline bool SdlProcessBase::traceIsOn()
 {
     SdlRuntime& rt = sdlRuntime();
-    return rt.trace().on.load(std::memory_order_relaxed) && rt.systemLog() &&
-           (signal.traceFlag() & rt.trace().typeFlags.load(std::memory_order_relaxed)) != 0;
+    return rt.trace().on.load(std::memory_order_relaxed) && rt.systemLog();
+}
+
+inline bool SdlProcessBase::tracing(const SdlSignal& signal) const
+{
+    return traceIsOn() &&
+           (signal.traceFlag() & sdlRuntime().trace().typeFlags.load(std::memory_order_relaxed)) != 0;
 }
 
 void SdlProcessBase::fireTimed(SdlSignal& signal, uint32_t entryStateId)
@@ -270,26 +275,31 @@ bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, c
         return true;
 
     if (signal->mSdlSignalTag.tagId == 0) freshTag(*signal);
-    SdlSystemLog::beginTraceBlock(signal, mCurrentState.id(), traceType);
+    // The trace's bookkeeping only while it is on; otherwise the handled
+    // signal alone, for the tags of what its handler sends.
+    const bool traceOn = traceIsOn();
+    if (traceOn) SdlSystemLog::beginTraceBlock(signal, entryState, traceType);
+    else SdlSystemLog::noteHandledSignal(signal);
     // A delivery made from inside a handler has a hand-on of its own.
     const HandOn outer = mHandOn;
-    mHandOn = HandOn{};
     mHandOn.signal = signal;
+    mHandOn.pending = false;
     bool handedOn = false, handOnOurs = true;
     try {
-        int32_t traceIt = 1;
-        findTraceSettings(*signal, &traceIt);
-        bool traced = traceIt != 0 && tracing(*signal);
-        if (traced) {
-            if (signal->mSenderPid.isLocal())
-                sdlRuntime().systemLog()->traceSignal(mCurrentState, *signal, traceType, counts, traceIt);
-            else
-                sdlRuntime().systemLog()->traceIncomingRemoteSignal(mCurrentState, *signal, traceType, counts,
-                                                                   traceIt);
+        if (traceOn) {
+            int32_t traceIt = 1;
+            findTraceSettings(*signal, &traceIt);
+            if (traceIt != 0 && tracing(*signal)) {
+                if (signal->mSenderPid.isLocal())
+                    sdlRuntime().systemLog()->traceSignal(mCurrentState, *signal, traceType, counts, traceIt);
+                else
+                    sdlRuntime().systemLog()->traceIncomingRemoteSignal(mCurrentState, *signal, traceType, counts,
+                                                                       traceIt);
+            }
         }
         mSignalProcessState = Process;
         fireTimed(*signal, entryState);
-        if (tracing(*signal)) {
+        if (mSignalProcessState != Process && tracing(*signal)) {
             if (mSignalProcessState == Disposed) sdlRuntime().systemLog()->traceSignalDisposed(mCurrentState, *signal);
             if (mSignalProcessState == Enqueued) sdlRuntime().systemLog()->traceSignalEnqueued(mCurrentState, *signal);
         }
@@ -304,7 +314,7 @@ bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, c
         handedOn = sendHandedOn(*signal);
         handOnOurs = false;
         mHandOn = outer;
-        SdlSystemLog::endTraceBlock();
+        endDelivery(traceOn);
         if (!mStopped && mCurrentState.id() != entryState) runSaveQueue();
     } catch (...) {
         reportCaught(mkProcessId, "inputSignal");
@@ -313,9 +323,15 @@ bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, c
             handedOn = sendHandedOn(*signal);
             mHandOn = outer;
         }
-        SdlSystemLog::endTraceBlock();
+        endDelivery(traceOn);
     }
     return !handedOn;
+}
+
+inline void SdlProcessBase::endDelivery(bool traced)
+{
+    if (traced) SdlSystemLog::endTraceBlock();
+    else SdlSystemLog::noteHandledSignal(nullptr);
 }
 
 void SdlProcessBase::runSaveQueue()

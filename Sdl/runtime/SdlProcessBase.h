@@ -159,6 +159,9 @@ private:
     void runSaveQueue();
     void fireTimed(SdlSignal& signal, uint32_t entryStateId);
     bool tracing(const SdlSignal& signal) const;
+    static bool traceIsOn();
+    // Ends the trace block of a traced delivery, or the note of an untraced one.
+    static void endDelivery(bool traced);
     void clearSaveQueue();
     void shareLock();
     class DeliveryLock;

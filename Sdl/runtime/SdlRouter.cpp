@@ -21,11 +21,18 @@ SdlSystemLog* log() { return sdlRuntime().systemLog(); }
 
 // The longest the network thread's wake-up waits behind further handlings.
 constexpr std::chrono::microseconds kHeldRun{100};
+// A batch of handlings that took longer is halved, a shorter one doubled.
+constexpr std::chrono::microseconds kShortBatch{20};
+// The name of a longest batch of signals of several kinds.
+constexpr const char* kSeveralSignals = "several signals";
 
 void errorTrace(const char* text, const SdlSignal* signal, const char* state)
 {
     if (log()) log()->sdlErrorTrace(text, signal, state);
 }
+
+// The router whose scheduler runs on this thread.
+thread_local const SdlRouter* tRouterThreadOf = nullptr;
 
 SdlQueueCounts countsOf(const SdlQueueSizes& s)
 {
@@ -101,7 +108,10 @@ void SdlRouter::enqueueSignal(SdlSignal* signal)
             return;
         }
     }
-    if (!sdlMsgQueue.enqueueSignal(signal, signal->mPriority)) delete signal;
+    // From the router's own thread: its own ring, no lock and no wake.
+    const bool ok = tRouterThreadOf == this ? sdlMsgQueue.queue().enqueueFromReader(signal, signal->mPriority)
+                                            : sdlMsgQueue.enqueueSignal(signal, signal->mPriority);
+    if (!ok) delete signal;
 }
 
 bool SdlRouter::startScheduler()
@@ -132,11 +142,7 @@ void* SdlRouter::schedulerInit(void* router)
         SdlThreadMonitor monitor("SDLRouter");
         SdlSystemLog::createTraceBlock();
         // Every event passes through this thread: woken, it runs at once.
-        if (const int refused = SdlOS::askShortTurns()) {
-            char text[96];
-            std::snprintf(text, sizeof text, "Short scheduling turns refused for the router (%s).", std::strerror(refused));
-            errorTrace(text, nullptr, nullptr);
-        }
+        SdlThreadedProcess::askEventTurnsFor("the router");
         SdlSystemLog::waitBrieflyForLinesOnThisThread();
         static_cast<SdlRouter*>(router)->scheduler();
         SdlSystemLog::deleteTraceBlock();
@@ -147,6 +153,7 @@ void* SdlRouter::schedulerInit(void* router)
 
 void SdlRouter::scheduler()
 {
+    tRouterThreadOf = this;
     char text[64];
     std::snprintf(text, sizeof text, "SDL Router Services started. ThreadId: 0x%lx", SdlOS::threadId());
     errorTrace(text, nullptr, nullptr);
@@ -155,33 +162,76 @@ void SdlRouter::scheduler()
         // writes to the network thread with one wake-up, for a short while
         // at most: its own wake-up per handling cost more than the writes.
         SdlHeldWakes::Delivery run;
-        if (!deliverNext(false)) continue;
-        // The clock each handling read at its end times the run, and starts
-        // the next handling of the run.
-        const auto first = mHandledAt;
-        while (!mStopped && sdlMsgQueue.queue().queued() > 0 && mHandledAt - first < kHeldRun && deliverNext(true)) {
+        SdlQueueCounts counts;
+        SdlSignal* signal = take(counts);
+        if (!signal) continue;
+        // The clock is read once a batch of handlings, not once a signal: a
+        // run starts with batches of one, which grow while they stay short.
+        const auto runStart = std::chrono::steady_clock::now();
+        auto batchStart = runStart;
+        size_t batchSize = 1;
+        size_t inBatch = 0;
+        const char* names[kMostBatched];
+        for (;;) {
+            names[inBatch++] = signal->mSignalName;
+            handle(signal, counts);
+            const bool more = !mStopped && sdlMsgQueue.queue().queued() > 0;
+            if (inBatch == batchSize || !more) {
+                const auto now = std::chrono::steady_clock::now();
+                const auto spent = now - batchStart;
+                noteBatch(names, inBatch, std::chrono::duration_cast<std::chrono::microseconds>(spent).count());
+                if (spent > kShortBatch) batchSize = batchSize > 1 ? batchSize / 2 : 1;
+                else if (inBatch == batchSize && batchSize < kMostBatched) batchSize *= 2;
+                batchStart = now;
+                inBatch = 0;
+                if (!more || now - runStart >= kHeldRun) break;
+            }
+            signal = take(counts);
+            if (!signal) {
+                // Taken by nobody else, so only a wakeup ends the look: the
+                // batch closes with what it handled.
+                if (inBatch > 0)
+                    noteBatch(names, inBatch, std::chrono::duration_cast<std::chrono::microseconds>(
+                                                  std::chrono::steady_clock::now() - batchStart)
+                                                  .count());
+                break;
+            }
         }
     }
+    tRouterThreadOf = nullptr;
 }
 
-bool SdlRouter::deliverOne() { return deliverNext(false); }
+bool SdlRouter::deliverOne()
+{
+    SdlQueueCounts counts;
+    SdlSignal* signal = take(counts);
+    if (!signal) return false;
+    const char* name = signal->mSignalName;
+    const auto began = std::chrono::steady_clock::now();
+    {
+        // The network thread hears of the writes this handling asks for once, at its end.
+        SdlHeldWakes::Delivery held;
+        handle(signal, counts);
+    }
+    noteBatch(&name, 1,
+              std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began).count());
+    return true;
+}
 
-bool SdlRouter::deliverNext(bool inRun)
+SdlSignal* SdlRouter::take(SdlQueueCounts& counts)
 {
     SdlQueueSizes sizes;
     SdlSignal* signal = sdlMsgQueue.getSignalFromAQueue(sizes);
-    if (!signal) return false;
+    if (!signal) return nullptr;
     if (sizes.size[kHighPriority] == 0 && sizes.size[kNormalPriority] == 0 && sizes.size[kLowPriority] == 0)
         sdlMsgQueue.queue().setQueuesHitZero();
-    const SdlQueueCounts counts = countsOf(sizes);
+    counts = countsOf(sizes);
+    return signal;
+}
+
+void SdlRouter::handle(SdlSignal* signal, const SdlQueueCounts& counts)
+{
     bool deleteIt = true;
-    // Read now: a signal handed on may be gone once it is handled.
-    const char* name = signal->mSignalName;
-    // Within a run the last handling's end is this one's start: one clock
-    // read a signal.
-    const auto began = inRun ? mHandledAt : std::chrono::steady_clock::now();
-    // The network thread hears of the writes this handling asks for once, at its end.
-    SdlHeldWakes::Delivery held;
     try {
         if (signal->mSignalId == SdlProcessStop::myType.id) {
             SdlProcessStop* stop = static_cast<SdlProcessStop*>(signal);
@@ -211,22 +261,32 @@ bool SdlRouter::deliverNext(bool inRun)
     } catch (...) {
         reportCaught();
     }
-    mHandledAt = std::chrono::steady_clock::now();
-    noteHandling(name, std::chrono::duration_cast<std::chrono::microseconds>(mHandledAt - began).count());
     if (deleteIt) delete signal;
-    return true;
 }
 
-void SdlRouter::noteHandling(const char* signalName, int64_t micros)
+void SdlRouter::noteBatch(const char* const* names, size_t count, int64_t micros)
 {
     // Only the router thread writes; readers take the pair as it comes.
-    if (micros <= mLongestUs.load(std::memory_order_relaxed)) return;
-    mLongestName.store(signalName ? signalName : "", std::memory_order_relaxed);
+    if (count == 0 || micros <= mLongestUs.load(std::memory_order_relaxed)) return;
+    // A batch of several is one handling's upper bound; it is named by its
+    // signal when all were of one kind.
+    const char* name = names[0] ? names[0] : "";
+    for (size_t i = 1; i < count; ++i)
+        if (names[i] != names[0]) name = kSeveralSignals;
+    mLongestName.store(name, std::memory_order_relaxed);
     mLongestUs.store(micros, std::memory_order_relaxed);
     if (micros < kTracedHandlingUs) return;
-    char text[160];
-    std::snprintf(text, sizeof text, "SDL Router longest handling so far: %lld ms, Signal: %s",
-                  static_cast<long long>(micros / 1000), signalName ? signalName : "");
+    char text[400];
+    int at = std::snprintf(text, sizeof text, "SDL Router longest handling so far: %lld ms, Signal: %s",
+                           static_cast<long long>(micros / 1000), name);
+    if (name == kSeveralSignals)
+        for (size_t i = 0; i < count && at > 0 && static_cast<size_t>(at) < sizeof text; ++i)
+            at += std::snprintf(text + at, sizeof text - static_cast<size_t>(at), "%s%s", i ? ", " : " (",
+                                names[i] ? names[i] : "");
+    if (name == kSeveralSignals && at > 0 && static_cast<size_t>(at) + 1 < sizeof text) {
+        text[at] = ')';
+        text[at + 1] = 0;
+    }
     errorTrace(text, nullptr, nullptr);
 }
 

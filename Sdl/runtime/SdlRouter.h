@@ -41,7 +41,10 @@ public:
     void answerMissing(SdlSignal& undelivered);
 
     // The longest the router thread spent on one signal so far, in
-    // microseconds, and that signal's name (empty before the first).
+    // microseconds, and that signal's name (empty before the first). The
+    // router's own thread times short handlings in batches: a batch's time
+    // bounds each of its handlings, and a batch of several kinds is named
+    // "several signals".
     int64_t longestHandlingMicros() const { return mLongestUs.load(std::memory_order_relaxed); }
     const char* longestHandlingSignal() const { return mLongestName.load(std::memory_order_relaxed); }
     // A handling at least this long is traced when it is the longest so far.
@@ -52,10 +55,13 @@ private:
     void scheduler();
     // Traces the exception in flight; called from a catch block only.
     void reportCaught() noexcept;
-    void noteHandling(const char* signalName, int64_t micros);
-    // One signal; inRun when the last handling has just ended, its end then
-    // timing this one's start.
-    bool deliverNext(bool inRun);
+    // Handlings timed together, at most kMostBatched: one clock read closes
+    // the batch. A batch of one is exact.
+    static constexpr size_t kMostBatched = 64;
+    void noteBatch(const char* const* names, size_t count, int64_t micros);
+    // The next signal and the queue's counts after it; null after a wakeup.
+    SdlSignal* take(SdlQueueCounts& counts);
+    void handle(SdlSignal* signal, const SdlQueueCounts& counts);
 
     SdlMsgQueue sdlMsgQueue;
     SdlPerfMon* sdlPerfMon;
@@ -63,7 +69,5 @@ private:
     std::atomic<bool> mRunning{false};
     std::atomic<int64_t> mLongestUs{0};
     std::atomic<const char*> mLongestName{""};
-    // When the last handling ended (router thread only).
-    std::chrono::steady_clock::time_point mHandledAt;
     SdlThread mThread;
 };

@@ -300,12 +300,6 @@ void SdlRuntime::unregisterServiceProcess(uint32_t processNumber, SdlServiceRout
     mServiceRoutes[processNumber].compare_exchange_strong(expected, kRouteQueue, std::memory_order_acq_rel);
 }
 
-SdlServiceRoute SdlRuntime::serviceRoute(uint32_t processNumber) const
-{
-    if (processNumber >= mServiceRoutes.size()) return kRouteQueue;
-    return static_cast<SdlServiceRoute>(mServiceRoutes[processNumber].load(std::memory_order_acquire));
-}
-
 bool SdlRuntime::initFailed()
 {
     mInitState = kFailed;

@@ -215,7 +215,11 @@ public:
 
     void registerServiceProcess(uint32_t processNumber, SdlServiceRoute route);
     void unregisterServiceProcess(uint32_t processNumber, SdlServiceRoute route);
-    SdlServiceRoute serviceRoute(uint32_t processNumber) const;
+    SdlServiceRoute serviceRoute(uint32_t processNumber) const
+    {
+        if (processNumber >= mServiceRoutes.size()) return kRouteQueue;
+        return static_cast<SdlServiceRoute>(mServiceRoutes[processNumber].load(std::memory_order_acquire));
+    }
 
 private:
     enum InitState { kNotInitialised, kReady, kFailed };

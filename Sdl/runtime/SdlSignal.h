@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "Sdl/runtime/SdlByteStream.h"
@@ -176,16 +177,45 @@ public:
     uint32_t mUserDefined = 0;
 };
 
+// Inside a signal class whose constructors set every member (each has an
+// initialiser or is set by every constructor): its blocks are not
+// zero-filled first. A class derived from it says so again for itself.
+#define SDL_SETS_ITS_MEMBERS(Cls) \
+public:                           \
+    using SetsItsMembers = Cls;
+
+// A block for a signal of class S: zero-filled unless S itself sets every
+// member (a derived class of another size, or one that did not say so, is
+// filled).
+template <class S>
+inline void* sdlSignalBlock(std::size_t size)
+{
+    if constexpr (requires { typename S::SetsItsMembers; }) {
+        if constexpr (std::is_same_v<typename S::SetsItsMembers, S>) {
+            if (size == sizeof(S)) return SdlSignalPool::allocateUnfilled(size);
+        }
+    }
+    return SdlSignalPool::allocate(size);
+}
+
+// The allocation of a signal class from the pool, by what the class says
+// of its members.
+#define SDL_SIGNAL_ALLOCATION(Cls)                                                    \
+    static void* operator new(std::size_t size) { return sdlSignalBlock<Cls>(size); } \
+    static void* operator new(std::size_t, void* at) noexcept { return at; }
+
 // Declares the static type object, the default constructor and createCopy of
 // a signal class whose name is registered as given in its .cpp.
 #define SDL_SIGNAL_CLASS(Cls, Base)                               \
 public:                                                           \
     static SdlSignalTypeT<Cls> myType;                            \
     Cls() : Base(myType) {}                                       \
+    SDL_SIGNAL_ALLOCATION(Cls)                                    \
     SdlSignal* createCopy() const override { return new Cls(*this); }
 
 class SdlStartSig : public SdlSignal {
     SDL_SIGNAL_CLASS(SdlStartSig, SdlSignal)
+    SDL_SETS_ITS_MEMBERS(SdlStartSig)
     uint32_t traceFlag() const override { return 0x01000000u; }
 };
 typedef SdlSignalTypeT<SdlStartSig> SdlStartSigType;

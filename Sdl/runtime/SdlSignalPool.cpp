@@ -5,7 +5,8 @@
 // by all threads, where a thread that makes more signals than it deletes (a
 // link's reader) takes them back; both are bounded, and what is beyond goes
 // back to the heap. A block handed out is zero-filled, so a member a signal
-// does not set never carries an earlier signal's value.
+// does not set never carries an earlier signal's value, unless its type
+// says it sets every member.
 
 #include <atomic>
 #include <cstdint>
@@ -39,6 +40,9 @@ constexpr std::size_t kMaxChainBlocks = 32;
 constexpr std::size_t kMinChainBlocks = 4;
 constexpr std::size_t kThreadBytes = SdlSignalPool::kThreadKeepBytes;
 constexpr std::size_t kDepotBytes = 1024 * 1024;    // kept in the depot, per class
+// Kept in the depot over all classes: a chain or two in flight for each
+// size that crosses threads, not what a burst left.
+constexpr std::size_t kDepotTotalBytes = SdlSignalPool::kDepotKeepBytes;
 
 std::size_t classOf(std::size_t size) { return size == 0 ? 0 : (size - 1) / kGrain; }
 std::size_t bytesOf(std::size_t sizeClass) { return (sizeClass + 1) * kGrain; }
@@ -80,12 +84,22 @@ void freeChain(FreeBlock* b)
 // finds it.
 class Depot {
 public:
-    // False when the class holds its bound already; the caller frees the chain.
+    // False when the class holds its bound already; the caller frees the
+    // chain. Over the bound of all classes, chains of other classes go to
+    // the heap first: the sizes that flow now keep their way back, and what
+    // a burst of other sizes left does not stay.
     bool put(std::size_t c, FreeBlock* chain, std::size_t count)
     {
         Shelf& s = shelves[c];
+        const std::size_t bytes = count * bytesOf(c);
+        if (bytes > kDepotTotalBytes) return false;
+        if (total.load(std::memory_order_relaxed) + bytes > kDepotTotalBytes) makeRoom(c, bytes);
         std::lock_guard<std::mutex> lock(s.guard);
-        if (s.bytes + count * bytesOf(c) > kDepotBytes) return false;
+        if (s.bytes + bytes > kDepotBytes) return false;
+        if (total.fetch_add(bytes, std::memory_order_relaxed) + bytes > kDepotTotalBytes) {
+            total.fetch_sub(bytes, std::memory_order_relaxed);
+            return false;
+        }
         openHeader(chain)->nextChain = s.chains;
         chain->count = count;
         closeHeader(chain);
@@ -104,6 +118,7 @@ public:
         count = chain->count;
         closeHeader(chain);
         s.bytes -= count * bytesOf(c);
+        total.fetch_sub(count * bytesOf(c), std::memory_order_relaxed);
         return chain;
     }
 
@@ -120,6 +135,7 @@ public:
                 std::lock_guard<std::mutex> lock(s.guard);
                 chains = s.chains;
                 freed += s.bytes;
+                total.fetch_sub(s.bytes, std::memory_order_relaxed);
                 s.chains = nullptr;
                 s.bytes = 0;
             }
@@ -131,14 +147,36 @@ public:
         return freed;
     }
 
+    // Frees chains of the other classes, one shelf at a time, the next ones
+    // after c first, until bytes more fit under the bound of all classes.
+    void makeRoom(std::size_t c, std::size_t bytes)
+    {
+        for (std::size_t i = 1; i < kClasses; ++i) {
+            if (total.load(std::memory_order_relaxed) + bytes <= kDepotTotalBytes) return;
+            Shelf& other = shelves[(c + i) % kClasses];
+            FreeBlock* chains = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(other.guard);
+                chains = other.chains;
+                total.fetch_sub(other.bytes, std::memory_order_relaxed);
+                other.chains = nullptr;
+                other.bytes = 0;
+            }
+            while (FreeBlock* chain = chains) {
+                chains = openHeader(chain)->nextChain;
+                freeChain(chain);
+            }
+        }
+    }
+
     std::size_t bytes()
     {
-        std::size_t total = 0;
+        std::size_t sum = 0;
         for (Shelf& s : shelves) {
             std::lock_guard<std::mutex> lock(s.guard);
-            total += s.bytes;
+            sum += s.bytes;
         }
-        return total;
+        return sum;
     }
 
 private:
@@ -148,6 +186,7 @@ private:
         std::size_t bytes = 0;
     };
     Shelf shelves[kClasses];
+    std::atomic<std::size_t> total{0};
 };
 Depot& depot()
 {
@@ -240,10 +279,15 @@ struct Keeper {
 };
 thread_local Keeper tKeeper;
 
+void armKeeperNow();
 // Called before a thread first keeps a block.
-void armKeeper()
+[[gnu::always_inline]] inline void armKeeper()
 {
-    if (tBlocks.keeperArmed) return;
+    if (!tBlocks.keeperArmed) armKeeperNow();
+}
+
+void armKeeperNow()
+{
     (void)&tKeeper;   // its first use on a thread arranges the emptying at the thread's end
     tBlocks.keeperArmed = true;
     tBlocks.flushSeen = gFlushesAsked.load(std::memory_order_relaxed);
@@ -256,7 +300,7 @@ void armKeeper()
 
 // Every block this thread keeps, to the heap: on this thread, so no other
 // thread ever touches its lists.
-void flushThisThread(std::uint64_t asked)
+[[gnu::noinline]] void flushThisThread(std::uint64_t asked)
 {
     tBlocks.flushSeen = asked;
     std::size_t bytes = 0;
@@ -271,19 +315,21 @@ void flushThisThread(std::uint64_t asked)
     gFlushedBytes.fetch_add(bytes, std::memory_order_relaxed);
 }
 
-void flushIfAskedHere()
+[[gnu::always_inline]] inline void flushIfAskedHere()
 {
     const std::uint64_t asked = gFlushesAsked.load(std::memory_order_relaxed);
     if (asked != tBlocks.flushSeen && tBlocks.keeperArmed && !tBlocks.closed) flushThisThread(asked);
 }
 }  // namespace
 
-void* SdlSignalPool::allocate(std::size_t size)
+namespace {
+[[gnu::always_inline]] inline void* takeBlock(std::size_t size, bool zeroFill)
 {
     const std::size_t c = classOf(size);
     if (c >= kClasses) {
         ++tBlocks.heapTakes;
-        return std::memset(::operator new(size), 0, size);
+        void* b = ::operator new(size);
+        return zeroFill ? std::memset(b, 0, size) : b;
     }
     flushIfAskedHere();
     ThreadClass& k = tBlocks.cls[c];
@@ -304,7 +350,8 @@ void* SdlSignalPool::allocate(std::size_t size)
         }
         if (!k.head) {
             ++tBlocks.heapTakes;
-            return std::memset(::operator new(bytesOf(c)), 0, bytesOf(c));
+            void* b = ::operator new(bytesOf(c));
+            return zeroFill ? std::memset(b, 0, bytesOf(c)) : b;
         }
     }
     FreeBlock* b = openHeader(k.head);
@@ -315,8 +362,13 @@ void* SdlSignalPool::allocate(std::size_t size)
     --k.count;
     subKept(bytesOf(c));
     SDL_POOL_UNPOISON(b, bytesOf(c));
-    return std::memset(b, 0, bytesOf(c));
+    return zeroFill ? std::memset(b, 0, size) : b;
 }
+}  // namespace
+
+void* SdlSignalPool::allocate(std::size_t size) { return takeBlock(size, true); }
+
+void* SdlSignalPool::allocateUnfilled(std::size_t size) { return takeBlock(size, false); }
 
 void SdlSignalPool::release(void* block, std::size_t size) noexcept
 {

@@ -7,7 +7,10 @@
 #include <cstddef>
 
 namespace SdlSignalPool {
+// A zero-filled block, so a member its signal does not set starts at zero.
 void* allocate(std::size_t size);
+// The same block as it was left, for a signal type that sets every member.
+void* allocateUnfilled(std::size_t size);
 // Size is the one the block was allocated with.
 void release(void* block, std::size_t size) noexcept;
 // Gives the heap every block the threads left for each other; for a quiet
@@ -17,6 +20,9 @@ std::size_t releaseShared() noexcept;
 // What one thread keeps at most, over all sizes: a few chains of the sizes
 // it uses most, enough for the signal path at any rate.
 constexpr std::size_t kThreadKeepBytes = 1 << 20;
+// What the depot the threads share keeps at most, over all sizes: after a
+// burst, what is beyond goes back to the heap at once.
+constexpr std::size_t kDepotKeepBytes = 2 << 20;
 
 // Asks every thread to give the blocks it keeps to the heap. Each does so
 // itself, when it next makes or deletes a signal (or calls flushIfAsked),

@@ -266,6 +266,18 @@ SdlTraceLine* SdlSystemLog::takeLine(bool mustGet, bool evenWhenStopped, bool un
     }
 }
 
+SdlTraceLine* SdlSystemLog::takeLineNow()
+{
+    if (mAppStopped.load(std::memory_order_relaxed)) return nullptr;
+    SdlTraceLine* line = static_cast<SdlTraceLine*>(mFreeQueue.take());
+    if (!line) line = makeLine();
+    if (!line) return nullptr;
+    line->prepare();
+    line->header().sequence = 0;
+    line->header().state = kLineFilling;
+    return line;
+}
+
 // A waiter gives up its core until the writer frees lines, so that it does
 // not compete with the writer it waits for.
 long SdlSystemLog::waitForFreeLines(const SdlLogRing& ring, long atMostUs)

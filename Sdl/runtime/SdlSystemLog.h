@@ -15,6 +15,7 @@
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Sdl/runtime/FastGettimeofday.h"
@@ -24,10 +25,15 @@
 #include "Sdl/runtime/SdlProcessId.h"
 #include "Sdl/runtime/SdlSignal.h"
 #include "Sdl/runtime/SdlStateMachine.h"
+#include "Sdl/runtime/SdlTraceFold.h"
 #include "Sdl/runtime/SdlTraceLine.h"
 
 class AsyncOperation;
 class SdlProcessBase;
+
+// The signal this thread delivers now, or null: what its handler sends
+// carries its tag. Set with the trace block, or alone while the trace is off.
+extern constinit thread_local const SdlSignal* tSdlHandledSignal;
 
 // Per-thread record of the signal being handled, so that lines written while
 // handling it carry its tag and its line number.
@@ -121,6 +127,18 @@ public:
 
     void deprecatedAppTrace(unsigned mask, const SdlProcessId& pid, const char* text);
     void deprecatedAppError(const SdlProcessId& pid, const char* text);
+    // The same, for a line whose kind (its format text before the arguments)
+    // the caller names: text is the line, its arguments from bodyAt on.
+    void deprecatedAppTrace(unsigned mask, const SdlProcessId& pid, const char* text, std::string_view kind,
+                            size_t bodyAt);
+    void deprecatedAppError(const SdlProcessId& pid, const char* text, std::string_view kind, size_t bodyAt);
+
+    // Application lines of a kind already written within the fold's window
+    // are counted, not written (see SdlTraceFold); its clock is the
+    // system's until tests set theirs.
+    SdlTraceFold& repeats() { return mRepeats; }
+    // Writes the summaries of the windows closed by now.
+    void closeRepeatWindows();
 
     // Signal lines; the callers decide whether to trace.
     virtual void traceSignal(const SdlState& state, const SdlSignal& signal, SignalTraceType type,
@@ -175,8 +193,15 @@ public:
     static void beginTraceBlock(const AsyncOperation* operation);
     static void endTraceBlock();
     static SdlSystemLogTraceBlock* currentTraceBlock();
+    // The signal delivered on this thread while the trace is off: no trace
+    // block, only the signal whose tag its handler's signals take.
+    static void noteHandledSignal(const SdlSignal* signal) { tSdlHandledSignal = signal; }
     // The tag of the signal being handled on this thread, or a zero tag.
-    static const SdlSignalTagBase& getCurSignalTag();
+    static const SdlSignalTagBase& getCurSignalTag()
+    {
+        static constexpr SdlSignalTagBase kNone{};
+        return tSdlHandledSignal ? tSdlHandledSignal->mSdlSignalTag : kNone;
+    }
     static void updateCurSignalTagUserInfo(const char* text1, const char* text2);
 
     static void dumpRawData(std::ostream& out, const unsigned char* data, int length);
@@ -234,7 +259,16 @@ private:
     void forceIfNoLine();
     void alarmLine(TraceType type, bool longForm, const char* alarmClass, const char* alarmName,
                    const char* severity, const char* message);
-    bool appLine(const char* format, va_list* args, const char* text);
+    bool appLine(uint32_t level, const char* format, va_list* args, const char* text);
+    // Whether the line is held back by the fold; the summaries due are
+    // written first, each as a line of its own.
+    bool heldBack(TraceType type, uint32_t level, std::string_view kind, std::string_view text, size_t bodyAt);
+    // fromWriter: the writer's own thread, which never waits for a free line.
+    void writeSummaries(std::vector<SdlTraceFold::Summary>& summaries, bool fromWriter);
+    void writerClosesRepeatWindows();
+    // A free line if one is there now, else none: the writer frees lines, so
+    // it never waits for one.
+    SdlTraceLine* takeLineNow();
 
     unsigned long updateHeaderAndEnqueue(SdlTraceLine* line, unsigned long lineNumber, unsigned long& subCount);
     void enqueueForWriter(SdlTraceLine* line);
@@ -256,6 +290,7 @@ private:
     std::string configuredTraceDirectory();
     std::string configuredRamfsDirectory();
 
+    SdlTraceFold mRepeats;
     SdlRecursiveSpinLock mLogMutex;
     FastClockSource* mClockSource;
     fastGettimeofday mTimeOfDay;

@@ -10,13 +10,15 @@ namespace {
 thread_local SdlSystemLogTraceBlock* tlsBlock = nullptr;
 }  // namespace
 
+constinit thread_local const SdlSignal* tSdlHandledSignal = nullptr;
+
 // The current tag of network lines.
 const SdlSignalTagBase& sdlLogCurrentNetTag()
 {
     if (tlsBlock) {
         if (tlsBlock->mAsyncOper) return tlsBlock->mAsyncOper->mSignalTag;
-        if (tlsBlock->mSdlSignal) return tlsBlock->mSdlSignal->mSdlSignalTag;
     }
+    if (tSdlHandledSignal) return tSdlHandledSignal->mSdlSignalTag;
     return kSdlLogNullTag;
 }
 
@@ -34,6 +36,7 @@ void SdlSystemLog::deleteTraceBlock()
 void SdlSystemLog::beginTraceBlock(const SdlSignal* signal, uint32_t stateId, SignalTraceType type)
 {
     createTraceBlock();
+    tSdlHandledSignal = signal;
     tlsBlock->mSdlSignal = signal;
     tlsBlock->mAsyncOper = nullptr;
     tlsBlock->mSdlStateId = stateId;
@@ -45,6 +48,7 @@ void SdlSystemLog::beginTraceBlock(const SdlSignal* signal, uint32_t stateId, Si
 void SdlSystemLog::beginTraceBlock(const AsyncOperation* operation)
 {
     createTraceBlock();
+    tSdlHandledSignal = nullptr;
     tlsBlock->mAsyncOper = operation;
     tlsBlock->mSdlSignal = nullptr;
     tlsBlock->mSdlStateId = 0;
@@ -55,6 +59,7 @@ void SdlSystemLog::beginTraceBlock(const AsyncOperation* operation)
 
 void SdlSystemLog::endTraceBlock()
 {
+    tSdlHandledSignal = nullptr;
     if (!tlsBlock) return;
     const SignalTraceType keep = tlsBlock->mTraceType;
     *tlsBlock = SdlSystemLogTraceBlock();
@@ -63,17 +68,11 @@ void SdlSystemLog::endTraceBlock()
 
 SdlSystemLogTraceBlock* SdlSystemLog::currentTraceBlock() { return tlsBlock; }
 
-const SdlSignalTagBase& SdlSystemLog::getCurSignalTag()
-{
-    if (tlsBlock && tlsBlock->mSdlSignal) return tlsBlock->mSdlSignal->mSdlSignalTag;
-    return kSdlLogNullTag;
-}
-
 void SdlSystemLog::updateCurSignalTagUserInfo(const char* text1, const char* text2)
 {
-    if (!tlsBlock || !tlsBlock->mSdlSignal) return;
-    // The block holds the signal being handled, which its handler may mark.
-    SdlSignalTagBase& tag = const_cast<SdlSignal*>(tlsBlock->mSdlSignal)->mSdlSignalTag;
+    if (!tSdlHandledSignal) return;
+    // The signal being handled, which its handler may mark.
+    SdlSignalTagBase& tag = const_cast<SdlSignal*>(tSdlHandledSignal)->mSdlSignalTag;
     if (text1) tag.setUserInfo1(text1);
     if (text2) tag.setUserInfo2(text2);
 }

@@ -162,6 +162,7 @@ void SdlSystemLog::writer()
         // handed back, looked at about once a second.
         constexpr auto kReleaseLooks = std::chrono::seconds(1);
         auto lastReleaseLook = std::chrono::steady_clock::now();
+        constexpr long long kRepeatLookUs = 1000000;
         auto burstOver = [this] {
             const unsigned held = linesHeld();
             return held > 2 * kFirstLines && held - static_cast<unsigned>(mFreeQueue.size()) <= kFirstLines;
@@ -183,6 +184,16 @@ void SdlSystemLog::writer()
             if (const auto now = std::chrono::steady_clock::now(); now - lastReleaseLook >= kReleaseLooks) {
                 lastReleaseLook = now;
                 if (burstOver()) releaseIdleLines();
+            }
+            if (mRepeats.counting()) {
+                // Lines are counted in a window: its summary is written when it
+                // closes, even if no line comes meanwhile.
+                writerClosesRepeatWindows();
+                sleepOnWord(
+                    mWriterAsleep, [this] { return !mQueue.empty() || mThreadStop || mStopRequested; },
+                    kRepeatLookUs);
+                idleLooks = 0;
+                continue;
             }
             if (linesHeld() > 2 * kFirstLines) {
                 // A burst's lines are still held: sleep until the next look

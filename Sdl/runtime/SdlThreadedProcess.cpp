@@ -103,17 +103,33 @@ void* SdlThreadedProcess::threadQueueReaderInit(void* process)
     std::snprintf(threadName, sizeof threadName, "%s", self->processName());
     pthread_setname_np(pthread_self(), threadName);
     SdlSystemLog::createTraceBlock();
-    if (self->mShortTurns) {
-        if (const int refused = SdlOS::askShortTurns()) {
-            char text[160];
-            std::snprintf(text, sizeof text, "Short scheduling turns refused for %s (%s).", self->processName(),
-                          std::strerror(refused));
-            if (SdlSystemLog* log = sdlRuntime().systemLog()) log->sdlErrorTrace(text, nullptr, "NA");
-        }
-    }
+    if (self->mShortTurns) askEventTurnsFor(self->processName());
     self->threadQueueReader();   // the process may be gone after this
     SdlSystemLog::deleteTraceBlock();
     return nullptr;
+}
+
+void SdlThreadedProcess::askEventTurnsFor(const char* who)
+{
+    const SdlOS::EventTurns turns = SdlOS::askEventTurns();
+    SdlSystemLog* log = sdlRuntime().systemLog();
+    if (!log) return;
+    char text[200];
+    if (turns.realTimePriority > 0) {
+        std::snprintf(text, sizeof text, "Real-time scheduling for %s at priority %d.", who, turns.realTimePriority);
+        log->sdlErrorTrace(text, nullptr, "NA");
+        return;
+    }
+    if (turns.refused) {
+        std::snprintf(text, sizeof text, "Real-time scheduling refused for %s (%s): it runs fair.", who,
+                      std::strerror(turns.refused));
+        log->sdlErrorTrace(text, nullptr, "NA");
+    }
+    if (turns.shortTurnsRefused) {
+        std::snprintf(text, sizeof text, "Short scheduling turns refused for %s (%s).", who,
+                      std::strerror(turns.shortTurnsRefused));
+        log->sdlErrorTrace(text, nullptr, "NA");
+    }
 }
 
 void SdlThreadedProcess::threadQueueReader()

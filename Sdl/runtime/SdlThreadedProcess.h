@@ -59,9 +59,13 @@ public:
     bool noteOutsideReady(uint64_t bits);
     bool takesOutsideInput() const { return mRing != nullptr; }
 
+    // Asks the calling thread's event turns (SdlOS::askEventTurns) and
+    // traces what it got; a real-time class refused is traced as an error.
+    static void askEventTurnsFor(const char* who);
+
 protected:
-    // For a process every event passes through: its thread asks for short
-    // scheduling turns when it starts (see SdlOS::askShortTurns).
+    // For a process every event passes through: its thread asks for event
+    // turns when it starts (see SdlOS::askEventTurns).
     void takeShortTurns() { mShortTurns = true; }
     // For a process one of whose signals hands many on (a link read's):
     // readers that let wakes wait hear of them once per handling, or once

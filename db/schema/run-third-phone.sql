@@ -25,3 +25,8 @@ INSERT INTO ApplicationUserDeviceMap (pkid, fkApplicationUser, fkDevice)
 INSERT INTO DNDDynamic (pkid, fkDevice, DNDStatus)
   SELECT '5a1b6f00-0d06-4000-8000-0000000e2e03', '5a1b6f00-0007-4000-8000-0000000e2e03', FALSE
   WHERE NOT EXISTS (SELECT 1 FROM DNDDynamic WHERE pkid = '5a1b6f00-0d06-4000-8000-0000000e2e03');
+-- Its forward-all row, as the other lines have: without one a forward of
+-- 1003 finds nothing to write and is refused.
+INSERT INTO CallForwardDynamic (pkid, fkNumPlan, CFADestination, CFAVoiceMailEnabled)
+  SELECT '5a1b6f22-0004-4000-8000-0000000e2e03', '5a1b6f00-0008-4000-8000-0000000e2e03', '', FALSE
+  WHERE NOT EXISTS (SELECT 1 FROM CallForwardDynamic WHERE fkNumPlan = '5a1b6f00-0008-4000-8000-0000000e2e03');

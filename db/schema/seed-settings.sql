@@ -2,6 +2,8 @@
 -- values, written down so that an administrator sees and may change them.
 -- CTIInstanceIdRetryCount is the exception: built in it is 0, which marks a
 -- client certificate compromised on its first login.
+-- The SDL trace keeps 64 files of 10 MB (640 MB): the last 10 minutes at
+-- 1 MB/s, the most a login burst writes with repeated lines folded.
 -- tkParam: 0 boolean, 2 integer, 3 text.
 INSERT INTO ProcessConfigDefaults (pkid, tkService, ParamName, ParamValue, tkParam) VALUES
     ('5a1b6f00-0105-4000-8000-000000000001', 4, 'PluginLocationURL', '', 3),
@@ -18,7 +20,8 @@ INSERT INTO ProcessConfigDefaults (pkid, tkService, ParamName, ParamValue, tkPar
     ('5a1b6f00-0105-4000-8000-00000000000c', 4, 'CertificateValidityCheckFrequency', '24', 2),
     ('5a1b6f00-0105-4000-8000-00000000000d', 4, 'CTIRegUnRegEventsPerIteration', '300', 2),
     ('5a1b6f00-0105-4000-8000-00000000000e', 4, 'CTISendRegUnRegInterval', '800', 2),
-    ('5a1b6f00-0105-4000-8000-00000000000f', 4, 'SdlTraceTotalNumFiles', '1', 2),
+    ('5a1b6f00-0105-4000-8000-00000000000f', 4, 'SdlTraceTotalNumFiles', '64', 2),
+    ('5a1b6f00-0105-4000-8000-00000000001a', 4, 'SdlTraceMaxFileSize', '10', 2),
     ('5a1b6f00-0105-4000-8000-000000000010', 4, 'RequirePublicKeyEncryption', 'F', 0),
     ('5a1b6f00-0105-4000-8000-000000000011', 4, 'MaxCTIConnections', '400', 2),
     ('5a1b6f00-0105-4000-8000-000000000012', 4, 'CTILoginRequestTimeout', '30', 2),

@@ -8,6 +8,7 @@
 
 #include "signals/ChangeNoticeTypes.h"
 #include "signals/SignalsDbLines.h"
+#include "signals/SignalsDbWorker.h"
 #include "signals/SignalsPlxrTimers.h"
 #include "signals/SignalsSupplementaryCallInfo.h"
 #include "signals/SignalsSupplementaryDigitAnalysis.h"
@@ -293,6 +294,31 @@ void ProcessCTIDeviceLineMgr::ready_CtiDelayRedirectTimer(SdlSignal& s)
 
 // ------------------------------------------------------------ digit analysis
 
+void ProcessCTIDeviceLineMgr::sequenceAnswered(uint32_t number, const SdlProcessId& from)
+{
+    mSequenceNumberToLocalLineHandle.erase(number);
+    if (from == processId()) return;
+    CtiRequestTimer t;
+    t.mUserDefined = number;
+    stopTimer(t);
+}
+
+// The forward-all write of a set-forward, answered by the database.
+void ProcessCTIDeviceLineMgr::ready_DbFwdUpdtRes(SdlSignal& s)
+{
+    auto& a = static_cast<DbFwdUpdtRes&>(s);
+    CCtiApiLineHandle local;
+    Line* line = nullptr;
+    if (mSequenceNumberToLocalLineHandle.findValue(a.mSequenceNumber, local)) line = openLineOf(local);
+    if (!line) {
+        printSDLTraceInfo(kLevelArbitrary, "ready_DbFwdUpdtRes", "Could not find Seq#=%u", a.mSequenceNumber);
+        return;
+    }
+    bool done = true;
+    line->dbFwdUpdtRes(a, done);
+    if (done) sequenceAnswered(a.mSequenceNumber, a.mSenderPid);
+}
+
 void ProcessCTIDeviceLineMgr::ready_daRes(SdlSignal& s)
 {
     auto& a = static_cast<DaRes&>(s);
@@ -304,15 +330,7 @@ void ProcessCTIDeviceLineMgr::ready_daRes(SdlSignal& s)
     if (line) {
         bool done = true;
         line->daRes(a, done);
-        if (done) {
-            mSequenceNumberToLocalLineHandle.erase(number);
-            // The manager's own answers come with no timer of that number.
-            if (!(a.mSenderPid == processId())) {
-                CtiRequestTimer t;
-                t.mUserDefined = number;
-                stopTimer(t);
-            }
-        }
+        if (done) sequenceAnswered(number, a.mSenderPid);
         printSDLTraceInfo(kLevelArbitrary, kOp, "daRes sent: LocalLineHandle: %d|%d, Seq#=%d", w0(local), w1(local),
                           static_cast<int>(number));
         return;

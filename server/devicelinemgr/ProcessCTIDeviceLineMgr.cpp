@@ -224,6 +224,7 @@ SdlStateMachine<ProcessCTIDeviceLineMgr>& ProcessCTIDeviceLineMgr::FSM()
             R(ready(), SsRedirectCallErr::myType.id, &C::ready_SsRedirectCallErr),
             R(ready(), CtiDelayRedirectTimer::myType.id, &C::ready_CtiDelayRedirectTimer),
             R(ready(), DaRes::myType.id, &C::ready_daRes),
+            R(ready(), DbFwdUpdtRes::myType.id, &C::ready_DbFwdUpdtRes),
             // Call events: to the line, or fanned out here.
             R(ready(), CtiCallStateNotify::myType.id, &C::ready_CtiCallStateNotify),
             R(ready(), CtiToneChangeNotify::myType.id, &C::ready_CtiToneChangeNotify),

@@ -239,6 +239,10 @@ public:
     void ready_SsRedirectCallErr(SdlSignal& s);
     void ready_CtiDelayRedirectTimer(SdlSignal& s);
     void ready_daRes(SdlSignal& s);
+    void ready_DbFwdUpdtRes(SdlSignal& s);
+    // An answer under a request's sequence number settled it: the number is
+    // forgotten and its timer stopped (the manager's own answers have none).
+    void sequenceAnswered(uint32_t number, const SdlProcessId& from);
 
     // Operations the handlers share.
     void cleanupLineData(const CCtiApiLineHandle& localHandle, const CCtiApiLineHandle& appHandle);

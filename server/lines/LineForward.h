@@ -50,6 +50,7 @@ struct CFwdPendingReqNode {
     CtiForwardEntries cfwdDestn;
     CCtiApiLineHandle lineHandle;
     bool daResFailed = false;
+    bool awaitingDatabase = false;   // the write is sent, its answer not in yet
 };
 
 // The one set-forward of a line that waits for the search spaces.

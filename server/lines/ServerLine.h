@@ -93,6 +93,7 @@ public:
     void callOrphanPauseNotify(CtiCallOrphanPauseNotify& notice, const std::list<uint32_t>& redirectKeys) override;
     void callOrphanResumeNotify(CtiCallOrphanResumeNotify& notice, const std::list<uint32_t>& redirectKeys) override;
     void daRes(DaRes& answer, bool& done) override;
+    void dbFwdUpdtRes(DbFwdUpdtRes& answer, bool& done) override;
     uint32_t redirectCall(CtiLineCallRedirectReq& request, uint32_t ssType, bool& delayed) override;
     uint32_t ssCallInfoRes(SsCallInfoRes& answer, uint32_t ssType, const CCtiApiLineHandle& appLineHandle,
                            uint32_t appRequestId, bool& delayed) override;

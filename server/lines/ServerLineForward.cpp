@@ -10,6 +10,7 @@
 #include "server/lines/ServerLine.h"
 #include "signals/SignalsChangeNotifyLines.h"
 #include "signals/SignalsDbLines.h"
+#include "signals/SignalsDbWorker.h"
 #include "signals/SignalsSupplementaryDigitAnalysis.h"
 #include "signals/SignalsSupplementaryManager.h"
 
@@ -270,6 +271,21 @@ void ServerLine::daRes(DaRes& answer, bool& done)
                           record.getAppLineHandle().mCtiHandlerId, record.getAppLineHandle().mApiLineId);
     }
     printObjectInfo("star_daRes", "DaRes");
+}
+
+void ServerLine::dbFwdUpdtRes(DbFwdUpdtRes& answer, bool& done)
+{
+    done = true;
+    if (!assertLine("dbFwdUpdtRes")) return;
+    CtiLineRequest record;
+    if (!findRequest(answer.mSequenceNumber, record)) {
+        printSDLTraceInfo(kArbitrary, "dbFwdUpdtRes", "Could not find seq#%u in mOutstandingLineRequests",
+                          answer.mSequenceNumber);
+        return;
+    }
+    if (ServerOpenedLine* app = openedLine(record.getAppLineHandle()))
+        app->dbFwdUpdtRes(answer, record, done);
+    if (done) cleanupOutStandingRequest(answer.mSenderPid, record.getLocalRequestId());
 }
 
 // ---------------------------------------------------------------- changes made elsewhere

@@ -214,6 +214,9 @@ public:
     void fail_setMWI(const CtiLineSetMessageWaitingReq& request, uint32_t code);
     // done is set false when the line is to keep its request record.
     void daRes(DaRes& answer, const CtiLineRequest& record, const lineforward::LineCallForwardInfo& info, bool& done);
+    // The forward-all write's answer: the application hears of its
+    // set-forward now, with the write's result.
+    void dbFwdUpdtRes(const DbFwdUpdtRes& answer, const CtiLineRequest& record, bool& done);
     void cfwdInd(CFwdInd& indication);
     // A request whose time ran out leaves nothing waiting for its answer.
     void forgetDaRequest(uint32_t asyncId);
@@ -368,8 +371,10 @@ private:
     void sendDaReq(const lineforward::LineCallForwardInfo& info, const std::string& number,
                    const lineforward::SeqNoNode& entry, const CtiZqList& nodes);
     void UpdateDbNSendCfwdRes(const lineforward::CFwdPendingReqNode& node, const CtiLineRequest& record,
-                              const lineforward::LineCallForwardInfo& info);
-    void sendForwardUpdate(const CCtiApiAddress& destination, const lineforward::LineCallForwardInfo& info);
+                              const lineforward::LineCallForwardInfo& info, bool& done);
+    // The write of the forward-all destination, answered under the sequence;
+    // the set-forward waits for it.
+    void sendForwardUpdate(lineforward::CFwdPendingReqNode node, const lineforward::LineCallForwardInfo& info);
     void daResMessageWaiting(const DaRes& answer, const lineforward::SeqNoNode& entry, const CtiLineRequest& record,
                              const lineforward::LineCallForwardInfo& info, bool refused);
     void daResSpeeddial(const DaRes& answer, const CtiLineRequest& record, bool refused, bool& done);

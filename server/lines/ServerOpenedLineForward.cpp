@@ -179,12 +179,8 @@ bool ServerOpenedLine::inService_setCFWD(CtiLineSetForwardReq& request, uint32_t
         ++node.dwNPendingDaReq;
     }
     if (node.dwNPendingDaReq == 0) {
-        sendForwardUpdate(node.cfwdDestn.entry[0].mForwardAddr, info);
-        CtiLineSetForwardRes answer;
-        answer.mAsyncResp = request.mAsyncResp;
-        answer.mLineHandle = mAppLineHandle;
-        send(answer, mClientPid);
-        return false;
+        sendForwardUpdate(node, info);
+        return true;
     }
     mSeldom.edit().mPendingCFwdReq.insertKeyAndValue(asyncId, node);
     return true;
@@ -203,33 +199,60 @@ void ServerOpenedLine::sendDaReq(const lineforward::LineCallForwardInfo& info, c
     send(DaReq(m), callControl(nodes.GetCurrentNode(), "Da"));
 }
 
-void ServerOpenedLine::sendForwardUpdate(const CCtiApiAddress& destination, const lineforward::LineCallForwardInfo& info)
+// The application is answered once the database is: a write that finds no
+// row of the line is no forward. The write's party field carries the
+// request's sequence, which the answer gives back.
+void ServerOpenedLine::sendForwardUpdate(lineforward::CFwdPendingReqNode node, const lineforward::LineCallForwardInfo& info)
 {
     DbFwdUpdtMsg m;
+    m.ssParty = node.dwSequenceNumber;
     m.dn = info.mDirectoryNumber;
-    m.CFAdn = destination.c_str();
+    m.CFAdn = node.cfwdDestn.entry[0].mForwardAddr.c_str();
     m.dnPartition = info.mPartition;
     std::string css, secondary;
     databaseSearchSpaces(info, css, secondary);
     m.CFAcss = css;
     m.sCFAcss = secondary;
     send(DbFwdUpdtReq(m), SdlProcessId("Db"));
+    node.awaitingDatabase = true;
+    const uint32_t sequence = node.dwSequenceNumber;
+    mSeldom.edit().mPendingCFwdReq.insertKeyAndValue(sequence, node);
 }
 
 void ServerOpenedLine::UpdateDbNSendCfwdRes(const CFwdPendingReqNode& node, const CtiLineRequest& record,
-                                            const lineforward::LineCallForwardInfo& info)
+                                            const lineforward::LineCallForwardInfo& info, bool& done)
 {
     if (node.dwNFwdEntries == 0) return;
+    if (!node.daResFailed) {
+        sendForwardUpdate(node, info);
+        done = false;
+        return;
+    }
     CtiLineSetForwardRes answer;
     answer.mAsyncResp = record.getAppRequestId();
-    if (node.daResFailed) {
-        answer.mResult = kDestinationRefused;
-        answer.mLineHandle = record.getAppLineHandle();
-    } else {
-        sendForwardUpdate(node.cfwdDestn.entry[0].mForwardAddr, info);
-        answer.mLineHandle = mAppLineHandle;
-    }
+    answer.mResult = kDestinationRefused;
+    answer.mLineHandle = record.getAppLineHandle();
     send(answer, mClientPid);
+}
+
+void ServerOpenedLine::dbFwdUpdtRes(const DbFwdUpdtRes& answer, const CtiLineRequest& record, bool& done)
+{
+    done = true;
+    SeldomTables* t = mSeldom.made();
+    auto node = t ? t->mPendingCFwdReq.find(answer.mSequenceNumber) : decltype(t->mPendingCFwdReq)::iterator();
+    if (!t || node == t->mPendingCFwdReq.end() || !node->second.awaitingDatabase) {
+        printSDLTraceInfo(kArbitrary, "dbFwdUpdtRes", "No forward write waits under SeqNo=%u", answer.mSequenceNumber);
+        return;
+    }
+    t->mPendingCFwdReq.erase(node);
+    CtiLineSetForwardRes result;
+    result.mAsyncResp = record.getAppRequestId();
+    result.mResult = answer.mResult;
+    result.mLineHandle = answer.mResult == 0 ? mAppLineHandle : record.getAppLineHandle();
+    if (answer.mResult != 0)
+        printSDLTraceError("dbFwdUpdtRes", "OpenedLine App%d|%d - forward all not stored, result=0x%x",
+                           mAppLineHandle.mCtiHandlerId, mAppLineHandle.mApiLineId, answer.mResult);
+    send(result, mClientPid);
 }
 
 // ---------------------------------------------------------------- message waiting
@@ -317,13 +340,13 @@ void ServerOpenedLine::daRes(DaRes& answer, const CtiLineRequest& record, const 
         switch (entry.reqType) {
             case kForwardRequest: {
                 auto node = t->mPendingCFwdReq.find(a.requestID);
-                if (node == t->mPendingCFwdReq.end()) break;
+                if (node == t->mPendingCFwdReq.end() || node->second.awaitingDatabase) break;
                 if (node->second.dwNPendingDaReq > 0) --node->second.dwNPendingDaReq;
                 if (refused) node->second.daResFailed = true;
                 if (node->second.dwNPendingDaReq == 0) {
                     const CFwdPendingReqNode finished = node->second;
                     t->mPendingCFwdReq.erase(node);
-                    UpdateDbNSendCfwdRes(finished, record, info);
+                    UpdateDbNSendCfwdRes(finished, record, info, done);
                 }
                 break;
             }

@@ -10,6 +10,7 @@
 
 #include <ace/Sock_Connect.h>
 
+#include "Sdl/net/SdlListenerBase.h"
 #include "Sdl/net/SdlNetNumbers.h"
 #include "Sdl/net/SdlNetSignals.h"
 #include "Sdl/net/SdlNetDataSignals.h"
@@ -152,6 +153,7 @@ SdlStateMachine<Plexor>& Plexor::FSM()
             {ready(), SdlDataInd::myType.id, &C::ready_SdlDataInd},
             {ready(), SdlConnectionInd::myType.id, &C::ready_SdlConnectionInd},
             {ready(), SdlCloseRsp::myType.id, &C::ready_SdlCloseRsp},
+            {ready(), SdlAcceptShedInd::myType.id, &C::ready_SdlAcceptShedInd},
             {ready(), SdlCloseInd::myType.id, &C::ready_SdlCloseInd},
             {ready(), kAllSignals, SdlSignalFate::discard},
         });
@@ -318,3 +320,21 @@ void Plexor::ready_CtiQbeListenRetryTimer(SdlSignal& s)
 }
 
 void Plexor::ready_SdlCloseRsp(SdlSignal&) {}
+
+// A client port out of descriptors keeps listening and closes what comes;
+// the operator hears of it once each time it begins.
+void Plexor::ready_SdlAcceptShedInd(SdlSignal& s)
+{
+    const auto& ind = static_cast<const SdlAcceptShedInd&>(s);
+    if (!ind.shedding) {
+        trace(kTraceError, "Plexor::ready_SdlAcceptShedInd(): port %u accepts client connections again; %u were "
+                           "closed while descriptors ran out",
+              ind.listenPort, ind.shed);
+        return;
+    }
+    trace(kTraceError, "Plexor::ready_SdlAcceptShedInd(): *** ERROR *** out of descriptors (errno %d): port %u "
+                       "closes each new client connection until descriptors free up",
+          static_cast<int>(ind.mErrno), ind.listenPort);
+    raiseAlarm("CtiClientPortOutOfDescriptors",
+               {AlarmValue("Port", static_cast<unsigned>(ind.listenPort)), AlarmValue("Errno", static_cast<int>(ind.mErrno))});
+}

@@ -77,6 +77,7 @@ public:
     void ready_SdlListenErrRsp(SdlSignal& s);
     void ready_CtiQbeListenRetryTimer(SdlSignal& s);
     void ready_SdlCloseRsp(SdlSignal& s);
+    void ready_SdlAcceptShedInd(SdlSignal& s);
     void ready_SdlConnectionInd(SdlSignal& s);
     void ready_SdlDataInd(SdlSignal& s);
     void ready_SdlCloseInd(SdlSignal& s);
@@ -155,6 +156,9 @@ private:
     void raiseAlarm(const char* name, std::vector<AlarmValue> values);
     void raiseLimitAlarm();
     void raiseBacklogDropped(const plexor_manager::CtiConnectionInfo& info);
+    // Room for a new connection, made by closing the oldest connection that
+    // has sent no provider open where needed; false when none can be made.
+    bool makeRoom();
     void startVerifyTimer(const CCtiConnectionHandle& handle);
     void stopVerifyTimer(const CCtiConnectionHandle& handle);
     void forwardFrame(const SdlProcessId& session, const plexor_manager::FrameView& frame);

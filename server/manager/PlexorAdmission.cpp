@@ -107,6 +107,8 @@ void Plexor::processProviderOpenRequest(const CCtiConnectionHandle& handle, cons
     Family family = kFamilyV4;
     CtiConnectionInfo* info = requestingConnection(handle, kMethod, "PROVIDER_OPEN_REQUEST received", family);
     if (!info) return;
+    // From now on it is never closed to make room for a newcomer.
+    mCtiConnections.openArrived(handle);
     const uint32_t requestId = frame.requestId();
     if (refusedOverLimit(handle, requestId, "Maximum number of CTI providers reached -- provider open rejected"))
         return;

@@ -122,7 +122,7 @@ void Plexor::ready_SdlConnectionInd(SdlSignal& s)
         return;
     }
 
-    if (mapped != kUnparsable && mCtiConnections.size() < MmmanService::getMaxCTIConnections()) {
+    if (mapped != kUnparsable && makeRoom()) {
         const size_t inFamily = mCtiConnections.size(family);
         info.mConnectionId = inFamily == 0 ? 1 : static_cast<uint32_t>(inFamily);
         mCtiConnections.add(family, info);
@@ -142,6 +142,28 @@ void Plexor::ready_SdlConnectionInd(SdlSignal& s)
     output(SdlConnectionRej(), ind.mSenderPid, kNormalPriority);
     if (mapped != kUnparsable) raiseLimitAlarm();
     traceConnection(kTraceError, "Plexor::ready_SdlConnectionInd()", "New connection rejected", info);
+}
+
+// Connections that never open a provider must not keep out those that do:
+// when the newcomer would pass their bound, or the limit, the oldest of
+// them is closed to make its place. A connection whose open has arrived
+// is never closed for this; with the limit held by those alone, the
+// newcomer is refused.
+bool Plexor::makeRoom()
+{
+    const size_t limit = MmmanService::getMaxCTIConnections();
+    const size_t bound = unopenedBound(limit);
+    CCtiConnectionHandle oldest;
+    while ((mCtiConnections.unopened() >= bound || mCtiConnections.size() >= limit) &&
+           mCtiConnections.oldestUnopened(oldest)) {
+        if (const CtiConnectionInfo* info = mCtiConnections.find(oldest))
+            traceConnection(kTraceError, "Plexor::ready_SdlConnectionInd()",
+                            "Closed to make room: no provider open was sent", *info);
+        cleanupProviderInfo(oldest);
+        // A handle without a record leaves the order all the same.
+        mCtiConnections.remove(oldest);
+    }
+    return mCtiConnections.size() < limit;
 }
 
 void Plexor::ready_SdlDataInd(SdlSignal& s)

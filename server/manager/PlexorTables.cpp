@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <algorithm>
+
 namespace plexor_manager {
 
 CtiConnectionInfo* CtiConnections::find(const CCtiConnectionHandle& h, Family* family)
@@ -16,13 +18,44 @@ CtiConnectionInfo* CtiConnections::find(const CCtiConnectionHandle& h, Family* f
     return nullptr;
 }
 
-void CtiConnections::add(Family family, const CtiConnectionInfo& info) { mTables[family][info.mConnHandle] = info; }
+void CtiConnections::add(Family family, const CtiConnectionInfo& info)
+{
+    mTables[family][info.mConnHandle] = info;
+    forgetArrival(info.mConnHandle);
+    const uint64_t arrival = ++mArrivals;
+    mUnopened[arrival] = info.mConnHandle;
+    mArrival[info.mConnHandle] = arrival;
+}
 
 bool CtiConnections::remove(const CCtiConnectionHandle& h)
 {
+    forgetArrival(h);
     for (Family f : {kFamilyV4, kFamilyV6})
         if (mTables[f].eraseIt(h)) return true;
     return false;
+}
+
+void CtiConnections::openArrived(const CCtiConnectionHandle& h) { forgetArrival(h); }
+
+bool CtiConnections::oldestUnopened(CCtiConnectionHandle& out) const
+{
+    if (mUnopened.empty()) return false;
+    out = mUnopened.begin()->second;
+    return true;
+}
+
+void CtiConnections::forgetArrival(const CCtiConnectionHandle& h)
+{
+    auto it = mArrival.find(h);
+    if (it == mArrival.end()) return;
+    mUnopened.erase(it->second);
+    mArrival.erase(it);
+}
+
+size_t unopenedBound(size_t maxConnections)
+{
+    constexpr size_t kQuarters = 3;
+    return std::max<size_t>(1, (maxConnections * kQuarters + 3) / 4);
 }
 
 uint32_t CtiLoginQueue::findSubQueue(uint32_t priority)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -71,11 +72,17 @@ class CtiConnections {
 public:
     // The record and its family, IPv4 first; null when neither holds it.
     CtiConnectionInfo* find(const CCtiConnectionHandle& h, Family* family = nullptr);
-    // Stores the record in the family's table (replacing one of that handle).
+    // Stores the record in the family's table (replacing one of that handle),
+    // the newest of the connections that have sent no provider open.
     void add(Family family, const CtiConnectionInfo& info);
     bool remove(const CCtiConnectionHandle& h);
     size_t size() const { return mTables[kFamilyV4].size() + mTables[kFamilyV6].size(); }
     size_t size(Family f) const { return mTables[f].size(); }
+    // The connection's provider open arrived: it is one of those waiting no more.
+    void openArrived(const CCtiConnectionHandle& h);
+    // Connections that have sent no provider open, and the oldest of them.
+    size_t unopened() const { return mUnopened.size(); }
+    bool oldestUnopened(CCtiConnectionHandle& out) const;
     // Calls f(record) for every record, IPv4 first.
     template <class F>
     void forEach(F f) const
@@ -85,8 +92,18 @@ public:
     }
 
 private:
+    void forgetArrival(const CCtiConnectionHandle& h);
+
     CtiConnectionMap mTables[kFamilies];
+    // Connections without a provider open by their order of arrival.
+    std::map<uint64_t, CCtiConnectionHandle> mUnopened;
+    CtiHashMap<CCtiConnectionHandle, uint64_t, CCtiConnectionHandleHash, CCtiConnectionHandleEq> mArrival;
+    uint64_t mArrivals = 0;
 };
+
+// Connections that have sent no provider open may hold three quarters of
+// "MaxCTIConnections" (rounded up): the rest is kept for those that have.
+size_t unopenedBound(size_t maxConnections);
 
 // One login waiting for a slot: its connection and that connection's id.
 struct CtiLoginQueueEntry {

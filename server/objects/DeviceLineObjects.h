@@ -236,6 +236,7 @@ class DeviceGetLinesReq;
 class DbSimpleDeviceServerRes;
 class CtiDbApplyADRAndQueryRerouteCSSRes;
 class DaRes;
+class DbFwdUpdtRes;
 class CtiLineOpenLineReq;
 class CtiLineOpenLineRes;
 class CtiLineCloseLineReq;
@@ -592,6 +593,8 @@ public:
     virtual void callOrphanResumeNotify(CtiCallOrphanResumeNotify& notice, const std::list<uint32_t>& redirectKeys) = 0;
     // In-out done flag: while it stays true the line drops its request record.
     virtual void daRes(DaRes& answer, bool& done) = 0;
+    // The database's answer to a forward-all write the line sent; the same flag.
+    virtual void dbFwdUpdtRes(DbFwdUpdtRes& answer, bool& done) { done = true; }
 
     // Redirects and supplementary-service call information.
     // The redirect's key (its async id) or 0; delayed set when the call is

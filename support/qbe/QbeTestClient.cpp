@@ -40,7 +40,7 @@ bool waitFor(int fd, short events, Clock::time_point end)
 }
 
 // A non-blocking socket connected to host:port, or -1.
-int dial(const std::string& host, unsigned port, int deadlineMs)
+int dial(const std::string& host, unsigned port, int deadlineMs, const std::string& source = std::string())
 {
     sockaddr_storage a{};
     socklen_t len = 0;
@@ -63,6 +63,15 @@ int dial(const std::string& host, unsigned port, int deadlineMs)
     if (fd < 0) return -1;
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (!source.empty()) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        if (family != AF_INET || inet_pton(AF_INET, source.c_str(), &from.sin_addr) != 1 ||
+            ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+            ::close(fd);
+            return -1;
+        }
+    }
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(deadlineMs);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&a), len) != 0) {
         int err = 0;
@@ -172,6 +181,13 @@ bool QbeTestClient::connect(const std::string& host, unsigned port, int deadline
 {
     close();
     mFd = dial(host, port, deadlineMs);
+    return mFd >= 0;
+}
+
+bool QbeTestClient::connectFrom(const std::string& source, const std::string& host, unsigned port, int deadlineMs)
+{
+    close();
+    mFd = dial(host, port, deadlineMs, source);
     return mFd >= 0;
 }
 

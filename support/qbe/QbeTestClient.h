@@ -28,6 +28,9 @@ public:
 
     // host is a numeric address ("127.0.0.1", "::1"); false when not connected.
     bool connect(const std::string& host, unsigned port, int deadlineMs = 10000);
+    // From an IPv4 source address of the loopback's (127.x.y.z), so that
+    // many clients of one test count as many peers.
+    bool connectFrom(const std::string& source, const std::string& host, unsigned port, int deadlineMs = 10000);
     bool connectTls(const std::string& host, unsigned port, const TlsIdentity& identity, int deadlineMs = 10000);
     bool send(const std::string& bytes);
     // The next whole frame, prefix included; none when the deadline passed or

@@ -52,25 +52,44 @@ TEST_F(Redirect, AfterTheSwitchLinesLandInTheSdlLog)
     EXPECT_EQ(log->texts("AppInfo"), (std::vector<std::string>{"now in %s%n the log", "n=7", "via string"}));
 }
 
-TEST_F(Redirect, DeclinedLinesFallBackToStdoutOrAreDropped)
+TEST_F(Redirect, OnceTheLogExistsDeclinedLinesAreDroppedAndNoneReachesTheTerminal)
 {
     configure(0x01, 0x800);   // Error only, category 0x800
     startSdl();
     CaptureStdout();
-    // The file output declines Detailed: the line is printed instead.
+    // The file output declines Detailed: the line is dropped, not printed.
     intercept->trace(SDI_LEVEL_DETAILED | 0x800, "declined");
+    intercept->tracef(SDI_LEVEL_DETAILED | 0x800, "declined %d", 2);
+    intercept->traceLayer(nullptr, nullptr, nullptr, 0x800, SDI_LEVEL_DETAILED, "declined two-int");
     // traceString asks the log only, which asks the base settings: dropped.
     intercept->traceString(nullptr, nullptr, nullptr, 0x400800, "not wanted");
-    EXPECT_EQ(GetCapturedStdout(), "SDI Trace: declined\n");
+    EXPECT_EQ(GetCapturedStdout(), "");
     EXPECT_TRUE(log->texts("AppInfo").empty());
 
-    // No file output at all: the decision holder is missing, so stdout.
+    // No file output at all: the log decides by its own settings.
     intercept->remove(intercept->fileSink().get());
     CaptureStdout();
     intercept->trace(SDI_LEVEL_ERROR | 0x800, "no file");
-    EXPECT_EQ(GetCapturedStdout(), "SDI Trace: no file\n");
+    intercept->tracef(SDI_LEVEL_ERROR | 0x800, "no file %d", 2);
+    intercept->tracef(SDI_LEVEL_DETAILED | 0x800, "no file, declined %d", 3);
+    EXPECT_EQ(GetCapturedStdout(), "");
+    EXPECT_EQ(log->texts("AppInfo"), (std::vector<std::string>{"no file", "no file 2"}));
     EXPECT_FALSE(intercept->traceFunction("T", "S", "D", SDI_LEVEL_ERROR, "x"));
     EXPECT_FALSE(intercept->mapTrace("T", "D", nullptr, nullptr));
+}
+
+TEST_F(Redirect, AfterTheLogHasGoneAtTheStopNothingReachesTheTerminal)
+{
+    configure(0x7F, 0x800);
+    startSdl();
+    plexor::test::useService(&SdlRuntimeServices::systemLog, nullptr);
+    ASSERT_EQ(sdlRuntime().systemLog(), nullptr);
+    CaptureStdout();
+    intercept->trace(SDI_LEVEL_ERROR | 0x800, "at the stop");
+    intercept->tracef(SDI_LEVEL_ERROR | 0x800, "at the stop %d", 1);
+    intercept->traceString(nullptr, nullptr, nullptr, 0x10800, "at the stop");
+    intercept->traceLayer(nullptr, nullptr, nullptr, 0x800, 0x10000, "at the stop");
+    EXPECT_EQ(GetCapturedStdout(), "");
 }
 
 TEST_F(Redirect, TheLogAsksTheBaseObjectWithTheSignalTagsDevice)

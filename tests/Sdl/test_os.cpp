@@ -145,3 +145,59 @@ TEST(SdlOS, ShortTurnsKeepTheThreadsNiceAndLeaveARealTimeThreadAsItWas)
         }
     }
 }
+
+// The priority an event thread asks for follows the process's real-time
+// limit: none without one, the limit below kEventPriority, that above it.
+TEST(SdlOS, AnEventThreadAsksTheRealTimePriorityItsLimitGrants)
+{
+    const struct {
+        unsigned long limit;
+        int priority;
+    } cases[] = {
+        {0, 0},
+        {1, 1},
+        {static_cast<unsigned long>(SdlOS::kEventPriority) - 1, SdlOS::kEventPriority - 1},
+        {static_cast<unsigned long>(SdlOS::kEventPriority), SdlOS::kEventPriority},
+        {99, SdlOS::kEventPriority},
+        {RLIM_INFINITY, SdlOS::kEventPriority},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SdlOS::eventPriorityFor(c.limit), c.priority) << c.limit;
+}
+
+// Without a real-time limit an event thread runs fair with short turns and
+// says nothing of a refusal; with one it runs real-time at that priority, or,
+// where the system refuses, fair with the refusal's error.
+TEST(SdlOS, EventTurnsAreRealTimeOnlyWhereTheLimitGrantsThem)
+{
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_RTPRIO, &saved), 0);
+    for (unsigned long limit : {0ul, 3ul}) {
+        struct rlimit asked = saved;
+        asked.rlim_cur = limit;
+        if (limit > saved.rlim_max && saved.rlim_max != RLIM_INFINITY) asked.rlim_max = limit;
+        if (setrlimit(RLIMIT_RTPRIO, &asked) != 0) {
+            std::printf("real-time limit %lu not settable here, case left out\n", limit);
+            continue;
+        }
+        SdlOS::EventTurns turns;
+        turnstest::Turns after;
+        std::thread([&] {
+            turns = SdlOS::askEventTurns();
+            after = turnstest::turnsOf(0);
+        }).join();
+        ASSERT_EQ(setrlimit(RLIMIT_RTPRIO, &saved), 0);
+        ASSERT_TRUE(after.read) << limit;
+        if (limit == 0) {
+            EXPECT_EQ(turns.realTimePriority, 0);
+            EXPECT_EQ(turns.refused, 0);
+            EXPECT_EQ(after.policy, static_cast<uint32_t>(SCHED_OTHER));
+        } else if (turns.realTimePriority > 0) {
+            EXPECT_EQ(turns.realTimePriority, 3);
+            EXPECT_EQ(after.policy, static_cast<uint32_t>(SCHED_FIFO));
+            EXPECT_EQ(after.priority, 3u);
+        } else {
+            EXPECT_NE(turns.refused, 0);
+            EXPECT_EQ(after.policy, static_cast<uint32_t>(SCHED_OTHER));
+        }
+    }
+}

@@ -235,6 +235,142 @@ TEST(QueueWakes, AQueueGoneBeforeTheDeliveryEndsIsNotWokenByIt)
     EXPECT_TRUE(eventually([&] { return stays.taken.load() == 1; })) << "the other queue's wake was lost";
 }
 
+// Another thread holds the wake of a queue that this one destroys: the wake
+// it makes as its delivery ends reaches nothing freed (the sanitizer sees
+// any use), and a queue made after it still wakes as it should.
+TEST(QueueWakes, AQueueDestroyedWhileAnotherThreadHoldsItsWakeIsNotTouchedByIt)
+{
+    auto q = std::make_unique<SdlMsgQueueCirc>();
+    q->letWakesWaitForDeliveries();
+    {
+        // A reader that went to sleep and left: the next writer owes it a wake.
+        QueueReader reader(*q, 1);
+        ASSERT_TRUE(eventually([&] { return q->sleeps() > 0; }));
+        reader.finish();
+    }
+    std::atomic<bool> written{false}, gone{false}, holding{false};
+    std::thread holder([&] {
+        SdlHeldWakes::Delivery delivery;
+        TSigA a;
+        EXPECT_TRUE(q->enqueueSignal(a.createCopy(), kNormalPriority));
+        holding = SdlHeldWakes::holding();
+        written = true;
+        EXPECT_TRUE(eventually([&] { return gone.load(); }));
+    });
+    ASSERT_TRUE(eventually([&] { return written.load(); }));
+    q.reset();
+    gone = true;
+    holder.join();
+    EXPECT_TRUE(holding.load());
+
+    SdlMsgQueueCirc after;
+    after.letWakesWaitForDeliveries();
+    QueueReader reader(after, 1);
+    ASSERT_TRUE(eventually([&] { return after.sleeps() > 0; }));
+    std::thread([&] {
+        SdlHeldWakes::Delivery delivery;
+        TSigA a;
+        EXPECT_TRUE(after.enqueueSignal(a.createCopy(), kNormalPriority));
+    }).join();
+    EXPECT_TRUE(eventually([&] { return reader.taken.load() == 1; })) << "a held wake was lost";
+}
+
+// The reader's own signals (enqueueFromReader) keep their place among what
+// other threads wrote (enqueueSignal): after what came before them, before
+// what came after, each priority before the next; the sizes count both.
+TEST(QueueWakes, TheReadersOwnSignalsKeepTheirPlaceAmongOtherWriters)
+{
+    constexpr int H = kHighPriority, N = kNormalPriority, L = kLowPriority, Z = kLazyPriority;
+    struct Step {
+        bool own;
+        int priority;
+        int value;
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<int> order;
+    } cases[] = {
+        {"other, own, other", {{false, N, 1}, {true, N, 2}, {false, N, 3}}, {1, 2, 3}},
+        {"own, other, own", {{true, N, 1}, {false, N, 2}, {true, N, 3}}, {1, 2, 3}},
+        {"own ones in a row between others", {{false, N, 1}, {true, N, 2}, {true, N, 3}, {false, N, 4}}, {1, 2, 3, 4}},
+        {"an own high before an other's normal", {{false, N, 1}, {true, H, 2}}, {2, 1}},
+        {"an other's high before an own normal", {{true, N, 1}, {false, H, 2}}, {2, 1}},
+        {"an own lazy after others' lows", {{true, Z, 1}, {false, L, 2}, {false, L, 3}}, {2, 3, 1}},
+        {"priorities mixed", {{false, L, 1}, {true, N, 2}, {false, N, 3}, {true, L, 4}, {true, H, 5}}, {5, 2, 3, 1, 4}},
+    };
+    for (const auto& c : cases) {
+        SdlMsgQueueCirc q;
+        for (const Step& step : c.steps) {
+            TSigA a;
+            a.value = step.value;
+            if (step.own) {
+                EXPECT_TRUE(q.enqueueFromReader(a.createCopy(), step.priority)) << c.name;
+            } else {
+                EXPECT_TRUE(q.enqueueSignal(a.createCopy(), step.priority)) << c.name;
+            }
+        }
+        EXPECT_EQ(q.queued(), static_cast<int32_t>(c.steps.size())) << c.name;
+        std::vector<int> order;
+        while (q.queued() > 0 && order.size() < c.steps.size()) {
+            SdlQueueSizes sizes;
+            SdlSignal* s = q.getSignalFromAQueue(sizes);
+            ASSERT_NE(s, nullptr) << c.name;
+            order.push_back(static_cast<TSigA*>(s)->value);
+            int32_t left = 0;
+            for (int32_t n : sizes.size) left += n;
+            EXPECT_EQ(left, static_cast<int32_t>(c.steps.size() - order.size())) << c.name;
+            delete s;
+        }
+        EXPECT_EQ(order, c.order) << c.name;
+    }
+}
+
+// Writers on several threads fill a ring past its first slots while the
+// reader takes: the ring grows into slots made outside its lock, and every
+// writer's signals come out whole and in that writer's order.
+TEST(QueueWakes, WritersThatGrowARingAtOnceLoseNoSignalAndKeepTheirOrder)
+{
+    constexpr int kWriters = 4;
+    constexpr int kEach = 15000;   // a ring of 64 slots grows to 65,536 at most
+    for (bool readerRuns : {false, true}) {
+        SdlMsgQueueCirc q;
+        std::unique_ptr<QueueReader> reader;
+        if (readerRuns) reader = std::make_unique<QueueReader>(q, kWriters * kEach);
+        std::vector<std::thread> writers;
+        for (int w = 0; w < kWriters; ++w)
+            writers.emplace_back([&q, w] {
+                TSigA a;
+                for (int i = 0; i < kEach; ++i) {
+                    a.value = w * kEach + i;
+                    EXPECT_TRUE(q.enqueueSignal(a.createCopy(), kNormalPriority));
+                }
+            });
+        for (std::thread& t : writers) t.join();
+        std::vector<int> seen;
+        if (reader) {
+            EXPECT_TRUE(eventually([&] { return reader->finished(); }));
+            reader->finish();
+            seen = reader->seen[kNormalPriority];
+        } else {
+            EXPECT_EQ(q.size(kNormalPriority), kWriters * kEach);
+            while (q.queued() > 0) {
+                SdlQueueSizes sizes;
+                SdlSignal* s = q.getSignalFromAQueue(sizes);
+                seen.push_back(static_cast<TSigA*>(s)->value);
+                delete s;
+            }
+        }
+        ASSERT_EQ(seen.size(), static_cast<size_t>(kWriters * kEach)) << readerRuns;
+        std::vector<int> next(kWriters, 0);
+        for (int v : seen) {
+            const int w = v / kEach;
+            EXPECT_EQ(v % kEach, next[static_cast<size_t>(w)]) << "writer " << w << ", reader runs " << readerRuns;
+            next[static_cast<size_t>(w)] = v % kEach + 1;
+        }
+    }
+}
+
 namespace {
 // A threaded process whose one signal hands `value` signals on to a queue,
 // then waits to be let go: a link read's handling, signals for the router.

@@ -33,6 +33,49 @@ POOL_TEST_SIGNAL(PoolBeyond, 9000);
 POOL_TEST_SIGNAL(PoolCrossing, 6000);
 POOL_TEST_SIGNAL(PoolFlood, 5000);
 
+// A type that says it sets every member: its constructor sets `word`, and
+// `bytes` (which it leaves, against its word) shows whether the block was
+// filled. Derived from it: one that says so again, one of the same size that
+// does not, one larger that does not.
+class PoolSetsItsMembers : public SdlSignal {
+    SDL_SIGNAL_CLASS(PoolSetsItsMembers, SdlSignal)
+    SDL_SETS_ITS_MEMBERS(PoolSetsItsMembers)
+    explicit PoolSetsItsMembers(const SdlSignalType& type) : SdlSignal(type) {}
+    static constexpr std::size_t kBytes = 300;
+    std::uint32_t word = 7;
+    unsigned char bytes[kBytes];
+};
+SdlSignalTypeT<PoolSetsItsMembers> PoolSetsItsMembers::myType("TestPoolSetsItsMembers");
+
+class PoolSaysAgain : public PoolSetsItsMembers {
+public:
+    static SdlSignalTypeT<PoolSaysAgain> myType;
+    PoolSaysAgain() : PoolSetsItsMembers(myType) {}
+    SDL_SIGNAL_ALLOCATION(PoolSaysAgain)
+    SDL_SETS_ITS_MEMBERS(PoolSaysAgain)
+    SdlSignal* createCopy() const override { return new PoolSaysAgain(*this); }
+};
+SdlSignalTypeT<PoolSaysAgain> PoolSaysAgain::myType("TestPoolSaysAgain");
+
+class PoolSameSizeSilent : public PoolSetsItsMembers {
+public:
+    static SdlSignalTypeT<PoolSameSizeSilent> myType;
+    PoolSameSizeSilent() : PoolSetsItsMembers(myType) {}
+    SDL_SIGNAL_ALLOCATION(PoolSameSizeSilent)
+    SdlSignal* createCopy() const override { return new PoolSameSizeSilent(*this); }
+};
+SdlSignalTypeT<PoolSameSizeSilent> PoolSameSizeSilent::myType("TestPoolSameSizeSilent");
+
+// Takes the base's allocation: a block of another size than the base's.
+class PoolLargerSilent : public PoolSetsItsMembers {
+public:
+    static SdlSignalTypeT<PoolLargerSilent> myType;
+    PoolLargerSilent() : PoolSetsItsMembers(myType) {}
+    SdlSignal* createCopy() const override { return new PoolLargerSilent(*this); }
+    unsigned char more[200];
+};
+SdlSignalTypeT<PoolLargerSilent> PoolLargerSilent::myType("TestPoolLargerSilent");
+
 template <class S>
 bool allZero(const S& s)
 {
@@ -90,6 +133,46 @@ TEST(SignalPool, ABlockLeftByASignalComesBackZeroFilledToTheNextOfItsSize)
     fresh.join();
 }
 
+// A block is zero-filled unless the signal's own class says it sets every
+// member; a class derived from one that says so is filled unless it says so
+// too. Either way the members its constructor sets hold their values.
+TEST(SignalPool, OnlyAClassThatSaysItSetsItsMembersTakesItsBlockUnfilled)
+{
+    const struct {
+        const char* name;
+        SdlSignal* (*make)();
+        bool filled;
+    } cases[] = {
+        {"the class that says so", [] { return static_cast<SdlSignal*>(new PoolSetsItsMembers); }, false},
+        {"derived, saying so again", [] { return static_cast<SdlSignal*>(new PoolSaysAgain); }, false},
+        {"derived, of the same size, silent", [] { return static_cast<SdlSignal*>(new PoolSameSizeSilent); }, true},
+        {"derived, larger, silent", [] { return static_cast<SdlSignal*>(new PoolLargerSilent); }, true},
+    };
+    // On a thread of its own, so each block comes back to the next signal.
+    std::thread fresh([&] {
+        for (const auto& c : cases) {
+            SdlSignal* first = c.make();
+            auto* firstBody = static_cast<PoolSetsItsMembers*>(first);
+            std::memset(firstBody->bytes, 0xA5, sizeof firstBody->bytes);
+            firstBody->word = 99;
+            const void* where = first;
+            delete first;
+            SdlSignal* next = c.make();
+            auto* body = static_cast<PoolSetsItsMembers*>(next);
+            EXPECT_EQ(static_cast<const void*>(next), where) << c.name;
+            EXPECT_EQ(body->word, 7u) << c.name;
+            EXPECT_EQ(next->mLinkInstance, 0u) << c.name;
+            EXPECT_EQ(next->mSdlSignalTag.tagId, 0u) << c.name;
+            EXPECT_EQ(allZero(*body), c.filled) << c.name;
+            if (!c.filled) {
+                EXPECT_EQ(body->bytes[0], 0xA5) << c.name;
+            }
+            delete next;
+        }
+    });
+    fresh.join();
+}
+
 // A link's reader makes the signals and the router deletes them: the reader
 // gets the blocks back, where without a way back it took every one from the
 // heap, each freed into the reader's arena from the router's thread.
@@ -125,6 +208,33 @@ TEST(SignalPool, WhatAThreadDeletesBeyondTheBoundsGoesBackToTheHeap)
     for (SdlSignal* s : made) delete s;
     EXPECT_GT(taken, kFlood * 3 / 4);
     EXPECT_LT(taken, kFlood);   // and some came back through the depot
+}
+
+// A burst of several sizes deleted on threads that then end: what they give
+// the depot is bounded over all sizes, whatever each size's own bound.
+POOL_TEST_SIGNAL(PoolBurstA, 1000);
+POOL_TEST_SIGNAL(PoolBurstB, 1500);
+POOL_TEST_SIGNAL(PoolBurstC, 2500);
+POOL_TEST_SIGNAL(PoolBurstD, 3000);
+TEST(SignalPool, TheDepotKeepsNoMoreThanItsBoundOverAllSizesAfterABurst)
+{
+    constexpr std::size_t kEach = 1500;   // about 12 MB over the four sizes
+    std::vector<SdlSignal*> made;
+    makeOnAnotherThread<PoolBurstA>(kEach, made);
+    makeOnAnotherThread<PoolBurstB>(kEach, made);
+    makeOnAnotherThread<PoolBurstC>(kEach, made);
+    makeOnAnotherThread<PoolBurstD>(kEach, made);
+    // Each deleting thread's keep goes to the depot as it ends.
+    for (int part = 0; part < 4; ++part) {
+        std::thread([&made, part] {
+            for (std::size_t i = static_cast<std::size_t>(part); i < made.size(); i += 4) delete made[i];
+        }).join();
+    }
+    EXPECT_LE(SdlSignalPool::kept().depotBytes, SdlSignalPool::kDepotKeepBytes);
+    EXPECT_GT(SdlSignalPool::kept().depotBytes, 0u);
+    // Room again for the tests after, as a quiet server gives it back.
+    SdlSignalPool::releaseShared();
+    EXPECT_EQ(SdlSignalPool::kept().depotBytes, 0u);
 }
 
 // What threads left each other after a load goes back to the heap when a

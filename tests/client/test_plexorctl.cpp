@@ -8,6 +8,9 @@
 #include <sys/socket.h>
 
 #include <map>
+#include <set>
+
+#include "client/ClientObjects.h"
 
 #include "support/net/HeldPort.h"
 #include "tests/client/ClientCluster.h"
@@ -287,8 +290,6 @@ TEST_F(PlexorctlCommands, TheLineSettingsDigitsParkRedirectAndPickupReachTheServ
     expect({"status"}, 0, {"server ", "controllable devices", "SEP000000001003  1003 in service"});
     for (const char* lamp : {"on", "off"}) expect({"mwi", "1002", lamp}, 0);
     expect({"mwi", "1003", "blink"}, 2, {"usage: plexorctl mwi LINE on|off"});
-    expect({"forward", "1003", "1001"}, 0);
-    expect({"forward", "1003", "off"}, 0);
 
     // A call: digits on it, parked and taken back from the park.
     {
@@ -322,6 +323,11 @@ TEST_F(PlexorctlCommands, TheLineSettingsDigitsParkRedirectAndPickupReachTheServ
     expect({"hangup", "1003"}, 0, {"Idle"});
     // Nothing rings in the group now.
     expect({"pickup", "1001"}, 1, {"the pick-up refused: 0x8CCC"});
+
+    // Last: the stand-in learns of a forward's end from the database at its
+    // next look, as a node does, and a call to 1003 meanwhile would still go on.
+    expect({"forward", "1003", "1001"}, 0);
+    expect({"forward", "1003", "off"}, 0);
 }
 
 // A fourth phone with 1002 on it as well, so that 1002 is a shared line;
@@ -466,6 +472,62 @@ TEST(PlexorctlAlone, ASilentServerEndsTheLoginWithItsTimeOut)
     }
     std::error_code ignored;
     fs::remove_all(folder, ignored);
+}
+
+// The manual page documents every option and command that --help lists, and
+// no other.
+TEST(PlexorctlAlone, TheManualPageDocumentsTheOptionsAndCommandsOfTheHelp)
+{
+    char folder[] = "/tmp/plexorctl-help-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    Ctl help(folder, {"--help"});
+    ASSERT_EQ(help.status(), 0) << help.output();
+    std::set<std::string> helpOptions, helpCommands;
+    {
+        std::istringstream in(help.output());
+        bool commands = false;
+        for (std::string line; std::getline(in, line);) {
+            if (line == "commands:") commands = true;
+            else if (line.empty()) commands = false;
+            if (line.rfind("  --", 0) == 0) helpOptions.insert(line.substr(2, line.find(' ', 2) - 2));
+            else if (commands && line.rfind("  ", 0) == 0 && line.size() > 2 && line[2] != ' ')
+                helpCommands.insert(line.substr(2, line.find(' ', 2) - 2));
+        }
+    }
+    EXPECT_TRUE(helpOptions.count("--json") && helpOptions.count("--version") && helpCommands.count("quit"))
+        << help.output();
+    // The page's tagged paragraphs: the first word after each .TP, by section.
+    std::map<std::string, std::set<std::string>> page;
+    {
+        std::istringstream in(readAll(plexor::test::sourceDir() + "/tools/plexorctl/plexorctl.1"));
+        std::string section;
+        bool tagged = false;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind(".SH ", 0) == 0) section = line.substr(4);
+            if (tagged && (line.rfind(".B ", 0) == 0 || line.rfind(".BI ", 0) == 0)) {
+                std::string word = line.substr(line.find(' ') + 1);
+                word = word.substr(0, word.find(' '));
+                for (size_t at; (at = word.find("\\-")) != std::string::npos;) word.replace(at, 2, "-");
+                page[section].insert(word);
+            }
+            tagged = line == ".TP";
+        }
+    }
+    EXPECT_EQ(page["OPTIONS"], helpOptions);
+    EXPECT_EQ(page["COMMANDS"], helpCommands);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+// The README's table of the stable JSON keys has every key of the client's
+// table.
+TEST(PlexorctlAlone, TheReadmeListsEveryStableJsonKey)
+{
+    const std::string readme = readAll(plexor::test::sourceDir() + "/README.md");
+    for (const plexorclient::StableKey& k : plexorclient::kStableKeys) {
+        const std::string row = std::string("| `") + k.key + "` | " + (*k.member ? std::string("`") + k.member + "`" : "");
+        EXPECT_NE(readme.find(row), std::string::npos) << row;
+    }
 }
 
 }  // namespace

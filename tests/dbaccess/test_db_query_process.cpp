@@ -334,12 +334,30 @@ TEST_P(QueryProcess, EachRequestHasItsAnswerOrNone)
              EXPECT_STREQ(a.mCtiRemoteDeviceName.c_str(), kRemoteDeviceName);
              EXPECT_NE(a.mResult, 0u);
          }},
-        {"writes and resets are not answered", [&] {
+        {"a forward write is answered under its sequence with its result", [&] {
              DbFwdUpdtMsg fwd;
+             fwd.ssParty = 71;
              fwd.dn = "1001";
              fwd.dnPartition = "Demo_PT";
              fwd.CFAdn = "5000";
              send(DbFwdUpdtReq(fwd));
+             fwd.ssParty = 72;
+             fwd.dn = "1999";   // no forward row: no forward
+             send(DbFwdUpdtReq(fwd));
+         },
+         {"DbFwdUpdtRes", "DbFwdUpdtRes"}, {},
+         [&] {
+             const auto answers = requester.all<DbFwdUpdtRes>();
+             ASSERT_EQ(answers.size(), 2u);
+             EXPECT_EQ(answers[0]->mSequenceNumber, 71u);
+             EXPECT_EQ(answers[0]->mResult, 0u);
+             EXPECT_EQ(answers[1]->mSequenceNumber, 72u);
+             EXPECT_EQ(answers[1]->mResult, 0x8CCC0000u);
+             EXPECT_EQ(one("SELECT CFADestination FROM CallForwardDynamic WHERE fkNumPlan = "
+                           "'5a1b6f00-0008-4000-8000-000000000001'"),
+                       "5000");
+         }},
+        {"resets are not answered", [&] {
              CtiResetNodeIDandState reset;
              reset.varResetNodeIDandState.mNodeId = 2;
              reset.varResetNodeIDandState.mCTIRestart = true;
@@ -354,12 +372,7 @@ TEST_P(QueryProcess, EachRequestHasItsAnswerOrNone)
              SdlProcessNE gone;
              send(gone);
          },
-         {}, {},
-         [&] {
-             EXPECT_EQ(one("SELECT CFADestination FROM CallForwardDynamic WHERE fkNumPlan = "
-                           "'5a1b6f00-0008-4000-8000-000000000001'"),
-                       "5000");
-         }},
+         {}, {}, [] {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,11 +1,14 @@
 // Directory numbers' CTI restriction changed in the configuration database
 // while the real server runs: the line enumeration a client reads shows it,
 // from the phone's station while the phone is registered and from the
-// server's cache while it is not, and the server's open line carries it,
-// so that a reset of the phone closes the line as restricted.
+// server's cache while it is not; and call control refuses to open a
+// restricted line, as a node does (0x8CCC00D3), so that the server closes
+// it for its applications as restricted.
 
 #include "E2eChanges.h"
 #include "E2eStandIn.h"
+
+#include <algorithm>
 
 using namespace e2e;
 
@@ -93,15 +96,43 @@ TEST_P(LineRestriction, ARestrictionChangeReachesTheEnumerationAndTheOpenLine)
     device(kPhoneA, SimDeviceReq::Unregister, kUnregisterPlain);
     ASSERT_TRUE(mApp.awaitMessage("LineOutOfServiceEvent").has_value()) << output();
     EXPECT_TRUE(enumerationShows(kBothLines[0], true)) << "unregistered" << output();
-    device(kPhoneA, SimDeviceReq::Register);
-    ASSERT_TRUE(mApp.awaitMessage("LineInServiceEvent", "", 0, 60000).has_value()) << output();
 
-    // A reset of the phone closes the restricted line for its application.
-    device(kPhoneA, SimDeviceReq::Reset);
+    // Registered again, call control refuses to open the restricted line:
+    // its application hears it closed as restricted, never in service.
+    device(kPhoneA, SimDeviceReq::Register);
     const auto closed = mApp.awaitMessage("LineClosedEvent", "", 0, 60000);
-    ASSERT_TRUE(closed.has_value()) << "the restricted line stayed open after the reset" << output();
+    ASSERT_TRUE(closed.has_value()) << "the restricted line stayed open after the registration" << output();
     EXPECT_EQ(closed->handle("mApiLineHandle"), *line);
     EXPECT_EQ(closed->word("mReason"), kLineRestricted);
+}
+
+// A line restricted before it is opened: the open's answer comes, then call
+// control's refusal closes it as restricted, and the next open is refused
+// the same way; allowed again, it opens and comes into service.
+TEST_P(LineRestriction, CallControlRefusesToOpenARestrictedLine)
+{
+    ASSERT_TRUE(login(mApp)) << output();
+    for (const PhoneLine& at : kBothLines) ASSERT_TRUE(enumerationShows(at, false)) << output();
+    ASSERT_TRUE(serverFollows("numplan")) << output();
+    ASSERT_TRUE(setAllowed(false));
+    for (const PhoneLine& at : kBothLines) ASSERT_TRUE(enumerationShows(at, true)) << output();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt == 0 ? "first open" : "opened again");
+        Handle handle{0, 0};
+        ASSERT_EQ(openLine(mApp, kPhoneA, kLineA, &handle), 0u) << output();
+        const auto closed = mApp.awaitMessage("LineClosedEvent", "", 0, 60000);
+        ASSERT_TRUE(closed.has_value()) << "the restricted line was not closed" << output();
+        EXPECT_EQ(closed->handle("mApiLineHandle"), handle);
+        EXPECT_EQ(closed->word("mReason"), kLineRestricted);
+    }
+    EXPECT_EQ(std::count_if(mApp.unread.begin(), mApp.unread.end(),
+                            [](const std::string& f) { return pduOf(f) == pdu("LineInServiceEvent"); }),
+              0)
+        << output();
+    ASSERT_TRUE(setAllowed(true));
+    for (const PhoneLine& at : kBothLines) ASSERT_TRUE(enumerationShows(at, false)) << output();
+    ASSERT_TRUE(openLineWhenRegistered(mApp, kPhoneA, kLineA).has_value()) << output();
+    EXPECT_TRUE(mApp.awaitMessage("LineInServiceEvent", "", 0, 60000).has_value()) << output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Embedded, LineRestriction, testing::Values(plexor::test::Backend::SQLite));

@@ -252,6 +252,27 @@ TEST_P(LineSettings, TheForwardInformationFrameCarriesTheLinesDestination)
     }
 }
 
+// A forward whose database write finds no row of the line is no forward:
+// the answer waits for the write and carries its failure (0x8CCC0000), and
+// no forward event follows. With the row back the same forward is done.
+TEST_P(LineSettings, AForwardTheDatabaseDoesNotStoreIsAnsweredWithItsFailureAndNoEvent)
+{
+    constexpr uint32_t kNotStored = 0x8CCC0000;
+    const std::string row = std::string("'5a1b6f22-0004-4000-8000-000000000001', '") + kLineANumPlan + "'";
+    ASSERT_TRUE(change({std::string("DELETE FROM CallForwardDynamic WHERE fkNumPlan = '") + kLineANumPlan + "'"}));
+    EXPECT_EQ(setForward(kForwardAllOn, kLineB), kNotStored) << output();
+    EXPECT_FALSE(mApp.awaitMessage("LineSetForwardEvent", "", 0, 3000).has_value()) << output();
+    EXPECT_EQ(storedForwardAll(), "<0 rows>");
+
+    ASSERT_TRUE(change({"INSERT INTO CallForwardDynamic (pkid, fkNumPlan, CFADestination, CFAVoiceMailEnabled) "
+                        "VALUES (" + row + ", '', FALSE)"}));
+    EXPECT_EQ(setForward(kForwardAllOn, kLineB), 0u) << output();
+    const auto on = forwardEvent();
+    ASSERT_TRUE(on.has_value()) << output();
+    EXPECT_EQ(on->second, kLineB);
+    EXPECT_EQ(storedForwardAll(), kLineB);
+}
+
 // What the server refuses before the database is touched: a busy entry,
 // and a destination digit analysis does not know.
 TEST_P(LineSettings, ForwardsThatAreRefusedLeaveTheRowAlone)

@@ -2,8 +2,12 @@
 // programs, in a fresh root that mktemp made): a client logs in over TLS
 // as the security-enabled demo user with the client certificate the script
 // issued, checked by the OCSP responder it runs; SIGTERM to the script
-// stops everything it started.
+// stops everything it started. After the banner the terminal stays quiet
+// through a login and a call, and PLEXOR_TRACE=detailed turns the codec's
+// detailed lines on.
 
+#include "client/ClientObjects.h"
+#include "client/PlexorClient.h"
 #include "support/BuildDir.h"
 #include "tests/server/ServerProcessFixture.h"
 
@@ -44,7 +48,7 @@ protected:
             fs::remove_all(mLogs, ignored);
         }
     }
-    void start()
+    void start(const std::vector<std::pair<std::string, std::string>>& env = {})
     {
         const std::string script = plexor::test::sourceDir() + "/tools/run-server";
         plexor::test::SpawnSpec spec;
@@ -55,6 +59,7 @@ protected:
                        {"PLEXOR_QBE_TCP_PORT", std::to_string(mTcpPort)},
                        {"PLEXOR_QBE_TLS_PORT", std::to_string(mTlsPort)},
                        {"PLEXOR_OCSP_PORT", std::to_string(mOcspPort)}};
+        for (const auto& e : env) spec.setEnv.push_back(e);
         spec.output = output();
         spec.outputStderr = true;
         mPid = plexor::test::spawnProcess(spec);
@@ -67,6 +72,90 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     std::string path(const std::string& under) const { return mRoot + under; }
+    // Whether the script printed its banner (false when it ended first).
+    bool bannerShown()
+    {
+        int status = 0;
+        return eventually([&] {
+            if (waitpid(mPid, &status, WNOHANG) == mPid) {
+                mPid = -1;
+                return true;
+            }
+            return said().find("Plexor is running under") != std::string::npos;
+        }, 240000, std::chrono::milliseconds(100)) && mPid > 0;
+    }
+    // The demo user logs in over TCP, opens two lines and calls from one to
+    // the other, answers and hangs up; what failed, or empty.
+    std::string loginAndCall()
+    {
+        std::string password;
+        std::getline(std::ifstream(path("/usr/local/zq/.security/demo-user.password")), password);
+        plexorclient::Options options;
+        options.port = mTcpPort;
+        options.timeout = std::chrono::milliseconds(30000);
+        plexorclient::Session s;
+        if (!s.open(options, plexorclient::Credentials{"ctiapp", password})) return "login: " + s.failure().text;
+        auto open = [&](const char* device, const char* line) -> std::optional<CCtiApiLineHandle> {
+            CCtiApiLineOpenRequest r;
+            r.mDeviceName = device;
+            r.mLineName = line;
+#define EVERY_EVENT(flag) r.mLineEventFilter.flag = true;
+            CTI_LINE_EVENT_FILTER_FLAGS(EVERY_EVENT)
+#undef EVERY_EVENT
+            auto a = s.call<CCtiApiLineOpenResponse>(r);
+            if (!a) return std::nullopt;
+            return a->mApiLineHandle;
+        };
+        const auto from = open("SEP000000001001", "1001"), to = open("SEP000000001002", "1002");
+        if (!from || !to) return "line open";
+        // The lines take calls once call control has them in service, in
+        // whichever order that comes.
+        bool fromUp = false, toUp = false;
+        while (!fromUp || !toUp) {
+            const auto up = s.awaitEvent(
+                [&](const CCtiApiObject& o) { return dynamic_cast<const CCtiApiLineInServiceEvent*>(&o) != nullptr; },
+                std::chrono::seconds(60));
+            if (!up) return "line in service";
+            const auto& e = static_cast<const CCtiApiLineInServiceEvent&>(*up);
+            fromUp = fromUp || e.mApiLineHandle == *from;
+            toUp = toUp || e.mApiLineHandle == *to;
+        }
+        CCtiApiAllocateGlobalCallHandleRequest allocate;
+        auto global = s.call<CCtiApiAllocateGlobalCallHandleResponse>(allocate);
+        if (!global) return "global call handle";
+        CCtiApiLineInitiateCallRequest make;
+        make.mApiLineHandle = *from;
+        make.mGlobalCallHandle = global->mGlobalCallHandle;
+        make.mDestinationAddr = "1002";
+        if (!s.call<CCtiApiLineInitiateCallResponse>(make)) return "make call";
+        auto offered = s.awaitEvent(
+            [&](const CCtiApiObject& o) {
+                const auto* n = dynamic_cast<const CCtiApiLineNewCallEvent*>(&o);
+                return n && n->mApiLineHandle == *to;
+            },
+            std::chrono::seconds(30));
+        if (!offered) return "no call at 1002";
+        CCtiApiLineCallDisconnectRequest hangup;
+        hangup.mApiLineHandle = *to;
+        hangup.mApiCallHandle = static_cast<const CCtiApiLineNewCallEvent&>(*offered).mCallHandle;
+        if (!s.call<CCtiApiLineCallDisconnectResponse>(hangup)) return "hang-up";
+        return "";
+    }
+    // The server's SDL trace files as written so far.
+    std::string trace() const
+    {
+        std::string out;
+        std::error_code ec;
+        const fs::path folder = mRoot + "/var/log";
+        for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (!it->is_regular_file(ec) || name.rfind("SDL", 0) != 0 || name.find("_200_") == std::string::npos)
+                continue;
+            std::ifstream in(it->path(), std::ios::binary);
+            out += std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return out;
+    }
 
     std::string mRoot, mLogs;
     unsigned mTcpPort = 0, mTlsPort = 0, mOcspPort = 0;
@@ -126,4 +215,38 @@ TEST_F(MakeRun, TheDemoUsersCertificateLogsInOverTlsAndSigtermStopsEverything)
     EXPECT_TRUE(app.closedByServer(30000));
     qbetest::QbeTestClient late;
     EXPECT_FALSE(late.connect("127.0.0.1", mTcpPort, 1000));
+}
+
+// After its banner the terminal shows the server's warnings and errors, not
+// the trace library's lines: none of them through a login and a call.
+TEST_F(MakeRun, AfterTheBannerTheTerminalShowsNoTraceLibraryLineThroughALoginAndACall)
+{
+    start();
+    ASSERT_TRUE(bannerShown()) << said();
+    EXPECT_EQ(loginAndCall(), "") << said();
+    // The server's console reaches the script's output while it runs: a
+    // line it prints after the call shows that everything before is in.
+    ASSERT_EQ(kill(mPid, SIGTERM), 0);
+    int status = 0;
+    ASSERT_TRUE(eventually([&] { return waitpid(mPid, &status, WNOHANG) == mPid; }, 60000)) << said();
+    mPid = -1;
+    const std::string all = said();
+    const size_t banner = all.find("Plexor is running under");
+    ASSERT_NE(banner, std::string::npos) << all;
+    const size_t stop = all.find("Stop:", banner);
+    EXPECT_NE(stop, std::string::npos) << all;
+    const std::string after = all.substr(banner);
+    EXPECT_EQ(after.find("SDI Trace:"), std::string::npos) << after;
+}
+
+// PLEXOR_TRACE=detailed turns on the codec's detailed lines too: each
+// request the server parses is traced.
+TEST_F(MakeRun, DetailedTracingTurnsOnTheCodecsDetailedLines)
+{
+    start({{"PLEXOR_TRACE", "detailed"}});
+    ASSERT_TRUE(bannerShown()) << said();
+    EXPECT_EQ(loginAndCall(), "") << said();
+    EXPECT_TRUE(eventually([&] { return trace().find("CQBEParser::ParseQbeMessage: PDU#=") != std::string::npos; },
+                           60000, std::chrono::milliseconds(200)))
+        << "no detailed codec line in the trace";
 }

@@ -3,7 +3,9 @@
 // The application hears the call paused on 1001's line while the link is
 // down. When it returns, a call the node kept resumes and can be ended as
 // before; a call that ended meanwhile (hung up at 1002) goes Idle on 1001's
-// line and is not announced again under its handle.
+// line and is not announced again under its handle. A call the node kept
+// through an outage longer than the server's hold (shortened here) ends
+// at the hold and stays ended when the node lists it again.
 
 #include "E2eShared.h"
 
@@ -12,6 +14,8 @@ using namespace e2e;
 namespace {
 
 constexpr uint32_t kPaused = 1, kResumed = 0;
+// The server's hold of a node's calls over its outage, for these tests.
+constexpr int kHoldMs = 12000;
 
 class OutageCalls : public ScriptedCluster {
 protected:
@@ -27,6 +31,7 @@ protected:
     }
     void SetUp() override
     {
+        mEnv.emplace_back("PLEXOR_OUTAGE_HOLD_MS", std::to_string(kHoldMs));
         ScriptedCluster::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(login(app)) << output();
@@ -138,6 +143,24 @@ TEST_P(OutageCalls, ACallEndedWhileTheLinkWasDownGoesIdleAndStaysEnded)
     callRequest(app, "LineCallDisconnectRequest", a, again->first);
     EXPECT_TRUE(state(app, a, kIdle, again->first));
     EXPECT_TRUE(state(app, b, kIdle, again->second));
+}
+
+TEST_P(OutageCalls, ACallTheHoldEndedStaysEndedWhenItsNodeListsItAgain)
+{
+    const auto calls = answeredCall(app, allocateGlobalCallHandle(app), a, b);
+    ASSERT_TRUE(calls.has_value()) << kept(app);
+    linkDrops(calls->first);
+    // The node keeps the call; the hold ends it for the application.
+    EXPECT_TRUE(state(app, a, kIdle, calls->first)) << kept(app);
+    app.unread.clear();
+    linkReturns();
+    notAnnouncedAgain(calls->first);
+    EXPECT_EQ(activeCalls(a), 0u) << "the line query lists the ended call";
+    // 1002 still has it; once it hangs up, 1001's line hears nothing more of it.
+    callRequest(app, "LineCallDisconnectRequest", b, calls->second);
+    EXPECT_TRUE(state(app, b, kIdle, calls->second));
+    EXPECT_EQ(activeCalls(a), 0u);
+    notAnnouncedAgain(calls->first);
 }
 
 INSTANTIATE_TEST_SUITE_P(Embedded, OutageCalls, testing::Values(plexor::test::Backend::SQLite));

@@ -455,27 +455,29 @@ protected:
         switch (r[1] % 20) {
         case 0: case 1: case 2: {
             if (!a.lines[line]) return;
-            const bool valid = validMake(a, line, other);
+            const char* invalid = invalidMake(a, line, other);
+            const bool valid = !invalid, mustTake = !unrefusable(a, line);
             const auto global = globalHandle(a);
             if (!global) {
-                if (valid && mFaultPercent == 0) violation("app " + std::to_string(a.index) + ": no global call handle for a valid make");
+                if (!unrefusable(a, line) && mFaultPercent == 0)
+                    violation("app " + std::to_string(a.index) + ": no global call handle for a make");
                 return;
             }
             CCtiApiLineInitiateCallRequest make;
             make.mApiLineHandle = *a.lines[line];
             make.mGlobalCallHandle = *global;
             make.mDestinationAddr = to.c_str();
-            const std::string what = "make " + mLines[line].number + "@" + std::to_string(line) + " to " + to;
+            const std::string what = "make " + mLines[line].number + "@" + std::to_string(line) + " to " + to +
+                                     (invalid ? std::string(" (need not connect: ") + invalid + ")" : std::string());
             const auto made = ask<CCtiApiLineInitiateCallResponse>(a, make, what);
+            if (!made && mustTake && mFaultPercent == 0)
+                violation("app " + std::to_string(a.index) + ": " + what + ", a make the server must take, refused");
             if (!valid) return;
             // A make from a known, idle line in service to another such line
             // is one the server takes, faults off; it connects once answered.
             mMades.push_back({a.index, line, {global->mDorvaneId, global->mCallId}});
             ++mCounts["valid makes"];
-            if (!made) {
-                if (mFaultPercent == 0) violation("app " + std::to_string(a.index) + ": " + what + ", a valid make, refused");
-                return;
-            }
+            if (!made) return;
             if ((r[3] >> 48) % 4 < kAnsweredMakes) answerMade(mMades.back(), other, r[2] >> 32);
             return;
         }
@@ -570,8 +572,7 @@ protected:
                 q.mCallForwardInfo[0].mForwardAddr = on ? to.c_str() : "";
                 const bool done = static_cast<bool>(ask<CCtiApiLineSetForwardResponse>(a, q, std::string("forward ") + mLines[line].number +
                                                                                  (on ? " to " + to : " off")));
-                // A forward the server may have set is one until it is off.
-                if (on) mForwarded.insert(mLines[line].number);
+                if (done && on) mForwarded.insert(mLines[line].number);
                 else if (done) mForwarded.erase(mLines[line].number);
             }
             return;
@@ -588,6 +589,16 @@ protected:
                     a.lines[line].reset();
                     a.book.forgetLine(line);
                     a.closedLines.insert({h.mCtiHandlerId, h.mApiLineId});
+                }
+                // The closed line's handle is unknown to requests, and a call
+                // to its number brings the closer nothing of it.
+                if (closed) {
+                    CCtiApiLineGetInfoRequest ask;
+                    ask.mApiLineHandle = h;
+                    if (this->ask<CCtiApiLineGetInfoResponse>(a, ask, "query closed line " + std::to_string(line)))
+                        violation("app " + std::to_string(a.index) + ": a query of line " + std::to_string(line) +
+                                  ", whose close was answered, succeeded");
+                    callToClosed(a, line, r[2] >> 16);
                 }
             } else {
                 openLine(a, line);
@@ -627,6 +638,47 @@ protected:
             return;
         }
     }
+    // Another application calls the number of the line the first closed,
+    // and hangs up once the call rang or the bound passed: an event of the
+    // closed line at the closer fails the run (takeEvent).
+    void callToClosed(const Application& closer, int closedLine, uint64_t r)
+    {
+        if (faultActive()) return;
+        for (int k = 0; k < kApplications; ++k) {
+            Application& b = *mApps[(r + k) % kApplications];
+            if (&b == &closer || !b.open() || b.isStalled()) continue;
+            for (size_t m = 0; m < mLines.size(); ++m) {
+                if (!b.lines[m] || !b.inService[m] || mLines[m].number == mLines[closedLine].number) continue;
+                const auto global = globalHandle(b);
+                if (!global) return;
+                CCtiApiLineInitiateCallRequest make;
+                make.mApiLineHandle = *b.lines[m];
+                make.mGlobalCallHandle = *global;
+                make.mDestinationAddr = mLines[closedLine].number.c_str();
+                if (!ask<CCtiApiLineInitiateCallResponse>(b, make, "make " + mLines[m].number + "@" + std::to_string(m) +
+                                                                        " to the closed line's number"))
+                    return;
+                const auto rang = [&] {
+                    for (const auto& c : b.lines[closedLine] ? callsIn(b, {}) : std::vector<CallRecord>{})
+                        if (c.line == closedLine && c.global[0] == global->mDorvaneId && c.global[1] == global->mCallId)
+                            return true;
+                    return false;
+                };
+                const auto until = Clock::now() + kIdleBound;
+                do settle();
+                while (!rang() && b.lines[closedLine] && Clock::now() < until);
+                for (const auto& c : callsIn(b, {}))
+                    if (static_cast<size_t>(c.line) == m && c.global[0] == global->mDorvaneId &&
+                        c.global[1] == global->mCallId) {
+                        CCtiApiLineCallDisconnectRequest q;
+                        onCall(q, b, c);
+                        ask<CCtiApiLineCallDisconnectResponse>(b, q, "hang up " + describe(c));
+                    }
+                settle();
+                return;
+            }
+        }
+    }
     // The calls of every application on the line that are not Idle.
     bool lineIdle(int line) const
     {
@@ -639,22 +691,36 @@ protected:
     // service with at most one call, to another number whose lines are
     // open at every application, in service, idle and not forwarded, while
     // no fault is under way.
-    bool validMake(const Application& a, int line, int other) const
+    // Why the make is not one the server must take (from its line in
+    // service with at most one call, no fault under way, whatever the
+    // number: call control ends a call to an unknown or busy number after
+    // it took it); null when it is.
+    const char* unrefusable(const Application& a, int line) const
     {
-        if (other >= static_cast<int>(mLines.size()) || faultActive() || !a.lines[line] || !a.inService[line]) return false;
-        if (mLines[other].number == mLines[line].number || mForwarded.count(mLines[other].number)) return false;
-        if (callsIn(a, {}).size() > 0) {
-            size_t onLine = 0;
-            for (const auto& c : callsIn(a, {})) onLine += c.line == line;
-            if (onLine > 1) return false;
-        }
+        if (faultActive()) return "a fault is under way";
+        if (!a.inService[line]) return "its line is out of service";
+        size_t onLine = 0;
+        for (const auto& c : callsIn(a, {})) onLine += c.line == line;
+        if (onLine > 1) return "its line has calls up";
+        return nullptr;
+    }
+    // Why the make need not connect once answered (as unrefusable, and the
+    // number idle, in service at every application, not forwarded); null
+    // when it must.
+    const char* invalidMake(const Application& a, int line, int other) const
+    {
+        if (const char* why = unrefusable(a, line)) return why;
+        if (other >= static_cast<int>(mLines.size())) return "an unknown number";
+        if (mLines[other].number == mLines[line].number) return "its own number";
+        if (mForwarded.count(mLines[other].number)) return "the number may be forwarded";
         for (size_t i = 0; i < mLines.size(); ++i) {
             if (mLines[i].number != mLines[other].number) continue;
-            if (!lineIdle(static_cast<int>(i))) return false;
+            if (!lineIdle(static_cast<int>(i))) return "the number has a call up";
             for (const auto& b : mApps)
-                if (!b->lines[i] || !b->inService[i] || !b->open() || b->isStalled()) return false;
+                if (!b->lines[i] || !b->inService[i] || !b->open() || b->isStalled())
+                    return "the number is not open and in service everywhere";
         }
-        return true;
+        return nullptr;
     }
     // The made call rings at its destination: an application answers it
     // there, and the caller hears it connected.
@@ -1236,6 +1302,13 @@ protected:
     }
     void check()
     {
+        // With no faults every open line stays in service.
+        if (mFaultPercent == 0)
+            for (auto& a : mApps)
+                for (size_t i = 0; i < mLines.size(); ++i)
+                    if (a->open() && a->lines[i] && !a->inService[i])
+                        violation("app " + std::to_string(a->index) + ": line " + std::to_string(i) +
+                                  " out of service with no fault");
         // A call that ended on a line at one application this step ends
         // there at every other within kIdleBound.
         idleEverywhere(mEndedCalls.heardSince(mStepStart));

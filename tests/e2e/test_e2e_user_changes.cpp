@@ -40,6 +40,13 @@ constexpr uint32_t kEmLogout = 2;
 constexpr int kProviderFilterWords = 6;
 class UserChanges : public FollowsChanges<ScriptedCluster> {
 protected:
+    // The test counts trace lines that repeat within seconds: the server
+    // writes every one rather than folding them.
+    void SetUp() override
+    {
+        mEnv.emplace_back("SDLLOG_NO_FOLD", "1");
+        FollowsChanges<ScriptedCluster>::SetUp();
+    }
     std::vector<std::string> extraStatements() const override
     {
         return {

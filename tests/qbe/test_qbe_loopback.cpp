@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include <chrono>
+
 #include "CtiInterface/CtiInterface_Device.h"
 #include "CtiInterface/CtiInterface_Line.h"
 #include "CtiInterface/CtiInterface_Provider.h"
@@ -26,6 +28,8 @@
 #include "qbe/QbeTCPProtocol.h"
 #include "qbe/QbeWriteLane.h"
 #include "Sdl/net/SdlNetDataSignals.h"
+#include "Sdl/net/SdlConnectionBase.h"
+#include "Sdl/net/SdlIntakeGate.h"
 #include "Sdl/net/SdlNetworkService.h"
 #include "Sdl/net/SdlTCP.h"
 #include "Sdl/runtime/SdlHeldWakes.h"
@@ -1301,6 +1305,77 @@ TEST_F(QbeLoopback, DeviceMessagesAreReadBackByTheTestClient)
     EXPECT_EQ(m[7]->text("mCtiMediaEncryptionKeyInfo.salt"), std::string(12, '\xC3'));
     EXPECT_EQ(m[7]->word("mCtiMediaEncryptionKeyInfo.keyDerivationRate"), 24u);
     EXPECT_EQ(m[7]->word("mCtiMediaEncryptionKeyInfo.securityIndicator"), 3u);
+}
+
+// A link control whose queue stays above the pause mark while the test
+// holds it: every reader of outside input is held back.
+class HeldLinkQueue : public SdlNoLinkControl {
+public:
+    SdlMsgQueueBase* signalQueue() override { return &mQueue.queue(); }
+    void hold()
+    {
+        for (int32_t i = 0; i < SdlIntakeGate::kPauseAt; ++i) mQueue.enqueueSignal(new SdlProtocolWakeup(), kLowPriority);
+    }
+    void release()
+    {
+        SdlQueueSizes sizes;
+        while (mQueue.queue().queued() > 0) delete mQueue.getSignalFromAQueue(sizes);
+    }
+
+private:
+    SdlMsgQueue mQueue{kMsgQueueCirc};
+};
+
+TEST_F(QbeLoopback, ALoginsInitAndOpenAreReadAheadOfAPauseHeldPastTheWaitForTheOpen)
+{
+    int client;
+    SdlProcessId conn = accept(client, 41);
+    ASSERT_FALSE(conn.isNull());
+    HeldLinkQueue links;
+    links.hold();
+    rt.installed.use(&SdlRuntimeServices::linkControl, &links);
+    struct Restore {
+        TestRuntime& rt;
+        HeldLinkQueue& l;
+        ~Restore()
+        {
+            l.release();
+            rt.installed.use(&SdlRuntimeServices::linkControl, &rt.links);
+        }
+    } restore{rt, links};
+
+    // The init, read though reads are paused; the server answers it.
+    const std::string init = qbeFrame(1, 36, 0, 'i'), open = qbeFrame(3, 60, 80, 'o'), next = qbeFrame(5, 8, 0, 'n');
+    sendAll(client, init);
+    ASSERT_TRUE(await([&] { return frames().size() == 1; }));
+    const std::string answer = qbeFrame(2, 40, 0, 'a');
+    SdlWriteReq w(answer.data(), static_cast<int32_t>(answer.size()));
+    owner->output(w, conn);
+    rt.drain();
+    std::string got(answer.size(), '\0');
+    ASSERT_EQ(recv(client, got.data(), got.size(), MSG_WAITALL), static_cast<ssize_t>(answer.size()));
+    // The pause lasts past the session's wait for the open (5 s), then the
+    // open comes: it is read while the pause still holds.
+    const auto answered = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - answered < std::chrono::milliseconds(5500)) {
+        rt.drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const uint64_t pausesBefore = SdlIntakeGate::pauses();
+    sendAll(client, open + next);
+    ASSERT_TRUE(await([&] { return frames().size() == 2; }));
+    EXPECT_EQ(frames()[1], open);
+    // Past the login's frames the connection waits for the pause to end.
+    for (int i = 0; i < 20; ++i) {
+        rt.drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(frames().size(), 2u);
+    EXPECT_GT(SdlIntakeGate::pauses(), pausesBefore);
+    // The queue drains: its reader tells the paused connection, which reads on.
+    links.release();
+    ASSERT_TRUE(await([&] { return frames().size() == 3; }));
+    EXPECT_EQ(frames()[2], next);
 }
 
 }  // namespace

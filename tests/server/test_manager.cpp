@@ -341,16 +341,20 @@ TEST_F(Manager, ConnectionLimitRefusesAtAcceptAndAtInit)
 {
     MmmanService::setMaxCTIConnections(2);
     ASSERT_TRUE(startManager());
+    QbeTestClient& oldest = connect();
     QbeTestClient& first = connect();
-    QbeTestClient& second = connect();
     // Both are held: each gets an answer.
-    ASSERT_TRUE(first.send(frame(kPduHeartbeat, kV16, fixedPart(8, 1))));
+    ASSERT_TRUE(oldest.send(frame(kPduHeartbeat, kV16, fixedPart(8, 1))));
+    ASSERT_TRUE(oldest.readFrame());
+    ASSERT_TRUE(first.send(frame(kPduHeartbeat, kV16, fixedPart(8, 2))));
     ASSERT_TRUE(first.readFrame());
-    ASSERT_TRUE(second.send(frame(kPduHeartbeat, kV16, fixedPart(8, 2))));
+    // At the limit, a newcomer takes the place of the oldest connection
+    // without a provider open.
+    QbeTestClient& second = connect();
+    EXPECT_TRUE(oldest.closedByServer());
+    ASSERT_TRUE(second.send(frame(kPduHeartbeat, kV16, fixedPart(8, 3))));
     ASSERT_TRUE(second.readFrame());
-    QbeTestClient& third = connect();
-    EXPECT_TRUE(third.closedByServer());
-    EXPECT_TRUE(eventually([&] { return alarmCount("CtiMaxConnectionReached") == 1; }));
+    EXPECT_EQ(alarmCount("CtiMaxConnectionReached"), 0);
 
     // With the limit lowered below the open connections, init is refused and the connection stays.
     MmmanService::setMaxCTIConnections(1);
@@ -366,6 +370,43 @@ TEST_F(Manager, ConnectionLimitRefusesAtAcceptAndAtInit)
     MmmanService::setMaxCTIConnections(2);
     ASSERT_TRUE(second.send(initFrame(kV16, 10)));
     EXPECT_TRUE(eventually([&] { return sessionCount() == 1; }));
+}
+
+// A connection whose provider open has arrived is never closed to make
+// room: the oldest of those without one is, and with every place held by
+// opened connections the newcomer is refused with the limit alarm.
+TEST_F(Manager, ANewcomerTakesThePlaceOfTheOldestConnectionWithoutAnOpen)
+{
+    MmmanService::setMaxCTIConnections(3);
+    ASSERT_TRUE(startManager());
+    QbeTestClient& opened = connect();
+    ASSERT_TRUE(opened.send(initFrame(kV16, 1)));
+    ASSERT_TRUE(eventually([&] { return sessionCount() == 1; }));
+    ASSERT_TRUE(opened.send(openFrame(kV16, 2, u"Alice")));
+    ASSERT_TRUE(eventually([&] { return framesOf(*session(0)).size() == 2; }));
+    QbeTestClient& initOnly = connect();
+    ASSERT_TRUE(initOnly.send(initFrame(kV16, 3)));
+    ASSERT_TRUE(eventually([&] { return sessionCount() == 2; }));
+    QbeTestClient& silent = connect();
+    ASSERT_TRUE(silent.send(frame(kPduHeartbeat, kV16, fixedPart(8, 4))));
+    ASSERT_TRUE(silent.readFrame());
+
+    QbeTestClient& newcomer = connect();
+    EXPECT_TRUE(initOnly.closedByServer());
+    ASSERT_TRUE(newcomer.send(frame(kPduHeartbeat, kV16, fixedPart(8, 5))));
+    ASSERT_TRUE(newcomer.readFrame());
+    EXPECT_TRUE(silent.quietFor(100));
+    EXPECT_TRUE(opened.quietFor(100));
+    EXPECT_EQ(alarmCount("CtiMaxConnectionReached"), 0);
+
+    MmmanService::setMaxCTIConnections(1);
+    // Two without an open are still there: they go first, the newest last.
+    QbeTestClient& last = connect();
+    EXPECT_TRUE(silent.closedByServer());
+    EXPECT_TRUE(newcomer.closedByServer());
+    EXPECT_TRUE(opened.quietFor(100));
+    EXPECT_TRUE(last.closedByServer());
+    EXPECT_TRUE(eventually([&] { return alarmCount("CtiMaxConnectionReached") == 1; }));
 }
 
 TEST_F(Manager, ConnectionWithoutProviderIsClosedByItsTimer)
@@ -515,7 +556,8 @@ TEST_F(Manager, IPv6LoopbackClientIsAdmittedAsIPv6)
 TEST_F(Manager, TheListenQueueHoldsABurstOfConnectionsWhileTheListenerIsBusy)
 {
     const int burst = std::min(300, nettest::systemListenQueue());
-    MmmanService::setMaxCTIConnections(static_cast<unsigned>(burst));
+    // Room for the whole burst among the connections without an open.
+    MmmanService::setMaxCTIConnections(static_cast<unsigned>(2 * burst));
     ASSERT_TRUE(startManager());
     const std::vector<SdlProcessId> listening = manager->listeners();
     ASSERT_EQ(listening.size(), 1u);

@@ -82,3 +82,37 @@ TEST_F(SessionTest, TheConnectionTypeFollowsTheListenPort)
         rt.drain();
     }
 }
+
+TEST_F(SessionTest, ThePerFrameLineKeepsItsMaskAndIsFoldedLikeAnyOther)
+{
+    createSession();
+    ManualClock clock;
+    rt.log.repeats().useClock(&clock);
+    rt.log.repeats().enable(true);
+    auto send = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            std::vector<unsigned char> f = frame(9, {1, 2, 3});
+            session()->OutputQbeMessage(f.data(), static_cast<uint32_t>(f.size()));
+        }
+        rt.drain();
+    };
+    // Its mask off: no line at all.
+    const uint32_t flags = sdlRuntime().trace().typeFlags;
+    sdlRuntime().trace().typeFlags = flags & ~0x400800u;
+    send(2);
+    EXPECT_EQ(rt.log.count("OutputQbeMessage"), 0);
+    sdlRuntime().trace().typeFlags = flags | 0x400800u;
+    send(50);
+    EXPECT_EQ(written().size(), 52u);
+    EXPECT_EQ(rt.log.count("[CTIHandler::OutputQbeMessage]     TcpHand="), 1);
+    clock.advanceMs(10000);
+    rt.log.closeRepeatWindows();
+    const auto summary = rt.log.with("repeated");
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_NE(summary[0].find("[CTIHandler::OutputQbeMessage]     \u2026 repeated 49 times in 10 s, last TcpHand="),
+              std::string::npos)
+        << summary[0];
+    sdlRuntime().trace().typeFlags = flags;
+    rt.log.repeats().enable(false);
+    rt.log.repeats().useClock(nullptr);
+}

@@ -81,6 +81,8 @@ std::vector<DbCase> workerCases()
         row<DbFwdUpdtReq>(140 + 9 + 12 + 4 + 4 + 2, kDb, [](auto& s) {
             s.updateCSSFlag = true; s.ssParty = 2; s.CFAdn = "4000"; s.dn = "1000"; s.dnPartition = "P1";
         }, "DN=1000 Par=P1 FwdAllDn=4000 pCSS= sCSS=", nullptr, nullptr, 140 + 9 + 10),
+        row<DbFwdUpdtRes>(148, kDb, [](auto& s) { s.mSequenceNumber = 9; s.mResult = 0x8CCC0000; },
+            "SeqNo=9 result=2362179584"),
         row<DbVoiceMailUpdtReq>(196, kDb, [](auto& s) {
             s.stateFlag = StateFlag_On; s.emwiData.voiceMsgC = true; s.emwiData.numberOfVoiceMsgNew = 3;
             s.partition = "P1";
@@ -456,9 +458,9 @@ TEST(DatabaseSignals, CatalogueRegistersTheHundredAndThreeNamesInOrder)
         {"CtiDbResetIsActiveRdInd", S, kDb}, {"CtiDeviceEMLoginStatusChangeNotify", S, kDb},
         {"CtiDbApplyADRAndQueryRerouteCSSReq", S, kCti}, {"CtiDbApplyADRAndQueryRerouteCSSRes", S, kCti},
         {"CtiDbRerouteCSSChangedNotify", S, kCti}, {"CtiDbADRChangedNotify", S, kCti},
-        {"CtiQueryDevicePkidReq", S, kCti}, {"CtiDbQueryDevicePkidRes", S, kCti},
+        {"CtiQueryDevicePkidReq", S, kCti}, {"CtiDbQueryDevicePkidRes", S, kCti}, {"DbFwdUpdtRes", S, kDb},
     };
-    ASSERT_EQ(catalogue.size(), 103u);
+    ASSERT_EQ(catalogue.size(), 104u);
     uint32_t last = 0;
     for (const Catalogued& r : catalogue) {
         SCOPED_TRACE(r.name);

@@ -2,6 +2,7 @@
 
 #include <editline/readline.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -169,6 +170,15 @@ int runConsole(Ctl& ctl, std::atomic<bool>& interrupted)
     ctl.startConsole();
     if (!isatty(STDIN_FILENO)) return runPlain(ctl, interrupted);
 
+    // A Ctrl-C while a command runs is not echoed as ^C into the output;
+    // the command says it was interrupted.
+    termios before{};
+    const bool haveModes = tcgetattr(STDIN_FILENO, &before) == 0;
+    if (haveModes) {
+        termios quiet = before;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
     // Signals stay ours: Ctrl-C cancels a wait rather than ending the program.
     rl_catch_signals = 0;
     rl_readline_name = "plexorctl";
@@ -215,6 +225,7 @@ int runConsole(Ctl& ctl, std::atomic<bool>& interrupted)
     hidePrompt();
     ctl.output().setSink(nullptr);
     ctl.close();
+    if (haveModes) tcsetattr(STDIN_FILENO, TCSANOW, &before);
     return status;
 }
 

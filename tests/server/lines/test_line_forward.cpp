@@ -1,6 +1,6 @@
 // Call forward, message waiting and their digit analysis in the line
 // objects: the search-space query of the first set-forward, the digit
-// analysis request and the database update, the refusals, the search
+// analysis request and the database update with its answer, the refusals, the search
 // spaces by policy, the message-waiting checks and indication, time-outs
 // that leave nothing waiting, and call control's forward changes.
 
@@ -110,6 +110,19 @@ public:
         line->daRes(a, done);
         rt.drain();
     }
+    // The database's answer to the forward-all write under the sequence; whether
+    // the line let its request go.
+    bool dbAnswers(uint32_t sequence, uint32_t result)
+    {
+        DbFwdUpdtRes a;
+        a.mSequenceNumber = sequence;
+        a.mResult = result;
+        a.mSenderPid = db->processId();
+        bool done = false;
+        line->dbFwdUpdtRes(a, done);
+        rt.drain();
+        return done;
+    }
     std::vector<const CtiLineSetForwardRes*> forwardAnswers(int k = 0) const { return toApp<CtiLineSetForwardRes>(k); }
     uint32_t lastForwardResult(int k = 0) const
     {
@@ -169,6 +182,10 @@ TEST_F(ForwardTest, TheFirstSetForwardWaitsForTheSearchSpacesThenAnalysesAndWrit
     EXPECT_STREQ(updates()[0]->CFAcss.c_str(), "CSS1");
     EXPECT_STREQ(updates()[0]->sCFAcss.c_str(), "CSS2");
     EXPECT_STREQ(updates()[0]->dnPartition.c_str(), "Part1");
+    EXPECT_EQ(updates()[0]->ssParty, id);
+    // The application is answered once the database is.
+    EXPECT_TRUE(forwardAnswers(0).empty());
+    EXPECT_TRUE(dbAnswers(id, 0));
     ASSERT_EQ(forwardAnswers(0).size(), 1u);
     EXPECT_EQ(forwardAnswers(0)[0]->mResult, 0u);
     EXPECT_EQ(forwardAnswers(0)[0]->mAsyncResp, kAppRequestId);
@@ -234,15 +251,60 @@ TEST_F(ForwardTest, SetForwardOutcomesOnceTheSearchSpacesAreKnown)
             EXPECT_TRUE(forwardAnswers().empty());
             daAnswers(id, static_cast<DaAction>(c.daAnswer), c.callable);
         } else {
-            EXPECT_EQ(id, 0u);
+            // A write to make keeps the request until the database answers.
+            EXPECT_EQ(id != 0, c.written != nullptr);
+        }
+        ASSERT_EQ(updates().size(), c.written ? 1u : 0u);
+        if (c.written) {
+            EXPECT_STREQ(updates()[0]->CFAdn.c_str(), c.written);
+            EXPECT_EQ(updates()[0]->ssParty, id);
+            EXPECT_TRUE(forwardAnswers().empty());
+            EXPECT_TRUE(dbAnswers(id, 0));
         }
         ASSERT_EQ(forwardAnswers().size(), 1u);
         EXPECT_EQ(forwardAnswers()[0]->mResult, c.result);
         EXPECT_EQ(forwardAnswers()[0]->mAsyncResp, kAppRequestId);
-        ASSERT_EQ(updates().size(), c.written ? 1u : 0u);
-        if (c.written) { EXPECT_STREQ(updates()[0]->CFAdn.c_str(), c.written); }
         EXPECT_TRUE(line->openedLine(appHandle)->mSeldom.get().mDaResP.empty());
         EXPECT_TRUE(line->openedLine(appHandle)->mSeldom.get().mPendingCFwdReq.empty());
+    }
+}
+
+// A forward whose write the database does not store (no row of the line)
+// is refused with the database's failure, switched on or off; a second
+// answer of the same write, or one under a sequence nobody waits on,
+// changes nothing.
+TEST_F(ForwardTest, TheAnswerCarriesTheWritesResult)
+{
+    const struct {
+        const char* name;
+        uint32_t type;
+        uint32_t stored;
+    } cases[] = {
+        {"on, stored", 1, 0},
+        {"on, no row", 1, 0x8CCC0000},
+        {"off, stored", 0, 0},
+        {"off, no row", 0, 0x8CCC0000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare();
+        line->mbFetchCFwdCSS = false;
+        const uint32_t id = setForward(forwardRequest({{c.type, "2000"}}));
+        ASSERT_NE(id, 0u);
+        if (c.type == 1) daAnswers(id, DA_DIAL);
+        ASSERT_EQ(updates().size(), 1u);
+        EXPECT_TRUE(forwardAnswers().empty());
+        EXPECT_TRUE(dbAnswers(id + 1000, 0));   // nobody waits under it
+        EXPECT_TRUE(forwardAnswers().empty());
+        EXPECT_TRUE(dbAnswers(id, c.stored));
+        ASSERT_EQ(forwardAnswers().size(), 1u);
+        EXPECT_EQ(forwardAnswers()[0]->mResult, c.stored);
+        EXPECT_EQ(forwardAnswers()[0]->mAsyncResp, kAppRequestId);
+        CtiLineRequest left;
+        EXPECT_FALSE(line->findRequest(id, left));
+        EXPECT_TRUE(line->openedLine(appHandle)->mSeldom.get().mPendingCFwdReq.empty());
+        EXPECT_TRUE(dbAnswers(id, 0));
+        EXPECT_EQ(forwardAnswers().size(), 1u);
     }
 }
 
@@ -592,6 +654,9 @@ TEST_F(ForwardTest, WaitingTablesAreMadeAtTheFirstRequestAndKeepWhatWaits)
         if (c.answered) {
             daAnswers(forward, DA_DIAL);
             daAnswers(lamp, DA_DIAL);
+            // The forward waits for its write; the lamp is answered.
+            EXPECT_EQ(opened->mSeldom.get().mPendingCFwdReq.size(), 1u);
+            EXPECT_TRUE(dbAnswers(forward, 0));
         } else {
             expire(kTimeoutMs + 100);
         }

@@ -168,10 +168,11 @@ TEST_P(ServerStatus, CountersFollowClientsAndTheCallControlLink)
     EXPECT_EQ(c["state"], 3);  // the writer ended normally
 }
 
-// A stop by SIGTERM removes every shared-memory object and lock file the
-// server made, so no reader takes the stop for a crash; a killed server's
-// status still reads as crashed.
-TEST_P(ServerStatus, ASigtermStopLeavesNothingInSharedMemoryAndAKillLeavesACrash)
+// A stop by SIGTERM removes the status table and its lock; the counters'
+// regions and their lock files stay by design (two of each), marked as
+// ended normally, so that their readers tell a clean stop from a crash. A
+// killed server's status still reads as crashed.
+TEST_P(ServerStatus, ASigtermStopLeavesOnlyTheCountersRegionsAndLocksAndAKillLeavesACrash)
 {
     start();
     int32_t startTime = 0, stateId = 0;
@@ -186,9 +187,20 @@ TEST_P(ServerStatus, ASigtermStopLeavesNothingInSharedMemoryAndAKillLeavesACrash
     ASSERT_FALSE(sharedObjects().empty());
     stopServer();
     EXPECT_FALSE(up());
-    // Only the counters' regions stay, so that their readers can tell this
-    // normal end from a crash; the status table and its lock are gone.
+    // Only the counters' regions and their locks stay; the status table and
+    // its lock are gone.
     std::vector<std::string> stayed = sharedObjects();
+    const auto ends = [](const std::string& n, const std::string& tail) {
+        return n.size() >= tail.size() && n.compare(n.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    const auto counters = std::count_if(stayed.begin(), stayed.end(), [&](const std::string& n) {
+        return n.find("Category_") != std::string::npos && ends(n, "_MDB");
+    });
+    const auto locks = std::count_if(stayed.begin(), stayed.end(), [&](const std::string& n) {
+        return n.find("Category_") != std::string::npos && ends(n, "_Mutex");
+    });
+    EXPECT_GE(counters, 1) << joined(stayed);
+    EXPECT_GE(locks, 1) << joined(stayed);
     stayed.erase(std::remove_if(stayed.begin(), stayed.end(),
                                 [](const std::string& n) { return n.find("Category_") != std::string::npos; }),
                  stayed.end());

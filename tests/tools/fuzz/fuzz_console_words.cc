@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::ostringstream out, err;
     plexorctl::Ctl ctl(s, out, err);
     const int status = ctl.run(words);
+    // Nothing interrupts it: 130 is no answer here either.
     if (status != plexorctl::kDone && status != plexorctl::kUsage && status != plexorctl::kNoSession &&
         status != plexorctl::kRefused)
         crash("an exit status outside the four");
