@@ -136,7 +136,9 @@ bool Session::start(const Options& options, const Credentials& credentials, std:
     mOnOpen = std::move(opened);
     mStarted = mLastSent = mLastHeard = Clock::now();
     std::string error;
-    const auto step = mTransport.startConnect(options.host, options.port, options.tls ? &options.tlsFiles : nullptr, error);
+    // This mode logs in to the first server of the list.
+    const Server first = servers().front();
+    const auto step = mTransport.startConnect(first.host, first.port, first.tls ? &first.tlsFiles : nullptr, error);
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mRunning = true;
