@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -91,6 +92,10 @@ public:
     // The line's listing complete: the calls it did not list end, the line
     // is in service again. Lock held.
     void reconciled(const std::shared_ptr<Line>& line, const ModelEvent& base, std::vector<ModelEvent>& out);
+    // The session resumed once every line opened again is reconciled, after
+    // their events. Lock held.
+    void resumeIfDone(std::vector<ModelEvent>& out);
+    std::optional<ModelEvent> pendingResume;
 
 private:
     void recover();

@@ -252,6 +252,10 @@ void CallModel::change(const Envelope& e, const std::shared_ptr<const CCtiApiObj
             base.device = line->mDevice;
             base.wire = wire;
             reconciled(line, base, out);
+            line->mReady = true;
+            event(ModelEvent::Kind::LineReady, line, nullptr);
+            resumeIfDone(out);
+            return;
         }
         line->mReady = true;
         event(ModelEvent::Kind::LineReady, line, nullptr);

@@ -51,6 +51,7 @@ void CallModel::lostServer(const Failure& failure)
         std::lock_guard<std::mutex> lock(mutex);
         suspended = true;
         lost = true;
+        pendingResume.reset();
         ModelEvent provider = made(ModelEvent::Kind::Suspended, nullptr, nullptr);
         provider.cause = static_cast<uint32_t>(failure.kind);
         provider.server = session.server();
@@ -97,24 +98,15 @@ void CallModel::recover()
             if (recoveryWake.wait_for(lock, pause, [&] { return stopping; })) return;
             pause = std::min(pause * 2, longest);
         }
+        // Lost again meanwhile: lost is set, the next round begins.
         std::vector<ModelEvent::Unopened> unopened;
-        if (!reopenLines(unopened)) continue;   // lost again: lost is set
-        ModelEvent resumed = made(ModelEvent::Kind::Resumed, nullptr, nullptr);
-        resumed.unopened = std::move(unopened);
-        resumed.server = session.server();
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (lost || stopping) continue;
-            suspended = false;
-            changed.notify_all();
-        }
-        std::vector<ModelEvent> out{std::move(resumed)};
-        dispatch(out);
+        reopenLines(unopened);
     }
 }
 
-// Every line opened again and its calls listed (or the line closed with the
-// server's code); false when the session was lost meanwhile.
+// Every line opened again (or closed with the server's code); the session
+// resumes once their calls are listed. False when the session was lost
+// meanwhile.
 bool CallModel::reopenLines(std::vector<ModelEvent::Unopened>& unopened)
 {
     std::vector<std::shared_ptr<Line>> open;
@@ -172,14 +164,30 @@ bool CallModel::reopenLines(std::vector<ModelEvent::Unopened>& unopened)
         }
         dispatch(out);
     }
-    // Each line's listing completes on the session's thread.
+    // Each line's listing completes on the session's thread; the last one
+    // resumes the session there, after its own events.
+    ModelEvent resumed = made(ModelEvent::Kind::Resumed, nullptr, nullptr);
+    resumed.unopened = std::move(unopened);
+    resumed.server = session.server();
+    std::vector<ModelEvent> out;
     std::unique_lock<std::mutex> lock(mutex);
-    waitUntil(lock, session.options().timeout, [&] {
-        for (const auto& line : open)
-            if (line->mReopening) return false;
-        return true;
-    });
-    return !lost && !stopping && !session.failure();
+    if (lost || stopping) return false;
+    pendingResume = std::move(resumed);
+    resumeIfDone(out);
+    lock.unlock();
+    dispatch(out);
+    return true;
+}
+
+void CallModel::resumeIfDone(std::vector<ModelEvent>& out)
+{
+    if (!pendingResume) return;
+    for (const auto& [key, line] : lines)
+        if (line->mReopening) return;
+    suspended = false;
+    out.push_back(std::move(*pendingResume));
+    pendingResume.reset();
+    changed.notify_all();
 }
 
 void CallModel::rekey(const std::shared_ptr<Line>& line, const CCtiApiLineHandle& handle)

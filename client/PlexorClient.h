@@ -42,6 +42,10 @@ struct Server {
     TlsFiles tlsFiles;
 };
 
+// "host[:port],..." (an IPv6 address in brackets) as servers with the TLS
+// choice left to the caller; false with the error on a malformed item.
+bool parseServers(const std::string& text, unsigned defaultPort, std::vector<Server>& servers, std::string& error);
+
 struct Options {
     std::string host = "127.0.0.1";
     unsigned port = 2748;

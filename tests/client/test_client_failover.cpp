@@ -191,6 +191,19 @@ protected:
     unsigned mBackupServerPort = 0;
 };
 
+// The events of one line (none: the provider's), one after the other.
+std::string toldOf(const std::vector<ModelEvent>& events, const std::shared_ptr<plexorclient::Line>& line)
+{
+    std::string said;
+    for (const auto& e : events) {
+        if (e.line != line) continue;
+        said += std::string(plexorclient::modelEventName(e.kind)) +
+                (e.call ? std::string(" ") + plexorclient::callStateName(e.call->state()) : "") +
+                (e.kind == ModelEvent::Kind::LineService ? (e.inService ? " in" : " out") : "") + "; ";
+    }
+    return said;
+}
+
 int count(const std::vector<ModelEvent>& events, ModelEvent::Kind kind)
 {
     return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const ModelEvent& e) { return e.kind == kind; }));
@@ -254,16 +267,7 @@ TEST_F(FailoverTest, KilledPrimaryCallsReconciledByIdentityOnTheBackup)
     // suspended, then (opened on the backup) its calls continued and the
     // line in service and ready. No call ended, none new.
     const auto events = heard.events();
-    const auto told = [&](const std::shared_ptr<plexorclient::Line>& line) {
-        std::string said;
-        for (const auto& e : events) {
-            if (e.line != line) continue;
-            said += std::string(plexorclient::modelEventName(e.kind)) +
-                    (e.call ? std::string(" ") + plexorclient::callStateName(e.call->state()) : "") +
-                    (e.kind == ModelEvent::Kind::LineService ? (e.inService ? " in" : " out") : "") + "; ";
-        }
-        return said;
-    };
+    const auto told = [&](const std::shared_ptr<plexorclient::Line>& line) { return toldOf(events, line); };
     EXPECT_EQ(told(nullptr), "Suspended; Resumed; ");
     EXPECT_EQ(told(a), "LineService out; Suspended Onhold; Suspended Onhold; CallChanged Onhold; CallChanged Onhold; "
                        "LineService in; LineReady; ");
@@ -304,6 +308,130 @@ TEST_F(FailoverTest, KilledPrimaryCallsReconciledByIdentityOnTheBackup)
     ASSERT_TRUE(second->drop());
     EXPECT_TRUE(atC->waitForEnd(kWait));
     p.close();
+}
+
+}  // namespace
+
+namespace {
+
+// Heartbeats each second, so that a stopped server is found silent soon.
+class SilentFailoverTest : public FailoverTest {
+protected:
+    std::vector<std::string> extraStatements() const override
+    {
+        std::vector<std::string> out = FailoverTest::extraStatements();
+        for (const char* table : {"ProcessConfig", "ProcessConfigDefaults"})
+            for (const char* bound : {"ApplicationHeartbeatMinInterval", "ApplicationHeartbeatMaxInterval"})
+                out.push_back(std::string("UPDATE ") + table + " SET ParamValue = '1' WHERE ParamName = '" + bound +
+                              "' AND tkService = 4");
+        return out;
+    }
+};
+
+// The primary stopped: found silent by the heartbeats, its connection
+// closed by the library, the backup down; the primary continued, the
+// library back on it after a round of the list, its call continued. The
+// old session's connection is gone, so nothing of it reaches the
+// application: each line hears only the loss and the reconciliation.
+TEST_F(SilentFailoverTest, StoppedPrimaryFoundByHeartbeatsAndLeftForTheNextRound)
+{
+    plexorclient::Provider p;
+    Heard heard;
+    plexorclient::Options o = failoverOptions();
+    o.heartbeatSeconds = 1;
+    const bool opened = eventually([&] {
+        if (p.open(o, {"ctiapp", mPassword})) return true;
+        return p.failure().kind != Failure::Kind::Connect;
+    }, servertest::kListeningMs, 200ms);
+    ASSERT_TRUE(opened && p.isOpen()) << p.failure().text << output();
+    ASSERT_EQ(p.info().heartbeatSeconds, 1u);
+    const auto a = open(p, e2e::kPhoneA, e2e::kLineA);
+    const auto b = open(p, e2e::kPhoneB, e2e::kLineB);
+    ASSERT_TRUE(a && b);
+    const auto [call, atB] = connect(*a, *b);
+    ASSERT_TRUE(call && atB);
+    p.onEvent(std::ref(heard));
+
+    kill(mPid, SIGSTOP);
+    ASSERT_TRUE(heard.waitFor([](const ModelEvent& e) { return e.kind == ModelEvent::Kind::Suspended && !e.line; }));
+    const auto lost = heard.events().front();
+    EXPECT_EQ(lost.cause, static_cast<uint32_t>(Failure::Kind::Silent));
+    EXPECT_EQ(lost.server, 0u);
+    EXPECT_TRUE(call->suspended() && atB->suspended());
+    kill(mPid, SIGCONT);
+
+    ASSERT_TRUE(heard.waitFor([](const ModelEvent& e) { return e.kind == ModelEvent::Kind::Resumed; })) << output();
+    EXPECT_EQ(p.session().server(), 0u);
+    const auto events = heard.events();
+    EXPECT_EQ(toldOf(events, nullptr), "Suspended; Resumed; ");
+    EXPECT_EQ(events.back().kind, ModelEvent::Kind::Resumed);
+    for (const auto& line : {a, b})
+        EXPECT_EQ(toldOf(events, line), "LineService out; Suspended Connected; CallChanged Connected; LineService in; "
+                                        "LineReady; ") << line->number();
+    EXPECT_EQ(a->calls(), std::vector<CallPtr>{call});
+    EXPECT_EQ(b->calls(), std::vector<CallPtr>{atB});
+    EXPECT_EQ(call->state(), CtiConnectedState);
+    ASSERT_TRUE(call->drop());
+    EXPECT_TRUE(atB->waitForEnd(kWait));
+    p.close();
+}
+
+}  // namespace
+
+namespace {
+
+// The servers a command line lists, and the items refused.
+TEST(ServerList, ItemsWithTheirPortsAndTheMalformedRefused)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::pair<std::string, unsigned>> servers;   // empty: refused
+    };
+    const Case cases[] = {
+        {"a", {{"a", 2748}}},
+        {"a:2750,b", {{"a", 2750}, {"b", 2748}}},
+        {"[::1]:2749,[fe80::1],10.0.0.2:1", {{"::1", 2749}, {"fe80::1", 2748}, {"10.0.0.2", 1}}},
+        {"", {}},
+        {"a,", {}},
+        {",a", {}},
+        {"a:", {}},
+        {"a:0", {}},
+        {"a:65536", {}},
+        {"a:27x8", {}},
+        {"a:-1", {}},
+        {"[::1", {}},
+        {"[::1]2748", {}},
+        {"[::1]:", {}},
+        {"a:99999999999999999999", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<plexorclient::Server> got;
+        std::string error;
+        const bool ok = plexorclient::parseServers(c.text, 2748, got, error);
+        EXPECT_EQ(ok, !c.servers.empty()) << c.text << ": " << error;
+        if (!ok) {
+            EXPECT_NE(error.find("is not a server"), std::string::npos) << c.text;
+            continue;
+        }
+        std::vector<std::pair<std::string, unsigned>> as;
+        for (const auto& s : got) as.emplace_back(s.host, s.port);
+        EXPECT_EQ(as, c.servers) << c.text;
+    }
+}
+
+// plexorctl logs in to the first of its servers that answers.
+TEST_F(FailoverTest, PlexorctlTakesTheFirstOfItsServersThatAnswers)
+{
+    ASSERT_TRUE(eventually([&] { return ctl({"devices"}).first == 0; }, servertest::kListeningMs, 200ms)) << output();
+    const std::string list = "127.0.0.1:" + std::to_string(mBackupPort) + ",127.0.0.1:" + std::to_string(mTcpPort);
+    const auto listed = ctl({"--servers", list, "devices"});
+    EXPECT_EQ(listed.first, 0) << listed.second;
+    EXPECT_NE(listed.second.find(e2e::kPhoneA), std::string::npos) << listed.second;
+    const auto twice = ctl({"--host", "127.0.0.1", "--host", "localhost", "devices"});
+    EXPECT_EQ(twice.first, 0) << twice.second;
+    const auto bad = ctl({"--servers", "127.0.0.1:0", "devices"});
+    EXPECT_EQ(bad.first, 2) << bad.second;
+    EXPECT_NE(bad.second.find("is not a server"), std::string::npos) << bad.second;
 }
 
 }  // namespace
