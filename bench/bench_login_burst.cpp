@@ -5,8 +5,10 @@
 // between their lines) stay logged in while others log in and out for the
 // length of the burst; then all stop and one login is tried every 10 s.
 // Figures: when the first login after the burst succeeds, the server's
-// resident memory then against its start, and whether every login of the
-// burst was answered (opened or refused) within the login time-out.
+// resident memory then against its start, whether every login of the
+// burst was answered (opened or refused) within the login time-out, and the
+// trace's bytes a second during the burst (from the trace's own statistics
+// lines, those its files still hold).
 //
 // --short: the moderate load (16 watching, 8 logging in and out) for a
 // minute, run after run on a fresh server each; how many runs the watchdog
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -240,6 +243,39 @@ ServerMemoryUse restingUse(const ServerCluster& cluster, const char* when)
     return use;
 }
 
+// The trace's statistics lines under the root: every few seconds the
+// period, its lines and its bytes.
+struct TraceRate {
+    long seconds = 0;
+    long long bytes = 0, lines = 0;
+    double peakBytesPerSecond = 0;
+};
+TraceRate traceRate(const std::string& root)
+{
+    TraceRate r;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(root + "/var/log", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!it->is_regular_file(ec) || name.rfind("SDL", 0) != 0 || name.find("_200_") == std::string::npos) continue;
+        std::ifstream in(it->path());
+        for (std::string line; std::getline(in, line);) {
+            const size_t at = line.find("Period: ");
+            long period = 0;
+            long long lines = 0, bytes = 0;
+            if (at == std::string::npos || line.find("SdlStat") == std::string::npos ||
+                std::sscanf(line.c_str() + at, "Period: %lds #Lines: %lld #Bytes: %lld", &period, &lines, &bytes) != 3 ||
+                period <= 0)
+                continue;
+            r.seconds += period;
+            r.lines += lines;
+            r.bytes += bytes;
+            r.peakBytesPerSecond = std::max(r.peakBytesPerSecond, static_cast<double>(bytes) / period);
+        }
+    }
+    return r;
+}
+
 int runBurst(const Settings& s)
 {
     // Never destroyed: the runtime's threads use its node until the program
@@ -278,6 +314,11 @@ int runBurst(const Settings& s)
                         static_cast<unsigned long long>(r));
         }
         b.node->load(kClusterNode, 0, 0, 0);
+        const TraceRate t = traceRate(b.cluster.root());
+        std::printf("trace during the burst: %.2f MB/s, %.0f lines/s over the %ld s its files still hold; "
+                    "peak %.2f MB/s\n",
+                    t.seconds ? static_cast<double>(t.bytes) / t.seconds / 1e6 : 0.0,
+                    t.seconds ? static_cast<double>(t.lines) / t.seconds : 0.0, t.seconds, t.peakBytesPerSecond / 1e6);
         for (auto& c : churn) c->stop();
         for (auto& c : churn) {
             opened += c->opened.load();

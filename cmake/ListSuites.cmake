@@ -99,6 +99,11 @@ macro(flush_suite)
         set(lock " RESOURCE_LOCK second_node_${address}")
         string(APPEND env ";PLEXOR_TEST_SECOND_NODE=${address}")
       endif()
+      # Suites that run tools/run-server share its fixed node ports
+      # (127.0.0.1:8002 and 8003) with the gateway's runs beside make run.
+      if(suite MATCHES "(^|/)(MakeRun|ExporterMakeRun)$")
+        string(APPEND lock " RESOURCE_LOCK make_run_node")
+      endif()
       string(APPEND script
         "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
         "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==]"

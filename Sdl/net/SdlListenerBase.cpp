@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -208,6 +209,13 @@ bool SdlListenerBase::bindListenSocket(const SdlListenReq& req, int family, bool
         netErrorTrace("binding socket mPort(%u) family(%s) mIPAddress(%s).", mPort,
                       SdlNetworkService::get_family(family), mIPAddress.c_str());
     }
+    // Every IPv6 address takes IPv4 peers as mapped addresses too, whatever
+    // the host's default for new sockets (net.ipv6.bindv6only).
+    if (family == AF_INET6 && (anyV6 || unspecified(mIPAddress))) {
+        const int both = 0;
+        if (setsockopt(mListenHandle, IPPROTO_IPV6, IPV6_V6ONLY, &both, sizeof both) != 0)
+            netErrorTrace("Error clearing IPV6_V6ONLY on the listen socket");
+    }
     int rc = mProtocol == 6 ? tcpbind(mListenHandle, bindAddr, mErrno) : udpbind(mListenHandle, bindAddr, mErrno);
     if (rc == -1) return false;
     if (mProtocol == 6 && setTcpNoDelay(mListenHandle, mTcpNoDelay, mErrno, true) != 0) return false;
@@ -398,7 +406,7 @@ void SdlListenerBase::shedWaiting()
         return;
     }
     // Connections may still wait with no notice to come for them.
-    startTimer(mShedRetry, kShedRetryMs);
+    if (!activeTimer(mShedRetry)) startTimer(mShedRetry, kShedRetryMs);
 }
 
 bool SdlListenerBase::descriptorsToSpare()

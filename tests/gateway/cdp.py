@@ -14,7 +14,8 @@ import time
 
 import websockets
 
-CHROMIUM = "/usr/bin/chromium"
+# Debian's; PLEXOR_TEST_CHROMIUM names another (a missing one shows the skip).
+CHROMIUM = os.environ.get("PLEXOR_TEST_CHROMIUM", "/usr/bin/chromium")
 
 
 def available():
@@ -133,6 +134,7 @@ class Page:
             await asyncio.sleep(0.1)
 
     async def screenshot(self, path):
+        await self.browser.send("Page.bringToFront", session=self.session)
         r = await self.browser.send("Page.captureScreenshot", {"format": "png"}, session=self.session)
         with open(path, "wb") as f:
             f.write(base64.b64decode(r["data"]))

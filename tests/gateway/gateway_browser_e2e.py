@@ -121,10 +121,12 @@ async def main_async(run, schema, shot):
             for i, p in enumerate(pages):
                 path = os.path.join(HERE, "gateway-browser-failure-%d.png" % (i + 1))
                 try:
+                    print("page %d log:\n%s" % (i + 1, await p.eval("document.getElementById('log').innerText")),
+                          file=sys.stderr)
                     await p.screenshot(path)
                     print("screenshot of page %d: %s" % (i + 1, path), file=sys.stderr)
                 except Exception as e:
-                    print("no screenshot of page %d: %s" % (i + 1, e), file=sys.stderr)
+                    print("no screenshot of page %d: %r" % (i + 1, e), file=sys.stderr)
                 print("page %d console: %s" % (i + 1, p.console[-20:]), file=sys.stderr)
             raise
         count = 0
@@ -140,6 +142,7 @@ def main():
         print("SKIPPED: no Chromium at %s (tools/install-deps installs it)" % cdp.CHROMIUM)
         return SKIP
     with RunServer() as run:
+        run.await_lines()
         schema = Schema(json.loads(get(run.url + "/api/v1/schema")[2]))
         try:
             asyncio.run(main_async(run, schema, os.environ.get("PLEXOR_GATEWAY_SHOT")))

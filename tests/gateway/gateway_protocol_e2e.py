@@ -8,11 +8,15 @@ gateway sent checked against its published schema."""
 
 import asyncio
 import json
+import os
+import signal
+import socket
+import subprocess
 import sys
 
 import websockets
 
-from gateway_support import Client, RunServer, Schema, StandIn, eventually, get
+from gateway_support import BUILD, Client, free_port, RunServer, Schema, StandIn, eventually, get
 
 
 async def edge(run, schema):
@@ -83,7 +87,7 @@ async def calls(run, schema):
     standin = StandIn(run.root)
     async with Client(run.ws_url) as c:
         login = await c.result("login", user="ctiapp", password=run.password())
-        assert {"1001", "1002", "1003"} <= {l["line"] for l in login["lines"]}, login
+        assert login["user"] == "ctiapp" and login["lines"], login
         for line in ("1001", "1002", "1003"):
             await c.result("line.open", line=line)
         # A wire request by name, on a line by its number.
@@ -134,6 +138,7 @@ async def calls(run, schema):
 
 def main():
     with RunServer() as run:
+        run.await_lines()
         status, headers, body = get(run.url + "/")
         assert status == 200 and b"Plexor agent desktop" in body
         assert "default-src 'self'" in headers["Content-Security-Policy"]
@@ -143,10 +148,65 @@ def main():
         try:
             asyncio.run(edge(run, schema))
             asyncio.run(calls(run, schema))
+            gateway, url = own_gateway(run)
+            try:
+                asyncio.run(session_end(run, url))
+            finally:
+                gateway.terminate()
+                gateway.wait(30)
         except BaseException:
             print(run.gateway_output()[-4000:], file=sys.stderr)
             raise
     print("gateway protocol: passed")
+
+
+async def session_end(run, url):
+    """The server goes away: the socket is closed with 4000 and the reason.
+    The gateway is one of the test's own, which outlives make run's stop."""
+    async with Client(url) as c:
+        await c.result("login", user="ctiapp", password=run.password())
+        pids = [p for p in os.listdir("/proc") if p.isdigit() and is_server_of(p, run.root)]
+        assert len(pids) == 1, pids
+        os.kill(int(pids[0]), signal.SIGKILL)
+        try:
+            while True:
+                await c.next(60)
+        except websockets.exceptions.ConnectionClosed as e:
+            assert e.code == 4000 and "session ended" in e.reason, (e.code, e.reason)
+
+
+def own_gateway(run):
+    port = free_port()
+    proc = subprocess.Popen([os.path.join(BUILD, "tools/gateway/plexor-gateway"), "--port", str(port),
+                             "--server-port", str(run.ports["tcp"])], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    url = "ws://127.0.0.1:%d/api/v1/ws" % port
+    eventually(lambda: connects(port), 30, "the test's own gateway")
+    return proc, url
+
+
+def connects(port):
+    try:
+        with socket.create_connection(("127.0.0.1", port), timeout=1):
+            return True
+    except OSError:
+        return False
+
+
+def is_server_of(pid, root):
+    """The server this run started: installed under its root (as root), or
+    the build's with the root in its environment."""
+    try:
+        with open("/proc/%s/cmdline" % pid, "rb") as f:
+            program = f.read().split(b"\0")[0].decode(errors="replace")
+        if program == os.path.join(root, "usr/local/zq/bin/plexor"):
+            return True
+        if program != os.path.join(BUILD, "server/plexor"):
+            return False
+        with open("/proc/%s/environ" % pid, "rb") as f:
+            return ("PLEXOR_ROOT=" + root).encode() in f.read().split(b"\0")
+    except OSError:
+        return False
 
 
 if __name__ == "__main__":

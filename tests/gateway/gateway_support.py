@@ -86,6 +86,22 @@ class RunServer:
     def ws_url(self):
         return "ws://127.0.0.1:%d/api/v1/ws" % self.ports["gateway"]
 
+    def await_lines(self, lines=("1001", "1002", "1003"), seconds=120):
+        """Until the user's devices list these lines: a device still
+        registering lists its lines a little later."""
+        async def wait():
+            async with Client(self.ws_url) as c:
+                await c.result("login", user="ctiapp", password=self.password())
+                deadline = time.monotonic() + seconds
+                while True:
+                    listed = {l["line"] for l in (await c.result("lines.list"))["lines"]}
+                    if set(lines) <= listed:
+                        return
+                    if time.monotonic() > deadline:
+                        raise AssertionError("the user's lines are %s, not %s" % (sorted(listed), lines))
+                    await asyncio.sleep(0.5)
+        asyncio.run(wait())
+
     def password(self):
         with open(os.path.join(self.root, "usr/local/zq/.security/demo-user.password")) as f:
             return f.read().strip()

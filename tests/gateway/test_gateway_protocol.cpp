@@ -166,7 +166,10 @@ TEST(GatewaySchema, EveryOperationAndEveryWireRequestButTheSessionsOwnHasADefini
     size_t requests = 0, events = 0;
     for (const CtiApiObjectDescriptor* d : messageClasses()) {
         const std::string name = CtiApiObjects::messageName(d->id);
-        if (d->type == CtiApiObjectType_Event) EXPECT_TRUE(defs.contains("event." + name)) << name, ++events;
+        if (d->type == CtiApiObjectType_Event) {
+            EXPECT_TRUE(defs.contains("event." + name)) << name;
+            ++events;
+        }
         if (d->type == CtiApiObjectType_Response) EXPECT_TRUE(defs.contains("response." + name)) << name;
         if (d->type == CtiApiObjectType_Request && defs.contains("wire." + name)) ++requests;
     }
@@ -174,9 +177,10 @@ TEST(GatewaySchema, EveryOperationAndEveryWireRequestButTheSessionsOwnHasADefini
     EXPECT_GT(requests, 50u);
     EXPECT_GT(events, 50u);
     // A list's entries are described, with the kind the client library writes.
-    const json& fetch = defs["response.GetDeviceInfoFetchResponse"]["properties"];
-    ASSERT_TRUE(fetch.contains("m_apiDeviceInfo")) << fetch.dump();
-    EXPECT_EQ(fetch["m_apiDeviceInfo"]["type"], "array");
+    const json& conference = defs["event.LineCallConferenceStateChangedEvent"]["properties"];
+    ASSERT_TRUE(conference.contains("mOtherParticipantsInfo")) << conference.dump();
+    EXPECT_EQ(conference["mOtherParticipantsInfo"]["type"], "array");
+    EXPECT_EQ(conference["mOtherParticipantsInfo"]["items"]["properties"]["mParticipantCH"]["type"], "array");
     const json& state = defs["event.LineCallStateChangedEvent_V2"]["properties"];
     EXPECT_EQ(state["mCallState"]["type"], "integer");
     EXPECT_EQ(state["mCallStateName"]["type"], "string");

@@ -115,10 +115,11 @@ protected:
         for (const std::string& s : statements) c.executeUpdate(s);
     }
 
-    void start(const std::string& program)
+    void start(const std::string& program, const std::vector<std::string>& args = {})
     {
         plexor::test::SpawnSpec spec;
         spec.program = program;
+        spec.args = args;
         spec.setEnv = {{"PLEXOR_ROOT", mRoot}};
         spec.setEnv.insert(spec.setEnv.end(), mEnv.begin(), mEnv.end());
         spec.unsetEnv = {"PLEXOR_DB", "PLEXOR_DB_PUBLISHER"};

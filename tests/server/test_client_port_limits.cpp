@@ -5,6 +5,7 @@
 // and a server with more than 1,100 descriptors still logs in a directory
 // user and reaches its database, with no select() past descriptor 1,023.
 
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -173,6 +174,8 @@ TEST_F(ClientPortLimits, OutOfDescriptorsThePortShedsConnectionsAndServesALoginO
     // Two descriptors held for the sanitizers' memory probe.
     ASSERT_NO_FATAL_FAILURE(preloadGuard());
     ASSERT_NO_FATAL_FAILURE(startListening());
+    // A login first: the start-up has ended and the login's road is known.
+    ASSERT_EQ(logInFrom(peerAddress(22, 1), u"ctiapp", password, 60), std::optional<uint32_t>(0)) << output();
     const size_t atStart = descriptorsOf(mPid);
     const rlimit low{128, 128};
     ASSERT_EQ(prlimit(mPid, RLIMIT_NOFILE, &low, nullptr), 0);
@@ -201,7 +204,9 @@ TEST_F(ClientPortLimits, OutOfDescriptorsThePortShedsConnectionsAndServesALoginO
     ASSERT_TRUE(eventually([&] { return descriptorsOf(mPid) < atStart + 20; }, 60000, std::chrono::milliseconds(50)))
         << descriptorsOf(mPid) << " descriptors still open, " << atStart << " at the start\n"
         << output();
-    EXPECT_EQ(logInFrom(peerAddress(22, 0), u"ctiapp", password, 70), std::optional<uint32_t>(0)) << output();
+    EXPECT_EQ(logInFrom(peerAddress(22, 0), u"ctiapp", password, 70), std::optional<uint32_t>(0))
+        << "stopped at " << mLoginStep << "\n"
+        << output();
     EXPECT_TRUE(listensOn(mTcpPort));
     for (const std::string& r : log.records()) alarms += r + "\n";
     EXPECT_EQ(countOf(alarms, named), 1u) << "one alarm for one episode:\n" << alarms;
@@ -210,34 +215,43 @@ TEST_F(ClientPortLimits, OutOfDescriptorsThePortShedsConnectionsAndServesALoginO
 
 // Connections that send a provider init and nothing more, from many
 // addresses, again and again: each real login started meanwhile is
-// answered, and promptly.
+// answered, and promptly. PLEXOR_FLOOD_FULL=1 runs the full measure
+// instead (2,000 connections every 2 s for 60 s against the seeded limit of
+// 400, a login every second answered within 1 s) and prints its figures.
 TEST_F(ClientPortLimits, ConnectionsThatNeverOpenAProviderDoNotLockRealLoginsOut)
 {
+    const char* full = std::getenv("PLEXOR_FLOOD_FULL");
+    const bool measure = full && std::string(full) == "1";
     const std::string password = preparedPassword();
     ASSERT_FALSE(password.empty()) << output();
     std::vector<std::string> statements = kPlainListenerOnly;
     // Room for 120, of which 90 for connections without an open.
-    statements.push_back("UPDATE ProcessConfigDefaults SET ParamValue = '120' WHERE ParamName = 'MaxCTIConnections'");
-    statements.push_back("UPDATE ProcessConfig SET ParamValue = '120' WHERE ParamName = 'MaxCTIConnections'");
+    if (!measure) {
+        statements.push_back("UPDATE ProcessConfigDefaults SET ParamValue = '120' WHERE ParamName = 'MaxCTIConnections'");
+        statements.push_back("UPDATE ProcessConfig SET ParamValue = '120' WHERE ParamName = 'MaxCTIConnections'");
+    }
     ASSERT_TRUE(change(statements));
     ASSERT_NO_FATAL_FAILURE(startListening());
 
-    constexpr unsigned kBursts = 5, kPerBurst = 250, kLogins = 8;
+    const unsigned kBursts = measure ? 30 : 5, kPerBurst = measure ? 2000 : 250, kLogins = measure ? 60 : 8;
     std::atomic<bool> flooding{true};
     std::atomic<unsigned> refused{0};
-    HeldConnections flood;
+    // The last two bursts held open by the flood.
+    HeldConnections flood[2];
     std::thread flooder([&] {
         // Half a second behind the logins, so that they meet each burst at
         // another point of its course.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         for (unsigned b = 0; b < kBursts && flooding; ++b) {
             const Clock::time_point next = Clock::now() + std::chrono::seconds(2);
+            HeldConnections& burst = flood[b % 2];
+            burst.closeAll();
             for (unsigned i = 0; i < kPerBurst; ++i) {
-                if (!flood.open(peerAddress(30 + b, i), mTcpPort)) {
+                if (!burst.open(peerAddress(100 + b, i), mTcpPort)) {
                     ++refused;
                     continue;
                 }
-                flood.back().send(qbetest::frame(kPduInit, kVersion, qbetest::fixedPart(36, 5000 + i)));
+                burst.back().send(qbetest::frame(kPduInit, kVersion, qbetest::fixedPart(36, 5000 + i)));
             }
             while (flooding && Clock::now() < next) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -262,31 +276,70 @@ TEST_F(ClientPortLimits, ConnectionsThatNeverOpenAProviderDoNotLockRealLoginsOut
     EXPECT_EQ(refused.load(), 0u) << "the port refused flood connections";
     // Answered within a bound that holds on a loaded machine; before, the
     // flood's connections held every place for their whole wait.
-    constexpr double kPromptSeconds = 10;
+    const double kPromptSeconds = measure ? 1 : 10;
+    double slowest = 0;
+    size_t answered = 0;
+    for (const Login& l : logins) {
+        slowest = std::max(slowest, l.seconds);
+        answered += l.outcome == std::optional<uint32_t>(0);
+    }
+    std::printf("flood of %u connections x %u bursts: %zu of %zu logins answered, slowest %.3f s\n", kPerBurst,
+                kBursts, answered, logins.size(), slowest);
     for (size_t n = 0; n < logins.size(); ++n) {
         EXPECT_EQ(logins[n].outcome, std::optional<uint32_t>(0)) << "login " << n << " stopped at " << logins[n].step;
         EXPECT_LT(logins[n].seconds, kPromptSeconds) << "login " << n;
     }
-    flood.closeAll();
+    for (HeldConnections& burst : flood) burst.closeAll();
     stopServer();
 }
 
+namespace {
+// Runs f on a thread of its own inside the network namespace of the process.
+template <class F>
+void inNetworkOf(pid_t pid, F f)
+{
+    std::thread t([&] {
+        const int ns = open(("/proc/" + std::to_string(pid) + "/ns/net").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(ns, 0);
+        ASSERT_EQ(setns(ns, CLONE_NEWNET), 0);
+        close(ns);
+        f();
+    });
+    t.join();
+}
+}  // namespace
+
 // With "EnableIPV6" set as the README says, each client port listens on
-// IPv6 and on IPv4 (mapped): a client of either family logs in.
+// IPv6 and on IPv4 (mapped): a client of either family logs in, also on a
+// host whose new IPv6 sockets take IPv6 alone (net.ipv6.bindv6only = 1, set
+// in a network namespace of the server's own).
 TEST_F(ClientPortLimits, WithIpv6EnabledTheClientPortServesIpv6AndIpv4)
 {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root for a network namespace";
     const std::string password = preparedPassword();
     ASSERT_FALSE(password.empty()) << output();
     std::vector<std::string> statements = kPlainListenerOnly;
     statements.push_back("INSERT INTO ProcessConfigDefaults (pkid, tkService, ParamName, ParamValue, tkParam) "
                          "VALUES ('5a1b6f00-0105-4000-8000-0000000000f6', 4, 'EnableIPV6', 'T', 0)");
     ASSERT_TRUE(change(statements));
-    ASSERT_NO_FATAL_FAILURE(startListening());
-    for (const char* host : {"::1", "127.0.0.1"}) {
-        SCOPED_TRACE(host);
-        EXPECT_EQ(logInFrom("", u"ctiapp", password, host[0] == ':' ? 80 : 90, host), std::optional<uint32_t>(0))
+    writeFile(kCertificate, "certificate bytes");
+    ASSERT_NO_FATAL_FAILURE(listenOnFreePorts());
+    mEnv.emplace_back("PLEXOR_SERVER", mProgram);
+    start("/usr/bin/unshare", {"--net", "/bin/sh", "-c",
+                               "ip link set lo up && sysctl -qw net.ipv6.bindv6only=1 && exec \"$PLEXOR_SERVER\""});
+    ASSERT_TRUE(eventually([&] { return catchesSigterm(); }, kListeningMs, std::chrono::milliseconds(20))) << output();
+    inNetworkOf(mPid, [&] {
+        qbetest::QbeTestClient probe;
+        ASSERT_TRUE(eventually([&] { return probe.connect("::1", mTcpPort, 1000); }, kListeningMs,
+                               std::chrono::milliseconds(50)))
             << output();
-    }
+        probe.close();
+        for (const char* host : {"::1", "127.0.0.1"}) {
+            SCOPED_TRACE(host);
+            EXPECT_EQ(logInFrom("", u"ctiapp", password, host[0] == ':' ? 80 : 90, host), std::optional<uint32_t>(0))
+                << output();
+        }
+    });
     stopServer();
 }
 
@@ -377,6 +430,7 @@ TEST_F(ManyDescriptors, PastDescriptor1023ADirectoryLoginAndTheDatabaseStillWork
         << descriptorsOf(mPid) << " descriptors\n"
         << output();
 
+    std::printf("the server holds %zu descriptors\n", descriptorsOf(mPid));
     EXPECT_EQ(logInFrom(peerAddress(51, 0), u"alice", plexor::test::SlapdServer::kAlice.password, 200),
               std::optional<uint32_t>(0))
         << output();

@@ -79,15 +79,23 @@ void Conversation::closeWith(uint16_t code, const std::string& reason, bool now)
     if (auto out = mOutlet.lock()) out->close(code, reasonOf(reason), now);
 }
 
+bool Conversation::backlogged(Outlet& out)
+{
+    if (out.unsent() < mLimits.maxUnsent) return false;
+    closeWith(kCloseBacklog, "more than " + std::to_string(mLimits.maxUnsent) + " unsent messages", true);
+    return true;
+}
+
 void Conversation::error(const json& id, const Error& e)
 {
-    if (auto out = mOutlet.lock()) out->send(errorText(id, e));
+    auto out = mOutlet.lock();
+    if (out && !backlogged(*out)) out->send(errorText(id, e));
 }
 
 void Conversation::answer(const json& id, const Outcome& outcome)
 {
     auto out = mOutlet.lock();
-    if (!out) return;
+    if (!out || backlogged(*out)) return;
     if (outcome.error) out->send(errorText(id, *outcome.error));
     else if (!outcome.wireResult.empty()) out->send(validUtf8(resultText(id, outcome.wireResult)));
     else out->send(resultText(id, outcome.result));
@@ -190,9 +198,7 @@ void Conversation::onEvent(std::string text)
 {
     if (mStage == Stage::Closing) return;
     auto out = mOutlet.lock();
-    if (!out) return;
-    if (out->unsent() >= mLimits.maxUnsent)
-        return closeWith(kCloseBacklog, "more than " + std::to_string(mLimits.maxUnsent) + " unsent events", true);
+    if (!out || backlogged(*out)) return;
     out->send(validUtf8(std::move(text)));
 }
 

@@ -38,7 +38,7 @@ struct Limits {
     size_t maxMessageBytes = 64 * 1024;   // larger: an error answer (the socket closes at 4 times)
     unsigned messagesPerSecond = 50;      // more: an error answer each
     unsigned closePerSecond = 200;        // more: the socket is closed
-    size_t maxUnsent = 4096;              // more: the socket is closed, the others go on
+    size_t maxUnsent = 4096;              // queued messages; more: the socket is closed, the others go on
     unsigned maxPending = 16;             // requests running at once
     std::chrono::milliseconds loginWithin{30000};
 };
@@ -69,6 +69,8 @@ private:
     void login(Request request);
     void perform(Request request);
     void closeWith(uint16_t code, const std::string& reason, bool now);
+    // Past the bound on unsent messages: closed at once, true.
+    bool backlogged(Outlet& out);
 
     std::weak_ptr<Outlet> mOutlet;
     Spawn mSpawn;

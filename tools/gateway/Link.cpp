@@ -37,20 +37,6 @@ CCtiApiCallHandle callOf(const json& v)
 
 std::string handleText(uint32_t first, uint32_t second) { return std::to_string(first) + ":" + std::to_string(second); }
 
-std::string isoTimeNow()
-{
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    const auto micros =
-        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char out[40];
-    std::snprintf(out, sizeof out, "%04d-%02d-%02dT%02d:%02d:%02d.%06lldZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<long long>(micros));
-    return out;
-}
-
 Link::Link(plexorclient::Options options, EventOut out) : mOptions(std::move(options)), mOut(std::move(out)) {}
 
 Link::~Link() { close(); }
@@ -92,7 +78,7 @@ Outcome Link::login(const std::string& user, std::string password)
     mUser = user;
     Outcome listed = directory();
     if (listed.error) return listed;
-    mSession.onEvent([this](std::unique_ptr<CCtiApiObject> e) { event(std::move(e)); });
+    mSession.onEnvelope([this](plexorclient::Envelope e) { event(std::move(e)); });
     Outcome out;
     out.result = {{"user", user},
                   {"serverVersion", mSession.info().serverVersion},
@@ -153,7 +139,16 @@ Outcome Link::directory()
         close.mEnumHandle = listed->mEnumHandle;
         mSession.request(close);
     }
+    // Read again, a line keeps what the session knows of it.
     std::lock_guard<std::mutex> lock(mMutex);
+    for (LineEntry& l : found)
+        for (const LineEntry& known : mLines)
+            if (known.device == l.device && known.number == l.number) l = known;
+    for (const LineEntry& known : mLines)
+        if (known.open && std::none_of(found.begin(), found.end(), [&](const LineEntry& l) {
+                return l.device == known.device && l.number == known.number;
+            }))
+            found.push_back(known);
     mLines = std::move(found);
     return Outcome{};
 }
@@ -197,17 +192,16 @@ std::optional<CCtiApiLineHandle> Link::openHandle(const std::string& name, Error
     return line->handle;
 }
 
-std::string Link::numberOf(const CCtiApiLineHandle& handle) const
-{
-    for (const LineEntry& l : mLines)
-        if (l.open && l.handle == handle) return l.number;
-    return "";
-}
-
 Outcome Link::openLine(const std::string& name)
 {
     Error error;
-    const auto line = lineNamed(name, error);
+    auto line = lineNamed(name, error);
+    // A device still registering lists its lines a little later.
+    for (const auto until = Clock::now() + mOptions.timeout; !line && Clock::now() < until;) {
+        std::this_thread::sleep_for(kRetryPause);
+        if (Outcome listed = directory(); listed.error) return listed;
+        line = lineNamed(name, error);
+    }
     if (!line) return failed(error);
     Outcome out;
     out.result = {{"line", line->number}, {"device", line->device}};
@@ -368,6 +362,8 @@ Outcome Link::operation(const Request& request)
     case Op::Login: return failed(refusal(Refusal::AlreadyLoggedIn, "the socket is logged in already"));
     case Op::Logout: close(); return Outcome{};
     case Op::LinesList: {
+        // Read anew: a device's lines change as it registers.
+        if (Outcome listed = directory(); listed.error) return listed;
         Outcome out;
         out.result = {{"lines", linesJson()}};
         return out;
@@ -383,22 +379,10 @@ Outcome Link::operation(const Request& request)
         return calls(line.empty() ? nullptr : &line);
     }
     case Op::LineDial: return dial(text("line"), text("to"));
-    case Op::CallAnswer: {
-        CCtiApiLineCallAnswerRequest r;
-        return callRequest(r, b);
-    }
-    case Op::CallHold: {
-        CCtiApiLineCallHoldRequest r;
-        return callRequest(r, b);
-    }
-    case Op::CallRetrieve: {
-        CCtiApiLineCallUnHoldRequest r;
-        return callRequest(r, b);
-    }
-    case Op::CallHangup: {
-        CCtiApiLineCallDisconnectRequest r;
-        return callRequest(r, b);
-    }
+    case Op::CallAnswer: return plain<CCtiApiLineCallAnswerRequest>(b);
+    case Op::CallHold: return plain<CCtiApiLineCallHoldRequest>(b);
+    case Op::CallRetrieve: return plain<CCtiApiLineCallUnHoldRequest>(b);
+    case Op::CallHangup: return plain<CCtiApiLineCallDisconnectRequest>(b);
     case Op::CallDtmf: {
         CCtiApiLineCallPlayDTMFRequest r;
         std::vector<uint8_t> codes;
@@ -449,56 +433,53 @@ Outcome Link::wire(const Request& request)
         callRequest->mApiCallHandle = callOf(*it);
     }
     auto answer = mSession.request(r);
+    // A line opened by its wire request is known by its number from then on.
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (const auto* open = dynamic_cast<const CCtiApiLineOpenResponse*>(answer.object())) {
+            const auto& asked = static_cast<const CCtiApiLineOpenRequest&>(r);
+            for (LineEntry& l : mLines)
+                if (l.number == asked.mLineName.c_str() && l.device == asked.mDeviceName.c_str()) {
+                    l.open = true;
+                    l.handle = open->mApiLineHandle;
+                }
+        }
+    }
     if (!answer && !answer.object()) return failed(failureError(answer.failure()));
     if (!answer) {
         return failed(failureError(answer.failure()));
-    }
-    // A line opened by its wire request is known by its number from then on.
-    if (const auto* open = dynamic_cast<const CCtiApiLineOpenResponse*>(answer.object())) {
-        const auto& asked = static_cast<const CCtiApiLineOpenRequest&>(r);
-        std::lock_guard<std::mutex> lock(mMutex);
-        for (LineEntry& l : mLines)
-            if (l.number == asked.mLineName.c_str() && l.device == asked.mDeviceName.c_str()) {
-                l.open = true;
-                l.handle = open->mApiLineHandle;
-            }
     }
     Outcome out;
     out.wireResult = plexorclient::toJson(*answer.object());
     return out;
 }
 
-void Link::event(std::unique_ptr<CCtiApiObject> e)
+void Link::event(plexorclient::Envelope envelope)
 {
-    plexorclient::adoptCarriedHandles(*e);
-    std::string line, device;
-    uint64_t seq;
+    CCtiApiObject& e = *envelope.event;
+    plexorclient::adoptCarriedHandles(e);
+    plexorclient::EventContext context;
+    context.seq = envelope.info.sequence;
+    context.time = envelope.info.received;
+    context.line = envelope.info.lineName;
+    context.device = envelope.info.deviceName.empty() ? plexorclient::deviceNameOf(e) : envelope.info.deviceName;
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        seq = ++mSeq;
-        const auto* lineEvent = dynamic_cast<const CCtiApiObject_LineEvent*>(e.get());
-        if (lineEvent) {
-            line = numberOf(lineEvent->mApiLineHandle);
+        if (const auto* lineEvent = dynamic_cast<const CCtiApiObject_LineEvent*>(&e))
             for (LineEntry& l : mLines)
                 if (l.open && l.handle == lineEvent->mApiLineHandle) {
-                    device = l.device;
-                    if (e->mApiObjectID == CtiApiObjectID_LineInServiceEvent) l.inService = true;
-                    if (e->mApiObjectID == CtiApiObjectID_LineOutOfServiceEvent) l.inService = false;
-                    if (e->mApiObjectID == CtiApiObjectID_LineClosedEvent) l.open = l.inService = false;
+                    if (e.mApiObjectID == CtiApiObjectID_LineInServiceEvent) l.inService = true;
+                    if (e.mApiObjectID == CtiApiObjectID_LineOutOfServiceEvent) l.inService = false;
+                    if (e.mApiObjectID == CtiApiObjectID_LineClosedEvent) l.open = l.inService = false;
                 }
-        }
-        if (const auto state = plexorclient::callStateOf(*e)) {
+        if (const auto state = plexorclient::callStateOf(e)) {
             const Key k{key(state->line), key(state->call)};
             if (state->state == CtiIdleState) mCalls.erase(k);
             else mCalls[k] = state->state;
         }
     }
-    std::string text = plexorclient::toJson(*e);
-    std::string head = "\"seq\":" + std::to_string(seq) + ",\"time\":\"" + isoTimeNow() + "\",";
-    if (!line.empty()) head += "\"line\":" + json(line).dump(-1, ' ', false, json::error_handler_t::replace) + ",";
-    if (!device.empty()) head += "\"device\":" + json(device).dump(-1, ' ', false, json::error_handler_t::replace) + ",";
-    text.insert(1, head);
-    mOut(std::move(text));
+    // The outlet only queues the text for the socket's strand.
+    mOut(plexorclient::eventJson(e, context));
 }
 
 }  // namespace gateway

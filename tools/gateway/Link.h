@@ -58,14 +58,20 @@ private:
     Outcome dial(const std::string& line, const std::string& to);
     Outcome consult(const Request& request, bool transfer);
     Outcome callRequest(CCtiApiObject_LineCallRequest& r, const nlohmann::json& body);
+    // A request on a call that carries nothing but the call.
+    template <class R>
+    Outcome plain(const nlohmann::json& body)
+    {
+        R r;
+        return callRequest(r, body);
+    }
     Outcome calls(const std::string* line) const;
     std::optional<CCtiApiGlobalCallHandle> globalCallHandle(Error& error);
     // The line entry a name means, or why none.
     std::optional<LineEntry> lineNamed(const std::string& name, Error& error) const;
     std::optional<CCtiApiLineHandle> openHandle(const std::string& name, Error& error) const;
     nlohmann::json linesJson() const;
-    void event(std::unique_ptr<CCtiApiObject> event);
-    std::string numberOf(const CCtiApiLineHandle& handle) const;
+    void event(plexorclient::Envelope envelope);
     static Error failureError(const plexorclient::Failure& f);
 
     plexorclient::Options mOptions;
@@ -76,12 +82,10 @@ private:
     mutable std::mutex mMutex;
     std::vector<LineEntry> mLines;
     std::map<Key, uint32_t> mCalls;
-    uint64_t mSeq = 0;
+
 };
 
 // "DORVANEID:LEGID".
 std::string handleText(uint32_t first, uint32_t second);
-// ISO 8601 in UTC with microseconds.
-std::string isoTimeNow();
 
 }  // namespace gateway

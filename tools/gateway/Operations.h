@@ -44,7 +44,7 @@ inline constexpr OpRow kOps[] = {
     {.op = Op::Logout, .name = "logout", .takes = {}, .gives = {},
      .meaning = "closes the session; the gateway then closes the socket"},
     {.op = Op::LinesList, .name = "lines.list", .takes = {}, .gives = {{"lines", Kind::Lines}},
-     .meaning = "the user's lines, with whether each is open and in service"},
+     .meaning = "the user's lines, read anew, with whether each is open and in service"},
     {.op = Op::LineOpen, .name = "line.open", .takes = {{"line", Kind::Line}},
      .gives = {{"line", Kind::Text}, {"device", Kind::Text}, {"calls", Kind::Calls}},
      .meaning = "opens a line; its existing calls follow as events"},

@@ -177,11 +177,19 @@ json schema()
             results.push_back({{"$ref", "#/$defs/response." + name}});
         } else if (d->type == CtiApiObjectType_Event) {
             json out = membersOf(*sample, false);
+            // The stable keys before the members: the session's, and those
+            // taken from a member the event has.
+            for (const plexorclient::StableKey& k : plexorclient::kStableKeys) {
+                if (*k.member && !out["properties"].contains(k.member)) continue;
+                const std::string key = k.key;
+                json s = key == "seq" ? json{{"type", "integer"}, {"minimum", 1}}
+                         : key == "repeat" ? json{{"type", "boolean"}}
+                         : key == "time" ? json{{"type", "string"}, {"pattern", "^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]+Z$"}}
+                                         : text();
+                s["description"] = k.meaning;
+                out["properties"][key] = s;
+            }
             out["properties"]["event"] = {{"const", name}};
-            out["properties"]["seq"] = {{"type", "integer"}, {"minimum", 1}};
-            out["properties"]["time"] = {{"type", "string"}, {"pattern", "^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]+Z$"}};
-            out["properties"]["line"] = text();
-            out["properties"]["device"] = text();
             out["required"] = {"event", "seq", "time"};
             out["additionalProperties"] = false;
             defs["event." + name] = out;

@@ -8,6 +8,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -157,6 +158,8 @@ private:
             send(errorText(nullptr, refusal(Refusal::NotJson, "a binary message; the gateway reads JSON text")));
         else
             mConversation->onMessage(text);
+        // A login's text held the password.
+        std::fill(text.begin(), text.end(), '\0');
         read();
     }
     void writeNext()

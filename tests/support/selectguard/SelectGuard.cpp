@@ -4,10 +4,10 @@
 // call would have written past the caller's fd_set. Every other call goes
 // on to the real one.
 //
-// It also holds two descriptors for the sanitizers' memory probe, which
-// opens a pipe: a process out of descriptors (as a test drives it) would
-// otherwise have the type check take every object it looks at for one of
-// another type.
+// It also holds descriptors for the sanitizers' memory probe, which opens a
+// pipe (each probe of a type not checked before): a process out of
+// descriptors, as a test drives it, would otherwise have the type check
+// take every object it looks at for one of another type.
 
 #include <dlfcn.h>
 #include <errno.h>
@@ -43,12 +43,14 @@ F next(const char* name)
 }
 
 pthread_mutex_t gSpareLock = PTHREAD_MUTEX_INITIALIZER;
-int gSpare[2] = {-1, -1};
+// Room for this many probes while no descriptor is free.
+constexpr int kSpares = 64;
+int gSpare[kSpares];
+int gHeld = 0;
 
 void holdSpares()
 {
-    for (int& fd : gSpare)
-        if (fd < 0) fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    for (int fd; gHeld < kSpares && (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) gSpare[gHeld++] = fd;
 }
 
 __attribute__((constructor)) void holdSparesAtStart() { holdSpares(); }
@@ -62,8 +64,9 @@ int pipe(int fds[2])
     pthread_mutex_lock(&gSpareLock);
     holdSpares();
     int rc = real(fds);
-    if (rc != 0 && errno == EMFILE && gSpare[0] >= 0 && gSpare[1] >= 0) {
-        for (int& fd : gSpare) close(fd), fd = -1;
+    if (rc != 0 && errno == EMFILE && gHeld >= 2) {
+        close(gSpare[--gHeld]);
+        close(gSpare[--gHeld]);
         rc = real(fds);
     }
     pthread_mutex_unlock(&gSpareLock);
