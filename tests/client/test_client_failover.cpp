@@ -168,7 +168,10 @@ protected:
         waitpid(mPid, nullptr, 0);
         mPid = -1;
     }
-    void startBackup(std::unique_ptr<Forwarder>& forwarder)
+    // What another application does on the backup before the library
+    // reaches it.
+    using Meanwhile = std::function<void(plexorclient::Provider&)>;
+    void startBackup(std::unique_ptr<Forwarder>& forwarder, const Meanwhile& meanwhile = {})
     {
         for (auto& [name, value] : mEnv)
             if (name == "PLEXOR_QBE_TCP_PORT") value = std::to_string(mBackupServerPort);
@@ -181,6 +184,7 @@ protected:
             for (const auto& [phone, line] : {std::pair{e2e::kPhoneA, e2e::kLineA}, std::pair{e2e::kPhoneB, e2e::kLineB},
                                               std::pair{e2e::kPhoneC, e2e::kLineC}})
                 ASSERT_TRUE(open(probe, phone, line)) << line;
+            if (meanwhile) meanwhile(probe);
             probe.close();
         }
         mTcpPort = primary;
@@ -198,7 +202,7 @@ std::string toldOf(const std::vector<ModelEvent>& events, const std::shared_ptr<
     for (const auto& e : events) {
         if (e.line != line) continue;
         said += std::string(plexorclient::modelEventName(e.kind)) +
-                (e.call ? std::string(" ") + plexorclient::callStateName(e.call->state()) : "") +
+                (e.call ? std::string(" ") + plexorclient::callStateName(e.state) : "") +
                 (e.kind == ModelEvent::Kind::LineService ? (e.inService ? " in" : " out") : "") + "; ";
     }
     return said;
@@ -417,6 +421,74 @@ TEST(ServerList, ItemsWithTheirPortsAndTheMalformedRefused)
         for (const auto& s : got) as.emplace_back(s.host, s.port);
         EXPECT_EQ(as, c.servers) << c.text;
     }
+}
+
+// While the library has no server, a call ends at the node and another
+// begins: on the backup the ended one is not listed and ends for the
+// application with the library's cause, the new one appears, the one
+// still up continues.
+TEST_F(FailoverTest, CallsEndedAndBegunWhileNoServerWasThere)
+{
+    plexorclient::Provider p;
+    Heard heard;
+    plexorclient::Options o = failoverOptions();
+    const bool opened = eventually([&] {
+        if (p.open(o, {"ctiapp", mPassword})) return true;
+        return p.failure().kind != Failure::Kind::Connect;
+    }, servertest::kListeningMs, 200ms);
+    ASSERT_TRUE(opened && p.isOpen()) << p.failure().text << output();
+    const auto a = open(p, e2e::kPhoneA, e2e::kLineA);
+    const auto b = open(p, e2e::kPhoneB, e2e::kLineB);
+    const auto c = open(p, e2e::kPhoneC, e2e::kLineC);
+    ASSERT_TRUE(a && b && c);
+    const auto [kept, atB] = connect(*a, *b);
+    ASSERT_TRUE(kept && atB);
+    ASSERT_TRUE(kept->hold());
+    ASSERT_TRUE(kept->waitFor(CtiOnholdState, kWait));
+    const auto [gone, atC] = connect(*a, *c);
+    ASSERT_TRUE(gone && atC);
+    p.onEvent(std::ref(heard));
+    killPrimary();
+    ASSERT_TRUE(heard.waitFor([](const ModelEvent& e) { return e.kind == ModelEvent::Kind::Suspended && !e.line; }));
+
+    std::unique_ptr<Forwarder> forwarder;
+    ASSERT_NO_FATAL_FAILURE(startBackup(forwarder, [&](plexorclient::Provider& other) {
+        const auto at3 = other.line(e2e::kLineC);
+        ASSERT_TRUE(at3);
+        ASSERT_EQ(at3->calls().size(), 1u);
+        ASSERT_TRUE(at3->calls().front()->drop());
+        ASSERT_TRUE(at3->calls().empty() || at3->calls().front()->waitForEnd(kWait));
+        ASSERT_TRUE(at3->dial(e2e::kLineB));
+        ASSERT_TRUE(other.line(e2e::kLineB)->waitForCall(kWait, CtiOfferingState));
+    }));
+    ASSERT_TRUE(heard.waitFor([](const ModelEvent& e) { return e.kind == ModelEvent::Kind::Resumed; })) << output();
+    const auto events = heard.events();
+    EXPECT_EQ(toldOf(events, nullptr), "Suspended; Resumed; ");
+    EXPECT_EQ(toldOf(events, a), "LineService out; Suspended Onhold; Suspended Connected; CallChanged Onhold; "
+                                 "CallState Idle; CallEnded Idle; LineService in; LineReady; ");
+    EXPECT_TRUE(gone->ended() && atC->ended());
+    EXPECT_EQ(gone->endCause(), Call::kServerLostCause);
+    EXPECT_EQ(atC->endCause(), Call::kServerLostCause);
+    EXPECT_FALSE(kept->ended() || atB->ended());
+    EXPECT_EQ(a->calls(), std::vector<CallPtr>{kept});
+    // The new call on each of its lines, beside the one that continues on 1002.
+    ASSERT_EQ(b->calls().size(), 2u);
+    EXPECT_EQ(b->calls().front(), atB);
+    const CallPtr ringing = b->calls().back();
+    EXPECT_FALSE(ringing->ended() || ringing->suspended()) << plexorclient::callStateName(ringing->state());
+    ASSERT_EQ(c->calls().size(), 1u);
+    EXPECT_EQ(c->calls().front()->globalHandle(), ringing->globalHandle());
+    for (const auto& line : {b, c}) {
+        const std::string told = toldOf(events, line);
+        EXPECT_EQ(told.rfind("LineService out; Suspended Connected; ", 0), 0u) << told;
+        EXPECT_NE(told.find("NewCall"), std::string::npos) << told;
+        EXPECT_EQ(told.substr(told.size() - std::string("LineService in; LineReady; ").size()), "LineService in; LineReady; ")
+            << told;
+    }
+    EXPECT_EQ(count(events, ModelEvent::Kind::CallEnded), 2) << toldOf(events, c);
+    ASSERT_TRUE(kept->drop());
+    EXPECT_TRUE(atB->waitForEnd(kWait));
+    p.close();
 }
 
 // plexorctl logs in to the first of its servers that answers.
