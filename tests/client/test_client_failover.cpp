@@ -146,6 +146,18 @@ protected:
         o.failoverBackoff = 400ms;
         return o;
     }
+    // Logged in with failover on, to the first server of the list that
+    // answers (the primary).
+    bool openFailover(plexorclient::Provider& p, const plexorclient::Options& o)
+    {
+        const bool opened = eventually([&] {
+            if (p.open(o, {"ctiapp", mPassword})) return true;
+            return p.failure().kind != Failure::Kind::Connect;
+        }, servertest::kListeningMs, 200ms);
+        EXPECT_TRUE(opened && p.isOpen()) << p.failure().text << output();
+        EXPECT_EQ(p.session().server(), 0u);
+        return p.isOpen();
+    }
     std::pair<CallPtr, CallPtr> connect(plexorclient::Line& from, plexorclient::Line& to)
     {
         auto call = from.dial(to.number());
@@ -217,16 +229,7 @@ TEST_F(FailoverTest, KilledPrimaryCallsReconciledByIdentityOnTheBackup)
 {
     plexorclient::Provider p;
     Heard heard;
-    {
-        // Logged in to the first server of the list that answers.
-        plexorclient::Options o = failoverOptions();
-        const bool opened = eventually([&] {
-            if (p.open(o, {"ctiapp", mPassword})) return true;
-            return p.failure().kind != Failure::Kind::Connect;
-        }, servertest::kListeningMs, 200ms);
-        ASSERT_TRUE(opened && p.isOpen()) << p.failure().text << output();
-        EXPECT_EQ(p.session().server(), 0u);
-    }
+    ASSERT_TRUE(openFailover(p, failoverOptions()));
     const auto a = open(p, e2e::kPhoneA, e2e::kLineA);
     const auto b = open(p, e2e::kPhoneB, e2e::kLineB);
     const auto c = open(p, e2e::kPhoneC, e2e::kLineC);
@@ -343,11 +346,7 @@ TEST_F(SilentFailoverTest, StoppedPrimaryFoundByHeartbeatsAndLeftForTheNextRound
     Heard heard;
     plexorclient::Options o = failoverOptions();
     o.heartbeatSeconds = 1;
-    const bool opened = eventually([&] {
-        if (p.open(o, {"ctiapp", mPassword})) return true;
-        return p.failure().kind != Failure::Kind::Connect;
-    }, servertest::kListeningMs, 200ms);
-    ASSERT_TRUE(opened && p.isOpen()) << p.failure().text << output();
+    ASSERT_TRUE(openFailover(p, o));
     ASSERT_EQ(p.info().heartbeatSeconds, 1u);
     const auto a = open(p, e2e::kPhoneA, e2e::kLineA);
     const auto b = open(p, e2e::kPhoneB, e2e::kLineB);
@@ -431,12 +430,7 @@ TEST_F(FailoverTest, CallsEndedAndBegunWhileNoServerWasThere)
 {
     plexorclient::Provider p;
     Heard heard;
-    plexorclient::Options o = failoverOptions();
-    const bool opened = eventually([&] {
-        if (p.open(o, {"ctiapp", mPassword})) return true;
-        return p.failure().kind != Failure::Kind::Connect;
-    }, servertest::kListeningMs, 200ms);
-    ASSERT_TRUE(opened && p.isOpen()) << p.failure().text << output();
+    ASSERT_TRUE(openFailover(p, failoverOptions()));
     const auto a = open(p, e2e::kPhoneA, e2e::kLineA);
     const auto b = open(p, e2e::kPhoneB, e2e::kLineB);
     const auto c = open(p, e2e::kPhoneC, e2e::kLineC);
