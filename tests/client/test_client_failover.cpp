@@ -183,7 +183,10 @@ protected:
     // What another application does on the backup before the library
     // reaches it.
     using Meanwhile = std::function<void(plexorclient::Provider&)>;
-    void startBackup(std::unique_ptr<Forwarder>& forwarder, const Meanwhile& meanwhile = {})
+    void startBackup(std::unique_ptr<Forwarder>& forwarder, const Meanwhile& meanwhile = {},
+                     std::vector<std::pair<const char*, const char*>> probed = {{e2e::kPhoneA, e2e::kLineA},
+                                                                                {e2e::kPhoneB, e2e::kLineB},
+                                                                                {e2e::kPhoneC, e2e::kLineC}})
     {
         for (auto& [name, value] : mEnv)
             if (name == "PLEXOR_QBE_TCP_PORT") value = std::to_string(mBackupServerPort);
@@ -193,9 +196,7 @@ protected:
         {
             plexorclient::Provider probe;
             ASSERT_TRUE(openProvider(probe));
-            for (const auto& [phone, line] : {std::pair{e2e::kPhoneA, e2e::kLineA}, std::pair{e2e::kPhoneB, e2e::kLineB},
-                                              std::pair{e2e::kPhoneC, e2e::kLineC}})
-                ASSERT_TRUE(open(probe, phone, line)) << line;
+            for (const auto& [phone, line] : probed) ASSERT_TRUE(open(probe, phone, line)) << line;
             if (meanwhile) meanwhile(probe);
             probe.close();
         }
@@ -482,6 +483,39 @@ TEST_F(FailoverTest, CallsEndedAndBegunWhileNoServerWasThere)
     EXPECT_EQ(count(events, ModelEvent::Kind::CallEnded), 2) << toldOf(events, c);
     ASSERT_TRUE(kept->drop());
     EXPECT_TRUE(atB->waitForEnd(kWait));
+    p.close();
+}
+
+// A line the backup refuses (its phone no longer the user's) is closed
+// with the server's code and named by the resumption; the others resume.
+TEST_F(FailoverTest, ALineTheBackupRefusesIsClosedAndNamed)
+{
+    plexorclient::Provider p;
+    Heard heard;
+    ASSERT_TRUE(openFailover(p, failoverOptions()));
+    const auto a = open(p, e2e::kPhoneA, e2e::kLineA);
+    const auto c = open(p, e2e::kPhoneC, e2e::kLineC);
+    ASSERT_TRUE(a && c);
+    p.onEvent(std::ref(heard));
+    killPrimary();
+    ASSERT_TRUE(heard.waitFor([](const ModelEvent& e) { return e.kind == ModelEvent::Kind::Suspended && !e.line; }));
+    ASSERT_TRUE(change({std::string("DELETE FROM ApplicationUserDeviceMap WHERE fkDevice = (SELECT pkid FROM Device "
+                                    "WHERE Name = '") + e2e::kPhoneC + "')"}));
+    std::unique_ptr<Forwarder> forwarder;
+    ASSERT_NO_FATAL_FAILURE(startBackup(forwarder, {}, {{e2e::kPhoneA, e2e::kLineA}}));
+    ASSERT_TRUE(heard.waitFor([](const ModelEvent& e) { return e.kind == ModelEvent::Kind::Resumed; })) << output();
+    const auto events = heard.events();
+    const ModelEvent& resumed = events.back();
+    ASSERT_EQ(resumed.kind, ModelEvent::Kind::Resumed);
+    ASSERT_EQ(resumed.unopened.size(), 1u);
+    EXPECT_EQ(resumed.unopened[0].line, e2e::kLineC);
+    EXPECT_EQ(resumed.unopened[0].device, e2e::kPhoneC);
+    EXPECT_NE(resumed.unopened[0].code, 0u) << resumed.unopened[0].text;
+    EXPECT_EQ(toldOf(events, c), "LineService out; LineClosed; ");
+    EXPECT_FALSE(c->isOpen());
+    EXPECT_EQ(p.line(e2e::kLineC), nullptr);
+    EXPECT_EQ(toldOf(events, a), "LineService out; LineService in; LineReady; ");
+    EXPECT_TRUE(a->inService() && a->ready());
     p.close();
 }
 
