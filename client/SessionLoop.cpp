@@ -138,7 +138,14 @@ bool Session::start(const Options& options, const Credentials& credentials, std:
     mOnOpen = std::move(opened);
     mStarted = mLastSent = mLastHeard = Clock::now();
     std::string error;
-    const auto step = mTransport->startConnect(options.host, options.port, options.tls ? &options.tlsFiles : nullptr, error);
+    // This mode logs in to the first server of the list; the transport
+    // keeps the TLS files it is given, so they are the session's own.
+    const bool listed = !mOptions.servers.empty();
+    const std::string& host = listed ? mOptions.servers.front().host : mOptions.host;
+    const unsigned port = listed ? mOptions.servers.front().port : mOptions.port;
+    const bool tls = listed ? mOptions.servers.front().tls : mOptions.tls;
+    const TlsFiles* files = listed ? &mOptions.servers.front().tlsFiles : &mOptions.tlsFiles;
+    const auto step = mTransport->startConnect(host, port, tls ? files : nullptr, error);
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mRunning = true;
