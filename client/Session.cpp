@@ -334,10 +334,10 @@ void Session::deliver(std::unique_ptr<CCtiApiObject> object, uint32_t pdu)
     drain(lock);
 }
 
-void Session::end(Failure::Kind kind, std::string text)
+void Session::end(Failure::Kind kind, std::string text, uint32_t code)
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    if (!mEnded) mEnded = Failure{kind, 0, std::move(text)};
+    if (!mEnded) mEnded = Failure{kind, code, std::move(text)};
     mChanged.notify_all();
 }
 
