@@ -1,10 +1,11 @@
 // The WebSocket gateway's memory per idle session: a server and its
 // stand-in as the other cluster benchmarks start them, plexor-gateway in
 // front of the server, and sockets that log in through it and stay idle.
-// Each round opens the sockets, waits for every login's answer, lets both
-// processes settle, and reads the resident growth per session of the
-// gateway, with the server's beside it (the same sessions seen from the
-// server).
+// Each round starts a fresh gateway, opens the sockets, waits for every
+// login's answer, lets both processes settle, and reads the resident
+// growth per session of the gateway, with the server's beside it (the same
+// sessions seen from the server; its first round is its fair figure, as
+// the later ones reuse what the first left).
 //   bench_gateway_sessions [--sessions N] [--rounds N]
 // links: server sim qbetestclient auth platform AlarmInterface
 #include <utility>
@@ -99,20 +100,21 @@ int main(int argc, char** argv)
     }
     std::printf("MaxCTIConnections %d for this run; %d idle sessions a round, %d rounds\n", maxConnections,
                 s.sessions, s.rounds);
-    const unsigned port = qbetest::freePort();
-    pid_t gateway = spawn({plexor::test::buildDir() + "/tools/gateway/plexor-gateway", "--port", std::to_string(port),
-                           "--server-port", std::to_string(cluster.tcpPort()), "--max-sockets",
-                           std::to_string(s.sessions + 100)},
-                          cluster.root() + "/gateway-output.txt");
-    if (gateway <= 0 || !gatewayListens(port)) {
-        std::printf("bench_gateway_sessions: the gateway does not listen; see %s/gateway-output.txt\n",
-                    cluster.root().c_str());
-        return 1;
-    }
     std::string password = servertest::demoPassword(cluster.root());
     std::vector<double> gatewayBytes, serverBytes;
     long gatewayThreads = 0;
     for (int round = 0; round < s.rounds; ++round) {
+        // A fresh gateway each round: one that served a round keeps its memory for the next.
+        const unsigned port = qbetest::freePort();
+        pid_t gateway = spawn({plexor::test::buildDir() + "/tools/gateway/plexor-gateway", "--port",
+                               std::to_string(port), "--server-port", std::to_string(cluster.tcpPort()),
+                               "--max-sockets", std::to_string(s.sessions + 100)},
+                              cluster.root() + "/gateway-output.txt");
+        if (gateway <= 0 || !gatewayListens(port)) {
+            std::printf("bench_gateway_sessions: the gateway does not listen; see %s/gateway-output.txt\n",
+                        cluster.root().c_str());
+            return 1;
+        }
         settleResident(gateway, kSteadySeconds);
         settleResident(cluster.serverPid(), kSteadySeconds);
         const long gatewayBefore = statusKb(gateway, "VmRSS"), serverBefore = statusKb(cluster.serverPid(), "VmRSS");
@@ -152,18 +154,18 @@ int main(int argc, char** argv)
             ws->next_layer().close(ec);
         }
         sockets.clear();
-        eventually([&] { return statusKb(gateway, "VmRSS") < gatewayAfter; }, 10000, std::chrono::milliseconds(200));
+        stopChild(gateway);
     }
     std::fill(password.begin(), password.end(), '\0');
     printSpread("gateway resident growth per idle WebSocket session", gatewayBytes, "B");
     printSpread("  peer: the server's per session (the same sessions)", serverBytes, "B");
+    std::printf("  peer: the server's first round %.0f B per session\n", serverBytes.empty() ? 0 : serverBytes.front());
     std::printf("  gateway threads with %d sessions: %ld\n", s.sessions, gatewayThreads);
     const double median = middle(gatewayBytes);
     std::printf("verdict: gateway per idle session %.0f B against the goal of %.0f B: %s\n", median, kGoalBytes,
                 median <= kGoalBytes ? "met" : "missed");
     std::printf("load %s", loadAverage().c_str());
     std::fflush(nullptr);
-    stopChild(gateway);
     cluster.stop();
     testcerts::removeNow();
     _exit(0);
