@@ -290,7 +290,7 @@ private:
     // The event-loop mode's steps.
     void loopEnd();
     void loopLogin();
-    void end(Failure::Kind kind, std::string text);
+    void end(Failure::Kind kind, std::string text, uint32_t code = 0);
     void deliver(std::unique_ptr<CCtiApiObject> object, uint32_t pdu);
     void drain(std::unique_lock<std::mutex>& lock);
     EventInfo describe(const CCtiApiObject& event) const;

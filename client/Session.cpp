@@ -391,14 +391,14 @@ void Session::deliver(std::unique_ptr<CCtiApiObject> object, uint32_t pdu)
     drain(lock);
 }
 
-void Session::end(Failure::Kind kind, std::string text)
+void Session::end(Failure::Kind kind, std::string text, uint32_t code)
 {
     std::function<void(const Failure&)> lost;
     Failure ended;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         if (mEnded) return;
-        mEnded = Failure{kind, 0, std::move(text)};
+        mEnded = Failure{kind, code, std::move(text)};
         ended = mEnded;
         mChanged.notify_all();
         if (kind != Failure::Kind::NotOpen && mInfo.providerId != 0) lost = mOnLost;

@@ -208,7 +208,8 @@ void Session::loopLogin()
         if (!answer || answer.object()->mApiObjectID != CtiApiObjectID_ProviderInitResponse) {
             const Failure f = answer ? Failure{Failure::Kind::BadFrame, 0, "the provider init got no init response"}
                                      : answer.failure();
-            end(f.kind == Failure::Kind::Refused ? Failure::Kind::Login : f.kind, "the provider init failed: " + f.text);
+            end(f.kind == Failure::Kind::Refused ? Failure::Kind::Login : f.kind, "the provider init failed: " + f.text,
+                f.code);
             return;
         }
         auto object = answer.release();
@@ -217,11 +218,12 @@ void Session::loopLogin()
         const Failure sealed = openRequest(*mInit, mLogin, open);
         mLogin.password.assign(mLogin.password.size(), '\0');
         mLogin.password.clear();
-        if (sealed) return end(sealed.kind, sealed.text);
+        if (sealed) return end(sealed.kind, sealed.text, sealed.code);
         request(open, [this](Result<CCtiApiObject> opened) {
             if (!opened) {
                 const Failure f = opened.failure();
-                end(f.kind == Failure::Kind::Refused ? Failure::Kind::Login : f.kind, "the login was refused: " + f.text);
+                end(f.kind == Failure::Kind::Refused ? Failure::Kind::Login : f.kind, "the login was refused: " + f.text,
+                    f.code);
                 return;
             }
             mOpenId = static_cast<const CCtiApiObject_Response&>(*opened.object()).mApiRequestID;
@@ -270,7 +272,7 @@ void Session::step()
         if (Envelope e = awaitEnvelope([id](const CCtiApiObject& o) { return isOpenOutcome(o, id); },
                                        std::chrono::milliseconds(0))) {
             if (const Failure f = opened(*e.event, *mInit)) {
-                end(f.kind, f.text);
+                end(f.kind, f.text, f.code);
             } else {
                 mPhase = Phase::Open;
                 if (auto told = std::move(mOnOpen)) told(Failure());
