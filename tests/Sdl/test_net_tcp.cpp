@@ -389,10 +389,11 @@ TEST_F(Tcp, ABurstWithConnectionsResetBeforeTheAcceptIsServedWholeAndLeavesNothi
 }
 
 // A burst that came while the listener was busy, with its readiness
-// notices kept (one a connection: each takes one, none finds the queue
+// notices kept (the notices of one look fold into one turn that takes
+// every waiting connection: at most one accept a look finds the queue
 // empty) or lost (a poll of every descriptor stands for them all: it takes
 // every waiting connection). Either way every connection is handed on.
-TEST_F(Tcp, ABurstWhileBusyIsTakenWholeOneAcceptANoticeOrAllAfterLostNotices)
+TEST_F(Tcp, ABurstWhileBusyIsTakenWholeOneTurnALookOrAllAfterLostNotices)
 {
     struct Case {
         const char* name;
@@ -412,6 +413,7 @@ TEST_F(Tcp, ABurstWhileBusyIsTakenWholeOneAcceptANoticeOrAllAfterLostNotices)
         const int burst = std::min(24, nettest::systemListenQueue());
         const uint32_t emptyBefore = listener->mEmptyAccepts;
         const uint32_t pollsBefore = svc->mOverflowPolls;
+        const uint64_t looksBefore = svc->mReadinessTakes;
         nettest::ConnectBurst clients(burst, static_cast<uint16_t>(l->listenPort));
         {
             SdlProcessGuard busy(*listener);
@@ -430,7 +432,10 @@ TEST_F(Tcp, ABurstWhileBusyIsTakenWholeOneAcceptANoticeOrAllAfterLostNotices)
         if (k.noticesLost) {
             EXPECT_GT(svc->mOverflowPolls.load(), pollsBefore);
         } else {
-            EXPECT_EQ(listener->mEmptyAccepts - emptyBefore, 0u);
+            const uint64_t looks = svc->mReadinessTakes - looksBefore;
+            EXPECT_LE(listener->mEmptyAccepts - emptyBefore, looks);
+            // Far fewer turns than connections: the burst's notices folded.
+            EXPECT_LT(listener->mEmptyAccepts - emptyBefore, static_cast<uint32_t>(burst));
         }
         EXPECT_TRUE(eventually([&] {
             rt.drain();
