@@ -280,12 +280,11 @@ void SdlListenerBase::wfListenReq_SdlListenReq(SdlSignal& s)
 void SdlListenerBase::handleAcceptComplete(int, bool everyWaiting)
 {
     SdlProcessGuard g(*this);
-    // A stream listener's turn takes every waiting connection, so a burst
-    // costs one turn (the network service folds its notices of one look
-    // into one); a datagram socket takes one datagram a notice unless the
-    // turn stands for lost notices.
+    // Each connection the system queues brings a notice of its own, so a
+    // notice's turn takes one and needs no accept that would find nothing.
+    // A turn that stands for lost notices takes every waiting connection.
     if (currentState() != active()) return;
-    if (!everyWaiting && mProtocol != kSdlProtocolTCP) {
+    if (!everyWaiting) {
         acceptOne();
         return;
     }

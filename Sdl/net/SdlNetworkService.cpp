@@ -349,10 +349,7 @@ bool SdlNetworkService::noticeAgain(int fd)
 {
     SdlRecursiveMutexGuard g(mAsyncMutex);
     AsyncSocket* s = find(fd);
-    if (!s || s->mProtocol != kSdlProtocolTCP) return false;
-    // A stream listener's turn takes every connection waiting: the first
-    // notice's turn stands for the others of the look.
-    if (s->mListenOp) return true;
+    if (!s || s->mProtocol != kSdlProtocolTCP || s->mListenOp) return false;
     // What the look left unread (a close behind the last bytes) is read at the next request.
     s->mMayRead = true;
     return true;
@@ -418,9 +415,8 @@ bool SdlNetworkService::takeReadiness(bool wait)
     }
     // A connected stream is looked at once for all its notices of the batch:
     // the look reads and writes all it can, and bytes that come after it
-    // bring a notice of their own. A stream listener's one turn takes every
-    // connection waiting; a datagram socket takes one datagram per notice,
-    // so each of its notices is served.
+    // bring a notice of their own. A listener or a datagram socket takes one
+    // connection or datagram per notice, so each of its notices is served.
     for (size_t i = 0; i < batch.count; ++i)
         if (!batch.seenBefore(i) || !noticeAgain(batch.fds[i])) processFd(batch.fds[i]);
     return batch.full;

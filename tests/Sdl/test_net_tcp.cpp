@@ -412,11 +412,10 @@ TEST_F(Tcp, ABurstWithConnectionsResetBeforeTheAcceptIsServedWholeAndLeavesNothi
 }
 
 // A burst that came while the listener was busy, with its readiness
-// notices kept (the notices of one look fold into one turn that takes
-// every waiting connection: at most one accept a look finds the queue
+// notices kept (one a connection: each takes one, none finds the queue
 // empty) or lost (a poll of every descriptor stands for them all: it takes
 // every waiting connection). Either way every connection is handed on.
-TEST_F(Tcp, ABurstWhileBusyIsTakenWholeOneTurnALookOrAllAfterLostNotices)
+TEST_F(Tcp, ABurstWhileBusyIsTakenWholeOneAcceptANoticeOrAllAfterLostNotices)
 {
     struct Case {
         const char* name;
@@ -436,7 +435,6 @@ TEST_F(Tcp, ABurstWhileBusyIsTakenWholeOneTurnALookOrAllAfterLostNotices)
         const int burst = std::min(24, nettest::systemListenQueue());
         const uint32_t emptyBefore = listener->mEmptyAccepts;
         const uint32_t pollsBefore = svc->mOverflowPolls;
-        const uint64_t looksBefore = svc->mReadinessTakes;
         nettest::ConnectBurst clients(burst, static_cast<uint16_t>(l->listenPort));
         {
             SdlProcessGuard busy(*listener);
@@ -455,10 +453,7 @@ TEST_F(Tcp, ABurstWhileBusyIsTakenWholeOneTurnALookOrAllAfterLostNotices)
         if (k.noticesLost) {
             EXPECT_GT(svc->mOverflowPolls.load(), pollsBefore);
         } else {
-            const uint64_t looks = svc->mReadinessTakes - looksBefore;
-            EXPECT_LE(listener->mEmptyAccepts - emptyBefore, looks);
-            // Far fewer turns than connections: the burst's notices folded.
-            EXPECT_LT(listener->mEmptyAccepts - emptyBefore, static_cast<uint32_t>(burst));
+            EXPECT_EQ(listener->mEmptyAccepts - emptyBefore, 0u);
         }
         EXPECT_TRUE(eventually([&] {
             rt.drain();
