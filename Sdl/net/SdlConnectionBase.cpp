@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <utility>
-
 #include "Sdl/net/SdlNetTrace.h"
 #include "Sdl/net/SdlNetworkService.h"
 #include "Sdl/net/SdlSocketProtocol.h"
@@ -336,10 +334,6 @@ void SdlConnectionBase::closeStream()
     mStreamClosed = true;
     if (mSdlSocketProtocol) mSdlSocketProtocol->stop();
     if (net()) net()->asyncClose(mHandle, processId(), tag());
-    // The peer sees the close now, from the thread that saw the end, rather
-    // than once the owner has acknowledged it and the process is gone: the
-    // service no longer knows the descriptor and no writer uses it.
-    if (mClosesWithStream && mHandle != -1) close(std::exchange(mHandle, -1));
     mDoSConnectionsMap.removeAddr(mPeerIPAddress.c_str(), mFamily);
 }
 

@@ -174,8 +174,6 @@ protected:
     bool waitForQueuedFrames(int err);
     // The caller the network service's trace names for the registration.
     const std::string mStartCaller;
-    // The descriptor is closed with the stream rather than with the process.
-    bool mClosesWithStream = true;
 
 private:
     // The close waiting for the queued frames is made again.

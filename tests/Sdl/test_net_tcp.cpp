@@ -223,29 +223,6 @@ protected:
 };
 }  // namespace
 
-// A peer that ends its side sees the connection's close at once, from the
-// thread that saw the end, while the owner's acknowledgement is still to
-// come; the process ends only with it.
-TEST_F(Tcp, APeersEndClosesTheSocketBeforeTheOwnersAcknowledgement)
-{
-    int client = -1;
-    const SdlProcessId conn = listenedAndAccepted(client);
-    ASSERT_FALSE(conn.isNull());
-    SdlReadReq r;
-    r.numBytes = 1;
-    r.allowPartialRead = true;
-    owner->output(r, conn);
-    ASSERT_EQ(shutdown(client, SHUT_WR), 0);
-    ASSERT_TRUE(awaitSignal<SdlCloseInd>(rt, *owner));
-    // Bounded by the client's receive time-out: no acknowledgement is sent yet.
-    char byte = 0;
-    EXPECT_EQ(recv(client, &byte, 1, 0), 0);
-    EXPECT_NE(SdlProcessControl::getProcessInstance(conn), nullptr);
-    SdlCloseAck ack;
-    owner->output(ack, conn);
-    EXPECT_TRUE(gone(conn));
-}
-
 TEST_F(Tcp, ListenAcceptReadWriteAndPeerClose)
 {
     SdlListenRsp* l = listen();

@@ -63,8 +63,6 @@ SdlSSLTCPConnection::SdlSSLTCPConnection(const SdlConnectionSetup& setup, Connec
                                          const SdlStringBuffer& peerHostname)
     : SdlSocketProcessT(myType(), setup), mBehavior(behavior), mPeerHostname(peerHostname)
 {
-    // The session's alerts and state look at the descriptor after the stream's close.
-    mClosesWithStream = false;
     if (takeOwnership) {
         mSdlSSLContext = context;
         mSRPPwd = srpPassword;
