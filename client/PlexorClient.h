@@ -17,6 +17,7 @@
 // its layout ends the session with a failure that says which; every wait
 // ends by its time-out.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -343,7 +344,8 @@ private:
         Failure refused;    // refused before it was sent
     };
     bool mLoop = false;
-    Phase mPhase = Phase::Open;
+    // Written by the loop's thread, read by isOpen on any thread.
+    std::atomic<Phase> mPhase{Phase::Open};
     bool mWantWrite = false;
     std::string mPending;
     std::map<uint32_t, Waiting> mWaiting;   // guarded by mMutex

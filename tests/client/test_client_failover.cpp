@@ -511,10 +511,17 @@ TEST_F(FailoverTest, ALineTheBackupRefusesIsClosedAndNamed)
     EXPECT_EQ(resumed.unopened[0].line, e2e::kLineC);
     EXPECT_EQ(resumed.unopened[0].device, e2e::kPhoneC);
     EXPECT_NE(resumed.unopened[0].code, 0u) << resumed.unopened[0].text;
-    EXPECT_EQ(toldOf(events, c), "LineService out; LineClosed; ");
+    // From the loss on: a line's own readiness may still have been queued
+    // when the observer came.
+    const auto sinceLoss = [&](const auto& line) {
+        const std::string told = toldOf(events, line);
+        const size_t lost = told.find("LineService out");
+        return lost == std::string::npos ? told : told.substr(lost);
+    };
+    EXPECT_EQ(sinceLoss(c), "LineService out; LineClosed; ");
     EXPECT_FALSE(c->isOpen());
     EXPECT_EQ(p.line(e2e::kLineC), nullptr);
-    EXPECT_EQ(toldOf(events, a), "LineService out; LineService in; LineReady; ");
+    EXPECT_EQ(sinceLoss(a), "LineService out; LineService in; LineReady; ");
     EXPECT_TRUE(a->inService() && a->ready());
     p.close();
 }

@@ -182,9 +182,13 @@ TEST_F(ClientPortLimits, OutOfDescriptorsThePortShedsConnectionsAndServesALoginO
 
     HeldConnections held;
     constexpr unsigned kClients = 300;
+    // While the listen queue is full of connections still to be shed, a
+    // connect may time out; a port that is gone refuses every one of them.
     for (unsigned i = 0; i < kClients; ++i)
-        ASSERT_TRUE(held.open(peerAddress(21, i), mTcpPort)) << "connection " << i << " refused: the port is gone\n"
-                                                             << output();
+        ASSERT_TRUE(eventually([&] { return held.open(peerAddress(21, i), mTcpPort); }, 60000,
+                               std::chrono::milliseconds(100)))
+            << "connection " << i << " refused for a minute: the port is gone\n"
+            << output();
     // Past the limit, connections are closed as they come.
     EXPECT_TRUE(eventually([&] { return held.closedByServer() > 0; }, 60000, std::chrono::milliseconds(50)))
         << output();

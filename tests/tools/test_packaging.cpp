@@ -35,6 +35,7 @@ TEST_F(Packaging, TheContentsListWhatTheInstallPlaces)
         "./lib/systemd/system/plexor.service",
         "./lib/systemd/system/plexor-ipprefs.service",
         "./lib/systemd/system/plexor-exporter.service",
+        "./lib/systemd/system/plexor-gateway.service",
         "./usr/share/doc/plexor/copyright",
         "./usr/share/doc/plexor/changelog.gz",
         "./usr/bin/plexorctl",

@@ -122,7 +122,8 @@ TEST_F(Packaging, EachUnitsSecurityExposureStaysWithinItsBound)
     // The exposure systemd-analyze gives each unit now: a setting lost or
     // loosened raises it and fails here.
     const std::pair<const char*, double> bounds[] = {
-        {"plexor.service", 2.0}, {"plexor-ipprefs.service", 1.3}, {"plexor-exporter.service", 1.5}};
+        {"plexor.service", 2.0}, {"plexor-ipprefs.service", 1.3}, {"plexor-exporter.service", 1.5},
+        {"plexor-gateway.service", 1.5}};
     for (const auto& [name, bound] : bounds) {
         const double found = exposure(tree + "/lib/systemd/system/" + name);
         std::cout << name << ": exposure " << found << "\n";
